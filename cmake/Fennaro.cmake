@@ -1,0 +1,59 @@
+# Shared build helpers. Every module folder uses these so that warnings, test
+# labels and the test environment are set in one place.
+
+set(FENNARO_WARNINGS -Wall -Wextra -Werror)
+
+# fennaro_library(<name> [QT <components...>] [LIBS <libs...>] [SOURCES <files...>])
+# A static library of one folder. Without SOURCES, every .cpp/.h directly in
+# the calling folder is taken (tests/ and sub-folders are not).
+function(fennaro_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    file(GLOB ARG_SOURCES CONFIGURE_DEPENDS
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  endif()
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${FENNARO_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+endfunction()
+
+# fennaro_executable(<name> SOURCES <files...> LIBS <libs...>)
+function(fennaro_executable name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${FENNARO_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+endfunction()
+
+# fennaro_add_test(<name> LABELS <labels...> [SOURCES <files...>] [LIBS <libs...>]
+#                  [DATA <folder>] [TIMEOUT <s>] [NOQT])
+# One GoogleTest binary registered with ctest: module label, offscreen Qt,
+# a fixed C locale, the build's bin folder (for server processes) and the
+# test's data folder in the environment.
+function(fennaro_add_test name)
+  cmake_parse_arguments(ARG "NOQT" "DATA;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${FENNARO_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+  if(ARG_NOQT)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  else()
+    # Test main with one QApplication; the whole-archive keeps its main().
+    target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,fennaro_testing>")
+  endif()
+  if(NOT ARG_DATA)
+    set(ARG_DATA ${CMAKE_CURRENT_SOURCE_DIR}/data)
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    LABELS "${ARG_LABELS}"
+    TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8;TZ=Europe/Copenhagen;FENNARO_BIN_DIR=${CMAKE_BINARY_DIR}/bin;FENNARO_LIB_DIR=${CMAKE_BINARY_DIR}/lib;FENNARO_TEST_DATA=${ARG_DATA};QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu;QTWEBENGINE_DISABLE_SANDBOX=1")
+endfunction()

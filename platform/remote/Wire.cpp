@@ -1,0 +1,124 @@
+#include "Wire.h"
+
+#include <QCborParserError>
+#include <QDateTime>
+#include <QtEndian>
+
+namespace fennaro::remote {
+
+QString errorKindName(ErrorKind kind)
+{
+    switch (kind) {
+    case ErrorKind::None: return QString();
+    case ErrorKind::Socket: return QStringLiteral("socket");
+    case ErrorKind::ServerMethod: return QStringLiteral("server");
+    case ErrorKind::Database: return QStringLiteral("database");
+    case ErrorKind::Protocol: return QStringLiteral("protocol");
+    }
+    return QString();
+}
+
+ErrorKind errorKindFromName(const QString& name)
+{
+    if (name == u"socket") return ErrorKind::Socket;
+    if (name == u"server") return ErrorKind::ServerMethod;
+    if (name == u"database") return ErrorKind::Database;
+    if (name == u"protocol") return ErrorKind::Protocol;
+    return ErrorKind::None;
+}
+
+bool isWireType(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull()) return true;
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::QString:
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+    case QMetaType::QByteArray:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QCborValue toCbor(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull()) return QCborValue(QCborValue::Null);
+    switch (value.metaType().id()) {
+    case QMetaType::Bool: return QCborValue(value.toBool());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort: return QCborValue(value.toLongLong());
+    case QMetaType::ULongLong: return QCborValue(qint64(value.toULongLong()));
+    case QMetaType::Double:
+    case QMetaType::Float: return QCborValue(value.toDouble());
+    case QMetaType::QString: return QCborValue(value.toString());
+    case QMetaType::QDateTime: return QCborValue(value.toDateTime());
+    // A date travels as a date-time at local midnight, as the original stack did.
+    case QMetaType::QDate: return QCborValue(value.toDate().startOfDay());
+    case QMetaType::QByteArray: return QCborValue(value.toByteArray());
+    default: return QCborValue(QCborValue::Undefined);
+    }
+}
+
+QVariant fromCbor(const QCborValue& value)
+{
+    switch (value.type()) {
+    case QCborValue::Null:
+    case QCborValue::Undefined: return QVariant();
+    case QCborValue::False: return QVariant(false);
+    case QCborValue::True: return QVariant(true);
+    case QCborValue::Integer: return QVariant(qint64(value.toInteger()));
+    case QCborValue::Double: return QVariant(value.toDouble());
+    case QCborValue::String: return QVariant(value.toString());
+    case QCborValue::ByteArray: return QVariant(value.toByteArray());
+    case QCborValue::DateTime: return QVariant(value.toDateTime());
+    default: return QVariant();
+    }
+}
+
+QByteArray encodeFrame(const QCborMap& message)
+{
+    const QByteArray body = message.toCborValue().toCbor();
+    QByteArray frame(4, '\0');
+    qToBigEndian<quint32>(quint32(body.size()), frame.data());
+    frame.append(body);
+    return frame;
+}
+
+FrameReader::Result FrameReader::next(QCborMap* out, QString* error)
+{
+    if (m_buffer.size() < 4) return Result::NeedMore;
+    const quint32 length = qFromBigEndian<quint32>(m_buffer.constData());
+    if (length == 0 || length > m_max) {
+        if (error) *error = QStringLiteral("frame length %1 outside 1..%2").arg(length).arg(m_max);
+        return Result::Error;
+    }
+    if (quint64(m_buffer.size()) < quint64(length) + 4) return Result::NeedMore;
+    QCborParserError parseError;
+    const QCborValue value = QCborValue::fromCbor(m_buffer.mid(4, length), &parseError);
+    m_buffer.remove(0, qsizetype(length) + 4);
+    if (parseError.error != QCborError::NoError) {
+        if (error) *error = QStringLiteral("frame is not CBOR: %1").arg(parseError.errorString());
+        return Result::Error;
+    }
+    if (!value.isMap()) {
+        if (error) *error = QStringLiteral("frame is not a CBOR map");
+        return Result::Error;
+    }
+    *out = value.toMap();
+    return Result::Frame;
+}
+
+} // namespace fennaro::remote

@@ -1,0 +1,58 @@
+#include "Wire.h"
+
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+using namespace fennaro::remote;
+
+TEST(Wire, ValuesRoundTripWithTheirType)
+{
+    const QDateTime when(QDate(2026, 3, 1), QTime(13, 45, 10), Qt::UTC);
+    const QList<QVariant> values = {QVariant(), QVariant(true), QVariant(qint64(-7)), QVariant(2.5),
+                                    QVariant(QStringLiteral("Æbleø")), QVariant(when),
+                                    QVariant(QByteArray("\x00\x01", 2))};
+    for (const QVariant& v : values) {
+        const QVariant back = fromCbor(QCborValue::fromCbor(toCbor(v).toCbor()));
+        EXPECT_EQ(back.isNull(), v.isNull());
+        if (!v.isNull()) {
+            EXPECT_EQ(back.metaType().id(), v.metaType().id()) << v.typeName();
+            EXPECT_EQ(back, v);
+        }
+    }
+}
+
+TEST(Wire, FramesSplitAcrossReadsAreReassembled)
+{
+    QCborMap m;
+    m.insert(QStringLiteral("op"), QStringLiteral("open"));
+    const QByteArray twice = encodeFrame(m) + encodeFrame(m);
+    FrameReader reader;
+    QCborMap out;
+    QString error;
+    int frames = 0;
+    for (char c : twice) {
+        reader.append(QByteArray(1, c));
+        while (reader.next(&out, &error) == FrameReader::Result::Frame) ++frames;
+    }
+    EXPECT_EQ(frames, 2);
+    EXPECT_EQ(out.value(QStringLiteral("op")).toString(), QStringLiteral("open"));
+}
+
+TEST(Wire, BadStreamsAreRefused)
+{
+    struct Case { const char* name; QByteArray bytes; };
+    const Case cases[] = {
+        {"over the limit", QByteArray("\x7f\xff\xff\xff", 4)},
+        {"zero length", QByteArray("\x00\x00\x00\x00", 4)},
+        {"garbage", QByteArray("\x00\x00\x00\x02\xff\xff", 6)},
+        {"not a map", QByteArray("\x00\x00\x00\x01\x01", 5)},
+    };
+    for (const Case& c : cases) {
+        FrameReader reader(1024);
+        reader.append(c.bytes);
+        QCborMap out;
+        QString error;
+        EXPECT_EQ(reader.next(&out, &error), FrameReader::Result::Error) << c.name;
+        EXPECT_FALSE(error.isEmpty()) << c.name;
+    }
+}

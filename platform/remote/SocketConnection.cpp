@@ -1,0 +1,318 @@
+#include "SocketConnection.h"
+
+#include "Abort.h"
+#include "RemoteErrors.h"
+#include "Wire.h"
+
+#include <QCborArray>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QTcpSocket>
+#ifndef QT_NO_SSL
+#include <QSslCertificate>
+#include <QSslSocket>
+#endif
+
+namespace fennaro::remote {
+namespace {
+const QString kId = QStringLiteral("id"), kOp = QStringLiteral("op"), kModule = QStringLiteral("module"),
+              kOk = QStringLiteral("ok"), kError = QStringLiteral("error"), kKind = QStringLiteral("kind"),
+              kMessage = QStringLiteral("message"), kCode = QStringLiteral("code"),
+              kProvider = QStringLiteral("provider"), kCommand = QStringLiteral("command"),
+              kParams = QStringLiteral("params"), kPacket = QStringLiteral("packet"),
+              kCursor = QStringLiteral("cursor"), kDelta = QStringLiteral("delta"),
+              kMaxErrors = QStringLiteral("maxErrors"), kMethod = QStringLiteral("method"),
+              kArgs = QStringLiteral("args"), kResult = QStringLiteral("result"),
+              kRowsAffected = QStringLiteral("rowsAffected");
+
+qint64 remaining(const QDeadlineTimer& t) { return qMax<qint64>(0, t.remainingTime()); }
+} // namespace
+
+SocketConnection::SocketConnection(QObject* parent) : QObject(parent) {}
+
+SocketConnection::~SocketConnection()
+{
+    // No events from a destructor: the owner may be half gone.
+    if (m_socket) m_socket->abort();
+}
+
+bool SocketConnection::connected() const
+{
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+void SocketConnection::fail(const QString& message)
+{
+    if (m_socket) m_socket->abort();
+    m_reader = FrameReader();
+    throw SocketError(message);
+}
+
+void SocketConnection::open()
+{
+    if (m_callsAborted) throw EAbort();
+    if (connected()) return;
+    if (beforeConnect) beforeConnect();
+
+    const QString where = target();
+    if (where.isEmpty()) throw SocketError(QStringLiteral("No server host or address is configured"));
+    if (m_port <= 0 || m_port > 65535) throw SocketError(QStringLiteral("Invalid server port %1").arg(m_port));
+
+    m_reader = FrameReader();
+    const QDeadlineTimer deadline(m_connectTimeoutMs);
+#ifndef QT_NO_SSL
+    if (!m_pin.isEmpty()) {
+        if (!QSslSocket::supportsSsl()) throw SocketError(QStringLiteral("TLS is not available on this computer"));
+        auto ssl = std::make_unique<QSslSocket>();
+        QSslSocket* s = ssl.get();
+        const QByteArray pin = m_pin;
+        // The pinned digest is the trust anchor: a self-signed server certificate is
+        // accepted when, and only when, it is the pinned one.
+        connect(s, &QSslSocket::sslErrors, s, [s, pin](const QList<QSslError>&) {
+            if (s->peerCertificate().digest(QCryptographicHash::Sha256).toHex() == pin) s->ignoreSslErrors();
+        });
+        s->setPeerVerifyName(where);
+        m_socket = std::move(ssl);
+        s->connectToHostEncrypted(where, quint16(m_port));
+        if (!s->waitForEncrypted(int(remaining(deadline))))
+            fail(QStringLiteral("Could not open a secure connection to %1:%2: %3")
+                     .arg(where)
+                     .arg(m_port)
+                     .arg(s->errorString()));
+        if (s->peerCertificate().digest(QCryptographicHash::Sha256).toHex() != pin)
+            fail(QStringLiteral("The server at %1 did not present the pinned certificate").arg(where));
+    } else
+#endif
+    {
+        if (!m_pin.isEmpty()) throw SocketError(QStringLiteral("TLS is not available in this build"));
+        m_socket = std::make_unique<QTcpSocket>();
+        m_socket->connectToHost(where, quint16(m_port));
+        if (!m_socket->waitForConnected(int(remaining(deadline))))
+            fail(QStringLiteral("Could not connect to %1:%2: %3").arg(where).arg(m_port).arg(m_socket->errorString()));
+        // Without TLS nothing may leave this computer.
+        if (!m_socket->peerAddress().isLoopback())
+            fail(QStringLiteral("A connection to %1 needs a pinned server certificate; plain TCP is only for this "
+                                "computer")
+                     .arg(where));
+    }
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    if (afterConnect) afterConnect();
+}
+
+void SocketConnection::close()
+{
+    if (!connected()) {
+        if (m_socket) m_socket->abort();
+        return;
+    }
+    if (beforeDisconnect) beforeDisconnect();
+    if (m_socket) {
+        m_socket->disconnectFromHost();
+        if (m_socket->state() != QAbstractSocket::UnconnectedState) m_socket->waitForDisconnected(1000);
+        m_socket->abort();
+    }
+    m_reader = FrameReader();
+}
+
+void SocketConnection::sendFrame(const QByteArray& frame, qint64 deadlineMs)
+{
+    const QDeadlineTimer deadline(deadlineMs);
+    if (m_socket->write(frame) != frame.size()) fail(QStringLiteral("Could not send to the server: %1").arg(m_socket->errorString()));
+    while (m_socket->bytesToWrite() > 0) {
+        if (!m_socket->waitForBytesWritten(int(remaining(deadline)))) {
+            if (deadline.hasExpired())
+                fail(QStringLiteral("The server took no data for %1 s").arg(deadlineMs / 1000));
+            fail(QStringLiteral("The connection to the server was lost: %1").arg(m_socket->errorString()));
+        }
+    }
+}
+
+QCborMap SocketConnection::readReply(qint64 id, qint64 deadlineMs)
+{
+    const QDeadlineTimer deadline(deadlineMs);
+    FrameReader& reader = m_reader;
+    for (;;) {
+        QCborMap reply;
+        QString error;
+        switch (reader.next(&reply, &error)) {
+        case FrameReader::Result::Error: fail(QStringLiteral("Bad reply from the server: %1").arg(error));
+        case FrameReader::Result::Frame: {
+            const qint64 replyId = reply.value(kId).toInteger(-1);
+            if (replyId == id) return reply;
+            // A reply to an earlier, abandoned request cannot arrive: a timed-out call
+            // drops the connection. Anything else is a confused peer.
+            fail(QStringLiteral("The server answered request %1 while %2 was expected").arg(replyId).arg(id));
+        }
+        case FrameReader::Result::NeedMore: break;
+        }
+        if (m_socket->bytesAvailable() == 0 && !m_socket->waitForReadyRead(int(remaining(deadline)))) {
+            if (m_socket->state() == QAbstractSocket::ConnectedState && deadline.hasExpired())
+                fail(QStringLiteral("The server did not answer within %1 s").arg(deadlineMs / 1000));
+            if (m_socket->bytesAvailable() == 0)
+                fail(QStringLiteral("The connection to the server was lost: %1").arg(m_socket->errorString()));
+        }
+        reader.append(m_socket->readAll());
+    }
+}
+
+QCborMap SocketConnection::request(const QString& module, const QString& op, QCborMap body)
+{
+    if (m_callsAborted) throw EAbort();
+    if (m_inCall) throw SocketError(QStringLiteral("A server call was made while another was running"));
+    if (!connected()) {
+        if (m_socket) m_socket->abort();
+        throw SocketError(QStringLiteral("Not connected to the server"));
+    }
+    struct Guard {
+        bool& flag;
+        explicit Guard(bool& f) : flag(f) { flag = true; }
+        ~Guard() { flag = false; }
+    } guard(m_inCall);
+
+    const qint64 id = m_nextId++;
+    body.insert(kId, id);
+    body.insert(kOp, op);
+    body.insert(kModule, module);
+    QElapsedTimer clock;
+    clock.start();
+    sendFrame(encodeFrame(body), m_callTimeoutMs);
+    const QCborMap reply = readReply(id, qMax<qint64>(1, m_callTimeoutMs - clock.elapsed()));
+    if (!reply.value(kOk).toBool(false)) {
+        const QCborMap error = reply.value(kError).toMap();
+        const ErrorKind kind = errorKindFromName(error.value(kKind).toString());
+        const QString message = error.value(kMessage).toString();
+        if (kind == ErrorKind::Socket) {
+            // The server gave up the session: the connection is no longer usable.
+            m_socket->abort();
+        }
+        throwRemoteError(kind, message.isEmpty() ? QStringLiteral("The server refused the request") : message,
+                         int(error.value(kCode).toInteger()));
+    }
+    return reply;
+}
+
+namespace calls {
+
+DataPacket open(SocketConnection& c, const QString& module, const QString& provider, const QString& commandText,
+                const QList<ParamValue>& params, int packetRecords)
+{
+    QCborMap m;
+    m.insert(kProvider, provider);
+    m.insert(kCommand, commandText);
+    m.insert(kParams, paramsToCbor(params));
+    m.insert(kPacket, packetRecords);
+    const QCborMap reply = c.request(module, QStringLiteral("open"), std::move(m));
+    DataPacket packet = dataPacketFromCbor(reply.value(kPacket).toMap());
+    if (reply.contains(kParams)) packet.outParams = paramsFromCbor(reply.value(kParams).toArray());
+    return packet;
+}
+
+DataPacket fetch(SocketConnection& c, const QString& module, qint64 cursor, int packetRecords)
+{
+    QCborMap m;
+    m.insert(kCursor, cursor);
+    m.insert(kPacket, packetRecords);
+    return dataPacketFromCbor(c.request(module, QStringLiteral("fetch"), std::move(m)).value(kPacket).toMap());
+}
+
+void closeCursor(SocketConnection& c, const QString& module, qint64 cursor)
+{
+    QCborMap m;
+    m.insert(kCursor, cursor);
+    c.request(module, QStringLiteral("close"), std::move(m));
+}
+
+QList<ParamValue> execute(SocketConnection& c, const QString& module, const QString& provider,
+                          const QString& commandText, const QList<ParamValue>& params, int* rowsAffected)
+{
+    QCborMap m;
+    m.insert(kProvider, provider);
+    m.insert(kCommand, commandText);
+    m.insert(kParams, paramsToCbor(params));
+    const QCborMap reply = c.request(module, QStringLiteral("execute"), std::move(m));
+    if (rowsAffected) *rowsAffected = int(reply.value(kRowsAffected).toInteger());
+    return paramsFromCbor(reply.value(kParams).toArray());
+}
+
+ApplyResult apply(SocketConnection& c, const QString& module, const QString& provider, const QString& commandText,
+                  const QList<ParamValue>& params, const Delta& delta, int maxErrors)
+{
+    QCborMap m;
+    m.insert(kProvider, provider);
+    m.insert(kCommand, commandText);
+    m.insert(kParams, paramsToCbor(params));
+    m.insert(kDelta, toCbor(delta));
+    m.insert(kMaxErrors, maxErrors);
+    return applyResultFromCbor(c.request(module, QStringLiteral("apply"), std::move(m)));
+}
+
+QVariant invoke(SocketConnection& c, const QString& module, const QString& method, const QString& kind,
+                QVariantList& args)
+{
+    QCborArray a;
+    for (const QVariant& v : args) {
+        if (!isWireType(v))
+            throw ServerMethodError(
+                QStringLiteral("Argument of type %1 cannot be sent to %2").arg(QString::fromLatin1(v.typeName()), method));
+        a.append(toCbor(v));
+    }
+    QCborMap m;
+    m.insert(kMethod, method);
+    m.insert(kKind, kind);
+    m.insert(kArgs, a);
+    const QCborMap reply = c.request(module, QStringLiteral("invoke"), std::move(m));
+    // By-reference arguments come back changed; the list keeps its length.
+    const QCborArray back = reply.value(kArgs).toArray();
+    if (back.size() == args.size())
+        for (qsizetype i = 0; i < back.size(); ++i) args[i] = fromCbor(back.at(i));
+    return fromCbor(reply.value(kResult));
+}
+
+} // namespace calls
+
+DataPacket SocketConnection::open(const QString& provider, const QString& commandText,
+                                  const QList<ParamValue>& params, int packetRecords)
+{
+    return calls::open(*this, QString(), provider, commandText, params, packetRecords);
+}
+
+DataPacket SocketConnection::fetch(qint64 cursor, int packetRecords)
+{
+    return calls::fetch(*this, QString(), cursor, packetRecords);
+}
+
+void SocketConnection::closeCursor(qint64 cursor) { calls::closeCursor(*this, QString(), cursor); }
+
+QList<ParamValue> SocketConnection::execute(const QString& provider, const QString& commandText,
+                                            const QList<ParamValue>& params, int* rowsAffected)
+{
+    return calls::execute(*this, QString(), provider, commandText, params, rowsAffected);
+}
+
+ApplyResult SocketConnection::apply(const QString& provider, const QString& commandText,
+                                    const QList<ParamValue>& params, const Delta& delta, int maxErrors)
+{
+    return calls::apply(*this, QString(), provider, commandText, params, delta, maxErrors);
+}
+
+QVariant SocketConnection::invoke(const QString& method, QVariantList& args)
+{
+    return calls::invoke(*this, QString(), method, QStringLiteral("call"), args);
+}
+
+QVariant SocketConnection::getProperty(const QString& name)
+{
+    QVariantList none;
+    return calls::invoke(*this, QString(), name, QStringLiteral("get"), none);
+}
+
+void SocketConnection::setProperty(const QString& name, const QVariant& value)
+{
+    QVariantList args{value};
+    calls::invoke(*this, QString(), name, QStringLiteral("set"), args);
+}
+
+QVariant SocketConnection::call(const QString& method, QVariantList args) { return invoke(method, args); }
+
+} // namespace fennaro::remote

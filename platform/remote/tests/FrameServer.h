@@ -6,6 +6,9 @@
 #include "Wire.h"
 
 #include <QCborMap>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <atomic>
@@ -27,7 +30,9 @@ public:
     };
     using Handler = std::function<Answer(const QCborMap& request)>;
 
-    explicit FrameServer(Handler handler) : m_handler(std::move(handler))
+    // With a certificate and key the server speaks TLS.
+    explicit FrameServer(Handler handler, QSslCertificate certificate = QSslCertificate(), QSslKey key = QSslKey())
+        : m_handler(std::move(handler)), m_certificate(std::move(certificate)), m_key(std::move(key))
     {
         std::promise<quint16> port;
         auto ready = port.get_future();
@@ -64,15 +69,35 @@ public:
     }
 
 private:
+    // Hands out the socket descriptor, so a TLS socket can take it over.
+    class Listener : public QTcpServer {
+    public:
+        qintptr pending = -1;
+
+    protected:
+        void incomingConnection(qintptr descriptor) override { pending = descriptor; }
+    };
+
     void run(std::promise<quint16>& port)
     {
-        QTcpServer server;
+        Listener server;
         server.listen(QHostAddress::LocalHost, 0);
         port.set_value(server.serverPort());
         while (!m_stop) {
-            if (!server.waitForNewConnection(20)) continue;
-            std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
-            serve(*socket);
+            server.pending = -1;
+            if (!server.waitForNewConnection(20) || server.pending < 0) continue;
+            if (m_certificate.isNull()) {
+                QTcpSocket socket;
+                socket.setSocketDescriptor(server.pending);
+                serve(socket);
+            } else {
+                QSslSocket socket;
+                socket.setSocketDescriptor(server.pending);
+                socket.setLocalCertificate(m_certificate);
+                socket.setPrivateKey(m_key);
+                socket.startServerEncryption();
+                if (socket.waitForEncrypted(5000)) serve(socket);
+            }
         }
     }
 
@@ -80,7 +105,7 @@ private:
     {
         FrameReader reader;
         while (!m_stop && socket.state() == QAbstractSocket::ConnectedState) {
-            if (!socket.waitForReadyRead(20)) continue;
+            if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(20)) continue;
             reader.append(socket.readAll());
             QCborMap request;
             QString error;
@@ -110,6 +135,8 @@ private:
     }
 
     Handler m_handler;
+    QSslCertificate m_certificate;
+    QSslKey m_key;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     quint16 m_port = 0;

@@ -5,7 +5,11 @@
 #include "SocketConnection.h"
 
 #include <QCborArray>
+#include <QFile>
 #include <QNetworkInterface>
+#include <QProcess>
+#include <QSslKey>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -247,4 +251,51 @@ TEST(SocketConnection, ArgumentsThatCannotTravelAreRefusedBeforeSending)
     QVariantList args{QVariant::fromValue(QStringList{"a"})};
     EXPECT_THROW(c->invoke(QStringLiteral("x"), args), ServerMethodError);
     EXPECT_TRUE(c->connected());
+}
+
+namespace {
+// A throw-away self-signed certificate for 127.0.0.1.
+bool makeCertificate(const QString& dir, QSslCertificate* cert, QSslKey* key)
+{
+    QProcess p;
+    p.start(QStringLiteral("openssl"),
+            {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1", "-keyout",
+             dir + "/key.pem", "-out", dir + "/cert.pem"});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) return false;
+    const auto certs = QSslCertificate::fromPath(dir + "/cert.pem");
+    QFile k(dir + "/key.pem");
+    if (certs.isEmpty() || !k.open(QIODevice::ReadOnly)) return false;
+    *cert = certs.first();
+    *key = QSslKey(&k, QSsl::Rsa);
+    return !key->isNull();
+}
+} // namespace
+
+TEST(SocketConnection, TlsConnectsOnlyToThePinnedCertificate)
+{
+    if (!QSslSocket::supportsSsl()) GTEST_SKIP() << "no TLS backend";
+    QTemporaryDir dir;
+    QSslCertificate cert;
+    QSslKey key;
+    if (!makeCertificate(dir.path(), &cert, &key)) GTEST_SKIP() << "openssl could not make a test certificate";
+    FrameServer server([](const QCborMap&) { return FrameServer::ok(); }, cert, key);
+    const QByteArray pin = cert.digest(QCryptographicHash::Sha256).toHex();
+
+    SocketConnection good;
+    good.setAddress(QStringLiteral("127.0.0.1"));
+    good.setPort(server.port());
+    good.setPinnedCertificateSha256(pin);
+    good.open();
+    EXPECT_NO_THROW(good.call(QStringLiteral("keepConnection")));
+    good.close();
+
+    SocketConnection wrong;
+    wrong.setAddress(QStringLiteral("127.0.0.1"));
+    wrong.setPort(server.port());
+    wrong.setConnectTimeoutMs(5000);
+    QByteArray other = pin;
+    other[0] = other[0] == 'a' ? 'b' : 'a';
+    wrong.setPinnedCertificateSha256(other);
+    EXPECT_THROW(wrong.open(), SocketError);
+    EXPECT_FALSE(wrong.connected());
 }

@@ -1,0 +1,50 @@
+#pragma once
+// The server's SQLite file: opened once, brought to the newest schema by the
+// numbered SQL files under the resource folder :/appserver/sql (each applied
+// once, in file-name order, recorded in schema_version), and the conversion of
+// values between the wire and SQLite's storage.
+
+#include "Registry.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace fennaro::appserver {
+
+class Database {
+public:
+    Database() = default;
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens (creating when missing) and migrates. False with *error on failure.
+    bool open(const QString& path, QString* error);
+    QSqlDatabase db() const { return QSqlDatabase::database(m_connection, false); }
+    int schemaVersion() const;
+
+    // SQL files of a folder in the order they apply (by their leading number).
+    static QStringList migrationFiles(const QString& folder);
+    // Splits a script into statements (quotes, comments and trigger bodies respected).
+    static QStringList splitScript(const QString& script);
+
+    // Wire value -> value stored in SQLite, and back, by field type. Dates are
+    // kept as ISO text, date-times as local ISO text with milliseconds.
+    static QVariant toSql(const QVariant& value, FieldType type);
+    static QVariant fromSql(const QVariant& value, FieldType type);
+    static QVariant toSqlGuess(const QVariant& value); // a value whose field type is not known
+
+    // Runs prepared server SQL with named values bound; throws remote::DatabaseError.
+    static QSqlQuery run(QSqlDatabase db, const QString& sql, const BoundValues& values, const SessionInfo* session);
+    // Reads every row; declared fields override the types read from SQLite.
+    static ResultSet readAll(QSqlQuery& query, const QList<FieldDesc>& declared);
+
+private:
+    bool migrate(QString* error);
+    QString m_connection;
+};
+
+} // namespace fennaro::appserver

@@ -1,0 +1,292 @@
+#include "Session.h"
+
+#include "AppServer.h"
+#include "Providers.h"
+#include "RemoteErrors.h"
+
+#include <QCborArray>
+
+namespace fennaro::appserver {
+namespace {
+
+using remote::DatabaseError;
+using remote::ProtocolError;
+using remote::ServerMethodError;
+
+const QString kId = QStringLiteral("id"), kOp = QStringLiteral("op"), kModule = QStringLiteral("module"),
+              kOk = QStringLiteral("ok"), kError = QStringLiteral("error"), kKind = QStringLiteral("kind"),
+              kMessage = QStringLiteral("message"), kCode = QStringLiteral("code"),
+              kProvider = QStringLiteral("provider"), kCommand = QStringLiteral("command"),
+              kParams = QStringLiteral("params"), kPacket = QStringLiteral("packet"),
+              kCursor = QStringLiteral("cursor"), kDelta = QStringLiteral("delta"),
+              kMaxErrors = QStringLiteral("maxErrors"), kMethod = QStringLiteral("method"),
+              kArgs = QStringLiteral("args"), kResult = QStringLiteral("result"),
+              kRowsAffected = QStringLiteral("rowsAffected");
+
+QCborMap errorReply(qint64 id, remote::ErrorKind kind, const QString& message, int code = 0)
+{
+    QCborMap error;
+    error.insert(kKind, remote::errorKindName(kind));
+    error.insert(kMessage, message);
+    if (code != 0) error.insert(kCode, code);
+    QCborMap reply;
+    reply.insert(kId, id);
+    reply.insert(kOk, false);
+    reply.insert(kError, error);
+    return reply;
+}
+
+QString requireText(const QCborMap& request, const QString& key)
+{
+    const QCborValue v = request.value(key);
+    if (!v.isString()) throw ProtocolError(QStringLiteral("request key '%1' must be text").arg(key));
+    return v.toString();
+}
+
+QString optionalText(const QCborMap& request, const QString& key)
+{
+    const QCborValue v = request.value(key);
+    if (v.isUndefined() || v.isNull()) return QString();
+    if (!v.isString()) throw ProtocolError(QStringLiteral("request key '%1' must be text").arg(key));
+    return v.toString();
+}
+
+QList<remote::ParamValue> requestParams(const QCborMap& request)
+{
+    const QCborValue v = request.value(kParams);
+    if (v.isUndefined() || v.isNull()) return {};
+    if (!v.isArray()) throw ProtocolError(QStringLiteral("request key 'params' must be a list"));
+    for (const QCborValue& p : v.toArray())
+        if (!p.isMap()) throw ProtocolError(QStringLiteral("a parameter must be a map"));
+    return remote::paramsFromCbor(v.toArray());
+}
+
+qint64 packetSize(const QCborMap& request)
+{
+    const QCborValue v = request.value(kPacket);
+    if (v.isUndefined() || v.isNull()) return -1;
+    if (!v.isInteger()) throw ProtocolError(QStringLiteral("request key 'packet' must be an integer"));
+    return v.toInteger();
+}
+
+} // namespace
+
+Session::Session(AppServer& server, QTcpSocket* socket) : QObject(&server), m_server(server), m_socket(socket)
+{
+    socket->setParent(this);
+    connect(socket, &QTcpSocket::readyRead, this, &Session::onReadyRead);
+    connect(socket, &QTcpSocket::disconnected, this, [this] {
+        m_closed = true;
+        deleteLater();
+    });
+}
+
+Session::~Session() = default;
+
+void Session::drop()
+{
+    if (m_closed) return;
+    m_closed = true;
+    m_socket->disconnectFromHost();
+}
+
+void Session::onReadyRead()
+{
+    if (m_closed) {
+        m_socket->readAll();
+        return;
+    }
+    m_reader.append(m_socket->readAll());
+    QCborMap request;
+    QString error;
+    for (;;) {
+        const auto result = m_reader.next(&request, &error);
+        if (result == remote::FrameReader::Result::NeedMore) break;
+        if (result == remote::FrameReader::Result::Error) {
+            protocolFailure(error);
+            return;
+        }
+        send(handle(request));
+        if (m_dropAfterReply) {
+            m_server.dropAllSessions();
+            return;
+        }
+        if (m_closed) return;
+    }
+}
+
+void Session::protocolFailure(const QString& message)
+{
+    // The stream cannot be trusted past a bad frame: say why, then close.
+    send(errorReply(0, remote::ErrorKind::Protocol, message));
+    drop();
+}
+
+void Session::send(const QCborMap& reply)
+{
+    if (m_socket->state() != QAbstractSocket::ConnectedState) return;
+    m_socket->write(remote::encodeFrame(reply));
+}
+
+QCborMap Session::handle(const QCborMap& request)
+{
+    const QCborValue idValue = request.value(kId);
+    const qint64 id = idValue.isInteger() ? idValue.toInteger() : 0;
+    try {
+        if (!idValue.isInteger()) throw ProtocolError(QStringLiteral("request without an integer 'id'"));
+        const QString op = requireText(request, kOp);
+        const QString module = optionalText(request, kModule);
+        if (!m_server.registry().hasModule(module))
+            throw ProtocolError(QStringLiteral("unknown module '%1'").arg(module.left(100)));
+        m_server.countCall(QStringLiteral("op:") + op);
+        QCborMap reply = dispatch(op, module, request);
+        reply.insert(kId, id);
+        reply.insert(kOk, true);
+        return reply;
+    } catch (const remote::RemoteError& e) {
+        return errorReply(id, e.kind(), e.message(), e.code());
+    } catch (const std::exception& e) {
+        return errorReply(id, remote::ErrorKind::ServerMethod, QString::fromUtf8(e.what()));
+    }
+}
+
+QCborMap Session::dispatch(const QString& op, const QString& module, const QCborMap& request)
+{
+    if (op == u"invoke") return invoke(module, request);
+    const bool known = op == u"open" || op == u"fetch" || op == u"close" || op == u"execute" || op == u"apply";
+    if (!known) throw ProtocolError(QStringLiteral("unknown operation '%1'").arg(op.left(100)));
+    if (!m_info.loggedIn) throw ServerMethodError(QStringLiteral("Not logged in"));
+
+    if (op == u"fetch") {
+        const QCborValue c = request.value(kCursor);
+        if (!c.isInteger()) throw ProtocolError(QStringLiteral("request key 'cursor' must be an integer"));
+        return fetch(c.toInteger(), packetSize(request));
+    }
+    if (op == u"close") {
+        m_cursors.remove(request.value(kCursor).toInteger());
+        return {};
+    }
+
+    CallContext ctx{m_server, m_server.database().db(), m_info, module};
+    const QString providerName = requireText(request, kProvider);
+    const QString command = optionalText(request, kCommand);
+    const QList<remote::ParamValue> params = requestParams(request);
+    const ProviderEntry* provider = m_server.registry().provider(module, providerName);
+    if (!provider) throw DatabaseError(QStringLiteral("Provider not found: %1").arg(providerName.left(100)));
+
+    if (op == u"open") {
+        const qint64 packet = packetSize(request);
+        return packetReply(openProvider(ctx, *provider, command, params), packet, outputParams(params));
+    }
+    if (op == u"execute") {
+        if (provider->kind != ProviderEntry::Kind::CommandText)
+            throw DatabaseError(QStringLiteral("Provider %1 does not execute statements").arg(providerName));
+        BoundValues values;
+        const StatementEntry& e = matchStatement(ctx, command, params, &values);
+        const ResultSet rs = runStatement(ctx, e, values);
+        QCborMap reply;
+        reply.insert(kParams, remote::paramsToCbor(outputParams(params)));
+        reply.insert(kRowsAffected, rs.rowsAffected);
+        return reply;
+    }
+    // apply
+    const QCborValue deltaValue = request.value(kDelta);
+    if (!deltaValue.isMap()) throw ProtocolError(QStringLiteral("request key 'delta' must be a map"));
+    const remote::Delta delta = remote::deltaFromCbor(deltaValue.toMap());
+    const QCborValue maxValue = request.value(kMaxErrors);
+    const int maxErrors = maxValue.isInteger() ? int(maxValue.toInteger()) : 0;
+    const TableSpec& spec = applyTarget(ctx, *provider, command, params);
+    return remote::toCbor(applyDelta(ctx, spec, delta, maxErrors));
+}
+
+QCborMap Session::packetReply(ResultSet rs, qint64 packetRecords, const QList<remote::ParamValue>& outParams)
+{
+    remote::DataPacket packet;
+    packet.fields = rs.fields;
+    packet.outParams = outParams;
+    if (packetRecords < 0 || packetRecords >= rs.rows.size()) {
+        packet.rows = std::move(rs.rows);
+    } else {
+        // The rest waits in a cursor for fetch; 0 rows per packet gives the fields only.
+        packet.rows = rs.rows.mid(0, packetRecords);
+        const qint64 id = m_nextCursor++;
+        m_cursors.insert(id, Cursor{rs.fields, std::move(rs.rows), qsizetype(packetRecords)});
+        packet.eof = false;
+        packet.cursor = id;
+    }
+    QCborMap reply;
+    reply.insert(kPacket, remote::toCbor(packet));
+    if (!outParams.isEmpty()) reply.insert(kParams, remote::paramsToCbor(outParams));
+    return reply;
+}
+
+QCborMap Session::fetch(qint64 cursorId, qint64 packetRecords)
+{
+    auto it = m_cursors.find(cursorId);
+    if (it == m_cursors.end()) throw DatabaseError(QStringLiteral("Cursor %1 is not open").arg(cursorId));
+    Cursor& c = it.value();
+    remote::DataPacket packet;
+    packet.fields = c.fields;
+    const qsizetype left = c.rows.size() - c.next;
+    const qsizetype take = packetRecords <= 0 || packetRecords >= left ? left : qsizetype(packetRecords);
+    packet.rows = c.rows.mid(c.next, take);
+    c.next += take;
+    if (c.next >= c.rows.size()) {
+        m_cursors.erase(it);
+    } else {
+        packet.eof = false;
+        packet.cursor = cursorId;
+    }
+    QCborMap reply;
+    reply.insert(kPacket, remote::toCbor(packet));
+    return reply;
+}
+
+QCborMap Session::invoke(const QString& module, const QCborMap& request)
+{
+    const QString name = requireText(request, kMethod);
+    QString kind = optionalText(request, kKind);
+    if (kind.isEmpty()) kind = QStringLiteral("call");
+    if (kind != u"call" && kind != u"get" && kind != u"set")
+        throw ProtocolError(QStringLiteral("invoke kind must be call, get or set"));
+    const QCborValue argsValue = request.value(kArgs);
+    if (!argsValue.isUndefined() && !argsValue.isNull() && !argsValue.isArray())
+        throw ProtocolError(QStringLiteral("request key 'args' must be a list"));
+    QVariantList args;
+    for (const QCborValue& v : argsValue.toArray()) args.append(remote::fromCbor(v));
+
+    const MethodEntry* m = m_server.registry().method(module, name);
+    const bool usable = m && (kind == u"set" ? bool(m->set) : (m->call || m->get));
+    if (!usable) {
+        throw ServerMethodError(QStringLiteral("%1 '%2' is not known on %3")
+                                    .arg(kind == u"call" ? QStringLiteral("Method") : QStringLiteral("Property"),
+                                         name.left(100), module.isEmpty() ? QStringLiteral("the server") : module));
+    }
+    if (!m->beforeLogin && !m_info.loggedIn) throw ServerMethodError(QStringLiteral("Not logged in"));
+    m_server.countCall(m->name);
+
+    CallContext ctx{m_server, m_server.database().db(), m_info, module};
+    MethodCall call{ctx, args, QVariant(), false};
+    QVariant result;
+    if (kind == u"set") {
+        if (args.size() != 1) throw ServerMethodError(QStringLiteral("Setting %1 takes one value").arg(m->name));
+        call.value = args.at(0);
+        m->set(call);
+    } else {
+        const bool asProperty = kind == u"get" ? bool(m->get) : !m->call;
+        if (!asProperty && (args.size() < m->minArgs || (m->maxArgs >= 0 && args.size() > m->maxArgs))) {
+            throw ServerMethodError(
+                QStringLiteral("%1 takes %2 arguments, not %3").arg(m->name).arg(m->minArgs).arg(args.size()));
+        }
+        result = asProperty ? m->get(call) : m->call(call);
+    }
+    QCborMap reply;
+    reply.insert(kResult, remote::toCbor(result));
+    QCborArray outArgs;
+    for (const QVariant& v : args) outArgs.append(remote::toCbor(v));
+    reply.insert(kArgs, outArgs);
+    if (call.dropSessionsAfterReply) m_dropAfterReply = true;
+    return reply;
+}
+
+} // namespace fennaro::appserver

@@ -1,0 +1,53 @@
+#pragma once
+// One client connection: reads frames, answers each request in order, keeps
+// the login identity and the open cursors of this connection.
+
+#include "Registry.h"
+#include "Wire.h"
+
+#include <QCborMap>
+#include <QHash>
+#include <QObject>
+#include <QTcpSocket>
+
+namespace fennaro::appserver {
+
+class AppServer;
+
+class Session : public QObject {
+    Q_OBJECT
+public:
+    Session(AppServer& server, QTcpSocket* socket);
+    ~Session() override;
+
+    SessionInfo& info() { return m_info; }
+    // Closes the connection once everything written has gone out.
+    void drop();
+
+private:
+    struct Cursor {
+        QList<FieldDesc> fields;
+        QList<QVariantList> rows;
+        qsizetype next = 0;
+    };
+
+    void onReadyRead();
+    QCborMap handle(const QCborMap& request);
+    QCborMap dispatch(const QString& op, const QString& module, const QCborMap& request);
+    QCborMap packetReply(ResultSet rs, qint64 packetRecords, const QList<remote::ParamValue>& outParams);
+    QCborMap fetch(qint64 cursor, qint64 packetRecords);
+    QCborMap invoke(const QString& module, const QCborMap& request);
+    void send(const QCborMap& reply);
+    void protocolFailure(const QString& message);
+
+    AppServer& m_server;
+    QTcpSocket* m_socket;
+    remote::FrameReader m_reader;
+    SessionInfo m_info;
+    QHash<qint64, Cursor> m_cursors;
+    qint64 m_nextCursor = 1;
+    bool m_dropAfterReply = false;
+    bool m_closed = false;
+};
+
+} // namespace fennaro::appserver

@@ -131,8 +131,10 @@ void FilterExpr::bind(const ClientDataSet& ds)
         if (c.literal.isNull()) continue;
         const FieldType t = c.field->dataType();
         const bool textField = t == FieldType::String || t == FieldType::Memo;
-        // A number against a text field compares as a number where the text is one.
-        if (textField && c.numberLiteral) continue;
+        // A number against a text field compares as a number where the text is one,
+        // and against a number field as it stands (grp>1.5 is not grp>2).
+        const bool numberField = t == FieldType::Integer || t == FieldType::LargeInt || t == FieldType::Float;
+        if (c.numberLiteral && (textField || numberField)) continue;
         try {
             c.bound = c.field->convert(c.literal);
         } catch (const DataSetError& e) {

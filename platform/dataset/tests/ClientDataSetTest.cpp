@@ -1,5 +1,6 @@
 #include "ClientDataSet.h"
 #include "FakeAppServer.h"
+#include "TestPrint.h"
 
 #include <gtest/gtest.h>
 

@@ -156,6 +156,17 @@ void ClientDataSet::removeDynamicFields()
     }
 }
 
+// Throws before anything changes when declared data fields are missing from incoming data.
+void ClientDataSet::checkBindable(const QList<FieldDesc>& descs) const
+{
+    for (const auto& f : m_fields) {
+        if (f->m_kind != FieldKind::Data || !f->m_persistent) continue;
+        bool found = false;
+        for (const FieldDesc& d : descs) found = found || d.name.compare(f->m_name, Qt::CaseInsensitive) == 0;
+        if (!found) throw DataSetError(QStringLiteral("%1: field '%2' is not in the data").arg(objectName(), f->m_name));
+    }
+}
+
 // Binds the packet's fields to ours: declared data fields by name, else one
 // field per packet column. Returns, per storage column, the packet column.
 std::vector<int> ClientDataSet::bindDataFields(const QList<FieldDesc>& descs)
@@ -1534,6 +1545,7 @@ void ClientDataSet::copyDataFrom(ClientDataSet& source, CopyRows rows)
         }
     }
     // The row being edited in the source counts with its posted values.
+    checkBindable(in.fields);
     close();
     if (beforeOpen) beforeOpen(*this);
     m_moreToFetch = false;

@@ -278,6 +278,7 @@ private:
     void checkInactiveForFields() const;
     void checkCanModify() const;
     void removeDynamicFields();
+    void checkBindable(const QList<remote::FieldDesc>& descs) const;
     std::vector<int> bindDataFields(const QList<remote::FieldDesc>& descs);
     void activate(Incoming&& in, bool fireOpenEvents);
     void appendRows(QList<QVariantList>&& rows, const std::vector<int>& colMap, bool identity);

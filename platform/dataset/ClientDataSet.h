@@ -286,6 +286,7 @@ private:
     void clearData();
     bool ensureRow(int viewPos);
 
+    void touchRows();
     void beginReset();
     void endReset();
     void moveTo(int pos);
@@ -378,8 +379,13 @@ private:
     quint64 m_gen = 1;
 
     // lookups into this dataset
-    QHash<QString, QHash<QString, int>> m_lookupIndex;
+    struct LookupIndex {
+        std::vector<int> columns; // storage columns; -1 for a calculated or lookup field
+        QHash<QString, int> map;  // key -> row
+    };
+    QHash<QString, LookupIndex> m_lookupIndex;
     quint64 m_lookupGen = 0;
+    quint64 m_lookupStamp = 1; // moves when rows come, go, move or change outside an edit
 
     int m_controlsDisabled = 0;
 };

@@ -156,6 +156,17 @@ void ClientDataSet::removeDynamicFields()
     }
 }
 
+// Throws before anything changes when declared data fields are missing from incoming data.
+void ClientDataSet::checkBindable(const QList<FieldDesc>& descs) const
+{
+    for (const auto& f : m_fields) {
+        if (f->m_kind != FieldKind::Data || !f->m_persistent) continue;
+        bool found = false;
+        for (const FieldDesc& d : descs) found = found || d.name.compare(f->m_name, Qt::CaseInsensitive) == 0;
+        if (!found) throw DataSetError(QStringLiteral("%1: field '%2' is not in the data").arg(objectName(), f->m_name));
+    }
+}
+
 // Binds the packet's fields to ours: declared data fields by name, else one
 // field per packet column. Returns, per storage column, the packet column.
 std::vector<int> ClientDataSet::bindDataFields(const QList<FieldDesc>& descs)
@@ -296,7 +307,7 @@ void ClientDataSet::activate(Incoming&& in, bool fireOpenEvents)
     m_pos = m_view.empty() ? -1 : 0;
     m_bof = true;
     m_eof = m_view.empty();
-    ++m_gen;
+    touchRows();
     endReset();
     if (fireOpenEvents) {
         if (afterOpen) afterOpen(*this);
@@ -338,7 +349,7 @@ void ClientDataSet::clearData()
     m_bof = m_eof = true;
     m_lookupIndex.clear();
     m_calcKey = -3;
-    ++m_gen;
+    touchRows();
 }
 
 void ClientDataSet::close()
@@ -459,7 +470,7 @@ void ClientDataSet::appendFetched(QList<QVariantList>&& rows)
     // Fetched rows come in the packet's column order, bound at open.
     const int first = int(m_rows.size());
     appendRows(std::move(rows), m_colMap, m_colIdentity);
-    ++m_gen;
+    touchRows();
     if (!m_sortKeys.empty()) {
         beginReset();
         rebuildView(currentRowId());
@@ -494,6 +505,12 @@ void ClientDataSet::detachFromProvider()
 }
 
 // ---------------------------------------------------------------- view notifications
+
+void ClientDataSet::touchRows()
+{
+    ++m_gen;
+    ++m_lookupStamp;
+}
 
 void ClientDataSet::beginReset()
 {
@@ -635,6 +652,21 @@ bool ClientDataSet::locate(const QString& keyFields, const QVariant& values, int
     QVariantList wanted = values.typeId() == QMetaType::QVariantList ? values.toList() : QVariantList{values};
     if (wanted.size() != int(fields.size()))
         throw DataSetError(QStringLiteral("%1: locate on %2 needs %3 values").arg(objectName(), keyFields).arg(fields.size()));
+    // Exact searches on data fields go through the hashed lookup index.
+    bool hashed = options == 0;
+    for (size_t k = 0; k < fields.size() && hashed; ++k) {
+        const QVariant& w = wanted[int(k)];
+        hashed = fields[k]->m_kind == FieldKind::Data && !w.isNull() &&
+                 !(w.typeId() == QMetaType::QString && w.toString().isEmpty());
+    }
+    if (hashed) {
+        const int row = lookupRow(fields, wanted);
+        if (row < 0) return false;
+        const auto it = std::find(m_view.begin(), m_view.end(), row);
+        if (it == m_view.end()) return false;
+        scrollTo(int(it - m_view.begin()));
+        return true;
+    }
     const Qt::CaseSensitivity cs = options & LocateCaseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
     const bool partial = options & LocatePartialKey;
     for (size_t k = 0; k < fields.size(); ++k) {
@@ -673,21 +705,22 @@ bool ClientDataSet::locate(const QString& keyFields, const QVariant& values, int
 int ClientDataSet::lookupRow(const std::vector<Field*>& fields, const QVariantList& values)
 {
     fetchAll();
-    if (m_lookupGen != m_gen) {
+    if (m_lookupGen != m_lookupStamp) {
         m_lookupIndex.clear();
-        m_lookupGen = m_gen;
+        m_lookupGen = m_lookupStamp;
     }
     QString indexName;
     for (Field* f : fields) indexName += f->m_name.toLower() + u';';
     auto it = m_lookupIndex.find(indexName);
     if (it == m_lookupIndex.end()) {
+        LookupIndex index;
+        for (Field* f : fields) index.columns.push_back(f->m_kind == FieldKind::Data ? f->m_storage : -1);
         // The first row in view order wins: walk backwards so it is inserted last.
-        QHash<QString, int> index;
-        index.reserve(qsizetype(m_view.size()));
+        index.map.reserve(qsizetype(m_view.size()));
         for (auto r = m_view.rbegin(); r != m_view.rend(); ++r) {
             QString key;
             for (Field* f : fields) appendKey(key, rowValue(*r, *f));
-            index.insert(key, *r);
+            index.map.insert(key, *r);
         }
         it = m_lookupIndex.insert(indexName, std::move(index));
     }
@@ -701,7 +734,7 @@ int ClientDataSet::lookupRow(const std::vector<Field*>& fields, const QVariantLi
         }
         appendKey(key, v);
     }
-    return it->value(key, -1);
+    return it->map.value(key, -1);
 }
 
 QVariant ClientDataSet::lookup(const QString& keyFields, const QVariant& values, const QString& resultFields)
@@ -974,6 +1007,12 @@ void ClientDataSet::post()
             addLogEntry(row, DeltaKind::Modify, r.values);
             r.status = RowModified;
         }
+        // Lookup indexes on columns this edit changed no longer hold.
+        for (auto it = m_lookupIndex.begin(); it != m_lookupIndex.end();) {
+            bool stale = false;
+            for (int c : it->columns) stale = stale || c < 0 || !sameValue(r.values[c], m_buffer[c]);
+            it = stale ? m_lookupIndex.erase(it) : std::next(it);
+        }
         r.values = std::move(m_buffer);
         m_buffer.clear();
         m_state = DataSetState::Browse;
@@ -996,7 +1035,7 @@ void ClientDataSet::post()
         m_buffer.clear();
         m_state = DataSetState::Browse;
         m_modified = false;
-        ++m_gen;
+        touchRows();
         if (passesFilter(row)) {
             const int pos = m_sortKeys.empty() ? qBound(0, m_insertPos, int(m_view.size())) : sortedPosition(row);
             if (!m_controlsDisabled) emit rowsAboutToBeInserted(pos, pos);
@@ -1099,7 +1138,7 @@ void ClientDataSet::deleteRecord()
     if (!m_controlsDisabled) emit rowsAboutToBeRemoved(pos, pos);
     m_view.erase(m_view.begin() + pos);
     if (!m_controlsDisabled) emit rowsRemoved(pos, pos);
-    ++m_gen;
+    touchRows();
     moveTo(pos);
     m_bof = m_pos <= 0;
     m_eof = m_view.empty();
@@ -1142,7 +1181,7 @@ void ClientDataSet::cancelRowChange(int row)
         r.status = RowUnmodified;
     }
     killLogEntry(r.log);
-    ++m_gen;
+    touchRows();
 }
 
 void ClientDataSet::revertRecord()
@@ -1209,7 +1248,7 @@ void ClientDataSet::compactStorage()
     m_log.erase(std::remove_if(m_log.begin(), m_log.end(), [](const LogEntry& e) { return !e.live; }), m_log.end());
     for (size_t i = 0; i < m_log.size(); ++i) m_rows[size_t(m_log[i].row)].log = int(i);
     if (m_editRow >= 0) m_editRow = newIndex[size_t(m_editRow)];
-    ++m_gen;
+    touchRows();
 }
 
 remote::Delta ClientDataSet::buildDelta() const
@@ -1265,7 +1304,7 @@ int ClientDataSet::applyUpdates(int maxErrors)
             keysChanged = true;
         }
         mergeChangeLog();
-        ++m_gen;
+        touchRows();
         if (keysChanged) {
             beginReset();
             rebuildView(currentRowId());
@@ -1327,7 +1366,7 @@ void ReconcileRow::setValue(const QString& fieldName, const QVariant& value)
     Field& f = m_ds->fieldByName(fieldName);
     if (f.m_kind != FieldKind::Data) return;
     m_ds->m_rows[size_t(m_row)].values[f.m_storage] = f.convert(value);
-    ++m_ds->m_gen;
+    m_ds->touchRows();
 }
 
 void ReconcileRow::setOldValue(const QString& fieldName, const QVariant& value)
@@ -1356,7 +1395,7 @@ void ClientDataSet::rebuildView(qint64 keepRowId)
     m_pos = pos;
     m_bof = m_pos <= 0;
     m_eof = m_view.empty();
-    ++m_gen;
+    touchRows();
 }
 
 bool ClientDataSet::passesFilter(int row) const
@@ -1534,6 +1573,7 @@ void ClientDataSet::copyDataFrom(ClientDataSet& source, CopyRows rows)
         }
     }
     // The row being edited in the source counts with its posted values.
+    checkBindable(in.fields);
     close();
     if (beforeOpen) beforeOpen(*this);
     m_moreToFetch = false;

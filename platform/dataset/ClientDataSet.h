@@ -278,6 +278,7 @@ private:
     void checkInactiveForFields() const;
     void checkCanModify() const;
     void removeDynamicFields();
+    void checkBindable(const QList<remote::FieldDesc>& descs) const;
     std::vector<int> bindDataFields(const QList<remote::FieldDesc>& descs);
     void activate(Incoming&& in, bool fireOpenEvents);
     void appendRows(QList<QVariantList>&& rows, const std::vector<int>& colMap, bool identity);
@@ -285,6 +286,7 @@ private:
     void clearData();
     bool ensureRow(int viewPos);
 
+    void touchRows();
     void beginReset();
     void endReset();
     void moveTo(int pos);
@@ -377,8 +379,13 @@ private:
     quint64 m_gen = 1;
 
     // lookups into this dataset
-    QHash<QString, QHash<QString, int>> m_lookupIndex;
+    struct LookupIndex {
+        std::vector<int> columns; // storage columns; -1 for a calculated or lookup field
+        QHash<QString, int> map;  // key -> row
+    };
+    QHash<QString, LookupIndex> m_lookupIndex;
     quint64 m_lookupGen = 0;
+    quint64 m_lookupStamp = 1; // moves when rows come, go, move or change outside an edit
 
     int m_controlsDisabled = 0;
 };

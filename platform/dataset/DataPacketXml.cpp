@@ -183,6 +183,7 @@ void ClientDataSet::loadFromXml(const QByteArray& xml, const QString& sourceName
 {
     Incoming in;
     readXml(xml, sourceName, in); // all checks before anything of ours changes
+    checkBindable(in.fields);
     close();
     if (beforeOpen) beforeOpen(*this);
     m_moreToFetch = false;

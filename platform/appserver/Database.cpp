@@ -11,7 +11,10 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QSqlDriver>
 #include <QUuid>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -44,7 +47,149 @@ FieldType typeOf(const QSqlField& f)
     }
 }
 
+sqlite3* sqliteHandle(const QSqlDatabase& db)
+{
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0) return *static_cast<sqlite3* const*>(v.constData());
+    return nullptr;
+}
+
+FieldType typeOfDecl(const char* decl, int storage)
+{
+    if (decl) {
+        const QByteArray d = QByteArray(decl).toUpper();
+        if (d.contains("BOOL")) return FieldType::Boolean;
+        if (d.contains("INT")) return FieldType::Integer;
+        if (d.contains("REAL") || d.contains("FLOA") || d.contains("DOUB")) return FieldType::Float;
+        if (d.contains("BLOB")) return FieldType::Blob;
+        if (d == "DATETIME" || d == "TIMESTAMP") return FieldType::DateTime;
+        if (d == "DATE") return FieldType::Date;
+        return FieldType::String;
+    }
+    switch (storage) {
+    case SQLITE_INTEGER: return FieldType::Integer;
+    case SQLITE_FLOAT: return FieldType::Float;
+    case SQLITE_BLOB: return FieldType::Blob;
+    default: return FieldType::String;
+    }
+}
+
+struct Statement {
+    sqlite3_stmt* stmt = nullptr;
+    ~Statement() { sqlite3_finalize(stmt); }
+};
+
+void bind(sqlite3_stmt* stmt, int index, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull()) {
+        sqlite3_bind_null(stmt, index);
+        return;
+    }
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort: sqlite3_bind_int64(stmt, index, value.toLongLong()); return;
+    case QMetaType::Double:
+    case QMetaType::Float: sqlite3_bind_double(stmt, index, value.toDouble()); return;
+    case QMetaType::QByteArray: {
+        const QByteArray b = value.toByteArray();
+        sqlite3_bind_blob64(stmt, index, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    default: {
+        const QByteArray text = value.toString().toUtf8();
+        sqlite3_bind_text64(stmt, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+        return;
+    }
+    }
+}
+
 } // namespace
+
+ResultSet Database::select(QSqlDatabase db, const QString& sql, const BoundValues& values, const SessionInfo* session,
+                           const QList<FieldDesc>& declared)
+{
+    sqlite3* handle = sqliteHandle(db);
+    if (!handle) {
+        QSqlQuery q = run(db, sql, values, session);
+        if (!q.isSelect()) {
+            ResultSet rs;
+            rs.rowsAffected = q.numRowsAffected();
+            return rs;
+        }
+        return readAll(q, declared);
+    }
+    Statement st;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), &st.stmt, nullptr) != SQLITE_OK)
+        throw remote::DatabaseError(QString::fromUtf8(sqlite3_errmsg(handle)));
+    for (const QString& name : sqlParamNames(sql)) {
+        const QByteArray marker = u':' + name.toUtf8();
+        const int index = sqlite3_bind_parameter_index(st.stmt, marker.constData());
+        if (index == 0) continue;
+        const QString k = name.toLower();
+        QVariant v;
+        if (k.startsWith(QStringLiteral("ses_"))) {
+            if (!session) throw remote::DatabaseError(QStringLiteral("no session for %1").arg(name));
+            v = session->value(k.mid(4));
+        } else {
+            v = toSqlGuess(values.value(paramKey(k)));
+        }
+        bind(st.stmt, index, v);
+    }
+
+    ResultSet rs;
+    const int width = sqlite3_column_count(st.stmt);
+    int rc = sqlite3_step(st.stmt);
+    if (width == 0) {
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW) throw remote::DatabaseError(QString::fromUtf8(sqlite3_errmsg(handle)));
+        rs.rowsAffected = sqlite3_changes(handle);
+        return rs;
+    }
+    for (int i = 0; i < width; ++i) {
+        FieldDesc d;
+        d.name = QString::fromUtf8(sqlite3_column_name(st.stmt, i));
+        d.type = typeOfDecl(sqlite3_column_decltype(st.stmt, i), rc == SQLITE_ROW ? sqlite3_column_type(st.stmt, i) : SQLITE_TEXT);
+        d.flags = remote::FlagInWhere | remote::FlagInUpdate;
+        for (const FieldDesc& decl : declared) {
+            if (decl.name.compare(d.name, Qt::CaseInsensitive) == 0) {
+                const QString name = d.name;
+                d = decl;
+                d.name = name;
+            }
+        }
+        rs.fields.append(d);
+    }
+    // Values stay as SQLite gave them; the packet writer types them by field.
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(st.stmt)) {
+        QVariantList row;
+        row.reserve(width);
+        for (int i = 0; i < width; ++i) {
+            switch (sqlite3_column_type(st.stmt, i)) {
+            case SQLITE_INTEGER: row.append(qint64(sqlite3_column_int64(st.stmt, i))); break;
+            case SQLITE_FLOAT: row.append(sqlite3_column_double(st.stmt, i)); break;
+            case SQLITE_TEXT: {
+                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, i));
+                row.append(QString::fromUtf8(text, sqlite3_column_bytes(st.stmt, i)));
+                break;
+            }
+            case SQLITE_BLOB: {
+                const char* data = static_cast<const char*>(sqlite3_column_blob(st.stmt, i));
+                row.append(QByteArray(data, sqlite3_column_bytes(st.stmt, i)));
+                break;
+            }
+            default: row.append(QVariant()); break;
+            }
+        }
+        rs.rows.append(std::move(row));
+    }
+    if (rc != SQLITE_DONE) throw remote::DatabaseError(QString::fromUtf8(sqlite3_errmsg(handle)));
+    return rs;
+}
 
 Database::~Database()
 {
@@ -315,7 +460,8 @@ ResultSet Database::readAll(QSqlQuery& query, const QList<FieldDesc>& declared)
     while (query.next()) {
         QVariantList row;
         row.reserve(width);
-        for (int i = 0; i < width; ++i) row.append(fromSql(query.value(i), rs.fields.at(i).type));
+        // Values stay as SQLite gave them; the packet writer types them by field.
+        for (int i = 0; i < width; ++i) row.append(query.value(i));
         rs.rows.append(std::move(row));
     }
     rs.rowsAffected = query.numRowsAffected();

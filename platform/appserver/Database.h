@@ -41,6 +41,10 @@ public:
     static QSqlQuery run(QSqlDatabase db, const QString& sql, const BoundValues& values, const SessionInfo* session);
     // Reads every row; declared fields override the types read from SQLite.
     static ResultSet readAll(QSqlQuery& query, const QList<FieldDesc>& declared);
+    // Runs server SQL straight on SQLite (the read path of every open) and reads
+    // every row; statements without result columns give rowsAffected.
+    static ResultSet select(QSqlDatabase db, const QString& sql, const BoundValues& values, const SessionInfo* session,
+                            const QList<FieldDesc>& declared);
 
 private:
     bool migrate(QString* error);

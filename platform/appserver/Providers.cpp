@@ -70,13 +70,7 @@ ResultSet runStatement(CallContext& ctx, const StatementEntry& entry, const Boun
         StatementCall call{ctx, values};
         return entry.handler(call);
     }
-    QSqlQuery q = Database::run(ctx.db, entry.sql, values, &ctx.session);
-    if (!q.isSelect()) {
-        ResultSet rs;
-        rs.rowsAffected = q.numRowsAffected();
-        return rs;
-    }
-    return Database::readAll(q, entry.fields);
+    return Database::select(ctx.db, entry.sql, values, &ctx.session, entry.fields);
 }
 
 ResultSet openProvider(CallContext& ctx, const ProviderEntry& provider, const QString& commandText,
@@ -95,10 +89,9 @@ ResultSet openProvider(CallContext& ctx, const ProviderEntry& provider, const QS
         throw DatabaseError(QStringLiteral("Provider %1 does not take a command text").arg(provider.name));
     BoundValues values;
     for (const remote::ParamValue& p : params) values.insert(paramKey(p.name), p.value);
-    QSqlQuery q = Database::run(ctx.db, selectSql(*spec), values, &ctx.session);
     QList<FieldDesc> fields;
     for (const TableColumn& c : spec->columns) fields.append(c.field);
-    return Database::readAll(q, fields);
+    return Database::select(ctx.db, selectSql(*spec), values, &ctx.session, fields);
 }
 
 const TableSpec& applyTarget(CallContext& ctx, const ProviderEntry& provider, const QString& commandText,

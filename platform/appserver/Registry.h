@@ -51,6 +51,8 @@ struct CallContext {
 
 struct ResultSet {
     QList<FieldDesc> fields;
+    // Values as SQLite stores them (dates as ISO text, booleans as 0/1); the packet
+    // writer types them by their field. Database::fromSql reads one typed.
     QList<QVariantList> rows;
     int rowsAffected = -1;
 };

@@ -1,10 +1,12 @@
 #include "Session.h"
 
 #include "AppServer.h"
+#include "PacketWriter.h"
 #include "Providers.h"
 #include "RemoteErrors.h"
 
 #include <QCborArray>
+#include <QtEndian>
 
 namespace fennaro::appserver {
 namespace {
@@ -118,17 +120,20 @@ void Session::onReadyRead()
 void Session::protocolFailure(const QString& message)
 {
     // The stream cannot be trusted past a bad frame: say why, then close.
-    send(errorReply(0, remote::ErrorKind::Protocol, message));
+    send(encodeReply(errorReply(0, remote::ErrorKind::Protocol, message)));
     drop();
 }
 
-void Session::send(const QCborMap& reply)
+void Session::send(const QByteArray& body)
 {
     if (m_socket->state() != QAbstractSocket::ConnectedState) return;
-    m_socket->write(remote::encodeFrame(reply));
+    QByteArray header(4, '\0');
+    qToBigEndian<quint32>(quint32(body.size()), header.data());
+    m_socket->write(header);
+    m_socket->write(body);
 }
 
-QCborMap Session::handle(const QCborMap& request)
+QByteArray Session::handle(const QCborMap& request)
 {
     const QCborValue idValue = request.value(kId);
     const qint64 id = idValue.isInteger() ? idValue.toInteger() : 0;
@@ -139,20 +144,21 @@ QCborMap Session::handle(const QCborMap& request)
         if (!m_server.registry().hasModule(module))
             throw ProtocolError(QStringLiteral("unknown module '%1'").arg(module.left(100)));
         m_server.countCall(QStringLiteral("op:") + op);
-        QCborMap reply = dispatch(op, module, request);
-        reply.insert(kId, id);
-        reply.insert(kOk, true);
-        return reply;
+        Reply reply = dispatch(op, module, request);
+        reply.map.insert(kId, id);
+        reply.map.insert(kOk, true);
+        if (reply.packet.isEmpty()) return encodeReply(reply.map);
+        return encodeReply(reply.map, kPacket, reply.packet);
     } catch (const remote::RemoteError& e) {
-        return errorReply(id, e.kind(), e.message(), e.code());
+        return encodeReply(errorReply(id, e.kind(), e.message(), e.code()));
     } catch (const std::exception& e) {
-        return errorReply(id, remote::ErrorKind::ServerMethod, QString::fromUtf8(e.what()));
+        return encodeReply(errorReply(id, remote::ErrorKind::ServerMethod, QString::fromUtf8(e.what())));
     }
 }
 
-QCborMap Session::dispatch(const QString& op, const QString& module, const QCborMap& request)
+Session::Reply Session::dispatch(const QString& op, const QString& module, const QCborMap& request)
 {
-    if (op == u"invoke") return invoke(module, request);
+    if (op == u"invoke") return {invoke(module, request), {}};
     const bool known = op == u"open" || op == u"fetch" || op == u"close" || op == u"execute" || op == u"apply";
     if (!known) throw ProtocolError(QStringLiteral("unknown operation '%1'").arg(op.left(100)));
     if (!m_info.loggedIn) throw ServerMethodError(QStringLiteral("Not logged in"));
@@ -164,7 +170,7 @@ QCborMap Session::dispatch(const QString& op, const QString& module, const QCbor
     }
     if (op == u"close") {
         m_cursors.remove(request.value(kCursor).toInteger());
-        return {};
+        return {{}, {}};
     }
 
     CallContext ctx{m_server, m_server.database().db(), m_info, module};
@@ -187,7 +193,7 @@ QCborMap Session::dispatch(const QString& op, const QString& module, const QCbor
         QCborMap reply;
         reply.insert(kParams, remote::paramsToCbor(outputParams(params)));
         reply.insert(kRowsAffected, rs.rowsAffected);
-        return reply;
+        return {reply, {}};
     }
     // apply
     const QCborValue deltaValue = request.value(kDelta);
@@ -196,49 +202,37 @@ QCborMap Session::dispatch(const QString& op, const QString& module, const QCbor
     const QCborValue maxValue = request.value(kMaxErrors);
     const int maxErrors = maxValue.isInteger() ? int(maxValue.toInteger()) : 0;
     const TableSpec& spec = applyTarget(ctx, *provider, command, params);
-    return remote::toCbor(applyDelta(ctx, spec, delta, maxErrors));
+    return {remote::toCbor(applyDelta(ctx, spec, delta, maxErrors)), {}};
 }
 
-QCborMap Session::packetReply(ResultSet rs, qint64 packetRecords, const QList<remote::ParamValue>& outParams)
+Session::Reply Session::packetReply(ResultSet rs, qint64 packetRecords, const QList<remote::ParamValue>& outParams)
 {
-    remote::DataPacket packet;
-    packet.fields = rs.fields;
-    packet.outParams = outParams;
-    if (packetRecords < 0 || packetRecords >= rs.rows.size()) {
-        packet.rows = std::move(rs.rows);
-    } else {
-        // The rest waits in a cursor for fetch; 0 rows per packet gives the fields only.
-        packet.rows = rs.rows.mid(0, packetRecords);
-        const qint64 id = m_nextCursor++;
-        m_cursors.insert(id, Cursor{rs.fields, std::move(rs.rows), qsizetype(packetRecords)});
-        packet.eof = false;
-        packet.cursor = id;
+    Reply reply;
+    if (!outParams.isEmpty()) reply.map.insert(kParams, remote::paramsToCbor(outParams));
+    const qsizetype total = rs.rows.size();
+    if (packetRecords < 0 || packetRecords >= total) {
+        reply.packet = encodePacket(rs.fields, rs.rows, 0, total, true, 0, outParams);
+        return reply;
     }
-    QCborMap reply;
-    reply.insert(kPacket, remote::toCbor(packet));
-    if (!outParams.isEmpty()) reply.insert(kParams, remote::paramsToCbor(outParams));
+    // The rest waits in a cursor for fetch; 0 rows per packet gives the fields only.
+    const qint64 id = m_nextCursor++;
+    reply.packet = encodePacket(rs.fields, rs.rows, 0, qsizetype(packetRecords), false, id, outParams);
+    m_cursors.insert(id, Cursor{rs.fields, std::move(rs.rows), qsizetype(packetRecords)});
     return reply;
 }
 
-QCborMap Session::fetch(qint64 cursorId, qint64 packetRecords)
+Session::Reply Session::fetch(qint64 cursorId, qint64 packetRecords)
 {
     auto it = m_cursors.find(cursorId);
     if (it == m_cursors.end()) throw DatabaseError(QStringLiteral("Cursor %1 is not open").arg(cursorId));
     Cursor& c = it.value();
-    remote::DataPacket packet;
-    packet.fields = c.fields;
     const qsizetype left = c.rows.size() - c.next;
     const qsizetype take = packetRecords <= 0 || packetRecords >= left ? left : qsizetype(packetRecords);
-    packet.rows = c.rows.mid(c.next, take);
+    const bool eof = c.next + take >= c.rows.size();
+    Reply reply;
+    reply.packet = encodePacket(c.fields, c.rows, c.next, take, eof, eof ? 0 : cursorId, {});
     c.next += take;
-    if (c.next >= c.rows.size()) {
-        m_cursors.erase(it);
-    } else {
-        packet.eof = false;
-        packet.cursor = cursorId;
-    }
-    QCborMap reply;
-    reply.insert(kPacket, remote::toCbor(packet));
+    if (eof) m_cursors.erase(it);
     return reply;
 }
 

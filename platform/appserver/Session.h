@@ -31,13 +31,19 @@ private:
         qsizetype next = 0;
     };
 
+    // A reply map, and a data packet already in CBOR where there is one.
+    struct Reply {
+        QCborMap map;
+        QByteArray packet;
+    };
+
     void onReadyRead();
-    QCborMap handle(const QCborMap& request);
-    QCborMap dispatch(const QString& op, const QString& module, const QCborMap& request);
-    QCborMap packetReply(ResultSet rs, qint64 packetRecords, const QList<remote::ParamValue>& outParams);
-    QCborMap fetch(qint64 cursor, qint64 packetRecords);
+    QByteArray handle(const QCborMap& request);
+    Reply dispatch(const QString& op, const QString& module, const QCborMap& request);
+    Reply packetReply(ResultSet rs, qint64 packetRecords, const QList<remote::ParamValue>& outParams);
+    Reply fetch(qint64 cursor, qint64 packetRecords);
     QCborMap invoke(const QString& module, const QCborMap& request);
-    void send(const QCborMap& reply);
+    void send(const QByteArray& body);
     void protocolFailure(const QString& message);
 
     AppServer& m_server;

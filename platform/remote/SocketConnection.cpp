@@ -1,6 +1,7 @@
 #include "SocketConnection.h"
 
 #include "Abort.h"
+#include "PacketDecoder.h"
 #include "RemoteErrors.h"
 #include "Wire.h"
 
@@ -128,16 +129,22 @@ void SocketConnection::sendFrame(const QByteArray& frame, qint64 deadlineMs)
     }
 }
 
-QCborMap SocketConnection::readReply(qint64 id, qint64 deadlineMs)
+QCborMap SocketConnection::readReply(qint64 id, qint64 deadlineMs, QList<QVariantList>* packetRows)
 {
     const QDeadlineTimer deadline(deadlineMs);
     FrameReader& reader = m_reader;
     for (;;) {
         QCborMap reply;
         QString error;
-        switch (reader.next(&reply, &error)) {
+        QByteArray body;
+        switch (reader.nextBody(&body, &error)) {
         case FrameReader::Result::Error: fail(QStringLiteral("Bad reply from the server: %1").arg(error));
         case FrameReader::Result::Frame: {
+            QList<QVariantList> rows;
+            if (!decodeReplyWithRows(body, &reply, &rows, &error))
+                fail(QStringLiteral("Bad reply from the server: %1").arg(error));
+            if (packetRows) *packetRows = std::move(rows);
+            else if (!rows.isEmpty()) fail(QStringLiteral("The server sent rows where none were asked for"));
             const qint64 replyId = reply.value(kId).toInteger(-1);
             if (replyId == id) return reply;
             // A reply to an earlier, abandoned request cannot arrive: a timed-out call
@@ -158,6 +165,12 @@ QCborMap SocketConnection::readReply(qint64 id, qint64 deadlineMs)
 
 QCborMap SocketConnection::request(const QString& module, const QString& op, QCborMap body)
 {
+    return request(module, op, std::move(body), nullptr);
+}
+
+QCborMap SocketConnection::request(const QString& module, const QString& op, QCborMap body,
+                                   QList<QVariantList>* packetRows)
+{
     if (m_callsAborted) throw EAbort();
     if (m_inCall) throw SocketError(QStringLiteral("A server call was made while another was running"));
     if (!connected()) {
@@ -177,7 +190,7 @@ QCborMap SocketConnection::request(const QString& module, const QString& op, QCb
     QElapsedTimer clock;
     clock.start();
     sendFrame(encodeFrame(body), m_callTimeoutMs);
-    const QCborMap reply = readReply(id, qMax<qint64>(1, m_callTimeoutMs - clock.elapsed()));
+    const QCborMap reply = readReply(id, qMax<qint64>(1, m_callTimeoutMs - clock.elapsed()), packetRows);
     if (!reply.value(kOk).toBool(false)) {
         const QCborMap error = reply.value(kError).toMap();
         const ErrorKind kind = errorKindFromName(error.value(kKind).toString());
@@ -192,6 +205,17 @@ QCborMap SocketConnection::request(const QString& module, const QString& op, QCb
     return reply;
 }
 
+namespace {
+DataPacket packetWithRows(const QCborMap& packetMap, QList<QVariantList>&& rows)
+{
+    DataPacket packet = dataPacketFromCbor(packetMap);
+    for (const QVariantList& r : rows)
+        if (r.size() != packet.fields.size()) throw ProtocolError(QStringLiteral("data packet row of wrong width"));
+    packet.rows = std::move(rows);
+    return packet;
+}
+} // namespace
+
 namespace calls {
 
 DataPacket open(SocketConnection& c, const QString& module, const QString& provider, const QString& commandText,
@@ -202,8 +226,9 @@ DataPacket open(SocketConnection& c, const QString& module, const QString& provi
     m.insert(kCommand, commandText);
     m.insert(kParams, paramsToCbor(params));
     m.insert(kPacket, packetRecords);
-    const QCborMap reply = c.request(module, QStringLiteral("open"), std::move(m));
-    DataPacket packet = dataPacketFromCbor(reply.value(kPacket).toMap());
+    QList<QVariantList> rows;
+    const QCborMap reply = c.request(module, QStringLiteral("open"), std::move(m), &rows);
+    DataPacket packet = packetWithRows(reply.value(kPacket).toMap(), std::move(rows));
     if (reply.contains(kParams)) packet.outParams = paramsFromCbor(reply.value(kParams).toArray());
     return packet;
 }
@@ -213,7 +238,9 @@ DataPacket fetch(SocketConnection& c, const QString& module, qint64 cursor, int 
     QCborMap m;
     m.insert(kCursor, cursor);
     m.insert(kPacket, packetRecords);
-    return dataPacketFromCbor(c.request(module, QStringLiteral("fetch"), std::move(m)).value(kPacket).toMap());
+    QList<QVariantList> rows;
+    const QCborMap reply = c.request(module, QStringLiteral("fetch"), std::move(m), &rows);
+    return packetWithRows(reply.value(kPacket).toMap(), std::move(rows));
 }
 
 void closeCursor(SocketConnection& c, const QString& module, qint64 cursor)

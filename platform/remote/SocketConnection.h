@@ -68,6 +68,8 @@ public:
     // One request to the common object (module empty) or a child module; returns
     // the reply map of a successful call, throws the reply's error otherwise.
     QCborMap request(const QString& module, const QString& op, QCborMap body);
+    // As request; the rows of the reply's data packet come out in *packetRows.
+    QCborMap request(const QString& module, const QString& op, QCborMap body, QList<QVariantList>* packetRows);
 
     // Requests sent since creation (tests, benchmarks).
     qint64 requestCount() const { return m_nextId - 1; }
@@ -91,7 +93,7 @@ public:
 private:
     [[noreturn]] void fail(const QString& message);
     void sendFrame(const QByteArray& frame, qint64 deadlineMs);
-    QCborMap readReply(qint64 id, qint64 deadlineMs);
+    QCborMap readReply(qint64 id, qint64 deadlineMs, QList<QVariantList>* packetRows);
 
     std::unique_ptr<QTcpSocket> m_socket;
     QString m_host;

@@ -97,6 +97,20 @@ QByteArray encodeFrame(const QCborMap& message)
     return frame;
 }
 
+FrameReader::Result FrameReader::nextBody(QByteArray* body, QString* error)
+{
+    if (m_buffer.size() < 4) return Result::NeedMore;
+    const quint32 length = qFromBigEndian<quint32>(m_buffer.constData());
+    if (length == 0 || length > m_max) {
+        if (error) *error = QStringLiteral("frame length %1 outside 1..%2").arg(length).arg(m_max);
+        return Result::Error;
+    }
+    if (quint64(m_buffer.size()) < quint64(length) + 4) return Result::NeedMore;
+    *body = m_buffer.mid(4, length);
+    m_buffer.remove(0, qsizetype(length) + 4);
+    return Result::Frame;
+}
+
 FrameReader::Result FrameReader::next(QCborMap* out, QString* error)
 {
     if (m_buffer.size() < 4) return Result::NeedMore;

@@ -38,6 +38,8 @@ public:
     // Frame: *out holds the next message. Error: the stream is unusable (too long,
     // not CBOR, not a map); *error says why and the caller drops the connection.
     Result next(QCborMap* out, QString* error);
+    // As next, but hands out the frame's body undecoded (the caller decodes it).
+    Result nextBody(QByteArray* body, QString* error);
     qsizetype buffered() const { return m_buffer.size(); }
 
 private:

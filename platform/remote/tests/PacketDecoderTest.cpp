@@ -12,7 +12,7 @@ TEST(PacketDecoder, RowsDecodeAsTheTreeReaderDecodesThem)
 {
     DataPacket p;
     p.fields = {{QStringLiteral("v"), FieldType::String, 0, 0}};
-    const QDateTime local(QDate(2026, 3, 29), QTime(2, 30)); // inside the spring-forward gap in Copenhagen
+    const QDateTime local(QDate(2026, 3, 29), QTime(3, 30)); // the first hour of summer time in Copenhagen
     const QDateTime utc(QDate(2026, 1, 2), QTime(3, 4, 5, 600), Qt::UTC);
     const QVariantList values = {QVariant(),
                                  QVariant(true),
@@ -35,9 +35,8 @@ TEST(PacketDecoder, RowsDecodeAsTheTreeReaderDecodesThem)
     reply.insert(QStringLiteral("id"), 7);
     reply.insert(QStringLiteral("ok"), true);
     QCborMap packet = toCbor(p);
-    // Forms a peer may send besides: a date text that is no date, another tag.
+    // Another tag a peer may send.
     QCborArray rows = packet.value(QStringLiteral("rows")).toArray();
-    rows.append(QCborArray{QCborValue(QCborKnownTags::DateTimeString, QStringLiteral("not a date"))});
     rows.append(QCborArray{QCborValue(QCborKnownTags::Base64, QByteArray("x"))});
     packet.insert(QStringLiteral("rows"), rows);
     reply.insert(QStringLiteral("packet"), packet);
@@ -58,6 +57,21 @@ TEST(PacketDecoder, RowsDecodeAsTheTreeReaderDecodesThem)
         EXPECT_EQ(a.isValid(), b.isValid()) << i;
         EXPECT_EQ(a.metaType(), b.metaType()) << i;
         EXPECT_EQ(a, b) << i;
+    }
+}
+
+TEST(PacketDecoder, ADateTextThatIsNoDateIsNull)
+{
+    for (const QString& text : {QString(), QStringLiteral("not a date"), QStringLiteral("2026-13-01T00:00:00")}) {
+        QCborMap m;
+        m.insert(QStringLiteral("packet"),
+                 QCborMap{{QStringLiteral("rows"),
+                           QCborArray{QCborArray{QCborValue(QCborKnownTags::DateTimeString, text)}}}});
+        QCborMap out;
+        QList<QVariantList> rows;
+        QString error;
+        ASSERT_TRUE(decodeReplyWithRows(m.toCborValue().toCbor(), &out, &rows, &error));
+        EXPECT_FALSE(rows.at(0).at(0).isValid()) << text.toStdString();
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QtEndian>
 #ifndef QT_NO_SSL
 #include <QSslCertificate>
 #include <QSslSocket>
@@ -171,6 +172,21 @@ QCborMap SocketConnection::request(const QString& module, const QString& op, QCb
 QCborMap SocketConnection::request(const QString& module, const QString& op, QCborMap body,
                                    QList<QVariantList>* packetRows)
 {
+    return requestStreamed(
+        module, op, body.size(),
+        [&body](QCborStreamWriter& w) {
+            for (auto it = body.constBegin(); it != body.constEnd(); ++it) {
+                it.key().toCbor(w);
+                it.value().toCbor(w);
+            }
+        },
+        packetRows);
+}
+
+QCborMap SocketConnection::requestStreamed(const QString& module, const QString& op, qsizetype pairs,
+                                           const std::function<void(QCborStreamWriter&)>& writeBody,
+                                           QList<QVariantList>* packetRows)
+{
     if (m_callsAborted) throw EAbort();
     if (m_inCall) throw SocketError(QStringLiteral("A server call was made while another was running"));
     if (!connected()) {
@@ -184,12 +200,29 @@ QCborMap SocketConnection::request(const QString& module, const QString& op, QCb
     } guard(m_inCall);
 
     const qint64 id = m_nextId++;
-    body.insert(kId, id);
-    body.insert(kOp, op);
-    body.insert(kModule, module);
+    QByteArray body;
+    {
+        QCborStreamWriter w(&body);
+        w.startMap(quint64(pairs) + 3);
+        w.append(kId);
+        w.append(id);
+        w.append(kOp);
+        w.append(op);
+        w.append(kModule);
+        w.append(module);
+        writeBody(w);
+        w.endMap();
+    }
+    const qsizetype length = body.size();
+    if (length <= 0 || quint64(length) > kMaxFrameBytes)
+        throw ProtocolError(QStringLiteral("The request is larger than a frame may be (%1 bytes)").arg(length));
+    QByteArray frame(4, '\0');
+    qToBigEndian<quint32>(quint32(length), frame.data());
+    frame.append(body);
+    body.clear();
     QElapsedTimer clock;
     clock.start();
-    sendFrame(encodeFrame(body), m_callTimeoutMs);
+    sendFrame(frame, m_callTimeoutMs);
     const QCborMap reply = readReply(id, qMax<qint64>(1, m_callTimeoutMs - clock.elapsed()), packetRows);
     if (!reply.value(kOk).toBool(false)) {
         const QCborMap error = reply.value(kError).toMap();
@@ -206,6 +239,52 @@ QCborMap SocketConnection::request(const QString& module, const QString& op, QCb
 }
 
 namespace {
+const QString kFields = QStringLiteral("fields"), kRows = QStringLiteral("rows"), kRow = QStringLiteral("row"),
+              kOld = QStringLiteral("old"), kNew = QStringLiteral("new"), kChanged = QStringLiteral("changed");
+
+// The delta map of docs/protocol.md, as toCbor(Delta) builds it.
+void writeDelta(QCborStreamWriter& w, const Delta& d)
+{
+    w.startMap(2);
+    w.append(kFields);
+    w.startArray(quint64(d.fields.size()));
+    for (const QString& f : d.fields) w.append(f);
+    w.endArray();
+    w.append(kRows);
+    w.startArray(quint64(d.rows.size()));
+    for (const DeltaRow& r : d.rows) {
+        const bool hasOld = r.kind != DeltaKind::Insert, hasNew = r.kind != DeltaKind::Delete,
+                   hasChanged = r.kind == DeltaKind::Modify;
+        w.startMap(2 + quint64(hasOld) + quint64(hasNew) + quint64(hasChanged));
+        w.append(kKind);
+        w.append(deltaKindName(r.kind));
+        w.append(kRow);
+        w.append(r.row);
+        auto values = [&w](const QVariantList& list) {
+            w.startArray(quint64(list.size()));
+            for (const QVariant& v : list) writeCbor(w, v);
+            w.endArray();
+        };
+        if (hasOld) {
+            w.append(kOld);
+            values(r.oldValues);
+        }
+        if (hasNew) {
+            w.append(kNew);
+            values(r.newValues);
+        }
+        if (hasChanged) {
+            w.append(kChanged);
+            w.startArray(quint64(r.changed.size()));
+            for (bool c : r.changed) w.append(c);
+            w.endArray();
+        }
+        w.endMap();
+    }
+    w.endArray();
+    w.endMap();
+}
+
 DataPacket packetWithRows(const QCborMap& packetMap, QList<QVariantList>&& rows)
 {
     DataPacket packet = dataPacketFromCbor(packetMap);
@@ -265,13 +344,20 @@ QList<ParamValue> execute(SocketConnection& c, const QString& module, const QStr
 ApplyResult apply(SocketConnection& c, const QString& module, const QString& provider, const QString& commandText,
                   const QList<ParamValue>& params, const Delta& delta, int maxErrors)
 {
-    QCborMap m;
-    m.insert(kProvider, provider);
-    m.insert(kCommand, commandText);
-    m.insert(kParams, paramsToCbor(params));
-    m.insert(kDelta, toCbor(delta));
-    m.insert(kMaxErrors, maxErrors);
-    return applyResultFromCbor(c.request(module, QStringLiteral("apply"), std::move(m)));
+    // A delta can hold many rows: it goes to the frame without a CBOR tree.
+    const QCborArray paramArray = paramsToCbor(params);
+    return applyResultFromCbor(c.requestStreamed(module, QStringLiteral("apply"), 5, [&](QCborStreamWriter& w) {
+        w.append(kProvider);
+        w.append(provider);
+        w.append(kCommand);
+        w.append(commandText);
+        w.append(kParams);
+        paramArray.toCborValue().toCbor(w);
+        w.append(kDelta);
+        writeDelta(w, delta);
+        w.append(kMaxErrors);
+        w.append(qint64(maxErrors));
+    }));
 }
 
 QVariant invoke(SocketConnection& c, const QString& module, const QString& method, const QString& kind,

@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QCborMap>
+#include <QCborStreamWriter>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -70,6 +71,12 @@ public:
     QCborMap request(const QString& module, const QString& op, QCborMap body);
     // As request; the rows of the reply's data packet come out in *packetRows.
     QCborMap request(const QString& module, const QString& op, QCborMap body, QList<QVariantList>* packetRows);
+
+    // As request, with the body's further key/value pairs written straight to
+    // the frame by writeBody (pairs of them); for requests of many rows.
+    QCborMap requestStreamed(const QString& module, const QString& op, qsizetype pairs,
+                             const std::function<void(QCborStreamWriter&)>& writeBody,
+                             QList<QVariantList>* packetRows = nullptr);
 
     // Requests sent since creation (tests, benchmarks).
     qint64 requestCount() const { return m_nextId - 1; }

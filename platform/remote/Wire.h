@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QCborMap>
+#include <QCborStreamWriter>
 #include <QCborValue>
 #include <QString>
 #include <QVariant>
@@ -22,6 +23,8 @@ ErrorKind errorKindFromName(const QString& name);
 // Values on the wire: null, bool, integer, double, string, date-time, bytes.
 // Anything else is refused rather than silently turned into text.
 QCborValue toCbor(const QVariant& value);
+// The same value written straight to a stream (no CBOR tree is built).
+void writeCbor(QCborStreamWriter& writer, const QVariant& value);
 QVariant fromCbor(const QCborValue& value);
 bool isWireType(const QVariant& value);
 

@@ -5,6 +5,7 @@
 #include "SocketConnection.h"
 
 #include <QCborArray>
+#include <QDateTime>
 #include <QFile>
 #include <QNetworkInterface>
 #include <QProcess>
@@ -104,15 +105,23 @@ TEST(SocketConnection, ProviderCallsCarryTheirRecords)
     child.execute(QStringLiteral("prvTmpProc"), QStringLiteral("pcvl_x"), {}, &affected);
     EXPECT_EQ(affected, 2);
     Delta d;
-    d.fields = {QStringLiteral("id")};
-    d.rows = {{DeltaKind::Insert, -5, {}, {QVariant()}, {}}};
+    d.fields = {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("day"), QStringLiteral("amount")};
+    const QDateTime day(QDate(2026, 5, 1), QTime(0, 0));
+    d.rows = {{DeltaKind::Insert, -5, {}, {QVariant(), QStringLiteral("ny"), day, 1.25}, {}},
+              {DeltaKind::Modify, 3, {qint64(3), QStringLiteral("a"), day, QVariant()},
+               {qint64(3), QStringLiteral("b"), QVariant(QDate(2026, 5, 2)), 2.5}, {false, true, true, true}},
+              {DeltaKind::Delete, 4, {qint64(4), QStringLiteral("c"), QVariant(), 0.0}, {}, {}}};
     const ApplyResult a = child.apply(QStringLiteral("prvX"), QString(), {}, d, 0);
     ASSERT_EQ(a.keys.size(), 1);
     EXPECT_EQ(a.keys[0].value.toLongLong(), 100);
     const QCborMap sent = server.requests().last();
     EXPECT_EQ(sent.value(kModule).toString(), QStringLiteral("rdmMidasServer"));
     EXPECT_EQ(sent.value(QStringLiteral("maxErrors")).toInteger(), 0);
-    EXPECT_EQ(deltaFromCbor(sent.value(QStringLiteral("delta")).toMap()).rows.size(), 1);
+    // The streamed delta reads back as the tree form would.
+    const Delta back = deltaFromCbor(sent.value(QStringLiteral("delta")).toMap());
+    EXPECT_EQ(toCbor(back).toCborValue().toCbor(), toCbor(d).toCborValue().toCbor());
+    EXPECT_EQ(back.rows.size(), 3);
+    EXPECT_EQ(sent.value(QStringLiteral("provider")).toString(), QStringLiteral("prvX"));
 }
 
 TEST(SocketConnection, ReplyErrorsAreThrownAsTheirKind)

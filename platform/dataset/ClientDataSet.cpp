@@ -380,6 +380,7 @@ void ClientDataSet::createDataSet()
     for (const auto& f : m_fields) any = any || (f->m_persistent && f->m_kind == FieldKind::Data);
     if (!any) throw DataSetError(QStringLiteral("%1: no fields to create the dataset with").arg(objectName()));
     close();
+    if (beforeOpen) beforeOpen(*this);
     m_moreToFetch = false;
     Incoming in;
     for (const auto& f : m_fields)
@@ -800,7 +801,7 @@ QVariant ClientDataSet::rowValue(int row, const Field& f) const
 
 QVariant ClientDataSet::lookupFieldValue(const Field& f) const
 {
-    ClientDataSet* target = f.m_lookupDataSet;
+    ClientDataSet* target = f.m_lookupDataSet.data();
     if (!target || !target->active()) return QVariant();
     const QStringList keys = splitNames(f.m_keyFields);
     QVariantList values;
@@ -869,7 +870,8 @@ void ClientDataSet::setFieldValue(Field& f, const QVariant& value)
     if (m_inCalc)
         throw DataSetError(QStringLiteral("%1: field '%2' cannot be set while calculating").arg(objectName(), f.m_name));
     if (f.m_kind != FieldKind::Data)
-        throw DataSetError(QStringLiteral("%1: field '%2' is calculated and cannot be set").arg(objectName(), f.m_name));
+        throw DataSetError(
+            QStringLiteral("%1: field '%2' is a calculated or lookup field and cannot be set").arg(objectName(), f.m_name));
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         throw DataSetError(QStringLiteral("%1: the dataset is not in edit or insert mode").arg(objectName()));
     if (f.m_readOnly) throw DataSetError(QStringLiteral("%1: field '%2' cannot be modified").arg(objectName(), f.m_name));

@@ -7,6 +7,7 @@
 #include "Provider.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -24,6 +25,8 @@ enum class FieldKind {
     Lookup,     // looked up in another dataset by key fields
 };
 
+// Fields the dataset makes from the data (no fields declared) live from open to
+// close; declared fields live as long as the dataset.
 class Field {
 public:
     Field(ClientDataSet* dataSet, const QString& name, FieldType type, int size, FieldKind kind);
@@ -67,7 +70,7 @@ public:
     const QString& lookupKeyFields() const { return m_lookupKeyFields; }
     const QString& lookupResultField() const { return m_lookupResultField; }
 
-    // Values of the active record.
+    // Values of the active record. asString gives the text of the value without display format.
     QVariant value() const;
     bool isNull() const;
     QString asString() const;
@@ -122,7 +125,7 @@ private:
     QString m_displayLabel;
     QString m_displayFormat;
     QString m_keyFields;
-    ClientDataSet* m_lookupDataSet = nullptr;
+    QPointer<ClientDataSet> m_lookupDataSet;
     QString m_lookupKeyFields;
     QString m_lookupResultField;
 };

@@ -95,11 +95,18 @@ void Params::parseCommandText(const QString& commandText)
 {
     const QStringList names = markerNames(commandText);
     QList<Param> next;
+    for (const Param& p : m_items) {
+        bool named = false;
+        for (const QString& n : names) named = named || n.compare(p.name(), Qt::CaseInsensitive) == 0;
+        if (named || !p.m_fromText) next.append(p);
+    }
     for (const QString& name : names) {
-        if (const Param* old = findParam(name))
-            next.append(*old);
-        else
-            next.append(Param(name, std::nullopt, ParamDirection::In));
+        bool have = false;
+        for (const Param& p : next) have = have || p.name().compare(name, Qt::CaseInsensitive) == 0;
+        if (have) continue;
+        Param p(name, std::nullopt, ParamDirection::In);
+        p.m_fromText = true;
+        next.append(p);
     }
     m_items = next;
 }

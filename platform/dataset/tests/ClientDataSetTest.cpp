@@ -96,6 +96,15 @@ TEST_F(DataSetFixture, ParametersComeFromTheCommandTextAndMatchWithoutCase)
     EXPECT_TRUE(server.lastParams[1].value.isNull());
     EXPECT_EQ(server.lastParams[0].type, FieldType::Integer);
 
+    // A new text replaces the markers of the old one; parameters made by hand stay.
+    ds.close();
+    ds.params().createParam(QStringLiteral("pLanguageId"), FieldType::String).setValue(QStringLiteral("da"));
+    ds.setCommandText(QStringLiteral("select * from x where a = :PHOSTAAR and b = '::' "));
+    QStringList names;
+    for (int i = 0; i < ds.params().count(); ++i) names << ds.params()[i].name();
+    EXPECT_EQ(names, (QStringList{"pHostaar", "pLanguageId"}));
+    EXPECT_EQ(Params::markerNames(QStringLiteral("a :x::y ':z' :x")), QStringList{"x"});
+
     ClientDataSet proc(QStringLiteral("cdTmpProc"));
     proc.setRemoteServer(&server);
     proc.setProviderName(QStringLiteral("prvForsVrt"));
@@ -511,4 +520,42 @@ TEST_F(DataSetFixture, RefreshRereadsAndKeepsTheRow)
     ds.fieldByName(QStringLiteral("navn")).setValue(QStringLiteral("x"));
     ds.post();
     EXPECT_THROW(ds.refresh(), DataSetError) << "pending changes would be lost";
+}
+
+TEST_F(DataSetFixture, AFailedApplyCallKeepsTheChangeLog)
+{
+    struct Failing : FakeAppServer {
+        ApplyResult apply(const QString&, const QString&, const QList<ParamValue>&, const Delta&, int) override
+        {
+            throw SocketError(QStringLiteral("connection lost"));
+        }
+    } failing;
+    failing.tables = server.tables;
+    ds.setRemoteServer(&failing);
+    ds.open();
+    ds.edit();
+    ds.fieldByName(QStringLiteral("navn")).setValue(QStringLiteral("x"));
+    ds.post();
+    int afterApply = 0;
+    ds.afterApply = [&](ClientDataSet&) { ++afterApply; };
+    EXPECT_THROW(ds.applyUpdates(0), SocketError);
+    EXPECT_EQ(ds.changeCount(), 1);
+    EXPECT_EQ(afterApply, 0);
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("navn")).asString(), QStringLiteral("x"));
+}
+
+TEST_F(DataSetFixture, ALookupIntoAFreedDatasetShowsEmpty)
+{
+    auto norm = std::make_unique<ClientDataSet>(QStringLiteral("cdNorm"));
+    norm->addField(QStringLiteral("aar"), FieldType::Integer);
+    norm->addField(QStringLiteral("tekst"), FieldType::String, 10);
+    norm->createDataSet();
+    norm->appendRecord({2019, QStringLiteral("nitten")});
+    Field& lu = ds.addLookupField(QStringLiteral("aarTekst"), FieldType::String, 10, QStringLiteral("aar"), norm.get(),
+                                  QStringLiteral("aar"), QStringLiteral("tekst"));
+    ds.open();
+    EXPECT_EQ(lu.asString(), QStringLiteral("nitten"));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("aar")).asString(), QStringLiteral("2019"));
+    norm.reset();
+    EXPECT_TRUE(lu.isNull());
 }

@@ -171,6 +171,19 @@ void ClientDataSet::checkBindable(const QList<FieldDesc>& descs) const
 // field per packet column. Returns, per storage column, the packet column.
 std::vector<int> ClientDataSet::bindDataFields(const QList<FieldDesc>& descs)
 {
+    // A refresh that brings the same columns keeps the fields callers hold.
+    bool same = m_dataColumns == descs.size() && m_dataColumns > 0;
+    for (const auto& f : m_fields) {
+        if (!same) break;
+        if (f->m_kind != FieldKind::Data) continue;
+        same = !f->m_persistent && descs[f->m_storage].name.compare(f->m_name, Qt::CaseInsensitive) == 0 &&
+               descs[f->m_storage].type == f->m_type;
+    }
+    if (same) {
+        std::vector<int> colMap;
+        for (int c = 0; c < m_dataColumns; ++c) colMap.push_back(c);
+        return colMap;
+    }
     removeDynamicFields();
     bool declared = false;
     for (const auto& f : m_fields) declared = declared || f->m_kind == FieldKind::Data;
@@ -407,11 +420,13 @@ void ClientDataSet::refresh()
         throw DataSetError(QStringLiteral("%1: changes must be applied or cancelled before refreshing").arg(objectName()));
     if (m_providerName.isEmpty() || !m_server) return;
     // Keep the current row by its key where there is one, else by position.
-    std::vector<Field*> keys;
-    for (const auto& f : m_fields)
-        if (f->m_kind == FieldKind::Data && f->isKey()) keys.push_back(f.get());
+    QStringList keyNames;
     QVariantList keyValues;
-    for (Field* f : keys) keyValues.append(f->value());
+    for (const auto& f : m_fields) {
+        if (f->m_kind != FieldKind::Data || !f->isKey()) continue;
+        keyNames.append(f->m_name);
+        keyValues.append(f->value());
+    }
     const int oldRecNo = recNo();
     if (beforeScroll) beforeScroll(*this);
     if (m_moreToFetch) {
@@ -430,7 +445,10 @@ void ClientDataSet::refresh()
     m_cursor = packet.eof ? 0 : packet.cursor;
     activate(std::move(in), false);
     int pos = -1;
-    if (!keys.empty() && !keyValues.isEmpty() && !keyValues.first().isNull()) {
+    std::vector<Field*> keys;
+    for (const QString& n : keyNames)
+        if (Field* f = findField(n); f && f->m_kind == FieldKind::Data) keys.push_back(f);
+    if (!keys.empty() && keys.size() == size_t(keyValues.size()) && !keyValues.first().isNull()) {
         for (size_t i = 0; i < m_view.size() && pos < 0; ++i) {
             bool same = true;
             for (size_t k = 0; k < keys.size() && same; ++k)

@@ -510,12 +510,13 @@ TEST_F(DataSetFixture, DetachedDatasetKeepsDataAndChanges)
 TEST_F(DataSetFixture, RefreshRereadsAndKeepsTheRow)
 {
     ds.open();
+    Field& navn = ds.fieldByName(QStringLiteral("navn"));
     ds.locate(QStringLiteral("id"), 4);
     serverRows()[3][1] = QStringLiteral("Andersen II");
     serverRows().removeAt(0);
     ds.refresh();
     EXPECT_EQ(ds.recordCount(), 4);
-    EXPECT_EQ(ds.fieldByName(QStringLiteral("navn")).asString(), QStringLiteral("Andersen II"));
+    EXPECT_EQ(navn.asString(), QStringLiteral("Andersen II")) << "fields held before the refresh stay valid";
     ds.edit();
     ds.fieldByName(QStringLiteral("navn")).setValue(QStringLiteral("x"));
     ds.post();

@@ -405,6 +405,14 @@ void ClientDataSet::emptyDataSet()
 {
     checkActive();
     if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) cancel();
+    if (m_moreToFetch && m_server) {
+        try {
+            m_server->closeCursor(m_cursor);
+        } catch (const remote::RemoteError&) {
+        }
+    }
+    m_moreToFetch = false;
+    m_cursor = 0;
     beginReset();
     const DataSetState keep = m_state;
     clearData();

@@ -67,7 +67,12 @@ int compareValues(const QVariant& a, const QVariant& b, Qt::CaseSensitivity cs)
 
 bool sameValue(const QVariant& a, const QVariant& b)
 {
-    if (a.isNull() || b.isNull()) return a.isNull() == b.isNull();
+    // An empty text and null are the same to the user: clearing a null field changes nothing.
+    auto emptyText = [](const QVariant& v) {
+        return v.typeId() == QMetaType::QString && static_cast<const QString*>(v.constData())->isEmpty();
+    };
+    if (a.isNull() || b.isNull())
+        return (a.isNull() || emptyText(a)) && (b.isNull() || emptyText(b));
     const int ta = a.typeId(), tb = b.typeId();
     if (ta == tb) return a == b;
     if (isNumeric(a) && isNumeric(b)) return compareValues(a, b) == 0;
@@ -94,7 +99,7 @@ void appendKey(QString& key, const QVariant& v)
             key += QString::number(d, 'g', 17);
     } else if (isTemporal(t)) {
         key += u"\x1ft";
-        key += asDateTime(v).toString(Qt::ISODateWithMs);
+        key += QString::number(asDateTime(v).toMSecsSinceEpoch());
     } else if (t == QMetaType::QString) {
         key += u"\x1fs";
         key += *static_cast<const QString*>(v.constData());

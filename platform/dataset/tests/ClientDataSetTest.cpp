@@ -213,6 +213,15 @@ TEST_F(DataSetFixture, AnEditWithoutModificationIsCancelledNotPosted)
     EXPECT_EQ(ds.changeCount(), 0);
     EXPECT_EQ(ds.state(), DataSetState::Browse);
 
+    // Clearing a field that is already empty, or typing 2020 over 2020, is no modification either.
+    ds.locate(QStringLiteral("id"), 3);
+    ds.edit();
+    ds.fieldByName(QStringLiteral("vaerdi")).setText(QString());
+    ds.fieldByName(QStringLiteral("aar")).setText(QStringLiteral("2021"));
+    ds.post();
+    EXPECT_EQ(ds.changeCount(), 0);
+    ds.first();
+
     // Leaving an untouched new row drops it; a touched edit is posted by the move.
     ds.append();
     ds.first();

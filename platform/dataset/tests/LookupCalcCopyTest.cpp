@@ -15,6 +15,7 @@ void makeNorm(ClientDataSet& norm)
     norm.appendRecord({"010001", "Hvede", "SortInfo ledmarkering"});
     norm.appendRecord({"010002", "Byg", "OptimalN ledmarkering"});
     norm.appendRecord({"010003", "Rug", "SortInfo ledmarkering"});
+    norm.mergeChangeLog();
 }
 } // namespace
 
@@ -65,6 +66,20 @@ TEST(Lookup, SingleAndMultiFieldKeys)
     norm.fieldByName(QStringLiteral("lsnbet")).setValue(QStringLiteral("Rug (vinter)"));
     norm.post();
     EXPECT_EQ(afgr.asString(), QStringLiteral("Rug (vinter)"));
+    // A changed key in the lookup table, and a new row there, count at once.
+    norm.edit();
+    norm.fieldByName(QStringLiteral("lsnnr")).setValue(QStringLiteral("010009"));
+    norm.post();
+    EXPECT_TRUE(afgr.isNull());
+    norm.appendRecord({"010003", "Rug igen", "x"});
+    EXPECT_EQ(afgr.asString(), QStringLiteral("Rug igen"));
+    EXPECT_EQ(norm.lookup(QStringLiteral("LSNNR"), QStringLiteral("010009"), QStringLiteral("lsnbet")).toString(),
+              QStringLiteral("Rug (vinter)"));
+    norm.locate(QStringLiteral("lsnnr"), QStringLiteral("010003"));
+    norm.deleteRecord();
+    EXPECT_TRUE(afgr.isNull());
+    norm.cancelUpdates();
+    EXPECT_EQ(afgr.asString(), QStringLiteral("Rug")) << "back to the table as it was loaded";
     // Lookups see the rows the lookup table's filter lets through.
     norm.setFilter(QStringLiteral("text_group='OptimalN ledmarkering'"));
     norm.setFiltered(true);

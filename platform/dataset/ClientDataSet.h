@@ -221,6 +221,15 @@ public:
     bool controlsDisabled() const { return m_controlsDisabled > 0; }
 
     // --- events, in the classic order ---
+    //   open:           beforeOpen, afterOpen, afterScroll (also createDataSet, copyDataFrom, load)
+    //   move:           beforeScroll, afterScroll
+    //   edit:           beforeEdit, afterEdit
+    //   insert, append: beforeInsert, beforeScroll, onNewRecord, afterInsert, afterScroll
+    //   post:           beforePost, afterPost; an edit without modification: beforeCancel, afterCancel
+    //   delete:         beforeDelete, beforeScroll, afterDelete, afterScroll
+    //   applyUpdates:   afterApply, when anything was sent (also when rows were refused)
+    //   close:          beforeClose, afterClose
+    // A before-handler that throws stops the operation with nothing changed.
     using Event = std::function<void(ClientDataSet&)>;
     Event beforeOpen, afterOpen, beforeClose, afterClose;
     Event beforeScroll, afterScroll;

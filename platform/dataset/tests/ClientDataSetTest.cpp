@@ -569,3 +569,46 @@ TEST_F(DataSetFixture, ALookupIntoAFreedDatasetShowsEmpty)
     norm.reset();
     EXPECT_TRUE(lu.isNull());
 }
+
+TEST_F(DataSetFixture, ABeforeHandlerThatThrowsStopsTheOperation)
+{
+    auto refuse = [](ClientDataSet&) { throw DataSetError(QStringLiteral("no")); };
+    ds.beforeOpen = refuse;
+    EXPECT_THROW(ds.open(), DataSetError);
+    EXPECT_FALSE(ds.active());
+    ds.beforeOpen = nullptr;
+    ds.open();
+
+    ds.beforeScroll = refuse;
+    EXPECT_THROW(ds.next(), DataSetError);
+    EXPECT_EQ(ds.recNo(), 1);
+    ds.beforeScroll = nullptr;
+
+    ds.beforeEdit = refuse;
+    EXPECT_THROW(ds.edit(), DataSetError);
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+    ds.beforeEdit = nullptr;
+
+    ds.beforeInsert = refuse;
+    EXPECT_THROW(ds.append(), DataSetError);
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+    ds.beforeInsert = nullptr;
+
+    ds.beforePost = refuse;
+    ds.edit();
+    ds.fieldByName(QStringLiteral("navn")).setValue(QStringLiteral("x"));
+    EXPECT_THROW(ds.post(), DataSetError);
+    EXPECT_EQ(ds.state(), DataSetState::Edit);
+    EXPECT_EQ(ds.changeCount(), 0);
+    ds.cancel();
+    ds.beforePost = nullptr;
+
+    ds.beforeDelete = refuse;
+    EXPECT_THROW(ds.deleteRecord(), DataSetError);
+    EXPECT_EQ(ds.recordCount(), 5);
+    ds.beforeDelete = nullptr;
+
+    ds.beforeClose = refuse;
+    EXPECT_THROW(ds.close(), DataSetError);
+    EXPECT_TRUE(ds.active());
+}

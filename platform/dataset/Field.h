@@ -42,10 +42,21 @@ public:
     // Position among the dataset's fields.
     int index() const { return m_index; }
 
-    // Provider flags (remote::FieldFlag bits): key, in-where, in-update, auto key.
-    int providerFlags() const { return m_flags; }
-    void setProviderFlags(int flags) { m_flags = flags; }
+    // Provider flags (remote::FieldFlag bits): key, in-where, in-update, auto key; the
+    // read-only and required bits stand for readOnly() and required().
+    int providerFlags() const
+    {
+        return m_flags | (m_readOnly ? remote::FlagReadOnly : 0) | (m_required ? remote::FlagRequired : 0);
+    }
+    void setProviderFlags(int flags)
+    {
+        m_flags = flags & ~(remote::FlagReadOnly | remote::FlagRequired);
+        m_readOnly = flags & remote::FlagReadOnly;
+        m_required = flags & remote::FlagRequired;
+    }
     bool isKey() const { return m_flags & remote::FlagKey; }
+    bool inWhere() const { return m_flags & (remote::FlagKey | remote::FlagInWhere); }
+    bool inUpdate() const { return m_flags & remote::FlagInUpdate; }
     bool isAutoKey() const { return m_flags & remote::FlagAutoKey; }
     bool required() const { return m_required; }
     void setRequired(bool r) { m_required = r; }

@@ -211,8 +211,18 @@ TEST(Fields, DisplayTextFormatsAndHandlers)
         ds.post();
         EXPECT_EQ(f.displayText(), QString::fromLatin1(c.text));
     }
-    d.setDisplayFormat(QStringLiteral("dd-mm-yyyy hh:nn"));
-    EXPECT_EQ(d.displayText(), QStringLiteral("21-12-2022 00:00"));
+    ds.edit();
+    d.setValue(QDateTime(QDate(2022, 3, 1), QTime(7, 5)));
+    ds.post();
+    const QPair<const char*, const char*> dateCases[] = {{"dd-mm-yyyy hh:nn", "01-03-2022 07:05"},
+                                                         {"d/m/yy", "1/3/22"},
+                                                         {"hh:mm", "07:05"},
+                                                         {"yyyy-mm-dd", "2022-03-01"},
+                                                         {"dd. mmm yyyy", "01. Mar 2022"}};
+    for (const auto& [fmt, text] : dateCases) {
+        d.setDisplayFormat(QString::fromLatin1(fmt));
+        EXPECT_EQ(d.displayText(), QString::fromLatin1(text)) << fmt;
+    }
     s.onGetText = [](const Field& fld, QString& text, bool display) {
         if (display) text = fld.asString() == u"Nej" ? QStringLiteral("X") : QString();
     };

@@ -95,18 +95,21 @@ void Params::parseCommandText(const QString& commandText)
 {
     const QStringList names = markerNames(commandText);
     QList<Param> next;
+    // The markers in the order of the text, keeping the values of names that stay ...
+    for (const QString& name : names) {
+        if (const Param* old = findParam(name)) {
+            next.append(*old);
+        } else {
+            Param p(name, std::nullopt, ParamDirection::In);
+            p.m_fromText = true;
+            next.append(p);
+        }
+    }
+    // ... then the parameters made by hand that the text does not name.
     for (const Param& p : m_items) {
         bool named = false;
         for (const QString& n : names) named = named || n.compare(p.name(), Qt::CaseInsensitive) == 0;
-        if (named || !p.m_fromText) next.append(p);
-    }
-    for (const QString& name : names) {
-        bool have = false;
-        for (const Param& p : next) have = have || p.name().compare(name, Qt::CaseInsensitive) == 0;
-        if (have) continue;
-        Param p(name, std::nullopt, ParamDirection::In);
-        p.m_fromText = true;
-        next.append(p);
+        if (!named && !p.m_fromText) next.append(p);
     }
     m_items = next;
 }

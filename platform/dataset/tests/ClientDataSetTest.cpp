@@ -104,6 +104,13 @@ TEST_F(DataSetFixture, ParametersComeFromTheCommandTextAndMatchWithoutCase)
     for (int i = 0; i < ds.params().count(); ++i) names << ds.params()[i].name();
     EXPECT_EQ(names, (QStringList{"pHostaar", "pLanguageId"}));
     EXPECT_EQ(Params::markerNames(QStringLiteral("a :x::y ':z' :x")), QStringList{"x"});
+    // Parameters follow the order of the markers, also when a new text swaps them.
+    ds.setCommandText(QStringLiteral("f(:a, :b)"));
+    ds.paramByName(QStringLiteral("a")).setValue(1);
+    ds.setCommandText(QStringLiteral("f(:b, :a)"));
+    EXPECT_EQ(ds.params()[0].name(), QStringLiteral("b"));
+    EXPECT_EQ(ds.params()[1].asInteger(), 1);
+    EXPECT_EQ(ds.params()[2].name(), QStringLiteral("pLanguageId"));
 
     ClientDataSet proc(QStringLiteral("cdTmpProc"));
     proc.setRemoteServer(&server);

@@ -171,6 +171,19 @@ void ClientDataSet::checkBindable(const QList<FieldDesc>& descs) const
 // field per packet column. Returns, per storage column, the packet column.
 std::vector<int> ClientDataSet::bindDataFields(const QList<FieldDesc>& descs)
 {
+    // A refresh that brings the same columns keeps the fields callers hold.
+    bool same = m_dataColumns == descs.size() && m_dataColumns > 0;
+    for (const auto& f : m_fields) {
+        if (!same) break;
+        if (f->m_kind != FieldKind::Data) continue;
+        same = !f->m_persistent && descs[f->m_storage].name.compare(f->m_name, Qt::CaseInsensitive) == 0 &&
+               descs[f->m_storage].type == f->m_type;
+    }
+    if (same) {
+        std::vector<int> colMap;
+        for (int c = 0; c < m_dataColumns; ++c) colMap.push_back(c);
+        return colMap;
+    }
     removeDynamicFields();
     bool declared = false;
     for (const auto& f : m_fields) declared = declared || f->m_kind == FieldKind::Data;
@@ -380,6 +393,7 @@ void ClientDataSet::createDataSet()
     for (const auto& f : m_fields) any = any || (f->m_persistent && f->m_kind == FieldKind::Data);
     if (!any) throw DataSetError(QStringLiteral("%1: no fields to create the dataset with").arg(objectName()));
     close();
+    if (beforeOpen) beforeOpen(*this);
     m_moreToFetch = false;
     Incoming in;
     for (const auto& f : m_fields)
@@ -391,6 +405,14 @@ void ClientDataSet::emptyDataSet()
 {
     checkActive();
     if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) cancel();
+    if (m_moreToFetch && m_server) {
+        try {
+            m_server->closeCursor(m_cursor);
+        } catch (const remote::RemoteError&) {
+        }
+    }
+    m_moreToFetch = false;
+    m_cursor = 0;
     beginReset();
     const DataSetState keep = m_state;
     clearData();
@@ -406,11 +428,13 @@ void ClientDataSet::refresh()
         throw DataSetError(QStringLiteral("%1: changes must be applied or cancelled before refreshing").arg(objectName()));
     if (m_providerName.isEmpty() || !m_server) return;
     // Keep the current row by its key where there is one, else by position.
-    std::vector<Field*> keys;
-    for (const auto& f : m_fields)
-        if (f->m_kind == FieldKind::Data && f->isKey()) keys.push_back(f.get());
+    QStringList keyNames;
     QVariantList keyValues;
-    for (Field* f : keys) keyValues.append(f->value());
+    for (const auto& f : m_fields) {
+        if (f->m_kind != FieldKind::Data || !f->isKey()) continue;
+        keyNames.append(f->m_name);
+        keyValues.append(f->value());
+    }
     const int oldRecNo = recNo();
     if (beforeScroll) beforeScroll(*this);
     if (m_moreToFetch) {
@@ -429,7 +453,10 @@ void ClientDataSet::refresh()
     m_cursor = packet.eof ? 0 : packet.cursor;
     activate(std::move(in), false);
     int pos = -1;
-    if (!keys.empty() && !keyValues.isEmpty() && !keyValues.first().isNull()) {
+    std::vector<Field*> keys;
+    for (const QString& n : keyNames)
+        if (Field* f = findField(n); f && f->m_kind == FieldKind::Data) keys.push_back(f);
+    if (!keys.empty() && keys.size() == size_t(keyValues.size()) && !keyValues.first().isNull()) {
         for (size_t i = 0; i < m_view.size() && pos < 0; ++i) {
             bool same = true;
             for (size_t k = 0; k < keys.size() && same; ++k)
@@ -800,7 +827,7 @@ QVariant ClientDataSet::rowValue(int row, const Field& f) const
 
 QVariant ClientDataSet::lookupFieldValue(const Field& f) const
 {
-    ClientDataSet* target = f.m_lookupDataSet;
+    ClientDataSet* target = f.m_lookupDataSet.data();
     if (!target || !target->active()) return QVariant();
     const QStringList keys = splitNames(f.m_keyFields);
     QVariantList values;
@@ -869,7 +896,8 @@ void ClientDataSet::setFieldValue(Field& f, const QVariant& value)
     if (m_inCalc)
         throw DataSetError(QStringLiteral("%1: field '%2' cannot be set while calculating").arg(objectName(), f.m_name));
     if (f.m_kind != FieldKind::Data)
-        throw DataSetError(QStringLiteral("%1: field '%2' is calculated and cannot be set").arg(objectName(), f.m_name));
+        throw DataSetError(
+            QStringLiteral("%1: field '%2' is a calculated or lookup field and cannot be set").arg(objectName(), f.m_name));
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         throw DataSetError(QStringLiteral("%1: the dataset is not in edit or insert mode").arg(objectName()));
     if (f.m_readOnly) throw DataSetError(QStringLiteral("%1: field '%2' cannot be modified").arg(objectName(), f.m_name));

@@ -208,9 +208,12 @@ public:
     // Takes the source's fields and rows (all, or only those its filter shows) as unchanged rows.
     void copyDataFrom(ClientDataSet& source, CopyRows rows = CopyRows::All);
     // Our XML data packet (UTF-8) with fields, rows and the change log; written atomically.
-    void saveToFile(const QString& path);
+    // A pending edit is posted first. Rows still on the server are fetched first, unless
+    // only the fetched ones are asked for (a recovery file written while the connection is gone).
+    enum class SaveRows { All, Fetched };
+    void saveToFile(const QString& path, SaveRows rows = SaveRows::All);
     void loadFromFile(const QString& path);
-    QByteArray saveToXml();
+    QByteArray saveToXml(SaveRows rows = SaveRows::All);
     void loadFromXml(const QByteArray& xml, const QString& sourceName = QString());
 
     // --- for views: rows in the order the cursor walks them ---
@@ -221,6 +224,15 @@ public:
     bool controlsDisabled() const { return m_controlsDisabled > 0; }
 
     // --- events, in the classic order ---
+    //   open:           beforeOpen, afterOpen, afterScroll (also createDataSet, copyDataFrom, load)
+    //   move:           beforeScroll, afterScroll
+    //   edit:           beforeEdit, afterEdit
+    //   insert, append: beforeInsert, beforeScroll, onNewRecord, afterInsert, afterScroll
+    //   post:           beforePost, afterPost; an edit without modification: beforeCancel, afterCancel
+    //   delete:         beforeDelete, beforeScroll, afterDelete, afterScroll
+    //   applyUpdates:   afterApply, when anything was sent (also when rows were refused)
+    //   close:          beforeClose, afterClose
+    // A before-handler that throws stops the operation with nothing changed.
     using Event = std::function<void(ClientDataSet&)>;
     Event beforeOpen, afterOpen, beforeClose, afterClose;
     Event beforeScroll, afterScroll;

@@ -20,6 +20,11 @@ ClientDataSetModel::ClientDataSetModel(ClientDataSet* dataSet, QObject* parent)
     connect(m_ds, &ClientDataSet::rowsAboutToBeRemoved, this,
             [this](int first, int last) { beginRemoveRows({}, first, last); });
     connect(m_ds, &ClientDataSet::rowsRemoved, this, [this](int, int) { endRemoveRows(); });
+    connect(m_ds, &QObject::destroyed, this, [this] {
+        beginResetModel();
+        m_columns.clear();
+        endResetModel();
+    });
     connect(m_ds, &ClientDataSet::rowChanged, this, [this](int row) {
         if (!m_columns.empty()) emit dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
     });

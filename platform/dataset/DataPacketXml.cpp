@@ -108,11 +108,11 @@ void writeValues(QXmlStreamWriter& w, const std::vector<const Field*>& fields, c
 }
 } // namespace
 
-QByteArray ClientDataSet::saveToXml()
+QByteArray ClientDataSet::saveToXml(SaveRows rows)
 {
     checkActive();
     checkBrowseMode();
-    fetchAll();
+    if (rows == SaveRows::All) fetchAll();
     std::vector<const Field*> fields;
     for (const auto& f : m_fields)
         if (f->m_kind == FieldKind::Data) fields.push_back(f.get());
@@ -160,9 +160,9 @@ QByteArray ClientDataSet::saveToXml()
     return out;
 }
 
-void ClientDataSet::saveToFile(const QString& path)
+void ClientDataSet::saveToFile(const QString& path, SaveRows rows)
 {
-    const QByteArray xml = saveToXml();
+    const QByteArray xml = saveToXml(rows);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw DataSetError(QStringLiteral("Cannot write '%1': %2").arg(path, file.errorString()));

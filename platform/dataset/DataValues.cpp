@@ -45,9 +45,15 @@ int compareValues(const QVariant& a, const QVariant& b, Qt::CaseSensitivity cs)
     const bool an = a.isNull(), bn = b.isNull();
     if (an || bn) return an == bn ? 0 : (an ? -1 : 1);
     const int ta = a.typeId(), tb = b.typeId();
-    if (ta == QMetaType::QString && tb == QMetaType::QString)
-        return QString::compare(*static_cast<const QString*>(a.constData()),
-                                *static_cast<const QString*>(b.constData()), cs);
+    if (ta == QMetaType::QString && tb == QMetaType::QString) {
+        const QString& sa = *static_cast<const QString*>(a.constData());
+        const QString& sb = *static_cast<const QString*>(b.constData());
+        // Dictionary order: letters first without regard to case, case only between otherwise equal texts
+        // ("abc" before "Zebra", "A" before "a").
+        const int r = QString::compare(sa, sb, Qt::CaseInsensitive);
+        if (r != 0 || cs == Qt::CaseInsensitive) return r;
+        return QString::compare(sa, sb, Qt::CaseSensitive);
+    }
     if (isIntegral(ta) && isIntegral(tb)) return cmp(a.toLongLong(), b.toLongLong());
     if ((isIntegral(ta) || isFloating(ta)) && (isIntegral(tb) || isFloating(tb)))
         return cmp(a.toDouble(), b.toDouble());
@@ -62,12 +68,17 @@ int compareValues(const QVariant& a, const QVariant& b, Qt::CaseSensitivity cs)
         const double d = s.trimmed().toDouble(&ok);
         if (ok) return ta == QMetaType::QString ? cmp(d, b.toDouble()) : cmp(a.toDouble(), d);
     }
-    return QString::compare(a.toString(), b.toString(), cs);
+    return compareValues(QVariant(a.toString()), QVariant(b.toString()), cs);
 }
 
 bool sameValue(const QVariant& a, const QVariant& b)
 {
-    if (a.isNull() || b.isNull()) return a.isNull() == b.isNull();
+    // An empty text and null are the same to the user: clearing a null field changes nothing.
+    auto emptyText = [](const QVariant& v) {
+        return v.typeId() == QMetaType::QString && static_cast<const QString*>(v.constData())->isEmpty();
+    };
+    if (a.isNull() || b.isNull())
+        return (a.isNull() || emptyText(a)) && (b.isNull() || emptyText(b));
     const int ta = a.typeId(), tb = b.typeId();
     if (ta == tb) return a == b;
     if (isNumeric(a) && isNumeric(b)) return compareValues(a, b) == 0;
@@ -94,7 +105,7 @@ void appendKey(QString& key, const QVariant& v)
             key += QString::number(d, 'g', 17);
     } else if (isTemporal(t)) {
         key += u"\x1ft";
-        key += asDateTime(v).toString(Qt::ISODateWithMs);
+        key += QString::number(asDateTime(v).toMSecsSinceEpoch());
     } else if (t == QMetaType::QString) {
         key += u"\x1fs";
         key += *static_cast<const QString*>(v.constData());

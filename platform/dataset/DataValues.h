@@ -8,9 +8,10 @@
 namespace fennaro::dataset {
 
 bool isNumeric(const QVariant& v);
-// <0, 0, >0. Null is smaller than any value and equal to null.
+// <0, 0, >0. Null is smaller than any value and equal to null. Texts compare in
+// dictionary order; with CaseSensitive, texts differing only in case are not equal.
 int compareValues(const QVariant& a, const QVariant& b, Qt::CaseSensitivity cs = Qt::CaseSensitive);
-// Same value for the change log: type-tolerant for numbers, exact otherwise.
+// Same value for the change log: type-tolerant for numbers, an empty text equal to null, exact otherwise.
 bool sameValue(const QVariant& a, const QVariant& b);
 // A text that is equal for equal values (used in hash lookups).
 void appendKey(QString& key, const QVariant& v);

@@ -134,7 +134,12 @@ void Field::setLookup(const QString& keyFields, ClientDataSet* lookupDataSet, co
 
 QVariant Field::value() const { return m_dataSet->fieldValue(*this); }
 bool Field::isNull() const { return value().isNull(); }
-QString Field::asString() const { return value().toString(); }
+QString Field::asString() const
+{
+    const QVariant v = value();
+    if (m_type == FieldType::String || m_type == FieldType::Memo || m_type == FieldType::Blob) return v.toString();
+    return formatValue(v, false);
+}
 int Field::asInteger() const { return value().toInt(); }
 qint64 Field::asLargeInt() const { return value().toLongLong(); }
 double Field::asFloat() const { return value().toDouble(); }

@@ -7,6 +7,7 @@
 #include "Provider.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -24,6 +25,8 @@ enum class FieldKind {
     Lookup,     // looked up in another dataset by key fields
 };
 
+// Fields the dataset makes from the data (no fields declared) live from open to
+// close; declared fields live as long as the dataset.
 class Field {
 public:
     Field(ClientDataSet* dataSet, const QString& name, FieldType type, int size, FieldKind kind);
@@ -39,10 +42,21 @@ public:
     // Position among the dataset's fields.
     int index() const { return m_index; }
 
-    // Provider flags (remote::FieldFlag bits): key, in-where, in-update, auto key.
-    int providerFlags() const { return m_flags; }
-    void setProviderFlags(int flags) { m_flags = flags; }
+    // Provider flags (remote::FieldFlag bits): key, in-where, in-update, auto key; the
+    // read-only and required bits stand for readOnly() and required().
+    int providerFlags() const
+    {
+        return m_flags | (m_readOnly ? remote::FlagReadOnly : 0) | (m_required ? remote::FlagRequired : 0);
+    }
+    void setProviderFlags(int flags)
+    {
+        m_flags = flags & ~(remote::FlagReadOnly | remote::FlagRequired);
+        m_readOnly = flags & remote::FlagReadOnly;
+        m_required = flags & remote::FlagRequired;
+    }
     bool isKey() const { return m_flags & remote::FlagKey; }
+    bool inWhere() const { return m_flags & (remote::FlagKey | remote::FlagInWhere); }
+    bool inUpdate() const { return m_flags & remote::FlagInUpdate; }
     bool isAutoKey() const { return m_flags & remote::FlagAutoKey; }
     bool required() const { return m_required; }
     void setRequired(bool r) { m_required = r; }
@@ -67,7 +81,7 @@ public:
     const QString& lookupKeyFields() const { return m_lookupKeyFields; }
     const QString& lookupResultField() const { return m_lookupResultField; }
 
-    // Values of the active record.
+    // Values of the active record. asString gives the text of the value without display format.
     QVariant value() const;
     bool isNull() const;
     QString asString() const;
@@ -122,7 +136,7 @@ private:
     QString m_displayLabel;
     QString m_displayFormat;
     QString m_keyFields;
-    ClientDataSet* m_lookupDataSet = nullptr;
+    QPointer<ClientDataSet> m_lookupDataSet;
     QString m_lookupKeyFields;
     QString m_lookupResultField;
 };

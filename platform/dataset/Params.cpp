@@ -95,11 +95,21 @@ void Params::parseCommandText(const QString& commandText)
 {
     const QStringList names = markerNames(commandText);
     QList<Param> next;
+    // The markers in the order of the text, keeping the values of names that stay ...
     for (const QString& name : names) {
-        if (const Param* old = findParam(name))
+        if (const Param* old = findParam(name)) {
             next.append(*old);
-        else
-            next.append(Param(name, std::nullopt, ParamDirection::In));
+        } else {
+            Param p(name, std::nullopt, ParamDirection::In);
+            p.m_fromText = true;
+            next.append(p);
+        }
+    }
+    // ... then the parameters made by hand that the text does not name.
+    for (const Param& p : m_items) {
+        bool named = false;
+        for (const QString& n : names) named = named || n.compare(p.name(), Qt::CaseInsensitive) == 0;
+        if (!named && !p.m_fromText) next.append(p);
     }
     m_items = next;
 }

@@ -46,6 +46,8 @@ private:
     std::optional<FieldType> m_type;
     ParamDirection m_direction = ParamDirection::In;
     QVariant m_value;
+    bool m_fromText = false;
+    friend class Params;
 };
 
 class Params {
@@ -66,9 +68,10 @@ public:
                        ParamDirection direction = ParamDirection::In);
     void clear() { m_items.clear(); }
 
-    // Makes the list the `:Name` markers of a command text, in order of first
-    // appearance; values of names that stay are kept. Markers inside quoted
-    // text do not count, and "::" stands for a literal colon.
+    // Adds a parameter per `:Name` marker of a command text (in order of first
+    // appearance) and drops those an earlier text made that this one no longer
+    // has; values of names that stay are kept, and parameters created by hand
+    // stay. Markers inside quoted text do not count; "::" is a literal colon.
     void parseCommandText(const QString& commandText);
     static QStringList markerNames(const QString& commandText);
 

@@ -96,6 +96,22 @@ TEST_F(DataSetFixture, ParametersComeFromTheCommandTextAndMatchWithoutCase)
     EXPECT_TRUE(server.lastParams[1].value.isNull());
     EXPECT_EQ(server.lastParams[0].type, FieldType::Integer);
 
+    // A new text replaces the markers of the old one; parameters made by hand stay.
+    ds.close();
+    ds.params().createParam(QStringLiteral("pLanguageId"), FieldType::String).setValue(QStringLiteral("da"));
+    ds.setCommandText(QStringLiteral("select * from x where a = :PHOSTAAR and b = '::' "));
+    QStringList names;
+    for (int i = 0; i < ds.params().count(); ++i) names << ds.params()[i].name();
+    EXPECT_EQ(names, (QStringList{"pHostaar", "pLanguageId"}));
+    EXPECT_EQ(Params::markerNames(QStringLiteral("a :x::y ':z' :x")), QStringList{"x"});
+    // Parameters follow the order of the markers, also when a new text swaps them.
+    ds.setCommandText(QStringLiteral("f(:a, :b)"));
+    ds.paramByName(QStringLiteral("a")).setValue(1);
+    ds.setCommandText(QStringLiteral("f(:b, :a)"));
+    EXPECT_EQ(ds.params()[0].name(), QStringLiteral("b"));
+    EXPECT_EQ(ds.params()[1].asInteger(), 1);
+    EXPECT_EQ(ds.params()[2].name(), QStringLiteral("pLanguageId"));
+
     ClientDataSet proc(QStringLiteral("cdTmpProc"));
     proc.setRemoteServer(&server);
     proc.setProviderName(QStringLiteral("prvForsVrt"));
@@ -203,6 +219,15 @@ TEST_F(DataSetFixture, AnEditWithoutModificationIsCancelledNotPosted)
     EXPECT_EQ(events, QStringList{"afterCancel"});
     EXPECT_EQ(ds.changeCount(), 0);
     EXPECT_EQ(ds.state(), DataSetState::Browse);
+
+    // Clearing a field that is already empty, or typing 2020 over 2020, is no modification either.
+    ds.locate(QStringLiteral("id"), 3);
+    ds.edit();
+    ds.fieldByName(QStringLiteral("vaerdi")).setText(QString());
+    ds.fieldByName(QStringLiteral("aar")).setText(QStringLiteral("2021"));
+    ds.post();
+    EXPECT_EQ(ds.changeCount(), 0);
+    ds.first();
 
     // Leaving an untouched new row drops it; a touched edit is posted by the move.
     ds.append();
@@ -501,14 +526,96 @@ TEST_F(DataSetFixture, DetachedDatasetKeepsDataAndChanges)
 TEST_F(DataSetFixture, RefreshRereadsAndKeepsTheRow)
 {
     ds.open();
+    Field& navn = ds.fieldByName(QStringLiteral("navn"));
     ds.locate(QStringLiteral("id"), 4);
     serverRows()[3][1] = QStringLiteral("Andersen II");
     serverRows().removeAt(0);
     ds.refresh();
     EXPECT_EQ(ds.recordCount(), 4);
-    EXPECT_EQ(ds.fieldByName(QStringLiteral("navn")).asString(), QStringLiteral("Andersen II"));
+    EXPECT_EQ(navn.asString(), QStringLiteral("Andersen II")) << "fields held before the refresh stay valid";
     ds.edit();
     ds.fieldByName(QStringLiteral("navn")).setValue(QStringLiteral("x"));
     ds.post();
     EXPECT_THROW(ds.refresh(), DataSetError) << "pending changes would be lost";
+}
+
+TEST_F(DataSetFixture, AFailedApplyCallKeepsTheChangeLog)
+{
+    struct Failing : FakeAppServer {
+        ApplyResult apply(const QString&, const QString&, const QList<ParamValue>&, const Delta&, int) override
+        {
+            throw SocketError(QStringLiteral("connection lost"));
+        }
+    } failing;
+    failing.tables = server.tables;
+    ds.setRemoteServer(&failing);
+    ds.open();
+    ds.edit();
+    ds.fieldByName(QStringLiteral("navn")).setValue(QStringLiteral("x"));
+    ds.post();
+    int afterApply = 0;
+    ds.afterApply = [&](ClientDataSet&) { ++afterApply; };
+    EXPECT_THROW(ds.applyUpdates(0), SocketError);
+    EXPECT_EQ(ds.changeCount(), 1);
+    EXPECT_EQ(afterApply, 0);
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("navn")).asString(), QStringLiteral("x"));
+}
+
+TEST_F(DataSetFixture, ALookupIntoAFreedDatasetShowsEmpty)
+{
+    auto norm = std::make_unique<ClientDataSet>(QStringLiteral("cdNorm"));
+    norm->addField(QStringLiteral("aar"), FieldType::Integer);
+    norm->addField(QStringLiteral("tekst"), FieldType::String, 10);
+    norm->createDataSet();
+    norm->appendRecord({2019, QStringLiteral("nitten")});
+    Field& lu = ds.addLookupField(QStringLiteral("aarTekst"), FieldType::String, 10, QStringLiteral("aar"), norm.get(),
+                                  QStringLiteral("aar"), QStringLiteral("tekst"));
+    ds.open();
+    EXPECT_EQ(lu.asString(), QStringLiteral("nitten"));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("aar")).asString(), QStringLiteral("2019"));
+    norm.reset();
+    EXPECT_TRUE(lu.isNull());
+}
+
+TEST_F(DataSetFixture, ABeforeHandlerThatThrowsStopsTheOperation)
+{
+    auto refuse = [](ClientDataSet&) { throw DataSetError(QStringLiteral("no")); };
+    ds.beforeOpen = refuse;
+    EXPECT_THROW(ds.open(), DataSetError);
+    EXPECT_FALSE(ds.active());
+    ds.beforeOpen = nullptr;
+    ds.open();
+
+    ds.beforeScroll = refuse;
+    EXPECT_THROW(ds.next(), DataSetError);
+    EXPECT_EQ(ds.recNo(), 1);
+    ds.beforeScroll = nullptr;
+
+    ds.beforeEdit = refuse;
+    EXPECT_THROW(ds.edit(), DataSetError);
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+    ds.beforeEdit = nullptr;
+
+    ds.beforeInsert = refuse;
+    EXPECT_THROW(ds.append(), DataSetError);
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+    ds.beforeInsert = nullptr;
+
+    ds.beforePost = refuse;
+    ds.edit();
+    ds.fieldByName(QStringLiteral("navn")).setValue(QStringLiteral("x"));
+    EXPECT_THROW(ds.post(), DataSetError);
+    EXPECT_EQ(ds.state(), DataSetState::Edit);
+    EXPECT_EQ(ds.changeCount(), 0);
+    ds.cancel();
+    ds.beforePost = nullptr;
+
+    ds.beforeDelete = refuse;
+    EXPECT_THROW(ds.deleteRecord(), DataSetError);
+    EXPECT_EQ(ds.recordCount(), 5);
+    ds.beforeDelete = nullptr;
+
+    ds.beforeClose = refuse;
+    EXPECT_THROW(ds.close(), DataSetError);
+    EXPECT_TRUE(ds.active());
 }

@@ -181,3 +181,22 @@ TEST(LocalFile, SavingReplacesTheOldFileWhole)
     EXPECT_EQ(back.recordCount(), 1);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"norm.xml"}) << "no temporary file left";
 }
+
+TEST(LocalFile, FetchesTheRestUnlessOnlyTheFetchedRowsAreAsked)
+{
+    FakeAppServer server;
+    auto& t = server.table(QStringLiteral("prvRows"));
+    t.fields = {{QStringLiteral("n"), FieldType::Integer, 0, fennaro::remote::FlagInWhere}};
+    for (int i = 0; i < 10; ++i) t.rows.append(QVariantList{qint64(i)});
+    ClientDataSet ds(QStringLiteral("cdRows"));
+    ds.setRemoteServer(&server);
+    ds.setProviderName(QStringLiteral("prvRows"));
+    ds.setPacketRecords(3);
+    ds.open();
+    ClientDataSet back(QStringLiteral("cdBack"));
+    back.loadFromXml(ds.saveToXml(ClientDataSet::SaveRows::Fetched));
+    EXPECT_EQ(back.recordCount(), 3);
+    EXPECT_EQ(server.fetchCalls, 0);
+    back.loadFromXml(ds.saveToXml());
+    EXPECT_EQ(back.recordCount(), 10);
+}

@@ -124,7 +124,7 @@ TEST(Index, OrdersRowsByOneOrMoreFields)
         QStringList ids;
     };
     const Case cases[] = {
-        {"lsnbet", {"010005", "010003", "010001", "010002", "010004"}}, // case counts: 'v' > 'V', 'Æ' after ASCII
+        {"lsnbet", {"010005", "010003", "010001", "010002", "010004"}}, // dictionary order, 'Æ' after the ASCII letters
         {"#ciName", {"010005", "010003", "010001", "010002", "010004"}},
         {"grp;lsnnr", {"010005", "010001", "010002", "010003", "010004"}}, // null first
         {"#grpDesc", {"010004", "010002", "010003", "010001", "010005"}},
@@ -144,14 +144,14 @@ TEST(Index, OrdersRowsByOneOrMoreFields)
     EXPECT_THROW(ds.setIndexName(QStringLiteral("missing")), DataSetError);
 }
 
-TEST(Index, CaseInsensitiveIndexTiesUpperAndLower)
+TEST(Index, TextsSortInDictionaryOrder)
 {
     ClientDataSet ds(QStringLiteral("cdNames"));
     ds.addField(QStringLiteral("navn"), FieldType::String, 20);
     ds.createDataSet();
     for (const char* n : {"b", "A", "a", "B", "c"}) ds.appendRecord({QString::fromLatin1(n)});
     ds.setIndexFieldNames(QStringLiteral("navn"));
-    EXPECT_EQ(column(ds, QStringLiteral("navn")), (QStringList{"A", "B", "a", "b", "c"}));
+    EXPECT_EQ(column(ds, QStringLiteral("navn")), (QStringList{"A", "a", "B", "b", "c"})) << "case only breaks ties";
     ds.addIndex({QStringLiteral("ci"), QStringLiteral("navn"), 0, {}, QStringLiteral("NAVN")});
     ds.setIndexName(QStringLiteral("ci"));
     EXPECT_EQ(column(ds, QStringLiteral("navn")), (QStringList{"A", "a", "b", "B", "c"})) << "stable among equals";

@@ -15,6 +15,7 @@ void makeNorm(ClientDataSet& norm)
     norm.appendRecord({"010001", "Hvede", "SortInfo ledmarkering"});
     norm.appendRecord({"010002", "Byg", "OptimalN ledmarkering"});
     norm.appendRecord({"010003", "Rug", "SortInfo ledmarkering"});
+    norm.mergeChangeLog();
 }
 } // namespace
 
@@ -65,6 +66,20 @@ TEST(Lookup, SingleAndMultiFieldKeys)
     norm.fieldByName(QStringLiteral("lsnbet")).setValue(QStringLiteral("Rug (vinter)"));
     norm.post();
     EXPECT_EQ(afgr.asString(), QStringLiteral("Rug (vinter)"));
+    // A changed key in the lookup table, and a new row there, count at once.
+    norm.edit();
+    norm.fieldByName(QStringLiteral("lsnnr")).setValue(QStringLiteral("010009"));
+    norm.post();
+    EXPECT_TRUE(afgr.isNull());
+    norm.appendRecord({"010003", "Rug igen", "x"});
+    EXPECT_EQ(afgr.asString(), QStringLiteral("Rug igen"));
+    EXPECT_EQ(norm.lookup(QStringLiteral("LSNNR"), QStringLiteral("010009"), QStringLiteral("lsnbet")).toString(),
+              QStringLiteral("Rug (vinter)"));
+    norm.locate(QStringLiteral("lsnnr"), QStringLiteral("010003"));
+    norm.deleteRecord();
+    EXPECT_TRUE(afgr.isNull());
+    norm.cancelUpdates();
+    EXPECT_EQ(afgr.asString(), QStringLiteral("Rug")) << "back to the table as it was loaded";
     // Lookups see the rows the lookup table's filter lets through.
     norm.setFilter(QStringLiteral("text_group='OptimalN ledmarkering'"));
     norm.setFiltered(true);
@@ -196,8 +211,18 @@ TEST(Fields, DisplayTextFormatsAndHandlers)
         ds.post();
         EXPECT_EQ(f.displayText(), QString::fromLatin1(c.text));
     }
-    d.setDisplayFormat(QStringLiteral("dd-mm-yyyy hh:nn"));
-    EXPECT_EQ(d.displayText(), QStringLiteral("21-12-2022 00:00"));
+    ds.edit();
+    d.setValue(QDateTime(QDate(2022, 3, 1), QTime(7, 5)));
+    ds.post();
+    const QPair<const char*, const char*> dateCases[] = {{"dd-mm-yyyy hh:nn", "01-03-2022 07:05"},
+                                                         {"d/m/yy", "1/3/22"},
+                                                         {"hh:mm", "07:05"},
+                                                         {"yyyy-mm-dd", "2022-03-01"},
+                                                         {"dd. mmm yyyy", "01. Mar 2022"}};
+    for (const auto& [fmt, text] : dateCases) {
+        d.setDisplayFormat(QString::fromLatin1(fmt));
+        EXPECT_EQ(d.displayText(), QString::fromLatin1(text)) << fmt;
+    }
     s.onGetText = [](const Field& fld, QString& text, bool display) {
         if (display) text = fld.asString() == u"Nej" ? QStringLiteral("X") : QString();
     };

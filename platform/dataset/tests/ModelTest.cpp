@@ -118,3 +118,17 @@ TEST_F(ModelFixture, DisabledControlsHoldBackSignalsUntilEnabled)
     EXPECT_EQ(resets.count(), 1);
     EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("102"));
 }
+
+TEST(ModelLifetime, AFreedDatasetEmptiesTheModel)
+{
+    auto ds = std::make_unique<ClientDataSet>(QStringLiteral("cdTmp"));
+    ds->addField(QStringLiteral("a"), FieldType::Integer);
+    ds->createDataSet();
+    ds->appendRecord({1});
+    ClientDataSetModel model(ds.get());
+    EXPECT_EQ(model.rowCount(), 1);
+    ds.reset();
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.columnCount(), 0);
+    EXPECT_FALSE(model.data(model.index(0, 0)).isValid());
+}

@@ -47,12 +47,16 @@ FieldType typeOf(const QSqlField& f)
     }
 }
 
-sqlite3* sqliteHandle(const QSqlDatabase& db)
+} // namespace
+
+sqlite3* Database::sqliteHandle(const QSqlDatabase& db)
 {
     const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
     if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0) return *static_cast<sqlite3* const*>(v.constData());
     return nullptr;
 }
+
+namespace {
 
 FieldType typeOfDecl(const char* decl, int storage)
 {
@@ -79,7 +83,9 @@ struct Statement {
     ~Statement() { sqlite3_finalize(stmt); }
 };
 
-void bind(sqlite3_stmt* stmt, int index, const QVariant& value)
+} // namespace
+
+void Database::bindValue(sqlite3_stmt* stmt, int index, const QVariant& value)
 {
     if (!value.isValid() || value.isNull()) {
         sqlite3_bind_null(stmt, index);
@@ -107,8 +113,6 @@ void bind(sqlite3_stmt* stmt, int index, const QVariant& value)
     }
     }
 }
-
-} // namespace
 
 ResultSet Database::select(QSqlDatabase db, const QString& sql, const BoundValues& values, const SessionInfo* session,
                            const QList<FieldDesc>& declared)
@@ -139,7 +143,7 @@ ResultSet Database::select(QSqlDatabase db, const QString& sql, const BoundValue
         } else {
             v = toSqlGuess(values.value(paramKey(k)));
         }
-        bind(st.stmt, index, v);
+        bindValue(st.stmt, index, v);
     }
 
     ResultSet rs;
@@ -348,11 +352,13 @@ QVariant Database::toSql(const QVariant& value, FieldType type)
     case FieldType::Float: return value.toDouble();
     case FieldType::Boolean: return value.toBool() ? 1 : 0;
     case FieldType::Date:
-        if (value.metaType().id() == QMetaType::QDateTime) return value.toDateTime().date().toString(Qt::ISODate);
+        if (value.metaType().id() == QMetaType::QDateTime) return value.toDateTime().toLocalTime().date().toString(Qt::ISODate);
+        // A date-time text as the wire carries it: its date part.
+        if (value.metaType().id() == QMetaType::QString) return value.toString().left(10);
         return value.toDate().toString(Qt::ISODate);
     case FieldType::DateTime:
         if (value.metaType().id() == QMetaType::QDateTime)
-            return value.toDateTime().toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+            return value.toDateTime().toLocalTime().toString(Qt::ISODateWithMs);
         return value.toString();
     case FieldType::Time:
         if (value.metaType().id() == QMetaType::QDateTime)

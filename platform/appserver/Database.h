@@ -12,6 +12,9 @@
 #include <QStringList>
 #include <QVariant>
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 namespace fennaro::appserver {
 
 class Database {
@@ -45,6 +48,11 @@ public:
     // every row; statements without result columns give rowsAffected.
     static ResultSet select(QSqlDatabase db, const QString& sql, const BoundValues& values, const SessionInfo* session,
                             const QList<FieldDesc>& declared);
+
+    // The SQLite connection under a Qt database (null when it is not SQLite).
+    static sqlite3* sqliteHandle(const QSqlDatabase& db);
+    // Binds a value as SQLite stores it (see toSql / toSqlGuess).
+    static void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value);
 
 private:
     bool migrate(QString* error);

@@ -99,12 +99,12 @@ void Session::onReadyRead()
         return;
     }
     m_reader.append(m_socket->readAll());
-    QCborMap request;
+    Request request;
     QString error;
     for (;;) {
         const auto result = m_reader.next(&request, &error);
-        if (result == remote::FrameReader::Result::NeedMore) break;
-        if (result == remote::FrameReader::Result::Error) {
+        if (result == RequestReader::Result::NeedMore) break;
+        if (result == RequestReader::Result::Error) {
             protocolFailure(error);
             return;
         }
@@ -133,8 +133,9 @@ void Session::send(const QByteArray& body)
     m_socket->write(body);
 }
 
-QByteArray Session::handle(const QCborMap& request)
+QByteArray Session::handle(const Request& full)
 {
+    const QCborMap& request = full.map;
     const QCborValue idValue = request.value(kId);
     const qint64 id = idValue.isInteger() ? idValue.toInteger() : 0;
     try {
@@ -144,7 +145,7 @@ QByteArray Session::handle(const QCborMap& request)
         if (!m_server.registry().hasModule(module))
             throw ProtocolError(QStringLiteral("unknown module '%1'").arg(module.left(100)));
         m_server.countCall(QStringLiteral("op:") + op);
-        Reply reply = dispatch(op, module, request);
+        Reply reply = dispatch(op, module, full);
         reply.map.insert(kId, id);
         reply.map.insert(kOk, true);
         if (reply.packet.isEmpty()) return encodeReply(reply.map);
@@ -156,8 +157,9 @@ QByteArray Session::handle(const QCborMap& request)
     }
 }
 
-Session::Reply Session::dispatch(const QString& op, const QString& module, const QCborMap& request)
+Session::Reply Session::dispatch(const QString& op, const QString& module, const Request& full)
 {
+    const QCborMap& request = full.map;
     if (op == u"invoke") return {invoke(module, request), {}};
     const bool known = op == u"open" || op == u"fetch" || op == u"close" || op == u"execute" || op == u"apply";
     if (!known) throw ProtocolError(QStringLiteral("unknown operation '%1'").arg(op.left(100)));
@@ -196,9 +198,9 @@ Session::Reply Session::dispatch(const QString& op, const QString& module, const
         return {reply, {}};
     }
     // apply
-    const QCborValue deltaValue = request.value(kDelta);
-    if (!deltaValue.isMap()) throw ProtocolError(QStringLiteral("request key 'delta' must be a map"));
-    const remote::Delta delta = remote::deltaFromCbor(deltaValue.toMap());
+    if (!full.deltaError.isEmpty()) throw ProtocolError(full.deltaError);
+    if (!full.delta) throw ProtocolError(QStringLiteral("request key 'delta' must be a map"));
+    const remote::Delta& delta = *full.delta;
     const QCborValue maxValue = request.value(kMaxErrors);
     const int maxErrors = maxValue.isInteger() ? int(maxValue.toInteger()) : 0;
     const TableSpec& spec = applyTarget(ctx, *provider, command, params);

@@ -3,7 +3,7 @@
 // the login identity and the open cursors of this connection.
 
 #include "Registry.h"
-#include "Wire.h"
+#include "RequestReader.h"
 
 #include <QCborMap>
 #include <QHash>
@@ -38,8 +38,8 @@ private:
     };
 
     void onReadyRead();
-    QByteArray handle(const QCborMap& request);
-    Reply dispatch(const QString& op, const QString& module, const QCborMap& request);
+    QByteArray handle(const Request& request);
+    Reply dispatch(const QString& op, const QString& module, const Request& request);
     Reply packetReply(ResultSet rs, qint64 packetRecords, const QList<remote::ParamValue>& outParams);
     Reply fetch(qint64 cursor, qint64 packetRecords);
     QCborMap invoke(const QString& module, const QCborMap& request);
@@ -48,7 +48,7 @@ private:
 
     AppServer& m_server;
     QTcpSocket* m_socket;
-    remote::FrameReader m_reader;
+    RequestReader m_reader;
     SessionInfo m_info;
     QHash<qint64, Cursor> m_cursors;
     qint64 m_nextCursor = 1;

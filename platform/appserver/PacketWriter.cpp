@@ -1,6 +1,9 @@
 #include "PacketWriter.h"
 
 #include "Database.h"
+
+#include <sqlite3.h>
+#include <cstring>
 #include "Wire.h"
 
 #include <QCborArray>
@@ -84,7 +87,124 @@ void writeValue(QCborStreamWriter& w, const QVariant& v, FieldType type)
 void writePacket(QCborStreamWriter& w, const QList<remote::FieldDesc>& fields, const QList<QVariantList>& rows,
                  qsizetype from, qsizetype count, bool eof, qint64 cursor, const QList<remote::ParamValue>& outParams);
 
+bool digitsIn(const char* p, std::initializer_list<int> positions)
+{
+    for (int i : positions)
+        if (p[i] < '0' || p[i] > '9') return false;
+    return true;
+}
+
+// The current row of a SELECT, typed by the packet's fields, its text copied as it is stored.
+void writeSqliteRow(QCborStreamWriter& w, sqlite3_stmt* st, const QList<remote::FieldDesc>& fields)
+{
+    const int width = int(fields.size());
+    w.startArray(quint64(width));
+    for (int i = 0; i < width; ++i) {
+        const FieldType type = fields.at(i).type;
+        switch (sqlite3_column_type(st, i)) {
+        case SQLITE_NULL: w.append(nullptr); continue;
+        case SQLITE_INTEGER:
+            if (type == FieldType::Integer || type == FieldType::LargeInt) {
+                w.append(qint64(sqlite3_column_int64(st, i)));
+                continue;
+            }
+            if (type == FieldType::Boolean) {
+                w.append(sqlite3_column_int64(st, i) != 0);
+                continue;
+            }
+            if (type == FieldType::Float) {
+                w.append(double(sqlite3_column_int64(st, i)));
+                continue;
+            }
+            break;
+        case SQLITE_FLOAT:
+            if (type == FieldType::Float) {
+                w.append(sqlite3_column_double(st, i));
+                continue;
+            }
+            break;
+        case SQLITE_TEXT: {
+            const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+            const int n = sqlite3_column_bytes(st, i);
+            if (type == FieldType::String || type == FieldType::Memo) {
+                w.appendTextString(p, n);
+                continue;
+            }
+            if (type == FieldType::Date && n == 10 && p[4] == '-' && p[7] == '-' && digitsIn(p, {0, 1, 2, 3, 5, 6, 8, 9})) {
+                char text[23];
+                std::memcpy(text, p, 10);
+                std::memcpy(text + 10, "T00:00:00.000", 13);
+                w.append(QCborKnownTags::DateTimeString);
+                w.appendTextString(text, 23);
+                continue;
+            }
+            if (type == FieldType::DateTime && n == 23 && p[4] == '-' && p[7] == '-' && p[10] == 'T' && p[13] == ':' &&
+                p[16] == ':' && p[19] == '.' && digitsIn(p, {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18, 20, 21, 22})) {
+                w.append(QCborKnownTags::DateTimeString);
+                w.appendTextString(p, 23);
+                continue;
+            }
+            break;
+        }
+        case SQLITE_BLOB:
+            if (type == FieldType::Blob) {
+                w.appendByteString(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
+                continue;
+            }
+            break;
+        }
+        // Anything else goes the general way.
+        QVariant raw;
+        switch (sqlite3_column_type(st, i)) {
+        case SQLITE_INTEGER: raw = qint64(sqlite3_column_int64(st, i)); break;
+        case SQLITE_FLOAT: raw = sqlite3_column_double(st, i); break;
+        case SQLITE_TEXT:
+            raw = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+            break;
+        default:
+            raw = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
+            break;
+        }
+        writeValue(w, raw, type);
+    }
+    w.endArray();
+}
+
 } // namespace
+
+QByteArray encodePacket(SelectCursor& cursor, qint64 packetRecords, qint64 cursorIdIfMore,
+                        const QList<remote::ParamValue>& outParams, bool* eof)
+{
+    QByteArray out;
+    {
+        QCborStreamWriter w(&out);
+        w.startMap(outParams.isEmpty() ? 4 : 5);
+        w.append(QLatin1StringView("fields"));
+        w.startArray(quint64(cursor.fields().size()));
+        for (const remote::FieldDesc& f : cursor.fields()) remote::toCbor(f).toCborValue().toCbor(w);
+        w.endArray();
+        w.append(QLatin1StringView("rows"));
+        w.startArray(); // the count is known only at the end
+        qint64 written = 0;
+        while (cursor.atRow() && (packetRecords < 0 || written < packetRecords)) {
+            writeSqliteRow(w, cursor.statement(), cursor.fields());
+            ++written;
+            cursor.next();
+        }
+        w.endArray();
+        *eof = !cursor.atRow();
+        w.append(QLatin1StringView("eof"));
+        w.append(*eof);
+        w.append(QLatin1StringView("cursor"));
+        w.append(*eof ? qint64(0) : cursorIdIfMore);
+        if (!outParams.isEmpty()) {
+            w.append(QLatin1StringView("params"));
+            QCborValue(remote::paramsToCbor(outParams)).toCbor(w);
+        }
+        w.endMap();
+    }
+    return out;
+}
 
 QByteArray encodePacket(const QList<remote::FieldDesc>& fields, const QList<QVariantList>& rows, qsizetype from,
                         qsizetype count, bool eof, qint64 cursor, const QList<remote::ParamValue>& outParams)

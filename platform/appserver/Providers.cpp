@@ -89,15 +89,28 @@ ResultSet runStatement(CallContext& ctx, const StatementEntry& entry, const Boun
     return Database::select(ctx.db, entry.sql, values, &ctx.session, entry.fields);
 }
 
-ResultSet openProvider(CallContext& ctx, const ProviderEntry& provider, const QString& commandText,
-                       const QList<remote::ParamValue>& params)
+OpenResult openProvider(CallContext& ctx, const ProviderEntry& provider, const QString& commandText,
+                        const QList<remote::ParamValue>& params)
 {
+    OpenResult result;
     if (provider.kind == ProviderEntry::Kind::CommandText) {
         if (commandText.trimmed().isEmpty())
             throw DatabaseError(QStringLiteral("Provider %1 needs a command text").arg(provider.name));
         BoundValues values;
         const StatementEntry& e = matchStatement(ctx, commandText, params, &values);
-        return runStatement(ctx, e, values);
+        if (e.handler) {
+            StatementCall call{ctx, values};
+            result.rows = e.handler(call);
+        } else {
+            QList<FieldDesc> fields = e.fields;
+            // A statement whose rows can be applied describes them as its table does (keys and all).
+            if (fields.isEmpty() && !e.updateTable.isEmpty()) {
+                if (const TableSpec* spec = ctx.server.registry().table(e.updateTable))
+                    for (const TableColumn& c : spec->columns) fields.append(c.field);
+            }
+            result.cursor = Database::openSelect(ctx.db, e.sql, values, &ctx.session, fields);
+        }
+        return result;
     }
     const TableSpec* spec = ctx.server.registry().table(provider.tableSpec);
     if (!spec) throw DatabaseError(QStringLiteral("Provider %1 has no table").arg(provider.name));
@@ -107,7 +120,8 @@ ResultSet openProvider(CallContext& ctx, const ProviderEntry& provider, const QS
     for (const remote::ParamValue& p : params) values.insert(paramKey(p.name), p.value);
     QList<FieldDesc> fields;
     for (const TableColumn& c : spec->columns) fields.append(c.field);
-    return Database::select(ctx.db, selectSql(*spec), values, &ctx.session, fields);
+    result.cursor = Database::openSelect(ctx.db, selectSql(*spec), values, &ctx.session, fields);
+    return result;
 }
 
 const TableSpec& applyTarget(CallContext& ctx, const ProviderEntry& provider, const QString& commandText,

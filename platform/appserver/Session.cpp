@@ -184,7 +184,22 @@ Session::Reply Session::dispatch(const QString& op, const QString& module, const
 
     if (op == u"open") {
         const qint64 packet = packetSize(request);
-        return packetReply(openProvider(ctx, *provider, command, params), packet, outputParams(params));
+        OpenResult opened = openProvider(ctx, *provider, command, params);
+        if (!opened.cursor) return packetReply(std::move(opened.rows), packet, outputParams(params));
+        // Rows go from SQLite straight into the packet; what is left waits for fetch.
+        Reply reply;
+        const QList<remote::ParamValue> outParams = outputParams(params);
+        if (!outParams.isEmpty()) reply.map.insert(kParams, remote::paramsToCbor(outParams));
+        const qint64 id = m_nextCursor;
+        bool eof = true;
+        reply.packet = encodePacket(*opened.cursor, packet, id, outParams, &eof);
+        if (!eof) {
+            ++m_nextCursor;
+            Cursor rest{opened.cursor->fields(), {}, 0};
+            for (; opened.cursor->atRow(); opened.cursor->next()) rest.rows.append(opened.cursor->readRow());
+            keepCursor(id, std::move(rest));
+        }
+        return reply;
     }
     if (op == u"execute") {
         if (provider->kind != ProviderEntry::Kind::CommandText)
@@ -219,8 +234,15 @@ Session::Reply Session::packetReply(ResultSet rs, qint64 packetRecords, const QL
     // The rest waits in a cursor for fetch; 0 rows per packet gives the fields only.
     const qint64 id = m_nextCursor++;
     reply.packet = encodePacket(rs.fields, rs.rows, 0, qsizetype(packetRecords), false, id, outParams);
-    m_cursors.insert(id, Cursor{rs.fields, std::move(rs.rows), qsizetype(packetRecords)});
+    keepCursor(id, Cursor{rs.fields, std::move(rs.rows), qsizetype(packetRecords)});
     return reply;
+}
+
+void Session::keepCursor(qint64 id, Cursor cursor)
+{
+    // A client that never fetches to the end nor closes must not grow the server without bound.
+    while (m_cursors.size() >= kMaxCursors) m_cursors.erase(m_cursors.begin());
+    m_cursors.insert(id, std::move(cursor));
 }
 
 Session::Reply Session::fetch(qint64 cursorId, qint64 packetRecords)

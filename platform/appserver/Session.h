@@ -6,7 +6,7 @@
 #include "RequestReader.h"
 
 #include <QCborMap>
-#include <QHash>
+#include <QMap>
 #include <QObject>
 #include <QTcpSocket>
 
@@ -42,6 +42,8 @@ private:
     Reply dispatch(const QString& op, const QString& module, const Request& request);
     Reply packetReply(ResultSet rs, qint64 packetRecords, const QList<remote::ParamValue>& outParams);
     Reply fetch(qint64 cursor, qint64 packetRecords);
+    void keepCursor(qint64 id, Cursor cursor);
+    static constexpr qsizetype kMaxCursors = 32;
     QCborMap invoke(const QString& module, const QCborMap& request);
     void send(const QByteArray& body);
     void protocolFailure(const QString& message);
@@ -50,7 +52,7 @@ private:
     QTcpSocket* m_socket;
     RequestReader m_reader;
     SessionInfo m_info;
-    QHash<qint64, Cursor> m_cursors;
+    QMap<qint64, Cursor> m_cursors; // by id: the oldest first
     qint64 m_nextCursor = 1;
     bool m_dropAfterReply = false;
     bool m_closed = false;

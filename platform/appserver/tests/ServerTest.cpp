@@ -219,6 +219,7 @@ TEST_F(ServerTest, ProceduresAndFunctionsAnswerInTheSessionLanguage)
 TEST_F(ServerTest, UnknownStatementsAreRefusedAndNeverRun)
 {
     auto c = client(QStringLiteral("finn"));
+    c->invoke(QStringLiteral("testExecutedSql"));
     const QString texts[] = {QStringLiteral("DROP TABLE users"), QStringLiteral("SELECT 1; DELETE FROM users"),
                              QStringLiteral("pcvl_getLanguages; DELETE FROM users"),
                              QStringLiteral("DELETE FROM language_strings")};
@@ -234,6 +235,12 @@ TEST_F(ServerTest, UnknownStatementsAreRefusedAndNeverRun)
             EXPECT_TRUE(RawFrameClient::errorMessage(r).contains(text)) << RawFrameClient::errorMessage(r).toStdString();
         }
     }
+    // SQLite never saw any of those texts.
+    const QString executed = c->invoke(QStringLiteral("testExecutedSql")).value(kResult).toString();
+    for (const char* word : {"DROP", "DELETE", "users"})
+        EXPECT_FALSE(executed.contains(QString::fromLatin1(word), Qt::CaseInsensitive)) << executed.toStdString();
+    c->open(QStringLiteral("prvGetNorm"), QStringLiteral("pcvl_getLanguages"));
+    EXPECT_TRUE(c->invoke(QStringLiteral("testExecutedSql")).value(kResult).toString().contains(QStringLiteral("FROM languages")));
     const QCborMap unknownProvider = c->open(QStringLiteral("prvNoSuch"), QStringLiteral("pcvl_getLanguages"));
     EXPECT_EQ(RawFrameClient::errorKind(unknownProvider), QStringLiteral("database"));
     // Nothing was deleted: the users can still log in and the texts are there.

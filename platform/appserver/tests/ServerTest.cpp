@@ -533,6 +533,29 @@ TEST_F(ServerTest, BadInputGetsATypedErrorOrAClosedConnection)
     expectServedAsBefore();
 }
 
+TEST_F(ServerTest, FramesSplitOrSentTogetherAreAnsweredInOrder)
+{
+    auto c = client(QStringLiteral("bent"));
+    QCborMap first;
+    first.insert(QStringLiteral("id"), 101);
+    first.insert(QStringLiteral("op"), QStringLiteral("invoke"));
+    first.insert(QStringLiteral("method"), QStringLiteral("userId"));
+    QCborMap second = first;
+    second.insert(QStringLiteral("id"), 102);
+    second.insert(QStringLiteral("method"), QStringLiteral("TvkNr"));
+    const QByteArray both = remote::encodeFrame(first) + remote::encodeFrame(second);
+    // Two requests in one write, the second cut in three pieces.
+    c->sendRaw(both.left(both.size() - 9));
+    c->sendRaw(both.mid(both.size() - 9, 4));
+    c->sendRaw(both.right(5));
+    const QCborMap r1 = c->readReply();
+    const QCborMap r2 = c->readReply();
+    EXPECT_EQ(r1.value(QStringLiteral("id")).toInteger(), 101);
+    EXPECT_EQ(r1.value(kResult).toInteger(), 2);
+    EXPECT_EQ(r2.value(QStringLiteral("id")).toInteger(), 102);
+    EXPECT_EQ(r2.value(kResult).toInteger(), 11);
+}
+
 TEST_F(ServerTest, TestHooksForceKeepAliveDropSessionsAndCountCalls)
 {
     auto watcher = client(QString());
@@ -550,6 +573,13 @@ TEST_F(ServerTest, TestHooksForceKeepAliveDropSessionsAndCountCalls)
     EXPECT_TRUE(a->waitClosed());
     EXPECT_TRUE(watcher->waitClosed());
     expectServedAsBefore();
+}
+
+TEST(ServerDatabase, ADatabaseThatCannotBeOpenedStopsTheServerWithAMessage)
+{
+    AppServerProcess server;
+    EXPECT_FALSE(server.start(QStringLiteral("/nonexistent-folder/sub/appserver.db"), 10000));
+    EXPECT_FALSE(server.isRunning());
 }
 
 TEST(ServerDatabase, AMissingFileIsCreatedAndSeededOnceAndKeptOnRestart)

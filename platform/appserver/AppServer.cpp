@@ -5,6 +5,8 @@
 
 #include <QTcpSocket>
 
+#include <sqlite3.h>
+
 namespace fennaro::appserver {
 
 AppServer::AppServer(ServerOptions options, QObject* parent) : QObject(parent), m_options(std::move(options))
@@ -18,9 +20,25 @@ AppServer::~AppServer()
     for (const QPointer<Session>& s : m_sessions) delete s.data();
 }
 
+namespace {
+
+int traceStatement(unsigned type, void* context, void* /*stmt*/, void* sqlText)
+{
+    if (type == SQLITE_TRACE_STMT && sqlText)
+        static_cast<AppServer*>(context)->recordExecutedSql(QString::fromUtf8(static_cast<const char*>(sqlText)));
+    return 0;
+}
+
+} // namespace
+
 bool AppServer::start(QString* error)
 {
     if (!m_database.open(m_options.dbPath, error)) return false;
+    // With the test hooks, every statement SQLite runs is kept, so tests can show no client text ran.
+    if (m_options.testHooks) {
+        if (sqlite3* handle = Database::sqliteHandle(m_database.db()))
+            sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, traceStatement, this);
+    }
     registerModules(m_registry, m_options);
     if (!m_listener.listen(QHostAddress::LocalHost, m_options.port)) {
         *error = QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(m_options.port).arg(m_listener.errorString());
@@ -37,6 +55,12 @@ quint16 AppServer::port() const
 void AppServer::countCall(const QString& key)
 {
     if (m_options.testHooks) ++m_callCounts[key.toLower()];
+}
+
+void AppServer::recordExecutedSql(const QString& sql)
+{
+    if (m_executedSql.size() >= 5000) m_executedSql.remove(0, 1000);
+    m_executedSql.append(sql);
 }
 
 void AppServer::dropAllSessions()

@@ -47,6 +47,10 @@ public:
     // Closes every connection (the caller's once its reply has gone out).
     void dropAllSessions();
     int sessionCount() const;
+    // Test hooks: the SQL texts SQLite was given to run, the newest last.
+    const QStringList& executedSql() const { return m_executedSql; }
+    void clearExecutedSql() { m_executedSql.clear(); }
+    void recordExecutedSql(const QString& sql);
 
 private:
     void onNewConnection();
@@ -57,6 +61,7 @@ private:
     QTcpServer m_listener;
     QList<QPointer<Session>> m_sessions;
     QHash<QString, int> m_callCounts;
+    QStringList m_executedSql;
 };
 
 } // namespace fennaro::appserver

@@ -47,12 +47,16 @@ FieldType typeOf(const QSqlField& f)
     }
 }
 
-sqlite3* sqliteHandle(const QSqlDatabase& db)
+} // namespace
+
+sqlite3* Database::sqliteHandle(const QSqlDatabase& db)
 {
     const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
     if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0) return *static_cast<sqlite3* const*>(v.constData());
     return nullptr;
 }
+
+namespace {
 
 FieldType typeOfDecl(const char* decl, int storage)
 {
@@ -74,12 +78,9 @@ FieldType typeOfDecl(const char* decl, int storage)
     }
 }
 
-struct Statement {
-    sqlite3_stmt* stmt = nullptr;
-    ~Statement() { sqlite3_finalize(stmt); }
-};
+} // namespace
 
-void bind(sqlite3_stmt* stmt, int index, const QVariant& value)
+void Database::bindValue(sqlite3_stmt* stmt, int index, const QVariant& value)
 {
     if (!value.isValid() || value.isNull()) {
         sqlite3_bind_null(stmt, index);
@@ -108,28 +109,19 @@ void bind(sqlite3_stmt* stmt, int index, const QVariant& value)
     }
 }
 
-} // namespace
-
-ResultSet Database::select(QSqlDatabase db, const QString& sql, const BoundValues& values, const SessionInfo* session,
-                           const QList<FieldDesc>& declared)
+std::unique_ptr<SelectCursor> Database::openSelect(QSqlDatabase db, const QString& sql, const BoundValues& values,
+                                                 const SessionInfo* session, const QList<FieldDesc>& declared)
 {
     sqlite3* handle = sqliteHandle(db);
-    if (!handle) {
-        QSqlQuery q = run(db, sql, values, session);
-        if (!q.isSelect()) {
-            ResultSet rs;
-            rs.rowsAffected = q.numRowsAffected();
-            return rs;
-        }
-        return readAll(q, declared);
-    }
-    Statement st;
+    if (!handle) throw remote::DatabaseError(QStringLiteral("no SQLite connection"));
+    sqlite3_stmt* stmt = nullptr;
     const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), &st.stmt, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK)
         throw remote::DatabaseError(QString::fromUtf8(sqlite3_errmsg(handle)));
+    auto cursor = std::unique_ptr<SelectCursor>(new SelectCursor(handle, stmt));
     for (const QString& name : sqlParamNames(sql)) {
         const QByteArray marker = u':' + name.toUtf8();
-        const int index = sqlite3_bind_parameter_index(st.stmt, marker.constData());
+        const int index = sqlite3_bind_parameter_index(stmt, marker.constData());
         if (index == 0) continue;
         const QString k = name.toLower();
         QVariant v;
@@ -139,21 +131,41 @@ ResultSet Database::select(QSqlDatabase db, const QString& sql, const BoundValue
         } else {
             v = toSqlGuess(values.value(paramKey(k)));
         }
-        bind(st.stmt, index, v);
+        bindValue(stmt, index, v);
     }
+    cursor->start(declared);
+    return cursor;
+}
 
+ResultSet Database::select(QSqlDatabase db, const QString& sql, const BoundValues& values, const SessionInfo* session,
+                           const QList<FieldDesc>& declared)
+{
+    const std::unique_ptr<SelectCursor> cursor = openSelect(db, sql, values, session, declared);
     ResultSet rs;
-    const int width = sqlite3_column_count(st.stmt);
-    int rc = sqlite3_step(st.stmt);
-    if (width == 0) {
-        if (rc != SQLITE_DONE && rc != SQLITE_ROW) throw remote::DatabaseError(QString::fromUtf8(sqlite3_errmsg(handle)));
-        rs.rowsAffected = sqlite3_changes(handle);
-        return rs;
+    rs.fields = cursor->fields();
+    rs.rowsAffected = cursor->rowsAffected();
+    for (; cursor->atRow(); cursor->next()) rs.rows.append(cursor->readRow());
+    return rs;
+}
+
+SelectCursor::~SelectCursor()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+void SelectCursor::start(const QList<FieldDesc>& declared)
+{
+    m_width = sqlite3_column_count(m_stmt);
+    next();
+    if (m_width == 0) {
+        m_rowsAffected = sqlite3_changes(m_handle);
+        m_atRow = false;
+        return;
     }
-    for (int i = 0; i < width; ++i) {
+    for (int i = 0; i < m_width; ++i) {
         FieldDesc d;
-        d.name = QString::fromUtf8(sqlite3_column_name(st.stmt, i));
-        d.type = typeOfDecl(sqlite3_column_decltype(st.stmt, i), rc == SQLITE_ROW ? sqlite3_column_type(st.stmt, i) : SQLITE_TEXT);
+        d.name = QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+        d.type = typeOfDecl(sqlite3_column_decltype(m_stmt, i), m_atRow ? sqlite3_column_type(m_stmt, i) : SQLITE_TEXT);
         d.flags = remote::FlagInWhere | remote::FlagInUpdate;
         for (const FieldDesc& decl : declared) {
             if (decl.name.compare(d.name, Qt::CaseInsensitive) == 0) {
@@ -162,33 +174,40 @@ ResultSet Database::select(QSqlDatabase db, const QString& sql, const BoundValue
                 d.name = name;
             }
         }
-        rs.fields.append(d);
+        m_fields.append(d);
     }
+}
+
+void SelectCursor::next()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) throw remote::DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_handle)));
+    m_atRow = rc == SQLITE_ROW;
+}
+
+QVariantList SelectCursor::readRow() const
+{
     // Values stay as SQLite gave them; the packet writer types them by field.
-    for (; rc == SQLITE_ROW; rc = sqlite3_step(st.stmt)) {
-        QVariantList row;
-        row.reserve(width);
-        for (int i = 0; i < width; ++i) {
-            switch (sqlite3_column_type(st.stmt, i)) {
-            case SQLITE_INTEGER: row.append(qint64(sqlite3_column_int64(st.stmt, i))); break;
-            case SQLITE_FLOAT: row.append(sqlite3_column_double(st.stmt, i)); break;
-            case SQLITE_TEXT: {
-                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, i));
-                row.append(QString::fromUtf8(text, sqlite3_column_bytes(st.stmt, i)));
-                break;
-            }
-            case SQLITE_BLOB: {
-                const char* data = static_cast<const char*>(sqlite3_column_blob(st.stmt, i));
-                row.append(QByteArray(data, sqlite3_column_bytes(st.stmt, i)));
-                break;
-            }
-            default: row.append(QVariant()); break;
-            }
+    QVariantList row;
+    row.reserve(m_width);
+    for (int i = 0; i < m_width; ++i) {
+        switch (sqlite3_column_type(m_stmt, i)) {
+        case SQLITE_INTEGER: row.append(qint64(sqlite3_column_int64(m_stmt, i))); break;
+        case SQLITE_FLOAT: row.append(sqlite3_column_double(m_stmt, i)); break;
+        case SQLITE_TEXT: {
+            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+            row.append(QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, i)));
+            break;
         }
-        rs.rows.append(std::move(row));
+        case SQLITE_BLOB: {
+            const char* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, i));
+            row.append(QByteArray(data, sqlite3_column_bytes(m_stmt, i)));
+            break;
+        }
+        default: row.append(QVariant()); break;
+        }
     }
-    if (rc != SQLITE_DONE) throw remote::DatabaseError(QString::fromUtf8(sqlite3_errmsg(handle)));
-    return rs;
+    return row;
 }
 
 Database::~Database()
@@ -348,11 +367,13 @@ QVariant Database::toSql(const QVariant& value, FieldType type)
     case FieldType::Float: return value.toDouble();
     case FieldType::Boolean: return value.toBool() ? 1 : 0;
     case FieldType::Date:
-        if (value.metaType().id() == QMetaType::QDateTime) return value.toDateTime().date().toString(Qt::ISODate);
+        if (value.metaType().id() == QMetaType::QDateTime) return value.toDateTime().toLocalTime().date().toString(Qt::ISODate);
+        // A date-time text as the wire carries it: its date part.
+        if (value.metaType().id() == QMetaType::QString) return value.toString().left(10);
         return value.toDate().toString(Qt::ISODate);
     case FieldType::DateTime:
         if (value.metaType().id() == QMetaType::QDateTime)
-            return value.toDateTime().toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+            return value.toDateTime().toLocalTime().toString(Qt::ISODateWithMs);
         return value.toString();
     case FieldType::Time:
         if (value.metaType().id() == QMetaType::QDateTime)

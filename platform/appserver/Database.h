@@ -11,8 +11,14 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
 
 namespace fennaro::appserver {
+
+class SelectCursor;
 
 class Database {
 public:
@@ -41,14 +47,49 @@ public:
     static QSqlQuery run(QSqlDatabase db, const QString& sql, const BoundValues& values, const SessionInfo* session);
     // Reads every row; declared fields override the types read from SQLite.
     static ResultSet readAll(QSqlQuery& query, const QList<FieldDesc>& declared);
-    // Runs server SQL straight on SQLite (the read path of every open) and reads
-    // every row; statements without result columns give rowsAffected.
+    // Runs server SQL straight on SQLite (the read path of every open), positioned
+    // on its first row; throws remote::DatabaseError.
+    static std::unique_ptr<SelectCursor> openSelect(QSqlDatabase db, const QString& sql, const BoundValues& values,
+                                                    const SessionInfo* session, const QList<FieldDesc>& declared);
+    // The same, every row read; statements without result columns give rowsAffected.
     static ResultSet select(QSqlDatabase db, const QString& sql, const BoundValues& values, const SessionInfo* session,
                             const QList<FieldDesc>& declared);
+
+    // The SQLite connection under a Qt database (null when it is not SQLite).
+    static sqlite3* sqliteHandle(const QSqlDatabase& db);
+    // Binds a value as SQLite stores it (see toSql / toSqlGuess).
+    static void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value);
 
 private:
     bool migrate(QString* error);
     QString m_connection;
+};
+
+// The rows of one running SELECT, read one at a time.
+class SelectCursor {
+public:
+    ~SelectCursor();
+    SelectCursor(const SelectCursor&) = delete;
+    SelectCursor& operator=(const SelectCursor&) = delete;
+
+    const QList<FieldDesc>& fields() const { return m_fields; }
+    int rowsAffected() const { return m_rowsAffected; }
+    bool atRow() const { return m_atRow; }
+    void next();
+    QVariantList readRow() const; // values as SQLite stores them
+    sqlite3_stmt* statement() const { return m_stmt; }
+
+private:
+    friend class Database;
+    SelectCursor(sqlite3* handle, sqlite3_stmt* stmt) : m_handle(handle), m_stmt(stmt) {}
+    void start(const QList<FieldDesc>& declared);
+
+    sqlite3* m_handle;
+    sqlite3_stmt* m_stmt;
+    QList<FieldDesc> m_fields;
+    int m_width = 0;
+    int m_rowsAffected = -1;
+    bool m_atRow = false;
 };
 
 } // namespace fennaro::appserver

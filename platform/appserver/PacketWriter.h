@@ -16,6 +16,14 @@ namespace fennaro::appserver {
 QByteArray encodePacket(const QList<remote::FieldDesc>& fields, const QList<QVariantList>& rows, qsizetype from,
                         qsizetype count, bool eof, qint64 cursor, const QList<remote::ParamValue>& outParams);
 
+class SelectCursor;
+
+// The CBOR of a packet map of at most packetRecords rows (negative: all) read
+// straight from a running SELECT. *eof tells whether rows are left in the
+// cursor; the packet then names cursorIdIfMore.
+QByteArray encodePacket(SelectCursor& cursor, qint64 packetRecords, qint64 cursorIdIfMore,
+                        const QList<remote::ParamValue>& outParams, bool* eof);
+
 // The CBOR body of a reply map, with an already encoded value under one extra key.
 QByteArray encodeReply(const QCborMap& reply, const QString& extraKey = QString(), const QByteArray& extraValue = {});
 

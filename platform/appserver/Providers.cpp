@@ -7,6 +7,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
 namespace fennaro::appserver {
 namespace {
 
@@ -28,19 +30,33 @@ bool comparable(FieldType t)
     return t != FieldType::Float && t != FieldType::Memo && t != FieldType::Blob;
 }
 
-struct Prepared {
-    QHash<QString, QSqlQuery> cache;
-    QSqlDatabase db;
-    QSqlQuery& get(const QString& sql)
+// Statements of one apply, prepared once per distinct SQL text (one per shape of row).
+class StatementCache {
+public:
+    explicit StatementCache(sqlite3* handle) : m_handle(handle) {}
+    ~StatementCache()
     {
-        auto it = cache.find(sql);
-        if (it == cache.end()) {
-            QSqlQuery q(db);
-            if (!q.prepare(sql)) throw DatabaseError(q.lastError().text());
-            it = cache.insert(sql, q);
-        }
-        return it.value();
+        for (sqlite3_stmt* st : std::as_const(m_statements)) sqlite3_finalize(st);
     }
+    sqlite3_stmt* get(const QString& sql)
+    {
+        auto it = m_statements.constFind(sql);
+        if (it != m_statements.constEnd()) {
+            sqlite3_reset(it.value());
+            sqlite3_clear_bindings(it.value());
+            return it.value();
+        }
+        sqlite3_stmt* st = nullptr;
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(m_handle, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK)
+            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_handle)));
+        m_statements.insert(sql, st);
+        return st;
+    }
+
+private:
+    sqlite3* m_handle;
+    QHash<QString, sqlite3_stmt*> m_statements;
 };
 
 QString selectSql(const TableSpec& spec)
@@ -73,15 +89,28 @@ ResultSet runStatement(CallContext& ctx, const StatementEntry& entry, const Boun
     return Database::select(ctx.db, entry.sql, values, &ctx.session, entry.fields);
 }
 
-ResultSet openProvider(CallContext& ctx, const ProviderEntry& provider, const QString& commandText,
-                       const QList<remote::ParamValue>& params)
+OpenResult openProvider(CallContext& ctx, const ProviderEntry& provider, const QString& commandText,
+                        const QList<remote::ParamValue>& params)
 {
+    OpenResult result;
     if (provider.kind == ProviderEntry::Kind::CommandText) {
         if (commandText.trimmed().isEmpty())
             throw DatabaseError(QStringLiteral("Provider %1 needs a command text").arg(provider.name));
         BoundValues values;
         const StatementEntry& e = matchStatement(ctx, commandText, params, &values);
-        return runStatement(ctx, e, values);
+        if (e.handler) {
+            StatementCall call{ctx, values};
+            result.rows = e.handler(call);
+        } else {
+            QList<FieldDesc> fields = e.fields;
+            // A statement whose rows can be applied describes them as its table does (keys and all).
+            if (fields.isEmpty() && !e.updateTable.isEmpty()) {
+                if (const TableSpec* spec = ctx.server.registry().table(e.updateTable))
+                    for (const TableColumn& c : spec->columns) fields.append(c.field);
+            }
+            result.cursor = Database::openSelect(ctx.db, e.sql, values, &ctx.session, fields);
+        }
+        return result;
     }
     const TableSpec* spec = ctx.server.registry().table(provider.tableSpec);
     if (!spec) throw DatabaseError(QStringLiteral("Provider %1 has no table").arg(provider.name));
@@ -91,7 +120,8 @@ ResultSet openProvider(CallContext& ctx, const ProviderEntry& provider, const QS
     for (const remote::ParamValue& p : params) values.insert(paramKey(p.name), p.value);
     QList<FieldDesc> fields;
     for (const TableColumn& c : spec->columns) fields.append(c.field);
-    return Database::select(ctx.db, selectSql(*spec), values, &ctx.session, fields);
+    result.cursor = Database::openSelect(ctx.db, selectSql(*spec), values, &ctx.session, fields);
+    return result;
 }
 
 const TableSpec& applyTarget(CallContext& ctx, const ProviderEntry& provider, const QString& commandText,
@@ -121,119 +151,127 @@ remote::ApplyResult applyDelta(CallContext& ctx, const TableSpec& spec, const re
         if (!c) throw DatabaseError(QStringLiteral("Field %1 is not in %2").arg(name, spec.name));
         cols.append(c);
     }
+    const qsizetype width = cols.size();
     const QString table = quoted(spec.table);
+    const TableColumn* autoKey = nullptr;
+    for (const TableColumn& c : spec.columns)
+        if (c.field.flags & remote::FlagAutoKey) autoKey = &c;
+
+    // The row is found by its key and the old values of its comparable in-where fields.
+    QStringList where;
+    QList<qsizetype> whereFields;
+    bool hasKey = false;
+    for (qsizetype i = 0; i < width; ++i) {
+        const int flags = cols.at(i)->field.flags;
+        if (flags & remote::FlagKey) {
+            hasKey = true;
+            where.append(quoted(cols.at(i)->dbColumn()) + QStringLiteral(" = ?"));
+            whereFields.append(i);
+        } else if ((flags & remote::FlagInWhere) && comparable(cols.at(i)->field.type)) {
+            where.append(quoted(cols.at(i)->dbColumn()) + QStringLiteral(" IS ?"));
+            whereFields.append(i);
+        }
+    }
+    const QString whereSql = where.join(QStringLiteral(" AND "));
+    auto writable = [&](qsizetype i) {
+        const int flags = cols.at(i)->field.flags;
+        return (flags & remote::FlagInUpdate) && !(flags & remote::FlagReadOnly) && !(flags & remote::FlagAutoKey);
+    };
+
+    sqlite3* handle = Database::sqliteHandle(ctx.db);
+    if (!handle) throw DatabaseError(QStringLiteral("no SQLite connection"));
     QSqlDatabase db = ctx.db;
     if (!db.transaction()) throw DatabaseError(db.lastError().text());
 
     remote::ApplyResult result;
-    Prepared prepared{{}, db};
     auto refuse = [&](const DeltaRow& r, int code, const QString& message) {
         result.errors.append({r.row, code, message, r.kind});
         ++result.errorCount;
     };
+    QHash<QByteArray, QString> sqlByShape;
+    QByteArray shape;
+    QVariantList values;
     try {
+        StatementCache statements(handle);
         for (const DeltaRow& r : delta.rows) {
             if (maxErrors >= 0 && result.errorCount > maxErrors) break;
+            values.clear();
+            shape.clear();
             if (r.kind == DeltaKind::Insert) {
-                QStringList names, marks;
-                QVariantList values;
-                const TableColumn* autoKey = nullptr;
-                for (qsizetype i = 0; i < cols.size(); ++i) {
+                shape.append('I');
+                for (qsizetype i = 0; i < width; ++i) {
                     const TableColumn* c = cols.at(i);
-                    if (c->field.flags & remote::FlagAutoKey) {
-                        autoKey = c; // the client's temporary id is replaced by the server's
-                        continue;
-                    }
-                    if (c->field.flags & remote::FlagReadOnly) continue;
-                    names.append(quoted(c->dbColumn()));
-                    marks.append(QStringLiteral("?"));
+                    // The client's temporary id of an auto key is replaced by the server's.
+                    if (c->field.flags & (remote::FlagAutoKey | remote::FlagReadOnly)) continue;
                     values.append(Database::toSql(r.newValues.at(i), c->field.type));
                 }
-                for (const auto& [column, sessionValue] : spec.stampOnInsert) {
-                    names.append(quoted(column));
-                    marks.append(QStringLiteral("?"));
-                    values.append(ctx.session.value(sessionValue));
-                }
-                if (!autoKey) {
-                    for (const TableColumn& c : spec.columns)
-                        if (c.field.flags & remote::FlagAutoKey) autoKey = &c;
-                }
-                const QString sql = names.isEmpty()
-                                        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                                        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                              .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-                QSqlQuery& q = prepared.get(sql);
-                for (qsizetype i = 0; i < values.size(); ++i) q.bindValue(int(i), values.at(i));
-                if (!q.exec()) {
-                    refuse(r, 2, q.lastError().databaseText());
-                    continue;
-                }
-                if (autoKey) result.keys.append({r.row, autoKey->field.name, q.lastInsertId().toLongLong()});
-                continue;
-            }
-
-            // Modify and delete: find the row by its key and the in-where fields' old values.
-            QStringList where;
-            QVariantList whereValues;
-            bool hasKey = false;
-            for (qsizetype i = 0; i < cols.size(); ++i) {
-                const TableColumn* c = cols.at(i);
-                const int flags = c->field.flags;
-                if (flags & remote::FlagKey) {
-                    hasKey = true;
-                    where.append(quoted(c->dbColumn()) + QStringLiteral(" = ?"));
-                    whereValues.append(Database::toSql(r.oldValues.at(i), c->field.type));
-                } else if ((flags & remote::FlagInWhere) && comparable(c->field.type)) {
-                    where.append(quoted(c->dbColumn()) + QStringLiteral(" IS ?"));
-                    whereValues.append(Database::toSql(r.oldValues.at(i), c->field.type));
-                }
-            }
-            if (!hasKey) throw DatabaseError(QStringLiteral("The delta of %1 holds no key field").arg(spec.name));
-
-            QString sql;
-            QVariantList values;
-            if (r.kind == DeltaKind::Modify) {
-                QStringList sets;
-                for (qsizetype i = 0; i < cols.size(); ++i) {
-                    const TableColumn* c = cols.at(i);
-                    const int flags = c->field.flags;
-                    if (!r.changed.value(i) || !(flags & remote::FlagInUpdate) || (flags & remote::FlagReadOnly) ||
-                        (flags & remote::FlagAutoKey))
-                        continue;
-                    sets.append(quoted(c->dbColumn()) + QStringLiteral(" = ?"));
-                    values.append(Database::toSql(r.newValues.at(i), c->field.type));
-                }
-                if (sets.isEmpty()) {
-                    // Nothing writable changed; still the row must exist unchanged.
-                    sql = QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(table, where.join(QStringLiteral(" AND ")));
-                } else {
-                    sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                              .arg(table, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
+                for (const auto& stamp : spec.stampOnInsert) values.append(ctx.session.value(stamp.second));
+            } else if (r.kind == DeltaKind::Modify) {
+                shape.append('M');
+                for (qsizetype i = 0; i < width; ++i) {
+                    const bool set = r.changed.at(i) && writable(i);
+                    shape.append(set ? '1' : '0');
+                    if (set) values.append(Database::toSql(r.newValues.at(i), cols.at(i)->field.type));
                 }
             } else {
-                sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where.join(QStringLiteral(" AND ")));
+                shape.append('D');
             }
-            values.append(whereValues);
-            QSqlQuery& q = prepared.get(sql);
-            for (qsizetype i = 0; i < values.size(); ++i) q.bindValue(int(i), values.at(i));
-            if (!q.exec()) {
-                refuse(r, 2, q.lastError().databaseText());
+            if (r.kind != DeltaKind::Insert) {
+                if (!hasKey) throw DatabaseError(QStringLiteral("The delta of %1 holds no key field").arg(spec.name));
+                for (qsizetype i : std::as_const(whereFields))
+                    values.append(Database::toSql(r.oldValues.at(i), cols.at(i)->field.type));
+            }
+
+            QString& sql = sqlByShape[shape];
+            if (sql.isEmpty()) {
+                if (r.kind == DeltaKind::Insert) {
+                    QStringList names, marks;
+                    for (qsizetype i = 0; i < width; ++i) {
+                        if (cols.at(i)->field.flags & (remote::FlagAutoKey | remote::FlagReadOnly)) continue;
+                        names.append(quoted(cols.at(i)->dbColumn()));
+                        marks.append(QStringLiteral("?"));
+                    }
+                    for (const auto& stamp : spec.stampOnInsert) {
+                        names.append(quoted(stamp.first));
+                        marks.append(QStringLiteral("?"));
+                    }
+                    sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                                          : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+                } else if (r.kind == DeltaKind::Modify) {
+                    QStringList sets;
+                    for (qsizetype i = 0; i < width; ++i)
+                        if (shape.at(i + 1) == '1') sets.append(quoted(cols.at(i)->dbColumn()) + QStringLiteral(" = ?"));
+                    // Nothing writable changed: the row must still be there unchanged.
+                    sql = sets.isEmpty() ? QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(table, whereSql)
+                                         : QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                               .arg(table, sets.join(QStringLiteral(", ")), whereSql);
+                } else {
+                    sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, whereSql);
+                }
+            }
+
+            sqlite3_stmt* st = statements.get(sql);
+            for (qsizetype i = 0; i < values.size(); ++i) Database::bindValue(st, int(i) + 1, values.at(i));
+            const int rc = sqlite3_step(st);
+            if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+                refuse(r, 2, QString::fromUtf8(sqlite3_errmsg(handle)));
+                sqlite3_reset(st);
                 continue;
             }
-            const int affected = q.isSelect() ? (q.next() ? q.value(0).toInt() : 0) : q.numRowsAffected();
-            if (q.isSelect()) q.finish();
-            if (affected < 1) {
-                refuse(r, 1, QStringLiteral("The record was not found or was changed by another user"));
-            } else if (affected > 1) {
-                refuse(r, 2, QStringLiteral("The change would touch %1 records").arg(affected));
+            if (r.kind == DeltaKind::Insert) {
+                if (autoKey) result.keys.append({r.row, autoKey->field.name, qint64(sqlite3_last_insert_rowid(handle))});
+                continue;
             }
+            const qint64 affected = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : sqlite3_changes(handle);
+            sqlite3_reset(st);
+            if (affected < 1) refuse(r, 1, QStringLiteral("The record was not found or was changed by another user"));
+            else if (affected > 1) refuse(r, 2, QStringLiteral("The change would touch %1 records").arg(affected));
         }
     } catch (...) {
-        prepared.cache.clear();
         db.rollback();
         throw;
     }
-    prepared.cache.clear();
     if (result.errorCount > 0) {
         db.rollback();
         result.keys.clear();

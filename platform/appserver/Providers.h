@@ -3,7 +3,10 @@
 // table's select), execute, and apply a delta to a base table in one
 // transaction with optimistic WHERE clauses.
 
+#include "Database.h"
 #include "Registry.h"
+
+#include <memory>
 
 namespace fennaro::appserver {
 
@@ -13,8 +16,14 @@ const StatementEntry& matchStatement(CallContext& ctx, const QString& commandTex
 
 ResultSet runStatement(CallContext& ctx, const StatementEntry& entry, const BoundValues& values);
 
-ResultSet openProvider(CallContext& ctx, const ProviderEntry& provider, const QString& commandText,
-                       const QList<remote::ParamValue>& params);
+// The rows of an open: a running SELECT, or the rows a handler made.
+struct OpenResult {
+    std::unique_ptr<SelectCursor> cursor;
+    ResultSet rows;
+};
+
+OpenResult openProvider(CallContext& ctx, const ProviderEntry& provider, const QString& commandText,
+                        const QList<remote::ParamValue>& params);
 
 // The table a provider's rows are written to (a table provider's own, or the one
 // its command text's catalogue entry names); throws when it cannot apply.

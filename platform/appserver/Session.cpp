@@ -99,12 +99,12 @@ void Session::onReadyRead()
         return;
     }
     m_reader.append(m_socket->readAll());
-    QCborMap request;
+    Request request;
     QString error;
     for (;;) {
         const auto result = m_reader.next(&request, &error);
-        if (result == remote::FrameReader::Result::NeedMore) break;
-        if (result == remote::FrameReader::Result::Error) {
+        if (result == RequestReader::Result::NeedMore) break;
+        if (result == RequestReader::Result::Error) {
             protocolFailure(error);
             return;
         }
@@ -133,8 +133,9 @@ void Session::send(const QByteArray& body)
     m_socket->write(body);
 }
 
-QByteArray Session::handle(const QCborMap& request)
+QByteArray Session::handle(const Request& full)
 {
+    const QCborMap& request = full.map;
     const QCborValue idValue = request.value(kId);
     const qint64 id = idValue.isInteger() ? idValue.toInteger() : 0;
     try {
@@ -144,7 +145,7 @@ QByteArray Session::handle(const QCborMap& request)
         if (!m_server.registry().hasModule(module))
             throw ProtocolError(QStringLiteral("unknown module '%1'").arg(module.left(100)));
         m_server.countCall(QStringLiteral("op:") + op);
-        Reply reply = dispatch(op, module, request);
+        Reply reply = dispatch(op, module, full);
         reply.map.insert(kId, id);
         reply.map.insert(kOk, true);
         if (reply.packet.isEmpty()) return encodeReply(reply.map);
@@ -156,8 +157,9 @@ QByteArray Session::handle(const QCborMap& request)
     }
 }
 
-Session::Reply Session::dispatch(const QString& op, const QString& module, const QCborMap& request)
+Session::Reply Session::dispatch(const QString& op, const QString& module, const Request& full)
 {
+    const QCborMap& request = full.map;
     if (op == u"invoke") return {invoke(module, request), {}};
     const bool known = op == u"open" || op == u"fetch" || op == u"close" || op == u"execute" || op == u"apply";
     if (!known) throw ProtocolError(QStringLiteral("unknown operation '%1'").arg(op.left(100)));
@@ -182,7 +184,22 @@ Session::Reply Session::dispatch(const QString& op, const QString& module, const
 
     if (op == u"open") {
         const qint64 packet = packetSize(request);
-        return packetReply(openProvider(ctx, *provider, command, params), packet, outputParams(params));
+        OpenResult opened = openProvider(ctx, *provider, command, params);
+        if (!opened.cursor) return packetReply(std::move(opened.rows), packet, outputParams(params));
+        // Rows go from SQLite straight into the packet; what is left waits for fetch.
+        Reply reply;
+        const QList<remote::ParamValue> outParams = outputParams(params);
+        if (!outParams.isEmpty()) reply.map.insert(kParams, remote::paramsToCbor(outParams));
+        const qint64 id = m_nextCursor;
+        bool eof = true;
+        reply.packet = encodePacket(*opened.cursor, packet, id, outParams, &eof);
+        if (!eof) {
+            ++m_nextCursor;
+            Cursor rest{opened.cursor->fields(), {}, 0};
+            for (; opened.cursor->atRow(); opened.cursor->next()) rest.rows.append(opened.cursor->readRow());
+            keepCursor(id, std::move(rest));
+        }
+        return reply;
     }
     if (op == u"execute") {
         if (provider->kind != ProviderEntry::Kind::CommandText)
@@ -196,9 +213,9 @@ Session::Reply Session::dispatch(const QString& op, const QString& module, const
         return {reply, {}};
     }
     // apply
-    const QCborValue deltaValue = request.value(kDelta);
-    if (!deltaValue.isMap()) throw ProtocolError(QStringLiteral("request key 'delta' must be a map"));
-    const remote::Delta delta = remote::deltaFromCbor(deltaValue.toMap());
+    if (!full.deltaError.isEmpty()) throw ProtocolError(full.deltaError);
+    if (!full.delta) throw ProtocolError(QStringLiteral("request key 'delta' must be a map"));
+    const remote::Delta& delta = *full.delta;
     const QCborValue maxValue = request.value(kMaxErrors);
     const int maxErrors = maxValue.isInteger() ? int(maxValue.toInteger()) : 0;
     const TableSpec& spec = applyTarget(ctx, *provider, command, params);
@@ -217,8 +234,15 @@ Session::Reply Session::packetReply(ResultSet rs, qint64 packetRecords, const QL
     // The rest waits in a cursor for fetch; 0 rows per packet gives the fields only.
     const qint64 id = m_nextCursor++;
     reply.packet = encodePacket(rs.fields, rs.rows, 0, qsizetype(packetRecords), false, id, outParams);
-    m_cursors.insert(id, Cursor{rs.fields, std::move(rs.rows), qsizetype(packetRecords)});
+    keepCursor(id, Cursor{rs.fields, std::move(rs.rows), qsizetype(packetRecords)});
     return reply;
+}
+
+void Session::keepCursor(qint64 id, Cursor cursor)
+{
+    // A client that never fetches to the end nor closes must not grow the server without bound.
+    while (m_cursors.size() >= kMaxCursors) m_cursors.erase(m_cursors.begin());
+    m_cursors.insert(id, std::move(cursor));
 }
 
 Session::Reply Session::fetch(qint64 cursorId, qint64 packetRecords)

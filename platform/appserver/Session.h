@@ -3,10 +3,10 @@
 // the login identity and the open cursors of this connection.
 
 #include "Registry.h"
-#include "Wire.h"
+#include "RequestReader.h"
 
 #include <QCborMap>
-#include <QHash>
+#include <QMap>
 #include <QObject>
 #include <QTcpSocket>
 
@@ -38,19 +38,21 @@ private:
     };
 
     void onReadyRead();
-    QByteArray handle(const QCborMap& request);
-    Reply dispatch(const QString& op, const QString& module, const QCborMap& request);
+    QByteArray handle(const Request& request);
+    Reply dispatch(const QString& op, const QString& module, const Request& request);
     Reply packetReply(ResultSet rs, qint64 packetRecords, const QList<remote::ParamValue>& outParams);
     Reply fetch(qint64 cursor, qint64 packetRecords);
+    void keepCursor(qint64 id, Cursor cursor);
+    static constexpr qsizetype kMaxCursors = 32;
     QCborMap invoke(const QString& module, const QCborMap& request);
     void send(const QByteArray& body);
     void protocolFailure(const QString& message);
 
     AppServer& m_server;
     QTcpSocket* m_socket;
-    remote::FrameReader m_reader;
+    RequestReader m_reader;
     SessionInfo m_info;
-    QHash<qint64, Cursor> m_cursors;
+    QMap<qint64, Cursor> m_cursors; // by id: the oldest first
     qint64 m_nextCursor = 1;
     bool m_dropAfterReply = false;
     bool m_closed = false;

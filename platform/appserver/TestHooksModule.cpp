@@ -49,6 +49,12 @@ void registerTestHooksModule(Registry& r)
         c.ctx.server.resetCallCounts();
         return QVariant();
     });
+    // The SQL texts SQLite ran since the last call, one per line.
+    hook(r, QStringLiteral("testExecutedSql"), [](MethodCall& c) {
+        const QString all = c.ctx.server.executedSql().join(u'\n');
+        c.ctx.server.clearExecutedSql();
+        return QVariant(all);
+    });
     // Replaces the rows of test_rows by n generated rows (name "row <i>", amount i / 4, tvk_nr 11 or 12).
     hook(
         r, QStringLiteral("testFillRows"),

@@ -219,6 +219,7 @@ TEST_F(ServerTest, ProceduresAndFunctionsAnswerInTheSessionLanguage)
 TEST_F(ServerTest, UnknownStatementsAreRefusedAndNeverRun)
 {
     auto c = client(QStringLiteral("finn"));
+    c->invoke(QStringLiteral("testExecutedSql"));
     const QString texts[] = {QStringLiteral("DROP TABLE users"), QStringLiteral("SELECT 1; DELETE FROM users"),
                              QStringLiteral("pcvl_getLanguages; DELETE FROM users"),
                              QStringLiteral("DELETE FROM language_strings")};
@@ -234,6 +235,12 @@ TEST_F(ServerTest, UnknownStatementsAreRefusedAndNeverRun)
             EXPECT_TRUE(RawFrameClient::errorMessage(r).contains(text)) << RawFrameClient::errorMessage(r).toStdString();
         }
     }
+    // SQLite never saw any of those texts.
+    const QString executed = c->invoke(QStringLiteral("testExecutedSql")).value(kResult).toString();
+    for (const char* word : {"DROP", "DELETE", "users"})
+        EXPECT_FALSE(executed.contains(QString::fromLatin1(word), Qt::CaseInsensitive)) << executed.toStdString();
+    c->open(QStringLiteral("prvGetNorm"), QStringLiteral("pcvl_getLanguages"));
+    EXPECT_TRUE(c->invoke(QStringLiteral("testExecutedSql")).value(kResult).toString().contains(QStringLiteral("FROM languages")));
     const QCborMap unknownProvider = c->open(QStringLiteral("prvNoSuch"), QStringLiteral("pcvl_getLanguages"));
     EXPECT_EQ(RawFrameClient::errorKind(unknownProvider), QStringLiteral("database"));
     // Nothing was deleted: the users can still log in and the texts are there.
@@ -526,6 +533,29 @@ TEST_F(ServerTest, BadInputGetsATypedErrorOrAClosedConnection)
     expectServedAsBefore();
 }
 
+TEST_F(ServerTest, FramesSplitOrSentTogetherAreAnsweredInOrder)
+{
+    auto c = client(QStringLiteral("bent"));
+    QCborMap first;
+    first.insert(QStringLiteral("id"), 101);
+    first.insert(QStringLiteral("op"), QStringLiteral("invoke"));
+    first.insert(QStringLiteral("method"), QStringLiteral("userId"));
+    QCborMap second = first;
+    second.insert(QStringLiteral("id"), 102);
+    second.insert(QStringLiteral("method"), QStringLiteral("TvkNr"));
+    const QByteArray both = remote::encodeFrame(first) + remote::encodeFrame(second);
+    // Two requests in one write, the second cut in three pieces.
+    c->sendRaw(both.left(both.size() - 9));
+    c->sendRaw(both.mid(both.size() - 9, 4));
+    c->sendRaw(both.right(5));
+    const QCborMap r1 = c->readReply();
+    const QCborMap r2 = c->readReply();
+    EXPECT_EQ(r1.value(QStringLiteral("id")).toInteger(), 101);
+    EXPECT_EQ(r1.value(kResult).toInteger(), 2);
+    EXPECT_EQ(r2.value(QStringLiteral("id")).toInteger(), 102);
+    EXPECT_EQ(r2.value(kResult).toInteger(), 11);
+}
+
 TEST_F(ServerTest, TestHooksForceKeepAliveDropSessionsAndCountCalls)
 {
     auto watcher = client(QString());
@@ -543,6 +573,13 @@ TEST_F(ServerTest, TestHooksForceKeepAliveDropSessionsAndCountCalls)
     EXPECT_TRUE(a->waitClosed());
     EXPECT_TRUE(watcher->waitClosed());
     expectServedAsBefore();
+}
+
+TEST(ServerDatabase, ADatabaseThatCannotBeOpenedStopsTheServerWithAMessage)
+{
+    AppServerProcess server;
+    EXPECT_FALSE(server.start(QStringLiteral("/nonexistent-folder/sub/appserver.db"), 10000));
+    EXPECT_FALSE(server.isRunning());
 }
 
 TEST(ServerDatabase, AMissingFileIsCreatedAndSeededOnceAndKeptOnRestart)

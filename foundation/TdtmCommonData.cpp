@@ -360,7 +360,8 @@ QString TdtmCommon::writeRecoveryFile() noexcept
                 name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")), QStringLiteral("_"));
                 QString file = folder + name + QStringLiteral(".xml");
                 for (int n = 2; QFileInfo::exists(file); ++n) file = folder + name + QStringLiteral("-%1.xml").arg(n);
-                ds->saveToFile(file);
+                // Only the rows already here: the connection is given up by now.
+                ds->saveToFile(file, ClientDataSet::SaveRows::Fetched);
                 ++written;
             } catch (const std::exception& e) {
                 log(QStringLiteral("Unsent changes of %1 could not be written: %2")

@@ -332,10 +332,11 @@ TEST_F(CommonServer, MiscTextsByNumberAndTheirLookupCopies)
 
 TEST_F(CommonServer, ARestartWritesTheUnsentChangesAndSaysWhere)
 {
-    m_dm->scCommon()->call(QStringLiteral("testFillRows"), {3});
+    m_dm->scCommon()->call(QStringLiteral("testFillRows"), {5});
     ClientDataSet ds(QStringLiteral("cdFb"));
     ds.setRemoteServer(m_dm->scCommon());
     ds.setProviderName(QStringLiteral("prvTestRows"));
+    ds.setPacketRecords(2); // rows left on the server cannot be fetched once it is gone
     ds.open();
     m_dm->watchForRecovery(&ds);
     ds.edit();

@@ -13,7 +13,7 @@ namespace {
 
 class Decoder {
 public:
-    explicit Decoder(const QByteArray& body) : m_reader(body) {}
+    explicit Decoder(QByteArrayView body) : m_reader(body.data(), body.size()) {}
 
     bool run(QCborMap* reply, QList<QVariantList>* rows, QString* error)
     {
@@ -51,8 +51,12 @@ private:
 
     QString readString()
     {
-        QString s;
         auto r = m_reader.readString();
+        QString s;
+        if (r.status == QCborStreamReader::Ok) {
+            s = std::move(r.data);
+            r = m_reader.readString();
+        }
         while (r.status == QCborStreamReader::Ok) {
             s += r.data;
             r = m_reader.readString();
@@ -178,7 +182,7 @@ private:
 
 } // namespace
 
-bool decodeReplyWithRows(const QByteArray& body, QCborMap* reply, QList<QVariantList>* rows, QString* error)
+bool decodeReplyWithRows(QByteArrayView body, QCborMap* reply, QList<QVariantList>* rows, QString* error)
 {
     return Decoder(body).run(reply, rows, error);
 }

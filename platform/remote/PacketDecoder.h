@@ -4,6 +4,7 @@
 // parsed once. Opening a provider of many rows spends most of its time here.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QCborMap>
 #include <QList>
 #include <QString>
@@ -14,6 +15,6 @@ namespace fennaro::remote {
 // The reply as a map, except that the "rows" of a "packet" map are taken out
 // into *rows (in wire order, values as fromCbor gives them). False with *error
 // when the body is not a well-formed map.
-bool decodeReplyWithRows(const QByteArray& body, QCborMap* reply, QList<QVariantList>* rows, QString* error);
+bool decodeReplyWithRows(QByteArrayView body, QCborMap* reply, QList<QVariantList>* rows, QString* error);
 
 } // namespace fennaro::remote

@@ -137,8 +137,8 @@ QCborMap SocketConnection::readReply(qint64 id, qint64 deadlineMs, QList<QVarian
     for (;;) {
         QCborMap reply;
         QString error;
-        QByteArray body;
-        switch (reader.nextBody(&body, &error)) {
+        QByteArrayView body;
+        switch (reader.nextBodyView(&body, &error)) {
         case FrameReader::Result::Error: fail(QStringLiteral("Bad reply from the server: %1").arg(error));
         case FrameReader::Result::Frame: {
             QList<QVariantList> rows;

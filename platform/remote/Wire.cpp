@@ -169,8 +169,44 @@ QByteArray encodeFrame(const QCborMap& message)
     return frame;
 }
 
+void FrameReader::dropConsumed()
+{
+    if (m_consumed == 0) return;
+    if (m_consumed == m_buffer.size()) m_buffer.clear();
+    else m_buffer.remove(0, m_consumed);
+    m_consumed = 0;
+}
+
+void FrameReader::append(const QByteArray& bytes)
+{
+    dropConsumed();
+    if (m_buffer.isEmpty() && bytes.size() >= 4) {
+        // A large frame arrives in many pieces: make room for all of it once.
+        const quint32 length = qFromBigEndian<quint32>(bytes.constData());
+        if (length > 0 && length <= m_max && qsizetype(length) + 4 > bytes.size())
+            m_buffer.reserve(qsizetype(length) + 4);
+    }
+    m_buffer.append(bytes);
+}
+
+FrameReader::Result FrameReader::nextBodyView(QByteArrayView* body, QString* error)
+{
+    dropConsumed();
+    if (m_buffer.size() < 4) return Result::NeedMore;
+    const quint32 length = qFromBigEndian<quint32>(m_buffer.constData());
+    if (length == 0 || length > m_max) {
+        if (error) *error = QStringLiteral("frame length %1 outside 1..%2").arg(length).arg(m_max);
+        return Result::Error;
+    }
+    if (quint64(m_buffer.size()) < quint64(length) + 4) return Result::NeedMore;
+    *body = QByteArrayView(m_buffer.constData() + 4, qsizetype(length));
+    m_consumed = qsizetype(length) + 4;
+    return Result::Frame;
+}
+
 FrameReader::Result FrameReader::nextBody(QByteArray* body, QString* error)
 {
+    dropConsumed();
     if (m_buffer.size() < 4) return Result::NeedMore;
     const quint32 length = qFromBigEndian<quint32>(m_buffer.constData());
     if (length == 0 || length > m_max) {
@@ -185,6 +221,7 @@ FrameReader::Result FrameReader::nextBody(QByteArray* body, QString* error)
 
 FrameReader::Result FrameReader::next(QCborMap* out, QString* error)
 {
+    dropConsumed();
     if (m_buffer.size() < 4) return Result::NeedMore;
     const quint32 length = qFromBigEndian<quint32>(m_buffer.constData());
     if (length == 0 || length > m_max) {

@@ -4,6 +4,7 @@
 // docs/protocol.md describes the maps.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QCborMap>
 #include <QCborStreamWriter>
 #include <QCborValue>
@@ -37,17 +38,22 @@ public:
 
     enum class Result { NeedMore, Frame, Error };
 
-    void append(const QByteArray& bytes) { m_buffer.append(bytes); }
+    void append(const QByteArray& bytes);
     // Frame: *out holds the next message. Error: the stream is unusable (too long,
     // not CBOR, not a map); *error says why and the caller drops the connection.
     Result next(QCborMap* out, QString* error);
     // As next, but hands out the frame's body undecoded (the caller decodes it).
     Result nextBody(QByteArray* body, QString* error);
-    qsizetype buffered() const { return m_buffer.size(); }
+    // As nextBody without copying: *body views the frame inside the reader and
+    // stays valid until the next call of a member of this reader.
+    Result nextBodyView(QByteArrayView* body, QString* error);
+    qsizetype buffered() const { return m_buffer.size() - m_consumed; }
 
 private:
     quint32 m_max;
+    void dropConsumed();
     QByteArray m_buffer;
+    qsizetype m_consumed = 0; // bytes of a frame handed out as a view, dropped on the next call
 };
 
 } // namespace fennaro::remote

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QTimer>
 
@@ -167,8 +168,9 @@ void TdtmCommon::onBeforeConnect()
         m_testServerCaption = QStringLiteral(" <<<< TEST SERVER >>>>") +
                               (host.isEmpty() ? QStringLiteral(", Address=") + m_scCommon->address()
                                               : QStringLiteral(", Host=") + host);
-        if (!QCoreApplication::applicationName().contains(m_testServerCaption))
-            QCoreApplication::setApplicationName(QCoreApplication::applicationName() + m_testServerCaption);
+        const QString title = QGuiApplication::applicationDisplayName();
+        if (!title.contains(m_testServerCaption))
+            QGuiApplication::setApplicationDisplayName(title + m_testServerCaption);
     }
 }
 
@@ -302,7 +304,7 @@ void TdtmCommon::restartPCvl()
                           QStringLiteral("Ændringer, der ikke blev gemt på serveren, er skrevet til mappen %1"))
                     .arg(QDir::toNativeSeparators(m_lastRecoveryFile));
     }
-    Services::prompt().warn(text, QCoreApplication::applicationName());
+    Services::prompt().warn(text, QGuiApplication::applicationDisplayName());
     ProcessRestarter processRestarter;
     (m_restarter ? *m_restarter : static_cast<IRestarter&>(processRestarter)).restart();
 }

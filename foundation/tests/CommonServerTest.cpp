@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -92,6 +93,9 @@ TEST_F(CommonServer, LoginValuesComeFromTheServer)
     EXPECT_EQ(m_dm->countryDefaultLanguageId(), QStringLiteral("da"));
     EXPECT_TRUE(m_dm->tmKeepAlive()->isActive());
     EXPECT_EQ(m_dm->tmKeepAlive()->interval(), 300000);
+    // No host named: a test server, shown in the title.
+    EXPECT_EQ(m_dm->testServerCaption(), QStringLiteral(" <<<< TEST SERVER >>>>, Address=127.0.0.1"));
+    EXPECT_TRUE(QGuiApplication::applicationDisplayName().endsWith(m_dm->testServerCaption()));
 
     TdtmCommon other({});
     EXPECT_THROW(other.testLogin(QStringLiteral("bent"), QStringLiteral("wrong")), remote::ServerMethodError);

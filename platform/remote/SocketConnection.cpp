@@ -324,6 +324,8 @@ DataPacket fetch(SocketConnection& c, const QString& module, qint64 cursor, int 
 
 void closeCursor(SocketConnection& c, const QString& module, qint64 cursor)
 {
+    // Cleanup on a connection that is being left: the server forgets the cursor with the session.
+    if (c.callsAborted()) return;
     QCborMap m;
     m.insert(kCursor, cursor);
     c.request(module, QStringLiteral("close"), std::move(m));

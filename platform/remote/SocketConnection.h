@@ -62,7 +62,8 @@ public:
     bool connected() const;
 
     // Once set, every call throws EAbort at once without touching the socket
-    // (the program is restarting; the caller's operation ends quietly).
+    // (the program is restarting; the caller's operation ends quietly). Closing
+    // a cursor then does nothing, so cleanup code does not throw.
     void abortCalls() { m_callsAborted = true; }
     bool callsAborted() const { return m_callsAborted; }
 

@@ -235,6 +235,7 @@ TEST(SocketConnection, AbortedCallsFailQuietlyWithoutReachingTheServer)
     EXPECT_THROW(c->call(QStringLiteral("keepConnection")), fennaro::EAbort);
     SharedConnection child(c.get(), QStringLiteral("rdmMidasServer"));
     EXPECT_THROW(child.open(QStringLiteral("prvX"), QString(), {}, -1), fennaro::EAbort);
+    EXPECT_NO_THROW(child.closeCursor(12)); // cleanup stays quiet
     EXPECT_TRUE(server.requests().isEmpty());
 }
 

@@ -240,6 +240,7 @@ public:
     Event beforePost, afterPost, beforeCancel, afterCancel, beforeDelete, afterDelete;
     Event afterApply;
     Event onCalcFields;
+    // Once per refused row after an apply; while it runs the dataset's fields read that row.
     std::function<ReconcileAction(ClientDataSet&, const ReconcileError&, ReconcileRow&)> onReconcileError;
 
 signals:

@@ -621,3 +621,16 @@ TEST_F(DataSetFixture, ABeforeHandlerThatThrowsStopsTheOperation)
     EXPECT_THROW(ds.close(), DataSetError);
     EXPECT_TRUE(ds.active());
 }
+
+TEST_F(DataSetFixture, FetchedPacketsPassThroughTheFilter)
+{
+    ds.setPacketRecords(2);
+    ds.setFilter(QStringLiteral("aar>=2019"));
+    ds.setFiltered(true);
+    ds.open();
+    EXPECT_EQ(ds.recordCount(), 2); // Hansen 2019, jensen 2020
+    QStringList names;
+    for (ds.first(); !ds.eof(); ds.next()) names << ds.fieldByName(QStringLiteral("navn")).asString();
+    EXPECT_EQ(names, (QStringList{"Hansen", "jensen", "Ørum"}));
+    EXPECT_TRUE(ds.allFetched());
+}

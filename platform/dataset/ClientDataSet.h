@@ -284,7 +284,6 @@ private:
         QList<int> logOrder;
     };
 
-    void init();
     Field& addFieldOf(const QString& name, FieldType type, int size, FieldKind kind);
     void reindexFields();
     void checkActive() const;

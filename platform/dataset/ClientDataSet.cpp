@@ -1359,7 +1359,12 @@ void ClientDataSet::reconcile(const QList<remote::RowError>& errors)
         if (!m_log[size_t(entry)].live) continue;
         ReconcileRow access(this, row, entry, m_log[size_t(entry)].kind);
         const ReconcileError re{err.code, err.message, err.kind, err.row};
-        const ReconcileAction action = onReconcileError ? onReconcileError(*this, re, access) : ReconcileAction::Skip;
+        ReconcileAction action = ReconcileAction::Skip;
+        if (onReconcileError) {
+            // While the handler runs, the fields read the refused row.
+            OverrideScope scope(m_override, row);
+            action = onReconcileError(*this, re, access);
+        }
         if (action == ReconcileAction::Abort) break;
         if (action == ReconcileAction::Cancel || action == ReconcileAction::Refresh) {
             cancelRowChange(row);

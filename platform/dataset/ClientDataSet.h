@@ -240,6 +240,7 @@ public:
     Event beforePost, afterPost, beforeCancel, afterCancel, beforeDelete, afterDelete;
     Event afterApply;
     Event onCalcFields;
+    // Once per refused row after an apply; while it runs the dataset's fields read that row.
     std::function<ReconcileAction(ClientDataSet&, const ReconcileError&, ReconcileRow&)> onReconcileError;
 
 signals:
@@ -283,7 +284,6 @@ private:
         QList<int> logOrder;
     };
 
-    void init();
     Field& addFieldOf(const QString& name, FieldType type, int size, FieldKind kind);
     void reindexFields();
     void checkActive() const;

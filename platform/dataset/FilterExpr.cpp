@@ -97,6 +97,9 @@ FilterExpr FilterExpr::parse(const QString& text)
             if (word.compare(u"null", Qt::CaseInsensitive) == 0) {
                 if (c.op != Op::Eq && c.op != Op::Ne) fail(text, start, QStringLiteral("null only goes with = and <>"));
                 c.literal = QVariant();
+            } else if (word.compare(u"true", Qt::CaseInsensitive) == 0 ||
+                       word.compare(u"false", Qt::CaseInsensitive) == 0) {
+                c.literal = word.compare(u"true", Qt::CaseInsensitive) == 0;
             } else {
                 bool ok = false;
                 const qint64 iv = word.toLongLong(&ok);
@@ -104,7 +107,8 @@ FilterExpr FilterExpr::parse(const QString& text)
                     c.literal = iv;
                 } else {
                     const double d = word.toDouble(&ok);
-                    if (!ok) fail(text, start, QStringLiteral("'%1' is not a number, a quoted text or null").arg(word));
+                    if (!ok) fail(text, start,
+                             QStringLiteral("'%1' is not a number, a quoted text, true, false or null").arg(word));
                     c.literal = d;
                 }
                 c.numberLiteral = true;

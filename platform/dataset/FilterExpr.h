@@ -1,7 +1,7 @@
 #pragma once
 // The filter texts of client datasets: conditions "field op value" joined by
-// "and". Values are quoted texts ('' stands for one quote), numbers, or null
-// with = and <>. A text that does not parse raises a DataSetError saying where.
+// "and". Values are quoted texts ('' stands for one quote; dates as texts),
+// numbers, true and false, or null with = and <>. A text that does not parse raises a DataSetError saying where.
 
 #include <QString>
 #include <QVariant>

@@ -306,9 +306,10 @@ TEST_F(DataSetFixture, RefusedRowKeepsTheWholeChangeLogAndTheServerUntouched)
     const QList<QVariantList> afterOther = serverRows();
 
     QList<ReconcileError> seen;
-    QString refusedName, refusedOld;
-    ds.onReconcileError = [&](ClientDataSet&, const ReconcileError& e, ReconcileRow& row) {
+    QString refusedName, refusedOld, fieldReads;
+    ds.onReconcileError = [&](ClientDataSet& d, const ReconcileError& e, ReconcileRow& row) {
         seen.append(e);
+        fieldReads = d.fieldByName(QStringLiteral("navn")).asString();
         refusedName = row.value(QStringLiteral("navn")).toString();
         refusedOld = row.oldValue(QStringLiteral("NAVN")).toString();
         return ReconcileAction::Skip;
@@ -321,6 +322,7 @@ TEST_F(DataSetFixture, RefusedRowKeepsTheWholeChangeLogAndTheServerUntouched)
     EXPECT_EQ(seen[0].code, 1);
     EXPECT_EQ(seen[0].kind, DeltaKind::Modify);
     EXPECT_EQ(refusedName, QStringLiteral("second change"));
+    EXPECT_EQ(fieldReads, QStringLiteral("second change")) << "the fields read the refused row";
     EXPECT_EQ(refusedOld, QStringLiteral("jensen"));
     EXPECT_EQ(ds.changeCount(), 3) << "code 1 keeps the whole change log";
     EXPECT_EQ(serverRows(), afterOther) << "the other rows were rolled back";
@@ -618,4 +620,17 @@ TEST_F(DataSetFixture, ABeforeHandlerThatThrowsStopsTheOperation)
     ds.beforeClose = refuse;
     EXPECT_THROW(ds.close(), DataSetError);
     EXPECT_TRUE(ds.active());
+}
+
+TEST_F(DataSetFixture, FetchedPacketsPassThroughTheFilter)
+{
+    ds.setPacketRecords(2);
+    ds.setFilter(QStringLiteral("aar>=2019"));
+    ds.setFiltered(true);
+    ds.open();
+    EXPECT_EQ(ds.recordCount(), 2); // Hansen 2019, jensen 2020
+    QStringList names;
+    for (ds.first(); !ds.eof(); ds.next()) names << ds.fieldByName(QStringLiteral("navn")).asString();
+    EXPECT_EQ(names, (QStringList{"Hansen", "jensen", "Ørum"}));
+    EXPECT_TRUE(ds.allFetched());
 }

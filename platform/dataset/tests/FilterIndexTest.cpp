@@ -174,3 +174,25 @@ TEST(Index, KeepsNewAndEditedRowsInOrder)
     EXPECT_EQ(ds.recNo(), 6);
     EXPECT_EQ(column(ds, QStringLiteral("lsnnr")), (QStringList{"010002", "010000", "010003", "010004", "010005", "010001"}));
 }
+
+TEST(Filter, DatesAndBooleans)
+{
+    ClientDataSet ds(QStringLiteral("cdNotater"));
+    ds.addField(QStringLiteral("DATO"), FieldType::DateTime);
+    ds.addField(QStringLiteral("offentlig"), FieldType::Boolean);
+    ds.createDataSet();
+    ds.appendRecord({QDateTime(QDate(2022, 12, 21), QTime(0, 0)), true});
+    ds.appendRecord({QDateTime(QDate(2023, 1, 5), QTime(10, 0)), false});
+    ds.appendRecord({QVariant(), QVariant()});
+    ds.setFiltered(true);
+    const QPair<const char*, int> cases[] = {{"DATO>='2023-01-01'", 1},
+                                             {"dato<'2023-01-01' and dato<>null", 1},
+                                             {"offentlig=true", 1},
+                                             {"OFFENTLIG=False", 1},
+                                             {"offentlig=null", 1}};
+    for (const auto& [filter, count] : cases) {
+        ds.setFilter(QString::fromLatin1(filter));
+        EXPECT_EQ(ds.recordCount(), count) << filter;
+    }
+    EXPECT_THROW(ds.setFilter(QStringLiteral("dato>'not a date'")), DataSetError);
+}

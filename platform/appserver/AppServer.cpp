@@ -39,7 +39,12 @@ bool AppServer::start(QString* error)
         if (sqlite3* handle = Database::sqliteHandle(m_database.db()))
             sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, traceStatement, this);
     }
-    registerModules(m_registry, m_options);
+    try {
+        registerModules(m_registry, m_options);
+    } catch (const std::exception& e) {
+        *error = QStringLiteral("registration failed: %1").arg(QString::fromUtf8(e.what()));
+        return false;
+    }
     if (!m_listener.listen(QHostAddress::LocalHost, m_options.port)) {
         *error = QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(m_options.port).arg(m_listener.errorString());
         return false;

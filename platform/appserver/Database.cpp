@@ -422,8 +422,10 @@ QVariant Database::fromSql(const QVariant& value, FieldType type)
         return d.isValid() ? QVariant(d) : QVariant();
     }
     case FieldType::DateTime: {
-        QDateTime dt = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
-        if (!dt.isValid()) dt = QDateTime::fromString(value.toString(), Qt::ISODate);
+        QString text = value.toString();
+        if (text.size() > 10 && text.at(10) == u' ') text[10] = u'T'; // SQLite's own form
+        QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
+        if (!dt.isValid()) dt = QDateTime::fromString(text, Qt::ISODate);
         return dt.isValid() ? QVariant(dt) : QVariant();
     }
     case FieldType::Time: {

@@ -168,7 +168,16 @@ remote::ApplyResult applyDelta(CallContext& ctx, const TableSpec& spec, const re
             where.append(quoted(cols.at(i)->dbColumn()) + QStringLiteral(" = ?"));
             whereFields.append(i);
         } else if ((flags & remote::FlagInWhere) && comparable(cols.at(i)->field.type)) {
-            where.append(quoted(cols.at(i)->dbColumn()) + QStringLiteral(" IS ?"));
+            // Stored dates and times are compared in the one text form the client's values are bound in.
+            const QString column = quoted(cols.at(i)->dbColumn());
+            switch (cols.at(i)->field.type) {
+            case FieldType::Date: where.append(QStringLiteral("date(%1) IS ?").arg(column)); break;
+            case FieldType::DateTime:
+                where.append(QStringLiteral("strftime('%Y-%m-%dT%H:%M:%f', %1) IS ?").arg(column));
+                break;
+            case FieldType::Time: where.append(QStringLiteral("strftime('%H:%M:%f', %1) IS ?").arg(column)); break;
+            default: where.append(column + QStringLiteral(" IS ?")); break;
+            }
             whereFields.append(i);
         }
     }

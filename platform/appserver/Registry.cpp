@@ -110,7 +110,12 @@ void Registry::addStatement(StatementEntry entry)
     } else {
         QList<SqlToken> tokens;
         if (!tokenizeSql(e->text, &tokens)) throw std::logic_error("bad catalogue text " + e->text.toStdString());
-        // The catalogue's own texts mark values with ":name" only; "null" there is a keyword.
+        // The catalogue's own texts mark values with ":name" only ("null" there is a keyword): a
+        // literal would match any value the client put in its place.
+        for (const SqlToken& t : tokens) {
+            if (t.kind == SqlToken::Kind::Number || t.kind == SqlToken::Kind::String)
+                throw std::logic_error("literal value in catalogue text " + e->text.toStdString());
+        }
         m_byShape.insert(sqlShape(tokens), e);
     }
     m_statements.push_back(std::move(owned));

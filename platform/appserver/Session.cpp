@@ -144,7 +144,6 @@ QByteArray Session::handle(const Request& full)
         const QString module = optionalText(request, kModule);
         if (!m_server.registry().hasModule(module))
             throw ProtocolError(QStringLiteral("unknown module '%1'").arg(module.left(100)));
-        m_server.countCall(QStringLiteral("op:") + op);
         Reply reply = dispatch(op, module, full);
         reply.map.insert(kId, id);
         reply.map.insert(kOk, true);
@@ -160,9 +159,11 @@ QByteArray Session::handle(const Request& full)
 Session::Reply Session::dispatch(const QString& op, const QString& module, const Request& full)
 {
     const QCborMap& request = full.map;
-    if (op == u"invoke") return {invoke(module, request), {}};
-    const bool known = op == u"open" || op == u"fetch" || op == u"close" || op == u"execute" || op == u"apply";
+    const bool known = op == u"invoke" || op == u"open" || op == u"fetch" || op == u"close" || op == u"execute" ||
+                       op == u"apply";
     if (!known) throw ProtocolError(QStringLiteral("unknown operation '%1'").arg(op.left(100)));
+    m_server.countCall(QStringLiteral("op:") + op);
+    if (op == u"invoke") return {invoke(module, request), {}};
     if (!m_info.loggedIn) throw ServerMethodError(QStringLiteral("Not logged in"));
 
     if (op == u"fetch") {

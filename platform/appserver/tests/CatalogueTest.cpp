@@ -86,6 +86,21 @@ TEST(Catalogue, EverythingElseIsRefused)
     }
 }
 
+TEST(Catalogue, EntriesMarkTheirValuesAndNeverHoldLiterals)
+{
+    Registry r;
+    StatementEntry e;
+    e.text = QStringLiteral("select x from t where kind = 'A'");
+    e.sql = QStringLiteral("SELECT 1");
+    EXPECT_THROW(r.addStatement(e), std::logic_error);
+    e.text = QStringLiteral("select x from t where kind = :kind and y is null");
+    EXPECT_NO_THROW(r.addStatement(e));
+    BoundValues values;
+    EXPECT_NE(r.match(QStringLiteral("SELECT x FROM t WHERE kind = 'B' AND y IS NULL"), {}, &values), nullptr);
+    EXPECT_EQ(values.value(QStringLiteral("kind")), QVariant(QStringLiteral("B")));
+    EXPECT_EQ(r.match(QStringLiteral("SELECT x FROM t WHERE kind = 'B' AND y IS 5"), {}, &values), nullptr);
+}
+
 TEST(Catalogue, TestHooksExistOnlyWithTheFlag)
 {
     const Registry plain = commonRegistry(false);

@@ -6,6 +6,8 @@
 
 #include <QCborArray>
 #include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 using fennaro::testing::AppServerProcess;
@@ -401,6 +403,30 @@ TEST_F(ServerTest, CommandProvidersApplyToTheirStatementsTable)
     // A statement without a table to write to cannot apply.
     const QCborMap r = apply(*c, QStringLiteral("prvGetNorm"), delta, 0, QStringLiteral("pcvl_getLanguages"));
     EXPECT_EQ(RawFrameClient::errorKind(r), QStringLiteral("database"));
+}
+
+TEST_F(ServerTest, DatesStoredInAnotherTextFormStillMatchTheirRow)
+{
+    auto c = client(QStringLiteral("bent"));
+    c->invoke(QStringLiteral("testFillRows"), {2});
+    {
+        // Another writer stored row 1's date-time in SQLite's own form.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("side"));
+        db.setDatabaseName(server->dbPath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE test_rows SET stamp = '2026-03-01 12:00:00', day = '2026-01-02' WHERE id = 1")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("side"));
+    const QHash<qint64, QVariantList> rows = testRows(*c);
+    EXPECT_EQ(rows.value(1).at(6).toDateTime(), QDateTime(QDate(2026, 3, 1), QTime(12, 0)));
+    remote::Delta delta;
+    delta.fields = kTestFields;
+    delta.rows.append(modifyRow(1, rows.value(1), {{1, QStringLiteral("still found")}}));
+    const remote::ApplyResult result = remote::applyResultFromCbor(apply(*c, QStringLiteral("prvTestRows"), delta));
+    EXPECT_EQ(result.errorCount, 0);
+    EXPECT_EQ(testRows(*c).value(1).at(1).toString(), QStringLiteral("still found"));
 }
 
 TEST_F(ServerTest, PacketsAreFetchedFromACursor)

@@ -34,9 +34,11 @@ QStringList rowsOf(dataset::ClientDataSet& ds, const QStringList& fields)
 QStringList demoRun(TdtmCommon& dm)
 {
     QStringList out;
-    // Demo users of the stand-in server (its README); never a real account.
-    const QString user = qEnvironmentVariable("FENNARO_DEMO_USER", QStringLiteral("bent"));
-    const QString password = qEnvironmentVariable("FENNARO_DEMO_PASSWORD", QStringLiteral("demo"));
+    // A demo user of the stand-in server; scripts/run.sh names one.
+    const QString user = qEnvironmentVariable("FENNARO_DEMO_USER");
+    const QString password = qEnvironmentVariable("FENNARO_DEMO_PASSWORD");
+    if (user.isEmpty() || password.isEmpty())
+        throw std::runtime_error("FENNARO_DEMO_USER and FENNARO_DEMO_PASSWORD name the demo user to log in as");
     dm.testLogin(user, password);
     const remote::SocketConnection* c = dm.scCommon();
     out << QStringLiteral("Connected to %1:%2 and logged in as %3 (role %4%5)")

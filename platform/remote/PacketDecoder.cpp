@@ -5,7 +5,9 @@
 #include <QCborStreamReader>
 #include <QCborValue>
 #include <QDateTime>
-#include <QHash>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <limits>
 
 namespace fennaro::remote {
@@ -153,7 +155,7 @@ private:
             if (m_reader.toTag() == QCborKnownTags::DateTimeString) {
                 m_reader.next();
                 if (m_reader.type() == QCborStreamReader::String) {
-                    const QDateTime dt = dateTime(readString());
+                    const QDateTime dt = dateTime();
                     return dt.isValid() ? QVariant(dt) : QVariant();
                 }
             }
@@ -164,19 +166,41 @@ private:
         }
     }
 
-    // Dates repeat a lot down a column: parse each text once.
-    QDateTime dateTime(const QString& text)
+    // Dates repeat a lot down a column: parse each text once, and look it up
+    // without making a string of it.
+    QDateTime dateTime()
     {
-        auto it = m_dates.constFind(text);
-        if (it != m_dates.constEnd()) return *it;
+        char text[64];
+        qsizetype size = 0;
+        if (m_reader.isLengthKnown() && m_reader.length() < sizeof(text)) {
+            auto r = m_reader.readStringChunk(text, sizeof(text));
+            while (r.status == QCborStreamReader::Ok) {
+                size += r.data;
+                r = m_reader.readStringChunk(text + size, qsizetype(sizeof(text)) - size);
+            }
+            if (r.status == QCborStreamReader::Error) {
+                m_ok = false;
+                return QDateTime();
+            }
+        } else {
+            // Longer than any date text: parsed as it stands.
+            return QDateTime::fromString(readString(), Qt::ISODateWithMs);
+        }
+        const std::string_view key(text, size_t(size));
+        auto it = m_dates.find(key);
+        if (it != m_dates.end()) return it->second;
         if (m_dates.size() > 8192) m_dates.clear();
-        const QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
-        m_dates.insert(text, dt);
+        const QDateTime dt = QDateTime::fromString(QString::fromUtf8(text, size), Qt::ISODateWithMs);
+        m_dates.emplace(std::string(key), dt);
         return dt;
     }
 
     QCborStreamReader m_reader;
-    QHash<QString, QDateTime> m_dates;
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, QDateTime, TextHash, std::equal_to<>> m_dates;
     bool m_ok = true;
 };
 

@@ -7,6 +7,7 @@
 #include "Paths.h"
 #include "RemoteErrors.h"
 #include "SettingsStore.h"
+#include "SharedConnection.h"
 #include "SocketConnection.h"
 #include "TdtmCommon.h"
 #include "TestDoubles.h"
@@ -357,4 +358,27 @@ TEST_F(CommonServer, ARestartWritesTheUnsentChangesAndSaysWhere)
     back.loadFromFile(folder + QStringLiteral("cdFb.xml"));
     EXPECT_EQ(back.changeCount(), 1);
     EXPECT_TRUE(back.locate(QStringLiteral("name"), QStringLiteral("ikke gemt")));
+}
+
+TEST_F(CommonServer, ChildConnectionsPassTheirLoginValuesAndShareTheConnection)
+{
+    auto plan = m_dm->makeSharedConnection(QStringLiteral("rdmMidasTrialPlan"));
+    QStringList passed;
+    plan->afterConnect = [&] {
+        plan->setProperty(QStringLiteral("userrole"), m_dm->userrole());
+        plan->setProperty(QStringLiteral("userId"), m_dm->userId());
+        plan->setProperty(QStringLiteral("konsNr"), m_dm->konsNr());
+        m_dm->scCommon()->call(QStringLiteral("logDbConnect"), {QStringLiteral("Forsøgsplanlægning")});
+        passed << QStringLiteral("done");
+    };
+    EXPECT_NO_THROW(plan->open());
+    EXPECT_EQ(passed, QStringList{QStringLiteral("done")});
+    EXPECT_EQ(plan->getProperty(QStringLiteral("USERROLE")).toInt(), m_dm->userrole()); // names without regard to case
+    // The server keeps the session's values: a child cannot claim another role.
+    EXPECT_THROW(plan->setProperty(QStringLiteral("userrole"), 5), remote::ServerMethodError);
+
+    // One connection: when it goes, every child goes with it.
+    m_server.kill();
+    EXPECT_THROW(plan->getProperty(QStringLiteral("userrole")), remote::SocketError);
+    EXPECT_FALSE(plan->connected());
 }

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <cctype>
 #include <QtEndian>
 #ifndef QT_NO_SSL
 #include <QSslCertificate>
@@ -37,6 +38,13 @@ SocketConnection::~SocketConnection()
 {
     // No events from a destructor: the owner may be half gone.
     if (m_socket) m_socket->abort();
+}
+
+void SocketConnection::setPinnedCertificateSha256(const QByteArray& hexDigest)
+{
+    m_pin.clear();
+    for (char c : hexDigest)
+        if (c != ':' && c != ' ' && c != '\t' && c != '\r' && c != '\n') m_pin.append(char(std::tolower(uchar(c))));
 }
 
 bool SocketConnection::connected() const

@@ -44,7 +44,8 @@ public:
 
     // TLS with the server's certificate pinned by its SHA-256 digest (hex). Without
     // a pin the connection is plain TCP and only a loopback peer is accepted.
-    void setPinnedCertificateSha256(const QByteArray& hexDigest) { m_pin = hexDigest.trimmed().toLower(); }
+    // Hex digits, in either case, with or without ':' between the bytes.
+    void setPinnedCertificateSha256(const QByteArray& hexDigest);
     QByteArray pinnedCertificateSha256() const { return m_pin; }
 
     void setConnectTimeoutMs(int ms) { m_connectTimeoutMs = ms; }

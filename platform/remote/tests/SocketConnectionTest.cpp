@@ -294,7 +294,10 @@ TEST(SocketConnection, TlsConnectsOnlyToThePinnedCertificate)
     SocketConnection good;
     good.setAddress(QStringLiteral("127.0.0.1"));
     good.setPort(server.port());
-    good.setPinnedCertificateSha256(pin);
+    // The pin as certificate tools print it: upper case, bytes between colons.
+    QByteArray printed;
+    for (qsizetype i = 0; i < pin.size(); i += 2) printed += (i ? ":" : "") + pin.mid(i, 2).toUpper();
+    good.setPinnedCertificateSha256(printed);
     good.open();
     EXPECT_NO_THROW(good.call(QStringLiteral("keepConnection")));
     good.close();

@@ -103,6 +103,10 @@ public:
     bool SkipVersionCheck() const { return m_skipVersionCheck; }
     // scCommon, connected first when it is not (logs "Connecting").
     remote::SocketConnection& SockedConnectionEnsureConnected();
+    // connection.ini beside the program: [SocketConnection] Host, Address, Port,
+    // CertificateSha256 (the server certificate's pin; without it only a server
+    // on this computer is reached); [Settings] SkipVersionCheck, ProductionHost.
+    // InterceptGUID is not used: TLS takes the data interceptor's place.
     QString connectionIniPath() const;
 
     // --- login values -------------------------------------------------------

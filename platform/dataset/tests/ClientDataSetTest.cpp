@@ -2,6 +2,7 @@
 #include "FakeAppServer.h"
 #include "TestPrint.h"
 
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 using namespace fennaro::dataset;
@@ -633,4 +634,91 @@ TEST_F(DataSetFixture, FetchedPacketsPassThroughTheFilter)
     for (ds.first(); !ds.eof(); ds.next()) names << ds.fieldByName(QStringLiteral("navn")).asString();
     EXPECT_EQ(names, (QStringList{"Hansen", "jensen", "Ørum"}));
     EXPECT_TRUE(ds.allFetched());
+}
+
+// Random edits, inserts, deletes, reverts, filters and indexes; after every apply or
+// cancel the client must hold exactly what the server holds.
+TEST_F(DataSetFixture, RandomChangesStayInStepWithTheServer)
+{
+    auto rowsOf = [](QList<QVariantList> rows) {
+        QStringList out;
+        for (const QVariantList& r : rows) out << QStringLiteral("%1|%2|%3").arg(r[0].toString(), r[1].toString(), r[2].toString());
+        out.sort();
+        return out;
+    };
+    auto clientRows = [&] {
+        const QString filter = ds.filter();
+        const bool filtered = ds.filtered();
+        ds.setFiltered(false);
+        QList<QVariantList> rows;
+        for (int r = 0; r < ds.recordCount(); ++r) rows.append({ds.valueAt(r, 0), ds.valueAt(r, 1), ds.valueAt(r, 2)});
+        ds.setFilter(filter);
+        ds.setFiltered(filtered);
+        return rowsOf(rows);
+    };
+    auto serverView = [&] {
+        QList<QVariantList> rows;
+        for (const QVariantList& r : serverRows()) rows.append({r[0], r[1], r[2]});
+        return rowsOf(rows);
+    };
+
+    ds.open();
+    QRandomGenerator rng(4711);
+    int applies = 0, cancels = 0, conflicts = 0;
+    for (int step = 0; step < 600; ++step) {
+        SCOPED_TRACE(step);
+        const int op = int(rng.bounded(100));
+        if (op < 35 && !ds.isEmpty()) {
+            ds.setRecNo(1 + int(rng.bounded(ds.recordCount())));
+            ds.edit();
+            ds.fieldByName(QStringLiteral("navn")).setValue(QStringLiteral("n%1").arg(rng.bounded(50)));
+            if (rng.bounded(2)) ds.fieldByName(QStringLiteral("aar")).setValue(2000 + int(rng.bounded(30)));
+            if (rng.bounded(5) == 0) ds.cancel();
+            else ds.post();
+        } else if (op < 55) {
+            ds.append();
+            ds.fieldByName(QStringLiteral("navn")).setValue(QStringLiteral("new%1").arg(step));
+            ds.fieldByName(QStringLiteral("aar")).setValue(2000 + int(rng.bounded(30)));
+            ds.post();
+        } else if (op < 70 && !ds.isEmpty()) {
+            ds.setRecNo(1 + int(rng.bounded(ds.recordCount())));
+            ds.deleteRecord();
+        } else if (op < 75 && !ds.isEmpty()) {
+            ds.setRecNo(1 + int(rng.bounded(ds.recordCount())));
+            ds.revertRecord();
+        } else if (op < 82) {
+            ds.setFilter(QStringLiteral("aar>=%1").arg(2000 + rng.bounded(30)));
+            ds.setFiltered(rng.bounded(2));
+        } else if (op < 88) {
+            ds.setIndexFieldNames(rng.bounded(2) ? QStringLiteral("navn;id") : QString());
+        } else if (op < 90 && !serverRows().isEmpty()) {
+            // Another user deletes a row: an apply that touches it changes nothing on the server.
+            serverRows().removeAt(int(rng.bounded(serverRows().size())));
+            const QStringList before = serverView();
+            const int changes = ds.changeCount();
+            if (ds.applyUpdates(0) > 0) {
+                ++conflicts;
+                ASSERT_EQ(serverView(), before);
+                ASSERT_EQ(ds.changeCount(), changes);
+                ds.cancelUpdates();
+            }
+            ds.refresh();
+            ASSERT_EQ(clientRows(), serverView());
+        } else if (op < 96) {
+            ASSERT_EQ(ds.applyUpdates(0), 0);
+            ASSERT_EQ(ds.changeCount(), 0);
+            ASSERT_EQ(clientRows(), serverView());
+            ++applies;
+        } else {
+            ds.cancelUpdates();
+            ASSERT_EQ(clientRows(), serverView());
+            ++cancels;
+        }
+    }
+    ASSERT_EQ(ds.applyUpdates(0), 0);
+    EXPECT_EQ(clientRows(), serverView());
+    EXPECT_GT(applies, 10);
+    EXPECT_GT(cancels, 5);
+    EXPECT_GT(conflicts, 2);
+    for (const QVariantList& r : serverRows()) EXPECT_GT(r[0].toLongLong(), 0) << "no temporary key reached the server";
 }

@@ -9,8 +9,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
-#include <QSqlField>
-#include <QSqlRecord>
 #include <QSqlDriver>
 #include <QUuid>
 
@@ -29,34 +27,6 @@ int fileNumber(const QString& fileName)
     const auto m = lead.match(fileName);
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
-
-FieldType typeOf(const QSqlField& f)
-{
-    switch (f.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::UShort: return FieldType::Integer;
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong: return FieldType::LargeInt;
-    case QMetaType::Double:
-    case QMetaType::Float: return FieldType::Float;
-    case QMetaType::Bool: return FieldType::Boolean;
-    case QMetaType::QByteArray: return FieldType::Blob;
-    default: return FieldType::String;
-    }
-}
-
-} // namespace
-
-sqlite3* Database::sqliteHandle(const QSqlDatabase& db)
-{
-    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
-    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0) return *static_cast<sqlite3* const*>(v.constData());
-    return nullptr;
-}
-
-namespace {
 
 FieldType typeOfDecl(const char* decl, int storage)
 {
@@ -79,6 +49,13 @@ FieldType typeOfDecl(const char* decl, int storage)
 }
 
 } // namespace
+
+sqlite3* Database::sqliteHandle(const QSqlDatabase& db)
+{
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0) return *static_cast<sqlite3* const*>(v.constData());
+    return nullptr;
+}
 
 void Database::bindValue(sqlite3_stmt* stmt, int index, const QVariant& value)
 {
@@ -459,36 +436,6 @@ QSqlQuery Database::run(QSqlDatabase db, const QString& sql, const BoundValues& 
     }
     if (!q.exec()) throw remote::DatabaseError(q.lastError().text());
     return q;
-}
-
-ResultSet Database::readAll(QSqlQuery& query, const QList<FieldDesc>& declared)
-{
-    ResultSet rs;
-    const QSqlRecord rec = query.record();
-    const int width = rec.count();
-    for (int i = 0; i < width; ++i) {
-        const QSqlField f = rec.field(i);
-        FieldDesc d;
-        d.name = f.name();
-        d.type = typeOf(f);
-        d.flags = remote::FlagInWhere | remote::FlagInUpdate;
-        for (const FieldDesc& decl : declared) {
-            if (decl.name.compare(d.name, Qt::CaseInsensitive) == 0) {
-                d = decl;
-                d.name = f.name();
-            }
-        }
-        rs.fields.append(d);
-    }
-    while (query.next()) {
-        QVariantList row;
-        row.reserve(width);
-        // Values stay as SQLite gave them; the packet writer types them by field.
-        for (int i = 0; i < width; ++i) row.append(query.value(i));
-        rs.rows.append(std::move(row));
-    }
-    rs.rowsAffected = query.numRowsAffected();
-    return rs;
 }
 
 } // namespace fennaro::appserver

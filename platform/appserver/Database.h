@@ -45,8 +45,6 @@ public:
 
     // Runs prepared server SQL with named values bound; throws remote::DatabaseError.
     static QSqlQuery run(QSqlDatabase db, const QString& sql, const BoundValues& values, const SessionInfo* session);
-    // Reads every row; declared fields override the types read from SQLite.
-    static ResultSet readAll(QSqlQuery& query, const QList<FieldDesc>& declared);
     // Runs server SQL straight on SQLite (the read path of every open), positioned
     // on its first row; throws remote::DatabaseError.
     static std::unique_ptr<SelectCursor> openSelect(QSqlDatabase db, const QString& sql, const BoundValues& values,

@@ -63,9 +63,12 @@ bool AppServerProcess::start(const QString& dbPath, int timeoutMs, const QString
     bool ok = false;
     const int port = line.left(line.indexOf('\n')).trimmed().toInt(&ok);
     if (!ok || port <= 0 || port > 65535) {
-        m_error = QStringLiteral("server gave no port (output '%1', state %2)")
-                      .arg(QString::fromUtf8(line.left(200)))
-                      .arg(int(m_process->state()));
+        m_error = m_process->state() == QProcess::Running
+                      ? QStringLiteral("server gave no port within %1 ms (output '%2')")
+                            .arg(timeoutMs)
+                            .arg(QString::fromUtf8(line.left(200)))
+                      : QStringLiteral("server ended with exit code %1 before giving its port (its messages are on stderr)")
+                            .arg(m_process->exitCode());
         kill();
         return false;
     }

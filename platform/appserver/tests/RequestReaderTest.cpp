@@ -79,3 +79,24 @@ TEST(RequestReader, AMisshapenDeltaIsReportedAndBrokenCborIsRefused)
     for (const QByteArray& bad : {body.left(body.size() / 2), QByteArray("\xff\xfe", 2), QCborValue(5).toCbor()})
         EXPECT_FALSE(RequestReader::parse(bad, &request, &error));
 }
+
+TEST(RequestReader, DeeplyNestedValuesAreRefusedWithoutHarm)
+{
+    for (const QByteArray& key : {QByteArray("x"), QByteArray("delta")}) {
+        QByteArray body;
+        body.append(char(0xa1)); // map of one pair
+        body.append(char(0x60 | key.size()));
+        body.append(key);
+        if (key == "delta") {
+            body.append(char(0xa1));
+            body.append(char(0x64));
+            body.append("rows");
+        }
+        body.append(QByteArray(200000, char(0x81))); // a list in a list in a list ...
+        body.append(char(0x01));
+        Request request;
+        QString error;
+        EXPECT_FALSE(RequestReader::parse(body, &request, &error)) << key.constData();
+        EXPECT_FALSE(error.isEmpty());
+    }
+}

@@ -153,17 +153,17 @@ TEST_F(CommonServer, ResetTmKeepAlivePostponesTheTick)
     int ticks = 0;
     m_dm->OnKeepAliveOkPcvl = [&](TdtmCommon*) { ++ticks; };
     QTimer* timer = m_dm->tmKeepAlive();
-    timer->setInterval(600);
+    timer->setInterval(2000);
     m_dm->resetTmKeepAlive();
-    // Reset again every 200 ms for a while: the 600 ms tick never comes.
-    for (int i = 0; i < 5; ++i) {
-        waitFor([] { return false; }, 200);
-        EXPECT_LT(timer->remainingTime(), 450);
+    // Reset again every 400 ms for longer than an interval: the tick never comes.
+    for (int i = 0; i < 6; ++i) {
+        waitFor([] { return false; }, 400);
+        EXPECT_LT(timer->remainingTime(), 1800); // a coarse timer: 5 % either way
         m_dm->resetTmKeepAlive();
-        EXPECT_GT(timer->remainingTime(), 500);
+        EXPECT_GT(timer->remainingTime(), 1850);
     }
     EXPECT_EQ(ticks, 0);
-    EXPECT_TRUE(waitFor([&] { return ticks == 1; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return ticks == 1; }, 6000));
 }
 
 TEST_F(CommonServer, DatabaseFunctionsBindTheirValuesAndLeaveCdTmpProcClosed)

@@ -1,0 +1,36 @@
+#pragma once
+// The local folder tree the terminal files are built in and read back into, its
+// terminal-side names, and the confinement of paths that come back from the
+// communication program.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace fennaro::terminals {
+
+// ".\htdata\": the local root relative to the working folder, as the command
+// lines name it.
+QString htPath();
+QString htRootName(); // "htdata"
+
+struct HtFolder {
+    QString local;    // relative to the root, with '\' separators and a trailing '\' ("mp\sup\"); "" for the root
+    QString terminal; // on the terminal's drive as the copy commands name it ("m:\mp\sup\")
+};
+// The root and its ten sub-folders, parents before children.
+const QList<HtFolder>& htFolders();
+
+// Creates the root and its sub-folders under workingDir where missing.
+// Returns false (error filled) when a folder cannot be made.
+bool ensureHtTree(const QString& workingDir, QString* error = nullptr);
+// Deletes every file in the tree (the folders stay).
+bool clearHtTree(const QString& workingDir, QString* error = nullptr);
+
+// The real path of a local tree path in command-line form (".\htdata\led\X").
+// Empty when the path leaves the tree or does not begin with the root; error says why.
+QString resolveHtPath(const QString& workingDir, const QString& commandPath, QString* error = nullptr);
+// A real file under the tree in command-line form (".\htdata\led\X").
+QString commandPathOf(const QString& workingDir, const QString& realPath);
+
+} // namespace fennaro::terminals

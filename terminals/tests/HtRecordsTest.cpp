@@ -53,8 +53,8 @@ const QList<Norm08Record> kNorm08 = {{31, 1, "Første knæ synligt"}, {255, 12, 
 const QList<Norm13Record> kNorm13 = {{"Før fremspiring"}, {"Ved høst, når kærnen er hård"}};
 const QList<GrundoplRecord> kGrund = {
     {123456, 1, "Sortsforsøg i vårbyg, økologisk dyrket", 1, "Søren Ågård", "Ærøvej 7", "Øster Ørsted",
-     makePostLine("5960", "Marstal"), "+4512345678"},
-    {999999999, 999, "", 0, "", "", "", makePostLine("9999", ""), ""},
+     makePostLine("5970", "Ærøskøbing"), "+4512345678"},
+    {999999999, 999, "", 0, "", "", "", makePostLine("9999", ""), "Bø 1234"},
 };
 
 // One entry per fixture folder: the bytes the writer makes, and whether the reader gives the records back.

@@ -43,5 +43,5 @@ put('norm08', 'expected.bin',
 put('norm13', 'expected.bin', oem('Før fremspiring', 41) + oem('Ved høst, når kærnen er hård', 41))
 put('grundopl', 'expected.bin',
     struct.pack('<ih', 123456, 1) + oem('Sortsforsøg i vårbyg, økologisk dyrket', 66) + bytes([1]) +
-    oem('Søren Ågård', 36) + oem('Ærøvej 7', 36) + oem('Øster Ørsted', 36) + oem('5960 Marstal', 31) + ansi('+4512345678', 12) +
-    struct.pack('<ih', 999999999, 999) + oem('', 66) + bytes([0]) + oem('', 36) * 3 + oem('9999 ', 31) + ansi('', 12))
+    oem('Søren Ågård', 36) + oem('Ærøvej 7', 36) + oem('Øster Ørsted', 36) + oem('5970 Ærøskøbing', 31) + ansi('+4512345678', 12) +
+    struct.pack('<ih', 999999999, 999) + oem('', 66) + bytes([0]) + oem('', 36) * 3 + oem('9999 ', 31) + ansi('Bø 1234', 12))

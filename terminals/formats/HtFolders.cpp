@@ -1,6 +1,7 @@
 #include "HtFolders.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace fennaro::terminals {
@@ -108,6 +109,30 @@ QString commandPathOf(const QString& workingDir, const QString& realPath)
 {
     const QString rel = QDir(rootOf(workingDir)).relativeFilePath(realPath);
     return htPath() + QString(rel).replace(QLatin1Char('/'), QLatin1Char('\\'));
+}
+
+ReturnedFile readReturnedFile(const QString& workingDir, const QString& reportedPath, qint64 maxBytes)
+{
+    QString error;
+    ReturnedFile f;
+    f.commandPath = reportedPath;
+    f.realPath = resolveHtPath(workingDir, reportedPath, &error);
+    if (f.realPath.isEmpty())
+        throw HtFileError(error);
+    const QFileInfo info(f.realPath);
+    const QString rel = QDir(rootOf(workingDir)).relativeFilePath(info.absolutePath()).toLower();
+    f.folder = rel == QLatin1String(".") ? QString() : QString(rel).replace(QLatin1Char('/'), QLatin1Char('\\')) + QLatin1Char('\\');
+    f.trial = GetPlanLbNrFromHex(info.fileName());
+    QFile file(f.realPath);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+        throw HtFileError(QStringLiteral("Cannot read the terminal file %1").arg(reportedPath));
+    if (file.size() > maxBytes)
+        throw HtFileError(QStringLiteral("The terminal file %1 has %2 bytes; no terminal file is larger than %3")
+                              .arg(reportedPath).arg(file.size()).arg(maxBytes));
+    f.bytes = file.read(maxBytes + 1);
+    if (f.bytes.size() > maxBytes)
+        throw HtFileError(QStringLiteral("The terminal file %1 is larger than %2 bytes").arg(reportedPath).arg(maxBytes));
+    return f;
 }
 
 } // namespace fennaro::terminals

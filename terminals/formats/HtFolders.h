@@ -3,6 +3,9 @@
 // terminal-side names, and the confinement of paths that come back from the
 // communication program.
 
+#include "HtCodes.h"
+
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -32,5 +35,19 @@ bool clearHtTree(const QString& workingDir, QString* error = nullptr);
 QString resolveHtPath(const QString& workingDir, const QString& commandPath, QString* error = nullptr);
 // A real file under the tree in command-line form (".\htdata\led\X").
 QString commandPathOf(const QString& workingDir, const QString& realPath);
+
+// A file the communication program reported as read from the terminal: confined to
+// the tree, named as a per-trial file, and not larger than any terminal file can be.
+constexpr qint64 kMaxHtFileBytes = 4 * 1024 * 1024;
+struct ReturnedFile {
+    QString commandPath; // as reported (".\htdata\maal\led\0001E240.001")
+    QString realPath;
+    QString folder;      // its local folder ("maal\led\"), lower-case
+    PlanLbNr trial;      // from its name
+    QByteArray bytes;
+};
+// Refuses (HtFileError) a path outside the tree, a name that is no per-trial name,
+// a missing or unreadable file and one above maxBytes.
+ReturnedFile readReturnedFile(const QString& workingDir, const QString& reportedPath, qint64 maxBytes = kMaxHtFileBytes);
 
 } // namespace fennaro::terminals

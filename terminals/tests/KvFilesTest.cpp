@@ -129,3 +129,32 @@ TEST(HtFolders, ReportedPathsStayInsideTheTree)
     ASSERT_TRUE(QFile::link(QDir::tempPath(), dir.filePath("htdata/mt/out")));
     EXPECT_TRUE(resolveHtPath(dir.path(), ".\\htdata\\mt\\out").isEmpty());
 }
+
+TEST(HtFolders, ReturnedFilesAreCheckedBeforeReading)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(ensureHtTree(dir.path()));
+    const auto put = [&](const QString& rel, qsizetype size) {
+        QFile f(dir.filePath("htdata/" + rel));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(size, 'x'));
+    };
+    put("maal/led/0001E240.001", 312);
+    put("maal/led/notes.txt", 10);
+    put("mp/0001E240.002", 100);
+    const ReturnedFile ok = readReturnedFile(dir.path(), ".\\htdata\\maal\\led\\0001E240.001");
+    EXPECT_EQ(ok.folder, QStringLiteral("maal\\led\\"));
+    EXPECT_EQ(ok.trial.plannr, QStringLiteral("000123456"));
+    EXPECT_EQ(ok.trial.lbnr, QStringLiteral("001"));
+    EXPECT_EQ(ok.bytes.size(), 312);
+    struct Bad { const char* path; qint64 max; };
+    const Bad bad[] = {
+        {".\\htdata\\maal\\led\\notes.txt", kMaxHtFileBytes},    // not a per-trial name
+        {".\\htdata\\maal\\led\\0001E240.009", kMaxHtFileBytes}, // missing
+        {".\\htdata\\..\\0001E240.001", kMaxHtFileBytes},        // outside the tree
+        {".\\htdata\\mp\\0001E240.002", 99},                     // larger than a terminal file can be
+        {".\\htdata\\maal\\led", kMaxHtFileBytes},               // a folder
+    };
+    for (const Bad& b : bad)
+        EXPECT_THROW(readReturnedFile(dir.path(), QString::fromUtf8(b.path), b.max), HtFileError) << b.path;
+}

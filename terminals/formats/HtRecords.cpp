@@ -236,10 +236,15 @@ int SupTextWriter::append(const QString& text, const HtLog& log)
     return offset;
 }
 
-QString readSupText(const QByteArray& file, int offset, int maxChars)
+QString readSupText(const QByteArray& file, int offset, int maxChars, const HtLog& log)
 {
-    if (offset < 0 || offset >= file.size())
+    if (offset < 0)
         return {};
+    if (offset >= file.size()) {
+        htLog(log, QStringLiteral("Supplementary text at offset %1 lies past the end of its %2-byte file; read as no text")
+                       .arg(offset).arg(file.size()));
+        return {};
+    }
     const qsizetype end = file.indexOf('\0', offset);
     const QByteArray bytes = file.mid(offset, (end < 0 ? file.size() : end) - offset);
     return cut(fromOem(bytes), maxChars);

@@ -113,9 +113,10 @@ private:
     QByteArray m_bytes;
     bool m_full = false;
 };
-// The text at offset, up to its zero byte or the end of the file; empty when the
-// offset lies outside the file. Cut to maxChars characters.
-QString readSupText(const QByteArray& file, int offset, int maxChars = 60);
+// The text at offset, up to its zero byte or the end of the file, cut to maxChars
+// characters. Empty for kNoOffset, and for an offset past the end of the file
+// (noted in log).
+QString readSupText(const QByteArray& file, int offset, int maxChars = 60, const HtLog& log = {});
 
 // 6. Allowed values ("mp\tillad\")
 struct TilladEntry {

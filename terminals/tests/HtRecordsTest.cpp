@@ -117,9 +117,13 @@ TEST(HtRecords, SupplementaryTextsAtTheirOffsets)
     EXPECT_EQ(readSupText(fixture, 35), QStringLiteral("Øst"));
     EXPECT_EQ(readSupText(fixture, 36), QStringLiteral("st"));
     // Offsets past the end, negative ones and a text without its zero byte.
-    EXPECT_TRUE(readSupText(fixture, int(fixture.size())).isEmpty());
-    EXPECT_TRUE(readSupText(fixture, 40000).isEmpty());
-    EXPECT_TRUE(readSupText(fixture, -1).isEmpty());
+    QStringList log;
+    const HtLog sink = [&](const QString& l) { log << l; };
+    EXPECT_TRUE(readSupText(fixture, int(fixture.size()), 60, sink).isEmpty());
+    EXPECT_TRUE(readSupText(fixture, 32767, 60, sink).isEmpty());
+    EXPECT_EQ(log.size(), 2);
+    EXPECT_TRUE(readSupText(fixture, kNoOffset, 60, sink).isEmpty());
+    EXPECT_EQ(log.size(), 2);
     EXPECT_EQ(readSupText(fixture.left(37), 35), QStringLiteral("Øs"));
     EXPECT_EQ(readSupText(QByteArray(100, 'x'), 0).size(), 60);
 }

@@ -1,0 +1,12 @@
+#include "BrowserWindow.h"
+
+namespace fennaro {
+
+void THelpViewer::ShowHelpUrl(const QString& aUrl)
+{
+    WHelpPrintBrowserForm->ResetToSplash();
+    WHelpPrintBrowserForm->setUrl(aUrl);
+    WHelpPrintBrowserForm->Show();
+}
+
+} // namespace fennaro

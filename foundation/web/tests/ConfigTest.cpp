@@ -46,8 +46,10 @@ TEST(ConfigTest, BooleansAreIntegersWithAnyNonZeroTrue)
         bool expected;
     } cases[] = {{"0", false}, {"1", true}, {"2", true}, {"-1", true}, {" 0 ", false},
                  {"true", true}, {"False", false}, {"yes", false /* unreadable: default */}, {"", false}};
+    int n = 0;
     for (const auto& c : cases) {
-        program.writeIni(QByteArray("[Settings]\nForceNeedsVersionUpdate=") + c.text + "\n");
+        // QSettings caches a file by size and time: give each case its own size.
+        program.writeIni(QByteArray("[Settings]\nForceNeedsVersionUpdate=") + c.text + "\n" + QByteArray(++n, '\n'));
         EXPECT_EQ(TConfig::Instance().ForceNeedsVersionUpdate(), c.expected) << c.text;
     }
 }
@@ -58,7 +60,7 @@ TEST(ConfigTest, InstanceReadsTheFileOnce)
     program.writeIni("[Settings]\nUseADFSReportsImpl=0\n");
     TConfig* first = &TConfig::Instance();
     EXPECT_FALSE(first->UseADFSReportsImpl());
-    program.writeIni("[Settings]\nUseADFSReportsImpl=1\n", false);
+    program.writeIni("[Settings]\nUseADFSReportsImpl=1\n\n", false);
     EXPECT_EQ(first, &TConfig::Instance());
     EXPECT_FALSE(TConfig::Instance().UseADFSReportsImpl());
 }

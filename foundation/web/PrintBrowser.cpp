@@ -348,9 +348,18 @@ void TfrmPrintBrowser::printPreview()
     printing->preview(printer, this, [this](QPrinter* p) { renderTo(p); });
 }
 
-void TfrmPrintBrowser::selectAll() { prBrowser->triggerPageAction(QWebEnginePage::SelectAll); }
+// Editing commands act on the focused page only.
+void TfrmPrintBrowser::selectAll()
+{
+    prBrowser->setFocus();
+    prBrowser->triggerPageAction(QWebEnginePage::SelectAll);
+}
 
-void TfrmPrintBrowser::copy() { prBrowser->triggerPageAction(QWebEnginePage::Copy); }
+void TfrmPrintBrowser::copy()
+{
+    prBrowser->setFocus();
+    prBrowser->triggerPageAction(QWebEnginePage::Copy);
+}
 
 void TfrmPrintBrowser::browseToNewUrl()
 {

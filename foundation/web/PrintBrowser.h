@@ -62,6 +62,7 @@ public:
     void setPrinting(IBrowserPrinting* printing);
 
     bool isSplashShown() const;
+    bool isPrinting() const { return bool(m_printer); }
     bool allowSetPrint() const { return FallowSetPrint; }
     QString leftfooter() const { return m_leftfooter; }
     QWebEngineView* browser() const { return prBrowser; }

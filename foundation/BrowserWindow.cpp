@@ -5,8 +5,7 @@ namespace fennaro {
 void THelpViewer::ShowHelpUrl(const QString& aUrl)
 {
     WHelpPrintBrowserForm->ResetToSplash();
-    WHelpPrintBrowserForm->setUrl(aUrl);
-    WHelpPrintBrowserForm->Show();
+    if (WHelpPrintBrowserForm->setUrl(aUrl)) WHelpPrintBrowserForm->Show();
 }
 
 } // namespace fennaro

@@ -13,8 +13,9 @@ public:
 
     virtual QString url() const = 0;
     // Trims the address, hides the page behind the splash and loads it (or
-    // reloads it when the window shows that address already).
-    virtual void setUrl(const QString& value) = 0;
+    // reloads it when the window shows that address already). An address that
+    // is not http or https is refused with a message: false.
+    virtual bool setUrl(const QString& value) = 0;
     virtual void ResetToSplash() = 0;
     // Marks the window as a help window and sets its state to normal.
     virtual void UseForHelp() = 0;

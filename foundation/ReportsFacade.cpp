@@ -135,8 +135,7 @@ void TReportsFacadeADFS::GenericPrintURL(const QString& URL)
     copyWhenShowid(URL);
     if (!showsAddresses()) return;
     WKeepPrintBrowserForm->ResetToSplash();
-    WKeepPrintBrowserForm->setUrl(URL);
-    WKeepPrintBrowserForm->ShowModal();
+    if (WKeepPrintBrowserForm->setUrl(URL)) WKeepPrintBrowserForm->ShowModal();
 }
 
 void TReportsFacadeADFS::PrintProtectedURL(const QString& URLToPrint)
@@ -147,8 +146,7 @@ void TReportsFacadeADFS::PrintProtectedURL(const QString& URLToPrint)
     copyWhenShowid(address);
     m_collectedURLs += address + kCrLf;
     if (!showsAddresses()) return;
-    WKeepPrintBrowserForm->setUrl(address);
-    WKeepPrintBrowserForm->ShowModal();
+    if (WKeepPrintBrowserForm->setUrl(address)) WKeepPrintBrowserForm->ShowModal();
 }
 
 QString TReportsFacadeADFS::GetGenericFormattedAspReportURL(bool& Redirects)

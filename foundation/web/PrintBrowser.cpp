@@ -183,12 +183,12 @@ void TfrmPrintBrowser::revealPage() { m_pageStack->setCurrentWidget(BrowserPanel
 
 bool TfrmPrintBrowser::isSplashShown() const { return m_pageStack->currentWidget() == InitPanel; }
 
-void TfrmPrintBrowser::setUrl(const QString& value)
+bool TfrmPrintBrowser::setUrl(const QString& value)
 {
     const QString address = value.trimmed();
     if (!isWebAddress(address)) {
         Services::prompt().error(notWebAddressMessage(address));
-        return;
+        return false;
     }
     Furl = address;
     ResetToSplash();
@@ -199,6 +199,7 @@ void TfrmPrintBrowser::setUrl(const QString& value)
     } else {
         prBrowser->load(QUrl(Furl));
     }
+    return true;
 }
 
 void TfrmPrintBrowser::onLoadFinished(bool)

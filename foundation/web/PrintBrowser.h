@@ -39,7 +39,7 @@ public:
 
     // IPrintBrowser
     QString url() const override { return Furl; }
-    void setUrl(const QString& value) override;
+    bool setUrl(const QString& value) override;
     void ResetToSplash() override;
     void UseForHelp() override;
     void UseForReport() override;

@@ -64,3 +64,12 @@ TEST(ConfigTest, InstanceReadsTheFileOnce)
     EXPECT_EQ(first, &TConfig::Instance());
     EXPECT_FALSE(TConfig::Instance().UseADFSReportsImpl());
 }
+
+TEST(ConfigTest, TheSignInAddressIsReadAsWritten)
+{
+    TempProgram program;
+    const QByteArray address = "https://idp.test/adfs/ls/?wa=wsignin1.0&wtrealm=https%3a%2f%2fweb.test%2f"
+                               "&wctx=rm%3d0%26id%3dpassive%26ru%3d%252fForms%252fEnter.aspx";
+    program.writeIni("[Settings]\nADFSLoginURL=" + address + "\n");
+    EXPECT_EQ(TConfig::Instance().ADFSLoginURL(), QString::fromLatin1(address));
+}

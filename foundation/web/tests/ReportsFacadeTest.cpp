@@ -225,6 +225,16 @@ TEST_F(ReportsFacadeTest, BadInputGivesAClearErrorAndShowsNothing)
     EXPECT_EQ(browser.shownModal.size(), 1);
 }
 
+TEST_F(ReportsFacadeTest, ARefusedAddressIsNotShown)
+{
+    browser.refuse = true;
+    TReportsFacadeADFS facade(&browser, common);
+    facade.PrintSkitse(QStringLiteral("1"));
+    facade.PrintRykkerliste_Protected();
+    EXPECT_TRUE(browser.shownModal.isEmpty());
+    EXPECT_EQ(facade.CollectedURLs().count(QStringLiteral("\r\n")), 2);
+}
+
 TEST_F(ReportsFacadeTest, OldVariantBuildsAndRecordsButShowsNothing)
 {
     const Case cases[] = {

@@ -96,7 +96,13 @@ public:
     }
 
     QString url() const override { return current; }
-    void setUrl(const QString& value) override { current = value.trimmed(); }
+    bool refuse = false; // as the window refuses an address that is not http or https
+    bool setUrl(const QString& value) override
+    {
+        if (refuse) return false;
+        current = value.trimmed();
+        return true;
+    }
     void ResetToSplash() override { ++resets; }
     void UseForHelp() override { ++helpUses; }
     void UseForReport() override {}

@@ -11,7 +11,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -264,7 +263,6 @@ void TfrmPrintBrowser::showEvent(QShowEvent* event)
     if (FUseAsLogin || FInitializedAfterUseAsLogin) return;
     ButtonsPanel->show();
     getSettings();
-    m_usUnits = QLocale::system().measurementSystem() == QLocale::ImperialUSSystem;
     FallowSetPrint = true;
     FInitializedAfterUseAsLogin = true;
 }
@@ -276,21 +274,6 @@ void TfrmPrintBrowser::getSettings()
     const int w = store.readInteger(QStringLiteral("PrintBrowser"), QStringLiteral("width"), 800);
     const int h = store.readInteger(QStringLiteral("PrintBrowser"), QStringLiteral("height"), 600);
     resize(qMax(w, 200), qMax(h, 150));
-}
-
-void TfrmPrintBrowser::setSettings()
-{
-    SettingsStore& store = SettingsStore::user();
-    store.writeInteger(QStringLiteral("PrintBrowser"), QStringLiteral("width"), width());
-    store.writeInteger(QStringLiteral("PrintBrowser"), QStringLiteral("height"), height());
-    store.sync();
-}
-
-void TfrmPrintBrowser::done(int result)
-{
-    // The size is kept only once the window has been set up as a report window.
-    if (FInitializedAfterUseAsLogin && !FUseAsLogin) setSettings();
-    QDialog::done(result);
 }
 
 QPageLayout TfrmPrintBrowser::pageLayout()

@@ -87,7 +87,6 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void done(int result) override;
 
 private:
     void buildUi();
@@ -96,7 +95,6 @@ private:
     void DoOnFinishedNavigate();
     void revealPage();
     void getSettings();
-    void setSettings();
     void printingFailed();
     void renderTo(QPrinter* printer);
 
@@ -123,7 +121,6 @@ private:
     bool FInitializedAfterUseAsLogin = false;
     bool FNotFirstTime = false;
     bool LFinishedFlow = false;
-    bool m_usUnits = false;
     IBrowserPrinting* m_printing = nullptr;
     std::unique_ptr<QPrinter> m_printer; // alive while a print runs
 };

@@ -99,6 +99,12 @@ TEST_F(ReportsFacadeTest, EveryReportOfTheSignInVariantShowsItsAddress)
                                   QStringLiteral("gruppe_id=3"));
          },
          kReport + QStringLiteral("forsoegsliste&tvknr=5&hostaar=2024&orderby=hostaar&gruppe_id=3")},
+        {"PrintForsoegsListe by responsible",
+         [](IReportsFacade& f) {
+             f.PrintForsoegsListe(5, QStringLiteral("2024"), QStringLiteral("PLANNR"), true,
+                                  QStringLiteral("adrsNr='0007'"));
+         },
+         kReport + QStringLiteral("forsoegsliste&tvknr=5&hostaar=2024&orderby=PLANNR&adrsNr=%270007%27")},
         {"PrintGrundOplysninger", [](IReportsFacade& f) { f.PrintGrundOplysninger(123); },
          kReport + QStringLiteral("registreringer&kardex_id=123&rapportAfsnit=grundoplysninger")},
         {"PrintGrundBehandlinger", [](IReportsFacade& f) { f.PrintGrundBehandlinger(123); },

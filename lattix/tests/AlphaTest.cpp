@@ -1,0 +1,77 @@
+#include "AlphaGenerator.h"
+#include "RunControl.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace lattix;
+using namespace lattix::test;
+
+namespace {
+
+struct Made {
+    int result = 0;
+    TDesignResults results{};
+    std::string message;
+    std::vector<std::vector<int>> blocks;  // 0-based treatments per block, padded cells left out
+};
+
+Made runAlpha(const TDesignStruct &p, const Clock &clock)
+{
+    TempDir dir;
+    TDesignStruct rec = p;
+    setPath(rec.DesignLogFile, dir.file("design.log"));
+    rec.RandomisedDesign = 0;
+    rec.NumberOfRandomisations = 1;
+    DesignBuffer buf(1, rec.Replicates, rec.BlockSize, rec.BlocksPerReplicate, 6);
+    RunContext ctx(clock, nullptr);
+    Made m;
+    char msg[LattixDesignMessageSize];
+    m.result = runDesign(ctx, rec, buf.get(), &m.results, msg);
+    m.message = msg;
+    for (int i = 0; i < rec.Replicates; ++i)
+        for (int k = 0; k < rec.BlocksPerReplicate; ++k) {
+            std::vector<int> b;
+            for (int j = 0; j < rec.BlockSize; ++j) {
+                const std::string c = buf.cell(0, i, j, k);
+                if (!c.empty())
+                    b.push_back(std::atoi(c.c_str()) - 1);
+            }
+            m.blocks.push_back(b);
+        }
+    return m;
+}
+
+struct Size {
+    int v, k, r;
+    bool latin;
+};
+
+} // namespace
+
+TEST(AlphaGenerator, EfficiencyAgreesWithDirectInversionAndStaysBelowBound)
+{
+    const Size sizes[] = {{9, 3, 2, false},  {24, 4, 2, false}, {24, 4, 3, false}, {30, 5, 3, true},
+                          {20, 4, 4, false}, {36, 6, 3, true},  {35, 5, 2, true},  {48, 6, 3, false},
+                          {10, 4, 2, false}, {22, 5, 3, false}, {12, 3, 4, true}};
+    for (const Size &s : sizes) {
+        SCOPED_TRACE(::testing::Message() << "v=" << s.v << " k=" << s.k << " r=" << s.r << " latin=" << s.latin);
+        FakeClock clock(2000);
+        const Made m = runAlpha(alphaRecord(s.v, s.k, s.r, s.latin, 0.05), clock);
+        ASSERT_EQ(m.result, 1) << m.message;
+        const double direct = directEfficiency(s.v, s.r, m.blocks);
+        EXPECT_NEAR(m.results.Efficiency[0], direct, 1e-7);
+        EXPECT_LE(m.results.Efficiency[0], m.results.UpperBoundForEfficiency[0] + 1e-7);
+        // Every replicate holds every real treatment once.
+        for (int i = 0; i < s.r; ++i) {
+            std::multiset<int> seen;
+            for (int b = 0; b < (s.v + s.k - 1) / s.k; ++b)
+                for (int t : m.blocks[i * ((s.v + s.k - 1) / s.k) + b])
+                    seen.insert(t);
+            EXPECT_EQ(seen.size(), static_cast<size_t>(s.v));
+            EXPECT_EQ(std::set<int>(seen.begin(), seen.end()).size(), static_cast<size_t>(s.v));
+        }
+    }
+}

@@ -75,3 +75,51 @@ TEST(AlphaGenerator, EfficiencyAgreesWithDirectInversionAndStaysBelowBound)
         }
     }
 }
+
+TEST(AlphaGenerator, LatinizedDesignsRepeatNoTreatmentInALongColumn)
+{
+    for (const Size &s : {Size{30, 5, 3, true}, Size{48, 6, 2, true}, Size{36, 4, 4, true}}) {
+        SCOPED_TRACE(::testing::Message() << "v=" << s.v << " k=" << s.k << " r=" << s.r);
+        FakeClock clock(500);
+        const Made m = runAlpha(alphaRecord(s.v, s.k, s.r, true, 0.05), clock);
+        ASSERT_EQ(m.result, 1) << m.message;
+        const int b = s.v / s.k;
+        for (int col = 0; col < b; ++col) {
+            std::set<int> seen;
+            for (int i = 0; i < s.r; ++i)
+                for (int t : m.blocks[i * b + col])
+                    EXPECT_TRUE(seen.insert(t).second) << "treatment " << t + 1 << " twice in column " << col + 1;
+        }
+    }
+}
+
+TEST(AlphaGenerator, PaddedDesignIsCutAndScoredOnItsRealTreatments)
+{
+    FakeClock clock(500);
+    const Made m = runAlpha(alphaRecord(10, 4, 2, false, 0.05), clock);
+    ASSERT_EQ(m.result, 1) << m.message;
+    ASSERT_EQ(m.blocks.size(), 6u);
+    int plots = 0;
+    for (auto &b : m.blocks)
+        plots += static_cast<int>(b.size());
+    EXPECT_EQ(plots, 20);  // two empty cells per replicate
+    EXPECT_NEAR(m.results.Efficiency[0], directEfficiency(10, 2, m.blocks), 1e-7);
+    EXPECT_LE(m.results.Efficiency[0], m.results.UpperBoundForEfficiency[0] + 1e-7);
+}
+
+TEST(AlphaGenerator, ZeroStageTimeStillStoresTheStart)
+{
+    FakeClock clock(0);
+    const Made m = runAlpha(alphaRecord(48, 6, 3, false, 0.0), clock);
+    ASSERT_EQ(m.result, 1) << m.message;
+    EXPECT_GT(m.results.Efficiency[0], 0.5);
+}
+
+TEST(AlphaGenerator, OptimumStopsTheSearchWithItsMessage)
+{
+    FakeClock clock(0);  // time never passes: only the optimum can end the run
+    const Made m = runAlpha(alphaRecord(25, 5, 2, false, 1.0), clock);
+    ASSERT_EQ(m.result, 1);
+    EXPECT_EQ(m.message, "Optimum found\n");
+    EXPECT_NEAR(m.results.Efficiency[0], 0.75, 1e-9);
+}

@@ -117,6 +117,7 @@ void AlphaGenerator::generate()
         weight_.push_back(c_ == 1 && !(s_ % 2 == 0 && f == s_ / 2) ? 2.0 : 1.0);
     }
     inverse_.assign(freqs_.size(), std::vector<cd>(static_cast<size_t>(r_) * r_));
+    trace_.assign(freqs_.size(), 0.0);
     work_.assign(freqs_.size(), FrequencyWork{});
     for (auto &w : work_) {
         w.y0.assign(r_, 0.0);
@@ -235,6 +236,7 @@ bool AlphaGenerator::evaluateAll(double &h)
         double trace = 0;
         for (int i = 0; i < r_; ++i)
             trace += inv[static_cast<size_t>(i) * r_ + i].real();
+        trace_[fi] = trace;
         h += weight_[fi] * trace;
     }
     acceptedSinceRefresh_ = 0;
@@ -257,7 +259,9 @@ bool AlphaGenerator::evaluateMove(const Move &m, double &h)
     }
     const int newA = value(m.group, m.row, m.pos);
     const int oldA = m.kind == Move::Swap ? value(m.group, m.partner, m.pos) : m.oldValue;
-    std::vector<cd> z(r_), d(r_);
+    std::vector<cd> &z = zbuf_, &d = dbuf_;
+    z.resize(r_);
+    d.resize(r_);
     for (size_t fi = 0; fi < freqs_.size(); ++fi) {
         const int f = freqs_[fi];
         FrequencyWork &w = work_[fi];
@@ -281,10 +285,8 @@ bool AlphaGenerator::evaluateMove(const Move &m, double &h)
             d[i2] = cd(0, beta);
             norm += 2 * beta * beta;
         }
-        double trace = 0;
-        for (int j = 0; j < r_; ++j)
-            trace += G[static_cast<size_t>(j) * r_ + j].real();
-        if (std::sqrt(norm) <= kTolerance) {
+        const double trace = trace_[fi];
+        if (norm <= kTolerance * kTolerance) {
             w.changed = false;
             h += weight_[fi] * trace;
             continue;
@@ -308,12 +310,14 @@ bool AlphaGenerator::evaluateMove(const Move &m, double &h)
         // K = C^-1 + U^H G U with C^-1 = -rk [[0,1],[1,0]].
         const cd k00 = gH(w.y0), k01 = gH(w.y1) - rk, k10 = dy0 - rk, k11 = dy1;
         const cd det = k00 * k11 - k01 * k10;
-        if (std::abs(det) <= kTolerance)
+        const double detNorm = std::norm(det);
+        if (detNorm <= kTolerance * kTolerance)
             return false;
-        w.kinv[0][0] = k11 / det;
-        w.kinv[0][1] = -k01 / det;
-        w.kinv[1][0] = -k10 / det;
-        w.kinv[1][1] = k00 / det;
+        const cd invDet = std::conj(det) / detNorm;
+        w.kinv[0][0] = k11 * invDet;
+        w.kinv[0][1] = -k01 * invDet;
+        w.kinv[1][0] = -k10 * invDet;
+        w.kinv[1][1] = k00 * invDet;
         // trace(K^-1 Y^H Y).
         cd yy[2][2] = {{0, 0}, {0, 0}};
         for (int j = 0; j < r_; ++j) {
@@ -350,6 +354,10 @@ void AlphaGenerator::acceptUpdate()
                     G[static_cast<size_t>(j) * r_ + i] = std::conj(x);
             }
         }
+        double trace = 0;
+        for (int i = 0; i < r_; ++i)
+            trace += G[static_cast<size_t>(i) * r_ + i].real();
+        trace_[fi] = trace;
     }
     if (++acceptedSinceRefresh_ >= kRefreshEvery) {
         // Keep rounding from piling up over long searches.

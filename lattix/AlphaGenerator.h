@@ -66,6 +66,8 @@ private:
     std::vector<int> freqs_;
     std::vector<double> weight_;
     std::vector<std::vector<cd>> inverse_;  // per visited frequency, r x r
+    std::vector<double> trace_;             // trace of each stored inverse
+    std::vector<cd> zbuf_, dbuf_;
     std::vector<FrequencyWork> work_;
     kernel::IntMatrix concurrence_;
     double bound_ = 1.0;

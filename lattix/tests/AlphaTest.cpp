@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 using namespace lattix;
@@ -122,4 +123,43 @@ TEST(AlphaGenerator, OptimumStopsTheSearchWithItsMessage)
     ASSERT_EQ(m.result, 1);
     EXPECT_EQ(m.message, "Optimum found\n");
     EXPECT_NEAR(m.results.Efficiency[0], 0.75, 1e-9);
+}
+
+TEST(AlphaGenerator, LongColumnGroupsAndContiguousColumnsAreLatinizedPerGroup)
+{
+    struct Case {
+        int v, k, c;
+        std::vector<int> groups;
+    } cases[] = {{24, 4, 1, {2, 2}}, {24, 4, 1, {3, 1}}, {24, 4, 2, {3}}, {48, 6, 2, {2, 3}}, {20, 4, 1, {4, 3}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "v=" << c.v << " k=" << c.k << " c=" << c.c << " groups=" << c.groups.size());
+        int r = 0;
+        for (int g : c.groups)
+            r += g;
+        TDesignStruct p = alphaRecord(c.v, c.k, r, true, 0.05);
+        p.NumberOfContiguousColumns = c.c;
+        p.NumberOfLongColumnGroups = static_cast<int>(c.groups.size());
+        for (size_t i = 0; i < c.groups.size(); ++i)
+            p.LongColumnGroupSizes[i] = c.groups[i];
+        FakeClock clock(500);
+        const Made m = runAlpha(p, clock);
+        ASSERT_EQ(m.result, 1) << m.message;
+        EXPECT_NEAR(m.results.Efficiency[0], directEfficiency(c.v, r, m.blocks), 1e-7);
+        EXPECT_LE(m.results.Efficiency[0], m.results.UpperBoundForEfficiency[0] + 1e-7);
+        const int s = c.v / c.k;
+        int first = 0;
+        for (int g : c.groups) {
+            const int most = (g + s / c.c - 1) / (s / c.c);  // each class at most this often per position
+            for (int q = 0; q < s / c.c; ++q) {
+                std::map<int, int> count;
+                for (int i = first; i < first + g; ++i)
+                    for (int u = 0; u < c.c; ++u)
+                        for (int t : m.blocks[i * s + q * c.c + u])
+                            ++count[t];
+                for (auto [t, n] : count)
+                    EXPECT_LE(n, most) << "treatment " << t + 1 << " in t-group " << q + 1;
+            }
+            first += g;
+        }
+    }
 }

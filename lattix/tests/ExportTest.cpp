@@ -253,3 +253,31 @@ TEST(RunControl, PaddedCellsKeepTheCallersContent)
     const std::string log = readFile(dir.file("design.log"));
     EXPECT_NE(log.find("Design generated with 12 treatments then cut"), std::string::npos);
 }
+
+TEST(RunControl, RandomizationKeepsLongGroupsAndContiguousColumnsTogether)
+{
+    TempDir dir;
+    TDesignStruct p = withLog(alphaRecord(24, 4, 4, true, 0.01), dir);
+    p.NumberOfContiguousColumns = 2;
+    p.NumberOfLongColumnGroups = 2;
+    p.LongColumnGroupSizes[0] = 3;
+    p.LongColumnGroupSizes[1] = 1;
+    p.NumberOfRandomisations = 3;
+    DesignBuffer buf(3, 4, 4, 6, 6);
+    FakeClock clock(200);
+    ASSERT_EQ(call(p, buf, clock).result, 1);
+    for (int r = 0; r < 3; ++r)
+        for (int i = 0; i < 4; ++i) {
+            std::vector<int> seen(25, 0);
+            for (int j = 0; j < 4; ++j)
+                for (int k = 0; k < 6; ++k)
+                    ++seen[std::atoi(buf.cell(r, i, j, k).c_str())];
+            for (int t = 1; t <= 24; ++t)
+                EXPECT_EQ(seen[t], 1);
+        }
+    const std::string log = readFile(dir.file("design.log"));
+    EXPECT_NE(log.find("\nLatinized (t-latinized  columns=2)\nNumber of long column groups = 2\n"
+                       "Group   1     3 Replicates\nGroup   2     1 Replicates\n"),
+              std::string::npos);
+    EXPECT_NE(log.find("\n" + std::string(26, '-') + "\n"), std::string::npos);  // rule before the second long group
+}

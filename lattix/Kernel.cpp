@@ -320,6 +320,19 @@ double traceEfficiency(bool flag, int n, double a, const Matrix &m)
     return a * s;
 }
 
+void rankTwoInverseUpdate(int v, const std::vector<double> &y0, const std::vector<double> &y1, const double sInv[2][2],
+                          Matrix &g)
+{
+    for (int i = 0; i < v; ++i) {
+        const double a0 = y0[i] * sInv[0][0] + y1[i] * sInv[1][0];
+        const double a1 = y0[i] * sInv[0][1] + y1[i] * sInv[1][1];
+        for (int j = i; j < v; ++j) {
+            g[i][j] += a0 * y0[j] + a1 * y1[j];
+            g[j][i] = g[i][j];
+        }
+    }
+}
+
 void transposeProduct(int n, int a, int b, const IntMatrix &p, const IntMatrix &q, IntMatrix &out)
 {
     out = intMatrix(a, b);

@@ -52,6 +52,10 @@ void sweep(int n, Matrix &a, std::vector<double> &sign, int k, int &singular);
 // Gauss-Jordan inverse with full pivoting, in place; 1 when singular.
 int gaussJordanInverse(int n, Matrix &a);
 double traceEfficiency(bool flag, int n, double a, const Matrix &m);
+// G += [y0 y1] S^-1 [y0 y1]' on the upper triangle, mirrored: the inverse
+// after a two-plot exchange (S^-1 the inverted 2 x 2 core of the exchange).
+void rankTwoInverseUpdate(int v, const std::vector<double> &y0, const std::vector<double> &y1, const double sInv[2][2],
+                          Matrix &g);
 // out = P'Q, P[n][a], Q[n][b].
 void transposeProduct(int n, int a, int b, const IntMatrix &p, const IntMatrix &q, IntMatrix &out);
 

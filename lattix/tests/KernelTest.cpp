@@ -187,3 +187,37 @@ TEST(Kernel, AnnealingRefusesToPassItsLastLevel)
     EXPECT_EQ(s.level, Annealing::kLevels - 2);
     EXPECT_EQ(s.levelBest[Annealing::kLevels - 1], 999999.0);
 }
+
+TEST(Kernel, RankTwoInverseUpdateFollowsTheWoodburyIdentity)
+{
+    // A' = A + U C U' with U = [p m]; G' = G - G U (C^-1 + U' G U)^-1 U' G,
+    // i.e. the update with y = G U and S = -(C^-1 + U' G U).
+    Matrix a = {{4, 1, 0.5}, {1, 3, 0.2}, {0.5, 0.2, 2}};
+    const std::vector<double> p = {1, 0, -1}, m = {0, 1, 1};
+    const double c[2][2] = {{0.3, 0.1}, {0.1, -0.2}};
+    Matrix g = a;
+    ASSERT_EQ(gaussJordanInverse(3, g), 0);
+    std::vector<double> y0(3, 0.0), y1(3, 0.0);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            y0[i] += g[i][j] * p[j];
+            y1[i] += g[i][j] * m[j];
+        }
+    const double det = c[0][0] * c[1][1] - c[0][1] * c[1][0];
+    double core[2][2] = {{c[1][1] / det, -c[0][1] / det}, {-c[1][0] / det, c[0][0] / det}};
+    core[0][0] += p[0] * y0[0] + p[1] * y0[1] + p[2] * y0[2];
+    core[0][1] += p[0] * y1[0] + p[1] * y1[1] + p[2] * y1[2];
+    core[1][0] += m[0] * y0[0] + m[1] * y0[1] + m[2] * y0[2];
+    core[1][1] += m[0] * y1[0] + m[1] * y1[1] + m[2] * y1[2];
+    const double cd = core[0][0] * core[1][1] - core[0][1] * core[1][0];
+    const double sInv[2][2] = {{-core[1][1] / cd, core[0][1] / cd}, {core[1][0] / cd, -core[0][0] / cd}};
+    rankTwoInverseUpdate(3, y0, y1, sInv, g);
+    Matrix updated = a;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            updated[i][j] += p[i] * (c[0][0] * p[j] + c[0][1] * m[j]) + m[i] * (c[1][0] * p[j] + c[1][1] * m[j]);
+    ASSERT_EQ(gaussJordanInverse(3, updated), 0);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(g[i][j], updated[i][j], 1e-12);
+}

@@ -140,7 +140,7 @@ int main(int argc, char **argv)
         return 1;
     }
     const std::string log = std::string(dir) + "/design.log";
-    std::printf("v k r latinized E bound gap seconds-to-final-E total-seconds\n");
+    std::printf("# v k r latinized E bound gap seconds-to-final-E total-seconds\n");
     double worst2 = 0, sum3 = 0;
     int n3 = 0, failed = 0;
     for (const Case &c : kTable) {

@@ -118,7 +118,7 @@ TEST(AlphaGenerator, ZeroStageTimeStillStoresTheStart)
 
 TEST(AlphaGenerator, OptimumStopsTheSearchWithItsMessage)
 {
-    FakeClock clock(0);  // time never passes: only the optimum can end the run
+    FakeClock clock(20000);  // the optimum ends the run long before its minute
     const Made m = runAlpha(alphaRecord(25, 5, 2, false, 1.0), clock);
     ASSERT_EQ(m.result, 1);
     EXPECT_EQ(m.message, "Optimum found\n");
@@ -130,7 +130,8 @@ TEST(AlphaGenerator, LongColumnGroupsAndContiguousColumnsAreLatinizedPerGroup)
     struct Case {
         int v, k, c;
         std::vector<int> groups;
-    } cases[] = {{24, 4, 1, {2, 2}}, {24, 4, 1, {3, 1}}, {24, 4, 2, {3}}, {48, 6, 2, {2, 3}}, {20, 4, 1, {4, 3}}};
+    } cases[] = {{24, 4, 1, {2, 2}}, {24, 4, 1, {3, 1}}, {24, 4, 2, {3}}, {48, 6, 2, {2, 3}}, {20, 4, 1, {4, 3}},
+                 {20, 4, 1, {7}},   {12, 4, 1, {4}},    {30, 5, 1, {9}},   {24, 4, 2, {5, 2}}};
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << "v=" << c.v << " k=" << c.k << " c=" << c.c << " groups=" << c.groups.size());
         int r = 0;

@@ -341,8 +341,8 @@ int runStages(RunContext &ctx, const TDesignStruct &record, TDesign design, TDes
         ctx.message = kNoDesign;
         return 0;
     }
-    if (results)
-        *results = ctx.results;
+    // The listing recomputes some results (cut design, concurrences); the
+    // caller gets them once the hand-over has succeeded, never half a call.
     Report report(ctx, record, design);
     report.run();
     if (results)

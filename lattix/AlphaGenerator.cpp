@@ -333,8 +333,9 @@ bool AlphaGenerator::evaluateMove(const Move &m, double &h)
     return true;
 }
 
-void AlphaGenerator::acceptUpdate()
+void AlphaGenerator::acceptUpdate(double h)
 {
+    h_ = h;
     for (size_t fi = 0; fi < freqs_.size(); ++fi) {
         const FrequencyWork &w = work_[fi];
         if (!w.changed)
@@ -361,9 +362,16 @@ void AlphaGenerator::acceptUpdate()
     }
     if (++acceptedSinceRefresh_ >= kRefreshEvery) {
         // Keep rounding from piling up over long searches.
-        double h = 0;
-        if (evaluateAll(h))
-            h_ = h;
+        auto kept = inverse_;
+        auto keptTraces = trace_;
+        double exact = 0;
+        if (evaluateAll(exact)) {
+            h_ = exact;
+        } else {
+            inverse_ = std::move(kept);
+            trace_ = std::move(keptTraces);
+            acceptedSinceRefresh_ = 0;
+        }
     }
 }
 
@@ -429,11 +437,8 @@ double AlphaGenerator::descend(double h)
                 const double gain = h - hn;
                 largestGain_ = std::max(largestGain_, gain);
                 smallestGain_ = std::min(smallestGain_, gain);
-                acceptUpdate();
-                h = hn;
-                if (acceptedSinceRefresh_ == 0)
-                    h = h_;  // just re-evaluated exactly
-                h_ = h;
+                acceptUpdate(hn);
+                h = h_;
                 afterAccept(mv);
                 recordIfBetter(efficiency(h));
                 kept = true;
@@ -641,9 +646,7 @@ void AlphaGenerator::anneal(double h, double t0, double delta)
                     if (reject) {
                         undoMove(mv);
                     } else {
-                        acceptUpdate();
-                        if (acceptedSinceRefresh_ != 0)
-                            h_ = hn;
+                        acceptUpdate(hn);
                         changed = true;
                         afterAccept(mv);
                         if (h_ < bestH - kTolerance) {

@@ -38,7 +38,8 @@ private:
     void randomAlphaArray();
     bool evaluateAll(double &h);
     bool evaluateMove(const Move &m, double &h);
-    void acceptUpdate();
+    // Takes the move's stored-inverse updates and its objective h.
+    void acceptUpdate(double h);
     double descend(double h);
     void anneal(double h, double t0, double delta);
     Move nextMove(bool sweep);

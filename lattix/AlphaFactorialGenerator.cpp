@@ -108,20 +108,15 @@ void AlphaFactorialGenerator::run()
     settings_.passLength = kernel::passLength(N, 0.1);
     settings_.descentCap = std::min<long long>(N, 10000);
     settings_.probability = 1e-9;
-    // A start whose effects cannot all be estimated is changed at random
-    // (bounded by the clock and a cap inside the search's start).
-    Running = 1;
-    for (int tries = 0; tries < 200 + 20 * v_; ++tries) {
-        if (inv_.init(layout_) && factorialObjective(inv_.projG) < 1e300)
-            break;
-        const int j = ctx_.rng.below(k_), i = ctx_.rng.below(r_);
-        array_[j][i] = ctx_.rng.below(s_);
-        place(i, j);
-        if (!updateRunning())
-            break;
-    }
     Running = 1;
     search();
+}
+
+void AlphaFactorialGenerator::repairStart()
+{
+    const int j = ctx_.rng.below(k_), i = ctx_.rng.below(r_);
+    array_[j][i] = ctx_.rng.below(s_);
+    place(i, j);
 }
 
 void AlphaFactorialGenerator::resetCursor(bool)

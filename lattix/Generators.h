@@ -134,6 +134,9 @@ public:
     void accept() override;
     void reject() override;
 
+protected:
+    void repairStart() override;
+
 private:
     bool choose(bool systematic);
     std::vector<std::pair<int, int>> pending_;
@@ -200,6 +203,9 @@ public:
 
     // Empty when the factor levels can be split over s blocks and k plots.
     static std::string checkRecord(const TDesignStruct &p);
+
+protected:
+    void repairStart() override;
 
 private:
     void place(int rep, int pos);

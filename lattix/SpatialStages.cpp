@@ -196,7 +196,7 @@ void SpatialRowColumnStage::run()
     settings_.systematic = static_cast<long long>(r) * (static_cast<long long>(k) * (k - 1) + s * (s - 1)) / 2;
     settings_.passLength = kernel::passLength(settings_.systematic, 1 - 0.8);
     settings_.descentCap = std::min<long long>(settings_.systematic, 10000);
-    moveGroups_.assign(1, {0, 1});  // not used: candidates are whole rows or columns
+    moveGroups_.clear();  // candidates are whole rows or columns, never single plots
     search();
 }
 
@@ -309,6 +309,13 @@ bool SpatialRowColumnStage::propose(bool systematic, double &value)
 }
 
 void SpatialRowColumnStage::accept() { applied_ = false; }
+
+void SpatialRowColumnStage::repairStart()
+{
+    if (choose(false))
+        for (auto [x1, x2] : pending_)
+            std::swap(layout_.treat[x1], layout_.treat[x2]);
+}
 
 void SpatialRowColumnStage::reject()
 {

@@ -211,12 +211,16 @@ bool SwapSearch::connectStart(int perTry)
             ctx_.message = "The start design could not be connected; no design made\n";
             return false;
         }
-        for (int i = 0; i < perTry; ++i) {
-            int p1 = 0, p2 = 0;
-            if (pickRandom(p1, p2))
-                swapPlots(p1, p2);
-        }
+        for (int i = 0; i < perTry; ++i)
+            repairStart();
     }
+}
+
+void SwapSearch::repairStart()
+{
+    int p1 = 0, p2 = 0;
+    if (pickRandom(p1, p2))
+        swapPlots(p1, p2);
 }
 
 bool SwapSearch::search()

@@ -32,6 +32,8 @@ protected:
     // Random exchanges until the inverse exists, within the stage clock and
     // a cap; false (with a message) when it never does.
     bool connectStart(int perTry = 1);
+    // One random change of a start that cannot be inverted yet.
+    virtual void repairStart();
     bool pickRandom(int &p1, int &p2);
     bool allowed(int p1, int p2) const;
     void swapPlots(int p1, int p2);  // unconditional, keeps every table in step

@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <map>
+#include <set>
+#include <cstring>
 #include <sstream>
 
 using namespace lattix;
@@ -491,4 +493,117 @@ TEST(Generators, SpatialWeightsRowsSumToOne)
             EXPECT_NEAR(s, 1.0, 1e-12) << type;
         }
     }
+}
+
+TEST(Generators, SecondStageKeepsTheFirstStageBlocksAsColumns)
+{
+    TempDir dir;
+    for (int method : {OTHER, CYCLIC}) {
+        SCOPED_TRACE(method);
+        TDesignStruct block = combination(BLOCK, 0, method, 0, 0, 0, 0);
+        block.NumberTreatments = 12, block.BlockSize = 4, block.BlocksPerReplicate = 9, block.Replications = 3;
+        TDesignStruct rc = block;
+        rc.DesignType = ROWCOL;
+        rc.TwoStage = 1;
+        // The same seed and clock replay the first stage exactly.
+        const Outcome first = run(block, dir), second = run(rc, dir);
+        ASSERT_EQ(first.result, 1) << first.message;
+        ASSERT_EQ(second.result, 1) << second.message;
+        for (int col = 0; col < 9; ++col) {
+            std::multiset<int> a, b;
+            for (int row = 0; row < 4; ++row) {
+                a.insert(first.design[0][row][col]);
+                b.insert(second.design[0][row][col]);
+            }
+            EXPECT_EQ(a, b) << "column " << col;
+        }
+        EXPECT_NEAR(second.results.Efficiency[1], first.results.Efficiency[0], 1e-9);
+    }
+}
+
+TEST(Generators, PaddedBlocksHoldTwoNeighbouringSizesAndEmptyCells)
+{
+    TempDir dir;
+    TDesignStruct p = combination(BLOCK, 1, OTHER, 0, 0, 0, 0);
+    p.NumberTreatments = 10, p.BlockSize = 4, p.BlocksPerReplicate = 3, p.Replicates = 3;
+    p.LongColumnGroupSizes[0] = 3;
+    const Outcome o = run(p, dir);
+    ASSERT_EQ(o.result, 1) << o.message;
+    const int expected[3][3] = {{3, 3, 4}, {4, 3, 3}, {3, 4, 3}};
+    for (int i = 0; i < 3; ++i) {
+        std::set<int> seen;
+        for (int j = 0; j < 3; ++j) {
+            int filled = 0;
+            for (int q = 0; q < 4; ++q)
+                if (o.design[i][q][j] >= 0) {
+                    ++filled;
+                    seen.insert(o.design[i][q][j]);
+                }
+            EXPECT_EQ(filled, expected[i][j]) << "replicate " << i << " block " << j;
+        }
+        EXPECT_EQ(seen.size(), 10u) << "every treatment once in replicate " << i;
+    }
+}
+
+TEST(Generators, LatinizedSearchesStoreOnlyBalancedLongColumns)
+{
+    TempDir dir;
+    for (int type : {BLOCK, ROWCOL}) {
+        SCOPED_TRACE(type);
+        TDesignStruct p = combination(type, 1, OTHER, 0, 0, 0, 0);
+        p.NumberTreatments = 20, p.BlockSize = 4, p.BlocksPerReplicate = 5, p.Replicates = 3;
+        p.LongColumnGroupSizes[0] = 3;
+        p.Contiguous_by_columns = 1;
+        const Outcome o = run(p, dir, 2000);
+        ASSERT_EQ(o.result, 1) << o.message;
+        for (int col = 0; col < 5; ++col) {
+            std::set<int> seen;
+            int plots = 0;
+            for (int i = 0; i < 3; ++i)
+                for (int q = 0; q < 4; ++q, ++plots)
+                    seen.insert(o.design[i][q][col]);
+            EXPECT_EQ(static_cast<int>(seen.size()), plots) << "long column " << col;
+        }
+    }
+}
+
+TEST(Generators, ASeedReproducesEveryGenerator)
+{
+    TempDir dir;
+    const TDesignStruct records[] = {
+        combination(BLOCK, 1, OTHER, 0, 0, 0, 0), combination(BLOCK, 0, OTHER, 0, 0, 0, 0),
+        combination(BLOCK, 0, CYCLIC, 0, 0, 0, 0), combination(ROWCOL, 1, OTHER, 0, 0, 1, 2),
+        combination(ROWCOL, 0, OTHER, 1, 1, 0, 0), combination(BLOCK, 1, ALPHA, 0, 1, 0, 0),
+    };
+    for (const TDesignStruct &p : records) {
+        const Outcome a = run(p, dir), b = run(p, dir);
+        ASSERT_EQ(a.result, 1) << a.message;
+        EXPECT_EQ(a.design, b.design);
+        EXPECT_EQ(std::memcmp(&a.results, &b.results, sizeof a.results), 0);
+    }
+}
+
+TEST(Generators, CyclicDesignsDevelopTheirInitialBlocks)
+{
+    TempDir dir;
+    TDesignStruct p = combination(BLOCK, 0, CYCLIC, 0, 0, 0, 0);
+    p.NumberTreatments = 13, p.BlockSize = 4, p.Replications = 4, p.BlocksPerReplicate = 13;
+    const Outcome o = run(p, dir);
+    ASSERT_EQ(o.result, 1) << o.message;
+    std::set<std::set<int>> blocks;
+    for (int j = 0; j < 13; ++j) {
+        std::set<int> b;
+        for (int q = 0; q < 4; ++q)
+            b.insert(o.design[0][q][j]);
+        blocks.insert(b);
+    }
+    for (const auto &b : blocks) {
+        std::set<int> next;
+        for (int t : b)
+            next.insert((t + 1) % 13);
+        EXPECT_TRUE(blocks.count(next)) << "a block developed by one is a block";
+    }
+    // (13, 4, 1) is a difference set: the design is balanced and optimal.
+    EXPECT_NEAR(o.results.Efficiency[0], 13.0 * 3 / (4 * 12), 1e-9);
+    EXPECT_EQ(o.message, kOptimumFound);
 }

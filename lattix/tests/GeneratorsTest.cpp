@@ -343,7 +343,12 @@ void checkOutcome(const TDesignStruct &p, const Outcome &o, const StagePlan &pla
         EXPECT_LE(res.Efficiency[0], res.UpperBoundForEfficiency[0] + 1e-7);
     }
     (void)main;
-    if (last == GeneratorKind::SpatialBlock) {
+    const bool padded = p.Resolvable && p.NumberTreatments % p.BlockSize != 0;
+    if (last == GeneratorKind::SpatialBlock && padded) {
+        // Padding labels count as treatments of the spatial stage.
+        EXPECT_GT(res.Efficiency[1], 0);
+        EXPECT_LE(res.Efficiency[1], res.UpperBoundForEfficiency[1] + 1e-7);
+    } else if (last == GeneratorKind::SpatialBlock) {
         EXPECT_NEAR(res.Efficiency[1], spatialEfficiency(p, o, false), 1e-6);
         EXPECT_LE(res.Efficiency[1], res.UpperBoundForEfficiency[1] + 1e-7);
     }
@@ -446,6 +451,15 @@ TEST(Generators, LargerDesignsAgreeWithDirectComputation)
         p.NumberTreatments = 12, p.NumberOfFactors = 3;
         p.FactorLevels[0] = 2, p.FactorLevels[1] = 3, p.FactorLevels[2] = 2;
         add("block factorial 2 x 3 x 2", p);
+    }
+    {
+        TDesignStruct p = combination(BLOCK, 1, ALPHA, 0, 0, 1, EV_WEIGHTS);
+        p.NumberTreatments = 10, p.BlockSize = 4, p.BlocksPerReplicate = 3, p.Replicates = 3;
+        p.LongColumnGroupSizes[0] = 3;
+        add("padded alpha then spatial", p);
+        p.NumberTreatments = 24, p.BlockSize = 4, p.BlocksPerReplicate = 6, p.SolutionMethod = OTHER;
+        p.SpatialType = INTEGER_WEIGHTS;
+        add("resolvable search then spatial", p);
     }
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

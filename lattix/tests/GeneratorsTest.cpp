@@ -621,3 +621,59 @@ TEST(Generators, CyclicDesignsDevelopTheirInitialBlocks)
     EXPECT_NEAR(o.results.Efficiency[0], 13.0 * 3 / (4 * 12), 1e-9);
     EXPECT_EQ(o.message, kOptimumFound);
 }
+
+TEST(Generators, LatinizedNestedAndGroupedVariantsAgreeOrSayWhy)
+{
+    TempDir dir;
+    std::vector<std::pair<std::string, TDesignStruct>> cases;
+    {
+        TDesignStruct p = combination(ROWCOL, 1, OTHER, 0, 0, 0, 0);
+        p.NumberTreatments = 20, p.BlockSize = 4, p.BlocksPerReplicate = 5, p.Replicates = 3;
+        p.Contiguous_by_rows = 1, p.Contiguous_by_columns = 1;
+        p.NumberOfLongColumnGroups = 2, p.LongColumnGroupSizes[0] = 2, p.LongColumnGroupSizes[1] = 1;
+        cases.push_back({"row-column Latinized both ways, two long column groups", p});
+        p.Contiguous_by_rows = 0;
+        p.Contiguous_by_columns = 1, p.NumberOfContiguousColumns = 2;
+        cases.push_back({"row-column Latinized by column pairs", p});
+        p.Spatial = 1, p.SpatialType = LV_WEIGHTS;
+        cases.push_back({"row-column Latinized then spatial", p});
+        p.Spatial = 0;
+        p.Nested = 1, p.NumberOfNestedGroups = 2, p.NestedGroupSizes[0] = 8, p.NestedGroupSizes[1] = 12;
+        cases.push_back({"row-column Latinized and nested", p});
+    }
+    {
+        TDesignStruct p = combination(BLOCK, 1, OTHER, 0, 0, 0, 0);
+        p.NumberTreatments = 24, p.BlockSize = 4, p.BlocksPerReplicate = 6, p.Replicates = 4;
+        p.Contiguous_by_columns = 1, p.NumberOfContiguousColumns = 2;
+        p.NumberOfLongColumnGroups = 2, p.LongColumnGroupSizes[0] = 2, p.LongColumnGroupSizes[1] = 2;
+        cases.push_back({"resolvable search, column pairs, two groups", p});
+        p.NumberTreatments = 22;
+        p.Nested = 1, p.NumberOfNestedGroups = 2, p.NestedGroupSizes[0] = 11, p.NestedGroupSizes[1] = 11;
+        cases.push_back({"padded, Latinized and nested", p});
+    }
+    {
+        TDesignStruct p = combination(BLOCK, 1, OTHER, 0, 1, 0, 0);
+        p.Replicates = 3, p.LongColumnGroupSizes[0] = 3;
+        p.Contiguous_by_columns = 1;
+        cases.push_back({"resolvable factorial Latinized", p});
+        p.DesignType = ROWCOL, p.SolutionMethod = ALPHA, p.TwoStage = 1, p.Contiguous_by_columns = 0;
+        cases.push_back({"alpha factorial then row-column factorial", p});
+        p.SolutionMethod = OTHER;
+        cases.push_back({"resolvable factorial then row-column factorial", p});
+    }
+    int made = 0;
+    for (const auto &[name, p] : cases) {
+        SCOPED_TRACE(name);
+        const StagePlan plan = planStages(p);
+        ASSERT_GT(plan.count, 0);
+        const Outcome o = run(p, dir, 2000);
+        made += o.result;
+        if (o.result == 0) {
+            // Only a Latinization that was never reached may leave no design.
+            EXPECT_NE(o.message.find("long columns"), std::string::npos) << "[" << o.message << "]";
+            continue;
+        }
+        checkOutcome(p, o, plan);
+    }
+    EXPECT_EQ(made, static_cast<int>(cases.size()));
+}

@@ -45,7 +45,7 @@ void GeneralBlockGenerator::store()
 
 void GeneralBlockGenerator::record(double)
 {
-    const double e = inv_.efficiencyOf(inv_.trace);
+    const double e = currentEfficiency();
     if (!(e > bestEfficiency_ + kTolerance))
         return;
     bestEfficiency_ = e;
@@ -127,6 +127,65 @@ void ResolvableBlockGenerator::addLatinColumns(int v, int k, int s, int r, doubl
     counts_.back().init(layout_, cells, v);
 }
 
+void ResolvableBlockGenerator::buildDual(const DesignArray &d)
+{
+    const int v = v_, r = r_, s = s_, k = k_;
+    const int n = v * r;
+    layout_.v = r * s;
+    layout_.R = k;
+    layout_.extraJ = 0;
+    layout_.resize(n);
+    place_.assign(n, 0);
+    moveGroups_.assign(r, {});
+    blockOf_.clear();
+    for (int i = 0; i < r; ++i)
+        for (int j = 0; j < s; ++j)
+            for (int p = 0; p < k; ++p) {
+                const int t = d.at(i, p, j);
+                layout_.treat[i * v + t] = i * s + j;
+                place_[i * v + t] = p;
+            }
+    for (int t = 0; t < v; ++t)
+        for (int i = 0; i < r; ++i) {
+            const int x = i * v + t;
+            layout_.self[x] = {1.0 / r, 0.0};
+            for (int u = 0; u < i; ++u)
+                layout_.link(x, u * v + t, 1.0 / r);
+            moveGroups_[i].push_back(x);
+        }
+}
+
+void ResolvableBlockGenerator::exchanged(int p1, int p2)
+{
+    if (dual_)
+        std::swap(place_[p1], place_[p2]);
+}
+
+double ResolvableBlockGenerator::currentEfficiency() const
+{
+    if (!dual_)
+        return inv_.efficiencyOf(inv_.trace);
+    const double b = layout_.v;
+    const double a = k_ * (inv_.trace - 1.0 / b);
+    const double den = (v_ - b) + a;
+    return den > kTolerance ? (v_ - 1.0) / den : 0.0;
+}
+
+void ResolvableBlockGenerator::store()
+{
+    if (!dual_) {
+        GeneralBlockGenerator::store();
+        return;
+    }
+    if (!Running)
+        return;
+    DesignStored = 1;
+    for (int x = 0; x < layout_.plots(); ++x) {
+        const int i = x / v_, t = x % v_;
+        ctx_.design.at(i, place_[x], layout_.treat[x] - i * s_) = t;
+    }
+}
+
 void ResolvableBlockGenerator::run()
 {
     TDesignStruct &p = Parameters;
@@ -134,18 +193,53 @@ void ResolvableBlockGenerator::run()
     optimumText_ = "Optimum found\n";
     ctx_.concurrenceRows = concurrenceTableLength(p);
     const int v = p.NumberTreatments, k = p.BlockSize, s = p.BlocksPerReplicate, r = p.Replicates;
-    buildLayout(v, r, k, s, r, true);
+    v_ = v;
+    k_ = k;
+    s_ = s;
+    r_ = r;
+    dual_ = true;
     DesignArray d(r, k, s);
     kernel::randomReplicateFill(ctx_.rng, v, k, s, r, d);
-    for (int x = 0; x < layout_.plots(); ++x)
-        layout_.treat[x] = d.at(cells_.rep[x], cells_.pos[x], cells_.block[x]);
-    if (p.Contiguous_by_columns)
-        addLatinColumns(v, k, s, r, ctx_.tuning.latinColumnWeight);
+    buildDual(d);
+    if (p.Contiguous_by_columns) {
+        const int tc = p.NumberOfContiguousColumns, tg = (s - 1) / tc + 1;
+        const kernel::ReplicateGroups rg =
+            kernel::replicateGroups(r, p.LongColumnGroupSizes, p.NumberOfLongColumnGroups);
+        CountTable t;
+        t.weight = ctx_.tuning.latinColumnWeight;
+        t.latin = true;
+        t.dual = true;
+        t.classOfPlot.resize(layout_.plots());
+        for (int x = 0; x < layout_.plots(); ++x)
+            t.classOfPlot[x] = x % v;
+        t.cellOfValue.resize(static_cast<size_t>(r) * s);
+        for (int i = 0; i < r; ++i)
+            for (int j = 0; j < s; ++j)
+                t.cellOfValue[i * s + j] = rg.group[i] * tg + j / tc;
+        std::vector<int> sizes(p.LongColumnGroupSizes, p.LongColumnGroupSizes + p.NumberOfLongColumnGroups);
+        t.minimum = kernel::latinMinimum(v, k, s, tc, sizes);
+        counts_.push_back(std::move(t));
+        counts_.back().init(layout_, p.NumberOfLongColumnGroups * tg, v);
+    }
     if (p.Nested) {
-        counts_.push_back(nestedTable(p, layout_.plots(), blockOf_, ctx_.tuning.nestedWeight));
+        const std::vector<int> group =
+            kernel::nestedGroupOfTreatments(v, p.NestedGroupSizes, p.NumberOfNestedGroups);
+        CountTable t;
+        t.weight = ctx_.tuning.nestedWeight;
+        t.dual = true;
+        t.classOfPlot.resize(layout_.plots());
+        for (int x = 0; x < layout_.plots(); ++x)
+            t.classOfPlot[x] = group[x % v];
+        t.cellOfValue.resize(static_cast<size_t>(r) * s);
+        for (int x = 0; x < r * s; ++x)
+            t.cellOfValue[x] = x;
+        counts_.push_back(std::move(t));
         counts_.back().init(layout_, r * s, p.NumberOfNestedGroups);
     }
-    settings_ = pairSettings(layout_.plots(), r);
+    // Pairs of plots in different blocks of one replicate.
+    settings_.systematic = static_cast<long long>(r) * (k * s) * (k * s - 1) / 2;
+    settings_.passLength = kernel::passLength(settings_.systematic, 0.2);
+    settings_.descentCap = std::min<long long>(settings_.systematic, 10000);
     bound_ = bounds::upperBound(v, k, r, true, p.Contiguous_by_columns != 0, p.Contiguous_by_rows != 0, true,
                                 p.NumberOfContiguousColumns, p.NumberOfLongColumnGroups, false);
     ctx_.results.UpperBoundForEfficiency[0] = bound_;

@@ -283,9 +283,13 @@ void ConcurrenceTracker::accept(const PlotLayout &layout, int p1, int p2)
 void CountTable::init(const PlotLayout &layout, int cells, int classes)
 {
     count = intMatrix(cells, classes);
-    for (int p = 0; p < layout.plots(); ++p)
-        if (cellOfPlot[p] >= 0 && layout.treat[p] >= 0)
-            ++count[cellOfPlot[p]][classOfTreat[layout.treat[p]]];
+    for (int p = 0; p < layout.plots(); ++p) {
+        if (layout.treat[p] < 0)
+            continue;
+        const int c = cellOf(layout, p);
+        if (c >= 0)
+            ++count[c][classOf(layout, p)];
+    }
     measure = 0;
     for (auto &row : count)
         for (int n : row)
@@ -294,10 +298,10 @@ void CountTable::init(const PlotLayout &layout, int cells, int classes)
 
 double CountTable::gain(const PlotLayout &layout, int p1, int p2) const
 {
-    const int c1 = cellOfPlot[p1], c2 = cellOfPlot[p2];
+    const int c1 = cellOf(layout, p1), c2 = cellOf(layout, p2);
     if (c1 < 0 || c2 < 0 || c1 == c2)
         return 0;
-    const int x1 = classOfTreat[layout.treat[p1]], x2 = classOfTreat[layout.treat[p2]];
+    const int x1 = classOf(layout, p1), x2 = classOf(layout, p2);
     if (x1 == x2)
         return 0;
     return 2.0 * (count[c2][x1] + count[c1][x2] - count[c2][x2] - count[c1][x1] + 2);
@@ -305,12 +309,12 @@ double CountTable::gain(const PlotLayout &layout, int p1, int p2) const
 
 void CountTable::apply(const PlotLayout &layout, int p1, int p2)
 {
-    // Called before the layout's treatments are exchanged.
+    // Called before the layout's values are exchanged.
     const double g = gain(layout, p1, p2);
-    const int c1 = cellOfPlot[p1], c2 = cellOfPlot[p2];
+    const int c1 = cellOf(layout, p1), c2 = cellOf(layout, p2);
     if (c1 < 0 || c2 < 0 || c1 == c2)
         return;
-    const int x1 = classOfTreat[layout.treat[p1]], x2 = classOfTreat[layout.treat[p2]];
+    const int x1 = classOf(layout, p1), x2 = classOf(layout, p2);
     if (x1 == x2)
         return;
     --count[c1][x1];

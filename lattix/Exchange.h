@@ -109,8 +109,21 @@ struct CountTable {
     double minimum = 0;
     std::vector<int> cellOfPlot;   // -1: not counted
     std::vector<int> classOfTreat;
+    // Dual form (a layout of blocks over treatment cells): the plot fixes
+    // the class and the value it holds fixes the cell.
+    bool dual = false;
+    std::vector<int> classOfPlot, cellOfValue;
     IntMatrix count;  // [cell][class]
     double measure = 0;
+
+    int cellOf(const PlotLayout &layout, int p) const
+    {
+        return dual ? cellOfValue[layout.treat[p]] : cellOfPlot[p];
+    }
+    int classOf(const PlotLayout &layout, int p) const
+    {
+        return dual ? classOfPlot[p] : classOfTreat[layout.treat[p]];
+    }
 
     void init(const PlotLayout &layout, int cells, int classes);
     double gain(const PlotLayout &layout, int p1, int p2) const;

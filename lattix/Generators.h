@@ -25,7 +25,8 @@ public:
 
 protected:
     void buildLayout(int v, int R, int k, int s, int reps, bool perReplicate);
-    void store();
+    virtual void store();
+    virtual double currentEfficiency() const { return inv_.efficiencyOf(inv_.trace); }
     LayoutCells cells_;
     double bound_ = 1.0, bestEfficiency_ = 0.0;
     const char *optimumText_ = kOptimumFound;
@@ -40,6 +41,17 @@ public:
 
 protected:
     void addLatinColumns(int v, int k, int s, int r, double weight);
+    // The search runs on the dual: blocks are the units of the information
+    // matrix (order r s instead of v), a plot is a (treatment, replicate)
+    // cell holding its block, and an exchange swaps the blocks of two
+    // treatments of one replicate.
+    void buildDual(const DesignArray &d);
+    void store() override;
+    double currentEfficiency() const override;
+    void exchanged(int p1, int p2) override;
+    bool dual_ = false;
+    int v_ = 0, s_ = 0, k_ = 0, r_ = 0;
+    std::vector<int> place_;  // plot position of each (treatment, replicate) cell
 };
 
 // Resolvable block designs whose treatments do not fill the blocks: blocks

@@ -141,6 +141,7 @@ void SwapSearch::accept()
     for (auto &t : counts_)
         t.apply(layout_, p1_, p2_);
     std::swap(layout_.treat[p1_], layout_.treat[p2_]);
+    exchanged(p1_, p2_);
 }
 
 void SwapSearch::swapPlots(int p1, int p2)
@@ -148,6 +149,7 @@ void SwapSearch::swapPlots(int p1, int p2)
     for (auto &t : counts_)
         t.apply(layout_, p1, p2);
     std::swap(layout_.treat[p1], layout_.treat[p2]);
+    exchanged(p1, p2);
 }
 
 bool SwapSearch::recordable() const

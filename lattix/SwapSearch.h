@@ -37,6 +37,8 @@ protected:
     bool pickRandom(int &p1, int &p2);
     bool allowed(int p1, int p2) const;
     void swapPlots(int p1, int p2);  // unconditional, keeps every table in step
+    // Told of every exchange made, after the layout changed.
+    virtual void exchanged(int, int) {}
 
     // Factorial effects: labels, weights, projectors and main-effect bounds.
     // `mainBound(levels, replication)` gives the bound of one main effect.

@@ -40,8 +40,8 @@ std::string AlphaFactorialGenerator::checkRecord(const TDesignStruct &p)
 {
     if (p.NumberTreatments % p.BlockSize != 0)
         return "An alpha factorial design needs the treatments to fill the blocks\n";
-    if (p.Contiguous_by_columns || p.Contiguous_by_rows)
-        return "Latinized alpha factorial designs are not available; use the general search (Other)\n";
+    if (p.Contiguous_by_rows)
+        return "An alpha factorial design cannot be Latinized by rows\n";
     std::vector<int> g, m;
     if (!splitLevels(p, g, m))
         return "The factor levels cannot be split over the blocks and plots of an alpha factorial design\n";
@@ -99,6 +99,14 @@ void AlphaFactorialGenerator::run()
     for (int i = 0; i < r_; ++i)
         for (int j = 0; j < k_; ++j)
             place(i, j);
+    if (p.Contiguous_by_columns) {
+        // Latinized by long columns: the balance is a penalty of the search
+        // and a condition for recording, so a recorded design is balanced
+        // whatever the factor order.
+        addLatinColumns(v_, k_, s_, r_, ctx_.tuning.latinColumnWeight);
+        cellCount_.push_back(static_cast<int>(counts_.back().count.size()));
+        classCount_.push_back(v_);
+    }
     setUpFactorial([&](int L) {
         return bounds::upperBound(L, k_, static_cast<int>(static_cast<long long>(v_) * r_ / L), false, false, false,
                                   true, 1, 1, true);
@@ -117,6 +125,21 @@ void AlphaFactorialGenerator::repairStart()
     const int j = ctx_.rng.below(k_), i = ctx_.rng.below(r_);
     array_[j][i] = ctx_.rng.below(s_);
     place(i, j);
+    recount();
+}
+
+void AlphaFactorialGenerator::recount()
+{
+    for (size_t c = 0; c < counts_.size(); ++c)
+        counts_[c].init(layout_, cellCount_[c], classCount_[c]);
+}
+
+double AlphaFactorialGenerator::penalties() const
+{
+    double c = 0;
+    for (const auto &t : counts_)
+        c += t.weight * t.measure;
+    return c;
 }
 
 void AlphaFactorialGenerator::resetCursor(bool)
@@ -155,10 +178,14 @@ bool AlphaFactorialGenerator::propose(bool systematic, double &value)
     array_[mj_][mi_] = newValue;
     place(mi_, mj_);
     moved_ = true;
+    recount();
     if (!inv_.init(layout_))
         return false;
     value = factorialObjective(inv_.projG);
-    return value < 1e300;
+    if (!(value < 1e300))
+        return false;
+    value += penalties();
+    return true;
 }
 
 void AlphaFactorialGenerator::accept() { moved_ = false; }
@@ -169,6 +196,7 @@ void AlphaFactorialGenerator::reject()
         return;
     array_[mj_][mi_] = old_;
     place(mi_, mj_);
+    recount();
     inv_.G = savedG_;
     inv_.projG = savedProjG_;
     inv_.trace = savedTrace_;

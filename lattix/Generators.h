@@ -202,16 +202,15 @@ private:
 // Resolvable factorial block designs by the alpha method: a generating
 // array over the split factor levels; every block holds one treatment of
 // each within-block level combination.
-class AlphaFactorialGenerator : public GeneralBlockGenerator {
+class AlphaFactorialGenerator : public ResolvableBlockGenerator {
 public:
-    using GeneralBlockGenerator::GeneralBlockGenerator;
+    using ResolvableBlockGenerator::ResolvableBlockGenerator;
     void run() override;
     void record(double objective) override;
     void resetCursor(bool descent) override;
     bool propose(bool systematic, double &objective) override;
     void accept() override;
     void reject() override;
-    bool recordable() const override { return true; }
 
     // Empty when the factor levels can be split over s blocks and k plots.
     static std::string checkRecord(const TDesignStruct &p);
@@ -221,6 +220,9 @@ protected:
 
 private:
     void place(int rep, int pos);
+    void recount();
+    double penalties() const;
+    std::vector<int> cellCount_, classCount_;
     std::vector<int> g_, m_, L_;
     int v_ = 0, k_ = 0, s_ = 0, r_ = 0, F_ = 0;
     std::vector<std::vector<int>> array_;  // [position][replicate] group element

@@ -562,12 +562,14 @@ TEST(Generators, PaddedBlocksHoldTwoNeighbouringSizesAndEmptyCells)
 TEST(Generators, LatinizedSearchesStoreOnlyBalancedLongColumns)
 {
     TempDir dir;
-    for (int type : {BLOCK, ROWCOL}) {
-        SCOPED_TRACE(type);
-        TDesignStruct p = combination(type, 1, OTHER, 0, 0, 0, 0);
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(kind);
+        TDesignStruct p = combination(kind == 1 ? ROWCOL : BLOCK, 1, kind == 2 ? ALPHA : OTHER, 0, kind == 2, 0, 0);
         p.NumberTreatments = 20, p.BlockSize = 4, p.BlocksPerReplicate = 5, p.Replicates = 3;
         p.LongColumnGroupSizes[0] = 3;
         p.Contiguous_by_columns = 1;
+        if (kind == 2)
+            p.FactorLevels[0] = 4, p.FactorLevels[1] = 5;
         const Outcome o = run(p, dir, 2000);
         ASSERT_EQ(o.result, 1) << o.message;
         for (int col = 0; col < 5; ++col) {
@@ -656,6 +658,9 @@ TEST(Generators, LatinizedNestedAndGroupedVariantsAgreeOrSayWhy)
         p.Replicates = 3, p.LongColumnGroupSizes[0] = 3;
         p.Contiguous_by_columns = 1;
         cases.push_back({"resolvable factorial Latinized", p});
+        p.SolutionMethod = ALPHA;
+        cases.push_back({"alpha factorial Latinized", p});
+        p.SolutionMethod = OTHER;
         p.DesignType = ROWCOL, p.SolutionMethod = ALPHA, p.TwoStage = 1, p.Contiguous_by_columns = 0;
         cases.push_back({"alpha factorial then row-column factorial", p});
         p.SolutionMethod = OTHER;

@@ -682,3 +682,25 @@ TEST(Generators, LatinizedNestedAndGroupedVariantsAgreeOrSayWhy)
     }
     EXPECT_EQ(made, static_cast<int>(cases.size()));
 }
+
+TEST(Generators, FactorialEffectsAreListedMainEffectsFirstThenPairs)
+{
+    TempDir dir;
+    TDesignStruct p = combination(BLOCK, 0, OTHER, 0, 1, 0, 0);
+    p.NumberOfFactors = 3;
+    p.FactorLevels[0] = 2, p.FactorLevels[1] = 3, p.FactorLevels[2] = 2;
+    const Outcome o = run(p, dir);
+    ASSERT_EQ(o.result, 1) << o.message;
+    const std::string log = readFile(dir.file("design.log"));
+    size_t at = 0;
+    for (const char *label : {"E1 ", "E2 ", "E3 ", "E12", "E13", "E23"}) {
+        const size_t found = log.find(std::string("     ") + label, at);
+        ASSERT_NE(found, std::string::npos) << label;
+        at = found;
+    }
+    // Interactions carry no weight but still get efficiencies and bounds.
+    for (int e = 3; e < 6; ++e) {
+        EXPECT_GT(o.results.FactorialEffiency[e], 0) << e;
+        EXPECT_LE(o.results.FactorialEffiency[e], o.results.UpperBoundForFactorialEfficiency[e] + 1e-7) << e;
+    }
+}

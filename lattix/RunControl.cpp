@@ -1,6 +1,7 @@
 #include "RunControl.h"
 
 #include "AlphaGenerator.h"
+#include "Generators.h"
 #include "Report.h"
 
 #include <algorithm>
@@ -273,12 +274,75 @@ void longRowGroups(RunContext &ctx, const TDesignStruct &p)
     }
 }
 
+bool planHas(const StagePlan &plan, GeneratorKind kind)
+{
+    for (int i = 0; i < plan.count; ++i)
+        if (plan.stages[i] == kind)
+            return true;
+    return false;
+}
+
+// Checks that depend on the generators the record selects.
+std::string checkPlan(const StagePlan &plan, const TDesignStruct &p)
+{
+    using G = GeneratorKind;
+    const int v = p.NumberTreatments, k = p.BlockSize, b = p.BlocksPerReplicate;
+    const bool padded = p.Resolvable && v % k != 0;
+    const int working = padded ? k * (v / k + 1) : v;
+    if (planHas(plan, G::Alpha))
+        if (std::string err = AlphaGenerator::checkRecord(p, working); !err.empty())
+            return err;
+    if (planHas(plan, G::AlphaFactorial))
+        if (std::string err = AlphaFactorialGenerator::checkRecord(p); !err.empty())
+            return err;
+    if (!p.Resolvable && static_cast<long long>(k) * b != static_cast<long long>(v) * p.Replications)
+        return p.DesignType == ROWCOL
+                   ? "Rows times columns must equal treatments times replications\n"
+                   : "Blocks times block size must equal treatments times replications\n";
+    if (p.Resolvable && padded && (p.DesignType == ROWCOL || p.Factorial))
+        return "The treatments must fill the blocks (rows times columns) of every replicate\n";
+    if (planHas(plan, G::SpatialBlock) || planHas(plan, G::SpatialRowColumn))
+        if (p.SpatialType < LV_WEIGHTS || p.SpatialType > EV_WEIGHTS)
+            return "Spatial type must be 0 (LV), 1 (integer), 2 (second differences) or 3 (EV)\n";
+    if (planHas(plan, G::SpatialBlock) && padded && p.SolutionMethod == OTHER)
+        return "The spatial stage does not take padded designs of the general search\n";
+    if (planHas(plan, G::Cyclic) && k > v)
+        return "No cyclic design exists: the block size is larger than the number of treatments\n";
+    return {};
+}
+
 std::unique_ptr<Generator> makeGenerator(GeneratorKind kind, RunContext &ctx, const TDesignStruct &p,
                                          double minutes)
 {
     switch (kind) {
     case GeneratorKind::Alpha:
         return std::make_unique<AlphaGenerator>(ctx, p, minutes);
+    case GeneratorKind::AlphaFactorial:
+        return std::make_unique<AlphaFactorialGenerator>(ctx, p, minutes);
+    case GeneratorKind::ResolvableBlock:
+        return std::make_unique<ResolvableBlockGenerator>(ctx, p, minutes);
+    case GeneratorKind::ResolvableBlockFactorial:
+        return std::make_unique<ResolvableBlockFactorialGenerator>(ctx, p, minutes);
+    case GeneratorKind::PaddedResolvableBlock:
+        return std::make_unique<PaddedResolvableBlockGenerator>(ctx, p, minutes);
+    case GeneratorKind::GeneralBlock:
+        return std::make_unique<GeneralBlockGenerator>(ctx, p, minutes);
+    case GeneratorKind::BlockFactorial:
+        return std::make_unique<BlockFactorialGenerator>(ctx, p, minutes);
+    case GeneratorKind::Cyclic:
+        return std::make_unique<CyclicGenerator>(ctx, p, minutes);
+    case GeneratorKind::RowColumn:
+        return std::make_unique<RowColumnGenerator>(ctx, p, minutes);
+    case GeneratorKind::RowColumnFactorial:
+        return std::make_unique<RowColumnFactorialGenerator>(ctx, p, minutes);
+    case GeneratorKind::ResolvableRowColumn:
+        return std::make_unique<ResolvableRowColumnGenerator>(ctx, p, minutes);
+    case GeneratorKind::ResolvableRowColumnFactorial:
+        return std::make_unique<ResolvableRowColumnFactorialGenerator>(ctx, p, minutes);
+    case GeneratorKind::SpatialBlock:
+        return std::make_unique<SpatialBlockStage>(ctx, p, minutes);
+    case GeneratorKind::SpatialRowColumn:
+        return std::make_unique<SpatialRowColumnStage>(ctx, p, minutes);
     default:
         return nullptr;
     }
@@ -291,19 +355,11 @@ int runStages(RunContext &ctx, const TDesignStruct &record, TDesign design, TDes
         ctx.message = kNoDesign;
         return 0;
     }
-    for (int i = 0; i < plan.count; ++i)
-        if (plan.stages[i] != GeneratorKind::Alpha) {
-            ctx.message = std::string(generatorName(plan.stages[i])) + " is not available in this version\n";
-            return 0;
-        }
     if (std::string err = checkRecord(record); !err.empty()) {
         ctx.message = err;
         return 0;
     }
-    const int working = record.Resolvable && record.NumberTreatments % record.BlockSize
-                            ? record.BlockSize * (record.NumberTreatments / record.BlockSize + 1)
-                            : record.NumberTreatments;
-    if (std::string err = AlphaGenerator::checkRecord(record, working); !err.empty()) {
+    if (std::string err = checkPlan(plan, record); !err.empty()) {
         ctx.message = err;
         return 0;
     }
@@ -338,7 +394,9 @@ int runStages(RunContext &ctx, const TDesignStruct &record, TDesign design, TDes
             break;  // later stages need the first stage's design
     }
     if (!stored) {
-        ctx.message = kNoDesign;
+        // Keep the generator's reason in front of the common text.
+        const std::string reason = ctx.message.rfind(kOptimumFound, 0) == 0 ? std::string() : ctx.message;
+        ctx.message = reason + kNoDesign;
         return 0;
     }
     // The listing recomputes some results (cut design, concurrences); the

@@ -21,15 +21,20 @@ bool TFennaroApplication::notify(QObject* receiver, QEvent* event)
     }
 }
 
+void installCrashDialog()
+{
+    ExceptHandling::setCrashHandler([](const ExceptionInfo& info) {
+        CrashDialog::setDevelopmentMode(ExceptHandling::developmentMode());
+        CrashDialog::show({info.type, info.message, CrashDialog::captureStack(), Services::clock().now()});
+    });
+}
+
 void installFoundationUi(bool development)
 {
     installQtServices();
     ExceptHandling::setDevelopmentMode(development);
     CrashDialog::setDevelopmentMode(development);
-    ExceptHandling::setCrashHandler([](const ExceptionInfo& info) {
-        CrashDialog::setDevelopmentMode(ExceptHandling::developmentMode());
-        CrashDialog::show({info.type, info.message, CrashDialog::captureStack(), Services::clock().now()});
-    });
+    installCrashDialog();
     setWindowTranslator([](QWidget* w) { translateNewWindow(w); });
 }
 

@@ -19,4 +19,7 @@ public:
 // windows. The program calls it once at start-up.
 void installFoundationUi(bool development);
 
+// Our crash dialog (report file + message) behind the exception processor.
+void installCrashDialog();
+
 } // namespace fennaro

@@ -1,3 +1,4 @@
+#include "DataGrid.h"
 #include "Paths.h"
 #include "TestDoubles.h"
 #include "Translation.h"
@@ -242,4 +243,24 @@ TEST(UtilsUiTest, EnableControlWithChildrenLeavesTheControlItself)
     TUtilsUi::EnableControlWithChildren(&panel, true);
     EXPECT_TRUE(edit->isEnabled());
     EXPECT_TRUE(other->isEnabled());
+}
+
+TEST(UtilsUiTest, GridColumnHelpers)
+{
+    TwwDBGrid grid;
+    grid.setColumns({{QStringLiteral("Lednr"), QStringLiteral("Led"), {}, true},
+                     {QStringLiteral("skjult"), QStringLiteral("Skjult"), {}, false},
+                     {QStringLiteral("Dato"), QStringLiteral("Dato"), {}, false},
+                     {QStringLiteral("Vaerdi"), QStringLiteral("Værdi"), {}, true},
+                     {QStringLiteral("sidst"), QStringLiteral("Sidst"), {}, false}});
+    EXPECT_EQ(TUtilsUi::GetFirstColumnShowingField(&grid, QStringLiteral("DATO")), 2);
+    EXPECT_EQ(TUtilsUi::GetFirstColumnShowingField(&grid, QStringLiteral("ingen")), -1);
+    EXPECT_EQ(TUtilsUi::GetNextVisibleColumn(&grid, 0), 3);
+    EXPECT_EQ(TUtilsUi::GetNextVisibleColumn(&grid, 3), 4); // stops at the last column
+    TUtilsUi::DelwwColumn(&grid, QStringLiteral("Dato"));
+    ASSERT_EQ(grid.columnCount(), 4);
+    EXPECT_EQ(grid.column(2).fieldName, QStringLiteral("Vaerdi"));
+    EXPECT_FALSE(grid.isColumnHidden(2));
+    TUtilsUi::DelwwColumn(&grid, QStringLiteral("findes ikke"));
+    EXPECT_EQ(grid.columnCount(), 4);
 }

@@ -1,5 +1,7 @@
 #include "UtilsUi.h"
 
+#include "DataGrid.h"
+
 #include <QWidget>
 
 namespace fennaro {
@@ -12,6 +14,35 @@ void TUtilsUi::EnableControlWithChildren(QWidget* Param_Control, bool Param_Enab
         child->setEnabled(Param_Enabled);
         EnableControlWithChildren(child, Param_Enabled);
     }
+}
+
+int TUtilsUi::GetFirstColumnShowingField(const ColumnGridView* DBGrid, const QString& Field)
+{
+    if (!DBGrid) return -1;
+    for (int i = 0; i < DBGrid->columnCount(); ++i)
+        if (DBGrid->column(i).fieldName.compare(Field, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+int TUtilsUi::GetNextVisibleColumn(const ColumnGridView* grid, int column)
+{
+    if (!grid || grid->columnCount() == 0) return -1;
+    const int last = grid->columnCount() - 1;
+    int c = column;
+    do {
+        ++c;
+    } while (c < last && !grid->column(c).visible);
+    return qMin(c, last);
+}
+
+void TUtilsUi::DelwwColumn(TwwDBGrid* Grid, const QString& ColumnName)
+{
+    if (!Grid) return;
+    for (int i = 0; i < Grid->columnCount(); ++i)
+        if (Grid->columnEntry(i).contains(ColumnName)) {
+            Grid->removeColumn(i);
+            return;
+        }
 }
 
 } // namespace fennaro

@@ -48,6 +48,20 @@ void ColumnGridView::addColumn(const GridColumn& c)
     refreshHeader();
 }
 
+void ColumnGridView::removeColumn(int i)
+{
+    if (i < 0 || i >= columnCount()) return;
+    m_columns.removeAt(i);
+    for (int c = 0; c <= columnCount(); ++c) setColumnHidden(c, false);
+    refreshHeader();
+}
+
+QString ColumnGridView::columnEntry(int i) const
+{
+    const GridColumn c = column(i);
+    return c.fieldName + QLatin1Char('\t') + c.title;
+}
+
 void ColumnGridView::setColumnTitle(int i, const QString& title)
 {
     if (i < 0 || i >= columnCount()) return;

@@ -40,6 +40,9 @@ public:
     void setColumns(const QList<GridColumn>& columns);
     QList<GridColumn> columns() const { return m_columns; }
     void addColumn(const GridColumn& c);
+    void removeColumn(int i);
+    // The column list's entry of a column: field name, tab, title.
+    QString columnEntry(int i) const;
 
     int columnCount() const override { return int(m_columns.size()); }
     GridColumn column(int i) const override { return m_columns.value(i); }

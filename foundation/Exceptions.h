@@ -32,12 +32,19 @@ public:
     using ENonFatalError::ENonFatalError;
 };
 
-// The silent abort: ends an operation without any message. Not an
-// ENonFatalError, so no handler that shows messages catches it by mistake.
+// The silent abort (EAbort): ends an operation without any message. Not an
+// ENonFatalError, so no handler that shows messages catches it by mistake. The
+// connection layer raises it too, so it lives there when that layer is present.
+#if __has_include("Abort.h")
+} // namespace fennaro
+#include "Abort.h"
+namespace fennaro {
+#else
 class EAbort : public std::exception {
 public:
     const char* what() const noexcept override { return "Operation aborted"; }
 };
+#endif
 
 [[noreturn]] void Abort(); // throws EAbort
 

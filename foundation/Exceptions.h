@@ -7,6 +7,13 @@
 
 #include <stdexcept>
 
+#if __has_include("Abort.h")
+#include "Abort.h" // EAbort
+#define FENNARO_REMOTE_ABORT 1
+#else
+#define FENNARO_REMOTE_ABORT 0
+#endif
+
 namespace fennaro {
 
 // Shown as a plain message without a crash report.
@@ -35,11 +42,7 @@ public:
 // The silent abort (EAbort): ends an operation without any message. Not an
 // ENonFatalError, so no handler that shows messages catches it by mistake. The
 // connection layer raises it too, so it lives there when that layer is present.
-#if __has_include("Abort.h")
-} // namespace fennaro
-#include "Abort.h"
-namespace fennaro {
-#else
+#if !FENNARO_REMOTE_ABORT
 class EAbort : public std::exception {
 public:
     const char* what() const noexcept override { return "Operation aborted"; }

@@ -203,6 +203,10 @@ remote::SocketConnection& TdtmCommon::SockedConnectionEnsureConnected()
     return *m_scCommon;
 }
 
+remote::IAppServer& TdtmCommon::commonServer() { return *m_scCommon; }
+
+void TdtmCommon::disconnectCommon() { m_scCommon->close(); }
+
 // --- login values ---------------------------------------------------------------
 
 void TdtmCommon::testLogin(const QString& user, const QString& password)

@@ -6,6 +6,7 @@
 // dialog positions). One instance, the global dtmCommon, lives from before the
 // login to the end of the program.
 
+#include "CommonContext.h"
 #include "NormFilters.h"
 
 #include <QList>
@@ -60,7 +61,7 @@ public:
 
 using dataset::ClientDataSet;
 
-class TdtmCommon : public QObject {
+class TdtmCommon : public QObject, public ICommonContext {
     Q_OBJECT
 public:
     static constexpr int kKeepAliveIntervalMs = 300000;
@@ -87,7 +88,7 @@ public:
     // --- switches -----------------------------------------------------------
     bool addTranslateMode() const { return m_addTranslateMode; }
     bool Development() const { return m_development; }
-    bool showid() const { return m_showid; }
+    bool showid() const override { return m_showid; }
     bool logMode() const { return m_logMode; }
     bool noTransMode() const { return m_noTransMode; }
     bool showName() const { return m_showName; }
@@ -114,10 +115,10 @@ public:
     // server's Login with a user name and password, and takes the login values
     // the server then reports. Throws ServerMethodError when the server refuses.
     void testLogin(const QString& user, const QString& password);
-    QString languageId() const { return m_languageId; }
+    QString languageId() const override { return m_languageId; }
     // Also sets the server's LanguageId and RealLanguageId from the database.
     void setLanguageId(const QString& id);
-    QString countryId() const { return m_countryId; }
+    QString countryId() const override { return m_countryId; }
     void setCountryId(const QString& id);
     int RealLanguageId() const { return m_realLanguageId; }
     int RealCountryId() const { return m_realCountryId; }
@@ -162,6 +163,21 @@ public:
     // The recovery folder the last restart wrote (one data packet with its change
     // log per dataset); empty when nothing was pending.
     QString lastRecoveryFile() const { return m_lastRecoveryFile; }
+
+    // --- what the browser window, reports and version check need -----------
+    remote::IAppServer& commonServer() override;
+    // The register's connection to its remote data module, set by the register's
+    // data module while it exists.
+    remote::IAppServer* registerServer() override { return m_registerServer; }
+    void setRegisterServer(remote::IAppServer* server) { m_registerServer = server; }
+    void disconnectCommon() override;
+    QString zqaUserName() const override { return m_zqaUserName; }
+    bool development() const override { return m_development; }
+    bool skipVersionCheck() const override { return m_skipVersionCheck; }
+    QString getTranslation(const QString& module, const QString& name, const QString& defName) const override
+    {
+        return translate(module, name, defName);
+    }
 
     // Translation seam: (module, key, default) -> text. The default "_" stands
     // for the key itself; without a translation service the default is the text.
@@ -264,6 +280,7 @@ private:
     QString m_countryDefaultLanguageId;
     QString m_frmStartupName;
 
+    remote::IAppServer* m_registerServer = nullptr;
     bool m_restarting = false;
     IRestarter* m_restarter = nullptr;
     QList<QPointer<QObject>> m_watched;

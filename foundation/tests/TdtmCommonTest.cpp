@@ -184,3 +184,19 @@ TEST_F(CommonFixture, RestartRunsOnceAndEveryLaterCallAbortsQuietly)
     EXPECT_EQ(restarter.restarts, 1);
     EXPECT_EQ(hooks, 0);
 }
+
+TEST_F(CommonFixture, ServesAsTheCommonContextOfTheOtherFoundationParts)
+{
+    TdtmCommon dm({QStringLiteral("development"), QStringLiteral("showid")});
+    ICommonContext& context = dm;
+    EXPECT_EQ(&context.commonServer(), static_cast<remote::IAppServer*>(dm.scCommon()));
+    EXPECT_EQ(context.registerServer(), nullptr);
+    EXPECT_TRUE(context.development());
+    EXPECT_TRUE(context.showid());
+    EXPECT_FALSE(context.skipVersionCheck());
+    EXPECT_EQ(context.getTranslation(QStringLiteral("frmX"), QStringLiteral("caption"), QStringLiteral("_")),
+              QStringLiteral("caption"));
+    dm.translate = [](const QString& m, const QString& n, const QString&) { return m + QLatin1Char('.') + n; };
+    EXPECT_EQ(context.getTranslation(QStringLiteral("frmX"), QStringLiteral("caption"), QStringLiteral("x")),
+              QStringLiteral("frmX.caption"));
+}

@@ -7,12 +7,7 @@
 
 #include <stdexcept>
 
-#if __has_include("Abort.h")
-#include "Abort.h" // EAbort
-#define FENNARO_REMOTE_ABORT 1
-#else
-#define FENNARO_REMOTE_ABORT 0
-#endif
+#include "Abort.h" // EAbort, raised by the connection layer too
 
 namespace fennaro {
 
@@ -39,16 +34,8 @@ public:
     using ENonFatalError::ENonFatalError;
 };
 
-// The silent abort (EAbort): ends an operation without any message. Not an
-// ENonFatalError, so no handler that shows messages catches it by mistake. The
-// connection layer raises it too, so it lives there when that layer is present.
-#if !FENNARO_REMOTE_ABORT
-class EAbort : public std::exception {
-public:
-    const char* what() const noexcept override { return "Operation aborted"; }
-};
-#endif
-
+// The silent abort EAbort (Abort.h) ends an operation without any message. It is
+// not an ENonFatalError, so no handler that shows messages catches it by mistake.
 [[noreturn]] void Abort(); // throws EAbort
 
 // The message of any exception as the user should read it.

@@ -3,7 +3,7 @@
 #include "BrowserWindow.h"
 #include "CommonContext.h"
 #include "Global.h"
-#include "InterimErrors.h"
+#include "Exceptions.h"
 #include "Services.h"
 #include "WebAddress.h"
 
@@ -27,7 +27,7 @@ int idFromText(const QString& text, const char* what)
     bool ok = false;
     const int id = text.trimmed().toInt(&ok);
     if (!ok)
-        throw errors::ENonFatalError(
+        throw ENonFatalError(
             QStringLiteral("\"%1\" er ikke et gyldigt heltal (%2).").arg(text, QString::fromLatin1(what)));
     return id;
 }
@@ -92,7 +92,7 @@ QString TReportsFacadeADFS::GetRegistPrintURL()
     if (FRegistPrintURL.isEmpty()) {
         remote::IAppServer* reg = m_common->registerServer();
         if (!reg)
-            throw errors::ENonFatalConfigurationError(
+            throw ENonFatalConfigurationError(
                 className() + QStringLiteral(".GetRegistPrintURL: forsøgsregistret er ikke åbent"));
         QVariantList args;
         FRegistPrintURL = reg->invoke(QStringLiteral("RegistPrintURL"), args).toString().trimmed();
@@ -131,7 +131,7 @@ void TReportsFacadeADFS::copyWhenShowid(const QString& address)
 void TReportsFacadeADFS::GenericPrintURL(const QString& URL)
 {
     m_collectedURLs += URL + kCrLf;
-    if (URL.isEmpty()) throw errors::ENonFatalConfigurationError(className() + QStringLiteral(".GenericPrintURL, no URL"));
+    if (URL.isEmpty()) throw ENonFatalConfigurationError(className() + QStringLiteral(".GenericPrintURL, no URL"));
     copyWhenShowid(URL);
     if (!showsAddresses()) return;
     WKeepPrintBrowserForm->ResetToSplash();
@@ -141,7 +141,7 @@ void TReportsFacadeADFS::GenericPrintURL(const QString& URL)
 void TReportsFacadeADFS::PrintProtectedURL(const QString& URLToPrint)
 {
     if (URLToPrint.isEmpty())
-        throw errors::ENonFatalConfigurationError(className() + QStringLiteral(".PrintProtectedURL, no URL"));
+        throw ENonFatalConfigurationError(className() + QStringLiteral(".PrintProtectedURL, no URL"));
     const QString address = GetReportAspxPath_URL() + URLToPrint;
     copyWhenShowid(address);
     m_collectedURLs += address + kCrLf;

@@ -1,7 +1,7 @@
 #include "VersionCheck.h"
 
 #include "CommonContext.h"
-#include "InterimErrors.h"
+#include "Exceptions.h"
 #include "Services.h"
 
 #include "Provider.h"
@@ -75,10 +75,10 @@ bool TVersionAutoUpgrader::IsVersionOk(const QString& newVersion, const QString&
 {
     QList<qlonglong> server, own;
     if (!versionParts(newVersion, &server))
-        throw errors::ENonFatalError(
+        throw ENonFatalError(
             QStringLiteral("Serverens programversion \"%1\" kan ikke læses. Kontakt venligst support.").arg(newVersion));
     if (!versionParts(curVersion, &own))
-        throw errors::ENonFatalError(QStringLiteral("Programmets version \"%1\" kan ikke læses.").arg(curVersion));
+        throw ENonFatalError(QStringLiteral("Programmets version \"%1\" kan ikke læses.").arg(curVersion));
     const qsizetype n = qMax(server.size(), own.size());
     for (qsizetype i = 0; i < n; ++i) {
         const qlonglong s = server.value(i, 0);
@@ -141,7 +141,7 @@ void TVersionAutoUpgrader::ExecuteVersionAutoUpgrade_CanAbort()
         return;
     }
     InitiateDownloadUI();
-    throw errors::EAbort();
+    throw EAbort();
 }
 
 } // namespace fennaro

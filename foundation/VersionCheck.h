@@ -60,7 +60,7 @@ public:
 
     // True when the own version is at least the server's, part by part as numbers.
     // Missing parts count as 0; a part that is not a decimal number raises
-    // errors::ENonFatalError with a message naming the version.
+    // ENonFatalError with a message naming the version.
     static bool IsVersionOk(const QString& newVersion, const QString& curVersion);
 
     bool NeedsUpdate();

@@ -1,5 +1,5 @@
 #include "Global.h"
-#include "InterimErrors.h"
+#include "Exceptions.h"
 #include "ReportsFacade.h"
 #include "TestDoubles.h"
 #include "TestSupport.h"
@@ -217,12 +217,12 @@ TEST_F(ReportsFacadeTest, ShowidPutsTheShownAddressOnTheClipboard)
 TEST_F(ReportsFacadeTest, BadInputGivesAClearErrorAndShowsNothing)
 {
     TReportsFacadeADFS facade(&browser, common);
-    EXPECT_THROW(facade.PrintPlan_Protected(QStringLiteral("12a")), errors::ENonFatalError);
+    EXPECT_THROW(facade.PrintPlan_Protected(QStringLiteral("12a")), ENonFatalError);
     common->registerOpen = false;
     try {
         facade.PrintRegistreringer(1);
         FAIL() << "no error without the register";
-    } catch (const errors::ENonFatalConfigurationError& e) {
+    } catch (const ENonFatalConfigurationError& e) {
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("TReportsFacadeADFS.GetRegistPrintURL")));
     }
     EXPECT_TRUE(browser.shownModal.isEmpty());

@@ -1,4 +1,4 @@
-#include "InterimErrors.h"
+#include "Exceptions.h"
 #include "TestDoubles.h"
 #include "TestSupport.h"
 #include "VersionCheck.h"
@@ -51,7 +51,7 @@ TEST(VersionCompareTest, AnUnreadableServerVersionGivesAClearMessage)
         try {
             TVersionAutoUpgrader::IsVersionOk(QString::fromUtf8(bad), QStringLiteral("1.4.11.0"));
             ADD_FAILURE() << "accepted " << bad;
-        } catch (const errors::ENonFatalError& e) {
+        } catch (const ENonFatalError& e) {
             EXPECT_TRUE(e.message().contains(QStringLiteral("Serverens programversion"))) << bad;
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(bad))) << bad;
         }
@@ -93,7 +93,7 @@ CheckRun runCheck(const QString& own, const QString& server, bool force, bool sk
         std::make_shared<TMyVersionInfo>(own));
     try {
         upgrader.ExecuteVersionAutoUpgrade_CanAbort();
-    } catch (const errors::EAbort&) {
+    } catch (const EAbort&) {
         run.aborted = true;
     }
     run.disconnects = common->disconnects;
@@ -151,7 +151,7 @@ TEST(VersionUpgraderTest, UnreadableServerVersionStopsWithAMessageNotACrash)
     TVersionAutoUpgrader upgrader(
         common, [&](const QString&, const QString&) { dialog = true; }, false,
         std::make_shared<TMyVersionInfo>(QStringLiteral("1.0.0.0")));
-    EXPECT_THROW(upgrader.ExecuteVersionAutoUpgrade_CanAbort(), errors::ENonFatalError);
+    EXPECT_THROW(upgrader.ExecuteVersionAutoUpgrade_CanAbort(), ENonFatalError);
     EXPECT_FALSE(dialog);
 }
 
@@ -165,6 +165,6 @@ TEST(VersionUpgraderTest, TheMessageIsTranslated)
     TVersionAutoUpgrader upgrader(
         common, [&](const QString& msg, const QString&) { shown = msg; }, false,
         std::make_shared<TMyVersionInfo>(QStringLiteral("1.0.0.0")));
-    EXPECT_THROW(upgrader.ExecuteVersionAutoUpgrade_CanAbort(), errors::EAbort);
+    EXPECT_THROW(upgrader.ExecuteVersionAutoUpgrade_CanAbort(), EAbort);
     EXPECT_EQ(shown, QStringLiteral("Din version er for gammel:"));
 }

@@ -6,7 +6,7 @@
 #include "TestDoubles.h"
 #include "TestSupport.h"
 #include "VersionCheck.h"
-#include "InterimErrors.h"
+#include "Exceptions.h"
 #include "WebTestSupport.h"
 
 #include <QAction>
@@ -116,7 +116,7 @@ TEST_F(WiringTest, AProgramTooOldShowsTheDownloadDialogAndEnds)
             }
         }
     });
-    EXPECT_THROW(upgrader->ExecuteVersionAutoUpgrade_CanAbort(), errors::EAbort);
+    EXPECT_THROW(upgrader->ExecuteVersionAutoUpgrade_CanAbort(), EAbort);
     EXPECT_TRUE(shown);
     EXPECT_EQ(shell.opened, QList<QUrl>{QUrl(QStringLiteral("https://download.test/fennaro.deb"))});
     EXPECT_EQ(common->disconnects, 1);

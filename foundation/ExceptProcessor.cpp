@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 #include "RemoteErrors.h"
+#include "DataSetError.h"
 #include "Services.h"
 
 #include <QtGlobal>
@@ -74,6 +75,10 @@ bool TExceptLogic::HandleAppException(std::exception_ptr e)
         showMessage(ex.message());
         return true;
     } catch (const remote::DatabaseError& ex) {
+        m_last = ExceptAction::Message;
+        showMessage(ex.message());
+        return true;
+    } catch (const dataset::DataSetError& ex) {
         m_last = ExceptAction::Message;
         showMessage(ex.message());
         return true;

@@ -1,5 +1,7 @@
 #include "Utils.h"
 
+#include "ClientDataSet.h"
+#include "Field.h"
 #include "Paths.h"
 #include "Services.h"
 #include "Translation.h"
@@ -165,6 +167,13 @@ bool TUtils::IsNumeric(const QString& s)
     for (QChar c : s)
         if (c.unicode() < u'0' || c.unicode() > u'9') return false;
     return true;
+}
+
+void TUtils::EnsureFieldEditState(dataset::Field& Field)
+{
+    dataset::ClientDataSet* ds = Field.dataSet();
+    if (!ds) return;
+    if (ds->state() != dataset::DataSetState::Edit && ds->state() != dataset::DataSetState::Insert) ds->edit();
 }
 
 QString TUtils::FloatToStrDot(double v) { return QLocale::c().toString(v, 'g', 15); }

@@ -1,5 +1,6 @@
 #include "Application.h"
 #include "CrashDialog.h"
+#include "DataSetError.h"
 #include "ExceptProcessor.h"
 #include "Exceptions.h"
 #include "Paths.h"
@@ -72,6 +73,8 @@ TEST_F(ExceptProcessorTest, EachClassGetsItsAction)
          ExceptAction::Message, QStringLiteral("Metoden fejlede")},
         {"database", [] { throw remote::DatabaseError(QStringLiteral("Violation of PRIMARY KEY")); },
          ExceptAction::Message, QStringLiteral("Violation of PRIMARY KEY")},
+        {"dataset", [] { throw dataset::DataSetError(QStringLiteral("Field 'navn' not found")); },
+         ExceptAction::Message, QStringLiteral("Field 'navn' not found")},
         {"socket", [] { throw remote::SocketError(QStringLiteral("Connection reset")); }, ExceptAction::Restart, {}},
         {"silent abort", [] { Abort(); }, ExceptAction::Nothing, {}},
         {"standard", [] { throw std::runtime_error("Division by zero"); }, ExceptAction::CrashDialog, {}},

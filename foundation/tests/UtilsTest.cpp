@@ -1,4 +1,6 @@
+#include "ClientDataSet.h"
 #include "DataGrid.h"
+#include "Field.h"
 #include "Paths.h"
 #include "TestDoubles.h"
 #include "Translation.h"
@@ -263,4 +265,23 @@ TEST(UtilsUiTest, GridColumnHelpers)
     EXPECT_FALSE(grid.isColumnHidden(2));
     TUtilsUi::DelwwColumn(&grid, QStringLiteral("findes ikke"));
     EXPECT_EQ(grid.columnCount(), 4);
+}
+
+TEST(UtilsTest, EnsureFieldEditState)
+{
+    dataset::ClientDataSet ds;
+    ds.addField(QStringLiteral("navn"), remote::FieldType::String, 20);
+    ds.createDataSet();
+    ds.appendRecord({QStringLiteral("a")});
+    dataset::Field& f = ds.fieldByName(QStringLiteral("navn"));
+    TUtils::EnsureFieldEditState(f);
+    EXPECT_EQ(ds.state(), dataset::DataSetState::Edit);
+    f.setValue(QStringLiteral("b"));
+    TUtils::EnsureFieldEditState(f); // already editing: the change stays
+    EXPECT_EQ(f.asString(), QStringLiteral("b"));
+    ds.post();
+    ds.append();
+    TUtils::EnsureFieldEditState(f);
+    EXPECT_EQ(ds.state(), dataset::DataSetState::Insert);
+    ds.cancel();
 }

@@ -1,8 +1,8 @@
 #include "ExceptProcessor.h"
 
+#include "DataSetError.h"
 #include "Exceptions.h"
 #include "RemoteErrors.h"
-#include "DataSetError.h"
 #include "Services.h"
 
 #include <QtGlobal>
@@ -110,11 +110,26 @@ std::unique_ptr<IExceptProcessor> GetExceptProcessor()
     return std::make_unique<TExceptProcessor>(std::make_shared<TExceptLogic>());
 }
 
-void ExceptHandling::setRestarter(std::function<void()> restarter) { g_restarter = std::move(restarter); }
-bool ExceptHandling::restartRequested() { return g_restartRequested; }
-void ExceptHandling::setCrashHandler(std::function<void(const ExceptionInfo&)> h) { g_crashHandler = std::move(h); }
-void ExceptHandling::setDevelopmentMode(bool on) { g_development = on; }
-bool ExceptHandling::developmentMode() { return g_development; }
+void ExceptHandling::setRestarter(std::function<void()> restarter)
+{
+    g_restarter = std::move(restarter);
+}
+bool ExceptHandling::restartRequested()
+{
+    return g_restartRequested;
+}
+void ExceptHandling::setCrashHandler(std::function<void(const ExceptionInfo&)> h)
+{
+    g_crashHandler = std::move(h);
+}
+void ExceptHandling::setDevelopmentMode(bool on)
+{
+    g_development = on;
+}
+bool ExceptHandling::developmentMode()
+{
+    return g_development;
+}
 
 void ExceptHandling::reset()
 {

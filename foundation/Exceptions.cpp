@@ -5,12 +5,14 @@
 
 namespace fennaro {
 
-ENonFatalError::ENonFatalError(const QString& message)
-    : std::runtime_error(message.toStdString()), m_message(message)
+ENonFatalError::ENonFatalError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message)
 {
 }
 
-void Abort() { throw EAbort(); }
+void Abort()
+{
+    throw EAbort();
+}
 
 QString exceptionMessage(const std::exception& e)
 {

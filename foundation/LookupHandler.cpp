@@ -32,7 +32,10 @@ TLookupHandler& TLookupHandler::Instance()
     return *instanceSlot();
 }
 
-void TLookupHandler::FreeInstance() { instanceSlot().reset(); }
+void TLookupHandler::FreeInstance()
+{
+    instanceSlot().reset();
+}
 
 QString TLookupHandler::cacheKey(const QString& LookupName)
 {
@@ -41,7 +44,7 @@ QString TLookupHandler::cacheKey(const QString& LookupName)
 }
 
 ClientDataSet* TLookupHandler::GenericGetLookupDataSet(const QString& LookupName, const QString& CommandText,
-                                                      const QStringList& ParamNames, const QVariantList& ParamValues)
+                                                       const QStringList& ParamNames, const QVariantList& ParamValues)
 {
     const QString key = cacheKey(LookupName);
     if (auto it = LookUpDataSets.find(key); it != LookUpDataSets.end()) return it->second.get();

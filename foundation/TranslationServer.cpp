@@ -17,13 +17,16 @@ void initTranslation(TdtmCommon& dm, TTranslator& t)
 {
     t.setNoTransMode(dm.noTransMode());
     t.setAddTranslateMode(dm.addTranslateMode());
-    if (dm.addTranslateMode()) t.openHarvest();
-    else t.closeHarvest();
+    if (dm.addTranslateMode())
+        t.openHarvest();
+    else
+        t.closeHarvest();
     dm.translate = [&t](const QString& module, const QString& name, const QString& defName) {
         return t.getTranslation(module, name, defName);
     };
     QString error;
-    if (!TLanguageCache::loadInto(t, TLanguageCache::defaultFileName(), &error) && QFileInfo::exists(TLanguageCache::defaultFileName()))
+    if (!TLanguageCache::loadInto(t, TLanguageCache::defaultFileName(), &error) &&
+        QFileInfo::exists(TLanguageCache::defaultFileName()))
         dm.log(QStringLiteral("language.xml ignored: ") + error);
 }
 

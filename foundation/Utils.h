@@ -34,8 +34,7 @@ public:
     static QString StripAllButAlphaNum(const QString& s);
     // Letters, digits and underscores.
     static QString StripAllButAlphaNumAndSafeChars(const QString& s);
-    template <typename T>
-    static T iif(bool aCondition, const T& aTrueValue, const T& aFalseValue)
+    template <typename T> static T iif(bool aCondition, const T& aTrueValue, const T& aFalseValue)
     {
         return aCondition ? aTrueValue : aFalseValue;
     }

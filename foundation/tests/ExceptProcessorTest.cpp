@@ -1,7 +1,7 @@
+#include "ExceptProcessor.h"
 #include "Application.h"
 #include "CrashDialog.h"
 #include "DataSetError.h"
-#include "ExceptProcessor.h"
 #include "Exceptions.h"
 #include "Paths.h"
 #include "RemoteErrors.h"

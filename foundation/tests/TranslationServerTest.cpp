@@ -1,5 +1,6 @@
 // Translation, harvest and lookups against a real stand-in server process.
 
+#include "TranslationServer.h"
 #include "AppServerProcess.h"
 #include "ClientDataSet.h"
 #include "DlgEditLanguage.h"
@@ -12,16 +13,15 @@
 #include "TdtmCommon.h"
 #include "TestDoubles.h"
 #include "TranslateForm.h"
-#include "TranslationServer.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabBar>
-#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTabBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -47,17 +47,15 @@ public:
     {
         ++opens;
         remote::DataPacket p;
-        p.fields = {{QStringLiteral("languageId"), remote::FieldType::String, 10,
-                     remote::FlagKey | remote::FlagInWhere},
-                    {QStringLiteral("tekst"), remote::FieldType::String, 200,
-                     remote::FlagInWhere | remote::FlagInUpdate}};
+        p.fields = {
+            {QStringLiteral("languageId"), remote::FieldType::String, 10, remote::FlagKey | remote::FlagInWhere},
+            {QStringLiteral("tekst"), remote::FieldType::String, 200, remote::FlagInWhere | remote::FlagInUpdate}};
         p.rows = rows;
         return p;
     }
     remote::DataPacket fetch(qint64, int) override { return {}; }
     void closeCursor(qint64) override {}
-    QList<remote::ParamValue> execute(const QString&, const QString&, const QList<remote::ParamValue>&,
-                                      int*) override
+    QList<remote::ParamValue> execute(const QString&, const QString&, const QList<remote::ParamValue>&, int*) override
     {
         return {};
     }
@@ -109,9 +107,10 @@ bool seedStrings(const QString& dbPath, QString* error)
                     ok = false;
                 }
             };
-            for (const TLanguageString& s : englishStrings()) add(QStringLiteral("en"), s);
-            add(QStringLiteral("da"), {QStringLiteral("frmFixture"), QStringLiteral("caption"),
-                                       QStringLiteral("Forsøgsoversigt (da)")});
+            for (const TLanguageString& s : englishStrings())
+                add(QStringLiteral("en"), s);
+            add(QStringLiteral("da"),
+                {QStringLiteral("frmFixture"), QStringLiteral("caption"), QStringLiteral("Forsøgsoversigt (da)")});
             db.close();
         }
     }
@@ -204,7 +203,7 @@ fennaro::testing::AppServerProcess* TranslationServerTest::s_server = nullptr;
 
 TEST_F(TranslationServerTest, WindowTranslatedFromServedStrings)
 {
-    startModule({}, QStringLiteral("dan")); // an English-speaking user
+    startModule({}, QStringLiteral("dan"));  // an English-speaking user
     EXPECT_FALSE(t.languageStringsLoaded()); // no cache yet
     LoadLanguageStringsFromDatabase(*dm);
     ASSERT_TRUE(t.languageStringsLoaded());
@@ -372,8 +371,8 @@ TEST_F(TranslationServerTest, LookupsAreCachedPerLanguageAndCountry)
     ClientDataSet* none = h.GetBeregningsModelLookupDataSet(key, display, search, QVariant());
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(none->recordCount(), 0);
-    EXPECT_TRUE(TLookupHandler::cacheKey(QStringLiteral("BeregningsModel_WhenDesignTypenull")).startsWith(
-        QStringLiteral("BeregningsModel_WhenDesignTypenull|")));
+    EXPECT_TRUE(TLookupHandler::cacheKey(QStringLiteral("BeregningsModel_WhenDesignTypenull"))
+                    .startsWith(QStringLiteral("BeregningsModel_WhenDesignTypenull|")));
     EXPECT_FALSE(dm->cdTmpProc()->active());
 }
 

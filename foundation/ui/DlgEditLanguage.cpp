@@ -67,7 +67,8 @@ void TdlgEditLanguage::prepare()
     cdLanguage->open();
 
     m_loading = true;
-    while (m_tabs->count() > 0) m_tabs->removeTab(0);
+    while (m_tabs->count() > 0)
+        m_tabs->removeTab(0);
     int userTab = 0;
     const QString user = dtmCommon->languageId().trimmed();
     for (cdLanguage->first(); !cdLanguage->eof(); cdLanguage->next()) {
@@ -102,8 +103,7 @@ void TdlgEditLanguage::loadText()
 void TdlgEditLanguage::onTextChanged()
 {
     if (m_loading || !cdLanguage || !cdLanguage->active()) return;
-    if (cdLanguage->state() != DataSetState::Edit && cdLanguage->state() != DataSetState::Insert)
-        cdLanguage->edit();
+    if (cdLanguage->state() != DataSetState::Edit && cdLanguage->state() != DataSetState::Insert) cdLanguage->edit();
     cdLanguage->fieldByName(languageFieldName).setValue(m_edit->toPlainText());
 }
 

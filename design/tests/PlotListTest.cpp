@@ -479,3 +479,18 @@ TEST(PlotList, StoredAndReadBackThroughThePlotDataSet)
     TParcList bad;
     EXPECT_THROW(bad.loadFromDataSet(ds, false), EFsDesignAssertion);
 }
+
+TEST(PlotList, GuardWalkFailureNamesTheIteration)
+{
+    // The plot numbers would pass 9999.
+    TParcList l;
+    setParams(l, TParcford::systema, 1, 1, 2, 0, 1);
+    l.AddItem(plot(1, 9998, 1, 1));
+    l.AddItem(plot(1, 9999, 1, 2));
+    try {
+        l.addVaernFoer();
+        ADD_FAILURE();
+    } catch (const EFsDesignError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Error 4356465 on iteration no = 2"));
+    }
+}

@@ -21,6 +21,7 @@ if [ -x "$BIN/fennaro-appserver" ]; then
   PORT=$(head -n1 "$PORT_FILE")
   echo "Stand-in application server on 127.0.0.1:$PORT"
   export FENNARO_SERVER_PORT="$PORT"
+  export FENNARO_DEMO_USER="${FENNARO_DEMO_USER:-bent}" FENNARO_DEMO_PASSWORD="${FENNARO_DEMO_PASSWORD:-demo}"
 fi
 
 # Without a display, run under a virtual one.

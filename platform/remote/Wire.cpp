@@ -3,6 +3,7 @@
 #include <QCborParserError>
 #include <QDateTime>
 #include <QtEndian>
+#include <unordered_map>
 
 namespace fennaro::remote {
 
@@ -50,6 +51,53 @@ bool isWireType(const QVariant& value)
     }
 }
 
+namespace {
+// Tag 0 with the ISO text, as QCborValue(QDateTime) writes it. Formatting the
+// text is most of the cost of sending rows, and the same dates come again and
+// again in a column: the texts of recent date-times are kept.
+const QString* dateTimeText(const QDateTime& dt)
+{
+    struct Key {
+        qint64 day;
+        int msecs;
+        int spec;
+        int offset;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const noexcept
+        {
+            return qHashMulti(0, k.day, k.msecs, k.spec, k.offset);
+        }
+    };
+    thread_local std::unordered_map<Key, QString, KeyHash> texts;
+    const Key key{dt.date().toJulianDay(), dt.time().msecsSinceStartOfDay(), int(dt.timeSpec()),
+                  dt.timeSpec() == Qt::OffsetFromUTC ? dt.offsetFromUtc() : 0};
+    auto it = texts.find(key);
+    if (it == texts.end()) {
+        if (texts.size() > 4096) texts.clear();
+        it = texts.emplace(key, dt.toString(Qt::ISODateWithMs)).first;
+    }
+    return &it->second;
+}
+
+QCborValue dateTimeToCbor(const QDateTime& dt)
+{
+    if (!dt.isValid() || dt.timeSpec() == Qt::TimeZone) return QCborValue(dt);
+    return QCborValue(QCborKnownTags::DateTimeString, *dateTimeText(dt));
+}
+
+void writeDateTime(QCborStreamWriter& w, const QDateTime& dt)
+{
+    if (!dt.isValid() || dt.timeSpec() == Qt::TimeZone) {
+        QCborValue(dt).toCbor(w);
+        return;
+    }
+    w.append(QCborKnownTags::DateTimeString);
+    w.append(*dateTimeText(dt));
+}
+} // namespace
+
 QCborValue toCbor(const QVariant& value)
 {
     if (!value.isValid() || value.isNull()) return QCborValue(QCborValue::Null);
@@ -64,11 +112,35 @@ QCborValue toCbor(const QVariant& value)
     case QMetaType::Double:
     case QMetaType::Float: return QCborValue(value.toDouble());
     case QMetaType::QString: return QCborValue(value.toString());
-    case QMetaType::QDateTime: return QCborValue(value.toDateTime());
+    case QMetaType::QDateTime: return dateTimeToCbor(value.toDateTime());
     // A date travels as a date-time at local midnight, as the original stack did.
-    case QMetaType::QDate: return QCborValue(value.toDate().startOfDay());
+    case QMetaType::QDate: return dateTimeToCbor(value.toDate().startOfDay());
     case QMetaType::QByteArray: return QCborValue(value.toByteArray());
     default: return QCborValue(QCborValue::Undefined);
+    }
+}
+
+void writeCbor(QCborStreamWriter& w, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull()) {
+        w.append(nullptr);
+        return;
+    }
+    switch (value.metaType().id()) {
+    case QMetaType::Bool: w.append(value.toBool()); return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort: w.append(qint64(value.toLongLong())); return;
+    case QMetaType::ULongLong: w.append(qint64(value.toULongLong())); return;
+    case QMetaType::Double:
+    case QMetaType::Float: w.append(value.toDouble()); return;
+    case QMetaType::QString: w.append(value.toString()); return;
+    case QMetaType::QDateTime: writeDateTime(w, value.toDateTime()); return;
+    case QMetaType::QDate: writeDateTime(w, value.toDate().startOfDay()); return;
+    case QMetaType::QByteArray: w.append(value.toByteArray()); return;
+    default: w.append(QCborSimpleType::Undefined); return;
     }
 }
 
@@ -97,8 +169,59 @@ QByteArray encodeFrame(const QCborMap& message)
     return frame;
 }
 
+void FrameReader::dropConsumed()
+{
+    if (m_consumed == 0) return;
+    if (m_consumed == m_buffer.size()) m_buffer.clear();
+    else m_buffer.remove(0, m_consumed);
+    m_consumed = 0;
+}
+
+void FrameReader::append(const QByteArray& bytes)
+{
+    dropConsumed();
+    if (m_buffer.isEmpty() && bytes.size() >= 4) {
+        // A large frame arrives in many pieces: make room for all of it once.
+        const quint32 length = qFromBigEndian<quint32>(bytes.constData());
+        if (length > 0 && length <= m_max && qsizetype(length) + 4 > bytes.size())
+            m_buffer.reserve(qsizetype(length) + 4);
+    }
+    m_buffer.append(bytes);
+}
+
+FrameReader::Result FrameReader::nextBodyView(QByteArrayView* body, QString* error)
+{
+    dropConsumed();
+    if (m_buffer.size() < 4) return Result::NeedMore;
+    const quint32 length = qFromBigEndian<quint32>(m_buffer.constData());
+    if (length == 0 || length > m_max) {
+        if (error) *error = QStringLiteral("frame length %1 outside 1..%2").arg(length).arg(m_max);
+        return Result::Error;
+    }
+    if (quint64(m_buffer.size()) < quint64(length) + 4) return Result::NeedMore;
+    *body = QByteArrayView(m_buffer.constData() + 4, qsizetype(length));
+    m_consumed = qsizetype(length) + 4;
+    return Result::Frame;
+}
+
+FrameReader::Result FrameReader::nextBody(QByteArray* body, QString* error)
+{
+    dropConsumed();
+    if (m_buffer.size() < 4) return Result::NeedMore;
+    const quint32 length = qFromBigEndian<quint32>(m_buffer.constData());
+    if (length == 0 || length > m_max) {
+        if (error) *error = QStringLiteral("frame length %1 outside 1..%2").arg(length).arg(m_max);
+        return Result::Error;
+    }
+    if (quint64(m_buffer.size()) < quint64(length) + 4) return Result::NeedMore;
+    *body = m_buffer.mid(4, length);
+    m_buffer.remove(0, qsizetype(length) + 4);
+    return Result::Frame;
+}
+
 FrameReader::Result FrameReader::next(QCborMap* out, QString* error)
 {
+    dropConsumed();
     if (m_buffer.size() < 4) return Result::NeedMore;
     const quint32 length = qFromBigEndian<quint32>(m_buffer.constData());
     if (length == 0 || length > m_max) {

@@ -4,7 +4,9 @@
 // docs/protocol.md describes the maps.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QCborMap>
+#include <QCborStreamWriter>
 #include <QCborValue>
 #include <QString>
 #include <QVariant>
@@ -22,6 +24,8 @@ ErrorKind errorKindFromName(const QString& name);
 // Values on the wire: null, bool, integer, double, string, date-time, bytes.
 // Anything else is refused rather than silently turned into text.
 QCborValue toCbor(const QVariant& value);
+// The same value written straight to a stream (no CBOR tree is built).
+void writeCbor(QCborStreamWriter& writer, const QVariant& value);
 QVariant fromCbor(const QCborValue& value);
 bool isWireType(const QVariant& value);
 
@@ -34,15 +38,22 @@ public:
 
     enum class Result { NeedMore, Frame, Error };
 
-    void append(const QByteArray& bytes) { m_buffer.append(bytes); }
+    void append(const QByteArray& bytes);
     // Frame: *out holds the next message. Error: the stream is unusable (too long,
     // not CBOR, not a map); *error says why and the caller drops the connection.
     Result next(QCborMap* out, QString* error);
-    qsizetype buffered() const { return m_buffer.size(); }
+    // As next, but hands out the frame's body undecoded (the caller decodes it).
+    Result nextBody(QByteArray* body, QString* error);
+    // As nextBody without copying: *body views the frame inside the reader and
+    // stays valid until the next call of a member of this reader.
+    Result nextBodyView(QByteArrayView* body, QString* error);
+    qsizetype buffered() const { return m_buffer.size() - m_consumed; }
 
 private:
     quint32 m_max;
+    void dropConsumed();
     QByteArray m_buffer;
+    qsizetype m_consumed = 0; // bytes of a frame handed out as a view, dropped on the next call
 };
 
 } // namespace fennaro::remote

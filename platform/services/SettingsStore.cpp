@@ -46,7 +46,10 @@ SettingsStore::~SettingsStore() = default;
 QString SettingsStore::readString(const QString& section, const QString& key, const QString& def) const
 {
     const QVariant v = m_settings->value(fullKey(section, key));
-    return v.isValid() ? v.toString() : def;
+    if (!v.isValid()) return def;
+    // An unquoted value with commas in a hand-edited .ini comes back as a list.
+    if (v.metaType().id() == QMetaType::QStringList) return v.toStringList().join(QLatin1Char(','));
+    return v.toString();
 }
 
 int SettingsStore::readInteger(const QString& section, const QString& key, int def) const

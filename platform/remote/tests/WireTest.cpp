@@ -56,3 +56,38 @@ TEST(Wire, BadStreamsAreRefused)
         EXPECT_FALSE(error.isEmpty()) << c.name;
     }
 }
+
+TEST(Wire, DateTimesAreWrittenAsQtWritesThem)
+{
+    const QList<QDateTime> times = {QDateTime(QDate(2026, 3, 29), QTime(3, 30)),
+                                    QDateTime(QDate(2026, 10, 25), QTime(2, 30)),
+                                    QDateTime(QDate(1960, 1, 1), QTime(0, 0), Qt::UTC),
+                                    QDateTime(QDate(2026, 6, 1), QTime(12, 0, 0, 5), Qt::OffsetFromUTC, 3600),
+                                    QDateTime(QDate(2026, 6, 1), QTime(12, 0, 0, 5), Qt::OffsetFromUTC, 7200),
+                                    QDateTime()};
+    for (int round = 0; round < 2; ++round) // the second round comes from the kept texts
+        for (const QDateTime& t : times)
+            EXPECT_EQ(toCbor(QVariant(t)).toCbor(), QCborValue(t).toCbor()) << t.toString().toStdString();
+    EXPECT_EQ(toCbor(QVariant(QDate(2026, 2, 28))).toCbor(), QCborValue(QDate(2026, 2, 28).startOfDay()).toCbor());
+}
+
+TEST(Wire, FrameViewsFollowEachOtherAndLargeFramesArriveInPieces)
+{
+    QCborMap small;
+    small.insert(QStringLiteral("op"), QStringLiteral("a"));
+    QCborMap large;
+    large.insert(QStringLiteral("blob"), QByteArray(300000, 'x'));
+    const QByteArray stream = encodeFrame(small) + encodeFrame(large) + encodeFrame(small);
+    FrameReader reader;
+    QList<QByteArray> bodies;
+    QString error;
+    for (qsizetype at = 0; at < stream.size(); at += 7000) {
+        reader.append(stream.mid(at, 7000));
+        QByteArrayView view;
+        while (reader.nextBodyView(&view, &error) == FrameReader::Result::Frame) bodies.append(view.toByteArray());
+    }
+    ASSERT_EQ(bodies.size(), 3);
+    EXPECT_EQ(QCborValue::fromCbor(bodies[1]).toMap().value(QStringLiteral("blob")).toByteArray().size(), 300000);
+    EXPECT_EQ(QCborValue::fromCbor(bodies[2]).toMap().value(QStringLiteral("op")).toString(), QStringLiteral("a"));
+    EXPECT_EQ(reader.buffered(), 0);
+}

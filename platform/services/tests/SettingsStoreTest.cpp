@@ -44,3 +44,16 @@ TEST(SettingsStore, ReadsAnIniFileBesideTheProgram)
     EXPECT_TRUE(Paths::localDataDir().endsWith(QLatin1Char('/')));
     Paths::overrideAll(QString());
 }
+
+TEST(SettingsStore, HandWrittenValuesWithCommasReadWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fennaro.ini"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Settings]\nADFSLoginURL=https://login.example/adfs?a=1,b=2\n");
+    f.close();
+    SettingsStore ini(path);
+    EXPECT_EQ(ini.readString(QStringLiteral("Settings"), QStringLiteral("ADFSLoginURL")),
+              QStringLiteral("https://login.example/adfs?a=1,b=2"));
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The program's settings file: fennaro.ini beside the program, read once on
+// first use. Booleans are integers: 0 is false, any other value true.
+
+#include <QString>
+
+namespace fennaro {
+
+class TConfig {
+public:
+    // The one instance, reading the file beside the program on first use.
+    static TConfig& Instance();
+    // Frees the instance (program end; tests that change the file).
+    static void FreeInstance();
+
+    // Reads the given file; a missing file or key gives the defaults.
+    explicit TConfig(const QString& iniPath);
+
+    static QString fileName();    // "fennaro.ini"
+    static QString iniFilePath(); // in the program's folder
+    static QString defaultADFSLoginURL();
+
+    // [Debug]
+    bool StatistiskBeregningerExtOn() const { return m_statistiskBeregningerExtOn; }
+    bool TestMenuVisible() const { return m_testMenuVisible; }
+    // [Settings]
+    QString ADFSLoginURL() const { return m_adfsLoginURL; }
+    bool UseADFSReportsImpl() const { return m_useADFSReportsImpl; }
+    bool NewLoginType() const { return m_newLoginType; }
+    bool SaveLoginResultXML() const { return m_saveLoginResultXML; }
+    bool ForceNeedsVersionUpdate() const { return m_forceNeedsVersionUpdate; }
+
+private:
+    bool m_statistiskBeregningerExtOn = true;
+    bool m_testMenuVisible = false;
+    QString m_adfsLoginURL;
+    bool m_useADFSReportsImpl = true;
+    bool m_newLoginType = true;
+    bool m_saveLoginResultXML = false;
+    bool m_forceNeedsVersionUpdate = false;
+};
+
+} // namespace fennaro

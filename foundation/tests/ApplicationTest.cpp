@@ -1,0 +1,100 @@
+// The application object routes exceptions out of event handlers to the
+// exception processor; nothing crosses the event loop.
+#include "Application.h"
+#include "ExceptProcessor.h"
+#include "Exceptions.h"
+#include "RemoteErrors.h"
+#include "TestDoubles.h"
+
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace fennaro;
+
+namespace {
+
+class AppEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "foundation_app_tests";
+        static char* argv[] = {name, nullptr};
+        app = new TFennaroApplication(argc, argv);
+    }
+    void TearDown() override { delete app; }
+    TFennaroApplication* app = nullptr;
+};
+
+[[maybe_unused]] auto* const g_env = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+
+void click(QPushButton* b)
+{
+    const QPointF pos(b->width() / 2.0, b->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, pos, b->mapToGlobal(pos), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, pos, b->mapToGlobal(pos), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(b, &press);
+    QApplication::sendEvent(b, &release);
+}
+
+class ApplicationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ExceptHandling::reset();
+        ExceptHandling::setRestarter([this] { ++restarts; });
+        ExceptHandling::setCrashHandler([this](const ExceptionInfo& i) { crashes.append(i); });
+    }
+    void TearDown() override { ExceptHandling::reset(); }
+    ScriptedPrompt prompt;
+    ScopedServices services{&prompt};
+    int restarts = 0;
+    QList<ExceptionInfo> crashes;
+};
+
+} // namespace
+
+TEST_F(ApplicationTest, ButtonClickThatThrowsShowsTheMessageAndTheProgramGoesOn)
+{
+    QPushButton b(QStringLiteral("Gem"));
+    b.resize(80, 30);
+    b.show();
+    int clicks = 0;
+    QObject::connect(&b, &QPushButton::clicked, [&] {
+        ++clicks;
+        if (clicks == 1) throw EAbortWithUserMessage(QStringLiteral("Forsøget mangler et navn"));
+        if (clicks == 2) throw std::runtime_error("Division by zero");
+        throw remote::SocketError(QStringLiteral("Connection reset"));
+    });
+    click(&b);
+    ASSERT_EQ(prompt.asked.size(), 1);
+    EXPECT_EQ(prompt.asked[0].text, QStringLiteral("Forsøget mangler et navn"));
+
+    click(&b);
+    ASSERT_EQ(crashes.size(), 1);
+    EXPECT_EQ(crashes[0].message, QStringLiteral("Division by zero"));
+
+    click(&b);
+    click(&b);
+    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(clicks, 4);
+    EXPECT_EQ(prompt.asked.size(), 1);
+}
+
+TEST_F(ApplicationTest, TimerSlotThatThrowsIsRoutedAndSilentAbortIsSwallowed)
+{
+    bool ran = false;
+    QTimer::singleShot(0, [] { Abort(); });
+    QTimer::singleShot(0, [] { throw remote::DatabaseError(QStringLiteral("Constraint failed")); });
+    QTimer::singleShot(0, [&] { ran = true; });
+    for (int i = 0; i < 50 && !ran; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(ran);
+    ASSERT_EQ(prompt.asked.size(), 1);
+    EXPECT_EQ(prompt.asked[0].text, QStringLiteral("Constraint failed"));
+    EXPECT_TRUE(crashes.isEmpty());
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The application object: every exception that leaves an event handler is
+// caught here and handed to the exception processor, so none crosses the event
+// loop unrouted.
+
+#include <QApplication>
+
+namespace fennaro {
+
+class TFennaroApplication : public QApplication {
+    Q_OBJECT
+public:
+    TFennaroApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Installs the real prompts, file dialogs and shell, our crash dialog behind the
+// exception processor, and the form walker as the translator of platform
+// windows. The program calls it once at start-up.
+void installFoundationUi(bool development);
+
+// Our crash dialog (report file + message) behind the exception processor.
+void installCrashDialog();
+
+} // namespace fennaro

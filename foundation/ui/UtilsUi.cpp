@@ -1,0 +1,48 @@
+#include "UtilsUi.h"
+
+#include "DataGrid.h"
+
+#include <QWidget>
+
+namespace fennaro {
+
+void TUtilsUi::EnableControlWithChildren(QWidget* Param_Control, bool Param_Enabled)
+{
+    if (!Param_Control) return;
+    for (QWidget* child : Param_Control->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow()) continue;
+        child->setEnabled(Param_Enabled);
+        EnableControlWithChildren(child, Param_Enabled);
+    }
+}
+
+int TUtilsUi::GetFirstColumnShowingField(const ColumnGridView* DBGrid, const QString& Field)
+{
+    if (!DBGrid) return -1;
+    for (int i = 0; i < DBGrid->columnCount(); ++i)
+        if (DBGrid->column(i).fieldName.compare(Field, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+int TUtilsUi::GetNextVisibleColumn(const ColumnGridView* grid, int column)
+{
+    if (!grid || grid->columnCount() == 0) return -1;
+    const int last = grid->columnCount() - 1;
+    int c = column;
+    do {
+        ++c;
+    } while (c < last && !grid->column(c).visible);
+    return qMin(c, last);
+}
+
+void TUtilsUi::DelwwColumn(TwwDBGrid* Grid, const QString& ColumnName)
+{
+    if (!Grid) return;
+    for (int i = 0; i < Grid->columnCount(); ++i)
+        if (Grid->columnEntry(i).contains(ColumnName)) {
+            Grid->removeColumn(i);
+            return;
+        }
+}
+
+} // namespace fennaro

@@ -1,0 +1,26 @@
+#pragma once
+// Helpers of TUtils that work on widgets.
+
+class QString;
+class QWidget;
+
+namespace fennaro {
+
+class ColumnGridView;
+class TwwDBGrid;
+
+class TUtilsUi {
+public:
+    // Sets the enabled state of every child control, recursively; the control
+    // itself keeps its state. Other windows it owns are left alone.
+    static void EnableControlWithChildren(QWidget* Param_Control, bool Param_Enabled);
+
+    // The first column bound to the field (names without regard to case); -1 when none is.
+    static int GetFirstColumnShowingField(const ColumnGridView* DBGrid, const QString& Field);
+    // The next visible column to the right, or the grid's last column when none is.
+    static int GetNextVisibleColumn(const ColumnGridView* grid, int column);
+    // Deletes the first column whose entry contains ColumnName; nothing when none does.
+    static void DelwwColumn(TwwDBGrid* Grid, const QString& ColumnName);
+};
+
+} // namespace fennaro

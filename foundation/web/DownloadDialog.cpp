@@ -1,0 +1,88 @@
+#include "DownloadDialog.h"
+
+#include "Services.h"
+#include "WebAddress.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace fennaro {
+
+TdlCheckVersion::TdlCheckVersion(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint)
+{
+    setObjectName(QStringLiteral("dlCheckVersion"));
+    auto* root = new QVBoxLayout(this);
+    lbMessage = new QLabel(this);
+    lbMessage->setObjectName(QStringLiteral("lbMessage"));
+    lbMessage->setWordWrap(true);
+    lbMessage->setFrameShape(QFrame::Panel);
+    lbMessage->setFrameShadow(QFrame::Sunken);
+    lbMessage->setMargin(8);
+    root->addWidget(lbMessage);
+    lbNewVersionURL = new QLabel(this);
+    lbNewVersionURL->setObjectName(QStringLiteral("lbNewVersionURL"));
+    lbNewVersionURL->setTextFormat(Qt::RichText);
+    lbNewVersionURL->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    lbNewVersionURL->setCursor(Qt::PointingHandCursor);
+    root->addWidget(lbNewVersionURL);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    btnDownload = new QPushButton(QStringLiteral("Download"), this);
+    btnDownload->setObjectName(QStringLiteral("btnDownload"));
+    OKBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setDefault(true);
+    buttons->addWidget(btnDownload);
+    buttons->addWidget(OKBtn);
+    root->addLayout(buttons);
+
+    connect(btnDownload, &QPushButton::clicked, this, &TdlCheckVersion::startDownload);
+    connect(lbNewVersionURL, &QLabel::linkActivated, this, [this](const QString&) { startDownload(); });
+    connect(OKBtn, &QPushButton::clicked, this, &QDialog::reject);
+    resize(420, 180);
+}
+
+void TdlCheckVersion::setMsg(const QString& value)
+{
+    m_msg = value;
+    lbMessage->setText(value);
+}
+
+void TdlCheckVersion::setExeurl(const QString& value)
+{
+    m_exeurl = value.trimmed();
+    // Blue and underlined, the address shown as plain text.
+    lbNewVersionURL->setText(QStringLiteral("<a href=\"#download\" style=\"color:blue; text-decoration:underline\">%1</a>")
+                                 .arg(m_exeurl.toHtmlEscaped()));
+}
+
+void TdlCheckVersion::startDownload()
+{
+    // The address comes from the server: only a web address is handed to the desktop.
+    if (!isWebAddress(m_exeurl)) {
+        Services::prompt().error(notWebAddressMessage(m_exeurl));
+        return;
+    }
+    if (!Services::shell().openUrl(QUrl(m_exeurl))) {
+        Services::prompt().error(QStringLiteral("Error: Could not start your Internet Explorer"));
+        return;
+    }
+    m_downLoadStarted = true;
+    accept();
+}
+
+void showDownloadDialog(const QString& msg, const QString& exeurl)
+{
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    TdlCheckVersion dialog;
+    dialog.setMsg(msg);
+    dialog.setExeurl(exeurl);
+    dialog.exec();
+}
+
+} // namespace fennaro

@@ -1,0 +1,128 @@
+#pragma once
+// The program's browser window: web reports, help pages and the web sign-in.
+// The page stays hidden behind the "Starter..." panel until its first top-level
+// document has loaded.
+
+#include "BrowserWindow.h"
+
+#include <QDialog>
+#include <QPageLayout>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QPrinter;
+class QProgressBar;
+class QStackedLayout;
+class QToolButton;
+class QWebEngineView;
+
+namespace fennaro {
+
+// The print and preview dialogs of the window, replaceable for tests.
+class IBrowserPrinting {
+public:
+    virtual ~IBrowserPrinting() = default;
+    // Lets the user choose and set up the printer; false when cancelled.
+    virtual bool choosePrinter(QPrinter& printer, QWidget* parent) = 0;
+    // Runs the preview; render paints the page onto the printer it is given.
+    virtual void preview(QPrinter& printer, QWidget* parent, const std::function<void(QPrinter*)>& render) = 0;
+};
+
+class TfrmPrintBrowser : public QDialog, public IPrintBrowser {
+    Q_OBJECT
+public:
+    explicit TfrmPrintBrowser(QWidget* parent = nullptr);
+    ~TfrmPrintBrowser() override;
+
+    // IPrintBrowser
+    QString url() const override { return Furl; }
+    bool setUrl(const QString& value) override;
+    void ResetToSplash() override;
+    void UseForHelp() override;
+    void UseForReport() override;
+    void ShowModal() override;
+    void Show() override;
+
+    // Sign-in mode: caption = the application's title, no button bar, no
+    // progress bar, no report set-up at show.
+    void UseAsLogin();
+    void FinishUseAsLogin();
+    bool isUsedAsLogin() const { return FUseAsLogin; }
+    bool isUsedForHelp() const { return FUseForhelp; }
+    // Ends the document-complete handling of the current address (sign-in done).
+    void setFlowFinished(bool finished) { LFinishedFlow = finished; }
+
+    // The browse-anywhere key (Ctrl+Shift+L) works only with the "showid" or
+    // "development" switch.
+    void setBrowseAnywhereAllowed(bool allowed);
+    // nullptr restores the standard print dialogs; not owned.
+    void setPrinting(IBrowserPrinting* printing);
+
+    bool isSplashShown() const;
+    bool isPrinting() const { return bool(m_printer); }
+    bool allowSetPrint() const { return FallowSetPrint; }
+    QString leftfooter() const { return m_leftfooter; }
+    QWebEngineView* browser() const { return prBrowser; }
+    QAction* browseAnywhereAction() const { return DebugShowUrlAndBrowseToNewUrlAction; }
+
+    // The commands of the button bar.
+    void back();
+    void print();
+    void printPreview();
+    void selectAll();
+    void copy();
+    void browseToNewUrl();
+
+    // The page setup the window prints with: A4, margins 15 left, 10 right,
+    // 10 top, 20 bottom (mm).
+    static QPageLayout pageLayout();
+
+signals:
+    // A top-level document completed after the first one of the address (the
+    // sign-in steps read the answer page here).
+    void laterDocumentCompleted();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildUi();
+    void NavigateToLogInURL();
+    void onLoadFinished(bool ok);
+    void DoOnFinishedNavigate();
+    void revealPage();
+    void getSettings();
+    void printingFailed();
+    void renderTo(QPrinter* printer);
+
+    QFrame* ButtonsPanel = nullptr;
+    QToolButton* spBack = nullptr;
+    QToolButton* spPrint = nullptr;
+    QToolButton* spPreview = nullptr;
+    QToolButton* spSelectAll = nullptr;
+    QToolButton* spCopy = nullptr;
+    QFrame* pnTopRight = nullptr;
+    QToolButton* spClose = nullptr;
+    QProgressBar* prbBrowser = nullptr;
+    QFrame* BrowserPanel = nullptr;
+    QWebEngineView* prBrowser = nullptr;
+    QLabel* InitPanel = nullptr;
+    QStackedLayout* m_pageStack = nullptr;
+    QAction* DebugShowUrlAndBrowseToNewUrlAction = nullptr;
+
+    QString Furl;
+    QString m_leftfooter;
+    bool FallowSetPrint = false;
+    bool FUseAsLogin = false;
+    bool FUseForhelp = false;
+    bool FInitializedAfterUseAsLogin = false;
+    bool FNotFirstTime = false;
+    bool LFinishedFlow = false;
+    IBrowserPrinting* m_printing = nullptr;
+    std::unique_ptr<QPrinter> m_printer; // alive while a print runs
+};
+
+} // namespace fennaro

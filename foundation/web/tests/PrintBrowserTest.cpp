@@ -1,0 +1,282 @@
+#include "BrowserWindow.h"
+#include "PrintBrowser.h"
+#include "TestDoubles.h"
+#include "TestSupport.h"
+#include "WebTestSupport.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPrinter>
+#include <QTimer>
+#include <QToolButton>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <gtest/gtest.h>
+
+using namespace fennaro;
+using namespace fennaro::testing;
+
+namespace {
+
+class PdfPrinting final : public IBrowserPrinting {
+public:
+    explicit PdfPrinting(QString file) : path(std::move(file)) {}
+    bool choosePrinter(QPrinter& printer, QWidget*) override
+    {
+        ++chosen;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        return accept;
+    }
+    void preview(QPrinter& printer, QWidget*, const std::function<void(QPrinter*)>& render) override
+    {
+        ++previews;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        render(&printer);
+    }
+    QString path;
+    bool accept = true;
+    int chosen = 0;
+    int previews = 0;
+};
+
+class PrintBrowserTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        server.pages[QStringLiteral("/signin")] = "<html><body><form name='hiddenform'>Log ind</form></body></html>";
+        server.pages[QStringLiteral("/a")] = "<html><body><p>Side A med tekst</p></body></html>";
+        server.pages[QStringLiteral("/b")] = "<html><body><p>Side B</p></body></html>";
+        server.pages[QStringLiteral("/frames")] =
+            "<html><body><p>Rammer</p><iframe src='/a'></iframe><iframe src='/b'></iframe></body></html>";
+        program.writeIni("[Settings]\nADFSLoginURL=" + server.url(QStringLiteral("/signin")).toUtf8() + "\n");
+    }
+
+    std::unique_ptr<TfrmPrintBrowser> loadedWindow()
+    {
+        auto w = std::make_unique<TfrmPrintBrowser>();
+        EXPECT_TRUE(waitUntil([&] { return !w->isSplashShown(); }));
+        return w;
+    }
+
+    bool navigateAndWait(TfrmPrintBrowser& w, const QString& address)
+    {
+        w.setUrl(address);
+        return waitUntil([&] { return !w.isSplashShown(); });
+    }
+
+    TempProgram program;
+    PageServer server;
+    ScriptedPrompt prompt;
+    RecordingShell shell;
+    ScopedServices services{&prompt, &shell};
+};
+
+} // namespace
+
+TEST_F(PrintBrowserTest, ANewWindowLoadsTheSignInPageBehindTheSplash)
+{
+    TfrmPrintBrowser w;
+    EXPECT_TRUE(w.isSplashShown());
+    EXPECT_EQ(w.url(), server.url(QStringLiteral("/signin")));
+    ASSERT_TRUE(waitUntil([&] { return !w.isSplashShown(); }));
+    EXPECT_EQ(server.requests.value(QStringLiteral("/signin")), 1);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("PC-Tovelund udskriftsbrowser"));
+    EXPECT_FALSE(w.findChild<QToolButton*>(QStringLiteral("spBack"))->isEnabled());
+}
+
+TEST_F(PrintBrowserTest, SettingTheAddressTrimsItAndShowsThePageWhenLoaded)
+{
+    auto w = loadedWindow();
+    w->setUrl(QStringLiteral("  ") + server.url(QStringLiteral("/a")) + QStringLiteral(" \t"));
+    EXPECT_EQ(w->url(), server.url(QStringLiteral("/a")));
+    EXPECT_TRUE(w->isSplashShown());
+    ASSERT_TRUE(waitUntil([&] { return !w->isSplashShown(); }));
+    EXPECT_EQ(w->browser()->url(), QUrl(server.url(QStringLiteral("/a"))));
+    EXPECT_EQ(server.requests.value(QStringLiteral("/a")), 1);
+}
+
+TEST_F(PrintBrowserTest, TheShownAddressAgainReloadsAndShowsAtOnce)
+{
+    auto w = loadedWindow();
+    ASSERT_TRUE(navigateAndWait(*w, server.url(QStringLiteral("/a"))));
+    w->setUrl(server.url(QStringLiteral("/a")));
+    EXPECT_FALSE(w->isSplashShown());
+    EXPECT_TRUE(waitUntil([&] { return server.requests.value(QStringLiteral("/a")) == 2; }));
+}
+
+TEST_F(PrintBrowserTest, OnlyTheTopLevelDocumentCounts)
+{
+    auto w = loadedWindow();
+    int later = 0;
+    QObject::connect(w.get(), &TfrmPrintBrowser::laterDocumentCompleted, [&] { ++later; });
+    ASSERT_TRUE(navigateAndWait(*w, server.url(QStringLiteral("/frames"))));
+    ASSERT_TRUE(waitUntil([&] {
+        return server.requests.value(QStringLiteral("/a")) == 1 && server.requests.value(QStringLiteral("/b")) == 1;
+    }));
+    settle(300);
+    EXPECT_EQ(later, 0); // the frames' documents did not count as a second completion
+}
+
+TEST_F(PrintBrowserTest, AddressesThatAreNotWebAddressesAreRefused)
+{
+    auto w = loadedWindow();
+    const QString before = w->url();
+    for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "ftp://host/x", "about:blank", ""}) {
+        prompt.asked.clear();
+        w->setUrl(QString::fromLatin1(bad));
+        EXPECT_EQ(w->url(), before) << bad;
+        EXPECT_FALSE(w->isSplashShown()) << bad;
+        ASSERT_EQ(prompt.asked.size(), 1) << bad;
+        EXPECT_EQ(prompt.asked[0].kind, PromptKind::Error);
+    }
+    EXPECT_EQ(w->browser()->url(), QUrl(before));
+}
+
+TEST_F(PrintBrowserTest, BrowseAnywhereKeyNeedsTheShowidOrDevelopmentSwitch)
+{
+    auto w = loadedWindow();
+    QAction* action = w->browseAnywhereAction();
+    EXPECT_EQ(action->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+L")));
+    EXPECT_FALSE(action->isEnabled());
+    prompt.texts << server.url(QStringLiteral("/b"));
+    w->browseToNewUrl();
+    EXPECT_TRUE(prompt.asked.isEmpty());
+    EXPECT_EQ(w->url(), server.url(QStringLiteral("/signin")));
+
+    w->setBrowseAnywhereAllowed(true);
+    action->trigger();
+    ASSERT_EQ(prompt.asked.size(), 2);
+    EXPECT_EQ(prompt.asked[0].text, server.url(QStringLiteral("/signin"))); // the current address shown
+    EXPECT_EQ(prompt.asked[1].title, QStringLiteral("Browse to url"));
+    EXPECT_EQ(prompt.asked[1].text, QStringLiteral("Enter new url"));
+    EXPECT_EQ(w->url(), server.url(QStringLiteral("/b")));
+    ASSERT_TRUE(waitUntil([&] { return !w->isSplashShown(); }));
+
+    // Cancelling keeps the pre-filled address: the page is loaded again.
+    action->trigger();
+    EXPECT_EQ(w->url(), server.url(QStringLiteral("/b")));
+    EXPECT_TRUE(waitUntil([&] { return server.requests.value(QStringLiteral("/b")) == 2; }));
+}
+
+TEST_F(PrintBrowserTest, FirstShowOutsideSignInReadsTheWindowSettings)
+{
+    auto w = loadedWindow();
+    w->UseAsLogin();
+    w->show();
+    EXPECT_FALSE(w->allowSetPrint()); // sign-in runs no report set-up
+    EXPECT_FALSE(w->findChild<QWidget*>(QStringLiteral("ButtonsPanel"))->isVisible());
+    w->hide();
+
+    w->FinishUseAsLogin();
+    w->show();
+    EXPECT_TRUE(w->allowSetPrint());
+    EXPECT_TRUE(w->findChild<QWidget*>(QStringLiteral("ButtonsPanel"))->isVisible());
+    EXPECT_EQ(w->size(), QSize(800, 600));
+    w->reject();
+
+    SettingsStore::user().writeInteger(QStringLiteral("PrintBrowser"), QStringLiteral("width"), 700);
+    SettingsStore::user().writeInteger(QStringLiteral("PrintBrowser"), QStringLiteral("height"), 500);
+    SettingsStore::user().writeString(QStringLiteral("PrintSetup"), QStringLiteral("BottomLeft"), QStringLiteral("Forsøg"));
+    TfrmPrintBrowser second;
+    second.show();
+    EXPECT_EQ(second.size(), QSize(700, 500));
+    EXPECT_EQ(second.leftfooter(), QStringLiteral("Forsøg"));
+    second.hide();
+}
+
+TEST_F(PrintBrowserTest, BackFollowsTheHistory)
+{
+    auto w = loadedWindow();
+    auto* spBack = w->findChild<QToolButton*>(QStringLiteral("spBack"));
+    ASSERT_TRUE(navigateAndWait(*w, server.url(QStringLiteral("/a"))));
+    EXPECT_TRUE(waitUntil([&] { return spBack->isEnabled(); }));
+    spBack->click();
+    EXPECT_TRUE(waitUntil([&] { return w->browser()->url() == QUrl(server.url(QStringLiteral("/signin"))); }));
+    EXPECT_TRUE(waitUntil([&] { return !spBack->isEnabled(); }));
+    w->back(); // nothing to go back to: a message, no crash
+    ASSERT_EQ(prompt.asked.size(), 1);
+    EXPECT_EQ(prompt.asked[0].kind, PromptKind::Error);
+}
+
+TEST_F(PrintBrowserTest, PrintAndPreviewRenderThePage)
+{
+    auto w = loadedWindow();
+    ASSERT_TRUE(navigateAndWait(*w, server.url(QStringLiteral("/a"))));
+    const QString pdf = program.dir.filePath(QStringLiteral("side.pdf"));
+    PdfPrinting printing(pdf);
+    w->setPrinting(&printing);
+
+    printing.accept = false; // cancelled in the print dialog
+    w->findChild<QToolButton*>(QStringLiteral("spPrint"))->click();
+    settle(200);
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+
+    printing.accept = true;
+    w->print();
+    ASSERT_TRUE(waitUntil([&] { return !w->isPrinting(); }));
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+    EXPECT_EQ(printing.chosen, 2);
+
+    QFile::remove(pdf);
+    w->printPreview();
+    EXPECT_EQ(printing.previews, 1);
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+    EXPECT_TRUE(prompt.asked.isEmpty());
+
+    const QPageLayout layout = TfrmPrintBrowser::pageLayout();
+    EXPECT_EQ(layout.margins(QPageLayout::Millimeter), QMarginsF(15, 10, 10, 20));
+}
+
+// The clipboard of the offscreen platform is not Chromium's: only the selection is checked.
+TEST_F(PrintBrowserTest, SelectAllSelectsThePage)
+{
+    auto w = loadedWindow();
+    ASSERT_TRUE(navigateAndWait(*w, server.url(QStringLiteral("/a"))));
+    w->show();
+    // Editing commands go to the page's render widget, made once the view is shown.
+    ASSERT_TRUE(waitUntil([&] { return w->browser()->focusProxy() != nullptr; }));
+    w->activateWindow();
+    settle(300);
+    w->findChild<QToolButton*>(QStringLiteral("spSelectAll"))->click();
+    QString selection;
+    EXPECT_TRUE(waitUntil([&] {
+        w->browser()->page()->runJavaScript(QStringLiteral("window.getSelection().toString()"),
+                                            [&](const QVariant& v) { selection = v.toString(); });
+        settle(50);
+        return selection.contains(QStringLiteral("Side A")) || w->browser()->selectedText().contains(QStringLiteral("Side A"));
+    }, 10000));
+    w->findChild<QToolButton*>(QStringLiteral("spCopy"))->click();
+    settle(100);
+    EXPECT_TRUE(prompt.asked.isEmpty());
+    w->hide();
+}
+
+TEST_F(PrintBrowserTest, HelpViewerShowsTheHelpPageBesideTheOtherWindows)
+{
+    TfrmPrintBrowser help;
+    help.UseForHelp();
+    EXPECT_TRUE(help.isUsedForHelp());
+    THelpViewer viewer(&help);
+    viewer.ShowHelpUrl(server.url(QStringLiteral("/b")));
+    EXPECT_TRUE(help.isVisible());
+    EXPECT_FALSE(help.isModal());
+    EXPECT_TRUE(waitUntil([&] { return !help.isSplashShown() && help.browser()->url() == QUrl(server.url(QStringLiteral("/b"))); }));
+    help.hide();
+}
+
+TEST_F(PrintBrowserTest, ShownModallyUntilTheUserCloses)
+{
+    auto w = loadedWindow();
+    QTimer::singleShot(0, w.get(), [&] {
+        waitUntil([&] { return !w->isSplashShown(); });
+        w->findChild<QToolButton*>(QStringLiteral("spClose"))->click();
+    });
+    w->setUrl(server.url(QStringLiteral("/a")));
+    w->ShowModal();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(server.requests.value(QStringLiteral("/a")), 1);
+}

@@ -1,0 +1,447 @@
+#include "Bounds.h"
+#include "Generators.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lattix {
+
+using kernel::CountTable;
+
+void GeneralBlockGenerator::buildLayout(int v, int R, int k, int s, int reps, bool perReplicate)
+{
+    const int n = reps * s * k;
+    layout_.v = v;
+    layout_.R = R;
+    layout_.resize(n);
+    cells_.rep.assign(n, 0);
+    cells_.pos.assign(n, 0);
+    cells_.block.assign(n, 0);
+    blockOf_.assign(n, 0);
+    moveGroups_.assign(perReplicate ? reps : 1, {});
+    for (int i = 0; i < reps; ++i)
+        for (int j = 0; j < s; ++j)
+            for (int p = 0; p < k; ++p) {
+                const int x = (i * s + j) * k + p;
+                cells_.rep[x] = i;
+                cells_.pos[x] = p;
+                cells_.block[x] = j;
+                blockOf_[x] = i * s + j;
+                layout_.self[x] = {1.0 / k, 0.0};
+                for (int q = 0; q < p; ++q)
+                    layout_.link(x, x - p + q, 1.0 / k);
+                moveGroups_[perReplicate ? i : 0].push_back(x);
+            }
+}
+
+void GeneralBlockGenerator::store()
+{
+    if (!Running)
+        return;
+    DesignStored = 1;
+    for (int x = 0; x < layout_.plots(); ++x)
+        ctx_.design.at(cells_.rep[x], cells_.pos[x], cells_.block[x]) = layout_.treat[x];
+}
+
+void GeneralBlockGenerator::record(double)
+{
+    const double e = currentEfficiency();
+    if (!(e > bestEfficiency_ + kTolerance))
+        return;
+    bestEfficiency_ = e;
+    ctx_.results.Efficiency[0] = e;
+    printProgress(e, bound_);
+    if (bound_ - e < kTolerance) {
+        Optimum = 1;
+        ctx_.message = optimumText_;
+    }
+    store();
+}
+
+namespace {
+
+kernel::SearchSettings pairSettings(long long plots, long long groups = 1)
+{
+    kernel::SearchSettings s;
+    const long long perGroup = plots / std::max<long long>(groups, 1);
+    s.systematic = groups * perGroup * (perGroup - 1) / 2;
+    s.passLength = kernel::passLength(s.systematic, 0.2);
+    s.descentCap = std::min<long long>(s.systematic, 10000);
+    return s;
+}
+
+CountTable nestedTable(const TDesignStruct &p, int plots, const std::vector<int> &cellOfPlot, double weight)
+{
+    CountTable t;
+    t.weight = weight;
+    t.cellOfPlot = cellOfPlot;
+    t.classOfTreat = kernel::nestedGroupOfTreatments(p.NumberTreatments, p.NestedGroupSizes, p.NumberOfNestedGroups);
+    (void)plots;
+    return t;
+}
+
+} // namespace
+
+void GeneralBlockGenerator::run()
+{
+    TDesignStruct &p = Parameters;
+    ctx_.concurrenceRows = concurrenceTableLength(p);
+    const int v = p.NumberTreatments, k = p.BlockSize, b = p.BlocksPerReplicate, r = p.Replications;
+    buildLayout(v, r, k, b, 1, false);
+    kernel::IntMatrix d = kernel::intMatrix(k, b);
+    kernel::randomColumnFill(ctx_.rng, v, k, b, d);
+    for (int x = 0; x < layout_.plots(); ++x)
+        layout_.treat[x] = d[cells_.pos[x]][cells_.block[x]];
+    if (p.Nested) {
+        // n(n+1)/2 summed over blocks differs from half the squared counts
+        // by a constant: half the nested weight on the squares.
+        counts_.push_back(nestedTable(p, layout_.plots(), blockOf_, ctx_.tuning.nestedWeight / 2));
+        counts_.back().init(layout_, b, p.NumberOfNestedGroups);
+    }
+    settings_ = pairSettings(layout_.plots());
+    bound_ = bounds::upperBound(v, k, r, false, false, false, true, 1, 1, false);
+    ctx_.results.UpperBoundForEfficiency[0] = bound_;
+    search();
+}
+
+void ResolvableBlockGenerator::addLatinColumns(int v, int k, int s, int r, double weight)
+{
+    const TDesignStruct &p = Parameters;
+    const int tc = p.NumberOfContiguousColumns;
+    const kernel::ReplicateGroups rg = kernel::replicateGroups(r, p.LongColumnGroupSizes, p.NumberOfLongColumnGroups);
+    std::vector<int> index(static_cast<size_t>(r) * s * k);
+    for (size_t x = 0; x < index.size(); ++x)
+        index[x] = static_cast<int>(x);
+    CountTable t;
+    t.weight = weight;
+    t.latin = true;
+    t.cellOfPlot.assign(layout_.plots(), -1);
+    int cells = 0;
+    kernel::blockDesignPlotMaps(k, s, r, tc, rg, index, t.cellOfPlot, cells);
+    t.classOfTreat.resize(v);
+    for (int i = 0; i < v; ++i)
+        t.classOfTreat[i] = i;
+    std::vector<int> sizes(p.LongColumnGroupSizes, p.LongColumnGroupSizes + p.NumberOfLongColumnGroups);
+    t.minimum = kernel::latinMinimum(v, k, s, tc, sizes);
+    counts_.push_back(std::move(t));
+    counts_.back().init(layout_, cells, v);
+}
+
+void ResolvableBlockGenerator::buildDual(const DesignArray &d)
+{
+    const int v = v_, r = r_, s = s_, k = k_;
+    const int n = v * r;
+    layout_.v = r * s;
+    layout_.R = k;
+    layout_.extraJ = 0;
+    layout_.resize(n);
+    place_.assign(n, 0);
+    moveGroups_.assign(r, {});
+    blockOf_.clear();
+    for (int i = 0; i < r; ++i)
+        for (int j = 0; j < s; ++j)
+            for (int p = 0; p < k; ++p) {
+                const int t = d.at(i, p, j);
+                layout_.treat[i * v + t] = i * s + j;
+                place_[i * v + t] = p;
+            }
+    for (int t = 0; t < v; ++t)
+        for (int i = 0; i < r; ++i) {
+            const int x = i * v + t;
+            layout_.self[x] = {1.0 / r, 0.0};
+            for (int u = 0; u < i; ++u)
+                layout_.link(x, u * v + t, 1.0 / r);
+            moveGroups_[i].push_back(x);
+        }
+}
+
+void ResolvableBlockGenerator::exchanged(int p1, int p2)
+{
+    if (dual_)
+        std::swap(place_[p1], place_[p2]);
+}
+
+double ResolvableBlockGenerator::currentEfficiency() const
+{
+    if (!dual_)
+        return inv_.efficiencyOf(inv_.trace);
+    const double b = layout_.v;
+    const double a = k_ * (inv_.trace - 1.0 / b);
+    const double den = (v_ - b) + a;
+    return den > kTolerance ? (v_ - 1.0) / den : 0.0;
+}
+
+void ResolvableBlockGenerator::store()
+{
+    if (!dual_) {
+        GeneralBlockGenerator::store();
+        return;
+    }
+    if (!Running)
+        return;
+    DesignStored = 1;
+    for (int x = 0; x < layout_.plots(); ++x) {
+        const int i = x / v_, t = x % v_;
+        ctx_.design.at(i, place_[x], layout_.treat[x] - i * s_) = t;
+    }
+}
+
+void ResolvableBlockGenerator::run()
+{
+    TDesignStruct &p = Parameters;
+    p.DesignType = BLOCK;
+    optimumText_ = "Optimum found\n";
+    ctx_.concurrenceRows = concurrenceTableLength(p);
+    const int v = p.NumberTreatments, k = p.BlockSize, s = p.BlocksPerReplicate, r = p.Replicates;
+    v_ = v;
+    k_ = k;
+    s_ = s;
+    r_ = r;
+    dual_ = true;
+    DesignArray d(r, k, s);
+    kernel::randomReplicateFill(ctx_.rng, v, k, s, r, d);
+    buildDual(d);
+    if (p.Contiguous_by_columns) {
+        const int tc = p.NumberOfContiguousColumns, tg = (s - 1) / tc + 1;
+        const kernel::ReplicateGroups rg =
+            kernel::replicateGroups(r, p.LongColumnGroupSizes, p.NumberOfLongColumnGroups);
+        CountTable t;
+        t.weight = ctx_.tuning.latinColumnWeight;
+        t.latin = true;
+        t.dual = true;
+        t.classOfPlot.resize(layout_.plots());
+        for (int x = 0; x < layout_.plots(); ++x)
+            t.classOfPlot[x] = x % v;
+        t.cellOfValue.resize(static_cast<size_t>(r) * s);
+        for (int i = 0; i < r; ++i)
+            for (int j = 0; j < s; ++j)
+                t.cellOfValue[i * s + j] = rg.group[i] * tg + j / tc;
+        std::vector<int> sizes(p.LongColumnGroupSizes, p.LongColumnGroupSizes + p.NumberOfLongColumnGroups);
+        t.minimum = kernel::latinMinimum(v, k, s, tc, sizes);
+        counts_.push_back(std::move(t));
+        counts_.back().init(layout_, p.NumberOfLongColumnGroups * tg, v);
+    }
+    if (p.Nested) {
+        const std::vector<int> group =
+            kernel::nestedGroupOfTreatments(v, p.NestedGroupSizes, p.NumberOfNestedGroups);
+        CountTable t;
+        t.weight = ctx_.tuning.nestedWeight;
+        t.dual = true;
+        t.classOfPlot.resize(layout_.plots());
+        for (int x = 0; x < layout_.plots(); ++x)
+            t.classOfPlot[x] = group[x % v];
+        t.cellOfValue.resize(static_cast<size_t>(r) * s);
+        for (int x = 0; x < r * s; ++x)
+            t.cellOfValue[x] = x;
+        counts_.push_back(std::move(t));
+        counts_.back().init(layout_, r * s, p.NumberOfNestedGroups);
+    }
+    // Pairs of plots in different blocks of one replicate.
+    settings_.systematic = static_cast<long long>(r) * (k * s) * (k * s - 1) / 2;
+    settings_.passLength = kernel::passLength(settings_.systematic, 0.2);
+    settings_.descentCap = std::min<long long>(settings_.systematic, 10000);
+    bound_ = bounds::upperBound(v, k, r, true, p.Contiguous_by_columns != 0, p.Contiguous_by_rows != 0, true,
+                                p.NumberOfContiguousColumns, p.NumberOfLongColumnGroups, false);
+    ctx_.results.UpperBoundForEfficiency[0] = bound_;
+    search();
+    if (!DesignStored && ctx_.message.empty() && p.Contiguous_by_columns)
+        ctx_.message = "No design balanced over the long columns was found in the time allowed\n";
+}
+
+void PaddedResolvableBlockGenerator::run()
+{
+    TDesignStruct &p = Parameters;
+    p.DesignType = BLOCK;
+    const int v = p.NumberTreatments, k = p.BlockSize, r = p.Replicates;
+    const int b = v / k + 1, vp = k * b;
+    kFull_ = k;
+    b_ = b;
+    p.BlocksPerReplicate = b;
+    ctx_.workingTreatments = vp;
+    ctx_.concurrenceRows = concurrenceTableLength(p);
+    const int a = v / b, n = v % b, c2 = b * (a + 1) - v;
+    std::vector<int> pattern(b);
+    for (int j = 0; j < b; ++j)
+        pattern[j] = j < c2 ? a : a + 1;
+    auto sizeOf = [&](int i, int j) { return pattern[(static_cast<long long>(i) * c2 + j) % b]; };
+    const int realK = n > 0 ? a + 1 : a;
+
+    // Every plot of the k x b array of each replicate; padding cells stay out.
+    const int plots = r * b * k;
+    layout_.v = v;
+    layout_.R = r;
+    layout_.resize(plots);
+    cells_.rep.assign(plots, 0);
+    cells_.pos.assign(plots, 0);
+    cells_.block.assign(plots, 0);
+    blockOf_.assign(plots, 0);
+    moveGroups_.assign(r, {});
+    padLabel_.assign(plots, -1);
+    std::vector<int> list(v);
+    for (int t = 0; t < v; ++t)
+        list[t] = t;
+    kernel::shuffle(ctx_.rng, v, list.data());
+    for (int i = 0; i < r; ++i) {
+        int next = 0, padCount = 0;
+        for (int j = 0; j < b; ++j) {
+            const int size = sizeOf(i, j);
+            for (int q = 0; q < k; ++q) {
+                const int x = (i * b + j) * k + q;
+                cells_.rep[x] = i;
+                cells_.pos[x] = q;
+                cells_.block[x] = j;
+                blockOf_[x] = i * b + j;
+                if (q < size) {
+                    layout_.treat[x] = list[next++];
+                    layout_.self[x] = {1.0 / size, 0.0};
+                    for (int u = 0; u < q; ++u)
+                        layout_.link(x, x - q + u, 1.0 / size);
+                    moveGroups_[i].push_back(x);
+                } else {
+                    padLabel_[x] = v + (i + padCount++) % c2;
+                }
+            }
+        }
+    }
+    binary_ = true;
+    guard_ = 0.01;
+    if (p.Contiguous_by_columns) {
+        const kernel::ReplicateGroups rg =
+            kernel::replicateGroups(r, p.LongColumnGroupSizes, p.NumberOfLongColumnGroups);
+        std::vector<int> index(static_cast<size_t>(plots));
+        for (int x = 0; x < plots; ++x)
+            index[x] = layout_.treat[x] >= 0 ? x : -1;
+        CountTable t;
+        t.weight = ctx_.tuning.latinColumnWeight;
+        t.latin = true;
+        t.cellOfPlot.assign(plots, -1);
+        int cells = 0;
+        kernel::blockDesignPlotMaps(k, b, r, p.NumberOfContiguousColumns, rg, index, t.cellOfPlot, cells);
+        for (int x = 0; x < plots; ++x)
+            if (layout_.treat[x] < 0)
+                t.cellOfPlot[x] = -1;
+        t.classOfTreat.resize(v);
+        for (int i = 0; i < v; ++i)
+            t.classOfTreat[i] = i;
+        std::vector<int> sizes(p.LongColumnGroupSizes, p.LongColumnGroupSizes + p.NumberOfLongColumnGroups);
+        t.minimum = kernel::latinMinimum(vp, k, b, p.NumberOfContiguousColumns, sizes);
+        counts_.push_back(std::move(t));
+        counts_.back().init(layout_, cells, v);
+    }
+    if (p.Nested) {
+        std::vector<int> cell(plots, -1);
+        for (int x = 0; x < plots; ++x)
+            if (layout_.treat[x] >= 0)
+                cell[x] = blockOf_[x];
+        counts_.push_back(nestedTable(p, plots, cell, ctx_.tuning.nestedWeight));
+        counts_.back().init(layout_, r * b, p.NumberOfNestedGroups);
+    }
+    bound_ = bounds::cutDesignBound(v, k, r);
+    if (v % realK == 0)
+        bound_ = std::min(bound_, bounds::upperBound(v, realK, r, true, p.Contiguous_by_columns != 0, false, true,
+                                                     p.NumberOfContiguousColumns, p.NumberOfLongColumnGroups, false));
+    ctx_.results.UpperBoundForEfficiency[0] = bound_;
+    {
+        kernel::SearchSettings s;
+        s.systematic = static_cast<long long>(vp) * (vp - 1) * r / 2;
+        s.passLength = kernel::passLength(s.systematic, 1 - 0.8);
+        s.descentCap = std::min<long long>(s.systematic, 10000);
+        settings_ = s;
+    }
+    // The shuffled list lies alike in every replicate: mix before searching.
+    for (int t = 0; t < v; ++t) {
+        int p1 = 0, p2 = 0;
+        if (pickRandom(p1, p2))
+            swapPlots(p1, p2);
+    }
+    search();
+}
+
+void PaddedResolvableBlockGenerator::record(double)
+{
+    const double e = inv_.efficiencyOf(inv_.trace);
+    if (!(e > bestEfficiency_ + kTolerance))
+        return;
+    bestEfficiency_ = e;
+    ctx_.results.Efficiency[0] = e;
+    printProgress(e, bound_);
+    if (bound_ - e < kTolerance) {
+        Optimum = 1;
+        ctx_.message = kOptimumFound;
+    }
+    if (!Running)
+        return;
+    DesignStored = 1;
+    for (int x = 0; x < layout_.plots(); ++x)
+        ctx_.design.at(cells_.rep[x], cells_.pos[x], cells_.block[x]) =
+            layout_.treat[x] >= 0 ? layout_.treat[x] : padLabel_[x];
+}
+
+void BlockFactorialGenerator::run()
+{
+    TDesignStruct &p = Parameters;
+    p.DesignType = BLOCK;
+    ctx_.concurrenceRows = concurrenceTableLength(p);
+    const int v = p.NumberTreatments, k = p.BlockSize, b = p.BlocksPerReplicate, r = p.Replications;
+    buildLayout(v, r, k, b, 1, false);
+    kernel::IntMatrix d = kernel::intMatrix(k, b);
+    kernel::randomColumnFill(ctx_.rng, v, k, b, d);
+    for (int x = 0; x < layout_.plots(); ++x)
+        layout_.treat[x] = d[cells_.pos[x]][cells_.block[x]];
+    setUpFactorial([&](int L) {
+        return bounds::upperBound(L, k, static_cast<int>(static_cast<long long>(v) * r / L), false, false, false,
+                                  true, 1, 1, true);
+    });
+    settings_ = pairSettings(layout_.plots());
+    search();
+}
+
+void BlockFactorialGenerator::record(double objective)
+{
+    if (!(objective < bestObjective_ - kTolerance))
+        return;
+    bestObjective_ = objective;
+    if (recordFactorial(true, Parameters.NumberTreatments, Parameters.Replications, Parameters.BlockSize)) {
+        Optimum = 1;
+        ctx_.message = kOptimumFound;
+    }
+    store();
+}
+
+void ResolvableBlockFactorialGenerator::run()
+{
+    TDesignStruct &p = Parameters;
+    p.DesignType = BLOCK;
+    ctx_.concurrenceRows = concurrenceTableLength(p);
+    const int v = p.NumberTreatments, k = p.BlockSize, s = p.BlocksPerReplicate, r = p.Replicates;
+    buildLayout(v, r, k, s, r, true);
+    DesignArray d(r, k, s);
+    kernel::randomReplicateFill(ctx_.rng, v, k, s, r, d);
+    for (int x = 0; x < layout_.plots(); ++x)
+        layout_.treat[x] = d.at(cells_.rep[x], cells_.pos[x], cells_.block[x]);
+    if (p.Contiguous_by_columns)
+        addLatinColumns(v, k, s, r, ctx_.tuning.latinColumnWeight);
+    guard_ = 1e-7;
+    setUpFactorial([&](int L) {
+        return bounds::upperBound(L, k, static_cast<int>(static_cast<long long>(v) * r / L), false, false, false,
+                                  true, 1, 1, true);
+    });
+    settings_ = pairSettings(layout_.plots(), r);
+    search();
+    if (!DesignStored && ctx_.message.empty() && p.Contiguous_by_columns)
+        ctx_.message = "No design balanced over the long columns was found in the time allowed\n";
+}
+
+void ResolvableBlockFactorialGenerator::record(double objective)
+{
+    if (!(objective < bestObjective_ - kTolerance))
+        return;
+    bestObjective_ = objective;
+    if (recordFactorial(true, Parameters.NumberTreatments, Parameters.Replicates, Parameters.BlockSize)) {
+        Optimum = 1;
+        ctx_.message = kOptimumFound;
+    }
+    store();
+}
+
+} // namespace lattix

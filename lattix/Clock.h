@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+#include <ctime>
+
+namespace lattix {
+
+// Time source of a run. Stage limits use whole seconds of a monotonic clock;
+// the listing's date line uses the wall clock. Tests replace both.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual int64_t seconds() const = 0;  // monotonic, whole seconds
+    virtual std::time_t wallTime() const = 0;
+};
+
+class SystemClock final : public Clock {
+public:
+    int64_t seconds() const override;
+    std::time_t wallTime() const override;
+};
+
+// A clock for tests: one second passes every `readsPerSecond` readings (never
+// when 0), so a run that ends by time reproduces exactly.
+class FakeClock final : public Clock {
+public:
+    explicit FakeClock(int64_t readsPerSecond = 0, std::time_t wall = 0)
+        : readsPerSecond_(readsPerSecond), wall_(wall) {}
+    int64_t seconds() const override
+    {
+        if (readsPerSecond_ > 0 && ++reads_ % readsPerSecond_ == 0)
+            ++now_;
+        return now_;
+    }
+    std::time_t wallTime() const override { return wall_; }
+    void advance(int64_t s) { now_ += s; }
+
+private:
+    int64_t readsPerSecond_;
+    std::time_t wall_;
+    mutable int64_t reads_ = 0;
+    mutable int64_t now_ = 0;
+};
+
+} // namespace lattix

@@ -1,0 +1,91 @@
+#pragma once
+// State of one call of the export. Everything a run shares between its
+// stages, the listing and the hand-over lives here, so calls never see each
+// other's leftovers.
+#include "Clock.h"
+#include "Random.h"
+#include "lattix/LattixDesign.h"
+
+#include <array>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace lattix {
+
+// A run that cannot go on: the call returns 0 with this message.
+class Failure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+inline constexpr double kTolerance = 1e-7;
+inline constexpr char kOutOfMemory[] = "Not enough memory to run this design";
+inline constexpr char kNoDesign[] = "No design generated...Check design parameters\n";
+inline constexpr char kOptimumFound[] = "Optimum found";
+inline constexpr char kAnnealingExceeded[] = "Simulated annealing level exceeded. Contact supplier\n";
+
+// Integers [replicate][plot][block], zero-filled.
+class DesignArray {
+public:
+    DesignArray() = default;
+    DesignArray(int reps, int plots, int blocks)
+        : reps_(reps), plots_(plots), blocks_(blocks),
+          data_(static_cast<size_t>(reps) * plots * blocks, 0) {}
+    int &at(int rep, int plot, int block)
+    {
+        return data_[(static_cast<size_t>(rep) * plots_ + plot) * blocks_ + block];
+    }
+    int at(int rep, int plot, int block) const
+    {
+        return data_[(static_cast<size_t>(rep) * plots_ + plot) * blocks_ + block];
+    }
+    int reps() const { return reps_; }
+    int plots() const { return plots_; }
+    int blocks() const { return blocks_; }
+    bool empty() const { return data_.empty(); }
+
+private:
+    int reps_ = 0, plots_ = 0, blocks_ = 0;
+    std::vector<int> data_;
+};
+
+struct Tuning {
+    double rowWeight = 0.1;
+    double columnWeight = 0.1;
+    double rowColumnWeight = 1.0;
+    double nestedWeight = 10.0;
+    double latinColumnWeight = 0.5;
+    double latinRowWeight = 0.5;
+    double mainEffectWeight = 1.0;
+    double interactionWeight = 0.25;
+};
+
+struct RunContext {
+    explicit RunContext(const Clock &c, std::FILE *progressOut = stdout)
+        : clock(c), progress(progressOut) {}
+
+    const Clock &clock;
+    std::FILE *progress;  // progress lines (ShowProgress); may be null
+    Random rng;
+
+    std::string message;  // the library message
+    TDesignResults results{};
+    DesignArray design;
+    int workingTreatments = 0;
+    bool padded = false;
+    bool cutDesign = false;
+    int concurrenceRows = 0;
+    int longRowGroupCount = 0;
+    std::array<int, MAXG> longRowGroupSizes{};
+    Tuning tuning;
+    std::array<std::string, MAXEFF> effectLabels{};
+    int effectCount = 0;
+    bool cyclicListing = false;  // set only by the cyclic generator of this call
+};
+
+// min(100, max(r(b-1) div (v-1), r(k-1) div (v-1)) + 50); v >= 2 is checked up front.
+int concurrenceTableLength(const TDesignStruct &p);
+
+} // namespace lattix

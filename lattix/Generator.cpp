@@ -1,0 +1,62 @@
+#include "Generator.h"
+
+#include "Kernel.h"
+
+namespace lattix {
+
+Generator::Generator(RunContext &ctx, const TDesignStruct &record, double stageMinutes)
+    : Parameters(record), StageMinutes(stageMinutes), ctx_(ctx)
+{
+}
+
+void Generator::startStage()
+{
+    Running = 1;
+    StartTime = ctx_.clock.seconds();
+    Optimum = 0;
+    DesignStored = 0;
+    ctx_.message.clear();
+}
+
+int Generator::updateRunning()
+{
+    Running = (StageMinutes * 60 > static_cast<double>(elapsedSeconds())) && !Optimum ? 1 : 0;
+    return Running;
+}
+
+long Generator::elapsedSeconds() const
+{
+    return static_cast<long>(ctx_.clock.seconds() - StartTime);
+}
+
+void Generator::printProgress(double a, double b) const
+{
+    kernel::progressLine(ctx_, Parameters, a, b, elapsedSeconds());
+}
+
+void prepareDesignStore(RunContext &ctx, TDesignStruct &p)
+{
+    const int callerReps = p.Replicates;
+    if (p.Resolvable)
+        p.Replications = p.Replicates;
+    else
+        p.Replicates = 1;
+    if (p.Contiguous_by_columns == 0)
+        p.LongColumnGroupSizes[0] = p.Replicates;
+    if (p.Factorial == 0)
+        p.FactorLevels[0] = p.NumberTreatments;
+    if (p.Nested == 0)
+        p.NestedGroupSizes[0] = p.NumberTreatments;
+    ctx.workingTreatments = p.NumberTreatments;
+    int blocks = p.BlocksPerReplicate;
+    if (p.NumberTreatments % p.BlockSize != 0 && p.Resolvable) {
+        ctx.padded = true;
+        ctx.workingTreatments = p.BlockSize * (p.NumberTreatments / p.BlockSize + 1);
+        blocks = ctx.workingTreatments / p.BlockSize;
+    } else {
+        ctx.padded = false;
+    }
+    ctx.design = DesignArray(callerReps, p.BlockSize, blocks);
+}
+
+} // namespace lattix

@@ -1,0 +1,42 @@
+#pragma once
+// The frame every generator shares: a copy of the caller's record and the
+// run state of one stage. Generators are classes on the shared kernel; the
+// dispatch makes one object per stage.
+#include "Context.h"
+
+#include <cstdint>
+
+namespace lattix {
+
+class Generator {
+public:
+    Generator(RunContext &ctx, const TDesignStruct &record, double stageMinutes);
+    virtual ~Generator() = default;
+    Generator(const Generator &) = delete;
+    Generator &operator=(const Generator &) = delete;
+
+    // Searches until the time limit or the optimum; stores designs into the
+    // context's design array as it finds better ones.
+    virtual void run() = 0;
+
+    TDesignStruct Parameters;
+    int Optimum = 0;
+    int DesignStored = 0;
+    int64_t StartTime = 0;
+    double StageMinutes = 0;
+    int Running = 0;
+
+    void startStage();
+    // Recomputes Running: whole seconds elapsed below the limit, no optimum.
+    int updateRunning();
+    long elapsedSeconds() const;
+    void printProgress(double a, double b) const;
+
+protected:
+    RunContext &ctx_;
+};
+
+// Adjusts the record copy of a call's first stage and allocates the design array.
+void prepareDesignStore(RunContext &ctx, TDesignStruct &p);
+
+} // namespace lattix

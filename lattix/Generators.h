@@ -1,0 +1,237 @@
+#pragma once
+// The generators besides the alpha generator. The exchange searches share
+// the SwapSearch frame and the kernel's inverse update; the cyclic generator
+// shares the descent and annealing driver.
+#include "Exchange.h"
+#include "SwapSearch.h"
+
+#include <string>
+#include <vector>
+
+namespace lattix {
+
+// Layout builders shared by the generators: plot index and the design
+// array's [replicate][plot][block] cell of every plot.
+struct LayoutCells {
+    std::vector<int> rep, pos, block;
+};
+
+// Non-resolvable block designs by exchange search (nested groups optional).
+class GeneralBlockGenerator : public SwapSearch {
+public:
+    using SwapSearch::SwapSearch;
+    void run() override;
+    void record(double objective) override;
+
+protected:
+    void buildLayout(int v, int R, int k, int s, int reps, bool perReplicate);
+    virtual void store();
+    virtual double currentEfficiency() const { return inv_.efficiencyOf(inv_.trace); }
+    LayoutCells cells_;
+    double bound_ = 1.0, bestEfficiency_ = 0.0;
+    const char *optimumText_ = kOptimumFound;
+};
+
+// Resolvable block designs by exchange search within replicates, Latinized
+// by long columns and nested groups optional.
+class ResolvableBlockGenerator : public GeneralBlockGenerator {
+public:
+    using GeneralBlockGenerator::GeneralBlockGenerator;
+    void run() override;
+
+protected:
+    void addLatinColumns(int v, int k, int s, int r, double weight);
+    // The search runs on the dual: blocks are the units of the information
+    // matrix (order r s instead of v), a plot is a (treatment, replicate)
+    // cell holding its block, and an exchange swaps the blocks of two
+    // treatments of one replicate.
+    void buildDual(const DesignArray &d);
+    void store() override;
+    double currentEfficiency() const override;
+    void exchanged(int p1, int p2) override;
+    bool dual_ = false;
+    int v_ = 0, s_ = 0, k_ = 0, r_ = 0;
+    std::vector<int> place_;  // plot position of each (treatment, replicate) cell
+};
+
+// Resolvable block designs whose treatments do not fill the blocks: blocks
+// of two neighbouring sizes, the empty cells padded.
+class PaddedResolvableBlockGenerator : public GeneralBlockGenerator {
+public:
+    using GeneralBlockGenerator::GeneralBlockGenerator;
+    void run() override;
+    void record(double objective) override;
+
+private:
+    std::vector<int> padLabel_;  // per cell of the design array, -1 for real plots
+    int kFull_ = 0, b_ = 0;
+};
+
+// Factorial block designs: the weighted main-effect efficiencies steer.
+class BlockFactorialGenerator : public GeneralBlockGenerator {
+public:
+    using GeneralBlockGenerator::GeneralBlockGenerator;
+    void run() override;
+    void record(double objective) override;
+};
+
+class ResolvableBlockFactorialGenerator : public ResolvableBlockGenerator {
+public:
+    using ResolvableBlockGenerator::ResolvableBlockGenerator;
+    void run() override;
+    void record(double objective) override;
+};
+
+// Row-column designs: non-resolvable, and resolvable (replicates of k rows
+// by s columns), plain and factorial, one stage or after a block stage.
+class RowColumnGenerator : public SwapSearch {
+public:
+    using SwapSearch::SwapSearch;
+    void run() override;
+    void record(double objective) override;
+
+protected:
+    void buildLayout(int v, int R, int k, int s, int reps);
+    void startFromStored();
+    void columnMoves();
+    void addLatin(int v, int k, int s, int r);
+    void store();
+    LayoutCells cells_;
+    double bounds_[3] = {1, 1, 1};
+    double bestRc_ = 0, bestWeighted_ = 0;
+    double weights_[3] = {0, 0, 1};  // rows, columns, row-column
+};
+
+class ResolvableRowColumnGenerator : public RowColumnGenerator {
+public:
+    using RowColumnGenerator::RowColumnGenerator;
+    void run() override;
+};
+
+class RowColumnFactorialGenerator : public RowColumnGenerator {
+public:
+    using RowColumnGenerator::RowColumnGenerator;
+    void run() override;
+    void record(double objective) override;
+};
+
+class ResolvableRowColumnFactorialGenerator : public RowColumnFactorialGenerator {
+public:
+    using RowColumnFactorialGenerator::RowColumnFactorialGenerator;
+    void run() override;
+};
+
+// Weight matrix of the neighbour model along n plots (0 LV, 1 integer,
+// 2 second differences, 3 EV with the decay factor); zero for other types.
+kernel::Matrix spatialWeights(int type, int n, double decay);
+
+// Rearranges the plots within each block of the stored resolvable block
+// design for the spatial neighbour model.
+class SpatialBlockStage : public GeneralBlockGenerator {
+public:
+    using GeneralBlockGenerator::GeneralBlockGenerator;
+    void run() override;
+    void record(double objective) override;
+};
+
+// Permutes whole rows or columns of the stored resolvable row-column design
+// for the two-dimensional neighbour model.
+class SpatialRowColumnStage : public RowColumnGenerator {
+public:
+    using RowColumnGenerator::RowColumnGenerator;
+    void run() override;
+    void record(double objective) override;
+    void resetCursor(bool descent) override;
+    bool propose(bool systematic, double &objective) override;
+    void accept() override;
+    void reject() override;
+
+protected:
+    void repairStart() override;
+
+private:
+    bool choose(bool systematic);
+    std::vector<std::pair<int, int>> pending_;
+    kernel::Matrix saved_;
+    double savedTrace_ = 0;
+    bool applied_ = false;
+    int dir_ = 0, unit_ = 0, q_ = 0, q2_ = 1;
+    int k_ = 0, s_ = 0, r_ = 0;
+    std::vector<std::vector<int>> rowUnits_, colUnits_;  // replicates of each unit
+    int trow_ = 1, tcol_ = 1;
+    bool latRows_ = false, latCols_ = false;
+};
+
+// Non-resolvable cyclic block designs from initial blocks (or the dual's).
+class CyclicGenerator : public Generator, public kernel::SearchProblem {
+public:
+    using Generator::Generator;
+    void run() override;
+    void resetCursor(bool descent) override;
+    bool propose(bool systematic, double &objective) override;
+    void accept() override;
+    void reject() override;
+    void record(double objective) override;
+
+    // Canonical-efficiency form of the average efficiency factor of a cyclic
+    // design with concurrences lambda(d); 0 when disconnected.
+    static double cyclicEfficiency(int v, int k, int r, const std::vector<int> &lambda);
+
+private:
+    struct Initial {
+        int size = 0, period = 0;
+        std::vector<int> base, spare;
+        std::vector<int> lambda;
+    };
+    void differences(Initial &b) const;
+    double deviation();
+    void develop();
+    bool nextMove(bool systematic);
+    void exchange();
+
+    int v_ = 0, k_ = 0, r_ = 0, v0_ = 0;
+    bool dual_ = false;
+    int target_ = 0;
+    std::vector<Initial> blocks_;
+    std::vector<int> movable_, lambda_;
+    double bound_ = 1, bestEfficiency_ = 0, S_ = 0;
+    int mb_ = 0, mx_ = 0, my_ = 0;
+    bool moved_ = false;
+};
+
+// Resolvable factorial block designs by the alpha method: a generating
+// array over the split factor levels; every block holds one treatment of
+// each within-block level combination.
+class AlphaFactorialGenerator : public ResolvableBlockGenerator {
+public:
+    using ResolvableBlockGenerator::ResolvableBlockGenerator;
+    void run() override;
+    void record(double objective) override;
+    void resetCursor(bool descent) override;
+    bool propose(bool systematic, double &objective) override;
+    void accept() override;
+    void reject() override;
+
+    // Empty when the factor levels can be split over s blocks and k plots.
+    static std::string checkRecord(const TDesignStruct &p);
+
+protected:
+    void repairStart() override;
+
+private:
+    void place(int rep, int pos);
+    void recount();
+    double penalties() const;
+    std::vector<int> cellCount_, classCount_;
+    std::vector<int> g_, m_, L_;
+    int v_ = 0, k_ = 0, s_ = 0, r_ = 0, F_ = 0;
+    std::vector<std::vector<int>> array_;  // [position][replicate] group element
+    int mj_ = 0, mi_ = 0, old_ = 0;
+    int cj_ = 0, ci_ = 0, cv_ = 0;
+    bool moved_ = false;
+    kernel::Matrix savedG_;
+    std::vector<double> savedProjG_;
+    double savedTrace_ = 0;
+};
+
+} // namespace lattix

@@ -1,0 +1,629 @@
+#include "Report.h"
+
+#include "Bounds.h"
+#include "Format.h"
+#include "Kernel.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+namespace lattix {
+
+using fmt::fixed;
+using fmt::integer;
+
+void adjustRecord(TDesignStruct &p)
+{
+    if (p.Resolvable)
+        p.Replications = p.Replicates;
+    else
+        p.Replicates = 1;
+    if (p.Contiguous_by_columns == 0)
+        p.LongColumnGroupSizes[0] = p.Replicates;
+    if (p.Factorial == 0)
+        p.FactorLevels[0] = p.NumberTreatments;
+    if (p.Nested == 0)
+        p.NestedGroupSizes[0] = p.NumberTreatments;
+}
+
+LevelsFile readLevelsFile(const std::string &path, size_t maxTokens)
+{
+    LevelsFile out;
+    std::ifstream in(path);
+    if (!in)
+        return out;
+    out.opened = true;
+    std::string token;
+    while (out.tokens.size() < maxTokens && in >> token)
+        out.tokens.push_back(token);
+    if (!out.tokens.empty()) {
+        const char *s = out.tokens[0].c_str();
+        char *end = nullptr;
+        errno = 0;
+        const long x = std::strtol(s, &end, 10);
+        if (end != s && errno == 0 && x >= INT32_MIN && x <= INT32_MAX)
+            out.count = static_cast<int>(x);
+    }
+    return out;
+}
+
+Report::Report(RunContext &ctx, const TDesignStruct &record, TDesign design)
+    : ctx_(ctx), p_(record), design_(design)
+{
+    adjustRecord(p_);
+    v_ = p_.NumberTreatments;
+    R_ = p_.Replicates;
+    K_ = p_.BlockSize;
+    B_ = p_.BlocksPerReplicate;
+    F_ = std::max(1, p_.NumberOfFactors);
+    labelSize_ = static_cast<size_t>(4 * F_ + 2);
+    local_.assign(static_cast<size_t>(R_) * K_ * B_, 0);
+    for (int i = 0; i < R_; ++i)
+        for (int j = 0; j < K_; ++j)
+            for (int k = 0; k < B_; ++k)
+                local(i, j, k) = ctx_.design.at(i, j, k);
+}
+
+Report::~Report()
+{
+    if (log_)
+        std::fclose(log_);
+}
+
+void Report::write(const std::string &s)
+{
+    std::fputs(s.c_str(), log_);
+}
+
+void Report::run()
+{
+    const std::string logPath(p_.DesignLogFile, strnlen(p_.DesignLogFile, MAXFILE));
+    log_ = std::fopen(logPath.c_str(), "a");
+    if (!log_)
+        throw Failure("Cannot find file " + logPath);
+    levelsCount_ = 0;
+    if (p_.LevelsFileUsed == 1) {
+        const std::string path(p_.DesignLevelsInputFile, strnlen(p_.DesignLevelsInputFile, MAXFILE));
+        const LevelsFile lf = readLevelsFile(path, 1);
+        if (!lf.opened) {
+            if (ctx_.progress)
+                std::fputs(("Cannot open '" + path + "' file!\n").c_str(), ctx_.progress);
+        } else {
+            levelsCount_ = lf.count;
+        }
+    }
+    writeReport();
+    for (int r = 0; r < p_.NumberOfRandomisations; ++r) {
+        write(p_.RandomisedDesign ? "\nRandomization " + integer(r + 1) + "\n\n" : std::string("\nNon-randomized design\n\n"));
+        defaultLabels();
+        treatmentPerm_.resize(v_);
+        for (int t = 0; t < v_; ++t)
+            treatmentPerm_[t] = t + 1;
+        repPerm_.resize(R_);
+        for (int i = 0; i < R_; ++i)
+            repPerm_[i] = i + 1;
+        blockPerm_.assign(static_cast<size_t>(R_) * B_, 0);
+        plotPerm_.assign(static_cast<size_t>(R_) * B_ * K_, 0);
+        for (int i = 0; i < R_; ++i)
+            for (int k = 0; k < B_; ++k) {
+                blockPerm(i, k) = k + 1;
+                for (int j = 0; j < K_; ++j)
+                    plotPerm(i, k, j) = j + 1;
+            }
+        if (levelsCount_ != 0)
+            loadLabels();
+        randomize();
+        p_.SeedNumber = ctx_.rng.draw();
+        handOver(r);
+    }
+    std::fclose(log_);
+    log_ = nullptr;
+}
+
+void Report::writeReport()
+{
+    write("Date and time are: " + fmt::dateLine(ctx_.clock.wallTime()) + "\n");
+    const bool block = p_.DesignType != ROWCOL;
+    write(block ? "Block design\n" : "Row-column design\n");
+    const bool resolvable = ctx_.workingTreatments == p_.BlockSize * p_.BlocksPerReplicate;
+    write(resolvable ? "Resolvable\n" : "Not resolvable\n");
+    if (p_.SolutionMethod == ALPHA)
+        write("Alpha design\n");
+    if (p_.SolutionMethod == CYCLIC)
+        write("Cyclic design\n");
+    if (p_.Factorial)
+        write("Factorial\n");
+    write("Design parameters\n");
+    if (p_.Factorial) {
+        write("      Number of factors       = " + integer(p_.NumberOfFactors, 5) + "\n");
+        for (int f = 0; f < p_.NumberOfFactors && f < MAXF; ++f)
+            write("      Factor " + integer(f + 1, 3) + "  levels      = " + integer(p_.FactorLevels[f], 5) + "\n");
+    } else {
+        write("      Number of treatments    = " + integer(p_.NumberTreatments, 5) + "\n");
+    }
+    if (p_.DesignType == BLOCK) {
+        write("      Number of units/block   = " + integer(p_.BlockSize, 5) + "\n");
+    } else {
+        write("      Number of rows          = " + integer(p_.BlockSize, 5) + "\n");
+        write("      Number of columns       = " + integer(p_.BlocksPerReplicate, 5) + "\n");
+    }
+    if (resolvable)
+        write("      Number of replicates    = " + integer(p_.Replicates, 5) + "\n");
+    else
+        write("      Number of replications  = " + integer(p_.Replications, 5) + "\n");
+    if (p_.Contiguous_by_columns == 1) {
+        write(block ? "\nLatinized" : "\nLatinized by columns");
+        if (p_.NumberOfContiguousColumns < 2)
+            write("\n");
+        else
+            write(" (t-latinized  columns=" + integer(p_.NumberOfContiguousColumns) + ")\n");
+        if (p_.NumberOfLongColumnGroups > 1) {
+            write("Number of long column groups = " + integer(p_.NumberOfLongColumnGroups) + "\n");
+            for (int g = 0; g < p_.NumberOfLongColumnGroups && g < MAXG; ++g)
+                write("Group " + integer(g + 1, 3) + "   " + integer(p_.LongColumnGroupSizes[g], 3) + " Replicates\n");
+        }
+    }
+    if (p_.Contiguous_by_rows == 1) {
+        write("\nLatinized by rows");
+        if (p_.NumberOfContiguousRows < 2)
+            write("\n");
+        else
+            write(" (t-latinized  rows=" + integer(p_.NumberOfContiguousRows) + ")\n");
+        if (ctx_.longRowGroupCount > 1) {
+            write("Number of long row groups = " + integer(ctx_.longRowGroupCount) + "\n");
+            for (int g = 0; g < ctx_.longRowGroupCount && g < MAXG; ++g)
+                write("Group " + integer(g + 1, 3) + "   " + integer(ctx_.longRowGroupSizes[g], 3) + " Replicates\n");
+            write("\n");
+        }
+    }
+    if (p_.NumberOfNestedGroups > 1) {
+        write("Number of nested groups = " + integer(p_.NumberOfNestedGroups) + "\n");
+        for (int g = 0; g < p_.NumberOfNestedGroups && g < MAXG; ++g)
+            write("Group " + integer(g + 1) + "   Size " + integer(p_.NestedGroupSizes[g]) + "\n");
+        write("\n");
+    }
+    if (p_.Spatial) {
+        static const char *const names[] = {"Spatial LV", "Spatial Integer", "Spatial 2nd Diff"};
+        if (p_.SpatialType >= 0 && p_.SpatialType <= 2)
+            write(names[p_.SpatialType]);
+        else if (p_.SpatialType == 3)
+            write("Spatial EV(" + fixed(p_.SpatialDecayFactor, 0, 2) + ")");
+        write(p_.SpatSolMethod == 2 ? " generated by Alpha\n" : " generated by Other\n");
+    }
+    write("\nRandom number seed for design generation = " + integer(p_.SeedNumber) + "\n");
+    if (!block)
+        write(p_.TwoStage ? "\nTwo stage\n" : "\nOne stage\n");
+    if (ctx_.cutDesign) {
+        write("\nDesign generated with " + integer(ctx_.workingTreatments) + " treatments then cut\n");
+        cutDesignEfficiency();
+    }
+    const auto &res = ctx_.results;
+    if (p_.Factorial) {
+        write("\nFactorial design average efficiency factors\n");
+        write("\n    Effect         Ave Efficiency Factors    (Upper bounds)");
+        write("\n");
+        for (int e = 0; e < ctx_.effectCount && e < MAXEFF; ++e)
+            write("    " + fmt::left(ctx_.effectLabels[e], 12) + "          " + fixed(res.FactorialEffiency[e], 8, 6) +
+                  "              (" + fixed(res.UpperBoundForFactorialEfficiency[e], 8, 6) + ")\n");
+        return;
+    }
+    write("\nAverage efficiency factors (Upper bounds)");
+    write("\n");
+    auto line = [&](const char *name, int i) {
+        return std::string(name) + fixed(res.Efficiency[i], 8, 6) + "  (" + fixed(res.UpperBoundForEfficiency[i], 8, 6) +
+               ")";
+    };
+    if (block) {
+        write(line("    Block        ", 0) + "\n");
+        if (p_.Spatial)
+            write(line("    Spatial      ", 1));
+    } else {
+        write(line("    Row          ", 2) + "\n");
+        write(line("    Column       ", 1) + "\n");
+        write(line("    Row-Column   ", 0) + "\n");
+        if (p_.Spatial)
+            write(line("    Spatial      ", 3));
+    }
+    write("\n\n");
+    recountConcurrences();
+    const int len = std::min(ctx_.concurrenceRows, static_cast<int>(MAXCONCUR));
+    if (block) {
+        write("Concurrence       Block\n");
+        for (int l = 0; l < len; ++l)
+            if (res.DesignConcurrencies[1][l] > 0)
+                write("     " + integer(l, 2) + "         " + integer(res.DesignConcurrencies[1][l], 6) + "\n");
+    } else {
+        write("Concurrence         Row        Column\n");
+        for (int l = 0; l < len; ++l)
+            if (res.DesignConcurrencies[0][l] > 0 || res.DesignConcurrencies[1][l] > 0)
+                write("     " + integer(l, 2) + "         " + integer(res.DesignConcurrencies[0][l], 6) + "        " +
+                      integer(res.DesignConcurrencies[1][l], 6) + "\n");
+    }
+}
+
+void Report::recountConcurrences()
+{
+    if (ctx_.cyclicListing)
+        return;  // the cyclic generator left its own tables
+    // Pairs of real treatments only: padded cells carry numbers from v upwards.
+    kernel::IntMatrix cols = kernel::intMatrix(v_, v_), rows;
+    const bool block = p_.DesignType != ROWCOL;
+    if (!block)
+        rows = kernel::intMatrix(v_, v_);
+    for (int i = 0; i < R_; ++i) {
+        for (int k = 0; k < B_; ++k)
+            for (int j = 0; j < K_; ++j)
+                for (int l = j; l < K_; ++l) {
+                    const int a = local(i, j, k), b = local(i, l, k);
+                    if (a >= v_ || b >= v_)
+                        continue;
+                    ++cols[a][b];
+                    if (j != l)
+                        ++cols[b][a];
+                }
+        if (!block)
+            for (int j = 0; j < K_; ++j)
+                for (int k = 0; k < B_; ++k)
+                    for (int l = k; l < B_; ++l) {
+                        const int a = local(i, j, k), b = local(i, j, l);
+                        if (a >= v_ || b >= v_)
+                            continue;
+                        ++rows[a][b];
+                        if (k != l)
+                            ++rows[b][a];
+                    }
+    }
+    kernel::concurrenceHistogram(ctx_, v_, block ? nullptr : &rows, cols, block);
+}
+
+void Report::cutDesignEfficiency()
+{
+    const int v = v_;
+    const int reps = p_.Replicates;
+    ctx_.results.UpperBoundForEfficiency[0] = bounds::cutDesignBound(v, p_.BlockSize, reps);
+    kernel::Matrix m = kernel::matrix(v, v);
+    std::vector<int> real;
+    for (int i = 0; i < R_; ++i)
+        for (int k = 0; k < B_; ++k) {
+            real.clear();
+            for (int j = 0; j < K_; ++j)
+                if (local(i, j, k) < v)
+                    real.push_back(local(i, j, k));
+            for (int a : real)
+                for (int b : real)
+                    m[a][b] += 1.0 / static_cast<double>(real.size());
+        }
+    for (int i = 0; i < v; ++i)
+        for (int j = 0; j < v; ++j)
+            m[i][j] = i == j ? reps - m[i][i] + 1 : 1 - m[i][j];
+    std::vector<double> sign(v, 1.0);
+    int singular = 0;
+    for (int k = 0; k < v && !singular; ++k)
+        kernel::sweep(v, m, sign, k, singular);
+    if (singular) {
+        ctx_.results.Efficiency[0] = 0;
+        return;
+    }
+    double x = -1.0 / v;
+    for (int i = 0; i < v; ++i)
+        x += m[i][i];
+    ctx_.results.Efficiency[0] = (v - 1.0) / (reps * x);
+}
+
+void Report::defaultLabels()
+{
+    labels_.assign(static_cast<size_t>(v_) + 2, std::string());
+    for (int t = 1; t <= v_; ++t) {
+        std::string s;
+        if (!p_.Factorial) {
+            s = integer(t);
+        } else {
+            s = "(";
+            long long rest = t - 1;
+            std::vector<int> levels(F_);
+            for (int f = F_ - 1; f >= 0; --f) {
+                const int L = std::max(1, p_.FactorLevels[f]);
+                levels[f] = static_cast<int>(rest % L) + 1;
+                rest /= L;
+            }
+            for (int f = 0; f < F_; ++f)
+                s += (f ? "," : "") + integer(levels[f]);
+            s += ")";
+        }
+        if (s.size() >= labelSize_)
+            s.resize(labelSize_ - 1);
+        labels_[t - 1] = s;
+    }
+}
+
+void Report::loadLabels()
+{
+    const std::string path(p_.DesignLevelsInputFile, strnlen(p_.DesignLevelsInputFile, MAXFILE));
+    const size_t want = std::min(static_cast<size_t>(K_) * B_, labels_.size());
+    const LevelsFile lf = readLevelsFile(path, want);
+    if (!lf.opened) {
+        write("Treatment levels from file: " + path + " not found. Using defaults\n");
+        ctx_.message = "Cannot open " + path + " file! Using defaults\n";
+        return;
+    }
+    write("Treatment levels from file: " + path + "\n");
+    for (size_t i = 0; i < lf.tokens.size(); ++i) {
+        std::string s = lf.tokens[i];
+        if (s.size() >= labelSize_)
+            s.resize(labelSize_ - 1);  // checked before the search; a file changed since is cut
+        labels_[i] = s;
+    }
+}
+
+void Report::numberList(const std::vector<int> &values)
+{
+    std::string s;
+    for (size_t i = 0; i < values.size(); ++i) {
+        s += integer(values[i], 4);
+        if ((i + 1) % 15 == 0)
+            s += "\n";
+    }
+    if (values.size() % 15 != 0)
+        s += "\n";
+    write(s);
+}
+
+std::vector<int> Report::randomPermutation(int n)
+{
+    std::vector<int> work(n), out;
+    out.reserve(n);
+    for (int i = 0; i < n; ++i)
+        work[i] = i + 1;
+    for (int pos = 0; pos < n; ++pos) {
+        int idx = ctx_.rng.below(n);
+        while (work[idx] == 0)
+            idx = (idx + 1) % n;
+        out.push_back(work[idx]);
+        work[idx] = 0;
+    }
+    return out;
+}
+
+std::vector<int> Report::reverseOrIdentity(int n)
+{
+    std::vector<int> out(n);
+    const bool reverse = ctx_.rng.draw() % 2 == 0;
+    for (int i = 0; i < n; ++i)
+        out[i] = reverse ? n - i : i + 1;
+    return out;
+}
+
+std::vector<int> Report::layeredPermutation(const std::vector<int> &sizes)
+{
+    std::vector<int> sorted(sizes);
+    std::sort(sorted.begin(), sorted.end());
+    ctx_.rng.seed(p_.SeedNumber);
+    std::vector<int> out;
+    int prev = 0;
+    for (int s : sorted) {
+        if (s > prev)
+            for (int x : randomPermutation(s - prev))
+                out.push_back(prev + x);
+        prev = std::max(prev, s);
+    }
+    return out;
+}
+
+std::vector<int> Report::groupedPermutation(int n, const std::vector<int> &sizes, bool replicateMode)
+{
+    const int g = static_cast<int>(sizes.size());
+    std::vector<int> starts(g, 0);
+    for (int i = 1; i < g; ++i)
+        starts[i] = starts[i - 1] + sizes[i - 1];
+    const std::vector<int> order = p_.Spatial ? reverseOrIdentity(g) : randomPermutation(g);
+    const bool layered = replicateMode && p_.Replicates >= 2 && p_.DesignType == ROWCOL && p_.Contiguous_by_columns == 1 &&
+                         p_.NumberOfLongColumnGroups >= 2 && p_.Contiguous_by_rows == 1;
+    std::vector<int> out;
+    out.reserve(n);
+    for (int o : order) {
+        const int grp = o - 1;
+        std::vector<int> inner = layered ? layeredPermutation(sizes) : randomPermutation(sizes[grp]);
+        for (int i = 0; i < sizes[grp]; ++i)
+            out.push_back(starts[grp] + inner[i]);
+    }
+    if (replicateMode) {
+        longGroupOrder_.clear();
+        for (int o : order)
+            longGroupOrder_.push_back(o - 1);
+        int largest = 0;
+        for (int i = 1; i < g; ++i)
+            if (sizes[longGroupOrder_[i]] > sizes[longGroupOrder_[largest]])
+                largest = i;
+        largestGroupPos_ = largest;
+    }
+    return out;
+}
+
+std::vector<int> Report::contiguousGroups(int n, int c) const
+{
+    std::vector<int> sizes(static_cast<size_t>(n / c), c);
+    if (n % c)
+        sizes.push_back(n % c);
+    return sizes;
+}
+
+std::vector<int> Report::longGroupStarts() const
+{
+    std::vector<int> starts;
+    int at = 0;
+    for (int grp : longGroupOrder_) {
+        starts.push_back(at);
+        at += p_.LongColumnGroupSizes[grp];
+    }
+    return starts;
+}
+
+void Report::randomize()
+{
+    if (!p_.RandomisedDesign) {
+        randomised_ = false;
+        listPlan();
+        return;
+    }
+    randomised_ = true;
+    write("Random number seed for randomization = " + integer(p_.SeedNumber) + "\n");
+    ctx_.rng.seed(p_.SeedNumber);
+    if (p_.DesignType == 3) {
+        // One treatment group; the table holds NumberTreatments labels.
+        p_.NumberOfNestedGroups = 1;
+        p_.NestedGroupSizes[0] = v_;
+    }
+    // Treatments.
+    if (p_.Factorial) {
+        write("\nFactorial design randomization:\n");
+        long long after = v_;
+        for (int f = 0; f < F_; ++f) {
+            const int L = std::max(1, p_.FactorLevels[f]);
+            after /= L;
+            const std::vector<int> perm = randomPermutation(L);
+            std::vector<int> next(treatmentPerm_);
+            const long long runLen = after, blockLen = after * L;
+            for (long long base = 0; base + blockLen <= v_; base += blockLen)
+                for (int j = 0; j < L; ++j)
+                    for (long long x = 0; x < runLen; ++x)
+                        next[base + j * runLen + x] = treatmentPerm_[base + (perm[j] - 1) * runLen + x];
+            treatmentPerm_ = next;
+            write("Factor " + integer(f + 1, 2) + ":\n");
+            numberList(perm);
+        }
+    } else {
+        int start = 0;
+        for (int g = 0; g < p_.NumberOfNestedGroups; ++g) {
+            const int size = p_.NestedGroupSizes[g];
+            const std::vector<int> perm = randomPermutation(size);
+            for (int i = 0; i < size; ++i)
+                treatmentPerm_[start + i] = start + perm[i];
+            start += size;
+        }
+    }
+    inversePerm_.assign(v_, 0);
+    for (int t = 0; t < v_; ++t)
+        inversePerm_[treatmentPerm_[t] - 1] = t + 1;
+    if (!p_.Factorial) {
+        write("\nTreatment randomization:\n");
+        int start = 0;
+        for (int g = 0; g < p_.NumberOfNestedGroups; ++g) {
+            const int size = p_.NestedGroupSizes[g];
+            write("Group " + integer(g + 1, 2) + ":\n");
+            numberList(std::vector<int>(inversePerm_.begin() + start, inversePerm_.begin() + start + size));
+            start += size;
+        }
+    }
+    // Replicates.
+    std::vector<int> groupSizes(p_.LongColumnGroupSizes, p_.LongColumnGroupSizes + p_.NumberOfLongColumnGroups);
+    repPerm_ = groupedPermutation(R_, groupSizes, true);
+    write("\nReplicate randomization:\n");
+    numberList(repPerm_);
+    const std::vector<int> starts = longGroupStarts();
+    auto startsGroup = [&](int i) { return std::find(starts.begin(), starts.end(), i) != starts.end(); };
+    // Blocks (columns).
+    const bool block = p_.DesignType != ROWCOL;
+    write(block ? "\nBlock randomization:\n" : "\nColumn randomization:\n");
+    std::vector<int> perm;
+    for (int i = 0; i < R_; ++i) {
+        if (p_.Contiguous_by_columns == 0) {
+            perm = (p_.Spatial && !block) ? reverseOrIdentity(B_) : randomPermutation(B_);
+            numberList(perm);
+        } else if (i == 0 || (p_.NumberOfLongColumnGroups >= 2 && startsGroup(i))) {
+            perm = groupedPermutation(B_, contiguousGroups(B_, p_.NumberOfContiguousColumns), false);
+            numberList(perm);
+        }
+        for (int k = 0; k < B_; ++k)
+            blockPerm(i, k) = perm[k];
+    }
+    // Plots (rows).
+    ctx_.rng.seed(p_.SeedNumber);
+    if (!block)
+        write("\nRow randomization:\n");
+    const std::vector<int> rowGroups = contiguousGroups(K_, p_.NumberOfContiguousRows);
+    int currentGroupPos = 0;
+    for (int i = 0; i < R_; ++i) {
+        for (size_t gpos = 0; gpos < starts.size(); ++gpos)
+            if (starts[gpos] == i)
+                currentGroupPos = static_cast<int>(gpos);
+        for (int k = 0; k < B_; ++k) {
+            if (block || k == 0) {
+                if (p_.Contiguous_by_rows == 1 && p_.NumberOfLongColumnGroups >= 2 && startsGroup(i) && k == 0)
+                    ctx_.rng.seed(p_.SeedNumber);
+                perm = groupedPermutation(K_, rowGroups, false);
+                if (!block && (p_.Contiguous_by_rows == 0 || currentGroupPos == largestGroupPos_)) {
+                    std::string s;
+                    for (int x : perm)
+                        s += integer(x, 4);
+                    write(s + "\n");
+                }
+            }
+            for (int j = 0; j < K_; ++j)
+                plotPerm(i, k, j) = perm[j];
+        }
+    }
+    listPlan();
+}
+
+const std::string &Report::cellLabel(int i, int j, int k, bool &empty) const
+{
+    static const std::string none;
+    const int t = local(repPerm_[i] - 1, plotPerm(i, k, j) - 1, blockPerm(i, k) - 1) + 1;
+    empty = t > v_;
+    if (empty)
+        return none;
+    return labels_[randomised_ ? treatmentPerm_[t - 1] - 1 : t - 1];
+}
+
+void Report::listPlan()
+{
+    const int w = 3 * F_ + 1;
+    const bool block = p_.DesignType != ROWCOL;
+    const std::vector<int> starts = longGroupStarts();
+    for (int i = 0; i < R_; ++i) {
+        if (randomised_ && p_.Contiguous_by_columns == 1 && p_.NumberOfLongColumnGroups > 1 && i > 0 &&
+            std::find(starts.begin(), starts.end(), i) != starts.end())
+            write("\n" + std::string(static_cast<size_t>(w) * B_ + 2, '-') + "\n");
+        write("\n rep " + integer(i + 1, 2) + " " + std::string(static_cast<size_t>(w) * B_, '-') + "\n");
+        std::string s = block ? " block   " : " column  ";
+        for (int k = 0; k < B_; ++k)
+            s += integer(k + 1, k == 0 ? 2 * F_ + 1 : w);
+        write(s);
+        write((block ? "\n plot  +" : "\n row   +") + std::string(static_cast<size_t>(w) * B_, '-') + "\n");
+        for (int j = 0; j < K_; ++j) {
+            std::string line = integer(j + 1, 4) + "   |";
+            for (int k = 0; k < B_; ++k) {
+                bool empty = false;
+                const std::string &label = cellLabel(i, j, k, empty);
+                line += empty ? std::string("    ") : fmt::right(label, w);
+            }
+            write(line + "\n");
+        }
+    }
+    write("\n\n\n");
+}
+
+void Report::handOver(int r)
+{
+    if (!design_)
+        return;
+    for (int i = 0; i < R_; ++i)
+        for (int j = 0; j < K_; ++j)
+            for (int k = 0; k < B_; ++k) {
+                bool empty = false;
+                const std::string &label = cellLabel(i, j, k, empty);
+                if (empty && ctx_.padded)
+                    continue;
+                char *cell = design_[r][i][j][k];
+                if (!cell)
+                    continue;
+                const size_t n = std::min(label.size(), labelSize_ - 1);
+                std::memcpy(cell, label.data(), n);
+                cell[n] = '\0';
+            }
+}
+
+} // namespace lattix

@@ -1,0 +1,323 @@
+#include "Bounds.h"
+#include "Generators.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lattix {
+
+using kernel::CountTable;
+
+void RowColumnGenerator::buildLayout(int v, int R, int k, int s, int reps)
+{
+    const int n = reps * k * s;
+    layout_.v = v;
+    layout_.R = R;
+    layout_.extraJ = static_cast<double>(R) / v;
+    layout_.resize(n);
+    cells_.rep.assign(n, 0);
+    cells_.pos.assign(n, 0);
+    cells_.block.assign(n, 0);
+    moveGroups_.assign(reps, {});
+    blockOf_.clear();
+    for (int i = 0; i < reps; ++i)
+        for (int row = 0; row < k; ++row)
+            for (int col = 0; col < s; ++col) {
+                const int x = (i * k + row) * s + col;
+                cells_.rep[x] = i;
+                cells_.pos[x] = row;
+                cells_.block[x] = col;
+                layout_.self[x] = {1.0 / s, 1.0 / k};
+                for (int c = 0; c < col; ++c)
+                    layout_.link(x, x - col + c, 1.0 / s, 0);
+                for (int q = 0; q < row; ++q)
+                    layout_.link(x, (i * k + q) * s + col, 1.0 / k, 1);
+                moveGroups_[i].push_back(x);
+            }
+}
+
+void RowColumnGenerator::startFromStored()
+{
+    for (int x = 0; x < layout_.plots(); ++x)
+        layout_.treat[x] = ctx_.design.at(cells_.rep[x], cells_.pos[x], cells_.block[x]);
+}
+
+void RowColumnGenerator::columnMoves()
+{
+    // Second stage: plots change places only within their column, so the
+    // first stage's blocks stay the columns.
+    int reps = 0, s = 0;
+    for (int x = 0; x < layout_.plots(); ++x) {
+        reps = std::max(reps, cells_.rep[x] + 1);
+        s = std::max(s, cells_.block[x] + 1);
+    }
+    moveGroups_.assign(static_cast<size_t>(reps) * s, {});
+    for (int x = 0; x < layout_.plots(); ++x)
+        moveGroups_[static_cast<size_t>(cells_.rep[x]) * s + cells_.block[x]].push_back(x);
+}
+
+void RowColumnGenerator::addLatin(int v, int k, int s, int r)
+{
+    const TDesignStruct &p = Parameters;
+    const kernel::ReplicateGroups rg = kernel::replicateGroups(r, p.LongColumnGroupSizes, p.NumberOfLongColumnGroups);
+    const int tc = p.NumberOfContiguousColumns, tr = p.NumberOfContiguousRows;
+    std::vector<int> identity(v);
+    for (int i = 0; i < v; ++i)
+        identity[i] = i;
+    if (p.Contiguous_by_columns) {
+        const int tg = (s - 1) / tc + 1;
+        CountTable t;
+        t.weight = ctx_.tuning.latinColumnWeight;
+        t.latin = true;
+        t.classOfTreat = identity;
+        t.cellOfPlot.assign(layout_.plots(), -1);
+        for (int x = 0; x < layout_.plots(); ++x)
+            t.cellOfPlot[x] = rg.group[cells_.rep[x]] * tg + cells_.block[x] / tc;
+        std::vector<int> sizes(p.LongColumnGroupSizes, p.LongColumnGroupSizes + p.NumberOfLongColumnGroups);
+        t.minimum = kernel::latinMinimum(v, k, s, tc, sizes);
+        counts_.push_back(std::move(t));
+        counts_.back().init(layout_, p.NumberOfLongColumnGroups * tg, v);
+    }
+    if (p.Contiguous_by_rows) {
+        const int tg = (k - 1) / tr + 1;
+        // Long row group j: the j-th replicate of every long column group.
+        const bool grouped = p.NumberOfLongColumnGroups >= 2;
+        const int groups = grouped ? ctx_.longRowGroupCount : r;
+        CountTable t;
+        t.weight = ctx_.tuning.latinRowWeight;
+        t.latin = true;
+        t.classOfTreat = identity;
+        t.cellOfPlot.assign(layout_.plots(), -1);
+        for (int x = 0; x < layout_.plots(); ++x) {
+            const int lrg = grouped ? rg.place[cells_.rep[x]] : cells_.rep[x];
+            t.cellOfPlot[x] = lrg * tg + cells_.pos[x] / tr;
+        }
+        std::vector<int> sizes;
+        for (int j = 0; j < groups; ++j)
+            sizes.push_back(grouped ? ctx_.longRowGroupSizes[j] : 1);
+        t.minimum = kernel::latinMinimum(v, s, k, tr, sizes);
+        counts_.push_back(std::move(t));
+        counts_.back().init(layout_, groups * tg, v);
+    }
+}
+
+void RowColumnGenerator::store()
+{
+    if (!Running)
+        return;
+    DesignStored = 1;
+    for (int x = 0; x < layout_.plots(); ++x)
+        ctx_.design.at(cells_.rep[x], cells_.pos[x], cells_.block[x]) = layout_.treat[x];
+}
+
+void RowColumnGenerator::record(double)
+{
+    const double erc = kernel::layoutEfficiency(layout_, 3);
+    if (!(erc > bestRc_ - kTolerance))
+        return;
+    const double ecol = kernel::layoutEfficiency(layout_, 2);
+    const double erow = kernel::layoutEfficiency(layout_, 1);
+    const double w = weights_[0] * erow + weights_[1] * ecol + weights_[2] * erc;
+    if (!(w > bestWeighted_ + kTolerance || erc > bestRc_ + kTolerance))
+        return;
+    bestWeighted_ = w;
+    bestRc_ = erc;
+    TDesignResults &res = ctx_.results;
+    res.Efficiency[0] = erc;
+    res.Efficiency[1] = ecol;
+    res.Efficiency[2] = erow;
+    res.InformationMatrixTraceSquare[0] = conc_.Src;
+    res.InformationMatrixTraceSquare[1] = conc_.S[1];
+    res.InformationMatrixTraceSquare[2] = conc_.S[0];
+    printProgress(erc, bounds_[0]);
+    const double wb = weights_[0] * bounds_[2] + weights_[1] * bounds_[1] + weights_[2] * bounds_[0];
+    if (wb - w < kTolerance && bounds_[0] - erc < kTolerance) {
+        Optimum = 1;
+        ctx_.message = kOptimumFound;
+    }
+    store();
+}
+
+namespace {
+
+void nestedRowColumn(const TDesignStruct &p, const LayoutCells &cells, int k, int s, double weight,
+                     std::vector<CountTable> &out, const kernel::PlotLayout &layout)
+{
+    const std::vector<int> group =
+        kernel::nestedGroupOfTreatments(p.NumberTreatments, p.NestedGroupSizes, p.NumberOfNestedGroups);
+    int reps = 0;
+    for (int r : cells.rep)
+        reps = std::max(reps, r + 1);
+    for (int part = 0; part < 2; ++part) {
+        CountTable t;
+        t.weight = weight;
+        t.classOfTreat = group;
+        t.cellOfPlot.resize(cells.rep.size());
+        for (size_t x = 0; x < cells.rep.size(); ++x)
+            t.cellOfPlot[x] = part == 0 ? cells.rep[x] * s + cells.block[x] : cells.rep[x] * k + cells.pos[x];
+        out.push_back(std::move(t));
+        out.back().init(layout, reps * (part == 0 ? s : k), p.NumberOfNestedGroups);
+    }
+}
+
+} // namespace
+
+void RowColumnGenerator::run()
+{
+    TDesignStruct &p = Parameters;
+    p.SolutionMethod = OTHER;
+    ctx_.concurrenceRows = concurrenceTableLength(p);
+    const int v = p.NumberTreatments, k = p.BlockSize, c = p.BlocksPerReplicate, r = p.Replications;
+    buildLayout(v, r, k, c, 1);
+    if (p.TwoStage) {
+        startFromStored();
+        columnMoves();
+    } else {
+        kernel::IntMatrix d = kernel::intMatrix(k, c);
+        kernel::randomColumnFill(ctx_.rng, v, k, c, d);
+        for (int x = 0; x < layout_.plots(); ++x)
+            layout_.treat[x] = d[cells_.pos[x]][cells_.block[x]];
+    }
+    if (p.Nested)
+        nestedRowColumn(p, cells_, k, c, ctx_.tuning.nestedWeight / 2, counts_, layout_);
+    objective_ = Objective::Concurrence;
+    concWeight_[0] = concWeight_[1] = 0;
+    concWeight_[2] = 1.0 / r;
+    concWeight_[3] = 1.0;
+    const long long n = static_cast<long long>(k) * c;
+    settings_.systematic = n * (n - 1) / 2;
+    settings_.passLength = kernel::passLength(settings_.systematic, 0.2);
+    settings_.descentCap = std::min<long long>(settings_.systematic, 10000);
+    settings_.recordEvery = 50;
+    bounds_[1] = bounds::upperBound(v, k, r, false, false, false, true, 1, 1, false);
+    bounds_[2] = bounds::upperBound(v, c, r, false, false, false, true, 1, 1, false);
+    bounds_[0] = std::min({bounds::upperBound(v, k, r, false, false, false, false, 1, 1, false), bounds_[1], bounds_[2]});
+    for (int i = 0; i < 3; ++i)
+        ctx_.results.UpperBoundForEfficiency[i] = bounds_[i];
+    search();
+}
+
+void ResolvableRowColumnGenerator::run()
+{
+    TDesignStruct &p = Parameters;
+    ctx_.concurrenceRows = concurrenceTableLength(p);
+    const int v = p.NumberTreatments, k = p.BlockSize, s = p.BlocksPerReplicate, r = p.Replicates;
+    const int tc = p.NumberOfContiguousColumns, m = p.NumberOfLongColumnGroups;
+    const bool latC = p.Contiguous_by_columns != 0, latR = p.Contiguous_by_rows != 0;
+    buildLayout(v, r, k, s, r);
+    if (p.TwoStage) {
+        startFromStored();
+        if (p.SolutionMethod == ALPHA) {
+            // The alpha stage lays treatments out in a fixed order within
+            // blocks: mix the plots of every column before arranging rows.
+            Random &rng = ctx_.rng;
+            for (long long n = 0; n < static_cast<long long>(r) * s * k; ++n) {
+                const int i = rng.below(r), col = rng.below(s), a = rng.below(k), b = rng.below(k);
+                std::swap(layout_.treat[(i * k + a) * s + col], layout_.treat[(i * k + b) * s + col]);
+            }
+        }
+        columnMoves();
+    } else {
+        DesignArray d(r, k, s);
+        kernel::randomReplicateFill(ctx_.rng, v, k, s, r, d);
+        for (int x = 0; x < layout_.plots(); ++x)
+            layout_.treat[x] = d.at(cells_.rep[x], cells_.pos[x], cells_.block[x]);
+    }
+    addLatin(v, k, s, r);
+    if (p.Nested)
+        nestedRowColumn(p, cells_, k, s, ctx_.tuning.nestedWeight, counts_, layout_);
+    objective_ = Objective::Concurrence;
+    weights_[0] = ctx_.tuning.rowWeight;
+    weights_[1] = ctx_.tuning.columnWeight;
+    weights_[2] = ctx_.tuning.rowColumnWeight;
+    concWeight_[0] = weights_[0];
+    concWeight_[1] = weights_[1];
+    concWeight_[2] = weights_[2];
+    concWeight_[3] = 0;
+    settings_.systematic = static_cast<long long>(v) * (v - 1) * r / 2;
+    settings_.passLength = kernel::passLength(settings_.systematic, 1 - 0.8);
+    settings_.descentCap = std::min<long long>(settings_.systematic, 10000);
+    settings_.recordEvery = 50;
+    settings_.largestDefault = 2.0;
+    bounds_[1] = bounds::upperBound(v, k, r, true, latC, latR, true, tc, m, false);
+    bounds_[2] = bounds::upperBound(v, s, r, true, false, latR, true, tc, m, false);
+    bounds_[0] = std::min({bounds::upperBound(v, k, r, true, latC, latR, false, tc, m, false), bounds_[1], bounds_[2]});
+    for (int i = 0; i < 3; ++i)
+        ctx_.results.UpperBoundForEfficiency[i] = bounds_[i];
+    search();
+    if (!DesignStored && ctx_.message.empty() && (latC || latR))
+        ctx_.message = "No design balanced over the long columns and rows was found in the time allowed\n";
+}
+
+void RowColumnFactorialGenerator::run()
+{
+    TDesignStruct &p = Parameters;
+    p.SolutionMethod = OTHER;
+    ctx_.concurrenceRows = concurrenceTableLength(p);
+    const int v = p.NumberTreatments, k = p.BlockSize, c = p.BlocksPerReplicate, r = p.Replications;
+    buildLayout(v, r, k, c, 1);
+    if (p.TwoStage) {
+        startFromStored();
+        columnMoves();
+    } else {
+        kernel::IntMatrix d = kernel::intMatrix(k, c);
+        kernel::randomColumnFill(ctx_.rng, v, k, c, d);
+        for (int x = 0; x < layout_.plots(); ++x)
+            layout_.treat[x] = d[cells_.pos[x]][cells_.block[x]];
+    }
+    guard_ = 0.01;
+    setUpFactorial([&](int L) {
+        return bounds::upperBound(L, k, static_cast<int>(static_cast<long long>(v) * r / L), false, false, false,
+                                  false, 1, 1, true);
+    });
+    const long long n = static_cast<long long>(k) * c;
+    settings_.systematic = n * (n - 1) / 2;
+    settings_.passLength = kernel::passLength(settings_.systematic, 0.2);
+    settings_.descentCap = std::min<long long>(settings_.systematic, 10000);
+    search();
+}
+
+void RowColumnFactorialGenerator::record(double objective)
+{
+    if (!(objective < bestObjective_ - kTolerance))
+        return;
+    bestObjective_ = objective;
+    if (recordFactorial(false, Parameters.NumberTreatments, static_cast<int>(layout_.R), Parameters.BlockSize)) {
+        Optimum = 1;
+        ctx_.message = kOptimumFound;
+    }
+    store();
+}
+
+void ResolvableRowColumnFactorialGenerator::run()
+{
+    TDesignStruct &p = Parameters;
+    p.SolutionMethod = OTHER;
+    ctx_.concurrenceRows = concurrenceTableLength(p);
+    const int v = p.NumberTreatments, k = p.BlockSize, s = p.BlocksPerReplicate, r = p.Replicates;
+    buildLayout(v, r, k, s, r);
+    if (p.TwoStage) {
+        startFromStored();
+        columnMoves();
+    } else {
+        DesignArray d(r, k, s);
+        kernel::randomReplicateFill(ctx_.rng, v, k, s, r, d);
+        for (int x = 0; x < layout_.plots(); ++x)
+            layout_.treat[x] = d.at(cells_.rep[x], cells_.pos[x], cells_.block[x]);
+    }
+    addLatin(v, k, s, r);
+    guard_ = 0.01;
+    setUpFactorial([&](int L) {
+        return bounds::upperBound(L, k, static_cast<int>(static_cast<long long>(v) * r / L), false, false, false,
+                                  false, 1, 1, true);
+    });
+    const long long n = static_cast<long long>(k) * s;
+    settings_.systematic = n * (n - 1) * r / 2;
+    settings_.passLength = kernel::passLength(settings_.systematic, 1 - 0.8);
+    settings_.descentCap = std::min<long long>(settings_.systematic, 10000);
+    search();
+    if (!DesignStored && ctx_.message.empty() && (p.Contiguous_by_columns || p.Contiguous_by_rows))
+        ctx_.message = "No design balanced over the long columns and rows was found in the time allowed\n";
+}
+
+} // namespace lattix

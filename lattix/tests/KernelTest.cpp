@@ -1,0 +1,223 @@
+#include "Kernel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace lattix;
+using namespace lattix::kernel;
+
+TEST(Random, ShuffleDrawsOneNumberPerPositionAfterTheFirst)
+{
+    for (int n : {1, 2, 7}) {
+        Random a, b;
+        a.seed(99);
+        b.seed(99);
+        std::vector<int> values(n);
+        for (int i = 0; i < n; ++i)
+            values[i] = i;
+        shuffle(a, n, values.data());
+        for (int i = 0; i < n - 1; ++i)
+            b.draw();
+        EXPECT_EQ(a.state(), b.state()) << "n=" << n;
+        std::sort(values.begin(), values.end());
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(values[i], i);
+    }
+}
+
+TEST(Random, DrawsStayInRangeAndRepeatForASeed)
+{
+    Random a, b;
+    a.seed(-12345);
+    b.seed(-12345);
+    for (int i = 0; i < 1000; ++i) {
+        const int x = a.draw();
+        EXPECT_GE(x, 0);
+        EXPECT_LE(x, 32767);
+        EXPECT_EQ(x, b.draw());
+    }
+}
+
+TEST(Kernel, RandomReplicateFillStartsFromTheShiftedSequence)
+{
+    // v = 4, k x b = 6: the list is 1, 2, 3, 0, 1, 2 before shuffling.
+    Random rng;
+    rng.seed(1);
+    DesignArray d(2, 2, 3);
+    randomReplicateFill(rng, 4, 2, 3, 2, d);
+    for (int rep = 0; rep < 2; ++rep) {
+        std::vector<int> seen;
+        for (int j = 0; j < 2; ++j)
+            for (int t = 0; t < 3; ++t)
+                seen.push_back(d.at(rep, j, t));
+        std::sort(seen.begin(), seen.end());
+        EXPECT_EQ(seen, (std::vector<int>{0, 1, 1, 2, 2, 3}));
+    }
+}
+
+TEST(Kernel, SwapGainsAreZeroForTheSameMemberAndMatchTheRecount)
+{
+    IntMatrix t = {{3, 1, 0}, {0, 2, 2}};
+    EXPECT_EQ(swapGain2(0, 0, 0, 1, t), 0);
+    EXPECT_EQ(swapGain2(0, 1, 1, 1, t), 0);
+    auto sumSq = [](const IntMatrix &m) {
+        double s = 0;
+        for (auto &row : m)
+            for (int c : row)
+                s += c * c;
+        return s;
+    };
+    const double before = sumSq(t);
+    const double gain = swapGain2(0, 1, 0, 2, t);
+    swapUpdate2(0, 1, 0, 2, t);
+    EXPECT_DOUBLE_EQ(2 * gain, sumSq(t) - before);
+
+    IntTable3 t3(2, IntMatrix{{1, 0}, {0, 1}});
+    EXPECT_EQ(swapGain3(0, 1, 1, 1, 0, 1, t3), 0);  // same member, other group
+    double s0 = 0;
+    for (auto &m : t3)
+        s0 += sumSq(m);
+    const double g3 = swapGain3(0, 0, 1, 1, 0, 1, t3);
+    swapUpdate3(0, 0, 1, 1, 0, 1, t3);
+    double s1 = 0;
+    for (auto &m : t3)
+        s1 += sumSq(m);
+    EXPECT_DOUBLE_EQ(g3, s1 - s0);
+}
+
+TEST(Kernel, SweepPivotToleranceAndInverseDiagonal)
+{
+    struct Case {
+        double pivot;
+        int singular;
+    } cases[] = {{1e-7, 0}, {9.99e-8, 1}, {-1.0, 1}, {0.0, 1}};
+    for (const Case &c : cases) {
+        Matrix a = {{c.pivot, 0.0}, {0.0, 1.0}};
+        std::vector<double> sign(2, 1.0);
+        int singular = 0;
+        sweep(2, a, sign, 0, singular);
+        EXPECT_EQ(singular, c.singular) << c.pivot;
+    }
+    Matrix a = {{4, 1, 0.5}, {1, 3, 0.2}, {0.5, 0.2, 2}};
+    Matrix inv = a;
+    ASSERT_EQ(gaussJordanInverse(3, inv), 0);
+    std::vector<double> sign(3, 1.0);
+    int singular = 0;
+    for (int k = 0; k < 3; ++k)
+        sweep(3, a, sign, k, singular);
+    ASSERT_EQ(singular, 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(a[i][i], inv[i][i], 1e-12);
+}
+
+TEST(Kernel, GaussJordanInvertsAndReportsSingularMatrices)
+{
+    Matrix a = {{2, 1, 0}, {1, 3, 1}, {0, 1, 4}};
+    Matrix inv = a;
+    ASSERT_EQ(gaussJordanInverse(3, inv), 0);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            double s = 0;
+            for (int k = 0; k < 3; ++k)
+                s += a[i][k] * inv[k][j];
+            EXPECT_NEAR(s, i == j ? 1.0 : 0.0, 1e-12);
+        }
+    Matrix zeroRow = {{1, 2}, {0, 0}};
+    EXPECT_EQ(gaussJordanInverse(2, zeroRow), 1);
+}
+
+TEST(Kernel, EffectContrastsOfAThreeLevelFactor)
+{
+    // One factor of three levels: the two contrasts span everything but the
+    // mean, so the projection is I - J/3.
+    std::vector<Matrix> proj;
+    const int sizes[] = {3};
+    effectContrasts(0, 3, 1, sizes, proj);
+    ASSERT_EQ(proj.size(), 1u);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(proj[0][i][j], (i == j ? 1.0 : 0.0) - 1.0 / 3, 1e-12);
+    // Two factors of two levels: main effects and the interaction are each one
+    // contrast; the three projections add up to I - J/4.
+    const int two[] = {2, 2, 2};
+    effectContrasts(1, 4, 2, two, proj);
+    ASSERT_EQ(proj.size(), 3u);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            EXPECT_NEAR(proj[0][i][j] + proj[1][i][j] + proj[2][i][j], (i == j ? 1.0 : 0.0) - 0.25, 1e-12);
+}
+
+TEST(Kernel, ConcurrenceHistogramLeavesOutValuesPastItsTable)
+{
+    FakeClock clock;
+    RunContext ctx(clock, nullptr);
+    ctx.concurrenceRows = 100;
+    IntMatrix k = {{0, 1, 250}, {1, 0, 1}, {250, 1, 0}};
+    concurrenceHistogram(ctx, 3, nullptr, k, true);
+    EXPECT_EQ(ctx.results.DesignConcurrencies[1][1], 2);
+    int total = 0;
+    for (int l = 0; l < MAXCONCUR; ++l)
+        total += ctx.results.DesignConcurrencies[1][l];
+    EXPECT_EQ(total, 2);
+}
+
+TEST(Kernel, CoolingRatioReachesTheTargetTemperature)
+{
+    const double a = 5.0, b = 0.01, x = 1e-7;
+    const double q = coolingRatio(7, a, b, x);
+    EXPECT_NEAR(a / std::pow(q, 6), b / -std::log(x), 1e-12);
+}
+
+TEST(Kernel, AnnealingRefusesToPassItsLastLevel)
+{
+    Annealing s;
+    s.init(10.0, 2.0);
+    int count = 3, pass = 0;
+    double t = 10.0, factor = 1.0;
+    for (int level = 1; level < Annealing::kLevels; ++level) {
+        ASSERT_TRUE(s.raise(1.0, count, t, factor, 1.0, 2.0, pass, 42));
+        EXPECT_EQ(pass, 42);
+        EXPECT_EQ(s.level, level);
+    }
+    EXPECT_FALSE(s.raise(1.0, count, t, factor, 1.0, 2.0, pass, 42));
+    EXPECT_EQ(s.level, Annealing::kLevels - 1);
+    s.lower(t, factor, 1.0, count);
+    EXPECT_EQ(s.level, Annealing::kLevels - 2);
+    EXPECT_EQ(s.levelBest[Annealing::kLevels - 1], 999999.0);
+}
+
+TEST(Kernel, RankTwoInverseUpdateFollowsTheWoodburyIdentity)
+{
+    // A' = A + U C U' with U = [p m]; G' = G - G U (C^-1 + U' G U)^-1 U' G,
+    // i.e. the update with y = G U and S = -(C^-1 + U' G U).
+    Matrix a = {{4, 1, 0.5}, {1, 3, 0.2}, {0.5, 0.2, 2}};
+    const std::vector<double> p = {1, 0, -1}, m = {0, 1, 1};
+    const double c[2][2] = {{0.3, 0.1}, {0.1, -0.2}};
+    Matrix g = a;
+    ASSERT_EQ(gaussJordanInverse(3, g), 0);
+    std::vector<double> y0(3, 0.0), y1(3, 0.0);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            y0[i] += g[i][j] * p[j];
+            y1[i] += g[i][j] * m[j];
+        }
+    const double det = c[0][0] * c[1][1] - c[0][1] * c[1][0];
+    double core[2][2] = {{c[1][1] / det, -c[0][1] / det}, {-c[1][0] / det, c[0][0] / det}};
+    core[0][0] += p[0] * y0[0] + p[1] * y0[1] + p[2] * y0[2];
+    core[0][1] += p[0] * y1[0] + p[1] * y1[1] + p[2] * y1[2];
+    core[1][0] += m[0] * y0[0] + m[1] * y0[1] + m[2] * y0[2];
+    core[1][1] += m[0] * y1[0] + m[1] * y1[1] + m[2] * y1[2];
+    const double cd = core[0][0] * core[1][1] - core[0][1] * core[1][0];
+    const double sInv[2][2] = {{-core[1][1] / cd, core[0][1] / cd}, {core[1][0] / cd, -core[0][0] / cd}};
+    rankTwoInverseUpdate(3, y0, y1, sInv, g);
+    Matrix updated = a;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            updated[i][j] += p[i] * (c[0][0] * p[j] + c[0][1] * m[j]) + m[i] * (c[1][0] * p[j] + c[1][1] * m[j]);
+    ASSERT_EQ(gaussJordanInverse(3, updated), 0);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(g[i][j], updated[i][j], 1e-12);
+}

@@ -1,0 +1,150 @@
+#include "Format.h"
+#include "RunControl.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <ctime>
+#include <iterator>
+#include <set>
+#include <regex>
+
+using namespace lattix;
+using namespace lattix::test;
+
+namespace {
+
+std::string runAndList(TDesignStruct p, const TempDir &dir, DesignBuffer &buf, std::string *message = nullptr,
+                       std::time_t wall = 0)
+{
+    setPath(p.DesignLogFile, dir.file("design.log"));
+    setenv("TZ", "UTC", 1);
+    tzset();
+    FakeClock clock(100, wall);
+    RunContext ctx(clock, nullptr);
+    TDesignResults res{};
+    char msg[LattixDesignMessageSize];
+    EXPECT_EQ(runDesign(ctx, p, buf.get(), &res, msg), 1) << msg;
+    if (message)
+        *message = msg;
+    return readFile(dir.file("design.log"));
+}
+
+} // namespace
+
+TEST(Listing, ReportHeaderAndPlanLayout)
+{
+    TempDir dir;
+    TDesignStruct p = alphaRecord(12, 4, 2, false, 0.01);
+    DesignBuffer buf(1, 2, 4, 3, 6);
+    const std::string log = runAndList(p, dir, buf);
+    EXPECT_EQ(log.rfind("Date and time are: Thu Jan  1 00:00:00 1970\nBlock design\nResolvable\nAlpha design\n"
+                        "Design parameters\n      Number of treatments    =    12\n"
+                        "      Number of units/block   =     4\n      Number of replicates    =     2\n",
+                        0),
+              0u)
+        << log;
+    EXPECT_NE(log.find("\nRandom number seed for design generation = 444\n"), std::string::npos);
+    EXPECT_TRUE(std::regex_search(log, std::regex("\n    Block        0\\.[0-9]{6}  \\(0\\.[0-9]{6}\\)\n\n\n"
+                                                  "Concurrence       Block\n")));
+    // B = 3 with one factor: columns 4 wide, rules of 12 dashes.
+    EXPECT_NE(log.find("\n rep  1 ------------\n block     1   2   3\n plot  +------------\n"), std::string::npos);
+    EXPECT_TRUE(std::regex_search(log, std::regex("\n   1   \\|( {1,3}[0-9]{1,2}){3}\n")));
+    EXPECT_NE(log.find("\nRandomization 1\n\nRandom number seed for randomization = 444\n"), std::string::npos);
+    EXPECT_NE(log.find("\nTreatment randomization:\nGroup  1:\n"), std::string::npos);
+    EXPECT_EQ(log.substr(log.size() - 3), "\n\n\n");
+}
+
+TEST(Listing, NumberListsBreakAfterFifteen)
+{
+    TempDir dir;
+    TDesignStruct p = alphaRecord(16, 4, 2, false, 0.01);
+    DesignBuffer buf(1, 2, 4, 4, 6);
+    const std::string log = runAndList(p, dir, buf);
+    EXPECT_TRUE(std::regex_search(log, std::regex("Group  1:\n( {1,3}[0-9]{1,2}){15}\n( {1,3}[0-9]{1,2})\n\n")));
+}
+
+TEST(Listing, NonRandomizedDesignListsTheGeneratedPlan)
+{
+    TempDir dir;
+    TDesignStruct p = alphaRecord(12, 4, 2, false, 0.01);
+    p.RandomisedDesign = 0;
+    DesignBuffer buf(1, 2, 4, 3, 6);
+    const std::string log = runAndList(p, dir, buf);
+    EXPECT_NE(log.find("\nNon-randomized design\n\n"), std::string::npos);
+    EXPECT_EQ(log.find("Random number seed for randomization"), std::string::npos);
+    // Position p of every block holds a treatment of the p-th run of s numbers.
+    for (int j = 0; j < 4; ++j)
+        for (int k = 0; k < 3; ++k) {
+            const int t = std::atoi(buf.cell(0, 0, j, k).c_str());
+            EXPECT_EQ((t - 1) / 3, j);
+        }
+}
+
+TEST(Listing, TreatmentLevelsFile)
+{
+    struct Case {
+        const char *content;
+        bool used;
+    } cases[] = {{"101 102 103 104 105 106\n", true}, {"A B C D E F\n", false}, {"0 7 8 9 10 11\n", false},
+                 {"  201\n202\t203 204\n205 206", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.content);
+        TempDir dir;
+        const std::string levels = dir.file("levels.txt");
+        std::ofstream(levels) << c.content;
+        TDesignStruct p = alphaRecord(6, 2, 2, false, 0.01);
+        p.LevelsFileUsed = 1;
+        setPath(p.DesignLevelsInputFile, levels);
+        DesignBuffer buf(1, 2, 2, 3, 6);
+        const std::string log = runAndList(p, dir, buf);
+        std::set<std::string> labels;
+        for (int j = 0; j < 2; ++j)
+            for (int k = 0; k < 3; ++k)
+                labels.insert(buf.cell(0, 0, j, k));
+        std::istringstream in(c.content);
+        std::set<std::string> fileLabels{std::istream_iterator<std::string>(in), {}};
+        if (c.used) {
+            EXPECT_EQ(labels, fileLabels);
+            EXPECT_NE(log.find("Treatment levels from file: " + levels + "\n"), std::string::npos);
+        } else {
+            EXPECT_EQ(labels, (std::set<std::string>{"1", "2", "3", "4", "5", "6"}));
+            EXPECT_EQ(log.find("Treatment levels from file"), std::string::npos);
+        }
+    }
+}
+
+TEST(Listing, DoesNotFollowTheProcessLocale)
+{
+    TempDir dir;
+    // Build a Danish locale of our own: the machine may have none installed.
+    const std::string cmd = "localedef -i da_DK -f UTF-8 " + dir.file("da_DK.UTF-8") + " >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0)
+        GTEST_SKIP() << "localedef not usable";
+    setenv("LOCPATH", dir.path().c_str(), 1);
+    if (!std::setlocale(LC_ALL, "da_DK.UTF-8")) {
+        unsetenv("LOCPATH");
+        GTEST_SKIP() << "Danish locale not available";
+    }
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+    const bool comma = std::string(probe) == "0,5";
+    TDesignStruct p = alphaRecord(9, 3, 2, false, 0.01);
+    DesignBuffer buf(1, 2, 3, 3, 6);
+    const std::string log = runAndList(p, dir, buf, nullptr, 86400 * 3);
+    std::setlocale(LC_ALL, "C");
+    unsetenv("LOCPATH");
+    ASSERT_TRUE(comma) << "locale did not switch decimal separator";
+    EXPECT_NE(log.find("    Block        0.666667  (0.666667)\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Date and time are: Sun Jan  4 00:00:00 1970\n"), std::string::npos);
+}
+
+TEST(Format, FixedAndIntegerFields)
+{
+    EXPECT_EQ(fmt::fixed(0.5, 8, 6), "0.500000");
+    EXPECT_EQ(fmt::fixed(1.0 / 3, 10, 6), "  0.333333");
+    EXPECT_EQ(fmt::integer(7, 4), "   7");
+    EXPECT_EQ(fmt::integer(123456, 4), "123456");
+    EXPECT_EQ(fmt::left("E1", 5), "E1   ");
+}

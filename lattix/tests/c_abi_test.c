@@ -1,0 +1,110 @@
+/* Binds LattixDesign at run time through dlopen, seeing only the public
+ * header, and runs a small alpha design and one bad record. */
+#include "lattix/LattixDesign.h"
+
+#include <dlfcn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+static int failures = 0;
+#define CHECK(cond, what)                                   \
+    do {                                                    \
+        if (!(cond)) {                                      \
+            fprintf(stderr, "FAILED: %s\n", what);          \
+            ++failures;                                     \
+        }                                                   \
+    } while (0)
+
+int main(void)
+{
+    const char *dir = getenv("FENNARO_LIB_DIR");
+    char path[1024];
+    snprintf(path, sizeof path, "%s/liblattix.so", dir ? dir : ".");
+    void *lib = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+        fprintf(stderr, "cannot load %s: %s\n", path, dlerror());
+        return 1;
+    }
+    TLattixDesign fn;
+    *(void **)(&fn) = dlsym(lib, "LattixDesign");
+    if (!fn) {
+        fprintf(stderr, "no LattixDesign in %s\n", path);
+        return 1;
+    }
+
+    TDesignStruct p;
+    memset(&p, 0, sizeof p);
+    p.DesignType = BLOCK;
+    p.Resolvable = YES;
+    p.NumberTreatments = 9;
+    p.BlockSize = 3;
+    p.BlocksPerReplicate = 3;
+    p.Replicates = 2;
+    p.Replications = 2;
+    p.NumberOfContiguousColumns = 1;
+    p.NumberOfContiguousRows = 1;
+    p.NumberOfLongColumnGroups = 1;
+    p.LongColumnGroupSizes[0] = 2;
+    p.NumberOfFactors = 1;
+    p.FactorLevels[0] = 9;
+    p.NumberOfNestedGroups = 1;
+    p.NestedGroupSizes[0] = 9;
+    p.SolutionMethod = ALPHA;
+    p.SeedNumber = 444;
+    p.Stage1Time = 0.1;
+    p.RandomisedDesign = 1;
+    p.NumberOfRandomisations = 1;
+    snprintf(p.DesignLogFile, sizeof p.DesignLogFile, "/tmp/lattix_c_abi_%d.log", (int)getpid());
+
+    enum { R = 2, K = 3, B = 3, CELL = 6 };
+    static char buffers[R][K][B][CELL];
+    char *l4[R][K][B];
+    char **l3[R][K];
+    char ***l2[R];
+    char ****l1[1];
+    for (int i = 0; i < R; ++i) {
+        for (int j = 0; j < K; ++j) {
+            for (int k = 0; k < B; ++k)
+                l4[i][j][k] = buffers[i][j][k];
+            l3[i][j] = l4[i][j];
+        }
+        l2[i] = l3[i];
+    }
+    l1[0] = l2;
+
+    TDesignResults res;
+    memset(&res, 0, sizeof res);
+    char msg[LattixDesignMessageSize];
+    memset(msg, 'x', sizeof msg);
+    int32_t made = fn(p, l1, &res, msg);
+    CHECK(made == 1, "a 3x3 lattice is made");
+    CHECK(memchr(msg, '\0', sizeof msg) != NULL, "message is terminated");
+    CHECK(res.Efficiency[0] > 0.6666 && res.Efficiency[0] < 0.6667 + 1e-7, "efficiency of the simple lattice is 2/3");
+    int seen[10] = {0};
+    for (int j = 0; j < K; ++j)
+        for (int k = 0; k < B; ++k) {
+            int t = atoi(buffers[0][j][k]);
+            if (t >= 1 && t <= 9)
+                seen[t]++;
+        }
+    int all = 1;
+    for (int t = 1; t <= 9; ++t)
+        all &= seen[t] == 1;
+    CHECK(all, "every treatment once in replicate 1");
+
+    p.Replicates = 1;
+    p.Replications = 1;
+    p.LongColumnGroupSizes[0] = 1;
+    made = fn(p, l1, &res, msg);
+    CHECK(made == 0, "one replicate is refused");
+    CHECK(strlen(msg) > 0, "refusal has a message");
+
+    remove(p.DesignLogFile);
+    dlclose(lib);
+    if (failures)
+        return 1;
+    printf("c abi test passed\n");
+    return 0;
+}

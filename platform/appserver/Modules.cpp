@@ -1,0 +1,12 @@
+#include "Modules.h"
+
+namespace fennaro::appserver {
+
+void registerModules(Registry& registry, const ServerOptions& options)
+{
+    registerCommonModule(registry);
+    // Test hooks exist only when the server was started for tests.
+    if (options.testHooks) registerTestHooksModule(registry);
+}
+
+} // namespace fennaro::appserver

@@ -1,0 +1,160 @@
+#pragma once
+// What the stand-in server knows: providers, the statement catalogue and the
+// late-bound methods and properties, each registered by a module (CommonModule,
+// later the register, trial-plan and norm modules). Nothing here runs SQL a
+// client sent: a client's command text only selects a catalogue entry, and the
+// entry's own SQL runs with the client's values bound as parameters.
+
+#include "Provider.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+namespace fennaro::appserver {
+
+class AppServer;
+using remote::FieldDesc;
+using remote::FieldType;
+
+// Who is logged in on a connection. Set by Login, never from later requests.
+struct SessionInfo {
+    bool loggedIn = false;
+    qint64 userId = 0;
+    QString userName; // the server's name of the user ("theKey")
+    QString loginName;
+    int role = 0;
+    int tvkNr = 0;
+    QString languageId;     // the user's language
+    QString countryId;      // the user's country
+    QString konsNr;
+    QString textLanguageId; // language of texts; the language switch changes it
+    QString windowsUser;
+
+    // Values server SQL may bind as ":ses_<name>".
+    QVariant value(const QString& name) const;
+};
+
+// Everything a handler may use during one request.
+struct CallContext {
+    AppServer& server;
+    QSqlDatabase db;
+    SessionInfo& session;
+    QString module; // child module the request addressed ("" = common server object)
+};
+
+struct ResultSet {
+    QList<FieldDesc> fields;
+    // Values as SQLite stores them (dates as ISO text, booleans as 0/1); the packet
+    // writer types them by their field. Database::fromSql reads one typed.
+    QList<QVariantList> rows;
+    int rowsAffected = -1;
+};
+
+// Values of one statement call by parameter name (lower case, without '@' or ':').
+using BoundValues = QHash<QString, QVariant>;
+QString paramKey(const QString& name);
+
+struct StatementCall {
+    CallContext& ctx;
+    BoundValues values;
+};
+
+// A statement the client is known to send.
+struct StatementEntry {
+    enum class Kind { Text, Procedure };
+    Kind kind = Kind::Text;
+    // Text: the client's statement with its values as ":name" markers (literals of
+    // the same shape match too). Procedure: the procedure's name.
+    QString text;
+    QStringList procParams;     // Procedure: declared parameters, in call order
+    QString sql;                // server SQL; ":name" from the call, ":ses_x" from the session
+    std::function<ResultSet(StatementCall&)> handler; // instead of sql
+    QList<FieldDesc> fields;    // declared result fields (others typed from the value)
+    QString updateTable;        // table spec a command provider applies this statement's rows to
+};
+
+// A base table a provider reads and writes.
+struct TableColumn {
+    FieldDesc field;
+    QString column; // empty: same as field.name
+    QString dbColumn() const { return column.isEmpty() ? field.name : column; }
+};
+
+struct TableSpec {
+    QString name;  // registry key (also used by StatementEntry::updateTable)
+    QString table;
+    QList<TableColumn> columns;
+    QString selectSql; // empty: all columns of the table; ":name" from the open's parameters
+    // Columns stamped from the session on insert (column -> session value name).
+    QList<QPair<QString, QString>> stampOnInsert;
+    // Empty: the session may write. Otherwise the refusal message.
+    std::function<QString(const SessionInfo&)> writeCheck;
+
+    const TableColumn* find(const QString& fieldName) const;
+};
+
+struct ProviderEntry {
+    enum class Kind { CommandText, Table };
+    QString module; // "" = common server object
+    QString name;
+    Kind kind = Kind::CommandText;
+    QString tableSpec; // Table
+};
+
+struct MethodCall {
+    CallContext& ctx;
+    QVariantList& args; // by reference: changed values go back to the client
+    QVariant value;     // property set: the new value
+    bool dropSessionsAfterReply = false; // test hook: close every connection once the reply is out
+};
+
+struct MethodEntry {
+    QString module;
+    QString name;
+    bool beforeLogin = false; // answers before the session has logged in
+    int minArgs = 0;
+    int maxArgs = -1; // -1: no limit
+    std::function<QVariant(MethodCall&)> call;
+    std::function<QVariant(MethodCall&)> get; // property read (falls back to call without args)
+    std::function<void(MethodCall&)> set;     // property write
+};
+
+class Registry {
+public:
+    void addStatement(StatementEntry entry);
+    void addTable(TableSpec spec);
+    void addProvider(ProviderEntry entry);
+    void addMethod(MethodEntry entry);
+    void addModule(const QString& name) { m_modules.insert(name.toLower()); }
+    bool hasModule(const QString& name) const { return m_modules.contains(name.toLower()); }
+
+    // The catalogue entry a command text names, with the values of the call
+    // bound; nullptr when the text is not in the catalogue.
+    const StatementEntry* match(const QString& commandText, const QList<remote::ParamValue>& params,
+                                BoundValues* values) const;
+    const ProviderEntry* provider(const QString& module, const QString& name) const;
+    const TableSpec* table(const QString& name) const;
+    const MethodEntry* method(const QString& module, const QString& name) const;
+    int statementCount() const { return int(m_statements.size()); }
+
+private:
+    std::vector<std::unique_ptr<StatementEntry>> m_statements;
+    QHash<QString, const StatementEntry*> m_byShape; // normalised text with '?' for values
+    QHash<QString, const StatementEntry*> m_procedures;
+    QHash<QString, TableSpec> m_tables;
+    QHash<QString, ProviderEntry> m_providers;
+    QHash<QString, MethodEntry> m_methods;
+    QSet<QString> m_modules;
+};
+
+// Field description helpers for registrations.
+FieldDesc field(const QString& name, FieldType type, int size = 0, int flags = remote::FlagInWhere | remote::FlagInUpdate);
+
+} // namespace fennaro::appserver

@@ -1,0 +1,128 @@
+#include "ClientDataSetModel.h"
+
+#include "ClientDataSet.h"
+
+namespace fennaro::dataset {
+
+ClientDataSetModel::ClientDataSetModel(ClientDataSet* dataSet, QObject* parent)
+    : QAbstractTableModel(parent), m_ds(dataSet)
+{
+    rebuildColumns();
+    // The dataset reports after the fact; the begin/end pairs tell the views in order.
+    connect(m_ds, &ClientDataSet::aboutToReset, this, [this] { beginResetModel(); });
+    connect(m_ds, &ClientDataSet::reset, this, [this] {
+        rebuildColumns();
+        endResetModel();
+    });
+    connect(m_ds, &ClientDataSet::rowsAboutToBeInserted, this,
+            [this](int first, int last) { beginInsertRows({}, first, last); });
+    connect(m_ds, &ClientDataSet::rowsInserted, this, [this](int, int) { endInsertRows(); });
+    connect(m_ds, &ClientDataSet::rowsAboutToBeRemoved, this,
+            [this](int first, int last) { beginRemoveRows({}, first, last); });
+    connect(m_ds, &ClientDataSet::rowsRemoved, this, [this](int, int) { endRemoveRows(); });
+    connect(m_ds, &QObject::destroyed, this, [this] {
+        beginResetModel();
+        m_columns.clear();
+        endResetModel();
+    });
+    connect(m_ds, &ClientDataSet::rowChanged, this, [this](int row) {
+        if (!m_columns.empty()) emit dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
+    });
+}
+
+void ClientDataSetModel::rebuildColumns()
+{
+    m_columns.clear();
+    if (!m_ds) return;
+    for (int i = 0; i < m_ds->fieldCount(); ++i)
+        if (m_ds->field(i).visible()) m_columns.push_back(i);
+}
+
+void ClientDataSetModel::refreshColumns()
+{
+    beginResetModel();
+    rebuildColumns();
+    endResetModel();
+}
+
+Field* ClientDataSetModel::fieldAt(int column) const
+{
+    if (!m_ds || column < 0 || column >= int(m_columns.size()) || m_columns[size_t(column)] >= m_ds->fieldCount())
+        return nullptr;
+    return &m_ds->field(m_columns[size_t(column)]);
+}
+
+int ClientDataSetModel::columnOf(const QString& fieldName) const
+{
+    for (size_t c = 0; c < m_columns.size(); ++c)
+        if (fieldAt(int(c))->fieldName().compare(fieldName, Qt::CaseInsensitive) == 0) return int(c);
+    return -1;
+}
+
+int ClientDataSetModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid() || !m_ds || !m_ds->active()) return 0;
+    return m_ds->recordCount();
+}
+
+int ClientDataSetModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant ClientDataSetModel::data(const QModelIndex& index, int role) const
+{
+    const Field* f = fieldAt(index.column());
+    if (!f || !index.isValid()) return {};
+    switch (role) {
+    case Qt::DisplayRole: return m_ds->textAt(index.row(), f->index(), true);
+    case Qt::EditRole: return m_ds->valueAt(index.row(), f->index());
+    case Qt::TextAlignmentRole: {
+        const FieldType t = f->dataType();
+        if (t == FieldType::Integer || t == FieldType::LargeInt || t == FieldType::Float)
+            return QVariant(int(Qt::AlignRight | Qt::AlignVCenter));
+        return {};
+    }
+    default: return {};
+    }
+}
+
+bool ClientDataSetModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    Field* f = fieldAt(index.column());
+    if (!f || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
+    if (m_ds->recNo() != index.row() + 1) m_ds->setRecNo(index.row() + 1);
+    const bool started = m_ds->state() == DataSetState::Browse;
+    m_ds->edit();
+    try {
+        // Typed text goes through the field's own text handling.
+        if (value.typeId() == QMetaType::QString) f->setText(value.toString());
+        else f->setValue(value);
+        m_ds->post();
+    } catch (...) {
+        if (started) m_ds->cancel();
+        throw; // the message reaches the user through the exception handling
+    }
+    return true;
+}
+
+QVariant ClientDataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole) return {};
+    if (orientation == Qt::Vertical) return section + 1;
+    const Field* f = fieldAt(section);
+    if (!f) return {};
+    // A tilde in a label breaks the header line.
+    return QString(f->displayLabel()).replace(u'~', u'\n');
+}
+
+Qt::ItemFlags ClientDataSetModel::flags(const QModelIndex& index) const
+{
+    const Field* f = fieldAt(index.column());
+    if (!f || !index.isValid()) return Qt::NoItemFlags;
+    Qt::ItemFlags fl = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    if (m_ds->canModify() && !f->readOnly() && f->fieldKind() == FieldKind::Data) fl |= Qt::ItemIsEditable;
+    return fl;
+}
+
+} // namespace fennaro::dataset

@@ -1,0 +1,134 @@
+#include "ClientDataSet.h"
+#include "ClientDataSetModel.h"
+#include "FakeAppServer.h"
+#include "TestPrint.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+#ifdef FENNARO_HAVE_QTTEST
+#include <QAbstractItemModelTester>
+#endif
+
+using namespace fennaro::dataset;
+using namespace fennaro::dataset::testing;
+using fennaro::remote::FlagAutoKey;
+using fennaro::remote::FlagInUpdate;
+using fennaro::remote::FlagInWhere;
+using fennaro::remote::FlagKey;
+
+namespace {
+class ModelFixture : public ::testing::Test {
+protected:
+    FakeAppServer server;
+    ClientDataSet ds{QStringLiteral("cdKardex")};
+
+    void SetUp() override
+    {
+        auto& t = server.table(QStringLiteral("prvKardex"));
+        t.fields = {{QStringLiteral("id"), FieldType::Integer, 0, FlagKey | FlagInWhere | FlagAutoKey},
+                    {QStringLiteral("egetnr"), FieldType::Integer, 0, FlagInWhere | FlagInUpdate},
+                    {QStringLiteral("TITEL"), FieldType::String, 65, FlagInWhere | FlagInUpdate}};
+        for (int i = 1; i <= 10; ++i) t.rows.append({qint64(i), qint64(100 + i), QStringLiteral("Forsøg %1").arg(i)});
+        ds.setRemoteServer(&server);
+        ds.setProviderName(QStringLiteral("prvKardex"));
+        ds.addField(QStringLiteral("egetnr"), FieldType::Integer).setDisplayLabel(QStringLiteral("Nr."));
+        ds.addField(QStringLiteral("TITEL"), FieldType::String, 65).setDisplayLabel(QStringLiteral("Forsøgs-~titel"));
+        ds.addField(QStringLiteral("id"), FieldType::Integer).setVisible(false);
+        ds.fieldByName(QStringLiteral("id")).setReadOnly(true);
+        ds.addCalculatedField(QStringLiteral("dobbelt"), FieldType::Integer);
+        ds.onCalcFields = [](ClientDataSet& d) {
+            d.fieldByName(QStringLiteral("dobbelt")).setValue(d.fieldByName(QStringLiteral("egetnr")).asInteger() * 2);
+        };
+    }
+};
+} // namespace
+
+TEST_F(ModelFixture, ShowsVisibleFieldsWithLabelsAndFollowsTheDataset)
+{
+    ClientDataSetModel model(&ds);
+#ifdef FENNARO_HAVE_QTTEST
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+#endif
+    EXPECT_EQ(model.rowCount(), 0);
+    ds.setPacketRecords(4);
+    ds.open();
+    EXPECT_EQ(model.rowCount(), 4);
+    ASSERT_EQ(model.columnCount(), 3);
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nr."));
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Forsøgs-\ntitel"));
+    EXPECT_EQ(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("dobbelt"));
+    EXPECT_EQ(model.data(model.index(2, 1)).toString(), QStringLiteral("Forsøg 3"));
+    EXPECT_EQ(model.data(model.index(2, 2)).toInt(), 206);
+    EXPECT_EQ(model.data(model.index(2, 0), Qt::EditRole).toLongLong(), 103);
+    EXPECT_FALSE(model.flags(model.index(0, 2)) & Qt::ItemIsEditable) << "calculated";
+    EXPECT_TRUE(model.flags(model.index(0, 1)) & Qt::ItemIsEditable);
+
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    ds.last(); // fetches the rest
+    EXPECT_EQ(model.rowCount(), 10);
+    EXPECT_GE(inserted.count(), 1);
+
+    // An edit through the model goes through edit and post into the change log.
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    EXPECT_TRUE(model.setData(model.index(4, 1), QStringLiteral("Ny titel")));
+    EXPECT_EQ(ds.recNo(), 5);
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+    EXPECT_EQ(ds.changeCount(), 1);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(model.setData(model.index(4, 0), QStringLiteral("7")));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("egetnr")).asInteger(), 7);
+    EXPECT_EQ(model.data(model.index(4, 2)).toInt(), 14);
+    EXPECT_THROW(model.setData(model.index(4, 0), QStringLiteral("syv")), DataSetError);
+    EXPECT_EQ(ds.state(), DataSetState::Browse) << "a refused edit is cancelled";
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("egetnr")).asInteger(), 7);
+
+    // Rows removed, inserted and re-sorted in the dataset reach the model.
+    ds.deleteRecord();
+    EXPECT_EQ(model.rowCount(), 9);
+    ds.append();
+    ds.fieldByName(QStringLiteral("egetnr")).setValue(1);
+    ds.post();
+    EXPECT_EQ(model.rowCount(), 10);
+    ds.setIndexFieldNames(QStringLiteral("egetnr"));
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("1"));
+    ds.setFilter(QStringLiteral("egetnr>105"));
+    ds.setFiltered(true);
+    EXPECT_EQ(model.rowCount(), 5);
+
+    ds.setReadOnly(true);
+    EXPECT_FALSE(model.flags(model.index(0, 1)) & Qt::ItemIsEditable);
+    ds.close();
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST_F(ModelFixture, DisabledControlsHoldBackSignalsUntilEnabled)
+{
+    ds.open();
+    ClientDataSetModel model(&ds);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    ds.disableControls();
+    for (ds.first(); !ds.eof(); ds.next()) {
+        ds.edit();
+        ds.fieldByName(QStringLiteral("egetnr")).setValue(ds.fieldByName(QStringLiteral("egetnr")).asInteger() + 1);
+        ds.post();
+    }
+    EXPECT_EQ(changed.count(), 0);
+    ds.enableControls();
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("102"));
+}
+
+TEST(ModelLifetime, AFreedDatasetEmptiesTheModel)
+{
+    auto ds = std::make_unique<ClientDataSet>(QStringLiteral("cdTmp"));
+    ds->addField(QStringLiteral("a"), FieldType::Integer);
+    ds->createDataSet();
+    ds->appendRecord({1});
+    ClientDataSetModel model(ds.get());
+    EXPECT_EQ(model.rowCount(), 1);
+    ds.reset();
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.columnCount(), 0);
+    EXPECT_FALSE(model.data(model.index(0, 0)).isValid());
+}

@@ -1,0 +1,100 @@
+#include "PacketDecoder.h"
+#include "Provider.h"
+#include "Wire.h"
+
+#include <QCborArray>
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+using namespace fennaro::remote;
+
+TEST(PacketDecoder, RowsDecodeAsTheTreeReaderDecodesThem)
+{
+    DataPacket p;
+    p.fields = {{QStringLiteral("v"), FieldType::String, 0, 0}};
+    const QDateTime local(QDate(2026, 3, 29), QTime(3, 30)); // the first hour of summer time in Copenhagen
+    const QDateTime utc(QDate(2026, 1, 2), QTime(3, 4, 5, 600), Qt::UTC);
+    const QVariantList values = {QVariant(),
+                                 QVariant(true),
+                                 QVariant(false),
+                                 QVariant(qint64(0)),
+                                 QVariant(qint64(-1)),
+                                 QVariant(std::numeric_limits<qint64>::min()),
+                                 QVariant(std::numeric_limits<qint64>::max()),
+                                 QVariant(0.1),
+                                 QVariant(QStringLiteral("Æble ø")),
+                                 QVariant(QString()),
+                                 QVariant(QByteArray("\x00\xff", 2)),
+                                 QVariant(local),
+                                 QVariant(utc),
+                                 QVariant(QDate(2026, 12, 31).startOfDay()),
+                                 QVariant(local)};
+    for (const QVariant& v : values) p.rows.append({v});
+
+    QCborMap reply;
+    reply.insert(QStringLiteral("id"), 7);
+    reply.insert(QStringLiteral("ok"), true);
+    QCborMap packet = toCbor(p);
+    // Another tag a peer may send.
+    QCborArray rows = packet.value(QStringLiteral("rows")).toArray();
+    rows.append(QCborArray{QCborValue(QCborKnownTags::Base64, QByteArray("x"))});
+    packet.insert(QStringLiteral("rows"), rows);
+    reply.insert(QStringLiteral("packet"), packet);
+    const QByteArray body = reply.toCborValue().toCbor();
+
+    QCborMap got;
+    QList<QVariantList> gotRows;
+    QString error;
+    ASSERT_TRUE(decodeReplyWithRows(body, &got, &gotRows, &error)) << error.toStdString();
+    EXPECT_EQ(got.value(QStringLiteral("id")).toInteger(), 7);
+    EXPECT_FALSE(got.value(QStringLiteral("packet")).toMap().contains(QStringLiteral("rows")));
+    const DataPacket tree = dataPacketFromCbor(packet);
+    ASSERT_EQ(gotRows.size(), tree.rows.size());
+    for (qsizetype i = 0; i < gotRows.size(); ++i) {
+        ASSERT_EQ(gotRows[i].size(), 1);
+        const QVariant& a = gotRows[i][0];
+        const QVariant& b = tree.rows[i][0];
+        EXPECT_EQ(a.isValid(), b.isValid()) << i;
+        EXPECT_EQ(a.metaType(), b.metaType()) << i;
+        EXPECT_EQ(a, b) << i;
+    }
+}
+
+TEST(PacketDecoder, ADateTextThatIsNoDateIsNull)
+{
+    for (const QString& text : {QString(), QStringLiteral("not a date"), QStringLiteral("2026-13-01T00:00:00")}) {
+        QCborMap m;
+        m.insert(QStringLiteral("packet"),
+                 QCborMap{{QStringLiteral("rows"),
+                           QCborArray{QCborArray{QCborValue(QCborKnownTags::DateTimeString, text)}}}});
+        QCborMap out;
+        QList<QVariantList> rows;
+        QString error;
+        ASSERT_TRUE(decodeReplyWithRows(m.toCborValue().toCbor(), &out, &rows, &error));
+        EXPECT_FALSE(rows.at(0).at(0).isValid()) << text.toStdString();
+    }
+}
+
+TEST(PacketDecoder, BrokenFramesAreRefused)
+{
+    QCborMap m;
+    m.insert(QStringLiteral("packet"), QCborMap{{QStringLiteral("rows"), QCborArray{QCborArray{1, 2}}}});
+    const QByteArray good = m.toCborValue().toCbor();
+    const QList<QByteArray> bad = {QByteArray(), QByteArray("\xff"), good.left(good.size() - 1),
+                                   QCborValue(QCborArray{1}).toCbor(),
+                                   QCborValue(QCborMap{{QStringLiteral("packet"),
+                                                        QCborMap{{QStringLiteral("rows"), QCborArray{1}}}}})
+                                       .toCbor()};
+    for (const QByteArray& b : bad) {
+        QCborMap out;
+        QList<QVariantList> rows;
+        QString error;
+        EXPECT_FALSE(decodeReplyWithRows(b, &out, &rows, &error)) << b.toHex().toStdString();
+    }
+    QCborMap out;
+    QList<QVariantList> rows;
+    QString error;
+    ASSERT_TRUE(decodeReplyWithRows(good, &out, &rows, &error));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0], QVariantList({qint64(1), qint64(2)}));
+}

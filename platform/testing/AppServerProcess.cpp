@@ -1,0 +1,101 @@
+#include "AppServerProcess.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+
+namespace fennaro::testing {
+
+AppServerProcess::AppServerProcess() = default;
+
+AppServerProcess::~AppServerProcess()
+{
+    kill();
+}
+
+QString AppServerProcess::executable()
+{
+    QString dir = qEnvironmentVariable("FENNARO_BIN_DIR");
+    if (dir.isEmpty()) dir = QStringLiteral("build/bin");
+    return QDir(dir).absoluteFilePath(QStringLiteral("fennaro-appserver"));
+}
+
+bool AppServerProcess::start(const QString& dbPath, int timeoutMs, const QStringList& extraArgs)
+{
+    kill();
+    m_error.clear();
+    m_extraArgs = extraArgs;
+    if (dbPath.isEmpty()) {
+        if (!m_dir) {
+            m_dir = std::make_unique<QTemporaryDir>();
+            if (!m_dir->isValid()) {
+                m_error = QStringLiteral("cannot make a temporary folder");
+                return false;
+            }
+        }
+        m_dbPath = m_dir->filePath(QStringLiteral("appserver.db"));
+    } else {
+        m_dbPath = dbPath;
+    }
+    const QString exe = executable();
+    if (!QFileInfo(exe).isExecutable()) {
+        m_error = QStringLiteral("no server executable at %1").arg(exe);
+        return false;
+    }
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QStringList args = {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"), m_dbPath,
+                        QStringLiteral("--print-port"), QStringLiteral("--test-hooks")};
+    args << extraArgs;
+    m_process->start(exe, args);
+    QDeadlineTimer deadline(timeoutMs);
+    if (!m_process->waitForStarted(int(deadline.remainingTime()))) {
+        m_error = QStringLiteral("server did not start: %1").arg(m_process->errorString());
+        m_process.reset();
+        return false;
+    }
+    QByteArray line;
+    while (!line.contains('\n')) {
+        if (deadline.hasExpired() || m_process->state() != QProcess::Running) break;
+        if (m_process->bytesAvailable() == 0) m_process->waitForReadyRead(int(qMax<qint64>(1, qMin<qint64>(200, deadline.remainingTime()))));
+        line += m_process->readAll();
+    }
+    bool ok = false;
+    const int port = line.left(line.indexOf('\n')).trimmed().toInt(&ok);
+    if (!ok || port <= 0 || port > 65535) {
+        m_error = m_process->state() == QProcess::Running
+                      ? QStringLiteral("server gave no port within %1 ms (output '%2')")
+                            .arg(timeoutMs)
+                            .arg(QString::fromUtf8(line.left(200)))
+                      : QStringLiteral("server ended with exit code %1 before giving its port (its messages are on stderr)")
+                            .arg(m_process->exitCode());
+        kill();
+        return false;
+    }
+    m_port = quint16(port);
+    return true;
+}
+
+void AppServerProcess::kill()
+{
+    if (m_process) {
+        if (m_process->state() != QProcess::NotRunning) {
+            m_process->kill();
+            m_process->waitForFinished(5000);
+        }
+        m_process.reset();
+    }
+    m_port = 0;
+}
+
+bool AppServerProcess::restart(int timeoutMs)
+{
+    return start(m_dbPath, timeoutMs, m_extraArgs);
+}
+
+bool AppServerProcess::isRunning() const
+{
+    return m_process && m_process->state() == QProcess::Running;
+}
+
+} // namespace fennaro::testing

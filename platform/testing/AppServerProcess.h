@@ -1,0 +1,46 @@
+#pragma once
+// A real fennaro-appserver process for integration tests: started from
+// FENNARO_BIN_DIR with --port 0 --print-port --test-hooks and a database in a
+// temporary folder, on 127.0.0.1; killed when the fixture goes. Every wait is
+// bounded.
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace fennaro::testing {
+
+class AppServerProcess {
+public:
+    AppServerProcess();
+    ~AppServerProcess();
+    AppServerProcess(const AppServerProcess&) = delete;
+    AppServerProcess& operator=(const AppServerProcess&) = delete;
+
+    // Starts the server and reads its port (waits at most timeoutMs). False with
+    // errorString() on failure. dbPath empty: a new database in the temporary folder.
+    bool start(const QString& dbPath = QString(), int timeoutMs = 20000, const QStringList& extraArgs = {});
+    // Kills the server at once (a lost server, as the client sees it).
+    void kill();
+    // Starts it again on the same database (a new port).
+    bool restart(int timeoutMs = 20000);
+
+    bool isRunning() const;
+    quint16 port() const { return m_port; }
+    QString dbPath() const { return m_dbPath; }
+    QString tempDir() const { return m_dir ? m_dir->path() : QString(); }
+    QString errorString() const { return m_error; }
+    static QString executable();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QProcess> m_process;
+    QString m_dbPath;
+    QStringList m_extraArgs;
+    quint16 m_port = 0;
+    QString m_error;
+};
+
+} // namespace fennaro::testing

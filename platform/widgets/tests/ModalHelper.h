@@ -1,0 +1,34 @@
+#pragma once
+// Answers the next modal window from a timer, bounded: the test fails instead of
+// hanging when no modal window shows up.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace fennaro::testing {
+
+inline void answerNextModal(std::function<void(QWidget*)> act, int timeoutMs = 5000)
+{
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, act, timeoutMs] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            act(w);
+        } else if (clock->elapsed() > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
+
+} // namespace fennaro::testing

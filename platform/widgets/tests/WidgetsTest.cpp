@@ -1,0 +1,269 @@
+#include "CrashDialog.h"
+#include "DataGrid.h"
+#include "ModalHelper.h"
+#include "Paths.h"
+#include "QtServices.h"
+#include "RadioGroup.h"
+#include "TestDoubles.h"
+#include "WaitWindow.h"
+#include "WindowTranslation.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace fennaro;
+using fennaro::testing::answerNextModal;
+
+namespace {
+
+QAbstractButton* buttonWithText(QWidget* w, const QString& text)
+{
+    for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+        if (b->text().remove(QLatin1Char('&')).compare(text, Qt::CaseInsensitive) == 0) return b;
+    return nullptr;
+}
+
+} // namespace
+
+// The real prompt shows a message box with exactly the asked buttons and answers the one clicked.
+TEST(QtPromptServiceTest, AnswersTheClickedButton)
+{
+    struct Case {
+        QList<PromptButton> buttons;
+        PromptButton def;
+        QString click; // empty: press Enter (the default button)
+        PromptButton expected;
+    };
+    const QList<Case> cases = {
+        {{PromptButton::Yes, PromptButton::No}, PromptButton::Yes, QStringLiteral("No"), PromptButton::No},
+        {{PromptButton::Yes, PromptButton::No}, PromptButton::No, QString(), PromptButton::No},
+        {{PromptButton::Ok}, PromptButton::Ok, QString(), PromptButton::Ok},
+        {{PromptButton::Retry, PromptButton::Cancel}, PromptButton::Retry, QStringLiteral("Cancel"),
+         PromptButton::Cancel},
+    };
+    QtPromptService prompt;
+    for (const Case& c : cases) {
+        int shownButtons = -1;
+        QString shownText;
+        answerNextModal([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            shownButtons = int(box->buttons().size());
+            shownText = box->text();
+            if (c.click.isEmpty()) {
+                box->defaultButton()->click();
+            } else {
+                QAbstractButton* b = buttonWithText(box, c.click);
+                ASSERT_NE(b, nullptr);
+                b->click();
+            }
+        });
+        EXPECT_EQ(prompt.ask(PromptKind::Confirmation, QStringLiteral("T"), QStringLiteral("Slet?"), c.buttons, c.def),
+                  c.expected);
+        EXPECT_EQ(shownButtons, c.buttons.size());
+        EXPECT_EQ(shownText, QStringLiteral("Slet?"));
+    }
+}
+
+TEST(QtPromptServiceTest, InputTextReturnsTypedTextOrCancel)
+{
+    QtPromptService prompt;
+    QString value = QStringLiteral("gammel");
+    answerNextModal([](QWidget* w) {
+        auto* dlg = qobject_cast<QInputDialog*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->textValue(), QStringLiteral("gammel"));
+        dlg->setTextValue(QStringLiteral("ny værdi"));
+        dlg->accept();
+    });
+    EXPECT_TRUE(prompt.inputText(QStringLiteral("Navn"), QStringLiteral("Skriv navn"), &value));
+    EXPECT_EQ(value, QStringLiteral("ny værdi"));
+
+    answerNextModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    EXPECT_FALSE(prompt.inputText(QStringLiteral("Navn"), QStringLiteral("Skriv navn"), &value));
+    EXPECT_EQ(value, QStringLiteral("ny værdi"));
+}
+
+class WaitTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        endMsgWait();
+        setScreenCursor(Qt::ArrowCursor);
+        setWindowTranslator({});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    static Qt::CursorShape shown()
+    {
+        const QCursor* c = QGuiApplication::overrideCursor();
+        return c ? c->shape() : Qt::ArrowCursor;
+    }
+};
+
+TEST_F(WaitTest, StWaitIsNotNestable)
+{
+    stWait();
+    EXPECT_EQ(shown(), Qt::WaitCursor);
+    endWait();
+    EXPECT_EQ(shown(), Qt::ArrowCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    // A second stWait remembers the hourglass, so endWait keeps it.
+    stWait();
+    stWait();
+    endWait();
+    EXPECT_EQ(shown(), Qt::WaitCursor);
+
+    // Another cursor set before stWait comes back after endWait.
+    setScreenCursor(Qt::BusyCursor);
+    stWait();
+    endWait();
+    EXPECT_EQ(shown(), Qt::BusyCursor);
+}
+
+TEST_F(WaitTest, MessageWindowShowsTextAndCloses)
+{
+    stMsgWait(QStringLiteral("Starter registrering"));
+    QPointer<TfrmWait> w = currentWaitWindow();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->isModal());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Vent"));
+    EXPECT_EQ(w->lblMessage()->text(), QStringLiteral("Starter registrering"));
+    EXPECT_EQ(w->width(), w->lblMessage()->width() + 50);
+    EXPECT_EQ(shown(), Qt::WaitCursor);
+
+    // A longer text widens the window; a second call reuses the one window.
+    const int narrow = w->width();
+    stMsgWait(QStringLiteral("Starter registrering af forsøg og målinger i dag"));
+    EXPECT_EQ(currentWaitWindow(), w.data());
+    EXPECT_GT(w->width(), narrow);
+    EXPECT_EQ(w->width(), w->lblMessage()->width() + 50);
+
+    endMsgWait();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(w); // released
+    EXPECT_EQ(currentWaitWindow(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    endMsgWait(); // without a window: harmless
+}
+
+TEST_F(WaitTest, WaitWindowTranslatesItselfThroughTheInstalledTranslator)
+{
+    TfrmWait plain;
+    EXPECT_EQ(plain.lblMessage()->text(), QStringLiteral("Vent - opretter alpha design"));
+    setWindowTranslator([](QWidget* w) { w->setWindowTitle(w->objectName() + QStringLiteral(".caption")); });
+    TfrmWait translated;
+    EXPECT_EQ(translated.windowTitle(), QStringLiteral("frmWait.caption"));
+}
+
+class CrashDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        Paths::overrideLocalDataDir(dir.path());
+    }
+    void TearDown() override
+    {
+        Paths::overrideLocalDataDir(QString());
+        CrashDialog::setDevelopmentMode(false);
+    }
+    QTemporaryDir dir;
+    ScriptedPrompt prompt;
+    FakeClock clock;
+    ScopedServices services{&prompt, nullptr, &clock};
+};
+
+TEST_F(CrashDialogTest, WritesReportAndSaysWhere)
+{
+    const CrashInfo info{QStringLiteral("std::out_of_range"), QStringLiteral("vector::at"),
+                         CrashDialog::captureStack(), clock.now()};
+    EXPECT_FALSE(info.stack.isEmpty());
+    const CrashOutcome out = CrashDialog::show(info);
+
+    ASSERT_FALSE(out.reportFile.isEmpty()) << out.writeError.toStdString();
+    EXPECT_EQ(QFileInfo(out.reportFile).absolutePath(), QDir(dir.path()).absolutePath());
+    QFile f(out.reportFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString report = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(report.contains(QStringLiteral("Type: std::out_of_range")));
+    EXPECT_TRUE(report.contains(QStringLiteral("Message: vector::at")));
+    EXPECT_TRUE(report.contains(QStringLiteral("Time: 2026-06-01T12:00:00.000")));
+    EXPECT_TRUE(report.contains(info.stack));
+
+    ASSERT_EQ(prompt.asked.size(), 1);
+    EXPECT_EQ(prompt.asked[0].kind, PromptKind::Error);
+    const QString shown = prompt.asked[0].text;
+    EXPECT_EQ(shown, out.shownText);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("vector::at\r\n\r\n")));
+    EXPECT_TRUE(shown.contains(QDir::toNativeSeparators(out.reportFile)));
+    // It promises nothing our dialog does not do, and no reminder without the switch.
+    EXPECT_FALSE(shown.contains(QStringLiteral("checkbox")));
+    EXPECT_FALSE(shown.contains(QStringLiteral("screenshot")));
+    EXPECT_FALSE(shown.contains(CrashDialog::developerReminder()));
+
+    // A second report in the same millisecond gets its own file.
+    const CrashOutcome again = CrashDialog::show(info);
+    EXPECT_NE(again.reportFile, out.reportFile);
+    EXPECT_TRUE(QFile::exists(out.reportFile));
+    EXPECT_TRUE(QFile::exists(again.reportFile));
+}
+
+TEST_F(CrashDialogTest, UnwritableFolderIsSaidAndDevelopmentAddsReminder)
+{
+    QFile blocker(dir.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Paths::overrideLocalDataDir(dir.filePath(QStringLiteral("blocker/sub")));
+    CrashDialog::setDevelopmentMode(true);
+
+    const CrashOutcome out = CrashDialog::show({QStringLiteral("X"), QStringLiteral("boom"), {}, clock.now()});
+    EXPECT_TRUE(out.reportFile.isEmpty());
+    EXPECT_FALSE(out.writeError.isEmpty());
+    EXPECT_TRUE(out.shownText.contains(QStringLiteral("could not be written")));
+    EXPECT_TRUE(out.shownText.endsWith(QStringLiteral("\r\n\r\n") + CrashDialog::developerReminder()));
+}
+
+TEST(DataGridTest, HeaderShowsColumnTitles)
+{
+    QStandardItemModel model(2, 2);
+    model.setHorizontalHeaderLabels({QStringLiteral("a"), QStringLiteral("b")});
+    TDBGrid grid;
+    grid.setSourceModel(&model);
+    grid.setColumns({{QStringLiteral("navn"), QStringLiteral("Navn"), {}, true},
+                     {QStringLiteral("id"), QStringLiteral("Id"), {}, false}});
+    EXPECT_EQ(grid.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Navn"));
+    EXPECT_TRUE(grid.isColumnHidden(1));
+    grid.setColumnTitle(0, QStringLiteral("Name"));
+    EXPECT_EQ(grid.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Name"));
+    grid.setColumnTitle(5, QStringLiteral("x")); // out of range: ignored
+    EXPECT_EQ(grid.columnCount(), 2);
+}
+
+TEST(RadioGroupTest, ItemsAndIndex)
+{
+    RadioGroup rg;
+    rg.setItems({QStringLiteral("Ja"), QStringLiteral("Nej")});
+    EXPECT_EQ(rg.itemIndex(), -1);
+    rg.setItemIndex(1);
+    EXPECT_EQ(rg.itemIndex(), 1);
+    rg.setItem(0, QStringLiteral("Yes"));
+    EXPECT_EQ(rg.findChildren<QRadioButton*>().first()->text(), QStringLiteral("Yes"));
+    rg.setItems({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    EXPECT_EQ(rg.itemIndex(), 1);
+    rg.setItemIndex(-1);
+    EXPECT_EQ(rg.itemIndex(), -1);
+}

@@ -1,23 +1,14 @@
 #pragma once
-// Errors of the field design. Both carry the Danish or English text the user
-// sees; the exception processor shows them as plain messages.
+// Errors of the field design. The exception processor shows their text as a
+// plain message.
 
-#include <QString>
-
-#include <stdexcept>
+#include "Exceptions.h"
 
 namespace fennaro {
 
-class EFsDesignErrorBase : public std::runtime_error {
+class EFsDesignErrorBase : public ENonFatalError {
 public:
-    explicit EFsDesignErrorBase(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message)
-    {
-    }
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
+    using ENonFatalError::ENonFatalError;
 };
 
 // A design that the parameters or the list cannot give (rules of the design

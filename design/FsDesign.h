@@ -3,15 +3,13 @@
 // plots a producer made for them, and the guard, renumbering and numbering
 // operations the design tab, the wizard and the preview apply to it.
 
+#include "DomainClasses.h" // TParcford
 #include "ParcInfo.h"
 
 #include <QString>
 #include <QStringList>
 
 namespace fennaro {
-
-// Design methods; the ordinals are stored and must not change.
-enum class TParcford { systema = 0, springer = 1, randomfak1 = 2, fuldRandom = 3, alphafak1 = 4, rowcolfak1 = 5, StripPlot = 6 };
 
 // The method a design-type row of the design norm selects by its ParcFord_kode
 // (and SplitPlot "Ja"/"Nej"); any other code leaves the current method.

@@ -1,5 +1,7 @@
 #include "Parcel.h"
 
+#include "TdtmCommon.h"
+
 namespace fennaro {
 
 namespace {
@@ -93,6 +95,7 @@ QString TParcel::partypeName(const QString& parctype)
 {
     const PartypeNameFunc& provider = partypeProvider();
     if (provider) return provider(parctype);
+    if (dtmCommon) return dtmCommon->getPartypeName(parctype);
     return QStringLiteral("<TEXT NOT FOUND>");
 }
 

@@ -53,9 +53,9 @@ public:
     // As AssignToDataSet, and the plot type as well.
     void AssignToDataSet2(IDataRecord& aDataSet, bool aAssignIkkeDelblok) const;
 
-    // The display name of a plot-type code comes from the misc-texts norm of the
-    // common data module; it installs its lookup here when it is created. Until
-    // then every code reads as a missing text. Passing an empty function restores that.
+    // The display name of a plot-type code: the misc-texts norm of the common data
+    // module, or a missing text while there is none. Tests install their own
+    // lookup; an empty function restores the common one.
     using PartypeNameFunc = std::function<QString(const QString& parctype)>;
     static void setPartypeNameProvider(PartypeNameFunc provider);
     static QString partypeName(const QString& parctype);

@@ -196,8 +196,7 @@ void TDesignProducerSpringer::ExecuteDesignProducerAlgo()
                 // Two levels back per row; the extra step in the middle row keeps an
                 // even-sized square Latin.
                 LF1 = LF1 + f1 - 2;
-                if (f1 % 2 == 0 && fwRowCount > 2 && f1 >= fwRowCount &&
-                    RkNr == fwRowCount / 2 + fwRowCount % 2 + 1)
+                if (f1 % 2 == 0 && fwRowCount > 2 && f1 >= fwRowCount && RkNr == fwRowCount / 2 + fwRowCount % 2 + 1)
                     LF1 -= 1;
             }
         }
@@ -250,8 +249,7 @@ void TDesignProducerRandomFak1::ExecuteDesignProducerAlgo()
                 if (FoundNeighbourRow(LF1, i, p, true) != TFoundType::ja) break;
             }
             if (d > 100) restart = true; // this plot is still placed
-            if (FoundNeighbourRow(LF1, i, p, true) == TFoundType::inlastrow)
-                exchangeAtRowEnd(blockList, i, p, true);
+            if (FoundNeighbourRow(LF1, i, p, true) == TFoundType::inlastrow) exchangeAtRowEnd(blockList, i, p, true);
             blockList.append(QString::number(LF1));
 
             if (i % p == 0) {
@@ -314,8 +312,7 @@ void TDesignProducerFuldRandom::ExecuteDesignProducerAlgo()
                 if (FoundNeighbourRow(LF1, i, p, false) != TFoundType::ja) break;
             }
             if (d > 100) restart = true;
-            if (FoundNeighbourRow(LF1, i, p, false) == TFoundType::inlastrow)
-                exchangeAtRowEnd(blockList, i, p, false);
+            if (FoundNeighbourRow(LF1, i, p, false) == TFoundType::inlastrow) exchangeAtRowEnd(blockList, i, p, false);
             blockList.append(levelKey());
             if (i % p == 0) {
                 ++RkNr;
@@ -331,8 +328,8 @@ void TDesignProducerFuldRandom::ExecuteDesignProducerAlgo()
 // ---------------------------------------------------------------------------
 // Strip plot
 
-TDesignProducerStripPlot::TDesignProducerStripPlot(int aRepetitionCount, int aVertCount, int aHorzCount,
-                                                   int aRowCount, TParcObjList& aParcelResult)
+TDesignProducerStripPlot::TDesignProducerStripPlot(int aRepetitionCount, int aVertCount, int aHorzCount, int aRowCount,
+                                                   TParcObjList& aParcelResult)
     : TDesignProducerTemplate(2, aRepetitionCount, aVertCount, aHorzCount, 0, 0, aRowCount, aParcelResult)
 {
 }
@@ -377,13 +374,14 @@ void TDesignProducerStripPlot::ExecuteDesignProducerAlgo()
                 const int y = h == w ? vi + v * rep : vi;
                 const int cell = y + (n / w) * x;
                 qCDebug(lcDesignProducer) << "lCellIndex =" << cell;
-                SaveCell(cell, rep, x, y, fFactorVertLedIds.at(rep * v + vi), fFactorHorzLedIds.at(rep * h + hi), 0,
-                         0);
+                SaveCell(cell, rep, x, y, fFactorVertLedIds.at(rep * v + vi), fFactorHorzLedIds.at(rep * h + hi), 0, 0);
             }
 
     QStringList vert, horz;
-    for (int x : fFactorVertLedIds) vert << QString::number(x);
-    for (int x : fFactorHorzLedIds) horz << QString::number(x);
+    for (int x : fFactorVertLedIds)
+        vert << QString::number(x);
+    for (int x : fFactorHorzLedIds)
+        horz << QString::number(x);
     qCDebug(lcDesignProducer).noquote() << "LFactorVert: " + vert.join(QStringLiteral(", "));
     qCDebug(lcDesignProducer).noquote() << "LFactorHorz: " + horz.join(QStringLiteral(", "));
 }
@@ -404,15 +402,13 @@ void TDesignProducer::opretSpringer(int aAntFak, int antGent, int antLedF1, int 
                                     int antRaek, TParcObjList& aResultatParcelListe, int& FantParc)
 {
     checkDesignRules(TParcford::springer, aAntFak, antGent, antLedF1, antLedF2, antLedF3, antLedF4, antRaek);
-    TDesignProducerSpringer p(aAntFak, antGent, antLedF1, antLedF2, antLedF3, antLedF4, antRaek,
-                              aResultatParcelListe);
+    TDesignProducerSpringer p(aAntFak, antGent, antLedF1, antLedF2, antLedF3, antLedF4, antRaek, aResultatParcelListe);
     p.ExecuteDesignProducerAlgo();
     FantParc = antGent * antLedF1;
 }
 
-void TDesignProducer::opretRandomFak1(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3,
-                                      int antLedF4, int antRaek, TParcObjList& aResultatParcelListe, int& FantParc,
-                                      int& randomStart)
+void TDesignProducer::opretRandomFak1(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3, int antLedF4,
+                                      int antRaek, TParcObjList& aResultatParcelListe, int& FantParc, int& randomStart)
 {
     checkDesignRules(TParcford::randomfak1, aAntFak, antGent, antLedF1, antLedF2, antLedF3, antLedF4, antRaek);
     TDesignProducerRandomFak1 p(aAntFak, antGent, antLedF1, antLedF2, antLedF3, antLedF4, antRaek,
@@ -423,9 +419,8 @@ void TDesignProducer::opretRandomFak1(int aAntFak, int antGent, int antLedF1, in
     randomStart = p.RandomStart;
 }
 
-void TDesignProducer::opretFuldRandom(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3,
-                                      int antLedF4, int antRaek, TParcObjList& aResultatParcelListe, int& FantParc,
-                                      int& randomStart)
+void TDesignProducer::opretFuldRandom(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3, int antLedF4,
+                                      int antRaek, TParcObjList& aResultatParcelListe, int& FantParc, int& randomStart)
 {
     checkDesignRules(TParcford::fuldRandom, aAntFak, antGent, antLedF1, antLedF2, antLedF3, antLedF4, antRaek);
     TDesignProducerFuldRandom p(aAntFak, antGent, antLedF1, antLedF2, antLedF3, antLedF4, antRaek,
@@ -436,8 +431,8 @@ void TDesignProducer::opretFuldRandom(int aAntFak, int antGent, int antLedF1, in
     randomStart = p.RandomStart;
 }
 
-void TDesignProducer::opretAlphaFak1(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3,
-                                     int antLedF4, int antRaek, int antDelBlok, int antledDelblok, bool latinized,
+void TDesignProducer::opretAlphaFak1(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3, int antLedF4,
+                                     int antRaek, int antDelBlok, int antledDelblok, bool latinized,
                                      TParcObjList& aResultatParcelListe, int& FantParc, int& randomStart,
                                      QString& logfil)
 {
@@ -447,17 +442,15 @@ void TDesignProducer::opretAlphaFak1(int aAntFak, int antGent, int antLedF1, int
                                       antledDelblok, latinized, aResultatParcelListe, FantParc, randomStart, logfil);
 }
 
-void TDesignProducer::opretRowColFak1(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3,
-                                      int antLedF4, int antRaek, int antDelBlok, int antledDelblok, bool latinized,
+void TDesignProducer::opretRowColFak1(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3, int antLedF4,
+                                      int antRaek, int antDelBlok, int antledDelblok, bool latinized,
                                       TParcObjList& aResultatParcelListe, int& FantParc, int& randomStart,
                                       QString& logfil)
 {
     if (!libraryProducer())
-        throw EFsDesignError(
-            QStringLiteral("Række-søjle-designs kan ikke dannes: designbiblioteket er ikke indlæst."));
-    libraryProducer()->opretRowColFak1(aAntFak, antGent, antLedF1, antLedF2, antLedF3, antLedF4, antRaek,
-                                       antDelBlok, antledDelblok, latinized, aResultatParcelListe, FantParc,
-                                       randomStart, logfil);
+        throw EFsDesignError(QStringLiteral("Række-søjle-designs kan ikke dannes: designbiblioteket er ikke indlæst."));
+    libraryProducer()->opretRowColFak1(aAntFak, antGent, antLedF1, antLedF2, antLedF3, antLedF4, antRaek, antDelBlok,
+                                       antledDelblok, latinized, aResultatParcelListe, FantParc, randomStart, logfil);
 }
 
 void TDesignProducer::OpretStripPlot(int aRepetitionCount, int aLedF1Count, int aLedF2Count, int aRowCount,

@@ -35,11 +35,9 @@ public:
     virtual void opretSpringer(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3, int antLedF4,
                                int antRaek, TParcObjList& aResultatParcelListe, int& FantParc) = 0;
     virtual void opretRandomFak1(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3, int antLedF4,
-                                 int antRaek, TParcObjList& aResultatParcelListe, int& FantParc,
-                                 int& randomStart) = 0;
+                                 int antRaek, TParcObjList& aResultatParcelListe, int& FantParc, int& randomStart) = 0;
     virtual void opretFuldRandom(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3, int antLedF4,
-                                 int antRaek, TParcObjList& aResultatParcelListe, int& FantParc,
-                                 int& randomStart) = 0;
+                                 int antRaek, TParcObjList& aResultatParcelListe, int& FantParc, int& randomStart) = 0;
     virtual void opretAlphaFak1(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3, int antLedF4,
                                 int antRaek, int antDelBlok, int antledDelblok, bool latinized,
                                 TParcObjList& aResultatParcelListe, int& FantParc, int& randomStart,
@@ -58,20 +56,16 @@ public:
                       TParcObjList& aResultatParcelListe, int& FantParc) override;
     void opretSpringer(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3, int antLedF4, int antRaek,
                        TParcObjList& aResultatParcelListe, int& FantParc) override;
-    void opretRandomFak1(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3, int antLedF4,
-                         int antRaek, TParcObjList& aResultatParcelListe, int& FantParc,
-                         int& randomStart) override;
-    void opretFuldRandom(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3, int antLedF4,
-                         int antRaek, TParcObjList& aResultatParcelListe, int& FantParc,
-                         int& randomStart) override;
-    void opretAlphaFak1(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3, int antLedF4,
-                        int antRaek, int antDelBlok, int antledDelblok, bool latinized,
-                        TParcObjList& aResultatParcelListe, int& FantParc, int& randomStart,
-                        QString& logfil) override;
-    void opretRowColFak1(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3, int antLedF4,
-                         int antRaek, int antDelBlok, int antledDelblok, bool latinized,
-                         TParcObjList& aResultatParcelListe, int& FantParc, int& randomStart,
-                         QString& logfil) override;
+    void opretRandomFak1(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3, int antLedF4, int antRaek,
+                         TParcObjList& aResultatParcelListe, int& FantParc, int& randomStart) override;
+    void opretFuldRandom(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3, int antLedF4, int antRaek,
+                         TParcObjList& aResultatParcelListe, int& FantParc, int& randomStart) override;
+    void opretAlphaFak1(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3, int antLedF4, int antRaek,
+                        int antDelBlok, int antledDelblok, bool latinized, TParcObjList& aResultatParcelListe,
+                        int& FantParc, int& randomStart, QString& logfil) override;
+    void opretRowColFak1(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3, int antLedF4, int antRaek,
+                         int antDelBlok, int antledDelblok, bool latinized, TParcObjList& aResultatParcelListe,
+                         int& FantParc, int& randomStart, QString& logfil) override;
     void OpretStripPlot(int aRepetitionCount, int aLedF1Count, int aLedF2Count, int aRowCount,
                         TParcObjList& aResultParcelResult, int& FantParc, int& randomStart) override;
 

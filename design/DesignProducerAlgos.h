@@ -15,8 +15,8 @@ enum class TFoundType { nej = 0, ja = 1, inlastrow = 2 };
 
 class TDesignProducerTemplate {
 public:
-    TDesignProducerTemplate(int aFactorCount, int aReplicationCount, int aF1, int aF2, int aF3, int aF4,
-                            int aRowCount, TParcObjList& aParcelResult);
+    TDesignProducerTemplate(int aFactorCount, int aReplicationCount, int aF1, int aF2, int aF3, int aF4, int aRowCount,
+                            TParcObjList& aParcelResult);
     virtual ~TDesignProducerTemplate() = default;
     virtual void ExecuteDesignProducerAlgo() {}
 

@@ -11,12 +11,18 @@ namespace fennaro {
 TParcford parcfordFromKode(int aParcFordKode, const QString& aSplitPlot, TParcford aCurrent)
 {
     switch (aParcFordKode) {
-    case 4: return TParcford::systema;
-    case 3: return TParcford::springer;
-    case 2: return aSplitPlot == QStringLiteral("Ja") ? TParcford::fuldRandom : TParcford::randomfak1;
-    case 1: return TParcford::alphafak1;
-    case 6: return TParcford::StripPlot;
-    default: return aCurrent;
+    case 4:
+        return TParcford::systema;
+    case 3:
+        return TParcford::springer;
+    case 2:
+        return aSplitPlot == QStringLiteral("Ja") ? TParcford::fuldRandom : TParcford::randomfak1;
+    case 1:
+        return TParcford::alphafak1;
+    case 6:
+        return TParcford::StripPlot;
+    default:
+        return aCurrent;
     }
 }
 
@@ -32,7 +38,8 @@ void checkDesignRules(TParcford aMethod, int aAntFak, int aAntGent, int aAntLedF
         if (aAntFak < 1 || aAntFak > 4) fail("Antal faktorer skal være fra 1 til 4");
         if (aAntRaek < 1) fail("Antal rækker skal være mindst 1");
         if (aAntGent < 1) fail("Antal gentagelser skal være mindst 1");
-        if (aAntFak == 1 && (aAntLedF2 > 1 || aAntLedF3 > 1 || aAntLedF4 > 1)) fail("For mange led i faktor 2, 3 eller 4");
+        if (aAntFak == 1 && (aAntLedF2 > 1 || aAntLedF3 > 1 || aAntLedF4 > 1))
+            fail("For mange led i faktor 2, 3 eller 4");
         if (aAntFak == 2 && (aAntLedF3 > 1 || aAntLedF4 > 1)) fail("For mange led i faktor 3 eller 4");
         if (aAntFak == 3 && aAntLedF4 > 1) fail("For mange led i faktor 4");
         if (aAntFak == 1 && aAntLedF1 < 2) fail("Mindst 2 led i faktor 1 krævet");
@@ -119,8 +126,8 @@ void TParcList::makeDesign()
                                      m_latinized, m_pList, m_antParc, m_randomStart, m_logfil);
             break;
         case TParcford::rowcolfak1:
-            producer->opretRowColFak1(m_antFak, m_antGent, f1, f2, f3, f4, m_antRaek, antDelblok(),
-                                      m_antLedDelblok, m_latinized, m_pList, m_antParc, m_randomStart, m_logfil);
+            producer->opretRowColFak1(m_antFak, m_antGent, f1, f2, f3, f4, m_antRaek, antDelblok(), m_antLedDelblok,
+                                      m_latinized, m_pList, m_antParc, m_randomStart, m_logfil);
             break;
         case TParcford::StripPlot:
             producer->OpretStripPlot(m_antGent, f1, f2, m_antRaek, m_pList, m_antParc, m_randomStart);
@@ -143,13 +150,18 @@ void TParcList::makeDesignWithGuards(int aVaernKode)
         addVaernFoer();
         addVaernEfter();
         break;
-    case vkFoerBlok: addVaernFoer(); break;
+    case vkFoerBlok:
+        addVaernFoer();
+        break;
     case vkFoerOgEfterRaekke:
         addVaernFoerRaekke();
         addVaernEfterRaekke();
         break;
-    case vkFoerRaekke: addVaernFoerRaekke(); break;
-    default: break;
+    case vkFoerRaekke:
+        addVaernFoerRaekke();
+        break;
+    default:
+        break;
     }
     SetAllParcelsUdenVaernNr();
     SetAllParcelsRuteNr();
@@ -169,10 +181,14 @@ int TParcList::groupCount() const
 {
     if (m_parcford == TParcford::fuldRandom || m_antFak == 1) return m_antGent;
     switch (m_antFak) {
-    case 2: return m_antGent * m_antLedF[1];
-    case 3: return m_antGent * m_antLedF[1] * m_antLedF[2];
-    case 4: return m_antGent * m_antLedF[1] * m_antLedF[2] * m_antLedF[3];
-    default: return 0;
+    case 2:
+        return m_antGent * m_antLedF[1];
+    case 3:
+        return m_antGent * m_antLedF[1] * m_antLedF[2];
+    case 4:
+        return m_antGent * m_antLedF[1] * m_antLedF[2] * m_antLedF[3];
+    default:
+        return 0;
     }
 }
 
@@ -382,9 +398,7 @@ void TParcList::moveSmallBlockBottom()
         for (int j = 1; j <= ledF2Count; ++j) {
             int first = 0, last = 0;
             if (m_antFak == 1 || m_antFak == 2) {
-                auto inRange = [&](const TParcObj& p) {
-                    return p.GentNr() == g && (m_antFak == 1 || p.LF2() == j);
-                };
+                auto inRange = [&](const TParcObj& p) { return p.GentNr() == g && (m_antFak == 1 || p.LF2() == j); };
                 first = -1;
                 for (int i = 0; i < Count(); ++i)
                     if (inRange(ParcObj(i))) {
@@ -393,14 +407,17 @@ void TParcList::moveSmallBlockBottom()
                     }
                 if (first < 0) continue;
                 last = first;
-                while (last + 1 < Count() && inRange(ParcObj(last + 1))) ++last;
+                while (last + 1 < Count() && inRange(ParcObj(last + 1)))
+                    ++last;
             }
             // Counts per mini-block number of the range; numbers outside 1..antDelblok
             // are counted as well, so they keep their plots together.
             std::map<int, int> counts;
-            for (int i = first; i <= last; ++i) ++counts[ParcObj(i).DelBlok()];
+            for (int i = first; i <= last; ++i)
+                ++counts[ParcObj(i).DelBlok()];
             int m = 0;
-            for (const auto& [nr, c] : counts) m = std::max(m, c);
+            for (const auto& [nr, c] : counts)
+                m = std::max(m, c);
             // Shortened mini-blocks go after the full ones, each side in its old order.
             std::stable_partition(m_pList.begin() + first, m_pList.begin() + last + 1,
                                   [&](const auto& p) { return counts[p->DelBlok()] >= m; });
@@ -451,8 +468,10 @@ void TParcList::SetAllParcelsRuteNr()
     if (m_parcford == TParcford::StripPlot) {
         // 100 per replicate whatever the number of plots, counted in internal-number order.
         std::map<int, std::vector<int>> intNrs;
-        for (const auto& p : m_pList) intNrs[p->GentNr()].push_back(p->IntNr());
-        for (auto& [gent, v] : intNrs) std::sort(v.begin(), v.end());
+        for (const auto& p : m_pList)
+            intNrs[p->GentNr()].push_back(p->IntNr());
+        for (auto& [gent, v] : intNrs)
+            std::sort(v.begin(), v.end());
         for (auto& p : m_pList) {
             const std::vector<int>& v = intNrs[p->GentNr()];
             const int smaller = static_cast<int>(std::lower_bound(v.begin(), v.end(), p->IntNr()) - v.begin());
@@ -499,8 +518,10 @@ QString TParcList::vaerneListe()
 void TParcList::saveToDataSet(IPlotDataSet& aDataSet, int aKardexId) const
 {
     aDataSet.first();
-    while (!aDataSet.isEmpty() && !aDataSet.eof()) aDataSet.deleteRecord();
-    for (const auto& p : m_pList) p->AddToDataSet(aDataSet, aKardexId);
+    while (!aDataSet.isEmpty() && !aDataSet.eof())
+        aDataSet.deleteRecord();
+    for (const auto& p : m_pList)
+        p->AddToDataSet(aDataSet, aKardexId);
 }
 
 void TParcList::loadFromDataSet(IPlotDataSet& aDataSet, bool aSkipAssignRuteNr)

@@ -23,8 +23,7 @@ void TParcObj::setLevels(int lf1, int lf2, int lf3, int lf4)
 
 bool TParcObj::sameLevels(const TParcObj& other) const
 {
-    return m_lf[0] == other.m_lf[0] && m_lf[1] == other.m_lf[1] && m_lf[2] == other.m_lf[2] &&
-           m_lf[3] == other.m_lf[3];
+    return m_lf[0] == other.m_lf[0] && m_lf[1] == other.m_lf[1] && m_lf[2] == other.m_lf[2] && m_lf[3] == other.m_lf[3];
 }
 
 void TParcObj::setUdenVaernNrDefined(bool v)
@@ -35,8 +34,7 @@ void TParcObj::setUdenVaernNrDefined(bool v)
 
 int TParcObj::UdenVaernNr() const
 {
-    if (!m_udenVaernNrDefined)
-        throw EFsDesignAssertion(QStringLiteral("UdenVaernNr læst, men den er ikke sat"));
+    if (!m_udenVaernNrDefined) throw EFsDesignAssertion(QStringLiteral("UdenVaernNr læst, men den er ikke sat"));
     return m_udenVaernNr;
 }
 

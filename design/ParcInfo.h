@@ -26,10 +26,10 @@ public:
 };
 
 namespace ParcType {
-inline const QString Alm = QStringLiteral("ALM");          // ordinary plot
-inline const QString Vaern = QStringLiteral("VÆRN");       // guard plot
-inline const QString VaernA = QStringLiteral("VÆRN_A");    // empty alpha plot kept as a guard
-inline const QString Fejl = QStringLiteral("FEJL");        // error plot, marked on the design tab
+inline const QString Alm = QStringLiteral("ALM");       // ordinary plot
+inline const QString Vaern = QStringLiteral("VÆRN");    // guard plot
+inline const QString VaernA = QStringLiteral("VÆRN_A"); // empty alpha plot kept as a guard
+inline const QString Fejl = QStringLiteral("FEJL");     // error plot, marked on the design tab
 } // namespace ParcType
 
 class TParcObj {
@@ -70,7 +70,7 @@ public:
 
     bool UdenVaernNrDefined() const { return m_udenVaernNrDefined; }
     void setUdenVaernNrDefined(bool v);
-    int UdenVaernNr() const; // refused while undefined
+    int UdenVaernNr() const;    // refused while undefined
     void setUdenVaernNr(int v); // at least 1
     QString UdenVaernNrString() const;
 

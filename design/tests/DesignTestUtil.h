@@ -26,7 +26,8 @@ inline QString layoutText(const TParcObjList& plots, int fak)
         current = p->RkNr();
         QStringList levels;
         const int lf[4] = {p->LF1(), p->LF2(), p->LF3(), p->LF4()};
-        for (int k = 0; k < fak; ++k) levels << QString::number(lf[k]);
+        for (int k = 0; k < fak; ++k)
+            levels << QString::number(lf[k]);
         row << levels.join(QLatin1Char('.'));
     }
     rows << row.join(QLatin1Char(' '));
@@ -36,7 +37,8 @@ inline QString layoutText(const TParcObjList& plots, int fak)
 inline QString layoutText(const TParcList& list, int fak)
 {
     TParcObjList copy;
-    for (int i = 0; i < list.Count(); ++i) copy.push_back(std::make_unique<TParcObj>(list.ParcObj(i)));
+    for (int i = 0; i < list.Count(); ++i)
+        copy.push_back(std::make_unique<TParcObj>(list.ParcObj(i)));
     return layoutText(copy, fak);
 }
 

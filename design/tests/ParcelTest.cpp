@@ -1,7 +1,7 @@
 // The plot object of the design tab.
 
-#include "DesignTestUtil.h"
 #include "Parcel.h"
+#include "DesignTestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -126,13 +126,11 @@ TEST(PlotList, DesignTypeCodesSelectTheMethod)
         int kode;
         const char* split;
         TParcford expected;
-    } cases[] = {{4, "Nej", TParcford::systema},     {3, "Nej", TParcford::springer},
-                 {2, "Nej", TParcford::randomfak1},  {2, "Ja", TParcford::fuldRandom},
-                 {1, "Ja", TParcford::alphafak1},    {6, "Nej", TParcford::StripPlot},
-                 {5, "Nej", TParcford::rowcolfak1},  {0, "Ja", TParcford::rowcolfak1}};
+    } cases[] = {{4, "Nej", TParcford::systema},    {3, "Nej", TParcford::springer}, {2, "Nej", TParcford::randomfak1},
+                 {2, "Ja", TParcford::fuldRandom},  {1, "Ja", TParcford::alphafak1}, {6, "Nej", TParcford::StripPlot},
+                 {5, "Nej", TParcford::rowcolfak1}, {0, "Ja", TParcford::rowcolfak1}};
     for (const Case& c : cases)
-        EXPECT_EQ(parcfordFromKode(c.kode, QString::fromLatin1(c.split), TParcford::rowcolfak1), c.expected)
-            << c.kode;
+        EXPECT_EQ(parcfordFromKode(c.kode, QString::fromLatin1(c.split), TParcford::rowcolfak1), c.expected) << c.kode;
 }
 
 TEST(PlotList, RulesOfEachDesignMethod)
@@ -300,7 +298,8 @@ TEST(PlotList, EmptyAlphaPlotsAsGuardsOrRemoved)
     build(kept);
     kept.addVaernTommeLed();
     QStringList types;
-    for (int i = 0; i < kept.Count(); ++i) types << kept.ParcObj(i).ParcTypeString();
+    for (int i = 0; i < kept.Count(); ++i)
+        types << kept.ParcObj(i).ParcTypeString();
     EXPECT_EQ(types.join(QLatin1Char(',')), QStringLiteral("VÆRN,ALM,VÆRN_A,ALM,VÆRN_A"));
     kept.SetAllParcelsUdenVaernNr();
     EXPECT_EQ(kept.ParcObj(1).UdenVaernNrString() + kept.ParcObj(2).UdenVaernNrString() +
@@ -321,10 +320,12 @@ TEST(PlotList, NumbersWithoutGuardsCountErrorPlots)
     TParcList l;
     l.setAntRaek(1);
     const QString types[] = {ParcType::Vaern, ParcType::Alm, ParcType::Fejl, ParcType::VaernA, ParcType::Alm};
-    for (int i = 0; i < 5; ++i) l.AddItem(plot(1, i + 1, 1, 1, types[i]));
+    for (int i = 0; i < 5; ++i)
+        l.AddItem(plot(1, i + 1, 1, 1, types[i]));
     l.SetAllParcelsUdenVaernNr();
     QStringList nrs;
-    for (int i = 0; i < l.Count(); ++i) nrs << l.ParcObj(i).UdenVaernNrString();
+    for (int i = 0; i < l.Count(); ++i)
+        nrs << l.ParcObj(i).UdenVaernNrString();
     EXPECT_EQ(nrs.join(QLatin1Char(',')), QStringLiteral(",1,2,,3"));
 }
 
@@ -338,7 +339,8 @@ TEST(PlotList, RouteNumbers)
         TParcList l;
         l.setAntRaek(1);
         for (int g = 1; g <= c.gent; ++g)
-            for (int i = 0; i < c.perGent; ++i) l.AddItem(plot(1, 1, g, 1));
+            for (int i = 0; i < c.perGent; ++i)
+                l.AddItem(plot(1, 1, g, 1));
         l.SetAllParcelsRuteNr();
         const int base = c.gent * c.perGent > 100 ? 1000 : 100;
         EXPECT_EQ(l.ParcObj(0).RuteNr(), base + 1);
@@ -376,7 +378,8 @@ TEST(PlotList, MiniBlockShading)
     }
     l.updateDelblokInverse();
     QString shade;
-    for (int i = 0; i < l.Count(); ++i) shade += l.ParcObj(i).DelBlokInverse() ? QLatin1Char('X') : QLatin1Char('.');
+    for (int i = 0; i < l.Count(); ++i)
+        shade += l.ParcObj(i).DelBlokInverse() ? QLatin1Char('X') : QLatin1Char('.');
     EXPECT_EQ(shade, QStringLiteral("XX...XX."));
 }
 
@@ -418,7 +421,10 @@ TEST(PlotList, ShortenedMiniBlocksMoveToTheEnd)
     l2.moveSmallBlockBottom();
     got.clear();
     for (int i = 0; i < l2.Count(); ++i)
-        got << QStringLiteral("%1/%2:%3").arg(l2.ParcObj(i).LF1()).arg(l2.ParcObj(i).DelBlok()).arg(l2.ParcObj(i).ParcNr());
+        got << QStringLiteral("%1/%2:%3")
+                   .arg(l2.ParcObj(i).LF1())
+                   .arg(l2.ParcObj(i).DelBlok())
+                   .arg(l2.ParcObj(i).ParcNr());
     EXPECT_EQ(got.join(QLatin1Char(' ')), QStringLiteral("1/1:1 2/1:2 3/1:3 6/2:4 7/2:5 8/2:6 4/3:7 5/3:8"));
 }
 

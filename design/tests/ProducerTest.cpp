@@ -64,7 +64,8 @@ TParcObjList produce(TParcford method, const Params& p, int& seed)
         // strip plot: gent, vertical levels (f1), horizontal levels (f2), rows
         producer->OpretStripPlot(p.gent, p.f1, p.f2, p.raek, plots, antParc, seed);
         break;
-    default: ADD_FAILURE() << "not a client producer";
+    default:
+        ADD_FAILURE() << "not a client producer";
     }
     EXPECT_EQ(antParc, static_cast<int>(plots.size()));
     return plots;
@@ -73,7 +74,8 @@ TParcObjList produce(TParcford method, const Params& p, int& seed)
 QString reps(const TParcObjList& plots)
 {
     QString s;
-    for (const auto& p : plots) s += QString::number(p->GentNr());
+    for (const auto& p : plots)
+        s += QString::number(p->GentNr());
     return s;
 }
 
@@ -101,18 +103,21 @@ TEST(DesignRandom, DrawsMatchTheStoredGenerator)
     TDesignRandom r;
     r.setSeed(0);
     std::vector<int> got;
-    for (int i = 0; i < 5; ++i) got.push_back(r.Random(10));
+    for (int i = 0; i < 5; ++i)
+        got.push_back(r.Random(10));
     EXPECT_EQ(got, (std::vector<int>{0, 0, 8, 2, 2}));
 
     r.setSeed(12345);
     got.clear();
-    for (int i = 0; i < 5; ++i) got.push_back(r.Random(100));
+    for (int i = 0; i < 5; ++i)
+        got.push_back(r.Random(100));
     EXPECT_EQ(got, (std::vector<int>{38, 28, 7, 55, 63}));
 
     // A negative seed is the state read as a signed number.
     r.setSeed(-1);
     got.clear();
-    for (int i = 0; i < 5; ++i) got.push_back(r.Random(1000));
+    for (int i = 0; i < 5; ++i)
+        got.push_back(r.Random(1000));
     EXPECT_EQ(got, (std::vector<int>{968, 201, 519, 132, 874}));
     EXPECT_EQ(r.seed(), -540357928);
 }
@@ -163,7 +168,8 @@ TEST(SystematicProducer, HandWorkedLayouts)
         EXPECT_EQ(layoutText(plots, c.p.fak), QString::fromLatin1(c.layout));
         EXPECT_EQ(seed, 99); // draws nothing
         expectNumbering(plots);
-        for (const auto& p : plots) EXPECT_EQ(p->DelBlok(), 1);
+        for (const auto& p : plots)
+            EXPECT_EQ(p->DelBlok(), 1);
     }
 }
 
@@ -202,26 +208,37 @@ TEST(RandomizedProducers, KnownSeedsGiveKnownLayouts)
         const char* layout;
     };
     const Case cases[] = {
-        {TParcford::randomfak1, {1, 4, 6, 0, 0, 0, 4}, 12345,
-         "3 2 1 4 6 5 / 4 3 6 5 2 1 / 5 2 3 1 6 4 / 6 5 1 4 3 2"},
+        {TParcford::randomfak1, {1, 4, 6, 0, 0, 0, 4}, 12345, "3 2 1 4 6 5 / 4 3 6 5 2 1 / 5 2 3 1 6 4 / 6 5 1 4 3 2"},
         {TParcford::randomfak1, {2, 2, 3, 2, 0, 0, 2}, 777, "3.1 2.1 1.1 3.2 2.2 1.2 / 2.2 1.2 3.2 2.1 1.1 3.1"},
-        {TParcford::randomfak1, {3, 2, 3, 2, 2, 0, 2}, 42,
+        {TParcford::randomfak1,
+         {3, 2, 3, 2, 2, 0, 2},
+         42,
          "1.1.1 3.1.1 2.1.1 3.2.1 2.2.1 1.2.1 3.1.2 2.1.2 1.1.2 3.2.2 2.2.2 1.2.2 / "
          "2.1.2 1.1.2 3.1.2 1.2.2 3.2.2 2.2.2 1.1.1 3.1.1 2.1.1 1.2.1 3.2.1 2.2.1"},
-        {TParcford::randomfak1, {3, 2, 3, 2, 2, 0, 2}, 1,
+        {TParcford::randomfak1,
+         {3, 2, 3, 2, 2, 0, 2},
+         1,
          "1.1.1 3.1.1 2.1.1 3.2.1 2.2.1 1.2.1 2.1.2 1.1.2 3.1.2 1.2.2 3.2.2 2.2.2 / "
          "2.1.2 1.1.2 3.1.2 2.2.2 1.2.2 3.2.2 1.1.1 3.1.1 2.1.1 3.2.1 2.2.1 1.2.1"},
         {TParcford::randomfak1, {1, 4, 5, 0, 0, 0, 4}, -7, "4 2 3 1 5 / 5 4 2 3 1 / 1 5 4 2 3 / 4 1 5 3 2"},
         {TParcford::fuldRandom, {2, 2, 3, 2, 0, 0, 2}, 99, "1.1 3.1 3.2 2.1 1.2 2.2 / 2.2 1.1 3.1 3.2 2.1 1.2"},
         {TParcford::fuldRandom, {1, 4, 4, 0, 0, 0, 4}, 2024, "3 2 1 4 / 1 3 4 2 / 4 1 2 3 / 3 2 1 4"},
-        {TParcford::fuldRandom, {3, 2, 2, 2, 2, 0, 2}, 31337,
+        {TParcford::fuldRandom,
+         {3, 2, 2, 2, 2, 0, 2},
+         31337,
          "1.1.1 1.1.2 2.2.2 1.2.1 1.2.2 2.2.1 2.1.1 2.1.2 / 2.1.1 1.1.1 2.1.2 1.1.2 1.2.1 1.2.2 2.2.1 2.2.2"},
-        {TParcford::StripPlot, {2, 2, 3, 4, 0, 0, 8}, 5,
+        {TParcford::StripPlot,
+         {2, 2, 3, 4, 0, 0, 8},
+         5,
          "1.1 2.1 3.1 / 1.2 2.2 3.2 / 1.3 2.3 3.3 / 1.4 2.4 3.4 / 2.4 1.4 3.4 / 2.1 1.1 3.1 / 2.2 1.2 3.2 / "
          "2.3 1.3 3.3"},
-        {TParcford::StripPlot, {2, 2, 3, 4, 0, 0, 4}, 5,
+        {TParcford::StripPlot,
+         {2, 2, 3, 4, 0, 0, 4},
+         5,
          "1.1 2.1 3.1 2.4 1.4 3.4 / 1.2 2.2 3.2 2.1 1.1 3.1 / 1.3 2.3 3.3 2.2 1.2 3.2 / 1.4 2.4 3.4 2.3 1.3 3.3"},
-        {TParcford::StripPlot, {2, 3, 2, 3, 0, 0, 3}, -100,
+        {TParcford::StripPlot,
+         {2, 3, 2, 3, 0, 0, 3},
+         -100,
          "2.1 1.1 2.3 1.3 1.2 2.2 / 2.2 1.2 2.1 1.1 1.3 2.3 / 2.3 1.3 2.2 1.2 1.1 2.1"},
     };
     for (const Case& c : cases) {
@@ -251,8 +268,7 @@ TEST(RandomizedProducers, EveryBlockHoldsEachLevelOnce)
                     // one block: same replicate and other levels, one row
                     EXPECT_EQ(x.GentNr(), plots[b]->GentNr());
                     EXPECT_EQ(x.RkNr(), plots[b]->RkNr());
-                    EXPECT_TRUE(x.LF2() == plots[b]->LF2() && x.LF3() == plots[b]->LF3() &&
-                                x.LF4() == plots[b]->LF4());
+                    EXPECT_TRUE(x.LF2() == plots[b]->LF2() && x.LF3() == plots[b]->LF3() && x.LF4() == plots[b]->LF4());
                 }
                 EXPECT_EQ(static_cast<int>(levels.size()), p.f1) << "seed " << seed;
                 EXPECT_GE(*levels.begin(), 1);
@@ -306,8 +322,7 @@ TEST(RandomizedProducers, HopelessLayoutIsRefusedAfterTheAttemptCap)
     // Through the producer interface nothing is left in the list either.
     int seed = 1, antParc = 0;
     TParcObjList viaInterface;
-    EXPECT_THROW(DesignProducer()->opretRandomFak1(3, 4, 3, 6, 6, 0, 4, viaInterface, antParc, seed),
-                 EFsDesignError);
+    EXPECT_THROW(DesignProducer()->opretRandomFak1(3, 4, 3, 6, 6, 0, 4, viaInterface, antParc, seed), EFsDesignError);
     EXPECT_TRUE(viaInterface.empty());
 }
 
@@ -322,7 +337,8 @@ TEST(RandomizedProducers, RowEndAtABlockStartHasNothingToExchange)
         p.RandomStart = seed;
         ASSERT_NO_THROW(p.ExecuteDesignProducerAlgo()) << "seed " << seed;
         ASSERT_EQ(plots.size(), 12u);
-        for (size_t b = 0; b < 12; b += 2) EXPECT_NE(plots[b]->LF1(), plots[b + 1]->LF1());
+        for (size_t b = 0; b < 12; b += 2)
+            EXPECT_NE(plots[b]->LF1(), plots[b + 1]->LF1());
     }
 }
 

@@ -29,7 +29,8 @@ void registerDesignModule(Registry& r)
         return TableColumn{field(QString::fromLatin1(name), FieldType::Integer, 0, normal), {}};
     };
     t.columns = {
-        {field(QStringLiteral("id"), FieldType::Integer, 0, remote::FlagKey | remote::FlagInWhere | remote::FlagAutoKey),
+        {field(QStringLiteral("id"), FieldType::Integer, 0,
+               remote::FlagKey | remote::FlagInWhere | remote::FlagAutoKey),
          {}},
         {field(QStringLiteral("kardex_id"), FieldType::Integer, 0, normal | remote::FlagRequired), {}},
         integer("RK"),

@@ -164,3 +164,72 @@ TEST(AlphaGenerator, LongColumnGroupsAndContiguousColumnsAreLatinizedPerGroup)
         }
     }
 }
+
+// With two replicates an alpha design is fixed, up to treatment labels, by the
+// multiset of differences between its two rows (a common shift at a position
+// and a permutation of positions only relabel treatments). Walking every
+// multiset and scoring each developed design by a plain inversion gives the
+// best alpha design of a size; the search must find it, and where it stays
+// short of the bound the gap is the alpha family's, not the search's.
+TEST(AlphaGenerator, TwoReplicateSearchFindsTheBestAlphaDesign)
+{
+    struct Case {
+        int v, k;
+        bool latin;
+        bool boundReachable;  // by some alpha design
+    } cases[] = {{24, 4, false, false}, {40, 4, false, false}, {50, 5, false, false}, {30, 5, true, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "v=" << c.v << " k=" << c.k << " latin=" << c.latin);
+        const int s = c.v / c.k;
+        double best = 0;
+        std::vector<int> d(c.k, c.latin ? 1 : 0);  // Latinized: the replicates differ at every position
+        for (;;) {
+            std::vector<std::vector<int>> blocks;
+            for (int rep = 0; rep < 2; ++rep)
+                for (int q = 0; q < s; ++q) {
+                    std::vector<int> b;
+                    for (int p = 0; p < c.k; ++p)
+                        b.push_back(p * s + ((rep ? d[p] : 0) + q) % s);
+                    blocks.push_back(b);
+                }
+            best = std::max(best, directEfficiency(c.v, 2, blocks));
+            int i = c.k - 1;
+            while (i >= 0 && d[i] == s - 1)
+                --i;
+            if (i < 0)
+                break;
+            const int next = d[i] + 1;
+            std::fill(d.begin() + i, d.end(), next);
+        }
+        FakeClock clock(2000);
+        const Made m = runAlpha(alphaRecord(c.v, c.k, 2, c.latin, 0.05), clock);
+        ASSERT_EQ(m.result, 1) << m.message;
+        const double bound = m.results.UpperBoundForEfficiency[0];
+        EXPECT_NEAR(m.results.Efficiency[0], best, 1e-7);
+        EXPECT_LE(best, bound + 1e-9);
+        if (c.boundReachable)
+            EXPECT_LT(bound - best, 1e-7);
+        else
+            EXPECT_GT(bound - best, 1e-6);
+    }
+}
+
+// 40 treatments in blocks of 4: no alpha design comes within 1e-5 of the
+// bound (best 0.602418163 against 0.602471679), yet a resolvable design
+// reaches it, so the bound is sharp and the gap is the alpha family's.
+TEST(AlphaGenerator, FortyInBlocksOfFourIsBeyondAlphaDesignsButNotResolvableOnes)
+{
+    FakeClock alphaClock(2000);
+    const Made alpha = runAlpha(alphaRecord(40, 4, 2, false, 0.05), alphaClock);
+    ASSERT_EQ(alpha.result, 1) << alpha.message;
+    EXPECT_NEAR(alpha.results.Efficiency[0], 0.602418163, 1e-8);
+    EXPECT_NEAR(alpha.results.UpperBoundForEfficiency[0], 0.602471679, 1e-8);
+
+    TDesignStruct p = alphaRecord(40, 4, 2, false, 0.05);
+    p.SolutionMethod = OTHER;
+    FakeClock otherClock(2000);
+    const Made other = runAlpha(p, otherClock);
+    ASSERT_EQ(other.result, 1) << other.message;
+    EXPECT_NEAR(other.results.Efficiency[0], other.results.UpperBoundForEfficiency[0], 1e-7);
+    EXPECT_NEAR(other.results.Efficiency[0], directEfficiency(40, 2, other.blocks), 1e-7);
+}

@@ -39,7 +39,8 @@ public:
 
     // The key shown now (null when nothing is).
     QVariant currentKey() const;
-    // Shows the bound field's value again (after a cancel, for one).
+    // Shows the bound field's value again. Scrolling, posting, opening and closing
+    // show by themselves; an insert, a cancel or a value set in code do not.
     void refreshFromField();
 
 private:

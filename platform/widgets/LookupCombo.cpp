@@ -3,6 +3,7 @@
 #include "ClientDataSet.h"
 
 #include <QAbstractItemView>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 
 namespace fennaro {
@@ -145,10 +146,10 @@ void TwwDBLookupCombo::chosen(int index)
     const QVariant key = itemData(index);
     dataset::Field& f = m_data->fieldByName(m_dataField);
     if (!f.isNull() && f.value() == key) return;
-    m_updating = true;
+    // A refused edit (a before-handler that throws) shows the stored value again.
+    const auto restore = qScopeGuard([this] { refreshFromField(); });
     if (m_data->state() != DataSetState::Edit && m_data->state() != DataSetState::Insert) m_data->edit();
     f.setValue(key);
-    m_updating = false;
 }
 
 } // namespace fennaro

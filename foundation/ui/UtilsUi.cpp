@@ -1,6 +1,7 @@
 #include "UtilsUi.h"
 
 #include "DataGrid.h"
+#include "LookupCombo.h"
 
 #include <QWidget>
 
@@ -43,6 +44,16 @@ void TUtilsUi::DelwwColumn(TwwDBGrid* Grid, const QString& ColumnName)
             Grid->removeColumn(i);
             return;
         }
+}
+
+void TUtilsUi::InitializewwDBLookupCombo(TwwDBLookupCombo* wwDBLookupCombo, dataset::ClientDataSet* LookupDataSet,
+                                         const QString& KeyFieldName, const QString& DisplayFieldName)
+{
+    if (!wwDBLookupCombo) return;
+    wwDBLookupCombo->setSelected({QStringLiteral("%1\t30\t%1\tF").arg(DisplayFieldName)});
+    wwDBLookupCombo->setLookupField(QString());
+    wwDBLookupCombo->setLookupTable(LookupDataSet);
+    wwDBLookupCombo->setLookupField(KeyFieldName);
 }
 
 } // namespace fennaro

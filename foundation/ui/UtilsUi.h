@@ -8,6 +8,11 @@ namespace fennaro {
 
 class ColumnGridView;
 class TwwDBGrid;
+class TwwDBLookupCombo;
+
+namespace dataset {
+class ClientDataSet;
+}
 
 class TUtilsUi {
 public:
@@ -21,6 +26,11 @@ public:
     static int GetNextVisibleColumn(const ColumnGridView* grid, int column);
     // Deletes the first column whose entry contains ColumnName; nothing when none does.
     static void DelwwColumn(TwwDBGrid* Grid, const QString& ColumnName);
+    // Makes the combo list DisplayFieldName (30 characters wide) of LookupDataSet and
+    // store KeyFieldName. The lookup field is cleared before the table changes, so
+    // the old key need not exist in the new table.
+    static void InitializewwDBLookupCombo(TwwDBLookupCombo* wwDBLookupCombo, dataset::ClientDataSet* LookupDataSet,
+                                          const QString& KeyFieldName, const QString& DisplayFieldName);
 };
 
 } // namespace fennaro

@@ -13,5 +13,6 @@ void registerModules(Registry& registry, const ServerOptions& options);
 void registerCommonModule(Registry& registry);
 void registerDesignModule(Registry& registry);
 void registerTestHooksModule(Registry& registry);
+void registerLookupsModule(Registry& registry);
 
 } // namespace fennaro::appserver

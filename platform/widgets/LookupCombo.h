@@ -1,0 +1,60 @@
+#pragma once
+// A data-aware lookup combo: it lists the rows of a lookup dataset by their
+// shown column and stores the chosen row's key in a field of the bound
+// dataset. The shown columns come as a list of entries "field<TAB>width<TAB>
+// title<TAB>flag" (width in characters); the first entry is what the list and
+// the edit show. A stored key the lookup does not hold shows nothing.
+
+#include "ClientDataSet.h"
+
+#include <QComboBox>
+#include <QPointer>
+#include <QStringList>
+
+namespace fennaro {
+
+class TwwDBLookupCombo : public QComboBox {
+    Q_OBJECT
+public:
+    explicit TwwDBLookupCombo(QWidget* parent = nullptr);
+
+    // The record whose field holds the key.
+    void setDataSource(dataset::ClientDataSet* dataSet);
+    dataset::ClientDataSet* dataSource() const { return m_data; }
+    void setDataField(const QString& fieldName);
+    QString dataField() const { return m_dataField; }
+
+    // The shown columns; a field not in the lookup table is an error once a table is set.
+    void setSelected(const QStringList& entries);
+    QStringList selected() const { return m_selected; }
+    QString displayField() const;
+    int displayWidthChars() const; // the first column's width
+
+    // A table without the current lookup field clears it.
+    void setLookupTable(dataset::ClientDataSet* table);
+    dataset::ClientDataSet* lookupTable() const { return m_table; }
+    // Empty clears it; a name the lookup table lacks throws.
+    void setLookupField(const QString& fieldName);
+    QString lookupField() const { return m_lookupField; }
+
+    // The key shown now (null when nothing is).
+    QVariant currentKey() const;
+    // Shows the bound field's value again. Scrolling, posting, opening and closing
+    // show by themselves; an insert, a cancel or a value set in code do not.
+    void refreshFromField();
+
+private:
+    void rebuildItems();
+    void chosen(int index);
+    void checkField(const QString& fieldName) const;
+    QPointer<dataset::ClientDataSet> m_data;
+    QPointer<dataset::ClientDataSet> m_table;
+    QString m_dataField;
+    QString m_lookupField;
+    QStringList m_selected;
+    QList<QMetaObject::Connection> m_dataLinks;
+    QList<QMetaObject::Connection> m_tableLinks;
+    bool m_updating = false;
+};
+
+} // namespace fennaro

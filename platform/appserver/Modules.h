@@ -12,5 +12,8 @@ void registerModules(Registry& registry, const ServerOptions& options);
 
 void registerCommonModule(Registry& registry);
 void registerTestHooksModule(Registry& registry);
+void registerStartModule(Registry& registry);
+// The default number of treatments per mini-block for that many factor-1 levels.
+int defaultLedPrDelblok(int levels, int minK, int maxK);
 
 } // namespace fennaro::appserver

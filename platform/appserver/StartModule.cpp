@@ -81,6 +81,18 @@ void registerStartModule(Registry& r)
         const int fallback = l.fallback;
         method(r, name, [name, fallback](MethodCall& c) { return QVariant(intSetting(c.ctx.db, name, fallback)); });
     }
+    // The launcher's id log names the role.
+    method(r, QStringLiteral("userroledescription"), [](MethodCall& c) {
+        static const char* const names[] = {"",
+                                            "Konsulent, læseadgang",
+                                            "Konsulent",
+                                            "Landskontor, læseadgang",
+                                            "Landskontor, redaktør",
+                                            "Landskontor, administrator",
+                                            "Landskontor, forsøgsenhed"};
+        const int role = c.ctx.session.role;
+        return QVariant(role >= 1 && role <= 6 ? QString::fromUtf8(names[role]) : QString());
+    });
     method(
         r, QStringLiteral("getLedPrDelblok"),
         [](MethodCall& c) {

@@ -158,6 +158,10 @@ int TFennaroStartup::runSteps()
             if (b->objectName().startsWith(QStringLiteral("tb")) && b->isVisibleTo(&launcher)) shown << b->objectName();
         shown.sort();
         log(QStringLiteral("launcher: ") + shown.join(QLatin1Char(',')));
+        QStringList actions;
+        for (QAction* a : {launcher.acStartPcvl, launcher.acStartPcQv, launcher.acForsoegAdmin, launcher.acEditNorm})
+            if (a->isVisible()) actions << a->objectName();
+        log(QStringLiteral("actions: ") + actions.join(QLatin1Char(',')));
         log(QStringLiteral("title: ") + launcher.windowTitle());
         log(QStringLiteral("button: ") + launcher.acStartPcvl->text());
         QMetaObject::invokeMethod(launcher.acExit, &QAction::trigger, Qt::QueuedConnection);

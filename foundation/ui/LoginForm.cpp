@@ -60,7 +60,8 @@ TfrmLogin::TfrmLogin(TdtmCommon* dm, QWidget* parent) : QDialog(parent), m_dm(dm
         setWindowTitle(tr_(objectName() + QStringLiteral(".caption"), QStringLiteral("Login to Fennaro")));
         m_lblUserName->setText(tr_(QStringLiteral("lblUserName.caption"), QStringLiteral("Username:")));
         m_lblPassword->setText(tr_(QStringLiteral("lblPassword.caption"), QStringLiteral("Password:")));
-        m_cbRememberPassword->setText(tr_(QStringLiteral("cbRememberPassword.caption"), QStringLiteral("Remember password")));
+        m_cbRememberPassword->setText(
+            tr_(QStringLiteral("cbRememberPassword.caption"), QStringLiteral("Remember password")));
         m_btnOK->setText(tr_(QStringLiteral("btnOK.caption"), QStringLiteral("OK")));
         m_btnCancel->setText(tr_(QStringLiteral("btnCancel.caption"), QStringLiteral("Cancel")));
     } catch (...) {
@@ -73,7 +74,10 @@ QString TfrmLogin::tr_(const QString& key, const QString& def) const
     return m_dm ? m_dm->getTranslation(objectName(), key, def) : def;
 }
 
-QString TfrmLogin::UserName() const { return m_edtUser->text(); }
+QString TfrmLogin::UserName() const
+{
+    return m_edtUser->text();
+}
 
 void TfrmLogin::showEvent(QShowEvent* event)
 {
@@ -102,9 +106,10 @@ QString TfrmLogin::messageForResult(const QString& result) const
         {QStringLiteral("LoginError#5"), QStringLiteral("Brugeren har ikke de nødvendige rettigheder til systemet")},
         {QStringLiteral("LoginError#6"), QStringLiteral("Der er ikke forbindelse til rettighedssystemet i øjeblikket")},
         {QStringLiteral("LoginError#7"),
-         QStringLiteral("Unknown error reply from authentication system received (reply from server is not defined in "
-                        "log-on system protocol). Possible causes can be the web site is malfunctioning or a certificate "
-                        "error on the web site.")}};
+         QStringLiteral(
+             "Unknown error reply from authentication system received (reply from server is not defined in "
+             "log-on system protocol). Possible causes can be the web site is malfunctioning or a certificate "
+             "error on the web site.")}};
     QString message = code;
     for (const auto& t : texts) {
         if (t.first != code) continue;
@@ -114,7 +119,8 @@ QString TfrmLogin::messageForResult(const QString& result) const
             message.replace(message.indexOf(QStringLiteral("%s")), 2, m_lblPassword->text());
         }
     }
-    if (m_dm && m_dm->Development() && !technical.isEmpty()) message += kCrLf + QStringLiteral("Exception: ") + technical;
+    if (m_dm && m_dm->Development() && !technical.isEmpty())
+        message += kCrLf + QStringLiteral("Exception: ") + technical;
     return message;
 }
 
@@ -148,9 +154,9 @@ void TfrmLogin::btnOKClick()
     } catch (const std::exception& e) {
         if (m_dm->scCommon()) m_dm->scCommon()->close();
         QApplication::restoreOverrideCursor();
-        Services::prompt().error(
-            m_dm->getTranslation(objectName(), QStringLiteral("string.errorConnect"), QStringLiteral("Error connecting to server: "))
-            + QString::fromUtf8(e.what()) + QLatin1Char('\r'));
+        Services::prompt().error(m_dm->getTranslation(objectName(), QStringLiteral("string.errorConnect"),
+                                                      QStringLiteral("Error connecting to server: ")) +
+                                 QString::fromUtf8(e.what()) + QLatin1Char('\r'));
         m_btnCancel->show(); // the only way on is to close the dialog
     }
 }

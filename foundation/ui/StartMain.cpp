@@ -41,7 +41,10 @@ const QString kRegister = QStringLiteral("frmMain");
 const QString kTrialPlan = QStringLiteral("frmTpMain");
 const QString kNormEdit = QStringLiteral("frmNormEdit");
 
-QString designText(QObject* o) { return o->property("designText").toString(); }
+QString designText(QObject* o)
+{
+    return o->property("designText").toString();
+}
 
 } // namespace
 
@@ -84,7 +87,8 @@ TfrmModulePlaceholder::TfrmModulePlaceholder(const QString& name, const QString&
     m_heading = new QLabel(central);
     m_heading->setObjectName(QStringLiteral("lblHeading"));
     m_heading->setAlignment(Qt::AlignCenter);
-    m_heading->setText(dtmCommon ? dtmCommon->getTranslation(name, QStringLiteral("lblHeading.caption"), heading) : heading);
+    m_heading->setText(dtmCommon ? dtmCommon->getTranslation(name, QStringLiteral("lblHeading.caption"), heading)
+                                 : heading);
     layout->addWidget(m_heading);
     setCentralWidget(central);
     if (frmStartMain) {
@@ -92,7 +96,8 @@ TfrmModulePlaceholder::TfrmModulePlaceholder(const QString& name, const QString&
         menu->addAction(frmStartMain->acShow);
         QMenu* languages = menu->addMenu(frmStartMain->AcSelectLanguage->text());
         // The launcher's language items, with its handler.
-        for (QAction* a : frmStartMain->popLanguages->actions()) languages->addAction(a);
+        for (QAction* a : frmStartMain->popLanguages->actions())
+            languages->addAction(a);
     }
     resize(640, 420);
 }
@@ -110,10 +115,11 @@ TfrmStartMain::TfrmStartMain(TdtmCommon* dm, QWidget* parent) : QMainWindow(pare
     SettingsStore& store = SettingsStore::user();
     FstartModule = store.readString(kSetup, QStringLiteral("startModule"));
     if (m_dm && m_dm->showid()) {
-        resize(store.readInteger(kSetup, QStringLiteral("width"), 210), store.readInteger(kSetup, QStringLiteral("height"), 350));
+        resize(store.readInteger(kSetup, QStringLiteral("width"), 210),
+               store.readInteger(kSetup, QStringLiteral("height"), 350));
     } else {
-        setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint
-                       | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
+        setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint |
+                       Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
         meLog->hide();
     }
     FchildFormCount = 0;
@@ -128,7 +134,8 @@ TfrmStartMain::TfrmStartMain(TdtmCommon* dm, QWidget* parent) : QMainWindow(pare
 
     if (m_dm && m_dm->addTranslateMode()) {
         for (QAction* a : findChildren<QAction*>())
-            if (!a->objectName().isEmpty()) addTransLation(objectName(), a->objectName() + QStringLiteral(".caption"), designText(a));
+            if (!a->objectName().isEmpty())
+                addTransLation(objectName(), a->objectName() + QStringLiteral(".caption"), designText(a));
     }
     retranslate();
     setLanguageMenu();
@@ -171,12 +178,15 @@ void TfrmStartMain::buildUi()
     acFsIntenet = action("acFsIntenet", QStringLiteral("Trivelskene"));
     acShow = action("acShow", QStringLiteral("Vælg modul"));
 
-    connect(acStartPcvl, &QAction::triggered, this,
-            [this] { startModuleWindow(kRegister, acStartPcvl, &pcvlStarting, QStringLiteral("string.messageStartPcvl")); });
-    connect(acStartPcQv, &QAction::triggered, this,
-            [this] { startModuleWindow(kTrialPlan, acStartPcQv, &pcqvStarting, QStringLiteral("string.messageStartPcqv")); });
-    connect(acEditNorm, &QAction::triggered, this,
-            [this] { startModuleWindow(kNormEdit, acEditNorm, &normStarting, QStringLiteral("string.messageNormEdit")); });
+    connect(acStartPcvl, &QAction::triggered, this, [this] {
+        startModuleWindow(kRegister, acStartPcvl, &pcvlStarting, QStringLiteral("string.messageStartPcvl"));
+    });
+    connect(acStartPcQv, &QAction::triggered, this, [this] {
+        startModuleWindow(kTrialPlan, acStartPcQv, &pcqvStarting, QStringLiteral("string.messageStartPcqv"));
+    });
+    connect(acEditNorm, &QAction::triggered, this, [this] {
+        startModuleWindow(kNormEdit, acEditNorm, &normStarting, QStringLiteral("string.messageNormEdit"));
+    });
     connect(acForsoegAdmin, &QAction::triggered, this, [] {
         if (HasGlobalInstance()) Global().ReportsFacadeSingleton()->PrintFordelingFraStartMenu();
     });
@@ -205,8 +215,10 @@ void TfrmStartMain::buildUi()
     toolbar->setOrientation(Qt::Vertical);
     toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     toolbar->setIconSize(QSize(64, 64));
-    const std::pair<const char*, QAction*> buttons[] = {
-        {"tbStartPcvl", acStartPcvl}, {"tbStartPcQv", acStartPcQv}, {"tbForsoegAdmin", acForsoegAdmin}, {"tbTrivelsk", acFsIntenet}};
+    const std::pair<const char*, QAction*> buttons[] = {{"tbStartPcvl", acStartPcvl},
+                                                        {"tbStartPcQv", acStartPcQv},
+                                                        {"tbForsoegAdmin", acForsoegAdmin},
+                                                        {"tbTrivelsk", acFsIntenet}};
     for (const auto& [name, a] : buttons) {
         toolbar->addAction(a);
         toolbar->widgetForAction(a)->setObjectName(QString::fromLatin1(name));
@@ -277,11 +289,14 @@ void TfrmStartMain::retranslate()
         a->setText(translation(a->objectName() + QStringLiteral(".caption"), designText(a)));
     }
     lblModul->setText(translation(QStringLiteral("lblModul.caption"), designText(lblModul)));
-    setWindowTitle(translation(QStringLiteral("caption"), designText(this))
-                   + (m_dm ? m_dm->testServerCaption() : QString()));
+    setWindowTitle(translation(QStringLiteral("caption"), designText(this)) +
+                   (m_dm ? m_dm->testServerCaption() : QString()));
 }
 
-void TfrmStartMain::setModuleFactory(const QString& name, ModuleFactory factory) { m_factories[name] = std::move(factory); }
+void TfrmStartMain::setModuleFactory(const QString& name, ModuleFactory factory)
+{
+    m_factories[name] = std::move(factory);
+}
 
 TModuleWindow* TfrmStartMain::moduleWindow(const QString& name) const
 {
@@ -289,7 +304,10 @@ TModuleWindow* TfrmStartMain::moduleWindow(const QString& name) const
     return it == m_windows.end() ? nullptr : it->second.data();
 }
 
-void TfrmStartMain::log(const QString& s) { meLog->appendPlainText(s); }
+void TfrmStartMain::log(const QString& s)
+{
+    meLog->appendPlainText(s);
+}
 
 void TfrmStartMain::writeUserInformation()
 {
@@ -304,7 +322,9 @@ void TfrmStartMain::writeUserInformation()
         log(QStringLiteral("Username: ") + user);
         log(QStringLiteral("Tvknr: %1").arg(m_dm->loginTvknr()));
         log(QStringLiteral("LanguageId: ") + m_dm->languageId());
-        log(QStringLiteral("UserRole: %1, %2").arg(m_dm->userrole()).arg(c.invoke(QStringLiteral("userroledescription"), none).toString()));
+        log(QStringLiteral("UserRole: %1, %2")
+                .arg(m_dm->userrole())
+                .arg(c.invoke(QStringLiteral("userroledescription"), none).toString()));
         log(QStringLiteral("UserCountryId: ") + c.invoke(QStringLiteral("userCountryId"), none).toString());
         log(QStringLiteral("AppdataFolder: ") + FAppdataFolder);
     }
@@ -534,8 +554,10 @@ TfrmAbout::TfrmAbout(TdtmCommon* dm, QWidget* parent) : QDialog(parent)
     if (dm && dm->scCommon() && dm->scCommon()->connected()) {
         try {
             QVariantList none;
-            lblLoginRole->setText(QStringLiteral("%1, %2").arg(dm->userrole()).arg(
-                dm->scCommon()->invoke(QStringLiteral("userroledescription"), none).toString()));
+            lblLoginRole->setText(
+                QStringLiteral("%1, %2")
+                    .arg(dm->userrole())
+                    .arg(dm->scCommon()->invoke(QStringLiteral("userroledescription"), none).toString()));
         } catch (...) {
         }
     }

@@ -52,7 +52,8 @@ void TfrmStartup::LoadLanguageStringsFromDatabase(TdtmCommon* dm)
     QList<TLanguageString> rows;
     for (ds.first(); !ds.eof(); ds.next())
         rows.append({ds.fieldByName(QStringLiteral("application_module")).asString(),
-                     ds.fieldByName(QStringLiteral("text_name")).asString(), ds.fieldByName(QStringLiteral("text")).asString()});
+                     ds.fieldByName(QStringLiteral("text_name")).asString(),
+                     ds.fieldByName(QStringLiteral("text")).asString()});
     ds.close();
     TTranslator::instance().setLanguageStrings(rows);
 }
@@ -62,39 +63,39 @@ void TfrmStartup::StartUp()
     if (!m_dm) throw std::logic_error("dtmCommon does not exist");
     m_dm->setFrmStartupName(objectName());
     if (m_dm->addTranslateMode()) {
-        static const char* const texts[][2] = {
-            {"lblInit", "Fennaro System - starter"},
-            {"initLanguage", "Åbner sprogtabeller"},
-            {"initNorm01", "Åbner norm01 - afgrøder"},
-            {"initNorm02", "Åbner norm02 - sorter"},
-            {"initNorm03", "Åbner norm03 - handelsgødninger"},
-            {"initNorm04", "Åbner norm04 - organiske gødninger"},
-            {"initNorm05", "Åbner norm05 - pesticider"},
-            {"initNorm06", "Åbner norm06 - maskiner"},
-            {"initNorm03_06", "Åbner norm03 til norm06 - tekster"},
-            {"initNorm07", "Åbner norm07 - måleparametre"},
-            {"initNorm08", "Åbner norm08 - udviklingsstadier"},
-            {"initNorm09", "Åbner norm09 - Kategorier"},
-            {"initNorm10", "Åbner norm10 - Designejere"},
-            {"initNorm11", "Åbner norm11 - Standard tekstafsnit"},
-            {"initNorm12", "Åbner norm12 - Forsøgsdesigntyper"},
-            {"initNorm13", "Åbner norm13 - Tidsbeskrivelser"},
-            {"initNorm14", "Åbner norm14 - Aktiviteter"},
-            {"initNorm16", "Åbner norm16 - Klassifikationskoder"},
-            {"initNorm19", "Åbner norm19 - Laboratorier"},
-            {"initNorm20", "Åbner norm20 - Bestillingstyper"},
-            {"initNorm22", "Åbner norm22 - Afprøvningstyper"},
-            {"initNorm27", "Åbner norm27 - Tekster til Organisk gødning"},
-            {"initNorm31", "Åbner norm31 - Fagområder"},
-            {"initNorm32", "Åbner norm32 - Vedrørende i notater"},
-            {"initNorm33", "Åbner norm33 - Typebetegnelser"},
-            {"initNorm34", "Åbner norm34 - Værnetyper"},
-            {"initNorm35", "Åbner norm35 - Omfang af grundbehandlinger"},
-            {"initnorm_Diverse_Tekster", "Åbner norm diverse tekster"},
-            {"initNormSortgrupper", "Åbner norm sortsgrupper"},
-            {"initNormPostnr", "Åbner postnummertabel"},
-            {"initUtmZoner", "Åbner tabel med UTM zoner"}};
-        for (const auto& t : texts) addTransLation(objectName(), QString::fromLatin1(t[0]), QString::fromUtf8(t[1]));
+        static const char* const texts[][2] = {{"lblInit", "Fennaro System - starter"},
+                                               {"initLanguage", "Åbner sprogtabeller"},
+                                               {"initNorm01", "Åbner norm01 - afgrøder"},
+                                               {"initNorm02", "Åbner norm02 - sorter"},
+                                               {"initNorm03", "Åbner norm03 - handelsgødninger"},
+                                               {"initNorm04", "Åbner norm04 - organiske gødninger"},
+                                               {"initNorm05", "Åbner norm05 - pesticider"},
+                                               {"initNorm06", "Åbner norm06 - maskiner"},
+                                               {"initNorm03_06", "Åbner norm03 til norm06 - tekster"},
+                                               {"initNorm07", "Åbner norm07 - måleparametre"},
+                                               {"initNorm08", "Åbner norm08 - udviklingsstadier"},
+                                               {"initNorm09", "Åbner norm09 - Kategorier"},
+                                               {"initNorm10", "Åbner norm10 - Designejere"},
+                                               {"initNorm11", "Åbner norm11 - Standard tekstafsnit"},
+                                               {"initNorm12", "Åbner norm12 - Forsøgsdesigntyper"},
+                                               {"initNorm13", "Åbner norm13 - Tidsbeskrivelser"},
+                                               {"initNorm14", "Åbner norm14 - Aktiviteter"},
+                                               {"initNorm16", "Åbner norm16 - Klassifikationskoder"},
+                                               {"initNorm19", "Åbner norm19 - Laboratorier"},
+                                               {"initNorm20", "Åbner norm20 - Bestillingstyper"},
+                                               {"initNorm22", "Åbner norm22 - Afprøvningstyper"},
+                                               {"initNorm27", "Åbner norm27 - Tekster til Organisk gødning"},
+                                               {"initNorm31", "Åbner norm31 - Fagområder"},
+                                               {"initNorm32", "Åbner norm32 - Vedrørende i notater"},
+                                               {"initNorm33", "Åbner norm33 - Typebetegnelser"},
+                                               {"initNorm34", "Åbner norm34 - Værnetyper"},
+                                               {"initNorm35", "Åbner norm35 - Omfang af grundbehandlinger"},
+                                               {"initnorm_Diverse_Tekster", "Åbner norm diverse tekster"},
+                                               {"initNormSortgrupper", "Åbner norm sortsgrupper"},
+                                               {"initNormPostnr", "Åbner postnummertabel"},
+                                               {"initUtmZoner", "Åbner tabel med UTM zoner"}};
+        for (const auto& t : texts)
+            addTransLation(objectName(), QString::fromLatin1(t[0]), QString::fromUtf8(t[1]));
     }
     m_lblInit->setText(m_dm->getTranslation(objectName(), QStringLiteral("lblInit"), QStringLiteral("_")));
 

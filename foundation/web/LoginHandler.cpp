@@ -1,6 +1,7 @@
 #include "LoginHandler.h"
 
 #include "Abort.h"
+#include "Config.h"
 #include "LoginForm.h"
 #include "PrintBrowser.h"
 #include "RemoteErrors.h"
@@ -8,7 +9,6 @@
 #include "SocketConnection.h"
 #include "TdtmCommon.h"
 #include "Utils.h"
-#include "Config.h"
 
 #include <QApplication>
 
@@ -53,7 +53,8 @@ bool TLoginHandler::loginWithToken(const QString& userName, const QString& token
         }
     }
     if (!connection) {
-        Services::prompt().error(QStringLiteral("Unable to connect to server at the moment.\r\n(Technical message: %1)").arg(firstError));
+        Services::prompt().error(
+            QStringLiteral("Unable to connect to server at the moment.\r\n(Technical message: %1)").arg(firstError));
         return false;
     }
 

@@ -67,7 +67,8 @@ QString ExtractUserNameFromToken(const QString& tokenXml)
     QString error;
     int line = 0;
     if (!doc.setContent(tokenXml, &error, &line))
-        throw ENonFatalError(QStringLiteral("Svaret fra log-på-siden kan ikke læses (%1, linje %2)").arg(error).arg(line));
+        throw ENonFatalError(
+            QStringLiteral("Svaret fra log-på-siden kan ikke læses (%1, linje %2)").arg(error).arg(line));
     QString result = kNone;
     try {
         result = GetUserNameFromXMLNode(doc.documentElement());

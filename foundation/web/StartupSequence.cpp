@@ -37,8 +37,10 @@ public:
     PromptButton ask(PromptKind, const QString&, const QString& text, const QList<PromptButton>& buttons,
                      PromptButton defaultButton) override
     {
-        m_log(QStringLiteral("message: ") + QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r')));
-        return defaultButton != PromptButton::None ? defaultButton : (buttons.isEmpty() ? PromptButton::Ok : buttons.first());
+        m_log(QStringLiteral("message: ") +
+              QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r')));
+        return defaultButton != PromptButton::None ? defaultButton
+                                                   : (buttons.isEmpty() ? PromptButton::Ok : buttons.first());
     }
     bool inputText(const QString&, const QString&, QString*) override { return false; }
 
@@ -112,18 +114,23 @@ int TFennaroStartup::runSteps()
         return getTranslation(module, name, defName);
     };
     common = std::shared_ptr<ICommonContext>(dm, [](ICommonContext*) {}); // owned by this sequence
-    std::shared_ptr<TGlobal> global = MakeStandardGlobal(common, [this, dm](IPrintBrowser* browser) -> std::shared_ptr<ILoginHandler> {
-        auto* window = dynamic_cast<TfrmPrintBrowser*>(browser);
-        if (window && m_e2e) {
-            QFile script(qEnvironmentVariable("FENNARO_E2E_SCRIPT"));
-            if (script.open(QIODevice::ReadOnly))
-                window->setSignInAutomation(QString::fromUtf8(script.readAll()),
-                                            [this](const QString& v) { log(QStringLiteral("page: ") + v); });
-        }
-        return std::make_shared<TLoginHandler>(window, dm);
-    }, m_e2e ? DownloadDialogShower([this](const QString& msg, const QString& url) {
-        log(QStringLiteral("download: ") + QString(msg).replace(QLatin1Char('\n'), QLatin1Char(' ')) + QStringLiteral(" | ") + url);
-    }) : DownloadDialogShower());
+    std::shared_ptr<TGlobal> global = MakeStandardGlobal(
+        common,
+        [this, dm](IPrintBrowser* browser) -> std::shared_ptr<ILoginHandler> {
+            auto* window = dynamic_cast<TfrmPrintBrowser*>(browser);
+            if (window && m_e2e) {
+                QFile script(qEnvironmentVariable("FENNARO_E2E_SCRIPT"));
+                if (script.open(QIODevice::ReadOnly))
+                    window->setSignInAutomation(QString::fromUtf8(script.readAll()),
+                                                [this](const QString& v) { log(QStringLiteral("page: ") + v); });
+            }
+            return std::make_shared<TLoginHandler>(window, dm);
+        },
+        m_e2e ? DownloadDialogShower([this](const QString& msg, const QString& url) {
+            log(QStringLiteral("download: ") + QString(msg).replace(QLatin1Char('\n'), QLatin1Char(' ')) +
+                QStringLiteral(" | ") + url);
+        })
+              : DownloadDialogShower());
     SetGlobalInstance(global);
 
     // 4: login.

@@ -15,8 +15,8 @@ const QString kSaml = QStringLiteral("urn:oasis:names:tc:SAML:1.0:assertion");
 
 QByteArray signature(const QByteArray& secret, const SignInClaims& c)
 {
-    const QString text = c.id + QLatin1Char('\n') + c.upn + QLatin1Char('\n') + c.audience + QLatin1Char('\n')
-                         + c.notOnOrAfter.toUTC().toString(Qt::ISODate);
+    const QString text = c.id + QLatin1Char('\n') + c.upn + QLatin1Char('\n') + c.audience + QLatin1Char('\n') +
+                         c.notOnOrAfter.toUTC().toString(Qt::ISODate);
     return QMessageAuthenticationCode::hash(text.toUtf8(), secret, QCryptographicHash::Sha256);
 }
 
@@ -24,7 +24,8 @@ bool sameBytes(const QByteArray& a, const QByteArray& b)
 {
     if (a.size() != b.size()) return false;
     unsigned char diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i) diff |= uchar(a[i]) ^ uchar(b[i]);
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= uchar(a[i]) ^ uchar(b[i]);
     return diff == 0;
 }
 
@@ -69,7 +70,8 @@ QString SignInTokens::issue(const QByteArray& secret, const SignInClaims& claims
     w.writeStartElement(QStringLiteral("saml:AttributeStatement"));
     w.writeStartElement(QStringLiteral("saml:Attribute"));
     w.writeAttribute(QStringLiteral("AttributeName"), QStringLiteral("upn"));
-    w.writeAttribute(QStringLiteral("AttributeNamespace"), QStringLiteral("http://schemas.xmlsoap.org/ws/2005/05/identity/claims"));
+    w.writeAttribute(QStringLiteral("AttributeNamespace"),
+                     QStringLiteral("http://schemas.xmlsoap.org/ws/2005/05/identity/claims"));
     w.writeTextElement(QStringLiteral("saml:AttributeValue"), claims.upn);
     w.writeEndElement();
     w.writeEndElement();
@@ -132,9 +134,15 @@ QByteArray SignInTokens::secret(QSqlDatabase db)
     return QByteArray::fromBase64(stored.toLatin1());
 }
 
-QString SignInTokens::audience(QSqlDatabase db) { return setting(db, kAudienceName); }
+QString SignInTokens::audience(QSqlDatabase db)
+{
+    return setting(db, kAudienceName);
+}
 
-void SignInTokens::setAudience(QSqlDatabase db, const QString& audience) { writeSetting(db, kAudienceName, audience); }
+void SignInTokens::setAudience(QSqlDatabase db, const QString& audience)
+{
+    writeSetting(db, kAudienceName, audience);
+}
 
 TokenCheck SignInTokens::check(QSqlDatabase db, const QString& token, QString* userName, const QDateTime& now)
 {
@@ -158,13 +166,20 @@ TokenCheck SignInTokens::check(QSqlDatabase db, const QString& token, QString* u
 QString SignInTokens::describe(TokenCheck c)
 {
     switch (c) {
-    case TokenCheck::Ok: return QStringLiteral("ok");
-    case TokenCheck::Malformed: return QStringLiteral("the sign-in token cannot be read");
-    case TokenCheck::BadSignature: return QStringLiteral("the sign-in token's signature does not match");
-    case TokenCheck::WrongAudience: return QStringLiteral("the sign-in token was issued for another application");
-    case TokenCheck::Expired: return QStringLiteral("the sign-in token has expired");
-    case TokenCheck::Reused: return QStringLiteral("the sign-in token has been used already");
-    case TokenCheck::UnknownAudience: return QStringLiteral("the server takes no sign-in tokens (no web part)");
+    case TokenCheck::Ok:
+        return QStringLiteral("ok");
+    case TokenCheck::Malformed:
+        return QStringLiteral("the sign-in token cannot be read");
+    case TokenCheck::BadSignature:
+        return QStringLiteral("the sign-in token's signature does not match");
+    case TokenCheck::WrongAudience:
+        return QStringLiteral("the sign-in token was issued for another application");
+    case TokenCheck::Expired:
+        return QStringLiteral("the sign-in token has expired");
+    case TokenCheck::Reused:
+        return QStringLiteral("the sign-in token has been used already");
+    case TokenCheck::UnknownAudience:
+        return QStringLiteral("the server takes no sign-in tokens (no web part)");
     }
     return {};
 }

@@ -30,7 +30,8 @@ int intSetting(QSqlDatabase db, const QString& name, int fallback)
     return ok ? v : fallback;
 }
 
-void method(Registry& r, const QString& name, std::function<QVariant(MethodCall&)> call, int minArgs = 0, int maxArgs = 0)
+void method(Registry& r, const QString& name, std::function<QVariant(MethodCall&)> call, int minArgs = 0,
+            int maxArgs = 0)
 {
     MethodEntry m;
     m.name = name;
@@ -70,7 +71,8 @@ void registerStartModule(Registry& r)
                  {"forsAdminLink", "forsoegsadmin/"}};
     for (const auto& p : pages) {
         const QString folder = QString::fromLatin1(p.folder);
-        method(r, QString::fromLatin1(p.name), [folder](MethodCall& c) { return QVariant(webAddress(c.ctx.db, folder)); });
+        method(r, QString::fromLatin1(p.name),
+               [folder](MethodCall& c) { return QVariant(webAddress(c.ctx.db, folder)); });
     }
     const struct {
         const char* name;
@@ -98,7 +100,9 @@ void registerStartModule(Registry& r)
         [](MethodCall& c) {
             bool ok = false;
             const int levels = c.args.at(0).toInt(&ok);
-            if (!ok) throw remote::ServerMethodError(QStringLiteral("getLedPrDelblok: the number of levels is not a number"));
+            if (!ok)
+                throw remote::ServerMethodError(
+                    QStringLiteral("getLedPrDelblok: the number of levels is not a number"));
             return QVariant(defaultLedPrDelblok(levels, intSetting(c.ctx.db, QStringLiteral("minLedPrDelblok"), 2),
                                                 intSetting(c.ctx.db, QStringLiteral("maxLedPrDelblok"), 15)));
         },

@@ -67,8 +67,8 @@ protected:
         const QString prog = dir.filePath(QStringLiteral("prog"));
         QUrl signIn(realm);
         signIn.setPath(QStringLiteral("/adfs/ls/"));
-        const QString address = signIn.toString() + QStringLiteral("?wa=wsignin1.0&wtrealm=")
-                                + QString::fromLatin1(QUrl::toPercentEncoding(realm));
+        const QString address = signIn.toString() + QStringLiteral("?wa=wsignin1.0&wtrealm=") +
+                                QString::fromLatin1(QUrl::toPercentEncoding(realm));
         write(prog + QStringLiteral("/fennaro.ini"), QStringLiteral("[Settings]\nADFSLoginURL=\"%1\"\n").arg(address));
         write(prog + QStringLiteral("/connection.ini"),
               QStringLiteral("[SocketConnection]\nAddress=127.0.0.1\nPort=%1\n").arg(server->port()));
@@ -84,7 +84,8 @@ protected:
         env.insert(QStringLiteral("FENNARO_PROGRAM_DIR"), prog);
         env.insert(QStringLiteral("FENNARO_E2E_LOG"), logFile);
         env.insert(QStringLiteral("FENNARO_E2E_SCRIPT"), script);
-        if (!env.contains(QStringLiteral("QT_QPA_PLATFORM"))) env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.start(qEnvironmentVariable("FENNARO_BIN_DIR") + QStringLiteral("/fennaro"), {QStringLiteral("e2etest")});
@@ -95,7 +96,8 @@ protected:
         while (t.elapsed() < 90000) {
             if (p.waitForFinished(200)) break;
             lines = readLines(logFile);
-            if (!stopOn.isEmpty() && std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(stopOn); })) {
+            if (!stopOn.isEmpty() &&
+                std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(stopOn); })) {
                 p.kill();
                 p.waitForFinished(10000);
                 break;
@@ -135,13 +137,15 @@ TEST_F(EndToEndTest, ADemoUserSignsInAndReachesTheLauncherOfTheRole)
     const struct {
         const char* user;
         const char* actions;
-    } cases[] = {{"anna", "acStartPcvl,acStartPcQv,acForsoegAdmin"}, {"eva", "acStartPcvl,acStartPcQv,acForsoegAdmin,acEditNorm"}};
+    } cases[] = {{"anna", "acStartPcvl,acStartPcQv,acForsoegAdmin"},
+                 {"eva", "acStartPcvl,acStartPcQv,acForsoegAdmin,acEditNorm"}};
     for (const auto& tc : cases) {
         const QStringList log = runProgram(QString::fromUtf8(tc.user), QStringLiteral("demo"));
         EXPECT_TRUE(log.contains(QStringLiteral("page: submitted"))) << joined(log).toStdString();
         EXPECT_TRUE(log.contains(QStringLiteral("launcher: tbForsoegAdmin,tbStartPcQv,tbStartPcvl,tbTrivelsk")))
             << joined(log).toStdString();
-        EXPECT_TRUE(log.contains(QStringLiteral("actions: ") + QString::fromUtf8(tc.actions))) << joined(log).toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("actions: ") + QString::fromUtf8(tc.actions)))
+            << joined(log).toStdString();
         // In Danish.
         EXPECT_TRUE(log.contains(QStringLiteral("button: PC-Tovelund"))) << joined(log).toStdString();
         EXPECT_TRUE(log.contains(QStringLiteral("exit: 0"))) << joined(log).toStdString();
@@ -152,7 +156,8 @@ TEST_F(EndToEndTest, ADemoUserSignsInAndReachesTheLauncherOfTheRole)
 
 TEST_F(EndToEndTest, AWrongPasswordStaysOnTheSignInPageWithItsMessage)
 {
-    const QStringList log = runProgram(QStringLiteral("bent"), QStringLiteral("forkert"), QStringLiteral("page: error:"));
+    const QStringList log =
+        runProgram(QStringLiteral("bent"), QStringLiteral("forkert"), QStringLiteral("page: error:"));
     EXPECT_TRUE(log.contains(QStringLiteral("page: error: Forkert password"))) << joined(log).toStdString();
     EXPECT_FALSE(joined(log).contains(QStringLiteral("launcher:")));
 }
@@ -162,7 +167,8 @@ TEST_F(EndToEndTest, AUserTheServerRefusesGetsTheMessageAndTheProgramEnds)
     sql(QStringLiteral("UPDATE users SET active = 0 WHERE user_name = 'gitte'"));
     const QStringList log = runProgram(QStringLiteral("gitte"), QStringLiteral("demo"));
     sql(QStringLiteral("UPDATE users SET active = 1 WHERE user_name = 'gitte'"));
-    EXPECT_TRUE(log.contains(QStringLiteral("message: Bruger er ikke oprettet med FNRS adgang. (Underliggende besked: LoginError#5)")))
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("message: Bruger er ikke oprettet med FNRS adgang. (Underliggende besked: LoginError#5)")))
         << joined(log).toStdString();
     EXPECT_FALSE(joined(log).contains(QStringLiteral("launcher:")));
     EXPECT_TRUE(log.contains(QStringLiteral("exit: 0")));

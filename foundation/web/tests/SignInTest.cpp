@@ -1,14 +1,14 @@
 // Reading the user out of the identity provider's token, and the login's
 // connection attempts.
 #include "Config.h"
+#include "Exceptions.h"
 #include "LoginHandler.h"
-#include "PrintBrowser.h"
 #include "Paths.h"
+#include "PrintBrowser.h"
 #include "SettingsStore.h"
 #include "SignInToken.h"
 #include "TdtmCommon.h"
 #include "TestDoubles.h"
-#include "Exceptions.h"
 
 #include <QFile>
 #include <QTcpServer>
@@ -21,7 +21,8 @@ namespace {
 
 QString attribute(const char* name, const char* value)
 {
-    return QStringLiteral("<saml:Attribute AttributeName=\"%1\"><saml:AttributeValue>%2</saml:AttributeValue></saml:Attribute>")
+    return QStringLiteral(
+               "<saml:Attribute AttributeName=\"%1\"><saml:AttributeValue>%2</saml:AttributeValue></saml:Attribute>")
         .arg(QString::fromUtf8(name), QString::fromUtf8(value));
 }
 
@@ -79,7 +80,8 @@ TEST(LoginHandler, ElevenFailedConnectionsGiveTheMessageWithTheFirstError)
         EXPECT_FALSE(handler.loginWithToken(QStringLiteral("bent"), QStringLiteral("<token/>")));
         EXPECT_EQ(sleeper.slept, QList<int>(11, 3000));
         ASSERT_EQ(prompt.asked.size(), 1);
-        EXPECT_TRUE(prompt.asked[0].text.startsWith(QStringLiteral("Unable to connect to server at the moment.\r\n(Technical message: ")))
+        EXPECT_TRUE(prompt.asked[0].text.startsWith(
+            QStringLiteral("Unable to connect to server at the moment.\r\n(Technical message: ")))
             << prompt.asked[0].text.toStdString();
         EXPECT_TRUE(prompt.asked[0].text.endsWith(QLatin1Char(')')));
         EXPECT_TRUE(dm.UserPassword().isEmpty());
@@ -95,7 +97,8 @@ TEST(PrintBrowserSignIn, OnlySignInModeStopsThePostToTheWebApplication)
     SettingsStore::setUserStoreFile(dir.filePath(QStringLiteral("user.ini")));
     QFile ini(Paths::programDir() + TConfig::fileName());
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Settings]\nADFSLoginURL=\"http://127.0.0.1:9/adfs/ls/?wa=wsignin1.0&wtrealm=http%3a%2f%2f127.0.0.1%3a9%2ffennaro%2f\"\n");
+    ini.write("[Settings]\nADFSLoginURL=\"http://127.0.0.1:9/adfs/ls/"
+              "?wa=wsignin1.0&wtrealm=http%3a%2f%2f127.0.0.1%3a9%2ffennaro%2f\"\n");
     ini.close();
     TConfig::FreeInstance();
     {

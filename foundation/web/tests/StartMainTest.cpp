@@ -2,11 +2,11 @@
 // windows: which starts a role sees, one start at a time, the count of module
 // windows and the end of the program, a module window that will not close, a
 // module window that cannot be made, and the language switch.
+#include "StartMain.h"
 #include "AppServerProcess.h"
 #include "Exceptions.h"
 #include "Paths.h"
 #include "SettingsStore.h"
-#include "StartMain.h"
 #include "Startup.h"
 #include "TdtmCommon.h"
 #include "TestDoubles.h"
@@ -88,7 +88,8 @@ TEST_F(LauncherTest, EachRoleSeesItsStarts)
         int role;
         bool modules;
         bool normEditor;
-    } cases[] = {{1, true, false}, {2, true, false}, {3, true, true}, {4, true, true}, {5, true, true}, {6, true, false}};
+    } cases[] = {{1, true, false}, {2, true, false}, {3, true, true},
+                 {4, true, true},  {5, true, true},  {6, true, false}};
     for (const auto& tc : cases) {
         dm->setUserrole(tc.role);
         TfrmStartMain l(dm.get());
@@ -172,7 +173,8 @@ TEST_F(LauncherTest, AModuleWindowThatWillNotCloseKeepsTheProgramRunning)
     EXPECT_EQ(closed->count(), 1);
     // "Afslut" keeps no start module.
     launcher.reset();
-    EXPECT_TRUE(SettingsStore::user().readString(QStringLiteral("MainFormSetup"), QStringLiteral("startModule")).isEmpty());
+    EXPECT_TRUE(
+        SettingsStore::user().readString(QStringLiteral("MainFormSetup"), QStringLiteral("startModule")).isEmpty());
 }
 
 TEST_F(LauncherTest, AFailedStartShowsTheLauncherAgainAndCanBeRetried)
@@ -227,11 +229,13 @@ TEST_F(LauncherTest, LanguageSwitchReopensTheRegisterInTheNewLanguage)
     EXPECT_EQ(dm->languageId(), QStringLiteral("en"));
     ASSERT_TRUE(waitUntil([&] { return l.moduleWindow(QStringLiteral("frmMain")) != nullptr; }));
     TModuleWindow* after = l.moduleWindow(QStringLiteral("frmMain"));
-    EXPECT_EQ(after->findChild<QLabel*>(QStringLiteral("lblHeading"))->text(), QStringLiteral("Trial register (English)"));
+    EXPECT_EQ(after->findChild<QLabel*>(QStringLiteral("lblHeading"))->text(),
+              QStringLiteral("Trial register (English)"));
     EXPECT_EQ(l.acStartPcvl->text(), QStringLiteral("Trial register"));
     EXPECT_EQ(l.childFormCount(), 1);
     EXPECT_EQ(closed->count(), 0);
-    EXPECT_EQ(SettingsStore::user().readString(QStringLiteral("Settings"), QStringLiteral("lastLanguageId")), QStringLiteral("en"));
+    EXPECT_EQ(SettingsStore::user().readString(QStringLiteral("Settings"), QStringLiteral("lastLanguageId")),
+              QStringLiteral("en"));
 
     after->close();
     ASSERT_TRUE(waitUntil([&] { return closed->count() == 1; }));
@@ -239,8 +243,10 @@ TEST_F(LauncherTest, LanguageSwitchReopensTheRegisterInTheNewLanguage)
 
 TEST(StartupWindow, MaxRettetIsADayNumberWithTenDecimals)
 {
-    EXPECT_EQ(TfrmStartup::formatMaxRettet(QDateTime(QDate(2026, 2, 10), QTime(12, 0))), QStringLiteral("046063.5000000000"));
-    EXPECT_EQ(TfrmStartup::formatMaxRettet(QDateTime(QDate(1900, 1, 1), QTime(6, 0))), QStringLiteral("000002.2500000000"));
+    EXPECT_EQ(TfrmStartup::formatMaxRettet(QDateTime(QDate(2026, 2, 10), QTime(12, 0))),
+              QStringLiteral("046063.5000000000"));
+    EXPECT_EQ(TfrmStartup::formatMaxRettet(QDateTime(QDate(1900, 1, 1), QTime(6, 0))),
+              QStringLiteral("000002.2500000000"));
 }
 
 } // namespace

@@ -36,10 +36,13 @@ protected:
         db.setDatabaseName(server->dbPath());
         ASSERT_TRUE(db.open());
         QSqlQuery q(db);
-        ASSERT_TRUE(q.exec(QStringLiteral("SELECT name, value FROM server_settings WHERE name IN ('signInSecret', 'signInAudience')")));
+        ASSERT_TRUE(q.exec(QStringLiteral(
+            "SELECT name, value FROM server_settings WHERE name IN ('signInSecret', 'signInAudience')")));
         while (q.next()) {
-            if (q.value(0).toString() == u"signInSecret") secret = QByteArray::fromBase64(q.value(1).toString().toLatin1());
-            else audience = q.value(1).toString();
+            if (q.value(0).toString() == u"signInSecret")
+                secret = QByteArray::fromBase64(q.value(1).toString().toLatin1());
+            else
+                audience = q.value(1).toString();
         }
         ASSERT_FALSE(secret.isEmpty());
         ASSERT_TRUE(audience.startsWith(QStringLiteral("http://127.0.0.1:")));
@@ -71,7 +74,8 @@ protected:
         // The token is not sent back.
         EXPECT_TRUE(r.value(QStringLiteral("args")).toArray().at(2).toString().isEmpty());
         const QString result = r.value(QStringLiteral("result")).toString();
-        if (user && result == u"true") *user = c.invoke(QStringLiteral("userName")).value(QStringLiteral("result")).toString();
+        if (user && result == u"true")
+            *user = c.invoke(QStringLiteral("userName")).value(QStringLiteral("result")).toString();
         return result;
     }
 
@@ -129,12 +133,15 @@ TEST_F(SignInTokenTest, ForgedWrongAudienceExpiredAndUnreadableTokensAreRefused)
     } cases[] = {
         {"other user, same signature", forged, "signature"},
         {"another key", token(QStringLiteral("anna@x"), QByteArray(32, 'k')), "signature"},
-        {"another application", token(QStringLiteral("anna@x"), secret, QStringLiteral("http://127.0.0.1:1/other/")), "another application"},
+        {"another application", token(QStringLiteral("anna@x"), secret, QStringLiteral("http://127.0.0.1:1/other/")),
+         "another application"},
         {"expired", token(QStringLiteral("anna@x"), secret, audience, -1), "expired"},
         {"not XML", QStringLiteral("<t:x"), "cannot be read"},
-        {"two users", good.replace(QStringLiteral("</saml:AttributeStatement>"),
-                                   QStringLiteral("<saml:Attribute AttributeName=\"upn\"><saml:AttributeValue>finn@x</saml:AttributeValue>"
-                                                  "</saml:Attribute></saml:AttributeStatement>")),
+        {"two users",
+         good.replace(
+             QStringLiteral("</saml:AttributeStatement>"),
+             QStringLiteral("<saml:Attribute AttributeName=\"upn\"><saml:AttributeValue>finn@x</saml:AttributeValue>"
+                            "</saml:Attribute></saml:AttributeStatement>")),
          "cannot be read"},
     };
     for (const auto& tc : cases) {
@@ -160,23 +167,30 @@ TEST_F(SignInTokenTest, SignInPageIssuesATokenTheServerTakes)
     const QString page = QString::fromUtf8(http(QStringLiteral("/adfs/ls/?wa=wsignin1.0")));
     EXPECT_TRUE(page.contains(QStringLiteral("ctl00_ContentPlaceHolder1_SubmitButton")));
 
-    for (const auto& [user, password] : {std::pair{"bent", "Demo"}, std::pair{"nobody", "demo"}, std::pair{"bent", ""}}) {
-        const QString wrong = QString::fromUtf8(http(QStringLiteral("/adfs/ls/"), form(QString::fromUtf8(user), QString::fromUtf8(password), audience), true));
+    for (const auto& [user, password] :
+         {std::pair{"bent", "Demo"}, std::pair{"nobody", "demo"}, std::pair{"bent", ""}}) {
+        const QString wrong = QString::fromUtf8(http(
+            QStringLiteral("/adfs/ls/"), form(QString::fromUtf8(user), QString::fromUtf8(password), audience), true));
         EXPECT_TRUE(wrong.contains(QStringLiteral("Forkert password"))) << user;
         EXPECT_FALSE(wrong.contains(QStringLiteral("wresult"))) << user;
     }
     // Tokens only for this server's own web application.
-    const QString foreign = QString::fromUtf8(http(QStringLiteral("/adfs/ls/"), form(QStringLiteral("bent"), QStringLiteral("demo"), QStringLiteral("http://evil.example/")), true));
+    const QString foreign = QString::fromUtf8(
+        http(QStringLiteral("/adfs/ls/"),
+             form(QStringLiteral("bent"), QStringLiteral("demo"), QStringLiteral("http://evil.example/")), true));
     EXPECT_FALSE(foreign.contains(QStringLiteral("wresult")));
 
-    const QString answer = QString::fromUtf8(http(QStringLiteral("/adfs/ls/"), form(QStringLiteral("dan"), QStringLiteral("demo"), audience), true));
+    const QString answer = QString::fromUtf8(
+        http(QStringLiteral("/adfs/ls/"), form(QStringLiteral("dan"), QStringLiteral("demo"), audience), true));
     ASSERT_TRUE(answer.contains(QStringLiteral("name=\"hiddenform\"")));
     const qsizetype at = answer.indexOf(QStringLiteral("name=\"wresult\" value=\""));
     ASSERT_GE(at, 0);
     const qsizetype start = at + qsizetype(strlen("name=\"wresult\" value=\""));
     QString tok = answer.mid(start, answer.indexOf(QLatin1Char('"'), start) - start);
-    tok.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"))
-        .replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    tok.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+        .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+        .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+        .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
     RawFrameClient c;
     ASSERT_TRUE(c.connectTo(server->port()));
     QString user;
@@ -186,7 +200,8 @@ TEST_F(SignInTokenTest, SignInPageIssuesATokenTheServerTakes)
 
 TEST_F(SignInTokenTest, PagesShowWhatWasAskedEscaped)
 {
-    const QString page = QString::fromUtf8(http(QStringLiteral("/fennaro/rapporter/VisPlan.aspx?PlanID=7&GUID=%3Cscript%3Ex%3C%2Fscript%3E")));
+    const QString page = QString::fromUtf8(
+        http(QStringLiteral("/fennaro/rapporter/VisPlan.aspx?PlanID=7&GUID=%3Cscript%3Ex%3C%2Fscript%3E")));
     EXPECT_TRUE(page.contains(QStringLiteral("/fennaro/rapporter/VisPlan.aspx")));
     EXPECT_TRUE(page.contains(QStringLiteral("<td>PlanID</td><td>7</td>")));
     EXPECT_TRUE(page.contains(QStringLiteral("&lt;script&gt;x&lt;/script&gt;")));
@@ -194,8 +209,10 @@ TEST_F(SignInTokenTest, PagesShowWhatWasAskedEscaped)
 
     RawFrameClient c;
     ASSERT_TRUE(c.connectTo(server->port()));
-    ASSERT_EQ(c.login(QStringLiteral("bent"), QStringLiteral("demo")).value(QStringLiteral("result")).toString(), QStringLiteral("true"));
-    EXPECT_EQ(c.invoke(QStringLiteral("ReportAspxPath_URL")).value(QStringLiteral("result")).toString(), audience + QStringLiteral("rapporter/"));
+    ASSERT_EQ(c.login(QStringLiteral("bent"), QStringLiteral("demo")).value(QStringLiteral("result")).toString(),
+              QStringLiteral("true"));
+    EXPECT_EQ(c.invoke(QStringLiteral("ReportAspxPath_URL")).value(QStringLiteral("result")).toString(),
+              audience + QStringLiteral("rapporter/"));
     EXPECT_EQ(c.invoke(QStringLiteral("minAlphaLed")).value(QStringLiteral("result")).toInteger(), 6);
     EXPECT_EQ(c.invoke(QStringLiteral("maxLedPrDelblok")).value(QStringLiteral("result")).toInteger(), 15);
     EXPECT_EQ(c.invoke(QStringLiteral("getLedPrDelblok"), {30}).value(QStringLiteral("result")).toInteger(), 5);

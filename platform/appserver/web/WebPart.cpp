@@ -66,24 +66,28 @@ QString WebPart::signInAddress() const
     return url.toString(QUrl::FullyEncoded);
 }
 
-QString WebPart::htmlEscape(const QString& text) { return text.toHtmlEscaped().replace(QLatin1Char('\''), QStringLiteral("&#39;")); }
+QString WebPart::htmlEscape(const QString& text)
+{
+    return text.toHtmlEscaped().replace(QLatin1Char('\''), QStringLiteral("&#39;"));
+}
 
 QByteArray WebPart::signInPage(const QString& realm, const QString& user, const QString& message) const
 {
     QString body = QStringLiteral("<h2>Log på Fennaro</h2>");
     if (!message.isEmpty())
         body += QStringLiteral("<p id=\"errorText\" style=\"color: #b00\">%1</p>").arg(htmlEscape(message));
-    body += QStringLiteral(
-                "<form method=\"post\" id=\"loginForm\" action=\"%1\">"
-                "<input type=\"hidden\" name=\"wa\" value=\"wsignin1.0\">"
-                "<input type=\"hidden\" name=\"wtrealm\" value=\"%2\">"
-                "<p><label for=\"UserName\">Brugernavn</label><br><input id=\"UserName\" name=\"UserName\" value=\"%3\" "
-                "autofocus></p>"
-                "<p><label for=\"Password\">Adgangskode</label><br><input id=\"Password\" name=\"Password\" "
-                "type=\"password\"></p>"
-                "<p><input type=\"submit\" id=\"ctl00_ContentPlaceHolder1_SubmitButton\" value=\"Log på\"></p>"
-                "</form>")
-                .arg(kSignInPath, htmlEscape(realm), htmlEscape(user));
+    body +=
+        QStringLiteral(
+            "<form method=\"post\" id=\"loginForm\" action=\"%1\">"
+            "<input type=\"hidden\" name=\"wa\" value=\"wsignin1.0\">"
+            "<input type=\"hidden\" name=\"wtrealm\" value=\"%2\">"
+            "<p><label for=\"UserName\">Brugernavn</label><br><input id=\"UserName\" name=\"UserName\" value=\"%3\" "
+            "autofocus></p>"
+            "<p><label for=\"Password\">Adgangskode</label><br><input id=\"Password\" name=\"Password\" "
+            "type=\"password\"></p>"
+            "<p><input type=\"submit\" id=\"ctl00_ContentPlaceHolder1_SubmitButton\" value=\"Log på\"></p>"
+            "</form>")
+            .arg(kSignInPath, htmlEscape(realm), htmlEscape(user));
     return page(QStringLiteral("Log på"), body);
 }
 
@@ -100,8 +104,8 @@ QByteArray WebPart::signInAnswer(const QHttpServerRequest& request, bool* ok) co
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("SELECT user_name, password_hash FROM users WHERE user_name = ?"));
     q.addBindValue(user);
-    if (user.isEmpty() || password.isEmpty() || !q.exec() || !q.next()
-        || !verifyPassword(password, q.value(1).toString()))
+    if (user.isEmpty() || password.isEmpty() || !q.exec() || !q.next() ||
+        !verifyPassword(password, q.value(1).toString()))
         return signInPage(realm, user, kWrongPassword);
 
     SignInClaims claims;
@@ -112,12 +116,13 @@ QByteArray WebPart::signInAnswer(const QHttpServerRequest& request, bool* ok) co
     const QString token = SignInTokens::issue(SignInTokens::secret(m_db), claims);
     *ok = true;
     const QString body =
-        QStringLiteral("<form method=\"post\" name=\"hiddenform\" action=\"%1\">"
-                       "<input type=\"hidden\" name=\"wa\" value=\"wsignin1.0\">"
-                       "<input type=\"hidden\" name=\"wresult\" value=\"%2\">"
-                       "<noscript><p>Script er slået fra. Tryk Fortsæt.</p><input type=\"submit\" value=\"Fortsæt\"></noscript>"
-                       "</form><p>Du er logget på.</p>"
-                       "<script>window.setTimeout(function () { document.forms[0].submit(); }, 0);</script>")
+        QStringLiteral(
+            "<form method=\"post\" name=\"hiddenform\" action=\"%1\">"
+            "<input type=\"hidden\" name=\"wa\" value=\"wsignin1.0\">"
+            "<input type=\"hidden\" name=\"wresult\" value=\"%2\">"
+            "<noscript><p>Script er slået fra. Tryk Fortsæt.</p><input type=\"submit\" value=\"Fortsæt\"></noscript>"
+            "</form><p>Du er logget på.</p>"
+            "<script>window.setTimeout(function () { document.forms[0].submit(); }, 0);</script>")
             .arg(htmlEscape(realm), htmlEscape(token));
     return page(QStringLiteral("Working..."), body);
 }
@@ -126,8 +131,8 @@ QByteArray WebPart::shownPage(const QHttpServerRequest& request) const
 {
     const QUrl url = request.url();
     QString rows;
-    const auto items = url.query().isEmpty() ? QList<QPair<QString, QString>>()
-                                             : QUrlQuery(url).queryItems(QUrl::FullyDecoded);
+    const auto items =
+        url.query().isEmpty() ? QList<QPair<QString, QString>>() : QUrlQuery(url).queryItems(QUrl::FullyDecoded);
     for (const auto& item : items)
         rows += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>").arg(htmlEscape(item.first), htmlEscape(item.second));
     QString body = QStringLiteral("<h2 id=\"reportName\">%1</h2>").arg(htmlEscape(url.path(QUrl::FullyDecoded)));

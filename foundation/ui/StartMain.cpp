@@ -10,6 +10,7 @@
 #include "Startup.h"
 #include "TdtmCommon.h"
 #include "Translation.h"
+#include "TranslationServer.h"
 #include "VersionCheck.h"
 #include "WaitWindow.h"
 
@@ -411,7 +412,7 @@ void TfrmStartMain::closeEvent(QCloseEvent* event)
     }
     if (m_dm && m_dm->addTranslateMode()) {
         try {
-            TTranslator::instance().closeHarvest();
+            sendHarvest(*m_dm);
         } catch (...) {
             processCurrentException();
         }
@@ -476,8 +477,7 @@ void TfrmStartMain::initLanguage(int imageId)
 void TfrmStartMain::setLanguage(int imageIndex)
 {
     if (!m_dm) return;
-    const QString id = languageOfImage(m_dm, imageIndex);
-    if (id.isEmpty() || id.compare(m_dm->languageId(), Qt::CaseInsensitive) == 0) return;
+    if (!newLanguage(*m_dm, imageIndex)) return;
 
     hide();
     const QString caption = windowTitle();

@@ -1,10 +1,10 @@
 #include "Startup.h"
 
-#include "ClientDataSet.h"
 #include "SettingsStore.h"
 #include "SocketConnection.h"
 #include "TdtmCommon.h"
 #include "Translation.h"
+#include "TranslationServer.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -42,21 +42,7 @@ QString TfrmStartup::formatMaxRettet(const QDateTime& value)
     return text;
 }
 
-void TfrmStartup::LoadLanguageStringsFromDatabase(TdtmCommon* dm)
-{
-    ClientDataSet ds;
-    ds.setRemoteServer(dm->scCommon());
-    ds.setProviderName(QStringLiteral("prvGetNorm"));
-    ds.setCommandText(QStringLiteral("pcvl_getLanguageStrings"));
-    ds.open();
-    QList<TLanguageString> rows;
-    for (ds.first(); !ds.eof(); ds.next())
-        rows.append({ds.fieldByName(QStringLiteral("application_module")).asString(),
-                     ds.fieldByName(QStringLiteral("text_name")).asString(),
-                     ds.fieldByName(QStringLiteral("text")).asString()});
-    ds.close();
-    TTranslator::instance().setLanguageStrings(rows);
-}
+void TfrmStartup::LoadLanguageStringsFromDatabase(TdtmCommon* dm) { fennaro::LoadLanguageStringsFromDatabase(*dm); }
 
 void TfrmStartup::StartUp()
 {

@@ -5,6 +5,7 @@
 #include "Config.h"
 #include "DownloadDialog.h"
 #include "ExceptProcessor.h"
+#include "FoundationWiring.h"
 #include "LoginHandler.h"
 #include "Paths.h"
 #include "PrintBrowser.h"
@@ -110,9 +111,8 @@ int TFennaroStartup::runSteps()
     // 3: the common data module (switches, log, cached strings; not connected).
     m_dm = std::make_unique<TdtmCommon>(m_arguments);
     TdtmCommon* dm = m_dm.get();
-    dm->translate = [](const QString& module, const QString& name, const QString& defName) {
-        return getTranslation(module, name, defName);
-    };
+    // Exception policy, restart and translation (with the cached strings of the last start).
+    wireFoundation(*dm);
     common = std::shared_ptr<ICommonContext>(dm, [](ICommonContext*) {}); // owned by this sequence
     std::shared_ptr<TGlobal> global = MakeStandardGlobal(
         common,

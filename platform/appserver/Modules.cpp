@@ -6,6 +6,7 @@ void registerModules(Registry& registry, const ServerOptions& options)
 {
     registerCommonModule(registry);
     registerStartModule(registry);
+    registerDesignModule(registry);
     // Test hooks exist only when the server was started for tests.
     if (options.testHooks) registerTestHooksModule(registry);
 }

@@ -11,6 +11,7 @@ namespace fennaro::appserver {
 void registerModules(Registry& registry, const ServerOptions& options);
 
 void registerCommonModule(Registry& registry);
+void registerDesignModule(Registry& registry);
 void registerTestHooksModule(Registry& registry);
 void registerStartModule(Registry& registry);
 // The default number of treatments per mini-block for that many factor-1 levels.

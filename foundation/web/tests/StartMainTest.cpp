@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -239,6 +240,20 @@ TEST_F(LauncherTest, LanguageSwitchReopensTheRegisterInTheNewLanguage)
 
     after->close();
     ASSERT_TRUE(waitUntil([&] { return closed->count() == 1; }));
+}
+
+TEST_F(LauncherTest, StartUpLoadsTheStringsAndRecordsTheLatestNormChange)
+{
+    TfrmStartup startup(dm.get());
+    EXPECT_FALSE(startup.StartupOK());
+    startup.StartUp();
+    EXPECT_TRUE(startup.StartupOK());
+    EXPECT_EQ(dm->frmStartupName(), QStringLiteral("frmStartup"));
+    EXPECT_EQ(startup.lblInit()->text(), QStringLiteral("Fennaro System - starter"));
+    const QString maxRettet = SettingsStore::user().readString(QStringLiteral("Normtables"), QStringLiteral("maxrettet"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{6}\\.\\d{10}$")).match(maxRettet).hasMatch()) << maxRettet.toStdString();
+    EXPECT_EQ(SettingsStore::user().readString(QStringLiteral("Settings"), QStringLiteral("lastLanguageId")), QStringLiteral("da"));
+    EXPECT_EQ(SettingsStore::user().readString(QStringLiteral("Settings"), QStringLiteral("lastCountryId")), QStringLiteral("DK"));
 }
 
 TEST(StartupWindow, MaxRettetIsADayNumberWithTenDecimals)

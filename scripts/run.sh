@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the program against the stand-in application server
-# with its demo data on loopback. The server stops when the program ends.
+# (socket and web part, demo data) on loopback. Writes the program's fennaro.ini
+# and connection.ini beside it in the build's bin folder with the server's
+# addresses. The server stops when the program ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -10,19 +12,34 @@ DATA_DIR=${FENNARO_DATA_DIR:-$HOME/.local/share/Fennaro/demo}
 mkdir -p "$DATA_DIR"
 
 SERVER_PID=""
-cleanup() { [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2>/dev/null || true; }
+PORT_FILE=$(mktemp)
+cleanup() {
+  [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2>/dev/null || true
+  rm -f "$PORT_FILE"
+}
 trap cleanup EXIT
 
-if [ -x "$BIN/fennaro-appserver" ]; then
-  PORT_FILE=$(mktemp)
-  "$BIN/fennaro-appserver" --port 0 --print-port --db "$DATA_DIR/appserver.sqlite" >"$PORT_FILE" &
-  SERVER_PID=$!
-  for _ in $(seq 1 100); do [ -s "$PORT_FILE" ] && break; sleep 0.1; done
-  PORT=$(head -n1 "$PORT_FILE")
-  echo "Stand-in application server on 127.0.0.1:$PORT"
-  export FENNARO_SERVER_PORT="$PORT"
-  export FENNARO_DEMO_USER="${FENNARO_DEMO_USER:-bent}" FENNARO_DEMO_PASSWORD="${FENNARO_DEMO_PASSWORD:-demo}"
+"$BIN/fennaro-appserver" --port 0 --web-port 0 --print-port --db "$DATA_DIR/appserver.sqlite" >"$PORT_FILE" &
+SERVER_PID=$!
+for _ in $(seq 1 100); do [ "$(wc -l <"$PORT_FILE")" -ge 2 ] && break; sleep 0.1; done
+PORT=$(sed -n 1p "$PORT_FILE")
+WEB_PORT=$(sed -n 2p "$PORT_FILE")
+if [ -z "$PORT" ] || [ -z "$WEB_PORT" ]; then
+  echo "The stand-in server did not start (see its messages above)." >&2
+  exit 1
 fi
+REALM="http%3a%2f%2f127.0.0.1%3a$WEB_PORT%2ffennaro%2f"
+cat >"$BIN/fennaro.ini" <<INI
+[Settings]
+ADFSLoginURL="http://127.0.0.1:$WEB_PORT/adfs/ls/?wa=wsignin1.0&wtrealm=$REALM"
+INI
+cat >"$BIN/connection.ini" <<INI
+[SocketConnection]
+Address=127.0.0.1
+Port=$PORT
+INI
+echo "Stand-in application server on 127.0.0.1:$PORT, sign-in page on http://127.0.0.1:$WEB_PORT/adfs/ls/"
+echo "Sign in as a demo user (anna, bent, carla, dan, eva, finn, gitte, ola, kari, sven), password: demo"
 
 # Without a display, run under a virtual one.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then

@@ -3,9 +3,14 @@
 #include "Config.h"
 #include "Services.h"
 #include "SettingsStore.h"
+#include "ExceptProcessor.h"
+#include "SignInToken.h"
 #include "WebAddress.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QUrlQuery>
 #include <QEventLoop>
 #include <QFrame>
 #include <QGuiApplication>
@@ -46,6 +51,49 @@ public:
 };
 
 DialogPrinting g_dialogPrinting;
+
+// The page of the window: in sign-in mode it refuses the navigation that would
+// post the token to the web application.
+class GuardedPage final : public QWebEnginePage {
+public:
+    GuardedPage(TfrmPrintBrowser* window, QObject* parent) : QWebEnginePage(parent), m_window(window) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
+    {
+        if (isMainFrame && m_window->isCancelledInSignIn(url)) return false;
+        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+    }
+
+private:
+    TfrmPrintBrowser* m_window;
+};
+
+// The answer page's token: null without "hiddenform", else the value of "wresult".
+const QString kReadAnswerScript = QStringLiteral(
+    "(function () {"
+    "  function byName(n) {"
+    "    if (!document.body) return null;"
+    "    var all = document.body.getElementsByTagName('*');"
+    "    for (var i = 0; i < all.length; i++) {"
+    "      var a = all[i].getAttribute('name');"
+    "      if (a && a.toLowerCase() === n) return all[i];"
+    "    }"
+    "    return null;"
+    "  }"
+    "  if (!byName('hiddenform')) return null;"
+    "  var w = byName('wresult');"
+    "  return w ? (w.getAttribute('value') || '') : '';"
+    "})()");
+
+const QString kClickSubmitScript = QStringLiteral(
+    "(function () {"
+    "  if (!document.body) return;"
+    "  var all = document.body.getElementsByTagName('*');"
+    "  for (var i = 0; i < all.length; i++) {"
+    "    if (all[i].id && all[i].id.toLowerCase() === 'ctl00_contentplaceholder1_submitbutton') { all[i].click(); return; }"
+    "  }"
+    "})()");
 
 QToolButton* speedButton(QWidget* parent, const char* name, const QString& caption)
 {
@@ -120,6 +168,7 @@ void TfrmPrintBrowser::buildUi()
     browserLayout->setContentsMargins(0, 0, 0, 0);
     prBrowser = new QWebEngineView(BrowserPanel);
     prBrowser->setObjectName(QStringLiteral("prBrowser"));
+    prBrowser->setPage(new GuardedPage(this, prBrowser));
     browserLayout->addWidget(prBrowser);
     m_pageStack->addWidget(BrowserPanel);
     m_pageStack->addWidget(InitPanel);
@@ -204,10 +253,82 @@ bool TfrmPrintBrowser::setUrl(const QString& value)
 void TfrmPrintBrowser::onLoadFinished(bool)
 {
     if (LFinishedFlow) return;
-    if (!FNotFirstTime)
+    if (FUseAsLogin && !m_automationScript.isEmpty()) {
+        prBrowser->page()->runJavaScript(m_automationScript, [this](const QVariant& v) {
+            if (m_automationReport) m_automationReport(v.toString());
+        });
+    }
+    if (!FNotFirstTime) {
         DoOnFinishedNavigate();
-    else
+    } else {
         emit laterDocumentCompleted();
+        HandleFinalStep();
+    }
+}
+
+QString TfrmPrintBrowser::loginRealm() const
+{
+    const QUrlQuery q(QUrl(TConfig::Instance().ADFSLoginURL()));
+    return q.queryItemValue(QStringLiteral("wtrealm"), QUrl::FullyDecoded);
+}
+
+bool TfrmPrintBrowser::isCancelledInSignIn(const QUrl& url) const
+{
+    if (!FUseAsLogin) return false;
+    const QString realm = loginRealm();
+    return !realm.isEmpty() && url.adjusted(QUrl::NormalizePathSegments) == QUrl(realm).adjusted(QUrl::NormalizePathSegments);
+}
+
+QString TfrmPrintBrowser::takeLoginToken()
+{
+    QString token;
+    token.swap(m_loginToken);
+    return token;
+}
+
+void TfrmPrintBrowser::setSignInAutomation(const QString& script, std::function<void(const QString&)> report)
+{
+    m_automationScript = script;
+    m_automationReport = std::move(report);
+}
+
+void TfrmPrintBrowser::HandleFinalStep()
+{
+    if (!FUseAsLogin || m_readingAnswer) return;
+    m_readingAnswer = true;
+    prBrowser->page()->runJavaScript(kReadAnswerScript, [this](const QVariant& value) {
+        m_readingAnswer = false;
+        if (!FUseAsLogin || LFinishedFlow || value.isNull() || !value.isValid()) return;
+        // The token is kept in memory only (SaveLoginResultXML keeps nothing).
+        const QString token = value.toString();
+        QString user;
+        try {
+            user = ExtractUserNameFromToken(token);
+        } catch (...) {
+            processCurrentException();
+            return;
+        }
+        if (user.isEmpty()) return;
+        FUserName = user;
+        m_loginToken = token;
+        LFinishedFlow = true;
+        FIsLoggedIn = true;
+        accept();
+        FinishUseAsLogin();
+    });
+}
+
+bool TfrmPrintBrowser::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter in sign-in mode: the page's submit button, once, on key-up.
+    if (FUseAsLogin && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && isActiveWindow()) {
+            if (event->type() == QEvent::KeyRelease) prBrowser->page()->runJavaScript(kClickSubmitScript);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmPrintBrowser::DoOnFinishedNavigate()
@@ -231,6 +352,8 @@ void TfrmPrintBrowser::UseForReport()
 void TfrmPrintBrowser::UseAsLogin()
 {
     FUseAsLogin = true;
+    FIsLoggedIn = false;
+    qApp->installEventFilter(this);
     setWindowTitle(QGuiApplication::applicationDisplayName());
     ButtonsPanel->hide();
     prbBrowser->hide();
@@ -239,6 +362,7 @@ void TfrmPrintBrowser::UseAsLogin()
 void TfrmPrintBrowser::FinishUseAsLogin()
 {
     FUseAsLogin = false;
+    qApp->removeEventFilter(this);
     ButtonsPanel->show();
     prbBrowser->show();
 }

@@ -18,6 +18,7 @@ class QProgressBar;
 class QStackedLayout;
 class QToolButton;
 class QWebEngineView;
+class QUrl;
 
 namespace fennaro {
 
@@ -54,6 +55,21 @@ public:
     bool isUsedForHelp() const { return FUseForhelp; }
     // Ends the document-complete handling of the current address (sign-in done).
     void setFlowFinished(bool finished) { LFinishedFlow = finished; }
+    // The sign-in's outcome: set when the answer page named a user.
+    bool IsLoggedIn() const { return FIsLoggedIn; }
+    QString UserName() const { return FUserName; }
+    // The token of the answer page, handed over once and then forgotten here.
+    // Never saved or logged.
+    QString takeLoginToken();
+    // The web application's root (the realm of the sign-in request): while in
+    // sign-in mode a navigation to it is cancelled, so the token stays here.
+    QString loginRealm() const;
+    bool isCancelledInSignIn(const QUrl& url) const;
+    // Reads the answer page (the sign-in's later documents).
+    void HandleFinalStep();
+    // Test automation: a script run on every page while in sign-in mode; its
+    // value goes to report. Only the program's test switch sets it.
+    void setSignInAutomation(const QString& script, std::function<void(const QString&)> report);
 
     // The browse-anywhere key (Ctrl+Shift+L) works only with the "showid" or
     // "development" switch.
@@ -87,6 +103,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildUi();
@@ -121,6 +138,12 @@ private:
     bool FInitializedAfterUseAsLogin = false;
     bool FNotFirstTime = false;
     bool LFinishedFlow = false;
+    bool FIsLoggedIn = false;
+    bool m_readingAnswer = false;
+    QString FUserName;
+    QString m_loginToken;
+    QString m_automationScript;
+    std::function<void(const QString&)> m_automationReport;
     IBrowserPrinting* m_printing = nullptr;
     std::unique_ptr<QPrinter> m_printer; // alive while a print runs
 };

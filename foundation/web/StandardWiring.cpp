@@ -9,12 +9,13 @@
 
 namespace fennaro {
 
-std::shared_ptr<TGlobal> MakeStandardGlobal(std::shared_ptr<ICommonContext> common, LoginHandlerMaker makeLoginHandler)
+std::shared_ptr<TGlobal> MakeStandardGlobal(std::shared_ptr<ICommonContext> common, LoginHandlerMaker makeLoginHandler,
+                                            DownloadDialogShower downloadDialog)
 {
     FactoryWiring wiring;
     wiring.common = common;
     wiring.makeLoginHandler = std::move(makeLoginHandler);
-    wiring.showDownloadDialog = &showDownloadDialog;
+    wiring.showDownloadDialog = downloadDialog ? std::move(downloadDialog) : DownloadDialogShower(&showDownloadDialog);
     wiring.clipboard = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
     auto factoryMaker = [wiring] { return std::make_shared<TAbstractFactory>(wiring); };
     auto browserMaker = [common]() -> std::unique_ptr<IPrintBrowser> {

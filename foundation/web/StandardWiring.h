@@ -11,7 +11,10 @@ namespace fennaro {
 class ICommonContext;
 
 using LoginHandlerMaker = std::function<std::shared_ptr<ILoginHandler>(IPrintBrowser*)>;
+using DownloadDialogShower = std::function<void(const QString& msg, const QString& exeurl)>;
 
-std::shared_ptr<TGlobal> MakeStandardGlobal(std::shared_ptr<ICommonContext> common, LoginHandlerMaker makeLoginHandler);
+// downloadDialog empty: the real dialog.
+std::shared_ptr<TGlobal> MakeStandardGlobal(std::shared_ptr<ICommonContext> common, LoginHandlerMaker makeLoginHandler,
+                                            DownloadDialogShower downloadDialog = {});
 
 } // namespace fennaro

@@ -7,6 +7,7 @@
 #include "Modules.h"
 #include "Passwords.h"
 #include "RemoteErrors.h"
+#include "SignInTokens.h"
 
 #include <QDateTime>
 #include <QSqlError>
@@ -88,19 +89,39 @@ void childIdentityValue(Registry& r, const QString& module, const QString& name,
     r.addMethod(std::move(m));
 }
 
+// A login by name and password, or, when the third argument holds a sign-in
+// token, by the token alone: the user then comes from the checked token, never
+// from the name the client sends.
 QVariant login(MethodCall& c)
 {
     QVariantList& a = c.args;
     while (a.size() < 5) a.append(QVariant());
-    const QString userName = a.at(0).toString().trimmed();
+    QString userName = a.at(0).toString().trimmed();
     const QString password = a.at(1).toString();
+    const QString token = a.at(2).toString();
     const QString windowsUser = a.at(3).toString();
     SessionInfo& s = c.ctx.session;
     s = SessionInfo(); // a new attempt ends any earlier login of the connection
+    // The token is spent by the check; it never goes back to the client.
+    a[2] = QString();
 
     QString result;
+    bool checkPassword = true;
+    if (!token.isEmpty()) {
+        QString tokenUser;
+        const TokenCheck check = SignInTokens::check(c.ctx.db, token, &tokenUser);
+        if (check != TokenCheck::Ok) {
+            result = QStringLiteral("LoginError#8:") + SignInTokens::describe(check);
+            userName = QStringLiteral("(token) ") + userName.left(100);
+        } else {
+            userName = tokenUser;
+            checkPassword = false;
+        }
+    }
     QSqlQuery q(c.ctx.db);
-    if (userName.isEmpty() || password.isEmpty()) {
+    if (!result.isEmpty()) {
+        // refused above
+    } else if (userName.isEmpty() || (checkPassword && password.isEmpty())) {
         result = QStringLiteral("LoginError#2");
     } else {
         q.prepare(QStringLiteral("SELECT u.user_id, u.user_name, u.password_hash, u.user_role, u.tvk_nr, u.languageid, "
@@ -109,7 +130,7 @@ QVariant login(MethodCall& c)
         if (!q.exec()) throw DatabaseError(q.lastError().text());
         if (!q.next()) {
             result = QStringLiteral("LoginError#3");
-        } else if (!verifyPassword(password, q.value(2).toString())) {
+        } else if (checkPassword && !verifyPassword(password, q.value(2).toString())) {
             result = QStringLiteral("LoginError#4");
         } else if (q.value(8).toInt() == 0) {
             result = QStringLiteral("LoginError#5");

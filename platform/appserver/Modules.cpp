@@ -5,6 +5,7 @@ namespace fennaro::appserver {
 void registerModules(Registry& registry, const ServerOptions& options)
 {
     registerCommonModule(registry);
+    registerStartModule(registry);
     registerDesignModule(registry);
     registerLookupsModule(registry);
     // Test hooks exist only when the server was started for tests.

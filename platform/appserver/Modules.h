@@ -14,5 +14,8 @@ void registerCommonModule(Registry& registry);
 void registerDesignModule(Registry& registry);
 void registerTestHooksModule(Registry& registry);
 void registerLookupsModule(Registry& registry);
+void registerStartModule(Registry& registry);
+// The default number of treatments per mini-block for that many factor-1 levels.
+int defaultLedPrDelblok(int levels, int minK, int maxK);
 
 } // namespace fennaro::appserver

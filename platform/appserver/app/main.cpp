@@ -1,8 +1,12 @@
-// fennaro-appserver --port N --db FILE [--print-port] [--test-hooks]
+// fennaro-appserver --port N --db FILE [--print-port] [--test-hooks] [--web-port N]
 // The stand-in application server on 127.0.0.1. With port 0 a free port is
-// taken; --print-port writes it as the first line of standard output.
+// taken; --print-port writes it as the first line of standard output (and the
+// web part's port as the second, with --web-port).
 
 #include "AppServer.h"
+#ifdef FENNARO_APPSERVER_WEB
+#include "WebPart.h"
+#endif
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -24,7 +28,10 @@ int main(int argc, char** argv)
     const QCommandLineOption printPortOption(QStringLiteral("print-port"),
                                              QStringLiteral("Print the port as the first line of standard output."));
     const QCommandLineOption testHooksOption(QStringLiteral("test-hooks"), QStringLiteral("Offer the test hooks."));
-    parser.addOptions({portOption, dbOption, printPortOption, testHooksOption});
+    const QCommandLineOption webPortOption(
+        QStringLiteral("web-port"), QStringLiteral("Port of the web part (sign-in and report pages) on 127.0.0.1 (0: any free port)."),
+        QStringLiteral("N"));
+    parser.addOptions({portOption, dbOption, printPortOption, testHooksOption, webPortOption});
     parser.process(app);
 
     if (!parser.isSet(portOption) || !parser.isSet(dbOption)) {
@@ -48,8 +55,29 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "fennaro-appserver: %s\n", qPrintable(error));
         return 1;
     }
+    quint16 webPort = 0;
+    if (parser.isSet(webPortOption)) {
+        const uint wanted = parser.value(webPortOption).toUInt(&ok);
+        if (!ok || wanted > 65535) {
+            std::fprintf(stderr, "fennaro-appserver: bad web port '%s'\n", qPrintable(parser.value(webPortOption)));
+            return 2;
+        }
+#ifdef FENNARO_APPSERVER_WEB
+        auto* web = new fennaro::appserver::WebPart(server.database().db(), &app);
+        webPort = web->start(quint16(wanted));
+        if (webPort == 0) {
+            std::fprintf(stderr, "fennaro-appserver: the web part cannot listen on port %u\n", wanted);
+            return 1;
+        }
+        std::fprintf(stderr, "fennaro-appserver: sign-in page %s\n", qPrintable(web->signInAddress()));
+#else
+        std::fprintf(stderr, "fennaro-appserver: built without the web part (Qt HttpServer)\n");
+        return 2;
+#endif
+    }
     if (parser.isSet(printPortOption)) {
         std::printf("%u\n", unsigned(server.port()));
+        if (parser.isSet(webPortOption)) std::printf("%u\n", unsigned(webPort));
         std::fflush(stdout);
     }
     std::fprintf(stderr, "fennaro-appserver: listening on 127.0.0.1:%u\n", unsigned(server.port()));

@@ -1,0 +1,575 @@
+#include "StartMain.h"
+
+#include "ClientDataSet.h"
+#include "ExceptProcessor.h"
+#include "Global.h"
+#include "Paths.h"
+#include "ReportsFacade.h"
+#include "SettingsStore.h"
+#include "SocketConnection.h"
+#include "Startup.h"
+#include "TdtmCommon.h"
+#include "Translation.h"
+#include "TranslationServer.h"
+#include "VersionCheck.h"
+#include "WaitWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace fennaro {
+
+TfrmStartMain* frmStartMain = nullptr;
+
+namespace {
+
+const QString kSetup = QStringLiteral("MainFormSetup");
+const QString kRegister = QStringLiteral("frmMain");
+const QString kTrialPlan = QStringLiteral("frmTpMain");
+const QString kNormEdit = QStringLiteral("frmNormEdit");
+
+QString designText(QObject* o)
+{
+    return o->property("designText").toString();
+}
+
+} // namespace
+
+// --- module windows ---------------------------------------------------------
+
+TModuleWindow::TModuleWindow(const QString& name, QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(name);
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+TModuleWindow::~TModuleWindow()
+{
+    if (frmStartMain) frmStartMain->removeChildForm(this);
+}
+
+void TModuleWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    endMsgWait();
+}
+
+void TModuleWindow::closeEvent(QCloseEvent* event)
+{
+    if (!canClose()) {
+        event->ignore();
+        return;
+    }
+    // The register and the trial plan are reopened after a language switch.
+    if (frmStartMain && (objectName() == kRegister || objectName() == kTrialPlan))
+        frmStartMain->setStartModule(objectName());
+    event->accept();
+}
+
+TfrmModulePlaceholder::TfrmModulePlaceholder(const QString& name, const QString& heading, QWidget* parent)
+    : TModuleWindow(name, parent)
+{
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    m_heading = new QLabel(central);
+    m_heading->setObjectName(QStringLiteral("lblHeading"));
+    m_heading->setAlignment(Qt::AlignCenter);
+    m_heading->setText(dtmCommon ? dtmCommon->getTranslation(name, QStringLiteral("lblHeading.caption"), heading)
+                                 : heading);
+    layout->addWidget(m_heading);
+    setCentralWidget(central);
+    if (frmStartMain) {
+        QMenu* menu = menuBar()->addMenu(QStringLiteral("Menu"));
+        menu->addAction(frmStartMain->acShow);
+        QMenu* languages = menu->addMenu(frmStartMain->AcSelectLanguage->text());
+        // The launcher's language items, with its handler.
+        for (QAction* a : frmStartMain->popLanguages->actions())
+            languages->addAction(a);
+    }
+    resize(640, 420);
+}
+
+// --- launcher ---------------------------------------------------------------
+
+TfrmStartMain::TfrmStartMain(TdtmCommon* dm, QWidget* parent) : QMainWindow(parent), m_dm(dm)
+{
+    frmStartMain = this;
+    setObjectName(QStringLiteral("frmStartMain"));
+    setProperty("designText", QStringLiteral("Fennaro System"));
+    buildUi();
+
+    m_formEndClicked = false;
+    SettingsStore& store = SettingsStore::user();
+    FstartModule = store.readString(kSetup, QStringLiteral("startModule"));
+    if (m_dm && m_dm->showid()) {
+        resize(store.readInteger(kSetup, QStringLiteral("width"), 210),
+               store.readInteger(kSetup, QStringLiteral("height"), 350));
+    } else {
+        setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint |
+                       Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
+        meLog->hide();
+    }
+    FchildFormCount = 0;
+    FAppdataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+
+    const int role = m_dm ? m_dm->userrole() : 0;
+    const bool anyRole = role >= 1 && role <= 6;
+    acStartPcvl->setVisible(anyRole);
+    acStartPcQv->setVisible(anyRole);
+    acForsoegAdmin->setVisible(anyRole);
+    acEditNorm->setVisible(role >= 3 && role <= 5);
+
+    if (m_dm && m_dm->addTranslateMode()) {
+        for (QAction* a : findChildren<QAction*>())
+            if (!a->objectName().isEmpty())
+                addTransLation(objectName(), a->objectName() + QStringLiteral(".caption"), designText(a));
+    }
+    retranslate();
+    setLanguageMenu();
+
+    for (const QString& name : {kRegister, kTrialPlan, kNormEdit}) {
+        const QString heading = name == kRegister    ? QStringLiteral("Forsøgsregister")
+                                : name == kTrialPlan ? QStringLiteral("Forsøgsplanlægning")
+                                                     : QStringLiteral("Rediger normer");
+        m_factories[name] = [name, heading] { return new TfrmModulePlaceholder(name, heading); };
+    }
+}
+
+TfrmStartMain::~TfrmStartMain()
+{
+    if (m_formEndClicked) FstartModule.clear();
+    SettingsStore& store = SettingsStore::user();
+    store.writeInteger(kSetup, QStringLiteral("width"), width());
+    store.writeInteger(kSetup, QStringLiteral("height"), height());
+    store.writeString(kSetup, QStringLiteral("startModule"), FstartModule);
+    store.sync();
+    // Module windows still open are no longer counted here.
+    if (frmStartMain == this) frmStartMain = nullptr;
+}
+
+void TfrmStartMain::buildUi()
+{
+    auto action = [this](const char* name, const QString& caption) {
+        auto* a = new QAction(caption, this);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setProperty("designText", caption);
+        return a;
+    };
+    acStartPcvl = action("acStartPcvl", QStringLiteral("PC-Tovelund"));
+    acStartPcQv = action("acStartPcQv", QStringLiteral("Forsøgsplanlægning"));
+    acForsoegAdmin = action("acForsoegAdmin", QStringLiteral("Forsøgsadministration"));
+    acEditNorm = action("acEditNorm", QStringLiteral("Rediger normer"));
+    AcSelectLanguage = action("AcSelectLanguage", QStringLiteral("Vælg sprog"));
+    acVersion = action("acVersion", QStringLiteral("Version"));
+    acExit = action("acExit", QStringLiteral("Afslut"));
+    acFsIntenet = action("acFsIntenet", QStringLiteral("Trivelskene"));
+    acShow = action("acShow", QStringLiteral("Vælg modul"));
+
+    connect(acStartPcvl, &QAction::triggered, this, [this] {
+        startModuleWindow(kRegister, acStartPcvl, &pcvlStarting, QStringLiteral("string.messageStartPcvl"));
+    });
+    connect(acStartPcQv, &QAction::triggered, this, [this] {
+        startModuleWindow(kTrialPlan, acStartPcQv, &pcqvStarting, QStringLiteral("string.messageStartPcqv"));
+    });
+    connect(acEditNorm, &QAction::triggered, this, [this] {
+        startModuleWindow(kNormEdit, acEditNorm, &normStarting, QStringLiteral("string.messageNormEdit"));
+    });
+    connect(acForsoegAdmin, &QAction::triggered, this, [] {
+        if (HasGlobalInstance()) Global().ReportsFacadeSingleton()->PrintFordelingFraStartMenu();
+    });
+    connect(acFsIntenet, &QAction::triggered, this, [] {
+        if (HasGlobalInstance()) Global().ReportsFacadeSingleton()->PrintForsideFraStartMenu();
+    });
+    connect(AcSelectLanguage, &QAction::triggered, this, [this] { popLanguages->popup(QCursor::pos()); });
+    connect(acVersion, &QAction::triggered, this, [this] {
+        TfrmAbout about(m_dm, this);
+        about.exec();
+    });
+    connect(acExit, &QAction::triggered, this, [this] {
+        m_formEndClicked = true;
+        FstartModule.clear();
+        close();
+    });
+    connect(acShow, &QAction::triggered, this, [this] {
+        show();
+        raise();
+        activateWindow();
+    });
+
+    auto* toolbar = new QToolBar(this);
+    toolbar->setObjectName(QStringLiteral("ToolBar"));
+    toolbar->setMovable(false);
+    toolbar->setOrientation(Qt::Vertical);
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolbar->setIconSize(QSize(64, 64));
+    const std::pair<const char*, QAction*> buttons[] = {{"tbStartPcvl", acStartPcvl},
+                                                        {"tbStartPcQv", acStartPcQv},
+                                                        {"tbForsoegAdmin", acForsoegAdmin},
+                                                        {"tbTrivelsk", acFsIntenet}};
+    for (const auto& [name, a] : buttons) {
+        toolbar->addAction(a);
+        toolbar->widgetForAction(a)->setObjectName(QString::fromLatin1(name));
+    }
+
+    QMenu* menu = menuBar()->addMenu(QStringLiteral("Menu"));
+    menu->setObjectName(QStringLiteral("Menu"));
+    menu->addAction(acEditNorm);
+    menu->addSeparator();
+    menu->addAction(AcSelectLanguage);
+    menu->addAction(acVersion);
+    menu->addSeparator();
+    menu->addAction(acExit);
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    lblModul = new QLabel(QStringLiteral("Vælg modul..."), central);
+    lblModul->setObjectName(QStringLiteral("lblModul"));
+    lblModul->setProperty("designText", lblModul->text());
+    layout->addWidget(lblModul);
+    layout->addWidget(toolbar, 1);
+    meLog = new QPlainTextEdit(central);
+    meLog->setObjectName(QStringLiteral("meLog"));
+    meLog->setReadOnly(true);
+    layout->addWidget(meLog, 1);
+    auto* pnButtom = new QWidget(central);
+    pnButtom->setObjectName(QStringLiteral("pnButtom"));
+    pnButtom->setAutoFillBackground(true);
+    QPalette black = pnButtom->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    black.setColor(QPalette::WindowText, Qt::white);
+    pnButtom->setPalette(black);
+    auto* bottom = new QVBoxLayout(pnButtom);
+    pnUser = new QLabel(pnButtom);
+    pnUser->setObjectName(QStringLiteral("pnUser"));
+    pnTvk = new QLabel(pnButtom);
+    pnTvk->setObjectName(QStringLiteral("pnTvk"));
+    bottom->addWidget(pnUser);
+    bottom->addWidget(pnTvk);
+    layout->addWidget(pnButtom);
+    setCentralWidget(central);
+
+    popLanguages = new QMenu(this);
+    popLanguages->setObjectName(QStringLiteral("popLanguages"));
+
+    tmCloseForm = new QTimer(this);
+    tmCloseForm->setObjectName(QStringLiteral("tmCloseForm"));
+    tmCloseForm->setInterval(1);
+    tmCloseForm->setSingleShot(true);
+    connect(tmCloseForm, &QTimer::timeout, this, [this] { close(); });
+    tmStart = new QTimer(this);
+    tmStart->setObjectName(QStringLiteral("tmStart"));
+    tmStart->setInterval(1);
+    tmStart->setSingleShot(true);
+    connect(tmStart, &QTimer::timeout, this, &TfrmStartMain::onStartTimer);
+}
+
+QString TfrmStartMain::translation(const QString& key, const QString& def) const
+{
+    return m_dm ? m_dm->getTranslation(objectName(), key, def) : def;
+}
+
+void TfrmStartMain::retranslate()
+{
+    if (m_dm && m_dm->noTransMode()) return;
+    for (QAction* a : findChildren<QAction*>()) {
+        if (a->objectName().isEmpty() || designText(a).isEmpty()) continue;
+        a->setText(translation(a->objectName() + QStringLiteral(".caption"), designText(a)));
+    }
+    lblModul->setText(translation(QStringLiteral("lblModul.caption"), designText(lblModul)));
+    setWindowTitle(translation(QStringLiteral("caption"), designText(this)) +
+                   (m_dm ? m_dm->testServerCaption() : QString()));
+}
+
+void TfrmStartMain::setModuleFactory(const QString& name, ModuleFactory factory)
+{
+    m_factories[name] = std::move(factory);
+}
+
+TModuleWindow* TfrmStartMain::moduleWindow(const QString& name) const
+{
+    const auto it = m_windows.find(name);
+    return it == m_windows.end() ? nullptr : it->second.data();
+}
+
+void TfrmStartMain::log(const QString& s)
+{
+    meLog->appendPlainText(s);
+}
+
+void TfrmStartMain::writeUserInformation()
+{
+    meLog->clear();
+    if (!m_dm || !m_dm->scCommon() || !m_dm->scCommon()->connected()) return;
+    QVariantList none;
+    remote::SocketConnection& c = *m_dm->scCommon();
+    const QString user = c.invoke(QStringLiteral("username"), none).toString();
+    pnUser->setText(user);
+    pnTvk->setText(m_dm->tvk_name());
+    if (m_dm->showid()) {
+        log(QStringLiteral("Username: ") + user);
+        log(QStringLiteral("Tvknr: %1").arg(m_dm->loginTvknr()));
+        log(QStringLiteral("LanguageId: ") + m_dm->languageId());
+        log(QStringLiteral("UserRole: %1, %2")
+                .arg(m_dm->userrole())
+                .arg(c.invoke(QStringLiteral("userroledescription"), none).toString()));
+        log(QStringLiteral("UserCountryId: ") + c.invoke(QStringLiteral("userCountryId"), none).toString());
+        log(QStringLiteral("AppdataFolder: ") + FAppdataFolder);
+    }
+}
+
+void TfrmStartMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (event->spontaneous()) return;
+    try {
+        writeUserInformation();
+    } catch (...) {
+        processCurrentException();
+    }
+}
+
+void TfrmStartMain::startModuleWindow(const QString& name, QAction* action, bool* guard, const QString& messageKey)
+{
+    // A second click while the window is being made is ignored.
+    if (*guard) return;
+    *guard = true;
+    hide();
+    if (TModuleWindow* existing = moduleWindow(name)) {
+        existing->setWindowState(existing->windowState() & ~Qt::WindowMinimized);
+        existing->show();
+        existing->raise();
+        existing->activateWindow();
+        *guard = false;
+        return;
+    }
+    try {
+        stMsgWait(translation(messageKey, QStringLiteral("_")));
+        const auto it = m_factories.find(name);
+        TModuleWindow* w = it != m_factories.end() && it->second ? it->second() : nullptr;
+        if (!w) throw std::runtime_error("no module window " + name.toStdString());
+        m_windows[name] = w;
+        ++FchildFormCount;
+        if (name != kNormEdit)
+            w->setWindowTitle(action->text() + QLatin1Char(' ') + (m_dm ? m_dm->testServerCaption() : QString()));
+        w->show();
+        w->activateWindow();
+    } catch (...) {
+        // The launcher comes back and the wait window goes, so the user can try again.
+        endMsgWait();
+        show();
+        *guard = false;
+        processCurrentException();
+        return;
+    }
+    *guard = false;
+}
+
+void TfrmStartMain::removeChildForm(QWidget* frm)
+{
+    for (auto it = m_windows.begin(); it != m_windows.end(); ++it) {
+        if (it->second == frm || it->second.isNull()) {
+            m_windows.erase(it);
+            break;
+        }
+    }
+    --FchildFormCount;
+    if (FchildFormCount <= 0) {
+        FchildFormCount = 0;
+        if (!m_switchingLanguage && !m_closed) tmCloseForm->start();
+    }
+}
+
+bool TfrmStartMain::closeModuleWindows()
+{
+    for (const QString& name : {kRegister, kTrialPlan, kNormEdit}) {
+        QPointer<TModuleWindow> w = moduleWindow(name);
+        if (!w) continue;
+        if (!w->close()) return false;
+        delete w.data(); // at once: the switch and the end go on without it
+    }
+    return true;
+}
+
+void TfrmStartMain::closeEvent(QCloseEvent* event)
+{
+    if (m_closed) {
+        event->accept();
+        return;
+    }
+    if (m_dm && m_dm->addTranslateMode()) {
+        try {
+            sendHarvest(*m_dm);
+        } catch (...) {
+            processCurrentException();
+        }
+    }
+    // A module window that refuses to close (a save failed) keeps the program running.
+    if (!closeModuleWindows()) {
+        event->ignore();
+        m_formEndClicked = false;
+        if (FchildFormCount == 0) show();
+        return;
+    }
+    m_closed = true;
+    event->accept();
+    emit launcherClosed();
+}
+
+void TfrmStartMain::setLanguageMenu()
+{
+    popLanguages->clear();
+    if (!m_dm || !m_dm->scCommon() || !m_dm->scCommon()->connected()) return;
+    ClientDataSet* languages = m_dm->cdLanguages();
+    languages->open();
+    for (languages->first(); !languages->eof(); languages->next()) {
+        auto* item = popLanguages->addAction(languages->fieldByName(QStringLiteral("language_text")).asString());
+        item->setData(languages->fieldByName(QStringLiteral("imageid")).asInteger());
+        connect(item, &QAction::triggered, this, &TfrmStartMain::setLanguageExecute);
+    }
+    languages->close();
+}
+
+void TfrmStartMain::setLanguageExecute()
+{
+    auto* item = qobject_cast<QAction*>(sender());
+    if (!item) return;
+    setLanguage(item->data().toInt());
+}
+
+// The language id of a language menu image; empty when none.
+static QString languageOfImage(TdtmCommon* dm, int imageIndex)
+{
+    QString id;
+    ClientDataSet* languages = dm->cdLanguages();
+    languages->open();
+    for (languages->first(); !languages->eof(); languages->next())
+        if (languages->fieldByName(QStringLiteral("imageid")).asInteger() == imageIndex)
+            id = languages->fieldByName(QStringLiteral("languageid")).asString();
+    languages->close();
+    return id;
+}
+
+void TfrmStartMain::initLanguage(int imageId)
+{
+    const QString id = languageOfImage(m_dm, imageId);
+    if (id.isEmpty()) return;
+    m_dm->setLanguageId(id);
+    TfrmStartup startup(m_dm);
+    startup.show();
+    QCoreApplication::processEvents();
+    startup.StartUp();
+}
+
+void TfrmStartMain::setLanguage(int imageIndex)
+{
+    if (!m_dm) return;
+    if (!newLanguage(*m_dm, imageIndex)) return;
+
+    hide();
+    const QString caption = windowTitle();
+    const QWidget* active = QApplication::activeWindow();
+    const bool registerActive = active && active == moduleWindow(kRegister);
+    const bool trialPlanActive = active && active == moduleWindow(kTrialPlan);
+
+    m_switchingLanguage = true;
+    const bool closed = closeModuleWindows();
+    if (!closed) {
+        // A window kept itself open: no switch.
+        m_switchingLanguage = false;
+        return;
+    }
+    try {
+        initLanguage(imageIndex);
+    } catch (...) {
+        m_switchingLanguage = false;
+        show();
+        processCurrentException();
+        return;
+    }
+    m_switchingLanguage = false;
+    retranslate();
+    setLanguageMenu();
+    setWindowTitle(caption);
+    show();
+    if (registerActive)
+        FstartModule = kRegister;
+    else if (trialPlanActive)
+        FstartModule = kTrialPlan;
+    tmStart->start();
+    try {
+        writeUserInformation();
+    } catch (...) {
+        processCurrentException();
+    }
+}
+
+void TfrmStartMain::onStartTimer()
+{
+    if (FstartModule == kRegister) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        acStartPcvl->trigger();
+        QApplication::restoreOverrideCursor();
+    } else if (FstartModule == kTrialPlan) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        acStartPcQv->trigger();
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+// --- about box ---------------------------------------------------------------
+
+TfrmAbout::TfrmAbout(TdtmCommon* dm, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmAbout"));
+    setWindowTitle(QStringLiteral("PC-Tovelund III"));
+    auto* layout = new QVBoxLayout(this);
+    auto label = [this, layout](const char* name, const QString& text) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(QString::fromLatin1(name));
+        layout->addWidget(l);
+        return l;
+    };
+    label("lblPcVl", QStringLiteral("PC-Tovelund III"));
+    const auto info = MyVersionInfo();
+    lblVersion = label("lblVersion", QStringLiteral("Version ") + info->VersionString());
+    label("lblCompagny", info->LegalCopyright());
+    label("lbUser", QStringLiteral("Bruger"));
+    lblLoginName = label("lblLoginName", dm ? dm->theKey() : QString());
+    lblLoginRole = label("lblLoginRole", dm ? QString::number(dm->userrole()) : QString());
+    lblLoginRole->setWordWrap(true);
+    if (dm && dm->scCommon() && dm->scCommon()->connected()) {
+        try {
+            QVariantList none;
+            lblLoginRole->setText(
+                QStringLiteral("%1, %2")
+                    .arg(dm->userrole())
+                    .arg(dm->scCommon()->invoke(QStringLiteral("userroledescription"), none).toString()));
+        } catch (...) {
+        }
+    }
+    label("lblWindows", QSysInfo::prettyProductName());
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OK"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    layout->addWidget(buttons);
+    if (dm) {
+        for (QLabel* l : findChildren<QLabel*>())
+            l->setText(dm->getTranslation(objectName(), l->objectName() + QStringLiteral(".caption"), l->text()));
+    }
+}
+
+} // namespace fennaro

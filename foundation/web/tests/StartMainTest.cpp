@@ -1,0 +1,267 @@
+// The launcher against the real stand-in server, with placeholder module
+// windows: which starts a role sees, one start at a time, the count of module
+// windows and the end of the program, a module window that will not close, a
+// module window that cannot be made, and the language switch.
+#include "StartMain.h"
+#include "AppServerProcess.h"
+#include "Exceptions.h"
+#include "Paths.h"
+#include "SettingsStore.h"
+#include "Startup.h"
+#include "TdtmCommon.h"
+#include "TestDoubles.h"
+#include "Translation.h"
+#include "WaitWindow.h"
+#include "WebTestSupport.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace fennaro;
+using fennaro::testing::AppServerProcess;
+using fennaro::testing::waitUntil;
+
+namespace {
+
+class LauncherTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new AppServerProcess;
+        ASSERT_TRUE(server->start()) << server->errorString().toStdString();
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        Paths::overrideAll(m_dir.path());
+        SettingsStore::setUserStoreFile(m_dir.filePath(QStringLiteral("user.ini")));
+        QFile ini(Paths::programDir() + QStringLiteral("connection.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[SocketConnection]\nAddress=127.0.0.1\nPort=%1\n").arg(server->port()).toUtf8());
+        ini.close();
+        dm = std::make_unique<TdtmCommon>(QStringList());
+        dm->translate = [](const QString& m, const QString& n, const QString& d) { return getTranslation(m, n, d); };
+        dm->testLogin(QStringLiteral("bent"), QStringLiteral("demo"));
+    }
+    void TearDown() override
+    {
+        launcher.reset();
+        dm.reset();
+        TTranslator::instance().closeLanguageStrings();
+        SettingsStore::setUserStoreFile(QString());
+        Paths::overrideAll(QString());
+    }
+
+    TfrmStartMain& makeLauncher()
+    {
+        launcher = std::make_unique<TfrmStartMain>(dm.get());
+        closed = std::make_unique<QSignalSpy>(launcher.get(), &TfrmStartMain::launcherClosed);
+        launcher->show();
+        return *launcher;
+    }
+
+    static inline AppServerProcess* server = nullptr;
+    QTemporaryDir m_dir;
+    ScriptedPrompt prompt;
+    ScopedServices services{&prompt};
+    std::unique_ptr<TdtmCommon> dm;
+    std::unique_ptr<TfrmStartMain> launcher;
+    std::unique_ptr<QSignalSpy> closed;
+};
+
+TEST_F(LauncherTest, EachRoleSeesItsStarts)
+{
+    const struct {
+        int role;
+        bool modules;
+        bool normEditor;
+    } cases[] = {{1, true, false}, {2, true, false}, {3, true, true},
+                 {4, true, true},  {5, true, true},  {6, true, false}};
+    for (const auto& tc : cases) {
+        dm->setUserrole(tc.role);
+        TfrmStartMain l(dm.get());
+        EXPECT_EQ(l.acStartPcvl->isVisible(), tc.modules) << tc.role;
+        EXPECT_EQ(l.acStartPcQv->isVisible(), tc.modules) << tc.role;
+        EXPECT_EQ(l.acForsoegAdmin->isVisible(), tc.modules) << tc.role;
+        EXPECT_EQ(l.acEditNorm->isVisible(), tc.normEditor) << tc.role;
+        EXPECT_TRUE(l.acExit->isVisible() && l.acVersion->isVisible() && l.acFsIntenet->isVisible());
+    }
+}
+
+TEST_F(LauncherTest, OneStartAtATimeAndASecondStartBringsTheWindowForward)
+{
+    TfrmStartMain& l = makeLauncher();
+    int made = 0;
+    l.setModuleFactory(QStringLiteral("frmMain"), [&]() -> TModuleWindow* {
+        ++made;
+        // A double click while the window is being made.
+        l.acStartPcvl->trigger();
+        return new TfrmModulePlaceholder(QStringLiteral("frmMain"), QStringLiteral("Forsøgsregister"));
+    });
+    l.acStartPcvl->trigger();
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(l.childFormCount(), 1);
+    EXPECT_FALSE(l.isVisible());
+    EXPECT_EQ(currentWaitWindow(), nullptr);
+    TModuleWindow* w = l.moduleWindow(QStringLiteral("frmMain"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->windowTitle().startsWith(QStringLiteral("PC-Tovelund ")));
+    l.acStartPcvl->trigger();
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(l.childFormCount(), 1);
+    EXPECT_EQ(l.moduleWindow(QStringLiteral("frmMain")), w);
+}
+
+TEST_F(LauncherTest, ClosingTheLastModuleWindowEndsTheProgram)
+{
+    dm->setUserrole(4);
+    TfrmStartMain& l = makeLauncher();
+    l.acStartPcvl->trigger();
+    l.acEditNorm->trigger();
+    EXPECT_EQ(l.childFormCount(), 2);
+    QPointer<TModuleWindow> reg = l.moduleWindow(QStringLiteral("frmMain"));
+    QPointer<TModuleWindow> norm = l.moduleWindow(QStringLiteral("frmNormEdit"));
+    ASSERT_TRUE(reg && norm);
+    reg->close();
+    ASSERT_TRUE(waitUntil([&] { return reg.isNull(); }));
+    fennaro::testing::settle(50);
+    EXPECT_EQ(l.childFormCount(), 1);
+    EXPECT_FALSE(l.isVisible());
+    EXPECT_EQ(closed->count(), 0);
+    norm->close();
+    ASSERT_TRUE(waitUntil([&] { return closed->count() == 1; }));
+    EXPECT_EQ(l.childFormCount(), 0);
+    // The register wrote its name when it closed; the norm editor does not.
+    EXPECT_EQ(l.startModule(), QStringLiteral("frmMain"));
+    launcher.reset();
+    EXPECT_EQ(SettingsStore::user().readString(QStringLiteral("MainFormSetup"), QStringLiteral("startModule")),
+              QStringLiteral("frmMain"));
+}
+
+TEST_F(LauncherTest, AModuleWindowThatWillNotCloseKeepsTheProgramRunning)
+{
+    TfrmStartMain& l = makeLauncher();
+    l.acStartPcQv->trigger();
+    QPointer<TModuleWindow> plan = l.moduleWindow(QStringLiteral("frmTpMain"));
+    ASSERT_TRUE(plan);
+    bool saved = false;
+    plan->closeQuery = [&] { return saved; };
+    l.acExit->trigger();
+    fennaro::testing::settle(50);
+    EXPECT_EQ(closed->count(), 0);
+    EXPECT_TRUE(plan);
+    EXPECT_EQ(l.childFormCount(), 1);
+
+    saved = true;
+    l.acExit->trigger();
+    ASSERT_TRUE(waitUntil([&] { return closed->count() >= 1; }));
+    EXPECT_TRUE(plan.isNull());
+    fennaro::testing::settle(50);
+    EXPECT_EQ(closed->count(), 1);
+    // "Afslut" keeps no start module.
+    launcher.reset();
+    EXPECT_TRUE(
+        SettingsStore::user().readString(QStringLiteral("MainFormSetup"), QStringLiteral("startModule")).isEmpty());
+}
+
+TEST_F(LauncherTest, AFailedStartShowsTheLauncherAgainAndCanBeRetried)
+{
+    TfrmStartMain& l = makeLauncher();
+    int tries = 0;
+    l.setModuleFactory(QStringLiteral("frmMain"), [&]() -> TModuleWindow* {
+        ++tries;
+        throw ENonFatalError(QStringLiteral("Registeret kunne ikke åbnes"));
+    });
+    l.acStartPcvl->trigger();
+    EXPECT_TRUE(l.isVisible());
+    EXPECT_EQ(currentWaitWindow(), nullptr);
+    EXPECT_EQ(l.childFormCount(), 0);
+    ASSERT_FALSE(prompt.asked.isEmpty());
+    EXPECT_TRUE(prompt.asked.last().text.contains(QStringLiteral("Registeret kunne ikke åbnes")));
+    l.acStartPcvl->trigger();
+    EXPECT_EQ(tries, 2);
+    EXPECT_EQ(closed->count(), 0);
+}
+
+TEST_F(LauncherTest, LanguageSwitchReopensTheRegisterInTheNewLanguage)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("launcher-test"));
+        db.setDatabaseName(server->dbPath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral(
+            "INSERT OR REPLACE INTO language_strings (languageid, application_module, text_name, text) VALUES "
+            "('en', 'frmStartMain', 'acStartPcvl.caption', 'Trial register'), "
+            "('en', 'frmMain', 'lblHeading.caption', 'Trial register (English)')")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("launcher-test"));
+    TfrmStartup::LoadLanguageStringsFromDatabase(dm.get());
+
+    TfrmStartMain& l = makeLauncher();
+    EXPECT_EQ(l.acStartPcvl->text(), QStringLiteral("PC-Tovelund"));
+    ASSERT_EQ(l.popLanguages->actions().size(), 4);
+    l.acStartPcvl->trigger();
+    QPointer<TModuleWindow> before = l.moduleWindow(QStringLiteral("frmMain"));
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->findChild<QLabel*>(QStringLiteral("lblHeading"))->text(), QStringLiteral("Forsøgsregister"));
+
+    // The current language: nothing happens.
+    l.setLanguage(0);
+    EXPECT_EQ(l.moduleWindow(QStringLiteral("frmMain")), before.data());
+
+    l.setLanguage(1); // English
+    EXPECT_TRUE(before.isNull());
+    EXPECT_EQ(dm->languageId(), QStringLiteral("en"));
+    ASSERT_TRUE(waitUntil([&] { return l.moduleWindow(QStringLiteral("frmMain")) != nullptr; }));
+    TModuleWindow* after = l.moduleWindow(QStringLiteral("frmMain"));
+    EXPECT_EQ(after->findChild<QLabel*>(QStringLiteral("lblHeading"))->text(),
+              QStringLiteral("Trial register (English)"));
+    EXPECT_EQ(l.acStartPcvl->text(), QStringLiteral("Trial register"));
+    EXPECT_EQ(l.childFormCount(), 1);
+    EXPECT_EQ(closed->count(), 0);
+    EXPECT_EQ(SettingsStore::user().readString(QStringLiteral("Settings"), QStringLiteral("lastLanguageId")),
+              QStringLiteral("en"));
+
+    after->close();
+    ASSERT_TRUE(waitUntil([&] { return closed->count() == 1; }));
+}
+
+TEST_F(LauncherTest, StartUpLoadsTheStringsAndRecordsTheLatestNormChange)
+{
+    TfrmStartup startup(dm.get());
+    EXPECT_FALSE(startup.StartupOK());
+    startup.StartUp();
+    EXPECT_TRUE(startup.StartupOK());
+    EXPECT_EQ(dm->frmStartupName(), QStringLiteral("frmStartup"));
+    EXPECT_EQ(startup.lblInit()->text(), QStringLiteral("Fennaro System - starter"));
+    const QString maxRettet = SettingsStore::user().readString(QStringLiteral("Normtables"), QStringLiteral("maxrettet"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{6}\\.\\d{10}$")).match(maxRettet).hasMatch()) << maxRettet.toStdString();
+    EXPECT_EQ(SettingsStore::user().readString(QStringLiteral("Settings"), QStringLiteral("lastLanguageId")), QStringLiteral("da"));
+    EXPECT_EQ(SettingsStore::user().readString(QStringLiteral("Settings"), QStringLiteral("lastCountryId")), QStringLiteral("DK"));
+}
+
+TEST(StartupWindow, MaxRettetIsADayNumberWithTenDecimals)
+{
+    EXPECT_EQ(TfrmStartup::formatMaxRettet(QDateTime(QDate(2026, 2, 10), QTime(12, 0))),
+              QStringLiteral("046063.5000000000"));
+    EXPECT_EQ(TfrmStartup::formatMaxRettet(QDateTime(QDate(1900, 1, 1), QTime(6, 0))),
+              QStringLiteral("000002.2500000000"));
+}
+
+} // namespace

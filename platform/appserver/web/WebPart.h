@@ -1,0 +1,43 @@
+#pragma once
+// The web part of the stand-in server, on 127.0.0.1 only:
+//   /adfs/ls/   the identity provider's sign-in page (demo users, hashed
+//               passwords); a good sign-in answers with the signed token in the
+//               field "wresult" of the form "hiddenform", posted to the realm.
+//   /fennaro/   the web application's root (the realm); its folders answer the
+//               report, image, start-menu and help addresses with a page that
+//               shows what was asked (the page name and the query values).
+
+#include <QAbstractHttpServer>
+#include <QSqlDatabase>
+#include <QString>
+
+namespace fennaro::appserver {
+
+class WebPart final : public QAbstractHttpServer {
+    Q_OBJECT
+public:
+    // The database is the server's (the same thread).
+    explicit WebPart(QSqlDatabase db, QObject* parent = nullptr);
+
+    // Listens on 127.0.0.1 (port 0: a free one) and records the realm as the
+    // audience of the tokens the server takes. 0 on failure.
+    quint16 start(quint16 port);
+    QString rootAddress() const { return m_root; }
+    QString signInAddress() const;
+
+    static QString htmlEscape(const QString& text);
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
+    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+
+private:
+    QByteArray signInPage(const QString& realm, const QString& user, const QString& message) const;
+    QByteArray signInAnswer(const QHttpServerRequest& request, bool* ok) const;
+    QByteArray shownPage(const QHttpServerRequest& request) const;
+
+    QSqlDatabase m_db;
+    QString m_root;
+};
+
+} // namespace fennaro::appserver

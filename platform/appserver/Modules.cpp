@@ -5,6 +5,7 @@ namespace fennaro::appserver {
 void registerModules(Registry& registry, const ServerOptions& options)
 {
     registerCommonModule(registry);
+    registerRegisterModule(registry);
     // Test hooks exist only when the server was started for tests.
     if (options.testHooks) registerTestHooksModule(registry);
 }

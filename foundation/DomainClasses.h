@@ -17,7 +17,7 @@ public:
     int Maalparm_ID = 0;
     QString Maal_opr;
     int MP_Status = 0;
-    QChar Niveau;      // 'F' trial, 'L' treatment level, 'P' plot
+    QChar Niveau; // 'F' trial, 'L' treatment level, 'P' plot
     int StdFlad = 0;
     bool DateField = false;
     bool MpOK = false;
@@ -50,9 +50,9 @@ public:
 // One node of a plan's text tree.
 class TValgtxt {
 public:
-    int placering = 0;   // the placement of the text section, one of four
-    int tekstnr = 0;     // the text number within the placement
-    int Valgtxt_id = 0;  // the id of the plan-text row
+    int placering = 0;  // the placement of the text section, one of four
+    int tekstnr = 0;    // the text number within the placement
+    int Valgtxt_id = 0; // the id of the plan-text row
 };
 
 // The design methods, in their stored order.

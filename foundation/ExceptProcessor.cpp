@@ -1,5 +1,6 @@
 #include "ExceptProcessor.h"
 
+#include "DataSetError.h"
 #include "Exceptions.h"
 #include "RemoteErrors.h"
 #include "Services.h"
@@ -77,6 +78,10 @@ bool TExceptLogic::HandleAppException(std::exception_ptr e)
         m_last = ExceptAction::Message;
         showMessage(ex.message());
         return true;
+    } catch (const dataset::DataSetError& ex) {
+        m_last = ExceptAction::Message;
+        showMessage(ex.message());
+        return true;
     } catch (...) {
         return false;
     }
@@ -105,11 +110,26 @@ std::unique_ptr<IExceptProcessor> GetExceptProcessor()
     return std::make_unique<TExceptProcessor>(std::make_shared<TExceptLogic>());
 }
 
-void ExceptHandling::setRestarter(std::function<void()> restarter) { g_restarter = std::move(restarter); }
-bool ExceptHandling::restartRequested() { return g_restartRequested; }
-void ExceptHandling::setCrashHandler(std::function<void(const ExceptionInfo&)> h) { g_crashHandler = std::move(h); }
-void ExceptHandling::setDevelopmentMode(bool on) { g_development = on; }
-bool ExceptHandling::developmentMode() { return g_development; }
+void ExceptHandling::setRestarter(std::function<void()> restarter)
+{
+    g_restarter = std::move(restarter);
+}
+bool ExceptHandling::restartRequested()
+{
+    return g_restartRequested;
+}
+void ExceptHandling::setCrashHandler(std::function<void(const ExceptionInfo&)> h)
+{
+    g_crashHandler = std::move(h);
+}
+void ExceptHandling::setDevelopmentMode(bool on)
+{
+    g_development = on;
+}
+bool ExceptHandling::developmentMode()
+{
+    return g_development;
+}
 
 void ExceptHandling::reset()
 {

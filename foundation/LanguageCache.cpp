@@ -52,13 +52,11 @@ ReadResult read(const QString& fileName, QList<TLanguageString>* rows, QString* 
             inRowData = false;
         }
     }
-    if (!xml.hasError() && (!sawPacket || !sawRowData))
-        xml.raiseError(QStringLiteral("no rows section"));
+    if (!xml.hasError() && (!sawPacket || !sawRowData)) xml.raiseError(QStringLiteral("no rows section"));
     if (!xml.hasError() && !(fields.contains(kModule) && fields.contains(kName) && fields.contains(kText)))
         xml.raiseError(QStringLiteral("not the language strings"));
     if (xml.hasError()) {
-        if (error)
-            *error = QStringLiteral("%1 (line %2)").arg(xml.errorString()).arg(xml.lineNumber());
+        if (error) *error = QStringLiteral("%1 (line %2)").arg(xml.errorString()).arg(xml.lineNumber());
         return ReadResult::Corrupt;
     }
     *rows = out;
@@ -67,7 +65,10 @@ ReadResult read(const QString& fileName, QList<TLanguageString>* rows, QString* 
 
 } // namespace
 
-QString TLanguageCache::defaultFileName() { return Paths::roamingDataDir() + QStringLiteral("language.xml"); }
+QString TLanguageCache::defaultFileName()
+{
+    return Paths::roamingDataDir() + QStringLiteral("language.xml");
+}
 
 bool TLanguageCache::load(const QString& fileName, QList<TLanguageString>* rows, QString* error)
 {

@@ -47,9 +47,15 @@ bool TTranslator::getAnyTranslation(const QString& module, const QString& name) 
     return m_loaded && m_index.contains(foldedKey(module, name));
 }
 
-void TTranslator::openHarvest() { m_harvestOpen = true; }
+void TTranslator::openHarvest()
+{
+    m_harvestOpen = true;
+}
 
-void TTranslator::closeHarvest() { m_harvestOpen = false; }
+void TTranslator::closeHarvest()
+{
+    m_harvestOpen = false;
+}
 
 void TTranslator::clearHarvest()
 {
@@ -80,7 +86,8 @@ void TTranslator::addTransLation(const QString& module, const QString& name, con
 void TTranslator::reindexHarvest()
 {
     m_harvestIndex.clear();
-    for (int i = 0; i < m_harvest.size(); ++i) m_harvestIndex.insert(foldedKey(m_harvest[i].module, m_harvest[i].name), i);
+    for (int i = 0; i < m_harvest.size(); ++i)
+        m_harvestIndex.insert(foldedKey(m_harvest[i].module, m_harvest[i].name), i);
 }
 
 QString getTranslation(const QString& module, const QString& name, const QString& defName)

@@ -1,5 +1,7 @@
 #include "Utils.h"
 
+#include "ClientDataSet.h"
+#include "Field.h"
 #include "Paths.h"
 #include "Services.h"
 #include "Translation.h"
@@ -14,8 +16,8 @@
 #include <QStringList>
 #include <QUrl>
 
-#include <sys/file.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -32,10 +34,10 @@ namespace {
 QChar g_decimalSeparator = QLatin1Char(',');
 
 // Bytes 0x80..0x9F of Windows-1252; the five unassigned ones stay their own code.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 // Text split into lines the way a string list takes it: CR LF, CR or LF each end one.
 QStringList splitLines(const QString& s)
@@ -59,7 +61,8 @@ QStringList splitLines(const QString& s)
 QString joinCrLf(const QStringList& lines)
 {
     QString out;
-    for (const QString& l : lines) out += l + QStringLiteral("\r\n");
+    for (const QString& l : lines)
+        out += l + QStringLiteral("\r\n");
     return out;
 }
 
@@ -80,8 +83,14 @@ void initStartupFormats()
     g_decimalSeparator = MyDecimalSeparator;
 }
 
-QChar decimalSeparator() { return g_decimalSeparator; }
-void SetDecimalSeparator(QChar c) { g_decimalSeparator = c; }
+QChar decimalSeparator()
+{
+    return g_decimalSeparator;
+}
+void SetDecimalSeparator(QChar c)
+{
+    g_decimalSeparator = c;
+}
 
 // --- TLowUtils
 
@@ -109,12 +118,30 @@ QString TLowUtils::StripAllButAlphaNumAndSafeChars(const QString& s)
 
 // --- TOSUtils
 
-QString TOSUtils::AppFullFileName() { return QCoreApplication::applicationFilePath(); }
-QString TOSUtils::AppExeNameIncludingExt() { return QFileInfo(AppFullFileName()).fileName(); }
-QString TOSUtils::AppLogicalName() { return QFileInfo(AppFullFileName()).completeBaseName(); }
-QString TOSUtils::AppPath() { return Paths::programDir(); }
-QString TOSUtils::AppDataPath() { return Paths::roamingDataDir(); }
-QString TOSUtils::AppLocalDataPath() { return Paths::localDataDir(); }
+QString TOSUtils::AppFullFileName()
+{
+    return QCoreApplication::applicationFilePath();
+}
+QString TOSUtils::AppExeNameIncludingExt()
+{
+    return QFileInfo(AppFullFileName()).fileName();
+}
+QString TOSUtils::AppLogicalName()
+{
+    return QFileInfo(AppFullFileName()).completeBaseName();
+}
+QString TOSUtils::AppPath()
+{
+    return Paths::programDir();
+}
+QString TOSUtils::AppDataPath()
+{
+    return Paths::roamingDataDir();
+}
+QString TOSUtils::AppLocalDataPath()
+{
+    return Paths::localDataDir();
+}
 
 QString TOSUtils::GetExtensionWithoutDot(const QString& aFileName)
 {
@@ -167,7 +194,17 @@ bool TUtils::IsNumeric(const QString& s)
     return true;
 }
 
-QString TUtils::FloatToStrDot(double v) { return QLocale::c().toString(v, 'g', 15); }
+void TUtils::EnsureFieldEditState(dataset::Field& Field)
+{
+    dataset::ClientDataSet* ds = Field.dataSet();
+    if (!ds) return;
+    if (ds->state() != dataset::DataSetState::Edit && ds->state() != dataset::DataSetState::Insert) ds->edit();
+}
+
+QString TUtils::FloatToStrDot(double v)
+{
+    return QLocale::c().toString(v, 'g', 15);
+}
 
 double TUtils::StrToFloatDot(const QString& v)
 {
@@ -224,9 +261,8 @@ void TUtils::ShowTextInNotePad(const QString& s, const QString& FileNameAppend)
     const QString file = notePadFileName(FileNameAppend);
     SaveStringToFile(s, file);
     if (!Services::shell().openUrl(QUrl::fromLocalFile(file)))
-        Services::prompt().error(
-            getTranslation(QStringLiteral("global"), QStringLiteral("string.ExternalExeNotePadStartUpProblem"),
-                           QStringLiteral("_")));
+        Services::prompt().error(getTranslation(
+            QStringLiteral("global"), QStringLiteral("string.ExternalExeNotePadStartUpProblem"), QStringLiteral("_")));
 }
 
 // --- Windows-1252

@@ -10,6 +10,10 @@
 
 namespace fennaro {
 
+namespace dataset {
+class Field;
+}
+
 // Set while the register reloads data: its scroll and change handlers do nothing.
 inline bool DisableEvents = false;
 
@@ -30,8 +34,7 @@ public:
     static QString StripAllButAlphaNum(const QString& s);
     // Letters, digits and underscores.
     static QString StripAllButAlphaNumAndSafeChars(const QString& s);
-    template <typename T>
-    static T iif(bool aCondition, const T& aTrueValue, const T& aFalseValue)
+    template <typename T> static T iif(bool aCondition, const T& aTrueValue, const T& aFalseValue)
     {
         return aCondition ? aTrueValue : aFalseValue;
     }
@@ -66,6 +69,8 @@ public:
     // Every character an ASCII digit; true for an empty text.
     static bool IsNumeric(const QString& s);
     static int BoolAsIntValue(bool value) { return value ? 1 : 0; }
+    // Puts the field's dataset into edit unless it is editing or inserting already.
+    static void EnsureFieldEditState(dataset::Field& Field);
     // Numbers with "." as decimal separator whatever the user's settings.
     static QString FloatToStrDot(double v);
     static double StrToFloatDot(const QString& v); // throws std::invalid_argument

@@ -92,7 +92,8 @@ TEST_F(ApplicationTest, TimerSlotThatThrowsIsRoutedAndSilentAbortIsSwallowed)
     QTimer::singleShot(0, [] { Abort(); });
     QTimer::singleShot(0, [] { throw remote::DatabaseError(QStringLiteral("Constraint failed")); });
     QTimer::singleShot(0, [&] { ran = true; });
-    for (int i = 0; i < 50 && !ran; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    for (int i = 0; i < 50 && !ran; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(ran);
     ASSERT_EQ(prompt.asked.size(), 1);
     EXPECT_EQ(prompt.asked[0].text, QStringLiteral("Constraint failed"));

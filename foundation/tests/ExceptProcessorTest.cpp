@@ -1,10 +1,15 @@
+#include "ExceptProcessor.h"
 #include "Application.h"
 #include "CrashDialog.h"
-#include "ExceptProcessor.h"
+#include "DataSetError.h"
 #include "Exceptions.h"
+#include "FoundationWiring.h"
 #include "Paths.h"
 #include "RemoteErrors.h"
+#include "SettingsStore.h"
+#include "TdtmCommon.h"
 #include "TestDoubles.h"
+#include "Translation.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -72,6 +77,8 @@ TEST_F(ExceptProcessorTest, EachClassGetsItsAction)
          ExceptAction::Message, QStringLiteral("Metoden fejlede")},
         {"database", [] { throw remote::DatabaseError(QStringLiteral("Violation of PRIMARY KEY")); },
          ExceptAction::Message, QStringLiteral("Violation of PRIMARY KEY")},
+        {"dataset", [] { throw dataset::DataSetError(QStringLiteral("Field 'navn' not found")); },
+         ExceptAction::Message, QStringLiteral("Field 'navn' not found")},
         {"socket", [] { throw remote::SocketError(QStringLiteral("Connection reset")); }, ExceptAction::Restart, {}},
         {"silent abort", [] { Abort(); }, ExceptAction::Nothing, {}},
         {"standard", [] { throw std::runtime_error("Division by zero"); }, ExceptAction::CrashDialog, {}},
@@ -167,4 +174,34 @@ TEST_F(ExceptProcessorTest, CrashDialogWritesReportFile)
     EXPECT_TRUE(prompt.asked[1].text.endsWith(CrashDialog::developerReminder()));
     CrashDialog::setDevelopmentMode(false);
     Paths::overrideLocalDataDir(QString());
+}
+
+// Wired to the common data module, socket errors restart the program through it, once.
+TEST_F(ExceptProcessorTest, SocketErrorsRestartThroughTheCommonDataModuleOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Paths::overrideAll(dir.path());
+    SettingsStore::setUserStoreFile(dir.filePath(QStringLiteral("user.ini")));
+    struct CountingRestarter final : IRestarter {
+        int restarts = 0;
+        void restart() override { ++restarts; }
+    } restarter;
+    {
+        TdtmCommon dm({QStringLiteral("development"), QStringLiteral("notrans")});
+        dm.setRestarter(&restarter);
+        wireFoundation(dm);
+        EXPECT_TRUE(ExceptHandling::developmentMode());
+        EXPECT_TRUE(TTranslator::instance().noTransMode());
+
+        process([] { throw remote::SocketError(QStringLiteral("Connection reset by peer")); });
+        process([] { throw remote::SocketError(QStringLiteral("Connection reset by peer")); });
+        EXPECT_EQ(restarter.restarts, 1);
+        EXPECT_TRUE(dm.RestartingPCVL());
+        ASSERT_EQ(prompt.asked.size(), 1); // the restart message only
+        EXPECT_EQ(prompt.asked[0].text, QStringLiteral("string.restart"));
+    }
+    TTranslator::instance().setNoTransMode(false);
+    SettingsStore::setUserStoreFile(QString());
+    Paths::overrideAll(QString());
 }

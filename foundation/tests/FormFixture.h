@@ -25,8 +25,7 @@
 
 namespace fennaro::testing {
 
-template <typename T>
-T* make(QWidget* parent, const char* name)
+template <typename T> T* make(QWidget* parent, const char* name)
 {
     auto* w = new T(parent);
     w->setObjectName(QLatin1String(name));

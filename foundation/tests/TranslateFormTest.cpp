@@ -1,5 +1,5 @@
-#include "FormFixture.h"
 #include "TranslateForm.h"
+#include "FormFixture.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,8 +1,10 @@
+#include "Utils.h"
+#include "ClientDataSet.h"
 #include "DataGrid.h"
+#include "Field.h"
 #include "Paths.h"
 #include "TestDoubles.h"
 #include "Translation.h"
-#include "Utils.h"
 #include "UtilsUi.h"
 
 #include <QDir>
@@ -50,10 +52,8 @@ TEST(LowUtilsTest, CharactersAndNames)
 TEST(UtilsTest, ToComponentNameCountsPerProcess)
 {
     const int before = TUtils::Instance().ComponentNameCount;
-    EXPECT_EQ(TUtils::ToComponentName(QStringLiteral("Kærne 1")),
-              QStringLiteral("Krne1%1").arg(before + 1));
-    EXPECT_EQ(TUtils::ToComponentName(QStringLiteral("Kærne 1")),
-              QStringLiteral("Krne1%1").arg(before + 2));
+    EXPECT_EQ(TUtils::ToComponentName(QStringLiteral("Kærne 1")), QStringLiteral("Krne1%1").arg(before + 1));
+    EXPECT_EQ(TUtils::ToComponentName(QStringLiteral("Kærne 1")), QStringLiteral("Krne1%1").arg(before + 2));
 }
 
 TEST(UtilsTest, NumberChecksAndConversions)
@@ -99,7 +99,8 @@ TEST(UtilsTest, TextFilesInWindows1252WithCrLf)
     const QString file = dir.filePath(QStringLiteral("cmd.kv"));
 
     TUtils::SaveStringToFile(QStringLiteral("Æble ø å €\nlinje2\r\nlinje3\rsidste"), file);
-    EXPECT_EQ(readAll(file), QByteArray("\xC6" "ble \xF8 \xE5 \x80\r\nlinje2\r\nlinje3\r\nsidste\r\n"));
+    EXPECT_EQ(readAll(file), QByteArray("\xC6"
+                                        "ble \xF8 \xE5 \x80\r\nlinje2\r\nlinje3\r\nsidste\r\n"));
     EXPECT_EQ(TUtils::LoadStringFromFile(file), QStringLiteral("Æble ø å €\r\nlinje2\r\nlinje3\r\nsidste\r\n"));
 
     // Replacing: a shorter text leaves nothing of the old file.
@@ -115,10 +116,28 @@ TEST(UtilsTest, TextFilesInWindows1252WithCrLf)
         QString text;
     };
     const QList<Case> cases = {
-        {"utf-8 bom", QByteArray("\xEF\xBB\xBF" "\xC3\xA6" "b\n"), QStringLiteral("æb\r\n")},
-        {"utf-16le bom", QByteArray("\xFF\xFE" "\xE6\x00" "b\x00", 6), QStringLiteral("æb\r\n")},
-        {"utf-16be bom", QByteArray("\xFE\xFF" "\x00\xE6" "\x00" "b", 6), QStringLiteral("æb\r\n")},
-        {"ansi", QByteArray("\xE6" "b\r\n\r\n"), QStringLiteral("æb\r\n\r\n")},
+        {"utf-8 bom",
+         QByteArray("\xEF\xBB\xBF"
+                    "\xC3\xA6"
+                    "b\n"),
+         QStringLiteral("æb\r\n")},
+        {"utf-16le bom",
+         QByteArray("\xFF\xFE"
+                    "\xE6\x00"
+                    "b\x00",
+                    6),
+         QStringLiteral("æb\r\n")},
+        {"utf-16be bom",
+         QByteArray("\xFE\xFF"
+                    "\x00\xE6"
+                    "\x00"
+                    "b",
+                    6),
+         QStringLiteral("æb\r\n")},
+        {"ansi",
+         QByteArray("\xE6"
+                    "b\r\n\r\n"),
+         QStringLiteral("æb\r\n\r\n")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -134,7 +153,8 @@ TEST(UtilsTest, TextFilesInWindows1252WithCrLf)
     EXPECT_FALSE(lossless);
     // Every byte comes back as itself.
     QByteArray all;
-    for (int b = 0; b < 256; ++b) all += char(b);
+    for (int b = 0; b < 256; ++b)
+        all += char(b);
     EXPECT_EQ(toWindows1252(fromWindows1252(all), &lossless), all);
     EXPECT_TRUE(lossless);
 }
@@ -263,4 +283,23 @@ TEST(UtilsUiTest, GridColumnHelpers)
     EXPECT_FALSE(grid.isColumnHidden(2));
     TUtilsUi::DelwwColumn(&grid, QStringLiteral("findes ikke"));
     EXPECT_EQ(grid.columnCount(), 4);
+}
+
+TEST(UtilsTest, EnsureFieldEditState)
+{
+    dataset::ClientDataSet ds;
+    ds.addField(QStringLiteral("navn"), remote::FieldType::String, 20);
+    ds.createDataSet();
+    ds.appendRecord({QStringLiteral("a")});
+    dataset::Field& f = ds.fieldByName(QStringLiteral("navn"));
+    TUtils::EnsureFieldEditState(f);
+    EXPECT_EQ(ds.state(), dataset::DataSetState::Edit);
+    f.setValue(QStringLiteral("b"));
+    TUtils::EnsureFieldEditState(f); // already editing: the change stays
+    EXPECT_EQ(f.asString(), QStringLiteral("b"));
+    ds.post();
+    ds.append();
+    TUtils::EnsureFieldEditState(f);
+    EXPECT_EQ(ds.state(), dataset::DataSetState::Insert);
+    ds.cancel();
 }

@@ -115,14 +115,23 @@ QString explicitHint(QAction* a)
     return tip == auto_ ? QString() : tip;
 }
 
-QString k(QObject* o, const char* suffix) { return o->objectName() + QLatin1String(suffix); }
-QString itemKey(QObject* o, int i) { return QStringLiteral("%1.items[%2]").arg(o->objectName()).arg(i); }
+QString k(QObject* o, const char* suffix)
+{
+    return o->objectName() + QLatin1String(suffix);
+}
+QString itemKey(QObject* o, int i)
+{
+    return QStringLiteral("%1.items[%2]").arg(o->objectName()).arg(i);
+}
 QString gridKey(QObject* g, int i, const char* part)
 {
     return QStringLiteral("%1.Columns[%2].%3").arg(g->objectName()).arg(i).arg(QLatin1String(part));
 }
 
-bool speedCaptionShown(const QString& caption) { return QString::compare(caption, QStringLiteral(" ")) > 0; }
+bool speedCaptionShown(const QString& caption)
+{
+    return QString::compare(caption, QStringLiteral(" ")) > 0;
+}
 
 void setActionHint(QAction* a, const QString& hint)
 {
@@ -154,8 +163,10 @@ void translateForm(QWidget* f, const QString& alternativeName, bool translateCom
             break;
         }
         case Kind::Captioned:
-            if (auto* g = qobject_cast<QGroupBox*>(o)) g->setTitle(tr(k(o, ".caption"), blank));
-            else static_cast<QAbstractButton*>(o)->setText(tr(k(o, ".caption"), blank));
+            if (auto* g = qobject_cast<QGroupBox*>(o))
+                g->setTitle(tr(k(o, ".caption"), blank));
+            else
+                static_cast<QAbstractButton*>(o)->setText(tr(k(o, ".caption"), blank));
             break;
         case Kind::TabSheet: {
             QTabWidget* tw = tabWidgetOfPage(o);
@@ -173,13 +184,15 @@ void translateForm(QWidget* f, const QString& alternativeName, bool translateCom
         case Kind::RadioGroupKind: {
             auto* rg = static_cast<RadioGroup*>(o);
             rg->setTitle(tr(k(o, ".caption"), blank));
-            for (int i = 0; i < rg->count(); ++i) rg->setItem(i, tr(itemKey(o, i), blank));
+            for (int i = 0; i < rg->count(); ++i)
+                rg->setItem(i, tr(itemKey(o, i), blank));
             break;
         }
         case Kind::Combo:
             if (translateCombo) {
                 auto* cb = static_cast<QComboBox*>(o);
-                for (int i = 0; i < cb->count(); ++i) cb->setItemText(i, tr(itemKey(o, i), blank));
+                for (int i = 0; i < cb->count(); ++i)
+                    cb->setItemText(i, tr(itemKey(o, i), blank));
             }
             break;
         case Kind::ToolButton:
@@ -187,7 +200,8 @@ void translateForm(QWidget* f, const QString& alternativeName, bool translateCom
             break;
         case Kind::DBGrid: {
             auto* g = static_cast<TDBGrid*>(o);
-            for (int i = 0; i < g->columnCount(); ++i) g->setColumnTitle(i, tr(gridKey(o, i, "Title.Caption"), blank));
+            for (int i = 0; i < g->columnCount(); ++i)
+                g->setColumnTitle(i, tr(gridKey(o, i, "Title.Caption"), blank));
             break;
         }
         case Kind::Button:
@@ -265,8 +279,10 @@ void getTranslationForm(QWidget* f, const QString& alternativeName)
             rec(k(o, ".text"), static_cast<QPlainTextEdit*>(o)->toPlainText());
             break;
         case Kind::Captioned:
-            if (auto* g = qobject_cast<QGroupBox*>(o)) rec(k(o, ".caption"), g->title());
-            else rec(k(o, ".caption"), static_cast<QAbstractButton*>(o)->text());
+            if (auto* g = qobject_cast<QGroupBox*>(o))
+                rec(k(o, ".caption"), g->title());
+            else
+                rec(k(o, ".caption"), static_cast<QAbstractButton*>(o)->text());
             break;
         case Kind::TabSheet: {
             QTabWidget* tw = tabWidgetOfPage(o);
@@ -284,12 +300,14 @@ void getTranslationForm(QWidget* f, const QString& alternativeName)
         case Kind::RadioGroupKind: {
             auto* rg = static_cast<RadioGroup*>(o);
             rec(k(o, ".caption"), rg->title());
-            for (int i = 0; i < rg->count(); ++i) rec(itemKey(o, i), rg->item(i));
+            for (int i = 0; i < rg->count(); ++i)
+                rec(itemKey(o, i), rg->item(i));
             break;
         }
         case Kind::Combo: {
             auto* cb = static_cast<QComboBox*>(o);
-            for (int i = 0; i < cb->count(); ++i) rec(itemKey(o, i), cb->itemText(i));
+            for (int i = 0; i < cb->count(); ++i)
+                rec(itemKey(o, i), cb->itemText(i));
             break;
         }
         case Kind::WWGrid:
@@ -297,7 +315,8 @@ void getTranslationForm(QWidget* f, const QString& alternativeName)
             break;
         case Kind::DBGrid: {
             auto* g = static_cast<TDBGrid*>(o);
-            for (int i = 0; i < g->columnCount(); ++i) rec(gridKey(o, i, "Title.Caption"), g->column(i).title);
+            for (int i = 0; i < g->columnCount(); ++i)
+                rec(gridKey(o, i, "Title.Caption"), g->column(i).title);
             break;
         }
         case Kind::ToolButton:

@@ -18,10 +18,19 @@ bool g_development = false;
 const QString kCrLf = QStringLiteral("\r\n");
 } // namespace
 
-void CrashDialog::setDevelopmentMode(bool on) { g_development = on; }
-bool CrashDialog::developmentMode() { return g_development; }
+void CrashDialog::setDevelopmentMode(bool on)
+{
+    g_development = on;
+}
+bool CrashDialog::developmentMode()
+{
+    return g_development;
+}
 
-QString CrashDialog::developerReminder() { return QStringLiteral("HUSK AT SLÅ EurekaLog til!"); }
+QString CrashDialog::developerReminder()
+{
+    return QStringLiteral("HUSK AT SLÅ EurekaLog til!");
+}
 
 QString CrashDialog::captureStack()
 {
@@ -31,7 +40,8 @@ QString CrashDialog::captureStack()
     char** symbols = backtrace_symbols(frames, n);
     if (!symbols) return {};
     QStringList lines;
-    for (int i = 1; i < n; ++i) lines << QString::fromLocal8Bit(symbols[i]);
+    for (int i = 1; i < n; ++i)
+        lines << QString::fromLocal8Bit(symbols[i]);
     std::free(symbols);
     return lines.join(QLatin1Char('\n'));
 }
@@ -57,8 +67,8 @@ QString CrashDialog::writeReport(const CrashInfo& info, QString* error)
 
     // Never overwrite an earlier report of the same millisecond.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = attempt == 0 ? base + QStringLiteral(".txt")
-                                          : QStringLiteral("%1-%2.txt").arg(base).arg(attempt);
+        const QString name =
+            attempt == 0 ? base + QStringLiteral(".txt") : QStringLiteral("%1-%2.txt").arg(base).arg(attempt);
         QFile f(name);
         if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             const QByteArray bytes = text.toUtf8();

@@ -34,7 +34,10 @@ void ColumnGridView::setSourceModel(QAbstractItemModel* model)
     refreshHeader();
 }
 
-QAbstractItemModel* ColumnGridView::sourceModel() const { return m_proxy->sourceModel(); }
+QAbstractItemModel* ColumnGridView::sourceModel() const
+{
+    return m_proxy->sourceModel();
+}
 
 void ColumnGridView::setColumns(const QList<GridColumn>& columns)
 {
@@ -52,7 +55,8 @@ void ColumnGridView::removeColumn(int i)
 {
     if (i < 0 || i >= columnCount()) return;
     m_columns.removeAt(i);
-    for (int c = 0; c <= columnCount(); ++c) setColumnHidden(c, false);
+    for (int c = 0; c <= columnCount(); ++c)
+        setColumnHidden(c, false);
     refreshHeader();
 }
 
@@ -77,7 +81,8 @@ void ColumnGridView::setColumnGroupName(int i, const QString& groupName)
 
 void ColumnGridView::refreshHeader()
 {
-    for (int i = 0; i < columnCount(); ++i) setColumnHidden(i, !m_columns.at(i).visible);
+    for (int i = 0; i < columnCount(); ++i)
+        setColumnHidden(i, !m_columns.at(i).visible);
     if (columnCount() > 0) static_cast<TitleProxy*>(m_proxy)->titlesChanged(0, columnCount() - 1);
 }
 

@@ -14,14 +14,22 @@ namespace {
 QMessageBox::StandardButton toStandard(PromptButton b)
 {
     switch (b) {
-    case PromptButton::Ok: return QMessageBox::Ok;
-    case PromptButton::Cancel: return QMessageBox::Cancel;
-    case PromptButton::Yes: return QMessageBox::Yes;
-    case PromptButton::No: return QMessageBox::No;
-    case PromptButton::Abort: return QMessageBox::Abort;
-    case PromptButton::Retry: return QMessageBox::Retry;
-    case PromptButton::Ignore: return QMessageBox::Ignore;
-    case PromptButton::None: break;
+    case PromptButton::Ok:
+        return QMessageBox::Ok;
+    case PromptButton::Cancel:
+        return QMessageBox::Cancel;
+    case PromptButton::Yes:
+        return QMessageBox::Yes;
+    case PromptButton::No:
+        return QMessageBox::No;
+    case PromptButton::Abort:
+        return QMessageBox::Abort;
+    case PromptButton::Retry:
+        return QMessageBox::Retry;
+    case PromptButton::Ignore:
+        return QMessageBox::Ignore;
+    case PromptButton::None:
+        break;
     }
     return QMessageBox::NoButton;
 }
@@ -29,24 +37,36 @@ QMessageBox::StandardButton toStandard(PromptButton b)
 PromptButton fromStandard(int b)
 {
     switch (b) {
-    case QMessageBox::Ok: return PromptButton::Ok;
-    case QMessageBox::Cancel: return PromptButton::Cancel;
-    case QMessageBox::Yes: return PromptButton::Yes;
-    case QMessageBox::No: return PromptButton::No;
-    case QMessageBox::Abort: return PromptButton::Abort;
-    case QMessageBox::Retry: return PromptButton::Retry;
-    case QMessageBox::Ignore: return PromptButton::Ignore;
-    default: return PromptButton::None;
+    case QMessageBox::Ok:
+        return PromptButton::Ok;
+    case QMessageBox::Cancel:
+        return PromptButton::Cancel;
+    case QMessageBox::Yes:
+        return PromptButton::Yes;
+    case QMessageBox::No:
+        return PromptButton::No;
+    case QMessageBox::Abort:
+        return PromptButton::Abort;
+    case QMessageBox::Retry:
+        return PromptButton::Retry;
+    case QMessageBox::Ignore:
+        return PromptButton::Ignore;
+    default:
+        return PromptButton::None;
     }
 }
 
 QMessageBox::Icon toIcon(PromptKind k)
 {
     switch (k) {
-    case PromptKind::Information: return QMessageBox::Information;
-    case PromptKind::Warning: return QMessageBox::Warning;
-    case PromptKind::Error: return QMessageBox::Critical;
-    case PromptKind::Confirmation: return QMessageBox::Question;
+    case PromptKind::Information:
+        return QMessageBox::Information;
+    case PromptKind::Warning:
+        return QMessageBox::Warning;
+    case PromptKind::Error:
+        return QMessageBox::Critical;
+    case PromptKind::Confirmation:
+        return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }
@@ -58,7 +78,10 @@ QString titleOr(const QString& title)
 
 } // namespace
 
-QWidget* promptParent() { return QApplication::activeWindow(); }
+QWidget* promptParent()
+{
+    return QApplication::activeWindow();
+}
 
 PromptButton QtPromptService::ask(PromptKind kind, const QString& title, const QString& text,
                                   const QList<PromptButton>& buttons, PromptButton defaultButton)
@@ -103,14 +126,20 @@ QString QtFileDialogService::existingDirectory(const QString& title, const QStri
     return QFileDialog::getExistingDirectory(promptParent(), title, dir);
 }
 
-bool QtShellService::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+bool QtShellService::openUrl(const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
+}
 
 bool QtShellService::startDetached(const QString& program, const QStringList& args, const QString& workingDir)
 {
     return QProcess::startDetached(program, args, workingDir);
 }
 
-void QtShellService::beep() { QApplication::beep(); }
+void QtShellService::beep()
+{
+    QApplication::beep();
+}
 
 void installQtServices()
 {

@@ -31,7 +31,10 @@ void RadioGroup::setItem(int i, const QString& text)
     if (QAbstractButton* b = m_group->button(i)) b->setText(text);
 }
 
-int RadioGroup::itemIndex() const { return m_group->checkedId(); }
+int RadioGroup::itemIndex() const
+{
+    return m_group->checkedId();
+}
 
 void RadioGroup::setItemIndex(int index)
 {

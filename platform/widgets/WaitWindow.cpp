@@ -30,7 +30,10 @@ TfrmWait::TfrmWait(QWidget* parent) : QDialog(parent), m_lblMessage(new QLabel(t
     translateWindow(this);
 }
 
-QString TfrmWait::messageText() const { return m_lblMessage->text(); }
+QString TfrmWait::messageText() const
+{
+    return m_lblMessage->text();
+}
 
 void TfrmWait::setMessageText(const QString& text)
 {
@@ -39,7 +42,10 @@ void TfrmWait::setMessageText(const QString& text)
     setFixedSize(m_lblMessage->width() + 2 * kMargin, m_lblMessage->height() + 40);
 }
 
-Qt::CursorShape screenCursor() { return g_screen; }
+Qt::CursorShape screenCursor()
+{
+    return g_screen;
+}
 
 void setScreenCursor(Qt::CursorShape shape)
 {
@@ -61,7 +67,10 @@ void stWait()
     setScreenCursor(Qt::WaitCursor);
 }
 
-void endWait() { setScreenCursor(g_remembered); }
+void endWait()
+{
+    setScreenCursor(g_remembered);
+}
 
 void stMsgWait(const QString& msg)
 {
@@ -88,6 +97,9 @@ void endMsgWait()
     setScreenCursor(Qt::ArrowCursor);
 }
 
-TfrmWait* currentWaitWindow() { return g_waitWindow; }
+TfrmWait* currentWaitWindow()
+{
+    return g_waitWindow;
+}
 
 } // namespace fennaro

@@ -9,7 +9,10 @@ WindowTranslator& translator()
 }
 } // namespace
 
-void setWindowTranslator(WindowTranslator t) { translator() = std::move(t); }
+void setWindowTranslator(WindowTranslator t)
+{
+    translator() = std::move(t);
+}
 
 void translateWindow(QWidget* window)
 {

@@ -50,7 +50,9 @@ TEST(QtPromptServiceTest, AnswersTheClickedButton)
         {{PromptButton::Yes, PromptButton::No}, PromptButton::Yes, QStringLiteral("No"), PromptButton::No},
         {{PromptButton::Yes, PromptButton::No}, PromptButton::No, QString(), PromptButton::No},
         {{PromptButton::Ok}, PromptButton::Ok, QString(), PromptButton::Ok},
-        {{PromptButton::Retry, PromptButton::Cancel}, PromptButton::Retry, QStringLiteral("Cancel"),
+        {{PromptButton::Retry, PromptButton::Cancel},
+         PromptButton::Retry,
+         QStringLiteral("Cancel"),
          PromptButton::Cancel},
     };
     QtPromptService prompt;
@@ -189,8 +191,8 @@ protected:
 
 TEST_F(CrashDialogTest, WritesReportAndSaysWhere)
 {
-    const CrashInfo info{QStringLiteral("std::out_of_range"), QStringLiteral("vector::at"),
-                         CrashDialog::captureStack(), clock.now()};
+    const CrashInfo info{QStringLiteral("std::out_of_range"), QStringLiteral("vector::at"), CrashDialog::captureStack(),
+                         clock.now()};
     EXPECT_FALSE(info.stack.isEmpty());
     const CrashOutcome out = CrashDialog::show(info);
 

@@ -1,0 +1,150 @@
+#include "DlgEditLanguage.h"
+
+#include "ClientDataSet.h"
+#include "Field.h"
+#include "TdtmCommon.h"
+#include "TranslateForm.h"
+
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+namespace fennaro {
+
+using dataset::ClientDataSet;
+using dataset::DataSetState;
+
+TdlgEditLanguage::TdlgEditLanguage(QWidget* parent)
+    : QDialog(parent), m_tabs(new QTabBar(this)), m_edit(new QPlainTextEdit(this)),
+      m_ok(new QPushButton(QStringLiteral("OK"), this)), m_cancel(new QPushButton(QStringLiteral("Annullér"), this))
+{
+    setObjectName(QStringLiteral("dlgEditLanguage"));
+    setWindowTitle(QStringLiteral("Edit language"));
+    m_tabs->setObjectName(QStringLiteral("tcLanguages"));
+    m_edit->setObjectName(QStringLiteral("EdtComment"));
+    m_ok->setObjectName(QStringLiteral("btnOK"));
+    m_cancel->setObjectName(QStringLiteral("btnCancel"));
+    m_ok->setDefault(true);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_tabs);
+    layout->addWidget(m_edit);
+    layout->addLayout(buttons);
+
+    connect(m_tabs, &QTabBar::currentChanged, this, &TdlgEditLanguage::onTabChanged);
+    connect(m_edit, &QPlainTextEdit::textChanged, this, &TdlgEditLanguage::onTextChanged);
+    connect(m_ok, &QPushButton::clicked, this, &TdlgEditLanguage::onOK);
+    connect(m_cancel, &QPushButton::clicked, this, &TdlgEditLanguage::reject);
+    translateNewWindow(this);
+}
+
+void TdlgEditLanguage::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!m_prepared) {
+        m_prepared = true;
+        prepare();
+    }
+}
+
+bool TdlgEditLanguage::locateLanguage(const QString& languageId)
+{
+    return cdLanguage->locate(QStringLiteral("languageId"), languageId, dataset::LocateCaseInsensitive);
+}
+
+void TdlgEditLanguage::prepare()
+{
+    if (!cdLanguage || !dtmCommon) return;
+    m_ownLanguage = editOnlyOwnLanguage ? dtmCommon->countryDefaultLanguageId().trimmed() : QString();
+    cdLanguage->close();
+    cdLanguage->open();
+
+    m_loading = true;
+    while (m_tabs->count() > 0)
+        m_tabs->removeTab(0);
+    int userTab = 0;
+    const QString user = dtmCommon->languageId().trimmed();
+    for (cdLanguage->first(); !cdLanguage->eof(); cdLanguage->next()) {
+        const QString id = cdLanguage->fieldByName(QStringLiteral("languageId")).asString().trimmed();
+        const int i = m_tabs->addTab(id);
+        if (id.compare(user, Qt::CaseInsensitive) == 0) userTab = i;
+    }
+    m_tabs->setCurrentIndex(userTab);
+    m_loading = false;
+    if (m_tabs->count() > 0) locateLanguage(m_tabs->tabText(userTab));
+    loadText();
+    m_edit->setFocus();
+    applyTabRule(userTab);
+    cdLanguage->edit();
+
+    // The key typed in the grid cell that opened the dialog is its first character.
+    const QChar first = dtmCommon->firstLanguageKey();
+    if (!first.isNull()) {
+        m_edit->setPlainText(m_edit->toPlainText() + first);
+        dtmCommon->setFirstLanguageKey(QChar());
+    }
+    m_edit->moveCursor(QTextCursor::End);
+}
+
+void TdlgEditLanguage::loadText()
+{
+    m_loading = true;
+    m_edit->setPlainText(cdLanguage->fieldByName(languageFieldName).asString());
+    m_loading = false;
+}
+
+void TdlgEditLanguage::onTextChanged()
+{
+    if (m_loading || !cdLanguage || !cdLanguage->active()) return;
+    if (cdLanguage->state() != DataSetState::Edit && cdLanguage->state() != DataSetState::Insert) cdLanguage->edit();
+    cdLanguage->fieldByName(languageFieldName).setValue(m_edit->toPlainText());
+}
+
+void TdlgEditLanguage::onTabChanged(int index)
+{
+    if (m_loading || !cdLanguage || !cdLanguage->active() || index < 0) return;
+    cdLanguage->checkBrowseMode(); // the text of the tab left stays in the change log
+    locateLanguage(m_tabs->tabText(index));
+    loadText();
+    applyTabRule(index);
+}
+
+void TdlgEditLanguage::applyTabRule(int index)
+{
+    if (!editOnlyOwnLanguage) return;
+    const bool own = m_tabs->tabText(index).compare(m_ownLanguage, Qt::CaseInsensitive) == 0;
+    m_edit->setReadOnly(!own);
+    QPalette p = m_edit->palette();
+    p.setColor(QPalette::Base, palette().color(own ? QPalette::Base : QPalette::Button));
+    m_edit->setPalette(p);
+}
+
+void TdlgEditLanguage::onOK()
+{
+    if (cdLanguage && cdLanguage->active()) {
+        // Refused rows went through the reconcile handler; the dialog stays open
+        // with the changes rather than dropping them.
+        if (!dtmCommon || !dtmCommon->updateDataset(cdLanguage)) return;
+        cdLanguage->close();
+    }
+    accept();
+}
+
+void TdlgEditLanguage::reject()
+{
+    if (cdLanguage && cdLanguage->active()) {
+        cdLanguage->cancel();
+        cdLanguage->cancelUpdates();
+        cdLanguage->close();
+    }
+    QDialog::reject();
+}
+
+} // namespace fennaro

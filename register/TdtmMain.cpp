@@ -1,6 +1,7 @@
 #include "TdtmMain.h"
 
 #include "DomainClasses.h"
+#include "LookupHandler.h"
 #include "Paths.h"
 #include "RemoteErrors.h"
 #include "Services.h"
@@ -964,8 +965,11 @@ void TdtmMain::setFilterNorm27(int grp)
     m_cdNorm27->setFiltered(true);
 }
 
-void TdtmMain::InitGrundBehGroupLookupDataSet(ClientDataSet* groups, const QString& keyFields, const QString& resultField)
+void TdtmMain::InitGrundBehGroupLookupDataSet()
 {
+    QString keyFields, resultField;
+    ClientDataSet* groups =
+        TLookupHandler::Instance().GetGrundBehGroupLookupDataSet(dtmCommon->RealLanguageId(), keyFields, resultField);
     m_grundBehGroups = groups;
     const bool open = m_cdMarkbeh->active();
     if (open) m_cdMarkbeh->close();

@@ -138,7 +138,7 @@ public:
     void clearFilterEAfgrSort();
     void setFilterStadium(const QString& afgrnr);
     void setFilterNorm27(int grp);
-    void InitGrundBehGroupLookupDataSet(ClientDataSet* groups, const QString& keyFields, const QString& resultField);
+    void InitGrundBehGroupLookupDataSet();
     QString getVaernName(const QString& lsnnr) const;
     QString getVaernLsnnr(const QString& lsnbet) const;
     int getVaernNr(const QString& lsnnr) const;

@@ -5,6 +5,7 @@
 
 #include "AppServerProcess.h"
 #include "KardexData.h"
+#include "LookupHandler.h"
 #include "Paths.h"
 #include "RemoteErrors.h"
 #include "SettingsStore.h"
@@ -61,6 +62,7 @@ protected:
     void TearDown() override
     {
         m_main.reset();
+        TLookupHandler::FreeInstance();
         m_dm.reset();
         m_services.reset();
         SettingsStore::setUserStoreFile(QString());
@@ -470,6 +472,13 @@ TEST_F(Register, NormCopiesLookupsAndCalculatedFields)
     m_main->cdMaaltid()->open();
     ASSERT_TRUE(m_main->cdMaaltid()->locate(QStringLiteral("MAALTID"), QStringLiteral("2")));
     EXPECT_TRUE(m_main->cdMaaltid()->fieldByName(QStringLiteral("mtbet")).asString().endsWith(QStringLiteral(" Ved høst")));
+
+    m_main->InitGrundBehGroupLookupDataSet();
+    m_main->cdMarkbeh()->open();
+    ASSERT_TRUE(m_main->cdMarkbeh()->locate(QStringLiteral("LSNNR"), QStringLiteral("030001")));
+    EXPECT_EQ(m_main->cdMarkbeh()->fieldByName(QStringLiteral("GroupDisplayTextLookup")).asString(),
+              QStringLiteral("Handelsgødning"));
+    EXPECT_EQ(m_main->cdMarkbeh()->fieldByName(QStringLiteral("lsnnavn")).asString(), QStringLiteral("NPK 21-3-10"));
 
     // A trial without a design: negative dimensions; a design type not in the norm counts as square.
     openOn(4);

@@ -13,13 +13,20 @@ using remote::FieldType;
 FieldType typeOf(QChar c)
 {
     switch (c.toLatin1()) {
-    case 'S': return FieldType::String;
-    case 'M': return FieldType::Memo;
-    case 'F': return FieldType::Float;
-    case 'B': return FieldType::Boolean;
-    case 'D': return FieldType::DateTime;
-    case 'Y': return FieldType::Blob;
-    default: return FieldType::Integer; // I, A (server key)
+    case 'S':
+        return FieldType::String;
+    case 'M':
+        return FieldType::Memo;
+    case 'F':
+        return FieldType::Float;
+    case 'B':
+        return FieldType::Boolean;
+    case 'D':
+        return FieldType::DateTime;
+    case 'Y':
+        return FieldType::Blob;
+    default:
+        return FieldType::Integer; // I, A (server key)
     }
 }
 
@@ -38,9 +45,12 @@ void decl(ClientDataSet* ds, const char* list)
         int flags = remote::FlagInWhere | remote::FlagInUpdate;
         if (t.at(0) == u'A') flags |= remote::FlagAutoKey;
         for (int i = 2; i < parts.size(); ++i) {
-            if (parts.at(i) == u"ro") f.setReadOnly(true);
-            else if (parts.at(i) == u"key") flags |= remote::FlagKey;
-            else if (parts.at(i) == u"nw") flags = remote::FlagInUpdate;
+            if (parts.at(i) == u"ro")
+                f.setReadOnly(true);
+            else if (parts.at(i) == u"key")
+                flags |= remote::FlagKey;
+            else if (parts.at(i) == u"nw")
+                flags = remote::FlagInUpdate;
         }
         f.setProviderFlags(flags | (f.readOnly() ? remote::FlagReadOnly : 0));
     }
@@ -60,7 +70,8 @@ void calc(ClientDataSet* ds, const char* name, FieldType type, int size = 0)
 
 void title(ClientDataSet* ds, std::initializer_list<std::pair<const char*, const char*>> titles)
 {
-    for (const auto& [field, text] : titles) ds->fieldByName(QLatin1String(field)).setDisplayLabel(QString::fromUtf8(text));
+    for (const auto& [field, text] : titles)
+        ds->fieldByName(QLatin1String(field)).setDisplayLabel(QString::fromUtf8(text));
 }
 
 // Fields declared at one place in order: f() adds data fields, l() lookups, c() calculated fields.
@@ -75,16 +86,25 @@ void TdtmMain::declareFields()
     lk(k, "ForsVrt", S, 35, "forsvrt_id", m_cdForsvrt, "id", "NAVN");
     lk(k, "FsGruppe", S, 35, "forsoegsgruppe_id", m_cdFsGrupper, "id", "NAVN");
     lk(k, "AdrsNavn", S, 20, "ADRSNR", m_cdAdrNumre, "KONSNR", "KONSNAVN");
-    for (const char* n : {"GrundoplOKIcon", "MarkbehOKIcon", "fsDesignOKIcon", "ForsbehOKIcon"}) calc(k, n, I);
+    for (const char* n : {"GrundoplOKIcon", "MarkbehOKIcon", "fsDesignOKIcon", "ForsbehOKIcon"})
+        calc(k, n, I);
     decl(k, "maaleparametreOK I ro; id A ro key; Tvk_Nr I; HOSTAAR S4; forsvrt_id I; forsoegsgruppe_id I; ADRSNR S4; "
             "AFGRNR S6; DESIGNOP S3; DES_GODK S3; FAKTOR1 I; FAKTOR2 I; FAKTOR3 I; FAKTOR4 I; grundoplOK S3; "
             "markbehOK S3; forsbehOK S3; egetForsoeg I ro; klasnr S6");
     lk(k, "Klassifikation", S, 20, "klasnr", m_cdNorm16, "lsnnr", "lsnbet");
     decl(k, "inetkemi S3; inetgdn S3; AEClassic S3; AETravik S3; PlanID I; BeregningsModelId I");
-    title(k, {{"egetnr", "Nr."}, {"PLANNR", "Plannr."}, {"LBNR", "Lbnr."}, {"TITEL", "Titel"}, {"ForsVrt", "Forsøgsvært"},
-              {"FsGruppe", "Forsøgsgruppe"}, {"AdrsNavn", "Forsøgsansvarlig"}, {"GrundoplOKIcon", "Grundop-~lysninger"},
-              {"MarkbehOKIcon", "Grundbe-~handlinger"}, {"fsDesignOKIcon", "Forsøgs-~design"},
-              {"ForsbehOKIcon", "Forsøgsbe-~handlinger"}, {"maaleparametreOK", "Målepa-~rametre"}});
+    title(k, {{"egetnr", "Nr."},
+              {"PLANNR", "Plannr."},
+              {"LBNR", "Lbnr."},
+              {"TITEL", "Titel"},
+              {"ForsVrt", "Forsøgsvært"},
+              {"FsGruppe", "Forsøgsgruppe"},
+              {"AdrsNavn", "Forsøgsansvarlig"},
+              {"GrundoplOKIcon", "Grundop-~lysninger"},
+              {"MarkbehOKIcon", "Grundbe-~handlinger"},
+              {"fsDesignOKIcon", "Forsøgs-~design"},
+              {"ForsbehOKIcon", "Forsøgsbe-~handlinger"},
+              {"maaleparametreOK", "Målepa-~rametre"}});
 
     decl(m_cdForsvrt, "id A; tvk_nr I; NAVN S35; ADR1 S35; ADR2 S35; POSTNR S10; TLFNR S11; mobiltlf S11; email S50");
     lk(m_cdForsvrt, "Postby", S, 20, "POSTNR", m_cdNormPostnr, "POSTNR", "POSTBY");
@@ -96,13 +116,14 @@ void TdtmMain::declareFields()
     lk(g, "AfgrProgrbet", S, 20, "AFGRNR", m_cdNorm01, "LSNNR", "PROGRBET");
     lk(g, "EAfgrProgrbet", S, 20, "EAFGRNR", m_cdNorm01, "LSNNR", "PROGRBET");
     lk(g, "Sort", S, 20, "SORTNR", m_cdNorm02, "LSNNR", "LSNBET");
-    decl(g, "id A ro; HOSTAAR S4; PLANNR S9; LBNR S3; TITEL S65; AFGRNR S6; SORTNR S6; EAFGRNR S6; ESORTNR S6; FORF S6; "
-            "UTMZONE S3; EASTING F; NORTHING F; RAEKKER I; ANTGENT I; BYTLED S3; BYTPARC S3; DESIGNOP S3; DATAREG S3; "
-            "FORSNR S6; FAKTOR1 I; FAKTOR2 I; FAKTOR3 I; FAKTOR4 I; egetnr I; parclgd F; parcbrd F; randomno F; RETTET D; "
-            "RETTETAF S2; geox I; geoy I; GeovalideringId I; DES_GODK S3; kommunenr I; kommunenavn S40; ledprdelblok I; "
-            "tommealphaled I; offentlig B; VAERN S6; design_owner S6; AndenNoegle S16; ForsoegspladsKode S20; "
-            "GPSAltitudeMeter F; BarometicAltitudeMeter F; OmraadeId I; FSTSKKR F; forstsk F; TilskudstekstId I; "
-            "TilskudstekstLanguageId I; tilskudstekst S600; FORSTSK_EFT F; FSTSKKR_EFT F");
+    decl(g,
+         "id A ro; HOSTAAR S4; PLANNR S9; LBNR S3; TITEL S65; AFGRNR S6; SORTNR S6; EAFGRNR S6; ESORTNR S6; FORF S6; "
+         "UTMZONE S3; EASTING F; NORTHING F; RAEKKER I; ANTGENT I; BYTLED S3; BYTPARC S3; DESIGNOP S3; DATAREG S3; "
+         "FORSNR S6; FAKTOR1 I; FAKTOR2 I; FAKTOR3 I; FAKTOR4 I; egetnr I; parclgd F; parcbrd F; randomno F; RETTET D; "
+         "RETTETAF S2; geox I; geoy I; GeovalideringId I; DES_GODK S3; kommunenr I; kommunenavn S40; ledprdelblok I; "
+         "tommealphaled I; offentlig B; VAERN S6; design_owner S6; AndenNoegle S16; ForsoegspladsKode S20; "
+         "GPSAltitudeMeter F; BarometicAltitudeMeter F; OmraadeId I; FSTSKKR F; forstsk F; TilskudstekstId I; "
+         "TilskudstekstLanguageId I; tilskudstekst S600; FORSTSK_EFT F; FSTSKKR_EFT F");
     calc(g, "forstskIalt", F);
 
     decl(m_cdParcmaalTemplate, "id A ro key; maalparm_id I; INTNR I; VAERDI F; outlayer I; UdenVaernNr I");
@@ -134,12 +155,14 @@ void TdtmMain::declareFields()
     decl(m_cdLedfraParcmaal, "intnr I");
     decl(m_cdLedfraLedmaal, "lf4 I; lf3 I; lf2 I; lf1 I");
     decl(m_cdForsmaalTemplate, "id A ro; maalparm_id I; VAERDI F");
-    decl(m_cdfsDesign, "id A ro; kardex_id I; raekker I; antgent I; forsnr S6; faktor1 I; faktor2 I; faktor3 I; faktor4 I; "
-                       "randomno I; parclgd F; parcbrd F; ledprdelblok I; vaerneraekker S500; tommealphaled I; vaern S6");
+    decl(m_cdfsDesign,
+         "id A ro; kardex_id I; raekker I; antgent I; forsnr S6; faktor1 I; faktor2 I; faktor3 I; faktor4 I; "
+         "randomno I; parclgd F; parcbrd F; ledprdelblok I; vaerneraekker S500; tommealphaled I; vaern S6");
 
     decl(m_cdNotater, "DATO D; TID S60");
     lk(m_cdNotater, "Vedr", S, 80, "lsnnr", m_cdNorm32, "lsnnr", "lsnbet");
-    decl(m_cdNotater, "NOTAT S1000; fotoExists I ro; id A key; kardex_id I; languageid S8; lsnnr S6; konsnr S4; FileExt S5");
+    decl(m_cdNotater,
+         "NOTAT S1000; fotoExists I ro; id A key; kardex_id I; languageid S8; lsnnr S6; konsnr S4; FileExt S5");
     title(m_cdNotater, {{"DATO", "Dato"}});
 
     decl(m_cdMarkbeh, "DATO D; STADIUM S5");
@@ -204,8 +227,12 @@ void TdtmMain::declareFields()
     decl(m_cdMaalparmAktivitet, "lsnnr S6; maaltid_id I; DATO D; STADIUM S5; MP_OK S3; UDFOERT S3");
     lk(m_cdMaalparmAktivitet, "lsnnavn", S, 20, "lsnnr", m_cdNorm07, "lsnnr", "lsnnavn");
     title(m_cdMaalparmAktivitet, {{"DATO", "Dato"}, {"STADIUM", "Stadium"}, {"MP_OK", "OK"}, {"UDFOERT", "Udført"}});
-    decl(m_cdForsbehAktivitet, "kardex_id I; ledbet S6 ro; behtid S110 ro; BEH_NR I; DATO D; tekst S200 ro; UDFOERT S3");
-    title(m_cdForsbehAktivitet, {{"ledbet", "Led"}, {"BEH_NR", "Beh. nr."}, {"DATO", "Dato"}, {"tekst", "Behandlinger"},
+    decl(m_cdForsbehAktivitet,
+         "kardex_id I; ledbet S6 ro; behtid S110 ro; BEH_NR I; DATO D; tekst S200 ro; UDFOERT S3");
+    title(m_cdForsbehAktivitet, {{"ledbet", "Led"},
+                                 {"BEH_NR", "Beh. nr."},
+                                 {"DATO", "Dato"},
+                                 {"tekst", "Behandlinger"},
                                  {"UDFOERT", "Udført"}});
     decl(m_cdAktivitetTekster, "Tekst S100");
     decl(m_cdUgeplan, "aktivitet_id A ro; tvk_nr I; egetnr I; PLANNR S9; LBNR S3; TITEL S65; Maaltid S3; MtBet S40; "
@@ -241,8 +268,9 @@ void TdtmMain::declareFields()
 
     decl(m_cdForsmaalGrid, "id A ro; maalparm_id I");
     lk(m_cdForsmaalGrid, "maalparm_navn", S, 46, "maalparm_id", m_cdMaalparm, "id", "lsnnavn");
-    decl(m_cdKardex_Forholdstalsled, "kardex_id I; ForholdstalsLedNrF1 I; ForholdstalsLedNrF2 I; ForholdstalsLedNrF3 I; "
-                                     "ForholdstalsLedNrF4 I");
+    decl(m_cdKardex_Forholdstalsled,
+         "kardex_id I; ForholdstalsLedNrF1 I; ForholdstalsLedNrF2 I; ForholdstalsLedNrF3 I; "
+         "ForholdstalsLedNrF4 I");
 }
 
 } // namespace fennaro

@@ -24,13 +24,13 @@ using dataset::ReconcileAction;
 using remote::FieldType;
 
 namespace {
-const QString kReconcileCode1 =
-    QStringLiteral("En anden bruger har slettet de data du har forsøgt at ændre. Derfor går nogle/alle dine ændringer tabt.");
+const QString kReconcileCode1 = QStringLiteral(
+    "En anden bruger har slettet de data du har forsøgt at ændre. Derfor går nogle/alle dine ændringer tabt.");
 
 bool holdsChanges(const ClientDataSet* ds)
 {
-    return ds->active() && (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert ||
-                            ds->changeCount() > 0);
+    return ds->active() &&
+           (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert || ds->changeCount() > 0);
 }
 
 // Trial data, as opposed to norm copies and the weekly plan, which no save loop touches.
@@ -47,7 +47,10 @@ int asInt(const ClientDataSet* ds, const char* field)
     return ds->fieldByName(QLatin1String(field)).asInteger();
 }
 
-QString str(const ClientDataSet& ds, const char* field) { return ds.fieldByName(QLatin1String(field)).asString(); }
+QString str(const ClientDataSet& ds, const char* field)
+{
+    return ds.fieldByName(QLatin1String(field)).asString();
+}
 } // namespace
 
 QString TdtmMain::oprindForRole(int role)
@@ -182,25 +185,42 @@ void TdtmMain::createDataSets()
     MK(cdForsoegTilTerminalAlleAar, "prvForsoegTilTerminalAlleAar");
     MK(cdMasterlog, "prvMasterlog");
     MK(cdDetailLog, "prvDetaillog");
-    for (auto [member, name] : std::initializer_list<std::pair<ClientDataSet**, const char*>>{
-             {&m_cdNorm01, "cdNorm01"}, {&m_cdNorm02, "cdNorm02"}, {&m_cdNorm02Afgr, "cdNorm02Afgr"},
-             {&m_cdNorm02EAfgr, "cdNorm02EAfgr"}, {&m_cdNormsortsgrupper, "cdNormsortsgrupper"},
-             {&m_cdNorm03, "cdNorm03"}, {&m_cdNorm04, "cdNorm04"}, {&m_cdNorm05, "cdNorm05"},
-             {&m_cdNorm05_groups, "cdNorm05_groups"}, {&m_cdNorm06, "cdNorm06"}, {&m_cdNorm07, "cdNorm07"},
-             {&m_cdNorm07_Lu, "cdNorm07_Lu"}, {&m_cdNorm08, "cdNorm08"}, {&m_cdNorm12, "cdNorm12"},
-             {&m_cdNorm12re, "cdNorm12re"}, {&m_cdNorm13, "cdNorm13"}, {&m_cdNorm14, "cdNorm14"},
-             {&m_cdNorm16, "cdNorm16"}, {&m_cdNorm27, "cdNorm27"}, {&m_cdNorm27_Lu, "cdNorm27_Lu"},
-             {&m_cdNorm32, "cdNorm32"}, {&m_cdNorm34, "cdNorm34"}, {&m_cdNorm35, "cdNorm35"},
-             {&m_cdNormPostnr, "cdNormPostnr"}, {&m_cdNorm03_06, "cdNorm03_06"}, {&m_cdNorm03_06_lu, "cdNorm03_06_lu"},
-             {&m_cdNormNiveau, "cdNormNiveau"}})
+    for (auto [member, name] :
+         std::initializer_list<std::pair<ClientDataSet**, const char*>>{{&m_cdNorm01, "cdNorm01"},
+                                                                        {&m_cdNorm02, "cdNorm02"},
+                                                                        {&m_cdNorm02Afgr, "cdNorm02Afgr"},
+                                                                        {&m_cdNorm02EAfgr, "cdNorm02EAfgr"},
+                                                                        {&m_cdNormsortsgrupper, "cdNormsortsgrupper"},
+                                                                        {&m_cdNorm03, "cdNorm03"},
+                                                                        {&m_cdNorm04, "cdNorm04"},
+                                                                        {&m_cdNorm05, "cdNorm05"},
+                                                                        {&m_cdNorm05_groups, "cdNorm05_groups"},
+                                                                        {&m_cdNorm06, "cdNorm06"},
+                                                                        {&m_cdNorm07, "cdNorm07"},
+                                                                        {&m_cdNorm07_Lu, "cdNorm07_Lu"},
+                                                                        {&m_cdNorm08, "cdNorm08"},
+                                                                        {&m_cdNorm12, "cdNorm12"},
+                                                                        {&m_cdNorm12re, "cdNorm12re"},
+                                                                        {&m_cdNorm13, "cdNorm13"},
+                                                                        {&m_cdNorm14, "cdNorm14"},
+                                                                        {&m_cdNorm16, "cdNorm16"},
+                                                                        {&m_cdNorm27, "cdNorm27"},
+                                                                        {&m_cdNorm27_Lu, "cdNorm27_Lu"},
+                                                                        {&m_cdNorm32, "cdNorm32"},
+                                                                        {&m_cdNorm34, "cdNorm34"},
+                                                                        {&m_cdNorm35, "cdNorm35"},
+                                                                        {&m_cdNormPostnr, "cdNormPostnr"},
+                                                                        {&m_cdNorm03_06, "cdNorm03_06"},
+                                                                        {&m_cdNorm03_06_lu, "cdNorm03_06_lu"},
+                                                                        {&m_cdNormNiveau, "cdNormNiveau"}})
         make(*member, name, QString());
 #undef MK
 }
 
 QList<ClientDataSet*> TdtmMain::detailDataSets() const
 {
-    return {m_cdGrundopl, m_cdfsDesign, m_cdDesign, m_cdDesignLog, m_cdNotater, m_cdMarkbeh, m_cdorg50notater,
-            m_cdOrg_stof, m_cdFakbet, m_cdMaaltid, m_cdMaalparm, m_cdFb, m_cdAktivitet};
+    return {m_cdGrundopl, m_cdfsDesign, m_cdDesign,  m_cdDesignLog, m_cdNotater, m_cdMarkbeh,  m_cdorg50notater,
+            m_cdOrg_stof, m_cdFakbet,   m_cdMaaltid, m_cdMaalparm,  m_cdFb,      m_cdAktivitet};
 }
 
 // --- parameters --------------------------------------------------------------------
@@ -213,24 +233,27 @@ void TdtmMain::declareParams()
     };
     const QVariant unitDesign(18), yearDesign(QStringLiteral("2001")), langDesign(QStringLiteral("da"));
     p(m_cdKardex, "pHostaar", FieldType::String, yearDesign);
-    for (const char* n : {"FagOmr", "PlanNr", "FagOmr_2", "PlanNr_2"}) p(m_cdKardex, n, FieldType::String, QStringLiteral("1"));
+    for (const char* n : {"FagOmr", "PlanNr", "FagOmr_2", "PlanNr_2"})
+        p(m_cdKardex, n, FieldType::String, QStringLiteral("1"));
     for (const char* n : {"pTvknr", "pTvknr_2", "pTvknr_3", "pPlanidTvknr", "pPlanidTvknr_2"})
         p(m_cdKardex, n, FieldType::Integer, unitDesign);
     p(m_cdKardex, "pLanguageId", FieldType::String, langDesign);
-    for (ClientDataSet* ds : {m_cdForsvrt, m_cdFsGrupper, m_cdAdrNumre}) p(ds, "pTvkNr", FieldType::Integer, unitDesign);
+    for (ClientDataSet* ds : {m_cdForsvrt, m_cdFsGrupper, m_cdAdrNumre})
+        p(ds, "pTvkNr", FieldType::Integer, unitDesign);
     p(m_cdGrundopl, "pkardexId", FieldType::Integer, 0);
     p(m_cdGrundopl, "pLanguageId", FieldType::String, langDesign);
     for (ClientDataSet* ds : {m_cdMarkbeh, m_cdorg50notater, m_cdOrg_stof, m_cdfsDesign, m_cdDesign, m_cdDesignLog,
                               m_cdFakbet, m_cdFb, m_cdNotater, m_cdAktivitet, m_cdMaaltid, m_cdMaalparm})
         p(ds, "pKardexid", FieldType::Integer, 0);
     p(m_cdOrg_st1, "pOrg_stof_id", FieldType::Integer, 0);
-    for (ClientDataSet* ds : {m_cdFakbet, m_cdFb, m_cdNotater}) p(ds, "pLanguageId", FieldType::String, langDesign);
+    for (ClientDataSet* ds : {m_cdFakbet, m_cdFb, m_cdNotater})
+        p(ds, "pLanguageId", FieldType::String, langDesign);
     p(m_cdFb, "pFaknr", FieldType::Integer);
     p(m_cdForsbeh_language, "pForsbehId", FieldType::Integer, 0);
     p(m_cdForsbeh_language, "pUserId", FieldType::Integer, 0);
     p(m_cdMaalparm, "pLanguage_id", FieldType::Integer, 1);
-    for (ClientDataSet* ds : {m_cdParcmaalTemplate, m_cdLedmaalTemplate, m_cdForsmaalTemplate, m_cdLedfraParcmaal,
-                              m_cdLedfraLedmaal})
+    for (ClientDataSet* ds :
+         {m_cdParcmaalTemplate, m_cdLedmaalTemplate, m_cdForsmaalTemplate, m_cdLedfraParcmaal, m_cdLedfraLedmaal})
         p(ds, "pMaalparm_id", FieldType::Integer, 0);
     p(m_cdNotater_language, "pNotaterId", FieldType::Integer, 0);
     p(m_cdNotater_language, "pUserId", FieldType::Integer, 0);
@@ -254,7 +277,8 @@ void TdtmMain::declareParams()
     }
     p(m_cdKardex_Forholdstalsled, "pkardexId", FieldType::Integer, 0);
     p(m_cdTerminaler, "pTvkNr", FieldType::Integer, unitDesign);
-    for (const char* n : {"pHostAar", "pLanguageId"}) p(m_cdForsoegTilTerminal, n, FieldType::String);
+    for (const char* n : {"pHostAar", "pLanguageId"})
+        p(m_cdForsoegTilTerminal, n, FieldType::String);
     p(m_cdForsoegTilTerminal, "pTvknr", FieldType::Integer);
     p(m_cdForsoegTilTerminal, "pTerminal_id", FieldType::Integer);
     p(m_cdForsoegMuligeTilTerminal, "pTvkNr", FieldType::Integer);
@@ -300,8 +324,14 @@ int TdtmMain::CurrentKardexId() const
     return id == 0 ? -1 : id;
 }
 
-QString TdtmMain::designLogFile() const { return Paths::localDataDir() + QStringLiteral("lattixDesign.log"); }
-QString TdtmMain::designTabFile() const { return Paths::localDataDir() + QStringLiteral("design.txt"); }
+QString TdtmMain::designLogFile() const
+{
+    return Paths::localDataDir() + QStringLiteral("lattixDesign.log");
+}
+QString TdtmMain::designTabFile() const
+{
+    return Paths::localDataDir() + QStringLiteral("design.txt");
+}
 
 bool TdtmMain::saveDetailsBeforeLeaving()
 {
@@ -450,7 +480,10 @@ void TdtmMain::onEditStarts()
     dtmCommon->resetTmKeepAlive();
 }
 
-void TdtmMain::tmUpdateDataTimer() { m_dataToUpdate = true; }
+void TdtmMain::tmUpdateDataTimer()
+{
+    m_dataToUpdate = true;
+}
 
 void TdtmMain::KeepAliveOk(TdtmCommon*)
 {
@@ -490,7 +523,8 @@ ReconcileAction TdtmMain::reconcile(ClientDataSet& ds, const dataset::ReconcileE
                                                                : QStringLiteral("Modified");
     const PromptButton b = Services::prompt().ask(
         PromptKind::Error, ds.objectName(),
-        QStringLiteral("%1: %2\r\r%3").arg(kind, e.message, QStringLiteral("Ignore: behold ændringen. Cancel: fortryd den.")),
+        QStringLiteral("%1: %2\r\r%3")
+            .arg(kind, e.message, QStringLiteral("Ignore: behold ændringen. Cancel: fortryd den.")),
         {PromptButton::Ignore, PromptButton::Cancel, PromptButton::Abort}, PromptButton::Ignore);
     if (b == PromptButton::Cancel) return ReconcileAction::Cancel;
     if (b == PromptButton::Abort) return ReconcileAction::Abort;
@@ -522,13 +556,17 @@ void TdtmMain::ReEditLastAddedNotat()
     m_cdNotater->edit();
 }
 
-QString TdtmMain::tr(const QString& key, const QString& def) const { return dtmMainText(key, def); }
+QString TdtmMain::tr(const QString& key, const QString& def) const
+{
+    return dtmMainText(key, def);
+}
 
 void TdtmMain::addStringsTranslation()
 {
     if (!dtmCommon || !dtmCommon->addTranslateMode()) return;
     tr(QStringLiteral("string.fejlMaalefladeUgyldig"),
-       QStringLiteral("Indtastning skal være et gyldigt tal mellem 0 og 1000.\r\rTryk evt. ESC, for at annullere indtasting."));
+       QStringLiteral(
+           "Indtastning skal være et gyldigt tal mellem 0 og 1000.\r\rTryk evt. ESC, for at annullere indtasting."));
     tr(QStringLiteral("string.fejlMaalefladeMangler"), QStringLiteral("Måleflade skal udfyldes."));
 }
 
@@ -550,7 +588,9 @@ void TdtmMain::wireEvents()
             fill(d);
         };
     };
-    auto setP = [](ClientDataSet& d, const char* name, const QVariant& v) { d.paramByName(QLatin1String(name)).setValue(v); };
+    auto setP = [](ClientDataSet& d, const char* name, const QVariant& v) {
+        d.paramByName(QLatin1String(name)).setValue(v);
+    };
 
     beforeOpen(m_cdKardex, [this](ClientDataSet&) {
         QVariantList args{m_cdKardex->paramByName(QStringLiteral("pHostaar")).value(), 0};
@@ -583,11 +623,13 @@ void TdtmMain::wireEvents()
     beforeOpen(m_cdNotaterFoto, [this, setP](ClientDataSet& d) { setP(d, "pNotaterId", asInt(m_cdNotater, "id")); });
     beforeOpen(m_cdMaalparmAktivitet, [this, setP](ClientDataSet& d) {
         setP(d, "pKardexId", asInt(m_cdKardex, "id"));
-        setP(d, "pMaaltid", m_cdAktivitet->active() && !m_cdAktivitet->isEmpty() ? str(*m_cdAktivitet, "Maaltid") : QString());
+        setP(d, "pMaaltid",
+             m_cdAktivitet->active() && !m_cdAktivitet->isEmpty() ? str(*m_cdAktivitet, "Maaltid") : QString());
     });
     beforeOpen(m_cdForsbehAktivitet, [this, setP](ClientDataSet& d) {
         setP(d, "pKardexId", asInt(m_cdKardex, "id"));
-        setP(d, "pBehtid", m_cdAktivitet->active() && !m_cdAktivitet->isEmpty() ? str(*m_cdAktivitet, "MtBet") : QString());
+        setP(d, "pBehtid",
+             m_cdAktivitet->active() && !m_cdAktivitet->isEmpty() ? str(*m_cdAktivitet, "MtBet") : QString());
     });
     // The weekly plan's unit and language are the module's own; the page sets the week.
     beforeOpen(m_cdUgeplan, [this, setP](ClientDataSet& d) {
@@ -597,9 +639,10 @@ void TdtmMain::wireEvents()
     });
     for (ClientDataSet* ds : {m_cdBasetidlighed, m_cdTotalAktivitet})
         beforeOpen(ds, [this, setP](ClientDataSet& d) { setP(d, "pHostaar", m_hostaar); });
-    beforeOpen(m_cdKardex_Forholdstalsled, [this, setP](ClientDataSet& d) { setP(d, "pkardexId", asInt(m_cdKardex, "id")); });
-    for (ClientDataSet* ds : {m_cdTerminaler, m_cdMasterlog, m_cdForsoegMuligeTilTerminal, m_cdForsvrt, m_cdFsGrupper,
-                              m_cdAdrNumre})
+    beforeOpen(m_cdKardex_Forholdstalsled,
+               [this, setP](ClientDataSet& d) { setP(d, "pkardexId", asInt(m_cdKardex, "id")); });
+    for (ClientDataSet* ds :
+         {m_cdTerminaler, m_cdMasterlog, m_cdForsoegMuligeTilTerminal, m_cdForsvrt, m_cdFsGrupper, m_cdAdrNumre})
         beforeOpen(ds, [this, setP](ClientDataSet& d) { setP(d, "pTvkNr", m_tvknr); });
     m_cdMasterlog->afterScroll = [this](ClientDataSet&) {
         m_cdDetailLog->close();
@@ -620,8 +663,7 @@ void TdtmMain::wireEvents()
         }
     };
     m_cdMarkbeh->afterScroll = [this](ClientDataSet& d) {
-        if (!d.isEmpty())
-            dtmCommon->setFilterNorm03_06(m_cdNorm03_06, m_hostaar, str(d, "LSNNR").left(2), -1);
+        if (!d.isEmpty()) dtmCommon->setFilterNorm03_06(m_cdNorm03_06, m_hostaar, str(d, "LSNNR").left(2), -1);
     };
     m_cdAktivitet->afterScroll = [this](ClientDataSet&) {
         m_tmWaitAktivitet->stop();
@@ -659,7 +701,9 @@ void TdtmMain::wireEvents()
         set(d, "id", nextTempKey(&d));
     };
     m_cdTerminaler->onNewRecord = [this, set](ClientDataSet& d) { set(d, "tvk_nr", m_tvknr); };
-    m_cdKardex_Forholdstalsled->afterInsert = [this, set](ClientDataSet& d) { set(d, "kardex_id", asInt(m_cdKardex, "id")); };
+    m_cdKardex_Forholdstalsled->afterInsert = [this, set](ClientDataSet& d) {
+        set(d, "kardex_id", asInt(m_cdKardex, "id"));
+    };
     for (ClientDataSet* grid : {m_cdParcMaalGrid, m_cdLedmaalGrid, m_cdForsmaalGrid})
         grid->beforeInsert = [](ClientDataSet&) { throw EAbort(); }; // the grids never gain rows through the user
 
@@ -693,19 +737,38 @@ void TdtmMain::wireEvents()
     };
 
     // Changed-trial notice.
-    for (ClientDataSet* ds : {m_cdGrundopl, m_cdParcmaalTemplate, m_cdMaalparm, m_cdMaaltid, m_cdDesign,
-                              m_cdLedmaalTemplate, m_cdForsmaalTemplate, m_cdNotater, m_cdMarkbeh, m_cdorg50notater,
-                              m_cdOrg_stof, m_cdOrg_st1, m_cdFakbet, m_cdFb, m_cdNotaterFoto, m_cdKardex_Forholdstalsled})
+    for (ClientDataSet* ds :
+         {m_cdGrundopl, m_cdParcmaalTemplate, m_cdMaalparm, m_cdMaaltid, m_cdDesign, m_cdLedmaalTemplate,
+          m_cdForsmaalTemplate, m_cdNotater, m_cdMarkbeh, m_cdorg50notater, m_cdOrg_stof, m_cdOrg_st1, m_cdFakbet,
+          m_cdFb, m_cdNotaterFoto, m_cdKardex_Forholdstalsled})
         ds->afterApply = [this](ClientDataSet& d) { markChanged(d); };
     for (const char* f : {"egetnr", "LBNR", "forsvrt_id", "forsoegsgruppe_id"})
         m_cdKardex->fieldByName(QLatin1String(f)).onChange = [this](Field&) { fsAendret = true; };
 
     // An edit starts the auto-save chain; a new row is an edit too.
-    for (ClientDataSet* ds :
-         {m_cdKardex, m_cdForsvrt, m_cdFsGrupper, m_cdGrundopl, m_cdMaalparm, m_cdMaaltid, m_cdDesign, m_cdfsDesign,
-          m_cdNotater, m_cdMarkbeh, m_cdorg50notater, m_cdOrg_stof, m_cdOrg_st1, m_cdFakbet, m_cdFb, m_cdTerminaler,
-          m_cdForsoegTilTerminal, m_cdForsoegMuligeTilTerminal, m_cdForsoegITerminal, m_cdDesignLog, m_cdAktivitet,
-          m_cdNotaterFoto, m_cdKardex_Forholdstalsled}) {
+    for (ClientDataSet* ds : {m_cdKardex,
+                              m_cdForsvrt,
+                              m_cdFsGrupper,
+                              m_cdGrundopl,
+                              m_cdMaalparm,
+                              m_cdMaaltid,
+                              m_cdDesign,
+                              m_cdfsDesign,
+                              m_cdNotater,
+                              m_cdMarkbeh,
+                              m_cdorg50notater,
+                              m_cdOrg_stof,
+                              m_cdOrg_st1,
+                              m_cdFakbet,
+                              m_cdFb,
+                              m_cdTerminaler,
+                              m_cdForsoegTilTerminal,
+                              m_cdForsoegMuligeTilTerminal,
+                              m_cdForsoegITerminal,
+                              m_cdDesignLog,
+                              m_cdAktivitet,
+                              m_cdNotaterFoto,
+                              m_cdKardex_Forholdstalsled}) {
         ds->beforeEdit = [this](ClientDataSet&) { onEditStarts(); };
         if (!ds->beforeInsert) ds->beforeInsert = [this](ClientDataSet&) { onEditStarts(); };
     }
@@ -746,14 +809,17 @@ void TdtmMain::wireEvents()
 
     // Calculated fields.
     m_cdKardex->onCalcFields = [](ClientDataSet& d) {
-        for (auto [icon, src] : std::initializer_list<std::pair<const char*, const char*>>{
-                 {"GrundoplOKIcon", "grundoplOK"}, {"MarkbehOKIcon", "markbehOK"}, {"fsDesignOKIcon", "DES_GODK"},
-                 {"ForsbehOKIcon", "forsbehOK"}})
+        for (auto [icon, src] :
+             std::initializer_list<std::pair<const char*, const char*>>{{"GrundoplOKIcon", "grundoplOK"},
+                                                                        {"MarkbehOKIcon", "markbehOK"},
+                                                                        {"fsDesignOKIcon", "DES_GODK"},
+                                                                        {"ForsbehOKIcon", "forsbehOK"}})
             d.fieldByName(QLatin1String(icon)).setValue(str(d, src) == u"Ja" ? 1 : 0);
     };
     m_cdGrundopl->onCalcFields = [](ClientDataSet& d) {
         double sum = 0;
-        for (const char* f : {"FSTSKKR", "forstsk", "FORSTSK_EFT", "FSTSKKR_EFT"}) sum += d.fieldByName(QLatin1String(f)).asFloat();
+        for (const char* f : {"FSTSKKR", "forstsk", "FORSTSK_EFT", "FSTSKKR_EFT"})
+            sum += d.fieldByName(QLatin1String(f)).asFloat();
         d.fieldByName(QStringLiteral("forstskIalt")).setValue(sum);
     };
     m_cdDesign->onCalcFields = [](ClientDataSet& d) {
@@ -763,19 +829,17 @@ void TdtmMain::wireEvents()
             QString code = type;
             name = dtmCommon->getPartypeName(code.remove(QStringLiteral("_A")));
         } else {
-            name = TdtmCommon::getLednavn(d.fieldByName(QStringLiteral("LF4")).asInteger(),
-                                         d.fieldByName(QStringLiteral("LF3")).asInteger(),
-                                         d.fieldByName(QStringLiteral("LF2")).asInteger(),
-                                         d.fieldByName(QStringLiteral("LF1")).asInteger());
+            name = TdtmCommon::getLednavn(
+                d.fieldByName(QStringLiteral("LF4")).asInteger(), d.fieldByName(QStringLiteral("LF3")).asInteger(),
+                d.fieldByName(QStringLiteral("LF2")).asInteger(), d.fieldByName(QStringLiteral("LF1")).asInteger());
         }
         d.fieldByName(QStringLiteral("Lednavn")).setValue(name);
     };
     m_cdLedmaalGrid->onCalcFields = [](ClientDataSet& d) {
         d.fieldByName(QStringLiteral("Lednavn"))
-            .setValue(TdtmCommon::getLednavn(d.fieldByName(QStringLiteral("LF4")).asInteger(),
-                                            d.fieldByName(QStringLiteral("LF3")).asInteger(),
-                                            d.fieldByName(QStringLiteral("LF2")).asInteger(),
-                                            d.fieldByName(QStringLiteral("LF1")).asInteger()));
+            .setValue(TdtmCommon::getLednavn(
+                d.fieldByName(QStringLiteral("LF4")).asInteger(), d.fieldByName(QStringLiteral("LF3")).asInteger(),
+                d.fieldByName(QStringLiteral("LF2")).asInteger(), d.fieldByName(QStringLiteral("LF1")).asInteger()));
         d.fieldByName(QStringLiteral("Parctype")).setValue(QStringLiteral("ALM"));
     };
     m_cdParcMaalGrid->onCalcFields = [](ClientDataSet& d) {
@@ -783,9 +847,12 @@ void TdtmMain::wireEvents()
         QVariant v;
         try {
             const QString c = dtmCommon->countryId();
-            if (c == u"DK") v = d.fieldByName(QStringLiteral("Parcnr")).value();
-            else if (c == u"NO") v = d.fieldByName(QStringLiteral("RuteNr")).value();
-            else if (c == u"SE") v = d.fieldByName(QStringLiteral("INTNR")).value();
+            if (c == u"DK")
+                v = d.fieldByName(QStringLiteral("Parcnr")).value();
+            else if (c == u"NO")
+                v = d.fieldByName(QStringLiteral("RuteNr")).value();
+            else if (c == u"SE")
+                v = d.fieldByName(QStringLiteral("INTNR")).value();
         } catch (const std::exception&) {
             v = d.fieldByName(QStringLiteral("Parcnr")).value();
         }
@@ -847,7 +914,7 @@ void TdtmMain::calcFb(ClientDataSet& d)
     d.fieldByName(QStringLiteral("behandlingstid")).setValue(str(d, "BEH_NR"));
     d.fieldByName(QStringLiteral("lednavn"))
         .setValue(TdtmCommon::getLednavnFaktor(d.fieldByName(QStringLiteral("FAKNR")).asInteger(),
-                                              d.fieldByName(QStringLiteral("LEDNR")).asInteger()));
+                                               d.fieldByName(QStringLiteral("LEDNR")).asInteger()));
     d.fieldByName(QStringLiteral("behtid")).setValue(behtidText ? behtidText(d) : QString());
     d.fieldByName(QStringLiteral("ledAttr"))
         .setValue((dtmCommon->getOptMark(str(d, "OPTMARK")) + dtmCommon->getAfgrDisplayText(str(d, "AfgrNr")) +
@@ -870,7 +937,8 @@ void TdtmMain::calcAktivitet(ClientDataSet& d)
         d.fieldByName(QStringLiteral("ugeCal")).setValue(date.weekNumber());
         d.fieldByName(QStringLiteral("aarCal")).setValue(date.year());
     } else {
-        for (const char* f : {"Stadium1DatoCal", "ugeCal", "aarCal"}) d.fieldByName(QLatin1String(f)).clear();
+        for (const char* f : {"Stadium1DatoCal", "ugeCal", "aarCal"})
+            d.fieldByName(QLatin1String(f)).clear();
     }
 }
 
@@ -912,12 +980,18 @@ void TdtmMain::loadNorms()
     m_cdNormNiveau->setFiltered(true);
     dtmCommon->InitCommonNormer();
 
-    const std::pair<ClientDataSet*, const char*> indexes[] = {
-        {m_cdNorm01, "lsnbet"},        {m_cdNorm02, "lsnnr"},          {m_cdNorm02Afgr, "lsnbet"},
-        {m_cdNorm02EAfgr, "lsnbet"},   {m_cdNormsortsgrupper, "progrbet"}, {m_cdNorm07_Lu, "lsnnr"},
-        {m_cdNormPostnr, "postby"},    {m_cdNorm03_06, "lsnnavn"},     {m_cdNorm03_06_lu, "lsnnavn"},
-        {m_cdNormNiveau, "lsnnr"}};
-    for (const auto& [ds, index] : indexes) ds->setIndexFieldNames(QLatin1String(index));
+    const std::pair<ClientDataSet*, const char*> indexes[] = {{m_cdNorm01, "lsnbet"},
+                                                              {m_cdNorm02, "lsnnr"},
+                                                              {m_cdNorm02Afgr, "lsnbet"},
+                                                              {m_cdNorm02EAfgr, "lsnbet"},
+                                                              {m_cdNormsortsgrupper, "progrbet"},
+                                                              {m_cdNorm07_Lu, "lsnnr"},
+                                                              {m_cdNormPostnr, "postby"},
+                                                              {m_cdNorm03_06, "lsnnavn"},
+                                                              {m_cdNorm03_06_lu, "lsnnavn"},
+                                                              {m_cdNormNiveau, "lsnnr"}};
+    for (const auto& [ds, index] : indexes)
+        ds->setIndexFieldNames(QLatin1String(index));
 }
 
 void TdtmMain::setNormVersion()
@@ -987,11 +1061,26 @@ QString lookupText(ClientDataSet* ds, const char* key, const QString& value, con
 }
 } // namespace
 
-QString TdtmMain::getVaernName(const QString& lsnnr) const { return lookupText(m_cdNorm34, "lsnnr", lsnnr, "lsnbet"); }
-QString TdtmMain::getVaernLsnnr(const QString& lsnbet) const { return lookupText(m_cdNorm34, "lsnbet", lsnbet, "lsnnr"); }
-int TdtmMain::getVaernNr(const QString& lsnnr) const { return lookupText(m_cdNorm34, "lsnnr", lsnnr, "vaernnr").toInt(); }
-QString TdtmMain::getPostBy(const QString& postnr) const { return lookupText(m_cdNormPostnr, "postnr", postnr, "postby"); }
-QString TdtmMain::getMtBetNr(const QString& lsnbet) const { return lookupText(m_cdNorm13, "lsnbet", lsnbet, "lsnnr"); }
+QString TdtmMain::getVaernName(const QString& lsnnr) const
+{
+    return lookupText(m_cdNorm34, "lsnnr", lsnnr, "lsnbet");
+}
+QString TdtmMain::getVaernLsnnr(const QString& lsnbet) const
+{
+    return lookupText(m_cdNorm34, "lsnbet", lsnbet, "lsnnr");
+}
+int TdtmMain::getVaernNr(const QString& lsnnr) const
+{
+    return lookupText(m_cdNorm34, "lsnnr", lsnnr, "vaernnr").toInt();
+}
+QString TdtmMain::getPostBy(const QString& postnr) const
+{
+    return lookupText(m_cdNormPostnr, "postnr", postnr, "postby");
+}
+QString TdtmMain::getMtBetNr(const QString& lsnbet) const
+{
+    return lookupText(m_cdNorm13, "lsnbet", lsnbet, "lsnnr");
+}
 
 QString TdtmMain::getSortsGruppe() const
 {
@@ -1001,7 +1090,8 @@ QString TdtmMain::getSortsGruppe() const
 
 bool TdtmMain::isKvadratforsoeg() const
 {
-    const QString forsnr = m_cdGrundopl->active() && !m_cdGrundopl->isEmpty() ? str(*m_cdGrundopl, "FORSNR") : QString();
+    const QString forsnr =
+        m_cdGrundopl->active() && !m_cdGrundopl->isEmpty() ? str(*m_cdGrundopl, "FORSNR") : QString();
     const QVariant kode = m_cdNorm12->lookup(QStringLiteral("lsnnr"), forsnr, QStringLiteral("parcford_kode"));
     return kode.isNull() || kode.toInt() == 3;
 }
@@ -1023,6 +1113,29 @@ QString TdtmMain::getMaaltidBetegnelse(ClientDataSet* cd) const
     return s;
 }
 
+void TdtmMain::cdParcmaalTemplateVAERDIGetText(const Field& f, QString& text) const
+{
+    const TMp* mp = NodeDataHandler ? NodeDataHandler(f) : nullptr;
+    if (mp) text = measurementText(*mp, f.value());
+}
+
+void TdtmMain::cdParcmaalTemplateVAERDISetText(Field& f, const QString& text) const
+{
+    const TMp* mp = NodeDataHandler ? NodeDataHandler(f) : nullptr;
+    if (!mp) {
+        f.setValue(text.trimmed().isEmpty() ? QVariant() : QVariant(QLocale().toDouble(text.trimmed())));
+        return;
+    }
+    const QVariant v = measurementValueFromText(*mp, text);
+    f.setValue(v.isNull() ? QVariant() : QVariant(QLocale().toDouble(v.toString())));
+}
+
+void TdtmMain::attachValueTextHandlers(Field& f)
+{
+    f.onGetText = [this](const Field& field, QString& text, bool) { cdParcmaalTemplateVAERDIGetText(field, text); };
+    f.onSetText = [this](Field& field, const QString& text) { cdParcmaalTemplateVAERDISetText(field, text); };
+}
+
 int TdtmMain::GetKardexDesignTypeId(int kardexId)
 {
     return dtmCommon->GetDBFunctionValue(QStringLiteral("dbo.fnGetKardexDesignTypeId(:kardexId)"), {kardexId}).toInt();
@@ -1042,8 +1155,8 @@ bool TdtmMain::IsAndenNoegleOk(int kardexId, const QString& andenNoegle)
     const QString key = andenNoegle.trimmed();
     if (key.isEmpty()) return true;
     // The key goes as a bound value, never into the statement text.
-    return dtmCommon->GetDBFunctionValue(QStringLiteral("dbo.GetIsNewAndenNoegleOk(:kardexId, :andenNoegle)"),
-                                         {kardexId, key})
+    return dtmCommon
+        ->GetDBFunctionValue(QStringLiteral("dbo.GetIsNewAndenNoegleOk(:kardexId, :andenNoegle)"), {kardexId, key})
         .toBool();
 }
 

@@ -20,7 +20,10 @@ QString localDecimals(QString s)
     return s;
 }
 
-QString fixed(double v, int decimals) { return QString::number(v, 'f', qMax(0, decimals)); }
+QString fixed(double v, int decimals)
+{
+    return QString::number(v, 'f', qMax(0, decimals));
+}
 
 // General notation: at most 15 significant digits without trailing zeros; fixed notation
 // for sizes from 0.00001 up to 15 digits before the point, scientific otherwise.
@@ -32,7 +35,8 @@ QString general(double v)
         const int exponent = int(std::floor(std::log10(a)));
         QString s = fixed(v, 14 - exponent);
         if (s.contains(u'.')) {
-            while (s.endsWith(u'0')) s.chop(1);
+            while (s.endsWith(u'0'))
+                s.chop(1);
             if (s.endsWith(u'.')) s.chop(1);
         }
         return s;
@@ -42,7 +46,8 @@ QString general(double v)
     QString mantissa = s.left(e);
     const int exp = s.mid(e + 1).toInt();
     if (mantissa.contains(u'.')) {
-        while (mantissa.endsWith(u'0')) mantissa.chop(1);
+        while (mantissa.endsWith(u'0'))
+            mantissa.chop(1);
         if (mantissa.endsWith(u'.')) mantissa.chop(1);
     }
     return mantissa + QStringLiteral("E") + QString::number(exp);
@@ -56,17 +61,31 @@ QChar dateSeparator()
 }
 } // namespace
 
-int dayNumberFromDate(const QDate& date) { return int(kDayZero.daysTo(date)); }
-QDate dateFromDayNumber(double dayNumber) { return kDayZero.addDays(qint64(std::floor(dayNumber))); }
-int oleDayFromDate(const QDate& date) { return int(kOleZero.daysTo(date)); }
-QDate dateFromOleDay(double day) { return kOleZero.addDays(qint64(std::floor(day + 0.5))); }
+int dayNumberFromDate(const QDate& date)
+{
+    return int(kDayZero.daysTo(date));
+}
+QDate dateFromDayNumber(double dayNumber)
+{
+    return kDayZero.addDays(qint64(std::floor(dayNumber)));
+}
+int oleDayFromDate(const QDate& date)
+{
+    return int(kOleZero.daysTo(date));
+}
+QDate dateFromOleDay(double day)
+{
+    return kOleZero.addDays(qint64(std::floor(day + 0.5)));
+}
 
 QString FormatTirna(double vaerdi)
 {
     const double a = std::fabs(vaerdi);
     int decimals = 0;
-    if (a >= 0.01 && a < 0.095) decimals = 2;
-    else if (a >= 0.095 && a < 0.95) decimals = 1;
+    if (a >= 0.01 && a < 0.095)
+        decimals = 2;
+    else if (a >= 0.095 && a < 0.95)
+        decimals = 1;
     return localDecimals(fixed(vaerdi, decimals));
 }
 
@@ -86,7 +105,8 @@ QString dtmMainText(const QString& key, const QString& def)
 
 QString measurementText(const TMp& mp, const QVariant& value)
 {
-    if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty())) return QString();
+    if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()))
+        return QString();
     if (mp.DateField) return QLocale().toString(dateFromDayNumber(value.toDouble()), QLocale::ShortFormat);
     return FormatVaerdi(value.toDouble(), mp.Dec, mp.TirnaRegel);
 }

@@ -32,17 +32,24 @@ QHash<qint64, int>& unitChoice()
     return choice;
 }
 
-int shownUnit(const SessionInfo& s) { return unitChoice().value(s.userId, s.tvkNr); }
+int shownUnit(const SessionInfo& s)
+{
+    return unitChoice().value(s.userId, s.tvkNr);
+}
 
 // Roles 4 and 5 see every unit, role 6 may look at other units read only; the others see their own.
-bool maySeeUnit(const SessionInfo& s, int tvk) { return s.role == 4 || s.role == 5 || s.role == 6 || tvk == s.tvkNr; }
+bool maySeeUnit(const SessionInfo& s, int tvk)
+{
+    return s.role == 4 || s.role == 5 || s.role == 6 || tvk == s.tvkNr;
+}
 
 // Roles 1 and 3 only read; role 6 writes only in its own unit.
 QString writeRefusal(const SessionInfo& s)
 {
     if (!s.loggedIn) return QStringLiteral("Not logged in");
     if (s.role == 1 || s.role == 3) return QStringLiteral("The user's role may not change trial data");
-    if (s.role == 6 && shownUnit(s) != s.tvkNr) return QStringLiteral("The user may not change data of another trial unit");
+    if (s.role == 6 && shownUnit(s) != s.tvkNr)
+        return QStringLiteral("The user may not change data of another trial unit");
     return QString();
 }
 
@@ -67,21 +74,48 @@ QList<TableColumn> columns(const QString& list)
         d.name = parts.at(0);
         d.flags = remote::FlagInUpdate;
         switch (t.at(0).toLatin1()) {
-        case 'A': d.type = FieldType::Integer; d.flags = remote::FlagKey | remote::FlagInWhere | remote::FlagAutoKey; break;
-        case 'K': d.type = FieldType::Integer; d.flags = remote::FlagKey | remote::FlagInWhere | remote::FlagInUpdate; break;
-        case 'T': d.type = FieldType::String; d.flags = remote::FlagKey | remote::FlagInWhere | remote::FlagInUpdate; break;
-        case 'I': d.type = FieldType::Integer; break;
-        case 'S': d.type = FieldType::String; d.size = t.mid(1).toInt(); break;
-        case 'M': d.type = FieldType::Memo; break;
-        case 'F': d.type = FieldType::Float; break;
-        case 'B': d.type = FieldType::Boolean; break;
-        case 'D': d.type = FieldType::DateTime; break;
-        case 'Y': d.type = FieldType::Blob; break;
-        default: continue;
+        case 'A':
+            d.type = FieldType::Integer;
+            d.flags = remote::FlagKey | remote::FlagInWhere | remote::FlagAutoKey;
+            break;
+        case 'K':
+            d.type = FieldType::Integer;
+            d.flags = remote::FlagKey | remote::FlagInWhere | remote::FlagInUpdate;
+            break;
+        case 'T':
+            d.type = FieldType::String;
+            d.flags = remote::FlagKey | remote::FlagInWhere | remote::FlagInUpdate;
+            break;
+        case 'I':
+            d.type = FieldType::Integer;
+            break;
+        case 'S':
+            d.type = FieldType::String;
+            d.size = t.mid(1).toInt();
+            break;
+        case 'M':
+            d.type = FieldType::Memo;
+            break;
+        case 'F':
+            d.type = FieldType::Float;
+            break;
+        case 'B':
+            d.type = FieldType::Boolean;
+            break;
+        case 'D':
+            d.type = FieldType::DateTime;
+            break;
+        case 'Y':
+            d.type = FieldType::Blob;
+            break;
+        default:
+            continue;
         }
         for (int i = 2; i < parts.size(); ++i) {
-            if (parts.at(i) == u"ro") d.flags = (d.flags & ~remote::FlagInUpdate) | remote::FlagReadOnly;
-            else if (parts.at(i) == u"w") d.flags |= remote::FlagInWhere;
+            if (parts.at(i) == u"ro")
+                d.flags = (d.flags & ~remote::FlagInUpdate) | remote::FlagReadOnly;
+            else if (parts.at(i) == u"w")
+                d.flags |= remote::FlagInWhere;
         }
         out.append({d, {}});
     }
@@ -91,14 +125,16 @@ QList<TableColumn> columns(const QString& list)
 QList<FieldDesc> fieldsOf(const QString& list)
 {
     QList<FieldDesc> out;
-    for (const TableColumn& c : columns(list)) out.append(c.field);
+    for (const TableColumn& c : columns(list))
+        out.append(c.field);
     return out;
 }
 
 QString selectList(const QString& list, const QString& alias)
 {
     QStringList names;
-    for (const TableColumn& c : columns(list)) names.append(alias + u'.' + c.field.name);
+    for (const TableColumn& c : columns(list))
+        names.append(alias + u'.' + c.field.name);
     return names.join(QStringLiteral(", "));
 }
 
@@ -112,7 +148,8 @@ void tableProvider(Registry& r, const QString& provider, const QString& table, c
     spec.table = table;
     spec.columns = columns(cols);
     if (readOnly) {
-        for (TableColumn& c : spec.columns) c.field.flags = (c.field.flags & ~remote::FlagInUpdate) | remote::FlagReadOnly;
+        for (TableColumn& c : spec.columns)
+            c.field.flags = (c.field.flags & ~remote::FlagInUpdate) | remote::FlagReadOnly;
         spec.writeCheck = [](const SessionInfo&) { return QStringLiteral("The data is read only"); };
     } else {
         spec.writeCheck = writeRefusal;
@@ -169,7 +206,8 @@ TrialInfo checkTrialWritable(CallContext& ctx, qint64 id)
     if (!t.found || !maySeeUnit(s, t.tvk)) throw DatabaseError(QStringLiteral("Trial %1 not found").arg(id));
     if (s.role == 1 || s.role == 3 || (s.role == 6 && t.tvk != s.tvkNr))
         throw DatabaseError(QStringLiteral("The user may not change trial %1").arg(id));
-    if (t.year < editFromYear(ctx)) throw DatabaseError(QStringLiteral("Host year %1 can no longer be changed").arg(t.year));
+    if (t.year < editFromYear(ctx))
+        throw DatabaseError(QStringLiteral("Host year %1 can no longer be changed").arg(t.year));
     return t;
 }
 
@@ -190,7 +228,8 @@ const QString kKardexCols = QStringLiteral(
     "egetnr I; PLANNR S9 ro; LBNR S3 ro; TITEL S400 ro; GrundoplOKIcon I ro; maaleparametreOK I ro; id A; Tvk_Nr I ro; "
     "HOSTAAR S4 ro; forsvrt_id I; forsoegsgruppe_id I; ADRSNR S4; AFGRNR S6 ro; DESIGNOP S3 ro; DES_GODK S3 ro; "
     "FAKTOR1 I ro; FAKTOR2 I ro; FAKTOR3 I ro; FAKTOR4 I ro; grundoplOK S3 ro; markbehOK S3 ro; forsbehOK S3 ro; "
-    "egetForsoeg I ro; klasnr S6; inetkemi S3; inetgdn S3; AEClassic S3; AETravik S3; PlanID I ro; BeregningsModelId I");
+    "egetForsoeg I ro; klasnr S6; inetkemi S3; inetgdn S3; AEClassic S3; AETravik S3; PlanID I ro; BeregningsModelId "
+    "I");
 
 const QString kGrundoplCols = QStringLiteral(
     "Tvk_Nr I ro; id A; HOSTAAR S4 ro; PLANNR S9 ro; LBNR S3 ro; TITEL S65; AFGRNR S6; SORTNR S6; EAFGRNR S6; "
@@ -205,14 +244,16 @@ void registerProviders(Registry& r)
 {
     const QString unit = QStringLiteral("(SELECT coalesce((SELECT tvk_nr FROM register_unit_choice WHERE user_id = "
                                         ":ses_userId), :ses_tvkNr))");
-    const QString byTrial = QStringLiteral("t.kardex_id = :pkardexid AND ") + visibleTrial(QStringLiteral("t.kardex_id"));
+    const QString byTrial =
+        QStringLiteral("t.kardex_id = :pkardexid AND ") + visibleTrial(QStringLiteral("t.kardex_id"));
 
     // The trial list of the shown unit and host year; the unit and language come from the session.
-    tableProvider(r, QStringLiteral("prvKardex"), QStringLiteral("kardex"), kKardexCols, QString(), false, QString(),
-                  QStringLiteral("SELECT t.egetnr, t.PLANNR, t.LBNR, t.TITEL, 0 AS GrundoplOKIcon, "
-                                 "(SELECT count(*) FROM maalparm m WHERE m.kardex_id = t.id) AS maaleparametreOK, "
-                                 "%1 FROM kardex t WHERE t.Tvk_Nr = %2 AND t.HOSTAAR = :phostaar ORDER BY t.egetnr, t.id")
-                      .arg(selectList(kKardexCols.section(u';', 6), QStringLiteral("t")), unit));
+    tableProvider(
+        r, QStringLiteral("prvKardex"), QStringLiteral("kardex"), kKardexCols, QString(), false, QString(),
+        QStringLiteral("SELECT t.egetnr, t.PLANNR, t.LBNR, t.TITEL, 0 AS GrundoplOKIcon, "
+                       "(SELECT count(*) FROM maalparm m WHERE m.kardex_id = t.id) AS maaleparametreOK, "
+                       "%1 FROM kardex t WHERE t.Tvk_Nr = %2 AND t.HOSTAAR = :phostaar ORDER BY t.egetnr, t.id")
+            .arg(selectList(kKardexCols.section(u';', 6), QStringLiteral("t")), unit));
     tableProvider(r, QStringLiteral("prvForsVrt"), QStringLiteral("forsvrt"),
                   QStringLiteral("id A; tvk_nr I; NAVN S35; ADR1 S35; ADR2 S35; POSTNR S10; TLFNR S11; mobiltlf S11; "
                                  "email S50; aktiv S3; EkstraInformation M"),
@@ -258,27 +299,29 @@ void registerProviders(Registry& r)
     tableProvider(r, QStringLiteral("prvFakbet"), QStringLiteral("fakbet"),
                   QStringLiteral("id A; kardex_id I; FAKNR I; FAKBET S60; STATUS S1"), byTrial, false,
                   QStringLiteral("t.FAKNR"));
-    tableProvider(r, QStringLiteral("prvFb"), QStringLiteral("fb"),
-                  QStringLiteral("kardex_id I; ledtxt_id I ro; LEDNR I ro; FAKNR I; ledtxt_status S1; forsbeh_id I ro; "
-                                 "BEH_NR I ro; forsbeh_status S1; UDFOERT S3 ro; DATO D; STADIUM S5; fb_ok S3 ro; "
-                                 "forsdos_id I ro; forsdos_lsnnr S6; forsdos_status S1; forsdos_mgd F; sekmid_id A; "
-                                 "sekmid_lsnnr S6; sekmid_status S1; sekmid_mgd F; isFirstforsbeh_id I ro; "
-                                 "isFirstforsdos_id I ro; isFirstsekmid_id I ro; behtidnr S6; supbeh S110; stadium1 S5; "
-                                 "stadium2 S5; dato1 D; AfgrNr S6; EAfgrNr S6; OPTMARK S8; AFPRSTAT S16"),
-                  byTrial + QStringLiteral(" AND (:pfaknr IS NULL OR t.FAKNR = :pfaknr)"), false,
-                  QStringLiteral("t.LEDNR, t.BEH_NR, t.sekmid_id"));
+    tableProvider(
+        r, QStringLiteral("prvFb"), QStringLiteral("fb"),
+        QStringLiteral("kardex_id I; ledtxt_id I ro; LEDNR I ro; FAKNR I; ledtxt_status S1; forsbeh_id I ro; "
+                       "BEH_NR I ro; forsbeh_status S1; UDFOERT S3 ro; DATO D; STADIUM S5; fb_ok S3 ro; "
+                       "forsdos_id I ro; forsdos_lsnnr S6; forsdos_status S1; forsdos_mgd F; sekmid_id A; "
+                       "sekmid_lsnnr S6; sekmid_status S1; sekmid_mgd F; isFirstforsbeh_id I ro; "
+                       "isFirstforsdos_id I ro; isFirstsekmid_id I ro; behtidnr S6; supbeh S110; stadium1 S5; "
+                       "stadium2 S5; dato1 D; AfgrNr S6; EAfgrNr S6; OPTMARK S8; AFPRSTAT S16"),
+        byTrial + QStringLiteral(" AND (:pfaknr IS NULL OR t.FAKNR = :pfaknr)"), false,
+        QStringLiteral("t.LEDNR, t.BEH_NR, t.sekmid_id"));
     tableProvider(r, QStringLiteral("prvForsbeh_language"), QStringLiteral("forsbeh_language"),
                   QStringLiteral("id A; forsbeh_id I; supbeh S110; languageid S8"),
                   QStringLiteral("t.forsbeh_id = :pforsbehid"));
 
     tableProvider(r, QStringLiteral("prvMaaltid"), QStringLiteral("maaltid"),
-                  QStringLiteral("id A; kardex_id I; MAALTID S3; stadium1 S5; stadium2 S5; dato1 D; mtbetnr S6"), byTrial,
-                  false, QStringLiteral("t.MAALTID, t.id"));
-    tableProvider(r, QStringLiteral("prvMaalparm"), QStringLiteral("maalparm"),
-                  QStringLiteral("id A; maaltid_id I; NIVEAU S6; LSNNR S6; DATO D; UDFOERT S3; STADIUM S5; MAALFLAD F; "
-                                 "MP_OK S3; MP_STATUS I; MAAL_OPR S1; RETTETAF S2; HT_STATUS I; IndsendtDato D; "
-                                 "BeregnTypeId I; DefaultBeregnTypeId I; ExBeregnTypeDisplayText S54; IndsendtDatoOn B"),
-                  byTrial, false, QStringLiteral("t.maaltid_id, t.id"));
+                  QStringLiteral("id A; kardex_id I; MAALTID S3; stadium1 S5; stadium2 S5; dato1 D; mtbetnr S6"),
+                  byTrial, false, QStringLiteral("t.MAALTID, t.id"));
+    tableProvider(
+        r, QStringLiteral("prvMaalparm"), QStringLiteral("maalparm"),
+        QStringLiteral("id A; maaltid_id I; NIVEAU S6; LSNNR S6; DATO D; UDFOERT S3; STADIUM S5; MAALFLAD F; "
+                       "MP_OK S3; MP_STATUS I; MAAL_OPR S1; RETTETAF S2; HT_STATUS I; IndsendtDato D; "
+                       "BeregnTypeId I; DefaultBeregnTypeId I; ExBeregnTypeDisplayText S54; IndsendtDatoOn B"),
+        byTrial, false, QStringLiteral("t.maaltid_id, t.id"));
     const QString byParm = QStringLiteral("t.maalparm_id = :pmaalparm_id AND EXISTS (SELECT 1 FROM maalparm mp WHERE "
                                           "mp.id = t.maalparm_id AND ") +
                            visibleTrial(QStringLiteral("mp.kardex_id")) + u')';
@@ -298,13 +341,14 @@ void registerProviders(Registry& r)
     // Notes: the texts in the session's language come with the note; they are written through the language rows.
     const QString notCols = QStringLiteral("DATO D; TID S60 ro; NOTAT S1000 ro; fotoExists I ro; id A; kardex_id I; "
                                            "languageid S8 ro; lsnnr S6; konsnr S4; FileExt S5");
-    tableProvider(r, QStringLiteral("prvNotater"), QStringLiteral("notater"), notCols, QString(), false, QString(),
-                  QStringLiteral("SELECT t.DATO, l.tid AS TID, l.notat AS NOTAT, "
-                                 "CASE WHEN f.foto IS NOT NULL THEN 1 ELSE 0 END AS fotoExists, t.id, t.kardex_id, "
-                                 ":ses_textLanguageId AS languageid, t.lsnnr, t.konsnr, t.FileExt FROM notater t "
-                                 "LEFT JOIN notater_language l ON l.notater_id = t.id AND l.languageid = :ses_textLanguageId "
-                                 "LEFT JOIN notaterfoto f ON f.id = t.id WHERE t.kardex_id = :pkardexid AND ") +
-                      visibleTrial(QStringLiteral("t.kardex_id")) + QStringLiteral(" ORDER BY t.id"));
+    tableProvider(
+        r, QStringLiteral("prvNotater"), QStringLiteral("notater"), notCols, QString(), false, QString(),
+        QStringLiteral("SELECT t.DATO, l.tid AS TID, l.notat AS NOTAT, "
+                       "CASE WHEN f.foto IS NOT NULL THEN 1 ELSE 0 END AS fotoExists, t.id, t.kardex_id, "
+                       ":ses_textLanguageId AS languageid, t.lsnnr, t.konsnr, t.FileExt FROM notater t "
+                       "LEFT JOIN notater_language l ON l.notater_id = t.id AND l.languageid = :ses_textLanguageId "
+                       "LEFT JOIN notaterfoto f ON f.id = t.id WHERE t.kardex_id = :pkardexid AND ") +
+            visibleTrial(QStringLiteral("t.kardex_id")) + QStringLiteral(" ORDER BY t.id"));
     const QString byNote = QStringLiteral(" EXISTS (SELECT 1 FROM notater n WHERE n.id = :pnotaterid AND ") +
                            visibleTrial(QStringLiteral("n.kardex_id")) + u')';
     tableProvider(r, QStringLiteral("prvNotager_language"), QStringLiteral("notater_language"),
@@ -325,42 +369,45 @@ void registerProviders(Registry& r)
                                  "FROM maalparm t JOIN maaltid m ON m.id = t.maaltid_id WHERE t.kardex_id = :pkardexid "
                                  "AND m.MAALTID = :pmaaltid AND ") +
                       visibleTrial(QStringLiteral("t.kardex_id")));
-    tableProvider(r, QStringLiteral("prvForsbehAktivitet"), QStringLiteral("fb"),
-                  QStringLiteral("kardex_id I ro; ledbet S6 ro; behtid S110 ro; BEH_NR I ro; DATO D; tekst S200 ro; "
-                                 "UDFOERT S3; sekmid_id A"),
-                  QString(), false, QString(),
-                  QStringLiteral("SELECT t.kardex_id, CAST(t.LEDNR AS TEXT) AS ledbet, coalesce(t.behtidnr, '') AS "
-                                 "behtid, t.BEH_NR, t.DATO, coalesce(t.forsdos_lsnnr, '') AS tekst, t.UDFOERT, t.sekmid_id "
-                                 "FROM fb t WHERE t.kardex_id = :pkardexid AND coalesce(t.behtidnr, '') = "
-                                 "coalesce(:pbehtid, '') AND ") +
-                      visibleTrial(QStringLiteral("t.kardex_id")));
+    tableProvider(
+        r, QStringLiteral("prvForsbehAktivitet"), QStringLiteral("fb"),
+        QStringLiteral("kardex_id I ro; ledbet S6 ro; behtid S110 ro; BEH_NR I ro; DATO D; tekst S200 ro; "
+                       "UDFOERT S3; sekmid_id A"),
+        QString(), false, QString(),
+        QStringLiteral("SELECT t.kardex_id, CAST(t.LEDNR AS TEXT) AS ledbet, coalesce(t.behtidnr, '') AS "
+                       "behtid, t.BEH_NR, t.DATO, coalesce(t.forsdos_lsnnr, '') AS tekst, t.UDFOERT, t.sekmid_id "
+                       "FROM fb t WHERE t.kardex_id = :pkardexid AND coalesce(t.behtidnr, '') = "
+                       "coalesce(:pbehtid, '') AND ") +
+            visibleTrial(QStringLiteral("t.kardex_id")));
     tableProvider(r, QStringLiteral("prvAktivitetTekster"), QStringLiteral("aktivitet_tekster"),
                   QStringLiteral("Tekst S100"), QStringLiteral("t.languageid = :ses_textLanguageId"), true,
                   QStringLiteral("t.Tekst"));
     // The week of the unit: unit and language from the session, whatever the call names.
-    tableProvider(r, QStringLiteral("prvUgeplan"), QStringLiteral("aktivitet"),
-                  QStringLiteral("aktivitet_id A; tvk_nr I; egetnr I; PLANNR S9; LBNR S3; TITEL S65; Maaltid S3; "
-                                 "MtBet S40; Tekst S100; Status S20; Stadium1Dato D; ugenr I; aar I; navn S35; adr1 S35; "
-                                 "adr2 S35; postnr S4; tlfnr S11; mobiltlf S11; postby S25; forsoegsgruppe_id I; adrsNr S4"),
-                  QString(), true, QString(),
-                  QStringLiteral("SELECT a.id AS aktivitet_id, k.Tvk_Nr AS tvk_nr, k.egetnr, k.PLANNR, k.LBNR, "
-                                 "substr(k.TITEL, 1, 65) AS TITEL, a.Maaltid, a.MtBet, a.Tekst, a.Status, a.Stadium1Dato, "
-                                 "a.ugenr, a.aar, v.NAVN AS navn, v.ADR1 AS adr1, v.ADR2 AS adr2, v.POSTNR AS postnr, "
-                                 "v.TLFNR AS tlfnr, v.mobiltlf, p.postby, k.forsoegsgruppe_id, k.ADRSNR AS adrsNr "
-                                 "FROM aktivitet a JOIN kardex k ON k.id = a.kardex_id "
-                                 "LEFT JOIN forsvrt v ON v.id = k.forsvrt_id LEFT JOIN reg_postnr p ON p.postnr = v.POSTNR "
-                                 "WHERE k.Tvk_Nr = %1 AND k.HOSTAAR = :hostaar AND "
-                                 "(:ugenr IS NULL OR CAST(strftime('%W', coalesce(a.PlanDato, a.Dato1)) AS INTEGER) = :ugenr) "
-                                 "ORDER BY k.egetnr")
-                      .arg(unit));
+    tableProvider(
+        r, QStringLiteral("prvUgeplan"), QStringLiteral("aktivitet"),
+        QStringLiteral("aktivitet_id A; tvk_nr I; egetnr I; PLANNR S9; LBNR S3; TITEL S65; Maaltid S3; "
+                       "MtBet S40; Tekst S100; Status S20; Stadium1Dato D; ugenr I; aar I; navn S35; adr1 S35; "
+                       "adr2 S35; postnr S4; tlfnr S11; mobiltlf S11; postby S25; forsoegsgruppe_id I; adrsNr S4"),
+        QString(), true, QString(),
+        QStringLiteral("SELECT a.id AS aktivitet_id, k.Tvk_Nr AS tvk_nr, k.egetnr, k.PLANNR, k.LBNR, "
+                       "substr(k.TITEL, 1, 65) AS TITEL, a.Maaltid, a.MtBet, a.Tekst, a.Status, a.Stadium1Dato, "
+                       "a.ugenr, a.aar, v.NAVN AS navn, v.ADR1 AS adr1, v.ADR2 AS adr2, v.POSTNR AS postnr, "
+                       "v.TLFNR AS tlfnr, v.mobiltlf, p.postby, k.forsoegsgruppe_id, k.ADRSNR AS adrsNr "
+                       "FROM aktivitet a JOIN kardex k ON k.id = a.kardex_id "
+                       "LEFT JOIN forsvrt v ON v.id = k.forsvrt_id LEFT JOIN reg_postnr p ON p.postnr = v.POSTNR "
+                       "WHERE k.Tvk_Nr = %1 AND k.HOSTAAR = :hostaar AND "
+                       "(:ugenr IS NULL OR CAST(strftime('%W', coalesce(a.PlanDato, a.Dato1)) AS INTEGER) = :ugenr) "
+                       "ORDER BY k.egetnr")
+            .arg(unit));
     tableProvider(r, QStringLiteral("prvBasetidlighed"), QStringLiteral("basetidlighed"),
                   QStringLiteral("afgrnr T; tidlighed I"),
                   QStringLiteral("t.tvk_nr = ") + unit + QStringLiteral(" AND t.hostaar = :phostaar"), true);
-    tableProvider(r, QStringLiteral("prvTotalAktivitet"), QStringLiteral("aktivitet"),
-                  QStringLiteral("Status T; antal I"), QString(), true, QString(),
-                  QStringLiteral("SELECT coalesce(a.Status, '') AS Status, count(*) AS antal FROM aktivitet a JOIN kardex k "
-                                 "ON k.id = a.kardex_id WHERE k.Tvk_Nr = %1 AND k.HOSTAAR = :phostaar GROUP BY a.Status")
-                      .arg(unit));
+    tableProvider(
+        r, QStringLiteral("prvTotalAktivitet"), QStringLiteral("aktivitet"), QStringLiteral("Status T; antal I"),
+        QString(), true, QString(),
+        QStringLiteral("SELECT coalesce(a.Status, '') AS Status, count(*) AS antal FROM aktivitet a JOIN kardex k "
+                       "ON k.id = a.kardex_id WHERE k.Tvk_Nr = %1 AND k.HOSTAAR = :phostaar GROUP BY a.Status")
+            .arg(unit));
     tableProvider(r, QStringLiteral("prvKardex_Forholdstalsled"), QStringLiteral("kardex_forholdstalsled"),
                   QStringLiteral("kardex_id K; ForholdstalsLedNrF1 I; ForholdstalsLedNrF2 I; ForholdstalsLedNrF3 I; "
                                  "ForholdstalsLedNrF4 I"),
@@ -372,12 +419,13 @@ void registerProviders(Registry& r)
                   QStringLiteral("t.tvk_nr = ") + unit, false, QStringLiteral("t.nr"));
     const QString termTrial = QStringLiteral("kardex_id K; terminal_id K; egetnr I ro; PLANNR S9 ro; LBNR S3 ro; "
                                              "TITEL S65 ro");
-    tableProvider(r, QStringLiteral("prvForsoegtilterminal_v2"), QStringLiteral("forsoeg_terminal"), termTrial, QString(),
-                  false, QString(),
-                  QStringLiteral("SELECT t.kardex_id, t.terminal_id, k.egetnr, k.PLANNR, k.LBNR, substr(k.TITEL, 1, 65) "
-                                 "AS TITEL FROM forsoeg_terminal t JOIN kardex k ON k.id = t.kardex_id WHERE "
-                                 "t.terminal_id = :pterminal_id AND k.HOSTAAR = :phostaar AND k.Tvk_Nr = %1")
-                      .arg(unit));
+    tableProvider(
+        r, QStringLiteral("prvForsoegtilterminal_v2"), QStringLiteral("forsoeg_terminal"), termTrial, QString(), false,
+        QString(),
+        QStringLiteral("SELECT t.kardex_id, t.terminal_id, k.egetnr, k.PLANNR, k.LBNR, substr(k.TITEL, 1, 65) "
+                       "AS TITEL FROM forsoeg_terminal t JOIN kardex k ON k.id = t.kardex_id WHERE "
+                       "t.terminal_id = :pterminal_id AND k.HOSTAAR = :phostaar AND k.Tvk_Nr = %1")
+            .arg(unit));
     tableProvider(r, QStringLiteral("prvForsoegMuligeTilTerminal"), QStringLiteral("kardex"),
                   QStringLiteral("id K; egetnr I; PLANNR S9; LBNR S3; TITEL S65; forsoegsgruppe_id I; adrsnr S4"),
                   QString(), true, QString(),
@@ -391,19 +439,20 @@ void registerProviders(Registry& r)
                   QStringLiteral("SELECT t.kardex_id FROM forsoeg_terminal t JOIN terminaler m ON m.id = t.terminal_id "
                                  "WHERE t.terminal_id = :pterminal_id AND t.present = 1 AND m.tvk_nr = %1")
                       .arg(unit));
-    tableProvider(r, QStringLiteral("prvForsoegTilTerminalAlleAar"), QStringLiteral("forsoeg_terminal"),
-                  QStringLiteral("kardex_id K; hostaar S4; plannr S9; lbnr S3; Titel S65; skala S10; Navn S35; Adr1 S35; "
-                                 "Adr2 S35; Postnr S10; Tlfnr S11"),
-                  QString(), true, QString(),
-                  QStringLiteral("SELECT t.kardex_id, k.HOSTAAR AS hostaar, k.PLANNR AS plannr, k.LBNR AS lbnr, "
-                                 "substr(k.TITEL, 1, 65) AS Titel, n.skala, v.NAVN AS Navn, v.ADR1 AS Adr1, v.ADR2 AS "
-                                 "Adr2, v.POSTNR AS Postnr, v.TLFNR AS Tlfnr FROM forsoeg_terminal t JOIN kardex k ON "
-                                 "k.id = t.kardex_id LEFT JOIN norm01 n ON n.lsnnr = k.AFGRNR LEFT JOIN forsvrt v ON "
-                                 "v.id = k.forsvrt_id WHERE t.terminal_id = :pterminal_id AND k.Tvk_Nr = %1")
-                      .arg(unit));
+    tableProvider(
+        r, QStringLiteral("prvForsoegTilTerminalAlleAar"), QStringLiteral("forsoeg_terminal"),
+        QStringLiteral("kardex_id K; hostaar S4; plannr S9; lbnr S3; Titel S65; skala S10; Navn S35; Adr1 S35; "
+                       "Adr2 S35; Postnr S10; Tlfnr S11"),
+        QString(), true, QString(),
+        QStringLiteral("SELECT t.kardex_id, k.HOSTAAR AS hostaar, k.PLANNR AS plannr, k.LBNR AS lbnr, "
+                       "substr(k.TITEL, 1, 65) AS Titel, n.skala, v.NAVN AS Navn, v.ADR1 AS Adr1, v.ADR2 AS "
+                       "Adr2, v.POSTNR AS Postnr, v.TLFNR AS Tlfnr FROM forsoeg_terminal t JOIN kardex k ON "
+                       "k.id = t.kardex_id LEFT JOIN norm01 n ON n.lsnnr = k.AFGRNR LEFT JOIN forsvrt v ON "
+                       "v.id = k.forsvrt_id WHERE t.terminal_id = :pterminal_id AND k.Tvk_Nr = %1")
+            .arg(unit));
     tableProvider(r, QStringLiteral("prvMasterlog"), QStringLiteral("masterlog"),
-                  QStringLiteral("id A; type S10; dato D; terminalNr I; logtxt S200"), QStringLiteral("t.tvk_nr = ") + unit,
-                  true, QStringLiteral("t.dato DESC"));
+                  QStringLiteral("id A; type S10; dato D; terminalNr I; logtxt S200"),
+                  QStringLiteral("t.tvk_nr = ") + unit, true, QStringLiteral("t.dato DESC"));
     tableProvider(r, QStringLiteral("prvDetaillog"), QStringLiteral("detaillog"),
                   QStringLiteral("PLANNR S9; LBNR S3; TITEL S65; logtxt S200"), QString(), true, QString(),
                   QStringLiteral("SELECT k.PLANNR, k.LBNR, substr(k.TITEL, 1, 65) AS TITEL, d.logtxt FROM detaillog d "
@@ -434,7 +483,8 @@ StatementEntry statement(const QString& text, const QString& sql, const QString&
     return e;
 }
 
-void normProc(Registry& r, const QString& proc, const QString& norm, const QString& extraCols, const QString& extraFields)
+void normProc(Registry& r, const QString& proc, const QString& norm, const QString& extraCols,
+              const QString& extraFields)
 {
     r.addStatement(procedure(proc, {},
                              QStringLiteral("SELECT lsnnr, lsnbet, startaar, slutaar%1 FROM reg_norm WHERE norm = '%2' "
@@ -445,12 +495,13 @@ void normProc(Registry& r, const QString& proc, const QString& norm, const QStri
 
 void registerNormProcedures(Registry& r)
 {
-    r.addStatement(procedure(QStringLiteral("pcvl_getNorm01"), {},
-                             QStringLiteral("SELECT n.lsnnr, coalesce(t.lsnbet, d.lsnbet, n.lsnnr) AS lsnbet, n.startaar, "
-                                            "n.slutaar, n.progrbet, n.skala FROM norm01 n "
-                                            "LEFT JOIN norm01_text t ON t.lsnnr = n.lsnnr AND t.languageid = :ses_textLanguageId "
-                                            "LEFT JOIN norm01_text d ON d.lsnnr = n.lsnnr AND d.languageid = 'da' ORDER BY n.lsnnr"),
-                             QStringLiteral("lsnnr S6; lsnbet S60; startaar I; slutaar I; progrbet S20; skala S10")));
+    r.addStatement(procedure(
+        QStringLiteral("pcvl_getNorm01"), {},
+        QStringLiteral("SELECT n.lsnnr, coalesce(t.lsnbet, d.lsnbet, n.lsnnr) AS lsnbet, n.startaar, "
+                       "n.slutaar, n.progrbet, n.skala FROM norm01 n "
+                       "LEFT JOIN norm01_text t ON t.lsnnr = n.lsnnr AND t.languageid = :ses_textLanguageId "
+                       "LEFT JOIN norm01_text d ON d.lsnnr = n.lsnnr AND d.languageid = 'da' ORDER BY n.lsnnr"),
+        QStringLiteral("lsnnr S6; lsnbet S60; startaar I; slutaar I; progrbet S20; skala S10")));
     normProc(r, QStringLiteral("pcvl_getNorm02"), QStringLiteral("02"), QStringLiteral("progrbet"),
              QStringLiteral("progrbet S20"));
     normProc(r, QStringLiteral("pcvl_getNormSortsgrupper"), QStringLiteral("SG"), QStringLiteral("progrbet"),
@@ -481,14 +532,18 @@ void registerNormProcedures(Registry& r)
     r.addStatement(procedure(QStringLiteral("pcvl_getPostnr"), {},
                              QStringLiteral("SELECT postnr, postby FROM reg_postnr ORDER BY postnr"),
                              QStringLiteral("postnr S10; postby S25")));
-    r.addStatement(procedure(QStringLiteral("pcvl_getNorm03_06"), {},
-                             QStringLiteral("SELECT lsnnr, lsnbet, startaar, slutaar, lsnnavn, enhed AS ENHED, norm, grp "
-                                            "FROM reg_norm WHERE norm IN ('03', '04', '05', '06') ORDER BY lsnnr"),
-                             QStringLiteral("lsnnr S6; lsnbet S60; startaar I; slutaar I; lsnnavn S50; ENHED S5; "
-                                            "norm S2; grp I")));
+    r.addStatement(
+        procedure(QStringLiteral("pcvl_getNorm03_06"), {},
+                  QStringLiteral("SELECT lsnnr, lsnbet, startaar, slutaar, lsnnavn, enhed AS ENHED, norm, grp "
+                                 "FROM reg_norm WHERE norm IN ('03', '04', '05', '06') ORDER BY lsnnr"),
+                  QStringLiteral("lsnnr S6; lsnbet S60; startaar I; slutaar I; lsnnavn S50; ENHED S5; "
+                                 "norm S2; grp I")));
 }
 
-ResultSet noRows() { return ResultSet(); }
+ResultSet noRows()
+{
+    return ResultSet();
+}
 
 void registerStatements(Registry& r)
 {
@@ -505,38 +560,44 @@ void registerStatements(Registry& r)
     };
     r.addStatement(years);
 
-    r.addStatement(statement(QStringLiteral("SELECT dbo.fnGetKardexDesignTypeId(:kardexId)"),
-                             QStringLiteral("SELECT (SELECT d.design_type_id FROM kardex k JOIN design_types d ON d.lsnnr "
-                                            "= k.FORSNR WHERE k.id = :kardexId) AS Result"),
-                             QStringLiteral("Result I")));
+    r.addStatement(
+        statement(QStringLiteral("SELECT dbo.fnGetKardexDesignTypeId(:kardexId)"),
+                  QStringLiteral("SELECT (SELECT d.design_type_id FROM kardex k JOIN design_types d ON d.lsnnr "
+                                 "= k.FORSNR WHERE k.id = :kardexId) AS Result"),
+                  QStringLiteral("Result I")));
     // The alternative key is free in the trial's country (the key arrives bound, never as SQL text).
-    r.addStatement(statement(QStringLiteral("SELECT dbo.GetIsNewAndenNoegleOk(:kardexId, :andenNoegle)"),
-                             QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM kardex o JOIN trivelsksenheder uo ON "
-                                            "uo.tvk_nr = o.Tvk_Nr WHERE o.id <> :kardexId AND trim(o.AndenNoegle) = "
-                                            "trim(:andenNoegle) AND uo.countryId = (SELECT u.countryId FROM kardex k JOIN "
-                                            "trivelsksenheder u ON u.tvk_nr = k.Tvk_Nr WHERE k.id = :kardexId)) AS Result"),
-                             QStringLiteral("Result B")));
-    r.addStatement(statement(QStringLiteral("select cast(:one as bit) as Result from kardex_MaalDataExist_View where "
-                                            "kardex_id = :kardexId"),
-                             QStringLiteral("SELECT 1 AS Result WHERE EXISTS (SELECT 1 FROM maalparm m WHERE m.kardex_id "
-                                            "= :kardexId AND (EXISTS (SELECT 1 FROM parcmaal p WHERE p.maalparm_id = m.id "
-                                            "AND p.VAERDI IS NOT NULL) OR EXISTS (SELECT 1 FROM ledmaal l WHERE "
-                                            "l.maalparm_id = m.id AND l.VAERDI IS NOT NULL) OR EXISTS (SELECT 1 FROM "
-                                            "forsmaal f WHERE f.maalparm_id = m.id AND f.VAERDI IS NOT NULL)))"),
-                             QStringLiteral("Result B")));
+    r.addStatement(
+        statement(QStringLiteral("SELECT dbo.GetIsNewAndenNoegleOk(:kardexId, :andenNoegle)"),
+                  QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM kardex o JOIN trivelsksenheder uo ON "
+                                 "uo.tvk_nr = o.Tvk_Nr WHERE o.id <> :kardexId AND trim(o.AndenNoegle) = "
+                                 "trim(:andenNoegle) AND uo.countryId = (SELECT u.countryId FROM kardex k JOIN "
+                                 "trivelsksenheder u ON u.tvk_nr = k.Tvk_Nr WHERE k.id = :kardexId)) AS Result"),
+                  QStringLiteral("Result B")));
+    r.addStatement(
+        statement(QStringLiteral("select cast(:one as bit) as Result from kardex_MaalDataExist_View where "
+                                 "kardex_id = :kardexId"),
+                  QStringLiteral("SELECT 1 AS Result WHERE EXISTS (SELECT 1 FROM maalparm m WHERE m.kardex_id "
+                                 "= :kardexId AND (EXISTS (SELECT 1 FROM parcmaal p WHERE p.maalparm_id = m.id "
+                                 "AND p.VAERDI IS NOT NULL) OR EXISTS (SELECT 1 FROM ledmaal l WHERE "
+                                 "l.maalparm_id = m.id AND l.VAERDI IS NOT NULL) OR EXISTS (SELECT 1 FROM "
+                                 "forsmaal f WHERE f.maalparm_id = m.id AND f.VAERDI IS NOT NULL)))"),
+                  QStringLiteral("Result B")));
     r.addStatement(statement(QStringLiteral("SELECT dbo.GetKardexPlanOwnerTvkNr(:kardexId)"),
                              QStringLiteral("SELECT (SELECT coalesce(plan_owner_tvk, Tvk_Nr) FROM kardex WHERE id = "
                                             ":kardexId) AS Result"),
                              QStringLiteral("Result I")));
-    r.addStatement(statement(QStringLiteral("SELECT dbo.fnGetKardexSidstBeregnetDateTime(:kardexId)"),
-                             QStringLiteral("SELECT (SELECT sidst_beregnet FROM kardex WHERE id = :kardexId) AS Result"),
-                             QStringLiteral("Result D")));
-    r.addStatement(statement(QStringLiteral("SELECT dbo.fnGetKardexSidstUdskrevetDateTime(:kardexId)"),
-                             QStringLiteral("SELECT (SELECT sidst_udskrevet FROM kardex WHERE id = :kardexId) AS Result"),
-                             QStringLiteral("Result D")));
+    r.addStatement(
+        statement(QStringLiteral("SELECT dbo.fnGetKardexSidstBeregnetDateTime(:kardexId)"),
+                  QStringLiteral("SELECT (SELECT sidst_beregnet FROM kardex WHERE id = :kardexId) AS Result"),
+                  QStringLiteral("Result D")));
+    r.addStatement(
+        statement(QStringLiteral("SELECT dbo.fnGetKardexSidstUdskrevetDateTime(:kardexId)"),
+                  QStringLiteral("SELECT (SELECT sidst_udskrevet FROM kardex WHERE id = :kardexId) AS Result"),
+                  QStringLiteral("Result D")));
 
     // Deleting a trial with all its data.
-    StatementEntry del = procedure(QStringLiteral("DbVl_Slet_Enkeltforsog"), {QStringLiteral("kardexId")}, QString(), QString());
+    StatementEntry del =
+        procedure(QStringLiteral("DbVl_Slet_Enkeltforsog"), {QStringLiteral("kardexId")}, QString(), QString());
     del.handler = [](StatementCall& c) {
         const qint64 id = c.values.value(QStringLiteral("kardexid")).toLongLong();
         checkTrialWritable(c.ctx, id);
@@ -550,17 +611,24 @@ void registerStatements(Registry& r)
                   "DELETE FROM forsmaal WHERE maalparm_id IN (SELECT id FROM maalparm WHERE kardex_id = :id)",
                   "DELETE FROM ledfra_parcmaal WHERE maalparm_id IN (SELECT id FROM maalparm WHERE kardex_id = :id)",
                   "DELETE FROM ledfra_ledmaal WHERE maalparm_id IN (SELECT id FROM maalparm WHERE kardex_id = :id)",
-                  "DELETE FROM maalparm WHERE kardex_id = :id", "DELETE FROM maaltid WHERE kardex_id = :id",
+                  "DELETE FROM maalparm WHERE kardex_id = :id",
+                  "DELETE FROM maaltid WHERE kardex_id = :id",
                   "DELETE FROM notater_language WHERE notater_id IN (SELECT id FROM notater WHERE kardex_id = :id)",
                   "DELETE FROM notaterfoto WHERE id IN (SELECT id FROM notater WHERE kardex_id = :id)",
                   "DELETE FROM notater WHERE kardex_id = :id",
                   "DELETE FROM org_st1 WHERE org_stof_id IN (SELECT id FROM org_stof WHERE kardex_id = :id)",
-                  "DELETE FROM org_stof WHERE kardex_id = :id", "DELETE FROM org50notater WHERE kardex_id = :id",
-                  "DELETE FROM markbeh WHERE kardex_id = :id", "DELETE FROM fb WHERE kardex_id = :id",
-                  "DELETE FROM fakbet WHERE kardex_id = :id", "DELETE FROM design WHERE kardex_id = :id",
-                  "DELETE FROM designlog WHERE kardex_id = :id", "DELETE FROM fsdesign WHERE kardex_id = :id",
-                  "DELETE FROM aktivitet WHERE kardex_id = :id", "DELETE FROM forsoeg_terminal WHERE kardex_id = :id",
-                  "DELETE FROM kardex_forholdstalsled WHERE kardex_id = :id", "DELETE FROM kardex WHERE id = :id"})
+                  "DELETE FROM org_stof WHERE kardex_id = :id",
+                  "DELETE FROM org50notater WHERE kardex_id = :id",
+                  "DELETE FROM markbeh WHERE kardex_id = :id",
+                  "DELETE FROM fb WHERE kardex_id = :id",
+                  "DELETE FROM fakbet WHERE kardex_id = :id",
+                  "DELETE FROM design WHERE kardex_id = :id",
+                  "DELETE FROM designlog WHERE kardex_id = :id",
+                  "DELETE FROM fsdesign WHERE kardex_id = :id",
+                  "DELETE FROM aktivitet WHERE kardex_id = :id",
+                  "DELETE FROM forsoeg_terminal WHERE kardex_id = :id",
+                  "DELETE FROM kardex_forholdstalsled WHERE kardex_id = :id",
+                  "DELETE FROM kardex WHERE id = :id"})
                 exec(c.ctx, QString::fromLatin1(sql), v);
         } catch (...) {
             db.rollback();
@@ -601,8 +669,8 @@ void registerStatements(Registry& r)
     };
     r.addStatement(undo);
 
-    StatementEntry calc = procedure(QStringLiteral("pcvl_ManuelBeregnKardex"), {QStringLiteral("kardexId")}, QString(),
-                                    QString());
+    StatementEntry calc =
+        procedure(QStringLiteral("pcvl_ManuelBeregnKardex"), {QStringLiteral("kardexId")}, QString(), QString());
     calc.handler = [](StatementCall& c) {
         const qint64 id = c.values.value(QStringLiteral("kardexid")).toLongLong();
         checkTrialWritable(c.ctx, id);
@@ -615,12 +683,14 @@ void registerStatements(Registry& r)
 
     // Groups of the basic-treatment products, for the lookup cache.
     r.addStatement(statement(
-        QStringLiteral("SELECT LSNNR, GroupDisplayText, :blank as SearchFieldName FROM Norm_LsnNrMidlerGroup_Lookup_View "
-                       "where Language_Id = :LanguageId order by LSNNR"),
-        QStringLiteral("SELECT p.lsnnr AS LSNNR, coalesce(g.lsnbet, CASE p.norm WHEN '03' THEN 'Handelsgødning' WHEN '04' "
-                       "THEN 'Organisk gødning' WHEN '06' THEN 'Andre løsninger' ELSE 'Plantebeskyttelse' END) AS "
-                       "GroupDisplayText, '' AS SearchFieldName FROM reg_norm p LEFT JOIN reg_norm g ON g.norm = '05G' "
-                       "AND p.norm = '05' AND g.grp = p.grp WHERE p.norm IN ('03', '04', '05', '06') ORDER BY p.lsnnr"),
+        QStringLiteral(
+            "SELECT LSNNR, GroupDisplayText, :blank as SearchFieldName FROM Norm_LsnNrMidlerGroup_Lookup_View "
+            "where Language_Id = :LanguageId order by LSNNR"),
+        QStringLiteral(
+            "SELECT p.lsnnr AS LSNNR, coalesce(g.lsnbet, CASE p.norm WHEN '03' THEN 'Handelsgødning' WHEN '04' "
+            "THEN 'Organisk gødning' WHEN '06' THEN 'Andre løsninger' ELSE 'Plantebeskyttelse' END) AS "
+            "GroupDisplayText, '' AS SearchFieldName FROM reg_norm p LEFT JOIN reg_norm g ON g.norm = '05G' "
+            "AND p.norm = '05' AND g.grp = p.grp WHERE p.norm IN ('03', '04', '05', '06') ORDER BY p.lsnnr"),
         QStringLiteral("LSNNR S6; GroupDisplayText S100; SearchFieldName S1")));
     r.addStatement(statement(QStringLiteral("select * from pcvl_kontaktpersoner_view"),
                              QStringLiteral("SELECT a.tvk_nr, a.KONSNR, a.KONSNAVN FROM adrnumre a WHERE a.tvk_nr = "
@@ -632,7 +702,8 @@ void registerStatements(Registry& r)
 
 void setArg(MethodCall& c, int i, const QVariant& v)
 {
-    while (c.args.size() <= i) c.args.append(QVariant());
+    while (c.args.size() <= i)
+        c.args.append(QVariant());
     c.args[i] = v;
 }
 
@@ -641,10 +712,10 @@ void registerMethods(Registry& r)
     method(
         r, QStringLiteral("getKardexCount"),
         [](MethodCall& c) {
-            const QVariant n = scalar(c.ctx,
-                                      QStringLiteral("SELECT count(*) FROM kardex WHERE Tvk_Nr = :tvk AND HOSTAAR = :year"),
-                                      {{QStringLiteral("tvk"), shownUnit(c.ctx.session)},
-                                       {QStringLiteral("year"), c.args.value(0).toString()}});
+            const QVariant n =
+                scalar(c.ctx, QStringLiteral("SELECT count(*) FROM kardex WHERE Tvk_Nr = :tvk AND HOSTAAR = :year"),
+                       {{QStringLiteral("tvk"), shownUnit(c.ctx.session)},
+                        {QStringLiteral("year"), c.args.value(0).toString()}});
             setArg(c, 1, n.toInt());
             return QVariant(n.toInt());
         },
@@ -656,13 +727,15 @@ void registerMethods(Registry& r)
             const TrialInfo t = trialInfo(c.ctx, id);
             if (!t.found || !maySeeUnit(c.ctx.session, t.tvk)) return QVariant();
             exec(c.ctx, QStringLiteral("UPDATE kardex SET glob_dato = :now WHERE id = :id"),
-                 {{QStringLiteral("now"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))},
+                 {{QStringLiteral("now"),
+                   QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))},
                   {QStringLiteral("id"), id}});
             return QVariant();
         },
         1, 1);
-    method(r, QStringLiteral("editFromyear"), [](MethodCall& c) { return QVariant(QString::number(editFromYear(c.ctx))); },
-           0, 0);
+    method(
+        r, QStringLiteral("editFromyear"), [](MethodCall& c) { return QVariant(QString::number(editFromYear(c.ctx))); },
+        0, 0);
     method(
         r, QStringLiteral("getMaalparmCount"),
         [](MethodCall& c) {
@@ -689,10 +762,11 @@ void registerMethods(Registry& r)
         r, QStringLiteral("getDesignDimensions"),
         [](MethodCall& c) {
             const qint64 id = c.args.value(0).toLongLong();
-            QSqlQuery q = Database::run(c.ctx.db,
-                                        QStringLiteral("SELECT max(RK), max(PARCNR), count(*) FROM design WHERE kardex_id "
-                                                       "= :id AND RK > 0"),
-                                        {{QStringLiteral("id"), id}}, &c.ctx.session);
+            QSqlQuery q =
+                Database::run(c.ctx.db,
+                              QStringLiteral("SELECT max(RK), max(PARCNR), count(*) FROM design WHERE kardex_id "
+                                             "= :id AND RK > 0"),
+                              {{QStringLiteral("id"), id}}, &c.ctx.session);
             int rk = -1, parc = -1;
             if (q.next() && q.value(2).toInt() > 0) {
                 rk = q.value(0).toInt();
@@ -712,8 +786,9 @@ void registerMethods(Registry& r)
                  {{QStringLiteral("id"), id}});
             const QVariant note = scalar(c.ctx, QStringLiteral("SELECT last_insert_rowid()"));
             exec(c.ctx,
-                 QStringLiteral("INSERT INTO notater_language (notater_id, languageid, tid, notat) SELECT :n, languageid, "
-                                "'', '' FROM languages WHERE selectable = 1"),
+                 QStringLiteral(
+                     "INSERT INTO notater_language (notater_id, languageid, tid, notat) SELECT :n, languageid, "
+                     "'', '' FROM languages WHERE selectable = 1"),
                  {{QStringLiteral("n"), note}});
             return note;
         },
@@ -745,7 +820,9 @@ void registerMethods(Registry& r)
             if (!maySeeUnit(c.ctx.session, tvk))
                 throw ServerMethodError(QStringLiteral("The user may not show trial unit %1").arg(tvk));
             unitChoice().insert(c.ctx.session.userId, tvk);
-            exec(c.ctx, QStringLiteral("INSERT OR REPLACE INTO register_unit_choice (user_id, tvk_nr) VALUES (:ses_userId, :t)"),
+            exec(c.ctx,
+                 QStringLiteral(
+                     "INSERT OR REPLACE INTO register_unit_choice (user_id, tvk_nr) VALUES (:ses_userId, :t)"),
                  {{QStringLiteral("t"), tvk}});
         };
         r.addMethod(m);

@@ -4,6 +4,7 @@
 // check, the weekly plan's session values and the trial operations.
 
 #include "AppServerProcess.h"
+#include "DomainClasses.h"
 #include "KardexData.h"
 #include "LookupHandler.h"
 #include "Paths.h"
@@ -40,7 +41,8 @@ bool waitFor(const std::function<bool()>& done, int boundMs = 5000)
 {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < boundMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (!done() && t.elapsed() < boundMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
 }
 
@@ -112,10 +114,7 @@ protected:
         ASSERT_TRUE(k->locate(QStringLiteral("id"), id));
     }
 
-    QVariant serverValue(const QString& sql, const QVariantList& params)
-    {
-        return m_dm->GetDBScalarValue(sql, params);
-    }
+    QVariant serverValue(const QString& sql, const QVariantList& params) { return m_dm->GetDBScalarValue(sql, params); }
 
     QTemporaryDir m_dir;
     fennaro::testing::AppServerProcess m_server;
@@ -139,7 +138,8 @@ TEST_F(Register, ChangingTheCurrentTrialClosesTheDetailDatasetsAndGivesThemTheNe
     const QList<ClientDataSet*> details = m_main->detailDataSets();
     ASSERT_EQ(details.size(), 13);
     for (ClientDataSet* ds : details) {
-        EXPECT_EQ(ds->paramByName(QStringLiteral("pKardexId")).value().toInt(), first) << ds->objectName().toStdString();
+        EXPECT_EQ(ds->paramByName(QStringLiteral("pKardexId")).value().toInt(), first)
+            << ds->objectName().toStdString();
         ds->open();
     }
     EXPECT_EQ(m_main->cdGrundopl()->fieldByName(QStringLiteral("id")).asInteger(), first);
@@ -149,7 +149,8 @@ TEST_F(Register, ChangingTheCurrentTrialClosesTheDetailDatasetsAndGivesThemTheNe
     ASSERT_NE(second, first);
     for (ClientDataSet* ds : details) {
         EXPECT_FALSE(ds->active()) << ds->objectName().toStdString();
-        EXPECT_EQ(ds->paramByName(QStringLiteral("pkardexid")).value().toInt(), second) << ds->objectName().toStdString();
+        EXPECT_EQ(ds->paramByName(QStringLiteral("pkardexid")).value().toInt(), second)
+            << ds->objectName().toStdString();
     }
     m_main->cdGrundopl()->open();
     EXPECT_EQ(m_main->cdGrundopl()->fieldByName(QStringLiteral("id")).asInteger(), second);
@@ -166,7 +167,8 @@ TEST_F(Register, ChangingTheCurrentTrialClosesTheDetailDatasetsAndGivesThemTheNe
     k->paramByName(QStringLiteral("pHostaar")).setValue(QStringLiteral("2030"));
     k->open();
     EXPECT_EQ(m_main->CurrentKardexId(), -1);
-    for (ClientDataSet* ds : details) EXPECT_EQ(ds->paramByName(QStringLiteral("pKardexId")).value().toInt(), 0);
+    for (ClientDataSet* ds : details)
+        EXPECT_EQ(ds->paramByName(QStringLiteral("pKardexId")).value().toInt(), 0);
     k->close();
     EXPECT_THROW(m_main->CurrentKardexId(), EAssertionFailed);
 }
@@ -289,9 +291,9 @@ TEST_F(Register, TheReadOnlyRuleByRoleUnitAndYear)
         const char* year;
         bool readOnly;
     } cases[] = {
-        {"anna", 11, "2025", true},  {"bent", 11, "2025", false}, {"bent", 11, "2026", false},
-        {"bent", 11, "2024", true},  {"dan", 12, "2026", true},   {"eva", 11, "2025", false},
-        {"eva", 12, "2026", false},  {"eva", 11, "2024", true},   {"finn", 12, "2025", false},
+        {"anna", 11, "2025", true},  {"bent", 11, "2025", false},  {"bent", 11, "2026", false},
+        {"bent", 11, "2024", true},  {"dan", 12, "2026", true},    {"eva", 11, "2025", false},
+        {"eva", 12, "2026", false},  {"eva", 11, "2024", true},    {"finn", 12, "2025", false},
         {"finn", 12, "2024", true},  {"gitte", 12, "2025", false}, {"gitte", 11, "2025", true},
         {"gitte", 12, "2024", true},
     };
@@ -418,8 +420,8 @@ TEST_F(Register, TheAlternativeKeyGoesToTheServerAsAValue)
 {
     openOn(2);
     EXPECT_TRUE(m_main->IsAndenNoegleOk(2, QStringLiteral("  ")));
-    EXPECT_TRUE(m_main->IsAndenNoegleOk(2, QStringLiteral("DK-2025-1")));   // its own
-    EXPECT_FALSE(m_main->IsAndenNoegleOk(2, QStringLiteral("DK-2024-1")));  // trial 1's
+    EXPECT_TRUE(m_main->IsAndenNoegleOk(2, QStringLiteral("DK-2025-1")));    // its own
+    EXPECT_FALSE(m_main->IsAndenNoegleOk(2, QStringLiteral("DK-2024-1")));   // trial 1's
     EXPECT_TRUE(m_main->IsAndenNoegleOk(2, QStringLiteral("x' OR '1'='1"))); // just an unused key
     ClientDataSet* g = m_main->cdGrundopl();
     g->open();
@@ -471,7 +473,8 @@ TEST_F(Register, NormCopiesLookupsAndCalculatedFields)
     EXPECT_EQ(m_main->cdDesign()->fieldByName(QStringLiteral("Lednavn")).asString(), QStringLiteral("Værn"));
     m_main->cdMaaltid()->open();
     ASSERT_TRUE(m_main->cdMaaltid()->locate(QStringLiteral("MAALTID"), QStringLiteral("2")));
-    EXPECT_TRUE(m_main->cdMaaltid()->fieldByName(QStringLiteral("mtbet")).asString().endsWith(QStringLiteral(" Ved høst")));
+    EXPECT_TRUE(
+        m_main->cdMaaltid()->fieldByName(QStringLiteral("mtbet")).asString().endsWith(QStringLiteral(" Ved høst")));
 
     m_main->InitGrundBehGroupLookupDataSet();
     m_main->cdMarkbeh()->open();
@@ -509,13 +512,15 @@ TEST_F(Register, TheWeeklyPlanTakesUnitAndLanguageFromTheModule)
     EXPECT_EQ(u->paramByName(QStringLiteral("@tvk_nr")).value().toInt(), 11);
     EXPECT_EQ(u->paramByName(QStringLiteral("@languageId")).value().toString(), QStringLiteral("da"));
     ASSERT_GE(u->recordCount(), 1);
-    for (u->first(); !u->eof(); u->next()) EXPECT_EQ(u->fieldByName(QStringLiteral("tvk_nr")).asInteger(), 11);
+    for (u->first(); !u->eof(); u->next())
+        EXPECT_EQ(u->fieldByName(QStringLiteral("tvk_nr")).asInteger(), 11);
     // Another unit named by the client does not change what the session sees.
     u->close();
     u->beforeOpen = nullptr;
     u->paramByName(QStringLiteral("@tvk_nr")).setValue(12);
     u->open();
-    for (u->first(); !u->eof(); u->next()) EXPECT_EQ(u->fieldByName(QStringLiteral("tvk_nr")).asInteger(), 11);
+    for (u->first(); !u->eof(); u->next())
+        EXPECT_EQ(u->fieldByName(QStringLiteral("tvk_nr")).asInteger(), 11);
 }
 
 TEST_F(Register, DeletingAndMovingATrial)
@@ -546,4 +551,61 @@ TEST_F(Register, DeletingAndMovingATrial)
     // Read-only roles cannot delete.
     login(QStringLiteral("anna"), 11, QStringLiteral("2025"));
     EXPECT_THROW(TKardexData::Delete(2), remote::DatabaseError);
+}
+
+TEST_F(Register, QuickScrollsOfTheActivitiesGiveOneNotification)
+{
+    int notified = 0;
+    m_main->OnAktivitetAfterScroll = [&](TdtmMain*) { ++notified; };
+    openOn(2);
+    ClientDataSet* a = m_main->cdAktivitet();
+    a->paramByName(QStringLiteral("pKardexid")).setValue(5);
+    a->open();
+    ASSERT_EQ(a->recordCount(), 2);
+    a->next();
+    a->first();
+    a->last();
+    ASSERT_TRUE(waitFor([&] { return notified > 0; }));
+    waitFor([] { return false; }, 300);
+    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(a->recNo(), 2);
+    // A planned date moved one week gives the stage's date, week and year.
+    a->first();
+    EXPECT_EQ(a->fieldByName(QStringLiteral("Stadium1DatoCal")).asDateTime().date(), QDate(2025, 9, 27));
+    EXPECT_EQ(a->fieldByName(QStringLiteral("ugeCal")).asInteger(), 39);
+    EXPECT_EQ(a->fieldByName(QStringLiteral("aarCal")).asInteger(), 2025);
+    a->last();
+    EXPECT_TRUE(a->fieldByName(QStringLiteral("Stadium1DatoCal")).isNull());
+}
+
+TEST_F(Register, MeasurementGridValuesShowAndReadByTheirParameter)
+{
+    TMp yield;
+    yield.Dec = 1;
+    yield.Min = -5;
+    yield.Max = 150;
+    TMp heading;
+    heading.DateField = true;
+    ClientDataSet grid;
+    grid.addField(QStringLiteral("V1"), remote::FieldType::Float);
+    grid.addField(QStringLiteral("V2"), remote::FieldType::Float);
+    m_main->NodeDataHandler = [&](const Field& f) -> const TMp* { return f.fieldName() == u"V1" ? &yield : &heading; };
+    m_main->attachValueTextHandlers(grid.fieldByName(QStringLiteral("V1")));
+    m_main->attachValueTextHandlers(grid.fieldByName(QStringLiteral("V2")));
+    grid.createDataSet();
+    grid.append();
+    Field& v1 = grid.fieldByName(QStringLiteral("V1"));
+    Field& v2 = grid.fieldByName(QStringLiteral("V2"));
+    v1.setText(QStringLiteral("-4.25"));
+    v2.setText(QLocale().toString(QDate(2022, 12, 21), QLocale::ShortFormat));
+    EXPECT_DOUBLE_EQ(v1.asFloat(), -4.25);
+    EXPECT_DOUBLE_EQ(v2.asFloat(), 23000);
+    EXPECT_EQ(v1.text(), QStringLiteral("-4.25"));
+    EXPECT_EQ(v2.text(), QLocale().toString(QDate(2022, 12, 21), QLocale::ShortFormat));
+    EXPECT_THROW(v1.setText(QStringLiteral("150.5")), EAbortWithUserMessage);
+    EXPECT_DOUBLE_EQ(v1.asFloat(), -4.25);
+    v1.setText(QString());
+    EXPECT_TRUE(v1.isNull());
+    EXPECT_TRUE(v1.text().isEmpty());
+    grid.cancel();
 }

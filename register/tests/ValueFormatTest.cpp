@@ -2,10 +2,10 @@
 // rounding, the stored day numbers of date measurements, the measured area,
 // terminal numbers and the ploughing year.
 
+#include "ValueFormat.h"
 #include "DomainClasses.h"
 #include "Exceptions.h"
 #include "TdtmCommon.h"
-#include "ValueFormat.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -28,10 +28,12 @@ TEST(FormatVaerdi, DecimalsAreTheLeastShownAndNegativeValuesJudgedBySize)
         int dec;
         const char* expected;
     } cases[] = {
-        {0.0004, 2, "0.0004"},   {12.345, 1, "12.345"},   {12.5, 2, "12.50"},     {0, 2, "0.00"},
-        {-0.0004, 2, "-0.0004"}, {-12.345, 1, "-12.345"}, {-12.5, 2, "-12.50"},   {-3, 0, "-3"},
-        {1234567.5, 0, "1234567.5"}, {0.000001, 0, "1E-6"}, {-0.000001, 0, "-1E-6"}, {0.0000015, 2, "1.5E-6"}, {0.000001, 2, "0.00"}, {0.1 + 0.2, 1, "0.3"},
-        {1e16, 0, "10000000000000000"}, {-7.25, 4, "-7.2500"},
+        {0.0004, 2, "0.0004"}, {12.345, 1, "12.345"},   {12.5, 2, "12.50"},
+        {0, 2, "0.00"},        {-0.0004, 2, "-0.0004"}, {-12.345, 1, "-12.345"},
+        {-12.5, 2, "-12.50"},  {-3, 0, "-3"},           {1234567.5, 0, "1234567.5"},
+        {0.000001, 0, "1E-6"}, {-0.000001, 0, "-1E-6"}, {0.0000015, 2, "1.5E-6"},
+        {0.000001, 2, "0.00"}, {0.1 + 0.2, 1, "0.3"},   {1e16, 0, "10000000000000000"},
+        {-7.25, 4, "-7.2500"},
     };
     for (const Case& k : cases)
         EXPECT_EQ(FormatVaerdi(k.v, k.dec, false).toStdString(), k.expected) << k.v << " dec " << k.dec;
@@ -43,9 +45,8 @@ TEST(FormatVaerdi, TirnaRoundsBySize)
     struct Case {
         double v;
         const char* expected;
-    } cases[] = {{0.05, "0.05"}, {0.5, "0.5"},   {5.4, "5"},     {0.005, "0"},    {0.094, "0.09"},
-                 {0.095, "0.1"}, {0.94, "0.9"},  {0.95, "1"},    {-0.05, "-0.05"}, {-0.5, "-0.5"},
-                 {-5.4, "-5"},   {-0.005, "-0"}};
+    } cases[] = {{0.05, "0.05"}, {0.5, "0.5"}, {5.4, "5"},       {0.005, "0"},   {0.094, "0.09"}, {0.095, "0.1"},
+                 {0.94, "0.9"},  {0.95, "1"},  {-0.05, "-0.05"}, {-0.5, "-0.5"}, {-5.4, "-5"},    {-0.005, "-0"}};
     for (const Case& k : cases) {
         EXPECT_EQ(FormatTirna(k.v).toStdString(), k.expected) << k.v;
         EXPECT_EQ(FormatVaerdi(k.v, 3, true).toStdString(), k.expected) << k.v;
@@ -65,8 +66,11 @@ TEST(DayNumbers, CountFromNineteenSixty)
     struct Case {
         QDate date;
         int day;
-    } cases[] = {{QDate(2022, 12, 21), 23000}, {QDate(1960, 1, 1), 0}, {QDate(1959, 12, 31), -1},
-                 {QDate(2000, 1, 1), 14610}, {QDate(2024, 2, 29), 23435}};
+    } cases[] = {{QDate(2022, 12, 21), 23000},
+                 {QDate(1960, 1, 1), 0},
+                 {QDate(1959, 12, 31), -1},
+                 {QDate(2000, 1, 1), 14610},
+                 {QDate(2024, 2, 29), 23435}};
     for (const Case& k : cases) {
         EXPECT_EQ(dayNumberFromDate(k.date), k.day) << k.date.toString().toStdString();
         EXPECT_EQ(dateFromDayNumber(k.day), k.date);
@@ -114,8 +118,9 @@ TEST(MeasurementText, NumbersWithinMinAndMax)
                 measurementValueFromText(mp, QLatin1String(k.text));
                 ADD_FAILURE() << k.text << " accepted";
             } catch (const EAbortWithUserMessage& e) {
-                EXPECT_EQ(e.message(), QStringLiteral("Indtastning skal være et gyldigt tal mellem -40 og 50\r\rTryk evt. "
-                                                      "ESC, for at annullere indtasting."));
+                EXPECT_EQ(e.message(),
+                          QStringLiteral("Indtastning skal være et gyldigt tal mellem -40 og 50\r\rTryk evt. "
+                                         "ESC, for at annullere indtasting."));
             }
         }
     }
@@ -136,8 +141,10 @@ TEST(FieldChecks, MeasuredAreaTerminalNumberAndPloughingYear)
     EXPECT_THROW(checkMaalflad(QString(), true), EAbortWithUserMessage);
     EXPECT_NO_THROW(checkMaalflad(QStringLiteral("anything"), false));
 
-    for (int nr : {1, 50, 99}) EXPECT_NO_THROW(checkTerminalNr(nr)) << nr;
-    for (int nr : {-1, 0, 100}) EXPECT_THROW(checkTerminalNr(nr), EAbortWithUserMessage) << nr;
+    for (int nr : {1, 50, 99})
+        EXPECT_NO_THROW(checkTerminalNr(nr)) << nr;
+    for (int nr : {-1, 0, 100})
+        EXPECT_THROW(checkTerminalNr(nr), EAbortWithUserMessage) << nr;
 
     EXPECT_EQ(plovAar(QStringLiteral("2024"), QStringLiteral("10")), QStringLiteral("2023"));
     EXPECT_EQ(plovAar(QStringLiteral("2024"), QStringLiteral("8")), QStringLiteral("2023"));

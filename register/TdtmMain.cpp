@@ -99,6 +99,9 @@ TdtmMain::TdtmMain(QObject* parent) : QObject(parent)
         dtmCommon->cropNormTable = nullptr;
         throw;
     }
+    // A restart writes what is still unsent here to the recovery folder.
+    for (ClientDataSet* ds : std::as_const(m_components))
+        if (!ds->providerName().isEmpty() && isTrialDataSet(ds)) dtmCommon->watchForRecovery(ds);
     dtmCommon->OnKeepAliveOkPcvl = [this](TdtmCommon* sender) { KeepAliveOk(sender); };
     m_dataToUpdate = false;
 }

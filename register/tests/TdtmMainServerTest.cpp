@@ -17,6 +17,7 @@
 #include "TestDoubles.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -608,4 +609,22 @@ TEST_F(Register, MeasurementGridValuesShowAndReadByTheirParameter)
     EXPECT_TRUE(v1.isNull());
     EXPECT_TRUE(v1.text().isEmpty());
     grid.cancel();
+}
+
+TEST_F(Register, ALostConnectionDuringAutoSaveRestartsOnceAndKeepsTheChangesInTheRecoveryFolder)
+{
+    openOn(2);
+    ClientDataSet* g = m_main->cdGrundopl();
+    g->open();
+    g->edit();
+    g->fieldByName(QStringLiteral("FORF")).setValue(QStringLiteral("RUG"));
+    g->post();
+    m_server.kill();
+    m_main->tmUpdateDataTimer();
+    m_main->KeepAliveOk(m_dm.get());
+    EXPECT_EQ(m_restarter.restarts, 1);
+    EXPECT_TRUE(m_dm->RestartingPCVL());
+    ASSERT_FALSE(m_dm->lastRecoveryFile().isEmpty());
+    EXPECT_TRUE(QDir(m_dm->lastRecoveryFile()).entryList(QDir::Files).join(u' ').contains(QStringLiteral("cdGrundopl")))
+        << QDir(m_dm->lastRecoveryFile()).entryList(QDir::Files).join(u' ').toStdString();
 }

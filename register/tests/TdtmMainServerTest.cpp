@@ -628,3 +628,50 @@ TEST_F(Register, ALostConnectionDuringAutoSaveRestartsOnceAndKeepsTheChangesInTh
     EXPECT_TRUE(QDir(m_dm->lastRecoveryFile()).entryList(QDir::Files).join(u' ').contains(QStringLiteral("cdGrundopl")))
         << QDir(m_dm->lastRecoveryFile()).entryList(QDir::Files).join(u' ').toStdString();
 }
+
+TEST_F(Register, TheSessionDecidesWhichUnitsAUserMayShow)
+{
+    // A local user cannot name another unit; the list stays the login unit's.
+    EXPECT_THROW(m_main->shConTovelund()->setProperty(QStringLiteral("tvknr"), 12), remote::ServerMethodError);
+    m_main->cdKardex()->open();
+    for (m_main->cdKardex()->first(); !m_main->cdKardex()->eof(); m_main->cdKardex()->next())
+        EXPECT_EQ(m_main->cdKardex()->fieldByName(QStringLiteral("Tvk_Nr")).asInteger(), 11);
+    // Nor read another unit's trial by its id.
+    m_main->cdGrundopl()->paramByName(QStringLiteral("pKardexid")).setValue(8);
+    m_main->cdGrundopl()->open();
+    EXPECT_TRUE(m_main->cdGrundopl()->isEmpty());
+    // A national editor may show another unit.
+    login(QStringLiteral("eva"), 12, QStringLiteral("2025"));
+    m_main->cdKardex()->open();
+    ASSERT_EQ(m_main->cdKardex()->recordCount(), 1);
+    EXPECT_EQ(m_main->CurrentKardexId(), 8);
+    // The identity values the module tells the server must be the login's own.
+    EXPECT_THROW(m_main->shConTovelund()->setProperty(QStringLiteral("userId"), 1), remote::ServerMethodError);
+}
+
+TEST_F(Register, SaveAndCloseOfAllDatasetsStopsAtAFailure)
+{
+    openOn(2);
+    ClientDataSet* g = m_main->cdGrundopl();
+    ClientDataSet* n = m_main->cdNotater();
+    g->open();
+    n->open();
+    n->edit();
+    n->fieldByName(QStringLiteral("lsnnr")).setValue(QStringLiteral("320008"));
+    n->post();
+    g->edit();
+    g->fieldByName(QStringLiteral("FORF")).setValue(QStringLiteral("HAV"));
+    g->post();
+    otherSession(QStringLiteral("bent"), [](TdtmCommon& other) {
+        other.ExecStoredProcedure(QStringLiteral("exec DbVl_Slet_Enkeltforsog :kardexId"), {2});
+    });
+    const int glob = callCount(QStringLiteral("updateGlobDato"));
+    EXPECT_FALSE(m_main->updateAndCloseAllDataset());
+    // cdKardex comes first and closes; cdGrundopl is refused and it, and what follows, stay open.
+    EXPECT_FALSE(m_main->cdKardex()->active());
+    EXPECT_TRUE(g->active());
+    EXPECT_TRUE(n->active());
+    EXPECT_EQ(n->changeCount(), 1);
+    EXPECT_EQ(callCount(QStringLiteral("updateGlobDato")), glob + 1);
+    EXPECT_FALSE(m_main->fsAendret);
+}

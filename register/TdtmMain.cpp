@@ -393,7 +393,8 @@ void TdtmMain::updateAllDataset()
     const int id = asInt(m_cdKardex, "id");
     QString firstError;
     for (ClientDataSet* ds : std::as_const(m_components)) {
-        if (!isTrialDataSet(ds) || !ds->active()) continue;
+        // In-memory datasets (the measurement grids) have nowhere to save to.
+        if (ds->providerName().isEmpty() || !isTrialDataSet(ds) || !ds->active()) continue;
         try {
             updateDataset(ds);
         } catch (const remote::SocketError&) {
@@ -715,7 +716,7 @@ void TdtmMain::wireEvents()
         ds->afterPost = [this](ClientDataSet& d) {
             if (updateDataset(&d)) refreshDataset(&d);
         };
-    m_cdMaalparm->beforePost = [this](ClientDataSet& d) {
+    m_cdMaalparm->beforePost = [](ClientDataSet& d) {
         d.beforeScroll = nullptr;
         d.afterScroll = nullptr;
     };

@@ -225,7 +225,7 @@ void method(Registry& r, const QString& name, std::function<QVariant(MethodCall&
 // --- providers --------------------------------------------------------------------
 
 const QString kKardexCols = QStringLiteral(
-    "egetnr I; PLANNR S9 ro; LBNR S3 ro; TITEL S400 ro; GrundoplOKIcon I ro; maaleparametreOK I ro; id A; Tvk_Nr I ro; "
+    "egetnr I; PLANNR S9 ro; LBNR S3 ro; TITEL S400 ro; maaleparametreOK I ro; id A; Tvk_Nr I ro; "
     "HOSTAAR S4 ro; forsvrt_id I; forsoegsgruppe_id I; ADRSNR S4; AFGRNR S6 ro; DESIGNOP S3 ro; DES_GODK S3 ro; "
     "FAKTOR1 I ro; FAKTOR2 I ro; FAKTOR3 I ro; FAKTOR4 I ro; grundoplOK S3 ro; markbehOK S3 ro; forsbehOK S3 ro; "
     "egetForsoeg I ro; klasnr S6; inetkemi S3; inetgdn S3; AEClassic S3; AETravik S3; PlanID I ro; BeregningsModelId "
@@ -250,10 +250,10 @@ void registerProviders(Registry& r)
     // The trial list of the shown unit and host year; the unit and language come from the session.
     tableProvider(
         r, QStringLiteral("prvKardex"), QStringLiteral("kardex"), kKardexCols, QString(), false, QString(),
-        QStringLiteral("SELECT t.egetnr, t.PLANNR, t.LBNR, t.TITEL, 0 AS GrundoplOKIcon, "
+        QStringLiteral("SELECT t.egetnr, t.PLANNR, t.LBNR, t.TITEL, "
                        "(SELECT count(*) FROM maalparm m WHERE m.kardex_id = t.id) AS maaleparametreOK, "
                        "%1 FROM kardex t WHERE t.Tvk_Nr = %2 AND t.HOSTAAR = :phostaar ORDER BY t.egetnr, t.id")
-            .arg(selectList(kKardexCols.section(u';', 6), QStringLiteral("t")), unit));
+            .arg(selectList(kKardexCols.section(u';', 5), QStringLiteral("t")), unit));
     tableProvider(r, QStringLiteral("prvForsVrt"), QStringLiteral("forsvrt"),
                   QStringLiteral("id A; tvk_nr I; NAVN S35; ADR1 S35; ADR2 S35; POSTNR S10; TLFNR S11; mobiltlf S11; "
                                  "email S50; aktiv S3; EkstraInformation M"),

@@ -518,9 +518,16 @@ void registerNormProcedures(Registry& r)
              QStringLiteral("lsnnavn S46; DEC I; MIN I; MAX I; STDFLAD I; formater S20; brgntype I; grp I"));
     normProc(r, QStringLiteral("pcvl_getNorm08"), QStringLiteral("08"), QStringLiteral("stadium, skala"),
              QStringLiteral("stadium S5; skala S10"));
-    normProc(r, QStringLiteral("pcvl_getNorm12"), QStringLiteral("12"),
-             QStringLiteral("antfak, parcford_kode AS parcford, parcford_kode AS ParcFord_kode"),
-             QStringLiteral("antfak I; parcford I; ParcFord_kode I"));
+    r.addStatement(procedure(
+        QStringLiteral("pcvl_getNorm12"), {},
+        QStringLiteral(
+            "SELECT n.lsnnr, n.lsnbet, n.startaar, n.slutaar, n.antfak, n.parcford_kode AS parcford, "
+            "n.parcford_kode AS ParcFord_kode, d.MaxF1, d.MaxF2, d.MaxF3, d.MaxF4, d.SplitPlot, d.latinized, "
+            "d.raekker, d.FastRk, d.MinGent, d.MaxGent, d.pcvldes FROM reg_norm n LEFT JOIN reg_norm12_design d "
+            "ON d.lsnnr = n.lsnnr WHERE n.norm = '12' ORDER BY n.lsnnr"),
+        QStringLiteral("lsnnr S6; lsnbet S60; startaar I; slutaar I; antfak I; parcford I; ParcFord_kode I; MaxF1 I; "
+                       "MaxF2 I; MaxF3 I; MaxF4 I; SplitPlot S3; latinized S3; raekker I; FastRk S3; MinGent I; "
+                       "MaxGent I; pcvldes S3")));
     r.addStatement(procedure(QStringLiteral("pcvl_getNorm12re"), {},
                              QStringLiteral("SELECT fralsnnr, tilLsnnr, tilLsnbet FROM reg_norm12re"),
                              QStringLiteral("fralsnnr S6; tilLsnnr S6; tilLsnbet S60")));

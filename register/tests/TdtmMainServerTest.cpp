@@ -446,6 +446,9 @@ TEST_F(Register, NormCopiesLookupsAndCalculatedFields)
     EXPECT_EQ(m_main->getPostBy(QStringLiteral("8830")), QStringLiteral("Tjele"));
     EXPECT_EQ(m_main->getMtBetNr(QStringLiteral("Ved høst")), QStringLiteral("130002"));
     EXPECT_EQ(m_main->cdNorm05_groups()->recordCount(), 2);
+    EXPECT_EQ(
+        m_main->cdNorm12()->lookup(QStringLiteral("lsnnr"), QStringLiteral("SPLIT"), QStringLiteral("MaxF2")).toInt(),
+        10);
     // Crop 3 is valid until 2020: the 2025 filter hides it.
     EXPECT_FALSE(m_main->cdNorm01()->locate(QStringLiteral("lsnnr"), QStringLiteral("3")));
     m_main->setFilterStadium(QStringLiteral("1"));

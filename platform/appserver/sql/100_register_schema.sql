@@ -121,4 +121,7 @@ CREATE TABLE reg_norm (norm TEXT NOT NULL, lsnnr TEXT NOT NULL, lsnbet TEXT NOT 
     formater TEXT DEFAULT '', brgntype INTEGER DEFAULT 0, parcford_kode INTEGER DEFAULT 0, antfak INTEGER DEFAULT 1,
     PRIMARY KEY (norm, lsnnr));
 CREATE TABLE reg_postnr (postnr TEXT PRIMARY KEY, postby TEXT NOT NULL);
+-- What the field design needs of each design type.
+CREATE TABLE reg_norm12_design (lsnnr TEXT PRIMARY KEY, MaxF1 INTEGER, MaxF2 INTEGER, MaxF3 INTEGER, MaxF4 INTEGER,
+    SplitPlot TEXT, latinized TEXT, raekker INTEGER, FastRk TEXT, MinGent INTEGER, MaxGent INTEGER, pcvldes TEXT);
 CREATE TABLE reg_norm12re (fralsnnr TEXT NOT NULL, tilLsnnr TEXT NOT NULL, tilLsnbet TEXT NOT NULL);

@@ -32,6 +32,9 @@ INSERT INTO reg_norm (norm, lsnnr, lsnbet, stadium, skala) VALUES
 INSERT INTO reg_norm (norm, lsnnr, lsnbet, parcford_kode, antfak) VALUES
     ('12', 'BLOK', 'Blokforsøg', 1, 1), ('12', 'SPLIT', 'Split-plot', 2, 2), ('12', 'KVAD', 'Kvadratforsøg', 3, 1),
     ('12', 'ALPHA', 'Alpha-design', 1, 1);
+INSERT INTO reg_norm12_design (lsnnr, MaxF1, MaxF2, MaxF3, MaxF4, SplitPlot, latinized, raekker, FastRk, MinGent, MaxGent, pcvldes) VALUES
+    ('BLOK', 60, 1, 1, 1, 'Nej', 'Nej', 1, 'Nej', 2, 8, 'Ja'), ('SPLIT', 20, 10, 1, 1, 'Ja', 'Nej', 1, 'Nej', 2, 6, 'Ja'),
+    ('KVAD', 8, 1, 1, 1, 'Nej', 'Ja', 0, 'Ja', 4, 8, 'Nej'), ('ALPHA', 120, 1, 1, 1, 'Nej', 'Ja', 1, 'Nej', 2, 6, 'Ja');
 INSERT INTO reg_norm12re (fralsnnr, tilLsnnr, tilLsnbet) VALUES ('BLOK', 'ALPHA', 'Alpha-design');
 INSERT INTO reg_norm (norm, lsnnr, lsnbet) VALUES
     ('13', '130001', 'Før såning'), ('13', '130002', 'Ved høst'), ('13', '130003', 'Efter høst'),

@@ -259,7 +259,6 @@ TEST_F(Register, AFailedSaveKeepsTheUserOnTheTrialWithTheEdits)
     m->fieldByName(QStringLiteral("STADIUM")).setValue(QStringLiteral("22"));
     m->post();
     otherSession(QStringLiteral("eva"), [&](TdtmCommon& other) {
-        other.ExecStoredProcedure(QStringLiteral("exec DbVl_Slet_Enkeltforsog :kardexId"), {3}); // unrelated trial
         auto con = other.makeSharedConnection(QStringLiteral("rdmMidasServer"));
         ClientDataSet mb;
         mb.setRemoteServer(con.get());

@@ -6,6 +6,7 @@ void registerModules(Registry& registry, const ServerOptions& options)
 {
     registerCommonModule(registry);
     registerRegisterModule(registry);
+    registerDesignModule(registry);
     // Test hooks exist only when the server was started for tests.
     if (options.testHooks) registerTestHooksModule(registry);
 }

@@ -290,10 +290,7 @@ void registerProviders(Registry& r)
                                  "faktor4 I; randomno I; parclgd F; parcbrd F; ledprdelblok I; vaerneraekker S500; "
                                  "tommealphaled I; vaern S6"),
                   byTrial);
-    tableProvider(r, QStringLiteral("prvDesign"), QStringLiteral("design"),
-                  QStringLiteral("id A; kardex_id I; RK I; PARCNR I; GENT I; INTNR I; RUTENR I; LF1 I; LF2 I; LF3 I; "
-                                 "LF4 I; PARCTYPE S6; DELBLOK I; UdenVaernNr I"),
-                  byTrial, false, QStringLiteral("t.RK, t.PARCNR, t.id"));
+    // prvDesign, the plots, is the field design's.
     tableProvider(r, QStringLiteral("prvDesignLog"), QStringLiteral("designlog"),
                   QStringLiteral("id A; kardex_id I; designLog M"), byTrial);
     tableProvider(r, QStringLiteral("prvFakbet"), QStringLiteral("fakbet"),

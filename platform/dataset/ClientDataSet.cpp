@@ -1526,9 +1526,15 @@ void ClientDataSet::setFilterOptions(int options)
 
 void ClientDataSet::setIndexFieldNames(const QString& fields)
 {
+    switchIndex(fields, QString());
+}
+
+// Binds the new index; a bad one leaves the old index in force.
+void ClientDataSet::switchIndex(const QString& fields, const QString& name)
+{
     const QString oldFields = m_indexFieldNames, oldName = m_indexName;
     m_indexFieldNames = fields;
-    m_indexName.clear();
+    m_indexName = name;
     if (!active()) return;
     checkBrowseMode();
     try {
@@ -1560,23 +1566,7 @@ void ClientDataSet::deleteIndex(const QString& name)
 
 void ClientDataSet::setIndexName(const QString& name)
 {
-    const QString oldFields = m_indexFieldNames, oldName = m_indexName;
-    m_indexName = name;
-    m_indexFieldNames.clear();
-    if (!active()) return;
-    checkBrowseMode();
-    try {
-        bindIndex();
-    } catch (...) {
-        m_indexFieldNames = oldFields;
-        m_indexName = oldName;
-        bindIndex();
-        throw;
-    }
-    fetchAll();
-    beginReset();
-    rebuildView(currentRowId());
-    endReset();
+    switchIndex(QString(), name);
 }
 
 // ---------------------------------------------------------------- copy

@@ -306,6 +306,7 @@ private:
     void rebuildView(qint64 keepRowId);
     void bindFilter();
     void bindIndex();
+    void switchIndex(const QString& fields, const QString& name);
     bool passesFilter(int row) const;
     int sortedPosition(int row) const;
     bool rowLess(int a, int b) const;

@@ -470,8 +470,9 @@ TEST_F(Register, NormCopiesLookupsAndCalculatedFields)
     EXPECT_EQ(rk, 4);
     EXPECT_EQ(parc, 8);
     m_main->cdDesign()->open();
-    m_main->cdDesign()->last();
-    EXPECT_EQ(m_main->cdDesign()->fieldByName(QStringLiteral("PARCTYPE")).asString(), QStringLiteral("ALM"));
+    ASSERT_TRUE(m_main->cdDesign()->locate(QStringLiteral("INTNR"), 1));
+    EXPECT_EQ(m_main->cdDesign()->fieldByName(QStringLiteral("Lednavn")).asString(),
+              TdtmCommon::getLednavn(0, 0, 0, m_main->cdDesign()->fieldByName(QStringLiteral("LF1")).asInteger()));
     ASSERT_TRUE(m_main->cdDesign()->locate(QStringLiteral("PARCTYPE"), QStringLiteral("VÆRN")));
     EXPECT_EQ(m_main->cdDesign()->fieldByName(QStringLiteral("Lednavn")).asString(), QStringLiteral("Værn"));
     m_main->cdMaaltid()->open();

@@ -46,24 +46,7 @@ CREATE TABLE org_st1 (id INTEGER PRIMARY KEY, org_stof_id INTEGER NOT NULL, UDB_
 CREATE TABLE fsdesign (id INTEGER PRIMARY KEY, kardex_id INTEGER NOT NULL, raekker INTEGER, antgent INTEGER,
     forsnr TEXT, faktor1 INTEGER, faktor2 INTEGER, faktor3 INTEGER, faktor4 INTEGER, randomno INTEGER, parclgd REAL,
     parcbrd REAL, ledprdelblok INTEGER, vaerneraekker TEXT, tommealphaled INTEGER, vaern TEXT);
--- The plots of each trial's design (the field design keeps the same table).
-CREATE TABLE IF NOT EXISTS design (
-    id          INTEGER PRIMARY KEY AUTOINCREMENT,
-    kardex_id   INTEGER NOT NULL,
-    rk          INTEGER,
-    parcnr      INTEGER,
-    gent        INTEGER,
-    intnr       INTEGER,
-    rutenr      INTEGER,
-    lf1         INTEGER,
-    lf2         INTEGER,
-    lf3         INTEGER,
-    lf4         INTEGER,
-    parctype    TEXT,
-    delblok     INTEGER,
-    udenvaernnr INTEGER
-);
-CREATE INDEX IF NOT EXISTS design_kardex_intnr ON design (kardex_id, intnr);
+-- The plots of each trial's design are the field design's table "design".
 CREATE TABLE designlog (id INTEGER PRIMARY KEY, kardex_id INTEGER NOT NULL, designLog TEXT);
 CREATE TABLE fakbet (id INTEGER PRIMARY KEY, kardex_id INTEGER NOT NULL, FAKNR INTEGER, FAKBET TEXT, STATUS TEXT);
 -- Trial treatments, one row per level, treatment, dose and secondary product (as the client shows them).

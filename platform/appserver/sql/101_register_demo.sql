@@ -79,16 +79,6 @@ INSERT INTO kardex (id, Tvk_Nr, HOSTAAR, egetnr, PLANNR, LBNR, TITEL, forsvrt_id
 INSERT INTO fsdesign (kardex_id, raekker, antgent, forsnr, faktor1, faktor2, faktor3, faktor4, randomno, parclgd, parcbrd, ledprdelblok, tommealphaled, vaern)
     SELECT id, RAEKKER, ANTGENT, FORSNR, FAKTOR1, FAKTOR2, 0, 0, 17, parclgd, parcbrd, 0, 0, '340001' FROM kardex WHERE DESIGNOP = 'Ja';
 
--- Plots: one row of plots per replicate, levels shuffled by a fixed rule.
-WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10)
-INSERT INTO design (kardex_id, RK, PARCNR, GENT, INTNR, RUTENR, LF1, LF2, LF3, LF4, PARCTYPE, DELBLOK, UdenVaernNr)
-    SELECT k.id, r.i, p.i, r.i, (r.i - 1) * k.FAKTOR1 * coalesce(k.FAKTOR2, 1) + p.i, r.i * 100 + p.i,
-           ((p.i + r.i * 3) % k.FAKTOR1) + 1, CASE WHEN k.FAKTOR2 > 1 THEN ((p.i - 1) % k.FAKTOR2) + 1 ELSE 0 END, 0, 0,
-           'ALM', 0, (r.i - 1) * k.FAKTOR1 + p.i
-      FROM kardex k JOIN n r ON r.i <= k.ANTGENT / 2 JOIN n p ON p.i <= k.FAKTOR1
-     WHERE k.DESIGNOP = 'Ja';
-INSERT INTO design (kardex_id, RK, PARCNR, GENT, INTNR, RUTENR, LF1, LF2, LF3, LF4, PARCTYPE, DELBLOK, UdenVaernNr)
-    VALUES (2, 0, 0, 0, 900, 0, 0, 0, 0, 0, 'VÆRN', 0, 0);
 INSERT INTO designlog (kardex_id, designLog) SELECT id, 'Design lavet ' || HOSTAAR || ': ' || FORSNR FROM kardex WHERE DESIGNOP = 'Ja';
 
 INSERT INTO fakbet (kardex_id, FAKNR, FAKBET, STATUS) SELECT id, 1, 'Sort', 'A' FROM kardex;
@@ -122,8 +112,6 @@ INSERT INTO maalparm (id, kardex_id, maaltid_id, NIVEAU, LSNNR, DATO, UDFOERT, S
     (3, 2, 1, 'F', '070004', NULL, 'Nej', '', NULL, 'Nej', 0, 'C', 0),
     (4, 3, 3, 'P', '070001', NULL, 'Nej', '', 15, 'Nej', 0, 'C', 0),
     (5, 8, 4, 'P', '070003', NULL, 'Nej', '', NULL, 'Nej', 0, 'P', 0);
-INSERT INTO parcmaal (maalparm_id, INTNR, VAERDI, outlayer, UdenVaernNr)
-    SELECT 1, INTNR, 70 + (INTNR * 7) % 15, 0, UdenVaernNr FROM design WHERE kardex_id = 2 AND PARCTYPE = 'ALM';
 INSERT INTO ledmaal (maalparm_id, VAERDI, LF1, LF2, LF3, LF4) VALUES (2, 11.2, 1, 0, 0, 0), (2, -0.5, 2, 0, 0, 0);
 INSERT INTO forsmaal (maalparm_id, VAERDI) VALUES (3, 23496);
 INSERT INTO ledfra_parcmaal (maalparm_id, intnr) VALUES (1, 3);

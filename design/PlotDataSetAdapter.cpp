@@ -1,0 +1,54 @@
+#include "PlotDataSetAdapter.h"
+
+#include "ClientDataSet.h"
+#include "Field.h"
+
+namespace fennaro {
+
+QVariant TClientPlotDataSet::fieldValue(const QString& name) const
+{
+    const dataset::Field& f = m_ds.fieldByName(name);
+    return f.isNull() ? QVariant() : f.value();
+}
+
+void TClientPlotDataSet::setFieldValue(const QString& name, const QVariant& value)
+{
+    m_ds.fieldByName(name).setValue(value);
+}
+
+void TClientPlotDataSet::first()
+{
+    m_ds.first();
+}
+
+void TClientPlotDataSet::next()
+{
+    m_ds.next();
+}
+
+bool TClientPlotDataSet::eof() const
+{
+    return m_ds.eof();
+}
+
+bool TClientPlotDataSet::isEmpty() const
+{
+    return m_ds.isEmpty();
+}
+
+void TClientPlotDataSet::append()
+{
+    m_ds.append();
+}
+
+void TClientPlotDataSet::post()
+{
+    m_ds.post();
+}
+
+void TClientPlotDataSet::deleteRecord()
+{
+    m_ds.deleteRecord();
+}
+
+} // namespace fennaro

@@ -6,6 +6,7 @@ void registerModules(Registry& registry, const ServerOptions& options)
 {
     registerCommonModule(registry);
     registerStartModule(registry);
+    registerRegisterModule(registry);
     registerDesignModule(registry);
     registerLookupsModule(registry);
     // Test hooks exist only when the server was started for tests.

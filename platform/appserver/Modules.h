@@ -11,6 +11,7 @@ namespace fennaro::appserver {
 void registerModules(Registry& registry, const ServerOptions& options);
 
 void registerCommonModule(Registry& registry);
+void registerRegisterModule(Registry& registry);
 void registerDesignModule(Registry& registry);
 void registerTestHooksModule(Registry& registry);
 void registerLookupsModule(Registry& registry);

@@ -1,0 +1,848 @@
+// The trial register's remote module "rdmMidasServer": providers of the
+// trial list and every page's data, the register's norm procedures, its
+// methods and the statements its data module and trial operations send.
+//
+// Who may see and change what comes from the login session: the unit a user
+// may show is checked when the client names it, and the rows of a trial are
+// only served when the trial lies in a unit the session may see.
+
+#include "AppServer.h"
+#include "Database.h"
+#include "Modules.h"
+#include "RemoteErrors.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace fennaro::appserver {
+namespace {
+
+using remote::DatabaseError;
+using remote::FieldType;
+using remote::ServerMethodError;
+
+const QString kRdm = QStringLiteral("rdmMidasServer");
+
+// The unit each user has chosen to show in the register (the login unit until then).
+QHash<qint64, int>& unitChoice()
+{
+    static QHash<qint64, int> choice;
+    return choice;
+}
+
+int shownUnit(const SessionInfo& s)
+{
+    return unitChoice().value(s.userId, s.tvkNr);
+}
+
+// Roles 4 and 5 see every unit, role 6 may look at other units read only; the others see their own.
+bool maySeeUnit(const SessionInfo& s, int tvk)
+{
+    return s.role == 4 || s.role == 5 || s.role == 6 || tvk == s.tvkNr;
+}
+
+// Roles 1 and 3 only read; role 6 writes only in its own unit.
+QString writeRefusal(const SessionInfo& s)
+{
+    if (!s.loggedIn) return QStringLiteral("Not logged in");
+    if (s.role == 1 || s.role == 3) return QStringLiteral("The user's role may not change trial data");
+    if (s.role == 6 && shownUnit(s) != s.tvkNr)
+        return QStringLiteral("The user may not change data of another trial unit");
+    return QString();
+}
+
+// SQL condition: the trial (an expression giving its id) lies in a unit the session may see.
+QString visibleTrial(const QString& idExpr)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM kardex vk WHERE vk.id = %1 AND (:ses_role IN (4, 5, 6) OR vk.Tvk_Nr = "
+                          ":ses_tvkNr))")
+        .arg(idExpr);
+}
+
+// Columns from a compact list: "name T[size] [flags]; ..." with T one of A (server key), K (key),
+// I integer, S string, M memo, F float, B Boolean, D date-time, Y blob; flags ro (not written), w (compared).
+QList<TableColumn> columns(const QString& list)
+{
+    QList<TableColumn> out;
+    for (const QString& item : list.split(u';', Qt::SkipEmptyParts)) {
+        const QStringList parts = item.simplified().split(u' ');
+        if (parts.size() < 2) continue;
+        const QString& t = parts.at(1);
+        FieldDesc d;
+        d.name = parts.at(0);
+        d.flags = remote::FlagInUpdate;
+        switch (t.at(0).toLatin1()) {
+        case 'A':
+            d.type = FieldType::Integer;
+            d.flags = remote::FlagKey | remote::FlagInWhere | remote::FlagAutoKey;
+            break;
+        case 'K':
+            d.type = FieldType::Integer;
+            d.flags = remote::FlagKey | remote::FlagInWhere | remote::FlagInUpdate;
+            break;
+        case 'T':
+            d.type = FieldType::String;
+            d.flags = remote::FlagKey | remote::FlagInWhere | remote::FlagInUpdate;
+            break;
+        case 'I':
+            d.type = FieldType::Integer;
+            break;
+        case 'S':
+            d.type = FieldType::String;
+            d.size = t.mid(1).toInt();
+            break;
+        case 'M':
+            d.type = FieldType::Memo;
+            break;
+        case 'F':
+            d.type = FieldType::Float;
+            break;
+        case 'B':
+            d.type = FieldType::Boolean;
+            break;
+        case 'D':
+            d.type = FieldType::DateTime;
+            break;
+        case 'Y':
+            d.type = FieldType::Blob;
+            break;
+        default:
+            continue;
+        }
+        for (int i = 2; i < parts.size(); ++i) {
+            if (parts.at(i) == u"ro")
+                d.flags = (d.flags & ~remote::FlagInUpdate) | remote::FlagReadOnly;
+            else if (parts.at(i) == u"w")
+                d.flags |= remote::FlagInWhere;
+        }
+        out.append({d, {}});
+    }
+    return out;
+}
+
+QList<FieldDesc> fieldsOf(const QString& list)
+{
+    QList<FieldDesc> out;
+    for (const TableColumn& c : columns(list))
+        out.append(c.field);
+    return out;
+}
+
+QString selectList(const QString& list, const QString& alias)
+{
+    QStringList names;
+    for (const TableColumn& c : columns(list))
+        names.append(alias + u'.' + c.field.name);
+    return names.join(QStringLiteral(", "));
+}
+
+// A table provider of the register: the rows of `table` that `where` picks, writable unless readOnly.
+void tableProvider(Registry& r, const QString& provider, const QString& table, const QString& cols,
+                   const QString& where, bool readOnly = false, const QString& orderBy = QString(),
+                   const QString& customSelect = QString())
+{
+    TableSpec spec;
+    spec.name = QStringLiteral("register.") + provider.toLower();
+    spec.table = table;
+    spec.columns = columns(cols);
+    if (readOnly) {
+        for (TableColumn& c : spec.columns)
+            c.field.flags = (c.field.flags & ~remote::FlagInUpdate) | remote::FlagReadOnly;
+        spec.writeCheck = [](const SessionInfo&) { return QStringLiteral("The data is read only"); };
+    } else {
+        spec.writeCheck = writeRefusal;
+    }
+    spec.selectSql = customSelect.isEmpty()
+                         ? QStringLiteral("SELECT %1 FROM %2 t WHERE %3%4")
+                               .arg(selectList(cols, QStringLiteral("t")), table, where,
+                                    orderBy.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + orderBy)
+                         : customSelect;
+    r.addTable(spec);
+    r.addProvider({kRdm, provider, ProviderEntry::Kind::Table, spec.name});
+}
+
+QVariant scalar(CallContext& ctx, const QString& sql, const BoundValues& values = {})
+{
+    QSqlQuery q = Database::run(ctx.db, sql, values, &ctx.session);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+void exec(CallContext& ctx, const QString& sql, const BoundValues& values = {})
+{
+    Database::run(ctx.db, sql, values, &ctx.session);
+}
+
+int editFromYear(CallContext& ctx)
+{
+    return scalar(ctx, QStringLiteral("SELECT value FROM server_settings WHERE name = 'editFromyear'")).toInt();
+}
+
+struct TrialInfo {
+    bool found = false;
+    int tvk = 0;
+    int year = 0;
+};
+
+TrialInfo trialInfo(CallContext& ctx, qint64 id)
+{
+    QSqlQuery q = Database::run(ctx.db, QStringLiteral("SELECT Tvk_Nr, HOSTAAR FROM kardex WHERE id = :id"),
+                                {{QStringLiteral("id"), id}}, &ctx.session);
+    TrialInfo t;
+    if (q.next()) {
+        t.found = true;
+        t.tvk = q.value(0).toInt();
+        t.year = q.value(1).toInt();
+    }
+    return t;
+}
+
+// The session may change this trial: it is visible, writable by role and unit, and its year is open.
+TrialInfo checkTrialWritable(CallContext& ctx, qint64 id)
+{
+    const TrialInfo t = trialInfo(ctx, id);
+    const SessionInfo& s = ctx.session;
+    if (!t.found || !maySeeUnit(s, t.tvk)) throw DatabaseError(QStringLiteral("Trial %1 not found").arg(id));
+    if (s.role == 1 || s.role == 3 || (s.role == 6 && t.tvk != s.tvkNr))
+        throw DatabaseError(QStringLiteral("The user may not change trial %1").arg(id));
+    if (t.year < editFromYear(ctx))
+        throw DatabaseError(QStringLiteral("Host year %1 can no longer be changed").arg(t.year));
+    return t;
+}
+
+void method(Registry& r, const QString& name, std::function<QVariant(MethodCall&)> call, int minArgs, int maxArgs)
+{
+    MethodEntry m;
+    m.module = kRdm;
+    m.name = name;
+    m.call = std::move(call);
+    m.minArgs = minArgs;
+    m.maxArgs = maxArgs;
+    r.addMethod(std::move(m));
+}
+
+// --- providers --------------------------------------------------------------------
+
+const QString kKardexCols = QStringLiteral(
+    "egetnr I; PLANNR S9 ro; LBNR S3 ro; TITEL S400 ro; maaleparametreOK I ro; id A; Tvk_Nr I ro; "
+    "HOSTAAR S4 ro; forsvrt_id I; forsoegsgruppe_id I; ADRSNR S4; AFGRNR S6 ro; DESIGNOP S3 ro; DES_GODK S3 ro; "
+    "FAKTOR1 I ro; FAKTOR2 I ro; FAKTOR3 I ro; FAKTOR4 I ro; grundoplOK S3 ro; markbehOK S3 ro; forsbehOK S3 ro; "
+    "egetForsoeg I ro; klasnr S6; inetkemi S3; inetgdn S3; AEClassic S3; AETravik S3; PlanID I ro; BeregningsModelId "
+    "I");
+
+const QString kGrundoplCols = QStringLiteral(
+    "Tvk_Nr I ro; id A; HOSTAAR S4 ro; PLANNR S9 ro; LBNR S3 ro; TITEL S65; AFGRNR S6; SORTNR S6; EAFGRNR S6; "
+    "ESORTNR S6; FORF S6; UTMZONE S3; EASTING F; NORTHING F; RAEKKER I; ANTGENT I; BYTLED S3; BYTPARC S3; DESIGNOP S3; "
+    "DATAREG S3; FORSNR S6; FAKTOR1 I; FAKTOR2 I; FAKTOR3 I; FAKTOR4 I; egetnr I; parclgd F; parcbrd F; randomno F; "
+    "RETTET D; RETTETAF S2; geox I; geoy I; GeovalideringId I; DES_GODK S3; kommunenr I; kommunenavn S40; "
+    "ledprdelblok I; tommealphaled I; offentlig B; VAERN S6; design_owner S6; AndenNoegle S16; ForsoegspladsKode S20; "
+    "GPSAltitudeMeter F; BarometicAltitudeMeter F; OmraadeId I; FSTSKKR F; forstsk F; TilskudstekstId I; "
+    "TilskudstekstLanguageId I; tilskudstekst S600; FORSTSK_EFT F; FSTSKKR_EFT F");
+
+void registerProviders(Registry& r)
+{
+    const QString unit = QStringLiteral("(SELECT coalesce((SELECT tvk_nr FROM register_unit_choice WHERE user_id = "
+                                        ":ses_userId), :ses_tvkNr))");
+    const QString byTrial =
+        QStringLiteral("t.kardex_id = :pkardexid AND ") + visibleTrial(QStringLiteral("t.kardex_id"));
+
+    // The trial list of the shown unit and host year; the unit and language come from the session.
+    tableProvider(
+        r, QStringLiteral("prvKardex"), QStringLiteral("kardex"), kKardexCols, QString(), false, QString(),
+        QStringLiteral("SELECT t.egetnr, t.PLANNR, t.LBNR, t.TITEL, "
+                       "(SELECT count(*) FROM maalparm m WHERE m.kardex_id = t.id) AS maaleparametreOK, "
+                       "%1 FROM kardex t WHERE t.Tvk_Nr = %2 AND t.HOSTAAR = :phostaar ORDER BY t.egetnr, t.id")
+            .arg(selectList(kKardexCols.section(u';', 5), QStringLiteral("t")), unit));
+    tableProvider(r, QStringLiteral("prvForsVrt"), QStringLiteral("forsvrt"),
+                  QStringLiteral("id A; tvk_nr I; NAVN S35; ADR1 S35; ADR2 S35; POSTNR S10; TLFNR S11; mobiltlf S11; "
+                                 "email S50; aktiv S3; EkstraInformation M"),
+                  QStringLiteral("t.tvk_nr = ") + unit, false, QStringLiteral("t.NAVN"));
+    tableProvider(r, QStringLiteral("prvForsoegsgrupper"), QStringLiteral("forsoegsgrupper"),
+                  QStringLiteral("id A; Tvk_nr I; NAVN S35"), QStringLiteral("t.Tvk_nr = ") + unit, false,
+                  QStringLiteral("t.NAVN"));
+    tableProvider(r, QStringLiteral("prvAdrNumre"), QStringLiteral("adrnumre"),
+                  QStringLiteral("tvk_nr I; KONSNR T; KONSNAVN S25"), QStringLiteral("t.tvk_nr = ") + unit, true,
+                  QStringLiteral("t.KONSNAVN"));
+    tableProvider(r, QStringLiteral("prvHlpUrls"), QStringLiteral("hlpurls"), QStringLiteral("hlpItem T; hlpUrl S100"),
+                  QStringLiteral("1 = 1"), true);
+    r.addProvider({kRdm, QStringLiteral("prvTmpProc"), ProviderEntry::Kind::CommandText, {}});
+
+    tableProvider(r, QStringLiteral("prvGrundopl"), QStringLiteral("kardex"), kGrundoplCols,
+                  QStringLiteral("t.id = :pkardexid AND ") + visibleTrial(QStringLiteral("t.id")));
+    tableProvider(r, QStringLiteral("prvMarkbeh"), QStringLiteral("markbeh"),
+                  QStringLiteral("DATO D; STADIUM S5; MGD F; id A; kardex_id I; LSNNR S6; OMFANG S6"), byTrial, false,
+                  QStringLiteral("t.DATO, t.id"));
+    tableProvider(r, QStringLiteral("prvorg50notater"), QStringLiteral("org50notater"),
+                  QStringLiteral("id A; kardex_id I; Aar_lsnnr S6; Saedskifte_lsnnr S6; Halm S3; OrgTilf_lsnnr S6; "
+                                 "Sikkerhed_lsnnr S6"),
+                  byTrial);
+    tableProvider(r, QStringLiteral("prvOg_stof"), QStringLiteral("org_stof"),
+                  QStringLiteral("id A; kardex_id I; AAR S4; AFGRNR S6; E_AFGR S6; PLOVTID S3; PLOVAAR S4; H_NEDM S3"),
+                  byTrial, false, QStringLiteral("t.AAR DESC"));
+    tableProvider(r, QStringLiteral("prvOrg_st1"), QStringLiteral("org_st1"),
+                  QStringLiteral("id A; org_stof_id I; UDB_AAR S4; LSNNR S6; MGD F; UDB_TID S3"),
+                  QStringLiteral("t.org_stof_id = :porg_stof_id AND EXISTS (SELECT 1 FROM org_stof o WHERE o.id = "
+                                 "t.org_stof_id AND ") +
+                      visibleTrial(QStringLiteral("o.kardex_id")) + u')');
+    tableProvider(r, QStringLiteral("prvfsDesign"), QStringLiteral("fsdesign"),
+                  QStringLiteral("id A; kardex_id I; raekker I; antgent I; forsnr S6; faktor1 I; faktor2 I; faktor3 I; "
+                                 "faktor4 I; randomno I; parclgd F; parcbrd F; ledprdelblok I; vaerneraekker S500; "
+                                 "tommealphaled I; vaern S6"),
+                  byTrial);
+    // prvDesign, the plots, is the field design's.
+    tableProvider(r, QStringLiteral("prvDesignLog"), QStringLiteral("designlog"),
+                  QStringLiteral("id A; kardex_id I; designLog M"), byTrial);
+    tableProvider(r, QStringLiteral("prvFakbet"), QStringLiteral("fakbet"),
+                  QStringLiteral("id A; kardex_id I; FAKNR I; FAKBET S60; STATUS S1"), byTrial, false,
+                  QStringLiteral("t.FAKNR"));
+    tableProvider(
+        r, QStringLiteral("prvFb"), QStringLiteral("fb"),
+        QStringLiteral("kardex_id I; ledtxt_id I ro; LEDNR I ro; FAKNR I; ledtxt_status S1; forsbeh_id I ro; "
+                       "BEH_NR I ro; forsbeh_status S1; UDFOERT S3 ro; DATO D; STADIUM S5; fb_ok S3 ro; "
+                       "forsdos_id I ro; forsdos_lsnnr S6; forsdos_status S1; forsdos_mgd F; sekmid_id A; "
+                       "sekmid_lsnnr S6; sekmid_status S1; sekmid_mgd F; isFirstforsbeh_id I ro; "
+                       "isFirstforsdos_id I ro; isFirstsekmid_id I ro; behtidnr S6; supbeh S110; stadium1 S5; "
+                       "stadium2 S5; dato1 D; AfgrNr S6; EAfgrNr S6; OPTMARK S8; AFPRSTAT S16"),
+        byTrial + QStringLiteral(" AND (:pfaknr IS NULL OR t.FAKNR = :pfaknr)"), false,
+        QStringLiteral("t.LEDNR, t.BEH_NR, t.sekmid_id"));
+    tableProvider(r, QStringLiteral("prvForsbeh_language"), QStringLiteral("forsbeh_language"),
+                  QStringLiteral("id A; forsbeh_id I; supbeh S110; languageid S8"),
+                  QStringLiteral("t.forsbeh_id = :pforsbehid"));
+
+    tableProvider(r, QStringLiteral("prvMaaltid"), QStringLiteral("maaltid"),
+                  QStringLiteral("id A; kardex_id I; MAALTID S3; stadium1 S5; stadium2 S5; dato1 D; mtbetnr S6"),
+                  byTrial, false, QStringLiteral("t.MAALTID, t.id"));
+    tableProvider(
+        r, QStringLiteral("prvMaalparm"), QStringLiteral("maalparm"),
+        QStringLiteral("id A; maaltid_id I; NIVEAU S6; LSNNR S6; DATO D; UDFOERT S3; STADIUM S5; MAALFLAD F; "
+                       "MP_OK S3; MP_STATUS I; MAAL_OPR S1; RETTETAF S2; HT_STATUS I; IndsendtDato D; "
+                       "BeregnTypeId I; DefaultBeregnTypeId I; ExBeregnTypeDisplayText S54; IndsendtDatoOn B"),
+        byTrial, false, QStringLiteral("t.maaltid_id, t.id"));
+    const QString byParm = QStringLiteral("t.maalparm_id = :pmaalparm_id AND EXISTS (SELECT 1 FROM maalparm mp WHERE "
+                                          "mp.id = t.maalparm_id AND ") +
+                           visibleTrial(QStringLiteral("mp.kardex_id")) + u')';
+    tableProvider(r, QStringLiteral("prvParcmaal"), QStringLiteral("parcmaal"),
+                  QStringLiteral("id A; maalparm_id I; INTNR I; VAERDI F; outlayer I; UdenVaernNr I"), byParm, false,
+                  QStringLiteral("t.INTNR"));
+    tableProvider(r, QStringLiteral("prvLedmaal"), QStringLiteral("ledmaal"),
+                  QStringLiteral("id A; maalparm_id I; VAERDI F; LF1 I; LF2 I; LF3 I; LF4 I"), byParm, false,
+                  QStringLiteral("t.LF1, t.LF2, t.LF3, t.LF4"));
+    tableProvider(r, QStringLiteral("prvForsmaal"), QStringLiteral("forsmaal"),
+                  QStringLiteral("id A; maalparm_id I; VAERDI F"), byParm);
+    tableProvider(r, QStringLiteral("prvLedfraParcmaal"), QStringLiteral("ledfra_parcmaal"), QStringLiteral("intnr I"),
+                  byParm, true);
+    tableProvider(r, QStringLiteral("prvLedfraLedmaal"), QStringLiteral("ledfra_ledmaal"),
+                  QStringLiteral("lf4 I; lf3 I; lf2 I; lf1 I"), byParm, true);
+
+    // Notes: the texts in the session's language come with the note; they are written through the language rows.
+    const QString notCols = QStringLiteral("DATO D; TID S60 ro; NOTAT S1000 ro; fotoExists I ro; id A; kardex_id I; "
+                                           "languageid S8 ro; lsnnr S6; konsnr S4; FileExt S5");
+    tableProvider(
+        r, QStringLiteral("prvNotater"), QStringLiteral("notater"), notCols, QString(), false, QString(),
+        QStringLiteral("SELECT t.DATO, l.tid AS TID, l.notat AS NOTAT, "
+                       "CASE WHEN f.foto IS NOT NULL THEN 1 ELSE 0 END AS fotoExists, t.id, t.kardex_id, "
+                       ":ses_textLanguageId AS languageid, t.lsnnr, t.konsnr, t.FileExt FROM notater t "
+                       "LEFT JOIN notater_language l ON l.notater_id = t.id AND l.languageid = :ses_textLanguageId "
+                       "LEFT JOIN notaterfoto f ON f.id = t.id WHERE t.kardex_id = :pkardexid AND ") +
+            visibleTrial(QStringLiteral("t.kardex_id")) + QStringLiteral(" ORDER BY t.id"));
+    const QString byNote = QStringLiteral(" EXISTS (SELECT 1 FROM notater n WHERE n.id = :pnotaterid AND ") +
+                           visibleTrial(QStringLiteral("n.kardex_id")) + u')';
+    tableProvider(r, QStringLiteral("prvNotager_language"), QStringLiteral("notater_language"),
+                  QStringLiteral("id A; languageid S8; notater_id I; tid S60; notat S1000"),
+                  QStringLiteral("t.notater_id = :pnotaterid AND") + byNote, false, QStringLiteral("t.languageid"));
+    tableProvider(r, QStringLiteral("prvNotaterFoto"), QStringLiteral("notaterfoto"),
+                  QStringLiteral("id K; foto Y; FileExt S5"), QStringLiteral("t.id = :pnotaterid AND") + byNote);
+
+    tableProvider(r, QStringLiteral("prvAktivitet"), QStringLiteral("aktivitet"),
+                  QStringLiteral("id A; kardex_id I; Maaltid S3 ro; MtBet S110; Status S20; Stadium1 S5; Dato1 D; "
+                                 "PlanStadium S5; PlanDato D; Type S1 ro; Tekst S100; UgeFlyt I; Stadium1Dato D ro; "
+                                 "ugenr I ro; aar I ro"),
+                  byTrial, false, QStringLiteral("t.id"));
+    tableProvider(r, QStringLiteral("prvMaalparmAktivitet"), QStringLiteral("maalparm"),
+                  QStringLiteral("lsnnr S6 ro; maaltid_id I ro; DATO D; STADIUM S5; MP_OK S3; UDFOERT S3; id A"),
+                  QString(), false, QString(),
+                  QStringLiteral("SELECT t.LSNNR AS lsnnr, t.maaltid_id, t.DATO, t.STADIUM, t.MP_OK, t.UDFOERT, t.id "
+                                 "FROM maalparm t JOIN maaltid m ON m.id = t.maaltid_id WHERE t.kardex_id = :pkardexid "
+                                 "AND m.MAALTID = :pmaaltid AND ") +
+                      visibleTrial(QStringLiteral("t.kardex_id")));
+    tableProvider(
+        r, QStringLiteral("prvForsbehAktivitet"), QStringLiteral("fb"),
+        QStringLiteral("kardex_id I ro; ledbet S6 ro; behtid S110 ro; BEH_NR I ro; DATO D; tekst S200 ro; "
+                       "UDFOERT S3; sekmid_id A"),
+        QString(), false, QString(),
+        QStringLiteral("SELECT t.kardex_id, CAST(t.LEDNR AS TEXT) AS ledbet, coalesce(t.behtidnr, '') AS "
+                       "behtid, t.BEH_NR, t.DATO, coalesce(t.forsdos_lsnnr, '') AS tekst, t.UDFOERT, t.sekmid_id "
+                       "FROM fb t WHERE t.kardex_id = :pkardexid AND coalesce(t.behtidnr, '') = "
+                       "coalesce(:pbehtid, '') AND ") +
+            visibleTrial(QStringLiteral("t.kardex_id")));
+    tableProvider(r, QStringLiteral("prvAktivitetTekster"), QStringLiteral("aktivitet_tekster"),
+                  QStringLiteral("Tekst S100"), QStringLiteral("t.languageid = :ses_textLanguageId"), true,
+                  QStringLiteral("t.Tekst"));
+    // The week of the unit: unit and language from the session, whatever the call names.
+    tableProvider(
+        r, QStringLiteral("prvUgeplan"), QStringLiteral("aktivitet"),
+        QStringLiteral("aktivitet_id A; tvk_nr I; egetnr I; PLANNR S9; LBNR S3; TITEL S65; Maaltid S3; "
+                       "MtBet S40; Tekst S100; Status S20; Stadium1Dato D; ugenr I; aar I; navn S35; adr1 S35; "
+                       "adr2 S35; postnr S4; tlfnr S11; mobiltlf S11; postby S25; forsoegsgruppe_id I; adrsNr S4"),
+        QString(), true, QString(),
+        QStringLiteral("SELECT a.id AS aktivitet_id, k.Tvk_Nr AS tvk_nr, k.egetnr, k.PLANNR, k.LBNR, "
+                       "substr(k.TITEL, 1, 65) AS TITEL, a.Maaltid, a.MtBet, a.Tekst, a.Status, a.Stadium1Dato, "
+                       "a.ugenr, a.aar, v.NAVN AS navn, v.ADR1 AS adr1, v.ADR2 AS adr2, v.POSTNR AS postnr, "
+                       "v.TLFNR AS tlfnr, v.mobiltlf, p.postby, k.forsoegsgruppe_id, k.ADRSNR AS adrsNr "
+                       "FROM aktivitet a JOIN kardex k ON k.id = a.kardex_id "
+                       "LEFT JOIN forsvrt v ON v.id = k.forsvrt_id LEFT JOIN reg_postnr p ON p.postnr = v.POSTNR "
+                       "WHERE k.Tvk_Nr = %1 AND k.HOSTAAR = :hostaar AND "
+                       "(:ugenr IS NULL OR CAST(strftime('%W', coalesce(a.PlanDato, a.Dato1)) AS INTEGER) = :ugenr) "
+                       "ORDER BY k.egetnr")
+            .arg(unit));
+    tableProvider(r, QStringLiteral("prvBasetidlighed"), QStringLiteral("basetidlighed"),
+                  QStringLiteral("afgrnr T; tidlighed I"),
+                  QStringLiteral("t.tvk_nr = ") + unit + QStringLiteral(" AND t.hostaar = :phostaar"), true);
+    tableProvider(
+        r, QStringLiteral("prvTotalAktivitet"), QStringLiteral("aktivitet"), QStringLiteral("Status T; antal I"),
+        QString(), true, QString(),
+        QStringLiteral("SELECT coalesce(a.Status, '') AS Status, count(*) AS antal FROM aktivitet a JOIN kardex k "
+                       "ON k.id = a.kardex_id WHERE k.Tvk_Nr = %1 AND k.HOSTAAR = :phostaar GROUP BY a.Status")
+            .arg(unit));
+    tableProvider(r, QStringLiteral("prvKardex_Forholdstalsled"), QStringLiteral("kardex_forholdstalsled"),
+                  QStringLiteral("kardex_id K; ForholdstalsLedNrF1 I; ForholdstalsLedNrF2 I; ForholdstalsLedNrF3 I; "
+                                 "ForholdstalsLedNrF4 I"),
+                  QStringLiteral("t.kardex_id = :pkardexid AND ") + visibleTrial(QStringLiteral("t.kardex_id")));
+
+    // Terminal exchange: the unit's terminals and logs.
+    tableProvider(r, QStringLiteral("prvTerminaler"), QStringLiteral("terminaler"),
+                  QStringLiteral("id A; tvk_nr I; nr I; navn S35; lastupdatepc D; lastupdateht D"),
+                  QStringLiteral("t.tvk_nr = ") + unit, false, QStringLiteral("t.nr"));
+    const QString termTrial = QStringLiteral("kardex_id K; terminal_id K; egetnr I ro; PLANNR S9 ro; LBNR S3 ro; "
+                                             "TITEL S65 ro");
+    tableProvider(
+        r, QStringLiteral("prvForsoegtilterminal_v2"), QStringLiteral("forsoeg_terminal"), termTrial, QString(), false,
+        QString(),
+        QStringLiteral("SELECT t.kardex_id, t.terminal_id, k.egetnr, k.PLANNR, k.LBNR, substr(k.TITEL, 1, 65) "
+                       "AS TITEL FROM forsoeg_terminal t JOIN kardex k ON k.id = t.kardex_id WHERE "
+                       "t.terminal_id = :pterminal_id AND k.HOSTAAR = :phostaar AND k.Tvk_Nr = %1")
+            .arg(unit));
+    tableProvider(r, QStringLiteral("prvForsoegMuligeTilTerminal"), QStringLiteral("kardex"),
+                  QStringLiteral("id K; egetnr I; PLANNR S9; LBNR S3; TITEL S65; forsoegsgruppe_id I; adrsnr S4"),
+                  QString(), true, QString(),
+                  QStringLiteral("SELECT k.id, k.egetnr, k.PLANNR, k.LBNR, substr(k.TITEL, 1, 65) AS TITEL, "
+                                 "k.forsoegsgruppe_id, k.ADRSNR AS adrsnr FROM kardex k WHERE k.Tvk_Nr = %1 AND "
+                                 "k.HOSTAAR = :phostaar AND NOT EXISTS (SELECT 1 FROM forsoeg_terminal f WHERE "
+                                 "f.kardex_id = k.id) ORDER BY k.egetnr")
+                      .arg(unit));
+    tableProvider(r, QStringLiteral("prvForsoegiterminal"), QStringLiteral("forsoeg_terminal"),
+                  QStringLiteral("kardex_id K"), QString(), true, QString(),
+                  QStringLiteral("SELECT t.kardex_id FROM forsoeg_terminal t JOIN terminaler m ON m.id = t.terminal_id "
+                                 "WHERE t.terminal_id = :pterminal_id AND t.present = 1 AND m.tvk_nr = %1")
+                      .arg(unit));
+    tableProvider(
+        r, QStringLiteral("prvForsoegTilTerminalAlleAar"), QStringLiteral("forsoeg_terminal"),
+        QStringLiteral("kardex_id K; hostaar S4; plannr S9; lbnr S3; Titel S65; skala S10; Navn S35; Adr1 S35; "
+                       "Adr2 S35; Postnr S10; Tlfnr S11"),
+        QString(), true, QString(),
+        QStringLiteral("SELECT t.kardex_id, k.HOSTAAR AS hostaar, k.PLANNR AS plannr, k.LBNR AS lbnr, "
+                       "substr(k.TITEL, 1, 65) AS Titel, n.skala, v.NAVN AS Navn, v.ADR1 AS Adr1, v.ADR2 AS "
+                       "Adr2, v.POSTNR AS Postnr, v.TLFNR AS Tlfnr FROM forsoeg_terminal t JOIN kardex k ON "
+                       "k.id = t.kardex_id LEFT JOIN norm01 n ON n.lsnnr = k.AFGRNR LEFT JOIN forsvrt v ON "
+                       "v.id = k.forsvrt_id WHERE t.terminal_id = :pterminal_id AND k.Tvk_Nr = %1")
+            .arg(unit));
+    tableProvider(r, QStringLiteral("prvMasterlog"), QStringLiteral("masterlog"),
+                  QStringLiteral("id A; type S10; dato D; terminalNr I; logtxt S200"),
+                  QStringLiteral("t.tvk_nr = ") + unit, true, QStringLiteral("t.dato DESC"));
+    tableProvider(r, QStringLiteral("prvDetaillog"), QStringLiteral("detaillog"),
+                  QStringLiteral("PLANNR S9; LBNR S3; TITEL S65; logtxt S200"), QString(), true, QString(),
+                  QStringLiteral("SELECT k.PLANNR, k.LBNR, substr(k.TITEL, 1, 65) AS TITEL, d.logtxt FROM detaillog d "
+                                 "JOIN masterlog m ON m.id = d.masterlog_id LEFT JOIN kardex k ON k.id = d.kardex_id "
+                                 "WHERE d.masterlog_id = :pmasterlogid AND m.tvk_nr = %1")
+                      .arg(unit));
+}
+
+// --- norm procedures and statements -------------------------------------------------
+
+StatementEntry procedure(const QString& name, const QStringList& params, const QString& sql, const QString& fields)
+{
+    StatementEntry e;
+    e.kind = StatementEntry::Kind::Procedure;
+    e.text = name;
+    e.procParams = params;
+    e.sql = sql;
+    e.fields = fieldsOf(fields);
+    return e;
+}
+
+StatementEntry statement(const QString& text, const QString& sql, const QString& fields)
+{
+    StatementEntry e;
+    e.text = text;
+    e.sql = sql;
+    e.fields = fieldsOf(fields);
+    return e;
+}
+
+void normProc(Registry& r, const QString& proc, const QString& norm, const QString& extraCols,
+              const QString& extraFields)
+{
+    r.addStatement(procedure(proc, {},
+                             QStringLiteral("SELECT lsnnr, lsnbet, startaar, slutaar%1 FROM reg_norm WHERE norm = '%2' "
+                                            "ORDER BY lsnnr")
+                                 .arg(extraCols.isEmpty() ? QString() : QStringLiteral(", ") + extraCols, norm),
+                             QStringLiteral("lsnnr S6; lsnbet S60; startaar I; slutaar I; ") + extraFields));
+}
+
+void registerNormProcedures(Registry& r)
+{
+    r.addStatement(procedure(
+        QStringLiteral("pcvl_getNorm01"), {},
+        QStringLiteral("SELECT n.lsnnr, coalesce(t.lsnbet, d.lsnbet, n.lsnnr) AS lsnbet, n.startaar, "
+                       "n.slutaar, n.progrbet, n.skala FROM norm01 n "
+                       "LEFT JOIN norm01_text t ON t.lsnnr = n.lsnnr AND t.languageid = :ses_textLanguageId "
+                       "LEFT JOIN norm01_text d ON d.lsnnr = n.lsnnr AND d.languageid = 'da' ORDER BY n.lsnnr"),
+        QStringLiteral("lsnnr S6; lsnbet S60; startaar I; slutaar I; progrbet S20; skala S10")));
+    normProc(r, QStringLiteral("pcvl_getNorm02"), QStringLiteral("02"), QStringLiteral("progrbet"),
+             QStringLiteral("progrbet S20"));
+    normProc(r, QStringLiteral("pcvl_getNormSortsgrupper"), QStringLiteral("SG"), QStringLiteral("progrbet"),
+             QStringLiteral("progrbet S20"));
+    for (const char* n : {"03", "04", "05", "06"}) {
+        normProc(r, QStringLiteral("pcvl_getNorm%1").arg(QLatin1String(n)), QLatin1String(n),
+                 QStringLiteral("lsnnavn, enhed AS ENHED, grp"), QStringLiteral("lsnnavn S50; ENHED S5; grp I"));
+    }
+    r.addStatement(procedure(QStringLiteral("Pcvl_GetNorm05_groups"), {},
+                             QStringLiteral("SELECT lsnnr, lsnbet, grp FROM reg_norm WHERE norm = '05G' ORDER BY grp"),
+                             QStringLiteral("lsnnr S6; lsnbet S60; grp I")));
+    normProc(r, QStringLiteral("pcvl_getNorm07"), QStringLiteral("07"),
+             QStringLiteral("lsnnavn, dec AS DEC, min AS MIN, max AS MAX, stdflad AS STDFLAD, formater, brgntype, grp"),
+             QStringLiteral("lsnnavn S46; DEC I; MIN I; MAX I; STDFLAD I; formater S20; brgntype I; grp I"));
+    normProc(r, QStringLiteral("pcvl_getNorm08"), QStringLiteral("08"), QStringLiteral("stadium, skala"),
+             QStringLiteral("stadium S5; skala S10"));
+    r.addStatement(procedure(
+        QStringLiteral("pcvl_getNorm12"), {},
+        QStringLiteral(
+            "SELECT n.lsnnr, n.lsnbet, n.startaar, n.slutaar, n.antfak, n.parcford_kode AS parcford, "
+            "n.parcford_kode AS ParcFord_kode, d.MaxF1, d.MaxF2, d.MaxF3, d.MaxF4, d.SplitPlot, d.latinized, "
+            "d.raekker, d.FastRk, d.MinGent, d.MaxGent, d.pcvldes FROM reg_norm n LEFT JOIN reg_norm12_design d "
+            "ON d.lsnnr = n.lsnnr WHERE n.norm = '12' ORDER BY n.lsnnr"),
+        QStringLiteral("lsnnr S6; lsnbet S60; startaar I; slutaar I; antfak I; parcford I; ParcFord_kode I; MaxF1 I; "
+                       "MaxF2 I; MaxF3 I; MaxF4 I; SplitPlot S3; latinized S3; raekker I; FastRk S3; MinGent I; "
+                       "MaxGent I; pcvldes S3")));
+    r.addStatement(procedure(QStringLiteral("pcvl_getNorm12re"), {},
+                             QStringLiteral("SELECT fralsnnr, tilLsnnr, tilLsnbet FROM reg_norm12re"),
+                             QStringLiteral("fralsnnr S6; tilLsnnr S6; tilLsnbet S60")));
+    for (const char* n : {"13", "14", "16", "32", "35"})
+        normProc(r, QStringLiteral("pcvl_getNorm%1").arg(QLatin1String(n)), QLatin1String(n), QString(), QString());
+    normProc(r, QStringLiteral("pcvl_getNorm27"), QStringLiteral("27"), QStringLiteral("grp"), QStringLiteral("grp I"));
+    normProc(r, QStringLiteral("pcvl_getNorm34"), QStringLiteral("34"), QStringLiteral("vaernnr"),
+             QStringLiteral("vaernnr I"));
+    r.addStatement(procedure(QStringLiteral("pcvl_getPostnr"), {},
+                             QStringLiteral("SELECT postnr, postby FROM reg_postnr ORDER BY postnr"),
+                             QStringLiteral("postnr S10; postby S25")));
+    r.addStatement(
+        procedure(QStringLiteral("pcvl_getNorm03_06"), {},
+                  QStringLiteral("SELECT lsnnr, lsnbet, startaar, slutaar, lsnnavn, enhed AS ENHED, norm, grp "
+                                 "FROM reg_norm WHERE norm IN ('03', '04', '05', '06') ORDER BY lsnnr"),
+                  QStringLiteral("lsnnr S6; lsnbet S60; startaar I; slutaar I; lsnnavn S50; ENHED S5; "
+                                 "norm S2; grp I")));
+}
+
+ResultSet noRows()
+{
+    return ResultSet();
+}
+
+void registerStatements(Registry& r)
+{
+    // Host years of a unit; a unit the session may not see gives none.
+    StatementEntry years = procedure(QStringLiteral("pcvl_getHostAar"), {QStringLiteral("tvk_nr")}, QString(),
+                                     QStringLiteral("hostaar S4"));
+    years.handler = [](StatementCall& c) {
+        const int tvk = c.values.value(QStringLiteral("tvk_nr")).toInt();
+        if (!maySeeUnit(c.ctx.session, tvk)) return noRows();
+        return Database::select(c.ctx.db,
+                                QStringLiteral("SELECT DISTINCT HOSTAAR AS hostaar FROM kardex WHERE Tvk_Nr = :tvk "
+                                               "ORDER BY HOSTAAR DESC"),
+                                {{QStringLiteral("tvk"), tvk}}, &c.ctx.session, fieldsOf(QStringLiteral("hostaar S4")));
+    };
+    r.addStatement(years);
+
+    r.addStatement(
+        statement(QStringLiteral("SELECT dbo.fnGetKardexDesignTypeId(:kardexId)"),
+                  QStringLiteral("SELECT (SELECT d.design_type_id FROM kardex k JOIN design_types d ON d.lsnnr "
+                                 "= k.FORSNR WHERE k.id = :kardexId) AS Result"),
+                  QStringLiteral("Result I")));
+    // The alternative key is free in the trial's country (the key arrives bound, never as SQL text).
+    r.addStatement(
+        statement(QStringLiteral("SELECT dbo.GetIsNewAndenNoegleOk(:kardexId, :andenNoegle)"),
+                  QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM kardex o JOIN trivelsksenheder uo ON "
+                                 "uo.tvk_nr = o.Tvk_Nr WHERE o.id <> :kardexId AND trim(o.AndenNoegle) = "
+                                 "trim(:andenNoegle) AND uo.countryId = (SELECT u.countryId FROM kardex k JOIN "
+                                 "trivelsksenheder u ON u.tvk_nr = k.Tvk_Nr WHERE k.id = :kardexId)) AS Result"),
+                  QStringLiteral("Result B")));
+    r.addStatement(
+        statement(QStringLiteral("select cast(:one as bit) as Result from kardex_MaalDataExist_View where "
+                                 "kardex_id = :kardexId"),
+                  QStringLiteral("SELECT 1 AS Result WHERE EXISTS (SELECT 1 FROM maalparm m WHERE m.kardex_id "
+                                 "= :kardexId AND (EXISTS (SELECT 1 FROM parcmaal p WHERE p.maalparm_id = m.id "
+                                 "AND p.VAERDI IS NOT NULL) OR EXISTS (SELECT 1 FROM ledmaal l WHERE "
+                                 "l.maalparm_id = m.id AND l.VAERDI IS NOT NULL) OR EXISTS (SELECT 1 FROM "
+                                 "forsmaal f WHERE f.maalparm_id = m.id AND f.VAERDI IS NOT NULL)))"),
+                  QStringLiteral("Result B")));
+    r.addStatement(statement(QStringLiteral("SELECT dbo.GetKardexPlanOwnerTvkNr(:kardexId)"),
+                             QStringLiteral("SELECT (SELECT coalesce(plan_owner_tvk, Tvk_Nr) FROM kardex WHERE id = "
+                                            ":kardexId) AS Result"),
+                             QStringLiteral("Result I")));
+    r.addStatement(
+        statement(QStringLiteral("SELECT dbo.fnGetKardexSidstBeregnetDateTime(:kardexId)"),
+                  QStringLiteral("SELECT (SELECT sidst_beregnet FROM kardex WHERE id = :kardexId) AS Result"),
+                  QStringLiteral("Result D")));
+    r.addStatement(
+        statement(QStringLiteral("SELECT dbo.fnGetKardexSidstUdskrevetDateTime(:kardexId)"),
+                  QStringLiteral("SELECT (SELECT sidst_udskrevet FROM kardex WHERE id = :kardexId) AS Result"),
+                  QStringLiteral("Result D")));
+
+    // Deleting a trial with all its data.
+    StatementEntry del =
+        procedure(QStringLiteral("DbVl_Slet_Enkeltforsog"), {QStringLiteral("kardexId")}, QString(), QString());
+    del.handler = [](StatementCall& c) {
+        const qint64 id = c.values.value(QStringLiteral("kardexid")).toLongLong();
+        checkTrialWritable(c.ctx, id);
+        QSqlDatabase db = c.ctx.db;
+        if (!db.transaction()) throw DatabaseError(db.lastError().text());
+        try {
+            const BoundValues v{{QStringLiteral("id"), id}};
+            for (const char* sql :
+                 {"DELETE FROM parcmaal WHERE maalparm_id IN (SELECT id FROM maalparm WHERE kardex_id = :id)",
+                  "DELETE FROM ledmaal WHERE maalparm_id IN (SELECT id FROM maalparm WHERE kardex_id = :id)",
+                  "DELETE FROM forsmaal WHERE maalparm_id IN (SELECT id FROM maalparm WHERE kardex_id = :id)",
+                  "DELETE FROM ledfra_parcmaal WHERE maalparm_id IN (SELECT id FROM maalparm WHERE kardex_id = :id)",
+                  "DELETE FROM ledfra_ledmaal WHERE maalparm_id IN (SELECT id FROM maalparm WHERE kardex_id = :id)",
+                  "DELETE FROM maalparm WHERE kardex_id = :id",
+                  "DELETE FROM maaltid WHERE kardex_id = :id",
+                  "DELETE FROM notater_language WHERE notater_id IN (SELECT id FROM notater WHERE kardex_id = :id)",
+                  "DELETE FROM notaterfoto WHERE id IN (SELECT id FROM notater WHERE kardex_id = :id)",
+                  "DELETE FROM notater WHERE kardex_id = :id",
+                  "DELETE FROM org_st1 WHERE org_stof_id IN (SELECT id FROM org_stof WHERE kardex_id = :id)",
+                  "DELETE FROM org_stof WHERE kardex_id = :id",
+                  "DELETE FROM org50notater WHERE kardex_id = :id",
+                  "DELETE FROM markbeh WHERE kardex_id = :id",
+                  "DELETE FROM fb WHERE kardex_id = :id",
+                  "DELETE FROM fakbet WHERE kardex_id = :id",
+                  "DELETE FROM design WHERE kardex_id = :id",
+                  "DELETE FROM designlog WHERE kardex_id = :id",
+                  "DELETE FROM fsdesign WHERE kardex_id = :id",
+                  "DELETE FROM aktivitet WHERE kardex_id = :id",
+                  "DELETE FROM forsoeg_terminal WHERE kardex_id = :id",
+                  "DELETE FROM kardex_forholdstalsled WHERE kardex_id = :id",
+                  "DELETE FROM kardex WHERE id = :id"})
+                exec(c.ctx, QString::fromLatin1(sql), v);
+        } catch (...) {
+            db.rollback();
+            throw;
+        }
+        if (!db.commit()) throw DatabaseError(db.lastError().text());
+        return noRows();
+    };
+    r.addStatement(del);
+
+    // Moving a trial to another unit: national editors only, or a local user from its own unit.
+    StatementEntry move = procedure(QStringLiteral("kardex_FlytTilAndenTrivelsksenhed_Proc"),
+                                    {QStringLiteral("kardexId"), QStringLiteral("tvk_nr")}, QString(), QString());
+    move.handler = [](StatementCall& c) {
+        const qint64 id = c.values.value(QStringLiteral("kardexid")).toLongLong();
+        const int target = c.values.value(QStringLiteral("tvk_nr")).toInt();
+        const TrialInfo t = checkTrialWritable(c.ctx, id);
+        const SessionInfo& s = c.ctx.session;
+        if (s.role != 4 && s.role != 5 && t.tvk != s.tvkNr)
+            throw DatabaseError(QStringLiteral("The user may not move trials of another trial unit"));
+        if (!scalar(c.ctx, QStringLiteral("SELECT 1 FROM trivelsksenheder WHERE tvk_nr = :t AND aktiv = 1"),
+                    {{QStringLiteral("t"), target}})
+                 .isValid())
+            throw DatabaseError(QStringLiteral("Trial unit %1 does not exist").arg(target));
+        exec(c.ctx, QStringLiteral("UPDATE kardex SET Tvk_Nr = :t WHERE id = :id"),
+             {{QStringLiteral("t"), target}, {QStringLiteral("id"), id}});
+        return noRows();
+    };
+    r.addStatement(move);
+
+    StatementEntry undo = procedure(QStringLiteral("pcvl_kardex_UndoAcceptDesign_Proc"), {QStringLiteral("kardexId")},
+                                    QString(), QString());
+    undo.handler = [](StatementCall& c) {
+        const qint64 id = c.values.value(QStringLiteral("kardexid")).toLongLong();
+        checkTrialWritable(c.ctx, id);
+        exec(c.ctx, QStringLiteral("UPDATE kardex SET DES_GODK = 'Nej' WHERE id = :id"), {{QStringLiteral("id"), id}});
+        return noRows();
+    };
+    r.addStatement(undo);
+
+    StatementEntry calc =
+        procedure(QStringLiteral("pcvl_ManuelBeregnKardex"), {QStringLiteral("kardexId")}, QString(), QString());
+    calc.handler = [](StatementCall& c) {
+        const qint64 id = c.values.value(QStringLiteral("kardexid")).toLongLong();
+        checkTrialWritable(c.ctx, id);
+        exec(c.ctx, QStringLiteral("UPDATE kardex SET sidst_beregnet = :now WHERE id = :id"),
+             {{QStringLiteral("now"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))},
+              {QStringLiteral("id"), id}});
+        return noRows();
+    };
+    r.addStatement(calc);
+
+    // Groups of the basic-treatment products, for the lookup cache.
+    r.addStatement(statement(
+        QStringLiteral(
+            "SELECT LSNNR, GroupDisplayText, :blank as SearchFieldName FROM Norm_LsnNrMidlerGroup_Lookup_View "
+            "where Language_Id = :LanguageId order by LSNNR"),
+        QStringLiteral(
+            "SELECT p.lsnnr AS LSNNR, coalesce(g.lsnbet, CASE p.norm WHEN '03' THEN 'Handelsgødning' WHEN '04' "
+            "THEN 'Organisk gødning' WHEN '06' THEN 'Andre løsninger' ELSE 'Plantebeskyttelse' END) AS "
+            "GroupDisplayText, '' AS SearchFieldName FROM reg_norm p LEFT JOIN reg_norm g ON g.norm = '05G' "
+            "AND p.norm = '05' AND g.grp = p.grp WHERE p.norm IN ('03', '04', '05', '06') ORDER BY p.lsnnr"),
+        QStringLiteral("LSNNR S6; GroupDisplayText S100; SearchFieldName S1")));
+    r.addStatement(statement(QStringLiteral("select * from pcvl_kontaktpersoner_view"),
+                             QStringLiteral("SELECT a.tvk_nr, a.KONSNR, a.KONSNAVN FROM adrnumre a WHERE a.tvk_nr = "
+                                            ":ses_tvkNr OR :ses_role IN (4, 5) ORDER BY a.KONSNAVN"),
+                             QStringLiteral("tvk_nr I; KONSNR S4; KONSNAVN S25")));
+}
+
+// --- methods ----------------------------------------------------------------------------
+
+void setArg(MethodCall& c, int i, const QVariant& v)
+{
+    while (c.args.size() <= i)
+        c.args.append(QVariant());
+    c.args[i] = v;
+}
+
+void registerMethods(Registry& r)
+{
+    method(
+        r, QStringLiteral("getKardexCount"),
+        [](MethodCall& c) {
+            const QVariant n =
+                scalar(c.ctx, QStringLiteral("SELECT count(*) FROM kardex WHERE Tvk_Nr = :tvk AND HOSTAAR = :year"),
+                       {{QStringLiteral("tvk"), shownUnit(c.ctx.session)},
+                        {QStringLiteral("year"), c.args.value(0).toString()}});
+            setArg(c, 1, n.toInt());
+            return QVariant(n.toInt());
+        },
+        1, 2);
+    method(
+        r, QStringLiteral("updateGlobDato"),
+        [](MethodCall& c) {
+            const qint64 id = c.args.value(0).toLongLong();
+            const TrialInfo t = trialInfo(c.ctx, id);
+            if (!t.found || !maySeeUnit(c.ctx.session, t.tvk)) return QVariant();
+            exec(c.ctx, QStringLiteral("UPDATE kardex SET glob_dato = :now WHERE id = :id"),
+                 {{QStringLiteral("now"),
+                   QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))},
+                  {QStringLiteral("id"), id}});
+            return QVariant();
+        },
+        1, 1);
+    method(
+        r, QStringLiteral("editFromyear"), [](MethodCall& c) { return QVariant(QString::number(editFromYear(c.ctx))); },
+        0, 0);
+    method(
+        r, QStringLiteral("getMaalparmCount"),
+        [](MethodCall& c) {
+            const int n = scalar(c.ctx, QStringLiteral("SELECT count(*) FROM maalparm WHERE kardex_id = :id"),
+                                 {{QStringLiteral("id"), c.args.value(0).toLongLong()}})
+                              .toInt();
+            if (c.args.size() > 1) setArg(c, 1, n);
+            return QVariant(n);
+        },
+        1, 2);
+    // The date a planned stage is reached: the planned date moved by whole weeks; 0 when nothing is planned.
+    method(
+        r, QStringLiteral("getStadiumDato"),
+        [](MethodCall& c) {
+            const double planDato = c.args.value(2).toDouble();
+            const int weeks = c.args.value(3).toInt();
+            double result = 0;
+            if (planDato > 1000) result = planDato + 7.0 * weeks;
+            setArg(c, 4, result);
+            return QVariant(result);
+        },
+        4, 5);
+    method(
+        r, QStringLiteral("getDesignDimensions"),
+        [](MethodCall& c) {
+            const qint64 id = c.args.value(0).toLongLong();
+            QSqlQuery q =
+                Database::run(c.ctx.db,
+                              QStringLiteral("SELECT max(RK), max(PARCNR), count(*) FROM design WHERE kardex_id "
+                                             "= :id AND RK > 0"),
+                              {{QStringLiteral("id"), id}}, &c.ctx.session);
+            int rk = -1, parc = -1;
+            if (q.next() && q.value(2).toInt() > 0) {
+                rk = q.value(0).toInt();
+                parc = q.value(1).toInt();
+            }
+            setArg(c, 1, rk);
+            setArg(c, 2, parc);
+            return QVariant();
+        },
+        1, 3);
+    method(
+        r, QStringLiteral("addNotat"),
+        [](MethodCall& c) {
+            const qint64 id = c.args.value(0).toLongLong();
+            checkTrialWritable(c.ctx, id);
+            exec(c.ctx, QStringLiteral("INSERT INTO notater (kardex_id, konsnr) VALUES (:id, :ses_konsNr)"),
+                 {{QStringLiteral("id"), id}});
+            const QVariant note = scalar(c.ctx, QStringLiteral("SELECT last_insert_rowid()"));
+            exec(c.ctx,
+                 QStringLiteral(
+                     "INSERT INTO notater_language (notater_id, languageid, tid, notat) SELECT :n, languageid, "
+                     "'', '' FROM languages WHERE selectable = 1"),
+                 {{QStringLiteral("n"), note}});
+            return note;
+        },
+        1, 1);
+    method(
+        r, QStringLiteral("deleteNotat"),
+        [](MethodCall& c) {
+            const qint64 note = c.args.value(0).toLongLong();
+            const QVariant trial = scalar(c.ctx, QStringLiteral("SELECT kardex_id FROM notater WHERE id = :n"),
+                                          {{QStringLiteral("n"), note}});
+            if (!trial.isValid()) return QVariant();
+            checkTrialWritable(c.ctx, trial.toLongLong());
+            for (const char* sql : {"DELETE FROM notater_language WHERE notater_id = :n",
+                                    "DELETE FROM notaterfoto WHERE id = :n", "DELETE FROM notater WHERE id = :n"})
+                exec(c.ctx, QString::fromLatin1(sql), {{QStringLiteral("n"), note}});
+            return QVariant();
+        },
+        1, 1);
+
+    // The unit the register shows; a unit the session may not see is refused.
+    auto unitProperty = [&r](const QString& name) {
+        MethodEntry m;
+        m.module = kRdm;
+        m.name = name;
+        m.get = [](MethodCall& c) { return QVariant(shownUnit(c.ctx.session)); };
+        m.set = [](MethodCall& c) {
+            const int tvk = c.value.toInt();
+            if (tvk == -1) return; // series mode: the list stays in the login's reach
+            if (!maySeeUnit(c.ctx.session, tvk))
+                throw ServerMethodError(QStringLiteral("The user may not show trial unit %1").arg(tvk));
+            unitChoice().insert(c.ctx.session.userId, tvk);
+            exec(c.ctx,
+                 QStringLiteral(
+                     "INSERT OR REPLACE INTO register_unit_choice (user_id, tvk_nr) VALUES (:ses_userId, :t)"),
+                 {{QStringLiteral("t"), tvk}});
+        };
+        r.addMethod(m);
+    };
+    unitProperty(QStringLiteral("tvknr"));
+    unitProperty(QStringLiteral("Planidtvknr"));
+}
+
+} // namespace
+
+void registerRegisterModule(Registry& registry)
+{
+    registerProviders(registry);
+    registerNormProcedures(registry);
+    registerStatements(registry);
+    registerMethods(registry);
+}
+
+} // namespace fennaro::appserver

@@ -1,0 +1,177 @@
+#include "ValueFormat.h"
+
+#include "DomainClasses.h"
+#include "Exceptions.h"
+#include "TdtmCommon.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace fennaro {
+
+namespace {
+const QDate kDayZero(1960, 1, 1);
+const QDate kOleZero(1899, 12, 30);
+
+QString localDecimals(QString s)
+{
+    const QString point = QLocale().decimalPoint();
+    if (point != u".") s.replace(u'.', point);
+    return s;
+}
+
+QString fixed(double v, int decimals)
+{
+    return QString::number(v, 'f', qMax(0, decimals));
+}
+
+// General notation: at most 15 significant digits without trailing zeros; fixed notation
+// for sizes from 0.00001 up to 15 digits before the point, scientific otherwise.
+QString general(double v)
+{
+    if (v == 0 || !std::isfinite(v)) return QString::number(v);
+    const double a = std::fabs(v);
+    if (a >= 0.00001 && a < 1e15) {
+        const int exponent = int(std::floor(std::log10(a)));
+        QString s = fixed(v, 14 - exponent);
+        if (s.contains(u'.')) {
+            while (s.endsWith(u'0'))
+                s.chop(1);
+            if (s.endsWith(u'.')) s.chop(1);
+        }
+        return s;
+    }
+    QString s = QString::number(v, 'E', 14);
+    const qsizetype e = s.indexOf(u'E');
+    QString mantissa = s.left(e);
+    const int exp = s.mid(e + 1).toInt();
+    if (mantissa.contains(u'.')) {
+        while (mantissa.endsWith(u'0'))
+            mantissa.chop(1);
+        if (mantissa.endsWith(u'.')) mantissa.chop(1);
+    }
+    return mantissa + QStringLiteral("E") + QString::number(exp);
+}
+
+QChar dateSeparator()
+{
+    for (const QChar c : QLocale().dateFormat(QLocale::ShortFormat))
+        if (!c.isLetter()) return c;
+    return u'-';
+}
+} // namespace
+
+int dayNumberFromDate(const QDate& date)
+{
+    return int(kDayZero.daysTo(date));
+}
+QDate dateFromDayNumber(double dayNumber)
+{
+    return kDayZero.addDays(qint64(std::floor(dayNumber)));
+}
+int oleDayFromDate(const QDate& date)
+{
+    return int(kOleZero.daysTo(date));
+}
+QDate dateFromOleDay(double day)
+{
+    return kOleZero.addDays(qint64(std::floor(day + 0.5)));
+}
+
+QString FormatTirna(double vaerdi)
+{
+    const double a = std::fabs(vaerdi);
+    int decimals = 0;
+    if (a >= 0.01 && a < 0.095)
+        decimals = 2;
+    else if (a >= 0.095 && a < 0.95)
+        decimals = 1;
+    return localDecimals(fixed(vaerdi, decimals));
+}
+
+QString FormatVaerdi(double vaerdi, int dec, bool tirnaRegel)
+{
+    if (tirnaRegel) return FormatTirna(vaerdi);
+    const QString f = fixed(vaerdi, dec);
+    const QString g = general(vaerdi);
+    return localDecimals(g.size() > f.size() ? g : f);
+}
+
+QString dtmMainText(const QString& key, const QString& def)
+{
+    if (dtmCommon && dtmCommon->translate) return dtmCommon->translate(QStringLiteral("dtmMain"), key, def);
+    return def == u"_" ? key : def;
+}
+
+QString measurementText(const TMp& mp, const QVariant& value)
+{
+    if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()))
+        return QString();
+    if (mp.DateField) return QLocale().toString(dateFromDayNumber(value.toDouble()), QLocale::ShortFormat);
+    return FormatVaerdi(value.toDouble(), mp.Dec, mp.TirnaRegel);
+}
+
+QVariant measurementValueFromText(const TMp& mp, const QString& typed)
+{
+    const QString text = typed.trimmed();
+    if (text.isEmpty()) return QVariant();
+    const QLocale locale;
+    if (mp.DateField) {
+        QDate d = locale.toDate(text, QLocale::ShortFormat);
+        if (!d.isValid()) d = locale.toDate(text, QStringLiteral("d%1M%1yyyy").arg(dateSeparator()));
+        if (!d.isValid()) {
+            // Shortened: day and month of this year.
+            const QDate dm = QDate::fromString(text + dateSeparator() + QStringLiteral("2000"),
+                                               QStringLiteral("d%1M%1yyyy").arg(dateSeparator()));
+            if (dm.isValid()) d = QDate(QDate::currentDate().year(), dm.month(), dm.day());
+        }
+        if (!d.isValid()) {
+            const QChar s = dateSeparator();
+            throw EAbortWithUserMessage(QStringLiteral("Ikke en gyldig dato. Dato indtastes som dd%1mm%1åååå.\rEvt. "
+                                                       "forkortet: dd%1mm.")
+                                            .arg(s));
+        }
+        return QString::number(dayNumberFromDate(d));
+    }
+    bool ok = false;
+    const double v = locale.toDouble(text, &ok);
+    if (!ok) throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text).toStdString());
+    if (v < mp.Min || v > mp.Max) {
+        throw EAbortWithUserMessage(
+            dtmMainText(QStringLiteral("string.OutOfRangeExceptionMessageBegin"),
+                        QStringLiteral("Indtastning skal være et gyldigt tal mellem")) +
+            u' ' + QString::number(mp.Min) + u' ' +
+            dtmMainText(QStringLiteral("string.OutOfRangeExceptionMessageMiddle"), QStringLiteral("og")) + u' ' +
+            QString::number(mp.Max) + QStringLiteral("\r\r") +
+            dtmMainText(QStringLiteral("string.OutOfRangeExceptionMessageEnd"),
+                        QStringLiteral("Tryk evt. ESC, for at annullere indtasting.")));
+    }
+    return text;
+}
+
+void checkMaalflad(const QString& text, bool required)
+{
+    if (!required) return;
+    if (text.trimmed().isEmpty())
+        throw EAbortWithUserMessage(dtmMainText(QStringLiteral("string.fejlMaalefladeMangler"), QStringLiteral("_")));
+    bool ok = false;
+    const double v = QLocale().toDouble(text.trimmed(), &ok);
+    if (!ok || v < 0 || v > 1000)
+        throw EAbortWithUserMessage(dtmMainText(QStringLiteral("string.fejlMaalefladeUgyldig"), QStringLiteral("_")));
+}
+
+void checkTerminalNr(int nr)
+{
+    if (nr <= 0 || nr >= 100) throw EAbortWithUserMessage(QStringLiteral("Terminalnummer skal ligge mellem 1 og 99"));
+}
+
+QString plovAar(const QString& aar, const QString& plovtid)
+{
+    if (plovtid.trimmed().isEmpty()) return QString();
+    bool ok = false;
+    const int year = aar.trimmed().toInt(&ok);
+    if (!ok) return QString();
+    return QString::number(plovtid.trimmed().toInt() > 7 ? year - 1 : year);
+}
+
+} // namespace fennaro

@@ -1,0 +1,680 @@
+// The register's data module against a real stand-in server: the current trial
+// and its detail datasets, saving on a trial change, reconcile, the read-only
+// rule, auto-save on the keep-alive tick, temporary keys, the alternative-key
+// check, the weekly plan's session values and the trial operations.
+
+#include "AppServerProcess.h"
+#include "DomainClasses.h"
+#include "KardexData.h"
+#include "LookupHandler.h"
+#include "Paths.h"
+#include "RemoteErrors.h"
+#include "SettingsStore.h"
+#include "SharedConnection.h"
+#include "SocketConnection.h"
+#include "TdtmCommon.h"
+#include "TdtmMain.h"
+#include "TestDoubles.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace fennaro;
+using dataset::ClientDataSet;
+using dataset::Field;
+
+namespace {
+const QString kCode1 = QStringLiteral("En anden bruger har slettet de data du har forsøgt at ændre. Derfor går "
+                                      "nogle/alle dine ændringer tabt.\r\rServermessage: ");
+
+class CountingRestarter final : public IRestarter {
+public:
+    int restarts = 0;
+    void restart() override { ++restarts; }
+};
+
+bool waitFor(const std::function<bool()>& done, int boundMs = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < boundMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+class Register : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        Paths::overrideAll(m_dir.path());
+        SettingsStore::setUserStoreFile(m_dir.filePath(QStringLiteral("user.ini")));
+        ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
+        QFile f(Paths::programDir() + QStringLiteral("connection.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("[SocketConnection]\nAddress=127.0.0.1\nPort=%1\n").arg(m_server.port()).toUtf8());
+        f.close();
+        m_services = std::make_unique<ScopedServices>(&m_prompt, nullptr, &m_clock, &m_sleeper);
+        login(QStringLiteral("bent"), 11, QStringLiteral("2025"));
+    }
+    void TearDown() override
+    {
+        m_main.reset();
+        TLookupHandler::FreeInstance();
+        m_dm.reset();
+        m_services.reset();
+        SettingsStore::setUserStoreFile(QString());
+        Paths::overrideAll(QString());
+    }
+
+    // A fresh common and register module for the user, showing the unit and host year.
+    void login(const QString& user, int tvk, const QString& year)
+    {
+        m_main.reset();
+        m_dm.reset();
+        m_dm = std::make_unique<TdtmCommon>(QStringList{QStringLiteral("showid")});
+        m_dm->setRestarter(&m_restarter);
+        m_dm->testLogin(user, QStringLiteral("demo"));
+        m_main = std::make_unique<TdtmMain>();
+        m_main->Settvknr(tvk);
+        m_main->SetHostAar(year);
+        m_main->shConTovelund()->open();
+        m_main->shConTovelund()->setProperty(QStringLiteral("tvknr"), tvk);
+        m_main->setNormVersion();
+        m_main->setHostaarLock();
+        m_main->cdKardex()->paramByName(QStringLiteral("pHostaar")).setValue(year);
+    }
+
+    // Runs fn with a second login of the user on its own connection.
+    void otherSession(const QString& user, const std::function<void(TdtmCommon&)>& fn)
+    {
+        TdtmCommon* mine = dtmCommon;
+        {
+            TdtmCommon other({});
+            other.testLogin(user, QStringLiteral("demo"));
+            fn(other);
+        }
+        dtmCommon = mine;
+    }
+
+    int callCount(const QString& name)
+    {
+        return m_dm->scCommon()->call(QStringLiteral("testCallCount"), {name}).toInt();
+    }
+
+    // Opens the trial list on the trial with the id.
+    void openOn(int id)
+    {
+        ClientDataSet* k = m_main->cdKardex();
+        if (!k->active()) k->open();
+        ASSERT_TRUE(k->locate(QStringLiteral("id"), id));
+    }
+
+    QVariant serverValue(const QString& sql, const QVariantList& params) { return m_dm->GetDBScalarValue(sql, params); }
+
+    QTemporaryDir m_dir;
+    fennaro::testing::AppServerProcess m_server;
+    ScriptedPrompt m_prompt;
+    FakeClock m_clock;
+    RecordingSleeper m_sleeper;
+    std::unique_ptr<ScopedServices> m_services;
+    CountingRestarter m_restarter;
+    std::unique_ptr<TdtmCommon> m_dm;
+    std::unique_ptr<TdtmMain> m_main;
+};
+} // namespace
+
+TEST_F(Register, ChangingTheCurrentTrialClosesTheDetailDatasetsAndGivesThemTheNewId)
+{
+    ASSERT_EQ(dtmMain, m_main.get());
+    ClientDataSet* k = m_main->cdKardex();
+    k->open();
+    ASSERT_EQ(k->recordCount(), 3); // unit 11, 2025
+    const int first = m_main->CurrentKardexId();
+    const QList<ClientDataSet*> details = m_main->detailDataSets();
+    ASSERT_EQ(details.size(), 13);
+    for (ClientDataSet* ds : details) {
+        EXPECT_EQ(ds->paramByName(QStringLiteral("pKardexId")).value().toInt(), first)
+            << ds->objectName().toStdString();
+        ds->open();
+    }
+    EXPECT_EQ(m_main->cdGrundopl()->fieldByName(QStringLiteral("id")).asInteger(), first);
+
+    k->next();
+    const int second = m_main->CurrentKardexId();
+    ASSERT_NE(second, first);
+    for (ClientDataSet* ds : details) {
+        EXPECT_FALSE(ds->active()) << ds->objectName().toStdString();
+        EXPECT_EQ(ds->paramByName(QStringLiteral("pkardexid")).value().toInt(), second)
+            << ds->objectName().toStdString();
+    }
+    m_main->cdGrundopl()->open();
+    EXPECT_EQ(m_main->cdGrundopl()->fieldByName(QStringLiteral("id")).asInteger(), second);
+    m_main->cdDesign()->open();
+    for (m_main->cdDesign()->first(); !m_main->cdDesign()->eof(); m_main->cdDesign()->next())
+        EXPECT_EQ(m_main->cdDesign()->fieldByName(QStringLiteral("kardex_id")).asInteger(), second);
+    // Refreshing the list scrolls too: the details close again, on the same trial.
+    m_main->cdDesign()->open();
+    EXPECT_TRUE(m_main->refreshKardex());
+    EXPECT_FALSE(m_main->cdDesign()->active());
+
+    // An empty list has no current trial and gives the details trial 0.
+    k->close();
+    k->paramByName(QStringLiteral("pHostaar")).setValue(QStringLiteral("2030"));
+    k->open();
+    EXPECT_EQ(m_main->CurrentKardexId(), -1);
+    for (ClientDataSet* ds : details)
+        EXPECT_EQ(ds->paramByName(QStringLiteral("pKardexId")).value().toInt(), 0);
+    k->close();
+    EXPECT_THROW(m_main->CurrentKardexId(), EAssertionFailed);
+}
+
+TEST_F(Register, AnEditLeftPendingIsSavedWhenTheCurrentTrialChanges)
+{
+    openOn(2);
+    ClientDataSet* g = m_main->cdGrundopl();
+    g->open();
+    g->edit();
+    g->fieldByName(QStringLiteral("TITEL")).setValue(QStringLiteral("Sorter af vinterhvede, gentaget"));
+    g->post();
+    ASSERT_EQ(g->changeCount(), 1);
+    EXPECT_FALSE(m_main->fsAendret);
+    const int globBefore = callCount(QStringLiteral("updateGlobDato"));
+
+    m_main->cdKardex()->next();
+    EXPECT_NE(m_main->CurrentKardexId(), 2);
+    EXPECT_FALSE(g->active());
+    // The change is on the server, and the server was told once that the trial changed.
+    m_main->cdKardex()->prior();
+    g->open();
+    EXPECT_EQ(g->fieldByName(QStringLiteral("TITEL")).asString(), QStringLiteral("Sorter af vinterhvede, gentaget"));
+    EXPECT_EQ(callCount(QStringLiteral("updateGlobDato")), globBefore + 1);
+    EXPECT_FALSE(m_main->fsAendret);
+    EXPECT_TRUE(m_main->aktivitetNeedUpdate);
+}
+
+TEST_F(Register, ARowDeletedByAnotherSessionGivesTheCodeOneMessageAndKeepsTheOtherChanges)
+{
+    openOn(2);
+    ClientDataSet* m = m_main->cdMarkbeh();
+    m->open();
+    ASSERT_EQ(m->recordCount(), 2);
+    m->first();
+    const int gone = m->fieldByName(QStringLiteral("id")).asInteger();
+    m->edit();
+    m->fieldByName(QStringLiteral("MGD")).setValue(2.0);
+    m->post();
+    m->next();
+    const int kept = m->fieldByName(QStringLiteral("id")).asInteger();
+    m->edit();
+    m->fieldByName(QStringLiteral("MGD")).setValue(275.0);
+    m->post();
+    ASSERT_EQ(m->changeCount(), 2);
+
+    otherSession(QStringLiteral("bent"), [&](TdtmCommon& other) {
+        // Deleted the way another register would: through its own dataset.
+        auto con = other.makeSharedConnection(QStringLiteral("rdmMidasServer"));
+        ClientDataSet mb;
+        mb.setRemoteServer(con.get());
+        mb.setProviderName(QStringLiteral("prvMarkbeh"));
+        mb.params().createParam(QStringLiteral("pKardexid"), remote::FieldType::Integer).setValue(2);
+        mb.open();
+        ASSERT_TRUE(mb.locate(QStringLiteral("id"), gone));
+        mb.deleteRecord();
+        ASSERT_EQ(mb.applyUpdates(0), 0);
+    });
+
+    EXPECT_FALSE(m_main->updateDataset(m));
+    ASSERT_EQ(m_prompt.asked.size(), 1);
+    EXPECT_EQ(m_prompt.asked.first().text,
+              kCode1 + QStringLiteral("The record was not found or was changed by another user Errorcode:1"));
+    // The refused row's change is dropped; the other one stays in the change log and saves.
+    EXPECT_EQ(m->changeCount(), 1);
+    EXPECT_TRUE(m->locate(QStringLiteral("id"), kept));
+    EXPECT_DOUBLE_EQ(m->fieldByName(QStringLiteral("MGD")).asFloat(), 275.0);
+    EXPECT_TRUE(m_main->updateDataset(m));
+    m->close();
+    m->open();
+    ASSERT_TRUE(m->locate(QStringLiteral("id"), kept));
+    EXPECT_DOUBLE_EQ(m->fieldByName(QStringLiteral("MGD")).asFloat(), 275.0);
+    EXPECT_FALSE(m->locate(QStringLiteral("id"), gone));
+}
+
+TEST_F(Register, AFailedSaveKeepsTheUserOnTheTrialWithTheEdits)
+{
+    openOn(2);
+    ClientDataSet* m = m_main->cdMarkbeh();
+    m->open();
+    const int gone = m->fieldByName(QStringLiteral("id")).asInteger();
+    m->edit();
+    m->fieldByName(QStringLiteral("MGD")).setValue(3.0);
+    m->post();
+    m->last();
+    m->edit();
+    m->fieldByName(QStringLiteral("STADIUM")).setValue(QStringLiteral("22"));
+    m->post();
+    otherSession(QStringLiteral("eva"), [&](TdtmCommon& other) {
+        auto con = other.makeSharedConnection(QStringLiteral("rdmMidasServer"));
+        ClientDataSet mb;
+        mb.setRemoteServer(con.get());
+        mb.setProviderName(QStringLiteral("prvMarkbeh"));
+        mb.params().createParam(QStringLiteral("pKardexid"), remote::FieldType::Integer).setValue(2);
+        mb.open();
+        ASSERT_TRUE(mb.locate(QStringLiteral("id"), gone));
+        mb.deleteRecord();
+        ASSERT_EQ(mb.applyUpdates(0), 0);
+    });
+    // The scroll is refused (a silent abort): the trial, the open dataset and the remaining edit stay.
+    EXPECT_THROW(m_main->cdKardex()->next(), EAbort);
+    EXPECT_EQ(m_main->CurrentKardexId(), 2);
+    EXPECT_TRUE(m->active());
+    EXPECT_EQ(m->changeCount(), 1);
+    EXPECT_EQ(m_prompt.asked.size(), 1);
+    // A refresh does not throw the edit away either.
+    m_main->refreshDataset(m);
+    EXPECT_EQ(m->changeCount(), 1);
+    m_main->cdKardex()->next();
+    EXPECT_NE(m_main->CurrentKardexId(), 2);
+    EXPECT_EQ(m->changeCount(), 0);
+}
+
+TEST_F(Register, TheReadOnlyRuleByRoleUnitAndYear)
+{
+    struct Case {
+        const char* user;
+        int tvk;
+        const char* year;
+        bool readOnly;
+    } cases[] = {
+        {"anna", 11, "2025", true},  {"bent", 11, "2025", false},  {"bent", 11, "2026", false},
+        {"bent", 11, "2024", true},  {"dan", 12, "2026", true},    {"eva", 11, "2025", false},
+        {"eva", 12, "2026", false},  {"eva", 11, "2024", true},    {"finn", 12, "2025", false},
+        {"finn", 12, "2024", true},  {"gitte", 12, "2025", false}, {"gitte", 11, "2025", true},
+        {"gitte", 12, "2024", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " " + std::to_string(c.tvk) + " " + c.year);
+        login(QLatin1String(c.user), c.tvk, QLatin1String(c.year));
+        EXPECT_EQ(m_main->getReadOnlyState(), c.readOnly);
+        EXPECT_EQ(m_main->readOnlyState(), c.readOnly);
+        EXPECT_EQ(m_main->hostaarLock(), QLatin1String(c.year) == u"2024");
+        EXPECT_EQ(m_main->cdGrundopl()->readOnly(), c.readOnly);
+        EXPECT_EQ(m_main->cdKardex()->readOnly(), c.readOnly);
+        EXPECT_FALSE(m_main->cdNorm01()->readOnly());
+        EXPECT_FALSE(m_main->cdNorm03_06()->readOnly());
+    }
+    // The server holds to the same rule: a read-only role cannot write behind the client's back.
+    login(QStringLiteral("anna"), 11, QStringLiteral("2025"));
+    m_main->cdKardex()->open();
+    m_main->cdKardex()->setReadOnly(false);
+    m_main->cdKardex()->edit();
+    m_main->cdKardex()->fieldByName(QStringLiteral("egetnr")).setValue(77);
+    m_main->cdKardex()->post();
+    EXPECT_THROW(m_main->updateDataset(m_main->cdKardex()), remote::DatabaseError);
+}
+
+TEST_F(Register, AutoSaveRunsOnTheKeepAliveTickAfterTheTimerChain)
+{
+    QStringList shown;
+    m_main->onShowMessage = [&](const QString& s) { shown << s; };
+    EXPECT_EQ(m_main->tmUpdateData()->interval(), 2 * TdtmCommon::kKeepAliveIntervalMs);
+    EXPECT_FALSE(m_main->tmUpdateData()->isActive());
+    openOn(2);
+    ClientDataSet* g = m_main->cdGrundopl();
+    g->open();
+    m_dm->tmKeepAlive()->setInterval(20);
+    m_main->tmUpdateData()->setInterval(60000);
+    g->edit(); // starts the chain
+    EXPECT_TRUE(m_main->tmUpdateData()->isActive());
+    g->fieldByName(QStringLiteral("FORF")).setValue(QStringLiteral("HVE"));
+    g->post();
+
+    // Keep-alive ticks alone send nothing while the mark is not set.
+    const int keepAlives = callCount(QStringLiteral("keepConnection"));
+    ASSERT_TRUE(waitFor([&] { return callCount(QStringLiteral("keepConnection")) >= keepAlives + 3; }));
+    EXPECT_EQ(g->changeCount(), 1);
+    EXPECT_FALSE(m_main->dataToUpdate());
+
+    // The auto-save timer marks; the next good keep-alive sends.
+    m_main->tmUpdateData()->setInterval(50);
+    m_main->tmUpdateData()->start();
+    ASSERT_TRUE(waitFor([&] { return g->changeCount() == 0; }));
+    EXPECT_FALSE(m_main->dataToUpdate());
+    EXPECT_FALSE(m_main->tmUpdateData()->isActive());
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.first(), QStringLiteral("Alle ikke gemte ændringer sendt til server kl: ") +
+                                 QLocale().toString(m_clock.now().time(), QLocale::ShortFormat));
+    g->close();
+    g->open();
+    EXPECT_EQ(g->fieldByName(QStringLiteral("FORF")).asString(), QStringLiteral("HVE"));
+    EXPECT_EQ(m_restarter.restarts, 0);
+}
+
+TEST_F(Register, ANewRowSavedByAutoSaveCanBeEditedAndSavedAgain)
+{
+    openOn(2);
+    ClientDataSet* m = m_main->cdMarkbeh();
+    m->open();
+    m->append();
+    EXPECT_EQ(m->fieldByName(QStringLiteral("id")).asInteger(), -2147483646);
+    EXPECT_EQ(m->fieldByName(QStringLiteral("kardex_id")).asInteger(), 2);
+    EXPECT_EQ(m->fieldByName(QStringLiteral("OMFANG")).asString(), QStringLiteral("350003"));
+    EXPECT_EQ(m->fieldByName(QStringLiteral("DATO")).asDateTime(), QDateTime(m_clock.now().date(), QTime(0, 0)));
+    m->fieldByName(QStringLiteral("LSNNR")).setValue(QStringLiteral("030002"));
+    m->fieldByName(QStringLiteral("MGD")).setValue(120.0);
+    m->post();
+    m->append();
+    EXPECT_EQ(m->fieldByName(QStringLiteral("id")).asInteger(), -2147483645);
+    m->cancel();
+    EXPECT_TRUE(m_main->tmUpdateData()->isActive()); // a new row starts the chain too
+
+    m_main->tmUpdateDataTimer();
+    m_main->KeepAliveOk(m_dm.get());
+    ASSERT_EQ(m->changeCount(), 0);
+    ASSERT_TRUE(m->locate(QStringLiteral("LSNNR"), QStringLiteral("030002")));
+    const int id = m->fieldByName(QStringLiteral("id")).asInteger();
+    EXPECT_GT(id, 0); // the server's key replaced the temporary one
+
+    m->edit();
+    m->fieldByName(QStringLiteral("MGD")).setValue(140.0);
+    m->post();
+    EXPECT_TRUE(m_main->updateDataset(m));
+    EXPECT_TRUE(m_prompt.asked.isEmpty());
+    m->close();
+    m->open();
+    ASSERT_TRUE(m->locate(QStringLiteral("id"), id));
+    EXPECT_DOUBLE_EQ(m->fieldByName(QStringLiteral("MGD")).asFloat(), 140.0);
+    // A fresh open starts the temporary keys again.
+    m->append();
+    EXPECT_EQ(m->fieldByName(QStringLiteral("id")).asInteger(), -2147483646);
+    m->cancel();
+}
+
+TEST_F(Register, AFailedAutoSaveShowsTheErrorKeepsTheChangesAndDoesNotRestart)
+{
+    openOn(2);
+    ClientDataSet* g = m_main->cdGrundopl();
+    g->open();
+    g->edit();
+    g->fieldByName(QStringLiteral("FORF")).setValue(QStringLiteral("BYG"));
+    g->post();
+    // The trial goes meanwhile: the save is refused as a data error.
+    otherSession(QStringLiteral("eva"), [](TdtmCommon& other) {
+        other.ExecStoredProcedure(QStringLiteral("exec DbVl_Slet_Enkeltforsog :kardexId"), {2});
+    });
+    m_main->tmUpdateDataTimer();
+    m_main->KeepAliveOk(m_dm.get());
+    EXPECT_EQ(m_restarter.restarts, 0);
+    EXPECT_FALSE(m_dm->RestartingPCVL());
+    ASSERT_GE(m_prompt.asked.size(), 1);
+    EXPECT_TRUE(m_prompt.asked.first().text.startsWith(kCode1));
+    EXPECT_FALSE(m_main->dataToUpdate());
+}
+
+TEST_F(Register, TheAlternativeKeyGoesToTheServerAsAValue)
+{
+    openOn(2);
+    EXPECT_TRUE(m_main->IsAndenNoegleOk(2, QStringLiteral("  ")));
+    EXPECT_TRUE(m_main->IsAndenNoegleOk(2, QStringLiteral("DK-2025-1")));    // its own
+    EXPECT_FALSE(m_main->IsAndenNoegleOk(2, QStringLiteral("DK-2024-1")));   // trial 1's
+    EXPECT_TRUE(m_main->IsAndenNoegleOk(2, QStringLiteral("x' OR '1'='1"))); // just an unused key
+    ClientDataSet* g = m_main->cdGrundopl();
+    g->open();
+    g->edit();
+    EXPECT_THROW(g->fieldByName(QStringLiteral("AndenNoegle")).setValue(QStringLiteral("DK-2024-1")),
+                 EAbortWithUserMessage);
+    g->fieldByName(QStringLiteral("AndenNoegle")).setValue(QStringLiteral("O'Brien-7"));
+    g->post();
+    EXPECT_TRUE(m_main->updateDataset(g));
+    EXPECT_FALSE(m_main->IsAndenNoegleOk(3, QStringLiteral("O'Brien-7")));
+}
+
+TEST_F(Register, NormCopiesLookupsAndCalculatedFields)
+{
+    m_main->SetHostAar(QStringLiteral("2025"));
+    m_main->setNormVersion();
+    EXPECT_EQ(m_main->getVaernName(QStringLiteral("340001")), QStringLiteral("Værn i ender"));
+    EXPECT_EQ(m_main->getVaernLsnnr(QStringLiteral("Værn hele vejen")), QStringLiteral("340002"));
+    EXPECT_EQ(m_main->getVaernNr(QStringLiteral("340002")), 2);
+    EXPECT_EQ(m_main->getVaernNr(QStringLiteral("999999")), 0);
+    EXPECT_EQ(m_main->getPostBy(QStringLiteral("8830")), QStringLiteral("Tjele"));
+    EXPECT_EQ(m_main->getMtBetNr(QStringLiteral("Ved høst")), QStringLiteral("130002"));
+    EXPECT_EQ(m_main->cdNorm05_groups()->recordCount(), 2);
+    EXPECT_EQ(
+        m_main->cdNorm12()->lookup(QStringLiteral("lsnnr"), QStringLiteral("SPLIT"), QStringLiteral("MaxF2")).toInt(),
+        10);
+    // Crop 3 is valid until 2020: the 2025 filter hides it.
+    EXPECT_FALSE(m_main->cdNorm01()->locate(QStringLiteral("lsnnr"), QStringLiteral("3")));
+    m_main->setFilterStadium(QStringLiteral("1"));
+    EXPECT_EQ(m_main->cdNorm08()->recordCount(), 4);
+    m_main->setFilterStadium(QStringLiteral("nothing"));
+    EXPECT_EQ(m_main->cdNorm08()->recordCount(), 1);
+
+    openOn(2);
+    ClientDataSet* k = m_main->cdKardex();
+    EXPECT_EQ(k->fieldByName(QStringLiteral("GrundoplOKIcon")).asInteger(), 1);
+    EXPECT_EQ(k->fieldByName(QStringLiteral("MarkbehOKIcon")).asInteger(), 0);
+    EXPECT_EQ(k->fieldByName(QStringLiteral("ForsVrt")).asString(), QString()); // hosts not open yet
+    m_main->cdForsvrt()->open();
+    EXPECT_EQ(k->fieldByName(QStringLiteral("ForsVrt")).asString(), QStringLiteral("Hans Jensen"));
+    EXPECT_EQ(m_main->sortsGruppe(), QStringLiteral("Korn"));
+    m_main->cdGrundopl()->open();
+    EXPECT_FALSE(m_main->isKvadratforsoeg());
+    int rk = 0, parc = 0;
+    m_main->getDesignDimentions(rk, parc);
+    EXPECT_EQ(rk, 4);
+    EXPECT_EQ(parc, 8);
+    m_main->cdDesign()->open();
+    ASSERT_TRUE(m_main->cdDesign()->locate(QStringLiteral("INTNR"), 1));
+    EXPECT_EQ(m_main->cdDesign()->fieldByName(QStringLiteral("Lednavn")).asString(),
+              TdtmCommon::getLednavn(0, 0, 0, m_main->cdDesign()->fieldByName(QStringLiteral("LF1")).asInteger()));
+    ASSERT_TRUE(m_main->cdDesign()->locate(QStringLiteral("PARCTYPE"), QStringLiteral("VÆRN")));
+    EXPECT_EQ(m_main->cdDesign()->fieldByName(QStringLiteral("Lednavn")).asString(), QStringLiteral("Værn"));
+    m_main->cdMaaltid()->open();
+    ASSERT_TRUE(m_main->cdMaaltid()->locate(QStringLiteral("MAALTID"), QStringLiteral("2")));
+    EXPECT_TRUE(
+        m_main->cdMaaltid()->fieldByName(QStringLiteral("mtbet")).asString().endsWith(QStringLiteral(" Ved høst")));
+
+    m_main->InitGrundBehGroupLookupDataSet();
+    m_main->cdMarkbeh()->open();
+    ASSERT_TRUE(m_main->cdMarkbeh()->locate(QStringLiteral("LSNNR"), QStringLiteral("030001")));
+    EXPECT_EQ(m_main->cdMarkbeh()->fieldByName(QStringLiteral("GroupDisplayTextLookup")).asString(),
+              QStringLiteral("Handelsgødning"));
+    EXPECT_EQ(m_main->cdMarkbeh()->fieldByName(QStringLiteral("lsnnavn")).asString(), QStringLiteral("NPK 21-3-10"));
+
+    // A trial without a design: negative dimensions; a design type not in the norm counts as square.
+    openOn(4);
+    m_main->getDesignDimentions(rk, parc);
+    EXPECT_LT(rk, 0);
+    EXPECT_LT(parc, 0);
+    m_main->cdGrundopl()->open();
+    EXPECT_TRUE(m_main->isKvadratforsoeg());
+}
+
+TEST_F(Register, DatesInTheFutureAreRefused)
+{
+    openOn(2);
+    ClientDataSet* n = m_main->cdNotater();
+    n->open();
+    n->edit();
+    Field& dato = n->fieldByName(QStringLiteral("DATO"));
+    EXPECT_NO_THROW(dato.setValue(QDateTime(m_clock.now().date(), QTime(0, 0))));
+    EXPECT_THROW(dato.setValue(QDateTime(m_clock.now().date().addDays(1), QTime(0, 0))), EDateInFuture);
+    n->cancel();
+}
+
+TEST_F(Register, TheWeeklyPlanTakesUnitAndLanguageFromTheModule)
+{
+    ClientDataSet* u = m_main->cdUgeplan();
+    u->paramByName(QStringLiteral("@hostaar")).setValue(QStringLiteral("2025"));
+    u->open();
+    EXPECT_EQ(u->paramByName(QStringLiteral("@tvk_nr")).value().toInt(), 11);
+    EXPECT_EQ(u->paramByName(QStringLiteral("@languageId")).value().toString(), QStringLiteral("da"));
+    ASSERT_GE(u->recordCount(), 1);
+    for (u->first(); !u->eof(); u->next())
+        EXPECT_EQ(u->fieldByName(QStringLiteral("tvk_nr")).asInteger(), 11);
+    // Another unit named by the client does not change what the session sees.
+    u->close();
+    u->beforeOpen = nullptr;
+    u->paramByName(QStringLiteral("@tvk_nr")).setValue(12);
+    u->open();
+    for (u->first(); !u->eof(); u->next())
+        EXPECT_EQ(u->fieldByName(QStringLiteral("tvk_nr")).asInteger(), 11);
+}
+
+TEST_F(Register, DeletingAndMovingATrial)
+{
+    EXPECT_TRUE(TKardexData::GetKardexAnyMaalDataExist(2));
+    EXPECT_FALSE(TKardexData::GetKardexAnyMaalDataExist(4));
+    EXPECT_EQ(TKardexData::GetKardexPlanOwnerTvkNr(6), 12);
+    bool isNull = false;
+    TKardexData::GetKardexSidstBeregnetDateTime(2, isNull);
+    EXPECT_TRUE(isNull);
+
+    TKardexData::FlytTilAndenTvk(4, 12);
+    EXPECT_EQ(serverValue(QStringLiteral("select rtrim(countryId) from trivelsksenheder where tvk_nr=:tvk_nr"), {12})
+                  .toString(),
+              QStringLiteral("DK"));
+    // bent no longer sees trial 4 in unit 11, and may not move it back (another unit's trial).
+    m_main->cdKardex()->open();
+    EXPECT_FALSE(m_main->cdKardex()->locate(QStringLiteral("id"), 4));
+    EXPECT_THROW(TKardexData::FlytTilAndenTvk(4, 11), remote::DatabaseError);
+
+    TKardexData::Delete(3);
+    m_main->refreshKardex();
+    EXPECT_FALSE(m_main->cdKardex()->locate(QStringLiteral("id"), 3));
+    EXPECT_FALSE(TKardexData::GetKardexAnyMaalDataExist(3));
+    // A year before the first editable one cannot be deleted; an unknown unit is refused.
+    EXPECT_THROW(TKardexData::Delete(1), remote::DatabaseError);
+    EXPECT_THROW(TKardexData::FlytTilAndenTvk(5, 99), remote::DatabaseError);
+    // Read-only roles cannot delete.
+    login(QStringLiteral("anna"), 11, QStringLiteral("2025"));
+    EXPECT_THROW(TKardexData::Delete(2), remote::DatabaseError);
+}
+
+TEST_F(Register, QuickScrollsOfTheActivitiesGiveOneNotification)
+{
+    int notified = 0;
+    m_main->OnAktivitetAfterScroll = [&](TdtmMain*) { ++notified; };
+    openOn(2);
+    ClientDataSet* a = m_main->cdAktivitet();
+    a->paramByName(QStringLiteral("pKardexid")).setValue(5);
+    a->open();
+    ASSERT_EQ(a->recordCount(), 2);
+    a->next();
+    a->first();
+    a->last();
+    ASSERT_TRUE(waitFor([&] { return notified > 0; }));
+    waitFor([] { return false; }, 300);
+    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(a->recNo(), 2);
+    // A planned date moved one week gives the stage's date, week and year.
+    a->first();
+    EXPECT_EQ(a->fieldByName(QStringLiteral("Stadium1DatoCal")).asDateTime().date(), QDate(2025, 9, 27));
+    EXPECT_EQ(a->fieldByName(QStringLiteral("ugeCal")).asInteger(), 39);
+    EXPECT_EQ(a->fieldByName(QStringLiteral("aarCal")).asInteger(), 2025);
+    a->last();
+    EXPECT_TRUE(a->fieldByName(QStringLiteral("Stadium1DatoCal")).isNull());
+}
+
+TEST_F(Register, MeasurementGridValuesShowAndReadByTheirParameter)
+{
+    TMp yield;
+    yield.Dec = 1;
+    yield.Min = -5;
+    yield.Max = 150;
+    TMp heading;
+    heading.DateField = true;
+    ClientDataSet grid;
+    grid.addField(QStringLiteral("V1"), remote::FieldType::Float);
+    grid.addField(QStringLiteral("V2"), remote::FieldType::Float);
+    m_main->NodeDataHandler = [&](const Field& f) -> const TMp* { return f.fieldName() == u"V1" ? &yield : &heading; };
+    m_main->attachValueTextHandlers(grid.fieldByName(QStringLiteral("V1")));
+    m_main->attachValueTextHandlers(grid.fieldByName(QStringLiteral("V2")));
+    grid.createDataSet();
+    grid.append();
+    Field& v1 = grid.fieldByName(QStringLiteral("V1"));
+    Field& v2 = grid.fieldByName(QStringLiteral("V2"));
+    v1.setText(QStringLiteral("-4.25"));
+    v2.setText(QLocale().toString(QDate(2022, 12, 21), QLocale::ShortFormat));
+    EXPECT_DOUBLE_EQ(v1.asFloat(), -4.25);
+    EXPECT_DOUBLE_EQ(v2.asFloat(), 23000);
+    EXPECT_EQ(v1.text(), QStringLiteral("-4.25"));
+    EXPECT_EQ(v2.text(), QLocale().toString(QDate(2022, 12, 21), QLocale::ShortFormat));
+    EXPECT_THROW(v1.setText(QStringLiteral("150.5")), EAbortWithUserMessage);
+    EXPECT_DOUBLE_EQ(v1.asFloat(), -4.25);
+    v1.setText(QString());
+    EXPECT_TRUE(v1.isNull());
+    EXPECT_TRUE(v1.text().isEmpty());
+    grid.cancel();
+}
+
+TEST_F(Register, ALostConnectionDuringAutoSaveRestartsOnceAndKeepsTheChangesInTheRecoveryFolder)
+{
+    openOn(2);
+    ClientDataSet* g = m_main->cdGrundopl();
+    g->open();
+    g->edit();
+    g->fieldByName(QStringLiteral("FORF")).setValue(QStringLiteral("RUG"));
+    g->post();
+    m_server.kill();
+    m_main->tmUpdateDataTimer();
+    m_main->KeepAliveOk(m_dm.get());
+    EXPECT_EQ(m_restarter.restarts, 1);
+    EXPECT_TRUE(m_dm->RestartingPCVL());
+    ASSERT_FALSE(m_dm->lastRecoveryFile().isEmpty());
+    EXPECT_TRUE(QDir(m_dm->lastRecoveryFile()).entryList(QDir::Files).join(u' ').contains(QStringLiteral("cdGrundopl")))
+        << QDir(m_dm->lastRecoveryFile()).entryList(QDir::Files).join(u' ').toStdString();
+}
+
+TEST_F(Register, TheSessionDecidesWhichUnitsAUserMayShow)
+{
+    // A local user cannot name another unit; the list stays the login unit's.
+    EXPECT_THROW(m_main->shConTovelund()->setProperty(QStringLiteral("tvknr"), 12), remote::ServerMethodError);
+    m_main->cdKardex()->open();
+    for (m_main->cdKardex()->first(); !m_main->cdKardex()->eof(); m_main->cdKardex()->next())
+        EXPECT_EQ(m_main->cdKardex()->fieldByName(QStringLiteral("Tvk_Nr")).asInteger(), 11);
+    // Nor read another unit's trial by its id.
+    m_main->cdGrundopl()->paramByName(QStringLiteral("pKardexid")).setValue(8);
+    m_main->cdGrundopl()->open();
+    EXPECT_TRUE(m_main->cdGrundopl()->isEmpty());
+    // A national editor may show another unit.
+    login(QStringLiteral("eva"), 12, QStringLiteral("2025"));
+    m_main->cdKardex()->open();
+    ASSERT_EQ(m_main->cdKardex()->recordCount(), 1);
+    EXPECT_EQ(m_main->CurrentKardexId(), 8);
+    // The identity values the module tells the server must be the login's own.
+    EXPECT_THROW(m_main->shConTovelund()->setProperty(QStringLiteral("userId"), 1), remote::ServerMethodError);
+}
+
+TEST_F(Register, SaveAndCloseOfAllDatasetsStopsAtAFailure)
+{
+    openOn(2);
+    ClientDataSet* g = m_main->cdGrundopl();
+    ClientDataSet* n = m_main->cdNotater();
+    g->open();
+    n->open();
+    n->edit();
+    n->fieldByName(QStringLiteral("lsnnr")).setValue(QStringLiteral("320008"));
+    n->post();
+    g->edit();
+    g->fieldByName(QStringLiteral("FORF")).setValue(QStringLiteral("HAV"));
+    g->post();
+    otherSession(QStringLiteral("bent"), [](TdtmCommon& other) {
+        other.ExecStoredProcedure(QStringLiteral("exec DbVl_Slet_Enkeltforsog :kardexId"), {2});
+    });
+    const int glob = callCount(QStringLiteral("updateGlobDato"));
+    EXPECT_FALSE(m_main->updateAndCloseAllDataset());
+    // cdKardex comes first and closes; cdGrundopl is refused and it, and what follows, stay open.
+    EXPECT_FALSE(m_main->cdKardex()->active());
+    EXPECT_TRUE(g->active());
+    EXPECT_TRUE(n->active());
+    EXPECT_EQ(n->changeCount(), 1);
+    EXPECT_EQ(callCount(QStringLiteral("updateGlobDato")), glob + 1);
+    EXPECT_FALSE(m_main->fsAendret);
+}

@@ -150,7 +150,7 @@ const QList<Case>& cases()
         {"plan owners", planAnsvarlig, "konsnr", "DisplayText", QStringLiteral("103"), "Eva Kjær (103)",
          "Eva Kjær (103)", 4},
         {"basic-treatment groups", grundBehGroup, "LSNNR", "GroupDisplayText", QStringLiteral("1201"), "Svampemidler",
-         "Fungicides", 8},
+         "Fungicides", 15},
     };
     return all;
 }

@@ -685,17 +685,6 @@ void registerStatements(Registry& r)
     };
     r.addStatement(calc);
 
-    // Groups of the basic-treatment products, for the lookup cache.
-    r.addStatement(statement(
-        QStringLiteral(
-            "SELECT LSNNR, GroupDisplayText, :blank as SearchFieldName FROM Norm_LsnNrMidlerGroup_Lookup_View "
-            "where Language_Id = :LanguageId order by LSNNR"),
-        QStringLiteral(
-            "SELECT p.lsnnr AS LSNNR, coalesce(g.lsnbet, CASE p.norm WHEN '03' THEN 'Handelsgødning' WHEN '04' "
-            "THEN 'Organisk gødning' WHEN '06' THEN 'Andre løsninger' ELSE 'Plantebeskyttelse' END) AS "
-            "GroupDisplayText, '' AS SearchFieldName FROM reg_norm p LEFT JOIN reg_norm g ON g.norm = '05G' "
-            "AND p.norm = '05' AND g.grp = p.grp WHERE p.norm IN ('03', '04', '05', '06') ORDER BY p.lsnnr"),
-        QStringLiteral("LSNNR S6; GroupDisplayText S100; SearchFieldName S1")));
     r.addStatement(statement(QStringLiteral("select * from pcvl_kontaktpersoner_view"),
                              QStringLiteral("SELECT a.tvk_nr, a.KONSNR, a.KONSNAVN FROM adrnumre a WHERE a.tvk_nr = "
                                             ":ses_tvkNr OR :ses_role IN (4, 5) ORDER BY a.KONSNAVN"),

@@ -105,7 +105,10 @@ void Registry::addStatement(StatementEntry entry)
 {
     auto owned = std::make_unique<StatementEntry>(std::move(entry));
     const StatementEntry* e = owned.get();
+    // Modules register apart: a text claimed twice would silently serve one module's answer to the other.
     if (e->kind == StatementEntry::Kind::Procedure) {
+        if (m_procedures.contains(e->text.toLower()))
+            throw std::logic_error("statement registered twice: " + e->text.toStdString());
         m_procedures.insert(e->text.toLower(), e);
     } else {
         QList<SqlToken> tokens;
@@ -116,7 +119,9 @@ void Registry::addStatement(StatementEntry entry)
             if (t.kind == SqlToken::Kind::Number || t.kind == SqlToken::Kind::String)
                 throw std::logic_error("literal value in catalogue text " + e->text.toStdString());
         }
-        m_byShape.insert(sqlShape(tokens), e);
+        const auto shape = sqlShape(tokens);
+        if (m_byShape.contains(shape)) throw std::logic_error("statement registered twice: " + e->text.toStdString());
+        m_byShape.insert(shape, e);
     }
     m_statements.push_back(std::move(owned));
 }
@@ -124,17 +129,22 @@ void Registry::addStatement(StatementEntry entry)
 void Registry::addTable(TableSpec spec)
 {
     const QString k = spec.name.toLower();
+    if (m_tables.contains(k)) throw std::logic_error("table registered twice: " + spec.name.toStdString());
     m_tables.insert(k, std::move(spec));
 }
 
 void Registry::addProvider(ProviderEntry entry)
 {
-    m_providers.insert(key(entry.module, entry.name), entry);
+    const auto k = key(entry.module, entry.name);
+    if (m_providers.contains(k)) throw std::logic_error("provider registered twice: " + entry.name.toStdString());
+    m_providers.insert(k, entry);
 }
 
 void Registry::addMethod(MethodEntry entry)
 {
-    m_methods.insert(key(entry.module, entry.name), entry);
+    const auto k = key(entry.module, entry.name);
+    if (m_methods.contains(k)) throw std::logic_error("method registered twice: " + entry.name.toStdString());
+    m_methods.insert(k, entry);
 }
 
 const ProviderEntry* Registry::provider(const QString& module, const QString& name) const

@@ -106,11 +106,52 @@ TEST(LookupCombo, AChoiceStoresTheKeyInTheBoundField)
     // Inserting stays inserting.
     b.trials.append();
     b.trials.fieldByName(QStringLiteral("id")).setValue(4);
-    b.combo.refreshFromField(); // an insert is not announced to views
     EXPECT_EQ(b.combo.currentIndex(), -1);
     pressDown(b.combo);
     EXPECT_EQ(b.trials.state(), DataSetState::Insert);
     EXPECT_EQ(b.trials.fieldByName(QStringLiteral("afgrnr")).asString(), QStringLiteral("1"));
+}
+
+// Every change of what the bound record holds shows without a manual refresh.
+TEST(LookupCombo, FollowsInsertsCancelsAndValuesSetInCode)
+{
+    Bound b;
+    auto& code = b.trials.fieldByName(QStringLiteral("afgrnr"));
+    ASSERT_EQ(b.combo.currentText(), QStringLiteral("Vårbyg"));
+
+    // A value set in code while editing, and the cancel of that edit.
+    b.trials.edit();
+    code.setValue(QStringLiteral("1"));
+    EXPECT_EQ(b.combo.currentText(), QStringLiteral("Vinterhvede"));
+    b.trials.cancel();
+    EXPECT_EQ(b.combo.currentText(), QStringLiteral("Vårbyg"));
+
+    // An insert shows the empty new record, a value set for it, and the old record after a cancel.
+    b.trials.insert();
+    EXPECT_EQ(b.combo.currentIndex(), -1);
+    code.setValue(QStringLiteral("3"));
+    EXPECT_EQ(b.combo.currentText(), QStringLiteral("Foderroer"));
+    b.trials.cancel();
+    EXPECT_EQ(b.combo.currentText(), QStringLiteral("Vårbyg"));
+
+    // A default set when the record is made shows too, and the posted record keeps showing.
+    b.trials.onNewRecord = [](ClientDataSet& ds) {
+        ds.fieldByName(QStringLiteral("afgrnr")).setValue(QStringLiteral("1"));
+    };
+    b.trials.append();
+    EXPECT_EQ(b.combo.currentText(), QStringLiteral("Vinterhvede"));
+    b.trials.post();
+    EXPECT_EQ(b.combo.currentText(), QStringLiteral("Vinterhvede"));
+    EXPECT_EQ(b.trials.recNo(), 4);
+
+    // A record being added to the lookup table is listed once it is posted.
+    b.crops.append();
+    b.crops.fieldByName(QStringLiteral("LSNNR")).setValue(QStringLiteral("4"));
+    EXPECT_EQ(b.combo.count(), 3);
+    b.crops.fieldByName(QStringLiteral("LSNBET")).setValue(QStringLiteral("Havre"));
+    b.crops.post();
+    ASSERT_EQ(b.combo.count(), 4);
+    EXPECT_EQ(b.combo.itemText(3), QStringLiteral("Havre"));
 }
 
 TEST(LookupCombo, AReadOnlyRecordKeepsItsValue)

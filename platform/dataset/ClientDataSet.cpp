@@ -357,6 +357,7 @@ void ClientDataSet::clearData()
     m_liveLog = 0;
     m_buffer.clear();
     m_editRow = -1;
+    m_newRowShown = false;
     m_modified = false;
     m_pos = -1;
     m_bof = m_eof = true;
@@ -508,7 +509,7 @@ void ClientDataSet::appendFetched(QList<QVariantList>&& rows)
     for (int r = first; r < int(m_rows.size()); ++r)
         if (passesFilter(r)) added.push_back(r);
     if (added.empty()) return;
-    const int at = int(m_view.size());
+    const int at = shownRow(int(m_view.size()));
     if (!m_controlsDisabled) emit rowsAboutToBeInserted(at, at + int(added.size()) - 1);
     m_view.insert(m_view.end(), added.begin(), added.end());
     if (m_pos < 0) {
@@ -537,6 +538,33 @@ void ClientDataSet::touchRows()
 {
     ++m_gen;
     ++m_lookupStamp;
+}
+
+// The view row of a cursor position: positions at or after a shown new record move one down.
+int ClientDataSet::shownRow(int viewPos) const
+{
+    const int p = newRecordRow();
+    return p >= 0 && viewPos >= p ? viewPos + 1 : viewPos;
+}
+
+void ClientDataSet::showNewRecord()
+{
+    const int p = qBound(0, m_insertPos, int(m_view.size()));
+    if (!m_controlsDisabled) emit rowsAboutToBeInserted(p, p);
+    m_newRowShown = true;
+    if (!m_controlsDisabled) {
+        emit rowsInserted(p, p);
+        emit currentChanged(p);
+    }
+}
+
+void ClientDataSet::hideNewRecord()
+{
+    const int p = newRecordRow();
+    if (p < 0) return;
+    if (!m_controlsDisabled) emit rowsAboutToBeRemoved(p, p);
+    m_newRowShown = false;
+    if (!m_controlsDisabled) emit rowsRemoved(p, p);
 }
 
 void ClientDataSet::beginReset()
@@ -910,6 +938,7 @@ void ClientDataSet::setFieldValue(Field& f, const QVariant& value)
     m_buffer[f.m_storage] = v;
     m_modified = true;
     ++m_gen;
+    if (!m_controlsDisabled) emit recordChanged(m_state == DataSetState::Insert ? newRecordRow() : m_pos, f.m_name);
     if (f.onChange) f.onChange(f);
 }
 
@@ -956,11 +985,15 @@ void ClientDataSet::insert()
     m_editRow = -1;
     m_state = DataSetState::Insert;
     ++m_gen;
+    showNewRecord();
     try {
         if (onNewRecord) onNewRecord(*this);
     } catch (...) {
+        hideNewRecord();
         m_state = DataSetState::Browse;
         m_buffer.clear();
+        ++m_gen;
+        if (!m_controlsDisabled) emit currentChanged(m_pos);
         throw;
     }
     m_modified = false;
@@ -981,11 +1014,15 @@ void ClientDataSet::append()
     m_editRow = -1;
     m_state = DataSetState::Insert;
     ++m_gen;
+    showNewRecord();
     try {
         if (onNewRecord) onNewRecord(*this);
     } catch (...) {
+        hideNewRecord();
         m_state = DataSetState::Browse;
         m_buffer.clear();
+        ++m_gen;
+        if (!m_controlsDisabled) emit currentChanged(m_pos);
         throw;
     }
     m_modified = false;
@@ -1066,11 +1103,20 @@ void ClientDataSet::post()
         touchRows();
         if (passesFilter(row)) {
             const int pos = m_sortKeys.empty() ? qBound(0, m_insertPos, int(m_view.size())) : sortedPosition(row);
-            if (!m_controlsDisabled) emit rowsAboutToBeInserted(pos, pos);
-            m_view.insert(m_view.begin() + pos, row);
-            if (!m_controlsDisabled) emit rowsInserted(pos, pos);
+            if (newRecordRow() == pos) {
+                // The row views already show becomes the posted one.
+                m_newRowShown = false;
+                m_view.insert(m_view.begin() + pos, row);
+                if (!m_controlsDisabled) emit rowChanged(pos);
+            } else {
+                hideNewRecord();
+                if (!m_controlsDisabled) emit rowsAboutToBeInserted(pos, pos);
+                m_view.insert(m_view.begin() + pos, row);
+                if (!m_controlsDisabled) emit rowsInserted(pos, pos);
+            }
             moveTo(pos);
         } else {
+            hideNewRecord();
             moveTo(m_pos);
         }
         m_bof = m_pos <= 0;
@@ -1115,11 +1161,20 @@ void ClientDataSet::cancel()
 {
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert) return;
     if (beforeCancel) beforeCancel(*this);
+    const bool inserting = m_state == DataSetState::Insert;
+    const bool changed = m_modified;
+    if (inserting) hideNewRecord();
     m_buffer.clear();
     m_editRow = -1;
     m_modified = false;
     m_state = DataSetState::Browse;
     ++m_gen;
+    if (!m_controlsDisabled) {
+        if (inserting)
+            emit currentChanged(m_pos);
+        else if (changed)
+            emit rowChanged(m_pos); // the row shows its stored values again
+    }
     if (afterCancel) afterCancel(*this);
 }
 
@@ -1606,18 +1661,30 @@ void ClientDataSet::copyDataFrom(ClientDataSet& source, CopyRows rows)
 
 // ---------------------------------------------------------------- views
 
+// The storage row behind a view row; -1 for the new record in insert, -2 for none.
+int ClientDataSet::rowAtView(int viewRow) const
+{
+    const int p = newRecordRow();
+    if (p >= 0 && viewRow == p) return m_state == DataSetState::Insert ? -1 : -2;
+    const int pos = p >= 0 && viewRow > p ? viewRow - 1 : viewRow;
+    if (pos < 0 || pos >= int(m_view.size())) return -2;
+    return m_view[size_t(pos)];
+}
+
 QVariant ClientDataSet::valueAt(int viewRow, int fieldIndex) const
 {
-    if (viewRow < 0 || viewRow >= int(m_view.size()) || fieldIndex < 0 || fieldIndex >= fieldCount()) return {};
-    const int row = m_view[size_t(viewRow)];
-    OverrideScope scope(m_override, row);
+    if (fieldIndex < 0 || fieldIndex >= fieldCount()) return {};
+    const int row = rowAtView(viewRow);
+    if (row == -2) return {};
+    OverrideScope scope(m_override, row); // -1: the edit buffer
     return m_fields[size_t(fieldIndex)]->value();
 }
 
 QString ClientDataSet::textAt(int viewRow, int fieldIndex, bool displayText) const
 {
-    if (viewRow < 0 || viewRow >= int(m_view.size()) || fieldIndex < 0 || fieldIndex >= fieldCount()) return {};
-    const int row = m_view[size_t(viewRow)];
+    if (fieldIndex < 0 || fieldIndex >= fieldCount()) return {};
+    const int row = rowAtView(viewRow);
+    if (row == -2) return {};
     OverrideScope scope(m_override, row);
     const Field& f = *m_fields[size_t(fieldIndex)];
     return displayText ? f.displayText() : f.text();

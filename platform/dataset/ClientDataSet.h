@@ -217,6 +217,10 @@ public:
     void loadFromXml(const QByteArray& xml, const QString& sourceName = QString());
 
     // --- for views: rows in the order the cursor walks them ---
+    // A new record not yet posted is shown at the row it will take (without an index);
+    // view rows count it, record numbers and recordCount() do not.
+    int viewRowCount() const { return int(m_view.size()) + (m_newRowShown ? 1 : 0); }
+    int newRecordRow() const { return m_newRowShown ? qBound(0, m_insertPos, int(m_view.size())) : -1; }
     QVariant valueAt(int viewRow, int fieldIndex) const;
     QString textAt(int viewRow, int fieldIndex, bool displayText = true) const;
     void disableControls() { ++m_controlsDisabled; }
@@ -251,6 +255,8 @@ signals:
     void rowsAboutToBeRemoved(int first, int last);
     void rowsRemoved(int first, int last);
     void rowChanged(int viewRow);
+    // A field of the record in edit or insert was set; an empty name: the whole record.
+    void recordChanged(int viewRow, const QString& fieldName);
     void currentChanged(int viewRow);
 
 private:
@@ -299,6 +305,10 @@ private:
     bool ensureRow(int viewPos);
 
     void touchRows();
+    void showNewRecord();
+    void hideNewRecord();
+    int shownRow(int viewPos) const;
+    int rowAtView(int viewRow) const;
     void beginReset();
     void endReset();
     void moveTo(int pos);
@@ -367,6 +377,7 @@ private:
     QVariantList m_buffer;
     int m_editRow = -1;
     int m_insertPos = 0;
+    bool m_newRowShown = false; // views hold a row for the record in insert
     bool m_modified = false;
 
     // change log

@@ -2,6 +2,8 @@
 
 #include "ClientDataSet.h"
 
+#include <QScopeGuard>
+
 namespace fennaro::dataset {
 
 ClientDataSetModel::ClientDataSetModel(ClientDataSet* dataSet, QObject* parent)
@@ -25,9 +27,18 @@ ClientDataSetModel::ClientDataSetModel(ClientDataSet* dataSet, QObject* parent)
         m_columns.clear();
         endResetModel();
     });
-    connect(m_ds, &ClientDataSet::rowChanged, this, [this](int row) {
-        if (!m_columns.empty()) emit dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
+    connect(m_ds, &ClientDataSet::rowChanged, this, [this](int row) { rowDataChanged(row); });
+    // Calculated and lookup fields may follow any field, so the whole row is told. A
+    // value set here is told once, by the post that follows.
+    connect(m_ds, &ClientDataSet::recordChanged, this, [this](int row, const QString&) {
+        if (!m_settingData) rowDataChanged(row);
     });
+}
+
+void ClientDataSetModel::rowDataChanged(int row)
+{
+    if (!m_columns.empty() && row >= 0 && row < rowCount())
+        emit dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
 }
 
 void ClientDataSetModel::rebuildColumns()
@@ -62,7 +73,7 @@ int ClientDataSetModel::columnOf(const QString& fieldName) const
 int ClientDataSetModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid() || !m_ds || !m_ds->active()) return 0;
-    return m_ds->recordCount();
+    return m_ds->viewRowCount();
 }
 
 int ClientDataSetModel::columnCount(const QModelIndex& parent) const
@@ -91,8 +102,26 @@ bool ClientDataSetModel::setData(const QModelIndex& index, const QVariant& value
 {
     Field* f = fieldAt(index.column());
     if (!f || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
-    if (m_ds->recNo() != index.row() + 1) m_ds->setRecNo(index.row() + 1);
+    const int pending = m_ds->newRecordRow();
+    if (pending >= 0 && index.row() == pending) {
+        // The new record takes the value and is posted when the cursor leaves it.
+        if (value.typeId() == QMetaType::QString)
+            f->setText(value.toString());
+        else
+            f->setValue(value);
+        return true;
+    }
+    int pos = pending >= 0 && index.row() > pending ? index.row() - 1 : index.row();
+    if (pending >= 0) {
+        // The new record is posted (or dropped) first; a posted one may shift the row.
+        const int before = m_ds->recordCount();
+        m_ds->checkBrowseMode();
+        if (m_ds->recordCount() > before && pos >= m_ds->recNo() - 1) ++pos;
+    }
+    if (m_ds->recNo() != pos + 1) m_ds->setRecNo(pos + 1);
     const bool started = m_ds->state() == DataSetState::Browse;
+    m_settingData = true;
+    const auto settled = qScopeGuard([this] { m_settingData = false; });
     m_ds->edit();
     try {
         // Typed text goes through the field's own text handling.

@@ -34,9 +34,11 @@ public:
 
 private:
     void rebuildColumns();
+    void rowDataChanged(int row);
 
     QPointer<ClientDataSet> m_ds;
     std::vector<int> m_columns; // field index per column
+    bool m_settingData = false;
 };
 
 } // namespace fennaro::dataset

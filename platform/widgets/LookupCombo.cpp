@@ -24,6 +24,7 @@ template <typename F> QList<QMetaObject::Connection> watch(ClientDataSet* ds, QO
     return {QObject::connect(ds, &ClientDataSet::reset, ctx, f),
             QObject::connect(ds, &ClientDataSet::currentChanged, ctx, f),
             QObject::connect(ds, &ClientDataSet::rowChanged, ctx, f),
+            QObject::connect(ds, &ClientDataSet::recordChanged, ctx, f),
             QObject::connect(ds, &ClientDataSet::rowsInserted, ctx, f),
             QObject::connect(ds, &ClientDataSet::rowsRemoved, ctx, f)};
 }
@@ -106,8 +107,12 @@ void TwwDBLookupCombo::rebuildItems()
         const dataset::Field* shown = m_table && m_table->active() ? m_table->findField(displayField()) : nullptr;
         if (shown) {
             const dataset::Field* key = m_lookupField.isEmpty() ? nullptr : m_table->findField(m_lookupField);
-            for (int row = 0; row < m_table->recordCount(); ++row)
-                addItem(m_table->textAt(row, shown->index()), key ? m_table->valueAt(row, key->index()) : QVariant());
+            // A new record of the lookup table is listed once it is posted.
+            const int pending = m_table->newRecordRow();
+            for (int row = 0; row < m_table->viewRowCount(); ++row)
+                if (row != pending)
+                    addItem(m_table->textAt(row, shown->index()),
+                            key ? m_table->valueAt(row, key->index()) : QVariant());
         }
         const int chars = displayWidthChars();
         if (chars > 0) view()->setMinimumWidth(fontMetrics().averageCharWidth() * chars + 2 * view()->frameWidth());
@@ -120,7 +125,8 @@ void TwwDBLookupCombo::refreshFromField()
 {
     if (m_updating) return;
     int index = -1;
-    if (m_data && m_data->active() && !m_dataField.isEmpty() && !m_lookupField.isEmpty() && !m_data->isEmpty()) {
+    // A dataset without a current record reads its fields as null.
+    if (m_data && m_data->active() && !m_dataField.isEmpty() && !m_lookupField.isEmpty()) {
         if (const dataset::Field* f = m_data->findField(m_dataField); f && !f->isNull()) {
             const QVariant v = f->value();
             for (int i = 0; i < count() && index < 0; ++i)

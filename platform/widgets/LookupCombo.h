@@ -39,8 +39,8 @@ public:
 
     // The key shown now (null when nothing is).
     QVariant currentKey() const;
-    // Shows the bound field's value again. Scrolling, posting, opening and closing
-    // show by themselves; an insert, a cancel or a value set in code do not.
+    // Shows the bound field's value again. The combo follows the bound dataset's
+    // signals by itself (scrolling, inserting, a value set in code, posting, cancelling).
     void refreshFromField();
 
 private:

@@ -132,3 +132,126 @@ TEST(ModelLifetime, AFreedDatasetEmptiesTheModel)
     EXPECT_EQ(model.columnCount(), 0);
     EXPECT_FALSE(model.data(model.index(0, 0)).isValid());
 }
+
+// A new record shows as a row before it is posted; values set in code and cancels reach the model.
+TEST_F(ModelFixture, NewRecordsValuesSetInCodeAndCancelsReachTheModel)
+{
+    ds.open();
+    ClientDataSetModel model(&ds);
+#ifdef FENNARO_HAVE_QTTEST
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+#endif
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    const auto title = [&](int row) { return model.data(model.index(row, 1)).toString(); };
+    const auto changedRow = [&] { return changed.last().at(0).value<QModelIndex>().row(); };
+    auto& egetnr = ds.fieldByName(QStringLiteral("egetnr"));
+    auto& titel = ds.fieldByName(QStringLiteral("TITEL"));
+
+    // Insert shows an empty row at the cursor; values set in code show there, calculated ones too.
+    ds.setRecNo(3);
+    ds.insert();
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(model.rowCount(), 11);
+    EXPECT_EQ(ds.recordCount(), 10);
+    EXPECT_EQ(ds.newRecordRow(), 2);
+    EXPECT_EQ(title(2), QString());
+    EXPECT_EQ(title(3), QStringLiteral("Forsøg 3"));
+    egetnr.setValue(50);
+    ASSERT_GE(changed.count(), 1);
+    EXPECT_EQ(changedRow(), 2);
+    EXPECT_EQ(model.data(model.index(2, 2)).toInt(), 100);
+
+    // Cancel of an insert takes the row away again.
+    ds.cancel();
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(model.rowCount(), 10);
+    EXPECT_EQ(title(2), QStringLiteral("Forsøg 3"));
+    EXPECT_EQ(ds.recNo(), 3);
+
+    // Cancel of an edit shows the stored values again.
+    ds.first();
+    ds.edit();
+    changed.clear();
+    QSignalSpy recordChanged(&ds, &ClientDataSet::recordChanged);
+    titel.setValue(QStringLiteral("Ændret"));
+    ASSERT_EQ(recordChanged.count(), 1);
+    EXPECT_EQ(recordChanged.at(0).at(0).toInt(), 0);
+    EXPECT_EQ(recordChanged.at(0).at(1).toString(), QStringLiteral("TITEL"));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(title(0), QStringLiteral("Ændret"));
+    ds.cancel();
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(changedRow(), 0);
+    EXPECT_EQ(title(0), QStringLiteral("Forsøg 1"));
+
+    // Posting the new record turns the shown row into it: no second insert.
+    inserted.clear();
+    ds.append();
+    titel.setValue(QStringLiteral("Sidst"));
+    ds.post();
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(model.rowCount(), 11);
+    EXPECT_EQ(title(10), QStringLiteral("Sidst"));
+
+    // Under an index the posted row moves to its place; outside the filter it leaves.
+    ds.setIndexFieldNames(QStringLiteral("egetnr"));
+    ds.first();
+    ds.insert();
+    egetnr.setValue(999);
+    ds.post();
+    EXPECT_EQ(model.rowCount(), 12);
+    EXPECT_EQ(model.data(model.index(11, 0)).toString(), QStringLiteral("999"));
+    ds.setFilter(QStringLiteral("egetnr>105"));
+    ds.setFiltered(true);
+    const int shown = model.rowCount();
+    ds.insert();
+    EXPECT_EQ(model.rowCount(), shown + 1);
+    egetnr.setValue(1);
+    ds.post();
+    EXPECT_EQ(model.rowCount(), shown);
+    EXPECT_EQ(ds.recordCount(), shown);
+}
+
+TEST_F(ModelFixture, EditsThroughTheModelWhileANewRecordIsShown)
+{
+    ds.open();
+    ClientDataSetModel model(&ds);
+#ifdef FENNARO_HAVE_QTTEST
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+#endif
+    ds.setRecNo(2);
+    ds.insert();
+    // The new record's row takes the value and stays in insert.
+    EXPECT_TRUE(model.setData(model.index(1, 0), QStringLiteral("500")));
+    EXPECT_EQ(ds.state(), DataSetState::Insert);
+    EXPECT_EQ(model.data(model.index(1, 0)).toString(), QStringLiteral("500"));
+    // Another row: the new record is posted first and the row meant is the one changed.
+    EXPECT_TRUE(model.setData(model.index(5, 1), QStringLiteral("Femte")));
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+    EXPECT_EQ(ds.recordCount(), 11);
+    ASSERT_TRUE(ds.locate(QStringLiteral("egetnr"), 105));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("TITEL")).asString(), QStringLiteral("Femte"));
+    EXPECT_EQ(model.data(model.index(5, 1)).toString(), QStringLiteral("Femte"));
+}
+
+TEST_F(ModelFixture, AnInsertWhileControlsAreDisabledIsOneResetAtTheEnd)
+{
+    ds.open();
+    ClientDataSetModel model(&ds);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    ds.disableControls();
+    ds.append();
+    ds.fieldByName(QStringLiteral("TITEL")).setValue(QStringLiteral("Ny"));
+    ds.enableControls();
+    EXPECT_EQ(inserted.count(), 0);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(model.rowCount(), 11);
+    EXPECT_EQ(model.data(model.index(10, 1)).toString(), QStringLiteral("Ny"));
+    ds.cancel();
+    EXPECT_EQ(model.rowCount(), 10);
+}

@@ -53,6 +53,23 @@ private:
 
     QString readString()
     {
+        // The common case, one chunk of known length: its bytes are checked and
+        // converted in one go, cheaper than the reader's own string decoding.
+        if (m_reader.isLengthKnown() && m_reader.length() <= kShortText) {
+            const qsizetype n = qsizetype(m_reader.length());
+            if (m_text.size() < n + 1) m_text.resize(n + 1);
+            qsizetype size = 0;
+            auto r = m_reader.readStringChunk(m_text.data(), n);
+            while (r.status == QCborStreamReader::Ok && size + r.data <= n) {
+                size += r.data;
+                r = m_reader.readStringChunk(m_text.data() + size, n - size);
+            }
+            const QByteArrayView utf8(m_text.constData(), size);
+            if (r.status == QCborStreamReader::EndOfString && size == n && utf8.isValidUtf8())
+                return QString::fromUtf8(utf8);
+            m_ok = false;
+            return QString();
+        }
         auto r = m_reader.readString();
         QString s;
         if (r.status == QCborStreamReader::Ok) {
@@ -195,7 +212,9 @@ private:
         return dt;
     }
 
+    static constexpr quint64 kShortText = 1 << 16;
     QCborStreamReader m_reader;
+    QByteArray m_text; // the bytes of the text being read
     struct TextHash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }

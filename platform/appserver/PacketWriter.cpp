@@ -6,6 +6,7 @@
 #include <cstring>
 #include "Wire.h"
 
+#include <QBuffer>
 #include <QCborArray>
 #include <QCborStreamWriter>
 #include <QtEndian>
@@ -308,7 +309,11 @@ QByteArray encodePacket(const QList<remote::FieldDesc>& fields, const QList<QVar
     out.reserve(kReplyRoom + qMin<qsizetype>(count, 1'000'000) * 16 * qMax<qsizetype>(1, fields.size()) + 256);
     out.resize(kReplyRoom);
     {
-        QCborStreamWriter w(&out);
+        // Written after the spare room (a writer on the array itself would start at its beginning).
+        QBuffer buffer(&out);
+        buffer.open(QIODevice::WriteOnly);
+        buffer.seek(kReplyRoom);
+        QCborStreamWriter w(&buffer);
         writePacket(w, fields, rows, from, count, eof, cursor, outParams);
     }
     return out;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include "Wire.h"
 
+#include <QBuffer>
 #include <QCborArray>
 #include <QCborStreamWriter>
 #include <QtEndian>
@@ -95,27 +96,39 @@ bool digitsIn(const char* p, std::initializer_list<int> positions)
 }
 
 // A minimal CBOR writer into a byte array for the rows of large packets: no
-// device between the encoder and the bytes.
+// device between the encoder and the bytes, and no per-byte append: the array
+// grows in large steps and is cut to size by finish().
 class CborOut {
 public:
-    explicit CborOut(QByteArray& out) : m_out(out) {}
+    explicit CborOut(QByteArray& out) : m_out(out), m_size(out.size()) {}
+    ~CborOut() { finish(); }
+    void finish()
+    {
+        if (m_out.size() != m_size) m_out.resize(m_size);
+    }
     void header(quint8 major, quint64 n)
     {
+        char* p = room(9);
         const char m = char(major << 5);
         if (n < 24) {
-            m_out.append(char(m | char(n)));
+            p[0] = char(m | char(n));
+            m_size += 1;
         } else if (n <= 0xff) {
-            m_out.append(char(m | 24));
-            m_out.append(char(n));
+            p[0] = char(m | 24);
+            p[1] = char(n);
+            m_size += 2;
         } else if (n <= 0xffff) {
-            m_out.append(char(m | 25));
-            appendBig<quint16>(quint16(n));
+            p[0] = char(m | 25);
+            qToBigEndian<quint16>(quint16(n), p + 1);
+            m_size += 3;
         } else if (n <= 0xffffffffu) {
-            m_out.append(char(m | 26));
-            appendBig<quint32>(quint32(n));
+            p[0] = char(m | 26);
+            qToBigEndian<quint32>(quint32(n), p + 1);
+            m_size += 5;
         } else {
-            m_out.append(char(m | 27));
-            appendBig<quint64>(n);
+            p[0] = char(m | 27);
+            qToBigEndian<quint64>(n, p + 1);
+            m_size += 9;
         }
     }
     void integer(qint64 v)
@@ -125,35 +138,55 @@ public:
     }
     void real(double d)
     {
-        m_out.append(char(0xfb));
+        char* p = room(9);
+        p[0] = char(0xfb);
         quint64 bits;
         std::memcpy(&bits, &d, sizeof bits);
-        appendBig<quint64>(bits);
+        qToBigEndian<quint64>(bits, p + 1);
+        m_size += 9;
     }
-    void boolean(bool b) { m_out.append(char(b ? 0xf5 : 0xf4)); }
-    void null() { m_out.append(char(0xf6)); }
+    void byte(quint8 b)
+    {
+        *room(1) = char(b);
+        ++m_size;
+    }
+    void boolean(bool b) { byte(b ? 0xf5 : 0xf4); }
+    void null() { byte(0xf6); }
     void text(const char* utf8, qsizetype n)
     {
         header(3, quint64(n));
-        m_out.append(utf8, n);
+        raw(utf8, n);
     }
     void bytes(const char* data, qsizetype n)
     {
         header(2, quint64(n));
-        m_out.append(data, n);
+        raw(data, n);
     }
-    void dateTimeTag() { m_out.append(char(0xc0)); }
-    void raw(const QByteArray& cbor) { m_out.append(cbor); }
+    void dateTimeTag() { byte(0xc0); }
+    void raw(const char* data, qsizetype n)
+    {
+        if (n <= 0) return;
+        std::memcpy(room(n), data, size_t(n));
+        m_size += n;
+    }
+    void raw(const QByteArray& cbor) { raw(cbor.constData(), cbor.size()); }
 
 private:
-    template <typename T>
-    void appendBig(T v)
+    // Where the next n bytes go; the array's size runs ahead of what is written.
+    char* room(qsizetype n)
     {
-        char buf[sizeof(T)];
-        qToBigEndian<T>(v, buf);
-        m_out.append(buf, qsizetype(sizeof(T)));
+        if (m_size + n > m_capacity) {
+            const qsizetype want = qMax(m_size + n, qMax<qsizetype>(4096, m_size * 2));
+            m_out.resize(want);
+            m_data = m_out.data();
+            m_capacity = m_out.size();
+        }
+        return m_data + m_size;
     }
     QByteArray& m_out;
+    qsizetype m_size;
+    char* m_data = nullptr;
+    qsizetype m_capacity = 0;
 };
 
 // The current row of a SELECT, typed by the packet's fields, its text copied as it is stored.
@@ -241,21 +274,21 @@ void writeSqliteRow(CborOut& w, sqlite3_stmt* st, const QList<remote::FieldDesc>
 QByteArray encodePacket(SelectCursor& cursor, qint64 packetRecords, qint64 cursorIdIfMore,
                         const QList<remote::ParamValue>& outParams, bool* eof)
 {
-    QByteArray out;
+    QByteArray out(kReplyRoom, '\0');
     CborOut w(out);
     w.header(5, outParams.isEmpty() ? 4 : 5);
     w.raw(QCborValue(QStringLiteral("fields")).toCbor());
     w.header(4, quint64(cursor.fields().size()));
     for (const remote::FieldDesc& f : cursor.fields()) w.raw(remote::toCbor(f).toCborValue().toCbor());
     w.raw(QCborValue(QStringLiteral("rows")).toCbor());
-    out.append(char(0x9f)); // a list of rows whose count is known only at its end
+    w.byte(0x9f); // a list of rows whose count is known only at its end
     qint64 written = 0;
     while (cursor.atRow() && (packetRecords < 0 || written < packetRecords)) {
         writeSqliteRow(w, cursor.statement(), cursor.fields());
         ++written;
         cursor.next();
     }
-    out.append(char(0xff));
+    w.byte(0xff);
     *eof = !cursor.atRow();
     w.raw(QCborValue(QStringLiteral("eof")).toCbor());
     w.boolean(*eof);
@@ -265,6 +298,7 @@ QByteArray encodePacket(SelectCursor& cursor, qint64 packetRecords, qint64 curso
         w.raw(QCborValue(QStringLiteral("params")).toCbor());
         w.raw(QCborValue(remote::paramsToCbor(outParams)).toCbor());
     }
+    w.finish();
     return out;
 }
 
@@ -272,9 +306,14 @@ QByteArray encodePacket(const QList<remote::FieldDesc>& fields, const QList<QVar
                         qsizetype count, bool eof, qint64 cursor, const QList<remote::ParamValue>& outParams)
 {
     QByteArray out;
-    out.reserve(int(qMin<qsizetype>(count, 1'000'000)) * 16 * qMax<qsizetype>(1, fields.size()) + 256);
+    out.reserve(kReplyRoom + qMin<qsizetype>(count, 1'000'000) * 16 * qMax<qsizetype>(1, fields.size()) + 256);
+    out.resize(kReplyRoom);
     {
-        QCborStreamWriter w(&out);
+        // Written after the spare room (a writer on the array itself would start at its beginning).
+        QBuffer buffer(&out);
+        buffer.open(QIODevice::WriteOnly);
+        buffer.seek(kReplyRoom);
+        QCborStreamWriter w(&buffer);
         writePacket(w, fields, rows, from, count, eof, cursor, outParams);
     }
     return out;
@@ -311,22 +350,35 @@ void writePacket(QCborStreamWriter& w, const QList<remote::FieldDesc>& fields, c
 }
 } // namespace
 
-QByteArray encodeReply(const QCborMap& reply, const QString& extraKey, const QByteArray& extraValue)
+QByteArray encodeReplyFrame(const QCborMap& reply, const QString& extraKey, QByteArray packet)
 {
     const bool extra = !extraKey.isEmpty();
     const qsizetype pairs = reply.size() + (extra ? 1 : 0);
     Q_ASSERT(pairs < 24);
-    // A definite-length map: its header, then key and value of every pair, the ready value last.
-    QByteArray out(1, char(0xA0 | quint8(pairs)));
+    // A definite-length map: its header, then key and value of every pair, the packet last.
+    QByteArray head(4, '\0');
+    head.append(char(0xA0 | quint8(pairs)));
     for (auto it = reply.constBegin(); it != reply.constEnd(); ++it) {
-        out.append(it.key().toCbor());
-        out.append(it.value().toCbor());
+        head.append(it.key().toCbor());
+        head.append(it.value().toCbor());
     }
-    if (extra) {
-        out.append(QCborValue(extraKey).toCbor());
-        out.append(extraValue);
+    if (!extra) {
+        qToBigEndian<quint32>(quint32(head.size() - 4), head.data());
+        return head;
     }
-    return out;
+    head.append(QCborValue(extraKey).toCbor());
+    const qsizetype packetSize = packet.size() - kReplyRoom;
+    Q_ASSERT(packetSize >= 0);
+    qToBigEndian<quint32>(quint32(head.size() - 4 + packetSize), head.data());
+    if (head.size() <= kReplyRoom) {
+        // The head goes into the room before the packet: the packet's bytes are not copied.
+        const qsizetype start = kReplyRoom - head.size();
+        std::memcpy(packet.data() + start, head.constData(), size_t(head.size()));
+        packet.remove(0, start);
+        return packet;
+    }
+    head.append(packet.constData() + kReplyRoom, packetSize);
+    return head;
 }
 
 } // namespace fennaro::appserver

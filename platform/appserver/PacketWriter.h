@@ -12,6 +12,10 @@
 
 namespace fennaro::appserver {
 
+// Every encoded packet starts with this many spare bytes: the frame length and
+// the reply map's head go there, so a packet of many megabytes is never copied.
+inline constexpr qsizetype kReplyRoom = 128;
+
 // The CBOR of a packet map (docs/protocol.md) of rows [from, from + count).
 QByteArray encodePacket(const QList<remote::FieldDesc>& fields, const QList<QVariantList>& rows, qsizetype from,
                         qsizetype count, bool eof, qint64 cursor, const QList<remote::ParamValue>& outParams);
@@ -24,7 +28,8 @@ class SelectCursor;
 QByteArray encodePacket(SelectCursor& cursor, qint64 packetRecords, qint64 cursorIdIfMore,
                         const QList<remote::ParamValue>& outParams, bool* eof);
 
-// The CBOR body of a reply map, with an already encoded value under one extra key.
-QByteArray encodeReply(const QCborMap& reply, const QString& extraKey = QString(), const QByteArray& extraValue = {});
+// A whole reply frame (length, then the CBOR of the reply map), with a packet
+// from encodePacket (spare room included) under one extra key.
+QByteArray encodeReplyFrame(const QCborMap& reply, const QString& extraKey = QString(), QByteArray packet = {});
 
 } // namespace fennaro::appserver

@@ -120,17 +120,15 @@ void Session::onReadyRead()
 void Session::protocolFailure(const QString& message)
 {
     // The stream cannot be trusted past a bad frame: say why, then close.
-    send(encodeReply(errorReply(0, remote::ErrorKind::Protocol, message)));
+    send(encodeReplyFrame(errorReply(0, remote::ErrorKind::Protocol, message)));
     drop();
 }
 
-void Session::send(const QByteArray& body)
+void Session::send(const QByteArray& frame)
 {
     if (m_socket->state() != QAbstractSocket::ConnectedState) return;
-    QByteArray header(4, '\0');
-    qToBigEndian<quint32>(quint32(body.size()), header.data());
-    m_socket->write(header);
-    m_socket->write(body);
+    // One whole array: the socket keeps it as it is rather than copying it into its buffer.
+    m_socket->write(frame);
 }
 
 QByteArray Session::handle(const Request& full)
@@ -147,12 +145,12 @@ QByteArray Session::handle(const Request& full)
         Reply reply = dispatch(op, module, full);
         reply.map.insert(kId, id);
         reply.map.insert(kOk, true);
-        if (reply.packet.isEmpty()) return encodeReply(reply.map);
-        return encodeReply(reply.map, kPacket, reply.packet);
+        if (reply.packet.isEmpty()) return encodeReplyFrame(reply.map);
+        return encodeReplyFrame(reply.map, kPacket, std::move(reply.packet));
     } catch (const remote::RemoteError& e) {
-        return encodeReply(errorReply(id, e.kind(), e.message(), e.code()));
+        return encodeReplyFrame(errorReply(id, e.kind(), e.message(), e.code()));
     } catch (const std::exception& e) {
-        return encodeReply(errorReply(id, remote::ErrorKind::ServerMethod, QString::fromUtf8(e.what())));
+        return encodeReplyFrame(errorReply(id, remote::ErrorKind::ServerMethod, QString::fromUtf8(e.what())));
     }
 }
 

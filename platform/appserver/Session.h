@@ -38,14 +38,14 @@ private:
     };
 
     void onReadyRead();
-    QByteArray handle(const Request& request);
+    QByteArray handle(const Request& request); // the whole reply frame
     Reply dispatch(const QString& op, const QString& module, const Request& request);
     Reply packetReply(ResultSet rs, qint64 packetRecords, const QList<remote::ParamValue>& outParams);
     Reply fetch(qint64 cursor, qint64 packetRecords);
     void keepCursor(qint64 id, Cursor cursor);
     static constexpr qsizetype kMaxCursors = 32;
     QCborMap invoke(const QString& module, const QCborMap& request);
-    void send(const QByteArray& body);
+    void send(const QByteArray& frame);
     void protocolFailure(const QString& message);
 
     AppServer& m_server;

@@ -98,3 +98,40 @@ TEST(PacketDecoder, BrokenFramesAreRefused)
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0], QVariantList({qint64(1), qint64(2)}));
 }
+
+TEST(PacketDecoder, ServerFormRowsAndOddValuesDecodeAlike)
+{
+    // The server's form: a row list of unknown length; a row of known length.
+    // Then a half float and a text in pieces, and a list inside a row.
+    const auto body = [](const QByteArray& rows) {
+        return QByteArray("\xa1\x66packet\xa1\x64rows", 14) + rows;
+    };
+    struct Case {
+        QByteArray rows;
+        QVariantList first;
+    };
+    const QList<Case> cases = {
+        {QByteArray("\x9f\x82\x01\x62" "ab\xff", 7), {qint64(1), QStringLiteral("ab")}},
+        {QByteArray("\x81\x9f\x3a\x00\x01\x00\x00\xfa\x3f\xc0\x00\x00\xf7\xff", 14),
+         {qint64(-65537), 1.5, QVariant()}},
+        {QByteArray("\x81\x82\xf9\x3e\x00\x7f\x61" "a\x61" "b\xff", 11), {1.5, QStringLiteral("ab")}},
+        {QByteArray("\x81\x81\x82\x01\x02", 5), {QVariant()}}, // a list in a row has no value
+    };
+    for (const Case& c : cases) {
+        QCborMap out;
+        QList<QVariantList> rows;
+        QString error;
+        ASSERT_TRUE(decodeReplyWithRows(body(c.rows), &out, &rows, &error))
+            << c.rows.toHex().toStdString() << error.toStdString();
+        ASSERT_EQ(rows.size(), 1) << c.rows.toHex().toStdString();
+        EXPECT_EQ(rows[0], c.first) << c.rows.toHex().toStdString();
+        EXPECT_TRUE(out.value(QStringLiteral("packet")).isMap());
+    }
+    // Text that is not UTF-8, and a row cut short, are refused on either way of reading.
+    for (const QByteArray& rows : {QByteArray("\x81\x81\x62\xc3\x28", 5), QByteArray("\x9f\x82\x01", 3)}) {
+        QCborMap out;
+        QList<QVariantList> got;
+        QString error;
+        EXPECT_FALSE(decodeReplyWithRows(body(rows), &out, &got, &error)) << rows.toHex().toStdString();
+    }
+}

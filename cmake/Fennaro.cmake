@@ -2,6 +2,11 @@
 # labels and the test environment are set in one place.
 
 set(FENNARO_WARNINGS -Wall -Wextra -Werror)
+# GCC 12 reports std::string copies as overlapping at -O3 (a known false
+# -Wrestrict); keep it a warning so Release builds are not stopped by it.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND FENNARO_WARNINGS -Wno-error=restrict)
+endif()
 
 # fennaro_library(<name> [QT <components...>] [LIBS <libs...>] [SOURCES <files...>])
 # A static library of one folder. Without SOURCES, every .cpp/.h directly in

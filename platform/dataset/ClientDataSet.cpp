@@ -977,28 +977,7 @@ void ClientDataSet::insert()
 {
     checkCanModify();
     checkBrowseMode();
-    if (beforeInsert) beforeInsert(*this);
-    if (beforeScroll) beforeScroll(*this);
-    m_insertPos = m_pos < 0 ? 0 : m_pos;
-    m_buffer = QVariantList();
-    m_buffer.resize(m_dataColumns);
-    m_editRow = -1;
-    m_state = DataSetState::Insert;
-    ++m_gen;
-    showNewRecord();
-    try {
-        if (onNewRecord) onNewRecord(*this);
-    } catch (...) {
-        hideNewRecord();
-        m_state = DataSetState::Browse;
-        m_buffer.clear();
-        ++m_gen;
-        if (!m_controlsDisabled) emit currentChanged(m_pos);
-        throw;
-    }
-    m_modified = false;
-    if (afterInsert) afterInsert(*this);
-    if (afterScroll) afterScroll(*this);
+    beginNewRecord(false);
 }
 
 void ClientDataSet::append()
@@ -1006,9 +985,15 @@ void ClientDataSet::append()
     checkCanModify();
     checkBrowseMode();
     fetchAll();
+    beginNewRecord(true);
+}
+
+// Insert and append differ only in where the new record will stand.
+void ClientDataSet::beginNewRecord(bool atEnd)
+{
     if (beforeInsert) beforeInsert(*this);
     if (beforeScroll) beforeScroll(*this);
-    m_insertPos = int(m_view.size());
+    m_insertPos = atEnd ? int(m_view.size()) : (m_pos < 0 ? 0 : m_pos);
     m_buffer = QVariantList();
     m_buffer.resize(m_dataColumns);
     m_editRow = -1;

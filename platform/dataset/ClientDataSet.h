@@ -317,6 +317,7 @@ private:
     void bindFilter();
     void bindIndex();
     void switchIndex(const QString& fields, const QString& name);
+    void beginNewRecord(bool atEnd);
     bool passesFilter(int row) const;
     int sortedPosition(int row) const;
     bool rowLess(int a, int b) const;

@@ -3,8 +3,8 @@
 // upper bound, the gap, when the final efficiency was found and the total
 // time. Table 1: resolvable designs by the alpha generator. Table 2: the same
 // designs by the resolvable search (method Other) beside the alpha result.
-// Table 3: a few row-column, cyclic and factorial designs. The progress lines the library writes are read from a pipe and
-// time-stamped, which gives the time to the final efficiency.
+// Table 3: a few row-column, cyclic and factorial designs. The progress lines the library writes are read from a pipe
+// and time-stamped, which gives the time to the final efficiency.
 #include "lattix/LattixDesign.h"
 
 #include <algorithm>
@@ -27,16 +27,15 @@ struct Case {
 
 // v from 24 to 200, k from 4 to 12, r from 2 to 4, some Latinized by columns.
 const Case kTable[] = {
-    {24, 4, 2, false},  {30, 5, 2, false},  {36, 6, 2, false},  {48, 6, 2, false},  {50, 5, 2, false},
-    {64, 8, 2, false},  {80, 8, 2, false},  {100, 10, 2, false}, {144, 12, 2, false}, {150, 10, 2, false},
-    {200, 8, 2, false}, {30, 5, 2, true},   {48, 6, 2, true},   {100, 10, 2, true},
-    {24, 4, 3, false},  {36, 6, 3, false},  {48, 6, 3, false},  {60, 6, 3, false},  {100, 10, 3, false},
-    {120, 8, 3, false}, {150, 10, 3, false}, {200, 10, 3, false}, {30, 5, 3, true},  {60, 6, 3, true},
-    {144, 12, 3, true}, {24, 4, 4, false},  {48, 6, 4, false},  {100, 10, 4, false}, {200, 8, 4, false},
-    {64, 8, 4, true},   {120, 10, 4, true},
-    {40, 4, 2, false},  {60, 10, 2, false}, {72, 8, 2, false},  {96, 12, 2, false}, {64, 8, 2, true},
-    {40, 5, 3, false},  {72, 6, 3, false},  {80, 10, 3, false}, {96, 8, 3, false},  {180, 12, 3, false},
-    {36, 6, 4, false},  {60, 10, 4, false}, {150, 10, 4, false}, {144, 12, 4, true},
+    {24, 4, 2, false},   {30, 5, 2, false},   {36, 6, 2, false},   {48, 6, 2, false},   {50, 5, 2, false},
+    {64, 8, 2, false},   {80, 8, 2, false},   {100, 10, 2, false}, {144, 12, 2, false}, {150, 10, 2, false},
+    {200, 8, 2, false},  {30, 5, 2, true},    {48, 6, 2, true},    {100, 10, 2, true},  {24, 4, 3, false},
+    {36, 6, 3, false},   {48, 6, 3, false},   {60, 6, 3, false},   {100, 10, 3, false}, {120, 8, 3, false},
+    {150, 10, 3, false}, {200, 10, 3, false}, {30, 5, 3, true},    {60, 6, 3, true},    {144, 12, 3, true},
+    {24, 4, 4, false},   {48, 6, 4, false},   {100, 10, 4, false}, {200, 8, 4, false},  {64, 8, 4, true},
+    {120, 10, 4, true},  {40, 4, 2, false},   {60, 10, 2, false},  {72, 8, 2, false},   {96, 12, 2, false},
+    {64, 8, 2, true},    {40, 5, 3, false},   {72, 6, 3, false},   {80, 10, 3, false},  {96, 8, 3, false},
+    {180, 12, 3, false}, {36, 6, 4, false},   {60, 10, 4, false},  {150, 10, 4, false}, {144, 12, 4, true},
 };
 
 using Clock = std::chrono::steady_clock;
@@ -46,7 +45,7 @@ struct Outcome {
     double e = 0, bound = 0, toFinal = 0, total = 0;
 };
 
-TDesignStruct resolvableRecord(const Case &c, int method, double seconds)
+TDesignStruct resolvableRecord(const Case& c, int method, double seconds)
 {
     TDesignStruct p;
     std::memset(&p, 0, sizeof p);
@@ -75,7 +74,7 @@ TDesignStruct resolvableRecord(const Case &c, int method, double seconds)
 }
 
 // `effect` < 0: Efficiency[0]; otherwise that factorial effect.
-Outcome runRecord(TDesignStruct p, const std::string &log, int effect = -1)
+Outcome runRecord(TDesignStruct p, const std::string& log, int effect = -1)
 {
     p.ShowProgress = 1;
     p.RandomisedDesign = 1;
@@ -87,10 +86,10 @@ Outcome runRecord(TDesignStruct p, const std::string &log, int effect = -1)
     const int b = p.Resolvable ? (p.NumberTreatments + k - 1) / k : p.BlocksPerReplicate;
     const size_t cell = static_cast<size_t>(4 * std::max(1, p.NumberOfFactors) + 2);
     std::vector<char> cells(static_cast<size_t>(reps) * k * b * cell, '\0');
-    std::vector<char *> l4(static_cast<size_t>(reps) * k * b);
-    std::vector<char **> l3(static_cast<size_t>(reps) * k);
-    std::vector<char ***> l2(static_cast<size_t>(reps));
-    char ****l1[1];
+    std::vector<char*> l4(static_cast<size_t>(reps) * k * b);
+    std::vector<char**> l3(static_cast<size_t>(reps) * k);
+    std::vector<char***> l2(static_cast<size_t>(reps));
+    char**** l1[1];
     for (size_t i = 0; i < l4.size(); ++i)
         l4[i] = &cells[i * cell];
     for (size_t i = 0; i < l3.size(); ++i)
@@ -101,8 +100,7 @@ Outcome runRecord(TDesignStruct p, const std::string &log, int effect = -1)
 
     // Progress lines go to standard output: catch them on a pipe.
     int fds[2];
-    if (pipe(fds) != 0)
-        std::exit(1);
+    if (pipe(fds) != 0) std::exit(1);
     std::fflush(stdout);
     const int saved = dup(1);
     dup2(fds[1], 1);
@@ -110,12 +108,11 @@ Outcome runRecord(TDesignStruct p, const std::string &log, int effect = -1)
     const auto t0 = Clock::now();
     std::atomic<double> lastLine{0.0};
     std::thread reader([&] {
-        FILE *in = fdopen(fds[0], "r");
+        FILE* in = fdopen(fds[0], "r");
         char line[512];
         while (in && std::fgets(line, sizeof line, in))
             lastLine = std::chrono::duration<double>(Clock::now() - t0).count();
-        if (in)
-            std::fclose(in);
+        if (in) std::fclose(in);
     });
     TDesignResults res;
     std::memset(&res, 0, sizeof res);
@@ -134,7 +131,7 @@ Outcome runRecord(TDesignStruct p, const std::string &log, int effect = -1)
 }
 
 struct Extra {
-    const char *name;
+    const char* name;
     TDesignStruct p;
     int effect;
 };
@@ -166,17 +163,21 @@ std::vector<Extra> extraTable(double seconds)
     out.push_back({"cyclic-dual-40/8/r2", base(BLOCK, 0, CYCLIC, 40, 8, 10, 2), -1});
     out.push_back({"block-other-30/6/r3", base(BLOCK, 0, OTHER, 30, 6, 15, 3), -1});
     out.push_back({"rowcol-12x(4x9)/r3", base(ROWCOL, 0, OTHER, 12, 4, 9, 3), -1});
-    out.push_back({"rowcol-two-stage-cyclic-12x(4x9)/r3", [&] {
+    out.push_back({"rowcol-two-stage-cyclic-12x(4x9)/r3",
+                   [&] {
                        TDesignStruct p = base(ROWCOL, 0, CYCLIC, 12, 4, 9, 3);
                        p.TwoStage = 1;
                        return p;
-                   }(), -1});
+                   }(),
+                   -1});
     out.push_back({"resolvable-rowcol-30=5x6/r3", base(ROWCOL, 1, OTHER, 30, 5, 6, 3), -1});
-    out.push_back({"resolvable-rowcol-two-stage-alpha-48=6x8/r2", [&] {
+    out.push_back({"resolvable-rowcol-two-stage-alpha-48=6x8/r2",
+                   [&] {
                        TDesignStruct p = base(ROWCOL, 1, ALPHA, 48, 6, 8, 2);
                        p.TwoStage = 1;
                        return p;
-                   }(), -1});
+                   }(),
+                   -1});
     out.push_back({"block-factorial-4x3/k4/r2", factorial(base(BLOCK, 0, OTHER, 12, 4, 6, 2), 4, 3), 0});
     out.push_back({"alpha-factorial-4x6/k4/r3", factorial(base(BLOCK, 1, ALPHA, 24, 4, 6, 3), 4, 6), 0});
     out.push_back({"resolvable-factorial-4x6/k4/r3", factorial(base(BLOCK, 1, OTHER, 24, 4, 6, 3), 4, 6), 0});
@@ -186,7 +187,7 @@ std::vector<Extra> extraTable(double seconds)
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     double seconds = 1.0;
     for (int i = 1; i < argc; ++i) {
@@ -211,15 +212,14 @@ int main(int argc, char **argv)
     double worst2 = 0, sum3 = 0;
     int n3 = 0, failed = 0;
     std::vector<Outcome> alpha;
-    for (const Case &c : kTable) {
+    for (const Case& c : kTable) {
         const Outcome o = runRecord(resolvableRecord(c, ALPHA, seconds), log);
         alpha.push_back(o);
         const double gap = o.bound - o.e;
         std::printf("%d %d %d %d %.8f %.8f %.2e %.3f %.3f%s\n", c.v, c.k, c.r, c.latinized ? 1 : 0, o.e, o.bound, gap,
                     o.toFinal, o.total, o.made ? "" : " (no design)");
         std::fflush(stdout);
-        if (!o.made)
-            ++failed;
+        if (!o.made) ++failed;
         if (c.r == 2)
             worst2 = std::max(worst2, gap);
         else {
@@ -235,16 +235,15 @@ int main(int argc, char **argv)
     double worstOther2 = 0, sumOther3 = 0;
     int otherWins = 0, alphaWins = 0;
     for (size_t i = 0; i < std::size(kTable); ++i) {
-        const Case &c = kTable[i];
+        const Case& c = kTable[i];
         const Outcome o = runRecord(resolvableRecord(c, OTHER, seconds), log);
         std::remove(log.c_str());
-        const Outcome &a = alpha[i];
-        for (const auto &[name, x] : {std::pair<const char *, const Outcome &>{"alpha", a}, {"other", o}})
+        const Outcome& a = alpha[i];
+        for (const auto& [name, x] : {std::pair<const char*, const Outcome&>{"alpha", a}, {"other", o}})
             std::printf("%s %d %d %d %d %.8f %.8f %.2e %.3f %.3f%s\n", name, c.v, c.k, c.r, c.latinized ? 1 : 0, x.e,
                         x.bound, x.bound - x.e, x.toFinal, x.total, x.made ? "" : " (no design)");
         std::fflush(stdout);
-        if (!o.made)
-            ++failed;
+        if (!o.made) ++failed;
         if (o.e > a.e + 1e-7)
             ++otherWins;
         else if (a.e > o.e + 1e-7)
@@ -259,14 +258,13 @@ int main(int argc, char **argv)
 
     std::printf("\n# table 3: row-column, cyclic and factorial designs (factorial: first main effect)\n"
                 "# design E bound gap seconds-to-final-E total-seconds\n");
-    for (const Extra &x : extraTable(seconds)) {
+    for (const Extra& x : extraTable(seconds)) {
         const Outcome o = runRecord(x.p, log, x.effect);
         std::remove(log.c_str());
         std::printf("%s %.8f %.8f %.2e %.3f %.3f%s\n", x.name, o.e, o.bound, o.bound - o.e, o.toFinal, o.total,
                     o.made ? "" : " (no design)");
         std::fflush(stdout);
-        if (!o.made)
-            ++failed;
+        if (!o.made) ++failed;
     }
     rmdir(dir);
     return failed ? 1 : 0;

@@ -32,19 +32,28 @@ TConfig& TConfig::Instance()
     return *g_instance;
 }
 
-void TConfig::FreeInstance() { g_instance.reset(); }
+void TConfig::FreeInstance()
+{
+    g_instance.reset();
+}
 
-QString TConfig::fileName() { return QStringLiteral("fennaro.ini"); }
+QString TConfig::fileName()
+{
+    return QStringLiteral("fennaro.ini");
+}
 
-QString TConfig::iniFilePath() { return Paths::programDir() + fileName(); }
+QString TConfig::iniFilePath()
+{
+    return Paths::programDir() + fileName();
+}
 
 QString TConfig::defaultADFSLoginURL()
 {
     // Passive WS-Federation sign-in request; the realm is the report web application's root.
     const QString realm = QStringLiteral("https://rapporter.fennaro.dk/");
-    return QStringLiteral("https://login.fennaro.dk/adfs/ls/?wa=wsignin1.0&wtrealm=")
-           + QString::fromLatin1(QUrl::toPercentEncoding(realm))
-           + QStringLiteral("&wctx=rm%3d0%26id%3dpassive%26ru%3d%252fForms%252fEnter.aspx");
+    return QStringLiteral("https://login.fennaro.dk/adfs/ls/?wa=wsignin1.0&wtrealm=") +
+           QString::fromLatin1(QUrl::toPercentEncoding(realm)) +
+           QStringLiteral("&wctx=rm%3d0%26id%3dpassive%26ru%3d%252fForms%252fEnter.aspx");
 }
 
 TConfig::TConfig(const QString& iniPath)

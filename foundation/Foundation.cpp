@@ -1,2 +1,7 @@
 // Placeholder so the foundation library always has a translation unit.
-namespace fennaro { int foundationLibraryVersion() { return 1; } }
+namespace fennaro {
+int foundationLibraryVersion()
+{
+    return 1;
+}
+} // namespace fennaro

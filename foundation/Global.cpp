@@ -18,7 +18,10 @@ IGlobal& Global()
     return *g_global;
 }
 
-void SetGlobalInstance(std::shared_ptr<IGlobal> instance) { g_global = std::move(instance); }
+void SetGlobalInstance(std::shared_ptr<IGlobal> instance)
+{
+    g_global = std::move(instance);
+}
 
 void FreeGlobalInstance()
 {
@@ -28,7 +31,10 @@ void FreeGlobalInstance()
     old.reset();
 }
 
-bool HasGlobalInstance() { return bool(g_global); }
+bool HasGlobalInstance()
+{
+    return bool(g_global);
+}
 
 // ---------------------------------------------------------------- TGlobal
 
@@ -60,8 +66,14 @@ IPrintBrowser* TGlobal::browser(std::unique_ptr<IPrintBrowser>& slot)
     return slot.get();
 }
 
-IPrintBrowser* TGlobal::HelpPrintBrowserForm() { return browser(FHelpPrintBrowserForm); }
-IPrintBrowser* TGlobal::KeepPrintBrowserForm() { return browser(FKeepPrintBrowserForm); }
+IPrintBrowser* TGlobal::HelpPrintBrowserForm()
+{
+    return browser(FHelpPrintBrowserForm);
+}
+IPrintBrowser* TGlobal::KeepPrintBrowserForm()
+{
+    return browser(FKeepPrintBrowserForm);
+}
 
 std::shared_ptr<IReportsFacade> TGlobal::ReportsFacadeSingleton()
 {

@@ -26,7 +26,10 @@ QString norm07(const QString& hostaar, int grp)
     return f;
 }
 
-bool normCodeGiven(const QString& norm) { return norm > QStringLiteral("  "); }
+bool normCodeGiven(const QString& norm)
+{
+    return norm > QStringLiteral("  ");
+}
 
 QString norm03_06(const QString& hostaar, const QString& norm, int grp)
 {
@@ -53,7 +56,10 @@ QString roman(int n)
     static const char* const numerals[] = {"I", "II", "III", "IV", "V", "VI"};
     return n >= 1 && n <= 6 ? QString::fromLatin1(numerals[n - 1]) : QString();
 }
-QString letter(char first, int n) { return n >= 1 ? QString(QChar(first + n - 1)) : QString(); }
+QString letter(char first, int n)
+{
+    return n >= 1 ? QString(QChar(first + n - 1)) : QString();
+}
 } // namespace
 
 QString getLednavn(int lf4, int lf3, int lf2, int lf1)
@@ -69,11 +75,16 @@ QString getLednavn(int lf4, int lf3, int lf2, int lf1)
 QString getLednavnFaktor(int faknr, int lednr)
 {
     switch (faknr) {
-    case 1: return QString::number(lednr);
-    case 2: return letter('A', lednr);
-    case 3: return roman(lednr);
-    case 4: return letter('a', lednr);
-    default: return QString();
+    case 1:
+        return QString::number(lednr);
+    case 2:
+        return letter('A', lednr);
+    case 3:
+        return roman(lednr);
+    case 4:
+        return letter('a', lednr);
+    default:
+        return QString();
     }
 }
 

@@ -2,8 +2,8 @@
 
 #include "BrowserWindow.h"
 #include "CommonContext.h"
-#include "Global.h"
 #include "Exceptions.h"
+#include "Global.h"
 #include "Services.h"
 #include "WebAddress.h"
 
@@ -17,9 +17,15 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString enc(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
+QString enc(const QString& value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
 
-QString num(int n) { return QString::number(n); }
+QString num(int n)
+{
+    return QString::number(n);
+}
 
 // Ids that callers pass as text and the address needs as a number.
 int idFromText(const QString& text, const char* what)
@@ -92,15 +98,18 @@ QString TReportsFacadeADFS::GetRegistPrintURL()
     if (FRegistPrintURL.isEmpty()) {
         remote::IAppServer* reg = m_common->registerServer();
         if (!reg)
-            throw ENonFatalConfigurationError(
-                className() + QStringLiteral(".GetRegistPrintURL: forsøgsregistret er ikke åbent"));
+            throw ENonFatalConfigurationError(className() +
+                                              QStringLiteral(".GetRegistPrintURL: forsøgsregistret er ikke åbent"));
         QVariantList args;
         FRegistPrintURL = reg->invoke(QStringLiteral("RegistPrintURL"), args).toString().trimmed();
     }
     return FRegistPrintURL;
 }
 
-QString TReportsFacadeADFS::GetGisPrintURL() { return cachedCommon(FGisPrintURL, QStringLiteral("GisPrintURL")); }
+QString TReportsFacadeADFS::GetGisPrintURL()
+{
+    return cachedCommon(FGisPrintURL, QStringLiteral("GisPrintURL"));
+}
 
 QString TReportsFacadeADFS::GetReportAspxPath_URL()
 {
@@ -161,9 +170,9 @@ QString TReportsFacadeADFS::GetStdPrintURL(bool& Redirects)
     const QString userLoginId =
         QString::number(m_common->commonServer().invoke(QStringLiteral("printLinkUserLoginId"), args).toInt());
     const QString base = GetGenericFormattedAspReportURL(Redirects);
-    QString query = QStringLiteral("ReportManager.asp?fromPcVl=true&pcvl_userLoginId=") + userLoginId
-                    + QStringLiteral("&appllangid=") + enc(m_common->languageId()) + QStringLiteral("&countryId=")
-                    + enc(m_common->countryId());
+    QString query = QStringLiteral("ReportManager.asp?fromPcVl=true&pcvl_userLoginId=") + userLoginId +
+                    QStringLiteral("&appllangid=") + enc(m_common->languageId()) + QStringLiteral("&countryId=") +
+                    enc(m_common->countryId());
     if (Redirects) query = httpFormEncode(query);
     return base + query;
 }
@@ -192,8 +201,8 @@ void TReportsFacadeADFS::openStartMenuPage(const QString& address)
 
 void TReportsFacadeADFS::PrintSkitse(const QString& IDString)
 {
-    GenericPrintURL(GetGisPrintURL() + QStringLiteral("getImage.aspx") + QStringLiteral("?table=1")
-                    + QStringLiteral("&pcvl=1") + QStringLiteral("&id=") + enc(IDString));
+    GenericPrintURL(GetGisPrintURL() + QStringLiteral("getImage.aspx") + QStringLiteral("?table=1") +
+                    QStringLiteral("&pcvl=1") + QStringLiteral("&id=") + enc(IDString));
 }
 
 void TReportsFacadeADFS::PrintNotatImage(const QString& NotatID_String)
@@ -204,7 +213,8 @@ void TReportsFacadeADFS::PrintNotatImage(const QString& NotatID_String)
 void TReportsFacadeADFS::PrintPlan_Protected(const QString& PlanID_String)
 {
     const int planId = idFromText(PlanID_String, "PlanID");
-    PrintProtectedURL(QStringLiteral("VisPlan.aspx?PlanID=%1&GUID=%2").arg(num(planId), enc(GetPlanValidationKey(planId))));
+    PrintProtectedURL(
+        QStringLiteral("VisPlan.aspx?PlanID=%1&GUID=%2").arg(num(planId), enc(GetPlanValidationKey(planId))));
 }
 
 void TReportsFacadeADFS::PrintRegistreringer(int KardexID)
@@ -212,7 +222,10 @@ void TReportsFacadeADFS::PrintRegistreringer(int KardexID)
     PrintPublic(QStringLiteral("registreringer&kardex_id=") + num(KardexID), false);
 }
 
-void TReportsFacadeADFS::PrintForsoegsplan_Protected(const QString& PlanID_String) { PrintPlan_Protected(PlanID_String); }
+void TReportsFacadeADFS::PrintForsoegsplan_Protected(const QString& PlanID_String)
+{
+    PrintPlan_Protected(PlanID_String);
+}
 
 void TReportsFacadeADFS::PrintLokalberetning(int KardexID)
 {
@@ -221,17 +234,20 @@ void TReportsFacadeADFS::PrintLokalberetning(int KardexID)
 
 void TReportsFacadeADFS::PrintGoedningsBeregning_Protected(int KardexID)
 {
-    PrintProtectedURL(
-        QStringLiteral("GodnBeregn.aspx?KardexID=%1&GUID=%2").arg(num(KardexID), enc(GetKardexValidationKey(KardexID))));
+    PrintProtectedURL(QStringLiteral("GodnBeregn.aspx?KardexID=%1&GUID=%2")
+                          .arg(num(KardexID), enc(GetKardexValidationKey(KardexID))));
 }
 
 void TReportsFacadeADFS::PrintKemiBeregning_Protected(int KardexID)
 {
-    PrintProtectedURL(
-        QStringLiteral("KemiBeregn.aspx?KardexID=%1&GUID=%2").arg(num(KardexID), enc(GetKardexValidationKey(KardexID))));
+    PrintProtectedURL(QStringLiteral("KemiBeregn.aspx?KardexID=%1&GUID=%2")
+                          .arg(num(KardexID), enc(GetKardexValidationKey(KardexID))));
 }
 
-void TReportsFacadeADFS::PrintRykkerliste_Protected() { PrintProtectedURL(QStringLiteral("BestilStatusListe.aspx")); }
+void TReportsFacadeADFS::PrintRykkerliste_Protected()
+{
+    PrintProtectedURL(QStringLiteral("BestilStatusListe.aspx"));
+}
 
 void TReportsFacadeADFS::PrintBestilResultat(int KardexID)
 {
@@ -257,23 +273,23 @@ void TReportsFacadeADFS::PrintResultat(int KardexID)
 void TReportsFacadeADFS::PrintForsoegsListe(int tvknr, const QString& hostaar, const QString& orderbyFieldName,
                                             bool UseFilter, const QString& Filter)
 {
-    QString report = QStringLiteral("forsoegsliste&tvknr=") + num(tvknr) + QStringLiteral("&hostaar=") + enc(hostaar)
-                     + QStringLiteral("&orderby=") + enc(orderbyFieldName);
+    QString report = QStringLiteral("forsoegsliste&tvknr=") + num(tvknr) + QStringLiteral("&hostaar=") + enc(hostaar) +
+                     QStringLiteral("&orderby=") + enc(orderbyFieldName);
     if (UseFilter) report += QLatin1Char('&') + encodeQueryFragment(Filter);
     PrintPublic(report, false);
 }
 
 void TReportsFacadeADFS::PrintGrundOplysninger(int KardexID)
 {
-    PrintPublic(QStringLiteral("registreringer&kardex_id=") + num(KardexID)
-                    + QStringLiteral("&rapportAfsnit=grundoplysninger"),
+    PrintPublic(QStringLiteral("registreringer&kardex_id=") + num(KardexID) +
+                    QStringLiteral("&rapportAfsnit=grundoplysninger"),
                 false);
 }
 
 void TReportsFacadeADFS::PrintGrundBehandlinger(int KardexID)
 {
-    PrintPublic(QStringLiteral("registreringer&kardex_id=") + num(KardexID)
-                    + QStringLiteral("&rapportAfsnit=grundbehandlinger"),
+    PrintPublic(QStringLiteral("registreringer&kardex_id=") + num(KardexID) +
+                    QStringLiteral("&rapportAfsnit=grundbehandlinger"),
                 false);
 }
 
@@ -285,15 +301,15 @@ void TReportsFacadeADFS::PrintDesign_Protected(int KardexID, int ValgType)
 
 void TReportsFacadeADFS::PrintForsoegsbehandlinger(int KardexID)
 {
-    PrintPublic(QStringLiteral("registreringer&kardex_id=") + num(KardexID)
-                    + QStringLiteral("&rapportAfsnit=forsoegsbehandlinger"),
+    PrintPublic(QStringLiteral("registreringer&kardex_id=") + num(KardexID) +
+                    QStringLiteral("&rapportAfsnit=forsoegsbehandlinger"),
                 false);
 }
 
 void TReportsFacadeADFS::PrintMaaleparameter(int KardexID, const QString& PrintParm)
 {
-    PrintPublic(QStringLiteral("registreringer&kardex_id=") + num(KardexID)
-                    + QStringLiteral("&rapportAfsnit=maaleparametre&") + encodeQueryFragment(PrintParm),
+    PrintPublic(QStringLiteral("registreringer&kardex_id=") + num(KardexID) +
+                    QStringLiteral("&rapportAfsnit=maaleparametre&") + encodeQueryFragment(PrintParm),
                 false);
 }
 
@@ -315,9 +331,15 @@ void TReportsFacadeADFS::PrintAutoGenereredeNoter(int KardexID)
                           .arg(num(KardexID), enc(GetKardexValidationKey(KardexID))));
 }
 
-void TReportsFacadeADFS::PrintNotaterOgBesoegsRapporter(int KardexID) { PrintNotater(KardexID); }
+void TReportsFacadeADFS::PrintNotaterOgBesoegsRapporter(int KardexID)
+{
+    PrintNotater(KardexID);
+}
 
-void TReportsFacadeADFS::PrintForsideFraStartMenu() { openStartMenuPage(commonText(QStringLiteral("trivelskLink"))); }
+void TReportsFacadeADFS::PrintForsideFraStartMenu()
+{
+    openStartMenuPage(commonText(QStringLiteral("trivelskLink")));
+}
 
 void TReportsFacadeADFS::PrintFordelingFraStartMenu()
 {
@@ -326,15 +348,15 @@ void TReportsFacadeADFS::PrintFordelingFraStartMenu()
 
 QString TReportsFacadeADFS::GetURLForOffentliggoerelseAfKardex(int KardexID)
 {
-    return GetReportAspxPath_URL() + QStringLiteral("resultat.aspx") + QStringLiteral("?KardexID=") + num(KardexID)
-           + QStringLiteral("&GUID=") + enc(GetKardexValidationKey(KardexID)) + QStringLiteral("&applLangID=")
-           + enc(m_common->languageId());
+    return GetReportAspxPath_URL() + QStringLiteral("resultat.aspx") + QStringLiteral("?KardexID=") + num(KardexID) +
+           QStringLiteral("&GUID=") + enc(GetKardexValidationKey(KardexID)) + QStringLiteral("&applLangID=") +
+           enc(m_common->languageId());
 }
 
 QString TReportsFacadeADFS::GetURLForSetImage(const QString& IDString)
 {
-    return GetGisPrintURL() + QStringLiteral("getImage.aspx") + QStringLiteral("?table=2")
-           + QStringLiteral("&width=72&height=72") + QStringLiteral("&pcvl=2") + QStringLiteral("&id=") + enc(IDString);
+    return GetGisPrintURL() + QStringLiteral("getImage.aspx") + QStringLiteral("?table=2") +
+           QStringLiteral("&width=72&height=72") + QStringLiteral("&pcvl=2") + QStringLiteral("&id=") + enc(IDString);
 }
 
 void TReportsFacadeADFS::ShowAllReports_ForTest()
@@ -360,7 +382,8 @@ void TReportsFacadeADFS::ShowAllReports_ForTest()
         {"Bestil reg.skema", [this] { PrintBestilRegSkema(k); }},
         {"Dokumentation", [this] { PrintDokumentation_Protected(k); }},
         {"Resultat", [this] { PrintResultat(k); }},
-        {"Forsøgsliste", [this] { PrintForsoegsListe(1, QStringLiteral("2009"), QStringLiteral("hostaar"), false, {}); }},
+        {"Forsøgsliste",
+         [this] { PrintForsoegsListe(1, QStringLiteral("2009"), QStringLiteral("hostaar"), false, {}); }},
         {"Grundoplysninger", [this] { PrintGrundOplysninger(k); }},
         {"Grundbehandlinger", [this] { PrintGrundBehandlinger(k); }},
         {"Design", [this] { PrintDesign_Protected(k, 1); }},
@@ -402,8 +425,8 @@ QString TReportsFacadeOld::GetGenericFormattedAspReportURL(bool& Redirects)
 
 void TReportsFacadeOld::PrintSkitse(const QString& IDString)
 {
-    GenericPrintURL(GetGisPrintURL() + QStringLiteral("getImage.asp") + QStringLiteral("?table=1")
-                    + QStringLiteral("&pcvl=1") + QStringLiteral("&id=") + enc(IDString));
+    GenericPrintURL(GetGisPrintURL() + QStringLiteral("getImage.asp") + QStringLiteral("?table=1") +
+                    QStringLiteral("&pcvl=1") + QStringLiteral("&id=") + enc(IDString));
 }
 
 void TReportsFacadeOld::PrintNotatImage(const QString& NotatID_String)
@@ -419,7 +442,10 @@ void TReportsFacadeOld::PrintPlan_Protected(const QString& PlanID_String)
     PrintProtectedURL(QStringLiteral("VisPlan.aspx?PlanID=") + num(idFromText(PlanID_String, "PlanID")));
 }
 
-void TReportsFacadeOld::PrintForsoegsplan_Protected(const QString& PlanID_String) { PrintPlan_Protected(PlanID_String); }
+void TReportsFacadeOld::PrintForsoegsplan_Protected(const QString& PlanID_String)
+{
+    PrintPlan_Protected(PlanID_String);
+}
 
 void TReportsFacadeOld::PrintLokalberetning(int KardexID)
 {
@@ -459,9 +485,9 @@ void TReportsFacadeOld::PrintAutoGenereredeNoter(int KardexID)
 QString TReportsFacadeOld::aspNetLoginAddress(const QString& link, bool distribution)
 {
     // The login page's password field stays empty: no password goes into an address.
-    QString address = commonText(QStringLiteral("AspNetLoginPage")) + QStringLiteral("?") + QStringLiteral("userID=")
-                      + httpFormEncode(m_common->zqaUserName()) + QStringLiteral("&") + QStringLiteral("userPwd=")
-                      + QStringLiteral("&") + QStringLiteral("redirectUrl=") + httpFormEncode(link);
+    QString address = commonText(QStringLiteral("AspNetLoginPage")) + QStringLiteral("?") + QStringLiteral("userID=") +
+                      httpFormEncode(m_common->zqaUserName()) + QStringLiteral("&") + QStringLiteral("userPwd=") +
+                      QStringLiteral("&") + QStringLiteral("redirectUrl=") + httpFormEncode(link);
     if (distribution) address += QStringLiteral("&") + QStringLiteral("pm=") + httpFormEncode(QStringLiteral("1"));
     return address;
 }
@@ -478,9 +504,9 @@ void TReportsFacadeOld::PrintFordelingFraStartMenu()
 
 QString TReportsFacadeOld::GetURLForOffentliggoerelseAfKardex(int KardexID)
 {
-    return cachedCommon(FReportAspPathPub_URL, QStringLiteral("ReportAspPathPub_URL"))
-           + QStringLiteral("reportManager.asp") + QStringLiteral("?rapportNavn=Resultat")
-           + QStringLiteral("&bestilResultatType=2") + QStringLiteral("&kardex_id=") + num(KardexID);
+    return cachedCommon(FReportAspPathPub_URL, QStringLiteral("ReportAspPathPub_URL")) +
+           QStringLiteral("reportManager.asp") + QStringLiteral("?rapportNavn=Resultat") +
+           QStringLiteral("&bestilResultatType=2") + QStringLiteral("&kardex_id=") + num(KardexID);
 }
 
 QString TReportsFacadeOld::GetURLForSetImage(const QString& IDString)
@@ -491,6 +517,9 @@ QString TReportsFacadeOld::GetURLForSetImage(const QString& IDString)
     return base + (redirects ? httpFormEncode(part) : part);
 }
 
-std::shared_ptr<IReportsFacade> ReportsFacade() { return Global().ReportsFacadeSingleton(); }
+std::shared_ptr<IReportsFacade> ReportsFacade()
+{
+    return Global().ReportsFacadeSingleton();
+}
 
 } // namespace fennaro

@@ -120,13 +120,20 @@ void TdtmCommon::readSwitches(const QStringList& arguments)
     bool testReports = false;
     for (const QString& arg : arguments) {
         const QString a = arg.toLower();
-        if (a == u"translate") m_addTranslateMode = true;
-        else if (a == u"development") m_development = true;
-        else if (a == u"showid") m_showid = true;
-        else if (a == u"log") m_logMode = true;
-        else if (a == u"notrans") m_noTransMode = true;
-        else if (a == u"showname") m_showName = true;
-        else if (a == u"testreports") testReports = true;
+        if (a == u"translate")
+            m_addTranslateMode = true;
+        else if (a == u"development")
+            m_development = true;
+        else if (a == u"showid")
+            m_showid = true;
+        else if (a == u"log")
+            m_logMode = true;
+        else if (a == u"notrans")
+            m_noTransMode = true;
+        else if (a == u"showname")
+            m_showName = true;
+        else if (a == u"testreports")
+            testReports = true;
     }
     if (testReports) {
         // Judged by the host connection.ini names, before any connection exists.
@@ -135,7 +142,10 @@ void TdtmCommon::readSwitches(const QStringList& arguments)
     }
 }
 
-QString TdtmCommon::connectionIniPath() const { return Paths::programDir() + QStringLiteral("connection.ini"); }
+QString TdtmCommon::connectionIniPath() const
+{
+    return Paths::programDir() + QStringLiteral("connection.ini");
+}
 
 void TdtmCommon::readConnectionIni()
 {
@@ -143,7 +153,7 @@ void TdtmCommon::readConnectionIni()
     const QString sc = QStringLiteral("SocketConnection");
     m_scCommon->setHost(ini.readString(sc, QStringLiteral("Host")).trimmed());
     m_scCommon->setAddress(m_scCommon->host().isEmpty() ? ini.readString(sc, QStringLiteral("Address")).trimmed()
-                                                         : QString());
+                                                        : QString());
     m_scCommon->setPinnedCertificateSha256(ini.readString(sc, QStringLiteral("CertificateSha256")).toLatin1());
     m_skipVersionCheck = ini.readBool(QStringLiteral("Settings"), QStringLiteral("SkipVersionCheck"), false);
     m_productionHost = ini.readString(QStringLiteral("Settings"), QStringLiteral("ProductionHost")).trimmed();
@@ -165,9 +175,9 @@ void TdtmCommon::onBeforeConnect()
     m_testServerCaption.clear();
     if (IsTestServer()) {
         const QString host = m_scCommon->host();
-        m_testServerCaption = QStringLiteral(" <<<< TEST SERVER >>>>") +
-                              (host.isEmpty() ? QStringLiteral(", Address=") + m_scCommon->address()
-                                              : QStringLiteral(", Host=") + host);
+        m_testServerCaption =
+            QStringLiteral(" <<<< TEST SERVER >>>>") +
+            (host.isEmpty() ? QStringLiteral(", Address=") + m_scCommon->address() : QStringLiteral(", Host=") + host);
         const QString title = QGuiApplication::applicationDisplayName();
         if (!title.contains(m_testServerCaption))
             QGuiApplication::setApplicationDisplayName(title + m_testServerCaption);
@@ -185,7 +195,10 @@ void TdtmCommon::onBeforeDisconnect()
     if (!m_restarting) closeOwnDataSets();
 }
 
-QString TdtmCommon::hostName() const { return m_scCommon->host(); }
+QString TdtmCommon::hostName() const
+{
+    return m_scCommon->host();
+}
 
 bool TdtmCommon::IsTestServer() const
 {
@@ -203,9 +216,15 @@ remote::SocketConnection& TdtmCommon::SockedConnectionEnsureConnected()
     return *m_scCommon;
 }
 
-remote::IAppServer& TdtmCommon::commonServer() { return *m_scCommon; }
+remote::IAppServer& TdtmCommon::commonServer()
+{
+    return *m_scCommon;
+}
 
-void TdtmCommon::disconnectCommon() { m_scCommon->close(); }
+void TdtmCommon::disconnectCommon()
+{
+    m_scCommon->close();
+}
 
 // --- login values ---------------------------------------------------------------
 

@@ -262,8 +262,8 @@ private:
     std::unique_ptr<ClientDataSet> m_cdGetNorm, m_cdLanguages, m_cdCountries, m_cdTmpProc, m_cdNormSorttype,
         m_cdNormNrefLed, m_DiverseTekster;
 
-    bool m_addTranslateMode = false, m_development = false, m_showid = false, m_logMode = false,
-         m_noTransMode = false, m_showName = false, m_testReports = false;
+    bool m_addTranslateMode = false, m_development = false, m_showid = false, m_logMode = false, m_noTransMode = false,
+         m_showName = false, m_testReports = false;
     QString m_testServerCaption;
     bool m_skipVersionCheck = false;
     QString m_productionHost;

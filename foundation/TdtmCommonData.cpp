@@ -9,14 +9,14 @@
 #include "Services.h"
 #include "SocketConnection.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QRegularExpression>
-#include <optional>
 #include <QScopeGuard>
+#include <optional>
 
 namespace fennaro {
 namespace {
@@ -59,7 +59,8 @@ void prepare(ClientDataSet& ds, const QString& commandText, const QVariantList& 
                                    .arg(params.count())
                                    .arg(commandText)
                                    .toStdString());
-    for (int i = 0; i < params.count(); ++i) params[i].setValue(values.at(i));
+    for (int i = 0; i < params.count(); ++i)
+        params[i].setValue(values.at(i));
 }
 
 [[noreturn]] void assertionFailed(const QString& what, const QString& commandText)
@@ -70,13 +71,14 @@ void prepare(ClientDataSet& ds, const QString& commandText, const QVariantList& 
 
 QList<ClientDataSet*> TdtmCommon::ownDataSets() const
 {
-    return {m_cdGetNorm.get(),     m_cdLanguages.get(),    m_cdCountries.get(),   m_cdTmpProc.get(),
+    return {m_cdGetNorm.get(),      m_cdLanguages.get(),   m_cdCountries.get(),   m_cdTmpProc.get(),
             m_cdNormSorttype.get(), m_cdNormNrefLed.get(), m_DiverseTekster.get()};
 }
 
 void TdtmCommon::closeOwnDataSets()
 {
-    for (ClientDataSet* ds : ownDataSets()) closeQuietly(*ds);
+    for (ClientDataSet* ds : ownDataSets())
+        closeQuietly(*ds);
 }
 
 // --- statements and database functions ------------------------------------------
@@ -179,7 +181,10 @@ bool TdtmCommon::updateDataset(ClientDataSet* ds)
 
 // --- norm tables ----------------------------------------------------------------
 
-QString TdtmCommon::fnrFolder() const { return Paths::roamingDataDir(); }
+QString TdtmCommon::fnrFolder() const
+{
+    return Paths::roamingDataDir();
+}
 
 void TdtmCommon::openNormtable(int source, const QString& procName, const QString& fname, ClientDataSet* target,
                                bool dontClose)
@@ -202,8 +207,7 @@ void TdtmCommon::openNormtable(int source, const QString& procName, const QStrin
     if (dontClose) closer.dismiss();
 }
 
-void TdtmCommon::SmartOpenNorm(const QString& procName, ClientDataSet* target, const QString&,
-                               const QString& fileName)
+void TdtmCommon::SmartOpenNorm(const QString& procName, ClientDataSet* target, const QString&, const QString& fileName)
 {
     openNormtable(1, procName, fileName, target, false);
 }
@@ -336,9 +340,8 @@ QString TdtmCommon::writeRecoveryFile() noexcept
         for (const QPointer<QObject>& p : m_watched)
             if (auto* ds = qobject_cast<ClientDataSet*>(p.data()); ds && !all.contains(ds)) all.append(ds);
         const QString folder =
-            Paths::localDataDir() +
-            QStringLiteral("recovery/unsent-%1/")
-                .arg(Services::clock().now().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")));
+            Paths::localDataDir() + QStringLiteral("recovery/unsent-%1/")
+                                        .arg(Services::clock().now().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")));
         int written = 0;
         for (ClientDataSet* ds : all) {
             if (!ds->active()) continue;
@@ -359,7 +362,8 @@ QString TdtmCommon::writeRecoveryFile() noexcept
                 QString name = ds->objectName().isEmpty() ? QStringLiteral("dataset") : ds->objectName();
                 name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")), QStringLiteral("_"));
                 QString file = folder + name + QStringLiteral(".xml");
-                for (int n = 2; QFileInfo::exists(file); ++n) file = folder + name + QStringLiteral("-%1.xml").arg(n);
+                for (int n = 2; QFileInfo::exists(file); ++n)
+                    file = folder + name + QStringLiteral("-%1.xml").arg(n);
                 // Only the rows already here: the connection is given up by now.
                 ds->saveToFile(file, ClientDataSet::SaveRows::Fetched);
                 ++written;

@@ -23,7 +23,8 @@ bool versionParts(const QString& version, QList<qlonglong>* parts)
     for (const QString& p : trimmed.split(QLatin1Char('.'))) {
         const QString t = p.trimmed();
         bool ok = !t.isEmpty();
-        for (const QChar c : t) ok = ok && c.isDigit() && c.unicode() < 128;
+        for (const QChar c : t)
+            ok = ok && c.isDigit() && c.unicode() < 128;
         const qlonglong n = ok ? t.toLongLong(&ok) : 0;
         if (!ok) return false;
         parts->append(n);
@@ -41,7 +42,8 @@ QString TMyVersionInfo::normalise(const QString& version)
 {
     QList<qlonglong> parts;
     if (!versionParts(version, &parts)) return QStringLiteral("0.0.0.0");
-    while (parts.size() < 4) parts.append(0);
+    while (parts.size() < 4)
+        parts.append(0);
     return QStringLiteral("%1.%2.%3.%4").arg(parts[0]).arg(parts[1]).arg(parts[2]).arg(parts[3]);
 }
 
@@ -50,9 +52,15 @@ QString TMyVersionInfo::VersionString() const
     return normalise(m_hasFixed ? m_fixed : QCoreApplication::applicationVersion());
 }
 
-QString TMyVersionInfo::LegalCopyright() const { return QStringLiteral("Copyright © Fennaro"); }
+QString TMyVersionInfo::LegalCopyright() const
+{
+    return QStringLiteral("Copyright © Fennaro");
+}
 
-QString TMyVersionInfo::ProductName() const { return QStringLiteral("Fennaro"); }
+QString TMyVersionInfo::ProductName() const
+{
+    return QStringLiteral("Fennaro");
+}
 
 std::shared_ptr<IMyVersionInfo> MyVersionInfo()
 {
@@ -64,8 +72,7 @@ std::shared_ptr<IMyVersionInfo> MyVersionInfo()
 
 TVersionAutoUpgrader::TVersionAutoUpgrader(std::shared_ptr<ICommonContext> common, DownloadDialog downloadDialog,
                                            bool forceNeedsVersionUpdate, std::shared_ptr<IMyVersionInfo> versionInfo)
-    : m_common(std::move(common)),
-      m_downloadDialog(std::move(downloadDialog)),
+    : m_common(std::move(common)), m_downloadDialog(std::move(downloadDialog)),
       m_forceNeedsVersionUpdate(forceNeedsVersionUpdate),
       m_versionInfo(versionInfo ? std::move(versionInfo) : MyVersionInfo())
 {
@@ -75,8 +82,8 @@ bool TVersionAutoUpgrader::IsVersionOk(const QString& newVersion, const QString&
 {
     QList<qlonglong> server, own;
     if (!versionParts(newVersion, &server))
-        throw ENonFatalError(
-            QStringLiteral("Serverens programversion \"%1\" kan ikke læses. Kontakt venligst support.").arg(newVersion));
+        throw ENonFatalError(QStringLiteral("Serverens programversion \"%1\" kan ikke læses. Kontakt venligst support.")
+                                 .arg(newVersion));
     if (!versionParts(curVersion, &own))
         throw ENonFatalError(QStringLiteral("Programmets version \"%1\" kan ikke læses.").arg(curVersion));
     const qsizetype n = qMax(server.size(), own.size());
@@ -102,8 +109,8 @@ bool TVersionAutoUpgrader::NeedsUpdate()
         const char* own;
         bool ok;
     } selfCheck[] = {
-        {"1.1.5.26", "1.2.0.27", true},  {"1.1.5.26", "1.1.5.26", true}, {"1.1.5.26", "1.1.5.27", true},
-        {"1.1.5.27", "1.1.5.26", false}, {"1.1.5.1", "1.1.5.0", false},  {"1.1.5.1", "1.1.5.2", true},
+        {"1.1.5.26", "1.2.0.27", true},  {"1.1.5.26", "1.1.5.26", true},  {"1.1.5.26", "1.1.5.27", true},
+        {"1.1.5.27", "1.1.5.26", false}, {"1.1.5.1", "1.1.5.0", false},   {"1.1.5.1", "1.1.5.2", true},
         {"1.2.0.27", "1.1.5.26", false}, {"1.3.5.28", "1.2.0.27", false}, {"1.2.0.27", "1.3.5.28", true},
     };
     for (const auto& c : selfCheck)
@@ -117,7 +124,10 @@ bool TVersionAutoUpgrader::NeedsUpdate()
     return true;
 }
 
-QString TVersionAutoUpgrader::systemStatus() { return serverText(QStringLiteral("systemStatus")); }
+QString TVersionAutoUpgrader::systemStatus()
+{
+    return serverText(QStringLiteral("systemStatus"));
+}
 
 void TVersionAutoUpgrader::InitiateDownloadUI()
 {

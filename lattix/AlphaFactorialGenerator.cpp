@@ -10,7 +10,7 @@ namespace {
 
 // Splits every factor's levels into a block part g (their product is s) and
 // a position part m (their product is k), factor by factor.
-bool splitLevels(const TDesignStruct &p, std::vector<int> &g, std::vector<int> &m)
+bool splitLevels(const TDesignStruct& p, std::vector<int>& g, std::vector<int>& m)
 {
     const int F = p.NumberOfFactors, s = p.BlocksPerReplicate;
     g.assign(F, 1);
@@ -20,8 +20,7 @@ bool splitLevels(const TDesignStruct &p, std::vector<int> &g, std::vector<int> &
         const int L = p.FactorLevels[f];
         int best = 1;
         for (int x = 1; x <= L; ++x)
-            if (L % x == 0 && left % x == 0)
-                best = x;
+            if (L % x == 0 && left % x == 0) best = x;
         g[f] = best;
         m[f] = L / best;
         left /= best;
@@ -36,12 +35,11 @@ bool splitLevels(const TDesignStruct &p, std::vector<int> &g, std::vector<int> &
 
 } // namespace
 
-std::string AlphaFactorialGenerator::checkRecord(const TDesignStruct &p)
+std::string AlphaFactorialGenerator::checkRecord(const TDesignStruct& p)
 {
     if (p.NumberTreatments % p.BlockSize != 0)
         return "An alpha factorial design needs the treatments to fill the blocks\n";
-    if (p.Contiguous_by_rows)
-        return "An alpha factorial design cannot be Latinized by rows\n";
+    if (p.Contiguous_by_rows) return "An alpha factorial design cannot be Latinized by rows\n";
     std::vector<int> g, m;
     if (!splitLevels(p, g, m))
         return "The factor levels cannot be split over the blocks and plots of an alpha factorial design\n";
@@ -77,7 +75,7 @@ void AlphaFactorialGenerator::place(int rep, int pos)
 
 void AlphaFactorialGenerator::run()
 {
-    TDesignStruct &p = Parameters;
+    TDesignStruct& p = Parameters;
     p.DesignType = BLOCK;
     ctx_.concurrenceRows = concurrenceTableLength(p);
     v_ = p.NumberTreatments;
@@ -91,7 +89,7 @@ void AlphaFactorialGenerator::run()
         return;
     }
     buildLayout(v_, r_, k_, s_, r_, true);
-    moveGroups_.clear();  // moves change the generating array, not single plots
+    moveGroups_.clear(); // moves change the generating array, not single plots
     array_.assign(k_, std::vector<int>(r_, 0));
     for (int j = 0; j < k_; ++j)
         for (int i = 0; i < r_; ++i)
@@ -137,7 +135,7 @@ void AlphaFactorialGenerator::recount()
 double AlphaFactorialGenerator::penalties() const
 {
     double c = 0;
-    for (const auto &t : counts_)
+    for (const auto& t : counts_)
         c += t.weight * t.measure;
     return c;
 }
@@ -149,7 +147,7 @@ void AlphaFactorialGenerator::resetCursor(bool)
     cv_ = -1;
 }
 
-bool AlphaFactorialGenerator::propose(bool systematic, double &value)
+bool AlphaFactorialGenerator::propose(bool systematic, double& value)
 {
     moved_ = false;
     int newValue = 0;
@@ -170,8 +168,7 @@ bool AlphaFactorialGenerator::propose(bool systematic, double &value)
         newValue = cv_;
     }
     old_ = array_[mj_][mi_];
-    if (newValue == old_)
-        return false;
+    if (newValue == old_) return false;
     savedG_ = inv_.G;
     savedProjG_ = inv_.projG;
     savedTrace_ = inv_.trace;
@@ -179,21 +176,21 @@ bool AlphaFactorialGenerator::propose(bool systematic, double &value)
     place(mi_, mj_);
     moved_ = true;
     recount();
-    if (!inv_.init(layout_))
-        return false;
+    if (!inv_.init(layout_)) return false;
     value = factorialObjective(inv_.projG);
-    if (!(value < 1e300))
-        return false;
+    if (!(value < 1e300)) return false;
     value += penalties();
     return true;
 }
 
-void AlphaFactorialGenerator::accept() { moved_ = false; }
+void AlphaFactorialGenerator::accept()
+{
+    moved_ = false;
+}
 
 void AlphaFactorialGenerator::reject()
 {
-    if (!moved_)
-        return;
+    if (!moved_) return;
     array_[mj_][mi_] = old_;
     place(mi_, mj_);
     recount();
@@ -205,8 +202,7 @@ void AlphaFactorialGenerator::reject()
 
 void AlphaFactorialGenerator::record(double objective)
 {
-    if (!(objective < bestObjective_ - kTolerance))
-        return;
+    if (!(objective < bestObjective_ - kTolerance)) return;
     bestObjective_ = objective;
     if (recordFactorial(true, v_, r_, k_)) {
         Optimum = 1;

@@ -14,22 +14,20 @@ namespace {
 constexpr int kStartAttempts = 1000;
 constexpr int kColumnAttempts = 100000;
 constexpr int kPartnerAttempts = 1000;
-constexpr int kRefreshEvery = 2000;  // accepted moves between exact re-evaluations
+constexpr int kRefreshEvery = 2000; // accepted moves between exact re-evaluations
 } // namespace
 
-std::string AlphaGenerator::checkRecord(const TDesignStruct &p, int workingTreatments)
+std::string AlphaGenerator::checkRecord(const TDesignStruct& p, int workingTreatments)
 {
     const int k = p.BlockSize;
     const int s = workingTreatments / k;
     const int c = p.NumberOfContiguousColumns;
-    if (c < 1 || s % c != 0)
-        return "Blocks per replicate must be a multiple of the contiguous columns\n";
+    if (c < 1 || s % c != 0) return "Blocks per replicate must be a multiple of the contiguous columns\n";
     if (p.Contiguous_by_columns) {
         int sum = 0;
         for (int i = 0; i < p.NumberOfLongColumnGroups; ++i)
             sum += p.LongColumnGroupSizes[i];
-        if (sum != p.Replicates)
-            return "Long column group sizes must add up to the replicates\n";
+        if (sum != p.Replicates) return "Long column group sizes must add up to the replicates\n";
     }
     return {};
 }
@@ -66,8 +64,7 @@ void AlphaGenerator::run()
 
 double AlphaGenerator::efficiency(double h) const
 {
-    if (s_ == 1)
-        return 1.0;
+    if (s_ == 1) return 1.0;
     return (v_ - 1.0) / ((v_ - 1.0) - r_ * (s_ - 1.0) + h);
 }
 
@@ -119,7 +116,7 @@ void AlphaGenerator::generate()
     inverse_.assign(freqs_.size(), std::vector<cd>(static_cast<size_t>(r_) * r_));
     trace_.assign(freqs_.size(), 0.0);
     work_.assign(freqs_.size(), FrequencyWork{});
-    for (auto &w : work_) {
+    for (auto& w : work_) {
         w.y0.assign(r_, 0.0);
         w.y1.assign(r_, 0.0);
     }
@@ -131,20 +128,18 @@ void AlphaGenerator::generate()
         randomAlphaArray();
         connected = s_ == 1 || evaluateAll(h);
     }
-    if (!connected)
-        return;  // no design stored: the call reports it
+    if (!connected) return; // no design stored: the call reports it
     h_ = h;
     recordIfBetter(efficiency(h_));
     if (!Optimum) {
         h_ = descend(h_);
-        if (Running && !Optimum)
-            anneal(h_, 10 * largestGain_, smallestGain_);
+        if (Running && !Optimum) anneal(h_, 10 * largestGain_, smallestGain_);
     }
 }
 
 void AlphaGenerator::randomAlphaArray()
 {
-    Random &rng = ctx_.rng;
+    Random& rng = ctx_.rng;
     if (!latin_) {
         for (int row = 0; row < r_; ++row)
             for (int p = 0; p < k_; ++p)
@@ -159,7 +154,7 @@ void AlphaGenerator::randomAlphaArray()
         const int e = g_[i] - (d - 1) * n_;
         const long long target = static_cast<long long>(e) * d * d + static_cast<long long>(n_ - e) * (d - 1) * (d - 1);
         for (int p = 0; p < k_; ++p) {
-            auto &counts = classCount_[i][p];
+            auto& counts = classCount_[i][p];
             bool accepted = false;
             for (int attempt = 0; attempt < kColumnAttempts && !accepted; ++attempt) {
                 kernel::shuffle(rng, P_[i], seq.data());
@@ -173,13 +168,12 @@ void AlphaGenerator::randomAlphaArray()
                     sum += static_cast<long long>(x) * x;
                 accepted = sum == target;
             }
-            if (!accepted)
-                throw Failure("No Latinized start found for these sizes\n");
+            if (!accepted) throw Failure("No Latinized start found for these sizes\n");
         }
     }
 }
 
-bool AlphaGenerator::evaluateAll(double &h)
+bool AlphaGenerator::evaluateAll(double& h)
 {
     h = 0;
     const double scale = 1.0 / (double(r_) * k_);
@@ -200,7 +194,7 @@ bool AlphaGenerator::evaluateAll(double &h)
         }
         // Gauss-Jordan without pivoting: the matrix is Hermitian and
         // positive semi-definite, so its pivots are real and not negative.
-        auto &inv = inverse_[fi];
+        auto& inv = inverse_[fi];
         std::fill(inv.begin(), inv.end(), cd(0));
         for (int i = 0; i < r_; ++i)
             inv[static_cast<size_t>(i) * r_ + i] = 1.0;
@@ -212,27 +206,23 @@ bool AlphaGenerator::evaluateAll(double &h)
                 break;
             }
             product *= pivot;
-            if (product <= kTolerance)
-                break;
+            if (product <= kTolerance) break;
             const cd pinv = 1.0 / a[static_cast<size_t>(col) * r_ + col];
             for (int j = 0; j < r_; ++j) {
                 a[static_cast<size_t>(col) * r_ + j] *= pinv;
                 inv[static_cast<size_t>(col) * r_ + j] *= pinv;
             }
             for (int i = 0; i < r_; ++i) {
-                if (i == col)
-                    continue;
+                if (i == col) continue;
                 const cd factor = a[static_cast<size_t>(i) * r_ + col];
-                if (factor == cd(0))
-                    continue;
+                if (factor == cd(0)) continue;
                 for (int j = 0; j < r_; ++j) {
                     a[static_cast<size_t>(i) * r_ + j] -= factor * a[static_cast<size_t>(col) * r_ + j];
                     inv[static_cast<size_t>(i) * r_ + j] -= factor * inv[static_cast<size_t>(col) * r_ + j];
                 }
             }
         }
-        if (product <= kTolerance)
-            return false;
+        if (product <= kTolerance) return false;
         double trace = 0;
         for (int i = 0; i < r_; ++i)
             trace += inv[static_cast<size_t>(i) * r_ + i].real();
@@ -246,7 +236,7 @@ bool AlphaGenerator::evaluateAll(double &h)
 // The move has been made in the table. For every visited frequency the change
 // of M_f is rank two: U C U^H with U = [g, d]; the trace of the new inverse
 // follows from the stored inverse by the Woodbury identity.
-bool AlphaGenerator::evaluateMove(const Move &m, double &h)
+bool AlphaGenerator::evaluateMove(const Move& m, double& h)
 {
     const double rk = double(r_) * k_;
     h = 0;
@@ -259,20 +249,19 @@ bool AlphaGenerator::evaluateMove(const Move &m, double &h)
     }
     const int newA = value(m.group, m.row, m.pos);
     const int oldA = m.kind == Move::Swap ? value(m.group, m.partner, m.pos) : m.oldValue;
-    std::vector<cd> &z = zbuf_, &d = dbuf_;
+    std::vector<cd>&z = zbuf_, &d = dbuf_;
     z.resize(r_);
     d.resize(r_);
     for (size_t fi = 0; fi < freqs_.size(); ++fi) {
         const int f = freqs_[fi];
-        FrequencyWork &w = work_[fi];
-        const auto &G = inverse_[fi];
+        FrequencyWork& w = work_[fi];
+        const auto& G = inverse_[fi];
         // Column of the old table at this position.
         for (int gi = 0; gi < m_; ++gi)
             for (int row = 0; row < g_[gi]; ++row)
                 z[globalRep(gi, row)] = chi_[f][value(gi, row, m.pos)];
         z[i1] = chi_[f][oldA];
-        if (i2 >= 0)
-            z[i2] = chi_[f][newA];
+        if (i2 >= 0) z[i2] = chi_[f][newA];
         const cd delta = chi_[f][newA] - chi_[f][oldA];
         double norm = 0;
         for (int j = 0; j < r_; ++j) {
@@ -294,14 +283,14 @@ bool AlphaGenerator::evaluateMove(const Move &m, double &h)
         w.changed = true;
         // y0 = G g, y1 = G d.
         for (int j = 0; j < r_; ++j) {
-            const cd *row = &G[static_cast<size_t>(j) * r_];
+            const cd* row = &G[static_cast<size_t>(j) * r_];
             w.y0[j] = i2 >= 0 ? row[i1] - row[i2] : row[i1];
             cd acc = 0;
             for (int l = 0; l < r_; ++l)
                 acc += row[l] * d[l];
             w.y1[j] = acc;
         }
-        auto gH = [&](const std::vector<cd> &x) { return i2 >= 0 ? x[i1] - x[i2] : x[i1]; };
+        auto gH = [&](const std::vector<cd>& x) { return i2 >= 0 ? x[i1] - x[i2] : x[i1]; };
         cd dy0 = 0, dy1 = 0;
         for (int j = 0; j < r_; ++j) {
             dy0 += std::conj(d[j]) * w.y0[j];
@@ -311,8 +300,7 @@ bool AlphaGenerator::evaluateMove(const Move &m, double &h)
         const cd k00 = gH(w.y0), k01 = gH(w.y1) - rk, k10 = dy0 - rk, k11 = dy1;
         const cd det = k00 * k11 - k01 * k10;
         const double detNorm = std::norm(det);
-        if (detNorm <= kTolerance * kTolerance)
-            return false;
+        if (detNorm <= kTolerance * kTolerance) return false;
         const cd invDet = std::conj(det) / detNorm;
         w.kinv[0][0] = k11 * invDet;
         w.kinv[0][1] = -k01 * invDet;
@@ -326,8 +314,8 @@ bool AlphaGenerator::evaluateMove(const Move &m, double &h)
             yy[1][0] += std::conj(w.y1[j]) * w.y0[j];
             yy[1][1] += std::conj(w.y1[j]) * w.y1[j];
         }
-        const cd t = w.kinv[0][0] * yy[0][0] + w.kinv[0][1] * yy[1][0] + w.kinv[1][0] * yy[0][1] +
-                     w.kinv[1][1] * yy[1][1];
+        const cd t =
+            w.kinv[0][0] * yy[0][0] + w.kinv[0][1] * yy[1][0] + w.kinv[1][0] * yy[0][1] + w.kinv[1][1] * yy[1][1];
         h += weight_[fi] * (trace - t.real());
     }
     return true;
@@ -337,17 +325,16 @@ void AlphaGenerator::acceptUpdate(double h)
 {
     h_ = h;
     for (size_t fi = 0; fi < freqs_.size(); ++fi) {
-        const FrequencyWork &w = work_[fi];
-        if (!w.changed)
-            continue;
-        auto &G = inverse_[fi];
+        const FrequencyWork& w = work_[fi];
+        if (!w.changed) continue;
+        auto& G = inverse_[fi];
         // Upper triangle from the update, lower mirrored: G stays Hermitian,
         // which the next updates rely on.
         for (int i = 0; i < r_; ++i) {
             const cd p0 = w.y0[i] * w.kinv[0][0] + w.y1[i] * w.kinv[1][0];
             const cd p1 = w.y0[i] * w.kinv[0][1] + w.y1[i] * w.kinv[1][1];
             for (int j = i; j < r_; ++j) {
-                cd &x = G[static_cast<size_t>(i) * r_ + j];
+                cd& x = G[static_cast<size_t>(i) * r_ + j];
                 x -= p0 * std::conj(w.y0[j]) + p1 * std::conj(w.y1[j]);
                 if (j == i)
                     x = cd(x.real(), 0.0);
@@ -375,7 +362,7 @@ void AlphaGenerator::acceptUpdate(double h)
     }
 }
 
-void AlphaGenerator::makeMove(const Move &m)
+void AlphaGenerator::makeMove(const Move& m)
 {
     switch (m.kind) {
     case Move::Change:
@@ -390,7 +377,7 @@ void AlphaGenerator::makeMove(const Move &m)
     }
 }
 
-void AlphaGenerator::undoMove(const Move &m)
+void AlphaGenerator::undoMove(const Move& m)
 {
     if (m.kind == Move::Change)
         value(m.group, m.row, m.pos) = m.oldValue;
@@ -398,7 +385,7 @@ void AlphaGenerator::undoMove(const Move &m)
         makeMove(m);
 }
 
-void AlphaGenerator::afterAccept(const Move &m)
+void AlphaGenerator::afterAccept(const Move& m)
 {
     if (m.kind == Move::Spare && latin_) {
         // The real row now holds the spare row's old value.
@@ -418,9 +405,8 @@ bool AlphaGenerator::spareAllowedInDescent(int group, int pos, int a, int b) con
 
 bool AlphaGenerator::spareAllowedInAnneal(int group, int pos, int a, int b) const
 {
-    if (classOf(a) == classOf(b))
-        return true;
-    const auto &counts = classCount_[group][pos];
+    if (classOf(a) == classOf(b)) return true;
+    const auto& counts = classCount_[group][pos];
     return counts[classOf(b)] == counts[classOf(a)] - 1;
 }
 
@@ -429,7 +415,7 @@ double AlphaGenerator::descend(double h)
     bool kept = true;
     while (kept && Running) {
         kept = false;
-        auto tryMove = [&](const Move &mv) {
+        auto tryMove = [&](const Move& mv) {
             makeMove(mv);
             double hn = 0;
             const bool ok = evaluateMove(mv, hn);
@@ -451,8 +437,7 @@ double AlphaGenerator::descend(double h)
                 for (int p = 0; p < k_; ++p)
                     for (int z = 0; z < s_; ++z) {
                         const int cur = value(0, row, p);
-                        if (z == cur)
-                            continue;
+                        if (z == cur) continue;
                         Move mv;
                         mv.kind = Move::Change;
                         mv.group = 0;
@@ -468,16 +453,14 @@ double AlphaGenerator::descend(double h)
                     for (int p = 0; p < k_; ++p)
                         for (int R = 0; R < P_[gi]; ++R) {
                             const int a = value(gi, row, p), b = value(gi, R, p);
-                            if (a == b)
-                                continue;
+                            if (a == b) continue;
                             Move mv;
                             mv.group = gi;
                             mv.row = row;
                             mv.partner = R;
                             mv.pos = p;
                             if (R >= g_[gi]) {
-                                if (!spareAllowedInDescent(gi, p, a, b))
-                                    continue;
+                                if (!spareAllowedInDescent(gi, p, a, b)) continue;
                                 mv.kind = Move::Spare;
                                 mv.oldValue = a;
                                 mv.newValue = b;
@@ -489,10 +472,8 @@ double AlphaGenerator::descend(double h)
         }
         updateRunning();
     }
-    if (smallestGain_ >= 999999.0)
-        smallestGain_ = 0.0001;
-    if (largestGain_ <= 0)
-        largestGain_ = 10.0;
+    if (smallestGain_ >= 999999.0) smallestGain_ = 0.0001;
+    if (largestGain_ <= 0) largestGain_ = 10.0;
     return h;
 }
 
@@ -504,7 +485,7 @@ void AlphaGenerator::startSweep()
 
 AlphaGenerator::Move AlphaGenerator::nextMove(bool sweep)
 {
-    Random &rng = ctx_.rng;
+    Random& rng = ctx_.rng;
     Move mv;
     if (!latin_) {
         mv.kind = Move::Change;
@@ -516,8 +497,7 @@ AlphaGenerator::Move AlphaGenerator::nextMove(bool sweep)
             int z = rng.below(s_);
             for (int tries = 0; z == cur && tries < kPartnerAttempts; ++tries)
                 z = rng.below(s_);
-            if (z == cur)
-                return Move{};
+            if (z == cur) return Move{};
             mv.oldValue = cur;
             mv.newValue = z;
             return mv;
@@ -529,13 +509,11 @@ AlphaGenerator::Move AlphaGenerator::nextMove(bool sweep)
                 sweepValue_ = 0;
                 if (++sweepRow_ >= r_) {
                     sweepRow_ = 0;
-                    if (++sweepPos_ >= k_)
-                        sweepPos_ = 0;
+                    if (++sweepPos_ >= k_) sweepPos_ = 0;
                 }
             }
             const int cur = value(0, sweepRow_, sweepPos_);
-            if (sweepValue_ == cur)
-                continue;
+            if (sweepValue_ == cur) continue;
             mv.row = sweepRow_;
             mv.pos = sweepPos_;
             mv.oldValue = cur;
@@ -568,10 +546,8 @@ AlphaGenerator::Move AlphaGenerator::nextMove(bool sweep)
         for (int tries = 0; tries < kPartnerAttempts; ++tries) {
             const int R = rng.below(P_[gi]);
             const int b = value(gi, R, pos);
-            if (b == a)
-                continue;
-            if (R >= g_[gi] && !spareAllowedInAnneal(gi, pos, a, b))
-                continue;
+            if (b == a) continue;
+            if (R >= g_[gi] && !spareAllowedInAnneal(gi, pos, a, b)) continue;
             return fill(gi, row, R, pos);
         }
         return Move{};
@@ -580,7 +556,7 @@ AlphaGenerator::Move AlphaGenerator::nextMove(bool sweep)
     for (int gi = 0; gi < m_; ++gi)
         total += static_cast<long long>(g_[gi]) * P_[gi] * k_;
     for (long long step = 0; step <= total; ++step) {
-        int &gi = sweepGroup_;
+        int& gi = sweepGroup_;
         if (++sweepPartner_ >= P_[gi]) {
             ++sweepRow_;
             sweepPartner_ = sweepRow_ + 1;
@@ -593,13 +569,10 @@ AlphaGenerator::Move AlphaGenerator::nextMove(bool sweep)
                 }
             }
         }
-        if (sweepPartner_ >= P_[gi])
-            continue;
+        if (sweepPartner_ >= P_[gi]) continue;
         const int a = value(gi, sweepRow_, sweepPos_), b = value(gi, sweepPartner_, sweepPos_);
-        if (a == b)
-            continue;
-        if (sweepPartner_ >= g_[gi] && !spareAllowedInAnneal(gi, sweepPos_, a, b))
-            continue;
+        if (a == b) continue;
+        if (sweepPartner_ >= g_[gi] && !spareAllowedInAnneal(gi, sweepPos_, a, b)) continue;
         return fill(gi, sweepRow_, sweepPartner_, sweepPos_);
     }
     return Move{};
@@ -607,7 +580,7 @@ AlphaGenerator::Move AlphaGenerator::nextMove(bool sweep)
 
 void AlphaGenerator::anneal(double h, double t0, double delta)
 {
-    Random &rng = ctx_.rng;
+    Random& rng = ctx_.rng;
     const double rho = kernel::coolingRatio(kernel::Annealing::kLevels, t0, delta, 1e-14);
     kernel::Annealing sched;
     sched.init(t0, rho);
@@ -631,8 +604,7 @@ void AlphaGenerator::anneal(double h, double t0, double delta)
             T = sched.temperatureInForce / (1 + 0.3 * j);
             changed = false;
             for (long long hcount = 0; hcount < cycle; ++hcount) {
-                if (!Running)
-                    goto stopped;
+                if (!Running) goto stopped;
                 const Move mv = nextMove(sweep);
                 bool singular = false;
                 if (mv.kind != Move::None) {
@@ -641,8 +613,7 @@ void AlphaGenerator::anneal(double h, double t0, double delta)
                     singular = !evaluateMove(mv, hn);
                     const double d = hn - h_;
                     bool reject = singular;
-                    if (!reject && d >= 0)
-                        reject = std::exp(-d / T) <= rng.draw() / 32767.0 || sweep;
+                    if (!reject && d >= 0) reject = std::exp(-d / T) <= rng.draw() / 32767.0 || sweep;
                     if (reject) {
                         undoMove(mv);
                     } else {
@@ -653,12 +624,10 @@ void AlphaGenerator::anneal(double h, double t0, double delta)
                             bestH = h_;
                             recordIfBetter(efficiency(h_));
                         }
-                        if (sweep && std::fabs(d) > kTolerance)
-                            hcount = 0;
+                        if (sweep && std::fabs(d) > kTolerance) hcount = 0;
                     }
                 }
-                if (hcount >= std::min<long long>(500, L_ - 1))
-                    levelReady = true;
+                if (hcount >= std::min<long long>(500, L_ - 1)) levelReady = true;
                 if (!singular && sched.levelBest[sched.level] - kTolerance > h_ && levelReady && !sweep) {
                     int pass = 0;
                     if (!sched.raise(h_, j, T, factor, 1.0, rho, pass, 0)) {
@@ -667,7 +636,7 @@ void AlphaGenerator::anneal(double h, double t0, double delta)
                         Running = 0;
                         return;
                     }
-                    hcount = cycle;  // the cycle ends
+                    hcount = cycle; // the cycle ends
                     levelReady = false;
                     changed = true;
                 }
@@ -688,8 +657,7 @@ void AlphaGenerator::anneal(double h, double t0, double delta)
 
 void AlphaGenerator::recordIfBetter(double e)
 {
-    if (!(e > bestEfficiency_ + kTolerance))
-        return;
+    if (!(e > bestEfficiency_ + kTolerance)) return;
     bestEfficiency_ = e;
     printProgress(e, bound_);
     if (bound_ - e < kTolerance) {

@@ -36,8 +36,7 @@ void GeneralBlockGenerator::buildLayout(int v, int R, int k, int s, int reps, bo
 
 void GeneralBlockGenerator::store()
 {
-    if (!Running)
-        return;
+    if (!Running) return;
     DesignStored = 1;
     for (int x = 0; x < layout_.plots(); ++x)
         ctx_.design.at(cells_.rep[x], cells_.pos[x], cells_.block[x]) = layout_.treat[x];
@@ -46,8 +45,7 @@ void GeneralBlockGenerator::store()
 void GeneralBlockGenerator::record(double)
 {
     const double e = currentEfficiency();
-    if (!(e > bestEfficiency_ + kTolerance))
-        return;
+    if (!(e > bestEfficiency_ + kTolerance)) return;
     bestEfficiency_ = e;
     ctx_.results.Efficiency[0] = e;
     printProgress(e, bound_);
@@ -70,7 +68,7 @@ kernel::SearchSettings pairSettings(long long plots, long long groups = 1)
     return s;
 }
 
-CountTable nestedTable(const TDesignStruct &p, int plots, const std::vector<int> &cellOfPlot, double weight)
+CountTable nestedTable(const TDesignStruct& p, int plots, const std::vector<int>& cellOfPlot, double weight)
 {
     CountTable t;
     t.weight = weight;
@@ -84,7 +82,7 @@ CountTable nestedTable(const TDesignStruct &p, int plots, const std::vector<int>
 
 void GeneralBlockGenerator::run()
 {
-    TDesignStruct &p = Parameters;
+    TDesignStruct& p = Parameters;
     ctx_.concurrenceRows = concurrenceTableLength(p);
     const int v = p.NumberTreatments, k = p.BlockSize, b = p.BlocksPerReplicate, r = p.Replications;
     buildLayout(v, r, k, b, 1, false);
@@ -106,7 +104,7 @@ void GeneralBlockGenerator::run()
 
 void ResolvableBlockGenerator::addLatinColumns(int v, int k, int s, int r, double weight)
 {
-    const TDesignStruct &p = Parameters;
+    const TDesignStruct& p = Parameters;
     const int tc = p.NumberOfContiguousColumns;
     const kernel::ReplicateGroups rg = kernel::replicateGroups(r, p.LongColumnGroupSizes, p.NumberOfLongColumnGroups);
     std::vector<int> index(static_cast<size_t>(r) * s * k);
@@ -127,7 +125,7 @@ void ResolvableBlockGenerator::addLatinColumns(int v, int k, int s, int r, doubl
     counts_.back().init(layout_, cells, v);
 }
 
-void ResolvableBlockGenerator::buildDual(const DesignArray &d)
+void ResolvableBlockGenerator::buildDual(const DesignArray& d)
 {
     const int v = v_, r = r_, s = s_, k = k_;
     const int n = v * r;
@@ -157,14 +155,12 @@ void ResolvableBlockGenerator::buildDual(const DesignArray &d)
 
 void ResolvableBlockGenerator::exchanged(int p1, int p2)
 {
-    if (dual_)
-        std::swap(place_[p1], place_[p2]);
+    if (dual_) std::swap(place_[p1], place_[p2]);
 }
 
 double ResolvableBlockGenerator::currentEfficiency() const
 {
-    if (!dual_)
-        return inv_.efficiencyOf(inv_.trace);
+    if (!dual_) return inv_.efficiencyOf(inv_.trace);
     const double b = layout_.v;
     const double a = k_ * (inv_.trace - 1.0 / b);
     const double den = (v_ - b) + a;
@@ -177,8 +173,7 @@ void ResolvableBlockGenerator::store()
         GeneralBlockGenerator::store();
         return;
     }
-    if (!Running)
-        return;
+    if (!Running) return;
     DesignStored = 1;
     for (int x = 0; x < layout_.plots(); ++x) {
         const int i = x / v_, t = x % v_;
@@ -188,7 +183,7 @@ void ResolvableBlockGenerator::store()
 
 void ResolvableBlockGenerator::run()
 {
-    TDesignStruct &p = Parameters;
+    TDesignStruct& p = Parameters;
     p.DesignType = BLOCK;
     optimumText_ = "Optimum found\n";
     ctx_.concurrenceRows = concurrenceTableLength(p);
@@ -222,8 +217,7 @@ void ResolvableBlockGenerator::run()
         counts_.back().init(layout_, p.NumberOfLongColumnGroups * tg, v);
     }
     if (p.Nested) {
-        const std::vector<int> group =
-            kernel::nestedGroupOfTreatments(v, p.NestedGroupSizes, p.NumberOfNestedGroups);
+        const std::vector<int> group = kernel::nestedGroupOfTreatments(v, p.NestedGroupSizes, p.NumberOfNestedGroups);
         CountTable t;
         t.weight = ctx_.tuning.nestedWeight;
         t.dual = true;
@@ -250,7 +244,7 @@ void ResolvableBlockGenerator::run()
 
 void PaddedResolvableBlockGenerator::run()
 {
-    TDesignStruct &p = Parameters;
+    TDesignStruct& p = Parameters;
     p.DesignType = BLOCK;
     const int v = p.NumberTreatments, k = p.BlockSize, r = p.Replicates;
     const int b = v / k + 1, vp = k * b;
@@ -318,8 +312,7 @@ void PaddedResolvableBlockGenerator::run()
         int cells = 0;
         kernel::blockDesignPlotMaps(k, b, r, p.NumberOfContiguousColumns, rg, index, t.cellOfPlot, cells);
         for (int x = 0; x < plots; ++x)
-            if (layout_.treat[x] < 0)
-                t.cellOfPlot[x] = -1;
+            if (layout_.treat[x] < 0) t.cellOfPlot[x] = -1;
         t.classOfTreat.resize(v);
         for (int i = 0; i < v; ++i)
             t.classOfTreat[i] = i;
@@ -331,8 +324,7 @@ void PaddedResolvableBlockGenerator::run()
     if (p.Nested) {
         std::vector<int> cell(plots, -1);
         for (int x = 0; x < plots; ++x)
-            if (layout_.treat[x] >= 0)
-                cell[x] = blockOf_[x];
+            if (layout_.treat[x] >= 0) cell[x] = blockOf_[x];
         counts_.push_back(nestedTable(p, plots, cell, ctx_.tuning.nestedWeight));
         counts_.back().init(layout_, r * b, p.NumberOfNestedGroups);
     }
@@ -351,8 +343,7 @@ void PaddedResolvableBlockGenerator::run()
     // The shuffled list lies alike in every replicate: mix before searching.
     for (int t = 0; t < v; ++t) {
         int p1 = 0, p2 = 0;
-        if (pickRandom(p1, p2))
-            swapPlots(p1, p2);
+        if (pickRandom(p1, p2)) swapPlots(p1, p2);
     }
     search();
 }
@@ -360,8 +351,7 @@ void PaddedResolvableBlockGenerator::run()
 void PaddedResolvableBlockGenerator::record(double)
 {
     const double e = inv_.efficiencyOf(inv_.trace);
-    if (!(e > bestEfficiency_ + kTolerance))
-        return;
+    if (!(e > bestEfficiency_ + kTolerance)) return;
     bestEfficiency_ = e;
     ctx_.results.Efficiency[0] = e;
     printProgress(e, bound_);
@@ -369,8 +359,7 @@ void PaddedResolvableBlockGenerator::record(double)
         Optimum = 1;
         ctx_.message = kOptimumFound;
     }
-    if (!Running)
-        return;
+    if (!Running) return;
     DesignStored = 1;
     for (int x = 0; x < layout_.plots(); ++x)
         ctx_.design.at(cells_.rep[x], cells_.pos[x], cells_.block[x]) =
@@ -379,7 +368,7 @@ void PaddedResolvableBlockGenerator::record(double)
 
 void BlockFactorialGenerator::run()
 {
-    TDesignStruct &p = Parameters;
+    TDesignStruct& p = Parameters;
     p.DesignType = BLOCK;
     ctx_.concurrenceRows = concurrenceTableLength(p);
     const int v = p.NumberTreatments, k = p.BlockSize, b = p.BlocksPerReplicate, r = p.Replications;
@@ -389,8 +378,8 @@ void BlockFactorialGenerator::run()
     for (int x = 0; x < layout_.plots(); ++x)
         layout_.treat[x] = d[cells_.pos[x]][cells_.block[x]];
     setUpFactorial([&](int L) {
-        return bounds::upperBound(L, k, static_cast<int>(static_cast<long long>(v) * r / L), false, false, false,
-                                  true, 1, 1, true);
+        return bounds::upperBound(L, k, static_cast<int>(static_cast<long long>(v) * r / L), false, false, false, true,
+                                  1, 1, true);
     });
     settings_ = pairSettings(layout_.plots());
     search();
@@ -398,8 +387,7 @@ void BlockFactorialGenerator::run()
 
 void BlockFactorialGenerator::record(double objective)
 {
-    if (!(objective < bestObjective_ - kTolerance))
-        return;
+    if (!(objective < bestObjective_ - kTolerance)) return;
     bestObjective_ = objective;
     if (recordFactorial(true, Parameters.NumberTreatments, Parameters.Replications, Parameters.BlockSize)) {
         Optimum = 1;
@@ -410,7 +398,7 @@ void BlockFactorialGenerator::record(double objective)
 
 void ResolvableBlockFactorialGenerator::run()
 {
-    TDesignStruct &p = Parameters;
+    TDesignStruct& p = Parameters;
     p.DesignType = BLOCK;
     ctx_.concurrenceRows = concurrenceTableLength(p);
     const int v = p.NumberTreatments, k = p.BlockSize, s = p.BlocksPerReplicate, r = p.Replicates;
@@ -419,12 +407,11 @@ void ResolvableBlockFactorialGenerator::run()
     kernel::randomReplicateFill(ctx_.rng, v, k, s, r, d);
     for (int x = 0; x < layout_.plots(); ++x)
         layout_.treat[x] = d.at(cells_.rep[x], cells_.pos[x], cells_.block[x]);
-    if (p.Contiguous_by_columns)
-        addLatinColumns(v, k, s, r, ctx_.tuning.latinColumnWeight);
+    if (p.Contiguous_by_columns) addLatinColumns(v, k, s, r, ctx_.tuning.latinColumnWeight);
     guard_ = 1e-7;
     setUpFactorial([&](int L) {
-        return bounds::upperBound(L, k, static_cast<int>(static_cast<long long>(v) * r / L), false, false, false,
-                                  true, 1, 1, true);
+        return bounds::upperBound(L, k, static_cast<int>(static_cast<long long>(v) * r / L), false, false, false, true,
+                                  1, 1, true);
     });
     settings_ = pairSettings(layout_.plots(), r);
     search();
@@ -434,8 +421,7 @@ void ResolvableBlockFactorialGenerator::run()
 
 void ResolvableBlockFactorialGenerator::record(double objective)
 {
-    if (!(objective < bestObjective_ - kTolerance))
-        return;
+    if (!(objective < bestObjective_ - kTolerance)) return;
     bestObjective_ = objective;
     if (recordFactorial(true, Parameters.NumberTreatments, Parameters.Replicates, Parameters.BlockSize)) {
         Optimum = 1;

@@ -13,8 +13,7 @@ class Least {
 public:
     void add(double x)
     {
-        if (std::isfinite(x) && x > 0 && x < best_)
-            best_ = x;
+        if (std::isfinite(x) && x > 0 && x < best_) best_ = x;
     }
     double value() const { return std::isfinite(best_) ? std::min(best_, 1.0) : 1.0; }
 
@@ -22,18 +21,22 @@ private:
     double best_ = std::numeric_limits<double>::infinity();
 };
 
-double sq(double x) { return x * x; }
-double cube(double x) { return x * x * x; }
+double sq(double x)
+{
+    return x * x;
+}
+double cube(double x)
+{
+    return x * x * x;
+}
 
 } // namespace
 
 double momentBound(int v, int k, int r)
 {
-    if (v < 2 || k < 1)
-        return 1.0;
+    if (v < 2 || k < 1) return 1.0;
     const int p = k % v;
-    if (p == 0)
-        return 1.0;
+    if (p == 0) return 1.0;
     const long long n = static_cast<long long>(p) * (static_cast<long long>(v) * r / k);
     const double a1 = sq(static_cast<double>(p)) / sq(static_cast<double>(k));
     const double a2 = static_cast<double>(n) / v;
@@ -41,8 +44,7 @@ double momentBound(int v, int k, int r)
     const double f = static_cast<double>(q % (v - 1)) / (v - 1);
     const long long w = q / (v - 1);
     const double e0 = 1 - (1 - (p - 1.0) * v / ((v - 1.0) * p)) * a1;
-    if (f <= 0.0001)
-        return std::min(e0, 1.0);
+    if (f <= 0.0001) return std::min(e0, 1.0);
     const double s2 = v * (v - 1.0) * f * (1 - f) * sq(a1) / (sq(static_cast<double>(p)) * sq(a2));
     const double t = (v + 1.0) * f;
     const double w3 = 2 * (v - 1.0) * f < v - 0.0001 ? f * (t - 3) : (f - 1) * (t - v);
@@ -56,36 +58,31 @@ double momentBound(int v, int k, int r)
     m.add(e0);
     m.add(e0 - (1 - e0) * s2 / ((v - 1.0) * (1 - e0) - s2));
     m.add(Q(s3));
-    if (w == 0)
-        m.add(Q(v * (v - 1.0) * f * cube(a1) * (t * f - 3 * f - p + 2) / den));
+    if (w == 0) m.add(Q(v * (v - 1.0) * f * cube(a1) * (t * f - 3 * f - p + 2) / den));
     return m.value();
 }
 
 double blockBound(int v, int k, int r)
 {
-    if (k < 1)
-        return 1.0;
+    if (k < 1) return 1.0;
     const int b = static_cast<int>(static_cast<long long>(v) * r / k);
     Least m;
     m.add(momentBound(v, k, r));
     const double y = momentBound(b, r, k);
-    if (b >= 1)
-        m.add((v - 1.0) / ((b - 1.0) / y + (v - b)));
+    if (b >= 1) m.add((v - 1.0) / ((b - 1.0) / y + (v - b)));
     return m.value();
 }
 
 double twoReplicateBound(int v, int k, int s)
 {
-    if (s < 1)
-        return 1.0;
+    if (s < 1) return 1.0;
     const double x = k % s == 0 ? 1.0 : blockBound(s, k, k);
     return (v - 1.0) / ((v - 1.0) - 2.0 * (s - 1) + 4.0 * (s - 1) / x);
 }
 
 double resolvableBound(int v, int k, int r)
 {
-    if (k < 1 || v < 2)
-        return 1.0;
+    if (k < 1 || v < 2) return 1.0;
     const int s = v / k;
     Least m;
     m.add(blockBound(v, k, r));
@@ -96,25 +93,24 @@ double resolvableBound(int v, int k, int r)
         const double g = e * r * sq(s) * (r - 1.0) * (1 - e) / sq(static_cast<double>(k) * r);
         const double C = f - g * (1 - f) / (r * (1 - f) * (s - 1.0) - g);
         const double h = e > 0.5 ? s * sq(1 - e) : s * sq(e) - (k < s ? 1.0 : 0.0);
-        const double D = e > 0.0001 ? f - sq(g) / (r * (s - 1.0) *
-                                                   (g * f + e * h * sq(s) * r * (r - 1.0) * (r - 2.0) /
-                                                                cube(static_cast<double>(k) * r)))
-                                    : f;
+        const double D =
+            e > 0.0001
+                ? f - sq(g) / (r * (s - 1.0) *
+                               (g * f + e * h * sq(s) * r * (r - 1.0) * (r - 2.0) / cube(static_cast<double>(k) * r)))
+                : f;
         Least ep;
         ep.add(C);
         ep.add(D);
         const double E = ep.value();
         m.add((v - 1.0) / ((v - 1.0) - r * (s - 1.0) + r * (s - 1.0) / E));
     }
-    if (r == 2)
-        m.add(twoReplicateBound(v, k, s));
+    if (r == 2) m.add(twoReplicateBound(v, k, s));
     return m.value();
 }
 
 double twoReplicateLatinizedBound(int v, int k, int s, int d)
 {
-    if (d < 1 || s - d < 1 || k < 1)
-        return 1.0;
+    if (d < 1 || s - d < 1 || k < 1) return 1.0;
     const int e = s / d;
     const int n = s - d;
     const int f = k / n;
@@ -151,17 +147,16 @@ double twoReplicateLatinizedBound(int v, int k, int s, int d)
 
 double latinizedBound(int v, int k, int r, int d)
 {
-    if (k < 1)
-        return 1.0;
+    if (k < 1) return 1.0;
     const int s = v / k;
     const int n = s - d;
-    if (n < 1)
-        return 1.0;
+    if (n < 1) return 1.0;
     const double t = static_cast<double>(k % n) / n;
     const double kr3 = cube(static_cast<double>(k) * r);
     const double R2 = r * (r - 1.0) * (sq(static_cast<double>(k)) * d + t * (1 - t) * sq(static_cast<double>(n)) * s) /
                       (n * sq(static_cast<double>(k) * r));
-    double M3 = 3.0 * s * k * d * t + cube(static_cast<double>(k)) * sq(static_cast<double>(d)) / sq(static_cast<double>(n)) +
+    double M3 = 3.0 * s * k * d * t +
+                cube(static_cast<double>(k)) * sq(static_cast<double>(d)) / sq(static_cast<double>(n)) +
                 (s + d) * static_cast<double>(n) * s * cube(t) - 3.0 * (n + k) * s * d * sq(t);
     if (t > s / (2.0 * n))
         M3 -= t * n * s * (2.0 * s * t - 2.0 * d * t - s);
@@ -176,15 +171,14 @@ double latinizedBound(int v, int k, int r, int d)
     m.add(W / (A / (G - G * R2 / (A * G + R2)) + B));
     m.add(W / (A / (G - (1 - G) * R2 / ((1 - G) * A - R2)) + B));
     m.add(W / (A / (G - sq(R2) / (A * ((r - 2.0) * (r - 1.0) * r * M3 / kr3 + G * R2))) + B));
-    if (r == 2 && d != 0)
-        m.add(twoReplicateLatinizedBound(v, k, s, d));
+    if (r == 2 && d != 0) m.add(twoReplicateLatinizedBound(v, k, s, d));
     return m.value();
 }
 
 double unequalReplicationBound(int v, int k, int r)
 {
-    const double d = v == r ? 1.0
-                            : 1 - (v - (k % v)) * static_cast<double>(k % v) / ((v - r) * sq(static_cast<double>(k)));
+    const double d =
+        v == r ? 1.0 : 1 - (v - (k % v)) * static_cast<double>(k % v) / ((v - r) * sq(static_cast<double>(k)));
     Least m;
     m.add((v - 1.0) / ((r - 1.0) + (v - r) / d));
     return m.value();
@@ -213,8 +207,7 @@ LpResult concurrenceProgram(int v, int k, int l, int r, int M)
     const size_t n = cols.size();
     for (size_t a = 0; a < n; ++a) {
         // One column: x = b3.
-        if (std::fabs(cols[a].i * b3 - b1) <= tol && std::fabs(cols[a].j * b3 - b2) <= tol)
-            consider(cols[a].cost * b3);
+        if (std::fabs(cols[a].i * b3 - b1) <= tol && std::fabs(cols[a].j * b3 - b2) <= tol) consider(cols[a].cost * b3);
         for (size_t b = a + 1; b < n; ++b) {
             // Two columns: solve the count and one other row, check the third.
             const double det = cols[b].i - cols[a].i;
@@ -240,13 +233,11 @@ LpResult concurrenceProgram(int v, int k, int l, int r, int M)
                 };
                 // Columns (i, j, 1); Cramer's rule.
                 const double D = det3(A.i, A.j, 1, B.i, B.j, 1, C.i, C.j, 1);
-                if (std::fabs(D) < 0.5)
-                    continue;
+                if (std::fabs(D) < 0.5) continue;
                 const double x1 = det3(b1, b2, b3, B.i, B.j, 1, C.i, C.j, 1) / D;
                 const double x2 = det3(A.i, A.j, 1, b1, b2, b3, C.i, C.j, 1) / D;
                 const double x3 = det3(A.i, A.j, 1, B.i, B.j, 1, b1, b2, b3) / D;
-                if (x1 < -tol || x2 < -tol || x3 < -tol)
-                    continue;
+                if (x1 < -tol || x2 < -tol || x3 < -tol) continue;
                 consider(A.cost * x1 + B.cost * x2 + C.cost * x3);
             }
         }
@@ -258,10 +249,10 @@ double concurrenceBound(int v, int k, int l, int r, int M)
 {
     const double e0 = (double(k) * l * v - double(k) * v - double(l) * v + double(k) * l) / ((v - 1.0) * k * l);
     const LpResult lp = concurrenceProgram(v, k, l, r, M);
-    if (!lp.feasible)
-        return e0;
-    const double V = (sq(double(r)) * sq(double(l + k)) * v - lp.value) / (sq(double(r)) * sq(double(k)) * sq(double(l))) +
-                     (v - 1.0) - 2.0 * (l + k) * v / (double(k) * l) - (v - 1.0) * sq(e0);
+    if (!lp.feasible) return e0;
+    const double V =
+        (sq(double(r)) * sq(double(l + k)) * v - lp.value) / (sq(double(r)) * sq(double(k)) * sq(double(l))) +
+        (v - 1.0) - 2.0 * (l + k) * v / (double(k) * l) - (v - 1.0) * sq(e0);
     const double u = V / ((v - 1.0) * (v - 2.0));
     const double C = u > 0 ? e0 * (1 - (v - 2.0) * u / (e0 * (e0 + std::sqrt(u) * (v - 3.0)))) : e0;
     Least m;
@@ -270,13 +261,11 @@ double concurrenceBound(int v, int k, int l, int r, int M)
     return m.value();
 }
 
-double rowColumnBound(int v, int k, int l, int r, int tc, int longGroups, bool resolvable, bool latCols,
-                      bool latRows)
+double rowColumnBound(int v, int k, int l, int r, int tc, int longGroups, bool resolvable, bool latCols, bool latRows)
 {
     const int M = std::max(r * (k - 1) / (v - 1), r * (l - 1) / (v - 1)) + 9;
     Least m;
-    if (M * M < 200)
-        m.add(concurrenceBound(v, k, l, r, M));
+    if (M * M < 200) m.add(concurrenceBound(v, k, l, r, M));
     if (resolvable) {
         double X = resolvableBound(v, k, r);
         const double Y = resolvableBound(v, l, r);
@@ -296,42 +285,35 @@ double rowColumnBound(int v, int k, int l, int r, int tc, int longGroups, bool r
 double upperBound(int v, int k, int r, bool resolvable, bool latCols, bool latRows, bool blockDesign, int tc,
                   int longGroups, bool unequal)
 {
-    if (v < 2 || k < 1 || r < 1)
-        return 1.0;
+    if (v < 2 || k < 1 || r < 1) return 1.0;
     const int l = resolvable ? v / k : static_cast<int>(static_cast<long long>(v) * r / k);
     Least m;
     if (!blockDesign) {
-        if (l < 1)
-            return 1.0;
+        if (l < 1) return 1.0;
         m.add(rowColumnBound(v, k, l, r, tc, longGroups, resolvable, latCols, latRows));
-        if (unequal)
-            m.add(1 / (1 / unequalReplicationBound(v, l, r) + 1 / unequalReplicationBound(v, k, r) - 1));
+        if (unequal) m.add(1 / (1 / unequalReplicationBound(v, l, r) + 1 / unequalReplicationBound(v, k, r) - 1));
     } else if (resolvable) {
         m.add(resolvableBound(v, k, r));
         if (latCols && !latRows && tc >= 1 && l >= r * tc && l % tc == 0 && longGroups == 1)
             m.add(latinizedBound(v, k, r, 1));
     } else {
         m.add(blockBound(v, k, r));
-        if (unequal)
-            m.add(unequalReplicationBound(v, k, r));
+        if (unequal) m.add(unequalReplicationBound(v, k, r));
     }
     return m.value();
 }
 
 double cutDesignBound(int v, int k, int r)
 {
-    if (k < 2 || v < 2 || r < 1)
-        return 1.0;
+    if (k < 2 || v < 2 || r < 1) return 1.0;
     const int m0 = v / k + 1;
     int c = k, d = 0;
     for (; c >= 2; --c) {
         const int m = v / c + 1;
         d = v - (c - 1) * m;
-        if (d >= 0 && m * c >= v)
-            break;
+        if (d >= 0 && m * c >= v) break;
     }
-    if (c < 2)
-        return 1.0;
+    if (c < 2) return 1.0;
     const double e = d, u = m0 - d;
     const double E1 = (r - 1.0) / r;
     const int h = c % m0, g1 = (c - 1) % m0;
@@ -359,17 +341,15 @@ double cutDesignBound(int v, int k, int r)
     return m.value();
 }
 
-void interactionBounds(RunContext &ctx, bool blockDesign, int count1, int count2, int k, int factors,
-                       const int *levels, double &accumulator)
+void interactionBounds(RunContext& ctx, bool blockDesign, int count1, int count2, int k, int factors, const int* levels,
+                       double& accumulator)
 {
-    if (factors < 2)
-        return;
+    if (factors < 2) return;
     int e = factors;
     for (int f = 0; f < factors; ++f)
         for (int g = f + 1; g < factors && e < MAXEFF; ++g, ++e) {
             const int c = levels[f] * levels[g];
-            if (c < 2)
-                continue;
+            if (c < 2) continue;
             const int p = static_cast<int>(static_cast<long long>(count1) * count2 / c);
             const double Ec = upperBound(c, k, p, false, false, false, blockDesign, 1, 1, false);
             const double Ef = ctx.results.UpperBoundForFactorialEfficiency[f];

@@ -6,15 +6,14 @@
 
 namespace lattix::bounds {
 
-double momentBound(int v, int k, int r);                 // B0
-double blockBound(int v, int k, int r);                  // non-resolvable block design
-double resolvableBound(int v, int k, int r);             // resolvable block design
-double twoReplicateBound(int v, int k, int s);           // r = 2
-double latinizedBound(int v, int k, int r, int d);       // Latinized resolvable
+double momentBound(int v, int k, int r);           // B0
+double blockBound(int v, int k, int r);            // non-resolvable block design
+double resolvableBound(int v, int k, int r);       // resolvable block design
+double twoReplicateBound(int v, int k, int s);     // r = 2
+double latinizedBound(int v, int k, int r, int d); // Latinized resolvable
 double twoReplicateLatinizedBound(int v, int k, int s, int d);
 double unequalReplicationBound(int v, int k, int r);
-double rowColumnBound(int v, int k, int l, int r, int tc, int longGroups, bool resolvable, bool latCols,
-                      bool latRows);
+double rowColumnBound(int v, int k, int l, int r, int tc, int longGroups, bool resolvable, bool latCols, bool latRows);
 
 struct LpResult {
     bool feasible = false;
@@ -30,7 +29,7 @@ double upperBound(int v, int k, int r, bool resolvable, bool latCols, bool latRo
 // Design cut down from padded treatments.
 double cutDesignBound(int v, int k, int r);
 // Two-factor interaction bounds into UpperBoundForFactorialEfficiency[F..].
-void interactionBounds(RunContext &ctx, bool blockDesign, int count1, int count2, int k, int factors,
-                       const int *levels, double &accumulator);
+void interactionBounds(RunContext& ctx, bool blockDesign, int count1, int count2, int k, int factors, const int* levels,
+                       double& accumulator);
 
 } // namespace lattix::bounds

@@ -9,7 +9,7 @@ namespace lattix {
 class Clock {
 public:
     virtual ~Clock() = default;
-    virtual int64_t seconds() const = 0;  // monotonic, whole seconds
+    virtual int64_t seconds() const = 0; // monotonic, whole seconds
     virtual std::time_t wallTime() const = 0;
 };
 
@@ -23,12 +23,12 @@ public:
 // when 0), so a run that ends by time reproduces exactly.
 class FakeClock final : public Clock {
 public:
-    explicit FakeClock(int64_t readsPerSecond = 0, std::time_t wall = 0)
-        : readsPerSecond_(readsPerSecond), wall_(wall) {}
+    explicit FakeClock(int64_t readsPerSecond = 0, std::time_t wall = 0) : readsPerSecond_(readsPerSecond), wall_(wall)
+    {
+    }
     int64_t seconds() const override
     {
-        if (readsPerSecond_ > 0 && ++reads_ % readsPerSecond_ == 0)
-            ++now_;
+        if (readsPerSecond_ > 0 && ++reads_ % readsPerSecond_ == 0) ++now_;
         return now_;
     }
     std::time_t wallTime() const override { return wall_; }

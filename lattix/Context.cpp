@@ -4,7 +4,7 @@
 
 namespace lattix {
 
-int concurrenceTableLength(const TDesignStruct &p)
+int concurrenceTableLength(const TDesignStruct& p)
 {
     const long long v1 = std::max(1, p.NumberTreatments - 1);
     const long long a = static_cast<long long>(p.Replications) * (p.BlocksPerReplicate - 1) / v1;

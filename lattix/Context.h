@@ -31,9 +31,10 @@ class DesignArray {
 public:
     DesignArray() = default;
     DesignArray(int reps, int plots, int blocks)
-        : reps_(reps), plots_(plots), blocks_(blocks),
-          data_(static_cast<size_t>(reps) * plots * blocks, 0) {}
-    int &at(int rep, int plot, int block)
+        : reps_(reps), plots_(plots), blocks_(blocks), data_(static_cast<size_t>(reps) * plots * blocks, 0)
+    {
+    }
+    int& at(int rep, int plot, int block)
     {
         return data_[(static_cast<size_t>(rep) * plots_ + plot) * blocks_ + block];
     }
@@ -63,14 +64,13 @@ struct Tuning {
 };
 
 struct RunContext {
-    explicit RunContext(const Clock &c, std::FILE *progressOut = stdout)
-        : clock(c), progress(progressOut) {}
+    explicit RunContext(const Clock& c, std::FILE* progressOut = stdout) : clock(c), progress(progressOut) {}
 
-    const Clock &clock;
-    std::FILE *progress;  // progress lines (ShowProgress); may be null
+    const Clock& clock;
+    std::FILE* progress; // progress lines (ShowProgress); may be null
     Random rng;
 
-    std::string message;  // the library message
+    std::string message; // the library message
     TDesignResults results{};
     DesignArray design;
     int workingTreatments = 0;
@@ -82,10 +82,10 @@ struct RunContext {
     Tuning tuning;
     std::array<std::string, MAXEFF> effectLabels{};
     int effectCount = 0;
-    bool cyclicListing = false;  // set only by the cyclic generator of this call
+    bool cyclicListing = false; // set only by the cyclic generator of this call
 };
 
 // min(100, max(r(b-1) div (v-1), r(k-1) div (v-1)) + 50); v >= 2 is checked up front.
-int concurrenceTableLength(const TDesignStruct &p);
+int concurrenceTableLength(const TDesignStruct& p);
 
 } // namespace lattix

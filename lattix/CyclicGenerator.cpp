@@ -7,7 +7,7 @@
 
 namespace lattix {
 
-double CyclicGenerator::cyclicEfficiency(int v, int k, int r, const std::vector<int> &lambda)
+double CyclicGenerator::cyclicEfficiency(int v, int k, int r, const std::vector<int>& lambda)
 {
     const int half = v / 2;
     double total = 0;
@@ -21,15 +21,14 @@ double CyclicGenerator::cyclicEfficiency(int v, int k, int r, const std::vector<
             c += mu * lambda[d] * std::cos(2 * std::numbers::pi * n * d / v);
         }
         const double e = (total - c) / (static_cast<double>(r) * k);
-        if (!(e > kTolerance))
-            return 0.0;
+        if (!(e > kTolerance)) return 0.0;
         const double mu = (v % 2 == 0 && n == half) ? 1 : 2;
         sum += mu / e;
     }
     return sum > 0 ? (v - 1.0) / sum : 0.0;
 }
 
-void CyclicGenerator::differences(Initial &b) const
+void CyclicGenerator::differences(Initial& b) const
 {
     std::fill(b.lambda.begin(), b.lambda.end(), 0);
     const int P = b.period, m = static_cast<int>(b.base.size());
@@ -50,7 +49,7 @@ void CyclicGenerator::differences(Initial &b) const
 double CyclicGenerator::deviation()
 {
     std::fill(lambda_.begin(), lambda_.end(), 0);
-    for (const Initial &b : blocks_)
+    for (const Initial& b : blocks_)
         for (int d = 1; d < v_; ++d)
             lambda_[d] += b.lambda[d];
     double s = 0;
@@ -61,9 +60,9 @@ double CyclicGenerator::deviation()
 
 void CyclicGenerator::run()
 {
-    const TDesignStruct &p = Parameters;
+    const TDesignStruct& p = Parameters;
     const int v0 = p.NumberTreatments, k0 = p.BlockSize, r0 = p.Replications, b0 = p.BlocksPerReplicate;
-    ctx_.cyclicListing = false;  // the listing recounts the design it lists
+    ctx_.cyclicListing = false; // the listing recounts the design it lists
     {
         long long x = 0;
         const long long den = static_cast<long long>(r0) * v0 / k0 - 1;
@@ -87,7 +86,7 @@ void CyclicGenerator::run()
         return;
     }
     // Full initial blocks, then partial ones for the rest of the replication.
-    std::vector<std::pair<int, int>> shape;  // size, period
+    std::vector<std::pair<int, int>> shape; // size, period
     for (int j = 0; j < r_ / k_; ++j)
         shape.push_back({k_, v_});
     int rest = r_ % k_;
@@ -121,8 +120,7 @@ void CyclicGenerator::run()
         b.spare = list;
         b.lambda.assign(v_, 0);
         differences(b);
-        if (!b.spare.empty())
-            movable_.push_back(static_cast<int>(blocks_.size()));
+        if (!b.spare.empty()) movable_.push_back(static_cast<int>(blocks_.size()));
         N += static_cast<long long>(b.spare.size()) * size;
         blocks_.push_back(std::move(b));
     }
@@ -135,8 +133,7 @@ void CyclicGenerator::run()
     S_ = deviation();
 
     bound_ = bounds::upperBound(v_, k_, r_, false, false, false, true, 1, 1, false);
-    if (dual_)
-        bound_ = (v0_ - 1.0) / ((v_ - 1.0) / bound_ + (v0_ - v_));
+    if (dual_) bound_ = (v0_ - 1.0) / ((v_ - 1.0) / bound_ + (v0_ - v_));
     bound_ = std::min(bound_, bounds::upperBound(v0, k0, r0, false, false, false, true, 1, 1, false));
     ctx_.results.UpperBoundForEfficiency[0] = bound_;
 
@@ -145,17 +142,14 @@ void CyclicGenerator::run()
     s.passLength = kernel::passLength(N, 1 - 0.7);
     s.descentCap = std::max<long long>(N, 1);
     s.probability = 1e-9;
-    s.recordEvery = 1 << 30;  // the descent steers by balance only; its end is recorded
+    s.recordEvery = 1 << 30; // the descent steers by balance only; its end is recorded
     Running = 1;
     kernel::DescentResult d = kernel::descend(*this, *this, S_, s);
-    if (!Running)
-        return;
+    if (!Running) return;
     double smallest = d.smallest < 0.01 ? 0.01 : d.smallest;
-    if (smallest > d.largest)
-        smallest = 0.01;
+    if (smallest > d.largest) smallest = 0.01;
     const double t0 = std::max(200.0, 10 * d.largest);
-    if (!Optimum)
-        kernel::anneal(*this, ctx_, *this, d.objective, t0, smallest, s);
+    if (!Optimum) kernel::anneal(*this, ctx_, *this, d.objective, t0, smallest, s);
 }
 
 void CyclicGenerator::resetCursor(bool)
@@ -168,14 +162,14 @@ void CyclicGenerator::resetCursor(bool)
 bool CyclicGenerator::nextMove(bool systematic)
 {
     if (!systematic) {
-        Random &rng = ctx_.rng;
+        Random& rng = ctx_.rng;
         mb_ = rng.below(static_cast<int>(movable_.size()));
-        const Initial &b = blocks_[movable_[mb_]];
+        const Initial& b = blocks_[movable_[mb_]];
         mx_ = rng.below(static_cast<int>(b.base.size()));
         my_ = rng.below(static_cast<int>(b.spare.size()));
         return true;
     }
-    const Initial *b = &blocks_[movable_[mb_]];
+    const Initial* b = &blocks_[movable_[mb_]];
     if (++my_ >= static_cast<int>(b->spare.size())) {
         my_ = 0;
         if (++mx_ >= static_cast<int>(b->base.size())) {
@@ -188,16 +182,15 @@ bool CyclicGenerator::nextMove(bool systematic)
 
 void CyclicGenerator::exchange()
 {
-    Initial &b = blocks_[movable_[mb_]];
+    Initial& b = blocks_[movable_[mb_]];
     std::swap(b.base[mx_], b.spare[my_]);
     differences(b);
 }
 
-bool CyclicGenerator::propose(bool systematic, double &objective)
+bool CyclicGenerator::propose(bool systematic, double& objective)
 {
     moved_ = false;
-    if (!nextMove(systematic))
-        return false;
+    if (!nextMove(systematic)) return false;
     exchange();
     moved_ = true;
     objective = deviation();
@@ -212,8 +205,7 @@ void CyclicGenerator::accept()
 
 void CyclicGenerator::reject()
 {
-    if (!moved_)
-        return;
+    if (!moved_) return;
     exchange();
     deviation();
     moved_ = false;
@@ -223,8 +215,7 @@ void CyclicGenerator::record(double)
 {
     deviation();
     const double e = cyclicEfficiency(v_, k_, r_, lambda_);
-    if (!(e > bestEfficiency_ + kTolerance))
-        return;
+    if (!(e > bestEfficiency_ + kTolerance)) return;
     const double shown = dual_ ? (v0_ - 1.0) / ((v_ - 1.0) / e + (v0_ - v_)) : e;
     ctx_.results.Efficiency[0] = shown;
     printProgress(shown, bound_);
@@ -238,13 +229,12 @@ void CyclicGenerator::record(double)
 
 void CyclicGenerator::develop()
 {
-    if (!Running)
-        return;
+    if (!Running) return;
     DesignStored = 1;
     const int blocksOfDesign = static_cast<int>(static_cast<long long>(v_) * r_ / k_);
     std::vector<int> filled(static_cast<size_t>(std::max(blocksOfDesign, v0_)), 0);
     int number = 0;
-    for (const Initial &b : blocks_) {
+    for (const Initial& b : blocks_) {
         std::vector<int> full;
         const int i = v_ / b.period;
         for (int t = 0; t < i; ++t)

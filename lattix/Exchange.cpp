@@ -7,30 +7,26 @@ namespace lattix::kernel {
 
 Matrix PlotLayout::informationPlusJ(int mask, double extra) const
 {
-    if (extra < 0)
-        extra = mask == 3 ? extraJ : 0.0;
+    if (extra < 0) extra = mask == 3 ? extraJ : 0.0;
     Matrix m = matrix(v, v);
     for (int t = 0; t < v; ++t)
         m[t][t] += R;
     for (int p = 0; p < plots(); ++p) {
         const int t = treat[p];
-        if (t < 0)
-            continue;
+        if (t < 0) continue;
         for (int part = 0; part < 2; ++part)
-            if (mask & (1 << part))
-                m[t][t] -= self[p][part];
-        for (const Neighbour &n : nbr[p])
-            if ((mask & (1 << n.part)) && treat[n.plot] >= 0)
-                m[t][treat[n.plot]] -= n.weight;
+            if (mask & (1 << part)) m[t][t] -= self[p][part];
+        for (const Neighbour& n : nbr[p])
+            if ((mask & (1 << n.part)) && treat[n.plot] >= 0) m[t][treat[n.plot]] -= n.weight;
     }
-    for (auto &row : m)
-        for (double &x : row)
+    for (auto& row : m)
+        for (double& x : row)
             x += 1.0 + extra;
     return m;
 }
 
-void PlotLayout::exchangeVector(int p1, int p2, std::vector<double> &z0, std::vector<double> &z1,
-                                std::vector<int> &touched, std::vector<char> &mark) const
+void PlotLayout::exchangeVector(int p1, int p2, std::vector<double>& z0, std::vector<double>& z1,
+                                std::vector<int>& touched, std::vector<char>& mark) const
 {
     touched.clear();
     auto touch = [&](int t) {
@@ -42,16 +38,14 @@ void PlotLayout::exchangeVector(int p1, int p2, std::vector<double> &z0, std::ve
     const int a = treat[p1], b = treat[p2];
     touch(a);
     touch(b);
-    for (const Neighbour &n : nbr[p1]) {
-        if (n.plot == p2 || treat[n.plot] < 0)
-            continue;
+    for (const Neighbour& n : nbr[p1]) {
+        if (n.plot == p2 || treat[n.plot] < 0) continue;
         const int d = treat[n.plot];
         touch(d);
         (n.part ? z1 : z0)[d] += n.weight;
     }
-    for (const Neighbour &n : nbr[p2]) {
-        if (n.plot == p1 || treat[n.plot] < 0)
-            continue;
+    for (const Neighbour& n : nbr[p2]) {
+        if (n.plot == p1 || treat[n.plot] < 0) continue;
         const int d = treat[n.plot];
         touch(d);
         (n.part ? z1 : z0)[d] -= n.weight;
@@ -65,11 +59,10 @@ void PlotLayout::exchangeVector(int p1, int p2, std::vector<double> &z0, std::ve
         mark[t] = 0;
 }
 
-double layoutEfficiency(const PlotLayout &layout, int mask, double extra)
+double layoutEfficiency(const PlotLayout& layout, int mask, double extra)
 {
     Matrix m = layout.informationPlusJ(mask, extra);
-    if (gaussJordanInverse(layout.v, m) != 0)
-        return 0.0;
+    if (gaussJordanInverse(layout.v, m) != 0) return 0.0;
     double tr = 0;
     for (int i = 0; i < layout.v; ++i)
         tr += m[i][i];
@@ -77,13 +70,12 @@ double layoutEfficiency(const PlotLayout &layout, int mask, double extra)
     return a > kTolerance ? (layout.v - 1.0) / a : 0.0;
 }
 
-bool InverseTracker::init(const PlotLayout &layout)
+bool InverseTracker::init(const PlotLayout& layout)
 {
     v = layout.v;
     R = layout.R;
     G = layout.informationPlusJ();
-    if (gaussJordanInverse(v, G) != 0)
-        return false;
+    if (gaussJordanInverse(v, G) != 0) return false;
     z0_.assign(v, 0.0);
     z1_.assign(v, 0.0);
     gz_.assign(v, 0.0);
@@ -112,11 +104,10 @@ void InverseTracker::refreshProjections()
         }
 }
 
-bool InverseTracker::candidate(const PlotLayout &layout, int p1, int p2, double guard)
+bool InverseTracker::candidate(const PlotLayout& layout, int p1, int p2, double guard)
 {
     const int a = layout.treat[p1], b = layout.treat[p2];
-    if (a < 0 || b < 0 || a == b)
-        return false;
+    if (a < 0 || b < 0 || a == b) return false;
     layout.exchangeVector(p1, p2, z0_, z1_, touched_, mark_);
     double zz = 0;
     for (int d : touched_) {
@@ -139,9 +130,8 @@ bool InverseTracker::candidate(const PlotLayout &layout, int p1, int p2, double 
     }
     for (int d : touched_) {
         const double zd = z0_[d];
-        if (zd == 0)
-            continue;
-        const auto &row = G[d];
+        if (zd == 0) continue;
+        const auto& row = G[d];
         for (int i = 0; i < v; ++i)
             gz_[i] += zd * row[i];
     }
@@ -157,8 +147,7 @@ bool InverseTracker::candidate(const PlotLayout &layout, int p1, int p2, double 
     const double mGm = zGz / (l * l) - zgu / l + uGu / 4;
     const double q00 = pGp + 1 / l, q01 = pGm, q11 = mGm - 1 / l;
     const double det = q00 * q11 - q01 * q01;
-    if (!(std::fabs(det) > guard))
-        return false;
+    if (!(std::fabs(det) > guard)) return false;
     const double i00 = q11 / det, i01 = -q01 / det, i11 = q00 / det;
     sInv_[0][0] = -i00;
     sInv_[0][1] = sInv_[1][0] = -i01;
@@ -171,11 +160,11 @@ bool InverseTracker::candidate(const PlotLayout &layout, int p1, int p2, double 
     }
     newTrace = trace - drop;
     for (int e : searched) {
-        const Matrix &P = proj[e];
+        const Matrix& P = proj[e];
         double t00 = 0, t01 = 0, t11 = 0;
         for (int i = 0; i < v; ++i) {
             double s0 = 0, s1 = 0;
-            const auto &row = P[i];
+            const auto& row = P[i];
             for (int j = 0; j < v; ++j) {
                 s0 += row[j] * y0_[j];
                 s1 += row[j] * y1_[j];
@@ -199,20 +188,18 @@ void InverseTracker::accept()
         projG[e] = newProjG[e];
 }
 
-void ConcurrenceTracker::init(const PlotLayout &layout)
+void ConcurrenceTracker::init(const PlotLayout& layout)
 {
     v = layout.v;
-    for (auto &m : M)
+    for (auto& m : M)
         m = matrix(v, v);
     for (int p = 0; p < layout.plots(); ++p) {
         const int t = layout.treat[p];
-        if (t < 0)
-            continue;
+        if (t < 0) continue;
         M[0][t][t] += layout.self[p][0];
         M[1][t][t] += layout.self[p][1];
-        for (const Neighbour &n : layout.nbr[p])
-            if (layout.treat[n.plot] >= 0)
-                M[n.part][t][layout.treat[n.plot]] += n.weight;
+        for (const Neighbour& n : layout.nbr[p])
+            if (layout.treat[n.plot] >= 0) M[n.part][t][layout.treat[n.plot]] += n.weight;
     }
     S[0] = S[1] = Src = Trc = 0;
     for (int i = 0; i < v; ++i) {
@@ -229,14 +216,14 @@ void ConcurrenceTracker::init(const PlotLayout &layout)
     mark_.assign(v, 0);
 }
 
-void ConcurrenceTracker::candidate(const PlotLayout &layout, int p1, int p2)
+void ConcurrenceTracker::candidate(const PlotLayout& layout, int p1, int p2)
 {
     const int a = layout.treat[p1], b = layout.treat[p2];
     layout.exchangeVector(p1, p2, z0_, z1_, touched_, mark_);
     double uMz[2] = {0, 0}, zz[2] = {0, 0}, zzc = 0, uMzc = 0;
     for (int d : touched_) {
         for (int c = 0; c < 2; ++c) {
-            const std::vector<double> &z = c ? z1_ : z0_;
+            const std::vector<double>& z = c ? z1_ : z0_;
             uMz[c] += z[d] * (M[c][a][d] - M[c][b][d]);
             zz[c] += z[d] * z[d];
         }
@@ -245,7 +232,7 @@ void ConcurrenceTracker::candidate(const PlotLayout &layout, int p1, int p2)
         uMzc += zc * (M[0][a][d] + M[1][a][d] - M[0][b][d] - M[1][b][d]);
     }
     for (int c = 0; c < 2; ++c) {
-        const std::vector<double> &z = c ? z1_ : z0_;
+        const std::vector<double>& z = c ? z1_ : z0_;
         const double du = z[a] - z[b];
         newS[c] = S[c] - 4 * uMz[c] + 4 * zz[c] + 2 * du * du;
     }
@@ -256,14 +243,14 @@ void ConcurrenceTracker::candidate(const PlotLayout &layout, int p1, int p2)
         z0_[d] = z1_[d] = 0;
 }
 
-void ConcurrenceTracker::accept(const PlotLayout &layout, int p1, int p2)
+void ConcurrenceTracker::accept(const PlotLayout& layout, int p1, int p2)
 {
     // Called before the layout's treatments are exchanged.
     const int a = layout.treat[p1], b = layout.treat[p2];
     layout.exchangeVector(p1, p2, z0_, z1_, touched_, mark_);
     for (int c = 0; c < 2; ++c) {
-        std::vector<double> &z = c ? z1_ : z0_;
-        Matrix &m = M[c];
+        std::vector<double>& z = c ? z1_ : z0_;
+        Matrix& m = M[c];
         for (int d : touched_) {
             const double zd = z[d];
             m[a][d] -= zd;
@@ -280,43 +267,37 @@ void ConcurrenceTracker::accept(const PlotLayout &layout, int p1, int p2)
     Trc = newTrc;
 }
 
-void CountTable::init(const PlotLayout &layout, int cells, int classes)
+void CountTable::init(const PlotLayout& layout, int cells, int classes)
 {
     count = intMatrix(cells, classes);
     for (int p = 0; p < layout.plots(); ++p) {
-        if (layout.treat[p] < 0)
-            continue;
+        if (layout.treat[p] < 0) continue;
         const int c = cellOf(layout, p);
-        if (c >= 0)
-            ++count[c][classOf(layout, p)];
+        if (c >= 0) ++count[c][classOf(layout, p)];
     }
     measure = 0;
-    for (auto &row : count)
+    for (auto& row : count)
         for (int n : row)
             measure += static_cast<double>(n) * n;
 }
 
-double CountTable::gain(const PlotLayout &layout, int p1, int p2) const
+double CountTable::gain(const PlotLayout& layout, int p1, int p2) const
 {
     const int c1 = cellOf(layout, p1), c2 = cellOf(layout, p2);
-    if (c1 < 0 || c2 < 0 || c1 == c2)
-        return 0;
+    if (c1 < 0 || c2 < 0 || c1 == c2) return 0;
     const int x1 = classOf(layout, p1), x2 = classOf(layout, p2);
-    if (x1 == x2)
-        return 0;
+    if (x1 == x2) return 0;
     return 2.0 * (count[c2][x1] + count[c1][x2] - count[c2][x2] - count[c1][x1] + 2);
 }
 
-void CountTable::apply(const PlotLayout &layout, int p1, int p2)
+void CountTable::apply(const PlotLayout& layout, int p1, int p2)
 {
     // Called before the layout's values are exchanged.
     const double g = gain(layout, p1, p2);
     const int c1 = cellOf(layout, p1), c2 = cellOf(layout, p2);
-    if (c1 < 0 || c2 < 0 || c1 == c2)
-        return;
+    if (c1 < 0 || c2 < 0 || c1 == c2) return;
     const int x1 = classOf(layout, p1), x2 = classOf(layout, p2);
-    if (x1 == x2)
-        return;
+    if (x1 == x2) return;
     --count[c1][x1];
     --count[c2][x2];
     ++count[c1][x2];
@@ -324,7 +305,7 @@ void CountTable::apply(const PlotLayout &layout, int p1, int p2)
     measure += g;
 }
 
-double latinMinimum(int v, int perLine, int lines, int tg, const std::vector<int> &groupSizes)
+double latinMinimum(int v, int perLine, int lines, int tg, const std::vector<int>& groupSizes)
 {
     const long long f = lines / tg, p0 = lines - f * tg;
     double total = 0;
@@ -340,7 +321,7 @@ double latinMinimum(int v, int perLine, int lines, int tg, const std::vector<int
     return total;
 }
 
-std::vector<int> nestedGroupOfTreatments(int v, const int *sizes, int groups)
+std::vector<int> nestedGroupOfTreatments(int v, const int* sizes, int groups)
 {
     std::vector<int> out(v, std::max(groups - 1, 0));
     int t = 0;
@@ -350,7 +331,7 @@ std::vector<int> nestedGroupOfTreatments(int v, const int *sizes, int groups)
     return out;
 }
 
-ReplicateGroups replicateGroups(int reps, const int *sizes, int groups)
+ReplicateGroups replicateGroups(int reps, const int* sizes, int groups)
 {
     ReplicateGroups rg;
     rg.group.assign(reps, 0);
@@ -368,8 +349,8 @@ ReplicateGroups replicateGroups(int reps, const int *sizes, int groups)
     return rg;
 }
 
-void blockDesignPlotMaps(int k, int s, int reps, int tc, const ReplicateGroups &rg,
-                         const std::vector<int> &plotIndex, std::vector<int> &cellOfPlot, int &cells)
+void blockDesignPlotMaps(int k, int s, int reps, int tc, const ReplicateGroups& rg, const std::vector<int>& plotIndex,
+                         std::vector<int>& cellOfPlot, int& cells)
 {
     const int tgroups = (s - 1) / tc + 1;
     int groups = 0;
@@ -380,20 +361,18 @@ void blockDesignPlotMaps(int k, int s, int reps, int tc, const ReplicateGroups &
         for (int j = 0; j < s; ++j)
             for (int p = 0; p < k; ++p) {
                 const int plot = plotIndex[(static_cast<size_t>(i) * s + j) * k + p];
-                if (plot >= 0)
-                    cellOfPlot[plot] = rg.group[i] * tgroups + j / tc;
+                if (plot >= 0) cellOfPlot[plot] = rg.group[i] * tgroups + j / tc;
             }
 }
 
 long long passLength(long long n, double q)
 {
-    if (n <= 1)
-        return 1;
+    if (n <= 1) return 1;
     const double l = std::log(q) / std::log((n - 1.0) / n);
     return std::max<long long>(1, static_cast<long long>(l));
 }
 
-DescentResult descend(Generator &gen, SearchProblem &problem, double f, const SearchSettings &s)
+DescentResult descend(Generator& gen, SearchProblem& problem, double f, const SearchSettings& s)
 {
     DescentResult r;
     r.objective = f;
@@ -401,8 +380,7 @@ DescentResult descend(Generator &gen, SearchProblem &problem, double f, const Se
     long long without = 0;
     int improvements = 0;
     while (without < s.descentCap) {
-        if (!gen.Running)
-            return r;
+        if (!gen.Running) return r;
         double fn = 0;
         const bool ok = problem.propose(true, fn);
         if (ok && f - fn > kTolerance) {
@@ -423,17 +401,14 @@ DescentResult descend(Generator &gen, SearchProblem &problem, double f, const Se
         }
         gen.updateRunning();
     }
-    if (gen.Running && s.recordEvery > 1 && problem.recordable())
-        problem.record(f);
-    if (r.smallest >= 999999.0)
-        r.smallest = s.smallestDefault;
-    if (r.largest <= 0)
-        r.largest = s.largestDefault;
+    if (gen.Running && s.recordEvery > 1 && problem.recordable()) problem.record(f);
+    if (r.smallest >= 999999.0) r.smallest = s.smallestDefault;
+    if (r.largest <= 0) r.largest = s.largestDefault;
     return r;
 }
 
-void anneal(Generator &gen, RunContext &ctx, SearchProblem &problem, double f, double t0, double smallest,
-            const SearchSettings &s)
+void anneal(Generator& gen, RunContext& ctx, SearchProblem& problem, double f, double t0, double smallest,
+            const SearchSettings& s)
 {
     const double rho = coolingRatio(Annealing::kLevels, t0, smallest, s.probability);
     Annealing sched;
@@ -454,8 +429,7 @@ void anneal(Generator &gen, RunContext &ctx, SearchProblem &problem, double f, d
             changed = false;
             bool levelReady = false;
             for (long long i = 0; i <= cycle; ++i) {
-                if (!gen.Running)
-                    goto stopped;
+                if (!gen.Running) goto stopped;
                 double fn = 0;
                 if (!problem.propose(sweep, fn)) {
                     problem.reject();
@@ -476,13 +450,11 @@ void anneal(Generator &gen, RunContext &ctx, SearchProblem &problem, double f, d
                         problem.record(f);
                         fBest = std::min(fBest, f);
                     }
-                    if (sweep && std::fabs(d) > kTolerance)
-                        i = -1;
+                    if (sweep && std::fabs(d) > kTolerance) i = -1;
                 } else {
                     problem.reject();
                 }
-                if (i >= std::min<long long>(cycle - 1, 500))
-                    levelReady = true;
+                if (i >= std::min<long long>(cycle - 1, 500)) levelReady = true;
                 if (levelReady && sched.levelBest[sched.level] - kTolerance > f && !sweep) {
                     int pass = 0;
                     if (!sched.raise(f, j, T, factor, 1.0, rho, pass, 0)) {

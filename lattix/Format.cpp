@@ -25,24 +25,22 @@ std::string integer(long long x, int width)
     return right(std::to_string(x), width);
 }
 
-std::string left(const std::string &s, int width)
+std::string left(const std::string& s, int width)
 {
-    if (static_cast<int>(s.size()) >= width)
-        return s;
+    if (static_cast<int>(s.size()) >= width) return s;
     return s + std::string(static_cast<size_t>(width) - s.size(), ' ');
 }
 
-std::string right(const std::string &s, int width)
+std::string right(const std::string& s, int width)
 {
-    if (static_cast<int>(s.size()) >= width)
-        return s;
+    if (static_cast<int>(s.size()) >= width) return s;
     return std::string(static_cast<size_t>(width) - s.size(), ' ') + s;
 }
 
 std::string dateLine(std::time_t t)
 {
-    static const char *const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+    static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     std::tm tm{};
     localtime_r(&t, &tm);

@@ -13,8 +13,8 @@ std::string fixed(double x, int width, int precision);
 // Decimal integer right-aligned in `width` ("%Wd"); width 0 for none.
 std::string integer(long long x, int width = 0);
 // Left-aligned in `width` ("%-Ws").
-std::string left(const std::string &s, int width);
-std::string right(const std::string &s, int width);
+std::string left(const std::string& s, int width);
+std::string right(const std::string& s, int width);
 // "Www Mmm dd hh:mm:ss yyyy" of the local time.
 std::string dateLine(std::time_t t);
 

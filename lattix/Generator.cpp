@@ -4,7 +4,7 @@
 
 namespace lattix {
 
-Generator::Generator(RunContext &ctx, const TDesignStruct &record, double stageMinutes)
+Generator::Generator(RunContext& ctx, const TDesignStruct& record, double stageMinutes)
     : Parameters(record), StageMinutes(stageMinutes), ctx_(ctx)
 {
 }
@@ -34,19 +34,16 @@ void Generator::printProgress(double a, double b) const
     kernel::progressLine(ctx_, Parameters, a, b, elapsedSeconds());
 }
 
-void prepareDesignStore(RunContext &ctx, TDesignStruct &p)
+void prepareDesignStore(RunContext& ctx, TDesignStruct& p)
 {
     const int callerReps = p.Replicates;
     if (p.Resolvable)
         p.Replications = p.Replicates;
     else
         p.Replicates = 1;
-    if (p.Contiguous_by_columns == 0)
-        p.LongColumnGroupSizes[0] = p.Replicates;
-    if (p.Factorial == 0)
-        p.FactorLevels[0] = p.NumberTreatments;
-    if (p.Nested == 0)
-        p.NestedGroupSizes[0] = p.NumberTreatments;
+    if (p.Contiguous_by_columns == 0) p.LongColumnGroupSizes[0] = p.Replicates;
+    if (p.Factorial == 0) p.FactorLevels[0] = p.NumberTreatments;
+    if (p.Nested == 0) p.NestedGroupSizes[0] = p.NumberTreatments;
     ctx.workingTreatments = p.NumberTreatments;
     int blocks = p.BlocksPerReplicate;
     if (p.NumberTreatments % p.BlockSize != 0 && p.Resolvable) {

@@ -10,10 +10,10 @@ namespace lattix {
 
 class Generator {
 public:
-    Generator(RunContext &ctx, const TDesignStruct &record, double stageMinutes);
+    Generator(RunContext& ctx, const TDesignStruct& record, double stageMinutes);
     virtual ~Generator() = default;
-    Generator(const Generator &) = delete;
-    Generator &operator=(const Generator &) = delete;
+    Generator(const Generator&) = delete;
+    Generator& operator=(const Generator&) = delete;
 
     // Searches until the time limit or the optimum; stores designs into the
     // context's design array as it finds better ones.
@@ -33,10 +33,10 @@ public:
     void printProgress(double a, double b) const;
 
 protected:
-    RunContext &ctx_;
+    RunContext& ctx_;
 };
 
 // Adjusts the record copy of a call's first stage and allocates the design array.
-void prepareDesignStore(RunContext &ctx, TDesignStruct &p);
+void prepareDesignStore(RunContext& ctx, TDesignStruct& p);
 
 } // namespace lattix

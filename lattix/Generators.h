@@ -29,7 +29,7 @@ protected:
     virtual double currentEfficiency() const { return inv_.efficiencyOf(inv_.trace); }
     LayoutCells cells_;
     double bound_ = 1.0, bestEfficiency_ = 0.0;
-    const char *optimumText_ = kOptimumFound;
+    const char* optimumText_ = kOptimumFound;
 };
 
 // Resolvable block designs by exchange search within replicates, Latinized
@@ -45,13 +45,13 @@ protected:
     // matrix (order r s instead of v), a plot is a (treatment, replicate)
     // cell holding its block, and an exchange swaps the blocks of two
     // treatments of one replicate.
-    void buildDual(const DesignArray &d);
+    void buildDual(const DesignArray& d);
     void store() override;
     double currentEfficiency() const override;
     void exchanged(int p1, int p2) override;
     bool dual_ = false;
     int v_ = 0, s_ = 0, k_ = 0, r_ = 0;
-    std::vector<int> place_;  // plot position of each (treatment, replicate) cell
+    std::vector<int> place_; // plot position of each (treatment, replicate) cell
 };
 
 // Resolvable block designs whose treatments do not fill the blocks: blocks
@@ -63,7 +63,7 @@ public:
     void record(double objective) override;
 
 private:
-    std::vector<int> padLabel_;  // per cell of the design array, -1 for real plots
+    std::vector<int> padLabel_; // per cell of the design array, -1 for real plots
     int kFull_ = 0, b_ = 0;
 };
 
@@ -99,7 +99,7 @@ protected:
     LayoutCells cells_;
     double bounds_[3] = {1, 1, 1};
     double bestRc_ = 0, bestWeighted_ = 0;
-    double weights_[3] = {0, 0, 1};  // rows, columns, row-column
+    double weights_[3] = {0, 0, 1}; // rows, columns, row-column
 };
 
 class ResolvableRowColumnGenerator : public RowColumnGenerator {
@@ -142,7 +142,7 @@ public:
     void run() override;
     void record(double objective) override;
     void resetCursor(bool descent) override;
-    bool propose(bool systematic, double &objective) override;
+    bool propose(bool systematic, double& objective) override;
     void accept() override;
     void reject() override;
 
@@ -157,7 +157,7 @@ private:
     bool applied_ = false;
     int dir_ = 0, unit_ = 0, q_ = 0, q2_ = 1;
     int k_ = 0, s_ = 0, r_ = 0;
-    std::vector<std::vector<int>> rowUnits_, colUnits_;  // replicates of each unit
+    std::vector<std::vector<int>> rowUnits_, colUnits_; // replicates of each unit
     int trow_ = 1, tcol_ = 1;
     bool latRows_ = false, latCols_ = false;
 };
@@ -168,14 +168,14 @@ public:
     using Generator::Generator;
     void run() override;
     void resetCursor(bool descent) override;
-    bool propose(bool systematic, double &objective) override;
+    bool propose(bool systematic, double& objective) override;
     void accept() override;
     void reject() override;
     void record(double objective) override;
 
     // Canonical-efficiency form of the average efficiency factor of a cyclic
     // design with concurrences lambda(d); 0 when disconnected.
-    static double cyclicEfficiency(int v, int k, int r, const std::vector<int> &lambda);
+    static double cyclicEfficiency(int v, int k, int r, const std::vector<int>& lambda);
 
 private:
     struct Initial {
@@ -183,7 +183,7 @@ private:
         std::vector<int> base, spare;
         std::vector<int> lambda;
     };
-    void differences(Initial &b) const;
+    void differences(Initial& b) const;
     double deviation();
     void develop();
     bool nextMove(bool systematic);
@@ -208,12 +208,12 @@ public:
     void run() override;
     void record(double objective) override;
     void resetCursor(bool descent) override;
-    bool propose(bool systematic, double &objective) override;
+    bool propose(bool systematic, double& objective) override;
     void accept() override;
     void reject() override;
 
     // Empty when the factor levels can be split over s blocks and k plots.
-    static std::string checkRecord(const TDesignStruct &p);
+    static std::string checkRecord(const TDesignStruct& p);
 
 protected:
     void repairStart() override;
@@ -225,7 +225,7 @@ private:
     std::vector<int> cellCount_, classCount_;
     std::vector<int> g_, m_, L_;
     int v_ = 0, k_ = 0, s_ = 0, r_ = 0, F_ = 0;
-    std::vector<std::vector<int>> array_;  // [position][replicate] group element
+    std::vector<std::vector<int>> array_; // [position][replicate] group element
     int mj_ = 0, mi_ = 0, old_ = 0;
     int cj_ = 0, ci_ = 0, cv_ = 0;
     bool moved_ = false;

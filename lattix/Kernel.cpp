@@ -9,20 +9,22 @@ namespace lattix::kernel {
 
 IntMatrix intMatrix(int rows, int cols)
 {
-    return IntMatrix(static_cast<size_t>(std::max(rows, 0)), std::vector<int>(static_cast<size_t>(std::max(cols, 0)), 0));
+    return IntMatrix(static_cast<size_t>(std::max(rows, 0)),
+                     std::vector<int>(static_cast<size_t>(std::max(cols, 0)), 0));
 }
 
 Matrix matrix(int rows, int cols)
 {
-    return Matrix(static_cast<size_t>(std::max(rows, 0)), std::vector<double>(static_cast<size_t>(std::max(cols, 0)), 0.0));
+    return Matrix(static_cast<size_t>(std::max(rows, 0)),
+                  std::vector<double>(static_cast<size_t>(std::max(cols, 0)), 0.0));
 }
 
-static void clear(IntMatrix &m, int v)
+static void clear(IntMatrix& m, int v)
 {
     m = intMatrix(v, v);
 }
 
-void blockConcurrences(int v, int blocks, int k, const IntMatrix &design, IntMatrix &out)
+void blockConcurrences(int v, int blocks, int k, const IntMatrix& design, IntMatrix& out)
 {
     clear(out, v);
     for (int b = 0; b < blocks; ++b)
@@ -30,12 +32,11 @@ void blockConcurrences(int v, int blocks, int k, const IntMatrix &design, IntMat
             for (int q = p; q < k; ++q) {
                 const int x = design[b][p], y = design[b][q];
                 ++out[x][y];
-                if (p != q)
-                    ++out[y][x];
+                if (p != q) ++out[y][x];
             }
 }
 
-void columnConcurrences(int v, int rows, int cols, const IntMatrix &design, IntMatrix &out)
+void columnConcurrences(int v, int rows, int cols, const IntMatrix& design, IntMatrix& out)
 {
     clear(out, v);
     for (int c = 0; c < cols; ++c)
@@ -43,12 +44,11 @@ void columnConcurrences(int v, int rows, int cols, const IntMatrix &design, IntM
             for (int l = i; l < rows; ++l) {
                 const int x = design[i][c], y = design[l][c];
                 ++out[x][y];
-                if (i != l)
-                    ++out[y][x];
+                if (i != l) ++out[y][x];
             }
 }
 
-void rowConcurrences(int v, int rows, int cols, const IntMatrix &design, IntMatrix &out)
+void rowConcurrences(int v, int rows, int cols, const IntMatrix& design, IntMatrix& out)
 {
     clear(out, v);
     for (int i = 0; i < rows; ++i)
@@ -56,12 +56,11 @@ void rowConcurrences(int v, int rows, int cols, const IntMatrix &design, IntMatr
             for (int l = j; l < cols; ++l) {
                 const int x = design[i][j], y = design[i][l];
                 ++out[x][y];
-                if (j != l)
-                    ++out[y][x];
+                if (j != l) ++out[y][x];
             }
 }
 
-void replicateConcurrences(int v, int k, int s, int r, const DesignArray &design, IntMatrix &out)
+void replicateConcurrences(int v, int k, int s, int r, const DesignArray& design, IntMatrix& out)
 {
     clear(out, v);
     for (int i = 0; i < r; ++i)
@@ -70,12 +69,11 @@ void replicateConcurrences(int v, int k, int s, int r, const DesignArray &design
                 for (int q = p; q < k; ++q) {
                     const int x = design.at(i, p, b), y = design.at(i, q, b);
                     ++out[x][y];
-                    if (p != q)
-                        ++out[y][x];
+                    if (p != q) ++out[y][x];
                 }
 }
 
-void shuffle(Random &rng, int n, int *values)
+void shuffle(Random& rng, int n, int* values)
 {
     for (int i = n - 1; i >= 1; --i) {
         const int x = rng.below(i + 1);
@@ -86,7 +84,7 @@ void shuffle(Random &rng, int n, int *values)
     }
 }
 
-void randomColumnFill(Random &rng, int v, int rows, int cols, IntMatrix &design)
+void randomColumnFill(Random& rng, int v, int rows, int cols, IntMatrix& design)
 {
     std::vector<int> list(static_cast<size_t>(std::max(rows * cols, v)));
     for (int i = 0; i < v; ++i)
@@ -100,7 +98,7 @@ void randomColumnFill(Random &rng, int v, int rows, int cols, IntMatrix &design)
     }
 }
 
-void randomReplicateFill(Random &rng, int v, int k, int b, int reps, DesignArray &design)
+void randomReplicateFill(Random& rng, int v, int k, int b, int reps, DesignArray& design)
 {
     std::vector<int> list(static_cast<size_t>(k) * b);
     for (int i = 0; i < k * b; ++i)
@@ -113,8 +111,7 @@ void randomReplicateFill(Random &rng, int v, int k, int b, int reps, DesignArray
     }
 }
 
-void groupOfTreatments(int rows, int cols, const IntMatrix &design, const int *sizes, int groups,
-                       IntMatrix &out)
+void groupOfTreatments(int rows, int cols, const IntMatrix& design, const int* sizes, int groups, IntMatrix& out)
 {
     for (int i = 0; i < rows; ++i)
         for (int j = 0; j < cols; ++j) {
@@ -128,49 +125,49 @@ void groupOfTreatments(int rows, int cols, const IntMatrix &design, const int *s
         }
 }
 
-double columnCountTable(int categories, int rows, int cols, const IntMatrix &cat, IntMatrix &table)
+double columnCountTable(int categories, int rows, int cols, const IntMatrix& cat, IntMatrix& table)
 {
     table = intMatrix(cols, categories);
     for (int j = 0; j < cols; ++j)
         for (int i = 0; i < rows; ++i)
             ++table[j][cat[i][j]];
     double sum = 0;
-    for (auto &row : table)
+    for (auto& row : table)
         for (int c : row)
             sum += c * (c + 1.0);
     return sum / 2;
 }
 
-double rowCountTable(int categories, int rows, int cols, const IntMatrix &cat, IntMatrix &table)
+double rowCountTable(int categories, int rows, int cols, const IntMatrix& cat, IntMatrix& table)
 {
     table = intMatrix(rows, categories);
     for (int i = 0; i < rows; ++i)
         for (int j = 0; j < cols; ++j)
             ++table[i][cat[i][j]];
     double sum = 0;
-    for (auto &row : table)
+    for (auto& row : table)
         for (int c : row)
             sum += c * (c + 1.0);
     return sum / 2;
 }
 
-static double sumOfSquares(const IntTable3 &t)
+static double sumOfSquares(const IntTable3& t)
 {
     double sum = 0;
-    for (auto &m : t)
-        for (auto &row : m)
+    for (auto& m : t)
+        for (auto& row : m)
             for (int c : row)
                 sum += static_cast<double>(c) * c;
     return sum;
 }
 
-static void clear3(IntTable3 &t, int a, int b, int c)
+static void clear3(IntTable3& t, int a, int b, int c)
 {
     t.assign(static_cast<size_t>(a), intMatrix(b, c));
 }
 
-double groupBlockCountTable(int groups, int slots, int categories, int a, const int *w, const int *u,
-                            const IntTable3 &cells, IntTable3 &table)
+double groupBlockCountTable(int groups, int slots, int categories, int a, const int* w, const int* u,
+                            const IntTable3& cells, IntTable3& table)
 {
     clear3(table, groups, slots, categories);
     for (int g = 0; g < groups; ++g)
@@ -180,8 +177,7 @@ double groupBlockCountTable(int groups, int slots, int categories, int a, const 
     return sumOfSquares(table);
 }
 
-double replicateColumnCountTable(int reps, int rows, int cols, int categories, const IntTable3 &cells,
-                                 IntTable3 &table)
+double replicateColumnCountTable(int reps, int rows, int cols, int categories, const IntTable3& cells, IntTable3& table)
 {
     clear3(table, reps, cols, categories);
     for (int i = 0; i < reps; ++i)
@@ -191,8 +187,7 @@ double replicateColumnCountTable(int reps, int rows, int cols, int categories, c
     return sumOfSquares(table);
 }
 
-double replicateRowCountTable(int reps, int rows, int cols, int categories, const IntTable3 &cells,
-                              IntTable3 &table)
+double replicateRowCountTable(int reps, int rows, int cols, int categories, const IntTable3& cells, IntTable3& table)
 {
     clear3(table, reps, rows, categories);
     for (int i = 0; i < reps; ++i)
@@ -202,41 +197,37 @@ double replicateRowCountTable(int reps, int rows, int cols, int categories, cons
     return sumOfSquares(table);
 }
 
-double swapGain2(int r1, int r2, int c1, int c2, const IntMatrix &t)
+double swapGain2(int r1, int r2, int c1, int c2, const IntMatrix& t)
 {
-    if (r1 == r2 || c1 == c2)
-        return 0;
+    if (r1 == r2 || c1 == c2) return 0;
     return t[r1][c2] + t[r2][c1] - t[r1][c1] - t[r2][c2] + 2;
 }
 
-void swapUpdate2(int r1, int r2, int c1, int c2, IntMatrix &t)
+void swapUpdate2(int r1, int r2, int c1, int c2, IntMatrix& t)
 {
-    if (r1 == r2)
-        return;
+    if (r1 == r2) return;
     --t[r1][c1];
     --t[r2][c2];
     ++t[r1][c2];
     ++t[r2][c1];
 }
 
-double swapGain3(int g1, int m1, int g2, int m2, int c1, int c2, const IntTable3 &t)
+double swapGain3(int g1, int m1, int g2, int m2, int c1, int c2, const IntTable3& t)
 {
-    if (m1 == m2 || c1 == c2)
-        return 0;
+    if (m1 == m2 || c1 == c2) return 0;
     return 2.0 * (t[g2][m2][c1] + t[g1][m1][c2] - t[g2][m2][c2] - t[g1][m1][c1] + 2);
 }
 
-void swapUpdate3(int g1, int m1, int g2, int m2, int c1, int c2, IntTable3 &t)
+void swapUpdate3(int g1, int m1, int g2, int m2, int c1, int c2, IntTable3& t)
 {
-    if (m1 == m2)
-        return;
+    if (m1 == m2) return;
     --t[g1][m1][c1];
     --t[g2][m2][c2];
     ++t[g1][m1][c2];
     ++t[g2][m2][c1];
 }
 
-void sweep(int n, Matrix &a, std::vector<double> &sign, int k, int &singular)
+void sweep(int n, Matrix& a, std::vector<double>& sign, int k, int& singular)
 {
     const double d = a[k][k];
     if (d < kTolerance) {
@@ -244,12 +235,10 @@ void sweep(int n, Matrix &a, std::vector<double> &sign, int k, int &singular)
         return;
     }
     for (int i = 0; i < n; ++i) {
-        if (i == k)
-            continue;
+        if (i == k) continue;
         const double b = i < k ? a[i][k] : a[k][i] * sign[i] * sign[k];
         for (int j = i; j < n; ++j) {
-            if (j == k)
-                continue;
+            if (j == k) continue;
             const double c = k < j ? a[k][j] : a[j][k] * sign[j] * sign[k];
             a[i][j] -= c * b / d;
         }
@@ -262,15 +251,14 @@ void sweep(int n, Matrix &a, std::vector<double> &sign, int k, int &singular)
     sign[k] = -sign[k];
 }
 
-int gaussJordanInverse(int n, Matrix &a)
+int gaussJordanInverse(int n, Matrix& a)
 {
     std::vector<int> indxc(n), indxr(n), ipiv(n, 0);
     for (int step = 0; step < n; ++step) {
         double big = 0.0;
         int irow = -1, icol = -1;
         for (int j = 0; j < n; ++j) {
-            if (ipiv[j] == 1)
-                continue;
+            if (ipiv[j] == 1) continue;
             for (int k = 0; k < n; ++k) {
                 if (ipiv[k] == 0) {
                     if (std::fabs(a[j][k]) >= big) {
@@ -283,22 +271,18 @@ int gaussJordanInverse(int n, Matrix &a)
                 }
             }
         }
-        if (icol < 0)
-            return 1;
+        if (icol < 0) return 1;
         ++ipiv[icol];
-        if (irow != icol)
-            std::swap(a[irow], a[icol]);
+        if (irow != icol) std::swap(a[irow], a[icol]);
         indxr[step] = irow;
         indxc[step] = icol;
-        if (std::fabs(a[icol][icol]) <= kTolerance)
-            return 1;
+        if (std::fabs(a[icol][icol]) <= kTolerance) return 1;
         const double pivinv = 1.0 / a[icol][icol];
         a[icol][icol] = 1.0;
         for (int l = 0; l < n; ++l)
             a[icol][l] *= pivinv;
         for (int ll = 0; ll < n; ++ll) {
-            if (ll == icol)
-                continue;
+            if (ll == icol) continue;
             const double dum = a[ll][icol];
             a[ll][icol] = 0.0;
             for (int l = 0; l < n; ++l)
@@ -312,7 +296,7 @@ int gaussJordanInverse(int n, Matrix &a)
     return 0;
 }
 
-double traceEfficiency(bool flag, int n, double a, const Matrix &m)
+double traceEfficiency(bool flag, int n, double a, const Matrix& m)
 {
     double s = flag ? 1.0 / a : -1.0 / n;
     for (int i = 0; i < n; ++i)
@@ -320,8 +304,8 @@ double traceEfficiency(bool flag, int n, double a, const Matrix &m)
     return a * s;
 }
 
-void rankTwoInverseUpdate(int v, const std::vector<double> &y0, const std::vector<double> &y1, const double sInv[2][2],
-                          Matrix &g)
+void rankTwoInverseUpdate(int v, const std::vector<double>& y0, const std::vector<double>& y1, const double sInv[2][2],
+                          Matrix& g)
 {
     for (int i = 0; i < v; ++i) {
         const double a0 = y0[i] * sInv[0][0] + y1[i] * sInv[1][0];
@@ -333,7 +317,7 @@ void rankTwoInverseUpdate(int v, const std::vector<double> &y0, const std::vecto
     }
 }
 
-void transposeProduct(int n, int a, int b, const IntMatrix &p, const IntMatrix &q, IntMatrix &out)
+void transposeProduct(int n, int a, int b, const IntMatrix& p, const IntMatrix& q, IntMatrix& out)
 {
     out = intMatrix(a, b);
     for (int i = 0; i < a; ++i)
@@ -345,7 +329,7 @@ void transposeProduct(int n, int a, int b, const IntMatrix &p, const IntMatrix &
         }
 }
 
-void effectContrasts(int interactions, int v, int factors, const int *sizes, std::vector<Matrix> &out)
+void effectContrasts(int interactions, int v, int factors, const int* sizes, std::vector<Matrix>& out)
 {
     // Contrasts per factor: orthogonal polynomials on the centred levels.
     std::vector<std::vector<std::vector<double>>> contrasts(static_cast<size_t>(factors));
@@ -359,8 +343,7 @@ void effectContrasts(int interactions, int v, int factors, const int *sizes, std
             const double x = level + 1 - (L + 1) / 2.0;
             std::vector<double> p(static_cast<size_t>(L), 0.0);
             p[0] = 1;
-            if (L > 1)
-                p[1] = x;
+            if (L > 1) p[1] = x;
             for (int j = 1; j <= L - 2; ++j)
                 p[j + 1] = x * p[j] - j * j * (L * L - j * j) / (4.0 * (2 * j - 1) * (2 * j + 1)) * p[j - 1];
             for (int j = 0; j < L; ++j)
@@ -374,8 +357,8 @@ void effectContrasts(int interactions, int v, int factors, const int *sizes, std
     for (int f = 0; f < factors && made < interactions; ++f)
         for (int g = f + 1; g < factors && made < interactions; ++g, ++made) {
             std::vector<std::vector<double>> e;
-            for (auto &a : contrasts[f])
-                for (auto &b : contrasts[g]) {
+            for (auto& a : contrasts[f])
+                for (auto& b : contrasts[g]) {
                     std::vector<double> c(v);
                     for (int t = 0; t < v; ++t)
                         c[t] = a[t] * b[t];
@@ -385,21 +368,20 @@ void effectContrasts(int interactions, int v, int factors, const int *sizes, std
         }
     out.assign(effects.size(), matrix(v, v));
     for (size_t e = 0; e < effects.size(); ++e)
-        for (auto &c : effects[e]) {
+        for (auto& c : effects[e]) {
             double norm = 0;
             for (double x : c)
                 norm += x * x;
             norm = std::sqrt(norm);
-            if (norm <= 0)
-                continue;
+            if (norm <= 0) continue;
             for (int i = 0; i < v; ++i)
                 for (int j = 0; j < v; ++j)
                     out[e][i][j] += c[i] * c[j] / (norm * norm);
         }
 }
 
-void effectEfficiencies(int effects, const std::vector<Matrix> &proj, int v, double a, const Matrix &inverse,
-                        double *out)
+void effectEfficiencies(int effects, const std::vector<Matrix>& proj, int v, double a, const Matrix& inverse,
+                        double* out)
 {
     for (int e = 0; e < effects; ++e) {
         double tp = 0, tqp = 0;
@@ -412,22 +394,19 @@ void effectEfficiencies(int effects, const std::vector<Matrix> &proj, int v, dou
     }
 }
 
-void concurrenceHistogram(RunContext &ctx, int v, const IntMatrix *rows, const IntMatrix &blocks,
-                          bool blockDesign)
+void concurrenceHistogram(RunContext& ctx, int v, const IntMatrix* rows, const IntMatrix& blocks, bool blockDesign)
 {
-    auto &table = ctx.results.DesignConcurrencies;
+    auto& table = ctx.results.DesignConcurrencies;
     for (int l = 0; l < std::min(ctx.concurrenceRows, static_cast<int>(MAXCONCUR)); ++l) {
         table[0][l] = 0;
         table[1][l] = 0;
     }
     auto add = [&](int t, int value) {
-        if (value >= 0 && value < MAXCONCUR)
-            ++table[t][value];
+        if (value >= 0 && value < MAXCONCUR) ++table[t][value];
     };
     for (int i = 0; i < v; ++i)
         for (int j = i + 1; j < v; ++j) {
-            if (!blockDesign && rows)
-                add(0, (*rows)[i][j]);
+            if (!blockDesign && rows) add(0, (*rows)[i][j]);
             add(1, blocks[i][j]);
         }
 }
@@ -449,15 +428,14 @@ void Annealing::init(double t0, double ratio)
 
 void Annealing::resetBest()
 {
-    for (double &b : levelBest)
+    for (double& b : levelBest)
         b = 999999.0;
 }
 
-bool Annealing::raise(double objective, int &count, double &temperature, double &factor, double g, double ratio,
-                      int &passCounter, int passBound)
+bool Annealing::raise(double objective, int& count, double& temperature, double& factor, double g, double ratio,
+                      int& passCounter, int passBound)
 {
-    if (level + 1 >= kLevels)
-        return false;
+    if (level + 1 >= kLevels) return false;
     levelBest[level] = objective;
     savedCount[level] = count;
     savedTemperature[level] = temperature;
@@ -470,7 +448,7 @@ bool Annealing::raise(double objective, int &count, double &temperature, double 
     return true;
 }
 
-void Annealing::lower(double &temperature, double &factor, double g, int &count)
+void Annealing::lower(double& temperature, double& factor, double g, int& count)
 {
     --level;
     factor /= g;
@@ -481,10 +459,9 @@ void Annealing::lower(double &temperature, double &factor, double g, int &count)
         levelBest[i] = 999999.0;
 }
 
-void progressLine(const RunContext &ctx, const TDesignStruct &p, double a, double b, long seconds)
+void progressLine(const RunContext& ctx, const TDesignStruct& p, double a, double b, long seconds)
 {
-    if (!p.ShowProgress || !ctx.progress)
-        return;
+    if (!p.ShowProgress || !ctx.progress) return;
     const std::string line = fmt::fixed(a, 8, 6) + " " + fmt::fixed(b, 8, 6) + " " + fmt::integer(seconds, 6) + "\n";
     std::fputs(line.c_str(), ctx.progress);
     std::fflush(ctx.progress);

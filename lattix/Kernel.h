@@ -17,57 +17,54 @@ IntMatrix intMatrix(int rows, int cols);
 Matrix matrix(int rows, int cols);
 
 // Concurrences within the blocks of design[block][position].
-void blockConcurrences(int v, int blocks, int k, const IntMatrix &design, IntMatrix &out);
+void blockConcurrences(int v, int blocks, int k, const IntMatrix& design, IntMatrix& out);
 // Concurrences within the columns of design[row][column].
-void columnConcurrences(int v, int rows, int cols, const IntMatrix &design, IntMatrix &out);
+void columnConcurrences(int v, int rows, int cols, const IntMatrix& design, IntMatrix& out);
 // Concurrences within the rows of design[row][column].
-void rowConcurrences(int v, int rows, int cols, const IntMatrix &design, IntMatrix &out);
+void rowConcurrences(int v, int rows, int cols, const IntMatrix& design, IntMatrix& out);
 // Concurrences within the blocks of every replicate of a [rep][plot][block] array.
-void replicateConcurrences(int v, int k, int s, int r, const DesignArray &design, IntMatrix &out);
+void replicateConcurrences(int v, int k, int s, int r, const DesignArray& design, IntMatrix& out);
 
-void shuffle(Random &rng, int n, int *values);
-void randomColumnFill(Random &rng, int v, int rows, int cols, IntMatrix &design);
-void randomReplicateFill(Random &rng, int v, int k, int b, int reps, DesignArray &design);
+void shuffle(Random& rng, int n, int* values);
+void randomColumnFill(Random& rng, int v, int rows, int cols, IntMatrix& design);
+void randomReplicateFill(Random& rng, int v, int k, int b, int reps, DesignArray& design);
 
 // Group number of every cell; groups hold consecutive treatment numbers.
-void groupOfTreatments(int rows, int cols, const IntMatrix &design, const int *sizes, int groups,
-                       IntMatrix &out);
-double columnCountTable(int categories, int rows, int cols, const IntMatrix &cat, IntMatrix &table);
-double rowCountTable(int categories, int rows, int cols, const IntMatrix &cat, IntMatrix &table);
+void groupOfTreatments(int rows, int cols, const IntMatrix& design, const int* sizes, int groups, IntMatrix& out);
+double columnCountTable(int categories, int rows, int cols, const IntMatrix& cat, IntMatrix& table);
+double rowCountTable(int categories, int rows, int cols, const IntMatrix& cat, IntMatrix& table);
 // table[g][j][category] over the first a*w[j]*u[g] cells of cells[g][.][j].
-double groupBlockCountTable(int groups, int slots, int categories, int a, const int *w, const int *u,
-                            const IntTable3 &cells, IntTable3 &table);
-double replicateColumnCountTable(int reps, int rows, int cols, int categories, const IntTable3 &cells,
-                                 IntTable3 &table);
-double replicateRowCountTable(int reps, int rows, int cols, int categories, const IntTable3 &cells,
-                              IntTable3 &table);
+double groupBlockCountTable(int groups, int slots, int categories, int a, const int* w, const int* u,
+                            const IntTable3& cells, IntTable3& table);
+double replicateColumnCountTable(int reps, int rows, int cols, int categories, const IntTable3& cells,
+                                 IntTable3& table);
+double replicateRowCountTable(int reps, int rows, int cols, int categories, const IntTable3& cells, IntTable3& table);
 
-double swapGain2(int r1, int r2, int c1, int c2, const IntMatrix &t);
-void swapUpdate2(int r1, int r2, int c1, int c2, IntMatrix &t);
-double swapGain3(int g1, int m1, int g2, int m2, int c1, int c2, const IntTable3 &t);
-void swapUpdate3(int g1, int m1, int g2, int m2, int c1, int c2, IntTable3 &t);
+double swapGain2(int r1, int r2, int c1, int c2, const IntMatrix& t);
+void swapUpdate2(int r1, int r2, int c1, int c2, IntMatrix& t);
+double swapGain3(int g1, int m1, int g2, int m2, int c1, int c2, const IntTable3& t);
+void swapUpdate3(int g1, int m1, int g2, int m2, int c1, int c2, IntTable3& t);
 
 // One symmetric sweep step on the upper triangle of a.
-void sweep(int n, Matrix &a, std::vector<double> &sign, int k, int &singular);
+void sweep(int n, Matrix& a, std::vector<double>& sign, int k, int& singular);
 // Gauss-Jordan inverse with full pivoting, in place; 1 when singular.
-int gaussJordanInverse(int n, Matrix &a);
-double traceEfficiency(bool flag, int n, double a, const Matrix &m);
+int gaussJordanInverse(int n, Matrix& a);
+double traceEfficiency(bool flag, int n, double a, const Matrix& m);
 // G += [y0 y1] S^-1 [y0 y1]' on the upper triangle, mirrored: the inverse
 // after a two-plot exchange (S^-1 the inverted 2 x 2 core of the exchange).
-void rankTwoInverseUpdate(int v, const std::vector<double> &y0, const std::vector<double> &y1, const double sInv[2][2],
-                          Matrix &g);
+void rankTwoInverseUpdate(int v, const std::vector<double>& y0, const std::vector<double>& y1, const double sInv[2][2],
+                          Matrix& g);
 // out = P'Q, P[n][a], Q[n][b].
-void transposeProduct(int n, int a, int b, const IntMatrix &p, const IntMatrix &q, IntMatrix &out);
+void transposeProduct(int n, int a, int b, const IntMatrix& p, const IntMatrix& q, IntMatrix& out);
 
 // One projection matrix per effect: main effects, then two-factor interactions.
-void effectContrasts(int interactions, int v, int factors, const int *sizes, std::vector<Matrix> &out);
-void effectEfficiencies(int effects, const std::vector<Matrix> &proj, int v, double a, const Matrix &inverse,
-                        double *out);
+void effectContrasts(int interactions, int v, int factors, const int* sizes, std::vector<Matrix>& out);
+void effectEfficiencies(int effects, const std::vector<Matrix>& proj, int v, double a, const Matrix& inverse,
+                        double* out);
 
 // Fills the concurrence tables of the results store; concurrences of 200 or
 // more have no entry and are left out.
-void concurrenceHistogram(RunContext &ctx, int v, const IntMatrix *rows, const IntMatrix &blocks,
-                          bool blockDesign);
+void concurrenceHistogram(RunContext& ctx, int v, const IntMatrix* rows, const IntMatrix& blocks, bool blockDesign);
 
 double coolingRatio(int levels, double a, double b, double x);
 
@@ -84,11 +81,11 @@ struct Annealing {
     void init(double t0, double ratio);
     void resetBest();
     // Moves up a level; false (nothing changed) when no level is left.
-    bool raise(double objective, int &count, double &temperature, double &factor, double g, double ratio,
-               int &passCounter, int passBound);
-    void lower(double &temperature, double &factor, double g, int &count);
+    bool raise(double objective, int& count, double& temperature, double& factor, double g, double ratio,
+               int& passCounter, int passBound);
+    void lower(double& temperature, double& factor, double g, int& count);
 };
 
-void progressLine(const RunContext &ctx, const TDesignStruct &p, double a, double b, long seconds);
+void progressLine(const RunContext& ctx, const TDesignStruct& p, double a, double b, long seconds);
 
 } // namespace lattix::kernel

@@ -39,15 +39,14 @@ static_assert(offsetof(TDesignResults, UpperBoundForEfficiency) == 2432);
 static_assert(offsetof(TDesignResults, InformationMatrixTraceSquare) == 2464);
 
 extern "C" LATTIX_EXPORT int32_t LattixDesign(TDesignStruct DesignParameters, TDesign design,
-                                              pTDesignResults DesignResults, char *LattixDesignMessage)
+                                              pTDesignResults DesignResults, char* LattixDesignMessage)
 {
     try {
         lattix::SystemClock clock;
         lattix::RunContext ctx(clock, stdout);
         return lattix::runDesign(ctx, DesignParameters, design, DesignResults, LattixDesignMessage);
     } catch (...) {
-        if (LattixDesignMessage)
-            LattixDesignMessage[0] = '\0';
+        if (LattixDesignMessage) LattixDesignMessage[0] = '\0';
         return 0;
     }
 }

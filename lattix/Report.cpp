@@ -15,43 +15,37 @@ namespace lattix {
 using fmt::fixed;
 using fmt::integer;
 
-void adjustRecord(TDesignStruct &p)
+void adjustRecord(TDesignStruct& p)
 {
     if (p.Resolvable)
         p.Replications = p.Replicates;
     else
         p.Replicates = 1;
-    if (p.Contiguous_by_columns == 0)
-        p.LongColumnGroupSizes[0] = p.Replicates;
-    if (p.Factorial == 0)
-        p.FactorLevels[0] = p.NumberTreatments;
-    if (p.Nested == 0)
-        p.NestedGroupSizes[0] = p.NumberTreatments;
+    if (p.Contiguous_by_columns == 0) p.LongColumnGroupSizes[0] = p.Replicates;
+    if (p.Factorial == 0) p.FactorLevels[0] = p.NumberTreatments;
+    if (p.Nested == 0) p.NestedGroupSizes[0] = p.NumberTreatments;
 }
 
-LevelsFile readLevelsFile(const std::string &path, size_t maxTokens)
+LevelsFile readLevelsFile(const std::string& path, size_t maxTokens)
 {
     LevelsFile out;
     std::ifstream in(path);
-    if (!in)
-        return out;
+    if (!in) return out;
     out.opened = true;
     std::string token;
     while (out.tokens.size() < maxTokens && in >> token)
         out.tokens.push_back(token);
     if (!out.tokens.empty()) {
-        const char *s = out.tokens[0].c_str();
-        char *end = nullptr;
+        const char* s = out.tokens[0].c_str();
+        char* end = nullptr;
         errno = 0;
         const long x = std::strtol(s, &end, 10);
-        if (end != s && errno == 0 && x >= INT32_MIN && x <= INT32_MAX)
-            out.count = static_cast<int>(x);
+        if (end != s && errno == 0 && x >= INT32_MIN && x <= INT32_MAX) out.count = static_cast<int>(x);
     }
     return out;
 }
 
-Report::Report(RunContext &ctx, const TDesignStruct &record, TDesign design)
-    : ctx_(ctx), p_(record), design_(design)
+Report::Report(RunContext& ctx, const TDesignStruct& record, TDesign design) : ctx_(ctx), p_(record), design_(design)
 {
     adjustRecord(p_);
     v_ = p_.NumberTreatments;
@@ -69,11 +63,10 @@ Report::Report(RunContext &ctx, const TDesignStruct &record, TDesign design)
 
 Report::~Report()
 {
-    if (log_)
-        std::fclose(log_);
+    if (log_) std::fclose(log_);
 }
 
-void Report::write(const std::string &s)
+void Report::write(const std::string& s)
 {
     std::fputs(s.c_str(), log_);
 }
@@ -82,22 +75,21 @@ void Report::run()
 {
     const std::string logPath(p_.DesignLogFile, strnlen(p_.DesignLogFile, MAXFILE));
     log_ = std::fopen(logPath.c_str(), "a");
-    if (!log_)
-        throw Failure("Cannot find file " + logPath);
+    if (!log_) throw Failure("Cannot find file " + logPath);
     levelsCount_ = 0;
     if (p_.LevelsFileUsed == 1) {
         const std::string path(p_.DesignLevelsInputFile, strnlen(p_.DesignLevelsInputFile, MAXFILE));
         const LevelsFile lf = readLevelsFile(path, 1);
         if (!lf.opened) {
-            if (ctx_.progress)
-                std::fputs(("Cannot open '" + path + "' file!\n").c_str(), ctx_.progress);
+            if (ctx_.progress) std::fputs(("Cannot open '" + path + "' file!\n").c_str(), ctx_.progress);
         } else {
             levelsCount_ = lf.count;
         }
     }
     writeReport();
     for (int r = 0; r < p_.NumberOfRandomisations; ++r) {
-        write(p_.RandomisedDesign ? "\nRandomization " + integer(r + 1) + "\n\n" : std::string("\nNon-randomized design\n\n"));
+        write(p_.RandomisedDesign ? "\nRandomization " + integer(r + 1) + "\n\n"
+                                  : std::string("\nNon-randomized design\n\n"));
         defaultLabels();
         treatmentPerm_.resize(v_);
         for (int t = 0; t < v_; ++t)
@@ -113,8 +105,7 @@ void Report::run()
                 for (int j = 0; j < K_; ++j)
                     plotPerm(i, k, j) = j + 1;
             }
-        if (levelsCount_ != 0)
-            loadLabels();
+        if (levelsCount_ != 0) loadLabels();
         randomize();
         p_.SeedNumber = ctx_.rng.draw();
         handOver(r);
@@ -130,12 +121,9 @@ void Report::writeReport()
     write(block ? "Block design\n" : "Row-column design\n");
     const bool resolvable = ctx_.workingTreatments == p_.BlockSize * p_.BlocksPerReplicate;
     write(resolvable ? "Resolvable\n" : "Not resolvable\n");
-    if (p_.SolutionMethod == ALPHA)
-        write("Alpha design\n");
-    if (p_.SolutionMethod == CYCLIC)
-        write("Cyclic design\n");
-    if (p_.Factorial)
-        write("Factorial\n");
+    if (p_.SolutionMethod == ALPHA) write("Alpha design\n");
+    if (p_.SolutionMethod == CYCLIC) write("Cyclic design\n");
+    if (p_.Factorial) write("Factorial\n");
     write("Design parameters\n");
     if (p_.Factorial) {
         write("      Number of factors       = " + integer(p_.NumberOfFactors, 5) + "\n");
@@ -186,7 +174,7 @@ void Report::writeReport()
         write("\n");
     }
     if (p_.Spatial) {
-        static const char *const names[] = {"Spatial LV", "Spatial Integer", "Spatial 2nd Diff"};
+        static const char* const names[] = {"Spatial LV", "Spatial Integer", "Spatial 2nd Diff"};
         if (p_.SpatialType >= 0 && p_.SpatialType <= 2)
             write(names[p_.SpatialType]);
         else if (p_.SpatialType == 3)
@@ -194,13 +182,12 @@ void Report::writeReport()
         write(p_.SpatSolMethod == 2 ? " generated by Alpha\n" : " generated by Other\n");
     }
     write("\nRandom number seed for design generation = " + integer(p_.SeedNumber) + "\n");
-    if (!block)
-        write(p_.TwoStage ? "\nTwo stage\n" : "\nOne stage\n");
+    if (!block) write(p_.TwoStage ? "\nTwo stage\n" : "\nOne stage\n");
     if (ctx_.cutDesign) {
         write("\nDesign generated with " + integer(ctx_.workingTreatments) + " treatments then cut\n");
         cutDesignEfficiency();
     }
-    const auto &res = ctx_.results;
+    const auto& res = ctx_.results;
     if (p_.Factorial) {
         write("\nFactorial design average efficiency factors\n");
         write("\n    Effect         Ave Efficiency Factors    (Upper bounds)");
@@ -212,20 +199,18 @@ void Report::writeReport()
     }
     write("\nAverage efficiency factors (Upper bounds)");
     write("\n");
-    auto line = [&](const char *name, int i) {
-        return std::string(name) + fixed(res.Efficiency[i], 8, 6) + "  (" + fixed(res.UpperBoundForEfficiency[i], 8, 6) +
-               ")";
+    auto line = [&](const char* name, int i) {
+        return std::string(name) + fixed(res.Efficiency[i], 8, 6) + "  (" +
+               fixed(res.UpperBoundForEfficiency[i], 8, 6) + ")";
     };
     if (block) {
         write(line("    Block        ", 0) + "\n");
-        if (p_.Spatial)
-            write(line("    Spatial      ", 1));
+        if (p_.Spatial) write(line("    Spatial      ", 1));
     } else {
         write(line("    Row          ", 2) + "\n");
         write(line("    Column       ", 1) + "\n");
         write(line("    Row-Column   ", 0) + "\n");
-        if (p_.Spatial)
-            write(line("    Spatial      ", 3));
+        if (p_.Spatial) write(line("    Spatial      ", 3));
     }
     write("\n\n");
     recountConcurrences();
@@ -246,34 +231,28 @@ void Report::writeReport()
 
 void Report::recountConcurrences()
 {
-    if (ctx_.cyclicListing)
-        return;  // the cyclic generator left its own tables
+    if (ctx_.cyclicListing) return; // the cyclic generator left its own tables
     // Pairs of real treatments only: padded cells carry numbers from v upwards.
     kernel::IntMatrix cols = kernel::intMatrix(v_, v_), rows;
     const bool block = p_.DesignType != ROWCOL;
-    if (!block)
-        rows = kernel::intMatrix(v_, v_);
+    if (!block) rows = kernel::intMatrix(v_, v_);
     for (int i = 0; i < R_; ++i) {
         for (int k = 0; k < B_; ++k)
             for (int j = 0; j < K_; ++j)
                 for (int l = j; l < K_; ++l) {
                     const int a = local(i, j, k), b = local(i, l, k);
-                    if (a >= v_ || b >= v_)
-                        continue;
+                    if (a >= v_ || b >= v_) continue;
                     ++cols[a][b];
-                    if (j != l)
-                        ++cols[b][a];
+                    if (j != l) ++cols[b][a];
                 }
         if (!block)
             for (int j = 0; j < K_; ++j)
                 for (int k = 0; k < B_; ++k)
                     for (int l = k; l < B_; ++l) {
                         const int a = local(i, j, k), b = local(i, j, l);
-                        if (a >= v_ || b >= v_)
-                            continue;
+                        if (a >= v_ || b >= v_) continue;
                         ++rows[a][b];
-                        if (k != l)
-                            ++rows[b][a];
+                        if (k != l) ++rows[b][a];
                     }
     }
     kernel::concurrenceHistogram(ctx_, v_, block ? nullptr : &rows, cols, block);
@@ -290,8 +269,7 @@ void Report::cutDesignEfficiency()
         for (int k = 0; k < B_; ++k) {
             real.clear();
             for (int j = 0; j < K_; ++j)
-                if (local(i, j, k) < v)
-                    real.push_back(local(i, j, k));
+                if (local(i, j, k) < v) real.push_back(local(i, j, k));
             for (int a : real)
                 for (int b : real)
                     m[a][b] += 1.0 / static_cast<double>(real.size());
@@ -333,8 +311,7 @@ void Report::defaultLabels()
                 s += (f ? "," : "") + integer(levels[f]);
             s += ")";
         }
-        if (s.size() >= labelSize_)
-            s.resize(labelSize_ - 1);
+        if (s.size() >= labelSize_) s.resize(labelSize_ - 1);
         labels_[t - 1] = s;
     }
 }
@@ -352,22 +329,19 @@ void Report::loadLabels()
     write("Treatment levels from file: " + path + "\n");
     for (size_t i = 0; i < lf.tokens.size(); ++i) {
         std::string s = lf.tokens[i];
-        if (s.size() >= labelSize_)
-            s.resize(labelSize_ - 1);  // checked before the search; a file changed since is cut
+        if (s.size() >= labelSize_) s.resize(labelSize_ - 1); // checked before the search; a file changed since is cut
         labels_[i] = s;
     }
 }
 
-void Report::numberList(const std::vector<int> &values)
+void Report::numberList(const std::vector<int>& values)
 {
     std::string s;
     for (size_t i = 0; i < values.size(); ++i) {
         s += integer(values[i], 4);
-        if ((i + 1) % 15 == 0)
-            s += "\n";
+        if ((i + 1) % 15 == 0) s += "\n";
     }
-    if (values.size() % 15 != 0)
-        s += "\n";
+    if (values.size() % 15 != 0) s += "\n";
     write(s);
 }
 
@@ -396,7 +370,7 @@ std::vector<int> Report::reverseOrIdentity(int n)
     return out;
 }
 
-std::vector<int> Report::layeredPermutation(const std::vector<int> &sizes)
+std::vector<int> Report::layeredPermutation(const std::vector<int>& sizes)
 {
     std::vector<int> sorted(sizes);
     std::sort(sorted.begin(), sorted.end());
@@ -412,15 +386,16 @@ std::vector<int> Report::layeredPermutation(const std::vector<int> &sizes)
     return out;
 }
 
-std::vector<int> Report::groupedPermutation(int n, const std::vector<int> &sizes, bool replicateMode)
+std::vector<int> Report::groupedPermutation(int n, const std::vector<int>& sizes, bool replicateMode)
 {
     const int g = static_cast<int>(sizes.size());
     std::vector<int> starts(g, 0);
     for (int i = 1; i < g; ++i)
         starts[i] = starts[i - 1] + sizes[i - 1];
     const std::vector<int> order = p_.Spatial ? reverseOrIdentity(g) : randomPermutation(g);
-    const bool layered = replicateMode && p_.Replicates >= 2 && p_.DesignType == ROWCOL && p_.Contiguous_by_columns == 1 &&
-                         p_.NumberOfLongColumnGroups >= 2 && p_.Contiguous_by_rows == 1;
+    const bool layered = replicateMode && p_.Replicates >= 2 && p_.DesignType == ROWCOL &&
+                         p_.Contiguous_by_columns == 1 && p_.NumberOfLongColumnGroups >= 2 &&
+                         p_.Contiguous_by_rows == 1;
     std::vector<int> out;
     out.reserve(n);
     for (int o : order) {
@@ -435,8 +410,7 @@ std::vector<int> Report::groupedPermutation(int n, const std::vector<int> &sizes
             longGroupOrder_.push_back(o - 1);
         int largest = 0;
         for (int i = 1; i < g; ++i)
-            if (sizes[longGroupOrder_[i]] > sizes[longGroupOrder_[largest]])
-                largest = i;
+            if (sizes[longGroupOrder_[i]] > sizes[longGroupOrder_[largest]]) largest = i;
         largestGroupPos_ = largest;
     }
     return out;
@@ -445,8 +419,7 @@ std::vector<int> Report::groupedPermutation(int n, const std::vector<int> &sizes
 std::vector<int> Report::contiguousGroups(int n, int c) const
 {
     std::vector<int> sizes(static_cast<size_t>(n / c), c);
-    if (n % c)
-        sizes.push_back(n % c);
+    if (n % c) sizes.push_back(n % c);
     return sizes;
 }
 
@@ -541,14 +514,12 @@ void Report::randomize()
     }
     // Plots (rows).
     ctx_.rng.seed(p_.SeedNumber);
-    if (!block)
-        write("\nRow randomization:\n");
+    if (!block) write("\nRow randomization:\n");
     const std::vector<int> rowGroups = contiguousGroups(K_, p_.NumberOfContiguousRows);
     int currentGroupPos = 0;
     for (int i = 0; i < R_; ++i) {
         for (size_t gpos = 0; gpos < starts.size(); ++gpos)
-            if (starts[gpos] == i)
-                currentGroupPos = static_cast<int>(gpos);
+            if (starts[gpos] == i) currentGroupPos = static_cast<int>(gpos);
         for (int k = 0; k < B_; ++k) {
             if (block || k == 0) {
                 if (p_.Contiguous_by_rows == 1 && p_.NumberOfLongColumnGroups >= 2 && startsGroup(i) && k == 0)
@@ -568,13 +539,12 @@ void Report::randomize()
     listPlan();
 }
 
-const std::string &Report::cellLabel(int i, int j, int k, bool &empty) const
+const std::string& Report::cellLabel(int i, int j, int k, bool& empty) const
 {
     static const std::string none;
     const int t = local(repPerm_[i] - 1, plotPerm(i, k, j) - 1, blockPerm(i, k) - 1) + 1;
     empty = t > v_;
-    if (empty)
-        return none;
+    if (empty) return none;
     return labels_[randomised_ ? treatmentPerm_[t - 1] - 1 : t - 1];
 }
 
@@ -597,7 +567,7 @@ void Report::listPlan()
             std::string line = integer(j + 1, 4) + "   |";
             for (int k = 0; k < B_; ++k) {
                 bool empty = false;
-                const std::string &label = cellLabel(i, j, k, empty);
+                const std::string& label = cellLabel(i, j, k, empty);
                 line += empty ? std::string("    ") : fmt::right(label, w);
             }
             write(line + "\n");
@@ -608,18 +578,15 @@ void Report::listPlan()
 
 void Report::handOver(int r)
 {
-    if (!design_)
-        return;
+    if (!design_) return;
     for (int i = 0; i < R_; ++i)
         for (int j = 0; j < K_; ++j)
             for (int k = 0; k < B_; ++k) {
                 bool empty = false;
-                const std::string &label = cellLabel(i, j, k, empty);
-                if (empty && ctx_.padded)
-                    continue;
-                char *cell = design_[r][i][j][k];
-                if (!cell)
-                    continue;
+                const std::string& label = cellLabel(i, j, k, empty);
+                if (empty && ctx_.padded) continue;
+                char* cell = design_[r][i][j][k];
+                if (!cell) continue;
                 const size_t n = std::min(label.size(), labelSize_ - 1);
                 std::memcpy(cell, label.data(), n);
                 cell[n] = '\0';

@@ -16,21 +16,21 @@ struct LevelsFile {
     int count = 0;
     std::vector<std::string> tokens;
 };
-LevelsFile readLevelsFile(const std::string &path, size_t maxTokens);
+LevelsFile readLevelsFile(const std::string& path, size_t maxTokens);
 
 class Report {
 public:
-    Report(RunContext &ctx, const TDesignStruct &record, TDesign design);
+    Report(RunContext& ctx, const TDesignStruct& record, TDesign design);
     ~Report();
-    Report(const Report &) = delete;
-    Report &operator=(const Report &) = delete;
+    Report(const Report&) = delete;
+    Report& operator=(const Report&) = delete;
 
     // Writes the listing and hands the randomizations over; throws Failure
     // when the log file cannot be opened.
     void run();
 
 private:
-    void write(const std::string &s);
+    void write(const std::string& s);
     void writeReport();
     void cutDesignEfficiency();
     void recountConcurrences();
@@ -39,41 +39,41 @@ private:
     void randomize();
     void listPlan();
     void handOver(int randomization);
-    void numberList(const std::vector<int> &values);
+    void numberList(const std::vector<int>& values);
 
     std::vector<int> randomPermutation(int n);
     std::vector<int> reverseOrIdentity(int n);
-    std::vector<int> groupedPermutation(int n, const std::vector<int> &sizes, bool replicateMode);
-    std::vector<int> layeredPermutation(const std::vector<int> &sizes);
+    std::vector<int> groupedPermutation(int n, const std::vector<int>& sizes, bool replicateMode);
+    std::vector<int> layeredPermutation(const std::vector<int>& sizes);
     std::vector<int> contiguousGroups(int n, int c) const;
     // Shown replicate index at which each long column group starts, in the long-group order.
     std::vector<int> longGroupStarts() const;
-    const std::string &cellLabel(int rep, int row, int col, bool &empty) const;
+    const std::string& cellLabel(int rep, int row, int col, bool& empty) const;
 
-    RunContext &ctx_;
+    RunContext& ctx_;
     TDesignStruct p_;
     TDesign design_;
-    std::FILE *log_ = nullptr;
+    std::FILE* log_ = nullptr;
     int v_ = 0, R_ = 0, K_ = 0, B_ = 0, F_ = 1;
-    size_t labelSize_ = 6;  // buffer bytes of one label, NUL included
+    size_t labelSize_ = 6; // buffer bytes of one label, NUL included
     bool randomised_ = false;
     int levelsCount_ = 0;
-    std::vector<int> local_;  // [rep][plot][block]
+    std::vector<int> local_; // [rep][plot][block]
     std::vector<std::string> labels_;
     std::vector<int> treatmentPerm_, inversePerm_, repPerm_, blockPerm_, plotPerm_;
     std::vector<int> longGroupOrder_;
     int largestGroupPos_ = 0;
 
-    int &local(int i, int j, int k) { return local_[(static_cast<size_t>(i) * K_ + j) * B_ + k]; }
+    int& local(int i, int j, int k) { return local_[(static_cast<size_t>(i) * K_ + j) * B_ + k]; }
     int local(int i, int j, int k) const { return local_[(static_cast<size_t>(i) * K_ + j) * B_ + k]; }
-    int &blockPerm(int i, int k) { return blockPerm_[static_cast<size_t>(i) * B_ + k]; }
+    int& blockPerm(int i, int k) { return blockPerm_[static_cast<size_t>(i) * B_ + k]; }
     int blockPerm(int i, int k) const { return blockPerm_[static_cast<size_t>(i) * B_ + k]; }
-    int &plotPerm(int i, int k, int j) { return plotPerm_[(static_cast<size_t>(i) * B_ + k) * K_ + j]; }
+    int& plotPerm(int i, int k, int j) { return plotPerm_[(static_cast<size_t>(i) * B_ + k) * K_ + j]; }
     int plotPerm(int i, int k, int j) const { return plotPerm_[(static_cast<size_t>(i) * B_ + k) * K_ + j]; }
 };
 
 // The adjustments every stage's first set-up and the hand-over make to a
 // record copy.
-void adjustRecord(TDesignStruct &p);
+void adjustRecord(TDesignStruct& p);
 
 } // namespace lattix

@@ -58,7 +58,7 @@ void RowColumnGenerator::columnMoves()
 
 void RowColumnGenerator::addLatin(int v, int k, int s, int r)
 {
-    const TDesignStruct &p = Parameters;
+    const TDesignStruct& p = Parameters;
     const kernel::ReplicateGroups rg = kernel::replicateGroups(r, p.LongColumnGroupSizes, p.NumberOfLongColumnGroups);
     const int tc = p.NumberOfContiguousColumns, tr = p.NumberOfContiguousRows;
     std::vector<int> identity(v);
@@ -103,8 +103,7 @@ void RowColumnGenerator::addLatin(int v, int k, int s, int r)
 
 void RowColumnGenerator::store()
 {
-    if (!Running)
-        return;
+    if (!Running) return;
     DesignStored = 1;
     for (int x = 0; x < layout_.plots(); ++x)
         ctx_.design.at(cells_.rep[x], cells_.pos[x], cells_.block[x]) = layout_.treat[x];
@@ -113,16 +112,14 @@ void RowColumnGenerator::store()
 void RowColumnGenerator::record(double)
 {
     const double erc = kernel::layoutEfficiency(layout_, 3);
-    if (!(erc > bestRc_ - kTolerance))
-        return;
+    if (!(erc > bestRc_ - kTolerance)) return;
     const double ecol = kernel::layoutEfficiency(layout_, 2);
     const double erow = kernel::layoutEfficiency(layout_, 1);
     const double w = weights_[0] * erow + weights_[1] * ecol + weights_[2] * erc;
-    if (!(w > bestWeighted_ + kTolerance || erc > bestRc_ + kTolerance))
-        return;
+    if (!(w > bestWeighted_ + kTolerance || erc > bestRc_ + kTolerance)) return;
     bestWeighted_ = w;
     bestRc_ = erc;
-    TDesignResults &res = ctx_.results;
+    TDesignResults& res = ctx_.results;
     res.Efficiency[0] = erc;
     res.Efficiency[1] = ecol;
     res.Efficiency[2] = erow;
@@ -140,8 +137,8 @@ void RowColumnGenerator::record(double)
 
 namespace {
 
-void nestedRowColumn(const TDesignStruct &p, const LayoutCells &cells, int k, int s, double weight,
-                     std::vector<CountTable> &out, const kernel::PlotLayout &layout)
+void nestedRowColumn(const TDesignStruct& p, const LayoutCells& cells, int k, int s, double weight,
+                     std::vector<CountTable>& out, const kernel::PlotLayout& layout)
 {
     const std::vector<int> group =
         kernel::nestedGroupOfTreatments(p.NumberTreatments, p.NestedGroupSizes, p.NumberOfNestedGroups);
@@ -164,7 +161,7 @@ void nestedRowColumn(const TDesignStruct &p, const LayoutCells &cells, int k, in
 
 void RowColumnGenerator::run()
 {
-    TDesignStruct &p = Parameters;
+    TDesignStruct& p = Parameters;
     p.SolutionMethod = OTHER;
     ctx_.concurrenceRows = concurrenceTableLength(p);
     const int v = p.NumberTreatments, k = p.BlockSize, c = p.BlocksPerReplicate, r = p.Replications;
@@ -178,8 +175,7 @@ void RowColumnGenerator::run()
         for (int x = 0; x < layout_.plots(); ++x)
             layout_.treat[x] = d[cells_.pos[x]][cells_.block[x]];
     }
-    if (p.Nested)
-        nestedRowColumn(p, cells_, k, c, ctx_.tuning.nestedWeight / 2, counts_, layout_);
+    if (p.Nested) nestedRowColumn(p, cells_, k, c, ctx_.tuning.nestedWeight / 2, counts_, layout_);
     objective_ = Objective::Concurrence;
     concWeight_[0] = concWeight_[1] = 0;
     concWeight_[2] = 1.0 / r;
@@ -191,7 +187,8 @@ void RowColumnGenerator::run()
     settings_.recordEvery = 50;
     bounds_[1] = bounds::upperBound(v, k, r, false, false, false, true, 1, 1, false);
     bounds_[2] = bounds::upperBound(v, c, r, false, false, false, true, 1, 1, false);
-    bounds_[0] = std::min({bounds::upperBound(v, k, r, false, false, false, false, 1, 1, false), bounds_[1], bounds_[2]});
+    bounds_[0] =
+        std::min({bounds::upperBound(v, k, r, false, false, false, false, 1, 1, false), bounds_[1], bounds_[2]});
     for (int i = 0; i < 3; ++i)
         ctx_.results.UpperBoundForEfficiency[i] = bounds_[i];
     search();
@@ -199,7 +196,7 @@ void RowColumnGenerator::run()
 
 void ResolvableRowColumnGenerator::run()
 {
-    TDesignStruct &p = Parameters;
+    TDesignStruct& p = Parameters;
     ctx_.concurrenceRows = concurrenceTableLength(p);
     const int v = p.NumberTreatments, k = p.BlockSize, s = p.BlocksPerReplicate, r = p.Replicates;
     const int tc = p.NumberOfContiguousColumns, m = p.NumberOfLongColumnGroups;
@@ -210,7 +207,7 @@ void ResolvableRowColumnGenerator::run()
         if (p.SolutionMethod == ALPHA) {
             // The alpha stage lays treatments out in a fixed order within
             // blocks: mix the plots of every column before arranging rows.
-            Random &rng = ctx_.rng;
+            Random& rng = ctx_.rng;
             for (long long n = 0; n < static_cast<long long>(r) * s * k; ++n) {
                 const int i = rng.below(r), col = rng.below(s), a = rng.below(k), b = rng.below(k);
                 std::swap(layout_.treat[(i * k + a) * s + col], layout_.treat[(i * k + b) * s + col]);
@@ -224,8 +221,7 @@ void ResolvableRowColumnGenerator::run()
             layout_.treat[x] = d.at(cells_.rep[x], cells_.pos[x], cells_.block[x]);
     }
     addLatin(v, k, s, r);
-    if (p.Nested)
-        nestedRowColumn(p, cells_, k, s, ctx_.tuning.nestedWeight, counts_, layout_);
+    if (p.Nested) nestedRowColumn(p, cells_, k, s, ctx_.tuning.nestedWeight, counts_, layout_);
     objective_ = Objective::Concurrence;
     weights_[0] = ctx_.tuning.rowWeight;
     weights_[1] = ctx_.tuning.columnWeight;
@@ -251,7 +247,7 @@ void ResolvableRowColumnGenerator::run()
 
 void RowColumnFactorialGenerator::run()
 {
-    TDesignStruct &p = Parameters;
+    TDesignStruct& p = Parameters;
     p.SolutionMethod = OTHER;
     ctx_.concurrenceRows = concurrenceTableLength(p);
     const int v = p.NumberTreatments, k = p.BlockSize, c = p.BlocksPerReplicate, r = p.Replications;
@@ -267,8 +263,8 @@ void RowColumnFactorialGenerator::run()
     }
     guard_ = 0.01;
     setUpFactorial([&](int L) {
-        return bounds::upperBound(L, k, static_cast<int>(static_cast<long long>(v) * r / L), false, false, false,
-                                  false, 1, 1, true);
+        return bounds::upperBound(L, k, static_cast<int>(static_cast<long long>(v) * r / L), false, false, false, false,
+                                  1, 1, true);
     });
     const long long n = static_cast<long long>(k) * c;
     settings_.systematic = n * (n - 1) / 2;
@@ -279,8 +275,7 @@ void RowColumnFactorialGenerator::run()
 
 void RowColumnFactorialGenerator::record(double objective)
 {
-    if (!(objective < bestObjective_ - kTolerance))
-        return;
+    if (!(objective < bestObjective_ - kTolerance)) return;
     bestObjective_ = objective;
     if (recordFactorial(false, Parameters.NumberTreatments, static_cast<int>(layout_.R), Parameters.BlockSize)) {
         Optimum = 1;
@@ -291,7 +286,7 @@ void RowColumnFactorialGenerator::record(double objective)
 
 void ResolvableRowColumnFactorialGenerator::run()
 {
-    TDesignStruct &p = Parameters;
+    TDesignStruct& p = Parameters;
     p.SolutionMethod = OTHER;
     ctx_.concurrenceRows = concurrenceTableLength(p);
     const int v = p.NumberTreatments, k = p.BlockSize, s = p.BlocksPerReplicate, r = p.Replicates;
@@ -308,8 +303,8 @@ void ResolvableRowColumnFactorialGenerator::run()
     addLatin(v, k, s, r);
     guard_ = 0.01;
     setUpFactorial([&](int L) {
-        return bounds::upperBound(L, k, static_cast<int>(static_cast<long long>(v) * r / L), false, false, false,
-                                  false, 1, 1, true);
+        return bounds::upperBound(L, k, static_cast<int>(static_cast<long long>(v) * r / L), false, false, false, false,
+                                  1, 1, true);
     });
     const long long n = static_cast<long long>(k) * s;
     settings_.systematic = n * (n - 1) * r / 2;

@@ -15,29 +15,44 @@
 
 namespace lattix {
 
-const char *generatorName(GeneratorKind kind)
+const char* generatorName(GeneratorKind kind)
 {
     switch (kind) {
-    case GeneratorKind::None: return "No generator";
-    case GeneratorKind::Alpha: return "The alpha generator";
-    case GeneratorKind::AlphaFactorial: return "The alpha factorial generator";
-    case GeneratorKind::ResolvableBlock: return "The resolvable block generator";
-    case GeneratorKind::ResolvableBlockFactorial: return "The resolvable block factorial generator";
-    case GeneratorKind::PaddedResolvableBlock: return "The padded resolvable block generator";
-    case GeneratorKind::GeneralBlock: return "The block generator";
-    case GeneratorKind::BlockFactorial: return "The block factorial generator";
-    case GeneratorKind::Cyclic: return "The cyclic generator";
-    case GeneratorKind::RowColumn: return "The row-column generator";
-    case GeneratorKind::RowColumnFactorial: return "The row-column factorial generator";
-    case GeneratorKind::ResolvableRowColumn: return "The resolvable row-column generator";
-    case GeneratorKind::ResolvableRowColumnFactorial: return "The resolvable row-column factorial generator";
-    case GeneratorKind::SpatialBlock: return "The spatial block stage";
-    case GeneratorKind::SpatialRowColumn: return "The spatial row-column stage";
+    case GeneratorKind::None:
+        return "No generator";
+    case GeneratorKind::Alpha:
+        return "The alpha generator";
+    case GeneratorKind::AlphaFactorial:
+        return "The alpha factorial generator";
+    case GeneratorKind::ResolvableBlock:
+        return "The resolvable block generator";
+    case GeneratorKind::ResolvableBlockFactorial:
+        return "The resolvable block factorial generator";
+    case GeneratorKind::PaddedResolvableBlock:
+        return "The padded resolvable block generator";
+    case GeneratorKind::GeneralBlock:
+        return "The block generator";
+    case GeneratorKind::BlockFactorial:
+        return "The block factorial generator";
+    case GeneratorKind::Cyclic:
+        return "The cyclic generator";
+    case GeneratorKind::RowColumn:
+        return "The row-column generator";
+    case GeneratorKind::RowColumnFactorial:
+        return "The row-column factorial generator";
+    case GeneratorKind::ResolvableRowColumn:
+        return "The resolvable row-column generator";
+    case GeneratorKind::ResolvableRowColumnFactorial:
+        return "The resolvable row-column factorial generator";
+    case GeneratorKind::SpatialBlock:
+        return "The spatial block stage";
+    case GeneratorKind::SpatialRowColumn:
+        return "The spatial row-column stage";
     }
     return "No generator";
 }
 
-StagePlan planStages(const TDesignStruct &p)
+StagePlan planStages(const TDesignStruct& p)
 {
     using G = GeneratorKind;
     StagePlan plan;
@@ -79,8 +94,7 @@ StagePlan planStages(const TDesignStruct &p)
                 add(G::Cyclic);
                 add(G::RowColumn);
             }
-            if (plan.count > 0 && resolvable && spatial)
-                add(G::SpatialRowColumn);
+            if (plan.count > 0 && resolvable && spatial) add(G::SpatialRowColumn);
         }
     } else {
         if (block && !two) {
@@ -112,34 +126,35 @@ StagePlan planStages(const TDesignStruct &p)
 
 namespace {
 
-std::string sizedText(const char *s) { return std::string(s, strnlen(s, MAXFILE)); }
+std::string sizedText(const char* s)
+{
+    return std::string(s, strnlen(s, MAXFILE));
+}
 
-bool terminated(const char (&s)[MAXFILE]) { return strnlen(s, MAXFILE) < MAXFILE; }
+bool terminated(const char (&s)[MAXFILE])
+{
+    return strnlen(s, MAXFILE) < MAXFILE;
+}
 
 // Probes that the log can be appended to, leaving no new file behind.
-bool logWritable(const std::string &path)
+bool logWritable(const std::string& path)
 {
-    if (path.empty())
-        return false;
+    if (path.empty()) return false;
     struct stat st {};
     const bool existed = ::stat(path.c_str(), &st) == 0;
-    if (existed && S_ISDIR(st.st_mode))
-        return false;
-    std::FILE *f = std::fopen(path.c_str(), "a");
-    if (!f)
-        return false;
+    if (existed && S_ISDIR(st.st_mode)) return false;
+    std::FILE* f = std::fopen(path.c_str(), "a");
+    if (!f) return false;
     std::fclose(f);
-    if (!existed)
-        ::unlink(path.c_str());
+    if (!existed) ::unlink(path.c_str());
     return true;
 }
 
-int sumOf(const int32_t *a, int n)
+int sumOf(const int32_t* a, int n)
 {
     long long s = 0;
     for (int i = 0; i < n; ++i) {
-        if (a[i] < 0)
-            return -1;
+        if (a[i] < 0) return -1;
         s += a[i];
     }
     return s > INT_MAX ? -1 : static_cast<int>(s);
@@ -147,58 +162,46 @@ int sumOf(const int32_t *a, int n)
 
 } // namespace
 
-std::string checkRecord(const TDesignStruct &p)
+std::string checkRecord(const TDesignStruct& p)
 {
     const int v = p.NumberTreatments, k = p.BlockSize, b = p.BlocksPerReplicate;
-    if (!terminated(p.DesignLogFile))
-        return "Design log file name is too long\n";
+    if (!terminated(p.DesignLogFile)) return "Design log file name is too long\n";
     if (p.LevelsFileUsed == 1 && !terminated(p.DesignLevelsInputFile))
         return "Treatment levels file name is too long\n";
-    if (v < 2)
-        return "Number of treatments must be at least 2\n";
-    if (k < 2)
-        return "Block size must be at least 2\n";
-    if (b < 2)
-        return "At least 2 blocks per replicate are needed\n";
-    if (p.Replicates < 1 || p.Replicates > MAXG)
-        return "Number of replicates must be between 1 and 100\n";
+    if (v < 2) return "Number of treatments must be at least 2\n";
+    if (k < 2) return "Block size must be at least 2\n";
+    if (b < 2) return "At least 2 blocks per replicate are needed\n";
+    if (p.Replicates < 1 || p.Replicates > MAXG) return "Number of replicates must be between 1 and 100\n";
     const long long plots = static_cast<long long>(k) * b * p.Replicates;
-    if (plots > INT_MAX / 4)
-        return "Design too large\n";
+    if (plots > INT_MAX / 4) return "Design too large\n";
     if (p.Resolvable) {
-        if (p.Replicates < 2)
-            return "At least 2 replicates are needed\n";
-        if (static_cast<long long>(k) * b < v)
-            return "More treatments than plots in a replicate\n";
+        if (p.Replicates < 2) return "At least 2 replicates are needed\n";
+        if (static_cast<long long>(k) * b < v) return "More treatments than plots in a replicate\n";
         if (b != (v + k - 1) / k)
             return "Blocks per replicate do not match the number of treatments and the block size\n";
     } else {
-        if (p.Replications < 2)
-            return "At least 2 replications are needed\n";
-        if (static_cast<long long>(k) * b < v)
-            return "More treatments than plots\n";
+        if (p.Replications < 2) return "At least 2 replications are needed\n";
+        if (static_cast<long long>(k) * b < v) return "More treatments than plots\n";
     }
-    if (p.NumberOfFactors < 1 || p.NumberOfFactors > MAXF)
-        return "Number of factors must be between 1 and 100\n";
+    if (p.NumberOfFactors < 1 || p.NumberOfFactors > MAXF) return "Number of factors must be between 1 and 100\n";
     if (p.Factorial) {
-        if (p.NumberOfFactors > 9)
-            return "At most 9 factors\n";
+        if (p.NumberOfFactors > 9) return "At most 9 factors\n";
         long long prod = 1;
         for (int f = 0; f < p.NumberOfFactors; ++f) {
-            if (p.FactorLevels[f] < 2)
-                return "Every factor needs at least 2 levels\n";
+            if (p.FactorLevels[f] < 2) return "Every factor needs at least 2 levels\n";
             prod *= p.FactorLevels[f];
-            if (prod > v)
-                break;
+            if (prod > v) break;
         }
-        if (prod != v)
-            return "The factor levels do not multiply to the number of treatments\n";
+        if (prod != v) return "The factor levels do not multiply to the number of treatments\n";
     }
     if (p.NumberOfContiguousColumns < 1 || p.NumberOfContiguousRows < 1)
         return "Contiguous columns and rows must be at least 1\n";
     TDesignStruct a = p;
     // The copy the hand-over works on.
-    if (a.Resolvable) a.Replications = a.Replicates; else a.Replicates = 1;
+    if (a.Resolvable)
+        a.Replications = a.Replicates;
+    else
+        a.Replicates = 1;
     if (a.Contiguous_by_columns == 0) a.LongColumnGroupSizes[0] = a.Replicates;
     if (a.Nested == 0) a.NestedGroupSizes[0] = a.NumberTreatments;
     if (a.NumberOfLongColumnGroups < 1 || a.NumberOfLongColumnGroups > MAXG)
@@ -213,49 +216,42 @@ std::string checkRecord(const TDesignStruct &p)
     if (a.NumberOfNestedGroups < 1 || a.NumberOfNestedGroups > MAXG)
         return "Number of nested groups must be between 1 and 100\n";
     for (int g = 0; g < a.NumberOfNestedGroups; ++g)
-        if (a.NestedGroupSizes[g] < 1)
-            return "Nested group sizes must be at least 1\n";
+        if (a.NestedGroupSizes[g] < 1) return "Nested group sizes must be at least 1\n";
     if (sumOf(a.NestedGroupSizes, a.NumberOfNestedGroups) != v)
         return "Nested group sizes must add up to the number of treatments\n";
     for (double t : {p.Stage1Time, p.Stage2Time, p.SpatialTime})
-        if (!std::isfinite(t) || t < 0)
-            return "Stage times must be finite and not negative\n";
-    if (p.NumberOfRandomisations < 0)
-        return "Number of randomisations must not be negative\n";
+        if (!std::isfinite(t) || t < 0) return "Stage times must be finite and not negative\n";
+    if (p.NumberOfRandomisations < 0) return "Number of randomisations must not be negative\n";
     return {};
 }
 
 namespace {
 
-void copyMessage(const std::string &text, char *out)
+void copyMessage(const std::string& text, char* out)
 {
-    if (!out)
-        return;
+    if (!out) return;
     const size_t n = std::min(text.size(), static_cast<size_t>(LattixDesignMessageSize - 1));
     std::memcpy(out, text.data(), n);
     out[n] = '\0';
 }
 
-std::string checkLevelsFile(const TDesignStruct &p)
+std::string checkLevelsFile(const TDesignStruct& p)
 {
-    if (p.LevelsFileUsed != 1)
-        return {};
+    if (p.LevelsFileUsed != 1) return {};
     const std::string path = sizedText(p.DesignLevelsInputFile);
     const size_t labelMax = static_cast<size_t>(4 * std::max(1, p.NumberOfFactors) + 1);
     const size_t limit = static_cast<size_t>(p.NumberTreatments);
     LevelsFile lf = readLevelsFile(path, limit + 1);
-    if (!lf.opened || lf.count == 0)
-        return {};  // not used: default labels
-    if (lf.tokens.size() > limit)
-        return "Treatment levels file " + path + " holds more labels than treatments\n";
-    for (const std::string &t : lf.tokens)
+    if (!lf.opened || lf.count == 0) return {}; // not used: default labels
+    if (lf.tokens.size() > limit) return "Treatment levels file " + path + " holds more labels than treatments\n";
+    for (const std::string& t : lf.tokens)
         if (t.size() > labelMax)
             return "Treatment label " + t.substr(0, 20) + " is longer than " + std::to_string(labelMax) +
                    " characters\n";
     return {};
 }
 
-void longRowGroups(RunContext &ctx, const TDesignStruct &p)
+void longRowGroups(RunContext& ctx, const TDesignStruct& p)
 {
     ctx.longRowGroupSizes.fill(0);
     if (p.NumberOfLongColumnGroups >= 2) {
@@ -274,31 +270,27 @@ void longRowGroups(RunContext &ctx, const TDesignStruct &p)
     }
 }
 
-bool planHas(const StagePlan &plan, GeneratorKind kind)
+bool planHas(const StagePlan& plan, GeneratorKind kind)
 {
     for (int i = 0; i < plan.count; ++i)
-        if (plan.stages[i] == kind)
-            return true;
+        if (plan.stages[i] == kind) return true;
     return false;
 }
 
 // Checks that depend on the generators the record selects.
-std::string checkPlan(const StagePlan &plan, const TDesignStruct &p)
+std::string checkPlan(const StagePlan& plan, const TDesignStruct& p)
 {
     using G = GeneratorKind;
     const int v = p.NumberTreatments, k = p.BlockSize, b = p.BlocksPerReplicate;
     const bool padded = p.Resolvable && v % k != 0;
     const int working = padded ? k * (v / k + 1) : v;
     if (planHas(plan, G::Alpha))
-        if (std::string err = AlphaGenerator::checkRecord(p, working); !err.empty())
-            return err;
+        if (std::string err = AlphaGenerator::checkRecord(p, working); !err.empty()) return err;
     if (planHas(plan, G::AlphaFactorial))
-        if (std::string err = AlphaFactorialGenerator::checkRecord(p); !err.empty())
-            return err;
+        if (std::string err = AlphaFactorialGenerator::checkRecord(p); !err.empty()) return err;
     if (!p.Resolvable && static_cast<long long>(k) * b != static_cast<long long>(v) * p.Replications)
-        return p.DesignType == ROWCOL
-                   ? "Rows times columns must equal treatments times replications\n"
-                   : "Blocks times block size must equal treatments times replications\n";
+        return p.DesignType == ROWCOL ? "Rows times columns must equal treatments times replications\n"
+                                      : "Blocks times block size must equal treatments times replications\n";
     if (p.Resolvable && padded && (p.DesignType == ROWCOL || p.Factorial))
         return "The treatments must fill the blocks (rows times columns) of every replicate\n";
     if (planHas(plan, G::SpatialBlock) || planHas(plan, G::SpatialRowColumn))
@@ -311,8 +303,7 @@ std::string checkPlan(const StagePlan &plan, const TDesignStruct &p)
     return {};
 }
 
-std::unique_ptr<Generator> makeGenerator(GeneratorKind kind, RunContext &ctx, const TDesignStruct &p,
-                                         double minutes)
+std::unique_ptr<Generator> makeGenerator(GeneratorKind kind, RunContext& ctx, const TDesignStruct& p, double minutes)
 {
     switch (kind) {
     case GeneratorKind::Alpha:
@@ -348,7 +339,7 @@ std::unique_ptr<Generator> makeGenerator(GeneratorKind kind, RunContext &ctx, co
     }
 }
 
-int runStages(RunContext &ctx, const TDesignStruct &record, TDesign design, TDesignResults *results)
+int runStages(RunContext& ctx, const TDesignStruct& record, TDesign design, TDesignResults* results)
 {
     const StagePlan plan = planStages(record);
     if (plan.count == 0) {
@@ -377,21 +368,19 @@ int runStages(RunContext &ctx, const TDesignStruct &record, TDesign design, TDes
     ctx.rng.seed(record.SeedNumber);
     int stored = 0;
     for (int i = 0; i < plan.count; ++i) {
-        const double minutes = i == 0 ? record.Stage1Time
-                               : (plan.stages[i] == GeneratorKind::SpatialBlock ||
-                                  plan.stages[i] == GeneratorKind::SpatialRowColumn)
-                                   ? record.SpatialTime
-                                   : record.Stage2Time;
+        const double minutes =
+            i == 0 ? record.Stage1Time
+            : (plan.stages[i] == GeneratorKind::SpatialBlock || plan.stages[i] == GeneratorKind::SpatialRowColumn)
+                ? record.SpatialTime
+                : record.Stage2Time;
         auto gen = makeGenerator(plan.stages[i], ctx, record, minutes);
-        if (i == 0)
-            prepareDesignStore(ctx, gen->Parameters);
+        if (i == 0) prepareDesignStore(ctx, gen->Parameters);
         gen->startStage();
         for (int t = 0; t < 3; ++t)
             ctx.results.InformationMatrixTraceSquare[t] = 0;
         gen->run();
         stored = gen->DesignStored;
-        if (!stored)
-            break;  // later stages need the first stage's design
+        if (!stored) break; // later stages need the first stage's design
     }
     if (!stored) {
         // Keep the generator's reason in front of the common text.
@@ -403,25 +392,24 @@ int runStages(RunContext &ctx, const TDesignStruct &record, TDesign design, TDes
     // caller gets them once the hand-over has succeeded, never half a call.
     Report report(ctx, record, design);
     report.run();
-    if (results)
-        *results = ctx.results;
+    if (results) *results = ctx.results;
     return 1;
 }
 
 } // namespace
 
-int runDesign(RunContext &ctx, const TDesignStruct &record, TDesign design, TDesignResults *results, char *message)
+int runDesign(RunContext& ctx, const TDesignStruct& record, TDesign design, TDesignResults* results, char* message)
 {
     int made = 0;
     try {
         made = runStages(ctx, record, design, results);
-    } catch (const Failure &e) {
+    } catch (const Failure& e) {
         ctx.message = e.what();
         made = 0;
-    } catch (const std::bad_alloc &) {
+    } catch (const std::bad_alloc&) {
         ctx.message = kOutOfMemory;
         made = 0;
-    } catch (const std::exception &e) {
+    } catch (const std::exception& e) {
         ctx.message = std::string("Design library error: ") + e.what();
         made = 0;
     } catch (...) {

@@ -25,20 +25,19 @@ enum class GeneratorKind {
     SpatialRowColumn,
 };
 
-const char *generatorName(GeneratorKind kind);
+const char* generatorName(GeneratorKind kind);
 
 // The stages a record selects, in order (empty: no generator for it).
 struct StagePlan {
     GeneratorKind stages[3] = {GeneratorKind::None, GeneratorKind::None, GeneratorKind::None};
     int count = 0;
 };
-StagePlan planStages(const TDesignStruct &p);
+StagePlan planStages(const TDesignStruct& p);
 
 // Empty when the record can be run, else the message for the caller.
-std::string checkRecord(const TDesignStruct &p);
+std::string checkRecord(const TDesignStruct& p);
 
 // Runs one call; returns 1 when a design was made. Never throws.
-int runDesign(RunContext &ctx, const TDesignStruct &record, TDesign design, TDesignResults *results,
-              char *message);
+int runDesign(RunContext& ctx, const TDesignStruct& record, TDesign design, TDesignResults* results, char* message);
 
 } // namespace lattix

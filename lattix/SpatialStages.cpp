@@ -8,8 +8,7 @@ namespace lattix {
 kernel::Matrix spatialWeights(int type, int n, double decay)
 {
     kernel::Matrix w = kernel::matrix(n, n);
-    if (n < 2)
-        return w;
+    if (n < 2) return w;
     auto T = [](double m) { return m * (m + 1) / 2; };
     switch (type) {
     case LV_WEIGHTS:
@@ -26,26 +25,22 @@ kernel::Matrix spatialWeights(int type, int n, double decay)
     case MODIFIED_WEIGHTS:
         for (int i = 0; i < n; ++i) {
             w[i][i] = (i == 0 || i == n - 1) ? 0.75 : 0.5;
-            if (i + 1 < n)
-                w[i][i + 1] = w[i + 1][i] = 0.25;
+            if (i + 1 < n) w[i][i + 1] = w[i + 1][i] = 0.25;
         }
         break;
     case EV_WEIGHTS: {
         double c = 0, x = 1;
         for (int i = 0; i < n; ++i, x *= decay)
             c += x;
-        if (c == 0)
-            break;
+        if (c == 0) break;
         for (int i = 0; i < n; ++i)
             for (int j = 0; j < n; ++j)
-                if (i != j)
-                    w[i][j] = std::pow(decay, std::abs(i - j)) / c;
+                if (i != j) w[i][j] = std::pow(decay, std::abs(i - j)) / c;
         w[0][0] = 1 / c;
         for (int i = 1; i < n; ++i) {
             double s = 0;
             for (int j = 0; j < n; ++j)
-                if (j != i)
-                    s += w[i][j];
+                if (j != i) s += w[i][j];
             w[i][i] = 1 - s;
         }
         break;
@@ -58,7 +53,7 @@ kernel::Matrix spatialWeights(int type, int n, double decay)
 
 void SpatialBlockStage::run()
 {
-    TDesignStruct &p = Parameters;
+    TDesignStruct& p = Parameters;
     ctx_.concurrenceRows = concurrenceTableLength(p);
     int v = p.NumberTreatments, b = p.BlocksPerReplicate;
     const int k = p.BlockSize;
@@ -115,8 +110,7 @@ void SpatialBlockStage::run()
 void SpatialBlockStage::record(double)
 {
     const double e = inv_.efficiencyOf(inv_.trace);
-    if (!(e > bestEfficiency_ + kTolerance))
-        return;
+    if (!(e > bestEfficiency_ + kTolerance)) return;
     bestEfficiency_ = e;
     ctx_.results.Efficiency[1] = e;
     printProgress(e, bound_);
@@ -129,7 +123,7 @@ void SpatialBlockStage::record(double)
 
 void SpatialRowColumnStage::run()
 {
-    TDesignStruct &p = Parameters;
+    TDesignStruct& p = Parameters;
     p.SolutionMethod = OTHER;
     ctx_.concurrenceRows = concurrenceTableLength(p);
     const int v = p.NumberTreatments, k = p.BlockSize, s = p.BlocksPerReplicate;
@@ -196,15 +190,14 @@ void SpatialRowColumnStage::run()
     settings_.systematic = static_cast<long long>(r) * (static_cast<long long>(k) * (k - 1) + s * (s - 1)) / 2;
     settings_.passLength = kernel::passLength(settings_.systematic, 1 - 0.8);
     settings_.descentCap = std::min<long long>(settings_.systematic, 10000);
-    moveGroups_.clear();  // candidates are whole rows or columns, never single plots
+    moveGroups_.clear(); // candidates are whole rows or columns, never single plots
     search();
 }
 
 void SpatialRowColumnStage::record(double)
 {
     const double e = inv_.efficiencyOf(inv_.trace);
-    if (!(e > bestRc_ + kTolerance))
-        return;
+    if (!(e > bestRc_ + kTolerance)) return;
     bestRc_ = e;
     ctx_.results.Efficiency[3] = e;
     printProgress(e, bounds_[0]);
@@ -220,7 +213,7 @@ void SpatialRowColumnStage::resetCursor(bool)
     dir_ = 0;
     unit_ = 0;
     q_ = 0;
-    q2_ = 0;  // stepped before the first candidate
+    q2_ = 0; // stepped before the first candidate
 }
 
 bool SpatialRowColumnStage::choose(bool systematic)
@@ -228,16 +221,14 @@ bool SpatialRowColumnStage::choose(bool systematic)
     const int positions[2] = {k_, s_};
     const int units[2] = {static_cast<int>(rowUnits_.size()), static_cast<int>(colUnits_.size())};
     if (!systematic) {
-        Random &rng = ctx_.rng;
+        Random& rng = ctx_.rng;
         dir_ = rng.below(2);
         unit_ = rng.below(units[dir_]);
         q_ = rng.below(positions[dir_]);
         for (int tries = 0;; ++tries) {
             q2_ = rng.below(positions[dir_]);
-            if (q2_ != q_)
-                break;
-            if (tries > 1000)
-                return false;
+            if (q2_ != q_) break;
+            if (tries > 1000) return false;
         }
     } else {
         if (++q2_ >= positions[dir_]) {
@@ -252,26 +243,24 @@ bool SpatialRowColumnStage::choose(bool systematic)
                 }
             }
         }
-        if (q2_ >= positions[dir_])
-            return false;
+        if (q2_ >= positions[dir_]) return false;
     }
     // The cells that change places.
     pending_.clear();
     const bool latin = dir_ == 0 ? latRows_ : latCols_;
     const int tg = dir_ == 0 ? trow_ : tcol_;
     const int npos = positions[dir_];
-    std::vector<std::pair<int, int>> lines;  // pairs of rows or columns
+    std::vector<std::pair<int, int>> lines; // pairs of rows or columns
     if (!latin || q_ / tg == q2_ / tg) {
         lines.push_back({q_, q2_});
     } else {
         const int g1 = q_ / tg, g2 = q2_ / tg;
         const int w1 = std::min(tg, npos - g1 * tg), w2 = std::min(tg, npos - g2 * tg);
-        if (w1 != w2)
-            return false;  // t-groups of unequal size are not exchanged
+        if (w1 != w2) return false; // t-groups of unequal size are not exchanged
         for (int u = 0; u < w1; ++u)
             lines.push_back({g1 * tg + u, g2 * tg + u});
     }
-    const auto &reps = dir_ == 0 ? rowUnits_[unit_] : colUnits_[unit_];
+    const auto& reps = dir_ == 0 ? rowUnits_[unit_] : colUnits_[unit_];
     for (int i : reps)
         for (auto [a, b] : lines) {
             const int other = dir_ == 0 ? s_ : k_;
@@ -284,11 +273,10 @@ bool SpatialRowColumnStage::choose(bool systematic)
     return !pending_.empty();
 }
 
-bool SpatialRowColumnStage::propose(bool systematic, double &value)
+bool SpatialRowColumnStage::propose(bool systematic, double& value)
 {
     applied_ = false;
-    if (!choose(systematic))
-        return false;
+    if (!choose(systematic)) return false;
     saved_ = inv_.G;
     savedTrace_ = inv_.trace;
     bool failed = false;
@@ -302,13 +290,15 @@ bool SpatialRowColumnStage::propose(bool systematic, double &value)
         std::swap(layout_.treat[x1], layout_.treat[x2]);
     }
     applied_ = true;
-    if (failed && !inv_.init(layout_))
-        return false;
+    if (failed && !inv_.init(layout_)) return false;
     value = inv_.R * (inv_.trace - 1.0 / inv_.v);
     return std::isfinite(value);
 }
 
-void SpatialRowColumnStage::accept() { applied_ = false; }
+void SpatialRowColumnStage::accept()
+{
+    applied_ = false;
+}
 
 void SpatialRowColumnStage::repairStart()
 {
@@ -319,8 +309,7 @@ void SpatialRowColumnStage::repairStart()
 
 void SpatialRowColumnStage::reject()
 {
-    if (!applied_)
-        return;
+    if (!applied_) return;
     for (auto it = pending_.rbegin(); it != pending_.rend(); ++it)
         std::swap(layout_.treat[it->first], layout_.treat[it->second]);
     inv_.G = saved_;

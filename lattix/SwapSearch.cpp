@@ -12,49 +12,41 @@ constexpr int kPartnerDraws = 1000;
 constexpr double kInfinite = 1e300;
 } // namespace
 
-SwapSearch::SwapSearch(RunContext &ctx, const TDesignStruct &record, double stageMinutes)
+SwapSearch::SwapSearch(RunContext& ctx, const TDesignStruct& record, double stageMinutes)
     : Generator(ctx, record, stageMinutes)
 {
 }
 
 bool SwapSearch::allowed(int p1, int p2) const
 {
-    if (p1 == p2)
-        return false;
+    if (p1 == p2) return false;
     const int a = layout_.treat[p1], b = layout_.treat[p2];
-    if (a < 0 || b < 0 || a == b)
-        return false;
+    if (a < 0 || b < 0 || a == b) return false;
     if (!blockOf_.empty()) {
-        if (blockOf_[p1] == blockOf_[p2])
-            return false;
+        if (blockOf_[p1] == blockOf_[p2]) return false;
         if (binary_) {
             // Neither treatment may already lie in the other's block.
-            for (const kernel::Neighbour &n : layout_.nbr[p2])
-                if (n.plot != p1 && layout_.treat[n.plot] == a)
-                    return false;
-            for (const kernel::Neighbour &n : layout_.nbr[p1])
-                if (n.plot != p2 && layout_.treat[n.plot] == b)
-                    return false;
+            for (const kernel::Neighbour& n : layout_.nbr[p2])
+                if (n.plot != p1 && layout_.treat[n.plot] == a) return false;
+            for (const kernel::Neighbour& n : layout_.nbr[p1])
+                if (n.plot != p2 && layout_.treat[n.plot] == b) return false;
         }
     }
     return true;
 }
 
-bool SwapSearch::pickRandom(int &p1, int &p2)
+bool SwapSearch::pickRandom(int& p1, int& p2)
 {
-    Random &rng = ctx_.rng;
-    if (moveGroups_.empty())
-        return false;
-    const auto &g = moveGroups_[rng.below(static_cast<int>(moveGroups_.size()))];
+    Random& rng = ctx_.rng;
+    if (moveGroups_.empty()) return false;
+    const auto& g = moveGroups_[rng.below(static_cast<int>(moveGroups_.size()))];
     const int n = static_cast<int>(g.size());
-    if (n < 2)
-        return false;
+    if (n < 2) return false;
     p1 = g[rng.below(n)];
     // Bounded: a group with one treatment only has no partner to offer.
     for (int tries = 0; tries < kPartnerDraws; ++tries) {
         p2 = g[rng.below(n)];
-        if (allowed(p1, p2))
-            return true;
+        if (allowed(p1, p2)) return true;
     }
     return false;
 }
@@ -66,21 +58,19 @@ void SwapSearch::resetCursor(bool descent)
     cj_ = descent ? 1 : 0;
 }
 
-bool SwapSearch::propose(bool systematic, double &value)
+bool SwapSearch::propose(bool systematic, double& value)
 {
     int p1 = -1, p2 = -1;
     if (!systematic) {
-        if (!pickRandom(p1, p2))
-            return false;
+        if (!pickRandom(p1, p2)) return false;
     } else {
-        if (moveGroups_.empty())
-            return false;
+        if (moveGroups_.empty()) return false;
         long long total = 0;
-        for (const auto &g : moveGroups_)
+        for (const auto& g : moveGroups_)
             total += static_cast<long long>(g.size()) * g.size() / 2 + 1;
         bool found = false;
         for (long long step = 0; step <= total && !found; ++step) {
-            const auto &g = moveGroups_[cg_];
+            const auto& g = moveGroups_[cg_];
             const int n = static_cast<int>(g.size());
             if (++cj_ >= n) {
                 ++ci_;
@@ -89,37 +79,32 @@ bool SwapSearch::propose(bool systematic, double &value)
                     ci_ = 0;
                     cj_ = 1;
                     cg_ = (cg_ + 1) % moveGroups_.size();
-                    if (static_cast<int>(moveGroups_[cg_].size()) < 2)
-                        continue;
+                    if (static_cast<int>(moveGroups_[cg_].size()) < 2) continue;
                 }
             }
-            const auto &h = moveGroups_[cg_];
+            const auto& h = moveGroups_[cg_];
             if (cj_ < static_cast<int>(h.size()) && allowed(h[ci_], h[cj_])) {
                 p1 = h[ci_];
                 p2 = h[cj_];
                 found = true;
             }
         }
-        if (!found)
-            return false;
+        if (!found) return false;
     }
     p1_ = p1;
     p2_ = p2;
     candidateCounts_ = 0;
-    for (const auto &t : counts_)
+    for (const auto& t : counts_)
         candidateCounts_ += t.weight * (t.measure + t.gain(layout_, p1, p2));
     switch (objective_) {
     case Objective::Trace:
-        if (!inv_.candidate(layout_, p1, p2, guard_))
-            return false;
+        if (!inv_.candidate(layout_, p1, p2, guard_)) return false;
         value = inv_.R * (inv_.newTrace - 1.0 / inv_.v) + candidateCounts_;
         break;
     case Objective::Factorial: {
-        if (!inv_.candidate(layout_, p1, p2, guard_))
-            return false;
+        if (!inv_.candidate(layout_, p1, p2, guard_)) return false;
         const double f = factorialObjective(inv_.newProjG);
-        if (f >= kInfinite)
-            return false;
+        if (f >= kInfinite) return false;
         value = f + candidateCounts_;
         break;
     }
@@ -138,7 +123,7 @@ void SwapSearch::accept()
         conc_.accept(layout_, p1_, p2_);
     else
         inv_.accept();
-    for (auto &t : counts_)
+    for (auto& t : counts_)
         t.apply(layout_, p1_, p2_);
     std::swap(layout_.treat[p1_], layout_.treat[p2_]);
     exchanged(p1_, p2_);
@@ -146,7 +131,7 @@ void SwapSearch::accept()
 
 void SwapSearch::swapPlots(int p1, int p2)
 {
-    for (auto &t : counts_)
+    for (auto& t : counts_)
         t.apply(layout_, p1, p2);
     std::swap(layout_.treat[p1], layout_.treat[p2]);
     exchanged(p1, p2);
@@ -154,21 +139,18 @@ void SwapSearch::swapPlots(int p1, int p2)
 
 bool SwapSearch::recordable() const
 {
-    for (const auto &t : counts_)
-        if (t.latin && !(t.measure < t.minimum + kTolerance))
-            return false;
+    for (const auto& t : counts_)
+        if (t.latin && !(t.measure < t.minimum + kTolerance)) return false;
     return true;
 }
 
-double SwapSearch::factorialObjective(const std::vector<double> &projG) const
+double SwapSearch::factorialObjective(const std::vector<double>& projG) const
 {
     double s = 0;
     for (int e = 0; e < effects_; ++e) {
-        if (effectWeight_[e] == 0)
-            continue;
+        if (effectWeight_[e] == 0) continue;
         const double E = inv_.effectEfficiency(e, projG[e]);
-        if (!(E > kTolerance))
-            return kInfinite;
+        if (!(E > kTolerance)) return kInfinite;
         s += effectWeight_[e] / E;
     }
     return (inv_.v - 1.0) * s;
@@ -177,7 +159,7 @@ double SwapSearch::factorialObjective(const std::vector<double> &projG) const
 double SwapSearch::objective() const
 {
     double c = 0;
-    for (const auto &t : counts_)
+    for (const auto& t : counts_)
         c += t.weight * t.measure;
     switch (objective_) {
     case Objective::Trace:
@@ -221,22 +203,18 @@ bool SwapSearch::connectStart(int perTry)
 void SwapSearch::repairStart()
 {
     int p1 = 0, p2 = 0;
-    if (pickRandom(p1, p2))
-        swapPlots(p1, p2);
+    if (pickRandom(p1, p2)) swapPlots(p1, p2);
 }
 
 bool SwapSearch::search()
 {
     Running = 1;
-    if (!connectStart())
-        return false;
+    if (!connectStart()) return false;
     const double f = objective();
-    if (recordable())
-        record(f);
+    if (recordable()) record(f);
     if (!Optimum) {
         const kernel::DescentResult d = kernel::descend(*this, *this, f, settings_);
-        if (Running && !Optimum)
-            kernel::anneal(*this, ctx_, *this, d.objective, 10 * d.largest, d.smallest, settings_);
+        if (Running && !Optimum) kernel::anneal(*this, ctx_, *this, d.objective, 10 * d.largest, d.smallest, settings_);
     }
     return true;
 }
@@ -252,8 +230,7 @@ bool SwapSearch::recordFactorial(bool blockDesign, int count1, int count2, int k
         if (effectWeight_[e] > 0) {
             weighted += effectWeight_[e] / std::max(E, kTolerance);
             bsum += effectWeight_[e] / ctx_.results.UpperBoundForFactorialEfficiency[e];
-            if (ctx_.results.UpperBoundForFactorialEfficiency[e] - E >= kTolerance)
-                optimum = false;
+            if (ctx_.results.UpperBoundForFactorialEfficiency[e] - E >= kTolerance) optimum = false;
         }
     }
     bounds::interactionBounds(ctx_, blockDesign, count1, count2, k, factors_, Parameters.FactorLevels, bsum);

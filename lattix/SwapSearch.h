@@ -13,11 +13,11 @@ namespace lattix {
 
 class SwapSearch : public Generator, public kernel::SearchProblem {
 public:
-    SwapSearch(RunContext &ctx, const TDesignStruct &record, double stageMinutes);
+    SwapSearch(RunContext& ctx, const TDesignStruct& record, double stageMinutes);
 
     // Candidate search interface (kernel::SearchProblem).
     void resetCursor(bool descent) override;
-    bool propose(bool systematic, double &objective) override;
+    bool propose(bool systematic, double& objective) override;
     void accept() override;
     bool recordable() const override;
 
@@ -34,9 +34,9 @@ protected:
     bool connectStart(int perTry = 1);
     // One random change of a start that cannot be inverted yet.
     virtual void repairStart();
-    bool pickRandom(int &p1, int &p2);
+    bool pickRandom(int& p1, int& p2);
     bool allowed(int p1, int p2) const;
-    void swapPlots(int p1, int p2);  // unconditional, keeps every table in step
+    void swapPlots(int p1, int p2); // unconditional, keeps every table in step
     // Told of every exchange made, after the layout changed.
     virtual void exchanged(int, int) {}
 
@@ -46,16 +46,16 @@ protected:
     // Exact effect efficiencies from the inverse, written to the results;
     // true when the main effects reach their bounds.
     bool recordFactorial(bool blockDesign, int count1, int count2, int k);
-    double factorialObjective(const std::vector<double> &projG) const;
+    double factorialObjective(const std::vector<double>& projG) const;
 
     kernel::PlotLayout layout_;
     std::vector<std::vector<int>> moveGroups_;
-    std::vector<int> blockOf_;  // exchanges inside one block are refused; empty: none
-    bool binary_ = false;       // refuse a treatment that already lies in the other block
+    std::vector<int> blockOf_; // exchanges inside one block are refused; empty: none
+    bool binary_ = false;      // refuse a treatment that already lies in the other block
     Objective objective_ = Objective::Trace;
     kernel::InverseTracker inv_;
     kernel::ConcurrenceTracker conc_;
-    double concWeight_[4] = {0, 0, 1, 0};  // S rows, S columns, S row-column, trace
+    double concWeight_[4] = {0, 0, 1, 0}; // S rows, S columns, S row-column, trace
     std::vector<kernel::CountTable> counts_;
     double guard_ = 0.01;
     kernel::SearchSettings settings_;
@@ -73,7 +73,7 @@ private:
 
 template <class F> void SwapSearch::setUpFactorial(F mainBound)
 {
-    const TDesignStruct &p = Parameters;
+    const TDesignStruct& p = Parameters;
     factors_ = p.NumberOfFactors;
     const int interactions = factors_ * (factors_ - 1) / 2;
     effects_ = factors_ + interactions;
@@ -92,8 +92,7 @@ template <class F> void SwapSearch::setUpFactorial(F mainBound)
     // Main effects share the weight, interactions get none; the normalised
     // weights stay in the tuning values for the listing of this call.
     ctx_.tuning.mainEffectWeight = 1.0 / factors_;
-    if (factors_ >= 2)
-        ctx_.tuning.interactionWeight = 0.0;
+    if (factors_ >= 2) ctx_.tuning.interactionWeight = 0.0;
     effectWeight_.assign(effects_, 0.0);
     inv_.searched.clear();
     for (int f = 0; f < factors_; ++f) {

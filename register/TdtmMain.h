@@ -52,44 +52,85 @@ public:
     QTimer* tmWaitParcmaal() const { return m_tmWaitParcmaal; }
     QTimer* tmWaitLedmaal() const { return m_tmWaitLedmaal; }
 
-#define FENNARO_DS(n)                                                                                                  \
-    ClientDataSet* n() const                                                                                           \
-    {                                                                                                                  \
-        return m_##n;                                                                                                  \
-    }
+// clang-format off
+#define FENNARO_DS(n) ClientDataSet* n() const { return m_##n; }
     FENNARO_DS(cdKardex)
-    FENNARO_DS(cdForsvrt) FENNARO_DS(cdFsGrupper) FENNARO_DS(cdAdrNumre) FENNARO_DS(cdTmpProc) FENNARO_DS(cdHlpUrls)
-        FENNARO_DS(cdGrundopl) FENNARO_DS(cdMarkbeh) FENNARO_DS(cdorg50notater) FENNARO_DS(cdOrg_stof) FENNARO_DS(
-            cdOrg_st1) FENNARO_DS(cdfsDesign) FENNARO_DS(cdDesign) FENNARO_DS(cdDesignLog) FENNARO_DS(cdFakbet)
-            FENNARO_DS(cdFb) FENNARO_DS(cdForsbeh_language) FENNARO_DS(cdMaalparm) FENNARO_DS(cdMaaltid)
-                FENNARO_DS(cdParcmaalTemplate) FENNARO_DS(cdLedmaalTemplate) FENNARO_DS(cdForsmaalTemplate) FENNARO_DS(
-                    cdLedfraParcmaal) FENNARO_DS(cdLedfraLedmaal) FENNARO_DS(cdParcMaalGrid) FENNARO_DS(cdLedmaalGrid)
-                    FENNARO_DS(cdForsmaalGrid) FENNARO_DS(cdNotater) FENNARO_DS(cdNotater_language)
-                        FENNARO_DS(cdNotaterFoto) FENNARO_DS(cdAktivitet) FENNARO_DS(cdMaalparmAktivitet)
-                            FENNARO_DS(cdForsbehAktivitet) FENNARO_DS(cdAktivitetTekster) FENNARO_DS(cdUgeplan)
-                                FENNARO_DS(cdBasetidlighed) FENNARO_DS(cdTotalAktivitet) FENNARO_DS(
-                                    cdKardex_Forholdstalsled) FENNARO_DS(cdTerminaler) FENNARO_DS(cdForsoegTilTerminal)
-                                    FENNARO_DS(cdForsoegMuligeTilTerminal) FENNARO_DS(cdForsoegITerminal) FENNARO_DS(
-                                        cdForsoegTilTerminalAlleAar) FENNARO_DS(cdMasterlog) FENNARO_DS(cdDetailLog)
-                                        FENNARO_DS(cdNorm01) FENNARO_DS(cdNorm02) FENNARO_DS(cdNorm02Afgr)
-                                            FENNARO_DS(cdNorm02EAfgr) FENNARO_DS(cdNormsortsgrupper)
-                                                FENNARO_DS(cdNorm03) FENNARO_DS(cdNorm04) FENNARO_DS(cdNorm05)
-                                                    FENNARO_DS(cdNorm05_groups) FENNARO_DS(cdNorm06)
-                                                        FENNARO_DS(cdNorm07) FENNARO_DS(cdNorm07_Lu)
-                                                            FENNARO_DS(cdNorm08) FENNARO_DS(cdNorm12)
-                                                                FENNARO_DS(cdNorm12re) FENNARO_DS(cdNorm13)
-                                                                    FENNARO_DS(cdNorm14) FENNARO_DS(cdNorm16)
-                                                                        FENNARO_DS(cdNorm27) FENNARO_DS(cdNorm27_Lu)
-                                                                            FENNARO_DS(cdNorm32) FENNARO_DS(cdNorm34)
-                                                                                FENNARO_DS(cdNorm35)
-                                                                                    FENNARO_DS(cdNormPostnr)
-                                                                                        FENNARO_DS(cdNorm03_06)
-                                                                                            FENNARO_DS(cdNorm03_06_lu)
-                                                                                                FENNARO_DS(cdNormNiveau)
+    FENNARO_DS(cdForsvrt)
+    FENNARO_DS(cdFsGrupper)
+    FENNARO_DS(cdAdrNumre)
+    FENNARO_DS(cdTmpProc)
+    FENNARO_DS(cdHlpUrls)
+    FENNARO_DS(cdGrundopl)
+    FENNARO_DS(cdMarkbeh)
+    FENNARO_DS(cdorg50notater)
+    FENNARO_DS(cdOrg_stof)
+    FENNARO_DS(cdOrg_st1)
+    FENNARO_DS(cdfsDesign)
+    FENNARO_DS(cdDesign)
+    FENNARO_DS(cdDesignLog)
+    FENNARO_DS(cdFakbet)
+    FENNARO_DS(cdFb)
+    FENNARO_DS(cdForsbeh_language)
+    FENNARO_DS(cdMaalparm)
+    FENNARO_DS(cdMaaltid)
+    FENNARO_DS(cdParcmaalTemplate)
+    FENNARO_DS(cdLedmaalTemplate)
+    FENNARO_DS(cdForsmaalTemplate)
+    FENNARO_DS(cdLedfraParcmaal)
+    FENNARO_DS(cdLedfraLedmaal)
+    FENNARO_DS(cdParcMaalGrid)
+    FENNARO_DS(cdLedmaalGrid)
+    FENNARO_DS(cdForsmaalGrid)
+    FENNARO_DS(cdNotater)
+    FENNARO_DS(cdNotater_language)
+    FENNARO_DS(cdNotaterFoto)
+    FENNARO_DS(cdAktivitet)
+    FENNARO_DS(cdMaalparmAktivitet)
+    FENNARO_DS(cdForsbehAktivitet)
+    FENNARO_DS(cdAktivitetTekster)
+    FENNARO_DS(cdUgeplan)
+    FENNARO_DS(cdBasetidlighed)
+    FENNARO_DS(cdTotalAktivitet)
+    FENNARO_DS(cdKardex_Forholdstalsled)
+    FENNARO_DS(cdTerminaler)
+    FENNARO_DS(cdForsoegTilTerminal)
+    FENNARO_DS(cdForsoegMuligeTilTerminal)
+    FENNARO_DS(cdForsoegITerminal)
+    FENNARO_DS(cdForsoegTilTerminalAlleAar)
+    FENNARO_DS(cdMasterlog)
+    FENNARO_DS(cdDetailLog)
+    FENNARO_DS(cdNorm01)
+    FENNARO_DS(cdNorm02)
+    FENNARO_DS(cdNorm02Afgr)
+    FENNARO_DS(cdNorm02EAfgr)
+    FENNARO_DS(cdNormsortsgrupper)
+    FENNARO_DS(cdNorm03)
+    FENNARO_DS(cdNorm04)
+    FENNARO_DS(cdNorm05)
+    FENNARO_DS(cdNorm05_groups)
+    FENNARO_DS(cdNorm06)
+    FENNARO_DS(cdNorm07)
+    FENNARO_DS(cdNorm07_Lu)
+    FENNARO_DS(cdNorm08)
+    FENNARO_DS(cdNorm12)
+    FENNARO_DS(cdNorm12re)
+    FENNARO_DS(cdNorm13)
+    FENNARO_DS(cdNorm14)
+    FENNARO_DS(cdNorm16)
+    FENNARO_DS(cdNorm27)
+    FENNARO_DS(cdNorm27_Lu)
+    FENNARO_DS(cdNorm32)
+    FENNARO_DS(cdNorm34)
+    FENNARO_DS(cdNorm35)
+    FENNARO_DS(cdNormPostnr)
+    FENNARO_DS(cdNorm03_06)
+    FENNARO_DS(cdNorm03_06_lu)
+    FENNARO_DS(cdNormNiveau)
 #undef FENNARO_DS
+    // clang-format on
 
-        // The thirteen datasets that follow the current trial, in the order they are closed.
-        QList<ClientDataSet*> detailDataSets() const;
+    // The thirteen datasets that follow the current trial, in the order they are closed.
+    QList<ClientDataSet*> detailDataSets() const;
 
     // --- properties -------------------------------------------------------------
     int tvknr() const

@@ -49,7 +49,8 @@ public:
         if (!m_process.waitForStarted(10000)) die(QStringLiteral("cannot start %1").arg(exe));
         QElapsedTimer t;
         t.start();
-        while (!m_process.canReadLine() && t.elapsed() < 20000) m_process.waitForReadyRead(200);
+        while (!m_process.canReadLine() && t.elapsed() < 20000)
+            m_process.waitForReadyRead(200);
         m_port = QString::fromLatin1(m_process.readLine()).trimmed().toInt();
         if (m_port <= 0) die(QStringLiteral("the server printed no port"));
     }
@@ -115,8 +116,8 @@ Times viaClient(int port, int rows, int changes)
     const int errors = ds.applyUpdates(0);
     t.applyMs = double(timer.nsecsElapsed()) / 1e6;
     if (errors != 0) die(QStringLiteral("%1 rows refused").arg(errors));
-    std::printf("client: open %d rows %.1f ms, edit %d rows %.1f ms, apply %.1f ms (%lld requests)\n", rows,
-                t.openMs, changed, editMs, t.applyMs, c.requestCount());
+    std::printf("client: open %d rows %.1f ms, edit %d rows %.1f ms, apply %.1f ms (%lld requests)\n", rows, t.openMs,
+                changed, editMs, t.applyMs, c.requestCount());
     std::fflush(stdout);
     return t;
 }
@@ -141,7 +142,8 @@ Times direct(const QString& dbPath, int rows, int changes)
         while (q.next()) {
             QVariantList r;
             r.reserve(9);
-            for (int i = 0; i < 9; ++i) r.append(q.value(i));
+            for (int i = 0; i < 9; ++i)
+                r.append(q.value(i));
             data.append(std::move(r));
         }
         t.openMs = double(timer.nsecsElapsed()) / 1e6;

@@ -36,7 +36,8 @@ bool waitFor(const std::function<bool()>& done, int boundMs = 5000)
 {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < boundMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (!done() && t.elapsed() < boundMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
 }
 
@@ -171,8 +172,9 @@ TEST_F(CommonServer, DatabaseFunctionsBindTheirValuesAndLeaveCdTmpProcClosed)
     // A value that would break a formatted statement text is only a value here.
     EXPECT_TRUE(m_dm->GetDBFunctionValue(QStringLiteral("dbo.GetLanguageId(:languageId)"), {QStringLiteral("da')--")})
                     .isNull());
-    EXPECT_EQ(m_dm->GetDBFunctionValue(QStringLiteral("dbo.GetLanguageId(:languageId)"), {QStringLiteral("da")}).toInt(),
-              m_dm->RealLanguageId());
+    EXPECT_EQ(
+        m_dm->GetDBFunctionValue(QStringLiteral("dbo.GetLanguageId(:languageId)"), {QStringLiteral("da")}).toInt(),
+        m_dm->RealLanguageId());
     EXPECT_FALSE(m_dm->cdTmpProc()->active());
 
     struct Case {
@@ -251,7 +253,8 @@ TEST_F(CommonServer, UpdateDatasetSendsOnlyPendingChanges)
 TEST_F(CommonServer, NormTablesLoadCacheAndFilter)
 {
     ClientDataSet target(QStringLiteral("cdNorm"));
-    m_dm->openNormtable(1, QStringLiteral("pcvl_getNorm_Diverse_Tekster"), QStringLiteral("diverse.xml"), &target, false);
+    m_dm->openNormtable(1, QStringLiteral("pcvl_getNorm_Diverse_Tekster"), QStringLiteral("diverse.xml"), &target,
+                        false);
     EXPECT_TRUE(target.active());
     EXPECT_GT(target.recordCount(), 0);
     EXPECT_FALSE(m_dm->cdGetNorm()->active());

@@ -28,7 +28,8 @@ TEST(NormFilters, FilterTextsByYearNormAndGroup)
         {normfilters::norm03_06(QString(), QStringLiteral("03"), 1), ""},
         {normfilters::afgrSort(QStringLiteral("20x7"), QStringLiteral("A")), ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.got, QString::fromUtf8(c.expected));
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got, QString::fromUtf8(c.expected));
     EXPECT_FALSE(normfilters::normCodeGiven(QStringLiteral(" ")));
     EXPECT_TRUE(normfilters::normCodeGiven(QStringLiteral("   ")));
 }
@@ -39,8 +40,8 @@ TEST(NormFilters, TreatmentLabels)
         int lf4, lf3, lf2, lf1;
         const char* expected;
     };
-    const Case cases[] = {{0, 0, 0, 3, "3"},     {0, 0, 2, 3, "B3"}, {1, 2, 3, 4, "aIIC4"}, {0, 0, 0, 0, ""},
-                          {0, 7, 0, 0, ""},      {0, 6, 0, 0, "VI"}, {-1, -1, -1, -1, ""},  {2, 4, 0, 10, "bIV10"}};
+    const Case cases[] = {{0, 0, 0, 3, "3"}, {0, 0, 2, 3, "B3"}, {1, 2, 3, 4, "aIIC4"}, {0, 0, 0, 0, ""},
+                          {0, 7, 0, 0, ""},  {0, 6, 0, 0, "VI"}, {-1, -1, -1, -1, ""},  {2, 4, 0, 10, "bIV10"}};
     for (const Case& c : cases)
         EXPECT_EQ(getLednavn(c.lf4, c.lf3, c.lf2, c.lf1), QString::fromLatin1(c.expected))
             << c.lf4 << c.lf3 << c.lf2 << c.lf1;
@@ -49,7 +50,8 @@ TEST(NormFilters, TreatmentLabels)
         int faknr, lednr;
         const char* expected;
     };
-    const Factor factors[] = {{1, 12, "12"}, {2, 1, "A"}, {3, 3, "III"}, {3, 7, ""}, {4, 2, "b"}, {5, 1, ""}, {0, 1, ""}};
+    const Factor factors[] = {{1, 12, "12"}, {2, 1, "A"}, {3, 3, "III"}, {3, 7, ""},
+                              {4, 2, "b"},   {5, 1, ""},  {0, 1, ""}};
     for (const Factor& f : factors)
         EXPECT_EQ(getLednavnFaktor(f.faknr, f.lednr), QString::fromLatin1(f.expected)) << f.faknr << "/" << f.lednr;
 }

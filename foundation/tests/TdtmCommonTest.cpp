@@ -1,11 +1,11 @@
 // The common data module without a server: switches, connection.ini, the log,
 // login values, dialog positions and the restart guard.
 
+#include "TdtmCommon.h"
 #include "Abort.h"
 #include "Paths.h"
 #include "SettingsStore.h"
 #include "SocketConnection.h"
-#include "TdtmCommon.h"
 #include "TestDoubles.h"
 
 #include <QCoreApplication>
@@ -98,7 +98,8 @@ TEST_F(CommonFixture, TestReportsOnlyAgainstATestServerAndHostsCompareWithoutCas
 TEST_F(CommonFixture, ABadPortInConnectionIniFailsTheConnectWithAConversionError)
 {
     int n = 0;
-    for (const char* ini : {"[SocketConnection]\nAddress=127.0.0.1\nPort=abc\n", "[SocketConnection]\nAddress=127.0.0.1\n"}) {
+    for (const char* ini :
+         {"[SocketConnection]\nAddress=127.0.0.1\nPort=abc\n", "[SocketConnection]\nAddress=127.0.0.1\n"}) {
         const QString dir = m_dir.filePath(QStringLiteral("program%1").arg(++n));
         QDir().mkpath(dir);
         Paths::overrideProgramDir(dir);
@@ -146,7 +147,7 @@ TEST_F(CommonFixture, LogLinesCarryDateTimeAndTextAndAFailingFileLosesOnlyTheLin
 TEST_F(CommonFixture, UserRoleSetsNationalUser)
 {
     TdtmCommon dm({});
-    const std::pair<int, bool> cases[] = {{1, false}, {2, false}, {3, true}, {4, true},
+    const std::pair<int, bool> cases[] = {{1, false}, {2, false}, {3, true},  {4, true},
                                           {5, true},  {6, true},  {7, false}, {0, false}};
     for (auto [role, national] : cases) {
         dm.setUserrole(role);
@@ -160,7 +161,8 @@ TEST_F(CommonFixture, DialogPositionsRoundTripAndKeepTheDesignWhenNeverSaved)
     EXPECT_EQ(TdtmCommon::loadFormPos(QStringLiteral("dlgNever"), design), design);
     TdtmCommon::saveFormPos(QStringLiteral("dlgPicker"), QRect(40, 50, 640, 480));
     EXPECT_EQ(TdtmCommon::loadFormPos(QStringLiteral("dlgPicker"), design), QRect(40, 50, 640, 480));
-    EXPECT_EQ(SettingsStore::user().readString(QStringLiteral("dlgPicker"), QStringLiteral("top")), QStringLiteral("50"));
+    EXPECT_EQ(SettingsStore::user().readString(QStringLiteral("dlgPicker"), QStringLiteral("top")),
+              QStringLiteral("50"));
 }
 
 TEST_F(CommonFixture, RestartRunsOnceAndEveryLaterCallAbortsQuietly)

@@ -42,7 +42,10 @@ QString TfrmStartup::formatMaxRettet(const QDateTime& value)
     return text;
 }
 
-void TfrmStartup::LoadLanguageStringsFromDatabase(TdtmCommon* dm) { fennaro::LoadLanguageStringsFromDatabase(*dm); }
+void TfrmStartup::LoadLanguageStringsFromDatabase(TdtmCommon* dm)
+{
+    fennaro::LoadLanguageStringsFromDatabase(*dm);
+}
 
 void TfrmStartup::StartUp()
 {

@@ -57,8 +57,9 @@ void TdlCheckVersion::setExeurl(const QString& value)
 {
     m_exeurl = value.trimmed();
     // Blue and underlined, the address shown as plain text.
-    lbNewVersionURL->setText(QStringLiteral("<a href=\"#download\" style=\"color:blue; text-decoration:underline\">%1</a>")
-                                 .arg(m_exeurl.toHtmlEscaped()));
+    lbNewVersionURL->setText(
+        QStringLiteral("<a href=\"#download\" style=\"color:blue; text-decoration:underline\">%1</a>")
+            .arg(m_exeurl.toHtmlEscaped()));
 }
 
 void TdlCheckVersion::startDownload()
@@ -78,7 +79,8 @@ void TdlCheckVersion::startDownload()
 
 void showDownloadDialog(const QString& msg, const QString& exeurl)
 {
-    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
     TdlCheckVersion dialog;
     dialog.setMsg(msg);
     dialog.setExeurl(exeurl);

@@ -1,20 +1,19 @@
 #include "PrintBrowser.h"
 
 #include "Config.h"
+#include "ExceptProcessor.h"
 #include "Services.h"
 #include "SettingsStore.h"
-#include "ExceptProcessor.h"
 #include "SignInToken.h"
 #include "WebAddress.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QKeyEvent>
-#include <QUrlQuery>
 #include <QEventLoop>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPageSize>
 #include <QPrintDialog>
@@ -23,6 +22,7 @@
 #include <QProgressBar>
 #include <QStackedLayout>
 #include <QToolButton>
+#include <QUrlQuery>
 #include <QVBoxLayout>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
@@ -70,30 +70,30 @@ private:
 };
 
 // The answer page's token: null without "hiddenform", else the value of "wresult".
-const QString kReadAnswerScript = QStringLiteral(
-    "(function () {"
-    "  function byName(n) {"
-    "    if (!document.body) return null;"
-    "    var all = document.body.getElementsByTagName('*');"
-    "    for (var i = 0; i < all.length; i++) {"
-    "      var a = all[i].getAttribute('name');"
-    "      if (a && a.toLowerCase() === n) return all[i];"
-    "    }"
-    "    return null;"
-    "  }"
-    "  if (!byName('hiddenform')) return null;"
-    "  var w = byName('wresult');"
-    "  return w ? (w.getAttribute('value') || '') : '';"
-    "})()");
+const QString kReadAnswerScript = QStringLiteral("(function () {"
+                                                 "  function byName(n) {"
+                                                 "    if (!document.body) return null;"
+                                                 "    var all = document.body.getElementsByTagName('*');"
+                                                 "    for (var i = 0; i < all.length; i++) {"
+                                                 "      var a = all[i].getAttribute('name');"
+                                                 "      if (a && a.toLowerCase() === n) return all[i];"
+                                                 "    }"
+                                                 "    return null;"
+                                                 "  }"
+                                                 "  if (!byName('hiddenform')) return null;"
+                                                 "  var w = byName('wresult');"
+                                                 "  return w ? (w.getAttribute('value') || '') : '';"
+                                                 "})()");
 
-const QString kClickSubmitScript = QStringLiteral(
-    "(function () {"
-    "  if (!document.body) return;"
-    "  var all = document.body.getElementsByTagName('*');"
-    "  for (var i = 0; i < all.length; i++) {"
-    "    if (all[i].id && all[i].id.toLowerCase() === 'ctl00_contentplaceholder1_submitbutton') { all[i].click(); return; }"
-    "  }"
-    "})()");
+const QString kClickSubmitScript =
+    QStringLiteral("(function () {"
+                   "  if (!document.body) return;"
+                   "  var all = document.body.getElementsByTagName('*');"
+                   "  for (var i = 0; i < all.length; i++) {"
+                   "    if (all[i].id && all[i].id.toLowerCase() === 'ctl00_contentplaceholder1_submitbutton') { "
+                   "all[i].click(); return; }"
+                   "  }"
+                   "})()");
 
 QToolButton* speedButton(QWidget* parent, const char* name, const QString& caption)
 {
@@ -137,7 +137,8 @@ void TfrmPrintBrowser::buildUi()
     spPreview = speedButton(ButtonsPanel, "spPreview", QStringLiteral("Vis udskrift"));
     spSelectAll = speedButton(ButtonsPanel, "spSelectAll", QStringLiteral("Vælg alt"));
     spCopy = speedButton(ButtonsPanel, "spCopy", QStringLiteral("Kopier"));
-    for (QToolButton* b : {spBack, spPrint, spPreview, spSelectAll, spCopy}) bar->addWidget(b);
+    for (QToolButton* b : {spBack, spPrint, spPreview, spSelectAll, spCopy})
+        bar->addWidget(b);
     bar->addStretch(1);
     pnTopRight = new QFrame(ButtonsPanel);
     pnTopRight->setObjectName(QStringLiteral("pnTopRight"));
@@ -227,9 +228,15 @@ void TfrmPrintBrowser::ResetToSplash()
     m_pageStack->setCurrentWidget(InitPanel);
 }
 
-void TfrmPrintBrowser::revealPage() { m_pageStack->setCurrentWidget(BrowserPanel); }
+void TfrmPrintBrowser::revealPage()
+{
+    m_pageStack->setCurrentWidget(BrowserPanel);
+}
 
-bool TfrmPrintBrowser::isSplashShown() const { return m_pageStack->currentWidget() == InitPanel; }
+bool TfrmPrintBrowser::isSplashShown() const
+{
+    return m_pageStack->currentWidget() == InitPanel;
+}
 
 bool TfrmPrintBrowser::setUrl(const QString& value)
 {
@@ -276,7 +283,8 @@ bool TfrmPrintBrowser::isCancelledInSignIn(const QUrl& url) const
 {
     if (!FUseAsLogin) return false;
     const QString realm = loginRealm();
-    return !realm.isEmpty() && url.adjusted(QUrl::NormalizePathSegments) == QUrl(realm).adjusted(QUrl::NormalizePathSegments);
+    return !realm.isEmpty() &&
+           url.adjusted(QUrl::NormalizePathSegments) == QUrl(realm).adjusted(QUrl::NormalizePathSegments);
 }
 
 QString TfrmPrintBrowser::takeLoginToken()
@@ -367,7 +375,10 @@ void TfrmPrintBrowser::FinishUseAsLogin()
     prbBrowser->show();
 }
 
-void TfrmPrintBrowser::ShowModal() { exec(); }
+void TfrmPrintBrowser::ShowModal()
+{
+    exec();
+}
 
 void TfrmPrintBrowser::Show()
 {
@@ -376,9 +387,15 @@ void TfrmPrintBrowser::Show()
     activateWindow();
 }
 
-void TfrmPrintBrowser::setBrowseAnywhereAllowed(bool allowed) { DebugShowUrlAndBrowseToNewUrlAction->setEnabled(allowed); }
+void TfrmPrintBrowser::setBrowseAnywhereAllowed(bool allowed)
+{
+    DebugShowUrlAndBrowseToNewUrlAction->setEnabled(allowed);
+}
 
-void TfrmPrintBrowser::setPrinting(IBrowserPrinting* printing) { m_printing = printing; }
+void TfrmPrintBrowser::setPrinting(IBrowserPrinting* printing)
+{
+    m_printing = printing;
+}
 
 void TfrmPrintBrowser::showEvent(QShowEvent* event)
 {

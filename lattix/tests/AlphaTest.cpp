@@ -16,10 +16,10 @@ struct Made {
     int result = 0;
     TDesignResults results{};
     std::string message;
-    std::vector<std::vector<int>> blocks;  // 0-based treatments per block, padded cells left out
+    std::vector<std::vector<int>> blocks; // 0-based treatments per block, padded cells left out
 };
 
-Made runAlpha(const TDesignStruct &p, const Clock &clock)
+Made runAlpha(const TDesignStruct& p, const Clock& clock)
 {
     TempDir dir;
     TDesignStruct rec = p;
@@ -37,8 +37,7 @@ Made runAlpha(const TDesignStruct &p, const Clock &clock)
             std::vector<int> b;
             for (int j = 0; j < rec.BlockSize; ++j) {
                 const std::string c = buf.cell(0, i, j, k);
-                if (!c.empty())
-                    b.push_back(std::atoi(c.c_str()) - 1);
+                if (!c.empty()) b.push_back(std::atoi(c.c_str()) - 1);
             }
             m.blocks.push_back(b);
         }
@@ -57,7 +56,7 @@ TEST(AlphaGenerator, EfficiencyAgreesWithDirectInversionAndStaysBelowBound)
     const Size sizes[] = {{9, 3, 2, false},  {24, 4, 2, false}, {24, 4, 3, false}, {30, 5, 3, true},
                           {20, 4, 4, false}, {36, 6, 3, true},  {35, 5, 2, true},  {48, 6, 3, false},
                           {10, 4, 2, false}, {22, 5, 3, false}, {12, 3, 4, true}};
-    for (const Size &s : sizes) {
+    for (const Size& s : sizes) {
         SCOPED_TRACE(::testing::Message() << "v=" << s.v << " k=" << s.k << " r=" << s.r << " latin=" << s.latin);
         FakeClock clock(2000);
         const Made m = runAlpha(alphaRecord(s.v, s.k, s.r, s.latin, 0.05), clock);
@@ -79,7 +78,7 @@ TEST(AlphaGenerator, EfficiencyAgreesWithDirectInversionAndStaysBelowBound)
 
 TEST(AlphaGenerator, LatinizedDesignsRepeatNoTreatmentInALongColumn)
 {
-    for (const Size &s : {Size{30, 5, 3, true}, Size{48, 6, 2, true}, Size{36, 4, 4, true}}) {
+    for (const Size& s : {Size{30, 5, 3, true}, Size{48, 6, 2, true}, Size{36, 4, 4, true}}) {
         SCOPED_TRACE(::testing::Message() << "v=" << s.v << " k=" << s.k << " r=" << s.r);
         FakeClock clock(500);
         const Made m = runAlpha(alphaRecord(s.v, s.k, s.r, true, 0.05), clock);
@@ -101,9 +100,9 @@ TEST(AlphaGenerator, PaddedDesignIsCutAndScoredOnItsRealTreatments)
     ASSERT_EQ(m.result, 1) << m.message;
     ASSERT_EQ(m.blocks.size(), 6u);
     int plots = 0;
-    for (auto &b : m.blocks)
+    for (auto& b : m.blocks)
         plots += static_cast<int>(b.size());
-    EXPECT_EQ(plots, 20);  // two empty cells per replicate
+    EXPECT_EQ(plots, 20); // two empty cells per replicate
     EXPECT_NEAR(m.results.Efficiency[0], directEfficiency(10, 2, m.blocks), 1e-7);
     EXPECT_LE(m.results.Efficiency[0], m.results.UpperBoundForEfficiency[0] + 1e-7);
 }
@@ -118,7 +117,7 @@ TEST(AlphaGenerator, ZeroStageTimeStillStoresTheStart)
 
 TEST(AlphaGenerator, OptimumStopsTheSearchWithItsMessage)
 {
-    FakeClock clock(20000);  // the optimum ends the run long before its minute
+    FakeClock clock(20000); // the optimum ends the run long before its minute
     const Made m = runAlpha(alphaRecord(25, 5, 2, false, 1.0), clock);
     ASSERT_EQ(m.result, 1);
     EXPECT_EQ(m.message, "Optimum found\n");
@@ -131,9 +130,10 @@ TEST(AlphaGenerator, LongColumnGroupsAndContiguousColumnsAreLatinizedPerGroup)
         int v, k, c;
         std::vector<int> groups;
     } cases[] = {{24, 4, 1, {2, 2}}, {24, 4, 1, {3, 1}}, {24, 4, 2, {3}}, {48, 6, 2, {2, 3}}, {20, 4, 1, {4, 3}},
-                 {20, 4, 1, {7}},   {12, 4, 1, {4}},    {30, 5, 1, {9}},   {24, 4, 2, {5, 2}}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(::testing::Message() << "v=" << c.v << " k=" << c.k << " c=" << c.c << " groups=" << c.groups.size());
+                 {20, 4, 1, {7}},    {12, 4, 1, {4}},    {30, 5, 1, {9}}, {24, 4, 2, {5, 2}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "v=" << c.v << " k=" << c.k << " c=" << c.c << " groups=" << c.groups.size());
         int r = 0;
         for (int g : c.groups)
             r += g;
@@ -150,7 +150,7 @@ TEST(AlphaGenerator, LongColumnGroupsAndContiguousColumnsAreLatinizedPerGroup)
         const int s = c.v / c.k;
         int first = 0;
         for (int g : c.groups) {
-            const int most = (g + s / c.c - 1) / (s / c.c);  // each class at most this often per position
+            const int most = (g + s / c.c - 1) / (s / c.c); // each class at most this often per position
             for (int q = 0; q < s / c.c; ++q) {
                 std::map<int, int> count;
                 for (int i = first; i < first + g; ++i)
@@ -176,13 +176,13 @@ TEST(AlphaGenerator, TwoReplicateSearchFindsTheBestAlphaDesign)
     struct Case {
         int v, k;
         bool latin;
-        bool boundReachable;  // by some alpha design
+        bool boundReachable; // by some alpha design
     } cases[] = {{24, 4, false, false}, {40, 4, false, false}, {50, 5, false, false}, {30, 5, true, true}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "v=" << c.v << " k=" << c.k << " latin=" << c.latin);
         const int s = c.v / c.k;
         double best = 0;
-        std::vector<int> d(c.k, c.latin ? 1 : 0);  // Latinized: the replicates differ at every position
+        std::vector<int> d(c.k, c.latin ? 1 : 0); // Latinized: the replicates differ at every position
         for (;;) {
             std::vector<std::vector<int>> blocks;
             for (int rep = 0; rep < 2; ++rep)
@@ -196,8 +196,7 @@ TEST(AlphaGenerator, TwoReplicateSearchFindsTheBestAlphaDesign)
             int i = c.k - 1;
             while (i >= 0 && d[i] == s - 1)
                 --i;
-            if (i < 0)
-                break;
+            if (i < 0) break;
             const int next = d[i] + 1;
             std::fill(d.begin() + i, d.end(), next);
         }

@@ -25,7 +25,7 @@ TEST(Bounds, RowColumnBoundOfResolvableDesignRespectsTheDegreesOfFreedom)
     struct Size {
         int v, k, l, r;
     } sizes[] = {{12, 3, 4, 2}, {20, 4, 5, 3}, {30, 5, 6, 2}, {16, 4, 4, 3}};
-    for (const Size &s : sizes) {
+    for (const Size& s : sizes) {
         const double b = rowColumnBound(s.v, s.k, s.l, s.r, 1, 1, true, false, false);
         EXPECT_LE(b, (s.v - s.k - s.l + 1.0) / (s.v - 1) + 1e-12) << s.v;
         EXPECT_GT(b, 0.0);
@@ -50,7 +50,7 @@ TEST(Bounds, DegenerateSizesGiveFiniteBoundsWithoutDividingByZero)
     } sizes[] = {{2, 2, 1, true, true},  {4, 4, 2, true, true},  {5, 5, 1, true, true},   {3, 5, 2, false, true},
                  {2, 1, 2, false, true}, {6, 2, 1, false, true}, {4, 2, 2, true, false},  {9, 3, 1, true, false},
                  {10, 1, 1, true, true}, {1, 1, 1, false, true}, {7, 3, 100, true, true}, {200, 12, 4, true, true}};
-    for (const Size &s : sizes) {
+    for (const Size& s : sizes) {
         for (bool latin : {false, true}) {
             const double b = upperBound(s.v, s.k, s.r, s.resolvable, latin, false, s.block, 1, 1, latin);
             EXPECT_TRUE(std::isfinite(b)) << s.v << " " << s.k << " " << s.r;

@@ -50,7 +50,7 @@ PlotLayout layout(bool rowColumn, bool spatial = false)
     return l;
 }
 
-double freshTrace(const PlotLayout &l)
+double freshTrace(const PlotLayout& l)
 {
     Matrix m = l.informationPlusJ();
     EXPECT_EQ(gaussJordanInverse(l.v, m), 0);
@@ -72,8 +72,7 @@ TEST(Exchange, RankTwoUpdateMatchesAFreshInverse)
         int accepted = 0;
         for (int step = 0; step < 40; ++step) {
             const int p1 = (step * 7) % l.plots(), p2 = (step * 11 + 5) % l.plots();
-            if (!inv.candidate(l, p1, p2, 0.01))
-                continue;
+            if (!inv.candidate(l, p1, p2, 0.01)) continue;
             std::swap(l.treat[p1], l.treat[p2]);
             const double expected = freshTrace(l);
             EXPECT_NEAR(inv.newTrace, expected, 1e-9);
@@ -96,8 +95,7 @@ TEST(Exchange, ConcurrenceSumsFollowExchanges)
     c.init(l);
     for (int step = 0; step < 30; ++step) {
         const int p1 = (step * 5) % l.plots(), p2 = (step * 13 + 3) % l.plots();
-        if (l.treat[p1] == l.treat[p2])
-            continue;
+        if (l.treat[p1] == l.treat[p2]) continue;
         c.candidate(l, p1, p2);
         const double s0 = c.newS[0], s1 = c.newS[1], src = c.newSrc, trc = c.newTrc;
         c.accept(l, p1, p2);
@@ -121,7 +119,7 @@ TEST(Exchange, CountGainsMatchARecount)
     CountTable t;
     t.cellOfPlot.resize(l.plots());
     for (int p = 0; p < l.plots(); ++p)
-        t.cellOfPlot[p] = (p / 4) % 3;  // the block's place: a long column over both replicates
+        t.cellOfPlot[p] = (p / 4) % 3; // the block's place: a long column over both replicates
     t.classOfTreat.resize(12);
     for (int i = 0; i < 12; ++i)
         t.classOfTreat[i] = i % 5;

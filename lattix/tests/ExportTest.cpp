@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <set>
 #include <limits>
+#include <set>
 
 using namespace lattix;
 using namespace lattix::test;
@@ -18,19 +18,19 @@ struct Call {
     TDesignResults results{};
 };
 
-Call call(const TDesignStruct &p, DesignBuffer &buf, const Clock &clock, char *message = nullptr)
+Call call(const TDesignStruct& p, DesignBuffer& buf, const Clock& clock, char* message = nullptr)
 {
     RunContext ctx(clock, nullptr);
     Call c;
     std::memset(&c.results, 0x5a, sizeof c.results);
     char local[LattixDesignMessageSize];
-    char *msg = message ? message : local;
+    char* msg = message ? message : local;
     c.result = runDesign(ctx, p, buf.get(), &c.results, msg);
     c.message = msg;
     return c;
 }
 
-TDesignStruct withLog(TDesignStruct p, const TempDir &dir)
+TDesignStruct withLog(TDesignStruct p, const TempDir& dir)
 {
     setPath(p.DesignLogFile, dir.file("design.log"));
     return p;
@@ -48,7 +48,7 @@ TEST(RunControl, DispatchSelectsStagesFromTheRecord)
     p.NumberTreatments = 10;
     EXPECT_EQ(planStages(p).stages[0], GeneratorKind::PaddedResolvableBlock);
     p.Factorial = 1;
-    EXPECT_EQ(planStages(p).count, 0);  // padded resolvable block factorial
+    EXPECT_EQ(planStages(p).count, 0); // padded resolvable block factorial
     p = alphaRecord(12, 4, 2);
     p.TwoStage = 1;
     EXPECT_EQ(planStages(p).count, 0);
@@ -77,51 +77,113 @@ TEST(RunControl, BadRecordsAreRefusedWithAMessageAndLeaveNothingBehind)
         std::ofstream(manyLabels) << "1 2 3 4 5 6 7 8 9 10 11 12 13\n";
     }
     struct Case {
-        const char *name;
-        void (*change)(TDesignStruct &, const TempDir &);
+        const char* name;
+        void (*change)(TDesignStruct&, const TempDir&);
     };
     static std::string longPath, manyPath;
     longPath = longLabels;
     manyPath = manyLabels;
     const Case cases[] = {
-        {"one replicate", [](TDesignStruct &p, const TempDir &) { p.Replicates = 1; p.LongColumnGroupSizes[0] = 1; }},
-        {"block size 1", [](TDesignStruct &p, const TempDir &) { p.BlockSize = 1; p.BlocksPerReplicate = 12; }},
-        {"one block per replicate", [](TDesignStruct &p, const TempDir &) { p.BlockSize = 12; p.BlocksPerReplicate = 1; }},
-        {"more treatments than fit", [](TDesignStruct &p, const TempDir &) { p.BlocksPerReplicate = 2; }},
-        {"one treatment", [](TDesignStruct &p, const TempDir &) { p.NumberTreatments = 1; }},
+        {"one replicate",
+         [](TDesignStruct& p, const TempDir&) {
+             p.Replicates = 1;
+             p.LongColumnGroupSizes[0] = 1;
+         }},
+        {"block size 1",
+         [](TDesignStruct& p, const TempDir&) {
+             p.BlockSize = 1;
+             p.BlocksPerReplicate = 12;
+         }},
+        {"one block per replicate",
+         [](TDesignStruct& p, const TempDir&) {
+             p.BlockSize = 12;
+             p.BlocksPerReplicate = 1;
+         }},
+        {"more treatments than fit", [](TDesignStruct& p, const TempDir&) { p.BlocksPerReplicate = 2; }},
+        {"one treatment", [](TDesignStruct& p, const TempDir&) { p.NumberTreatments = 1; }},
         {"log cannot be opened",
-         [](TDesignStruct &p, const TempDir &d) { setPath(p.DesignLogFile, d.file("missing/dir/design.log")); }},
-        {"log is a folder", [](TDesignStruct &p, const TempDir &d) { setPath(p.DesignLogFile, d.path()); }},
-        {"empty log name", [](TDesignStruct &p, const TempDir &) { std::memset(p.DesignLogFile, 0, MAXFILE); }},
-        {"log name not terminated", [](TDesignStruct &p, const TempDir &) { std::memset(p.DesignLogFile, 'a', MAXFILE); }},
+         [](TDesignStruct& p, const TempDir& d) { setPath(p.DesignLogFile, d.file("missing/dir/design.log")); }},
+        {"log is a folder", [](TDesignStruct& p, const TempDir& d) { setPath(p.DesignLogFile, d.path()); }},
+        {"empty log name", [](TDesignStruct& p, const TempDir&) { std::memset(p.DesignLogFile, 0, MAXFILE); }},
+        {"log name not terminated",
+         [](TDesignStruct& p, const TempDir&) { std::memset(p.DesignLogFile, 'a', MAXFILE); }},
         {"overlong label",
-         [](TDesignStruct &p, const TempDir &) { p.LevelsFileUsed = 1; setPath(p.DesignLevelsInputFile, longPath); }},
+         [](TDesignStruct& p, const TempDir&) {
+             p.LevelsFileUsed = 1;
+             setPath(p.DesignLevelsInputFile, longPath);
+         }},
         {"too many labels",
-         [](TDesignStruct &p, const TempDir &) { p.LevelsFileUsed = 1; setPath(p.DesignLevelsInputFile, manyPath); }},
-        {"cyclic sizes off", [](TDesignStruct &p, const TempDir &) { p.Resolvable = 0; p.SolutionMethod = CYCLIC; }},
-        {"spatial type out of range", [](TDesignStruct &p, const TempDir &) { p.Spatial = 1; p.SpatialType = 9; }},
+         [](TDesignStruct& p, const TempDir&) {
+             p.LevelsFileUsed = 1;
+             setPath(p.DesignLevelsInputFile, manyPath);
+         }},
+        {"cyclic sizes off",
+         [](TDesignStruct& p, const TempDir&) {
+             p.Resolvable = 0;
+             p.SolutionMethod = CYCLIC;
+         }},
+        {"spatial type out of range",
+         [](TDesignStruct& p, const TempDir&) {
+             p.Spatial = 1;
+             p.SpatialType = 9;
+         }},
         {"cyclic without spare residue",
-         [](TDesignStruct &p, const TempDir &) { p.Resolvable = 0; p.SolutionMethod = CYCLIC; p.BlockSize = 12; p.BlocksPerReplicate = 2; }},
+         [](TDesignStruct& p, const TempDir&) {
+             p.Resolvable = 0;
+             p.SolutionMethod = CYCLIC;
+             p.BlockSize = 12;
+             p.BlocksPerReplicate = 2;
+         }},
         {"row-column k c not v r",
-         [](TDesignStruct &p, const TempDir &) { p.Resolvable = 0; p.DesignType = ROWCOL; p.SolutionMethod = OTHER; p.Replications = 2; p.BlocksPerReplicate = 5; }},
+         [](TDesignStruct& p, const TempDir&) {
+             p.Resolvable = 0;
+             p.DesignType = ROWCOL;
+             p.SolutionMethod = OTHER;
+             p.Replications = 2;
+             p.BlocksPerReplicate = 5;
+         }},
         {"factorial too many factors",
-         [](TDesignStruct &p, const TempDir &) { p.Factorial = 1; p.NumberOfFactors = 10; }},
+         [](TDesignStruct& p, const TempDir&) {
+             p.Factorial = 1;
+             p.NumberOfFactors = 10;
+         }},
         {"alpha factorial Latinized by rows",
-         [](TDesignStruct &p, const TempDir &) { p.Contiguous_by_rows = 1; p.Factorial = 1; p.NumberOfFactors = 2; p.FactorLevels[0] = 4; p.FactorLevels[1] = 3; }},
-        {"no generator", [](TDesignStruct &p, const TempDir &) { p.SolutionMethod = 7; }},
+         [](TDesignStruct& p, const TempDir&) {
+             p.Contiguous_by_rows = 1;
+             p.Factorial = 1;
+             p.NumberOfFactors = 2;
+             p.FactorLevels[0] = 4;
+             p.FactorLevels[1] = 3;
+         }},
+        {"no generator", [](TDesignStruct& p, const TempDir&) { p.SolutionMethod = 7; }},
         {"stage time NaN",
-         [](TDesignStruct &p, const TempDir &) { p.Stage1Time = std::numeric_limits<double>::quiet_NaN(); }},
-        {"group sizes off", [](TDesignStruct &p, const TempDir &) { p.Contiguous_by_columns = 1; p.LongColumnGroupSizes[0] = 5; }},
-        {"nested sizes off", [](TDesignStruct &p, const TempDir &) { p.Nested = 1; p.NumberOfNestedGroups = 2; p.NestedGroupSizes[0] = 3; p.NestedGroupSizes[1] = 3; }},
-        {"too many replicates", [](TDesignStruct &p, const TempDir &) { p.Replicates = 101; p.LongColumnGroupSizes[0] = 101; }},
-        {"no factors", [](TDesignStruct &p, const TempDir &) { p.NumberOfFactors = 0; }},
-        {"contiguous columns 0", [](TDesignStruct &p, const TempDir &) { p.NumberOfContiguousColumns = 0; }},
+         [](TDesignStruct& p, const TempDir&) { p.Stage1Time = std::numeric_limits<double>::quiet_NaN(); }},
+        {"group sizes off",
+         [](TDesignStruct& p, const TempDir&) {
+             p.Contiguous_by_columns = 1;
+             p.LongColumnGroupSizes[0] = 5;
+         }},
+        {"nested sizes off",
+         [](TDesignStruct& p, const TempDir&) {
+             p.Nested = 1;
+             p.NumberOfNestedGroups = 2;
+             p.NestedGroupSizes[0] = 3;
+             p.NestedGroupSizes[1] = 3;
+         }},
+        {"too many replicates",
+         [](TDesignStruct& p, const TempDir&) {
+             p.Replicates = 101;
+             p.LongColumnGroupSizes[0] = 101;
+         }},
+        {"no factors", [](TDesignStruct& p, const TempDir&) { p.NumberOfFactors = 0; }},
+        {"contiguous columns 0", [](TDesignStruct& p, const TempDir&) { p.NumberOfContiguousColumns = 0; }},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TDesignStruct p = withLog(alphaRecord(12, 4, 2), dir);
         c.change(p, dir);
-        DesignBuffer buf(1, std::max(1, std::min(p.Replicates, 4)), std::max(1, p.BlockSize), std::max(1, p.BlocksPerReplicate), 6);
+        DesignBuffer buf(1, std::max(1, std::min(p.Replicates, 4)), std::max(1, p.BlockSize),
+                         std::max(1, p.BlocksPerReplicate), 6);
         FakeClock clock(100);
         char message[260];
         std::memset(message, '#', sizeof message);
@@ -131,7 +193,7 @@ TEST(RunControl, BadRecordsAreRefusedWithAMessageAndLeaveNothingBehind)
         EXPECT_LT(strnlen(message, sizeof message), static_cast<size_t>(LattixDesignMessageSize));
         for (size_t i = LattixDesignMessageSize; i < sizeof message; ++i)
             ASSERT_EQ(message[i], '#');
-        EXPECT_EQ(static_cast<unsigned char>(reinterpret_cast<const unsigned char *>(&r.results)[0]), 0x5a)
+        EXPECT_EQ(static_cast<unsigned char>(reinterpret_cast<const unsigned char*>(&r.results)[0]), 0x5a)
             << "results left untouched";
         EXPECT_FALSE(std::filesystem::exists(dir.file("design.log"))) << r.message;
     }
@@ -177,7 +239,7 @@ TEST(RunControl, LongMessagesAreCutToTheCallersBuffer)
 TEST(RunControl, ASeedReproducesTheWholeRunUnderAFakeClock)
 {
     TempDir dir;
-    auto run = [&](int seed, const std::string &log) {
+    auto run = [&](int seed, const std::string& log) {
         TDesignStruct p = alphaRecord(60, 6, 3, false, 0.05);
         setPath(p.DesignLogFile, dir.file(log));
         p.SeedNumber = seed;
@@ -255,8 +317,7 @@ TEST(RunControl, PaddedCellsKeepTheCallersContent)
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 4; ++j)
             for (int k = 0; k < 3; ++k)
-                if (buf.cell(0, i, j, k) == "ZZZZZZ")
-                    ++untouched;
+                if (buf.cell(0, i, j, k) == "ZZZZZZ") ++untouched;
     EXPECT_EQ(untouched, 4);
     const std::string log = readFile(dir.file("design.log"));
     EXPECT_NE(log.find("Design generated with 12 treatments then cut"), std::string::npos);
@@ -287,5 +348,5 @@ TEST(RunControl, RandomizationKeepsLongGroupsAndContiguousColumnsTogether)
     EXPECT_NE(log.find("\nLatinized (t-latinized  columns=2)\nNumber of long column groups = 2\n"
                        "Group   1     3 Replicates\nGroup   2     1 Replicates\n"),
               std::string::npos);
-    EXPECT_NE(log.find("\n" + std::string(26, '-') + "\n"), std::string::npos);  // rule before the second long group
+    EXPECT_NE(log.find("\n" + std::string(26, '-') + "\n"), std::string::npos); // rule before the second long group
 }

@@ -1,17 +1,17 @@
 // Every generator through the export: the record combinations the dispatch
 // serves, each design checked by plain matrix arithmetic on what the caller
 // received, and every efficiency against its bound.
-#include "Clock.h"
 #include "Generators.h"
+#include "Clock.h"
 #include "RunControl.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <set>
-#include <cstring>
 #include <sstream>
 
 using namespace lattix;
@@ -29,12 +29,10 @@ struct Outcome {
     std::vector<std::vector<std::vector<int>>> design;
 };
 
-int parseLabel(const std::string &s, const TDesignStruct &p)
+int parseLabel(const std::string& s, const TDesignStruct& p)
 {
-    if (s.empty())
-        return -1;
-    if (!p.Factorial)
-        return std::stoi(s) - 1;
+    if (s.empty()) return -1;
+    if (!p.Factorial) return std::stoi(s) - 1;
     int t = 0;
     std::stringstream in(s.substr(1));
     for (int f = 0; f < p.NumberOfFactors; ++f) {
@@ -46,7 +44,7 @@ int parseLabel(const std::string &s, const TDesignStruct &p)
     return t;
 }
 
-Outcome run(TDesignStruct p, const TempDir &dir, int readsPerSecond = 400)
+Outcome run(TDesignStruct p, const TempDir& dir, int readsPerSecond = 400)
 {
     setPath(p.DesignLogFile, dir.file("design.log"));
     p.RandomisedDesign = 0;
@@ -80,10 +78,8 @@ Mat inverse(Mat a)
     for (int c = 0; c < n; ++c) {
         int piv = c;
         for (int i = c + 1; i < n; ++i)
-            if (std::fabs(a[i][c]) > std::fabs(a[piv][c]))
-                piv = i;
-        if (std::fabs(a[piv][c]) < 1e-10)
-            return {};
+            if (std::fabs(a[i][c]) > std::fabs(a[piv][c])) piv = i;
+        if (std::fabs(a[piv][c]) < 1e-10) return {};
         std::swap(a[c], a[piv]);
         std::swap(inv[c], inv[piv]);
         const double d = a[c][c];
@@ -103,16 +99,15 @@ Mat inverse(Mat a)
     return inv;
 }
 
-double efficiencyOf(const Mat &C, double r)
+double efficiencyOf(const Mat& C, double r)
 {
     const int v = static_cast<int>(C.size());
     Mat a = C;
-    for (auto &row : a)
-        for (double &x : row)
+    for (auto& row : a)
+        for (double& x : row)
             x += 1;
     const Mat g = inverse(a);
-    if (g.empty())
-        return 0;
+    if (g.empty()) return 0;
     double tr = -1.0 / v;
     for (int i = 0; i < v; ++i)
         tr += g[i][i];
@@ -128,7 +123,7 @@ Mat information(int v, double r)
     return c;
 }
 
-void subtractLine(Mat &c, const std::vector<int> &line, const Mat *w = nullptr)
+void subtractLine(Mat& c, const std::vector<int>& line, const Mat* w = nullptr)
 {
     std::vector<int> real;
     std::vector<int> at;
@@ -149,7 +144,7 @@ struct Direct {
     double r = 0;
 };
 
-Direct direct(const TDesignStruct &p, const Outcome &o)
+Direct direct(const TDesignStruct& p, const Outcome& o)
 {
     const int v = p.NumberTreatments;
     const int reps = static_cast<int>(o.design.size());
@@ -172,8 +167,8 @@ Direct direct(const TDesignStruct &p, const Outcome &o)
             subtractLine(crc, row);
         }
     }
-    for (auto &row : crc)
-        for (double &x : row)
+    for (auto& row : crc)
+        for (double& x : row)
             x += r / v;
     d.block = d.col = efficiencyOf(cb, r);
     d.row = efficiencyOf(crow, r);
@@ -184,7 +179,7 @@ Direct direct(const TDesignStruct &p, const Outcome &o)
 
 // Projector on the space of a set of factors' effect (main effect or
 // two-factor interaction), built from level classes, not from contrasts.
-Mat effectProjector(const TDesignStruct &p, const std::vector<int> &factors)
+Mat effectProjector(const TDesignStruct& p, const std::vector<int>& factors)
 {
     const int v = p.NumberTreatments, F = p.NumberOfFactors;
     auto level = [&](int t, int f) {
@@ -193,7 +188,7 @@ Mat effectProjector(const TDesignStruct &p, const std::vector<int> &factors)
             stride *= p.FactorLevels[g];
         return (t / stride) % p.FactorLevels[f];
     };
-    auto average = [&](const std::vector<int> &set) {
+    auto average = [&](const std::vector<int>& set) {
         int cells = 1;
         for (int f : set)
             cells *= p.FactorLevels[f];
@@ -222,12 +217,12 @@ Mat effectProjector(const TDesignStruct &p, const std::vector<int> &factors)
     return out;
 }
 
-void checkFactorial(const TDesignStruct &p, const Outcome &o, const Mat &C, double r)
+void checkFactorial(const TDesignStruct& p, const Outcome& o, const Mat& C, double r)
 {
     const int v = p.NumberTreatments, F = p.NumberOfFactors;
     Mat a = C;
-    for (auto &row : a)
-        for (double &x : row)
+    for (auto& row : a)
+        for (double& x : row)
             x += 1;
     const Mat g = inverse(a);
     ASSERT_FALSE(g.empty());
@@ -252,7 +247,7 @@ void checkFactorial(const TDesignStruct &p, const Outcome &o, const Mat &C, doub
     }
 }
 
-double spatialEfficiency(const TDesignStruct &p, const Outcome &o, bool rowColumn)
+double spatialEfficiency(const TDesignStruct& p, const Outcome& o, bool rowColumn)
 {
     const int v = static_cast<int>(p.NumberTreatments);
     const int reps = static_cast<int>(o.design.size()), k = p.BlockSize, s = static_cast<int>(o.design[0][0].size());
@@ -313,17 +308,16 @@ TDesignStruct combination(int type, int resolvable, int method, int two, int fac
     return p;
 }
 
-void checkOutcome(const TDesignStruct &p, const Outcome &o, const StagePlan &plan)
+void checkOutcome(const TDesignStruct& p, const Outcome& o, const StagePlan& plan)
 {
     ASSERT_EQ(o.result, 1) << o.message;
-    const TDesignResults &res = o.results;
+    const TDesignResults& res = o.results;
     // every treatment where it belongs
     std::map<int, int> seen;
-    for (auto &rep : o.design)
-        for (auto &row : rep)
+    for (auto& rep : o.design)
+        for (auto& row : rep)
             for (int t : row)
-                if (t >= 0)
-                    ++seen[t];
+                if (t >= 0) ++seen[t];
     EXPECT_EQ(static_cast<int>(seen.size()), p.NumberTreatments);
     const Direct d = direct(p, o);
     const GeneratorKind last = plan.stages[plan.count - 1];
@@ -375,8 +369,8 @@ TEST(Generators, EveryRecordCombinationIsServedOrRefusedWithAMessage)
                                     combination(type, resolvable, method, two, factorial, spatial, stype);
                                 std::ostringstream name;
                                 name << "type " << type << " resolvable " << resolvable << " method " << method
-                                     << " two-stage " << two << " factorial " << factorial << " spatial "
-                                     << spatial << " type " << stype;
+                                     << " two-stage " << two << " factorial " << factorial << " spatial " << spatial
+                                     << " type " << stype;
                                 SCOPED_TRACE(name.str());
                                 const StagePlan plan = planStages(p);
                                 const Outcome o = run(p, dir);
@@ -397,11 +391,11 @@ TEST(Generators, LargerDesignsAgreeWithDirectComputation)
 {
     TempDir dir;
     struct Case {
-        const char *name;
+        const char* name;
         TDesignStruct p;
     };
     std::vector<Case> cases;
-    auto add = [&](const char *name, TDesignStruct p) { cases.push_back({name, p}); };
+    auto add = [&](const char* name, TDesignStruct p) { cases.push_back({name, p}); };
     {
         TDesignStruct p = combination(BLOCK, 1, OTHER, 0, 0, 0, 0);
         p.NumberTreatments = 30, p.BlockSize = 5, p.BlocksPerReplicate = 6, p.Replicates = 3;
@@ -461,7 +455,7 @@ TEST(Generators, LargerDesignsAgreeWithDirectComputation)
         p.SpatialType = INTEGER_WEIGHTS;
         add("resolvable search then spatial", p);
     }
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const StagePlan plan = planStages(c.p);
         ASSERT_GT(plan.count, 0);
@@ -500,7 +494,7 @@ TEST(Generators, SpatialWeightsRowsSumToOne)
     EXPECT_NEAR(ev[1][1], 3.0 / 7, 1e-12);
     for (int type = 0; type <= 3; ++type) {
         const kernel::Matrix w = spatialWeights(type, 5, 0.4);
-        for (const auto &row : w) {
+        for (const auto& row : w) {
             double s = 0;
             for (double x : row)
                 s += x;
@@ -568,8 +562,7 @@ TEST(Generators, LatinizedSearchesStoreOnlyBalancedLongColumns)
         p.NumberTreatments = 20, p.BlockSize = 4, p.BlocksPerReplicate = 5, p.Replicates = 3;
         p.LongColumnGroupSizes[0] = 3;
         p.Contiguous_by_columns = 1;
-        if (kind == 2)
-            p.FactorLevels[0] = 4, p.FactorLevels[1] = 5;
+        if (kind == 2) p.FactorLevels[0] = 4, p.FactorLevels[1] = 5;
         const Outcome o = run(p, dir, 2000);
         ASSERT_EQ(o.result, 1) << o.message;
         for (int col = 0; col < 5; ++col) {
@@ -587,11 +580,11 @@ TEST(Generators, ASeedReproducesEveryGenerator)
 {
     TempDir dir;
     const TDesignStruct records[] = {
-        combination(BLOCK, 1, OTHER, 0, 0, 0, 0), combination(BLOCK, 0, OTHER, 0, 0, 0, 0),
+        combination(BLOCK, 1, OTHER, 0, 0, 0, 0),  combination(BLOCK, 0, OTHER, 0, 0, 0, 0),
         combination(BLOCK, 0, CYCLIC, 0, 0, 0, 0), combination(ROWCOL, 1, OTHER, 0, 0, 1, 2),
         combination(ROWCOL, 0, OTHER, 1, 1, 0, 0), combination(BLOCK, 1, ALPHA, 0, 1, 0, 0),
     };
-    for (const TDesignStruct &p : records) {
+    for (const TDesignStruct& p : records) {
         const Outcome a = run(p, dir), b = run(p, dir);
         ASSERT_EQ(a.result, 1) << a.message;
         EXPECT_EQ(a.design, b.design);
@@ -613,7 +606,7 @@ TEST(Generators, CyclicDesignsDevelopTheirInitialBlocks)
             b.insert(o.design[0][q][j]);
         blocks.insert(b);
     }
-    for (const auto &b : blocks) {
+    for (const auto& b : blocks) {
         std::set<int> next;
         for (int t : b)
             next.insert((t + 1) % 13);
@@ -667,7 +660,7 @@ TEST(Generators, LatinizedNestedAndGroupedVariantsAgreeOrSayWhy)
         cases.push_back({"resolvable factorial then row-column factorial", p});
     }
     int made = 0;
-    for (const auto &[name, p] : cases) {
+    for (const auto& [name, p] : cases) {
         SCOPED_TRACE(name);
         const StagePlan plan = planStages(p);
         ASSERT_GT(plan.count, 0);
@@ -693,7 +686,7 @@ TEST(Generators, FactorialEffectsAreListedMainEffectsFirstThenPairs)
     ASSERT_EQ(o.result, 1) << o.message;
     const std::string log = readFile(dir.file("design.log"));
     size_t at = 0;
-    for (const char *label : {"E1 ", "E2 ", "E3 ", "E12", "E13", "E23"}) {
+    for (const char* label : {"E1 ", "E2 ", "E3 ", "E12", "E13", "E23"}) {
         const size_t found = log.find(std::string("     ") + label, at);
         ASSERT_NE(found, std::string::npos) << label;
         at = found;

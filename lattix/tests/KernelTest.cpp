@@ -62,9 +62,9 @@ TEST(Kernel, SwapGainsAreZeroForTheSameMemberAndMatchTheRecount)
     IntMatrix t = {{3, 1, 0}, {0, 2, 2}};
     EXPECT_EQ(swapGain2(0, 0, 0, 1, t), 0);
     EXPECT_EQ(swapGain2(0, 1, 1, 1, t), 0);
-    auto sumSq = [](const IntMatrix &m) {
+    auto sumSq = [](const IntMatrix& m) {
         double s = 0;
-        for (auto &row : m)
+        for (auto& row : m)
             for (int c : row)
                 s += c * c;
         return s;
@@ -75,14 +75,14 @@ TEST(Kernel, SwapGainsAreZeroForTheSameMemberAndMatchTheRecount)
     EXPECT_DOUBLE_EQ(2 * gain, sumSq(t) - before);
 
     IntTable3 t3(2, IntMatrix{{1, 0}, {0, 1}});
-    EXPECT_EQ(swapGain3(0, 1, 1, 1, 0, 1, t3), 0);  // same member, other group
+    EXPECT_EQ(swapGain3(0, 1, 1, 1, 0, 1, t3), 0); // same member, other group
     double s0 = 0;
-    for (auto &m : t3)
+    for (auto& m : t3)
         s0 += sumSq(m);
     const double g3 = swapGain3(0, 0, 1, 1, 0, 1, t3);
     swapUpdate3(0, 0, 1, 1, 0, 1, t3);
     double s1 = 0;
-    for (auto &m : t3)
+    for (auto& m : t3)
         s1 += sumSq(m);
     EXPECT_DOUBLE_EQ(g3, s1 - s0);
 }
@@ -93,7 +93,7 @@ TEST(Kernel, SweepPivotToleranceAndInverseDiagonal)
         double pivot;
         int singular;
     } cases[] = {{1e-7, 0}, {9.99e-8, 1}, {-1.0, 1}, {0.0, 1}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         Matrix a = {{c.pivot, 0.0}, {0.0, 1.0}};
         std::vector<double> sign(2, 1.0);
         int singular = 0;

@@ -7,15 +7,15 @@
 #include <clocale>
 #include <ctime>
 #include <iterator>
-#include <set>
 #include <regex>
+#include <set>
 
 using namespace lattix;
 using namespace lattix::test;
 
 namespace {
 
-std::string runAndList(TDesignStruct p, const TempDir &dir, DesignBuffer &buf, std::string *message = nullptr,
+std::string runAndList(TDesignStruct p, const TempDir& dir, DesignBuffer& buf, std::string* message = nullptr,
                        std::time_t wall = 0)
 {
     setPath(p.DesignLogFile, dir.file("design.log"));
@@ -26,8 +26,7 @@ std::string runAndList(TDesignStruct p, const TempDir &dir, DesignBuffer &buf, s
     TDesignResults res{};
     char msg[LattixDesignMessageSize];
     EXPECT_EQ(runDesign(ctx, p, buf.get(), &res, msg), 1) << msg;
-    if (message)
-        *message = msg;
+    if (message) *message = msg;
     return readFile(dir.file("design.log"));
 }
 
@@ -85,11 +84,13 @@ TEST(Listing, NonRandomizedDesignListsTheGeneratedPlan)
 TEST(Listing, TreatmentLevelsFile)
 {
     struct Case {
-        const char *content;
+        const char* content;
         bool used;
-    } cases[] = {{"101 102 103 104 105 106\n", true}, {"A B C D E F\n", false}, {"0 7 8 9 10 11\n", false},
+    } cases[] = {{"101 102 103 104 105 106\n", true},
+                 {"A B C D E F\n", false},
+                 {"0 7 8 9 10 11\n", false},
                  {"  201\n202\t203 204\n205 206", true}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.content);
         TempDir dir;
         const std::string levels = dir.file("levels.txt");
@@ -120,8 +121,7 @@ TEST(Listing, DoesNotFollowTheProcessLocale)
     TempDir dir;
     // Build a Danish locale of our own: the machine may have none installed.
     const std::string cmd = "localedef -i da_DK -f UTF-8 " + dir.file("da_DK.UTF-8") + " >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) != 0)
-        GTEST_SKIP() << "localedef not usable";
+    if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "localedef not usable";
     setenv("LOCPATH", dir.path().c_str(), 1);
     if (!std::setlocale(LC_ALL, "da_DK.UTF-8")) {
         unsetenv("LOCPATH");

@@ -48,7 +48,7 @@ inline TDesignStruct alphaRecord(int v, int k, int r, bool latinized = false, do
     return p;
 }
 
-inline void setPath(char (&field)[MAXFILE], const std::string &path)
+inline void setPath(char (&field)[MAXFILE], const std::string& path)
 {
     std::memset(field, 0, MAXFILE);
     std::memcpy(field, path.c_str(), std::min(path.size(), static_cast<size_t>(MAXFILE - 1)));
@@ -63,14 +63,14 @@ public:
         path_ = mkdtemp(tmpl);
     }
     ~TempDir() { std::filesystem::remove_all(path_); }
-    std::string file(const std::string &name) const { return path_ + "/" + name; }
-    const std::string &path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& path() const { return path_; }
 
 private:
     std::string path_;
 };
 
-inline std::string readFile(const std::string &path)
+inline std::string readFile(const std::string& path)
 {
     std::ifstream in(path);
     std::stringstream ss;
@@ -102,10 +102,10 @@ public:
     TDesign get() { return l1_.data(); }
     std::string cell(int r, int i, int j, int k) const
     {
-        const char *c = l1_[r][i][j][k];
+        const char* c = l1_[r][i][j][k];
         return std::string(c, strnlen(c, cell_));
     }
-    const std::vector<char> &raw() const { return data_; }
+    const std::vector<char>& raw() const { return data_; }
     int reps() const { return reps_; }
     int plots() const { return plots_; }
     int blocks() const { return blocks_; }
@@ -114,38 +114,36 @@ private:
     int n_, reps_, plots_, blocks_;
     size_t cell_;
     std::vector<char> data_;
-    std::vector<char *> l4_;
-    std::vector<char **> l3_;
-    std::vector<char ***> l2_;
-    std::vector<char ****> l1_;
+    std::vector<char*> l4_;
+    std::vector<char**> l3_;
+    std::vector<char***> l2_;
+    std::vector<char****> l1_;
 };
 
 // Average efficiency factor of a block design by a plain v x v inversion:
 // C = rI - sum over blocks of N N' / (block size), E = (v-1) / (r tr(C^+)).
 // blocks: lists of 0-based treatments, r: replication of each treatment.
-inline double directEfficiency(int v, int r, const std::vector<std::vector<int>> &blocks)
+inline double directEfficiency(int v, int r, const std::vector<std::vector<int>>& blocks)
 {
     std::vector<std::vector<double>> a(v, std::vector<double>(2 * v, 0.0));
     for (int i = 0; i < v; ++i) {
         a[i][i] = r;
         for (int j = 0; j < v; ++j)
-            a[i][j] += 1.0;  // + J: makes C invertible when connected
+            a[i][j] += 1.0; // + J: makes C invertible when connected
         a[i][v + i] = 1.0;
     }
-    for (const auto &b : blocks)
+    for (const auto& b : blocks)
         for (int x : b)
             for (int y : b)
                 a[x][y] -= 1.0 / b.size();
     for (int c = 0; c < v; ++c) {
         int piv = c;
         for (int i = c + 1; i < v; ++i)
-            if (std::fabs(a[i][c]) > std::fabs(a[piv][c]))
-                piv = i;
+            if (std::fabs(a[i][c]) > std::fabs(a[piv][c])) piv = i;
         std::swap(a[c], a[piv]);
         const double d = a[c][c];
-        if (std::fabs(d) < 1e-12)
-            return 0.0;
-        for (auto &x : a[c])
+        if (std::fabs(d) < 1e-12) return 0.0;
+        for (auto& x : a[c])
             x /= d;
         for (int i = 0; i < v; ++i)
             if (i != c && a[i][c] != 0.0) {

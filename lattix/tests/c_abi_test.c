@@ -9,26 +9,26 @@
 #include <unistd.h>
 
 static int failures = 0;
-#define CHECK(cond, what)                                   \
-    do {                                                    \
-        if (!(cond)) {                                      \
-            fprintf(stderr, "FAILED: %s\n", what);          \
-            ++failures;                                     \
-        }                                                   \
+#define CHECK(cond, what)                                                                                              \
+    do {                                                                                                               \
+        if (!(cond)) {                                                                                                 \
+            fprintf(stderr, "FAILED: %s\n", what);                                                                     \
+            ++failures;                                                                                                \
+        }                                                                                                              \
     } while (0)
 
 int main(void)
 {
-    const char *dir = getenv("FENNARO_LIB_DIR");
+    const char* dir = getenv("FENNARO_LIB_DIR");
     char path[1024];
     snprintf(path, sizeof path, "%s/liblattix.so", dir ? dir : ".");
-    void *lib = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    void* lib = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (!lib) {
         fprintf(stderr, "cannot load %s: %s\n", path, dlerror());
         return 1;
     }
     TLattixDesign fn;
-    *(void **)(&fn) = dlsym(lib, "LattixDesign");
+    *(void**)(&fn) = dlsym(lib, "LattixDesign");
     if (!fn) {
         fprintf(stderr, "no LattixDesign in %s\n", path);
         return 1;
@@ -60,10 +60,10 @@ int main(void)
 
     enum { R = 2, K = 3, B = 3, CELL = 6 };
     static char buffers[R][K][B][CELL];
-    char *l4[R][K][B];
-    char **l3[R][K];
-    char ***l2[R];
-    char ****l1[1];
+    char* l4[R][K][B];
+    char** l3[R][K];
+    char*** l2[R];
+    char**** l1[1];
     for (int i = 0; i < R; ++i) {
         for (int j = 0; j < K; ++j) {
             for (int k = 0; k < B; ++k)
@@ -86,8 +86,7 @@ int main(void)
     for (int j = 0; j < K; ++j)
         for (int k = 0; k < B; ++k) {
             int t = atoi(buffers[0][j][k]);
-            if (t >= 1 && t <= 9)
-                seen[t]++;
+            if (t >= 1 && t <= 9) seen[t]++;
         }
     int all = 1;
     for (int t = 1; t <= 9; ++t)
@@ -103,8 +102,7 @@ int main(void)
 
     remove(p.DesignLogFile);
     dlclose(lib);
-    if (failures)
-        return 1;
+    if (failures) return 1;
     printf("c abi test passed\n");
     return 0;
 }

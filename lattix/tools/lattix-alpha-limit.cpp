@@ -46,7 +46,7 @@ struct Limit {
     std::vector<int> differences;
 };
 
-Limit bestAlpha(const Size &z)
+Limit bestAlpha(const Size& z)
 {
     using cd = std::complex<double>;
     const int k = z.k, s = z.v / z.k, c = z.c, n = s / c;
@@ -84,14 +84,12 @@ Limit bestAlpha(const Size &z)
         int i = k - 1;
         while (i >= 0 && d[i] == s - 1)
             --i;
-        if (i < 0)
-            break;
+        if (i < 0) break;
         const int next = d[i] + 1;
         for (int j = i; j < k; ++j)
             d[j] = next;
     }
-    if (out.connected)
-        out.efficiency = (z.v - 1.0) / ((z.v - 1.0) - 2.0 * (s - 1) + bestH);
+    if (out.connected) out.efficiency = (z.v - 1.0) / ((z.v - 1.0) - 2.0 * (s - 1) + bestH);
     return out;
 }
 
@@ -104,13 +102,12 @@ void usage()
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     Size one{0, 0, false, 1};
     for (int i = 1; i < argc; ++i) {
-        auto next = [&](int &out) {
-            if (i + 1 >= argc)
-                return false;
+        auto next = [&](int& out) {
+            if (i + 1 >= argc) return false;
             out = std::atoi(argv[++i]);
             return true;
         };
@@ -154,7 +151,7 @@ int main(int argc, char **argv)
         sizes.push_back(one);
     }
     std::printf("# v k latinized c best-alpha-E bound gap multisets differences\n");
-    for (const Size &z : sizes) {
+    for (const Size& z : sizes) {
         const Limit l = bestAlpha(z);
         if (!l.connected) {
             std::printf("%d %d %d %d no connected alpha design\n", z.v, z.k, z.latinized ? 1 : 0, z.c);

@@ -13,30 +13,29 @@ namespace {
 
 void usage()
 {
-    std::fputs(
-        "usage: lattix-run [options]\n"
-        "  --treatments V     number of treatments (default 25)\n"
-        "  --block-size K     plots per block (default 5)\n"
-        "  --blocks B         blocks per replicate (default: V/K rounded up)\n"
-        "  --replicates R     replicates (default 3)\n"
-        "  --latinized 0|1    Latinized by columns (default 0)\n"
-        "  --method M         1 cyclic, 2 alpha, 3 other (default 2)\n"
-        "  --design-type T    1 block, 0 row-column (default 1)\n"
-        "  --resolvable 0|1   (default 1)\n"
-        "  --seed S           (default 444)\n"
-        "  --minutes X        first stage time limit (default 0.5)\n"
-        "  --randomised 0|1   (default 1)\n"
-        "  --randomisations N (default 1)\n"
-        "  --log PATH         log file (default lattixDesign.log)\n"
-        "  --levels PATH      treatment-levels file\n"
-        "  --progress 0|1     progress lines (default 0)\n"
-        "  --quiet            print only the summary line\n",
-        stderr);
+    std::fputs("usage: lattix-run [options]\n"
+               "  --treatments V     number of treatments (default 25)\n"
+               "  --block-size K     plots per block (default 5)\n"
+               "  --blocks B         blocks per replicate (default: V/K rounded up)\n"
+               "  --replicates R     replicates (default 3)\n"
+               "  --latinized 0|1    Latinized by columns (default 0)\n"
+               "  --method M         1 cyclic, 2 alpha, 3 other (default 2)\n"
+               "  --design-type T    1 block, 0 row-column (default 1)\n"
+               "  --resolvable 0|1   (default 1)\n"
+               "  --seed S           (default 444)\n"
+               "  --minutes X        first stage time limit (default 0.5)\n"
+               "  --randomised 0|1   (default 1)\n"
+               "  --randomisations N (default 1)\n"
+               "  --log PATH         log file (default lattixDesign.log)\n"
+               "  --levels PATH      treatment-levels file\n"
+               "  --progress 0|1     progress lines (default 0)\n"
+               "  --quiet            print only the summary line\n",
+               stderr);
 }
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     TDesignStruct p;
     std::memset(&p, 0, sizeof p);
@@ -77,8 +76,8 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "lattix-run: %s needs a value\n", a.c_str());
             return 2;
         }
-        const char *val = argv[++i];
-        char *end = nullptr;
+        const char* val = argv[++i];
+        char* end = nullptr;
         const double num = std::strtod(val, &end);
         const bool numeric = end != val && *end == '\0';
         auto asInt = [&] { return static_cast<int32_t>(num); };
@@ -89,19 +88,32 @@ int main(int argc, char **argv)
         } else if (!numeric) {
             std::fprintf(stderr, "lattix-run: %s: not a number: %s\n", a.c_str(), val);
             return 2;
-        } else if (a == "--treatments") p.NumberTreatments = asInt();
-        else if (a == "--block-size") p.BlockSize = asInt();
-        else if (a == "--blocks") p.BlocksPerReplicate = asInt();
-        else if (a == "--replicates") p.Replicates = asInt();
-        else if (a == "--latinized") p.Contiguous_by_columns = asInt();
-        else if (a == "--method") p.SolutionMethod = asInt();
-        else if (a == "--design-type") p.DesignType = asInt();
-        else if (a == "--resolvable") p.Resolvable = asInt();
-        else if (a == "--seed") p.SeedNumber = asInt();
-        else if (a == "--minutes") p.Stage1Time = num;
-        else if (a == "--randomised") p.RandomisedDesign = asInt();
-        else if (a == "--randomisations") p.NumberOfRandomisations = asInt();
-        else if (a == "--progress") p.ShowProgress = asInt();
+        } else if (a == "--treatments")
+            p.NumberTreatments = asInt();
+        else if (a == "--block-size")
+            p.BlockSize = asInt();
+        else if (a == "--blocks")
+            p.BlocksPerReplicate = asInt();
+        else if (a == "--replicates")
+            p.Replicates = asInt();
+        else if (a == "--latinized")
+            p.Contiguous_by_columns = asInt();
+        else if (a == "--method")
+            p.SolutionMethod = asInt();
+        else if (a == "--design-type")
+            p.DesignType = asInt();
+        else if (a == "--resolvable")
+            p.Resolvable = asInt();
+        else if (a == "--seed")
+            p.SeedNumber = asInt();
+        else if (a == "--minutes")
+            p.Stage1Time = num;
+        else if (a == "--randomised")
+            p.RandomisedDesign = asInt();
+        else if (a == "--randomisations")
+            p.NumberOfRandomisations = asInt();
+        else if (a == "--progress")
+            p.ShowProgress = asInt();
         else {
             std::fprintf(stderr, "lattix-run: unknown option %s\n", a.c_str());
             usage();
@@ -134,10 +146,10 @@ int main(int argc, char **argv)
         return 2;
     }
     std::vector<char> buffers(cells * cell, '\0');
-    std::vector<char *> lvl4(cells);
-    std::vector<char **> lvl3(static_cast<size_t>(nr) * reps * k);
-    std::vector<char ***> lvl2(static_cast<size_t>(nr) * reps);
-    std::vector<char ****> lvl1(static_cast<size_t>(nr));
+    std::vector<char*> lvl4(cells);
+    std::vector<char**> lvl3(static_cast<size_t>(nr) * reps * k);
+    std::vector<char***> lvl2(static_cast<size_t>(nr) * reps);
+    std::vector<char****> lvl1(static_cast<size_t>(nr));
     for (size_t i = 0; i < cells; ++i)
         lvl4[i] = &buffers[i * cell];
     for (size_t i = 0; i < lvl3.size(); ++i)

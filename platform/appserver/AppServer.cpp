@@ -17,7 +17,8 @@ AppServer::AppServer(ServerOptions options, QObject* parent) : QObject(parent), 
 AppServer::~AppServer()
 {
     m_listener.close();
-    for (const QPointer<Session>& s : m_sessions) delete s.data();
+    for (const QPointer<Session>& s : m_sessions)
+        delete s.data();
 }
 
 namespace {

@@ -36,7 +36,8 @@ bool tokenizeSql(const QString& text, QList<SqlToken>* tokens)
             continue;
         }
         if (c == u'-' && i + 1 < n && text.at(i + 1) == u'-') {
-            while (i < n && text.at(i) != u'\n') ++i;
+            while (i < n && text.at(i) != u'\n')
+                ++i;
             continue;
         }
         if (c == u'/' && i + 1 < n && text.at(i + 1) == u'*') {
@@ -77,7 +78,8 @@ bool tokenizeSql(const QString& text, QList<SqlToken>* tokens)
             i = end + 1;
         } else if (c == u':' && i + 1 < n && isWordStart(text.at(i + 1))) {
             qsizetype j = i + 1;
-            while (j < n && isWordChar(text.at(j))) ++j;
+            while (j < n && isWordChar(text.at(j)))
+                ++j;
             t.kind = SqlToken::Kind::Param;
             t.text = text.mid(i + 1, j - i - 1);
             i = j;
@@ -92,15 +94,18 @@ bool tokenizeSql(const QString& text, QList<SqlToken>* tokens)
             const QString number = text.mid(i, j - i);
             t.kind = SqlToken::Kind::Number;
             bool ok = false;
-            if (dot) t.value = number.toDouble(&ok);
-            else t.value = number.toLongLong(&ok);
+            if (dot)
+                t.value = number.toDouble(&ok);
+            else
+                t.value = number.toLongLong(&ok);
             if (!ok) return false;
             // "1abc" is not a number followed by a word.
             if (j < n && isWordChar(text.at(j))) return false;
             i = j;
         } else if (isWordStart(c)) {
             qsizetype j = i + 1;
-            while (j < n && isWordChar(text.at(j))) ++j;
+            while (j < n && isWordChar(text.at(j)))
+                ++j;
             t.kind = SqlToken::Kind::Word;
             t.text = text.mid(i, j - i).toLower();
             i = j;

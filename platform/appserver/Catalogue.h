@@ -13,7 +13,7 @@ namespace fennaro::appserver {
 struct SqlToken {
     enum class Kind { Word, Param, Number, String, Punct };
     Kind kind = Kind::Word;
-    QString text;  // Word: lower case; Param: the name; Punct: the symbol
+    QString text;   // Word: lower case; Param: the name; Punct: the symbol
     QVariant value; // Number, String
 
     bool isValue() const { return kind == Kind::Param || kind == Kind::Number || kind == Kind::String; }

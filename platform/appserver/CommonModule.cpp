@@ -33,7 +33,8 @@ QVariant scalar(CallContext& ctx, const QString& sql, const BoundValues& values 
 
 QString setting(CallContext& ctx, const QString& name)
 {
-    return scalar(ctx, QStringLiteral("SELECT value FROM server_settings WHERE name = :name"), {{QStringLiteral("name"), name}})
+    return scalar(ctx, QStringLiteral("SELECT value FROM server_settings WHERE name = :name"),
+                  {{QStringLiteral("name"), name}})
         .toString();
 }
 
@@ -51,7 +52,8 @@ void method(Registry& r, const QString& module, const QString& name, std::functi
 }
 
 // A login value: callable as a method and readable as a property.
-void loginValue(Registry& r, const QString& module, const QString& name, std::function<QVariant(const SessionInfo&)> value)
+void loginValue(Registry& r, const QString& module, const QString& name,
+                std::function<QVariant(const SessionInfo&)> value)
 {
     MethodEntry m;
     m.module = module;
@@ -82,8 +84,8 @@ void childIdentityValue(Registry& r, const QString& module, const QString& name,
                               ? c.value.toString().trimmed().compare(own.toString(), Qt::CaseInsensitive) == 0
                               : c.value.toLongLong() == own.toLongLong();
         if (!same) {
-            throw ServerMethodError(
-                QStringLiteral("%1 comes from the login and cannot be changed to %2").arg(name, c.value.toString().left(50)));
+            throw ServerMethodError(QStringLiteral("%1 comes from the login and cannot be changed to %2")
+                                        .arg(name, c.value.toString().left(50)));
         }
     };
     r.addMethod(std::move(m));
@@ -95,7 +97,8 @@ void childIdentityValue(Registry& r, const QString& module, const QString& name,
 QVariant login(MethodCall& c)
 {
     QVariantList& a = c.args;
-    while (a.size() < 5) a.append(QVariant());
+    while (a.size() < 5)
+        a.append(QVariant());
     QString userName = a.at(0).toString().trimmed();
     const QString password = a.at(1).toString();
     const QString token = a.at(2).toString();
@@ -163,8 +166,10 @@ QVariant login(MethodCall& c)
 void registerMethods(Registry& r)
 {
     method(r, kCommon, QStringLiteral("Login"), login, 2, 5, true);
-    for (const QString& name : {QStringLiteral("programVersion"), QStringLiteral("downloadLink"), QStringLiteral("systemStatus")}) {
-        method(r, kCommon, name, [name](MethodCall& c) { return QVariant(setting(c.ctx, name)); }, 0, 0, true);
+    for (const QString& name :
+         {QStringLiteral("programVersion"), QStringLiteral("downloadLink"), QStringLiteral("systemStatus")}) {
+        method(
+            r, kCommon, name, [name](MethodCall& c) { return QVariant(setting(c.ctx, name)); }, 0, 0, true);
     }
     method(r, kCommon, QStringLiteral("keepConnection"), [](MethodCall& c) {
         const QVariant forced = c.ctx.server.forcedKeepAlive;
@@ -185,7 +190,8 @@ void registerMethods(Registry& r)
 
     loginValue(r, kCommon, QStringLiteral("TvkNr"), [](const SessionInfo& s) { return QVariant(s.tvkNr); });
     loginValue(r, kCommon, QStringLiteral("userRole"), [](const SessionInfo& s) { return QVariant(s.role); });
-    loginValue(r, kCommon, QStringLiteral("userLanguageId"), [](const SessionInfo& s) { return QVariant(s.languageId); });
+    loginValue(r, kCommon, QStringLiteral("userLanguageId"),
+               [](const SessionInfo& s) { return QVariant(s.languageId); });
     loginValue(r, kCommon, QStringLiteral("userCountryId"), [](const SessionInfo& s) { return QVariant(s.countryId); });
     loginValue(r, kCommon, QStringLiteral("userId"), [](const SessionInfo& s) { return QVariant(s.userId); });
     loginValue(r, kCommon, QStringLiteral("konsNr"), [](const SessionInfo& s) { return QVariant(s.konsNr); });
@@ -207,20 +213,23 @@ void registerMethods(Registry& r)
     r.addMethod(lang);
 
     method(r, kCommon, QStringLiteral("countryDefaultLanguageId"), [](MethodCall& c) {
-        return QVariant(scalar(c.ctx, QStringLiteral("SELECT default_languageid FROM countries WHERE countryid = :ses_countryId"))
-                            .toString());
+        return QVariant(
+            scalar(c.ctx, QStringLiteral("SELECT default_languageid FROM countries WHERE countryid = :ses_countryId"))
+                .toString());
     });
     method(r, kCommon, QStringLiteral("MaxNormRettet"), [](MethodCall& c) {
-        return Database::fromSql(scalar(c.ctx, QStringLiteral("SELECT rettet FROM norm_rettet_view")), FieldType::DateTime);
+        return Database::fromSql(scalar(c.ctx, QStringLiteral("SELECT rettet FROM norm_rettet_view")),
+                                 FieldType::DateTime);
     });
     // Whether the crop has a feed code in the user's country (the session's, whatever the client names).
     method(
         r, kCommon, QStringLiteral("IsAfgroedeNorm01FeedCodeDefined"),
         [](MethodCall& c) {
-            const QVariant n = scalar(c.ctx,
-                                      QStringLiteral("SELECT count(*) FROM norm01_feedcode WHERE countryid = :ses_countryId "
-                                                     "AND lsnnr = :crop AND trim(feedcode) <> ''"),
-                                      {{QStringLiteral("crop"), c.args.at(1).toString().trimmed()}});
+            const QVariant n =
+                scalar(c.ctx,
+                       QStringLiteral("SELECT count(*) FROM norm01_feedcode WHERE countryid = :ses_countryId "
+                                      "AND lsnnr = :crop AND trim(feedcode) <> ''"),
+                       {{QStringLiteral("crop"), c.args.at(1).toString().trimmed()}});
             return QVariant(n.toInt() > 0);
         },
         2, 2);
@@ -243,7 +252,8 @@ void registerMethods(Registry& r)
     childIdentityValue(r, kRdmNormer, QStringLiteral("userrole"), role);
 }
 
-StatementEntry procedure(const QString& name, const QStringList& params, const QString& sql, QList<FieldDesc> fields = {})
+StatementEntry procedure(const QString& name, const QStringList& params, const QString& sql,
+                         QList<FieldDesc> fields = {})
 {
     StatementEntry e;
     e.kind = StatementEntry::Kind::Procedure;
@@ -266,48 +276,55 @@ StatementEntry statement(const QString& text, const QString& sql, QList<FieldDes
 void registerStatements(Registry& r)
 {
     // Selectable languages. The call's @languageId/@countryId never change, so the list does not depend on them.
-    r.addStatement(procedure(QStringLiteral("pcvl_getLanguages"), {QStringLiteral("languageId"), QStringLiteral("countryId")},
-                             QStringLiteral("SELECT imageid, languageid, language_text FROM languages WHERE selectable = 1 "
-                                            "ORDER BY imageid"),
-                             {field(QStringLiteral("imageid"), FieldType::Integer),
-                              field(QStringLiteral("languageid"), FieldType::String, 10),
-                              field(QStringLiteral("language_text"), FieldType::String, 50)}));
+    r.addStatement(
+        procedure(QStringLiteral("pcvl_getLanguages"), {QStringLiteral("languageId"), QStringLiteral("countryId")},
+                  QStringLiteral("SELECT imageid, languageid, language_text FROM languages WHERE selectable = 1 "
+                                 "ORDER BY imageid"),
+                  {field(QStringLiteral("imageid"), FieldType::Integer),
+                   field(QStringLiteral("languageid"), FieldType::String, 10),
+                   field(QStringLiteral("language_text"), FieldType::String, 50)}));
     r.addStatement(procedure(
-        QStringLiteral("pcvl_getCountries"), {QStringLiteral("languageId"), QStringLiteral("countryId"), QStringLiteral("userId")},
+        QStringLiteral("pcvl_getCountries"),
+        {QStringLiteral("languageId"), QStringLiteral("countryId"), QStringLiteral("userId")},
         QStringLiteral("SELECT c.countryid AS CountryId, coalesce(t.country_text, c.countryid) AS country_text, "
                        "c.id AS Country_Id, c.default_languageid AS default_languageid FROM countries c "
                        "LEFT JOIN country_texts t ON t.countryid = c.countryid AND t.languageid = :ses_textLanguageId "
                        "ORDER BY c.id"),
-        {field(QStringLiteral("CountryId"), FieldType::String, 10), field(QStringLiteral("country_text"), FieldType::String, 50),
+        {field(QStringLiteral("CountryId"), FieldType::String, 10),
+         field(QStringLiteral("country_text"), FieldType::String, 50),
          field(QStringLiteral("Country_Id"), FieldType::Integer),
          field(QStringLiteral("default_languageid"), FieldType::String, 10)}));
-    r.addStatement(procedure(QStringLiteral("pcvl_getLanguageStrings"), {},
-                             QStringLiteral("SELECT application_module, text_name, text FROM language_strings "
-                                            "WHERE languageid = :ses_textLanguageId ORDER BY application_module, text_name"),
-                             {field(QStringLiteral("application_module"), FieldType::String, 100),
-                              field(QStringLiteral("text_name"), FieldType::String, 200),
-                              field(QStringLiteral("text"), FieldType::String, 4000)}));
+    r.addStatement(
+        procedure(QStringLiteral("pcvl_getLanguageStrings"), {},
+                  QStringLiteral("SELECT application_module, text_name, text FROM language_strings "
+                                 "WHERE languageid = :ses_textLanguageId ORDER BY application_module, text_name"),
+                  {field(QStringLiteral("application_module"), FieldType::String, 100),
+                   field(QStringLiteral("text_name"), FieldType::String, 200),
+                   field(QStringLiteral("text"), FieldType::String, 4000)}));
     r.addStatement(procedure(
         QStringLiteral("pcvl_getNorm_Diverse_Tekster"), {},
-        QStringLiteral("SELECT d.lsnnr, coalesce(t.lsnbet, da.lsnbet, d.lsnnr) AS lsnbet, d.text_group "
-                       "FROM norm_diverse_tekster d "
-                       "LEFT JOIN norm_diverse_tekster_text t ON t.lsnnr = d.lsnnr AND t.languageid = :ses_textLanguageId "
-                       "LEFT JOIN norm_diverse_tekster_text da ON da.lsnnr = d.lsnnr AND da.languageid = 'da' "
-                       "ORDER BY d.lsnnr"),
+        QStringLiteral(
+            "SELECT d.lsnnr, coalesce(t.lsnbet, da.lsnbet, d.lsnnr) AS lsnbet, d.text_group "
+            "FROM norm_diverse_tekster d "
+            "LEFT JOIN norm_diverse_tekster_text t ON t.lsnnr = d.lsnnr AND t.languageid = :ses_textLanguageId "
+            "LEFT JOIN norm_diverse_tekster_text da ON da.lsnnr = d.lsnnr AND da.languageid = 'da' "
+            "ORDER BY d.lsnnr"),
         {field(QStringLiteral("lsnnr"), FieldType::String, 20), field(QStringLiteral("lsnbet"), FieldType::String, 100),
          field(QStringLiteral("text_group"), FieldType::String, 50)}));
 
     // Database functions, with their values bound.
     const FieldDesc intResult = field(QStringLiteral("Result"), FieldType::Integer);
-    r.addStatement(statement(QStringLiteral("SELECT dbo.GetLanguageId(:languageId)"),
-                             QStringLiteral("SELECT (SELECT id FROM languages WHERE languageid = trim(:languageId)) AS Result"),
-                             {intResult}));
-    r.addStatement(statement(QStringLiteral("SELECT dbo.GetCountryId(:countryId)"),
-                             QStringLiteral("SELECT (SELECT id FROM countries WHERE countryid = trim(:countryId)) AS Result"),
-                             {intResult}));
+    r.addStatement(
+        statement(QStringLiteral("SELECT dbo.GetLanguageId(:languageId)"),
+                  QStringLiteral("SELECT (SELECT id FROM languages WHERE languageid = trim(:languageId)) AS Result"),
+                  {intResult}));
+    r.addStatement(statement(
+        QStringLiteral("SELECT dbo.GetCountryId(:countryId)"),
+        QStringLiteral("SELECT (SELECT id FROM countries WHERE countryid = trim(:countryId)) AS Result"), {intResult}));
     r.addStatement(statement(
         QStringLiteral("SELECT dbo.fnDesignLSNNrToDesignTypeId(:forsnr)"),
-        QStringLiteral("SELECT (SELECT design_type_id FROM design_types WHERE lsnnr = trim(:forsnr)) AS Result"), {intResult}));
+        QStringLiteral("SELECT (SELECT design_type_id FROM design_types WHERE lsnnr = trim(:forsnr)) AS Result"),
+        {intResult}));
     r.addStatement(statement(
         QStringLiteral("SELECT dbo.fnGetPlanidBeregningsModelId(:planId)"),
         QStringLiteral("SELECT (SELECT beregningsmodel_id FROM plan_beregningsmodel WHERE planid = :planId) AS Result"),
@@ -315,12 +332,13 @@ void registerStatements(Registry& r)
 
     // Trial units.
     const FieldDesc textResult = field(QStringLiteral("Result"), FieldType::String, 100);
-    r.addStatement(statement(QStringLiteral("select rtrim(countryId) from trivelsksenheder where tvk_nr=:tvk_nr"),
-                             QStringLiteral("SELECT rtrim(countryId) AS Result FROM trivelsksenheder WHERE tvk_nr = :tvk_nr"),
-                             {textResult}));
-    r.addStatement(statement(QStringLiteral("select rtrim(tvk_navn) from trivelsksenheder where tvk_nr=:tvk_nr"),
-                             QStringLiteral("SELECT rtrim(tvk_navn) AS Result FROM trivelsksenheder WHERE tvk_nr = :tvk_nr"),
-                             {textResult}));
+    r.addStatement(
+        statement(QStringLiteral("select rtrim(countryId) from trivelsksenheder where tvk_nr=:tvk_nr"),
+                  QStringLiteral("SELECT rtrim(countryId) AS Result FROM trivelsksenheder WHERE tvk_nr = :tvk_nr"),
+                  {textResult}));
+    r.addStatement(statement(
+        QStringLiteral("select rtrim(tvk_navn) from trivelsksenheder where tvk_nr=:tvk_nr"),
+        QStringLiteral("SELECT rtrim(tvk_navn) AS Result FROM trivelsksenheder WHERE tvk_nr = :tvk_nr"), {textResult}));
 
     // Calculation models of a design type (the lookup behind IsAllowedBeregningsModel).
     r.addStatement(statement(
@@ -343,12 +361,13 @@ void registerProviders(Registry& r)
     add.name = QStringLiteral("language_strings_add");
     add.table = QStringLiteral("language_strings_add");
     const int key = remote::FlagKey | remote::FlagInWhere;
-    add.columns = {{field(QStringLiteral("application_name"), FieldType::String, 50, key | remote::FlagRequired), {}},
-                   {field(QStringLiteral("application_module"), FieldType::String, 100, key | remote::FlagRequired), {}},
-                   {field(QStringLiteral("text_name"), FieldType::String, 200, key | remote::FlagRequired), {}},
-                   {field(QStringLiteral("text"), FieldType::String, 4000,
-                          remote::FlagInWhere | remote::FlagInUpdate | remote::FlagRequired),
-                    {}}};
+    add.columns = {
+        {field(QStringLiteral("application_name"), FieldType::String, 50, key | remote::FlagRequired), {}},
+        {field(QStringLiteral("application_module"), FieldType::String, 100, key | remote::FlagRequired), {}},
+        {field(QStringLiteral("text_name"), FieldType::String, 200, key | remote::FlagRequired), {}},
+        {field(QStringLiteral("text"), FieldType::String, 4000,
+               remote::FlagInWhere | remote::FlagInUpdate | remote::FlagRequired),
+         {}}};
     add.stampOnInsert = {{QStringLiteral("added_by"), QStringLiteral("userId")}};
     r.addTable(add);
     r.addProvider({kCommon, QStringLiteral("prvLanguage_add"), ProviderEntry::Kind::Table, add.name});

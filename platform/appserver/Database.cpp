@@ -8,8 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSqlError>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QUuid>
 
 #include <sqlite3.h>
@@ -41,10 +41,14 @@ FieldType typeOfDecl(const char* decl, int storage)
         return FieldType::String;
     }
     switch (storage) {
-    case SQLITE_INTEGER: return FieldType::Integer;
-    case SQLITE_FLOAT: return FieldType::Float;
-    case SQLITE_BLOB: return FieldType::Blob;
-    default: return FieldType::String;
+    case SQLITE_INTEGER:
+        return FieldType::Integer;
+    case SQLITE_FLOAT:
+        return FieldType::Float;
+    case SQLITE_BLOB:
+        return FieldType::Blob;
+    default:
+        return FieldType::String;
     }
 }
 
@@ -70,9 +74,13 @@ void Database::bindValue(sqlite3_stmt* stmt, int index, const QVariant& value)
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Short:
-    case QMetaType::UShort: sqlite3_bind_int64(stmt, index, value.toLongLong()); return;
+    case QMetaType::UShort:
+        sqlite3_bind_int64(stmt, index, value.toLongLong());
+        return;
     case QMetaType::Double:
-    case QMetaType::Float: sqlite3_bind_double(stmt, index, value.toDouble()); return;
+    case QMetaType::Float:
+        sqlite3_bind_double(stmt, index, value.toDouble());
+        return;
     case QMetaType::QByteArray: {
         const QByteArray b = value.toByteArray();
         sqlite3_bind_blob64(stmt, index, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
@@ -87,7 +95,7 @@ void Database::bindValue(sqlite3_stmt* stmt, int index, const QVariant& value)
 }
 
 std::unique_ptr<SelectCursor> Database::openSelect(QSqlDatabase db, const QString& sql, const BoundValues& values,
-                                                 const SessionInfo* session, const QList<FieldDesc>& declared)
+                                                   const SessionInfo* session, const QList<FieldDesc>& declared)
 {
     sqlite3* handle = sqliteHandle(db);
     if (!handle) throw remote::DatabaseError(QStringLiteral("no SQLite connection"));
@@ -121,7 +129,8 @@ ResultSet Database::select(QSqlDatabase db, const QString& sql, const BoundValue
     ResultSet rs;
     rs.fields = cursor->fields();
     rs.rowsAffected = cursor->rowsAffected();
-    for (; cursor->atRow(); cursor->next()) rs.rows.append(cursor->readRow());
+    for (; cursor->atRow(); cursor->next())
+        rs.rows.append(cursor->readRow());
     return rs;
 }
 
@@ -169,8 +178,12 @@ QVariantList SelectCursor::readRow() const
     row.reserve(m_width);
     for (int i = 0; i < m_width; ++i) {
         switch (sqlite3_column_type(m_stmt, i)) {
-        case SQLITE_INTEGER: row.append(qint64(sqlite3_column_int64(m_stmt, i))); break;
-        case SQLITE_FLOAT: row.append(sqlite3_column_double(m_stmt, i)); break;
+        case SQLITE_INTEGER:
+            row.append(qint64(sqlite3_column_int64(m_stmt, i)));
+            break;
+        case SQLITE_FLOAT:
+            row.append(sqlite3_column_double(m_stmt, i));
+            break;
         case SQLITE_TEXT: {
             const char* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
             row.append(QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, i)));
@@ -181,7 +194,9 @@ QVariantList SelectCursor::readRow() const
             row.append(QByteArray(data, sqlite3_column_bytes(m_stmt, i)));
             break;
         }
-        default: row.append(QVariant()); break;
+        default:
+            row.append(QVariant());
+            break;
         }
     }
     return row;
@@ -290,15 +305,18 @@ QStringList Database::splitScript(const QString& script)
     QString word;
     auto flushWord = [&]() {
         const QString w = word.toLower();
-        if (w == u"begin" && current.simplified().toLower().startsWith(QStringLiteral("create trigger"))) ++beginDepth;
-        else if (w == u"end" && beginDepth > 0) --beginDepth;
+        if (w == u"begin" && current.simplified().toLower().startsWith(QStringLiteral("create trigger")))
+            ++beginDepth;
+        else if (w == u"end" && beginDepth > 0)
+            --beginDepth;
         word.clear();
     };
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = script.at(i);
         if (c == u'-' && i + 1 < n && script.at(i + 1) == u'-') {
             flushWord();
-            while (i < n && script.at(i) != u'\n') ++i;
+            while (i < n && script.at(i) != u'\n')
+                ++i;
             current.append(u'\n');
             continue;
         }
@@ -340,11 +358,15 @@ QVariant Database::toSql(const QVariant& value, FieldType type)
     if (!value.isValid() || value.isNull()) return QVariant();
     switch (type) {
     case FieldType::Integer:
-    case FieldType::LargeInt: return value.toLongLong();
-    case FieldType::Float: return value.toDouble();
-    case FieldType::Boolean: return value.toBool() ? 1 : 0;
+    case FieldType::LargeInt:
+        return value.toLongLong();
+    case FieldType::Float:
+        return value.toDouble();
+    case FieldType::Boolean:
+        return value.toBool() ? 1 : 0;
     case FieldType::Date:
-        if (value.metaType().id() == QMetaType::QDateTime) return value.toDateTime().toLocalTime().date().toString(Qt::ISODate);
+        if (value.metaType().id() == QMetaType::QDateTime)
+            return value.toDateTime().toLocalTime().date().toString(Qt::ISODate);
         // A date-time text as the wire carries it: its date part.
         if (value.metaType().id() == QMetaType::QString) return value.toString().left(10);
         return value.toDate().toString(Qt::ISODate);
@@ -356,9 +378,11 @@ QVariant Database::toSql(const QVariant& value, FieldType type)
         if (value.metaType().id() == QMetaType::QDateTime)
             return value.toDateTime().toLocalTime().time().toString(QStringLiteral("HH:mm:ss.zzz"));
         return value.toString();
-    case FieldType::Blob: return value.toByteArray();
+    case FieldType::Blob:
+        return value.toByteArray();
     case FieldType::String:
-    case FieldType::Memo: return value.toString();
+    case FieldType::Memo:
+        return value.toString();
     }
     return value;
 }
@@ -367,15 +391,18 @@ QVariant Database::toSqlGuess(const QVariant& value)
 {
     if (!value.isValid() || value.isNull()) return QVariant();
     switch (value.metaType().id()) {
-    case QMetaType::Bool: return value.toBool() ? 1 : 0;
+    case QMetaType::Bool:
+        return value.toBool() ? 1 : 0;
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime().toLocalTime();
         // A date travels as its midnight; keep it a plain date then.
         if (dt.time() == QTime(0, 0)) return dt.date().toString(Qt::ISODate);
         return dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
     }
-    case QMetaType::QDate: return value.toDate().toString(Qt::ISODate);
-    default: return value;
+    case QMetaType::QDate:
+        return value.toDate().toString(Qt::ISODate);
+    default:
+        return value;
     }
 }
 
@@ -384,8 +411,10 @@ QVariant Database::fromSql(const QVariant& value, FieldType type)
     if (!value.isValid() || value.isNull()) return QVariant();
     switch (type) {
     case FieldType::Integer:
-    case FieldType::LargeInt: return value.toLongLong();
-    case FieldType::Float: return value.toDouble();
+    case FieldType::LargeInt:
+        return value.toLongLong();
+    case FieldType::Float:
+        return value.toDouble();
     case FieldType::Boolean: {
         if (value.metaType().id() == QMetaType::QString) {
             const QString s = value.toString().trimmed().toLower();
@@ -411,9 +440,11 @@ QVariant Database::fromSql(const QVariant& value, FieldType type)
         // No time type on the wire: a time travels as that time on 1899-12-30, as the original stack did.
         return QDateTime(QDate(1899, 12, 30), t);
     }
-    case FieldType::Blob: return value.toByteArray();
+    case FieldType::Blob:
+        return value.toByteArray();
     case FieldType::String:
-    case FieldType::Memo: return value.toString();
+    case FieldType::Memo:
+        return value.toString();
     }
     return value;
 }

@@ -2,9 +2,9 @@
 
 #include "Database.h"
 
-#include <sqlite3.h>
-#include <cstring>
 #include "Wire.h"
+#include <cstring>
+#include <sqlite3.h>
 
 #include <QBuffer>
 #include <QCborArray>
@@ -75,7 +75,8 @@ void writeValue(QCborStreamWriter& w, const QVariant& v, FieldType type)
             }
         }
         break;
-    default: break;
+    default:
+        break;
     }
     // Anything else: the value as the wire types it, after the stored form is read by its field type.
     const QVariant typed = (id == QMetaType::QString || id == QMetaType::LongLong || id == QMetaType::Double ||
@@ -133,8 +134,10 @@ public:
     }
     void integer(qint64 v)
     {
-        if (v >= 0) header(0, quint64(v));
-        else header(1, quint64(-1 - v));
+        if (v >= 0)
+            header(0, quint64(v));
+        else
+            header(1, quint64(-1 - v));
     }
     void real(double d)
     {
@@ -197,7 +200,9 @@ void writeSqliteRow(CborOut& w, sqlite3_stmt* st, const QList<remote::FieldDesc>
     for (int i = 0; i < width; ++i) {
         const FieldType type = fields.at(i).type;
         switch (sqlite3_column_type(st, i)) {
-        case SQLITE_NULL: w.null(); continue;
+        case SQLITE_NULL:
+            w.null();
+            continue;
         case SQLITE_INTEGER:
             if (type == FieldType::Integer || type == FieldType::LargeInt) {
                 w.integer(qint64(sqlite3_column_int64(st, i)));
@@ -225,7 +230,8 @@ void writeSqliteRow(CborOut& w, sqlite3_stmt* st, const QList<remote::FieldDesc>
                 w.text(p, n);
                 continue;
             }
-            if (type == FieldType::Date && n == 10 && p[4] == '-' && p[7] == '-' && digitsIn(p, {0, 1, 2, 3, 5, 6, 8, 9})) {
+            if (type == FieldType::Date && n == 10 && p[4] == '-' && p[7] == '-' &&
+                digitsIn(p, {0, 1, 2, 3, 5, 6, 8, 9})) {
                 char text[23];
                 std::memcpy(text, p, 10);
                 std::memcpy(text + 10, "T00:00:00.000", 13);
@@ -234,7 +240,8 @@ void writeSqliteRow(CborOut& w, sqlite3_stmt* st, const QList<remote::FieldDesc>
                 continue;
             }
             if (type == FieldType::DateTime && n == 23 && p[4] == '-' && p[7] == '-' && p[10] == 'T' && p[13] == ':' &&
-                p[16] == ':' && p[19] == '.' && digitsIn(p, {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18, 20, 21, 22})) {
+                p[16] == ':' && p[19] == '.' &&
+                digitsIn(p, {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18, 20, 21, 22})) {
                 w.dateTimeTag();
                 w.text(p, 23);
                 continue;
@@ -251,10 +258,15 @@ void writeSqliteRow(CborOut& w, sqlite3_stmt* st, const QList<remote::FieldDesc>
         // Anything else goes the general way.
         QVariant raw;
         switch (sqlite3_column_type(st, i)) {
-        case SQLITE_INTEGER: raw = qint64(sqlite3_column_int64(st, i)); break;
-        case SQLITE_FLOAT: raw = sqlite3_column_double(st, i); break;
+        case SQLITE_INTEGER:
+            raw = qint64(sqlite3_column_int64(st, i));
+            break;
+        case SQLITE_FLOAT:
+            raw = sqlite3_column_double(st, i);
+            break;
         case SQLITE_TEXT:
-            raw = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+            raw = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                    sqlite3_column_bytes(st, i));
             break;
         default:
             raw = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
@@ -279,7 +291,8 @@ QByteArray encodePacket(SelectCursor& cursor, qint64 packetRecords, qint64 curso
     w.header(5, outParams.isEmpty() ? 4 : 5);
     w.raw(QCborValue(QStringLiteral("fields")).toCbor());
     w.header(4, quint64(cursor.fields().size()));
-    for (const remote::FieldDesc& f : cursor.fields()) w.raw(remote::toCbor(f).toCborValue().toCbor());
+    for (const remote::FieldDesc& f : cursor.fields())
+        w.raw(remote::toCbor(f).toCborValue().toCbor());
     w.raw(QCborValue(QStringLiteral("rows")).toCbor());
     w.byte(0x9f); // a list of rows whose count is known only at its end
     qint64 written = 0;
@@ -326,7 +339,8 @@ void writePacket(QCborStreamWriter& w, const QList<remote::FieldDesc>& fields, c
     w.startMap(outParams.isEmpty() ? 4 : 5);
     w.append(QLatin1StringView("fields"));
     w.startArray(quint64(fields.size()));
-    for (const remote::FieldDesc& f : fields) remote::toCbor(f).toCborValue().toCbor(w);
+    for (const remote::FieldDesc& f : fields)
+        remote::toCbor(f).toCborValue().toCbor(w);
     w.endArray();
     w.append(QLatin1StringView("rows"));
     w.startArray(quint64(count));
@@ -334,7 +348,8 @@ void writePacket(QCborStreamWriter& w, const QList<remote::FieldDesc>& fields, c
     for (qsizetype r = from; r < from + count; ++r) {
         const QVariantList& row = rows.at(r);
         w.startArray(quint64(width));
-        for (qsizetype i = 0; i < width; ++i) writeValue(w, i < row.size() ? row.at(i) : QVariant(), fields.at(i).type);
+        for (qsizetype i = 0; i < width; ++i)
+            writeValue(w, i < row.size() ? row.at(i) : QVariant(), fields.at(i).type);
         w.endArray();
     }
     w.endArray();

@@ -33,7 +33,8 @@ bool verifyPassword(const QString& password, const QString& stored)
     // Same time whatever the first differing byte.
     if (actual.size() != expected.size()) return false;
     unsigned char diff = 0;
-    for (qsizetype i = 0; i < actual.size(); ++i) diff |= uchar(actual.at(i)) ^ uchar(expected.at(i));
+    for (qsizetype i = 0; i < actual.size(); ++i)
+        diff |= uchar(actual.at(i)) ^ uchar(expected.at(i));
     return diff == 0;
 }
 

@@ -36,7 +36,8 @@ public:
     explicit StatementCache(sqlite3* handle) : m_handle(handle) {}
     ~StatementCache()
     {
-        for (sqlite3_stmt* st : std::as_const(m_statements)) sqlite3_finalize(st);
+        for (sqlite3_stmt* st : std::as_const(m_statements))
+            sqlite3_finalize(st);
     }
     sqlite3_stmt* get(const QString& sql)
     {
@@ -63,7 +64,8 @@ QString selectSql(const TableSpec& spec)
 {
     if (!spec.selectSql.isEmpty()) return spec.selectSql;
     QStringList cols;
-    for (const TableColumn& c : spec.columns) cols.append(quoted(c.dbColumn()) + QStringLiteral(" AS ") + quoted(c.field.name));
+    for (const TableColumn& c : spec.columns)
+        cols.append(quoted(c.dbColumn()) + QStringLiteral(" AS ") + quoted(c.field.name));
     return QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QStringLiteral(", ")), quoted(spec.table));
 }
 
@@ -106,7 +108,8 @@ OpenResult openProvider(CallContext& ctx, const ProviderEntry& provider, const Q
             // A statement whose rows can be applied describes them as its table does (keys and all).
             if (fields.isEmpty() && !e.updateTable.isEmpty()) {
                 if (const TableSpec* spec = ctx.server.registry().table(e.updateTable))
-                    for (const TableColumn& c : spec->columns) fields.append(c.field);
+                    for (const TableColumn& c : spec->columns)
+                        fields.append(c.field);
             }
             result.cursor = Database::openSelect(ctx.db, e.sql, values, &ctx.session, fields);
         }
@@ -117,9 +120,11 @@ OpenResult openProvider(CallContext& ctx, const ProviderEntry& provider, const Q
     if (!commandText.trimmed().isEmpty())
         throw DatabaseError(QStringLiteral("Provider %1 does not take a command text").arg(provider.name));
     BoundValues values;
-    for (const remote::ParamValue& p : params) values.insert(paramKey(p.name), p.value);
+    for (const remote::ParamValue& p : params)
+        values.insert(paramKey(p.name), p.value);
     QList<FieldDesc> fields;
-    for (const TableColumn& c : spec->columns) fields.append(c.field);
+    for (const TableColumn& c : spec->columns)
+        fields.append(c.field);
     result.cursor = Database::openSelect(ctx.db, selectSql(*spec), values, &ctx.session, fields);
     return result;
 }
@@ -171,12 +176,18 @@ remote::ApplyResult applyDelta(CallContext& ctx, const TableSpec& spec, const re
             // Stored dates and times are compared in the one text form the client's values are bound in.
             const QString column = quoted(cols.at(i)->dbColumn());
             switch (cols.at(i)->field.type) {
-            case FieldType::Date: where.append(QStringLiteral("date(%1) IS ?").arg(column)); break;
+            case FieldType::Date:
+                where.append(QStringLiteral("date(%1) IS ?").arg(column));
+                break;
             case FieldType::DateTime:
                 where.append(QStringLiteral("strftime('%Y-%m-%dT%H:%M:%f', %1) IS ?").arg(column));
                 break;
-            case FieldType::Time: where.append(QStringLiteral("strftime('%H:%M:%f', %1) IS ?").arg(column)); break;
-            default: where.append(column + QStringLiteral(" IS ?")); break;
+            case FieldType::Time:
+                where.append(QStringLiteral("strftime('%H:%M:%f', %1) IS ?").arg(column));
+                break;
+            default:
+                where.append(column + QStringLiteral(" IS ?"));
+                break;
             }
             whereFields.append(i);
         }
@@ -214,7 +225,8 @@ remote::ApplyResult applyDelta(CallContext& ctx, const TableSpec& spec, const re
                     if (c->field.flags & (remote::FlagAutoKey | remote::FlagReadOnly)) continue;
                     values.append(Database::toSql(r.newValues.at(i), c->field.type));
                 }
-                for (const auto& stamp : spec.stampOnInsert) values.append(ctx.session.value(stamp.second));
+                for (const auto& stamp : spec.stampOnInsert)
+                    values.append(ctx.session.value(stamp.second));
             } else if (r.kind == DeltaKind::Modify) {
                 shape.append('M');
                 for (qsizetype i = 0; i < width; ++i) {
@@ -244,13 +256,15 @@ remote::ApplyResult applyDelta(CallContext& ctx, const TableSpec& spec, const re
                         names.append(quoted(stamp.first));
                         marks.append(QStringLiteral("?"));
                     }
-                    sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                                          : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+                    sql = names.isEmpty()
+                              ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                              : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                    .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
                 } else if (r.kind == DeltaKind::Modify) {
                     QStringList sets;
                     for (qsizetype i = 0; i < width; ++i)
-                        if (shape.at(i + 1) == '1') sets.append(quoted(cols.at(i)->dbColumn()) + QStringLiteral(" = ?"));
+                        if (shape.at(i + 1) == '1')
+                            sets.append(quoted(cols.at(i)->dbColumn()) + QStringLiteral(" = ?"));
                     // Nothing writable changed: the row must still be there unchanged.
                     sql = sets.isEmpty() ? QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(table, whereSql)
                                          : QStringLiteral("UPDATE %1 SET %2 WHERE %3")
@@ -261,7 +275,8 @@ remote::ApplyResult applyDelta(CallContext& ctx, const TableSpec& spec, const re
             }
 
             sqlite3_stmt* st = statements.get(sql);
-            for (qsizetype i = 0; i < values.size(); ++i) Database::bindValue(st, int(i) + 1, values.at(i));
+            for (qsizetype i = 0; i < values.size(); ++i)
+                Database::bindValue(st, int(i) + 1, values.at(i));
             const int rc = sqlite3_step(st);
             if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
                 refuse(r, 2, QString::fromUtf8(sqlite3_errmsg(handle)));
@@ -269,13 +284,16 @@ remote::ApplyResult applyDelta(CallContext& ctx, const TableSpec& spec, const re
                 continue;
             }
             if (r.kind == DeltaKind::Insert) {
-                if (autoKey) result.keys.append({r.row, autoKey->field.name, qint64(sqlite3_last_insert_rowid(handle))});
+                if (autoKey)
+                    result.keys.append({r.row, autoKey->field.name, qint64(sqlite3_last_insert_rowid(handle))});
                 continue;
             }
             const qint64 affected = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : sqlite3_changes(handle);
             sqlite3_reset(st);
-            if (affected < 1) refuse(r, 1, QStringLiteral("The record was not found or was changed by another user"));
-            else if (affected > 1) refuse(r, 2, QStringLiteral("The change would touch %1 records").arg(affected));
+            if (affected < 1)
+                refuse(r, 1, QStringLiteral("The record was not found or was changed by another user"));
+            else if (affected > 1)
+                refuse(r, 2, QStringLiteral("The change would touch %1 records").arg(affected));
         }
     } catch (...) {
         db.rollback();

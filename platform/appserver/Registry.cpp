@@ -56,8 +56,10 @@ QVariant tokenValue(const SqlToken& t, const QList<remote::ParamValue>& params, 
         return QVariant();
     }
     case SqlToken::Kind::Number:
-    case SqlToken::Kind::String: return t.value;
-    default: return QVariant(); // the word null
+    case SqlToken::Kind::String:
+        return t.value;
+    default:
+        return QVariant(); // the word null
     }
 }
 
@@ -66,7 +68,8 @@ QVariant tokenValue(const SqlToken& t, const QList<remote::ParamValue>& params, 
 QString paramKey(const QString& name)
 {
     QString k = name.trimmed().toLower();
-    while (k.startsWith(u'@') || k.startsWith(u':')) k.remove(0, 1);
+    while (k.startsWith(u'@') || k.startsWith(u':'))
+        k.remove(0, 1);
     return k;
 }
 
@@ -166,7 +169,7 @@ const MethodEntry* Registry::method(const QString& module, const QString& name) 
 }
 
 const StatementEntry* Registry::match(const QString& commandText, const QList<remote::ParamValue>& params,
-                                     BoundValues* values) const
+                                      BoundValues* values) const
 {
     values->clear();
     QList<SqlToken> tokens;

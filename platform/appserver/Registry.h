@@ -31,8 +31,8 @@ struct SessionInfo {
     QString loginName;
     int role = 0;
     int tvkNr = 0;
-    QString languageId;     // the user's language
-    QString countryId;      // the user's country
+    QString languageId; // the user's language
+    QString countryId;  // the user's country
     QString konsNr;
     QString textLanguageId; // language of texts; the language switch changes it
     QString windowsUser;
@@ -73,11 +73,11 @@ struct StatementEntry {
     // Text: the client's statement with its values as ":name" markers (literals of
     // the same shape match too). Procedure: the procedure's name.
     QString text;
-    QStringList procParams;     // Procedure: declared parameters, in call order
-    QString sql;                // server SQL; ":name" from the call, ":ses_x" from the session
+    QStringList procParams;                           // Procedure: declared parameters, in call order
+    QString sql;                                      // server SQL; ":name" from the call, ":ses_x" from the session
     std::function<ResultSet(StatementCall&)> handler; // instead of sql
-    QList<FieldDesc> fields;    // declared result fields (others typed from the value)
-    QString updateTable;        // table spec a command provider applies this statement's rows to
+    QList<FieldDesc> fields;                          // declared result fields (others typed from the value)
+    QString updateTable;                              // table spec a command provider applies this statement's rows to
 };
 
 // A base table a provider reads and writes.
@@ -88,7 +88,7 @@ struct TableColumn {
 };
 
 struct TableSpec {
-    QString name;  // registry key (also used by StatementEntry::updateTable)
+    QString name; // registry key (also used by StatementEntry::updateTable)
     QString table;
     QList<TableColumn> columns;
     QString selectSql; // empty: all columns of the table; ":name" from the open's parameters
@@ -110,8 +110,8 @@ struct ProviderEntry {
 
 struct MethodCall {
     CallContext& ctx;
-    QVariantList& args; // by reference: changed values go back to the client
-    QVariant value;     // property set: the new value
+    QVariantList& args;                  // by reference: changed values go back to the client
+    QVariant value;                      // property set: the new value
     bool dropSessionsAfterReply = false; // test hook: close every connection once the reply is out
 };
 
@@ -155,6 +155,7 @@ private:
 };
 
 // Field description helpers for registrations.
-FieldDesc field(const QString& name, FieldType type, int size = 0, int flags = remote::FlagInWhere | remote::FlagInUpdate);
+FieldDesc field(const QString& name, FieldType type, int size = 0,
+                int flags = remote::FlagInWhere | remote::FlagInUpdate);
 
 } // namespace fennaro::appserver

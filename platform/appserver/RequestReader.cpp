@@ -91,8 +91,10 @@ QVariant readValue(QCborStreamReader& r)
         skip(r);
         return d;
     }
-    case QCborStreamReader::String: return readString(r);
-    case QCborStreamReader::ByteArray: return readBytes(r);
+    case QCborStreamReader::String:
+        return readString(r);
+    case QCborStreamReader::ByteArray:
+        return readBytes(r);
     case QCborStreamReader::SimpleType: {
         const QCborSimpleType s = r.toSimpleType();
         skip(r);
@@ -112,16 +114,17 @@ QVariant readValue(QCborStreamReader& r)
         }
         throw DeltaFormError{QStringLiteral("unsupported value tag %1").arg(quint64(tag))};
     }
-    default: throw DeltaFormError{QStringLiteral("a delta value must be a plain value")};
+    default:
+        throw DeltaFormError{QStringLiteral("a delta value must be a plain value")};
     }
 }
 
-template <typename F>
-void readArray(QCborStreamReader& r, F&& each)
+template <typename F> void readArray(QCborStreamReader& r, F&& each)
 {
     if (!r.isArray()) throw DeltaFormError{QStringLiteral("list expected in delta")};
     if (!r.enterContainer()) throw StreamError{r.lastError().toString()};
-    while (r.lastError() == QCborError::NoError && r.hasNext()) each();
+    while (r.lastError() == QCborError::NoError && r.hasNext())
+        each();
     check(r);
     if (!r.leaveContainer()) throw StreamError{r.lastError().toString()};
 }
@@ -145,14 +148,19 @@ remote::DeltaRow readRow(QCborStreamReader& r)
         if (key == u"kind") {
             if (!r.isString()) throw DeltaFormError{QStringLiteral("delta row kind must be text")};
             const QString kind = readString(r);
-            if (kind == u"insert") row.kind = remote::DeltaKind::Insert;
-            else if (kind == u"modify") row.kind = remote::DeltaKind::Modify;
-            else if (kind == u"delete") row.kind = remote::DeltaKind::Delete;
-            else throw DeltaFormError{QStringLiteral("unknown delta row kind '%1'").arg(kind.left(40))};
+            if (kind == u"insert")
+                row.kind = remote::DeltaKind::Insert;
+            else if (kind == u"modify")
+                row.kind = remote::DeltaKind::Modify;
+            else if (kind == u"delete")
+                row.kind = remote::DeltaKind::Delete;
+            else
+                throw DeltaFormError{QStringLiteral("unknown delta row kind '%1'").arg(kind.left(40))};
             kindSeen = true;
         } else if (key == u"row") {
             const QVariant v = readValue(r);
-            if (v.metaType().id() != QMetaType::LongLong) throw DeltaFormError{QStringLiteral("delta row number must be an integer")};
+            if (v.metaType().id() != QMetaType::LongLong)
+                throw DeltaFormError{QStringLiteral("delta row number must be an integer")};
             row.row = v.toLongLong();
         } else if (key == u"old") {
             row.oldValues = readValues(r);
@@ -160,7 +168,8 @@ remote::DeltaRow readRow(QCborStreamReader& r)
             row.newValues = readValues(r);
         } else if (key == u"changed") {
             readArray(r, [&] {
-                if (r.type() != QCborStreamReader::SimpleType) throw DeltaFormError{QStringLiteral("changed flags must be bools")};
+                if (r.type() != QCborStreamReader::SimpleType)
+                    throw DeltaFormError{QStringLiteral("changed flags must be bools")};
                 row.changed.append(r.toSimpleType() == QCborSimpleType::True);
                 skip(r);
             });
@@ -212,7 +221,8 @@ bool RequestReader::parse(const QByteArray& body, Request* out, QString* error)
     QCborStreamReader r(body);
     try {
         if (!r.isMap()) {
-            *error = r.lastError() != QCborError::NoError ? r.lastError().toString() : QStringLiteral("frame is not a CBOR map");
+            *error = r.lastError() != QCborError::NoError ? r.lastError().toString()
+                                                          : QStringLiteral("frame is not a CBOR map");
             return false;
         }
         if (!r.enterContainer()) throw StreamError{r.lastError().toString()};
@@ -226,8 +236,10 @@ bool RequestReader::parse(const QByteArray& body, Request* out, QString* error)
                     out->deltaError = e.message;
                     // The rest of the delta is skipped; the reply says what was wrong.
                     while (r.lastError() == QCborError::NoError && r.containerDepth() > 1) {
-                        if (r.hasNext()) skip(r);
-                        else if (!r.leaveContainer()) break;
+                        if (r.hasNext())
+                            skip(r);
+                        else if (!r.leaveContainer())
+                            break;
                     }
                     check(r);
                 }

@@ -157,8 +157,8 @@ QByteArray Session::handle(const Request& full)
 Session::Reply Session::dispatch(const QString& op, const QString& module, const Request& full)
 {
     const QCborMap& request = full.map;
-    const bool known = op == u"invoke" || op == u"open" || op == u"fetch" || op == u"close" || op == u"execute" ||
-                       op == u"apply";
+    const bool known =
+        op == u"invoke" || op == u"open" || op == u"fetch" || op == u"close" || op == u"execute" || op == u"apply";
     if (!known) throw ProtocolError(QStringLiteral("unknown operation '%1'").arg(op.left(100)));
     m_server.countCall(QStringLiteral("op:") + op);
     if (op == u"invoke") return {invoke(module, request), {}};
@@ -195,7 +195,8 @@ Session::Reply Session::dispatch(const QString& op, const QString& module, const
         if (!eof) {
             ++m_nextCursor;
             Cursor rest{opened.cursor->fields(), {}, 0};
-            for (; opened.cursor->atRow(); opened.cursor->next()) rest.rows.append(opened.cursor->readRow());
+            for (; opened.cursor->atRow(); opened.cursor->next())
+                rest.rows.append(opened.cursor->readRow());
             keepCursor(id, std::move(rest));
         }
         return reply;
@@ -240,7 +241,8 @@ Session::Reply Session::packetReply(ResultSet rs, qint64 packetRecords, const QL
 void Session::keepCursor(qint64 id, Cursor cursor)
 {
     // A client that never fetches to the end nor closes must not grow the server without bound.
-    while (m_cursors.size() >= kMaxCursors) m_cursors.erase(m_cursors.begin());
+    while (m_cursors.size() >= kMaxCursors)
+        m_cursors.erase(m_cursors.begin());
     m_cursors.insert(id, std::move(cursor));
 }
 
@@ -270,7 +272,8 @@ QCborMap Session::invoke(const QString& module, const QCborMap& request)
     if (!argsValue.isUndefined() && !argsValue.isNull() && !argsValue.isArray())
         throw ProtocolError(QStringLiteral("request key 'args' must be a list"));
     QVariantList args;
-    for (const QCborValue& v : argsValue.toArray()) args.append(remote::fromCbor(v));
+    for (const QCborValue& v : argsValue.toArray())
+        args.append(remote::fromCbor(v));
 
     const MethodEntry* m = m_server.registry().method(module, name);
     const bool usable = m && (kind == u"set" ? bool(m->set) : (m->call || m->get));
@@ -300,7 +303,8 @@ QCborMap Session::invoke(const QString& module, const QCborMap& request)
     QCborMap reply;
     reply.insert(kResult, remote::toCbor(result));
     QCborArray outArgs;
-    for (const QVariant& v : args) outArgs.append(remote::toCbor(v));
+    for (const QVariant& v : args)
+        outArgs.append(remote::toCbor(v));
     reply.insert(kArgs, outArgs);
     if (call.dropSessionsAfterReply) m_dropAfterReply = true;
     return reply;

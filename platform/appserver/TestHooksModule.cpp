@@ -67,11 +67,12 @@ void registerTestHooksModule(Registry& r)
             bool ok = q.exec(QStringLiteral("DELETE FROM test_rows")) &&
                       q.exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = 'test_rows'"));
             if (ok) {
-                q.prepare(QStringLiteral(
-                    "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < ?) "
-                    "INSERT INTO test_rows (id, name, amount, note, day, flag, stamp, count, tvk_nr) "
-                    "SELECT i, 'row ' || i, i / 4.0, 'note of row ' || i, date('2026-01-01', '+' || (i % 365) || ' days'), "
-                    "i % 2, '2026-03-01T12:00:00.000', i * 3, 11 + (i % 2) FROM c"));
+                q.prepare(
+                    QStringLiteral("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < ?) "
+                                   "INSERT INTO test_rows (id, name, amount, note, day, flag, stamp, count, tvk_nr) "
+                                   "SELECT i, 'row ' || i, i / 4.0, 'note of row ' || i, date('2026-01-01', '+' || (i "
+                                   "% 365) || ' days'), "
+                                   "i % 2, '2026-03-01T12:00:00.000', i * 3, 11 + (i % 2) FROM c"));
                 q.addBindValue(n);
                 ok = q.exec();
             }
@@ -90,7 +91,9 @@ void registerTestHooksModule(Registry& r)
     t.table = QStringLiteral("test_rows");
     const int normal = remote::FlagInWhere | remote::FlagInUpdate;
     t.columns = {
-        {field(QStringLiteral("id"), FieldType::Integer, 0, remote::FlagKey | remote::FlagInWhere | remote::FlagAutoKey), {}},
+        {field(QStringLiteral("id"), FieldType::Integer, 0,
+               remote::FlagKey | remote::FlagInWhere | remote::FlagAutoKey),
+         {}},
         {field(QStringLiteral("name"), FieldType::String, 50, normal | remote::FlagRequired), {}},
         {field(QStringLiteral("amount"), FieldType::Float, 0, normal), {}},
         {field(QStringLiteral("note"), FieldType::Memo, 0, normal), {}},
@@ -100,7 +103,8 @@ void registerTestHooksModule(Registry& r)
         {field(QStringLiteral("count"), FieldType::Integer, 0, normal), {}},
         {field(QStringLiteral("tvk_nr"), FieldType::Integer, 0, normal), {}},
     };
-    t.selectSql = QStringLiteral("SELECT id, name, amount, note, day, flag, stamp, count, tvk_nr FROM test_rows ORDER BY id");
+    t.selectSql =
+        QStringLiteral("SELECT id, name, amount, note, day, flag, stamp, count, tvk_nr FROM test_rows ORDER BY id");
     r.addTable(t);
     for (const QString& module : {QString(), QStringLiteral("rdmMidasServer")})
         r.addProvider({module, QStringLiteral("prvTestRows"), ProviderEntry::Kind::Table, t.name});
@@ -111,7 +115,8 @@ void registerTestHooksModule(Registry& r)
                             "where tvk_nr = :tvk_nr order by id");
     e.sql = QStringLiteral("SELECT id, name, amount, note, day, flag, stamp, count, tvk_nr FROM test_rows "
                            "WHERE tvk_nr = :tvk_nr ORDER BY id");
-    for (const TableColumn& c : t.columns) e.fields.append(c.field);
+    for (const TableColumn& c : t.columns)
+        e.fields.append(c.field);
     e.updateTable = t.name;
     r.addStatement(e);
 }

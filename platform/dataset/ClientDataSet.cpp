@@ -44,7 +44,10 @@ private:
 
 ClientDataSet::ClientDataSet(QObject* parent) : QObject(parent) {}
 
-ClientDataSet::ClientDataSet(const QString& name, QObject* parent) : QObject(parent) { setObjectName(name); }
+ClientDataSet::ClientDataSet(const QString& name, QObject* parent) : QObject(parent)
+{
+    setObjectName(name);
+}
 
 ClientDataSet::~ClientDataSet() = default;
 
@@ -66,8 +69,7 @@ Field& ClientDataSet::addFieldOf(const QString& name, FieldType type, int size, 
 {
     checkInactiveForFields();
     if (name.trimmed().isEmpty()) throw DataSetError(QStringLiteral("%1: a field needs a name").arg(objectName()));
-    if (findField(name))
-        throw DataSetError(QStringLiteral("%1: duplicate field name '%2'").arg(objectName(), name));
+    if (findField(name)) throw DataSetError(QStringLiteral("%1: duplicate field name '%2'").arg(objectName(), name));
     auto f = std::make_unique<Field>(this, name, type, size, kind);
     f->m_persistent = true;
     m_fields.push_back(std::move(f));
@@ -90,7 +92,8 @@ Field& ClientDataSet::addLookupField(const QString& name, FieldType type, int si
                                      const QString& lookupResultField)
 {
     if (splitNames(keyFields).size() != splitNames(lookupKeyFields).size() || splitNames(keyFields).isEmpty())
-        throw DataSetError(QStringLiteral("%1: lookup field '%2' needs as many lookup keys as keys").arg(objectName(), name));
+        throw DataSetError(
+            QStringLiteral("%1: lookup field '%2' needs as many lookup keys as keys").arg(objectName(), name));
     Field& f = addFieldOf(name, type, size, FieldKind::Lookup);
     f.setLookup(keyFields, lookupDataSet, lookupKeyFields, lookupResultField);
     f.setReadOnly(true);
@@ -112,9 +115,12 @@ void ClientDataSet::reindexFields()
     for (size_t i = 0; i < m_fields.size(); ++i) {
         Field& f = *m_fields[i];
         f.m_index = int(i);
-        if (f.m_kind == FieldKind::Data) f.m_storage = m_dataColumns++;
-        else if (f.m_kind == FieldKind::Calculated) f.m_storage = m_calcColumns++;
-        else f.m_storage = -1;
+        if (f.m_kind == FieldKind::Data)
+            f.m_storage = m_dataColumns++;
+        else if (f.m_kind == FieldKind::Calculated)
+            f.m_storage = m_calcColumns++;
+        else
+            f.m_storage = -1;
         m_fieldIndex.insert(f.m_name.toLower(), int(i));
     }
 }
@@ -135,14 +141,16 @@ Field& ClientDataSet::fieldByName(const QString& name) const
 QStringList ClientDataSet::fieldNames() const
 {
     QStringList names;
-    for (const auto& f : m_fields) names.append(f->m_name);
+    for (const auto& f : m_fields)
+        names.append(f->m_name);
     return names;
 }
 
 std::vector<Field*> ClientDataSet::resolveFields(const QString& names) const
 {
     std::vector<Field*> out;
-    for (const QString& n : splitNames(names)) out.push_back(&fieldByName(n));
+    for (const QString& n : splitNames(names))
+        out.push_back(&fieldByName(n));
     if (out.empty()) throw DataSetError(QStringLiteral("%1: no field names given").arg(objectName()));
     return out;
 }
@@ -162,8 +170,10 @@ void ClientDataSet::checkBindable(const QList<FieldDesc>& descs) const
     for (const auto& f : m_fields) {
         if (f->m_kind != FieldKind::Data || !f->m_persistent) continue;
         bool found = false;
-        for (const FieldDesc& d : descs) found = found || d.name.compare(f->m_name, Qt::CaseInsensitive) == 0;
-        if (!found) throw DataSetError(QStringLiteral("%1: field '%2' is not in the data").arg(objectName(), f->m_name));
+        for (const FieldDesc& d : descs)
+            found = found || d.name.compare(f->m_name, Qt::CaseInsensitive) == 0;
+        if (!found)
+            throw DataSetError(QStringLiteral("%1: field '%2' is not in the data").arg(objectName(), f->m_name));
     }
 }
 
@@ -181,12 +191,14 @@ std::vector<int> ClientDataSet::bindDataFields(const QList<FieldDesc>& descs)
     }
     if (same) {
         std::vector<int> colMap;
-        for (int c = 0; c < m_dataColumns; ++c) colMap.push_back(c);
+        for (int c = 0; c < m_dataColumns; ++c)
+            colMap.push_back(c);
         return colMap;
     }
     removeDynamicFields();
     bool declared = false;
-    for (const auto& f : m_fields) declared = declared || f->m_kind == FieldKind::Data;
+    for (const auto& f : m_fields)
+        declared = declared || f->m_kind == FieldKind::Data;
     std::vector<int> colMap;
     if (declared) {
         colMap.assign(size_t(m_dataColumns), -1);
@@ -215,10 +227,12 @@ std::vector<int> ClientDataSet::bindDataFields(const QList<FieldDesc>& descs)
         dynamic.push_back(std::move(f));
     }
     // Data fields first, then the declared calculated and lookup fields.
-    for (auto& f : m_fields) dynamic.push_back(std::move(f));
+    for (auto& f : m_fields)
+        dynamic.push_back(std::move(f));
     m_fields = std::move(dynamic);
     reindexFields();
-    for (int c = 0; c < m_dataColumns; ++c) colMap.push_back(c);
+    for (int c = 0; c < m_dataColumns; ++c)
+        colMap.push_back(c);
     return colMap;
 }
 
@@ -271,7 +285,8 @@ void ClientDataSet::activate(Incoming&& in, bool fireOpenEvents)
         clearData();
         const std::vector<int> colMap = bindDataFields(in.fields);
         bool identity = int(colMap.size()) == in.fields.size();
-        for (size_t i = 0; identity && i < colMap.size(); ++i) identity = colMap[i] == int(i);
+        for (size_t i = 0; identity && i < colMap.size(); ++i)
+            identity = colMap[i] == int(i);
         m_colMap = colMap;
         m_colIdentity = identity;
         const int firstRow = int(m_rows.size());
@@ -291,7 +306,8 @@ void ClientDataSet::activate(Incoming&& in, bool fireOpenEvents)
                 QVariantList mapped;
                 if (r.status != RowInserted) {
                     mapped.reserve(m_dataColumns);
-                    for (int c = 0; c < m_dataColumns; ++c) mapped.append(orig.value(colMap[size_t(c)]));
+                    for (int c = 0; c < m_dataColumns; ++c)
+                        mapped.append(orig.value(colMap[size_t(c)]));
                 }
                 const DeltaKind kind = r.status == RowInserted   ? DeltaKind::Insert
                                        : r.status == RowModified ? DeltaKind::Modify
@@ -391,7 +407,8 @@ void ClientDataSet::close()
 void ClientDataSet::createDataSet()
 {
     bool any = false;
-    for (const auto& f : m_fields) any = any || (f->m_persistent && f->m_kind == FieldKind::Data);
+    for (const auto& f : m_fields)
+        any = any || (f->m_persistent && f->m_kind == FieldKind::Data);
     if (!any) throw DataSetError(QStringLiteral("%1: no fields to create the dataset with").arg(objectName()));
     close();
     if (beforeOpen) beforeOpen(*this);
@@ -426,7 +443,8 @@ void ClientDataSet::refresh()
     checkActive();
     checkBrowseMode();
     if (m_liveLog > 0)
-        throw DataSetError(QStringLiteral("%1: changes must be applied or cancelled before refreshing").arg(objectName()));
+        throw DataSetError(
+            QStringLiteral("%1: changes must be applied or cancelled before refreshing").arg(objectName()));
     if (m_providerName.isEmpty() || !m_server) return;
     // Keep the current row by its key where there is one, else by position.
     QStringList keyNames;
@@ -522,7 +540,8 @@ void ClientDataSet::appendFetched(QList<QVariantList>&& rows)
 
 void ClientDataSet::fetchAll()
 {
-    while (m_moreToFetch && active()) getNextPacket();
+    while (m_moreToFetch && active())
+        getNextPacket();
 }
 
 void ClientDataSet::detachFromProvider()
@@ -589,7 +608,8 @@ void ClientDataSet::enableControls()
 
 bool ClientDataSet::ensureRow(int viewPos)
 {
-    while (viewPos >= int(m_view.size()) && m_moreToFetch && m_fetchOnDemand) getNextPacket();
+    while (viewPos >= int(m_view.size()) && m_moreToFetch && m_fetchOnDemand)
+        getNextPacket();
     return viewPos < int(m_view.size());
 }
 
@@ -685,9 +705,15 @@ int ClientDataSet::viewPosOf(qint64 rowId) const
     return -1;
 }
 
-Bookmark ClientDataSet::bookmark() const { return currentRowId(); }
+Bookmark ClientDataSet::bookmark() const
+{
+    return currentRowId();
+}
 
-bool ClientDataSet::bookmarkValid(Bookmark b) const { return active() && viewPosOf(b) >= 0; }
+bool ClientDataSet::bookmarkValid(Bookmark b) const
+{
+    return active() && viewPosOf(b) >= 0;
+}
 
 void ClientDataSet::gotoBookmark(Bookmark b)
 {
@@ -706,7 +732,8 @@ bool ClientDataSet::locate(const QString& keyFields, const QVariant& values, int
     const std::vector<Field*> fields = resolveFields(keyFields);
     QVariantList wanted = values.typeId() == QMetaType::QVariantList ? values.toList() : QVariantList{values};
     if (wanted.size() != int(fields.size()))
-        throw DataSetError(QStringLiteral("%1: locate on %2 needs %3 values").arg(objectName(), keyFields).arg(fields.size()));
+        throw DataSetError(
+            QStringLiteral("%1: locate on %2 needs %3 values").arg(objectName(), keyFields).arg(fields.size()));
     // Exact searches on data fields go through the hashed lookup index.
     bool hashed = options == 0;
     for (size_t k = 0; k < fields.size() && hashed; ++k) {
@@ -745,7 +772,8 @@ bool ClientDataSet::locate(const QString& keyFields, const QVariant& values, int
             if (partial && w.typeId() == QMetaType::QString && !v.isNull())
                 match = v.toString().startsWith(w.toString(), cs);
             else if (w.typeId() == QMetaType::QString && (v.isNull() || v.typeId() == QMetaType::QString))
-                match = QString::compare(v.toString(), w.toString(), cs) == 0 && (v.isNull() == w.isNull() || w.toString().isEmpty());
+                match = QString::compare(v.toString(), w.toString(), cs) == 0 &&
+                        (v.isNull() == w.isNull() || w.toString().isEmpty());
             else
                 match = compareValues(v, w, cs) == 0;
         }
@@ -765,16 +793,19 @@ int ClientDataSet::lookupRow(const std::vector<Field*>& fields, const QVariantLi
         m_lookupGen = m_lookupStamp;
     }
     QString indexName;
-    for (Field* f : fields) indexName += f->m_name.toLower() + u';';
+    for (Field* f : fields)
+        indexName += f->m_name.toLower() + u';';
     auto it = m_lookupIndex.find(indexName);
     if (it == m_lookupIndex.end()) {
         LookupIndex index;
-        for (Field* f : fields) index.columns.push_back(f->m_kind == FieldKind::Data ? f->m_storage : -1);
+        for (Field* f : fields)
+            index.columns.push_back(f->m_kind == FieldKind::Data ? f->m_storage : -1);
         // The first row in view order wins: walk backwards so it is inserted last.
         index.map.reserve(qsizetype(m_view.size()));
         for (auto r = m_view.rbegin(); r != m_view.rend(); ++r) {
             QString key;
-            for (Field* f : fields) appendKey(key, rowValue(*r, *f));
+            for (Field* f : fields)
+                appendKey(key, rowValue(*r, *f));
             index.map.insert(key, *r);
         }
         it = m_lookupIndex.insert(indexName, std::move(index));
@@ -802,7 +833,8 @@ QVariant ClientDataSet::lookup(const QString& keyFields, const QVariant& values,
     if (row < 0) return QVariant();
     if (results.size() == 1) return rowValue(row, *results[0]);
     QVariantList out;
-    for (Field* f : results) out.append(rowValue(row, *f));
+    for (Field* f : results)
+        out.append(rowValue(row, *f));
     return out;
 }
 
@@ -841,7 +873,8 @@ QVariant ClientDataSet::fieldValue(const Field& f) const
     case FieldKind::Calculated:
         if (!m_inCalc) ensureCalc();
         return m_calcValues.value(f.m_storage);
-    case FieldKind::Lookup: return lookupFieldValue(f);
+    case FieldKind::Lookup:
+        return lookupFieldValue(f);
     }
     return QVariant();
 }
@@ -922,13 +955,15 @@ void ClientDataSet::setFieldValue(Field& f, const QVariant& value)
         return;
     }
     if (m_inCalc)
-        throw DataSetError(QStringLiteral("%1: field '%2' cannot be set while calculating").arg(objectName(), f.m_name));
-    if (f.m_kind != FieldKind::Data)
         throw DataSetError(
-            QStringLiteral("%1: field '%2' is a calculated or lookup field and cannot be set").arg(objectName(), f.m_name));
+            QStringLiteral("%1: field '%2' cannot be set while calculating").arg(objectName(), f.m_name));
+    if (f.m_kind != FieldKind::Data)
+        throw DataSetError(QStringLiteral("%1: field '%2' is a calculated or lookup field and cannot be set")
+                               .arg(objectName(), f.m_name));
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         throw DataSetError(QStringLiteral("%1: the dataset is not in edit or insert mode").arg(objectName()));
-    if (f.m_readOnly) throw DataSetError(QStringLiteral("%1: field '%2' cannot be modified").arg(objectName(), f.m_name));
+    if (f.m_readOnly)
+        throw DataSetError(QStringLiteral("%1: field '%2' cannot be modified").arg(objectName(), f.m_name));
     const QVariant v = f.convert(value);
     if (f.m_size > 0 && (f.m_type == FieldType::String) && v.toString().size() > f.m_size)
         throw DataSetError(QStringLiteral("%1: the value for field '%2' is longer than %3 characters")
@@ -949,10 +984,14 @@ UpdateStatus ClientDataSet::updateStatus() const
     if (m_state == DataSetState::Insert) return UpdateStatus::Inserted;
     if (m_pos < 0 || m_pos >= int(m_view.size())) return UpdateStatus::Unmodified;
     switch (m_rows[size_t(m_view[size_t(m_pos)])].status) {
-    case RowModified: return UpdateStatus::Modified;
-    case RowInserted: return UpdateStatus::Inserted;
-    case RowDeleted: return UpdateStatus::Deleted;
-    default: return UpdateStatus::Unmodified;
+    case RowModified:
+        return UpdateStatus::Modified;
+    case RowInserted:
+        return UpdateStatus::Inserted;
+    case RowDeleted:
+        return UpdateStatus::Deleted;
+    default:
+        return UpdateStatus::Unmodified;
     }
 }
 
@@ -1037,7 +1076,8 @@ void ClientDataSet::post()
     if (m_state == DataSetState::Edit) {
         const QVariantList& current = m_rows[size_t(m_editRow)].values;
         bool same = true;
-        for (int c = 0; c < m_dataColumns && same; ++c) same = sameValue(current[c], m_buffer[c]);
+        for (int c = 0; c < m_dataColumns && same; ++c)
+            same = sameValue(current[c], m_buffer[c]);
         if (same) {
             cancel();
             return;
@@ -1060,7 +1100,8 @@ void ClientDataSet::post()
         // Lookup indexes on columns this edit changed no longer hold.
         for (auto it = m_lookupIndex.begin(); it != m_lookupIndex.end();) {
             bool stale = false;
-            for (int c : it->columns) stale = stale || c < 0 || !sameValue(r.values[c], m_buffer[c]);
+            for (int c : it->columns)
+                stale = stale || c < 0 || !sameValue(r.values[c], m_buffer[c]);
             it = stale ? m_lookupIndex.erase(it) : std::next(it);
         }
         r.values = std::move(m_buffer);
@@ -1168,8 +1209,10 @@ void ClientDataSet::checkBrowseMode()
     if (m_state == DataSetState::Edit) {
         post(); // an edit without modification is cancelled there
     } else if (m_state == DataSetState::Insert) {
-        if (m_modified) post();
-        else cancel();
+        if (m_modified)
+            post();
+        else
+            cancel();
     }
 }
 
@@ -1287,8 +1330,10 @@ void ClientDataSet::mergeChangeLog()
         if (!e.live) continue;
         Row& r = m_rows[size_t(e.row)];
         r.log = -1;
-        if (r.status == RowDeleted) r.status = RowDead;
-        else r.status = RowUnmodified;
+        if (r.status == RowDeleted)
+            r.status = RowDead;
+        else
+            r.status = RowUnmodified;
     }
     m_log.clear();
     m_liveLog = 0;
@@ -1299,7 +1344,8 @@ void ClientDataSet::mergeChangeLog()
 void ClientDataSet::compactStorage()
 {
     bool any = false;
-    for (const Row& r : m_rows) any = any || r.status == RowDead || r.status == RowDeleted;
+    for (const Row& r : m_rows)
+        any = any || r.status == RowDead || r.status == RowDeleted;
     if (!any) return;
     std::vector<int> newIndex(m_rows.size(), -1);
     size_t out = 0;
@@ -1310,11 +1356,13 @@ void ClientDataSet::compactStorage()
         ++out;
     }
     m_rows.resize(out);
-    for (int& v : m_view) v = newIndex[size_t(v)];
+    for (int& v : m_view)
+        v = newIndex[size_t(v)];
     for (LogEntry& e : m_log)
         if (e.live) e.row = newIndex[size_t(e.row)];
     m_log.erase(std::remove_if(m_log.begin(), m_log.end(), [](const LogEntry& e) { return !e.live; }), m_log.end());
-    for (size_t i = 0; i < m_log.size(); ++i) m_rows[size_t(m_log[i].row)].log = int(i);
+    for (size_t i = 0; i < m_log.size(); ++i)
+        m_rows[size_t(m_log[i].row)].log = int(i);
     if (m_editRow >= 0) m_editRow = newIndex[size_t(m_editRow)];
     touchRows();
 }
@@ -1335,7 +1383,8 @@ remote::Delta ClientDataSet::buildDelta() const
         if (e.kind != DeltaKind::Delete) dr.newValues = r.values;
         if (e.kind == DeltaKind::Modify) {
             dr.changed.reserve(m_dataColumns);
-            for (int c = 0; c < m_dataColumns; ++c) dr.changed.append(!sameValue(e.original[c], r.values[c]));
+            for (int c = 0; c < m_dataColumns; ++c)
+                dr.changed.append(!sameValue(e.original[c], r.values[c]));
         }
         d.rows.append(std::move(dr));
     }
@@ -1474,15 +1523,16 @@ void ClientDataSet::rebuildView(qint64 keepRowId)
 bool ClientDataSet::passesFilter(int row) const
 {
     if (!m_filtered || !m_filterExpr || m_filterExpr->isEmpty()) return true;
-    return m_filterExpr->matches(*this, row, m_filterOptions & FilterCaseInsensitive ? Qt::CaseInsensitive
-                                                                                    : Qt::CaseSensitive);
+    return m_filterExpr->matches(*this, row,
+                                 m_filterOptions & FilterCaseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
 }
 
 bool ClientDataSet::rowLess(int a, int b) const
 {
     for (const SortKey& k : m_sortKeys) {
         const Field& f = *m_fields[size_t(k.field)];
-        const int c = compareValues(rowValue(a, f), rowValue(b, f), k.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        const int c =
+            compareValues(rowValue(a, f), rowValue(b, f), k.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
         if (c != 0) return k.descending ? c > 0 : c < 0;
     }
     return false;
@@ -1628,7 +1678,8 @@ void ClientDataSet::copyDataFrom(ClientDataSet& source, CopyRows rows)
     }
     auto take = [&](int row) { in.rows.append(source.m_rows[size_t(row)].values); };
     if (rows == CopyRows::Visible) {
-        for (int row : source.m_view) take(row);
+        for (int row : source.m_view)
+            take(row);
     } else {
         for (int i = 0; i < int(source.m_rows.size()); ++i) {
             const quint8 s = source.m_rows[size_t(i)].status;

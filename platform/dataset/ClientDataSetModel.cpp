@@ -86,15 +86,18 @@ QVariant ClientDataSetModel::data(const QModelIndex& index, int role) const
     const Field* f = fieldAt(index.column());
     if (!f || !index.isValid()) return {};
     switch (role) {
-    case Qt::DisplayRole: return m_ds->textAt(index.row(), f->index(), true);
-    case Qt::EditRole: return m_ds->valueAt(index.row(), f->index());
+    case Qt::DisplayRole:
+        return m_ds->textAt(index.row(), f->index(), true);
+    case Qt::EditRole:
+        return m_ds->valueAt(index.row(), f->index());
     case Qt::TextAlignmentRole: {
         const FieldType t = f->dataType();
         if (t == FieldType::Integer || t == FieldType::LargeInt || t == FieldType::Float)
             return QVariant(int(Qt::AlignRight | Qt::AlignVCenter));
         return {};
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -125,8 +128,10 @@ bool ClientDataSetModel::setData(const QModelIndex& index, const QVariant& value
     m_ds->edit();
     try {
         // Typed text goes through the field's own text handling.
-        if (value.typeId() == QMetaType::QString) f->setText(value.toString());
-        else f->setValue(value);
+        if (value.typeId() == QMetaType::QString)
+            f->setText(value.toString());
+        else
+            f->setValue(value);
         m_ds->post();
     } catch (...) {
         if (started) m_ds->cancel();

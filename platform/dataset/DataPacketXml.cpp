@@ -46,17 +46,23 @@ QString encodeValue(FieldType t, const QVariant& v)
 {
     switch (t) {
     case FieldType::Integer:
-    case FieldType::LargeInt: return QString::number(v.toLongLong());
-    case FieldType::Float: return QString::number(v.toDouble(), 'g', 17);
-    case FieldType::Boolean: return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case FieldType::LargeInt:
+        return QString::number(v.toLongLong());
+    case FieldType::Float:
+        return QString::number(v.toDouble(), 'g', 17);
+    case FieldType::Boolean:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     case FieldType::Date:
     case FieldType::DateTime:
         if (v.typeId() == QMetaType::QDate) return v.toDate().startOfDay().toString(Qt::ISODateWithMs);
         return v.toDateTime().toString(Qt::ISODateWithMs);
-    case FieldType::Time: return v.toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
-    case FieldType::Blob: return QString::fromLatin1(v.toByteArray().toBase64());
+    case FieldType::Time:
+        return v.toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+    case FieldType::Blob:
+        return QString::fromLatin1(v.toByteArray().toBase64());
     case FieldType::String:
-    case FieldType::Memo: break;
+    case FieldType::Memo:
+        break;
     }
     return v.toString();
 }
@@ -66,8 +72,12 @@ bool decodeValue(FieldType t, const QString& s, QVariant* out)
     bool ok = true;
     switch (t) {
     case FieldType::Integer:
-    case FieldType::LargeInt: *out = s.toLongLong(&ok); return ok;
-    case FieldType::Float: *out = s.toDouble(&ok); return ok;
+    case FieldType::LargeInt:
+        *out = s.toLongLong(&ok);
+        return ok;
+    case FieldType::Float:
+        *out = s.toDouble(&ok);
+        return ok;
     case FieldType::Boolean:
         if (s != u"1" && s != u"0") return false;
         *out = s == u"1";
@@ -89,7 +99,9 @@ bool decodeValue(FieldType t, const QString& s, QVariant* out)
         return bool(r);
     }
     case FieldType::String:
-    case FieldType::Memo: *out = s; return true;
+    case FieldType::Memo:
+        *out = s;
+        return true;
     }
     return false;
 }
@@ -175,7 +187,8 @@ void ClientDataSet::loadFromFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw DataSetError(QStringLiteral("Cannot read '%1': %2").arg(path, file.errorString()));
-    if (file.size() > kMaxFileBytes) throw DataSetError(QStringLiteral("Cannot read '%1': the file is too large").arg(path));
+    if (file.size() > kMaxFileBytes)
+        throw DataSetError(QStringLiteral("Cannot read '%1': the file is too large").arg(path));
     loadFromXml(file.readAll(), path);
 }
 
@@ -193,7 +206,8 @@ void ClientDataSet::loadFromXml(const QByteArray& xml, const QString& sourceName
 
 void ClientDataSet::readXml(const QByteArray& xml, const QString& sourceName, Incoming& out) const
 {
-    const QString source = sourceName.isEmpty() ? QStringLiteral("data packet") : QStringLiteral("'%1'").arg(sourceName);
+    const QString source =
+        sourceName.isEmpty() ? QStringLiteral("data packet") : QStringLiteral("'%1'").arg(sourceName);
     QXmlStreamReader r(xml);
     auto fail = [&](const QString& why) -> void {
         throw DataSetError(QStringLiteral("Cannot read %1: it is damaged or not a data packet (line %2: %3)")
@@ -245,7 +259,8 @@ void ClientDataSet::readXml(const QByteArray& xml, const QString& sourceName, In
             d.type = remote::fieldTypeFromName(a.value(QLatin1String("fieldtype")).toString(), &ok);
             if (d.name.isEmpty() || !ok) fail(QStringLiteral("a field without name or with an unknown type"));
             for (const remote::FieldDesc& e : out.fields)
-                if (e.name.compare(d.name, Qt::CaseInsensitive) == 0) fail(QStringLiteral("field '%1' twice").arg(d.name));
+                if (e.name.compare(d.name, Qt::CaseInsensitive) == 0)
+                    fail(QStringLiteral("field '%1' twice").arg(d.name));
             d.size = a.value(QLatin1String("width")).toInt();
             d.flags = a.hasAttribute(QLatin1String("flags")) ? a.value(QLatin1String("flags")).toInt() : d.flags;
             out.fields.append(d);
@@ -256,11 +271,16 @@ void ClientDataSet::readXml(const QByteArray& xml, const QString& sourceName, In
             if (!rowsSeen) fail(QStringLiteral("a row outside ROWDATA"));
             const QString state = r.attributes().value(QLatin1String("RowState")).toString();
             quint8 status;
-            if (state.isEmpty()) status = RowUnmodified;
-            else if (state == u"insert") status = RowInserted;
-            else if (state == u"modify") status = RowModified;
-            else if (state == u"delete") status = RowDeleted;
-            else fail(QStringLiteral("unknown row state '%1'").arg(state));
+            if (state.isEmpty())
+                status = RowUnmodified;
+            else if (state == u"insert")
+                status = RowInserted;
+            else if (state == u"modify")
+                status = RowModified;
+            else if (state == u"delete")
+                status = RowDeleted;
+            else
+                fail(QStringLiteral("unknown row state '%1'").arg(state));
             bool ok = true;
             const int log = status == RowUnmodified ? 0 : r.attributes().value(QLatin1String("log")).toInt(&ok);
             if (!ok) fail(QStringLiteral("a changed row without its place in the change log"));

@@ -16,14 +16,22 @@ bool isIntegral(int t)
     case QMetaType::UShort:
     case QMetaType::Long:
     case QMetaType::ULong:
-    case QMetaType::Bool: return true;
-    default: return false;
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
     }
 }
 
-bool isFloating(int t) { return t == QMetaType::Double || t == QMetaType::Float; }
+bool isFloating(int t)
+{
+    return t == QMetaType::Double || t == QMetaType::Float;
+}
 
-bool isTemporal(int t) { return t == QMetaType::QDateTime || t == QMetaType::QDate; }
+bool isTemporal(int t)
+{
+    return t == QMetaType::QDateTime || t == QMetaType::QDate;
+}
 
 QDateTime asDateTime(const QVariant& v)
 {
@@ -31,7 +39,10 @@ QDateTime asDateTime(const QVariant& v)
     return v.toDateTime();
 }
 
-template <typename T> int cmp(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
+template <typename T> int cmp(T a, T b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
 } // namespace
 
 bool isNumeric(const QVariant& v)
@@ -64,7 +75,7 @@ int compareValues(const QVariant& a, const QVariant& b, Qt::CaseSensitivity cs)
     if ((ta == QMetaType::QString && isNumeric(b)) || (tb == QMetaType::QString && isNumeric(a))) {
         bool ok = false;
         const QString& s = ta == QMetaType::QString ? *static_cast<const QString*>(a.constData())
-                                                     : *static_cast<const QString*>(b.constData());
+                                                    : *static_cast<const QString*>(b.constData());
         const double d = s.trimmed().toDouble(&ok);
         if (ok) return ta == QMetaType::QString ? cmp(d, b.toDouble()) : cmp(a.toDouble(), d);
     }
@@ -77,8 +88,7 @@ bool sameValue(const QVariant& a, const QVariant& b)
     auto emptyText = [](const QVariant& v) {
         return v.typeId() == QMetaType::QString && static_cast<const QString*>(v.constData())->isEmpty();
     };
-    if (a.isNull() || b.isNull())
-        return (a.isNull() || emptyText(a)) && (b.isNull() || emptyText(b));
+    if (a.isNull() || b.isNull()) return (a.isNull() || emptyText(a)) && (b.isNull() || emptyText(b));
     const int ta = a.typeId(), tb = b.typeId();
     if (ta == tb) return a == b;
     if (isNumeric(a) && isNumeric(b)) return compareValues(a, b) == 0;

@@ -17,8 +17,8 @@ QLocale plainLocale()
 
 [[noreturn]] void badValue(const Field& f, const QVariant& v, const char* what)
 {
-    throw DataSetError(
-        QStringLiteral("'%1' is not a valid %2 value for field '%3'").arg(v.toString(), QLatin1String(what), f.fieldName()));
+    throw DataSetError(QStringLiteral("'%1' is not a valid %2 value for field '%3'")
+                           .arg(v.toString(), QLatin1String(what), f.fieldName()));
 }
 
 // "0.00", "#,##0.0", "0.###", with text before and after.
@@ -39,8 +39,10 @@ QString formatNumber(double d, const QString& fmt)
     int maxDec = 0, minDec = 0;
     if (dot >= 0) {
         for (qsizetype i = dot + 1; i < pattern.size(); ++i) {
-            if (pattern[i] == u'0') ++minDec, ++maxDec;
-            else if (pattern[i] == u'#') ++maxDec;
+            if (pattern[i] == u'0')
+                ++minDec, ++maxDec;
+            else if (pattern[i] == u'#')
+                ++maxDec;
         }
     }
     const bool group = pattern.left(dot < 0 ? pattern.size() : dot).contains(u',');
@@ -67,7 +69,8 @@ QString qtDateFormat(const QString& f)
     for (qsizetype i = 0; i < f.size();) {
         const QChar c = f[i].toLower();
         qsizetype run = 1;
-        while (i + run < f.size() && f[i + run].toLower() == c) ++run;
+        while (i + run < f.size() && f[i + run].toLower() == c)
+            ++run;
         if (f[i] == u'\'' || f[i] == u'"') {
             const qsizetype end = f.indexOf(f[i], i + 1);
             const QString lit = f.mid(i + 1, (end < 0 ? f.size() : end) - i - 1);
@@ -76,16 +79,35 @@ QString qtDateFormat(const QString& f)
             continue;
         }
         switch (c.unicode()) {
-        case 'y': out += run <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy"); break;
-        case 'm': out += afterHour && run <= 2 ? QString(run, u'm') : QString(run, u'M'); afterHour = false; break;
-        case 'n': out += QString(qMin<qsizetype>(run, 2), u'm'); break;
-        case 'd': out += QString(qMin<qsizetype>(run, 4), u'd'); break;
-        case 'h': out += QString(qMin<qsizetype>(run, 2), u'h'); afterHour = true; i += run; continue;
-        case 's': out += QString(qMin<qsizetype>(run, 2), u's'); break;
-        case 'z': out += QStringLiteral("zzz"); break;
+        case 'y':
+            out += run <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
+            break;
+        case 'm':
+            out += afterHour && run <= 2 ? QString(run, u'm') : QString(run, u'M');
+            afterHour = false;
+            break;
+        case 'n':
+            out += QString(qMin<qsizetype>(run, 2), u'm');
+            break;
+        case 'd':
+            out += QString(qMin<qsizetype>(run, 4), u'd');
+            break;
+        case 'h':
+            out += QString(qMin<qsizetype>(run, 2), u'h');
+            afterHour = true;
+            i += run;
+            continue;
+        case 's':
+            out += QString(qMin<qsizetype>(run, 2), u's');
+            break;
+        case 'z':
+            out += QStringLiteral("zzz");
+            break;
         default:
-            if (c.isLetter()) out += u'\'' + f.mid(i, run) + u'\'';
-            else out += f.mid(i, run);
+            if (c.isLetter())
+                out += u'\'' + f.mid(i, run) + u'\'';
+            else
+                out += f.mid(i, run);
         }
         if (c != u' ' && c != u':' && c != u'.') afterHour = afterHour && c == u'h';
         i += run;
@@ -132,19 +154,40 @@ void Field::setLookup(const QString& keyFields, ClientDataSet* lookupDataSet, co
     m_lookupResultField = lookupResultField;
 }
 
-QVariant Field::value() const { return m_dataSet->fieldValue(*this); }
-bool Field::isNull() const { return value().isNull(); }
+QVariant Field::value() const
+{
+    return m_dataSet->fieldValue(*this);
+}
+bool Field::isNull() const
+{
+    return value().isNull();
+}
 QString Field::asString() const
 {
     const QVariant v = value();
     if (m_type == FieldType::String || m_type == FieldType::Memo || m_type == FieldType::Blob) return v.toString();
     return formatValue(v, false);
 }
-int Field::asInteger() const { return value().toInt(); }
-qint64 Field::asLargeInt() const { return value().toLongLong(); }
-double Field::asFloat() const { return value().toDouble(); }
-bool Field::asBoolean() const { return value().toBool(); }
-QByteArray Field::asBytes() const { return value().toByteArray(); }
+int Field::asInteger() const
+{
+    return value().toInt();
+}
+qint64 Field::asLargeInt() const
+{
+    return value().toLongLong();
+}
+double Field::asFloat() const
+{
+    return value().toDouble();
+}
+bool Field::asBoolean() const
+{
+    return value().toBool();
+}
+QByteArray Field::asBytes() const
+{
+    return value().toByteArray();
+}
 
 QDateTime Field::asDateTime() const
 {
@@ -153,11 +196,20 @@ QDateTime Field::asDateTime() const
     return v.toDateTime();
 }
 
-QDate Field::asDate() const { return asDateTime().date(); }
+QDate Field::asDate() const
+{
+    return asDateTime().date();
+}
 
-QVariant Field::oldValue() const { return m_dataSet->fieldOldValue(*this); }
+QVariant Field::oldValue() const
+{
+    return m_dataSet->fieldOldValue(*this);
+}
 
-void Field::setValue(const QVariant& value) { m_dataSet->setFieldValue(*this, value); }
+void Field::setValue(const QVariant& value)
+{
+    m_dataSet->setFieldValue(*this, value);
+}
 
 QVariant Field::convert(const QVariant& v) const
 {
@@ -223,8 +275,10 @@ QVariant Field::convert(const QVariant& v) const
     case FieldType::Date:
     case FieldType::DateTime: {
         QDateTime dt;
-        if (t == QMetaType::QDateTime) dt = v.toDateTime();
-        else if (t == QMetaType::QDate) dt = v.toDate().startOfDay();
+        if (t == QMetaType::QDateTime)
+            dt = v.toDateTime();
+        else if (t == QMetaType::QDate)
+            dt = v.toDate().startOfDay();
         else if (t == QMetaType::QString) {
             const QString s = v.toString().trimmed();
             if (s.isEmpty()) return QVariant();
@@ -263,7 +317,8 @@ QString Field::formatValue(const QVariant& v, bool display) const
     const QString fmt = display ? m_displayFormat : QString();
     switch (m_type) {
     case FieldType::String:
-    case FieldType::Memo: return v.toString();
+    case FieldType::Memo:
+        return v.toString();
     case FieldType::Integer:
     case FieldType::LargeInt:
         if (!fmt.isEmpty()) return formatNumber(v.toDouble(), fmt);
@@ -271,7 +326,8 @@ QString Field::formatValue(const QVariant& v, bool display) const
     case FieldType::Float:
         if (!fmt.isEmpty()) return formatNumber(v.toDouble(), fmt);
         return plainLocale().toString(v.toDouble(), 'g', 15);
-    case FieldType::Boolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case FieldType::Boolean:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case FieldType::Date:
     case FieldType::DateTime: {
         const QDateTime dt = v.typeId() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
@@ -283,7 +339,8 @@ QString Field::formatValue(const QVariant& v, bool display) const
     case FieldType::Time:
         if (!fmt.isEmpty()) return v.toTime().toString(qtDateFormat(fmt));
         return v.toTime().toString(QStringLiteral("HH:mm:ss"));
-    case FieldType::Blob: return QStringLiteral("(BLOB)");
+    case FieldType::Blob:
+        return QStringLiteral("(BLOB)");
     }
     return v.toString();
 }

@@ -13,10 +13,14 @@ namespace {
 
 void skipSpace(const QString& s, qsizetype& i)
 {
-    while (i < s.size() && s[i].isSpace()) ++i;
+    while (i < s.size() && s[i].isSpace())
+        ++i;
 }
 
-bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'.'; }
+bool isIdentChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'.';
+}
 } // namespace
 
 FilterExpr FilterExpr::parse(const QString& text)
@@ -38,7 +42,8 @@ FilterExpr FilterExpr::parse(const QString& text)
             i = close + 1;
         } else {
             const qsizetype start = i;
-            while (i < n && isIdentChar(text[i])) ++i;
+            while (i < n && isIdentChar(text[i]))
+                ++i;
             c.fieldName = text.mid(start, i - start);
         }
         if (c.fieldName.isEmpty()) fail(text, i, QStringLiteral("a field name was expected"));
@@ -92,7 +97,8 @@ FilterExpr FilterExpr::parse(const QString& text)
             c.literal = s;
         } else {
             const qsizetype start = i;
-            while (i < n && !text[i].isSpace() && text[i] != u')') ++i;
+            while (i < n && !text[i].isSpace() && text[i] != u')')
+                ++i;
             const QString word = text.mid(start, i - start);
             if (word.compare(u"null", Qt::CaseInsensitive) == 0) {
                 if (c.op != Op::Eq && c.op != Op::Ne) fail(text, start, QStringLiteral("null only goes with = and <>"));
@@ -107,7 +113,8 @@ FilterExpr FilterExpr::parse(const QString& text)
                     c.literal = iv;
                 } else {
                     const double d = word.toDouble(&ok);
-                    if (!ok) fail(text, start,
+                    if (!ok)
+                        fail(text, start,
                              QStringLiteral("'%1' is not a number, a quoted text, true, false or null").arg(word));
                     c.literal = d;
                 }
@@ -118,7 +125,8 @@ FilterExpr FilterExpr::parse(const QString& text)
         skipSpace(text, i);
         if (i == n) break;
         const qsizetype start = i;
-        while (i < n && text[i].isLetter()) ++i;
+        while (i < n && text[i].isLetter())
+            ++i;
         if (text.mid(start, i - start).compare(u"and", Qt::CaseInsensitive) != 0 || i == n || !text[i].isSpace())
             fail(text, start, QStringLiteral("\"and\" or the end was expected"));
     }
@@ -167,12 +175,24 @@ bool FilterExpr::matches(const ClientDataSet& ds, int row, Qt::CaseSensitivity c
         }
         bool ok = false;
         switch (c.op) {
-        case Op::Eq: ok = r == 0; break;
-        case Op::Ne: ok = r != 0; break;
-        case Op::Lt: ok = r < 0; break;
-        case Op::Gt: ok = r > 0; break;
-        case Op::Le: ok = r <= 0; break;
-        case Op::Ge: ok = r >= 0; break;
+        case Op::Eq:
+            ok = r == 0;
+            break;
+        case Op::Ne:
+            ok = r != 0;
+            break;
+        case Op::Lt:
+            ok = r < 0;
+            break;
+        case Op::Gt:
+            ok = r > 0;
+            break;
+        case Op::Le:
+            ok = r <= 0;
+            break;
+        case Op::Ge:
+            ok = r >= 0;
+            break;
         }
         if (!ok) return false;
     }

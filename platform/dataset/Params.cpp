@@ -8,20 +8,29 @@ FieldType Param::dataType() const
 {
     if (m_type) return *m_type;
     switch (m_value.typeId()) {
-    case QMetaType::Bool: return FieldType::Boolean;
+    case QMetaType::Bool:
+        return FieldType::Boolean;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Short:
-    case QMetaType::UShort: return FieldType::Integer;
+    case QMetaType::UShort:
+        return FieldType::Integer;
     case QMetaType::LongLong:
-    case QMetaType::ULongLong: return FieldType::LargeInt;
+    case QMetaType::ULongLong:
+        return FieldType::LargeInt;
     case QMetaType::Double:
-    case QMetaType::Float: return FieldType::Float;
-    case QMetaType::QDate: return FieldType::Date;
-    case QMetaType::QTime: return FieldType::Time;
-    case QMetaType::QDateTime: return FieldType::DateTime;
-    case QMetaType::QByteArray: return FieldType::Blob;
-    default: return FieldType::String;
+    case QMetaType::Float:
+        return FieldType::Float;
+    case QMetaType::QDate:
+        return FieldType::Date;
+    case QMetaType::QTime:
+        return FieldType::Time;
+    case QMetaType::QDateTime:
+        return FieldType::DateTime;
+    case QMetaType::QByteArray:
+        return FieldType::Blob;
+    default:
+        return FieldType::String;
     }
 }
 
@@ -80,11 +89,13 @@ QStringList Params::markerNames(const QString& text)
             continue;
         }
         qsizetype j = i + 1;
-        while (j < n && (text[j].isLetterOrNumber() || text[j] == u'_')) ++j;
+        while (j < n && (text[j].isLetterOrNumber() || text[j] == u'_'))
+            ++j;
         if (j == i + 1) continue;
         const QString name = text.mid(i + 1, j - i - 1);
         bool seen = false;
-        for (const QString& s : names) seen = seen || s.compare(name, Qt::CaseInsensitive) == 0;
+        for (const QString& s : names)
+            seen = seen || s.compare(name, Qt::CaseInsensitive) == 0;
         if (!seen) names.append(name);
         i = j - 1;
     }
@@ -108,7 +119,8 @@ void Params::parseCommandText(const QString& commandText)
     // ... then the parameters made by hand that the text does not name.
     for (const Param& p : m_items) {
         bool named = false;
-        for (const QString& n : names) named = named || n.compare(p.name(), Qt::CaseInsensitive) == 0;
+        for (const QString& n : names)
+            named = named || n.compare(p.name(), Qt::CaseInsensitive) == 0;
         if (!named && !p.m_fromText) next.append(p);
     }
     m_items = next;
@@ -118,7 +130,8 @@ QList<remote::ParamValue> Params::toValues() const
 {
     QList<remote::ParamValue> out;
     out.reserve(m_items.size());
-    for (const Param& p : m_items) out.append({p.name(), p.dataType(), p.direction(), p.value()});
+    for (const Param& p : m_items)
+        out.append({p.name(), p.dataType(), p.direction(), p.value()});
     return out;
 }
 

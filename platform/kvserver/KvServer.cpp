@@ -15,11 +15,16 @@ using terminals::KvCommand;
 QString batchKindName(BatchKind kind)
 {
     switch (kind) {
-    case BatchKind::Connect: return QStringLiteral("connect");
-    case BatchKind::ReadAll: return QStringLiteral("readall");
-    case BatchKind::Write: return QStringLiteral("write");
-    case BatchKind::Stop: return QStringLiteral("stop");
-    case BatchKind::Other: return QStringLiteral("other");
+    case BatchKind::Connect:
+        return QStringLiteral("connect");
+    case BatchKind::ReadAll:
+        return QStringLiteral("readall");
+    case BatchKind::Write:
+        return QStringLiteral("write");
+    case BatchKind::Stop:
+        return QStringLiteral("stop");
+    case BatchKind::Other:
+        return QStringLiteral("other");
     }
     return {};
 }
@@ -31,7 +36,8 @@ std::optional<QList<KvFault>> parseFaults(const QString& spec, QString* error)
         KvFault f;
         const QStringList parts = item.trimmed().split(QLatin1Char('@'));
         f.answer = parts.first().toLower();
-        const bool numbered = f.answer.startsWith(QLatin1String("error:")) || f.answer.startsWith(QLatin1String("wrong:"));
+        const bool numbered =
+            f.answer.startsWith(QLatin1String("error:")) || f.answer.startsWith(QLatin1String("wrong:"));
         static const QStringList plain = {"wrong-com", "timeout", "cancelled", "discon", "epath", "exit", "no-result"};
         bool ok = plain.contains(f.answer);
         if (numbered) {
@@ -51,8 +57,7 @@ std::optional<QList<KvFault>> parseFaults(const QString& spec, QString* error)
             ok = false;
         }
         if (!ok) {
-            if (error)
-                *error = QStringLiteral("unknown fault \"%1\"").arg(item);
+            if (error) *error = QStringLiteral("unknown fault \"%1\"").arg(item);
             return std::nullopt;
         }
         faults.append(f);
@@ -64,13 +69,18 @@ BatchKind batchKindOf(const QList<KvCommand>& commands)
 {
     for (const KvCommand& c : commands) {
         switch (c.kind) {
-        case KvCommand::Kind::Connect: return BatchKind::Connect;
-        case KvCommand::Kind::ReadAll: return BatchKind::ReadAll;
+        case KvCommand::Kind::Connect:
+            return BatchKind::Connect;
+        case KvCommand::Kind::ReadAll:
+            return BatchKind::ReadAll;
         case KvCommand::Kind::Del:
-        case KvCommand::Kind::Copy: return BatchKind::Write;
+        case KvCommand::Kind::Copy:
+            return BatchKind::Write;
         case KvCommand::Kind::Stop:
-        case KvCommand::Kind::StopAndExit: return BatchKind::Stop;
-        default: break;
+        case KvCommand::Kind::StopAndExit:
+            return BatchKind::Stop;
+        default:
+            break;
         }
     }
     return BatchKind::Other;
@@ -90,8 +100,7 @@ void KvServer::log(const QString& line) const
 std::optional<KvFault> KvServer::takeFault(BatchKind kind)
 {
     for (qsizetype i = 0; i < m_options.faults.size(); ++i)
-        if (m_options.faults.at(i).batch == kind)
-            return m_options.faults.takeAt(i);
+        if (m_options.faults.at(i).batch == kind) return m_options.faults.takeAt(i);
     return std::nullopt;
 }
 
@@ -112,8 +121,7 @@ bool closed(const QStringList& lines)
 {
     for (qsizetype i = lines.size() - 1; i > 0; --i) {
         const QString t = lines.at(i).trimmed();
-        if (t.isEmpty())
-            continue;
+        if (t.isEmpty()) continue;
         return t.section(QLatin1Char(' '), 0, 0).compare(QLatin1String("STOP"), Qt::CaseInsensitive) == 0;
     }
     return false;
@@ -124,17 +132,14 @@ KvServer::Step KvServer::poll()
 {
     const QString commandFile = terminals::CommandsFileName(m_options.workingDir);
     QFile file(commandFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return Step::Idle;
+    if (!file.open(QIODevice::ReadOnly)) return Step::Idle;
     const QStringList lines = terminals::decodeKvLines(file.readAll());
     file.close();
     // A batch is taken only when its closing line is there; a writer that does not
     // write whole gets a moment to finish.
     if (!closed(lines)) {
-        if (!m_incomplete.isValid())
-            m_incomplete.start();
-        if (m_incomplete.elapsed() < 2000)
-            return Step::Idle;
+        if (!m_incomplete.isValid()) m_incomplete.start();
+        if (m_incomplete.elapsed() < 2000) return Step::Idle;
     }
     m_incomplete.invalidate();
     m_idle.restart();
@@ -153,22 +158,19 @@ KvServer::Step KvServer::poll()
         log(QStringLiteral("the batch has no closing line"));
     } else if (const auto fault = takeFault(kind)) {
         log(QStringLiteral("answering with the fault %1").arg(fault->answer));
-        if (fault->answer == QLatin1String("exit"))
-            return Step::Crash;
+        if (fault->answer == QLatin1String("exit")) return Step::Crash;
         if (fault->answer == QLatin1String("no-result")) {
             QFile::remove(commandFile);
             return Step::Answered;
         }
-        if (kind == BatchKind::Connect)
-            m_connected = false;
+        if (kind == BatchKind::Connect) m_connected = false;
         result << faultLine(*fault);
         exitAfter = commands.last().kind == KvCommand::Kind::StopAndExit;
     } else {
         result = carryOut(commands, &exitAfter);
     }
     QString error;
-    if (!m_drive.saveLedger(&error))
-        log(error);
+    if (!m_drive.saveLedger(&error)) log(error);
     if (!terminals::writeKvFileWhole(resultFile, result, &error)) {
         log(error);
         return Step::Crash;
@@ -183,10 +185,14 @@ int KvServer::run()
 {
     for (;;) {
         switch (poll()) {
-        case Step::Exit: return 0;
-        case Step::Crash: return 3;
-        case Step::Answered: continue;
-        case Step::Idle: break;
+        case Step::Exit:
+            return 0;
+        case Step::Crash:
+            return 3;
+        case Step::Answered:
+            continue;
+        case Step::Idle:
+            break;
         }
         if (m_idle.elapsed() > m_options.idleTimeoutMs) {
             log(QStringLiteral("no command for %1 ms; ending").arg(m_options.idleTimeoutMs));
@@ -201,8 +207,8 @@ QStringList KvServer::carryOut(const QList<KvCommand>& commands, bool* exitAfter
     QStringList result;
     *exitAfter = false;
     const auto failed = [](const QString& line) {
-        return line == QLatin1String("Epath") || line == QLatin1String("Discon") || line == QLatin1String("Timeout")
-            || line.startsWith(QLatin1String("Error")) || line.startsWith(QLatin1String("Wrong"));
+        return line == QLatin1String("Epath") || line == QLatin1String("Discon") || line == QLatin1String("Timeout") ||
+               line.startsWith(QLatin1String("Error")) || line.startsWith(QLatin1String("Wrong"));
     };
     for (const KvCommand& c : commands) {
         QStringList lines;
@@ -233,8 +239,7 @@ QStringList KvServer::carryOut(const QList<KvCommand>& commands, bool* exitAfter
             break;
         }
         result << lines;
-        if (!lines.isEmpty() && failed(lines.last()))
-            return result; // the rest of a failed batch is not carried out
+        if (!lines.isEmpty() && failed(lines.last())) return result; // the rest of a failed batch is not carried out
     }
     return result;
 }
@@ -245,64 +250,56 @@ QStringList KvServer::connect(const QStringList& args)
     bool okPort = false;
     const int nr = args.value(0).toInt(&okNr);
     const int port = args.value(1).toInt(&okPort);
-    if (!okPort || port < 1 || port > 4)
-        return {QStringLiteral("Wrong COM")};
-    if (!okNr || args.size() != 4)
-        return {QStringLiteral("Error 1")};
+    if (!okPort || port < 1 || port > 4) return {QStringLiteral("Wrong COM")};
+    if (!okNr || args.size() != 4) return {QStringLiteral("Error 1")};
     if ((m_options.port && *m_options.port != port) || !m_drive.exists())
         return {QStringLiteral("Timeout")}; // nothing answers on that port
-    if (m_options.terminal && *m_options.terminal != nr)
-        return {QStringLiteral("Wrong %1").arg(*m_options.terminal)};
+    if (m_options.terminal && *m_options.terminal != nr) return {QStringLiteral("Wrong %1").arg(*m_options.terminal)};
     m_connected = true;
     return {QStringLiteral("Connected %1").arg(nr)};
 }
 
 QStringList KvServer::readAll(const QString& root)
 {
-    if (!m_connected)
-        return {QStringLiteral("Discon")};
+    if (!m_connected) return {QStringLiteral("Discon")};
     QString error;
     const QString localRoot = terminals::resolveHtPath(m_options.workingDir, root, &error);
-    if (localRoot.isEmpty() || QDir::cleanPath(localRoot) != QDir::cleanPath(QDir(m_options.workingDir).absoluteFilePath(terminals::htRootName()))) {
+    if (localRoot.isEmpty() ||
+        QDir::cleanPath(localRoot) !=
+            QDir::cleanPath(QDir(m_options.workingDir).absoluteFilePath(terminals::htRootName()))) {
         log(error.isEmpty() ? QStringLiteral("ReadAll names no tree root: ") + root : error);
         return {QStringLiteral("Epath")};
     }
     QString prefix = root;
-    if (!prefix.endsWith(QLatin1Char('\\')))
-        prefix += QLatin1Char('\\');
+    if (!prefix.endsWith(QLatin1Char('\\'))) prefix += QLatin1Char('\\');
     QStringList lines;
     for (const QString& folder : m_drive.returnFolders()) {
         const QString driveDir = m_drive.resolve(QStringLiteral("m:\\") + folder);
         const QDir dir(driveDir);
-        if (driveDir.isEmpty() || !dir.exists())
-            continue;
+        if (driveDir.isEmpty() || !dir.exists()) continue;
         const QString localFolder = folder.toLower();
         for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
             const QString from = dir.filePath(name);
-            if (!m_drive.isNew(from))
-                continue;
+            if (!m_drive.isNew(from)) continue;
             QFile in(from);
-            if (!in.open(QIODevice::ReadOnly))
-                return lines << QStringLiteral("Error 5");
+            if (!in.open(QIODevice::ReadOnly)) return lines << QStringLiteral("Error 5");
             const QString to = localRoot + QLatin1Char('/') + localFolder + QLatin1Char('/') + name;
             if (!writeWhole(to, in.readAll(), &error)) {
                 log(error);
                 return lines << QStringLiteral("Error 5");
             }
             m_drive.recordSynced(from);
-            lines << QStringLiteral("Read ") + prefix + QString(localFolder).replace(QLatin1Char('/'), QLatin1Char('\\'))
-                         + QLatin1Char('\\') + name;
+            lines << QStringLiteral("Read ") + prefix +
+                         QString(localFolder).replace(QLatin1Char('/'), QLatin1Char('\\')) + QLatin1Char('\\') + name;
         }
     }
-    if (lines.isEmpty())
-        lines << QStringLiteral("None");
+    if (lines.isEmpty()) lines << QStringLiteral("None");
     return lines;
 }
 
 QString KvServer::del(const QString& terminalPath)
 {
-    if (!m_connected)
-        return QStringLiteral("Discon");
+    if (!m_connected) return QStringLiteral("Discon");
     QString error;
     const QString path = m_drive.resolve(terminalPath, &error);
     if (path.isEmpty()) {
@@ -310,15 +307,13 @@ QString KvServer::del(const QString& terminalPath)
         return QStringLiteral("Epath");
     }
     m_drive.forget(path);
-    if (QFileInfo(path).isFile() && !QFile::remove(path))
-        return QStringLiteral("Error 5");
+    if (QFileInfo(path).isFile() && !QFile::remove(path)) return QStringLiteral("Error 5");
     return QStringLiteral("Deleted ") + terminalPath;
 }
 
 QString KvServer::copy(const QString& local, const QString& remote)
 {
-    if (!m_connected)
-        return QStringLiteral("Discon");
+    if (!m_connected) return QStringLiteral("Discon");
     QString error;
     const QString from = terminals::resolveHtPath(m_options.workingDir, local, &error);
     const QString to = from.isEmpty() ? QString() : m_drive.resolve(remote, &error);

@@ -11,7 +11,10 @@
 namespace fennaro::kvserver {
 
 namespace {
-QString ledgerPath(const QString& root) { return QDir(root).filePath(QStringLiteral(".kvserver-ledger")); }
+QString ledgerPath(const QString& root)
+{
+    return QDir(root).filePath(QStringLiteral(".kvserver-ledger"));
+}
 } // namespace
 
 TerminalDrive::TerminalDrive(QString root) : m_root(QDir::cleanPath(QDir(root).absolutePath()))
@@ -19,23 +22,24 @@ TerminalDrive::TerminalDrive(QString root) : m_root(QDir::cleanPath(QDir(root).a
     loadLedger();
 }
 
-bool TerminalDrive::exists() const { return QFileInfo(m_root).isDir(); }
+bool TerminalDrive::exists() const
+{
+    return QFileInfo(m_root).isDir();
+}
 
 QString TerminalDrive::resolve(const QString& terminalPath, QString* error) const
 {
     const auto fail = [&](const QString& why) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(terminalPath, why);
+        if (error) *error = QStringLiteral("%1: %2").arg(terminalPath, why);
         return QString();
     };
     QString p = terminalPath.trimmed();
-    if (p.size() < 3 || p.at(0).toLower() != QLatin1Char('m') || p.at(1) != QLatin1Char(':')
-        || (p.at(2) != QLatin1Char('\\') && p.at(2) != QLatin1Char('/')))
+    if (p.size() < 3 || p.at(0).toLower() != QLatin1Char('m') || p.at(1) != QLatin1Char(':') ||
+        (p.at(2) != QLatin1Char('\\') && p.at(2) != QLatin1Char('/')))
         return fail(QStringLiteral("not on the terminal's drive M:"));
     p = p.mid(3).replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QStringList parts = p.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (parts.isEmpty())
-        return fail(QStringLiteral("names no file"));
+    if (parts.isEmpty()) return fail(QStringLiteral("names no file"));
     QString path = m_root;
     for (const QString& part : parts) {
         if (part == QLatin1String("..") || part == QLatin1String(".") || part.contains(QLatin1Char(':')))
@@ -62,15 +66,14 @@ QString TerminalDrive::keyOf(const QString& realPath) const
 
 QStringList TerminalDrive::returnFolders() const
 {
-    return {QStringLiteral("Mt"), QStringLiteral("mp"), QStringLiteral("mp/sup"), QStringLiteral("maal/fors"),
-            QStringLiteral("maal/led"), QStringLiteral("maal/parc")};
+    return {QStringLiteral("Mt"),        QStringLiteral("mp"),       QStringLiteral("mp/sup"),
+            QStringLiteral("maal/fors"), QStringLiteral("maal/led"), QStringLiteral("maal/parc")};
 }
 
 QByteArray TerminalDrive::digestOf(const QString& realPath)
 {
     QFile f(realPath);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
+    if (!f.open(QIODevice::ReadOnly)) return {};
     QCryptographicHash h(QCryptographicHash::Sha1);
     h.addData(&f);
     return h.result().toHex();
@@ -82,19 +85,26 @@ bool TerminalDrive::isNew(const QString& realPath) const
     return it == m_ledger.constEnd() || it.value() != digestOf(realPath);
 }
 
-void TerminalDrive::recordSynced(const QString& realPath) { m_ledger.insert(keyOf(realPath), digestOf(realPath)); }
-void TerminalDrive::forget(const QString& realPath) { m_ledger.remove(keyOf(realPath)); }
-void TerminalDrive::forgetKey(const QString& key) { m_ledger.remove(key.toLower()); }
+void TerminalDrive::recordSynced(const QString& realPath)
+{
+    m_ledger.insert(keyOf(realPath), digestOf(realPath));
+}
+void TerminalDrive::forget(const QString& realPath)
+{
+    m_ledger.remove(keyOf(realPath));
+}
+void TerminalDrive::forgetKey(const QString& key)
+{
+    m_ledger.remove(key.toLower());
+}
 
 void TerminalDrive::loadLedger()
 {
     QFile f(ledgerPath(m_root));
-    if (!f.open(QIODevice::ReadOnly))
-        return;
+    if (!f.open(QIODevice::ReadOnly)) return;
     while (!f.atEnd()) {
         const QList<QByteArray> parts = f.readLine().trimmed().split('\t');
-        if (parts.size() == 2)
-            m_ledger.insert(QString::fromUtf8(parts[0]), parts[1]);
+        if (parts.size() == 2) m_ledger.insert(QString::fromUtf8(parts[0]), parts[1]);
     }
 }
 
@@ -111,8 +121,7 @@ bool writeWhole(const QString& path, const QByteArray& bytes, QString* error)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        if (error)
-            *error = QStringLiteral("Cannot write %1: %2").arg(path, f.errorString());
+        if (error) *error = QStringLiteral("Cannot write %1: %2").arg(path, f.errorString());
         return false;
     }
     return true;

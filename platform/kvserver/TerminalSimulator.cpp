@@ -14,10 +14,14 @@ using namespace terminals;
 QString valueFolder(int level)
 {
     switch (level) {
-    case LevelForsoeg: return QStringLiteral("m:\\maal\\fors\\");
-    case LevelLed: return QStringLiteral("m:\\maal\\led\\");
-    case LevelParcel: return QStringLiteral("m:\\maal\\parc\\");
-    default: throw HtFileError(QStringLiteral("Unknown level code %1").arg(level));
+    case LevelForsoeg:
+        return QStringLiteral("m:\\maal\\fors\\");
+    case LevelLed:
+        return QStringLiteral("m:\\maal\\led\\");
+    case LevelParcel:
+        return QStringLiteral("m:\\maal\\parc\\");
+    default:
+        throw HtFileError(QStringLiteral("Unknown level code %1").arg(level));
     }
 }
 
@@ -31,13 +35,10 @@ QByteArray TerminalSimulator::readFile(const QString& terminalPath) const
 {
     QString error;
     const QString path = m_drive.resolve(terminalPath, &error);
-    if (path.isEmpty())
-        throw HtFileError(error);
+    if (path.isEmpty()) throw HtFileError(error);
     QFile f(path);
-    if (!f.exists())
-        return {};
-    if (!f.open(QIODevice::ReadOnly))
-        throw HtFileError(QStringLiteral("Cannot read %1").arg(terminalPath));
+    if (!f.exists()) return {};
+    if (!f.open(QIODevice::ReadOnly)) throw HtFileError(QStringLiteral("Cannot read %1").arg(terminalPath));
     return f.readAll();
 }
 
@@ -45,8 +46,7 @@ void TerminalSimulator::writeFile(const QString& terminalPath, const QByteArray&
 {
     QString error;
     const QString path = m_drive.resolve(terminalPath, &error);
-    if (path.isEmpty() || !writeWhole(path, bytes, &error))
-        throw HtFileError(error);
+    if (path.isEmpty() || !writeWhole(path, bytes, &error)) throw HtFileError(error);
 }
 
 void TerminalSimulator::markChanged(const QString& name)
@@ -55,23 +55,34 @@ void TerminalSimulator::markChanged(const QString& name)
     for (const char* folder : {"mt/", "mp/", "mp/sup/"})
         m_drive.forgetKey(QLatin1String(folder) + name);
     QString error;
-    if (!m_drive.saveLedger(&error))
-        throw HtFileError(error);
+    if (!m_drive.saveLedger(&error)) throw HtFileError(error);
 }
 
-QList<GrundoplRecord> TerminalSimulator::basicData() const { return decodeGrundoplFile(readFile("m:\\Grundopl.bin")); }
-QList<Norm07Record> TerminalSimulator::norm07() const { return decodeNorm07File(readFile("m:\\normtab\\norm07b.bin")); }
-QList<Norm08Record> TerminalSimulator::norm08() const { return decodeNorm08File(readFile("m:\\normtab\\norm08.bin")); }
-QList<Norm13Record> TerminalSimulator::norm13() const { return decodeNorm13File(readFile("m:\\normtab\\norm13.bin")); }
+QList<GrundoplRecord> TerminalSimulator::basicData() const
+{
+    return decodeGrundoplFile(readFile("m:\\Grundopl.bin"));
+}
+QList<Norm07Record> TerminalSimulator::norm07() const
+{
+    return decodeNorm07File(readFile("m:\\normtab\\norm07b.bin"));
+}
+QList<Norm08Record> TerminalSimulator::norm08() const
+{
+    return decodeNorm08File(readFile("m:\\normtab\\norm08.bin"));
+}
+QList<Norm13Record> TerminalSimulator::norm13() const
+{
+    return decodeNorm13File(readFile("m:\\normtab\\norm13.bin"));
+}
 
 QStringList TerminalSimulator::trialNames() const
 {
     QSet<QString> names;
-    for (const char* folder : {"m:\\Led", "m:\\Parc", "m:\\Mt", "m:\\mp", "m:\\maal\\fors", "m:\\maal\\led", "m:\\maal\\parc"}) {
+    for (const char* folder :
+         {"m:\\Led", "m:\\Parc", "m:\\Mt", "m:\\mp", "m:\\maal\\fors", "m:\\maal\\led", "m:\\maal\\parc"}) {
         const QDir dir(m_drive.resolve(QLatin1String(folder)));
         for (const QString& n : dir.entryList(QDir::Files))
-            if (!n.startsWith(QLatin1Char('.')))
-                names.insert(n);
+            if (!n.startsWith(QLatin1Char('.'))) names.insert(n);
     }
     QStringList out(names.begin(), names.end());
     out.sort();
@@ -92,8 +103,7 @@ SimTrial TerminalSimulator::trial(const QString& name) const
     t.tillad = decodeTilladFile(readFile("m:\\mp\\tillad\\" + name));
     for (int level = 0; level < 3; ++level) {
         const QByteArray bytes = readFile(valueFolder(level) + name);
-        if (!bytes.isEmpty())
-            t.values[level] = decodeMaalFile(bytes);
+        if (!bytes.isEmpty()) t.values[level] = decodeMaalFile(bytes);
     }
     return t;
 }
@@ -102,8 +112,16 @@ QStringList TerminalSimulator::describe() const
 {
     QStringList out;
     for (const GrundoplRecord& g : basicData())
-        out << QStringLiteral("trial %1-%2 %3 (%4) %5, %6").arg(g.plannr).arg(g.lbnr).arg(g.titel).arg(g.skala).arg(g.navn, g.postLine);
-    out << QStringLiteral("norm07: %1, norm08: %2, norm13: %3 rows").arg(norm07().size()).arg(norm08().size()).arg(norm13().size());
+        out << QStringLiteral("trial %1-%2 %3 (%4) %5, %6")
+                   .arg(g.plannr)
+                   .arg(g.lbnr)
+                   .arg(g.titel)
+                   .arg(g.skala)
+                   .arg(g.navn, g.postLine);
+    out << QStringLiteral("norm07: %1, norm08: %2, norm13: %3 rows")
+               .arg(norm07().size())
+               .arg(norm08().size())
+               .arg(norm13().size());
     for (const QString& name : trialNames()) {
         const SimTrial t = trial(name);
         out << QStringLiteral("%1: %2 treatments, %3 plots").arg(name).arg(t.led.size()).arg(t.parc.size());
@@ -111,15 +129,21 @@ QStringList TerminalSimulator::describe() const
             out << QStringLiteral("  time %1 \"%2\" status %3").arg(m.maaltid, m.description).arg(m.status);
         for (const MaalparmRecord& p : t.mp)
             out << QStringLiteral("  parameter %1 %2 #%3 %4 %5 date %6 status %7%8")
-                       .arg(p.maaltid, levelName(quint8(p.level))).arg(p.paramNr).arg(QString(p.operation), formatLsnnr(p.lsnnr))
-                       .arg(p.date.toString(Qt::ISODate)).arg(p.status)
-                       .arg(p.supOffset >= 0 ? QStringLiteral(" \"%1\"").arg(readSupText(t.sup, p.supOffset)) : QString());
+                       .arg(p.maaltid, levelName(quint8(p.level)))
+                       .arg(p.paramNr)
+                       .arg(QString(p.operation), formatLsnnr(p.lsnnr))
+                       .arg(p.date.toString(Qt::ISODate))
+                       .arg(p.status)
+                       .arg(p.supOffset >= 0 ? QStringLiteral(" \"%1\"").arg(readSupText(t.sup, p.supOffset))
+                                             : QString());
         for (int level = 0; level < 3; ++level) {
-            if (!t.values[level])
-                continue;
+            if (!t.values[level]) continue;
             const MaalFile& f = *t.values[level];
             out << QStringLiteral("  %1 values: %2 heads, %3 units, %4 values")
-                       .arg(levelName(quint8(level))).arg(f.heads.size()).arg(f.units).arg(f.values.size());
+                       .arg(levelName(quint8(level)))
+                       .arg(f.heads.size())
+                       .arg(f.units)
+                       .arg(f.values.size());
         }
     }
     return out;
@@ -128,9 +152,10 @@ QStringList TerminalSimulator::describe() const
 qsizetype TerminalSimulator::findParameter(const SimTrial& t, int level, const QString& maaltid, int paramNr) const
 {
     for (qsizetype i = 0; i < t.mp.size(); ++i)
-        if (t.mp[i].level == level && t.mp[i].maaltid == maaltid && t.mp[i].paramNr == paramNr)
-            return i;
-    throw HtFileError(QStringLiteral("Trial %1 has no %2 parameter %3 #%4").arg(t.name, levelName(quint8(level)), maaltid).arg(paramNr));
+        if (t.mp[i].level == level && t.mp[i].maaltid == maaltid && t.mp[i].paramNr == paramNr) return i;
+    throw HtFileError(QStringLiteral("Trial %1 has no %2 parameter %3 #%4")
+                          .arg(t.name, levelName(quint8(level)), maaltid)
+                          .arg(paramNr));
 }
 
 MaalFile TerminalSimulator::ensureHead(const SimTrial& t, int level, const QString& maaltid, int paramNr)
@@ -148,12 +173,10 @@ MaalFile TerminalSimulator::ensureHead(const SimTrial& t, int level, const QStri
         std::sort(units.begin(), units.end());
     }
     MaalFile f = t.values[level].value_or(MaalFile{int(units.size()), {}, {}});
-    if (f.findHead(maaltid, paramNr))
-        return f;
+    if (f.findHead(maaltid, paramNr)) return f;
     quint8 konv = 0;
     for (const Norm07Record& n : norm07())
-        if (n.lsnnr == p.lsnnr)
-            konv = quint8(n.konvType);
+        if (n.lsnnr == p.lsnnr) konv = quint8(n.konvType);
     f.heads.append({maaltid, paramNr, level, konv, 0});
     for (int u : units)
         f.values.append({maaltid, paramNr, u, kNoValue});
@@ -166,7 +189,8 @@ void TerminalSimulator::writeValues(const QString& name, int level, const MaalFi
     markChanged(name);
 }
 
-void TerminalSimulator::setValue(const QString& name, int level, const QString& maaltid, int paramNr, int unit, float value)
+void TerminalSimulator::setValue(const QString& name, int level, const QString& maaltid, int paramNr, int unit,
+                                 float value)
 {
     const SimTrial t = trial(name);
     MaalFile f = ensureHead(t, level, maaltid, paramNr);
@@ -177,7 +201,8 @@ void TerminalSimulator::setValue(const QString& name, int level, const QString& 
             found = true;
         }
     if (!found)
-        throw HtFileError(QStringLiteral("Trial %1 has no unit %2 for %3 #%4").arg(name).arg(unit).arg(maaltid).arg(paramNr));
+        throw HtFileError(
+            QStringLiteral("Trial %1 has no unit %2 for %3 #%4").arg(name).arg(unit).arg(maaltid).arg(paramNr));
     writeValues(name, level, f);
 }
 
@@ -186,8 +211,7 @@ void TerminalSimulator::finishParameter(const QString& name, int level, const QS
     SimTrial t = trial(name);
     MaalFile f = ensureHead(t, level, maaltid, paramNr);
     for (MaalHead& h : f.heads)
-        if (h.maaltid == maaltid && h.paramNr == paramNr)
-            h.status = 1;
+        if (h.maaltid == maaltid && h.paramNr == paramNr) h.status = 1;
     t.mp[findParameter(t, level, maaltid, paramNr)].status = 1;
     QByteArray mp;
     for (const MaalparmRecord& r : t.mp)
@@ -196,7 +220,8 @@ void TerminalSimulator::finishParameter(const QString& name, int level, const QS
     writeValues(name, level, f);
 }
 
-void TerminalSimulator::setNote(const QString& name, int level, const QString& maaltid, int paramNr, const QString& text)
+void TerminalSimulator::setNote(const QString& name, int level, const QString& maaltid, int paramNr,
+                                const QString& text)
 {
     SimTrial t = trial(name);
     const qsizetype target = findParameter(t, level, maaltid, paramNr);
@@ -206,8 +231,7 @@ void TerminalSimulator::setNote(const QString& name, int level, const QString& m
         MaalparmRecord& r = t.mp[i];
         const QString existing = r.supOffset >= 0 ? readSupText(t.sup, r.supOffset) : QString();
         r.supOffset = sup.append(i == target ? text : existing);
-        if (i == target)
-            r.status = 1;
+        if (i == target) r.status = 1;
         mp += encodeMaalparmRecord(r);
     }
     writeFile("m:\\mp\\sup\\" + name, sup.bytes());
@@ -225,8 +249,7 @@ void TerminalSimulator::addMeasurementTime(const QString& name, const QString& m
             m.description = description;
             found = true;
         }
-    if (!found)
-        t.mt.append({maaltid, description, 0});
+    if (!found) t.mt.append({maaltid, description, 0});
     QByteArray bytes;
     for (const MaaltidRecord& m : t.mt)
         bytes += encodeMaaltidRecord(m);
@@ -234,14 +257,13 @@ void TerminalSimulator::addMeasurementTime(const QString& name, const QString& m
     markChanged(name);
 }
 
-int TerminalSimulator::addParameter(const QString& name, const QString& maaltid, int level, qint32 lsnnr, QChar operation,
-                                    const QDate& date)
+int TerminalSimulator::addParameter(const QString& name, const QString& maaltid, int level, qint32 lsnnr,
+                                    QChar operation, const QDate& date)
 {
     SimTrial t = trial(name);
     int nr = 0;
     for (const MaalparmRecord& r : t.mp)
-        if (r.maaltid == maaltid && r.level == level)
-            nr = std::max(nr, r.paramNr);
+        if (r.maaltid == maaltid && r.level == level) nr = std::max(nr, r.paramNr);
     ++nr;
     t.mp.append({maaltid, level, nr, operation, lsnnr, date, kNoStadium, 0.0f, kNoOffset, 0});
     QByteArray bytes;

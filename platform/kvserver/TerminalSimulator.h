@@ -35,7 +35,7 @@ public:
     QList<terminals::Norm13Record> norm13() const;
     QStringList trialNames() const; // every per-trial name found in the trial folders
     SimTrial trial(const QString& name) const;
-    QStringList describe() const;   // a readable summary of the whole drive
+    QStringList describe() const; // a readable summary of the whole drive
 
     // ---- registrations ----
     // Sets one unit's value (a date value as its terminal date code). The parameter

@@ -22,16 +22,14 @@ int number(const QString& text, const char* what)
 {
     bool ok = false;
     const int n = text.toInt(&ok);
-    if (!ok)
-        throw HtFileError(QStringLiteral("%1 \"%2\" is not a number").arg(QLatin1String(what), text));
+    if (!ok) throw HtFileError(QStringLiteral("%1 \"%2\" is not a number").arg(QLatin1String(what), text));
     return n;
 }
 
 int level(const QString& text)
 {
     const int code = levelCode(text.left(1).toUpper());
-    if (code < 0)
-        throw HtFileError(QStringLiteral("level \"%1\" is not F, L or P").arg(text));
+    if (code < 0) throw HtFileError(QStringLiteral("level \"%1\" is not F, L or P").arg(text));
     return code;
 }
 
@@ -39,14 +37,12 @@ float value(const QString& text)
 {
     if (text.startsWith(QLatin1String("d:"))) {
         const QDate d = QDate::fromString(text.mid(2), Qt::ISODate);
-        if (!d.isValid())
-            throw HtFileError(QStringLiteral("\"%1\" is not a date").arg(text.mid(2)));
+        if (!d.isValid()) throw HtFileError(QStringLiteral("\"%1\" is not a date").arg(text.mid(2)));
         return float(HtGetDate(d));
     }
     bool ok = false;
     const float v = text.toFloat(&ok);
-    if (!ok)
-        throw HtFileError(QStringLiteral("value \"%1\" is not a number").arg(text));
+    if (!ok) throw HtFileError(QStringLiteral("value \"%1\" is not a number").arg(text));
     return v;
 }
 
@@ -69,8 +65,7 @@ int main(int argc, char* argv[])
         return 2;
     }
     const auto need = [&](qsizetype n) {
-        if (a.size() < n)
-            throw HtFileError(QStringLiteral("%1 needs %2 arguments").arg(a.first()).arg(n - 1));
+        if (a.size() < n) throw HtFileError(QStringLiteral("%1 needs %2 arguments").arg(a.first()).arg(n - 1));
     };
     try {
         TerminalSimulator sim(drive);
@@ -93,7 +88,7 @@ int main(int argc, char* argv[])
         } else if (cmd == QLatin1String("add-param")) {
             need(5);
             const int nr = sim.addParameter(a[1], a[2], level(a[3]), number(a[4], "parameter code"),
-                                      a.size() > 5 && !a[5].isEmpty() ? a[5].at(0) : QChar());
+                                            a.size() > 5 && !a[5].isEmpty() ? a[5].at(0) : QChar());
             std::printf("%d\n", nr);
         } else {
             throw HtFileError(QStringLiteral("unknown command \"%1\"").arg(cmd));

@@ -26,8 +26,10 @@ int main(int argc, char* argv[])
     p.addHelpOption();
     p.addOptions({
         {"dir", "Working folder (Command.kv, Result.kv, htdata). Default: the current folder.", "folder"},
-        {"drive", "Folder standing for the terminal's drive M: (env KVSERVER_DRIVE). Default: <dir>/terminal.", "folder"},
-        {"terminal", "Number of the terminal in the cradle; another number answers \"Wrong <n>\" (env KVSERVER_TERMINAL).", "n"},
+        {"drive", "Folder standing for the terminal's drive M: (env KVSERVER_DRIVE). Default: <dir>/terminal.",
+         "folder"},
+        {"terminal",
+         "Number of the terminal in the cradle; another number answers \"Wrong <n>\" (env KVSERVER_TERMINAL).", "n"},
         {"port", "The port (1-4) the terminal is on; another answers \"Timeout\" (env KVSERVER_PORT).", "n"},
         {"fail", "Faults to answer with, e.g. timeout@connect,error:12@write (env KVSERVER_FAIL).", "faults"},
         {"poll-ms", "Poll interval for the command file.", "ms", "50"},
@@ -41,16 +43,13 @@ int main(int argc, char* argv[])
     o.drive = drive.isEmpty() ? QDir(o.workingDir).filePath("terminal") : QDir(o.workingDir).absoluteFilePath(drive);
     const auto number = [&](const QString& option, const char* env, std::optional<int>* out) {
         const QString v = optionOrEnv(p, option, env);
-        if (v.isEmpty())
-            return true;
+        if (v.isEmpty()) return true;
         bool ok = false;
         *out = v.toInt(&ok);
-        if (!ok)
-            std::fprintf(stderr, "kvserver: --%s must be a number\n", qPrintable(option));
+        if (!ok) std::fprintf(stderr, "kvserver: --%s must be a number\n", qPrintable(option));
         return ok;
     };
-    if (!number("terminal", "KVSERVER_TERMINAL", &o.terminal) || !number("port", "KVSERVER_PORT", &o.port))
-        return 2;
+    if (!number("terminal", "KVSERVER_TERMINAL", &o.terminal) || !number("port", "KVSERVER_PORT", &o.port)) return 2;
     QString error;
     const auto faults = parseFaults(optionOrEnv(p, "fail", "KVSERVER_FAIL"), &error);
     if (!faults) {
@@ -59,7 +58,8 @@ int main(int argc, char* argv[])
     }
     o.faults = *faults;
     o.pollMs = qBound(5, p.value("poll-ms").toInt(), 5000);
-    const QString idle = p.isSet("idle-timeout") ? p.value("idle-timeout") : qEnvironmentVariable("KVSERVER_IDLE_TIMEOUT");
+    const QString idle =
+        p.isSet("idle-timeout") ? p.value("idle-timeout") : qEnvironmentVariable("KVSERVER_IDLE_TIMEOUT");
     o.idleTimeoutMs = (idle.isEmpty() ? 600 : qMax(1, idle.toInt())) * 1000;
 
     KvServer server(o);

@@ -7,10 +7,10 @@
 #include <QDateTime>
 #include <QtEndian>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <limits>
 
 namespace fennaro::remote {
 namespace {
@@ -83,7 +83,8 @@ private:
         } else if (ai <= 27) {
             const int n = 1 << (ai - 24);
             if (m_end - m_p < n) return false;
-            for (int i = 0; i < n; ++i) v = (v << 8) | m_p[i];
+            for (int i = 0; i < n; ++i)
+                v = (v << 8) | m_p[i];
             m_p += n;
         } else if (ai == 31 && (*major == 2 || *major == 3 || *major == 4 || *major == 5)) {
             *arg = -1;
@@ -146,7 +147,8 @@ private:
         if (!head(&major, &n)) return false;
         switch (major) {
         case 0:
-        case 1: return true;
+        case 1:
+            return true;
         case 2:
         case 3:
             if (n < 0 || m_end - m_p < n) return false;
@@ -161,8 +163,10 @@ private:
             }
             return true;
         }
-        case 6: return skip(depth + 1);
-        default: return true; // simple values and floats (head() refused a lone break)
+        case 6:
+            return skip(depth + 1);
+        default:
+            return true; // simple values and floats (head() refused a lone break)
         }
     }
 
@@ -227,10 +231,16 @@ private:
         if ((ib >> 5) == 7) {
             ++m_p;
             switch (ib) {
-            case 0xf4: *out = QVariant(false); return true;
-            case 0xf5: *out = QVariant(true); return true;
+            case 0xf4:
+                *out = QVariant(false);
+                return true;
+            case 0xf5:
+                *out = QVariant(true);
+                return true;
             case 0xf6:
-            case 0xf7: *out = QVariant(); return true;
+            case 0xf7:
+                *out = QVariant();
+                return true;
             case 0xfa: {
                 if (m_end - m_p < 4) return false;
                 const quint32 bits = qFromBigEndian<quint32>(m_p);
@@ -249,7 +259,8 @@ private:
                 *out = QVariant(d);
                 return true;
             }
-            default: return false;
+            default:
+                return false;
             }
         }
         int major;
@@ -263,8 +274,10 @@ private:
         case 1: {
             if (!head(&major, &n, &raw)) return false;
             const quint64 magnitude = raw + 1;
-            if (magnitude > quint64(std::numeric_limits<qint64>::max()) + 1) *out = QVariant(-double(magnitude));
-            else *out = QVariant(qint64(-qint64(magnitude - 1) - 1));
+            if (magnitude > quint64(std::numeric_limits<qint64>::max()) + 1)
+                *out = QVariant(-double(magnitude));
+            else
+                *out = QVariant(qint64(-qint64(magnitude - 1) - 1));
             return true;
         }
         case 2:
@@ -289,7 +302,8 @@ private:
             *out = dt.isValid() ? QVariant(dt) : QVariant();
             return true;
         }
-        default: return false;
+        default:
+            return false;
         }
     }
 
@@ -387,8 +401,10 @@ private:
         m_reader.enterContainer();
         while (m_ok && m_reader.lastError() == QCborError::NoError && m_reader.hasNext()) {
             const QString key = readKey();
-            if (key == u"rows" && m_reader.type() == QCborStreamReader::Array) readRows(rows);
-            else packet.insert(key, QCborValue::fromCbor(m_reader));
+            if (key == u"rows" && m_reader.type() == QCborStreamReader::Array)
+                readRows(rows);
+            else
+                packet.insert(key, QCborValue::fromCbor(m_reader));
         }
         if (m_reader.lastError() == QCborError::NoError) m_reader.leaveContainer();
         return packet;
@@ -406,7 +422,8 @@ private:
             QVariantList row;
             if (m_reader.isLengthKnown()) row.reserve(qsizetype(m_reader.length()));
             m_reader.enterContainer();
-            while (m_ok && m_reader.lastError() == QCborError::NoError && m_reader.hasNext()) row.append(readValue());
+            while (m_ok && m_reader.lastError() == QCborError::NoError && m_reader.hasNext())
+                row.append(readValue());
             if (m_reader.lastError() == QCborError::NoError) m_reader.leaveContainer();
             rows->append(std::move(row));
         }
@@ -429,8 +446,10 @@ private:
             if (magnitude > quint64(std::numeric_limits<qint64>::max()) + 1) return QVariant(-double(magnitude));
             return QVariant(qint64(-qint64(magnitude - 1) - 1));
         }
-        case QCborStreamReader::String: return QVariant(readString());
-        case QCborStreamReader::ByteArray: return QVariant(readBytes());
+        case QCborStreamReader::String:
+            return QVariant(readString());
+        case QCborStreamReader::ByteArray:
+            return QVariant(readBytes());
         case QCborStreamReader::Float16: {
             const double v = double(m_reader.toFloat16());
             m_reader.next();
@@ -464,7 +483,8 @@ private:
             // Anything else as the tree reader would have it.
             return fromCbor(QCborValue::fromCbor(m_reader));
         }
-        default: return fromCbor(QCborValue::fromCbor(m_reader));
+        default:
+            return fromCbor(QCborValue::fromCbor(m_reader));
         }
     }
 

@@ -30,7 +30,8 @@ constexpr TypeName kTypeNames[] = {
 QCborArray valuesToCbor(const QVariantList& values)
 {
     QCborArray a;
-    for (const QVariant& v : values) a.append(toCbor(v));
+    for (const QVariant& v : values)
+        a.append(toCbor(v));
     return a;
 }
 
@@ -38,17 +39,22 @@ QVariantList valuesFromCbor(const QCborArray& a)
 {
     QVariantList values;
     values.reserve(a.size());
-    for (const QCborValue& v : a) values.append(fromCbor(v));
+    for (const QCborValue& v : a)
+        values.append(fromCbor(v));
     return values;
 }
 
 QString dirName(ParamDirection d)
 {
     switch (d) {
-    case ParamDirection::In: return QStringLiteral("in");
-    case ParamDirection::Out: return QStringLiteral("out");
-    case ParamDirection::InOut: return QStringLiteral("inout");
-    case ParamDirection::Result: return QStringLiteral("result");
+    case ParamDirection::In:
+        return QStringLiteral("in");
+    case ParamDirection::Out:
+        return QStringLiteral("out");
+    case ParamDirection::InOut:
+        return QStringLiteral("inout");
+    case ParamDirection::Result:
+        return QStringLiteral("result");
     }
     return QStringLiteral("in");
 }
@@ -65,11 +71,15 @@ ParamDirection dirFromName(const QString& s)
 void throwRemoteError(ErrorKind kind, const QString& message, int code)
 {
     switch (kind) {
-    case ErrorKind::Socket: throw SocketError(message);
-    case ErrorKind::ServerMethod: throw ServerMethodError(message, code);
-    case ErrorKind::Database: throw DatabaseError(message, code);
+    case ErrorKind::Socket:
+        throw SocketError(message);
+    case ErrorKind::ServerMethod:
+        throw ServerMethodError(message, code);
+    case ErrorKind::Database:
+        throw DatabaseError(message, code);
     case ErrorKind::Protocol:
-    case ErrorKind::None: throw ProtocolError(message);
+    case ErrorKind::None:
+        throw ProtocolError(message);
     }
     throw ProtocolError(message);
 }
@@ -96,9 +106,12 @@ FieldType fieldTypeFromName(const QString& name, bool* ok)
 QString deltaKindName(DeltaKind k)
 {
     switch (k) {
-    case DeltaKind::Insert: return QStringLiteral("insert");
-    case DeltaKind::Modify: return QStringLiteral("modify");
-    case DeltaKind::Delete: return QStringLiteral("delete");
+    case DeltaKind::Insert:
+        return QStringLiteral("insert");
+    case DeltaKind::Modify:
+        return QStringLiteral("modify");
+    case DeltaKind::Delete:
+        return QStringLiteral("delete");
     }
     return QStringLiteral("modify");
 }
@@ -156,14 +169,16 @@ ParamValue paramFromCbor(const QCborMap& m)
 QCborArray paramsToCbor(const QList<ParamValue>& params)
 {
     QCborArray a;
-    for (const ParamValue& p : params) a.append(toCbor(p));
+    for (const ParamValue& p : params)
+        a.append(toCbor(p));
     return a;
 }
 
 QList<ParamValue> paramsFromCbor(const QCborArray& a)
 {
     QList<ParamValue> params;
-    for (const QCborValue& v : a) params.append(paramFromCbor(v.toMap()));
+    for (const QCborValue& v : a)
+        params.append(paramFromCbor(v.toMap()));
     return params;
 }
 
@@ -171,10 +186,12 @@ QCborMap toCbor(const DataPacket& p)
 {
     QCborMap m;
     QCborArray fields;
-    for (const FieldDesc& f : p.fields) fields.append(toCbor(f));
+    for (const FieldDesc& f : p.fields)
+        fields.append(toCbor(f));
     m.insert(kFields, fields);
     QCborArray rows;
-    for (const QVariantList& r : p.rows) rows.append(valuesToCbor(r));
+    for (const QVariantList& r : p.rows)
+        rows.append(valuesToCbor(r));
     m.insert(kRows, rows);
     m.insert(kEof, p.eof);
     m.insert(kCursor, p.cursor);
@@ -185,7 +202,8 @@ QCborMap toCbor(const DataPacket& p)
 DataPacket dataPacketFromCbor(const QCborMap& m)
 {
     DataPacket p;
-    for (const QCborValue& f : m.value(kFields).toArray()) p.fields.append(fieldDescFromCbor(f.toMap()));
+    for (const QCborValue& f : m.value(kFields).toArray())
+        p.fields.append(fieldDescFromCbor(f.toMap()));
     const QCborArray rows = m.value(kRows).toArray();
     p.rows.reserve(rows.size());
     for (const QCborValue& r : rows) {
@@ -203,7 +221,8 @@ QCborMap toCbor(const Delta& d)
 {
     QCborMap m;
     QCborArray fields;
-    for (const QString& f : d.fields) fields.append(f);
+    for (const QString& f : d.fields)
+        fields.append(f);
     m.insert(kFields, fields);
     QCborArray rows;
     for (const DeltaRow& r : d.rows) {
@@ -214,7 +233,8 @@ QCborMap toCbor(const Delta& d)
         if (r.kind != DeltaKind::Delete) row.insert(kNew, valuesToCbor(r.newValues));
         if (r.kind == DeltaKind::Modify) {
             QCborArray changed;
-            for (bool c : r.changed) changed.append(c);
+            for (bool c : r.changed)
+                changed.append(c);
             row.insert(kChanged, changed);
         }
         rows.append(row);
@@ -226,7 +246,8 @@ QCborMap toCbor(const Delta& d)
 Delta deltaFromCbor(const QCborMap& m)
 {
     Delta d;
-    for (const QCborValue& f : m.value(kFields).toArray()) d.fields.append(f.toString());
+    for (const QCborValue& f : m.value(kFields).toArray())
+        d.fields.append(f.toString());
     const qsizetype width = d.fields.size();
     for (const QCborValue& v : m.value(kRows).toArray()) {
         const QCborMap row = v.toMap();
@@ -235,7 +256,8 @@ Delta deltaFromCbor(const QCborMap& m)
         r.row = row.value(kRow).toInteger();
         r.oldValues = valuesFromCbor(row.value(kOld).toArray());
         r.newValues = valuesFromCbor(row.value(kNew).toArray());
-        for (const QCborValue& c : row.value(kChanged).toArray()) r.changed.append(c.toBool());
+        for (const QCborValue& c : row.value(kChanged).toArray())
+            r.changed.append(c.toBool());
         const bool widthOk = (r.kind == DeltaKind::Insert || r.oldValues.size() == width) &&
                              (r.kind == DeltaKind::Delete || r.newValues.size() == width) &&
                              (r.kind != DeltaKind::Modify || r.changed.size() == width);

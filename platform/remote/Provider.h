@@ -54,10 +54,10 @@ enum class DeltaKind { Insert, Modify, Delete };
 
 struct DeltaRow {
     DeltaKind kind = DeltaKind::Modify;
-    qint64 row = 0;             // the client's own row number, echoed in errors and keys
-    QVariantList oldValues;     // modify, delete
-    QVariantList newValues;     // insert, modify
-    QList<bool> changed;        // modify: which fields changed
+    qint64 row = 0;         // the client's own row number, echoed in errors and keys
+    QVariantList oldValues; // modify, delete
+    QVariantList newValues; // insert, modify
+    QList<bool> changed;    // modify: which fields changed
 };
 
 struct Delta {

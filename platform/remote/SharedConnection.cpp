@@ -14,7 +14,8 @@ SharedConnection::SharedConnection(SocketConnection* parentConnection, const QSt
 
 SocketConnection& SharedConnection::parent()
 {
-    if (!m_parent) throw SocketError(QStringLiteral("The child connection '%1' has no parent connection").arg(m_childName));
+    if (!m_parent)
+        throw SocketError(QStringLiteral("The child connection '%1' has no parent connection").arg(m_childName));
     if (m_childName.isEmpty()) throw SocketError(QStringLiteral("The child connection has no module name"));
     return *m_parent;
 }
@@ -26,10 +27,13 @@ void SharedConnection::open()
     if (afterConnect) afterConnect();
 }
 
-bool SharedConnection::connected() const { return m_parent && m_parent->connected(); }
+bool SharedConnection::connected() const
+{
+    return m_parent && m_parent->connected();
+}
 
-DataPacket SharedConnection::open(const QString& provider, const QString& commandText,
-                                  const QList<ParamValue>& params, int packetRecords)
+DataPacket SharedConnection::open(const QString& provider, const QString& commandText, const QList<ParamValue>& params,
+                                  int packetRecords)
 {
     return calls::open(parent(), m_childName, provider, commandText, params, packetRecords);
 }
@@ -39,7 +43,10 @@ DataPacket SharedConnection::fetch(qint64 cursor, int packetRecords)
     return calls::fetch(parent(), m_childName, cursor, packetRecords);
 }
 
-void SharedConnection::closeCursor(qint64 cursor) { calls::closeCursor(parent(), m_childName, cursor); }
+void SharedConnection::closeCursor(qint64 cursor)
+{
+    calls::closeCursor(parent(), m_childName, cursor);
+}
 
 QList<ParamValue> SharedConnection::execute(const QString& provider, const QString& commandText,
                                             const QList<ParamValue>& params, int* rowsAffected)
@@ -70,6 +77,9 @@ void SharedConnection::setProperty(const QString& name, const QVariant& value)
     calls::invoke(parent(), m_childName, name, QStringLiteral("set"), args);
 }
 
-QVariant SharedConnection::call(const QString& method, QVariantList args) { return invoke(method, args); }
+QVariant SharedConnection::call(const QString& method, QVariantList args)
+{
+    return invoke(method, args);
+}
 
 } // namespace fennaro::remote

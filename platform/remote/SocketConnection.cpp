@@ -10,8 +10,8 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpSocket>
-#include <cctype>
 #include <QtEndian>
+#include <cctype>
 #ifndef QT_NO_SSL
 #include <QSslCertificate>
 #include <QSslSocket>
@@ -29,7 +29,10 @@ const QString kId = QStringLiteral("id"), kOp = QStringLiteral("op"), kModule = 
               kArgs = QStringLiteral("args"), kResult = QStringLiteral("result"),
               kRowsAffected = QStringLiteral("rowsAffected");
 
-qint64 remaining(const QDeadlineTimer& t) { return qMax<qint64>(0, t.remainingTime()); }
+qint64 remaining(const QDeadlineTimer& t)
+{
+    return qMax<qint64>(0, t.remainingTime());
+}
 } // namespace
 
 SocketConnection::SocketConnection(QObject* parent) : QObject(parent) {}
@@ -128,11 +131,11 @@ void SocketConnection::close()
 void SocketConnection::sendFrame(const QByteArray& frame, qint64 deadlineMs)
 {
     const QDeadlineTimer deadline(deadlineMs);
-    if (m_socket->write(frame) != frame.size()) fail(QStringLiteral("Could not send to the server: %1").arg(m_socket->errorString()));
+    if (m_socket->write(frame) != frame.size())
+        fail(QStringLiteral("Could not send to the server: %1").arg(m_socket->errorString()));
     while (m_socket->bytesToWrite() > 0) {
         if (!m_socket->waitForBytesWritten(int(remaining(deadline)))) {
-            if (deadline.hasExpired())
-                fail(QStringLiteral("The server took no data for %1 s").arg(deadlineMs / 1000));
+            if (deadline.hasExpired()) fail(QStringLiteral("The server took no data for %1 s").arg(deadlineMs / 1000));
             fail(QStringLiteral("The connection to the server was lost: %1").arg(m_socket->errorString()));
         }
     }
@@ -147,20 +150,24 @@ QCborMap SocketConnection::readReply(qint64 id, qint64 deadlineMs, QList<QVarian
         QString error;
         QByteArrayView body;
         switch (reader.nextBodyView(&body, &error)) {
-        case FrameReader::Result::Error: fail(QStringLiteral("Bad reply from the server: %1").arg(error));
+        case FrameReader::Result::Error:
+            fail(QStringLiteral("Bad reply from the server: %1").arg(error));
         case FrameReader::Result::Frame: {
             QList<QVariantList> rows;
             if (!decodeReplyWithRows(body, &reply, &rows, &error))
                 fail(QStringLiteral("Bad reply from the server: %1").arg(error));
-            if (packetRows) *packetRows = std::move(rows);
-            else if (!rows.isEmpty()) fail(QStringLiteral("The server sent rows where none were asked for"));
+            if (packetRows)
+                *packetRows = std::move(rows);
+            else if (!rows.isEmpty())
+                fail(QStringLiteral("The server sent rows where none were asked for"));
             const qint64 replyId = reply.value(kId).toInteger(-1);
             if (replyId == id) return reply;
             // A reply to an earlier, abandoned request cannot arrive: a timed-out call
             // drops the connection. Anything else is a confused peer.
             fail(QStringLiteral("The server answered request %1 while %2 was expected").arg(replyId).arg(id));
         }
-        case FrameReader::Result::NeedMore: break;
+        case FrameReader::Result::NeedMore:
+            break;
         }
         if (m_socket->bytesAvailable() == 0 && !m_socket->waitForReadyRead(int(remaining(deadline)))) {
             if (m_socket->state() == QAbstractSocket::ConnectedState && deadline.hasExpired())
@@ -256,7 +263,8 @@ void writeDelta(QCborStreamWriter& w, const Delta& d)
     w.startMap(2);
     w.append(kFields);
     w.startArray(quint64(d.fields.size()));
-    for (const QString& f : d.fields) w.append(f);
+    for (const QString& f : d.fields)
+        w.append(f);
     w.endArray();
     w.append(kRows);
     w.startArray(quint64(d.rows.size()));
@@ -270,7 +278,8 @@ void writeDelta(QCborStreamWriter& w, const Delta& d)
         w.append(r.row);
         auto values = [&w](const QVariantList& list) {
             w.startArray(quint64(list.size()));
-            for (const QVariant& v : list) writeCbor(w, v);
+            for (const QVariant& v : list)
+                writeCbor(w, v);
             w.endArray();
         };
         if (hasOld) {
@@ -284,7 +293,8 @@ void writeDelta(QCborStreamWriter& w, const Delta& d)
         if (hasChanged) {
             w.append(kChanged);
             w.startArray(quint64(r.changed.size()));
-            for (bool c : r.changed) w.append(c);
+            for (bool c : r.changed)
+                w.append(c);
             w.endArray();
         }
         w.endMap();
@@ -376,8 +386,8 @@ QVariant invoke(SocketConnection& c, const QString& module, const QString& metho
     QCborArray a;
     for (const QVariant& v : args) {
         if (!isWireType(v))
-            throw ServerMethodError(
-                QStringLiteral("Argument of type %1 cannot be sent to %2").arg(QString::fromLatin1(v.typeName()), method));
+            throw ServerMethodError(QStringLiteral("Argument of type %1 cannot be sent to %2")
+                                        .arg(QString::fromLatin1(v.typeName()), method));
         a.append(toCbor(v));
     }
     QCborMap m;
@@ -388,14 +398,15 @@ QVariant invoke(SocketConnection& c, const QString& module, const QString& metho
     // By-reference arguments come back changed; the list keeps its length.
     const QCborArray back = reply.value(kArgs).toArray();
     if (back.size() == args.size())
-        for (qsizetype i = 0; i < back.size(); ++i) args[i] = fromCbor(back.at(i));
+        for (qsizetype i = 0; i < back.size(); ++i)
+            args[i] = fromCbor(back.at(i));
     return fromCbor(reply.value(kResult));
 }
 
 } // namespace calls
 
-DataPacket SocketConnection::open(const QString& provider, const QString& commandText,
-                                  const QList<ParamValue>& params, int packetRecords)
+DataPacket SocketConnection::open(const QString& provider, const QString& commandText, const QList<ParamValue>& params,
+                                  int packetRecords)
 {
     return calls::open(*this, QString(), provider, commandText, params, packetRecords);
 }
@@ -405,7 +416,10 @@ DataPacket SocketConnection::fetch(qint64 cursor, int packetRecords)
     return calls::fetch(*this, QString(), cursor, packetRecords);
 }
 
-void SocketConnection::closeCursor(qint64 cursor) { calls::closeCursor(*this, QString(), cursor); }
+void SocketConnection::closeCursor(qint64 cursor)
+{
+    calls::closeCursor(*this, QString(), cursor);
+}
 
 QList<ParamValue> SocketConnection::execute(const QString& provider, const QString& commandText,
                                             const QList<ParamValue>& params, int* rowsAffected)
@@ -436,6 +450,9 @@ void SocketConnection::setProperty(const QString& name, const QVariant& value)
     calls::invoke(*this, QString(), name, QStringLiteral("set"), args);
 }
 
-QVariant SocketConnection::call(const QString& method, QVariantList args) { return invoke(method, args); }
+QVariant SocketConnection::call(const QString& method, QVariantList args)
+{
+    return invoke(method, args);
+}
 
 } // namespace fennaro::remote

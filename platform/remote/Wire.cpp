@@ -10,11 +10,16 @@ namespace fennaro::remote {
 QString errorKindName(ErrorKind kind)
 {
     switch (kind) {
-    case ErrorKind::None: return QString();
-    case ErrorKind::Socket: return QStringLiteral("socket");
-    case ErrorKind::ServerMethod: return QStringLiteral("server");
-    case ErrorKind::Database: return QStringLiteral("database");
-    case ErrorKind::Protocol: return QStringLiteral("protocol");
+    case ErrorKind::None:
+        return QString();
+    case ErrorKind::Socket:
+        return QStringLiteral("socket");
+    case ErrorKind::ServerMethod:
+        return QStringLiteral("server");
+    case ErrorKind::Database:
+        return QStringLiteral("database");
+    case ErrorKind::Protocol:
+        return QStringLiteral("protocol");
     }
     return QString();
 }
@@ -65,10 +70,7 @@ const QString* dateTimeText(const QDateTime& dt)
         bool operator==(const Key&) const = default;
     };
     struct KeyHash {
-        size_t operator()(const Key& k) const noexcept
-        {
-            return qHashMulti(0, k.day, k.msecs, k.spec, k.offset);
-        }
+        size_t operator()(const Key& k) const noexcept { return qHashMulti(0, k.day, k.msecs, k.spec, k.offset); }
     };
     thread_local std::unordered_map<Key, QString, KeyHash> texts;
     const Key key{dt.date().toJulianDay(), dt.time().msecsSinceStartOfDay(), int(dt.timeSpec()),
@@ -102,21 +104,30 @@ QCborValue toCbor(const QVariant& value)
 {
     if (!value.isValid() || value.isNull()) return QCborValue(QCborValue::Null);
     switch (value.metaType().id()) {
-    case QMetaType::Bool: return QCborValue(value.toBool());
+    case QMetaType::Bool:
+        return QCborValue(value.toBool());
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::Short:
-    case QMetaType::UShort: return QCborValue(value.toLongLong());
-    case QMetaType::ULongLong: return QCborValue(qint64(value.toULongLong()));
+    case QMetaType::UShort:
+        return QCborValue(value.toLongLong());
+    case QMetaType::ULongLong:
+        return QCborValue(qint64(value.toULongLong()));
     case QMetaType::Double:
-    case QMetaType::Float: return QCborValue(value.toDouble());
-    case QMetaType::QString: return QCborValue(value.toString());
-    case QMetaType::QDateTime: return dateTimeToCbor(value.toDateTime());
+    case QMetaType::Float:
+        return QCborValue(value.toDouble());
+    case QMetaType::QString:
+        return QCborValue(value.toString());
+    case QMetaType::QDateTime:
+        return dateTimeToCbor(value.toDateTime());
     // A date travels as a date-time at local midnight, as the original stack did.
-    case QMetaType::QDate: return dateTimeToCbor(value.toDate().startOfDay());
-    case QMetaType::QByteArray: return QCborValue(value.toByteArray());
-    default: return QCborValue(QCborValue::Undefined);
+    case QMetaType::QDate:
+        return dateTimeToCbor(value.toDate().startOfDay());
+    case QMetaType::QByteArray:
+        return QCborValue(value.toByteArray());
+    default:
+        return QCborValue(QCborValue::Undefined);
     }
 }
 
@@ -127,20 +138,38 @@ void writeCbor(QCborStreamWriter& w, const QVariant& value)
         return;
     }
     switch (value.metaType().id()) {
-    case QMetaType::Bool: w.append(value.toBool()); return;
+    case QMetaType::Bool:
+        w.append(value.toBool());
+        return;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::Short:
-    case QMetaType::UShort: w.append(qint64(value.toLongLong())); return;
-    case QMetaType::ULongLong: w.append(qint64(value.toULongLong())); return;
+    case QMetaType::UShort:
+        w.append(qint64(value.toLongLong()));
+        return;
+    case QMetaType::ULongLong:
+        w.append(qint64(value.toULongLong()));
+        return;
     case QMetaType::Double:
-    case QMetaType::Float: w.append(value.toDouble()); return;
-    case QMetaType::QString: w.append(value.toString()); return;
-    case QMetaType::QDateTime: writeDateTime(w, value.toDateTime()); return;
-    case QMetaType::QDate: writeDateTime(w, value.toDate().startOfDay()); return;
-    case QMetaType::QByteArray: w.append(value.toByteArray()); return;
-    default: w.append(QCborSimpleType::Undefined); return;
+    case QMetaType::Float:
+        w.append(value.toDouble());
+        return;
+    case QMetaType::QString:
+        w.append(value.toString());
+        return;
+    case QMetaType::QDateTime:
+        writeDateTime(w, value.toDateTime());
+        return;
+    case QMetaType::QDate:
+        writeDateTime(w, value.toDate().startOfDay());
+        return;
+    case QMetaType::QByteArray:
+        w.append(value.toByteArray());
+        return;
+    default:
+        w.append(QCborSimpleType::Undefined);
+        return;
     }
 }
 
@@ -148,15 +177,24 @@ QVariant fromCbor(const QCborValue& value)
 {
     switch (value.type()) {
     case QCborValue::Null:
-    case QCborValue::Undefined: return QVariant();
-    case QCborValue::False: return QVariant(false);
-    case QCborValue::True: return QVariant(true);
-    case QCborValue::Integer: return QVariant(qint64(value.toInteger()));
-    case QCborValue::Double: return QVariant(value.toDouble());
-    case QCborValue::String: return QVariant(value.toString());
-    case QCborValue::ByteArray: return QVariant(value.toByteArray());
-    case QCborValue::DateTime: return QVariant(value.toDateTime());
-    default: return QVariant();
+    case QCborValue::Undefined:
+        return QVariant();
+    case QCborValue::False:
+        return QVariant(false);
+    case QCborValue::True:
+        return QVariant(true);
+    case QCborValue::Integer:
+        return QVariant(qint64(value.toInteger()));
+    case QCborValue::Double:
+        return QVariant(value.toDouble());
+    case QCborValue::String:
+        return QVariant(value.toString());
+    case QCborValue::ByteArray:
+        return QVariant(value.toByteArray());
+    case QCborValue::DateTime:
+        return QVariant(value.toDateTime());
+    default:
+        return QVariant();
     }
 }
 
@@ -172,8 +210,10 @@ QByteArray encodeFrame(const QCborMap& message)
 void FrameReader::dropConsumed()
 {
     if (m_consumed == 0) return;
-    if (m_consumed == m_buffer.size()) m_buffer.clear();
-    else m_buffer.remove(0, m_consumed);
+    if (m_consumed == m_buffer.size())
+        m_buffer.clear();
+    else
+        m_buffer.remove(0, m_consumed);
     m_consumed = 0;
 }
 

@@ -41,9 +41,18 @@ QString Paths::roamingDataDir()
     return withSlash(xdg(QStandardPaths::GenericConfigLocation));
 }
 
-void Paths::overrideProgramDir(const QString& dir) { g_program = dir; }
-void Paths::overrideLocalDataDir(const QString& dir) { g_local = dir; }
-void Paths::overrideRoamingDataDir(const QString& dir) { g_roaming = dir; }
+void Paths::overrideProgramDir(const QString& dir)
+{
+    g_program = dir;
+}
+void Paths::overrideLocalDataDir(const QString& dir)
+{
+    g_local = dir;
+}
+void Paths::overrideRoamingDataDir(const QString& dir)
+{
+    g_roaming = dir;
+}
 
 void Paths::overrideAll(const QString& root)
 {
@@ -53,7 +62,8 @@ void Paths::overrideAll(const QString& root)
         g_roaming.clear();
         return;
     }
-    for (const char* sub : {"program", "local", "roaming"}) QDir(root).mkpath(QString::fromLatin1(sub));
+    for (const char* sub : {"program", "local", "roaming"})
+        QDir(root).mkpath(QString::fromLatin1(sub));
     g_program = root + QStringLiteral("/program");
     g_local = root + QStringLiteral("/local");
     g_roaming = root + QStringLiteral("/roaming");

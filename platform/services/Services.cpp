@@ -88,16 +88,46 @@ bool IPromptService::confirm(const QString& text, const QString& title)
            PromptButton::Yes;
 }
 
-IPromptService& Services::prompt() { return g_prompt ? *g_prompt : g_defaultPrompt; }
-IFileDialogService& Services::fileDialog() { return g_fileDialog ? *g_fileDialog : g_defaultFileDialog; }
-IShellService& Services::shell() { return g_shell ? *g_shell : g_defaultShell; }
-IClock& Services::clock() { return g_clock ? *g_clock : g_systemClock; }
-ISleeper& Services::sleeper() { return g_sleeper ? *g_sleeper : g_threadSleeper; }
+IPromptService& Services::prompt()
+{
+    return g_prompt ? *g_prompt : g_defaultPrompt;
+}
+IFileDialogService& Services::fileDialog()
+{
+    return g_fileDialog ? *g_fileDialog : g_defaultFileDialog;
+}
+IShellService& Services::shell()
+{
+    return g_shell ? *g_shell : g_defaultShell;
+}
+IClock& Services::clock()
+{
+    return g_clock ? *g_clock : g_systemClock;
+}
+ISleeper& Services::sleeper()
+{
+    return g_sleeper ? *g_sleeper : g_threadSleeper;
+}
 
-void Services::setPrompt(IPromptService* s) { g_prompt = s; }
-void Services::setFileDialog(IFileDialogService* s) { g_fileDialog = s; }
-void Services::setShell(IShellService* s) { g_shell = s; }
-void Services::setClock(IClock* s) { g_clock = s; }
-void Services::setSleeper(ISleeper* s) { g_sleeper = s; }
+void Services::setPrompt(IPromptService* s)
+{
+    g_prompt = s;
+}
+void Services::setFileDialog(IFileDialogService* s)
+{
+    g_fileDialog = s;
+}
+void Services::setShell(IShellService* s)
+{
+    g_shell = s;
+}
+void Services::setClock(IClock* s)
+{
+    g_clock = s;
+}
+void Services::setSleeper(ISleeper* s)
+{
+    g_sleeper = s;
+}
 
 } // namespace fennaro

@@ -93,7 +93,10 @@ bool SettingsStore::sectionExists(const QString& section) const
     return !keys(section).isEmpty();
 }
 
-QStringList SettingsStore::sections() const { return m_settings->childGroups(); }
+QStringList SettingsStore::sections() const
+{
+    return m_settings->childGroups();
+}
 
 QStringList SettingsStore::keys(const QString& section) const
 {
@@ -105,7 +108,10 @@ QStringList SettingsStore::keys(const QString& section) const
     return k;
 }
 
-void SettingsStore::deleteKey(const QString& section, const QString& key) { m_settings->remove(fullKey(section, key)); }
+void SettingsStore::deleteKey(const QString& section, const QString& key)
+{
+    m_settings->remove(fullKey(section, key));
+}
 
 void SettingsStore::eraseSection(const QString& section)
 {
@@ -114,7 +120,13 @@ void SettingsStore::eraseSection(const QString& section)
     m_settings->remove(s);
 }
 
-void SettingsStore::sync() { m_settings->sync(); }
-QString SettingsStore::fileName() const { return m_settings->fileName(); }
+void SettingsStore::sync()
+{
+    m_settings->sync();
+}
+QString SettingsStore::fileName() const
+{
+    return m_settings->fileName();
+}
 
 } // namespace fennaro

@@ -99,8 +99,8 @@ public:
 // Installs the given doubles for one scope and restores the defaults after.
 class ScopedServices {
 public:
-    ScopedServices(IPromptService* p = nullptr, IShellService* s = nullptr, IClock* c = nullptr,
-                   ISleeper* sl = nullptr, IFileDialogService* f = nullptr)
+    ScopedServices(IPromptService* p = nullptr, IShellService* s = nullptr, IClock* c = nullptr, ISleeper* sl = nullptr,
+                   IFileDialogService* f = nullptr)
     {
         if (p) Services::setPrompt(p);
         if (s) Services::setShell(s);

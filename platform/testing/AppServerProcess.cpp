@@ -44,7 +44,7 @@ bool AppServerProcess::start(const QString& dbPath, int timeoutMs, const QString
     }
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QStringList args = {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"), m_dbPath,
+    QStringList args = {QStringLiteral("--port"),       QStringLiteral("0"),           QStringLiteral("--db"), m_dbPath,
                         QStringLiteral("--print-port"), QStringLiteral("--test-hooks")};
     args << extraArgs;
     m_process->start(exe, args);
@@ -57,18 +57,20 @@ bool AppServerProcess::start(const QString& dbPath, int timeoutMs, const QString
     QByteArray line;
     while (!line.contains('\n')) {
         if (deadline.hasExpired() || m_process->state() != QProcess::Running) break;
-        if (m_process->bytesAvailable() == 0) m_process->waitForReadyRead(int(qMax<qint64>(1, qMin<qint64>(200, deadline.remainingTime()))));
+        if (m_process->bytesAvailable() == 0)
+            m_process->waitForReadyRead(int(qMax<qint64>(1, qMin<qint64>(200, deadline.remainingTime()))));
         line += m_process->readAll();
     }
     bool ok = false;
     const int port = line.left(line.indexOf('\n')).trimmed().toInt(&ok);
     if (!ok || port <= 0 || port > 65535) {
-        m_error = m_process->state() == QProcess::Running
-                      ? QStringLiteral("server gave no port within %1 ms (output '%2')")
-                            .arg(timeoutMs)
-                            .arg(QString::fromUtf8(line.left(200)))
-                      : QStringLiteral("server ended with exit code %1 before giving its port (its messages are on stderr)")
-                            .arg(m_process->exitCode());
+        m_error =
+            m_process->state() == QProcess::Running
+                ? QStringLiteral("server gave no port within %1 ms (output '%2')")
+                      .arg(timeoutMs)
+                      .arg(QString::fromUtf8(line.left(200)))
+                : QStringLiteral("server ended with exit code %1 before giving its port (its messages are on stderr)")
+                      .arg(m_process->exitCode());
         kill();
         return false;
     }

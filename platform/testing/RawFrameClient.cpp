@@ -58,7 +58,8 @@ bool RawFrameClient::waitClosed(int timeoutMs)
     return true;
 }
 
-QCborMap RawFrameClient::invoke(const QString& method, const QVariantList& args, const QString& kind, const QString& module)
+QCborMap RawFrameClient::invoke(const QString& method, const QVariantList& args, const QString& kind,
+                                const QString& module)
 {
     QCborMap m;
     m.insert(QStringLiteral("op"), QStringLiteral("invoke"));
@@ -66,7 +67,8 @@ QCborMap RawFrameClient::invoke(const QString& method, const QVariantList& args,
     m.insert(QStringLiteral("method"), method);
     m.insert(QStringLiteral("kind"), kind);
     QCborArray a;
-    for (const QVariant& v : args) a.append(fennaro::remote::toCbor(v));
+    for (const QVariant& v : args)
+        a.append(fennaro::remote::toCbor(v));
     m.insert(QStringLiteral("args"), a);
     return request(m);
 }

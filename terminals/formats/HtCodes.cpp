@@ -27,8 +27,7 @@ qint64 decimalOrThrow(const QString& text)
 {
     bool ok = false;
     const qint64 v = text.trimmed().toLongLong(&ok);
-    if (!ok)
-        throw HtFileError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    if (!ok) throw HtFileError(QStringLiteral("'%1' is not a valid integer value").arg(text));
     return v;
 }
 
@@ -39,12 +38,14 @@ QString GetHexFileName(const QString& plannr, const QString& lbnr)
     const qint64 plan = decimalOrThrow(plannr);
     const qint64 serial = decimalOrThrow(lbnr);
     if (plan < 0 || plan > kMaxPlannr)
-        throw HtFileError(QStringLiteral("Plan number %1 cannot be sent to a terminal: it must have at most nine digits").arg(plan));
+        throw HtFileError(
+            QStringLiteral("Plan number %1 cannot be sent to a terminal: it must have at most nine digits").arg(plan));
     if (serial < 0 || serial > kMaxLbnr)
-        throw HtFileError(QStringLiteral("Serial number %1 cannot be sent to a terminal: it must have at most three digits").arg(serial));
-    return QStringLiteral("%1.%2")
-        .arg(QString::number(plan, 16).toUpper().rightJustified(8, QLatin1Char('0')),
-             QString::number(serial, 16).toUpper().rightJustified(3, QLatin1Char('0')));
+        throw HtFileError(
+            QStringLiteral("Serial number %1 cannot be sent to a terminal: it must have at most three digits")
+                .arg(serial));
+    return QStringLiteral("%1.%2").arg(QString::number(plan, 16).toUpper().rightJustified(8, QLatin1Char('0')),
+                                       QString::number(serial, 16).toUpper().rightJustified(3, QLatin1Char('0')));
 }
 
 PlanLbNr GetPlanLbNrFromHex(const QString& fName)
@@ -53,33 +54,42 @@ PlanLbNr GetPlanLbNrFromHex(const QString& fName)
     const QString planHex = dot < 0 ? fName : fName.left(dot);
     const QString lbHex = dot < 0 ? QString() : fName.mid(dot + 1);
     const auto isHex = [](const QString& s) {
-        if (s.isEmpty() || s.size() > 16)
-            return false;
+        if (s.isEmpty() || s.size() > 16) return false;
         for (QChar c : s)
-            if (!c.isDigit() && !(c >= QLatin1Char('A') && c <= QLatin1Char('F'))
-                && !(c >= QLatin1Char('a') && c <= QLatin1Char('f')))
+            if (!c.isDigit() && !(c >= QLatin1Char('A') && c <= QLatin1Char('F')) &&
+                !(c >= QLatin1Char('a') && c <= QLatin1Char('f')))
                 return false;
         return true;
     };
     if (!isHex(planHex) || !isHex(lbHex))
-        throw HtFileError(QStringLiteral("'%1' is not a terminal file name (hexadecimal plan number, point, hexadecimal serial number)").arg(fName));
+        throw HtFileError(
+            QStringLiteral(
+                "'%1' is not a terminal file name (hexadecimal plan number, point, hexadecimal serial number)")
+                .arg(fName));
     const quint64 plan = planHex.toULongLong(nullptr, 16);
     const quint64 serial = lbHex.toULongLong(nullptr, 16);
     if (plan > quint64(kMaxPlannr) || serial > quint64(kMaxLbnr))
-        throw HtFileError(QStringLiteral("Terminal file '%1' names plan %2, serial number %3, which no trial can have").arg(fName).arg(plan).arg(serial));
+        throw HtFileError(QStringLiteral("Terminal file '%1' names plan %2, serial number %3, which no trial can have")
+                              .arg(fName)
+                              .arg(plan)
+                              .arg(serial));
     return {QString::number(plan).rightJustified(9, QLatin1Char('0')),
             QString::number(serial).rightJustified(3, QLatin1Char('0'))};
 }
 
-QDate htFirstDate() { return QDate(1900, 1, 2); }
-QDate htLastDate() { return QDate(2076, 3, 2); }
+QDate htFirstDate()
+{
+    return QDate(1900, 1, 2);
+}
+QDate htLastDate()
+{
+    return QDate(2076, 3, 2);
+}
 
 quint16 HtGetDate(const QDate& date, const HtLog& log)
 {
-    if (!date.isValid())
-        return kHtNoDate;
-    if (date == QDate(1900, 1, 1))
-        return kHtNoDate; // its code is the "no date" marker
+    if (!date.isValid()) return kHtNoDate;
+    if (date == QDate(1900, 1, 1)) return kHtNoDate; // its code is the "no date" marker
     if (date < htFirstDate() || date > htLastDate()) {
         htLog(log, QStringLiteral("Date %1 cannot be carried to the terminal (%2 to %3); sent as no date")
                        .arg(date.toString(Qt::ISODate), htFirstDate().toString(Qt::ISODate),
@@ -91,8 +101,7 @@ quint16 HtGetDate(const QDate& date, const HtLog& log)
 
 QDate htDateFromCode(quint16 code)
 {
-    if (code == kHtNoDate)
-        return {};
+    if (code == kHtNoDate) return {};
     const int year = code / 372 + 1900;
     const int month = (code % 372) / 31 + 1;
     const int day = code % 372 % 31 + 1;
@@ -106,13 +115,18 @@ QString GetDateFromHT(quint16 code)
     return d.isValid() ? QLocale().toString(d, QLocale::ShortFormat) : QString();
 }
 
-QDate dateFromServerDay(qint64 dayNumber) { return QDate(1960, 1, 1).addDays(dayNumber); }
-qint64 serverDayFromDate(const QDate& date) { return QDate(1960, 1, 1).daysTo(date); }
+QDate dateFromServerDay(qint64 dayNumber)
+{
+    return QDate(1960, 1, 1).addDays(dayNumber);
+}
+qint64 serverDayFromDate(const QDate& date)
+{
+    return QDate(1960, 1, 1).daysTo(date);
+}
 
 int levelCode(const QString& niveau)
 {
-    if (niveau.isEmpty())
-        return -1;
+    if (niveau.isEmpty()) return -1;
     const qsizetype pos = QStringLiteral("FLP").indexOf(niveau.at(0));
     return pos < 0 ? -1 : int(pos);
 }
@@ -120,10 +134,14 @@ int levelCode(const QString& niveau)
 QString levelName(quint8 code)
 {
     switch (code) {
-    case LevelForsoeg: return QStringLiteral("Forsøg");
-    case LevelLed: return QStringLiteral("Led");
-    case LevelParcel: return QStringLiteral("Parcel");
-    default: return {};
+    case LevelForsoeg:
+        return QStringLiteral("Forsøg");
+    case LevelLed:
+        return QStringLiteral("Led");
+    case LevelParcel:
+        return QStringLiteral("Parcel");
+    default:
+        return {};
     }
 }
 
@@ -131,8 +149,7 @@ MaaltidCode splitMaaltid(const QString& maaltid, bool strict)
 {
     MaaltidCode code;
     if (maaltid.isEmpty()) {
-        if (strict)
-            throw HtFileError(QStringLiteral("A measurement time without a code cannot be sent to a terminal"));
+        if (strict) throw HtFileError(QStringLiteral("A measurement time without a code cannot be sent to a terminal"));
         return code;
     }
     code.tidStat = toOem(maaltid.left(1)).at(0);
@@ -141,8 +158,8 @@ MaaltidCode splitMaaltid(const QString& maaltid, bool strict)
     if (ok && n >= 0 && n <= 255)
         code.tid = quint8(n);
     else if (strict)
-        throw HtFileError(QStringLiteral("'%1' is not a valid integer value (measurement time %2)")
-                              .arg(maaltid.mid(1, 2), maaltid));
+        throw HtFileError(
+            QStringLiteral("'%1' is not a valid integer value (measurement time %2)").arg(maaltid.mid(1, 2), maaltid));
     return code;
 }
 
@@ -153,13 +170,10 @@ QString joinMaaltid(char tidStat, quint8 tid)
 
 quint8 GetKonvType(const std::optional<QString>& formater)
 {
-    if (!formater)
-        return 0;
+    if (!formater) return 0;
     const QString f = formater->trimmed();
-    if (f == QLatin1String("dato"))
-        return 2;
-    if (f == QLatin1String("5.2"))
-        return 1;
+    if (f == QLatin1String("dato")) return 2;
+    if (f == QLatin1String("5.2")) return 1;
     return 0;
 }
 
@@ -176,43 +190,47 @@ QString firstFour(const QString& s)
 quint8 HtParcType(const QString& pType)
 {
     const QString t = firstFour(pType);
-    if (t.isEmpty())
-        return 4;
-    if (t == QLatin1String("ALM"))
-        return 1;
-    if (t == QStringLiteral("MÅLE"))
-        return 2;
-    if (t == QStringLiteral("VÆRN"))
-        return 3;
+    if (t.isEmpty()) return 4;
+    if (t == QLatin1String("ALM")) return 1;
+    if (t == QStringLiteral("MÅLE")) return 2;
+    if (t == QStringLiteral("VÆRN")) return 3;
     return 4;
 }
 
-bool isGuardPlotType(const QString& pType) { return firstFour(pType) == QStringLiteral("VÆRN"); }
+bool isGuardPlotType(const QString& pType)
+{
+    return firstFour(pType) == QStringLiteral("VÆRN");
+}
 
 QString MakeLedName(int lf1, int lf2, int lf3, int lf4)
 {
     static const char* const roman[] = {"I", "II", "III", "IV", "V", "VI"};
     QString name;
-    if (lf4 > 0)
-        name += QChar(char16_t(96 + lf4));
-    if (lf3 >= 1 && lf3 <= 6)
-        name += QLatin1String(roman[lf3 - 1]);
-    if (lf2 > 0)
-        name += QChar(char16_t(64 + lf2));
-    if (lf1 > 0)
-        name += QString::number(lf1);
+    if (lf4 > 0) name += QChar(char16_t(96 + lf4));
+    if (lf3 >= 1 && lf3 <= 6) name += QLatin1String(roman[lf3 - 1]);
+    if (lf2 > 0) name += QChar(char16_t(64 + lf2));
+    if (lf1 > 0) name += QString::number(lf1);
     return name;
 }
 
 quint8 norm07GroupCode(int grp)
 {
     switch (grp) {
-    case 2: return 1;
-    case 3: case 4: return 2;
-    case 5: return 3;
-    case 6: case 7: return 4;
-    case 1: case 8: return 5;
-    default: return 0;
+    case 2:
+        return 1;
+    case 3:
+    case 4:
+        return 2;
+    case 5:
+        return 3;
+    case 6:
+    case 7:
+        return 4;
+    case 1:
+    case 8:
+        return 5;
+    default:
+        return 0;
     }
 }
 
@@ -221,7 +239,8 @@ quint8 norm08Scale(const QString& lsnnr)
     bool ok = false;
     const int n = lsnnr.mid(2, 2).toInt(&ok);
     if (!ok || n < 0 || n > 255)
-        throw HtFileError(QStringLiteral("'%1' is not a valid integer value (growth stage %2)").arg(lsnnr.mid(2, 2), lsnnr));
+        throw HtFileError(
+            QStringLiteral("'%1' is not a valid integer value (growth stage %2)").arg(lsnnr.mid(2, 2), lsnnr));
     return quint8(n);
 }
 
@@ -237,15 +256,13 @@ QLocale userLocale()
 QString FormatFloatHT(float value)
 {
     // Not a finite number is no measurement either.
-    if (value == -1.0f || !std::isfinite(value))
-        return {};
+    if (value == -1.0f || !std::isfinite(value)) return {};
     return userLocale().toString(double(value), 'g', 7);
 }
 
 QString FormatDateHT(float value)
 {
-    if (value == -1.0f || !std::isfinite(value) || std::fabs(value) > 1e15f)
-        return {};
+    if (value == -1.0f || !std::isfinite(value) || std::fabs(value) > 1e15f) return {};
     const auto code = quint16(qint64(std::llround(double(value))) & 0xFFFF);
     const QDate d = htDateFromCode(code);
     return d.isValid() ? QString::number(serverDayFromDate(d)) : QString();
@@ -253,22 +270,27 @@ QString FormatDateHT(float value)
 
 QString FormatMaalfladHT(float value)
 {
-    if (value == 0.0f || !std::isfinite(value))
-        return {};
+    if (value == 0.0f || !std::isfinite(value)) return {};
     return userLocale().toString(double(value), 'g', 7);
 }
 
-QString FormatStadiumHT(quint8 stadium) { return stadium == 255 ? QString() : QString::number(stadium); }
+QString FormatStadiumHT(quint8 stadium)
+{
+    return stadium == 255 ? QString() : QString::number(stadium);
+}
 
-QString formatLsnnr(qint32 lsnnr) { return QString::number(lsnnr).rightJustified(6, QLatin1Char('0')); }
+QString formatLsnnr(qint32 lsnnr)
+{
+    return QString::number(lsnnr).rightJustified(6, QLatin1Char('0'));
+}
 
 float htValueOut(const std::optional<double>& vaerdi, quint8 konvType, const HtLog& log)
 {
-    if (!vaerdi)
-        return -1.0f;
+    if (!vaerdi) return -1.0f;
     if (konvType == kKonvDate) {
         if (!std::isfinite(*vaerdi) || std::fabs(*vaerdi) > 1e7) {
-            htLog(log, QStringLiteral("Day number %1 is no date the terminal can carry; sent as no value").arg(*vaerdi));
+            htLog(log,
+                  QStringLiteral("Day number %1 is no date the terminal can carry; sent as no value").arg(*vaerdi));
             return -1.0f;
         }
         const quint16 code = HtGetDate(dateFromServerDay(std::llround(*vaerdi)), log);

@@ -10,8 +10,7 @@ namespace fennaro::terminals {
 
 class HtFileError : public std::runtime_error {
 public:
-    explicit HtFileError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit HtFileError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
     const QString& message() const { return m_message; }
 
 private:

@@ -6,8 +6,14 @@
 
 namespace fennaro::terminals {
 
-QString htPath() { return QStringLiteral(".\\htdata\\"); }
-QString htRootName() { return QStringLiteral("htdata"); }
+QString htPath()
+{
+    return QStringLiteral(".\\htdata\\");
+}
+QString htRootName()
+{
+    return QStringLiteral("htdata");
+}
 
 const QList<HtFolder>& htFolders()
 {
@@ -32,7 +38,10 @@ QString rootOf(const QString& workingDir)
 {
     return QDir::cleanPath(QDir(workingDir).absoluteFilePath(htRootName()));
 }
-QString toSlashes(QString s) { return s.replace(QLatin1Char('\\'), QLatin1Char('/')); }
+QString toSlashes(QString s)
+{
+    return s.replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
 } // namespace
 
 bool ensureHtTree(const QString& workingDir, QString* error)
@@ -41,8 +50,7 @@ bool ensureHtTree(const QString& workingDir, QString* error)
     for (const HtFolder& f : htFolders()) {
         const QString path = QDir::cleanPath(root + QLatin1Char('/') + toSlashes(f.local));
         if (!QDir().mkpath(path)) {
-            if (error)
-                *error = QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(path));
+            if (error) *error = QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(path));
             return false;
         }
     }
@@ -54,8 +62,7 @@ bool clearHtTree(const QString& workingDir, QString* error)
     const QString root = rootOf(workingDir);
     for (const HtFolder& f : htFolders()) {
         QDir dir(QDir::cleanPath(root + QLatin1Char('/') + toSlashes(f.local)));
-        if (!dir.exists())
-            continue;
+        if (!dir.exists()) continue;
         const QStringList files = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
         for (const QString& name : files) {
             if (!dir.remove(name)) {
@@ -71,13 +78,11 @@ bool clearHtTree(const QString& workingDir, QString* error)
 QString resolveHtPath(const QString& workingDir, const QString& commandPath, QString* error)
 {
     const auto fail = [&](const QString& why) {
-        if (error)
-            *error = QStringLiteral("Path \"%1\" %2").arg(commandPath, why);
+        if (error) *error = QStringLiteral("Path \"%1\" %2").arg(commandPath, why);
         return QString();
     };
     QString rel = toSlashes(commandPath.trimmed());
-    if (rel.startsWith(QLatin1String("./")))
-        rel.remove(0, 2);
+    if (rel.startsWith(QLatin1String("./"))) rel.remove(0, 2);
     // Only the tree's own relative form is taken: no drive, no absolute path, no "..".
     if (rel.isEmpty() || rel.startsWith(QLatin1Char('/')) || rel.contains(QLatin1Char(':')))
         return fail(QStringLiteral("is not a path inside the terminal folder tree"));
@@ -117,21 +122,25 @@ ReturnedFile readReturnedFile(const QString& workingDir, const QString& reported
     ReturnedFile f;
     f.commandPath = reportedPath;
     f.realPath = resolveHtPath(workingDir, reportedPath, &error);
-    if (f.realPath.isEmpty())
-        throw HtFileError(error);
+    if (f.realPath.isEmpty()) throw HtFileError(error);
     const QFileInfo info(f.realPath);
     const QString rel = QDir(rootOf(workingDir)).relativeFilePath(info.absolutePath()).toLower();
-    f.folder = rel == QLatin1String(".") ? QString() : QString(rel).replace(QLatin1Char('/'), QLatin1Char('\\')) + QLatin1Char('\\');
+    f.folder = rel == QLatin1String(".")
+                   ? QString()
+                   : QString(rel).replace(QLatin1Char('/'), QLatin1Char('\\')) + QLatin1Char('\\');
     f.trial = GetPlanLbNrFromHex(info.fileName());
     QFile file(f.realPath);
     if (!info.isFile() || !file.open(QIODevice::ReadOnly))
         throw HtFileError(QStringLiteral("Cannot read the terminal file %1").arg(reportedPath));
     if (file.size() > maxBytes)
         throw HtFileError(QStringLiteral("The terminal file %1 has %2 bytes; no terminal file is larger than %3")
-                              .arg(reportedPath).arg(file.size()).arg(maxBytes));
+                              .arg(reportedPath)
+                              .arg(file.size())
+                              .arg(maxBytes));
     f.bytes = file.read(maxBytes + 1);
     if (f.bytes.size() > maxBytes)
-        throw HtFileError(QStringLiteral("The terminal file %1 is larger than %2 bytes").arg(reportedPath).arg(maxBytes));
+        throw HtFileError(
+            QStringLiteral("The terminal file %1 is larger than %2 bytes").arg(reportedPath).arg(maxBytes));
     return f;
 }
 

@@ -42,12 +42,13 @@ constexpr qint64 kMaxHtFileBytes = 4 * 1024 * 1024;
 struct ReturnedFile {
     QString commandPath; // as reported (".\htdata\maal\led\0001E240.001")
     QString realPath;
-    QString folder;      // its local folder ("maal\led\"), lower-case
-    PlanLbNr trial;      // from its name
+    QString folder; // its local folder ("maal\led\"), lower-case
+    PlanLbNr trial; // from its name
     QByteArray bytes;
 };
 // Refuses (HtFileError) a path outside the tree, a name that is no per-trial name,
 // a missing or unreadable file and one above maxBytes.
-ReturnedFile readReturnedFile(const QString& workingDir, const QString& reportedPath, qint64 maxBytes = kMaxHtFileBytes);
+ReturnedFile readReturnedFile(const QString& workingDir, const QString& reportedPath,
+                              qint64 maxBytes = kMaxHtFileBytes);
 
 } // namespace fennaro::terminals

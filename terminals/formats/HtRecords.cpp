@@ -15,15 +15,34 @@ int checked(qint64 value, qint64 lo, qint64 hi, const char* field, const char* r
 {
     if (value < lo || value > hi)
         throw HtFileError(QStringLiteral("%1 %2 does not fit the terminal's %3 record (%4 to %5)")
-                              .arg(QLatin1String(field)).arg(value).arg(QLatin1String(record)).arg(lo).arg(hi));
+                              .arg(QLatin1String(field))
+                              .arg(value)
+                              .arg(QLatin1String(record))
+                              .arg(lo)
+                              .arg(hi));
     return int(value);
 }
 
-void putU8(QByteArray& rec, int off, int v) { rec[off] = char(quint8(v)); }
-void putI8(QByteArray& rec, int off, int v) { rec[off] = char(qint8(v)); }
-void putI16(QByteArray& rec, int off, int v) { qToLittleEndian<qint16>(qint16(v), rec.data() + off); }
-void putU16(QByteArray& rec, int off, int v) { qToLittleEndian<quint16>(quint16(v), rec.data() + off); }
-void putI32(QByteArray& rec, int off, qint32 v) { qToLittleEndian<qint32>(v, rec.data() + off); }
+void putU8(QByteArray& rec, int off, int v)
+{
+    rec[off] = char(quint8(v));
+}
+void putI8(QByteArray& rec, int off, int v)
+{
+    rec[off] = char(qint8(v));
+}
+void putI16(QByteArray& rec, int off, int v)
+{
+    qToLittleEndian<qint16>(qint16(v), rec.data() + off);
+}
+void putU16(QByteArray& rec, int off, int v)
+{
+    qToLittleEndian<quint16>(quint16(v), rec.data() + off);
+}
+void putI32(QByteArray& rec, int off, qint32 v)
+{
+    qToLittleEndian<qint32>(v, rec.data() + off);
+}
 void putF32(QByteArray& rec, int off, float v)
 {
     quint32 bits;
@@ -34,8 +53,7 @@ void putF32(QByteArray& rec, int off, float v)
 QString cut(const QString& text, int maxChars)
 {
     const QList<uint> ucs = text.toUcs4();
-    if (ucs.size() <= maxChars)
-        return text;
+    if (ucs.size() <= maxChars) return text;
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(ucs.constData()), maxChars);
 }
 
@@ -61,11 +79,26 @@ void putMaaltid(QByteArray& rec, int off, const QString& maaltid, bool strict)
 
 // ---- reading fields ----
 
-int getU8(const char* p, int off) { return quint8(p[off]); }
-int getI8(const char* p, int off) { return qint8(p[off]); }
-int getI16(const char* p, int off) { return qFromLittleEndian<qint16>(p + off); }
-int getU16(const char* p, int off) { return qFromLittleEndian<quint16>(p + off); }
-qint32 getI32(const char* p, int off) { return qFromLittleEndian<qint32>(p + off); }
+int getU8(const char* p, int off)
+{
+    return quint8(p[off]);
+}
+int getI8(const char* p, int off)
+{
+    return qint8(p[off]);
+}
+int getI16(const char* p, int off)
+{
+    return qFromLittleEndian<qint16>(p + off);
+}
+int getU16(const char* p, int off)
+{
+    return qFromLittleEndian<quint16>(p + off);
+}
+qint32 getI32(const char* p, int off)
+{
+    return qFromLittleEndian<qint32>(p + off);
+}
 float getF32(const char* p, int off)
 {
     const quint32 bits = qFromLittleEndian<quint32>(p + off);
@@ -80,7 +113,10 @@ QString getText(const char* p, int off, int width, CodePage page)
     const int len = zero ? int(static_cast<const char*>(zero) - start) : width;
     return decodeText(QByteArray(start, len), page);
 }
-QString getMaaltid(const char* p, int off) { return joinMaaltid(p[off], quint8(p[off + 1])); }
+QString getMaaltid(const char* p, int off)
+{
+    return joinMaaltid(p[off], quint8(p[off + 1]));
+}
 QChar getChar(const char* p, int off)
 {
     return p[off] == 0 ? QChar() : decodeText(QByteArray(1, p[off]), currentOem()).at(0);
@@ -97,7 +133,9 @@ QList<T> decodeRecords(const QByteArray& file, int size, const char* what, const
         out.append(decode(file.constData() + i * size));
     if (const qsizetype rest = file.size() % size)
         htLog(log, QStringLiteral("%1 file: %2 bytes after the last whole %3-byte record skipped")
-                       .arg(QLatin1String(what)).arg(rest).arg(size));
+                       .arg(QLatin1String(what))
+                       .arg(rest)
+                       .arg(size));
     return out;
 }
 
@@ -122,8 +160,8 @@ QList<LedRecord> decodeLedFile(const QByteArray& file, const HtLog& log)
 
 // ---- 2. plot design ----
 
-ParcRecord makeParcRecord(int intnr, int rk, int parcnr, int delblok, int gent, const QString& parcType,
-                          int lf1, int lf2, int lf3, int lf4)
+ParcRecord makeParcRecord(int intnr, int rk, int parcnr, int delblok, int gent, const QString& parcType, int lf1,
+                          int lf2, int lf3, int lf4)
 {
     ParcRecord r{intnr, rk, parcnr, delblok, gent, HtParcType(parcType), {}};
     r.name = isGuardPlotType(parcType) ? QStringLiteral("VÆRN") : MakeLedName(lf1, lf2, lf3, lf4);
@@ -146,7 +184,12 @@ QByteArray encodeParcRecord(const ParcRecord& r)
 QList<ParcRecord> decodeParcFile(const QByteArray& file, const HtLog& log)
 {
     return decodeRecords<ParcRecord>(file, kParcRecordSize, "Plot design", log, [](const char* p) {
-        return ParcRecord{getI16(p, 0), getI8(p, 2), getI16(p, 3), getU8(p, 5), getI8(p, 6), getI8(p, 7),
+        return ParcRecord{getI16(p, 0),
+                          getI8(p, 2),
+                          getI16(p, 3),
+                          getU8(p, 5),
+                          getI8(p, 6),
+                          getI8(p, 7),
                           getText(p, 8, 7, currentOem())};
     });
 }
@@ -182,7 +225,8 @@ QByteArray encodeMaalparmRecord(const MaalparmRecord& r, const HtLog& log)
     putU16(rec, 9, HtGetDate(r.date, log));
     putU8(rec, 11, r.stadium == kNoStadium ? 255 : checked(r.stadium, 0, 254, "Growth stage", "parameter"));
     putF32(rec, 12, r.maalflad);
-    putI16(rec, 16, r.supOffset == kNoOffset ? -1 : checked(r.supOffset, 0, kMaxSupTextBytes - 1, "Text offset", "parameter"));
+    putI16(rec, 16,
+           r.supOffset == kNoOffset ? -1 : checked(r.supOffset, 0, kMaxSupTextBytes - 1, "Text offset", "parameter"));
     putU8(rec, 18, checked(r.status, 0, 255, "Status", "parameter"));
     return rec;
 }
@@ -221,13 +265,13 @@ int ParamNumberer::next(const QString& maaltid, const QString& niveau)
 
 int SupTextWriter::append(const QString& text, const HtLog& log)
 {
-    if (text.isEmpty())
-        return kNoOffset;
+    if (text.isEmpty()) return kNoOffset;
     const QByteArray bytes = encodeText(cut(text, 60), currentOem()) + '\0';
     if (m_full || m_bytes.size() + bytes.size() > kMaxSupTextBytes) {
         if (!m_full)
             htLog(log, QStringLiteral("Supplementary texts exceed %1 bytes; \"%2\" and the texts after it are not sent")
-                           .arg(kMaxSupTextBytes).arg(text));
+                           .arg(kMaxSupTextBytes)
+                           .arg(text));
         m_full = true;
         return kNoOffset;
     }
@@ -238,11 +282,12 @@ int SupTextWriter::append(const QString& text, const HtLog& log)
 
 QString readSupText(const QByteArray& file, int offset, int maxChars, const HtLog& log)
 {
-    if (offset < 0)
-        return {};
+    if (offset < 0) return {};
     if (offset >= file.size()) {
-        htLog(log, QStringLiteral("Supplementary text at offset %1 lies past the end of its %2-byte file; read as no text")
-                       .arg(offset).arg(file.size()));
+        htLog(log,
+              QStringLiteral("Supplementary text at offset %1 lies past the end of its %2-byte file; read as no text")
+                  .arg(offset)
+                  .arg(file.size()));
         return {};
     }
     const qsizetype end = file.indexOf('\0', offset);
@@ -254,8 +299,7 @@ QString readSupText(const QByteArray& file, int offset, int maxChars, const HtLo
 
 QByteArray encodeTilladEntry(const TilladEntry& e)
 {
-    if (e.list.isEmpty())
-        return {};
+    if (e.list.isEmpty()) return {};
     QByteArray rec(4, '\0');
     putMaaltid(rec, 0, e.maaltid, true);
     putU8(rec, 2, checked(e.level, 0, 2, "Level code", "allowed-values"));
@@ -282,8 +326,7 @@ QList<TilladEntry> decodeTilladFile(const QByteArray& file, const HtLog& log)
         const char* p = file.constData() + pos;
         TilladEntry e{getMaaltid(p, 0), getU8(p, 2), getU8(p, 3), {}};
         QString text = decodeText(file.mid(pos + 4, lf - pos - 4), CodePage::Ansi1252);
-        if (text.startsWith(QLatin1Char(',')))
-            text.remove(0, 1);
+        if (text.startsWith(QLatin1Char(','))) text.remove(0, 1);
         e.list = text;
         out.append(e);
         pos = lf + 1;
@@ -296,16 +339,17 @@ QList<TilladEntry> decodeTilladFile(const QByteArray& file, const HtLog& log)
 const MaalHead* MaalFile::findHead(const QString& maaltid, int paramNr) const
 {
     for (const MaalHead& h : heads)
-        if (h.maaltid == maaltid && h.paramNr == paramNr)
-            return &h;
+        if (h.maaltid == maaltid && h.paramNr == paramNr) return &h;
     return nullptr;
 }
 
 QByteArray encodeMaalFile(const MaalFile& f)
 {
     if (f.heads.size() > kMaxMaalHeads)
-        throw HtFileError(QStringLiteral("%1 parameters with values at one level do not fit a terminal value file (at most %2)")
-                              .arg(f.heads.size()).arg(kMaxMaalHeads));
+        throw HtFileError(
+            QStringLiteral("%1 parameters with values at one level do not fit a terminal value file (at most %2)")
+                .arg(f.heads.size())
+                .arg(kMaxMaalHeads));
     QByteArray out(kMaalHeaderSize, '\0');
     putU8(out, 0, int(f.heads.size()));
     putI16(out, 1, checked(f.units, 0, 32767, "Number of units", "value-file"));
@@ -339,12 +383,14 @@ MaalFile decodeMaalFile(const QByteArray& file, const HtLog& log)
 {
     if (file.size() < kMaalHeaderSize)
         throw HtFileError(QStringLiteral("Value file of %1 bytes is shorter than its %2-byte header")
-                              .arg(file.size()).arg(kMaalHeaderSize));
+                              .arg(file.size())
+                              .arg(kMaalHeaderSize));
     const char* p = file.constData();
     const int count = getU8(p, 0);
     if (count > kMaxMaalHeads)
         throw HtFileError(QStringLiteral("Value file announces %1 parameters; a value file holds at most %2")
-                              .arg(count).arg(kMaxMaalHeads));
+                              .arg(count)
+                              .arg(kMaxMaalHeads));
     MaalFile f;
     f.units = getI16(p, 1);
     for (int i = 0; i < count; ++i) {
@@ -376,8 +422,10 @@ QByteArray encodeNorm07Record(const Norm07Record& r)
 QList<Norm07Record> decodeNorm07File(const QByteArray& file, const HtLog& log)
 {
     return decodeRecords<Norm07Record>(file, kNorm07RecordSize, "Norm 07", log, [](const char* p) {
-        return Norm07Record{getI32(p, 0), getText(p, 4, 47, currentOem()), getU8(p, 51), getU8(p, 52),
-                            getI16(p, 53), getI16(p, 55), getI16(p, 57), getU8(p, 59)};
+        return Norm07Record{getI32(p, 0),  getText(p, 4, 47, currentOem()),
+                            getU8(p, 51),  getU8(p, 52),
+                            getI16(p, 53), getI16(p, 55),
+                            getI16(p, 57), getU8(p, 59)};
     });
 }
 
@@ -406,9 +454,8 @@ QByteArray encodeNorm13Record(const Norm13Record& r)
 
 QList<Norm13Record> decodeNorm13File(const QByteArray& file, const HtLog& log)
 {
-    return decodeRecords<Norm13Record>(file, kNorm13RecordSize, "Norm 13", log, [](const char* p) {
-        return Norm13Record{getText(p, 0, 41, currentOem())};
-    });
+    return decodeRecords<Norm13Record>(file, kNorm13RecordSize, "Norm 13", log,
+                                       [](const char* p) { return Norm13Record{getText(p, 0, 41, currentOem())}; });
 }
 
 // ---- 11. basic data ----
@@ -436,9 +483,14 @@ QByteArray encodeGrundoplRecord(const GrundoplRecord& r)
 QList<GrundoplRecord> decodeGrundoplFile(const QByteArray& file, const HtLog& log)
 {
     return decodeRecords<GrundoplRecord>(file, kGrundoplRecordSize, "Basic-data", log, [](const char* p) {
-        return GrundoplRecord{getI32(p, 0), getI16(p, 4), getText(p, 6, 66, currentOem()), getU8(p, 72),
-                              getText(p, 73, 36, currentOem()), getText(p, 109, 36, currentOem()),
-                              getText(p, 145, 36, currentOem()), getText(p, 181, 31, currentOem()),
+        return GrundoplRecord{getI32(p, 0),
+                              getI16(p, 4),
+                              getText(p, 6, 66, currentOem()),
+                              getU8(p, 72),
+                              getText(p, 73, 36, currentOem()),
+                              getText(p, 109, 36, currentOem()),
+                              getText(p, 145, 36, currentOem()),
+                              getText(p, 181, 31, currentOem()),
                               getText(p, 212, 12, CodePage::Ansi1252)};
     });
 }

@@ -31,7 +31,7 @@ constexpr int kNorm13RecordSize = 41;
 constexpr int kGrundoplRecordSize = 224;
 constexpr int kMaxSupTextBytes = 32767; // the offsets are signed 16-bit
 constexpr int kMaxTilladChars = 999;
-constexpr int kNoStadium = -1;  // 255 in the file
+constexpr int kNoStadium = -1; // 255 in the file
 constexpr int kNoOffset = -1;
 constexpr float kNoValue = -1.0f;
 
@@ -52,12 +52,12 @@ struct ParcRecord {
     int delblok = 0; // uint8
     int gent = 0;    // int8
     int typeCode = 4;
-    QString name;    // treatment name, "VÆRN" on guard plots
+    QString name; // treatment name, "VÆRN" on guard plots
     bool operator==(const ParcRecord&) const = default;
 };
 // The record of one plot from its design row (type code and name derived).
-ParcRecord makeParcRecord(int intnr, int rk, int parcnr, int delblok, int gent, const QString& parcType,
-                          int lf1, int lf2, int lf3, int lf4);
+ParcRecord makeParcRecord(int intnr, int rk, int parcnr, int delblok, int gent, const QString& parcType, int lf1,
+                          int lf2, int lf3, int lf4);
 QByteArray encodeParcRecord(const ParcRecord& r);
 QList<ParcRecord> decodeParcFile(const QByteArray& file, const HtLog& log = {});
 
@@ -73,12 +73,12 @@ QList<MaaltidRecord> decodeMaaltidFile(const QByteArray& file, const HtLog& log 
 
 // 4. Measurement parameters ("mp\")
 struct MaalparmRecord {
-    QString maaltid;   // its number must be numeric here
-    int level = 0;     // LevelCode
+    QString maaltid; // its number must be numeric here
+    int level = 0;   // LevelCode
     int paramNr = 0;
-    QChar operation;   // first character of maal_opr; null or blank is written as 'C'
+    QChar operation; // first character of maal_opr; null or blank is written as 'C'
     qint32 lsnnr = 0;
-    QDate date;        // null: no date
+    QDate date; // null: no date
     int stadium = kNoStadium;
     float maalflad = 0.0f; // 0: none
     int supOffset = kNoOffset;
@@ -161,7 +161,7 @@ MaalFile decodeMaalFile(const QByteArray& file, const HtLog& log = {});
 // 8. Norm 07 ("normtab\norm07b.bin")
 struct Norm07Record {
     qint32 lsnnr = 0;
-    QString name; // at most 46 characters
+    QString name;      // at most 46 characters
     int groupCode = 0; // norm07GroupCode(grp)
     int decimals = 0;
     int max = -1;
@@ -195,7 +195,7 @@ QList<Norm13Record> decodeNorm13File(const QByteArray& file, const HtLog& log = 
 struct GrundoplRecord {
     qint32 plannr = 0;
     int lbnr = 0;
-    QString titel;    // at most 60 characters in a 66-byte field
+    QString titel; // at most 60 characters in a 66-byte field
     int skala = 0;
     QString navn;     // 35
     QString adr1;     // 35

@@ -8,8 +8,14 @@
 
 namespace fennaro::terminals {
 
-QString CommandsFileName(const QString& workingDir) { return QDir(workingDir).filePath(QStringLiteral("Command.kv")); }
-QString ResultsFileName(const QString& workingDir) { return QDir(workingDir).filePath(QStringLiteral("Result.kv")); }
+QString CommandsFileName(const QString& workingDir)
+{
+    return QDir(workingDir).filePath(QStringLiteral("Command.kv"));
+}
+QString ResultsFileName(const QString& workingDir)
+{
+    return QDir(workingDir).filePath(QStringLiteral("Result.kv"));
+}
 
 QByteArray encodeKvLines(const QStringList& lines)
 {
@@ -27,8 +33,7 @@ QStringList decodeKvLines(const QByteArray& bytes)
         qsizetype lf = bytes.indexOf('\n', pos);
         qsizetype end = lf < 0 ? bytes.size() : lf;
         qsizetype stop = end;
-        if (stop > pos && bytes.at(stop - 1) == '\r')
-            --stop;
+        if (stop > pos && bytes.at(stop - 1) == '\r') --stop;
         lines.append(fromAnsi(bytes.mid(pos, stop - pos)));
         pos = end + 1;
     }
@@ -46,7 +51,10 @@ bool writeKvFileWhole(const QString& path, const QStringList& lines, QString* er
     return true;
 }
 
-QString portDigit(const QString& portSetting) { return portSetting.mid(3, 1); }
+QString portDigit(const QString& portSetting)
+{
+    return portSetting.mid(3, 1);
+}
 
 QString connectCommand(int terminalnr, const QString& port, const QString& baudrate, const QString& timeout)
 {
@@ -61,25 +69,28 @@ QStringList connectBatch(const QString& display, const QString& connect)
 QStringList readAllBatch(const QString& display, const QString& htPath)
 {
     QString root = htPath;
-    if (root.endsWith(QLatin1Char('\\')))
-        root.chop(1);
+    if (root.endsWith(QLatin1Char('\\'))) root.chop(1);
     return {display, QStringLiteral("ReadAll ") + root, QStringLiteral("STOP")};
 }
 
-QStringList emergencyBatch() { return {QStringLiteral("Stopper server"), QStringLiteral("STOP N")}; }
+QStringList emergencyBatch()
+{
+    return {QStringLiteral("Stopper server"), QStringLiteral("STOP N")};
+}
 
 QString delCommand(const QString& localCommandPath, const QString& htPath)
 {
     QString rest = localCommandPath;
     const qsizetype at = rest.indexOf(htPath, 0, Qt::CaseInsensitive);
-    if (at >= 0)
-        rest.remove(at, htPath.size());
+    if (at >= 0) rest.remove(at, htPath.size());
     return QStringLiteral("DEL M:\\") + rest;
 }
 
-QString copyCommand(const QString& htPath, const QString& localFolder, const QString& name, const QString& terminalFolder)
+QString copyCommand(const QString& htPath, const QString& localFolder, const QString& name,
+                    const QString& terminalFolder)
 {
-    return QStringLiteral("Copy LOC::") + htPath + localFolder + name + QStringLiteral(" REM::") + terminalFolder + name;
+    return QStringLiteral("Copy LOC::") + htPath + localFolder + name + QStringLiteral(" REM::") + terminalFolder +
+           name;
 }
 
 bool writeCommandFile(const QString& workingDir, const QStringList& lines, QString* error)
@@ -93,13 +104,15 @@ bool writeCommandFile(const QString& workingDir, const QStringList& lines, QStri
     return writeKvFileWhole(CommandsFileName(workingDir), lines, error);
 }
 
-bool commandPending(const QString& workingDir) { return QFile::exists(CommandsFileName(workingDir)); }
+bool commandPending(const QString& workingDir)
+{
+    return QFile::exists(CommandsFileName(workingDir));
+}
 
 std::optional<QStringList> readResultFile(const QString& workingDir)
 {
     QFile file(ResultsFileName(workingDir));
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     return decodeKvLines(file.readAll());
 }
 
@@ -139,14 +152,21 @@ KvResult scanResult(const QStringList& lines)
 QString messageKey(KvError error)
 {
     switch (error) {
-    case KvError::None: return {};
-    case KvError::WrongCom: return QStringLiteral("string.msgForkertCom");
+    case KvError::None:
+        return {};
+    case KvError::WrongCom:
+        return QStringLiteral("string.msgForkertCom");
     case KvError::Timeout:
-    case KvError::Discon: return QStringLiteral("string.msgTimeout");
-    case KvError::Cancelled: return QStringLiteral("string.msgCancelled");
-    case KvError::Epath: return QStringLiteral("string.msgForkertSti");
-    case KvError::ErrorNo: return QStringLiteral("string.msgErrorNo");
-    case KvError::WrongTerminal: return QStringLiteral("string.msgForkertTerminal");
+    case KvError::Discon:
+        return QStringLiteral("string.msgTimeout");
+    case KvError::Cancelled:
+        return QStringLiteral("string.msgCancelled");
+    case KvError::Epath:
+        return QStringLiteral("string.msgForkertSti");
+    case KvError::ErrorNo:
+        return QStringLiteral("string.msgErrorNo");
+    case KvError::WrongTerminal:
+        return QStringLiteral("string.msgForkertTerminal");
     }
     return {};
 }
@@ -165,8 +185,7 @@ QList<KvCommand> parseCommandFile(const QStringList& lines)
             continue;
         }
         const QString t = line.trimmed();
-        if (t.isEmpty())
-            continue;
+        if (t.isEmpty()) continue;
         const QStringList words = t.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         const QString verb = words.first().toUpper();
         if (verb == QLatin1String("CONNECT")) {
@@ -187,7 +206,8 @@ QList<KvCommand> parseCommandFile(const QStringList& lines)
                 c.args = {t.mid(loc + 5, rem - loc - 5), t.mid(rem + 6)};
             }
         } else if (verb == QLatin1String("STOP")) {
-            const bool exitAfter = words.size() > 1 && words.at(1).compare(QLatin1String("N"), Qt::CaseInsensitive) == 0;
+            const bool exitAfter =
+                words.size() > 1 && words.at(1).compare(QLatin1String("N"), Qt::CaseInsensitive) == 0;
             c.kind = exitAfter ? KvCommand::Kind::StopAndExit : KvCommand::Kind::Stop;
         }
         out.append(c);

@@ -31,7 +31,8 @@ QStringList emergencyBatch();
 // "DEL M:\maal\led\NAME" for a file read into the local tree (command-line form).
 QString delCommand(const QString& localCommandPath, const QString& htPath);
 // "Copy LOC::.\htdata\led\NAME REM::m:\Led\NAME".
-QString copyCommand(const QString& htPath, const QString& localFolder, const QString& name, const QString& terminalFolder);
+QString copyCommand(const QString& htPath, const QString& localFolder, const QString& name,
+                    const QString& terminalFolder);
 
 // Removes a result file of an earlier batch, then places the command file, so a
 // result found after the command file is gone always answers this batch.
@@ -45,7 +46,7 @@ std::optional<QStringList> readResultFile(const QString& workingDir);
 enum class KvError { None, WrongCom, Timeout, Cancelled, Discon, Epath, ErrorNo, WrongTerminal };
 struct KvResult {
     KvError error = KvError::None;
-    QString errorNumber;   // ErrorNo and WrongTerminal: the text from the seventh character
+    QString errorNumber; // ErrorNo and WrongTerminal: the text from the seventh character
     QString errorLine;
     QStringList readPaths; // every "Read" line's path, in order
     bool none = false;     // a line "None" (any case)

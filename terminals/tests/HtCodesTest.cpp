@@ -7,7 +7,13 @@ using namespace fennaro::terminals;
 
 TEST(HtFileNames, PlanAndSerialToHexAndBack)
 {
-    struct Case { const char* plan; const char* lbnr; const char* name; const char* plan9; const char* lb3; };
+    struct Case {
+        const char* plan;
+        const char* lbnr;
+        const char* name;
+        const char* plan9;
+        const char* lb3;
+    };
     const Case cases[] = {
         {"123456", "1", "0001E240.001", "000123456", "001"},
         {"0", "0", "00000000.000", "000000000", "000"},
@@ -15,7 +21,8 @@ TEST(HtFileNames, PlanAndSerialToHexAndBack)
         {" 42 ", "10", "0000002A.00A", "000000042", "010"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(GetHexFileName(QString::fromUtf8(c.plan), QString::fromUtf8(c.lbnr)), QString::fromUtf8(c.name)) << c.plan;
+        EXPECT_EQ(GetHexFileName(QString::fromUtf8(c.plan), QString::fromUtf8(c.lbnr)), QString::fromUtf8(c.name))
+            << c.plan;
         const PlanLbNr back = GetPlanLbNrFromHex(QString::fromUtf8(c.name));
         EXPECT_EQ(back.plannr, QString::fromUtf8(c.plan9));
         EXPECT_EQ(back.lbnr, QString::fromUtf8(c.lb3));
@@ -28,19 +35,20 @@ TEST(HtFileNames, NumbersThatCannotComeBackAreRefused)
 {
     const char* bad[][2] = {{"abc", "1"}, {"1", ""}, {"1000000000", "1"}, {"1", "1000"}, {"-1", "1"}, {"1", "4096"}};
     for (const auto& b : bad)
-        EXPECT_THROW(GetHexFileName(QString::fromUtf8(b[0]), QString::fromUtf8(b[1])), HtFileError) << b[0] << " " << b[1];
+        EXPECT_THROW(GetHexFileName(QString::fromUtf8(b[0]), QString::fromUtf8(b[1])), HtFileError)
+            << b[0] << " " << b[1];
 }
 
 TEST(HtFileNames, NamesThatAreNotHexOrTooLongAreRefused)
 {
     const char* bad[] = {
-        "0001E240",          // no serial number
-        "0001E240.",         // empty serial number
-        ".001",              // empty plan number
-        "0001G240.001",      // not hex
-        "0001E240.001.bak",  // a second point
-        "0001E240.1000",     // serial 4096 needs four digits: would be cut to three
-        "3B9ACA00.001",      // plan 1 000 000 000 has ten digits
+        "0001E240",         // no serial number
+        "0001E240.",        // empty serial number
+        ".001",             // empty plan number
+        "0001G240.001",     // not hex
+        "0001E240.001.bak", // a second point
+        "0001E240.1000",    // serial 4096 needs four digits: would be cut to three
+        "3B9ACA00.001",     // plan 1 000 000 000 has ten digits
         "FFFFFFFFFFFFFFFFF.001",
         "",
     };
@@ -56,14 +64,13 @@ TEST(HtFileNames, NamesThatAreNotHexOrTooLongAreRefused)
 
 TEST(HtDates, CodesBothWays)
 {
-    struct Case { QDate date; quint16 code; };
+    struct Case {
+        QDate date;
+        quint16 code;
+    };
     const Case cases[] = {
-        {QDate(2018, 5, 17), 44036},
-        {QDate(1900, 1, 2), 1},
-        {QDate(1900, 2, 1), 31},
-        {QDate(1901, 1, 1), 372},
-        {QDate(2076, 3, 2), 65535},
-        {QDate(2000, 12, 31), 100 * 372 + 11 * 31 + 30},
+        {QDate(2018, 5, 17), 44036}, {QDate(1900, 1, 2), 1},     {QDate(1900, 2, 1), 31},
+        {QDate(1901, 1, 1), 372},    {QDate(2076, 3, 2), 65535}, {QDate(2000, 12, 31), 100 * 372 + 11 * 31 + 30},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(HtGetDate(c.date), c.code) << c.date.toString(Qt::ISODate).toStdString();
@@ -99,7 +106,7 @@ TEST(HtDates, ServerDayNumbersAndDateValues)
     // A date value goes out as its terminal code and reads back as the day number.
     EXPECT_EQ(htValueOut(21321.0, kKonvDate), 44036.0f);
     EXPECT_EQ(FormatDateHT(44036.0f), QStringLiteral("21321"));
-    EXPECT_EQ(FormatDateHT(44035.6f), QStringLiteral("21321")); // nearest whole code
+    EXPECT_EQ(FormatDateHT(44035.6f), QStringLiteral("21321"));            // nearest whole code
     EXPECT_EQ(FormatDateHT(44036.0f + 65536.0f), QStringLiteral("21321")); // low 16 bits
     EXPECT_TRUE(FormatDateHT(-1.0f).isEmpty());
     EXPECT_TRUE(FormatDateHT(0.0f).isEmpty());
@@ -135,9 +142,13 @@ TEST(HtCodes, LevelsTimesConversionAndPlotTypes)
     EXPECT_EQ(GetKonvType(QStringLiteral("5.1")), 0);
     EXPECT_EQ(GetKonvType(std::nullopt), 0);
 
-    struct PType { const char* type; quint8 code; bool guard; };
-    const PType types[] = {{"ALM", 1, false}, {"MÅLER", 2, false}, {"VÆRN", 3, true}, {"VÆRNX", 3, true},
-                           {"VÆR", 4, false}, {"", 4, false}, {"ALMX", 4, false}, {"alm", 4, false}};
+    struct PType {
+        const char* type;
+        quint8 code;
+        bool guard;
+    };
+    const PType types[] = {{"ALM", 1, false}, {"MÅLER", 2, false}, {"VÆRN", 3, true},  {"VÆRNX", 3, true},
+                           {"VÆR", 4, false}, {"", 4, false},      {"ALMX", 4, false}, {"alm", 4, false}};
     for (const PType& t : types) {
         EXPECT_EQ(HtParcType(QString::fromUtf8(t.type)), t.code) << t.type;
         EXPECT_EQ(isGuardPlotType(QString::fromUtf8(t.type)), t.guard) << t.type;
@@ -146,10 +157,13 @@ TEST(HtCodes, LevelsTimesConversionAndPlotTypes)
 
 TEST(HtCodes, TreatmentNames)
 {
-    struct Case { int lf1, lf2, lf3, lf4; const char* name; };
+    struct Case {
+        int lf1, lf2, lf3, lf4;
+        const char* name;
+    };
     const Case cases[] = {
-        {2, 1, 0, 0, "A2"}, {3, 2, 2, 1, "aIIB3"}, {0, 0, 0, 0, ""}, {12, 3, 3, 2, "bIIIC12"},
-        {0, 0, 6, 0, "VI"}, {0, 0, 7, 0, ""}, {1, 0, 4, 26, "zIV1"},
+        {2, 1, 0, 0, "A2"}, {3, 2, 2, 1, "aIIB3"}, {0, 0, 0, 0, ""},      {12, 3, 3, 2, "bIIIC12"},
+        {0, 0, 6, 0, "VI"}, {0, 0, 7, 0, ""},      {1, 0, 4, 26, "zIV1"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MakeLedName(c.lf1, c.lf2, c.lf3, c.lf4), QString::fromUtf8(c.name)) << c.name;

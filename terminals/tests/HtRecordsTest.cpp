@@ -1,5 +1,5 @@
-#include "HtCodePage.h"
 #include "HtRecords.h"
+#include "HtCodePage.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,14 +13,13 @@ namespace {
 
 QByteArray readFixture(const QString& caseName, const QString& file)
 {
-    QFile f(QDir(qEnvironmentVariable("FENNARO_TEST_DATA")).filePath(QStringLiteral("records/%1/%2").arg(caseName, file)));
-    if (!f.open(QIODevice::ReadOnly))
-        ADD_FAILURE() << "missing fixture " << f.fileName().toStdString();
+    QFile f(
+        QDir(qEnvironmentVariable("FENNARO_TEST_DATA")).filePath(QStringLiteral("records/%1/%2").arg(caseName, file)));
+    if (!f.open(QIODevice::ReadOnly)) ADD_FAILURE() << "missing fixture " << f.fileName().toStdString();
     return f.readAll();
 }
 
-template <typename T, typename Enc>
-QByteArray encodeAll(const QList<T>& records, Enc enc)
+template <typename T, typename Enc> QByteArray encodeAll(const QList<T>& records, Enc enc)
 {
     QByteArray out;
     for (const T& r : records)
@@ -44,9 +43,10 @@ const QList<MaalparmRecord> kMp = {
     {"B02", LevelLed, 1, QLatin1Char('X'), 7, QDate(2076, 3, 2), 0, 1.5f, 35, 0},
 };
 const QList<TilladEntry> kTillad = {{"A01", LevelLed, 2, "1,2,3,Rødt"}, {"B02", LevelParcel, 1, "Ja,Nej"}};
-const MaalFile kMaal = {24,
-                        {{"A01", 1, LevelParcel, 0, 0}, {"A01", 2, LevelParcel, kKonvDate, 1}},
-                        {{"A01", 1, 101, 3.25f}, {"A01", 1, 102, kNoValue}, {"A01", 2, 101, 44036.0f}, {"A01", 2, 102, 0.1f}}};
+const MaalFile kMaal = {
+    24,
+    {{"A01", 1, LevelParcel, 0, 0}, {"A01", 2, LevelParcel, kKonvDate, 1}},
+    {{"A01", 1, 101, 3.25f}, {"A01", 1, 102, kNoValue}, {"A01", 2, 101, 44036.0f}, {"A01", 2, 102, 0.1f}}};
 const QList<Norm07Record> kNorm07 = {{70123, "Plantehøjde før høst, æbler og pærer", 1, 0, 300, 0, -1, 1},
                                      {71000, "Skadedato", 5, 2, -1, -1, 10, 2}};
 const QList<Norm08Record> kNorm08 = {{31, 1, "Første knæ synligt"}, {255, 12, "Død"}};
@@ -66,9 +66,15 @@ struct FixtureCase {
 const std::map<QString, FixtureCase>& fixtureCases()
 {
     static const std::map<QString, FixtureCase> cases = {
-        {"led", {[] { return encodeAll(kLed, encodeLedRecord); }, [](const QByteArray& b) { return decodeLedFile(b) == kLed; }}},
-        {"parc", {[] { return encodeAll(kParc, encodeParcRecord); }, [](const QByteArray& b) { return decodeParcFile(b) == kParc; }}},
-        {"mt", {[] { return encodeAll(kMt, encodeMaaltidRecord); }, [](const QByteArray& b) { return decodeMaaltidFile(b) == kMt; }}},
+        {"led",
+         {[] { return encodeAll(kLed, encodeLedRecord); },
+          [](const QByteArray& b) { return decodeLedFile(b) == kLed; }}},
+        {"parc",
+         {[] { return encodeAll(kParc, encodeParcRecord); },
+          [](const QByteArray& b) { return decodeParcFile(b) == kParc; }}},
+        {"mt",
+         {[] { return encodeAll(kMt, encodeMaaltidRecord); },
+          [](const QByteArray& b) { return decodeMaaltidFile(b) == kMt; }}},
         {"mp",
          {[] { return encodeAll(kMp, [](const MaalparmRecord& r) { return encodeMaalparmRecord(r); }); },
           [](const QByteArray& b) {
@@ -77,12 +83,23 @@ const std::map<QString, FixtureCase>& fixtureCases()
               expected[0].operation = QLatin1Char('C');
               return decodeMaalparmFile(b) == expected;
           }}},
-        {"tillad", {[] { return encodeAll(kTillad, encodeTilladEntry); }, [](const QByteArray& b) { return decodeTilladFile(b) == kTillad; }}},
-        {"maal", {[] { return encodeMaalFile(kMaal); }, [](const QByteArray& b) { return decodeMaalFile(b) == kMaal; }}},
-        {"norm07", {[] { return encodeAll(kNorm07, encodeNorm07Record); }, [](const QByteArray& b) { return decodeNorm07File(b) == kNorm07; }}},
-        {"norm08", {[] { return encodeAll(kNorm08, encodeNorm08Record); }, [](const QByteArray& b) { return decodeNorm08File(b) == kNorm08; }}},
-        {"norm13", {[] { return encodeAll(kNorm13, encodeNorm13Record); }, [](const QByteArray& b) { return decodeNorm13File(b) == kNorm13; }}},
-        {"grundopl", {[] { return encodeAll(kGrund, encodeGrundoplRecord); }, [](const QByteArray& b) { return decodeGrundoplFile(b) == kGrund; }}},
+        {"tillad",
+         {[] { return encodeAll(kTillad, encodeTilladEntry); },
+          [](const QByteArray& b) { return decodeTilladFile(b) == kTillad; }}},
+        {"maal",
+         {[] { return encodeMaalFile(kMaal); }, [](const QByteArray& b) { return decodeMaalFile(b) == kMaal; }}},
+        {"norm07",
+         {[] { return encodeAll(kNorm07, encodeNorm07Record); },
+          [](const QByteArray& b) { return decodeNorm07File(b) == kNorm07; }}},
+        {"norm08",
+         {[] { return encodeAll(kNorm08, encodeNorm08Record); },
+          [](const QByteArray& b) { return decodeNorm08File(b) == kNorm08; }}},
+        {"norm13",
+         {[] { return encodeAll(kNorm13, encodeNorm13Record); },
+          [](const QByteArray& b) { return decodeNorm13File(b) == kNorm13; }}},
+        {"grundopl",
+         {[] { return encodeAll(kGrund, encodeGrundoplRecord); },
+          [](const QByteArray& b) { return decodeGrundoplFile(b) == kGrund; }}},
     };
     return cases;
 }
@@ -150,27 +167,55 @@ TEST(HtRecords, SupplementaryTextsStopAtTheOffsetLimit)
 
 TEST(HtRecords, ValuesWiderThanTheirFieldAreRefused)
 {
-    struct Case { const char* what; std::function<void()> write; };
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+    };
     const Case cases[] = {
         {"row 128", [] { encodeParcRecord(makeParcRecord(1, 128, 1, 0, 1, "ALM", 1, 0, 0, 0)); }},
         {"replicate 128", [] { encodeParcRecord(makeParcRecord(1, 1, 1, 0, 128, "ALM", 1, 0, 0, 0)); }},
         {"plot number 32768", [] { encodeParcRecord(makeParcRecord(1, 1, 32768, 0, 1, "ALM", 1, 0, 0, 0)); }},
         {"internal number 40000", [] { encodeParcRecord(makeParcRecord(40000, 1, 1, 0, 1, "ALM", 1, 0, 0, 0)); }},
         {"sub-block 256", [] { encodeParcRecord(makeParcRecord(1, 1, 1, 256, 1, "ALM", 1, 0, 0, 0)); }},
-        {"treatment 32768", [] { encodeLedRecord({32768, "A"}); }},
-        {"growth stage 256", [] { encodeMaalparmRecord({"A01", 0, 1, QChar(), 1, QDate(), 256, 0, -1, 0}); }},
-        {"growth stage 255", [] { encodeMaalparmRecord({"A01", 0, 1, QChar(), 1, QDate(), 255, 0, -1, 0}); }},
-        {"parameter number 256", [] { encodeMaalparmRecord({"A01", 0, 256, QChar(), 1, QDate(), 1, 0, -1, 0}); }},
-        {"time number not numeric", [] { encodeMaalparmRecord({"Axx", 0, 1, QChar(), 1, QDate(), 1, 0, -1, 0}); }},
-        {"maximum 40000", [] { encodeNorm07Record({1, "x", 1, 0, 40000, 0, 0, 0}); }},
-        {"51 heads", [] {
+        {"treatment 32768",
+         [] {
+             encodeLedRecord({32768, "A"});
+         }},
+        {"growth stage 256",
+         [] {
+             encodeMaalparmRecord({"A01", 0, 1, QChar(), 1, QDate(), 256, 0, -1, 0});
+         }},
+        {"growth stage 255",
+         [] {
+             encodeMaalparmRecord({"A01", 0, 1, QChar(), 1, QDate(), 255, 0, -1, 0});
+         }},
+        {"parameter number 256",
+         [] {
+             encodeMaalparmRecord({"A01", 0, 256, QChar(), 1, QDate(), 1, 0, -1, 0});
+         }},
+        {"time number not numeric",
+         [] {
+             encodeMaalparmRecord({"Axx", 0, 1, QChar(), 1, QDate(), 1, 0, -1, 0});
+         }},
+        {"maximum 40000",
+         [] {
+             encodeNorm07Record({1, "x", 1, 0, 40000, 0, 0, 0});
+         }},
+        {"51 heads",
+         [] {
              MaalFile f{1, {}, {}};
              for (int i = 0; i < 51; ++i)
                  f.heads.append({"A01", i + 1, 0, 0, 0});
              encodeMaalFile(f);
          }},
-        {"unit 40000", [] { encodeMaalFile({40000, {}, {}}); }},
-        {"serial number 40000", [] { encodeGrundoplRecord({1, 40000, "", 0, "", "", "", "", ""}); }},
+        {"unit 40000",
+         [] {
+             encodeMaalFile({40000, {}, {}});
+         }},
+        {"serial number 40000",
+         [] {
+             encodeGrundoplRecord({1, 40000, "", 0, "", "", "", "", ""});
+         }},
     };
     for (const Case& c : cases)
         EXPECT_THROW(c.write(), HtFileError) << c.what;
@@ -188,7 +233,8 @@ TEST(HtRecords, TextsAreCutToTheirFieldAndZeroFilled)
     EXPECT_EQ(rec.mid(2), QByteArray("bIIIC1\0", 7));
     EXPECT_EQ(encodeLedRecord({1, ""}).mid(2), QByteArray(7, '\0'));
     const QString longTitle = QString(70, QChar(u'ø'));
-    const GrundoplRecord g = decodeGrundoplFile(encodeGrundoplRecord({1, 1, longTitle, 0, "", "", "", "", "12345678901234"})).first();
+    const GrundoplRecord g =
+        decodeGrundoplFile(encodeGrundoplRecord({1, 1, longTitle, 0, "", "", "", "", "12345678901234"})).first();
     EXPECT_EQ(g.titel, longTitle.left(60));
     EXPECT_EQ(g.tlfnr, QStringLiteral("12345678901"));
     // The allowed-values text is cut to 999 characters and ends with its line feed.
@@ -238,7 +284,11 @@ TEST(HtRecords, BadFilesAreRefusedOrTrimmedNeverReadPast)
     EXPECT_NE(partial.findHead(QStringLiteral("A01"), 2), nullptr);
 
     // Fixed-size files with a partial last record.
-    struct Trim { const char* folder; std::function<qsizetype(const QByteArray&, const HtLog&)> count; qsizetype whole; };
+    struct Trim {
+        const char* folder;
+        std::function<qsizetype(const QByteArray&, const HtLog&)> count;
+        qsizetype whole;
+    };
     const Trim trims[] = {
         {"led", [](const QByteArray& b, const HtLog& l) { return decodeLedFile(b, l).size(); }, 2},
         {"parc", [](const QByteArray& b, const HtLog& l) { return decodeParcFile(b, l).size(); }, 3},

@@ -1,5 +1,5 @@
-#include "HtFolders.h"
 #include "KvFiles.h"
+#include "HtFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +10,12 @@ using namespace fennaro::terminals;
 
 TEST(KvFiles, ResultLinesTheProgramActsOn)
 {
-    struct Case { QStringList lines; KvError error; const char* number; const char* key; };
+    struct Case {
+        QStringList lines;
+        KvError error;
+        const char* number;
+        const char* key;
+    };
     const Case cases[] = {
         {{"Wrong COM"}, KvError::WrongCom, "", "string.msgForkertCom"},
         {{"Timeout"}, KvError::Timeout, "", "string.msgTimeout"},
@@ -51,7 +56,8 @@ TEST(KvFiles, BatchesAndCommandLines)
     EXPECT_EQ(connectBatch("Forbinder", connect), QStringList({"Forbinder", "Connect 3 1 19200 15", "STOP"}));
     EXPECT_EQ(readAllBatch("Kopierer", htPath()), QStringList({"Kopierer", "ReadAll .\\htdata", "STOP"}));
     EXPECT_EQ(emergencyBatch(), QStringList({"Stopper server", "STOP N"}));
-    EXPECT_EQ(delCommand(".\\htdata\\maal\\led\\0001E240.001", htPath()), QStringLiteral("DEL M:\\maal\\led\\0001E240.001"));
+    EXPECT_EQ(delCommand(".\\htdata\\maal\\led\\0001E240.001", htPath()),
+              QStringLiteral("DEL M:\\maal\\led\\0001E240.001"));
     EXPECT_EQ(copyCommand(htPath(), "led\\", "0001E240.001", "m:\\Led\\"),
               QStringLiteral("Copy LOC::.\\htdata\\led\\0001E240.001 REM::m:\\Led\\0001E240.001"));
 
@@ -117,9 +123,16 @@ TEST(HtFolders, ReportedPathsStayInsideTheTree)
     const QString root = QDir::cleanPath(dir.filePath("htdata"));
     EXPECT_EQ(resolveHtPath(dir.path(), ".\\htdata\\maal\\led\\0001E240.001"), root + "/maal/led/0001E240.001");
     EXPECT_EQ(resolveHtPath(dir.path(), "htdata\\Grundopl.bin"), root + "/Grundopl.bin");
-    EXPECT_EQ(commandPathOf(dir.path(), root + "/maal/led/0001E240.001"), QStringLiteral(".\\htdata\\maal\\led\\0001E240.001"));
-    const char* bad[] = {"..\\secret.txt", ".\\htdata\\..\\..\\etc\\passwd", "C:\\Windows\\x", "\\etc\\passwd",
-                         "/etc/passwd", ".\\other\\x", ".\\htdata\\mp\\..\\..\\x", ""};
+    EXPECT_EQ(commandPathOf(dir.path(), root + "/maal/led/0001E240.001"),
+              QStringLiteral(".\\htdata\\maal\\led\\0001E240.001"));
+    const char* bad[] = {"..\\secret.txt",
+                         ".\\htdata\\..\\..\\etc\\passwd",
+                         "C:\\Windows\\x",
+                         "\\etc\\passwd",
+                         "/etc/passwd",
+                         ".\\other\\x",
+                         ".\\htdata\\mp\\..\\..\\x",
+                         ""};
     for (const char* p : bad) {
         QString error;
         EXPECT_TRUE(resolveHtPath(dir.path(), QString::fromUtf8(p), &error).isEmpty()) << p;
@@ -147,7 +160,10 @@ TEST(HtFolders, ReturnedFilesAreCheckedBeforeReading)
     EXPECT_EQ(ok.trial.plannr, QStringLiteral("000123456"));
     EXPECT_EQ(ok.trial.lbnr, QStringLiteral("001"));
     EXPECT_EQ(ok.bytes.size(), 312);
-    struct Bad { const char* path; qint64 max; };
+    struct Bad {
+        const char* path;
+        qint64 max;
+    };
     const Bad bad[] = {
         {".\\htdata\\maal\\led\\notes.txt", kMaxHtFileBytes},    // not a per-trial name
         {".\\htdata\\maal\\led\\0001E240.009", kMaxHtFileBytes}, // missing

@@ -104,29 +104,37 @@ const QString kConnect = connectCommand(3, portDigit("COM1"), "19200", "15");
 
 // What the write phase sends for one trial: design, one plot-level parameter with
 // values, one trial-level parameter with a text, times, basic data and norm 07.
-QStringList buildWritePhase(const std::function<void(const QString&, const QByteArray&)>& write, const QStringList& dels)
+QStringList buildWritePhase(const std::function<void(const QString&, const QByteArray&)>& write,
+                            const QStringList& dels)
 {
     QStringList cmds = {QStringLiteral("Kopierer filer til håndterminal")};
     cmds << dels;
     write("led/" + kTrial, encodeLedRecord({1, "A1"}) + encodeLedRecord({2, "A2"}));
-    write("parc/" + kTrial, encodeParcRecord(makeParcRecord(101, 1, 1, 0, 1, "ALM", 1, 0, 0, 0))
-                                + encodeParcRecord(makeParcRecord(102, 1, 2, 0, 1, "ALM", 2, 0, 0, 0)));
+    write("parc/" + kTrial, encodeParcRecord(makeParcRecord(101, 1, 1, 0, 1, "ALM", 1, 0, 0, 0)) +
+                                encodeParcRecord(makeParcRecord(102, 1, 2, 0, 1, "ALM", 2, 0, 0, 0)));
     SupTextWriter sup;
-    QByteArray mp = encodeMaalparmRecord({"A01", LevelParcel, 1, QLatin1Char('C'), 70123, QDate(2018, 5, 17), 31, 2.5f, kNoOffset, 0});
-    mp += encodeMaalparmRecord({"A01", LevelForsoeg, 1, QLatin1Char('C'), 71000, QDate(), kNoStadium, 0.0f,
-                                sup.append("Målt før regn"), 0});
+    QByteArray mp = encodeMaalparmRecord(
+        {"A01", LevelParcel, 1, QLatin1Char('C'), 70123, QDate(2018, 5, 17), 31, 2.5f, kNoOffset, 0});
+    mp += encodeMaalparmRecord(
+        {"A01", LevelForsoeg, 1, QLatin1Char('C'), 71000, QDate(), kNoStadium, 0.0f, sup.append("Målt før regn"), 0});
     write("mp/" + kTrial, mp);
     write("mp/sup/" + kTrial, sup.bytes());
     write("mt/" + kTrial, encodeMaaltidRecord({"A01", "Før høst", 0}));
-    write("maal/parc/" + kTrial, encodeMaalFile({2, {{"A01", 1, LevelParcel, 0, 0}},
-                                                 {{"A01", 1, 101, 3.5f}, {"A01", 1, 102, kNoValue}}}));
+    write("maal/parc/" + kTrial,
+          encodeMaalFile({2, {{"A01", 1, LevelParcel, 0, 0}}, {{"A01", 1, 101, 3.5f}, {"A01", 1, 102, kNoValue}}}));
     write("Grundopl.bin", encodeGrundoplRecord({123456, 1, "Sortsforsøg i vårbyg", 1, "Søren Ågård", "Ærøvej 7", "",
                                                 makePostLine("5960", "Marstal"), "12345678"}));
-    write("normtab/norm07b.bin", encodeNorm07Record({70123, "Plantehøjde", 1, 0, 300, 0, -1, 0})
-                                     + encodeNorm07Record({71000, "Skadedato", 5, 0, -1, -1, -1, 2}));
-    const struct { const char* local; const char* terminal; } files[] = {
-        {"led\\", "m:\\Led\\"}, {"parc\\", "m:\\Parc\\"}, {"mp\\", "m:\\mp\\"}, {"mp\\sup\\", "m:\\mp\\sup\\"},
-        {"maal\\parc\\", "m:\\maal\\parc\\"}, {"mt\\", "m:\\Mt\\"}};
+    write("normtab/norm07b.bin", encodeNorm07Record({70123, "Plantehøjde", 1, 0, 300, 0, -1, 0}) +
+                                     encodeNorm07Record({71000, "Skadedato", 5, 0, -1, -1, -1, 2}));
+    const struct {
+        const char* local;
+        const char* terminal;
+    } files[] = {{"led\\", "m:\\Led\\"},
+                 {"parc\\", "m:\\Parc\\"},
+                 {"mp\\", "m:\\mp\\"},
+                 {"mp\\sup\\", "m:\\mp\\sup\\"},
+                 {"maal\\parc\\", "m:\\maal\\parc\\"},
+                 {"mt\\", "m:\\Mt\\"}};
     for (const auto& f : files)
         cmds << copyCommand(htPath(), QString::fromUtf8(f.local), kTrial, QString::fromUtf8(f.terminal));
     cmds << QStringLiteral("Copy LOC::.\\htdata\\normtab\\norm07b.bin REM::m:\\normtab\\norm07b.bin");
@@ -195,8 +203,7 @@ TEST_F(KvServerExchange, TwoExchangesWithRegistrationsBetween)
         const QString real = resolveHtPath(m_work, path);
         ASSERT_FALSE(real.isEmpty()) << path.toStdString();
         ASSERT_TRUE(QFile::exists(real)) << path.toStdString();
-        if (path.contains("maal\\") || path.contains("mp\\sup\\"))
-            dels << delCommand(path, htPath());
+        if (path.contains("maal\\") || path.contains("mp\\sup\\")) dels << delCommand(path, htPath());
     }
     const MaalFile parc = decodeMaalFile(readAll(local("maal/parc/" + kTrial)));
     ASSERT_EQ(parc.heads.size(), 1);
@@ -206,7 +213,8 @@ TEST_F(KvServerExchange, TwoExchangesWithRegistrationsBetween)
     const MaalFile fors = decodeMaalFile(readAll(local("maal/fors/" + kTrial)));
     EXPECT_EQ(FormatDateHT(fors.values.at(0).value), QString::number(serverDayFromDate(QDate(2019, 6, 3))));
     const QList<MaalparmRecord> mp = decodeMaalparmFile(readAll(local("mp/" + kTrial)));
-    EXPECT_EQ(readSupText(readAll(local("mp/sup/" + kTrial)), mp.at(1).supOffset), QStringLiteral("Hagl i juni, ærgerligt"));
+    EXPECT_EQ(readSupText(readAll(local("mp/sup/" + kTrial)), mp.at(1).supOffset),
+              QStringLiteral("Hagl i juni, ærgerligt"));
 
     // The write phase deletes what was read on the terminal.
     ASSERT_EQ(dels.size(), 3);
@@ -231,7 +239,13 @@ TEST_F(KvServerExchange, TwoExchangesWithRegistrationsBetween)
 
 TEST_F(KvServerExchange, EveryErrorTheExchangeHandles)
 {
-    struct Case { const char* fail; const char* terminal; QString connect; KvError error; const char* number; };
+    struct Case {
+        const char* fail;
+        const char* terminal;
+        QString connect;
+        KvError error;
+        const char* number;
+    };
     const Case cases[] = {
         {"wrong-com", "3", kConnect, KvError::WrongCom, ""},
         {"timeout", "3", kConnect, KvError::Timeout, ""},

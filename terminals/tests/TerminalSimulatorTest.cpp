@@ -1,7 +1,7 @@
 // The terminal simulator on a drive folder filled by hand.
 
-#include "HtRecords.h"
 #include "TerminalSimulator.h"
+#include "HtRecords.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,11 +28,13 @@ protected:
     void SetUp() override
     {
         m_drive = m_dir.path();
-        put(m_drive + "/Led/" + kTrial, encodeLedRecord({1, "A1"}) + encodeLedRecord({2, "A2"}) + encodeLedRecord({3, "A3"}));
-        put(m_drive + "/Parc/" + kTrial, encodeParcRecord(makeParcRecord(12, 1, 2, 0, 1, "ALM", 2, 0, 0, 0))
-                                             + encodeParcRecord(makeParcRecord(11, 1, 1, 0, 1, "ALM", 1, 0, 0, 0)));
+        put(m_drive + "/Led/" + kTrial,
+            encodeLedRecord({1, "A1"}) + encodeLedRecord({2, "A2"}) + encodeLedRecord({3, "A3"}));
+        put(m_drive + "/Parc/" + kTrial, encodeParcRecord(makeParcRecord(12, 1, 2, 0, 1, "ALM", 2, 0, 0, 0)) +
+                                             encodeParcRecord(makeParcRecord(11, 1, 1, 0, 1, "ALM", 1, 0, 0, 0)));
         put(m_drive + "/Mt/" + kTrial, encodeMaaltidRecord({"A01", "Før høst", 0}));
-        put(m_drive + "/mp/" + kTrial, encodeMaalparmRecord({"A01", LevelLed, 1, QLatin1Char('C'), 70123, {}, kNoStadium, 0, kNoOffset, 0}));
+        put(m_drive + "/mp/" + kTrial,
+            encodeMaalparmRecord({"A01", LevelLed, 1, QLatin1Char('C'), 70123, {}, kNoStadium, 0, kNoOffset, 0}));
         put(m_drive + "/normtab/norm07b.bin", encodeNorm07Record({70123, "Skadedato", 5, 0, -1, -1, -1, 2}));
     }
     QTemporaryDir m_dir;
@@ -83,8 +85,8 @@ TEST_F(Simulator, RegistrationsKeepTheLayouts)
 TEST_F(Simulator, WhatTheTerminalCannotDoIsRefused)
 {
     TerminalSimulator sim(m_drive);
-    EXPECT_THROW(sim.setValue(kTrial, LevelLed, "A01", 9, 1, 1.0f), HtFileError);  // no such parameter
-    EXPECT_THROW(sim.setValue(kTrial, LevelLed, "A01", 1, 4, 1.0f), HtFileError);  // no such unit
+    EXPECT_THROW(sim.setValue(kTrial, LevelLed, "A01", 9, 1, 1.0f), HtFileError);    // no such parameter
+    EXPECT_THROW(sim.setValue(kTrial, LevelLed, "A01", 1, 4, 1.0f), HtFileError);    // no such unit
     EXPECT_THROW(sim.setValue(kTrial, LevelParcel, "A01", 1, 1, 1.0f), HtFileError); // wrong level
     EXPECT_THROW(sim.trial("../secret"), HtFileError);
     EXPECT_THROW(sim.addMeasurementTime(kTrial, "Bxx", "x"), HtFileError);

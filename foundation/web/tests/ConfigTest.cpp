@@ -44,8 +44,9 @@ TEST(ConfigTest, BooleansAreIntegersWithAnyNonZeroTrue)
     const struct {
         const char* text;
         bool expected;
-    } cases[] = {{"0", false}, {"1", true}, {"2", true}, {"-1", true}, {" 0 ", false},
-                 {"true", true}, {"False", false}, {"yes", false /* unreadable: default */}, {"", false}};
+    } cases[] = {{"0", false},   {"1", true},    {"2", true},      {"-1", true},
+                 {" 0 ", false}, {"true", true}, {"False", false}, {"yes", false /* unreadable: default */},
+                 {"", false}};
     int n = 0;
     for (const auto& c : cases) {
         // QSettings caches a file by size and time: give each case its own size.

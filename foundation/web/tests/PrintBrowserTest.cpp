@@ -1,5 +1,5 @@
-#include "BrowserWindow.h"
 #include "PrintBrowser.h"
+#include "BrowserWindow.h"
 #include "TestDoubles.h"
 #include "TestSupport.h"
 #include "WebTestSupport.h"
@@ -180,7 +180,8 @@ TEST_F(PrintBrowserTest, FirstShowOutsideSignInReadsTheWindowSettings)
 
     SettingsStore::user().writeInteger(QStringLiteral("PrintBrowser"), QStringLiteral("width"), 700);
     SettingsStore::user().writeInteger(QStringLiteral("PrintBrowser"), QStringLiteral("height"), 500);
-    SettingsStore::user().writeString(QStringLiteral("PrintSetup"), QStringLiteral("BottomLeft"), QStringLiteral("Forsøg"));
+    SettingsStore::user().writeString(QStringLiteral("PrintSetup"), QStringLiteral("BottomLeft"),
+                                      QStringLiteral("Forsøg"));
     TfrmPrintBrowser second;
     second.show();
     EXPECT_EQ(second.size(), QSize(700, 500));
@@ -243,12 +244,15 @@ TEST_F(PrintBrowserTest, SelectAllSelectsThePage)
     settle(300);
     w->findChild<QToolButton*>(QStringLiteral("spSelectAll"))->click();
     QString selection;
-    EXPECT_TRUE(waitUntil([&] {
-        w->browser()->page()->runJavaScript(QStringLiteral("window.getSelection().toString()"),
-                                            [&](const QVariant& v) { selection = v.toString(); });
-        settle(50);
-        return selection.contains(QStringLiteral("Side A")) || w->browser()->selectedText().contains(QStringLiteral("Side A"));
-    }, 10000));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            w->browser()->page()->runJavaScript(QStringLiteral("window.getSelection().toString()"),
+                                                [&](const QVariant& v) { selection = v.toString(); });
+            settle(50);
+            return selection.contains(QStringLiteral("Side A")) ||
+                   w->browser()->selectedText().contains(QStringLiteral("Side A"));
+        },
+        10000));
     w->findChild<QToolButton*>(QStringLiteral("spCopy"))->click();
     settle(100);
     EXPECT_TRUE(prompt.asked.isEmpty());
@@ -264,7 +268,8 @@ TEST_F(PrintBrowserTest, HelpViewerShowsTheHelpPageBesideTheOtherWindows)
     viewer.ShowHelpUrl(server.url(QStringLiteral("/b")));
     EXPECT_TRUE(help.isVisible());
     EXPECT_FALSE(help.isModal());
-    EXPECT_TRUE(waitUntil([&] { return !help.isSplashShown() && help.browser()->url() == QUrl(server.url(QStringLiteral("/b"))); }));
+    EXPECT_TRUE(waitUntil(
+        [&] { return !help.isSplashShown() && help.browser()->url() == QUrl(server.url(QStringLiteral("/b"))); }));
     help.hide();
 }
 

@@ -1,6 +1,6 @@
-#include "Global.h"
-#include "Exceptions.h"
 #include "ReportsFacade.h"
+#include "Exceptions.h"
+#include "Global.h"
 #include "TestDoubles.h"
 #include "TestSupport.h"
 
@@ -11,8 +11,8 @@ using namespace fennaro::testing;
 
 namespace {
 
-const QString kStd = QStringLiteral(
-    "https://reg.test/rm/ReportManager.asp?fromPcVl=true&pcvl_userLoginId=7&appllangid=da&countryId=DK");
+const QString kStd =
+    QStringLiteral("https://reg.test/rm/ReportManager.asp?fromPcVl=true&pcvl_userLoginId=7&appllangid=da&countryId=DK");
 const QString kReport = kStd + QStringLiteral("&rapportnavn=");
 const QString kAspx = QStringLiteral("https://rap.test/aspx/");
 const QString kGis = QStringLiteral("https://gis.test/");
@@ -131,7 +131,8 @@ TEST_F(ReportsFacadeTest, EveryReportOfTheSignInVariantShowsItsAddress)
              f.PrintForsoegsListe(-1, QStringLiteral("2024#"), QStringLiteral("navn desc"), true,
                                   QStringLiteral("ansvarlig=Søren Ø"));
          },
-         kReport + QStringLiteral("forsoegsliste&tvknr=-1&hostaar=2024%23&orderby=navn%20desc&ansvarlig=S%C3%B8ren%20%C3%98")},
+         kReport + QStringLiteral(
+                       "forsoegsliste&tvknr=-1&hostaar=2024%23&orderby=navn%20desc&ansvarlig=S%C3%B8ren%20%C3%98")},
         {"PrintMaaleparameter encoded",
          [](IReportsFacade& f) { f.PrintMaaleparameter(1, QStringLiteral("maaltid_id=5?x")); },
          kReport + QStringLiteral("registreringer&kardex_id=1&rapportAfsnit=maaleparametre&maaltid_id=5%3Fx")},
@@ -279,8 +280,9 @@ TEST_F(ReportsFacadeTest, OldVariantBuildsAndRecordsButShowsNothing)
     EXPECT_TRUE(browser.shownModal.isEmpty());
 
     TReportsFacadeOld facade(&browser, common);
-    EXPECT_EQ(facade.GetURLForOffentliggoerelseAfKardex(123),
-              QStringLiteral("https://pub.test/reportManager.asp?rapportNavn=Resultat&bestilResultatType=2&kardex_id=123"));
+    EXPECT_EQ(
+        facade.GetURLForOffentliggoerelseAfKardex(123),
+        QStringLiteral("https://pub.test/reportManager.asp?rapportNavn=Resultat&bestilResultatType=2&kardex_id=123"));
     EXPECT_EQ(facade.GetURLForSetImage(QStringLiteral("1")),
               QStringLiteral("https://reg.test/rm/getImage.asp?table=2&width=72&height=72&pcvl=2&id=1"));
 }
@@ -324,7 +326,8 @@ TEST(HttpFormEncodeTest, KeepsTheSafeCharactersAndEncodesTheRest)
         {QStringLiteral("æøå"), QStringLiteral("%E6%F8%E5")},
         {QString(), QString()},
     };
-    for (const auto& c : cases) EXPECT_EQ(httpFormEncode(c.in), c.out) << c.in.toStdString();
+    for (const auto& c : cases)
+        EXPECT_EQ(httpFormEncode(c.in), c.out) << c.in.toStdString();
 }
 
 TEST_F(ReportsFacadeTest, ShowAllReportsRunsEveryReportAndCollectsTheAnswers)
@@ -341,8 +344,8 @@ TEST_F(ReportsFacadeTest, ShowAllReportsRunsEveryReportAndCollectsTheAnswers)
                                               "Indhold ved ovenstående er fejlramt\r\n\r\n")));
     EXPECT_EQ(all.count(QStringLiteral("Ovenstående vedrører")), 23);
     EXPECT_EQ(all.count(QStringLiteral("fejlramt")), 1);
-    EXPECT_TRUE(all.endsWith(kAspx + QStringLiteral("resultat.aspx?KardexID=38938&GUID=abc-38938&applLangID=da\r\n")
-                             + kGis + QStringLiteral("getImage.aspx?table=2&width=72&height=72&pcvl=2&id=1\r\n")));
+    EXPECT_TRUE(all.endsWith(kAspx + QStringLiteral("resultat.aspx?KardexID=38938&GUID=abc-38938&applLangID=da\r\n") +
+                             kGis + QStringLiteral("getImage.aspx?table=2&width=72&height=72&pcvl=2&id=1\r\n")));
     ASSERT_FALSE(prompt.asked.isEmpty());
     EXPECT_EQ(prompt.asked.last().text, all);
     EXPECT_EQ(prompt.asked[1].text, QStringLiteral("Var indholdet i \"Fordeling\" OK?"));

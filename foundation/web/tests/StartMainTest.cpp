@@ -250,10 +250,14 @@ TEST_F(LauncherTest, StartUpLoadsTheStringsAndRecordsTheLatestNormChange)
     EXPECT_TRUE(startup.StartupOK());
     EXPECT_EQ(dm->frmStartupName(), QStringLiteral("frmStartup"));
     EXPECT_EQ(startup.lblInit()->text(), QStringLiteral("Fennaro System - starter"));
-    const QString maxRettet = SettingsStore::user().readString(QStringLiteral("Normtables"), QStringLiteral("maxrettet"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{6}\\.\\d{10}$")).match(maxRettet).hasMatch()) << maxRettet.toStdString();
-    EXPECT_EQ(SettingsStore::user().readString(QStringLiteral("Settings"), QStringLiteral("lastLanguageId")), QStringLiteral("da"));
-    EXPECT_EQ(SettingsStore::user().readString(QStringLiteral("Settings"), QStringLiteral("lastCountryId")), QStringLiteral("DK"));
+    const QString maxRettet =
+        SettingsStore::user().readString(QStringLiteral("Normtables"), QStringLiteral("maxrettet"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{6}\\.\\d{10}$")).match(maxRettet).hasMatch())
+        << maxRettet.toStdString();
+    EXPECT_EQ(SettingsStore::user().readString(QStringLiteral("Settings"), QStringLiteral("lastLanguageId")),
+              QStringLiteral("da"));
+    EXPECT_EQ(SettingsStore::user().readString(QStringLiteral("Settings"), QStringLiteral("lastCountryId")),
+              QStringLiteral("DK"));
 }
 
 TEST(StartupWindow, MaxRettetIsADayNumberWithTenDecimals)

@@ -1,7 +1,7 @@
+#include "VersionCheck.h"
 #include "Exceptions.h"
 #include "TestDoubles.h"
 #include "TestSupport.h"
-#include "VersionCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -106,8 +106,8 @@ CheckRun runCheck(const QString& own, const QString& server, bool force, bool sk
 
 TEST(VersionUpgraderTest, DecidesBetweenGoingOnNoticeAndDownload)
 {
-    const QString tooOld = QStringLiteral(
-        "Your version of the program is too old. Please download a new version from:|https://download.test/fennaro.deb");
+    const QString tooOld = QStringLiteral("Your version of the program is too old. Please download a new version "
+                                          "from:|https://download.test/fennaro.deb");
     const struct {
         const char* name;
         const char* own;
@@ -127,8 +127,8 @@ TEST(VersionUpgraderTest, DecidesBetweenGoingOnNoticeAndDownload)
         {"development", "1.4.11.0", "1.5.0.0", false, false, true, false, false, true, 1},
     };
     for (const auto& c : cases) {
-        const CheckRun r = runCheck(QString::fromLatin1(c.own), QString::fromLatin1(c.server), c.force, c.skip,
-                               c.development);
+        const CheckRun r =
+            runCheck(QString::fromLatin1(c.own), QString::fromLatin1(c.server), c.force, c.skip, c.development);
         EXPECT_EQ(r.aborted, c.aborted) << c.name;
         EXPECT_EQ(r.dialogs.size(), c.dialog ? 1 : 0) << c.name;
         if (c.dialog && !r.dialogs.isEmpty()) {
@@ -137,7 +137,8 @@ TEST(VersionUpgraderTest, DecidesBetweenGoingOnNoticeAndDownload)
         EXPECT_EQ(r.disconnects, c.dialog ? 1 : 0) << c.name;
         EXPECT_EQ(r.notices.size(), c.notice ? 1 : 0) << c.name;
         if (c.notice && !r.notices.isEmpty()) {
-            EXPECT_TRUE(r.notices.first().text.endsWith(QStringLiteral("Sysstatus står til: \"Opdatering\"."))) << c.name;
+            EXPECT_TRUE(r.notices.first().text.endsWith(QStringLiteral("Sysstatus står til: \"Opdatering\".")))
+                << c.name;
         }
         EXPECT_EQ(r.programVersionCalls, c.programVersionCalls) << c.name;
     }

@@ -69,9 +69,9 @@ private:
         ++requests[path];
         const bool found = pages.contains(path);
         const QByteArray body = found ? pages[path] : QByteArray("<html><body>not found</body></html>");
-        QByteArray reply = QByteArray("HTTP/1.1 ") + (found ? "200 OK" : "404 Not Found")
-                           + "\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\nContent-Length: "
-                           + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        QByteArray reply = QByteArray("HTTP/1.1 ") + (found ? "200 OK" : "404 Not Found") +
+                           "\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\nContent-Length: " +
+                           QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
         s->write(reply);
         s->disconnectFromHost();
     }

@@ -1,4 +1,5 @@
 #include "DownloadDialog.h"
+#include "Exceptions.h"
 #include "Global.h"
 #include "PrintBrowser.h"
 #include "ReportsFacade.h"
@@ -6,7 +7,6 @@
 #include "TestDoubles.h"
 #include "TestSupport.h"
 #include "VersionCheck.h"
-#include "Exceptions.h"
 #include "WebTestSupport.h"
 
 #include <QAction>
@@ -73,15 +73,18 @@ TEST_F(WiringTest, AReportIsShownModallyInTheKeepWindowUntilClosed)
     ASSERT_TRUE(keep);
     bool wasModal = false;
     QTimer::singleShot(0, keep, [&] {
-        waitUntil([&] { return !keep->isSplashShown() && server.requests.contains(QStringLiteral("/rm/ReportManager.asp")); });
+        waitUntil([&] {
+            return !keep->isSplashShown() && server.requests.contains(QStringLiteral("/rm/ReportManager.asp"));
+        });
         wasModal = keep->isModal() && keep->isVisible();
         keep->findChild<QToolButton*>(QStringLiteral("spClose"))->click();
     });
     ReportsFacade()->PrintRegistreringer(123);
     EXPECT_TRUE(wasModal);
     EXPECT_FALSE(keep->isVisible());
-    EXPECT_EQ(keep->url(), server.url(QStringLiteral("/rm/ReportManager.asp?fromPcVl=true&pcvl_userLoginId=7"
-                                                     "&appllangid=da&countryId=DK&rapportnavn=registreringer&kardex_id=123")));
+    EXPECT_EQ(keep->url(),
+              server.url(QStringLiteral("/rm/ReportManager.asp?fromPcVl=true&pcvl_userLoginId=7"
+                                        "&appllangid=da&countryId=DK&rapportnavn=registreringer&kardex_id=123")));
     EXPECT_EQ(server.requests.value(QStringLiteral("/rm/ReportManager.asp")), 1);
 }
 

@@ -90,18 +90,18 @@ typedef struct TDesignResults {
     double InformationMatrixTraceSquare[4];
 } TDesignResults;
 
-typedef TDesignResults *pTDesignResults;
+typedef TDesignResults* pTDesignResults;
 
 /* design[randomization][replicate][plot][block] points at a label buffer of at
  * least 4 * NumberOfFactors + 2 bytes, owned by the caller. */
-typedef char *****TDesign;
+typedef char***** TDesign;
 
 /* Returns 1 when a design was made, 0 otherwise; the message buffer (200
  * bytes) always receives a NUL-terminated text. Never ends the process. */
-LATTIX_EXPORT int32_t LattixDesign(TDesignStruct DesignParameters, TDesign design,
-                                   pTDesignResults DesignResults, char *LattixDesignMessage);
+LATTIX_EXPORT int32_t LattixDesign(TDesignStruct DesignParameters, TDesign design, pTDesignResults DesignResults,
+                                   char* LattixDesignMessage);
 
-typedef int32_t (*TLattixDesign)(TDesignStruct, TDesign, pTDesignResults, char *);
+typedef int32_t (*TLattixDesign)(TDesignStruct, TDesign, pTDesignResults, char*);
 
 #ifdef __cplusplus
 }

@@ -21,15 +21,16 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Stand-in application server of Fennaro"));
     parser.addHelpOption();
-    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("TCP port on 127.0.0.1 (0: any free port)."),
-                                        QStringLiteral("N"));
-    const QCommandLineOption dbOption(QStringLiteral("db"), QStringLiteral("SQLite file (created and seeded when missing)."),
-                                      QStringLiteral("FILE"));
+    const QCommandLineOption portOption(
+        QStringLiteral("port"), QStringLiteral("TCP port on 127.0.0.1 (0: any free port)."), QStringLiteral("N"));
+    const QCommandLineOption dbOption(
+        QStringLiteral("db"), QStringLiteral("SQLite file (created and seeded when missing)."), QStringLiteral("FILE"));
     const QCommandLineOption printPortOption(QStringLiteral("print-port"),
                                              QStringLiteral("Print the port as the first line of standard output."));
     const QCommandLineOption testHooksOption(QStringLiteral("test-hooks"), QStringLiteral("Offer the test hooks."));
     const QCommandLineOption webPortOption(
-        QStringLiteral("web-port"), QStringLiteral("Port of the web part (sign-in and report pages) on 127.0.0.1 (0: any free port)."),
+        QStringLiteral("web-port"),
+        QStringLiteral("Port of the web part (sign-in and report pages) on 127.0.0.1 (0: any free port)."),
         QStringLiteral("N"));
     parser.addOptions({portOption, dbOption, printPortOption, testHooksOption, webPortOption});
     parser.process(app);

@@ -1,7 +1,7 @@
 // The statement catalogue in process: which texts match, and what they bind.
 
-#include "AppServer.h"
 #include "Catalogue.h"
+#include "AppServer.h"
 #include "Database.h"
 #include "Modules.h"
 #include "Registry.h"
@@ -47,7 +47,10 @@ TEST(Catalogue, KnownTextsMatchWhateverTheirSpacingCaseAndValueForm)
         {"SELECT dbo.GetLanguageId('sv')", {}, "languageid", "sv"},
         {"SELECT dbo.GetLanguageId(N'it''s')", {}, "languageid", "it's"},
         {"select rtrim(tvk_navn) from trivelsksenheder where tvk_nr=12", {}, "tvk_nr", qint64(12)},
-        {"select rtrim(tvk_navn)\nfrom trivelsksenheder -- unit name\nwhere tvk_nr = :nr", {param("nr", 11)}, "tvk_nr", 11},
+        {"select rtrim(tvk_navn)\nfrom trivelsksenheder -- unit name\nwhere tvk_nr = :nr",
+         {param("nr", 11)},
+         "tvk_nr",
+         11},
         {"pcvl_getLanguages", {param("@languageId", "da"), param("@countryId", "da")}, "languageid", "da"},
         {"exec pcvl_getLanguages 'en', null", {}, "languageid", "en"},
         {"EXEC dbo.pcvl_getLanguages :a, :b", {param("a", "no")}, "languageid", "no"},
@@ -78,7 +81,8 @@ TEST(Catalogue, EverythingElseIsRefused)
         "SELECT * FROM users",
         "",
         "pcvl_getNoSuchProcedure",
-        "select id, name, amount, note, day, flag, stamp, count, tvk_nr from test_rows where tvk_nr = :tvk_nr order by id",
+        "select id, name, amount, note, day, flag, stamp, count, tvk_nr from test_rows where tvk_nr = :tvk_nr order by "
+        "id",
     };
     for (const char* text : refused) {
         BoundValues values;

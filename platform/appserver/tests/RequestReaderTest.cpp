@@ -32,8 +32,8 @@ TEST(RequestReader, DeltaValuesKeepTheirWireTypes)
     remote::DeltaRow row;
     row.kind = remote::DeltaKind::Insert;
     row.row = -2147483646;
-    row.newValues = {qint64(-5), qint64(1) << 40, 2.5, QStringLiteral("Æble"), QByteArray("\0x", 2), QVariant(), true,
-                     local, utc, QDate(2026, 2, 3)};
+    row.newValues = {qint64(-5), qint64(1) << 40, 2.5, QStringLiteral("Æble"), QByteArray("\0x", 2), QVariant(),
+                     true,       local,           utc, QDate(2026, 2, 3)};
     delta.rows.append(row);
 
     Request request;

@@ -67,7 +67,8 @@ protected:
     {
         const remote::DataPacket p = packet(c.open(QStringLiteral("prvTestRows"), QString()));
         QHash<qint64, QVariantList> rows;
-        for (const QVariantList& r : p.rows) rows.insert(r.at(0).toLongLong(), r);
+        for (const QVariantList& r : p.rows)
+            rows.insert(r.at(0).toLongLong(), r);
         return rows;
     }
 
@@ -85,8 +86,8 @@ protected:
 
 AppServerProcess* ServerTest::server = nullptr;
 
-const QStringList kTestFields = {QStringLiteral("id"),  QStringLiteral("name"), QStringLiteral("amount"),
-                                 QStringLiteral("note"), QStringLiteral("day"), QStringLiteral("flag"),
+const QStringList kTestFields = {QStringLiteral("id"),    QStringLiteral("name"),  QStringLiteral("amount"),
+                                 QStringLiteral("note"),  QStringLiteral("day"),   QStringLiteral("flag"),
                                  QStringLiteral("stamp"), QStringLiteral("count"), QStringLiteral("tvk_nr")};
 
 remote::DeltaRow modifyRow(qint64 clientRow, const QVariantList& old, const QHash<int, QVariant>& changes)
@@ -129,8 +130,9 @@ TEST_F(ServerTest, LoginChecksThePasswordAndSetsTheLoginValues)
         const char* user;
         const char* password;
         const char* result;
-    } cases[] = {{"", "demo", "LoginError#2"},   {"bent", "", "LoginError#2"},     {"nobody", "demo", "LoginError#3"},
-                 {"bent", "Demo", "LoginError#4"}, {"bent /adfs", "", "LoginError#2"}, {"BENT", "demo", "true"}};
+    } cases[] = {{"", "demo", "LoginError#2"},       {"bent", "", "LoginError#2"},
+                 {"nobody", "demo", "LoginError#3"}, {"bent", "Demo", "LoginError#4"},
+                 {"bent /adfs", "", "LoginError#2"}, {"BENT", "demo", "true"}};
     for (const auto& tc : cases) {
         const QCborMap r = c->login(QString::fromUtf8(tc.user), QString::fromUtf8(tc.password));
         ASSERT_TRUE(RawFrameClient::ok(r));
@@ -141,9 +143,14 @@ TEST_F(ServerTest, LoginChecksThePasswordAndSetsTheLoginValues)
     const struct {
         const char* name;
         QVariant value;
-    } values[] = {{"TvkNr", qint64(11)},       {"userRole", qint64(2)},     {"userLanguageId", QStringLiteral("da")},
-                  {"userCountryId", QStringLiteral("DK")}, {"userId", qint64(2)}, {"konsNr", QStringLiteral("102")},
-                  {"username", QStringLiteral("bent")},    {"countryDefaultLanguageId", QStringLiteral("da")}};
+    } values[] = {{"TvkNr", qint64(11)},
+                  {"userRole", qint64(2)},
+                  {"userLanguageId", QStringLiteral("da")},
+                  {"userCountryId", QStringLiteral("DK")},
+                  {"userId", qint64(2)},
+                  {"konsNr", QStringLiteral("102")},
+                  {"username", QStringLiteral("bent")},
+                  {"countryDefaultLanguageId", QStringLiteral("da")}};
     for (const auto& v : values) {
         const QCborMap r = c->invoke(QString::fromLatin1(v.name));
         ASSERT_TRUE(RawFrameClient::ok(r)) << v.name;
@@ -171,22 +178,26 @@ TEST_F(ServerTest, ProceduresAndFunctionsAnswerInTheSessionLanguage)
     ASSERT_EQ(p.rows.size(), 4);
     EXPECT_EQ(p.fields.at(0).type, remote::FieldType::Integer);
     QStringList ids;
-    for (const QVariantList& r : p.rows) ids << r.at(1).toString();
+    for (const QVariantList& r : p.rows)
+        ids << r.at(1).toString();
     EXPECT_EQ(ids, (QStringList{"da", "en", "no", "sv"}));
     ASSERT_EQ(p.outParams.size(), 1);
     EXPECT_EQ(p.outParams.at(0).value.toLongLong(), 0);
 
     auto miscText = [&](const QString& lsnnr) {
-        const remote::DataPacket t = packet(c->open(QStringLiteral("prvGetNorm"), QStringLiteral("pcvl_getNorm_Diverse_Tekster")));
+        const remote::DataPacket t =
+            packet(c->open(QStringLiteral("prvGetNorm"), QStringLiteral("pcvl_getNorm_Diverse_Tekster")));
         for (const QVariantList& r : t.rows)
             if (r.at(0).toString() == lsnnr) return r.at(1).toString() + u'|' + r.at(2).toString();
         return QString();
     };
     EXPECT_EQ(miscText(QStringLiteral("VÆRN")), QStringLiteral("Værn|Parceltype"));
     EXPECT_EQ(miscText(QStringLiteral("NOPT")), QStringLiteral("Optimal kvælstof|OptimalN ledmarkering"));
-    ASSERT_TRUE(RawFrameClient::ok(c->invoke(QStringLiteral("languageid"), {QStringLiteral("en")}, QStringLiteral("set"))));
+    ASSERT_TRUE(
+        RawFrameClient::ok(c->invoke(QStringLiteral("languageid"), {QStringLiteral("en")}, QStringLiteral("set"))));
     EXPECT_EQ(miscText(QStringLiteral("FEJL")), QStringLiteral("Error plot|Parceltype"));
-    EXPECT_FALSE(RawFrameClient::ok(c->invoke(QStringLiteral("LanguageId"), {QStringLiteral("xx")}, QStringLiteral("set"))));
+    EXPECT_FALSE(
+        RawFrameClient::ok(c->invoke(QStringLiteral("LanguageId"), {QStringLiteral("xx")}, QStringLiteral("set"))));
 
     auto function = [&](const QString& text, const QCborArray& params = {}) {
         const QCborMap r = c->open(QStringLiteral("prvTmpProc"), text, params);
@@ -234,7 +245,8 @@ TEST_F(ServerTest, UnknownStatementsAreRefusedAndNeverRun)
             const QCborMap r = c->request(m);
             EXPECT_FALSE(RawFrameClient::ok(r)) << text.toStdString();
             EXPECT_EQ(RawFrameClient::errorKind(r), QStringLiteral("database"));
-            EXPECT_TRUE(RawFrameClient::errorMessage(r).contains(text)) << RawFrameClient::errorMessage(r).toStdString();
+            EXPECT_TRUE(RawFrameClient::errorMessage(r).contains(text))
+                << RawFrameClient::errorMessage(r).toStdString();
         }
     }
     // SQLite never saw any of those texts.
@@ -242,12 +254,16 @@ TEST_F(ServerTest, UnknownStatementsAreRefusedAndNeverRun)
     for (const char* word : {"DROP", "DELETE", "users"})
         EXPECT_FALSE(executed.contains(QString::fromLatin1(word), Qt::CaseInsensitive)) << executed.toStdString();
     c->open(QStringLiteral("prvGetNorm"), QStringLiteral("pcvl_getLanguages"));
-    EXPECT_TRUE(c->invoke(QStringLiteral("testExecutedSql")).value(kResult).toString().contains(QStringLiteral("FROM languages")));
+    EXPECT_TRUE(c->invoke(QStringLiteral("testExecutedSql"))
+                    .value(kResult)
+                    .toString()
+                    .contains(QStringLiteral("FROM languages")));
     const QCborMap unknownProvider = c->open(QStringLiteral("prvNoSuch"), QStringLiteral("pcvl_getLanguages"));
     EXPECT_EQ(RawFrameClient::errorKind(unknownProvider), QStringLiteral("database"));
     // Nothing was deleted: the users can still log in and the texts are there.
     expectServedAsBefore();
-    const remote::DataPacket strings = packet(c->open(QStringLiteral("prvGetNorm"), QStringLiteral("pcvl_getLanguageStrings")));
+    const remote::DataPacket strings =
+        packet(c->open(QStringLiteral("prvGetNorm"), QStringLiteral("pcvl_getLanguageStrings")));
     EXPECT_GT(strings.rows.size(), 5);
 }
 
@@ -263,9 +279,15 @@ TEST_F(ServerTest, ApplyRoundTripsValuesAndReturnsServerKeys)
     remote::Delta delta;
     delta.fields = kTestFields;
     delta.rows.append(modifyRow(1, rows.value(2),
-                                {{1, QStringLiteral("Æblerække")}, {2, 12.75}, {3, QStringLiteral("lang\nnote")}, {4, day},
-                                 {5, false}, {6, stamp}, {7, QVariant()}}));
-    delta.rows.append(insertRow(-2147483646, {-2147483646, QStringLiteral("ny A"), 1.5, QVariant(), day, true, stamp, 7, 12}));
+                                {{1, QStringLiteral("Æblerække")},
+                                 {2, 12.75},
+                                 {3, QStringLiteral("lang\nnote")},
+                                 {4, day},
+                                 {5, false},
+                                 {6, stamp},
+                                 {7, QVariant()}}));
+    delta.rows.append(
+        insertRow(-2147483646, {-2147483646, QStringLiteral("ny A"), 1.5, QVariant(), day, true, stamp, 7, 12}));
     delta.rows.append(insertRow(-2147483645, {-2147483645, QStringLiteral("ny B"), QVariant(), QVariant(), QVariant(),
                                               QVariant(), QVariant(), QVariant(), QVariant()}));
     remote::DeltaRow del;
@@ -329,7 +351,8 @@ TEST_F(ServerTest, ARowChangedElsewhereGivesCodeOneAndRollsEverythingBack)
         remote::DeltaRow stale;
     } cases[] = {
         {"modify of a deleted row", modifyRow(20, seen.value(2), {{7, 100}})},
-        {"delete of a deleted row", [&] {
+        {"delete of a deleted row",
+         [&] {
              remote::DeltaRow d;
              d.kind = remote::DeltaKind::Delete;
              d.row = 20;
@@ -342,8 +365,8 @@ TEST_F(ServerTest, ARowChangedElsewhereGivesCodeOneAndRollsEverythingBack)
         remote::Delta fromA;
         fromA.fields = kTestFields;
         fromA.rows.append(modifyRow(10, seen.value(1), {{1, QStringLiteral("A was here")}}));
-        fromA.rows.append(insertRow(-5, {-5, QStringLiteral("A's new row"), QVariant(), QVariant(), QVariant(), QVariant(),
-                                         QVariant(), QVariant(), QVariant()}));
+        fromA.rows.append(insertRow(-5, {-5, QStringLiteral("A's new row"), QVariant(), QVariant(), QVariant(),
+                                         QVariant(), QVariant(), QVariant(), QVariant()}));
         fromA.rows.append(tc.stale);
         const remote::ApplyResult result = remote::applyResultFromCbor(apply(*a, QStringLiteral("prvTestRows"), fromA));
         EXPECT_EQ(result.errorCount, 1) << tc.what;
@@ -367,7 +390,8 @@ TEST_F(ServerTest, ARefusedRowRollsTheWholeApplyBack)
     delta.fields = kTestFields;
     delta.rows.append(modifyRow(1, seen.value(1), {{1, QStringLiteral("changed")}}));
     // name is required: the database refuses this row.
-    delta.rows.append(insertRow(-7, {-7, QVariant(), 1.0, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()}));
+    delta.rows.append(
+        insertRow(-7, {-7, QVariant(), 1.0, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()}));
     delta.rows.append(modifyRow(2, seen.value(2), {{1, QStringLiteral("changed too")}}));
     const remote::ApplyResult result = remote::applyResultFromCbor(apply(*c, QStringLiteral("prvTestRows"), delta, -1));
     ASSERT_EQ(result.errorCount, 1);
@@ -397,7 +421,8 @@ TEST_F(ServerTest, CommandProvidersApplyToTheirStatementsTable)
     remote::Delta delta;
     delta.fields = kTestFields;
     delta.rows.append(modifyRow(1, p.rows.at(1), {{1, QStringLiteral("via statement")}}));
-    EXPECT_EQ(remote::applyResultFromCbor(apply(*c, QStringLiteral("prvTmpProc"), delta, 0, text, params)).errorCount, 0);
+    EXPECT_EQ(remote::applyResultFromCbor(apply(*c, QStringLiteral("prvTmpProc"), delta, 0, text, params)).errorCount,
+              0);
     EXPECT_EQ(testRows(*c).value(3).at(1).toString(), QStringLiteral("via statement"));
 
     // A statement without a table to write to cannot apply.
@@ -415,7 +440,8 @@ TEST_F(ServerTest, DatesStoredInAnotherTextFormStillMatchTheirRow)
         db.setDatabaseName(server->dbPath());
         ASSERT_TRUE(db.open());
         QSqlQuery q(db);
-        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE test_rows SET stamp = '2026-03-01 12:00:00', day = '2026-01-02' WHERE id = 1")));
+        ASSERT_TRUE(q.exec(
+            QStringLiteral("UPDATE test_rows SET stamp = '2026-03-01 12:00:00', day = '2026-01-02' WHERE id = 1")));
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("side"));
@@ -437,7 +463,8 @@ TEST_F(ServerTest, PacketsAreFetchedFromACursor)
     ASSERT_EQ(p.rows.size(), 2);
     ASSERT_FALSE(p.eof);
     QList<qint64> ids;
-    for (const QVariantList& r : p.rows) ids << r.at(0).toLongLong();
+    for (const QVariantList& r : p.rows)
+        ids << r.at(0).toLongLong();
     while (!p.eof) {
         QCborMap m;
         m.insert(QStringLiteral("op"), QStringLiteral("fetch"));
@@ -446,7 +473,8 @@ TEST_F(ServerTest, PacketsAreFetchedFromACursor)
         const QCborMap r = c->request(m);
         ASSERT_TRUE(RawFrameClient::ok(r));
         p = packet(r);
-        for (const QVariantList& row : p.rows) ids << row.at(0).toLongLong();
+        for (const QVariantList& row : p.rows)
+            ids << row.at(0).toLongLong();
     }
     EXPECT_EQ(ids, (QList<qint64>{1, 2, 3, 4, 5}));
     EXPECT_EQ(p.cursor, 0);
@@ -463,7 +491,8 @@ TEST_F(ServerTest, IdentityComesFromTheLoginNotFromLaterClaims)
     const QString child = QStringLiteral("rdmMidasServer");
     // The child module may be told what the session already knows...
     EXPECT_TRUE(RawFrameClient::ok(bent->invoke(QStringLiteral("userId"), {2}, QStringLiteral("set"), child)));
-    EXPECT_TRUE(RawFrameClient::ok(bent->invoke(QStringLiteral("maalOpr"), {QStringLiteral("C")}, QStringLiteral("set"), child)));
+    EXPECT_TRUE(RawFrameClient::ok(
+        bent->invoke(QStringLiteral("maalOpr"), {QStringLiteral("C")}, QStringLiteral("set"), child)));
     // ...but not something else.
     const QCborMap claim = bent->invoke(QStringLiteral("userId"), {6}, QStringLiteral("set"), child);
     EXPECT_FALSE(RawFrameClient::ok(claim));
@@ -477,10 +506,10 @@ TEST_F(ServerTest, IdentityComesFromTheLoginNotFromLaterClaims)
 
     // A harvested text is stamped with the session's user, whatever the row says.
     remote::Delta delta;
-    delta.fields = {QStringLiteral("application_name"), QStringLiteral("application_module"), QStringLiteral("text_name"),
-                    QStringLiteral("text")};
-    delta.rows.append(insertRow(1, {QStringLiteral("fnr_client"), QStringLiteral("frmTest"), QStringLiteral("lbl.caption"),
-                                    QStringLiteral("Tekst")}));
+    delta.fields = {QStringLiteral("application_name"), QStringLiteral("application_module"),
+                    QStringLiteral("text_name"), QStringLiteral("text")};
+    delta.rows.append(insertRow(1, {QStringLiteral("fnr_client"), QStringLiteral("frmTest"),
+                                    QStringLiteral("lbl.caption"), QStringLiteral("Tekst")}));
     EXPECT_EQ(remote::applyResultFromCbor(apply(*bent, QStringLiteral("prvLanguage_add"), delta)).errorCount, 0);
     const remote::DataPacket added = packet(bent->open(QStringLiteral("prvLanguage_add"), QString()));
     ASSERT_EQ(added.rows.size(), 1);
@@ -526,21 +555,34 @@ TEST_F(ServerTest, BadInputGetsATypedErrorOrAClosedConnection)
         };
         auto req = [](std::initializer_list<std::pair<const char*, QCborValue>> items) {
             QCborMap m;
-            for (const auto& [k, v] : items) m.insert(QString::fromLatin1(k), v);
+            for (const auto& [k, v] : items)
+                m.insert(QString::fromLatin1(k), v);
             return m;
         };
         const Case cases[] = {
             {req({{"op", QStringLiteral("format_disk")}}), "protocol"},
             {req({{"op", 42}}), "protocol"},
             {req({{"id", QStringLiteral("x")}, {"op", QStringLiteral("open")}}), "protocol"},
-            {req({{"op", QStringLiteral("open")}, {"module", QStringLiteral("rdmNoSuch")}, {"provider", QStringLiteral("prvGetNorm")}}), "protocol"},
+            {req({{"op", QStringLiteral("open")},
+                  {"module", QStringLiteral("rdmNoSuch")},
+                  {"provider", QStringLiteral("prvGetNorm")}}),
+             "protocol"},
             {req({{"op", QStringLiteral("open")}, {"provider", QStringLiteral("prvNoSuch")}}), "database"},
-            {req({{"op", QStringLiteral("open")}, {"provider", QStringLiteral("prvGetNorm")}, {"command", QStringLiteral("DROP TABLE x")}}), "database"},
-            {req({{"op", QStringLiteral("open")}, {"provider", QStringLiteral("prvGetNorm")}, {"params", 7}}), "protocol"},
-            {req({{"op", QStringLiteral("apply")}, {"provider", QStringLiteral("prvTestRows")}, {"delta", QStringLiteral("no")}}), "protocol"},
-            {req({{"op", QStringLiteral("apply")}, {"provider", QStringLiteral("prvTestRows")},
+            {req({{"op", QStringLiteral("open")},
+                  {"provider", QStringLiteral("prvGetNorm")},
+                  {"command", QStringLiteral("DROP TABLE x")}}),
+             "database"},
+            {req({{"op", QStringLiteral("open")}, {"provider", QStringLiteral("prvGetNorm")}, {"params", 7}}),
+             "protocol"},
+            {req({{"op", QStringLiteral("apply")},
+                  {"provider", QStringLiteral("prvTestRows")},
+                  {"delta", QStringLiteral("no")}}),
+             "protocol"},
+            {req({{"op", QStringLiteral("apply")},
+                  {"provider", QStringLiteral("prvTestRows")},
                   {"delta", QCborMap{{QStringLiteral("fields"), QCborArray{QStringLiteral("id")}},
-                                     {QStringLiteral("rows"), QCborArray{QCborMap{{QStringLiteral("kind"), QStringLiteral("upsert")}}}}}}}),
+                                     {QStringLiteral("rows"),
+                                      QCborArray{QCborMap{{QStringLiteral("kind"), QStringLiteral("upsert")}}}}}}}),
              "protocol"},
             {req({{"op", QStringLiteral("fetch")}, {"cursor", 999}}), "database"},
             {req({{"op", QStringLiteral("invoke")}, {"method", QStringLiteral("noSuchMethod")}}), "server"},
@@ -592,7 +634,9 @@ TEST_F(ServerTest, TestHooksForceKeepAliveDropSessionsAndCountCalls)
     EXPECT_EQ(a->invoke(QStringLiteral("keepConnection")).value(kResult).toInteger(), 2);
     watcher->invoke(QStringLiteral("testForceKeepAlive"), {QVariant()});
     EXPECT_EQ(a->invoke(QStringLiteral("keepConnection")).value(kResult).toInteger(), 1);
-    EXPECT_EQ(watcher->invoke(QStringLiteral("testCallCount"), {QStringLiteral("KeepConnection")}).value(kResult).toInteger(), 3);
+    EXPECT_EQ(
+        watcher->invoke(QStringLiteral("testCallCount"), {QStringLiteral("KeepConnection")}).value(kResult).toInteger(),
+        3);
 
     const QCborMap dropped = watcher->invoke(QStringLiteral("testDropSessions"));
     EXPECT_TRUE(RawFrameClient::ok(dropped));
@@ -614,7 +658,8 @@ TEST(ServerDatabase, AMissingFileIsCreatedAndSeededOnceAndKeptOnRestart)
     ASSERT_TRUE(server.start()) << server.errorString().toStdString();
     RawFrameClient c;
     ASSERT_TRUE(c.connectTo(server.port()));
-    ASSERT_EQ(c.login(QStringLiteral("sven"), QStringLiteral("demo")).value(kResult).toString(), QStringLiteral("true"));
+    ASSERT_EQ(c.login(QStringLiteral("sven"), QStringLiteral("demo")).value(kResult).toString(),
+              QStringLiteral("true"));
     EXPECT_EQ(c.invoke(QStringLiteral("userCountryId")).value(kResult).toString(), QStringLiteral("SE"));
     c.invoke(QStringLiteral("testFillRows"), {2});
     c.disconnect();
@@ -622,7 +667,8 @@ TEST(ServerDatabase, AMissingFileIsCreatedAndSeededOnceAndKeptOnRestart)
     ASSERT_TRUE(server.restart()) << server.errorString().toStdString();
     RawFrameClient again;
     ASSERT_TRUE(again.connectTo(server.port()));
-    ASSERT_EQ(again.login(QStringLiteral("sven"), QStringLiteral("demo")).value(kResult).toString(), QStringLiteral("true"));
+    ASSERT_EQ(again.login(QStringLiteral("sven"), QStringLiteral("demo")).value(kResult).toString(),
+              QStringLiteral("true"));
     const QCborMap r = again.open(QStringLiteral("prvTestRows"), QString());
     EXPECT_EQ(remote::dataPacketFromCbor(r.value(QStringLiteral("packet")).toMap()).rows.size(), 2);
     const QCborMap langs = again.open(QStringLiteral("prvGetNorm"), QStringLiteral("pcvl_getLanguages"));

@@ -66,7 +66,8 @@ TEST_F(DataSetFixture, OpensAProviderAndWalksTheCursor)
     EXPECT_EQ(ds.recNo(), 1);
 
     int n = 0;
-    for (ds.first(); !ds.eof(); ds.next()) ++n;
+    for (ds.first(); !ds.eof(); ds.next())
+        ++n;
     EXPECT_EQ(n, 5);
 
     EXPECT_TRUE(ds.locate(QStringLiteral("navn"), QStringLiteral("JENSEN"), LocateCaseInsensitive));
@@ -102,7 +103,8 @@ TEST_F(DataSetFixture, ParametersComeFromTheCommandTextAndMatchWithoutCase)
     ds.params().createParam(QStringLiteral("pLanguageId"), FieldType::String).setValue(QStringLiteral("da"));
     ds.setCommandText(QStringLiteral("select * from x where a = :PHOSTAAR and b = '::' "));
     QStringList names;
-    for (int i = 0; i < ds.params().count(); ++i) names << ds.params()[i].name();
+    for (int i = 0; i < ds.params().count(); ++i)
+        names << ds.params()[i].name();
     EXPECT_EQ(names, (QStringList{"pHostaar", "pLanguageId"}));
     EXPECT_EQ(Params::markerNames(QStringLiteral("a :x::y ':z' :x")), QStringList{"x"});
     // Parameters follow the order of the markers, also when a new text swaps them.
@@ -631,7 +633,8 @@ TEST_F(DataSetFixture, FetchedPacketsPassThroughTheFilter)
     ds.open();
     EXPECT_EQ(ds.recordCount(), 2); // Hansen 2019, jensen 2020
     QStringList names;
-    for (ds.first(); !ds.eof(); ds.next()) names << ds.fieldByName(QStringLiteral("navn")).asString();
+    for (ds.first(); !ds.eof(); ds.next())
+        names << ds.fieldByName(QStringLiteral("navn")).asString();
     EXPECT_EQ(names, (QStringList{"Hansen", "jensen", "Ørum"}));
     EXPECT_TRUE(ds.allFetched());
 }
@@ -642,7 +645,8 @@ TEST_F(DataSetFixture, RandomChangesStayInStepWithTheServer)
 {
     auto rowsOf = [](QList<QVariantList> rows) {
         QStringList out;
-        for (const QVariantList& r : rows) out << QStringLiteral("%1|%2|%3").arg(r[0].toString(), r[1].toString(), r[2].toString());
+        for (const QVariantList& r : rows)
+            out << QStringLiteral("%1|%2|%3").arg(r[0].toString(), r[1].toString(), r[2].toString());
         out.sort();
         return out;
     };
@@ -651,14 +655,16 @@ TEST_F(DataSetFixture, RandomChangesStayInStepWithTheServer)
         const bool filtered = ds.filtered();
         ds.setFiltered(false);
         QList<QVariantList> rows;
-        for (int r = 0; r < ds.recordCount(); ++r) rows.append({ds.valueAt(r, 0), ds.valueAt(r, 1), ds.valueAt(r, 2)});
+        for (int r = 0; r < ds.recordCount(); ++r)
+            rows.append({ds.valueAt(r, 0), ds.valueAt(r, 1), ds.valueAt(r, 2)});
         ds.setFilter(filter);
         ds.setFiltered(filtered);
         return rowsOf(rows);
     };
     auto serverView = [&] {
         QList<QVariantList> rows;
-        for (const QVariantList& r : serverRows()) rows.append({r[0], r[1], r[2]});
+        for (const QVariantList& r : serverRows())
+            rows.append({r[0], r[1], r[2]});
         return rowsOf(rows);
     };
 
@@ -673,8 +679,10 @@ TEST_F(DataSetFixture, RandomChangesStayInStepWithTheServer)
             ds.edit();
             ds.fieldByName(QStringLiteral("navn")).setValue(QStringLiteral("n%1").arg(rng.bounded(50)));
             if (rng.bounded(2)) ds.fieldByName(QStringLiteral("aar")).setValue(2000 + int(rng.bounded(30)));
-            if (rng.bounded(5) == 0) ds.cancel();
-            else ds.post();
+            if (rng.bounded(5) == 0)
+                ds.cancel();
+            else
+                ds.post();
         } else if (op < 55) {
             ds.append();
             ds.fieldByName(QStringLiteral("navn")).setValue(QStringLiteral("new%1").arg(step));
@@ -720,5 +728,6 @@ TEST_F(DataSetFixture, RandomChangesStayInStepWithTheServer)
     EXPECT_GT(applies, 10);
     EXPECT_GT(cancels, 5);
     EXPECT_GT(conflicts, 2);
-    for (const QVariantList& r : serverRows()) EXPECT_GT(r[0].toLongLong(), 0) << "no temporary key reached the server";
+    for (const QVariantList& r : serverRows())
+        EXPECT_GT(r[0].toLongLong(), 0) << "no temporary key reached the server";
 }

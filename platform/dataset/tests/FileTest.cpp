@@ -12,7 +12,8 @@ using namespace fennaro::dataset::testing;
 namespace {
 void makeAllTypes(ClientDataSet& ds)
 {
-    ds.addField(QStringLiteral("id"), FieldType::Integer).setProviderFlags(fennaro::remote::FlagKey | fennaro::remote::FlagInWhere);
+    ds.addField(QStringLiteral("id"), FieldType::Integer)
+        .setProviderFlags(fennaro::remote::FlagKey | fennaro::remote::FlagInWhere);
     ds.addField(QStringLiteral("tekst"), FieldType::String, 50);
     ds.addField(QStringLiteral("notat"), FieldType::Memo);
     ds.addField(QStringLiteral("stor"), FieldType::LargeInt);
@@ -27,7 +28,8 @@ void makeAllTypes(ClientDataSet& ds)
 
 const QVariantList kRow1{1,
                          QStringLiteral("Æble & <pære> \"x\" 'y'\ttab\nlinje\r"),
-                         QStringLiteral("ctrl\x01" "char and \xF0\x9F\x8C\xBE"),
+                         QStringLiteral("ctrl\x01"
+                                        "char and \xF0\x9F\x8C\xBE"),
                          qint64(9007199254740993LL),
                          0.1 + 0.2,
                          true,
@@ -50,12 +52,15 @@ TEST(LocalFile, RoundTripKeepsValuesAndTheChangeLog)
         ds.appendRecord({2, QStringLiteral("to")});
         ds.appendRecord({3, QStringLiteral("tre")});
         ds.mergeChangeLog();
-        for (const auto& f : ds.fieldNames()) t.fields.append({f, ds.fieldByName(f).dataType(), 0, fennaro::remote::FlagInWhere | fennaro::remote::FlagInUpdate});
+        for (const auto& f : ds.fieldNames())
+            t.fields.append(
+                {f, ds.fieldByName(f).dataType(), 0, fennaro::remote::FlagInWhere | fennaro::remote::FlagInUpdate});
         t.fields[0].flags |= fennaro::remote::FlagKey;
         // Rows on the "server" as they were read.
         for (int r = 0; r < ds.recordCount(); ++r) {
             QVariantList row;
-            for (int c = 0; c < ds.fieldCount(); ++c) row.append(ds.valueAt(r, c));
+            for (int c = 0; c < ds.fieldCount(); ++c)
+                row.append(ds.valueAt(r, c));
             t.rows.append(row);
         }
         ds.locate(QStringLiteral("id"), 2);
@@ -78,9 +83,12 @@ TEST(LocalFile, RoundTripKeepsValuesAndTheChangeLog)
     for (int c = 0; c < back.fieldCount(); ++c) {
         SCOPED_TRACE(back.field(c).fieldName().toStdString());
         const QVariant v = back.field(c).value();
-        if (kRow1[c].typeId() == QMetaType::Double) EXPECT_DOUBLE_EQ(v.toDouble(), kRow1[c].toDouble());
-        else if (kRow1[c].typeId() == QMetaType::QDateTime) EXPECT_EQ(v.toDateTime(), kRow1[c].toDateTime());
-        else EXPECT_EQ(v.toString(), kRow1[c].toString());
+        if (kRow1[c].typeId() == QMetaType::Double)
+            EXPECT_DOUBLE_EQ(v.toDouble(), kRow1[c].toDouble());
+        else if (kRow1[c].typeId() == QMetaType::QDateTime)
+            EXPECT_EQ(v.toDateTime(), kRow1[c].toDateTime());
+        else
+            EXPECT_EQ(v.toString(), kRow1[c].toString());
     }
     EXPECT_EQ(back.fieldByName(QStringLiteral("foto")).asBytes(), QByteArray("\x00\xff\x10", 3));
     EXPECT_EQ(back.fieldByName(QStringLiteral("stor")).asLargeInt(), 9007199254740993LL);
@@ -128,9 +136,10 @@ TEST(LocalFile, DamagedFilesGiveAClearErrorAndKeepTheData)
     bad.append({QStringLiteral("row outside rowdata"),
                 QByteArray("<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"a\" fieldtype=\"int\"/></FIELDS></METADATA>"
                            "<ROW c0=\"1\"/></DATAPACKET>")});
-    bad.append({QStringLiteral("duplicate field"),
-                QByteArray("<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"a\" fieldtype=\"int\"/><FIELD attrname=\"A\" "
-                           "fieldtype=\"int\"/></FIELDS></METADATA><ROWDATA/></DATAPACKET>")});
+    bad.append(
+        {QStringLiteral("duplicate field"),
+         QByteArray("<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"a\" fieldtype=\"int\"/><FIELD attrname=\"A\" "
+                    "fieldtype=\"int\"/></FIELDS></METADATA><ROWDATA/></DATAPACKET>")});
 
     ClientDataSet ds(QStringLiteral("cdTarget"));
     ds.addField(QStringLiteral("x"), FieldType::Integer);
@@ -171,7 +180,8 @@ TEST(LocalFile, SavingReplacesTheOldFileWhole)
     ClientDataSet ds(QStringLiteral("cdNorm"));
     ds.addField(QStringLiteral("n"), FieldType::Integer);
     ds.createDataSet();
-    for (int i = 0; i < 100; ++i) ds.appendRecord({i});
+    for (int i = 0; i < 100; ++i)
+        ds.appendRecord({i});
     ds.saveToFile(path);
     ds.emptyDataSet();
     ds.appendRecord({1});
@@ -187,7 +197,8 @@ TEST(LocalFile, FetchesTheRestUnlessOnlyTheFetchedRowsAreAsked)
     FakeAppServer server;
     auto& t = server.table(QStringLiteral("prvRows"));
     t.fields = {{QStringLiteral("n"), FieldType::Integer, 0, fennaro::remote::FlagInWhere}};
-    for (int i = 0; i < 10; ++i) t.rows.append(QVariantList{qint64(i)});
+    for (int i = 0; i < 10; ++i)
+        t.rows.append(QVariantList{qint64(i)});
     ClientDataSet ds(QStringLiteral("cdRows"));
     ds.setRemoteServer(&server);
     ds.setProviderName(QStringLiteral("prvRows"));

@@ -27,7 +27,8 @@ void fillNorm(ClientDataSet& ds)
 QStringList column(ClientDataSet& ds, const QString& field)
 {
     QStringList out;
-    for (ds.first(); !ds.eof(); ds.next()) out << ds.fieldByName(field).asString();
+    for (ds.first(); !ds.eof(); ds.next())
+        out << ds.fieldByName(field).asString();
     return out;
 }
 } // namespace
@@ -79,8 +80,8 @@ TEST(Filter, BadTextsGetAClearErrorAndChangeNothing)
     fillNorm(ds);
     ds.setFilter(QStringLiteral("grp=2"));
     ds.setFiltered(true);
-    const char* bad[] = {"grp", "grp=", "grp==2", "grp=2 or grp=3", "lsnbet='open", "grp=abc", "=2",
-                         "grp=2 and", "nofield=1", "grp>null", "grp='x'"};
+    const char* bad[] = {"grp", "grp=",      "grp==2",    "grp=2 or grp=3", "lsnbet='open", "grp=abc",
+                         "=2",  "grp=2 and", "nofield=1", "grp>null",       "grp='x'"};
     for (const char* text : bad) {
         SCOPED_TRACE(text);
         try {
@@ -135,8 +136,10 @@ TEST(Index, OrdersRowsByOneOrMoreFields)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fieldNames);
         const QString n = QString::fromUtf8(c.fieldNames);
-        if (n.startsWith(u'#')) ds.setIndexName(n.mid(1));
-        else ds.setIndexFieldNames(n);
+        if (n.startsWith(u'#'))
+            ds.setIndexName(n.mid(1));
+        else
+            ds.setIndexFieldNames(n);
         EXPECT_EQ(column(ds, QStringLiteral("lsnnr")), c.ids);
     }
     EXPECT_THROW(ds.setIndexFieldNames(QStringLiteral("nope")), DataSetError);
@@ -149,7 +152,8 @@ TEST(Index, TextsSortInDictionaryOrder)
     ClientDataSet ds(QStringLiteral("cdNames"));
     ds.addField(QStringLiteral("navn"), FieldType::String, 20);
     ds.createDataSet();
-    for (const char* n : {"b", "A", "a", "B", "c"}) ds.appendRecord({QString::fromLatin1(n)});
+    for (const char* n : {"b", "A", "a", "B", "c"})
+        ds.appendRecord({QString::fromLatin1(n)});
     ds.setIndexFieldNames(QStringLiteral("navn"));
     EXPECT_EQ(column(ds, QStringLiteral("navn")), (QStringList{"A", "a", "B", "b", "c"})) << "case only breaks ties";
     ds.addIndex({QStringLiteral("ci"), QStringLiteral("navn"), 0, {}, QStringLiteral("NAVN")});
@@ -172,7 +176,8 @@ TEST(Index, KeepsNewAndEditedRowsInOrder)
     ds.fieldByName(QStringLiteral("startaar")).setValue(2099);
     ds.post();
     EXPECT_EQ(ds.recNo(), 6);
-    EXPECT_EQ(column(ds, QStringLiteral("lsnnr")), (QStringList{"010002", "010000", "010003", "010004", "010005", "010001"}));
+    EXPECT_EQ(column(ds, QStringLiteral("lsnnr")),
+              (QStringList{"010002", "010000", "010003", "010004", "010005", "010001"}));
 }
 
 TEST(Filter, DatesAndBooleans)

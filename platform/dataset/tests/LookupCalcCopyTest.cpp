@@ -25,7 +25,8 @@ TEST(Lookup, SingleAndMultiFieldKeys)
     makeNorm(norm);
 
     ClientDataSet levels(QStringLiteral("cdLedfraLedmaal"));
-    for (const char* n : {"lf4", "lf3", "lf2", "lf1"}) levels.addField(QString::fromLatin1(n), FieldType::Integer);
+    for (const char* n : {"lf4", "lf3", "lf2", "lf1"})
+        levels.addField(QString::fromLatin1(n), FieldType::Integer);
     levels.addField(QStringLiteral("tekst"), FieldType::String, 10);
     levels.createDataSet();
     levels.appendRecord({0, 0, 1, 2, "a"});
@@ -33,12 +34,13 @@ TEST(Lookup, SingleAndMultiFieldKeys)
 
     ClientDataSet grid(QStringLiteral("cdLedmaalGrid"));
     grid.addField(QStringLiteral("AFGRNR"), FieldType::String, 6);
-    for (const char* n : {"LF1", "LF2", "LF3", "LF4"}) grid.addField(QString::fromLatin1(n), FieldType::Integer);
-    Field& afgr = grid.addLookupField(QStringLiteral("Afgroede"), FieldType::String, 20, QStringLiteral("AFGRNR"), &norm,
-                                      QStringLiteral("lsnnr"), QStringLiteral("LSNBET"));
-    Field& ledfra = grid.addLookupField(QStringLiteral("Ledfra"), FieldType::String, 10,
-                                        QStringLiteral("LF1;LF2;LF3;LF4"), &levels,
-                                        QStringLiteral("LF1;LF2;LF3;LF4"), QStringLiteral("tekst"));
+    for (const char* n : {"LF1", "LF2", "LF3", "LF4"})
+        grid.addField(QString::fromLatin1(n), FieldType::Integer);
+    Field& afgr = grid.addLookupField(QStringLiteral("Afgroede"), FieldType::String, 20, QStringLiteral("AFGRNR"),
+                                      &norm, QStringLiteral("lsnnr"), QStringLiteral("LSNBET"));
+    Field& ledfra =
+        grid.addLookupField(QStringLiteral("Ledfra"), FieldType::String, 10, QStringLiteral("LF1;LF2;LF3;LF4"), &levels,
+                            QStringLiteral("LF1;LF2;LF3;LF4"), QStringLiteral("tekst"));
     grid.createDataSet();
     grid.appendRecord({"010002", 2, 2, 0, 0});
     grid.appendRecord({"099999", 2, 1, 0, 0});
@@ -99,9 +101,11 @@ TEST(Calculated, ComputedPerRowForTheCursorAndForViews)
         ++calls;
         EXPECT_EQ(d.state(), DataSetState::CalcFields);
         d.fieldByName(QStringLiteral("forstskIalt"))
-            .setValue(d.fieldByName(QStringLiteral("FSTSKKR")).asFloat() + d.fieldByName(QStringLiteral("forstsk")).asFloat());
+            .setValue(d.fieldByName(QStringLiteral("FSTSKKR")).asFloat() +
+                      d.fieldByName(QStringLiteral("forstsk")).asFloat());
         // A calculated field may use one set before it.
-        d.fieldByName(QStringLiteral("label")).setValue(QStringLiteral("= %1").arg(d.fieldByName(QStringLiteral("forstskIalt")).asFloat()));
+        d.fieldByName(QStringLiteral("label"))
+            .setValue(QStringLiteral("= %1").arg(d.fieldByName(QStringLiteral("forstskIalt")).asFloat()));
         EXPECT_THROW(d.fieldByName(QStringLiteral("forstsk")).setValue(1), DataSetError);
     };
     ds.createDataSet();
@@ -169,7 +173,8 @@ TEST(InMemory, FieldsAddedAtRunTimeAndEmptyDataSet)
     grid.appendRecord({101});
     EXPECT_THROW(grid.addField(QStringLiteral("v1"), FieldType::Float), DataSetError) << "not while open";
     grid.close();
-    for (int i = 1; i <= 3; ++i) grid.addField(QStringLiteral("VAERDI_%1").arg(i), FieldType::Float);
+    for (int i = 1; i <= 3; ++i)
+        grid.addField(QStringLiteral("VAERDI_%1").arg(i), FieldType::Float);
     grid.createDataSet();
     EXPECT_EQ(grid.fieldCount(), 4);
     EXPECT_TRUE(grid.isEmpty());
@@ -200,8 +205,8 @@ TEST(Fields, DisplayTextFormatsAndHandlers)
         double value;
         const char* text;
     };
-    const Case cases[] = {{"0.00", 1234.5, "1234.50"}, {"#,##0.0", 1234.5, "1,234.5"},
-                          {"0.###", 2.5, "2.5"},       {"0", 2.4, "2"},
+    const Case cases[] = {{"0.00", 1234.5, "1234.50"},   {"#,##0.0", 1234.5, "1,234.5"},
+                          {"0.###", 2.5, "2.5"},         {"0", 2.4, "2"},
                           {"0.0 kg", 3.14159, "3.1 kg"}, {"", 0.1, "0.1"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
@@ -228,7 +233,9 @@ TEST(Fields, DisplayTextFormatsAndHandlers)
     };
     EXPECT_EQ(s.displayText(), QStringLiteral("X"));
     EXPECT_EQ(s.text(), QStringLiteral("Nej"));
-    d.onSetText = [](Field& fld, const QString& text) { fld.setValue(QDate::fromString(text, QStringLiteral("dd.MM.yyyy"))); };
+    d.onSetText = [](Field& fld, const QString& text) {
+        fld.setValue(QDate::fromString(text, QStringLiteral("dd.MM.yyyy")));
+    };
     ds.edit();
     d.setText(QStringLiteral("01.02.2023"));
     EXPECT_EQ(d.asDate(), QDate(2023, 2, 1));

@@ -28,7 +28,8 @@ protected:
         t.fields = {{QStringLiteral("id"), FieldType::Integer, 0, FlagKey | FlagInWhere | FlagAutoKey},
                     {QStringLiteral("egetnr"), FieldType::Integer, 0, FlagInWhere | FlagInUpdate},
                     {QStringLiteral("TITEL"), FieldType::String, 65, FlagInWhere | FlagInUpdate}};
-        for (int i = 1; i <= 10; ++i) t.rows.append({qint64(i), qint64(100 + i), QStringLiteral("Forsøg %1").arg(i)});
+        for (int i = 1; i <= 10; ++i)
+            t.rows.append({qint64(i), qint64(100 + i), QStringLiteral("Forsøg %1").arg(i)});
         ds.setRemoteServer(&server);
         ds.setProviderName(QStringLiteral("prvKardex"));
         ds.addField(QStringLiteral("egetnr"), FieldType::Integer).setDisplayLabel(QStringLiteral("Nr."));

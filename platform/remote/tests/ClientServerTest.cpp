@@ -186,7 +186,8 @@ TEST_F(ClientServer, NewRowsGetTheirServerKeys)
         ds->post();
         temporary.append(ds->fieldByName(QStringLiteral("id")).asInteger());
     }
-    for (int id : temporary) EXPECT_LT(id, 0);
+    for (int id : temporary)
+        EXPECT_LT(id, 0);
     ASSERT_EQ(ds->applyUpdates(0), 0);
     QList<int> keys;
     for (int i = 0; i < 3; ++i) {
@@ -214,7 +215,8 @@ TEST_F(ClientServer, UnknownProvidersAndStatementsAreDatabaseErrorsAndTheSession
         const char* provider;
         const char* command;
     };
-    const Case cases[] = {{"prvNoSuchThing", ""}, {"prvTmpProc", "DROP TABLE test_rows"},
+    const Case cases[] = {{"prvNoSuchThing", ""},
+                          {"prvTmpProc", "DROP TABLE test_rows"},
                           {"prvTmpProc", "SELECT 1; DELETE FROM test_rows"}};
     for (const Case& c : cases) {
         ClientDataSet ds;

@@ -117,14 +117,18 @@ private:
                 Answer a = m_handler(request);
                 if (a.delayMs) std::this_thread::sleep_for(std::chrono::milliseconds(a.delayMs));
                 switch (a.action) {
-                case Answer::Action::Close: socket.abort(); return;
-                case Answer::Action::Silence: break;
+                case Answer::Action::Close:
+                    socket.abort();
+                    return;
+                case Answer::Action::Silence:
+                    break;
                 case Answer::Action::Raw:
                     socket.write(a.raw);
                     socket.waitForBytesWritten(1000);
                     break;
                 case Answer::Action::Reply:
-                    if (!a.reply.contains(QStringLiteral("id"))) a.reply.insert(QStringLiteral("id"), request.value(QStringLiteral("id")));
+                    if (!a.reply.contains(QStringLiteral("id")))
+                        a.reply.insert(QStringLiteral("id"), request.value(QStringLiteral("id")));
                     socket.write(encodeFrame(a.reply));
                     while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(1000)) {
                     }

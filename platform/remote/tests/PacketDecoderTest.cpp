@@ -29,7 +29,8 @@ TEST(PacketDecoder, RowsDecodeAsTheTreeReaderDecodesThem)
                                  QVariant(utc),
                                  QVariant(QDate(2026, 12, 31).startOfDay()),
                                  QVariant(local)};
-    for (const QVariant& v : values) p.rows.append({v});
+    for (const QVariant& v : values)
+        p.rows.append({v});
 
     QCborMap reply;
     reply.insert(QStringLiteral("id"), 7);
@@ -80,11 +81,9 @@ TEST(PacketDecoder, BrokenFramesAreRefused)
     QCborMap m;
     m.insert(QStringLiteral("packet"), QCborMap{{QStringLiteral("rows"), QCborArray{QCborArray{1, 2}}}});
     const QByteArray good = m.toCborValue().toCbor();
-    const QList<QByteArray> bad = {QByteArray(), QByteArray("\xff"), good.left(good.size() - 1),
-                                   QCborValue(QCborArray{1}).toCbor(),
-                                   QCborValue(QCborMap{{QStringLiteral("packet"),
-                                                        QCborMap{{QStringLiteral("rows"), QCborArray{1}}}}})
-                                       .toCbor()};
+    const QList<QByteArray> bad = {
+        QByteArray(), QByteArray("\xff"), good.left(good.size() - 1), QCborValue(QCborArray{1}).toCbor(),
+        QCborValue(QCborMap{{QStringLiteral("packet"), QCborMap{{QStringLiteral("rows"), QCborArray{1}}}}}).toCbor()};
     for (const QByteArray& b : bad) {
         QCborMap out;
         QList<QVariantList> rows;
@@ -103,18 +102,22 @@ TEST(PacketDecoder, ServerFormRowsAndOddValuesDecodeAlike)
 {
     // The server's form: a row list of unknown length; a row of known length.
     // Then a half float and a text in pieces, and a list inside a row.
-    const auto body = [](const QByteArray& rows) {
-        return QByteArray("\xa1\x66packet\xa1\x64rows", 14) + rows;
-    };
+    const auto body = [](const QByteArray& rows) { return QByteArray("\xa1\x66packet\xa1\x64rows", 14) + rows; };
     struct Case {
         QByteArray rows;
         QVariantList first;
     };
     const QList<Case> cases = {
-        {QByteArray("\x9f\x82\x01\x62" "ab\xff", 7), {qint64(1), QStringLiteral("ab")}},
-        {QByteArray("\x81\x9f\x3a\x00\x01\x00\x00\xfa\x3f\xc0\x00\x00\xf7\xff", 14),
-         {qint64(-65537), 1.5, QVariant()}},
-        {QByteArray("\x81\x82\xf9\x3e\x00\x7f\x61" "a\x61" "b\xff", 11), {1.5, QStringLiteral("ab")}},
+        {QByteArray("\x9f\x82\x01\x62"
+                    "ab\xff",
+                    7),
+         {qint64(1), QStringLiteral("ab")}},
+        {QByteArray("\x81\x9f\x3a\x00\x01\x00\x00\xfa\x3f\xc0\x00\x00\xf7\xff", 14), {qint64(-65537), 1.5, QVariant()}},
+        {QByteArray("\x81\x82\xf9\x3e\x00\x7f\x61"
+                    "a\x61"
+                    "b\xff",
+                    11),
+         {1.5, QStringLiteral("ab")}},
         {QByteArray("\x81\x81\x82\x01\x02", 5), {QVariant()}}, // a list in a row has no value
     };
     for (const Case& c : cases) {

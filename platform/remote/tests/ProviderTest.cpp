@@ -33,8 +33,8 @@ TEST(Provider, DataPacketAndDeltaSurviveTheWire)
 
     Delta d;
     d.fields = {QStringLiteral("id"), QStringLiteral("navn")};
-    d.rows.append({DeltaKind::Modify, 4, {qint64(1), QStringLiteral("a")}, {qint64(1), QStringLiteral("b")},
-                   {false, true}});
+    d.rows.append(
+        {DeltaKind::Modify, 4, {qint64(1), QStringLiteral("a")}, {qint64(1), QStringLiteral("b")}, {false, true}});
     d.rows.append({DeltaKind::Insert, -2147483646, {}, {QVariant(), QStringLiteral("ny")}, {}});
     d.rows.append({DeltaKind::Delete, 6, {qint64(2), QVariant()}, {}, {}});
     const Delta db = deltaFromCbor(throughWire(d));

@@ -1,8 +1,8 @@
+#include "SocketConnection.h"
 #include "Abort.h"
 #include "FrameServer.h"
 #include "RemoteErrors.h"
 #include "SharedConnection.h"
-#include "SocketConnection.h"
 
 #include <QCborArray>
 #include <QDateTime>
@@ -34,7 +34,8 @@ std::unique_ptr<SocketConnection> connectTo(const FrameServer& server)
 FrameServer::Answer echoInvoke(const QCborMap& r)
 {
     // "AddOne" adds one to its first argument in place and answers the old value.
-    if (r.value(kOp).toString() != u"invoke") return FrameServer::error(QStringLiteral("protocol"), QStringLiteral("?"));
+    if (r.value(kOp).toString() != u"invoke")
+        return FrameServer::error(QStringLiteral("protocol"), QStringLiteral("?"));
     QCborArray args = r.value(QStringLiteral("args")).toArray();
     QCborMap m;
     if (r.value(kMethod).toString().compare(u"addone", Qt::CaseInsensitive) == 0) {
@@ -108,8 +109,11 @@ TEST(SocketConnection, ProviderCallsCarryTheirRecords)
     d.fields = {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("day"), QStringLiteral("amount")};
     const QDateTime day(QDate(2026, 5, 1), QTime(0, 0));
     d.rows = {{DeltaKind::Insert, -5, {}, {QVariant(), QStringLiteral("ny"), day, 1.25}, {}},
-              {DeltaKind::Modify, 3, {qint64(3), QStringLiteral("a"), day, QVariant()},
-               {qint64(3), QStringLiteral("b"), QVariant(QDate(2026, 5, 2)), 2.5}, {false, true, true, true}},
+              {DeltaKind::Modify,
+               3,
+               {qint64(3), QStringLiteral("a"), day, QVariant()},
+               {qint64(3), QStringLiteral("b"), QVariant(QDate(2026, 5, 2)), 2.5},
+               {false, true, true, true}},
               {DeltaKind::Delete, 4, {qint64(4), QStringLiteral("c"), QVariant(), 0.0}, {}, {}}};
     const ApplyResult a = child.apply(QStringLiteral("prvX"), QString(), {}, d, 0);
     ASSERT_EQ(a.keys.size(), 1);
@@ -268,9 +272,8 @@ namespace {
 bool makeCertificate(const QString& dir, QSslCertificate* cert, QSslKey* key)
 {
     QProcess p;
-    p.start(QStringLiteral("openssl"),
-            {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1", "-keyout",
-             dir + "/key.pem", "-out", dir + "/cert.pem"});
+    p.start(QStringLiteral("openssl"), {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                                        "/CN=127.0.0.1", "-keyout", dir + "/key.pem", "-out", dir + "/cert.pem"});
     if (!p.waitForFinished(30000) || p.exitCode() != 0) return false;
     const auto certs = QSslCertificate::fromPath(dir + "/cert.pem");
     QFile k(dir + "/key.pem");
@@ -296,7 +299,8 @@ TEST(SocketConnection, TlsConnectsOnlyToThePinnedCertificate)
     good.setPort(server.port());
     // The pin as certificate tools print it: upper case, bytes between colons.
     QByteArray printed;
-    for (qsizetype i = 0; i < pin.size(); i += 2) printed += (i ? ":" : "") + pin.mid(i, 2).toUpper();
+    for (qsizetype i = 0; i < pin.size(); i += 2)
+        printed += (i ? ":" : "") + pin.mid(i, 2).toUpper();
     good.setPinnedCertificateSha256(printed);
     good.open();
     EXPECT_NO_THROW(good.call(QStringLiteral("keepConnection")));

@@ -8,8 +8,12 @@ using namespace fennaro::remote;
 TEST(Wire, ValuesRoundTripWithTheirType)
 {
     const QDateTime when(QDate(2026, 3, 1), QTime(13, 45, 10), Qt::UTC);
-    const QList<QVariant> values = {QVariant(), QVariant(true), QVariant(qint64(-7)), QVariant(2.5),
-                                    QVariant(QStringLiteral("Æbleø")), QVariant(when),
+    const QList<QVariant> values = {QVariant(),
+                                    QVariant(true),
+                                    QVariant(qint64(-7)),
+                                    QVariant(2.5),
+                                    QVariant(QStringLiteral("Æbleø")),
+                                    QVariant(when),
                                     QVariant(QByteArray("\x00\x01", 2))};
     for (const QVariant& v : values) {
         const QVariant back = fromCbor(QCborValue::fromCbor(toCbor(v).toCbor()));
@@ -32,7 +36,8 @@ TEST(Wire, FramesSplitAcrossReadsAreReassembled)
     int frames = 0;
     for (char c : twice) {
         reader.append(QByteArray(1, c));
-        while (reader.next(&out, &error) == FrameReader::Result::Frame) ++frames;
+        while (reader.next(&out, &error) == FrameReader::Result::Frame)
+            ++frames;
     }
     EXPECT_EQ(frames, 2);
     EXPECT_EQ(out.value(QStringLiteral("op")).toString(), QStringLiteral("open"));
@@ -40,7 +45,10 @@ TEST(Wire, FramesSplitAcrossReadsAreReassembled)
 
 TEST(Wire, BadStreamsAreRefused)
 {
-    struct Case { const char* name; QByteArray bytes; };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
     const Case cases[] = {
         {"over the limit", QByteArray("\x7f\xff\xff\xff", 4)},
         {"zero length", QByteArray("\x00\x00\x00\x00", 4)},
@@ -84,7 +92,8 @@ TEST(Wire, FrameViewsFollowEachOtherAndLargeFramesArriveInPieces)
     for (qsizetype at = 0; at < stream.size(); at += 7000) {
         reader.append(stream.mid(at, 7000));
         QByteArrayView view;
-        while (reader.nextBodyView(&view, &error) == FrameReader::Result::Frame) bodies.append(view.toByteArray());
+        while (reader.nextBodyView(&view, &error) == FrameReader::Result::Frame)
+            bodies.append(view.toByteArray());
     }
     ASSERT_EQ(bodies.size(), 3);
     EXPECT_EQ(QCborValue::fromCbor(bodies[1]).toMap().value(QStringLiteral("blob")).toByteArray().size(), 300000);

@@ -1,5 +1,5 @@
-#include "Paths.h"
 #include "SettingsStore.h"
+#include "Paths.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -379,9 +379,7 @@ void TdtmTrialPlan::wireEvents()
         };
     }
     m_cdSkitse->onNewRecord = [this, set](ClientDataSet& d) { set(d, "planid_id", m_planid_id); };
-    m_cdPlanId_ForholdstalsLed->afterInsert = [this, set](ClientDataSet& d) {
-        set(d, "planid_id", currentListId());
-    };
+    m_cdPlanId_ForholdstalsLed->afterInsert = [this, set](ClientDataSet& d) { set(d, "planid_id", currentListId()); };
     m_cdPlanId->beforePost = [](ClientDataSet& d) {
         Field* f = d.findField(QStringLiteral("MUDBLED"));
         if (f && !f->isNull() && f->asInteger() == 0) f->clear();
@@ -475,7 +473,15 @@ bool TdtmTrialPlan::updateAllDataset()
             break;
         }
     }
-    if (tpChanged && id > 0) stampChangedPlan(id);
+    if (tpChanged && id > 0) {
+        try {
+            stampChangedPlan(id);
+        } catch (const remote::ServerMethodError& e) {
+            // The plan is gone (another user deleted it): there is no date left to stamp.
+            tpChanged = false;
+            dtmCommon->log(QStringLiteral("updateGlobDato %1: %2").arg(id).arg(QString::fromUtf8(e.what())));
+        }
+    }
     return ok;
 }
 
@@ -782,9 +788,8 @@ void TdtmTrialPlan::openNormTables()
         dtmCommon->AssignDiverseTeksterDataTo(ds);
         const QString g = QLatin1String(group);
         if (ds->findField(QStringLiteral("text_group"))) {
-            ds->setFilterPredicate([g](const dataset::FilterRow& r) {
-                return r.value(QStringLiteral("text_group")).toString() == g;
-            });
+            ds->setFilterPredicate(
+                [g](const dataset::FilterRow& r) { return r.value(QStringLiteral("text_group")).toString() == g; });
             ds->setFiltered(true);
         }
         if (ds->findField(QStringLiteral("lsnnr"))) ds->setIndexFieldNames(QStringLiteral("lsnnr"));

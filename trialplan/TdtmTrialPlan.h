@@ -74,14 +74,29 @@ public:
     FENNARO_DS(cdNorm20) FENNARO_DS(cdNorm22) FENNARO_DS(cdNormNiveau) FENNARO_DS(cdNormSorttype)
     FENNARO_DS(cdNormNrefLed)
 #undef FENNARO_DS
-    // clang-format on
+        // clang-format on
 
-    // --- state ---------------------------------------------------------------------
-    bool dataToUpdate() const { return m_dataToUpdate; }
-    int tvknr() const { return m_tvknr; }
-    QString hostaar() const { return m_hostaar; }
-    int fagomr() const { return m_fagomr; }
-    int planid_id() const { return m_planid_id; }
+        // --- state ---------------------------------------------------------------------
+        bool dataToUpdate() const
+    {
+        return m_dataToUpdate;
+    }
+    int tvknr() const
+    {
+        return m_tvknr;
+    }
+    QString hostaar() const
+    {
+        return m_hostaar;
+    }
+    int fagomr() const
+    {
+        return m_fagomr;
+    }
+    int planid_id() const
+    {
+        return m_planid_id;
+    }
     bool tpChanged = false;
     bool godkPlanUpdated = false;
     bool fsExists = false;
@@ -149,7 +164,10 @@ public:
     int getNoOfFaktor(const QString& forsnr);
     int parcFord(const QString& forsnr);
     int getVaernNr(const QString& lsnnr);
-    static bool isGproveLsnnr(const QString& lsnnr) { return lsnnr.startsWith(QLatin1String("04")); }
+    static bool isGproveLsnnr(const QString& lsnnr)
+    {
+        return lsnnr.startsWith(QLatin1String("04"));
+    }
     QString getAfgrDisplayText(const QString& afgrnr);
     QString getAfprStat(const QString& code);
     QString getOptMark(const QString& code);

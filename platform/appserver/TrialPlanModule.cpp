@@ -139,7 +139,8 @@ QList<TableColumn> columns(const QString& list)
         default:
             continue;
         }
-        if (parts.size() > 2 && parts.at(2) == u"ro") d.flags = (d.flags & ~remote::FlagInUpdate) | remote::FlagReadOnly;
+        if (parts.size() > 2 && parts.at(2) == u"ro")
+            d.flags = (d.flags & ~remote::FlagInUpdate) | remote::FlagReadOnly;
         out.append({d, {}});
     }
     return out;
@@ -163,18 +164,18 @@ QString selectList(const QList<TableColumn>& cols, const QString& alias)
 
 // A plan table: `where` picks the rows of the open; `planOf` is the SQL path from a row
 // (alias t) to its plan id, the row's scope. Writes follow PlanAccess::writeRefusal.
-void planTable(Registry& r, const QString& provider, const QString& table, const QString& cols,
-               const QString& where, const QString& planOf, const QString& orderBy = QString())
+void planTable(Registry& r, const QString& provider, const QString& table, const QString& cols, const QString& where,
+               const QString& planOf, const QString& orderBy = QString())
 {
     TableSpec spec;
     spec.name = QStringLiteral("trialplan.") + provider.toLower();
     spec.table = table;
     spec.columns = columns(cols);
     spec.writeCheck = [](const SessionInfo& s) { return PlanAccess::writeRefusal(s); };
-    spec.selectSql = QStringLiteral("SELECT %1 FROM %2 t WHERE %3 AND %4%5")
-                         .arg(selectList(spec.columns, QStringLiteral("t")), table, where,
-                              PlanAccess::visiblePlan(planOf),
-                              orderBy.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + orderBy);
+    spec.selectSql =
+        QStringLiteral("SELECT %1 FROM %2 t WHERE %3 AND %4%5")
+            .arg(selectList(spec.columns, QStringLiteral("t")), table, where, PlanAccess::visiblePlan(planOf),
+                 orderBy.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + orderBy);
     r.addTable(spec);
     r.addProvider({kRdm, provider, ProviderEntry::Kind::Table, spec.name});
 }
@@ -281,8 +282,8 @@ void registerProviders(Registry& r)
               QStringLiteral("id A; maalparmp_id I; GENT I"), QStringLiteral("t.maalparmp_id = :pmaalparmp_id"),
               parmOf);
     planTable(r, QStringLiteral("prvValgtxt"), QStringLiteral("valgtxt"),
-              QStringLiteral("id A; LSNNR S6; planid_id I; placering I; tekstnr I; afsnits_navn S50"), byPlanId,
-              planOf, QStringLiteral("t.placering, t.id"));
+              QStringLiteral("id A; LSNNR S6; planid_id I; placering I; tekstnr I; afsnits_navn S50"), byPlanId, planOf,
+              QStringLiteral("t.placering, t.id"));
     planTable(r, QStringLiteral("prvValgtxt_language"), QStringLiteral("valgtxt_language"),
               QStringLiteral("id A; valgtxt_id I; afsnits_navn S50; tekst S1830; languageid S10"),
               QStringLiteral("t.valgtxt_id = :pvalgtxt_id"),
@@ -290,8 +291,9 @@ void registerProviders(Registry& r)
     planTable(r, QStringLiteral("prvSkitse"), QStringLiteral("skitse"),
               QStringLiteral("id A; planid_id I; skitsenr I; filnavn S50"), byPlanId, planOf,
               QStringLiteral("t.skitsenr"));
-    planTable(r, QStringLiteral("prvSkitseIndhold"), QStringLiteral("skitseindhold"), QStringLiteral("id K; filindhold Y"),
-              QStringLiteral("t.id = :pskitseid"), QStringLiteral("(SELECT s.planid_id FROM skitse s WHERE s.id = t.id)"));
+    planTable(r, QStringLiteral("prvSkitseIndhold"), QStringLiteral("skitseindhold"),
+              QStringLiteral("id K; filindhold Y"), QStringLiteral("t.id = :pskitseid"),
+              QStringLiteral("(SELECT s.planid_id FROM skitse s WHERE s.id = t.id)"));
     planTable(r, QStringLiteral("prvPlanret"), QStringLiteral("planret"),
               QStringLiteral("id A; planid_id I; publiceres S3; aendring S200; RETTET D ro; kvalitetsfejl S3"),
               byPlanId, planOf, QStringLiteral("t.id"));
@@ -316,18 +318,18 @@ StatementEntry procedure(const QString& name, const QStringList& params, const Q
 void registerStatements(Registry& r)
 {
     // The units the user may pick: from the session, whatever the call names.
-    StatementEntry units = procedure(QStringLiteral("pcqv_getTrivelsksEnhederV2"),
-                                     {QStringLiteral("userId"), QStringLiteral("countryId"), QStringLiteral("alle"),
-                                      QStringLiteral("national")},
-                                     QStringLiteral("tvk_nr I; tvk_navn S60"));
+    StatementEntry units = procedure(
+        QStringLiteral("pcqv_getTrivelsksEnhederV2"),
+        {QStringLiteral("userId"), QStringLiteral("countryId"), QStringLiteral("alle"), QStringLiteral("national")},
+        QStringLiteral("tvk_nr I; tvk_navn S60"));
     units.sql = QStringLiteral("SELECT u.tvk_nr, u.tvk_navn FROM trivelsksenheder u WHERE u.aktiv = 1 AND %1 "
                                "ORDER BY u.tvk_nr")
                     .arg(PlanAccess::visibleUnit(QStringLiteral("u.tvk_nr")));
     r.addStatement(units);
 
-    StatementEntry areas = procedure(QStringLiteral("pcvl_getFagomraader"),
-                                     {QStringLiteral("languageId"), QStringLiteral("countryId")},
-                                     QStringLiteral("fagomr I; fagomraade S60"));
+    StatementEntry areas =
+        procedure(QStringLiteral("pcvl_getFagomraader"), {QStringLiteral("languageId"), QStringLiteral("countryId")},
+                  QStringLiteral("fagomr I; fagomraade S60"));
     areas.sql = QStringLiteral(
         "SELECT f.fagomr, coalesce(tl.fagomraade, td.fagomraade, CAST(f.fagomr AS TEXT)) AS fagomraade "
         "FROM tp_fagomraade f LEFT JOIN tp_fagomraade_text tl ON tl.fagomr = f.fagomr AND tl.languageid = "
@@ -404,7 +406,8 @@ void registerMethods(Registry& r)
             return QVariant(first > 0 ? first : QDate::currentDate().year());
         },
         0, 0);
-    method(r, QStringLiteral("slHostaar"), [](MethodCall&) { return QVariant(QDate::currentDate().year() + 1); }, 0, 0);
+    method(
+        r, QStringLiteral("slHostaar"), [](MethodCall&) { return QVariant(QDate::currentDate().year() + 1); }, 0, 0);
 
     method(
         r, QStringLiteral("updateGlobDato"),
@@ -416,8 +419,8 @@ void registerMethods(Registry& r)
             if (!refusal.isEmpty()) throw ServerMethodError(refusal);
             Database::run(c.ctx.db, QStringLiteral("UPDATE planid SET GLOBDATO = :d WHERE id = :p"),
                           {{QStringLiteral("p"), id},
-                           {QStringLiteral("d"), QDateTime::currentDateTime().toString(
-                                                     QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))}},
+                           {QStringLiteral("d"),
+                            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))}},
                           &c.ctx.session);
             return QVariant();
         },

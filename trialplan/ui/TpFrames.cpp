@@ -7,8 +7,8 @@
 #include "ExceptProcessor.h"
 #include "TdtmCommon.h"
 #include "TdtmTrialPlan.h"
-#include "TranslateForm.h"
 #include "TpGridLink.h"
+#include "TranslateForm.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>

@@ -23,7 +23,6 @@
 #include <QDate>
 #include <QGroupBox>
 #include <QGuiApplication>
-#include <QScopeGuard>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
@@ -32,6 +31,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
@@ -55,16 +55,18 @@ public:
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
-const QStringList kLockedCategories = {QStringLiteral("Rediger"), QStringLiteral("Edit"),    QStringLiteral("Liste"),
-                                       QStringLiteral("Maaltid"), QStringLiteral("Maalparm"), QStringLiteral("Maalinger"),
-                                       QStringLiteral("Forsbeh")};
+const QStringList kLockedCategories = {
+    QStringLiteral("Rediger"),  QStringLiteral("Edit"),      QStringLiteral("Liste"),  QStringLiteral("Maaltid"),
+    QStringLiteral("Maalparm"), QStringLiteral("Maalinger"), QStringLiteral("Forsbeh")};
 } // namespace
 
 TfrmTpMain::TfrmTpMain(QWidget* parent) : TModuleWindow(kModule, parent)
 {
     frmTpMain = this;
-    if (!dtmTrialPlan) m_dtm = new TdtmTrialPlan(nullptr);
-    else m_dtm = dtmTrialPlan;
+    if (!dtmTrialPlan)
+        m_dtm = new TdtmTrialPlan(nullptr);
+    else
+        m_dtm = dtmTrialPlan;
     m_dtm->connectTrialPlan();
     m_dtm->OnTpListBeforeScroll = [this] {
         if (m_dtm->godkPlanUpdated) m_dtm->godkPlanUpdated = false; // the change note comes with a later page
@@ -218,7 +220,8 @@ void TfrmTpMain::buildActions()
     makeAction("acPasteMaaltid", QStringLiteral("Indsæt måletid"), mt);
     makeAction("acPasteButtomMaaltid", QStringLiteral("Indsæt måletid nederst"), mt);
     makeAction("acAddForsdos", QStringLiteral("Tilføj behandling"), fb, QKeySequence(Qt::CTRL | Qt::Key_T));
-    makeAction("acDeleteForsdos", QStringLiteral("Slet behandling"), fb, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
+    makeAction("acDeleteForsdos", QStringLiteral("Slet behandling"), fb,
+               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
     makeAction("acAddSekmid", QStringLiteral("Tilføj specifikation af behandling"), fb,
                QKeySequence(Qt::CTRL | Qt::Key_E));
     makeAction("acDeleteSekmid", QStringLiteral("Slet specifikation af behandling"), fb,
@@ -235,8 +238,8 @@ void TfrmTpMain::buildActions()
     auto* print = makeAction("acPrint", QStringLiteral("Udskriv..."), QStringLiteral("Filer"), {},
                              QStringLiteral("Udskriv aktuelt emne"));
     print->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
-    auto* refresh =
-        makeAction("acRefreshData", QStringLiteral("Opdater sidens data"), QStringLiteral("View"), QKeySequence(Qt::Key_F5));
+    auto* refresh = makeAction("acRefreshData", QStringLiteral("Opdater sidens data"), QStringLiteral("View"),
+                               QKeySequence(Qt::Key_F5));
     refresh->setIcon(QIcon::fromTheme(QStringLiteral("view-refresh")));
     makeAction("acExit", QStringLiteral("Afslut"), QStringLiteral("Filer"));
     makeAction("acAbout", QStringLiteral("Programinformation..."), QStringLiteral("Help"));
@@ -278,8 +281,9 @@ void TfrmTpMain::buildMenus()
         frmStartMain->acShow->setIcon(QIcon::fromTheme(QStringLiteral("go-home")));
         tb->addAction(frmStartMain->acShow);
     }
-    for (const char* a : std::initializer_list<const char*>{"acPrint", "acRefreshData", nullptr, "acAdd", "acDelete", "acCopy", "acPaste", nullptr,
-                          "acFirst", "acPrior", "acNext", "acLast"})
+    for (const char* a :
+         std::initializer_list<const char*>{"acPrint", "acRefreshData", nullptr, "acAdd", "acDelete", "acCopy",
+                                            "acPaste", nullptr, "acFirst", "acPrior", "acNext", "acLast"})
         a ? (void)tb->addAction(action(QLatin1String(a))) : (void)tb->addSeparator();
 }
 
@@ -347,8 +351,9 @@ QWidget* TfrmTpMain::buildListPage()
 
     popTpList = new QMenu(w);
     popTpList->setObjectName(QStringLiteral("popTpList"));
-    for (const char* a : std::initializer_list<const char*>{"acFilter", "acRemFilter", nullptr, "acAdd", "acDelete", "acCopy", "acPaste", nullptr,
-                          "acAcceptPlan", "acForlaengPlan", nullptr, "acPrint"})
+    for (const char* a :
+         std::initializer_list<const char*>{"acFilter", "acRemFilter", nullptr, "acAdd", "acDelete", "acCopy",
+                                            "acPaste", nullptr, "acAcceptPlan", "acForlaengPlan", nullptr, "acPrint"})
         a ? (void)popTpList->addAction(action(QLatin1String(a))) : (void)popTpList->addSeparator();
     connect(grTpList, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { popTpList->popup(grTpList->viewport()->mapToGlobal(p)); });
@@ -480,8 +485,8 @@ bool TfrmTpMain::validatePageData()
     if (!f) return true;
     if (m_page == 1) planidChanged = m_dtm->cdPlanId()->changeCount() > 0 || m_dtm->cdPlanId()->modified();
     if (m_page == 1 || m_page == 2) {
-        return f->validateframe() && dtmCommon->updateDataset(m_page == 1 ? m_dtm->cdPlanId_language()
-                                                                          : m_dtm->cdPlanId());
+        return f->validateframe() &&
+               dtmCommon->updateDataset(m_page == 1 ? m_dtm->cdPlanId_language() : m_dtm->cdPlanId());
     }
     return f->validateframe();
 }
@@ -542,16 +547,22 @@ void TfrmTpMain::runAction(const QString& name)
             Global().ReportsFacadeSingleton()->PrintPlan_Protected(QString::number(m_dtm->currentListId()));
     } else if (name == QLatin1String("acRefreshData")) {
         enterPage(m_page);
-        if (m_page == 0 && list->active()) list->refresh();
-        else if (TTpPageFrame* f = frame(m_page)) f->initFrame(true);
-    } else if (name == QLatin1String("acFirst") || name == QLatin1String("acPrior") || name == QLatin1String("acNext") ||
-               name == QLatin1String("acLast")) {
+        if (m_page == 0 && list->active())
+            list->refresh();
+        else if (TTpPageFrame* f = frame(m_page))
+            f->initFrame(true);
+    } else if (name == QLatin1String("acFirst") || name == QLatin1String("acPrior") ||
+               name == QLatin1String("acNext") || name == QLatin1String("acLast")) {
         if (!list->active()) return;
         try {
-            if (name == QLatin1String("acFirst")) list->first();
-            else if (name == QLatin1String("acPrior")) list->prior();
-            else if (name == QLatin1String("acNext")) list->next();
-            else list->last();
+            if (name == QLatin1String("acFirst"))
+                list->first();
+            else if (name == QLatin1String("acPrior"))
+                list->prior();
+            else if (name == QLatin1String("acNext"))
+                list->next();
+            else
+                list->last();
         } catch (const EAbort&) {
             // The save of the plan being left was refused: the plan stays current.
         }
@@ -569,7 +580,7 @@ void TfrmTpMain::runAction(const QString& name)
                                name == QLatin1String("acCopy") || name == QLatin1String("acPaste") ||
                                name == QLatin1String("acAcceptPlan") || name == QLatin1String("acForlaengPlan"))) {
         Services::prompt().inform(text(QStringLiteral("string.planOperationLater"),
-                                     QStringLiteral("Denne handling kommer i en senere version.")));
+                                       QStringLiteral("Denne handling kommer i en senere version.")));
     }
 }
 
@@ -645,8 +656,10 @@ void TfrmTpMain::SetEditMenu(QMenu* popup)
     const QString print = action(QStringLiteral("acPrint"))->text();
     for (QAction* a : popup->actions()) {
         if (!a->isVisible() || a == action(QStringLiteral("acPrint")) || a->text() == print) continue;
-        if (a->isSeparator()) mnuRediger->addSeparator();
-        else mnuRediger->addAction(a);
+        if (a->isSeparator())
+            mnuRediger->addSeparator();
+        else
+            mnuRediger->addAction(a);
     }
 }
 
@@ -688,11 +701,11 @@ void TfrmTpMain::showEvent(QShowEvent* event)
     m_shown = true;
     runGuarded([this] {
         SettingsStore& s = SettingsStore::user();
-        resize(s.readInteger(kSetup, QStringLiteral("width"), 1000), s.readInteger(kSetup, QStringLiteral("height"), 700));
+        resize(s.readInteger(kSetup, QStringLiteral("width"), 1000),
+               s.readInteger(kSetup, QStringLiteral("height"), 700));
         imFleraarigPlan->setToolTip(text(QStringLiteral("string.fleraarigPlan"), QStringLiteral("Flerårig plan")));
         imFsExists->setToolTip(text(QStringLiteral("string.forsogExists"), QStringLiteral("Enkeltforsøg oprettet")));
-        imPlanGodkendt->setToolTip(
-            text(QStringLiteral("string.godkendtPlan"), QStringLiteral("Forsøgsplan godkendt")));
+        imPlanGodkendt->setToolTip(text(QStringLiteral("string.godkendtPlan"), QStringLiteral("Forsøgsplan godkendt")));
         setFagomraaderTabs();
         setSelectLanguageMenu();
         const QString order = s.readString(kSetup, QStringLiteral("fplistorder"), QStringLiteral("Plannr"));

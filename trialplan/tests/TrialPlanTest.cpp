@@ -15,11 +15,11 @@
 #include "TestDoubles.h"
 #include "TpMain.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
-#include <QAction>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
@@ -147,9 +147,9 @@ TEST_F(TrialPlan, UnitsYearsAndSubjectAreasComeFromTheSession)
     const QStringList years = m_tp->ChangeTvknr(11);
     EXPECT_EQ(years.first(), QStringLiteral("2023"));
     EXPECT_EQ(TdtmTrialPlan::chooseYear(years, QStringLiteral("1999"), QStringLiteral("2026")), QStringLiteral("2026"));
-    EXPECT_EQ(TdtmTrialPlan::chooseYear({QStringLiteral("2023"), QStringLiteral("2024")}, QString(),
-                                        QStringLiteral("2026")),
-              QStringLiteral("2024"));
+    EXPECT_EQ(
+        TdtmTrialPlan::chooseYear({QStringLiteral("2023"), QStringLiteral("2024")}, QString(), QStringLiteral("2026")),
+        QStringLiteral("2024"));
     EXPECT_EQ(m_tp->fagomraader().size(), 3);
     // A unit outside the user's reach is refused by the server.
     EXPECT_THROW(m_tp->ChangeTvknr(21), remote::ServerMethodError);
@@ -350,8 +350,8 @@ TEST_F(TrialPlanWindow, ListPageSavesOnPageChangeAndRefusesAClose)
     EXPECT_GT(tp->cdTplist()->recordCount(), 0);
     EXPECT_FALSE(w->lblReadOnly->isVisibleTo(w));
     ASSERT_TRUE(waitFor([&] { return !w->pnTpName->text().isEmpty(); }));
-    if (const char* shot = qgetenv("FENNARO_TP_SCREENSHOT").constData(); shot && *shot)
-        w->grab().save(QString::fromLocal8Bit(shot));
+    const QString shot = qEnvironmentVariable("FENNARO_TP_SCREENSHOT");
+    if (!shot.isEmpty()) w->grab().save(shot);
 
     // To the basic treatments: the page opens its dataset; an edit is saved on leaving the page.
     w->pgcMain->setCurrentIndex(3);

@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "StartupSequence.h"
+#include "TpMain.h"
 
 int main(int argc, char** argv)
 {
@@ -12,5 +13,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Fennaro"));
     QApplication::setApplicationVersion(QStringLiteral(FENNARO_VERSION));
     fennaro::TFennaroStartup startup(QCoreApplication::arguments().mid(1));
+    startup.wireModules = [](fennaro::TfrmStartMain& launcher) {
+        launcher.setModuleFactory(QStringLiteral("frmTpMain"), [] { return new fennaro::TfrmTpMain(); });
+    };
     return startup.run();
 }

@@ -16,6 +16,7 @@
 // and the program ends once the launcher has been shown.
 
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace fennaro {
@@ -30,6 +31,8 @@ public:
 
     // Runs the program to its end; the process exit code.
     int run();
+    // The program's modules set their window factories on the launcher here.
+    std::function<void(TfrmStartMain&)> wireModules;
 
 private:
     int runSteps();

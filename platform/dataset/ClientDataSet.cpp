@@ -1522,7 +1522,9 @@ void ClientDataSet::rebuildView(qint64 keepRowId)
 
 bool ClientDataSet::passesFilter(int row) const
 {
-    if (!m_filtered || !m_filterExpr || m_filterExpr->isEmpty()) return true;
+    if (!m_filtered) return true;
+    if (m_filterPredicate && !m_filterPredicate(FilterRow(this, row))) return false;
+    if (!m_filterExpr || m_filterExpr->isEmpty()) return true;
     return m_filterExpr->matches(*this, row,
                                  m_filterOptions & FilterCaseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
 }
@@ -1567,6 +1569,25 @@ void ClientDataSet::bindIndex()
         const Field& f = fieldByName(n);
         m_sortKeys.push_back({f.m_index, (def.options & IndexDescending) || containsName(desc, n),
                               (def.options & IndexCaseInsensitive) || containsName(ci, n)});
+    }
+}
+
+QVariant FilterRow::value(const QString& fieldName) const
+{
+    return m_ds->rowValue(m_row, m_ds->fieldByName(fieldName));
+}
+
+void ClientDataSet::setFilterPredicate(std::function<bool(const FilterRow&)> predicate)
+{
+    if (active()) checkBrowseMode();
+    m_filterPredicate = std::move(predicate);
+    if (active() && m_filtered) {
+        beginReset();
+        rebuildView(0);
+        m_pos = m_view.empty() ? -1 : 0;
+        m_bof = true;
+        endReset();
+        if (afterScroll) afterScroll(*this);
     }
 }
 

@@ -81,6 +81,18 @@ struct IndexDef {
     QString caseInsFields; // fields compared without regard to case
 };
 
+// One stored row as a filter predicate sees it.
+class FilterRow {
+public:
+    QVariant value(const QString& fieldName) const; // throws DataSetError for a missing field
+
+private:
+    friend class ClientDataSet;
+    FilterRow(const ClientDataSet* ds, int row) : m_ds(ds), m_row(row) {}
+    const ClientDataSet* m_ds;
+    int m_row;
+};
+
 // A bookmark names a row for as long as the dataset stays open; 0 is none.
 using Bookmark = qint64;
 
@@ -193,6 +205,10 @@ public:
     void setFiltered(bool on);
     bool filtered() const { return m_filtered; }
     void setFilterOptions(int options);
+    // A filter by code (no text to quote): while filtered a row shows only when the
+    // predicate and the text filter both accept it. An empty function removes it.
+    void setFilterPredicate(std::function<bool(const FilterRow&)> predicate);
+    bool hasFilterPredicate() const { return bool(m_filterPredicate); }
     int filterOptions() const { return m_filterOptions; }
 
     // --- indexes ---
@@ -263,6 +279,7 @@ private:
     friend class Field;
     friend class ReconcileRow;
     friend class FilterExpr;
+    friend class FilterRow;
 
     enum RowStatus : quint8 { RowUnmodified, RowModified, RowInserted, RowDeleted, RowDead };
     struct Row {
@@ -390,6 +407,7 @@ private:
     bool m_filtered = false;
     int m_filterOptions = 0;
     std::unique_ptr<FilterExpr> m_filterExpr;
+    std::function<bool(const FilterRow&)> m_filterPredicate;
     QString m_indexFieldNames;
     QString m_indexName;
     QList<IndexDef> m_indexDefs;

@@ -1,0 +1,30 @@
+#include "ReconcileHandler.h"
+
+#include "Services.h"
+
+namespace fennaro {
+
+dataset::ReconcileAction standardReconcile(const dataset::ClientDataSet& ds, const dataset::ReconcileError& e)
+{
+    using dataset::ReconcileAction;
+    if (e.code == 1) {
+        Services::prompt().error(
+            QStringLiteral("En anden bruger har slettet de data du har forsøgt at ændre. Derfor går nogle/alle dine "
+                           "ændringer tabt.\r\rServermessage: ") +
+            e.message + QStringLiteral(" Errorcode:") + QString::number(e.code));
+        return ReconcileAction::Cancel;
+    }
+    const QString kind = e.kind == remote::DeltaKind::Insert   ? QStringLiteral("Insert")
+                         : e.kind == remote::DeltaKind::Delete ? QStringLiteral("Delete")
+                                                               : QStringLiteral("Modified");
+    const PromptButton b = Services::prompt().ask(
+        PromptKind::Error, ds.objectName(),
+        QStringLiteral("%1: %2\r\r%3")
+            .arg(kind, e.message, QStringLiteral("Ignore: behold ændringen. Cancel: fortryd den.")),
+        {PromptButton::Ignore, PromptButton::Cancel, PromptButton::Abort}, PromptButton::Ignore);
+    if (b == PromptButton::Cancel) return ReconcileAction::Cancel;
+    if (b == PromptButton::Abort) return ReconcileAction::Abort;
+    return ReconcileAction::Skip;
+}
+
+} // namespace fennaro

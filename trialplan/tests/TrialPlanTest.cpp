@@ -1,0 +1,399 @@
+// The trial-plan data module and main window against a real stand-in server:
+// the plan list's choices and filter, saving with temporary ids, reconcile that
+// refuses the scroll and the close, the keep-alive save and the read-only lock.
+
+#include "AppServerProcess.h"
+#include "ClientDataSet.h"
+#include "LookupHandler.h"
+#include "Paths.h"
+#include "RemoteErrors.h"
+#include "SettingsStore.h"
+#include "SharedConnection.h"
+#include "SocketConnection.h"
+#include "TdtmCommon.h"
+#include "TdtmTrialPlan.h"
+#include "TestDoubles.h"
+#include "TpMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace fennaro;
+using dataset::ClientDataSet;
+
+namespace {
+
+class CountingRestarter final : public IRestarter {
+public:
+    int restarts = 0;
+    void restart() override { ++restarts; }
+};
+
+bool waitFor(const std::function<bool()>& done, int boundMs = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < boundMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+class TrialPlan : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        Paths::overrideAll(m_dir.path());
+        SettingsStore::setUserStoreFile(m_dir.filePath(QStringLiteral("user.ini")));
+        ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
+        QFile f(Paths::programDir() + QStringLiteral("connection.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("[SocketConnection]\nAddress=127.0.0.1\nPort=%1\n").arg(m_server.port()).toUtf8());
+        f.close();
+        m_services = std::make_unique<ScopedServices>(&m_prompt, nullptr, &m_clock, &m_sleeper);
+    }
+    void TearDown() override
+    {
+        m_tp.reset();
+        TLookupHandler::FreeInstance();
+        m_dm.reset();
+        m_services.reset();
+        SettingsStore::setUserStoreFile(QString());
+        Paths::overrideAll(QString());
+    }
+
+    void login(const QString& user)
+    {
+        m_tp.reset();
+        m_dm.reset();
+        m_dm = std::make_unique<TdtmCommon>(QStringList{QStringLiteral("showid")});
+        m_dm->setRestarter(&m_restarter);
+        m_dm->testLogin(user, QStringLiteral("demo"));
+        m_tp = std::make_unique<TdtmTrialPlan>();
+        m_tp->connectTrialPlan();
+    }
+
+    // The list of a unit, year and subject area, on the plan with the id (0: the first).
+    void list(int tvk, const QString& year, int fagomr, int planid = 0)
+    {
+        m_tp->ChangeTvknr(tvk);
+        m_tp->ChangeHostaar(year);
+        m_tp->ChangeFagomraade(fagomr);
+        if (planid) {
+            ASSERT_TRUE(m_tp->gotoPlan(planid));
+        }
+    }
+
+    // Runs fn on the plan module of a second login of the user.
+    void otherPlanSession(const QString& user, const std::function<void(remote::SharedConnection&)>& fn)
+    {
+        TdtmCommon* mine = dtmCommon;
+        {
+            TdtmCommon other({});
+            other.testLogin(user, QStringLiteral("demo"));
+            auto con = other.makeSharedConnection(QStringLiteral("rdmMidasTrialPlan"));
+            con->open();
+            fn(*con);
+        }
+        dtmCommon = mine;
+    }
+
+    // What the server holds now: a fresh read of a provider on the plan connection.
+    std::unique_ptr<ClientDataSet> serverRows(const QString& provider, const QString& param, int value)
+    {
+        auto d = std::make_unique<ClientDataSet>();
+        d->setRemoteServer(m_tp->shConTrialPlan());
+        d->setProviderName(provider);
+        d->params().createParam(param, remote::FieldType::Integer).setValue(value);
+        d->open();
+        return d;
+    }
+
+    QTemporaryDir m_dir;
+    fennaro::testing::AppServerProcess m_server;
+    ScriptedPrompt m_prompt;
+    FakeClock m_clock;
+    RecordingSleeper m_sleeper;
+    std::unique_ptr<ScopedServices> m_services;
+    CountingRestarter m_restarter;
+    std::unique_ptr<TdtmCommon> m_dm;
+    std::unique_ptr<TdtmTrialPlan> m_tp;
+};
+
+TEST_F(TrialPlan, UnitsYearsAndSubjectAreasComeFromTheSession)
+{
+    const struct {
+        const char* user;
+        QList<int> units;
+    } cases[] = {{"bent", {11}}, {"eva", {11, 12}}, {"finn", {11, 12, 21, 31}}, {"ola", {21}}, {"sven", {31}}};
+    for (const auto& c : cases) {
+        login(QLatin1String(c.user));
+        QList<int> units;
+        for (const TpChoice& u : m_tp->trivelsksEnheder())
+            units.append(u.number);
+        EXPECT_EQ(units, c.units) << c.user;
+    }
+    login(QStringLiteral("bent"));
+    const QStringList years = m_tp->ChangeTvknr(11);
+    EXPECT_EQ(years.first(), QStringLiteral("2023"));
+    EXPECT_EQ(TdtmTrialPlan::chooseYear(years, QStringLiteral("1999"), QStringLiteral("2026")), QStringLiteral("2026"));
+    EXPECT_EQ(
+        TdtmTrialPlan::chooseYear({QStringLiteral("2023"), QStringLiteral("2024")}, QString(), QStringLiteral("2026")),
+        QStringLiteral("2024"));
+    EXPECT_EQ(m_tp->fagomraader().size(), 3);
+    // A unit outside the user's reach is refused by the server.
+    EXPECT_THROW(m_tp->ChangeTvknr(21), remote::ServerMethodError);
+}
+
+TEST_F(TrialPlan, ListFiltersByPredicateAndHasARowOnTheLastPlan)
+{
+    login(QStringLiteral("bent"));
+    list(11, QStringLiteral("2026"), 1);
+    ClientDataSet* l = m_tp->cdTplist();
+    ASSERT_EQ(l->recordCount(), 3);
+    // A title with a quote filters like any other.
+    ASSERT_TRUE(l->locate(QStringLiteral("plannr"), QStringLiteral("010112603")));
+    m_tp->filterListOnCurrent(QStringLiteral("titel"));
+    EXPECT_EQ(l->recordCount(), 1);
+    EXPECT_TRUE(m_tp->listActions(0, 0).remFilter);
+    m_tp->removeListFilter();
+    EXPECT_EQ(l->recordCount(), 3);
+    // After moving to the last plan the list still has a current row.
+    l->last();
+    l->next();
+    EXPECT_TRUE(l->eof());
+    const TpListActions a = m_tp->listActions(0, 0);
+    EXPECT_TRUE(a.del && a.copy && a.filter);
+    // Null values filter to the null rows (no plan of the list is distributed except the first two).
+    ASSERT_TRUE(l->locate(QStringLiteral("plannr"), QStringLiteral("010112603")));
+    m_tp->filterListOnCurrent(QStringLiteral("godkendt"));
+    EXPECT_EQ(l->recordCount(), 2);
+    m_tp->removeListFilter();
+    EXPECT_TRUE(m_tp->searchList(QStringLiteral("0101126"), QStringLiteral("plannr")));
+    EXPECT_TRUE(m_tp->searchList(QStringLiteral("vinterhvede, 'sh"), QStringLiteral("plannr")));
+    EXPECT_EQ(l->fieldByName(QStringLiteral("id")).asInteger(), 3);
+}
+
+TEST_F(TrialPlan, NewRowsGetTemporaryIdsAndTheSaveStampsThePlan)
+{
+    login(QStringLiteral("bent"));
+    list(11, QStringLiteral("2026"), 1, 1);
+    ClientDataSet* g = m_tp->cdGrundbehp();
+    g->open();
+    const int before = g->recordCount();
+    for (const char* lsnnr : {"030001", "030002"}) {
+        g->append();
+        g->fieldByName(QStringLiteral("LSNNR")).setValue(QLatin1String(lsnnr));
+        g->post();
+    }
+    g->last();
+    EXPECT_EQ(g->fieldByName(QStringLiteral("id")).asInteger(), -2147483645);
+    g->prior();
+    EXPECT_EQ(g->fieldByName(QStringLiteral("id")).asInteger(), -2147483646);
+    EXPECT_EQ(g->fieldByName(QStringLiteral("planid_id")).asInteger(), 1);
+    EXPECT_EQ(g->fieldByName(QStringLiteral("OMFANG")).asString(), QStringLiteral("350003"));
+    m_tp->cdMaaltidp()->open();
+    m_tp->cdMaalparmp()->open();
+    ClientDataSet* an = m_tp->cdAnalyserP();
+    an->open();
+    an->append();
+    EXPECT_EQ(an->fieldByName(QStringLiteral("id")).asInteger(), -1);
+    an->post();
+    an->append();
+    EXPECT_EQ(an->fieldByName(QStringLiteral("id")).asInteger(), -2);
+    an->cancel();
+
+    ASSERT_TRUE(m_tp->updateAllDataset());
+    EXPECT_FALSE(m_tp->tpChanged);
+    auto rows = serverRows(QStringLiteral("prvGrundbehp"), QStringLiteral("pPlanidId"), 1);
+    EXPECT_EQ(rows->recordCount(), before + 2);
+    for (rows->first(); !rows->eof(); rows->next())
+        EXPECT_GT(rows->fieldByName(QStringLiteral("id")).asInteger(), 0);
+    auto plan = serverRows(QStringLiteral("prvPlanId"), QStringLiteral("pPlanid"), 1);
+    EXPECT_GT(plan->fieldByName(QStringLiteral("GLOBDATO")).asDateTime().date().year(), 2026 - 1);
+    EXPECT_NE(plan->fieldByName(QStringLiteral("GLOBDATO")).asDateTime().date(), QDate(2026, 2, 10));
+}
+
+TEST_F(TrialPlan, ARefusedSaveKeepsThePlanCurrentAndThePendingFlag)
+{
+    login(QStringLiteral("bent"));
+    list(11, QStringLiteral("2026"), 1, 1);
+    ClientDataSet* lang = m_tp->cdPlanId_language();
+    m_tp->openPlanRecord();
+    ASSERT_TRUE(lang->active());
+    const int rowId = lang->fieldByName(QStringLiteral("id")).asInteger();
+    lang->edit();
+    lang->fieldByName(QStringLiteral("TITEL")).setValue(QStringLiteral("Ny titel"));
+    lang->post();
+    // Another session removes the row being changed.
+    otherPlanSession(QStringLiteral("eva"), [&](remote::SharedConnection& con) {
+        con.setProperty(QStringLiteral("tvknr"), 11);
+        ClientDataSet d;
+        d.setRemoteServer(&con);
+        d.setProviderName(QStringLiteral("prvPlandId_language"));
+        d.params().createParam(QStringLiteral("pPlanid"), remote::FieldType::Integer).setValue(1);
+        d.open();
+        ASSERT_TRUE(d.locate(QStringLiteral("id"), rowId));
+        d.deleteRecord();
+        ASSERT_EQ(d.applyUpdates(0), 0);
+    });
+    m_tp->tmUpdateDataTimer();
+    m_tp->KeepAliveOk(m_dm.get());
+    ASSERT_FALSE(m_prompt.asked.isEmpty());
+    EXPECT_TRUE(m_prompt.asked.last().text.startsWith(QStringLiteral("En anden bruger har slettet")));
+    // The change is dropped, but the save did not go through, so the flag waits for the next one.
+    EXPECT_TRUE(m_tp->dataToUpdate());
+    m_tp->KeepAliveOk(m_dm.get());
+    EXPECT_FALSE(m_tp->dataToUpdate());
+
+    // A refused save refuses the scroll: the plan stays current with its edit.
+    m_prompt.asked.clear();
+    lang->last();
+    const int second = lang->fieldByName(QStringLiteral("id")).asInteger();
+    lang->edit();
+    lang->fieldByName(QStringLiteral("TITEL")).setValue(QStringLiteral("Endnu en titel"));
+    lang->post();
+    otherPlanSession(QStringLiteral("eva"), [&](remote::SharedConnection& con) {
+        con.setProperty(QStringLiteral("tvknr"), 11);
+        ClientDataSet d;
+        d.setRemoteServer(&con);
+        d.setProviderName(QStringLiteral("prvPlandId_language"));
+        d.params().createParam(QStringLiteral("pPlanid"), remote::FieldType::Integer).setValue(1);
+        d.open();
+        ASSERT_TRUE(d.locate(QStringLiteral("id"), second));
+        d.deleteRecord();
+        ASSERT_EQ(d.applyUpdates(0), 0);
+    });
+    m_prompt.answers.enqueue(PromptButton::Ok);
+    EXPECT_ANY_THROW(m_tp->cdTplist()->next());
+    EXPECT_EQ(m_tp->currentListId(), 1);
+}
+
+TEST_F(TrialPlan, KeepAliveSavesAfterTheAutoSaveTimer)
+{
+    login(QStringLiteral("bent"));
+    EXPECT_EQ(m_tp->tmUpdateData()->interval(), 2 * TdtmCommon::kKeepAliveIntervalMs);
+    list(11, QStringLiteral("2026"), 1, 2);
+    m_tp->openPlanRecord();
+    ClientDataSet* p = m_tp->cdPlanId();
+    p->edit();
+    p->fieldByName(QStringLiteral("ANTGENT")).setValue(6);
+    p->post();
+    // Before the timer has fired the keep-alive saves nothing.
+    m_tp->KeepAliveOk(m_dm.get());
+    EXPECT_EQ(p->changeCount(), 1);
+    m_tp->tmUpdateData()->setInterval(20);
+    m_tp->tmUpdateData()->start();
+    m_dm->tmKeepAlive()->setInterval(50);
+    m_dm->tmKeepAlive()->start();
+    ASSERT_TRUE(waitFor([&] { return p->changeCount() == 0; }));
+    EXPECT_EQ(serverRows(QStringLiteral("prvPlanId"), QStringLiteral("pPlanid"), 2)
+                  ->fieldByName(QStringLiteral("ANTGENT"))
+                  .asInteger(),
+              6);
+    EXPECT_FALSE(m_tp->dataToUpdate());
+    EXPECT_FALSE(m_tp->tmUpdateData()->isActive());
+}
+
+TEST_F(TrialPlan, ReadOnlyLockFollowsEveryUnitChangeAndTheServerEnforcesIt)
+{
+    EXPECT_TRUE(TdtmTrialPlan::readOnlyRule(1, 11, 11));
+    EXPECT_TRUE(TdtmTrialPlan::readOnlyRule(3, 12, 12));
+    EXPECT_TRUE(TdtmTrialPlan::readOnlyRule(6, 12, 11));
+    EXPECT_FALSE(TdtmTrialPlan::readOnlyRule(6, 12, 12));
+    EXPECT_FALSE(TdtmTrialPlan::readOnlyRule(2, 11, 11));
+
+    login(QStringLiteral("gitte"));
+    list(11, QStringLiteral("2026"), 1, 1);
+    EXPECT_TRUE(m_tp->readOnlyState());
+    EXPECT_TRUE(m_tp->cdGrundbehp()->readOnly());
+    EXPECT_FALSE(m_tp->listActions(0, 0).add);
+    // The server refuses the write even when the client lock is bypassed.
+    m_tp->setTvknrLock(false);
+    m_tp->openPlanRecord();
+    ClientDataSet* p = m_tp->cdPlanId();
+    p->edit();
+    p->fieldByName(QStringLiteral("ANTGENT")).setValue(9);
+    p->post();
+    EXPECT_ANY_THROW(p->applyUpdates(0));
+    p->cancelUpdates();
+    // Back in the own unit the lock is lifted.
+    list(12, QStringLiteral("2026"), 1);
+    EXPECT_FALSE(m_tp->readOnlyState());
+    EXPECT_FALSE(m_tp->cdGrundbehp()->readOnly());
+    EXPECT_TRUE(m_tp->listActions(0, 0).add);
+}
+
+class TrialPlanWindow : public TrialPlan {};
+
+TEST_F(TrialPlanWindow, ListPageSavesOnPageChangeAndRefusesAClose)
+{
+    login(QStringLiteral("bent"));
+    m_tp.reset();
+    auto* w = new TfrmTpMain();
+    QPointer<TfrmTpMain> guard(w);
+    w->show();
+    ASSERT_TRUE(waitFor([&] { return w->dtm()->cdTplist()->active(); }));
+    TdtmTrialPlan* tp = w->dtm();
+    EXPECT_EQ(tp->tvknr(), 11);
+    EXPECT_EQ(tp->hostaar(), QString::number(QDate::currentDate().year()));
+    EXPECT_GT(tp->cdTplist()->recordCount(), 0);
+    EXPECT_FALSE(w->lblReadOnly->isVisibleTo(w));
+    ASSERT_TRUE(waitFor([&] { return !w->pnTpName->text().isEmpty(); }));
+    const QString shot = qEnvironmentVariable("FENNARO_TP_SCREENSHOT");
+    if (!shot.isEmpty()) w->grab().save(shot);
+
+    // To the basic treatments: the page opens its dataset; an edit is saved on leaving the page.
+    w->pgcMain->setCurrentIndex(3);
+    ClientDataSet* g = tp->cdGrundbehp();
+    ASSERT_TRUE(g->active());
+    w->action(QStringLiteral("acAdd"))->trigger();
+    g->fieldByName(QStringLiteral("LSNNR")).setValue(QStringLiteral("030002"));
+    g->post();
+    EXPECT_EQ(g->changeCount(), 1);
+    w->pgcMain->setCurrentIndex(0);
+    EXPECT_EQ(w->pgcMain->currentIndex(), 0);
+    EXPECT_EQ(g->changeCount(), 0);
+
+    // A close whose save fails asks; "No" keeps the window and the edit.
+    tp->openPlanRecord();
+    ClientDataSet* p = tp->cdPlanId();
+    p->edit();
+    p->fieldByName(QStringLiteral("ANTGENT")).setValue(7);
+    p->post();
+    // Another user's delete of the plan record makes the save fail with reconcile code 1.
+    const int planid = tp->currentListId();
+    otherPlanSession(QStringLiteral("eva"), [&](remote::SharedConnection& con) {
+        con.setProperty(QStringLiteral("tvknr"), 11);
+        ClientDataSet d;
+        d.setRemoteServer(&con);
+        d.setProviderName(QStringLiteral("prvPlanId"));
+        d.params().createParam(QStringLiteral("pPlanid"), remote::FieldType::Integer).setValue(planid);
+        d.open();
+        d.deleteRecord();
+        ASSERT_EQ(d.applyUpdates(0), 0);
+    });
+    m_prompt.answers.enqueue(PromptButton::Ok); // the reconcile message
+    m_prompt.answers.enqueue(PromptButton::No); // keep the window
+    EXPECT_FALSE(w->close());
+    ASSERT_FALSE(guard.isNull());
+    EXPECT_TRUE(m_prompt.asked.last().text.startsWith(QStringLiteral("Ændringerne kunne ikke gemmes")));
+    // Nothing is pending any more (the reconcile dropped the change): the close goes through.
+    EXPECT_TRUE(w->close());
+    ASSERT_TRUE(waitFor([&] { return guard.isNull(); }));
+    EXPECT_EQ(dtmTrialPlan, nullptr);
+    EXPECT_EQ(SettingsStore::user().readString(QStringLiteral("TpSetup"), QStringLiteral("tvknr")),
+              QStringLiteral("11"));
+}
+
+} // namespace

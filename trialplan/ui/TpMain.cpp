@@ -1,0 +1,772 @@
+#include "TpMain.h"
+
+#include "Abort.h"
+#include "ClientDataSet.h"
+#include "ClientDataSetModel.h"
+#include "DataGrid.h"
+#include "ExceptProcessor.h"
+#include "Global.h"
+#include "ReportsFacade.h"
+#include "Services.h"
+#include "SettingsStore.h"
+#include "SharedConnection.h"
+#include "SocketConnection.h"
+#include "TdtmCommon.h"
+#include "TdtmTrialPlan.h"
+#include "TpFrames.h"
+#include "TpGridLink.h"
+#include "TranslateForm.h"
+#include "WaitWindow.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDate>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScopeGuard>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace fennaro {
+
+TfrmTpMain* frmTpMain = nullptr;
+
+namespace {
+const QString kSetup = QStringLiteral("TpSetup");
+const QString kModule = QStringLiteral("frmTpMain");
+// The busy cursor while the page is saved or the list reopened.
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor)); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+const QStringList kLockedCategories = {
+    QStringLiteral("Rediger"),  QStringLiteral("Edit"),      QStringLiteral("Liste"),  QStringLiteral("Maaltid"),
+    QStringLiteral("Maalparm"), QStringLiteral("Maalinger"), QStringLiteral("Forsbeh")};
+} // namespace
+
+TfrmTpMain::TfrmTpMain(QWidget* parent) : TModuleWindow(kModule, parent)
+{
+    frmTpMain = this;
+    if (!dtmTrialPlan)
+        m_dtm = new TdtmTrialPlan(nullptr);
+    else
+        m_dtm = dtmTrialPlan;
+    m_dtm->connectTrialPlan();
+    m_dtm->OnTpListBeforeScroll = [this] {
+        if (m_dtm->godkPlanUpdated) m_dtm->godkPlanUpdated = false; // the change note comes with a later page
+        tmNextTp->stop();
+    };
+    m_dtm->OnTpListAfterScroll = [this] { tmNextTp->start(); };
+    m_dtm->onShowMessage = [this](const QString& m) { setMessage(m); };
+    m_dtm->onReadOnlyChanged = [this](bool on) { onReadOnlyChanged(on); };
+
+    tmNextTp = new QTimer(this);
+    tmNextTp->setObjectName(QStringLiteral("tmNextTp"));
+    tmNextTp->setInterval(100);
+    tmNextTp->setSingleShot(true);
+    connect(tmNextTp, &QTimer::timeout, this, [this] { runGuarded([this] { nextTpTimer(); }); });
+
+    buildActions();
+    buildMenus();
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    auto* head = new QHBoxLayout;
+    pnTpName = new QLabel(central);
+    QFont bold = pnTpName->font();
+    bold.setBold(true);
+    pnTpName->setFont(bold);
+    head->addWidget(pnTpName, 1);
+    auto icon = [central, head](const char* name, const char* theme, QStyle::StandardPixmap fallback) {
+        auto* l = new QLabel(central);
+        l->setObjectName(QLatin1String(name));
+        const QIcon i = QIcon::fromTheme(QLatin1String(theme), central->style()->standardIcon(fallback));
+        l->setPixmap(i.pixmap(20, 20));
+        l->hide();
+        head->addWidget(l);
+        return l;
+    };
+    imPlanGodkendt = icon("imPlanGodkendt", "emblem-default", QStyle::SP_DialogApplyButton);
+    imFsExists = icon("imFsExists", "document-new", QStyle::SP_FileIcon);
+    imFleraarigPlan = icon("imFleraarigPlan", "view-calendar", QStyle::SP_BrowserReload);
+    lblReadOnly = new QLabel(central);
+    lblReadOnly->setObjectName(QStringLiteral("lblReadOnly"));
+    QPalette red = lblReadOnly->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    lblReadOnly->setPalette(red);
+    lblReadOnly->hide();
+    head->addWidget(lblReadOnly);
+    layout->addLayout(head);
+
+    pgcMain = new QTabWidget(central);
+    pgcMain->setObjectName(QStringLiteral("pgcMain"));
+    auto page = [this](QWidget* w, const char* name, const QString& caption) {
+        w->setObjectName(QLatin1String(name));
+        pgcMain->addTab(w, caption);
+    };
+    page(buildListPage(), "tabFtPlanList", QStringLiteral("Forsøgsplaner"));
+    const struct {
+        const char* tab;
+        const char* caption;
+        const char* frame;
+        ClientDataSet* ds;
+    } pages[] = {{"tabTpBases", "Basis oplysninger", "frBasis", m_dtm->cdPlanId()},
+                 {"tabDesign", "Forsøgsdesign", "frDesign", m_dtm->cdPlanId_ForholdstalsLed()},
+                 {"tabGrundbeh", "Grundbeh", "frGrundbehp", m_dtm->cdGrundbehp()},
+                 {"tabTreatements", "Forsøgsbehandlinger", "frForsbehp", m_dtm->cdFb()},
+                 {"tabObservations", "Måleparametre", "frMaalparmP", m_dtm->cdMaaltidp()},
+                 {"tabTexts", "Tekstafsnit", "frValgtxt", m_dtm->cdValgtxt()},
+                 {"tabSkitse", "Skitser", "frSkitse", m_dtm->cdSkitse()},
+                 {"tabPlanret", "Rettelser", "frPlanret", m_dtm->cdPlanret()}};
+    for (const auto& p : pages) {
+        auto* holder = new QWidget;
+        auto* l = new QVBoxLayout(holder);
+        l->setContentsMargins(0, 0, 0, 0);
+        auto* f = new TTpDataSetFrame(QLatin1String(p.frame), p.ds, holder);
+        for (const char* a : {"acAdd", "acDelete"})
+            f->m_popup->addAction(action(QLatin1String(a)));
+        l->addWidget(f);
+        m_frames.insert(pgcMain->count(), f);
+        page(holder, p.tab, QString::fromUtf8(p.caption));
+    }
+    layout->addWidget(pgcMain, 1);
+    setCentralWidget(central);
+    connect(pgcMain, &QTabWidget::currentChanged, this, [this](int i) { onPageChanged(i); });
+
+    for (int w : {280, 110, 50}) {
+        auto* l = new QLabel(this);
+        l->setMinimumWidth(w);
+        statusBar()->addWidget(l, w == 280 ? 1 : 0);
+        m_status.append(l);
+    }
+
+    translateNewWindow(this, QString(), false);
+    lblReadOnly->setText(text(QStringLiteral("string.onlyReadAccess"), QStringLiteral("Du har kun læseadgang")));
+    pnTpName->clear();
+    setScreenCursor(Qt::WaitCursor);
+    runGuarded([this] { fillUnits(); });
+    pgcMain->setCurrentIndex(0);
+    resize(1000, 700);
+}
+
+TfrmTpMain::~TfrmTpMain()
+{
+    tmNextTp->stop();
+    if (m_dtm) {
+        delete m_dtm;
+    }
+    if (frmTpMain == this) frmTpMain = nullptr;
+}
+
+QString TfrmTpMain::text(const QString& key, const QString& def) const
+{
+    return dtmCommon ? dtmCommon->getTranslation(kModule, key, def) : def;
+}
+
+QAction* TfrmTpMain::makeAction(const char* name, const QString& caption, const QString& category,
+                                const QKeySequence& shortcut, const QString& hint)
+{
+    auto* a = new QAction(caption, this);
+    a->setObjectName(QLatin1String(name));
+    a->setProperty("category", category);
+    if (!shortcut.isEmpty()) {
+        a->setShortcut(shortcut);
+        a->setShortcutContext(Qt::WindowShortcut);
+    }
+    if (!hint.isEmpty()) a->setToolTip(hint);
+    addAction(a);
+    m_actions.insert(a->objectName(), a);
+    m_actionOrder.append(a);
+    const QString n = a->objectName();
+    connect(a, &QAction::triggered, this, [this, n] { runGuarded([this, n] { runAction(n); }); });
+    return a;
+}
+
+void TfrmTpMain::buildActions()
+{
+    const QString red = QStringLiteral("Rediger"), mt = QStringLiteral("Maaltid"), fb = QStringLiteral("Forsbeh");
+    auto* add = makeAction("acAdd", QStringLiteral("Tilføj"), red, QKeySequence(Qt::CTRL | Qt::Key_O));
+    add->setIcon(QIcon::fromTheme(QStringLiteral("list-add")));
+    auto* del = makeAction("acDelete", QStringLiteral("Slet"), red, QKeySequence(Qt::CTRL | Qt::Key_S));
+    del->setIcon(QIcon::fromTheme(QStringLiteral("list-remove")));
+    makeAction("acCut", QStringLiteral("Klip"), red, QKeySequence(Qt::CTRL | Qt::Key_X));
+    auto* copy = makeAction("acCopy", QStringLiteral("Kopier"), red, QKeySequence(Qt::CTRL | Qt::Key_C));
+    copy->setIcon(QIcon::fromTheme(QStringLiteral("edit-copy")));
+    auto* paste = makeAction("acPaste", QStringLiteral("Indsæt"), red, QKeySequence(Qt::CTRL | Qt::Key_V));
+    paste->setIcon(QIcon::fromTheme(QStringLiteral("edit-paste")));
+    makeAction("acPasteButtom", QStringLiteral("Indsæt nederst"), red);
+    makeAction("acSelectAll", QStringLiteral("Vælg alle"), red, QKeySequence(Qt::CTRL | Qt::Key_A));
+    makeAction("acEditPlanret", QStringLiteral("Rediger ændringsnotat"), red);
+    makeAction("acAddMaaltid", QStringLiteral("Opret måletid"), mt);
+    makeAction("acDeleteMaaltid", QStringLiteral("Slet måletid"), mt);
+    makeAction("acCutMaaltid", QStringLiteral("Klip måletid"), mt);
+    makeAction("acCopyMaaltid", QStringLiteral("Kopier måletid"), mt);
+    makeAction("acPasteMaaltid", QStringLiteral("Indsæt måletid"), mt);
+    makeAction("acPasteButtomMaaltid", QStringLiteral("Indsæt måletid nederst"), mt);
+    makeAction("acAddForsdos", QStringLiteral("Tilføj behandling"), fb, QKeySequence(Qt::CTRL | Qt::Key_T));
+    makeAction("acDeleteForsdos", QStringLiteral("Slet behandling"), fb,
+               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
+    makeAction("acAddSekmid", QStringLiteral("Tilføj specifikation af behandling"), fb,
+               QKeySequence(Qt::CTRL | Qt::Key_E));
+    makeAction("acDeleteSekmid", QStringLiteral("Slet specifikation af behandling"), fb,
+               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+    makeAction("acEditFakbet", QStringLiteral("Rediger faktorbetegnelser"), fb);
+    makeAction("acSortImport", QStringLiteral("Import af sorter (sortssamarbejde)"), fb);
+    makeAction("acAcceptPlan", QStringLiteral("Godkend forsøgsplan"), QStringLiteral("Liste"));
+    makeAction("acForlaengPlan", QStringLiteral("Forlæng planen"), QStringLiteral("Liste"));
+    makeAction("acViewSkitse", QStringLiteral("Vis skitse"), QStringLiteral("Skitse"));
+    makeAction("acSkiftMellemTraeOgGrid", QStringLiteral("Skift mellem trae og liste"), QStringLiteral("Maalparm"),
+               QKeySequence(Qt::Key_F6));
+    makeAction("acFilter", QStringLiteral("Filtrér"), QString());
+    makeAction("acRemFilter", QStringLiteral("Fjern filter"), QString());
+    auto* print = makeAction("acPrint", QStringLiteral("Udskriv..."), QStringLiteral("Filer"), {},
+                             QStringLiteral("Udskriv aktuelt emne"));
+    print->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
+    auto* refresh = makeAction("acRefreshData", QStringLiteral("Opdater sidens data"), QStringLiteral("View"),
+                               QKeySequence(Qt::Key_F5));
+    refresh->setIcon(QIcon::fromTheme(QStringLiteral("view-refresh")));
+    makeAction("acExit", QStringLiteral("Afslut"), QStringLiteral("Filer"));
+    makeAction("acAbout", QStringLiteral("Programinformation..."), QStringLiteral("Help"));
+    const struct {
+        const char* name;
+        const char* caption;
+        const char* icon;
+    } nav[] = {{"acFirst", "Første forsøg", "go-first"},
+               {"acPrior", "Forrige forsøg", "go-previous"},
+               {"acNext", "Næste forsøg", "go-next"},
+               {"acLast", "Sidste forsøg", "go-last"}};
+    for (const auto& n : nav)
+        makeAction(n.name, QString::fromUtf8(n.caption), QStringLiteral("Navigator"))
+            ->setIcon(QIcon::fromTheme(QLatin1String(n.icon)));
+}
+
+void TfrmTpMain::buildMenus()
+{
+    QMenu* filer = menuBar()->addMenu(QStringLiteral("Filer"));
+    filer->setObjectName(QStringLiteral("mnuFiler"));
+    filer->addAction(action(QStringLiteral("acPrint")));
+    if (frmStartMain) filer->addAction(frmStartMain->acShow);
+    filer->addSeparator();
+    filer->addAction(action(QStringLiteral("acExit")));
+    mnuRediger = menuBar()->addMenu(QStringLiteral("Rediger"));
+    mnuRediger->setObjectName(QStringLiteral("mnuRediger"));
+    QMenu* settings = menuBar()->addMenu(QStringLiteral("Indstillinger"));
+    settings->setObjectName(QStringLiteral("mnuIndstillinger"));
+    mnuVaelgSprog = settings->addMenu(QStringLiteral("Vælg sprog"));
+    mnuVaelgSprog->setObjectName(QStringLiteral("mnuVaelgSprog"));
+    QMenu* help = menuBar()->addMenu(QStringLiteral("Hjælp"));
+    help->setObjectName(QStringLiteral("mnuHjaelp"));
+    help->addAction(action(QStringLiteral("acAbout")));
+
+    auto* tb = addToolBar(QStringLiteral("Værktøjslinje"));
+    tb->setMovable(false);
+    tb->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    if (frmStartMain) {
+        frmStartMain->acShow->setIcon(QIcon::fromTheme(QStringLiteral("go-home")));
+        tb->addAction(frmStartMain->acShow);
+    }
+    for (const char* a :
+         std::initializer_list<const char*>{"acPrint", "acRefreshData", nullptr, "acAdd", "acDelete", "acCopy",
+                                            "acPaste", nullptr, "acFirst", "acPrior", "acNext", "acLast"})
+        a ? (void)tb->addAction(action(QLatin1String(a))) : (void)tb->addSeparator();
+}
+
+QWidget* TfrmTpMain::buildListPage()
+{
+    auto* w = new QWidget;
+    auto* layout = new QVBoxLayout(w);
+    auto* top = new QHBoxLayout;
+    auto* grpTvk = new QGroupBox(QStringLiteral("Trivelsksenhed og høstår "), w);
+    grpTvk->setObjectName(QStringLiteral("grpTvkHostaar"));
+    auto* tl = new QHBoxLayout(grpTvk);
+    auto* lblTvk = new QLabel(QStringLiteral("Trivelsksenhed:"), grpTvk);
+    lblTvk->setObjectName(QStringLiteral("lblTvkNr"));
+    cbTvkNr = new QComboBox(grpTvk);
+    cbTvkNr->setObjectName(QStringLiteral("cbTvkNr"));
+    cbTvkNr->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    lblTvk->setBuddy(cbTvkNr);
+    auto* lblHost = new QLabel(QStringLiteral("Høstår:"), grpTvk);
+    lblHost->setObjectName(QStringLiteral("lblHostaar"));
+    cbHostaar = new QComboBox(grpTvk);
+    cbHostaar->setObjectName(QStringLiteral("cbHostaar"));
+    lblHost->setBuddy(cbHostaar);
+    tl->addWidget(lblTvk);
+    tl->addWidget(cbTvkNr, 1);
+    tl->addWidget(lblHost);
+    tl->addWidget(cbHostaar);
+    top->addWidget(grpTvk, 2);
+    auto* grpSoeg = new QGroupBox(QStringLiteral("Søg efter"), w);
+    grpSoeg->setObjectName(QStringLiteral("grpSoeg"));
+    auto* sl = new QHBoxLayout(grpSoeg);
+    lblSoegFelt = new QLabel(QStringLiteral("Plannr"), grpSoeg);
+    lblSoegFelt->setObjectName(QStringLiteral("lblSoegFelt"));
+    edtSoeg = new QLineEdit(grpSoeg);
+    edtSoeg->setObjectName(QStringLiteral("edtSoeg"));
+    edtSoeg->setClearButtonEnabled(true);
+    lblSoegFelt->setBuddy(edtSoeg);
+    sl->addWidget(lblSoegFelt);
+    sl->addWidget(edtSoeg, 1);
+    top->addWidget(grpSoeg, 1);
+    layout->addLayout(top);
+
+    pgcFagomraade = new QTabBar(w);
+    pgcFagomraade->setObjectName(QStringLiteral("pgcFagomraade"));
+    pgcFagomraade->setExpanding(false);
+    layout->addWidget(pgcFagomraade);
+
+    grTpList = new TDBGrid(w);
+    grTpList->setObjectName(QStringLiteral("grTpList"));
+    grTpList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grTpList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grTpList->setSelectionMode(QAbstractItemView::SingleSelection);
+    grTpList->setContextMenuPolicy(Qt::CustomContextMenu);
+    grTpList->horizontalHeader()->setSectionsClickable(true);
+    m_listModel = new dataset::ClientDataSetModel(m_dtm->cdTplist(), this);
+    grTpList->setSourceModel(m_listModel);
+    grTpList->setColumns({{QStringLiteral("plannr"), QStringLiteral("Plan nummer"), {}, true},
+                          {QStringLiteral("titel"), QStringLiteral("Titel"), {}, true},
+                          {QStringLiteral("afgrbet"), QStringLiteral("Afgrøde"), {}, true},
+                          {QStringLiteral("godkendt"), QStringLiteral("Godkendt"), {}, true},
+                          {QStringLiteral("forddato"), QStringLiteral("Fordelt"), {}, true},
+                          {QStringLiteral("globdato"), QStringLiteral("Ændret"), {}, true}});
+    grTpList->horizontalHeader()->setStretchLastSection(false);
+    linkGridToDataSet(grTpList, m_dtm->cdTplist());
+    layout->addWidget(grTpList, 1);
+
+    popTpList = new QMenu(w);
+    popTpList->setObjectName(QStringLiteral("popTpList"));
+    for (const char* a :
+         std::initializer_list<const char*>{"acFilter", "acRemFilter", nullptr, "acAdd", "acDelete", "acCopy",
+                                            "acPaste", nullptr, "acAcceptPlan", "acForlaengPlan", nullptr, "acPrint"})
+        a ? (void)popTpList->addAction(action(QLatin1String(a))) : (void)popTpList->addSeparator();
+    connect(grTpList, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { popTpList->popup(grTpList->viewport()->mapToGlobal(p)); });
+
+    connect(cbTvkNr, &QComboBox::activated, this, [this](int) {
+        runGuarded([this] {
+            if (m_dtm->tpChanged && m_dtm->hasCurrentPlan()) {
+                m_dtm->updateGlobDato(m_dtm->currentListId());
+                m_dtm->tpChanged = false;
+            }
+            m_dtm->godkPlanUpdated = false;
+            ChangeTvknr(cbTvkNr->currentData().toInt(), cbHostaar->currentText());
+        });
+    });
+    connect(cbHostaar, &QComboBox::activated, this, [this](int) {
+        runGuarded([this] {
+            if (m_dtm->tpChanged && m_dtm->hasCurrentPlan()) {
+                m_dtm->updateGlobDato(m_dtm->currentListId());
+                m_dtm->tpChanged = false;
+            }
+            ChangeHostaar(cbHostaar->currentText());
+        });
+    });
+    connect(pgcFagomraade, &QTabBar::tabBarClicked, this, [this](int i) {
+        if (i < 0) return;
+        runGuarded([this, i] {
+            WaitCursor wait;
+            ChangeFagomraade(pgcFagomraade->tabData(i).toInt());
+        });
+    });
+    connect(edtSoeg, &QLineEdit::textEdited, this,
+            [this](const QString& t) { runGuarded([this, t] { m_dtm->searchList(t, m_sortField); }); });
+    connect(grTpList->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { sortByColumn(c); });
+    return w;
+}
+
+// --- unit, year and subject area ------------------------------------------------------------
+
+void TfrmTpMain::fillUnits()
+{
+    cbTvkNr->clear();
+    for (const TpChoice& c : m_dtm->trivelsksEnheder())
+        cbTvkNr->addItem(QStringLiteral("%1, %2").arg(c.number).arg(c.text).trimmed(), c.number);
+}
+
+void TfrmTpMain::setFagomraaderTabs()
+{
+    while (pgcFagomraade->count() > 0)
+        pgcFagomraade->removeTab(0);
+    for (const TpChoice& c : m_dtm->fagomraader()) {
+        const int i = pgcFagomraade->addTab(c.text);
+        pgcFagomraade->setTabData(i, c.number);
+    }
+}
+
+void TfrmTpMain::ChangeTvknr(int tvknr, const QString& hostaar)
+{
+    WaitCursor wait;
+    const QStringList years = m_dtm->ChangeTvknr(tvknr);
+    cbHostaar->clear();
+    cbHostaar->addItems(years);
+    const QString current = QString::number(QDate::currentDate().year());
+    const QString chosen = TdtmTrialPlan::chooseYear(years, hostaar, current);
+    cbHostaar->setCurrentIndex(cbHostaar->findText(chosen));
+    ChangeHostaar(cbHostaar->currentText().isEmpty() ? current : cbHostaar->currentText());
+}
+
+void TfrmTpMain::ChangeHostaar(const QString& hostaar)
+{
+    m_dtm->ChangeHostaar(hostaar);
+    const int i = pgcFagomraade->currentIndex();
+    ChangeFagomraade(i >= 0 ? pgcFagomraade->tabData(i).toInt() : 0);
+}
+
+void TfrmTpMain::ChangeFagomraade(int value)
+{
+    m_dtm->ChangeFagomraade(value);
+    grTpList->resizeColumnsToContents();
+    if (grTpList->columnWidth(1) > 420) grTpList->setColumnWidth(1, 420);
+    initTpListmenu();
+    if (!m_dtm->hasCurrentPlan()) pnTpName->clear();
+}
+
+void TfrmTpMain::restoreSelection()
+{
+    SettingsStore& s = SettingsStore::user();
+    const QString hostaar = s.readString(kSetup, QStringLiteral("hostaar"));
+    bool tvkOk = false, fagOk = false;
+    const int tvk = s.readString(kSetup, QStringLiteral("tvknr")).toInt(&tvkOk);
+    const int fag = s.readString(kSetup, QStringLiteral("fagomr"), QStringLiteral("0")).toInt(&fagOk);
+    const int planid = s.readInteger(kSetup, QStringLiteral("planid"), 0);
+    int unitIndex = -1;
+    if (!hostaar.isEmpty() && tvkOk && fagOk) {
+        for (int i = 0; i < pgcFagomraade->count(); ++i)
+            if (pgcFagomraade->tabData(i).toInt() == fag) pgcFagomraade->setCurrentIndex(i);
+        unitIndex = cbTvkNr->findData(tvk);
+    }
+    const QString year = hostaar.isEmpty() ? QString::number(QDate::currentDate().year()) : hostaar;
+    if (unitIndex >= 0) {
+        cbTvkNr->setCurrentIndex(unitIndex);
+        ChangeTvknr(tvk, year);
+    } else if (cbTvkNr->count() > 0) {
+        cbTvkNr->setCurrentIndex(0);
+        ChangeTvknr(cbTvkNr->currentData().toInt(), year);
+    }
+    if (planid > 0) m_dtm->gotoPlan(planid);
+}
+
+void TfrmTpMain::sortByColumn(int column)
+{
+    const GridColumn c = grTpList->column(column);
+    if (c.fieldName.isEmpty()) return;
+    runGuarded([&] { m_dtm->sortList(c.fieldName); });
+    m_sortField = c.fieldName;
+    const bool date = m_dtm->isDateTimeField(c.fieldName);
+    lblSoegFelt->setText(date ? QString() : c.title);
+    edtSoeg->setEnabled(!date);
+}
+
+// --- pages ------------------------------------------------------------------------------------
+
+bool TfrmTpMain::validatePageData()
+{
+    if (!dtmCommon->checkshConTovelundOK()) return false;
+    WaitCursor wait;
+    const auto clear = qScopeGuard([this] { setMessage(QString()); });
+    if (m_page == 0) return true;
+    TTpPageFrame* f = frame(m_page);
+    if (!f) return true;
+    if (m_page == 1) planidChanged = m_dtm->cdPlanId()->changeCount() > 0 || m_dtm->cdPlanId()->modified();
+    if (m_page == 1 || m_page == 2) {
+        return f->validateframe() &&
+               dtmCommon->updateDataset(m_page == 1 ? m_dtm->cdPlanId_language() : m_dtm->cdPlanId());
+    }
+    return f->validateframe();
+}
+
+void TfrmTpMain::onPageChanged(int index)
+{
+    if (m_switching || index == m_page) return;
+    bool allowed = m_dtm->hasCurrentPlan() || index == 0;
+    if (allowed) {
+        try {
+            allowed = validatePageData();
+        } catch (...) {
+            allowed = false;
+            processCurrentException();
+        }
+    }
+    if (!allowed) {
+        m_switching = true;
+        pgcMain->setCurrentIndex(m_page);
+        m_switching = false;
+        return;
+    }
+    m_page = index;
+    runGuarded([this, index] { enterPage(index); });
+}
+
+void TfrmTpMain::enterPage(int index)
+{
+    if (index == 0) {
+        initTpListmenu();
+        if (m_dtm->cdTplist()->active() && !m_dtm->hasPendingChanges()) m_dtm->cdTplist()->refresh();
+        grTpList->setFocus();
+        return;
+    }
+    if (TTpPageFrame* f = frame(index)) {
+        f->initFrame(false);
+        SetEditMenu(f->popup());
+        for (const char* a : {"acAdd", "acDelete"})
+            action(QLatin1String(a))->setEnabled(true);
+        for (const char* a : {"acCopy", "acPaste", "acFilter", "acRemFilter", "acAcceptPlan", "acForlaengPlan"})
+            action(QLatin1String(a))->setEnabled(false);
+        if (m_dtm->readOnlyState()) tvkNrLockActions();
+    }
+}
+
+void TfrmTpMain::runAction(const QString& name)
+{
+    // Every action saves the page first; a page that cannot be saved drops the action.
+    if (name != QLatin1String("acExit") && !validatePageData()) return;
+    ClientDataSet* list = m_dtm->cdTplist();
+    if (name == QLatin1String("acExit")) {
+        QTimer::singleShot(0, this, &QWidget::close); // not from inside the menu's own handler
+    } else if (name == QLatin1String("acAbout")) {
+        TfrmAbout about(dtmCommon, this);
+        about.exec();
+    } else if (name == QLatin1String("acPrint")) {
+        if (m_dtm->hasCurrentPlan() && HasGlobalInstance())
+            Global().ReportsFacadeSingleton()->PrintPlan_Protected(QString::number(m_dtm->currentListId()));
+    } else if (name == QLatin1String("acRefreshData")) {
+        enterPage(m_page);
+        if (m_page == 0 && list->active())
+            list->refresh();
+        else if (TTpPageFrame* f = frame(m_page))
+            f->initFrame(true);
+    } else if (name == QLatin1String("acFirst") || name == QLatin1String("acPrior") ||
+               name == QLatin1String("acNext") || name == QLatin1String("acLast")) {
+        if (!list->active()) return;
+        try {
+            if (name == QLatin1String("acFirst"))
+                list->first();
+            else if (name == QLatin1String("acPrior"))
+                list->prior();
+            else if (name == QLatin1String("acNext"))
+                list->next();
+            else
+                list->last();
+        } catch (const EAbort&) {
+            // The save of the plan being left was refused: the plan stays current.
+        }
+    } else if (name == QLatin1String("acFilter")) {
+        const QModelIndex cur = grTpList->currentIndex();
+        const GridColumn c = grTpList->column(cur.isValid() ? cur.column() : 0);
+        m_dtm->filterListOnCurrent(c.fieldName.isEmpty() ? QStringLiteral("plannr") : c.fieldName);
+        initTpListmenu();
+    } else if (name == QLatin1String("acRemFilter")) {
+        m_dtm->removeListFilter();
+        initTpListmenu();
+    } else if (TTpPageFrame* f = frame(m_page)) {
+        f->runAction(name);
+    } else if (m_page == 0 && (name == QLatin1String("acAdd") || name == QLatin1String("acDelete") ||
+                               name == QLatin1String("acCopy") || name == QLatin1String("acPaste") ||
+                               name == QLatin1String("acAcceptPlan") || name == QLatin1String("acForlaengPlan"))) {
+        Services::prompt().inform(text(QStringLiteral("string.planOperationLater"),
+                                       QStringLiteral("Denne handling kommer i en senere version.")));
+    }
+}
+
+void TfrmTpMain::initTpListmenu()
+{
+    action(QStringLiteral("acPrint"))->setEnabled(true);
+    const std::pair<const char*, std::pair<const char*, const char*>> captions[] = {
+        {"acAdd", {"string.addPlanid", "Opret forsøgsplan"}},
+        {"acDelete", {"string.deletePlanid", "Slet forsøgsplan"}},
+        {"acCopy", {"string.copyPlanid", "Kopier forsøgsplan"}},
+        {"acPaste", {"string.pastePlanid", "Indsæt forsøgsplan"}}};
+    if (m_page == 0) {
+        for (const auto& [a, t] : captions) {
+            const QString s = text(QLatin1String(t.first), QString::fromUtf8(t.second));
+            action(QLatin1String(a))->setText(s);
+            action(QLatin1String(a))->setToolTip(s);
+        }
+    }
+    m_dtm->openPlanRecord();
+    SetEditMenu(popTpList);
+    const TpListActions e = m_dtm->listActions(m_page, copyPlanid_id);
+    action(QStringLiteral("acAdd"))->setEnabled(e.add);
+    action(QStringLiteral("acDelete"))->setEnabled(e.del);
+    action(QStringLiteral("acCopy"))->setEnabled(e.copy);
+    action(QStringLiteral("acPaste"))->setEnabled(e.paste);
+    action(QStringLiteral("acFilter"))->setEnabled(e.filter);
+    action(QStringLiteral("acRemFilter"))->setEnabled(e.remFilter);
+    action(QStringLiteral("acForlaengPlan"))->setEnabled(e.forlaeng);
+    action(QStringLiteral("acAcceptPlan"))->setEnabled(e.accept);
+    if (m_dtm->readOnlyState()) tvkNrLockActions();
+}
+
+void TfrmTpMain::nextTpTimer()
+{
+    tmNextTp->stop();
+    ClientDataSet* list = m_dtm->cdTplist();
+    if (!m_dtm->hasCurrentPlan()) {
+        pnTpName->clear();
+        return;
+    }
+    pnTpName->setText(list->fieldByName(QStringLiteral("plannr")).asString() + QStringLiteral("-") +
+                      list->fieldByName(QStringLiteral("titel")).asString());
+    enterPage(m_page);
+    const int id = m_dtm->planid_id();
+    auto state = [this, id](const char* method) {
+        QVariantList args{id, false};
+        m_dtm->shConTrialPlan()->invoke(QLatin1String(method), args);
+        return args.value(1).toBool();
+    };
+    m_dtm->fsExists = state("forsoegExists");
+    m_dtm->fleraarigPlan = state("fleraarigPlan");
+    m_dtm->sidsteUdfAar = state("sidsteUdfAar");
+    m_dtm->openPlanRecord();
+    m_dtm->tpGodkendt = m_dtm->cdPlanId()->active() && !m_dtm->cdPlanId()->isEmpty() &&
+                        !m_dtm->cdPlanId()->fieldByName(QStringLiteral("GODKENDT")).isNull();
+    imFleraarigPlan->setVisible(m_dtm->fleraarigPlan);
+    imFsExists->setVisible(m_dtm->fsExists);
+    imPlanGodkendt->setVisible(m_dtm->tpGodkendt);
+    if (m_page == 0) initTpListmenu();
+}
+
+// --- menus and lock -----------------------------------------------------------------------------
+
+void TfrmTpMain::clearEditMenu()
+{
+    mnuRediger->clear();
+}
+
+void TfrmTpMain::SetEditMenu(QMenu* popup)
+{
+    clearEditMenu();
+    if (!popup) return;
+    const QString print = action(QStringLiteral("acPrint"))->text();
+    for (QAction* a : popup->actions()) {
+        if (!a->isVisible() || a == action(QStringLiteral("acPrint")) || a->text() == print) continue;
+        if (a->isSeparator())
+            mnuRediger->addSeparator();
+        else
+            mnuRediger->addAction(a);
+    }
+}
+
+void TfrmTpMain::tvkNrLockActions()
+{
+    for (QAction* a : std::as_const(m_actionOrder))
+        if (kLockedCategories.contains(a->property("category").toString())) a->setEnabled(false);
+}
+
+void TfrmTpMain::onReadOnlyChanged(bool on)
+{
+    lblReadOnly->setVisible(on);
+}
+
+void TfrmTpMain::setMessage(const QString& msg)
+{
+    m_status.at(0)->setText(QStringLiteral(" ") + msg);
+}
+
+QString TfrmTpMain::statusMessage() const
+{
+    return m_status.at(0)->text().trimmed();
+}
+
+void TfrmTpMain::setSelectLanguageMenu()
+{
+    mnuVaelgSprog->clear();
+    if (!frmStartMain || !frmStartMain->popLanguages) return;
+    for (QAction* a : frmStartMain->popLanguages->actions())
+        mnuVaelgSprog->addAction(a);
+}
+
+// --- show and close ----------------------------------------------------------------------------
+
+void TfrmTpMain::showEvent(QShowEvent* event)
+{
+    TModuleWindow::showEvent(event);
+    if (m_shown) return;
+    m_shown = true;
+    runGuarded([this] {
+        SettingsStore& s = SettingsStore::user();
+        resize(s.readInteger(kSetup, QStringLiteral("width"), 1000),
+               s.readInteger(kSetup, QStringLiteral("height"), 700));
+        imFleraarigPlan->setToolTip(text(QStringLiteral("string.fleraarigPlan"), QStringLiteral("Flerårig plan")));
+        imFsExists->setToolTip(text(QStringLiteral("string.forsogExists"), QStringLiteral("Enkeltforsøg oprettet")));
+        imPlanGodkendt->setToolTip(text(QStringLiteral("string.godkendtPlan"), QStringLiteral("Forsøgsplan godkendt")));
+        setFagomraaderTabs();
+        setSelectLanguageMenu();
+        const QString order = s.readString(kSetup, QStringLiteral("fplistorder"), QStringLiteral("Plannr"));
+        restoreSelection();
+        for (int i = 0; i < grTpList->columnCount(); ++i)
+            if (grTpList->column(i).fieldName.compare(order, Qt::CaseInsensitive) == 0) sortByColumn(i);
+    });
+    setScreenCursor(Qt::ArrowCursor);
+    if (pgcMain->currentIndex() == 0) grTpList->setFocus();
+}
+
+void TfrmTpMain::writeSetup()
+{
+    SettingsStore& s = SettingsStore::user();
+    s.writeString(kSetup, QStringLiteral("fplistorder"), m_sortField);
+    s.writeInteger(kSetup, QStringLiteral("width"), width());
+    s.writeInteger(kSetup, QStringLiteral("height"), height());
+    s.writeString(kSetup, QStringLiteral("hostaar"), m_dtm->hostaar());
+    s.writeString(kSetup, QStringLiteral("tvknr"), QString::number(m_dtm->tvknr()));
+    s.writeString(kSetup, QStringLiteral("fagomr"), QString::number(m_dtm->fagomr()));
+    s.sync();
+}
+
+bool TfrmTpMain::canClose()
+{
+    if (m_closing) return true;
+    if (!TModuleWindow::canClose()) return false;
+    const int planid = m_dtm->currentListId();
+    bool saved = false;
+    try {
+        saved = validatePageData() && m_dtm->updateAndCloseAllDataset();
+    } catch (...) {
+        processCurrentException();
+    }
+    if (!saved) {
+        // The edits are not lost without the user's word.
+        const PromptButton b = Services::prompt().ask(
+            PromptKind::Confirmation, windowTitle(),
+            text(QStringLiteral("string.closeUnsaved"),
+                 QStringLiteral("Ændringerne kunne ikke gemmes. Vil du lukke alligevel og kassere dem?")),
+            {PromptButton::Yes, PromptButton::No}, PromptButton::No);
+        if (b != PromptButton::Yes) return false;
+        m_dtm->discardAndCloseAllDataset();
+    }
+    writeSetup();
+    if (planid > 0) SettingsStore::user().writeInteger(kSetup, QStringLiteral("planid"), planid);
+    SettingsStore::user().sync();
+    m_closing = true;
+    return true;
+}
+
+void TfrmTpMain::keyPressEvent(QKeyEvent* event)
+{
+    setMessage(QString());
+    TModuleWindow::keyPressEvent(event);
+}
+
+void TfrmTpMain::resizeEvent(QResizeEvent* event)
+{
+    TModuleWindow::resizeEvent(event);
+    if (dtmCommon && dtmCommon->showid()) m_status.at(2)->setText(QStringLiteral("%1x%2").arg(width()).arg(height()));
+}
+
+} // namespace fennaro

@@ -19,7 +19,10 @@ constexpr Real kFalseNorthing = 10000000.0L;
 constexpr Real kDegToRad = 0.017453292519943295769L;
 constexpr Real kRadToDeg = 57.295779513082320877L;
 
-Real meridianAlpha() { return kHalfAxes * (1 + kN * kN / 4 + std::pow(kN, 4) / 64); }
+Real meridianAlpha()
+{
+    return kHalfAxes * (1 + kN * kN / 4 + std::pow(kN, 4) / 64);
+}
 
 } // namespace
 
@@ -107,8 +110,8 @@ void MapXYToLatLon(const TrecUTM& utm, double lambda0, TrecLatLon& philambda)
     const Real p6 = -61 - 90 * tf2 - 45 * tf4 - 107 * nuf2 + 162 * tf2 * nuf2;
     const Real p7 = -61 - 662 * tf2 - 1320 * tf4 - 720 * tf4 * tf2;
     const Real p8 = 1385 + 3633 * tf2 + 4095 * tf4 + 1575 * tf4 * tf2;
-    philambda.Lat = static_cast<double>(phif + x2 * p2 * x * x + x4 * p4 * std::pow(x, 4) +
-                                        x6 * p6 * std::pow(x, 6) + x8 * p8 * std::pow(x, 8));
+    philambda.Lat = static_cast<double>(phif + x2 * p2 * x * x + x4 * p4 * std::pow(x, 4) + x6 * p6 * std::pow(x, 6) +
+                                        x8 * p8 * std::pow(x, 8));
     philambda.Lon = static_cast<double>(lambda0 + x1 * x + x3 * p3 * std::pow(x, 3) + x5 * p5 * std::pow(x, 5) +
                                         x7 * p7 * std::pow(x, 7));
 }

@@ -12,8 +12,8 @@ struct TrecLatLon {
 };
 
 struct TrecUTM {
-    double X = 0;  // easting in metres
-    double Y = 0;  // northing in metres; negative for a southern position
+    double X = 0;   // easting in metres
+    double Y = 0;   // northing in metres; negative for a southern position
     int fuseau = 0; // zone 1..60
     bool southhemi = false;
     char CharLat = ' ';

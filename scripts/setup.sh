@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
   qt6-webengine-dev qt6-webengine-dev-tools qt6-httpserver-dev qt6-websockets-dev
   libgtest-dev libgmock-dev libsqlite3-dev libgl-dev libgeographiclib-dev
-  xvfb xauth
+  xvfb xauth libjs-leaflet
   locales
 )
 

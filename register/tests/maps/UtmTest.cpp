@@ -102,7 +102,8 @@ TEST(Utm, BandLetters)
     const struct {
         double lat;
         char band;
-    } cases[] = {{-80, 'C'}, {-72.5, 'C'}, {-65, 'D'}, {-0.5, 'M'}, {0, 'N'}, {7.99, 'N'}, {8, 'P'}, {56, 'V'}, {80, 'X'}, {84, 'X'}};
+    } cases[] = {{-80, 'C'},  {-72.5, 'C'}, {-65, 'D'}, {-0.5, 'M'}, {0, 'N'},
+                 {7.99, 'N'}, {8, 'P'},     {56, 'V'},  {80, 'X'},   {84, 'X'}};
     for (const auto& c : cases)
         EXPECT_EQ(utm::CharLat(TrecLatLon{c.lat, 0, false}), c.band) << c.lat;
 }

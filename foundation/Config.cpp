@@ -69,6 +69,11 @@ TConfig::TConfig(const QString& iniPath)
     m_newLoginType = readFlag(ini, settings, QStringLiteral("NewLoginType"), true);
     m_saveLoginResultXML = readFlag(ini, settings, QStringLiteral("SaveLoginResultXML"), false);
     m_forceNeedsVersionUpdate = readFlag(ini, settings, QStringLiteral("ForceNeedsVersionUpdate"), false);
+    m_mapServiceURL = ini.readString(settings, QStringLiteral("MapServiceURL")).trimmed();
+    if (m_mapServiceURL.isEmpty()) {
+        const QUrl signIn(m_adfsLoginURL);
+        m_mapServiceURL = signIn.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
+    }
 }
 
 } // namespace fennaro

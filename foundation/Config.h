@@ -29,6 +29,9 @@ public:
     bool NewLoginType() const { return m_newLoginType; }
     bool SaveLoginResultXML() const { return m_saveLoginResultXML; }
     bool ForceNeedsVersionUpdate() const { return m_forceNeedsVersionUpdate; }
+    // Origin of the map service the map pages load their script from; without
+    // the key, the sign-in server's origin.
+    QString MapServiceURL() const { return m_mapServiceURL; }
 
 private:
     bool m_statistiskBeregningerExtOn = true;
@@ -38,6 +41,7 @@ private:
     bool m_newLoginType = true;
     bool m_saveLoginResultXML = false;
     bool m_forceNeedsVersionUpdate = false;
+    QString m_mapServiceURL;
 };
 
 } // namespace fennaro

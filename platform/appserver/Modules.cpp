@@ -10,6 +10,7 @@ void registerModules(Registry& registry, const ServerOptions& options)
     registerDesignModule(registry);
     registerLookupsModule(registry);
     registerTrialPlanModule(registry);
+    registerMapsModule(registry);
     // Test hooks exist only when the server was started for tests.
     if (options.testHooks) registerTestHooksModule(registry);
 }

@@ -17,6 +17,7 @@ void registerTestHooksModule(Registry& registry);
 void registerLookupsModule(Registry& registry);
 void registerStartModule(Registry& registry);
 void registerTrialPlanModule(Registry& registry);
+void registerMapsModule(Registry& registry);
 // The default number of treatments per mini-block for that many factor-1 levels.
 int defaultLedPrDelblok(int levels, int minK, int maxK);
 

@@ -54,8 +54,10 @@ bool AppServerProcess::start(const QString& dbPath, int timeoutMs, const QString
         m_process.reset();
         return false;
     }
+    // With the web part, its port is the second line.
+    const int lines = extraArgs.contains(QStringLiteral("--web-port")) ? 2 : 1;
     QByteArray line;
-    while (!line.contains('\n')) {
+    while (line.count('\n') < lines) {
         if (deadline.hasExpired() || m_process->state() != QProcess::Running) break;
         if (m_process->bytesAvailable() == 0)
             m_process->waitForReadyRead(int(qMax<qint64>(1, qMin<qint64>(200, deadline.remainingTime()))));
@@ -75,6 +77,7 @@ bool AppServerProcess::start(const QString& dbPath, int timeoutMs, const QString
         return false;
     }
     m_port = quint16(port);
+    m_webPort = lines == 2 ? quint16(line.split('\n').value(1).trimmed().toUInt()) : 0;
     return true;
 }
 

@@ -29,6 +29,7 @@ public:
 
     bool isRunning() const;
     quint16 port() const { return m_port; }
+    quint16 webPort() const { return m_webPort; } // 0 unless started with "--web-port"
     QString dbPath() const { return m_dbPath; }
     QString tempDir() const { return m_dir ? m_dir->path() : QString(); }
     QString errorString() const { return m_error; }
@@ -40,6 +41,7 @@ private:
     QString m_dbPath;
     QStringList m_extraArgs;
     quint16 m_port = 0;
+    quint16 m_webPort = 0;
     QString m_error;
 };
 

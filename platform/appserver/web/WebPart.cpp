@@ -1,5 +1,6 @@
 #include "WebPart.h"
 
+#include "MapAssets.h"
 #include "Passwords.h"
 #include "SignInTokens.h"
 
@@ -146,6 +147,7 @@ bool WebPart::handleRequest(const QHttpServerRequest& request, QTcpSocket* socke
 {
     const QString path = request.url().path();
     QHttpServerResponder responder = makeResponder(request, socket);
+    if (request.method() == QHttpServerRequest::Method::Get && serveMapAsset(path, responder)) return true;
     if (path == kSignInPath) {
         if (request.method() == QHttpServerRequest::Method::Post) {
             bool ok = false;

@@ -1,0 +1,54 @@
+// Trial positions for the maps: the overview map's positions of every trial of
+// the programme for this or last year, and the centre of the user's country.
+#include "Modules.h"
+
+namespace fennaro::appserver {
+
+namespace {
+
+StatementEntry textStatement(const QString& text, const QString& sql, QList<FieldDesc> fields)
+{
+    StatementEntry e;
+    e.text = text;
+    e.sql = sql;
+    e.fields = std::move(fields);
+    return e;
+}
+
+} // namespace
+
+void registerMapsModule(Registry& r)
+{
+    const QList<FieldDesc> positionFields = {
+        field(QStringLiteral("kardex_id"), FieldType::Integer), field(QStringLiteral("UTMZONE"), FieldType::Integer),
+        field(QStringLiteral("EASTING"), FieldType::Integer),   field(QStringLiteral("NORTHING"), FieldType::Integer),
+        field(QStringLiteral("tvk_nr"), FieldType::Integer),    field(QStringLiteral("MapMarkerColor"), FieldType::Integer)};
+    // Positions only, of the whole programme: the overview shows where trials lie,
+    // nothing of their content.
+    const QString positions = QStringLiteral(
+        "SELECT kardex_id, UTMZONE, EASTING, NORTHING, tvk_nr, MapMarkerColor FROM KardexCoord_View ");
+    r.addStatement(textStatement(QStringLiteral("SELECT kardex_id, [UTMZONE], [EASTING], [NORTHING], [tvk_nr], "
+                                                "MapMarkerColor FROM KardexCoord_View where IndevaerendeAar = "
+                                                ":indevaerende and ForrigeAar = :forrige"),
+                                 positions + QStringLiteral("WHERE IndevaerendeAar = :indevaerende AND ForrigeAar = "
+                                                            ":forrige ORDER BY kardex_id"),
+                                 positionFields));
+    r.addStatement(textStatement(QStringLiteral("SELECT kardex_id, [UTMZONE], [EASTING], [NORTHING], [tvk_nr], "
+                                                "MapMarkerColor FROM KardexCoord_View where ForrigeAar = "
+                                                ":forrige and IndevaerendeAar = :indevaerende"),
+                                 positions + QStringLiteral("WHERE ForrigeAar = :forrige AND IndevaerendeAar = "
+                                                            ":indevaerende ORDER BY kardex_id"),
+                                 positionFields));
+
+    const FieldDesc result = field(QStringLiteral("Result"), FieldType::Float);
+    r.addStatement(textStatement(
+        QStringLiteral("SELECT dbo.GetCountryCenterLatitude(:countryId)"),
+        QStringLiteral("SELECT (SELECT latitude FROM country_centres WHERE country_id = :countryId) AS Result"),
+        {result}));
+    r.addStatement(textStatement(
+        QStringLiteral("SELECT dbo.GetCountryCenterLongitude(:countryId)"),
+        QStringLiteral("SELECT (SELECT longitude FROM country_centres WHERE country_id = :countryId) AS Result"),
+        {result}));
+}
+
+} // namespace fennaro::appserver

@@ -1,0 +1,140 @@
+#include "MapView.h"
+
+#include "ClientDataSet.h"
+#include "OverviewMap.h"
+#include "TdtmCommon.h"
+
+#include <QApplication>
+#include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestInterceptor>
+
+namespace fennaro {
+
+namespace {
+
+// Lets map pages reach the map service and nothing else.
+class MapRequestFilter : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override
+    {
+        const QUrl url = info.requestUrl();
+        const QString scheme = url.scheme();
+        if (scheme == QLatin1String("data") || scheme == QLatin1String("about") || scheme == QLatin1String("blob"))
+            return;
+        const QUrl service = mapServiceUrl();
+        const bool sameOrigin =
+            scheme == service.scheme() && url.host() == service.host() && url.port(80) == service.port(80);
+        if (!sameOrigin) info.block(true);
+    }
+};
+
+QWebEngineProfile* mapProfile()
+{
+    // One off-the-record profile for every map page of the process.
+    static QWebEngineProfile* profile = [] {
+        auto* p = new QWebEngineProfile(qApp);
+        p->setUrlRequestInterceptor(new MapRequestFilter(p));
+        return p;
+    }();
+    return profile;
+}
+
+} // namespace
+
+TMapView::TMapView(QWidget* parent) : QWebEngineView(parent)
+{
+    setObjectName(QStringLiteral("WebBrowser"));
+    setPage(new QWebEnginePage(mapProfile(), this));
+}
+
+bool TMapView::loadHtml(const QString& html, const QUrl& baseUrl)
+{
+    setHtml(html, baseUrl);
+    return true;
+}
+
+void TMapView::runScript(const QString& script)
+{
+    page()->runJavaScript(script);
+}
+
+void TMapView::readInputValue(const QString& id, std::function<void(const QString&)> answer)
+{
+    const QString script =
+        QStringLiteral("(function(id){ if (!document.body) return null; var v = ''; var inputs = "
+                       "document.body.getElementsByTagName('input'); for (var i = 0; i < inputs.length; i++) if "
+                       "(inputs[i].id.toLowerCase() === id.toLowerCase()) v = inputs[i].value; return v; })(%1)")
+            .arg(QStringLiteral("'") + QString(id).remove(QLatin1Char('\'')).remove(QLatin1Char('\\')) +
+                 QStringLiteral("'"));
+    page()->runJavaScript(script, [answer](const QVariant& v) { answer(v.isNull() ? QString() : v.toString()); });
+}
+
+void TMapView::readInputs(InputsAnswer answer)
+{
+    const QString script = QStringLiteral(
+        "(function(){ if (!document.body) return null; function value(id) { var v = ''; var inputs = "
+        "document.body.getElementsByTagName('input'); for (var i = 0; i < inputs.length; i++) if "
+        "(inputs[i].id.toLowerCase() === id.toLowerCase()) v = inputs[i].value; return v; } return "
+        "[value('LatValue'), value('LngValue')]; })()");
+    page()->runJavaScript(script, [answer](const QVariant& v) {
+        const QVariantList values = v.toList();
+        if (values.size() != 2) {
+            answer(false, QString(), QString());
+            return;
+        }
+        answer(true, values.at(0).toString(), values.at(1).toString());
+    });
+}
+
+// --- overview map ---------------------------------------------------------------
+
+TGoogleMapsAlleForm::TGoogleMapsAlleForm(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("GoogleMapsAlleForm"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_view = new TMapView(this);
+    layout->addWidget(m_view);
+    setWindowState(Qt::WindowMaximized);
+    resize(1024, 700);
+    connect(m_view, &QWebEngineView::loadFinished, this, [this](bool ok) {
+        m_pageLoaded = ok;
+        if (ok && !NotFirstTime) {
+            NotFirstTime = true;
+            AddAllMapPoints();
+        }
+    });
+}
+
+void TGoogleMapsAlleForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_view->url().isValid() || m_view->url().isEmpty())
+        m_view->loadHtml(overviewmap::pageHtml(mapServiceUrl()), mapServiceUrl());
+}
+
+void TGoogleMapsAlleForm::AddAllMapPoints()
+{
+    if (!dtmCommon) return;
+    auto positions = dtmCommon->ProduceStoredProcedureWithResultset(
+        overviewmap::positionsStatement(IndevaerendeAar, ForrigeAar));
+    const QStringList scripts = overviewmap::markerScripts(*positions);
+    for (const QString& s : scripts)
+        m_view->runScript(s);
+    m_markersDrawn = scripts.size();
+    emit markersAdded(m_markersDrawn);
+}
+
+void showOverviewMap(QWidget* owner, const QString& caption, bool currentYear)
+{
+    TGoogleMapsAlleForm form(owner);
+    form.setWindowTitle(caption);
+    form.IndevaerendeAar = currentYear;
+    form.ForrigeAar = !currentYear;
+    form.exec();
+}
+
+} // namespace fennaro

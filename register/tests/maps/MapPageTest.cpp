@@ -1,0 +1,150 @@
+// The real map page, served by the stand-in's web part and shown in the
+// browser engine offscreen: a click on the map reaches the trial's basic data,
+// and the overview page draws its circles.
+#include "AppServerProcess.h"
+#include "ClientDataSet.h"
+#include "Config.h"
+#include "MapView.h"
+#include "OverviewMap.h"
+#include "Paths.h"
+#include "TestDoubles.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace fennaro;
+using dataset::ClientDataSet;
+using dataset::FieldType;
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done, int boundMs = 20000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < boundMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+QVariant evaluate(TMapView& view, const QString& script)
+{
+    QVariant result;
+    bool answered = false;
+    view.page()->runJavaScript(script, [&](const QVariant& v) {
+        result = v;
+        answered = true;
+    });
+    waitFor([&] { return answered; }, 5000);
+    return result;
+}
+
+class MapPage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(server.start(QString(), 20000, {QStringLiteral("--web-port"), QStringLiteral("0")}))
+            << server.errorString().toStdString();
+        ASSERT_NE(server.webPort(), 0);
+        Paths::overrideAll(dir.path());
+        QFile ini(Paths::programDir() + QStringLiteral("fennaro.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[Settings]\nMapServiceURL=http://127.0.0.1:%1\n").arg(server.webPort()).toUtf8());
+        ini.close();
+        TConfig::FreeInstance();
+    }
+    void TearDown() override
+    {
+        TMapPointerHandler::FreeMapPointerHandlerInstance();
+        TConfig::FreeInstance();
+        Paths::overrideAll(QString());
+    }
+
+    QTemporaryDir dir;
+    fennaro::testing::AppServerProcess server;
+};
+
+} // namespace
+
+TEST_F(MapPage, AClickOnTheMapMovesTheTrialsPosition)
+{
+    ScriptedPrompt prompt;
+    prompt.answers.enqueue(PromptButton::Yes);
+    ScopedServices services(&prompt);
+
+    ClientDataSet ds;
+    ds.addField(QStringLiteral("UTMZONE"), FieldType::String, 3);
+    ds.addField(QStringLiteral("EASTING"), FieldType::Float);
+    ds.addField(QStringLiteral("NORTHING"), FieldType::Float);
+    ds.createDataSet();
+    ds.appendRecord({QStringLiteral("32"), 536836.16, 6236072.15});
+    ds.mergeChangeLog();
+
+    TMapView view;
+    view.resize(800, 600);
+    view.show();
+    QString coord;
+    TMapPointerContext context{&ds, &view, [&coord](const QString& t) { coord = t; }};
+    TMapPointerHandler::InitialiserForAktuelleGrundOplysninger(context, nullptr);
+
+    // The map service's script and the outlines loaded; the trial's marker placed and zoomed in.
+    ASSERT_TRUE(waitFor([&] {
+        return evaluate(view, QStringLiteral("typeof map !== 'undefined' && map !== undefined && markerOn && "
+                                             "map.getZoom() === 14"))
+            .toBool();
+    })) << "the map page did not come up";
+    EXPECT_TRUE(coord.startsWith(QStringLiteral("56.268")));
+    ASSERT_TRUE(waitFor([&] {
+        return evaluate(view, QStringLiteral("document.querySelectorAll('path.leaflet-interactive, svg path').length"))
+                   .toInt() > 0;
+    })) << "no country outlines were drawn";
+
+    // A real click a little north-east of the centre.
+    QWidget* target = view.focusProxy() ? view.focusProxy() : &view;
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(view.width() / 2 + 60, view.height() / 2 - 40));
+    ASSERT_TRUE(waitFor([&] { return ds.state() == dataset::DataSetState::Edit; }))
+        << "the click did not reach the basic data";
+    ASSERT_EQ(prompt.asked.size(), 1);
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("UTMZONE")).asString(), QStringLiteral("32"));
+    const double e = ds.fieldByName(QStringLiteral("EASTING")).value().toDouble();
+    const double n = ds.fieldByName(QStringLiteral("NORTHING")).value().toDouble();
+    // At zoom 14 a pixel is about 6 m here: east and north of the old position.
+    EXPECT_GT(e, 536836.16 + 100);
+    EXPECT_LT(e, 536836.16 + 1000);
+    EXPECT_GT(n, 6236072.15 + 50);
+    EXPECT_LT(n, 6236072.15 + 1000);
+}
+
+TEST_F(MapPage, TheOverviewPageDrawsACirclePerPositionAndReachesNothingElse)
+{
+    TMapView view;
+    view.resize(800, 600);
+    view.show();
+    bool loaded = false;
+    QObject::connect(&view, &QWebEngineView::loadFinished, [&](bool ok) { loaded = ok; });
+    const QUrl service(QStringLiteral("http://127.0.0.1:%1").arg(server.webPort()));
+    view.loadHtml(overviewmap::pageHtml(service), service);
+    ASSERT_TRUE(waitFor([&] { return loaded; }));
+    ASSERT_TRUE(waitFor([&] { return evaluate(view, QStringLiteral("map !== undefined")).toBool(); }));
+
+    ClientDataSet rows;
+    for (const char* name : {"kardex_id", "UTMZONE", "EASTING", "NORTHING", "tvk_nr", "MapMarkerColor"})
+        rows.addField(QString::fromLatin1(name), FieldType::Integer);
+    rows.createDataSet();
+    rows.appendRecord({1, 32, 690000, 6170000, 11, 0xFF8000});
+    rows.appendRecord({2, 32, 590000, 6130000, 12, 255});
+    for (const QString& s : overviewmap::markerScripts(rows))
+        view.runScript(s);
+    ASSERT_TRUE(waitFor([&] { return evaluate(view, QStringLiteral("markersArray.length")).toInt() == 2; }));
+    EXPECT_EQ(evaluate(view, QStringLiteral("markersArray[1]._circle.options.fillColor")).toString(),
+              QStringLiteral("#0000FF"));
+
+    // Anything outside the map service is blocked.
+    evaluate(view, QStringLiteral("window.outside = 'waiting'; fetch('http://127.0.0.2:9/x').then(function(){ "
+                                  "window.outside = 'reached'; }).catch(function(){ window.outside = 'blocked'; })"));
+    ASSERT_TRUE(waitFor([&] { return evaluate(view, QStringLiteral("window.outside")).toString() != "waiting"; }));
+    EXPECT_EQ(evaluate(view, QStringLiteral("window.outside")).toString(), QStringLiteral("blocked"));
+}

@@ -1,0 +1,203 @@
+// The map pointer's logic behind a recorded page: the page it builds, how a
+// click becomes a marker event, what the handler stores and refuses; and the
+// overview map's statement, colours and circles.
+#include "ClientDataSet.h"
+#include "Config.h"
+#include "MapPointer.h"
+#include "OverviewMap.h"
+#include "TestDoubles.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace fennaro;
+using dataset::ClientDataSet;
+using dataset::FieldType;
+
+namespace {
+
+class RecordedPage : public IMapPage {
+public:
+    QString html;
+    QUrl base;
+    QStringList scripts;
+    bool loadHtml(const QString& h, const QUrl& b) override
+    {
+        html = h;
+        base = b;
+        return true;
+    }
+    void runScript(const QString& s) override { scripts << s; }
+    void readInputs(InputsAnswer) override {}
+};
+
+// The basic data with the three position fields.
+std::unique_ptr<ClientDataSet> grundopl(const QVariant& zone, const QVariant& easting, const QVariant& northing)
+{
+    auto ds = std::make_unique<ClientDataSet>();
+    ds->addField(QStringLiteral("UTMZONE"), FieldType::String, 3);
+    ds->addField(QStringLiteral("EASTING"), FieldType::Float);
+    ds->addField(QStringLiteral("NORTHING"), FieldType::Float);
+    ds->createDataSet();
+    ds->appendRecord({zone, easting, northing});
+    ds->post();
+    ds->mergeChangeLog();
+    return ds;
+}
+
+class MapPointer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QFile ini(dir.filePath(QStringLiteral("fennaro.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Settings]\nMapServiceURL=http://127.0.0.1:8123\n");
+        ini.close();
+        qputenv("FENNARO_PROGRAM_DIR", dir.path().toUtf8());
+        TConfig::FreeInstance();
+    }
+    void TearDown() override
+    {
+        TMapPointerHandler::FreeMapPointerHandlerInstance();
+        TConfig::FreeInstance();
+        qunsetenv("FENNARO_PROGRAM_DIR");
+    }
+    void open(ClientDataSet* ds)
+    {
+        TMapPointerContext c;
+        c.cdGrundopl = ds;
+        c.page = &page;
+        c.showCoordText = [this](const QString& t) { coordText = t; };
+        TMapPointerHandler::InitialiserForAktuelleGrundOplysninger(c, nullptr);
+    }
+    // The page's click handler writes the two fields; the poll then reads them.
+    void click(double lat, double lng)
+    {
+        TMapPointerHandler::ExistingInstance().controller().inputsRead(true, QString::number(lat, 'g', 17),
+                                                                       QString::number(lng, 'g', 17));
+    }
+
+    QTemporaryDir dir;
+    RecordedPage page;
+    QString coordText = QStringLiteral("untouched");
+    ScriptedPrompt prompt;
+    ScopedServices services{&prompt};
+};
+
+} // namespace
+
+TEST_F(MapPointer, ATrialWithoutPositionShowsTheCountryCentreWithoutMarker)
+{
+    auto ds = grundopl(QVariant(), QVariant(), QVariant());
+    open(ds.get());
+    EXPECT_TRUE(page.html.contains(QStringLiteral("new google.maps.LatLng(56.268047, 9.594755)")));
+    EXPECT_TRUE(page.html.contains(QStringLiteral("if (false)")));
+    EXPECT_TRUE(page.html.contains(QStringLiteral("http://127.0.0.1:8123/maps/api/js?sensor=false&language=da")));
+    EXPECT_FALSE(page.html.contains(QLatin1Char('%') + QStringLiteral("MarkerLatitude")));
+    EXPECT_EQ(page.base, QUrl(QStringLiteral("http://127.0.0.1:8123")));
+    EXPECT_TRUE(coordText.isEmpty());
+}
+
+TEST_F(MapPointer, AStoredPositionIsCentreAndMarker)
+{
+    auto ds = grundopl(QStringLiteral("32"), 536836.16, 6236072.15);
+    open(ds.get());
+    EXPECT_TRUE(page.html.contains(QStringLiteral("if (true)")));
+    EXPECT_TRUE(page.html.contains(QStringLiteral("PutMarkerEx(56.2680")));
+    EXPECT_TRUE(coordText.startsWith(QStringLiteral("56.268")));
+    EXPECT_TRUE(coordText.contains(QStringLiteral("   9.5947")));
+
+    // The next trial has none: the marker goes, the label empties.
+    auto other = grundopl(QVariant(), QVariant(), QVariant());
+    open(other.get());
+    EXPECT_EQ(page.scripts.last(), QStringLiteral("ClearMarkers()"));
+    EXPECT_TRUE(coordText.isEmpty());
+}
+
+TEST_F(MapPointer, AClickAnsweredYesStoresWholeMetresInTheBasicData)
+{
+    auto ds = grundopl(QStringLiteral("32"), 536836.16, 6236072.15);
+    open(ds.get());
+    prompt.answers.enqueue(PromptButton::Yes);
+    click(55.5, 11.9);
+    ASSERT_EQ(prompt.asked.size(), 1);
+    EXPECT_EQ(ds->state(), dataset::DataSetState::Edit);
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("UTMZONE")).asString(), QStringLiteral("32"));
+    const double e = ds->fieldByName(QStringLiteral("EASTING")).value().toDouble();
+    const double n = ds->fieldByName(QStringLiteral("NORTHING")).value().toDouble();
+    EXPECT_EQ(e, std::floor(e));
+    EXPECT_EQ(n, std::floor(n));
+    double lat = 0, lon = 0;
+    EXPECT_TRUE(TMapPointerHandler::ConvertUTM84ToLatitudeLongitude(32, e, n, lat, lon));
+    EXPECT_NEAR(lat, 55.5, 1e-4);
+    EXPECT_NEAR(lon, 11.9, 1e-4);
+    EXPECT_TRUE(coordText.startsWith(QStringLiteral("55.5   11.9")));
+
+    // The same point read again raises nothing more.
+    click(55.5, 11.9);
+    EXPECT_EQ(prompt.asked.size(), 1);
+}
+
+TEST_F(MapPointer, AClickAnsweredNoPutsThePreviousMarkerBackOrClearsIt)
+{
+    auto ds = grundopl(QStringLiteral("32"), 536836.16, 6236072.15);
+    open(ds.get());
+    prompt.answers.enqueue(PromptButton::No);
+    click(55.5, 11.9);
+    EXPECT_TRUE(page.scripts.last().startsWith(QStringLiteral("PutMarker(56.268")));
+    EXPECT_EQ(ds->state(), dataset::DataSetState::Browse);
+
+    TMapPointerHandler::FreeMapPointerHandlerInstance();
+    auto none = grundopl(QVariant(), QVariant(), QVariant());
+    open(none.get());
+    prompt.answers.enqueue(PromptButton::No);
+    click(55.5, 11.9);
+    EXPECT_EQ(page.scripts.last(), QStringLiteral("ClearMarkers()"));
+    EXPECT_TRUE(none->fieldByName(QStringLiteral("UTMZONE")).isNull());
+}
+
+TEST_F(MapPointer, PositionsThatAreNoneAreRefusedWithAReason)
+{
+    // A click beyond what UTM covers is refused, and nothing is stored.
+    auto ds = grundopl(QStringLiteral("32"), 536836.16, 6236072.15);
+    open(ds.get());
+    click(85.2, 10.0);
+    ASSERT_EQ(prompt.asked.size(), 1);
+    EXPECT_EQ(prompt.asked.first().kind, PromptKind::Warning);
+    EXPECT_EQ(ds->state(), dataset::DataSetState::Browse);
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("UTMZONE")).asString(), QStringLiteral("32"));
+
+    // A stored zone outside 1..60 shows no position, and says why.
+    auto bad = grundopl(QStringLiteral("61"), 500000, 6000000);
+    open(bad.get());
+    EXPECT_EQ(page.scripts.last(), QStringLiteral("ClearMarkers()"));
+    EXPECT_TRUE(coordText.contains(QStringLiteral("61"))) << coordText.toStdString();
+}
+
+TEST(OverviewMap, StatementColoursAndCircles)
+{
+    EXPECT_TRUE(overviewmap::positionsStatement(true, false).endsWith(
+        QStringLiteral(" where IndevaerendeAar = 1 and ForrigeAar = 0")));
+    EXPECT_TRUE(overviewmap::positionsStatement(false, true).endsWith(
+        QStringLiteral(" where ForrigeAar = 1 and IndevaerendeAar = 0")));
+    EXPECT_EQ(overviewmap::colourText(0xFF8000), QStringLiteral("\"#FF8000\""));
+    EXPECT_EQ(overviewmap::colourText(255), QStringLiteral("\"#0000FF\""));
+    EXPECT_EQ(overviewmap::colourText(0), QStringLiteral("\"#000000\""));
+
+    ClientDataSet rows;
+    for (const char* name : {"kardex_id", "UTMZONE", "EASTING", "NORTHING", "tvk_nr", "MapMarkerColor"})
+        rows.addField(QString::fromLatin1(name), FieldType::Integer);
+    rows.createDataSet();
+    rows.appendRecord({1, 32, 536836, 6236072, 11, 0xFF8000});
+    rows.appendRecord({2, 0, 536836, 6236072, 11, 0xFF8000}); // no position
+    rows.appendRecord({3, 61, 536836, 6236072, 11, 0xFF8000});
+    rows.appendRecord({4, 33, 350000, 6200000, 12, 255});
+    const QStringList scripts = overviewmap::markerScripts(rows);
+    ASSERT_EQ(scripts.size(), 2);
+    EXPECT_TRUE(scripts[0].startsWith(QStringLiteral("PutMarker(56.268")));
+    EXPECT_TRUE(scripts[0].endsWith(QStringLiteral(", \"#FF8000\", \"\")")));
+    EXPECT_TRUE(scripts[1].endsWith(QStringLiteral(", \"#0000FF\", \"\")")));
+}

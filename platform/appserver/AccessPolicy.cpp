@@ -180,10 +180,10 @@ void AccessPolicy::setShownUnit(CallContext& ctx, int unit)
 {
     if (!maySeeUnit(ctx.session, unit))
         throw remote::ServerMethodError(QStringLiteral("The user may not show trial unit %1").arg(unit));
-    Database::run(ctx.db,
-                  QStringLiteral(
-                      "INSERT OR REPLACE INTO register_unit_choice (user_id, tvk_nr) VALUES (:ses_userId, :t)"),
-                  {{QStringLiteral("t"), unit}}, &ctx.session);
+    Database::run(
+        ctx.db,
+        QStringLiteral("INSERT OR REPLACE INTO register_unit_choice (user_id, tvk_nr) VALUES (:ses_userId, :t)"),
+        {{QStringLiteral("t"), unit}}, &ctx.session);
 }
 
 int AccessPolicy::editFromYear(const CallContext& ctx)
@@ -224,8 +224,7 @@ AccessPolicy::Trial AccessPolicy::requireWritableTrial(const CallContext& ctx, q
 void AccessPolicy::refuseHiddenTrial(const CallContext& ctx, qint64 id)
 {
     const Trial t = trial(ctx, id);
-    if (t.found && !maySeeUnit(ctx.session, t.unit))
-        throw DatabaseError(QStringLiteral("Trial %1 not found").arg(id));
+    if (t.found && !maySeeUnit(ctx.session, t.unit)) throw DatabaseError(QStringLiteral("Trial %1 not found").arg(id));
 }
 
 bool AccessPolicy::readOnly(const CallContext& ctx, int unit, int year)

@@ -49,8 +49,7 @@ public:
     // SQL conditions on the row `alias` of a table with the scope, for this session
     // (only the session's own numbers are written into the text). No scope: "1 = 1".
     static QString readCondition(const RowScope& scope, const QString& alias, const SessionInfo& s);
-    static QString writeCondition(const RowScope& scope, bool hostYearLock, const QString& alias,
-                                  const SessionInfo& s);
+    static QString writeCondition(const RowScope& scope, bool hostYearLock, const QString& alias, const SessionInfo& s);
     // Three columns for a row (1/0): visible, unit writable, host year open.
     static QString diagnosisColumns(const RowScope& scope, const QString& alias, const SessionInfo& s);
     // The refusal for a row a diagnosis found visible but not writable.

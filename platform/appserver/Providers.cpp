@@ -25,10 +25,10 @@ QString quoted(const QString& identifier)
     return u'"' + s + u'"';
 }
 
-// Memos and blobs stay out of a WHERE (large, and not what a stale save is judged by).
+// Blobs stay out of a WHERE (large, and not what a stale save is judged by).
 bool comparable(FieldType t)
 {
-    return t != FieldType::Memo && t != FieldType::Blob;
+    return t != FieldType::Blob;
 }
 
 // Statements of one apply, prepared once per distinct SQL text (one per shape of row).

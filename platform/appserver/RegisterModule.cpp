@@ -39,7 +39,7 @@ bool maySeeUnit(const SessionInfo& s, int tvk)
 
 // Columns from a compact list: "name T[size] [flags]; ..." with T one of A (server key), K (key),
 // I integer, S string, M memo, F float, B Boolean, D date-time, Y blob; flag ro (not written). Written
-// fields are compared with the old values the client sends (memos and blobs are not), so a save over a
+// fields are compared with the old values the client sends (blobs are not), so a save over a
 // row another user changed since it was read is refused with code 1.
 QList<TableColumn> columns(const QString& list)
 {

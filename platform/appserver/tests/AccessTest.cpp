@@ -66,7 +66,8 @@ QList<ProviderCase> writableProviders()
         {"prvForsbehAktivitet", {{"pKardexid", trial3}, {"pbehtid", QStringLiteral("130001")}}, "UDFOERT", {}},
         {"prvKardex_Forholdstalsled", {{"pKardexid", trial2}}, "ForholdstalsLedNrF1", {{"kardex_id", trial3}}},
         {"prvForsoegtilterminal_v2",
-         {{"pterminal_id", QStringLiteral("SELECT id FROM terminaler WHERE tvk_nr = 11")}, {"phostaar", QStringLiteral("2025")}},
+         {{"pterminal_id", QStringLiteral("SELECT id FROM terminaler WHERE tvk_nr = 11")},
+          {"phostaar", QStringLiteral("2025")}},
          "terminal_id",
          {{"kardex_id", trial3}}},
         {"prvDesign", {{"pKardexid", trial2}}, "GENT", {}},
@@ -74,12 +75,19 @@ QList<ProviderCase> writableProviders()
 }
 
 // The tables the providers write, and the unit choice.
-const char* const kTables[] = {
-    "kardex",   "forsvrt",   "forsoegsgrupper",  "terminaler", "markbeh",   "org50notater",
-    "org_stof", "org_st1",   "fsdesign",         "designlog",  "fakbet",    "fb",
-    "maaltid",  "maalparm",  "parcmaal",         "ledmaal",    "forsmaal",  "notater",
-    "notater_language",      "notaterfoto",      "aktivitet",  "kardex_forholdstalsled",
-    "forsoeg_terminal",      "design",           "forsbeh_language",        "register_unit_choice"};
+const char* const kTables[] = {"kardex",           "forsvrt",
+                               "forsoegsgrupper",  "terminaler",
+                               "markbeh",          "org50notater",
+                               "org_stof",         "org_st1",
+                               "fsdesign",         "designlog",
+                               "fakbet",           "fb",
+                               "maaltid",          "maalparm",
+                               "parcmaal",         "ledmaal",
+                               "forsmaal",         "notater",
+                               "notater_language", "notaterfoto",
+                               "aktivitet",        "kardex_forholdstalsled",
+                               "forsoeg_terminal", "design",
+                               "forsbeh_language", "register_unit_choice"};
 
 QVariant changed(const QVariant& v, remote::FieldType type)
 {
@@ -242,10 +250,8 @@ TEST_F(Access, WritesOutsideTheSessionsUnitOrInAClosedHostYearAreRefusedAndChang
         const char* why;
         int editFromYear; // 2026 closes the host year 2025 of trials 2 and 3
     } attacks[] = {
-        {"carla", "role 2 of unit 12", 2025},
-        {"gitte", "role 6 of unit 12 (sees unit 11)", 2025},
-        {"anna", "role 1 of unit 11", 2025},
-        {"bent", "role 2 of unit 11, closed year", 2026},
+        {"carla", "role 2 of unit 12", 2025}, {"gitte", "role 6 of unit 12 (sees unit 11)", 2025},
+        {"anna", "role 1 of unit 11", 2025},  {"bent", "role 2 of unit 11, closed year", 2026},
         {"eva", "role 4, closed year", 2026},
     };
     const QList<ProviderCase> cases = writableProviders();
@@ -279,7 +285,8 @@ TEST_F(Access, WritesOutsideTheSessionsUnitOrInAClosedHostYearAreRefusedAndChang
     for (const ProviderCase& pc : cases) {
         const remote::DataPacket p = rows(QStringLiteral("bent"), pc);
         ASSERT_FALSE(p.rows.isEmpty()) << pc.provider;
-        const QCborMap r = apply(QStringLiteral("bent"), QLatin1String(pc.provider), modify(p, p.rows.first(), pc.field));
+        const QCborMap r =
+            apply(QStringLiteral("bent"), QLatin1String(pc.provider), modify(p, p.rows.first(), pc.field));
         EXPECT_FALSE(refused(r)) << pc.provider << ": " << RawFrameClient::errorMessage(r).toStdString();
     }
 }
@@ -319,9 +326,9 @@ TEST_F(Access, AnotherUnitsTrialIsNeitherServedNorNamedInMethods)
         QList<QPair<const char*, QVariant>> params;
         bool served;
     } reads[] = {
-        {"carla", "prvDesign", {{"pKardexid", 2}}, false},     {"carla", "prvGrundopl", {{"pKardexid", 2}}, false},
+        {"carla", "prvDesign", {{"pKardexid", 2}}, false},      {"carla", "prvGrundopl", {{"pKardexid", 2}}, false},
         {"carla", "prvParcmaal", {{"pmaalparm_id", 1}}, false}, {"carla", "prvNotaterFoto", {{"pnotaterid", 2}}, false},
-        {"gitte", "prvDesign", {{"pKardexid", 2}}, true},      {"bent", "prvDesign", {{"pKardexid", 2}}, true},
+        {"gitte", "prvDesign", {{"pKardexid", 2}}, true},       {"bent", "prvDesign", {{"pKardexid", 2}}, true},
         {"carla", "prvDesign", {{"pKardexid", 8}}, true},
     };
     for (const auto& r : reads) {
@@ -336,17 +343,18 @@ TEST_F(Access, AnotherUnitsTrialIsNeitherServedNorNamedInMethods)
         QVariantList args;
         bool allowed;
     } calls[] = {
-        {"carla", "getMaalparmCount", {2}, false},    {"carla", "getDesignDimensions", {2}, false},
-        {"carla", "updateGlobDato", {2}, false},      {"carla", "addNotat", {2}, false},
-        {"carla", "deleteNotat", {1}, false},         {"anna", "updateGlobDato", {2}, false},
-        {"gitte", "updateGlobDato", {2}, false},      {"gitte", "getMaalparmCount", {2}, true},
-        {"bent", "updateGlobDato", {1}, false},       {"bent", "getMaalparmCount", {2}, true},
+        {"carla", "getMaalparmCount", {2}, false},     {"carla", "getDesignDimensions", {2}, false},
+        {"carla", "updateGlobDato", {2}, false},       {"carla", "addNotat", {2}, false},
+        {"carla", "deleteNotat", {1}, false},          {"anna", "updateGlobDato", {2}, false},
+        {"gitte", "updateGlobDato", {2}, false},       {"gitte", "getMaalparmCount", {2}, true},
+        {"bent", "updateGlobDato", {1}, false},        {"bent", "getMaalparmCount", {2}, true},
         {"carla", "getReadOnlyState", {"2025"}, true},
     };
     for (const auto& c : calls) {
-        const QCborMap r = as(QLatin1String(c.user)).invoke(QLatin1String(c.method), c.args, QStringLiteral("call"), kRdm);
-        EXPECT_EQ(RawFrameClient::ok(r), c.allowed) << c.user << " " << c.method << ": "
-                                                    << RawFrameClient::errorMessage(r).toStdString();
+        const QCborMap r =
+            as(QLatin1String(c.user)).invoke(QLatin1String(c.method), c.args, QStringLiteral("call"), kRdm);
+        EXPECT_EQ(RawFrameClient::ok(r), c.allowed)
+            << c.user << " " << c.method << ": " << RawFrameClient::errorMessage(r).toStdString();
     }
 
     const struct {
@@ -385,17 +393,20 @@ TEST_F(Access, AnotherUnitsTrialIsNeitherServedNorNamedInMethods)
         int unit;
         const char* year;
         bool readOnly;
-    } states[] = {{"bent", 11, "2025", false}, {"bent", 11, "2024", true},  {"anna", 11, "2025", true},
+    } states[] = {{"bent", 11, "2025", false},  {"bent", 11, "2024", true},  {"anna", 11, "2025", true},
                   {"gitte", 12, "2025", false}, {"gitte", 11, "2025", true}, {"eva", 12, "2026", false}};
     for (const auto& s : states) {
         RawFrameClient& c = as(QLatin1String(s.user));
         ASSERT_TRUE(RawFrameClient::ok(c.invoke(QStringLiteral("tvknr"), {s.unit}, QStringLiteral("set"), kRdm)));
-        const QCborMap r = c.invoke(QStringLiteral("getReadOnlyState"), {QLatin1String(s.year)}, QStringLiteral("call"), kRdm);
+        const QCborMap r =
+            c.invoke(QStringLiteral("getReadOnlyState"), {QLatin1String(s.year)}, QStringLiteral("call"), kRdm);
         EXPECT_EQ(r.value(QStringLiteral("result")).toBool(), s.readOnly) << s.user << " " << s.unit << " " << s.year;
     }
     // A unit the session may not see is not chosen; the shown unit stays the one the table holds.
-    EXPECT_FALSE(RawFrameClient::ok(as(QStringLiteral("carla")).invoke(QStringLiteral("tvknr"), {11}, QStringLiteral("set"), kRdm)));
-    EXPECT_EQ(as(QStringLiteral("carla")).invoke(QStringLiteral("tvknr"), {}, QStringLiteral("get"), kRdm)
+    EXPECT_FALSE(RawFrameClient::ok(
+        as(QStringLiteral("carla")).invoke(QStringLiteral("tvknr"), {11}, QStringLiteral("set"), kRdm)));
+    EXPECT_EQ(as(QStringLiteral("carla"))
+                  .invoke(QStringLiteral("tvknr"), {}, QStringLiteral("get"), kRdm)
                   .value(QStringLiteral("result"))
                   .toInteger(),
               12);

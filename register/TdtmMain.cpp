@@ -451,9 +451,11 @@ void TdtmMain::updateGlobDato(int kardexId)
     m_con->call(QStringLiteral("updateGlobDato"), {kardexId});
 }
 
+// The server decides (its policy holds every write to the same rule); the role rule here only
+// disables controls before its answer comes.
 bool TdtmMain::getReadOnlyState() const
 {
-    if (m_hostaarLock) return true;
+    if (m_hostaarLock || m_serverReadOnly) return true;
     const int role = dtmCommon ? dtmCommon->userrole() : m_userrole;
     if (role == 1 || role == 3) return true;
     return role == 6 && dtmCommon && m_tvknr != dtmCommon->loginTvknr();
@@ -466,6 +468,7 @@ void TdtmMain::setHostaarLock()
     bool a = false, b = false;
     const int year = m_hostaar.trimmed().toInt(&a), firstYear = first.trimmed().toInt(&b);
     m_hostaarLock = a && b ? year < firstYear : m_hostaar < first;
+    m_serverReadOnly = a && m_con->call(QStringLiteral("getReadOnlyState"), {m_hostaar.trimmed()}).toBool();
     const bool ro = getReadOnlyState();
     for (ClientDataSet* ds : std::as_const(m_components)) {
         if (ds->objectName().contains(QStringLiteral("Norm"))) continue;

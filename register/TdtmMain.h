@@ -285,6 +285,7 @@ private:
     int m_tvknr = 0;
     QString m_hostaar;
     bool m_hostaarLock = false;
+    bool m_serverReadOnly = false; // the server's answer for the shown unit and host year
     int m_userrole = 0;
     QString m_oprind;
     bool m_dataToUpdate = false;

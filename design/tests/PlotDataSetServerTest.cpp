@@ -113,33 +113,34 @@ void expectSamePlots(const TParcList& a, const TParcList& b)
 TEST_F(PlotDataSetServer, ProducedListIsStoredReopenedAndReadBackEqual)
 {
     login(QStringLiteral("bent"));
+    // Trials 4 and 6 of bent's unit, in open host years, have no plots yet.
     TParcList other;
     makeList(other, TParcford::systema, 1, 2, 4, 0, 1, 0, vkFoerRaekke);
-    store(other, 502);
+    store(other, 6);
 
     TParcList first;
     makeList(first, TParcford::fuldRandom, 2, 4, 3, 2, 2, 77, vkFoerOgEfterBlok);
-    store(first, 501);
+    store(first, 4);
     // A second design of the same trial replaces the first one whole.
     TParcList list;
     makeList(list, TParcford::randomfak1, 2, 4, 3, 2, 2, 2026, vkFoerOgEfterBlok);
     list.ParcObj(2).setParcTypeString(ParcType::Fejl);
-    store(list, 501);
+    store(list, 4);
 
     ClientDataSet reopened(QStringLiteral("cdDesign"));
-    openPlots(reopened, 501);
+    openPlots(reopened, 4);
     EXPECT_EQ(reopened.recordCount(), list.Count());
     TClientPlotDataSet plots(reopened);
     TParcList back;
     back.loadFromDataSet(plots, false);
     expectSamePlots(list, back);
     reopened.first();
-    EXPECT_EQ(reopened.fieldByName(QStringLiteral("kardex_id")).asInteger(), 501);
+    EXPECT_EQ(reopened.fieldByName(QStringLiteral("kardex_id")).asInteger(), 4);
     EXPECT_TRUE(reopened.fieldByName(QStringLiteral("UdenVaernNr")).isNull()); // a guard plot
 
     // The other trial's plots were left alone.
     ClientDataSet untouched(QStringLiteral("cdDesign"));
-    openPlots(untouched, 502);
+    openPlots(untouched, 6);
     TClientPlotDataSet otherPlots(untouched);
     TParcList otherBack;
     otherBack.loadFromDataSet(otherPlots, false);

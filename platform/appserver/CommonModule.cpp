@@ -2,6 +2,7 @@
 // module shares: login, the login values, keep-alive, languages, countries,
 // language strings, misc texts and the common database functions.
 
+#include "AccessPolicy.h"
 #include "AppServer.h"
 #include "Database.h"
 #include "Modules.h"
@@ -61,12 +62,6 @@ void loginValue(Registry& r, const QString& module, const QString& name,
     m.call = [value](MethodCall& c) { return value(c.ctx.session); };
     m.get = m.call;
     r.addMethod(std::move(m));
-}
-
-// Origin stamp of the register's measurements: "E" for national editors, "C" otherwise.
-QString originForRole(int role)
-{
-    return role >= 3 && role <= 5 ? QStringLiteral("E") : QStringLiteral("C");
 }
 
 // A login value a child module is told after it connects. The session already
@@ -240,7 +235,8 @@ void registerMethods(Registry& r)
     auto user = [](const SessionInfo& s) { return QVariant(s.userId); };
     auto kons = [](const SessionInfo& s) { return QVariant(s.konsNr); };
     auto role = [](const SessionInfo& s) { return QVariant(s.role); };
-    auto origin = [](const SessionInfo& s) { return QVariant(originForRole(s.role)); };
+    // Origin stamp of the register's measurements.
+    auto origin = [](const SessionInfo& s) { return QVariant(AccessPolicy::measurementOrigin(s)); };
     childIdentityValue(r, kRdmServer, QStringLiteral("languageId"), lang2);
     childIdentityValue(r, kRdmServer, QStringLiteral("countryId"), country);
     childIdentityValue(r, kRdmServer, QStringLiteral("userId"), user);

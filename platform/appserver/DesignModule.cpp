@@ -1,6 +1,7 @@
 // Field design on the register's module: the plots of a trial's design
 // (provider prvDesign, parameter pKardexid).
 
+#include "AccessPolicy.h"
 #include "Modules.h"
 
 namespace fennaro::appserver {
@@ -12,7 +13,7 @@ const QString kRdmServer = QStringLiteral("rdmMidasServer");
 // The register's read-only roles may look at a design but not change it.
 QString designWriteCheck(const SessionInfo& session)
 {
-    if (session.role == 1 || session.role == 3)
+    if (!AccessPolicy::mayWriteAny(session))
         return QStringLiteral("Brugeren har kun læseadgang og kan ikke ændre forsøgets design");
     return {};
 }
@@ -49,8 +50,11 @@ void registerDesignModule(Registry& r)
     t.selectSql = QStringLiteral("SELECT id, kardex_id, rk AS RK, parcnr AS PARCNR, gent AS GENT, intnr AS INTNR, "
                                  "rutenr AS RUTENR, lf1 AS LF1, lf2 AS LF2, lf3 AS LF3, lf4 AS LF4, "
                                  "parctype AS PARCTYPE, delblok AS DELBLOK, udenvaernnr AS UdenVaernNr "
-                                 "FROM design WHERE kardex_id = :pkardexid ORDER BY intnr, id");
+                                 "FROM design t WHERE kardex_id = :pkardexid AND {scope} ORDER BY intnr, id");
     t.writeCheck = designWriteCheck;
+    // Plots belong to their trial: its unit and host year.
+    t.scope = RowScope::trial();
+    t.hostYearLock = true;
     r.addTable(t);
     r.addProvider({kRdmServer, QStringLiteral("prvDesign"), ProviderEntry::Kind::Table, t.name});
 }

@@ -1,5 +1,6 @@
 #include "Providers.h"
 
+#include "AccessPolicy.h"
 #include "AppServer.h"
 #include "Database.h"
 #include "RemoteErrors.h"
@@ -24,10 +25,10 @@ QString quoted(const QString& identifier)
     return u'"' + s + u'"';
 }
 
-// Floats, memos and blobs do not compare reliably, so they never go into a WHERE.
+// Blobs stay out of a WHERE (large, and not what a stale save is judged by).
 bool comparable(FieldType t)
 {
-    return t != FieldType::Float && t != FieldType::Memo && t != FieldType::Blob;
+    return t != FieldType::Blob;
 }
 
 // Statements of one apply, prepared once per distinct SQL text (one per shape of row).
@@ -60,13 +61,21 @@ private:
     QHash<QString, sqlite3_stmt*> m_statements;
 };
 
-QString selectSql(const TableSpec& spec)
+// The rows of a table provider: its own select or all columns, limited to the session's scope.
+QString selectSql(const TableSpec& spec, const SessionInfo& session)
 {
-    if (!spec.selectSql.isEmpty()) return spec.selectSql;
-    QStringList cols;
-    for (const TableColumn& c : spec.columns)
-        cols.append(quoted(c.dbColumn()) + QStringLiteral(" AS ") + quoted(c.field.name));
-    return QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QStringLiteral(", ")), quoted(spec.table));
+    QString sql = spec.selectSql;
+    if (sql.isEmpty()) {
+        QStringList cols;
+        for (const TableColumn& c : spec.columns)
+            cols.append(quoted(c.dbColumn()) + QStringLiteral(" AS ") + quoted(c.field.name));
+        sql = QStringLiteral("SELECT %1 FROM %2 t").arg(cols.join(QStringLiteral(", ")), quoted(spec.table));
+        if (spec.scope.isSet()) sql += QStringLiteral(" WHERE {scope}");
+    }
+    if (spec.scope.isSet())
+        sql.replace(QStringLiteral("{scope}"),
+                    u'(' + AccessPolicy::readCondition(spec.scope, QStringLiteral("t"), session) + u')');
+    return sql;
 }
 
 } // namespace
@@ -125,7 +134,7 @@ OpenResult openProvider(CallContext& ctx, const ProviderEntry& provider, const Q
     QList<FieldDesc> fields;
     for (const TableColumn& c : spec->columns)
         fields.append(c.field);
-    result.cursor = Database::openSelect(ctx.db, selectSql(*spec), values, &ctx.session, fields);
+    result.cursor = Database::openSelect(ctx.db, selectSql(*spec, ctx.session), values, &ctx.session, fields);
     return result;
 }
 
@@ -149,6 +158,16 @@ remote::ApplyResult applyDelta(CallContext& ctx, const TableSpec& spec, const re
         const QString refusal = spec.writeCheck(ctx.session);
         if (!refusal.isEmpty()) throw DatabaseError(refusal);
     }
+    const bool scoped = spec.scope.isSet();
+    if (scoped) {
+        const QString refusal = AccessPolicy::writeRefusal(ctx.session);
+        if (!refusal.isEmpty()) throw DatabaseError(refusal);
+    }
+    if (!spec.insertsAndDeletes) {
+        for (const DeltaRow& r : delta.rows)
+            if (r.kind != DeltaKind::Modify)
+                throw DatabaseError(QStringLiteral("Records of %1 are not added or deleted here").arg(spec.name));
+    }
     // Every delta field must be a column of the table; names never reach SQL otherwise.
     QList<const TableColumn*> cols;
     for (const QString& name : delta.fields) {
@@ -163,15 +182,22 @@ remote::ApplyResult applyDelta(CallContext& ctx, const TableSpec& spec, const re
         if (c.field.flags & remote::FlagAutoKey) autoKey = &c;
 
     // The row is found by its key and the old values of its comparable in-where fields.
-    QStringList where;
-    QList<qsizetype> whereFields;
+    QStringList where, keyWhere;
+    QList<qsizetype> whereFields, keyFields;
     bool hasKey = false;
+    bool touchesScope = false; // a row may be moved out of scope by a modify
     for (qsizetype i = 0; i < width; ++i) {
         const int flags = cols.at(i)->field.flags;
+        const QString dbColumn = cols.at(i)->dbColumn();
+        if (scoped && (dbColumn.compare(spec.scope.column, Qt::CaseInsensitive) == 0 ||
+                       dbColumn.compare(spec.scope.yearColumn, Qt::CaseInsensitive) == 0))
+            touchesScope = true;
         if (flags & remote::FlagKey) {
             hasKey = true;
             where.append(quoted(cols.at(i)->dbColumn()) + QStringLiteral(" = ?"));
+            keyWhere.append(where.last());
             whereFields.append(i);
+            keyFields.append(i);
         } else if ((flags & remote::FlagInWhere) && comparable(cols.at(i)->field.type)) {
             // Stored dates and times are compared in the one text form the client's values are bound in.
             const QString column = quoted(cols.at(i)->dbColumn());
@@ -185,6 +211,12 @@ remote::ApplyResult applyDelta(CallContext& ctx, const TableSpec& spec, const re
             case FieldType::Time:
                 where.append(QStringLiteral("strftime('%H:%M:%f', %1) IS ?").arg(column));
                 break;
+            case FieldType::Float:
+                // Equal within rounding; null equals only null.
+                where.append(
+                    QStringLiteral("abs(coalesce(%1, 1e300) - coalesce(?, 1e300)) <= 1e-9 * (abs(coalesce(%1, 0)) + 1)")
+                        .arg(column));
+                break;
             default:
                 where.append(column + QStringLiteral(" IS ?"));
                 break;
@@ -192,7 +224,18 @@ remote::ApplyResult applyDelta(CallContext& ctx, const TableSpec& spec, const re
             whereFields.append(i);
         }
     }
-    const QString whereSql = where.join(QStringLiteral(" AND "));
+    QString whereSql = where.join(QStringLiteral(" AND "));
+    // Scoped rows: UPDATE and DELETE only reach rows the session may write; a refused or
+    // inserted row is looked at by its key (or rowid) to tell why.
+    QString diagnoseByKey, diagnoseByRowid;
+    if (scoped) {
+        whereSql +=
+            QStringLiteral(" AND ") + AccessPolicy::writeCondition(spec.scope, spec.hostYearLock, table, ctx.session);
+        const QString diag = AccessPolicy::diagnosisColumns(spec.scope, table, ctx.session);
+        diagnoseByKey =
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(diag, table, keyWhere.join(QStringLiteral(" AND ")));
+        diagnoseByRowid = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(diag, table);
+    }
     auto writable = [&](qsizetype i) {
         const int flags = cols.at(i)->field.flags;
         return (flags & remote::FlagInUpdate) && !(flags & remote::FlagReadOnly) && !(flags & remote::FlagAutoKey);
@@ -213,6 +256,39 @@ remote::ApplyResult applyDelta(CallContext& ctx, const TableSpec& spec, const re
     QVariantList values;
     try {
         StatementCache statements(handle);
+        // Visible, unit writable, year open of one row (false, ... when there is none).
+        struct Diagnosis {
+            bool found = false, visible = false, unitWritable = false, yearOpen = false;
+        };
+        auto diagnose = [&](const QString& sql, const QVariantList& bind) {
+            sqlite3_stmt* st = statements.get(sql);
+            for (qsizetype i = 0; i < bind.size(); ++i)
+                Database::bindValue(st, int(i) + 1, bind.at(i));
+            Diagnosis d;
+            if (sqlite3_step(st) == SQLITE_ROW) {
+                d.found = true;
+                d.visible = sqlite3_column_int(st, 0) != 0;
+                d.unitWritable = sqlite3_column_int(st, 1) != 0;
+                d.yearOpen = sqlite3_column_int(st, 2) != 0 || !spec.hostYearLock;
+            }
+            sqlite3_reset(st);
+            return d;
+        };
+        // A written row must lie where the session may write (an insert's parent, a modify's new parent).
+        auto requireWritable = [&](const Diagnosis& d) {
+            if (!d.found || !d.visible)
+                throw DatabaseError(QStringLiteral("The record belongs to no trial or unit the user may change"));
+            if (!d.unitWritable || !d.yearOpen)
+                throw DatabaseError(AccessPolicy::rowRefusal(d.unitWritable, d.yearOpen, spec.hostYearLock));
+        };
+        auto keyValues = [&](const DeltaRow& r, bool newKeys) {
+            QVariantList out;
+            for (qsizetype i : std::as_const(keyFields)) {
+                const bool useNew = newKeys && r.changed.value(i) && writable(i);
+                out.append(Database::toSql(useNew ? r.newValues.at(i) : r.oldValues.at(i), cols.at(i)->field.type));
+            }
+            return out;
+        };
         for (const DeltaRow& r : delta.rows) {
             if (maxErrors >= 0 && result.errorCount > maxErrors) break;
             values.clear();
@@ -284,16 +360,27 @@ remote::ApplyResult applyDelta(CallContext& ctx, const TableSpec& spec, const re
                 continue;
             }
             if (r.kind == DeltaKind::Insert) {
-                if (autoKey)
-                    result.keys.append({r.row, autoKey->field.name, qint64(sqlite3_last_insert_rowid(handle))});
+                const qint64 rowid = qint64(sqlite3_last_insert_rowid(handle));
+                sqlite3_reset(st);
+                if (scoped) requireWritable(diagnose(diagnoseByRowid, {rowid}));
+                if (autoKey) result.keys.append({r.row, autoKey->field.name, rowid});
                 continue;
             }
             const qint64 affected = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : sqlite3_changes(handle);
             sqlite3_reset(st);
-            if (affected < 1)
+            if (affected < 1) {
+                // A row the session sees but may not write is refused as such, not as a stale row.
+                if (scoped) {
+                    const Diagnosis d = diagnose(diagnoseByKey, keyValues(r, false));
+                    if (d.found && d.visible && (!d.unitWritable || !d.yearOpen))
+                        throw DatabaseError(AccessPolicy::rowRefusal(d.unitWritable, d.yearOpen, spec.hostYearLock));
+                }
                 refuse(r, 1, QStringLiteral("The record was not found or was changed by another user"));
-            else if (affected > 1)
+            } else if (affected > 1) {
                 refuse(r, 2, QStringLiteral("The change would touch %1 records").arg(affected));
+            } else if (scoped && touchesScope && r.kind == DeltaKind::Modify) {
+                requireWritable(diagnose(diagnoseByKey, keyValues(r, true)));
+            }
         }
     } catch (...) {
         db.rollback();

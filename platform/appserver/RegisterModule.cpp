@@ -2,10 +2,11 @@
 // trial list and every page's data, the register's norm procedures, its
 // methods and the statements its data module and trial operations send.
 //
-// Who may see and change what comes from the login session: the unit a user
-// may show is checked when the client names it, and the rows of a trial are
-// only served when the trial lies in a unit the session may see.
+// Who may see and change what is the access policy's (AccessPolicy.h): every
+// table declares its row scope, every statement and method naming a trial asks
+// the policy, and the unit a user shows lives in register_unit_choice only.
 
+#include "AccessPolicy.h"
 #include "AppServer.h"
 #include "Database.h"
 #include "Modules.h"
@@ -25,44 +26,21 @@ using remote::ServerMethodError;
 
 const QString kRdm = QStringLiteral("rdmMidasServer");
 
-// The unit each user has chosen to show in the register (the login unit until then).
-QHash<qint64, int>& unitChoice()
+// The unit the register shows and who may see or change what: the access policy's.
+int shownUnit(const CallContext& ctx)
 {
-    static QHash<qint64, int> choice;
-    return choice;
+    return AccessPolicy::shownUnit(ctx);
 }
 
-int shownUnit(const SessionInfo& s)
-{
-    return unitChoice().value(s.userId, s.tvkNr);
-}
-
-// Roles 4 and 5 see every unit, role 6 may look at other units read only; the others see their own.
 bool maySeeUnit(const SessionInfo& s, int tvk)
 {
-    return s.role == 4 || s.role == 5 || s.role == 6 || tvk == s.tvkNr;
-}
-
-// Roles 1 and 3 only read; role 6 writes only in its own unit.
-QString writeRefusal(const SessionInfo& s)
-{
-    if (!s.loggedIn) return QStringLiteral("Not logged in");
-    if (s.role == 1 || s.role == 3) return QStringLiteral("The user's role may not change trial data");
-    if (s.role == 6 && shownUnit(s) != s.tvkNr)
-        return QStringLiteral("The user may not change data of another trial unit");
-    return QString();
-}
-
-// SQL condition: the trial (an expression giving its id) lies in a unit the session may see.
-QString visibleTrial(const QString& idExpr)
-{
-    return QStringLiteral("EXISTS (SELECT 1 FROM kardex vk WHERE vk.id = %1 AND (:ses_role IN (4, 5, 6) OR vk.Tvk_Nr = "
-                          ":ses_tvkNr))")
-        .arg(idExpr);
+    return AccessPolicy::maySeeUnit(s, tvk);
 }
 
 // Columns from a compact list: "name T[size] [flags]; ..." with T one of A (server key), K (key),
-// I integer, S string, M memo, F float, B Boolean, D date-time, Y blob; flags ro (not written), w (compared).
+// I integer, S string, M memo, F float, B Boolean, D date-time, Y blob; flag ro (not written). Written
+// fields are compared with the old values the client sends (blobs are not), so a save over a
+// row another user changed since it was read is refused with code 1.
 QList<TableColumn> columns(const QString& list)
 {
     QList<TableColumn> out;
@@ -72,7 +50,7 @@ QList<TableColumn> columns(const QString& list)
         const QString& t = parts.at(1);
         FieldDesc d;
         d.name = parts.at(0);
-        d.flags = remote::FlagInUpdate;
+        d.flags = remote::FlagInUpdate | remote::FlagInWhere;
         switch (t.at(0).toLatin1()) {
         case 'A':
             d.type = FieldType::Integer;
@@ -113,9 +91,7 @@ QList<TableColumn> columns(const QString& list)
         }
         for (int i = 2; i < parts.size(); ++i) {
             if (parts.at(i) == u"ro")
-                d.flags = (d.flags & ~remote::FlagInUpdate) | remote::FlagReadOnly;
-            else if (parts.at(i) == u"w")
-                d.flags |= remote::FlagInWhere;
+                d.flags = (d.flags & ~(remote::FlagInUpdate | remote::FlagInWhere)) | remote::FlagReadOnly;
         }
         out.append({d, {}});
     }
@@ -138,27 +114,38 @@ QString selectList(const QString& list, const QString& alias)
     return names.join(QStringLiteral(", "));
 }
 
-// A table provider of the register: the rows of `table` that `where` picks, writable unless readOnly.
+// A table provider of the register: the rows of `table` that `where` picks within the scope, writable
+// unless readOnly. A scoped custom select puts "{scope}" where its rows (alias t) are limited.
 void tableProvider(Registry& r, const QString& provider, const QString& table, const QString& cols,
-                   const QString& where, bool readOnly = false, const QString& orderBy = QString(),
-                   const QString& customSelect = QString())
+                   const QString& where, const RowScope& scope, bool readOnly = false,
+                   const QString& orderBy = QString(), const QString& customSelect = QString(),
+                   bool insertsAndDeletes = true)
 {
     TableSpec spec;
     spec.name = QStringLiteral("register.") + provider.toLower();
     spec.table = table;
     spec.columns = columns(cols);
+    spec.scope = scope;
+    // Rows of a trial follow its host year; unit rows (hosts, groups, terminals) have none.
+    spec.hostYearLock = !scope.yearColumn.isEmpty() || scope.kind == RowScope::Kind::Parent;
+    spec.insertsAndDeletes = insertsAndDeletes;
     if (readOnly) {
         for (TableColumn& c : spec.columns)
-            c.field.flags = (c.field.flags & ~remote::FlagInUpdate) | remote::FlagReadOnly;
+            c.field.flags = (c.field.flags & ~(remote::FlagInUpdate | remote::FlagInWhere)) | remote::FlagReadOnly;
         spec.writeCheck = [](const SessionInfo&) { return QStringLiteral("The data is read only"); };
     } else {
-        spec.writeCheck = writeRefusal;
+        spec.writeCheck = AccessPolicy::writeRefusal;
     }
-    spec.selectSql = customSelect.isEmpty()
-                         ? QStringLiteral("SELECT %1 FROM %2 t WHERE %3%4")
-                               .arg(selectList(cols, QStringLiteral("t")), table, where,
-                                    orderBy.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + orderBy)
-                         : customSelect;
+    QStringList conditions;
+    if (!where.isEmpty()) conditions.append(where);
+    if (scope.isSet()) conditions.append(QStringLiteral("{scope}"));
+    if (conditions.isEmpty()) conditions.append(QStringLiteral("1 = 1"));
+    spec.selectSql =
+        customSelect.isEmpty()
+            ? QStringLiteral("SELECT %1 FROM %2 t WHERE %3%4")
+                  .arg(selectList(cols, QStringLiteral("t")), table, conditions.join(QStringLiteral(" AND ")),
+                       orderBy.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + orderBy)
+            : customSelect;
     r.addTable(spec);
     r.addProvider({kRdm, provider, ProviderEntry::Kind::Table, spec.name});
 }
@@ -176,39 +163,7 @@ void exec(CallContext& ctx, const QString& sql, const BoundValues& values = {})
 
 int editFromYear(CallContext& ctx)
 {
-    return scalar(ctx, QStringLiteral("SELECT value FROM server_settings WHERE name = 'editFromyear'")).toInt();
-}
-
-struct TrialInfo {
-    bool found = false;
-    int tvk = 0;
-    int year = 0;
-};
-
-TrialInfo trialInfo(CallContext& ctx, qint64 id)
-{
-    QSqlQuery q = Database::run(ctx.db, QStringLiteral("SELECT Tvk_Nr, HOSTAAR FROM kardex WHERE id = :id"),
-                                {{QStringLiteral("id"), id}}, &ctx.session);
-    TrialInfo t;
-    if (q.next()) {
-        t.found = true;
-        t.tvk = q.value(0).toInt();
-        t.year = q.value(1).toInt();
-    }
-    return t;
-}
-
-// The session may change this trial: it is visible, writable by role and unit, and its year is open.
-TrialInfo checkTrialWritable(CallContext& ctx, qint64 id)
-{
-    const TrialInfo t = trialInfo(ctx, id);
-    const SessionInfo& s = ctx.session;
-    if (!t.found || !maySeeUnit(s, t.tvk)) throw DatabaseError(QStringLiteral("Trial %1 not found").arg(id));
-    if (s.role == 1 || s.role == 3 || (s.role == 6 && t.tvk != s.tvkNr))
-        throw DatabaseError(QStringLiteral("The user may not change trial %1").arg(id));
-    if (t.year < editFromYear(ctx))
-        throw DatabaseError(QStringLiteral("Host year %1 can no longer be changed").arg(t.year));
-    return t;
+    return AccessPolicy::editFromYear(ctx);
 }
 
 void method(Registry& r, const QString& name, std::function<QVariant(MethodCall&)> call, int minArgs, int maxArgs)
@@ -242,59 +197,66 @@ const QString kGrundoplCols = QStringLiteral(
 
 void registerProviders(Registry& r)
 {
-    const QString unit = QStringLiteral("(SELECT coalesce((SELECT tvk_nr FROM register_unit_choice WHERE user_id = "
-                                        ":ses_userId), :ses_tvkNr))");
-    const QString byTrial =
-        QStringLiteral("t.kardex_id = :pkardexid AND ") + visibleTrial(QStringLiteral("t.kardex_id"));
+    const QString unit = AccessPolicy::shownUnitSql();
+    const QString byTrial = QStringLiteral("t.kardex_id = :pkardexid");
+    const RowScope trial = RowScope::trial();
+    const RowScope byMaalparm =
+        RowScope::via(QStringLiteral("maalparm_id"), QStringLiteral("maalparm"), QStringLiteral("id"), trial);
+    const RowScope byNote =
+        RowScope::via(QStringLiteral("notater_id"), QStringLiteral("notater"), QStringLiteral("id"), trial);
+    const RowScope none;
 
     // The trial list of the shown unit and host year; the unit and language come from the session.
-    tableProvider(
-        r, QStringLiteral("prvKardex"), QStringLiteral("kardex"), kKardexCols, QString(), false, QString(),
-        QStringLiteral("SELECT t.egetnr, t.PLANNR, t.LBNR, t.TITEL, "
-                       "(SELECT count(*) FROM maalparm m WHERE m.kardex_id = t.id) AS maaleparametreOK, "
-                       "%1 FROM kardex t WHERE t.Tvk_Nr = %2 AND t.HOSTAAR = :phostaar ORDER BY t.egetnr, t.id")
-            .arg(selectList(kKardexCols.section(u';', 5), QStringLiteral("t")), unit));
+    tableProvider(r, QStringLiteral("prvKardex"), QStringLiteral("kardex"), kKardexCols, QString(),
+                  RowScope::trialRow(), false, QString(),
+                  QStringLiteral("SELECT t.egetnr, t.PLANNR, t.LBNR, t.TITEL, "
+                                 "(SELECT count(*) FROM maalparm m WHERE m.kardex_id = t.id) AS maaleparametreOK, "
+                                 "%1 FROM kardex t WHERE t.Tvk_Nr = %2 AND t.HOSTAAR = :phostaar AND {scope} "
+                                 "ORDER BY t.egetnr, t.id")
+                      .arg(selectList(kKardexCols.section(u';', 5), QStringLiteral("t")), unit),
+                  false);
     tableProvider(r, QStringLiteral("prvForsVrt"), QStringLiteral("forsvrt"),
                   QStringLiteral("id A; tvk_nr I; NAVN S35; ADR1 S35; ADR2 S35; POSTNR S10; TLFNR S11; mobiltlf S11; "
                                  "email S50; aktiv S3; EkstraInformation M"),
-                  QStringLiteral("t.tvk_nr = ") + unit, false, QStringLiteral("t.NAVN"));
-    tableProvider(r, QStringLiteral("prvForsoegsgrupper"), QStringLiteral("forsoegsgrupper"),
-                  QStringLiteral("id A; Tvk_nr I; NAVN S35"), QStringLiteral("t.Tvk_nr = ") + unit, false,
+                  QStringLiteral("t.tvk_nr = ") + unit, RowScope::unit(QStringLiteral("tvk_nr")), false,
                   QStringLiteral("t.NAVN"));
+    tableProvider(r, QStringLiteral("prvForsoegsgrupper"), QStringLiteral("forsoegsgrupper"),
+                  QStringLiteral("id A; Tvk_nr I; NAVN S35"), QStringLiteral("t.Tvk_nr = ") + unit,
+                  RowScope::unit(QStringLiteral("Tvk_nr")), false, QStringLiteral("t.NAVN"));
     tableProvider(r, QStringLiteral("prvAdrNumre"), QStringLiteral("adrnumre"),
-                  QStringLiteral("tvk_nr I; KONSNR T; KONSNAVN S25"), QStringLiteral("t.tvk_nr = ") + unit, true,
+                  QStringLiteral("tvk_nr I; KONSNR T; KONSNAVN S25"), QStringLiteral("t.tvk_nr = ") + unit, none, true,
                   QStringLiteral("t.KONSNAVN"));
     tableProvider(r, QStringLiteral("prvHlpUrls"), QStringLiteral("hlpurls"), QStringLiteral("hlpItem T; hlpUrl S100"),
-                  QStringLiteral("1 = 1"), true);
+                  QString(), none, true);
     r.addProvider({kRdm, QStringLiteral("prvTmpProc"), ProviderEntry::Kind::CommandText, {}});
 
     tableProvider(r, QStringLiteral("prvGrundopl"), QStringLiteral("kardex"), kGrundoplCols,
-                  QStringLiteral("t.id = :pkardexid AND ") + visibleTrial(QStringLiteral("t.id")));
+                  QStringLiteral("t.id = :pkardexid"), RowScope::trialRow(), false, QString(), QString(), false);
     tableProvider(r, QStringLiteral("prvMarkbeh"), QStringLiteral("markbeh"),
-                  QStringLiteral("DATO D; STADIUM S5; MGD F; id A; kardex_id I; LSNNR S6; OMFANG S6"), byTrial, false,
-                  QStringLiteral("t.DATO, t.id"));
+                  QStringLiteral("DATO D; STADIUM S5; MGD F; id A; kardex_id I; LSNNR S6; OMFANG S6"), byTrial, trial,
+                  false, QStringLiteral("t.DATO, t.id"));
     tableProvider(r, QStringLiteral("prvorg50notater"), QStringLiteral("org50notater"),
                   QStringLiteral("id A; kardex_id I; Aar_lsnnr S6; Saedskifte_lsnnr S6; Halm S3; OrgTilf_lsnnr S6; "
                                  "Sikkerhed_lsnnr S6"),
-                  byTrial);
+                  byTrial, trial);
     tableProvider(r, QStringLiteral("prvOg_stof"), QStringLiteral("org_stof"),
                   QStringLiteral("id A; kardex_id I; AAR S4; AFGRNR S6; E_AFGR S6; PLOVTID S3; PLOVAAR S4; H_NEDM S3"),
-                  byTrial, false, QStringLiteral("t.AAR DESC"));
-    tableProvider(r, QStringLiteral("prvOrg_st1"), QStringLiteral("org_st1"),
-                  QStringLiteral("id A; org_stof_id I; UDB_AAR S4; LSNNR S6; MGD F; UDB_TID S3"),
-                  QStringLiteral("t.org_stof_id = :porg_stof_id AND EXISTS (SELECT 1 FROM org_stof o WHERE o.id = "
-                                 "t.org_stof_id AND ") +
-                      visibleTrial(QStringLiteral("o.kardex_id")) + u')');
+                  byTrial, trial, false, QStringLiteral("t.AAR DESC"));
+    tableProvider(
+        r, QStringLiteral("prvOrg_st1"), QStringLiteral("org_st1"),
+        QStringLiteral("id A; org_stof_id I; UDB_AAR S4; LSNNR S6; MGD F; UDB_TID S3"),
+        QStringLiteral("t.org_stof_id = :porg_stof_id"),
+        RowScope::via(QStringLiteral("org_stof_id"), QStringLiteral("org_stof"), QStringLiteral("id"), trial));
     tableProvider(r, QStringLiteral("prvfsDesign"), QStringLiteral("fsdesign"),
                   QStringLiteral("id A; kardex_id I; raekker I; antgent I; forsnr S6; faktor1 I; faktor2 I; faktor3 I; "
                                  "faktor4 I; randomno I; parclgd F; parcbrd F; ledprdelblok I; vaerneraekker S500; "
                                  "tommealphaled I; vaern S6"),
-                  byTrial);
+                  byTrial, trial);
     // prvDesign, the plots, is the field design's.
     tableProvider(r, QStringLiteral("prvDesignLog"), QStringLiteral("designlog"),
-                  QStringLiteral("id A; kardex_id I; designLog M"), byTrial);
+                  QStringLiteral("id A; kardex_id I; designLog M"), byTrial, trial);
     tableProvider(r, QStringLiteral("prvFakbet"), QStringLiteral("fakbet"),
-                  QStringLiteral("id A; kardex_id I; FAKNR I; FAKBET S60; STATUS S1"), byTrial, false,
+                  QStringLiteral("id A; kardex_id I; FAKNR I; FAKBET S60; STATUS S1"), byTrial, trial, false,
                   QStringLiteral("t.FAKNR"));
     tableProvider(
         r, QStringLiteral("prvFb"), QStringLiteral("fb"),
@@ -304,80 +266,76 @@ void registerProviders(Registry& r)
                        "sekmid_lsnnr S6; sekmid_status S1; sekmid_mgd F; isFirstforsbeh_id I ro; "
                        "isFirstforsdos_id I ro; isFirstsekmid_id I ro; behtidnr S6; supbeh S110; stadium1 S5; "
                        "stadium2 S5; dato1 D; AfgrNr S6; EAfgrNr S6; OPTMARK S8; AFPRSTAT S16"),
-        byTrial + QStringLiteral(" AND (:pfaknr IS NULL OR t.FAKNR = :pfaknr)"), false,
+        byTrial + QStringLiteral(" AND (:pfaknr IS NULL OR t.FAKNR = :pfaknr)"), trial, false,
         QStringLiteral("t.LEDNR, t.BEH_NR, t.sekmid_id"));
-    tableProvider(r, QStringLiteral("prvForsbeh_language"), QStringLiteral("forsbeh_language"),
-                  QStringLiteral("id A; forsbeh_id I; supbeh S110; languageid S8"),
-                  QStringLiteral("t.forsbeh_id = :pforsbehid"));
+    tableProvider(
+        r, QStringLiteral("prvForsbeh_language"), QStringLiteral("forsbeh_language"),
+        QStringLiteral("id A; forsbeh_id I; supbeh S110; languageid S8"), QStringLiteral("t.forsbeh_id = :pforsbehid"),
+        RowScope::via(QStringLiteral("forsbeh_id"), QStringLiteral("fb"), QStringLiteral("forsbeh_id"), trial));
 
     tableProvider(r, QStringLiteral("prvMaaltid"), QStringLiteral("maaltid"),
                   QStringLiteral("id A; kardex_id I; MAALTID S3; stadium1 S5; stadium2 S5; dato1 D; mtbetnr S6"),
-                  byTrial, false, QStringLiteral("t.MAALTID, t.id"));
+                  byTrial, trial, false, QStringLiteral("t.MAALTID, t.id"));
     tableProvider(
         r, QStringLiteral("prvMaalparm"), QStringLiteral("maalparm"),
         QStringLiteral("id A; maaltid_id I; NIVEAU S6; LSNNR S6; DATO D; UDFOERT S3; STADIUM S5; MAALFLAD F; "
                        "MP_OK S3; MP_STATUS I; MAAL_OPR S1; RETTETAF S2; HT_STATUS I; IndsendtDato D; "
                        "BeregnTypeId I; DefaultBeregnTypeId I; ExBeregnTypeDisplayText S54; IndsendtDatoOn B"),
-        byTrial, false, QStringLiteral("t.maaltid_id, t.id"));
-    const QString byParm = QStringLiteral("t.maalparm_id = :pmaalparm_id AND EXISTS (SELECT 1 FROM maalparm mp WHERE "
-                                          "mp.id = t.maalparm_id AND ") +
-                           visibleTrial(QStringLiteral("mp.kardex_id")) + u')';
+        byTrial, trial, false, QStringLiteral("t.maaltid_id, t.id"));
+    const QString byParm = QStringLiteral("t.maalparm_id = :pmaalparm_id");
     tableProvider(r, QStringLiteral("prvParcmaal"), QStringLiteral("parcmaal"),
-                  QStringLiteral("id A; maalparm_id I; INTNR I; VAERDI F; outlayer I; UdenVaernNr I"), byParm, false,
-                  QStringLiteral("t.INTNR"));
+                  QStringLiteral("id A; maalparm_id I; INTNR I; VAERDI F; outlayer I; UdenVaernNr I"), byParm,
+                  byMaalparm, false, QStringLiteral("t.INTNR"));
     tableProvider(r, QStringLiteral("prvLedmaal"), QStringLiteral("ledmaal"),
-                  QStringLiteral("id A; maalparm_id I; VAERDI F; LF1 I; LF2 I; LF3 I; LF4 I"), byParm, false,
-                  QStringLiteral("t.LF1, t.LF2, t.LF3, t.LF4"));
+                  QStringLiteral("id A; maalparm_id I; VAERDI F; LF1 I; LF2 I; LF3 I; LF4 I"), byParm, byMaalparm,
+                  false, QStringLiteral("t.LF1, t.LF2, t.LF3, t.LF4"));
     tableProvider(r, QStringLiteral("prvForsmaal"), QStringLiteral("forsmaal"),
-                  QStringLiteral("id A; maalparm_id I; VAERDI F"), byParm);
+                  QStringLiteral("id A; maalparm_id I; VAERDI F"), byParm, byMaalparm);
     tableProvider(r, QStringLiteral("prvLedfraParcmaal"), QStringLiteral("ledfra_parcmaal"), QStringLiteral("intnr I"),
-                  byParm, true);
+                  byParm, byMaalparm, true);
     tableProvider(r, QStringLiteral("prvLedfraLedmaal"), QStringLiteral("ledfra_ledmaal"),
-                  QStringLiteral("lf4 I; lf3 I; lf2 I; lf1 I"), byParm, true);
+                  QStringLiteral("lf4 I; lf3 I; lf2 I; lf1 I"), byParm, byMaalparm, true);
 
     // Notes: the texts in the session's language come with the note; they are written through the language rows.
     const QString notCols = QStringLiteral("DATO D; TID S60 ro; NOTAT S1000 ro; fotoExists I ro; id A; kardex_id I; "
                                            "languageid S8 ro; lsnnr S6; konsnr S4; FileExt S5");
     tableProvider(
-        r, QStringLiteral("prvNotater"), QStringLiteral("notater"), notCols, QString(), false, QString(),
+        r, QStringLiteral("prvNotater"), QStringLiteral("notater"), notCols, QString(), trial, false, QString(),
         QStringLiteral("SELECT t.DATO, l.tid AS TID, l.notat AS NOTAT, "
                        "CASE WHEN f.foto IS NOT NULL THEN 1 ELSE 0 END AS fotoExists, t.id, t.kardex_id, "
                        ":ses_textLanguageId AS languageid, t.lsnnr, t.konsnr, t.FileExt FROM notater t "
                        "LEFT JOIN notater_language l ON l.notater_id = t.id AND l.languageid = :ses_textLanguageId "
-                       "LEFT JOIN notaterfoto f ON f.id = t.id WHERE t.kardex_id = :pkardexid AND ") +
-            visibleTrial(QStringLiteral("t.kardex_id")) + QStringLiteral(" ORDER BY t.id"));
-    const QString byNote = QStringLiteral(" EXISTS (SELECT 1 FROM notater n WHERE n.id = :pnotaterid AND ") +
-                           visibleTrial(QStringLiteral("n.kardex_id")) + u')';
+                       "LEFT JOIN notaterfoto f ON f.id = t.id WHERE t.kardex_id = :pkardexid AND {scope} "
+                       "ORDER BY t.id"));
     tableProvider(r, QStringLiteral("prvNotager_language"), QStringLiteral("notater_language"),
                   QStringLiteral("id A; languageid S8; notater_id I; tid S60; notat S1000"),
-                  QStringLiteral("t.notater_id = :pnotaterid AND") + byNote, false, QStringLiteral("t.languageid"));
+                  QStringLiteral("t.notater_id = :pnotaterid"), byNote, false, QStringLiteral("t.languageid"));
     tableProvider(r, QStringLiteral("prvNotaterFoto"), QStringLiteral("notaterfoto"),
-                  QStringLiteral("id K; foto Y; FileExt S5"), QStringLiteral("t.id = :pnotaterid AND") + byNote);
+                  QStringLiteral("id K; foto Y; FileExt S5"), QStringLiteral("t.id = :pnotaterid"),
+                  RowScope::via(QStringLiteral("id"), QStringLiteral("notater"), QStringLiteral("id"), trial));
 
     tableProvider(r, QStringLiteral("prvAktivitet"), QStringLiteral("aktivitet"),
                   QStringLiteral("id A; kardex_id I; Maaltid S3 ro; MtBet S110; Status S20; Stadium1 S5; Dato1 D; "
                                  "PlanStadium S5; PlanDato D; Type S1 ro; Tekst S100; UgeFlyt I; Stadium1Dato D ro; "
                                  "ugenr I ro; aar I ro"),
-                  byTrial, false, QStringLiteral("t.id"));
+                  byTrial, trial, false, QStringLiteral("t.id"));
     tableProvider(r, QStringLiteral("prvMaalparmAktivitet"), QStringLiteral("maalparm"),
                   QStringLiteral("lsnnr S6 ro; maaltid_id I ro; DATO D; STADIUM S5; MP_OK S3; UDFOERT S3; id A"),
-                  QString(), false, QString(),
+                  QString(), trial, false, QString(),
                   QStringLiteral("SELECT t.LSNNR AS lsnnr, t.maaltid_id, t.DATO, t.STADIUM, t.MP_OK, t.UDFOERT, t.id "
                                  "FROM maalparm t JOIN maaltid m ON m.id = t.maaltid_id WHERE t.kardex_id = :pkardexid "
-                                 "AND m.MAALTID = :pmaaltid AND ") +
-                      visibleTrial(QStringLiteral("t.kardex_id")));
+                                 "AND m.MAALTID = :pmaaltid AND {scope}"));
     tableProvider(
         r, QStringLiteral("prvForsbehAktivitet"), QStringLiteral("fb"),
         QStringLiteral("kardex_id I ro; ledbet S6 ro; behtid S110 ro; BEH_NR I ro; DATO D; tekst S200 ro; "
                        "UDFOERT S3; sekmid_id A"),
-        QString(), false, QString(),
+        QString(), trial, false, QString(),
         QStringLiteral("SELECT t.kardex_id, CAST(t.LEDNR AS TEXT) AS ledbet, coalesce(t.behtidnr, '') AS "
                        "behtid, t.BEH_NR, t.DATO, coalesce(t.forsdos_lsnnr, '') AS tekst, t.UDFOERT, t.sekmid_id "
                        "FROM fb t WHERE t.kardex_id = :pkardexid AND coalesce(t.behtidnr, '') = "
-                       "coalesce(:pbehtid, '') AND ") +
-            visibleTrial(QStringLiteral("t.kardex_id")));
+                       "coalesce(:pbehtid, '') AND {scope}"));
     tableProvider(r, QStringLiteral("prvAktivitetTekster"), QStringLiteral("aktivitet_tekster"),
-                  QStringLiteral("Tekst S100"), QStringLiteral("t.languageid = :ses_textLanguageId"), true,
+                  QStringLiteral("Tekst S100"), QStringLiteral("t.languageid = :ses_textLanguageId"), none, true,
                   QStringLiteral("t.Tekst"));
     // The week of the unit: unit and language from the session, whatever the call names.
     tableProvider(
@@ -385,7 +343,7 @@ void registerProviders(Registry& r)
         QStringLiteral("aktivitet_id A; tvk_nr I; egetnr I; PLANNR S9; LBNR S3; TITEL S65; Maaltid S3; "
                        "MtBet S40; Tekst S100; Status S20; Stadium1Dato D; ugenr I; aar I; navn S35; adr1 S35; "
                        "adr2 S35; postnr S4; tlfnr S11; mobiltlf S11; postby S25; forsoegsgruppe_id I; adrsNr S4"),
-        QString(), true, QString(),
+        QString(), none, true, QString(),
         QStringLiteral("SELECT a.id AS aktivitet_id, k.Tvk_Nr AS tvk_nr, k.egetnr, k.PLANNR, k.LBNR, "
                        "substr(k.TITEL, 1, 65) AS TITEL, a.Maaltid, a.MtBet, a.Tekst, a.Status, a.Stadium1Dato, "
                        "a.ugenr, a.aar, v.NAVN AS navn, v.ADR1 AS adr1, v.ADR2 AS adr2, v.POSTNR AS postnr, "
@@ -398,41 +356,42 @@ void registerProviders(Registry& r)
             .arg(unit));
     tableProvider(r, QStringLiteral("prvBasetidlighed"), QStringLiteral("basetidlighed"),
                   QStringLiteral("afgrnr T; tidlighed I"),
-                  QStringLiteral("t.tvk_nr = ") + unit + QStringLiteral(" AND t.hostaar = :phostaar"), true);
+                  QStringLiteral("t.tvk_nr = ") + unit + QStringLiteral(" AND t.hostaar = :phostaar"), none, true);
     tableProvider(
         r, QStringLiteral("prvTotalAktivitet"), QStringLiteral("aktivitet"), QStringLiteral("Status T; antal I"),
-        QString(), true, QString(),
+        QString(), none, true, QString(),
         QStringLiteral("SELECT coalesce(a.Status, '') AS Status, count(*) AS antal FROM aktivitet a JOIN kardex k "
                        "ON k.id = a.kardex_id WHERE k.Tvk_Nr = %1 AND k.HOSTAAR = :phostaar GROUP BY a.Status")
             .arg(unit));
     tableProvider(r, QStringLiteral("prvKardex_Forholdstalsled"), QStringLiteral("kardex_forholdstalsled"),
                   QStringLiteral("kardex_id K; ForholdstalsLedNrF1 I; ForholdstalsLedNrF2 I; ForholdstalsLedNrF3 I; "
                                  "ForholdstalsLedNrF4 I"),
-                  QStringLiteral("t.kardex_id = :pkardexid AND ") + visibleTrial(QStringLiteral("t.kardex_id")));
+                  QStringLiteral("t.kardex_id = :pkardexid"), trial);
 
     // Terminal exchange: the unit's terminals and logs.
     tableProvider(r, QStringLiteral("prvTerminaler"), QStringLiteral("terminaler"),
                   QStringLiteral("id A; tvk_nr I; nr I; navn S35; lastupdatepc D; lastupdateht D"),
-                  QStringLiteral("t.tvk_nr = ") + unit, false, QStringLiteral("t.nr"));
+                  QStringLiteral("t.tvk_nr = ") + unit, RowScope::unit(QStringLiteral("tvk_nr")), false,
+                  QStringLiteral("t.nr"));
     const QString termTrial = QStringLiteral("kardex_id K; terminal_id K; egetnr I ro; PLANNR S9 ro; LBNR S3 ro; "
                                              "TITEL S65 ro");
     tableProvider(
-        r, QStringLiteral("prvForsoegtilterminal_v2"), QStringLiteral("forsoeg_terminal"), termTrial, QString(), false,
-        QString(),
+        r, QStringLiteral("prvForsoegtilterminal_v2"), QStringLiteral("forsoeg_terminal"), termTrial, QString(), trial,
+        false, QString(),
         QStringLiteral("SELECT t.kardex_id, t.terminal_id, k.egetnr, k.PLANNR, k.LBNR, substr(k.TITEL, 1, 65) "
                        "AS TITEL FROM forsoeg_terminal t JOIN kardex k ON k.id = t.kardex_id WHERE "
-                       "t.terminal_id = :pterminal_id AND k.HOSTAAR = :phostaar AND k.Tvk_Nr = %1")
+                       "t.terminal_id = :pterminal_id AND k.HOSTAAR = :phostaar AND k.Tvk_Nr = %1 AND {scope}")
             .arg(unit));
     tableProvider(r, QStringLiteral("prvForsoegMuligeTilTerminal"), QStringLiteral("kardex"),
                   QStringLiteral("id K; egetnr I; PLANNR S9; LBNR S3; TITEL S65; forsoegsgruppe_id I; adrsnr S4"),
-                  QString(), true, QString(),
+                  QString(), none, true, QString(),
                   QStringLiteral("SELECT k.id, k.egetnr, k.PLANNR, k.LBNR, substr(k.TITEL, 1, 65) AS TITEL, "
                                  "k.forsoegsgruppe_id, k.ADRSNR AS adrsnr FROM kardex k WHERE k.Tvk_Nr = %1 AND "
                                  "k.HOSTAAR = :phostaar AND NOT EXISTS (SELECT 1 FROM forsoeg_terminal f WHERE "
                                  "f.kardex_id = k.id) ORDER BY k.egetnr")
                       .arg(unit));
     tableProvider(r, QStringLiteral("prvForsoegiterminal"), QStringLiteral("forsoeg_terminal"),
-                  QStringLiteral("kardex_id K"), QString(), true, QString(),
+                  QStringLiteral("kardex_id K"), QString(), none, true, QString(),
                   QStringLiteral("SELECT t.kardex_id FROM forsoeg_terminal t JOIN terminaler m ON m.id = t.terminal_id "
                                  "WHERE t.terminal_id = :pterminal_id AND t.present = 1 AND m.tvk_nr = %1")
                       .arg(unit));
@@ -440,7 +399,7 @@ void registerProviders(Registry& r)
         r, QStringLiteral("prvForsoegTilTerminalAlleAar"), QStringLiteral("forsoeg_terminal"),
         QStringLiteral("kardex_id K; hostaar S4; plannr S9; lbnr S3; Titel S65; skala S10; Navn S35; Adr1 S35; "
                        "Adr2 S35; Postnr S10; Tlfnr S11"),
-        QString(), true, QString(),
+        QString(), none, true, QString(),
         QStringLiteral("SELECT t.kardex_id, k.HOSTAAR AS hostaar, k.PLANNR AS plannr, k.LBNR AS lbnr, "
                        "substr(k.TITEL, 1, 65) AS Titel, n.skala, v.NAVN AS Navn, v.ADR1 AS Adr1, v.ADR2 AS "
                        "Adr2, v.POSTNR AS Postnr, v.TLFNR AS Tlfnr FROM forsoeg_terminal t JOIN kardex k ON "
@@ -449,9 +408,9 @@ void registerProviders(Registry& r)
             .arg(unit));
     tableProvider(r, QStringLiteral("prvMasterlog"), QStringLiteral("masterlog"),
                   QStringLiteral("id A; type S10; dato D; terminalNr I; logtxt S200"),
-                  QStringLiteral("t.tvk_nr = ") + unit, true, QStringLiteral("t.dato DESC"));
+                  QStringLiteral("t.tvk_nr = ") + unit, none, true, QStringLiteral("t.dato DESC"));
     tableProvider(r, QStringLiteral("prvDetaillog"), QStringLiteral("detaillog"),
-                  QStringLiteral("PLANNR S9; LBNR S3; TITEL S65; logtxt S200"), QString(), true, QString(),
+                  QStringLiteral("PLANNR S9; LBNR S3; TITEL S65; logtxt S200"), QString(), none, true, QString(),
                   QStringLiteral("SELECT k.PLANNR, k.LBNR, substr(k.TITEL, 1, 65) AS TITEL, d.logtxt FROM detaillog d "
                                  "JOIN masterlog m ON m.id = d.masterlog_id LEFT JOIN kardex k ON k.id = d.kardex_id "
                                  "WHERE d.masterlog_id = :pmasterlogid AND m.tvk_nr = %1")
@@ -477,6 +436,17 @@ StatementEntry statement(const QString& text, const QString& sql, const QString&
     e.text = text;
     e.sql = sql;
     e.fields = fieldsOf(fields);
+    return e;
+}
+
+// A statement naming a trial (":kardexId"): a trial out of the session's sight is refused.
+StatementEntry trialStatement(const QString& text, const QString& sql, const QString& fields)
+{
+    StatementEntry e = statement(text, sql, fields);
+    e.handler = [sql, declared = e.fields](StatementCall& c) {
+        AccessPolicy::refuseHiddenTrial(c.ctx, c.values.value(QStringLiteral("kardexid")).toLongLong());
+        return Database::select(c.ctx.db, sql, c.values, &c.ctx.session, declared);
+    };
     return e;
 }
 
@@ -565,46 +535,47 @@ void registerStatements(Registry& r)
     r.addStatement(years);
 
     r.addStatement(
-        statement(QStringLiteral("SELECT dbo.fnGetKardexDesignTypeId(:kardexId)"),
-                  QStringLiteral("SELECT (SELECT d.design_type_id FROM kardex k JOIN design_types d ON d.lsnnr "
-                                 "= k.FORSNR WHERE k.id = :kardexId) AS Result"),
-                  QStringLiteral("Result I")));
+        trialStatement(QStringLiteral("SELECT dbo.fnGetKardexDesignTypeId(:kardexId)"),
+                       QStringLiteral("SELECT (SELECT d.design_type_id FROM kardex k JOIN design_types d ON d.lsnnr "
+                                      "= k.FORSNR WHERE k.id = :kardexId) AS Result"),
+                       QStringLiteral("Result I")));
     // The alternative key is free in the trial's country (the key arrives bound, never as SQL text).
     r.addStatement(
-        statement(QStringLiteral("SELECT dbo.GetIsNewAndenNoegleOk(:kardexId, :andenNoegle)"),
-                  QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM kardex o JOIN trivelsksenheder uo ON "
-                                 "uo.tvk_nr = o.Tvk_Nr WHERE o.id <> :kardexId AND trim(o.AndenNoegle) = "
-                                 "trim(:andenNoegle) AND uo.countryId = (SELECT u.countryId FROM kardex k JOIN "
-                                 "trivelsksenheder u ON u.tvk_nr = k.Tvk_Nr WHERE k.id = :kardexId)) AS Result"),
-                  QStringLiteral("Result B")));
+        trialStatement(QStringLiteral("SELECT dbo.GetIsNewAndenNoegleOk(:kardexId, :andenNoegle)"),
+                       QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM kardex o JOIN trivelsksenheder uo ON "
+                                      "uo.tvk_nr = o.Tvk_Nr WHERE o.id <> :kardexId AND trim(o.AndenNoegle) = "
+                                      "trim(:andenNoegle) AND uo.countryId = (SELECT u.countryId FROM kardex k JOIN "
+                                      "trivelsksenheder u ON u.tvk_nr = k.Tvk_Nr WHERE k.id = :kardexId)) AS Result"),
+                       QStringLiteral("Result B")));
     r.addStatement(
-        statement(QStringLiteral("select cast(:one as bit) as Result from kardex_MaalDataExist_View where "
-                                 "kardex_id = :kardexId"),
-                  QStringLiteral("SELECT 1 AS Result WHERE EXISTS (SELECT 1 FROM maalparm m WHERE m.kardex_id "
-                                 "= :kardexId AND (EXISTS (SELECT 1 FROM parcmaal p WHERE p.maalparm_id = m.id "
-                                 "AND p.VAERDI IS NOT NULL) OR EXISTS (SELECT 1 FROM ledmaal l WHERE "
-                                 "l.maalparm_id = m.id AND l.VAERDI IS NOT NULL) OR EXISTS (SELECT 1 FROM "
-                                 "forsmaal f WHERE f.maalparm_id = m.id AND f.VAERDI IS NOT NULL)))"),
-                  QStringLiteral("Result B")));
-    r.addStatement(statement(QStringLiteral("SELECT dbo.GetKardexPlanOwnerTvkNr(:kardexId)"),
-                             QStringLiteral("SELECT (SELECT coalesce(plan_owner_tvk, Tvk_Nr) FROM kardex WHERE id = "
-                                            ":kardexId) AS Result"),
-                             QStringLiteral("Result I")));
+        trialStatement(QStringLiteral("select cast(:one as bit) as Result from kardex_MaalDataExist_View where "
+                                      "kardex_id = :kardexId"),
+                       QStringLiteral("SELECT 1 AS Result WHERE EXISTS (SELECT 1 FROM maalparm m WHERE m.kardex_id "
+                                      "= :kardexId AND (EXISTS (SELECT 1 FROM parcmaal p WHERE p.maalparm_id = m.id "
+                                      "AND p.VAERDI IS NOT NULL) OR EXISTS (SELECT 1 FROM ledmaal l WHERE "
+                                      "l.maalparm_id = m.id AND l.VAERDI IS NOT NULL) OR EXISTS (SELECT 1 FROM "
+                                      "forsmaal f WHERE f.maalparm_id = m.id AND f.VAERDI IS NOT NULL)))"),
+                       QStringLiteral("Result B")));
     r.addStatement(
-        statement(QStringLiteral("SELECT dbo.fnGetKardexSidstBeregnetDateTime(:kardexId)"),
-                  QStringLiteral("SELECT (SELECT sidst_beregnet FROM kardex WHERE id = :kardexId) AS Result"),
-                  QStringLiteral("Result D")));
+        trialStatement(QStringLiteral("SELECT dbo.GetKardexPlanOwnerTvkNr(:kardexId)"),
+                       QStringLiteral("SELECT (SELECT coalesce(plan_owner_tvk, Tvk_Nr) FROM kardex WHERE id = "
+                                      ":kardexId) AS Result"),
+                       QStringLiteral("Result I")));
     r.addStatement(
-        statement(QStringLiteral("SELECT dbo.fnGetKardexSidstUdskrevetDateTime(:kardexId)"),
-                  QStringLiteral("SELECT (SELECT sidst_udskrevet FROM kardex WHERE id = :kardexId) AS Result"),
-                  QStringLiteral("Result D")));
+        trialStatement(QStringLiteral("SELECT dbo.fnGetKardexSidstBeregnetDateTime(:kardexId)"),
+                       QStringLiteral("SELECT (SELECT sidst_beregnet FROM kardex WHERE id = :kardexId) AS Result"),
+                       QStringLiteral("Result D")));
+    r.addStatement(
+        trialStatement(QStringLiteral("SELECT dbo.fnGetKardexSidstUdskrevetDateTime(:kardexId)"),
+                       QStringLiteral("SELECT (SELECT sidst_udskrevet FROM kardex WHERE id = :kardexId) AS Result"),
+                       QStringLiteral("Result D")));
 
     // Deleting a trial with all its data.
     StatementEntry del =
         procedure(QStringLiteral("DbVl_Slet_Enkeltforsog"), {QStringLiteral("kardexId")}, QString(), QString());
     del.handler = [](StatementCall& c) {
         const qint64 id = c.values.value(QStringLiteral("kardexid")).toLongLong();
-        checkTrialWritable(c.ctx, id);
+        AccessPolicy::requireWritableTrial(c.ctx, id);
         QSqlDatabase db = c.ctx.db;
         if (!db.transaction()) throw DatabaseError(db.lastError().text());
         try {
@@ -649,9 +620,8 @@ void registerStatements(Registry& r)
     move.handler = [](StatementCall& c) {
         const qint64 id = c.values.value(QStringLiteral("kardexid")).toLongLong();
         const int target = c.values.value(QStringLiteral("tvk_nr")).toInt();
-        const TrialInfo t = checkTrialWritable(c.ctx, id);
-        const SessionInfo& s = c.ctx.session;
-        if (s.role != 4 && s.role != 5 && t.tvk != s.tvkNr)
+        const AccessPolicy::Trial t = AccessPolicy::requireWritableTrial(c.ctx, id);
+        if (!AccessPolicy::mayMoveTrialOf(c.ctx.session, t.unit))
             throw DatabaseError(QStringLiteral("The user may not move trials of another trial unit"));
         if (!scalar(c.ctx, QStringLiteral("SELECT 1 FROM trivelsksenheder WHERE tvk_nr = :t AND aktiv = 1"),
                     {{QStringLiteral("t"), target}})
@@ -667,7 +637,7 @@ void registerStatements(Registry& r)
                                     QString(), QString());
     undo.handler = [](StatementCall& c) {
         const qint64 id = c.values.value(QStringLiteral("kardexid")).toLongLong();
-        checkTrialWritable(c.ctx, id);
+        AccessPolicy::requireWritableTrial(c.ctx, id);
         exec(c.ctx, QStringLiteral("UPDATE kardex SET DES_GODK = 'Nej' WHERE id = :id"), {{QStringLiteral("id"), id}});
         return noRows();
     };
@@ -677,7 +647,7 @@ void registerStatements(Registry& r)
         procedure(QStringLiteral("pcvl_ManuelBeregnKardex"), {QStringLiteral("kardexId")}, QString(), QString());
     calc.handler = [](StatementCall& c) {
         const qint64 id = c.values.value(QStringLiteral("kardexid")).toLongLong();
-        checkTrialWritable(c.ctx, id);
+        AccessPolicy::requireWritableTrial(c.ctx, id);
         exec(c.ctx, QStringLiteral("UPDATE kardex SET sidst_beregnet = :now WHERE id = :id"),
              {{QStringLiteral("now"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))},
               {QStringLiteral("id"), id}});
@@ -687,7 +657,7 @@ void registerStatements(Registry& r)
 
     r.addStatement(statement(QStringLiteral("select * from pcvl_kontaktpersoner_view"),
                              QStringLiteral("SELECT a.tvk_nr, a.KONSNR, a.KONSNAVN FROM adrnumre a WHERE a.tvk_nr = "
-                                            ":ses_tvkNr OR :ses_role IN (4, 5) ORDER BY a.KONSNAVN"),
+                                            ":ses_tvkNr OR :ses_writesAllUnits = 1 ORDER BY a.KONSNAVN"),
                              QStringLiteral("tvk_nr I; KONSNR S4; KONSNAVN S25")));
 }
 
@@ -705,10 +675,9 @@ void registerMethods(Registry& r)
     method(
         r, QStringLiteral("getKardexCount"),
         [](MethodCall& c) {
-            const QVariant n =
-                scalar(c.ctx, QStringLiteral("SELECT count(*) FROM kardex WHERE Tvk_Nr = :tvk AND HOSTAAR = :year"),
-                       {{QStringLiteral("tvk"), shownUnit(c.ctx.session)},
-                        {QStringLiteral("year"), c.args.value(0).toString()}});
+            const QVariant n = scalar(
+                c.ctx, QStringLiteral("SELECT count(*) FROM kardex WHERE Tvk_Nr = :tvk AND HOSTAAR = :year"),
+                {{QStringLiteral("tvk"), shownUnit(c.ctx)}, {QStringLiteral("year"), c.args.value(0).toString()}});
             setArg(c, 1, n.toInt());
             return QVariant(n.toInt());
         },
@@ -717,8 +686,9 @@ void registerMethods(Registry& r)
         r, QStringLiteral("updateGlobDato"),
         [](MethodCall& c) {
             const qint64 id = c.args.value(0).toLongLong();
-            const TrialInfo t = trialInfo(c.ctx, id);
-            if (!t.found || !maySeeUnit(c.ctx.session, t.tvk)) return QVariant();
+            // Marks the trial changed: only a session that may change it (a trial deleted meanwhile: nothing to mark).
+            if (!AccessPolicy::trial(c.ctx, id).found) return QVariant();
+            AccessPolicy::requireWritableTrial(c.ctx, id);
             exec(c.ctx, QStringLiteral("UPDATE kardex SET glob_dato = :now WHERE id = :id"),
                  {{QStringLiteral("now"),
                    QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))},
@@ -732,8 +702,10 @@ void registerMethods(Registry& r)
     method(
         r, QStringLiteral("getMaalparmCount"),
         [](MethodCall& c) {
+            const qint64 id = c.args.value(0).toLongLong();
+            AccessPolicy::requireVisibleTrial(c.ctx, id);
             const int n = scalar(c.ctx, QStringLiteral("SELECT count(*) FROM maalparm WHERE kardex_id = :id"),
-                                 {{QStringLiteral("id"), c.args.value(0).toLongLong()}})
+                                 {{QStringLiteral("id"), id}})
                               .toInt();
             if (c.args.size() > 1) setArg(c, 1, n);
             return QVariant(n);
@@ -755,6 +727,7 @@ void registerMethods(Registry& r)
         r, QStringLiteral("getDesignDimensions"),
         [](MethodCall& c) {
             const qint64 id = c.args.value(0).toLongLong();
+            AccessPolicy::requireVisibleTrial(c.ctx, id);
             QSqlQuery q =
                 Database::run(c.ctx.db,
                               QStringLiteral("SELECT max(RK), max(PARCNR), count(*) FROM design WHERE kardex_id "
@@ -774,7 +747,7 @@ void registerMethods(Registry& r)
         r, QStringLiteral("addNotat"),
         [](MethodCall& c) {
             const qint64 id = c.args.value(0).toLongLong();
-            checkTrialWritable(c.ctx, id);
+            AccessPolicy::requireWritableTrial(c.ctx, id);
             exec(c.ctx, QStringLiteral("INSERT INTO notater (kardex_id, konsnr) VALUES (:id, :ses_konsNr)"),
                  {{QStringLiteral("id"), id}});
             const QVariant note = scalar(c.ctx, QStringLiteral("SELECT last_insert_rowid()"));
@@ -793,7 +766,7 @@ void registerMethods(Registry& r)
             const QVariant trial = scalar(c.ctx, QStringLiteral("SELECT kardex_id FROM notater WHERE id = :n"),
                                           {{QStringLiteral("n"), note}});
             if (!trial.isValid()) return QVariant();
-            checkTrialWritable(c.ctx, trial.toLongLong());
+            AccessPolicy::requireWritableTrial(c.ctx, trial.toLongLong());
             for (const char* sql : {"DELETE FROM notater_language WHERE notater_id = :n",
                                     "DELETE FROM notaterfoto WHERE id = :n", "DELETE FROM notater WHERE id = :n"})
                 exec(c.ctx, QString::fromLatin1(sql), {{QStringLiteral("n"), note}});
@@ -806,22 +779,28 @@ void registerMethods(Registry& r)
         MethodEntry m;
         m.module = kRdm;
         m.name = name;
-        m.get = [](MethodCall& c) { return QVariant(shownUnit(c.ctx.session)); };
+        m.get = [](MethodCall& c) { return QVariant(shownUnit(c.ctx)); };
         m.set = [](MethodCall& c) {
             const int tvk = c.value.toInt();
             if (tvk == -1) return; // series mode: the list stays in the login's reach
-            if (!maySeeUnit(c.ctx.session, tvk))
-                throw ServerMethodError(QStringLiteral("The user may not show trial unit %1").arg(tvk));
-            unitChoice().insert(c.ctx.session.userId, tvk);
-            exec(c.ctx,
-                 QStringLiteral(
-                     "INSERT OR REPLACE INTO register_unit_choice (user_id, tvk_nr) VALUES (:ses_userId, :t)"),
-                 {{QStringLiteral("t"), tvk}});
+            AccessPolicy::setShownUnit(c.ctx, tvk);
         };
         r.addMethod(m);
     };
     unitProperty(QStringLiteral("tvknr"));
     unitProperty(QStringLiteral("Planidtvknr"));
+
+    // Whether the register is read only for the shown unit and a host year: the rule every write is held to.
+    method(
+        r, QStringLiteral("getReadOnlyState"),
+        [](MethodCall& c) {
+            bool ok = false;
+            const int year = c.args.value(0).toString().trimmed().toInt(&ok);
+            if (!ok)
+                throw ServerMethodError(QStringLiteral("Not a host year: %1").arg(c.args.value(0).toString().left(20)));
+            return QVariant(AccessPolicy::readOnly(c.ctx, shownUnit(c.ctx), year));
+        },
+        1, 1);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Registry.h"
 
+#include "AccessPolicy.h"
 #include "Catalogue.h"
 
 #include <stdexcept>
@@ -84,6 +85,9 @@ QVariant SessionInfo::value(const QString& name) const
     if (n == u"countryid") return countryId;
     if (n == u"konsnr") return konsNr;
     if (n == u"textlanguageid") return textLanguageId;
+    // What the access policy grants the role, for server SQL that cannot ask it.
+    if (n == u"seesallunits") return AccessPolicy::rights(role).seesAllUnits ? 1 : 0;
+    if (n == u"writesallunits") return AccessPolicy::rights(role).writesAllUnits ? 1 : 0;
     throw std::logic_error("unknown session value " + name.toStdString());
 }
 
@@ -133,6 +137,9 @@ void Registry::addTable(TableSpec spec)
 {
     const QString k = spec.name.toLower();
     if (m_tables.contains(k)) throw std::logic_error("table registered twice: " + spec.name.toStdString());
+    // A scoped table's own select must say where the scope goes, or it would serve every unit's rows.
+    if (spec.scope.isSet() && !spec.selectSql.isEmpty() && !spec.selectSql.contains(QStringLiteral("{scope}")))
+        throw std::logic_error("scoped table without {scope} in its select: " + spec.name.toStdString());
     m_tables.insert(k, std::move(spec));
 }
 

@@ -87,6 +87,30 @@ struct TableColumn {
     QString dbColumn() const { return column.isEmpty() ? field.name : column; }
 };
 
+// Where a row of a table belongs, for the access policy (AccessPolicy.h): the trial
+// unit (and host year) it reaches through its columns. Declare one per table a
+// provider writes; the default (none) leaves the rows to the spec's writeCheck alone.
+struct RowScope {
+    enum class Kind { None, Unit, Parent };
+    Kind kind = Kind::None;
+    QString column;     // Unit: the row's unit number; Parent: the row's reference to its parent
+    QString yearColumn; // Unit: the row's host year (empty: the rows have none)
+    QString parentTable;
+    QString parentKey;                      // Parent: the parent's column `column` refers to
+    std::shared_ptr<const RowScope> parent; // Parent: the parent's own scope
+
+    bool isSet() const { return kind != Kind::None; }
+    // A row holding its unit (and host year) itself.
+    static RowScope unit(const QString& unitColumn, const QString& yearColumn = QString());
+    // A trial row (kardex): its unit and host year.
+    static RowScope trialRow();
+    // A row of a trial's detail table: column -> kardex.id -> unit and host year.
+    static RowScope trial(const QString& trialColumn = QStringLiteral("kardex_id"));
+    // A row whose parent row has the scope: column -> parentTable.parentKey.
+    static RowScope via(const QString& column, const QString& parentTable, const QString& parentKey,
+                        const RowScope& parentScope);
+};
+
 struct TableSpec {
     QString name; // registry key (also used by StatementEntry::updateTable)
     QString table;
@@ -96,6 +120,13 @@ struct TableSpec {
     QList<QPair<QString, QString>> stampOnInsert;
     // Empty: the session may write. Otherwise the refusal message.
     std::function<QString(const SessionInfo&)> writeCheck;
+    // The access policy's row scope. A scoped spec's selectSql puts "{scope}" where the
+    // rows (alias t) are limited to what the session may see; applies add the write
+    // scope to every UPDATE and DELETE and check every inserted row's parent.
+    RowScope scope;
+    bool hostYearLock = false; // rows of a host year before the first editable one are not written
+    bool insertsAndDeletes =
+        true; // false: the provider only modifies rows (e.g. trials, made and deleted by procedures)
 
     const TableColumn* find(const QString& fieldName) const;
 };

@@ -1,0 +1,235 @@
+#include "AccessPolicy.h"
+
+#include "Database.h"
+#include "RemoteErrors.h"
+
+#include <QSqlQuery>
+
+namespace fennaro::appserver {
+namespace {
+
+using remote::DatabaseError;
+
+// name, sees all, writes own, writes all, moves own, moves all, norms, national origin
+const RoleRights kRoles[] = {
+    {"none", false, false, false, false, false, false, false},
+    {"local reader", false, false, false, false, false, false, false},
+    {"local editor", false, true, false, true, false, false, false},
+    {"national reader", false, false, false, false, false, true, true},
+    {"national editor", true, true, true, true, true, true, true},
+    {"administrator", true, true, true, true, true, true, true},
+    {"local editor with national view", true, true, false, true, false, false, false},
+};
+
+const QString kTrue = QStringLiteral("1 = 1");
+const QString kFalse = QStringLiteral("0 = 1");
+
+enum Check { Visible = 1, UnitWritable = 2, YearOpen = 4 };
+
+QString editFromYearSql()
+{
+    return QStringLiteral("(SELECT CAST(value AS INTEGER) FROM server_settings WHERE name = 'editFromyear')");
+}
+
+QString unitCondition(const QString& unitExpr, bool all, bool own, const SessionInfo& s)
+{
+    if (all) return kTrue;
+    if (!own) return kFalse;
+    return QStringLiteral("%1 = %2").arg(unitExpr).arg(s.tvkNr);
+}
+
+// The condition on `alias` for the checks in `mask` (all must hold).
+QString condition(const RowScope& scope, const QString& alias, int mask, const SessionInfo& s, int depth)
+{
+    if (scope.kind == RowScope::Kind::None) return kTrue;
+    if (scope.kind == RowScope::Kind::Parent) {
+        const QString p = QStringLiteral("scope%1").arg(depth);
+        return QStringLiteral("EXISTS (SELECT 1 FROM %1 %2 WHERE %2.%3 = %4.%5 AND %6)")
+            .arg(scope.parentTable, p, scope.parentKey, alias, scope.column,
+                 condition(*scope.parent, p, mask, s, depth + 1));
+    }
+    const RoleRights& r = AccessPolicy::rights(s.role);
+    const QString unit = alias + u'.' + scope.column;
+    QStringList parts;
+    if (mask & Visible) parts.append(unitCondition(unit, r.seesAllUnits, true, s));
+    if (mask & UnitWritable)
+        parts.append(unitCondition(unit, r.writesAllUnits, r.writesOwnUnit || r.writesAllUnits, s));
+    if ((mask & YearOpen) && !scope.yearColumn.isEmpty())
+        parts.append(QStringLiteral("CAST(%1.%2 AS INTEGER) >= %3").arg(alias, scope.yearColumn, editFromYearSql()));
+    parts.removeAll(kTrue);
+    if (parts.isEmpty()) return kTrue;
+    return u'(' + parts.join(QStringLiteral(" AND ")) + u')';
+}
+
+QVariant scalar(const CallContext& ctx, const QString& sql, const BoundValues& values)
+{
+    QSqlQuery q = Database::run(ctx.db, sql, values, &ctx.session);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+} // namespace
+
+RowScope RowScope::unit(const QString& unitColumn, const QString& yearColumn)
+{
+    RowScope r;
+    r.kind = Kind::Unit;
+    r.column = unitColumn;
+    r.yearColumn = yearColumn;
+    return r;
+}
+
+RowScope RowScope::trialRow()
+{
+    return unit(QStringLiteral("Tvk_Nr"), QStringLiteral("HOSTAAR"));
+}
+
+RowScope RowScope::trial(const QString& trialColumn)
+{
+    return via(trialColumn, QStringLiteral("kardex"), QStringLiteral("id"), trialRow());
+}
+
+RowScope RowScope::via(const QString& column, const QString& parentTable, const QString& parentKey,
+                       const RowScope& parentScope)
+{
+    RowScope r;
+    r.kind = Kind::Parent;
+    r.column = column;
+    r.parentTable = parentTable;
+    r.parentKey = parentKey;
+    r.parent = std::make_shared<const RowScope>(parentScope);
+    return r;
+}
+
+const RoleRights& AccessPolicy::rights(int role)
+{
+    return role >= 1 && role <= 6 ? kRoles[role] : kRoles[0];
+}
+
+bool AccessPolicy::maySeeUnit(const SessionInfo& s, int unit)
+{
+    return s.loggedIn && (rights(s.role).seesAllUnits || unit == s.tvkNr);
+}
+
+bool AccessPolicy::mayWriteUnit(const SessionInfo& s, int unit)
+{
+    const RoleRights& r = rights(s.role);
+    return s.loggedIn && (r.writesAllUnits || (r.writesOwnUnit && unit == s.tvkNr));
+}
+
+bool AccessPolicy::mayWriteAny(const SessionInfo& s)
+{
+    const RoleRights& r = rights(s.role);
+    return s.loggedIn && (r.writesAllUnits || r.writesOwnUnit);
+}
+
+bool AccessPolicy::mayMoveTrialOf(const SessionInfo& s, int unit)
+{
+    const RoleRights& r = rights(s.role);
+    return s.loggedIn && (r.movesAllTrials || (r.movesOwnUnitTrials && unit == s.tvkNr));
+}
+
+QString AccessPolicy::writeRefusal(const SessionInfo& s)
+{
+    if (!s.loggedIn) return QStringLiteral("Not logged in");
+    if (!mayWriteAny(s)) return QStringLiteral("The user's role may not change trial data");
+    return QString();
+}
+
+QString AccessPolicy::measurementOrigin(const SessionInfo& s)
+{
+    return rights(s.role).nationalOrigin ? QStringLiteral("E") : QStringLiteral("C");
+}
+
+QString AccessPolicy::readCondition(const RowScope& scope, const QString& alias, const SessionInfo& s)
+{
+    return condition(scope, alias, Visible, s, 1);
+}
+
+QString AccessPolicy::writeCondition(const RowScope& scope, bool hostYearLock, const QString& alias,
+                                     const SessionInfo& s)
+{
+    return condition(scope, alias, UnitWritable | (hostYearLock ? YearOpen : 0), s, 1);
+}
+
+QString AccessPolicy::diagnosisColumns(const RowScope& scope, const QString& alias, const SessionInfo& s)
+{
+    return QStringLiteral("%1, %2, %3")
+        .arg(condition(scope, alias, Visible, s, 1), condition(scope, alias, UnitWritable, s, 1),
+             condition(scope, alias, YearOpen, s, 1));
+}
+
+QString AccessPolicy::rowRefusal(bool unitWritable, bool yearOpen, bool hostYearLock)
+{
+    if (!unitWritable) return QStringLiteral("The user may not change data of this trial unit");
+    if (hostYearLock && !yearOpen) return QStringLiteral("The host year of the record can no longer be changed");
+    return QStringLiteral("The user may not change the record");
+}
+
+QString AccessPolicy::shownUnitSql()
+{
+    return QStringLiteral("(SELECT coalesce((SELECT c.tvk_nr FROM register_unit_choice c WHERE c.user_id = "
+                          ":ses_userId AND (:ses_seesAllUnits = 1 OR c.tvk_nr = :ses_tvkNr)), :ses_tvkNr))");
+}
+
+int AccessPolicy::shownUnit(const CallContext& ctx)
+{
+    return scalar(ctx, QStringLiteral("SELECT ") + shownUnitSql(), {}).toInt();
+}
+
+void AccessPolicy::setShownUnit(CallContext& ctx, int unit)
+{
+    if (!maySeeUnit(ctx.session, unit))
+        throw remote::ServerMethodError(QStringLiteral("The user may not show trial unit %1").arg(unit));
+    Database::run(
+        ctx.db,
+        QStringLiteral("INSERT OR REPLACE INTO register_unit_choice (user_id, tvk_nr) VALUES (:ses_userId, :t)"),
+        {{QStringLiteral("t"), unit}}, &ctx.session);
+}
+
+int AccessPolicy::editFromYear(const CallContext& ctx)
+{
+    return scalar(ctx, QStringLiteral("SELECT ") + editFromYearSql(), {}).toInt();
+}
+
+AccessPolicy::Trial AccessPolicy::trial(const CallContext& ctx, qint64 id)
+{
+    QSqlQuery q = Database::run(ctx.db, QStringLiteral("SELECT Tvk_Nr, HOSTAAR FROM kardex WHERE id = :id"),
+                                {{QStringLiteral("id"), id}}, &ctx.session);
+    Trial t;
+    if (q.next()) {
+        t.found = true;
+        t.unit = q.value(0).toInt();
+        t.year = q.value(1).toInt();
+    }
+    return t;
+}
+
+AccessPolicy::Trial AccessPolicy::requireVisibleTrial(const CallContext& ctx, qint64 id)
+{
+    const Trial t = trial(ctx, id);
+    if (!t.found || !maySeeUnit(ctx.session, t.unit)) throw DatabaseError(QStringLiteral("Trial %1 not found").arg(id));
+    return t;
+}
+
+AccessPolicy::Trial AccessPolicy::requireWritableTrial(const CallContext& ctx, qint64 id)
+{
+    const Trial t = requireVisibleTrial(ctx, id);
+    if (!mayWriteUnit(ctx.session, t.unit))
+        throw DatabaseError(QStringLiteral("The user may not change trial %1").arg(id));
+    if (t.year < editFromYear(ctx))
+        throw DatabaseError(QStringLiteral("Host year %1 can no longer be changed").arg(t.year));
+    return t;
+}
+
+void AccessPolicy::refuseHiddenTrial(const CallContext& ctx, qint64 id)
+{
+    const Trial t = trial(ctx, id);
+    if (t.found && !maySeeUnit(ctx.session, t.unit)) throw DatabaseError(QStringLiteral("Trial %1 not found").arg(id));
+}
+
+bool AccessPolicy::readOnly(const CallContext& ctx, int unit, int year)
+{
+    return !mayWriteUnit(ctx.session, unit) || year < editFromYear(ctx);
+}
+
+} // namespace fennaro::appserver

@@ -1,0 +1,413 @@
+// Who may read and write what, against the real server: every writable
+// provider of the register and the field design is written across units, in a
+// closed host year and over a row another user changed, and the methods and
+// statements naming a trial are called for another unit's trial.
+//
+// Demo data: trials 2-6 of unit 11 (2 and 3 in 2025), 7-10 of unit 12; anna (1)
+// bent (2) eva (4) of unit 11, carla (2) gitte (6) of unit 12.
+
+#include "AppServerProcess.h"
+#include "Provider.h"
+#include "RawFrameClient.h"
+
+#include <QCborArray>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+
+using fennaro::testing::AppServerProcess;
+using fennaro::testing::RawFrameClient;
+namespace remote = fennaro::remote;
+
+namespace {
+
+const QString kRdm = QStringLiteral("rdmMidasServer");
+const QString kStale = QStringLiteral("The record was not found or was changed by another user");
+
+// A writable provider: how to open the rows of a unit-11 trial and which field a modify changes.
+struct ProviderCase {
+    const char* provider;
+    QList<QPair<const char*, QVariant>> params;
+    const char* field;                                // changed by a modify
+    QList<QPair<const char*, QVariant>> insertValues; // an insert: the first row with these values
+    bool hostYear = true;                             // rows follow a trial's host year
+};
+
+QList<ProviderCase> writableProviders()
+{
+    const QVariant trial2 = 2, trial3 = 3;
+    return {
+        {"prvKardex", {{"pHostaar", QStringLiteral("2025")}}, "egetnr", {}},
+        {"prvGrundopl", {{"pKardexid", trial2}}, "TITEL", {}},
+        {"prvForsVrt", {}, "NAVN", {}, false},
+        {"prvForsoegsgrupper", {}, "NAVN", {}, false},
+        {"prvTerminaler", {}, "navn", {{"nr", 9}}, false},
+        {"prvMarkbeh", {{"pKardexid", trial2}}, "STADIUM", {}},
+        {"prvorg50notater", {{"pKardexid", trial3}}, "Halm", {}},
+        {"prvOg_stof", {{"pKardexid", trial3}}, "AFGRNR", {}},
+        {"prvOrg_st1", {{"porg_stof_id", QStringLiteral("SELECT min(org_stof_id) FROM org_st1")}}, "LSNNR", {}},
+        {"prvfsDesign", {{"pKardexid", trial2}}, "raekker", {}},
+        {"prvDesignLog", {{"pKardexid", trial2}}, "designLog", {}},
+        {"prvFakbet", {{"pKardexid", trial2}}, "FAKBET", {}},
+        {"prvFb", {{"pKardexid", trial3}, {"pfaknr", QVariant()}}, "STADIUM", {}},
+        {"prvMaaltid", {{"pKardexid", trial2}}, "stadium1", {}},
+        {"prvMaalparm", {{"pKardexid", trial2}}, "STADIUM", {}},
+        {"prvParcmaal", {{"pmaalparm_id", 1}}, "VAERDI", {}},
+        {"prvLedmaal", {{"pmaalparm_id", 2}}, "VAERDI", {}},
+        {"prvForsmaal", {{"pmaalparm_id", 3}}, "VAERDI", {}},
+        {"prvNotater", {{"pKardexid", trial2}}, "lsnnr", {}},
+        {"prvNotager_language", {{"pnotaterid", 1}}, "tid", {}},
+        {"prvNotaterFoto", {{"pnotaterid", 2}}, "FileExt", {{"id", 1}}},
+        {"prvAktivitet", {{"pKardexid", trial2}}, "Tekst", {}},
+        {"prvMaalparmAktivitet", {{"pKardexid", trial2}, {"pmaaltid", QStringLiteral("2")}}, "STADIUM", {}},
+        {"prvForsbehAktivitet", {{"pKardexid", trial3}, {"pbehtid", QStringLiteral("130001")}}, "UDFOERT", {}},
+        {"prvKardex_Forholdstalsled", {{"pKardexid", trial2}}, "ForholdstalsLedNrF1", {{"kardex_id", trial3}}},
+        {"prvForsoegtilterminal_v2",
+         {{"pterminal_id", QStringLiteral("SELECT id FROM terminaler WHERE tvk_nr = 11")},
+          {"phostaar", QStringLiteral("2025")}},
+         "terminal_id",
+         {{"kardex_id", trial3}}},
+        {"prvDesign", {{"pKardexid", trial2}}, "GENT", {}},
+    };
+}
+
+// The tables the providers write, and the unit choice.
+const char* const kTables[] = {"kardex",           "forsvrt",
+                               "forsoegsgrupper",  "terminaler",
+                               "markbeh",          "org50notater",
+                               "org_stof",         "org_st1",
+                               "fsdesign",         "designlog",
+                               "fakbet",           "fb",
+                               "maaltid",          "maalparm",
+                               "parcmaal",         "ledmaal",
+                               "forsmaal",         "notater",
+                               "notater_language", "notaterfoto",
+                               "aktivitet",        "kardex_forholdstalsled",
+                               "forsoeg_terminal", "design",
+                               "forsbeh_language", "register_unit_choice"};
+
+QVariant changed(const QVariant& v, remote::FieldType type)
+{
+    switch (type) {
+    case remote::FieldType::Integer:
+        return v.toLongLong() + 1;
+    case remote::FieldType::Float:
+        return v.toDouble() + 1.25;
+    default:
+        return v.toString().left(3) + QStringLiteral("x");
+    }
+}
+
+class Access : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString(); }
+    void TearDown() override
+    {
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("access-test"));
+    }
+
+    QSqlDatabase db()
+    {
+        if (!m_db.isValid()) {
+            m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("access-test"));
+            m_db.setDatabaseName(m_server.dbPath());
+            EXPECT_TRUE(m_db.open());
+        }
+        return m_db;
+    }
+    QVariant sql(const QString& text)
+    {
+        QSqlQuery q(db());
+        EXPECT_TRUE(q.exec(text)) << text.toStdString();
+        return q.next() ? q.value(0) : QVariant();
+    }
+    // Every row of the written tables, as text.
+    QString snapshot()
+    {
+        QString out;
+        for (const char* table : kTables) {
+            QSqlQuery q(db());
+            EXPECT_TRUE(q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QLatin1String(table))));
+            while (q.next()) {
+                out += QLatin1String(table);
+                for (int i = 0; i < q.record().count(); ++i)
+                    out += u'|' + q.value(i).toString();
+                out += u'\n';
+            }
+        }
+        return out;
+    }
+
+    RawFrameClient& as(const QString& user)
+    {
+        auto& c = m_clients[user];
+        if (!c) {
+            c = std::make_unique<RawFrameClient>();
+            EXPECT_TRUE(c->connectTo(m_server.port()));
+            EXPECT_EQ(c->login(user, QStringLiteral("demo")).value(QStringLiteral("result")).toString(),
+                      QStringLiteral("true"))
+                << user.toStdString();
+        }
+        return *c;
+    }
+
+    QCborArray params(const ProviderCase& pc)
+    {
+        QCborArray a;
+        for (const auto& p : pc.params) {
+            QVariant v = p.second;
+            if (v.typeId() == QMetaType::QString && v.toString().startsWith(QStringLiteral("SELECT")))
+                v = sql(v.toString());
+            a.append(RawFrameClient::param(QLatin1String(p.first), v,
+                                           v.typeId() == QMetaType::QString ? QStringLiteral("string")
+                                                                            : QStringLiteral("int")));
+        }
+        return a;
+    }
+    remote::DataPacket rows(const QString& user, const ProviderCase& pc)
+    {
+        const QCborMap r = as(user).open(QLatin1String(pc.provider), QString(), params(pc), -1, kRdm);
+        EXPECT_TRUE(RawFrameClient::ok(r)) << pc.provider << ": " << RawFrameClient::errorMessage(r).toStdString();
+        return remote::dataPacketFromCbor(r.value(QStringLiteral("packet")).toMap());
+    }
+    QCborMap apply(const QString& user, const QString& provider, const remote::Delta& delta)
+    {
+        QCborMap m;
+        m.insert(QStringLiteral("op"), QStringLiteral("apply"));
+        m.insert(QStringLiteral("module"), kRdm);
+        m.insert(QStringLiteral("provider"), provider);
+        m.insert(QStringLiteral("command"), QString());
+        m.insert(QStringLiteral("params"), QCborArray());
+        m.insert(QStringLiteral("delta"), remote::toCbor(delta));
+        m.insert(QStringLiteral("maxErrors"), 0);
+        return as(user).request(m);
+    }
+
+    static int fieldIndex(const remote::DataPacket& p, const char* name)
+    {
+        for (qsizetype i = 0; i < p.fields.size(); ++i)
+            if (p.fields.at(i).name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return int(i);
+        ADD_FAILURE() << "no field " << name;
+        return 0;
+    }
+    static remote::Delta modify(const remote::DataPacket& p, const QVariantList& row, const char* field)
+    {
+        remote::Delta d;
+        for (const remote::FieldDesc& f : p.fields)
+            d.fields.append(f.name);
+        remote::DeltaRow r;
+        r.kind = remote::DeltaKind::Modify;
+        r.row = 1;
+        r.oldValues = row;
+        r.newValues = row;
+        r.changed = QList<bool>(row.size(), false);
+        const int i = fieldIndex(p, field);
+        r.newValues[i] = changed(row.at(i), p.fields.at(i).type);
+        r.changed[i] = true;
+        d.rows.append(r);
+        return d;
+    }
+    static remote::Delta other(const remote::DataPacket& p, const QVariantList& row, remote::DeltaKind kind,
+                               const QList<QPair<const char*, QVariant>>& values = {})
+    {
+        remote::Delta d;
+        for (const remote::FieldDesc& f : p.fields)
+            d.fields.append(f.name);
+        remote::DeltaRow r;
+        r.kind = kind;
+        r.row = 1;
+        if (kind == remote::DeltaKind::Delete) {
+            r.oldValues = row;
+        } else {
+            r.newValues = row;
+            for (const auto& v : values)
+                r.newValues[fieldIndex(p, v.first)] = v.second;
+        }
+        d.rows.append(r);
+        return d;
+    }
+    // Refused: an error reply, or a row error; never a clean apply.
+    static bool refused(const QCborMap& reply)
+    {
+        return !RawFrameClient::ok(reply) || remote::applyResultFromCbor(reply).errorCount > 0;
+    }
+
+    AppServerProcess m_server;
+    QSqlDatabase m_db;
+    std::map<QString, std::unique_ptr<RawFrameClient>> m_clients;
+};
+
+} // namespace
+
+TEST_F(Access, WritesOutsideTheSessionsUnitOrInAClosedHostYearAreRefusedAndChangeNothing)
+{
+    struct Attack {
+        const char* user;
+        const char* why;
+        int editFromYear; // 2026 closes the host year 2025 of trials 2 and 3
+    } attacks[] = {
+        {"carla", "role 2 of unit 12", 2025}, {"gitte", "role 6 of unit 12 (sees unit 11)", 2025},
+        {"anna", "role 1 of unit 11", 2025},  {"bent", "role 2 of unit 11, closed year", 2026},
+        {"eva", "role 4, closed year", 2026},
+    };
+    const QList<ProviderCase> cases = writableProviders();
+    // The rows as a user who sees unit 11 reads them.
+    QHash<QString, remote::DataPacket> packets;
+    for (const ProviderCase& pc : cases) {
+        packets.insert(QLatin1String(pc.provider), rows(QStringLiteral("eva"), pc));
+        ASSERT_FALSE(packets.value(QLatin1String(pc.provider)).rows.isEmpty()) << pc.provider;
+    }
+    for (const Attack& a : attacks) {
+        sql(QStringLiteral("UPDATE server_settings SET value = '%1' WHERE name = 'editFromyear'").arg(a.editFromYear));
+        const QString before = snapshot();
+        for (const ProviderCase& pc : cases) {
+            if (a.editFromYear != 2025 && !pc.hostYear) continue; // hosts, groups and terminals have no host year
+            const remote::DataPacket& p = packets[QLatin1String(pc.provider)];
+            const QVariantList& row = p.rows.first();
+            const QString provider = QLatin1String(pc.provider);
+            SCOPED_TRACE(std::string(a.user) + " (" + a.why + ") " + pc.provider);
+            EXPECT_TRUE(refused(apply(QLatin1String(a.user), provider, modify(p, row, pc.field)))) << "modify";
+            EXPECT_TRUE(refused(apply(QLatin1String(a.user), provider, other(p, row, remote::DeltaKind::Delete))))
+                << "delete";
+            EXPECT_TRUE(refused(
+                apply(QLatin1String(a.user), provider, other(p, row, remote::DeltaKind::Insert, pc.insertValues))))
+                << "insert";
+        }
+        EXPECT_TRUE(snapshot() == before) << a.user;
+    }
+
+    // The same modifies by a user who may write them go through: the refusals were the policy's.
+    sql(QStringLiteral("UPDATE server_settings SET value = '2025' WHERE name = 'editFromyear'"));
+    for (const ProviderCase& pc : cases) {
+        const remote::DataPacket p = rows(QStringLiteral("bent"), pc);
+        ASSERT_FALSE(p.rows.isEmpty()) << pc.provider;
+        const QCborMap r =
+            apply(QStringLiteral("bent"), QLatin1String(pc.provider), modify(p, p.rows.first(), pc.field));
+        EXPECT_FALSE(refused(r)) << pc.provider << ": " << RawFrameClient::errorMessage(r).toStdString();
+    }
+}
+
+TEST_F(Access, ASaveOverARowAnotherUserChangedIsAnsweredWithCode1)
+{
+    for (const ProviderCase& pc : writableProviders()) {
+        SCOPED_TRACE(pc.provider);
+        const QString provider = QLatin1String(pc.provider);
+        // bent reads, eva changes and saves, then bent saves his change made on the old row.
+        const remote::DataPacket mine = rows(QStringLiteral("bent"), pc);
+        const remote::DataPacket theirs = rows(QStringLiteral("eva"), pc);
+        ASSERT_FALSE(mine.rows.isEmpty());
+        const QCborMap first = apply(QStringLiteral("eva"), provider, modify(theirs, theirs.rows.first(), pc.field));
+        ASSERT_FALSE(refused(first)) << RawFrameClient::errorMessage(first).toStdString();
+        const QString afterFirst = snapshot();
+
+        remote::Delta stale = modify(mine, mine.rows.first(), pc.field);
+        // A different value than eva's, so only the old values can tell.
+        const int i = fieldIndex(mine, pc.field);
+        stale.rows[0].newValues[i] = changed(stale.rows[0].newValues.at(i), mine.fields.at(i).type);
+        const QCborMap second = apply(QStringLiteral("bent"), provider, stale);
+        ASSERT_TRUE(RawFrameClient::ok(second)) << RawFrameClient::errorMessage(second).toStdString();
+        const remote::ApplyResult result = remote::applyResultFromCbor(second);
+        ASSERT_EQ(result.errors.size(), 1);
+        EXPECT_EQ(result.errors.first().code, 1);
+        EXPECT_EQ(result.errors.first().message, kStale);
+        EXPECT_TRUE(snapshot() == afterFirst); // eva's change stands
+    }
+}
+
+TEST_F(Access, AnotherUnitsTrialIsNeitherServedNorNamedInMethods)
+{
+    const struct {
+        const char* user;
+        const char* provider;
+        QList<QPair<const char*, QVariant>> params;
+        bool served;
+    } reads[] = {
+        {"carla", "prvDesign", {{"pKardexid", 2}}, false},      {"carla", "prvGrundopl", {{"pKardexid", 2}}, false},
+        {"carla", "prvParcmaal", {{"pmaalparm_id", 1}}, false}, {"carla", "prvNotaterFoto", {{"pnotaterid", 2}}, false},
+        {"gitte", "prvDesign", {{"pKardexid", 2}}, true},       {"bent", "prvDesign", {{"pKardexid", 2}}, true},
+        {"carla", "prvDesign", {{"pKardexid", 8}}, true},
+    };
+    for (const auto& r : reads) {
+        ProviderCase pc{r.provider, r.params, "", {}};
+        EXPECT_EQ(!rows(QLatin1String(r.user), pc).rows.isEmpty(), r.served) << r.user << " " << r.provider;
+    }
+
+    const QString before = snapshot();
+    const struct {
+        const char* user;
+        const char* method;
+        QVariantList args;
+        bool allowed;
+    } calls[] = {
+        {"carla", "getMaalparmCount", {2}, false},     {"carla", "getDesignDimensions", {2}, false},
+        {"carla", "updateGlobDato", {2}, false},       {"carla", "addNotat", {2}, false},
+        {"carla", "deleteNotat", {1}, false},          {"anna", "updateGlobDato", {2}, false},
+        {"gitte", "updateGlobDato", {2}, false},       {"gitte", "getMaalparmCount", {2}, true},
+        {"bent", "updateGlobDato", {1}, false},        {"bent", "getMaalparmCount", {2}, true},
+        {"carla", "getReadOnlyState", {"2025"}, true},
+    };
+    for (const auto& c : calls) {
+        const QCborMap r =
+            as(QLatin1String(c.user)).invoke(QLatin1String(c.method), c.args, QStringLiteral("call"), kRdm);
+        EXPECT_EQ(RawFrameClient::ok(r), c.allowed)
+            << c.user << " " << c.method << ": " << RawFrameClient::errorMessage(r).toStdString();
+    }
+
+    const struct {
+        const char* user;
+        const char* op;
+        const char* text;
+        QVariantList args;
+    } statements[] = {
+        {"carla", "open", "SELECT dbo.GetKardexPlanOwnerTvkNr(:kardexId)", {2}},
+        {"carla", "open", "SELECT dbo.fnGetKardexDesignTypeId(:kardexId)", {2}},
+        {"carla", "open", "SELECT dbo.fnGetKardexSidstBeregnetDateTime(:kardexId)", {2}},
+        {"carla", "execute", "exec DbVl_Slet_Enkeltforsog :kardexId", {2}},
+        {"gitte", "execute", "exec DbVl_Slet_Enkeltforsog :kardexId", {2}},
+        {"bent", "execute", "exec DbVl_Slet_Enkeltforsog :kardexId", {1}},
+        {"gitte", "execute", "exec kardex_FlytTilAndenTrivelsksenhed_Proc :kardexId, :tvk_nr", {2, 12}},
+        {"carla", "execute", "exec pcvl_ManuelBeregnKardex :kardexId", {2}},
+    };
+    for (const auto& s : statements) {
+        QCborArray params{RawFrameClient::param(QStringLiteral("kardexId"), s.args.at(0), QStringLiteral("int"))};
+        if (s.args.size() > 1)
+            params.append(RawFrameClient::param(QStringLiteral("tvk_nr"), s.args.at(1), QStringLiteral("int")));
+        QCborMap m;
+        m.insert(QStringLiteral("op"), QLatin1String(s.op));
+        m.insert(QStringLiteral("module"), kRdm);
+        m.insert(QStringLiteral("provider"), QStringLiteral("prvTmpProc"));
+        m.insert(QStringLiteral("command"), QLatin1String(s.text));
+        m.insert(QStringLiteral("params"), params);
+        const QCborMap r = as(QLatin1String(s.user)).request(m);
+        EXPECT_FALSE(RawFrameClient::ok(r)) << s.user << " " << s.text;
+    }
+    EXPECT_TRUE(snapshot() == before);
+
+    // The server's read-only answer is the write rule's.
+    const struct {
+        const char* user;
+        int unit;
+        const char* year;
+        bool readOnly;
+    } states[] = {{"bent", 11, "2025", false},  {"bent", 11, "2024", true},  {"anna", 11, "2025", true},
+                  {"gitte", 12, "2025", false}, {"gitte", 11, "2025", true}, {"eva", 12, "2026", false}};
+    for (const auto& s : states) {
+        RawFrameClient& c = as(QLatin1String(s.user));
+        ASSERT_TRUE(RawFrameClient::ok(c.invoke(QStringLiteral("tvknr"), {s.unit}, QStringLiteral("set"), kRdm)));
+        const QCborMap r =
+            c.invoke(QStringLiteral("getReadOnlyState"), {QLatin1String(s.year)}, QStringLiteral("call"), kRdm);
+        EXPECT_EQ(r.value(QStringLiteral("result")).toBool(), s.readOnly) << s.user << " " << s.unit << " " << s.year;
+    }
+    // A unit the session may not see is not chosen; the shown unit stays the one the table holds.
+    EXPECT_FALSE(RawFrameClient::ok(
+        as(QStringLiteral("carla")).invoke(QStringLiteral("tvknr"), {11}, QStringLiteral("set"), kRdm)));
+    EXPECT_EQ(as(QStringLiteral("carla"))
+                  .invoke(QStringLiteral("tvknr"), {}, QStringLiteral("get"), kRdm)
+                  .value(QStringLiteral("result"))
+                  .toInteger(),
+              12);
+}

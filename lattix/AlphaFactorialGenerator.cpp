@@ -76,7 +76,7 @@ void AlphaFactorialGenerator::place(int rep, int pos)
 void AlphaFactorialGenerator::run()
 {
     TDesignStruct& p = Parameters;
-    p.DesignType = BLOCK;
+    p.DesignType = LATTIX_BLOCK;
     ctx_.concurrenceRows = concurrenceTableLength(p);
     v_ = p.NumberTreatments;
     k_ = p.BlockSize;

@@ -34,7 +34,7 @@ std::string AlphaGenerator::checkRecord(const TDesignStruct& p, int workingTreat
 
 void AlphaGenerator::run()
 {
-    Parameters.DesignType = BLOCK;
+    Parameters.DesignType = LATTIX_BLOCK;
     ctx_.concurrenceRows = concurrenceTableLength(Parameters);
     if (ctx_.padded) {
         ctx_.cutDesign = true;

@@ -162,7 +162,7 @@ void nestedRowColumn(const TDesignStruct& p, const LayoutCells& cells, int k, in
 void RowColumnGenerator::run()
 {
     TDesignStruct& p = Parameters;
-    p.SolutionMethod = OTHER;
+    p.SolutionMethod = LATTIX_OTHER;
     ctx_.concurrenceRows = concurrenceTableLength(p);
     const int v = p.NumberTreatments, k = p.BlockSize, c = p.BlocksPerReplicate, r = p.Replications;
     buildLayout(v, r, k, c, 1);
@@ -204,7 +204,7 @@ void ResolvableRowColumnGenerator::run()
     buildLayout(v, r, k, s, r);
     if (p.TwoStage) {
         startFromStored();
-        if (p.SolutionMethod == ALPHA) {
+        if (p.SolutionMethod == LATTIX_ALPHA) {
             // The alpha stage lays treatments out in a fixed order within
             // blocks: mix the plots of every column before arranging rows.
             Random& rng = ctx_.rng;
@@ -248,7 +248,7 @@ void ResolvableRowColumnGenerator::run()
 void RowColumnFactorialGenerator::run()
 {
     TDesignStruct& p = Parameters;
-    p.SolutionMethod = OTHER;
+    p.SolutionMethod = LATTIX_OTHER;
     ctx_.concurrenceRows = concurrenceTableLength(p);
     const int v = p.NumberTreatments, k = p.BlockSize, c = p.BlocksPerReplicate, r = p.Replications;
     buildLayout(v, r, k, c, 1);
@@ -287,7 +287,7 @@ void RowColumnFactorialGenerator::record(double objective)
 void ResolvableRowColumnFactorialGenerator::run()
 {
     TDesignStruct& p = Parameters;
-    p.SolutionMethod = OTHER;
+    p.SolutionMethod = LATTIX_OTHER;
     ctx_.concurrenceRows = concurrenceTableLength(p);
     const int v = p.NumberTreatments, k = p.BlockSize, s = p.BlocksPerReplicate, r = p.Replicates;
     buildLayout(v, r, k, s, r);

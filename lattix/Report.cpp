@@ -2,6 +2,7 @@
 
 #include "Bounds.h"
 #include "Format.h"
+#include "Generator.h"
 #include "Kernel.h"
 
 #include <algorithm>
@@ -14,17 +15,6 @@ namespace lattix {
 
 using fmt::fixed;
 using fmt::integer;
-
-void adjustRecord(TDesignStruct& p)
-{
-    if (p.Resolvable)
-        p.Replications = p.Replicates;
-    else
-        p.Replicates = 1;
-    if (p.Contiguous_by_columns == 0) p.LongColumnGroupSizes[0] = p.Replicates;
-    if (p.Factorial == 0) p.FactorLevels[0] = p.NumberTreatments;
-    if (p.Nested == 0) p.NestedGroupSizes[0] = p.NumberTreatments;
-}
 
 LevelsFile readLevelsFile(const std::string& path, size_t maxTokens)
 {
@@ -47,7 +37,7 @@ LevelsFile readLevelsFile(const std::string& path, size_t maxTokens)
 
 Report::Report(RunContext& ctx, const TDesignStruct& record, TDesign design) : ctx_(ctx), p_(record), design_(design)
 {
-    adjustRecord(p_);
+    normaliseRecord(p_);
     v_ = p_.NumberTreatments;
     R_ = p_.Replicates;
     K_ = p_.BlockSize;

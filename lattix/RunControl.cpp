@@ -200,12 +200,7 @@ std::string checkRecord(const TDesignStruct& p)
         return "Contiguous columns and rows must be at least 1\n";
     TDesignStruct a = p;
     // The copy the hand-over works on.
-    if (a.Resolvable)
-        a.Replications = a.Replicates;
-    else
-        a.Replicates = 1;
-    if (a.Contiguous_by_columns == 0) a.LongColumnGroupSizes[0] = a.Replicates;
-    if (a.Nested == 0) a.NestedGroupSizes[0] = a.NumberTreatments;
+    normaliseRecord(a);
     if (a.NumberOfLongColumnGroups < 1 || a.NumberOfLongColumnGroups > LATTIX_MAXG)
         return "Number of long column groups must be between 1 and 100\n";
     if (a.Contiguous_by_columns || a.NumberOfLongColumnGroups > 1) {

@@ -701,3 +701,60 @@ TEST(Generators, FactorialEffectsAreListedMainEffectsFirstThenPairs)
         EXPECT_LE(o.results.FactorialEffiency[e], o.results.UpperBoundForFactorialEfficiency[e] + 1e-7) << e;
     }
 }
+
+TEST(Generators, AlphaFactorialLatinizedByColumnPairsGivesADesignWithExactEfficiencies)
+{
+    TempDir dir;
+    for (const auto& levels : {std::pair{6, 4}, std::pair{4, 6}}) {
+        SCOPED_TRACE(std::to_string(levels.first) + "x" + std::to_string(levels.second));
+        TDesignStruct p = combination(LATTIX_BLOCK, 1, LATTIX_ALPHA, 0, 1, 0, 0);
+        p.NumberTreatments = 24, p.BlockSize = 4, p.BlocksPerReplicate = 6;
+        p.Replicates = 3, p.Replications = 3;
+        p.FactorLevels[0] = levels.first, p.FactorLevels[1] = levels.second;
+        p.Contiguous_by_columns = 1, p.NumberOfContiguousColumns = 2;
+        p.NumberOfLongColumnGroups = 1, p.LongColumnGroupSizes[0] = 3;
+        const StagePlan plan = planStages(p);
+        ASSERT_EQ(plan.stages[0], GeneratorKind::AlphaFactorial);
+        const Outcome o = run(p, dir, 2000);
+        ASSERT_EQ(o.result, 1) << o.message;
+        // Every replicate holds every treatment once; the effect efficiencies
+        // match those of the v x v information matrix.
+        for (const auto& rep : o.design) {
+            std::set<int> seen;
+            for (const auto& row : rep)
+                seen.insert(row.begin(), row.end());
+            EXPECT_EQ(seen.size(), 24u);
+        }
+        checkOutcome(p, o, plan);
+        for (int e = 0; e < 3; ++e)
+            EXPECT_GT(o.results.FactorialEffiency[e], 0.5) << e;
+    }
+}
+
+TEST(Generators, AlphaFactorialPutsTheWithinBlockLevelsInPlace)
+{
+    // 4 x 3 levels in blocks of 3: the second factor is split whole over the
+    // plots, so position j of every block holds its level j + 1.
+    TempDir dir;
+    TDesignStruct p = combination(LATTIX_BLOCK, 1, LATTIX_ALPHA, 0, 1, 0, 0);
+    p.BlockSize = 3, p.BlocksPerReplicate = 4;
+    const Outcome o = run(p, dir, 2000);
+    ASSERT_EQ(o.result, 1) << o.message;
+    for (const auto& rep : o.design)
+        for (int j = 0; j < 3; ++j)
+            for (int t : rep[j])
+                EXPECT_EQ(t % 3, j);
+}
+
+TEST(Generators, AlphaFactorialRunIsReproducedBySeed)
+{
+    TempDir dir;
+    TDesignStruct p = combination(LATTIX_BLOCK, 1, LATTIX_ALPHA, 0, 1, 0, 0);
+    p.NumberTreatments = 24, p.BlockSize = 4, p.BlocksPerReplicate = 6, p.Replicates = 3;
+    p.FactorLevels[0] = 4, p.FactorLevels[1] = 6;
+    p.LongColumnGroupSizes[0] = 3;
+    const Outcome a = run(p, dir, 2000), b = run(p, dir, 2000);
+    ASSERT_EQ(a.result, 1) << a.message;
+    EXPECT_EQ(a.design, b.design);
+    EXPECT_EQ(a.results.FactorialEffiency[0], b.results.FactorialEffiency[0]);
+}

@@ -435,8 +435,10 @@ CycleResult annealCycle(Generator& gen, RunContext& ctx, SearchProblem& problem,
                 problem.accept();
                 f = problem.acceptedObjective(fn);
                 r.changed = true;
-                if (f < fBest - kTolerance && problem.recordable()) {
-                    fBest = f;
+                // Offered at the best objective too: a recorder whose measure is
+                // not the objective (cyclic, concurrence searches) decides itself.
+                if (f < fBest + kTolerance && problem.recordable()) {
+                    fBest = std::min(fBest, f);
                     problem.record(f);
                 }
                 if (sweep && std::fabs(d) > kTolerance) h = 0;

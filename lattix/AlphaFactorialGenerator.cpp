@@ -120,8 +120,8 @@ void AlphaFactorialGenerator::run()
     if (!connectStart()) return;
     if (!Optimum) {
         kernel::SearchSettings settings;
-        settings.systematic = N_ + 1;
-        settings.passLength = L_moves_ + 1;
+        settings.systematic = N_;
+        settings.passLength = L_moves_; // cycles of L + 1 moves, N + 1 in the sweep
         settings.descentCap = std::min<long long>(N_, 10000);
         settings.probability = 1e-9;
         const double f = (v_ - 1.0) / weighted(currentE_);

@@ -138,6 +138,7 @@ void AlphaGenerator::generate()
             settings.passLength = L_;
             settings.systematic = N_;
             settings.probability = 1e-14;
+            settings.inclusive = false;
             kernel::anneal(*this, ctx_, *this, h_, 10 * largestGain_, smallestGain_, settings);
         }
     }

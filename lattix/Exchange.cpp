@@ -422,7 +422,7 @@ CycleResult annealCycle(Generator& gen, RunContext& ctx, SearchProblem& problem,
     CycleResult r;
     bool levelReady = false;
     const long long ready = std::min<long long>(500, s.passLength - 1);
-    for (long long h = 0; h < cycle; ++h) {
+    for (long long h = 0; s.inclusive ? h <= cycle : h < cycle; ++h) {
         if (!gen.Running) return r;
         double fn = 0;
         const bool evaluated = problem.propose(sweep, fn);

@@ -89,8 +89,17 @@ public:
     using SwapSearch::SwapSearch;
     void run() override;
     void record(double objective) override;
+    void resetCursor(bool descent) override;
 
 protected:
+    // Pair draws and order of the resolvable searches: plots of one
+    // replicate, drawn replicate, row 1, column 1, then the partner; the
+    // systematic cursor walks (replicate, row 1, column 1, row 2, column 2).
+    // `designGiven`: both plots in one column (second stage).
+    // `redrawColumn`: the partner's column is drawn again with its row.
+    void useResolvablePairs(int reps, int k, int s, bool designGiven, bool redrawColumn);
+    bool drawPair(int& p1, int& p2) override;
+    bool nextPair(int& p1, int& p2) override;
     void buildLayout(int v, int R, int k, int s, int reps);
     void startFromStored();
     void columnMoves();
@@ -100,6 +109,12 @@ protected:
     double bounds_[3] = {1, 1, 1};
     double bestRc_ = 0, bestWeighted_ = 0;
     double weights_[3] = {0, 0, 1}; // rows, columns, row-column
+
+private:
+    int plotAt(int rep, int row, int col) const { return (rep * rows_ + row) * cols_ + col; }
+    bool resolvablePairs_ = false, designGiven_ = false, redrawColumn_ = false;
+    int reps_ = 0, rows_ = 0, cols_ = 0;
+    int rep_ = 0, row1_ = 0, col1_ = 0, row2_ = 0, col2_ = 0;
 };
 
 class ResolvableRowColumnGenerator : public RowColumnGenerator {

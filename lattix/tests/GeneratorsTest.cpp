@@ -758,3 +758,71 @@ TEST(Generators, AlphaFactorialRunIsReproducedBySeed)
     EXPECT_EQ(a.design, b.design);
     EXPECT_EQ(a.results.FactorialEffiency[0], b.results.FactorialEffiency[0]);
 }
+
+namespace {
+
+// Exposes the resolvable row-column pair order of the generator.
+class PairWalk : public ResolvableRowColumnGenerator {
+public:
+    PairWalk(RunContext& ctx, const TDesignStruct& p, bool given) : ResolvableRowColumnGenerator(ctx, p, 0)
+    {
+        useResolvablePairs(1, 3, 2, given, false);
+        layout_.resize(6);
+        for (int x = 0; x < 6; ++x)
+            layout_.treat[x] = x;
+    }
+    using RowColumnGenerator::drawPair;
+    using RowColumnGenerator::nextPair;
+};
+
+} // namespace
+
+TEST(Generators, ResolvableRowColumnPairsFollowTheirWalk)
+{
+    FakeClock clock(100);
+    RunContext ctx(clock, nullptr);
+    const TDesignStruct p = alphaRecord(6, 3, 1);
+    // Plots (row, column) of one replicate of 3 rows and 2 columns: x = row * 2 + column.
+    {
+        PairWalk w(ctx, p, false);
+        w.resetCursor(false);
+        std::set<std::pair<int, int>> seen;
+        for (int n = 0; n < 12; ++n) {
+            int a = -1, b = -1;
+            ASSERT_TRUE(w.nextPair(a, b));
+            EXPECT_NE(a, b);
+            seen.insert({a, b});
+            // A plot in a later column never lies in an earlier row.
+            if (b % 2 > a % 2) {
+                EXPECT_GE(b / 2, a / 2);
+            }
+        }
+        // Twelve different pairs, then the walk starts again; the three
+        // cross-column pairs with the later plot higher up are never visited.
+        EXPECT_EQ(seen.size(), 12u);
+        int a = -1, b = -1;
+        ASSERT_TRUE(w.nextPair(a, b));
+        EXPECT_TRUE(seen.count({a, b}));
+        for (auto never : {std::pair{2, 1}, std::pair{4, 1}, std::pair{4, 3}})
+            EXPECT_FALSE(seen.count(never) || seen.count({never.second, never.first}));
+    }
+    {
+        // Second stage: only pairs of rows within one column.
+        PairWalk w(ctx, p, true);
+        w.resetCursor(true);
+        std::set<std::pair<int, int>> seen;
+        for (int n = 0; n < 6; ++n) {
+            int a = -1, b = -1;
+            ASSERT_TRUE(w.nextPair(a, b));
+            EXPECT_EQ(a % 2, b % 2);
+            EXPECT_LT(a, b);
+            seen.insert({a, b});
+        }
+        EXPECT_EQ(seen.size(), 6u);
+        // Random draws stay in one column too, and cost four draws here.
+        ctx.rng.seed(7);
+        int a = -1, b = -1;
+        ASSERT_TRUE(w.drawPair(a, b));
+        EXPECT_EQ(a % 2, b % 2);
+    }
+}

@@ -49,8 +49,8 @@ TDesignStruct resolvableRecord(const Case& c, int method, double seconds)
 {
     TDesignStruct p;
     std::memset(&p, 0, sizeof p);
-    p.DesignType = BLOCK;
-    p.Resolvable = YES;
+    p.DesignType = LATTIX_BLOCK;
+    p.Resolvable = LATTIX_YES;
     p.NumberTreatments = c.v;
     p.BlockSize = c.k;
     p.BlocksPerReplicate = (c.v + c.k - 1) / c.k;
@@ -158,30 +158,32 @@ std::vector<Extra> extraTable(double seconds)
         p.FactorLevels[1] = b;
         return p;
     };
-    out.push_back({"cyclic-13/4/r4", base(BLOCK, 0, CYCLIC, 13, 4, 13, 4), -1});
-    out.push_back({"cyclic-30/6/r3", base(BLOCK, 0, CYCLIC, 30, 6, 15, 3), -1});
-    out.push_back({"cyclic-dual-40/8/r2", base(BLOCK, 0, CYCLIC, 40, 8, 10, 2), -1});
-    out.push_back({"block-other-30/6/r3", base(BLOCK, 0, OTHER, 30, 6, 15, 3), -1});
-    out.push_back({"rowcol-12x(4x9)/r3", base(ROWCOL, 0, OTHER, 12, 4, 9, 3), -1});
+    out.push_back({"cyclic-13/4/r4", base(LATTIX_BLOCK, 0, LATTIX_CYCLIC, 13, 4, 13, 4), -1});
+    out.push_back({"cyclic-30/6/r3", base(LATTIX_BLOCK, 0, LATTIX_CYCLIC, 30, 6, 15, 3), -1});
+    out.push_back({"cyclic-dual-40/8/r2", base(LATTIX_BLOCK, 0, LATTIX_CYCLIC, 40, 8, 10, 2), -1});
+    out.push_back({"block-other-30/6/r3", base(LATTIX_BLOCK, 0, LATTIX_OTHER, 30, 6, 15, 3), -1});
+    out.push_back({"rowcol-12x(4x9)/r3", base(LATTIX_ROWCOL, 0, LATTIX_OTHER, 12, 4, 9, 3), -1});
     out.push_back({"rowcol-two-stage-cyclic-12x(4x9)/r3",
                    [&] {
-                       TDesignStruct p = base(ROWCOL, 0, CYCLIC, 12, 4, 9, 3);
+                       TDesignStruct p = base(LATTIX_ROWCOL, 0, LATTIX_CYCLIC, 12, 4, 9, 3);
                        p.TwoStage = 1;
                        return p;
                    }(),
                    -1});
-    out.push_back({"resolvable-rowcol-30=5x6/r3", base(ROWCOL, 1, OTHER, 30, 5, 6, 3), -1});
+    out.push_back({"resolvable-rowcol-30=5x6/r3", base(LATTIX_ROWCOL, 1, LATTIX_OTHER, 30, 5, 6, 3), -1});
     out.push_back({"resolvable-rowcol-two-stage-alpha-48=6x8/r2",
                    [&] {
-                       TDesignStruct p = base(ROWCOL, 1, ALPHA, 48, 6, 8, 2);
+                       TDesignStruct p = base(LATTIX_ROWCOL, 1, LATTIX_ALPHA, 48, 6, 8, 2);
                        p.TwoStage = 1;
                        return p;
                    }(),
                    -1});
-    out.push_back({"block-factorial-4x3/k4/r2", factorial(base(BLOCK, 0, OTHER, 12, 4, 6, 2), 4, 3), 0});
-    out.push_back({"alpha-factorial-4x6/k4/r3", factorial(base(BLOCK, 1, ALPHA, 24, 4, 6, 3), 4, 6), 0});
-    out.push_back({"resolvable-factorial-4x6/k4/r3", factorial(base(BLOCK, 1, OTHER, 24, 4, 6, 3), 4, 6), 0});
-    out.push_back({"resolvable-rowcol-factorial-3x4=3x4/r2", factorial(base(ROWCOL, 1, OTHER, 12, 3, 4, 2), 3, 4), 0});
+    out.push_back({"block-factorial-4x3/k4/r2", factorial(base(LATTIX_BLOCK, 0, LATTIX_OTHER, 12, 4, 6, 2), 4, 3), 0});
+    out.push_back({"alpha-factorial-4x6/k4/r3", factorial(base(LATTIX_BLOCK, 1, LATTIX_ALPHA, 24, 4, 6, 3), 4, 6), 0});
+    out.push_back(
+        {"resolvable-factorial-4x6/k4/r3", factorial(base(LATTIX_BLOCK, 1, LATTIX_OTHER, 24, 4, 6, 3), 4, 6), 0});
+    out.push_back({"resolvable-rowcol-factorial-3x4=3x4/r2",
+                   factorial(base(LATTIX_ROWCOL, 1, LATTIX_OTHER, 12, 3, 4, 2), 3, 4), 0});
     return out;
 }
 
@@ -213,7 +215,7 @@ int main(int argc, char** argv)
     int n3 = 0, failed = 0;
     std::vector<Outcome> alpha;
     for (const Case& c : kTable) {
-        const Outcome o = runRecord(resolvableRecord(c, ALPHA, seconds), log);
+        const Outcome o = runRecord(resolvableRecord(c, LATTIX_ALPHA, seconds), log);
         alpha.push_back(o);
         const double gap = o.bound - o.e;
         std::printf("%d %d %d %d %.8f %.8f %.2e %.3f %.3f%s\n", c.v, c.k, c.r, c.latinized ? 1 : 0, o.e, o.bound, gap,
@@ -236,7 +238,7 @@ int main(int argc, char** argv)
     int otherWins = 0, alphaWins = 0;
     for (size_t i = 0; i < std::size(kTable); ++i) {
         const Case& c = kTable[i];
-        const Outcome o = runRecord(resolvableRecord(c, OTHER, seconds), log);
+        const Outcome o = runRecord(resolvableRecord(c, LATTIX_OTHER, seconds), log);
         std::remove(log.c_str());
         const Outcome& a = alpha[i];
         for (const auto& [name, x] : {std::pair<const char*, const Outcome&>{"alpha", a}, {"other", o}})

@@ -26,6 +26,40 @@ void wrap(int& level, int count)
     if (level > count) level -= count;
 }
 
+// The layouts divide by the row and replicate counts and by the level counts
+// of the factors in use, and the random layouts draw levels until a free one
+// comes. Only shapes that would crash or never end are refused; the rules of
+// the design methods are the windows' business, and stored designs of other
+// shapes must be produced again as they were.
+void checkShape(int aAntFak, int antGent, int f1, int f2, int f3, int f4, int antRaek, long long plots)
+{
+    if (antRaek < 1) throw EFsDesignError(QStringLiteral("Antal rækker skal være mindst 1"));
+    if (antGent < 1) throw EFsDesignError(QStringLiteral("Antal gentagelser skal være mindst 1"));
+    // Runs of the lower factors' levels mark where the higher factors advance.
+    const int counts[4] = {f1, f2, f3, f4};
+    const int used = std::clamp(aAntFak, 1, 4);
+    for (int k = 0; k + 1 < used; ++k)
+        if (counts[k] < 1) throw EFsDesignError(QStringLiteral("Faktor %1 skal have mindst 1 led").arg(k + 1));
+    // Beyond this the counts overflow and the list would not fit in memory.
+    if (plots > 1000000) throw EFsDesignError(QStringLiteral("For mange parceller (%1)").arg(plots));
+    if (antRaek > plots)
+        throw EFsDesignError(QStringLiteral("Flere rækker (%1) end parceller (%2)").arg(antRaek).arg(plots));
+    if (antGent > plots)
+        throw EFsDesignError(QStringLiteral("Flere gentagelser (%1) end parceller (%2)").arg(antGent).arg(plots));
+}
+
+// The plot count as the layouts compute it, without overflow: the systematic and
+// factor-1 layouts count every factor with levels, the fully randomized one only
+// the factors in use.
+long long plotCount(bool factorsInUseOnly, int aAntFak, int antGent, int f1, int f2, int f3, int f4)
+{
+    long long n = static_cast<long long>(antGent) * f1;
+    const int more[3] = {f2, f3, f4};
+    for (int k = 0; k < 3; ++k)
+        if (!factorsInUseOnly || aAntFak >= k + 2) n *= factorsInUseOnly ? more[k] : std::max(more[k], 1);
+    return n;
+}
+
 QString attemptsExhaustedMessage()
 {
     return QStringLiteral("Designet kunne ikke randomiseres: efter %1 forsøg måtte en parcel stadig have samme "
@@ -392,7 +426,8 @@ void TDesignProducerStripPlot::ExecuteDesignProducerAlgo()
 void TDesignProducer::opretSystema(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3, int antLedF4,
                                    int antRaek, TParcObjList& aResultatParcelListe, int& FantParc)
 {
-    checkDesignRules(TParcford::systema, aAntFak, antGent, antLedF1, antLedF2, antLedF3, antLedF4, antRaek);
+    checkShape(aAntFak, antGent, antLedF1, antLedF2, antLedF3, antLedF4, antRaek,
+               plotCount(false, aAntFak, antGent, antLedF1, antLedF2, antLedF3, antLedF4));
     TDesignProducerSystemA p(aAntFak, antGent, antLedF1, antLedF2, antLedF3, antLedF4, antRaek, aResultatParcelListe);
     p.ExecuteDesignProducerAlgo();
     FantParc = p.ResultingParcelCount();
@@ -401,7 +436,7 @@ void TDesignProducer::opretSystema(int aAntFak, int antGent, int antLedF1, int a
 void TDesignProducer::opretSpringer(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3, int antLedF4,
                                     int antRaek, TParcObjList& aResultatParcelListe, int& FantParc)
 {
-    checkDesignRules(TParcford::springer, aAntFak, antGent, antLedF1, antLedF2, antLedF3, antLedF4, antRaek);
+    checkShape(1, antGent, antLedF1, 0, 0, 0, antRaek, static_cast<long long>(antGent) * antLedF1);
     TDesignProducerSpringer p(aAntFak, antGent, antLedF1, antLedF2, antLedF3, antLedF4, antRaek, aResultatParcelListe);
     p.ExecuteDesignProducerAlgo();
     FantParc = antGent * antLedF1;
@@ -410,7 +445,8 @@ void TDesignProducer::opretSpringer(int aAntFak, int antGent, int antLedF1, int 
 void TDesignProducer::opretRandomFak1(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3, int antLedF4,
                                       int antRaek, TParcObjList& aResultatParcelListe, int& FantParc, int& randomStart)
 {
-    checkDesignRules(TParcford::randomfak1, aAntFak, antGent, antLedF1, antLedF2, antLedF3, antLedF4, antRaek);
+    checkShape(aAntFak, antGent, antLedF1, antLedF2, antLedF3, antLedF4, antRaek,
+               plotCount(false, aAntFak, antGent, antLedF1, antLedF2, antLedF3, antLedF4));
     TDesignProducerRandomFak1 p(aAntFak, antGent, antLedF1, antLedF2, antLedF3, antLedF4, antRaek,
                                 aResultatParcelListe);
     p.RandomStart = randomStart;
@@ -422,7 +458,8 @@ void TDesignProducer::opretRandomFak1(int aAntFak, int antGent, int antLedF1, in
 void TDesignProducer::opretFuldRandom(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3, int antLedF4,
                                       int antRaek, TParcObjList& aResultatParcelListe, int& FantParc, int& randomStart)
 {
-    checkDesignRules(TParcford::fuldRandom, aAntFak, antGent, antLedF1, antLedF2, antLedF3, antLedF4, antRaek);
+    checkShape(aAntFak, antGent, antLedF1, antLedF2, antLedF3, antLedF4, antRaek,
+               plotCount(true, aAntFak, antGent, antLedF1, antLedF2, antLedF3, antLedF4));
     TDesignProducerFuldRandom p(aAntFak, antGent, antLedF1, antLedF2, antLedF3, antLedF4, antRaek,
                                 aResultatParcelListe);
     p.RandomStart = randomStart;

@@ -2,27 +2,48 @@
 #include "Generators.h"
 
 #include <algorithm>
-#include <numeric>
+#include <cmath>
+#include <numbers>
 
 namespace lattix {
 
 namespace {
 
-// Splits every factor's levels into a block part g (their product is s) and
-// a position part m (their product is k), factor by factor.
-bool splitLevels(const TDesignStruct& p, std::vector<int>& g, std::vector<int>& m)
+// Retries the method repeats until they succeed get a bound, so a record the
+// method cannot serve ends the stage instead of hanging the caller.
+constexpr int kRowAttempts = 100000;      // shuffles of one Latinized row
+constexpr int kPartnerAttempts = 1000;    // partner columns of one random exchange
+constexpr long long kStartMoves = 100000; // random moves towards a connected start
+
+// Working factor order: Latinized in groups of d > 1 blocks, the last factor
+// must have a multiple of d levels; factors are exchanged with the last one,
+// from the first, until it has.
+std::vector<int> factorOrder(const TDesignStruct& p)
 {
-    const int F = p.NumberOfFactors, s = p.BlocksPerReplicate;
+    const int F = p.NumberOfFactors, d = p.NumberOfContiguousColumns;
+    std::vector<int> order(F);
+    for (int f = 0; f < F; ++f)
+        order[f] = f;
+    if (p.Contiguous_by_columns && d > 1)
+        for (int f = 0; f + 1 < F && p.FactorLevels[order[F - 1]] % d != 0; ++f)
+            std::swap(order[f], order[F - 1]);
+    return order;
+}
+
+// Splits every factor's levels L = g m into a block part g (their product is
+// s) and a position part m (their product is k), factor by factor.
+bool splitLevels(const std::vector<int>& L, int s, int k, std::vector<int>& g, std::vector<int>& m)
+{
+    const int F = static_cast<int>(L.size());
     g.assign(F, 1);
     m.assign(F, 1);
     int left = s;
     for (int f = 0; f < F; ++f) {
-        const int L = p.FactorLevels[f];
         int best = 1;
-        for (int x = 1; x <= L; ++x)
-            if (L % x == 0 && left % x == 0) best = x;
+        for (int x = 1; x <= L[f]; ++x)
+            if (L[f] % x == 0 && left % x == 0) best = x;
         g[f] = best;
-        m[f] = L / best;
+        m[f] = L[f] / best;
         left /= best;
     }
     long long gp = 1, mp = 1;
@@ -30,7 +51,43 @@ bool splitLevels(const TDesignStruct& p, std::vector<int>& g, std::vector<int>& 
         gp *= g[f];
         mp *= m[f];
     }
-    return gp == s && mp == p.BlockSize;
+    return gp == s && mp == k;
+}
+
+std::vector<int> workingLevels(const TDesignStruct& p, const std::vector<int>& order)
+{
+    std::vector<int> L;
+    for (int f : order)
+        L.push_back(p.FactorLevels[f]);
+    return L;
+}
+
+// In-place inverse of a symmetric positive definite n x n matrix (row-major),
+// pivot by pivot in order, with the running determinant: false (singular)
+// when a pivot is below the tolerance or the determinant no longer above it.
+bool sweepInverse(std::vector<double>& a, int n)
+{
+    double det = 1.0;
+    for (int p = 0; p < n; ++p) {
+        double* rowP = &a[static_cast<size_t>(p) * n];
+        const double piv = rowP[p];
+        if (piv < kTolerance) return false;
+        det *= piv;
+        if (det <= kTolerance) return false;
+        rowP[p] = 1.0;
+        for (int j = 0; j < n; ++j)
+            rowP[j] /= piv;
+        for (int i = 0; i < n; ++i) {
+            if (i == p) continue;
+            double* rowI = &a[static_cast<size_t>(i) * n];
+            const double f = rowI[p];
+            if (f == 0) continue;
+            rowI[p] = 0;
+            for (int j = 0; j < n; ++j)
+                rowI[j] -= f * rowP[j];
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -40,175 +97,513 @@ std::string AlphaFactorialGenerator::checkRecord(const TDesignStruct& p)
     if (p.NumberTreatments % p.BlockSize != 0)
         return "An alpha factorial design needs the treatments to fill the blocks\n";
     if (p.Contiguous_by_rows) return "An alpha factorial design cannot be Latinized by rows\n";
+    const int s = p.NumberTreatments / p.BlockSize, d = p.NumberOfContiguousColumns;
+    if (p.Contiguous_by_columns && d > 1) {
+        if (s % d != 0) return "The blocks of a replicate cannot be grouped in the contiguous columns\n";
+        bool fits = false;
+        for (int f = 0; f < p.NumberOfFactors; ++f)
+            fits = fits || p.FactorLevels[f] % d == 0;
+        if (!fits) return "No factor has a multiple of the contiguous columns as its number of levels\n";
+    }
     std::vector<int> g, m;
-    if (!splitLevels(p, g, m))
+    if (!splitLevels(workingLevels(p, factorOrder(p)), s, p.BlockSize, g, m))
         return "The factor levels cannot be split over the blocks and plots of an alpha factorial design\n";
     return {};
 }
 
-void AlphaFactorialGenerator::place(int rep, int pos)
-{
-    // Treatment of every block at this position: level_f = (b_f + G_f) mod g_f + g_f * j_f.
-    std::vector<int> jpart(F_), gpart(F_), bpart(F_);
-    int x = pos;
-    for (int f = F_ - 1; f >= 0; --f) {
-        jpart[f] = x % m_[f];
-        x /= m_[f];
-    }
-    x = array_[pos][rep];
-    for (int f = F_ - 1; f >= 0; --f) {
-        gpart[f] = x % g_[f];
-        x /= g_[f];
-    }
-    for (int b = 0; b < s_; ++b) {
-        x = b;
-        for (int f = F_ - 1; f >= 0; --f) {
-            bpart[f] = x % g_[f];
-            x /= g_[f];
-        }
-        int t = 0;
-        for (int f = 0; f < F_; ++f)
-            t = t * L_[f] + (bpart[f] + gpart[f]) % g_[f] + g_[f] * jpart[f];
-        layout_.treat[(rep * s_ + b) * k_ + pos] = t;
-    }
-}
-
 void AlphaFactorialGenerator::run()
 {
-    TDesignStruct& p = Parameters;
-    p.DesignType = BLOCK;
-    ctx_.concurrenceRows = concurrenceTableLength(p);
+    Parameters.DesignType = LATTIX_BLOCK;
+    ctx_.concurrenceRows = concurrenceTableLength(Parameters);
+    setUp();
+    startArray();
+    if (!connectStart()) return;
+    if (!Optimum) {
+        kernel::SearchSettings settings;
+        settings.systematic = N_;
+        settings.passLength = L_moves_; // cycles of L + 1 moves, N + 1 in the sweep
+        settings.descentCap = std::min<long long>(N_, 10000);
+        settings.probability = 1e-9;
+        const double f = (v_ - 1.0) / weighted(currentE_);
+        const kernel::DescentResult d = kernel::descend(*this, *this, f, settings);
+        if (Running && !Optimum) kernel::anneal(*this, ctx_, *this, d.objective, 10 * d.largest, d.smallest, settings);
+    }
+    if (latin_ && DesignStored && !latinReached())
+        ctx_.message += "Not every treatment could be placed in different long columns with these factor levels\n";
+}
+
+void AlphaFactorialGenerator::setUp()
+{
+    const TDesignStruct& p = Parameters;
+    F_ = p.NumberOfFactors;
     v_ = p.NumberTreatments;
     k_ = p.BlockSize;
-    s_ = p.BlocksPerReplicate;
+    s_ = v_ / k_;
     r_ = p.Replicates;
-    F_ = p.NumberOfFactors;
-    L_.assign(p.FactorLevels, p.FactorLevels + F_);
-    if (!splitLevels(p, g_, m_)) {
-        ctx_.message = "The factor levels cannot be split over the blocks and plots of an alpha factorial design\n";
+    latin_ = p.Contiguous_by_columns != 0;
+    d_ = latin_ ? std::max(1, p.NumberOfContiguousColumns) : 1;
+    c_ = latin_ ? s_ * ((r_ + s_ - 1) / s_) : r_;
+    J_ = s_ / d_;
+
+    // Labels keep the caller's factor numbers.
+    ctx_.effectCount = F_ + F_ * (F_ - 1) / 2;
+    int e = 0;
+    for (int f = 0; f < F_; ++f)
+        ctx_.effectLabels[e++] = "     E" + std::to_string(f + 1);
+    for (int f = 0; f < F_; ++f)
+        for (int h = f + 1; h < F_; ++h)
+            ctx_.effectLabels[e++] = "     E" + std::to_string(f + 1) + std::to_string(h + 1);
+
+    N_ = static_cast<long long>(k_) * c_ * s_;
+    L_moves_ = N_ > 1 ? static_cast<long long>(std::floor(std::log(0.1) / std::log((N_ - 1.0) / N_))) : 1;
+    L_moves_ = std::max<long long>(L_moves_, 1);
+
+    order_ = factorOrder(p);
+    L_ = workingLevels(p, order_);
+    splitLevels(L_, s_, k_, g_, m_);
+
+    ctx_.tuning.mainEffectWeight = 1.0 / F_;
+    if (F_ >= 2) ctx_.tuning.interactionWeight = 0.0;
+    boundSum_ = 0;
+    for (int f = 0; f < F_; ++f) {
+        const int L = p.FactorLevels[f];
+        const double ub = bounds::upperBound(L, k_, static_cast<int>(static_cast<long long>(v_) * r_ / L), false, false,
+                                             false, true, 1, 1, true);
+        ctx_.results.UpperBoundForFactorialEfficiency[f] = ub;
+        boundSum_ += ctx_.tuning.mainEffectWeight / ub;
+    }
+    for (int x = F_; x < ctx_.effectCount; ++x)
+        ctx_.results.UpperBoundForFactorialEfficiency[x] = 1.0;
+
+    // Group elements: components with the first factor slowest.
+    comp_.assign(s_, std::vector<int>(F_));
+    for (int a = 0; a < s_; ++a)
+        for (int f = F_ - 1, x = a; f >= 0; --f) {
+            comp_[a][f] = x % g_[f];
+            x /= g_[f];
+        }
+    auto element = [&](const std::vector<int>& c) {
+        int a = 0;
+        for (int f = 0; f < F_; ++f)
+            a = a * g_[f] + c[f];
+        return a;
+    };
+    sub_.assign(s_, std::vector<int>(s_));
+    cos_.assign(s_, std::vector<double>(s_));
+    sin_.assign(s_, std::vector<double>(s_));
+    std::vector<int> diff(F_);
+    for (int a = 0; a < s_; ++a)
+        for (int b = 0; b < s_; ++b) {
+            double phase = 0;
+            for (int f = 0; f < F_; ++f) {
+                diff[f] = ((comp_[a][f] - comp_[b][f]) % g_[f] + g_[f]) % g_[f];
+                phase += double(comp_[a][f]) * comp_[b][f] / g_[f];
+            }
+            sub_[a][b] = element(diff);
+            cos_[a][b] = std::cos(2 * std::numbers::pi * phase);
+            sin_[a][b] = std::sin(2 * std::numbers::pi * phase);
+        }
+
+    // Effects: the non-empty factor subsets, built by doubling.
+    subsetMask_.clear();
+    for (int f = 0; f < F_; ++f) {
+        const size_t before = subsetMask_.size();
+        subsetMask_.push_back(1 << f);
+        for (size_t i = 0; i < before; ++i)
+            subsetMask_.push_back(subsetMask_[i] | (1 << f));
+    }
+    const size_t S = subsetMask_.size();
+    subsetSize_.assign(S, 0);
+    df_.assign(S, 1.0);
+    cS_.assign(S, 1.0);
+    weight_.assign(S, 0.0);
+    for (size_t x = 0; x < S; ++x) {
+        for (int f = 0; f < F_; ++f)
+            if (subsetMask_[x] & (1 << f)) {
+                ++subsetSize_[x];
+                df_[x] *= L_[f] - 1;
+                cS_[x] *= m_[f] - 1;
+            }
+        weight_[x] = subsetSize_[x] == 1   ? ctx_.tuning.mainEffectWeight
+                     : subsetSize_[x] == 2 ? ctx_.tuning.interactionWeight
+                                           : 0.0;
+    }
+    // Reported effects in the caller's order: main effects, then pairs.
+    std::vector<int> working(F_);
+    for (int w = 0; w < F_; ++w)
+        working[order_[w]] = w;
+    auto subsetOf = [&](int mask) {
+        return static_cast<int>(std::find(subsetMask_.begin(), subsetMask_.end(), mask) - subsetMask_.begin());
+    };
+    callerEffect_.clear();
+    for (int f = 0; f < F_; ++f)
+        callerEffect_.push_back(subsetOf(1 << working[f]));
+    for (int f = 0; f < F_; ++f)
+        for (int h = f + 1; h < F_; ++h)
+            callerEffect_.push_back(subsetOf((1 << working[f]) | (1 << working[h])));
+
+    // Effect matrices per non-trivial character: Kronecker products over the
+    // factors, first factor outermost, of the position-part blocks.
+    std::vector<std::vector<int>> ypart(k_, std::vector<int>(F_));
+    for (int j = 0; j < k_; ++j)
+        for (int f = F_ - 1, x = j; f >= 0; --f) {
+            ypart[j][f] = x % m_[f];
+            x /= m_[f];
+        }
+    Q_.assign(s_ > 0 ? s_ - 1 : 0, std::vector<std::vector<double>>(S, std::vector<double>(size_t(k_) * k_)));
+    for (int chi = 1; chi < s_; ++chi)
+        for (size_t x = 0; x < S; ++x)
+            for (int a = 0; a < k_; ++a)
+                for (int b = 0; b < k_; ++b) {
+                    double q = 1;
+                    for (int f = 0; f < F_ && q != 0; ++f) {
+                        const bool in = subsetMask_[x] & (1 << f);
+                        const bool same = ypart[a][f] == ypart[b][f];
+                        const double mf = m_[f];
+                        if (comp_[chi][f] != 0)
+                            q *= in && same ? 1.0 : 0.0;
+                        else
+                            q *= in ? (same ? 1.0 : 0.0) - 1.0 / mf : 1.0 / mf;
+                    }
+                    Q_[chi - 1][x][static_cast<size_t>(a) * k_ + b] = q;
+                }
+}
+
+int AlphaFactorialGenerator::treatment(int block, int pos, int g) const
+{
+    // Level of working factor f: ((b_f + G_f) mod g_f) + g_f * y_f; numbered
+    // in the caller's factor order, first factor slowest.
+    std::vector<int> level(F_);
+    for (int f = F_ - 1, y = pos; f >= 0; --f) {
+        level[order_[f]] = (comp_[block][f] + comp_[g][f]) % g_[f] + g_[f] * (y % m_[f]);
+        y /= m_[f];
+    }
+    int t = 0;
+    for (int f = 0; f < F_; ++f)
+        t = t * Parameters.FactorLevels[f] + level[f];
+    return t;
+}
+
+void AlphaFactorialGenerator::startArray()
+{
+    Random& rng = ctx_.rng;
+    G_.assign(k_, std::vector<int>(c_, 0));
+    groupCount_.assign(k_, std::vector<int>(J_, 0));
+    if (!latin_) {
+        for (int j = 0; j < k_; ++j)
+            for (int i = 0; i < r_; ++i)
+                G_[j][i] = rng.below(s_);
+    } else {
+        // Every row an arrangement of the sequence (i div J) mod d + d (i mod J)
+        // whose first r entries are as evenly spread over the J groups of d
+        // consecutive elements as they can be.
+        const int q = (r_ + J_ - 1) / J_;
+        const int Jq = r_ - J_ * (q - 1);
+        const long long target =
+            static_cast<long long>(Jq) * q * q + static_cast<long long>(J_ - Jq) * (q - 1) * (q - 1);
+        std::vector<int> seq(c_);
+        for (int i = 0; i < c_; ++i)
+            seq[i] = (i / J_) % d_ + d_ * (i % J_);
+        for (int j = 0; j < k_; ++j) {
+            bool even = false;
+            for (int attempt = 0; attempt < kRowAttempts && !even; ++attempt) {
+                kernel::shuffle(rng, c_, seq.data());
+                std::fill(groupCount_[j].begin(), groupCount_[j].end(), 0);
+                for (int i = 0; i < r_; ++i)
+                    ++groupCount_[j][seq[i] / d_];
+                long long sum = 0;
+                for (int x : groupCount_[j])
+                    sum += static_cast<long long>(x) * x;
+                even = sum == target;
+            }
+            if (!even) throw Failure("No Latinized start found for these sizes\n");
+            G_[j] = seq;
+        }
+    }
+    T_.assign(k_, std::vector<int>(static_cast<size_t>(k_) * s_, 0));
+    for (int j = 0; j < k_; ++j)
+        for (int j2 = 0; j2 < k_; ++j2)
+            for (int i = 0; i < r_; ++i)
+                ++T_[j][static_cast<size_t>(j2) * s_ + sub_[G_[j2][i]][G_[j][i]]];
+}
+
+bool AlphaFactorialGenerator::connectStart()
+{
+    // Random moves until every character matrix is regular.
+    for (long long n = 0; n < kStartMoves; ++n) {
+        Move m;
+        if (nextMove(false, m)) {
+            applyMove(m, true);
+            if (m.i2 >= r_) {
+                --groupCount_[m.j][m.oldValue / d_];
+                ++groupCount_[m.j][m.newValue / d_];
+            }
+            if (evaluate(currentE_) && weighted(currentE_) >= kTolerance) {
+                pendingE_ = currentE_;
+                recordDesign((v_ - 1.0) / weighted(currentE_), currentE_);
+                return true;
+            }
+        }
+        if ((n & 255) == 0 && !updateRunning()) break;
+    }
+    ctx_.message = "No connected alpha factorial start was found for these sizes\n";
+    return false;
+}
+
+void AlphaFactorialGenerator::updateDifferences(int j, int i, int oldValue, int newValue)
+{
+    if (i >= r_) return; // spare columns make no replicate
+    for (int j2 = 0; j2 < k_; ++j2) {
+        if (j2 == j) continue;
+        const int other = G_[j2][i];
+        --T_[j][static_cast<size_t>(j2) * s_ + sub_[other][oldValue]];
+        --T_[j2][static_cast<size_t>(j) * s_ + sub_[oldValue][other]];
+        ++T_[j][static_cast<size_t>(j2) * s_ + sub_[other][newValue]];
+        ++T_[j2][static_cast<size_t>(j) * s_ + sub_[newValue][other]];
+    }
+}
+
+void AlphaFactorialGenerator::applyMove(const Move& m, bool forward)
+{
+    if (m.i2 < 0) {
+        const int to = forward ? m.newValue : m.oldValue;
+        updateDifferences(m.j, m.i, G_[m.j][m.i], to);
+        G_[m.j][m.i] = to;
         return;
     }
-    buildLayout(v_, r_, k_, s_, r_, true);
-    moveGroups_.clear(); // moves change the generating array, not single plots
-    array_.assign(k_, std::vector<int>(r_, 0));
-    for (int j = 0; j < k_; ++j)
-        for (int i = 0; i < r_; ++i)
-            array_[j][i] = ctx_.rng.below(s_);
-    for (int i = 0; i < r_; ++i)
-        for (int j = 0; j < k_; ++j)
-            place(i, j);
-    if (p.Contiguous_by_columns) {
-        // Latinized by long columns: the balance is a penalty of the search
-        // and a condition for recording, so a recorded design is balanced
-        // whatever the factor order.
-        addLatinColumns(v_, k_, s_, r_, ctx_.tuning.latinColumnWeight);
-        cellCount_.push_back(static_cast<int>(counts_.back().count.size()));
-        classCount_.push_back(v_);
+    // An exchange within a row is its own inverse.
+    const int a = G_[m.j][m.i], b = G_[m.j][m.i2];
+    updateDifferences(m.j, m.i, a, b);
+    updateDifferences(m.j, m.i2, b, a);
+    std::swap(G_[m.j][m.i], G_[m.j][m.i2]);
+}
+
+bool AlphaFactorialGenerator::evaluate(std::vector<double>& E) const
+{
+    const size_t S = subsetMask_.size();
+    std::vector<double> sigma(S, 0.0);
+    const size_t kk = static_cast<size_t>(k_) * k_;
+    std::vector<double> re(kk), im(kk), tmp(kk), m(kk);
+    const double diag = r_ * (1.0 - 1.0 / k_);
+    for (int chi = 1; chi < s_; ++chi) {
+        const auto& cs = cos_[chi];
+        const auto& sn = sin_[chi];
+        for (int a = 0; a < k_; ++a)
+            for (int b = 0; b < k_; ++b) {
+                const size_t ab = static_cast<size_t>(a) * k_ + b;
+                if (a == b) {
+                    re[ab] = diag;
+                    im[ab] = 0;
+                    continue;
+                }
+                double x = 0, y = 0;
+                const int* t = &T_[a][static_cast<size_t>(b) * s_];
+                for (int e = 0; e < s_; ++e)
+                    if (t[e]) {
+                        x += t[e] * cs[e];
+                        y += t[e] * sn[e];
+                    }
+                re[ab] = -x / k_;
+                im[ab] = -y / k_;
+            }
+        // Real part of the inverse of Re + i Im: (Re + Im Re^-1 Im)^-1.
+        m = re;
+        if (!sweepInverse(m, k_)) return false;
+        for (int a = 0; a < k_; ++a)
+            for (int b = 0; b < k_; ++b) {
+                double acc = 0;
+                for (int l = 0; l < k_; ++l)
+                    acc += m[static_cast<size_t>(a) * k_ + l] * im[static_cast<size_t>(l) * k_ + b];
+                tmp[static_cast<size_t>(a) * k_ + b] = acc;
+            }
+        for (int a = 0; a < k_; ++a)
+            for (int b = 0; b < k_; ++b) {
+                double acc = 0;
+                for (int l = 0; l < k_; ++l)
+                    acc += im[static_cast<size_t>(a) * k_ + l] * tmp[static_cast<size_t>(l) * k_ + b];
+                m[static_cast<size_t>(a) * k_ + b] = re[static_cast<size_t>(a) * k_ + b] + acc;
+            }
+        if (!sweepInverse(m, k_)) return false;
+        for (size_t x = 0; x < S; ++x) {
+            const auto& q = Q_[chi - 1][x];
+            double tr = 0;
+            for (size_t ab = 0; ab < kk; ++ab)
+                tr += q[ab] * m[ab]; // m is symmetric
+            sigma[x] += tr;
+        }
     }
-    setUpFactorial([&](int L) {
-        return bounds::upperBound(L, k_, static_cast<int>(static_cast<long long>(v_) * r_ / L), false, false, false,
-                                  true, 1, 1, true);
-    });
-    const long long N = static_cast<long long>(k_) * r_ * s_;
-    settings_.systematic = N;
-    settings_.passLength = kernel::passLength(N, 0.1);
-    settings_.descentCap = std::min<long long>(N, 10000);
-    settings_.probability = 1e-9;
-    Running = 1;
-    search();
+    E.assign(S, 0.0);
+    for (size_t x = 0; x < S; ++x) {
+        const double den = cS_[x] + r_ * sigma[x];
+        E[x] = den > 0 ? df_[x] / den : 0.0;
+    }
+    return true;
 }
 
-void AlphaFactorialGenerator::repairStart()
+double AlphaFactorialGenerator::weighted(const std::vector<double>& E) const
 {
-    const int j = ctx_.rng.below(k_), i = ctx_.rng.below(r_);
-    array_[j][i] = ctx_.rng.below(s_);
-    place(i, j);
-    recount();
+    double W = 0;
+    for (size_t x = 0; x < E.size(); ++x)
+        if (subsetSize_[x] <= 2) W += weight_[x] * E[x];
+    return W;
 }
 
-void AlphaFactorialGenerator::recount()
+bool AlphaFactorialGenerator::spareAllowed(int j, int a, int b) const
 {
-    for (size_t c = 0; c < counts_.size(); ++c)
-        counts_[c].init(layout_, cellCount_[c], classCount_[c]);
+    // a leaves the used columns, b enters them: the spread over the groups
+    // must stay as even as it was.
+    const int ga = a / d_, gb = b / d_;
+    return ga == gb || groupCount_[j][ga] == groupCount_[j][gb] + 1;
 }
 
-double AlphaFactorialGenerator::penalties() const
+bool AlphaFactorialGenerator::nextMove(bool systematic, Move& m)
 {
-    double c = 0;
-    for (const auto& t : counts_)
-        c += t.weight * t.measure;
-    return c;
-}
-
-void AlphaFactorialGenerator::resetCursor(bool)
-{
-    cj_ = 0;
-    ci_ = 0;
-    cv_ = -1;
-}
-
-bool AlphaFactorialGenerator::propose(bool systematic, double& value)
-{
-    moved_ = false;
-    int newValue = 0;
+    Random& rng = ctx_.rng;
+    m = Move{};
+    if (!latin_) {
+        if (!systematic) {
+            m.j = rng.below(k_);
+            m.i = rng.below(r_);
+            m.newValue = rng.below(s_);
+        } else {
+            if (++cx_ >= s_) {
+                cx_ = 0;
+                if (++cj_ >= k_) {
+                    cj_ = 0;
+                    ci_ = (ci_ + 1) % r_;
+                }
+            }
+            m.j = cj_;
+            m.i = ci_;
+            m.newValue = cx_;
+        }
+        m.oldValue = G_[m.j][m.i];
+        return m.newValue != m.oldValue; // a move that changes nothing is not evaluated
+    }
+    auto allowed = [&](int j, int i, int i2) {
+        const int a = G_[j][i], b = G_[j][i2];
+        return a != b && (i2 < r_ || spareAllowed(j, a, b));
+    };
     if (!systematic) {
-        mj_ = ctx_.rng.below(k_);
-        mi_ = ctx_.rng.below(r_);
-        newValue = ctx_.rng.below(s_);
-    } else {
-        if (++cv_ >= s_) {
-            cv_ = 0;
+        m.j = rng.below(k_);
+        m.i = rng.below(r_);
+        for (int tries = 0; tries < kPartnerAttempts; ++tries) {
+            const int i2 = rng.below(c_);
+            if (!allowed(m.j, m.i, i2)) continue;
+            m.i2 = i2;
+            m.oldValue = G_[m.j][m.i];
+            m.newValue = G_[m.j][i2];
+            return true;
+        }
+        return false;
+    }
+    // Partner column fastest, then position, then column; moves that are not
+    // allowed are passed over.
+    const long long total = static_cast<long long>(c_) * k_ * r_;
+    for (long long step = 0; step < total; ++step) {
+        if (++cx_ >= c_) {
+            cx_ = 0;
             if (++cj_ >= k_) {
                 cj_ = 0;
                 ci_ = (ci_ + 1) % r_;
             }
         }
-        mj_ = cj_;
-        mi_ = ci_;
-        newValue = cv_;
+        if (!allowed(cj_, ci_, cx_)) continue;
+        m.j = cj_;
+        m.i = ci_;
+        m.i2 = cx_;
+        m.oldValue = G_[cj_][ci_];
+        m.newValue = G_[cj_][cx_];
+        return true;
     }
-    old_ = array_[mj_][mi_];
-    if (newValue == old_) return false;
-    savedG_ = inv_.G;
-    savedProjG_ = inv_.projG;
-    savedTrace_ = inv_.trace;
-    array_[mj_][mi_] = newValue;
-    place(mi_, mj_);
-    moved_ = true;
-    recount();
-    if (!inv_.init(layout_)) return false;
-    value = factorialObjective(inv_.projG);
-    if (!(value < 1e300)) return false;
-    value += penalties();
+    return false;
+}
+
+void AlphaFactorialGenerator::resetCursor(bool descent)
+{
+    cj_ = ci_ = 0;
+    cx_ = descent || latin_ ? 0 : s_ - 1;
+}
+
+bool AlphaFactorialGenerator::propose(bool systematic, double& objective)
+{
+    pending_ = Move{};
+    Move m;
+    if (!nextMove(systematic, m)) return false;
+    applyMove(m, true);
+    if (!evaluate(pendingE_) || weighted(pendingE_) < kTolerance) {
+        applyMove(m, false);
+        return false; // singular: never accepted
+    }
+    pending_ = m;
+    objective = (v_ - 1.0) / weighted(pendingE_);
     return true;
 }
 
 void AlphaFactorialGenerator::accept()
 {
-    moved_ = false;
+    if (pending_.j < 0) return;
+    if (pending_.i2 >= r_) {
+        --groupCount_[pending_.j][pending_.oldValue / d_];
+        ++groupCount_[pending_.j][pending_.newValue / d_];
+    }
+    currentE_ = pendingE_;
+    pending_ = Move{};
 }
 
 void AlphaFactorialGenerator::reject()
 {
-    if (!moved_) return;
-    array_[mj_][mi_] = old_;
-    place(mi_, mj_);
-    recount();
-    inv_.G = savedG_;
-    inv_.projG = savedProjG_;
-    inv_.trace = savedTrace_;
-    moved_ = false;
+    if (pending_.j >= 0) applyMove(pending_, false);
+    pending_ = Move{};
 }
 
-void AlphaFactorialGenerator::record(double objective)
+void AlphaFactorialGenerator::recordDesign(double f, const std::vector<double>& E)
 {
-    if (!(objective < bestObjective_ - kTolerance)) return;
-    bestObjective_ = objective;
-    if (recordFactorial(true, v_, r_, k_)) {
+    if (!(f < best_ - kTolerance)) return;
+    best_ = f;
+    for (int e = 0; e < ctx_.effectCount; ++e)
+        ctx_.results.FactorialEffiency[e] = E[callerEffect_[e]];
+    double bsum = boundSum_;
+    bounds::interactionBounds(ctx_, true, v_, r_, k_, F_, Parameters.FactorLevels, bsum);
+    printProgress(weighted(E), bsum);
+    // The optimum: every weighted effect at its bound.
+    bool optimum = true;
+    for (int e = 0; e < F_; ++e)
+        if (ctx_.results.UpperBoundForFactorialEfficiency[e] - ctx_.results.FactorialEffiency[e] >= kTolerance)
+            optimum = false;
+    if (optimum) {
         Optimum = 1;
         ctx_.message = kOptimumFound;
     }
-    store();
+    if (Running) writeDesign();
+}
+
+void AlphaFactorialGenerator::writeDesign()
+{
+    DesignStored = 1;
+    for (int i = 0; i < r_; ++i)
+        for (int j = 0; j < k_; ++j)
+            for (int b = 0; b < s_; ++b)
+                ctx_.design.at(i, j, b) = treatment(b, j, G_[j][i]);
+}
+
+bool AlphaFactorialGenerator::latinReached() const
+{
+    const TDesignStruct& p = Parameters;
+    const int groups = std::max(1, p.NumberOfLongColumnGroups);
+    const kernel::ReplicateGroups rg = kernel::replicateGroups(r_, p.LongColumnGroupSizes, groups);
+    std::vector<int> sizes(p.LongColumnGroupSizes, p.LongColumnGroupSizes + groups);
+    const int tgroups = s_ / d_;
+    std::vector<std::vector<int>> count(static_cast<size_t>(groups) * tgroups, std::vector<int>(v_, 0));
+    double sum = 0;
+    for (int i = 0; i < r_; ++i)
+        for (int j = 0; j < k_; ++j)
+            for (int b = 0; b < s_; ++b) {
+                int& c = count[static_cast<size_t>(rg.group[i]) * tgroups + b / d_][ctx_.design.at(i, j, b)];
+                sum += 2.0 * c + 1; // (c + 1)^2 - c^2
+                ++c;
+            }
+    return sum <= kernel::latinMinimum(v_, k_, s_, d_, sizes) + kTolerance;
 }
 
 } // namespace lattix

@@ -34,7 +34,7 @@ std::string AlphaGenerator::checkRecord(const TDesignStruct& p, int workingTreat
 
 void AlphaGenerator::run()
 {
-    Parameters.DesignType = BLOCK;
+    Parameters.DesignType = LATTIX_BLOCK;
     ctx_.concurrenceRows = concurrenceTableLength(Parameters);
     if (ctx_.padded) {
         ctx_.cutDesign = true;
@@ -133,7 +133,14 @@ void AlphaGenerator::generate()
     recordIfBetter(efficiency(h_));
     if (!Optimum) {
         h_ = descend(h_);
-        if (Running && !Optimum) anneal(h_, 10 * largestGain_, smallestGain_);
+        if (Running && !Optimum) {
+            kernel::SearchSettings settings;
+            settings.passLength = L_;
+            settings.systematic = N_;
+            settings.probability = 1e-14;
+            settings.inclusive = false;
+            kernel::anneal(*this, ctx_, *this, h_, 10 * largestGain_, smallestGain_, settings);
+        }
     }
 }
 
@@ -578,81 +585,36 @@ AlphaGenerator::Move AlphaGenerator::nextMove(bool sweep)
     return Move{};
 }
 
-void AlphaGenerator::anneal(double h, double t0, double delta)
+void AlphaGenerator::resetCursor(bool)
 {
-    Random& rng = ctx_.rng;
-    const double rho = kernel::coolingRatio(kernel::Annealing::kLevels, t0, delta, 1e-14);
-    kernel::Annealing sched;
-    sched.init(t0, rho);
-    int j = 0;
-    double T = t0;
-    double factor = 1.0;
-    double bestH = h;
-    h_ = h;
-    while (Running) {
-        bool sweep = false;
-        bool levelReady = false;
-        bool changed = true;
-        while (changed && !sweep) {
-            long long cycle = L_;
-            if (std::exp(-delta * rho / T) < 1e-14) {
-                sweep = true;
-                startSweep();
-                cycle = N_;
-            }
-            ++j;
-            T = sched.temperatureInForce / (1 + 0.3 * j);
-            changed = false;
-            for (long long hcount = 0; hcount < cycle; ++hcount) {
-                if (!Running) goto stopped;
-                const Move mv = nextMove(sweep);
-                bool singular = false;
-                if (mv.kind != Move::None) {
-                    makeMove(mv);
-                    double hn = 0;
-                    singular = !evaluateMove(mv, hn);
-                    const double d = hn - h_;
-                    bool reject = singular;
-                    if (!reject && d >= 0) reject = std::exp(-d / T) <= rng.draw() / 32767.0 || sweep;
-                    if (reject) {
-                        undoMove(mv);
-                    } else {
-                        acceptUpdate(hn);
-                        changed = true;
-                        afterAccept(mv);
-                        if (h_ < bestH - kTolerance) {
-                            bestH = h_;
-                            recordIfBetter(efficiency(h_));
-                        }
-                        if (sweep && std::fabs(d) > kTolerance) hcount = 0;
-                    }
-                }
-                if (hcount >= std::min<long long>(500, L_ - 1)) levelReady = true;
-                if (!singular && sched.levelBest[sched.level] - kTolerance > h_ && levelReady && !sweep) {
-                    int pass = 0;
-                    if (!sched.raise(h_, j, T, factor, 1.0, rho, pass, 0)) {
-                        // No level left: end the stage with the best design kept.
-                        ctx_.message = kAnnealingExceeded;
-                        Running = 0;
-                        return;
-                    }
-                    hcount = cycle; // the cycle ends
-                    levelReady = false;
-                    changed = true;
-                }
-                updateRunning();
-            }
-        }
-    stopped:
-        if (sched.level > 0) {
-            sched.lower(T, factor, 1.0, j);
-            T = sched.temperatureInForce / (1 + 0.3 * j);
-        } else {
-            sched.init(t0, rho);
-            T = t0;
-            j = 0;
-        }
+    startSweep();
+}
+
+bool AlphaGenerator::propose(bool systematic, double& objective)
+{
+    pending_ = nextMove(systematic);
+    if (pending_.kind == Move::None) return false;
+    makeMove(pending_);
+    if (!evaluateMove(pending_, pendingH_)) {
+        undoMove(pending_);
+        pending_ = Move{};
+        return false;
     }
+    objective = pendingH_;
+    return true;
+}
+
+void AlphaGenerator::accept()
+{
+    acceptUpdate(pendingH_);
+    afterAccept(pending_);
+    pending_ = Move{};
+}
+
+void AlphaGenerator::reject()
+{
+    if (pending_.kind != Move::None) undoMove(pending_);
+    pending_ = Move{};
 }
 
 void AlphaGenerator::recordIfBetter(double e)

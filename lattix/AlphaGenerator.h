@@ -3,6 +3,7 @@
 // runs over a small table of alpha values whose rows develop cyclically into
 // the replicates; a table is scored exactly through the Fourier split of the
 // block concurrences into one small Hermitian matrix per character.
+#include "Exchange.h"
 #include "Generator.h"
 #include "Kernel.h"
 
@@ -11,7 +12,7 @@
 
 namespace lattix {
 
-class AlphaGenerator final : public Generator {
+class AlphaGenerator final : public Generator, private kernel::SearchProblem {
 public:
     using Generator::Generator;
     void run() override;
@@ -41,7 +42,13 @@ private:
     // Takes the move's stored-inverse updates and its objective h.
     void acceptUpdate(double h);
     double descend(double h);
-    void anneal(double h, double t0, double delta);
+    // The annealing's candidates (kernel::SearchProblem).
+    void resetCursor(bool descent) override;
+    bool propose(bool systematic, double& objective) override;
+    void accept() override;
+    double acceptedObjective(double) const override { return h_; }
+    void reject() override;
+    void record(double h) override { recordIfBetter(efficiency(h)); }
     Move nextMove(bool sweep);
     void startSweep();
     void makeMove(const Move& m);
@@ -79,6 +86,8 @@ private:
     double h_ = 0; // objective of the current table
     // Systematic move order of the annealing.
     int sweepGroup_ = 0, sweepRow_ = 0, sweepPartner_ = 0, sweepPos_ = 0, sweepValue_ = 0;
+    Move pending_; // made in the table, not yet accepted
+    double pendingH_ = 0;
 };
 
 } // namespace lattix

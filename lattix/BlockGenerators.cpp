@@ -184,7 +184,7 @@ void ResolvableBlockGenerator::store()
 void ResolvableBlockGenerator::run()
 {
     TDesignStruct& p = Parameters;
-    p.DesignType = BLOCK;
+    p.DesignType = LATTIX_BLOCK;
     optimumText_ = "Optimum found\n";
     ctx_.concurrenceRows = concurrenceTableLength(p);
     const int v = p.NumberTreatments, k = p.BlockSize, s = p.BlocksPerReplicate, r = p.Replicates;
@@ -245,7 +245,7 @@ void ResolvableBlockGenerator::run()
 void PaddedResolvableBlockGenerator::run()
 {
     TDesignStruct& p = Parameters;
-    p.DesignType = BLOCK;
+    p.DesignType = LATTIX_BLOCK;
     const int v = p.NumberTreatments, k = p.BlockSize, r = p.Replicates;
     const int b = v / k + 1, vp = k * b;
     kFull_ = k;
@@ -369,7 +369,7 @@ void PaddedResolvableBlockGenerator::record(double)
 void BlockFactorialGenerator::run()
 {
     TDesignStruct& p = Parameters;
-    p.DesignType = BLOCK;
+    p.DesignType = LATTIX_BLOCK;
     ctx_.concurrenceRows = concurrenceTableLength(p);
     const int v = p.NumberTreatments, k = p.BlockSize, b = p.BlocksPerReplicate, r = p.Replications;
     buildLayout(v, r, k, b, 1, false);
@@ -399,7 +399,7 @@ void BlockFactorialGenerator::record(double objective)
 void ResolvableBlockFactorialGenerator::run()
 {
     TDesignStruct& p = Parameters;
-    p.DesignType = BLOCK;
+    p.DesignType = LATTIX_BLOCK;
     ctx_.concurrenceRows = concurrenceTableLength(p);
     const int v = p.NumberTreatments, k = p.BlockSize, s = p.BlocksPerReplicate, r = p.Replicates;
     buildLayout(v, r, k, s, r, true);

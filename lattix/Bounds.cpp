@@ -347,7 +347,7 @@ void interactionBounds(RunContext& ctx, bool blockDesign, int count1, int count2
     if (factors < 2) return;
     int e = factors;
     for (int f = 0; f < factors; ++f)
-        for (int g = f + 1; g < factors && e < MAXEFF; ++g, ++e) {
+        for (int g = f + 1; g < factors && e < LATTIX_MAXEFF; ++g, ++e) {
             const int c = levels[f] * levels[g];
             if (c < 2) continue;
             const int p = static_cast<int>(static_cast<long long>(count1) * count2 / c);

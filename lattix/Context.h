@@ -78,9 +78,9 @@ struct RunContext {
     bool cutDesign = false;
     int concurrenceRows = 0;
     int longRowGroupCount = 0;
-    std::array<int, MAXG> longRowGroupSizes{};
+    std::array<int, LATTIX_MAXG> longRowGroupSizes{};
     Tuning tuning;
-    std::array<std::string, MAXEFF> effectLabels{};
+    std::array<std::string, LATTIX_MAXEFF> effectLabels{};
     int effectCount = 0;
     bool cyclicListing = false; // set only by the cyclic generator of this call
 };

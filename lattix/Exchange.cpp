@@ -407,6 +407,66 @@ DescentResult descend(Generator& gen, SearchProblem& problem, double f, const Se
     return r;
 }
 
+namespace {
+
+// One cycle of the annealing: at most `cycle` moves at temperature T; a new
+// level best ends it on the next level. `stop`: no level was left.
+struct CycleResult {
+    bool changed = false, stop = false;
+};
+
+CycleResult annealCycle(Generator& gen, RunContext& ctx, SearchProblem& problem, Annealing& sched, double& f,
+                        double& fBest, double& T, bool sweep, long long cycle, int& j, double& factor, double rho,
+                        const SearchSettings& s)
+{
+    CycleResult r;
+    bool levelReady = false;
+    const long long ready = std::min<long long>(500, s.passLength - 1);
+    for (long long h = 0; s.inclusive ? h <= cycle : h < cycle; ++h) {
+        if (!gen.Running) return r;
+        double fn = 0;
+        const bool evaluated = problem.propose(sweep, fn);
+        if (evaluated) {
+            const double d = fn - f;
+            bool take = d < 0;
+            // A worsening costs one draw, in sweep mode too.
+            if (!take) take = std::exp(-d / T) > ctx.rng.draw() / 32767.0 && !sweep;
+            if (take) {
+                problem.accept();
+                f = problem.acceptedObjective(fn);
+                r.changed = true;
+                // Offered at the best objective too: a recorder whose measure is
+                // not the objective (cyclic, concurrence searches) decides itself.
+                if (f < fBest + kTolerance && problem.recordable()) {
+                    fBest = std::min(fBest, f);
+                    problem.record(f);
+                }
+                if (sweep && std::fabs(d) > kTolerance) h = 0;
+            } else {
+                problem.reject();
+            }
+        }
+        if (h >= ready) levelReady = true;
+        if (evaluated && levelReady && !sweep && sched.levelBest[sched.level] - kTolerance > f) {
+            int pass = 0;
+            if (!sched.raise(f, j, T, factor, 1.0, rho, pass, 0)) {
+                // No level left: end the stage with the best design kept.
+                ctx.message = kAnnealingExceeded;
+                gen.Running = 0;
+                r.stop = true;
+                return r;
+            }
+            r.changed = true;
+            gen.updateRunning();
+            return r; // the cycle ends on a new level
+        }
+        gen.updateRunning();
+    }
+    return r;
+}
+
+} // namespace
+
 void anneal(Generator& gen, RunContext& ctx, SearchProblem& problem, double f, double t0, double smallest,
             const SearchSettings& s)
 {
@@ -417,59 +477,21 @@ void anneal(Generator& gen, RunContext& ctx, SearchProblem& problem, double f, d
     double T = t0, factor = 1.0, fBest = f;
     while (gen.Running) {
         bool sweep = false, changed = true;
-        while (changed && !sweep) {
+        while (changed && !sweep && gen.Running) {
             long long cycle = s.passLength;
             if (std::exp(-smallest * rho / T) < s.probability) {
+                // The next cooler level would hardly accept the smallest worsening:
+                // one systematic pass instead.
                 sweep = true;
                 problem.resetCursor(false);
                 cycle = s.systematic;
             }
             ++j;
             T = sched.temperatureInForce / (1 + 0.3 * j);
-            changed = false;
-            bool levelReady = false;
-            for (long long i = 0; i <= cycle; ++i) {
-                if (!gen.Running) goto stopped;
-                double fn = 0;
-                if (!problem.propose(sweep, fn)) {
-                    problem.reject();
-                    gen.updateRunning();
-                    continue;
-                }
-                const double d = fn - f;
-                bool take = d < 0;
-                if (!take) {
-                    const double draw = ctx.rng.draw() / 32767.0;
-                    take = !sweep && std::exp(-d / T) > draw;
-                }
-                if (take) {
-                    problem.accept();
-                    f = fn;
-                    changed = true;
-                    if (f < fBest + kTolerance && problem.recordable()) {
-                        problem.record(f);
-                        fBest = std::min(fBest, f);
-                    }
-                    if (sweep && std::fabs(d) > kTolerance) i = -1;
-                } else {
-                    problem.reject();
-                }
-                if (i >= std::min<long long>(cycle - 1, 500)) levelReady = true;
-                if (levelReady && sched.levelBest[sched.level] - kTolerance > f && !sweep) {
-                    int pass = 0;
-                    if (!sched.raise(f, j, T, factor, 1.0, rho, pass, 0)) {
-                        ctx.message = kAnnealingExceeded;
-                        gen.Running = 0;
-                        return;
-                    }
-                    changed = true;
-                    gen.updateRunning();
-                    break;
-                }
-                gen.updateRunning();
-            }
+            const CycleResult c = annealCycle(gen, ctx, problem, sched, f, fBest, T, sweep, cycle, j, factor, rho, s);
+            if (c.stop) return;
+            changed = c.changed;
         }
-    stopped:
         if (sched.level > 0) {
             sched.lower(T, factor, 1.0, j);
             T = sched.temperatureInForce / (1 + 0.3 * j);

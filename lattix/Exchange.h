@@ -147,6 +147,7 @@ void blockDesignPlotMaps(int k, int s, int reps, int tc, const ReplicateGroups& 
 struct SearchSettings {
     long long systematic = 1; // candidates of one systematic pass
     long long passLength = 1; // random candidates of one annealing pass
+    bool inclusive = true;    // a pass makes passLength + 1 candidates (systematic + 1 in the sweep)
     long long descentCap = 10000;
     double probability = 1e-7; // of giving back the smallest improvement
     double largestDefault = 10.0;
@@ -166,6 +167,8 @@ public:
     // when there is none or it is refused. The candidate is not yet made.
     virtual bool propose(bool systematic, double& objective) = 0;
     virtual void accept() = 0;
+    // The objective after accept(), which may have re-evaluated it exactly.
+    virtual double acceptedObjective(double proposed) const { return proposed; }
     virtual void reject() {}
     virtual bool recordable() const { return true; }
     // Records the current design when better; `objective` is the current one.
@@ -178,8 +181,10 @@ struct DescentResult {
 // Systematic descent: ends after `descentCap` candidates in a row without
 // improvement or when the stage ends.
 DescentResult descend(Generator& gen, SearchProblem& problem, double f, const SearchSettings& s);
-// Seven-level annealing until the stage ends. Ends the stage with a message
-// when the levels run out; the best design stays stored.
+// Seven-level annealing until the stage ends, the one schedule every search
+// uses with its own constants (`probability`, `passLength` random moves a
+// cycle, `systematic` moves a sweep). Ends the stage with a message when the
+// levels run out; the best design stays stored.
 void anneal(Generator& gen, RunContext& ctx, SearchProblem& problem, double f, double t0, double smallest,
             const SearchSettings& s);
 

@@ -34,9 +34,8 @@ void Generator::printProgress(double a, double b) const
     kernel::progressLine(ctx_, Parameters, a, b, elapsedSeconds());
 }
 
-void prepareDesignStore(RunContext& ctx, TDesignStruct& p)
+void normaliseRecord(TDesignStruct& p)
 {
-    const int callerReps = p.Replicates;
     if (p.Resolvable)
         p.Replications = p.Replicates;
     else
@@ -44,6 +43,12 @@ void prepareDesignStore(RunContext& ctx, TDesignStruct& p)
     if (p.Contiguous_by_columns == 0) p.LongColumnGroupSizes[0] = p.Replicates;
     if (p.Factorial == 0) p.FactorLevels[0] = p.NumberTreatments;
     if (p.Nested == 0) p.NestedGroupSizes[0] = p.NumberTreatments;
+}
+
+void prepareDesignStore(RunContext& ctx, TDesignStruct& p)
+{
+    const int callerReps = p.Replicates;
+    normaliseRecord(p);
     ctx.workingTreatments = p.NumberTreatments;
     int blocks = p.BlocksPerReplicate;
     if (p.NumberTreatments % p.BlockSize != 0 && p.Resolvable) {

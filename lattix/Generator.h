@@ -36,7 +36,12 @@ protected:
     RunContext& ctx_;
 };
 
-// Adjusts the record copy of a call's first stage and allocates the design array.
+// The record as the generators, checks and listing read it: the replicate
+// and replication counts reconciled, and the default first entries of the
+// long column groups, factor levels and nested groups filled in.
+void normaliseRecord(TDesignStruct& p);
+
+// Normalises the record copy of a call's first stage and allocates the design array.
 void prepareDesignStore(RunContext& ctx, TDesignStruct& p);
 
 } // namespace lattix

@@ -89,8 +89,17 @@ public:
     using SwapSearch::SwapSearch;
     void run() override;
     void record(double objective) override;
+    void resetCursor(bool descent) override;
 
 protected:
+    // Pair draws and order of the resolvable searches: plots of one
+    // replicate, drawn replicate, row 1, column 1, then the partner; the
+    // systematic cursor walks (replicate, row 1, column 1, row 2, column 2).
+    // `designGiven`: both plots in one column (second stage).
+    // `redrawColumn`: the partner's column is drawn again with its row.
+    void useResolvablePairs(int reps, int k, int s, bool designGiven, bool redrawColumn);
+    bool drawPair(int& p1, int& p2) override;
+    bool nextPair(int& p1, int& p2) override;
     void buildLayout(int v, int R, int k, int s, int reps);
     void startFromStored();
     void columnMoves();
@@ -100,6 +109,12 @@ protected:
     double bounds_[3] = {1, 1, 1};
     double bestRc_ = 0, bestWeighted_ = 0;
     double weights_[3] = {0, 0, 1}; // rows, columns, row-column
+
+private:
+    int plotAt(int rep, int row, int col) const { return (rep * rows_ + row) * cols_ + col; }
+    bool resolvablePairs_ = false, designGiven_ = false, redrawColumn_ = false;
+    int reps_ = 0, rows_ = 0, cols_ = 0;
+    int rep_ = 0, row1_ = 0, col1_ = 0, row2_ = 0, col2_ = 0;
 };
 
 class ResolvableRowColumnGenerator : public RowColumnGenerator {
@@ -199,39 +214,67 @@ private:
     bool moved_ = false;
 };
 
-// Resolvable factorial block designs by the alpha method: a generating
-// array over the split factor levels; every block holds one treatment of
-// each within-block level combination.
-class AlphaFactorialGenerator : public ResolvableBlockGenerator {
+// Resolvable factorial block designs by the alpha method: the levels of
+// every factor are split into a between-block part (the group H of s
+// elements) and a within-block part (k positions); each replicate develops
+// one column of a generating array over H. The information matrix is
+// H-invariant, so every effect efficiency comes from one small k x k
+// Hermitian matrix per character of H; no v x v matrix is formed.
+class AlphaFactorialGenerator final : public Generator, private kernel::SearchProblem {
 public:
-    using ResolvableBlockGenerator::ResolvableBlockGenerator;
+    using Generator::Generator;
     void run() override;
-    void record(double objective) override;
+
+    // Empty when the factor levels can be split over s blocks and k plots
+    // (and, Latinized by column groups, the groups fit).
+    static std::string checkRecord(const TDesignStruct& p);
+
+private:
+    struct Move {
+        int j = -1, i = 0, i2 = -1; // i2 >= 0: exchange with column i2 of row j
+        int oldValue = 0, newValue = 0;
+    };
+
+    void setUp();
+    void startArray();
+    void applyMove(const Move& m, bool forward);
+    void updateDifferences(int j, int i, int oldValue, int newValue);
+    bool evaluate(std::vector<double>& E) const; // by subset
+    double weighted(const std::vector<double>& E) const;
+    bool nextMove(bool systematic, Move& m);
+    bool spareAllowed(int j, int a, int b) const;
+    void recordDesign(double f, const std::vector<double>& E);
+    void writeDesign();
+    bool latinReached() const;
+    int treatment(int block, int pos, int element) const;
+    bool connectStart();
+
+    // kernel::SearchProblem
     void resetCursor(bool descent) override;
     bool propose(bool systematic, double& objective) override;
     void accept() override;
     void reject() override;
+    void record(double objective) override { recordDesign(objective, pendingE_); }
 
-    // Empty when the factor levels can be split over s blocks and k plots.
-    static std::string checkRecord(const TDesignStruct& p);
-
-protected:
-    void repairStart() override;
-
-private:
-    void place(int rep, int pos);
-    void recount();
-    double penalties() const;
-    std::vector<int> cellCount_, classCount_;
-    std::vector<int> g_, m_, L_;
-    int v_ = 0, k_ = 0, s_ = 0, r_ = 0, F_ = 0;
-    std::vector<std::vector<int>> array_; // [position][replicate] group element
-    int mj_ = 0, mi_ = 0, old_ = 0;
-    int cj_ = 0, ci_ = 0, cv_ = 0;
-    bool moved_ = false;
-    kernel::Matrix savedG_;
-    std::vector<double> savedProjG_;
-    double savedTrace_ = 0;
+    int v_ = 0, k_ = 0, s_ = 0, r_ = 0, d_ = 1, c_ = 0, F_ = 0, J_ = 1;
+    bool latin_ = false;
+    std::vector<int> order_;                   // working factor f is the caller's factor order_[f]
+    std::vector<int> L_, g_, m_;               // working order
+    std::vector<std::vector<int>> G_;          // [position][column]
+    std::vector<std::vector<int>> T_;          // [j][j' * s + x]
+    std::vector<std::vector<int>> groupCount_; // [row][group of d elements]
+    std::vector<std::vector<int>> comp_;       // [element][factor] group component
+    std::vector<std::vector<int>> sub_;        // [a][b]: element a - b
+    std::vector<std::vector<double>> cos_, sin_;
+    std::vector<int> subsetMask_, subsetSize_;
+    std::vector<double> df_, cS_, weight_;
+    std::vector<std::vector<std::vector<double>>> Q_; // [character - 1][subset] k x k, row-major
+    std::vector<int> callerEffect_;                   // subset of every reported effect
+    long long N_ = 0, L_moves_ = 0;
+    double boundSum_ = 0, best_ = 999999.0;
+    Move pending_;
+    std::vector<double> pendingE_, currentE_;
+    int cj_ = 0, ci_ = 0, cx_ = 0; // systematic cursor: position, column, value or partner
 };
 
 } // namespace lattix

@@ -397,12 +397,12 @@ void effectEfficiencies(int effects, const std::vector<Matrix>& proj, int v, dou
 void concurrenceHistogram(RunContext& ctx, int v, const IntMatrix* rows, const IntMatrix& blocks, bool blockDesign)
 {
     auto& table = ctx.results.DesignConcurrencies;
-    for (int l = 0; l < std::min(ctx.concurrenceRows, static_cast<int>(MAXCONCUR)); ++l) {
+    for (int l = 0; l < std::min(ctx.concurrenceRows, static_cast<int>(LATTIX_MAXCONCUR)); ++l) {
         table[0][l] = 0;
         table[1][l] = 0;
     }
     auto add = [&](int t, int value) {
-        if (value >= 0 && value < MAXCONCUR) ++table[t][value];
+        if (value >= 0 && value < LATTIX_MAXCONCUR) ++table[t][value];
     };
     for (int i = 0; i < v; ++i)
         for (int j = i + 1; j < v; ++j) {

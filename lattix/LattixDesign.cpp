@@ -46,7 +46,7 @@ extern "C" LATTIX_EXPORT int32_t LattixDesign(TDesignStruct DesignParameters, TD
         lattix::RunContext ctx(clock, stdout);
         return lattix::runDesign(ctx, DesignParameters, design, DesignResults, LattixDesignMessage);
     } catch (...) {
-        if (LattixDesignMessage) LattixDesignMessage[0] = '\0';
+        lattix::describeCurrentException(LattixDesignMessage);
         return 0;
     }
 }

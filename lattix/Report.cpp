@@ -2,6 +2,7 @@
 
 #include "Bounds.h"
 #include "Format.h"
+#include "Generator.h"
 #include "Kernel.h"
 
 #include <algorithm>
@@ -14,17 +15,6 @@ namespace lattix {
 
 using fmt::fixed;
 using fmt::integer;
-
-void adjustRecord(TDesignStruct& p)
-{
-    if (p.Resolvable)
-        p.Replications = p.Replicates;
-    else
-        p.Replicates = 1;
-    if (p.Contiguous_by_columns == 0) p.LongColumnGroupSizes[0] = p.Replicates;
-    if (p.Factorial == 0) p.FactorLevels[0] = p.NumberTreatments;
-    if (p.Nested == 0) p.NestedGroupSizes[0] = p.NumberTreatments;
-}
 
 LevelsFile readLevelsFile(const std::string& path, size_t maxTokens)
 {
@@ -47,7 +37,7 @@ LevelsFile readLevelsFile(const std::string& path, size_t maxTokens)
 
 Report::Report(RunContext& ctx, const TDesignStruct& record, TDesign design) : ctx_(ctx), p_(record), design_(design)
 {
-    adjustRecord(p_);
+    normaliseRecord(p_);
     v_ = p_.NumberTreatments;
     R_ = p_.Replicates;
     K_ = p_.BlockSize;
@@ -73,12 +63,12 @@ void Report::write(const std::string& s)
 
 void Report::run()
 {
-    const std::string logPath(p_.DesignLogFile, strnlen(p_.DesignLogFile, MAXFILE));
+    const std::string logPath(p_.DesignLogFile, strnlen(p_.DesignLogFile, LATTIX_MAXFILE));
     log_ = std::fopen(logPath.c_str(), "a");
     if (!log_) throw Failure("Cannot find file " + logPath);
     levelsCount_ = 0;
     if (p_.LevelsFileUsed == 1) {
-        const std::string path(p_.DesignLevelsInputFile, strnlen(p_.DesignLevelsInputFile, MAXFILE));
+        const std::string path(p_.DesignLevelsInputFile, strnlen(p_.DesignLevelsInputFile, LATTIX_MAXFILE));
         const LevelsFile lf = readLevelsFile(path, 1);
         if (!lf.opened) {
             if (ctx_.progress) std::fputs(("Cannot open '" + path + "' file!\n").c_str(), ctx_.progress);
@@ -117,22 +107,22 @@ void Report::run()
 void Report::writeReport()
 {
     write("Date and time are: " + fmt::dateLine(ctx_.clock.wallTime()) + "\n");
-    const bool block = p_.DesignType != ROWCOL;
+    const bool block = p_.DesignType != LATTIX_ROWCOL;
     write(block ? "Block design\n" : "Row-column design\n");
     const bool resolvable = ctx_.workingTreatments == p_.BlockSize * p_.BlocksPerReplicate;
     write(resolvable ? "Resolvable\n" : "Not resolvable\n");
-    if (p_.SolutionMethod == ALPHA) write("Alpha design\n");
-    if (p_.SolutionMethod == CYCLIC) write("Cyclic design\n");
+    if (p_.SolutionMethod == LATTIX_ALPHA) write("Alpha design\n");
+    if (p_.SolutionMethod == LATTIX_CYCLIC) write("Cyclic design\n");
     if (p_.Factorial) write("Factorial\n");
     write("Design parameters\n");
     if (p_.Factorial) {
         write("      Number of factors       = " + integer(p_.NumberOfFactors, 5) + "\n");
-        for (int f = 0; f < p_.NumberOfFactors && f < MAXF; ++f)
+        for (int f = 0; f < p_.NumberOfFactors && f < LATTIX_MAXF; ++f)
             write("      Factor " + integer(f + 1, 3) + "  levels      = " + integer(p_.FactorLevels[f], 5) + "\n");
     } else {
         write("      Number of treatments    = " + integer(p_.NumberTreatments, 5) + "\n");
     }
-    if (p_.DesignType == BLOCK) {
+    if (p_.DesignType == LATTIX_BLOCK) {
         write("      Number of units/block   = " + integer(p_.BlockSize, 5) + "\n");
     } else {
         write("      Number of rows          = " + integer(p_.BlockSize, 5) + "\n");
@@ -150,7 +140,7 @@ void Report::writeReport()
             write(" (t-latinized  columns=" + integer(p_.NumberOfContiguousColumns) + ")\n");
         if (p_.NumberOfLongColumnGroups > 1) {
             write("Number of long column groups = " + integer(p_.NumberOfLongColumnGroups) + "\n");
-            for (int g = 0; g < p_.NumberOfLongColumnGroups && g < MAXG; ++g)
+            for (int g = 0; g < p_.NumberOfLongColumnGroups && g < LATTIX_MAXG; ++g)
                 write("Group " + integer(g + 1, 3) + "   " + integer(p_.LongColumnGroupSizes[g], 3) + " Replicates\n");
         }
     }
@@ -162,14 +152,14 @@ void Report::writeReport()
             write(" (t-latinized  rows=" + integer(p_.NumberOfContiguousRows) + ")\n");
         if (ctx_.longRowGroupCount > 1) {
             write("Number of long row groups = " + integer(ctx_.longRowGroupCount) + "\n");
-            for (int g = 0; g < ctx_.longRowGroupCount && g < MAXG; ++g)
+            for (int g = 0; g < ctx_.longRowGroupCount && g < LATTIX_MAXG; ++g)
                 write("Group " + integer(g + 1, 3) + "   " + integer(ctx_.longRowGroupSizes[g], 3) + " Replicates\n");
             write("\n");
         }
     }
     if (p_.NumberOfNestedGroups > 1) {
         write("Number of nested groups = " + integer(p_.NumberOfNestedGroups) + "\n");
-        for (int g = 0; g < p_.NumberOfNestedGroups && g < MAXG; ++g)
+        for (int g = 0; g < p_.NumberOfNestedGroups && g < LATTIX_MAXG; ++g)
             write("Group " + integer(g + 1) + "   Size " + integer(p_.NestedGroupSizes[g]) + "\n");
         write("\n");
     }
@@ -192,7 +182,7 @@ void Report::writeReport()
         write("\nFactorial design average efficiency factors\n");
         write("\n    Effect         Ave Efficiency Factors    (Upper bounds)");
         write("\n");
-        for (int e = 0; e < ctx_.effectCount && e < MAXEFF; ++e)
+        for (int e = 0; e < ctx_.effectCount && e < LATTIX_MAXEFF; ++e)
             write("    " + fmt::left(ctx_.effectLabels[e], 12) + "          " + fixed(res.FactorialEffiency[e], 8, 6) +
                   "              (" + fixed(res.UpperBoundForFactorialEfficiency[e], 8, 6) + ")\n");
         return;
@@ -214,7 +204,7 @@ void Report::writeReport()
     }
     write("\n\n");
     recountConcurrences();
-    const int len = std::min(ctx_.concurrenceRows, static_cast<int>(MAXCONCUR));
+    const int len = std::min(ctx_.concurrenceRows, static_cast<int>(LATTIX_MAXCONCUR));
     if (block) {
         write("Concurrence       Block\n");
         for (int l = 0; l < len; ++l)
@@ -234,7 +224,7 @@ void Report::recountConcurrences()
     if (ctx_.cyclicListing) return; // the cyclic generator left its own tables
     // Pairs of real treatments only: padded cells carry numbers from v upwards.
     kernel::IntMatrix cols = kernel::intMatrix(v_, v_), rows;
-    const bool block = p_.DesignType != ROWCOL;
+    const bool block = p_.DesignType != LATTIX_ROWCOL;
     if (!block) rows = kernel::intMatrix(v_, v_);
     for (int i = 0; i < R_; ++i) {
         for (int k = 0; k < B_; ++k)
@@ -318,7 +308,7 @@ void Report::defaultLabels()
 
 void Report::loadLabels()
 {
-    const std::string path(p_.DesignLevelsInputFile, strnlen(p_.DesignLevelsInputFile, MAXFILE));
+    const std::string path(p_.DesignLevelsInputFile, strnlen(p_.DesignLevelsInputFile, LATTIX_MAXFILE));
     const size_t want = std::min(static_cast<size_t>(K_) * B_, labels_.size());
     const LevelsFile lf = readLevelsFile(path, want);
     if (!lf.opened) {
@@ -327,9 +317,18 @@ void Report::loadLabels()
         return;
     }
     write("Treatment levels from file: " + path + "\n");
+    // Tokens past the labels are not read; a label longer than its buffer is
+    // cut, and the caller is told once, for the first of them.
+    bool told = false;
     for (size_t i = 0; i < lf.tokens.size(); ++i) {
         std::string s = lf.tokens[i];
-        if (s.size() >= labelSize_) s.resize(labelSize_ - 1); // checked before the search; a file changed since is cut
+        if (s.size() >= labelSize_) {
+            if (!told)
+                ctx_.message += "Treatment label " + s.substr(0, 40) + " cut to " + std::to_string(labelSize_ - 1) +
+                                " characters\n";
+            told = true;
+            s.resize(labelSize_ - 1);
+        }
         labels_[i] = s;
     }
 }
@@ -393,7 +392,7 @@ std::vector<int> Report::groupedPermutation(int n, const std::vector<int>& sizes
     for (int i = 1; i < g; ++i)
         starts[i] = starts[i - 1] + sizes[i - 1];
     const std::vector<int> order = p_.Spatial ? reverseOrIdentity(g) : randomPermutation(g);
-    const bool layered = replicateMode && p_.Replicates >= 2 && p_.DesignType == ROWCOL &&
+    const bool layered = replicateMode && p_.Replicates >= 2 && p_.DesignType == LATTIX_ROWCOL &&
                          p_.Contiguous_by_columns == 1 && p_.NumberOfLongColumnGroups >= 2 &&
                          p_.Contiguous_by_rows == 1;
     std::vector<int> out;
@@ -498,7 +497,7 @@ void Report::randomize()
     const std::vector<int> starts = longGroupStarts();
     auto startsGroup = [&](int i) { return std::find(starts.begin(), starts.end(), i) != starts.end(); };
     // Blocks (columns).
-    const bool block = p_.DesignType != ROWCOL;
+    const bool block = p_.DesignType != LATTIX_ROWCOL;
     write(block ? "\nBlock randomization:\n" : "\nColumn randomization:\n");
     std::vector<int> perm;
     for (int i = 0; i < R_; ++i) {
@@ -551,7 +550,7 @@ const std::string& Report::cellLabel(int i, int j, int k, bool& empty) const
 void Report::listPlan()
 {
     const int w = 3 * F_ + 1;
-    const bool block = p_.DesignType != ROWCOL;
+    const bool block = p_.DesignType != LATTIX_ROWCOL;
     const std::vector<int> starts = longGroupStarts();
     for (int i = 0; i < R_; ++i) {
         if (randomised_ && p_.Contiguous_by_columns == 1 && p_.NumberOfLongColumnGroups > 1 && i > 0 &&

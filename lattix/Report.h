@@ -72,8 +72,4 @@ private:
     int plotPerm(int i, int k, int j) const { return plotPerm_[(static_cast<size_t>(i) * B_ + k) * K_ + j]; }
 };
 
-// The adjustments every stage's first set-up and the hand-over make to a
-// record copy.
-void adjustRecord(TDesignStruct& p);
-
 } // namespace lattix

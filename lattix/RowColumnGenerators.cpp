@@ -8,6 +8,10 @@ namespace lattix {
 
 using kernel::CountTable;
 
+namespace {
+constexpr int kPartnerDraws = 1000; // redraws of a partner plot with another treatment
+} // namespace
+
 void RowColumnGenerator::buildLayout(int v, int R, int k, int s, int reps)
 {
     const int n = reps * k * s;
@@ -34,6 +38,97 @@ void RowColumnGenerator::buildLayout(int v, int R, int k, int s, int reps)
                     layout_.link(x, (i * k + q) * s + col, 1.0 / k, 1);
                 moveGroups_[i].push_back(x);
             }
+}
+
+void RowColumnGenerator::useResolvablePairs(int reps, int k, int s, bool designGiven, bool redrawColumn)
+{
+    resolvablePairs_ = true;
+    designGiven_ = designGiven;
+    redrawColumn_ = redrawColumn;
+    reps_ = reps;
+    rows_ = k;
+    cols_ = s;
+}
+
+bool RowColumnGenerator::drawPair(int& p1, int& p2)
+{
+    if (!resolvablePairs_) return SwapSearch::drawPair(p1, p2);
+    Random& rng = ctx_.rng;
+    const int rep = rng.below(reps_), row1 = rng.below(rows_), col1 = rng.below(cols_);
+    int col2 = col1;
+    if (!designGiven_ && !redrawColumn_) col2 = rng.below(cols_);
+    p1 = plotAt(rep, row1, col1);
+    const int a = layout_.treat[p1];
+    // Redrawn until the partner holds another treatment; bounded, as a column
+    // of one treatment has none to offer.
+    for (int tries = 0; tries < kPartnerDraws; ++tries) {
+        const int row2 = rng.below(rows_);
+        if (!designGiven_ && redrawColumn_) col2 = rng.below(cols_);
+        p2 = plotAt(rep, row2, col2);
+        if (layout_.treat[p2] != a) return true;
+    }
+    return false;
+}
+
+void RowColumnGenerator::resetCursor(bool descent)
+{
+    SwapSearch::resetCursor(descent);
+    rep_ = row1_ = col1_ = col2_ = 0;
+    row2_ = descent ? 2 : 0;
+}
+
+bool RowColumnGenerator::nextPair(int& p1, int& p2)
+{
+    if (!resolvablePairs_) return SwapSearch::nextPair(p1, p2);
+    const int k = rows_, s = cols_;
+    if (designGiven_) {
+        // Pairs of rows within one column: replicate, column, row 1, row 2.
+        if (k < 2) return false;
+        if (++row2_ > k - 1) {
+            ++row1_;
+            row2_ = row1_ + 1;
+            if (row1_ > k - 2) {
+                row1_ = 0;
+                row2_ = 1;
+                if (++col1_ > s - 1) {
+                    col1_ = 0;
+                    rep_ = (rep_ + 1) % reps_;
+                }
+            }
+        }
+        p1 = plotAt(rep_, row1_, col1_);
+        p2 = plotAt(rep_, row2_, col1_);
+        return true;
+    }
+    // Row 2 fastest (from row 1), then row 1, column 2 (from column 1),
+    // column 1 and the replicate; the same plot twice is passed over. Pairs
+    // whose later-column plot lies in an earlier row are not visited.
+    const long long limit = 2LL * k * k * s * s + 2;
+    for (long long step = 0; step < limit; ++step) {
+        if (++row2_ > k - 1) {
+            ++row1_;
+            row2_ = row1_;
+            if (row1_ > k - 1) {
+                row1_ = row2_ = 0;
+                if (++col2_ > s - 1) {
+                    ++col1_;
+                    col2_ = col1_;
+                    row1_ = 0;
+                    row2_ = 1;
+                    if (col1_ > s - 1) {
+                        rep_ = (rep_ + 1) % reps_;
+                        col1_ = col2_ = row1_ = 0;
+                        row2_ = 1;
+                    }
+                }
+            }
+        }
+        if (row1_ == row2_ && col1_ == col2_) continue;
+        p1 = plotAt(rep_, row1_, col1_);
+        p2 = plotAt(rep_, row2_, col2_);
+        return true;
+    }
+    return false;
 }
 
 void RowColumnGenerator::startFromStored()
@@ -162,7 +257,7 @@ void nestedRowColumn(const TDesignStruct& p, const LayoutCells& cells, int k, in
 void RowColumnGenerator::run()
 {
     TDesignStruct& p = Parameters;
-    p.SolutionMethod = OTHER;
+    p.SolutionMethod = LATTIX_OTHER;
     ctx_.concurrenceRows = concurrenceTableLength(p);
     const int v = p.NumberTreatments, k = p.BlockSize, c = p.BlocksPerReplicate, r = p.Replications;
     buildLayout(v, r, k, c, 1);
@@ -204,7 +299,7 @@ void ResolvableRowColumnGenerator::run()
     buildLayout(v, r, k, s, r);
     if (p.TwoStage) {
         startFromStored();
-        if (p.SolutionMethod == ALPHA) {
+        if (p.SolutionMethod == LATTIX_ALPHA) {
             // The alpha stage lays treatments out in a fixed order within
             // blocks: mix the plots of every column before arranging rows.
             Random& rng = ctx_.rng;
@@ -220,6 +315,7 @@ void ResolvableRowColumnGenerator::run()
         for (int x = 0; x < layout_.plots(); ++x)
             layout_.treat[x] = d.at(cells_.rep[x], cells_.pos[x], cells_.block[x]);
     }
+    useResolvablePairs(r, k, s, p.TwoStage != 0, false);
     addLatin(v, k, s, r);
     if (p.Nested) nestedRowColumn(p, cells_, k, s, ctx_.tuning.nestedWeight, counts_, layout_);
     objective_ = Objective::Concurrence;
@@ -248,7 +344,7 @@ void ResolvableRowColumnGenerator::run()
 void RowColumnFactorialGenerator::run()
 {
     TDesignStruct& p = Parameters;
-    p.SolutionMethod = OTHER;
+    p.SolutionMethod = LATTIX_OTHER;
     ctx_.concurrenceRows = concurrenceTableLength(p);
     const int v = p.NumberTreatments, k = p.BlockSize, c = p.BlocksPerReplicate, r = p.Replications;
     buildLayout(v, r, k, c, 1);
@@ -287,7 +383,7 @@ void RowColumnFactorialGenerator::record(double objective)
 void ResolvableRowColumnFactorialGenerator::run()
 {
     TDesignStruct& p = Parameters;
-    p.SolutionMethod = OTHER;
+    p.SolutionMethod = LATTIX_OTHER;
     ctx_.concurrenceRows = concurrenceTableLength(p);
     const int v = p.NumberTreatments, k = p.BlockSize, s = p.BlocksPerReplicate, r = p.Replicates;
     buildLayout(v, r, k, s, r);
@@ -300,6 +396,7 @@ void ResolvableRowColumnFactorialGenerator::run()
         for (int x = 0; x < layout_.plots(); ++x)
             layout_.treat[x] = d.at(cells_.rep[x], cells_.pos[x], cells_.block[x]);
     }
+    useResolvablePairs(r, k, s, p.TwoStage != 0, true);
     addLatin(v, k, s, r);
     guard_ = 0.01;
     setUpFactorial([&](int L) {

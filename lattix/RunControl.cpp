@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -57,40 +58,40 @@ StagePlan planStages(const TDesignStruct& p)
     using G = GeneratorKind;
     StagePlan plan;
     auto add = [&](G g) { plan.stages[plan.count++] = g; };
-    const bool factorial = p.Factorial != 0, block = p.DesignType != ROWCOL, resolvable = p.Resolvable != 0,
+    const bool factorial = p.Factorial != 0, block = p.DesignType != LATTIX_ROWCOL, resolvable = p.Resolvable != 0,
                two = p.TwoStage != 0, spatial = p.Spatial != 0;
     const bool padded = resolvable && p.BlockSize != 0 && p.NumberTreatments % p.BlockSize != 0;
     const int method = p.SolutionMethod;
     if (!factorial) {
         if (block && !two) {
-            if (resolvable && method == OTHER && !padded) {
+            if (resolvable && method == LATTIX_OTHER && !padded) {
                 add(G::ResolvableBlock);
                 if (spatial) add(G::SpatialBlock);
-            } else if (resolvable && method == OTHER && padded) {
+            } else if (resolvable && method == LATTIX_OTHER && padded) {
                 add(G::PaddedResolvableBlock);
-            } else if (resolvable && method == ALPHA) {
+            } else if (resolvable && method == LATTIX_ALPHA) {
                 add(G::Alpha);
                 if (spatial) add(G::SpatialBlock);
-            } else if (!resolvable && method == OTHER) {
+            } else if (!resolvable && method == LATTIX_OTHER) {
                 add(G::GeneralBlock);
-            } else if (!resolvable && method == CYCLIC) {
+            } else if (!resolvable && method == LATTIX_CYCLIC) {
                 add(G::Cyclic);
             }
         } else if (!block) {
-            if (resolvable && method == OTHER && !two) {
+            if (resolvable && method == LATTIX_OTHER && !two) {
                 add(G::ResolvableRowColumn);
-            } else if (resolvable && method == OTHER && two) {
+            } else if (resolvable && method == LATTIX_OTHER && two) {
                 add(G::ResolvableBlock);
                 add(G::ResolvableRowColumn);
-            } else if (resolvable && method == ALPHA && two) {
+            } else if (resolvable && method == LATTIX_ALPHA && two) {
                 add(G::Alpha);
                 add(G::ResolvableRowColumn);
-            } else if (!resolvable && method == OTHER && !two) {
+            } else if (!resolvable && method == LATTIX_OTHER && !two) {
                 add(G::RowColumn);
-            } else if (!resolvable && method == OTHER && two) {
+            } else if (!resolvable && method == LATTIX_OTHER && two) {
                 add(G::GeneralBlock);
                 add(G::RowColumn);
-            } else if (!resolvable && method == CYCLIC && two) {
+            } else if (!resolvable && method == LATTIX_CYCLIC && two) {
                 add(G::Cyclic);
                 add(G::RowColumn);
             }
@@ -98,24 +99,24 @@ StagePlan planStages(const TDesignStruct& p)
         }
     } else {
         if (block && !two) {
-            if (resolvable && method == OTHER && !padded)
+            if (resolvable && method == LATTIX_OTHER && !padded)
                 add(G::ResolvableBlockFactorial);
-            else if (resolvable && method == ALPHA)
+            else if (resolvable && method == LATTIX_ALPHA)
                 add(G::AlphaFactorial);
-            else if (!resolvable && method == OTHER)
+            else if (!resolvable && method == LATTIX_OTHER)
                 add(G::BlockFactorial);
         } else if (!block) {
-            if (resolvable && method == OTHER && !two) {
+            if (resolvable && method == LATTIX_OTHER && !two) {
                 add(G::ResolvableRowColumnFactorial);
-            } else if (resolvable && method == OTHER && two) {
+            } else if (resolvable && method == LATTIX_OTHER && two) {
                 add(G::ResolvableBlockFactorial);
                 add(G::ResolvableRowColumnFactorial);
-            } else if (resolvable && method == ALPHA && two) {
+            } else if (resolvable && method == LATTIX_ALPHA && two) {
                 add(G::AlphaFactorial);
                 add(G::ResolvableRowColumnFactorial);
-            } else if (!resolvable && method == OTHER && !two) {
+            } else if (!resolvable && method == LATTIX_OTHER && !two) {
                 add(G::RowColumnFactorial);
-            } else if (!resolvable && method == OTHER && two) {
+            } else if (!resolvable && method == LATTIX_OTHER && two) {
                 add(G::BlockFactorial);
                 add(G::RowColumnFactorial);
             }
@@ -128,12 +129,12 @@ namespace {
 
 std::string sizedText(const char* s)
 {
-    return std::string(s, strnlen(s, MAXFILE));
+    return std::string(s, strnlen(s, LATTIX_MAXFILE));
 }
 
-bool terminated(const char (&s)[MAXFILE])
+bool terminated(const char (&s)[LATTIX_MAXFILE])
 {
-    return strnlen(s, MAXFILE) < MAXFILE;
+    return strnlen(s, LATTIX_MAXFILE) < LATTIX_MAXFILE;
 }
 
 // Probes that the log can be appended to, leaving no new file behind.
@@ -171,7 +172,7 @@ std::string checkRecord(const TDesignStruct& p)
     if (v < 2) return "Number of treatments must be at least 2\n";
     if (k < 2) return "Block size must be at least 2\n";
     if (b < 2) return "At least 2 blocks per replicate are needed\n";
-    if (p.Replicates < 1 || p.Replicates > MAXG) return "Number of replicates must be between 1 and 100\n";
+    if (p.Replicates < 1 || p.Replicates > LATTIX_MAXG) return "Number of replicates must be between 1 and 100\n";
     const long long plots = static_cast<long long>(k) * b * p.Replicates;
     if (plots > INT_MAX / 4) return "Design too large\n";
     if (p.Resolvable) {
@@ -183,7 +184,8 @@ std::string checkRecord(const TDesignStruct& p)
         if (p.Replications < 2) return "At least 2 replications are needed\n";
         if (static_cast<long long>(k) * b < v) return "More treatments than plots\n";
     }
-    if (p.NumberOfFactors < 1 || p.NumberOfFactors > MAXF) return "Number of factors must be between 1 and 100\n";
+    if (p.NumberOfFactors < 1 || p.NumberOfFactors > LATTIX_MAXF)
+        return "Number of factors must be between 1 and 100\n";
     if (p.Factorial) {
         if (p.NumberOfFactors > 9) return "At most 9 factors\n";
         long long prod = 1;
@@ -198,22 +200,17 @@ std::string checkRecord(const TDesignStruct& p)
         return "Contiguous columns and rows must be at least 1\n";
     TDesignStruct a = p;
     // The copy the hand-over works on.
-    if (a.Resolvable)
-        a.Replications = a.Replicates;
-    else
-        a.Replicates = 1;
-    if (a.Contiguous_by_columns == 0) a.LongColumnGroupSizes[0] = a.Replicates;
-    if (a.Nested == 0) a.NestedGroupSizes[0] = a.NumberTreatments;
-    if (a.NumberOfLongColumnGroups < 1 || a.NumberOfLongColumnGroups > MAXG)
+    normaliseRecord(a);
+    if (a.NumberOfLongColumnGroups < 1 || a.NumberOfLongColumnGroups > LATTIX_MAXG)
         return "Number of long column groups must be between 1 and 100\n";
     if (a.Contiguous_by_columns || a.NumberOfLongColumnGroups > 1) {
         for (int g = 0; g < a.NumberOfLongColumnGroups; ++g)
-            if (a.LongColumnGroupSizes[g] < 1 || a.LongColumnGroupSizes[g] > MAXG)
+            if (a.LongColumnGroupSizes[g] < 1 || a.LongColumnGroupSizes[g] > LATTIX_MAXG)
                 return "Long column group sizes must be between 1 and 100\n";
     }
     if (sumOf(a.LongColumnGroupSizes, a.NumberOfLongColumnGroups) != a.Replicates)
         return "Long column group sizes must add up to the replicates\n";
-    if (a.NumberOfNestedGroups < 1 || a.NumberOfNestedGroups > MAXG)
+    if (a.NumberOfNestedGroups < 1 || a.NumberOfNestedGroups > LATTIX_MAXG)
         return "Number of nested groups must be between 1 and 100\n";
     for (int g = 0; g < a.NumberOfNestedGroups; ++g)
         if (a.NestedGroupSizes[g] < 1) return "Nested group sizes must be at least 1\n";
@@ -235,29 +232,13 @@ void copyMessage(const std::string& text, char* out)
     out[n] = '\0';
 }
 
-std::string checkLevelsFile(const TDesignStruct& p)
-{
-    if (p.LevelsFileUsed != 1) return {};
-    const std::string path = sizedText(p.DesignLevelsInputFile);
-    const size_t labelMax = static_cast<size_t>(4 * std::max(1, p.NumberOfFactors) + 1);
-    const size_t limit = static_cast<size_t>(p.NumberTreatments);
-    LevelsFile lf = readLevelsFile(path, limit + 1);
-    if (!lf.opened || lf.count == 0) return {}; // not used: default labels
-    if (lf.tokens.size() > limit) return "Treatment levels file " + path + " holds more labels than treatments\n";
-    for (const std::string& t : lf.tokens)
-        if (t.size() > labelMax)
-            return "Treatment label " + t.substr(0, 20) + " is longer than " + std::to_string(labelMax) +
-                   " characters\n";
-    return {};
-}
-
 void longRowGroups(RunContext& ctx, const TDesignStruct& p)
 {
     ctx.longRowGroupSizes.fill(0);
     if (p.NumberOfLongColumnGroups >= 2) {
         int largest = 0;
         for (int g = 0; g < p.NumberOfLongColumnGroups; ++g) {
-            const int s = std::clamp(p.LongColumnGroupSizes[g], 0, static_cast<int>(MAXG));
+            const int s = std::clamp(p.LongColumnGroupSizes[g], 0, static_cast<int>(LATTIX_MAXG));
             for (int j = 0; j < s; ++j)
                 ++ctx.longRowGroupSizes[j];
             largest = std::max(largest, s);
@@ -265,7 +246,7 @@ void longRowGroups(RunContext& ctx, const TDesignStruct& p)
         ctx.longRowGroupCount = largest;
     } else {
         ctx.longRowGroupCount = p.Replicates;
-        for (int j = 0; j < p.Replicates && j < MAXG; ++j)
+        for (int j = 0; j < p.Replicates && j < LATTIX_MAXG; ++j)
             ctx.longRowGroupSizes[j] = 1;
     }
 }
@@ -289,14 +270,14 @@ std::string checkPlan(const StagePlan& plan, const TDesignStruct& p)
     if (planHas(plan, G::AlphaFactorial))
         if (std::string err = AlphaFactorialGenerator::checkRecord(p); !err.empty()) return err;
     if (!p.Resolvable && static_cast<long long>(k) * b != static_cast<long long>(v) * p.Replications)
-        return p.DesignType == ROWCOL ? "Rows times columns must equal treatments times replications\n"
-                                      : "Blocks times block size must equal treatments times replications\n";
-    if (p.Resolvable && padded && (p.DesignType == ROWCOL || p.Factorial))
+        return p.DesignType == LATTIX_ROWCOL ? "Rows times columns must equal treatments times replications\n"
+                                             : "Blocks times block size must equal treatments times replications\n";
+    if (p.Resolvable && padded && (p.DesignType == LATTIX_ROWCOL || p.Factorial))
         return "The treatments must fill the blocks (rows times columns) of every replicate\n";
     if (planHas(plan, G::SpatialBlock) || planHas(plan, G::SpatialRowColumn))
-        if (p.SpatialType < LV_WEIGHTS || p.SpatialType > EV_WEIGHTS)
+        if (p.SpatialType < LATTIX_LV_WEIGHTS || p.SpatialType > LATTIX_EV_WEIGHTS)
             return "Spatial type must be 0 (LV), 1 (integer), 2 (second differences) or 3 (EV)\n";
-    if (planHas(plan, G::SpatialBlock) && padded && p.SolutionMethod == OTHER)
+    if (planHas(plan, G::SpatialBlock) && padded && p.SolutionMethod == LATTIX_OTHER)
         return "The spatial stage does not take padded designs of the general search\n";
     if (planHas(plan, G::Cyclic) && k > v)
         return "No cyclic design exists: the block size is larger than the number of treatments\n";
@@ -354,10 +335,6 @@ int runStages(RunContext& ctx, const TDesignStruct& record, TDesign design, TDes
         ctx.message = err;
         return 0;
     }
-    if (std::string err = checkLevelsFile(record); !err.empty()) {
-        ctx.message = err;
-        return 0;
-    }
     const std::string logPath = sizedText(record.DesignLogFile);
     if (!logWritable(logPath)) {
         ctx.message = "Cannot find file " + logPath;
@@ -397,6 +374,20 @@ int runStages(RunContext& ctx, const TDesignStruct& record, TDesign design, TDes
 }
 
 } // namespace
+
+void describeCurrentException(char* message) noexcept
+{
+    if (!message) return;
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        std::snprintf(message, LattixDesignMessageSize, "%s", kOutOfMemory);
+    } catch (const std::exception& e) {
+        std::snprintf(message, LattixDesignMessageSize, "Design library error: %s", e.what());
+    } catch (...) {
+        std::snprintf(message, LattixDesignMessageSize, "Design library error: unknown exception");
+    }
+}
 
 int runDesign(RunContext& ctx, const TDesignStruct& record, TDesign design, TDesignResults* results, char* message)
 {

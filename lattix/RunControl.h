@@ -40,4 +40,8 @@ std::string checkRecord(const TDesignStruct& p);
 // Runs one call; returns 1 when a design was made. Never throws.
 int runDesign(RunContext& ctx, const TDesignStruct& record, TDesign design, TDesignResults* results, char* message);
 
+// Writes what an exception escaping a call means into the caller's message
+// buffer (when there is one), without allocating. Call from a catch block.
+void describeCurrentException(char* message) noexcept;
+
 } // namespace lattix

@@ -11,24 +11,24 @@ kernel::Matrix spatialWeights(int type, int n, double decay)
     if (n < 2) return w;
     auto T = [](double m) { return m * (m + 1) / 2; };
     switch (type) {
-    case LV_WEIGHTS:
+    case LATTIX_LV_WEIGHTS:
         for (int i = 0; i < n; ++i)
             for (int j = i; j < n; ++j)
                 w[i][j] = w[j][i] = 6 * (T(i) + T(n - 1 - j)) / (n * (double(n) * n - 1));
         break;
-    case INTEGER_WEIGHTS:
+    case LATTIX_INTEGER_WEIGHTS:
         for (int i = 0; i < n; ++i)
             for (int j = 0; j < n; ++j)
                 w[i][j] = i == j ? (i * (i + 1.0) + n * (n - 1.0) / 2 - double(n) * i) / (n * (n - 1.0))
                                  : (n - std::abs(i - j)) / (n * (n - 1.0));
         break;
-    case MODIFIED_WEIGHTS:
+    case LATTIX_MODIFIED_WEIGHTS:
         for (int i = 0; i < n; ++i) {
             w[i][i] = (i == 0 || i == n - 1) ? 0.75 : 0.5;
             if (i + 1 < n) w[i][i + 1] = w[i + 1][i] = 0.25;
         }
         break;
-    case EV_WEIGHTS: {
+    case LATTIX_EV_WEIGHTS: {
         double c = 0, x = 1;
         for (int i = 0; i < n; ++i, x *= decay)
             c += x;
@@ -60,7 +60,7 @@ void SpatialBlockStage::run()
     // The replicates the first stage used; the caller's record may leave
     // the replication count of a resolvable design unset.
     const int r = ctx_.design.reps();
-    if (ctx_.padded && p.SolutionMethod != OTHER) {
+    if (ctx_.padded && p.SolutionMethod != LATTIX_OTHER) {
         ctx_.cutDesign = true;
         v = k * (v / k + 1);
         ctx_.workingTreatments = v;
@@ -124,7 +124,7 @@ void SpatialBlockStage::record(double)
 void SpatialRowColumnStage::run()
 {
     TDesignStruct& p = Parameters;
-    p.SolutionMethod = OTHER;
+    p.SolutionMethod = LATTIX_OTHER;
     ctx_.concurrenceRows = concurrenceTableLength(p);
     const int v = p.NumberTreatments, k = p.BlockSize, s = p.BlocksPerReplicate;
     const int r = ctx_.design.reps();

@@ -58,38 +58,46 @@ void SwapSearch::resetCursor(bool descent)
     cj_ = descent ? 1 : 0;
 }
 
+bool SwapSearch::nextPair(int& p1, int& p2)
+{
+    if (moveGroups_.empty()) return false;
+    long long total = 0;
+    for (const auto& g : moveGroups_)
+        total += static_cast<long long>(g.size()) * g.size() / 2 + 1;
+    for (long long step = 0; step <= total; ++step) {
+        const auto& g = moveGroups_[cg_];
+        const int n = static_cast<int>(g.size());
+        if (++cj_ >= n) {
+            ++ci_;
+            cj_ = ci_ + 1;
+            if (cj_ >= n) {
+                ci_ = 0;
+                cj_ = 1;
+                cg_ = (cg_ + 1) % moveGroups_.size();
+                if (static_cast<int>(moveGroups_[cg_].size()) < 2) continue;
+            }
+        }
+        const auto& h = moveGroups_[cg_];
+        if (cj_ < static_cast<int>(h.size()) && allowed(h[ci_], h[cj_])) {
+            p1 = h[ci_];
+            p2 = h[cj_];
+            return true;
+        }
+    }
+    return false;
+}
+
 bool SwapSearch::propose(bool systematic, double& value)
 {
     int p1 = -1, p2 = -1;
-    if (!systematic) {
-        if (!pickRandom(p1, p2)) return false;
-    } else {
-        if (moveGroups_.empty()) return false;
-        long long total = 0;
-        for (const auto& g : moveGroups_)
-            total += static_cast<long long>(g.size()) * g.size() / 2 + 1;
-        bool found = false;
-        for (long long step = 0; step <= total && !found; ++step) {
-            const auto& g = moveGroups_[cg_];
-            const int n = static_cast<int>(g.size());
-            if (++cj_ >= n) {
-                ++ci_;
-                cj_ = ci_ + 1;
-                if (cj_ >= n) {
-                    ci_ = 0;
-                    cj_ = 1;
-                    cg_ = (cg_ + 1) % moveGroups_.size();
-                    if (static_cast<int>(moveGroups_[cg_].size()) < 2) continue;
-                }
-            }
-            const auto& h = moveGroups_[cg_];
-            if (cj_ < static_cast<int>(h.size()) && allowed(h[ci_], h[cj_])) {
-                p1 = h[ci_];
-                p2 = h[cj_];
-                found = true;
-            }
-        }
-        if (!found) return false;
+    noop_ = false;
+    if (!(systematic ? nextPair(p1, p2) : drawPair(p1, p2))) return false;
+    if (layout_.treat[p1] == layout_.treat[p2]) {
+        // Nothing changes: the candidate keeps the objective (and still
+        // costs the annealing its draw).
+        noop_ = true;
+        value = objective();
+        return true;
     }
     p1_ = p1;
     p2_ = p2;
@@ -119,6 +127,7 @@ bool SwapSearch::propose(bool systematic, double& value)
 
 void SwapSearch::accept()
 {
+    if (noop_) return;
     if (objective_ == Objective::Concurrence)
         conc_.accept(layout_, p1_, p2_);
     else
@@ -203,7 +212,7 @@ bool SwapSearch::connectStart(int perTry)
 void SwapSearch::repairStart()
 {
     int p1 = 0, p2 = 0;
-    if (pickRandom(p1, p2)) swapPlots(p1, p2);
+    if (drawPair(p1, p2) && layout_.treat[p1] != layout_.treat[p2]) swapPlots(p1, p2);
 }
 
 bool SwapSearch::search()

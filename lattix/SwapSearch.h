@@ -36,6 +36,13 @@ protected:
     virtual void repairStart();
     bool pickRandom(int& p1, int& p2);
     bool allowed(int p1, int p2) const;
+    // The pair draws and the visiting order of a search. The generic ones
+    // pick a move group and two plots of it (random) or walk the pairs of
+    // every group in order (systematic); a generator whose method fixes its
+    // own draws and order overrides them (and resetCursor). A pair with equal
+    // treatments may be offered: it is scored as no change.
+    virtual bool drawPair(int& p1, int& p2) { return pickRandom(p1, p2); }
+    virtual bool nextPair(int& p1, int& p2);
     void swapPlots(int p1, int p2); // unconditional, keeps every table in step
     // Told of every exchange made, after the layout changed.
     virtual void exchanged(int, int) {}
@@ -66,6 +73,7 @@ protected:
 
 private:
     int p1_ = -1, p2_ = -1;
+    bool noop_ = false; // the candidate exchanges equal treatments
     double candidateCounts_ = 0;
     size_t cg_ = 0;
     int ci_ = 0, cj_ = 0;

@@ -450,3 +450,60 @@ TEST(DesignProducer, LibraryLayoutsNeedTheLibraryCaller)
     EXPECT_EQ(list.logfil(), QStringLiteral("/tmp/x.log"));
     EXPECT_EQ(list.ParcObj(23).UdenVaernNr(), 24);
 }
+
+// Shapes the design rules refuse are still produced as the layouts define them:
+// a stored design of such a shape must come out again.
+TEST(Producers, ShapesOutsideTheDesignRulesAreProduced)
+{
+    struct Case {
+        TParcford method;
+        Params p;
+        const char* layout;
+    };
+    const Case cases[] = {
+        // 4 replicates in 8 rows: two plots a row, the half-count shift per row.
+        {TParcford::systema, {1, 4, 4, 0, 0, 0, 8}, "1 2 / 1 2 / 4 1 / 4 1 / 3 4 / 3 4 / 2 3 / 2 3"},
+        // Jump with F1 = R = 6 in 3 rows: two levels back per row, one more in the middle row.
+        {TParcford::springer,
+         {1, 6, 6, 0, 0, 0, 3},
+         "1 2 3 4 5 6 1 2 3 4 5 6 / 5 6 1 2 3 4 5 6 1 2 3 4 / 2 3 4 5 6 1 2 3 4 5 6 1"},
+    };
+    for (const Case& c : cases) {
+        int seed = 5;
+        const TParcObjList plots = produce(c.method, c.p, seed);
+        EXPECT_EQ(layoutText(plots, 1), QString::fromLatin1(c.layout));
+        expectNumbering(plots);
+        EXPECT_EQ(seed, 5);
+    }
+    // The randomized layouts of the same shapes keep their block rule.
+    for (int seed0 = 1; seed0 <= 20; ++seed0) {
+        int seed = seed0;
+        const TParcObjList plots = produce(TParcford::randomfak1, {1, 4, 4, 0, 0, 0, 8}, seed);
+        ASSERT_EQ(plots.size(), 16u);
+        for (int rep = 0; rep < 4; ++rep) {
+            std::set<int> levels;
+            for (int j = 0; j < 4; ++j)
+                levels.insert(plots[static_cast<size_t>(rep * 4 + j)]->LF1());
+            EXPECT_EQ(levels.size(), 4u) << "seed " << seed0 << " replicate " << rep;
+        }
+    }
+}
+
+TEST(Producers, OnlyShapesThatCannotBeLaidOutAreRefused)
+{
+    struct Case {
+        TParcford method;
+        Params p;
+    };
+    const Case cases[] = {
+        {TParcford::systema, {1, 4, 6, 0, 0, 0, 0}},    // no rows
+        {TParcford::randomfak1, {1, 0, 6, 0, 0, 0, 2}}, // no replicates
+        {TParcford::fuldRandom, {1, 2, 3, 0, 0, 0, 7}}, // more rows than plots
+        {TParcford::systema, {3, 2, 3, 0, 2, 0, 2}},    // factor 2 without levels marks no runs
+        {TParcford::springer, {1, 2, 3, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        int seed = 3;
+        EXPECT_THROW(produce(c.method, c.p, seed), EFsDesignError);
+    }
+}

@@ -225,7 +225,7 @@ TEST(AlphaGenerator, FortyInBlocksOfFourIsBeyondAlphaDesignsButNotResolvableOnes
     EXPECT_NEAR(alpha.results.UpperBoundForEfficiency[0], 0.602471679, 1e-8);
 
     TDesignStruct p = alphaRecord(40, 4, 2, false, 0.05);
-    p.SolutionMethod = OTHER;
+    p.SolutionMethod = LATTIX_OTHER;
     FakeClock otherClock(2000);
     const Made other = runAlpha(p, otherClock);
     ASSERT_EQ(other.result, 1) << other.message;

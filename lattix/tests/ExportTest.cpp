@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
+#include <new>
 #include <set>
+#include <stdexcept>
+#include <vector>
 
 using namespace lattix;
 using namespace lattix::test;
@@ -43,7 +47,7 @@ TEST(RunControl, DispatchSelectsStagesFromTheRecord)
     TDesignStruct p = alphaRecord(12, 4, 2);
     EXPECT_EQ(planStages(p).count, 1);
     EXPECT_EQ(planStages(p).stages[0], GeneratorKind::Alpha);
-    p.SolutionMethod = OTHER;
+    p.SolutionMethod = LATTIX_OTHER;
     EXPECT_EQ(planStages(p).stages[0], GeneratorKind::ResolvableBlock);
     p.NumberTreatments = 10;
     EXPECT_EQ(planStages(p).stages[0], GeneratorKind::PaddedResolvableBlock);
@@ -53,13 +57,13 @@ TEST(RunControl, DispatchSelectsStagesFromTheRecord)
     p.TwoStage = 1;
     EXPECT_EQ(planStages(p).count, 0);
     p = alphaRecord(12, 4, 2);
-    p.SolutionMethod = CYCLIC;
+    p.SolutionMethod = LATTIX_CYCLIC;
     EXPECT_EQ(planStages(p).count, 0);
     p = alphaRecord(12, 4, 2);
-    p.Resolvable = NO;
+    p.Resolvable = LATTIX_NO;
     EXPECT_EQ(planStages(p).count, 0);
     p = alphaRecord(12, 4, 2);
-    p.DesignType = ROWCOL;
+    p.DesignType = LATTIX_ROWCOL;
     p.TwoStage = 1;
     p.Spatial = 1;
     const StagePlan rc = planStages(p);
@@ -71,18 +75,10 @@ TEST(RunControl, DispatchSelectsStagesFromTheRecord)
 TEST(RunControl, BadRecordsAreRefusedWithAMessageAndLeaveNothingBehind)
 {
     TempDir dir;
-    const std::string longLabels = dir.file("long.txt"), manyLabels = dir.file("many.txt");
-    {
-        std::ofstream(longLabels) << "1 2 3 4 5 6 7 8 9 10 11 1234567\n";
-        std::ofstream(manyLabels) << "1 2 3 4 5 6 7 8 9 10 11 12 13\n";
-    }
     struct Case {
         const char* name;
         void (*change)(TDesignStruct&, const TempDir&);
     };
-    static std::string longPath, manyPath;
-    longPath = longLabels;
-    manyPath = manyLabels;
     const Case cases[] = {
         {"one replicate",
          [](TDesignStruct& p, const TempDir&) {
@@ -104,23 +100,13 @@ TEST(RunControl, BadRecordsAreRefusedWithAMessageAndLeaveNothingBehind)
         {"log cannot be opened",
          [](TDesignStruct& p, const TempDir& d) { setPath(p.DesignLogFile, d.file("missing/dir/design.log")); }},
         {"log is a folder", [](TDesignStruct& p, const TempDir& d) { setPath(p.DesignLogFile, d.path()); }},
-        {"empty log name", [](TDesignStruct& p, const TempDir&) { std::memset(p.DesignLogFile, 0, MAXFILE); }},
+        {"empty log name", [](TDesignStruct& p, const TempDir&) { std::memset(p.DesignLogFile, 0, LATTIX_MAXFILE); }},
         {"log name not terminated",
-         [](TDesignStruct& p, const TempDir&) { std::memset(p.DesignLogFile, 'a', MAXFILE); }},
-        {"overlong label",
-         [](TDesignStruct& p, const TempDir&) {
-             p.LevelsFileUsed = 1;
-             setPath(p.DesignLevelsInputFile, longPath);
-         }},
-        {"too many labels",
-         [](TDesignStruct& p, const TempDir&) {
-             p.LevelsFileUsed = 1;
-             setPath(p.DesignLevelsInputFile, manyPath);
-         }},
+         [](TDesignStruct& p, const TempDir&) { std::memset(p.DesignLogFile, 'a', LATTIX_MAXFILE); }},
         {"cyclic sizes off",
          [](TDesignStruct& p, const TempDir&) {
              p.Resolvable = 0;
-             p.SolutionMethod = CYCLIC;
+             p.SolutionMethod = LATTIX_CYCLIC;
          }},
         {"spatial type out of range",
          [](TDesignStruct& p, const TempDir&) {
@@ -130,15 +116,15 @@ TEST(RunControl, BadRecordsAreRefusedWithAMessageAndLeaveNothingBehind)
         {"cyclic without spare residue",
          [](TDesignStruct& p, const TempDir&) {
              p.Resolvable = 0;
-             p.SolutionMethod = CYCLIC;
+             p.SolutionMethod = LATTIX_CYCLIC;
              p.BlockSize = 12;
              p.BlocksPerReplicate = 2;
          }},
         {"row-column k c not v r",
          [](TDesignStruct& p, const TempDir&) {
              p.Resolvable = 0;
-             p.DesignType = ROWCOL;
-             p.SolutionMethod = OTHER;
+             p.DesignType = LATTIX_ROWCOL;
+             p.SolutionMethod = LATTIX_OTHER;
              p.Replications = 2;
              p.BlocksPerReplicate = 5;
          }},
@@ -221,11 +207,9 @@ TEST(RunControl, MissingLevelsFileFallsBackToNumbers)
 TEST(RunControl, LongMessagesAreCutToTheCallersBuffer)
 {
     TempDir dir;
-    const std::string levels = dir.file(std::string(150, 'x') + ".txt");
-    std::ofstream(levels) << "1 2 3 4 5 6 7 8 9 10 11 12 13\n";
-    TDesignStruct p = withLog(alphaRecord(12, 4, 2), dir);
-    p.LevelsFileUsed = 1;
-    setPath(p.DesignLevelsInputFile, levels);
+    TDesignStruct p = alphaRecord(12, 4, 2);
+    // A log in a folder that is not there: the message names its long path.
+    setPath(p.DesignLogFile, dir.file("missing/" + std::string(190 - dir.path().size(), 'y')));
     DesignBuffer buf(1, 2, 4, 3, 6);
     FakeClock clock(100);
     char message[260];
@@ -234,6 +218,70 @@ TEST(RunControl, LongMessagesAreCutToTheCallersBuffer)
     EXPECT_EQ(r.result, 0);
     EXPECT_EQ(strnlen(message, sizeof message), static_cast<size_t>(LattixDesignMessageSize - 1));
     EXPECT_EQ(message[LattixDesignMessageSize], '#');
+}
+
+TEST(RunControl, LevelsFileWithExtraTokensOrLongLabelsStillGivesTheDesign)
+{
+    struct Case {
+        const char* content;
+        const char* note; // expected in the message; empty: none
+        std::vector<std::string> labels;
+    } cases[] = {
+        // Tokens past the treatments are not read.
+        {"101 102 103 104 105 106 107 108 109 110 111 112 113 114 extra\n",
+         "",
+         {"101", "102", "103", "104", "105", "106", "107", "108", "109", "110", "111", "112"}},
+        // A label longer than 4 x 1 + 1 characters is cut to 5.
+        {"1 2 3 4 5 6 7 8 9 10 11 1234567\n",
+         "Treatment label 1234567 cut to 5 characters",
+         {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12345"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        TempDir dir;
+        const std::string levels = dir.file("levels.txt");
+        std::ofstream(levels) << c.content;
+        TDesignStruct p = withLog(alphaRecord(12, 4, 2), dir);
+        p.LevelsFileUsed = 1;
+        setPath(p.DesignLevelsInputFile, levels);
+        DesignBuffer buf(1, 2, 4, 3, 6);
+        FakeClock clock(100);
+        char message[LattixDesignMessageSize];
+        const Call r = call(p, buf, clock, message);
+        ASSERT_EQ(r.result, 1) << message;
+        std::set<std::string> seen;
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 4; ++j)
+                for (int k = 0; k < 3; ++k)
+                    seen.insert(buf.cell(0, i, j, k));
+        EXPECT_EQ(seen, std::set<std::string>(c.labels.begin(), c.labels.end()));
+        if (*c.note)
+            EXPECT_NE(std::string(message).find(c.note), std::string::npos) << message;
+        else
+            EXPECT_EQ(std::string(message).find("Treatment label"), std::string::npos) << message;
+    }
+}
+
+TEST(RunControl, AnExceptionAtTheBoundarySaysWhatHappened)
+{
+    struct Case {
+        void (*raise)();
+        const char* expected;
+    } cases[] = {
+        {[] { throw std::bad_alloc(); }, kOutOfMemory},
+        {[] { throw std::runtime_error("clock unavailable"); }, "Design library error: clock unavailable"},
+        {[] { throw 42; }, "Design library error: unknown exception"},
+    };
+    for (const Case& c : cases) {
+        char message[LattixDesignMessageSize];
+        std::memset(message, '#', sizeof message);
+        try {
+            c.raise();
+        } catch (...) {
+            describeCurrentException(message);
+        }
+        EXPECT_STREQ(message, c.expected);
+    }
 }
 
 TEST(RunControl, ASeedReproducesTheWholeRunUnderAFakeClock)

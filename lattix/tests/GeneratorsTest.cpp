@@ -173,7 +173,7 @@ Direct direct(const TDesignStruct& p, const Outcome& o)
     d.block = d.col = efficiencyOf(cb, r);
     d.row = efficiencyOf(crow, r);
     d.rc = efficiencyOf(crc, r);
-    d.crc = p.DesignType == ROWCOL ? crc : cb;
+    d.crc = p.DesignType == LATTIX_ROWCOL ? crc : cb;
     return d;
 }
 
@@ -326,7 +326,7 @@ void checkOutcome(const TDesignStruct& p, const Outcome& o, const StagePlan& pla
                                    : last;
     if (p.Factorial) {
         checkFactorial(p, o, d.crc, d.r);
-    } else if (p.DesignType == ROWCOL) {
+    } else if (p.DesignType == LATTIX_ROWCOL) {
         EXPECT_NEAR(res.Efficiency[0], d.rc, 1e-6);
         EXPECT_NEAR(res.Efficiency[1], d.col, 1e-6);
         EXPECT_NEAR(res.Efficiency[2], d.row, 1e-6);
@@ -358,9 +358,9 @@ TEST(Generators, EveryRecordCombinationIsServedOrRefusedWithAMessage)
 {
     TempDir dir;
     int served = 0, refused = 0;
-    for (int type : {BLOCK, ROWCOL})
+    for (int type : {LATTIX_BLOCK, LATTIX_ROWCOL})
         for (int resolvable : {0, 1})
-            for (int method : {CYCLIC, ALPHA, OTHER})
+            for (int method : {LATTIX_CYCLIC, LATTIX_ALPHA, LATTIX_OTHER})
                 for (int two : {0, 1})
                     for (int factorial : {0, 1})
                         for (int spatial : {0, 1})
@@ -397,7 +397,7 @@ TEST(Generators, LargerDesignsAgreeWithDirectComputation)
     std::vector<Case> cases;
     auto add = [&](const char* name, TDesignStruct p) { cases.push_back({name, p}); };
     {
-        TDesignStruct p = combination(BLOCK, 1, OTHER, 0, 0, 0, 0);
+        TDesignStruct p = combination(LATTIX_BLOCK, 1, LATTIX_OTHER, 0, 0, 0, 0);
         p.NumberTreatments = 30, p.BlockSize = 5, p.BlocksPerReplicate = 6, p.Replicates = 3;
         p.LongColumnGroupSizes[0] = 3;
         add("resolvable search 30/5/3", p);
@@ -409,7 +409,7 @@ TEST(Generators, LargerDesignsAgreeWithDirectComputation)
         add("resolvable search nested", p);
     }
     {
-        TDesignStruct p = combination(BLOCK, 1, OTHER, 0, 0, 0, 0);
+        TDesignStruct p = combination(LATTIX_BLOCK, 1, LATTIX_OTHER, 0, 0, 0, 0);
         p.NumberTreatments = 10, p.BlockSize = 4, p.BlocksPerReplicate = 3, p.Replicates = 3;
         p.LongColumnGroupSizes[0] = 3;
         add("padded 10/4/3", p);
@@ -417,7 +417,7 @@ TEST(Generators, LargerDesignsAgreeWithDirectComputation)
         add("padded 9/4/3", p);
     }
     {
-        TDesignStruct p = combination(BLOCK, 0, CYCLIC, 0, 0, 0, 0);
+        TDesignStruct p = combination(LATTIX_BLOCK, 0, LATTIX_CYCLIC, 0, 0, 0, 0);
         p.NumberTreatments = 12, p.BlockSize = 4, p.Replications = 6, p.BlocksPerReplicate = 18;
         add("cyclic 12/4/6 with a partial block", p);
         p.NumberTreatments = 13, p.BlockSize = 4, p.Replications = 4, p.BlocksPerReplicate = 13;
@@ -426,7 +426,7 @@ TEST(Generators, LargerDesignsAgreeWithDirectComputation)
         add("cyclic dual 15/5/2", p);
     }
     {
-        TDesignStruct p = combination(ROWCOL, 1, OTHER, 0, 0, 0, 0);
+        TDesignStruct p = combination(LATTIX_ROWCOL, 1, LATTIX_OTHER, 0, 0, 0, 0);
         p.NumberTreatments = 20, p.BlockSize = 4, p.BlocksPerReplicate = 5, p.Replicates = 3;
         p.LongColumnGroupSizes[0] = 3;
         add("resolvable row-column 20 = 4 x 5", p);
@@ -434,25 +434,25 @@ TEST(Generators, LargerDesignsAgreeWithDirectComputation)
         add("resolvable row-column Latinized by columns", p);
     }
     {
-        TDesignStruct p = combination(ROWCOL, 0, OTHER, 0, 0, 0, 0);
+        TDesignStruct p = combination(LATTIX_ROWCOL, 0, LATTIX_OTHER, 0, 0, 0, 0);
         p.NumberTreatments = 8, p.BlockSize = 4, p.BlocksPerReplicate = 6, p.Replications = 3;
         add("row-column 8 in 4 x 6", p);
         p.Nested = 1, p.NumberOfNestedGroups = 2, p.NestedGroupSizes[0] = 4, p.NestedGroupSizes[1] = 4;
         add("row-column nested", p);
     }
     {
-        TDesignStruct p = combination(BLOCK, 0, OTHER, 0, 1, 0, 0);
+        TDesignStruct p = combination(LATTIX_BLOCK, 0, LATTIX_OTHER, 0, 1, 0, 0);
         p.NumberTreatments = 12, p.NumberOfFactors = 3;
         p.FactorLevels[0] = 2, p.FactorLevels[1] = 3, p.FactorLevels[2] = 2;
         add("block factorial 2 x 3 x 2", p);
     }
     {
-        TDesignStruct p = combination(BLOCK, 1, ALPHA, 0, 0, 1, EV_WEIGHTS);
+        TDesignStruct p = combination(LATTIX_BLOCK, 1, LATTIX_ALPHA, 0, 0, 1, LATTIX_EV_WEIGHTS);
         p.NumberTreatments = 10, p.BlockSize = 4, p.BlocksPerReplicate = 3, p.Replicates = 3;
         p.LongColumnGroupSizes[0] = 3;
         add("padded alpha then spatial", p);
-        p.NumberTreatments = 24, p.BlockSize = 4, p.BlocksPerReplicate = 6, p.SolutionMethod = OTHER;
-        p.SpatialType = INTEGER_WEIGHTS;
+        p.NumberTreatments = 24, p.BlockSize = 4, p.BlocksPerReplicate = 6, p.SolutionMethod = LATTIX_OTHER;
+        p.SpatialType = LATTIX_INTEGER_WEIGHTS;
         add("resolvable search then spatial", p);
     }
     for (const Case& c : cases) {
@@ -477,18 +477,18 @@ TEST(Generators, CyclicEfficiencyMatchesTheInverse)
 
 TEST(Generators, SpatialWeightsRowsSumToOne)
 {
-    const kernel::Matrix m = spatialWeights(MODIFIED_WEIGHTS, 4, 0);
+    const kernel::Matrix m = spatialWeights(LATTIX_MODIFIED_WEIGHTS, 4, 0);
     EXPECT_DOUBLE_EQ(m[0][0], 0.75);
     EXPECT_DOUBLE_EQ(m[1][1], 0.5);
     EXPECT_DOUBLE_EQ(m[1][2], 0.25);
-    const kernel::Matrix lv = spatialWeights(LV_WEIGHTS, 3, 0);
+    const kernel::Matrix lv = spatialWeights(LATTIX_LV_WEIGHTS, 3, 0);
     EXPECT_NEAR(lv[0][0], 0.75, 1e-12);
     EXPECT_NEAR(lv[1][1], 0.5, 1e-12);
-    const kernel::Matrix in = spatialWeights(INTEGER_WEIGHTS, 3, 0);
+    const kernel::Matrix in = spatialWeights(LATTIX_INTEGER_WEIGHTS, 3, 0);
     EXPECT_NEAR(in[0][0], 0.5, 1e-12);
     EXPECT_NEAR(in[0][1], 1.0 / 3, 1e-12);
     EXPECT_NEAR(in[0][2], 1.0 / 6, 1e-12);
-    const kernel::Matrix ev = spatialWeights(EV_WEIGHTS, 3, 0.5);
+    const kernel::Matrix ev = spatialWeights(LATTIX_EV_WEIGHTS, 3, 0.5);
     EXPECT_NEAR(ev[0][0], 4.0 / 7, 1e-12);
     EXPECT_NEAR(ev[0][1], 2.0 / 7, 1e-12);
     EXPECT_NEAR(ev[1][1], 3.0 / 7, 1e-12);
@@ -506,12 +506,12 @@ TEST(Generators, SpatialWeightsRowsSumToOne)
 TEST(Generators, SecondStageKeepsTheFirstStageBlocksAsColumns)
 {
     TempDir dir;
-    for (int method : {OTHER, CYCLIC}) {
+    for (int method : {LATTIX_OTHER, LATTIX_CYCLIC}) {
         SCOPED_TRACE(method);
-        TDesignStruct block = combination(BLOCK, 0, method, 0, 0, 0, 0);
+        TDesignStruct block = combination(LATTIX_BLOCK, 0, method, 0, 0, 0, 0);
         block.NumberTreatments = 12, block.BlockSize = 4, block.BlocksPerReplicate = 9, block.Replications = 3;
         TDesignStruct rc = block;
-        rc.DesignType = ROWCOL;
+        rc.DesignType = LATTIX_ROWCOL;
         rc.TwoStage = 1;
         // The same seed and clock replay the first stage exactly.
         const Outcome first = run(block, dir), second = run(rc, dir);
@@ -532,7 +532,7 @@ TEST(Generators, SecondStageKeepsTheFirstStageBlocksAsColumns)
 TEST(Generators, PaddedBlocksHoldTwoNeighbouringSizesAndEmptyCells)
 {
     TempDir dir;
-    TDesignStruct p = combination(BLOCK, 1, OTHER, 0, 0, 0, 0);
+    TDesignStruct p = combination(LATTIX_BLOCK, 1, LATTIX_OTHER, 0, 0, 0, 0);
     p.NumberTreatments = 10, p.BlockSize = 4, p.BlocksPerReplicate = 3, p.Replicates = 3;
     p.LongColumnGroupSizes[0] = 3;
     const Outcome o = run(p, dir);
@@ -558,7 +558,8 @@ TEST(Generators, LatinizedSearchesStoreOnlyBalancedLongColumns)
     TempDir dir;
     for (int kind = 0; kind < 3; ++kind) {
         SCOPED_TRACE(kind);
-        TDesignStruct p = combination(kind == 1 ? ROWCOL : BLOCK, 1, kind == 2 ? ALPHA : OTHER, 0, kind == 2, 0, 0);
+        TDesignStruct p = combination(kind == 1 ? LATTIX_ROWCOL : LATTIX_BLOCK, 1,
+                                      kind == 2 ? LATTIX_ALPHA : LATTIX_OTHER, 0, kind == 2, 0, 0);
         p.NumberTreatments = 20, p.BlockSize = 4, p.BlocksPerReplicate = 5, p.Replicates = 3;
         p.LongColumnGroupSizes[0] = 3;
         p.Contiguous_by_columns = 1;
@@ -580,9 +581,12 @@ TEST(Generators, ASeedReproducesEveryGenerator)
 {
     TempDir dir;
     const TDesignStruct records[] = {
-        combination(BLOCK, 1, OTHER, 0, 0, 0, 0),  combination(BLOCK, 0, OTHER, 0, 0, 0, 0),
-        combination(BLOCK, 0, CYCLIC, 0, 0, 0, 0), combination(ROWCOL, 1, OTHER, 0, 0, 1, 2),
-        combination(ROWCOL, 0, OTHER, 1, 1, 0, 0), combination(BLOCK, 1, ALPHA, 0, 1, 0, 0),
+        combination(LATTIX_BLOCK, 1, LATTIX_OTHER, 0, 0, 0, 0),
+        combination(LATTIX_BLOCK, 0, LATTIX_OTHER, 0, 0, 0, 0),
+        combination(LATTIX_BLOCK, 0, LATTIX_CYCLIC, 0, 0, 0, 0),
+        combination(LATTIX_ROWCOL, 1, LATTIX_OTHER, 0, 0, 1, 2),
+        combination(LATTIX_ROWCOL, 0, LATTIX_OTHER, 1, 1, 0, 0),
+        combination(LATTIX_BLOCK, 1, LATTIX_ALPHA, 0, 1, 0, 0),
     };
     for (const TDesignStruct& p : records) {
         const Outcome a = run(p, dir), b = run(p, dir);
@@ -595,7 +599,7 @@ TEST(Generators, ASeedReproducesEveryGenerator)
 TEST(Generators, CyclicDesignsDevelopTheirInitialBlocks)
 {
     TempDir dir;
-    TDesignStruct p = combination(BLOCK, 0, CYCLIC, 0, 0, 0, 0);
+    TDesignStruct p = combination(LATTIX_BLOCK, 0, LATTIX_CYCLIC, 0, 0, 0, 0);
     p.NumberTreatments = 13, p.BlockSize = 4, p.Replications = 4, p.BlocksPerReplicate = 13;
     const Outcome o = run(p, dir);
     ASSERT_EQ(o.result, 1) << o.message;
@@ -622,7 +626,7 @@ TEST(Generators, LatinizedNestedAndGroupedVariantsAgreeOrSayWhy)
     TempDir dir;
     std::vector<std::pair<std::string, TDesignStruct>> cases;
     {
-        TDesignStruct p = combination(ROWCOL, 1, OTHER, 0, 0, 0, 0);
+        TDesignStruct p = combination(LATTIX_ROWCOL, 1, LATTIX_OTHER, 0, 0, 0, 0);
         p.NumberTreatments = 20, p.BlockSize = 4, p.BlocksPerReplicate = 5, p.Replicates = 3;
         p.Contiguous_by_rows = 1, p.Contiguous_by_columns = 1;
         p.NumberOfLongColumnGroups = 2, p.LongColumnGroupSizes[0] = 2, p.LongColumnGroupSizes[1] = 1;
@@ -630,14 +634,14 @@ TEST(Generators, LatinizedNestedAndGroupedVariantsAgreeOrSayWhy)
         p.Contiguous_by_rows = 0;
         p.Contiguous_by_columns = 1, p.NumberOfContiguousColumns = 2;
         cases.push_back({"row-column Latinized by column pairs", p});
-        p.Spatial = 1, p.SpatialType = LV_WEIGHTS;
+        p.Spatial = 1, p.SpatialType = LATTIX_LV_WEIGHTS;
         cases.push_back({"row-column Latinized then spatial", p});
         p.Spatial = 0;
         p.Nested = 1, p.NumberOfNestedGroups = 2, p.NestedGroupSizes[0] = 8, p.NestedGroupSizes[1] = 12;
         cases.push_back({"row-column Latinized and nested", p});
     }
     {
-        TDesignStruct p = combination(BLOCK, 1, OTHER, 0, 0, 0, 0);
+        TDesignStruct p = combination(LATTIX_BLOCK, 1, LATTIX_OTHER, 0, 0, 0, 0);
         p.NumberTreatments = 24, p.BlockSize = 4, p.BlocksPerReplicate = 6, p.Replicates = 4;
         p.Contiguous_by_columns = 1, p.NumberOfContiguousColumns = 2;
         p.NumberOfLongColumnGroups = 2, p.LongColumnGroupSizes[0] = 2, p.LongColumnGroupSizes[1] = 2;
@@ -647,16 +651,16 @@ TEST(Generators, LatinizedNestedAndGroupedVariantsAgreeOrSayWhy)
         cases.push_back({"padded, Latinized and nested", p});
     }
     {
-        TDesignStruct p = combination(BLOCK, 1, OTHER, 0, 1, 0, 0);
+        TDesignStruct p = combination(LATTIX_BLOCK, 1, LATTIX_OTHER, 0, 1, 0, 0);
         p.Replicates = 3, p.LongColumnGroupSizes[0] = 3;
         p.Contiguous_by_columns = 1;
         cases.push_back({"resolvable factorial Latinized", p});
-        p.SolutionMethod = ALPHA;
+        p.SolutionMethod = LATTIX_ALPHA;
         cases.push_back({"alpha factorial Latinized", p});
-        p.SolutionMethod = OTHER;
-        p.DesignType = ROWCOL, p.SolutionMethod = ALPHA, p.TwoStage = 1, p.Contiguous_by_columns = 0;
+        p.SolutionMethod = LATTIX_OTHER;
+        p.DesignType = LATTIX_ROWCOL, p.SolutionMethod = LATTIX_ALPHA, p.TwoStage = 1, p.Contiguous_by_columns = 0;
         cases.push_back({"alpha factorial then row-column factorial", p});
-        p.SolutionMethod = OTHER;
+        p.SolutionMethod = LATTIX_OTHER;
         cases.push_back({"resolvable factorial then row-column factorial", p});
     }
     int made = 0;
@@ -679,7 +683,7 @@ TEST(Generators, LatinizedNestedAndGroupedVariantsAgreeOrSayWhy)
 TEST(Generators, FactorialEffectsAreListedMainEffectsFirstThenPairs)
 {
     TempDir dir;
-    TDesignStruct p = combination(BLOCK, 0, OTHER, 0, 1, 0, 0);
+    TDesignStruct p = combination(LATTIX_BLOCK, 0, LATTIX_OTHER, 0, 1, 0, 0);
     p.NumberOfFactors = 3;
     p.FactorLevels[0] = 2, p.FactorLevels[1] = 3, p.FactorLevels[2] = 2;
     const Outcome o = run(p, dir);
@@ -695,5 +699,130 @@ TEST(Generators, FactorialEffectsAreListedMainEffectsFirstThenPairs)
     for (int e = 3; e < 6; ++e) {
         EXPECT_GT(o.results.FactorialEffiency[e], 0) << e;
         EXPECT_LE(o.results.FactorialEffiency[e], o.results.UpperBoundForFactorialEfficiency[e] + 1e-7) << e;
+    }
+}
+
+TEST(Generators, AlphaFactorialLatinizedByColumnPairsGivesADesignWithExactEfficiencies)
+{
+    TempDir dir;
+    for (const auto& levels : {std::pair{6, 4}, std::pair{4, 6}}) {
+        SCOPED_TRACE(std::to_string(levels.first) + "x" + std::to_string(levels.second));
+        TDesignStruct p = combination(LATTIX_BLOCK, 1, LATTIX_ALPHA, 0, 1, 0, 0);
+        p.NumberTreatments = 24, p.BlockSize = 4, p.BlocksPerReplicate = 6;
+        p.Replicates = 3, p.Replications = 3;
+        p.FactorLevels[0] = levels.first, p.FactorLevels[1] = levels.second;
+        p.Contiguous_by_columns = 1, p.NumberOfContiguousColumns = 2;
+        p.NumberOfLongColumnGroups = 1, p.LongColumnGroupSizes[0] = 3;
+        const StagePlan plan = planStages(p);
+        ASSERT_EQ(plan.stages[0], GeneratorKind::AlphaFactorial);
+        const Outcome o = run(p, dir, 2000);
+        ASSERT_EQ(o.result, 1) << o.message;
+        // Every replicate holds every treatment once; the effect efficiencies
+        // match those of the v x v information matrix.
+        for (const auto& rep : o.design) {
+            std::set<int> seen;
+            for (const auto& row : rep)
+                seen.insert(row.begin(), row.end());
+            EXPECT_EQ(seen.size(), 24u);
+        }
+        checkOutcome(p, o, plan);
+        for (int e = 0; e < 3; ++e)
+            EXPECT_GT(o.results.FactorialEffiency[e], 0.5) << e;
+    }
+}
+
+TEST(Generators, AlphaFactorialPutsTheWithinBlockLevelsInPlace)
+{
+    // 4 x 3 levels in blocks of 3: the second factor is split whole over the
+    // plots, so position j of every block holds its level j + 1.
+    TempDir dir;
+    TDesignStruct p = combination(LATTIX_BLOCK, 1, LATTIX_ALPHA, 0, 1, 0, 0);
+    p.BlockSize = 3, p.BlocksPerReplicate = 4;
+    const Outcome o = run(p, dir, 2000);
+    ASSERT_EQ(o.result, 1) << o.message;
+    for (const auto& rep : o.design)
+        for (int j = 0; j < 3; ++j)
+            for (int t : rep[j])
+                EXPECT_EQ(t % 3, j);
+}
+
+TEST(Generators, AlphaFactorialRunIsReproducedBySeed)
+{
+    TempDir dir;
+    TDesignStruct p = combination(LATTIX_BLOCK, 1, LATTIX_ALPHA, 0, 1, 0, 0);
+    p.NumberTreatments = 24, p.BlockSize = 4, p.BlocksPerReplicate = 6, p.Replicates = 3;
+    p.FactorLevels[0] = 4, p.FactorLevels[1] = 6;
+    p.LongColumnGroupSizes[0] = 3;
+    const Outcome a = run(p, dir, 2000), b = run(p, dir, 2000);
+    ASSERT_EQ(a.result, 1) << a.message;
+    EXPECT_EQ(a.design, b.design);
+    EXPECT_EQ(a.results.FactorialEffiency[0], b.results.FactorialEffiency[0]);
+}
+
+namespace {
+
+// Exposes the resolvable row-column pair order of the generator.
+class PairWalk : public ResolvableRowColumnGenerator {
+public:
+    PairWalk(RunContext& ctx, const TDesignStruct& p, bool given) : ResolvableRowColumnGenerator(ctx, p, 0)
+    {
+        useResolvablePairs(1, 3, 2, given, false);
+        layout_.resize(6);
+        for (int x = 0; x < 6; ++x)
+            layout_.treat[x] = x;
+    }
+    using RowColumnGenerator::drawPair;
+    using RowColumnGenerator::nextPair;
+};
+
+} // namespace
+
+TEST(Generators, ResolvableRowColumnPairsFollowTheirWalk)
+{
+    FakeClock clock(100);
+    RunContext ctx(clock, nullptr);
+    const TDesignStruct p = alphaRecord(6, 3, 1);
+    // Plots (row, column) of one replicate of 3 rows and 2 columns: x = row * 2 + column.
+    {
+        PairWalk w(ctx, p, false);
+        w.resetCursor(false);
+        std::set<std::pair<int, int>> seen;
+        for (int n = 0; n < 12; ++n) {
+            int a = -1, b = -1;
+            ASSERT_TRUE(w.nextPair(a, b));
+            EXPECT_NE(a, b);
+            seen.insert({a, b});
+            // A plot in a later column never lies in an earlier row.
+            if (b % 2 > a % 2) {
+                EXPECT_GE(b / 2, a / 2);
+            }
+        }
+        // Twelve different pairs, then the walk starts again; the three
+        // cross-column pairs with the later plot higher up are never visited.
+        EXPECT_EQ(seen.size(), 12u);
+        int a = -1, b = -1;
+        ASSERT_TRUE(w.nextPair(a, b));
+        EXPECT_TRUE(seen.count({a, b}));
+        for (auto never : {std::pair{2, 1}, std::pair{4, 1}, std::pair{4, 3}})
+            EXPECT_FALSE(seen.count(never) || seen.count({never.second, never.first}));
+    }
+    {
+        // Second stage: only pairs of rows within one column.
+        PairWalk w(ctx, p, true);
+        w.resetCursor(true);
+        std::set<std::pair<int, int>> seen;
+        for (int n = 0; n < 6; ++n) {
+            int a = -1, b = -1;
+            ASSERT_TRUE(w.nextPair(a, b));
+            EXPECT_EQ(a % 2, b % 2);
+            EXPECT_LT(a, b);
+            seen.insert({a, b});
+        }
+        EXPECT_EQ(seen.size(), 6u);
+        // Random draws stay in one column too, and cost four draws here.
+        ctx.rng.seed(7);
+        int a = -1, b = -1;
+        ASSERT_TRUE(w.drawPair(a, b));
+        EXPECT_EQ(a % 2, b % 2);
     }
 }

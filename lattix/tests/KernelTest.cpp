@@ -158,7 +158,7 @@ TEST(Kernel, ConcurrenceHistogramLeavesOutValuesPastItsTable)
     concurrenceHistogram(ctx, 3, nullptr, k, true);
     EXPECT_EQ(ctx.results.DesignConcurrencies[1][1], 2);
     int total = 0;
-    for (int l = 0; l < MAXCONCUR; ++l)
+    for (int l = 0; l < LATTIX_MAXCONCUR; ++l)
         total += ctx.results.DesignConcurrencies[1][l];
     EXPECT_EQ(total, 2);
 }

@@ -20,8 +20,8 @@ inline TDesignStruct alphaRecord(int v, int k, int r, bool latinized = false, do
 {
     TDesignStruct p;
     std::memset(&p, 0, sizeof p);
-    p.DesignType = BLOCK;
-    p.Resolvable = YES;
+    p.DesignType = LATTIX_BLOCK;
+    p.Resolvable = LATTIX_YES;
     p.NumberTreatments = v;
     p.BlockSize = k;
     p.BlocksPerReplicate = (v + k - 1) / k;
@@ -38,7 +38,7 @@ inline TDesignStruct alphaRecord(int v, int k, int r, bool latinized = false, do
     p.NestedGroupSizes[0] = v;
     p.SpatialDecayFactor = 0.5;
     p.SpatSolMethod = 3;
-    p.SolutionMethod = ALPHA;
+    p.SolutionMethod = LATTIX_ALPHA;
     p.SeedNumber = 444;
     p.Stage1Time = minutes;
     p.Stage2Time = 1.0;
@@ -48,10 +48,10 @@ inline TDesignStruct alphaRecord(int v, int k, int r, bool latinized = false, do
     return p;
 }
 
-inline void setPath(char (&field)[MAXFILE], const std::string& path)
+inline void setPath(char (&field)[LATTIX_MAXFILE], const std::string& path)
 {
-    std::memset(field, 0, MAXFILE);
-    std::memcpy(field, path.c_str(), std::min(path.size(), static_cast<size_t>(MAXFILE - 1)));
+    std::memset(field, 0, LATTIX_MAXFILE);
+    std::memcpy(field, path.c_str(), std::min(path.size(), static_cast<size_t>(LATTIX_MAXFILE - 1)));
 }
 
 // A temporary folder removed with the object.

@@ -8,6 +8,9 @@
 #include <string.h>
 #include <unistd.h>
 
+/* The header leaves the caller's names alone: a caller may have its own. */
+static const int YES = 11, NO = 12, BLOCK = 13, OTHER = 14, MAXF = 15;
+
 static int failures = 0;
 #define CHECK(cond, what)                                                                                              \
     do {                                                                                                               \
@@ -34,10 +37,11 @@ int main(void)
         return 1;
     }
 
+    CHECK(YES + NO + BLOCK + OTHER + MAXF == 65, "caller's own names");
     TDesignStruct p;
     memset(&p, 0, sizeof p);
-    p.DesignType = BLOCK;
-    p.Resolvable = YES;
+    p.DesignType = LATTIX_BLOCK;
+    p.Resolvable = LATTIX_YES;
     p.NumberTreatments = 9;
     p.BlockSize = 3;
     p.BlocksPerReplicate = 3;
@@ -51,7 +55,7 @@ int main(void)
     p.FactorLevels[0] = 9;
     p.NumberOfNestedGroups = 1;
     p.NestedGroupSizes[0] = 9;
-    p.SolutionMethod = ALPHA;
+    p.SolutionMethod = LATTIX_ALPHA;
     p.SeedNumber = 444;
     p.Stage1Time = 0.1;
     p.RandomisedDesign = 1;

@@ -39,7 +39,7 @@ int main(int argc, char** argv)
 {
     TDesignStruct p;
     std::memset(&p, 0, sizeof p);
-    p.DesignType = BLOCK;
+    p.DesignType = LATTIX_BLOCK;
     p.Resolvable = 1;
     p.NumberTreatments = 25;
     p.BlockSize = 5;
@@ -52,7 +52,7 @@ int main(int argc, char** argv)
     p.NumberOfNestedGroups = 1;
     p.SpatialDecayFactor = 0.5;
     p.SpatSolMethod = 3;
-    p.SolutionMethod = ALPHA;
+    p.SolutionMethod = LATTIX_ALPHA;
     p.Stage1Time = 0.5;
     p.Stage2Time = 1.0;
     p.SpatialTime = 0.5;
@@ -126,7 +126,7 @@ int main(int argc, char** argv)
     p.LongColumnGroupSizes[0] = p.Replicates;
     p.FactorLevels[0] = p.NumberTreatments;
     p.NestedGroupSizes[0] = p.NumberTreatments;
-    if (log.size() >= MAXFILE || levels.size() >= MAXFILE) {
+    if (log.size() >= LATTIX_MAXFILE || levels.size() >= LATTIX_MAXFILE) {
         std::fputs("lattix-run: path too long\n", stderr);
         return 2;
     }

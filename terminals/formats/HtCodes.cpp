@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QLoggingCategory>
 #include <cmath>
+#include <limits>
 
 Q_LOGGING_CATEGORY(lcHtFiles, "fennaro.terminals")
 
@@ -21,7 +22,9 @@ void htLog(const HtLog& log, const QString& line)
 namespace {
 
 constexpr qint64 kMaxPlannr = 999'999'999; // nine digits in the temporary data
-constexpr qint64 kMaxLbnr = 999;           // three digits
+// Serial numbers take as many hex digits as they need (three at least); the
+// reader takes them all back, up to what a 64-bit integer holds.
+constexpr qint64 kMaxLbnr = std::numeric_limits<qint64>::max();
 
 qint64 decimalOrThrow(const QString& text)
 {
@@ -40,10 +43,8 @@ QString GetHexFileName(const QString& plannr, const QString& lbnr)
     if (plan < 0 || plan > kMaxPlannr)
         throw HtFileError(
             QStringLiteral("Plan number %1 cannot be sent to a terminal: it must have at most nine digits").arg(plan));
-    if (serial < 0 || serial > kMaxLbnr)
-        throw HtFileError(
-            QStringLiteral("Serial number %1 cannot be sent to a terminal: it must have at most three digits")
-                .arg(serial));
+    if (serial < 0)
+        throw HtFileError(QStringLiteral("Serial number %1 cannot be sent to a terminal: it is negative").arg(serial));
     return QStringLiteral("%1.%2").arg(QString::number(plan, 16).toUpper().rightJustified(8, QLatin1Char('0')),
                                        QString::number(serial, 16).toUpper().rightJustified(3, QLatin1Char('0')));
 }

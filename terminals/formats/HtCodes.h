@@ -14,16 +14,16 @@ namespace fennaro::terminals {
 // ---- per-trial file names ----
 // Plan number as >= 8 uppercase hex digits, ".", serial number as >= 3 hex digits.
 // Both are decimal texts; a plan number that does not fit nine decimal digits or
-// a serial number that does not fit three is refused, since neither could come back.
+// a negative serial number is refused, since neither could come back.
 QString GetHexFileName(const QString& plannr, const QString& lbnr);
 
 struct PlanLbNr {
     QString plannr; // nine digits, leading zeros
-    QString lbnr;   // three digits, leading zeros
+    QString lbnr;   // at least three digits, leading zeros
 };
 // The reverse for a bare file name coming back. Refuses (HtFileError) a name that
-// is not hex before and after its point, and numbers too long for nine and three
-// digits (cutting them would address another trial).
+// is not hex before and after its point, and a plan number too long for nine
+// digits (cutting it would address another trial).
 PlanLbNr GetPlanLbNrFromHex(const QString& fName);
 
 // ---- dates ----

@@ -19,6 +19,11 @@ TEST(HtFileNames, PlanAndSerialToHexAndBack)
         {"0", "0", "00000000.000", "000000000", "000"},
         {"999999999", "999", "3B9AC9FF.3E7", "999999999", "999"},
         {" 42 ", "10", "0000002A.00A", "000000042", "010"},
+        // Serial numbers above 999 keep all their digits both ways.
+        {"123456", "1000", "0001E240.3E8", "000123456", "1000"},
+        {"123456", "4095", "0001E240.FFF", "000123456", "4095"},
+        {"123456", "4096", "0001E240.1000", "000123456", "4096"},
+        {"123456", "65535", "0001E240.FFFF", "000123456", "65535"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(GetHexFileName(QString::fromUtf8(c.plan), QString::fromUtf8(c.lbnr)), QString::fromUtf8(c.name))
@@ -33,7 +38,7 @@ TEST(HtFileNames, PlanAndSerialToHexAndBack)
 
 TEST(HtFileNames, NumbersThatCannotComeBackAreRefused)
 {
-    const char* bad[][2] = {{"abc", "1"}, {"1", ""}, {"1000000000", "1"}, {"1", "1000"}, {"-1", "1"}, {"1", "4096"}};
+    const char* bad[][2] = {{"abc", "1"}, {"1", ""}, {"1000000000", "1"}, {"1", "-1"}, {"-1", "1"}};
     for (const auto& b : bad)
         EXPECT_THROW(GetHexFileName(QString::fromUtf8(b[0]), QString::fromUtf8(b[1])), HtFileError)
             << b[0] << " " << b[1];
@@ -42,13 +47,13 @@ TEST(HtFileNames, NumbersThatCannotComeBackAreRefused)
 TEST(HtFileNames, NamesThatAreNotHexOrTooLongAreRefused)
 {
     const char* bad[] = {
-        "0001E240",         // no serial number
-        "0001E240.",        // empty serial number
-        ".001",             // empty plan number
-        "0001G240.001",     // not hex
-        "0001E240.001.bak", // a second point
-        "0001E240.1000",    // serial 4096 needs four digits: would be cut to three
-        "3B9ACA00.001",     // plan 1 000 000 000 has ten digits
+        "0001E240",                  // no serial number
+        "0001E240.",                 // empty serial number
+        ".001",                      // empty plan number
+        "0001G240.001",              // not hex
+        "0001E240.001.bak",          // a second point
+        "0001E240.8000000000000000", // serial beyond a 64-bit integer
+        "3B9ACA00.001",              // plan 1 000 000 000 has ten digits
         "FFFFFFFFFFFFFFFFF.001",
         "",
     };

@@ -20,29 +20,29 @@ extern "C" {
 #endif
 
 enum {
-    MAXF = 100,
-    MAXG = 100,
-    MAXL = 100,
-    MAXFILE = 200,
-    MAXCONCUR = 200,
-    MAXEFF = 50,
-    MAXS = 500,
-    CYCLIC = 1,
-    ALPHA = 2,
-    OTHER = 3,
-    BLOCK = 1,
-    ROWCOL = 0,
-    YES = 1,
-    NO = 0,
-    LV_WEIGHTS = 0,
-    INTEGER_WEIGHTS = 1,
-    MODIFIED_WEIGHTS = 2,
-    EV_WEIGHTS = 3,
+    LATTIX_MAXF = 100,
+    LATTIX_MAXG = 100,
+    LATTIX_MAXL = 100,
+    LATTIX_MAXFILE = 200,
+    LATTIX_MAXCONCUR = 200,
+    LATTIX_MAXEFF = 50,
+    LATTIX_MAXS = 500,
+    LATTIX_CYCLIC = 1,
+    LATTIX_ALPHA = 2,
+    LATTIX_OTHER = 3,
+    LATTIX_BLOCK = 1,
+    LATTIX_ROWCOL = 0,
+    LATTIX_YES = 1,
+    LATTIX_NO = 0,
+    LATTIX_LV_WEIGHTS = 0,
+    LATTIX_INTEGER_WEIGHTS = 1,
+    LATTIX_MODIFIED_WEIGHTS = 2,
+    LATTIX_EV_WEIGHTS = 3,
     LattixDesignMessageSize = 200
 };
 
 typedef struct TDesignStruct {
-    char DesignLogFile[MAXFILE];
+    char DesignLogFile[LATTIX_MAXFILE];
     int32_t DesignType;
     int32_t Resolvable;
     int32_t NumberTreatments;
@@ -55,13 +55,13 @@ typedef struct TDesignStruct {
     int32_t NumberOfContiguousColumns;
     int32_t NumberOfContiguousRows;
     int32_t NumberOfLongColumnGroups;
-    int32_t LongColumnGroupSizes[MAXG];
+    int32_t LongColumnGroupSizes[LATTIX_MAXG];
     int32_t Nested;
     int32_t NumberOfNestedGroups;
-    int32_t NestedGroupSizes[MAXG];
+    int32_t NestedGroupSizes[LATTIX_MAXG];
     int32_t Factorial;
     int32_t NumberOfFactors;
-    int32_t FactorLevels[MAXF];
+    int32_t FactorLevels[LATTIX_MAXF];
     int32_t Spatial;
     int32_t SpatialType;
     double SpatialDecayFactor;
@@ -77,14 +77,14 @@ typedef struct TDesignStruct {
     int32_t RandomisedDesign;
     int32_t NumberOfRandomisations;
     int32_t LevelsFileUsed;
-    char DesignLevelsInputFile[MAXFILE];
+    char DesignLevelsInputFile[LATTIX_MAXFILE];
     int32_t Padding2; /* not read */
 } TDesignStruct;
 
 typedef struct TDesignResults {
-    double FactorialEffiency[MAXEFF];
-    double UpperBoundForFactorialEfficiency[MAXEFF];
-    int32_t DesignConcurrencies[2][MAXCONCUR];
+    double FactorialEffiency[LATTIX_MAXEFF];
+    double UpperBoundForFactorialEfficiency[LATTIX_MAXEFF];
+    int32_t DesignConcurrencies[2][LATTIX_MAXCONCUR];
     double Efficiency[4];
     double UpperBoundForEfficiency[4];
     double InformationMatrixTraceSquare[4];

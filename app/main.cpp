@@ -1,6 +1,7 @@
 // Fennaro: the start-up order lives in TFennaroStartup.
 
 #include "Application.h"
+#include "RegisterWiring.h"
 #include "StartupSequence.h"
 
 int main(int argc, char** argv)
@@ -12,5 +13,6 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Fennaro"));
     QApplication::setApplicationVersion(QStringLiteral(FENNARO_VERSION));
     fennaro::TFennaroStartup startup(QCoreApplication::arguments().mid(1));
+    startup.onLauncherCreated = [](fennaro::TfrmStartMain& launcher) { fennaro::wireTrialRegister(launcher); };
     return startup.run();
 }

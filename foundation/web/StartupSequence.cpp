@@ -158,6 +158,7 @@ int TFennaroStartup::runSteps()
     QApplication::setQuitOnLastWindowClosed(false);
     TfrmStartMain launcher(dm);
     QObject::connect(&launcher, &TfrmStartMain::launcherClosed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    if (onLauncherCreated) onLauncherCreated(launcher);
     launcher.show();
     if (m_e2e) {
         QStringList shown;

@@ -16,6 +16,7 @@
 // and the program ends once the launcher has been shown.
 
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace fennaro {
@@ -30,6 +31,9 @@ public:
 
     // Runs the program to its end; the process exit code.
     int run();
+
+    // The program's modules put their windows into the launcher here, before it is shown.
+    std::function<void(TfrmStartMain&)> onLauncherCreated;
 
 private:
     int runSteps();

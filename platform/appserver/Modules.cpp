@@ -11,6 +11,7 @@ void registerModules(Registry& registry, const ServerOptions& options)
     registerLookupsModule(registry);
     // Test hooks exist only when the server was started for tests.
     if (options.testHooks) registerTestHooksModule(registry);
+    if (options.testHooks) registerRegisterTestHooks(registry);
 }
 
 } // namespace fennaro::appserver

@@ -1,6 +1,7 @@
 // Fennaro: the start-up order lives in TFennaroStartup.
 
 #include "Application.h"
+#include "RegisterWiring.h"
 #include "StartupSequence.h"
 #include "TpMain.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(FENNARO_VERSION));
     fennaro::TFennaroStartup startup(QCoreApplication::arguments().mid(1));
     startup.wireModules = [](fennaro::TfrmStartMain& launcher) {
+        fennaro::wireTrialRegister(launcher);
         launcher.setModuleFactory(QStringLiteral("frmTpMain"), [] { return new fennaro::TfrmTpMain(); });
     };
     return startup.run();

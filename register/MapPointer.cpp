@@ -145,9 +145,8 @@ TMapPointerController::TMapPointerController(IMapPage* page, QObject* owner) : Q
     connect(&m_poll, &QTimer::timeout, this, &TMapPointerController::poll);
 }
 
-QString TMapPointerController::fillTemplate(const QString& languageCode, double centerLatitude,
-                                            double centerLongitude, double markerLatitude, double markerLongitude,
-                                            const QUrl& service)
+QString TMapPointerController::fillTemplate(const QString& languageCode, double centerLatitude, double centerLongitude,
+                                            double markerLatitude, double markerLongitude, const QUrl& service)
 {
     const bool anyMarker = markerLatitude != -1 && markerLatitude != 0 && markerLongitude != -1 && markerLongitude != 0;
     QString html = QString::fromUtf8(kTemplate);
@@ -173,8 +172,8 @@ void TMapPointerController::CreateEx(const QString& languageCode, double centerL
     m_inputLat = anyMarker ? dot(markerLatitude) : QString();
     m_inputLng = anyMarker ? dot(markerLongitude) : QString();
     const QUrl service = mapServiceUrl();
-    m_loaded = m_page && m_page->loadHtml(fillTemplate(languageCode, centerLatitude, centerLongitude,
-                                                       markerLatitude, markerLongitude, service),
+    m_loaded = m_page && m_page->loadHtml(fillTemplate(languageCode, centerLatitude, centerLongitude, markerLatitude,
+                                                       markerLongitude, service),
                                           service);
     if (m_loaded) m_poll.start();
 }
@@ -280,9 +279,10 @@ bool storedPositionOf(const ClientDataSet* ds, double& latitude, double& longitu
     const int zone = zoneText.toInt(&ok);
     if (!ok || zone < 1 || zone > 60) {
         if (why)
-            *why = translated(QStringLiteral("string.kortUgyldigZone"),
-                              QStringLiteral("UTM-zone \"%1\" er ikke en zone fra 1 til 60; positionen kan ikke vises."))
-                       .arg(zoneText);
+            *why =
+                translated(QStringLiteral("string.kortUgyldigZone"),
+                           QStringLiteral("UTM-zone \"%1\" er ikke en zone fra 1 til 60; positionen kan ikke vises."))
+                    .arg(zoneText);
         return false;
     }
     const double easting = ds->fieldByName(QStringLiteral("EASTING")).value().toDouble();
@@ -320,14 +320,15 @@ void TMapPointerHandler::InitialiserForAktuelleGrundOplysninger(const TMapPointe
     }
     double centerLat = kDefaultLatitude, centerLon = kDefaultLongitude, markerLat = 0, markerLon = 0;
     QString why;
-    const bool defined = coordDefinedIn(context.cdGrundopl) &&
-                         storedPositionOf(context.cdGrundopl, markerLat, markerLon, &why);
+    const bool defined =
+        coordDefinedIn(context.cdGrundopl) && storedPositionOf(context.cdGrundopl, markerLat, markerLon, &why);
     if (defined) {
         centerLat = markerLat;
         centerLon = markerLon;
     } else if (dtmCommon) {
         const int country = dtmCommon->RealCountryId();
-        const QVariant lat = dtmCommon->GetDBFunctionValue(QStringLiteral("dbo.GetCountryCenterLatitude(%1)").arg(country));
+        const QVariant lat =
+            dtmCommon->GetDBFunctionValue(QStringLiteral("dbo.GetCountryCenterLatitude(%1)").arg(country));
         const QVariant lon =
             dtmCommon->GetDBFunctionValue(QStringLiteral("dbo.GetCountryCenterLongitude(%1)").arg(country));
         if (!lat.isNull() && !lat.toString().isEmpty()) centerLat = lat.toDouble();
@@ -373,8 +374,8 @@ void TMapPointerHandler::InitialiserEksisterendeForAktuelleGrundOplysninger()
         ShowMapCoordOnUI(defined, lat, lon);
 }
 
-bool TMapPointerHandler::ConvertUTM84ToLatitudeLongitude(int zone, double easting, double northing,
-                                                         double& latitude, double& longitude)
+bool TMapPointerHandler::ConvertUTM84ToLatitudeLongitude(int zone, double easting, double northing, double& latitude,
+                                                         double& longitude)
 {
     TrecUTM utm;
     utm.fuseau = zone;
@@ -389,8 +390,8 @@ bool TMapPointerHandler::ConvertUTM84ToLatitudeLongitude(int zone, double eastin
     return ll.OK;
 }
 
-bool TMapPointerHandler::ConvertLatitudeLongitudeToUTM84(double latitude, double longitude, int& zone,
-                                                         double& easting, double& northing)
+bool TMapPointerHandler::ConvertLatitudeLongitudeToUTM84(double latitude, double longitude, int& zone, double& easting,
+                                                         double& northing)
 {
     TrecUTM utm;
     utm.fuseau = zone;
@@ -438,8 +439,8 @@ void TMapPointerHandler::MapMarkerEvent()
             restoreMarker();
             return;
         }
-        const QString question = getTranslation(kModule, QStringLiteral("string.askFlytPlaceringViaKort"),
-                                                QStringLiteral("_"));
+        const QString question =
+            getTranslation(kModule, QStringLiteral("string.askFlytPlaceringViaKort"), QStringLiteral("_"));
         if (!Services::prompt().confirm(question)) {
             restoreMarker();
             return;
@@ -472,8 +473,9 @@ void TMapPointerHandler::ShowMapCoordOnUI(bool coordDefined, double markerLatitu
         return;
     }
     const QLocale locale;
-    m_context.showCoordText(QStringLiteral("%1   %2 ").arg(locale.toString(markerLatitude, 'g', QLocale::FloatingPointShortest),
-                                                           locale.toString(markerLongitude, 'g', QLocale::FloatingPointShortest)));
+    m_context.showCoordText(QStringLiteral("%1   %2 ")
+                                .arg(locale.toString(markerLatitude, 'g', QLocale::FloatingPointShortest),
+                                     locale.toString(markerLongitude, 'g', QLocale::FloatingPointShortest)));
 }
 
 } // namespace fennaro

@@ -41,8 +41,8 @@ public:
     TMapPointerController(IMapPage* page, QObject* owner);
 
     // Fills the page and loads it; the marker (0, 0: none) is also the last event.
-    void CreateEx(const QString& languageCode, double centerLatitude, double centerLongitude,
-                  double markerLatitude, double markerLongitude);
+    void CreateEx(const QString& languageCode, double centerLatitude, double centerLongitude, double markerLatitude,
+                  double markerLongitude);
     static QString fillTemplate(const QString& languageCode, double centerLatitude, double centerLongitude,
                                 double markerLatitude, double markerLongitude, const QUrl& service);
 
@@ -117,8 +117,8 @@ public:
     TMapPointerController& controller() { return *FMapPointerController; }
 
 private:
-    TMapPointerHandler(const TMapPointerContext& context, QObject* owner, double centerLatitude,
-                       double centerLongitude, double markerLatitude, double markerLongitude);
+    TMapPointerHandler(const TMapPointerContext& context, QObject* owner, double centerLatitude, double centerLongitude,
+                       double markerLatitude, double markerLongitude);
     void restoreMarker();
 
     TMapPointerContext m_context;

@@ -65,8 +65,8 @@ const char* const kTemplate = R"HTML(<!DOCTYPE html>
 
 QString positionsStatement(bool indevaerendeAar, bool forrigeAar)
 {
-    QString sql =
-        QStringLiteral("SELECT kardex_id, [UTMZONE], [EASTING], [NORTHING], [tvk_nr], MapMarkerColor FROM KardexCoord_View");
+    QString sql = QStringLiteral(
+        "SELECT kardex_id, [UTMZONE], [EASTING], [NORTHING], [tvk_nr], MapMarkerColor FROM KardexCoord_View");
     if (indevaerendeAar) sql += QStringLiteral(" where IndevaerendeAar = 1 and ForrigeAar = 0");
     if (forrigeAar) sql += QStringLiteral(" where ForrigeAar = 1 and IndevaerendeAar = 0");
     return sql;
@@ -101,7 +101,8 @@ QStringList markerScripts(dataset::ClientDataSet& positions)
                 positions.fieldByName(QStringLiteral("NORTHING")).asInteger(), lat, lon);
             scripts << QStringLiteral("PutMarker(%1,%2, %3, \"\")")
                            .arg(TUtils::FloatToStrDot(lat), TUtils::FloatToStrDot(lon),
-                                colourText(positions.fieldByName(QStringLiteral("MapMarkerColor")).value().toLongLong()));
+                                colourText(
+                                    positions.fieldByName(QStringLiteral("MapMarkerColor")).value().toLongLong()));
         }
         positions.next();
     }

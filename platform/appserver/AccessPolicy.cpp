@@ -12,13 +12,13 @@ using remote::DatabaseError;
 
 // name, sees all, writes own, writes all, moves own, moves all, norms, national origin
 const RoleRights kRoles[] = {
-    {"none", false, false, false, false, false, false, false},
-    {"local reader", false, false, false, false, false, false, false},
-    {"local editor", false, true, false, true, false, false, false},
-    {"national reader", false, false, false, false, false, true, true},
-    {"national editor", true, true, true, true, true, true, true},
-    {"administrator", true, true, true, true, true, true, true},
-    {"local editor with national view", true, true, false, true, false, false, false},
+    {"none", false, false, false, false, false, false, false, false, false},
+    {"local reader", false, false, false, false, false, false, false, false, false},
+    {"local editor", false, true, false, true, false, false, false, false, false},
+    {"national reader", false, false, false, false, false, true, true, true, false},
+    {"national editor", true, true, true, true, true, true, true, true, false},
+    {"administrator", true, true, true, true, true, true, true, true, true},
+    {"local editor with national view", true, true, false, true, false, false, false, true, false},
 };
 
 const QString kTrue = QStringLiteral("1 = 1");
@@ -168,7 +168,8 @@ QString AccessPolicy::rowRefusal(bool unitWritable, bool yearOpen, bool hostYear
 QString AccessPolicy::shownUnitSql()
 {
     return QStringLiteral("(SELECT coalesce((SELECT c.tvk_nr FROM register_unit_choice c WHERE c.user_id = "
-                          ":ses_userId AND (:ses_seesAllUnits = 1 OR c.tvk_nr = :ses_tvkNr)), :ses_tvkNr))");
+                          ":ses_userId AND (:ses_seesAllUnits = 1 OR c.tvk_nr = :ses_tvkNr OR (c.tvk_nr = -1 AND "
+                          ":ses_seriesMode = 1))), :ses_tvkNr))");
 }
 
 int AccessPolicy::shownUnit(const CallContext& ctx)
@@ -178,7 +179,10 @@ int AccessPolicy::shownUnit(const CallContext& ctx)
 
 void AccessPolicy::setShownUnit(CallContext& ctx, int unit)
 {
-    if (!maySeeUnit(ctx.session, unit))
+    // -1 is series mode: one plan's trials of every unit the user sees.
+    if (unit == -1 && !rights(ctx.session.role).seriesMode)
+        throw remote::ServerMethodError(QStringLiteral("The user may not use series mode"));
+    if (unit != -1 && !maySeeUnit(ctx.session, unit))
         throw remote::ServerMethodError(QStringLiteral("The user may not show trial unit %1").arg(unit));
     Database::run(
         ctx.db,

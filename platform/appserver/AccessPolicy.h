@@ -31,7 +31,9 @@ struct RoleRights {
     bool movesOwnUnitTrials = false;
     bool movesAllTrials = false;
     bool editsNorms = false;
-    bool nationalOrigin = false; // measurements stamped "E" (national) instead of "C"
+    bool nationalOrigin = false;    // measurements stamped "E" (national) instead of "C"
+    bool seriesMode = false;        // may list one plan's trials of every unit it sees (shown unit -1)
+    bool choosesAnyCountry = false; // its unit list holds every country's units, not its own country's
 };
 
 class AccessPolicy {

@@ -19,14 +19,16 @@ StatementEntry textStatement(const QString& text, const QString& sql, QList<Fiel
 
 void registerMapsModule(Registry& r)
 {
-    const QList<FieldDesc> positionFields = {
-        field(QStringLiteral("kardex_id"), FieldType::Integer), field(QStringLiteral("UTMZONE"), FieldType::Integer),
-        field(QStringLiteral("EASTING"), FieldType::Integer),   field(QStringLiteral("NORTHING"), FieldType::Integer),
-        field(QStringLiteral("tvk_nr"), FieldType::Integer),    field(QStringLiteral("MapMarkerColor"), FieldType::Integer)};
+    const QList<FieldDesc> positionFields = {field(QStringLiteral("kardex_id"), FieldType::Integer),
+                                             field(QStringLiteral("UTMZONE"), FieldType::Integer),
+                                             field(QStringLiteral("EASTING"), FieldType::Integer),
+                                             field(QStringLiteral("NORTHING"), FieldType::Integer),
+                                             field(QStringLiteral("tvk_nr"), FieldType::Integer),
+                                             field(QStringLiteral("MapMarkerColor"), FieldType::Integer)};
     // Positions only, of the whole programme: the overview shows where trials lie,
     // nothing of their content.
-    const QString positions = QStringLiteral(
-        "SELECT kardex_id, UTMZONE, EASTING, NORTHING, tvk_nr, MapMarkerColor FROM KardexCoord_View ");
+    const QString positions =
+        QStringLiteral("SELECT kardex_id, UTMZONE, EASTING, NORTHING, tvk_nr, MapMarkerColor FROM KardexCoord_View ");
     r.addStatement(textStatement(QStringLiteral("SELECT kardex_id, [UTMZONE], [EASTING], [NORTHING], [tvk_nr], "
                                                 "MapMarkerColor FROM KardexCoord_View where IndevaerendeAar = "
                                                 ":indevaerende and ForrigeAar = :forrige"),

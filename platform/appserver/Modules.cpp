@@ -13,6 +13,7 @@ void registerModules(Registry& registry, const ServerOptions& options)
     registerMapsModule(registry);
     // Test hooks exist only when the server was started for tests.
     if (options.testHooks) registerTestHooksModule(registry);
+    if (options.testHooks) registerRegisterTestHooks(registry);
 }
 
 } // namespace fennaro::appserver

@@ -207,11 +207,13 @@ void registerProviders(Registry& r)
     const RowScope none;
 
     // The trial list of the shown unit and host year; the unit and language come from the session.
+    // Series mode (shown unit -1): one plan's trials of every unit the user sees.
     tableProvider(r, QStringLiteral("prvKardex"), QStringLiteral("kardex"), kKardexCols, QString(),
                   RowScope::trialRow(), false, QString(),
                   QStringLiteral("SELECT t.egetnr, t.PLANNR, t.LBNR, t.TITEL, "
                                  "(SELECT count(*) FROM maalparm m WHERE m.kardex_id = t.id) AS maaleparametreOK, "
-                                 "%1 FROM kardex t WHERE t.Tvk_Nr = %2 AND t.HOSTAAR = :phostaar AND {scope} "
+                                 "%1 FROM kardex t WHERE ((%2 <> -1 AND t.Tvk_Nr = %2) OR (%2 = -1 AND "
+                                 "t.PLANNR = :plannr)) AND t.HOSTAAR = :phostaar AND {scope} "
                                  "ORDER BY t.egetnr, t.id")
                       .arg(selectList(kKardexCols.section(u';', 5), QStringLiteral("t")), unit),
                   false);
@@ -529,7 +531,7 @@ void registerStatements(Registry& r)
         if (!maySeeUnit(c.ctx.session, tvk)) return noRows();
         return Database::select(c.ctx.db,
                                 QStringLiteral("SELECT DISTINCT HOSTAAR AS hostaar FROM kardex WHERE Tvk_Nr = :tvk "
-                                               "ORDER BY HOSTAAR DESC"),
+                                               "ORDER BY HOSTAAR"),
                                 {{QStringLiteral("tvk"), tvk}}, &c.ctx.session, fieldsOf(QStringLiteral("hostaar S4")));
     };
     r.addStatement(years);
@@ -782,7 +784,6 @@ void registerMethods(Registry& r)
         m.get = [](MethodCall& c) { return QVariant(shownUnit(c.ctx)); };
         m.set = [](MethodCall& c) {
             const int tvk = c.value.toInt();
-            if (tvk == -1) return; // series mode: the list stays in the login's reach
             AccessPolicy::setShownUnit(c.ctx, tvk);
         };
         r.addMethod(m);
@@ -803,7 +804,155 @@ void registerMethods(Registry& r)
         1, 1);
 }
 
+// --- the register window: units, groupings, series mode, the statistics tab --------
+// (one block, so the access policy can take it over as it stands)
+
+void registerWindowStatements(Registry& r)
+{
+    // The units the user may choose from; the client's arguments say which list it wants, the session decides.
+    StatementEntry units = procedure(
+        QStringLiteral("pcvl_getTrivelsksEnhederV2"),
+        {QStringLiteral("userId"), QStringLiteral("countryId"), QStringLiteral("national"), QStringLiteral("alle")},
+        QString(), QStringLiteral("tvk_nr I; tvk_navn S60"));
+    units.handler = [](StatementCall& c) {
+        const SessionInfo& s = c.ctx.session;
+        const QString cols = QStringLiteral("SELECT tvk_nr, tvk_navn FROM trivelsksenheder WHERE aktiv = 1 AND ");
+        // The units the user may show: what the access policy lets the role see.
+        const RoleRights& rights = AccessPolicy::rights(s.role);
+        QString where;
+        if (!rights.seesAllUnits)
+            where = QStringLiteral("tvk_nr = :ses_tvkNr");
+        else if (rights.choosesAnyCountry)
+            where = QStringLiteral("1 = 1");
+        else
+            where = QStringLiteral("countryId = :ses_countryId");
+        return Database::select(c.ctx.db, cols + where + QStringLiteral(" ORDER BY tvk_nr"), {}, &c.ctx.session,
+                                fieldsOf(QStringLiteral("tvk_nr I; tvk_navn S60")));
+    };
+    r.addStatement(units);
+
+    // Trials of the shown unit and year in one group or with one responsible person (-1/empty: none).
+    auto countMethod = [&r](const QString& name, const QString& column, bool text) {
+        method(
+            r, name,
+            [column, text](MethodCall& c) {
+                const QVariant key = c.args.value(0);
+                const bool none = text ? key.toString().trimmed().isEmpty() : key.toInt() < 0;
+                const QString cond =
+                    none ? QStringLiteral("t.%1 IS NULL").arg(column) : QStringLiteral("t.%1 = :key").arg(column);
+                const int n = scalar(c.ctx,
+                                     QStringLiteral("SELECT count(*) FROM kardex t WHERE t.Tvk_Nr = :tvk AND "
+                                                    "t.HOSTAAR = :year AND ") +
+                                         cond,
+                                     {{QStringLiteral("tvk"), shownUnit(c.ctx)},
+                                      {QStringLiteral("year"), c.args.value(1).toString()},
+                                      {QStringLiteral("key"), text ? QVariant(key.toString().trimmed()) : key}})
+                                  .toInt();
+                setArg(c, 2, n);
+                return QVariant(n);
+            },
+            2, 3);
+    };
+    countMethod(QStringLiteral("getAntalForsoegForsoegsgruppe"), QStringLiteral("forsoegsgruppe_id"), false);
+    countMethod(QStringLiteral("getAntalForsoegAdrsnr"), QStringLiteral("ADRSNR"), true);
+
+    // Subject areas (pcvl_getFagomraader) are the trial-plan module's statement.
+    r.addStatement(procedure(
+        QStringLiteral("Pcvl_GetTpListTilSerieModeLookup"),
+        {QStringLiteral("languageId"), QStringLiteral("countryId"), QStringLiteral("hostaar"),
+         QStringLiteral("fagomr")},
+        QStringLiteral("SELECT s.id AS ID, s.plannr AS PlanNr, s.plannr || ' ' || s.titel AS DisplayText FROM "
+                       "register_serie s WHERE s.hostaar = :hostaar AND s.fagomr = :fagomr ORDER BY s.plannr"),
+        QStringLiteral("ID I; PlanNr S9; DisplayText S120")));
+
+    // Access to the statistics tab: the session's user, whatever id the client names.
+    r.addStatement(statement(QStringLiteral("SELECT dbo.fnIsAdgangTilStatfane(:userId)"),
+                             QStringLiteral("SELECT EXISTS (SELECT 1 FROM register_statfane_adgang WHERE user_id = "
+                                            ":ses_userId) AS Result"),
+                             QStringLiteral("Result B")));
+}
+
 } // namespace
+
+// Benchmarks: a large unit built on request (--test-hooks only), never part of the demo data.
+void registerRegisterTestHooks(Registry& r)
+{
+    MethodEntry m;
+    m.name = QStringLiteral("testMakeLargeUnit");
+    m.minArgs = 3;
+    m.maxArgs = 3;
+    m.call = [](MethodCall& c) {
+        const int tvk = c.args.value(0).toInt();
+        const QString year = c.args.value(1).toString();
+        const int n = c.args.value(2).toInt();
+        if (tvk < 90 || n < 1 || n > 100000)
+            throw ServerMethodError(QStringLiteral("testMakeLargeUnit: bad arguments"));
+        QSqlDatabase db = c.ctx.db;
+        if (!db.transaction()) throw DatabaseError(db.lastError().text());
+        try {
+            const BoundValues v{{QStringLiteral("tvk"), tvk}, {QStringLiteral("year"), year}, {QStringLiteral("n"), n}};
+            const QString gen = QStringLiteral("WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM g WHERE "
+                                               "i < :n) ");
+            const QString mine = QStringLiteral("(SELECT id FROM kardex WHERE Tvk_Nr = :tvk AND HOSTAAR = :year)");
+            exec(c.ctx,
+                 QStringLiteral("INSERT OR IGNORE INTO trivelsksenheder (tvk_nr, tvk_navn, countryId) VALUES "
+                                "(:tvk, 'Benchmark-enhed', 'DK')"),
+                 {{QStringLiteral("tvk"), tvk}});
+            exec(c.ctx,
+                 QStringLiteral("INSERT INTO forsvrt (tvk_nr, NAVN, aktiv) VALUES (:tvk, 'Vært A', 'Ja'), "
+                                "(:tvk, 'Vært B', 'Ja')"),
+                 {{QStringLiteral("tvk"), tvk}});
+            exec(c.ctx,
+                 QStringLiteral("INSERT INTO forsoegsgrupper (Tvk_nr, NAVN) VALUES (:tvk, 'Gruppe 1'), "
+                                "(:tvk, 'Gruppe 2')"),
+                 {{QStringLiteral("tvk"), tvk}});
+            exec(c.ctx,
+                 gen +
+                     QStringLiteral(
+                         "INSERT INTO kardex (Tvk_Nr, HOSTAAR, egetnr, PLANNR, LBNR, TITEL, ADRSNR, AFGRNR, DESIGNOP, "
+                         "DES_GODK, FAKTOR1, FAKTOR2, grundoplOK, markbehOK, forsbehOK, klasnr, FORSNR, RAEKKER, "
+                         "ANTGENT, plan_owner_tvk) SELECT :tvk, :year, i, printf('09%04d%s', i, substr(:year, 3, "
+                         "2)), printf('%03d', 1 + i % 3), 'Benchmarkforsøg nr. ' || i, NULL, '1', 'Ja', 'Nej', 8, 1, "
+                         "'Ja', 'Nej', 'Nej', '160001', 'BLOK', 4, 8, :tvk FROM g"),
+                 v);
+            for (const char* sql :
+                 {"INSERT INTO fsdesign (kardex_id, raekker, antgent, forsnr, faktor1, faktor2) SELECT id, 4, 8, "
+                  "'BLOK', 8, 1 FROM %1",
+                  "INSERT INTO designlog (kardex_id, designLog) SELECT id, 'Design ' || id FROM %1",
+                  "INSERT INTO fakbet (kardex_id, FAKNR, FAKBET, STATUS) SELECT id, 1, 'Sort', 'A' FROM %1",
+                  "INSERT INTO markbeh (kardex_id, DATO, STADIUM, LSNNR, MGD, OMFANG) SELECT k.id, "
+                  "'2025-04-0' || j.j || 'T00:00:00.000', '30', '030001', 100 + j.j, '350003' FROM %1 k, (SELECT 1 "
+                  "AS j UNION ALL SELECT 2 UNION ALL SELECT 3) j",
+                  "INSERT INTO fb (kardex_id, ledtxt_id, LEDNR, FAKNR, BEH_NR, UDFOERT, forsdos_lsnnr, forsdos_mgd, "
+                  "behtidnr) SELECT k.id, j.j, j.j, 1, 1, 'Nej', '030002', 50 * j.j, '130001' FROM %1 k, (SELECT 1 AS "
+                  "j UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4) j",
+                  "INSERT INTO maaltid (kardex_id, MAALTID, stadium1, mtbetnr) SELECT k.id, j.j, '59', '130002' "
+                  "FROM %1 k, (SELECT 1 AS j UNION ALL SELECT 2) j",
+                  "INSERT INTO maalparm (kardex_id, maaltid_id, NIVEAU, LSNNR, UDFOERT, MP_OK, MP_STATUS, MAAL_OPR) "
+                  "SELECT t.kardex_id, t.id, 'P', '07000' || j.j, 'Nej', 'Nej', 0, 'C' FROM maaltid t, (SELECT 1 "
+                  "AS j UNION ALL SELECT 2) j WHERE t.kardex_id IN %1",
+                  "INSERT INTO notater (kardex_id, DATO, lsnnr, konsnr) SELECT id, '2025-05-01', '320006', '101' "
+                  "FROM %1",
+                  "INSERT INTO aktivitet (kardex_id, Status, Type, Tekst, ugenr, aar) SELECT id, 'Planlagt', 'M', "
+                  "'Måling', 20, 2025 FROM %1"}) {
+                QString sqlText = QString::fromUtf8(sql);
+                // Tables joined by row need the subquery as a table; "IN" needs it as a list.
+                sqlText = sqlText.contains(QStringLiteral("IN %1")) ? sqlText.arg(mine)
+                                                                    : sqlText.arg(QStringLiteral("(SELECT id FROM "
+                                                                                                 "kardex WHERE Tvk_Nr "
+                                                                                                 "= :tvk AND HOSTAAR "
+                                                                                                 "= :year)"));
+                exec(c.ctx, sqlText, v);
+            }
+        } catch (...) {
+            db.rollback();
+            throw;
+        }
+        if (!db.commit()) throw DatabaseError(db.lastError().text());
+        return QVariant(n);
+    };
+    r.addMethod(m);
+}
 
 void registerRegisterModule(Registry& registry)
 {
@@ -811,6 +960,7 @@ void registerRegisterModule(Registry& registry)
     registerNormProcedures(registry);
     registerStatements(registry);
     registerMethods(registry);
+    registerWindowStatements(registry);
 }
 
 } // namespace fennaro::appserver

@@ -74,11 +74,11 @@ void TMapView::readInputValue(const QString& id, std::function<void(const QStrin
 
 void TMapView::readInputs(InputsAnswer answer)
 {
-    const QString script = QStringLiteral(
-        "(function(){ if (!document.body) return null; function value(id) { var v = ''; var inputs = "
-        "document.body.getElementsByTagName('input'); for (var i = 0; i < inputs.length; i++) if "
-        "(inputs[i].id.toLowerCase() === id.toLowerCase()) v = inputs[i].value; return v; } return "
-        "[value('LatValue'), value('LngValue')]; })()");
+    const QString script =
+        QStringLiteral("(function(){ if (!document.body) return null; function value(id) { var v = ''; var inputs = "
+                       "document.body.getElementsByTagName('input'); for (var i = 0; i < inputs.length; i++) if "
+                       "(inputs[i].id.toLowerCase() === id.toLowerCase()) v = inputs[i].value; return v; } return "
+                       "[value('LatValue'), value('LngValue')]; })()");
     page()->runJavaScript(script, [answer](const QVariant& v) {
         const QVariantList values = v.toList();
         if (values.size() != 2) {
@@ -119,8 +119,8 @@ void TGoogleMapsAlleForm::showEvent(QShowEvent* event)
 void TGoogleMapsAlleForm::AddAllMapPoints()
 {
     if (!dtmCommon) return;
-    auto positions = dtmCommon->ProduceStoredProcedureWithResultset(
-        overviewmap::positionsStatement(IndevaerendeAar, ForrigeAar));
+    auto positions =
+        dtmCommon->ProduceStoredProcedureWithResultset(overviewmap::positionsStatement(IndevaerendeAar, ForrigeAar));
     const QStringList scripts = overviewmap::markerScripts(*positions);
     for (const QString& s : scripts)
         m_view->runScript(s);

@@ -1,9 +1,9 @@
 // The map pointer's logic behind a recorded page: the page it builds, how a
 // click becomes a marker event, what the handler stores and refuses; and the
 // overview map's statement, colours and circles.
+#include "MapPointer.h"
 #include "ClientDataSet.h"
 #include "Config.h"
-#include "MapPointer.h"
 #include "OverviewMap.h"
 #include "TestDoubles.h"
 
@@ -179,10 +179,10 @@ TEST_F(MapPointer, PositionsThatAreNoneAreRefusedWithAReason)
 
 TEST(OverviewMap, StatementColoursAndCircles)
 {
-    EXPECT_TRUE(overviewmap::positionsStatement(true, false).endsWith(
-        QStringLiteral(" where IndevaerendeAar = 1 and ForrigeAar = 0")));
-    EXPECT_TRUE(overviewmap::positionsStatement(false, true).endsWith(
-        QStringLiteral(" where ForrigeAar = 1 and IndevaerendeAar = 0")));
+    EXPECT_TRUE(overviewmap::positionsStatement(true, false)
+                    .endsWith(QStringLiteral(" where IndevaerendeAar = 1 and ForrigeAar = 0")));
+    EXPECT_TRUE(overviewmap::positionsStatement(false, true)
+                    .endsWith(QStringLiteral(" where ForrigeAar = 1 and IndevaerendeAar = 0")));
     EXPECT_EQ(overviewmap::colourText(0xFF8000), QStringLiteral("\"#FF8000\""));
     EXPECT_EQ(overviewmap::colourText(255), QStringLiteral("\"#0000FF\""));
     EXPECT_EQ(overviewmap::colourText(0), QStringLiteral("\"#000000\""));

@@ -171,7 +171,7 @@ TEST_F(SignInTokenTest, SignInPageIssuesATokenTheServerTakes)
          {std::pair{"bent", "Demo"}, std::pair{"nobody", "demo"}, std::pair{"bent", ""}}) {
         const QString wrong = QString::fromUtf8(http(
             QStringLiteral("/adfs/ls/"), form(QString::fromUtf8(user), QString::fromUtf8(password), audience), true));
-        EXPECT_TRUE(wrong.contains(QStringLiteral("Forkert password"))) << user;
+        EXPECT_TRUE(wrong.contains(QStringLiteral("Forkert brugernavn eller adgangskode"))) << user;
         EXPECT_FALSE(wrong.contains(QStringLiteral("wresult"))) << user;
     }
     // Tokens only for this server's own web application.

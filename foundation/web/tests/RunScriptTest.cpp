@@ -72,9 +72,9 @@ TEST(RunScript, BringsAPersonToTheSignInPageAndOnToTheLauncher)
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
     const QString err = QString::fromUtf8(p.readAllStandardError());
     const QStringList log = lines(logFile);
-    const std::string shown = (log.join(QStringLiteral(" | ")) + QStringLiteral("\nstdout:\n") + out +
-                               QStringLiteral("\nstderr:\n") + err)
-                                  .toStdString();
+    const std::string shown =
+        (log.join(QStringLiteral(" | ")) + QStringLiteral("\nstdout:\n") + out + QStringLiteral("\nstderr:\n") + err)
+            .toStdString();
 
     EXPECT_TRUE(log.contains(QStringLiteral("page: sign-in page, focus UserName"))) << shown;
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const QString& l) { return l.startsWith("launcher: "); }))

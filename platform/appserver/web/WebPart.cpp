@@ -1,5 +1,7 @@
 #include "WebPart.h"
 
+#include "ReportKeys.h"
+
 #include "Passwords.h"
 #include "SignInTokens.h"
 
@@ -147,6 +149,32 @@ QByteArray WebPart::signInAnswer(const QHttpServerRequest& request, bool* ok) co
     return page(QStringLiteral("Working..."), body);
 }
 
+bool WebPart::reportAllowed(const QUrl& url) const
+{
+    // The protected report pages show a trial or plan only with the key the
+    // server issued for it; the report manager only for its print link.
+    static const QStringList kardexPages{QStringLiteral("godnberegn.aspx"),      QStringLiteral("kemiberegn.aspx"),
+                                         QStringLiteral("dokumentation.aspx"),   QStringLiteral("design.aspx"),
+                                         QStringLiteral("beregningsnoter.aspx"), QStringLiteral("resultat.aspx")};
+    const QString path = url.path(QUrl::FullyDecoded);
+    const QString file = url.fileName(QUrl::FullyDecoded).toLower();
+    const QUrlQuery q(url);
+    auto value = [&q](const char* name) {
+        for (const auto& item : q.queryItems(QUrl::FullyDecoded))
+            if (item.first.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return item.second;
+        return QString();
+    };
+    if (path.startsWith(kRootPath + QStringLiteral("rapporter/"))) {
+        if (file == QLatin1String("visplan.aspx"))
+            return ReportKeys::check(m_db, QStringLiteral("plan"), value("PlanID"), value("GUID"));
+        if (kardexPages.contains(file))
+            return ReportKeys::check(m_db, QStringLiteral("kardex"), value("KardexID"), value("GUID"));
+    }
+    if (file == QLatin1String("reportmanager.asp") && q.hasQueryItem(QStringLiteral("fromPcVl")))
+        return ReportKeys::knownPrintLink(m_db, value("pcvl_userLoginId"));
+    return true;
+}
+
 QByteArray WebPart::shownPage(const QHttpServerRequest& request) const
 {
     const QUrl url = request.url();
@@ -184,6 +212,13 @@ bool WebPart::handleRequest(const QHttpServerRequest& request, QTcpSocket* socke
         return true;
     }
     if (path.startsWith(kRootPath) && request.method() == QHttpServerRequest::Method::Get) {
+        if (!reportAllowed(request.url())) {
+            responder.write(page(QStringLiteral("Adgang nægtet"),
+                                 QStringLiteral("<h2 id=\"refused\">Adgang nægtet</h2><p>Rapportens nøgle er ugyldig "
+                                                "eller udløbet. Åbn rapporten igen fra programmet.</p>")),
+                            kHtml, QHttpServerResponder::StatusCode::Forbidden);
+            return true;
+        }
         responder.write(shownPage(request), kHtml);
         return true;
     }

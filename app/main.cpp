@@ -1,6 +1,7 @@
 // Fennaro: the start-up order lives in TFennaroStartup.
 
 #include "Application.h"
+#include "BrowserEngine.h"
 #include "RegisterWiring.h"
 #include "StartupSequence.h"
 #include "TpMain.h"
@@ -9,7 +10,9 @@ int main(int argc, char** argv)
 {
     // Without TZ, glibc re-reads the zone file for every local-time conversion.
     if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", ":/etc/localtime");
+    fennaro::prepareBrowserEngine();
     fennaro::TFennaroApplication app(argc, argv);
+    fennaro::quietBrowserEngineLog();
     QApplication::setApplicationName(QStringLiteral("Fennaro"));
     QApplication::setApplicationDisplayName(QStringLiteral("Fennaro"));
     QApplication::setApplicationVersion(QStringLiteral(FENNARO_VERSION));

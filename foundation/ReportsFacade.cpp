@@ -193,7 +193,9 @@ void TReportsFacadeADFS::openStartMenuPage(const QString& address)
         Services::prompt().error(notWebAddressMessage(address));
         return;
     }
-    Services::shell().openUrl(QUrl(address));
+    // A machine without a desktop browser: the program's own window shows it.
+    if (Services::shell().openUrl(QUrl(address))) return;
+    if (WKeepPrintBrowserForm && WKeepPrintBrowserForm->setUrl(address)) WKeepPrintBrowserForm->ShowModal();
 }
 
 // The report texts after "&rapportnavn=": fixed report names, then the

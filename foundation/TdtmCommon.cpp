@@ -178,9 +178,6 @@ void TdtmCommon::onBeforeConnect()
         m_testServerCaption =
             QStringLiteral(" <<<< TEST SERVER >>>>") +
             (host.isEmpty() ? QStringLiteral(", Address=") + m_scCommon->address() : QStringLiteral(", Host=") + host);
-        const QString title = QGuiApplication::applicationDisplayName();
-        if (!title.contains(m_testServerCaption))
-            QGuiApplication::setApplicationDisplayName(title + m_testServerCaption);
     }
 }
 
@@ -193,6 +190,11 @@ void TdtmCommon::onBeforeDisconnect()
 {
     m_tmKeepAlive->stop();
     if (!m_restarting) closeOwnDataSets();
+}
+
+QString TdtmCommon::applicationTitle() const
+{
+    return QGuiApplication::applicationDisplayName() + m_testServerCaption;
 }
 
 QString TdtmCommon::hostName() const
@@ -327,7 +329,7 @@ void TdtmCommon::restartPCvl()
                           QStringLiteral("Ændringer, der ikke blev gemt på serveren, er skrevet til mappen %1"))
                     .arg(QDir::toNativeSeparators(m_lastRecoveryFile));
     }
-    Services::prompt().warn(text, QGuiApplication::applicationDisplayName());
+    Services::prompt().warn(text, applicationTitle());
     ProcessRestarter processRestarter;
     (m_restarter ? *m_restarter : static_cast<IRestarter&>(processRestarter)).restart();
 }

@@ -101,6 +101,10 @@ public:
     // counts as a test server.
     bool IsTestServer() const;
     QString testServerCaption() const { return m_testServerCaption; }
+    // The program's name and the test-server caption. The display name itself
+    // stays plain: the window system appends it to titles that lack it, and a
+    // caption in it would show twice.
+    QString applicationTitle() const;
     bool SkipVersionCheck() const { return m_skipVersionCheck; }
     // scCommon, connected first when it is not (logs "Connecting").
     remote::SocketConnection& SockedConnectionEnsureConnected();

@@ -97,7 +97,8 @@ TEST_F(CommonServer, LoginValuesComeFromTheServer)
     EXPECT_EQ(m_dm->tmKeepAlive()->interval(), 300000);
     // No host named: a test server, shown in the title.
     EXPECT_EQ(m_dm->testServerCaption(), QStringLiteral(" <<<< TEST SERVER >>>>, Address=127.0.0.1"));
-    EXPECT_TRUE(QGuiApplication::applicationDisplayName().endsWith(m_dm->testServerCaption()));
+    EXPECT_TRUE(m_dm->applicationTitle().endsWith(m_dm->testServerCaption()));
+    EXPECT_FALSE(QGuiApplication::applicationDisplayName().contains(m_dm->testServerCaption()));
 
     TdtmCommon other({});
     EXPECT_THROW(other.testLogin(QStringLiteral("bent"), QStringLiteral("wrong")), remote::ServerMethodError);

@@ -5,6 +5,7 @@
 #include "QtServices.h"
 #include "Services.h"
 #include "TranslateForm.h"
+#include "UtilsUi.h"
 #include "WindowTranslation.h"
 
 namespace fennaro {
@@ -32,6 +33,7 @@ void installCrashDialog()
 void installFoundationUi(bool development)
 {
     installQtServices();
+    installIcons();
     ExceptHandling::setDevelopmentMode(development);
     CrashDialog::setDevelopmentMode(development);
     installCrashDialog();

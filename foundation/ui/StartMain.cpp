@@ -9,21 +9,26 @@
 #include "SocketConnection.h"
 #include "Startup.h"
 #include "TdtmCommon.h"
+#include "TranslateForm.h"
 #include "Translation.h"
 #include "TranslationServer.h"
+#include "UtilsUi.h"
 #include "VersionCheck.h"
 #include "WaitWindow.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSizePolicy>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTimer>
@@ -85,15 +90,22 @@ TfrmModulePlaceholder::TfrmModulePlaceholder(const QString& name, const QString&
 {
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
-    m_heading = new QLabel(central);
+    m_heading = new QLabel(heading, central);
     m_heading->setObjectName(QStringLiteral("lblHeading"));
     m_heading->setAlignment(Qt::AlignCenter);
-    m_heading->setText(dtmCommon ? dtmCommon->getTranslation(name, QStringLiteral("lblHeading.caption"), heading)
-                                 : heading);
+    QFont big = m_heading->font();
+    big.setPointSizeF(big.pointSizeF() * 1.6);
+    m_heading->setFont(big);
     layout->addWidget(m_heading);
     setCentralWidget(central);
+    QMenu* menu = menuBar()->addMenu(QStringLiteral("Menu"));
+    menu->setObjectName(QStringLiteral("Menu"));
+    // The norm editor keeps a title of its own; the launcher titles the others.
+    if (name == QLatin1String("frmNormEdit")) setWindowTitle(heading);
+    translateNewWindow(this);
+    if (name == QLatin1String("frmNormEdit") && dtmCommon)
+        setWindowTitle(windowTitle() + dtmCommon->testServerCaption());
     if (frmStartMain) {
-        QMenu* menu = menuBar()->addMenu(QStringLiteral("Menu"));
         menu->addAction(frmStartMain->acShow);
         QMenu* languages = menu->addMenu(frmStartMain->AcSelectLanguage->text());
         // The launcher's language items, with its handler.
@@ -133,11 +145,8 @@ TfrmStartMain::TfrmStartMain(TdtmCommon* dm, QWidget* parent) : QMainWindow(pare
     acForsoegAdmin->setVisible(anyRole);
     acEditNorm->setVisible(role >= 3 && role <= 5);
 
-    if (m_dm && m_dm->addTranslateMode()) {
-        for (QAction* a : findChildren<QAction*>())
-            if (!a->objectName().isEmpty())
-                addTransLation(objectName(), a->objectName() + QStringLiteral(".caption"), designText(a));
-    }
+    setWindowTitle(designText(this));
+    getTranslationForm(this);
     retranslate();
     setLanguageMenu();
 
@@ -210,19 +219,35 @@ void TfrmStartMain::buildUi()
         activateWindow();
     });
 
+    acStartPcvl->setIcon(themeIcon(QStringLiteral("x-office-spreadsheet")));
+    acStartPcQv->setIcon(themeIcon(QStringLiteral("x-office-calendar")));
+    acForsoegAdmin->setIcon(themeIcon(QStringLiteral("x-office-document")));
+    acFsIntenet->setIcon(themeIcon(QStringLiteral("web-browser")));
+    acEditNorm->setIcon(themeIcon(QStringLiteral("accessories-text-editor")));
+    AcSelectLanguage->setIcon(QIcon::fromTheme(QStringLiteral("preferences-desktop-locale")));
+    acVersion->setIcon(QIcon::fromTheme(QStringLiteral("help-about")));
+    acExit->setIcon(QIcon::fromTheme(QStringLiteral("application-exit")));
+    acExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+
     auto* toolbar = new QToolBar(this);
     toolbar->setObjectName(QStringLiteral("ToolBar"));
     toolbar->setMovable(false);
     toolbar->setOrientation(Qt::Vertical);
-    toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    toolbar->setIconSize(QSize(64, 64));
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toolbar->setIconSize(QSize(48, 48));
     const std::pair<const char*, QAction*> buttons[] = {{"tbStartPcvl", acStartPcvl},
                                                         {"tbStartPcQv", acStartPcQv},
                                                         {"tbForsoegAdmin", acForsoegAdmin},
                                                         {"tbTrivelsk", acFsIntenet}};
     for (const auto& [name, a] : buttons) {
         toolbar->addAction(a);
-        toolbar->widgetForAction(a)->setObjectName(QString::fromLatin1(name));
+        auto* b = qobject_cast<QToolButton*>(toolbar->widgetForAction(a));
+        b->setObjectName(QString::fromLatin1(name));
+        // Large raised buttons, as wide as the bar, rather than flat labels.
+        b->setAutoRaise(false);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        b->setMinimumSize(240, 64);
+        b->setFocusPolicy(Qt::StrongFocus);
     }
 
     QMenu* menu = menuBar()->addMenu(QStringLiteral("Menu"));
@@ -238,6 +263,10 @@ void TfrmStartMain::buildUi()
     auto* layout = new QVBoxLayout(central);
     lblModul = new QLabel(QStringLiteral("Vælg modul..."), central);
     lblModul->setObjectName(QStringLiteral("lblModul"));
+    QFont heading = lblModul->font();
+    heading.setPointSizeF(heading.pointSizeF() * 1.3);
+    heading.setBold(true);
+    lblModul->setFont(heading);
     lblModul->setProperty("designText", lblModul->text());
     layout->addWidget(lblModul);
     layout->addWidget(toolbar, 1);
@@ -284,14 +313,10 @@ QString TfrmStartMain::translation(const QString& key, const QString& def) const
 
 void TfrmStartMain::retranslate()
 {
-    if (m_dm && m_dm->noTransMode()) return;
-    for (QAction* a : findChildren<QAction*>()) {
-        if (a->objectName().isEmpty() || designText(a).isEmpty()) continue;
-        a->setText(translation(a->objectName() + QStringLiteral(".caption"), designText(a)));
-    }
-    lblModul->setText(translation(QStringLiteral("lblModul.caption"), designText(lblModul)));
-    setWindowTitle(translation(QStringLiteral("caption"), designText(this)) +
-                   (m_dm ? m_dm->testServerCaption() : QString()));
+    // The title from its design text, so the test-server caption is added once.
+    setWindowTitle(designText(this));
+    translateForm(this);
+    setWindowTitle(windowTitle() + (m_dm ? m_dm->testServerCaption() : QString()));
 }
 
 void TfrmStartMain::setModuleFactory(const QString& name, ModuleFactory factory)
@@ -431,13 +456,21 @@ void TfrmStartMain::closeEvent(QCloseEvent* event)
 
 void TfrmStartMain::setLanguageMenu()
 {
+    qDeleteAll(popLanguages->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly));
     popLanguages->clear();
     if (!m_dm || !m_dm->scCommon() || !m_dm->scCommon()->connected()) return;
     ClientDataSet* languages = m_dm->cdLanguages();
     languages->open();
+    auto* group = new QActionGroup(popLanguages);
     for (languages->first(); !languages->eof(); languages->next()) {
         auto* item = popLanguages->addAction(languages->fieldByName(QStringLiteral("language_text")).asString());
         item->setData(languages->fieldByName(QStringLiteral("imageid")).asInteger());
+        // The current language is marked.
+        item->setCheckable(true);
+        item->setChecked(languages->fieldByName(QStringLiteral("languageid"))
+                             .asString()
+                             .compare(m_dm->languageId(), Qt::CaseInsensitive) == 0);
+        group->addAction(item);
         connect(item, &QAction::triggered, this, &TfrmStartMain::setLanguageExecute);
     }
     languages->close();
@@ -447,7 +480,19 @@ void TfrmStartMain::setLanguageExecute()
 {
     auto* item = qobject_cast<QAction*>(sender());
     if (!item) return;
-    setLanguage(item->data().toInt());
+    const int image = item->data().toInt();
+    // The switch closes and frees the module windows, whose menus may be the
+    // ones handling this click: it runs once the click has finished.
+    QMetaObject::invokeMethod(
+        this,
+        [this, image] {
+            try {
+                setLanguage(image);
+            } catch (...) {
+                processCurrentException();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 // The language id of a language menu image; empty when none.
@@ -488,8 +533,9 @@ void TfrmStartMain::setLanguage(int imageIndex)
     m_switchingLanguage = true;
     const bool closed = closeModuleWindows();
     if (!closed) {
-        // A window kept itself open: no switch.
+        // A window kept itself open: no switch, and the mark stays on the current language.
         m_switchingLanguage = false;
+        setLanguageMenu();
         return;
     }
     try {
@@ -536,21 +582,52 @@ TfrmAbout::TfrmAbout(TdtmCommon* dm, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("PC-Tovelund III"));
-    auto* layout = new QVBoxLayout(this);
+    auto* outer = new QHBoxLayout(this);
+    auto* ProgramIcon = new QLabel(this);
+    ProgramIcon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    outer->addWidget(ProgramIcon);
+    auto* layout = new QVBoxLayout;
+    outer->addLayout(layout, 1);
     auto label = [this, layout](const char* name, const QString& text) {
         auto* l = new QLabel(text, this);
         l->setObjectName(QString::fromLatin1(name));
         layout->addWidget(l);
         return l;
     };
-    label("lblPcVl", QStringLiteral("PC-Tovelund III"));
-    const auto info = MyVersionInfo();
-    lblVersion = label("lblVersion", QStringLiteral("Version ") + info->VersionString());
-    label("lblCompagny", info->LegalCopyright());
+    QLabel* lblPcVl = label("lblPcVl", QStringLiteral("PC-Tovelund III"));
+    QFont big = lblPcVl->font();
+    big.setPointSizeF(big.pointSizeF() * 1.5);
+    big.setBold(true);
+    lblPcVl->setFont(big);
+    lblVersion = label("lblVersion", QString());
+    QLabel* lblCompagny = label("lblCompagny", QString());
+    layout->addSpacing(8);
     label("lbUser", QStringLiteral("Bruger"));
-    lblLoginName = label("lblLoginName", dm ? dm->theKey() : QString());
-    lblLoginRole = label("lblLoginRole", dm ? QString::number(dm->userrole()) : QString());
+    lblLoginName = label("lblLoginName", QString());
+    lblLoginRole = label("lblLoginRole", QString());
     lblLoginRole->setWordWrap(true);
+    layout->addSpacing(8);
+    QLabel* lblWindows = label("lblWindows", QString());
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OK"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    layout->addWidget(buttons);
+
+    // Design texts harvested and translated; the values are set afterwards, so
+    // they are neither recorded as texts nor replaced by keys.
+    translateNewWindow(this);
+    if (dm && dm->addTranslateMode())
+        addTransLation(objectName(), QStringLiteral("string.version"), QStringLiteral("Version"));
+    ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
+    ProgramIcon->setPixmap(programIcon().pixmap(64, 64));
+    const auto info = MyVersionInfo();
+    lblVersion->setText(
+        (dm ? dm->getTranslation(objectName(), QStringLiteral("string.version"), QStringLiteral("Version"))
+            : QStringLiteral("Version")) +
+        QLatin1Char(' ') + info->VersionString());
+    lblCompagny->setText(info->LegalCopyright());
+    lblLoginName->setText(dm ? dm->theKey() : QString());
+    lblLoginRole->setText(dm ? QString::number(dm->userrole()) : QString());
     if (dm && dm->scCommon() && dm->scCommon()->connected()) {
         try {
             QVariantList none;
@@ -561,15 +638,8 @@ TfrmAbout::TfrmAbout(TdtmCommon* dm, QWidget* parent) : QDialog(parent)
         } catch (...) {
         }
     }
-    label("lblWindows", QSysInfo::prettyProductName());
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OK"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    layout->addWidget(buttons);
-    if (dm) {
-        for (QLabel* l : findChildren<QLabel*>())
-            l->setText(dm->getTranslation(objectName(), l->objectName() + QStringLiteral(".caption"), l->text()));
-    }
+    lblWindows->setText(QSysInfo::prettyProductName());
+    setWindowIcon(programIcon());
 }
 
 } // namespace fennaro

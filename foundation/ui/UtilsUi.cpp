@@ -3,9 +3,32 @@
 #include "DataGrid.h"
 #include "LookupCombo.h"
 
+#include <QApplication>
+#include <QFile>
+#include <QIcon>
 #include <QWidget>
 
 namespace fennaro {
+
+QIcon themeIcon(const QString& name)
+{
+    const QString kept = QStringLiteral(":/fennaro/icons/") + name + QStringLiteral(".png");
+    return QIcon::fromTheme(name, QFile::exists(kept) ? QIcon(kept) : QIcon());
+}
+
+QIcon programIcon()
+{
+    QIcon icon(QStringLiteral(":/fennaro/icons/fennaro.png"));
+    icon.addFile(QStringLiteral(":/fennaro/icons/fennaro-48.png"));
+    return icon;
+}
+
+void installIcons()
+{
+    if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
+        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+    QApplication::setWindowIcon(programIcon());
+}
 
 void TUtilsUi::EnableControlWithChildren(QWidget* Param_Control, bool Param_Enabled)
 {

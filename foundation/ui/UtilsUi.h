@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of TUtils that work on widgets.
 
+class QIcon;
 class QString;
 class QWidget;
 
@@ -13,6 +14,15 @@ class TwwDBLookupCombo;
 namespace dataset {
 class ClientDataSet;
 }
+
+// An icon of the desktop's theme by its freedesktop name; the copy kept beside
+// the program when the theme has none.
+QIcon themeIcon(const QString& name);
+// The program's own icon (windows, about box).
+QIcon programIcon();
+// Once at start: Debian's Adwaita theme serves names the desktop's theme lacks,
+// and every window gets the program's icon.
+void installIcons();
 
 class TUtilsUi {
 public:

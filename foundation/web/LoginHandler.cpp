@@ -9,6 +9,7 @@
 #include "SocketConnection.h"
 #include "TdtmCommon.h"
 #include "Utils.h"
+#include "WaitWindow.h"
 
 #include <QApplication>
 
@@ -23,7 +24,9 @@ void TLoginHandler::ExecuteLogin()
 {
     const bool ok = TConfig::Instance().NewLoginType() ? ExecuteLogin_ADFS()
                                                        : ExecuteLogin_ServerSideValidationViaValidateUserPage();
-    if (!ok) throw EAbort();
+    if (ok) return;
+    if (m_failed) throw ELoginFailed();
+    throw EAbort();
 }
 
 bool TLoginHandler::ExecuteLogin_ADFS()
@@ -31,7 +34,11 @@ bool TLoginHandler::ExecuteLogin_ADFS()
     if (!wPrintBrowserForm) return false;
     wPrintBrowserForm->UseAsLogin();
     wPrintBrowserForm->ShowModal();
-    if (!wPrintBrowserForm->IsLoggedIn()) return false;
+    if (!wPrintBrowserForm->IsLoggedIn()) {
+        // Closed on our page that says the sign-in page cannot be reached.
+        m_failed = wPrintBrowserForm->signInUnreachable();
+        return false;
+    }
     return loginWithToken(wPrintBrowserForm->UserName(), wPrintBrowserForm->takeLoginToken());
 }
 
@@ -41,20 +48,34 @@ bool TLoginHandler::loginWithToken(const QString& userName, const QString& token
     const QString loginName = QStringLiteral("%1 /adfs").arg(FUserName);
     const QString windowsUser = TUtils::GetWindowsUserName();
 
+    auto text = [this](const char* key, const char* def) {
+        return m_dm->getTranslation(QStringLiteral("LoginHandler"), QString::fromLatin1(key), QString::fromUtf8(def));
+    };
     remote::SocketConnection* connection = nullptr;
     QString firstError;
+    // The attempts can take half a minute: the wait window says what goes on.
+    stMsgWait(text("string.connecting", "Forbinder til serveren..."));
     for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
         try {
             connection = &m_dm->SockedConnectionEnsureConnected();
             break;
         } catch (const remote::SocketError& e) {
             if (firstError.isEmpty()) firstError = QString::fromUtf8(e.what());
+            stMsgWait(text("string.connectRetry", "Serveren svarer ikke. Forsøg %1 af %2...")
+                          .arg(attempt + 2 > kConnectAttempts ? kConnectAttempts : attempt + 2)
+                          .arg(kConnectAttempts));
             Services::sleeper().sleepMs(kRetryPauseMs);
+        } catch (...) {
+            endMsgWait();
+            throw;
         }
     }
+    endMsgWait();
     if (!connection) {
+        m_failed = true;
         Services::prompt().error(
-            QStringLiteral("Unable to connect to server at the moment.\r\n(Technical message: %1)").arg(firstError));
+            text("string.unableToConnect", "Unable to connect to server at the moment.\r\n(Technical message: %1)")
+                .arg(firstError));
         return false;
     }
 
@@ -62,8 +83,10 @@ bool TLoginHandler::loginWithToken(const QString& userName, const QString& token
     QVariantList args{loginName, QString(), token, windowsUser, QVariant()};
     const QString result = connection->invoke(QStringLiteral("Login"), args).toString();
     if (result != u"true") {
+        m_failed = true;
         Services::prompt().error(
-            QStringLiteral("Bruger er ikke oprettet med FNRS adgang. (Underliggende besked: %1)").arg(result));
+            text("string.notCreated", "Bruger er ikke oprettet med FNRS adgang. (Underliggende besked: %1)")
+                .arg(result));
         return false;
     }
     RegisterLogonOnServer(FUserName, QString());

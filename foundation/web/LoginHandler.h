@@ -4,6 +4,7 @@
 // to the server, which checks it and takes the user from it; the user name the
 // client reads from the token only names the login in the server's log.
 
+#include "Abort.h"
 #include "Global.h"
 
 #include <QString>
@@ -13,6 +14,14 @@ namespace fennaro {
 class TdtmCommon;
 class TfrmPrintBrowser;
 
+// The login ended on an error the user has been shown (no connection, a login
+// the server refused, a sign-in page that could not be reached): silent like
+// the abort, but the program ends with a non-zero exit code.
+class ELoginFailed : public EAbort {
+public:
+    const char* what() const noexcept override { return "Login failed"; }
+};
+
 class TLoginHandler final : public ILoginHandler {
 public:
     static constexpr int kConnectAttempts = 11;
@@ -20,7 +29,8 @@ public:
 
     TLoginHandler(TfrmPrintBrowser* printBrowserForm, TdtmCommon* dm);
 
-    // Raises the silent abort when the login fails or is cancelled.
+    // Raises the silent abort when the sign-in is cancelled, ELoginFailed when
+    // it fails.
     void ExecuteLogin() override;
     void RegisterLogonOnServer(const QString& aUserName, const QString& aPassword) override;
     void RetrieveUserInfoFromServer(const QString& aUserName, const QString& aPassword) override;
@@ -39,6 +49,7 @@ private:
     TfrmPrintBrowser* wPrintBrowserForm; // not owned
     TdtmCommon* m_dm;                    // not owned
     QString FUserName;
+    bool m_failed = false;
 };
 
 } // namespace fennaro

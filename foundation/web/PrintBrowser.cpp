@@ -5,6 +5,8 @@
 #include "Services.h"
 #include "SettingsStore.h"
 #include "SignInToken.h"
+#include "TdtmCommon.h"
+#include "TranslateForm.h"
 #include "WebAddress.h"
 
 #include <QAction>
@@ -13,6 +15,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPageSize>
@@ -95,13 +98,15 @@ const QString kClickSubmitScript =
                    "  }"
                    "})()");
 
-QToolButton* speedButton(QWidget* parent, const char* name, const QString& caption)
+QToolButton* speedButton(QWidget* parent, const char* name, const QString& caption, const char* icon)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setText(caption);
     b->setAutoRaise(true); // flat
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const QIcon themed = QIcon::fromTheme(QString::fromLatin1(icon));
+    b->setIcon(themed);
+    b->setToolButtonStyle(themed.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
     return b;
 }
 
@@ -131,12 +136,12 @@ void TfrmPrintBrowser::buildUi()
     ButtonsPanel->setObjectName(QStringLiteral("ButtonsPanel"));
     auto* bar = new QHBoxLayout(ButtonsPanel);
     bar->setContentsMargins(4, 2, 4, 2);
-    spBack = speedButton(ButtonsPanel, "spBack", QStringLiteral("Tilbage"));
+    spBack = speedButton(ButtonsPanel, "spBack", QStringLiteral("Tilbage"), "go-previous");
     spBack->setEnabled(false);
-    spPrint = speedButton(ButtonsPanel, "spPrint", QStringLiteral("Udskriv"));
-    spPreview = speedButton(ButtonsPanel, "spPreview", QStringLiteral("Vis udskrift"));
-    spSelectAll = speedButton(ButtonsPanel, "spSelectAll", QStringLiteral("Vælg alt"));
-    spCopy = speedButton(ButtonsPanel, "spCopy", QStringLiteral("Kopier"));
+    spPrint = speedButton(ButtonsPanel, "spPrint", QStringLiteral("Udskriv"), "document-print");
+    spPreview = speedButton(ButtonsPanel, "spPreview", QStringLiteral("Vis udskrift"), "document-print-preview");
+    spSelectAll = speedButton(ButtonsPanel, "spSelectAll", QStringLiteral("Vælg alt"), "edit-select-all");
+    spCopy = speedButton(ButtonsPanel, "spCopy", QStringLiteral("Kopier"), "edit-copy");
     for (QToolButton* b : {spBack, spPrint, spPreview, spSelectAll, spCopy})
         bar->addWidget(b);
     bar->addStretch(1);
@@ -144,7 +149,7 @@ void TfrmPrintBrowser::buildUi()
     pnTopRight->setObjectName(QStringLiteral("pnTopRight"));
     auto* right = new QHBoxLayout(pnTopRight);
     right->setContentsMargins(0, 0, 0, 0);
-    spClose = speedButton(pnTopRight, "spClose", QStringLiteral("Luk"));
+    spClose = speedButton(pnTopRight, "spClose", QStringLiteral("Luk"), "window-close");
     right->addWidget(spClose);
     bar->addWidget(pnTopRight);
     root->addWidget(ButtonsPanel);
@@ -231,6 +236,38 @@ void TfrmPrintBrowser::ResetToSplash()
 void TfrmPrintBrowser::revealPage()
 {
     m_pageStack->setCurrentWidget(BrowserPanel);
+    if (FUseAsLogin) {
+        // Typing starts in the page's first field, not in nothing.
+        prBrowser->setFocus(Qt::OtherFocusReason);
+        prBrowser->page()->runJavaScript(QStringLiteral(
+            "(function(){var f=document.querySelector('[autofocus]')||document.getElementById('UserName');"
+            "if(f)f.focus();})()"));
+    }
+}
+
+void TfrmPrintBrowser::showUnreachable()
+{
+    const QString address = Furl;
+    auto text = [](const char* key, const char* def) {
+        const QString d = QString::fromUtf8(def);
+        return dtmCommon ? dtmCommon->getTranslation(QStringLiteral("frmPrintBrowser"), QString::fromLatin1(key), d)
+                         : d;
+    };
+    const QString html =
+        QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"
+                       "<body style=\"font-family:sans-serif;background:#eef2ee;margin:0\">"
+                       "<div id=\"unreachable\" style=\"max-width:420px;margin:60px auto;background:#fff;"
+                       "border:1px solid #cfd8cf;border-radius:8px;padding:24px 28px\">"
+                       "<h2 style=\"color:#b00020;margin-top:0\">%1</h2><p>%2</p>"
+                       "<p style=\"color:#555;font-size:12px;word-break:break-all\">%3</p></div></body></html>")
+            .arg(text("string.unreachableTitle", "Serveren kan ikke nås").toHtmlEscaped(),
+                 text("string.unreachableText",
+                      "Log-på-siden kan ikke hentes fra serveren lige nu. Kontrollér "
+                      "netværksforbindelsen, og prøv igen senere. Luk vinduet for at afslutte.")
+                     .toHtmlEscaped(),
+                 address.toHtmlEscaped());
+    m_showingOwnPage = true;
+    prBrowser->setHtml(html, QUrl(QStringLiteral("about:blank")));
 }
 
 bool TfrmPrintBrowser::isSplashShown() const
@@ -257,17 +294,29 @@ bool TfrmPrintBrowser::setUrl(const QString& value)
     return true;
 }
 
-void TfrmPrintBrowser::onLoadFinished(bool)
+void TfrmPrintBrowser::onLoadFinished(bool ok)
 {
+    if (m_showingOwnPage) {
+        m_showingOwnPage = false;
+        revealPage();
+        if (m_automationReport) m_automationReport(QStringLiteral("unreachable"));
+        return;
+    }
     if (LFinishedFlow) return;
+    // The sign-in page itself did not come: our own words, not the engine's error page.
+    if (FUseAsLogin && !ok && !FNotFirstTime) {
+        m_signInUnreachable = true;
+        showUnreachable();
+        return;
+    }
+    const bool first = !FNotFirstTime;
+    if (first) DoOnFinishedNavigate(); // reveals the page and gives its first field the focus
     if (FUseAsLogin && !m_automationScript.isEmpty()) {
         prBrowser->page()->runJavaScript(m_automationScript, [this](const QVariant& v) {
             if (m_automationReport) m_automationReport(v.toString());
         });
     }
-    if (!FNotFirstTime) {
-        DoOnFinishedNavigate();
-    } else {
+    if (!first) {
         emit laterDocumentCompleted();
         HandleFinalStep();
     }
@@ -362,14 +411,17 @@ void TfrmPrintBrowser::UseAsLogin()
     FUseAsLogin = true;
     FIsLoggedIn = false;
     qApp->installEventFilter(this);
-    setWindowTitle(QGuiApplication::applicationDisplayName());
+    setWindowTitle(dtmCommon ? dtmCommon->applicationTitle() : QGuiApplication::applicationDisplayName());
     ButtonsPanel->hide();
     prbBrowser->hide();
+    // Room for the whole sign-in form without scrolling.
+    resize(qMax(width(), 560), qMax(height(), 500));
 }
 
 void TfrmPrintBrowser::FinishUseAsLogin()
 {
     FUseAsLogin = false;
+    setWindowTitle(QStringLiteral("PC-Tovelund udskriftsbrowser"));
     qApp->removeEventFilter(this);
     ButtonsPanel->show();
     prbBrowser->show();
@@ -404,6 +456,8 @@ void TfrmPrintBrowser::showEvent(QShowEvent* event)
     if (FUseAsLogin || FInitializedAfterUseAsLogin) return;
     ButtonsPanel->show();
     getSettings();
+    // Harvest, then translate (the design texts are what is recorded).
+    translateNewWindow(this);
     FallowSetPrint = true;
     FInitializedAfterUseAsLogin = true;
 }

@@ -57,6 +57,8 @@ public:
     void setFlowFinished(bool finished) { LFinishedFlow = finished; }
     // The sign-in's outcome: set when the answer page named a user.
     bool IsLoggedIn() const { return FIsLoggedIn; }
+    // The sign-in page could not be loaded; the window shows our own message.
+    bool signInUnreachable() const { return m_signInUnreachable; }
     QString UserName() const { return FUserName; }
     // The token of the answer page, handed over once and then forgotten here.
     // Never saved or logged.
@@ -111,6 +113,7 @@ private:
     void onLoadFinished(bool ok);
     void DoOnFinishedNavigate();
     void revealPage();
+    void showUnreachable();
     void getSettings();
     void printingFailed();
     void renderTo(QPrinter* printer);
@@ -140,6 +143,8 @@ private:
     bool LFinishedFlow = false;
     bool FIsLoggedIn = false;
     bool m_readingAnswer = false;
+    bool m_signInUnreachable = false;
+    bool m_showingOwnPage = false;
     QString FUserName;
     QString m_loginToken;
     QString m_automationScript;

@@ -80,6 +80,8 @@ int TFennaroStartup::run()
     int code = 0;
     try {
         code = runSteps();
+    } catch (const ELoginFailed&) {
+        code = 1; // the user has read why
     } catch (const EAbort&) {
         code = 0; // a silent end
     } catch (...) {
@@ -150,8 +152,9 @@ int TFennaroStartup::runSteps()
         startupOK = startup.StartupOK();
     }
     if (!startupOK) {
+        // The start-up window has shown what failed.
         dm->scCommon()->close();
-        return 0;
+        return 1;
     }
 
     // 7 and 8: the launcher as main window and the message loop.

@@ -6,6 +6,7 @@ void registerModules(Registry& registry, const ServerOptions& options)
 {
     registerCommonModule(registry);
     registerStartModule(registry);
+    registerReportsModule(registry);
     registerRegisterModule(registry);
     registerDesignModule(registry);
     registerLookupsModule(registry);

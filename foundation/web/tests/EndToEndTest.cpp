@@ -158,7 +158,8 @@ TEST_F(EndToEndTest, AWrongPasswordStaysOnTheSignInPageWithItsMessage)
 {
     const QStringList log =
         runProgram(QStringLiteral("bent"), QStringLiteral("forkert"), QStringLiteral("page: error:"));
-    EXPECT_TRUE(log.contains(QStringLiteral("page: error: Forkert password"))) << joined(log).toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("page: error: Forkert brugernavn eller adgangskode")))
+        << joined(log).toStdString();
     EXPECT_FALSE(joined(log).contains(QStringLiteral("launcher:")));
 }
 
@@ -171,7 +172,9 @@ TEST_F(EndToEndTest, AUserTheServerRefusesGetsTheMessageAndTheProgramEnds)
         QStringLiteral("message: Bruger er ikke oprettet med FNRS adgang. (Underliggende besked: LoginError#5)")))
         << joined(log).toStdString();
     EXPECT_FALSE(joined(log).contains(QStringLiteral("launcher:")));
-    EXPECT_TRUE(log.contains(QStringLiteral("exit: 0")));
+    // A start that ends on an error ends with a non-zero exit code.
+    EXPECT_TRUE(log.contains(QStringLiteral("exit: 1")));
+    EXPECT_EQ(m_exitCode, 1);
 }
 
 TEST_F(EndToEndTest, AnOlderProgramShowsTheDownloadDialogAndEnds)

@@ -11,6 +11,7 @@
 #include "TdtmCommon.h"
 #include "TestDoubles.h"
 #include "Translation.h"
+#include "TranslationServer.h"
 #include "WaitWindow.h"
 #include "WebTestSupport.h"
 
@@ -23,6 +24,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace fennaro;
@@ -56,6 +58,8 @@ protected:
         dm = std::make_unique<TdtmCommon>(QStringList());
         dm->translate = [](const QString& m, const QString& n, const QString& d) { return getTranslation(m, n, d); };
         dm->testLogin(QStringLiteral("bent"), QStringLiteral("demo"));
+        // As after the start-up window: the launcher's texts come from the server.
+        TfrmStartup::LoadLanguageStringsFromDatabase(dm.get());
     }
     void TearDown() override
     {
@@ -240,6 +244,73 @@ TEST_F(LauncherTest, LanguageSwitchReopensTheRegisterInTheNewLanguage)
 
     after->close();
     ASSERT_TRUE(waitUntil([&] { return closed->count() == 1; }));
+}
+
+TEST_F(LauncherTest, ALanguageSwitchFromAModuleWindowsOwnMenuRunsAfterTheClick)
+{
+    TfrmStartMain& l = makeLauncher();
+    l.acStartPcvl->trigger();
+    QPointer<TModuleWindow> before = l.moduleWindow(QStringLiteral("frmMain"));
+    ASSERT_TRUE(before);
+    QMenu* menu = before->findChild<QMenu*>(QStringLiteral("Menu"));
+    ASSERT_NE(menu, nullptr);
+    QPointer<QMenu> languages;
+    for (QAction* a : menu->actions())
+        if (a->menu()) languages = a->menu();
+    ASSERT_TRUE(languages);
+    ASSERT_EQ(languages->actions().size(), 4);
+    // The current language is marked.
+    EXPECT_TRUE(languages->actions().at(0)->isChecked());
+    EXPECT_FALSE(languages->actions().at(1)->isChecked());
+
+    // A person picks English with the keyboard in the window's own menu: the
+    // menu finishes its click before the switch frees the window and the menu.
+    languages->popup(QPoint(10, 10));
+    ASSERT_TRUE(waitUntil([&] { return languages->isVisible(); }));
+    QTest::keyClick(languages, Qt::Key_Down);
+    QTest::keyClick(languages, Qt::Key_Down);
+    QTest::keyClick(languages, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return before.isNull() && l.moduleWindow(QStringLiteral("frmMain")) != nullptr; }));
+    EXPECT_TRUE(languages.isNull());
+    EXPECT_EQ(dm->languageId(), QStringLiteral("en"));
+    EXPECT_EQ(l.acStartPcQv->text(), QStringLiteral("Trial planning"));
+    EXPECT_TRUE(l.moduleWindow(QStringLiteral("frmMain"))
+                    ->findChild<QLabel*>(QStringLiteral("lblHeading"))
+                    ->text()
+                    .startsWith(QStringLiteral("Trial register")));
+    ASSERT_EQ(l.popLanguages->actions().size(), 4);
+    EXPECT_TRUE(l.popLanguages->actions().at(1)->isChecked());
+    EXPECT_FALSE(l.popLanguages->actions().at(0)->isChecked());
+    EXPECT_EQ(l.childFormCount(), 1);
+}
+
+TEST_F(LauncherTest, EveryTextOfTheLauncherAndTheAboutBoxIsTranslatedInEachLanguage)
+{
+    // What a switch shows: no design text left where the demo data has another
+    // language's, and no raw key anywhere.
+    const struct {
+        int image;
+        const char* planning;
+        const char* user;
+    } cases[] = {
+        {1, "Trial planning", "User"}, {2, "Forsøksplanlegging", "Bruker"}, {3, "Försöksplanering", "Användare"}};
+    for (const auto& c : cases) {
+        TTranslator::instance().closeLanguageStrings();
+        setLanguage(*dm, c.image);
+        TfrmStartMain l(dm.get());
+        EXPECT_EQ(l.acStartPcQv->text(), QString::fromUtf8(c.planning));
+        for (QAction* a : l.findChildren<QAction*>())
+            if (a != l.popLanguages->menuAction()) { // a pop-up: its title is never shown
+                EXPECT_FALSE(a->text().contains(QLatin1String(".caption"))) << a->text().toStdString();
+            }
+        EXPECT_FALSE(l.findChild<QLabel*>(QStringLiteral("lblModul"))->text().contains(QLatin1String(".caption")));
+        TfrmAbout about(dm.get(), &l);
+        EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("lbUser"))->text(), QString::fromUtf8(c.user));
+        for (QLabel* lb : about.findChildren<QLabel*>())
+            EXPECT_FALSE(lb->text().contains(QLatin1String(".caption"))) << lb->objectName().toStdString();
+        EXPECT_FALSE(about.findChild<QLabel*>(QStringLiteral("ProgramIcon"))->pixmap().isNull());
+    }
+    frmStartMain = nullptr;
 }
 
 TEST_F(LauncherTest, StartUpLoadsTheStringsAndRecordsTheLatestNormChange)

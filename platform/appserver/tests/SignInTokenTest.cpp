@@ -171,7 +171,7 @@ TEST_F(SignInTokenTest, SignInPageIssuesATokenTheServerTakes)
          {std::pair{"bent", "Demo"}, std::pair{"nobody", "demo"}, std::pair{"bent", ""}}) {
         const QString wrong = QString::fromUtf8(http(
             QStringLiteral("/adfs/ls/"), form(QString::fromUtf8(user), QString::fromUtf8(password), audience), true));
-        EXPECT_TRUE(wrong.contains(QStringLiteral("Forkert password"))) << user;
+        EXPECT_TRUE(wrong.contains(QStringLiteral("Forkert brugernavn eller adgangskode"))) << user;
         EXPECT_FALSE(wrong.contains(QStringLiteral("wresult"))) << user;
     }
     // Tokens only for this server's own web application.
@@ -201,9 +201,9 @@ TEST_F(SignInTokenTest, SignInPageIssuesATokenTheServerTakes)
 TEST_F(SignInTokenTest, PagesShowWhatWasAskedEscaped)
 {
     const QString page = QString::fromUtf8(
-        http(QStringLiteral("/fennaro/rapporter/VisPlan.aspx?PlanID=7&GUID=%3Cscript%3Ex%3C%2Fscript%3E")));
-    EXPECT_TRUE(page.contains(QStringLiteral("/fennaro/rapporter/VisPlan.aspx")));
-    EXPECT_TRUE(page.contains(QStringLiteral("<td>PlanID</td><td>7</td>")));
+        http(QStringLiteral("/fennaro/gis/getImage.aspx?table=1&id=7&navn=%3Cscript%3Ex%3C%2Fscript%3E")));
+    EXPECT_TRUE(page.contains(QStringLiteral("/fennaro/gis/getImage.aspx")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<td>id</td><td>7</td>")));
     EXPECT_TRUE(page.contains(QStringLiteral("&lt;script&gt;x&lt;/script&gt;")));
     EXPECT_FALSE(page.contains(QStringLiteral("<script>x")));
 

@@ -2,6 +2,7 @@
 
 #include "MapAssets.h"
 #include "Passwords.h"
+#include "ReportKeys.h"
 #include "SignInTokens.h"
 
 #include <QHttpServerRequest>
@@ -18,7 +19,25 @@ const QString kSignInPath = QStringLiteral("/adfs/ls/");
 const QString kRootPath = QStringLiteral("/fennaro/");
 const QByteArray kHtml = QByteArrayLiteral("text/html; charset=utf-8");
 // The identity provider's one message for an unknown user or a wrong password.
-const QString kWrongPassword = QStringLiteral("Forkert password");
+// The page asks for "Adgangskode", and says so in its answer too.
+const QString kWrongPassword = QStringLiteral("Forkert brugernavn eller adgangskode");
+
+// The sign-in page's look: one centred card, large fields, the focus visible.
+const QString kSignInStyle = QStringLiteral(
+    "<style>"
+    "body{margin:0;background:#eef2ee;font-family:'DejaVu Sans',Arial,sans-serif;color:#222}"
+    ".card{max-width:340px;margin:24px auto;background:#fff;border:1px solid #cfd8cf;border-radius:8px;"
+    "padding:24px 28px;box-shadow:0 2px 8px rgba(0,0,0,.08)}"
+    "h2{margin:0 0 4px;color:#2e7d32;font-size:22px}"
+    ".sub{margin:0 0 18px;color:#555;font-size:13px}"
+    "label{display:block;font-size:13px;margin:12px 0 4px}"
+    "input[type=text],input[type=password]{width:100%;box-sizing:border-box;padding:8px;font-size:15px;"
+    "border:1px solid #aab;border-radius:4px}"
+    "input{font-family:inherit}input:focus{outline:2px solid #2e7d32;border-color:#2e7d32}"
+    "input[type=submit]{margin-top:18px;width:100%;padding:9px;font-size:15px;background:#2e7d32;color:#fff;"
+    "border:0;border-radius:4px;cursor:pointer}"
+    "#errorText{color:#b00020;background:#fdecea;border-radius:4px;padding:8px;font-size:13px}"
+    "</style>");
 
 QString formValue(const QUrlQuery& form, const QString& name)
 {
@@ -33,11 +52,11 @@ QUrlQuery formBody(const QHttpServerRequest& request)
     return QUrlQuery(QString::fromUtf8(body));
 }
 
-QByteArray page(const QString& title, const QString& body)
+QByteArray page(const QString& title, const QString& body, const QString& head = QString())
 {
-    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title>%3</head>"
                           "<body style=\"font-family: sans-serif\">%2</body></html>")
-        .arg(WebPart::htmlEscape(title), body)
+        .arg(WebPart::htmlEscape(title), body, head)
         .toUtf8();
 }
 
@@ -74,22 +93,24 @@ QString WebPart::htmlEscape(const QString& text)
 
 QByteArray WebPart::signInPage(const QString& realm, const QString& user, const QString& message) const
 {
-    QString body = QStringLiteral("<h2>Log på Fennaro</h2>");
-    if (!message.isEmpty())
-        body += QStringLiteral("<p id=\"errorText\" style=\"color: #b00\">%1</p>").arg(htmlEscape(message));
-    body +=
-        QStringLiteral(
-            "<form method=\"post\" id=\"loginForm\" action=\"%1\">"
-            "<input type=\"hidden\" name=\"wa\" value=\"wsignin1.0\">"
-            "<input type=\"hidden\" name=\"wtrealm\" value=\"%2\">"
-            "<p><label for=\"UserName\">Brugernavn</label><br><input id=\"UserName\" name=\"UserName\" value=\"%3\" "
-            "autofocus></p>"
-            "<p><label for=\"Password\">Adgangskode</label><br><input id=\"Password\" name=\"Password\" "
-            "type=\"password\"></p>"
-            "<p><input type=\"submit\" id=\"ctl00_ContentPlaceHolder1_SubmitButton\" value=\"Log på\"></p>"
-            "</form>")
-            .arg(kSignInPath, htmlEscape(realm), htmlEscape(user));
-    return page(QStringLiteral("Log på"), body);
+    QString body = QStringLiteral("<div class=\"card\"><h2>Log på Fennaro</h2>"
+                                  "<p class=\"sub\">Skriv dit brugernavn og din adgangskode.</p>");
+    if (!message.isEmpty()) body += QStringLiteral("<p id=\"errorText\">%1</p>").arg(htmlEscape(message));
+    // The focus goes where typing starts: the user field, or the password after a refusal.
+    const QString userFocus = user.isEmpty() ? QStringLiteral(" autofocus") : QString();
+    const QString passwordFocus = user.isEmpty() ? QString() : QStringLiteral(" autofocus");
+    body += QStringLiteral(
+                "<form method=\"post\" id=\"loginForm\" action=\"%1\">"
+                "<input type=\"hidden\" name=\"wa\" value=\"wsignin1.0\">"
+                "<input type=\"hidden\" name=\"wtrealm\" value=\"%2\">"
+                "<label for=\"UserName\">Brugernavn</label><input type=\"text\" id=\"UserName\" name=\"UserName\" "
+                "value=\"%3\" autocomplete=\"username\"%4>"
+                "<label for=\"Password\">Adgangskode</label><input id=\"Password\" name=\"Password\" "
+                "type=\"password\" autocomplete=\"current-password\"%5>"
+                "<input type=\"submit\" id=\"ctl00_ContentPlaceHolder1_SubmitButton\" value=\"Log på\">"
+                "</form></div>")
+                .arg(kSignInPath, htmlEscape(realm), htmlEscape(user), userFocus, passwordFocus);
+    return page(QStringLiteral("Log på"), body, kSignInStyle);
 }
 
 QByteArray WebPart::signInAnswer(const QHttpServerRequest& request, bool* ok) const
@@ -126,6 +147,32 @@ QByteArray WebPart::signInAnswer(const QHttpServerRequest& request, bool* ok) co
             "<script>window.setTimeout(function () { document.forms[0].submit(); }, 0);</script>")
             .arg(htmlEscape(realm), htmlEscape(token));
     return page(QStringLiteral("Working..."), body);
+}
+
+bool WebPart::reportAllowed(const QUrl& url) const
+{
+    // The protected report pages show a trial or plan only with the key the
+    // server issued for it; the report manager only for its print link.
+    static const QStringList kardexPages{QStringLiteral("godnberegn.aspx"),      QStringLiteral("kemiberegn.aspx"),
+                                         QStringLiteral("dokumentation.aspx"),   QStringLiteral("design.aspx"),
+                                         QStringLiteral("beregningsnoter.aspx"), QStringLiteral("resultat.aspx")};
+    const QString path = url.path(QUrl::FullyDecoded);
+    const QString file = url.fileName(QUrl::FullyDecoded).toLower();
+    const QUrlQuery q(url);
+    auto value = [&q](const char* name) {
+        for (const auto& item : q.queryItems(QUrl::FullyDecoded))
+            if (item.first.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return item.second;
+        return QString();
+    };
+    if (path.startsWith(kRootPath + QStringLiteral("rapporter/"))) {
+        if (file == QLatin1String("visplan.aspx"))
+            return ReportKeys::check(m_db, QStringLiteral("plan"), value("PlanID"), value("GUID"));
+        if (kardexPages.contains(file))
+            return ReportKeys::check(m_db, QStringLiteral("kardex"), value("KardexID"), value("GUID"));
+    }
+    if (file == QLatin1String("reportmanager.asp") && q.hasQueryItem(QStringLiteral("fromPcVl")))
+        return ReportKeys::knownPrintLink(m_db, value("pcvl_userLoginId"));
+    return true;
 }
 
 QByteArray WebPart::shownPage(const QHttpServerRequest& request) const
@@ -166,6 +213,13 @@ bool WebPart::handleRequest(const QHttpServerRequest& request, QTcpSocket* socke
         return true;
     }
     if (path.startsWith(kRootPath) && request.method() == QHttpServerRequest::Method::Get) {
+        if (!reportAllowed(request.url())) {
+            responder.write(page(QStringLiteral("Adgang nægtet"),
+                                 QStringLiteral("<h2 id=\"refused\">Adgang nægtet</h2><p>Rapportens nøgle er ugyldig "
+                                                "eller udløbet. Åbn rapporten igen fra programmet.</p>")),
+                            kHtml, QHttpServerResponder::StatusCode::Forbidden);
+            return true;
+        }
         responder.write(shownPage(request), kHtml);
         return true;
     }

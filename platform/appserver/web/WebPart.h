@@ -34,6 +34,7 @@ protected:
 private:
     QByteArray signInPage(const QString& realm, const QString& user, const QString& message) const;
     QByteArray signInAnswer(const QHttpServerRequest& request, bool* ok) const;
+    bool reportAllowed(const QUrl& url) const;
     QByteArray shownPage(const QHttpServerRequest& request) const;
 
     QSqlDatabase m_db;

@@ -1,0 +1,234 @@
+// The reports facade against the real stand-in server and its web part: every
+// report slot builds its address from what the server gives (print link,
+// validation keys, report addresses), and the page behind it shows the report
+// asked for with the values asked for. A protected page refuses a key the
+// server did not issue.
+#include "AppServerProcess.h"
+#include "Paths.h"
+#include "ReportsFacade.h"
+#include "SettingsStore.h"
+#include "SharedConnection.h"
+#include "SocketConnection.h"
+#include "TdtmCommon.h"
+#include "TestDoubles.h"
+#include "TestSupport.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+using namespace fennaro;
+using fennaro::testing::AppServerProcess;
+using fennaro::testing::RecordingBrowser;
+
+namespace {
+
+struct Fetched {
+    int status = 0;
+    QString body;
+};
+
+Fetched fetch(const QString& address)
+{
+    QNetworkAccessManager nam;
+    QNetworkReply* reply = nam.get(QNetworkRequest(QUrl(address)));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    Fetched f;
+    f.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    f.body = QString::fromUtf8(reply->readAll());
+    reply->deleteLater();
+    return f;
+}
+
+class ReportsServerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new AppServerProcess;
+        ASSERT_TRUE(server->start(QString(), 20000, {QStringLiteral("--web-port"), QStringLiteral("0")}))
+            << server->errorString().toStdString();
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        Paths::overrideAll(m_dir.path());
+        SettingsStore::setUserStoreFile(m_dir.filePath(QStringLiteral("user.ini")));
+        QFile ini(Paths::programDir() + QStringLiteral("connection.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[SocketConnection]\nAddress=127.0.0.1\nPort=%1\n").arg(server->port()).toUtf8());
+        ini.close();
+        dm = std::make_unique<TdtmCommon>(QStringList());
+        dm->testLogin(QStringLiteral("bent"), QStringLiteral("demo"));
+        reg = std::make_unique<remote::SharedConnection>(dm->scCommon(), QStringLiteral("rdmMidasServer"));
+        dm->setRegisterServer(reg.get());
+        common = std::shared_ptr<ICommonContext>(dm.get(), [](ICommonContext*) {});
+    }
+    void TearDown() override
+    {
+        common.reset();
+        dm->setRegisterServer(nullptr);
+        reg.reset();
+        dm.reset();
+        SettingsStore::setUserStoreFile(QString());
+        Paths::overrideAll(QString());
+    }
+
+    static inline AppServerProcess* server = nullptr;
+    QTemporaryDir m_dir;
+    ScriptedPrompt prompt;
+    RecordingShell shell;
+    ScopedServices services{&prompt, &shell};
+    std::unique_ptr<TdtmCommon> dm;
+    std::unique_ptr<remote::SharedConnection> reg;
+    std::shared_ptr<ICommonContext> common;
+};
+
+TEST_F(ReportsServerTest, EveryReportSlotOpensAPageThatShowsWhatWasAsked)
+{
+    const struct {
+        const char* name;
+        std::function<void(IReportsFacade&)> run;
+        const char* page;   // the file the page names
+        QStringList values; // query values the page must show
+    } cases[] = {
+        {"PrintSkitse", [](IReportsFacade& f) { f.PrintSkitse(QStringLiteral("913")); }, "getImage.aspx", {"913"}},
+        {"PrintNotatImage", [](IReportsFacade& f) { f.PrintNotatImage(QStringLiteral("5")); }, "getImage.aspx", {"5"}},
+        {"PrintPlan_Protected",
+         [](IReportsFacade& f) { f.PrintPlan_Protected(QStringLiteral("12")); },
+         "VisPlan.aspx",
+         {"12"}},
+        {"PrintRegistreringer",
+         [](IReportsFacade& f) { f.PrintRegistreringer(1); },
+         "ReportManager.asp",
+         {"registreringer", "1"}},
+        {"PrintForsoegsplan_Protected",
+         [](IReportsFacade& f) { f.PrintForsoegsplan_Protected(QStringLiteral("3")); },
+         "VisPlan.aspx",
+         {"3"}},
+        {"PrintLokalberetning",
+         [](IReportsFacade& f) { f.PrintLokalberetning(1); },
+         "ReportManager.asp",
+         {"bestilresultat"}},
+        {"PrintGoedningsBeregning_Protected",
+         [](IReportsFacade& f) { f.PrintGoedningsBeregning_Protected(1); },
+         "GodnBeregn.aspx",
+         {"1"}},
+        {"PrintKemiBeregning_Protected",
+         [](IReportsFacade& f) { f.PrintKemiBeregning_Protected(2); },
+         "KemiBeregn.aspx",
+         {"2"}},
+        {"PrintRykkerliste_Protected",
+         [](IReportsFacade& f) { f.PrintRykkerliste_Protected(); },
+         "BestilStatusListe.aspx",
+         {}},
+        {"PrintBestilResultat",
+         [](IReportsFacade& f) { f.PrintBestilResultat(1); },
+         "ReportManager.asp",
+         {"bestilresultat"}},
+        {"PrintBestilRegSkema",
+         [](IReportsFacade& f) { f.PrintBestilRegSkema(1); },
+         "ReportManager.asp",
+         {"bestilregskema"}},
+        {"PrintDokumentation_Protected",
+         [](IReportsFacade& f) { f.PrintDokumentation_Protected(1); },
+         "Dokumentation.aspx",
+         {"1"}},
+        {"PrintResultat", [](IReportsFacade& f) { f.PrintResultat(1); }, "", {}},
+        {"PrintForsoegsListe",
+         [](IReportsFacade& f) {
+             f.PrintForsoegsListe(11, QStringLiteral("2024"), QStringLiteral("TITEL"), false, {});
+         },
+         "ReportManager.asp",
+         {"2024"}},
+        {"PrintGrundOplysninger", [](IReportsFacade& f) { f.PrintGrundOplysninger(1); }, "ReportManager.asp", {}},
+        {"PrintGrundBehandlinger", [](IReportsFacade& f) { f.PrintGrundBehandlinger(1); }, "ReportManager.asp", {}},
+        {"PrintDesign_Protected", [](IReportsFacade& f) { f.PrintDesign_Protected(1, 2); }, "Design.aspx", {"1", "2"}},
+        {"PrintForsoegsbehandlinger",
+         [](IReportsFacade& f) { f.PrintForsoegsbehandlinger(1); },
+         "ReportManager.asp",
+         {}},
+        {"PrintMaaleparameter",
+         [](IReportsFacade& f) { f.PrintMaaleparameter(1, QStringLiteral("&maalt=1")); },
+         "ReportManager.asp",
+         {}},
+        {"PrintNotater", [](IReportsFacade& f) { f.PrintNotater(1); }, "ReportManager.asp", {}},
+        {"PrintUgePlan",
+         [](IReportsFacade& f) { f.PrintUgePlan(QStringLiteral("&rapportnavn=ugeplan&uge=12")); },
+         "ReportManager.asp",
+         {}},
+        {"PrintAutoGenereredeNoter",
+         [](IReportsFacade& f) { f.PrintAutoGenereredeNoter(1); },
+         "BeregningsNoter.aspx",
+         {"1"}},
+        {"PrintNotaterOgBesoegsRapporter",
+         [](IReportsFacade& f) { f.PrintNotaterOgBesoegsRapporter(1); },
+         "ReportManager.asp",
+         {}},
+        {"PrintForsideFraStartMenu", [](IReportsFacade& f) { f.PrintForsideFraStartMenu(); }, "", {}},
+        {"PrintFordelingFraStartMenu", [](IReportsFacade& f) { f.PrintFordelingFraStartMenu(); }, "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingBrowser browser;
+        TReportsFacadeADFS facade(&browser, common);
+        shell.opened.clear();
+        c.run(facade);
+        const QString address = !browser.shownModal.isEmpty() ? browser.shownModal.last()
+                                : !shell.opened.isEmpty()     ? shell.opened.last().toString()
+                                                              : QString();
+        ASSERT_FALSE(address.isEmpty()) << (prompt.asked.isEmpty() ? std::string()
+                                                                   : prompt.asked.last().text.toStdString());
+        const Fetched page = fetch(address);
+        EXPECT_EQ(page.status, 200) << address.toStdString() << "\n" << page.body.toStdString();
+        EXPECT_TRUE(page.body.contains(QStringLiteral("id=\"reportName\""))) << page.body.toStdString();
+        if (*c.page) {
+            EXPECT_TRUE(page.body.contains(QString::fromLatin1(c.page))) << page.body.toStdString();
+        }
+        for (const QString& v : c.values)
+            EXPECT_TRUE(page.body.contains(QStringLiteral("<td>%1</td>").arg(v))) << v.toStdString() << "\n"
+                                                                                  << page.body.toStdString();
+    }
+}
+
+TEST_F(ReportsServerTest, AProtectedPageRefusesAKeyTheServerDidNotIssue)
+{
+    RecordingBrowser browser;
+    TReportsFacadeADFS facade(&browser, common);
+    facade.PrintGoedningsBeregning_Protected(1);
+    const QString address = browser.shownModal.value(0);
+    ASSERT_EQ(fetch(address).status, 200);
+    QUrl url(address);
+    QUrlQuery q(url);
+    const QString key = q.queryItemValue(QStringLiteral("GUID"));
+    const struct {
+        const char* what;
+        QString kardex;
+        QString guid;
+    } cases[] = {{"made up", QStringLiteral("1"), QStringLiteral("0123456789abcdef0123456789abcdef")},
+                 {"another trial's", QStringLiteral("2"), key},
+                 {"none", QStringLiteral("1"), QString()}};
+    for (const auto& c : cases) {
+        QUrlQuery other;
+        other.addQueryItem(QStringLiteral("KardexID"), c.kardex);
+        other.addQueryItem(QStringLiteral("GUID"), c.guid);
+        url.setQuery(other);
+        EXPECT_EQ(fetch(url.toString()).status, 403) << c.what;
+    }
+    // A trial that does not exist gets no key.
+    EXPECT_ANY_THROW(facade.PrintKemiBeregning_Protected(999999));
+}
+
+} // namespace

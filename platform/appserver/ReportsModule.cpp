@@ -1,0 +1,134 @@
+// What the web reports need of the server: the report manager's print-link
+// login, the keys of the protected report pages (made here from the trial or
+// plan and the session's user, kept so the pages can check them) and the
+// register's report address.
+
+#include "Database.h"
+#include "Modules.h"
+#include "RemoteErrors.h"
+#include "ReportKeys.h"
+#include "SignInTokens.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QMessageAuthenticationCode>
+#include <QSqlQuery>
+#include <QUuid>
+#include <climits>
+
+namespace fennaro::appserver {
+namespace {
+
+using remote::ServerMethodError;
+
+void method(Registry& r, const QString& module, const QString& name, std::function<QVariant(MethodCall&)> call,
+            int minArgs = 0, int maxArgs = 0)
+{
+    MethodEntry m;
+    m.module = module;
+    m.name = name;
+    m.call = std::move(call);
+    m.minArgs = minArgs;
+    m.maxArgs = maxArgs;
+    r.addMethod(std::move(m));
+}
+
+int positiveId(const QVariant& v, const char* what)
+{
+    bool ok = false;
+    const qlonglong id = v.toLongLong(&ok);
+    if (!ok || id <= 0 || id > INT_MAX)
+        throw ServerMethodError(QStringLiteral("%1 is not a valid id").arg(QString::fromLatin1(what)));
+    return int(id);
+}
+
+QString nowUtc()
+{
+    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+}
+
+// A key for one trial or plan and the session's user; the second argument
+// (by reference) and the result carry it.
+QVariant issueKey(MethodCall& c, const QString& kind)
+{
+    const int id = positiveId(c.args.at(0), kind == QLatin1String("kardex") ? "KardexID" : "PlanID");
+    if (kind == QLatin1String("kardex")) {
+        QSqlQuery q(c.ctx.db);
+        q.prepare(QStringLiteral("SELECT 1 FROM kardex WHERE id = ?"));
+        q.addBindValue(id);
+        if (!q.exec() || !q.next()) throw ServerMethodError(QStringLiteral("Trial %1 does not exist").arg(id));
+    }
+    const QString issued = nowUtc();
+    const QByteArray text =
+        QStringLiteral("%1:%2:%3:%4").arg(kind).arg(id).arg(c.ctx.session.userId).arg(issued).toUtf8() +
+        QUuid::createUuid().toRfc4122();
+    const QString key = QString::fromLatin1(
+        QMessageAuthenticationCode::hash(text, SignInTokens::secret(c.ctx.db), QCryptographicHash::Sha256)
+            .toHex()
+            .left(32));
+    QSqlQuery ins(c.ctx.db);
+    ins.prepare(
+        QStringLiteral("INSERT INTO report_keys (key, kind, object_id, user_id, issued) VALUES (?, ?, ?, ?, ?)"));
+    ins.addBindValue(key);
+    ins.addBindValue(kind);
+    ins.addBindValue(id);
+    ins.addBindValue(c.ctx.session.userId);
+    ins.addBindValue(issued);
+    if (!ins.exec()) throw remote::DatabaseError(QStringLiteral("The report key could not be stored"));
+    while (c.args.size() < 2)
+        c.args.append(QVariant());
+    c.args[1] = key;
+    return key;
+}
+
+} // namespace
+
+bool ReportKeys::check(QSqlDatabase db, const QString& kind, const QString& id, const QString& key)
+{
+    if (key.isEmpty() || id.isEmpty()) return false;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT issued FROM report_keys WHERE key = ? AND kind = ? AND object_id = ?"));
+    q.addBindValue(key.trimmed().toLower());
+    q.addBindValue(kind);
+    q.addBindValue(id.toLongLong());
+    if (!q.exec() || !q.next()) return false;
+    QDateTime utc = QDateTime::fromString(q.value(0).toString(), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    utc.setTimeSpec(Qt::UTC);
+    return utc.isValid() && utc.secsTo(QDateTime::currentDateTimeUtc()) <= kLifetimeSeconds;
+}
+
+bool ReportKeys::knownPrintLink(QSqlDatabase db, const QString& id)
+{
+    bool ok = false;
+    const qlonglong n = id.toLongLong(&ok);
+    if (!ok) return false;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT 1 FROM print_links WHERE id = ?"));
+    q.addBindValue(n);
+    return q.exec() && q.next();
+}
+
+void registerReportsModule(Registry& r)
+{
+    const QString common; // the common server object
+    method(r, common, QStringLiteral("printLinkUserLoginId"), [](MethodCall& c) {
+        QSqlQuery q(c.ctx.db);
+        q.prepare(QStringLiteral("INSERT INTO print_links (user_id, created) VALUES (?, ?)"));
+        q.addBindValue(c.ctx.session.userId);
+        q.addBindValue(nowUtc());
+        if (!q.exec()) throw remote::DatabaseError(QStringLiteral("The print link could not be stored"));
+        return QVariant(q.lastInsertId().toInt());
+    });
+    method(
+        r, common, QStringLiteral("GetKardexValidationKey"),
+        [](MethodCall& c) { return issueKey(c, QStringLiteral("kardex")); }, 1, 2);
+    method(
+        r, common, QStringLiteral("GetPlanValidationKey"),
+        [](MethodCall& c) { return issueKey(c, QStringLiteral("plan")); }, 1, 2);
+    method(r, QStringLiteral("rdmMidasServer"), QStringLiteral("RegistPrintURL"), [](MethodCall& c) {
+        const QString root = SignInTokens::audience(c.ctx.db);
+        return QVariant(root.isEmpty() ? QString() : root + QStringLiteral("asp/"));
+    });
+}
+
+} // namespace fennaro::appserver

@@ -9,8 +9,10 @@ void registerModules(Registry& registry, const ServerOptions& options)
     registerRegisterModule(registry);
     registerDesignModule(registry);
     registerLookupsModule(registry);
+    registerTerminalsModule(registry);
     // Test hooks exist only when the server was started for tests.
     if (options.testHooks) registerTestHooksModule(registry);
+    if (options.testHooks) registerTerminalsTestHooks(registry);
 }
 
 } // namespace fennaro::appserver

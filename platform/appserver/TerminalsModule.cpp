@@ -115,8 +115,8 @@ void checkTrialWritable(CallContext& ctx, qint64 kardexId)
 
 qint64 trialOfParm(CallContext& ctx, qint64 parmId)
 {
-    const QVariant k = scalar(ctx, QStringLiteral("SELECT kardex_id FROM maalparm WHERE id = :id"),
-                              {{QStringLiteral("id"), parmId}});
+    const QVariant k =
+        scalar(ctx, QStringLiteral("SELECT kardex_id FROM maalparm WHERE id = :id"), {{QStringLiteral("id"), parmId}});
     if (!k.isValid()) throw DatabaseError(QStringLiteral("Measurement parameter %1 not found").arg(parmId));
     return k.toLongLong();
 }
@@ -205,9 +205,9 @@ void registerProviders(Registry& r)
                                 ":pkardexid AND ") +
                      kNotGuard + trial + QStringLiteral(" ORDER BY d.LF4, d.LF3, d.LF2, d.LF1"));
     readProvider(r, QStringLiteral("prvHtDesign"), QStringLiteral("design"),
-                 {col("INTNR", T::Integer), col("RK", T::Integer), col("PARCNR", T::Integer), col("DELBLOK", T::Integer),
-                  col("GENT", T::Integer), col("PARCTYPE", T::String, 6), col("LF1", T::Integer),
-                  col("LF2", T::Integer), col("LF3", T::Integer), col("LF4", T::Integer)},
+                 {col("INTNR", T::Integer), col("RK", T::Integer), col("PARCNR", T::Integer),
+                  col("DELBLOK", T::Integer), col("GENT", T::Integer), col("PARCTYPE", T::String, 6),
+                  col("LF1", T::Integer), col("LF2", T::Integer), col("LF3", T::Integer), col("LF4", T::Integer)},
                  QStringLiteral("SELECT d.INTNR, d.RK, d.PARCNR, d.DELBLOK, d.GENT, d.PARCTYPE, d.LF1, d.LF2, d.LF3, "
                                 "d.LF4 FROM design d WHERE d.kardex_id = :pkardexid") +
                      trial + QStringLiteral(" ORDER BY d.RK, d.PARCNR, d.INTNR"));
@@ -219,13 +219,12 @@ void registerProviders(Registry& r)
                                 "m.mtbetnr, n.lsnbet AS mtbetlu FROM maaltid m LEFT JOIN reg_norm n ON n.norm = '13' "
                                 "AND n.lsnnr = m.mtbetnr WHERE m.kardex_id = :pkardexid") +
                      trial + QStringLiteral(" ORDER BY m.MAALTID, m.id"));
-    const QList<FieldDesc> parmFields{col("id", T::Integer),      col("maaltid", T::String, 3),
-                                      col("niveau", T::String, 6), col("maal_nr", T::Integer),
-                                      col("maal_opr", T::String, 1), col("lsnnr", T::String, 6),
-                                      col("dato", T::DateTime),    col("stadium", T::String, 5),
-                                      col("maalflad", T::Float),   col("mp_ok", T::String, 3),
-                                      col("ht_status", T::Integer), col("mp_status", T::Integer),
-                                      col("suptxt", T::String, 60), col("udfoert", T::String, 3)};
+    const QList<FieldDesc> parmFields{
+        col("id", T::Integer),        col("maaltid", T::String, 3),  col("niveau", T::String, 6),
+        col("maal_nr", T::Integer),   col("maal_opr", T::String, 1), col("lsnnr", T::String, 6),
+        col("dato", T::DateTime),     col("stadium", T::String, 5),  col("maalflad", T::Float),
+        col("mp_ok", T::String, 3),   col("ht_status", T::Integer),  col("mp_status", T::Integer),
+        col("suptxt", T::String, 60), col("udfoert", T::String, 3)};
     const QString parmSelect = QStringLiteral(
         "SELECT p.id, m.MAALTID AS maaltid, p.NIVEAU AS niveau, p.maal_nr, p.MAAL_OPR AS maal_opr, p.LSNNR AS lsnnr, "
         "p.DATO AS dato, p.STADIUM AS stadium, p.MAALFLAD AS maalflad, p.MP_OK AS mp_ok, p.HT_STATUS AS ht_status, "
@@ -256,10 +255,10 @@ void registerProviders(Registry& r)
                                             "ORDER BY skala, stadium, lsnnr"),
                              {col("lsnnr", T::String, 6), col("stadium", T::String, 5), col("lsnbet", T::String, 60),
                               col("skala", T::String, 10)}));
-    r.addStatement(procedure(
-        QStringLiteral("pcvl_getHtNorm13"),
-        QStringLiteral("SELECT lsnnr, lsnbet FROM reg_norm WHERE norm = '13' ORDER BY lsnbet, lsnnr"),
-        {col("lsnnr", T::String, 6), col("lsnbet", T::String, 60)}));
+    r.addStatement(
+        procedure(QStringLiteral("pcvl_getHtNorm13"),
+                  QStringLiteral("SELECT lsnnr, lsnbet FROM reg_norm WHERE norm = '13' ORDER BY lsnbet, lsnnr"),
+                  {col("lsnnr", T::String, 6), col("lsnbet", T::String, 60)}));
 }
 
 // --- the register's measurement rows ----------------------------------------------------
@@ -391,13 +390,14 @@ struct ParmRow {
 
 ParmRow maalparmFor(CallContext& ctx, qint64 maaltidId, const QString& lsnnr, const QString& niveau)
 {
-    QSqlQuery q = Database::run(ctx.db,
-                                QStringLiteral("SELECT id, MP_OK, UDFOERT FROM maalparm WHERE maaltid_id = :m AND LSNNR "
-                                               "= :l AND upper(substr(NIVEAU, 1, 1)) = :n ORDER BY id LIMIT 1"),
-                                {{QStringLiteral("m"), maaltidId},
-                                 {QStringLiteral("l"), lsnnr},
-                                 {QStringLiteral("n"), niveau.left(1).toUpper()}},
-                                &ctx.session);
+    QSqlQuery q =
+        Database::run(ctx.db,
+                      QStringLiteral("SELECT id, MP_OK, UDFOERT FROM maalparm WHERE maaltid_id = :m AND LSNNR "
+                                     "= :l AND upper(substr(NIVEAU, 1, 1)) = :n ORDER BY id LIMIT 1"),
+                      {{QStringLiteral("m"), maaltidId},
+                       {QStringLiteral("l"), lsnnr},
+                       {QStringLiteral("n"), niveau.left(1).toUpper()}},
+                      &ctx.session);
     ParmRow row;
     if (q.next()) {
         row.id = q.value(0).toLongLong();
@@ -439,8 +439,7 @@ int writeValues(CallContext& ctx, qint64 kardexId, qint64 parmId, const QString&
         createMaalinger(ctx, kardexId, parmId, 2);
         QList<qint64> rows;
         QSqlQuery q = Database::run(
-            ctx.db,
-            QStringLiteral("SELECT id FROM ledmaal WHERE maalparm_id = :p ORDER BY LF4, LF3, LF2, LF1, id"),
+            ctx.db, QStringLiteral("SELECT id FROM ledmaal WHERE maalparm_id = :p ORDER BY LF4, LF3, LF2, LF1, id"),
             {{QStringLiteral("p"), parmId}}, &ctx.session);
         while (q.next())
             rows.append(q.value(0).toLongLong());
@@ -480,8 +479,7 @@ int writeValues(CallContext& ctx, qint64 kardexId, qint64 parmId, const QString&
 QByteArray digestOf(QJsonObject p)
 {
     p.remove(QLatin1String("keepPc"));
-    return QCryptographicHash::hash(QJsonDocument(p).toJson(QJsonDocument::Compact), QCryptographicHash::Sha1)
-        .toHex();
+    return QCryptographicHash::hash(QJsonDocument(p).toJson(QJsonDocument::Compact), QCryptographicHash::Sha1).toHex();
 }
 
 QJsonObject updateTrial(CallContext& ctx, qint64 terminalId, qint64 kardexId, const QJsonObject& in)
@@ -580,13 +578,13 @@ void registerMethods(Registry& r)
     method(
         r, QStringLiteral("getKardexId"),
         [](MethodCall& c) {
-            const QVariant id = scalar(c.ctx,
-                                       QStringLiteral("SELECT k.id FROM kardex k WHERE k.PLANNR = :plan AND k.LBNR = :lb "
-                                                      "AND ") +
-                                           access::visibleTrial(QStringLiteral("k.id")) +
-                                           QStringLiteral(" ORDER BY k.id LIMIT 1"),
-                                       {{QStringLiteral("plan"), c.args.value(0).toString()},
-                                        {QStringLiteral("lb"), c.args.value(1).toString()}});
+            const QVariant id =
+                scalar(c.ctx,
+                       QStringLiteral("SELECT k.id FROM kardex k WHERE k.PLANNR = :plan AND k.LBNR = :lb "
+                                      "AND ") +
+                           access::visibleTrial(QStringLiteral("k.id")) + QStringLiteral(" ORDER BY k.id LIMIT 1"),
+                       {{QStringLiteral("plan"), c.args.value(0).toString()},
+                        {QStringLiteral("lb"), c.args.value(1).toString()}});
             const int result = id.isValid() ? id.toInt() : -1;
             setArg(c, 2, result);
             return QVariant(result);
@@ -639,7 +637,8 @@ void registerMethods(Registry& r)
             const qint64 k = c.args.value(0).toLongLong();
             access::checkTrialWritable(c.ctx, k);
             const QDateTime d = c.args.value(1).toDateTime();
-            addHtNotat(c.ctx, k, d.isValid() ? QVariant(d.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))) : QVariant(),
+            addHtNotat(c.ctx, k,
+                       d.isValid() ? QVariant(d.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))) : QVariant(),
                        c.args.value(2).toString(), c.args.value(3).toString(), c.args.value(4).toString());
             return QVariant();
         },
@@ -649,11 +648,12 @@ void registerMethods(Registry& r)
         [](MethodCall& c) {
             const qint64 p = c.args.value(0).toLongLong();
             access::checkTrialVisible(c.ctx, access::trialOfParm(c.ctx, p));
-            return QVariant(scalar(c.ctx,
-                                   QStringLiteral("SELECT t.liste FROM ht_tillad t JOIN maalparm p ON p.LSNNR = t.lsnnr "
-                                                  "WHERE p.id = :p"),
-                                   {{QStringLiteral("p"), p}})
-                                .toString());
+            return QVariant(
+                scalar(c.ctx,
+                       QStringLiteral("SELECT t.liste FROM ht_tillad t JOIN maalparm p ON p.LSNNR = t.lsnnr "
+                                      "WHERE p.id = :p"),
+                       {{QStringLiteral("p"), p}})
+                    .toString());
         },
         1, 1);
     method(
@@ -673,7 +673,8 @@ void registerMethods(Registry& r)
         [](MethodCall& c) {
             const qint64 k = c.args.value(0).toLongLong();
             access::checkTrialVisible(c.ctx, k);
-            return scalar(c.ctx, QStringLiteral("SELECT count(*) FROM design d WHERE d.kardex_id = :k AND ") + kNotGuard,
+            return scalar(c.ctx,
+                          QStringLiteral("SELECT count(*) FROM design d WHERE d.kardex_id = :k AND ") + kNotGuard,
                           {{QStringLiteral("k"), k}});
         },
         1, 1);
@@ -682,8 +683,8 @@ void registerMethods(Registry& r)
         [](MethodCall& c) {
             const qint64 k = c.args.value(0).toLongLong();
             access::checkTrialVisible(c.ctx, k);
-            const QVariant v = scalar(c.ctx, QStringLiteral("SELECT ht_rettet FROM kardex WHERE id = :k"),
-                                      {{QStringLiteral("k"), k}});
+            const QVariant v =
+                scalar(c.ctx, QStringLiteral("SELECT ht_rettet FROM kardex WHERE id = :k"), {{QStringLiteral("k"), k}});
             return v.isNull() ? QVariant() : Database::fromSql(v, FieldType::DateTime);
         },
         1, 1);
@@ -720,8 +721,7 @@ void registerMethods(Registry& r)
             const qint64 logId = c.args.value(0).toLongLong();
             ownLog(c.ctx, logId);
             const qint64 k = c.args.value(1).toLongLong();
-            exec(c.ctx,
-                 QStringLiteral("INSERT INTO detaillog (masterlog_id, kardex_id, logtxt) VALUES (:l, :k, :t)"),
+            exec(c.ctx, QStringLiteral("INSERT INTO detaillog (masterlog_id, kardex_id, logtxt) VALUES (:l, :k, :t)"),
                  {{QStringLiteral("l"), logId},
                   {QStringLiteral("k"), k > 0 ? QVariant(k) : QVariant()},
                   {QStringLiteral("t"), c.args.value(4).toString()}});
@@ -733,8 +733,7 @@ void registerMethods(Registry& r)
         [ownLog](MethodCall& c) {
             const qint64 logId = c.args.value(0).toLongLong();
             ownLog(c.ctx, logId);
-            exec(c.ctx,
-                 QStringLiteral("UPDATE masterlog SET type = :ty, logtxt = :t, terminalNr = :nr WHERE id = :id"),
+            exec(c.ctx, QStringLiteral("UPDATE masterlog SET type = :ty, logtxt = :t, terminalNr = :nr WHERE id = :id"),
                  {{QStringLiteral("id"), logId},
                   {QStringLiteral("ty"), c.args.value(2).toString()},
                   {QStringLiteral("t"), c.args.value(3).toString()},
@@ -749,9 +748,10 @@ void registerMethods(Registry& r)
         [](MethodCall& c) {
             const qint64 t = c.args.value(0).toLongLong();
             access::checkTerminal(c.ctx, t, true);
-            QVariant stamp = c.args.size() > 1 ? scalar(c.ctx, QStringLiteral("SELECT dato FROM masterlog WHERE id = :l"),
-                                                        {{QStringLiteral("l"), c.args.value(1).toLongLong()}})
-                                               : QVariant();
+            QVariant stamp = c.args.size() > 1
+                                 ? scalar(c.ctx, QStringLiteral("SELECT dato FROM masterlog WHERE id = :l"),
+                                          {{QStringLiteral("l"), c.args.value(1).toLongLong()}})
+                                 : QVariant();
             if (!stamp.isValid() || stamp.isNull()) stamp = now();
             exec(c.ctx, QStringLiteral("UPDATE forsoeg_terminal SET present = 1 WHERE terminal_id = :t"),
                  {{QStringLiteral("t"), t}});
@@ -764,12 +764,13 @@ void registerMethods(Registry& r)
     method(
         r, QStringLiteral("terminalExists"),
         [](MethodCall& c) {
-            return QVariant(scalar(c.ctx,
-                                   QStringLiteral("SELECT 1 FROM terminaler WHERE nr = :nr AND id <> :id AND tvk_nr = ") +
-                                       access::kShownUnit,
-                                   {{QStringLiteral("nr"), c.args.value(0).toInt()},
-                                    {QStringLiteral("id"), c.args.value(1).toLongLong()}})
-                                .isValid());
+            return QVariant(
+                scalar(c.ctx,
+                       QStringLiteral("SELECT 1 FROM terminaler WHERE nr = :nr AND id <> :id AND tvk_nr = ") +
+                           access::kShownUnit,
+                       {{QStringLiteral("nr"), c.args.value(0).toInt()},
+                        {QStringLiteral("id"), c.args.value(1).toLongLong()}})
+                    .isValid());
         },
         1, 2);
     // One trial's registrations from a terminal, in one transaction (see the head of the file).
@@ -827,7 +828,8 @@ void registerTerminalsTestHooks(Registry& r)
         r, QStringLiteral("testMakeHtBenchData"),
         [](MethodCall& c) {
             const qint64 terminalId = c.args.value(0).toLongLong();
-            const int trials = c.args.value(1).toInt(), plots = c.args.value(2).toInt(), params = c.args.value(3).toInt();
+            const int trials = c.args.value(1).toInt(), plots = c.args.value(2).toInt(),
+                      params = c.args.value(3).toInt();
             access::checkTerminal(c.ctx, terminalId, true);
             QSqlDatabase db = c.ctx.db;
             db.transaction();
@@ -842,17 +844,18 @@ void registerTerminalsTestHooks(Registry& r)
                       {QStringLiteral("titel"), QStringLiteral("Benchmark-forsøg %1").arg(t + 1)},
                       {QStringLiteral("f1"), 20}});
                 const qint64 k = scalar(c.ctx, QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
-                exec(c.ctx,
-                     QStringLiteral("INSERT INTO forsoeg_terminal (kardex_id, terminal_id, present) VALUES (:k, :t, 0)"),
-                     {{QStringLiteral("k"), k}, {QStringLiteral("t"), terminalId}});
+                exec(
+                    c.ctx,
+                    QStringLiteral("INSERT INTO forsoeg_terminal (kardex_id, terminal_id, present) VALUES (:k, :t, 0)"),
+                    {{QStringLiteral("k"), k}, {QStringLiteral("t"), terminalId}});
                 QSqlQuery ins(db);
                 ins.prepare(QStringLiteral("INSERT INTO design (kardex_id, RK, PARCNR, GENT, INTNR, RUTENR, LF1, LF2, "
                                            "LF3, LF4, PARCTYPE, DELBLOK, UdenVaernNr) VALUES (?, ?, ?, ?, ?, 0, ?, 0, "
                                            "0, 0, 'ALM', 0, ?)"));
                 for (int p = 1; p <= plots; ++p) {
-                    for (const QVariant& v : {QVariant(k), QVariant((p - 1) / 20 + 1), QVariant((p - 1) % 20 + 1),
-                                              QVariant((p - 1) / 20 + 1), QVariant(p), QVariant((p - 1) % 20 + 1),
-                                              QVariant(p)})
+                    for (const QVariant& v :
+                         {QVariant(k), QVariant((p - 1) / 20 + 1), QVariant((p - 1) % 20 + 1),
+                          QVariant((p - 1) / 20 + 1), QVariant(p), QVariant((p - 1) % 20 + 1), QVariant(p)})
                         ins.addBindValue(v);
                     if (!ins.exec()) throw DatabaseError(ins.lastError().text());
                 }

@@ -104,7 +104,8 @@ void HtExchange::writeBatch(const QStringList& lines)
 QStringList HtExchange::loadResult()
 {
     const auto r = m_channel.readResult();
-    if (!r) throw ResultFileNotReady{QStringLiteral("Opdatering af håndterminal fejlede pga. et synkroniseringsproblem")};
+    if (!r)
+        throw ResultFileNotReady{QStringLiteral("Opdatering af håndterminal fejlede pga. et synkroniseringsproblem")};
     return *r;
 }
 
@@ -229,8 +230,9 @@ void HtExchange::doReadAll()
         hooks.fileRead = [this] { m_progress.step(); };
         hooks.log = [this](const QString& l) { m_memos.Detail(l); };
         emit copying(QString::number(m_inFiles.size()));
-        const HtTmpData data = readTerminalData(m_channel.workingDir(), m_inFiles, m_settings.saetMpOk,
-                                                [this](const QString& k) { return m_translate(k); }, hooks);
+        const HtTmpData data = readTerminalData(
+            m_channel.workingDir(), m_inFiles, m_settings.saetMpOk, [this](const QString& k) { return m_translate(k); },
+            hooks);
         setMessage(txt("string.msgUpdateDb"));
         HtUpdateContext ctx{m_server, m_prompts, m_memos, m_progress, m_translate, m_settings.termId, m_terminalNr};
         const HtUpdateResult u = updateServerFromTerminal(ctx, data);

@@ -290,8 +290,9 @@ void Builder::makeNorms()
     c.memos.Master(tr("string.logNorm07"));
     c.progress.step();
     QList<HtNorm07Row> n07 = m_norm07;
-    std::stable_sort(n07.begin(), n07.end(),
-                     [&](const HtNorm07Row& a, const HtNorm07Row& b) { return collator.compare(a.lsnnavn, b.lsnnavn) < 0; });
+    std::stable_sort(n07.begin(), n07.end(), [&](const HtNorm07Row& a, const HtNorm07Row& b) {
+        return collator.compare(a.lsnnavn, b.lsnnavn) < 0;
+    });
     QByteArray b07;
     for (const HtNorm07Row& r : std::as_const(n07)) {
         if (r.grp == 9) continue;

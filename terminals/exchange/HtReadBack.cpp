@@ -106,8 +106,8 @@ HtTmpData readTerminalData(const QString& workingDir, const QStringList& inFiles
         if (level < 0) continue;
         HtTmpTrial& t = trialOf(f->trial);
         const char* key = level == LevelForsoeg ? "string.logForsmaal" : "string.logLedmaal";
-        const QString title = level == LevelParcel ? QStringLiteral("Parcelmålnger --> ")
-                                                   : translate(QLatin1String(key)) + u' ';
+        const QString title =
+            level == LevelParcel ? QStringLiteral("Parcelmålnger --> ") : translate(QLatin1String(key)) + u' ';
         master(title + t.plannr + QStringLiteral(", ") + t.lbnr);
         TrialFiles& tf = files[t.key()];
         try {

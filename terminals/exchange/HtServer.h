@@ -65,9 +65,9 @@ public:
 
     // --- the terminal ---
     virtual int terminalNr(qint64 terminalId) = 0;
-    virtual QDateTime lastUpdatePc(qint64 terminalId) = 0;   // null when never updated
+    virtual QDateTime lastUpdatePc(qint64 terminalId) = 0;             // null when never updated
     virtual QList<HtTrialRow> trialsOfTerminal(qint64 terminalId) = 0; // every host year
-    virtual QSet<qint64> trialsOnTerminal(qint64 terminalId) = 0;     // what the server records as sent
+    virtual QSet<qint64> trialsOnTerminal(qint64 terminalId) = 0;      // what the server records as sent
     // After a successful exchange; the server stamps the time (that of the write log).
     virtual void updateForsITerminal(qint64 terminalId, int writeLogId) = 0;
 
@@ -89,7 +89,7 @@ public:
     virtual QList<HtMaaltidRow> maaltider(qint64 kardexId) = 0;
     virtual QList<HtMaalparmRow> maalparm(qint64 kardexId) = 0;
     virtual HtValue forsValue(qint64 parmId) = 0;
-    virtual QList<HtValue> ledValues(qint64 parmId) = 0; // ordered LF4, LF3, LF2, LF1
+    virtual QList<HtValue> ledValues(qint64 parmId) = 0;                               // ordered LF4, LF3, LF2, LF1
     virtual QList<QPair<int, HtValue>> parcValues(qint64 parmId, qint64 kardexId) = 0; // by INTNR
     virtual QString tilladListe(qint64 parmId) = 0;
     virtual int ledCount(qint64 kardexId) = 0;

@@ -1,11 +1,11 @@
 #include "HtServerUpdate.h"
 
 #include <QHash>
-#include <QSet>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QSet>
 
 namespace fennaro::terminals {
 
@@ -169,8 +169,8 @@ HtUpdateResult updateServerFromTerminal(HtUpdateContext& ctx, const HtTmpData& d
                                 else
                                     memos.Detail(tr(p.level == LevelLed ? QStringLiteral("string.logLed")
                                                                         : QStringLiteral("string.logIntnr")) +
-                                                 QStringLiteral(": ") + QString::number(v.unit) +
-                                                 QStringLiteral(", ") + valueText(v.value));
+                                                 QStringLiteral(": ") + QString::number(v.unit) + QStringLiteral(", ") +
+                                                 valueText(v.value));
                             }
                         }
                     }
@@ -189,8 +189,8 @@ HtUpdateResult updateServerFromTerminal(HtUpdateContext& ctx, const HtTmpData& d
                 ++result.trialsUpdated;
                 result.deleteCommands += trial->deleteCommands;
             } catch (...) {
-                memos.Detail(fillS(tr(QStringLiteral("string.logOpdateringIkkeSuccesfuld")),
-                                   {trial->plannr, trial->lbnr}));
+                memos.Detail(
+                    fillS(tr(QStringLiteral("string.logOpdateringIkkeSuccesfuld")), {trial->plannr, trial->lbnr}));
                 try {
                     ctx.server.writeDetailLog(logId, kardexId, QStringLiteral("2"), memos.detailText());
                 } catch (...) {

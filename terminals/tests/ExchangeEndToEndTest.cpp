@@ -18,11 +18,16 @@
 #include "TdtmMain.h"
 #include "TerminalSimulator.h"
 #include "TestDoubles.h"
+#include "TfrmUpdateHT.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -252,4 +257,38 @@ TEST_F(Exchange, TheServerHoldsExactlyWhatTheTerminalRegisteredAndNothingTwice)
     EXPECT_EQ(db("SELECT count(*) FROM parcmaal WHERE maalparm_id = 505 AND VAERDI IS NOT NULL").toInt(), 12);
     // Sent again, data already taken over is not asked about, though its parameter is now approved.
     EXPECT_TRUE(m_prompts.asked.isEmpty()) << m_prompts.asked.join(u'|').toStdString();
+}
+
+// The window a person uses: pick the terminal, start, watch the states, the logs
+// and the progress; the result is the same exchange.
+TEST_F(Exchange, TheWindowRunsAnExchangeAndShowsItsSteps)
+{
+    TfrmUpdateHT w(*m_ht, [this] {
+        return std::make_unique<KvProcessChannel>(
+            m_work, KvProcessChannel::defaultProgram(),
+            QStringList{QStringLiteral("--drive"), m_drive, QStringLiteral("--idle-timeout"), QStringLiteral("20")});
+    });
+    w.settings.intervalMs = 20;
+    w.setTerminals({{1, QStringLiteral("1 - Håndterminal Øst")}}, 1);
+    w.show();
+    auto* start = w.findChild<QPushButton*>(QStringLiteral("btnStart"));
+    auto* cancel = w.findChild<QPushButton*>(QStringLiteral("btnCancel"));
+    ASSERT_TRUE(start && cancel);
+    EXPECT_TRUE(start->isEnabled());
+    EXPECT_FALSE(cancel->isEnabled());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Opdaterer håndterminal"));
+    start->click();
+    EXPECT_TRUE(cancel->isEnabled());
+    QElapsedTimer t;
+    t.start();
+    while (w.exchange()->running() && t.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.UpdateOK());
+    EXPECT_TRUE(start->isEnabled());
+    const auto* master = w.findChild<QPlainTextEdit*>(QStringLiteral("memMaster"));
+    EXPECT_TRUE(master->toPlainText().contains(QStringLiteral("Grundoplysninger --> 010052601, 001")))
+        << master->toPlainText().toStdString();
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("lbMessage"))->text(), QStringLiteral("Håndterminalen er opdateret"));
+    if (qEnvironmentVariableIsSet("FENNARO_SCREENSHOT")) w.grab().save(qEnvironmentVariable("FENNARO_SCREENSHOT"));
 }

@@ -31,7 +31,8 @@ bool openTerminalExchange(QWidget* parent, TdtmMain& dm, qint64 terminalId)
                           QStringLiteral("%1 - %2").arg(t->fieldByName(QStringLiteral("nr")).asString(),
                                                         t->fieldByName(QStringLiteral("navn")).asString())});
 
-    TfrmUpdateHT w(server, [dir] { return std::make_unique<KvProcessChannel>(dir); }, parent);
+    TfrmUpdateHT w(
+        server, [dir] { return std::make_unique<KvProcessChannel>(dir); }, parent);
     w.setTerminals(terminals, terminalId);
     SettingsStore& reg = SettingsStore::user();
     const QString section = QStringLiteral("HTSetup");

@@ -48,3 +48,12 @@ END;
 CREATE TRIGGER ht_design_del AFTER DELETE ON design BEGIN
     UPDATE kardex SET ht_rettet = strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime') WHERE id = OLD.kardex_id;
 END;
+
+-- The exchange finds values by parameter and plot, parameters by time and times by trial.
+CREATE INDEX IF NOT EXISTS ix_parcmaal_parm ON parcmaal (maalparm_id, INTNR);
+CREATE INDEX IF NOT EXISTS ix_ledmaal_parm ON ledmaal (maalparm_id);
+CREATE INDEX IF NOT EXISTS ix_forsmaal_parm ON forsmaal (maalparm_id);
+CREATE INDEX IF NOT EXISTS ix_maalparm_time ON maalparm (maaltid_id);
+CREATE INDEX IF NOT EXISTS ix_maalparm_trial ON maalparm (kardex_id);
+CREATE INDEX IF NOT EXISTS ix_maaltid_trial ON maaltid (kardex_id);
+CREATE INDEX IF NOT EXISTS ix_design_trial ON design (kardex_id);

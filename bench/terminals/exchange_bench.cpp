@@ -159,7 +159,8 @@ int main(int argc, char* argv[])
             ids.params().createParam(QStringLiteral("pLanguageId")).setValue(QStringLiteral("da"));
             ids.open();
             for (ids.first(); !ids.eof(); ids.next())
-                for (const HtMaalparmRow& p : server.maalparm(ids.fieldByName(QStringLiteral("kardex_id")).asLargeInt()))
+                for (const HtMaalparmRow& p :
+                     server.maalparm(ids.fieldByName(QStringLiteral("kardex_id")).asLargeInt()))
                     if (p.lsnnr.startsWith(QLatin1String("07")) && p.niveau == u"P" && p.maaltid == u"A01")
                         parms.append(p.id);
         }
@@ -173,7 +174,8 @@ int main(int argc, char* argv[])
             ds.open();
             for (ds.first(); !ds.eof(); ds.next()) {
                 ds.edit();
-                ds.fieldByName(QStringLiteral("VAERDI")).setValue(ds.fieldByName(QStringLiteral("VAERDI")).asFloat() + 1);
+                ds.fieldByName(QStringLiteral("VAERDI"))
+                    .setValue(ds.fieldByName(QStringLiteral("VAERDI")).asFloat() + 1);
                 ds.post();
                 ++applied;
             }

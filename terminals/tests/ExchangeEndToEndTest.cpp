@@ -292,3 +292,70 @@ TEST_F(Exchange, TheWindowRunsAnExchangeAndShowsItsSteps)
     EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("lbMessage"))->text(), QStringLiteral("Håndterminalen er opdateret"));
     if (qEnvironmentVariableIsSet("FENNARO_SCREENSHOT")) w.grab().save(qEnvironmentVariable("FENNARO_SCREENSHOT"));
 }
+
+// Every answer of the communication program that ends an exchange, as the user is told it.
+TEST_F(Exchange, TheCommunicationProgramsRefusalsEndTheExchangeWithTheirMessage)
+{
+    struct Case {
+        const char* fault;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"wrong-com", "Afbrudt, fordi COM-porten er forkert"},
+        {"timeout", "Afbrudt, kunne ikke forbinde til terminal."},
+        {"discon@readall", "Afbrudt, kunne ikke forbinde til terminal."},
+        {"cancelled", "Afbrudt af bruger"},
+        {"epath@readall", "Afbrudt, fordi stien til filerne ikke er gyldig."},
+        {"error:12@write", "Afbrudt, fordi der opstod en fejl. Fejlnummer: 12"},
+        {"wrong:7", "Afbrudt, fordi det er en forkert terminal. Den du har forbundet er nr: 7"},
+        {"exit@readall", "Afbrydes, fordi kommunikationsserver er stoppet"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        QString message;
+        EXPECT_FALSE(run(QLatin1String(c.fault), &message));
+        EXPECT_TRUE(message.startsWith(QLatin1String(c.message))) << message.toStdString();
+        // Nothing is left for the next exchange to mistake for its own.
+        QElapsedTimer t;
+        t.start();
+        while (QFile::exists(m_work + QStringLiteral("/Command.kv")) && t.elapsed() < 3000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    // Then an exchange that works.
+    QString message;
+    EXPECT_TRUE(run({}, &message)) << message.toStdString();
+}
+
+// A parameter approved and carried out on the PC: the user keeps the PC's data or takes the terminal's.
+TEST_F(Exchange, AnApprovedParameterIsWrittenOnlyWhenTheUserSaysNo)
+{
+    for (const auto answer : {IHtPrompts::Keep::Yes, IHtPrompts::Keep::No}) {
+        SCOPED_TRACE(int(answer));
+        QString message;
+        ASSERT_TRUE(run({}, &message)) << message.toStdString();
+        TerminalSimulator sim(m_drive);
+        const int temp = paramNr(sim, kTrial501, LevelParcel, "B01", 70005);
+        // New data each round: data already answered for is not asked about again.
+        const float sent = answer == IHtPrompts::Keep::Yes ? 3.5f : 4.5f;
+        sim.setValue(kTrial501, LevelParcel, "B01", temp, 101, sent);
+        m_prompts.answer = answer;
+        m_prompts.asked.clear();
+        ASSERT_TRUE(run({}, &message)) << message.toStdString();
+        ASSERT_EQ(m_prompts.asked.size(), 1);
+        EXPECT_TRUE(m_prompts.asked.first().contains(QStringLiteral("Temperatur, gr. C")));
+        const double v = db("SELECT VAERDI FROM parcmaal WHERE maalparm_id = 505 AND INTNR = 101").toDouble();
+        if (answer == IHtPrompts::Keep::Yes) {
+            EXPECT_DOUBLE_EQ(v, 15.0); // the PC's value
+            EXPECT_EQ(db("SELECT HT_STATUS FROM maalparm WHERE id = 505").toInt(), 1);
+            // The terminal's values are listed in the log of data from the terminal.
+            const QString log = db("SELECT d.logtxt FROM detaillog d JOIN masterlog m ON m.id = d.masterlog_id WHERE "
+                                   "d.kardex_id = 501 AND m.type = '2' ORDER BY d.id DESC")
+                                    .toString();
+            EXPECT_TRUE(log.contains(QStringLiteral("Intnr: 101, 3.5")) ||
+                        log.contains(QStringLiteral("Intnr: 101, 3,5")))
+                << log.toStdString();
+        } else {
+            EXPECT_DOUBLE_EQ(v, 4.5);
+        }
+    }
+}

@@ -15,6 +15,10 @@ void registerModules(Registry& registry, const ServerOptions& options)
     // Test hooks exist only when the server was started for tests.
     if (options.testHooks) registerTestHooksModule(registry);
     if (options.testHooks) registerRegisterTestHooks(registry);
+    registerTerminalsModule(registry);
+    // Test hooks exist only when the server was started for tests.
+    if (options.testHooks) registerTestHooksModule(registry);
+    if (options.testHooks) registerTerminalsTestHooks(registry);
 }
 
 } // namespace fennaro::appserver

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 
@@ -181,6 +182,62 @@ MaalFile TerminalSimulator::ensureHead(const SimTrial& t, int level, const QStri
     for (int u : units)
         f.values.append({maaltid, paramNr, u, kNoValue});
     return f;
+}
+
+int TerminalSimulator::fillAllValues(const QString& name, quint32 seed)
+{
+    SimTrial t = trial(name);
+    QHash<qint32, int> konvOf;
+    for (const Norm07Record& n : norm07())
+        konvOf.insert(n.lsnnr, n.konvType);
+    QList<int> plots;
+    for (const ParcRecord& r : t.parc)
+        plots << r.intnr;
+    std::sort(plots.begin(), plots.end());
+    MaalFile files[3];
+    for (int level = 0; level < 3; ++level)
+        files[level].units = level == LevelForsoeg ? 1 : level == LevelLed ? int(t.led.size()) : int(plots.size());
+    quint32 state = seed;
+    int count = 0;
+    for (MaalparmRecord& p : t.mp) {
+        if (p.level < 0 || p.level > 2) continue;
+        MaalFile& f = files[p.level];
+        if (f.heads.size() >= kMaxMaalHeads) continue;
+        const int konv = konvOf.value(p.lsnnr, 0);
+        f.heads.append({p.maaltid, p.paramNr, p.level, konv, 1});
+        p.status = 1;
+        QList<int> units;
+        if (p.level == LevelForsoeg)
+            units = {1};
+        else if (p.level == LevelLed)
+            for (int i = 1; i <= t.led.size(); ++i)
+                units << i;
+        else
+            units = plots;
+        for (int u : units) {
+            state = state * 134775813u + 1u;
+            float v = float(int(state >> 16) % 1000) / 10.0f;
+            if (konv == kKonvDate) v = float(HtGetDate(QDate(2025, 6, 1).addDays(int(state >> 24) % 60)));
+            f.values.append({p.maaltid, p.paramNr, u, v});
+            ++count;
+        }
+    }
+    QByteArray mp;
+    for (const MaalparmRecord& r : t.mp)
+        mp += encodeMaalparmRecord(r);
+    writeFile("m:\\mp\\" + name, mp);
+    for (int level = 0; level < 3; ++level)
+        if (!files[level].heads.isEmpty()) writeFile(valueFolder(level) + name, encodeMaalFile(files[level]));
+    markChanged(name);
+    return count;
+}
+
+void TerminalSimulator::resend(const QString& name)
+{
+    for (const char* folder : {"mt/", "mp/", "mp/sup/", "maal/fors/", "maal/led/", "maal/parc/"})
+        m_drive.forgetKey(QLatin1String(folder) + name.toLower());
+    QString error;
+    if (!m_drive.saveLedger(&error)) throw HtFileError(error);
 }
 
 void TerminalSimulator::writeValues(const QString& name, int level, const MaalFile& file)

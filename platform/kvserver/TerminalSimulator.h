@@ -51,6 +51,13 @@ public:
     int addParameter(const QString& name, const QString& maaltid, int level, qint32 lsnnr, QChar operation = {},
                      const QDate& date = {});
 
+    // Registers a value for every unit of every parameter of the trial (values from
+    // seed, dates for date parameters) and marks them finished; the number of values.
+    int fillAllValues(const QString& name, quint32 seed);
+    // The terminal sends all it holds of the trial again, unchanged (as after an
+    // exchange that did not delete its files).
+    void resend(const QString& name);
+
 private:
     QByteArray readFile(const QString& terminalPath) const;
     void writeFile(const QString& terminalPath, const QByteArray& bytes);

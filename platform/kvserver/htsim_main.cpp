@@ -5,6 +5,8 @@
 //   htsim --drive <folder> note <trial file> <level> <time> <param nr> <text>
 //   htsim --drive <folder> add-time <trial file> <time> <description>
 //   htsim --drive <folder> add-param <trial file> <time> <level> <parameter code> [operation]
+//   htsim --drive <folder> fill <trial file> [seed]     (a value for every unit of every parameter)
+//   htsim --drive <folder> resend <trial file>          (send the trial's files again, unchanged)
 
 #include "HtCodes.h"
 #include "TerminalSimulator.h"
@@ -90,6 +92,12 @@ int main(int argc, char* argv[])
             const int nr = sim.addParameter(a[1], a[2], level(a[3]), number(a[4], "parameter code"),
                                             a.size() > 5 && !a[5].isEmpty() ? a[5].at(0) : QChar());
             std::printf("%d\n", nr);
+        } else if (cmd == QLatin1String("fill")) {
+            need(2);
+            std::printf("%d\n", sim.fillAllValues(a[1], a.size() > 2 ? quint32(number(a[2], "seed")) : 1u));
+        } else if (cmd == QLatin1String("resend")) {
+            need(2);
+            sim.resend(a[1]);
         } else {
             throw HtFileError(QStringLiteral("unknown command \"%1\"").arg(cmd));
         }

@@ -1,0 +1,875 @@
+// The terminal exchange on the register's remote module "rdmMidasServer": what
+// the file builder reads (designs, measurement plans, values, whole norm tables),
+// the exchange logs, the terminal's bookkeeping, and the update of the register
+// with what a terminal registered.
+//
+// The update of one trial is one method call and one transaction: measurement
+// times and parameters are found by code (created when missing, the new row's
+// id used from then on), values are matched by key (treatment values by the
+// sorted factor levels, plot values by internal plot number), and what a
+// terminal sent for a parameter is taken over once: the same data coming back
+// again (files the terminal still held after a failed exchange) changes nothing.
+// A parameter approved and carried out on the PC is written only after the user
+// answered for it: without an answer the call writes nothing and names the
+// parameters to ask about.
+
+#include "AppServer.h"
+#include "Database.h"
+#include "Modules.h"
+#include "RemoteErrors.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace fennaro::appserver {
+namespace {
+
+using remote::DatabaseError;
+using remote::FieldType;
+using remote::ServerMethodError;
+
+const QString kRdm = QStringLiteral("rdmMidasServer");
+constexpr qsizetype kMaxUpdateBytes = 32 * 1024 * 1024;
+
+QString now()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+QVariant scalar(CallContext& ctx, const QString& sql, const BoundValues& values = {})
+{
+    QSqlQuery q = Database::run(ctx.db, sql, values, &ctx.session);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+void exec(CallContext& ctx, const QString& sql, const BoundValues& values = {})
+{
+    Database::run(ctx.db, sql, values, &ctx.session);
+}
+
+// --- who may do what ------------------------------------------------------------------
+// Every role and unit rule of the exchange is here, so it can move onto the
+// server's access policy in one piece.
+namespace access {
+
+// The unit the register shows (chosen per user, the login unit until then).
+const QString kShownUnit = QStringLiteral(
+    "(SELECT coalesce((SELECT tvk_nr FROM register_unit_choice WHERE user_id = :ses_userId), :ses_tvkNr))");
+
+// SQL condition: the trial lies in a unit the session may see.
+QString visibleTrial(const QString& idExpr)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM kardex vk WHERE vk.id = %1 AND (:ses_role IN (4, 5, 6) OR vk.Tvk_Nr = "
+                          ":ses_tvkNr))")
+        .arg(idExpr);
+}
+
+QString readOnly(const SessionInfo&)
+{
+    return QStringLiteral("The data is read only");
+}
+
+bool mayWriteRole(const SessionInfo& s)
+{
+    return s.loggedIn && s.role != 1 && s.role != 3;
+}
+
+int shownUnit(CallContext& ctx)
+{
+    return scalar(ctx, QStringLiteral("SELECT ") + kShownUnit).toInt();
+}
+
+// The terminal belongs to the unit the session shows; writing needs a writing role.
+void checkTerminal(CallContext& ctx, qint64 terminalId, bool write)
+{
+    const QVariant tvk = scalar(ctx, QStringLiteral("SELECT tvk_nr FROM terminaler WHERE id = :id"),
+                                {{QStringLiteral("id"), terminalId}});
+    if (!tvk.isValid() || tvk.toInt() != shownUnit(ctx))
+        throw DatabaseError(QStringLiteral("Terminal %1 not found").arg(terminalId));
+    if (write && !mayWriteRole(ctx.session))
+        throw DatabaseError(QStringLiteral("The user's role may not exchange data with terminals"));
+}
+
+// The trial is visible, writable by role and unit, and its host year still open.
+void checkTrialWritable(CallContext& ctx, qint64 kardexId)
+{
+    QSqlQuery q = Database::run(ctx.db, QStringLiteral("SELECT Tvk_Nr, HOSTAAR FROM kardex WHERE id = :id"),
+                                {{QStringLiteral("id"), kardexId}}, &ctx.session);
+    const SessionInfo& s = ctx.session;
+    if (!q.next()) throw DatabaseError(QStringLiteral("Trial %1 not found").arg(kardexId));
+    const int tvk = q.value(0).toInt();
+    const int year = q.value(1).toInt();
+    const bool sees = s.role == 4 || s.role == 5 || s.role == 6 || tvk == s.tvkNr;
+    if (!sees) throw DatabaseError(QStringLiteral("Trial %1 not found").arg(kardexId));
+    if (!mayWriteRole(s) || (s.role == 6 && tvk != s.tvkNr))
+        throw DatabaseError(QStringLiteral("The user may not change trial %1").arg(kardexId));
+    const int from =
+        scalar(ctx, QStringLiteral("SELECT value FROM server_settings WHERE name = 'editFromyear'")).toInt();
+    if (year < from) throw DatabaseError(QStringLiteral("Host year %1 can no longer be changed").arg(year));
+}
+
+qint64 trialOfParm(CallContext& ctx, qint64 parmId)
+{
+    const QVariant k =
+        scalar(ctx, QStringLiteral("SELECT kardex_id FROM maalparm WHERE id = :id"), {{QStringLiteral("id"), parmId}});
+    if (!k.isValid()) throw DatabaseError(QStringLiteral("Measurement parameter %1 not found").arg(parmId));
+    return k.toLongLong();
+}
+
+qint64 trialOfMaaltid(CallContext& ctx, qint64 maaltidId)
+{
+    const QVariant k = scalar(ctx, QStringLiteral("SELECT kardex_id FROM maaltid WHERE id = :id"),
+                              {{QStringLiteral("id"), maaltidId}});
+    if (!k.isValid()) throw DatabaseError(QStringLiteral("Measurement time %1 not found").arg(maaltidId));
+    return k.toLongLong();
+}
+
+void checkTrialVisible(CallContext& ctx, qint64 kardexId)
+{
+    if (!scalar(ctx, QStringLiteral("SELECT 1 WHERE ") + visibleTrial(QStringLiteral(":id")),
+                {{QStringLiteral("id"), kardexId}})
+             .isValid())
+        throw DatabaseError(QStringLiteral("Trial %1 not found").arg(kardexId));
+}
+
+} // namespace access
+
+// --- registration helpers -------------------------------------------------------------
+
+FieldDesc col(const QString& name, FieldType type, int size = 0)
+{
+    return field(name, type, size, remote::FlagReadOnly);
+}
+
+void readProvider(Registry& r, const QString& provider, const QString& table, const QList<FieldDesc>& fields,
+                  const QString& select)
+{
+    TableSpec spec;
+    spec.name = QStringLiteral("terminals.") + provider.toLower();
+    spec.table = table;
+    for (FieldDesc f : fields) {
+        if (f.name.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0) f.flags |= remote::FlagKey;
+        spec.columns.append({f, {}});
+    }
+    spec.selectSql = select;
+    spec.writeCheck = access::readOnly;
+    r.addTable(spec);
+    r.addProvider({kRdm, provider, ProviderEntry::Kind::Table, spec.name});
+}
+
+void method(Registry& r, const QString& name, std::function<QVariant(MethodCall&)> call, int minArgs, int maxArgs)
+{
+    MethodEntry m;
+    m.module = kRdm;
+    m.name = name;
+    m.call = std::move(call);
+    m.minArgs = minArgs;
+    m.maxArgs = maxArgs;
+    r.addMethod(std::move(m));
+}
+
+void setArg(MethodCall& c, int i, const QVariant& v)
+{
+    while (c.args.size() <= i)
+        c.args.append(QVariant());
+    c.args[i] = v;
+}
+
+StatementEntry procedure(const QString& name, const QString& sql, const QList<FieldDesc>& fields)
+{
+    StatementEntry e;
+    e.kind = StatementEntry::Kind::Procedure;
+    e.text = name;
+    e.sql = sql;
+    e.fields = fields;
+    return e;
+}
+
+// --- providers and norm tables -------------------------------------------------------
+
+const QString kNotGuard = QStringLiteral("upper(substr(coalesce(d.PARCTYPE, ''), 1, 4)) <> 'VÆRN'");
+
+void registerProviders(Registry& r)
+{
+    using T = FieldType;
+    const QString trial = QStringLiteral(" AND ") + access::visibleTrial(QStringLiteral(":pkardexid"));
+    // Treatments in the order the values at treatment level are numbered: LF4, LF3, LF2, LF1.
+    readProvider(r, QStringLiteral("prvHtLedDesign"), QStringLiteral("design"),
+                 {col("LF1", T::Integer), col("LF2", T::Integer), col("LF3", T::Integer), col("LF4", T::Integer)},
+                 QStringLiteral("SELECT DISTINCT d.LF1, d.LF2, d.LF3, d.LF4 FROM design d WHERE d.kardex_id = "
+                                ":pkardexid AND ") +
+                     kNotGuard + trial + QStringLiteral(" ORDER BY d.LF4, d.LF3, d.LF2, d.LF1"));
+    readProvider(r, QStringLiteral("prvHtDesign"), QStringLiteral("design"),
+                 {col("INTNR", T::Integer), col("RK", T::Integer), col("PARCNR", T::Integer),
+                  col("DELBLOK", T::Integer), col("GENT", T::Integer), col("PARCTYPE", T::String, 6),
+                  col("LF1", T::Integer), col("LF2", T::Integer), col("LF3", T::Integer), col("LF4", T::Integer)},
+                 QStringLiteral("SELECT d.INTNR, d.RK, d.PARCNR, d.DELBLOK, d.GENT, d.PARCTYPE, d.LF1, d.LF2, d.LF3, "
+                                "d.LF4 FROM design d WHERE d.kardex_id = :pkardexid") +
+                     trial + QStringLiteral(" ORDER BY d.RK, d.PARCNR, d.INTNR"));
+    readProvider(r, QStringLiteral("prvHtMaaltid"), QStringLiteral("maaltid"),
+                 {col("id", T::Integer), col("MAALTID", T::String, 3), col("STADIUM1", T::String, 5),
+                  col("STADIUM2", T::String, 5), col("dato1", T::DateTime), col("mtbetnr", T::String, 6),
+                  col("mtbetlu", T::String, 60)},
+                 QStringLiteral("SELECT m.id, m.MAALTID, m.stadium1 AS STADIUM1, m.stadium2 AS STADIUM2, m.dato1, "
+                                "m.mtbetnr, n.lsnbet AS mtbetlu FROM maaltid m LEFT JOIN reg_norm n ON n.norm = '13' "
+                                "AND n.lsnnr = m.mtbetnr WHERE m.kardex_id = :pkardexid") +
+                     trial + QStringLiteral(" ORDER BY m.MAALTID, m.id"));
+    const QList<FieldDesc> parmFields{
+        col("id", T::Integer),        col("maaltid", T::String, 3),  col("niveau", T::String, 6),
+        col("maal_nr", T::Integer),   col("maal_opr", T::String, 1), col("lsnnr", T::String, 6),
+        col("dato", T::DateTime),     col("stadium", T::String, 5),  col("maalflad", T::Float),
+        col("mp_ok", T::String, 3),   col("ht_status", T::Integer),  col("mp_status", T::Integer),
+        col("suptxt", T::String, 60), col("udfoert", T::String, 3)};
+    const QString parmSelect = QStringLiteral(
+        "SELECT p.id, m.MAALTID AS maaltid, p.NIVEAU AS niveau, p.maal_nr, p.MAAL_OPR AS maal_opr, p.LSNNR AS lsnnr, "
+        "p.DATO AS dato, p.STADIUM AS stadium, p.MAALFLAD AS maalflad, p.MP_OK AS mp_ok, p.HT_STATUS AS ht_status, "
+        "p.MP_STATUS AS mp_status, p.suptxt, p.UDFOERT AS udfoert FROM maalparm p JOIN maaltid m ON m.id = "
+        "p.maaltid_id ");
+    // Spelled as the client's dataset names it.
+    readProvider(r, QStringLiteral("prvHtMaaparm"), QStringLiteral("maalparm"), parmFields,
+                 parmSelect + QStringLiteral("WHERE p.kardex_id = :pkardexid") + trial +
+                     QStringLiteral(" ORDER BY m.MAALTID, p.NIVEAU, p.id"));
+    readProvider(r, QStringLiteral("prvHtMaalparm2"), QStringLiteral("maalparm"), parmFields,
+                 parmSelect + QStringLiteral("WHERE p.maaltid_id = :pmaaltidid AND ") +
+                     access::visibleTrial(QStringLiteral("p.kardex_id")) + QStringLiteral(" ORDER BY p.id"));
+    readProvider(r, QStringLiteral("prvHtParcmaal"), QStringLiteral("parcmaal"),
+                 {col("INTNR", T::Integer), col("VAERDI", T::Float)},
+                 QStringLiteral("SELECT v.INTNR, v.VAERDI FROM parcmaal v JOIN maalparm p ON p.id = v.maalparm_id "
+                                "WHERE v.maalparm_id = :pmaalparm_id AND p.kardex_id = :pkardexid") +
+                     trial + QStringLiteral(" ORDER BY v.INTNR"));
+
+    // Whole norm tables for the terminal (not the register's copies filtered by year or scale).
+    r.addStatement(procedure(QStringLiteral("pcvl_getHtNorm07"),
+                             QStringLiteral("SELECT lsnnr, lsnnavn, grp, dec, max, min, stdflad, formater FROM "
+                                            "reg_norm WHERE norm = '07' ORDER BY lsnnavn, lsnnr"),
+                             {col("lsnnr", T::String, 6), col("lsnnavn", T::String, 60), col("grp", T::Integer),
+                              col("dec", T::Integer), col("max", T::Integer), col("min", T::Integer),
+                              col("stdflad", T::Integer), col("formater", T::String, 20)}));
+    r.addStatement(procedure(QStringLiteral("pcvl_getHtNorm08"),
+                             QStringLiteral("SELECT lsnnr, stadium, lsnbet, skala FROM reg_norm WHERE norm = '08' "
+                                            "ORDER BY skala, stadium, lsnnr"),
+                             {col("lsnnr", T::String, 6), col("stadium", T::String, 5), col("lsnbet", T::String, 60),
+                              col("skala", T::String, 10)}));
+    r.addStatement(
+        procedure(QStringLiteral("pcvl_getHtNorm13"),
+                  QStringLiteral("SELECT lsnnr, lsnbet FROM reg_norm WHERE norm = '13' ORDER BY lsnbet, lsnnr"),
+                  {col("lsnnr", T::String, 6), col("lsnbet", T::String, 60)}));
+}
+
+// --- the register's measurement rows ----------------------------------------------------
+
+// A new measurement time of the trial. The terminal's code is kept when given and
+// free; otherwise the trial's next free code "M01", "M02" ...
+qint64 addMaaltid(CallContext& ctx, qint64 kardexId, const QString& mtbetnr, const QString& code)
+{
+    QString use = code.trimmed();
+    const auto taken = [&](const QString& c) {
+        return scalar(ctx, QStringLiteral("SELECT 1 FROM maaltid WHERE kardex_id = :k AND MAALTID = :c"),
+                      {{QStringLiteral("k"), kardexId}, {QStringLiteral("c"), c}})
+            .isValid();
+    };
+    if (use.isEmpty() || use.size() > 3 || taken(use)) {
+        for (int i = 1; i < 100; ++i) {
+            use = QStringLiteral("M%1").arg(i, 2, 10, QLatin1Char('0'));
+            if (!taken(use)) break;
+        }
+    }
+    exec(ctx,
+         QStringLiteral("INSERT INTO maaltid (kardex_id, MAALTID, stadium1, stadium2, mtbetnr, MAAL_OPR) VALUES (:k, "
+                        ":c, '', '', :b, 'C')"),
+         {{QStringLiteral("k"), kardexId},
+          {QStringLiteral("c"), use},
+          {QStringLiteral("b"), mtbetnr.isEmpty() ? QVariant() : QVariant(mtbetnr)}});
+    return scalar(ctx, QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+}
+
+qint64 addMaalparm(CallContext& ctx, qint64 maaltidId, const QString& lsnnr, const QString& niveau)
+{
+    const qint64 kardexId = access::trialOfMaaltid(ctx, maaltidId);
+    const QString level = niveau.left(1).toUpper();
+    if (level != u"F" && level != u"L" && level != u"P")
+        throw DatabaseError(QStringLiteral("Level \"%1\" is not Forsøg, Led or Parcel").arg(niveau));
+    exec(ctx,
+         QStringLiteral("INSERT INTO maalparm (kardex_id, maaltid_id, NIVEAU, LSNNR, UDFOERT, MP_OK, MP_STATUS, "
+                        "MAAL_OPR, HT_STATUS) VALUES (:k, :m, :n, :l, 'Nej', 'Nej', 0, 'C', 0)"),
+         {{QStringLiteral("k"), kardexId},
+          {QStringLiteral("m"), maaltidId},
+          {QStringLiteral("n"), level},
+          {QStringLiteral("l"), lsnnr}});
+    return scalar(ctx, QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+}
+
+// The value rows of a parameter: one at trial level, one per treatment, one per plot (guards left out).
+void createMaalinger(CallContext& ctx, qint64 kardexId, qint64 parmId, int level)
+{
+    const BoundValues v{{QStringLiteral("k"), kardexId}, {QStringLiteral("p"), parmId}};
+    switch (level) {
+    case 1:
+        exec(ctx,
+             QStringLiteral("INSERT INTO forsmaal (maalparm_id) SELECT :p WHERE NOT EXISTS (SELECT 1 FROM forsmaal "
+                            "WHERE maalparm_id = :p)"),
+             v);
+        break;
+    case 2:
+        exec(ctx,
+             QStringLiteral("INSERT INTO ledmaal (maalparm_id, LF1, LF2, LF3, LF4) SELECT DISTINCT :p, d.LF1, d.LF2, "
+                            "d.LF3, d.LF4 FROM design d WHERE d.kardex_id = :k AND ") +
+                 kNotGuard +
+                 QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM ledmaal WHERE maalparm_id = :p) ORDER BY d.LF4, "
+                                "d.LF3, d.LF2, d.LF1"),
+             v);
+        break;
+    case 3:
+        exec(ctx,
+             QStringLiteral("INSERT INTO parcmaal (maalparm_id, INTNR, outlayer, UdenVaernNr) SELECT :p, d.INTNR, 0, "
+                            "d.UdenVaernNr FROM design d WHERE d.kardex_id = :k AND ") +
+                 kNotGuard +
+                 QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM parcmaal WHERE maalparm_id = :p) ORDER BY d.INTNR"),
+             v);
+        break;
+    default:
+        throw DatabaseError(QStringLiteral("Level number %1 is not 1, 2 or 3").arg(level));
+    }
+}
+
+// The stand-in's statistics: the parameter's result is due again.
+void calcResult(CallContext& ctx, qint64 parmId)
+{
+    exec(ctx, QStringLiteral("UPDATE kardex SET sidst_beregnet = NULL WHERE id = :k"),
+         {{QStringLiteral("k"), access::trialOfParm(ctx, parmId)}});
+}
+
+void addHtNotat(CallContext& ctx, qint64 kardexId, const QVariant& date, const QString& subject, const QString& title,
+                const QString& text)
+{
+    exec(ctx, QStringLiteral("INSERT INTO notater (kardex_id, DATO, lsnnr, konsnr) VALUES (:k, :d, :s, :ses_konsNr)"),
+         {{QStringLiteral("k"), kardexId}, {QStringLiteral("d"), date}, {QStringLiteral("s"), subject}});
+    const QVariant note = scalar(ctx, QStringLiteral("SELECT last_insert_rowid()"));
+    exec(ctx,
+         QStringLiteral("INSERT INTO notater_language (notater_id, languageid, tid, notat) SELECT :n, languageid, "
+                        ":t, :x FROM languages"),
+         {{QStringLiteral("n"), note}, {QStringLiteral("t"), title.left(60)}, {QStringLiteral("x"), text}});
+}
+
+QVariant dateValue(const QJsonValue& v)
+{
+    if (!v.isString() || v.toString().isEmpty()) return QVariant();
+    const QDate d = QDate::fromString(v.toString(), Qt::ISODate);
+    if (!d.isValid()) throw DatabaseError(QStringLiteral("\"%1\" is not a date").arg(v.toString()));
+    return d.startOfDay().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+QVariant numberOrNull(const QJsonValue& v)
+{
+    return v.isDouble() ? QVariant(v.toDouble()) : QVariant();
+}
+
+QVariant textOrNull(const QJsonValue& v)
+{
+    return v.isString() ? QVariant(v.toString()) : QVariant();
+}
+
+// Finds or creates the measurement time of the trial with the terminal's code.
+qint64 maaltidFor(CallContext& ctx, qint64 kardexId, const QString& code, const QString& mtbetnr)
+{
+    const QVariant id = scalar(ctx, QStringLiteral("SELECT id FROM maaltid WHERE kardex_id = :k AND MAALTID = :c"),
+                               {{QStringLiteral("k"), kardexId}, {QStringLiteral("c"), code}});
+    if (id.isValid()) return id.toLongLong();
+    return addMaaltid(ctx, kardexId, mtbetnr, code);
+}
+
+struct ParmRow {
+    qint64 id = 0;
+    bool isProtected = false;
+};
+
+ParmRow maalparmFor(CallContext& ctx, qint64 maaltidId, const QString& lsnnr, const QString& niveau)
+{
+    QSqlQuery q =
+        Database::run(ctx.db,
+                      QStringLiteral("SELECT id, MP_OK, UDFOERT FROM maalparm WHERE maaltid_id = :m AND LSNNR "
+                                     "= :l AND upper(substr(NIVEAU, 1, 1)) = :n ORDER BY id LIMIT 1"),
+                      {{QStringLiteral("m"), maaltidId},
+                       {QStringLiteral("l"), lsnnr},
+                       {QStringLiteral("n"), niveau.left(1).toUpper()}},
+                      &ctx.session);
+    ParmRow row;
+    if (q.next()) {
+        row.id = q.value(0).toLongLong();
+        row.isProtected = q.value(1).toString() == u"Ja" && q.value(2).toString() == u"Ja";
+        return row;
+    }
+    row.id = addMaalparm(ctx, maaltidId, lsnnr, niveau);
+    return row;
+}
+
+// Writes the terminal's values of one parameter by key; the number written. Refuses
+// (a message in *problem, nothing written) treatment values whose count differs from the server's.
+int writeValues(CallContext& ctx, qint64 kardexId, qint64 parmId, const QString& level, const QJsonObject& p,
+                QString* problem)
+{
+    const QJsonArray values = p.value(QLatin1String("values")).toArray();
+    QSqlQuery upd(ctx.db);
+    int written = 0;
+    const auto set = [&](const QString& table, qint64 rowId, const QVariant& value) {
+        upd.prepare(QStringLiteral("UPDATE %1 SET VAERDI = :v WHERE id = :id").arg(table));
+        upd.bindValue(QStringLiteral(":v"), value);
+        upd.bindValue(QStringLiteral(":id"), rowId);
+        if (!upd.exec()) throw DatabaseError(upd.lastError().text());
+        ++written;
+    };
+    if (level == u"F") {
+        createMaalinger(ctx, kardexId, parmId, 1);
+        const qint64 row = scalar(ctx, QStringLiteral("SELECT min(id) FROM forsmaal WHERE maalparm_id = :p"),
+                                  {{QStringLiteral("p"), parmId}})
+                               .toLongLong();
+        // The trial-level value is taken as sent, an empty one clearing the server's.
+        for (const QJsonValue& v : values) {
+            const QJsonArray pair = v.toArray();
+            if (pair.at(0).toInt() == 1) set(QStringLiteral("forsmaal"), row, numberOrNull(pair.at(1)));
+        }
+        return written;
+    }
+    if (level == u"L") {
+        createMaalinger(ctx, kardexId, parmId, 2);
+        QList<qint64> rows;
+        QSqlQuery q = Database::run(
+            ctx.db, QStringLiteral("SELECT id FROM ledmaal WHERE maalparm_id = :p ORDER BY LF4, LF3, LF2, LF1, id"),
+            {{QStringLiteral("p"), parmId}}, &ctx.session);
+        while (q.next())
+            rows.append(q.value(0).toLongLong());
+        const int units = p.value(QLatin1String("units")).toInt();
+        if (units != rows.size()) {
+            *problem = QStringLiteral("%1 treatments on the terminal, %2 on the server").arg(units).arg(rows.size());
+            return 0;
+        }
+        upd.prepare(QStringLiteral("UPDATE ledmaal SET VAERDI = :v WHERE id = :id"));
+        for (const QJsonValue& v : values) {
+            const QJsonArray pair = v.toArray();
+            const int unit = pair.at(0).toInt();
+            if (unit < 1 || unit > rows.size() || !pair.at(1).isDouble()) continue;
+            upd.bindValue(QStringLiteral(":v"), pair.at(1).toDouble());
+            upd.bindValue(QStringLiteral(":id"), rows.at(unit - 1));
+            if (!upd.exec()) throw DatabaseError(upd.lastError().text());
+            ++written;
+        }
+        return written;
+    }
+    createMaalinger(ctx, kardexId, parmId, 3);
+    // Plot values by internal plot number; a number the server lacks is dropped.
+    upd.prepare(QStringLiteral("UPDATE parcmaal SET VAERDI = :v WHERE maalparm_id = :p AND INTNR = :i"));
+    for (const QJsonValue& v : values) {
+        const QJsonArray pair = v.toArray();
+        if (!pair.at(1).isDouble()) continue;
+        upd.bindValue(QStringLiteral(":v"), pair.at(1).toDouble());
+        upd.bindValue(QStringLiteral(":p"), parmId);
+        upd.bindValue(QStringLiteral(":i"), pair.at(0).toInt());
+        if (!upd.exec()) throw DatabaseError(upd.lastError().text());
+        written += upd.numRowsAffected() > 0 ? 1 : 0;
+    }
+    return written;
+}
+
+// What one terminal sent for one parameter, in a form that compares equal when sent again.
+QByteArray digestOf(QJsonObject p)
+{
+    p.remove(QLatin1String("keepPc"));
+    return QCryptographicHash::hash(QJsonDocument(p).toJson(QJsonDocument::Compact), QCryptographicHash::Sha1).toHex();
+}
+
+QJsonObject updateTrial(CallContext& ctx, qint64 terminalId, qint64 kardexId, const QJsonObject& in)
+{
+    QJsonArray timesOut, parmsOut, askOut;
+    for (const QJsonValue& tv : in.value(QLatin1String("times")).toArray()) {
+        const QJsonObject t = tv.toObject();
+        const QString code = t.value(QLatin1String("maaltid")).toString();
+        if (code.isEmpty() || code.size() > 3)
+            throw DatabaseError(QStringLiteral("Measurement time \"%1\" is not a code").arg(code));
+        const qint64 maaltidId = maaltidFor(ctx, kardexId, code, t.value(QLatin1String("mtbetnr")).toString());
+        timesOut.append(QJsonObject{{QStringLiteral("maaltid"), code}, {QStringLiteral("id"), maaltidId}});
+
+        for (const QJsonValue& pv : t.value(QLatin1String("params")).toArray()) {
+            const QJsonObject p = pv.toObject();
+            const QString lsnnr = p.value(QLatin1String("lsnnr")).toString();
+            const QString level = p.value(QLatin1String("niveau")).toString().left(1).toUpper();
+            const ParmRow row = maalparmFor(ctx, maaltidId, lsnnr, level);
+            QJsonObject out{{QStringLiteral("maaltid"), code},
+                            {QStringLiteral("lsnnr"), lsnnr},
+                            {QStringLiteral("niveau"), level},
+                            {QStringLiteral("id"), row.id}};
+            const QByteArray digest = digestOf(p);
+            const QVariant before =
+                scalar(ctx, QStringLiteral("SELECT digest FROM ht_applied WHERE terminal_id = :t AND maalparm_id = :p"),
+                       {{QStringLiteral("t"), terminalId}, {QStringLiteral("p"), row.id}});
+            if (before.toByteArray() == digest) {
+                out.insert(QStringLiteral("state"), QStringLiteral("unchanged"));
+                parmsOut.append(out);
+                continue;
+            }
+            // Approved and carried out on the PC: the user decides, and is asked only for data not taken over yet.
+            if (row.isProtected && !p.contains(QLatin1String("keepPc"))) {
+                askOut.append(out);
+                continue;
+            }
+            const bool keep = row.isProtected && p.value(QLatin1String("keepPc")).toBool();
+            const BoundValues id{{QStringLiteral("id"), row.id}};
+            int written = 0;
+            if (keep) {
+                exec(ctx, QStringLiteral("UPDATE maalparm SET HT_STATUS = 1 WHERE id = :id"), id);
+                out.insert(QStringLiteral("state"), QStringLiteral("kept"));
+            } else {
+                const QJsonObject f = p.value(QLatin1String("fields")).toObject();
+                exec(ctx,
+                     QStringLiteral("UPDATE maalparm SET maal_nr = :nr, MAAL_OPR = :opr, DATO = :dato, STADIUM = "
+                                    ":stadium, MAALFLAD = :flad, suptxt = :sup, HT_STATUS = :hts, UDFOERT = 'Ja', "
+                                    "MP_OK = :ok WHERE id = :id"),
+                     {{QStringLiteral("id"), row.id},
+                      {QStringLiteral("nr"), numberOrNull(f.value(QLatin1String("maal_nr")))},
+                      {QStringLiteral("opr"), textOrNull(f.value(QLatin1String("maal_opr")))},
+                      {QStringLiteral("dato"), dateValue(f.value(QLatin1String("dato")))},
+                      {QStringLiteral("stadium"), f.value(QLatin1String("stadium")).toString()},
+                      {QStringLiteral("flad"), numberOrNull(f.value(QLatin1String("maalflad")))},
+                      {QStringLiteral("sup"), f.value(QLatin1String("suptxt")).toString().left(60)},
+                      {QStringLiteral("hts"), f.value(QLatin1String("ht_status")).toInt()},
+                      {QStringLiteral("ok"), f.value(QLatin1String("mp_ok")).toString() == u"Ja"
+                                                 ? QStringLiteral("Ja")
+                                                 : QStringLiteral("Nej")}});
+                if (p.value(QLatin1String("hasValues")).toBool()) {
+                    QString problem;
+                    written = writeValues(ctx, kardexId, row.id, level, p, &problem);
+                    if (!problem.isEmpty()) out.insert(QStringLiteral("problem"), problem);
+                    if (written > 0 && level == u"P") calcResult(ctx, row.id);
+                }
+                out.insert(QStringLiteral("state"), QStringLiteral("written"));
+            }
+            out.insert(QStringLiteral("written"), written);
+            // The terminal's own note text, once.
+            const QJsonObject note = p.value(QLatin1String("note")).toObject();
+            if (!note.isEmpty() && !note.value(QLatin1String("text")).toString().isEmpty()) {
+                addHtNotat(ctx, kardexId, dateValue(note.value(QLatin1String("date"))), QStringLiteral("320011"),
+                           note.value(QLatin1String("title")).toString(), note.value(QLatin1String("text")).toString());
+                out.insert(QStringLiteral("note"), true);
+            }
+            exec(ctx,
+                 QStringLiteral("INSERT OR REPLACE INTO ht_applied (terminal_id, maalparm_id, digest, applied) VALUES "
+                                "(:t, :p, :d, :now)"),
+                 {{QStringLiteral("t"), terminalId},
+                  {QStringLiteral("p"), row.id},
+                  {QStringLiteral("d"), digest},
+                  {QStringLiteral("now"), now()}});
+            parmsOut.append(out);
+        }
+    }
+    if (!askOut.isEmpty()) return QJsonObject{{QStringLiteral("ask"), askOut}}; // rolled back by the caller
+    exec(ctx, QStringLiteral("UPDATE kardex SET glob_dato = :now, ht_rettet = :now WHERE id = :k"),
+         {{QStringLiteral("now"), now()}, {QStringLiteral("k"), kardexId}});
+    return QJsonObject{{QStringLiteral("times"), timesOut}, {QStringLiteral("params"), parmsOut}};
+}
+
+// --- methods -------------------------------------------------------------------------------
+
+void registerMethods(Registry& r)
+{
+    method(
+        r, QStringLiteral("getKardexId"),
+        [](MethodCall& c) {
+            const QVariant id =
+                scalar(c.ctx,
+                       QStringLiteral("SELECT k.id FROM kardex k WHERE k.PLANNR = :plan AND k.LBNR = :lb "
+                                      "AND ") +
+                           access::visibleTrial(QStringLiteral("k.id")) + QStringLiteral(" ORDER BY k.id LIMIT 1"),
+                       {{QStringLiteral("plan"), c.args.value(0).toString()},
+                        {QStringLiteral("lb"), c.args.value(1).toString()}});
+            const int result = id.isValid() ? id.toInt() : -1;
+            setArg(c, 2, result);
+            return QVariant(result);
+        },
+        2, 3);
+    method(
+        r, QStringLiteral("AddMaaltid"),
+        [](MethodCall& c) {
+            const qint64 k = c.args.value(0).toLongLong();
+            access::checkTrialWritable(c.ctx, k);
+            const qint64 id = addMaaltid(c.ctx, k, c.args.value(1).toString(), c.args.value(3).toString());
+            setArg(c, 2, id);
+            return QVariant(id);
+        },
+        2, 4);
+    method(
+        r, QStringLiteral("AddMaalparm"),
+        [](MethodCall& c) {
+            const qint64 m = c.args.value(0).toLongLong();
+            access::checkTrialWritable(c.ctx, access::trialOfMaaltid(c.ctx, m));
+            const qint64 id = addMaalparm(c.ctx, m, c.args.value(1).toString(), c.args.value(2).toString());
+            setArg(c, 3, id);
+            return QVariant(id);
+        },
+        3, 4);
+    method(
+        r, QStringLiteral("CreateMaalinger"),
+        [](MethodCall& c) {
+            const qint64 k = c.args.value(0).toLongLong();
+            const qint64 p = c.args.value(1).toLongLong();
+            access::checkTrialWritable(c.ctx, k);
+            if (access::trialOfParm(c.ctx, p) != k)
+                throw DatabaseError(QStringLiteral("Parameter %1 is not of trial %2").arg(p).arg(k));
+            createMaalinger(c.ctx, k, p, c.args.value(2).toInt());
+            return QVariant();
+        },
+        3, 3);
+    method(
+        r, QStringLiteral("calcResult"),
+        [](MethodCall& c) {
+            const qint64 p = c.args.value(0).toLongLong();
+            access::checkTrialWritable(c.ctx, access::trialOfParm(c.ctx, p));
+            calcResult(c.ctx, p);
+            return QVariant();
+        },
+        1, 1);
+    method(
+        r, QStringLiteral("addHtNotat"),
+        [](MethodCall& c) {
+            const qint64 k = c.args.value(0).toLongLong();
+            access::checkTrialWritable(c.ctx, k);
+            const QDateTime d = c.args.value(1).toDateTime();
+            addHtNotat(c.ctx, k,
+                       d.isValid() ? QVariant(d.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))) : QVariant(),
+                       c.args.value(2).toString(), c.args.value(3).toString(), c.args.value(4).toString());
+            return QVariant();
+        },
+        5, 5);
+    method(
+        r, QStringLiteral("getHtTilladListe"),
+        [](MethodCall& c) {
+            const qint64 p = c.args.value(0).toLongLong();
+            access::checkTrialVisible(c.ctx, access::trialOfParm(c.ctx, p));
+            return QVariant(
+                scalar(c.ctx,
+                       QStringLiteral("SELECT t.liste FROM ht_tillad t JOIN maalparm p ON p.LSNNR = t.lsnnr "
+                                      "WHERE p.id = :p"),
+                       {{QStringLiteral("p"), p}})
+                    .toString());
+        },
+        1, 1);
+    method(
+        r, QStringLiteral("getLedCount"),
+        [](MethodCall& c) {
+            const qint64 k = c.args.value(0).toLongLong();
+            access::checkTrialVisible(c.ctx, k);
+            return scalar(c.ctx,
+                          QStringLiteral("SELECT count(*) FROM (SELECT DISTINCT d.LF1, d.LF2, d.LF3, d.LF4 FROM design "
+                                         "d WHERE d.kardex_id = :k AND ") +
+                              kNotGuard + u')',
+                          {{QStringLiteral("k"), k}});
+        },
+        1, 1);
+    method(
+        r, QStringLiteral("getDesignCount"),
+        [](MethodCall& c) {
+            const qint64 k = c.args.value(0).toLongLong();
+            access::checkTrialVisible(c.ctx, k);
+            return scalar(c.ctx,
+                          QStringLiteral("SELECT count(*) FROM design d WHERE d.kardex_id = :k AND ") + kNotGuard,
+                          {{QStringLiteral("k"), k}});
+        },
+        1, 1);
+    method(
+        r, QStringLiteral("getMaxRettetHtSkabelon"),
+        [](MethodCall& c) {
+            const qint64 k = c.args.value(0).toLongLong();
+            access::checkTrialVisible(c.ctx, k);
+            const QVariant v =
+                scalar(c.ctx, QStringLiteral("SELECT ht_rettet FROM kardex WHERE id = :k"), {{QStringLiteral("k"), k}});
+            return v.isNull() ? QVariant() : Database::fromSql(v, FieldType::DateTime);
+        },
+        1, 1);
+    method(
+        r, QStringLiteral("MaxNormHtRettet"),
+        [](MethodCall& c) {
+            const QVariant v =
+                scalar(c.ctx, QStringLiteral("SELECT value FROM server_settings WHERE name = 'normHtRettet'"));
+            return v.isNull() ? QVariant() : Database::fromSql(v, FieldType::DateTime);
+        },
+        0, 0);
+    // Exchange logs: the server stamps their time.
+    method(
+        r, QStringLiteral("addMasterLog"),
+        [](MethodCall& c) {
+            exec(c.ctx,
+                 QStringLiteral("INSERT INTO masterlog (tvk_nr, type, dato, logtxt) VALUES (") + access::kShownUnit +
+                     QStringLiteral(", '', :now, '')"),
+                 {{QStringLiteral("now"), now()}});
+            const int id = scalar(c.ctx, QStringLiteral("SELECT last_insert_rowid()")).toInt();
+            setArg(c, 1, id);
+            return QVariant(id);
+        },
+        1, 2);
+    const auto ownLog = [](CallContext& ctx, qint64 logId) {
+        if (!scalar(ctx, QStringLiteral("SELECT 1 FROM masterlog WHERE id = :id AND tvk_nr = ") + access::kShownUnit,
+                    {{QStringLiteral("id"), logId}})
+                 .isValid())
+            throw DatabaseError(QStringLiteral("Exchange log %1 not found").arg(logId));
+    };
+    method(
+        r, QStringLiteral("writeDetailLog"),
+        [ownLog](MethodCall& c) {
+            const qint64 logId = c.args.value(0).toLongLong();
+            ownLog(c.ctx, logId);
+            const qint64 k = c.args.value(1).toLongLong();
+            exec(c.ctx, QStringLiteral("INSERT INTO detaillog (masterlog_id, kardex_id, logtxt) VALUES (:l, :k, :t)"),
+                 {{QStringLiteral("l"), logId},
+                  {QStringLiteral("k"), k > 0 ? QVariant(k) : QVariant()},
+                  {QStringLiteral("t"), c.args.value(4).toString()}});
+            return QVariant();
+        },
+        5, 5);
+    method(
+        r, QStringLiteral("writeMasterLog"),
+        [ownLog](MethodCall& c) {
+            const qint64 logId = c.args.value(0).toLongLong();
+            ownLog(c.ctx, logId);
+            exec(c.ctx, QStringLiteral("UPDATE masterlog SET type = :ty, logtxt = :t, terminalNr = :nr WHERE id = :id"),
+                 {{QStringLiteral("id"), logId},
+                  {QStringLiteral("ty"), c.args.value(2).toString()},
+                  {QStringLiteral("t"), c.args.value(3).toString()},
+                  {QStringLiteral("nr"), c.args.value(4).toInt()}});
+            return QVariant();
+        },
+        5, 5);
+    // After a successful exchange: the terminal holds its trials; its time is that of the
+    // build (the write phase's log), so a change made while copying is sent next time.
+    method(
+        r, QStringLiteral("updateForsITerminal"),
+        [](MethodCall& c) {
+            const qint64 t = c.args.value(0).toLongLong();
+            access::checkTerminal(c.ctx, t, true);
+            QVariant stamp = c.args.size() > 1
+                                 ? scalar(c.ctx, QStringLiteral("SELECT dato FROM masterlog WHERE id = :l"),
+                                          {{QStringLiteral("l"), c.args.value(1).toLongLong()}})
+                                 : QVariant();
+            if (!stamp.isValid() || stamp.isNull()) stamp = now();
+            exec(c.ctx, QStringLiteral("UPDATE forsoeg_terminal SET present = 1 WHERE terminal_id = :t"),
+                 {{QStringLiteral("t"), t}});
+            exec(c.ctx, QStringLiteral("UPDATE terminaler SET lastupdatepc = :s WHERE id = :t"),
+                 {{QStringLiteral("t"), t}, {QStringLiteral("s"), stamp}});
+            return Database::fromSql(stamp, FieldType::DateTime);
+        },
+        1, 2);
+    // Another terminal of the unit already has the number (the terminal's own row not counted).
+    method(
+        r, QStringLiteral("terminalExists"),
+        [](MethodCall& c) {
+            return QVariant(
+                scalar(c.ctx,
+                       QStringLiteral("SELECT 1 FROM terminaler WHERE nr = :nr AND id <> :id AND tvk_nr = ") +
+                           access::kShownUnit,
+                       {{QStringLiteral("nr"), c.args.value(0).toInt()},
+                        {QStringLiteral("id"), c.args.value(1).toLongLong()}})
+                    .isValid());
+        },
+        1, 2);
+    // One trial's registrations from a terminal, in one transaction (see the head of the file).
+    method(
+        r, QStringLiteral("htUpdateTrial"),
+        [](MethodCall& c) {
+            const qint64 terminalId = c.args.value(0).toLongLong();
+            const qint64 kardexId = c.args.value(1).toLongLong();
+            const QByteArray payload = c.args.value(2).toByteArray();
+            access::checkTerminal(c.ctx, terminalId, true);
+            access::checkTrialWritable(c.ctx, kardexId);
+            if (payload.size() > kMaxUpdateBytes)
+                throw DatabaseError(QStringLiteral("The terminal data of trial %1 is too large").arg(kardexId));
+            QJsonParseError error;
+            const QJsonDocument doc = QJsonDocument::fromJson(payload, &error);
+            if (!doc.isObject())
+                throw DatabaseError(QStringLiteral("The terminal data is not readable: %1").arg(error.errorString()));
+            QSqlDatabase db = c.ctx.db;
+            if (!db.transaction()) throw DatabaseError(db.lastError().text());
+            QJsonObject result;
+            try {
+                result = updateTrial(c.ctx, terminalId, kardexId, doc.object());
+            } catch (...) {
+                db.rollback();
+                throw;
+            }
+            // Questions to ask first: nothing of the trial is written yet.
+            if (result.contains(QLatin1String("ask"))) {
+                db.rollback();
+                return QVariant(QJsonDocument(result).toJson(QJsonDocument::Compact));
+            }
+            if (!db.commit()) {
+                const QString e = db.lastError().text();
+                db.rollback();
+                throw DatabaseError(e);
+            }
+            return QVariant(QJsonDocument(result).toJson(QJsonDocument::Compact));
+        },
+        3, 3);
+}
+
+} // namespace
+
+void registerTerminalsModule(Registry& registry)
+{
+    registerProviders(registry);
+    registerMethods(registry);
+}
+
+// Benchmark data: trials of the unit on the terminal, each with plots, one measurement
+// time and parameters at plot level, every value empty.
+void registerTerminalsTestHooks(Registry& r)
+{
+    method(
+        r, QStringLiteral("testMakeHtBenchData"),
+        [](MethodCall& c) {
+            const qint64 terminalId = c.args.value(0).toLongLong();
+            const int trials = c.args.value(1).toInt(), plots = c.args.value(2).toInt(),
+                      params = c.args.value(3).toInt();
+            access::checkTerminal(c.ctx, terminalId, true);
+            QSqlDatabase db = c.ctx.db;
+            db.transaction();
+            const int tvk = access::shownUnit(c.ctx);
+            for (int t = 0; t < trials; ++t) {
+                exec(c.ctx,
+                     QStringLiteral("INSERT INTO kardex (Tvk_Nr, HOSTAAR, egetnr, PLANNR, LBNR, TITEL, AFGRNR, "
+                                    "FAKTOR1, FAKTOR2) VALUES (:tvk, '2025', :nr, :plan, '001', :titel, '1', :f1, 1)"),
+                     {{QStringLiteral("tvk"), tvk},
+                      {QStringLiteral("nr"), 900 + t},
+                      {QStringLiteral("plan"), QStringLiteral("9%1").arg(t + 1, 8, 10, QLatin1Char('0'))},
+                      {QStringLiteral("titel"), QStringLiteral("Benchmark-forsøg %1").arg(t + 1)},
+                      {QStringLiteral("f1"), 20}});
+                const qint64 k = scalar(c.ctx, QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+                exec(
+                    c.ctx,
+                    QStringLiteral("INSERT INTO forsoeg_terminal (kardex_id, terminal_id, present) VALUES (:k, :t, 0)"),
+                    {{QStringLiteral("k"), k}, {QStringLiteral("t"), terminalId}});
+                QSqlQuery ins(db);
+                ins.prepare(QStringLiteral("INSERT INTO design (kardex_id, RK, PARCNR, GENT, INTNR, RUTENR, LF1, LF2, "
+                                           "LF3, LF4, PARCTYPE, DELBLOK, UdenVaernNr) VALUES (?, ?, ?, ?, ?, 0, ?, 0, "
+                                           "0, 0, 'ALM', 0, ?)"));
+                for (int p = 1; p <= plots; ++p) {
+                    for (const QVariant& v :
+                         {QVariant(k), QVariant((p - 1) / 20 + 1), QVariant((p - 1) % 20 + 1),
+                          QVariant((p - 1) / 20 + 1), QVariant(p), QVariant((p - 1) % 20 + 1), QVariant(p)})
+                        ins.addBindValue(v);
+                    if (!ins.exec()) throw DatabaseError(ins.lastError().text());
+                }
+                const qint64 m = addMaaltid(c.ctx, k, QString(), QStringLiteral("A01"));
+                for (int p = 0; p < params; ++p) {
+                    const qint64 id = addMaalparm(c.ctx, m, QStringLiteral("07%1").arg(p + 1, 4, 10, QLatin1Char('0')),
+                                                  QStringLiteral("P"));
+                    createMaalinger(c.ctx, k, id, 3);
+                }
+            }
+            db.commit();
+            return QVariant();
+        },
+        4, 4);
+}
+
+} // namespace fennaro::appserver

@@ -1,0 +1,288 @@
+#include "HtExchange.h"
+
+#include "HtFileBuilder.h"
+#include "HtFolders.h"
+#include "HtReadBack.h"
+#include "HtServerUpdate.h"
+#include "KvFiles.h"
+
+#include <QTimer>
+#include <exception>
+
+namespace fennaro::terminals {
+
+namespace {
+// The result file was not there when the finished batch said it would be.
+struct ResultFileNotReady {
+    QString message;
+};
+
+QString describe(std::exception_ptr e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const HtFileError& x) {
+        return x.message();
+    } catch (const std::exception& x) {
+        return QString::fromStdString(x.what());
+    } catch (...) {
+        return QString();
+    }
+}
+} // namespace
+
+HtExchange::HtExchange(HtExchangeSettings settings, IKvChannel& channel, IHtServer& server, IHtPrompts& prompts,
+                       HtTranslator translate, QObject* parent)
+    : QObject(parent), m_settings(std::move(settings)), m_channel(channel), m_server(server), m_prompts(prompts),
+      m_translate(std::move(translate)), m_timer(new QTimer(this))
+{
+    m_timer->setObjectName(QStringLiteral("timStart"));
+    m_timer->setInterval(m_settings.intervalMs);
+    connect(m_timer, &QTimer::timeout, this, &HtExchange::tick);
+    m_memos.onChanged = [this] { emit logsChanged(); };
+    m_progress.onChanged = [this](int pos, int max) { emit progressChanged(pos, max); };
+}
+
+HtExchange::~HtExchange() = default;
+
+void HtExchange::setMessage(const QString& text)
+{
+    m_message = text;
+    emit messageChanged(text);
+}
+
+void HtExchange::setState(WaitState s)
+{
+    m_state = s;
+    emit stateChanged(int(s));
+}
+
+void HtExchange::start()
+{
+    m_updateOk = false;
+    m_cancel = false;
+    m_started = false;
+    m_valuesWritten = 0;
+    m_memos.MasterClear();
+    m_memos.DetailClear();
+    m_progress.setMaximum(0);
+    m_inFiles.clear();
+    m_commandList.clear();
+    m_running = true;
+    try {
+        m_terminalNr = m_server.terminalNr(m_settings.termId);
+        m_connectStr = connectCommand(m_terminalNr, m_settings.port, m_settings.baudrate, m_settings.timeout);
+        m_channel.removeCommand(); // one left from an earlier exchange is never carried out
+        setMessage(txt("string.opretterMapper"));
+        QString error;
+        if (!ensureHtTree(m_channel.workingDir(), &error) || !clearHtTree(m_channel.workingDir(), &error))
+            throw HtFileError(error);
+    } catch (...) {
+        finish(false, describe(std::current_exception()));
+        return;
+    }
+    setState(wStartup);
+    m_timer->start();
+}
+
+void HtExchange::cancel()
+{
+    if (!m_running) return;
+    m_cancel = true;
+    setMessage(txt("string.msgAfbryderEfterTrin"));
+    // Nothing has been started yet: stop at once.
+    if (m_state == wStartup && !m_started) finish(false, txt("string.msgCancelled"));
+}
+
+void HtExchange::writeBatch(const QStringList& lines)
+{
+    QString error;
+    if (!m_channel.writeCommand(lines, &error)) throw HtFileError(error);
+    if (lines.size() > 1) emit copying(lines.value(0));
+}
+
+QStringList HtExchange::loadResult()
+{
+    const auto r = m_channel.readResult();
+    if (!r)
+        throw ResultFileNotReady{QStringLiteral("Opdatering af håndterminal fejlede pga. et synkroniseringsproblem")};
+    return *r;
+}
+
+bool HtExchange::errorFound(const QStringList& result, QString* message)
+{
+    const KvResult r = scanResult(result);
+    if (r.error == KvError::None) return false;
+    *message = m_translate(messageKey(r.error));
+    if (r.error == KvError::ErrorNo || r.error == KvError::WrongTerminal) *message += u' ' + r.errorNumber;
+    return true;
+}
+
+void HtExchange::emergencyStop()
+{
+    // Only our own running program can take the batch; for no other would it be carried out.
+    if (!m_started || !m_channel.isRunning()) return;
+    QString error;
+    m_channel.writeCommand(emergencyBatch(), &error);
+}
+
+void HtExchange::finish(bool ok, const QString& message)
+{
+    m_timer->stop();
+    m_running = false;
+    m_updateOk = ok;
+    emit finished(ok, message);
+}
+
+void HtExchange::tick()
+{
+    if (!m_running) return;
+    if (m_channel.commandPending()) {
+        // The last batch is not done yet; it never will be when our program has gone.
+        if (m_started && !m_channel.isRunning()) {
+            m_channel.removeCommand();
+            finish(false, txt("string.msgKommunikationsFejl"));
+        }
+        return;
+    }
+    if (m_cancel && m_state != wAllDone) {
+        emergencyStop();
+        finish(false, txt("string.msgCancelled"));
+        return;
+    }
+    m_timer->stop();
+    try {
+        switch (m_state) {
+        case wStartup:
+            doStartup();
+            break;
+        case wConnect:
+            doConnect();
+            break;
+        case wReadAll:
+            doReadAll();
+            break;
+        case wWriteAll:
+            doWriteAll();
+            break;
+        case wAllDone:
+            doAllDone();
+            break;
+        }
+    } catch (const ResultFileNotReady& e) {
+        emergencyStop();
+        finish(false, e.message);
+    } catch (...) {
+        const QString what = describe(std::current_exception());
+        emergencyStop();
+        finish(false, txt("string.msgUpdateDbFejl") + (what.isEmpty() ? QString() : QStringLiteral("\n\n") + what));
+    }
+}
+
+void HtExchange::doStartup()
+{
+    setMessage(txt("string.msgStartKommunikation"));
+    writeBatch(connectBatch(txt("string.msgForbinder"), m_connectStr));
+    QString error;
+    if (!m_channel.start(&error)) {
+        m_channel.removeCommand();
+        finish(false, QStringLiteral("Cannot start \"%1\". Errorcode %2").arg(QStringLiteral("kvserver"), error));
+        return;
+    }
+    m_started = true;
+    setState(wConnect);
+    m_timer->start();
+}
+
+void HtExchange::doConnect()
+{
+    const QStringList result = loadResult();
+    setMessage(txt("string.msgKopiererFraHt"));
+    QString message;
+    if (errorFound(result, &message)) {
+        emergencyStop();
+        finish(false, message);
+        return;
+    }
+    writeBatch(readAllBatch(txt("string.msgKopiererFraHt"), htPath()));
+    setState(wReadAll);
+    m_timer->start();
+}
+
+void HtExchange::doReadAll()
+{
+    const QStringList result = loadResult();
+    setMessage(txt("string.msgFortolkerFraHt"));
+    QString message;
+    if (errorFound(result, &message)) {
+        emergencyStop();
+        finish(false, message);
+        return;
+    }
+    const KvResult r = scanResult(result);
+    m_inFiles.clear();
+    m_commandList = QStringList{txt("string.msgKopiererTilHt")};
+    if (!r.none) {
+        m_inFiles = r.readPaths;
+        m_progress.setMaximum(qMax(0, int(m_inFiles.size()) - 1));
+        HtReadHooks hooks;
+        hooks.master = [this](const QString& l) { m_memos.Master(l); };
+        hooks.fileRead = [this] { m_progress.step(); };
+        hooks.log = [this](const QString& l) { m_memos.Detail(l); };
+        emit copying(QString::number(m_inFiles.size()));
+        const HtTmpData data = readTerminalData(
+            m_channel.workingDir(), m_inFiles, m_settings.saetMpOk, [this](const QString& k) { return m_translate(k); },
+            hooks);
+        setMessage(txt("string.msgUpdateDb"));
+        HtUpdateContext ctx{m_server, m_prompts, m_memos, m_progress, m_translate, m_settings.termId, m_terminalNr};
+        const HtUpdateResult u = updateServerFromTerminal(ctx, data);
+        m_valuesWritten = u.valuesWritten;
+        // Only files whose registrations are on the server go from the terminal.
+        m_commandList += u.deleteCommands;
+        setMessage(txt("string.msgUpdateDbOk"));
+    } else {
+        m_memos.Master(txt("string.msgIngenNyeData"));
+    }
+    setState(wWriteAll);
+    m_timer->start();
+}
+
+void HtExchange::doWriteAll()
+{
+    setMessage(txt("string.msgMakeFiles"));
+    QString error;
+    if (!clearHtTree(m_channel.workingDir(), &error)) throw HtFileError(error);
+    HtBuildContext ctx{m_server,
+                       m_memos,
+                       m_progress,
+                       m_translate,
+                       m_channel.workingDir(),
+                       m_settings.termId,
+                       m_terminalNr,
+                       m_settings.lastHtLanguageId,
+                       m_settings.storeLanguageId,
+                       [this](const QString& f) { emit copying(f); }};
+    const HtBuildResult built = CopyFilesToTerminal(ctx, m_commandList);
+    m_writeLogId = built.writeLogId;
+    writeBatch(built.commands);
+    setState(wAllDone);
+    m_timer->start();
+    setMessage(txt("string.msgWaitKvServer"));
+}
+
+void HtExchange::doAllDone()
+{
+    const QStringList result = loadResult();
+    QString message;
+    if (errorFound(result, &message)) {
+        emergencyStop();
+        finish(false, message);
+        return;
+    }
+    m_server.updateForsITerminal(m_settings.termId, m_writeLogId);
+    m_prompts.beep();
+    setMessage(txt("string.msgOpdateringOk"));
+    finish(true, txt("string.msgOpdateringOk"));
+}
+
+} // namespace fennaro::terminals

@@ -1,0 +1,44 @@
+#pragma once
+// Builds, in the local folder tree, everything a terminal is to receive and the
+// copy commands for it: per trial whose template changed its treatment and plot
+// design, measurement parameters (with supplementary texts, allowed values and
+// the values of unfinished parameters) and measurement times; the basic data of
+// all its trials; and, when they changed, the norm tables, built from the whole
+// tables. Every file is written whole.
+
+#include "HtLogs.h"
+#include "HtServer.h"
+#include "HtTexts.h"
+
+#include <QStringList>
+
+namespace fennaro::terminals {
+
+struct HtBuildContext {
+    IHtServer& server;
+    HtMemos& memos;
+    HtProgress& progress;
+    HtTranslator translate;
+    QString workingDir;
+    qint64 terminalId = 0;
+    int terminalNr = 0;
+    QString lastHtLanguageId; // the language the terminal's files were last built in
+    std::function<void(const QString&)> storeLanguageId;
+    std::function<void(const QString&)> building; // the file being built, for the window
+};
+
+struct HtBuildResult {
+    QStringList commands; // the command list, closed by "Stop N"
+    int writeLogId = 0;
+    int trialsSent = 0;
+    bool normsSent = false;
+};
+
+// commandList: the display line and the delete commands of the read phase.
+// Throws HtFileError (a value that does not fit, a code that is no number) or the server's error.
+HtBuildResult CopyFilesToTerminal(HtBuildContext& ctx, QStringList commandList);
+
+// Writes bytes to path whole (a temporary file renamed into place).
+void writeFileWhole(const QString& path, const QByteArray& bytes);
+
+} // namespace fennaro::terminals

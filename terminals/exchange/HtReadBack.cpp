@@ -1,0 +1,220 @@
+#include "HtReadBack.h"
+
+#include "HtCodePage.h"
+#include "HtFolders.h"
+#include "HtRecords.h"
+#include "KvFiles.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <map>
+
+namespace fennaro::terminals {
+
+int HtTmpData::parameterCount() const
+{
+    int n = 0;
+    for (const HtTmpTrial& t : trials)
+        n += int(t.params.size());
+    return n;
+}
+
+QList<const HtTmpTrial*> HtTmpData::trialsToUpdate() const
+{
+    QList<const HtTmpTrial*> out;
+    for (const HtTmpTrial& t : trials)
+        if (!t.times.isEmpty()) out.append(&t);
+    return out;
+}
+
+namespace {
+
+// A value as the register stores it: a date value as the server's day number, others
+// with the terminal's seven significant digits (not the float's binary tail).
+std::optional<double> valueOf(float raw, int konvType)
+{
+    const QString text = konvType == kKonvDate ? FormatDateHT(raw) : FormatFloatHT(raw);
+    if (text.isEmpty()) return std::nullopt;
+    bool ok = false;
+    const double v = QString(text).replace(u',', u'.').toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
+int levelOfFolder(const QString& folder)
+{
+    if (folder == u"maal\\fors\\") return LevelForsoeg;
+    if (folder == u"maal\\led\\") return LevelLed;
+    if (folder == u"maal\\parc\\") return LevelParcel;
+    return -1;
+}
+
+struct TrialFiles {
+    MaalFile values[3];
+    bool hasValues[3] = {false, false, false};
+    bool damaged = false;
+};
+
+} // namespace
+
+HtTmpData readTerminalData(const QString& workingDir, const QStringList& inFiles, const QString& saetMpOk,
+                           const std::function<QString(const QString&)>& translate, const HtReadHooks& hooks)
+{
+    HtTmpData data;
+    QHash<QString, TrialFiles> files;
+    const auto master = [&](const QString& line) {
+        if (hooks.master) hooks.master(line);
+    };
+    const auto note = [&](const QString& line) { htLog(hooks.log, line); };
+    const auto trialOf = [&](const PlanLbNr& p) -> HtTmpTrial& {
+        HtTmpTrial& t = data.trials[p.plannr + u',' + p.lbnr];
+        t.plannr = p.plannr;
+        t.lbnr = p.lbnr;
+        return t;
+    };
+    // Reads one reported file; a file that cannot be read or is not the tree's is
+    // noted and leaves its trial out of the update, so nothing of it is lost.
+    const auto read = [&](const QString& path) -> std::optional<ReturnedFile> {
+        try {
+            return readReturnedFile(workingDir, path);
+        } catch (const HtFileError& e) {
+            note(e.message());
+            const QString name = QFileInfo(QString(path).replace(u'\\', u'/')).fileName();
+            try {
+                const PlanLbNr p = GetPlanLbNrFromHex(name);
+                files[p.plannr + u',' + p.lbnr].damaged = true;
+                master(QStringLiteral("%1: %2").arg(path, e.message()));
+            } catch (const HtFileError&) {
+                master(QStringLiteral("%1: %2").arg(path, e.message()));
+            }
+            return std::nullopt;
+        }
+    };
+
+    // Each reported file is read once; a map keeps references stable while it grows.
+    std::map<QString, std::optional<ReturnedFile>> cache;
+    const auto get = [&](const QString& path) -> const std::optional<ReturnedFile>& {
+        auto it = cache.find(path);
+        if (it == cache.end()) it = cache.emplace(path, read(path)).first;
+        return it->second;
+    };
+
+    // 1. Values, each level from its own folder.
+    for (const QString& path : inFiles) {
+        const auto& f = get(path);
+        if (!f) continue;
+        const int level = levelOfFolder(f->folder);
+        if (level < 0) continue;
+        HtTmpTrial& t = trialOf(f->trial);
+        const char* key = level == LevelForsoeg ? "string.logForsmaal" : "string.logLedmaal";
+        const QString title =
+            level == LevelParcel ? QStringLiteral("Parcelmålnger --> ") : translate(QLatin1String(key)) + u' ';
+        master(title + t.plannr + QStringLiteral(", ") + t.lbnr);
+        TrialFiles& tf = files[t.key()];
+        try {
+            tf.values[level] = decodeMaalFile(f->bytes, hooks.log);
+            tf.hasValues[level] = true;
+        } catch (const HtFileError& e) {
+            note(QStringLiteral("%1: %2").arg(path, e.message()));
+            master(QStringLiteral("%1: %2").arg(path, e.message()));
+            tf.damaged = true;
+        }
+        t.deleteCommands.append(delCommand(path, htPath()));
+        if (hooks.fileRead) hooks.fileRead();
+    }
+
+    // 2. Parameters with their supplementary texts.
+    QSet<QString> mtWithData;
+    for (const QString& path : inFiles) {
+        const auto& f = get(path);
+        if (!f || f->folder != u"mp\\") continue;
+        HtTmpTrial& t = trialOf(f->trial);
+        master(translate(QStringLiteral("string.logMaalparm")) + u' ' + t.plannr + QStringLiteral(", ") + t.lbnr);
+        TrialFiles& tf = files[t.key()];
+        const QString name = QFileInfo(f->realPath).fileName();
+        const QString supPath = htPath() + QStringLiteral("mp\\sup\\") + name;
+        QByteArray sup;
+        bool haveSup = false;
+        if (QFileInfo::exists(QFileInfo(f->realPath).absolutePath() + QStringLiteral("/sup/") + name)) {
+            if (const auto& s = get(supPath)) {
+                sup = s->bytes;
+                haveSup = true;
+                t.deleteCommands.append(delCommand(supPath, htPath()));
+            }
+        }
+        QList<MaalparmRecord> records;
+        try {
+            records = decodeMaalparmFile(f->bytes, hooks.log);
+        } catch (const HtFileError& e) {
+            master(QStringLiteral("%1: %2").arg(path, e.message()));
+            tf.damaged = true;
+        }
+        for (const MaalparmRecord& r : records) {
+            HtTmpParm p;
+            p.maaltid = r.maaltid;
+            p.level = r.level;
+            p.niveau = levelName(quint8(r.level));
+            p.maalNr = r.paramNr;
+            p.maalOpr = r.operation.isNull() ? QString() : QString(r.operation);
+            p.lsnnr = formatLsnnr(r.lsnnr);
+            p.dato = r.date;
+            p.stadium = r.stadium == kNoStadium ? QString() : QString::number(r.stadium);
+            if (r.maalflad != 0.0f) p.maalflad = valueOf(r.maalflad, 0);
+            const bool hasSup = r.supOffset >= 0;
+            if (haveSup && hasSup) p.suptxt = readSupText(sup, r.supOffset, 60, hooks.log);
+            const bool levelOk = r.level >= 0 && r.level <= 2;
+            const MaalHead* head =
+                levelOk && tf.hasValues[r.level] ? tf.values[r.level].findHead(r.maaltid, r.paramNr) : nullptr;
+            p.mpOk = QStringLiteral("Nej");
+            if (head) {
+                p.status = head->status;
+                if (head->status == 1) p.mpOk = saetMpOk;
+                p.pcStatus = 1;
+                p.konvType = head->konvType;
+                p.units = tf.values[r.level].units;
+                for (const MaalValue& v : tf.values[r.level].values)
+                    if (v.maaltid == r.maaltid && v.paramNr == r.paramNr)
+                        p.values.append({v.unit, valueOf(v.value, head->konvType)});
+            } else if (hasSup) {
+                p.status = 1;
+                p.mpOk = saetMpOk;
+                p.pcStatus = 0;
+            } else {
+                continue; // neither values nor a note: nothing to take over
+            }
+            if (p.niveau.isEmpty()) {
+                note(QStringLiteral("%1: parameter %2 has the unknown level %3").arg(path).arg(r.paramNr).arg(r.level));
+                continue;
+            }
+            t.params.append(p);
+            mtWithData.insert(t.plannr + t.lbnr + p.maaltid);
+        }
+        if (hooks.fileRead) hooks.fileRead();
+    }
+
+    // 3. Measurement times: they decide which trials and times are updated.
+    for (const QString& path : inFiles) {
+        const auto& f = get(path);
+        if (!f || f->folder != u"mt\\") continue;
+        HtTmpTrial& t = trialOf(f->trial);
+        master(translate(QStringLiteral("string.logMaaltid")) + u' ' + t.plannr + QStringLiteral(", ") + t.lbnr);
+        try {
+            for (const MaaltidRecord& r : decodeMaaltidFile(f->bytes, hooks.log))
+                if (mtWithData.contains(t.plannr + t.lbnr + r.maaltid)) t.times.append({r.maaltid, r.description});
+        } catch (const HtFileError& e) {
+            master(QStringLiteral("%1: %2").arg(path, e.message()));
+            files[t.key()].damaged = true;
+        }
+        if (hooks.fileRead) hooks.fileRead();
+    }
+
+    // A trial with a damaged file is left whole for the next exchange.
+    for (auto it = data.trials.begin(); it != data.trials.end(); ++it) {
+        if (files.value(it.key()).damaged) {
+            it->times.clear();
+            it->deleteCommands.clear();
+        }
+    }
+    return data;
+}
+
+} // namespace fennaro::terminals

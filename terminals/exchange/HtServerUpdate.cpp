@@ -1,0 +1,208 @@
+#include "HtServerUpdate.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QSet>
+
+namespace fennaro::terminals {
+
+QString parmKey(const QString& maaltid, const QString& lsnnr, const QString& niveau)
+{
+    return maaltid + u'|' + lsnnr + u'|' + niveau.left(1).toUpper();
+}
+
+namespace {
+
+QJsonValue json(const std::optional<double>& v)
+{
+    return v ? QJsonValue(*v) : QJsonValue();
+}
+
+QString valueText(const std::optional<double>& v)
+{
+    return v ? QLocale().toString(*v, 'g', 7) : QString();
+}
+
+// "Opdatering af %s, %s lykkedes ikke" with plan and serial.
+QString fillS(QString text, const QStringList& args)
+{
+    for (const QString& a : args) {
+        const qsizetype at = text.indexOf(QLatin1String("%s"));
+        if (at < 0) break;
+        text.replace(at, 2, a);
+    }
+    return text;
+}
+
+} // namespace
+
+QByteArray makeTrialPayload(const HtTmpTrial& trial, const QHash<QString, bool>& keepPc,
+                            const std::function<QString(const QString&)>& mtBetNr,
+                            const std::function<QString(const HtTmpParm&)>& noteTitle)
+{
+    QJsonArray times;
+    for (const HtTmpTime& t : trial.times) {
+        QJsonArray params;
+        for (const HtTmpParm& p : trial.params) {
+            if (p.maaltid != t.maaltid) continue;
+            QJsonObject o{{QStringLiteral("niveau"), p.niveau},
+                          {QStringLiteral("lsnnr"), p.lsnnr},
+                          {QStringLiteral("hasValues"), p.pcStatus > 0},
+                          {QStringLiteral("units"), p.units}};
+            const auto answered = keepPc.constFind(parmKey(p.maaltid, p.lsnnr, p.niveau));
+            if (answered != keepPc.cend()) o.insert(QStringLiteral("keepPc"), *answered);
+            o.insert(QStringLiteral("fields"),
+                     QJsonObject{{QStringLiteral("maal_nr"), p.maalNr},
+                                 {QStringLiteral("maal_opr"), p.maalOpr.isEmpty() ? QJsonValue() : p.maalOpr},
+                                 {QStringLiteral("dato"),
+                                  p.dato.isValid() ? QJsonValue(p.dato.toString(Qt::ISODate)) : QJsonValue()},
+                                 {QStringLiteral("stadium"), p.stadium},
+                                 {QStringLiteral("maalflad"), json(p.maalflad)},
+                                 {QStringLiteral("suptxt"), p.suptxt},
+                                 {QStringLiteral("ht_status"), p.status},
+                                 {QStringLiteral("mp_ok"), p.mpOk}});
+            if (p.pcStatus > 0) {
+                QJsonArray values;
+                for (const HtTmpValue& v : p.values)
+                    values.append(QJsonArray{v.unit, json(v.value)});
+                o.insert(QStringLiteral("values"), values);
+            }
+            // The terminal's own text, not the server's.
+            if (!p.suptxt.isEmpty() && p.status == 1)
+                o.insert(QStringLiteral("note"),
+                         QJsonObject{{QStringLiteral("date"),
+                                      p.dato.isValid() ? QJsonValue(p.dato.toString(Qt::ISODate)) : QJsonValue()},
+                                     {QStringLiteral("title"), noteTitle(p)},
+                                     {QStringLiteral("text"), p.suptxt}});
+            params.append(o);
+        }
+        times.append(QJsonObject{{QStringLiteral("maaltid"), t.maaltid},
+                                 {QStringLiteral("mtbetnr"), mtBetNr(t.mtbet)},
+                                 {QStringLiteral("params"), params}});
+    }
+    return QJsonDocument(QJsonObject{{QStringLiteral("times"), times}}).toJson(QJsonDocument::Compact);
+}
+
+HtUpdateResult updateServerFromTerminal(HtUpdateContext& ctx, const HtTmpData& data)
+{
+    HtUpdateResult result;
+    HtMemos& memos = ctx.memos;
+    const auto tr = ctx.translate;
+    const int logId = ctx.server.addMasterLog();
+    ctx.progress.setMaximum(data.parameterCount());
+    memos.Master(tr(QStringLiteral("string.logOpdatererDb")));
+
+    QHash<QString, QString> names; // lsnnr -> name in norm 07
+    for (const HtNorm07Row& n : ctx.server.norm07())
+        names.insert(n.lsnnr, n.lsnnavn);
+    const auto nameOf = [&](const QString& lsnnr) { return names.value(lsnnr); };
+
+    for (const HtTmpTrial* trial : data.trialsToUpdate()) {
+        const qint64 kardexId = ctx.server.kardexId(trial->plannr, trial->lbnr);
+        if (kardexId >= 0) {
+            memos.DetailClear();
+            memos.Master(tr(QStringLiteral("string.logOpdaterer")) + QStringLiteral("> ") + trial->plannr +
+                         QStringLiteral(", ") + trial->lbnr);
+            try {
+                QHash<QString, HtMaalparmRow> onServer;
+                for (const HtMaalparmRow& r : ctx.server.maalparm(kardexId))
+                    onServer.insert(parmKey(r.maaltid, r.lsnnr, r.niveau), r);
+                QHash<QString, bool> keep;
+                const auto mtBetNr = [&](const QString& mtbet) { return ctx.server.mtBetNr(mtbet); };
+                const auto noteTitle = [&](const HtTmpParm& p) {
+                    const QString key = parmKey(p.maaltid, p.lsnnr, p.niveau);
+                    const auto s = onServer.constFind(key);
+                    const QDate d = keep.value(key) && s != onServer.cend() ? s->dato : p.dato;
+                    return (d.isValid() ? QLocale().toString(d, QLocale::ShortFormat) : QString()) +
+                           QStringLiteral(", ") + nameOf(p.lsnnr);
+                };
+                QByteArray reply = ctx.server.updateTrial(ctx.terminalId, kardexId,
+                                                          makeTrialPayload(*trial, keep, mtBetNr, noteTitle));
+                QJsonObject answer = QJsonDocument::fromJson(reply).object();
+                if (answer.contains(QLatin1String("ask"))) {
+                    // The server names the approved parameters whose data is new; the answer
+                    // All holds for the rest of one measurement time.
+                    QSet<QString> ask;
+                    for (const QJsonValue& v : answer.value(QLatin1String("ask")).toArray()) {
+                        const QJsonObject o = v.toObject();
+                        ask.insert(parmKey(o.value(QLatin1String("maaltid")).toString(),
+                                           o.value(QLatin1String("lsnnr")).toString(),
+                                           o.value(QLatin1String("niveau")).toString()));
+                    }
+                    for (const HtTmpTime& t : trial->times) {
+                        IHtPrompts::Keep last = IHtPrompts::Keep::Yes;
+                        for (const HtTmpParm& p : trial->params) {
+                            const QString key = parmKey(p.maaltid, p.lsnnr, p.niveau);
+                            if (p.maaltid != t.maaltid || !ask.contains(key)) continue;
+                            if (last != IHtPrompts::Keep::All) {
+                                ctx.prompts.beep();
+                                QString text = tr(QStringLiteral("string.msgMaalparmGodkendt"));
+                                text.replace(QLatin1String("%s"), nameOf(p.lsnnr));
+                                last = ctx.prompts.askKeepPcData(text);
+                            }
+                            keep.insert(key, last != IHtPrompts::Keep::No);
+                        }
+                    }
+                    reply = ctx.server.updateTrial(ctx.terminalId, kardexId,
+                                                   makeTrialPayload(*trial, keep, mtBetNr, noteTitle));
+                    answer = QJsonDocument::fromJson(reply).object();
+                    if (answer.contains(QLatin1String("ask")))
+                        throw HtFileError(QStringLiteral("The server asked again about approved parameters"));
+                }
+                for (const HtTmpTime& t : trial->times) {
+                    for (const HtTmpParm& p : trial->params) {
+                        if (p.maaltid != t.maaltid) continue;
+                        ctx.progress.step();
+                        memos.Detail(tr(QStringLiteral("string.logMaaleparameter")) + QStringLiteral(": ") +
+                                     nameOf(p.lsnnr) + QStringLiteral(", ") +
+                                     (p.dato.isValid() ? QLocale().toString(p.dato, QLocale::ShortFormat) : QString()));
+                        if (!keep.value(parmKey(p.maaltid, p.lsnnr, p.niveau))) continue;
+                        memos.Detail(tr(QStringLiteral("string.logMaalparmIgnoreret")));
+                        if (p.pcStatus > 0) {
+                            memos.Detail(tr(QStringLiteral("string.logIgnored")));
+                            for (const HtTmpValue& v : p.values) {
+                                if (p.level == LevelForsoeg)
+                                    memos.Detail(valueText(v.value));
+                                else
+                                    memos.Detail(tr(p.level == LevelLed ? QStringLiteral("string.logLed")
+                                                                        : QStringLiteral("string.logIntnr")) +
+                                                 QStringLiteral(": ") + QString::number(v.unit) + QStringLiteral(", ") +
+                                                 valueText(v.value));
+                            }
+                        }
+                    }
+                }
+                for (const QJsonValue& v : answer.value(QLatin1String("params")).toArray()) {
+                    const QJsonObject o = v.toObject();
+                    const QString label = nameOf(o.value(QLatin1String("lsnnr")).toString()) + QStringLiteral(" (") +
+                                          o.value(QLatin1String("maaltid")).toString() + QStringLiteral("): ");
+                    if (o.value(QLatin1String("state")).toString() == u"unchanged")
+                        memos.Detail(label + tr(QStringLiteral("string.logAlleredeOverfoert")));
+                    if (o.contains(QLatin1String("problem")))
+                        memos.Detail(label + tr(QStringLiteral("string.logIkkeSkrevet")) + u' ' +
+                                     o.value(QLatin1String("problem")).toString());
+                    result.valuesWritten += o.value(QLatin1String("written")).toInt();
+                }
+                ++result.trialsUpdated;
+                result.deleteCommands += trial->deleteCommands;
+            } catch (...) {
+                memos.Detail(
+                    fillS(tr(QStringLiteral("string.logOpdateringIkkeSuccesfuld")), {trial->plannr, trial->lbnr}));
+                try {
+                    ctx.server.writeDetailLog(logId, kardexId, QStringLiteral("2"), memos.detailText());
+                } catch (...) {
+                    // the log is secondary to the error that stopped the update
+                }
+                throw;
+            }
+        }
+        ctx.server.writeDetailLog(logId, kardexId, QStringLiteral("2"), memos.detailText());
+    }
+    ctx.server.writeMasterLog(logId, QStringLiteral("2"), memos.masterText(), ctx.terminalNr);
+    return result;
+}
+
+} // namespace fennaro::terminals

@@ -1,0 +1,40 @@
+#pragma once
+// Writes what the terminal registered to the server: one call per trial, which
+// the server carries out in one transaction. The approval question for a
+// parameter already approved and carried out on the PC is asked here, before
+// the trial is sent.
+
+#include "HtLogs.h"
+#include "HtReadBack.h"
+#include "HtServer.h"
+#include "HtTexts.h"
+
+namespace fennaro::terminals {
+
+struct HtUpdateContext {
+    IHtServer& server;
+    IHtPrompts& prompts;
+    HtMemos& memos;
+    HtProgress& progress;
+    HtTranslator translate;
+    qint64 terminalId = 0;
+    int terminalNr = 0;
+};
+
+struct HtUpdateResult {
+    QStringList deleteCommands; // of the trials taken over: their files may go from the terminal
+    int trialsUpdated = 0;
+    int valuesWritten = 0;
+};
+
+// Throws the server's error after logging which trial failed; trials before it stay updated.
+HtUpdateResult updateServerFromTerminal(HtUpdateContext& ctx, const HtTmpData& data);
+
+// The request of one trial (exposed for tests): times with their parameters, the
+// answers to the approval question as keepPc.
+QByteArray makeTrialPayload(const HtTmpTrial& trial, const QHash<QString, bool>& keepPc,
+                            const std::function<QString(const QString&)>& mtBetNr,
+                            const std::function<QString(const HtTmpParm&)>& noteTitle);
+QString parmKey(const QString& maaltid, const QString& lsnnr, const QString& niveau);
+
+} // namespace fennaro::terminals

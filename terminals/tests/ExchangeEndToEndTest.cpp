@@ -1,0 +1,361 @@
+// Whole exchanges with a terminal: the stand-in server, the communication
+// program kvserver and the terminal simulator on a folder standing for the
+// terminal's drive. What the simulator registers must reach the server exactly,
+// once, however often the terminal sends it.
+
+#include "AppServerProcess.h"
+#include "HtCodes.h"
+#include "HtExchange.h"
+#include "HtRecords.h"
+#include "HtServer.h"
+#include "KvChannel.h"
+#include "LookupHandler.h"
+#include "Paths.h"
+#include "SettingsStore.h"
+#include "SharedConnection.h"
+#include "SocketConnection.h"
+#include "TdtmCommon.h"
+#include "TdtmMain.h"
+#include "TerminalSimulator.h"
+#include "TestDoubles.h"
+#include "TfrmUpdateHT.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace fennaro;
+using namespace fennaro::terminals;
+using fennaro::kvserver::TerminalSimulator;
+
+namespace {
+
+class NoRestart final : public IRestarter {
+public:
+    void restart() override {}
+};
+
+class AnsweringPrompts final : public IHtPrompts {
+public:
+    Keep answer = Keep::Yes;
+    QStringList asked;
+    Keep askKeepPcData(const QString& text) override
+    {
+        asked << text;
+        return answer;
+    }
+    void beep() override {}
+};
+
+const QString kTrial501 = GetHexFileName(QStringLiteral("010052601"), QStringLiteral("001"));
+const QString kTrial502 = GetHexFileName(QStringLiteral("010062601"), QStringLiteral("002"));
+
+class Exchange : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        Paths::overrideAll(m_dir.path());
+        SettingsStore::setUserStoreFile(m_dir.filePath(QStringLiteral("user.ini")));
+        ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
+        QFile f(Paths::programDir() + QStringLiteral("connection.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("[SocketConnection]\nAddress=127.0.0.1\nPort=%1\n").arg(m_server.port()).toUtf8());
+        f.close();
+        m_services = std::make_unique<ScopedServices>(&m_prompt, nullptr, &m_clock, &m_sleeper);
+        m_dm = std::make_unique<TdtmCommon>(QStringList{});
+        m_dm->setRestarter(&m_restarter);
+        m_dm->testLogin(QStringLiteral("bent"), QStringLiteral("demo"));
+        m_main = std::make_unique<TdtmMain>();
+        m_main->Settvknr(11);
+        m_main->SetHostAar(QStringLiteral("2026"));
+        m_main->shConTovelund()->open();
+        m_main->shConTovelund()->setProperty(QStringLiteral("tvknr"), 11);
+        m_ht = std::make_unique<RemoteHtServer>(*m_main);
+        m_work = m_dir.filePath(QStringLiteral("work"));
+        m_drive = m_dir.filePath(QStringLiteral("drive"));
+        ASSERT_TRUE(QDir().mkpath(m_work));
+        ASSERT_TRUE(QDir().mkpath(m_drive));
+    }
+    void TearDown() override
+    {
+        m_ht.reset();
+        m_main.reset();
+        TLookupHandler::FreeInstance();
+        m_dm.reset();
+        m_services.reset();
+        SettingsStore::setUserStoreFile(QString());
+        Paths::overrideAll(QString());
+    }
+
+    // One whole exchange with terminal 1; kvserver answers with the faults asked for.
+    bool run(const QString& faults = QString(), QString* message = nullptr, const QString& saetMpOk = "Ja")
+    {
+        QStringList args{QStringLiteral("--drive"), m_drive, QStringLiteral("--idle-timeout"), QStringLiteral("20")};
+        if (!faults.isEmpty()) args << QStringLiteral("--fail") << faults;
+        KvProcessChannel channel(m_work, KvProcessChannel::defaultProgram(), args);
+        HtExchangeSettings s;
+        s.termId = 1;
+        s.saetMpOk = saetMpOk;
+        s.intervalMs = 20;
+        s.lastHtLanguageId = m_language;
+        s.storeLanguageId = [this](const QString& id) { m_language = id; };
+        HtExchange ex(s, channel, *m_ht, m_prompts);
+        bool done = false, ok = false;
+        QObject::connect(&ex, &HtExchange::finished, [&](bool o, const QString& m) {
+            done = true;
+            ok = o;
+            if (message) *message = m;
+        });
+        ex.start();
+        QElapsedTimer t;
+        t.start();
+        while (!done && t.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_TRUE(done) << "the exchange did not end; state " << ex.waitState();
+        m_lastMaster = ex.memos().masterText();
+        m_lastInFiles = ex.inFiles();
+        return ok;
+    }
+
+    // A read of the server's database file, beside the server.
+    QVariant db(const QString& sql)
+    {
+        QVariant v;
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+            d.setDatabaseName(m_server.dbPath());
+            EXPECT_TRUE(d.open());
+            QSqlQuery q(d);
+            EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+            if (q.next()) v = q.value(0);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("check"));
+        return v;
+    }
+    void dbExec(const QString& sql)
+    {
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("write"));
+            d.setDatabaseName(m_server.dbPath());
+            ASSERT_TRUE(d.open());
+            QSqlQuery q(d);
+            ASSERT_TRUE(q.exec(sql)) << sql.toStdString();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("write"));
+    }
+
+    int paramNr(const TerminalSimulator& sim, const QString& name, int level, const QString& maaltid, qint32 lsnnr)
+    {
+        for (const MaalparmRecord& r : sim.trial(name).mp)
+            if (r.level == level && r.maaltid == maaltid && r.lsnnr == lsnnr) return r.paramNr;
+        ADD_FAILURE() << "no parameter " << lsnnr << " at " << maaltid.toStdString();
+        return 0;
+    }
+
+    QTemporaryDir m_dir;
+    fennaro::testing::AppServerProcess m_server;
+    ScriptedPrompt m_prompt;
+    FakeClock m_clock;
+    RecordingSleeper m_sleeper;
+    std::unique_ptr<ScopedServices> m_services;
+    NoRestart m_restarter;
+    std::unique_ptr<TdtmCommon> m_dm;
+    std::unique_ptr<TdtmMain> m_main;
+    std::unique_ptr<RemoteHtServer> m_ht;
+    AnsweringPrompts m_prompts;
+    QString m_work, m_drive, m_language, m_lastMaster;
+    QStringList m_lastInFiles;
+};
+
+} // namespace
+
+TEST_F(Exchange, TheServerHoldsExactlyWhatTheTerminalRegisteredAndNothingTwice)
+{
+    // 1. The terminal gets its trials, their files and the whole norm tables.
+    QString message;
+    ASSERT_TRUE(run({}, &message)) << message.toStdString();
+    TerminalSimulator sim(m_drive);
+    const QStringList names = sim.trialNames();
+    ASSERT_TRUE(names.contains(kTrial501, Qt::CaseInsensitive)) << names.join(u' ').toStdString();
+    ASSERT_TRUE(names.contains(kTrial502, Qt::CaseInsensitive));
+    EXPECT_EQ(sim.basicData().size(), 2);
+    EXPECT_EQ(sim.norm07().size(), 5);
+    EXPECT_EQ(sim.norm08().size(), 4); // every numeric stage of every scale
+    EXPECT_EQ(sim.norm13().size(), 3);
+    const auto t = sim.trial(kTrial501);
+    EXPECT_EQ(t.led.size(), 4);
+    EXPECT_EQ(t.parc.size(), 13);
+    ASSERT_EQ(t.mp.size(), 5);
+    ASSERT_TRUE(t.values[LevelParcel].has_value()); // unfinished plot parameters carry the PC's values
+    EXPECT_FALSE(db("SELECT lastupdatepc FROM terminaler WHERE id = 1").isNull());
+
+    // 2. Registrations on the terminal.
+    const int yield = paramNr(sim, kTrial501, LevelParcel, "B01", 70001);
+    const int protein = paramNr(sim, kTrial501, LevelLed, "B01", 70002);
+    const int heading = paramNr(sim, kTrial501, LevelForsoeg, "A01", 70004);
+    const int lodging = paramNr(sim, kTrial501, LevelParcel, "A01", 70003);
+    sim.setValue(kTrial501, LevelParcel, "B01", yield, 101, 55.5f);
+    sim.setValue(kTrial501, LevelParcel, "B01", yield, 102, 61.2f);
+    sim.finishParameter(kTrial501, LevelParcel, "B01", yield);
+    sim.setValue(kTrial501, LevelLed, "B01", protein, 1, 11.5f);
+    sim.setValue(kTrial501, LevelLed, "B01", protein, 3, 12.25f);
+    sim.setValue(kTrial501, LevelForsoeg, "A01", heading, 1, float(HtGetDate(QDate(2026, 6, 10))));
+    sim.setNote(kTrial501, LevelParcel, "B01", yield, QStringLiteral("Lejesæd i blok 2"));
+    (void)lodging;
+    sim.addMeasurementTime(kTrial501, "C01", QStringLiteral("Efter høst"));
+    const int straw = sim.addParameter(kTrial501, "C01", LevelParcel, 70002);
+    sim.setValue(kTrial501, LevelParcel, "C01", straw, 101, 9.5f);
+
+    // 3. The exchange updates the server, then fails copying: the terminal keeps its files.
+    ASSERT_FALSE(run(QStringLiteral("error:7@write"), &message));
+    EXPECT_TRUE(message.endsWith(QLatin1String(" 7"))) << message.toStdString();
+    EXPECT_DOUBLE_EQ(db("SELECT VAERDI FROM parcmaal WHERE maalparm_id = 503 AND INTNR = 101").toDouble(), 55.5);
+    // A correction on the PC before the terminal sends the same files again.
+    dbExec(QStringLiteral("UPDATE parcmaal SET VAERDI = 56 WHERE maalparm_id = 503 AND INTNR = 101"));
+    sim.resend(kTrial501);
+
+    // 4. The same registrations again, then nothing new: each is on the server once.
+    ASSERT_TRUE(run({}, &message)) << message.toStdString();
+    ASSERT_TRUE(run({}, &message)) << message.toStdString();
+    EXPECT_TRUE(m_lastInFiles.isEmpty()) << m_lastInFiles.join(u' ').toStdString();
+
+    EXPECT_DOUBLE_EQ(db("SELECT VAERDI FROM parcmaal WHERE maalparm_id = 503 AND INTNR = 101").toDouble(), 56.0);
+    EXPECT_DOUBLE_EQ(db("SELECT VAERDI FROM parcmaal WHERE maalparm_id = 503 AND INTNR = 102").toDouble(), 61.2);
+    EXPECT_EQ(db("SELECT count(*) FROM parcmaal WHERE maalparm_id = 503 AND VAERDI IS NOT NULL").toInt(), 2);
+    EXPECT_EQ(db("SELECT MP_OK || UDFOERT || HT_STATUS FROM maalparm WHERE id = 503").toString(), "JaJa1");
+    // Treatment values by their key: the first and third treatment in LF4..LF1 order.
+    EXPECT_DOUBLE_EQ(db("SELECT VAERDI FROM ledmaal WHERE maalparm_id = 504 AND LF1 = 1").toDouble(), 11.5);
+    EXPECT_DOUBLE_EQ(db("SELECT VAERDI FROM ledmaal WHERE maalparm_id = 504 AND LF1 = 3").toDouble(), 12.25);
+    EXPECT_EQ(db("SELECT count(*) FROM ledmaal WHERE maalparm_id = 504 AND VAERDI IS NOT NULL").toInt(), 2);
+    EXPECT_EQ(db("SELECT VAERDI FROM forsmaal WHERE maalparm_id = 501").toLongLong(),
+              serverDayFromDate(QDate(2026, 6, 10)));
+    // The terminal's own note text, once.
+    EXPECT_EQ(db("SELECT count(*) FROM notater WHERE kardex_id = 501").toInt(), 1);
+    EXPECT_EQ(db("SELECT l.notat FROM notater n JOIN notater_language l ON l.notater_id = n.id WHERE n.kardex_id = "
+                 "501 AND l.languageid = 'da'")
+                  .toString(),
+              QStringLiteral("Lejesæd i blok 2"));
+    // The measurement time made on the terminal, with its parameter and value, once.
+    EXPECT_EQ(db("SELECT count(*) FROM maaltid WHERE kardex_id = 501").toInt(), 3);
+    EXPECT_EQ(db("SELECT count(*) FROM maalparm WHERE kardex_id = 501").toInt(), 6);
+    EXPECT_DOUBLE_EQ(db("SELECT v.VAERDI FROM parcmaal v JOIN maalparm p ON p.id = v.maalparm_id JOIN maaltid m ON "
+                        "m.id = p.maaltid_id WHERE m.kardex_id = 501 AND m.MAALTID = 'C01' AND v.INTNR = 101")
+                         .toDouble(),
+                     9.5);
+    // Nothing else changed: the other trial and the approved parameter.
+    EXPECT_EQ(db("SELECT count(*) FROM parcmaal WHERE maalparm_id = 506 AND VAERDI IS NOT NULL").toInt(), 0);
+    EXPECT_EQ(db("SELECT count(*) FROM parcmaal WHERE maalparm_id = 505 AND VAERDI IS NOT NULL").toInt(), 12);
+    // Sent again, data already taken over is not asked about, though its parameter is now approved.
+    EXPECT_TRUE(m_prompts.asked.isEmpty()) << m_prompts.asked.join(u'|').toStdString();
+}
+
+// The window a person uses: pick the terminal, start, watch the states, the logs
+// and the progress; the result is the same exchange.
+TEST_F(Exchange, TheWindowRunsAnExchangeAndShowsItsSteps)
+{
+    TfrmUpdateHT w(*m_ht, [this] {
+        return std::make_unique<KvProcessChannel>(
+            m_work, KvProcessChannel::defaultProgram(),
+            QStringList{QStringLiteral("--drive"), m_drive, QStringLiteral("--idle-timeout"), QStringLiteral("20")});
+    });
+    w.settings.intervalMs = 20;
+    w.setTerminals({{1, QStringLiteral("1 - Håndterminal Øst")}}, 1);
+    w.show();
+    auto* start = w.findChild<QPushButton*>(QStringLiteral("btnStart"));
+    auto* cancel = w.findChild<QPushButton*>(QStringLiteral("btnCancel"));
+    ASSERT_TRUE(start && cancel);
+    EXPECT_TRUE(start->isEnabled());
+    EXPECT_FALSE(cancel->isEnabled());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Opdaterer håndterminal"));
+    start->click();
+    EXPECT_TRUE(cancel->isEnabled());
+    QElapsedTimer t;
+    t.start();
+    while (w.exchange()->running() && t.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.UpdateOK());
+    EXPECT_TRUE(start->isEnabled());
+    const auto* master = w.findChild<QPlainTextEdit*>(QStringLiteral("memMaster"));
+    EXPECT_TRUE(master->toPlainText().contains(QStringLiteral("Grundoplysninger --> 010052601, 001")))
+        << master->toPlainText().toStdString();
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("lbMessage"))->text(), QStringLiteral("Håndterminalen er opdateret"));
+    if (qEnvironmentVariableIsSet("FENNARO_SCREENSHOT")) w.grab().save(qEnvironmentVariable("FENNARO_SCREENSHOT"));
+}
+
+// Every answer of the communication program that ends an exchange, as the user is told it.
+TEST_F(Exchange, TheCommunicationProgramsRefusalsEndTheExchangeWithTheirMessage)
+{
+    struct Case {
+        const char* fault;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"wrong-com", "Afbrudt, fordi COM-porten er forkert"},
+        {"timeout", "Afbrudt, kunne ikke forbinde til terminal."},
+        {"discon@readall", "Afbrudt, kunne ikke forbinde til terminal."},
+        {"cancelled", "Afbrudt af bruger"},
+        {"epath@readall", "Afbrudt, fordi stien til filerne ikke er gyldig."},
+        {"error:12@write", "Afbrudt, fordi der opstod en fejl. Fejlnummer: 12"},
+        {"wrong:7", "Afbrudt, fordi det er en forkert terminal. Den du har forbundet er nr: 7"},
+        {"exit@readall", "Afbrydes, fordi kommunikationsserver er stoppet"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        QString message;
+        EXPECT_FALSE(run(QLatin1String(c.fault), &message));
+        EXPECT_TRUE(message.startsWith(QLatin1String(c.message))) << message.toStdString();
+        // Nothing is left for the next exchange to mistake for its own.
+        QElapsedTimer t;
+        t.start();
+        while (QFile::exists(m_work + QStringLiteral("/Command.kv")) && t.elapsed() < 3000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    // Then an exchange that works.
+    QString message;
+    EXPECT_TRUE(run({}, &message)) << message.toStdString();
+}
+
+// A parameter approved and carried out on the PC: the user keeps the PC's data or takes the terminal's.
+TEST_F(Exchange, AnApprovedParameterIsWrittenOnlyWhenTheUserSaysNo)
+{
+    for (const auto answer : {IHtPrompts::Keep::Yes, IHtPrompts::Keep::No}) {
+        SCOPED_TRACE(int(answer));
+        QString message;
+        ASSERT_TRUE(run({}, &message)) << message.toStdString();
+        TerminalSimulator sim(m_drive);
+        const int temp = paramNr(sim, kTrial501, LevelParcel, "B01", 70005);
+        // New data each round: data already answered for is not asked about again.
+        const float sent = answer == IHtPrompts::Keep::Yes ? 3.5f : 4.5f;
+        sim.setValue(kTrial501, LevelParcel, "B01", temp, 101, sent);
+        m_prompts.answer = answer;
+        m_prompts.asked.clear();
+        ASSERT_TRUE(run({}, &message)) << message.toStdString();
+        ASSERT_EQ(m_prompts.asked.size(), 1);
+        EXPECT_TRUE(m_prompts.asked.first().contains(QStringLiteral("Temperatur, gr. C")));
+        const double v = db("SELECT VAERDI FROM parcmaal WHERE maalparm_id = 505 AND INTNR = 101").toDouble();
+        if (answer == IHtPrompts::Keep::Yes) {
+            EXPECT_DOUBLE_EQ(v, 15.0); // the PC's value
+            EXPECT_EQ(db("SELECT HT_STATUS FROM maalparm WHERE id = 505").toInt(), 1);
+            // The terminal's values are listed in the log of data from the terminal.
+            const QString log = db("SELECT d.logtxt FROM detaillog d JOIN masterlog m ON m.id = d.masterlog_id WHERE "
+                                   "d.kardex_id = 501 AND m.type = '2' ORDER BY d.id DESC")
+                                    .toString();
+            EXPECT_TRUE(log.contains(QStringLiteral("Intnr: 101, 3.5")) ||
+                        log.contains(QStringLiteral("Intnr: 101, 3,5")))
+                << log.toStdString();
+        } else {
+            EXPECT_DOUBLE_EQ(v, 4.5);
+        }
+    }
+}

@@ -1,0 +1,287 @@
+#include "TfrmUpdateHT.h"
+
+#include "HtFolders.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFont>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace fennaro::terminals {
+
+namespace {
+QIcon themed(const char* name, QStyle::StandardPixmap fallback)
+{
+    return QIcon::fromTheme(QLatin1String(name), QApplication::style()->standardIcon(fallback));
+}
+} // namespace
+
+TfrmUpdateHT::TfrmUpdateHT(IHtServer& server, std::function<std::unique_ptr<IKvChannel>()> channelFactory,
+                           QWidget* parent, HtTranslator translate)
+    : QDialog(parent), m_server(server), m_channelFactory(std::move(channelFactory)), m_translate(std::move(translate))
+{
+    setObjectName(kHtWindowName);
+    setWindowTitle(QStringLiteral("Opdaterer håndterminal"));
+    auto* root = new QVBoxLayout(this);
+
+    auto* top = new QHBoxLayout;
+    m_lblTerminal = new QLabel(this);
+    m_lblTerminal->setObjectName(QStringLiteral("lblTerminal"));
+    m_cbTerminal = new QComboBox(this);
+    m_cbTerminal->setObjectName(QStringLiteral("cbTerminal"));
+    m_cbTerminal->setMinimumContentsLength(30);
+    m_lblTerminal->setBuddy(m_cbTerminal);
+    m_btnStart = new QPushButton(this);
+    m_btnStart->setObjectName(QStringLiteral("btnStart"));
+    m_btnStart->setIcon(themed("media-playback-start", QStyle::SP_MediaPlay));
+    m_btnStart->setDefault(true);
+    top->addWidget(m_lblTerminal);
+    top->addWidget(m_cbTerminal, 1);
+    top->addWidget(m_btnStart);
+    root->addLayout(top);
+
+    m_lbMessage = new QLabel(this);
+    m_lbMessage->setObjectName(QStringLiteral("lbMessage"));
+    QFont bold = m_lbMessage->font();
+    bold.setBold(true);
+    m_lbMessage->setFont(bold);
+    m_lbMessage->setStyleSheet(QStringLiteral("color: navy"));
+    m_lbMessage->setWordWrap(true);
+    root->addWidget(m_lbMessage);
+
+    auto* middle = new QHBoxLayout;
+    m_grpStates = new QGroupBox(this);
+    m_grpStates->setObjectName(QStringLiteral("grpStates"));
+    auto* states = new QGridLayout(m_grpStates);
+    for (int i = 0; i < 5; ++i) {
+        m_stateIcon[i] = new QLabel(m_grpStates);
+        m_stateIcon[i]->setFixedSize(20, 20);
+        m_stateText[i] = new QLabel(m_grpStates);
+        m_stateText[i]->setObjectName(QStringLiteral("lblState%1").arg(i));
+        states->addWidget(m_stateIcon[i], i, 0);
+        states->addWidget(m_stateText[i], i, 1);
+    }
+    states->setColumnStretch(1, 1);
+    middle->addWidget(m_grpStates, 1);
+
+    auto* right = new QVBoxLayout;
+    auto* copyRow = new QHBoxLayout;
+    m_lblCopying = new QLabel(this);
+    m_lblCopying->setObjectName(QStringLiteral("lblCopying"));
+    m_copying = new QLabel(this);
+    m_copying->setObjectName(QStringLiteral("lblCopyingWhat"));
+    m_copying->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    copyRow->addWidget(m_lblCopying);
+    copyRow->addWidget(m_copying, 1);
+    right->addLayout(copyRow);
+    m_prgFilesRead = new QProgressBar(this);
+    m_prgFilesRead->setObjectName(QStringLiteral("prgFilesRead"));
+    m_prgFilesRead->setRange(0, 1);
+    m_prgFilesRead->setValue(0);
+    right->addWidget(m_prgFilesRead);
+    right->addStretch(1);
+    middle->addLayout(right, 1);
+    root->addLayout(middle);
+
+    auto* logs = new QSplitter(Qt::Horizontal, this);
+    const auto memo = [&](QPlainTextEdit*& m, QLabel*& label, const char* name, const char* labelName) {
+        auto* box = new QWidget(logs);
+        auto* l = new QVBoxLayout(box);
+        l->setContentsMargins(0, 0, 0, 0);
+        label = new QLabel(box);
+        label->setObjectName(QLatin1String(labelName));
+        m = new QPlainTextEdit(box);
+        m->setObjectName(QLatin1String(name));
+        m->setReadOnly(true);
+        m->setLineWrapMode(QPlainTextEdit::NoWrap);
+        label->setBuddy(m);
+        l->addWidget(label);
+        l->addWidget(m);
+        logs->addWidget(box);
+    };
+    memo(m_memMaster, m_lblMaster, "memMaster", "lblMaster");
+    memo(m_memDetail, m_lblDetail, "MemDetail", "lblDetail");
+    root->addWidget(logs, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_btnCancel = new QPushButton(this);
+    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    m_btnCancel->setIcon(themed("process-stop", QStyle::SP_BrowserStop));
+    m_btnClose = new QPushButton(this);
+    m_btnClose->setObjectName(QStringLiteral("btnClose"));
+    m_btnClose->setIcon(themed("window-close", QStyle::SP_DialogCloseButton));
+    buttons->addWidget(m_btnCancel);
+    buttons->addWidget(m_btnClose);
+    root->addLayout(buttons);
+
+    setTabOrder(m_cbTerminal, m_btnStart);
+    setTabOrder(m_btnStart, m_memMaster);
+    setTabOrder(m_memMaster, m_memDetail);
+    setTabOrder(m_memDetail, m_btnCancel);
+    setTabOrder(m_btnCancel, m_btnClose);
+
+    connect(m_btnStart, &QPushButton::clicked, this, &TfrmUpdateHT::startExchange);
+    connect(m_btnCancel, &QPushButton::clicked, this, [this] {
+        if (m_exchange && m_exchange->running()) m_exchange->cancel();
+    });
+    connect(m_btnClose, &QPushButton::clicked, this, &QDialog::accept);
+
+    translateTexts();
+    for (int i = 0; i < 5; ++i)
+        showState(-1);
+    resize(980, 620);
+    updateActions();
+}
+
+TfrmUpdateHT::~TfrmUpdateHT() = default;
+
+void TfrmUpdateHT::translateTexts()
+{
+    setWindowTitle(txt("caption"));
+    for (QLabel* l : {m_lblTerminal, m_lblCopying, m_lblMaster, m_lblDetail})
+        l->setText(m_translate(l->objectName() + QStringLiteral(".caption")));
+    for (int i = 0; i < 5; ++i)
+        m_stateText[i]->setText(m_translate(m_stateText[i]->objectName() + QStringLiteral(".caption")));
+    m_grpStates->setTitle(txt("grpStates.caption"));
+    for (QPushButton* b : {m_btnStart, m_btnCancel, m_btnClose})
+        b->setText(m_translate(b->objectName() + QStringLiteral(".caption")));
+}
+
+void TfrmUpdateHT::setTerminals(const QList<QPair<qint64, QString>>& terminals, qint64 current)
+{
+    m_cbTerminal->clear();
+    for (const auto& [id, text] : terminals) {
+        m_cbTerminal->addItem(themed("phone", QStyle::SP_DriveHDIcon), text, id);
+        if (id == current) m_cbTerminal->setCurrentIndex(m_cbTerminal->count() - 1);
+    }
+    if (terminals.isEmpty()) m_lbMessage->setText(txt("string.msgIngenTerminaler"));
+    updateActions();
+}
+
+qint64 TfrmUpdateHT::termId() const
+{
+    return m_cbTerminal->currentData().toLongLong();
+}
+
+void TfrmUpdateHT::updateActions()
+{
+    const bool running = m_exchange && m_exchange->running();
+    m_btnStart->setEnabled(!running && m_cbTerminal->count() > 0);
+    m_cbTerminal->setEnabled(!running);
+    m_btnCancel->setEnabled(running);
+    m_btnClose->setEnabled(!running);
+}
+
+void TfrmUpdateHT::showState(int state, bool failed)
+{
+    for (int i = 0; i < 5; ++i) {
+        QIcon icon;
+        if (i < state)
+            icon = themed("emblem-ok", QStyle::SP_DialogApplyButton);
+        else if (i == state)
+            icon = failed ? themed("dialog-error", QStyle::SP_MessageBoxCritical)
+                          : themed("go-next", QStyle::SP_ArrowRight);
+        m_stateIcon[i]->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(16, 16));
+        QFont f = m_stateText[i]->font();
+        f.setBold(i == state);
+        m_stateText[i]->setFont(f);
+    }
+}
+
+void TfrmUpdateHT::startExchange()
+{
+    if (m_exchange && m_exchange->running()) return;
+    m_exchange.reset();
+    m_channel = m_channelFactory();
+    HtExchangeSettings s = settings;
+    s.termId = termId();
+    m_exchange = std::make_unique<HtExchange>(s, *m_channel, m_server, *this, m_translate);
+    HtExchange* ex = m_exchange.get();
+    connect(ex, &HtExchange::messageChanged, m_lbMessage, &QLabel::setText);
+    connect(ex, &HtExchange::stateChanged, this, [this](int s) { showState(s); });
+    connect(ex, &HtExchange::progressChanged, this, [this](int pos, int max) {
+        m_prgFilesRead->setRange(0, qMax(1, max));
+        m_prgFilesRead->setValue(pos);
+    });
+    connect(ex, &HtExchange::copying, m_copying, &QLabel::setText);
+    connect(ex, &HtExchange::logsChanged, this, [this, ex] {
+        m_memMaster->setPlainText(ex->memos().masterText());
+        m_memDetail->setPlainText(ex->memos().detailText());
+        m_memMaster->verticalScrollBar()->setValue(m_memMaster->verticalScrollBar()->maximum());
+    });
+    connect(ex, &HtExchange::finished, this, &TfrmUpdateHT::onFinished, Qt::QueuedConnection);
+    m_started = true;
+    m_updateOk = false;
+    showState(0);
+    ex->start();
+    updateActions();
+}
+
+void TfrmUpdateHT::onFinished(bool ok, const QString& message)
+{
+    m_updateOk = ok;
+    if (ok) {
+        showState(5);
+        m_lbMessage->setText(message);
+    } else {
+        showState(m_exchange ? m_exchange->waitState() : 0, true);
+        m_lbMessage->setText(message);
+        QMessageBox::warning(this, windowTitle(), message);
+    }
+    m_channel.reset(); // waits for a communication program that is finishing its last batch
+    updateActions();
+}
+
+IHtPrompts::Keep TfrmUpdateHT::askKeepPcData(const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, windowTitle(), QString(text).replace(u'\r', u'\n'), QMessageBox::NoButton,
+                    this);
+    QPushButton* yes = box.addButton(txt("string.btnJa"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(txt("string.btnNej"), QMessageBox::NoRole);
+    QPushButton* all = box.addButton(txt("string.btnAlle"), QMessageBox::YesRole);
+    box.setDefaultButton(yes);
+    box.exec();
+    if (box.clickedButton() == no) return Keep::No;
+    if (box.clickedButton() == all) return Keep::All;
+    return Keep::Yes;
+}
+
+void TfrmUpdateHT::beep()
+{
+    QApplication::beep();
+}
+
+void TfrmUpdateHT::reject()
+{
+    // Escape cancels a running exchange between steps; the window stays until it has stopped.
+    if (m_exchange && m_exchange->running()) {
+        m_exchange->cancel();
+        return;
+    }
+    QDialog::reject();
+}
+
+void TfrmUpdateHT::closeEvent(QCloseEvent* e)
+{
+    if (m_exchange && m_exchange->running()) {
+        m_exchange->cancel();
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
+
+} // namespace fennaro::terminals

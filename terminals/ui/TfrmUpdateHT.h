@@ -1,0 +1,81 @@
+#pragma once
+// The exchange window: the terminal to update, each state of the cycle, what is
+// being copied, the progress and the two logs. It drives an HtExchange and can
+// be cancelled between steps.
+
+#include "HtExchange.h"
+
+#include <QDialog>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QGroupBox;
+
+namespace fennaro::terminals {
+
+class TfrmUpdateHT : public QDialog, public IHtPrompts {
+    Q_OBJECT
+public:
+    // channelFactory makes the channel to the communication program for a working folder.
+    TfrmUpdateHT(IHtServer& server, std::function<std::unique_ptr<IKvChannel>()> channelFactory,
+                 QWidget* parent = nullptr, HtTranslator translate = defaultHtTranslator());
+    ~TfrmUpdateHT() override;
+
+    // The terminals to choose from: id and the text shown.
+    void setTerminals(const QList<QPair<qint64, QString>>& terminals, qint64 current);
+    qint64 termId() const;
+    bool UpdateOK() const { return m_updateOk; }
+    bool termupdated() const { return m_started; }
+    HtExchange* exchange() const { return m_exchange.get(); }
+
+    // Settings before the exchange starts (defaults from the HTSetup section).
+    HtExchangeSettings settings;
+
+    void startExchange();
+
+    // IHtPrompts
+    Keep askKeepPcData(const QString& text) override;
+    void beep() override;
+
+protected:
+    void reject() override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    QString txt(const char* key) const { return m_translate(QLatin1String(key)); }
+    void translateTexts();
+    void showState(int state, bool failed = false);
+    void onFinished(bool ok, const QString& message);
+    void updateActions();
+
+    IHtServer& m_server;
+    std::function<std::unique_ptr<IKvChannel>()> m_channelFactory;
+    HtTranslator m_translate;
+    std::unique_ptr<IKvChannel> m_channel;
+    std::unique_ptr<HtExchange> m_exchange;
+    bool m_updateOk = false;
+    bool m_started = false;
+
+    QLabel* m_lblTerminal;
+    QComboBox* m_cbTerminal;
+    QPushButton* m_btnStart;
+    QLabel* m_lbMessage;
+    QLabel* m_stateIcon[5];
+    QLabel* m_stateText[5];
+    QLabel* m_lblCopying;
+    QLabel* m_copying;
+    QProgressBar* m_prgFilesRead;
+    QPlainTextEdit* m_memMaster;
+    QPlainTextEdit* m_memDetail;
+    QPushButton* m_btnCancel;
+    QPushButton* m_btnClose;
+    QLabel* m_lblMaster;
+    QLabel* m_lblDetail;
+    QGroupBox* m_grpStates;
+};
+
+} // namespace fennaro::terminals

@@ -12,13 +12,13 @@ void registerModules(Registry& registry, const ServerOptions& options)
     registerLookupsModule(registry);
     registerTrialPlanModule(registry);
     registerMapsModule(registry);
-    // Test hooks exist only when the server was started for tests.
-    if (options.testHooks) registerTestHooksModule(registry);
-    if (options.testHooks) registerRegisterTestHooks(registry);
     registerTerminalsModule(registry);
     // Test hooks exist only when the server was started for tests.
-    if (options.testHooks) registerTestHooksModule(registry);
-    if (options.testHooks) registerTerminalsTestHooks(registry);
+    if (options.testHooks) {
+        registerTestHooksModule(registry);
+        registerRegisterTestHooks(registry);
+        registerTerminalsTestHooks(registry);
+    }
 }
 
 } // namespace fennaro::appserver

@@ -62,8 +62,7 @@ QLabel* label(QWidget* parent, const char* name, const QString& caption, QWidget
     return l;
 }
 
-template <typename W>
-W* named(W* w, const char* name)
+template <typename W> W* named(W* w, const char* name)
 {
     w->setObjectName(QLatin1String(name));
     return w;
@@ -119,8 +118,10 @@ TframeBasis::TframeBasis(TpPlanOps& ops, QWidget* parent) : TTpPageFrame(parent)
         const char* caption;
         ClientDataSet* ds;
         const char* field;
-    } ro[] = {{"edPlannr", "Plannr", p, "PLANNR"},        {"edGlobdato", "Ændret", list, "globdato"},
-              {"edGodkendt", "Godkendt", list, "godkendt"}, {"edDato_opr", "Oprettet", list, "DATO_OPR"},
+    } ro[] = {{"edPlannr", "Plannr", p, "PLANNR"},
+              {"edGlobdato", "Ændret", list, "globdato"},
+              {"edGodkendt", "Godkendt", list, "godkendt"},
+              {"edDato_opr", "Oprettet", list, "DATO_OPR"},
               {"edUDFAAR", "Udførelsesår", p, "UDFAAR"}};
     int i = 0;
     for (const auto& r : ro) {
@@ -465,9 +466,8 @@ TframeDesign::TframeDesign(TpPlanOps& ops, QWidget* parent) : TTpPageFrame(paren
     outer->setColumnStretch(3, 1);
     m_designGroups = {grpDesign, grpParcel, grpStd, grpForhold};
 
-    connect(cbParcelFordeling, &QComboBox::activated, this, [this] {
-        runGuarded([this] { changeDesignType(cbParcelFordeling->currentData().toString()); });
-    });
+    connect(cbParcelFordeling, &QComboBox::activated, this,
+            [this] { runGuarded([this] { changeDesignType(cbParcelFordeling->currentData().toString()); }); });
     connect(cbAntGent, &QComboBox::activated, this, [this] { runGuarded([this] { userChoseReplicates(); }); });
     connect(cbRaekker, &QComboBox::activated, this, [this] { runGuarded([this] { userChoseRows(); }); });
     connect(btnShowDesign, &QPushButton::clicked, this, [this] { runGuarded([this] { showDesign(); }); });
@@ -552,7 +552,8 @@ void TframeDesign::saetcbAntRaek(int rowCount, int antGent, bool update)
     cbRaekker->setCurrentIndex(at >= 0 ? at : (cbRaekker->count() > 0 ? 0 : -1));
     if (!update) return;
     const int chosen = cbRaekker->currentIndex() >= 0 ? cbRaekker->currentText().toInt() : 0;
-    if (chosen != planInt("RAEKKER") && TpFieldLinks::write(dtmTrialPlan->cdPlanId(), QStringLiteral("RAEKKER"), chosen))
+    if (chosen != planInt("RAEKKER") &&
+        TpFieldLinks::write(dtmTrialPlan->cdPlanId(), QStringLiteral("RAEKKER"), chosen))
         dtmCommon->updateDataset(dtmTrialPlan->cdPlanId());
 }
 
@@ -561,7 +562,8 @@ void TframeDesign::userChoseReplicates()
     const QString t = cbAntGent->currentText().trimmed();
     if (t.isEmpty() || dtmTrialPlan->readOnlyState()) return;
     const int antGent = t.toInt();
-    if (antGent != planInt("ANTGENT") && !TpFieldLinks::write(dtmTrialPlan->cdPlanId(), QStringLiteral("ANTGENT"), antGent))
+    if (antGent != planInt("ANTGENT") &&
+        !TpFieldLinks::write(dtmTrialPlan->cdPlanId(), QStringLiteral("ANTGENT"), antGent))
         return;
     const int rows = cbRaekker->currentIndex() >= 0 ? cbRaekker->currentText().toInt() : 1;
     saetcbAntRaek(rows, antGent, true);
@@ -622,7 +624,8 @@ bool TframeDesign::changeDesignType(const QString& newForsnr)
                                        text(QStringLiteral("string.messageDesignUnderstoetterIkkeBeregningsModel"),
                                             QStringLiteral("Den valgte forsøgstype understøtter ikke planens "
                                                            "beregningsmodel. Vil du skifte til standardmodellen?")),
-                                       {PromptButton::Ok, PromptButton::Cancel}, PromptButton::Cancel) != PromptButton::Ok)
+                                       {PromptButton::Ok, PromptButton::Cancel},
+                                       PromptButton::Cancel) != PromptButton::Ok)
                 return setBack();
             resetModel = true;
         }

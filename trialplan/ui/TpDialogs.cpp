@@ -33,9 +33,8 @@ QString trText(const QString& module, const QString& key, const QString& def)
 
 QDialogButtonBox* okCancel(QDialog* d, bool withCancel = true)
 {
-    auto* box = new QDialogButtonBox(withCancel ? QDialogButtonBox::Ok | QDialogButtonBox::Cancel
-                                                : QDialogButtonBox::Ok,
-                                     d);
+    auto* box =
+        new QDialogButtonBox(withCancel ? QDialogButtonBox::Ok | QDialogButtonBox::Cancel : QDialogButtonBox::Ok, d);
     box->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOK"));
     box->button(QDialogButtonBox::Ok)->setDefault(true);
     if (withCancel) {
@@ -288,14 +287,14 @@ void TdlgForlaengPlan::accept()
     const QString nr = edNytPlannr->text().trimmed();
     if (nr.isEmpty()) {
         Services::prompt().warn(trText(objectName(), QStringLiteral("string.msgPlannrBlank"),
-                                   QStringLiteral("Et plannummer kan ikke være blank")),
+                                       QStringLiteral("Et plannummer kan ikke være blank")),
                                 windowTitle());
         return;
     }
     if (m_ops.plannrExists(nr)) {
         Services::prompt().warn(trText(objectName(), QStringLiteral("string.msgPlannrExists"),
-                                   QStringLiteral("Det indtastede plannummer eksisterer i forvejen. Angiv venligst "
-                                                  "et andet")),
+                                       QStringLiteral("Det indtastede plannummer eksisterer i forvejen. Angiv venligst "
+                                                      "et andet")),
                                 windowTitle());
         return;
     }

@@ -35,6 +35,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QStyle>
@@ -206,6 +207,10 @@ TfrmTpMain::TfrmTpMain(QWidget* parent) : TModuleWindow(kModule, parent)
 TfrmTpMain::~TfrmTpMain()
 {
     tmNextTp->stop();
+    // The pages, their models and editors look at the data module's datasets: they go first.
+    delete takeCentralWidget();
+    delete m_listModel;
+    m_listModel = nullptr;
     if (m_dtm) {
         delete m_dtm;
     }
@@ -956,8 +961,14 @@ void TfrmTpMain::setSelectLanguageMenu()
 {
     mnuVaelgSprog->clear();
     if (!frmStartMain || !frmStartMain->popLanguages) return;
-    for (QAction* a : frmStartMain->popLanguages->actions())
-        mnuVaelgSprog->addAction(a);
+    // The switch closes this window: it runs after the menu's click is over, not inside it.
+    for (QAction* a : frmStartMain->popLanguages->actions()) {
+        QAction* item = mnuVaelgSprog->addAction(a->icon(), a->text());
+        QPointer<QAction> launcherItem(a);
+        connect(item, &QAction::triggered, this, [launcherItem] {
+            if (launcherItem) QTimer::singleShot(0, launcherItem.data(), &QAction::trigger);
+        });
+    }
 }
 
 // --- show and close ----------------------------------------------------------------------------

@@ -3,8 +3,8 @@
 #include "ClientDataSet.h"
 #include "ClientDataSetModel.h"
 #include "DataGrid.h"
-#include "Field.h"
 #include "ExceptProcessor.h"
+#include "Field.h"
 #include "Services.h"
 #include "TdtmCommon.h"
 #include "TdtmTrialPlan.h"
@@ -86,9 +86,9 @@ void TdlgPlanret::setGodkendtPlan(bool on)
     p.setColor(QPalette::WindowText, on ? QColor(Qt::red) : palette().color(QPalette::WindowText));
     lblNote->setPalette(p);
     lblNote->setText(on ? trText(objectName(), QStringLiteral("string.noteGodkendtPlan"),
-                             QStringLiteral("Du skal angive en ændringsnotat, fordi planen er godkendt."))
+                                 QStringLiteral("Du skal angive en ændringsnotat, fordi planen er godkendt."))
                         : trText(objectName(), QStringLiteral("string.noteIkkeGodkendtPlan"),
-                             QStringLiteral("Angiv ændringsnotat.")));
+                                 QStringLiteral("Angiv ændringsnotat.")));
 }
 
 bool TdlgPlanret::eventFilter(QObject* o, QEvent* e)
@@ -312,8 +312,8 @@ void TframePlanret::deletePlanret()
 {
     ClientDataSet* ds = dtmTrialPlan->cdPlanret();
     if (!ds->active() || ds->isEmpty()) return;
-    if (!Services::prompt().confirm(
-            trText(objectName(), QStringLiteral("string.askDeletePlanret"), QStringLiteral("Vil du slette ændringsnotater"))))
+    if (!Services::prompt().confirm(trText(objectName(), QStringLiteral("string.askDeletePlanret"),
+                                           QStringLiteral("Vil du slette ændringsnotater"))))
         return;
     m_ops.deletePlanret(ds->fieldByName(QStringLiteral("id")).asInteger());
     ds->refresh();

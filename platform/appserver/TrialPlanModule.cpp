@@ -15,6 +15,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace fennaro::appserver {
@@ -90,6 +91,9 @@ int visiblePlanUnit(CallContext& ctx, qint64 planId)
                   {{QStringLiteral("p"), planId}})
         .toInt();
 }
+
+// A plan is in the last year of its run when no plan was extended from it.
+const QString kLastYearSql = QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM planid n WHERE n.forlaenget_fra = :p)");
 
 // --- columns ------------------------------------------------------------------------
 
@@ -184,7 +188,7 @@ const QString kPlanIdCols = QStringLiteral(
     "id A; PLANNR S40; FORDDATO D; MAXANTAL I; DATO_OPR D ro; PROJNR I; ANTGENT I; FORSTSK F; PARCMIN F; AFGRNR S6; "
     "FORSNR S6; HOSTAAR S4 ro; RAEKKER I; UDFAAR I; F1 I; F2 I; F4 I; F3 I; HPARCEL F; STDLF1 I; STDLF2 I; STDLF3 I; "
     "STDLF4 I; EAFGRNR S6; MUDBLED I; ANL_DATO D; UDS_DATO D; FAGKONS S8; KOPIFRA S9; SORTINFO S3; GLOBDATO D ro; "
-    "INETBEST S3; GODKENDT D; KILDEID I; NETTOMU S3; INETKEMI S3; INETGDN S3; TYSFSID S11; typenr S6; vaern S6; "
+    "INETBEST S3; GODKENDT D ro; KILDEID I; NETTOMU S3; INETKEMI S3; INETGDN S3; TYSFSID S11; typenr S6; vaern S6; "
     "offentlig B; category S6; variety_testtype S6; order_type S6; design_owner S6; countryid S10; fagomr I ro; "
     "sponsor S70; AEClassic S3; AETravik S3; BeregningsModelId I; ForsoegsTypeId I; FORSTSK_EFT F; "
     "PlanAnsvarligKonsNr S4");
@@ -295,7 +299,7 @@ void registerProviders(Registry& r)
               QStringLiteral("id K; filindhold Y"), QStringLiteral("t.id = :pskitseid"),
               QStringLiteral("(SELECT s.planid_id FROM skitse s WHERE s.id = t.id)"));
     planTable(r, QStringLiteral("prvPlanret"), QStringLiteral("planret"),
-              QStringLiteral("id A; planid_id I; publiceres S3; aendring S200; RETTET D ro; kvalitetsfejl S3"),
+              QStringLiteral("id A; planid_id I; RETTET D ro; aendring S200; publiceres S3; kvalitetsfejl S3"),
               byPlanId, planOf, QStringLiteral("t.id"));
     planTable(r, QStringLiteral("prvPlanret_language"), QStringLiteral("planret_language"),
               QStringLiteral("id A; planret_id I; aendring S200; languageid S10"),
@@ -432,12 +436,596 @@ void registerMethods(Registry& r)
                              "k.HOSTAAR = p.HOSTAAR WHERE p.id = :p)"));
     planState(r, QStringLiteral("fleraarigPlan"),
               QStringLiteral("SELECT coalesce(UDFAAR, 1) > 1 FROM planid WHERE id = :p"));
-    // The last year of a multi-year run: the run ends this year and no later plan was made from it.
-    planState(r, QStringLiteral("sidsteUdfAar"),
-              QStringLiteral("SELECT coalesce(p.UDFAAR, 1) > 1 AND CAST(coalesce(p.foersteaar, p.HOSTAAR) AS "
-                             "INTEGER) + p.UDFAAR - 1 <= CAST(p.HOSTAAR AS INTEGER) AND NOT EXISTS (SELECT 1 FROM "
-                             "planid n WHERE n.KOPIFRA = p.PLANNR AND n.HOSTAAR > p.HOSTAAR) FROM planid p WHERE "
-                             "p.id = :p"));
+    // The last year of its run: no later year's plan was extended from it (a one-year plan too).
+    planState(r, QStringLiteral("sidsteUdfAar"), kLastYearSql);
+}
+
+// --- plan operations ------------------------------------------------------------------------
+// Add, copy, delete, approve and extend a plan, its change notes, the factor and
+// subsidy-text upkeep of the basis and design pages. Every rule the window checks
+// is checked here again: the client's checks only save the user a round trip.
+
+QString now()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+void exec(CallContext& ctx, const QString& sql, const BoundValues& values)
+{
+    Database::run(ctx.db, sql, values, &ctx.session);
+}
+
+qint64 insert(CallContext& ctx, const QString& sql, const BoundValues& values)
+{
+    QSqlQuery q = Database::run(ctx.db, sql, values, &ctx.session);
+    return q.lastInsertId().toLongLong();
+}
+
+// Runs fn in one transaction: all of it or nothing.
+template <typename Fn> auto inTransaction(CallContext& ctx, Fn fn)
+{
+    QSqlDatabase db = ctx.db;
+    if (!db.transaction()) throw DatabaseError(db.lastError().text());
+    try {
+        auto result = fn();
+        if (!db.commit()) throw DatabaseError(db.lastError().text());
+        return result;
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+}
+
+// A plan the session may see and change, by id; refused otherwise. Answers its unit.
+int writablePlan(CallContext& ctx, qint64 planId)
+{
+    const int unit = visiblePlanUnit(ctx, planId);
+    if (unit == 0) throw ServerMethodError(QStringLiteral("Trial plan %1 not found").arg(planId));
+    const QString refusal = PlanAccess::writeRefusal(ctx.session, unit);
+    if (!refusal.isEmpty()) throw ServerMethodError(refusal);
+    return unit;
+}
+
+// A unit the session may add plans to; refused otherwise.
+void writableUnit(CallContext& ctx, int unit)
+{
+    if (!maySeeUnit(ctx, unit))
+        throw ServerMethodError(QStringLiteral("The user may not show trial unit %1").arg(unit));
+    const QString refusal = PlanAccess::writeRefusal(ctx.session, unit);
+    if (!refusal.isEmpty()) throw ServerMethodError(refusal);
+}
+
+// Plan numbers are unique within the user's country.
+bool plannrTaken(CallContext& ctx, const QString& plannr)
+{
+    return scalar(ctx,
+                  QStringLiteral("SELECT 1 FROM planid p JOIN trivelsksenheder u ON u.tvk_nr = p.tvk_nr WHERE "
+                                 "p.PLANNR = :n AND u.countryId = :ses_countryId"),
+                  {{QStringLiteral("n"), plannr.trimmed()}})
+        .isValid();
+}
+
+QString checkedPlannr(CallContext& ctx, const QVariant& value)
+{
+    const QString plannr = value.toString().trimmed();
+    if (plannr.isEmpty()) throw ServerMethodError(QStringLiteral("A plan number cannot be blank"));
+    if (plannr.size() > 40) throw ServerMethodError(QStringLiteral("A plan number has at most 40 characters"));
+    if (plannrTaken(ctx, plannr)) throw ServerMethodError(QStringLiteral("Plan number %1 exists already").arg(plannr));
+    return plannr;
+}
+
+QString checkedYear(const QVariant& value)
+{
+    const QString y = value.toString().trimmed();
+    bool ok = false;
+    const int year = y.toInt(&ok);
+    if (!ok || y.size() != 4 || year < 1900 || year > 2999)
+        throw ServerMethodError(QStringLiteral("Not a harvest year: %1").arg(y));
+    return y;
+}
+
+void checkSubjectArea(CallContext& ctx, int unit, int fagomr)
+{
+    if (!scalar(ctx,
+                QStringLiteral("SELECT 1 FROM tp_fagomraade f JOIN trivelsksenheder u ON u.countryId = f.countryid "
+                               "WHERE u.tvk_nr = :t AND f.fagomr = :f"),
+                {{QStringLiteral("t"), unit}, {QStringLiteral("f"), fagomr}})
+             .isValid())
+        throw ServerMethodError(QStringLiteral("Subject area %1 is not one of the unit's").arg(fagomr));
+}
+
+bool planHasTrials(CallContext& ctx, qint64 id)
+{
+    return scalar(ctx,
+                  QStringLiteral("SELECT 1 FROM planid p JOIN kardex k ON k.PLANNR = p.PLANNR AND k.HOSTAAR = "
+                                 "p.HOSTAAR WHERE p.id = :p"),
+                  {{QStringLiteral("p"), id}})
+        .isValid();
+}
+
+bool planInLastYear(CallContext& ctx, qint64 id)
+{
+    return scalar(ctx, kLastYearSql, {{QStringLiteral("p"), id}}).toInt() != 0;
+}
+
+int planInt(CallContext& ctx, qint64 id, const char* column)
+{
+    return scalar(ctx, QStringLiteral("SELECT coalesce(%1, 0) FROM planid WHERE id = :p").arg(QLatin1String(column)),
+                  {{QStringLiteral("p"), id}})
+        .toInt();
+}
+
+int setting(CallContext& ctx, const char* name, int fallback)
+{
+    const QVariant v = scalar(ctx, QStringLiteral("SELECT value FROM server_settings WHERE name = :n"),
+                              {{QStringLiteral("n"), QLatin1String(name)}});
+    bool ok = false;
+    const int i = v.toInt(&ok);
+    return ok ? i : fallback;
+}
+
+// The columns a copy of a plan takes over (not its number, year, unit, stamps or approval).
+const QString kCopiedPlanCols = QStringLiteral(
+    "MAXANTAL, PROJNR, ANTGENT, FORSTSK, PARCMIN, AFGRNR, FORSNR, RAEKKER, F1, F2, F3, F4, HPARCEL, STDLF1, STDLF2, "
+    "STDLF3, STDLF4, EAFGRNR, MUDBLED, FAGKONS, SORTINFO, INETBEST, KILDEID, NETTOMU, INETKEMI, INETGDN, TYSFSID, "
+    "typenr, vaern, offentlig, category, variety_testtype, order_type, design_owner, sponsor, AEClassic, AETravik, "
+    "BeregningsModelId, ForsoegsTypeId, FORSTSK_EFT, PlanAnsvarligKonsNr");
+
+enum class CopyWhat { Everything, LevelsAndMeasurements };
+
+// Copies the details of plan `from` into plan `to`.
+void copyPlanDetails(CallContext& ctx, qint64 from, qint64 to, CopyWhat what)
+{
+    const BoundValues ft{{QStringLiteral("f"), from}, {QStringLiteral("t"), to}};
+    exec(ctx,
+         QStringLiteral("INSERT INTO planid_language (planid_id, TITEL, BESTTXT, languageid) SELECT :t, TITEL, "
+                        "BESTTXT, languageid FROM planid_language WHERE planid_id = :f"),
+         ft);
+    exec(ctx,
+         QStringLiteral("INSERT INTO planid_tilskudstekstp_language (planid_id, tilskudstekst, languageid) SELECT :t, "
+                        "tilskudstekst, languageid FROM planid_tilskudstekstp_language WHERE planid_id = :f"),
+         ft);
+    exec(ctx,
+         QStringLiteral("INSERT INTO planid_forholdstalsled (planid_id, ForholdstalsLedNrF1, ForholdstalsLedNrF2, "
+                        "ForholdstalsLedNrF3, ForholdstalsLedNrF4) SELECT :t, ForholdstalsLedNrF1, "
+                        "ForholdstalsLedNrF2, ForholdstalsLedNrF3, ForholdstalsLedNrF4 FROM planid_forholdstalsled "
+                        "WHERE planid_id = :f"),
+         ft);
+    // Levels: the treatment rows keep their shape under fresh group numbers.
+    BoundValues fb = ft;
+    fb.insert(QStringLiteral("ol"), scalar(ctx, QStringLiteral("SELECT coalesce(max(ledtxtp_id), 0) FROM tp_fb")));
+    fb.insert(QStringLiteral("ob"), scalar(ctx, QStringLiteral("SELECT coalesce(max(forsbehp_id), 0) FROM tp_fb")));
+    fb.insert(QStringLiteral("od"), scalar(ctx, QStringLiteral("SELECT coalesce(max(forsdosp_id), 0) FROM tp_fb")));
+    exec(ctx,
+         QStringLiteral("INSERT INTO forsbehp_language (forsbehp_id, languageid, supbeh) SELECT l.forsbehp_id + :ob, "
+                        "l.languageid, l.supbeh FROM forsbehp_language l WHERE l.forsbehp_id IN (SELECT forsbehp_id "
+                        "FROM tp_fb WHERE planid_id = :f)"),
+         fb);
+    exec(ctx,
+         QStringLiteral(
+             "INSERT INTO tp_fb (planid_id, ledtxtp_id, FAKNR, LEDNR, AFPRSTAT, OPTMARK, forsbehp_id, BEH_NR, "
+             "STADIUM1, STADIUM2, DATO1, behtidnr, forsdosp_id, forsdosp_lsnnr, forsdosp_mgd, sekmidp_lsnnr, "
+             "sekmidp_mgd, sekmidp_gprovnr, AfgrNr, EAfgrNr) SELECT :t, ledtxtp_id + :ol, FAKNR, LEDNR, "
+             "AFPRSTAT, OPTMARK, forsbehp_id + :ob, BEH_NR, STADIUM1, STADIUM2, DATO1, behtidnr, "
+             "forsdosp_id + :od, forsdosp_lsnnr, forsdosp_mgd, sekmidp_lsnnr, sekmidp_mgd, sekmidp_gprovnr, "
+             "AfgrNr, EAfgrNr FROM tp_fb WHERE planid_id = :f ORDER BY sekmidp_id"),
+         fb);
+    exec(ctx,
+         QStringLiteral("INSERT INTO fakbetp_language (fakbetp_id, fakbet, languageid, planid_id, FAKNR) SELECT "
+                        "fakbetp_id, fakbet, languageid, :t, FAKNR FROM fakbetp_language WHERE planid_id = :f"),
+         ft);
+    // Measurement times with their parameters and what each parameter holds.
+    QSqlQuery times = Database::run(ctx.db, QStringLiteral("SELECT id FROM maaltidp WHERE planid_id = :f ORDER BY id"),
+                                    ft, &ctx.session);
+    QList<qint64> timeIds;
+    while (times.next())
+        timeIds.append(times.value(0).toLongLong());
+    for (qint64 oldTime : std::as_const(timeIds)) {
+        const qint64 newTime = insert(
+            ctx,
+            QStringLiteral("INSERT INTO maaltidp (planid_id, MAALTID, STADIUM1, STADIUM2, DATO1, mtbetnr) SELECT "
+                           ":t, MAALTID, STADIUM1, STADIUM2, DATO1, mtbetnr FROM maaltidp WHERE id = :o"),
+            {{QStringLiteral("t"), to}, {QStringLiteral("o"), oldTime}});
+        const BoundValues on{{QStringLiteral("o"), oldTime}, {QStringLiteral("n"), newTime}};
+        exec(ctx,
+             QStringLiteral("INSERT INTO maaltidp_language (maaltidp_id, languageid, suptxt1) SELECT :n, languageid, "
+                            "suptxt1 FROM maaltidp_language WHERE maaltidp_id = :o"),
+             on);
+        QSqlQuery parms = Database::run(
+            ctx.db, QStringLiteral("SELECT id FROM maalparmp WHERE maaltidp_id = :o ORDER BY id"), on, &ctx.session);
+        QList<qint64> parmIds;
+        while (parms.next())
+            parmIds.append(parms.value(0).toLongLong());
+        for (qint64 oldParm : std::as_const(parmIds)) {
+            const qint64 newParm =
+                insert(ctx,
+                       QStringLiteral("INSERT INTO maalparmp (maaltidp_id, NIVEAU, LSNNR) SELECT :n, "
+                                      "NIVEAU, LSNNR FROM maalparmp WHERE id = :o"),
+                       {{QStringLiteral("n"), newTime}, {QStringLiteral("o"), oldParm}});
+            const BoundValues pn{{QStringLiteral("o"), oldParm}, {QStringLiteral("n"), newParm}};
+            for (const char* sql :
+                 {"INSERT INTO maalparmp_language (maalparmp_id, languageid, supmaal1) SELECT :n, languageid, supmaal1 "
+                  "FROM maalparmp_language WHERE maalparmp_id = :o",
+                  "INSERT INTO analyserp (maalparmp_id, LSNNR) SELECT :n, LSNNR FROM analyserp WHERE maalparmp_id = :o",
+                  "INSERT INTO ledfrap (maalparmp_id, LF1, LF2, LF3, LF4) SELECT :n, LF1, LF2, LF3, LF4 FROM ledfrap "
+                  "WHERE maalparmp_id = :o",
+                  "INSERT INTO gentagelsefrap (maalparmp_id, GENT) SELECT :n, GENT FROM gentagelsefrap WHERE "
+                  "maalparmp_id = :o"})
+                exec(ctx, QString::fromLatin1(sql), pn);
+        }
+    }
+    if (what == CopyWhat::LevelsAndMeasurements) return;
+
+    exec(ctx,
+         QStringLiteral("INSERT INTO grundbehp (planid_id, BEH_NR, LSNNR, MGD, GPROVNR, OMFANG) SELECT :t, BEH_NR, "
+                        "LSNNR, MGD, GPROVNR, OMFANG FROM grundbehp WHERE planid_id = :f"),
+         ft);
+    // Samples, texts and sketches by row, each with its own children.
+    const struct {
+        const char* list;
+        const char* copy;
+        QList<const char*> children;
+    } byRow[] = {
+        {"SELECT id FROM gproverp WHERE planid_id = :f ORDER BY id",
+         "INSERT INTO gproverp (planid_id, GPROVNR, LSNNR, LABNR) SELECT :t, GPROVNR, LSNNR, LABNR FROM gproverp WHERE "
+         "id = :o",
+         {"INSERT INTO gproverap (gproverp_id, LSNNR) SELECT :n, LSNNR FROM gproverap WHERE gproverp_id = :o"}},
+        {"SELECT id FROM valgtxt WHERE planid_id = :f ORDER BY id",
+         "INSERT INTO valgtxt (LSNNR, planid_id, placering, tekstnr, afsnits_navn) SELECT LSNNR, :t, placering, "
+         "tekstnr, afsnits_navn FROM valgtxt WHERE id = :o",
+         {"INSERT INTO valgtxt_language (valgtxt_id, afsnits_navn, tekst, languageid) SELECT :n, afsnits_navn, tekst, "
+          "languageid FROM valgtxt_language WHERE valgtxt_id = :o"}},
+        {"SELECT id FROM skitse WHERE planid_id = :f ORDER BY id",
+         "INSERT INTO skitse (planid_id, skitsenr, filnavn) SELECT :t, skitsenr, filnavn FROM skitse WHERE id = :o",
+         {"INSERT INTO skitseindhold (id, filindhold) SELECT :n, filindhold FROM skitseindhold WHERE id = :o"}}};
+    for (const auto& b : byRow) {
+        QSqlQuery rows = Database::run(ctx.db, QString::fromLatin1(b.list), ft, &ctx.session);
+        QList<qint64> ids;
+        while (rows.next())
+            ids.append(rows.value(0).toLongLong());
+        for (qint64 old : std::as_const(ids)) {
+            const qint64 made =
+                insert(ctx, QString::fromLatin1(b.copy), {{QStringLiteral("t"), to}, {QStringLiteral("o"), old}});
+            for (const char* child : b.children)
+                exec(ctx, QString::fromLatin1(child), {{QStringLiteral("o"), old}, {QStringLiteral("n"), made}});
+        }
+    }
+}
+
+// A new plan row in a unit, year and subject area; empty titles in every language.
+qint64 newPlanRow(CallContext& ctx, int unit, const QString& plannr, const QString& hostaar, int fagomr)
+{
+    const qint64 id =
+        insert(ctx,
+               QStringLiteral("INSERT INTO planid (tvk_nr, fagomr, PLANNR, HOSTAAR, UDFAAR, DATO_OPR, "
+                              "countryid, offentlig, SORTINFO, INETBEST, NETTOMU, INETKEMI, INETGDN, F1, "
+                              "F2, F3, F4) SELECT :t, :f, :n, :h, 1, :d, u.countryId, 0, 'Nej', 'Nej', "
+                              "'Nej', 'Nej', 'Nej', 0, 0, 0, 0 FROM trivelsksenheder u WHERE u.tvk_nr = :t"),
+               {{QStringLiteral("t"), unit},
+                {QStringLiteral("f"), fagomr},
+                {QStringLiteral("n"), plannr},
+                {QStringLiteral("h"), hostaar},
+                {QStringLiteral("d"), now()}});
+    return id;
+}
+
+void registerOperations(Registry& r)
+{
+    // plannrExists(var plannr, countryId, var result): taken in the user's country (the session's).
+    method(
+        r, QStringLiteral("plannrExists"),
+        [](MethodCall& c) {
+            const bool taken = plannrTaken(c.ctx, c.args.value(0).toString());
+            if (c.args.size() > 2) c.args[2] = taken;
+            return QVariant(taken);
+        },
+        1, 3);
+
+    // addPlanId(unit, plannr, hostaar, 1, fagomr): the new plan's id.
+    method(
+        r, QStringLiteral("addPlanId"),
+        [](MethodCall& c) {
+            const int unit = c.args.value(0).toInt();
+            writableUnit(c.ctx, unit);
+            const QString plannr = checkedPlannr(c.ctx, c.args.value(1));
+            const QString hostaar = checkedYear(c.args.value(2));
+            const int fagomr = c.args.value(4).toInt();
+            checkSubjectArea(c.ctx, unit, fagomr);
+            return inTransaction(c.ctx, [&] {
+                const qint64 id = newPlanRow(c.ctx, unit, plannr, hostaar, fagomr);
+                exec(c.ctx,
+                     QStringLiteral("INSERT INTO planid_language (planid_id, TITEL, BESTTXT, languageid) SELECT :p, "
+                                    "'', '', languageid FROM languages ORDER BY id"),
+                     {{QStringLiteral("p"), id}});
+                exec(c.ctx, QStringLiteral("INSERT INTO planid_forholdstalsled (planid_id) VALUES (:p)"),
+                     {{QStringLiteral("p"), id}});
+                return QVariant(id);
+            });
+        },
+        5, 5);
+
+    // copyPlanId(var source, unit, plannr, hostaar, 1, fagomr): the copy's id, also in the first argument.
+    method(
+        r, QStringLiteral("copyPlanId"),
+        [](MethodCall& c) {
+            const qint64 source = c.args.value(0).toLongLong();
+            if (visiblePlanUnit(c.ctx, source) == 0)
+                throw ServerMethodError(QStringLiteral("Trial plan %1 not found").arg(source));
+            const int unit = c.args.value(1).toInt();
+            writableUnit(c.ctx, unit);
+            const QString plannr = checkedPlannr(c.ctx, c.args.value(2));
+            const QString hostaar = checkedYear(c.args.value(3));
+            const int fagomr = c.args.value(5).toInt();
+            checkSubjectArea(c.ctx, unit, fagomr);
+            const qint64 id = inTransaction(c.ctx, [&] {
+                const qint64 made = newPlanRow(c.ctx, unit, plannr, hostaar, fagomr);
+                exec(c.ctx,
+                     QStringLiteral("UPDATE planid SET (%1) = (SELECT %1 FROM planid s WHERE s.id = :s), KOPIFRA = "
+                                    "(SELECT substr(s.PLANNR, 1, 9) FROM planid s WHERE s.id = :s) WHERE id = :p")
+                         .arg(kCopiedPlanCols),
+                     {{QStringLiteral("s"), source}, {QStringLiteral("p"), made}});
+                copyPlanDetails(c.ctx, source, made, CopyWhat::Everything);
+                return made;
+            });
+            c.args[0] = id; // what a caller that keeps its own copy of the source id ignores
+            return QVariant(id);
+        },
+        6, 6);
+
+    // deletePlanid(id): not a plan single trials were made from, nor one a later year was extended from.
+    method(
+        r, QStringLiteral("deletePlanid"),
+        [](MethodCall& c) {
+            const qint64 id = c.args.value(0).toLongLong();
+            writablePlan(c.ctx, id);
+            if (planHasTrials(c.ctx, id))
+                throw ServerMethodError(QStringLiteral("Single trials were made from trial plan %1").arg(id));
+            if (!planInLastYear(c.ctx, id))
+                throw ServerMethodError(QStringLiteral("Trial plan %1 was extended into a later year").arg(id));
+            inTransaction(c.ctx, [&] {
+                const BoundValues p{{QStringLiteral("p"), id}};
+                exec(c.ctx,
+                     QStringLiteral("DELETE FROM forsbehp_language WHERE forsbehp_id IN (SELECT forsbehp_id FROM tp_fb "
+                                    "WHERE planid_id = :p)"),
+                     p);
+                exec(c.ctx, QStringLiteral("UPDATE planid SET forlaenget_fra = NULL WHERE forlaenget_fra = :p"), p);
+                exec(c.ctx, QStringLiteral("DELETE FROM planid WHERE id = :p"), p);
+                return 0;
+            });
+            return QVariant();
+        },
+        1, 1);
+
+    // godkendPlan(id, order deadline or null): approved now, by the server's clock.
+    method(
+        r, QStringLiteral("godkendPlan"),
+        [](MethodCall& c) {
+            const qint64 id = c.args.value(0).toLongLong();
+            writablePlan(c.ctx, id);
+            const int f1 = planInt(c.ctx, id, "F1");
+            if (f1 < 1 || planInt(c.ctx, id, "ANTGENT") < 1)
+                throw ServerMethodError(QStringLiteral("A trial plan without levels cannot be approved"));
+            const bool alpha = scalar(c.ctx,
+                                      QStringLiteral("SELECT n.parcford_kode = 1 FROM planid p JOIN reg_norm n ON "
+                                                     "n.norm = '12' AND n.lsnnr = p.FORSNR WHERE p.id = :p"),
+                                      {{QStringLiteral("p"), id}})
+                                   .toInt() != 0;
+            const int lo = setting(c.ctx, "minAlphaLed", 6), hi = setting(c.ctx, "maxAlphaLed", 150);
+            if (alpha && (f1 < lo || f1 > hi))
+                throw ServerMethodError(
+                    QStringLiteral("An alpha design needs between %1 and %2 levels in factor 1").arg(lo).arg(hi));
+            const QVariant deadline = c.args.value(1);
+            QVariant stored;
+            if (deadline.isValid() && !deadline.isNull() && !deadline.toString().isEmpty()) {
+                const QDate d = deadline.typeId() == QMetaType::QDateTime ? deadline.toDateTime().date()
+                                : deadline.typeId() == QMetaType::QDate
+                                    ? deadline.toDate()
+                                    : QDate::fromString(deadline.toString().left(10), Qt::ISODate);
+                if (!d.isValid()) throw ServerMethodError(QStringLiteral("Not a date: %1").arg(deadline.toString()));
+                stored = QDateTime(d, QTime(0, 0)).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+            }
+            const QString stamp = now();
+            exec(c.ctx, QStringLiteral("UPDATE planid SET GODKENDT = :g, FORDDATO = :d WHERE id = :p"),
+                 {{QStringLiteral("p"), id}, {QStringLiteral("g"), stamp}, {QStringLiteral("d"), stored}});
+            return QVariant(stamp);
+        },
+        1, 2);
+
+    // forlaengPlan(var id, new plannr): next year's plan of the run, with the levels and
+    // measurements; both plans are multi-year from then on. The new id comes back.
+    method(
+        r, QStringLiteral("forlaengPlan"),
+        [](MethodCall& c) {
+            const qint64 id = c.args.value(0).toLongLong();
+            const int unit = writablePlan(c.ctx, id);
+            if (!planInLastYear(c.ctx, id))
+                throw ServerMethodError(QStringLiteral("Trial plan %1 was extended already").arg(id));
+            if (planInt(c.ctx, id, "F1") < 1)
+                throw ServerMethodError(QStringLiteral("A trial plan without levels cannot be extended"));
+            const QString plannr = checkedPlannr(c.ctx, c.args.value(1));
+            const qint64 made = inTransaction(c.ctx, [&] {
+                const QString year =
+                    QString::number(scalar(c.ctx,
+                                           QStringLiteral("SELECT CAST(HOSTAAR AS INTEGER) + 1 FROM planid "
+                                                          "WHERE id = :p"),
+                                           {{QStringLiteral("p"), id}})
+                                        .toInt());
+                const int fagomr = planInt(c.ctx, id, "fagomr");
+                const qint64 n = newPlanRow(c.ctx, unit, plannr, year, fagomr);
+                const BoundValues sp{{QStringLiteral("s"), id}, {QStringLiteral("p"), n}};
+                exec(c.ctx,
+                     QStringLiteral("UPDATE planid SET (%1) = (SELECT %1 FROM planid s WHERE s.id = :s), KOPIFRA = "
+                                    "(SELECT substr(s.PLANNR, 1, 9) FROM planid s WHERE s.id = :s), forlaenget_fra = "
+                                    ":s, foersteaar = (SELECT coalesce(s.foersteaar, s.HOSTAAR) FROM planid s WHERE "
+                                    "s.id = :s), UDFAAR = (SELECT coalesce(s.UDFAAR, 1) + 1 FROM planid s WHERE s.id = "
+                                    ":s) WHERE id = :p")
+                         .arg(kCopiedPlanCols),
+                     sp);
+                exec(c.ctx,
+                     QStringLiteral("UPDATE planid SET foersteaar = coalesce(foersteaar, HOSTAAR), UDFAAR = (SELECT "
+                                    "n.UDFAAR FROM planid n WHERE n.id = :p) WHERE id = :s"),
+                     sp);
+                copyPlanDetails(c.ctx, id, n, CopyWhat::LevelsAndMeasurements);
+                return n;
+            });
+            c.args[0] = made;
+            return QVariant(made);
+        },
+        2, 2);
+
+    // Change notes: made with a text row per language, deleted with them.
+    method(
+        r, QStringLiteral("addPlanret"),
+        [](MethodCall& c) {
+            const qint64 id = c.args.value(0).toLongLong();
+            writablePlan(c.ctx, id);
+            return QVariant(inTransaction(c.ctx, [&] {
+                const qint64 note = insert(c.ctx,
+                                           QStringLiteral("INSERT INTO planret (planid_id, publiceres, aendring, "
+                                                          "RETTET, kvalitetsfejl) VALUES (:p, 'Nej', '', :d, 'Nej')"),
+                                           {{QStringLiteral("p"), id}, {QStringLiteral("d"), now()}});
+                exec(c.ctx,
+                     QStringLiteral("INSERT INTO planret_language (planret_id, aendring, languageid) SELECT :n, '', "
+                                    "languageid FROM languages ORDER BY id"),
+                     {{QStringLiteral("n"), note}});
+                return note;
+            }));
+        },
+        1, 1);
+    method(
+        r, QStringLiteral("deletePlanret"),
+        [](MethodCall& c) {
+            const qint64 note = c.args.value(0).toLongLong();
+            const qint64 plan = scalar(c.ctx, QStringLiteral("SELECT planid_id FROM planret WHERE id = :n"),
+                                       {{QStringLiteral("n"), note}})
+                                    .toLongLong();
+            if (plan == 0) throw ServerMethodError(QStringLiteral("Change note %1 not found").arg(note));
+            writablePlan(c.ctx, plan);
+            exec(c.ctx, QStringLiteral("DELETE FROM planret WHERE id = :n"), {{QStringLiteral("n"), note}});
+            return QVariant();
+        },
+        1, 1);
+
+    // The design page's factor upkeep: levels of the factors above the new count go.
+    method(
+        r, QStringLiteral("deleteFaktorerOver"),
+        [](MethodCall& c) {
+            const qint64 id = c.args.value(0).toLongLong();
+            writablePlan(c.ctx, id);
+            const int count = c.args.value(1).toInt();
+            if (count < 1 || count > 4)
+                throw ServerMethodError(QStringLiteral("Not a number of factors: %1").arg(count));
+            inTransaction(c.ctx, [&] {
+                const BoundValues v{{QStringLiteral("p"), id}, {QStringLiteral("n"), count}};
+                exec(c.ctx,
+                     QStringLiteral("DELETE FROM forsbehp_language WHERE forsbehp_id IN (SELECT forsbehp_id FROM tp_fb "
+                                    "WHERE planid_id = :p AND FAKNR > :n)"),
+                     v);
+                exec(c.ctx, QStringLiteral("DELETE FROM tp_fb WHERE planid_id = :p AND FAKNR > :n"), v);
+                exec(c.ctx, QStringLiteral("DELETE FROM fakbetp_language WHERE planid_id = :p AND FAKNR > :n"), v);
+                exec(c.ctx,
+                     QStringLiteral("UPDATE planid SET F2 = CASE WHEN :n < 2 THEN 0 ELSE F2 END, F3 = CASE WHEN :n < 3 "
+                                    "THEN 0 ELSE F3 END, F4 = CASE WHEN :n < 4 THEN 0 ELSE F4 END, STDLF2 = CASE WHEN "
+                                    ":n < 2 THEN NULL ELSE STDLF2 END, STDLF3 = CASE WHEN :n < 3 THEN NULL ELSE STDLF3 "
+                                    "END, STDLF4 = CASE WHEN :n < 4 THEN NULL ELSE STDLF4 END WHERE id = :p"),
+                     v);
+                return 0;
+            });
+            return QVariant(count);
+        },
+        2, 2);
+    // Factor names for every factor up to the new count, in every language.
+    method(
+        r, QStringLiteral("addFakbetp"),
+        [](MethodCall& c) {
+            const qint64 id = c.args.value(0).toLongLong();
+            writablePlan(c.ctx, id);
+            const int count = c.args.value(1).toInt();
+            if (count < 1 || count > 4)
+                throw ServerMethodError(QStringLiteral("Not a number of factors: %1").arg(count));
+            for (int f = 1; f <= count; ++f)
+                exec(c.ctx,
+                     QStringLiteral("INSERT INTO fakbetp_language (fakbetp_id, fakbet, languageid, planid_id, FAKNR) "
+                                    "SELECT :f, '', l.languageid, :p, :f FROM languages l WHERE NOT EXISTS (SELECT 1 "
+                                    "FROM fakbetp_language x WHERE x.planid_id = :p AND x.FAKNR = :f AND x.languageid "
+                                    "= l.languageid)"),
+                     {{QStringLiteral("p"), id}, {QStringLiteral("f"), f}});
+            return QVariant(count);
+        },
+        2, 2);
+    // The subsidy text gets a row per language before its dialog; empty rows go afterwards.
+    method(
+        r, QStringLiteral("checkAddTilskudstekstp"),
+        [](MethodCall& c) {
+            const qint64 id = c.args.value(0).toLongLong();
+            writablePlan(c.ctx, id);
+            exec(c.ctx,
+                 QStringLiteral("INSERT INTO planid_tilskudstekstp_language (planid_id, tilskudstekst, languageid) "
+                                "SELECT :p, '', l.languageid FROM languages l WHERE NOT EXISTS (SELECT 1 FROM "
+                                "planid_tilskudstekstp_language x WHERE x.planid_id = :p AND x.languageid = "
+                                "l.languageid)"),
+                 {{QStringLiteral("p"), id}});
+            return QVariant();
+        },
+        1, 1);
+    method(
+        r, QStringLiteral("checkDeleteTilskudstekstp"),
+        [](MethodCall& c) {
+            const qint64 id = c.args.value(0).toLongLong();
+            writablePlan(c.ctx, id);
+            exec(c.ctx,
+                 QStringLiteral("DELETE FROM planid_tilskudstekstp_language WHERE planid_id = :p AND "
+                                "trim(coalesce(tilskudstekst, '')) = ''"),
+                 {{QStringLiteral("p"), id}});
+            return QVariant();
+        },
+        1, 1);
+}
+
+void registerOperationStatements(Registry& r)
+{
+    // Plan numbers a Danish unit may use: subject area, unit and year, then a free running number.
+    StatementEntry numbers = procedure(QStringLiteral("pcqv_GetPlannumre"),
+                                       {QStringLiteral("hostaar"), QStringLiteral("fagomr"), QStringLiteral("tvknr")},
+                                       QStringLiteral("plannr S40"));
+    numbers.handler = [](StatementCall& c) {
+        ResultSet rs;
+        rs.fields = fieldsOf(QStringLiteral("plannr S40"));
+        const int unit = c.values.value(QStringLiteral("tvknr")).toInt();
+        const QString year = c.values.value(QStringLiteral("hostaar")).toString().trimmed();
+        const int fagomr = c.values.value(QStringLiteral("fagomr")).toInt();
+        if (!maySeeUnit(c.ctx, unit) || year.size() != 4 || fagomr < 0 || fagomr > 99 || unit < 0 || unit > 999)
+            return rs;
+        const QString stem = QStringLiteral("%1%2%3")
+                                 .arg(fagomr, 2, 10, QLatin1Char('0'))
+                                 .arg(unit, 3, 10, QLatin1Char('0'))
+                                 .arg(year.right(2));
+        for (int n = 1; n <= 99 && rs.rows.size() < 10; ++n) {
+            const QString nr = stem + QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+            if (!plannrTaken(c.ctx, nr)) rs.rows.append({nr});
+        }
+        return rs;
+    };
+    r.addStatement(numbers);
+
+    // Deviation reports of a plan's trials, shown before the plan is copied.
+    StatementEntry reports =
+        procedure(QStringLiteral("Dbvl_Query_AfvigerRapporterTilInfoVedKopierPlan"), {QStringLiteral("planid")},
+                  QStringLiteral("SKET S400; AARSAG S400; LOESNING S400; INI S10"));
+    reports.sql = QStringLiteral("SELECT a.SKET, a.AARSAG, a.LOESNING, a.INI FROM tp_afvigerrapport a WHERE "
+                                 "a.planid_id = :planid AND %1 ORDER BY a.id")
+                      .arg(PlanAccess::visiblePlan(QStringLiteral("a.planid_id")));
+    r.addStatement(reports);
+
+    // The number proposed for next year's plan: the plan's number with the next year's digits.
+    StatementEntry next;
+    next.text = QStringLiteral("SELECT dbo.CalcForlaengetPlanNrFromPivotPlanId(:planid)");
+    next.sql = QStringLiteral("SELECT (SELECT CASE WHEN length(p.PLANNR) >= 7 THEN substr(p.PLANNR, 1, 5) || "
+                              "substr('0' || ((CAST(p.HOSTAAR AS INTEGER) + 1) % 100), -2) || substr(p.PLANNR, 8) "
+                              "END FROM planid p WHERE p.id = :planid AND %1) AS Result")
+                   .arg(PlanAccess::visibleUnit(QStringLiteral("p.tvk_nr")));
+    next.fields = fieldsOf(QStringLiteral("Result S40"));
+    r.addStatement(next);
 }
 
 } // namespace
@@ -447,6 +1035,8 @@ void registerTrialPlanModule(Registry& registry)
     registerProviders(registry);
     registerStatements(registry);
     registerMethods(registry);
+    registerOperations(registry);
+    registerOperationStatements(registry);
 }
 
 } // namespace fennaro::appserver

@@ -14,6 +14,7 @@
 #include "TdtmTrialPlan.h"
 #include "TestDoubles.h"
 #include "TpMain.h"
+#include "TpPlanOps.h"
 
 #include <QAction>
 #include <QApplication>
@@ -332,6 +333,212 @@ TEST_F(TrialPlan, ReadOnlyLockFollowsEveryUnitChangeAndTheServerEnforcesIt)
     EXPECT_FALSE(m_tp->readOnlyState());
     EXPECT_FALSE(m_tp->cdGrundbehp()->readOnly());
     EXPECT_TRUE(m_tp->listActions(0, 0).add);
+}
+
+// --- plan operations against the server ----------------------------------------------------
+
+TEST(TrialPlanDesign, ReplicateRowAndFactorChoices)
+{
+    TpDesignType t;
+    EXPECT_TRUE(replicateChoices(t).isEmpty());
+    t.found = true;
+    t.minGent = 2;
+    t.maxGent = 4;
+    EXPECT_EQ(replicateChoices(t), (QList<int>{2, 3, 4}));
+    t.parcFordKode = 3;
+    t.maxF1 = 5;
+    EXPECT_EQ(replicateChoices(t), QList<int>{5});
+    const struct {
+        const char* forsnr;
+        int f2, antGent;
+        QList<int> rows;
+    } cases[] = {{"BLOK", 0, 4, {1, 2, 4}},
+                 {"BLOK", 0, 6, {1, 2, 3, 6}},
+                 {"120124", 3, 2, {3, 6}},
+                 {"120124", 3, 1, {3}},
+                 {"BLOK", 0, 0, {}}};
+    for (const auto& c : cases)
+        EXPECT_EQ(rowChoices(QLatin1String(c.forsnr), c.f2, c.antGent), c.rows) << c.forsnr << " " << c.antGent;
+    EXPECT_TRUE(factorsComplete(2, {4, 2, 0, 0}));
+    EXPECT_FALSE(factorsComplete(2, {4, 0, 0, 0}));
+    EXPECT_FALSE(factorsComplete(0, {4, 0, 0, 0}));
+}
+
+TEST_F(TrialPlan, AddCopyAndDeletePlansWithTheServersRules)
+{
+    login(QStringLiteral("bent"));
+    list(11, QStringLiteral("2026"), 1, 1);
+    TpPlanOps ops(*m_tp);
+    const QStringList offered = ops.plannumre(QStringLiteral("2026"), QStringLiteral("1"), 11);
+    ASSERT_FALSE(offered.isEmpty());
+    EXPECT_EQ(offered.first(), QStringLiteral("010112604"));
+    EXPECT_TRUE(ops.plannrExists(QStringLiteral("010112601")));
+    EXPECT_FALSE(ops.plannrExists(offered.first()));
+
+    const int added = ops.addPlanId(offered.first(), QStringLiteral("2026"), 1);
+    EXPECT_GT(added, 0);
+    m_tp->cdTplist()->refresh();
+    EXPECT_TRUE(m_tp->cdTplist()->locate(QStringLiteral("plannr"), offered.first()));
+    // The server refuses what the dialog would: a taken or blank number, a unit out of reach.
+    EXPECT_THROW(ops.addPlanId(offered.first(), QStringLiteral("2026"), 1), remote::ServerMethodError);
+    EXPECT_THROW(ops.addPlanId(QStringLiteral(" "), QStringLiteral("2026"), 1), remote::ServerMethodError);
+
+    // The copy takes the plan's details; the caller's source id is its own.
+    int source = 1;
+    const int copy = ops.copyPlanId(source, QStringLiteral("010112699"), QStringLiteral("2026"), 1);
+    EXPECT_EQ(source, 1);
+    auto plan = serverRows(QStringLiteral("prvPlanId"), QStringLiteral("pPlanid"), copy);
+    EXPECT_EQ(plan->fieldByName(QStringLiteral("KOPIFRA")).asString(), QStringLiteral("010112601"));
+    EXPECT_EQ(plan->fieldByName(QStringLiteral("F1")).asInteger(), 8);
+    EXPECT_TRUE(plan->fieldByName(QStringLiteral("GODKENDT")).isNull());
+    EXPECT_EQ(serverRows(QStringLiteral("prvGrundbehp"), QStringLiteral("pPlanidId"), copy)->recordCount(), 2);
+    EXPECT_EQ(serverRows(QStringLiteral("prvPlandId_language"), QStringLiteral("pPlanid"), copy)->recordCount(), 4);
+    EXPECT_EQ(serverRows(QStringLiteral("prvMaaltidp"), QStringLiteral("pPlanidId"), copy)->recordCount(), 2);
+
+    // Plans a later year was extended from cannot be deleted; the new ones can.
+    EXPECT_THROW(ops.deletePlanid(9), remote::ServerMethodError);
+    ops.deletePlanid(copy);
+    ops.deletePlanid(added);
+    EXPECT_EQ(serverRows(QStringLiteral("prvPlanId"), QStringLiteral("pPlanid"), copy)->recordCount(), 0);
+
+    // A plan single trials were made from (unit 12, 2025) stays.
+    login(QStringLiteral("carla"));
+    list(12, QStringLiteral("2025"), 1, 18);
+    TpPlanOps carla(*m_tp);
+    QVariantList args{18, false};
+    m_tp->shConTrialPlan()->invoke(QStringLiteral("forsoegExists"), args);
+    ASSERT_TRUE(args.value(1).toBool());
+    m_tp->fsExists = true;
+    EXPECT_EQ(carla.deleteRefusalKey(), QStringLiteral("string.cannotDeletePlanId"));
+    EXPECT_THROW(carla.deletePlanid(18), remote::ServerMethodError);
+}
+
+TEST_F(TrialPlan, ApprovalIsStampedByTheServerAndCheckedThere)
+{
+    login(QStringLiteral("bent"));
+    list(11, QStringLiteral("2026"), 1, 1);
+    TpPlanOps ops(*m_tp);
+    auto text = [](const QString&, const QString& d) { return d; };
+    EXPECT_TRUE(ops.acceptRefusal(text).isEmpty());
+    ops.acceptPlan(1, QDate(2026, 3, 1));
+    EXPECT_TRUE(m_tp->tpLigeGodkendt);
+    auto plan = serverRows(QStringLiteral("prvPlanId"), QStringLiteral("pPlanid"), 1);
+    // The fake client clock says nothing about it: the server's date is today's.
+    EXPECT_EQ(plan->fieldByName(QStringLiteral("GODKENDT")).asDateTime().date(), QDate::currentDate());
+    EXPECT_EQ(plan->fieldByName(QStringLiteral("FORDDATO")).asDateTime().date(), QDate(2026, 3, 1));
+    // The client cannot write the approval itself.
+    EXPECT_TRUE(plan->fieldByName(QStringLiteral("GODKENDT")).readOnly());
+    ops.acceptPlan(1, QDate());
+    EXPECT_TRUE(serverRows(QStringLiteral("prvPlanId"), QStringLiteral("pPlanid"), 1)
+                    ->fieldByName(QStringLiteral("FORDDATO"))
+                    .isNull());
+
+    // A plan without levels is refused, in the client and on the server.
+    const int empty = ops.addPlanId(QStringLiteral("010112698"), QStringLiteral("2026"), 1);
+    m_tp->cdTplist()->refresh();
+    ASSERT_TRUE(m_tp->gotoPlan(empty));
+    EXPECT_TRUE(ops.acceptRefusal(text).startsWith(QStringLiteral("Du kan ikke godkende en forsøgsplan")));
+    EXPECT_THROW(ops.acceptPlan(empty, QDate()), remote::ServerMethodError);
+
+    // A read-only user is refused by the server.
+    login(QStringLiteral("anna"));
+    list(11, QStringLiteral("2026"), 1, 3);
+    TpPlanOps anna(*m_tp);
+    EXPECT_THROW(anna.acceptPlan(3, QDate()), remote::ServerMethodError);
+    EXPECT_THROW(anna.addPlanret(3), remote::ServerMethodError);
+    EXPECT_THROW(anna.addPlanId(QStringLiteral("010112697"), QStringLiteral("2026"), 1), remote::ServerMethodError);
+}
+
+TEST_F(TrialPlan, ExtendMakesBothPlansMultiYearOnce)
+{
+    login(QStringLiteral("bent"));
+    list(11, QStringLiteral("2026"), 1, 1);
+    TpPlanOps ops(*m_tp);
+    auto state = [&](const char* method, int id) {
+        QVariantList args{id, false};
+        m_tp->shConTrialPlan()->invoke(QLatin1String(method), args);
+        return args.value(1).toBool();
+    };
+    EXPECT_TRUE(state("sidsteUdfAar", 1)); // a one-year plan is in the last year of its run
+    EXPECT_FALSE(state("fleraarigPlan", 1));
+    // The proposal uses next year's digits; that number is taken in the demo, so another is used.
+    EXPECT_EQ(ops.ForlaengetPlanNrFromPivotPlanId(1), QStringLiteral("010112701"));
+    EXPECT_TRUE(ops.plannrExists(QStringLiteral("010112701")));
+    EXPECT_EQ(ops.ForlaengetPlanNrFromPivotPlanId(999999), QStringLiteral("FEJL6735/"));
+    EXPECT_THROW(ops.forlaengPlan(1, QStringLiteral("010112701")), remote::ServerMethodError);
+    const int next = ops.forlaengPlan(1, QStringLiteral("010112790"));
+    auto plan = serverRows(QStringLiteral("prvPlanId"), QStringLiteral("pPlanid"), next);
+    EXPECT_EQ(plan->fieldByName(QStringLiteral("HOSTAAR")).asString(), QStringLiteral("2027"));
+    EXPECT_EQ(plan->fieldByName(QStringLiteral("UDFAAR")).asInteger(), 2);
+    EXPECT_EQ(serverRows(QStringLiteral("prvMaaltidp"), QStringLiteral("pPlanidId"), next)->recordCount(), 2);
+    EXPECT_TRUE(state("fleraarigPlan", 1));
+    EXPECT_TRUE(state("fleraarigPlan", next));
+    EXPECT_FALSE(state("sidsteUdfAar", 1));
+    EXPECT_TRUE(state("sidsteUdfAar", next));
+    // Extended once only, and the plan it was extended from is kept.
+    EXPECT_THROW(ops.forlaengPlan(1, QStringLiteral("010112791")), remote::ServerMethodError);
+    EXPECT_THROW(ops.deletePlanid(1), remote::ServerMethodError);
+}
+
+TEST_F(TrialPlan, ChangeNotesHaveATextPerLanguageAndFactorUpkeep)
+{
+    login(QStringLiteral("bent"));
+    list(11, QStringLiteral("2026"), 2, 5);
+    TpPlanOps ops(*m_tp);
+    const int note = ops.addPlanret(5);
+    EXPECT_GT(note, 0);
+    EXPECT_EQ(serverRows(QStringLiteral("prvPlanret_language"), QStringLiteral("pPlanretId"), note)->recordCount(), 4);
+    auto notes = serverRows(QStringLiteral("prvPlanret"), QStringLiteral("pPlanidId"), 5);
+    notes->last();
+    EXPECT_EQ(notes->fieldByName(QStringLiteral("id")).asInteger(), note);
+    EXPECT_EQ(notes->fieldByName(QStringLiteral("RETTET")).asDateTime().date(), QDate::currentDate());
+    ops.deletePlanret(note);
+    EXPECT_EQ(serverRows(QStringLiteral("prvPlanret_language"), QStringLiteral("pPlanretId"), note)->recordCount(), 0);
+    EXPECT_THROW(ops.deletePlanret(note), remote::ServerMethodError);
+
+    // From two factors to one: the second factor's levels and names go.
+    ops.deleteFaktorerOver(5, 1);
+    auto plan = serverRows(QStringLiteral("prvPlanId"), QStringLiteral("pPlanid"), 5);
+    EXPECT_EQ(plan->fieldByName(QStringLiteral("F2")).asInteger(), 0);
+    ops.addFakbetp(5, 2);
+    auto names = std::make_unique<ClientDataSet>();
+    names->setRemoteServer(m_tp->shConTrialPlan());
+    names->setProviderName(QStringLiteral("prvFakbetp_language"));
+    names->params().createParam(QStringLiteral("pPlanid_id"), remote::FieldType::Integer).setValue(5);
+    names->params().createParam(QStringLiteral("pFaknr"), remote::FieldType::Integer).setValue(2);
+    names->open();
+    EXPECT_EQ(names->recordCount(), 4);
+    ops.checkAddTilskudstekstp(5);
+    EXPECT_EQ(
+        serverRows(QStringLiteral("prvPlanid_tilskudstekstp_language"), QStringLiteral("pPlanid"), 5)->recordCount(),
+        4);
+    ops.checkDeleteTilskudstekstp(5);
+    EXPECT_EQ(
+        serverRows(QStringLiteral("prvPlanid_tilskudstekstp_language"), QStringLiteral("pPlanid"), 5)->recordCount(),
+        0);
+}
+
+TEST_F(TrialPlan, LockWarningJoinsItsSentences)
+{
+    login(QStringLiteral("bent"));
+    TpPlanOps ops(*m_tp);
+    auto text = [](const QString& k, const QString&) { return k; };
+    EXPECT_TRUE(ops.lockWarning(text).isEmpty());
+    m_tp->fsExists = m_tp->fleraarigPlan = m_tp->tpGodkendt = true;
+    EXPECT_EQ(ops.lockWarning(text), QStringLiteral("string.messageForsoegOprettet.\nstring.messageFleraarig.\n"
+                                                    "string.messageGodkendt"));
+}
+
+TEST_F(TrialPlan, DeviationReportsOfTheCopiedPlan)
+{
+    login(QStringLiteral("bent"));
+    list(11, QStringLiteral("2026"), 1, 1);
+    TpPlanOps ops(*m_tp);
+    auto label = [](const QString& k) { return k.mid(7, 4); };
+    const QString t = ops.deviationReports(1, label);
+    EXPECT_TRUE(t.startsWith(QStringLiteral("Info\r\n\r\nSket:\r\nSåning udsat")));
+    EXPECT_EQ(t.count(QStringLiteral("\r\n\r\n\r\n")), 1);
+    EXPECT_TRUE(ops.deviationReports(2, label).isEmpty());
 }
 
 class TrialPlanWindow : public TrialPlan {};

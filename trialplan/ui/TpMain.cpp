@@ -13,8 +13,12 @@
 #include "SocketConnection.h"
 #include "TdtmCommon.h"
 #include "TdtmTrialPlan.h"
+#include "TpBasisPages.h"
+#include "TpDialogs.h"
 #include "TpFrames.h"
 #include "TpGridLink.h"
+#include "TpPlanOps.h"
+#include "TpPlanret.h"
 #include "TranslateForm.h"
 #include "WaitWindow.h"
 
@@ -31,6 +35,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QStyle>
@@ -68,10 +73,16 @@ TfrmTpMain::TfrmTpMain(QWidget* parent) : TModuleWindow(kModule, parent)
     else
         m_dtm = dtmTrialPlan;
     m_dtm->connectTrialPlan();
+    m_ops = std::make_unique<TpPlanOps>(*m_dtm);
     m_dtm->OnTpListBeforeScroll = [this] {
-        if (m_dtm->godkPlanUpdated) m_dtm->godkPlanUpdated = false; // the change note comes with a later page
+        // A changed approved plan gets its change note before another plan becomes current.
+        if (m_dtm->godkPlanUpdated) {
+            m_dtm->godkPlanUpdated = false;
+            addPlanret(true);
+        }
         tmNextTp->stop();
     };
+    m_dtm->onAddPlanretGodkendt = [this] { addPlanret(true); };
     m_dtm->OnTpListAfterScroll = [this] { tmNextTp->start(); };
     m_dtm->onShowMessage = [this](const QString& m) { setMessage(m); };
     m_dtm->onReadOnlyChanged = [this](bool on) { onReadOnlyChanged(on); };
@@ -98,6 +109,7 @@ TfrmTpMain::TfrmTpMain(QWidget* parent) : TModuleWindow(kModule, parent)
         l->setObjectName(QLatin1String(name));
         const QIcon i = QIcon::fromTheme(QLatin1String(theme), central->style()->standardIcon(fallback));
         l->setPixmap(i.pixmap(20, 20));
+        l->setProperty("statePixmap", i.pixmap(20, 20));
         l->hide();
         head->addWidget(l);
         return l;
@@ -138,9 +150,31 @@ TfrmTpMain::TfrmTpMain(QWidget* parent) : TModuleWindow(kModule, parent)
         auto* holder = new QWidget;
         auto* l = new QVBoxLayout(holder);
         l->setContentsMargins(0, 0, 0, 0);
-        auto* f = new TTpDataSetFrame(QLatin1String(p.frame), p.ds, holder);
-        for (const char* a : {"acAdd", "acDelete"})
-            f->m_popup->addAction(action(QLatin1String(a)));
+        TTpPageFrame* f = nullptr;
+        const int index = pgcMain->count();
+        if (index == 1) {
+            auto* basis = new TframeBasis(*m_ops, holder);
+            basis->validatePageData = [this] { return validatePageData(); };
+            basis->afterTitleChanged = [this] { showPlanName(); };
+            f = basis;
+        } else if (index == 2) {
+            frDesign = new TframeDesign(*m_ops, holder);
+            frDesign->validatePageData = [this] { return validatePageData(); };
+            frDesign->planidChanged = [this] { planidChanged = true; };
+            f = frDesign;
+        } else if (index == 8) {
+            frPlanret = new TframePlanret(*m_ops, holder);
+            for (const char* a : std::initializer_list<const char*>{"acAdd", "acDelete", nullptr, "acEditPlanret"})
+                a ? (void)frPlanret->m_popup->addAction(action(QLatin1String(a)))
+                  : (void)frPlanret->m_popup->addSeparator();
+            frPlanret->setActionEnabledDisabled = [this] { setPlanretActions(); };
+            f = frPlanret;
+        } else {
+            auto* df = new TTpDataSetFrame(QLatin1String(p.frame), p.ds, holder);
+            for (const char* a : {"acAdd", "acDelete"})
+                df->m_popup->addAction(action(QLatin1String(a)));
+            f = df;
+        }
         l->addWidget(f);
         m_frames.insert(pgcMain->count(), f);
         page(holder, p.tab, QString::fromUtf8(p.caption));
@@ -157,6 +191,11 @@ TfrmTpMain::TfrmTpMain(QWidget* parent) : TModuleWindow(kModule, parent)
     }
 
     translateNewWindow(this, QString(), false);
+    // The state icons are pictures with a hint, not captions.
+    for (QLabel* l : {imPlanGodkendt, imFsExists, imFleraarigPlan}) {
+        const QPixmap pm = l->property("statePixmap").value<QPixmap>();
+        l->setPixmap(pm);
+    }
     lblReadOnly->setText(text(QStringLiteral("string.onlyReadAccess"), QStringLiteral("Du har kun læseadgang")));
     pnTpName->clear();
     setScreenCursor(Qt::WaitCursor);
@@ -168,6 +207,10 @@ TfrmTpMain::TfrmTpMain(QWidget* parent) : TModuleWindow(kModule, parent)
 TfrmTpMain::~TfrmTpMain()
 {
     tmNextTp->stop();
+    // The pages, their models and editors look at the data module's datasets: they go first.
+    delete takeCentralWidget();
+    delete m_listModel;
+    m_listModel = nullptr;
     if (m_dtm) {
         delete m_dtm;
     }
@@ -258,6 +301,20 @@ void TfrmTpMain::buildActions()
 
 void TfrmTpMain::buildMenus()
 {
+    // Without a desktop icon theme the tool bar would show its captions and overflow: the style's pictures stand in.
+    const std::pair<const char*, QStyle::StandardPixmap> fallbacks[] = {{"acAdd", QStyle::SP_FileIcon},
+                                                                        {"acDelete", QStyle::SP_TrashIcon},
+                                                                        {"acCopy", QStyle::SP_FileDialogContentsView},
+                                                                        {"acPaste", QStyle::SP_DialogOpenButton},
+                                                                        {"acPrint", QStyle::SP_FileDialogDetailedView},
+                                                                        {"acRefreshData", QStyle::SP_BrowserReload},
+                                                                        {"acFirst", QStyle::SP_MediaSkipBackward},
+                                                                        {"acPrior", QStyle::SP_MediaSeekBackward},
+                                                                        {"acNext", QStyle::SP_MediaSeekForward},
+                                                                        {"acLast", QStyle::SP_MediaSkipForward}};
+    for (const auto& [name, pixmap] : fallbacks)
+        if (QAction* a = action(QLatin1String(name)); a && a->icon().isNull())
+            a->setIcon(style()->standardIcon(pixmap));
     QMenu* filer = menuBar()->addMenu(QStringLiteral("Filer"));
     filer->setObjectName(QStringLiteral("mnuFiler"));
     filer->addAction(action(QStringLiteral("acPrint")));
@@ -278,7 +335,8 @@ void TfrmTpMain::buildMenus()
     tb->setMovable(false);
     tb->setToolButtonStyle(Qt::ToolButtonIconOnly);
     if (frmStartMain) {
-        frmStartMain->acShow->setIcon(QIcon::fromTheme(QStringLiteral("go-home")));
+        frmStartMain->acShow->setIcon(
+            QIcon::fromTheme(QStringLiteral("go-home"), style()->standardIcon(QStyle::SP_DirHomeIcon)));
         tb->addAction(frmStartMain->acShow);
     }
     for (const char* a :
@@ -483,10 +541,11 @@ bool TfrmTpMain::validatePageData()
     if (m_page == 0) return true;
     TTpPageFrame* f = frame(m_page);
     if (!f) return true;
-    if (m_page == 1) planidChanged = m_dtm->cdPlanId()->changeCount() > 0 || m_dtm->cdPlanId()->modified();
     if (m_page == 1 || m_page == 2) {
-        return f->validateframe() &&
-               dtmCommon->updateDataset(m_page == 1 ? m_dtm->cdPlanId_language() : m_dtm->cdPlanId());
+        ClientDataSet* p = m_dtm->cdPlanId();
+        const bool changed = p->active() && (p->changeCount() > 0 || p->state() != dataset::DataSetState::Browse);
+        if (m_page == 1) planidChanged = changed;
+        if (m_page == 2 && changed) planidChanged = true;
     }
     return f->validateframe();
 }
@@ -509,7 +568,12 @@ void TfrmTpMain::onPageChanged(int index)
         m_switching = false;
         return;
     }
+    const bool leftList = m_page == 0;
     m_page = index;
+    if (leftList && index != 0 && m_dtm->planid_id() != lastPlanid_id) {
+        lastPlanid_id = m_dtm->planid_id();
+        runGuarded([this] { testFleraarigOrFsoprettet(); });
+    }
     runGuarded([this, index] { enterPage(index); });
 }
 
@@ -521,7 +585,23 @@ void TfrmTpMain::enterPage(int index)
         grTpList->setFocus();
         return;
     }
+    if (index == 1 || index == 2) {
+        frame(index)->initFrame(false);
+        initTpListmenu();
+        return;
+    }
+    if (index == 8) {
+        frPlanret->initFrame(false);
+        SetEditMenu(frPlanret->popup());
+        if (m_dtm->readOnlyState()) tvkNrLockActions();
+        return;
+    }
     if (TTpPageFrame* f = frame(index)) {
+        for (const auto& [a, d] : {std::pair{"acAdd", "Tilføj"}, std::pair{"acDelete", "Slet"}}) {
+            const QString c = text(QLatin1String(a) + QStringLiteral(".caption"), QString::fromUtf8(d));
+            action(QLatin1String(a))->setText(c);
+            action(QLatin1String(a))->setToolTip(c);
+        }
         f->initFrame(false);
         SetEditMenu(f->popup());
         for (const char* a : {"acAdd", "acDelete"})
@@ -574,13 +654,20 @@ void TfrmTpMain::runAction(const QString& name)
     } else if (name == QLatin1String("acRemFilter")) {
         m_dtm->removeListFilter();
         initTpListmenu();
+    } else if (name == QLatin1String("acAcceptPlan")) {
+        acAcceptPlanExecute();
+    } else if (name == QLatin1String("acForlaengPlan")) {
+        acForlaengPlanExecute();
+    } else if (m_page <= 1 && name == QLatin1String("acAdd")) {
+        addPlanid();
+    } else if (m_page <= 1 && name == QLatin1String("acCopy")) {
+        copyPlanid();
+    } else if (m_page <= 1 && name == QLatin1String("acPaste")) {
+        pastePlanid();
+    } else if (m_page <= 1 && name == QLatin1String("acDelete")) {
+        deletePlanid();
     } else if (TTpPageFrame* f = frame(m_page)) {
         f->runAction(name);
-    } else if (m_page == 0 && (name == QLatin1String("acAdd") || name == QLatin1String("acDelete") ||
-                               name == QLatin1String("acCopy") || name == QLatin1String("acPaste") ||
-                               name == QLatin1String("acAcceptPlan") || name == QLatin1String("acForlaengPlan"))) {
-        Services::prompt().inform(text(QStringLiteral("string.planOperationLater"),
-                                       QStringLiteral("Denne handling kommer i en senere version.")));
     }
 }
 
@@ -592,7 +679,7 @@ void TfrmTpMain::initTpListmenu()
         {"acDelete", {"string.deletePlanid", "Slet forsøgsplan"}},
         {"acCopy", {"string.copyPlanid", "Kopier forsøgsplan"}},
         {"acPaste", {"string.pastePlanid", "Indsæt forsøgsplan"}}};
-    if (m_page == 0) {
+    if (m_page <= 1) {
         for (const auto& [a, t] : captions) {
             const QString s = text(QLatin1String(t.first), QString::fromUtf8(t.second));
             action(QLatin1String(a))->setText(s);
@@ -616,13 +703,11 @@ void TfrmTpMain::initTpListmenu()
 void TfrmTpMain::nextTpTimer()
 {
     tmNextTp->stop();
-    ClientDataSet* list = m_dtm->cdTplist();
     if (!m_dtm->hasCurrentPlan()) {
         pnTpName->clear();
         return;
     }
-    pnTpName->setText(list->fieldByName(QStringLiteral("plannr")).asString() + QStringLiteral("-") +
-                      list->fieldByName(QStringLiteral("titel")).asString());
+    showPlanName();
     enterPage(m_page);
     const int id = m_dtm->planid_id();
     auto state = [this, id](const char* method) {
@@ -639,7 +724,195 @@ void TfrmTpMain::nextTpTimer()
     imFleraarigPlan->setVisible(m_dtm->fleraarigPlan);
     imFsExists->setVisible(m_dtm->fsExists);
     imPlanGodkendt->setVisible(m_dtm->tpGodkendt);
-    if (m_page == 0) initTpListmenu();
+    if (m_page == 2) frDesign->initFrame(false); // the design choices of this plan, shown without writing
+    if (m_page != 0) {
+        lastPlanid_id = id;
+        testFleraarigOrFsoprettet();
+    }
+    if (m_page <= 2) initTpListmenu();
+}
+
+// --- plan operations -------------------------------------------------------------------------------
+
+std::function<int(QDialog&)>& TfrmTpMain::execDialog()
+{
+    static std::function<int(QDialog&)> run = [](QDialog& d) { return d.exec(); };
+    return run;
+}
+
+void TfrmTpMain::showPlanName()
+{
+    ClientDataSet* list = m_dtm->cdTplist();
+    if (!m_dtm->hasCurrentPlan()) {
+        pnTpName->clear();
+        return;
+    }
+    pnTpName->setText(list->fieldByName(QStringLiteral("plannr")).asString() + QStringLiteral("-") +
+                      list->fieldByName(QStringLiteral("titel")).asString());
+}
+
+void TfrmTpMain::gotoNewPlan(const QString& plannr)
+{
+    ClientDataSet* list = m_dtm->cdTplist();
+    list->refresh();
+    if (!list->locate(QStringLiteral("plannr"), plannr)) list->first();
+    tmNextTp->start();
+}
+
+void TfrmTpMain::addPlanid()
+{
+    TdlAddPlanid dlg(*m_ops, this);
+    const int tab = pgcFagomraade->currentIndex();
+    dlg.fagomraade = QString::number(tab >= 0 ? pgcFagomraade->tabData(tab).toInt() : m_dtm->fagomr());
+    dlg.hostaar = m_dtm->hostaar();
+    if (execDialog()(dlg) != QDialog::Accepted) return;
+    WaitCursor wait;
+    m_dtm->cdPlanId()->close();
+    m_dtm->cdPlanId_ForholdstalsLed()->close();
+    m_ops->addPlanId(dlg.plannr(), dlg.hostaar, m_dtm->fagomr());
+    gotoNewPlan(dlg.plannr());
+}
+
+void TfrmTpMain::copyPlanid()
+{
+    if (!m_dtm->hasCurrentPlan()) return;
+    ClientDataSet* list = m_dtm->cdTplist();
+    copyPlanid_id = m_dtm->currentListId();
+    copyPlanid_string = list->fieldByName(QStringLiteral("plannr")).asString() + QStringLiteral(" ") +
+                        list->fieldByName(QStringLiteral("titel")).asString();
+    setMessage(text(QStringLiteral("string.planCopied"), QStringLiteral("Kopieret: %1")).arg(copyPlanid_string));
+    initTpListmenu();
+}
+
+void TfrmTpMain::pastePlanid()
+{
+    if (copyPlanid_id <= 0) return;
+    TdlAddPlanid dlg(*m_ops, this);
+    const int tab = pgcFagomraade->currentIndex();
+    dlg.fagomraade = QString::number(tab >= 0 ? pgcFagomraade->tabData(tab).toInt() : m_dtm->fagomr());
+    dlg.hostaar = m_dtm->hostaar();
+    dlg.Init(copyPlanid_string);
+    dlg.CopyFromPlanid_Id = copyPlanid_id;
+    if (execDialog()(dlg) != QDialog::Accepted) return;
+    stMsgWait(text(QStringLiteral("string.messageCopyingPlanid"), QStringLiteral("Indsætter/kopierer forsøgsplan")));
+    const auto done = qScopeGuard([] { endMsgWait(); });
+    // The server gets a copy of the id: the copy buffer keeps naming the plan the user copied.
+    m_ops->copyPlanId(copyPlanid_id, dlg.plannr(), dlg.hostaar, m_dtm->fagomr());
+    gotoNewPlan(dlg.plannr());
+}
+
+void TfrmTpMain::deletePlanid()
+{
+    if (!m_dtm->hasCurrentPlan()) return;
+    const QString refusal = m_ops->deleteRefusalKey();
+    if (refusal == QLatin1String("string.cannotDeletePlanId")) {
+        Services::prompt().warn(text(refusal, QStringLiteral("Du kan ikke slette forsøgsplanen, fordi der er oprettet "
+                                                             "enkeltforsøg efter planen")));
+        return;
+    }
+    if (!refusal.isEmpty()) {
+        Services::prompt().warn(text(refusal, QStringLiteral("Du kan ikke slette forsøgsplanen, fordi det er en "
+                                                             "flerårig plan, og der findes forsøgsplaner i årene "
+                                                             "efter det aktuelle år")));
+        return;
+    }
+    if (!Services::prompt().confirm(
+            text(QStringLiteral("string.askDeletePlanid"), QStringLiteral("Vil du slette forsøgsplanen")) +
+            QStringLiteral(" ") + m_dtm->cdTplist()->fieldByName(QStringLiteral("plannr")).asString() +
+            QStringLiteral("?")))
+        return;
+    if (!Services::prompt().confirm(text(QStringLiteral("string.askSureDeletePlanid"),
+                                         QStringLiteral("Er du nu helt sikker på du vil slette forsøgsplanen"))))
+        return;
+    const int id = m_dtm->currentListId();
+    stMsgWait(text(QStringLiteral("string.messageDeltetingPlanid"), QStringLiteral("Sletter forsøgsplan")));
+    const auto done = qScopeGuard([] { endMsgWait(); });
+    m_dtm->cdPlanId()->close();
+    m_dtm->cdPlanId_language()->close();
+    m_dtm->cdPlanId_ForholdstalsLed()->close();
+    m_dtm->tpChanged = false; // nothing left to stamp
+    m_dtm->godkPlanUpdated = false;
+    m_ops->deletePlanid(id);
+    if (copyPlanid_id == id) copyPlanid_id = 0;
+    m_dtm->cdTplist()->refresh();
+    tmNextTp->start();
+}
+
+void TfrmTpMain::acAcceptPlanExecute()
+{
+    if (!m_dtm->hasCurrentPlan() || m_dtm->readOnlyState()) return;
+    const QString refusal = m_ops->acceptRefusal([this](const QString& k, const QString& d) { return text(k, d); });
+    if (!refusal.isEmpty()) {
+        Services::prompt().warn(refusal);
+        return;
+    }
+    TdlgAcceptPlan dlg(this);
+    dlg.setAcceptDate(Services::clock().now().date().addDays(5));
+    if (execDialog()(dlg) == QDialog::Accepted) {
+        WaitCursor wait;
+        // The server stamps the approval with its own clock.
+        m_ops->acceptPlan(m_dtm->planid_id(), dlg.acceptDate());
+        m_dtm->cdPlanId()->refresh();
+    }
+    m_dtm->cdTplist()->refresh();
+    tmNextTp->start();
+}
+
+void TfrmTpMain::acForlaengPlanExecute()
+{
+    if (!m_dtm->hasCurrentPlan() || m_dtm->readOnlyState()) return;
+    m_dtm->openPlanRecord();
+    const QString refusal = m_ops->extendRefusal([this](const QString& k, const QString& d) { return text(k, d); });
+    if (!refusal.isEmpty()) {
+        Services::prompt().warn(refusal);
+        return;
+    }
+    TdlgForlaengPlan dlg(*m_ops, m_dtm->planid_id(), this);
+    if (execDialog()(dlg) != QDialog::Accepted) return;
+    stMsgWait(text(QStringLiteral("string.messageForlaengerPlanid"), QStringLiteral("Forlænger forsøgsplan")));
+    const auto done = qScopeGuard([] { endMsgWait(); });
+    m_ops->forlaengPlan(m_dtm->planid_id(), dlg.newPlannr);
+    m_dtm->cdTplist()->refresh();
+    tmNextTp->start();
+}
+
+void TfrmTpMain::testFleraarigOrFsoprettet()
+{
+    if (!FshowAdvarPlanlaast) return;
+    const QString msg = m_ops->lockWarning([this](const QString& k, const QString& d) { return text(k, d); });
+    if (msg.isEmpty()) return;
+    TdlgAdvarPlanlaast dlg(this);
+    dlg.setWindowTitle(text(QStringLiteral("string.messageWarning"), QStringLiteral("Advarsel")));
+    dlg.setMsgShowAgain(
+        text(QStringLiteral("string.messageShowAgain"), QStringLiteral("Vis ikke denne meddelelse igen")));
+    dlg.setMsg(msg);
+    const bool before = FshowAdvarPlanlaast;
+    dlg.showAgain = before; // closed another way than OK: the warning stays as it was
+    execDialog()(dlg);
+    FshowAdvarPlanlaast = dlg.showAgain;
+}
+
+void TfrmTpMain::addPlanret(bool godkendtPlan)
+{
+    if (!frPlanret || m_dtm->readOnlyState() || m_dtm->planid_id() <= 0) return;
+    frPlanret->addPlanret(godkendtPlan);
+}
+
+void TfrmTpMain::setPlanretActions()
+{
+    ClientDataSet* notes = m_dtm->cdPlanret();
+    const bool row = notes->active() && !notes->isEmpty();
+    const QString add = text(QStringLiteral("string.addPlanret"), QStringLiteral("Opret ændringsnotat"));
+    const QString del = text(QStringLiteral("string.deletePlanret"), QStringLiteral("Slet ændringsnotat"));
+    action(QStringLiteral("acAdd"))->setText(add);
+    action(QStringLiteral("acAdd"))->setToolTip(add);
+    action(QStringLiteral("acDelete"))->setText(del);
+    action(QStringLiteral("acDelete"))->setToolTip(del);
+    action(QStringLiteral("acAdd"))->setEnabled(m_dtm->hasCurrentPlan());
+    action(QStringLiteral("acDelete"))->setEnabled(row);
+    action(QStringLiteral("acEditPlanret"))->setEnabled(row);
+    for (const char* a : {"acCopy", "acPaste", "acFilter", "acRemFilter"})
+        action(QLatin1String(a))->setEnabled(false);
 }
 
 // --- menus and lock -----------------------------------------------------------------------------
@@ -688,8 +961,14 @@ void TfrmTpMain::setSelectLanguageMenu()
 {
     mnuVaelgSprog->clear();
     if (!frmStartMain || !frmStartMain->popLanguages) return;
-    for (QAction* a : frmStartMain->popLanguages->actions())
-        mnuVaelgSprog->addAction(a);
+    // The switch closes this window: it runs after the menu's click is over, not inside it.
+    for (QAction* a : frmStartMain->popLanguages->actions()) {
+        QAction* item = mnuVaelgSprog->addAction(a->icon(), a->text());
+        QPointer<QAction> launcherItem(a);
+        connect(item, &QAction::triggered, this, [launcherItem] {
+            if (launcherItem) QTimer::singleShot(0, launcherItem.data(), &QAction::trigger);
+        });
+    }
 }
 
 // --- show and close ----------------------------------------------------------------------------

@@ -10,7 +10,11 @@
 #include <QHash>
 #include <QList>
 
+#include <functional>
+#include <memory>
+
 class QAction;
+class QDialog;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -24,6 +28,9 @@ namespace fennaro {
 class TDBGrid;
 class TdtmTrialPlan;
 class TTpPageFrame;
+class TframeDesign;
+class TframePlanret;
+class TpPlanOps;
 namespace dataset {
 class ClientDataSetModel;
 }
@@ -53,7 +60,27 @@ public:
     TTpPageFrame* frame(int pageIndex) const { return m_frames.value(pageIndex); }
 
     int copyPlanid_id = 0;
+    QString copyPlanid_string;
     bool planidChanged = false;
+    bool FshowAdvarPlanlaast = true;
+    int lastPlanid_id = 0;
+    TframeDesign* frDesign = nullptr;
+    TframePlanret* frPlanret = nullptr;
+    TpPlanOps& ops() const { return *m_ops; }
+    // Shows a modal dialog of the window; tests answer it. Returns the dialog's result.
+    static std::function<int(QDialog&)>& execDialog();
+
+    // Plan operations (the list and Basis pages).
+    void addPlanid();
+    void copyPlanid();
+    void pastePlanid();
+    void deletePlanid();
+    void acAcceptPlanExecute();
+    void acForlaengPlanExecute();
+    // The locked-plan warning for the current plan.
+    void testFleraarigOrFsoprettet();
+    // A new change note of the current plan (godkendtPlan: asked for after a change of an approved plan).
+    void addPlanret(bool godkendtPlan);
 
     void SetEditMenu(QMenu* popup);
     void clearEditMenu();
@@ -92,8 +119,13 @@ private:
     void writeSetup();
     void onReadOnlyChanged(bool on);
     QString text(const QString& key, const QString& def) const;
+    void showPlanName();
+    void setPlanretActions();
+    // After a new plan was added, pasted or extended: the list shows it and it becomes current.
+    void gotoNewPlan(const QString& plannr);
 
     TdtmTrialPlan* m_dtm = nullptr;
+    std::unique_ptr<TpPlanOps> m_ops;
     dataset::ClientDataSetModel* m_listModel = nullptr;
     QHash<QString, QAction*> m_actions;
     QList<QAction*> m_actionOrder;

@@ -1,0 +1,699 @@
+#include "TpBasisPages.h"
+
+#include "ClientDataSet.h"
+#include "DlgEditLanguage.h"
+#include "ExceptProcessor.h"
+#include "LookupCombo.h"
+#include "LookupHandler.h"
+#include "Services.h"
+#include "TdtmCommon.h"
+#include "TdtmTrialPlan.h"
+#include "TpFieldLinks.h"
+#include "TpPlanOps.h"
+#include "TranslateForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace fennaro {
+
+using dataset::ClientDataSet;
+using dataset::DataSetState;
+
+namespace {
+
+QString trText(const QString& module, const QString& key, const QString& def)
+{
+    return dtmCommon ? dtmCommon->getTranslation(module, key, def) : def;
+}
+
+int planInt(const char* field)
+{
+    ClientDataSet* p = dtmTrialPlan->cdPlanId();
+    if (!p->active() || p->isEmpty()) return 0;
+    return p->fieldByName(QLatin1String(field)).asInteger();
+}
+
+QString planText(const char* field)
+{
+    ClientDataSet* p = dtmTrialPlan->cdPlanId();
+    if (!p->active() || p->isEmpty()) return QString();
+    return p->fieldByName(QLatin1String(field)).asString().trimmed();
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& caption, QWidget* buddy)
+{
+    auto* l = new QLabel(caption, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setBuddy(buddy);
+    return l;
+}
+
+template <typename W> W* named(W* w, const char* name)
+{
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+TwwDBLookupCombo* lookup(QWidget* parent, const char* name, ClientDataSet* ds, const char* field, ClientDataSet* table,
+                         const char* shown = "lsnbet")
+{
+    auto* c = named(new TwwDBLookupCombo(parent), name);
+    c->setLookupTable(table);
+    c->setLookupField(QStringLiteral("lsnnr"));
+    c->setSelected({QLatin1String(shown) + QStringLiteral("\t30\t\tF")});
+    c->setDataSource(ds);
+    c->setDataField(QLatin1String(field));
+    return c;
+}
+
+// Levels 1..n of a factor by their names, with "no level" first when asked.
+void fillLevels(QComboBox* c, int faknr, int count, bool withNone)
+{
+    const QVariant keep = c->currentData();
+    c->clear();
+    if (withNone) c->addItem(QString(), 0);
+    for (int lednr = 1; lednr <= count; ++lednr)
+        c->addItem(TdtmCommon::getLednavnFaktor(faknr, lednr), lednr);
+    c->setCurrentIndex(std::max(0, c->findData(keep)));
+}
+
+} // namespace
+
+// --- page 1: basic data --------------------------------------------------------------------------
+
+TframeBasis::TframeBasis(TpPlanOps& ops, QWidget* parent) : TTpPageFrame(parent), m_ops(ops)
+{
+    setObjectName(QStringLiteral("frBasis"));
+    m_links = new TpFieldLinks(this);
+    ClientDataSet* p = dtmTrialPlan->cdPlanId();
+    ClientDataSet* list = dtmTrialPlan->cdTplist();
+    auto* outer = new QVBoxLayout(this);
+
+    auto* grpBasis = named(new QGroupBox(QStringLiteral("Basis"), this), "grpBasis");
+    auto* gb = new QGridLayout(grpBasis);
+    edTitel = named(new QLineEdit(grpBasis), "edTitel");
+    auto* spbEditTitel = named(new QToolButton(grpBasis), "spbEditTitel");
+    spbEditTitel->setText(QStringLiteral("..."));
+    auto* titel = new QHBoxLayout;
+    titel->addWidget(edTitel, 1);
+    titel->addWidget(spbEditTitel);
+    gb->addWidget(label(grpBasis, "lblTitel", QStringLiteral("Titel"), edTitel), 0, 0);
+    gb->addLayout(titel, 0, 1, 1, 5);
+    const struct {
+        const char* name;
+        const char* caption;
+        ClientDataSet* ds;
+        const char* field;
+    } ro[] = {{"edPlannr", "Plannr", p, "PLANNR"},
+              {"edGlobdato", "Ændret", list, "globdato"},
+              {"edGodkendt", "Godkendt", list, "godkendt"},
+              {"edDato_opr", "Oprettet", list, "DATO_OPR"},
+              {"edUDFAAR", "Udførelsesår", p, "UDFAAR"}};
+    int i = 0;
+    for (const auto& r : ro) {
+        auto* e = named(new QLineEdit(grpBasis), r.name);
+        m_links->text(e, r.ds, QLatin1String(r.field), true);
+        const int row = 1 + i / 3, col = (i % 3) * 2;
+        gb->addWidget(label(grpBasis, (QByteArray("lbl") + (r.name + 2)).constData(), QString::fromUtf8(r.caption), e),
+                      row, col);
+        gb->addWidget(e, row, col + 1);
+        ++i;
+    }
+    m_links->text(edTitel, list, QStringLiteral("titel"), true);
+    edTitel->installEventFilter(this);
+    outer->addWidget(grpBasis);
+
+    auto* tabs = named(new QTabWidget(this), "pgcBasis");
+    // Tab "Basis".
+    auto* tabBasis = named(new QWidget, "tabBasis");
+    auto* tb = new QGridLayout(tabBasis);
+    auto form = [](QGroupBox* g) {
+        auto* f = new QFormLayout(g);
+        f->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+        return f;
+    };
+    auto* grpFord = named(new QGroupBox(QStringLiteral("Fordeling / tilskud"), tabBasis), "grpFordeling");
+    auto* ff = form(grpFord);
+    auto* cbBesttype = lookup(grpFord, "cbBesttype", p, "order_type", dtmTrialPlan->cdNorm20());
+    m_lookups.append(cbBesttype);
+    ff->addRow(label(grpFord, "lblBesttype", QStringLiteral("Bestillingstype"), cbBesttype), cbBesttype);
+    const struct {
+        const char* name;
+        const char* lbl;
+        const char* caption;
+        const char* field;
+    } fordEdits[] = {{"edMaxantal", "lblMaxantal", "Maximalt antal forsøg", "MAXANTAL"},
+                     {"edFsTilskud", "lblFsTilskud", "Forsøgstilskud hovedår", "FORSTSK"},
+                     {"edFsTilskudEfteraar", "lblFsTilskudEfteraar", "Forsøgstilskud efterår", "FORSTSK_EFT"}};
+    for (const auto& e : fordEdits) {
+        auto* w = named(new QLineEdit(grpFord), e.name);
+        m_links->text(w, p, QLatin1String(e.field));
+        ff->addRow(label(grpFord, e.lbl, QString::fromUtf8(e.caption), w), w);
+    }
+    edTilskudstekst = named(new QLineEdit(grpFord), "edTilskudstekst");
+    m_links->text(edTilskudstekst, list, QStringLiteral("tilskudstekst"), true);
+    edTilskudstekst->installEventFilter(this);
+    auto* spbEditTilskud = named(new QToolButton(grpFord), "spbEditTilskudtekst");
+    spbEditTilskud->setText(QStringLiteral("..."));
+    auto* tl = new QHBoxLayout;
+    tl->addWidget(edTilskudstekst, 1);
+    tl->addWidget(spbEditTilskud);
+    ff->insertRow(3, label(grpFord, "lblTilskudstekst", QStringLiteral("Tilskudstekst"), edTilskudstekst), tl);
+    tb->addWidget(grpFord, 0, 0);
+
+    auto* grpBeregn = named(new QGroupBox(QStringLiteral("Beregninger"), tabBasis), "grpBeregninger");
+    auto* bf = form(grpBeregn);
+    auto* chkNetto = named(new QCheckBox(QStringLiteral("Nettomerudbytte/nettoudbytte"), grpBeregn), "chkNettoMerudb");
+    m_links->check(chkNetto, p, QStringLiteral("NETTOMU"));
+    bf->addRow(chkNetto);
+    cbMubbLed = named(new QComboBox(grpBeregn), "cbMubbLed");
+    m_links->mapped(cbMubbLed, p, QStringLiteral("MUDBLED"));
+    bf->addRow(label(grpBeregn, "lblMubbLed", QStringLiteral("Merudbytteled i 1-faktorielle forsøg"), cbMubbLed),
+               cbMubbLed);
+    chkAEClassic = named(new QCheckBox(QStringLiteral("AEClassic"), grpBeregn), "chkAEClassic");
+    chkAETravik = named(new QCheckBox(QStringLiteral("AETravik"), grpBeregn), "chkAETravik");
+    m_links->check(chkAEClassic, p, QStringLiteral("AEClassic"));
+    m_links->check(chkAETravik, p, QStringLiteral("AETravik"));
+    bf->addRow(chkAEClassic);
+    bf->addRow(chkAETravik);
+    tb->addWidget(grpBeregn, 1, 0);
+
+    auto* grpProj = named(new QGroupBox(QStringLiteral("Projekt / afgrøde"), tabBasis), "grpProjekt");
+    auto* pf = form(grpProj);
+    auto* cbCategory = lookup(grpProj, "cbCategory", p, "category", dtmTrialPlan->cdNorm09());
+    pf->addRow(label(grpProj, "lblCategory", QStringLiteral("Kategori"), cbCategory), cbCategory);
+    auto* edProjnr = named(new QLineEdit(grpProj), "edProjnr");
+    m_links->text(edProjnr, p, QStringLiteral("PROJNR"));
+    pf->addRow(label(grpProj, "lblProjnr", QStringLiteral("Projekt nr"), edProjnr), edProjnr);
+    auto* cbTypenr = lookup(grpProj, "cbTypenr", p, "typenr", dtmTrialPlan->cdNorm33());
+    pf->addRow(label(grpProj, "lblTypenr", QStringLiteral("Projekt type"), cbTypenr), cbTypenr);
+    auto* cbAfgroede = lookup(grpProj, "cbAfgroede", p, "AFGRNR", dtmTrialPlan->cdNorm01());
+    pf->addRow(label(grpProj, "lblAfgroede", QStringLiteral("Agrøde"), cbAfgroede), cbAfgroede);
+    auto* cbEAfgroede = lookup(grpProj, "cbEAfgroede", p, "EAFGRNR", dtmTrialPlan->cdNorm01());
+    pf->addRow(label(grpProj, "lblEAfgroede", QStringLiteral("Efterafgrøde"), cbEAfgroede), cbEAfgroede);
+    auto* edSponsor = named(new QLineEdit(grpProj), "edSponsor");
+    edSponsor->setMaxLength(70);
+    m_links->text(edSponsor, p, QStringLiteral("sponsor"));
+    pf->addRow(label(grpProj, "lblSponsor", QStringLiteral("Sponsor"), edSponsor), edSponsor);
+    auto* edAnsvarlig = named(new QLineEdit(grpProj), "luPlanAnsvarligKonsNr");
+    edAnsvarlig->setMaxLength(4);
+    m_links->text(edAnsvarlig, p, QStringLiteral("PlanAnsvarligKonsNr"));
+    pf->addRow(label(grpProj, "lblPlanAnsvarligKonsNr",
+                     QStringLiteral("Planansvarlig (NB, hvis blank bruges forsøgsleder)"), edAnsvarlig),
+               edAnsvarlig);
+    m_lookups << cbCategory << cbTypenr << cbAfgroede << cbEAfgroede;
+    connect(cbAfgroede, &QComboBox::activated, this, [this, cbAfgroede] {
+        runGuarded([this, cbAfgroede] {
+            dtmTrialPlan->setFilterStadium(cbAfgroede->currentKey().toString());
+            updateVisibility();
+        });
+    });
+    tb->addWidget(grpProj, 0, 1, 2, 1);
+
+    auto* grpInet = named(new QGroupBox(QStringLiteral("Internet"), tabBasis), "grpInternet");
+    auto* il = new QGridLayout(grpInet);
+    const struct {
+        const char* name;
+        const char* caption;
+        const char* field;
+    } inet[] = {{"chkInetBest", "Må bestilles via Internet", "INETBEST"},
+                {"chkInetKemi", "Skema til kemidosering", "INETKEMI"},
+                {"chkInetGdn", "Skema til gødningsdosering", "INETGDN"}};
+    i = 0;
+    for (const auto& c : inet) {
+        auto* w = named(new QCheckBox(QString::fromUtf8(c.caption), grpInet), c.name);
+        m_links->check(w, p, QLatin1String(c.field));
+        il->addWidget(w, 0, i++);
+    }
+    auto* chkOffentlig = named(new QCheckBox(QStringLiteral("Offentliggjort"), grpInet), "chkOffentlig");
+    m_links->check(chkOffentlig, p, QStringLiteral("offentlig"), QStringLiteral("true"), QStringLiteral("false"));
+    il->addWidget(chkOffentlig, 0, i);
+    tb->addWidget(grpInet, 2, 0, 1, 2);
+    tb->setRowStretch(3, 1);
+    tabs->addTab(tabBasis, QStringLiteral("Basis"));
+
+    // Tab "Sortinfo / kvalitetsstyring".
+    auto* tabSort = named(new QWidget, "tabSortinfo");
+    auto* sl = new QHBoxLayout(tabSort);
+    auto* grpSort = named(new QGroupBox(QStringLiteral("Sortinfo"), tabSort), "grpSortinfo");
+    auto* sf = form(grpSort);
+    auto* chkSortInfo = named(new QCheckBox(QStringLiteral("Dataleverandør til Sortinfo"), grpSort), "chkSortInfo");
+    m_links->check(chkSortInfo, p, QStringLiteral("SORTINFO"));
+    sf->addRow(chkSortInfo);
+    const struct {
+        const char* name;
+        const char* lbl;
+        const char* caption;
+        const char* field;
+    } sortEdits[] = {{"edTysfsid", "lblTysfsid", "Tystofte forsøgsid", "TYSFSID"},
+                     {"edKILDEID", "lblKILDEID", "Kilde id", "KILDEID"}};
+    for (const auto& e : sortEdits) {
+        auto* w = named(new QLineEdit(grpSort), e.name);
+        m_links->text(w, p, QLatin1String(e.field));
+        sf->addRow(label(grpSort, e.lbl, QString::fromUtf8(e.caption), w), w);
+    }
+    auto* cbVariety = lookup(grpSort, "cbVariety_testtype", p, "variety_testtype", dtmTrialPlan->cdNorm22());
+    m_lookups << cbVariety;
+    sf->addRow(label(grpSort, "lblVariety_testtype", QStringLiteral("Afprøvningstype"), cbVariety), cbVariety);
+    sl->addWidget(grpSort, 1);
+    auto* grpKval = named(new QGroupBox(QStringLiteral("Kvalitetsstyring"), tabSort), "grpKvalitet");
+    auto* kf = form(grpKval);
+    const struct {
+        const char* name;
+        const char* lbl;
+        const char* caption;
+        const char* field;
+    } dates[] = {{"dtpANL_DATO", "lblANL_DATO", "Anlægsdato", "ANL_DATO"},
+                 {"dtpUDS_DATO", "lblUDS_DATO", "Udsendelsesdato", "UDS_DATO"},
+                 {"dtpFordDato", "lblFordDato", "Deadline accpet af tildeling", "FORDDATO"}};
+    for (const auto& d : dates) {
+        auto* w = named(new QDateEdit(grpKval), d.name);
+        m_links->date(w, p, QLatin1String(d.field));
+        kf->addRow(label(grpKval, d.lbl, QString::fromUtf8(d.caption), w), w);
+    }
+    auto* edKopifra = named(new QLineEdit(grpKval), "edKopifra");
+    m_links->text(edKopifra, p, QStringLiteral("KOPIFRA"), true);
+    kf->addRow(label(grpKval, "lblKopifra", QStringLiteral("Oprindelse via kopiering fra"), edKopifra), edKopifra);
+    auto* edFagkons = named(new QLineEdit(grpKval), "edFagkons");
+    edFagkons->setMaxLength(8);
+    m_links->text(edFagkons, p, QStringLiteral("FAGKONS"));
+    kf->addRow(label(grpKval, "lblFagkons", QStringLiteral("Fagkonsulent"), edFagkons), edFagkons);
+    sl->addWidget(grpKval, 1);
+    tabs->addTab(tabSort, QStringLiteral("Sortinfo / kvalitetsstyring"));
+    outer->addWidget(tabs, 1);
+
+    connect(spbEditTitel, &QToolButton::clicked, this, [this] { runGuarded([this] { editTitel(); }); });
+    connect(spbEditTilskud, &QToolButton::clicked, this, [this] { runGuarded([this] { editTilskudtekst(); }); });
+    translateNewWindow(this);
+}
+
+bool TframeBasis::eventFilter(QObject* o, QEvent* e)
+{
+    // A key typed in the title or subsidy text opens its language dialog.
+    if (e->type() == QEvent::KeyPress && (o == edTitel || o == edTilskudstekst)) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key != Qt::Key_Tab && key != Qt::Key_Backtab && !static_cast<QKeyEvent*>(e)->text().isEmpty()) {
+            runGuarded([this, o] { o == edTitel ? editTitel() : editTilskudtekst(); });
+            return true;
+        }
+    }
+    return TTpPageFrame::eventFilter(o, e);
+}
+
+void TframeBasis::initFrame(bool)
+{
+    dtmTrialPlan->openPlanRecord();
+    const int f1 = planInt("F1"), f2 = planInt("F2");
+    cbMubbLed->clear();
+    if (f2 < 1) {
+        cbMubbLed->addItem(QString(), 0);
+        for (int lednr = 1; lednr <= f1; ++lednr)
+            cbMubbLed->addItem(TdtmCommon::getLednavnFaktor(1, lednr), lednr);
+    }
+    cbMubbLed->setEnabled(f2 < 1);
+    for (TwwDBLookupCombo* c : std::as_const(m_lookups))
+        c->refreshFromField();
+    m_links->refresh();
+    updateVisibility();
+    const bool ro = dtmTrialPlan->readOnlyState();
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (qobject_cast<QCheckBox*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QDateEdit*>(w) ||
+            qobject_cast<QToolButton*>(w))
+            w->setEnabled(!ro);
+        else if (auto* e = qobject_cast<QLineEdit*>(w); e && e->focusPolicy() != Qt::ClickFocus)
+            e->setReadOnly(ro);
+    }
+    if (!ro) cbMubbLed->setEnabled(f2 < 1);
+}
+
+void TframeBasis::updateVisibility()
+{
+    ClientDataSet* p = dtmTrialPlan->cdPlanId();
+    const bool row = p->active() && !p->isEmpty();
+    cbMubbLed->setVisible(row && planInt("F2") == 0);
+    if (QWidget* l = findChild<QWidget*>(QStringLiteral("lblMubbLed"))) l->setVisible(cbMubbLed->isVisibleTo(this));
+    bool feed = false;
+    if (row && !planText("AFGRNR").isEmpty()) {
+        try {
+            feed = dtmCommon->IsAfgroedeNorm01FeedCodeDefined(planText("AFGRNR"));
+        } catch (...) {
+            feed = false; // the switches stay hidden when the server cannot tell
+        }
+    }
+    chkAEClassic->setVisible(feed);
+    chkAETravik->setVisible(feed);
+}
+
+bool TframeBasis::validateframe()
+{
+    ClientDataSet* p = dtmTrialPlan->cdPlanId();
+    return dtmCommon->updateDataset(p) && dtmCommon->updateDataset(dtmTrialPlan->cdPlanId_language());
+}
+
+void TframeBasis::editTitel()
+{
+    if (validatePageData && !validatePageData()) return;
+    TdlgEditLanguage dlg(this);
+    dlg.cdLanguage = dtmTrialPlan->cdPlanId_language();
+    dlg.languageFieldName = QStringLiteral("titel");
+    dlg.exec();
+    if (dtmTrialPlan->cdTplist()->active()) dtmTrialPlan->cdTplist()->refresh();
+    if (afterTitleChanged) afterTitleChanged();
+}
+
+void TframeBasis::editTilskudtekst()
+{
+    if (validatePageData && !validatePageData()) return;
+    ClientDataSet* lang = dtmTrialPlan->cdPlanid_tilskudstekstp_language();
+    if (!dtmCommon->updateDataset(lang)) return;
+    lang->close();
+    const int planid = dtmTrialPlan->planid_id();
+    const bool ro = dtmTrialPlan->readOnlyState();
+    if (!ro) m_ops.checkAddTilskudstekstp(planid);
+    TdlgEditLanguage dlg(this);
+    dlg.cdLanguage = lang;
+    dlg.languageFieldName = QStringLiteral("tilskudstekst");
+    dlg.exec();
+    if (!ro) m_ops.checkDeleteTilskudstekstp(planid);
+    if (dtmTrialPlan->cdTplist()->active()) dtmTrialPlan->cdTplist()->refresh();
+}
+
+// --- page 2: design -----------------------------------------------------------------------------------
+
+TframeDesign::TframeDesign(TpPlanOps& ops, QWidget* parent) : TTpPageFrame(parent), m_ops(ops)
+{
+    setObjectName(QStringLiteral("frDesign"));
+    m_links = new TpFieldLinks(this);
+    ClientDataSet* p = dtmTrialPlan->cdPlanId();
+    auto* outer = new QGridLayout(this);
+
+    auto* grpDesign = named(new QGroupBox(QStringLiteral("Forsøgsdesign"), this), "grpForsoegsdesign");
+    auto* df = new QFormLayout(grpDesign);
+    cbParcelFordeling = named(new QComboBox(grpDesign), "cbParcelFordeling");
+    cbParcelFordeling->setMinimumContentsLength(30);
+    df->addRow(label(grpDesign, "lblParcelFordeling", QStringLiteral("Parcelfordeling"), cbParcelFordeling),
+               cbParcelFordeling);
+    cbDesignOwner = lookup(grpDesign, "cbDesignOwner", p, "design_owner", dtmTrialPlan->cdNorm10());
+    df->addRow(label(grpDesign, "lblDesignOwner", QStringLiteral("Designejer"), cbDesignOwner), cbDesignOwner);
+    cbVaern = lookup(grpDesign, "cbVaern", p, "vaern", dtmTrialPlan->cdNorm34());
+    df->addRow(label(grpDesign, "lblVaern", QStringLiteral("Værn"), cbVaern), cbVaern);
+    cbAntGent = named(new QComboBox(grpDesign), "cbAntGent");
+    df->addRow(label(grpDesign, "lblAntGent", QStringLiteral("Gentagelser"), cbAntGent), cbAntGent);
+    cbRaekker = named(new QComboBox(grpDesign), "cbRaekker");
+    df->addRow(label(grpDesign, "lblRaekker", QStringLiteral("Rækker"), cbRaekker), cbRaekker);
+    btnShowDesign = named(new QPushButton(QStringLiteral("Vis design..."), grpDesign), "btnShowDesign");
+    df->addRow(QString(), btnShowDesign);
+    outer->addWidget(grpDesign, 0, 0);
+
+    auto* grpParcel = named(new QGroupBox(QStringLiteral("Parcelkrav"), this), "grpParcelkrav");
+    auto* pf = new QFormLayout(grpParcel);
+    const struct {
+        const char* name;
+        const char* lbl;
+        const char* caption;
+        const char* field;
+    } sizes[] = {{"edAnlaegsParcel", "lblAnlaegsParcel", "Anlægsparcel min. m²", "PARCMIN"},
+                 {"edHostParcel", "lblHostParcel", "Høstparcel min. m²", "HPARCEL"}};
+    for (const auto& s : sizes) {
+        auto* w = named(new QLineEdit(grpParcel), s.name);
+        m_links->text(w, p, QLatin1String(s.field));
+        pf->addRow(label(grpParcel, s.lbl, QString::fromUtf8(s.caption), w), w);
+    }
+    outer->addWidget(grpParcel, 1, 0);
+
+    auto* grpAntal = named(new QGroupBox(QStringLiteral("Antal forsøgsled "), this), "grpAntalLed");
+    auto* af = new QFormLayout(grpAntal);
+    auto* grpStd =
+        named(new QGroupBox(QStringLiteral("Standardforsøgsled (til høstprognose m.m.)"), this), "grpStandardLed");
+    auto* sf = new QFormLayout(grpStd);
+    auto* grpForhold = named(new QGroupBox(QStringLiteral("Forholdstalsled"), this), "grpForholdstalsled");
+    auto* ff = new QFormLayout(grpForhold);
+    for (int n = 0; n < 4; ++n) {
+        const QString caption = QStringLiteral("Faktor %1").arg(n + 1);
+        dbtF[n] = named(new QLabel(grpAntal), QByteArray("dbtF" + QByteArray::number(n + 1)).constData());
+        af->addRow(label(grpAntal, QByteArray("lblF" + QByteArray::number(n + 1)).constData(), caption, dbtF[n]),
+                   dbtF[n]);
+        cbStdF[n] = named(new QComboBox(grpStd), QByteArray("cbStdF" + QByteArray::number(n + 1)).constData());
+        m_links->mapped(cbStdF[n], p, QStringLiteral("STDLF%1").arg(n + 1));
+        sf->addRow(label(grpStd, QByteArray("lblStdF" + QByteArray::number(n + 1)).constData(), caption, cbStdF[n]),
+                   cbStdF[n]);
+        cbForholdF[n] =
+            named(new QComboBox(grpForhold), QByteArray("cbForholdstalsLedF" + QByteArray::number(n + 1)).constData());
+        m_links->mapped(cbForholdF[n], dtmTrialPlan->cdPlanId_ForholdstalsLed(),
+                        QStringLiteral("ForholdstalsLedNrF%1").arg(n + 1));
+        ff->addRow(label(grpForhold, QByteArray("lblForholdF" + QByteArray::number(n + 1)).constData(), caption,
+                         cbForholdF[n]),
+                   cbForholdF[n]);
+    }
+    outer->addWidget(grpAntal, 0, 1);
+    outer->addWidget(grpStd, 1, 1);
+    outer->addWidget(grpForhold, 0, 2);
+    outer->setRowStretch(2, 1);
+    outer->setColumnStretch(3, 1);
+    m_designGroups = {grpDesign, grpParcel, grpStd, grpForhold};
+
+    connect(cbParcelFordeling, &QComboBox::activated, this,
+            [this] { runGuarded([this] { changeDesignType(cbParcelFordeling->currentData().toString()); }); });
+    connect(cbAntGent, &QComboBox::activated, this, [this] { runGuarded([this] { userChoseReplicates(); }); });
+    connect(cbRaekker, &QComboBox::activated, this, [this] { runGuarded([this] { userChoseRows(); }); });
+    connect(btnShowDesign, &QPushButton::clicked, this, [this] { runGuarded([this] { showDesign(); }); });
+    translateNewWindow(this);
+}
+
+QString TframeDesign::text(const QString& key, const QString& def) const
+{
+    return trText(QStringLiteral("frmTpMain"), key, def);
+}
+
+void TframeDesign::fillDesignTypes()
+{
+    if (cbParcelFordeling->count() > 0) return;
+    ClientDataSet* n = dtmTrialPlan->cdNorm12();
+    if (!n->active()) return;
+    for (n->first(); !n->eof(); n->next())
+        cbParcelFordeling->addItem(n->fieldByName(QStringLiteral("lsnbet")).asString(),
+                                   n->fieldByName(QStringLiteral("lsnnr")).asString());
+}
+
+void TframeDesign::initFrame(bool)
+{
+    // Entering the page only shows the plan: nothing is written here.
+    ClientDataSet* p = dtmTrialPlan->cdPlanId();
+    dtmTrialPlan->openPlanRecord();
+    if (p->active() && p->state() == DataSetState::Browse && p->changeCount() == 0) p->refresh();
+    ClientDataSet* fl = dtmTrialPlan->cdPlanId_ForholdstalsLed();
+    if (!fl->active()) fl->open();
+    if (fl->state() == DataSetState::Browse && fl->changeCount() == 0) fl->refresh();
+    fillDesignTypes();
+    m_filling = true;
+    cbParcelFordeling->setCurrentIndex(cbParcelFordeling->findData(planText("FORSNR")));
+    m_filling = false;
+    saetcbAntGent(false);
+    InitComboBoxesPossibilites();
+    cbDesignOwner->refreshFromField();
+    cbVaern->refreshFromField();
+    m_links->refresh();
+    const bool ro = dtmTrialPlan->readOnlyState();
+    enableDesignPage(!dtmTrialPlan->fleraarigPlan && !ro);
+    btnShowDesign->setEnabled(!dtmTrialPlan->fleraarigPlan); // looking is allowed in read-only mode
+}
+
+bool TframeDesign::validateframe()
+{
+    return dtmCommon->updateDataset(dtmTrialPlan->cdPlanId_ForholdstalsLed()) &&
+           dtmCommon->updateDataset(dtmTrialPlan->cdPlanId());
+}
+
+void TframeDesign::enableDesignPage(bool isEnabled)
+{
+    for (QGroupBox* g : std::as_const(m_designGroups))
+        for (QWidget* w : g->findChildren<QWidget*>())
+            w->setEnabled(isEnabled);
+}
+
+void TframeDesign::saetcbAntGent(bool update)
+{
+    QString keep = cbAntGent->currentText();
+    if (keep.isEmpty()) keep = QString::number(planInt("ANTGENT"));
+    cbAntGent->clear();
+    const TpDesignType t = m_ops.designType(planText("FORSNR"));
+    if (!t.found) {
+        cbRaekker->clear();
+        return;
+    }
+    for (int g : replicateChoices(t))
+        cbAntGent->addItem(QString::number(g));
+    cbAntGent->setCurrentIndex(cbAntGent->findText(keep));
+    const int antGent = cbAntGent->currentIndex() >= 0 ? cbAntGent->currentText().toInt() : 0;
+    const int rows = planInt("RAEKKER") > 0 ? planInt("RAEKKER") : 1;
+    saetcbAntRaek(rows, antGent, update);
+}
+
+void TframeDesign::saetcbAntRaek(int rowCount, int antGent, bool update)
+{
+    cbRaekker->clear();
+    for (int r : rowChoices(planText("FORSNR"), planInt("F2"), antGent))
+        cbRaekker->addItem(QString::number(r));
+    const int at = cbRaekker->findText(QString::number(rowCount));
+    cbRaekker->setCurrentIndex(at >= 0 ? at : (cbRaekker->count() > 0 ? 0 : -1));
+    if (!update) return;
+    const int chosen = cbRaekker->currentIndex() >= 0 ? cbRaekker->currentText().toInt() : 0;
+    if (chosen != planInt("RAEKKER") &&
+        TpFieldLinks::write(dtmTrialPlan->cdPlanId(), QStringLiteral("RAEKKER"), chosen))
+        dtmCommon->updateDataset(dtmTrialPlan->cdPlanId());
+}
+
+void TframeDesign::userChoseReplicates()
+{
+    const QString t = cbAntGent->currentText().trimmed();
+    if (t.isEmpty() || dtmTrialPlan->readOnlyState()) return;
+    const int antGent = t.toInt();
+    if (antGent != planInt("ANTGENT") &&
+        !TpFieldLinks::write(dtmTrialPlan->cdPlanId(), QStringLiteral("ANTGENT"), antGent))
+        return;
+    const int rows = cbRaekker->currentIndex() >= 0 ? cbRaekker->currentText().toInt() : 1;
+    saetcbAntRaek(rows, antGent, true);
+}
+
+void TframeDesign::userChoseRows()
+{
+    if (dtmTrialPlan->readOnlyState() || cbRaekker->currentIndex() < 0) return;
+    if (TpFieldLinks::write(dtmTrialPlan->cdPlanId(), QStringLiteral("RAEKKER"), cbRaekker->currentText().toInt()))
+        dtmCommon->updateDataset(dtmTrialPlan->cdPlanId());
+}
+
+void TframeDesign::InitComboBoxesPossibilites()
+{
+    for (int n = 0; n < 4; ++n) {
+        const int count = planInt(QByteArray("F" + QByteArray::number(n + 1)).constData());
+        dbtF[n]->setText(QString::number(count));
+        fillLevels(cbStdF[n], n + 1, count, true);
+        fillLevels(cbForholdF[n], n + 1, count, true);
+    }
+    m_links->refresh();
+}
+
+bool TframeDesign::changeDesignType(const QString& newForsnr)
+{
+    const QString oldForsnr = planText("FORSNR");
+    auto setBack = [&] {
+        m_filling = true;
+        cbParcelFordeling->setCurrentIndex(cbParcelFordeling->findData(oldForsnr));
+        m_filling = false;
+        return false;
+    };
+    if (m_filling || newForsnr == oldForsnr) return true;
+    if (dtmTrialPlan->readOnlyState() || dtmTrialPlan->fleraarigPlan) return setBack();
+    const int oldFak = dtmTrialPlan->getNoOfFaktor(oldForsnr), newFak = dtmTrialPlan->getNoOfFaktor(newForsnr);
+    if (newFak < oldFak) {
+        const QString msg = text(QStringLiteral("string.messageDeleteFaktorer"),
+                                 QStringLiteral("Den forsøgstype du skifter til har kun %d faktorer i forhold til den "
+                                                "gamle forsøgstyper der har %d faktorer. Hvis du alligevel skifter "
+                                                "forsøgstype slettes de led du har oprettet i faktor %d og opefter."))
+                                .replace(QStringLiteral("%d"), QString::number(newFak))
+                                .replace(QStringLiteral("%d"), QString::number(oldFak))
+                                .replace(QStringLiteral("%d"), QString::number(newFak + 1));
+        if (Services::prompt().ask(PromptKind::Confirmation, window()->windowTitle(), msg,
+                                   {PromptButton::Ok, PromptButton::Cancel}, PromptButton::Cancel) != PromptButton::Ok)
+            return setBack();
+    }
+    // The calculation model must suit the new type.
+    const QVariant typeId = dtmCommon->LSNNrToDesignTypeId(newForsnr);
+    const int model = planInt("BeregningsModelId");
+    bool resetModel = false;
+    if (model > 0 && !typeId.isNull()) {
+        QString key, shown, search;
+        ClientDataSet* models =
+            TLookupHandler::Instance().GetBeregningsModelLookupDataSet(key, shown, search, typeId.toInt());
+        if (models && !models->locate(key, model)) {
+            if (Services::prompt().ask(PromptKind::Confirmation, window()->windowTitle(),
+                                       text(QStringLiteral("string.messageDesignUnderstoetterIkkeBeregningsModel"),
+                                            QStringLiteral("Den valgte forsøgstype understøtter ikke planens "
+                                                           "beregningsmodel. Vil du skifte til standardmodellen?")),
+                                       {PromptButton::Ok, PromptButton::Cancel},
+                                       PromptButton::Cancel) != PromptButton::Ok)
+                return setBack();
+            resetModel = true;
+        }
+    }
+    if (!TpFieldLinks::write(dtmTrialPlan->cdPlanId(), QStringLiteral("FORSNR"), newForsnr)) return setBack();
+    if (resetModel) TpFieldLinks::write(dtmTrialPlan->cdPlanId(), QStringLiteral("BeregningsModelId"), 1);
+    const int planid = dtmTrialPlan->planid_id();
+    if (newFak != oldFak) {
+        if (!dtmCommon->updateDataset(dtmTrialPlan->cdPlanId())) return false;
+        if (newFak < oldFak)
+            m_ops.deleteFaktorerOver(planid, newFak);
+        else
+            m_ops.addFakbetp(planid, newFak);
+        if (planidChanged) planidChanged();
+        dtmTrialPlan->cdPlanId()->refresh();
+        InitComboBoxesPossibilites();
+    }
+    cbAntGent->clear(); // the new type's replicates; the plan's number is kept when it is offered
+    saetcbAntGent(true);
+    return true;
+}
+
+void TframeDesign::showDesign()
+{
+    if (validatePageData && !validatePageData()) return;
+    const QString forsnr = planText("FORSNR");
+    const int antFak = dtmTrialPlan->getNoOfFaktor(forsnr);
+    const int f[4] = {planInt("F1"), planInt("F2"), planInt("F3"), planInt("F4")};
+    if (!factorsComplete(antFak, f)) {
+        Services::prompt().inform(text(QStringLiteral("string.messageFaktorsNotComplete"),
+                                       QStringLiteral("Du skal oprette led i alle forsøgstypens faktorer, før design "
+                                                      "kan vises")));
+        return;
+    }
+    if (dtmTrialPlan->parcFord(forsnr) == 1) {
+        const int lo = m_ops.minAlphaLed(), hi = m_ops.maxAlphaLed();
+        if (f[0] < lo || f[0] > hi) {
+            Services::prompt().inform(text(QStringLiteral("string.messageAlphaLedantalForkert"),
+                                           QStringLiteral("Alphadesign kræver der er mellem %d og %d led"))
+                                          .replace(QStringLiteral("%d"), QString::number(lo))
+                                          .replace(QStringLiteral("%d"), QString::number(hi)));
+            return;
+        }
+    }
+    if (forsnr.isEmpty() || planText("vaern").isEmpty() || planInt("RAEKKER") < 1 || planInt("ANTGENT") < 1) {
+        Services::prompt().inform(text(QStringLiteral("string.messageDesignNotComplete"),
+                                       QStringLiteral("Du skal sætte alle designparametre før design kan vises")));
+        return;
+    }
+    TShowDesignForPlanParamRec rec;
+    rec.Forsnr = forsnr;
+    rec.Vaern = dtmTrialPlan->getVaernNr(planText("vaern"));
+    rec.Raekker = planInt("RAEKKER");
+    rec.AntGent = planInt("ANTGENT");
+    rec.AntFak = antFak;
+    rec.Faktor1 = f[0];
+    rec.Faktor2 = f[1];
+    rec.Faktor3 = f[2];
+    rec.Faktor4 = f[3];
+    if (!showDesignForPlanFactory()) {
+        // The preview belongs to the field design and comes with it.
+        Services::prompt().inform(text(QStringLiteral("string.previewLater"),
+                                       QStringLiteral("Visning af forsøgsdesign kommer i en senere version.")));
+        return;
+    }
+    std::unique_ptr<IShowDesignForPlan> preview = showDesignForPlanFactory()();
+    preview->SetTShowDesignForPlanParamRec(rec);
+    preview->ExecuteShowDesignForPlan();
+}
+
+} // namespace fennaro

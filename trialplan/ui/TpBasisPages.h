@@ -1,0 +1,89 @@
+#pragma once
+// Pages 1 and 2 of the trial-plan window: the plan's basic data, and its design
+// settings (type, owner, guard plots, replicates, rows, plot sizes, standard and
+// ratio levels) with the checks before the design preview. Entering a page only
+// shows the plan; only a person's change writes, and never in read-only mode.
+
+#include "TpFrames.h"
+
+#include <QList>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace fennaro {
+
+class TpFieldLinks;
+class TpPlanOps;
+class TwwDBLookupCombo;
+
+class TframeBasis : public TTpPageFrame {
+    Q_OBJECT
+public:
+    TframeBasis(TpPlanOps& ops, QWidget* parent = nullptr);
+    void initFrame(bool forceRefresh) override; // initBasisPage
+    bool validateframe() override;
+    bool runAction(const QString&) override { return false; }
+    QMenu* popup() const override { return nullptr; }
+    QLineEdit *edTitel = nullptr, *edTilskudstekst = nullptr;
+    QComboBox* cbMubbLed = nullptr;
+    QCheckBox *chkAEClassic = nullptr, *chkAETravik = nullptr;
+    // Runs the window's save of the page; false keeps the dialog away.
+    std::function<bool()> validatePageData;
+    std::function<void()> afterTitleChanged;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void editTitel();
+    void editTilskudtekst();
+    void updateVisibility();
+    TpPlanOps& m_ops;
+    TpFieldLinks* m_links;
+    QList<TwwDBLookupCombo*> m_lookups;
+};
+
+class TframeDesign : public TTpPageFrame {
+    Q_OBJECT
+public:
+    TframeDesign(TpPlanOps& ops, QWidget* parent = nullptr);
+    void initFrame(bool forceRefresh) override; // initDesignPage
+    bool validateframe() override;
+    bool runAction(const QString&) override { return false; }
+    QMenu* popup() const override { return nullptr; }
+    void enableDesignPage(bool isEnabled);
+    // Recomputes the replicate and row choices; update: a person's choice, written to the plan.
+    void saetcbAntGent(bool update);
+    void saetcbAntRaek(int rowCount, int antGent, bool update);
+    void InitComboBoxesPossibilites();
+    // The design type chosen by a person (its code); false when refused and set back.
+    bool changeDesignType(const QString& newForsnr);
+    // "Vis design...": the checks, then the preview.
+    void showDesign();
+    QComboBox *cbParcelFordeling = nullptr, *cbAntGent = nullptr, *cbRaekker = nullptr;
+    TwwDBLookupCombo *cbDesignOwner = nullptr, *cbVaern = nullptr;
+    QPushButton* btnShowDesign = nullptr;
+    QLabel* dbtF[4] = {};
+    QComboBox* cbStdF[4] = {};
+    QComboBox* cbForholdF[4] = {};
+    std::function<bool()> validatePageData;
+    std::function<void()> planidChanged;
+
+private:
+    void fillDesignTypes();
+    void userChoseReplicates();
+    void userChoseRows();
+    QString text(const QString& key, const QString& def) const;
+    TpPlanOps& m_ops;
+    TpFieldLinks* m_links;
+    QList<QGroupBox*> m_designGroups;
+    bool m_filling = false;
+};
+
+} // namespace fennaro

@@ -1,0 +1,54 @@
+#pragma once
+// Editors bound to fields of a dataset's current record: they show the record
+// as it moves or changes, and a person's change puts the record into edit and
+// sets the field. A read-only dataset keeps its values (the editor shows them again).
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QWidget;
+
+namespace fennaro {
+namespace dataset {
+class ClientDataSet;
+}
+
+class TpFieldLinks : public QObject {
+    Q_OBJECT
+public:
+    explicit TpFieldLinks(QObject* parent = nullptr) : QObject(parent) {}
+    void text(QLineEdit* w, dataset::ClientDataSet* ds, const QString& field, bool readOnly = false);
+    void check(QCheckBox* w, dataset::ClientDataSet* ds, const QString& field, const QString& on = QStringLiteral("Ja"),
+               const QString& off = QStringLiteral("Nej"));
+    void date(QDateEdit* w, dataset::ClientDataSet* ds, const QString& field);
+    // A combo whose items carry the stored value as their data ("name<TAB>value" lists).
+    void mapped(QComboBox* w, dataset::ClientDataSet* ds, const QString& field);
+    void refresh();
+    // Sets a field of the current record from a person's change; false when the record may not change.
+    static bool write(dataset::ClientDataSet* ds, const QString& field, const QVariant& value);
+
+private:
+    enum class Kind { Text, Check, Date, Mapped };
+    struct Link {
+        QPointer<QWidget> w;
+        dataset::ClientDataSet* ds;
+        QString field;
+        Kind kind;
+        QString on, off;
+    };
+    void add(const Link& l);
+    void show(const Link& l);
+    void userChanged(const Link& l);
+    QList<Link> m_links;
+    QList<dataset::ClientDataSet*> m_watched;
+    bool m_loading = false;
+};
+
+} // namespace fennaro

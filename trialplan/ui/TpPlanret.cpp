@@ -1,0 +1,329 @@
+#include "TpPlanret.h"
+
+#include "ClientDataSet.h"
+#include "ClientDataSetModel.h"
+#include "DataGrid.h"
+#include "ExceptProcessor.h"
+#include "Field.h"
+#include "Services.h"
+#include "TdtmCommon.h"
+#include "TdtmTrialPlan.h"
+#include "TpGridLink.h"
+#include "TpPlanOps.h"
+#include "TranslateForm.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace fennaro {
+
+using dataset::ClientDataSet;
+using dataset::DataSetState;
+
+namespace {
+QString trText(const QString& module, const QString& key, const QString& def)
+{
+    return dtmCommon ? dtmCommon->getTranslation(module, key, def) : def;
+}
+} // namespace
+
+// --- the note dialog ------------------------------------------------------------------------------
+
+TdlgPlanret::TdlgPlanret(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("dlgPlanret"));
+    setWindowTitle(QStringLiteral("Rettelsesnotat"));
+    auto* layout = new QVBoxLayout(this);
+    lblNote = new QLabel(QStringLiteral("Notat"), this);
+    lblNote->setObjectName(QStringLiteral("lblNote"));
+    lblNote->setWordWrap(true);
+    layout->addWidget(lblNote);
+    tcLanguages = new QTabBar(this);
+    tcLanguages->setObjectName(QStringLiteral("tcLanguages"));
+    layout->addWidget(tcLanguages);
+    edAendring = new QPlainTextEdit(this);
+    edAendring->setObjectName(QStringLiteral("edAendring"));
+    edAendring->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    edAendring->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    edAendring->setMinimumSize(440, 110);
+    edAendring->installEventFilter(this); // Enter does not break the line
+    lblNote->setBuddy(edAendring);
+    layout->addWidget(edAendring);
+    chkPubliceres = new QCheckBox(QStringLiteral("Publiceres"), this);
+    chkPubliceres->setObjectName(QStringLiteral("chkPubliceres"));
+    chkKvalitetsfejl = new QCheckBox(QStringLiteral("Kvalitetsfejl"), this);
+    chkKvalitetsfejl->setObjectName(QStringLiteral("chkKvalitetsfejl"));
+    layout->addWidget(chkPubliceres);
+    layout->addWidget(chkKvalitetsfejl);
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    box->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOK"));
+    box->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&OK"));
+    box->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btnCancel"));
+    box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("&Annuller"));
+    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(box);
+    connect(tcLanguages, &QTabBar::currentChanged, this, [this](int i) { onTab(i); });
+    connect(edAendring, &QPlainTextEdit::textChanged, this, [this] { storeText(); });
+    connect(chkPubliceres, &QCheckBox::clicked, this, [this](bool on) { setFlag("publiceres", on); });
+    connect(chkKvalitetsfejl, &QCheckBox::clicked, this, [this](bool on) { setFlag("kvalitetsfejl", on); });
+    translateNewWindow(this);
+}
+
+void TdlgPlanret::setGodkendtPlan(bool on)
+{
+    QPalette p = lblNote->palette();
+    p.setColor(QPalette::WindowText, on ? QColor(Qt::red) : palette().color(QPalette::WindowText));
+    lblNote->setPalette(p);
+    lblNote->setText(on ? trText(objectName(), QStringLiteral("string.noteGodkendtPlan"),
+                                 QStringLiteral("Du skal angive en ændringsnotat, fordi planen er godkendt."))
+                        : trText(objectName(), QStringLiteral("string.noteIkkeGodkendtPlan"),
+                                 QStringLiteral("Angiv ændringsnotat.")));
+}
+
+bool TdlgPlanret::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == edAendring && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+void TdlgPlanret::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (m_prepared) return;
+    m_prepared = true;
+    ClientDataSet* lang = dtmTrialPlan->cdPlanret_language();
+    ClientDataSet* note = dtmTrialPlan->cdPlanret();
+    lang->close();
+    lang->open();
+    m_loading = true;
+    int userTab = 0;
+    const QString user = dtmCommon->languageId().trimmed();
+    for (lang->first(); !lang->eof(); lang->next()) {
+        const QString id = lang->fieldByName(QStringLiteral("languageid")).asString().trimmed();
+        const int i = tcLanguages->addTab(id);
+        if (id.compare(user, Qt::CaseInsensitive) == 0) userTab = i;
+    }
+    auto ticked = [note](const char* f) {
+        return note->active() && !note->isEmpty() &&
+               note->fieldByName(QLatin1String(f)).asString().trimmed() == QLatin1String("Ja");
+    };
+    chkPubliceres->setChecked(ticked("publiceres"));
+    chkKvalitetsfejl->setChecked(ticked("kvalitetsfejl"));
+    const bool ro = lang->readOnly() || note->readOnly();
+    edAendring->setReadOnly(ro);
+    chkPubliceres->setEnabled(!ro);
+    chkKvalitetsfejl->setEnabled(!ro);
+    m_loading = false;
+    tcLanguages->setCurrentIndex(userTab);
+    onTab(userTab);
+    edAendring->setFocus();
+}
+
+void TdlgPlanret::onTab(int index)
+{
+    ClientDataSet* lang = dtmTrialPlan->cdPlanret_language();
+    if (m_loading || index < 0 || !lang->active()) return;
+    lang->locate(QStringLiteral("languageid"), tcLanguages->tabText(index), dataset::LocateCaseInsensitive);
+    m_loading = true;
+    edAendring->setPlainText(lang->isEmpty() ? QString() : lang->fieldByName(QStringLiteral("aendring")).asString());
+    m_loading = false;
+}
+
+void TdlgPlanret::storeText()
+{
+    ClientDataSet* lang = dtmTrialPlan->cdPlanret_language();
+    if (m_loading || !lang->canModify() || lang->isEmpty()) return;
+    const QString t = edAendring->toPlainText().left(200);
+    if (lang->fieldByName(QStringLiteral("aendring")).asString() == t) return;
+    if (lang->state() == DataSetState::Browse) lang->edit();
+    lang->fieldByName(QStringLiteral("aendring")).setValue(t);
+}
+
+void TdlgPlanret::setFlag(const char* field, bool on)
+{
+    ClientDataSet* note = dtmTrialPlan->cdPlanret();
+    if (!note->canModify() || note->isEmpty()) return;
+    if (note->state() == DataSetState::Browse) note->edit();
+    note->fieldByName(QLatin1String(field)).setValue(on ? QStringLiteral("Ja") : QStringLiteral("Nej"));
+}
+
+void TdlgPlanret::accept()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    ClientDataSet* lang = dtmTrialPlan->cdPlanret_language();
+    ClientDataSet* note = dtmTrialPlan->cdPlanret();
+    if (!dtmCommon->updateDataset(lang)) return; // the reconcile has told why; the dialog stays
+    lang->close();
+    if (note->state() == DataSetState::Edit || note->state() == DataSetState::Insert) {
+        if (!dtmCommon->updateDataset(note)) return;
+    }
+    if (note->active()) note->refresh();
+    QDialog::accept();
+}
+
+void TdlgPlanret::reject()
+{
+    ClientDataSet* lang = dtmTrialPlan->cdPlanret_language();
+    ClientDataSet* note = dtmTrialPlan->cdPlanret();
+    if (note->active() && note->state() != DataSetState::Browse) note->cancel();
+    if (lang->active()) {
+        if (lang->state() != DataSetState::Browse) lang->cancel();
+        lang->cancelUpdates();
+        lang->close();
+    }
+    if (note->active() && note->changeCount() > 0) dtmCommon->updateDataset(note);
+    QDialog::reject();
+}
+
+// --- the page ---------------------------------------------------------------------------------------
+
+std::function<int(TdlgPlanret&)>& TframePlanret::execDialog()
+{
+    static std::function<int(TdlgPlanret&)> run = [](TdlgPlanret& d) { return d.exec(); };
+    return run;
+}
+
+TframePlanret::TframePlanret(TpPlanOps& ops, QWidget* parent) : TTpPageFrame(parent), m_ops(ops)
+{
+    setObjectName(QStringLiteral("frPlanret"));
+    auto* layout = new QVBoxLayout(this);
+    grPlanret = new TDBGrid(this);
+    grPlanret->setObjectName(QStringLiteral("grPlanret"));
+    grPlanret->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grPlanret->setSelectionMode(QAbstractItemView::SingleSelection);
+    grPlanret->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grPlanret->horizontalHeader()->setStretchLastSection(false);
+    auto* model = new dataset::ClientDataSetModel(dtmTrialPlan->cdPlanret(), this);
+    grPlanret->setSourceModel(model);
+    grPlanret->setColumns({{QStringLiteral("RETTET"), QStringLiteral("Ændret"), {}, true},
+                           {QStringLiteral("aendring"), QStringLiteral("Ændringsnotat"), {}, true},
+                           {QStringLiteral("publiceres"), QStringLiteral("Publiseret"), {}, true},
+                           {QStringLiteral("kvalitetsfejl"), QStringLiteral("Kvalitetsfejl"), {}, true}});
+    layout->addWidget(grPlanret);
+    linkGridToDataSet(grPlanret, dtmTrialPlan->cdPlanret());
+    grPlanret->installEventFilter(this);
+    connect(grPlanret, &QAbstractItemView::doubleClicked, this, [this] { runGuarded([this] { editPlanret(); }); });
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("popPlanret"));
+    translateNewWindow(this);
+}
+
+bool TframePlanret::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == grPlanret && e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const int key = k->key();
+        const bool navigation = key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return ||
+                                key == Qt::Key_Enter || key == Qt::Key_Escape || k->text().isEmpty() ||
+                                (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (!navigation && dtmTrialPlan->cdPlanret()->active() && !dtmTrialPlan->cdPlanret()->isEmpty()) {
+            runGuarded([this] { editPlanret(); });
+            return true;
+        }
+    }
+    return TTpPageFrame::eventFilter(o, e);
+}
+
+void TframePlanret::initFrame(bool forceRefresh)
+{
+    const int id = dtmTrialPlan->planid_id();
+    ClientDataSet* ds = dtmTrialPlan->cdPlanret();
+    if (forceRefresh || id != m_lastPlanid || !ds->active()) {
+        m_lastPlanid = id;
+        ds->close();
+        if (dtmTrialPlan->hasCurrentPlan()) ds->open();
+        // Only the note's four columns, whatever else the provider sends.
+        for (const char* f : {"id", "planid_id"})
+            if (dataset::Field* fld = ds->findField(QLatin1String(f))) fld->setVisible(false);
+        if (dataset::Field* fld = ds->findField(QStringLiteral("RETTET")))
+            fld->setDisplayFormat(QStringLiteral("dd-MM-yyyy hh:mm"));
+    }
+    if (setActionEnabledDisabled) setActionEnabledDisabled();
+}
+
+bool TframePlanret::validateframe()
+{
+    try {
+        return dtmCommon->updateDataset(dtmTrialPlan->cdPlanret());
+    } catch (const std::exception& e) {
+        Services::prompt().error(QString::fromUtf8(e.what()), QApplication::applicationName());
+        return false;
+    }
+}
+
+bool TframePlanret::runAction(const QString& actionName)
+{
+    if (actionName == QLatin1String("acAdd")) {
+        addPlanret(false);
+        return true;
+    }
+    if (actionName == QLatin1String("acDelete")) {
+        deletePlanret();
+        return true;
+    }
+    if (actionName == QLatin1String("acEditPlanret")) {
+        editPlanret();
+        return true;
+    }
+    return false;
+}
+
+int TframePlanret::showDialog(bool godkendtPlan, bool isNew)
+{
+    TdlgPlanret dlg(this);
+    if (isNew) dlg.setGodkendtPlan(godkendtPlan);
+    return execDialog()(dlg);
+}
+
+void TframePlanret::addPlanret(bool godkendtPlan)
+{
+    const int planid = dtmTrialPlan->planid_id();
+    if (planid <= 0 || dtmTrialPlan->readOnlyState()) return;
+    const int note = m_ops.addPlanret(planid);
+    ClientDataSet* ds = dtmTrialPlan->cdPlanret();
+    if (ds->active())
+        ds->refresh();
+    else
+        ds->open();
+    if (!ds->locate(QStringLiteral("id"), note)) ds->last();
+    if (showDialog(godkendtPlan, true) != QDialog::Accepted) {
+        // A cancelled new note leaves no trace.
+        m_ops.deletePlanret(note);
+        ds->refresh();
+    }
+}
+
+void TframePlanret::deletePlanret()
+{
+    ClientDataSet* ds = dtmTrialPlan->cdPlanret();
+    if (!ds->active() || ds->isEmpty()) return;
+    if (!Services::prompt().confirm(trText(objectName(), QStringLiteral("string.askDeletePlanret"),
+                                           QStringLiteral("Vil du slette ændringsnotater"))))
+        return;
+    m_ops.deletePlanret(ds->fieldByName(QStringLiteral("id")).asInteger());
+    ds->refresh();
+}
+
+void TframePlanret::editPlanret()
+{
+    ClientDataSet* ds = dtmTrialPlan->cdPlanret();
+    if (!ds->active() || ds->isEmpty()) return;
+    showDialog(false, false);
+}
+
+} // namespace fennaro

@@ -1,0 +1,72 @@
+#pragma once
+// The change notes of a plan: the page with its list, and the note dialog with a
+// tab per language and the "published" and "quality error" flags. A new note is
+// made by the server; cancelling its dialog removes it again.
+
+#include "TpFrames.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QPlainTextEdit;
+class QTabBar;
+
+namespace fennaro {
+
+class TpPlanOps;
+
+class TdlgPlanret : public QDialog {
+    Q_OBJECT
+public:
+    explicit TdlgPlanret(QWidget* parent = nullptr);
+    // The plan is approved: the label asks for the note in red.
+    void setGodkendtPlan(bool on);
+    QTabBar* tcLanguages = nullptr;
+    QPlainTextEdit* edAendring = nullptr;
+    QLabel* lblNote = nullptr;
+    QCheckBox *chkPubliceres = nullptr, *chkKvalitetsfejl = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void accept() override;
+    void reject() override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void onTab(int index);
+    void storeText();
+    void setFlag(const char* field, bool on);
+    bool m_prepared = false;
+    bool m_loading = false;
+};
+
+class TframePlanret : public TTpPageFrame {
+    Q_OBJECT
+public:
+    TframePlanret(TpPlanOps& ops, QWidget* parent = nullptr);
+    void initFrame(bool forceRefresh) override;
+    bool validateframe() override;
+    bool runAction(const QString& actionName) override;
+    QMenu* popup() const override { return m_popup; }
+    // A new note of the current plan and its dialog; godkendtPlan: asked for after a change of an approved plan.
+    void addPlanret(bool godkendtPlan);
+    void deletePlanret();
+    void editPlanret();
+    TDBGrid* grPlanret = nullptr;
+    QMenu* m_popup = nullptr;
+    // Enabling of the page's own actions (set by the window).
+    std::function<void()> setActionEnabledDisabled;
+    // Shows the note dialog; tests answer it. Returns QDialog::Accepted or Rejected.
+    static std::function<int(TdlgPlanret&)>& execDialog();
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    int showDialog(bool godkendtPlan, bool isNew);
+    TpPlanOps& m_ops;
+    int m_lastPlanid = -1;
+};
+
+} // namespace fennaro

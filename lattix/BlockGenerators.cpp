@@ -56,6 +56,112 @@ void GeneralBlockGenerator::record(double)
     store();
 }
 
+void GeneralBlockGenerator::useBlockPairs(BlockWalk walk, int reps, int k, int b)
+{
+    walk_ = walk;
+    wr_ = reps;
+    wk_ = k;
+    wb_ = b;
+}
+
+bool GeneralBlockGenerator::drawPair(int& p1, int& p2)
+{
+    if (walk_ == BlockWalk::Generic || (wb_ < 2 && walk_ != BlockWalk::WithinBlock))
+        return SwapSearch::drawPair(p1, p2);
+    Random& rng = ctx_.rng;
+    constexpr int kPartnerDraws = 1000; // a layout of one treatment has no partner
+    if (walk_ == BlockWalk::WithinBlock) {
+        const int rep = rng.below(wr_), q1 = rng.below(wk_), j = rng.below(wb_);
+        p1 = blockPlot(rep, j, q1);
+        for (int tries = 0; tries < kPartnerDraws; ++tries) {
+            p2 = blockPlot(rep, j, rng.below(wk_));
+            if (layout_.treat[p2] != layout_.treat[p1]) return true;
+        }
+        return false;
+    }
+    if (walk_ == BlockWalk::ResolvableFactorial) {
+        const int rep = rng.below(wr_), q1 = rng.below(wk_), j1 = rng.below(wb_), q2 = rng.below(wk_);
+        for (int tries = 0; tries < kPartnerDraws; ++tries) {
+            const int j2 = rng.below(wb_);
+            if (j2 == j1) continue;
+            p1 = blockPlot(rep, j1, q1);
+            p2 = blockPlot(rep, j2, q2);
+            return true;
+        }
+        return false;
+    }
+    const int q1 = rng.below(wk_), j1 = rng.below(wb_);
+    p1 = blockPlot(0, j1, q1);
+    for (int tries = 0; tries < kPartnerDraws; ++tries) {
+        const int q2 = rng.below(wk_), j2 = rng.below(wb_);
+        p2 = blockPlot(0, j2, q2);
+        if (j2 != j1 && layout_.treat[p1] != layout_.treat[p2]) return true;
+    }
+    return false;
+}
+
+void GeneralBlockGenerator::resetCursor(bool descent)
+{
+    SwapSearch::resetCursor(descent);
+    // The descent starts at (position 0, block 0) and (position 2, block 0),
+    // the sweep with every position 0.
+    crep_ = cp1_ = cj1_ = cj2_ = 0;
+    cp2_ = descent ? 2 : 0;
+}
+
+void GeneralBlockGenerator::stepBlockCursor()
+{
+    const int k = wk_, b = wb_;
+    if (walk_ == BlockWalk::WithinBlock) {
+        if (++cp2_ > k - 1) {
+            ++cp1_;
+            cp2_ = cp1_;
+            if (cp1_ > k - 1) {
+                cp1_ = cp2_ = 0;
+                if (++cj1_ > b - 1) {
+                    cj1_ = 0;
+                    crep_ = (crep_ + 1) % wr_;
+                }
+            }
+        }
+        return;
+    }
+    if (++cp2_ > k - 1) {
+        ++cp1_;
+        cp2_ = cp1_;
+        if (cp1_ > k - 1) {
+            cp1_ = cp2_ = 0;
+            if (++cj2_ > b - 1) {
+                ++cj1_;
+                cj2_ = walk_ == BlockWalk::Search ? cj1_ + 1 : cj1_;
+                if (cj1_ > b - 1) {
+                    cj1_ = cj2_ = cp1_ = 0;
+                    cp2_ = 1;
+                    if (walk_ == BlockWalk::ResolvableFactorial) crep_ = (crep_ + 1) % wr_;
+                }
+            }
+        }
+    }
+}
+
+bool GeneralBlockGenerator::nextPair(int& p1, int& p2)
+{
+    if (walk_ == BlockWalk::Generic) return SwapSearch::nextPair(p1, p2);
+    // Pairs in one block or with equal treatments are passed over.
+    const long long limit = 2LL * wr_ * wk_ * wk_ * wb_ * wb_ + 2;
+    for (long long step = 0; step < limit; ++step) {
+        stepBlockCursor();
+        const int j2 = walk_ == BlockWalk::WithinBlock ? cj1_ : cj2_;
+        if (walk_ == BlockWalk::WithinBlock ? cp1_ == cp2_ : cj1_ == cj2_) continue;
+        if (j2 >= wb_ || cj1_ >= wb_ || cp2_ >= wk_) continue;
+        p1 = blockPlot(crep_, cj1_, cp1_);
+        p2 = blockPlot(crep_, j2, cp2_);
+        if (layout_.treat[p1] == layout_.treat[p2]) continue;
+        return true;
+    }
+    return false;
+}
+
 namespace {
 
 kernel::SearchSettings pairSettings(long long plots, long long groups = 1)
@@ -90,6 +196,7 @@ void GeneralBlockGenerator::run()
     kernel::randomColumnFill(ctx_.rng, v, k, b, d);
     for (int x = 0; x < layout_.plots(); ++x)
         layout_.treat[x] = d[cells_.pos[x]][cells_.block[x]];
+    useBlockPairs(BlockWalk::Search, 1, k, b);
     if (p.Nested) {
         // n(n+1)/2 summed over blocks differs from half the squared counts
         // by a constant: half the nested weight on the squares.
@@ -377,6 +484,7 @@ void BlockFactorialGenerator::run()
     kernel::randomColumnFill(ctx_.rng, v, k, b, d);
     for (int x = 0; x < layout_.plots(); ++x)
         layout_.treat[x] = d[cells_.pos[x]][cells_.block[x]];
+    useBlockPairs(BlockWalk::Factorial, 1, k, b);
     setUpFactorial([&](int L) {
         return bounds::upperBound(L, k, static_cast<int>(static_cast<long long>(v) * r / L), false, false, false, true,
                                   1, 1, true);
@@ -407,6 +515,7 @@ void ResolvableBlockFactorialGenerator::run()
     kernel::randomReplicateFill(ctx_.rng, v, k, s, r, d);
     for (int x = 0; x < layout_.plots(); ++x)
         layout_.treat[x] = d.at(cells_.rep[x], cells_.pos[x], cells_.block[x]);
+    useBlockPairs(BlockWalk::ResolvableFactorial, r, k, s);
     if (p.Contiguous_by_columns) addLatinColumns(v, k, s, r, ctx_.tuning.latinColumnWeight);
     guard_ = 1e-7;
     setUpFactorial([&](int L) {

@@ -148,6 +148,7 @@ struct SearchSettings {
     long long systematic = 1; // candidates of one systematic pass
     long long passLength = 1; // random candidates of one annealing pass
     bool inclusive = true;    // a pass makes passLength + 1 candidates (systematic + 1 in the sweep)
+    bool readyPerPass = true; // the level-ready mark is cleared by every pass, not only by a new round
     long long descentCap = 10000;
     double probability = 1e-7; // of giving back the smallest improvement
     double largestDefault = 10.0;

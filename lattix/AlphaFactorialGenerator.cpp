@@ -125,6 +125,7 @@ void AlphaFactorialGenerator::run()
         settings.descentCap = std::min<long long>(N_, 10000);
         settings.probability = 1e-9;
         settings.readyPerPass = false; // the level test as the alpha generator's
+        settings.failedMovesCount = true;
         const double f = (v_ - 1.0) / weighted(currentE_);
         const kernel::DescentResult d = kernel::descend(*this, *this, f, settings);
         if (Running && !Optimum) kernel::anneal(*this, ctx_, *this, d.objective, 10 * d.largest, d.smallest, settings);

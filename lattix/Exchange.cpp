@@ -441,12 +441,14 @@ CycleResult annealCycle(Generator& gen, RunContext& ctx, SearchProblem& problem,
                     fBest = std::min(fBest, f);
                     problem.record(f);
                 }
-                if (sweep && std::fabs(d) > kTolerance) h = 0;
+                // A sweep improvement restarts the count: a full pass more
+                // (passLength + 1 candidates when inclusive) must bring nothing.
+                if (sweep && std::fabs(d) > kTolerance) h = s.inclusive ? -1 : 0;
             } else {
                 problem.reject();
             }
         }
-        if (h >= ready) levelReady = true;
+        if (h >= ready && (evaluated || s.failedMovesCount)) levelReady = true;
         if (evaluated && levelReady && !sweep && sched.levelBest[sched.level] - kTolerance > f) {
             int pass = 0;
             if (!sched.raise(f, j, T, factor, 1.0, rho, pass, 0)) {

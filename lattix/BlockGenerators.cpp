@@ -56,8 +56,9 @@ void GeneralBlockGenerator::record(double)
     store();
 }
 
-void GeneralBlockGenerator::useBlockPairs(BlockWalk walk, int reps, int k, int b)
+void GeneralBlockGenerator::useBlockPairs(BlockWalk walk, int reps, int k, int b, std::vector<int> sizes)
 {
+    sizes_ = std::move(sizes);
     walk_ = walk;
     wr_ = reps;
     wk_ = k;
@@ -70,6 +71,16 @@ bool GeneralBlockGenerator::drawPair(int& p1, int& p2)
         return SwapSearch::drawPair(p1, p2);
     Random& rng = ctx_.rng;
     constexpr int kPartnerDraws = 1000; // a layout of one treatment has no partner
+    if (walk_ == BlockWalk::Padded) {
+        const int rep = rng.below(wr_), j1 = rng.below(wb_), q1 = rng.below(sizeOf(rep, j1));
+        p1 = blockPlot(rep, j1, q1);
+        for (int tries = 0; tries < kPartnerDraws; ++tries) {
+            const int j2 = rng.below(wb_);
+            p2 = blockPlot(rep, j2, rng.below(sizeOf(rep, j2)));
+            if (allowed(p1, p2)) return true;
+        }
+        return false;
+    }
     if (walk_ == BlockWalk::WithinBlock) {
         const int rep = rng.below(wr_), q1 = rng.below(wk_), j = rng.below(wb_);
         p1 = blockPlot(rep, j, q1);
@@ -112,6 +123,24 @@ void GeneralBlockGenerator::resetCursor(bool descent)
 void GeneralBlockGenerator::stepBlockCursor()
 {
     const int k = wk_, b = wb_;
+    if (walk_ == BlockWalk::Padded) {
+        if (++cp2_ >= sizeOf(crep_, cj2_)) {
+            cp2_ = 0;
+            if (++cp1_ >= sizeOf(crep_, cj1_)) {
+                cp1_ = 0;
+                if (++cj2_ > b - 1) {
+                    ++cj1_;
+                    cj2_ = cj1_ + 1;
+                    if (cj1_ > b - 2) {
+                        crep_ = (crep_ + 1) % wr_;
+                        cj1_ = 0;
+                        cj2_ = 1;
+                    }
+                }
+            }
+        }
+        return;
+    }
     if (walk_ == BlockWalk::WithinBlock) {
         if (++cp2_ > k - 1) {
             ++cp1_;
@@ -156,7 +185,7 @@ bool GeneralBlockGenerator::nextPair(int& p1, int& p2)
         if (j2 >= wb_ || cj1_ >= wb_ || cp2_ >= wk_) continue;
         p1 = blockPlot(crep_, cj1_, cp1_);
         p2 = blockPlot(crep_, j2, cp2_);
-        if (layout_.treat[p1] == layout_.treat[p2]) continue;
+        if (walk_ == BlockWalk::Padded ? !allowed(p1, p2) : layout_.treat[p1] == layout_.treat[p2]) continue;
         return true;
     }
     return false;
@@ -447,10 +476,15 @@ void PaddedResolvableBlockGenerator::run()
         s.descentCap = std::min<long long>(s.systematic, 10000);
         settings_ = s;
     }
+    std::vector<int> sizes(static_cast<size_t>(r) * b);
+    for (int i = 0; i < r; ++i)
+        for (int j = 0; j < b; ++j)
+            sizes[static_cast<size_t>(i) * b + j] = sizeOf(i, j);
+    useBlockPairs(BlockWalk::Padded, r, k, b, std::move(sizes));
     // The shuffled list lies alike in every replicate: mix before searching.
     for (int t = 0; t < v; ++t) {
         int p1 = 0, p2 = 0;
-        if (pickRandom(p1, p2)) swapPlots(p1, p2);
+        if (drawPair(p1, p2)) swapPlots(p1, p2);
     }
     search();
 }

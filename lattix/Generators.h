@@ -34,8 +34,12 @@ protected:
     // WithinBlock: two plots of one block, drawn replicate, p1, block, then
     // p2 until the treatments differ; p2 walks fastest from p1, then p1, the
     // block and the replicate.
-    enum class BlockWalk { Generic, Search, Factorial, ResolvableFactorial, WithinBlock };
-    void useBlockPairs(BlockWalk walk, int reps, int k, int b);
+    // Padded: blocks of their own sizes (`sizes`, per replicate and block),
+    // drawn replicate, block 1, plot 1, then block 2 and plot 2 until the
+    // exchange is allowed; plot 2 walks fastest, then plot 1, block 2 (from
+    // block 1 + 1), block 1 and the replicate.
+    enum class BlockWalk { Generic, Search, Factorial, ResolvableFactorial, WithinBlock, Padded };
+    void useBlockPairs(BlockWalk walk, int reps, int k, int b, std::vector<int> sizes = {});
     bool drawPair(int& p1, int& p2) override;
     bool nextPair(int& p1, int& p2) override;
     void buildLayout(int v, int R, int k, int s, int reps, bool perReplicate);
@@ -48,8 +52,10 @@ protected:
 private:
     int blockPlot(int rep, int j, int p) const { return (rep * wb_ + j) * wk_ + p; }
     void stepBlockCursor();
+    int sizeOf(int rep, int j) const { return sizes_.empty() ? wk_ : sizes_[static_cast<size_t>(rep) * wb_ + j]; }
     BlockWalk walk_ = BlockWalk::Generic;
     int wr_ = 0, wk_ = 0, wb_ = 0;
+    std::vector<int> sizes_;
     int crep_ = 0, cp1_ = 0, cj1_ = 0, cp2_ = 0, cj2_ = 0;
 };
 

@@ -90,7 +90,7 @@ bool GeneralBlockGenerator::drawPair(int& p1, int& p2)
         }
         return false;
     }
-    if (walk_ == BlockWalk::ResolvableFactorial) {
+    if (walk_ == BlockWalk::ResolvableFactorial || walk_ == BlockWalk::ResolvableSearch) {
         const int rep = rng.below(wr_), q1 = rng.below(wk_), j1 = rng.below(wb_), q2 = rng.below(wk_);
         for (int tries = 0; tries < kPartnerDraws; ++tries) {
             const int j2 = rng.below(wb_);
@@ -162,11 +162,12 @@ void GeneralBlockGenerator::stepBlockCursor()
             cp1_ = cp2_ = 0;
             if (++cj2_ > b - 1) {
                 ++cj1_;
-                cj2_ = walk_ == BlockWalk::Search ? cj1_ + 1 : cj1_;
+                cj2_ = walk_ == BlockWalk::Factorial || walk_ == BlockWalk::ResolvableFactorial ? cj1_ : cj1_ + 1;
                 if (cj1_ > b - 1) {
                     cj1_ = cj2_ = cp1_ = 0;
-                    cp2_ = 1;
-                    if (walk_ == BlockWalk::ResolvableFactorial) crep_ = (crep_ + 1) % wr_;
+                    cp2_ = walk_ == BlockWalk::ResolvableSearch ? 0 : 1;
+                    if (walk_ == BlockWalk::ResolvableFactorial || walk_ == BlockWalk::ResolvableSearch)
+                        crep_ = (crep_ + 1) % wr_;
                 }
             }
         }
@@ -265,6 +266,7 @@ void ResolvableBlockGenerator::buildDual(const DesignArray& d)
 {
     const int v = v_, r = r_, s = s_, k = k_;
     const int n = v * r;
+    cellAt_.assign(static_cast<size_t>(r) * s * k, 0);
     layout_.v = r * s;
     layout_.R = k;
     layout_.extraJ = 0;
@@ -278,6 +280,7 @@ void ResolvableBlockGenerator::buildDual(const DesignArray& d)
                 const int t = d.at(i, p, j);
                 layout_.treat[i * v + t] = i * s + j;
                 place_[i * v + t] = p;
+                cellAt_[(static_cast<size_t>(i) * s + j) * k + p] = i * v + t;
             }
     for (int t = 0; t < v; ++t)
         for (int i = 0; i < r; ++i) {
@@ -291,7 +294,11 @@ void ResolvableBlockGenerator::buildDual(const DesignArray& d)
 
 void ResolvableBlockGenerator::exchanged(int p1, int p2)
 {
-    if (dual_) std::swap(place_[p1], place_[p2]);
+    if (!dual_) return;
+    // The blocks have been exchanged already: p1 now lies in the block p2 left.
+    cellAt_[static_cast<size_t>(layout_.treat[p2]) * k_ + place_[p1]] = p2;
+    cellAt_[static_cast<size_t>(layout_.treat[p1]) * k_ + place_[p2]] = p1;
+    std::swap(place_[p1], place_[p2]);
 }
 
 double ResolvableBlockGenerator::currentEfficiency() const
@@ -366,6 +373,7 @@ void ResolvableBlockGenerator::run()
         counts_.push_back(std::move(t));
         counts_.back().init(layout_, r * s, p.NumberOfNestedGroups);
     }
+    useBlockPairs(BlockWalk::ResolvableSearch, r, k, s);
     // Pairs of plots in different blocks of one replicate.
     settings_.systematic = static_cast<long long>(r) * (k * s) * (k * s - 1) / 2;
     settings_.passLength = kernel::passLength(settings_.systematic, 0.2);

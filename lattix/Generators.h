@@ -38,7 +38,9 @@ protected:
     // drawn replicate, block 1, plot 1, then block 2 and plot 2 until the
     // exchange is allowed; plot 2 walks fastest, then plot 1, block 2 (from
     // block 1 + 1), block 1 and the replicate.
-    enum class BlockWalk { Generic, Search, Factorial, ResolvableFactorial, WithinBlock, Padded };
+    // ResolvableSearch: drawn as ResolvableFactorial, walked as Search, then
+    // the replicate.
+    enum class BlockWalk { Generic, Search, Factorial, ResolvableFactorial, WithinBlock, Padded, ResolvableSearch };
     void useBlockPairs(BlockWalk walk, int reps, int k, int b, std::vector<int> sizes = {});
     bool drawPair(int& p1, int& p2) override;
     bool nextPair(int& p1, int& p2) override;
@@ -48,9 +50,16 @@ protected:
     LayoutCells cells_;
     double bound_ = 1.0, bestEfficiency_ = 0.0;
     const char* optimumText_ = kOptimumFound;
+    // Layouts whose plots are not numbered by place (the dual): the plot at
+    // (replicate, block, position), kept current by the generator.
+    std::vector<int> cellAt_;
 
 private:
-    int blockPlot(int rep, int j, int p) const { return (rep * wb_ + j) * wk_ + p; }
+    int blockPlot(int rep, int j, int p) const
+    {
+        const int x = (rep * wb_ + j) * wk_ + p;
+        return cellAt_.empty() ? x : cellAt_[x];
+    }
     void stepBlockCursor();
     int sizeOf(int rep, int j) const { return sizes_.empty() ? wk_ : sizes_[static_cast<size_t>(rep) * wb_ + j]; }
     BlockWalk walk_ = BlockWalk::Generic;

@@ -124,6 +124,8 @@ void AlphaFactorialGenerator::run()
         settings.passLength = L_moves_; // cycles of L + 1 moves, N + 1 in the sweep
         settings.descentCap = std::min<long long>(N_, 10000);
         settings.probability = 1e-9;
+        settings.readyPerPass = false; // the level test as the alpha generator's
+        settings.failedMovesCount = true;
         const double f = (v_ - 1.0) / weighted(currentE_);
         const kernel::DescentResult d = kernel::descend(*this, *this, f, settings);
         if (Running && !Optimum) kernel::anneal(*this, ctx_, *this, d.objective, 10 * d.largest, d.smallest, settings);
@@ -338,11 +340,11 @@ bool AlphaFactorialGenerator::connectStart()
                 --groupCount_[m.j][m.oldValue / d_];
                 ++groupCount_[m.j][m.newValue / d_];
             }
-            if (evaluate(currentE_) && weighted(currentE_) >= kTolerance) {
-                pendingE_ = currentE_;
-                recordDesign((v_ - 1.0) / weighted(currentE_), currentE_);
-                return true;
-            }
+        }
+        if (evaluate(currentE_) && weighted(currentE_) >= kTolerance) {
+            pendingE_ = currentE_;
+            recordDesign((v_ - 1.0) / weighted(currentE_), currentE_);
+            return true;
         }
         if ((n & 255) == 0 && !updateRunning()) break;
     }

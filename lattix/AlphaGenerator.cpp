@@ -139,6 +139,8 @@ void AlphaGenerator::generate()
             settings.systematic = N_;
             settings.probability = 1e-14;
             settings.inclusive = false;
+            settings.readyPerPass = false;
+            settings.failedMovesCount = true;
             kernel::anneal(*this, ctx_, *this, h_, 10 * largestGain_, smallestGain_, settings);
         }
     }

@@ -56,6 +56,142 @@ void GeneralBlockGenerator::record(double)
     store();
 }
 
+void GeneralBlockGenerator::useBlockPairs(BlockWalk walk, int reps, int k, int b, std::vector<int> sizes)
+{
+    sizes_ = std::move(sizes);
+    walk_ = walk;
+    wr_ = reps;
+    wk_ = k;
+    wb_ = b;
+}
+
+bool GeneralBlockGenerator::drawPair(int& p1, int& p2)
+{
+    if (walk_ == BlockWalk::Generic || (wb_ < 2 && walk_ != BlockWalk::WithinBlock))
+        return SwapSearch::drawPair(p1, p2);
+    Random& rng = ctx_.rng;
+    constexpr int kPartnerDraws = 1000; // a layout of one treatment has no partner
+    if (walk_ == BlockWalk::Padded) {
+        const int rep = rng.below(wr_), j1 = rng.below(wb_), q1 = rng.below(sizeOf(rep, j1));
+        p1 = blockPlot(rep, j1, q1);
+        for (int tries = 0; tries < kPartnerDraws; ++tries) {
+            const int j2 = rng.below(wb_);
+            p2 = blockPlot(rep, j2, rng.below(sizeOf(rep, j2)));
+            if (allowed(p1, p2)) return true;
+        }
+        return false;
+    }
+    if (walk_ == BlockWalk::WithinBlock) {
+        const int rep = rng.below(wr_), q1 = rng.below(wk_), j = rng.below(wb_);
+        p1 = blockPlot(rep, j, q1);
+        for (int tries = 0; tries < kPartnerDraws; ++tries) {
+            p2 = blockPlot(rep, j, rng.below(wk_));
+            if (layout_.treat[p2] != layout_.treat[p1]) return true;
+        }
+        return false;
+    }
+    if (walk_ == BlockWalk::ResolvableFactorial || walk_ == BlockWalk::ResolvableSearch) {
+        const int rep = rng.below(wr_), q1 = rng.below(wk_), j1 = rng.below(wb_), q2 = rng.below(wk_);
+        for (int tries = 0; tries < kPartnerDraws; ++tries) {
+            const int j2 = rng.below(wb_);
+            if (j2 == j1) continue;
+            p1 = blockPlot(rep, j1, q1);
+            p2 = blockPlot(rep, j2, q2);
+            return true;
+        }
+        return false;
+    }
+    const int q1 = rng.below(wk_), j1 = rng.below(wb_);
+    p1 = blockPlot(0, j1, q1);
+    for (int tries = 0; tries < kPartnerDraws; ++tries) {
+        const int q2 = rng.below(wk_), j2 = rng.below(wb_);
+        p2 = blockPlot(0, j2, q2);
+        if (j2 != j1 && layout_.treat[p1] != layout_.treat[p2]) return true;
+    }
+    return false;
+}
+
+void GeneralBlockGenerator::resetCursor(bool descent)
+{
+    SwapSearch::resetCursor(descent);
+    // The descent starts at (position 0, block 0) and (position 2, block 0),
+    // the sweep with every position 0.
+    crep_ = cp1_ = cj1_ = cj2_ = 0;
+    cp2_ = descent ? 2 : 0;
+}
+
+void GeneralBlockGenerator::stepBlockCursor()
+{
+    const int k = wk_, b = wb_;
+    if (walk_ == BlockWalk::Padded) {
+        if (++cp2_ >= sizeOf(crep_, cj2_)) {
+            cp2_ = 0;
+            if (++cp1_ >= sizeOf(crep_, cj1_)) {
+                cp1_ = 0;
+                if (++cj2_ > b - 1) {
+                    ++cj1_;
+                    cj2_ = cj1_ + 1;
+                    if (cj1_ > b - 2) {
+                        crep_ = (crep_ + 1) % wr_;
+                        cj1_ = 0;
+                        cj2_ = 1;
+                    }
+                }
+            }
+        }
+        return;
+    }
+    if (walk_ == BlockWalk::WithinBlock) {
+        if (++cp2_ > k - 1) {
+            ++cp1_;
+            cp2_ = cp1_;
+            if (cp1_ > k - 1) {
+                cp1_ = cp2_ = 0;
+                if (++cj1_ > b - 1) {
+                    cj1_ = 0;
+                    crep_ = (crep_ + 1) % wr_;
+                }
+            }
+        }
+        return;
+    }
+    if (++cp2_ > k - 1) {
+        ++cp1_;
+        cp2_ = cp1_;
+        if (cp1_ > k - 1) {
+            cp1_ = cp2_ = 0;
+            if (++cj2_ > b - 1) {
+                ++cj1_;
+                cj2_ = walk_ == BlockWalk::Factorial || walk_ == BlockWalk::ResolvableFactorial ? cj1_ : cj1_ + 1;
+                if (cj1_ > b - 1) {
+                    cj1_ = cj2_ = cp1_ = 0;
+                    cp2_ = walk_ == BlockWalk::ResolvableSearch ? 0 : 1;
+                    if (walk_ == BlockWalk::ResolvableFactorial || walk_ == BlockWalk::ResolvableSearch)
+                        crep_ = (crep_ + 1) % wr_;
+                }
+            }
+        }
+    }
+}
+
+bool GeneralBlockGenerator::nextPair(int& p1, int& p2)
+{
+    if (walk_ == BlockWalk::Generic) return SwapSearch::nextPair(p1, p2);
+    // Pairs in one block or with equal treatments are passed over.
+    const long long limit = 2LL * wr_ * wk_ * wk_ * wb_ * wb_ + 2;
+    for (long long step = 0; step < limit; ++step) {
+        stepBlockCursor();
+        const int j2 = walk_ == BlockWalk::WithinBlock ? cj1_ : cj2_;
+        if (walk_ == BlockWalk::WithinBlock ? cp1_ == cp2_ : cj1_ == cj2_) continue;
+        if (j2 >= wb_ || cj1_ >= wb_ || cp2_ >= wk_) continue;
+        p1 = blockPlot(crep_, cj1_, cp1_);
+        p2 = blockPlot(crep_, j2, cp2_);
+        if (walk_ == BlockWalk::Padded ? !allowed(p1, p2) : layout_.treat[p1] == layout_.treat[p2]) continue;
+        return true;
+    }
+    return false;
+}
+
 namespace {
 
 kernel::SearchSettings pairSettings(long long plots, long long groups = 1)
@@ -90,6 +226,7 @@ void GeneralBlockGenerator::run()
     kernel::randomColumnFill(ctx_.rng, v, k, b, d);
     for (int x = 0; x < layout_.plots(); ++x)
         layout_.treat[x] = d[cells_.pos[x]][cells_.block[x]];
+    useBlockPairs(BlockWalk::Search, 1, k, b);
     if (p.Nested) {
         // n(n+1)/2 summed over blocks differs from half the squared counts
         // by a constant: half the nested weight on the squares.
@@ -129,6 +266,7 @@ void ResolvableBlockGenerator::buildDual(const DesignArray& d)
 {
     const int v = v_, r = r_, s = s_, k = k_;
     const int n = v * r;
+    cellAt_.assign(static_cast<size_t>(r) * s * k, 0);
     layout_.v = r * s;
     layout_.R = k;
     layout_.extraJ = 0;
@@ -142,6 +280,7 @@ void ResolvableBlockGenerator::buildDual(const DesignArray& d)
                 const int t = d.at(i, p, j);
                 layout_.treat[i * v + t] = i * s + j;
                 place_[i * v + t] = p;
+                cellAt_[(static_cast<size_t>(i) * s + j) * k + p] = i * v + t;
             }
     for (int t = 0; t < v; ++t)
         for (int i = 0; i < r; ++i) {
@@ -155,7 +294,11 @@ void ResolvableBlockGenerator::buildDual(const DesignArray& d)
 
 void ResolvableBlockGenerator::exchanged(int p1, int p2)
 {
-    if (dual_) std::swap(place_[p1], place_[p2]);
+    if (!dual_) return;
+    // The blocks have been exchanged already: p1 now lies in the block p2 left.
+    cellAt_[static_cast<size_t>(layout_.treat[p2]) * k_ + place_[p1]] = p2;
+    cellAt_[static_cast<size_t>(layout_.treat[p1]) * k_ + place_[p2]] = p1;
+    std::swap(place_[p1], place_[p2]);
 }
 
 double ResolvableBlockGenerator::currentEfficiency() const
@@ -230,6 +373,7 @@ void ResolvableBlockGenerator::run()
         counts_.push_back(std::move(t));
         counts_.back().init(layout_, r * s, p.NumberOfNestedGroups);
     }
+    useBlockPairs(BlockWalk::ResolvableSearch, r, k, s);
     // Pairs of plots in different blocks of one replicate.
     settings_.systematic = static_cast<long long>(r) * (k * s) * (k * s - 1) / 2;
     settings_.passLength = kernel::passLength(settings_.systematic, 0.2);
@@ -340,10 +484,15 @@ void PaddedResolvableBlockGenerator::run()
         s.descentCap = std::min<long long>(s.systematic, 10000);
         settings_ = s;
     }
+    std::vector<int> sizes(static_cast<size_t>(r) * b);
+    for (int i = 0; i < r; ++i)
+        for (int j = 0; j < b; ++j)
+            sizes[static_cast<size_t>(i) * b + j] = sizeOf(i, j);
+    useBlockPairs(BlockWalk::Padded, r, k, b, std::move(sizes));
     // The shuffled list lies alike in every replicate: mix before searching.
     for (int t = 0; t < v; ++t) {
         int p1 = 0, p2 = 0;
-        if (pickRandom(p1, p2)) swapPlots(p1, p2);
+        if (drawPair(p1, p2)) swapPlots(p1, p2);
     }
     search();
 }
@@ -377,6 +526,7 @@ void BlockFactorialGenerator::run()
     kernel::randomColumnFill(ctx_.rng, v, k, b, d);
     for (int x = 0; x < layout_.plots(); ++x)
         layout_.treat[x] = d[cells_.pos[x]][cells_.block[x]];
+    useBlockPairs(BlockWalk::Factorial, 1, k, b);
     setUpFactorial([&](int L) {
         return bounds::upperBound(L, k, static_cast<int>(static_cast<long long>(v) * r / L), false, false, false, true,
                                   1, 1, true);
@@ -407,6 +557,7 @@ void ResolvableBlockFactorialGenerator::run()
     kernel::randomReplicateFill(ctx_.rng, v, k, s, r, d);
     for (int x = 0; x < layout_.plots(); ++x)
         layout_.treat[x] = d.at(cells_.rep[x], cells_.pos[x], cells_.block[x]);
+    useBlockPairs(BlockWalk::ResolvableFactorial, r, k, s);
     if (p.Contiguous_by_columns) addLatinColumns(v, k, s, r, ctx_.tuning.latinColumnWeight);
     guard_ = 1e-7;
     setUpFactorial([&](int L) {

@@ -417,10 +417,10 @@ struct CycleResult {
 
 CycleResult annealCycle(Generator& gen, RunContext& ctx, SearchProblem& problem, Annealing& sched, double& f,
                         double& fBest, double& T, bool sweep, long long cycle, int& j, double& factor, double rho,
-                        const SearchSettings& s)
+                        bool& levelReady, const SearchSettings& s)
 {
     CycleResult r;
-    bool levelReady = false;
+    if (s.readyPerPass) levelReady = false;
     const long long ready = std::min<long long>(500, s.passLength - 1);
     for (long long h = 0; s.inclusive ? h <= cycle : h < cycle; ++h) {
         if (!gen.Running) return r;
@@ -441,12 +441,14 @@ CycleResult annealCycle(Generator& gen, RunContext& ctx, SearchProblem& problem,
                     fBest = std::min(fBest, f);
                     problem.record(f);
                 }
-                if (sweep && std::fabs(d) > kTolerance) h = 0;
+                // A sweep improvement restarts the count: a full pass more
+                // (passLength + 1 candidates when inclusive) must bring nothing.
+                if (sweep && std::fabs(d) > kTolerance) h = s.inclusive ? -1 : 0;
             } else {
                 problem.reject();
             }
         }
-        if (h >= ready) levelReady = true;
+        if (h >= ready && (evaluated || s.failedMovesCount)) levelReady = true;
         if (evaluated && levelReady && !sweep && sched.levelBest[sched.level] - kTolerance > f) {
             int pass = 0;
             if (!sched.raise(f, j, T, factor, 1.0, rho, pass, 0)) {
@@ -457,6 +459,7 @@ CycleResult annealCycle(Generator& gen, RunContext& ctx, SearchProblem& problem,
                 return r;
             }
             r.changed = true;
+            levelReady = false;
             gen.updateRunning();
             return r; // the cycle ends on a new level
         }
@@ -476,7 +479,7 @@ void anneal(Generator& gen, RunContext& ctx, SearchProblem& problem, double f, d
     int j = 0;
     double T = t0, factor = 1.0, fBest = f;
     while (gen.Running) {
-        bool sweep = false, changed = true;
+        bool sweep = false, changed = true, levelReady = false;
         while (changed && !sweep && gen.Running) {
             long long cycle = s.passLength;
             if (std::exp(-smallest * rho / T) < s.probability) {
@@ -488,7 +491,8 @@ void anneal(Generator& gen, RunContext& ctx, SearchProblem& problem, double f, d
             }
             ++j;
             T = sched.temperatureInForce / (1 + 0.3 * j);
-            const CycleResult c = annealCycle(gen, ctx, problem, sched, f, fBest, T, sweep, cycle, j, factor, rho, s);
+            const CycleResult c =
+                annealCycle(gen, ctx, problem, sched, f, fBest, T, sweep, cycle, j, factor, rho, levelReady, s);
             if (c.stop) return;
             changed = c.changed;
         }

@@ -145,9 +145,11 @@ void blockDesignPlotMaps(int k, int s, int reps, int tc, const ReplicateGroups& 
                          std::vector<int>& cellOfPlot, int& cells);
 
 struct SearchSettings {
-    long long systematic = 1; // candidates of one systematic pass
-    long long passLength = 1; // random candidates of one annealing pass
-    bool inclusive = true;    // a pass makes passLength + 1 candidates (systematic + 1 in the sweep)
+    long long systematic = 1;      // candidates of one systematic pass
+    long long passLength = 1;      // random candidates of one annealing pass
+    bool inclusive = true;         // a pass makes passLength + 1 candidates (systematic + 1 in the sweep)
+    bool readyPerPass = true;      // the level-ready mark is cleared by every pass, not only by a new round
+    bool failedMovesCount = false; // a refused candidate counts towards the level-ready mark
     long long descentCap = 10000;
     double probability = 1e-7; // of giving back the smallest improvement
     double largestDefault = 10.0;

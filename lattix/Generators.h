@@ -22,14 +22,50 @@ public:
     using SwapSearch::SwapSearch;
     void run() override;
     void record(double objective) override;
+    void resetCursor(bool descent) override;
 
 protected:
+    // Pair draws and orders of the block searches over plots (position p,
+    // block j) in different blocks. Search: p1, j1, then p2 and j2 together
+    // until the blocks and treatments differ; p2 walks fastest from p1, then
+    // p1, j2 (from j1 + 1) and j1. Factorial: the same with j2 from j1.
+    // ResolvableFactorial: one replicate, drawn replicate, p1, j1, p2, then
+    // j2 until it differs; the walk as Factorial, then the replicate.
+    // WithinBlock: two plots of one block, drawn replicate, p1, block, then
+    // p2 until the treatments differ; p2 walks fastest from p1, then p1, the
+    // block and the replicate.
+    // Padded: blocks of their own sizes (`sizes`, per replicate and block),
+    // drawn replicate, block 1, plot 1, then block 2 and plot 2 until the
+    // exchange is allowed; plot 2 walks fastest, then plot 1, block 2 (from
+    // block 1 + 1), block 1 and the replicate.
+    // ResolvableSearch: drawn as ResolvableFactorial, walked as Search, then
+    // the replicate.
+    enum class BlockWalk { Generic, Search, Factorial, ResolvableFactorial, WithinBlock, Padded, ResolvableSearch };
+    void useBlockPairs(BlockWalk walk, int reps, int k, int b, std::vector<int> sizes = {});
+    bool drawPair(int& p1, int& p2) override;
+    bool nextPair(int& p1, int& p2) override;
     void buildLayout(int v, int R, int k, int s, int reps, bool perReplicate);
     virtual void store();
     virtual double currentEfficiency() const { return inv_.efficiencyOf(inv_.trace); }
     LayoutCells cells_;
     double bound_ = 1.0, bestEfficiency_ = 0.0;
     const char* optimumText_ = kOptimumFound;
+    // Layouts whose plots are not numbered by place (the dual): the plot at
+    // (replicate, block, position), kept current by the generator.
+    std::vector<int> cellAt_;
+
+private:
+    int blockPlot(int rep, int j, int p) const
+    {
+        const int x = (rep * wb_ + j) * wk_ + p;
+        return cellAt_.empty() ? x : cellAt_[x];
+    }
+    void stepBlockCursor();
+    int sizeOf(int rep, int j) const { return sizes_.empty() ? wk_ : sizes_[static_cast<size_t>(rep) * wb_ + j]; }
+    BlockWalk walk_ = BlockWalk::Generic;
+    int wr_ = 0, wk_ = 0, wb_ = 0;
+    std::vector<int> sizes_;
+    int crep_ = 0, cp1_ = 0, cj1_ = 0, cp2_ = 0, cj2_ = 0;
 };
 
 // Resolvable block designs by exchange search within replicates, Latinized
@@ -92,14 +128,18 @@ public:
     void resetCursor(bool descent) override;
 
 protected:
-    // Pair draws and order of the resolvable searches: plots of one
-    // replicate, drawn replicate, row 1, column 1, then the partner; the
-    // systematic cursor walks (replicate, row 1, column 1, row 2, column 2).
-    // `designGiven`: both plots in one column (second stage).
-    // `redrawColumn`: the partner's column is drawn again with its row.
-    void useResolvablePairs(int reps, int k, int s, bool designGiven, bool redrawColumn);
+    // Pair draws and orders of the row-column searches. Resolvable: plots of
+    // one replicate, drawn replicate, row 1, column 1, then the partner, the
+    // cursor walking (replicate, row 1, column 1, row 2, column 2); Plain:
+    // row 1 and column 1, then the partner, column 2 walking fastest;
+    // Factorial: as Plain, row 2 walking fastest. `designGiven`: both plots in
+    // one column (second stage). `redrawColumn`: the partner's column is drawn
+    // again with its row (Resolvable).
+    enum class Walk { Generic, Resolvable, Plain, Factorial };
+    void usePairs(Walk walk, int reps, int k, int s, bool designGiven, bool redrawColumn);
     bool drawPair(int& p1, int& p2) override;
     bool nextPair(int& p1, int& p2) override;
+    void stepPairCursor();
     void buildLayout(int v, int R, int k, int s, int reps);
     void startFromStored();
     void columnMoves();
@@ -112,7 +152,8 @@ protected:
 
 private:
     int plotAt(int rep, int row, int col) const { return (rep * rows_ + row) * cols_ + col; }
-    bool resolvablePairs_ = false, designGiven_ = false, redrawColumn_ = false;
+    Walk walk_ = Walk::Generic;
+    bool designGiven_ = false, redrawColumn_ = false;
     int reps_ = 0, rows_ = 0, cols_ = 0;
     int rep_ = 0, row1_ = 0, col1_ = 0, row2_ = 0, col2_ = 0;
 };

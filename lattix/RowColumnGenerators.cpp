@@ -40,9 +40,9 @@ void RowColumnGenerator::buildLayout(int v, int R, int k, int s, int reps)
             }
 }
 
-void RowColumnGenerator::useResolvablePairs(int reps, int k, int s, bool designGiven, bool redrawColumn)
+void RowColumnGenerator::usePairs(Walk walk, int reps, int k, int s, bool designGiven, bool redrawColumn)
 {
-    resolvablePairs_ = true;
+    walk_ = walk;
     designGiven_ = designGiven;
     redrawColumn_ = redrawColumn;
     reps_ = reps;
@@ -52,18 +52,21 @@ void RowColumnGenerator::useResolvablePairs(int reps, int k, int s, bool designG
 
 bool RowColumnGenerator::drawPair(int& p1, int& p2)
 {
-    if (!resolvablePairs_) return SwapSearch::drawPair(p1, p2);
+    if (walk_ == Walk::Generic) return SwapSearch::drawPair(p1, p2);
     Random& rng = ctx_.rng;
-    const int rep = rng.below(reps_), row1 = rng.below(rows_), col1 = rng.below(cols_);
+    const bool resolvable = walk_ == Walk::Resolvable;
+    const int rep = resolvable ? rng.below(reps_) : 0;
+    const int row1 = rng.below(rows_), col1 = rng.below(cols_);
     int col2 = col1;
-    if (!designGiven_ && !redrawColumn_) col2 = rng.below(cols_);
+    if (resolvable && !designGiven_ && !redrawColumn_) col2 = rng.below(cols_);
+    const bool columnWithRow = !designGiven_ && (!resolvable || redrawColumn_);
     p1 = plotAt(rep, row1, col1);
     const int a = layout_.treat[p1];
     // Redrawn until the partner holds another treatment; bounded, as a column
     // of one treatment has none to offer.
     for (int tries = 0; tries < kPartnerDraws; ++tries) {
         const int row2 = rng.below(rows_);
-        if (!designGiven_ && redrawColumn_) col2 = rng.below(cols_);
+        if (columnWithRow) col2 = rng.below(cols_);
         p2 = plotAt(rep, row2, col2);
         if (layout_.treat[p2] != a) return true;
     }
@@ -73,17 +76,26 @@ bool RowColumnGenerator::drawPair(int& p1, int& p2)
 void RowColumnGenerator::resetCursor(bool descent)
 {
     SwapSearch::resetCursor(descent);
-    rep_ = row1_ = col1_ = col2_ = 0;
-    row2_ = descent ? 2 : 0;
+    rep_ = row1_ = col1_ = row2_ = col2_ = 0;
+    if (!descent) return;
+    if (walk_ == Walk::Plain) {
+        // The descent starts from random positions.
+        Random& rng = ctx_.rng;
+        row1_ = rng.below(rows_);
+        col1_ = rng.below(cols_);
+        row2_ = rng.below(rows_);
+        col2_ = rng.below(cols_);
+        if (designGiven_) col2_ = col1_;
+    } else {
+        row2_ = 2;
+    }
 }
 
-bool RowColumnGenerator::nextPair(int& p1, int& p2)
+void RowColumnGenerator::stepPairCursor()
 {
-    if (!resolvablePairs_) return SwapSearch::nextPair(p1, p2);
     const int k = rows_, s = cols_;
     if (designGiven_) {
-        // Pairs of rows within one column: replicate, column, row 1, row 2.
-        if (k < 2) return false;
+        // Pairs of rows within one column: (replicate,) column, row 1, row 2.
         if (++row2_ > k - 1) {
             ++row1_;
             row2_ = row1_ + 1;
@@ -96,15 +108,14 @@ bool RowColumnGenerator::nextPair(int& p1, int& p2)
                 }
             }
         }
-        p1 = plotAt(rep_, row1_, col1_);
-        p2 = plotAt(rep_, row2_, col1_);
-        return true;
+        col2_ = col1_;
+        return;
     }
-    // Row 2 fastest (from row 1), then row 1, column 2 (from column 1),
-    // column 1 and the replicate; the same plot twice is passed over. Pairs
-    // whose later-column plot lies in an earlier row are not visited.
-    const long long limit = 2LL * k * k * s * s + 2;
-    for (long long step = 0; step < limit; ++step) {
+    switch (walk_) {
+    case Walk::Resolvable:
+        // Row 2 fastest (from row 1), then row 1, column 2 (from column 1),
+        // column 1 and the replicate: a plot in a later column is visited
+        // only when it does not lie in an earlier row.
         if (++row2_ > k - 1) {
             ++row1_;
             row2_ = row1_;
@@ -123,9 +134,57 @@ bool RowColumnGenerator::nextPair(int& p1, int& p2)
                 }
             }
         }
+        break;
+    case Walk::Plain:
+        // Column 2 fastest, then column 1, row 2 (from row 1) and row 1.
+        if (++col2_ > s - 1) {
+            col2_ = 0;
+            if (++col1_ > s - 1) {
+                col1_ = 0;
+                if (++row2_ > k - 1) {
+                    ++row1_;
+                    row2_ = row1_;
+                    if (row1_ > k - 1) row1_ = row2_ = 0;
+                }
+            }
+        }
+        break;
+    case Walk::Factorial:
+        // Row 2 fastest (from row 1), then row 1, column 2 (from column 1)
+        // and column 1.
+        if (++row2_ > k - 1) {
+            ++row1_;
+            row2_ = row1_;
+            if (row1_ > k - 1) {
+                row1_ = row2_ = 0;
+                if (++col2_ > s - 1) {
+                    ++col1_;
+                    col2_ = col1_;
+                    if (col1_ > s - 1) col1_ = col2_ = 0;
+                }
+            }
+        }
+        break;
+    case Walk::Generic:
+        break;
+    }
+}
+
+bool RowColumnGenerator::nextPair(int& p1, int& p2)
+{
+    if (walk_ == Walk::Generic) return SwapSearch::nextPair(p1, p2);
+    if (designGiven_ && rows_ < 2) return false;
+    // The resolvable walk offers every pair of distinct plots, equal
+    // treatments included; the others pass over equal treatments.
+    const bool passEqual = walk_ != Walk::Resolvable;
+    const long long limit = 2LL * reps_ * rows_ * rows_ * cols_ * cols_ + 2;
+    for (long long step = 0; step < limit; ++step) {
+        stepPairCursor();
         if (row1_ == row2_ && col1_ == col2_) continue;
+        if (row1_ >= rows_ || row2_ >= rows_ || col1_ >= cols_ || col2_ >= cols_) continue;
         p1 = plotAt(rep_, row1_, col1_);
         p2 = plotAt(rep_, row2_, col2_);
+        if (passEqual && layout_.treat[p1] == layout_.treat[p2]) continue;
         return true;
     }
     return false;
@@ -270,6 +329,7 @@ void RowColumnGenerator::run()
         for (int x = 0; x < layout_.plots(); ++x)
             layout_.treat[x] = d[cells_.pos[x]][cells_.block[x]];
     }
+    usePairs(Walk::Plain, 1, k, c, p.TwoStage != 0, false);
     if (p.Nested) nestedRowColumn(p, cells_, k, c, ctx_.tuning.nestedWeight / 2, counts_, layout_);
     objective_ = Objective::Concurrence;
     concWeight_[0] = concWeight_[1] = 0;
@@ -315,7 +375,7 @@ void ResolvableRowColumnGenerator::run()
         for (int x = 0; x < layout_.plots(); ++x)
             layout_.treat[x] = d.at(cells_.rep[x], cells_.pos[x], cells_.block[x]);
     }
-    useResolvablePairs(r, k, s, p.TwoStage != 0, false);
+    usePairs(Walk::Resolvable, r, k, s, p.TwoStage != 0, false);
     addLatin(v, k, s, r);
     if (p.Nested) nestedRowColumn(p, cells_, k, s, ctx_.tuning.nestedWeight, counts_, layout_);
     objective_ = Objective::Concurrence;
@@ -357,6 +417,7 @@ void RowColumnFactorialGenerator::run()
         for (int x = 0; x < layout_.plots(); ++x)
             layout_.treat[x] = d[cells_.pos[x]][cells_.block[x]];
     }
+    usePairs(Walk::Factorial, 1, k, c, p.TwoStage != 0, false);
     guard_ = 0.01;
     setUpFactorial([&](int L) {
         return bounds::upperBound(L, k, static_cast<int>(static_cast<long long>(v) * r / L), false, false, false, false,
@@ -396,7 +457,7 @@ void ResolvableRowColumnFactorialGenerator::run()
         for (int x = 0; x < layout_.plots(); ++x)
             layout_.treat[x] = d.at(cells_.rep[x], cells_.pos[x], cells_.block[x]);
     }
-    useResolvablePairs(r, k, s, p.TwoStage != 0, true);
+    usePairs(Walk::Resolvable, r, k, s, p.TwoStage != 0, true);
     addLatin(v, k, s, r);
     guard_ = 0.01;
     setUpFactorial([&](int L) {

@@ -92,6 +92,7 @@ void SpatialBlockStage::run()
                     layout_.link(x, x - q + u, W[q][u]);
                 moveGroups_[static_cast<size_t>(i) * b + j].push_back(x);
             }
+    useBlockPairs(BlockWalk::WithinBlock, r, k, b);
     double tr = 0;
     for (int q = 0; q < k; ++q)
         tr += W[q][q];

@@ -587,6 +587,11 @@ TEST(Generators, ASeedReproducesEveryGenerator)
         combination(LATTIX_ROWCOL, 1, LATTIX_OTHER, 0, 0, 1, 2),
         combination(LATTIX_ROWCOL, 0, LATTIX_OTHER, 1, 1, 0, 0),
         combination(LATTIX_BLOCK, 1, LATTIX_ALPHA, 0, 1, 0, 0),
+        combination(LATTIX_ROWCOL, 0, LATTIX_OTHER, 0, 0, 0, 0),
+        combination(LATTIX_ROWCOL, 1, LATTIX_ALPHA, 1, 0, 0, 0),
+        combination(LATTIX_BLOCK, 0, LATTIX_OTHER, 0, 1, 0, 0),
+        combination(LATTIX_BLOCK, 1, LATTIX_OTHER, 0, 1, 0, 0),
+        combination(LATTIX_BLOCK, 1, LATTIX_ALPHA, 0, 0, 1, LATTIX_LV_WEIGHTS),
     };
     for (const TDesignStruct& p : records) {
         const Outcome a = run(p, dir), b = run(p, dir);
@@ -766,7 +771,7 @@ class PairWalk : public ResolvableRowColumnGenerator {
 public:
     PairWalk(RunContext& ctx, const TDesignStruct& p, bool given) : ResolvableRowColumnGenerator(ctx, p, 0)
     {
-        useResolvablePairs(1, 3, 2, given, false);
+        usePairs(Walk::Resolvable, 1, 3, 2, given, false);
         layout_.resize(6);
         for (int x = 0; x < 6; ++x)
             layout_.treat[x] = x;
@@ -825,4 +830,40 @@ TEST(Generators, ResolvableRowColumnPairsFollowTheirWalk)
         ASSERT_TRUE(w.drawPair(a, b));
         EXPECT_EQ(a % 2, b % 2);
     }
+}
+
+namespace {
+
+class BlockWalkProbe : public GeneralBlockGenerator {
+public:
+    BlockWalkProbe(RunContext& ctx, const TDesignStruct& p) : GeneralBlockGenerator(ctx, p, 0)
+    {
+        // Two blocks of three plots, six different treatments.
+        useBlockPairs(BlockWalk::Factorial, 1, 3, 2);
+        layout_.resize(6);
+        for (int x = 0; x < 6; ++x)
+            layout_.treat[x] = x;
+    }
+    using GeneralBlockGenerator::nextPair;
+};
+
+} // namespace
+
+TEST(Generators, BlockPairWalkVisitsOnlyLaterPositionsOfTheOtherBlock)
+{
+    FakeClock clock(100);
+    RunContext ctx(clock, nullptr);
+    BlockWalkProbe w(ctx, alphaRecord(6, 3, 2));
+    w.resetCursor(false);
+    // Plot x = block * 3 + position. With two blocks only pairs with
+    // position 2 >= position 1 are visited: 6 of the 9 cross-block pairs.
+    std::set<std::pair<int, int>> seen;
+    for (int n = 0; n < 6; ++n) {
+        int a = -1, b = -1;
+        ASSERT_TRUE(w.nextPair(a, b));
+        EXPECT_NE(a / 3, b / 3);
+        EXPECT_GE(b % 3, a % 3);
+        seen.insert({a, b});
+    }
+    EXPECT_EQ(seen.size(), 6u);
 }

@@ -519,7 +519,7 @@ void TfrmMain::buildListPage(QWidget* page)
     connect(grForslist->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& cur) {
                 dataset::ClientDataSet* k = m_dtm->cdKardex();
-                if (!cur.isValid() || !k->active() || k->recNo() == cur.row() + 1) return;
+                if (m_syncingGrid || !cur.isValid() || !k->active() || k->recNo() == cur.row() + 1) return;
                 try {
                     k->setRecNo(cur.row() + 1);
                 } catch (...) {
@@ -534,6 +534,9 @@ void TfrmMain::buildListPage(QWidget* page)
         if (row < 0 || !grForslist->model()) return;
         const QModelIndex cur = grForslist->currentIndex();
         if (cur.isValid() && cur.row() == row) return;
+        // The list moved by itself: the grid follows without moving the list again.
+        m_syncingGrid = true;
+        const auto done = qScopeGuard([this] { m_syncingGrid = false; });
         grForslist->setCurrentIndex(grForslist->model()->index(row, std::max(0, cur.column())));
     });
     cbTvkNr->installEventFilter(this);
@@ -840,8 +843,12 @@ void TfrmMain::acRefreshDataExecute()
 {
     if (!validatePageData()) return;
     const int page = currentPage();
+    // The re-read list scrolls; the page is entered once, below.
+    m_inRefresh = true;
+    const auto done = qScopeGuard([this] { m_inRefresh = false; });
     if (page == pgList && rgGrupper->itemIndex() > 0) rgGrupperClick();
     if (!m_dtm->refreshKardex()) return;
+    m_inRefresh = false;
     if (page == pgStatistik && m_dtm->cdKardex()->isEmpty()) {
         GotoListTab();
         return;
@@ -887,7 +894,7 @@ void TfrmMain::kardexAfterScroll()
                                                      : QString());
     m_dtm->clearFilterAfgrSort();
     m_dtm->clearFilterEAfgrSort();
-    if (m_initForslistDone) pageChange();
+    if (m_initForslistDone && !m_inRefresh) pageChange();
 }
 
 int TfrmMain::CurrentKardexIdWithSmartAbort()

@@ -457,6 +457,7 @@ void TfrmMain::buildListPage(QWidget* page)
     grForslist->setContextMenuPolicy(Qt::CustomContextMenu);
     grForslist->horizontalHeader()->setSectionsClickable(true);
     grForslist->horizontalHeader()->setSortIndicatorShown(true);
+    grForslist->horizontalHeader()->setHighlightSections(false);
     grForslist->verticalHeader()->setDefaultSectionSize(grForslist->fontMetrics().height() + 8);
     grForslist->setVisible(false); // until its titles are translated
     v->addWidget(grForslist, 1);
@@ -637,9 +638,17 @@ void TfrmMain::showEvent(QShowEvent* event)
     lblHostaarLocked->clear();
     // The launcher's languages, with its handler.
     mnVaelgSprog->clear();
-    if (frmStartMain && frmStartMain->popLanguages)
-        for (QAction* a : frmStartMain->popLanguages->actions())
-            mnVaelgSprog->addAction(a);
+    if (frmStartMain && frmStartMain->popLanguages) {
+        for (QAction* a : frmStartMain->popLanguages->actions()) {
+            QAction* item = mnVaelgSprog->addAction(a->icon(), a->text());
+            const int image = a->data().toInt();
+            // The switch closes this window: it runs after the menu's click has finished.
+            connect(item, &QAction::triggered, this, [image] {
+                QMetaObject::invokeMethod(
+                    frmStartMain, [image] { frmStartMain->setLanguage(image); }, Qt::QueuedConnection);
+            });
+        }
+    }
     mnVaelgSprog->menuAction()->setVisible(!mnVaelgSprog->isEmpty());
     setMessage(text(QStringLiteral("string.Version"), QStringLiteral("Version")) + QStringLiteral(": ") +
                QCoreApplication::applicationVersion());
@@ -731,6 +740,20 @@ bool TfrmMain::validatePageData()
         ok = m_dtm->updateDataset(m_dtm->cdKardex());
     else if (TRegisterFrame* f = frame(page))
         ok = f->validateFrame();
+    // The list shows the basic data's approvals: re-read it, but only after a save that went through,
+    // so the failed edits stay in the page's datasets.
+    auto refreshList = [this] {
+        // The page is being saved, not entered: the re-read list only marks the pages.
+        const bool was = m_inRefresh;
+        m_inRefresh = true;
+        const auto restore = qScopeGuard([this, was] { m_inRefresh = was; });
+        m_dtm->refreshKardex();
+    };
+    if (ok && page == pgGrundopl) refreshList();
+    if (ok && page == pgMaalparm) {
+        ok = m_dtm->updateDataset(m_dtm->cdMaaltid());
+        if (ok && m_dtm->fsAendret) refreshList();
+    }
     dataset::ClientDataSet* k = m_dtm->cdKardex();
     if (m_dtm->fsAendret && k->active() && !k->isEmpty() && k->canModify()) {
         // The trial is marked changed in the list and sent with it.
@@ -1337,7 +1360,8 @@ void TfrmMain::SetKardexSortFieldName(const QString& FieldName)
     if (!f) return;
     soegForsoegFieldName = f->fieldName();
     if (k->active()) k->setIndexFieldNames(TTrialList::sortIndex(f->fieldName()));
-    lblSoegFelt->setText(QString(f->displayLabel()).replace(u'~', u' ') + QLatin1Char(':'));
+    lblSoegFelt->setText(QString(m_titles.value(f->fieldName(), f->displayLabel())).replace(u'\n', u' ') +
+                         QLatin1Char(':'));
     const int col = m_model->columnOf(f->fieldName());
     grForslist->horizontalHeader()->setSortIndicator(col, Qt::AscendingOrder);
 }
@@ -1421,9 +1445,9 @@ void TfrmMain::translateGridTitles()
 void TfrmMain::applyGridColumns()
 {
     static const QHash<QString, int> chars{
-        {QStringLiteral("egetnr"), 5},    {QStringLiteral("PLANNR"), 13},  {QStringLiteral("LBNR"), 5},
-        {QStringLiteral("TITEL"), 40},    {QStringLiteral("ForsVrt"), 18}, {QStringLiteral("FsGruppe"), 16},
-        {QStringLiteral("AdrsNavn"), 16}, {QStringLiteral("Tvk_Nr"), 28},  {QStringLiteral("Klassifikation"), 16}};
+        {QStringLiteral("egetnr"), 5},    {QStringLiteral("PLANNR"), 13},  {QStringLiteral("LBNR"), 7},
+        {QStringLiteral("TITEL"), 34},    {QStringLiteral("ForsVrt"), 18}, {QStringLiteral("FsGruppe"), 16},
+        {QStringLiteral("AdrsNavn"), 17}, {QStringLiteral("Tvk_Nr"), 28},  {QStringLiteral("Klassifikation"), 16}};
     m_model->refreshColumns();
     QList<GridColumn> cols;
     for (int c = 0; c < m_model->columnCount(); ++c) {
@@ -1433,7 +1457,7 @@ void TfrmMain::applyGridColumns()
     grForslist->setColumns(cols);
     const int cw = grForslist->fontMetrics().averageCharWidth();
     for (int c = 0; c < cols.size(); ++c)
-        grForslist->setColumnWidth(c, cw * chars.value(cols.at(c).fieldName, 9) + 12);
+        grForslist->setColumnWidth(c, cw * chars.value(cols.at(c).fieldName, 11) + 12);
     grForslist->horizontalHeader()->setMinimumHeight(grForslist->fontMetrics().height() * 2 + 10);
 }
 

@@ -524,3 +524,22 @@ TEST_F(RegisterWindow, ClosingRemembersSizeSortAndChoices)
     EXPECT_EQ(s.readString(QStringLiteral("FormSetup"), QStringLiteral("hostaar")), QStringLiteral("2025"));
     EXPECT_EQ(s.readInteger(QStringLiteral("FormSetup"), QStringLiteral("gruppering"), 0), 2);
 }
+
+TEST_F(RegisterWindow, TheBasicDataPageRefreshesTheListOnlyAfterASuccessfulSave)
+{
+    open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
+    m_w->pgcMain->setCurrentIndex(pgGrundopl);
+    ASSERT_EQ(m_w->currentPage(), int(pgGrundopl));
+    auto opens = [this] {
+        return m_dm->scCommon()->call(QStringLiteral("testCallCount"), {QStringLiteral("op:open")}).toInt() +
+               m_dm->scCommon()->call(QStringLiteral("testCallCount"), {QStringLiteral("op:refresh")}).toInt();
+    };
+    const int before = opens();
+    frame(pgGrundopl)->failNextSave = true;
+    m_w->pgcMain->setCurrentIndex(pgList);
+    EXPECT_EQ(m_w->currentPage(), int(pgGrundopl));
+    EXPECT_EQ(opens(), before);
+    m_w->pgcMain->setCurrentIndex(pgList);
+    EXPECT_EQ(m_w->currentPage(), int(pgList));
+    EXPECT_GT(opens(), before);
+}

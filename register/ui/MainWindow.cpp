@@ -1223,7 +1223,14 @@ void TfrmMain::ChangeHostaar(const QString& hostaar, const QString& FagOmr, cons
 {
     m_dtm->SetHostAar(hostaar);
     m_dtm->cdTotalAktivitet()->close();
-    m_list->openList(hostaar, FagOmr, PlanNr);
+    try {
+        m_list->openList(hostaar, FagOmr, PlanNr);
+    } catch (...) {
+        // The bar the list's opening started goes with the failure.
+        while (IsProgressStarted())
+            endProgress();
+        throw;
+    }
     Hourglass wait;
     if (!IsProgressStarted()) startProgress(2, QString());
     prgMain->setMaximum(prgMain->maximum() + 2);

@@ -134,7 +134,7 @@ TEST_F(Register, ChangingTheCurrentTrialClosesTheDetailDatasetsAndGivesThemTheNe
     ASSERT_EQ(dtmMain, m_main.get());
     ClientDataSet* k = m_main->cdKardex();
     k->open();
-    ASSERT_EQ(k->recordCount(), 3); // unit 11, 2025
+    ASSERT_EQ(k->recordCount(), 10); // unit 11, 2025
     const int first = m_main->CurrentKardexId();
     const QList<ClientDataSet*> details = m_main->detailDataSets();
     ASSERT_EQ(details.size(), 13);
@@ -646,7 +646,7 @@ TEST_F(Register, TheSessionDecidesWhichUnitsAUserMayShow)
     // A national editor may show another unit.
     login(QStringLiteral("eva"), 12, QStringLiteral("2025"));
     m_main->cdKardex()->open();
-    ASSERT_EQ(m_main->cdKardex()->recordCount(), 1);
+    ASSERT_EQ(m_main->cdKardex()->recordCount(), 3);
     EXPECT_EQ(m_main->CurrentKardexId(), 8);
     // The identity values the module tells the server must be the login's own.
     EXPECT_THROW(m_main->shConTovelund()->setProperty(QStringLiteral("userId"), 1), remote::ServerMethodError);

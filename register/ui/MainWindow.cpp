@@ -457,6 +457,7 @@ void TfrmMain::buildListPage(QWidget* page)
     grForslist->setContextMenuPolicy(Qt::CustomContextMenu);
     grForslist->horizontalHeader()->setSectionsClickable(true);
     grForslist->horizontalHeader()->setSortIndicatorShown(true);
+    grForslist->horizontalHeader()->setHighlightSections(false);
     grForslist->verticalHeader()->setDefaultSectionSize(grForslist->fontMetrics().height() + 8);
     grForslist->setVisible(false); // until its titles are translated
     v->addWidget(grForslist, 1);
@@ -519,7 +520,7 @@ void TfrmMain::buildListPage(QWidget* page)
     connect(grForslist->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& cur) {
                 dataset::ClientDataSet* k = m_dtm->cdKardex();
-                if (!cur.isValid() || !k->active() || k->recNo() == cur.row() + 1) return;
+                if (m_syncingGrid || !cur.isValid() || !k->active() || k->recNo() == cur.row() + 1) return;
                 try {
                     k->setRecNo(cur.row() + 1);
                 } catch (...) {
@@ -534,6 +535,9 @@ void TfrmMain::buildListPage(QWidget* page)
         if (row < 0 || !grForslist->model()) return;
         const QModelIndex cur = grForslist->currentIndex();
         if (cur.isValid() && cur.row() == row) return;
+        // The list moved by itself: the grid follows without moving the list again.
+        m_syncingGrid = true;
+        const auto done = qScopeGuard([this] { m_syncingGrid = false; });
         grForslist->setCurrentIndex(grForslist->model()->index(row, std::max(0, cur.column())));
     });
     cbTvkNr->installEventFilter(this);
@@ -634,9 +638,17 @@ void TfrmMain::showEvent(QShowEvent* event)
     lblHostaarLocked->clear();
     // The launcher's languages, with its handler.
     mnVaelgSprog->clear();
-    if (frmStartMain && frmStartMain->popLanguages)
-        for (QAction* a : frmStartMain->popLanguages->actions())
-            mnVaelgSprog->addAction(a);
+    if (frmStartMain && frmStartMain->popLanguages) {
+        for (QAction* a : frmStartMain->popLanguages->actions()) {
+            QAction* item = mnVaelgSprog->addAction(a->icon(), a->text());
+            const int image = a->data().toInt();
+            // The switch closes this window: it runs after the menu's click has finished.
+            connect(item, &QAction::triggered, this, [image] {
+                QMetaObject::invokeMethod(
+                    frmStartMain, [image] { frmStartMain->setLanguage(image); }, Qt::QueuedConnection);
+            });
+        }
+    }
     mnVaelgSprog->menuAction()->setVisible(!mnVaelgSprog->isEmpty());
     setMessage(text(QStringLiteral("string.Version"), QStringLiteral("Version")) + QStringLiteral(": ") +
                QCoreApplication::applicationVersion());
@@ -728,6 +740,20 @@ bool TfrmMain::validatePageData()
         ok = m_dtm->updateDataset(m_dtm->cdKardex());
     else if (TRegisterFrame* f = frame(page))
         ok = f->validateFrame();
+    // The list shows the basic data's approvals: re-read it, but only after a save that went through,
+    // so the failed edits stay in the page's datasets.
+    auto refreshList = [this] {
+        // The page is being saved, not entered: the re-read list only marks the pages.
+        const bool was = m_inRefresh;
+        m_inRefresh = true;
+        const auto restore = qScopeGuard([this, was] { m_inRefresh = was; });
+        m_dtm->refreshKardex();
+    };
+    if (ok && page == pgGrundopl) refreshList();
+    if (ok && page == pgMaalparm) {
+        ok = m_dtm->updateDataset(m_dtm->cdMaaltid());
+        if (ok && m_dtm->fsAendret) refreshList();
+    }
     dataset::ClientDataSet* k = m_dtm->cdKardex();
     if (m_dtm->fsAendret && k->active() && !k->isEmpty() && k->canModify()) {
         // The trial is marked changed in the list and sent with it.
@@ -840,8 +866,12 @@ void TfrmMain::acRefreshDataExecute()
 {
     if (!validatePageData()) return;
     const int page = currentPage();
+    // The re-read list scrolls; the page is entered once, below.
+    m_inRefresh = true;
+    const auto done = qScopeGuard([this] { m_inRefresh = false; });
     if (page == pgList && rgGrupper->itemIndex() > 0) rgGrupperClick();
     if (!m_dtm->refreshKardex()) return;
+    m_inRefresh = false;
     if (page == pgStatistik && m_dtm->cdKardex()->isEmpty()) {
         GotoListTab();
         return;
@@ -887,7 +917,7 @@ void TfrmMain::kardexAfterScroll()
                                                      : QString());
     m_dtm->clearFilterAfgrSort();
     m_dtm->clearFilterEAfgrSort();
-    if (m_initForslistDone) pageChange();
+    if (m_initForslistDone && !m_inRefresh) pageChange();
 }
 
 int TfrmMain::CurrentKardexIdWithSmartAbort()
@@ -1193,7 +1223,14 @@ void TfrmMain::ChangeHostaar(const QString& hostaar, const QString& FagOmr, cons
 {
     m_dtm->SetHostAar(hostaar);
     m_dtm->cdTotalAktivitet()->close();
-    m_list->openList(hostaar, FagOmr, PlanNr);
+    try {
+        m_list->openList(hostaar, FagOmr, PlanNr);
+    } catch (...) {
+        // The bar the list's opening started goes with the failure.
+        while (IsProgressStarted())
+            endProgress();
+        throw;
+    }
     Hourglass wait;
     if (!IsProgressStarted()) startProgress(2, QString());
     prgMain->setMaximum(prgMain->maximum() + 2);
@@ -1330,7 +1367,8 @@ void TfrmMain::SetKardexSortFieldName(const QString& FieldName)
     if (!f) return;
     soegForsoegFieldName = f->fieldName();
     if (k->active()) k->setIndexFieldNames(TTrialList::sortIndex(f->fieldName()));
-    lblSoegFelt->setText(QString(f->displayLabel()).replace(u'~', u' ') + QLatin1Char(':'));
+    lblSoegFelt->setText(QString(m_titles.value(f->fieldName(), f->displayLabel())).replace(u'\n', u' ') +
+                         QLatin1Char(':'));
     const int col = m_model->columnOf(f->fieldName());
     grForslist->horizontalHeader()->setSortIndicator(col, Qt::AscendingOrder);
 }
@@ -1414,9 +1452,9 @@ void TfrmMain::translateGridTitles()
 void TfrmMain::applyGridColumns()
 {
     static const QHash<QString, int> chars{
-        {QStringLiteral("egetnr"), 5},    {QStringLiteral("PLANNR"), 13},  {QStringLiteral("LBNR"), 5},
-        {QStringLiteral("TITEL"), 40},    {QStringLiteral("ForsVrt"), 18}, {QStringLiteral("FsGruppe"), 16},
-        {QStringLiteral("AdrsNavn"), 16}, {QStringLiteral("Tvk_Nr"), 28},  {QStringLiteral("Klassifikation"), 16}};
+        {QStringLiteral("egetnr"), 5},    {QStringLiteral("PLANNR"), 13},  {QStringLiteral("LBNR"), 7},
+        {QStringLiteral("TITEL"), 34},    {QStringLiteral("ForsVrt"), 18}, {QStringLiteral("FsGruppe"), 16},
+        {QStringLiteral("AdrsNavn"), 17}, {QStringLiteral("Tvk_Nr"), 28},  {QStringLiteral("Klassifikation"), 16}};
     m_model->refreshColumns();
     QList<GridColumn> cols;
     for (int c = 0; c < m_model->columnCount(); ++c) {
@@ -1426,7 +1464,7 @@ void TfrmMain::applyGridColumns()
     grForslist->setColumns(cols);
     const int cw = grForslist->fontMetrics().averageCharWidth();
     for (int c = 0; c < cols.size(); ++c)
-        grForslist->setColumnWidth(c, cw * chars.value(cols.at(c).fieldName, 9) + 12);
+        grForslist->setColumnWidth(c, cw * chars.value(cols.at(c).fieldName, 11) + 12);
     grForslist->horizontalHeader()->setMinimumHeight(grForslist->fontMetrics().height() * 2 + 10);
 }
 

@@ -178,7 +178,8 @@ private:
     bool m_pageGuard = false;
     bool m_initForslistDone = false;
     bool m_grForslistTranslated = false;
-    bool m_comboGuard = false;
+    bool m_syncingGrid = false;
+    bool m_inRefresh = false;
     // Rights of this window, computed when it starts (not once per program run).
     bool m_statistikVisible = false;
     bool m_testMenuVisible = false;

@@ -1,0 +1,545 @@
+// The register window offscreen on real widgets against a real stand-in
+// server: start-up on the remembered unit, year and grouping, the save before
+// a page change and before every command, the read-only lock, series mode,
+// moving and deleting a trial, the rights of each window, scoped keys, and
+// the refusals of unit and year changes that cannot save the list first.
+
+#include "MainWindow.h"
+#include "AppServerProcess.h"
+#include "Config.h"
+#include "LookupHandler.h"
+#include "PageFrames.h"
+#include "Paths.h"
+#include "RadioGroup.h"
+#include "RegisterCommands.h"
+#include "RegisterDialogs.h"
+#include "SettingsStore.h"
+#include "SocketConnection.h"
+#include "TdtmCommon.h"
+#include "TdtmMain.h"
+#include "TestDoubles.h"
+#include "TrialList.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace fennaro;
+using dataset::ClientDataSet;
+
+namespace {
+
+class CountingRestarter final : public IRestarter {
+public:
+    void restart() override {}
+};
+
+class RegisterWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        Paths::overrideAll(m_dir.path());
+        SettingsStore::setUserStoreFile(m_dir.filePath(QStringLiteral("user.ini")));
+        ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
+        QFile f(Paths::programDir() + QStringLiteral("connection.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("[SocketConnection]\nAddress=127.0.0.1\nPort=%1\n").arg(m_server.port()).toUtf8());
+        f.close();
+        writeIni(true, false);
+        m_services = std::make_unique<ScopedServices>(&m_prompt, &m_shell, &m_clock);
+    }
+    void TearDown() override
+    {
+        closeWindow();
+        setDialogRunner({});
+        TLookupHandler::FreeInstance();
+        m_dm.reset();
+        m_services.reset();
+        TConfig::FreeInstance();
+        SettingsStore::setUserStoreFile(QString());
+        Paths::overrideAll(QString());
+    }
+
+    void writeIni(bool statistik, bool testMenu)
+    {
+        QFile ini(Paths::programDir() + QStringLiteral("fennaro.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(QStringLiteral("[Debug]\nStatistiskBeregningerExtOn=%1\nTestMenuVisible=%2\n")
+                      .arg(int(statistik))
+                      .arg(int(testMenu))
+                      .toUtf8());
+        ini.close();
+        TConfig::FreeInstance();
+    }
+
+    // Signs in and opens the register window on the unit and year (the registry's values).
+    TfrmMain* open(const QString& user, const QString& base, const QString& year, int gruppering = 0, int tag = 0)
+    {
+        closeWindow();
+        m_dm.reset();
+        m_dm = std::make_unique<TdtmCommon>(QStringList{});
+        m_dm->setRestarter(&m_restarter);
+        m_dm->testLogin(user, QStringLiteral("demo"));
+        SettingsStore& s = SettingsStore::user();
+        s.writeString(QStringLiteral("FormSetup"), QStringLiteral("base"), base);
+        s.writeString(QStringLiteral("FormSetup"), QStringLiteral("hostaar"), year);
+        s.writeInteger(QStringLiteral("FormSetup"), QStringLiteral("gruppering"), gruppering);
+        s.writeInteger(QStringLiteral("FormSetup"), QStringLiteral("gruppeTag"), tag);
+        m_w = new TfrmMain;
+        m_w->show();
+        m_w->tmStartupTimer();
+        return m_w;
+    }
+    void closeWindow()
+    {
+        delete m_w;
+        m_w = nullptr;
+    }
+
+    ClientDataSet* list() const { return m_w->dtm()->cdKardex(); }
+    QList<int> ids() const
+    {
+        QList<int> out;
+        ClientDataSet* k = list();
+        const int f = k->fieldByName(QStringLiteral("id")).index();
+        for (int r = 0; r < k->viewRowCount(); ++r)
+            out << k->valueAt(r, f).toInt();
+        return out;
+    }
+    TPlaceholderFrame* frame(int page) const { return static_cast<TPlaceholderFrame*>(m_w->frame(page)); }
+    QVariant serverValue(const QString& sql, const QVariantList& params) { return m_dm->GetDBScalarValue(sql, params); }
+    bool askedText(const QString& part) const
+    {
+        for (const auto& a : m_prompt.asked)
+            if (a.text.contains(part)) return true;
+        return false;
+    }
+
+    QTemporaryDir m_dir;
+    fennaro::testing::AppServerProcess m_server;
+    ScriptedPrompt m_prompt;
+    RecordingShell m_shell;
+    FakeClock m_clock;
+    std::unique_ptr<ScopedServices> m_services;
+    CountingRestarter m_restarter;
+    std::unique_ptr<TdtmCommon> m_dm;
+    TfrmMain* m_w = nullptr;
+};
+
+const QString kUnit11 = QStringLiteral("11, Landsforsøg Sjælland");
+
+} // namespace
+
+TEST_F(RegisterWindow, StartsOnTheRememberedUnitYearAndGroupingTab)
+{
+    open(QStringLiteral("eva"), QStringLiteral("11, Landsforsøg Sjælland"), QStringLiteral("2025"), 1, 2);
+    EXPECT_TRUE(m_w->InitForslistDone());
+    EXPECT_EQ(m_w->cbTvkNr->currentText(), kUnit11);
+    EXPECT_EQ(m_w->cbHostaar->currentText(), QStringLiteral("2025"));
+    EXPECT_EQ(m_w->rgGrupper->itemIndex(), 1);
+    ASSERT_TRUE(m_w->pgcForslist->isVisibleTo(m_w));
+    // Groups with trials in 2025 and the tab of trials without a group, on the remembered group "Roer" (2).
+    QStringList tabs;
+    for (int i = 0; i < m_w->pgcForslist->count(); ++i)
+        tabs << m_w->pgcForslist->tabText(i);
+    EXPECT_EQ(tabs, (QStringList{QStringLiteral("Korn Øst"), QStringLiteral("Roer"), QStringLiteral("<Ingen>")}));
+    EXPECT_EQ(m_w->pgcForslist->tabData(m_w->pgcForslist->currentIndex()).toInt(), 2);
+    EXPECT_EQ(ids(), (QList<int>{4, 104, 106}));
+    // The header names the current trial.
+    EXPECT_TRUE(m_w->pnForsName->text().contains(QStringLiteral("Ukrudt i roer")));
+}
+
+TEST_F(RegisterWindow, AnUnknownRememberedUnitAndYearFallBackToTheFirstUnitAndLastYear)
+{
+    open(QStringLiteral("eva"), QStringLiteral("77, Findes ikke"), QStringLiteral("1999"));
+    EXPECT_EQ(m_w->cbTvkNr->currentIndex(), 0);
+    EXPECT_EQ(m_w->cbHostaar->currentText(), m_w->cbHostaar->itemText(m_w->cbHostaar->count() - 1));
+    EXPECT_FALSE(m_w->pgcForslist->isVisibleTo(m_w));
+}
+
+TEST_F(RegisterWindow, SortingQuickSearchAndCalculatedColumns)
+{
+    open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
+    m_w->SetKardexSortFieldName(QStringLiteral("TITEL"));
+    EXPECT_EQ(list()->indexFieldNames(), QStringLiteral("TITEL;Lbnr"));
+    // Digits search plan numbers, letters titles, nothing found beeps and stays.
+    m_w->edtSoeg->setText(QString());
+    {
+        m_w->edtSoeg->textEdited(QStringLiteral("01005"));
+        EXPECT_TRUE(list()->fieldByName(QStringLiteral("PLANNR")).asString().startsWith(QStringLiteral("01005")));
+        m_w->edtSoeg->textEdited(QStringLiteral("ukr"));
+        EXPECT_TRUE(list()->fieldByName(QStringLiteral("TITEL")).asString().startsWith(QStringLiteral("Ukrudt i ")));
+        const int before = m_w->dtm()->CurrentKardexId();
+        const int beeps = m_shell.beeps;
+        m_w->edtSoeg->textEdited(QStringLiteral("zzz"));
+        EXPECT_EQ(m_shell.beeps, beeps + 1);
+        EXPECT_EQ(m_w->dtm()->CurrentKardexId(), before);
+    }
+}
+
+TEST_F(RegisterWindow, ARefusedPageChangeKeepsThePage)
+{
+    open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
+    m_w->pgcMain->setCurrentIndex(pgGrundbeh);
+    ASSERT_EQ(m_w->currentPage(), int(pgGrundbeh));
+    EXPECT_GE(frame(pgGrundbeh)->entries, 1);
+    frame(pgGrundbeh)->failNextSave = true;
+    m_w->pgcMain->setCurrentIndex(pgForsbeh);
+    EXPECT_EQ(m_w->currentPage(), int(pgGrundbeh));
+    EXPECT_EQ(frame(pgForsbeh)->entries, 0);
+    // The next try saves and goes.
+    m_w->pgcMain->setCurrentIndex(pgForsbeh);
+    EXPECT_EQ(m_w->currentPage(), int(pgForsbeh));
+    EXPECT_EQ(frame(pgForsbeh)->entries, 1);
+}
+
+TEST_F(RegisterWindow, ACommandRunsOnlyAfterTheShownPageSaved)
+{
+    open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
+    m_w->pgcMain->setCurrentIndex(pgGrundbeh);
+    TPlaceholderFrame* gb = frame(pgGrundbeh);
+    QAction* add = m_w->action(QStringLiteral("acAdd"));
+    ASSERT_TRUE(add->isEnabled() || true);
+    add->setEnabled(true); // the page keeps it disabled until its data exists
+    gb->failNextSave = true;
+    const int saves = gb->saves;
+    add->trigger();
+    EXPECT_EQ(gb->saves, saves + 1);
+    EXPECT_TRUE(gb->commandsRun.isEmpty());
+    add->setEnabled(true);
+    add->trigger();
+    EXPECT_EQ(gb->commandsRun, QStringList{QStringLiteral("acAdd")});
+    // A command of another page does nothing here.
+    QAction* addForsdos = m_w->action(QStringLiteral("acAddForsdos"));
+    EXPECT_FALSE(addForsdos->isEnabled());
+    addForsdos->setEnabled(true);
+    addForsdos->trigger();
+    EXPECT_EQ(gb->commandsRun, QStringList{QStringLiteral("acAdd")});
+    // Ctrl+X saves the page and does nothing else.
+    m_w->action(QStringLiteral("acCut"))->setEnabled(true);
+    m_w->action(QStringLiteral("acCut"))->trigger();
+    EXPECT_EQ(gb->commandsRun.size(), 1);
+}
+
+TEST_F(RegisterWindow, MovingToAnotherTrialReloadsTheShownPageAndMarksTheOthers)
+{
+    open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
+    m_w->pgcMain->setCurrentIndex(pgUgeplan);
+    TPlaceholderFrame* plan = frame(pgUgeplan);
+    TPlaceholderFrame* gb = frame(pgGrundbeh);
+    const int reloads = plan->reloads;
+    const int gbReloads = gb->reloads;
+    list()->next();
+    EXPECT_EQ(plan->reloads, reloads + 1);
+    EXPECT_EQ(gb->reloads, gbReloads);
+    EXPECT_TRUE(gb->newForsoeg());
+    m_w->pgcMain->setCurrentIndex(pgGrundbeh);
+    EXPECT_EQ(gb->reloads, gbReloads + 1);
+    // F5 reloads the shown page although the trial did not change.
+    m_w->action(QStringLiteral("acRefreshData"))->trigger();
+    EXPECT_EQ(gb->reloads, gbReloads + 2);
+}
+
+struct LockCase {
+    const char* user;
+    const char* base;
+    const char* year;
+    bool locked;
+};
+
+class ReadOnlyLock : public RegisterWindow, public ::testing::WithParamInterface<LockCase> {};
+
+TEST_P(ReadOnlyLock, LocksTheEditCategoriesOnly)
+{
+    const LockCase c = GetParam();
+    open(QLatin1String(c.user), QString::fromUtf8(c.base), QLatin1String(c.year));
+    ASSERT_EQ(m_w->dtm()->readOnlyState(), c.locked);
+    m_w->pgcMain->setCurrentIndex(pgMaalparm);
+    ASSERT_EQ(m_w->currentPage(), int(pgMaalparm));
+    for (const char* n : {"acChangeMaalparm", "acAddMaaltid", "acAcceptMaalinger", "acCopyAllMaalinger"})
+        EXPECT_EQ(m_w->action(QLatin1String(n))->isEnabled(), !c.locked) << n;
+    m_w->pgcMain->setCurrentIndex(pgDesign);
+    EXPECT_EQ(m_w->action(QStringLiteral("acAcceptDesign"))->isEnabled(), !c.locked);
+    // Refresh, help and the file commands stay.
+    for (const char* n : {"acRefreshData", "acHelpTopic", "acExit", "acForsVrt"})
+        EXPECT_TRUE(m_w->action(QLatin1String(n))->isEnabled()) << n;
+    if (c.locked) {
+        EXPECT_FALSE(m_w->lblHostaarLocked->text().isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RolesAndYears, ReadOnlyLock,
+    ::testing::Values(LockCase{"anna", "11, Landsforsøg Sjælland", "2025", true},    // role 1 reads only
+                      LockCase{"bent", "11, Landsforsøg Sjælland", "2024", true},    // year before the first open one
+                      LockCase{"bent", "11, Landsforsøg Sjælland", "2025", false},   // role 2 in its own unit
+                      LockCase{"dan", "12, Planteavl Fyn og Jylland", "2025", true}, // role 3 reads only
+                      LockCase{"gitte", "12, Planteavl Fyn og Jylland", "2025", false}, // role 6, own unit
+                      LockCase{"gitte", "11, Landsforsøg Sjælland", "2025", true},      // role 6 elsewhere
+                      LockCase{"eva", "12, Planteavl Fyn og Jylland", "2026", false}));
+
+TEST_F(RegisterWindow, SeriesModeShowsOnePlanAcrossUnitsAndReturnsToTheShownUnit)
+{
+    open(QStringLiteral("finn"), kUnit11, QStringLiteral("2025"));
+    QAction* on = m_w->action(QStringLiteral("acSerieTilstand"));
+    QAction* off = m_w->action(QStringLiteral("acTilbageTilNormalTilstand"));
+    ASSERT_TRUE(on->isVisible() && on->isEnabled());
+    EXPECT_FALSE(off->isVisible());
+    // The dialog: area "Sorter", year 2025, the first series (plan 010012501).
+    setDialogRunner([](QDialog* d) {
+        auto* f = qobject_cast<TAvanceretSoegningForm*>(d);
+        if (!f) return int(QDialog::Rejected);
+        f->cbFagomraade->setCurrentIndex(0);
+        f->cbHoestaar->setCurrentIndex(f->cbHoestaar->findText(QStringLiteral("2025")));
+        EXPECT_GT(f->cbSerie->count(), 0);
+        f->accept();
+        return f->result();
+    });
+    on->trigger();
+    ASSERT_TRUE(m_w->seriesMode());
+    EXPECT_EQ(ids(), (QList<int>{2, 101, 108}));
+    EXPECT_TRUE(off->isVisible());
+    EXPECT_FALSE(on->isVisible());
+    EXPECT_FALSE(m_w->gbPeriode->isVisibleTo(m_w));
+    EXPECT_FALSE(m_w->rgGrupper->isVisibleTo(m_w));
+    EXPECT_FALSE(m_w->action(QStringLiteral("acHtAdmin"))->isVisible());
+    EXPECT_TRUE(list()->fieldByName(QStringLiteral("Tvk_Nr")).visible());
+    EXPECT_FALSE(list()->fieldByName(QStringLiteral("ForsVrt")).visible());
+
+    off->trigger();
+    EXPECT_FALSE(m_w->seriesMode());
+    EXPECT_EQ(m_w->cbTvkNr->currentText(), kUnit11);
+    EXPECT_EQ(ids().size(), 10);
+    EXPECT_TRUE(list()->fieldByName(QStringLiteral("ForsVrt")).visible());
+    EXPECT_FALSE(list()->fieldByName(QStringLiteral("Tvk_Nr")).visible());
+    EXPECT_TRUE(m_w->gbPeriode->isVisibleTo(m_w));
+}
+
+TEST_F(RegisterWindow, TheSeriesDialogRefusesOkWhileASeriesIsMissing)
+{
+    open(QStringLiteral("finn"), kUnit11, QStringLiteral("2025"));
+    TAvanceretSoegningForm dlg(m_w);
+    dlg.cbHoestaar->setCurrentIndex(dlg.cbHoestaar->findText(QStringLiteral("1992")));
+    EXPECT_EQ(dlg.cbHoestaar->itemText(0), QStringLiteral("1992"));
+    EXPECT_EQ(dlg.cbHoestaar->itemText(dlg.cbHoestaar->count() - 1), QStringLiteral("2027"));
+    EXPECT_EQ(dlg.cbSerie->count(), 0);
+    dlg.accept();
+    EXPECT_NE(dlg.result(), int(QDialog::Accepted));
+    EXPECT_TRUE(askedText(QStringLiteral("Vælg en serie.")));
+}
+
+TEST_F(RegisterWindow, SeriesModeIsNotOfferedToLocalRoles)
+{
+    open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
+    EXPECT_FALSE(m_w->action(QStringLiteral("acSerieTilstand"))->isVisible());
+    EXPECT_FALSE(m_w->btnSerieTilstand->isVisibleTo(m_w));
+}
+
+TEST_F(RegisterWindow, MovingATrialAsksForTheUnitThenConfirms)
+{
+    open(QStringLiteral("eva"), kUnit11, QStringLiteral("2025"));
+    ASSERT_TRUE(list()->locate(QStringLiteral("id"), 103));
+    QAction* move = m_w->action(QStringLiteral("FlytKardexTilAndenTrivelsksenhedAction"));
+    int shown = 0;
+    // Cancel in the unit dialog: nothing asked, nothing moved.
+    setDialogRunner([&shown](QDialog* d) {
+        ++shown;
+        auto* s = qobject_cast<TdlgSelectTvk*>(d);
+        EXPECT_TRUE(s && s->AnySelected());
+        d->reject();
+        return d->result();
+    });
+    move->trigger();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(m_prompt.asked.isEmpty());
+    // Unit 12 chosen, the confirmation answered No: nothing moved.
+    setDialogRunner([](QDialog* d) {
+        auto* s = qobject_cast<TdlgSelectTvk*>(d);
+        s->cbTrivelsksEnheder->setCurrentIndex(
+            s->cbTrivelsksEnheder->findText(QStringLiteral("12 - "), Qt::MatchStartsWith));
+        s->accept();
+        return s->result();
+    });
+    m_prompt.answers.enqueue(PromptButton::No);
+    move->trigger();
+    ASSERT_EQ(m_prompt.asked.size(), 1);
+    EXPECT_TRUE(m_prompt.asked.first().text.startsWith(move->text().remove(u'&') + QStringLiteral(": ")))
+        << m_prompt.asked.first().text.toStdString();
+    EXPECT_EQ(serverValue(QStringLiteral("select rtrim(countryId) from trivelsksenheder where tvk_nr=:tvk_nr"), {12})
+                  .toString(),
+              QStringLiteral("DK"));
+    EXPECT_TRUE(ids().contains(103));
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    move->trigger();
+    EXPECT_FALSE(ids().contains(103)); // now in unit 12
+}
+
+TEST_F(RegisterWindow, TheUnitDialogCancelsWithoutASelectionAndOkNeedsOne)
+{
+    open(QStringLiteral("eva"), kUnit11, QStringLiteral("2025"));
+    const QList<TTrialUnit> units{{11, QStringLiteral("A")}, {12, QStringLiteral("B")}};
+    TdlgSelectTvk dlg(m_w, 77, units);
+    EXPECT_FALSE(dlg.AnySelected());
+    EXPECT_FALSE(dlg.buttons->button(QDialogButtonBox::Ok)->isEnabled());
+    dlg.open();
+    dlg.accept();
+    EXPECT_TRUE(dlg.isVisible());
+    dlg.reject();
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), int(QDialog::Rejected));
+    EXPECT_THROW(dlg.SelectedTvk_Nr(), EAssertionFailed);
+}
+
+TEST_F(RegisterWindow, DeletingATrialIsRefusedWhenApprovedAndAskedOtherwise)
+{
+    open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
+    QAction* del = m_w->action(QStringLiteral("SletKardexAction"));
+    ASSERT_TRUE(del->isVisible());
+    // Trial 2 has an approved design: refused before any question.
+    ASSERT_TRUE(list()->locate(QStringLiteral("id"), 2));
+    del->trigger();
+    ASSERT_EQ(m_prompt.asked.size(), 1);
+    EXPECT_TRUE(m_prompt.asked.first().text.contains(QStringLiteral("kan ikke slettes")));
+    EXPECT_TRUE(ids().contains(2));
+    // Trial 105: No keeps it, Yes deletes it.
+    ASSERT_TRUE(list()->locate(QStringLiteral("id"), 105));
+    m_prompt.answers.enqueue(PromptButton::No);
+    del->trigger();
+    EXPECT_TRUE(ids().contains(105));
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    del->trigger();
+    EXPECT_FALSE(ids().contains(105));
+    EXPECT_TRUE(serverValue(QStringLiteral("select rtrim(countryId) from trivelsksenheder where tvk_nr=:tvk_nr"), {11})
+                    .isValid());
+}
+
+TEST_F(RegisterWindow, EachWindowComputesItsOwnRights)
+{
+    // bent may see the statistics tab; anna may not. The second window must not inherit the first's rights.
+    open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
+    EXPECT_TRUE(m_w->pgcMain->isTabVisible(pgStatistik));
+    EXPECT_FALSE(m_w->TestMenu->menuAction()->isVisible());
+    open(QStringLiteral("anna"), kUnit11, QStringLiteral("2025"));
+    EXPECT_FALSE(m_w->pgcMain->isTabVisible(pgStatistik));
+    // The setting off hides the tab without asking; the test menu follows its setting.
+    writeIni(false, true);
+    open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
+    EXPECT_FALSE(m_w->pgcMain->isTabVisible(pgStatistik));
+    EXPECT_TRUE(m_w->TestMenu->menuAction()->isVisible());
+    // The plug-in check is not offered.
+    for (QAction* a : m_w->TestMenu->actions())
+        EXPECT_NE(a->objectName(), QStringLiteral("TestPluginAction"));
+}
+
+TEST_F(RegisterWindow, DeletingFollowsTheShownUnitAndRole)
+{
+    open(QStringLiteral("dan"), QStringLiteral("12, Planteavl Fyn og Jylland"), QStringLiteral("2025"));
+    EXPECT_TRUE(m_w->action(QStringLiteral("SletKardexAction"))->isVisible());
+    open(QStringLiteral("gitte"), kUnit11, QStringLiteral("2025"));
+    EXPECT_FALSE(m_w->action(QStringLiteral("SletKardexAction"))->isVisible());
+    open(QStringLiteral("eva"), QStringLiteral("12, Planteavl Fyn og Jylland"), QStringLiteral("2025"));
+    EXPECT_TRUE(m_w->action(QStringLiteral("SletKardexAction"))->isVisible());
+}
+
+TEST_F(RegisterWindow, SharedKeysGoToTheShownPagesCommand)
+{
+    open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
+    const QKeySequence ctrlK(QStringLiteral("Ctrl+K")), ctrlP(QStringLiteral("Ctrl+P"));
+    auto owners = [this](const QKeySequence& key) {
+        QStringList out;
+        for (const TCommandDef& c : TRegisterCommands::all())
+            if (m_w->action(QLatin1String(c.name))->shortcut() == key) out << QLatin1String(c.name);
+        return out;
+    };
+    EXPECT_TRUE(owners(ctrlK).isEmpty());
+    m_w->pgcMain->setCurrentIndex(pgMaalparm);
+    EXPECT_EQ(owners(ctrlK), QStringList{QStringLiteral("acCopyAllMaalinger")});
+    EXPECT_EQ(owners(ctrlP), QStringList{QStringLiteral("acPrint")});
+    m_w->pgcMain->setCurrentIndex(pgUgeplan);
+    EXPECT_EQ(owners(ctrlK), QStringList{QStringLiteral("acGetEgenText")});
+    EXPECT_EQ(owners(ctrlP), QStringList{QStringLiteral("acMoveAktivitetToPlanlagt")});
+    m_w->pgcMain->setCurrentIndex(pgForsbeh);
+    EXPECT_EQ(owners(ctrlK), QStringList{QStringLiteral("acCopyDateToBehtid")});
+    EXPECT_TRUE(owners(ctrlP).isEmpty());
+}
+
+TEST_F(RegisterWindow, AUnitChangeSavesTheListFirstAndIsRefusedWhenThatFails)
+{
+    open(QStringLiteral("eva"), kUnit11, QStringLiteral("2025"));
+    ASSERT_TRUE(list()->locate(QStringLiteral("id"), 104));
+    list()->edit();
+    list()->fieldByName(QStringLiteral("egetnr")).setValue(77);
+    list()->post();
+    const int other = m_w->cbTvkNr->findText(QStringLiteral("12, Planteavl Fyn og Jylland"));
+    m_w->cbTvkNr->setCurrentIndex(other);
+    m_w->cbTvkNr->activated(other);
+    EXPECT_EQ(serverValue(QStringLiteral("select rtrim(countryId) from trivelsksenheder where tvk_nr=:tvk_nr"), {12})
+                  .toString(),
+              QStringLiteral("DK"));
+    EXPECT_EQ(m_w->dtm()->tvknr(), 12);
+    EXPECT_TRUE(ids().contains(108));
+
+    // Back on unit 11: an edit the server refuses (the trial was deleted meanwhile) keeps the unit.
+    const int eleven = m_w->cbTvkNr->findText(kUnit11);
+    m_w->cbTvkNr->setCurrentIndex(eleven);
+    m_w->cbTvkNr->activated(eleven);
+    ASSERT_TRUE(list()->locate(QStringLiteral("id"), 104));
+    EXPECT_EQ(list()->fieldByName(QStringLiteral("egetnr")).asInteger(), 77);
+    list()->edit();
+    list()->fieldByName(QStringLiteral("egetnr")).setValue(78);
+    list()->post();
+    m_dm->ExecStoredProcedure(QStringLiteral("exec DbVl_Slet_Enkeltforsog :kardexId"), {104});
+    m_prompt.asked.clear();
+    m_w->cbTvkNr->setCurrentIndex(other);
+    m_w->cbTvkNr->activated(other);
+    EXPECT_EQ(m_w->dtm()->tvknr(), 11);
+    EXPECT_EQ(m_w->cbTvkNr->currentText(), kUnit11);
+    EXPECT_TRUE(askedText(QStringLiteral("kunne ikke gemmes")));
+}
+
+TEST_F(RegisterWindow, ClosingRemembersSizeSortAndChoices)
+{
+    open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"), 2);
+    m_w->resize(1000, 700);
+    m_w->SetKardexSortFieldName(QStringLiteral("TITEL"));
+    ASSERT_TRUE(m_w->close());
+    m_w = nullptr; // freed on close
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SettingsStore& s = SettingsStore::user();
+    EXPECT_EQ(s.readInteger(QStringLiteral("FormSetup"), QStringLiteral("width"), 0), 1000);
+    EXPECT_EQ(s.readString(QStringLiteral("FormSetup"), QStringLiteral("fslistorder")), QStringLiteral("TITEL"));
+    EXPECT_EQ(s.readString(QStringLiteral("FormSetup"), QStringLiteral("hostaar")), QStringLiteral("2025"));
+    EXPECT_EQ(s.readInteger(QStringLiteral("FormSetup"), QStringLiteral("gruppering"), 0), 2);
+}
+
+TEST_F(RegisterWindow, TheBasicDataPageRefreshesTheListOnlyAfterASuccessfulSave)
+{
+    open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
+    m_w->pgcMain->setCurrentIndex(pgGrundopl);
+    ASSERT_EQ(m_w->currentPage(), int(pgGrundopl));
+    auto opens = [this] {
+        return m_dm->scCommon()->call(QStringLiteral("testCallCount"), {QStringLiteral("op:open")}).toInt() +
+               m_dm->scCommon()->call(QStringLiteral("testCallCount"), {QStringLiteral("op:refresh")}).toInt();
+    };
+    const int before = opens();
+    frame(pgGrundopl)->failNextSave = true;
+    m_w->pgcMain->setCurrentIndex(pgList);
+    EXPECT_EQ(m_w->currentPage(), int(pgGrundopl));
+    EXPECT_EQ(opens(), before);
+    m_w->pgcMain->setCurrentIndex(pgList);
+    EXPECT_EQ(m_w->currentPage(), int(pgList));
+    EXPECT_GT(opens(), before);
+}

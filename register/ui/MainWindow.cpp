@@ -22,6 +22,7 @@
 #include "TrialList.h"
 #include "WaitWindow.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -35,11 +36,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -179,6 +182,8 @@ TfrmMain::TfrmMain(QWidget* parent) : TModuleWindow(QStringLiteral("frmMain"), p
     translateGridTitles();
     pgcMain->setCurrentIndex(0);
 
+    // The window sees its controls' keys first (Enter as Tab).
+    qApp->installEventFilter(this);
     tmStartup = new QTimer(this);
     tmStartup->setSingleShot(true);
     tmStartup->setInterval(10);
@@ -1533,6 +1538,23 @@ void TfrmMain::sletKardex()
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->window() == this) {
+            auto* ke = static_cast<QKeyEvent*>(event);
+            stbPanel0->clear(); // any key clears the message
+            // Enter moves on like Tab, except where it has a meaning of its own.
+            const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
+            bool ownMeaning = qobject_cast<QAbstractButton*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+                              qobject_cast<QTextEdit*>(w) || qobject_cast<QComboBox*>(w);
+            for (QWidget* p = w; p && !ownMeaning; p = p->parentWidget())
+                ownMeaning = qobject_cast<QAbstractItemView*>(p) != nullptr;
+            if (enter && !ownMeaning && ke->modifiers() == Qt::NoModifier) {
+                focusNextChild();
+                return true;
+            }
+        }
+    }
     // A key in a unit or year combo opens its list, so the choice is made there.
     if (event->type() == QEvent::KeyPress && (watched == cbTvkNr || watched == cbHostaar)) {
         auto* ke = static_cast<QKeyEvent*>(event);

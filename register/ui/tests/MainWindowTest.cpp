@@ -21,12 +21,14 @@
 #include "TrialList.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFile>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -542,4 +544,15 @@ TEST_F(RegisterWindow, TheBasicDataPageRefreshesTheListOnlyAfterASuccessfulSave)
     m_w->pgcMain->setCurrentIndex(pgList);
     EXPECT_EQ(m_w->currentPage(), int(pgList));
     EXPECT_GT(opens(), before);
+}
+
+TEST_F(RegisterWindow, EnterMovesOnLikeTabOutsideGrids)
+{
+    open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
+    QApplication::setActiveWindow(m_w);
+    m_w->edtSoeg->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), m_w->edtSoeg);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(m_w->edtSoeg, &press);
+    EXPECT_NE(QApplication::focusWidget(), m_w->edtSoeg);
 }

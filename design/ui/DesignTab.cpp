@@ -89,9 +89,9 @@ void TframeDesign::buildUi()
     gbInfo = new QGroupBox(QStringLiteral("Forsøgsdesign"), left);
     gbInfo->setObjectName(QStringLiteral("gbInfo"));
     auto* form = new QFormLayout(gbInfo);
-    auto label = [this](const char* name) {
+    // Value labels have no name: the translation leaves them alone.
+    auto label = [this](const char*) {
         auto* l = new QLabel(this);
-        l->setObjectName(QLatin1String(name));
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
         return l;
     };
@@ -249,7 +249,6 @@ void TframeDesign::buildUi()
     m_scroll->setBackgroundRole(QPalette::Window);
     right->addWidget(m_scroll, 1);
     lblParcelId = new QLabel(this);
-    lblParcelId->setObjectName(QStringLiteral("lblParcelId"));
     right->addWidget(lblParcelId);
     outer->addLayout(right, 1);
     setTabOrder(stgDesign, btnGodkend);

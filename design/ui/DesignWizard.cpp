@@ -161,7 +161,6 @@ void TdlDesignGuide::buildUi()
     tv->addWidget(LstFt, 1);
     auto* tf = new QFormLayout;
     lblParcford = new QLabel(typ);
-    lblParcford->setObjectName(QStringLiteral("lblParcfordValue"));
     auto* lpf = new QLabel(QStringLiteral("Parcelfordeling:"), typ);
     lpf->setObjectName(QStringLiteral("lblParcford"));
     tf->addRow(lpf, lblParcford);
@@ -186,7 +185,6 @@ void TdlDesignGuide::buildUi()
     lv->addWidget(lblLedMsg);
     auto* lf = new QFormLayout;
     lblAntFak = new QLabel(led);
-    lblAntFak->setObjectName(QStringLiteral("lblAntFakValue"));
     auto* laf = new QLabel(QStringLiteral("Antal faktorer:"), led);
     laf->setObjectName(QStringLiteral("lblAntFak"));
     lf->addRow(laf, lblAntFak);
@@ -238,7 +236,6 @@ void TdlDesignGuide::buildUi()
         connect(e, &QLineEdit::editingFinished, this, [this] { writeSize(); });
     }
     lblSize = new QLabel(gent);
-    lblSize->setObjectName(QStringLiteral("lblSizeValue"));
     auto cap = [gent](const char* name, const QString& text) {
         auto* l = new QLabel(text, gent);
         l->setObjectName(QLatin1String(name));

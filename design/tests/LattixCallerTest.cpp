@@ -2,10 +2,10 @@
 // alpha designs per level of factor 2, the checks of the call, the seed kept
 // in its stored range, and the listing file.
 
+#include "LattixCaller.h"
 #include "DesignErrors.h"
 #include "DesignRandom.h"
 #include "FsDesign.h"
-#include "LattixCaller.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -122,7 +122,7 @@ TEST_F(LattixCaller, RefusesMiniBlocksOf0Or1AndALongLogPath)
 {
     for (int k : {0, 1}) {
         auto pl = alphaList(1, 2, 10, 0, 0, k);
-    TParcList& l = *pl;
+        TParcList& l = *pl;
         EXPECT_THROW(l.makeDesign(), EFsDesignError) << k;
         EXPECT_EQ(l.Count(), 0);
     }

@@ -117,8 +117,11 @@ void TdlDesignGuide::buildUi()
     auto* body = new QHBoxLayout;
     pgc = new QTabWidget(this);
     pgc->setObjectName(QStringLiteral("pgcGuide"));
-    pgc->setMinimumWidth(420);
-    pgc->setMaximumWidth(520);
+    // Every page's tab readable at once.
+    pgc->setUsesScrollButtons(false);
+    pgc->setMinimumWidth(pgc->fontMetrics().horizontalAdvance(
+                             QStringLiteral("Velkommen Forsøgstype Led Gentagelser og rækker Alpha Værn")) +
+                         120);
     body->addWidget(pgc);
 
     // Welcome and numbering.

@@ -3,10 +3,10 @@
 // removing the approval, the wizard's checks, and an alpha design made by the
 // design library, stored with its listing and read back.
 
+#include "DesignTab.h"
 #include "AppServerProcess.h"
 #include "ClientDataSet.h"
 #include "DesignHost.h"
-#include "DesignTab.h"
 #include "DesignWizard.h"
 #include "FieldPlanView.h"
 #include "KardexData.h"
@@ -23,8 +23,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -153,9 +153,11 @@ protected:
         d->open();
         for (d->first(); !d->eof(); d->next())
             out[d->fieldByName(QStringLiteral("INTNR")).asInteger()] = {
-                d->fieldByName(QStringLiteral("LF1")).asInteger(), d->fieldByName(QStringLiteral("PARCTYPE")).asString(),
-                d->fieldByName(QStringLiteral("UdenVaernNr")).isNull() ? QVariant()
-                                                                      : d->fieldByName(QStringLiteral("UdenVaernNr")).value()};
+                d->fieldByName(QStringLiteral("LF1")).asInteger(),
+                d->fieldByName(QStringLiteral("PARCTYPE")).asString(),
+                d->fieldByName(QStringLiteral("UdenVaernNr")).isNull()
+                    ? QVariant()
+                    : d->fieldByName(QStringLiteral("UdenVaernNr")).value()};
         (void)id;
         return out;
     }
@@ -197,7 +199,8 @@ TEST_F(DesignTab, ANewTrialGetsItsDefaultDesignWhenThePageOpens)
     int treatments = 0, guards = 0;
     std::map<int, std::multiset<int>> byRep;
     for (const TPlanCell& c : plan->cells()) {
-        if (c.plot.isVaern()) ++guards;
+        if (c.plot.isVaern())
+            ++guards;
         else {
             ++treatments;
             byRep[c.plot.GentNr()].insert(c.plot.LF1());
@@ -240,7 +243,8 @@ TEST_F(DesignTab, SwapsStayInTheirReplicateAndRenumber)
     auto after = plots(5);
     EXPECT_EQ(std::get<0>(after[intA]), lfB);
     EXPECT_EQ(std::get<0>(after[intB]), lfA);
-    EXPECT_EQ(server(QStringLiteral("select BYTPARC from kardex where id = :id"), {5}).toString(), QStringLiteral("Ja"));
+    EXPECT_EQ(server(QStringLiteral("select BYTPARC from kardex where id = :id"), {5}).toString(),
+              QStringLiteral("Ja"));
 
     // A guard swapped into the field: the guard's new place has no number, the plot's gets one.
     const int guard = cellIndex([](const TPlanCell& c) { return c.col == 1 && c.row == 1; });
@@ -269,8 +273,10 @@ TEST_F(DesignTab, ApprovalIsRefusedWithoutPlotsAndDoneInOneStepOnTheServer)
     m_main->cdfsDesign()->open();
     m_tab->AcceptDesign();
     ASSERT_FALSE(m_prompt.asked.isEmpty());
-    EXPECT_TRUE(m_prompt.asked.last().text.contains(QStringLiteral("ingen parceller"))) << m_prompt.asked.last().text.toStdString();
-    EXPECT_EQ(server(QStringLiteral("select DES_GODK from kardex where id = :id"), {420}).toString(), QStringLiteral("Nej"));
+    EXPECT_TRUE(m_prompt.asked.last().text.contains(QStringLiteral("ingen parceller")))
+        << m_prompt.asked.last().text.toStdString();
+    EXPECT_EQ(server(QStringLiteral("select DES_GODK from kardex where id = :id"), {420}).toString(),
+              QStringLiteral("Nej"));
     // The server refuses it as well.
     QVariantList again{420};
     EXPECT_ANY_THROW(m_host->invoke(QStringLiteral("acceptDesign"), again));
@@ -278,7 +284,8 @@ TEST_F(DesignTab, ApprovalIsRefusedWithoutPlotsAndDoneInOneStepOnTheServer)
     openTrial(5);
     m_prompt.answers.enqueue(PromptButton::Yes);
     m_tab->AcceptDesign();
-    EXPECT_EQ(server(QStringLiteral("select DES_GODK from kardex where id = :id"), {5}).toString(), QStringLiteral("Ja"));
+    EXPECT_EQ(server(QStringLiteral("select DES_GODK from kardex where id = :id"), {5}).toString(),
+              QStringLiteral("Ja"));
     EXPECT_EQ(server(QStringLiteral("select count(*) from fsdesign where kardex_id = :id"), {5}).toInt(), 0);
     EXPECT_TRUE(m_tab->desGodk());
     EXPECT_TRUE(m_host->commands[QStringLiteral("acUndoAcceptDesignAction")]);
@@ -296,18 +303,20 @@ TEST_F(DesignTab, ApprovalIsRefusedWithoutPlotsAndDoneInOneStepOnTheServer)
     m_tab->plan()->setCurrent(1, 3);
     m_tab->MarkPacelFejl();
     ASSERT_TRUE(m_tab->validateframe());
-    EXPECT_EQ(server(QStringLiteral("select count(*) from design where kardex_id = :id and parctype = 'FEJL'"), {5})
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        server(QStringLiteral("select count(*) from design where kardex_id = :id and parctype = 'FEJL'"), {5}).toInt(),
+        1);
 
     // Removing the approval: a user who is not the plan owner is refused.
     m_host->planOwner = false;
     m_tab->UndoAcceptDesign();
-    EXPECT_EQ(server(QStringLiteral("select DES_GODK from kardex where id = :id"), {5}).toString(), QStringLiteral("Ja"));
+    EXPECT_EQ(server(QStringLiteral("select DES_GODK from kardex where id = :id"), {5}).toString(),
+              QStringLiteral("Ja"));
     m_host->planOwner = true;
     m_prompt.answers.enqueue(PromptButton::Yes);
     m_tab->UndoAcceptDesign();
-    EXPECT_EQ(server(QStringLiteral("select DES_GODK from kardex where id = :id"), {5}).toString(), QStringLiteral("Nej"));
+    EXPECT_EQ(server(QStringLiteral("select DES_GODK from kardex where id = :id"), {5}).toString(),
+              QStringLiteral("Nej"));
     EXPECT_EQ(server(QStringLiteral("select count(*) from fsdesign where kardex_id = :id"), {5}).toInt(), 1);
     EXPECT_FALSE(m_tab->desGodk());
     EXPECT_GT(int(m_tab->plan()->cells().size()), 0) << "the plots stay";
@@ -403,7 +412,8 @@ TEST_F(DesignTab, AnAlphaDesignFromTheLibraryIsStoredWithItsListingAndReadBack)
     for (d->first(); !d->eof(); d->next()) {
         const int lf1 = d->fieldByName(QStringLiteral("LF1")).asInteger();
         stored[d->fieldByName(QStringLiteral("INTNR")).asInteger()] = {
-            lf1, d->fieldByName(QStringLiteral("DELBLOK")).asInteger(), d->fieldByName(QStringLiteral("GENT")).asInteger()};
+            lf1, d->fieldByName(QStringLiteral("DELBLOK")).asInteger(),
+            d->fieldByName(QStringLiteral("GENT")).asInteger()};
         if (d->fieldByName(QStringLiteral("PARCTYPE")).asString() == QStringLiteral("ALM"))
             byRep[d->fieldByName(QStringLiteral("GENT")).asInteger()].insert(lf1);
     }

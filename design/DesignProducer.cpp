@@ -423,81 +423,70 @@ void TDesignProducerStripPlot::ExecuteDesignProducerAlgo()
 // ---------------------------------------------------------------------------
 // TDesignProducer
 
-void TDesignProducer::opretSystema(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3, int antLedF4,
-                                   int antRaek, TParcObjList& aResultatParcelListe, int& FantParc)
+int TDesignProducer::opretSystema(const TDesignParams& d, TParcObjList& aResultatParcelListe)
 {
-    checkShape(aAntFak, antGent, antLedF1, antLedF2, antLedF3, antLedF4, antRaek,
-               plotCount(false, aAntFak, antGent, antLedF1, antLedF2, antLedF3, antLedF4));
-    TDesignProducerSystemA p(aAntFak, antGent, antLedF1, antLedF2, antLedF3, antLedF4, antRaek, aResultatParcelListe);
+    checkShape(d.antFak, d.antGent, d.antLedF1, d.antLedF2, d.antLedF3, d.antLedF4, d.antRaek,
+               plotCount(false, d.antFak, d.antGent, d.antLedF1, d.antLedF2, d.antLedF3, d.antLedF4));
+    TDesignProducerSystemA p(d.antFak, d.antGent, d.antLedF1, d.antLedF2, d.antLedF3, d.antLedF4, d.antRaek,
+                             aResultatParcelListe);
     p.ExecuteDesignProducerAlgo();
-    FantParc = p.ResultingParcelCount();
+    return p.ResultingParcelCount();
 }
 
-void TDesignProducer::opretSpringer(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3, int antLedF4,
-                                    int antRaek, TParcObjList& aResultatParcelListe, int& FantParc)
+int TDesignProducer::opretSpringer(const TDesignParams& d, TParcObjList& aResultatParcelListe)
 {
-    checkShape(1, antGent, antLedF1, 0, 0, 0, antRaek, static_cast<long long>(antGent) * antLedF1);
-    TDesignProducerSpringer p(aAntFak, antGent, antLedF1, antLedF2, antLedF3, antLedF4, antRaek, aResultatParcelListe);
+    checkShape(1, d.antGent, d.antLedF1, 0, 0, 0, d.antRaek, static_cast<long long>(d.antGent) * d.antLedF1);
+    TDesignProducerSpringer p(d.antFak, d.antGent, d.antLedF1, d.antLedF2, d.antLedF3, d.antLedF4, d.antRaek,
+                              aResultatParcelListe);
     p.ExecuteDesignProducerAlgo();
-    FantParc = antGent * antLedF1;
+    return d.antGent * d.antLedF1;
 }
 
-void TDesignProducer::opretRandomFak1(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3, int antLedF4,
-                                      int antRaek, TParcObjList& aResultatParcelListe, int& FantParc, int& randomStart)
+int TDesignProducer::opretRandomFak1(TDesignParams& d, TParcObjList& aResultatParcelListe)
 {
-    checkShape(aAntFak, antGent, antLedF1, antLedF2, antLedF3, antLedF4, antRaek,
-               plotCount(false, aAntFak, antGent, antLedF1, antLedF2, antLedF3, antLedF4));
-    TDesignProducerRandomFak1 p(aAntFak, antGent, antLedF1, antLedF2, antLedF3, antLedF4, antRaek,
+    checkShape(d.antFak, d.antGent, d.antLedF1, d.antLedF2, d.antLedF3, d.antLedF4, d.antRaek,
+               plotCount(false, d.antFak, d.antGent, d.antLedF1, d.antLedF2, d.antLedF3, d.antLedF4));
+    TDesignProducerRandomFak1 p(d.antFak, d.antGent, d.antLedF1, d.antLedF2, d.antLedF3, d.antLedF4, d.antRaek,
                                 aResultatParcelListe);
-    p.RandomStart = randomStart;
+    p.RandomStart = d.randomStart;
     p.ExecuteDesignProducerAlgo();
-    FantParc = p.ResultingParcelCount();
-    randomStart = p.RandomStart;
+    d.randomStart = p.RandomStart;
+    return p.ResultingParcelCount();
 }
 
-void TDesignProducer::opretFuldRandom(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3, int antLedF4,
-                                      int antRaek, TParcObjList& aResultatParcelListe, int& FantParc, int& randomStart)
+int TDesignProducer::opretFuldRandom(TDesignParams& d, TParcObjList& aResultatParcelListe)
 {
-    checkShape(aAntFak, antGent, antLedF1, antLedF2, antLedF3, antLedF4, antRaek,
-               plotCount(true, aAntFak, antGent, antLedF1, antLedF2, antLedF3, antLedF4));
-    TDesignProducerFuldRandom p(aAntFak, antGent, antLedF1, antLedF2, antLedF3, antLedF4, antRaek,
+    checkShape(d.antFak, d.antGent, d.antLedF1, d.antLedF2, d.antLedF3, d.antLedF4, d.antRaek,
+               plotCount(true, d.antFak, d.antGent, d.antLedF1, d.antLedF2, d.antLedF3, d.antLedF4));
+    TDesignProducerFuldRandom p(d.antFak, d.antGent, d.antLedF1, d.antLedF2, d.antLedF3, d.antLedF4, d.antRaek,
                                 aResultatParcelListe);
-    p.RandomStart = randomStart;
+    p.RandomStart = d.randomStart;
     p.ExecuteDesignProducerAlgo();
-    FantParc = static_cast<int>(aResultatParcelListe.size());
-    randomStart = p.RandomStart;
+    d.randomStart = p.RandomStart;
+    return static_cast<int>(aResultatParcelListe.size());
 }
 
-void TDesignProducer::opretAlphaFak1(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3, int antLedF4,
-                                     int antRaek, int antDelBlok, int antledDelblok, bool latinized,
-                                     TParcObjList& aResultatParcelListe, int& FantParc, int& randomStart,
-                                     QString& logfil)
+int TDesignProducer::opretAlphaFak1(TDesignParams& d, TParcObjList& aResultatParcelListe)
 {
     if (!libraryProducer())
         throw EFsDesignError(QStringLiteral("Alfa-designs kan ikke dannes: designbiblioteket er ikke indlæst."));
-    libraryProducer()->opretAlphaFak1(aAntFak, antGent, antLedF1, antLedF2, antLedF3, antLedF4, antRaek, antDelBlok,
-                                      antledDelblok, latinized, aResultatParcelListe, FantParc, randomStart, logfil);
+    return libraryProducer()->opretAlphaFak1(d, aResultatParcelListe);
 }
 
-void TDesignProducer::opretRowColFak1(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3, int antLedF4,
-                                      int antRaek, int antDelBlok, int antledDelblok, bool latinized,
-                                      TParcObjList& aResultatParcelListe, int& FantParc, int& randomStart,
-                                      QString& logfil)
+int TDesignProducer::opretRowColFak1(TDesignParams& d, TParcObjList& aResultatParcelListe)
 {
     if (!libraryProducer())
         throw EFsDesignError(QStringLiteral("Række-søjle-designs kan ikke dannes: designbiblioteket er ikke indlæst."));
-    libraryProducer()->opretRowColFak1(aAntFak, antGent, antLedF1, antLedF2, antLedF3, antLedF4, antRaek, antDelBlok,
-                                       antledDelblok, latinized, aResultatParcelListe, FantParc, randomStart, logfil);
+    return libraryProducer()->opretRowColFak1(d, aResultatParcelListe);
 }
 
-void TDesignProducer::OpretStripPlot(int aRepetitionCount, int aLedF1Count, int aLedF2Count, int aRowCount,
-                                     TParcObjList& aResultParcelResult, int& FantParc, int& randomStart)
+int TDesignProducer::OpretStripPlot(TDesignParams& d, TParcObjList& aResultParcelResult)
 {
-    TDesignProducerStripPlot p(aRepetitionCount, aLedF1Count, aLedF2Count, aRowCount, aResultParcelResult);
-    p.RandomStart = randomStart;
+    TDesignProducerStripPlot p(d.antGent, d.antLedF1, d.antLedF2, d.antRaek, aResultParcelResult);
+    p.RandomStart = d.randomStart;
     p.ExecuteDesignProducerAlgo();
-    FantParc = static_cast<int>(aResultParcelResult.size());
-    randomStart = p.RandomStart;
+    d.randomStart = p.RandomStart;
+    return static_cast<int>(aResultParcelResult.size());
 }
 
 void TDesignProducer::setLibraryProducer(ILibraryDesignProducer* producer)

@@ -12,62 +12,57 @@
 
 namespace fennaro {
 
+// The parameters of one production, in one record. The producers read the
+// counts; the randomized ones write the seed they used back into randomStart
+// (0 or less asks for a fresh seed), the library ones also the listing file.
+struct TDesignParams {
+    int antFak = 1;   // factors in use, 1 to 4
+    int antGent = 0;  // replicates
+    int antLedF1 = 0; // levels of factors 1 to 4
+    int antLedF2 = 0;
+    int antLedF3 = 0;
+    int antLedF4 = 0;
+    int antRaek = 0;       // rows of the field
+    int antDelBlok = 0;    // mini-blocks per replicate (alpha)
+    int antLedDelblok = 0; // treatments per mini-block (alpha)
+    bool latinized = false;
+    int randomStart = 0;
+    QString logfil; // the design library's listing file
+};
+
 // The two layouts the design library makes. The library caller implements
-// this and registers itself with TDesignProducer::setLibraryProducer.
+// this and registers itself with TDesignProducer::setLibraryProducer. Each
+// returns the number of plots made.
 class ILibraryDesignProducer {
 public:
     virtual ~ILibraryDesignProducer() = default;
-    virtual void opretAlphaFak1(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3, int antLedF4,
-                                int antRaek, int antDelBlok, int antledDelblok, bool latinized,
-                                TParcObjList& aResultatParcelListe, int& FantParc, int& randomStart,
-                                QString& logfil) = 0;
-    virtual void opretRowColFak1(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3, int antLedF4,
-                                 int antRaek, int antDelBlok, int antledDelblok, bool latinized,
-                                 TParcObjList& aResultatParcelListe, int& FantParc, int& randomStart,
-                                 QString& logfil) = 0;
+    virtual int opretAlphaFak1(TDesignParams& p, TParcObjList& aResultatParcelListe) = 0;
+    virtual int opretRowColFak1(TDesignParams& p, TParcObjList& aResultatParcelListe) = 0;
 };
 
+// Every producer fills the empty list and returns the number of plots made.
 class IDesignProducer {
 public:
     virtual ~IDesignProducer() = default;
-    virtual void opretSystema(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3, int antLedF4,
-                              int antRaek, TParcObjList& aResultatParcelListe, int& FantParc) = 0;
-    virtual void opretSpringer(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3, int antLedF4,
-                               int antRaek, TParcObjList& aResultatParcelListe, int& FantParc) = 0;
-    virtual void opretRandomFak1(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3, int antLedF4,
-                                 int antRaek, TParcObjList& aResultatParcelListe, int& FantParc, int& randomStart) = 0;
-    virtual void opretFuldRandom(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3, int antLedF4,
-                                 int antRaek, TParcObjList& aResultatParcelListe, int& FantParc, int& randomStart) = 0;
-    virtual void opretAlphaFak1(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3, int antLedF4,
-                                int antRaek, int antDelBlok, int antledDelblok, bool latinized,
-                                TParcObjList& aResultatParcelListe, int& FantParc, int& randomStart,
-                                QString& logfil) = 0;
-    virtual void opretRowColFak1(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3, int antLedF4,
-                                 int antRaek, int antDelBlok, int antledDelblok, bool latinized,
-                                 TParcObjList& aResultatParcelListe, int& FantParc, int& randomStart,
-                                 QString& logfil) = 0;
-    virtual void OpretStripPlot(int aRepetitionCount, int aLedF1Count, int aLedF2Count, int aRowCount,
-                                TParcObjList& aResultParcelResult, int& FantParc, int& randomStart) = 0;
+    virtual int opretSystema(const TDesignParams& p, TParcObjList& aResultatParcelListe) = 0;
+    virtual int opretSpringer(const TDesignParams& p, TParcObjList& aResultatParcelListe) = 0;
+    virtual int opretRandomFak1(TDesignParams& p, TParcObjList& aResultatParcelListe) = 0;
+    virtual int opretFuldRandom(TDesignParams& p, TParcObjList& aResultatParcelListe) = 0;
+    virtual int opretAlphaFak1(TDesignParams& p, TParcObjList& aResultatParcelListe) = 0;
+    virtual int opretRowColFak1(TDesignParams& p, TParcObjList& aResultatParcelListe) = 0;
+    // Strip plot: antLedF1 vertical and antLedF2 horizontal levels.
+    virtual int OpretStripPlot(TDesignParams& p, TParcObjList& aResultParcelResult) = 0;
 };
 
 class TDesignProducer : public IDesignProducer {
 public:
-    void opretSystema(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3, int antLedF4, int antRaek,
-                      TParcObjList& aResultatParcelListe, int& FantParc) override;
-    void opretSpringer(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3, int antLedF4, int antRaek,
-                       TParcObjList& aResultatParcelListe, int& FantParc) override;
-    void opretRandomFak1(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3, int antLedF4, int antRaek,
-                         TParcObjList& aResultatParcelListe, int& FantParc, int& randomStart) override;
-    void opretFuldRandom(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3, int antLedF4, int antRaek,
-                         TParcObjList& aResultatParcelListe, int& FantParc, int& randomStart) override;
-    void opretAlphaFak1(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3, int antLedF4, int antRaek,
-                        int antDelBlok, int antledDelblok, bool latinized, TParcObjList& aResultatParcelListe,
-                        int& FantParc, int& randomStart, QString& logfil) override;
-    void opretRowColFak1(int aAntFak, int antGent, int antLedF1, int antLedF2, int antLedF3, int antLedF4, int antRaek,
-                         int antDelBlok, int antledDelblok, bool latinized, TParcObjList& aResultatParcelListe,
-                         int& FantParc, int& randomStart, QString& logfil) override;
-    void OpretStripPlot(int aRepetitionCount, int aLedF1Count, int aLedF2Count, int aRowCount,
-                        TParcObjList& aResultParcelResult, int& FantParc, int& randomStart) override;
+    int opretSystema(const TDesignParams& p, TParcObjList& aResultatParcelListe) override;
+    int opretSpringer(const TDesignParams& p, TParcObjList& aResultatParcelListe) override;
+    int opretRandomFak1(TDesignParams& p, TParcObjList& aResultatParcelListe) override;
+    int opretFuldRandom(TDesignParams& p, TParcObjList& aResultatParcelListe) override;
+    int opretAlphaFak1(TDesignParams& p, TParcObjList& aResultatParcelListe) override;
+    int opretRowColFak1(TDesignParams& p, TParcObjList& aResultatParcelListe) override;
+    int OpretStripPlot(TDesignParams& p, TParcObjList& aResultParcelResult) override;
 
     // Minutes the design library may search per level of factor 2.
     static double getStageTime(int FantLedF1) { return FantLedF1 / 4.0 / 60.0; }

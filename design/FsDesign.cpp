@@ -99,40 +99,56 @@ void TParcList::checkLegal() const
                      m_antRaek);
 }
 
+TDesignParams TParcList::designParams() const
+{
+    TDesignParams d;
+    d.antFak = m_antFak;
+    d.antGent = m_antGent;
+    d.antLedF1 = m_antLedF[0];
+    d.antLedF2 = m_antLedF[1];
+    d.antLedF3 = m_antLedF[2];
+    d.antLedF4 = m_antLedF[3];
+    d.antRaek = m_antRaek;
+    d.antDelBlok = antDelblok();
+    d.antLedDelblok = m_antLedDelblok;
+    d.latinized = m_latinized;
+    d.randomStart = m_randomStart;
+    d.logfil = m_logfil;
+    return d;
+}
+
 void TParcList::makeDesign()
 {
     ClearItems();
     m_antParc = 0;
     std::unique_ptr<IDesignProducer> producer = DesignProducer();
-    const int f1 = m_antLedF[0], f2 = m_antLedF[1], f3 = m_antLedF[2], f4 = m_antLedF[3];
+    TDesignParams d = designParams();
     try {
         switch (m_parcford) {
         case TParcford::systema:
-            producer->opretSystema(m_antFak, m_antGent, f1, f2, f3, f4, m_antRaek, m_pList, m_antParc);
+            m_antParc = producer->opretSystema(d, m_pList);
             break;
         case TParcford::springer:
-            producer->opretSpringer(m_antFak, m_antGent, f1, f2, f3, f4, m_antRaek, m_pList, m_antParc);
+            m_antParc = producer->opretSpringer(d, m_pList);
             break;
         case TParcford::randomfak1:
-            producer->opretRandomFak1(m_antFak, m_antGent, f1, f2, f3, f4, m_antRaek, m_pList, m_antParc,
-                                      m_randomStart);
+            m_antParc = producer->opretRandomFak1(d, m_pList);
             break;
         case TParcford::fuldRandom:
-            producer->opretFuldRandom(m_antFak, m_antGent, f1, f2, f3, f4, m_antRaek, m_pList, m_antParc,
-                                      m_randomStart);
+            m_antParc = producer->opretFuldRandom(d, m_pList);
             break;
         case TParcford::alphafak1:
-            producer->opretAlphaFak1(m_antFak, m_antGent, f1, f2, f3, f4, m_antRaek, antDelblok(), m_antLedDelblok,
-                                     m_latinized, m_pList, m_antParc, m_randomStart, m_logfil);
+            m_antParc = producer->opretAlphaFak1(d, m_pList);
             break;
         case TParcford::rowcolfak1:
-            producer->opretRowColFak1(m_antFak, m_antGent, f1, f2, f3, f4, m_antRaek, antDelblok(), m_antLedDelblok,
-                                      m_latinized, m_pList, m_antParc, m_randomStart, m_logfil);
+            m_antParc = producer->opretRowColFak1(d, m_pList);
             break;
         case TParcford::StripPlot:
-            producer->OpretStripPlot(m_antGent, f1, f2, m_antRaek, m_pList, m_antParc, m_randomStart);
+            m_antParc = producer->OpretStripPlot(d, m_pList);
             break;
         }
+        m_randomStart = d.randomStart;
+        m_logfil = d.logfil;
     } catch (...) {
         // No half-made design is left behind.
         ClearItems();
@@ -368,7 +384,12 @@ template <typename Pred> int removeIf(TParcObjList& list, Pred pred)
 
 void TParcList::deleteVaerneRaekke(int aParcnr)
 {
-    m_antParc -= removeIf(m_pList, [aParcnr](const TParcObj& p) { return p.ParcNr() == aParcnr; });
+    // Only a position of guard plots goes; treatment plots are never removed with it.
+    for (const auto& p : m_pList)
+        if (p->ParcNr() == aParcnr && !p->isVaern())
+            throw EFsDesignError(
+                QStringLiteral("Parcel nr. %1 rummer forsøgsparceller og er ikke en værnerække").arg(aParcnr));
+    m_antParc -= removeIf(m_pList, [aParcnr](const TParcObj& p) { return p.ParcNr() == aParcnr && p.isVaern(); });
     renumberAfterRemoval();
 }
 

@@ -3,6 +3,7 @@
 // plots a producer made for them, and the guard, renumbering and numbering
 // operations the design tab, the wizard and the preview apply to it.
 
+#include "DesignProducer.h"
 #include "DomainClasses.h" // TParcford
 #include "ParcInfo.h"
 
@@ -53,6 +54,8 @@ public:
     bool latinized() const { return m_latinized; }
     void setLatinized(bool v) { m_latinized = v; }
     double stageTime() const; // minutes handed to the design library
+    // The parameters as the producers take them.
+    TDesignParams designParams() const;
 
     // Plots.
     int Count() const { return static_cast<int>(m_pList.size()); }

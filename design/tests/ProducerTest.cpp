@@ -42,31 +42,47 @@ struct Params {
     int fak, gent, f1, f2, f3, f4, raek;
 };
 
+TDesignParams record(const Params& p, int seed)
+{
+    TDesignParams d;
+    d.antFak = p.fak;
+    d.antGent = p.gent;
+    d.antLedF1 = p.f1;
+    d.antLedF2 = p.f2;
+    d.antLedF3 = p.f3;
+    d.antLedF4 = p.f4;
+    d.antRaek = p.raek;
+    d.randomStart = seed;
+    return d;
+}
+
 TParcObjList produce(TParcford method, const Params& p, int& seed)
 {
     TParcObjList plots;
     int antParc = -1;
     auto producer = DesignProducer();
+    TDesignParams d = record(p, seed);
     switch (method) {
     case TParcford::systema:
-        producer->opretSystema(p.fak, p.gent, p.f1, p.f2, p.f3, p.f4, p.raek, plots, antParc);
+        antParc = producer->opretSystema(d, plots);
         break;
     case TParcford::springer:
-        producer->opretSpringer(p.fak, p.gent, p.f1, p.f2, p.f3, p.f4, p.raek, plots, antParc);
+        antParc = producer->opretSpringer(d, plots);
         break;
     case TParcford::randomfak1:
-        producer->opretRandomFak1(p.fak, p.gent, p.f1, p.f2, p.f3, p.f4, p.raek, plots, antParc, seed);
+        antParc = producer->opretRandomFak1(d, plots);
         break;
     case TParcford::fuldRandom:
-        producer->opretFuldRandom(p.fak, p.gent, p.f1, p.f2, p.f3, p.f4, p.raek, plots, antParc, seed);
+        antParc = producer->opretFuldRandom(d, plots);
         break;
     case TParcford::StripPlot:
         // strip plot: gent, vertical levels (f1), horizontal levels (f2), rows
-        producer->OpretStripPlot(p.gent, p.f1, p.f2, p.raek, plots, antParc, seed);
+        antParc = producer->OpretStripPlot(d, plots);
         break;
     default:
         ADD_FAILURE() << "not a client producer";
     }
+    seed = d.randomStart;
     EXPECT_EQ(antParc, static_cast<int>(plots.size()));
     return plots;
 }
@@ -320,9 +336,9 @@ TEST(RandomizedProducers, HopelessLayoutIsRefusedAfterTheAttemptCap)
     EXPECT_TRUE(plots.empty());
 
     // Through the producer interface nothing is left in the list either.
-    int seed = 1, antParc = 0;
+    TDesignParams d = record({3, 4, 3, 6, 6, 0, 4}, 1);
     TParcObjList viaInterface;
-    EXPECT_THROW(DesignProducer()->opretRandomFak1(3, 4, 3, 6, 6, 0, 4, viaInterface, antParc, seed), EFsDesignError);
+    EXPECT_THROW(DesignProducer()->opretRandomFak1(d, viaInterface), EFsDesignError);
     EXPECT_TRUE(viaInterface.empty());
 }
 
@@ -385,9 +401,10 @@ TEST(StripPlotProducer, RowCountsThatFitNoLayoutAreRefused)
     };
     for (const Case& c : cases) {
         TParcObjList plots;
-        int antParc = 0, seed = 0;
+        TDesignParams d = record({2, c.gent, c.vert, c.horz, 0, 0, c.rows}, 0);
+        int& seed = d.randomStart;
         try {
-            DesignProducer()->OpretStripPlot(c.gent, c.vert, c.horz, c.rows, plots, antParc, seed);
+            DesignProducer()->OpretStripPlot(d, plots);
             ADD_FAILURE() << "accepted " << c.rows << " rows";
         } catch (const EFsDesignErrorBase& e) {
             EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
@@ -401,8 +418,7 @@ TEST(DesignProducer, RefusesAListThatIsNotEmpty)
 {
     TParcObjList plots;
     plots.push_back(std::make_unique<TParcObj>());
-    int antParc = 0;
-    EXPECT_THROW(DesignProducer()->opretSystema(1, 2, 3, 0, 0, 0, 1, plots, antParc), EFsDesignAssertion);
+    EXPECT_THROW(DesignProducer()->opretSystema(record({1, 2, 3, 0, 0, 0, 1}, 0), plots), EFsDesignAssertion);
     EXPECT_EQ(plots.size(), 1u);
 }
 
@@ -418,26 +434,21 @@ TEST(DesignProducer, LibraryLayoutsNeedTheLibraryCaller)
     EXPECT_THROW(list.makeDesign(), EFsDesignError);
 
     struct Recorder : ILibraryDesignProducer {
-        void opretAlphaFak1(int, int antGent, int antLedF1, int, int, int, int, int antDelBlok, int antledDelblok,
-                            bool latinized, TParcObjList& plots, int& FantParc, int& randomStart,
-                            QString& logfil) override
+        int opretAlphaFak1(TDesignParams& d, TParcObjList& plots) override
         {
-            got = {antGent, antLedF1, antDelBlok, antledDelblok, latinized ? 1 : 0};
-            for (int i = 1; i <= antGent * antLedF1; ++i) {
+            got = {d.antGent, d.antLedF1, d.antDelBlok, d.antLedDelblok, d.latinized ? 1 : 0};
+            for (int i = 1; i <= d.antGent * d.antLedF1; ++i) {
                 auto p = std::make_unique<TParcObj>();
                 p->setIntNr(i);
-                p->setLF1((i - 1) % antLedF1 + 1);
+                p->setLF1((i - 1) % d.antLedF1 + 1);
                 p->SetAlmParcType();
                 plots.push_back(std::move(p));
             }
-            FantParc = static_cast<int>(plots.size());
-            randomStart = 555;
-            logfil = QStringLiteral("/tmp/x.log");
+            d.randomStart = 555;
+            d.logfil = QStringLiteral("/tmp/x.log");
+            return static_cast<int>(plots.size());
         }
-        void opretRowColFak1(int, int, int, int, int, int, int, int, int, bool, TParcObjList&, int&, int&,
-                             QString&) override
-        {
-        }
+        int opretRowColFak1(TDesignParams&, TParcObjList&) override { return 0; }
         std::vector<int> got;
     } recorder;
     TDesignProducer::setLibraryProducer(&recorder);

@@ -1,8 +1,14 @@
 // Field design on the register's module: the plots of a trial's design
-// (provider prvDesign, parameter pKardexid).
+// (provider prvDesign, parameter pKardexid), the design-parameter row of a new
+// design, approving a design in one transaction, and renumbering the plots.
 
 #include "AccessPolicy.h"
+#include "Database.h"
 #include "Modules.h"
+#include "RemoteErrors.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace fennaro::appserver {
 
@@ -18,10 +24,171 @@ QString designWriteCheck(const SessionInfo& session)
     return {};
 }
 
+using remote::DatabaseError;
+using remote::ServerMethodError;
+
+QVariant scalar(CallContext& ctx, const QString& sql, const BoundValues& values)
+{
+    QSqlQuery q = Database::run(ctx.db, sql, values, &ctx.session);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+void exec(CallContext& ctx, const QString& sql, const BoundValues& values)
+{
+    Database::run(ctx.db, sql, values, &ctx.session);
+}
+
+void method(Registry& r, const QString& name, std::function<QVariant(MethodCall&)> call, int minArgs, int maxArgs)
+{
+    MethodEntry m;
+    m.module = kRdmServer;
+    m.name = name;
+    m.call = std::move(call);
+    m.minArgs = minArgs;
+    m.maxArgs = maxArgs;
+    r.addMethod(std::move(m));
+}
+
+// Runs body in one transaction: everything or nothing is written.
+template <typename F> void inTransaction(CallContext& ctx, F body)
+{
+    QSqlDatabase db = ctx.db;
+    if (!db.transaction()) throw DatabaseError(db.lastError().text());
+    try {
+        body();
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    if (!db.commit()) throw DatabaseError(db.lastError().text());
+}
+
+// The design-parameter row of a trial without one: the trial's own design fields,
+// else the defaults of its design type (least replicates, one row, guards in the ends).
+void initFsDesign(CallContext& ctx, qint64 id)
+{
+    if (scalar(ctx, QStringLiteral("SELECT 1 FROM fsdesign WHERE kardex_id = :id"), {{QStringLiteral("id"), id}})
+            .isValid())
+        return;
+    exec(ctx,
+         QStringLiteral(
+             "INSERT INTO fsdesign (kardex_id, raekker, antgent, forsnr, faktor1, faktor2, faktor3, faktor4, "
+             "randomno, parclgd, parcbrd, ledprdelblok, vaerneraekker, tommealphaled, vaern) "
+             "SELECT k.id, coalesce(k.RAEKKER, 1), coalesce(k.ANTGENT, d.MinGent, 4), k.FORSNR, "
+             "coalesce(k.FAKTOR1, 0), coalesce(k.FAKTOR2, 0), coalesce(k.FAKTOR3, 0), coalesce(k.FAKTOR4, 0), "
+             "coalesce(CAST(k.randomno AS INTEGER), 0), coalesce(k.parclgd, 10), coalesce(k.parcbrd, 1.5), "
+             "coalesce(k.ledprdelblok, 0), '', coalesce(k.tommealphaled, 0), coalesce(k.VAERN, '340001') "
+             "FROM kardex k LEFT JOIN reg_norm12_design d ON d.lsnnr = k.FORSNR WHERE k.id = :id"),
+         {{QStringLiteral("id"), id}});
+}
+
+// The trial's factor rows for every factor with levels (the treatments are planned per factor).
+void addExtraFsLed(CallContext& ctx, qint64 id, int faknr, int levels)
+{
+    if (faknr < 1 || faknr > 4 || levels < 1) return;
+    exec(ctx,
+         QStringLiteral("INSERT INTO fakbet (kardex_id, FAKNR, FAKBET, STATUS) SELECT :id, :f, 'Faktor ' || :f, 'A' "
+                        "WHERE NOT EXISTS (SELECT 1 FROM fakbet WHERE kardex_id = :id AND FAKNR = :f)"),
+         {{QStringLiteral("id"), id}, {QStringLiteral("f"), faknr}});
+}
+
+// Numbers without guards: the plots that are not guards, in internal-number order.
+void renumberUdenVaern(CallContext& ctx, qint64 id)
+{
+    exec(ctx,
+         QStringLiteral("UPDATE design SET udenvaernnr = CASE WHEN parctype IN ('VÆRN', 'VÆRN_A') THEN NULL ELSE "
+                        "(SELECT count(*) FROM design d2 WHERE d2.kardex_id = design.kardex_id AND d2.parctype NOT "
+                        "IN ('VÆRN', 'VÆRN_A') AND (d2.intnr < design.intnr OR (d2.intnr = design.intnr AND d2.id "
+                        "<= design.id))) END WHERE kardex_id = :id"),
+         {{QStringLiteral("id"), id}});
+}
+
+void registerDesignMethods(Registry& r)
+{
+    method(
+        r, QStringLiteral("initFsDesign"),
+        [](MethodCall& c) {
+            const qint64 id = c.args.value(0).toLongLong();
+            AccessPolicy::requireWritableTrial(c.ctx, id);
+            initFsDesign(c.ctx, id);
+            return QVariant();
+        },
+        1, 1);
+    method(
+        r, QStringLiteral("addExtraFsLed"),
+        [](MethodCall& c) {
+            const qint64 id = c.args.value(2).toLongLong();
+            AccessPolicy::requireWritableTrial(c.ctx, id);
+            addExtraFsLed(c.ctx, id, c.args.value(0).toInt(), c.args.value(1).toInt());
+            return QVariant();
+        },
+        3, 3);
+    // Approving: the design's parameters become the trial's, its treatments are
+    // made and the parameter row goes, all in one transaction. A trial without
+    // levels of factor 1 or without plots is refused; the answer is 1 when approved.
+    method(
+        r, QStringLiteral("acceptDesign"),
+        [](MethodCall& c) {
+            const qint64 id = c.args.value(0).toLongLong();
+            AccessPolicy::requireWritableTrial(c.ctx, id);
+            const BoundValues v{{QStringLiteral("id"), id}};
+            if (scalar(c.ctx, QStringLiteral("SELECT DES_GODK FROM kardex WHERE id = :id"), v).toString() ==
+                QLatin1String("Ja"))
+                throw ServerMethodError(QStringLiteral("Forsøgets design er allerede godkendt"));
+            QSqlQuery q = Database::run(
+                c.ctx.db,
+                QStringLiteral("SELECT faktor1, faktor2, faktor3, faktor4 FROM fsdesign WHERE kardex_id = :id"), v,
+                &c.ctx.session);
+            if (!q.next()) throw ServerMethodError(QStringLiteral("Forsøget har ingen designparametre"));
+            int levels[4];
+            for (int i = 0; i < 4; ++i)
+                levels[i] = q.value(i).toInt();
+            q.finish();
+            if (levels[0] < 1)
+                throw ServerMethodError(QStringLiteral("Du kan ikke godkende et forsøgsdesign uden "
+                                                       "forsøgsled."));
+            const int plots = scalar(c.ctx,
+                                     QStringLiteral("SELECT count(*) FROM design WHERE kardex_id = :id AND "
+                                                    "parctype NOT IN ('VÆRN', 'VÆRN_A')"),
+                                     v)
+                                  .toInt();
+            if (plots < 1) throw ServerMethodError(QStringLiteral("Forsøget har ingen parceller at godkende"));
+            inTransaction(c.ctx, [&] {
+                for (int f = 0; f < 4; ++f)
+                    addExtraFsLed(c.ctx, id, f + 1, levels[f]);
+                exec(c.ctx,
+                     QStringLiteral(
+                         "UPDATE kardex SET (RAEKKER, ANTGENT, FORSNR, FAKTOR1, FAKTOR2, FAKTOR3, FAKTOR4, randomno, "
+                         "parclgd, parcbrd, ledprdelblok, tommealphaled, VAERN) = (SELECT raekker, antgent, forsnr, "
+                         "faktor1, faktor2, faktor3, faktor4, randomno, parclgd, parcbrd, ledprdelblok, "
+                         "tommealphaled, vaern FROM fsdesign WHERE kardex_id = :id), DES_GODK = 'Ja', DATAREG = "
+                         "'Ja', DESIGNOP = 'Ja' WHERE id = :id"),
+                     v);
+                exec(c.ctx, QStringLiteral("DELETE FROM fsdesign WHERE kardex_id = :id"), v);
+                renumberUdenVaern(c.ctx, id);
+            });
+            return QVariant(1);
+        },
+        1, 1);
+
+    StatementEntry renumber;
+    renumber.kind = StatementEntry::Kind::Procedure;
+    renumber.text = QStringLiteral("Design_OpdaterUdenVaernNr_Proc");
+    renumber.procParams = {QStringLiteral("kardexId")};
+    renumber.handler = [](StatementCall& c) {
+        const qint64 id = c.values.value(QStringLiteral("kardexid")).toLongLong();
+        AccessPolicy::requireWritableTrial(c.ctx, id);
+        renumberUdenVaern(c.ctx, id);
+        return ResultSet();
+    };
+    r.addStatement(renumber);
+}
+
 } // namespace
 
 void registerDesignModule(Registry& r)
 {
+    registerDesignMethods(r);
     TableSpec t;
     t.name = QStringLiteral("design");
     t.table = QStringLiteral("design");

@@ -2,6 +2,7 @@
 
 #include "Config.h"
 #include "DataGrid.h"
+#include "DesignPageFrame.h"
 #include "ExceptProcessor.h"
 #include "Exceptions.h"
 #include "ForslistModel.h"
@@ -583,8 +584,9 @@ void TfrmMain::buildPages()
         } else {
             auto* l = new QVBoxLayout(tab);
             l->setContentsMargins(0, 0, 0, 0);
-            auto* fr = new TPlaceholderFrame(this, i, QLatin1String(kPages[i].frame),
-                                             QString::fromUtf8(kPages[i].heading), tab);
+            TRegisterFrame* fr = i == 3 ? static_cast<TRegisterFrame*>(new TDesignPageFrame(this, i, tab))
+                                        : new TPlaceholderFrame(this, i, QLatin1String(kPages[i].frame),
+                                                                QString::fromUtf8(kPages[i].heading), tab);
             l->addWidget(fr);
             m_frames.append(fr);
         }

@@ -1,0 +1,106 @@
+#include "DesignUi.h"
+
+#include "ClientDataSet.h"
+#include "FieldPlanView.h"
+#include "FsDesign.h"
+#include "TdtmCommon.h"
+
+#include <algorithm>
+
+namespace fennaro {
+
+QString designText(const QString& module, const QString& key, const QString& def)
+{
+    if (!dtmCommon || !dtmCommon->translate) return def;
+    return dtmCommon->getTranslation(module, key, def);
+}
+
+QString plotLabel(const TParcObj& p)
+{
+    if (p.ParcTypeString() == ParcType::Alm || p.ParcTypeString().isEmpty())
+        return getLednavn(p.LF4(), p.LF3(), p.LF2(), p.LF1());
+    QString name = dtmCommon ? dtmCommon->getPartypeName(p.ParcTypeString()) : p.ParcTypeString();
+    if (name.isEmpty() || name.startsWith(u'<')) name = p.ParcTypeString();
+    return name.remove(QStringLiteral("_A"));
+}
+
+QString plotNumber(const TParcObj& p, TNumbering numbering)
+{
+    switch (numbering) {
+    case TNumbering::IntNr:
+        return QString::number(p.IntNr());
+    case TNumbering::RuteNr:
+        return QString::number(p.RuteNr());
+    case TNumbering::UdenVaernNr:
+        return p.UdenVaernNrString();
+    case TNumbering::None:
+        break;
+    }
+    return QString();
+}
+
+QString fieldText(dataset::ClientDataSet* ds, const QString& name)
+{
+    if (!ds || !ds->active() || ds->isEmpty()) return QString();
+    const dataset::Field* f = ds->findField(name);
+    return f && !f->isNull() ? f->asString().trimmed() : QString();
+}
+
+int fieldInt(dataset::ClientDataSet* ds, const QString& name)
+{
+    if (!ds || !ds->active() || ds->isEmpty()) return 0;
+    const dataset::Field* f = ds->findField(name);
+    return f && !f->isNull() ? f->asInteger() : 0;
+}
+
+double fieldFloat(dataset::ClientDataSet* ds, const QString& name)
+{
+    if (!ds || !ds->active() || ds->isEmpty()) return 0;
+    const dataset::Field* f = ds->findField(name);
+    return f && !f->isNull() ? f->asFloat() : 0;
+}
+
+TDesignType designType(dataset::ClientDataSet* n, const QString& lsnnr)
+{
+    TDesignType t;
+    if (!n || !n->active() || lsnnr.trimmed().isEmpty()) return t;
+    if (!n->locate(QStringLiteral("lsnnr"), lsnnr.trimmed(), dataset::LocateCaseInsensitive)) return t;
+    t.found = true;
+    t.lsnnr = fieldText(n, QStringLiteral("lsnnr"));
+    t.lsnbet = fieldText(n, QStringLiteral("lsnbet"));
+    t.parcfordKode = fieldInt(n, QStringLiteral("ParcFord_kode"));
+    t.antfak = std::max(1, fieldInt(n, QStringLiteral("antfak")));
+    for (int i = 0; i < 4; ++i)
+        t.maxF[i] = fieldInt(n, QStringLiteral("MaxF%1").arg(i + 1));
+    t.splitPlot = fieldText(n, QStringLiteral("SplitPlot"));
+    t.latinized = fieldText(n, QStringLiteral("latinized"));
+    t.fastRk = fieldText(n, QStringLiteral("FastRk"));
+    t.pcvldes = fieldText(n, QStringLiteral("pcvldes"));
+    t.raekker = fieldInt(n, QStringLiteral("raekker"));
+    t.minGent = std::max(1, fieldInt(n, QStringLiteral("MinGent")));
+    t.maxGent = std::max(t.minGent, fieldInt(n, QStringLiteral("MaxGent")));
+    return t;
+}
+
+std::vector<TPlanCell> planCells(const TParcList& list, TNumbering numbering, int* cols, int* rows)
+{
+    std::vector<TPlanCell> cells;
+    int c = 0, r = 0;
+    for (int i = 0; i < list.Count(); ++i) {
+        const TParcObj& p = list.ParcObj(i);
+        TPlanCell cell;
+        cell.col = p.RkNr();
+        cell.row = p.ParcNr();
+        cell.plot = p;
+        cell.label = plotLabel(p);
+        cell.number = plotNumber(p, numbering);
+        c = std::max(c, cell.col);
+        r = std::max(r, cell.row);
+        cells.push_back(std::move(cell));
+    }
+    *cols = c;
+    *rows = r;
+    return cells;
+}
+
+} // namespace fennaro

@@ -1,0 +1,51 @@
+#pragma once
+// Small helpers the design tab and the wizard share: their texts, the design
+// norm's rows, the numbering choice and the plan cells of a plot list.
+
+#include "DomainClasses.h"
+#include "ParcInfo.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace fennaro {
+
+class TParcList;
+struct TPlanCell;
+namespace dataset {
+class ClientDataSet;
+}
+
+// The text of key within module in the user's language; def when there is none.
+QString designText(const QString& module, const QString& key, const QString& def);
+
+// Numbering shown after the treatment label.
+enum class TNumbering { None, IntNr, RuteNr, UdenVaernNr };
+
+// The display label of a plot: its treatment name for ordinary plots, else its plot type's name.
+QString plotLabel(const TParcObj& p);
+QString plotNumber(const TParcObj& p, TNumbering numbering);
+
+// One row of the design norm (table 12).
+struct TDesignType {
+    bool found = false;
+    QString lsnnr, lsnbet;
+    int parcfordKode = 0;
+    int antfak = 1;
+    int maxF[4] = {0, 0, 0, 0};
+    QString splitPlot, latinized, fastRk, pcvldes;
+    int raekker = 0, minGent = 1, maxGent = 1;
+    bool isAlpha() const { return found && parcfordKode == 1; }
+};
+TDesignType designType(dataset::ClientDataSet* cdNorm12, const QString& lsnnr);
+
+// A string field of the current record, trimmed; empty when null or missing.
+QString fieldText(dataset::ClientDataSet* ds, const QString& name);
+int fieldInt(dataset::ClientDataSet* ds, const QString& name);
+double fieldFloat(dataset::ClientDataSet* ds, const QString& name);
+
+// The plan cells of a plot list (grid column = field row, grid row = plot number).
+std::vector<TPlanCell> planCells(const TParcList& list, TNumbering numbering, int* cols, int* rows);
+
+} // namespace fennaro

@@ -1,0 +1,440 @@
+// The design tab and the wizard driven offscreen against a real stand-in
+// server: the default design of a new trial, swaps, error plots, approving and
+// removing the approval, the wizard's checks, and an alpha design made by the
+// design library, stored with its listing and read back.
+
+#include "DesignTab.h"
+#include "AppServerProcess.h"
+#include "ClientDataSet.h"
+#include "DesignHost.h"
+#include "DesignWizard.h"
+#include "FieldPlanView.h"
+#include "KardexData.h"
+#include "LookupHandler.h"
+#include "Paths.h"
+#include "SettingsStore.h"
+#include "SharedConnection.h"
+#include "SocketConnection.h"
+#include "TdtmCommon.h"
+#include "TdtmMain.h"
+#include "TestDoubles.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+using namespace fennaro;
+using dataset::ClientDataSet;
+
+namespace {
+
+// The register's data module as the tab's host.
+class TestHost : public IDesignHost {
+public:
+    explicit TestHost(TdtmMain* m) : m_main(m) {}
+    int currentKardexId() override { return m_main->CurrentKardexId(); }
+    bool readOnly() override { return m_main->readOnlyState(); }
+    ClientDataSet* dataSet(const QString& name) override { return m_main->dataSet(name); }
+    bool updateDataset(ClientDataSet* ds) override { return m_main->updateDataset(ds); }
+    QVariant invoke(const QString& method, QVariantList& args) override
+    {
+        return m_main->shConTovelund()->invoke(method, args);
+    }
+    bool isPlanOwnerOrMore(int) override { return planOwner; }
+    bool anyMeasurementData(int id) override { return TKardexData::GetKardexAnyMaalDataExist(id); }
+    void undoAcceptDesign(int id) override { TKardexData::UndoAcceptDesign(id); }
+    void trialChanged() override
+    {
+        const int id = m_main->CurrentKardexId();
+        m_main->refreshKardex();
+        m_main->cdKardex()->locate(QStringLiteral("id"), id);
+        ++reloads;
+    }
+    void setCommand(const QString& name, const QString&, bool enabled) override { commands[name] = enabled; }
+    void progress(int, int, const QString&) override {}
+
+    bool planOwner = true;
+    int reloads = 0;
+    std::map<QString, bool> commands;
+
+private:
+    TdtmMain* m_main;
+};
+
+class DesignTab : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        Paths::overrideAll(m_dir.path());
+        SettingsStore::setUserStoreFile(m_dir.filePath(QStringLiteral("user.ini")));
+        ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
+        QFile f(Paths::programDir() + QStringLiteral("connection.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("[SocketConnection]\nAddress=127.0.0.1\nPort=%1\n").arg(m_server.port()).toUtf8());
+        f.close();
+        m_services = std::make_unique<ScopedServices>(&m_prompt, &m_shell);
+        m_dm = std::make_unique<TdtmCommon>(QStringList{});
+        m_dm->testLogin(QStringLiteral("bent"), QStringLiteral("demo"));
+        m_main = std::make_unique<TdtmMain>();
+        m_main->Settvknr(11);
+        m_main->SetHostAar(QStringLiteral("2026"));
+        m_main->shConTovelund()->open();
+        m_main->shConTovelund()->setProperty(QStringLiteral("tvknr"), 11);
+        m_main->setNormVersion();
+        m_main->setHostaarLock();
+        m_main->cdKardex()->paramByName(QStringLiteral("pHostaar")).setValue(QStringLiteral("2026"));
+        m_main->cdKardex()->open();
+        m_host = std::make_unique<TestHost>(m_main.get());
+        m_tab = std::make_unique<TframeDesign>(m_host.get());
+        m_tab->resize(1200, 700);
+        m_tab->createframe();
+    }
+    void TearDown() override
+    {
+        if (QSqlDatabase::contains(QStringLiteral("side"))) {
+            QSqlDatabase::database(QStringLiteral("side")).close();
+            QSqlDatabase::removeDatabase(QStringLiteral("side"));
+        }
+        m_tab.reset();
+        m_host.reset();
+        m_main.reset();
+        TLookupHandler::FreeInstance();
+        m_dm.reset();
+        m_services.reset();
+        SettingsStore::setUserStoreFile(QString());
+        Paths::overrideAll(QString());
+    }
+
+    void openTrial(int id)
+    {
+        ASSERT_TRUE(m_main->cdKardex()->locate(QStringLiteral("id"), id)) << id;
+        m_tab->setNewForsoeg(true);
+        m_tab->initframe();
+    }
+    // What the server stored, read beside it from its database file.
+    QVariant server(const QString& sql, const QVariantList& params)
+    {
+        QSqlDatabase db = QSqlDatabase::contains(QStringLiteral("side"))
+                              ? QSqlDatabase::database(QStringLiteral("side"))
+                              : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("side"));
+        db.setDatabaseName(m_server.dbPath());
+        if (!db.isOpen()) {
+            EXPECT_TRUE(db.open());
+        }
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.prepare(sql)) << sql.toStdString();
+        if (!params.isEmpty()) q.bindValue(QStringLiteral(":id"), params.first());
+        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        return q.next() ? q.value(0) : QVariant();
+    }
+    int plotCount(int id)
+    {
+        return server(QStringLiteral("select count(*) as n from design where kardex_id = :id"), {id}).toInt();
+    }
+    // Plots of the trial as the server keeps them: intnr -> (lf1, type, udenvaernnr).
+    std::map<int, std::tuple<int, QString, QVariant>> plots(int id)
+    {
+        std::map<int, std::tuple<int, QString, QVariant>> out;
+        ClientDataSet* d = m_main->cdDesign();
+        d->close();
+        d->open();
+        for (d->first(); !d->eof(); d->next())
+            out[d->fieldByName(QStringLiteral("INTNR")).asInteger()] = {
+                d->fieldByName(QStringLiteral("LF1")).asInteger(),
+                d->fieldByName(QStringLiteral("PARCTYPE")).asString(),
+                d->fieldByName(QStringLiteral("UdenVaernNr")).isNull()
+                    ? QVariant()
+                    : d->fieldByName(QStringLiteral("UdenVaernNr")).value()};
+        (void)id;
+        return out;
+    }
+    // With FENNARO_DESIGN_SHOT set (a folder), the page is saved as a picture for a person to look at.
+    void shot(const QString& name)
+    {
+        if (qEnvironmentVariableIsEmpty("FENNARO_DESIGN_SHOT")) return;
+        m_tab->show();
+        QCoreApplication::processEvents();
+        m_tab->grab().save(qEnvironmentVariable("FENNARO_DESIGN_SHOT") + u'/' + name + QStringLiteral(".png"));
+    }
+    int cellIndex(const std::function<bool(const TPlanCell&)>& pred)
+    {
+        const auto& cells = m_tab->plan()->cells();
+        for (size_t i = 0; i < cells.size(); ++i)
+            if (pred(cells[i])) return int(i);
+        return -1;
+    }
+
+    QTemporaryDir m_dir;
+    fennaro::testing::AppServerProcess m_server;
+    ScriptedPrompt m_prompt;
+    RecordingShell m_shell;
+    std::unique_ptr<ScopedServices> m_services;
+    std::unique_ptr<TdtmCommon> m_dm;
+    std::unique_ptr<TdtmMain> m_main;
+    std::unique_ptr<TestHost> m_host;
+    std::unique_ptr<TframeDesign> m_tab;
+};
+
+TEST_F(DesignTab, ANewTrialGetsItsDefaultDesignWhenThePageOpens)
+{
+    ASSERT_EQ(plotCount(421), 0);
+    openTrial(421); // randomized blocks: 6 levels, 4 replicates in 2 rows, guards at both ends
+    const TFieldPlanView* plan = m_tab->plan();
+    EXPECT_TRUE(m_tab->designOp());
+    EXPECT_EQ(plan->cols(), 2);
+    EXPECT_EQ(plotCount(421), int(plan->cells().size()));
+    int treatments = 0, guards = 0;
+    std::map<int, std::multiset<int>> byRep;
+    for (const TPlanCell& c : plan->cells()) {
+        if (c.plot.isVaern())
+            ++guards;
+        else {
+            ++treatments;
+            byRep[c.plot.GentNr()].insert(c.plot.LF1());
+        }
+    }
+    EXPECT_EQ(treatments, 24);
+    EXPECT_GT(guards, 0);
+    for (const auto& [rep, levels] : byRep)
+        EXPECT_EQ(levels, (std::multiset<int>{1, 2, 3, 4, 5, 6})) << "replicate " << rep;
+    EXPECT_EQ(server(QStringLiteral("select DESIGNOP from kardex where id = :id"), {421}).toString(),
+              QStringLiteral("Ja"));
+    EXPECT_TRUE(m_host->commands[QStringLiteral("acDesignWizard")]);
+    EXPECT_FALSE(m_host->commands[QStringLiteral("acUndoAcceptDesignAction")]);
+    EXPECT_TRUE(m_tab->memoText().startsWith(QStringLiteral("DESIGN ER IKKE GODKENDT")));
+}
+
+TEST_F(DesignTab, SwapsStayInTheirReplicateAndRenumber)
+{
+    openTrial(5);
+    const int a = cellIndex([](const TPlanCell& c) { return c.col == 1 && c.row == 2; });
+    const int b = cellIndex([](const TPlanCell& c) { return c.col == 1 && c.row == 5; });
+    const int other = cellIndex([](const TPlanCell& c) { return c.col == 1 && c.row == 12; });
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    ASSERT_GE(other, 0);
+    const auto& cells = m_tab->plan()->cells();
+    EXPECT_FALSE(m_tab->canSwap(cells[size_t(a)], cells[size_t(other)])) << "another replicate";
+    const int lfA = cells[size_t(a)].plot.LF1(), lfB = cells[size_t(b)].plot.LF1();
+    const int intA = cells[size_t(a)].plot.IntNr(), intB = cells[size_t(b)].plot.IntNr();
+
+    // No: nothing changes, but the page is still saved.
+    m_prompt.answers.enqueue(PromptButton::No);
+    m_tab->swapPlots(a, b);
+    EXPECT_EQ(std::get<0>(plots(5)[intA]), lfA);
+
+    const int a2 = cellIndex([](const TPlanCell& c) { return c.col == 1 && c.row == 2; });
+    const int b2 = cellIndex([](const TPlanCell& c) { return c.col == 1 && c.row == 5; });
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    m_tab->swapPlots(a2, b2);
+    auto after = plots(5);
+    EXPECT_EQ(std::get<0>(after[intA]), lfB);
+    EXPECT_EQ(std::get<0>(after[intB]), lfA);
+    EXPECT_EQ(server(QStringLiteral("select BYTPARC from kardex where id = :id"), {5}).toString(),
+              QStringLiteral("Ja"));
+
+    // A guard swapped into the field: the guard's new place has no number, the plot's gets one.
+    const int guard = cellIndex([](const TPlanCell& c) { return c.col == 1 && c.row == 1; });
+    const int plot = cellIndex([](const TPlanCell& c) { return c.col == 1 && c.row == 3; });
+    const int intG = m_tab->plan()->cells()[size_t(guard)].plot.IntNr();
+    const int intP = m_tab->plan()->cells()[size_t(plot)].plot.IntNr();
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    m_tab->swapPlots(guard, plot);
+    after = plots(5);
+    EXPECT_EQ(std::get<1>(after[intP]), QStringLiteral("VÆRN"));
+    EXPECT_FALSE(std::get<2>(after[intP]).isValid()) << "a guard has no number without guards";
+    EXPECT_EQ(std::get<1>(after[intG]), QStringLiteral("ALM"));
+    EXPECT_EQ(std::get<2>(after[intG]).toInt(), 1);
+    shot(QStringLiteral("swapped"));
+}
+
+TEST_F(DesignTab, ApprovalIsRefusedWithoutPlotsAndDoneInOneStepOnTheServer)
+{
+    // An alpha trial waits for the wizard: nothing to approve yet.
+    openTrial(420);
+    EXPECT_FALSE(m_tab->designOp());
+    EXPECT_TRUE(m_tab->memoText().contains(QStringLiteral("Alpha design")));
+    QVariantList args{420};
+    m_host->invoke(QStringLiteral("initFsDesign"), args);
+    m_main->cdfsDesign()->close();
+    m_main->cdfsDesign()->open();
+    m_tab->AcceptDesign();
+    ASSERT_FALSE(m_prompt.asked.isEmpty());
+    EXPECT_TRUE(m_prompt.asked.last().text.contains(QStringLiteral("ingen parceller")))
+        << m_prompt.asked.last().text.toStdString();
+    EXPECT_EQ(server(QStringLiteral("select DES_GODK from kardex where id = :id"), {420}).toString(),
+              QStringLiteral("Nej"));
+    // The server refuses it as well.
+    QVariantList again{420};
+    EXPECT_ANY_THROW(m_host->invoke(QStringLiteral("acceptDesign"), again));
+
+    openTrial(5);
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    m_tab->AcceptDesign();
+    EXPECT_EQ(server(QStringLiteral("select DES_GODK from kardex where id = :id"), {5}).toString(),
+              QStringLiteral("Ja"));
+    EXPECT_EQ(server(QStringLiteral("select count(*) from fsdesign where kardex_id = :id"), {5}).toInt(), 0);
+    EXPECT_TRUE(m_tab->desGodk());
+    EXPECT_TRUE(m_host->commands[QStringLiteral("acUndoAcceptDesignAction")]);
+    EXPECT_TRUE(m_host->commands[QStringLiteral("acMarkFejlParcel")]);
+    EXPECT_TRUE(m_tab->memoText().startsWith(QStringLiteral("DESIGN ER GODKENDT")));
+
+    // Error plots: a guard plot is refused by its type; a treatment plot toggles.
+    const TPlanCell* g = nullptr;
+    for (const TPlanCell& c : m_tab->plan()->cells())
+        if (c.plot.isVaern()) g = &c;
+    ASSERT_TRUE(g);
+    m_tab->plan()->setCurrent(g->col, g->row);
+    m_tab->MarkPacelFejl();
+    EXPECT_TRUE(m_prompt.asked.last().text.contains(QStringLiteral("værnparcel")));
+    m_tab->plan()->setCurrent(1, 3);
+    m_tab->MarkPacelFejl();
+    ASSERT_TRUE(m_tab->validateframe());
+    EXPECT_EQ(
+        server(QStringLiteral("select count(*) from design where kardex_id = :id and parctype = 'FEJL'"), {5}).toInt(),
+        1);
+
+    // Removing the approval: a user who is not the plan owner is refused.
+    m_host->planOwner = false;
+    m_tab->UndoAcceptDesign();
+    EXPECT_EQ(server(QStringLiteral("select DES_GODK from kardex where id = :id"), {5}).toString(),
+              QStringLiteral("Ja"));
+    m_host->planOwner = true;
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    m_tab->UndoAcceptDesign();
+    EXPECT_EQ(server(QStringLiteral("select DES_GODK from kardex where id = :id"), {5}).toString(),
+              QStringLiteral("Nej"));
+    EXPECT_EQ(server(QStringLiteral("select count(*) from fsdesign where kardex_id = :id"), {5}).toInt(), 1);
+    EXPECT_FALSE(m_tab->desGodk());
+    EXPECT_GT(int(m_tab->plan()->cells().size()), 0) << "the plots stay";
+}
+
+TEST_F(DesignTab, TheWizardOffersNoMiniBlockBelow2AndChecksItsChoices)
+{
+    openTrial(420); // alpha, 18 levels planned
+    QVariantList args{420};
+    m_host->invoke(QStringLiteral("initFsDesign"), args);
+    TdlDesignGuide wiz(m_host.get());
+    wiz.params.Forsnr = QStringLiteral("ALPHA");
+    wiz.params.AntGent = 3;
+    wiz.params.Raekker = 3;
+    wiz.params.Faktor[0] = 18;
+    wiz.params.Faktor[1] = 1;
+    wiz.params.Vaern = QStringLiteral("340000");
+    wiz.start();
+    ASSERT_TRUE(wiz.isAlpha());
+    auto offered = [&wiz] {
+        std::set<int> s;
+        for (int i = 0; i < wiz.cbLedPrDelblok->count(); ++i)
+            s.insert(wiz.cbLedPrDelblok->itemData(i).toInt());
+        return s;
+    };
+    EXPECT_EQ(*offered().begin(), 2);
+    EXPECT_EQ(*offered().rbegin(), 15);
+    EXPECT_TRUE(wiz.checkChoices().isEmpty()) << wiz.checkChoices().toStdString();
+    EXPECT_GT(wiz.parcList().Count(), 0);
+    // Rows are the divisors of the replicates.
+    QStringList rows;
+    for (int i = 0; i < wiz.cbRaek->count(); ++i)
+        rows << wiz.cbRaek->itemText(i);
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
+    // A seed beyond the stored range, and no mini-block size chosen, are refused with a message.
+    wiz.edtSeed->setText(QStringLiteral("99999999999"));
+    EXPECT_FALSE(wiz.checkChoices().isEmpty());
+    EXPECT_FALSE(wiz.produce());
+    EXPECT_FALSE(m_prompt.asked.isEmpty());
+    wiz.edtSeed->setText(QStringLiteral("17"));
+    wiz.cbLedPrDelblok->setCurrentIndex(-1);
+    EXPECT_TRUE(wiz.checkChoices().contains(QStringLiteral("mindst 2"))) << wiz.checkChoices().toStdString();
+}
+
+TEST_F(DesignTab, ABlockTrialChangedToAlphaOffersMiniBlocksBelowItsLevels)
+{
+    openTrial(421); // randomized blocks, 6 levels; may change to alpha
+    TdlDesignGuide wiz(m_host.get());
+    wiz.params.Forsnr = QStringLiteral("BLOK");
+    wiz.params.AntGent = 4;
+    wiz.params.Raekker = 2;
+    wiz.params.Faktor[0] = 6;
+    wiz.params.Faktor[1] = 1;
+    wiz.params.Vaern = QStringLiteral("340001");
+    wiz.params.fromDataset = true;
+    wiz.start();
+    ASSERT_FALSE(wiz.isAlpha());
+    ASSERT_EQ(wiz.LstFt->count(), 2);
+    wiz.LstFt->setCurrentRow(1);
+    wiz.applyType(true);
+    ASSERT_TRUE(wiz.isAlpha());
+    std::set<int> s;
+    for (int i = 0; i < wiz.cbLedPrDelblok->count(); ++i)
+        s.insert(wiz.cbLedPrDelblok->itemData(i).toInt());
+    EXPECT_EQ(s, (std::set<int>{2, 3, 4}));
+    ASSERT_TRUE(wiz.produce()) << (m_prompt.asked.isEmpty() ? "" : m_prompt.asked.last().text.toStdString());
+    EXPECT_TRUE(wiz.designChanged());
+}
+
+TEST_F(DesignTab, AnAlphaDesignFromTheLibraryIsStoredWithItsListingAndReadBack)
+{
+    openTrial(420);
+    std::vector<std::tuple<int, int, int, int>> made;
+    m_tab->runWizard = [&made](TdlDesignGuide& wiz) {
+        wiz.start(); // produces the first sketch through the library, off the GUI thread
+        EXPECT_TRUE(wiz.isAlpha());
+        for (int i = 0; i < wiz.parcList().Count(); ++i) {
+            const TParcObj& p = wiz.parcList().ParcObj(i);
+            made.emplace_back(p.IntNr(), p.LF1(), p.DelBlok(), p.GentNr());
+        }
+        return wiz.tryClose() ? wiz.result() : int(QDialog::Rejected);
+    };
+    m_prompt.answers.enqueue(PromptButton::Yes); // save the changes
+    m_tab->OpenDesignWizard();
+    ASSERT_FALSE(made.empty());
+    EXPECT_TRUE(m_tab->designOp());
+    // Read back from the server: every plot as the library laid it out.
+    ClientDataSet* d = m_main->cdDesign();
+    d->close();
+    d->open();
+    std::map<int, std::tuple<int, int, int>> stored;
+    std::map<int, std::multiset<int>> byRep;
+    for (d->first(); !d->eof(); d->next()) {
+        const int lf1 = d->fieldByName(QStringLiteral("LF1")).asInteger();
+        stored[d->fieldByName(QStringLiteral("INTNR")).asInteger()] = {
+            lf1, d->fieldByName(QStringLiteral("DELBLOK")).asInteger(),
+            d->fieldByName(QStringLiteral("GENT")).asInteger()};
+        if (d->fieldByName(QStringLiteral("PARCTYPE")).asString() == QStringLiteral("ALM"))
+            byRep[d->fieldByName(QStringLiteral("GENT")).asInteger()].insert(lf1);
+    }
+    ASSERT_EQ(stored.size(), made.size());
+    for (const auto& [intnr, lf1, delblok, gent] : made)
+        EXPECT_EQ(stored[intnr], std::make_tuple(lf1, delblok, gent)) << intnr;
+    ASSERT_EQ(byRep.size(), 3u);
+    for (const auto& [rep, levels] : byRep) {
+        std::multiset<int> all;
+        for (int t = 1; t <= 18; ++t)
+            all.insert(t);
+        EXPECT_EQ(levels, all) << "replicate " << rep;
+    }
+    // The listing is kept with the design, and the seed with its parameters.
+    const QString log =
+        server(QStringLiteral("select designLog from designlog where kardex_id = :id"), {420}).toString();
+    EXPECT_FALSE(log.trimmed().isEmpty());
+    EXPECT_GE(server(QStringLiteral("select randomno from fsdesign where kardex_id = :id"), {420}).toInt(), 1);
+    EXPECT_TRUE(m_tab->isAlpha());
+
+    shot(QStringLiteral("alpha"));
+}
+
+} // namespace

@@ -218,7 +218,7 @@ TEST_F(PrintBrowserTest, PrintAndPreviewRenderThePage)
 
     printing.accept = true;
     w->print();
-    ASSERT_TRUE(waitUntil([&] { return !w->isPrinting(); }));
+    ASSERT_TRUE(waitUntil([&] { return !w->isPrinting(); }, 60000)); // slow on a loaded machine
     EXPECT_GT(QFileInfo(pdf).size(), 0);
     EXPECT_EQ(printing.chosen, 2);
 

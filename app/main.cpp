@@ -1,6 +1,7 @@
 // Fennaro: the start-up order lives in TFennaroStartup.
 
 #include "Application.h"
+#include "NormEdit.h"
 #include "StartupSequence.h"
 
 int main(int argc, char** argv)
@@ -12,5 +13,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Fennaro"));
     QApplication::setApplicationVersion(QStringLiteral(FENNARO_VERSION));
     fennaro::TFennaroStartup startup(QCoreApplication::arguments().mid(1));
+    startup.wireLauncher = [](fennaro::TfrmStartMain& launcher) {
+        launcher.setModuleFactory(QStringLiteral("frmNormEdit"), [] { return new fennaro::normeditor::TfrmNormEdit; });
+    };
     return startup.run();
 }

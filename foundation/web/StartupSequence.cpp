@@ -157,6 +157,7 @@ int TFennaroStartup::runSteps()
     // 7 and 8: the launcher as main window and the message loop.
     QApplication::setQuitOnLastWindowClosed(false);
     TfrmStartMain launcher(dm);
+    if (wireLauncher) wireLauncher(launcher);
     QObject::connect(&launcher, &TfrmStartMain::launcherClosed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     launcher.show();
     if (m_e2e) {

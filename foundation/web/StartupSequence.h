@@ -16,6 +16,7 @@
 // and the program ends once the launcher has been shown.
 
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace fennaro {
@@ -30,6 +31,9 @@ public:
 
     // Runs the program to its end; the process exit code.
     int run();
+
+    // The app sets the module windows' factories on the launcher here, once it exists.
+    std::function<void(TfrmStartMain&)> wireLauncher;
 
 private:
     int runSteps();

@@ -9,6 +9,7 @@ void registerModules(Registry& registry, const ServerOptions& options)
     registerRegisterModule(registry);
     registerDesignModule(registry);
     registerLookupsModule(registry);
+    registerNormModule(registry);
     // Test hooks exist only when the server was started for tests.
     if (options.testHooks) registerTestHooksModule(registry);
 }

@@ -16,6 +16,7 @@ void registerDesignModule(Registry& registry);
 void registerTestHooksModule(Registry& registry);
 void registerLookupsModule(Registry& registry);
 void registerStartModule(Registry& registry);
+void registerNormModule(Registry& registry);
 // The default number of treatments per mini-block for that many factor-1 levels.
 int defaultLedPrDelblok(int levels, int minK, int maxK);
 

@@ -149,6 +149,7 @@ remote::ApplyResult applyDelta(CallContext& ctx, const TableSpec& spec, const re
         const QString refusal = spec.writeCheck(ctx.session);
         if (!refusal.isEmpty()) throw DatabaseError(refusal);
     }
+    if (spec.applyHandler) return spec.applyHandler(ctx, delta, maxErrors);
     // Every delta field must be a column of the table; names never reach SQL otherwise.
     QList<const TableColumn*> cols;
     for (const QString& name : delta.fields) {

@@ -96,6 +96,8 @@ struct TableSpec {
     QList<QPair<QString, QString>> stampOnInsert;
     // Empty: the session may write. Otherwise the refusal message.
     std::function<QString(const SessionInfo&)> writeCheck;
+    // A module's own save of the delta (rows joined from several tables), run after writeCheck.
+    std::function<remote::ApplyResult(CallContext&, const remote::Delta&, int maxErrors)> applyHandler;
 
     const TableColumn* find(const QString& fieldName) const;
 };

@@ -32,8 +32,9 @@ QList<PanelRow> editPanelRows(const dataset::ClientDataSet& edit, const NormTabl
         r.labelKey = edit.objectName() + u'.' + f.fieldName();
         r.readOnly = f.readOnly();
         r.languageField = table.isLanguageField(f.fieldName());
-        const QString suffix = r.readOnly ? QStringLiteral("_RO") : r.languageField ? QStringLiteral("_LA")
-                                                                                     : QStringLiteral("_RW");
+        const QString suffix = r.readOnly        ? QStringLiteral("_RO")
+                               : r.languageField ? QStringLiteral("_LA")
+                                                 : QStringLiteral("_RW");
         switch (f.dataType()) {
         case FieldType::String:
             if (f.fieldName().compare(u"GANA", Qt::CaseInsensitive) == 0) {
@@ -88,7 +89,8 @@ QList<PanelRow> countryPanelRows(const dataset::ClientDataSet& country, const QS
         r.controlName = n;
         switch (f.dataType()) {
         case FieldType::String:
-            r.control = f.fieldKind() == FieldKind::Lookup && !r.readOnly ? PanelControl::LookupCombo : PanelControl::Edit;
+            r.control =
+                f.fieldKind() == FieldKind::Lookup && !r.readOnly ? PanelControl::LookupCombo : PanelControl::Edit;
             r.widthChars = widthOf(f);
             break;
         case FieldType::Integer:
@@ -118,7 +120,8 @@ bool ownerMayWrite(const QString& owner, const QString& userCountry)
 
 bool mayEditCountryValue(const QString& owner, const QString& userCountry, const QString& rowCountry)
 {
-    return ownerMayWrite(owner, userCountry) || rowCountry.trimmed().compare(userCountry.trimmed(), Qt::CaseInsensitive) == 0;
+    return ownerMayWrite(owner, userCountry) ||
+           rowCountry.trimmed().compare(userCountry.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace fennaro::normeditor

@@ -117,7 +117,8 @@ const QList<NormTableDef>& normTables()
             "select id, countryId, lsnnr, normpct, bgrp, stadiumnormalid, UdbytteParameter, FeedGroup, FeedCode from "
             "norm01_country",
             "lsnnr,lsnbet,beskriv1,group,ownerLsnbet",
-            "id A ro h; owner S10 ro; languageid S10 ro h; LSNNR S6 ro; group L ro w30 lk=cdNorm01Groups:GRP:grp:group_name; "
+            "id A ro h; owner S10 ro; languageid S10 ro h; LSNNR S6 ro; group L ro w30 "
+            "lk=cdNorm01Groups:GRP:grp:group_name; "
             "ownerLsnbet S40 ro; LSNBET S40 w30; BESKRIV1 S30 ro; ownerBeskriv1 S30; ENHED S5; "
             "progrbet_text L lk=cdSortsgrupper:PROGRBET:progrbet:crop_name; PROGRBET S16 h; VAEGT S16; GRP I h; "
             "TFICropID I; Skala L lk=cdCropScale:scale_id:scale_id:skala; bayerkode S11; scale_id I h; latin S46; "
@@ -128,13 +129,15 @@ const QList<NormTableDef>& normTables()
             "from norm02_country left join norm02_common on norm02_country.lsnnr=norm02_common.lsnnr",
             "lsnnr,lsnbet,ownerLsnbet",
             "id A ro h; LSNNR S6 ro; owner S10 ro; PROGRBET S16 h; "
-            "progrbet_text L ro lk=cdSortsgrupper:PROGRBET:progrbet:crop_name; ownerLsnbet S30 ro; LSNBET S30; ENHED S5; "
+            "progrbet_text L ro lk=cdSortsgrupper:PROGRBET:progrbet:crop_name; ownerLsnbet S30 ro; LSNBET S30; ENHED "
+            "S5; "
             "FORADLER S16; SORTTYPE S30; SORTTYP2 S30; TIDL_HED S30; AFSTAM S55; UDGAAET S3 ro; CREATED D ro; "
             "RETTET D ro; STARTAAR I; SLUTAAR I; norm02_languageId A ro h; languageid S10 h; aktive C");
         n2.countryQueryOneGroup = n2.countryQuery + QStringLiteral(" where progrbet=:pProgrbet");
         t.append(n2);
         t.append(table(3, "Norm03 - Handelsgødninger", "lsnbet, beskriv1",
-                       "select id, countryId, lsnnr, FIRMA from norm03_country", "group,lsnnr,lsnbet,beskriv1,ownerLsnbet",
+                       "select id, countryId, lsnnr, FIRMA from norm03_country",
+                       "group,lsnnr,lsnbet,beskriv1,ownerLsnbet",
                        "id A ro h; LSNNR S6 ro; owner S10 ro; group L ro lk=cdNorm03Groups:GRP:grp:group_name; "
                        "ownerLsnbet S25 ro; LSNBET S25; ownerBeskriv1 S25 ro; BESKRIV1 S25; ENHED S2; NPCT F; PPCT F; "
                        "KPCT F; MGPCT F; CUPCT F; SPCT F; NAPCT F; BPCT F; MNPCT F; PPCTV F; MGPCTTOT F; SPCTTOT F; "
@@ -146,27 +149,30 @@ const QList<NormTableDef>& normTables()
                        "MGKGT F; CUGT F; SKGT F; NAKGT F; BGT F; MNGT F; CACO3KGT F; ENHED S3; ORGNKGT F; UDGAAET S3; "
                        "CREATED D ro; RETTET D ro; STARTAAR I; SLUTAAR I; norm04_languageId A ro h; languageid S10 h; "
                        "aktive C"));
-        t.append(table(5, "Norm05 - Pesticider", "lsnbet",
-                       "select id, countryId, lsnnr, productid, pris from norm05_country", "group,lsnnr,lsnbet,ownerLsnbet",
-                       "id A ro h; GRP I h; LSNNR S6 ro; owner S10 ro; group L ro lk=cdNorm05Groups:GRP:grp:group_name; "
-                       "ownerLsnbet S60 ro; LSNBET S60; ENHED S30; ENHED_1000 S30; FAREKL S100; FIRMA S50; "
-                       "norm05_languageId A ro h; languageid S10 h; UDGAAET S3; CREATED D ro; RETTET D ro; STARTAAR I; "
-                       "SLUTAAR I; aktive C; Basismiddel B"));
-        t.append(table(6, "Norm06 - Maskiner", "lsnbet,beskriv1,enhed",
-                       "select id, countryId, lsnnr, firma from norm06_country", "group,lsnnr,lsnbet,beskriv1,ownerLsnbet",
-                       "id A ro h; GRP I h; LSNNR S6 ro; owner S10 ro; group L ro lk=cdNorm06Groups:GRP:grp:group_name; "
-                       "ownerLsnbet S30; LSNBET S30; BESKRIV1 S30; ENHED S5; UDGAAET S3; CREATED D ro; RETTET D ro; "
-                       "STARTAAR F; SLUTAAR F; norm06_languageId A ro h; aktive C; languageid S10 h"));
-        t.append(table(7, "Norm07 - Måleparametre", "lsnbet,beskriv1,beskriv2,beskriv3,beskriv4,beskriv5",
-                       "select id, countryId, lsnnr, sortinfo, labnr, pose, varcode from norm07_country",
-                       "group,lsnnr,lsnbet,beskriv1,ownerLsnbet",
-                       "id A ro h; GRP I h; LSNNR S6 ro; owner S10 ro; group L ro lk=cdNorm07Groups:GRP:grp:group_name; "
-                       "NIVEAU S6 h; level_name L lk=cdNorm07_levels:NIVEAU:niveau:level_name; ownerLsnbet S30 ro; "
-                       "LSNBET S30; ownerBeskriv1 S30 ro; BESKRIV1 S30; BESKRIV2 S40; BESKRIV3 S13; BESKRIV4 S50; "
-                       "BESKRIV5 S64; BEREGN S3; STDFLAD I; MIN I; MAX I; DEC I; SORT I; FRAKTION S30; GANA S1 w3; "
-                       "LSDVALG S3; VGTVAR S1 w3; FORMATER S5; latin S46; bayerkode S11; steins I; vbredde F; "
-                       "BRGNTYPE S1 w3; UDGAAET S3; CREATED D ro; RETTET D ro; SLUTAAR I; STARTAAR I; scale_id I; "
-                       "aktive C; languageid S10 ro h; norm07_languageId A ro h"));
+        t.append(
+            table(5, "Norm05 - Pesticider", "lsnbet",
+                  "select id, countryId, lsnnr, productid, pris from norm05_country", "group,lsnnr,lsnbet,ownerLsnbet",
+                  "id A ro h; GRP I h; LSNNR S6 ro; owner S10 ro; group L ro lk=cdNorm05Groups:GRP:grp:group_name; "
+                  "ownerLsnbet S60 ro; LSNBET S60; ENHED S30; ENHED_1000 S30; FAREKL S100; FIRMA S50; "
+                  "norm05_languageId A ro h; languageid S10 h; UDGAAET S3; CREATED D ro; RETTET D ro; STARTAAR I; "
+                  "SLUTAAR I; aktive C; Basismiddel B"));
+        t.append(
+            table(6, "Norm06 - Maskiner", "lsnbet,beskriv1,enhed",
+                  "select id, countryId, lsnnr, firma from norm06_country", "group,lsnnr,lsnbet,beskriv1,ownerLsnbet",
+                  "id A ro h; GRP I h; LSNNR S6 ro; owner S10 ro; group L ro lk=cdNorm06Groups:GRP:grp:group_name; "
+                  "ownerLsnbet S30; LSNBET S30; BESKRIV1 S30; ENHED S5; UDGAAET S3; CREATED D ro; RETTET D ro; "
+                  "STARTAAR F; SLUTAAR F; norm06_languageId A ro h; aktive C; languageid S10 h"));
+        t.append(
+            table(7, "Norm07 - Måleparametre", "lsnbet,beskriv1,beskriv2,beskriv3,beskriv4,beskriv5",
+                  "select id, countryId, lsnnr, sortinfo, labnr, pose, varcode from norm07_country",
+                  "group,lsnnr,lsnbet,beskriv1,ownerLsnbet",
+                  "id A ro h; GRP I h; LSNNR S6 ro; owner S10 ro; group L ro lk=cdNorm07Groups:GRP:grp:group_name; "
+                  "NIVEAU S6 h; level_name L lk=cdNorm07_levels:NIVEAU:niveau:level_name; ownerLsnbet S30 ro; "
+                  "LSNBET S30; ownerBeskriv1 S30 ro; BESKRIV1 S30; BESKRIV2 S40; BESKRIV3 S13; BESKRIV4 S50; "
+                  "BESKRIV5 S64; BEREGN S3; STDFLAD I; MIN I; MAX I; DEC I; SORT I; FRAKTION S30; GANA S1 w3; "
+                  "LSDVALG S3; VGTVAR S1 w3; FORMATER S5; latin S46; bayerkode S11; steins I; vbredde F; "
+                  "BRGNTYPE S1 w3; UDGAAET S3; CREATED D ro; RETTET D ro; SLUTAAR I; STARTAAR I; scale_id I; "
+                  "aktive C; languageid S10 ro h; norm07_languageId A ro h"));
         t.append(table(8, "Norm08 - Udviklingsstadier", "lsnbet,decbet,bbch",
                        "select id, countryId, lsnnr from norm08_country", "skala,lsnnr,lsnbet",
                        "id A ro h; owner S10 ro; languageid S10 ro h; LSNNR S6 ro; scale_id I ro h; "

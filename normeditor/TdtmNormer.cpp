@@ -15,7 +15,7 @@ namespace {
 using dataset::Field;
 using dataset::FieldKind;
 
-const char* const kLookupNames[] = {"cdSortsgrupper", "cdNorm01Groups", "cdCropScale",  "cdNorm03Groups",
+const char* const kLookupNames[] = {"cdSortsgrupper", "cdNorm01Groups", "cdCropScale",    "cdNorm03Groups",
                                     "cdNorm05Groups", "cdNorm06Groups", "cdNorm07Groups", "cdNorm07_levels"};
 // The lookups' queries: the language is a bound value (the server answers in the session's language).
 const char* const kLookupQueries[] = {
@@ -129,7 +129,8 @@ void TdtmNormer::wire(ClientDataSet* ds, int nr)
         openLookupsOf(nr);
         d.paramByName(QStringLiteral("pLanguageId")).setValue(dtmCommon->languageId());
         if (nr == 2) {
-            d.paramByName(QStringLiteral("pProgrbetAll")).setValue(allSortsGrupper ? QStringLiteral("Ja") : QStringLiteral("Nej"));
+            d.paramByName(QStringLiteral("pProgrbetAll"))
+                .setValue(allSortsGrupper ? QStringLiteral("Ja") : QStringLiteral("Nej"));
             d.paramByName(QStringLiteral("pProgrbet"))
                 .setValue(cdSortsgrupper()->active() && !cdSortsgrupper()->isEmpty()
                               ? cdSortsgrupper()->fieldByName(QStringLiteral("progrbet")).value()
@@ -218,8 +219,9 @@ void TdtmNormer::prepareTable(int nr)
 bool TdtmNormer::isActive(const QString& lsnnr) const
 {
     if (!m_country->active() || lsnnr.isEmpty()) return false;
-    return !m_country->lookup(QStringLiteral("countryId;lsnnr"), QVariantList{dtmCommon->countryId(), lsnnr},
-                              QStringLiteral("id"))
+    return !m_country
+                ->lookup(QStringLiteral("countryId;lsnnr"), QVariantList{dtmCommon->countryId(), lsnnr},
+                         QStringLiteral("id"))
                 .isNull();
 }
 

@@ -75,6 +75,7 @@ protected:
     }
     ClientDataSet* open(int nr)
     {
+        m_dm->allSortsGrupper = nr == 2;
         m_dm->prepareTable(nr);
         m_dm->cdNorm_country()->open();
         ClientDataSet* ds = m_dm->cdNormEdit(nr);
@@ -90,10 +91,7 @@ protected:
         m_window->show();
         return m_window;
     }
-    bool go(ClientDataSet* ds, const QString& lsnnr)
-    {
-        return ds->locate(QStringLiteral("lsnnr"), lsnnr);
-    }
+    bool go(ClientDataSet* ds, const QString& lsnnr) { return ds->locate(QStringLiteral("lsnnr"), lsnnr); }
 
     QTemporaryDir m_dir;
     AppServerProcess m_server;
@@ -122,7 +120,9 @@ TEST_F(NormEditor, PanelIsBuiltFromEachTablesFields)
             const dataset::Field& f = ds->fieldByName(r.fieldName);
             EXPECT_EQ(r.labelKey, t.editDataSetName() + u'.' + r.fieldName);
             if (r.control == PanelControl::Edit && f.dataType() == remote::FieldType::String) {
-                const QString suffix = f.readOnly() ? u"_RO"_qs : t.isLanguageField(r.fieldName) ? u"_LA"_qs : u"_RW"_qs;
+                const QString suffix = f.readOnly()                     ? u"_RO"_qs
+                                       : t.isLanguageField(r.fieldName) ? u"_LA"_qs
+                                                                        : u"_RW"_qs;
                 EXPECT_EQ(r.controlName, r.fieldName + suffix);
             }
             EXPECT_EQ(!r.buttonName.isEmpty(), t.isLanguageField(r.fieldName)) << r.fieldName.toStdString();
@@ -182,6 +182,7 @@ TEST_F(NormEditor, OwnerLanguageAndCountryRulesAreTheServers)
     EXPECT_TRUE(m_prompt.asked.last().text.contains(u"owned by NO"));
     ds->cancelUpdates();
     ASSERT_TRUE(go(ds, u"050004"_qs));
+    ds->fieldByName(u"ownerLsnbet"_qs).setReadOnly(false); // as a client that ignores the rule
     ds->edit();
     ds->fieldByName(u"ownerLsnbet"_qs).setValue(u"Proline NO"_qs);
     ds->post();
@@ -249,9 +250,9 @@ TEST_F(NormEditor, AddingAnItem)
         const char* country;
         const char* group;
     };
-    for (const Refused& r : {Refused{"norm08", "DK", ""}, Refused{"norm12", "DK", ""}, Refused{"norm05", "NO", "2"},
-                             Refused{"norm05", "DK", ""}, Refused{"norm02", "DK", "Kartofler"},
-                             Refused{"norm99", "DK", ""}}) {
+    for (const Refused& r :
+         {Refused{"norm08", "DK", ""}, Refused{"norm12", "DK", ""}, Refused{"norm05", "NO", "2"},
+          Refused{"norm05", "DK", ""}, Refused{"norm02", "DK", "Kartofler"}, Refused{"norm99", "DK", ""}}) {
         SCOPED_TRACE(r.table);
         QVariantList a{QString::fromLatin1(r.table), QString::fromLatin1(r.country), QString::fromLatin1(r.group),
                        QString()};
@@ -259,22 +260,20 @@ TEST_F(NormEditor, AddingAnItem)
     }
 }
 
-// The calculated `aktive` moves no cursor, and a quote in a filtered value is a value.
-TEST_F(NormEditor, ActiveMovesNoCursorAndFilterTakesQuotes)
+// The calculated `aktive` moves no cursor: reading it for every row, as a grid
+// does, leaves the country rows where they were.
+TEST_F(NormEditor, ActiveMovesNoCursor)
 {
     ClientDataSet* ds = open(5);
     ClientDataSet* c = m_dm->cdNorm_country();
     ASSERT_TRUE(c->locate(u"countryId;lsnnr"_qs, QVariantList{u"SE"_qs, u"050002"_qs}));
     const int at = c->recNo();
-    for (ds->first(); !ds->eof(); ds->next()) {
-        ds->fieldByName(u"aktive"_qs).asBoolean();
-        c->locate(u"countryId;lsnnr"_qs, QVariantList{u"SE"_qs, u"050002"_qs});
-    }
-    ds->first();
-    (void)ds->fieldByName(u"aktive"_qs).asBoolean();
+    const int aktive = ds->fieldByName(u"aktive"_qs).index();
+    QStringList active;
+    for (int row = 0; row < ds->viewRowCount(); ++row)
+        if (ds->valueAt(row, aktive).toBool()) active << ds->textAt(row, ds->fieldByName(u"lsnnr"_qs).index());
     EXPECT_EQ(c->recNo(), at);
-    EXPECT_TRUE(m_dm->isActive(u"050001"_qs));
-    EXPECT_FALSE(m_dm->isActive(u"050004"_qs)) << "Norwegian item, not active in DK";
+    EXPECT_EQ(active, (QStringList{u"050001"_qs, u"050002"_qs, u"050003"_qs})) << "not the Norwegian item";
 }
 
 // The window: a table opens with its generated panel and the owner rule.

@@ -22,8 +22,7 @@ void FieldLink::bind(ClientDataSet* ds, const QString& fieldName)
     m_field = fieldName;
     if (ds) {
         auto r = [this] { m_refresh(); };
-        m_links << connect(ds, &ClientDataSet::reset, this, r)
-                << connect(ds, &ClientDataSet::currentChanged, this, r)
+        m_links << connect(ds, &ClientDataSet::reset, this, r) << connect(ds, &ClientDataSet::currentChanged, this, r)
                 << connect(ds, &ClientDataSet::rowChanged, this, r)
                 << connect(ds, &ClientDataSet::recordChanged, this, r);
     }

@@ -29,8 +29,9 @@ TdlgAddNorm::TdlgAddNorm(QWidget* parent)
     m_ok->setObjectName(QStringLiteral("btnOK"));
     m_cancel->setObjectName(QStringLiteral("btnCancel"));
     m_memo->setReadOnly(true);
-    m_memo->setPlainText(QStringLiteral("Du opretter ny norm ved at trykke på OK.\nVær opmærksom på, at du efterfølgende "
-                                        "ikke kan slette \nen norm."));
+    m_memo->setPlainText(
+        QStringLiteral("Du opretter ny norm ved at trykke på OK.\nVær opmærksom på, at du efterfølgende "
+                       "ikke kan slette \nen norm."));
     m_memo->setFixedHeight(m_memo->fontMetrics().lineSpacing() * 4 + 12);
     m_lblGroup->setBuddy(m_cbGroup);
     m_ok->setDefault(true);
@@ -72,17 +73,16 @@ void TdlgAddNorm::setGroupTable(dataset::ClientDataSet* table)
     m_cbGroup->setLookupTable(table);
     m_cbGroup->setLookupField(m_varietyMode ? QStringLiteral("progrbet") : QStringLiteral("grp"));
     m_cbGroup->setSelected({display + QStringLiteral("\t40")});
-    const int i = table->active() && !table->isEmpty()
-                      ? m_cbGroup->findText(table->fieldByName(display).asString())
-                      : -1;
+    const int i =
+        table->active() && !table->isEmpty() ? m_cbGroup->findText(table->fieldByName(display).asString()) : -1;
     m_cbGroup->setCurrentIndex(i);
 }
 
 void TdlgAddNorm::accept()
 {
     if (m_cbGroup->isVisibleTo(this) && m_cbGroup->currentText().trimmed().isEmpty()) {
-        Services::prompt().warn(
-            getTranslation(objectName(), QStringLiteral("string.groupRequired"), QStringLiteral("Du skal vælge en gruppe")));
+        Services::prompt().warn(getTranslation(objectName(), QStringLiteral("string.groupRequired"),
+                                               QStringLiteral("Du skal vælge en gruppe")));
         return;
     }
     if (m_groupTable && m_cbGroup->isVisibleTo(this)) {

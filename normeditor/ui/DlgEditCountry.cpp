@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -65,16 +66,17 @@ void TdlgEditCountry::prepare()
         countries->detachFromProvider(); // the rows stay in memory
     }
     int own = 0;
+    QSignalBlocker quiet(m_tabs); // the tabs change only once they are all there
     for (countries->first(); !countries->eof(); countries->next()) {
         const QString id = countries->fieldByName(QStringLiteral("CountryId")).asString().trimmed();
         const int i = m_tabs->addTab(id);
         if (id.compare(dtmCommon->countryId(), Qt::CaseInsensitive) == 0) own = i;
     }
-    m_edit->link()->bind(cdCountry, countryFieldName);
-    if (m_tabs->currentIndex() == own)
-        tabChanged(own);
-    else
-        m_tabs->setCurrentIndex(own);
+    m_tabs->setCurrentIndex(own);
+    quiet.unblock();
+    // The edit is bound by the tab change, to the tab's own row only.
+    m_missingCountry.clear();
+    tabChanged(own);
 }
 
 void TdlgEditCountry::tabChanged(int index)

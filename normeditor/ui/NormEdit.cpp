@@ -127,7 +127,8 @@ TfrmNormEdit::TfrmNormEdit(QWidget* parent) : TModuleWindow(QStringLiteral("frmN
     buildUi();
     translateNewWindow(this);
     SettingsStore& store = SettingsStore::user();
-    resize(store.readInteger(kSetup, QStringLiteral("width"), 800), store.readInteger(kSetup, QStringLiteral("height"), 600));
+    resize(store.readInteger(kSetup, QStringLiteral("width"), 800),
+           store.readInteger(kSetup, QStringLiteral("height"), 600));
     m_splitter->setSizes({store.readInteger(kSetup, QStringLiteral("pnLeft.width"), 400), 400});
     if (!dtmNormer) new TdtmNormer(this);
     m_dm = dtmNormer;
@@ -152,8 +153,12 @@ TfrmNormEdit::~TfrmNormEdit()
         m_dm->OnNormEditAfterScroll = nullptr;
         m_dm->OnNormEditBeforeScroll = nullptr;
     }
+    // The list and the panel go before the datasets they show.
+    m_model->title = nullptr;
+    m_model->setDataSet(nullptr, {});
     freePanels();
     delete m_dm;
+    m_dm = nullptr;
     if (frmNormEdit == this) frmNormEdit = nullptr;
 }
 
@@ -601,8 +606,9 @@ QWidget* TfrmNormEdit::addEdit(QWidget* parent, const PanelRow& row, ClientDataS
             auto* b = new QToolButton(parent);
             b->setObjectName(row.buttonName);
             b->setText(QStringLiteral("..."));
-            b->setToolTip(country ? translation(QStringLiteral("string.editPerCountry"), QStringLiteral("Ret pr. land"))
-                                  : translation(QStringLiteral("string.editPerLanguage"), QStringLiteral("Ret pr. sprog")));
+            b->setToolTip(country
+                              ? translation(QStringLiteral("string.editPerCountry"), QStringLiteral("Ret pr. land"))
+                              : translation(QStringLiteral("string.editPerLanguage"), QStringLiteral("Ret pr. sprog")));
             const QString field = row.fieldName;
             if (country)
                 connect(b, &QToolButton::clicked, this, [this, field] { countryButtonClick(field); });
@@ -636,8 +642,8 @@ void TfrmNormEdit::setEditDataset()
     pnRigthTop->setParent(content);
     grid->addWidget(pnRigthTop, next++, 0, 1, 2);
     pnRigthTop->show();
-    FCountryPanel = new QGroupBox(translation(QStringLiteral("string.countryProperties"), QStringLiteral("Country properties")),
-                                  content);
+    FCountryPanel = new QGroupBox(
+        translation(QStringLiteral("string.countryProperties"), QStringLiteral("Country properties")), content);
     FCountryPanel->setObjectName(QStringLiteral("FCountryPanel"));
     auto* cgrid = new QGridLayout(FCountryPanel);
     cgrid->setColumnStretch(1, 1);
@@ -645,8 +651,9 @@ void TfrmNormEdit::setEditDataset()
     for (const PanelRow& r : std::as_const(m_countryRows))
         addEdit(FCountryPanel, r, m_dm->cdNorm_country(), r.number - 1, true);
     if (m_countryRows.isEmpty()) {
-        auto* none = new QLabel(translation(QStringLiteral("string.noCountryFields"), QStringLiteral("Ingen felter pr. land")),
-                                FCountryPanel);
+        auto* none =
+            new QLabel(translation(QStringLiteral("string.noCountryFields"), QStringLiteral("Ingen felter pr. land")),
+                       FCountryPanel);
         none->setObjectName(QStringLiteral("lblNoCountryFields"));
         cgrid->addWidget(none, 0, 0);
     }
@@ -654,6 +661,7 @@ void TfrmNormEdit::setEditDataset()
     grid->setRowStretch(next, 1);
     FScrollBox->setWidget(content);
     static_cast<QVBoxLayout*>(pnRight->layout())->insertWidget(0, FScrollBox, 1);
+    FScrollBox->show();
 }
 
 QWidget* TfrmNormEdit::panelControl(const QString& name) const
@@ -699,7 +707,8 @@ void TfrmNormEdit::saetReadOnlyFields()
 {
     ClientDataSet* ds = editDataSet();
     if (!FScrollBox || !ds || !ds->active()) return;
-    const bool own = !ds->isEmpty() && ownerMayWrite(ds->fieldByName(QStringLiteral("owner")).asString(), dtmCommon->countryId());
+    const bool own =
+        !ds->isEmpty() && ownerMayWrite(ds->fieldByName(QStringLiteral("owner")).asString(), dtmCommon->countryId());
     for (QWidget* w : FScrollBox->widget()->findChildren<QWidget*>()) {
         if (!w->objectName().contains(QStringLiteral("_RW"))) continue;
         if (FCountryPanel && FCountryPanel->isAncestorOf(w)) continue;
@@ -719,8 +728,8 @@ void TfrmNormEdit::cbActiveCountryClick()
     if (!ds || !ds->active() || ds->isEmpty()) return;
     if (!cbActiveCountry->isChecked()) {
         // A country row is never removed here.
-        Services::prompt().inform(translation(QStringLiteral("normstring.KanIkkeSletteCountryNiveauLaengere"),
-                                              QStringLiteral("_")));
+        Services::prompt().inform(
+            translation(QStringLiteral("normstring.KanIkkeSletteCountryNiveauLaengere"), QStringLiteral("_")));
         m_wired = false;
         cbActiveCountry->setChecked(true);
         m_wired = true;
@@ -754,7 +763,8 @@ void TfrmNormEdit::langButtonClick(const QString& fieldName)
     TdlgEditLanguage dlg(this);
     dlg.cdLanguage = m_dm->cdNorm_language();
     dlg.languageFieldName = fieldName;
-    dlg.editOnlyOwnLanguage = !ownerMayWrite(ds->fieldByName(QStringLiteral("owner")).asString(), dtmCommon->countryId());
+    dlg.editOnlyOwnLanguage =
+        !ownerMayWrite(ds->fieldByName(QStringLiteral("owner")).asString(), dtmCommon->countryId());
     runDialog(&dlg);
     ds->refresh();
 }
@@ -789,7 +799,8 @@ void TfrmNormEdit::acAddExecute()
     }
     dlg.setGroupTable(groups);
     if (runDialog(&dlg) != QDialog::Accepted) return;
-    QVariantList args{m_activeNormName.toLower(), dtmCommon->countryId(), groups ? dlg.groupNo() : QString(), QString()};
+    QVariantList args{m_activeNormName.toLower(), dtmCommon->countryId(), groups ? dlg.groupNo() : QString(),
+                      QString()};
     {
         WaitScope wait;
         m_dm->shConNormer()->invoke(QStringLiteral("addNorm"), args);

@@ -544,7 +544,7 @@ QWidget* TfrmNormEdit::addEdit(QWidget* parent, const PanelRow& row, ClientDataS
 
     const int charW = fontMetrics().averageCharWidth();
     auto width = [&](QWidget* w) {
-        if (row.widthChars > 0) w->setMinimumWidth(qMin(row.widthChars, 60) * charW + 12);
+        if (row.widthChars > 0) w->setMinimumWidth(qMin(row.widthChars, 36) * charW + 12);
     };
     Field& f = ds->fieldByName(row.fieldName);
     QWidget* control = nullptr;

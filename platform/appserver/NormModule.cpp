@@ -59,7 +59,8 @@ struct NormRules {
         if (QString r = mayEdit(s); !r.isEmpty()) return r;
         if (owner.compare(s.countryId, Qt::CaseInsensitive) == 0) return {};
         if (language.compare(ownLanguage, Qt::CaseInsensitive) == 0) return {};
-        return QStringLiteral("The item is owned by %1; only the text in %2 may be changed here").arg(owner, ownLanguage);
+        return QStringLiteral("The item is owned by %1; only the text in %2 may be changed here")
+            .arg(owner, ownLanguage);
     }
     // The owner writes every country's row; other countries only their own.
     static QString mayWriteCountry(const SessionInfo& s, const QString& owner, const QString& country)
@@ -67,7 +68,8 @@ struct NormRules {
         if (QString r = mayEdit(s); !r.isEmpty()) return r;
         if (owner.compare(s.countryId, Qt::CaseInsensitive) == 0) return {};
         if (country.compare(s.countryId, Qt::CaseInsensitive) == 0) return {};
-        return QStringLiteral("The item is owned by %1; only the values of %2 may be changed here").arg(owner, s.countryId);
+        return QStringLiteral("The item is owned by %1; only the values of %2 may be changed here")
+            .arg(owner, s.countryId);
     }
     // New items are owned by the user's own country.
     static QString mayAdd(const SessionInfo& s, const QString& ownerCountry)
@@ -135,7 +137,8 @@ const QList<NormDef>& norms()
             n.country = cols(country);
             d.append(n);
         };
-        add("01", "grp I, enhed S, progrbet S, vaegt S, tficropid I, bayerkode S, scale_id I, latin S", "lsnbet S, beskriv1 S",
+        add("01", "grp I, enhed S, progrbet S, vaegt S, tficropid I, bayerkode S, scale_id I, latin S",
+            "lsnbet S, beskriv1 S",
             "normpct F, bgrp I, stadiumnormalid I, UdbytteParameter S, FeedGroup S, FeedCode S");
         add("02", "progrbet S, enhed S, foradler S", "lsnbet S, sorttype S, sorttyp2 S, tidl_hed S, afstam S",
             "ANMLDNR S, FORADBET S, ANMNAVN S, AFPROV S, SORTSLST S");
@@ -143,14 +146,16 @@ const QList<NormDef>& norms()
             "grp I, enhed S, npct F, ppct F, kpct F, mgpct F, cupct F, spct F, napct F, bpct F, mnpct F, ppctv F, "
             "mgpcttot F, spcttot F, caco3 F, sepct F",
             "lsnbet S, beskriv1 S", "FIRMA S");
-        add("04", "nkgt F, pkgt F, kkgt F, mgkgt F, cugt F, skgt F, nakgt F, bgt F, mngt F, caco3kgt F, enhed S, orgnkgt F",
+        add("04",
+            "nkgt F, pkgt F, kkgt F, mgkgt F, cugt F, skgt F, nakgt F, bgt F, mngt F, caco3kgt F, enhed S, orgnkgt F",
             "lsnbet S", "");
         add("05", "grp I, enhed S, enhed_1000 S, farekl S, firma S, basismiddel B", "lsnbet S", "productid S, pris F");
         add("06", "grp I", "lsnbet S, beskriv1 S, enhed S", "firma S");
         add("07",
             "grp I, niveau S, beregn S, stdflad I, min I, max I, dec I, sort I, fraktion S, gana S, lsdvalg S, "
             "vgtvar S, formater S, latin S, bayerkode S, steins I, vbredde F, brgntype S, scale_id I",
-            "lsnbet S, beskriv1 S, beskriv2 S, beskriv3 S, beskriv4 S, beskriv5 S", "sortinfo S, labnr S, pose S, varcode S");
+            "lsnbet S, beskriv1 S, beskriv2 S, beskriv3 S, beskriv4 S, beskriv5 S",
+            "sortinfo S, labnr S, pose S, varcode S");
         add("08", "scale_id I, stadium S", "lsnbet S, decbet S, bbch S", "");
         add("09", "", "lsnbet S", "");
         add("10", "", "lsnbet S", "");
@@ -260,8 +265,8 @@ TableSpec editSpec(const NormDef& n)
     out(QStringLiteral("c.created"), QStringLiteral("created"), FieldType::DateTime, kReadOnly);
     out(QStringLiteral("c.rettet"), QStringLiteral("rettet"), FieldType::DateTime, kReadOnly);
     // The varieties are listed per crop group unless all groups are asked for.
-    const QString where = n.nr == u"02" ? QStringLiteral(" WHERE (:pProgrbetAll = 'Ja' OR c.progrbet = :pProgrbet)")
-                                        : QString();
+    const QString where =
+        n.nr == u"02" ? QStringLiteral(" WHERE (:pProgrbetAll = 'Ja' OR c.progrbet = :pProgrbet)") : QString();
     spec.selectSql = QStringLiteral("SELECT %1 FROM %2 c LEFT JOIN %3 l ON l.%4 = c.id AND l.languageid = "
                                     ":ses_textLanguageId LEFT JOIN countries oc ON oc.countryid = c.owner LEFT JOIN "
                                     "%3 o ON o.%4 = c.id AND o.languageid = oc.default_languageid%5 ORDER BY c.lsnnr")
@@ -296,8 +301,9 @@ TableSpec editSpec(const NormDef& n)
                     continue;
                 }
                 const QVariant id = r.oldValues.at(idField);
-                QSqlQuery item = run(ctx, QStringLiteral("SELECT owner, lsnnr FROM %1 WHERE id = :id").arg(n.table("common")),
-                                     {{QStringLiteral("id"), id}});
+                QSqlQuery item =
+                    run(ctx, QStringLiteral("SELECT owner, lsnnr FROM %1 WHERE id = :id").arg(n.table("common")),
+                        {{QStringLiteral("id"), id}});
                 if (!item.next()) {
                     refuse(r, 1, QStringLiteral("The record was not found or was changed by another user"));
                     continue;
@@ -350,8 +356,9 @@ TableSpec editSpec(const NormDef& n)
                     commonSets.append(QStringLiteral("rettet = :now"));
                     commonValues.insert(QStringLiteral("now"), now());
                     const QString where = (QStringList{QStringLiteral("id = :id")} + commonWhere).join(u" AND ");
-                    QSqlQuery q = run(ctx, QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                               .arg(n.table("common"), commonSets.join(u", "), where),
+                    QSqlQuery q = run(ctx,
+                                      QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                          .arg(n.table("common"), commonSets.join(u", "), where),
                                       commonValues);
                     if (q.numRowsAffected() != 1) {
                         refuse(r, 1, QStringLiteral("The record was not found or was changed by another user"));
@@ -395,7 +402,7 @@ TableSpec editSpec(const NormDef& n)
 using RowCheck = std::function<QString(CallContext&, const remote::Delta&, const remote::DeltaRow&)>;
 
 std::function<remote::ApplyResult(CallContext&, const remote::Delta&, int)> checkedApply(const TableSpec& plain,
-                                                                                       RowCheck check)
+                                                                                         RowCheck check)
 {
     return [plain, check](CallContext& ctx, const remote::Delta& delta, int maxErrors) {
         remote::ApplyResult refused;
@@ -425,7 +432,8 @@ void registerLanguage(Registry& reg, const NormDef& n)
     plain.name = QStringLiteral("norm.") + n.table("language");
     plain.table = n.table("language");
     plain.columns.append({fd(QStringLiteral("id"), FieldType::Integer, kAutoKey), {}});
-    plain.columns.append({fd(QStringLiteral("languageId"), FieldType::String, kReadOnly), QStringLiteral("languageid")});
+    plain.columns.append(
+        {fd(QStringLiteral("languageId"), FieldType::String, kReadOnly), QStringLiteral("languageid")});
     QStringList names;
     for (const Column& c : n.language) {
         plain.columns.append({fd(c.name, c.type), {}});
@@ -433,16 +441,19 @@ void registerLanguage(Registry& reg, const NormDef& n)
     }
     TableSpec spec = plain;
     spec.writeCheck = [](const SessionInfo& s) { return NormRules::mayEdit(s); };
-    spec.applyHandler = checkedApply(plain, [n](CallContext& ctx, const remote::Delta& delta, const remote::DeltaRow& r) {
-        if (r.kind != DeltaKind::Modify) return QStringLiteral("Texts are kept per language; rows are not added or removed");
-        QSqlQuery q = run(ctx,
-                          QStringLiteral("SELECT c.owner, l.languageid FROM %1 l JOIN %2 c ON c.id = l.%3 WHERE l.id = :id")
-                              .arg(n.table("language"), n.table("common"), n.table("common_id")),
-                          {{QStringLiteral("id"), deltaValue(delta, r, QStringLiteral("id"), true)}});
-        if (!q.next()) return QString(); // the save itself reports the missing row
-        return NormRules::mayWriteText(ctx.session, q.value(0).toString(), q.value(1).toString(),
-                                       countryLanguage(ctx, ctx.session.countryId));
-    });
+    spec.applyHandler =
+        checkedApply(plain, [n](CallContext& ctx, const remote::Delta& delta, const remote::DeltaRow& r) {
+            if (r.kind != DeltaKind::Modify)
+                return QStringLiteral("Texts are kept per language; rows are not added or removed");
+            QSqlQuery q =
+                run(ctx,
+                    QStringLiteral("SELECT c.owner, l.languageid FROM %1 l JOIN %2 c ON c.id = l.%3 WHERE l.id = :id")
+                        .arg(n.table("language"), n.table("common"), n.table("common_id")),
+                    {{QStringLiteral("id"), deltaValue(delta, r, QStringLiteral("id"), true)}});
+            if (!q.next()) return QString(); // the save itself reports the missing row
+            return NormRules::mayWriteText(ctx.session, q.value(0).toString(), q.value(1).toString(),
+                                           countryLanguage(ctx, ctx.session.countryId));
+        });
     reg.addTable(spec);
 
     StatementEntry e;
@@ -473,52 +484,56 @@ void registerCountry(Registry& reg, const NormDef& n)
     }
     TableSpec spec = plain;
     spec.writeCheck = [](const SessionInfo& s) { return NormRules::mayEdit(s); };
-    spec.applyHandler = checkedApply(plain, [n](CallContext& ctx, const remote::Delta& delta, const remote::DeltaRow& r) {
-        if (r.kind == DeltaKind::Delete) return QStringLiteral("An item's country row is never removed");
-        QString country, lsnnr;
-        if (r.kind == DeltaKind::Insert) {
-            country = deltaValue(delta, r, QStringLiteral("countryId"), false).toString();
-            lsnnr = deltaValue(delta, r, QStringLiteral("lsnnr"), false).toString();
-        } else {
-            // The row's country and item are the stored ones, and they do not change.
-            QSqlQuery q = run(ctx, QStringLiteral("SELECT countryid, lsnnr FROM %1 WHERE id = :id").arg(n.table("country")),
-                              {{QStringLiteral("id"), deltaValue(delta, r, QStringLiteral("id"), true)}});
-            if (!q.next()) return QString(); // the save itself reports the missing row
-            country = q.value(0).toString();
-            lsnnr = q.value(1).toString();
-            for (int i = 0; i < delta.fields.size(); ++i)
-                if (r.changed.value(i) && (delta.fields.at(i).compare(u"countryId", Qt::CaseInsensitive) == 0 ||
-                                           delta.fields.at(i).compare(u"lsnnr", Qt::CaseInsensitive) == 0))
-                    return QStringLiteral("A country row keeps its country and item");
-        }
-        QSqlQuery o = run(ctx, QStringLiteral("SELECT owner FROM %1 WHERE lsnnr = :l").arg(n.table("common")),
-                          {{QStringLiteral("l"), lsnnr}});
-        if (!o.next()) return QStringLiteral("Item %1 is not in norm%2").arg(lsnnr, n.nr);
-        QSqlQuery k = run(ctx, QStringLiteral("SELECT 1 FROM countries WHERE countryid = :c"),
-                          {{QStringLiteral("c"), country}});
-        if (!k.next()) return QStringLiteral("Unknown country %1").arg(country);
-        return NormRules::mayWriteCountry(ctx.session, o.value(0).toString(), country);
-    });
+    spec.applyHandler =
+        checkedApply(plain, [n](CallContext& ctx, const remote::Delta& delta, const remote::DeltaRow& r) {
+            if (r.kind == DeltaKind::Delete) return QStringLiteral("An item's country row is never removed");
+            QString country, lsnnr;
+            if (r.kind == DeltaKind::Insert) {
+                country = deltaValue(delta, r, QStringLiteral("countryId"), false).toString();
+                lsnnr = deltaValue(delta, r, QStringLiteral("lsnnr"), false).toString();
+            } else {
+                // The row's country and item are the stored ones, and they do not change.
+                QSqlQuery q =
+                    run(ctx, QStringLiteral("SELECT countryid, lsnnr FROM %1 WHERE id = :id").arg(n.table("country")),
+                        {{QStringLiteral("id"), deltaValue(delta, r, QStringLiteral("id"), true)}});
+                if (!q.next()) return QString(); // the save itself reports the missing row
+                country = q.value(0).toString();
+                lsnnr = q.value(1).toString();
+                for (int i = 0; i < delta.fields.size(); ++i)
+                    if (r.changed.value(i) && (delta.fields.at(i).compare(u"countryId", Qt::CaseInsensitive) == 0 ||
+                                               delta.fields.at(i).compare(u"lsnnr", Qt::CaseInsensitive) == 0))
+                        return QStringLiteral("A country row keeps its country and item");
+            }
+            QSqlQuery o = run(ctx, QStringLiteral("SELECT owner FROM %1 WHERE lsnnr = :l").arg(n.table("common")),
+                              {{QStringLiteral("l"), lsnnr}});
+            if (!o.next()) return QStringLiteral("Item %1 is not in norm%2").arg(lsnnr, n.nr);
+            QSqlQuery k = run(ctx, QStringLiteral("SELECT 1 FROM countries WHERE countryid = :c"),
+                              {{QStringLiteral("c"), country}});
+            if (!k.next()) return QStringLiteral("Unknown country %1").arg(country);
+            return NormRules::mayWriteCountry(ctx.session, o.value(0).toString(), country);
+        });
     reg.addTable(spec);
 
-    const QString selectList = (QStringList{QStringLiteral("k.id"), QStringLiteral("k.countryid AS countryId"),
-                                            QStringLiteral("k.lsnnr")} +
-                                names)
-                                   .join(QStringLiteral(", "));
+    const QString selectList =
+        (QStringList{QStringLiteral("k.id"), QStringLiteral("k.countryid AS countryId"), QStringLiteral("k.lsnnr")} +
+         names)
+            .join(QStringLiteral(", "));
     auto statement = [&](const QString& text, const QString& where) {
         StatementEntry e;
         e.kind = StatementEntry::Kind::Text;
         e.text = text;
-        e.sql = QStringLiteral("SELECT %1 FROM %2 k LEFT JOIN %3 c ON c.lsnnr = k.lsnnr%4 ORDER BY k.lsnnr, k.countryid")
-                    .arg(selectList, n.table("country"), n.table("common"), where);
+        e.sql =
+            QStringLiteral("SELECT %1 FROM %2 k LEFT JOIN %3 c ON c.lsnnr = k.lsnnr%4 ORDER BY k.lsnnr, k.countryid")
+                .arg(selectList, n.table("country"), n.table("common"), where);
         for (const TableColumn& c : plain.columns)
             e.fields.append(c.field);
         e.updateTable = spec.name;
         reg.addStatement(e);
     };
     statement(n.countryQuery, QString());
-    if (n.nr == u"02") statement(n.countryQuery + QStringLiteral(" where progrbet=:pProgrbet"),
-                                 QStringLiteral(" WHERE c.progrbet = :pProgrbet"));
+    if (n.nr == u"02")
+        statement(n.countryQuery + QStringLiteral(" where progrbet=:pProgrbet"),
+                  QStringLiteral(" WHERE c.progrbet = :pProgrbet"));
 }
 
 // --- methods ------------------------------------------------------------------------------
@@ -536,7 +551,8 @@ QVariant addNorm(MethodCall& c)
     if (QString r = NormRules::mayAdd(ctx.session, country); !r.isEmpty()) throw ServerMethodError(r);
     QVariant grp, progrbet;
     if (n->nr == u"02") {
-        QSqlQuery q = run(ctx, QStringLiteral("SELECT 1 FROM norm01_crops WHERE progrbet = :g"), {{QStringLiteral("g"), group}});
+        QSqlQuery q =
+            run(ctx, QStringLiteral("SELECT 1 FROM norm01_crops WHERE progrbet = :g"), {{QStringLiteral("g"), group}});
         if (group.isEmpty() || !q.next()) throw ServerMethodError(QStringLiteral("Choose a crop group"));
         progrbet = group;
     } else if (n->hasCommon(QStringLiteral("grp"))) {
@@ -575,14 +591,16 @@ QVariant addNorm(MethodCall& c)
             v.insert(QStringLiteral("g"), progrbet);
         }
         run(ctx,
-            QStringLiteral("INSERT INTO %1 (lsnnr, owner, udgaaet, startaar, slutaar, created, rettet%2) VALUES (:l, :o, "
-                           "'Nej', :y, 9999, :t, :t%3)")
+            QStringLiteral(
+                "INSERT INTO %1 (lsnnr, owner, udgaaet, startaar, slutaar, created, rettet%2) VALUES (:l, :o, "
+                "'Nej', :y, 9999, :t, :t%3)")
                 .arg(n->table("common"), extraCols, extraVals),
             v);
         // A text row per language, so every language can be written, and active in the owner's country.
         run(ctx,
-            QStringLiteral("INSERT INTO %1 (%2, languageid, lsnbet) SELECT c.id, g.languageid, '' FROM %3 c, languages g "
-                           "WHERE c.lsnnr = :l")
+            QStringLiteral(
+                "INSERT INTO %1 (%2, languageid, lsnbet) SELECT c.id, g.languageid, '' FROM %3 c, languages g "
+                "WHERE c.lsnnr = :l")
                 .arg(n->table("language"), n->table("common_id"), n->table("common")),
             v);
         run(ctx, QStringLiteral("INSERT INTO %1 (countryid, lsnnr) VALUES (:o, :l)").arg(n->table("country")), v);
@@ -600,13 +618,14 @@ QVariant addNorm(MethodCall& c)
 QVariant syncroniseNorm05(MethodCall& c)
 {
     if (QString r = NormRules::mayEdit(c.ctx.session); !r.isEmpty()) throw ServerMethodError(r);
-    QSqlQuery q = run(c.ctx, QStringLiteral(
-                                 "INSERT INTO norm05_language (norm05_common_id, languageid, lsnbet) "
-                                 "SELECT c.id, g.languageid, coalesce(o.lsnbet, '') FROM norm05_common c CROSS JOIN "
-                                 "languages g LEFT JOIN countries oc ON oc.countryid = c.owner LEFT JOIN norm05_language o "
-                                 "ON o.norm05_common_id = c.id AND o.languageid = oc.default_languageid WHERE NOT EXISTS "
-                                 "(SELECT 1 FROM norm05_language x WHERE x.norm05_common_id = c.id AND x.languageid = "
-                                 "g.languageid)"));
+    QSqlQuery q =
+        run(c.ctx,
+            QStringLiteral("INSERT INTO norm05_language (norm05_common_id, languageid, lsnbet) "
+                           "SELECT c.id, g.languageid, coalesce(o.lsnbet, '') FROM norm05_common c CROSS JOIN "
+                           "languages g LEFT JOIN countries oc ON oc.countryid = c.owner LEFT JOIN norm05_language o "
+                           "ON o.norm05_common_id = c.id AND o.languageid = oc.default_languageid WHERE NOT EXISTS "
+                           "(SELECT 1 FROM norm05_language x WHERE x.norm05_common_id = c.id AND x.languageid = "
+                           "g.languageid)"));
     return q.numRowsAffected();
 }
 
@@ -621,24 +640,28 @@ void registerLookups(Registry& reg)
         e.fields = fields;
         reg.addStatement(e);
     };
-    lookup(QStringLiteral("select progrbet, crop_name from norm01_crops where languageid=:languageId order by crop_name"),
-           QStringLiteral("SELECT progrbet, crop_name FROM norm01_crops WHERE languageid = :ses_textLanguageId ORDER "
-                          "BY crop_name"),
-           {fd(QStringLiteral("progrbet"), FieldType::String), fd(QStringLiteral("crop_name"), FieldType::String)});
+    lookup(
+        QStringLiteral("select progrbet, crop_name from norm01_crops where languageid=:languageId order by crop_name"),
+        QStringLiteral("SELECT progrbet, crop_name FROM norm01_crops WHERE languageid = :ses_textLanguageId ORDER "
+                       "BY crop_name"),
+        {fd(QStringLiteral("progrbet"), FieldType::String), fd(QStringLiteral("crop_name"), FieldType::String)});
     lookup(QStringLiteral("select scale_id, skala from norm08_scale where languageid=:languageId order by skala"),
-           QStringLiteral("SELECT scale_id, skala FROM norm08_scale WHERE languageid = :ses_textLanguageId ORDER BY skala"),
+           QStringLiteral(
+               "SELECT scale_id, skala FROM norm08_scale WHERE languageid = :ses_textLanguageId ORDER BY skala"),
            {fd(QStringLiteral("scale_id"), FieldType::Integer), fd(QStringLiteral("skala"), FieldType::String)});
-    lookup(QStringLiteral("select niveau, level_name from norm07_levels where languageid=:languageId order by level_name"),
-           QStringLiteral("SELECT niveau, level_name FROM norm07_levels WHERE languageid = :ses_textLanguageId ORDER BY "
-                          "level_name"),
-           {fd(QStringLiteral("niveau"), FieldType::String), fd(QStringLiteral("level_name"), FieldType::String)});
+    lookup(
+        QStringLiteral("select niveau, level_name from norm07_levels where languageid=:languageId order by level_name"),
+        QStringLiteral("SELECT niveau, level_name FROM norm07_levels WHERE languageid = :ses_textLanguageId ORDER BY "
+                       "level_name"),
+        {fd(QStringLiteral("niveau"), FieldType::String), fd(QStringLiteral("level_name"), FieldType::String)});
     for (const char* g : {"01", "03", "05", "06", "07"}) {
-        lookup(QStringLiteral("select grp, group_name from norm%1_groups where languageid=:languageId order by group_name")
-                   .arg(QLatin1String(g)),
-               QStringLiteral("SELECT grp, group_name FROM norm%1_groups WHERE languageid = :ses_textLanguageId ORDER BY "
-                              "group_name")
-                   .arg(QLatin1String(g)),
-               {fd(QStringLiteral("grp"), FieldType::Integer), fd(QStringLiteral("group_name"), FieldType::String)});
+        lookup(
+            QStringLiteral("select grp, group_name from norm%1_groups where languageid=:languageId order by group_name")
+                .arg(QLatin1String(g)),
+            QStringLiteral("SELECT grp, group_name FROM norm%1_groups WHERE languageid = :ses_textLanguageId ORDER BY "
+                           "group_name")
+                .arg(QLatin1String(g)),
+            {fd(QStringLiteral("grp"), FieldType::Integer), fd(QStringLiteral("group_name"), FieldType::String)});
     }
 }
 
@@ -689,7 +712,8 @@ void registerNormModule(Registry& registry)
     for (const NormDef& n : std::as_const(defs)) {
         TableSpec spec = editSpec(n);
         registry.addTable(spec);
-        registry.addProvider({kNormer, QStringLiteral("prvNorm%1_edit").arg(n.nr), ProviderEntry::Kind::Table, spec.name});
+        registry.addProvider(
+            {kNormer, QStringLiteral("prvNorm%1_edit").arg(n.nr), ProviderEntry::Kind::Table, spec.name});
         registerLanguage(registry, n);
         registerCountry(registry, n);
     }

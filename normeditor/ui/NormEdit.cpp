@@ -200,9 +200,15 @@ void TfrmNormEdit::buildUi()
         QMenu* languages = filer->addMenu(frmStartMain->AcSelectLanguage->text());
         languages->setObjectName(QStringLiteral("mnuLanguage"));
         languages->setIcon(QIcon::fromTheme(QStringLiteral("preferences-desktop-locale")));
-        // The launcher's language items: a switch closes the module windows and relabels the program.
-        for (QAction* a : frmStartMain->popLanguages->actions())
-            languages->addAction(a);
+        // The launcher's language items. A switch closes the module windows, this one too, so it
+        // runs once this menu's click has finished.
+        for (QAction* a : frmStartMain->popLanguages->actions()) {
+            QAction* item = languages->addAction(a->icon(), a->text());
+            QPointer<QAction> target = a;
+            connect(item, &QAction::triggered, this, [target] {
+                if (target) QMetaObject::invokeMethod(target.data(), &QAction::trigger, Qt::QueuedConnection);
+            });
+        }
     }
     filer->addSeparator();
     filer->addAction(acClose);

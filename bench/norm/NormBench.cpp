@@ -75,7 +75,6 @@ int main(int argc, char** argv)
     ini.write(QStringLiteral("[SocketConnection]\nAddress=127.0.0.1\nPort=%1\n").arg(port).toUtf8());
     ini.close();
 
-
     {
         TdtmCommon common({});
         common.testLogin(QStringLiteral("eva"), QStringLiteral("demo"));
@@ -114,7 +113,9 @@ int main(int argc, char** argv)
             ClientDataSet direct(QStringLiteral("cdDirect"));
             direct.setRemoteServer(dm.shConNormer());
             direct.setProviderName(QStringLiteral("prvNorm05_edit"));
-            direct.params().createParam(QStringLiteral("pLanguageId"), remote::FieldType::String).setValue(QStringLiteral("da"));
+            direct.params()
+                .createParam(QStringLiteral("pLanguageId"), remote::FieldType::String)
+                .setValue(QStringLiteral("da"));
             t.restart();
             direct.open();
             raw.push_back(ms(t));
@@ -122,7 +123,8 @@ int main(int argc, char** argv)
 
             // A quick search as typed: the code prefix, then a name that matches nothing (all items).
             t.restart();
-            ds->locate(QStringLiteral("LSNNR"), QStringLiteral("0549"), dataset::LocateCaseInsensitive | dataset::LocatePartialKey);
+            ds->locate(QStringLiteral("LSNNR"), QStringLiteral("0549"),
+                       dataset::LocateCaseInsensitive | dataset::LocatePartialKey);
             ds->locate(QStringLiteral("LSNBET"), QStringLiteral("zz-no-such"),
                        dataset::LocateCaseInsensitive | dataset::LocatePartialKey);
             search.push_back(ms(t));

@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "BrowserEngine.h"
+#include "NormEdit.h"
 #include "RegisterWiring.h"
 #include "StartupSequence.h"
 #include "TpMain.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     startup.wireModules = [](fennaro::TfrmStartMain& launcher) {
         fennaro::wireTrialRegister(launcher);
         launcher.setModuleFactory(QStringLiteral("frmTpMain"), [] { return new fennaro::TfrmTpMain(); });
+        launcher.setModuleFactory(QStringLiteral("frmNormEdit"), [] { return new fennaro::normeditor::TfrmNormEdit; });
     };
     return startup.run();
 }

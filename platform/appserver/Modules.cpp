@@ -13,6 +13,7 @@ void registerModules(Registry& registry, const ServerOptions& options)
     registerTrialPlanModule(registry);
     registerMapsModule(registry);
     registerTerminalsModule(registry);
+    registerNormModule(registry);
     // Test hooks exist only when the server was started for tests.
     if (options.testHooks) {
         registerTestHooksModule(registry);

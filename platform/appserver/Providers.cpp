@@ -168,6 +168,7 @@ remote::ApplyResult applyDelta(CallContext& ctx, const TableSpec& spec, const re
             if (r.kind != DeltaKind::Modify)
                 throw DatabaseError(QStringLiteral("Records of %1 are not added or deleted here").arg(spec.name));
     }
+    if (spec.applyHandler) return spec.applyHandler(ctx, delta, maxErrors);
     // Every delta field must be a column of the table; names never reach SQL otherwise.
     QList<const TableColumn*> cols;
     for (const QString& name : delta.fields) {

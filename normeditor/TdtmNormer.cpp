@@ -1,0 +1,255 @@
+#include "TdtmNormer.h"
+
+#include "NormTables.h"
+#include "Services.h"
+#include "SharedConnection.h"
+#include "SocketConnection.h"
+#include "TdtmCommon.h"
+
+namespace fennaro::normeditor {
+
+TdtmNormer* dtmNormer = nullptr;
+
+namespace {
+
+using dataset::Field;
+using dataset::FieldKind;
+
+const char* const kLookupNames[] = {"cdSortsgrupper", "cdNorm01Groups", "cdCropScale",    "cdNorm03Groups",
+                                    "cdNorm05Groups", "cdNorm06Groups", "cdNorm07Groups", "cdNorm07_levels"};
+// The lookups' queries: the language is a bound value (the server answers in the session's language).
+const char* const kLookupQueries[] = {
+    "select progrbet, crop_name from norm01_crops where languageid=:languageId order by crop_name",
+    "select grp, group_name from norm01_groups where languageid=:languageId order by group_name",
+    "select scale_id, skala from norm08_scale where languageid=:languageId order by skala",
+    "select grp, group_name from norm03_groups where languageid=:languageId order by group_name",
+    "select grp, group_name from norm05_groups where languageid=:languageId order by group_name",
+    "select grp, group_name from norm06_groups where languageid=:languageId order by group_name",
+    "select grp, group_name from norm07_groups where languageid=:languageId order by group_name",
+    "select niveau, level_name from norm07_levels where languageid=:languageId order by level_name"};
+
+const QString kReconcileCode1 = QStringLiteral("En anden bruger har slettet de data du har forsøgt at ændre. Derfor "
+                                               "går nogle/alle dine ændringer tabt.");
+
+} // namespace
+
+TdtmNormer::TdtmNormer(QObject* parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("dtmNormer"));
+    dtmNormer = this;
+    m_con = dtmCommon->makeSharedConnection(QStringLiteral("rdmMidasNormer"));
+    m_con->afterConnect = [this] {
+        // The server knows the role from the login and refuses any other.
+        m_con->setProperty(QStringLiteral("userRole"), dtmCommon->userrole());
+        dtmCommon->scCommon()->call(QStringLiteral("logDbConnect"), {QStringLiteral("Normeditering")});
+    };
+
+    for (int i = 0; i < 8; ++i) {
+        auto ds = std::make_unique<ClientDataSet>(QString::fromLatin1(kLookupNames[i]));
+        ds->setRemoteServer(&dtmCommon->commonServer());
+        ds->setProviderName(QStringLiteral("prvTmpProc"));
+        ds->setCommandText(QString::fromLatin1(kLookupQueries[i]));
+        ds->setReadOnly(true);
+        ClientDataSet* raw = ds.get();
+        ds->beforeOpen = [raw](ClientDataSet&) {
+            raw->paramByName(QStringLiteral("languageId")).setValue(dtmCommon->languageId());
+        };
+        m_lookups.push_back(std::move(ds));
+    }
+
+    m_language = std::make_unique<ClientDataSet>(QStringLiteral("cdNorm_language"));
+    m_language->setRemoteServer(m_con.get());
+    m_language->setProviderName(QStringLiteral("prvNorm_language"));
+    m_language->beforeOpen = [this](ClientDataSet& ds) {
+        connectNormer();
+        if (ds.params().count() > 0) ds.params()[0].setValue(normEditId);
+    };
+
+    m_country = std::make_unique<ClientDataSet>(QStringLiteral("cdNorm_country"));
+    m_country->setRemoteServer(m_con.get());
+    m_country->setProviderName(QStringLiteral("prvNorm_Country"));
+    m_country->beforeOpen = [this](ClientDataSet& ds) {
+        connectNormer();
+        if (ds.params().findParam(QStringLiteral("pProgrbet")))
+            ds.paramByName(QStringLiteral("pProgrbet"))
+                .setValue(cdSortsgrupper()->active() && !cdSortsgrupper()->isEmpty()
+                              ? cdSortsgrupper()->fieldByName(QStringLiteral("progrbet")).value()
+                              : QVariant(QString()));
+    };
+    m_country->onNewRecord = [this](ClientDataSet& ds) {
+        ds.fieldByName(QStringLiteral("lsnnr")).setValue(normEditLsnnr);
+        ds.fieldByName(QStringLiteral("countryId"))
+            .setValue(m_pendingCountry.isEmpty() ? dtmCommon->countryId() : m_pendingCountry);
+    };
+
+    for (const NormTableDef& t : normTables()) {
+        auto ds = std::make_unique<ClientDataSet>(t.editDataSetName());
+        ds->setRemoteServer(m_con.get());
+        ds->setProviderName(t.providerName());
+        for (const NormFieldDef& f : t.fields) {
+            Field* field = nullptr;
+            if (f.kind == NormFieldDef::Kind::Lookup) {
+                field = &ds->addLookupField(f.name, f.type, f.size, f.keyField, lookupByName(f.lookupDataSet),
+                                            f.lookupKeyField, f.lookupResultField);
+            } else if (f.kind == NormFieldDef::Kind::Calculated) {
+                field = &ds->addCalculatedField(f.name, f.type, f.size);
+            } else {
+                field = &ds->addField(f.name, f.type, f.size);
+                field->setProviderFlags(f.key ? (remote::FlagKey | remote::FlagInWhere) : remote::FlagInUpdate);
+            }
+            field->setReadOnly(f.readOnly);
+            field->setVisible(f.visible);
+            if (f.displayWidth > 0) field->setDisplayWidth(f.displayWidth);
+        }
+        ds->params().createParam(QStringLiteral("pLanguageId"), remote::FieldType::String);
+        if (t.nr == 2) {
+            ds->params().createParam(QStringLiteral("pProgrbet"), remote::FieldType::String);
+            ds->params().createParam(QStringLiteral("pProgrbetAll"), remote::FieldType::String);
+        }
+        wire(ds.get(), t.nr);
+        m_edit.push_back(std::move(ds));
+    }
+
+    for (ClientDataSet* ds : {m_language.get(), m_country.get()})
+        ds->onReconcileError = [this](ClientDataSet& d, const dataset::ReconcileError& e, dataset::ReconcileRow&) {
+            return reconcile(d, e);
+        };
+}
+
+TdtmNormer::~TdtmNormer()
+{
+    disconnectNormer();
+    if (dtmNormer == this) dtmNormer = nullptr;
+}
+
+void TdtmNormer::wire(ClientDataSet* ds, int nr)
+{
+    ds->beforeOpen = [this, nr](ClientDataSet& d) {
+        connectNormer();
+        openLookupsOf(nr);
+        d.paramByName(QStringLiteral("pLanguageId")).setValue(dtmCommon->languageId());
+        if (nr == 2) {
+            d.paramByName(QStringLiteral("pProgrbetAll"))
+                .setValue(allSortsGrupper ? QStringLiteral("Ja") : QStringLiteral("Nej"));
+            d.paramByName(QStringLiteral("pProgrbet"))
+                .setValue(cdSortsgrupper()->active() && !cdSortsgrupper()->isEmpty()
+                              ? cdSortsgrupper()->fieldByName(QStringLiteral("progrbet")).value()
+                              : QVariant(QString()));
+        }
+    };
+    // Active in the user's country: computed by lookup, so no cursor moves.
+    ds->onCalcFields = [this](ClientDataSet& d) {
+        d.fieldByName(QStringLiteral("aktive")).setValue(isActive(d.fieldByName(QStringLiteral("lsnnr")).asString()));
+    };
+    ds->afterScroll = [this](ClientDataSet& d) {
+        locateCountryRow(d.isEmpty() ? QString() : d.fieldByName(QStringLiteral("lsnnr")).asString());
+        if (OnNormEditAfterScroll) OnNormEditAfterScroll(d);
+    };
+    ds->beforeScroll = [this](ClientDataSet& d) {
+        if (OnNormEditBeforeScroll) OnNormEditBeforeScroll(d);
+    };
+    ds->onReconcileError = [this](ClientDataSet& d, const dataset::ReconcileError& e, dataset::ReconcileRow&) {
+        return reconcile(d, e);
+    };
+}
+
+dataset::ReconcileAction TdtmNormer::reconcile(ClientDataSet& ds, const dataset::ReconcileError& e)
+{
+    if (e.code == 1) {
+        Services::prompt().error(kReconcileCode1 + QStringLiteral("\n\nServermessage: ") + e.message);
+        return dataset::ReconcileAction::Cancel;
+    }
+    // The change stays in the change log, so the user can correct it or cancel it.
+    Services::prompt().error(e.message, ds.objectName());
+    return dataset::ReconcileAction::Skip;
+}
+
+void TdtmNormer::connectNormer()
+{
+    if (!m_con->connected()) m_con->open();
+}
+
+void TdtmNormer::disconnectNormer()
+{
+    // Every dataset closes before the connection goes.
+    for (auto& ds : m_edit)
+        ds->close();
+    m_language->close();
+    m_country->close();
+    for (auto& ds : m_lookups)
+        ds->close();
+}
+
+ClientDataSet* TdtmNormer::cdNormEdit(int nr) const
+{
+    return m_edit.at(size_t(nr - 1)).get();
+}
+
+ClientDataSet* TdtmNormer::lookupByName(const QString& name) const
+{
+    for (const auto& ds : m_lookups)
+        if (ds->objectName().compare(name, Qt::CaseInsensitive) == 0) return ds.get();
+    return nullptr;
+}
+
+void TdtmNormer::openLanguageLookups()
+{
+    for (int i = 0; i < 4; ++i)
+        if (!m_lookups.at(size_t(i))->active()) m_lookups.at(size_t(i))->open();
+}
+
+void TdtmNormer::openLookupsOf(int nr)
+{
+    for (const NormFieldDef& f : normTable(nr).fields)
+        if (ClientDataSet* l = f.kind == NormFieldDef::Kind::Lookup ? lookupByName(f.lookupDataSet) : nullptr)
+            if (!l->active()) l->open();
+    if (const QString g = normTable(nr).groupDataSet(); !g.isEmpty())
+        if (ClientDataSet* l = lookupByName(g); l && !l->active()) l->open();
+}
+
+void TdtmNormer::prepareTable(int nr)
+{
+    const NormTableDef& t = normTable(nr);
+    m_language->close();
+    m_language->setCommandText(t.languageQuery());
+    m_country->close();
+    m_country->setCommandText(nr == 2 && !allSortsGrupper ? t.countryQueryOneGroup : t.countryQuery);
+}
+
+bool TdtmNormer::isActive(const QString& lsnnr) const
+{
+    if (!m_country->active() || lsnnr.isEmpty()) return false;
+    return !m_country
+                ->lookup(QStringLiteral("countryId;lsnnr"), QVariantList{dtmCommon->countryId(), lsnnr},
+                         QStringLiteral("id"))
+                .isNull();
+}
+
+bool TdtmNormer::locateCountryRow(const QString& lsnnr)
+{
+    if (!m_country->active() || lsnnr.isEmpty()) return false;
+    return m_country->locate(QStringLiteral("countryId;lsnnr"), QVariantList{dtmCommon->countryId(), lsnnr},
+                             dataset::LocateCaseInsensitive);
+}
+
+void TdtmNormer::ensureCountryRow(const QString& lsnnr, const QString& countryId)
+{
+    if (m_country->locate(QStringLiteral("countryId;lsnnr"), QVariantList{countryId, lsnnr},
+                          dataset::LocateCaseInsensitive))
+        return;
+    const QString keep = normEditLsnnr;
+    normEditLsnnr = lsnnr;
+    m_pendingCountry = countryId;
+    try {
+        m_country->append();
+        m_country->post();
+    } catch (...) {
+        normEditLsnnr = keep;
+        m_pendingCountry.clear();
+        throw;
+    }
+    normEditLsnnr = keep;
+    m_pendingCountry.clear();
+}
+
+} // namespace fennaro::normeditor

@@ -1,0 +1,414 @@
+// The norm editor against a real stand-in server: the panel built from each
+// table's fields, the owner, language, country and role rules the server
+// enforces, adding items, the per-country dialog and the window's save points.
+
+#include "AppServerProcess.h"
+#include "ClientDataSet.h"
+#include "DbControls.h"
+#include "DlgAddNorm.h"
+#include "DlgEditCountry.h"
+#include "NormEdit.h"
+#include "NormPanel.h"
+#include "NormTables.h"
+#include "Paths.h"
+#include "RemoteErrors.h"
+#include "SettingsStore.h"
+#include "SharedConnection.h"
+#include "SocketConnection.h"
+#include "TdtmCommon.h"
+#include "TdtmNormer.h"
+#include "TestDoubles.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace fennaro;
+using namespace fennaro::normeditor;
+using dataset::ClientDataSet;
+using fennaro::testing::AppServerProcess;
+
+namespace {
+
+class NormEditor : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        Paths::overrideAll(m_dir.path());
+        SettingsStore::setUserStoreFile(m_dir.filePath(QStringLiteral("user.ini")));
+        ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
+        QFile f(Paths::programDir() + QStringLiteral("connection.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("[SocketConnection]\nAddress=127.0.0.1\nPort=%1\n").arg(m_server.port()).toUtf8());
+        f.close();
+        m_services = std::make_unique<ScopedServices>(&m_prompt, nullptr, nullptr, nullptr);
+        login(QStringLiteral("eva"));
+    }
+    void TearDown() override
+    {
+        delete m_window.data();
+        m_dm.reset();
+        m_common.reset();
+        m_services.reset();
+        SettingsStore::setUserStoreFile(QString());
+        Paths::overrideAll(QString());
+    }
+    void login(const QString& user)
+    {
+        delete m_window.data();
+        m_dm.reset();
+        m_common.reset();
+        m_common = std::make_unique<TdtmCommon>(QStringList{});
+        m_common->testLogin(user, QStringLiteral("demo"));
+        m_dm = std::make_unique<TdtmNormer>();
+        m_dm->openLanguageLookups();
+    }
+    ClientDataSet* open(int nr)
+    {
+        m_dm->allSortsGrupper = nr == 2;
+        m_dm->prepareTable(nr);
+        m_dm->cdNorm_country()->open();
+        ClientDataSet* ds = m_dm->cdNormEdit(nr);
+        ds->close();
+        ds->open();
+        return ds;
+    }
+    // The window as the launcher makes it, shown on table 1.
+    TfrmNormEdit* window()
+    {
+        m_dm.reset(); // the window makes its own data module
+        m_window = new TfrmNormEdit;
+        m_window->show();
+        return m_window;
+    }
+    bool go(ClientDataSet* ds, const QString& lsnnr) { return ds->locate(QStringLiteral("lsnnr"), lsnnr); }
+
+    QTemporaryDir m_dir;
+    AppServerProcess m_server;
+    ScriptedPrompt m_prompt;
+    std::unique_ptr<ScopedServices> m_services;
+    std::unique_ptr<TdtmCommon> m_common;
+    std::unique_ptr<TdtmNormer> m_dm;
+    QPointer<TfrmNormEdit> m_window;
+};
+
+// Every table opens with the fields its panel is built from, and the panel's
+// rows follow the field rules: read-only, text and owner-ruled controls by name.
+TEST_F(NormEditor, PanelIsBuiltFromEachTablesFields)
+{
+    for (const NormTableDef& t : normTables()) {
+        SCOPED_TRACE(t.listEntry.toStdString());
+        ClientDataSet* ds = open(t.nr);
+        ASSERT_TRUE(ds->active());
+        EXPECT_GE(ds->recordCount(), 2) << "demo items";
+        const QList<PanelRow> rows = editPanelRows(*ds, t);
+        int visible = 0;
+        for (int i = 0; i < ds->fieldCount(); ++i)
+            if (ds->field(i).visible() && ds->field(i).fieldName() != u"aktive") ++visible;
+        ASSERT_EQ(rows.size(), visible);
+        for (const PanelRow& r : rows) {
+            const dataset::Field& f = ds->fieldByName(r.fieldName);
+            EXPECT_EQ(r.labelKey, t.editDataSetName() + u'.' + r.fieldName);
+            if (r.control == PanelControl::Edit && f.dataType() == remote::FieldType::String) {
+                const QString suffix = f.readOnly()                     ? u"_RO"_qs
+                                       : t.isLanguageField(r.fieldName) ? u"_LA"_qs
+                                                                        : u"_RW"_qs;
+                EXPECT_EQ(r.controlName, r.fieldName + suffix);
+            }
+            EXPECT_EQ(!r.buttonName.isEmpty(), t.isLanguageField(r.fieldName)) << r.fieldName.toStdString();
+        }
+        const QList<PanelRow> country = countryPanelRows(*m_dm->cdNorm_country(), t.editDataSetName());
+        for (const PanelRow& r : country) {
+            EXPECT_NE(r.fieldName.toLower(), u"lsnnr");
+            EXPECT_EQ(r.buttonName, QStringLiteral("sb_") + r.fieldName);
+        }
+    }
+    // Table 7: GANA is the J/N combo, the level a lookup combo, the group a read-only text.
+    const QList<PanelRow> rows7 = editPanelRows(*open(7), normTable(7));
+    auto row = [&](const QString& name) {
+        for (const PanelRow& r : rows7)
+            if (r.fieldName == name) return r;
+        return PanelRow{};
+    };
+    EXPECT_EQ(row(u"GANA"_qs).control, PanelControl::GanaCombo);
+    EXPECT_EQ(row(u"level_name"_qs).control, PanelControl::LookupCombo);
+    EXPECT_EQ(row(u"group"_qs).controlName, u"group_RO");
+    EXPECT_EQ(row(u"LSNBET"_qs).controlName, u"LSNBET_LA");
+    EXPECT_EQ(row(u"ownerLsnbet"_qs).controlName, u"ownerLsnbet_RO");
+}
+
+// The server decides from the session: common fields belong to the owner, other
+// countries write only their own language's text and their own country row, and
+// a refused save keeps the whole change log.
+TEST_F(NormEditor, OwnerLanguageAndCountryRulesAreTheServers)
+{
+    ClientDataSet* ds = open(5);
+    // A Danish item: its common field and text are written.
+    ASSERT_TRUE(go(ds, u"050001"_qs));
+    ds->edit();
+    ds->fieldByName(u"FIRMA"_qs).setValue(u"Bayer A/S"_qs);
+    ds->fieldByName(u"LSNBET"_qs).setValue(u"Roundup Flex"_qs);
+    ds->post();
+    EXPECT_EQ(ds->applyUpdates(0), 0);
+    ds->refresh();
+    ASSERT_TRUE(go(ds, u"050001"_qs));
+    EXPECT_EQ(ds->fieldByName(u"FIRMA"_qs).asString(), u"Bayer A/S");
+    EXPECT_EQ(ds->fieldByName(u"LSNBET"_qs).asString(), u"Roundup Flex");
+
+    // A Norwegian item: its text in Danish may be written, its common field not.
+    ASSERT_TRUE(go(ds, u"050004"_qs));
+    ds->edit();
+    ds->fieldByName(u"LSNBET"_qs).setValue(u"Proline (DK)"_qs);
+    ds->post();
+    EXPECT_EQ(ds->applyUpdates(0), 0);
+    m_prompt.asked.clear();
+    ASSERT_TRUE(go(ds, u"050004"_qs));
+    ds->edit();
+    ds->fieldByName(u"FIRMA"_qs).setValue(u"Not ours"_qs);
+    ds->post();
+    EXPECT_EQ(ds->applyUpdates(0), 1);
+    EXPECT_EQ(ds->changeCount(), 1) << "the refused change stays to be corrected";
+    ASSERT_FALSE(m_prompt.asked.isEmpty());
+    EXPECT_TRUE(m_prompt.asked.last().text.contains(u"owned by NO"));
+    ds->cancelUpdates();
+    ASSERT_TRUE(go(ds, u"050004"_qs));
+    ds->fieldByName(u"ownerLsnbet"_qs).setReadOnly(false); // as a client that ignores the rule
+    ds->edit();
+    ds->fieldByName(u"ownerLsnbet"_qs).setValue(u"Proline NO"_qs);
+    ds->post();
+    EXPECT_EQ(ds->applyUpdates(0), 1) << "the owner's language is the owner's";
+    ds->cancelUpdates();
+
+    // Country rows: the Danish row of the Norwegian item is ours, its Norwegian row is not.
+    ClientDataSet* c = m_dm->cdNorm_country();
+    m_dm->ensureCountryRow(u"050004"_qs, u"DK"_qs);
+    EXPECT_EQ(c->applyUpdates(0), 0) << "activating in our own country";
+    c->refresh();
+    ASSERT_TRUE(c->locate(u"countryId;lsnnr"_qs, QVariantList{u"NO"_qs, u"050004"_qs}));
+    c->edit();
+    c->fieldByName(u"pris"_qs).setValue(1.0);
+    c->post();
+    EXPECT_EQ(c->applyUpdates(0), 1);
+    c->cancelUpdates();
+    // The owner writes every country's row of its item.
+    ASSERT_TRUE(c->locate(u"countryId;lsnnr"_qs, QVariantList{u"SE"_qs, u"050002"_qs}));
+    c->edit();
+    c->fieldByName(u"pris"_qs).setValue(333.0);
+    c->post();
+    EXPECT_EQ(c->applyUpdates(0), 0);
+}
+
+TEST_F(NormEditor, RolesOutsideThreeToFiveOnlyRead)
+{
+    login(u"anna"_qs); // role 1
+    ClientDataSet* ds = open(13);
+    ASSERT_TRUE(go(ds, u"130001"_qs));
+    ds->edit();
+    ds->fieldByName(u"LSNBET"_qs).setValue(u"x"_qs);
+    ds->post();
+    EXPECT_THROW(ds->applyUpdates(0), remote::DatabaseError);
+    EXPECT_EQ(ds->changeCount(), 1);
+    // The client cannot claim another role.
+    EXPECT_THROW(m_dm->shConNormer()->setProperty(u"userRole"_qs, 4), remote::RemoteError);
+    QVariantList args{u"norm13"_qs, u"DK"_qs, QString(), QString()};
+    EXPECT_THROW(m_dm->shConNormer()->invoke(u"addNorm"_qs, args), remote::ServerMethodError);
+}
+
+// Adding makes the next code of the table, owned by and active in the user's
+// country, with a text row in every language; tables 8, 10 and 12 and other
+// countries are refused.
+TEST_F(NormEditor, AddingAnItem)
+{
+    QVariantList args{u"norm05"_qs, u"DK"_qs, u"2"_qs, QString()};
+    m_dm->shConNormer()->invoke(u"addNorm"_qs, args);
+    EXPECT_EQ(args.at(3).toString(), u"050005");
+    ClientDataSet* ds = open(5);
+    ASSERT_TRUE(go(ds, u"050005"_qs));
+    EXPECT_EQ(ds->fieldByName(u"owner"_qs).asString(), u"DK");
+    EXPECT_EQ(ds->fieldByName(u"GRP"_qs).asInteger(), 2);
+    EXPECT_TRUE(ds->fieldByName(u"aktive"_qs).asBoolean());
+    m_dm->normEditId = ds->fieldByName(u"id"_qs).asInteger();
+    m_dm->cdNorm_language()->open();
+    EXPECT_EQ(m_dm->cdNorm_language()->recordCount(), 4);
+
+    QVariantList noGroup{u"norm09"_qs, u"DK"_qs, QString(), QString()};
+    m_dm->shConNormer()->invoke(u"addNorm"_qs, noGroup);
+    EXPECT_EQ(noGroup.at(3).toString(), u"090004");
+
+    struct Refused {
+        const char* table;
+        const char* country;
+        const char* group;
+    };
+    for (const Refused& r :
+         {Refused{"norm08", "DK", ""}, Refused{"norm12", "DK", ""}, Refused{"norm05", "NO", "2"},
+          Refused{"norm05", "DK", ""}, Refused{"norm02", "DK", "Kartofler"}, Refused{"norm99", "DK", ""}}) {
+        SCOPED_TRACE(r.table);
+        QVariantList a{QString::fromLatin1(r.table), QString::fromLatin1(r.country), QString::fromLatin1(r.group),
+                       QString()};
+        EXPECT_THROW(m_dm->shConNormer()->invoke(u"addNorm"_qs, a), remote::ServerMethodError);
+    }
+}
+
+// The calculated `aktive` moves no cursor: reading it for every row, as a grid
+// does, leaves the country rows where they were.
+TEST_F(NormEditor, ActiveMovesNoCursor)
+{
+    ClientDataSet* ds = open(5);
+    ClientDataSet* c = m_dm->cdNorm_country();
+    ASSERT_TRUE(c->locate(u"countryId;lsnnr"_qs, QVariantList{u"SE"_qs, u"050002"_qs}));
+    const int at = c->recNo();
+    const int aktive = ds->fieldByName(u"aktive"_qs).index();
+    QStringList active;
+    for (int row = 0; row < ds->viewRowCount(); ++row)
+        if (ds->valueAt(row, aktive).toBool()) active << ds->textAt(row, ds->fieldByName(u"lsnnr"_qs).index());
+    EXPECT_EQ(c->recNo(), at);
+    EXPECT_EQ(active, (QStringList{u"050001"_qs, u"050002"_qs, u"050003"_qs})) << "not the Norwegian item";
+}
+
+// The window: a table opens with its generated panel and the owner rule.
+TEST_F(NormEditor, WindowOpensTablesWithOwnerRule)
+{
+    TfrmNormEdit* w = window();
+    EXPECT_EQ(w->activeNormNr(), 1);
+    EXPECT_EQ(w->orderField(), u"LSNNR");
+    ASSERT_TRUE(w->selectTable(5));
+    ClientDataSet* ds = w->editDataSet();
+    EXPECT_TRUE(w->acSyncroniseNorm05->isEnabled());
+    EXPECT_TRUE(w->acAdd->isEnabled());
+    ASSERT_TRUE(go(ds, u"050004"_qs)); // owned by NO, not active in DK
+    auto* firma = qobject_cast<TDBEdit*>(w->panelControl(u"FIRMA_RW"_qs));
+    ASSERT_TRUE(firma);
+    EXPECT_TRUE(firma->dataReadOnly());
+    auto* lsnbet = qobject_cast<TDBEdit*>(w->panelControl(u"LSNBET_LA"_qs));
+    ASSERT_TRUE(lsnbet);
+    EXPECT_FALSE(lsnbet->dataReadOnly());
+    EXPECT_FALSE(w->cbActiveCountry->isChecked());
+    EXPECT_FALSE(w->FCountryPanel->isVisibleTo(w));
+    ASSERT_TRUE(go(ds, u"050001"_qs));
+    EXPECT_FALSE(firma->dataReadOnly());
+    EXPECT_TRUE(w->cbActiveCountry->isChecked());
+    EXPECT_TRUE(w->FCountryPanel->isVisibleTo(w));
+    // Unticking is refused and the tick comes back.
+    w->cbActiveCountry->click();
+    EXPECT_TRUE(w->cbActiveCountry->isChecked());
+    // Ticking a Norwegian item makes its Danish row.
+    ASSERT_TRUE(go(ds, u"050004"_qs));
+    w->cbActiveCountry->click();
+    EXPECT_TRUE(w->cbActiveCountry->isChecked());
+    EXPECT_TRUE(m_dm == nullptr && dtmNormer->isActive(u"050004"_qs));
+    EXPECT_EQ(dtmNormer->cdNorm_country()->changeCount(), 0);
+    EXPECT_FALSE(w->selectTable(8) == false);
+    EXPECT_FALSE(w->acAdd->isEnabled());
+    EXPECT_FALSE(w->acSyncroniseNorm05->isEnabled());
+}
+
+// A failed save at a table change or close refuses it and keeps the change log.
+TEST_F(NormEditor, FailedSaveRefusesTableChangeAndClose)
+{
+    TfrmNormEdit* w = window();
+    ASSERT_TRUE(w->selectTable(5));
+    ClientDataSet* ds = w->editDataSet();
+    ASSERT_TRUE(go(ds, u"050004"_qs));
+    ds->edit();
+    ds->fieldByName(u"FIRMA"_qs).setValue(u"Not ours"_qs); // the server refuses it
+    EXPECT_FALSE(w->selectTable(3));
+    EXPECT_EQ(w->activeNormNr(), 5);
+    EXPECT_EQ(ds->changeCount(), 1);
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->isVisible());
+    ds->cancelUpdates();
+    EXPECT_TRUE(w->selectTable(3));
+    EXPECT_EQ(w->activeNormNr(), 3);
+}
+
+// A saved layout naming a field the table lacks is ignored; a known one is used.
+TEST_F(NormEditor, SavedLayoutWithUnknownFieldIsIgnored)
+{
+    SettingsStore::user().writeString(u"NormEditSetup\\Norm05"_qs, u"Col_0.field"_qs, u"noSuchField"_qs);
+    SettingsStore::user().writeString(u"NormEditSetup\\Norm05"_qs, u"Col_1.field"_qs, u"FIRMA"_qs);
+    TfrmNormEdit* w = window();
+    ASSERT_TRUE(w->selectTable(5));
+    auto* model = qobject_cast<NormListModel*>(w->grNormList->model());
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->fields(), (QStringList{u"group"_qs, u"FIRMA"_qs, u"LSNBET"_qs, u"ownerLsnbet"_qs}));
+}
+
+// The per-country dialog opens on the user's country; another country's item
+// lets only that tab be edited; a tab without a row makes that country's row
+// when a value is typed; closing sends every change and shows all items again.
+TEST_F(NormEditor, PerCountryDialog)
+{
+    TfrmNormEdit* w = window();
+    ASSERT_TRUE(w->selectTable(5));
+    ClientDataSet* ds = w->editDataSet();
+    ClientDataSet* c = dtmNormer->cdNorm_country();
+    const int allRows = c->recordCount();
+
+    struct Step {
+        QString lsnnr, tab;
+        bool editable;
+    };
+    auto run = [&](const QString& lsnnr, const std::function<void(TdlgEditCountry*)>& body) {
+        ASSERT_TRUE(go(ds, lsnnr));
+        bool ran = false;
+        w->beforeDialog = [&](QDialog* d) {
+            auto* dlg = qobject_cast<TdlgEditCountry*>(d);
+            ASSERT_TRUE(dlg);
+            QTimer::singleShot(0, d, [&, dlg] {
+                body(dlg);
+                ran = true;
+                dlg->accept();
+            });
+        };
+        w->countryButtonClick(u"pris"_qs);
+        w->beforeDialog = nullptr;
+        EXPECT_TRUE(ran);
+    };
+    auto tab = [](TdlgEditCountry* d, const QString& name) {
+        for (int i = 0; i < d->tabCountries()->count(); ++i)
+            if (d->tabCountries()->tabText(i) == name) d->tabCountries()->setCurrentIndex(i);
+    };
+
+    // Owned by NO: only the Danish tab may be edited; it opens there.
+    run(u"050004"_qs, [&](TdlgEditCountry* d) {
+        EXPECT_EQ(d->tabCountries()->count(), 3);
+        EXPECT_EQ(d->tabCountries()->tabText(d->tabCountries()->currentIndex()), u"DK");
+        EXPECT_FALSE(d->edCountryField()->dataReadOnly());
+        tab(d, u"NO"_qs);
+        EXPECT_TRUE(d->edCountryField()->dataReadOnly());
+        EXPECT_EQ(d->edCountryField()->text(), u"410");
+        tab(d, u"SE"_qs);
+        EXPECT_TRUE(d->edCountryField()->dataReadOnly());
+        EXPECT_EQ(c->recordCount(), 1) << "filtered to the item";
+    });
+    EXPECT_EQ(c->recordCount(), allRows) << "the filter is off again";
+
+    // Owned by DK, not active in NO: a value typed on NO makes NO's row, DK's stays.
+    const QVariant dkPrice = c->lookup(u"countryId;lsnnr"_qs, QVariantList{u"DK"_qs, u"050001"_qs}, u"pris"_qs);
+    run(u"050001"_qs, [&](TdlgEditCountry* d) {
+        tab(d, u"NO"_qs);
+        EXPECT_FALSE(d->edCountryField()->dataReadOnly());
+        EXPECT_TRUE(d->edCountryField()->text().isEmpty());
+        d->edCountryField()->setText(u"99.5"_qs);
+        emit d->edCountryField()->editingFinished();
+        tab(d, u"DK"_qs);
+        EXPECT_EQ(d->edCountryField()->text(), dkPrice.toString());
+    });
+    EXPECT_EQ(c->changeCount(), 0) << "sent on close";
+    c->refresh();
+    EXPECT_EQ(c->lookup(u"countryId;lsnnr"_qs, QVariantList{u"NO"_qs, u"050001"_qs}, u"pris"_qs).toDouble(), 99.5);
+    EXPECT_EQ(c->lookup(u"countryId;lsnnr"_qs, QVariantList{u"DK"_qs, u"050001"_qs}, u"pris"_qs), dkPrice);
+}
+
+} // namespace

@@ -1,0 +1,200 @@
+#include "DbControls.h"
+
+#include "ClientDataSet.h"
+#include "DataSetError.h"
+#include "Services.h"
+
+#include <QApplication>
+
+namespace fennaro::normeditor {
+
+using dataset::ClientDataSet;
+using dataset::DataSetState;
+
+FieldLink::FieldLink(QObject* parent, std::function<void()> refresh) : QObject(parent), m_refresh(std::move(refresh)) {}
+
+void FieldLink::bind(ClientDataSet* ds, const QString& fieldName)
+{
+    for (const auto& c : std::as_const(m_links))
+        disconnect(c);
+    m_links.clear();
+    m_ds = ds;
+    m_field = fieldName;
+    if (ds) {
+        auto r = [this] { m_refresh(); };
+        m_links << connect(ds, &ClientDataSet::reset, this, r) << connect(ds, &ClientDataSet::currentChanged, this, r)
+                << connect(ds, &ClientDataSet::rowChanged, this, r)
+                << connect(ds, &ClientDataSet::recordChanged, this, r);
+    }
+    m_refresh();
+}
+
+bool FieldLink::hasRecord() const
+{
+    return m_ds && m_ds->active() && (!m_ds->isEmpty() || m_ds->state() == DataSetState::Insert) &&
+           m_ds->findField(m_field);
+}
+
+QVariant FieldLink::value() const
+{
+    return hasRecord() ? m_ds->fieldByName(m_field).value() : QVariant();
+}
+
+QString FieldLink::text() const
+{
+    return hasRecord() ? m_ds->fieldByName(m_field).text() : QString();
+}
+
+bool FieldLink::write(const QVariant& value, bool asText)
+{
+    if (!hasRecord()) return false;
+    try {
+        if (m_ds->state() == DataSetState::Browse) m_ds->edit();
+        dataset::Field& f = m_ds->fieldByName(m_field);
+        if (asText)
+            f.setText(value.toString());
+        else
+            f.setValue(value);
+        return true;
+    } catch (const std::exception& e) {
+        Services::prompt().error(QString::fromUtf8(e.what()));
+        m_refresh();
+        return false;
+    }
+}
+
+void setReadOnlyLook(QWidget* w, bool readOnly)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, QApplication::palette().color(readOnly ? QPalette::Button : QPalette::Base));
+    w->setPalette(p);
+}
+
+// --- edit ---
+
+TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent), m_link(new FieldLink(this, [this] { refresh(); }))
+{
+    connect(this, &QLineEdit::editingFinished, this, &TDBEdit::commit);
+}
+
+void TDBEdit::setDataReadOnly(bool ro)
+{
+    setReadOnly(ro);
+    setReadOnlyLook(this, ro);
+}
+
+void TDBEdit::refresh()
+{
+    if (m_loading) return;
+    m_loading = true;
+    setText(m_link->text());
+    setCursorPosition(0);
+    m_loading = false;
+}
+
+void TDBEdit::commit()
+{
+    if (m_loading || isReadOnly() || !m_link->hasRecord()) return;
+    if (text() == m_link->text()) return;
+    m_loading = true;
+    const bool ok = m_link->write(text(), true);
+    m_loading = false;
+    if (!ok) refresh();
+}
+
+// --- check box ---
+
+TDBCheckBox::TDBCheckBox(QWidget* parent) : QCheckBox(parent), m_link(new FieldLink(this, [this] { refresh(); }))
+{
+    connect(this, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_loading) return;
+        if (m_readOnly) {
+            refresh();
+            return;
+        }
+        m_loading = true;
+        m_link->write(on, false);
+        m_loading = false;
+        refresh();
+    });
+}
+
+void TDBCheckBox::setDataReadOnly(bool ro)
+{
+    m_readOnly = ro;
+    setReadOnlyLook(this, ro);
+}
+
+void TDBCheckBox::refresh()
+{
+    if (m_loading) return;
+    m_loading = true;
+    const QVariant v = m_link->value();
+    setChecked(v.isValid() && !v.isNull() && v.toBool());
+    m_loading = false;
+}
+
+// --- date-time ---
+
+TDBDateTimeEdit::TDBDateTimeEdit(QWidget* parent)
+    : QDateTimeEdit(parent), m_link(new FieldLink(this, [this] { refresh(); }))
+{
+    setDisplayFormat(QStringLiteral("dd-MM-yyyy HH:mm"));
+    connect(this, &QDateTimeEdit::editingFinished, this, [this] {
+        if (m_loading || isReadOnly() || !m_link->hasRecord()) return;
+        if (m_link->value().toDateTime() == dateTime()) return;
+        m_loading = true;
+        m_link->write(dateTime(), false);
+        m_loading = false;
+    });
+}
+
+void TDBDateTimeEdit::setDataReadOnly(bool ro)
+{
+    setReadOnly(ro);
+    setButtonSymbols(ro ? QAbstractSpinBox::NoButtons : QAbstractSpinBox::UpDownArrows);
+    setReadOnlyLook(this, ro);
+}
+
+void TDBDateTimeEdit::refresh()
+{
+    if (m_loading) return;
+    m_loading = true;
+    const QDateTime v = m_link->value().toDateTime();
+    setDateTime(v.isValid() ? v : QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+    m_loading = false;
+}
+
+// --- fixed-value combo ---
+
+TDBComboBox::TDBComboBox(const QStringList& items, QWidget* parent)
+    : QComboBox(parent), m_link(new FieldLink(this, [this] { refresh(); }))
+{
+    addItems(items);
+    connect(this, &QComboBox::activated, this, [this](int i) {
+        if (m_loading) return;
+        if (m_readOnly) {
+            refresh();
+            return;
+        }
+        m_loading = true;
+        m_link->write(itemText(i), false);
+        m_loading = false;
+    });
+}
+
+void TDBComboBox::setDataReadOnly(bool ro)
+{
+    m_readOnly = ro;
+    setEnabled(!ro);
+}
+
+void TDBComboBox::refresh()
+{
+    if (m_loading) return;
+    m_loading = true;
+    setCurrentIndex(findText(m_link->text()));
+    m_loading = false;
+}
+
+} // namespace fennaro::normeditor

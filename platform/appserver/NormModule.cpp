@@ -1,0 +1,742 @@
+// The norm module "rdmMidasNormer": the norm tables 01 to 13 as the norm editor
+// edits them. Each table keeps its items in normNN_common, their texts in
+// normNN_language (a row per language) and their fields per country in
+// normNN_country (a row per country the item is active in).
+//
+// The edit providers serve an item joined with its text in the session's
+// language and in its owner's language, and save such joined rows back into
+// their tables in one transaction. The language and country providers answer
+// the editor's known queries only. Who may change what is decided in NormRules
+// from the login session, never from what the client says about itself.
+
+#include "AppServer.h"
+#include "Database.h"
+#include "Modules.h"
+#include "Providers.h"
+#include "RemoteErrors.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlQuery>
+
+namespace fennaro::appserver {
+namespace {
+
+using remote::DatabaseError;
+using remote::DeltaKind;
+using remote::FieldType;
+using remote::ServerMethodError;
+
+const QString kNormer = QStringLiteral("rdmMidasNormer");
+
+// --- who may change what -----------------------------------------------------------
+// Every role, owner, language and country decision of the norm tables, in one place.
+// An empty answer allows; otherwise it is the refusal the client shows.
+struct NormRules {
+    // National users of these roles maintain the norm tables.
+    static constexpr int kFirstEditorRole = 3;
+    static constexpr int kLastEditorRole = 5;
+
+    static QString mayEdit(const SessionInfo& s)
+    {
+        if (!s.loggedIn) return QStringLiteral("Not logged in");
+        if (s.role < kFirstEditorRole || s.role > kLastEditorRole)
+            return QStringLiteral("The user's role may not change norm tables");
+        return {};
+    }
+    // Common fields belong to the owner country.
+    static QString mayWriteCommon(const SessionInfo& s, const QString& owner)
+    {
+        if (QString r = mayEdit(s); !r.isEmpty()) return r;
+        if (owner.compare(s.countryId, Qt::CaseInsensitive) != 0)
+            return QStringLiteral("The item is owned by %1; only its owner changes its common fields").arg(owner);
+        return {};
+    }
+    // The owner writes every language; other countries only their own country's language.
+    static QString mayWriteText(const SessionInfo& s, const QString& owner, const QString& language,
+                                const QString& ownLanguage)
+    {
+        if (QString r = mayEdit(s); !r.isEmpty()) return r;
+        if (owner.compare(s.countryId, Qt::CaseInsensitive) == 0) return {};
+        if (language.compare(ownLanguage, Qt::CaseInsensitive) == 0) return {};
+        return QStringLiteral("The item is owned by %1; only the text in %2 may be changed here")
+            .arg(owner, ownLanguage);
+    }
+    // The owner writes every country's row; other countries only their own.
+    static QString mayWriteCountry(const SessionInfo& s, const QString& owner, const QString& country)
+    {
+        if (QString r = mayEdit(s); !r.isEmpty()) return r;
+        if (owner.compare(s.countryId, Qt::CaseInsensitive) == 0) return {};
+        if (country.compare(s.countryId, Qt::CaseInsensitive) == 0) return {};
+        return QStringLiteral("The item is owned by %1; only the values of %2 may be changed here")
+            .arg(owner, s.countryId);
+    }
+    // New items are owned by the user's own country.
+    static QString mayAdd(const SessionInfo& s, const QString& ownerCountry)
+    {
+        if (QString r = mayEdit(s); !r.isEmpty()) return r;
+        if (ownerCountry.compare(s.countryId, Qt::CaseInsensitive) != 0)
+            return QStringLiteral("New items are owned by the user's own country %1").arg(s.countryId);
+        return {};
+    }
+};
+
+// --- the tables ---------------------------------------------------------------------
+
+struct Column {
+    QString name;
+    FieldType type;
+};
+
+struct NormDef {
+    QString nr;
+    QList<Column> common;   // besides id, lsnnr, owner, udgaaet, startaar, slutaar, created, rettet
+    QList<Column> language; // texts per language
+    QList<Column> country;  // fields per country
+    QString languageQuery;  // the editor's language query (its fields)
+    QString countryQuery;   // the editor's country query
+    QString languageIdField() const
+    {
+        // The crop table's designers spelled this one differently; the client keeps the name.
+        return nr == u"03" ? QStringLiteral("nom03_languageId") : QStringLiteral("norm%1_languageId").arg(nr);
+    }
+    QString table(const char* part) const { return QStringLiteral("norm%1_%2").arg(nr, QLatin1String(part)); }
+    bool hasCommon(const QString& name) const
+    {
+        for (const Column& c : common)
+            if (c.name.compare(name, Qt::CaseInsensitive) == 0) return true;
+        return false;
+    }
+};
+
+// "name T, ..." with T one of I (integer), F (float), S (string), B (Boolean).
+QList<Column> cols(const char* list)
+{
+    QList<Column> out;
+    for (const QString& item : QString::fromUtf8(list).split(u',', Qt::SkipEmptyParts)) {
+        const QStringList p = item.simplified().split(u' ');
+        if (p.size() != 2) continue;
+        const char t = p.at(1).at(0).toLatin1();
+        out.append({p.at(0), t == 'I'   ? FieldType::Integer
+                             : t == 'F' ? FieldType::Float
+                             : t == 'B' ? FieldType::Boolean
+                                        : FieldType::String});
+    }
+    return out;
+}
+
+const QList<NormDef>& norms()
+{
+    static const QList<NormDef> defs = [] {
+        QList<NormDef> d;
+        auto add = [&d](const char* nr, const char* common, const char* language, const char* country) {
+            NormDef n;
+            n.nr = QString::fromLatin1(nr);
+            n.common = cols(common);
+            n.language = cols(language);
+            n.country = cols(country);
+            d.append(n);
+        };
+        add("01", "grp I, enhed S, progrbet S, vaegt S, tficropid I, bayerkode S, scale_id I, latin S",
+            "lsnbet S, beskriv1 S",
+            "normpct F, bgrp I, stadiumnormalid I, UdbytteParameter S, FeedGroup S, FeedCode S");
+        add("02", "progrbet S, enhed S, foradler S", "lsnbet S, sorttype S, sorttyp2 S, tidl_hed S, afstam S",
+            "ANMLDNR S, FORADBET S, ANMNAVN S, AFPROV S, SORTSLST S");
+        add("03",
+            "grp I, enhed S, npct F, ppct F, kpct F, mgpct F, cupct F, spct F, napct F, bpct F, mnpct F, ppctv F, "
+            "mgpcttot F, spcttot F, caco3 F, sepct F",
+            "lsnbet S, beskriv1 S", "FIRMA S");
+        add("04",
+            "nkgt F, pkgt F, kkgt F, mgkgt F, cugt F, skgt F, nakgt F, bgt F, mngt F, caco3kgt F, enhed S, orgnkgt F",
+            "lsnbet S", "");
+        add("05", "grp I, enhed S, enhed_1000 S, farekl S, firma S, basismiddel B", "lsnbet S", "productid S, pris F");
+        add("06", "grp I", "lsnbet S, beskriv1 S, enhed S", "firma S");
+        add("07",
+            "grp I, niveau S, beregn S, stdflad I, min I, max I, dec I, sort I, fraktion S, gana S, lsdvalg S, "
+            "vgtvar S, formater S, latin S, bayerkode S, steins I, vbredde F, brgntype S, scale_id I",
+            "lsnbet S, beskriv1 S, beskriv2 S, beskriv3 S, beskriv4 S, beskriv5 S",
+            "sortinfo S, labnr S, pose S, varcode S");
+        add("08", "scale_id I, stadium S", "lsnbet S, decbet S, bbch S", "");
+        add("09", "", "lsnbet S", "");
+        add("10", "", "lsnbet S", "");
+        add("11", "", "lsnbet S, afsnits_navn S, tekst S", "");
+        add("12",
+            "parcford_kode I, splitplot S, latinized S, antgent I, raekker I, maxf1 I, maxf2 I, maxf3 I, maxf4 I, "
+            "antfak I, mingent I, maxgent I, fastrk S, pcvldes S",
+            "lsnbet S, parcford S", "");
+        add("13", "", "lsnbet S", "");
+        return d;
+    }();
+    return defs;
+}
+
+const NormDef* normByTable(const QString& table)
+{
+    for (const NormDef& n : norms())
+        if (table.compare(QStringLiteral("norm") + n.nr, Qt::CaseInsensitive) == 0) return &n;
+    return nullptr;
+}
+
+FieldDesc fd(const QString& name, FieldType type, int flags = remote::FlagInUpdate)
+{
+    return field(name, type, 0, flags);
+}
+
+constexpr int kReadOnly = remote::FlagReadOnly;
+constexpr int kAutoKey = remote::FlagKey | remote::FlagInWhere | remote::FlagAutoKey;
+
+QString now()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+QSqlQuery run(CallContext& ctx, const QString& sql, const BoundValues& values = {})
+{
+    return Database::run(ctx.db, sql, values, &ctx.session);
+}
+
+QString countryLanguage(CallContext& ctx, const QString& country)
+{
+    QSqlQuery q = run(ctx, QStringLiteral("SELECT default_languageid FROM countries WHERE countryid = :c"),
+                      {{QStringLiteral("c"), country}});
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+// --- the edit providers -----------------------------------------------------------------
+
+// Where a field of the joined edit row lives.
+struct EditColumn {
+    enum Kind { Key, Fixed, Common, Text, OwnerText } kind;
+    QString column;
+    FieldType type;
+};
+
+QHash<QString, EditColumn> editColumns(const NormDef& n)
+{
+    QHash<QString, EditColumn> m;
+    auto put = [&m](const QString& name, EditColumn c) { m.insert(name.toLower(), c); };
+    put(QStringLiteral("id"), {EditColumn::Key, QStringLiteral("id"), FieldType::Integer});
+    put(QStringLiteral("owner"), {EditColumn::Fixed, {}, FieldType::String});
+    put(QStringLiteral("lsnnr"), {EditColumn::Fixed, {}, FieldType::String});
+    put(QStringLiteral("languageid"), {EditColumn::Fixed, {}, FieldType::String});
+    put(n.languageIdField(), {EditColumn::Fixed, {}, FieldType::Integer});
+    put(QStringLiteral("created"), {EditColumn::Fixed, {}, FieldType::DateTime});
+    put(QStringLiteral("rettet"), {EditColumn::Fixed, {}, FieldType::DateTime});
+    const FieldType yearType = n.nr == u"06" ? FieldType::Float : FieldType::Integer;
+    put(QStringLiteral("udgaaet"), {EditColumn::Common, QStringLiteral("udgaaet"), FieldType::String});
+    put(QStringLiteral("startaar"), {EditColumn::Common, QStringLiteral("startaar"), yearType});
+    put(QStringLiteral("slutaar"), {EditColumn::Common, QStringLiteral("slutaar"), yearType});
+    for (const Column& c : n.common)
+        put(c.name, {EditColumn::Common, c.name, c.type});
+    for (const Column& c : n.language) {
+        put(c.name, {EditColumn::Text, c.name, c.type});
+        if (c.name == u"lsnbet" || c.name == u"beskriv1")
+            put(QStringLiteral("owner") + c.name, {EditColumn::OwnerText, c.name, c.type});
+    }
+    return m;
+}
+
+TableSpec editSpec(const NormDef& n)
+{
+    TableSpec spec;
+    spec.name = QStringLiteral("norm.") + n.table("edit");
+    spec.table = n.table("common");
+    QStringList select;
+    auto out = [&](const QString& expr, const QString& name, FieldType type, int flags) {
+        select.append(expr + QStringLiteral(" AS \"") + name + u'"');
+        spec.columns.append({fd(name, type, flags), {}});
+    };
+    const FieldType yearType = n.nr == u"06" ? FieldType::Float : FieldType::Integer;
+    out(QStringLiteral("c.id"), QStringLiteral("id"), FieldType::Integer, kAutoKey);
+    out(QStringLiteral("c.owner"), QStringLiteral("owner"), FieldType::String, kReadOnly);
+    out(QStringLiteral("c.lsnnr"), QStringLiteral("lsnnr"), FieldType::String, kReadOnly);
+    out(QStringLiteral(":ses_textLanguageId"), QStringLiteral("languageid"), FieldType::String, kReadOnly);
+    out(QStringLiteral("l.id"), n.languageIdField(), FieldType::Integer, kReadOnly);
+    for (const Column& c : n.common)
+        out(QStringLiteral("c.") + c.name, c.name, c.type, remote::FlagInUpdate);
+    for (const Column& c : n.language) {
+        out(QStringLiteral("l.") + c.name, c.name, c.type, remote::FlagInUpdate);
+        if (c.name == u"lsnbet" || c.name == u"beskriv1")
+            out(QStringLiteral("o.") + c.name, QStringLiteral("owner") + c.name, c.type, remote::FlagInUpdate);
+    }
+    out(QStringLiteral("c.udgaaet"), QStringLiteral("udgaaet"), FieldType::String, remote::FlagInUpdate);
+    out(QStringLiteral("c.startaar"), QStringLiteral("startaar"), yearType, remote::FlagInUpdate);
+    out(QStringLiteral("c.slutaar"), QStringLiteral("slutaar"), yearType, remote::FlagInUpdate);
+    out(QStringLiteral("c.created"), QStringLiteral("created"), FieldType::DateTime, kReadOnly);
+    out(QStringLiteral("c.rettet"), QStringLiteral("rettet"), FieldType::DateTime, kReadOnly);
+    // The varieties are listed per crop group unless all groups are asked for.
+    const QString where =
+        n.nr == u"02" ? QStringLiteral(" WHERE (:pProgrbetAll = 'Ja' OR c.progrbet = :pProgrbet)") : QString();
+    spec.selectSql = QStringLiteral("SELECT %1 FROM %2 c LEFT JOIN %3 l ON l.%4 = c.id AND l.languageid = "
+                                    ":ses_textLanguageId LEFT JOIN countries oc ON oc.countryid = c.owner LEFT JOIN "
+                                    "%3 o ON o.%4 = c.id AND o.languageid = oc.default_languageid%5 ORDER BY c.lsnnr")
+                         .arg(select.join(QStringLiteral(", ")), n.table("common"), n.table("language"),
+                              n.table("common_id"), where);
+    spec.writeCheck = [](const SessionInfo& s) { return NormRules::mayEdit(s); };
+    spec.applyHandler = [n](CallContext& ctx, const remote::Delta& delta, int maxErrors) {
+        const QHash<QString, EditColumn> columns = editColumns(n);
+        QList<EditColumn> fieldCols;
+        int idField = -1;
+        for (int i = 0; i < delta.fields.size(); ++i) {
+            const auto it = columns.constFind(delta.fields.at(i).toLower());
+            if (it == columns.constEnd())
+                throw DatabaseError(QStringLiteral("Field %1 is not in norm%2").arg(delta.fields.at(i), n.nr));
+            if (it->kind == EditColumn::Key) idField = i;
+            fieldCols.append(*it);
+        }
+        if (idField < 0) throw DatabaseError(QStringLiteral("The delta of norm%1 holds no key field").arg(n.nr));
+
+        remote::ApplyResult result;
+        auto refuse = [&result](const remote::DeltaRow& r, int code, const QString& message) {
+            result.errors.append({r.row, code, message, r.kind});
+            ++result.errorCount;
+        };
+        const QString ownLanguage = countryLanguage(ctx, ctx.session.countryId);
+        if (!ctx.db.transaction()) throw DatabaseError(QStringLiteral("No transaction"));
+        try {
+            for (const remote::DeltaRow& r : delta.rows) {
+                if (maxErrors >= 0 && result.errorCount > maxErrors) break;
+                if (r.kind != DeltaKind::Modify) {
+                    refuse(r, 2, QStringLiteral("Norm items are created with Opret and are never deleted"));
+                    continue;
+                }
+                const QVariant id = r.oldValues.at(idField);
+                QSqlQuery item =
+                    run(ctx, QStringLiteral("SELECT owner, lsnnr FROM %1 WHERE id = :id").arg(n.table("common")),
+                        {{QStringLiteral("id"), id}});
+                if (!item.next()) {
+                    refuse(r, 1, QStringLiteral("The record was not found or was changed by another user"));
+                    continue;
+                }
+                const QString owner = item.value(0).toString();
+                const QString ownerLanguage = countryLanguage(ctx, owner);
+                // Changed values by table: the common row, the text in the session's language, the owner's text.
+                QStringList commonSets, commonWhere;
+                BoundValues commonValues{{QStringLiteral("id"), id}};
+                QHash<QString, QPair<QStringList, BoundValues>> texts; // language -> sets, values
+                QStringList textWhere;
+                QString refusal;
+                for (int i = 0; i < fieldCols.size() && refusal.isEmpty(); ++i) {
+                    if (!r.changed.value(i)) continue;
+                    const EditColumn& c = fieldCols.at(i);
+                    const QString mark = QStringLiteral("v%1").arg(i);
+                    const QString old = QStringLiteral("o%1").arg(i);
+                    const QVariant value = Database::toSql(r.newValues.at(i), c.type);
+                    const QVariant oldValue = Database::toSql(r.oldValues.at(i), c.type);
+                    switch (c.kind) {
+                    case EditColumn::Key:
+                    case EditColumn::Fixed:
+                        refusal = QStringLiteral("Field %1 cannot be changed").arg(delta.fields.at(i));
+                        break;
+                    case EditColumn::Common:
+                        refusal = NormRules::mayWriteCommon(ctx.session, owner);
+                        commonSets.append(QStringLiteral("\"%1\" = :%2").arg(c.column, mark));
+                        if (c.type != FieldType::Float)
+                            commonWhere.append(QStringLiteral("\"%1\" IS :%2").arg(c.column, old));
+                        commonValues.insert(mark, value);
+                        commonValues.insert(old, oldValue);
+                        break;
+                    case EditColumn::Text:
+                    case EditColumn::OwnerText: {
+                        const QString language =
+                            c.kind == EditColumn::Text ? ctx.session.textLanguageId : ownerLanguage;
+                        refusal = NormRules::mayWriteText(ctx.session, owner, language, ownLanguage);
+                        auto& t = texts[language];
+                        t.first.append(c.column);
+                        t.second.insert(c.column, value);
+                        break;
+                    }
+                    }
+                }
+                if (!refusal.isEmpty()) {
+                    refuse(r, 2, refusal);
+                    continue;
+                }
+                if (!commonSets.isEmpty()) {
+                    commonSets.append(QStringLiteral("rettet = :now"));
+                    commonValues.insert(QStringLiteral("now"), now());
+                    const QString where = (QStringList{QStringLiteral("id = :id")} + commonWhere).join(u" AND ");
+                    QSqlQuery q = run(ctx,
+                                      QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                          .arg(n.table("common"), commonSets.join(u", "), where),
+                                      commonValues);
+                    if (q.numRowsAffected() != 1) {
+                        refuse(r, 1, QStringLiteral("The record was not found or was changed by another user"));
+                        continue;
+                    }
+                }
+                for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+                    BoundValues v = it.value().second;
+                    v.insert(QStringLiteral("cid"), id);
+                    v.insert(QStringLiteral("lang"), it.key());
+                    QStringList sets, marks;
+                    for (const QString& column : it.value().first) {
+                        sets.append(QStringLiteral("\"%1\" = :%1").arg(column));
+                        marks.append(u':' + column);
+                    }
+                    // A language without a row for the item gets one.
+                    run(ctx,
+                        QStringLiteral("INSERT INTO %1 (%2, languageid, %3) VALUES (:cid, :lang, %4) "
+                                       "ON CONFLICT (%2, languageid) DO UPDATE SET %5")
+                            .arg(n.table("language"), n.table("common_id"), it.value().first.join(u", "),
+                                 marks.join(u", "), sets.join(u", ")),
+                        v);
+                }
+            }
+        } catch (...) {
+            ctx.db.rollback();
+            throw;
+        }
+        if (result.errorCount > 0)
+            ctx.db.rollback();
+        else if (!ctx.db.commit())
+            throw DatabaseError(QStringLiteral("The changes could not be saved"));
+        return result;
+    };
+    return spec;
+}
+
+// --- the language and country providers ------------------------------------------------
+
+// The plain table save after a check of every row against NormRules.
+using RowCheck = std::function<QString(CallContext&, const remote::Delta&, const remote::DeltaRow&)>;
+
+std::function<remote::ApplyResult(CallContext&, const remote::Delta&, int)> checkedApply(const TableSpec& plain,
+                                                                                         RowCheck check)
+{
+    return [plain, check](CallContext& ctx, const remote::Delta& delta, int maxErrors) {
+        remote::ApplyResult refused;
+        for (const remote::DeltaRow& r : delta.rows) {
+            const QString refusal = check(ctx, delta, r);
+            if (refusal.isEmpty()) continue;
+            refused.errors.append({r.row, 2, refusal, r.kind});
+            ++refused.errorCount;
+        }
+        // Nothing is written when any row may not be.
+        if (refused.errorCount > 0) return refused;
+        return applyDelta(ctx, plain, delta, maxErrors);
+    };
+}
+
+QVariant deltaValue(const remote::Delta& delta, const remote::DeltaRow& r, const QString& name, bool old)
+{
+    for (int i = 0; i < delta.fields.size(); ++i)
+        if (delta.fields.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return old ? r.oldValues.value(i) : r.newValues.value(i);
+    return {};
+}
+
+void registerLanguage(Registry& reg, const NormDef& n)
+{
+    TableSpec plain;
+    plain.name = QStringLiteral("norm.") + n.table("language");
+    plain.table = n.table("language");
+    plain.columns.append({fd(QStringLiteral("id"), FieldType::Integer, kAutoKey), {}});
+    plain.columns.append(
+        {fd(QStringLiteral("languageId"), FieldType::String, kReadOnly), QStringLiteral("languageid")});
+    QStringList names;
+    for (const Column& c : n.language) {
+        plain.columns.append({fd(c.name, c.type), {}});
+        names.append(c.name);
+    }
+    TableSpec spec = plain;
+    spec.writeCheck = [](const SessionInfo& s) { return NormRules::mayEdit(s); };
+    spec.applyHandler =
+        checkedApply(plain, [n](CallContext& ctx, const remote::Delta& delta, const remote::DeltaRow& r) {
+            if (r.kind != DeltaKind::Modify)
+                return QStringLiteral("Texts are kept per language; rows are not added or removed");
+            QSqlQuery q =
+                run(ctx,
+                    QStringLiteral("SELECT c.owner, l.languageid FROM %1 l JOIN %2 c ON c.id = l.%3 WHERE l.id = :id")
+                        .arg(n.table("language"), n.table("common"), n.table("common_id")),
+                    {{QStringLiteral("id"), deltaValue(delta, r, QStringLiteral("id"), true)}});
+            if (!q.next()) return QString(); // the save itself reports the missing row
+            return NormRules::mayWriteText(ctx.session, q.value(0).toString(), q.value(1).toString(),
+                                           countryLanguage(ctx, ctx.session.countryId));
+        });
+    reg.addTable(spec);
+
+    StatementEntry e;
+    e.kind = StatementEntry::Kind::Text;
+    e.text = QStringLiteral("select id, languageId, %1 from %2 where %3=:pCommon_id")
+                 .arg(n.languageQuery, n.table("language"), n.table("common_id"));
+    e.sql = QStringLiteral("SELECT l.id, l.languageid AS languageId, %1 FROM %2 l JOIN languages g ON g.languageid = "
+                           "l.languageid WHERE l.%3 = :pCommon_id ORDER BY g.id")
+                .arg(names.join(QStringLiteral(", ")), n.table("language"), n.table("common_id"));
+    for (const TableColumn& c : plain.columns)
+        e.fields.append(c.field);
+    e.updateTable = spec.name;
+    reg.addStatement(e);
+}
+
+void registerCountry(Registry& reg, const NormDef& n)
+{
+    TableSpec plain;
+    plain.name = QStringLiteral("norm.") + n.table("country");
+    plain.table = n.table("country");
+    plain.columns.append({fd(QStringLiteral("id"), FieldType::Integer, kAutoKey), {}});
+    plain.columns.append({fd(QStringLiteral("countryId"), FieldType::String), QStringLiteral("countryid")});
+    plain.columns.append({fd(QStringLiteral("lsnnr"), FieldType::String), {}});
+    QStringList names;
+    for (const Column& c : n.country) {
+        plain.columns.append({fd(c.name, c.type), {}});
+        names.append(QStringLiteral("k.") + c.name);
+    }
+    TableSpec spec = plain;
+    spec.writeCheck = [](const SessionInfo& s) { return NormRules::mayEdit(s); };
+    spec.applyHandler =
+        checkedApply(plain, [n](CallContext& ctx, const remote::Delta& delta, const remote::DeltaRow& r) {
+            if (r.kind == DeltaKind::Delete) return QStringLiteral("An item's country row is never removed");
+            QString country, lsnnr;
+            if (r.kind == DeltaKind::Insert) {
+                country = deltaValue(delta, r, QStringLiteral("countryId"), false).toString();
+                lsnnr = deltaValue(delta, r, QStringLiteral("lsnnr"), false).toString();
+            } else {
+                // The row's country and item are the stored ones, and they do not change.
+                QSqlQuery q =
+                    run(ctx, QStringLiteral("SELECT countryid, lsnnr FROM %1 WHERE id = :id").arg(n.table("country")),
+                        {{QStringLiteral("id"), deltaValue(delta, r, QStringLiteral("id"), true)}});
+                if (!q.next()) return QString(); // the save itself reports the missing row
+                country = q.value(0).toString();
+                lsnnr = q.value(1).toString();
+                for (int i = 0; i < delta.fields.size(); ++i)
+                    if (r.changed.value(i) && (delta.fields.at(i).compare(u"countryId", Qt::CaseInsensitive) == 0 ||
+                                               delta.fields.at(i).compare(u"lsnnr", Qt::CaseInsensitive) == 0))
+                        return QStringLiteral("A country row keeps its country and item");
+            }
+            QSqlQuery o = run(ctx, QStringLiteral("SELECT owner FROM %1 WHERE lsnnr = :l").arg(n.table("common")),
+                              {{QStringLiteral("l"), lsnnr}});
+            if (!o.next()) return QStringLiteral("Item %1 is not in norm%2").arg(lsnnr, n.nr);
+            QSqlQuery k = run(ctx, QStringLiteral("SELECT 1 FROM countries WHERE countryid = :c"),
+                              {{QStringLiteral("c"), country}});
+            if (!k.next()) return QStringLiteral("Unknown country %1").arg(country);
+            return NormRules::mayWriteCountry(ctx.session, o.value(0).toString(), country);
+        });
+    reg.addTable(spec);
+
+    const QString selectList =
+        (QStringList{QStringLiteral("k.id"), QStringLiteral("k.countryid AS countryId"), QStringLiteral("k.lsnnr")} +
+         names)
+            .join(QStringLiteral(", "));
+    auto statement = [&](const QString& text, const QString& where) {
+        StatementEntry e;
+        e.kind = StatementEntry::Kind::Text;
+        e.text = text;
+        e.sql =
+            QStringLiteral("SELECT %1 FROM %2 k LEFT JOIN %3 c ON c.lsnnr = k.lsnnr%4 ORDER BY k.lsnnr, k.countryid")
+                .arg(selectList, n.table("country"), n.table("common"), where);
+        for (const TableColumn& c : plain.columns)
+            e.fields.append(c.field);
+        e.updateTable = spec.name;
+        reg.addStatement(e);
+    };
+    statement(n.countryQuery, QString());
+    if (n.nr == u"02")
+        statement(n.countryQuery + QStringLiteral(" where progrbet=:pProgrbet"),
+                  QStringLiteral(" WHERE c.progrbet = :pProgrbet"));
+}
+
+// --- methods ------------------------------------------------------------------------------
+
+QVariant addNorm(MethodCall& c)
+{
+    CallContext& ctx = c.ctx;
+    const QString table = c.args.value(0).toString().trimmed();
+    const QString country = c.args.value(1).toString().trimmed();
+    const QString group = c.args.value(2).toString().trimmed();
+    const NormDef* n = normByTable(table);
+    // Growth stages, design owners and design types are not added from the editor.
+    if (!n || n->nr == u"08" || n->nr == u"10" || n->nr == u"12")
+        throw ServerMethodError(QStringLiteral("Items cannot be added to %1").arg(table));
+    if (QString r = NormRules::mayAdd(ctx.session, country); !r.isEmpty()) throw ServerMethodError(r);
+    QVariant grp, progrbet;
+    if (n->nr == u"02") {
+        QSqlQuery q =
+            run(ctx, QStringLiteral("SELECT 1 FROM norm01_crops WHERE progrbet = :g"), {{QStringLiteral("g"), group}});
+        if (group.isEmpty() || !q.next()) throw ServerMethodError(QStringLiteral("Choose a crop group"));
+        progrbet = group;
+    } else if (n->hasCommon(QStringLiteral("grp"))) {
+        bool ok = false;
+        const int g = group.toInt(&ok);
+        QSqlQuery q = run(ctx, QStringLiteral("SELECT 1 FROM %1 WHERE grp = :g").arg(n->table("groups")),
+                          {{QStringLiteral("g"), g}});
+        if (!ok || !q.next()) throw ServerMethodError(QStringLiteral("Choose a group"));
+        grp = g;
+    }
+    if (!ctx.db.transaction()) throw DatabaseError(QStringLiteral("No transaction"));
+    try {
+        // The next free code: the table's number and four digits.
+        QSqlQuery q = run(ctx,
+                          QStringLiteral("SELECT coalesce(max(CAST(substr(lsnnr, 3) AS INTEGER)), 0) FROM %1 WHERE "
+                                         "length(lsnnr) = 6 AND substr(lsnnr, 1, 2) = :nr AND substr(lsnnr, 3) "
+                                         "NOT GLOB '*[^0-9]*'")
+                              .arg(n->table("common")),
+                          {{QStringLiteral("nr"), n->nr}});
+        const int next = (q.next() ? q.value(0).toInt() : 0) + 1;
+        if (next > 9999) throw ServerMethodError(QStringLiteral("norm%1 has no free code left").arg(n->nr));
+        const QString lsnnr = n->nr + QStringLiteral("%1").arg(next, 4, 10, QLatin1Char('0'));
+        const QString stamp = now();
+        BoundValues v{{QStringLiteral("l"), lsnnr},
+                      {QStringLiteral("o"), country.toUpper()},
+                      {QStringLiteral("t"), stamp},
+                      {QStringLiteral("y"), QDate::currentDate().year()}};
+        QString extraCols, extraVals;
+        if (grp.isValid()) {
+            extraCols = QStringLiteral(", grp");
+            extraVals = QStringLiteral(", :g");
+            v.insert(QStringLiteral("g"), grp);
+        } else if (progrbet.isValid()) {
+            extraCols = QStringLiteral(", progrbet");
+            extraVals = QStringLiteral(", :g");
+            v.insert(QStringLiteral("g"), progrbet);
+        }
+        run(ctx,
+            QStringLiteral(
+                "INSERT INTO %1 (lsnnr, owner, udgaaet, startaar, slutaar, created, rettet%2) VALUES (:l, :o, "
+                "'Nej', :y, 9999, :t, :t%3)")
+                .arg(n->table("common"), extraCols, extraVals),
+            v);
+        // A text row per language, so every language can be written, and active in the owner's country.
+        run(ctx,
+            QStringLiteral(
+                "INSERT INTO %1 (%2, languageid, lsnbet) SELECT c.id, g.languageid, '' FROM %3 c, languages g "
+                "WHERE c.lsnnr = :l")
+                .arg(n->table("language"), n->table("common_id"), n->table("common")),
+            v);
+        run(ctx, QStringLiteral("INSERT INTO %1 (countryid, lsnnr) VALUES (:o, :l)").arg(n->table("country")), v);
+        if (!ctx.db.commit()) throw DatabaseError(QStringLiteral("The new item could not be saved"));
+        c.args[3] = lsnnr;
+        return QVariant();
+    } catch (...) {
+        ctx.db.rollback();
+        throw;
+    }
+}
+
+// Stand-in for the synchronisation with the pesticide register: every pesticide
+// gets a text row in every language (the owner's text where it had none).
+QVariant syncroniseNorm05(MethodCall& c)
+{
+    if (QString r = NormRules::mayEdit(c.ctx.session); !r.isEmpty()) throw ServerMethodError(r);
+    QSqlQuery q =
+        run(c.ctx,
+            QStringLiteral("INSERT INTO norm05_language (norm05_common_id, languageid, lsnbet) "
+                           "SELECT c.id, g.languageid, coalesce(o.lsnbet, '') FROM norm05_common c CROSS JOIN "
+                           "languages g LEFT JOIN countries oc ON oc.countryid = c.owner LEFT JOIN norm05_language o "
+                           "ON o.norm05_common_id = c.id AND o.languageid = oc.default_languageid WHERE NOT EXISTS "
+                           "(SELECT 1 FROM norm05_language x WHERE x.norm05_common_id = c.id AND x.languageid = "
+                           "g.languageid)"));
+    return q.numRowsAffected();
+}
+
+void registerLookups(Registry& reg)
+{
+    // The editor's group and scale lists, in the session's language.
+    auto lookup = [&reg](const QString& text, const QString& sql, const QList<FieldDesc>& fields) {
+        StatementEntry e;
+        e.kind = StatementEntry::Kind::Text;
+        e.text = text;
+        e.sql = sql;
+        e.fields = fields;
+        reg.addStatement(e);
+    };
+    lookup(
+        QStringLiteral("select progrbet, crop_name from norm01_crops where languageid=:languageId order by crop_name"),
+        QStringLiteral("SELECT progrbet, crop_name FROM norm01_crops WHERE languageid = :ses_textLanguageId ORDER "
+                       "BY crop_name"),
+        {fd(QStringLiteral("progrbet"), FieldType::String), fd(QStringLiteral("crop_name"), FieldType::String)});
+    lookup(QStringLiteral("select scale_id, skala from norm08_scale where languageid=:languageId order by skala"),
+           QStringLiteral(
+               "SELECT scale_id, skala FROM norm08_scale WHERE languageid = :ses_textLanguageId ORDER BY skala"),
+           {fd(QStringLiteral("scale_id"), FieldType::Integer), fd(QStringLiteral("skala"), FieldType::String)});
+    lookup(
+        QStringLiteral("select niveau, level_name from norm07_levels where languageid=:languageId order by level_name"),
+        QStringLiteral("SELECT niveau, level_name FROM norm07_levels WHERE languageid = :ses_textLanguageId ORDER BY "
+                       "level_name"),
+        {fd(QStringLiteral("niveau"), FieldType::String), fd(QStringLiteral("level_name"), FieldType::String)});
+    for (const char* g : {"01", "03", "05", "06", "07"}) {
+        lookup(
+            QStringLiteral("select grp, group_name from norm%1_groups where languageid=:languageId order by group_name")
+                .arg(QLatin1String(g)),
+            QStringLiteral("SELECT grp, group_name FROM norm%1_groups WHERE languageid = :ses_textLanguageId ORDER BY "
+                           "group_name")
+                .arg(QLatin1String(g)),
+            {fd(QStringLiteral("grp"), FieldType::Integer), fd(QStringLiteral("group_name"), FieldType::String)});
+    }
+}
+
+// The editor's queries, as its window sends them.
+void setQueries(QList<NormDef>& defs)
+{
+    const char* language[] = {"lsnbet, beskriv1",
+                              "lsnbet, sorttype, sorttyp2, tidl_hed, afstam",
+                              "lsnbet, beskriv1",
+                              "lsnbet",
+                              "lsnbet",
+                              "lsnbet,beskriv1,enhed",
+                              "lsnbet,beskriv1,beskriv2,beskriv3,beskriv4,beskriv5",
+                              "lsnbet,decbet,bbch",
+                              "lsnbet",
+                              "lsnbet",
+                              "lsnbet,afsnits_navn,tekst",
+                              "lsnbet,parcford",
+                              "lsnbet"};
+    const char* country[] = {
+        "select id, countryId, lsnnr, normpct, bgrp, stadiumnormalid, UdbytteParameter, FeedGroup, FeedCode from "
+        "norm01_country",
+        "select norm02_country.id, countryId, norm02_country.lsnnr, ANMLDNR, FORADBET, ANMNAVN, AFPROV, SORTSLST from "
+        "norm02_country left join norm02_common on norm02_country.lsnnr=norm02_common.lsnnr",
+        "select id, countryId, lsnnr, FIRMA from norm03_country",
+        "select id, countryId, lsnnr from norm04_country",
+        "select id, countryId, lsnnr, productid, pris from norm05_country",
+        "select id, countryId, lsnnr, firma from norm06_country",
+        "select id, countryId, lsnnr, sortinfo, labnr, pose, varcode from norm07_country",
+        "select id, countryId, lsnnr from norm08_country",
+        "select id, countryId, lsnnr from norm09_country",
+        "select id, countryId, lsnnr from norm10_country",
+        "select id, countryId, lsnnr from norm11_country",
+        "select id, countryId, lsnnr from norm12_country",
+        "select id, countryId, lsnnr from norm13_country"};
+    for (int i = 0; i < defs.size(); ++i) {
+        defs[i].languageQuery = QString::fromUtf8(language[i]);
+        defs[i].countryQuery = QString::fromUtf8(country[i]);
+    }
+}
+
+} // namespace
+
+void registerNormModule(Registry& registry)
+{
+    QList<NormDef> defs = norms();
+    setQueries(defs);
+    for (const NormDef& n : std::as_const(defs)) {
+        TableSpec spec = editSpec(n);
+        registry.addTable(spec);
+        registry.addProvider(
+            {kNormer, QStringLiteral("prvNorm%1_edit").arg(n.nr), ProviderEntry::Kind::Table, spec.name});
+        registerLanguage(registry, n);
+        registerCountry(registry, n);
+    }
+    registry.addProvider({kNormer, QStringLiteral("prvNorm_language"), ProviderEntry::Kind::CommandText, {}});
+    registry.addProvider({kNormer, QStringLiteral("prvNorm_Country"), ProviderEntry::Kind::CommandText, {}});
+    registerLookups(registry);
+
+    MethodEntry add;
+    add.module = kNormer;
+    add.name = QStringLiteral("addNorm");
+    add.minArgs = 4;
+    add.maxArgs = 4;
+    add.call = addNorm;
+    registry.addMethod(add);
+
+    MethodEntry sync;
+    sync.module = kNormer;
+    sync.name = QStringLiteral("syncroniseNorm05");
+    sync.maxArgs = 0;
+    sync.call = syncroniseNorm05;
+    registry.addMethod(sync);
+
+    // userRole on this module is the common module's: a role other than the login's is refused.
+}
+
+} // namespace fennaro::appserver

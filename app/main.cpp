@@ -4,6 +4,7 @@
 #include "BrowserEngine.h"
 #include "RegisterWiring.h"
 #include "StartupSequence.h"
+#include "TerminalWindows.h"
 #include "TpMain.h"
 
 int main(int argc, char** argv)
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
     fennaro::TFennaroStartup startup(QCoreApplication::arguments().mid(1));
     startup.wireModules = [](fennaro::TfrmStartMain& launcher) {
         fennaro::wireTrialRegister(launcher);
+        fennaro::terminals::wireTerminalWindows();
         launcher.setModuleFactory(QStringLiteral("frmTpMain"), [] { return new fennaro::TfrmTpMain(); });
     };
     return startup.run();

@@ -197,7 +197,8 @@ bool THtLists::terminalExists(int nr, qint64 ownId)
 {
     m_dm.shConTovelund()->open();
     return m_dm.shConTovelund()
-               ->call(QStringLiteral("terminalExists"), {m_dm.tvknr(), nr, QVariant(), ownId > 0 ? QVariant(ownId) : QVariant()})
+               ->call(QStringLiteral("terminalExists"),
+                      {m_dm.tvknr(), nr, QVariant(), ownId > 0 ? QVariant(ownId) : QVariant()})
                .toInt() != 0;
 }
 

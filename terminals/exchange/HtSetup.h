@@ -13,12 +13,12 @@ class SettingsStore;
 namespace fennaro::terminals {
 
 struct THtSetupValues {
-    bool autoMpOk = true;                         // "Maalparm" / "autoMpOk"
-    QString port = QStringLiteral("COM1");        // "HTSetup" / "Port"
-    QString baudRate = QStringLiteral("19200");   // "HTSetup" / "BaudRate"
-    QString timeOut = QStringLiteral("15");       // "HTSetup" / "TimeOut"
-    QString godkMp = QStringLiteral("Nej");       // "HTSetup" / "GodkMp"
-    QString bottomLeft;                           // "PrintSetup" / "BottomLeft"
+    bool autoMpOk = true;                       // "Maalparm" / "autoMpOk"
+    QString port = QStringLiteral("COM1");      // "HTSetup" / "Port"
+    QString baudRate = QStringLiteral("19200"); // "HTSetup" / "BaudRate"
+    QString timeOut = QStringLiteral("15");     // "HTSetup" / "TimeOut"
+    QString godkMp = QStringLiteral("Nej");     // "HTSetup" / "GodkMp"
+    QString bottomLeft;                         // "PrintSetup" / "BottomLeft"
 
     static THtSetupValues read(const SettingsStore& store);
     void write(SettingsStore& store) const;

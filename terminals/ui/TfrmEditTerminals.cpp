@@ -107,9 +107,8 @@ void TfrmEditTerminals::accept()
     }
     ClientDataSet* t = m_dm.cdTerminaler();
     try {
-        const qint64 own = t->state() == dataset::DataSetState::Insert
-                               ? 0
-                               : t->fieldByName(QStringLiteral("id")).asLargeInt();
+        const qint64 own =
+            t->state() == dataset::DataSetState::Insert ? 0 : t->fieldByName(QStringLiteral("id")).asLargeInt();
         if (m_lists.terminalExists(nr().toInt(), own)) {
             Services::prompt().warn(txt("string.nummerFindes"), windowTitle());
             m_edtNr->setFocus();

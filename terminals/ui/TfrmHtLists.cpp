@@ -117,8 +117,8 @@ TfrmHtLists::TfrmHtLists(TdtmMain& dm, QWidget* parent) : QDialog(parent), m_dm(
     };
     addAction("acOpretTerminal", QStringLiteral("&Opret terminal"), QKeySequence(Qt::CTRL | Qt::Key_O), "list-add",
               &TfrmHtLists::createTerminal);
-    addAction("acRetTerminal", QStringLiteral("&Ret terminalnavn"), QKeySequence(Qt::CTRL | Qt::Key_R),
-              "document-edit", &TfrmHtLists::renameTerminal);
+    addAction("acRetTerminal", QStringLiteral("&Ret terminalnavn"), QKeySequence(Qt::CTRL | Qt::Key_R), "document-edit",
+              &TfrmHtLists::renameTerminal);
     addAction("acSletTerminal", QStringLiteral("&Slet terminal"), QKeySequence(Qt::CTRL | Qt::Key_S), "list-remove",
               &TfrmHtLists::deleteTerminal);
     m_pupHandTerm->addSeparator();
@@ -158,14 +158,14 @@ TfrmHtLists::TfrmHtLists(TdtmMain& dm, QWidget* parent) : QDialog(parent), m_dm(
         b->setMinimumWidth(40);
         return b;
     };
-    m_btnMoveInAll = speed("btnMoveInAll", QStringLiteral("<<"), QStringLiteral("Flyt alle forsøg til terminal"),
-                           "go-first");
-    m_btnMoveIn = speed("btnMoveIn", QStringLiteral("<"), QStringLiteral("Flyt markerede forsøg til terminal"),
-                        "go-previous");
-    m_btnMoveOutAll = speed("btnMoveOutAll", QStringLiteral(">>"), QStringLiteral("Fjern alle forsøg fra terminal"),
-                            "go-last");
-    m_btnMoveOut = speed("btnMoveOut", QStringLiteral(">"), QStringLiteral("Fjern markerede forsøg fra terminal"),
-                         "go-next");
+    m_btnMoveInAll =
+        speed("btnMoveInAll", QStringLiteral("<<"), QStringLiteral("Flyt alle forsøg til terminal"), "go-first");
+    m_btnMoveIn =
+        speed("btnMoveIn", QStringLiteral("<"), QStringLiteral("Flyt markerede forsøg til terminal"), "go-previous");
+    m_btnMoveOutAll =
+        speed("btnMoveOutAll", QStringLiteral(">>"), QStringLiteral("Fjern alle forsøg fra terminal"), "go-last");
+    m_btnMoveOut =
+        speed("btnMoveOut", QStringLiteral(">"), QStringLiteral("Fjern markerede forsøg fra terminal"), "go-next");
     moves->addStretch(1);
     for (QToolButton* b : {m_btnMoveInAll, m_btnMoveIn})
         moves->addWidget(b);
@@ -226,10 +226,8 @@ TfrmHtLists::TfrmHtLists(TdtmMain& dm, QWidget* parent) : QDialog(parent), m_dm(
         g->setEditTriggers(QAbstractItemView::NoEditTriggers);
         g->horizontalHeader()->setStretchLastSection(true);
         g->verticalHeader()->hide();
-        g->setColumns({column("egetnr", "Nr"),
-                       column("PLANNR", "Plannr"),
-                       column("LBNR", "Lbnr"),
-                       column("TITEL", "Titel")});
+        g->setColumns(
+            {column("egetnr", "Nr"), column("PLANNR", "Plannr"), column("LBNR", "Lbnr"), column("TITEL", "Titel")});
     }
     connect(m_modelIn, &QAbstractItemModel::modelReset, this, [this] { setupColumns(m_grdInTerminal, m_modelIn); });
     connect(m_modelNotIn, &QAbstractItemModel::modelReset, this,
@@ -509,9 +507,8 @@ void TfrmHtLists::deleteTerminal()
     const qint64 id = selectedTerminal();
     if (id <= 0) return;
     const int nr = m_lists.terminalNr(id);
-    if (!Services::prompt().confirm(shown(txt("string.askDeleteTerminal")).replace(QStringLiteral("%s"),
-                                                                                    QString::number(nr)),
-                                    windowTitle()))
+    if (!Services::prompt().confirm(
+            shown(txt("string.askDeleteTerminal")).replace(QStringLiteral("%s"), QString::number(nr)), windowTitle()))
         return;
     ClientDataSet* t = m_dm.cdTerminaler();
     t->close();

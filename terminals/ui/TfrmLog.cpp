@@ -120,11 +120,8 @@ TfrmLog::TfrmLog(TdtmMain& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
     m_modelDetail = new dataset::ClientDataSetModel(m_dm.cdDetailLog(), this);
     m_grdMaster->setSourceModel(m_modelMaster);
     m_grdDetail->setSourceModel(m_modelDetail);
-    m_grdMaster->setColumns({column("dato", "Tidspunkt"),
-                             column("terminalNr", "Terminal")});
-    m_grdDetail->setColumns({column("PLANNR", "Plannr"),
-                             column("LBNR", "Lbnr"),
-                             column("TITEL", "Titel")});
+    m_grdMaster->setColumns({column("dato", "Tidspunkt"), column("terminalNr", "Terminal")});
+    m_grdDetail->setColumns({column("PLANNR", "Plannr"), column("LBNR", "Lbnr"), column("TITEL", "Titel")});
     for (TDBGrid* g : {m_grdMaster, m_grdDetail}) {
         g->setSelectionBehavior(QAbstractItemView::SelectRows);
         g->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -132,8 +129,7 @@ TfrmLog::TfrmLog(TdtmMain& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
         g->verticalHeader()->hide();
         g->horizontalHeader()->setStretchLastSection(true);
     }
-    connect(m_modelMaster, &QAbstractItemModel::modelReset, this,
-            [this] { setupColumns(m_grdMaster, m_modelMaster); });
+    connect(m_modelMaster, &QAbstractItemModel::modelReset, this, [this] { setupColumns(m_grdMaster, m_modelMaster); });
     connect(m_modelDetail, &QAbstractItemModel::modelReset, this, [this] {
         setupColumns(m_grdDetail, m_modelDetail);
         showDetail();

@@ -20,6 +20,7 @@
 #include "TdtmCommon.h"
 #include "TdtmMain.h"
 #include "TestDoubles.h"
+#include "TfrmEditTerminals.h"
 #include "TfrmHtLists.h"
 #include "TfrmLog.h"
 #include "Translation.h"
@@ -159,8 +160,9 @@ protected:
 TEST_F(TerminalWindows, AssignsTrialsByYearAndGroup)
 {
     auto w = lists();
-    EXPECT_EQ(tabTexts(w->tabTerminals()),
-              (QStringList{"1: Håndterminal Øst", "2: Håndterminal Vest", "3: Reserveterminal"}));
+    // The unit's terminals by number (other demo terminals may follow).
+    EXPECT_EQ(tabTexts(w->tabTerminals()).mid(0, 3),
+              (QStringList{"1: Håndterminal Øst", "2: Håndterminal Vest", "3: Håndterminal Nord"}));
     dataset::ClientDataSet* in = w->lists().inTerminal();
     dataset::ClientDataSet* out = w->lists().notInTerminal();
     EXPECT_EQ(titles(in), (QStringList{"010052601", "010062601"}));
@@ -217,12 +219,52 @@ TEST_F(TerminalWindows, TerminalsAreCreatedRenamedAndDeleted)
     m_main->cdTerminaler()->close();
 
     // Deleting terminal 2 frees its trials.
+    const int terminals = w->tabTerminals()->count();
     w->tabTerminals()->setCurrentIndex(1);
     m_prompt.answers.enqueue(PromptButton::Yes);
     w->deleteTerminal();
-    EXPECT_EQ(w->tabTerminals()->count(), 2);
+    EXPECT_EQ(w->tabTerminals()->count(), terminals - 1);
+    EXPECT_FALSE(tabTexts(w->tabTerminals()).contains(QStringLiteral("2: Håndterminal Vest")));
     EXPECT_EQ(db("SELECT count(*) FROM forsoeg_terminal WHERE terminal_id = 5201").toInt(), 0);
     EXPECT_TRUE(titles(w->lists().notInTerminal()).contains(QStringLiteral("010092601")));
+}
+
+TEST_F(TerminalWindows, TheTerminalDialogRefusesAMissingOrUsedNumber)
+{
+    THtLists l(*m_main);
+    dataset::ClientDataSet* t = m_main->cdTerminaler();
+    t->open();
+    t->append();
+    {
+        TfrmEditTerminals d(*m_main, l);
+        d.edtNavn()->setText(QStringLiteral("Håndterminal Mark"));
+        d.accept();
+        d.edtNr()->setText(QStringLiteral("2"));
+        d.accept();
+        ASSERT_EQ(m_prompt.asked.size(), 2);
+        EXPECT_EQ(m_prompt.asked.at(0).text, QStringLiteral("Du skal angive et nummer på terminalen"));
+        EXPECT_TRUE(m_prompt.asked.at(1).text.startsWith(QStringLiteral("Det terminal nummer")));
+        EXPECT_EQ(d.result(), QDialog::Rejected);
+        d.edtNr()->setText(QStringLiteral("7"));
+        d.accept();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        EXPECT_GT(d.savedId(), 0);
+    }
+    EXPECT_EQ(db("SELECT navn FROM terminaler WHERE nr = 7 AND tvk_nr = 11").toString(),
+              QStringLiteral("Håndterminal Mark"));
+    // Renaming keeps the terminal's own number.
+    ASSERT_TRUE(t->locate(QStringLiteral("nr"), 7));
+    t->edit();
+    {
+        TfrmEditTerminals d(*m_main, l);
+        EXPECT_EQ(d.edtNr()->text(), QStringLiteral("7"));
+        d.edtNavn()->setText(QStringLiteral("Håndterminal Eng"));
+        d.accept();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    }
+    t->close();
+    EXPECT_EQ(db("SELECT navn FROM terminaler WHERE nr = 7 AND tvk_nr = 11").toString(),
+              QStringLiteral("Håndterminal Eng"));
 }
 
 TEST_F(TerminalWindows, ServerRefusesWhatTheSessionMayNotDo)
@@ -428,8 +470,8 @@ TEST_F(TerminalWindows, EveryTextIsTranslatedInEachLanguage)
                              t.contains(QLatin1String("items[")) || t == QLatin1String("_"))
                     << lang << " " << win->objectName().toStdString() << ": " << t.toStdString();
         }
-        EXPECT_EQ(log.tabLog()->tabText(1), getTranslation(QStringLiteral("frmLog"), QStringLiteral("tabTilHt.caption"),
-                                                           QStringLiteral("_")));
+        EXPECT_EQ(log.tabLog()->tabText(1),
+                  getTranslation(QStringLiteral("frmLog"), QStringLiteral("tabTilHt.caption"), QStringLiteral("_")));
         m_main->cdMasterlog()->close();
     }
     EXPECT_EQ(getTranslation(QStringLiteral("frmHtLists"), QStringLiteral("caption"), QStringLiteral("_")),

@@ -18,7 +18,7 @@ UPDATE masterlog SET type = '3', logtxt = 'Danner filer til håndterminal' || ch
 
 INSERT INTO terminaler (id, tvk_nr, nr, navn, lastupdatepc) VALUES
     (5201, 11, 2, 'Håndterminal Vest', '2025-09-12T14:20:00.000'),
-    (5202, 11, 3, 'Reserveterminal', NULL),
+    (5202, 11, 3, 'Håndterminal Nord', NULL),
     (5203, 12, 2, 'Håndterminal Syd', NULL);
 
 -- Trials of unit 11 in 2026 for the lists: in both groups, with and without a responsible person.

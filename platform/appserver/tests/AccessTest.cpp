@@ -66,9 +66,9 @@ QList<ProviderCase> writableProviders()
         {"prvForsbehAktivitet", {{"pKardexid", trial3}, {"pbehtid", QStringLiteral("130001")}}, "UDFOERT", {}},
         {"prvKardex_Forholdstalsled", {{"pKardexid", trial2}}, "ForholdstalsLedNrF1", {{"kardex_id", trial3}}},
         {"prvForsoegtilterminal_v2",
-         {{"pterminal_id", QStringLiteral("SELECT id FROM terminaler WHERE tvk_nr = 11")},
+         {{"pterminal_id", QStringLiteral("SELECT terminal_id FROM forsoeg_terminal WHERE kardex_id = 3")},
           {"phostaar", QStringLiteral("2025")}},
-         "terminal_id",
+         "kardex_id", // a row moved to a terminal that does not exist belongs to no unit
          {{"kardex_id", trial3}}},
         {"prvDesign", {{"pKardexid", trial2}}, "GENT", {}},
     };

@@ -5,6 +5,7 @@
 #include "NormEdit.h"
 #include "RegisterWiring.h"
 #include "StartupSequence.h"
+#include "TerminalWindows.h"
 #include "TpMain.h"
 
 int main(int argc, char** argv)
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     fennaro::TFennaroStartup startup(QCoreApplication::arguments().mid(1));
     startup.wireModules = [](fennaro::TfrmStartMain& launcher) {
         fennaro::wireTrialRegister(launcher);
+        fennaro::terminals::wireTerminalWindows();
         launcher.setModuleFactory(QStringLiteral("frmTpMain"), [] { return new fennaro::TfrmTpMain(); });
         launcher.setModuleFactory(QStringLiteral("frmNormEdit"), [] { return new fennaro::normeditor::TfrmNormEdit; });
     };

@@ -38,8 +38,10 @@ QString unitCondition(const QString& unitExpr, bool all, bool own, const Session
     return QStringLiteral("%1 = %2").arg(unitExpr).arg(s.tvkNr);
 }
 
-// The condition on `alias` for the checks in `mask` (all must hold).
-QString condition(const RowScope& scope, const QString& alias, int mask, const SessionInfo& s, int depth)
+QString condition(const RowScope& scope, const QString& alias, int mask, const SessionInfo& s, int depth);
+
+// The condition of one scope, without its second one.
+QString ownCondition(const RowScope& scope, const QString& alias, int mask, const SessionInfo& s, int depth)
 {
     if (scope.kind == RowScope::Kind::None) return kTrue;
     if (scope.kind == RowScope::Kind::Parent) {
@@ -59,6 +61,17 @@ QString condition(const RowScope& scope, const QString& alias, int mask, const S
     parts.removeAll(kTrue);
     if (parts.isEmpty()) return kTrue;
     return u'(' + parts.join(QStringLiteral(" AND ")) + u')';
+}
+
+// The condition on `alias` for the checks in `mask` (all must hold, in both scopes of a row with two).
+QString condition(const RowScope& scope, const QString& alias, int mask, const SessionInfo& s, int depth)
+{
+    const QString own = ownCondition(scope, alias, mask, s, depth);
+    if (!scope.also) return own;
+    const QString second = condition(*scope.also, alias, mask, s, depth + 10);
+    if (own == kTrue) return second;
+    if (second == kTrue) return own;
+    return QStringLiteral("(%1 AND %2)").arg(own, second);
 }
 
 QVariant scalar(const CallContext& ctx, const QString& sql, const BoundValues& values)
@@ -97,6 +110,13 @@ RowScope RowScope::via(const QString& column, const QString& parentTable, const 
     r.parentTable = parentTable;
     r.parentKey = parentKey;
     r.parent = std::make_shared<const RowScope>(parentScope);
+    return r;
+}
+
+RowScope RowScope::both(const RowScope& first, const RowScope& second)
+{
+    RowScope r = first;
+    r.also = std::make_shared<const RowScope>(second);
     return r;
 }
 

@@ -191,7 +191,8 @@ remote::ApplyResult applyDelta(CallContext& ctx, const TableSpec& spec, const re
         const int flags = cols.at(i)->field.flags;
         const QString dbColumn = cols.at(i)->dbColumn();
         if (scoped && (dbColumn.compare(spec.scope.column, Qt::CaseInsensitive) == 0 ||
-                       dbColumn.compare(spec.scope.yearColumn, Qt::CaseInsensitive) == 0))
+                       dbColumn.compare(spec.scope.yearColumn, Qt::CaseInsensitive) == 0 ||
+                       (spec.scope.also && dbColumn.compare(spec.scope.also->column, Qt::CaseInsensitive) == 0)))
             touchesScope = true;
         if (flags & remote::FlagKey) {
             hasKey = true;

@@ -378,7 +378,9 @@ void registerProviders(Registry& r)
     const QString termTrial = QStringLiteral("kardex_id K; terminal_id K; egetnr I ro; PLANNR S9 ro; LBNR S3 ro; "
                                              "TITEL S65 ro");
     tableProvider(
-        r, QStringLiteral("prvForsoegtilterminal_v2"), QStringLiteral("forsoeg_terminal"), termTrial, QString(), trial,
+        r, QStringLiteral("prvForsoegtilterminal_v2"), QStringLiteral("forsoeg_terminal"), termTrial, QString(),
+        RowScope::both(trial, RowScope::via(QStringLiteral("terminal_id"), QStringLiteral("terminaler"),
+                                            QStringLiteral("id"), RowScope::unit(QStringLiteral("tvk_nr")))),
         false, QString(),
         QStringLiteral("SELECT t.kardex_id, t.terminal_id, k.egetnr, k.PLANNR, k.LBNR, substr(k.TITEL, 1, 65) "
                        "AS TITEL FROM forsoeg_terminal t JOIN kardex k ON k.id = t.kardex_id WHERE "

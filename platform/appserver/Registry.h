@@ -98,8 +98,9 @@ struct RowScope {
     QString parentTable;
     QString parentKey;                      // Parent: the parent's column `column` refers to
     std::shared_ptr<const RowScope> parent; // Parent: the parent's own scope
+    std::shared_ptr<const RowScope> also;   // a second scope the row must meet as well
 
-    bool isSet() const { return kind != Kind::None; }
+    bool isSet() const { return kind != Kind::None || also; }
     // A row holding its unit (and host year) itself.
     static RowScope unit(const QString& unitColumn, const QString& yearColumn = QString());
     // A trial row (kardex): its unit and host year.
@@ -109,6 +110,8 @@ struct RowScope {
     // A row whose parent row has the scope: column -> parentTable.parentKey.
     static RowScope via(const QString& column, const QString& parentTable, const QString& parentKey,
                         const RowScope& parentScope);
+    // A row that belongs to two parents and must meet both scopes (a trial on a terminal).
+    static RowScope both(const RowScope& first, const RowScope& second);
 };
 
 struct TableSpec {

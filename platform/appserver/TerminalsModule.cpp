@@ -13,6 +13,7 @@
 // answered for it: without an answer the call writes nothing and names the
 // parameters to ask about.
 
+#include "AccessPolicy.h"
 #include "AppServer.h"
 #include "Database.h"
 #include "Modules.h"
@@ -53,20 +54,18 @@ void exec(CallContext& ctx, const QString& sql, const BoundValues& values = {})
 }
 
 // --- who may do what ------------------------------------------------------------------
-// Every role and unit rule of the exchange is here, so it can move onto the
-// server's access policy in one piece.
+// The access policy decides: trials through requireVisibleTrial/requireWritableTrial,
+// terminals and logs through their unit, provider rows through their RowScope.
 namespace access {
 
-// The unit the register shows (chosen per user, the login unit until then).
-const QString kShownUnit = QStringLiteral(
-    "(SELECT coalesce((SELECT tvk_nr FROM register_unit_choice WHERE user_id = :ses_userId), :ses_tvkNr))");
-
-// SQL condition: the trial lies in a unit the session may see.
-QString visibleTrial(const QString& idExpr)
+// A terminal's rows: the terminal's unit.
+const RowScope kTerminal = RowScope::unit(QStringLiteral("tvk_nr"));
+// A trial-on-terminal row: its trial (unit and host year) and its terminal's unit.
+RowScope trialOnTerminal()
 {
-    return QStringLiteral("EXISTS (SELECT 1 FROM kardex vk WHERE vk.id = %1 AND (:ses_role IN (4, 5, 6) OR vk.Tvk_Nr = "
-                          ":ses_tvkNr))")
-        .arg(idExpr);
+    return RowScope::both(
+        RowScope::trial(QStringLiteral("kardex_id")),
+        RowScope::via(QStringLiteral("terminal_id"), QStringLiteral("terminaler"), QStringLiteral("id"), kTerminal));
 }
 
 QString readOnly(const SessionInfo&)
@@ -74,43 +73,41 @@ QString readOnly(const SessionInfo&)
     return QStringLiteral("The data is read only");
 }
 
-bool mayWriteRole(const SessionInfo& s)
-{
-    return s.loggedIn && s.role != 1 && s.role != 3;
-}
-
 int shownUnit(CallContext& ctx)
 {
-    return scalar(ctx, QStringLiteral("SELECT ") + kShownUnit).toInt();
+    return AccessPolicy::shownUnit(ctx);
 }
 
-// The terminal belongs to the unit the session shows; writing needs a writing role.
-void checkTerminal(CallContext& ctx, qint64 terminalId, bool write)
+// The terminal belongs to the unit the session shows (and may see); writing needs
+// the right to write that unit.
+int checkTerminal(CallContext& ctx, qint64 terminalId, bool write)
 {
     const QVariant tvk = scalar(ctx, QStringLiteral("SELECT tvk_nr FROM terminaler WHERE id = :id"),
                                 {{QStringLiteral("id"), terminalId}});
-    if (!tvk.isValid() || tvk.toInt() != shownUnit(ctx))
+    if (!tvk.isValid() || tvk.toInt() != shownUnit(ctx) || !AccessPolicy::maySeeUnit(ctx.session, tvk.toInt()))
         throw DatabaseError(QStringLiteral("Terminal %1 not found").arg(terminalId));
-    if (write && !mayWriteRole(ctx.session))
-        throw DatabaseError(QStringLiteral("The user's role may not exchange data with terminals"));
+    if (write && !AccessPolicy::mayWriteUnit(ctx.session, tvk.toInt()))
+        throw DatabaseError(QStringLiteral("The user may not change the terminals of trial unit %1").arg(tvk.toInt()));
+    return tvk.toInt();
 }
 
-// The trial is visible, writable by role and unit, and its host year still open.
+// The shown unit, when the session may change its terminals and logs.
+int writableShownUnit(CallContext& ctx)
+{
+    const int unit = shownUnit(ctx);
+    if (!AccessPolicy::mayWriteUnit(ctx.session, unit))
+        throw DatabaseError(QStringLiteral("The user may not change the terminals of trial unit %1").arg(unit));
+    return unit;
+}
+
 void checkTrialWritable(CallContext& ctx, qint64 kardexId)
 {
-    QSqlQuery q = Database::run(ctx.db, QStringLiteral("SELECT Tvk_Nr, HOSTAAR FROM kardex WHERE id = :id"),
-                                {{QStringLiteral("id"), kardexId}}, &ctx.session);
-    const SessionInfo& s = ctx.session;
-    if (!q.next()) throw DatabaseError(QStringLiteral("Trial %1 not found").arg(kardexId));
-    const int tvk = q.value(0).toInt();
-    const int year = q.value(1).toInt();
-    const bool sees = s.role == 4 || s.role == 5 || s.role == 6 || tvk == s.tvkNr;
-    if (!sees) throw DatabaseError(QStringLiteral("Trial %1 not found").arg(kardexId));
-    if (!mayWriteRole(s) || (s.role == 6 && tvk != s.tvkNr))
-        throw DatabaseError(QStringLiteral("The user may not change trial %1").arg(kardexId));
-    const int from =
-        scalar(ctx, QStringLiteral("SELECT value FROM server_settings WHERE name = 'editFromyear'")).toInt();
-    if (year < from) throw DatabaseError(QStringLiteral("Host year %1 can no longer be changed").arg(year));
+    AccessPolicy::requireWritableTrial(ctx, kardexId);
+}
+
+void checkTrialVisible(CallContext& ctx, qint64 kardexId)
+{
+    AccessPolicy::requireVisibleTrial(ctx, kardexId);
 }
 
 qint64 trialOfParm(CallContext& ctx, qint64 parmId)
@@ -129,14 +126,6 @@ qint64 trialOfMaaltid(CallContext& ctx, qint64 maaltidId)
     return k.toLongLong();
 }
 
-void checkTrialVisible(CallContext& ctx, qint64 kardexId)
-{
-    if (!scalar(ctx, QStringLiteral("SELECT 1 WHERE ") + visibleTrial(QStringLiteral(":id")),
-                {{QStringLiteral("id"), kardexId}})
-             .isValid())
-        throw DatabaseError(QStringLiteral("Trial %1 not found").arg(kardexId));
-}
-
 } // namespace access
 
 // --- registration helpers -------------------------------------------------------------
@@ -147,7 +136,7 @@ FieldDesc col(const QString& name, FieldType type, int size = 0)
 }
 
 void readProvider(Registry& r, const QString& provider, const QString& table, const QList<FieldDesc>& fields,
-                  const QString& select)
+                  const QString& select, const RowScope& scope)
 {
     TableSpec spec;
     spec.name = QStringLiteral("terminals.") + provider.toLower();
@@ -158,6 +147,7 @@ void readProvider(Registry& r, const QString& provider, const QString& table, co
     }
     spec.selectSql = select;
     spec.writeCheck = access::readOnly;
+    spec.scope = scope;
     r.addTable(spec);
     r.addProvider({kRdm, provider, ProviderEntry::Kind::Table, spec.name});
 }
@@ -192,33 +182,40 @@ StatementEntry procedure(const QString& name, const QString& sql, const QList<Fi
 
 // --- providers and norm tables -------------------------------------------------------
 
-const QString kNotGuard = QStringLiteral("upper(substr(coalesce(d.PARCTYPE, ''), 1, 4)) <> 'VÆRN'");
+QString notGuard(const QString& alias)
+{
+    return QStringLiteral("upper(substr(coalesce(%1.PARCTYPE, ''), 1, 4)) <> 'VÆRN'").arg(alias);
+}
 
 void registerProviders(Registry& r)
 {
     using T = FieldType;
-    const QString trial = QStringLiteral(" AND ") + access::visibleTrial(QStringLiteral(":pkardexid"));
+    // Every row read here belongs to a trial (alias t), seen through the access policy.
+    const RowScope trial = RowScope::trial(QStringLiteral("kardex_id"));
     // Treatments in the order the values at treatment level are numbered: LF4, LF3, LF2, LF1.
     readProvider(r, QStringLiteral("prvHtLedDesign"), QStringLiteral("design"),
                  {col("LF1", T::Integer), col("LF2", T::Integer), col("LF3", T::Integer), col("LF4", T::Integer)},
-                 QStringLiteral("SELECT DISTINCT d.LF1, d.LF2, d.LF3, d.LF4 FROM design d WHERE d.kardex_id = "
+                 QStringLiteral("SELECT DISTINCT t.LF1, t.LF2, t.LF3, t.LF4 FROM design t WHERE t.kardex_id = "
                                 ":pkardexid AND ") +
-                     kNotGuard + trial + QStringLiteral(" ORDER BY d.LF4, d.LF3, d.LF2, d.LF1"));
+                     notGuard(QStringLiteral("t")) + QStringLiteral(" AND {scope} ORDER BY t.LF4, t.LF3, t.LF2, t.LF1"),
+                 trial);
     readProvider(r, QStringLiteral("prvHtDesign"), QStringLiteral("design"),
                  {col("INTNR", T::Integer), col("RK", T::Integer), col("PARCNR", T::Integer),
                   col("DELBLOK", T::Integer), col("GENT", T::Integer), col("PARCTYPE", T::String, 6),
                   col("LF1", T::Integer), col("LF2", T::Integer), col("LF3", T::Integer), col("LF4", T::Integer)},
-                 QStringLiteral("SELECT d.INTNR, d.RK, d.PARCNR, d.DELBLOK, d.GENT, d.PARCTYPE, d.LF1, d.LF2, d.LF3, "
-                                "d.LF4 FROM design d WHERE d.kardex_id = :pkardexid") +
-                     trial + QStringLiteral(" ORDER BY d.RK, d.PARCNR, d.INTNR"));
+                 QStringLiteral("SELECT t.INTNR, t.RK, t.PARCNR, t.DELBLOK, t.GENT, t.PARCTYPE, t.LF1, t.LF2, t.LF3, "
+                                "t.LF4 FROM design t WHERE t.kardex_id = :pkardexid AND {scope} "
+                                "ORDER BY t.RK, t.PARCNR, t.INTNR"),
+                 trial);
     readProvider(r, QStringLiteral("prvHtMaaltid"), QStringLiteral("maaltid"),
                  {col("id", T::Integer), col("MAALTID", T::String, 3), col("STADIUM1", T::String, 5),
                   col("STADIUM2", T::String, 5), col("dato1", T::DateTime), col("mtbetnr", T::String, 6),
                   col("mtbetlu", T::String, 60)},
-                 QStringLiteral("SELECT m.id, m.MAALTID, m.stadium1 AS STADIUM1, m.stadium2 AS STADIUM2, m.dato1, "
-                                "m.mtbetnr, n.lsnbet AS mtbetlu FROM maaltid m LEFT JOIN reg_norm n ON n.norm = '13' "
-                                "AND n.lsnnr = m.mtbetnr WHERE m.kardex_id = :pkardexid") +
-                     trial + QStringLiteral(" ORDER BY m.MAALTID, m.id"));
+                 QStringLiteral("SELECT t.id, t.MAALTID, t.stadium1 AS STADIUM1, t.stadium2 AS STADIUM2, t.dato1, "
+                                "t.mtbetnr, n.lsnbet AS mtbetlu FROM maaltid t LEFT JOIN reg_norm n ON n.norm = '13' "
+                                "AND n.lsnnr = t.mtbetnr WHERE t.kardex_id = :pkardexid AND {scope} "
+                                "ORDER BY t.MAALTID, t.id"),
+                 trial);
     const QList<FieldDesc> parmFields{
         col("id", T::Integer),        col("maaltid", T::String, 3),  col("niveau", T::String, 6),
         col("maal_nr", T::Integer),   col("maal_opr", T::String, 1), col("lsnnr", T::String, 6),
@@ -226,22 +223,23 @@ void registerProviders(Registry& r)
         col("mp_ok", T::String, 3),   col("ht_status", T::Integer),  col("mp_status", T::Integer),
         col("suptxt", T::String, 60), col("udfoert", T::String, 3)};
     const QString parmSelect = QStringLiteral(
-        "SELECT p.id, m.MAALTID AS maaltid, p.NIVEAU AS niveau, p.maal_nr, p.MAAL_OPR AS maal_opr, p.LSNNR AS lsnnr, "
-        "p.DATO AS dato, p.STADIUM AS stadium, p.MAALFLAD AS maalflad, p.MP_OK AS mp_ok, p.HT_STATUS AS ht_status, "
-        "p.MP_STATUS AS mp_status, p.suptxt, p.UDFOERT AS udfoert FROM maalparm p JOIN maaltid m ON m.id = "
-        "p.maaltid_id ");
+        "SELECT t.id, m.MAALTID AS maaltid, t.NIVEAU AS niveau, t.maal_nr, t.MAAL_OPR AS maal_opr, t.LSNNR AS lsnnr, "
+        "t.DATO AS dato, t.STADIUM AS stadium, t.MAALFLAD AS maalflad, t.MP_OK AS mp_ok, t.HT_STATUS AS ht_status, "
+        "t.MP_STATUS AS mp_status, t.suptxt, t.UDFOERT AS udfoert FROM maalparm t JOIN maaltid m ON m.id = "
+        "t.maaltid_id ");
     // Spelled as the client's dataset names it.
     readProvider(r, QStringLiteral("prvHtMaaparm"), QStringLiteral("maalparm"), parmFields,
-                 parmSelect + QStringLiteral("WHERE p.kardex_id = :pkardexid") + trial +
-                     QStringLiteral(" ORDER BY m.MAALTID, p.NIVEAU, p.id"));
+                 parmSelect +
+                     QStringLiteral("WHERE t.kardex_id = :pkardexid AND {scope} ORDER BY m.MAALTID, t.NIVEAU, t.id"),
+                 trial);
     readProvider(r, QStringLiteral("prvHtMaalparm2"), QStringLiteral("maalparm"), parmFields,
-                 parmSelect + QStringLiteral("WHERE p.maaltid_id = :pmaaltidid AND ") +
-                     access::visibleTrial(QStringLiteral("p.kardex_id")) + QStringLiteral(" ORDER BY p.id"));
+                 parmSelect + QStringLiteral("WHERE t.maaltid_id = :pmaaltidid AND {scope} ORDER BY t.id"), trial);
     readProvider(r, QStringLiteral("prvHtParcmaal"), QStringLiteral("parcmaal"),
                  {col("INTNR", T::Integer), col("VAERDI", T::Float)},
-                 QStringLiteral("SELECT v.INTNR, v.VAERDI FROM parcmaal v JOIN maalparm p ON p.id = v.maalparm_id "
-                                "WHERE v.maalparm_id = :pmaalparm_id AND p.kardex_id = :pkardexid") +
-                     trial + QStringLiteral(" ORDER BY v.INTNR"));
+                 QStringLiteral("SELECT t.INTNR, t.VAERDI FROM parcmaal t JOIN maalparm p ON p.id = t.maalparm_id "
+                                "WHERE t.maalparm_id = :pmaalparm_id AND p.kardex_id = :pkardexid AND {scope} "
+                                "ORDER BY t.INTNR"),
+                 RowScope::via(QStringLiteral("maalparm_id"), QStringLiteral("maalparm"), QStringLiteral("id"), trial));
 
     // Whole norm tables for the terminal (not the register's copies filtered by year or scale).
     r.addStatement(procedure(QStringLiteral("pcvl_getHtNorm07"),
@@ -319,7 +317,7 @@ void createMaalinger(CallContext& ctx, qint64 kardexId, qint64 parmId, int level
         exec(ctx,
              QStringLiteral("INSERT INTO ledmaal (maalparm_id, LF1, LF2, LF3, LF4) SELECT DISTINCT :p, d.LF1, d.LF2, "
                             "d.LF3, d.LF4 FROM design d WHERE d.kardex_id = :k AND ") +
-                 kNotGuard +
+                 notGuard(QStringLiteral("d")) +
                  QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM ledmaal WHERE maalparm_id = :p) ORDER BY d.LF4, "
                                 "d.LF3, d.LF2, d.LF1"),
              v);
@@ -328,7 +326,7 @@ void createMaalinger(CallContext& ctx, qint64 kardexId, qint64 parmId, int level
         exec(ctx,
              QStringLiteral("INSERT INTO parcmaal (maalparm_id, INTNR, outlayer, UdenVaernNr) SELECT :p, d.INTNR, 0, "
                             "d.UdenVaernNr FROM design d WHERE d.kardex_id = :k AND ") +
-                 kNotGuard +
+                 notGuard(QStringLiteral("d")) +
                  QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM parcmaal WHERE maalparm_id = :p) ORDER BY d.INTNR"),
              v);
         break;
@@ -582,7 +580,8 @@ void registerMethods(Registry& r)
                 scalar(c.ctx,
                        QStringLiteral("SELECT k.id FROM kardex k WHERE k.PLANNR = :plan AND k.LBNR = :lb "
                                       "AND ") +
-                           access::visibleTrial(QStringLiteral("k.id")) + QStringLiteral(" ORDER BY k.id LIMIT 1"),
+                           AccessPolicy::readCondition(RowScope::trialRow(), QStringLiteral("k"), c.ctx.session) +
+                           QStringLiteral(" ORDER BY k.id LIMIT 1"),
                        {{QStringLiteral("plan"), c.args.value(0).toString()},
                         {QStringLiteral("lb"), c.args.value(1).toString()}});
             const int result = id.isValid() ? id.toInt() : -1;
@@ -664,7 +663,7 @@ void registerMethods(Registry& r)
             return scalar(c.ctx,
                           QStringLiteral("SELECT count(*) FROM (SELECT DISTINCT d.LF1, d.LF2, d.LF3, d.LF4 FROM design "
                                          "d WHERE d.kardex_id = :k AND ") +
-                              kNotGuard + u')',
+                              notGuard(QStringLiteral("d")) + u')',
                           {{QStringLiteral("k"), k}});
         },
         1, 1);
@@ -674,7 +673,8 @@ void registerMethods(Registry& r)
             const qint64 k = c.args.value(0).toLongLong();
             access::checkTrialVisible(c.ctx, k);
             return scalar(c.ctx,
-                          QStringLiteral("SELECT count(*) FROM design d WHERE d.kardex_id = :k AND ") + kNotGuard,
+                          QStringLiteral("SELECT count(*) FROM design d WHERE d.kardex_id = :k AND ") +
+                              notGuard(QStringLiteral("d")),
                           {{QStringLiteral("k"), k}});
         },
         1, 1);
@@ -700,18 +700,16 @@ void registerMethods(Registry& r)
     method(
         r, QStringLiteral("addMasterLog"),
         [](MethodCall& c) {
-            exec(c.ctx,
-                 QStringLiteral("INSERT INTO masterlog (tvk_nr, type, dato, logtxt) VALUES (") + access::kShownUnit +
-                     QStringLiteral(", '', :now, '')"),
-                 {{QStringLiteral("now"), now()}});
+            exec(c.ctx, QStringLiteral("INSERT INTO masterlog (tvk_nr, type, dato, logtxt) VALUES (:u, '', :now, '')"),
+                 {{QStringLiteral("u"), access::writableShownUnit(c.ctx)}, {QStringLiteral("now"), now()}});
             const int id = scalar(c.ctx, QStringLiteral("SELECT last_insert_rowid()")).toInt();
             setArg(c, 1, id);
             return QVariant(id);
         },
         1, 2);
     const auto ownLog = [](CallContext& ctx, qint64 logId) {
-        if (!scalar(ctx, QStringLiteral("SELECT 1 FROM masterlog WHERE id = :id AND tvk_nr = ") + access::kShownUnit,
-                    {{QStringLiteral("id"), logId}})
+        if (!scalar(ctx, QStringLiteral("SELECT 1 FROM masterlog WHERE id = :id AND tvk_nr = :u"),
+                    {{QStringLiteral("id"), logId}, {QStringLiteral("u"), access::writableShownUnit(ctx)}})
                  .isValid())
             throw DatabaseError(QStringLiteral("Exchange log %1 not found").arg(logId));
     };
@@ -760,19 +758,93 @@ void registerMethods(Registry& r)
             return Database::fromSql(stamp, FieldType::DateTime);
         },
         1, 2);
-    // Another terminal of the unit already has the number (the terminal's own row not counted).
+    // Another terminal of the shown unit already has the number: (unit, number, out result
+    // [, the terminal's own id]). The unit is the session's; a renamed terminal's own row
+    // is not counted when its id is given.
     method(
         r, QStringLiteral("terminalExists"),
         [](MethodCall& c) {
-            return QVariant(
-                scalar(c.ctx,
-                       QStringLiteral("SELECT 1 FROM terminaler WHERE nr = :nr AND id <> :id AND tvk_nr = ") +
-                           access::kShownUnit,
-                       {{QStringLiteral("nr"), c.args.value(0).toInt()},
-                        {QStringLiteral("id"), c.args.value(1).toLongLong()}})
-                    .isValid());
+            const QVariant own = c.args.value(3);
+            const int result =
+                scalar(c.ctx, QStringLiteral("SELECT 1 FROM terminaler WHERE nr = :nr AND id <> :id AND tvk_nr = :u"),
+                       {{QStringLiteral("nr"), c.args.value(1).toInt()},
+                        {QStringLiteral("id"), own.isNull() ? QVariant(qint64(0)) : QVariant(own.toLongLong())},
+                        {QStringLiteral("u"), access::shownUnit(c.ctx)}})
+                        .isValid()
+                    ? 1
+                    : 0;
+            setArg(c, 2, result);
+            return QVariant(result);
         },
-        1, 2);
+        2, 4);
+    // A trial goes to one terminal of its own unit. A trial already on a terminal stays
+    // there: two terminals would bring back different data for it.
+    method(
+        r, QStringLiteral("addForsToTerminal"),
+        [](MethodCall& c) {
+            const qint64 k = c.args.value(0).toLongLong();
+            const qint64 t = c.args.value(1).toLongLong();
+            const int unit = access::checkTerminal(c.ctx, t, true);
+            const AccessPolicy::Trial trial = AccessPolicy::requireWritableTrial(c.ctx, k);
+            if (trial.unit != unit)
+                throw DatabaseError(QStringLiteral("Trial %1 is not of the terminal's trial unit").arg(k));
+            const QVariant on = scalar(c.ctx,
+                                       QStringLiteral("SELECT m.nr FROM forsoeg_terminal f JOIN terminaler m ON m.id = "
+                                                      "f.terminal_id WHERE f.kardex_id = :k AND f.terminal_id <> :t"),
+                                       {{QStringLiteral("k"), k}, {QStringLiteral("t"), t}});
+            if (on.isValid())
+                throw DatabaseError(QStringLiteral("Trial %1 is already on terminal %2").arg(k).arg(on.toInt()));
+            exec(c.ctx,
+                 QStringLiteral("INSERT OR IGNORE INTO forsoeg_terminal (kardex_id, terminal_id, present) VALUES (:k, "
+                                ":t, 0)"),
+                 {{QStringLiteral("k"), k}, {QStringLiteral("t"), t}});
+            return QVariant();
+        },
+        2, 2);
+    // Taking a trial off its terminal is allowed in a closed host year too: the unit's
+    // right to write (of the trial and of the terminal) is what counts.
+    method(
+        r, QStringLiteral("deleteForsFromTerminal"),
+        [](MethodCall& c) {
+            const qint64 k = c.args.value(0).toLongLong();
+            const qint64 t = c.args.value(1).toLongLong();
+            access::checkTerminal(c.ctx, t, true);
+            AccessPolicy::requireVisibleTrial(c.ctx, k);
+            QSqlQuery q = Database::run(
+                c.ctx.db,
+                QStringLiteral("DELETE FROM forsoeg_terminal WHERE rowid IN (SELECT t.rowid FROM forsoeg_terminal t "
+                               "WHERE t.kardex_id = :k AND t.terminal_id = :t AND ") +
+                    AccessPolicy::writeCondition(access::trialOnTerminal(), false, QStringLiteral("t"), c.ctx.session) +
+                    u')',
+                {{QStringLiteral("k"), k}, {QStringLiteral("t"), t}}, &c.ctx.session);
+            if (q.numRowsAffected() == 0 &&
+                scalar(c.ctx,
+                       QStringLiteral("SELECT 1 FROM forsoeg_terminal WHERE kardex_id = :k AND terminal_id = :t"),
+                       {{QStringLiteral("k"), k}, {QStringLiteral("t"), t}})
+                    .isValid())
+                throw DatabaseError(QStringLiteral("The user may not change trial %1").arg(k));
+            return QVariant();
+        },
+        2, 2);
+    // Old exchange logs of the shown unit: (unit, days). What is younger than the days stays.
+    method(
+        r, QStringLiteral("deleteMasterLog"),
+        [](MethodCall& c) {
+            const int unit = access::writableShownUnit(c.ctx);
+            bool ok = false;
+            const int days = c.args.value(1).toInt(&ok);
+            if (!ok || days < 0) throw DatabaseError(QStringLiteral("The number of days must be 0 or more"));
+            const QString before =
+                QDateTime::currentDateTime().addDays(-days).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+            const BoundValues v{{QStringLiteral("u"), unit}, {QStringLiteral("b"), before}};
+            exec(c.ctx,
+                 QStringLiteral("DELETE FROM detaillog WHERE masterlog_id IN (SELECT id FROM masterlog WHERE tvk_nr = "
+                                ":u AND (dato IS NULL OR dato < :b))"),
+                 v);
+            exec(c.ctx, QStringLiteral("DELETE FROM masterlog WHERE tvk_nr = :u AND (dato IS NULL OR dato < :b)"), v);
+            return QVariant();
+        },
+        2, 2);
     // One trial's registrations from a terminal, in one transaction (see the head of the file).
     method(
         r, QStringLiteral("htUpdateTrial"),

@@ -68,7 +68,7 @@ QList<ProviderCase> writableProviders()
         {"prvForsoegtilterminal_v2",
          {{"pterminal_id", QStringLiteral("SELECT terminal_id FROM forsoeg_terminal WHERE kardex_id = 2")},
           {"phostaar", QStringLiteral("2025")}},
-         "terminal_id",
+         "kardex_id", // a row moved to a terminal that does not exist belongs to no unit
          {{"kardex_id", trial3}}},
         {"prvDesign", {{"pKardexid", trial2}}, "GENT", {}},
     };

@@ -1,0 +1,45 @@
+#pragma once
+// The user's settings of the terminal connection, of data from the terminal, of
+// printouts and of entering measurement values, as the settings dialog edits
+// them: every value text in the user's store, a Boolean as "1" or "0".
+
+#include <QString>
+#include <QStringList>
+
+namespace fennaro {
+class SettingsStore;
+}
+
+namespace fennaro::terminals {
+
+struct THtSetupValues {
+    bool autoMpOk = true;                       // "Maalparm" / "autoMpOk"
+    QString port = QStringLiteral("COM1");      // "HTSetup" / "Port"
+    QString baudRate = QStringLiteral("19200"); // "HTSetup" / "BaudRate"
+    QString timeOut = QStringLiteral("15");     // "HTSetup" / "TimeOut"
+    QString godkMp = QStringLiteral("Nej");     // "HTSetup" / "GodkMp"
+    QString bottomLeft;                         // "PrintSetup" / "BottomLeft"
+
+    static THtSetupValues read(const SettingsStore& store);
+    void write(SettingsStore& store) const;
+    bool operator==(const THtSetupValues&) const = default;
+
+    // The lists the dialog offers (stored values, never translated).
+    static QStringList ports();
+    static QStringList baudRates();
+    static QStringList godkMpChoices();
+};
+
+// The print layout the browser is set back to: header by the user's language,
+// footer, margins of 0.75 written with a point whatever the locale.
+struct TPageSetupValue {
+    QString section, key, value;
+};
+QList<TPageSetupValue> pageSetupDefaults(bool danishLocale);
+// Writes them into the browser's page-setup store, section by section, only where the
+// section already exists (nothing is created). Returns how many values were written.
+int resetPageSetup(SettingsStore& browserStore, bool danishLocale);
+// The store that stands for the browser's page setup of the current user.
+QString pageSetupStoreFile();
+
+} // namespace fennaro::terminals

@@ -1,0 +1,481 @@
+// The terminal lists, the exchange-log viewer and the settings dialog against a
+// real stand-in server: assigning trials to terminals by year and grouping, what
+// the server refuses, looking through and deleting old logs, and the settings
+// written once on OK, however often the dialog is activated.
+
+#include "AppServerProcess.h"
+#include "ClientDataSet.h"
+#include "ClientDataSetModel.h"
+#include "DataGrid.h"
+#include "HtLists.h"
+#include "HtSetup.h"
+#include "LookupHandler.h"
+#include "Paths.h"
+#include "RadioGroup.h"
+#include "RemoteErrors.h"
+#include "SettingsStore.h"
+#include "SharedConnection.h"
+#include "SocketConnection.h"
+#include "TdlSetting.h"
+#include "TdtmCommon.h"
+#include "TdtmMain.h"
+#include "TestDoubles.h"
+#include "TfrmEditTerminals.h"
+#include "TfrmHtLists.h"
+#include "TfrmLog.h"
+#include "Translation.h"
+#include "TranslationServer.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QSpinBox>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace fennaro;
+using namespace fennaro::terminals;
+
+namespace {
+
+class NoRestart final : public IRestarter {
+public:
+    void restart() override {}
+};
+
+class TerminalWindows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        Paths::overrideAll(m_dir.path());
+        SettingsStore::setUserStoreFile(m_dir.filePath(QStringLiteral("user.ini")));
+        ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
+        QFile f(Paths::programDir() + QStringLiteral("connection.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("[SocketConnection]\nAddress=127.0.0.1\nPort=%1\n").arg(m_server.port()).toUtf8());
+        f.close();
+        m_services = std::make_unique<ScopedServices>(&m_prompt);
+        login(QStringLiteral("bent"));
+    }
+    void TearDown() override
+    {
+        m_main.reset();
+        TLookupHandler::FreeInstance();
+        m_dm.reset();
+        TTranslator::instance().closeLanguageStrings();
+        m_services.reset();
+        SettingsStore::setUserStoreFile(QString());
+        Paths::overrideAll(QString());
+    }
+
+    void login(const QString& user, int unit = 11)
+    {
+        m_main.reset();
+        TLookupHandler::FreeInstance();
+        m_dm.reset();
+        m_dm = std::make_unique<TdtmCommon>(QStringList{});
+        m_dm->setRestarter(&m_restarter);
+        m_dm->testLogin(user, QStringLiteral("demo"));
+        m_main = std::make_unique<TdtmMain>();
+        m_main->Settvknr(unit);
+        m_main->SetHostAar(QStringLiteral("2026"));
+        m_main->shConTovelund()->open();
+        m_main->shConTovelund()->setProperty(QStringLiteral("tvknr"), unit);
+    }
+
+    QVariant db(const QString& sql)
+    {
+        QVariant v;
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+            d.setDatabaseName(m_server.dbPath());
+            EXPECT_TRUE(d.open());
+            QSqlQuery q(d);
+            EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+            if (q.next()) v = q.value(0);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("check"));
+        return v;
+    }
+
+    std::unique_ptr<TfrmHtLists> lists(const QString& registerYear = QStringLiteral("2026"))
+    {
+        auto w = std::make_unique<TfrmHtLists>(*m_main);
+        w->sethostaarfra(QStringLiteral("2024"));
+        w->sethostaartil(QStringLiteral("2027"));
+        w->setHostAar(registerYear);
+        w->setforsorder(QStringLiteral("egetnr"));
+        w->show();
+        return w;
+    }
+
+    static QStringList titles(const dataset::ClientDataSet* ds)
+    {
+        QStringList out;
+        if (!ds->active()) return out;
+        for (int r = 0; r < ds->recordCount(); ++r)
+            out << ds->valueAt(r, ds->fieldByName(QStringLiteral("PLANNR")).index()).toString();
+        return out;
+    }
+
+    static void selectRow(TDBGrid* g, const QString& plannr)
+    {
+        auto* ds = static_cast<dataset::ClientDataSetModel*>(g->sourceModel())->dataSet();
+        for (int r = 0; r < ds->recordCount(); ++r)
+            if (ds->valueAt(r, ds->fieldByName(QStringLiteral("PLANNR")).index()).toString() == plannr)
+                g->selectionModel()->select(g->model()->index(r, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    static QStringList tabTexts(QTabBar* t)
+    {
+        QStringList out;
+        for (int i = 0; i < t->count(); ++i)
+            out << t->tabText(i);
+        return out;
+    }
+
+    QTemporaryDir m_dir;
+    fennaro::testing::AppServerProcess m_server;
+    ScriptedPrompt m_prompt;
+    NoRestart m_restarter;
+    std::unique_ptr<ScopedServices> m_services;
+    std::unique_ptr<TdtmCommon> m_dm;
+    std::unique_ptr<TdtmMain> m_main;
+};
+
+TEST_F(TerminalWindows, AssignsTrialsByYearAndGroup)
+{
+    auto w = lists();
+    // The unit's terminals by number (other demo terminals may follow).
+    EXPECT_EQ(tabTexts(w->tabTerminals()).mid(0, 3),
+              (QStringList{"1: Håndterminal Øst", "2: Håndterminal Vest", "3: Håndterminal Nord"}));
+    dataset::ClientDataSet* in = w->lists().inTerminal();
+    dataset::ClientDataSet* out = w->lists().notInTerminal();
+    EXPECT_EQ(titles(in), (QStringList{"010052601", "010062601"}));
+    // Trials on no terminal only: 010092601 is on terminal 2.
+    EXPECT_EQ(titles(out), (QStringList{"010012601", "010042601", "010072601", "010082601", "010102601"}));
+
+    selectRow(w->grdNotInTerminal(), QStringLiteral("010072601"));
+    w->findChild<QToolButton*>(QStringLiteral("btnMoveIn"))->click();
+    EXPECT_EQ(titles(in), (QStringList{"010072601", "010052601", "010062601"})); // by egetnr
+    EXPECT_EQ(db("SELECT terminal_id FROM forsoeg_terminal WHERE kardex_id = 5201").toInt(), 1);
+
+    // By trial group: "Roer" moves only its own two trials.
+    w->rgrInddeling()->setItemIndex(1);
+    EXPECT_EQ(tabTexts(w->tabInddeling()), (QStringList{"Korn Øst", "Roer", "<Ingen>"}));
+    w->tabInddeling()->setCurrentIndex(1);
+    EXPECT_EQ(titles(out), (QStringList{"010082601", "010102601"}));
+    w->findChild<QToolButton*>(QStringLiteral("btnMoveInAll"))->click();
+    EXPECT_EQ(titles(in).size(), 5);
+    w->tabInddeling()->setCurrentIndex(0);
+    EXPECT_EQ(titles(out), (QStringList{"010012601", "010042601"}));
+
+    // Another year, another terminal; then everything off terminal 1 again.
+    w->edtHostAar()->setValue(2025);
+    w->tabTerminals()->setCurrentIndex(1);
+    w->rgrInddeling()->setItemIndex(0);
+    EXPECT_EQ(titles(in), (QStringList{"010022501"}));
+    w->tabTerminals()->setCurrentIndex(0);
+    w->edtHostAar()->setValue(2026);
+    w->findChild<QToolButton*>(QStringLiteral("btnMoveOutAll"))->click();
+    EXPECT_TRUE(titles(in).isEmpty());
+    EXPECT_EQ(db("SELECT count(*) FROM forsoeg_terminal WHERE terminal_id = 1").toInt(), 0);
+}
+
+TEST_F(TerminalWindows, ResponsiblePersonTabsCountTheRegistersYear)
+{
+    // The register shows 2024 (only Anna Lind has a trial); the window moves on to 2026.
+    auto w = lists(QStringLiteral("2024"));
+    w->edtHostAar()->setValue(2026);
+    w->rgrInddeling()->setItemIndex(2);
+    EXPECT_EQ(tabTexts(w->tabInddeling()), (QStringList{"Anna Lind", "<Ingen>"}));
+    w->tabInddeling()->setCurrentIndex(1);
+    EXPECT_EQ(titles(w->lists().notInTerminal()), (QStringList{"010102601"}));
+}
+
+TEST_F(TerminalWindows, TerminalsAreCreatedRenamedAndDeleted)
+{
+    auto w = lists();
+    // A number in use is refused; a free one is saved.
+    m_main->cdTerminaler()->open();
+    THtLists& l = w->lists();
+    EXPECT_TRUE(l.terminalExists(2, 0));
+    EXPECT_FALSE(l.terminalExists(2, 5201)); // the renamed terminal itself
+    EXPECT_FALSE(l.terminalExists(7, 0));
+    m_main->cdTerminaler()->close();
+
+    // Deleting terminal 2 frees its trials.
+    const int terminals = w->tabTerminals()->count();
+    w->tabTerminals()->setCurrentIndex(1);
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    w->deleteTerminal();
+    EXPECT_EQ(w->tabTerminals()->count(), terminals - 1);
+    EXPECT_FALSE(tabTexts(w->tabTerminals()).contains(QStringLiteral("2: Håndterminal Vest")));
+    EXPECT_EQ(db("SELECT count(*) FROM forsoeg_terminal WHERE terminal_id = 5201").toInt(), 0);
+    EXPECT_TRUE(titles(w->lists().notInTerminal()).contains(QStringLiteral("010092601")));
+}
+
+TEST_F(TerminalWindows, TheTerminalDialogRefusesAMissingOrUsedNumber)
+{
+    THtLists l(*m_main);
+    dataset::ClientDataSet* t = m_main->cdTerminaler();
+    t->open();
+    t->append();
+    {
+        TfrmEditTerminals d(*m_main, l);
+        d.edtNavn()->setText(QStringLiteral("Håndterminal Mark"));
+        d.accept();
+        d.edtNr()->setText(QStringLiteral("2"));
+        d.accept();
+        ASSERT_EQ(m_prompt.asked.size(), 2);
+        EXPECT_EQ(m_prompt.asked.at(0).text, QStringLiteral("Du skal angive et nummer på terminalen"));
+        EXPECT_TRUE(m_prompt.asked.at(1).text.startsWith(QStringLiteral("Det terminal nummer")));
+        EXPECT_EQ(d.result(), QDialog::Rejected);
+        d.edtNr()->setText(QStringLiteral("7"));
+        d.accept();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        EXPECT_GT(d.savedId(), 0);
+    }
+    EXPECT_EQ(db("SELECT navn FROM terminaler WHERE nr = 7 AND tvk_nr = 11").toString(),
+              QStringLiteral("Håndterminal Mark"));
+    // Renaming keeps the terminal's own number.
+    ASSERT_TRUE(t->locate(QStringLiteral("nr"), 7));
+    t->edit();
+    {
+        TfrmEditTerminals d(*m_main, l);
+        EXPECT_EQ(d.edtNr()->text(), QStringLiteral("7"));
+        d.edtNavn()->setText(QStringLiteral("Håndterminal Eng"));
+        d.accept();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    }
+    t->close();
+    EXPECT_EQ(db("SELECT navn FROM terminaler WHERE nr = 7 AND tvk_nr = 11").toString(),
+              QStringLiteral("Håndterminal Eng"));
+}
+
+TEST_F(TerminalWindows, ServerRefusesWhatTheSessionMayNotDo)
+{
+    struct Case {
+        const char* user;
+        int unit;
+        qint64 kardex, terminal;
+        const char* refusal;
+    };
+    // Terminal 1 holds 501; 5203 is on terminal 5201; 5203 lies in unit 11, terminal 5203 in unit 12.
+    const Case cases[] = {
+        {"bent", 11, 5203, 1, "already on terminal 2"},
+        {"bent", 11, 9, 1, "Trial 9 not found"},
+        {"bent", 11, 5201, 5203, "Terminal 5203 not found"},
+        {"anna", 11, 5201, 1, "may not change the terminals"},
+        {"bent", 11, 1, 1, "Host year 2024"},
+    };
+    for (const Case& c : cases) {
+        login(QString::fromLatin1(c.user), c.unit);
+        try {
+            m_main->shConTovelund()->call(QStringLiteral("addForsToTerminal"), {c.kardex, c.terminal});
+            ADD_FAILURE() << c.user << " put " << c.kardex << " on " << c.terminal;
+        } catch (const std::exception& e) {
+            EXPECT_NE(QString::fromUtf8(e.what()).indexOf(QLatin1String(c.refusal)), -1) << e.what();
+        }
+    }
+    EXPECT_FALSE(db("SELECT 1 FROM forsoeg_terminal WHERE kardex_id = 5201").isValid());
+    // A reader may not take trials off a terminal either.
+    login(QStringLiteral("anna"));
+    EXPECT_THROW(m_main->shConTovelund()->call(QStringLiteral("deleteForsFromTerminal"), {501, 1}), std::exception);
+    EXPECT_TRUE(db("SELECT 1 FROM forsoeg_terminal WHERE kardex_id = 501").isValid());
+}
+
+TEST_F(TerminalWindows, NoTerminalMeansNoMoves)
+{
+    login(QStringLiteral("carla"), 12);
+    m_main->SetHostAar(QStringLiteral("2026"));
+    // Unit 12's terminals go; then the moves only tell the user to create one.
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("del"));
+        d.setDatabaseName(m_server.dbPath());
+        ASSERT_TRUE(d.open());
+        QSqlQuery(d).exec(QStringLiteral("DELETE FROM terminaler WHERE tvk_nr = 12"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("del"));
+    auto w = lists();
+    EXPECT_EQ(w->tabTerminals()->count(), 0);
+    EXPECT_FALSE(w->lists().inTerminal()->active());
+    EXPECT_FALSE(w->lists().notInTerminal()->active());
+    for (const char* b : {"btnMoveIn", "btnMoveInAll", "btnMoveOut", "btnMoveOutAll"})
+        w->findChild<QToolButton*>(QLatin1String(b))->click();
+    w->findChild<QPushButton*>(QStringLiteral("btnOpdater"))->click();
+    ASSERT_EQ(m_prompt.asked.size(), 5);
+    for (const auto& a : m_prompt.asked)
+        EXPECT_TRUE(a.text.startsWith(QStringLiteral("Du skal først oprette en terminal."))) << a.text.toStdString();
+    EXPECT_FALSE(w->termupdated());
+}
+
+TEST_F(TerminalWindows, LogViewerShowsBothDirectionsAndDeletesOldLogs)
+{
+    m_main->cdMasterlog()->open();
+    TfrmLog w(*m_main);
+    w.show();
+    dataset::ClientDataSet* master = m_main->cdMasterlog();
+    EXPECT_EQ(w.tabLog()->currentIndex(), 0);
+    EXPECT_EQ(master->recordCount(), 2); // read from terminals
+    w.tabLog()->setCurrentIndex(1);
+    EXPECT_EQ(master->recordCount(), 3); // written to terminals
+    // The newest first: the recent write to terminal 1 with its two trials.
+    EXPECT_TRUE(w.memMaster()->toPlainText().contains(QStringLiteral("010052601")));
+    EXPECT_EQ(titles(m_main->cdDetailLog()), (QStringList{"010052601", "010062601"}));
+    EXPECT_TRUE(w.memDetail()->toPlainText().contains(QStringLiteral("ledniveau")));
+    w.grdMaster()->setCurrentIndex(w.grdMaster()->model()->index(1, 0));
+    EXPECT_EQ(titles(m_main->cdDetailLog()), (QStringList{"010022501"}));
+
+    m_prompt.answers.enqueue(PromptButton::No);
+    w.btnSletLog()->click();
+    EXPECT_EQ(master->recordCount(), 3);
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    w.btnSletLog()->click();
+    EXPECT_EQ(master->recordCount(), 1); // the last 7 days stay
+    w.tabLog()->setCurrentIndex(0);
+    EXPECT_EQ(master->recordCount(), 1);
+    EXPECT_EQ(db("SELECT count(*) FROM masterlog WHERE tvk_nr = 11").toInt(), 2);
+    EXPECT_EQ(db("SELECT count(*) FROM masterlog WHERE tvk_nr = 12").toInt(), 1); // another unit's stay
+    EXPECT_EQ(db("SELECT count(*) FROM detaillog WHERE masterlog_id IN (1, 5201, 5202)").toInt(), 0);
+    m_main->cdMasterlog()->close();
+}
+
+TEST_F(TerminalWindows, SettingsAreReadOnceAndWrittenOnOk)
+{
+    SettingsStore store(m_dir.filePath(QStringLiteral("settings.ini")));
+    store.writeString(QStringLiteral("HTSetup"), QStringLiteral("Port"), QStringLiteral("COM5"));
+    store.writeString(QStringLiteral("HTSetup"), QStringLiteral("BaudRate"), QStringLiteral("9600"));
+    store.writeBool(QStringLiteral("Maalparm"), QStringLiteral("autoMpOk"), false);
+    {
+        TdlSetting d(store, true);
+        d.show();
+        EXPECT_EQ(d.cbPort()->currentIndex(), -1); // a stored port not in the list
+        EXPECT_EQ(d.cbBaudRate()->currentText(), QStringLiteral("9600"));
+        EXPECT_EQ(d.edtTimeOut()->text(), QStringLiteral("15"));
+        EXPECT_EQ(d.cbGodkMp()->currentText(), QStringLiteral("Nej"));
+        EXPECT_EQ(d.rgMaalparm()->itemIndex(), 1);
+
+        d.cbBaudRate()->setCurrentText(QStringLiteral("38400"));
+        d.edtBottomLeft()->setText(QStringLiteral("Landboforeningen"));
+        d.rgMaalparm()->setItemIndex(0);
+        // Leaving the dialog and coming back keeps the edits.
+        QEvent deactivate(QEvent::WindowDeactivate), activate(QEvent::WindowActivate);
+        QApplication::sendEvent(&d, &deactivate);
+        QApplication::sendEvent(&d, &activate);
+        EXPECT_EQ(d.cbBaudRate()->currentText(), QStringLiteral("38400"));
+        EXPECT_EQ(store.readString(QStringLiteral("HTSetup"), QStringLiteral("BaudRate")), QStringLiteral("9600"));
+        d.findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        EXPECT_TRUE(d.autoMpOk());
+    }
+    const THtSetupValues v = THtSetupValues::read(store);
+    EXPECT_EQ(v.port, QStringLiteral("COM5")); // nothing chosen: the stored value stays
+    EXPECT_EQ(v.baudRate, QStringLiteral("38400"));
+    EXPECT_EQ(v.bottomLeft, QStringLiteral("Landboforeningen"));
+    EXPECT_TRUE(v.autoMpOk);
+    EXPECT_EQ(store.readString(QStringLiteral("Maalparm"), QStringLiteral("autoMpOk")), QStringLiteral("1"));
+
+    // Without series mode only "Andet"; OK still writes the hidden values, the defaults
+    // button's among them; Cancel writes nothing.
+    {
+        TdlSetting d(store, false);
+        EXPECT_FALSE(d.pgSetting()->isTabVisible(0));
+        EXPECT_FALSE(d.pgSetting()->isTabVisible(1));
+        EXPECT_EQ(d.pgSetting()->currentIndex(), 2);
+        d.restoreTerminalDefaults();
+        d.rgMaalparm()->setItemIndex(1);
+        d.findChild<QPushButton*>(QStringLiteral("btnAnnuller"))->click();
+    }
+    EXPECT_EQ(THtSetupValues::read(store), v);
+    {
+        TdlSetting d(store, false);
+        d.restoreTerminalDefaults();
+        d.accept();
+    }
+    THtSetupValues defaults;
+    defaults.autoMpOk = true;
+    defaults.bottomLeft = QStringLiteral("Landboforeningen");
+    EXPECT_EQ(THtSetupValues::read(store), defaults);
+}
+
+TEST_F(TerminalWindows, PageSetupResetOnlyWhereTheBrowserHasOne)
+{
+    struct Case {
+        bool danish, exists;
+        int written;
+        const char* header;
+    };
+    for (const Case c : {Case{true, true, 7, "&w&bSide &p af &P"}, Case{false, true, 7, "&w&bPage &p of &P"},
+                         Case{true, false, 0, ""}}) {
+        QFile::remove(m_dir.filePath(QStringLiteral("ie.ini")));
+        SettingsStore ie(m_dir.filePath(QStringLiteral("ie.ini")));
+        if (c.exists) {
+            ie.writeString(QStringLiteral("PageSetup"), QStringLiteral("header"), QStringLiteral("x"));
+            ie.writeString(QStringLiteral("Main"), QStringLiteral("Start Page"), QStringLiteral("about:blank"));
+        }
+        SettingsStore store(m_dir.filePath(QStringLiteral("settings.ini")));
+        TdlSetting d(store, true);
+        d.danishLocale = c.danish;
+        d.pageSetupStore = [&ie]() -> SettingsStore& { return ie; };
+        m_prompt.answers.enqueue(PromptButton::Yes);
+        d.btnStandardIE()->click();
+        EXPECT_EQ(ie.readString(QStringLiteral("PageSetup"), QStringLiteral("header")),
+                  c.exists ? QString::fromUtf8(c.header) : QString());
+        EXPECT_EQ(ie.sectionExists(QStringLiteral("PageSetup")), c.exists);
+        if (c.exists) {
+            EXPECT_EQ(ie.readString(QStringLiteral("PageSetup"), QStringLiteral("margin_top")), QStringLiteral("0.75"));
+            EXPECT_EQ(ie.readString(QStringLiteral("Main"), QStringLiteral("Print_Background")), QStringLiteral("yes"));
+        }
+    }
+}
+
+// Every caption of the windows comes from the language tables, in each language.
+TEST_F(TerminalWindows, EveryTextIsTranslatedInEachLanguage)
+{
+    for (const char* lang : {"da", "en", "no", "sv"}) {
+        m_dm->setLanguageId(QLatin1String(lang));
+        LoadLanguageStringsFromDatabase(*m_dm);
+        SettingsStore store(m_dir.filePath(QStringLiteral("settings.ini")));
+        auto w = lists();
+        m_main->cdMasterlog()->open();
+        TfrmLog log(*m_main);
+        TdlSetting setting(store, true);
+        for (QWidget* win : std::initializer_list<QWidget*>{w.get(), &log, &setting}) {
+            QStringList texts{win->windowTitle()};
+            for (QLabel* l : win->findChildren<QLabel*>())
+                texts << l->text();
+            for (QAbstractButton* b : win->findChildren<QAbstractButton*>())
+                texts << b->text() << b->toolTip();
+            for (QTabWidget* t : win->findChildren<QTabWidget*>())
+                for (int i = 0; i < t->count(); ++i)
+                    texts << t->tabText(i);
+            for (QAction* a : win->findChildren<QAction*>())
+                texts << a->text();
+            for (const QString& t : std::as_const(texts))
+                EXPECT_FALSE(t.contains(QLatin1String(".caption")) || t.contains(QLatin1String(".hint")) ||
+                             t.contains(QLatin1String("items[")) || t == QLatin1String("_"))
+                    << lang << " " << win->objectName().toStdString() << ": " << t.toStdString();
+        }
+        EXPECT_EQ(log.tabLog()->tabText(1),
+                  getTranslation(QStringLiteral("frmLog"), QStringLiteral("tabTilHt.caption"), QStringLiteral("_")));
+        m_main->cdMasterlog()->close();
+    }
+    EXPECT_EQ(getTranslation(QStringLiteral("frmHtLists"), QStringLiteral("caption"), QStringLiteral("_")),
+              QStringLiteral("Handdatorlistor"));
+}
+
+} // namespace

@@ -49,6 +49,9 @@ private:
     QList<TwwDBLookupCombo*> m_lookups;
 };
 
+// The plan's design page; the field design has a design tab of the same name.
+namespace tp {
+
 class TframeDesign : public TTpPageFrame {
     Q_OBJECT
 public:
@@ -85,5 +88,7 @@ private:
     QList<QGroupBox*> m_designGroups;
     bool m_filling = false;
 };
+
+} // namespace tp
 
 } // namespace fennaro

@@ -28,7 +28,9 @@ namespace fennaro {
 class TDBGrid;
 class TdtmTrialPlan;
 class TTpPageFrame;
+namespace tp {
 class TframeDesign;
+}
 class TframePlanret;
 class TpPlanOps;
 namespace dataset {
@@ -64,7 +66,7 @@ public:
     bool planidChanged = false;
     bool FshowAdvarPlanlaast = true;
     int lastPlanid_id = 0;
-    TframeDesign* frDesign = nullptr;
+    tp::TframeDesign* frDesign = nullptr;
     TframePlanret* frPlanret = nullptr;
     TpPlanOps& ops() const { return *m_ops; }
     // Shows a modal dialog of the window; tests answer it. Returns the dialog's result.

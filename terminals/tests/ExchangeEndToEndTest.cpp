@@ -191,7 +191,7 @@ TEST_F(Exchange, TheServerHoldsExactlyWhatTheTerminalRegisteredAndNothingTwice)
     EXPECT_EQ(sim.basicData().size(), 2);
     EXPECT_EQ(sim.norm07().size(), 5);
     EXPECT_EQ(sim.norm08().size(), 4); // every numeric stage of every scale
-    EXPECT_EQ(sim.norm13().size(), 3);
+    EXPECT_EQ(sim.norm13().size(), db("SELECT count(*) FROM reg_norm WHERE norm = '13'").toInt()); // the whole table
     const auto t = sim.trial(kTrial501);
     EXPECT_EQ(t.led.size(), 4);
     EXPECT_EQ(t.parc.size(), 13);

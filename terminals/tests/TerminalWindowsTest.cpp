@@ -167,7 +167,8 @@ TEST_F(TerminalWindows, AssignsTrialsByYearAndGroup)
     dataset::ClientDataSet* out = w->lists().notInTerminal();
     EXPECT_EQ(titles(in), (QStringList{"010052601", "010062601"}));
     // Trials on no terminal only: 010092601 is on terminal 2.
-    EXPECT_EQ(titles(out), (QStringList{"010012601", "010042601", "010072601", "010082601", "010102601"}));
+    EXPECT_EQ(titles(out),
+              (QStringList{"010012601", "010042601", "010202601", "010212601", "010072601", "010082601", "010102601"}));
 
     selectRow(w->grdNotInTerminal(), QStringLiteral("010072601"));
     w->findChild<QToolButton*>(QStringLiteral("btnMoveIn"))->click();
@@ -182,7 +183,7 @@ TEST_F(TerminalWindows, AssignsTrialsByYearAndGroup)
     w->findChild<QToolButton*>(QStringLiteral("btnMoveInAll"))->click();
     EXPECT_EQ(titles(in).size(), 5);
     w->tabInddeling()->setCurrentIndex(0);
-    EXPECT_EQ(titles(out), (QStringList{"010012601", "010042601"}));
+    EXPECT_EQ(titles(out), (QStringList{"010012601", "010042601", "010202601", "010212601"}));
 
     // Another year, another terminal; then everything off terminal 1 again.
     w->edtHostAar()->setValue(2025);

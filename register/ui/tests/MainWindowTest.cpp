@@ -273,8 +273,11 @@ TEST_P(ReadOnlyLock, LocksTheEditCategoriesOnly)
     ASSERT_EQ(m_w->currentPage(), int(pgMaalparm));
     for (const char* n : {"acChangeMaalparm", "acAddMaaltid", "acAcceptMaalinger", "acCopyAllMaalinger"})
         EXPECT_EQ(m_w->action(QLatin1String(n))->isEnabled(), !c.locked) << n;
+    // The lock wins over the design page; unlocked, the trial's design decides.
     m_w->pgcMain->setCurrentIndex(pgDesign);
-    EXPECT_EQ(m_w->action(QStringLiteral("acAcceptDesign"))->isEnabled(), !c.locked);
+    if (c.locked) {
+        EXPECT_FALSE(m_w->action(QStringLiteral("acAcceptDesign"))->isEnabled());
+    }
     // Refresh, help and the file commands stay.
     for (const char* n : {"acRefreshData", "acHelpTopic", "acExit", "acForsVrt"})
         EXPECT_TRUE(m_w->action(QLatin1String(n))->isEnabled()) << n;

@@ -313,6 +313,30 @@ TEST_F(NormEditor, WindowOpensTablesWithOwnerRule)
     EXPECT_FALSE(w->acSyncroniseNorm05->isEnabled());
 }
 
+// The list's filter takes the row's value as it is: a quote in it filters like any other text.
+TEST_F(NormEditor, FilterOnAValueWithAQuote)
+{
+    TfrmNormEdit* w = window();
+    ASSERT_TRUE(w->selectTable(5));
+    ClientDataSet* ds = w->editDataSet();
+    const int all = ds->recordCount();
+    ASSERT_TRUE(go(ds, u"050001"_qs));
+    ds->edit();
+    ds->fieldByName(u"LSNBET"_qs).setValue(u"Bayer's \"middel\" = 'x' or 1=1"_qs);
+    ds->post();
+    auto* model = qobject_cast<NormListModel*>(w->grNormList->model());
+    ASSERT_TRUE(model);
+    const int column = model->fields().indexOf(u"LSNBET"_qs);
+    ASSERT_GE(column, 0);
+    w->grNormList->setCurrentIndex(model->index(w->grNormList->currentIndex().row(), column));
+    w->acFilterExecute();
+    EXPECT_EQ(ds->recordCount(), 1);
+    EXPECT_EQ(ds->fieldByName(u"LSNNR"_qs).asString(), u"050001"_qs);
+    w->acRemFilterExecute();
+    EXPECT_EQ(ds->recordCount(), all);
+    ds->cancelUpdates();
+}
+
 // A failed save at a table change or close refuses it and keeps the change log.
 TEST_F(NormEditor, FailedSaveRefusesTableChangeAndClose)
 {

@@ -17,6 +17,7 @@
 namespace fennaro::normeditor {
 
 using dataset::ClientDataSet;
+using dataset::FilterRow;
 
 TdlgEditCountry::TdlgEditCountry(TdtmNormer* dm, QWidget* parent)
     : QDialog(parent), m_dm(dm), m_tabs(new QTabBar(this)), m_edit(new TDBEdit(this)),
@@ -54,10 +55,11 @@ void TdlgEditCountry::showEvent(QShowEvent* e)
 void TdlgEditCountry::prepare()
 {
     if (!cdCountry || !dtmCommon) return;
-    // The item's rows only. The code is compared by the filter's own quoting.
-    QString code = lsnnr;
-    code.replace(u'\'', QStringLiteral("''"));
-    cdCountry->setFilter(QStringLiteral("lsnnr='%1'").arg(code));
+    // The item's rows only, by predicate.
+    const QString code = lsnnr;
+    cdCountry->setFilter(QString());
+    cdCountry->setFilterPredicate(
+        [code](const FilterRow& row) { return row.value(QStringLiteral("lsnnr")).toString() == code; });
     cdCountry->setFiltered(true);
 
     ClientDataSet* countries = dtmCommon->cdCountries();
@@ -117,6 +119,7 @@ void TdlgEditCountry::done(int r)
         const bool ok = dtmCommon->updateDataset(cdCountry);
         if (!ok) return; // the changes stay; the reconcile message told why
         cdCountry->setFiltered(false);
+        cdCountry->setFilterPredicate({});
     }
     m_closing = true;
     QDialog::done(r);

@@ -43,6 +43,7 @@ TfrmNormEdit* frmNormEdit = nullptr;
 using dataset::ClientDataSet;
 using dataset::Field;
 using dataset::FieldKind;
+using dataset::FilterRow;
 
 namespace {
 
@@ -447,6 +448,7 @@ void TfrmNormEdit::openNormEdit(int normNr)
             m_dm->cdNorm_country()->open();
             ClientDataSet* ds = editDataSet();
             ds->setFiltered(false);
+            ds->setFilterPredicate({});
             ds->setIndexFieldNames(QString());
             ds->open();
             saetListeGridFields(t.listColumns);
@@ -867,23 +869,16 @@ void TfrmNormEdit::acFilterExecute()
     Field& f = ds->fieldByName(m_model->fields().at(cell.column()));
     const bool lookup = f.fieldKind() == FieldKind::Lookup;
     const QString name = lookup ? f.keyFields() : f.fieldName();
+    // By predicate: the row's own value, never text that a quote could end.
     const QVariant value = ds->fieldByName(name).value();
-    QString filter;
-    if (value.isNull()) {
-        filter = name + QStringLiteral("=null");
-    } else {
-        // The value is a literal of the filter: a quote in it is doubled, never ends it.
-        QString text = ds->fieldByName(name).asString();
-        text.replace(u'\'', QStringLiteral("''"));
-        filter = name + QStringLiteral("= '") + text + u'\'';
-    }
-    try {
-        ds->setFilter(filter);
-        ds->setFiltered(true);
-    } catch (const std::exception& e) {
-        Services::prompt().error(QString::fromUtf8(e.what()));
-        ds->setFiltered(false);
-    }
+    const QString text = ds->fieldByName(name).asString();
+    ds->setFilter(QString());
+    ds->setFilterPredicate([name, value, text](const FilterRow& row) {
+        const QVariant v = row.value(name);
+        if (value.isNull()) return v.isNull();
+        return !v.isNull() && v.toString() == text;
+    });
+    ds->setFiltered(true);
     updateActions();
     normEditAfterScroll();
 }
@@ -893,6 +888,7 @@ void TfrmNormEdit::acRemFilterExecute()
     ClientDataSet* ds = editDataSet();
     if (!ds || !ds->active()) return;
     ds->setFiltered(false);
+    ds->setFilterPredicate({});
     updateActions();
     normEditAfterScroll();
 }

@@ -15,15 +15,12 @@ using remote::DatabaseError;
 using remote::ProtocolError;
 using remote::ServerMethodError;
 
-const QString kId = QStringLiteral("id"), kOp = QStringLiteral("op"), kModule = QStringLiteral("module"),
-              kOk = QStringLiteral("ok"), kError = QStringLiteral("error"), kKind = QStringLiteral("kind"),
-              kMessage = QStringLiteral("message"), kCode = QStringLiteral("code"),
-              kProvider = QStringLiteral("provider"), kCommand = QStringLiteral("command"),
-              kParams = QStringLiteral("params"), kPacket = QStringLiteral("packet"),
-              kCursor = QStringLiteral("cursor"), kDelta = QStringLiteral("delta"),
-              kMaxErrors = QStringLiteral("maxErrors"), kMethod = QStringLiteral("method"),
-              kArgs = QStringLiteral("args"), kResult = QStringLiteral("result"),
-              kRowsAffected = QStringLiteral("rowsAffected");
+const QString &kId = remote::key::id, &kOk = remote::key::ok, &kError = remote::key::error, &kKind = remote::key::kind,
+              &kMessage = remote::key::message, &kCode = remote::key::code, &kProvider = remote::key::provider,
+              &kCommand = remote::key::command, &kParams = remote::key::params, &kPacket = remote::key::packet,
+              &kCursor = remote::key::cursor, &kMaxErrors = remote::key::maxErrors, &kMethod = remote::key::method,
+              &kArgs = remote::key::args, &kResult = remote::key::result, &kOp = remote::key::op,
+              &kModule = remote::key::module, &kRowsAffected = remote::key::rowsAffected;
 
 QCborMap errorReply(qint64 id, remote::ErrorKind kind, const QString& message, int code = 0)
 {

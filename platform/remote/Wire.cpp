@@ -100,6 +100,12 @@ void writeDateTime(QCborStreamWriter& w, const QDateTime& dt)
 }
 } // namespace
 
+QString wireDateTimeText(const QDateTime& dt)
+{
+    if (!dt.isValid() || dt.timeSpec() == Qt::TimeZone) return QString();
+    return *dateTimeText(dt);
+}
+
 QCborValue toCbor(const QVariant& value)
 {
     if (!value.isValid() || value.isNull()) return QCborValue(QCborValue::Null);
@@ -191,19 +197,31 @@ QVariant fromCbor(const QCborValue& value)
         return QVariant(value.toString());
     case QCborValue::ByteArray:
         return QVariant(value.toByteArray());
-    case QCborValue::DateTime:
-        return QVariant(value.toDateTime());
+    case QCborValue::DateTime: {
+        // A date-time tag on something that is no date-time is null, as in rows.
+        const QDateTime dt = value.toDateTime();
+        return dt.isValid() ? QVariant(dt) : QVariant();
+    }
     default:
         return QVariant();
     }
 }
 
+void putFrameLength(char* at, qsizetype bodyBytes)
+{
+    qToBigEndian<quint32>(quint32(bodyBytes), at);
+}
+
+void finishFrame(QByteArray& frame)
+{
+    putFrameLength(frame.data(), frame.size() - kFrameHeadBytes);
+}
+
 QByteArray encodeFrame(const QCborMap& message)
 {
-    const QByteArray body = message.toCborValue().toCbor();
-    QByteArray frame(4, '\0');
-    qToBigEndian<quint32>(quint32(body.size()), frame.data());
-    frame.append(body);
+    QByteArray frame(kFrameHeadBytes, '\0');
+    frame.append(message.toCborValue().toCbor());
+    finishFrame(frame);
     return frame;
 }
 
@@ -220,58 +238,53 @@ void FrameReader::dropConsumed()
 void FrameReader::append(const QByteArray& bytes)
 {
     dropConsumed();
-    if (m_buffer.isEmpty() && bytes.size() >= 4) {
+    if (m_buffer.isEmpty() && bytes.size() >= kFrameHeadBytes) {
         // A large frame arrives in many pieces: make room for all of it once.
         const quint32 length = qFromBigEndian<quint32>(bytes.constData());
-        if (length > 0 && length <= m_max && qsizetype(length) + 4 > bytes.size())
-            m_buffer.reserve(qsizetype(length) + 4);
+        if (length > 0 && length <= m_max && qsizetype(length) + kFrameHeadBytes > bytes.size())
+            m_buffer.reserve(qsizetype(length) + kFrameHeadBytes);
     }
     m_buffer.append(bytes);
 }
 
-FrameReader::Result FrameReader::nextBodyView(QByteArrayView* body, QString* error)
+FrameReader::Result FrameReader::head(quint32* length, QString* error)
 {
     dropConsumed();
-    if (m_buffer.size() < 4) return Result::NeedMore;
-    const quint32 length = qFromBigEndian<quint32>(m_buffer.constData());
-    if (length == 0 || length > m_max) {
-        if (error) *error = QStringLiteral("frame length %1 outside 1..%2").arg(length).arg(m_max);
+    if (m_buffer.size() < kFrameHeadBytes) return Result::NeedMore;
+    *length = qFromBigEndian<quint32>(m_buffer.constData());
+    if (*length == 0 || *length > m_max) {
+        if (error) *error = QStringLiteral("frame length %1 outside 1..%2").arg(*length).arg(m_max);
         return Result::Error;
     }
-    if (quint64(m_buffer.size()) < quint64(length) + 4) return Result::NeedMore;
-    *body = QByteArrayView(m_buffer.constData() + 4, qsizetype(length));
-    m_consumed = qsizetype(length) + 4;
+    if (quint64(m_buffer.size()) < quint64(*length) + kFrameHeadBytes) return Result::NeedMore;
+    return Result::Frame;
+}
+
+FrameReader::Result FrameReader::nextBodyView(QByteArrayView* body, QString* error)
+{
+    quint32 length = 0;
+    const Result r = head(&length, error);
+    if (r != Result::Frame) return r;
+    *body = QByteArrayView(m_buffer.constData() + kFrameHeadBytes, qsizetype(length));
+    m_consumed = qsizetype(length) + kFrameHeadBytes;
     return Result::Frame;
 }
 
 FrameReader::Result FrameReader::nextBody(QByteArray* body, QString* error)
 {
-    dropConsumed();
-    if (m_buffer.size() < 4) return Result::NeedMore;
-    const quint32 length = qFromBigEndian<quint32>(m_buffer.constData());
-    if (length == 0 || length > m_max) {
-        if (error) *error = QStringLiteral("frame length %1 outside 1..%2").arg(length).arg(m_max);
-        return Result::Error;
-    }
-    if (quint64(m_buffer.size()) < quint64(length) + 4) return Result::NeedMore;
-    *body = m_buffer.mid(4, length);
-    m_buffer.remove(0, qsizetype(length) + 4);
-    return Result::Frame;
+    QByteArrayView view;
+    const Result r = nextBodyView(&view, error);
+    if (r == Result::Frame) *body = view.toByteArray();
+    return r;
 }
 
 FrameReader::Result FrameReader::next(QCborMap* out, QString* error)
 {
-    dropConsumed();
-    if (m_buffer.size() < 4) return Result::NeedMore;
-    const quint32 length = qFromBigEndian<quint32>(m_buffer.constData());
-    if (length == 0 || length > m_max) {
-        if (error) *error = QStringLiteral("frame length %1 outside 1..%2").arg(length).arg(m_max);
-        return Result::Error;
-    }
-    if (quint64(m_buffer.size()) < quint64(length) + 4) return Result::NeedMore;
+    QByteArrayView body;
+    const Result r = nextBodyView(&body, error);
+    if (r != Result::Frame) return r;
     QCborParserError parseError;
-    const QCborValue value = QCborValue::fromCbor(m_buffer.mid(4, length), &parseError);
-    m_buffer.remove(0, qsizetype(length) + 4);
+    const QCborValue value = QCborValue::fromCbor(body.toByteArray(), &parseError);
     if (parseError.error != QCborError::NoError) {
         if (error) *error = QStringLiteral("frame is not CBOR: %1").arg(parseError.errorString());
         return Result::Error;

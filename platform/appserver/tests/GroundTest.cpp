@@ -64,21 +64,23 @@ std::unique_ptr<AppServerProcess> startServer(const QStringList& args = {})
 
 TEST(ServerGround, FramesAndConnectionsThatCostTooMuchAreClosed)
 {
-    const auto server = startServer({QStringLiteral("--frame-timeout-ms"), QStringLiteral("300"),
-                                     QStringLiteral("--login-timeout-ms"), QStringLiteral("1500"),
-                                     QStringLiteral("--max-frame-bytes"), QStringLiteral("500000")});
+    const auto server =
+        startServer({QStringLiteral("--frame-timeout-ms"), QStringLiteral("300"), QStringLiteral("--login-timeout-ms"),
+                     QStringLiteral("1500"), QStringLiteral("--max-frame-bytes"), QStringLiteral("500000")});
     struct Case {
         const char* what;
         bool login;
         std::function<void(RawFrameClient&)> send;
     };
     const Case cases[] = {
-        {"a large frame before login", false, [](RawFrameClient& c) { c.sendRaw(fennaro::remote::encodeFrame(bigRequest(100'000))); }},
+        {"a large frame before login", false,
+         [](RawFrameClient& c) { c.sendRaw(fennaro::remote::encodeFrame(bigRequest(100'000))); }},
         {"a frame over the configured limit after login", true,
          [](RawFrameClient& c) { c.sendRaw(fennaro::remote::encodeFrame(bigRequest(600'000))); }},
         {"a frame that never completes", true,
          [](RawFrameClient& c) { c.sendRaw(fennaro::remote::encodeFrame(bigRequest(1000)).left(100)); }},
-        {"an announced length alone, before login", false, [](RawFrameClient& c) { c.sendRaw(QByteArray("\x00\x00\x10\x00", 4)); }},
+        {"an announced length alone, before login", false,
+         [](RawFrameClient& c) { c.sendRaw(QByteArray("\x00\x00\x10\x00", 4)); }},
         {"no login at all", false, [](RawFrameClient&) {}},
     };
     for (const Case& k : cases) {
@@ -156,7 +158,7 @@ TEST(ServerGround, AFloodOfWrongPasswordsDoesNotHoldUpAnotherUsersLogin)
     QByteArray frames;
     for (int i = 0; i < kAttempts; ++i)
         flood.frame(invokeMessage(QStringLiteral("Login"), {QStringLiteral("bent"), QStringLiteral("wrong"), QString(),
-                                                           QStringLiteral("x"), QString()}),
+                                                            QStringLiteral("x"), QString()}),
                     &frames);
     flood.sendRaw(frames);
     ASSERT_EQ(RawFrameClient::ok(flood.readReply(10000)), true) << "the first attempt is answered";

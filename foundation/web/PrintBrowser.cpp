@@ -207,11 +207,11 @@ void TfrmPrintBrowser::buildUi()
     QAction* backAction = prBrowser->pageAction(QWebEnginePage::Back);
     connect(backAction, &QAction::changed, this,
             guarded([this, backAction] { spBack->setEnabled(backAction->isEnabled()); }));
-    connect(prBrowser, &QWebEngineView::printFinished, this, [this](bool ok) {
-        if (!m_printer) return; // the preview's own print
-        m_printer.reset();
-        if (!ok) printingFailed();
-    });
+    connect(prBrowser, &QWebEngineView::printFinished, this, guarded([this](bool ok) {
+                if (!m_printer) return; // the preview's own print
+                m_printer.reset();
+                if (!ok) printingFailed();
+            }));
 }
 
 void TfrmPrintBrowser::NavigateToLogInURL()

@@ -20,8 +20,7 @@ void routeCurrentException();
 // leading signal arguments f takes, as a plain lambda would.
 template <typename F> auto guarded(F f)
 {
-    return [f = std::move(f)]<typename... A>(A&&... args) mutable
-        requires std::invocable<F&, A...>
+    return [f = std::move(f)]<typename... A>(A && ... args) mutable requires std::invocable<F&, A...>
     {
         try {
             std::invoke(f, std::forward<A>(args)...);

@@ -1,6 +1,7 @@
 #include "Codec.h"
 
 #include "Wire.h"
+#include "WireValue.h"
 
 #include <QCborArray>
 #include <QDateTime>
@@ -415,8 +416,7 @@ void PacketEncoder::bytes(const char* data, qsizetype n)
 
 void PacketEncoder::dateTimeText(const char* text23)
 {
-    byte(0xc0);
-    text(text23, 23);
+    taggedDateTime(text23, 23);
 }
 
 void PacketEncoder::raw(const char* data, qsizetype n)
@@ -438,55 +438,45 @@ char* PacketEncoder::room(qsizetype n)
     return m_data + m_size;
 }
 
+namespace {
+// encodeValue's output on the packet encoder.
+struct PacketOut {
+    PacketEncoder& e;
+    void null() { e.null(); }
+    void boolean(bool b) { e.boolean(b); }
+    void integer(qint64 i) { e.integer(i); }
+    void real(double d) { e.real(d); }
+    void text(const QString& s)
+    {
+        const QByteArray utf8 = s.toUtf8();
+        e.text(utf8.constData(), utf8.size());
+    }
+    void bytes(const QByteArray& b) { e.bytes(b.constData(), b.size()); }
+    void dateTime(const QString& text)
+    {
+        const QByteArray latin = text.toLatin1();
+        e.taggedDateTime(latin.constData(), latin.size());
+    }
+    void tree(const QCborValue& v) { e.cbor(v.toCbor()); }
+    void undefined() { e.cbor(QByteArray(1, char(0xf7))); }
+};
+} // namespace
+
 void PacketEncoder::value(const QVariant& v)
 {
-    if (!v.isValid() || v.isNull()) {
-        null();
-        return;
-    }
-    switch (v.metaType().id()) {
-    case QMetaType::Bool:
-        boolean(v.toBool());
-        return;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        integer(v.toLongLong());
-        return;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        real(v.toDouble());
-        return;
-    case QMetaType::QString: {
-        const QByteArray utf8 = v.toString().toUtf8();
-        text(utf8.constData(), utf8.size());
-        return;
-    }
-    case QMetaType::QByteArray: {
-        const QByteArray b = v.toByteArray();
-        bytes(b.constData(), b.size());
-        return;
-    }
-    case QMetaType::QDateTime:
-    case QMetaType::QDate: {
-        const QDateTime dt = v.metaType().id() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
-        const QString t = wireDateTimeText(dt);
-        if (t.isEmpty()) {
-            raw(toCbor(v).toCbor());
-        } else {
-            const QByteArray latin = t.toLatin1();
-            byte(0xc0);
-            text(latin.constData(), latin.size());
-        }
-        return;
-    }
-    default:
-        byte(0xf7); // undefined: what toCbor gives for a type the wire has not
-        return;
-    }
+    PacketOut out{*this};
+    detail::encodeValue(out, v);
+}
+
+void PacketEncoder::taggedDateTime(const char* text, qsizetype n)
+{
+    byte(0xc0);
+    this->text(text, n);
+}
+
+void PacketEncoder::cbor(const QByteArray& item)
+{
+    raw(item);
 }
 
 QByteArray encodePacket(const DataPacket& p, qsizetype from, qsizetype count, qsizetype room)

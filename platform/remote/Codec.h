@@ -55,6 +55,8 @@ public:
     void bytes(const char* data, qsizetype n);
     // A local date-time text "yyyy-MM-ddTHH:mm:ss.zzz" (23 bytes) under the date-time tag.
     void dateTimeText(const char* text23);
+    void taggedDateTime(const char* text, qsizetype n);
+    void cbor(const QByteArray& item); // one whole CBOR item as it stands
 
 private:
     void header(quint8 major, quint64 n);

@@ -1,5 +1,7 @@
 #include "Wire.h"
 
+#include "WireValue.h"
+
 #include <QCborParserError>
 #include <QDateTime>
 #include <QtEndian>
@@ -83,21 +85,23 @@ const QString* dateTimeText(const QDateTime& dt)
     return &it->second;
 }
 
-QCborValue dateTimeToCbor(const QDateTime& dt)
-{
-    if (!dt.isValid() || dt.timeSpec() == Qt::TimeZone) return QCborValue(dt);
-    return QCborValue(QCborKnownTags::DateTimeString, *dateTimeText(dt));
-}
-
-void writeDateTime(QCborStreamWriter& w, const QDateTime& dt)
-{
-    if (!dt.isValid() || dt.timeSpec() == Qt::TimeZone) {
-        QCborValue(dt).toCbor(w);
-        return;
+// encodeValue's output on a CBOR stream.
+struct StreamOut {
+    QCborStreamWriter& w;
+    void null() { w.append(nullptr); }
+    void boolean(bool b) { w.append(b); }
+    void integer(qint64 i) { w.append(i); }
+    void real(double d) { w.append(d); }
+    void text(const QString& s) { w.append(s); }
+    void bytes(const QByteArray& b) { w.append(b); }
+    void dateTime(const QString& text)
+    {
+        w.append(QCborKnownTags::DateTimeString);
+        w.append(text);
     }
-    w.append(QCborKnownTags::DateTimeString);
-    w.append(*dateTimeText(dt));
-}
+    void tree(const QCborValue& v) { v.toCbor(w); }
+    void undefined() { w.append(QCborSimpleType::Undefined); }
+};
 } // namespace
 
 QString wireDateTimeText(const QDateTime& dt)
@@ -108,75 +112,18 @@ QString wireDateTimeText(const QDateTime& dt)
 
 QCborValue toCbor(const QVariant& value)
 {
-    if (!value.isValid() || value.isNull()) return QCborValue(QCborValue::Null);
-    switch (value.metaType().id()) {
-    case QMetaType::Bool:
-        return QCborValue(value.toBool());
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return QCborValue(value.toLongLong());
-    case QMetaType::ULongLong:
-        return QCborValue(qint64(value.toULongLong()));
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QCborValue(value.toDouble());
-    case QMetaType::QString:
-        return QCborValue(value.toString());
-    case QMetaType::QDateTime:
-        return dateTimeToCbor(value.toDateTime());
-    // A date travels as a date-time at local midnight, as the original stack did.
-    case QMetaType::QDate:
-        return dateTimeToCbor(value.toDate().startOfDay());
-    case QMetaType::QByteArray:
-        return QCborValue(value.toByteArray());
-    default:
-        return QCborValue(QCborValue::Undefined);
+    QByteArray bytes;
+    {
+        QCborStreamWriter w(&bytes);
+        writeCbor(w, value);
     }
+    return QCborValue::fromCbor(bytes);
 }
 
 void writeCbor(QCborStreamWriter& w, const QVariant& value)
 {
-    if (!value.isValid() || value.isNull()) {
-        w.append(nullptr);
-        return;
-    }
-    switch (value.metaType().id()) {
-    case QMetaType::Bool:
-        w.append(value.toBool());
-        return;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        w.append(qint64(value.toLongLong()));
-        return;
-    case QMetaType::ULongLong:
-        w.append(qint64(value.toULongLong()));
-        return;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        w.append(value.toDouble());
-        return;
-    case QMetaType::QString:
-        w.append(value.toString());
-        return;
-    case QMetaType::QDateTime:
-        writeDateTime(w, value.toDateTime());
-        return;
-    case QMetaType::QDate:
-        writeDateTime(w, value.toDate().startOfDay());
-        return;
-    case QMetaType::QByteArray:
-        w.append(value.toByteArray());
-        return;
-    default:
-        w.append(QCborSimpleType::Undefined);
-        return;
-    }
+    StreamOut out{w};
+    detail::encodeValue(out, value);
 }
 
 QVariant fromCbor(const QCborValue& value)

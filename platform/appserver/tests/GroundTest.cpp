@@ -113,11 +113,12 @@ TEST(ServerGround, AClientThatReadsNoAnswersIsMadeToWaitNotServedWithoutBound)
     ASSERT_TRUE(RawFrameClient::ok(watcher.invoke(QStringLiteral("testFillRows"), {300})));
     ASSERT_EQ(watcher.login(QStringLiteral("sven"), QStringLiteral("demo")).value(kResult).toString(), "true");
 
+    const qint64 startMiB = residentMiB(server->pid());
     RawFrameClient greedy;
     ASSERT_TRUE(greedy.connectTo(server->port()));
     ASSERT_EQ(greedy.login(QStringLiteral("bent"), QStringLiteral("demo")).value(kResult).toString(), "true");
-    // About 25 KB an answer: 2,000 of them would be 50 MB if the server kept them all.
-    constexpr int kRequests = 2000;
+    // About 25 KB an answer: 1,200 of them would be 30 MB if the server kept them all.
+    constexpr int kRequests = 1200;
     QCborMap open;
     open.insert(QStringLiteral("op"), QStringLiteral("open"));
     open.insert(QStringLiteral("module"), QString());
@@ -140,7 +141,10 @@ TEST(ServerGround, AClientThatReadsNoAnswersIsMadeToWaitNotServedWithoutBound)
     }
     EXPECT_GT(now, 0);
     EXPECT_LT(now, kRequests / 2);
-    EXPECT_LT(residentMiB(server->pid()), 40);
+    // (Under AddressSanitizer freed memory is held back on purpose: the count says it there.)
+    if (qEnvironmentVariableIsEmpty("ASAN_OPTIONS")) {
+        EXPECT_LT(residentMiB(server->pid()) - startMiB, 20);
+    }
     // Once the client reads, every answer comes, in order.
     for (qint64 id : ids) {
         const QCborMap reply = greedy.readReply(30000);

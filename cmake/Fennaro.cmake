@@ -7,6 +7,12 @@ set(FENNARO_WARNINGS -Wall -Wextra -Werror)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   list(APPEND FENNARO_WARNINGS -Wno-error=restrict)
 endif()
+# The sanitizers' instrumentation makes GCC report values as maybe used
+# uninitialized where they are not (std::regex internals among them); under
+# FENNARO_SANITIZE that stays a warning, the sanitizers check the real thing.
+if(FENNARO_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND FENNARO_WARNINGS -Wno-error=maybe-uninitialized)
+endif()
 
 # fennaro_library(<name> [QT <components...>] [LIBS <libs...>] [SOURCES <files...>])
 # A static library of one folder. Without SOURCES, every .cpp/.h directly in

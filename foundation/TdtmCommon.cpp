@@ -1,4 +1,5 @@
 #include "TdtmCommon.h"
+#include "Guard.h"
 
 #include "Abort.h"
 #include "ClientDataSet.h"
@@ -88,7 +89,7 @@ TdtmCommon::TdtmCommon(const QStringList& arguments, QObject* parent) : QObject(
     m_tmKeepAlive = new QTimer(this);
     m_tmKeepAlive->setObjectName(QStringLiteral("tmKeepAlive"));
     m_tmKeepAlive->setInterval(kKeepAliveIntervalMs);
-    connect(m_tmKeepAlive, &QTimer::timeout, this, [this] { onKeepAliveTick(); });
+    connect(m_tmKeepAlive, &QTimer::timeout, this, guarded([this] { onKeepAliveTick(); }));
 
     readSwitches(arguments);
     if (m_logMode) {

@@ -1,4 +1,5 @@
 #include "TdtmMain.h"
+#include "Guard.h"
 
 #include "DomainClasses.h"
 #include "LookupHandler.h"
@@ -77,11 +78,11 @@ TdtmMain::TdtmMain(QObject* parent) : QObject(parent)
     m_tmWaitLedmaal = timer("tmWaitLedmaal", 200);
     m_tmWaitAktivitet = timer("tmWaitAktivitet", 200);
     m_tmWaitAktivitet->setSingleShot(true);
-    connect(m_tmUpdateData, &QTimer::timeout, this, [this] { tmUpdateDataTimer(); });
-    connect(m_tmWaitAktivitet, &QTimer::timeout, this, [this] {
-        m_tmWaitAktivitet->stop();
-        if (OnAktivitetAfterScroll) OnAktivitetAfterScroll(this);
-    });
+    connect(m_tmUpdateData, &QTimer::timeout, this, guarded([this] { tmUpdateDataTimer(); }));
+    connect(m_tmWaitAktivitet, &QTimer::timeout, this, guarded([this] {
+                m_tmWaitAktivitet->stop();
+                if (OnAktivitetAfterScroll) OnAktivitetAfterScroll(this);
+            }));
 
     createDataSets();
     declareFields();

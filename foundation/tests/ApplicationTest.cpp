@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "ExceptProcessor.h"
 #include "Exceptions.h"
+#include "Guard.h"
 #include "RemoteErrors.h"
 #include "TestDoubles.h"
 
@@ -49,8 +50,13 @@ protected:
         ExceptHandling::reset();
         ExceptHandling::setRestarter([this] { ++restarts; });
         ExceptHandling::setCrashHandler([this](const ExceptionInfo& i) { crashes.append(i); });
+        setExceptionRouter([] { processCurrentException(); });
     }
-    void TearDown() override { ExceptHandling::reset(); }
+    void TearDown() override
+    {
+        setExceptionRouter({});
+        ExceptHandling::reset();
+    }
     ScriptedPrompt prompt;
     ScopedServices services{&prompt};
     int restarts = 0;
@@ -65,12 +71,13 @@ TEST_F(ApplicationTest, ButtonClickThatThrowsShowsTheMessageAndTheProgramGoesOn)
     b.resize(80, 30);
     b.show();
     int clicks = 0;
-    QObject::connect(&b, &QPushButton::clicked, [&] {
+    // Our handlers catch at their own boundary: nothing unwinds through Qt (nor leaks its event).
+    QObject::connect(&b, &QPushButton::clicked, guarded([&] {
         ++clicks;
         if (clicks == 1) throw EAbortWithUserMessage(QStringLiteral("Forsøget mangler et navn"));
         if (clicks == 2) throw std::runtime_error("Division by zero");
         throw remote::SocketError(QStringLiteral("Connection reset"));
-    });
+    }));
     click(&b);
     ASSERT_EQ(prompt.asked.size(), 1);
     EXPECT_EQ(prompt.asked[0].text, QStringLiteral("Forsøget mangler et navn"));
@@ -89,8 +96,8 @@ TEST_F(ApplicationTest, ButtonClickThatThrowsShowsTheMessageAndTheProgramGoesOn)
 TEST_F(ApplicationTest, TimerSlotThatThrowsIsRoutedAndSilentAbortIsSwallowed)
 {
     bool ran = false;
-    QTimer::singleShot(0, [] { Abort(); });
-    QTimer::singleShot(0, [] { throw remote::DatabaseError(QStringLiteral("Constraint failed")); });
+    QTimer::singleShot(0, guarded([] { Abort(); }));
+    QTimer::singleShot(0, guarded([] { throw remote::DatabaseError(QStringLiteral("Constraint failed")); }));
     QTimer::singleShot(0, [&] { ran = true; });
     for (int i = 0; i < 50 && !ran; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

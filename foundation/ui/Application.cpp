@@ -2,6 +2,7 @@
 
 #include "CrashDialog.h"
 #include "ExceptProcessor.h"
+#include "Guard.h"
 #include "QtServices.h"
 #include "Services.h"
 #include "TranslateForm.h"
@@ -14,6 +15,8 @@ TFennaroApplication::TFennaroApplication(int& argc, char** argv) : QApplication(
 
 bool TFennaroApplication::notify(QObject* receiver, QEvent* event)
 {
+    // Our handlers catch at their own boundary (guarded()); this is the last
+    // resort for one that does not, so the program still shows the error.
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
@@ -35,6 +38,7 @@ void installFoundationUi(bool development)
     installQtServices();
     installIcons();
     ExceptHandling::setDevelopmentMode(development);
+    setExceptionRouter([] { processCurrentException(); });
     CrashDialog::setDevelopmentMode(development);
     installCrashDialog();
     setWindowTranslator([](QWidget* w) { translateNewWindow(w); });

@@ -1,4 +1,5 @@
 #include "DlgEditLanguage.h"
+#include "Guard.h"
 
 #include "ClientDataSet.h"
 #include "Field.h"
@@ -38,10 +39,10 @@ TdlgEditLanguage::TdlgEditLanguage(QWidget* parent)
     layout->addWidget(m_edit);
     layout->addLayout(buttons);
 
-    connect(m_tabs, &QTabBar::currentChanged, this, &TdlgEditLanguage::onTabChanged);
-    connect(m_edit, &QPlainTextEdit::textChanged, this, &TdlgEditLanguage::onTextChanged);
-    connect(m_ok, &QPushButton::clicked, this, &TdlgEditLanguage::onOK);
-    connect(m_cancel, &QPushButton::clicked, this, &TdlgEditLanguage::reject);
+    connect(m_tabs, &QTabBar::currentChanged, this, guarded(this, &TdlgEditLanguage::onTabChanged));
+    connect(m_edit, &QPlainTextEdit::textChanged, this, guarded(this, &TdlgEditLanguage::onTextChanged));
+    connect(m_ok, &QPushButton::clicked, this, guarded(this, &TdlgEditLanguage::onOK));
+    connect(m_cancel, &QPushButton::clicked, this, guarded(this, &TdlgEditLanguage::reject));
     translateNewWindow(this);
 }
 

@@ -1,4 +1,5 @@
 #include "LoginForm.h"
+#include "Guard.h"
 
 #include "Services.h"
 #include "SettingsStore.h"
@@ -53,7 +54,7 @@ TfrmLogin::TfrmLogin(TdtmCommon* dm, QWidget* parent) : QDialog(parent), m_dm(dm
     buttons->addWidget(m_btnOK);
     buttons->addWidget(m_btnCancel);
     grid->addLayout(buttons, 3, 0, 1, 2);
-    connect(m_btnOK, &QPushButton::clicked, this, &TfrmLogin::btnOKClick);
+    connect(m_btnOK, &QPushButton::clicked, this, guarded(this, &TfrmLogin::btnOKClick));
     connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     try {

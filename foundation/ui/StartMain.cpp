@@ -1,4 +1,5 @@
 #include "StartMain.h"
+#include "Guard.h"
 
 #include "ClientDataSet.h"
 #include "ExceptProcessor.h"
@@ -188,36 +189,36 @@ void TfrmStartMain::buildUi()
     acFsIntenet = action("acFsIntenet", QStringLiteral("Trivelskene"));
     acShow = action("acShow", QStringLiteral("Vælg modul"));
 
-    connect(acStartPcvl, &QAction::triggered, this, [this] {
-        startModuleWindow(kRegister, acStartPcvl, &pcvlStarting, QStringLiteral("string.messageStartPcvl"));
-    });
-    connect(acStartPcQv, &QAction::triggered, this, [this] {
-        startModuleWindow(kTrialPlan, acStartPcQv, &pcqvStarting, QStringLiteral("string.messageStartPcqv"));
-    });
-    connect(acEditNorm, &QAction::triggered, this, [this] {
-        startModuleWindow(kNormEdit, acEditNorm, &normStarting, QStringLiteral("string.messageNormEdit"));
-    });
-    connect(acForsoegAdmin, &QAction::triggered, this, [] {
-        if (HasGlobalInstance()) Global().ReportsFacadeSingleton()->PrintFordelingFraStartMenu();
-    });
-    connect(acFsIntenet, &QAction::triggered, this, [] {
-        if (HasGlobalInstance()) Global().ReportsFacadeSingleton()->PrintForsideFraStartMenu();
-    });
-    connect(AcSelectLanguage, &QAction::triggered, this, [this] { popLanguages->popup(QCursor::pos()); });
-    connect(acVersion, &QAction::triggered, this, [this] {
-        TfrmAbout about(m_dm, this);
-        about.exec();
-    });
-    connect(acExit, &QAction::triggered, this, [this] {
-        m_formEndClicked = true;
-        FstartModule.clear();
-        close();
-    });
-    connect(acShow, &QAction::triggered, this, [this] {
-        show();
-        raise();
-        activateWindow();
-    });
+    connect(acStartPcvl, &QAction::triggered, this, guarded([this] {
+                startModuleWindow(kRegister, acStartPcvl, &pcvlStarting, QStringLiteral("string.messageStartPcvl"));
+            }));
+    connect(acStartPcQv, &QAction::triggered, this, guarded([this] {
+                startModuleWindow(kTrialPlan, acStartPcQv, &pcqvStarting, QStringLiteral("string.messageStartPcqv"));
+            }));
+    connect(acEditNorm, &QAction::triggered, this, guarded([this] {
+                startModuleWindow(kNormEdit, acEditNorm, &normStarting, QStringLiteral("string.messageNormEdit"));
+            }));
+    connect(acForsoegAdmin, &QAction::triggered, this, guarded([] {
+                if (HasGlobalInstance()) Global().ReportsFacadeSingleton()->PrintFordelingFraStartMenu();
+            }));
+    connect(acFsIntenet, &QAction::triggered, this, guarded([] {
+                if (HasGlobalInstance()) Global().ReportsFacadeSingleton()->PrintForsideFraStartMenu();
+            }));
+    connect(AcSelectLanguage, &QAction::triggered, this, guarded([this] { popLanguages->popup(QCursor::pos()); }));
+    connect(acVersion, &QAction::triggered, this, guarded([this] {
+                TfrmAbout about(m_dm, this);
+                about.exec();
+            }));
+    connect(acExit, &QAction::triggered, this, guarded([this] {
+                m_formEndClicked = true;
+                FstartModule.clear();
+                close();
+            }));
+    connect(acShow, &QAction::triggered, this, guarded([this] {
+                show();
+                raise();
+                activateWindow();
+            }));
 
     acStartPcvl->setIcon(themeIcon(QStringLiteral("x-office-spreadsheet")));
     acStartPcQv->setIcon(themeIcon(QStringLiteral("x-office-calendar")));
@@ -298,12 +299,12 @@ void TfrmStartMain::buildUi()
     tmCloseForm->setObjectName(QStringLiteral("tmCloseForm"));
     tmCloseForm->setInterval(1);
     tmCloseForm->setSingleShot(true);
-    connect(tmCloseForm, &QTimer::timeout, this, [this] { close(); });
+    connect(tmCloseForm, &QTimer::timeout, this, guarded([this] { close(); }));
     tmStart = new QTimer(this);
     tmStart->setObjectName(QStringLiteral("tmStart"));
     tmStart->setInterval(1);
     tmStart->setSingleShot(true);
-    connect(tmStart, &QTimer::timeout, this, &TfrmStartMain::onStartTimer);
+    connect(tmStart, &QTimer::timeout, this, guarded(this, &TfrmStartMain::onStartTimer));
 }
 
 QString TfrmStartMain::translation(const QString& key, const QString& def) const
@@ -471,7 +472,7 @@ void TfrmStartMain::setLanguageMenu()
                              .asString()
                              .compare(m_dm->languageId(), Qt::CaseInsensitive) == 0);
         group->addAction(item);
-        connect(item, &QAction::triggered, this, &TfrmStartMain::setLanguageExecute);
+        connect(item, &QAction::triggered, this, guarded(this, &TfrmStartMain::setLanguageExecute));
     }
     languages->close();
 }

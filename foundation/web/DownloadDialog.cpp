@@ -1,4 +1,5 @@
 #include "DownloadDialog.h"
+#include "Guard.h"
 
 #include "Services.h"
 #include "WebAddress.h"
@@ -41,8 +42,8 @@ TdlCheckVersion::TdlCheckVersion(QWidget* parent) : QDialog(parent, Qt::Dialog |
     buttons->addWidget(OKBtn);
     root->addLayout(buttons);
 
-    connect(btnDownload, &QPushButton::clicked, this, &TdlCheckVersion::startDownload);
-    connect(lbNewVersionURL, &QLabel::linkActivated, this, [this](const QString&) { startDownload(); });
+    connect(btnDownload, &QPushButton::clicked, this, guarded(this, &TdlCheckVersion::startDownload));
+    connect(lbNewVersionURL, &QLabel::linkActivated, this, guarded([this](const QString&) { startDownload(); }));
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::reject);
     resize(420, 180);
 }

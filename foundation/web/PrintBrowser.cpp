@@ -1,4 +1,5 @@
 #include "PrintBrowser.h"
+#include "Guard.h"
 
 #include "Config.h"
 #include "ExceptProcessor.h"
@@ -193,27 +194,29 @@ void TfrmPrintBrowser::buildUi()
     DebugShowUrlAndBrowseToNewUrlAction->setEnabled(false);
     addAction(DebugShowUrlAndBrowseToNewUrlAction);
 
-    connect(spBack, &QToolButton::clicked, this, &TfrmPrintBrowser::back);
-    connect(spPrint, &QToolButton::clicked, this, &TfrmPrintBrowser::print);
-    connect(spPreview, &QToolButton::clicked, this, &TfrmPrintBrowser::printPreview);
-    connect(spSelectAll, &QToolButton::clicked, this, &TfrmPrintBrowser::selectAll);
-    connect(spCopy, &QToolButton::clicked, this, &TfrmPrintBrowser::copy);
+    connect(spBack, &QToolButton::clicked, this, guarded(this, &TfrmPrintBrowser::back));
+    connect(spPrint, &QToolButton::clicked, this, guarded(this, &TfrmPrintBrowser::print));
+    connect(spPreview, &QToolButton::clicked, this, guarded(this, &TfrmPrintBrowser::printPreview));
+    connect(spSelectAll, &QToolButton::clicked, this, guarded(this, &TfrmPrintBrowser::selectAll));
+    connect(spCopy, &QToolButton::clicked, this, guarded(this, &TfrmPrintBrowser::copy));
     connect(spClose, &QToolButton::clicked, this, &QDialog::reject);
-    connect(DebugShowUrlAndBrowseToNewUrlAction, &QAction::triggered, this, &TfrmPrintBrowser::browseToNewUrl);
+    connect(DebugShowUrlAndBrowseToNewUrlAction, &QAction::triggered, this,
+            guarded(this, &TfrmPrintBrowser::browseToNewUrl));
 
-    connect(prBrowser, &QWebEngineView::loadProgress, this, [this](int progress) {
-        prbBrowser->setMaximum(100);
-        prbBrowser->setValue(progress);
-    });
+    connect(prBrowser, &QWebEngineView::loadProgress, this, guarded([this](int progress) {
+                prbBrowser->setMaximum(100);
+                prbBrowser->setValue(progress);
+            }));
     // Only the top-level document reports its completion here; frames do not.
-    connect(prBrowser, &QWebEngineView::loadFinished, this, &TfrmPrintBrowser::onLoadFinished);
+    connect(prBrowser, &QWebEngineView::loadFinished, this, guarded(this, &TfrmPrintBrowser::onLoadFinished));
     QAction* backAction = prBrowser->pageAction(QWebEnginePage::Back);
-    connect(backAction, &QAction::changed, this, [this, backAction] { spBack->setEnabled(backAction->isEnabled()); });
-    connect(prBrowser, &QWebEngineView::printFinished, this, [this](bool ok) {
-        if (!m_printer) return; // the preview's own print
-        m_printer.reset();
-        if (!ok) printingFailed();
-    });
+    connect(backAction, &QAction::changed, this,
+            guarded([this, backAction] { spBack->setEnabled(backAction->isEnabled()); }));
+    connect(prBrowser, &QWebEngineView::printFinished, this, guarded([this](bool ok) {
+                if (!m_printer) return; // the preview's own print
+                m_printer.reset();
+                if (!ok) printingFailed();
+            }));
 }
 
 void TfrmPrintBrowser::NavigateToLogInURL()
@@ -507,10 +510,10 @@ void TfrmPrintBrowser::renderTo(QPrinter* printer)
     // The preview paints synchronously: wait for the page's print to end.
     QEventLoop loop;
     bool ok = false;
-    const auto c = connect(prBrowser, &QWebEngineView::printFinished, &loop, [&](bool success) {
-        ok = success;
-        loop.quit();
-    });
+    const auto c = connect(prBrowser, &QWebEngineView::printFinished, &loop, guarded([&](bool success) {
+                               ok = success;
+                               loop.quit();
+                           }));
     prBrowser->print(printer);
     loop.exec();
     disconnect(c);

@@ -3,6 +3,8 @@
 #include "lattix/LattixDesign.h"
 
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -80,7 +82,16 @@ int main(int argc, char** argv)
         char* end = nullptr;
         const double num = std::strtod(val, &end);
         const bool numeric = end != val && *end == '\0';
-        auto asInt = [&] { return static_cast<int32_t>(num); };
+        // Only whole numbers a 32-bit field holds: a cast of anything else is undefined.
+        const bool whole =
+            numeric && std::isfinite(num) && num == std::floor(num) && num >= -2147483648.0 && num <= 2147483647.0;
+        auto asInt = [&]() -> int32_t {
+            if (!whole) {
+                std::fprintf(stderr, "lattix-run: %s: not a whole number of 32 bits: %s\n", a.c_str(), val);
+                std::exit(2);
+            }
+            return static_cast<int32_t>(num);
+        };
         if (a == "--log") {
             log = val;
         } else if (a == "--levels") {
@@ -106,9 +117,13 @@ int main(int argc, char** argv)
             p.Resolvable = asInt();
         else if (a == "--seed")
             p.SeedNumber = asInt();
-        else if (a == "--minutes")
+        else if (a == "--minutes") {
+            if (!std::isfinite(num) || num < 0 || num > 10000) {
+                std::fprintf(stderr, "lattix-run: --minutes must be 0 to 10000: %s\n", val);
+                return 2;
+            }
             p.Stage1Time = num;
-        else if (a == "--randomised")
+        } else if (a == "--randomised")
             p.RandomisedDesign = asInt();
         else if (a == "--randomisations")
             p.NumberOfRandomisations = asInt();
@@ -121,7 +136,8 @@ int main(int argc, char** argv)
         }
     }
     if (p.BlocksPerReplicate < 0)
-        p.BlocksPerReplicate = p.BlockSize > 0 ? (p.NumberTreatments + p.BlockSize - 1) / p.BlockSize : 0;
+        p.BlocksPerReplicate =
+            p.BlockSize > 0 ? int32_t((int64_t(p.NumberTreatments) + p.BlockSize - 1) / p.BlockSize) : 0;
     p.Replications = p.Replicates;
     p.LongColumnGroupSizes[0] = p.Replicates;
     p.FactorLevels[0] = p.NumberTreatments;
@@ -136,15 +152,35 @@ int main(int argc, char** argv)
         std::memcpy(p.DesignLevelsInputFile, levels.c_str(), levels.size() + 1);
     }
 
-    // The design array: five levels of pointers down to 4F+2-byte cells.
-    const int nr = std::max(0, p.NumberOfRandomisations);
-    const int reps = std::max(0, p.Replicates), k = std::max(0, p.BlockSize), b = std::max(0, p.BlocksPerReplicate);
-    const size_t cell = 4 * static_cast<size_t>(std::max(1, p.NumberOfFactors)) + 2;
-    const size_t cells = static_cast<size_t>(nr) * reps * k * b;
-    if (cells > 50'000'000) {
-        std::fputs("lattix-run: design too large\n", stderr);
-        return 2;
+    // Every size at least 1 (the array below has a cell per plot of every
+    // randomisation), and their product small enough to allocate.
+    const struct {
+        const char* option;
+        int32_t value;
+    } sizes[] = {{"--treatments", p.NumberTreatments},
+                 {"--block-size", p.BlockSize},
+                 {"--blocks", p.BlocksPerReplicate},
+                 {"--replicates", p.Replicates},
+                 {"--randomisations", p.NumberOfRandomisations}};
+    constexpr uint64_t kMaxCells = 50'000'000;
+    uint64_t product = 1;
+    for (const auto& s : sizes) {
+        if (s.value < 1) {
+            std::fprintf(stderr, "lattix-run: %s must be at least 1, not %d\n", s.option, int(s.value));
+            return 2;
+        }
+        if (s.option != std::string("--treatments")) product *= uint64_t(s.value);
+        if (uint64_t(s.value) > kMaxCells || product > kMaxCells) {
+            std::fprintf(stderr, "lattix-run: design too large (%s %d)\n", s.option, int(s.value));
+            return 2;
+        }
     }
+
+    // The design array: five levels of pointers down to 4F+2-byte cells.
+    const int nr = p.NumberOfRandomisations;
+    const int reps = p.Replicates, k = p.BlockSize, b = p.BlocksPerReplicate;
+    const size_t cell = 4 * static_cast<size_t>(std::max(1, p.NumberOfFactors)) + 2;
+    const size_t cells = static_cast<size_t>(product);
     std::vector<char> buffers(cells * cell, '\0');
     std::vector<char*> lvl4(cells);
     std::vector<char**> lvl3(static_cast<size_t>(nr) * reps * k);

@@ -83,6 +83,34 @@ int AppServer::sessionCount() const
     return n;
 }
 
+qint64 LoginPacing::delayAfter(int failures)
+{
+    if (failures <= 0) return 0;
+    return qMin<qint64>(kMaxDelayMs, kFirstDelayMs << qMin(failures - 1, 20));
+}
+
+qint64 LoginPacing::waitFor(const QString& userName, qint64 nowMs) const
+{
+    const auto it = m_names.constFind(userName.trimmed().toLower());
+    if (it == m_names.constEnd()) return 0;
+    return qMax<qint64>(0, it->lastFailureMs + delayAfter(it->failures) - nowMs);
+}
+
+void LoginPacing::noteResult(const QString& userName, bool accepted, qint64 nowMs)
+{
+    const QString key = userName.trimmed().toLower();
+    if (accepted) {
+        m_names.remove(key);
+        return;
+    }
+    // Names tried long ago are forgotten, so a stream of made-up names cannot grow the table.
+    if (m_names.size() > 10'000)
+        m_names.removeIf([nowMs](const auto& e) { return nowMs - e.value().lastFailureMs > 15 * 60'000; });
+    Entry& e = m_names[key];
+    ++e.failures;
+    e.lastFailureMs = nowMs;
+}
+
 void AppServer::onNewConnection()
 {
     while (QTcpSocket* socket = m_listener.nextPendingConnection()) {

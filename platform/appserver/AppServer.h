@@ -21,6 +21,33 @@ struct ServerOptions {
     QString dbPath;
     quint16 port = 0;
     bool testHooks = false;
+    // What one connection may cost: a small frame until it has logged in, a
+    // larger one after; a frame must complete, and a connection log in, in time;
+    // answers a client has not read are bounded (its requests wait meanwhile).
+    quint32 loginFrameBytes = 64 * 1024;
+    quint32 maxFrameBytes = 64u * 1024u * 1024u;
+    int frameTimeoutMs = 30'000;
+    int loginTimeoutMs = 60'000;
+    qint64 maxQueuedBytes = 16 * 1024 * 1024;
+};
+
+// Failed logins are slowed: each failure doubles the wait before the next
+// attempt of the same connection and of the same user name, up to a ceiling.
+class LoginPacing {
+public:
+    static constexpr qint64 kFirstDelayMs = 100;
+    static constexpr qint64 kMaxDelayMs = 5'000;
+    // Milliseconds until a login of this name may be tried (0: now).
+    qint64 waitFor(const QString& userName, qint64 nowMs) const;
+    void noteResult(const QString& userName, bool accepted, qint64 nowMs);
+    static qint64 delayAfter(int failures);
+
+private:
+    struct Entry {
+        int failures = 0;
+        qint64 lastFailureMs = 0;
+    };
+    QHash<QString, Entry> m_names; // by trimmed, lower-case name
 };
 
 class AppServer : public QObject {
@@ -52,6 +79,8 @@ public:
     void clearExecutedSql() { m_executedSql.clear(); }
     void recordExecutedSql(const QString& sql);
 
+    LoginPacing& loginPacing() { return m_loginPacing; }
+
 private:
     void onNewConnection();
 
@@ -62,6 +91,7 @@ private:
     QList<QPointer<Session>> m_sessions;
     QHash<QString, int> m_callCounts;
     QStringList m_executedSql;
+    LoginPacing m_loginPacing;
 };
 
 } // namespace fennaro::appserver

@@ -1,5 +1,7 @@
 #include "Catalogue.h"
 
+#include "CommandText.h"
+
 namespace fennaro::appserver {
 namespace {
 
@@ -35,15 +37,10 @@ bool tokenizeSql(const QString& text, QList<SqlToken>* tokens)
             ++i;
             continue;
         }
-        if (c == u'-' && i + 1 < n && text.at(i + 1) == u'-') {
-            while (i < n && text.at(i) != u'\n')
-                ++i;
-            continue;
-        }
-        if (c == u'/' && i + 1 < n && text.at(i + 1) == u'*') {
-            const qsizetype end = text.indexOf(QStringLiteral("*/"), i + 2);
-            if (end < 0) return false;
-            i = end + 2;
+        if ((c == u'-' || c == u'/') && remote::sqlSkipLength(text, i) != 0) {
+            const qsizetype comment = remote::sqlSkipLength(text, i);
+            if (comment < 0) return false;
+            i += comment;
             continue;
         }
         SqlToken t;
@@ -76,13 +73,10 @@ bool tokenizeSql(const QString& text, QList<SqlToken>* tokens)
             t.kind = SqlToken::Kind::Word;
             t.text = text.mid(i + 1, end - i - 1).toLower();
             i = end + 1;
-        } else if (c == u':' && i + 1 < n && isWordStart(text.at(i + 1))) {
-            qsizetype j = i + 1;
-            while (j < n && isWordChar(text.at(j)))
-                ++j;
+        } else if (const qsizetype marker = remote::sqlMarkerLength(text, i)) {
             t.kind = SqlToken::Kind::Param;
-            t.text = text.mid(i + 1, j - i - 1);
-            i = j;
+            t.text = text.mid(i + 1, marker - 1);
+            i += marker;
         } else if (c.isDigit() || (c == u'.' && i + 1 < n && text.at(i + 1).isDigit()) ||
                    (c == u'-' && i + 1 < n && text.at(i + 1).isDigit() && !endsValue(*tokens))) {
             qsizetype j = i + 1;

@@ -1,7 +1,7 @@
 #pragma once
-// Reads request frames (4-byte big-endian length, one CBOR map) from a
-// connection's byte stream. The delta of an apply is read straight from the
-// stream into a Delta: an apply of many rows is the biggest request there is,
+// Reads request frames from a connection's byte stream, through the wire's own
+// frame reader. The delta of an apply is read straight from the stream into a
+// Delta (remote/Codec): an apply of many rows is the biggest request there is,
 // and its date-times are kept in the text form SQLite stores instead of being
 // parsed into QDateTime and printed again.
 
@@ -23,19 +23,22 @@ struct Request {
 
 class RequestReader {
 public:
-    explicit RequestReader(quint32 maxFrameBytes = remote::kMaxFrameBytes) : m_max(maxFrameBytes) {}
+    explicit RequestReader(quint32 maxFrameBytes = remote::kMaxFrameBytes) : m_frames(maxFrameBytes) {}
 
     enum class Result { NeedMore, Frame, Error };
-    void append(const QByteArray& bytes) { m_buffer.append(bytes); }
+    void append(const QByteArray& bytes) { m_frames.append(bytes); }
     // Error: the stream cannot be read on (bad length, not CBOR, not a map).
     Result next(Request* out, QString* error);
 
+    void setMaxFrameBytes(quint32 max) { m_frames.setMaxFrameBytes(max); }
+    // Bytes of a frame not yet whole.
+    qsizetype buffered() const { return m_frames.buffered(); }
+
     // One frame body, for tests.
-    static bool parse(const QByteArray& body, Request* out, QString* error);
+    static bool parse(QByteArrayView body, Request* out, QString* error);
 
 private:
-    quint32 m_max;
-    QByteArray m_buffer;
+    remote::FrameReader m_frames;
 };
 
 } // namespace fennaro::appserver

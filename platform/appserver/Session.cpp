@@ -15,15 +15,12 @@ using remote::DatabaseError;
 using remote::ProtocolError;
 using remote::ServerMethodError;
 
-const QString kId = QStringLiteral("id"), kOp = QStringLiteral("op"), kModule = QStringLiteral("module"),
-              kOk = QStringLiteral("ok"), kError = QStringLiteral("error"), kKind = QStringLiteral("kind"),
-              kMessage = QStringLiteral("message"), kCode = QStringLiteral("code"),
-              kProvider = QStringLiteral("provider"), kCommand = QStringLiteral("command"),
-              kParams = QStringLiteral("params"), kPacket = QStringLiteral("packet"),
-              kCursor = QStringLiteral("cursor"), kDelta = QStringLiteral("delta"),
-              kMaxErrors = QStringLiteral("maxErrors"), kMethod = QStringLiteral("method"),
-              kArgs = QStringLiteral("args"), kResult = QStringLiteral("result"),
-              kRowsAffected = QStringLiteral("rowsAffected");
+const QString &kId = remote::key::id, &kOk = remote::key::ok, &kError = remote::key::error, &kKind = remote::key::kind,
+              &kMessage = remote::key::message, &kCode = remote::key::code, &kProvider = remote::key::provider,
+              &kCommand = remote::key::command, &kParams = remote::key::params, &kPacket = remote::key::packet,
+              &kCursor = remote::key::cursor, &kMaxErrors = remote::key::maxErrors, &kMethod = remote::key::method,
+              &kArgs = remote::key::args, &kResult = remote::key::result, &kOp = remote::key::op,
+              &kModule = remote::key::module, &kRowsAffected = remote::key::rowsAffected;
 
 QCborMap errorReply(qint64 id, remote::ErrorKind kind, const QString& message, int code = 0)
 {
@@ -73,14 +70,46 @@ qint64 packetSize(const QCborMap& request)
 
 } // namespace
 
-Session::Session(AppServer& server, QTcpSocket* socket) : QObject(&server), m_server(server), m_socket(socket)
+namespace {
+// What is read from the socket at a time; the socket keeps no more than this
+// unread either, so a connection that is made to wait holds little.
+constexpr qint64 kReadChunk = 256 * 1024;
+} // namespace
+
+QElapsedTimer& Session::clock()
+{
+    static QElapsedTimer c = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return c;
+}
+
+Session::Session(AppServer& server, QTcpSocket* socket)
+    : QObject(&server), m_server(server), m_socket(socket), m_reader(server.options().loginFrameBytes)
 {
     socket->setParent(this);
-    connect(socket, &QTcpSocket::readyRead, this, &Session::onReadyRead);
+    socket->setReadBufferSize(kReadChunk);
+    connect(socket, &QTcpSocket::readyRead, this, &Session::pump);
+    connect(socket, &QTcpSocket::bytesWritten, this, [this] {
+        if (!outputFull()) pump();
+    });
     connect(socket, &QTcpSocket::disconnected, this, [this] {
         m_closed = true;
         deleteLater();
     });
+    m_frameTimer.setSingleShot(true);
+    connect(&m_frameTimer, &QTimer::timeout, this, [this] {
+        protocolFailure(QStringLiteral("a frame did not complete within %1 ms").arg(m_frameTimer.interval()));
+    });
+    m_loginTimer.setSingleShot(true);
+    connect(&m_loginTimer, &QTimer::timeout, this, [this] {
+        if (!m_info.loggedIn) protocolFailure(QStringLiteral("no login within %1 ms").arg(m_loginTimer.interval()));
+    });
+    m_loginTimer.start(server.options().loginTimeoutMs);
+    m_resumeTimer.setSingleShot(true);
+    connect(&m_resumeTimer, &QTimer::timeout, this, &Session::pump);
 }
 
 Session::~Session() = default;
@@ -89,32 +118,114 @@ void Session::drop()
 {
     if (m_closed) return;
     m_closed = true;
+    m_frameTimer.stop();
+    m_loginTimer.stop();
+    m_resumeTimer.stop();
     m_socket->disconnectFromHost();
 }
 
-void Session::onReadyRead()
+bool Session::outputFull() const
 {
-    if (m_closed) {
-        m_socket->readAll();
-        return;
-    }
-    m_reader.append(m_socket->readAll());
-    Request request;
-    QString error;
+    return m_socket->bytesToWrite() > m_server.options().maxQueuedBytes;
+}
+
+void Session::pump()
+{
     for (;;) {
-        const auto result = m_reader.next(&request, &error);
-        if (result == RequestReader::Result::NeedMore) break;
-        if (result == RequestReader::Result::Error) {
-            protocolFailure(error);
+        if (m_closed) {
+            m_socket->readAll();
             return;
         }
+        if (!answerPending()) break;
+        if (m_closed || m_socket->bytesAvailable() == 0) break;
+        m_reader.append(m_socket->read(kReadChunk));
+    }
+    updateFrameTimer();
+}
+
+void Session::updateFrameTimer()
+{
+    // Only the client's own slowness counts: not while it is made to wait.
+    const bool waiting = m_closed || m_pending || outputFull();
+    if (waiting || m_reader.buffered() == 0)
+        m_frameTimer.stop();
+    else if (!m_frameTimer.isActive())
+        m_frameTimer.start(m_server.options().frameTimeoutMs);
+}
+
+std::optional<QString> Session::loginName(const Request& request)
+{
+    const QCborMap& m = request.map;
+    if (m.value(remote::key::op).toString() != u"invoke") return std::nullopt;
+    if (!m.value(remote::key::module).toString().isEmpty()) return std::nullopt;
+    if (m.value(remote::key::method).toString().compare(u"Login", Qt::CaseInsensitive) != 0) return std::nullopt;
+    return m.value(remote::key::args).toArray().at(0).toString();
+}
+
+bool Session::answerPending()
+{
+    for (;;) {
+        if (m_closed) return false;
+        if (outputFull()) {
+            updateFrameTimer();
+            return false; // bytesWritten resumes
+        }
+        if (!m_pending) {
+            Request request;
+            QString error;
+            const auto result = m_reader.next(&request, &error);
+            if (result == RequestReader::Result::NeedMore) return true;
+            if (result == RequestReader::Result::Error) {
+                protocolFailure(error);
+                return false;
+            }
+            m_pending = std::move(request);
+            m_frameTimer.stop(); // a whole frame came; the next one has its own time
+        }
+        const std::optional<QString> name = loginName(*m_pending);
+        if (name) {
+            // Failed logins are slowed per connection and per user name; the
+            // connection waits its turn without holding up the others.
+            const qint64 now = clock().elapsed();
+            const qint64 own = qMax<qint64>(0, m_lastLoginFailureMs + LoginPacing::delayAfter(m_loginFailures) - now);
+            const qint64 wait = qMax(own, m_server.loginPacing().waitFor(*name, now));
+            if (wait > 0) {
+                m_resumeTimer.start(int(wait));
+                updateFrameTimer();
+                return false;
+            }
+        }
+        const Request request = std::move(*m_pending);
+        m_pending.reset();
         send(handle(request));
+        if (name) {
+            const qint64 now = clock().elapsed();
+            m_server.loginPacing().noteResult(*name, m_info.loggedIn, now);
+            if (m_info.loggedIn) {
+                m_loginFailures = 0;
+            } else {
+                ++m_loginFailures;
+                m_lastLoginFailureMs = now;
+            }
+        }
+        setLoggedIn(m_info.loggedIn);
         if (m_dropAfterReply) {
             m_server.dropAllSessions();
-            return;
+            return false;
         }
-        if (m_closed) return;
     }
+}
+
+void Session::setLoggedIn(bool loggedIn)
+{
+    if (loggedIn == m_wasLoggedIn) return;
+    m_wasLoggedIn = loggedIn;
+    // A logged-in user may send larger frames; a failed login ends that, and the time to log in starts again.
+    m_reader.setMaxFrameBytes(loggedIn ? m_server.options().maxFrameBytes : m_server.options().loginFrameBytes);
+    if (loggedIn)
+        m_loginTimer.stop();
+    else
+        m_loginTimer.start(m_server.options().loginTimeoutMs);
 }
 
 void Session::protocolFailure(const QString& message)

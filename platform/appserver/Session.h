@@ -6,9 +6,12 @@
 #include "RequestReader.h"
 
 #include <QCborMap>
+#include <QElapsedTimer>
 #include <QMap>
 #include <QObject>
 #include <QTcpSocket>
+#include <QTimer>
+#include <optional>
 
 namespace fennaro::appserver {
 
@@ -37,7 +40,15 @@ private:
         QByteArray packet;
     };
 
-    void onReadyRead();
+    // Reads and answers what the connection sent, as far as it may go on: not
+    // while its unread answers are over the bound, nor before a slowed login's turn.
+    void pump();
+    bool answerPending(); // false: the connection must wait (or is closed)
+    bool outputFull() const;
+    void updateFrameTimer();
+    void setLoggedIn(bool loggedIn);
+    // The user name of a Login request (nullopt for any other request).
+    static std::optional<QString> loginName(const Request& request);
     QByteArray handle(const Request& request); // the whole reply frame
     Reply dispatch(const QString& op, const QString& module, const Request& request);
     Reply packetReply(ResultSet rs, qint64 packetRecords, const QList<remote::ParamValue>& outParams);
@@ -56,6 +67,14 @@ private:
     qint64 m_nextCursor = 1;
     bool m_dropAfterReply = false;
     bool m_closed = false;
+    std::optional<Request> m_pending; // read, not yet answered (its turn has not come)
+    QTimer m_frameTimer;              // a frame begun must complete in time
+    QTimer m_loginTimer;              // a connection must log in in time
+    QTimer m_resumeTimer;             // a slowed login's turn
+    int m_loginFailures = 0;          // of this connection, since its last login
+    qint64 m_lastLoginFailureMs = 0;
+    bool m_wasLoggedIn = false;
+    static QElapsedTimer& clock();
 };
 
 } // namespace fennaro::appserver

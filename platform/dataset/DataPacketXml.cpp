@@ -22,6 +22,8 @@
 namespace fennaro::dataset {
 namespace {
 constexpr qint64 kMaxFileBytes = 1024LL * 1024 * 1024;
+constexpr qint64 kBaseCells = 1 << 20;
+constexpr qint64 kCellsPerByte = 8;
 
 bool xmlSafe(const QString& s)
 {
@@ -215,7 +217,17 @@ void ClientDataSet::readXml(const QByteArray& xml, const QString& sourceName, In
                                .arg(r.lineNumber())
                                .arg(why));
     };
+    // Every row holds a value for every field, however few the file names: a
+    // short file of many fields and many empty rows must not take gigabytes.
+    // The values may take a few times the file's own size, no more.
+    const qint64 maxCells = kBaseCells + kCellsPerByte * qint64(xml.size());
+    qint64 cells = 0;
     auto readValues = [&](QVariantList& values) {
+        cells += out.fields.size();
+        if (cells > maxCells)
+            fail(QStringLiteral("%1 fields in so many rows do not fit a file of %2 bytes")
+                     .arg(out.fields.size())
+                     .arg(xml.size()));
         values = QVariantList();
         values.resize(out.fields.size());
         for (const QXmlStreamAttribute& a : r.attributes()) {

@@ -285,6 +285,9 @@ QVariant Field::convert(const QVariant& v) const
             dt = parseDateTime(s);
         }
         if (!dt.isValid()) badValue(*this, v, "date");
+        // Only years 1 to 9999 have a text form that reads back: a date outside
+        // them could be saved to a local file that then would not load at all.
+        if (dt.date().year() < 1 || dt.date().year() > 9999) badValue(*this, v, "date (years 1 to 9999)");
         if (m_type == FieldType::Date && dt.time() != QTime(0, 0)) dt = dt.date().startOfDay();
         return dt;
     }

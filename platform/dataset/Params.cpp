@@ -1,5 +1,6 @@
 #include "Params.h"
 
+#include "CommandText.h"
 #include "DataSetError.h"
 
 namespace fennaro::dataset {
@@ -70,36 +71,7 @@ Param& Params::createParam(const QString& name, std::optional<FieldType> type, P
 
 QStringList Params::markerNames(const QString& text)
 {
-    QStringList names;
-    const qsizetype n = text.size();
-    QChar quote;
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (!quote.isNull()) {
-            if (c == quote) quote = QChar();
-            continue;
-        }
-        if (c == u'\'' || c == u'"') {
-            quote = c;
-            continue;
-        }
-        if (c != u':') continue;
-        if (i + 1 < n && text[i + 1] == u':') {
-            ++i;
-            continue;
-        }
-        qsizetype j = i + 1;
-        while (j < n && (text[j].isLetterOrNumber() || text[j] == u'_'))
-            ++j;
-        if (j == i + 1) continue;
-        const QString name = text.mid(i + 1, j - i - 1);
-        bool seen = false;
-        for (const QString& s : names)
-            seen = seen || s.compare(name, Qt::CaseInsensitive) == 0;
-        if (!seen) names.append(name);
-        i = j - 1;
-    }
-    return names;
+    return remote::sqlMarkerNames(text);
 }
 
 void Params::parseCommandText(const QString& commandText)

@@ -37,10 +37,10 @@ private:
     std::unordered_map<std::string, QDateTime, TextHash, std::equal_to<>> m_dates;
 };
 
-// Reads the usual reply straight from its bytes: definite texts, the value
-// kinds rows carry, nothing unusual. Anything else (and anything malformed)
-// makes it give up, and the stream reader below decodes the frame instead,
-// with its own results and errors.
+// Reads a reply straight from its bytes. Every length is checked against the
+// bytes that are left before anything is read or reserved, and anything
+// malformed makes the whole reply refused: a damaged reply is a protocol
+// error, never a crash nor an allocation of what it merely announces.
 class FastDecoder {
 public:
     explicit FastDecoder(QByteArrayView body)
@@ -53,7 +53,7 @@ public:
         qsizetype pairs = 0;
         if (!mapHeader(&pairs)) return false;
         for (qsizetype i = 0; pairs < 0 || i < pairs; ++i) {
-            if (pairs < 0 && atBreak()) break;
+            if (pairs < 0 && atBreak()) return m_p == m_end;
             QString key;
             if (!text(&key)) return false;
             if (key == u"packet" && m_p < m_end && (*m_p >> 5) == 5) {
@@ -66,7 +66,7 @@ public:
                 reply->insert(key, v);
             }
         }
-        return true;
+        return m_p == m_end;
     }
 
 private:
@@ -131,10 +131,26 @@ private:
 
     bool text(QString* out)
     {
+        if (m_p < m_end && *m_p == 0x7f) return chunkedText(out);
         const char* d;
         qsizetype n;
         if (!textBytes(&d, &n)) return false;
         *out = QString::fromUtf8(d, n);
+        return true;
+    }
+
+    // A text in chunks (indefinite length): each chunk a whole text of its own.
+    bool chunkedText(QString* out)
+    {
+        ++m_p;
+        QByteArray utf8;
+        while (!atBreak()) {
+            const char* d;
+            qsizetype n;
+            if (m_p >= m_end || *m_p == 0x7f || !textBytes(&d, &n)) return false;
+            utf8.append(d, n);
+        }
+        *out = QString::fromUtf8(utf8);
         return true;
     }
 
@@ -151,7 +167,18 @@ private:
             return true;
         case 2:
         case 3:
-            if (n < 0 || m_end - m_p < n) return false;
+            if (n < 0) {
+                // Chunks of the same kind, each of definite length, up to a break.
+                while (!atBreak()) {
+                    int chunkMajor;
+                    qint64 size;
+                    if (!head(&chunkMajor, &size) || chunkMajor != major || size < 0 || m_end - m_p < size)
+                        return false;
+                    m_p += size;
+                }
+                return true;
+            }
+            if (m_end - m_p < n) return false;
             m_p += n;
             return true;
         case 4:
@@ -168,6 +195,15 @@ private:
         default:
             return true; // simple values and floats (head() refused a lone break)
         }
+    }
+
+    // A row value of a rarer form: its item read whole, then typed as fromCbor types it.
+    bool general(QVariant* out)
+    {
+        QCborValue v;
+        if (!value(&v)) return false;
+        *out = fromCbor(v);
+        return true;
     }
 
     // Any other value: as the tree reader reads it from exactly its bytes.
@@ -260,7 +296,8 @@ private:
                 return true;
             }
             default:
-                return false;
+                --m_p; // half floats and other simple values, as the tree reader reads them
+                return general(out);
             }
         }
         int major;
@@ -281,6 +318,7 @@ private:
             return true;
         }
         case 2:
+            if (ib == 0x5f) return general(out);
             if (!head(&major, &n) || n < 0 || m_end - m_p < n) return false;
             *out = QVariant(QByteArray(reinterpret_cast<const char*>(m_p), qsizetype(n)));
             m_p += n;
@@ -292,8 +330,14 @@ private:
             return true;
         }
         case 6: {
-            if (ib != 0xc0) return false; // a date-time text; other tags go the general way
+            if (ib != 0xc0) return general(out); // other tags as the tree reader reads them
             ++m_p;
+            // The date-time tag: a valid date-time text is the date-time, anything else null.
+            if (m_p >= m_end || (*m_p >> 5) != 3 || *m_p == 0x7f) {
+                if (!skip()) return false;
+                *out = QVariant();
+                return true;
+            }
             const char* d;
             qsizetype size;
             if (!textBytes(&d, &size)) return false;
@@ -303,229 +347,13 @@ private:
             return true;
         }
         default:
-            return false;
+            return general(out); // a list or map in a row: no value of the wire's
         }
     }
 
     const quint8* m_p;
     const quint8* m_end;
     DateCache m_dates;
-};
-
-class Decoder {
-public:
-    explicit Decoder(QByteArrayView body) : m_reader(body.data(), body.size()) {}
-
-    bool run(QCborMap* reply, QList<QVariantList>* rows, QString* error)
-    {
-        if (m_reader.type() != QCborStreamReader::Map) return fail(error, QStringLiteral("frame is not a CBOR map"));
-        m_reader.enterContainer();
-        while (m_reader.lastError() == QCborError::NoError && m_reader.hasNext()) {
-            const QString key = readKey();
-            if (key == u"packet" && m_reader.type() == QCborStreamReader::Map) {
-                reply->insert(key, readPacket(rows));
-            } else {
-                reply->insert(key, QCborValue::fromCbor(m_reader));
-            }
-        }
-        if (m_reader.lastError() == QCborError::NoError) m_reader.leaveContainer();
-        if (m_reader.lastError() != QCborError::NoError || !m_ok)
-            return fail(error, QStringLiteral("frame is not CBOR: %1").arg(m_reader.lastError().toString()));
-        return true;
-    }
-
-private:
-    bool fail(QString* error, const QString& message)
-    {
-        if (error) *error = message;
-        return false;
-    }
-
-    QString readKey()
-    {
-        if (m_reader.type() != QCborStreamReader::String) {
-            // A map key of another kind is read and kept as its text form.
-            return QCborValue::fromCbor(m_reader).toVariant().toString();
-        }
-        return readString();
-    }
-
-    QString readString()
-    {
-        // The common case, one chunk of known length: its bytes are checked and
-        // converted in one go, cheaper than the reader's own string decoding.
-        if (m_reader.isLengthKnown() && m_reader.length() <= kShortText) {
-            const qsizetype n = qsizetype(m_reader.length());
-            if (m_text.size() < n + 1) m_text.resize(n + 1);
-            qsizetype size = 0;
-            auto r = m_reader.readStringChunk(m_text.data(), n);
-            while (r.status == QCborStreamReader::Ok && size + r.data <= n) {
-                size += r.data;
-                r = m_reader.readStringChunk(m_text.data() + size, n - size);
-            }
-            const QByteArrayView utf8(m_text.constData(), size);
-            if (r.status == QCborStreamReader::EndOfString && size == n && utf8.isValidUtf8())
-                return QString::fromUtf8(utf8);
-            m_ok = false;
-            return QString();
-        }
-        auto r = m_reader.readString();
-        QString s;
-        if (r.status == QCborStreamReader::Ok) {
-            s = std::move(r.data);
-            r = m_reader.readString();
-        }
-        while (r.status == QCborStreamReader::Ok) {
-            s += r.data;
-            r = m_reader.readString();
-        }
-        if (r.status == QCborStreamReader::Error) m_ok = false;
-        return s;
-    }
-
-    QByteArray readBytes()
-    {
-        QByteArray b;
-        auto r = m_reader.readByteArray();
-        while (r.status == QCborStreamReader::Ok) {
-            b += r.data;
-            r = m_reader.readByteArray();
-        }
-        if (r.status == QCborStreamReader::Error) m_ok = false;
-        return b;
-    }
-
-    QCborMap readPacket(QList<QVariantList>* rows)
-    {
-        QCborMap packet;
-        m_reader.enterContainer();
-        while (m_ok && m_reader.lastError() == QCborError::NoError && m_reader.hasNext()) {
-            const QString key = readKey();
-            if (key == u"rows" && m_reader.type() == QCborStreamReader::Array)
-                readRows(rows);
-            else
-                packet.insert(key, QCborValue::fromCbor(m_reader));
-        }
-        if (m_reader.lastError() == QCborError::NoError) m_reader.leaveContainer();
-        return packet;
-    }
-
-    void readRows(QList<QVariantList>* rows)
-    {
-        if (m_reader.isLengthKnown()) rows->reserve(qsizetype(m_reader.length()));
-        m_reader.enterContainer();
-        while (m_ok && m_reader.lastError() == QCborError::NoError && m_reader.hasNext()) {
-            if (m_reader.type() != QCborStreamReader::Array) {
-                m_ok = false;
-                return;
-            }
-            QVariantList row;
-            if (m_reader.isLengthKnown()) row.reserve(qsizetype(m_reader.length()));
-            m_reader.enterContainer();
-            while (m_ok && m_reader.lastError() == QCborError::NoError && m_reader.hasNext())
-                row.append(readValue());
-            if (m_reader.lastError() == QCborError::NoError) m_reader.leaveContainer();
-            rows->append(std::move(row));
-        }
-        if (m_reader.lastError() == QCborError::NoError) m_reader.leaveContainer();
-    }
-
-    // The same values fromCbor(QCborValue) gives, without the tree.
-    QVariant readValue()
-    {
-        switch (m_reader.type()) {
-        case QCborStreamReader::UnsignedInteger: {
-            const quint64 v = m_reader.toUnsignedInteger();
-            m_reader.next();
-            if (v > quint64(std::numeric_limits<qint64>::max())) return QVariant(double(v));
-            return QVariant(qint64(v));
-        }
-        case QCborStreamReader::NegativeInteger: {
-            const quint64 magnitude = quint64(m_reader.toNegativeInteger());
-            m_reader.next();
-            if (magnitude > quint64(std::numeric_limits<qint64>::max()) + 1) return QVariant(-double(magnitude));
-            return QVariant(qint64(-qint64(magnitude - 1) - 1));
-        }
-        case QCborStreamReader::String:
-            return QVariant(readString());
-        case QCborStreamReader::ByteArray:
-            return QVariant(readBytes());
-        case QCborStreamReader::Float16: {
-            const double v = double(m_reader.toFloat16());
-            m_reader.next();
-            return QVariant(v);
-        }
-        case QCborStreamReader::Float: {
-            const double v = double(m_reader.toFloat());
-            m_reader.next();
-            return QVariant(v);
-        }
-        case QCborStreamReader::Double: {
-            const double v = m_reader.toDouble();
-            m_reader.next();
-            return QVariant(v);
-        }
-        case QCborStreamReader::SimpleType: {
-            const QCborSimpleType t = m_reader.toSimpleType();
-            m_reader.next();
-            if (t == QCborSimpleType::False) return QVariant(false);
-            if (t == QCborSimpleType::True) return QVariant(true);
-            return QVariant();
-        }
-        case QCborStreamReader::Tag: {
-            if (m_reader.toTag() == QCborKnownTags::DateTimeString) {
-                m_reader.next();
-                if (m_reader.type() == QCborStreamReader::String) {
-                    const QDateTime dt = dateTime();
-                    return dt.isValid() ? QVariant(dt) : QVariant();
-                }
-            }
-            // Anything else as the tree reader would have it.
-            return fromCbor(QCborValue::fromCbor(m_reader));
-        }
-        default:
-            return fromCbor(QCborValue::fromCbor(m_reader));
-        }
-    }
-
-    // Dates repeat a lot down a column: parse each text once, and look it up
-    // without making a string of it.
-    QDateTime dateTime()
-    {
-        char text[64];
-        qsizetype size = 0;
-        if (m_reader.isLengthKnown() && m_reader.length() < sizeof(text)) {
-            auto r = m_reader.readStringChunk(text, sizeof(text));
-            while (r.status == QCborStreamReader::Ok) {
-                size += r.data;
-                r = m_reader.readStringChunk(text + size, qsizetype(sizeof(text)) - size);
-            }
-            if (r.status == QCborStreamReader::Error) {
-                m_ok = false;
-                return QDateTime();
-            }
-        } else {
-            // Longer than any date text: parsed as it stands.
-            return QDateTime::fromString(readString(), Qt::ISODateWithMs);
-        }
-        const std::string_view key(text, size_t(size));
-        auto it = m_dates.find(key);
-        if (it != m_dates.end()) return it->second;
-        if (m_dates.size() > 8192) m_dates.clear();
-        const QDateTime dt = QDateTime::fromString(QString::fromUtf8(text, size), Qt::ISODateWithMs);
-        m_dates.emplace(std::string(key), dt);
-        return dt;
-    }
-
-    static constexpr quint64 kShortText = 1 << 16;
-    QCborStreamReader m_reader;
-    QByteArray m_text; // the bytes of the text being read
-    struct TextHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-    };
-    std::unordered_map<std::string, QDateTime, TextHash, std::equal_to<>> m_dates;
-    bool m_ok = true;
 };
 
 } // namespace
@@ -535,7 +363,8 @@ bool decodeReplyWithRows(QByteArrayView body, QCborMap* reply, QList<QVariantLis
     if (FastDecoder(body).run(reply, rows)) return true;
     *reply = QCborMap();
     rows->clear();
-    return Decoder(body).run(reply, rows, error);
+    if (error) *error = QStringLiteral("frame is not a well-formed CBOR map");
+    return false;
 }
 
 } // namespace fennaro::remote

@@ -1,5 +1,7 @@
 #include "Provider.h"
 
+#include "Codec.h"
+#include "PacketDecoder.h"
 #include "RemoteErrors.h"
 #include "Wire.h"
 
@@ -7,14 +9,11 @@
 
 namespace fennaro::remote {
 namespace {
-const QString kName = QStringLiteral("name"), kType = QStringLiteral("type"), kSize = QStringLiteral("size"),
-              kFlags = QStringLiteral("flags"), kDir = QStringLiteral("dir"), kValue = QStringLiteral("value"),
-              kFields = QStringLiteral("fields"), kRows = QStringLiteral("rows"), kEof = QStringLiteral("eof"),
-              kCursor = QStringLiteral("cursor"), kParams = QStringLiteral("params"), kKind = QStringLiteral("kind"),
-              kRow = QStringLiteral("row"), kOld = QStringLiteral("old"), kNew = QStringLiteral("new"),
-              kChanged = QStringLiteral("changed"), kErrorCount = QStringLiteral("errorCount"),
-              kErrors = QStringLiteral("errors"), kKeys = QStringLiteral("keys"), kCode = QStringLiteral("code"),
-              kMessage = QStringLiteral("message"), kField = QStringLiteral("field");
+const QString &kName = key::name, &kType = key::type, &kSize = key::size, &kFlags = key::flags, &kDir = key::dir,
+              &kValue = key::value, &kFields = key::fields, &kRows = key::rows, &kEof = key::eof,
+              &kCursor = key::cursor, &kParams = key::params, &kKind = key::kind, &kRow = key::row,
+              &kErrorCount = key::errorCount, &kErrors = key::errors, &kKeys = key::keys, &kCode = key::code,
+              &kMessage = key::message, &kField = key::field;
 
 struct TypeName {
     FieldType type;
@@ -26,23 +25,6 @@ constexpr TypeName kTypeNames[] = {
     {FieldType::Date, "date"},         {FieldType::Time, "time"},   {FieldType::DateTime, "datetime"},
     {FieldType::Blob, "blob"},
 };
-
-QCborArray valuesToCbor(const QVariantList& values)
-{
-    QCborArray a;
-    for (const QVariant& v : values)
-        a.append(toCbor(v));
-    return a;
-}
-
-QVariantList valuesFromCbor(const QCborArray& a)
-{
-    QVariantList values;
-    values.reserve(a.size());
-    for (const QCborValue& v : a)
-        values.append(fromCbor(v));
-    return values;
-}
 
 QString dirName(ParamDirection d)
 {
@@ -182,88 +164,55 @@ QList<ParamValue> paramsFromCbor(const QCborArray& a)
     return params;
 }
 
+// The packet and delta maps are coded by Codec and PacketDecoder alone; these
+// tree forms go through them, so there is one coding of each.
 QCborMap toCbor(const DataPacket& p)
 {
-    QCborMap m;
-    QCborArray fields;
-    for (const FieldDesc& f : p.fields)
-        fields.append(toCbor(f));
-    m.insert(kFields, fields);
-    QCborArray rows;
-    for (const QVariantList& r : p.rows)
-        rows.append(valuesToCbor(r));
-    m.insert(kRows, rows);
-    m.insert(kEof, p.eof);
-    m.insert(kCursor, p.cursor);
-    if (!p.outParams.isEmpty()) m.insert(kParams, paramsToCbor(p.outParams));
-    return m;
+    return QCborValue::fromCbor(encodePacket(p)).toMap();
 }
 
 DataPacket dataPacketFromCbor(const QCborMap& m)
 {
-    DataPacket p;
-    for (const QCborValue& f : m.value(kFields).toArray())
-        p.fields.append(fieldDescFromCbor(f.toMap()));
-    const QCborArray rows = m.value(kRows).toArray();
-    p.rows.reserve(rows.size());
-    for (const QCborValue& r : rows) {
-        QVariantList values = valuesFromCbor(r.toArray());
-        if (values.size() != p.fields.size()) throw ProtocolError(QStringLiteral("data packet row of wrong width"));
-        p.rows.append(std::move(values));
+    QList<QVariantList> rows;
+    QCborMap head = m;
+    if (m.contains(kRows)) {
+        QCborMap reply;
+        reply.insert(key::packet, m);
+        QCborMap decoded;
+        QString error;
+        if (!decodeReplyWithRows(reply.toCborValue().toCbor(), &decoded, &rows, &error))
+            throw ProtocolError(QStringLiteral("bad data packet: %1").arg(error));
+        head = decoded.value(key::packet).toMap();
     }
-    p.eof = m.value(kEof).toBool(true);
-    p.cursor = m.value(kCursor).toInteger();
-    p.outParams = paramsFromCbor(m.value(kParams).toArray());
+    DataPacket p;
+    for (const QCborValue& f : head.value(kFields).toArray())
+        p.fields.append(fieldDescFromCbor(f.toMap()));
+    for (const QVariantList& r : rows)
+        if (r.size() != p.fields.size()) throw ProtocolError(QStringLiteral("data packet row of wrong width"));
+    p.rows = std::move(rows);
+    p.eof = head.value(kEof).toBool(true);
+    p.cursor = head.value(kCursor).toInteger();
+    p.outParams = paramsFromCbor(head.value(kParams).toArray());
     return p;
 }
 
 QCborMap toCbor(const Delta& d)
 {
-    QCborMap m;
-    QCborArray fields;
-    for (const QString& f : d.fields)
-        fields.append(f);
-    m.insert(kFields, fields);
-    QCborArray rows;
-    for (const DeltaRow& r : d.rows) {
-        QCborMap row;
-        row.insert(kKind, deltaKindName(r.kind));
-        row.insert(kRow, r.row);
-        if (r.kind != DeltaKind::Insert) row.insert(kOld, valuesToCbor(r.oldValues));
-        if (r.kind != DeltaKind::Delete) row.insert(kNew, valuesToCbor(r.newValues));
-        if (r.kind == DeltaKind::Modify) {
-            QCborArray changed;
-            for (bool c : r.changed)
-                changed.append(c);
-            row.insert(kChanged, changed);
-        }
-        rows.append(row);
+    QByteArray bytes;
+    {
+        QCborStreamWriter w(&bytes);
+        writeDelta(w, d);
     }
-    m.insert(kRows, rows);
-    return m;
+    return QCborValue::fromCbor(bytes).toMap();
 }
 
 Delta deltaFromCbor(const QCborMap& m)
 {
+    const QByteArray bytes = m.toCborValue().toCbor();
+    QCborStreamReader r(bytes);
     Delta d;
-    for (const QCborValue& f : m.value(kFields).toArray())
-        d.fields.append(f.toString());
-    const qsizetype width = d.fields.size();
-    for (const QCborValue& v : m.value(kRows).toArray()) {
-        const QCborMap row = v.toMap();
-        DeltaRow r;
-        r.kind = deltaKindFromName(row.value(kKind).toString());
-        r.row = row.value(kRow).toInteger();
-        r.oldValues = valuesFromCbor(row.value(kOld).toArray());
-        r.newValues = valuesFromCbor(row.value(kNew).toArray());
-        for (const QCborValue& c : row.value(kChanged).toArray())
-            r.changed.append(c.toBool());
-        const bool widthOk = (r.kind == DeltaKind::Insert || r.oldValues.size() == width) &&
-                             (r.kind == DeltaKind::Delete || r.newValues.size() == width) &&
-                             (r.kind != DeltaKind::Modify || r.changed.size() == width);
-        if (!widthOk) throw ProtocolError(QStringLiteral("delta row of wrong width"));
-        d.rows.append(std::move(r));
-    }
+    QString error;
+    if (readDelta(r, &d, &error) != DeltaRead::Ok) throw ProtocolError(error);
     return d;
 }
 

@@ -1,10 +1,12 @@
 #include "SocketConnection.h"
 
 #include "Abort.h"
+#include "Codec.h"
 #include "PacketDecoder.h"
 #include "RemoteErrors.h"
 #include "Wire.h"
 
+#include <QBuffer>
 #include <QCborArray>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -19,15 +21,11 @@
 
 namespace fennaro::remote {
 namespace {
-const QString kId = QStringLiteral("id"), kOp = QStringLiteral("op"), kModule = QStringLiteral("module"),
-              kOk = QStringLiteral("ok"), kError = QStringLiteral("error"), kKind = QStringLiteral("kind"),
-              kMessage = QStringLiteral("message"), kCode = QStringLiteral("code"),
-              kProvider = QStringLiteral("provider"), kCommand = QStringLiteral("command"),
-              kParams = QStringLiteral("params"), kPacket = QStringLiteral("packet"),
-              kCursor = QStringLiteral("cursor"), kDelta = QStringLiteral("delta"),
-              kMaxErrors = QStringLiteral("maxErrors"), kMethod = QStringLiteral("method"),
-              kArgs = QStringLiteral("args"), kResult = QStringLiteral("result"),
-              kRowsAffected = QStringLiteral("rowsAffected");
+const QString &kId = key::id, &kOp = key::op, &kModule = key::module, &kOk = key::ok, &kError = key::error,
+              &kKind = key::kind, &kMessage = key::message, &kCode = key::code, &kProvider = key::provider,
+              &kCommand = key::command, &kParams = key::params, &kPacket = key::packet, &kCursor = key::cursor,
+              &kDelta = key::delta, &kMaxErrors = key::maxErrors, &kMethod = key::method, &kArgs = key::args,
+              &kResult = key::result, &kRowsAffected = key::rowsAffected;
 
 qint64 remaining(const QDeadlineTimer& t)
 {
@@ -215,9 +213,13 @@ QCborMap SocketConnection::requestStreamed(const QString& module, const QString&
     } guard(m_inCall);
 
     const qint64 id = m_nextId++;
-    QByteArray body;
+    // The body is written after the frame head's room: the frame is never copied.
+    QByteArray frame(kFrameHeadBytes, '\0');
     {
-        QCborStreamWriter w(&body);
+        QBuffer buffer(&frame);
+        buffer.open(QIODevice::WriteOnly);
+        buffer.seek(kFrameHeadBytes);
+        QCborStreamWriter w(&buffer);
         w.startMap(quint64(pairs) + 3);
         w.append(kId);
         w.append(id);
@@ -228,13 +230,10 @@ QCborMap SocketConnection::requestStreamed(const QString& module, const QString&
         writeBody(w);
         w.endMap();
     }
-    const qsizetype length = body.size();
+    const qsizetype length = frame.size() - kFrameHeadBytes;
     if (length <= 0 || quint64(length) > kMaxFrameBytes)
         throw ProtocolError(QStringLiteral("The request is larger than a frame may be (%1 bytes)").arg(length));
-    QByteArray frame(4, '\0');
-    qToBigEndian<quint32>(quint32(length), frame.data());
-    frame.append(body);
-    body.clear();
+    finishFrame(frame);
     QElapsedTimer clock;
     clock.start();
     sendFrame(frame, m_callTimeoutMs);
@@ -254,55 +253,6 @@ QCborMap SocketConnection::requestStreamed(const QString& module, const QString&
 }
 
 namespace {
-const QString kFields = QStringLiteral("fields"), kRows = QStringLiteral("rows"), kRow = QStringLiteral("row"),
-              kOld = QStringLiteral("old"), kNew = QStringLiteral("new"), kChanged = QStringLiteral("changed");
-
-// The delta map of docs/protocol.md, as toCbor(Delta) builds it.
-void writeDelta(QCborStreamWriter& w, const Delta& d)
-{
-    w.startMap(2);
-    w.append(kFields);
-    w.startArray(quint64(d.fields.size()));
-    for (const QString& f : d.fields)
-        w.append(f);
-    w.endArray();
-    w.append(kRows);
-    w.startArray(quint64(d.rows.size()));
-    for (const DeltaRow& r : d.rows) {
-        const bool hasOld = r.kind != DeltaKind::Insert, hasNew = r.kind != DeltaKind::Delete,
-                   hasChanged = r.kind == DeltaKind::Modify;
-        w.startMap(2 + quint64(hasOld) + quint64(hasNew) + quint64(hasChanged));
-        w.append(kKind);
-        w.append(deltaKindName(r.kind));
-        w.append(kRow);
-        w.append(r.row);
-        auto values = [&w](const QVariantList& list) {
-            w.startArray(quint64(list.size()));
-            for (const QVariant& v : list)
-                writeCbor(w, v);
-            w.endArray();
-        };
-        if (hasOld) {
-            w.append(kOld);
-            values(r.oldValues);
-        }
-        if (hasNew) {
-            w.append(kNew);
-            values(r.newValues);
-        }
-        if (hasChanged) {
-            w.append(kChanged);
-            w.startArray(quint64(r.changed.size()));
-            for (bool c : r.changed)
-                w.append(c);
-            w.endArray();
-        }
-        w.endMap();
-    }
-    w.endArray();
-    w.endMap();
-}
-
 DataPacket packetWithRows(const QCborMap& packetMap, QList<QVariantList>&& rows)
 {
     DataPacket packet = dataPacketFromCbor(packetMap);

@@ -1,5 +1,7 @@
 #include "Wire.h"
 
+#include "WireValue.h"
+
 #include <QCborParserError>
 #include <QDateTime>
 #include <QtEndian>
@@ -83,94 +85,45 @@ const QString* dateTimeText(const QDateTime& dt)
     return &it->second;
 }
 
-QCborValue dateTimeToCbor(const QDateTime& dt)
-{
-    if (!dt.isValid() || dt.timeSpec() == Qt::TimeZone) return QCborValue(dt);
-    return QCborValue(QCborKnownTags::DateTimeString, *dateTimeText(dt));
-}
-
-void writeDateTime(QCborStreamWriter& w, const QDateTime& dt)
-{
-    if (!dt.isValid() || dt.timeSpec() == Qt::TimeZone) {
-        QCborValue(dt).toCbor(w);
-        return;
+// encodeValue's output on a CBOR stream.
+struct StreamOut {
+    QCborStreamWriter& w;
+    void null() { w.append(nullptr); }
+    void boolean(bool b) { w.append(b); }
+    void integer(qint64 i) { w.append(i); }
+    void real(double d) { w.append(d); }
+    void text(const QString& s) { w.append(s); }
+    void bytes(const QByteArray& b) { w.append(b); }
+    void dateTime(const QString& text)
+    {
+        w.append(QCborKnownTags::DateTimeString);
+        w.append(text);
     }
-    w.append(QCborKnownTags::DateTimeString);
-    w.append(*dateTimeText(dt));
-}
+    void tree(const QCborValue& v) { v.toCbor(w); }
+    void undefined() { w.append(QCborSimpleType::Undefined); }
+};
 } // namespace
+
+QString wireDateTimeText(const QDateTime& dt)
+{
+    if (!dt.isValid() || dt.timeSpec() == Qt::TimeZone) return QString();
+    return *dateTimeText(dt);
+}
 
 QCborValue toCbor(const QVariant& value)
 {
-    if (!value.isValid() || value.isNull()) return QCborValue(QCborValue::Null);
-    switch (value.metaType().id()) {
-    case QMetaType::Bool:
-        return QCborValue(value.toBool());
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return QCborValue(value.toLongLong());
-    case QMetaType::ULongLong:
-        return QCborValue(qint64(value.toULongLong()));
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QCborValue(value.toDouble());
-    case QMetaType::QString:
-        return QCborValue(value.toString());
-    case QMetaType::QDateTime:
-        return dateTimeToCbor(value.toDateTime());
-    // A date travels as a date-time at local midnight, as the original stack did.
-    case QMetaType::QDate:
-        return dateTimeToCbor(value.toDate().startOfDay());
-    case QMetaType::QByteArray:
-        return QCborValue(value.toByteArray());
-    default:
-        return QCborValue(QCborValue::Undefined);
+    QByteArray bytes;
+    {
+        QCborStreamWriter w(&bytes);
+        writeCbor(w, value);
     }
+    return QCborValue::fromCbor(bytes);
 }
 
 void writeCbor(QCborStreamWriter& w, const QVariant& value)
 {
-    if (!value.isValid() || value.isNull()) {
-        w.append(nullptr);
-        return;
-    }
-    switch (value.metaType().id()) {
-    case QMetaType::Bool:
-        w.append(value.toBool());
-        return;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        w.append(qint64(value.toLongLong()));
-        return;
-    case QMetaType::ULongLong:
-        w.append(qint64(value.toULongLong()));
-        return;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        w.append(value.toDouble());
-        return;
-    case QMetaType::QString:
-        w.append(value.toString());
-        return;
-    case QMetaType::QDateTime:
-        writeDateTime(w, value.toDateTime());
-        return;
-    case QMetaType::QDate:
-        writeDateTime(w, value.toDate().startOfDay());
-        return;
-    case QMetaType::QByteArray:
-        w.append(value.toByteArray());
-        return;
-    default:
-        w.append(QCborSimpleType::Undefined);
-        return;
-    }
+    StreamOut out{w};
+    detail::encodeValue(out, value);
 }
 
 QVariant fromCbor(const QCborValue& value)
@@ -191,19 +144,31 @@ QVariant fromCbor(const QCborValue& value)
         return QVariant(value.toString());
     case QCborValue::ByteArray:
         return QVariant(value.toByteArray());
-    case QCborValue::DateTime:
-        return QVariant(value.toDateTime());
+    case QCborValue::DateTime: {
+        // A date-time tag on something that is no date-time is null, as in rows.
+        const QDateTime dt = value.toDateTime();
+        return dt.isValid() ? QVariant(dt) : QVariant();
+    }
     default:
         return QVariant();
     }
 }
 
+void putFrameLength(char* at, qsizetype bodyBytes)
+{
+    qToBigEndian<quint32>(quint32(bodyBytes), at);
+}
+
+void finishFrame(QByteArray& frame)
+{
+    putFrameLength(frame.data(), frame.size() - kFrameHeadBytes);
+}
+
 QByteArray encodeFrame(const QCborMap& message)
 {
-    const QByteArray body = message.toCborValue().toCbor();
-    QByteArray frame(4, '\0');
-    qToBigEndian<quint32>(quint32(body.size()), frame.data());
-    frame.append(body);
+    QByteArray frame(kFrameHeadBytes, '\0');
+    frame.append(message.toCborValue().toCbor());
+    finishFrame(frame);
     return frame;
 }
 
@@ -220,58 +185,53 @@ void FrameReader::dropConsumed()
 void FrameReader::append(const QByteArray& bytes)
 {
     dropConsumed();
-    if (m_buffer.isEmpty() && bytes.size() >= 4) {
+    if (m_buffer.isEmpty() && bytes.size() >= kFrameHeadBytes) {
         // A large frame arrives in many pieces: make room for all of it once.
         const quint32 length = qFromBigEndian<quint32>(bytes.constData());
-        if (length > 0 && length <= m_max && qsizetype(length) + 4 > bytes.size())
-            m_buffer.reserve(qsizetype(length) + 4);
+        if (length > 0 && length <= m_max && qsizetype(length) + kFrameHeadBytes > bytes.size())
+            m_buffer.reserve(qsizetype(length) + kFrameHeadBytes);
     }
     m_buffer.append(bytes);
 }
 
-FrameReader::Result FrameReader::nextBodyView(QByteArrayView* body, QString* error)
+FrameReader::Result FrameReader::head(quint32* length, QString* error)
 {
     dropConsumed();
-    if (m_buffer.size() < 4) return Result::NeedMore;
-    const quint32 length = qFromBigEndian<quint32>(m_buffer.constData());
-    if (length == 0 || length > m_max) {
-        if (error) *error = QStringLiteral("frame length %1 outside 1..%2").arg(length).arg(m_max);
+    if (m_buffer.size() < kFrameHeadBytes) return Result::NeedMore;
+    *length = qFromBigEndian<quint32>(m_buffer.constData());
+    if (*length == 0 || *length > m_max) {
+        if (error) *error = QStringLiteral("frame length %1 outside 1..%2").arg(*length).arg(m_max);
         return Result::Error;
     }
-    if (quint64(m_buffer.size()) < quint64(length) + 4) return Result::NeedMore;
-    *body = QByteArrayView(m_buffer.constData() + 4, qsizetype(length));
-    m_consumed = qsizetype(length) + 4;
+    if (quint64(m_buffer.size()) < quint64(*length) + kFrameHeadBytes) return Result::NeedMore;
+    return Result::Frame;
+}
+
+FrameReader::Result FrameReader::nextBodyView(QByteArrayView* body, QString* error)
+{
+    quint32 length = 0;
+    const Result r = head(&length, error);
+    if (r != Result::Frame) return r;
+    *body = QByteArrayView(m_buffer.constData() + kFrameHeadBytes, qsizetype(length));
+    m_consumed = qsizetype(length) + kFrameHeadBytes;
     return Result::Frame;
 }
 
 FrameReader::Result FrameReader::nextBody(QByteArray* body, QString* error)
 {
-    dropConsumed();
-    if (m_buffer.size() < 4) return Result::NeedMore;
-    const quint32 length = qFromBigEndian<quint32>(m_buffer.constData());
-    if (length == 0 || length > m_max) {
-        if (error) *error = QStringLiteral("frame length %1 outside 1..%2").arg(length).arg(m_max);
-        return Result::Error;
-    }
-    if (quint64(m_buffer.size()) < quint64(length) + 4) return Result::NeedMore;
-    *body = m_buffer.mid(4, length);
-    m_buffer.remove(0, qsizetype(length) + 4);
-    return Result::Frame;
+    QByteArrayView view;
+    const Result r = nextBodyView(&view, error);
+    if (r == Result::Frame) *body = view.toByteArray();
+    return r;
 }
 
 FrameReader::Result FrameReader::next(QCborMap* out, QString* error)
 {
-    dropConsumed();
-    if (m_buffer.size() < 4) return Result::NeedMore;
-    const quint32 length = qFromBigEndian<quint32>(m_buffer.constData());
-    if (length == 0 || length > m_max) {
-        if (error) *error = QStringLiteral("frame length %1 outside 1..%2").arg(length).arg(m_max);
-        return Result::Error;
-    }
-    if (quint64(m_buffer.size()) < quint64(length) + 4) return Result::NeedMore;
+    QByteArrayView body;
+    const Result r = nextBodyView(&body, error);
+    if (r != Result::Frame) return r;
     QCborParserError parseError;
-    const QCborValue value = QCborValue::fromCbor(m_buffer.mid(4, length), &parseError);
-    m_buffer.remove(0, qsizetype(length) + 4);
+    const QCborValue value = QCborValue::fromCbor(body.toByteArray(), &parseError);
     if (parseError.error != QCborError::NoError) {
         if (error) *error = QStringLiteral("frame is not CBOR: %1").arg(parseError.errorString());
         return Result::Error;

@@ -1,5 +1,7 @@
 #include "AppServerProcess.h"
 
+#include <csignal>
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -96,6 +98,19 @@ void AppServerProcess::kill()
 bool AppServerProcess::restart(int timeoutMs)
 {
     return start(m_dbPath, timeoutMs, m_extraArgs);
+}
+
+qint64 AppServerProcess::pid() const
+{
+    return m_process ? m_process->processId() : 0;
+}
+
+bool AppServerProcess::signalAndWait(int signal, int timeoutMs)
+{
+    if (!isRunning()) return false;
+    ::kill(pid_t(m_process->processId()), signal);
+    if (!m_process->waitForFinished(timeoutMs)) return false;
+    return m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0;
 }
 
 bool AppServerProcess::isRunning() const

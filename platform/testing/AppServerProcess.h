@@ -28,6 +28,10 @@ public:
     bool restart(int timeoutMs = 20000);
 
     bool isRunning() const;
+    qint64 pid() const;
+    // Sends the signal and waits (at most timeoutMs) for the server to end.
+    // True when it ended by itself with exit code 0.
+    bool signalAndWait(int signal, int timeoutMs = 10000);
     quint16 port() const { return m_port; }
     quint16 webPort() const { return m_webPort; } // 0 unless started with "--web-port"
     QString dbPath() const { return m_dbPath; }

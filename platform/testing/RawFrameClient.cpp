@@ -47,6 +47,14 @@ QCborMap RawFrameClient::request(QCborMap message, int timeoutMs)
     return readReply(timeoutMs);
 }
 
+qint64 RawFrameClient::frame(QCborMap message, QByteArray* out)
+{
+    const qint64 id = m_nextId++;
+    message.insert(QStringLiteral("id"), id);
+    out->append(fennaro::remote::encodeFrame(message));
+    return id;
+}
+
 bool RawFrameClient::waitClosed(int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);

@@ -25,6 +25,13 @@ public:
     // An empty map when no reply came in time or the connection closed.
     QCborMap request(QCborMap message, int timeoutMs = 10000);
     void sendRaw(const QByteArray& bytes);
+    // Hands the bytes to the socket without waiting for them to leave.
+    void queueRaw(const QByteArray& bytes) { m_socket.write(bytes); }
+    // Lets queued bytes leave for at most timeoutMs (less when the peer takes them all).
+    void flush(int timeoutMs) { m_socket.waitForBytesWritten(timeoutMs); }
+    qint64 unsent() const { return m_socket.bytesToWrite(); }
+    // A frame of the map with the next id; returns the id.
+    qint64 frame(QCborMap message, QByteArray* out);
     QCborMap readReply(int timeoutMs = 10000);
     // True when the server closed the connection within the time.
     bool waitClosed(int timeoutMs = 5000);

@@ -1,4 +1,5 @@
 #include "LookupCombo.h"
+#include "Guard.h"
 
 #include "ClientDataSet.h"
 
@@ -33,7 +34,7 @@ template <typename F> QList<QMetaObject::Connection> watch(ClientDataSet* ds, QO
 TwwDBLookupCombo::TwwDBLookupCombo(QWidget* parent) : QComboBox(parent)
 {
     setEditable(false);
-    connect(this, &QComboBox::activated, this, &TwwDBLookupCombo::chosen);
+    connect(this, &QComboBox::activated, this, guarded(this, &TwwDBLookupCombo::chosen));
 }
 
 void TwwDBLookupCombo::setDataSource(ClientDataSet* dataSet)
@@ -76,10 +77,10 @@ void TwwDBLookupCombo::setLookupTable(ClientDataSet* table)
     if (table) {
         if (!m_lookupField.isEmpty() && table->active() && !table->findField(m_lookupField)) m_lookupField.clear();
         // The list follows the table's rows, not its cursor.
-        m_tableLinks = {connect(table, &ClientDataSet::reset, this, [this] { rebuildItems(); }),
-                        connect(table, &ClientDataSet::rowChanged, this, [this] { rebuildItems(); }),
-                        connect(table, &ClientDataSet::rowsInserted, this, [this] { rebuildItems(); }),
-                        connect(table, &ClientDataSet::rowsRemoved, this, [this] { rebuildItems(); })};
+        m_tableLinks = {connect(table, &ClientDataSet::reset, this, guarded([this] { rebuildItems(); })),
+                        connect(table, &ClientDataSet::rowChanged, this, guarded([this] { rebuildItems(); })),
+                        connect(table, &ClientDataSet::rowsInserted, this, guarded([this] { rebuildItems(); })),
+                        connect(table, &ClientDataSet::rowsRemoved, this, guarded([this] { rebuildItems(); }))};
     }
     rebuildItems();
 }

@@ -1,4 +1,5 @@
 #include "RadioGroup.h"
+#include "Guard.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -11,9 +12,9 @@ RadioGroup::RadioGroup(QWidget* parent)
     : QGroupBox(parent), m_group(new QButtonGroup(this)), m_layout(new QVBoxLayout(this))
 {
     m_group->setExclusive(true);
-    connect(m_group, &QButtonGroup::idToggled, this, [this](int id, bool on) {
-        if (on) emit itemIndexChanged(id);
-    });
+    connect(m_group, &QButtonGroup::idToggled, this, guarded([this](int id, bool on) {
+                if (on) emit itemIndexChanged(id);
+            }));
 }
 
 void RadioGroup::setItems(const QStringList& items)

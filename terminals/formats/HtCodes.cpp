@@ -57,8 +57,8 @@ PlanLbNr GetPlanLbNrFromHex(const QString& fName)
     const auto isHex = [](const QString& s) {
         if (s.isEmpty() || s.size() > 16) return false;
         for (QChar c : s)
-            if (!c.isDigit() && !(c >= QLatin1Char('A') && c <= QLatin1Char('F')) &&
-                !(c >= QLatin1Char('a') && c <= QLatin1Char('f')))
+            if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) &&
+                !(c >= QLatin1Char('A') && c <= QLatin1Char('F')) && !(c >= QLatin1Char('a') && c <= QLatin1Char('f')))
                 return false;
         return true;
     };
@@ -67,9 +67,10 @@ PlanLbNr GetPlanLbNrFromHex(const QString& fName)
             QStringLiteral(
                 "'%1' is not a terminal file name (hexadecimal plan number, point, hexadecimal serial number)")
                 .arg(fName));
-    const quint64 plan = planHex.toULongLong(nullptr, 16);
-    const quint64 serial = lbHex.toULongLong(nullptr, 16);
-    if (plan > quint64(kMaxPlannr) || serial > quint64(kMaxLbnr))
+    bool planOk = false, serialOk = false;
+    const quint64 plan = planHex.toULongLong(&planOk, 16);
+    const quint64 serial = lbHex.toULongLong(&serialOk, 16);
+    if (!planOk || !serialOk || plan > quint64(kMaxPlannr) || serial > quint64(kMaxLbnr))
         throw HtFileError(QStringLiteral("Terminal file '%1' names plan %2, serial number %3, which no trial can have")
                               .arg(fName)
                               .arg(plan)

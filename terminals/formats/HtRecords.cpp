@@ -113,9 +113,13 @@ QString getText(const char* p, int off, int width, CodePage page)
     const int len = zero ? int(static_cast<const char*>(zero) - start) : width;
     return decodeText(QByteArray(start, len), page);
 }
+// The number is two decimal digits: a byte of 100 or more is no measurement time
+// (written back as two digits it would name another one), so the record is refused.
 QString getMaaltid(const char* p, int off)
 {
-    return joinMaaltid(p[off], quint8(p[off + 1]));
+    const quint8 tid = quint8(p[off + 1]);
+    if (tid > 99) throw HtFileError(QStringLiteral("measurement time number %1 is not two digits").arg(tid));
+    return joinMaaltid(p[off], tid);
 }
 QChar getChar(const char* p, int off)
 {
@@ -129,8 +133,14 @@ QList<T> decodeRecords(const QByteArray& file, int size, const char* what, const
     QList<T> out;
     const qsizetype n = file.size() / size;
     out.reserve(n);
-    for (qsizetype i = 0; i < n; ++i)
-        out.append(decode(file.constData() + i * size));
+    for (qsizetype i = 0; i < n; ++i) {
+        try {
+            out.append(decode(file.constData() + i * size));
+        } catch (const HtFileError& e) {
+            throw HtFileError(
+                QStringLiteral("%1 file, record %2: %3").arg(QLatin1String(what)).arg(i + 1).arg(e.message()));
+        }
+    }
     if (const qsizetype rest = file.size() % size)
         htLog(log, QStringLiteral("%1 file: %2 bytes after the last whole %3-byte record skipped")
                        .arg(QLatin1String(what))
@@ -324,7 +334,13 @@ QList<TilladEntry> decodeTilladFile(const QByteArray& file, const HtLog& log)
             break;
         }
         const char* p = file.constData() + pos;
-        TilladEntry e{getMaaltid(p, 0), getU8(p, 2), getU8(p, 3), {}};
+        TilladEntry e;
+        try {
+            e = TilladEntry{getMaaltid(p, 0), getU8(p, 2), getU8(p, 3), {}};
+        } catch (const HtFileError& err) {
+            throw HtFileError(
+                QStringLiteral("Allowed-values file, entry %1: %2").arg(out.size() + 1).arg(err.message()));
+        }
         QString text = decodeText(file.mid(pos + 4, lf - pos - 4), CodePage::Ansi1252);
         if (text.startsWith(QLatin1Char(','))) text.remove(0, 1);
         e.list = text;
@@ -395,7 +411,11 @@ MaalFile decodeMaalFile(const QByteArray& file, const HtLog& log)
     f.units = getI16(p, 1);
     for (int i = 0; i < count; ++i) {
         const char* h = p + 3 + i * kMaalHeadSize;
-        f.heads.append(MaalHead{getMaaltid(h, 0), getU8(h, 2), getU8(h, 3), getU8(h, 4), getU8(h, 5)});
+        try {
+            f.heads.append(MaalHead{getMaaltid(h, 0), getU8(h, 2), getU8(h, 3), getU8(h, 4), getU8(h, 5)});
+        } catch (const HtFileError& e) {
+            throw HtFileError(QStringLiteral("Value file, parameter head %1: %2").arg(i + 1).arg(e.message()));
+        }
     }
     f.values = decodeRecords<MaalValue>(file.mid(kMaalHeaderSize), kMaalValueSize, "Value", log, [](const char* v) {
         return MaalValue{getMaaltid(v, 0), getU8(v, 2), getI16(v, 3), getF32(v, 5)};

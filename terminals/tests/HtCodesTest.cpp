@@ -55,6 +55,9 @@ TEST(HtFileNames, NamesThatAreNotHexOrTooLongAreRefused)
         "0001E240.8000000000000000", // serial beyond a 64-bit integer
         "3B9ACA00.001",              // plan 1 000 000 000 has ten digits
         "FFFFFFFFFFFFFFFFF.001",
+        "\u0660\u0660\u0660\u0661E240.001", // Arabic-Indic digits are digits, but not hex digits
+        "0001E240.\u0661\u0662",
+        "\uff10\uff10\uff10\uff11E240.001", // full-width digits
         "",
     };
     for (const char* name : bad) {

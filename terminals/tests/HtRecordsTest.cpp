@@ -312,6 +312,39 @@ TEST(HtRecords, BadFilesAreRefusedOrTrimmedNeverReadPast)
     EXPECT_EQ(log.size(), 1);
 }
 
+TEST(HtRecords, AMeasurementTimeNumberOfThreeDigitsIsRefusedNotTurnedIntoAnotherCode)
+{
+    // Byte 1 of every record holding a measurement time is its two-digit number.
+    struct Case {
+        const char* folder;
+        int offset; // of the code in the file
+        std::function<void(const QByteArray&)> read;
+        const char* where;
+    };
+    const Case cases[] = {
+        {"mt", 0, [](const QByteArray& b) { decodeMaaltidFile(b); }, "record 1"},
+        {"mp", kMaalparmRecordSize, [](const QByteArray& b) { decodeMaalparmFile(b); }, "record 2"},
+        {"maal", 3, [](const QByteArray& b) { decodeMaalFile(b); }, "parameter head 1"},
+        {"maal", kMaalHeaderSize, [](const QByteArray& b) { decodeMaalFile(b); }, "record 1"},
+        {"tillad", 0, [](const QByteArray& b) { decodeTilladFile(b); }, "entry 1"},
+    };
+    for (const Case& c : cases) {
+        QByteArray file = readFixture(QString::fromUtf8(c.folder), QStringLiteral("expected.bin"));
+        file[c.offset + 1] = char(99);
+        EXPECT_NO_THROW(c.read(file)) << c.folder;
+        for (int tid : {100, 123, 255}) {
+            file[c.offset + 1] = char(tid);
+            try {
+                c.read(file);
+                ADD_FAILURE() << c.folder << " read time number " << tid;
+            } catch (const HtFileError& e) {
+                EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.where))) << e.what();
+                EXPECT_TRUE(e.message().contains(QString::number(tid))) << e.what();
+            }
+        }
+    }
+}
+
 TEST(HtRecords, ParameterNumbersCountRunsOfLevelAndTime)
 {
     ParamNumberer n;

@@ -3,6 +3,7 @@
 #include "Catalogue.h"
 #include "AppServer.h"
 #include "Database.h"
+#include "MarkerCases.h"
 #include "Modules.h"
 #include "Registry.h"
 
@@ -126,4 +127,20 @@ TEST(Catalogue, ScriptsSplitAtSemicolonsOutsideStringsCommentsAndTriggers)
     EXPECT_EQ(parts.at(1), QStringLiteral("INSERT INTO a VALUES ('x;y')"));
     EXPECT_TRUE(parts.at(2).endsWith(QStringLiteral("END")));
     EXPECT_EQ(parts.at(3), QStringLiteral("SELECT 1"));
+}
+
+TEST(Catalogue, FindsTheMarkersTheClientFinds)
+{
+    for (const auto& c : fennaro::testing::kMarkerCases) {
+        QList<SqlToken> tokens;
+        ASSERT_TRUE(tokenizeSql(QString::fromUtf8(c.text), &tokens)) << c.text;
+        QStringList names;
+        for (const SqlToken& t : tokens) {
+            bool seen = false;
+            for (const QString& n : names)
+                seen = seen || n.compare(t.text, Qt::CaseInsensitive) == 0;
+            if (t.kind == SqlToken::Kind::Param && !seen) names.append(t.text);
+        }
+        EXPECT_EQ(names, c.names) << c.text;
+    }
 }

@@ -141,6 +141,18 @@ TEST(LocalFile, DamagedFilesGiveAClearErrorAndKeepTheData)
          QByteArray("<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"a\" fieldtype=\"int\"/><FIELD attrname=\"A\" "
                     "fieldtype=\"int\"/></FIELDS></METADATA><ROWDATA/></DATAPACKET>")});
 
+    {
+        // 400 KB: 2,000 fields and 50,000 empty rows would be 100 million values in memory.
+        QByteArray wide("<DATAPACKET><METADATA><FIELDS>");
+        for (int i = 0; i < 2000; ++i)
+            wide += "<FIELD attrname=\"f" + QByteArray::number(i) + "\" fieldtype=\"int\"/>";
+        wide += "</FIELDS></METADATA><ROWDATA>";
+        for (int i = 0; i < 50000; ++i)
+            wide += "<ROW/>";
+        wide += "</ROWDATA></DATAPACKET>";
+        bad.append({QStringLiteral("many fields, many empty rows"), wide});
+    }
+
     ClientDataSet ds(QStringLiteral("cdTarget"));
     ds.addField(QStringLiteral("x"), FieldType::Integer);
     ds.createDataSet();
@@ -210,4 +222,26 @@ TEST(LocalFile, FetchesTheRestUnlessOnlyTheFetchedRowsAreAsked)
     EXPECT_EQ(server.fetchCalls, 0);
     back.loadFromXml(ds.saveToXml());
     EXPECT_EQ(back.recordCount(), 10);
+}
+
+TEST(LocalFile, DatesOutsideTheYearsAFileCanHoldAreRefusedWhenSet)
+{
+    ClientDataSet ds(QStringLiteral("cdDates"));
+    makeAllTypes(ds);
+    ds.appendRecord({1});
+    for (const QDate& d : {QDate(10000, 1, 1), QDate(-1, 12, 31), QDate(-4713, 1, 2)}) {
+        ds.edit();
+        EXPECT_THROW(ds.fieldByName(QStringLiteral("dag")).setValue(d), DataSetError) << d.year();
+        EXPECT_THROW(ds.fieldByName(QStringLiteral("rettet")).setValue(d.startOfDay()), DataSetError) << d.year();
+        ds.cancel();
+    }
+    // The edges are kept, and the file they are saved to loads again.
+    ds.edit();
+    ds.fieldByName(QStringLiteral("dag")).setValue(QDate(1, 1, 1));
+    ds.fieldByName(QStringLiteral("rettet")).setValue(QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)));
+    ds.post();
+    ClientDataSet back(QStringLiteral("cdBack"));
+    back.loadFromXml(ds.saveToXml());
+    EXPECT_EQ(back.fieldByName(QStringLiteral("dag")).asDate(), QDate(1, 1, 1));
+    EXPECT_EQ(back.fieldByName(QStringLiteral("rettet")).asDateTime().date(), QDate(9999, 12, 31));
 }

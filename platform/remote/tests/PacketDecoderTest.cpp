@@ -138,3 +138,50 @@ TEST(PacketDecoder, ServerFormRowsAndOddValuesDecodeAlike)
         EXPECT_FALSE(decodeReplyWithRows(body(rows), &out, &got, &error)) << rows.toHex().toStdString();
     }
 }
+
+TEST(PacketDecoder, DamagedRepliesAreRefusedWithoutCrashOrHugeReservations)
+{
+    const auto packet = [](const QByteArray& rows) { return QByteArray("\xa1\x66packet\xa1\x64rows", 14) + rows; };
+    const QList<QByteArray> damaged = {
+        QByteArray("\xa1\x61\x61\x62\x41", 5),                         // a text value cut off by the end of the body
+        QByteArray("\xa3\x56", 2),                                     // a byte string where a key should be, cut off
+        packet(QByteArray("\x9a\xff\xff\xff\xff", 5)),                 // 4 G rows announced in 5 bytes
+        packet(QByteArray("\x9b\x00\x00\x01\x80\x00\x00\x00\x00", 9)), // 1.6 T rows in 9 bytes
+        packet(QByteArray("\x81\x9a\xff\xff\xff\xff", 6)),             // a row 4 G values wide
+        packet(QByteArray("\x81\x81\x7f\x61", 4)),                     // a text in chunks, cut off
+        QByteArray("\xa1\x61\x61\x01\x00", 5),                         // bytes after the map
+    };
+    for (const QByteArray& body : damaged) {
+        QCborMap out;
+        QList<QVariantList> rows;
+        QString error;
+        EXPECT_FALSE(decodeReplyWithRows(body, &out, &rows, &error)) << body.toHex().toStdString();
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_TRUE(rows.isEmpty());
+        EXPECT_LT(rows.capacity(), 16);
+    }
+}
+
+TEST(PacketDecoder, ADateTimeTagOnAnythingButADateTimeIsNullEverywhere)
+{
+    // Tag 0 on an integer, on a text that is no date, and on a date: in a row and as a reply value.
+    const QByteArray items[] = {QByteArray("\xc0\x01", 2),
+                                QByteArray("\xc0\x63"
+                                           "abc",
+                                           5),
+                                QByteArray("\xc0\x77"
+                                           "2024-02-29T10:00:00.000",
+                                           25)};
+    const QVariant expected[] = {QVariant(), QVariant(), QVariant(QDateTime(QDate(2024, 2, 29), QTime(10, 0)))};
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray body =
+            QByteArray("\xa2\x61v", 3) + items[i] + QByteArray("\x66packet\xa1\x64rows\x81\x81", 15) + items[i];
+        QCborMap out;
+        QList<QVariantList> rows;
+        QString error;
+        ASSERT_TRUE(decodeReplyWithRows(body, &out, &rows, &error)) << body.toHex().toStdString();
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0].value(0), expected[i]) << i;
+        EXPECT_EQ(fromCbor(out.value(QStringLiteral("v"))), expected[i]) << i;
+    }
+}

@@ -316,3 +316,21 @@ TEST(SocketConnection, TlsConnectsOnlyToThePinnedCertificate)
     EXPECT_THROW(wrong.open(), SocketError);
     EXPECT_FALSE(wrong.connected());
 }
+
+TEST(SocketConnection, ADamagedReplyIsAnErrorOfTheConnectionNeverACrash)
+{
+    // Reply bodies that stop short or announce more than they hold.
+    const QList<QByteArray> bodies = {QByteArray("\xa1\x61\x61\x62\x41", 5), QByteArray("\xa3\x56", 2),
+                                      QByteArray("\xa2\x62id\x01\x66packet\xa1\x64rows\x9a\xff\xff\xff\xff", 23)};
+    for (const QByteArray& body : bodies) {
+        QByteArray frame(4, '\0');
+        frame.append(body);
+        finishFrame(frame);
+        FrameServer server([&frame](const QCborMap&) {
+            return FrameServer::Answer{FrameServer::Answer::Action::Raw, {}, frame, 0};
+        });
+        auto c = connectTo(server);
+        EXPECT_THROW(c->open(QStringLiteral("prvX"), QString(), {}, -1), SocketError) << body.toHex().toStdString();
+        EXPECT_FALSE(c->connected());
+    }
+}

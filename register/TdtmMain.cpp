@@ -4,10 +4,12 @@
 #include "LookupHandler.h"
 #include "Paths.h"
 #include "RemoteErrors.h"
+#include "ScrollHold.h"
 #include "Services.h"
 #include "SharedConnection.h"
 #include "SocketConnection.h"
 #include "TdtmCommon.h"
+#include "Translation.h"
 #include "Utils.h"
 #include "ValueFormat.h"
 
@@ -571,10 +573,27 @@ QString TdtmMain::tr(const QString& key, const QString& def) const
 void TdtmMain::addStringsTranslation()
 {
     if (!dtmCommon || !dtmCommon->addTranslateMode()) return;
-    tr(QStringLiteral("string.fejlMaalefladeUgyldig"),
-       QStringLiteral(
-           "Indtastning skal være et gyldigt tal mellem 0 og 1000.\r\rTryk evt. ESC, for at annullere indtasting."));
-    tr(QStringLiteral("string.fejlMaalefladeMangler"), QStringLiteral("Måleflade skal udfyldes."));
+    for (const auto& [key, text] : harvestTexts())
+        addTransLation(objectName(), key, text);
+}
+
+QList<std::pair<QString, QString>> TdtmMain::harvestTexts()
+{
+    // Every message of the module with its Danish design text.
+    return {
+        {QStringLiteral("string.fejlMaalefladeUgyldig"), QString::fromUtf8(kMaalfladUgyldig)},
+        {QStringLiteral("string.fejlMaalefladeMangler"), QString::fromUtf8(kMaalfladMangler)},
+        {QStringLiteral("string.ikkeEtTal"), QStringLiteral("\"%1\" er ikke et gyldigt tal.")},
+        {QStringLiteral("string.OutOfRangeExceptionMessageBegin"),
+         QStringLiteral("Indtastning skal være et gyldigt tal mellem")},
+        {QStringLiteral("string.OutOfRangeExceptionMessageMiddle"), QStringLiteral("og")},
+        {QStringLiteral("string.OutOfRangeExceptionMessageEnd"),
+         QStringLiteral("Tryk evt. ESC, for at annullere indtasting.")},
+        {QStringLiteral("string.AndenNoegleExceptionMessage"),
+         QStringLiteral("Alternative key is already used in country")},
+        {QStringLiteral("string.stadiumPrefix"), QStringLiteral("St")},
+        {QStringLiteral("string.datoPrefix"), QStringLiteral("Dato")},
+    };
 }
 
 // --- events ---------------------------------------------------------------------------------
@@ -719,16 +738,7 @@ void TdtmMain::wireEvents()
         ds->afterPost = [this](ClientDataSet& d) {
             if (updateDataset(&d)) refreshDataset(&d);
         };
-    m_cdMaalparm->beforePost = [](ClientDataSet& d) {
-        d.beforeScroll = nullptr;
-        d.afterScroll = nullptr;
-    };
-    m_cdMaalparm->afterPost = [this](ClientDataSet& d) {
-        const auto before = d.beforeScroll, after = d.afterScroll;
-        updateDataset(&d);
-        d.beforeScroll = before;
-        d.afterScroll = after;
-    };
+    holdScrollWhilePosting(*m_cdMaalparm, [this](ClientDataSet& d) { updateDataset(&d); });
     m_cdOrg_stof->beforePost = [](ClientDataSet& d) {
         const QString y = plovAar(str(d, "AAR"), str(d, "PLOVTID"));
         d.fieldByName(QStringLiteral("PLOVAAR")).setValue(y.isEmpty() ? QVariant() : QVariant(y));
@@ -798,13 +808,7 @@ void TdtmMain::wireEvents()
     m_cdTerminaler->fieldByName(QStringLiteral("nr")).onValidate = [](Field&, const QVariant& v) {
         checkTerminalNr(v.toInt());
     };
-    m_cdMaalparm->fieldByName(QStringLiteral("MAALFLAD")).onSetText = [](Field& f, const QString& text) {
-        if (f.required()) {
-            if (text.trimmed().isEmpty()) f.clear();
-            checkMaalflad(text, true);
-        }
-        f.setValue(text.trimmed().isEmpty() ? QVariant() : QVariant(QLocale().toDouble(text.trimmed())));
-    };
+    m_cdMaalparm->fieldByName(QStringLiteral("MAALFLAD")).onSetText = setMaalfladText;
     m_cdAktivitet->fieldByName(QStringLiteral("PlanStadium")).onChange = [](Field& f) {
         if (f.asString().isEmpty()) return;
         Field& plan = f.dataSet()->fieldByName(QStringLiteral("PlanDato"));
@@ -931,15 +935,11 @@ void TdtmMain::calcFb(ClientDataSet& d)
 
 void TdtmMain::calcAktivitet(ClientDataSet& d)
 {
+    // The planned date moved by the weeks, worked out here rather than by a server call per row.
     const Field& plan = d.fieldByName(QStringLiteral("PlanDato"));
-    const int planDay = plan.isNull() ? 0 : oleDayFromDate(plan.asDateTime().addSecs(12 * 3600).date());
-    QVariantList args{d.fieldByName(QStringLiteral("kardex_id")).asInteger(), str(d, "PlanStadium"), planDay,
-                      d.fieldByName(QStringLiteral("UgeFlyt")).asInteger(), QVariant()};
-    ensureConnected();
-    m_con->invoke(QStringLiteral("getStadiumDato"), args);
-    const double result = args.value(4).toDouble();
-    if (result > 1000) {
-        const QDate date = dateFromOleDay(result);
+    const QDate planDate = plan.isNull() ? QDate() : plan.asDateTime().addSecs(12 * 3600).date();
+    const QDate date = stadiumDato(planDate, d.fieldByName(QStringLiteral("UgeFlyt")).asInteger());
+    if (date.isValid()) {
         d.fieldByName(QStringLiteral("Stadium1DatoCal")).setValue(QDateTime(date, QTime(0, 0)));
         d.fieldByName(QStringLiteral("ugeCal")).setValue(date.weekNumber());
         d.fieldByName(QStringLiteral("aarCal")).setValue(date.year());

@@ -249,7 +249,9 @@ public:
     int GetKardexDesignTypeId(int kardexId);
     void getDesignDimentions(int& antrk, int& antparc);
     bool IsAndenNoegleOk(int kardexId, const QString& andenNoegle);
+    // In harvest mode: records the module's messages with their Danish design texts.
     void addStringsTranslation();
+    static QList<std::pair<QString, QString>> harvestTexts();
 
 private:
     ClientDataSet* make(ClientDataSet*& member, const char* name, const QString& provider);

@@ -20,6 +20,8 @@ void registerStartModule(Registry& registry);
 void registerTrialPlanModule(Registry& registry);
 void registerMapsModule(Registry& registry);
 void registerReportsModule(Registry& registry);
+// The unit of a trial plan the session may see by the plan module's rule; 0 when there is none.
+int trialPlanVisibleUnit(CallContext& ctx, qint64 planId);
 // The default number of treatments per mini-block for that many factor-1 levels.
 int defaultLedPrDelblok(int levels, int minK, int maxK);
 

@@ -442,6 +442,11 @@ void registerMethods(Registry& r)
 
 } // namespace
 
+int trialPlanVisibleUnit(CallContext& ctx, qint64 planId)
+{
+    return visiblePlanUnit(ctx, planId);
+}
+
 void registerTrialPlanModule(Registry& registry)
 {
     registerProviders(registry);

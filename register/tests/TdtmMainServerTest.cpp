@@ -573,13 +573,17 @@ TEST_F(Register, QuickScrollsOfTheActivitiesGiveOneNotification)
     waitFor([] { return false; }, 300);
     EXPECT_EQ(notified, 1);
     EXPECT_EQ(a->recNo(), 2);
-    // A planned date moved one week gives the stage's date, week and year.
+    // A planned date moved one week gives the stage's date, week and year, worked out without
+    // asking the server for each row.
+    const int serverCalcs = callCount(QStringLiteral("getStadiumDato"));
     a->first();
     EXPECT_EQ(a->fieldByName(QStringLiteral("Stadium1DatoCal")).asDateTime().date(), QDate(2025, 9, 27));
     EXPECT_EQ(a->fieldByName(QStringLiteral("ugeCal")).asInteger(), 39);
     EXPECT_EQ(a->fieldByName(QStringLiteral("aarCal")).asInteger(), 2025);
     a->last();
     EXPECT_TRUE(a->fieldByName(QStringLiteral("Stadium1DatoCal")).isNull());
+    a->first();
+    EXPECT_EQ(callCount(QStringLiteral("getStadiumDato")), serverCalcs);
 }
 
 TEST_F(Register, MeasurementGridValuesShowAndReadByTheirParameter)

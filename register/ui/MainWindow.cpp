@@ -641,6 +641,7 @@ void TfrmMain::showEvent(QShowEvent* event)
     setMessage(text(QStringLiteral("string.Version"), QStringLiteral("Version")) + QStringLiteral(": ") +
                QCoreApplication::applicationVersion());
     rememberRights();
+    m_dtm->addStringsTranslation();
     updateActions();
     tmStartup->start();
 }

@@ -1,9 +1,9 @@
 // The measurement parameters' scroll handlers are held aside while a row posts
 // and saves, and are the page's own again afterwards, also after a failed post.
 
+#include "ScrollHold.h"
 #include "ClientDataSet.h"
 #include "DataSetError.h"
-#include "ScrollHold.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

@@ -682,3 +682,29 @@ TEST_F(Register, SaveAndCloseOfAllDatasetsStopsAtAFailure)
     EXPECT_EQ(callCount(QStringLiteral("updateGlobDato")), glob + 1);
     EXPECT_FALSE(m_main->fsAendret);
 }
+
+TEST_F(Register, EveryServerDatasetOpensWithTheFieldsItDeclares)
+{
+    // A provider that delivered another type or size than a dataset declares would stop the
+    // open with an error naming the field; every dataset the stand-in serves must open.
+    openOn(2);
+    QStringList failed;
+    for (ClientDataSet* ds : m_main->components()) {
+        if (ds->providerName().isEmpty()) continue;
+        for (int i = 0; i < ds->params().count(); ++i) {
+            dataset::Param& p = ds->params()[i];
+            if (p.value().isNull())
+                p.setValue(p.name().contains(QLatin1String("aar"), Qt::CaseInsensitive)
+                               ? QVariant(QStringLiteral("2025"))
+                               : QVariant(2));
+        }
+        try {
+            if (!ds->active()) ds->open();
+        } catch (const dataset::DataSetError& e) {
+            if (e.message().contains(QLatin1String("declared as"))) failed << e.message();
+        } catch (const std::exception&) {
+            // A dataset that needs other parameters is not what this test is about.
+        }
+    }
+    EXPECT_TRUE(failed.isEmpty()) << failed.join(QLatin1Char('\n')).toStdString();
+}

@@ -15,8 +15,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QToolBar>
 #include <QSet>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 using namespace fennaro;
@@ -133,8 +133,9 @@ TEST_F(HarvestTest, TheAboutBoxRecordsEveryTextAndItsMessage)
 {
     TfrmAbout about(nullptr);
     expectEveryTextRecorded(&about,
-                            {QStringLiteral("lblVersion"), QStringLiteral("lblCompagny"), QStringLiteral("lblLoginName"),
-                             QStringLiteral("lblLoginRole"), QStringLiteral("lblWindows"), QStringLiteral("ProgramIcon")},
+                            {QStringLiteral("lblVersion"), QStringLiteral("lblCompagny"),
+                             QStringLiteral("lblLoginName"), QStringLiteral("lblLoginRole"),
+                             QStringLiteral("lblWindows"), QStringLiteral("ProgramIcon")},
                             {QStringLiteral("string.version")});
     EXPECT_EQ(harvested(QStringLiteral("frmAbout")).value(QStringLiteral("lbUser.caption")), QStringLiteral("Bruger"));
 }

@@ -120,9 +120,11 @@ QString selectList(const QString& list, const QString& alias)
 void tableProvider(Registry& r, const QString& provider, const QString& table, const QString& cols,
                    const QString& where, const RowScope& scope, bool readOnly = false,
                    const QString& orderBy = QString(), const QString& customSelect = QString(),
-                   bool insertsAndDeletes = true)
+                   bool insertsAndDeletes = true,
+                   std::function<QString(CallContext&, const QVariantMap&)> rowCheck = {})
 {
     TableSpec spec;
+    spec.rowCheck = std::move(rowCheck);
     spec.name = QStringLiteral("register.") + provider.toLower();
     spec.table = table;
     spec.columns = columns(cols);
@@ -160,6 +162,22 @@ QVariant scalar(CallContext& ctx, const QString& sql, const BoundValues& values 
 void exec(CallContext& ctx, const QString& sql, const BoundValues& values = {})
 {
     Database::run(ctx.db, sql, values, &ctx.session);
+}
+
+// A trial's alternative key is unique among the trials of its country: the client asks
+// before it posts, and the apply holds every save to the same rule.
+QString andenNoegleUnique(CallContext& ctx, const QVariantMap& row)
+{
+    const QString key = row.value(QStringLiteral("AndenNoegle")).toString().trimmed();
+    if (key.isEmpty()) return QString();
+    const bool taken =
+        scalar(ctx,
+               QStringLiteral("SELECT 1 FROM kardex o JOIN trivelsksenheder uo ON uo.tvk_nr = o.Tvk_Nr WHERE o.id <> "
+                              ":id AND trim(o.AndenNoegle) = :key AND uo.countryId = (SELECT u.countryId FROM kardex k "
+                              "JOIN trivelsksenheder u ON u.tvk_nr = k.Tvk_Nr WHERE k.id = :id)"),
+               {{QStringLiteral("id"), row.value(QStringLiteral("id"))}, {QStringLiteral("key"), key}})
+            .isValid();
+    return taken ? QStringLiteral("Alternative key is already used in country") : QString();
 }
 
 int editFromYear(CallContext& ctx)
@@ -234,7 +252,8 @@ void registerProviders(Registry& r)
     r.addProvider({kRdm, QStringLiteral("prvTmpProc"), ProviderEntry::Kind::CommandText, {}});
 
     tableProvider(r, QStringLiteral("prvGrundopl"), QStringLiteral("kardex"), kGrundoplCols,
-                  QStringLiteral("t.id = :pkardexid"), RowScope::trialRow(), false, QString(), QString(), false);
+                  QStringLiteral("t.id = :pkardexid"), RowScope::trialRow(), false, QString(), QString(), false,
+                  andenNoegleUnique);
     tableProvider(r, QStringLiteral("prvMarkbeh"), QStringLiteral("markbeh"),
                   QStringLiteral("DATO D; STADIUM S5; MGD F; id A; kardex_id I; LSNNR S6; OMFANG S6"), byTrial, trial,
                   false, QStringLiteral("t.DATO, t.id"));

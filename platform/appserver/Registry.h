@@ -127,6 +127,10 @@ struct TableSpec {
     bool hostYearLock = false; // rows of a host year before the first editable one are not written
     bool insertsAndDeletes =
         true; // false: the provider only modifies rows (e.g. trials, made and deleted by procedures)
+    // Checks a row an apply has just inserted or modified, inside the apply's transaction
+    // (field name -> value as now written, the auto key included). A message refuses the row,
+    // and with it the whole apply; empty accepts it. For rules across rows (unique values).
+    std::function<QString(CallContext& ctx, const QVariantMap& row)> rowCheck;
 
     const TableColumn* find(const QString& fieldName) const;
 };

@@ -134,7 +134,7 @@ TEST_F(Register, ChangingTheCurrentTrialClosesTheDetailDatasetsAndGivesThemTheNe
     ASSERT_EQ(dtmMain, m_main.get());
     ClientDataSet* k = m_main->cdKardex();
     k->open();
-    ASSERT_EQ(k->recordCount(), 3); // unit 11, 2025
+    ASSERT_EQ(k->recordCount(), 10); // unit 11, 2025, with the register window's demo trials
     const int first = m_main->CurrentKardexId();
     const QList<ClientDataSet*> details = m_main->detailDataSets();
     ASSERT_EQ(details.size(), 13);
@@ -432,6 +432,22 @@ TEST_F(Register, TheAlternativeKeyGoesToTheServerAsAValue)
     g->post();
     EXPECT_TRUE(m_main->updateDataset(g));
     EXPECT_FALSE(m_main->IsAndenNoegleOk(3, QStringLiteral("O'Brien-7")));
+
+    // A client that skips the check (or two users saving the same key at once) meets the same
+    // rule in the server's apply: the save is refused and the stored key stays.
+    g->fieldByName(QStringLiteral("AndenNoegle")).onValidate = nullptr;
+    g->edit();
+    g->fieldByName(QStringLiteral("AndenNoegle")).setValue(QStringLiteral("DK-2024-1"));
+    g->post();
+    m_prompt.asked.clear();
+    EXPECT_FALSE(m_main->updateDataset(g));
+    ASSERT_FALSE(m_prompt.asked.isEmpty());
+    EXPECT_TRUE(m_prompt.asked.first().text.contains(QLatin1String("Alternative key is already used in country")))
+        << m_prompt.asked.first().text.toStdString();
+    g->cancelUpdates();
+    g->close();
+    g->open();
+    EXPECT_EQ(g->fieldByName(QStringLiteral("AndenNoegle")).asString(), QStringLiteral("O'Brien-7"));
 }
 
 TEST_F(Register, NormCopiesLookupsAndCalculatedFields)
@@ -650,8 +666,10 @@ TEST_F(Register, TheSessionDecidesWhichUnitsAUserMayShow)
     // A national editor may show another unit.
     login(QStringLiteral("eva"), 12, QStringLiteral("2025"));
     m_main->cdKardex()->open();
-    ASSERT_EQ(m_main->cdKardex()->recordCount(), 1);
-    EXPECT_EQ(m_main->CurrentKardexId(), 8);
+    ASSERT_EQ(m_main->cdKardex()->recordCount(), 3); // unit 12, 2025, with the register window's demo trials
+    EXPECT_TRUE(m_main->cdKardex()->locate(QStringLiteral("id"), 8));
+    for (m_main->cdKardex()->first(); !m_main->cdKardex()->eof(); m_main->cdKardex()->next())
+        EXPECT_EQ(m_main->cdKardex()->fieldByName(QStringLiteral("Tvk_Nr")).asInteger(), 12);
     // The identity values the module tells the server must be the login's own.
     EXPECT_THROW(m_main->shConTovelund()->setProperty(QStringLiteral("userId"), 1), remote::ServerMethodError);
 }

@@ -197,6 +197,8 @@ public:
     QVariant GetDBScalarValue(const QString& sql, const QVariantList& params = {});
     QVariant LSNNrToDesignTypeId(const QString& forsnr);
     QVariant GetPlanidBeregningsModelId(int planId);
+    // Whether the calculation model is one of those offered for the design type (the cached lookup).
+    bool IsAllowedBeregningsModel(const QVariant& DesignTypeId, const QVariant& BeregningsModelId);
     QString countryIdFromTvk(int tvkNr);
     QString tvk_name();
     bool IsAfgroedeNorm01FeedCodeDefined(const QVariant& afgroedeId);

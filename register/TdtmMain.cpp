@@ -67,6 +67,7 @@ TdtmMain::TdtmMain(QObject* parent) : QObject(parent)
     m_con = dtmCommon->makeSharedConnection(QStringLiteral("rdmMidasServer"), this);
     m_con->setObjectName(QStringLiteral("shConTovelund"));
     m_con->afterConnect = [this] { afterConnect(); };
+    m_con->beforeDisconnect = [this] { beforeDisconnect(); };
 
     auto timer = [this](const char* name, int ms) {
         auto* t = new QTimer(this);
@@ -117,16 +118,22 @@ TdtmMain::~TdtmMain()
     }
     m_tmUpdateData->stop();
     m_tmWaitAktivitet->stop();
+    m_con->close();
+    m_con->beforeDisconnect = nullptr;
+    if (dtmMain == this) dtmMain = nullptr;
+}
+
+void TdtmMain::beforeDisconnect()
+{
+    m_connected = false;
     // A program being restarted closes nothing one by one: its recovery file has the changes.
-    if (!dtmCommon || !dtmCommon->RestartingPCVL()) {
-        for (ClientDataSet* ds : std::as_const(m_components)) {
-            try {
-                ds->close();
-            } catch (...) {
-            }
+    if (dtmCommon && dtmCommon->RestartingPCVL()) return;
+    for (ClientDataSet* ds : std::as_const(m_components)) {
+        try {
+            ds->close();
+        } catch (...) {
         }
     }
-    if (dtmMain == this) dtmMain = nullptr;
 }
 
 ClientDataSet* TdtmMain::make(ClientDataSet*& member, const char* name, const QString& provider)

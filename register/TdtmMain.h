@@ -262,6 +262,8 @@ private:
     void loadNorms();
     void ensureConnected();
     void afterConnect();
+    // Before the child connection goes: every dataset closes (not while the program restarts).
+    void beforeDisconnect();
     void kardexBeforeScroll();
     void kardexAfterScroll();
     bool saveDetailsBeforeLeaving();

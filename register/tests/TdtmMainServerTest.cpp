@@ -726,3 +726,25 @@ TEST_F(Register, EveryServerDatasetOpensWithTheFieldsItDeclares)
     }
     EXPECT_TRUE(failed.isEmpty()) << failed.join(QLatin1Char('\n')).toStdString();
 }
+
+TEST_F(Register, TheDatasetsCloseWhenTheChildConnectionGoesButNotWhileRestarting)
+{
+    openOn(2);
+    ClientDataSet* g = m_main->cdGrundopl();
+    g->open();
+    ASSERT_TRUE(m_main->cdKardex()->active());
+    m_main->shConTovelund()->close();
+    for (ClientDataSet* ds : m_main->components())
+        EXPECT_FALSE(ds->active()) << ds->objectName().toStdString();
+    // The next use connects again.
+    openOn(2);
+    g->open();
+    EXPECT_EQ(g->fieldByName(QStringLiteral("id")).asInteger(), 2);
+
+    // A restart keeps what it writes to the recovery file: nothing is closed one by one.
+    m_dm->restartPCvl();
+    ASSERT_TRUE(m_dm->RestartingPCVL());
+    m_main->shConTovelund()->close();
+    EXPECT_TRUE(g->active());
+    EXPECT_TRUE(m_main->cdKardex()->active());
+}

@@ -572,6 +572,64 @@ void TdtmMain::ReEditLastAddedNotat()
     m_cdNotater->edit();
 }
 
+QString TdtmMain::notatLsnnr(TNotatSide side)
+{
+    switch (side) {
+    case TNotatSide::Forsoegsliste:
+        return QStringLiteral("320015");
+    case TNotatSide::Grundopl:
+        return QStringLiteral("320008");
+    case TNotatSide::Grundbeh:
+        return QStringLiteral("320007");
+    case TNotatSide::Design:
+        return QStringLiteral("320004");
+    case TNotatSide::Forsbeh:
+        return QStringLiteral("320003");
+    case TNotatSide::Maalinger:
+        return QStringLiteral("320011");
+    case TNotatSide::Notater:
+        return QStringLiteral("320006");
+    case TNotatSide::Statistik:
+        return QStringLiteral("320012");
+    }
+    return QStringLiteral("320006");
+}
+
+int TdtmMain::addNotat(TNotatSide side)
+{
+    const int kardexId = CurrentKardexId();
+    if (kardexId <= 0) Abort(); // no current trial: nothing to note
+    ensureConnected();
+    const int made = m_con->call(QStringLiteral("addNotat"), {kardexId}).toInt();
+    ReEditLastAddedNotat();
+    // Newest last is the server's order; a note another user added meanwhile must not be
+    // taken for this one, so the id the server gave decides.
+    if (made > 0 && m_cdNotater->fieldByName(QStringLiteral("id")).asInteger() != made) {
+        m_cdNotater->cancel();
+        if (!m_cdNotater->locate(QStringLiteral("id"), made))
+            throw EAbortWithUserMessage(QStringLiteral("Notatet blev ikke fundet på serveren."));
+        m_cdNotater->edit();
+    }
+    const int id = m_cdNotater->fieldByName(QStringLiteral("id")).asInteger();
+    m_cdNotater->fieldByName(QStringLiteral("DATO")).setValue(QDateTime(Services::clock().now().date(), QTime(0, 0)));
+    m_cdNotater->fieldByName(QStringLiteral("lsnnr")).setValue(notatLsnnr(side));
+    return id;
+}
+
+void TdtmMain::cancelNewNotat(int notatId)
+{
+    if (m_cdNotater->active()) {
+        m_cdNotater->cancel();
+        m_cdNotater->cancelUpdates();
+    }
+    ensureConnected();
+    m_con->call(QStringLiteral("deleteNotat"), {notatId});
+    if (m_cdNotater->active()) {
+        m_cdNotater->close();
+        m_cdNotater->open();
+    }
+}
+
 QString TdtmMain::tr(const QString& key, const QString& def) const
 {
     return dtmMainText(key, def);

@@ -748,3 +748,45 @@ TEST_F(Register, TheDatasetsCloseWhenTheChildConnectionGoesButNotWhileRestarting
     EXPECT_TRUE(g->active());
     EXPECT_TRUE(m_main->cdKardex()->active());
 }
+
+TEST_F(Register, ANewNoteIsMadeOnTheServerEditedHereAndDeletedAgainOnAnnuller)
+{
+    openOn(2);
+    ClientDataSet* n = m_main->cdNotater();
+    n->open();
+    const int before = n->recordCount();
+
+    const int id = m_main->addNotat(TdtmMain::TNotatSide::Grundopl);
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(n->state(), dataset::DataSetState::Edit);
+    EXPECT_EQ(n->recordCount(), before + 1);
+    EXPECT_EQ(n->fieldByName(QStringLiteral("id")).asInteger(), id);
+    EXPECT_EQ(n->fieldByName(QStringLiteral("DATO")).asDateTime().date(), m_clock.now().date());
+    EXPECT_EQ(n->fieldByName(QStringLiteral("lsnnr")).asString(), QStringLiteral("320008"));
+    n->post();
+    EXPECT_TRUE(m_main->updateDataset(n));
+    n->close();
+    n->open();
+    ASSERT_TRUE(n->locate(QStringLiteral("id"), id));
+    EXPECT_EQ(n->fieldByName(QStringLiteral("Vedr")).asString(), QStringLiteral("Grundoplysninger"));
+
+    // Annuller: the empty note goes again, and the list is read anew.
+    const int second = m_main->addNotat(TdtmMain::TNotatSide::Maalinger);
+    EXPECT_EQ(n->fieldByName(QStringLiteral("lsnnr")).asString(), QStringLiteral("320011"));
+    m_main->cancelNewNotat(second);
+    EXPECT_EQ(n->state(), dataset::DataSetState::Browse);
+    EXPECT_EQ(n->recordCount(), before + 1);
+    EXPECT_FALSE(n->locate(QStringLiteral("id"), second));
+
+    // Every page's subject code.
+    using S = TdtmMain::TNotatSide;
+    const std::pair<S, const char*> codes[] = {
+        {S::Forsoegsliste, "320015"}, {S::Grundopl, "320008"},  {S::Grundbeh, "320007"}, {S::Design, "320004"},
+        {S::Forsbeh, "320003"},       {S::Maalinger, "320011"}, {S::Notater, "320006"},  {S::Statistik, "320012"}};
+    for (const auto& [side, code] : codes) {
+        EXPECT_EQ(TdtmMain::notatLsnnr(side), QLatin1String(code));
+        EXPECT_FALSE(
+            m_main->cdNorm32()->lookup(QStringLiteral("lsnnr"), QLatin1String(code), QStringLiteral("lsnbet")).isNull())
+            << code;
+    }
+}

@@ -15,6 +15,8 @@
 #include "TdtmCommon.h"
 #include "TdtmMain.h"
 #include "TestDoubles.h"
+#include "Translation.h"
+#include "TranslationServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -789,4 +791,21 @@ TEST_F(Register, ANewNoteIsMadeOnTheServerEditedHereAndDeletedAgainOnAnnuller)
             m_main->cdNorm32()->lookup(QStringLiteral("lsnnr"), QLatin1String(code), QStringLiteral("lsnbet")).isNull())
             << code;
     }
+}
+
+TEST_F(Register, EveryMessageOfTheModuleHasItsTextInEachLanguage)
+{
+    // A run in any of the four languages shows no raw key for the module's messages.
+    TTranslator& t = TTranslator::instance();
+    for (const char* language : {"da", "en", "no", "sv"}) {
+        m_dm->setLanguageId(QLatin1String(language));
+        LoadLanguageStringsFromDatabase(*m_dm, t);
+        for (const auto& [key, danish] : TdtmMain::harvestTexts())
+            EXPECT_TRUE(t.getAnyTranslation(QStringLiteral("dtmMain"), key)) << language << " " << key.toStdString();
+        for (const char* key :
+             {"string.askFlytPlaceringViaKort", "string.kortUdenforGraenser", "string.kortUgyldigZone"})
+            EXPECT_TRUE(t.getAnyTranslation(QStringLiteral("Grundoplysninger"), QLatin1String(key)))
+                << language << " " << key;
+    }
+    t.closeLanguageStrings();
 }

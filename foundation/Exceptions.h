@@ -34,6 +34,14 @@ public:
     using ENonFatalError::ENonFatalError;
 };
 
+// A typed text that is not a value of its kind (a number, a date, a port). The
+// person who typed it reads the message; it is never a crash report.
+class EConvertError : public ENonFatalError {
+public:
+    using ENonFatalError::ENonFatalError;
+    explicit EConvertError(const std::string& message) : ENonFatalError(QString::fromStdString(message)) {}
+};
+
 // The silent abort EAbort (Abort.h) ends an operation without any message. It is
 // not an ENonFatalError, so no handler that shows messages catches it by mistake.
 [[noreturn]] void Abort(); // throws EAbort

@@ -1,4 +1,5 @@
 #include "Global.h"
+#include "DomainClasses.h"
 
 #include "BrowserWindow.h"
 #include "Config.h"
@@ -49,6 +50,7 @@ TGlobal::~TGlobal()
     FHelpPrintBrowserForm.reset();
     FKeepPrintBrowserForm.reset();
     FReportsFacadeSingleton.reset();
+    FTrivelsksenhederAvailableToUserOrdered.reset();
 }
 
 std::shared_ptr<IAbstractFactory> TGlobal::AbstractFactory()
@@ -79,6 +81,19 @@ std::shared_ptr<IReportsFacade> TGlobal::ReportsFacadeSingleton()
 {
     if (!FReportsFacadeSingleton) FReportsFacadeSingleton = AbstractFactory()->ProduceReportsFacade();
     return FReportsFacadeSingleton;
+}
+
+std::shared_ptr<ITrivelsksenhederAvailableToUserOrdered> TGlobal::TrivelsksenhederAvailableToUserOrdered()
+{
+    if (!FTrivelsksenhederAvailableToUserOrdered)
+        FTrivelsksenhederAvailableToUserOrdered = AbstractFactory()->ProduceTrivelsksenhederAvailableToUserOrdered();
+    return FTrivelsksenhederAvailableToUserOrdered;
+}
+
+std::shared_ptr<ITrivelsksenhederAvailableToUserOrdered>
+IAbstractFactory::ProduceTrivelsksenhederAvailableToUserOrdered()
+{
+    return std::make_shared<TTrivelsksenhederAvailableToUserOrdered>();
 }
 
 // ---------------------------------------------------------------- TAbstractFactory

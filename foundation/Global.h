@@ -12,6 +12,7 @@ class ICommonContext;
 class IHelpViewer;
 class IPrintBrowser;
 class IReportsFacade;
+class ITrivelsksenhederAvailableToUserOrdered;
 class IVersionAutoUpgrader;
 
 // Signs the user in at start-up; a failed or cancelled login raises the silent abort.
@@ -31,6 +32,8 @@ public:
     virtual std::shared_ptr<IReportsFacade> ProduceReportsFacade() = 0;
     virtual std::shared_ptr<ILoginHandler> ProduceLoginHandler() = 0;
     virtual std::shared_ptr<IVersionAutoUpgrader> ProduceVersionAutoUpgrader() = 0;
+    // A new, empty list of the trial units the user may work in (the register's window fills it).
+    virtual std::shared_ptr<ITrivelsksenhederAvailableToUserOrdered> ProduceTrivelsksenhederAvailableToUserOrdered();
 };
 
 class IGlobal {
@@ -41,6 +44,8 @@ public:
     virtual IPrintBrowser* HelpPrintBrowserForm() = 0;
     virtual IPrintBrowser* KeepPrintBrowserForm() = 0;
     virtual std::shared_ptr<IReportsFacade> ReportsFacadeSingleton() = 0;
+    // The process's one list of the trial units available to the user, in the order added.
+    virtual std::shared_ptr<ITrivelsksenhederAvailableToUserOrdered> TrivelsksenhederAvailableToUserOrdered() = 0;
 };
 
 // The registry. What it makes is given by the program (the web library wires
@@ -58,6 +63,7 @@ public:
     IPrintBrowser* HelpPrintBrowserForm() override;
     IPrintBrowser* KeepPrintBrowserForm() override;
     std::shared_ptr<IReportsFacade> ReportsFacadeSingleton() override;
+    std::shared_ptr<ITrivelsksenhederAvailableToUserOrdered> TrivelsksenhederAvailableToUserOrdered() override;
 
 private:
     IPrintBrowser* browser(std::unique_ptr<IPrintBrowser>& slot);
@@ -68,6 +74,7 @@ private:
     std::unique_ptr<IPrintBrowser> FHelpPrintBrowserForm;
     std::unique_ptr<IPrintBrowser> FKeepPrintBrowserForm;
     std::shared_ptr<IReportsFacade> FReportsFacadeSingleton;
+    std::shared_ptr<ITrivelsksenhederAvailableToUserOrdered> FTrivelsksenhederAvailableToUserOrdered;
 };
 
 // The process-wide registry. Global() without one stored throws

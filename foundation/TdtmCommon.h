@@ -7,6 +7,7 @@
 // login to the end of the program.
 
 #include "CommonContext.h"
+#include "Exceptions.h" // EConvertError: connection.ini cannot be used (not a socket error, so not retried)
 #include "NormFilters.h"
 
 #include <QList>
@@ -44,13 +45,6 @@ public:
 class ProcessRestarter final : public IRestarter {
 public:
     void restart() override;
-};
-
-// connection.ini cannot be used (missing, or a Port that is not a number). Not a
-// socket error: the login retries only those.
-class EConvertError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
 };
 
 // A failed check of what the server answered (no row, more than one field or row).
@@ -203,6 +197,8 @@ public:
     QVariant GetDBScalarValue(const QString& sql, const QVariantList& params = {});
     QVariant LSNNrToDesignTypeId(const QString& forsnr);
     QVariant GetPlanidBeregningsModelId(int planId);
+    // Whether the calculation model is one of those offered for the design type (the cached lookup).
+    bool IsAllowedBeregningsModel(const QVariant& DesignTypeId, const QVariant& BeregningsModelId);
     QString countryIdFromTvk(int tvkNr);
     QString tvk_name();
     bool IsAfgroedeNorm01FeedCodeDefined(const QVariant& afgroedeId);

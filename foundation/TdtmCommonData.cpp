@@ -5,6 +5,7 @@
 #include "TdtmCommon.h"
 
 #include "ClientDataSet.h"
+#include "LookupHandler.h"
 #include "Paths.h"
 #include "Services.h"
 #include "SocketConnection.h"
@@ -146,6 +147,15 @@ QVariant TdtmCommon::LSNNrToDesignTypeId(const QString& forsnr)
 QVariant TdtmCommon::GetPlanidBeregningsModelId(int planId)
 {
     return GetDBFunctionValue(QStringLiteral("dbo.fnGetPlanidBeregningsModelId(:PlanId)"), {planId});
+}
+
+bool TdtmCommon::IsAllowedBeregningsModel(const QVariant& DesignTypeId, const QVariant& BeregningsModelId)
+{
+    if (BeregningsModelId.isNull()) return false;
+    QString key, display, search;
+    ClientDataSet* models =
+        TLookupHandler::Instance().GetBeregningsModelLookupDataSet(key, display, search, DesignTypeId);
+    return models && models->locate(key, BeregningsModelId);
 }
 
 QString TdtmCommon::countryIdFromTvk(int tvkNr)

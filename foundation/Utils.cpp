@@ -68,9 +68,9 @@ QString joinCrLf(const QStringList& lines)
 
 } // namespace
 
-void initStartupFormats()
+namespace {
+void takeFormats(const QLocale& loc)
 {
-    const QLocale loc = QLocale::system();
     Myshortdateformat = loc.dateFormat(QLocale::ShortFormat);
     MyDecimalSeparator = loc.decimalPoint().isEmpty() ? QLatin1Char('.') : loc.decimalPoint().at(0);
     // The first character of the short date format that is not part of a field.
@@ -81,6 +81,34 @@ void initStartupFormats()
             break;
         }
     g_decimalSeparator = MyDecimalSeparator;
+}
+} // namespace
+
+void initStartupFormats()
+{
+    takeFormats(QLocale::system());
+}
+
+QLocale localeOfLanguage(const QString& languageId)
+{
+    const QString id = languageId.trimmed().toLower();
+    if (id == u"da") return QLocale(QLocale::Danish, QLocale::Denmark);
+    if (id == u"no" || id == u"nb") return QLocale(QLocale::NorwegianBokmal, QLocale::Norway);
+    if (id == u"sv") return QLocale(QLocale::Swedish, QLocale::Sweden);
+    if (id == u"en") return QLocale(QLocale::English, QLocale::UnitedKingdom);
+    return QLocale::c();
+}
+
+void initStartupFormats(const QString& languageId)
+{
+    if (QLocale::system().language() != QLocale::C) {
+        takeFormats(QLocale::system());
+        return;
+    }
+    const QLocale loc = localeOfLanguage(languageId);
+    if (loc.language() == QLocale::C) return;
+    QLocale::setDefault(loc);
+    takeFormats(loc);
 }
 
 QChar decimalSeparator()

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QChar>
+#include <QLocale>
 #include <QString>
 
 namespace fennaro {
@@ -22,6 +23,12 @@ extern QString Myshortdateformat;
 extern QChar MyDecimalSeparator;
 extern QChar MyDateSeparator;
 void initStartupFormats(); // from the system locale; the program calls it first thing
+// After the login: a system without regional settings of its own (the C locale) takes the
+// forms of the login language ("da", "no", "sv", "en"), also as the process's default locale;
+// a system with its own settings keeps them.
+void initStartupFormats(const QString& languageId);
+// The locale of a login language; the C locale for one the program does not know.
+QLocale localeOfLanguage(const QString& languageId);
 
 // The process-wide decimal separator (initially the start-up one).
 QChar decimalSeparator();

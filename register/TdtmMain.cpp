@@ -5,10 +5,12 @@
 #include "LookupHandler.h"
 #include "Paths.h"
 #include "RemoteErrors.h"
+#include "ScrollHold.h"
 #include "Services.h"
 #include "SharedConnection.h"
 #include "SocketConnection.h"
 #include "TdtmCommon.h"
+#include "Translation.h"
 #include "Utils.h"
 #include "ValueFormat.h"
 
@@ -66,6 +68,7 @@ TdtmMain::TdtmMain(QObject* parent) : QObject(parent)
     m_con = dtmCommon->makeSharedConnection(QStringLiteral("rdmMidasServer"), this);
     m_con->setObjectName(QStringLiteral("shConTovelund"));
     m_con->afterConnect = [this] { afterConnect(); };
+    m_con->beforeDisconnect = [this] { beforeDisconnect(); };
 
     auto timer = [this](const char* name, int ms) {
         auto* t = new QTimer(this);
@@ -116,16 +119,22 @@ TdtmMain::~TdtmMain()
     }
     m_tmUpdateData->stop();
     m_tmWaitAktivitet->stop();
+    m_con->close();
+    m_con->beforeDisconnect = nullptr;
+    if (dtmMain == this) dtmMain = nullptr;
+}
+
+void TdtmMain::beforeDisconnect()
+{
+    m_connected = false;
     // A program being restarted closes nothing one by one: its recovery file has the changes.
-    if (!dtmCommon || !dtmCommon->RestartingPCVL()) {
-        for (ClientDataSet* ds : std::as_const(m_components)) {
-            try {
-                ds->close();
-            } catch (...) {
-            }
+    if (dtmCommon && dtmCommon->RestartingPCVL()) return;
+    for (ClientDataSet* ds : std::as_const(m_components)) {
+        try {
+            ds->close();
+        } catch (...) {
         }
     }
-    if (dtmMain == this) dtmMain = nullptr;
 }
 
 ClientDataSet* TdtmMain::make(ClientDataSet*& member, const char* name, const QString& provider)
@@ -564,6 +573,64 @@ void TdtmMain::ReEditLastAddedNotat()
     m_cdNotater->edit();
 }
 
+QString TdtmMain::notatLsnnr(TNotatSide side)
+{
+    switch (side) {
+    case TNotatSide::Forsoegsliste:
+        return QStringLiteral("320015");
+    case TNotatSide::Grundopl:
+        return QStringLiteral("320008");
+    case TNotatSide::Grundbeh:
+        return QStringLiteral("320007");
+    case TNotatSide::Design:
+        return QStringLiteral("320004");
+    case TNotatSide::Forsbeh:
+        return QStringLiteral("320003");
+    case TNotatSide::Maalinger:
+        return QStringLiteral("320011");
+    case TNotatSide::Notater:
+        return QStringLiteral("320006");
+    case TNotatSide::Statistik:
+        return QStringLiteral("320012");
+    }
+    return QStringLiteral("320006");
+}
+
+int TdtmMain::addNotat(TNotatSide side)
+{
+    const int kardexId = CurrentKardexId();
+    if (kardexId <= 0) Abort(); // no current trial: nothing to note
+    ensureConnected();
+    const int made = m_con->call(QStringLiteral("addNotat"), {kardexId}).toInt();
+    ReEditLastAddedNotat();
+    // Newest last is the server's order; a note another user added meanwhile must not be
+    // taken for this one, so the id the server gave decides.
+    if (made > 0 && m_cdNotater->fieldByName(QStringLiteral("id")).asInteger() != made) {
+        m_cdNotater->cancel();
+        if (!m_cdNotater->locate(QStringLiteral("id"), made))
+            throw EAbortWithUserMessage(QStringLiteral("Notatet blev ikke fundet på serveren."));
+        m_cdNotater->edit();
+    }
+    const int id = m_cdNotater->fieldByName(QStringLiteral("id")).asInteger();
+    m_cdNotater->fieldByName(QStringLiteral("DATO")).setValue(QDateTime(Services::clock().now().date(), QTime(0, 0)));
+    m_cdNotater->fieldByName(QStringLiteral("lsnnr")).setValue(notatLsnnr(side));
+    return id;
+}
+
+void TdtmMain::cancelNewNotat(int notatId)
+{
+    if (m_cdNotater->active()) {
+        m_cdNotater->cancel();
+        m_cdNotater->cancelUpdates();
+    }
+    ensureConnected();
+    m_con->call(QStringLiteral("deleteNotat"), {notatId});
+    if (m_cdNotater->active()) {
+        m_cdNotater->close();
+        m_cdNotater->open();
+    }
+}
+
 QString TdtmMain::tr(const QString& key, const QString& def) const
 {
     return dtmMainText(key, def);
@@ -572,10 +639,27 @@ QString TdtmMain::tr(const QString& key, const QString& def) const
 void TdtmMain::addStringsTranslation()
 {
     if (!dtmCommon || !dtmCommon->addTranslateMode()) return;
-    tr(QStringLiteral("string.fejlMaalefladeUgyldig"),
-       QStringLiteral(
-           "Indtastning skal være et gyldigt tal mellem 0 og 1000.\r\rTryk evt. ESC, for at annullere indtasting."));
-    tr(QStringLiteral("string.fejlMaalefladeMangler"), QStringLiteral("Måleflade skal udfyldes."));
+    for (const auto& [key, text] : harvestTexts())
+        addTransLation(objectName(), key, text);
+}
+
+QList<std::pair<QString, QString>> TdtmMain::harvestTexts()
+{
+    // Every message of the module with its Danish design text.
+    return {
+        {QStringLiteral("string.fejlMaalefladeUgyldig"), QString::fromUtf8(kMaalfladUgyldig)},
+        {QStringLiteral("string.fejlMaalefladeMangler"), QString::fromUtf8(kMaalfladMangler)},
+        {QStringLiteral("string.ikkeEtTal"), QStringLiteral("\"%1\" er ikke et gyldigt tal.")},
+        {QStringLiteral("string.OutOfRangeExceptionMessageBegin"),
+         QStringLiteral("Indtastning skal være et gyldigt tal mellem")},
+        {QStringLiteral("string.OutOfRangeExceptionMessageMiddle"), QStringLiteral("og")},
+        {QStringLiteral("string.OutOfRangeExceptionMessageEnd"),
+         QStringLiteral("Tryk evt. ESC, for at annullere indtasting.")},
+        {QStringLiteral("string.AndenNoegleExceptionMessage"),
+         QStringLiteral("Alternative key is already used in country")},
+        {QStringLiteral("string.stadiumPrefix"), QStringLiteral("St")},
+        {QStringLiteral("string.datoPrefix"), QStringLiteral("Dato")},
+    };
 }
 
 // --- events ---------------------------------------------------------------------------------
@@ -720,16 +804,7 @@ void TdtmMain::wireEvents()
         ds->afterPost = [this](ClientDataSet& d) {
             if (updateDataset(&d)) refreshDataset(&d);
         };
-    m_cdMaalparm->beforePost = [](ClientDataSet& d) {
-        d.beforeScroll = nullptr;
-        d.afterScroll = nullptr;
-    };
-    m_cdMaalparm->afterPost = [this](ClientDataSet& d) {
-        const auto before = d.beforeScroll, after = d.afterScroll;
-        updateDataset(&d);
-        d.beforeScroll = before;
-        d.afterScroll = after;
-    };
+    holdScrollWhilePosting(*m_cdMaalparm, [this](ClientDataSet& d) { updateDataset(&d); });
     m_cdOrg_stof->beforePost = [](ClientDataSet& d) {
         const QString y = plovAar(str(d, "AAR"), str(d, "PLOVTID"));
         d.fieldByName(QStringLiteral("PLOVAAR")).setValue(y.isEmpty() ? QVariant() : QVariant(y));
@@ -799,13 +874,7 @@ void TdtmMain::wireEvents()
     m_cdTerminaler->fieldByName(QStringLiteral("nr")).onValidate = [](Field&, const QVariant& v) {
         checkTerminalNr(v.toInt());
     };
-    m_cdMaalparm->fieldByName(QStringLiteral("MAALFLAD")).onSetText = [](Field& f, const QString& text) {
-        if (f.required()) {
-            if (text.trimmed().isEmpty()) f.clear();
-            checkMaalflad(text, true);
-        }
-        f.setValue(text.trimmed().isEmpty() ? QVariant() : QVariant(QLocale().toDouble(text.trimmed())));
-    };
+    m_cdMaalparm->fieldByName(QStringLiteral("MAALFLAD")).onSetText = setMaalfladText;
     m_cdAktivitet->fieldByName(QStringLiteral("PlanStadium")).onChange = [](Field& f) {
         if (f.asString().isEmpty()) return;
         Field& plan = f.dataSet()->fieldByName(QStringLiteral("PlanDato"));
@@ -932,15 +1001,11 @@ void TdtmMain::calcFb(ClientDataSet& d)
 
 void TdtmMain::calcAktivitet(ClientDataSet& d)
 {
+    // The planned date moved by the weeks, worked out here rather than by a server call per row.
     const Field& plan = d.fieldByName(QStringLiteral("PlanDato"));
-    const int planDay = plan.isNull() ? 0 : oleDayFromDate(plan.asDateTime().addSecs(12 * 3600).date());
-    QVariantList args{d.fieldByName(QStringLiteral("kardex_id")).asInteger(), str(d, "PlanStadium"), planDay,
-                      d.fieldByName(QStringLiteral("UgeFlyt")).asInteger(), QVariant()};
-    ensureConnected();
-    m_con->invoke(QStringLiteral("getStadiumDato"), args);
-    const double result = args.value(4).toDouble();
-    if (result > 1000) {
-        const QDate date = dateFromOleDay(result);
+    const QDate planDate = plan.isNull() ? QDate() : plan.asDateTime().addSecs(12 * 3600).date();
+    const QDate date = stadiumDato(planDate, d.fieldByName(QStringLiteral("UgeFlyt")).asInteger());
+    if (date.isValid()) {
         d.fieldByName(QStringLiteral("Stadium1DatoCal")).setValue(QDateTime(date, QTime(0, 0)));
         d.fieldByName(QStringLiteral("ugeCal")).setValue(date.weekNumber());
         d.fieldByName(QStringLiteral("aarCal")).setValue(date.year());

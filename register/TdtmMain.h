@@ -230,6 +230,16 @@ public:
     // Puts the note the server has just added into edit.
     void ReEditLastAddedNotat();
 
+    // --- notes --------------------------------------------------------------------
+    // The pages a note is made from, and the subject code (norm 32) a new note gets on each.
+    enum class TNotatSide { Forsoegsliste, Grundopl, Grundbeh, Design, Forsbeh, Maalinger, Notater, Statistik };
+    static QString notatLsnnr(TNotatSide side);
+    // Creating a note: the server appends an empty note to the current trial, which is then
+    // put into edit here with today's date and the page's subject code. Returns its id.
+    int addNotat(TNotatSide side);
+    // The note dialog ended with Annuller: the new note is deleted again and the notes re-read.
+    void cancelNewNotat(int notatId);
+
     // --- norm copies, lookups, filters -----------------------------------------
     void setNormVersion();
     void setFilterAfgrSort(const QString& progrbet);
@@ -249,7 +259,9 @@ public:
     int GetKardexDesignTypeId(int kardexId);
     void getDesignDimentions(int& antrk, int& antparc);
     bool IsAndenNoegleOk(int kardexId, const QString& andenNoegle);
+    // In harvest mode: records the module's messages with their Danish design texts.
     void addStringsTranslation();
+    static QList<std::pair<QString, QString>> harvestTexts();
 
 private:
     ClientDataSet* make(ClientDataSet*& member, const char* name, const QString& provider);
@@ -260,6 +272,8 @@ private:
     void loadNorms();
     void ensureConnected();
     void afterConnect();
+    // Before the child connection goes: every dataset closes (not while the program restarts).
+    void beforeDisconnect();
     void kardexBeforeScroll();
     void kardexAfterScroll();
     bool saveDetailsBeforeLeaving();

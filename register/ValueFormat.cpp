@@ -1,5 +1,6 @@
 #include "ValueFormat.h"
 
+#include "ClientDataSet.h"
 #include "DomainClasses.h"
 #include "Exceptions.h"
 #include "TdtmCommon.h"
@@ -78,6 +79,12 @@ QDate dateFromOleDay(double day)
     return kOleZero.addDays(qint64(std::floor(day + 0.5)));
 }
 
+QDate stadiumDato(const QDate& planDato, int ugeFlyt)
+{
+    if (!planDato.isValid() || oleDayFromDate(planDato) <= 1000) return QDate();
+    return planDato.addDays(7 * qint64(ugeFlyt));
+}
+
 QString FormatTirna(double vaerdi)
 {
     const double a = std::fabs(vaerdi);
@@ -135,7 +142,7 @@ QVariant measurementValueFromText(const TMp& mp, const QString& typed)
     }
     bool ok = false;
     const double v = locale.toDouble(text, &ok);
-    if (!ok) throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text).toStdString());
+    if (!ok) throw EConvertError(notANumberMessage(text));
     if (v < mp.Min || v > mp.Max) {
         throw EAbortWithUserMessage(
             dtmMainText(QStringLiteral("string.OutOfRangeExceptionMessageBegin"),
@@ -149,15 +156,35 @@ QVariant measurementValueFromText(const TMp& mp, const QString& typed)
     return text;
 }
 
-void checkMaalflad(const QString& text, bool required)
+QString notANumberMessage(const QString& text)
 {
-    if (!required) return;
-    if (text.trimmed().isEmpty())
-        throw EAbortWithUserMessage(dtmMainText(QStringLiteral("string.fejlMaalefladeMangler"), QStringLiteral("_")));
+    return dtmMainText(QStringLiteral("string.ikkeEtTal"), QStringLiteral("\"%1\" er ikke et gyldigt tal."))
+        .arg(text.trimmed());
+}
+
+QVariant maalfladValue(const QString& typed, bool required)
+{
+    const QString text = typed.trimmed();
+    if (text.isEmpty()) {
+        if (required)
+            throw EAbortWithUserMessage(
+                dtmMainText(QStringLiteral("string.fejlMaalefladeMangler"), QString::fromUtf8(kMaalfladMangler)));
+        return QVariant();
+    }
     bool ok = false;
-    const double v = QLocale().toDouble(text.trimmed(), &ok);
-    if (!ok || v < 0 || v > 1000)
-        throw EAbortWithUserMessage(dtmMainText(QStringLiteral("string.fejlMaalefladeUgyldig"), QStringLiteral("_")));
+    const double v = QLocale().toDouble(text, &ok);
+    // A text that is no number is refused whether the area is required or not: the float
+    // field would otherwise keep 0 for it.
+    if (!ok || (required && (v < 0 || v > 1000)))
+        throw EAbortWithUserMessage(
+            dtmMainText(QStringLiteral("string.fejlMaalefladeUgyldig"), QString::fromUtf8(kMaalfladUgyldig)));
+    return v;
+}
+
+void setMaalfladText(dataset::Field& f, const QString& text)
+{
+    if (f.required() && text.trimmed().isEmpty()) f.clear();
+    f.setValue(maalfladValue(text, f.required()));
 }
 
 void checkTerminalNr(int nr)

@@ -10,6 +10,9 @@
 
 namespace fennaro {
 
+namespace dataset {
+class Field;
+}
 class TMp;
 
 // Days since 1960-01-01 (day 0): the stored form of a date measurement.
@@ -20,6 +23,10 @@ QDate dateFromDayNumber(double dayNumber);
 int oleDayFromDate(const QDate& date);
 QDate dateFromOleDay(double day);
 
+// The date of a planned activity: the planned date moved by whole weeks; invalid
+// without a planned date (or one not after 1902-09-27, day 1000, as the server's rule had it).
+QDate stadiumDato(const QDate& planDato, int ugeFlyt);
+
 // A measurement value for display: with TirnaRegel the rounding of FormatTirna, otherwise
 // at least Dec decimals and every further significant decimal. Negative values are judged
 // by their size, as positive ones.
@@ -29,11 +36,23 @@ QString FormatTirna(double vaerdi);
 // The text a grid shows for a stored value of the parameter.
 QString measurementText(const TMp& mp, const QVariant& value);
 // The value stored for a typed text (null for an empty text). Throws EAbortWithUserMessage
-// for a date that is not one or a number outside Min..Max, EConvertError for a text that is no number.
+// for a date that is not one or a number outside Min..Max, EConvertError (a user message too) for a
+// text that is no number.
 QVariant measurementValueFromText(const TMp& mp, const QString& text);
 
-// Checks a typed measured area when one is required; throws EAbortWithUserMessage.
-void checkMaalflad(const QString& text, bool required);
+// The measured area for a typed text: null for an empty text (refused when the area is
+// required), the number otherwise. A text that is no number, or a required area outside
+// 0..1000, is refused with EAbortWithUserMessage.
+QVariant maalfladValue(const QString& text, bool required);
+// The set-text handler of MAALFLAD: the typed area into the field (cleared first when a
+// required area is typed empty).
+void setMaalfladText(dataset::Field& f, const QString& text);
+// The Danish design texts of the two refusals (harvested by TdtmMain::addStringsTranslation).
+inline constexpr char kMaalfladUgyldig[] =
+    "Indtastning skal være et gyldigt tal mellem 0 og 1000.\r\rTryk evt. ESC, for at annullere indtasting.";
+inline constexpr char kMaalfladMangler[] = "Måleflade skal udfyldes.";
+// The message of a typed text that is no number.
+QString notANumberMessage(const QString& text);
 // A terminal number must lie in 1..99; throws EAbortWithUserMessage.
 void checkTerminalNr(int nr);
 // The ploughing year: the year before when the ploughing time is after month 7; empty without a time.

@@ -1,11 +1,15 @@
 #include "TranslateForm.h"
+#include "Application.h"
 #include "FormFixture.h"
+#include "Frame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -14,6 +18,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -172,4 +177,38 @@ TEST_F(TranslateFormTest, HarvestOutsideHarvestModeRecordsNothing)
     Fixture fx;
     getTranslationForm(fx.form.get());
     EXPECT_TRUE(t.harvestRows().isEmpty());
+}
+
+// The switch "showname": a hint names the control and the window or frame it lies in.
+TEST(ShowNameHints, NameTheControlAndItsWindowOrFrame)
+{
+    QDialog window;
+    window.setObjectName(QStringLiteral("dlgNotat"));
+    auto* panel = new QWidget(&window);
+    panel->setObjectName(QStringLiteral("pnBottom"));
+    auto* ok = new QPushButton(panel);
+    ok->setObjectName(QStringLiteral("btnOK"));
+    auto* frame = new TFrame(panel);
+    frame->setObjectName(QStringLiteral("frameGrundopl"));
+    frame->setGeometry(0, 200, 20, 20); // clear of the button
+    auto* inFrame = new QLabel(new QWidget(frame));
+    inFrame->setObjectName(QStringLiteral("lblForsvrt"));
+
+    EXPECT_EQ(nameHint(ok), QStringLiteral("Module=dlgNotat\rName=btnOK"));
+    EXPECT_EQ(nameHint(panel), QStringLiteral("Module=dlgNotat\rName=pnBottom"));
+    EXPECT_EQ(nameHint(&window), QStringLiteral("Module=dlgNotat\rName=dlgNotat"));
+    EXPECT_EQ(nameHint(inFrame), QStringLiteral("Module=frameGrundopl\rName=lblForsvrt"));
+    EXPECT_EQ(nameHint(nullptr), QString());
+
+    // Installed, every tool tip shows the names instead of the control's own hint.
+    ok->setToolTip(QStringLiteral("Gem notatet"));
+    installShowNameHints();
+    window.resize(300, 300);
+    panel->resize(300, 300);
+    ok->setGeometry(10, 10, 80, 30);
+    window.show();
+    QHelpEvent tip(QEvent::ToolTip, ok->mapTo(&window, QPoint(2, 2)), ok->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(&window, &tip);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Module=dlgNotat\nName=btnOK"));
+    QToolTip::hideText();
 }

@@ -374,6 +374,16 @@ TEST_F(TranslationServerTest, LookupsAreCachedPerLanguageAndCountry)
     EXPECT_TRUE(TLookupHandler::cacheKey(QStringLiteral("BeregningsModel_WhenDesignTypenull"))
                     .startsWith(QStringLiteral("BeregningsModel_WhenDesignTypenull|")));
     EXPECT_FALSE(dm->cdTmpProc()->active());
+
+    // The calculation models a design type allows, from the same cached lookup.
+    const int built = h.count();
+    EXPECT_TRUE(dm->IsAllowedBeregningsModel(1, 1));
+    EXPECT_TRUE(dm->IsAllowedBeregningsModel(1, 2));
+    EXPECT_FALSE(dm->IsAllowedBeregningsModel(1, 3)); // split-plot's
+    EXPECT_TRUE(dm->IsAllowedBeregningsModel(2, 3));
+    EXPECT_FALSE(dm->IsAllowedBeregningsModel(1, QVariant()));
+    EXPECT_FALSE(dm->IsAllowedBeregningsModel(QVariant(), 1));
+    EXPECT_EQ(h.count(), built + 1); // design type 2 was new; 1 and null were cached
 }
 
 namespace {

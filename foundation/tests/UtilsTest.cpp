@@ -15,6 +15,8 @@
 
 #include <sys/file.h>
 
+#include <QDate>
+#include <QLocale>
 #include <gtest/gtest.h>
 
 using namespace fennaro;
@@ -90,6 +92,37 @@ TEST(UtilsTest, StartupFormatsComeFromTheLocale)
     EXPECT_FALSE(MyDecimalSeparator.isNull());
     EXPECT_FALSE(MyDateSeparator.isLetter());
     EXPECT_EQ(decimalSeparator(), MyDecimalSeparator);
+}
+
+TEST(UtilsTest, WithoutRegionalSettingsTheFormatsFollowTheLoginLanguage)
+{
+    if (QLocale::system().language() != QLocale::C) GTEST_SKIP() << "the system has regional settings of its own";
+    const QLocale saved;
+    const struct {
+        const char* language;
+        QChar decimal;
+        QChar dateSeparator;
+        QDate date;
+        const char* shown;
+    } cases[] = {
+        {"da", u',', u'.', QDate(2025, 3, 7), "07.03.2025"},
+        {"no", u',', u'.', QDate(2025, 3, 7), "07.03.2025"},
+        {"sv", u',', u'-', QDate(2025, 3, 7), "2025-03-07"},
+        {"en", u'.', u'/', QDate(2025, 3, 7), "07/03/2025"},
+    };
+    for (const auto& c : cases) {
+        initStartupFormats(QLatin1String(c.language));
+        EXPECT_EQ(MyDecimalSeparator, c.decimal) << c.language;
+        EXPECT_EQ(decimalSeparator(), c.decimal) << c.language;
+        EXPECT_EQ(MyDateSeparator, c.dateSeparator) << c.language;
+        EXPECT_EQ(c.date.toString(Myshortdateformat), QLatin1String(c.shown)) << c.language;
+        EXPECT_EQ(QLocale().toString(1.5), QStringLiteral("1") + c.decimal + QStringLiteral("5")) << c.language;
+    }
+    // A language the program does not know changes nothing.
+    initStartupFormats(QStringLiteral("xx"));
+    EXPECT_EQ(MyDecimalSeparator, u'.');
+    QLocale::setDefault(saved);
+    initStartupFormats();
 }
 
 TEST(UtilsTest, TextFilesInWindows1252WithCrLf)

@@ -2,12 +2,16 @@
 
 #include "CrashDialog.h"
 #include "ExceptProcessor.h"
+#include "Frame.h"
 #include "Guard.h"
 #include "QtServices.h"
 #include "Services.h"
 #include "TranslateForm.h"
 #include "UtilsUi.h"
 #include "WindowTranslation.h"
+
+#include <QHelpEvent>
+#include <QToolTip>
 
 namespace fennaro {
 
@@ -23,6 +27,42 @@ bool TFennaroApplication::notify(QObject* receiver, QEvent* event)
         processCurrentException();
         return false;
     }
+}
+
+namespace {
+// Replaces every tool tip while installed.
+class TShowNameHints final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ToolTip || !watched->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(watched);
+        const auto* help = static_cast<QHelpEvent*>(event);
+        // The control under the mouse, not the window the event went to first.
+        QWidget* under = w->childAt(help->pos());
+        QString text = nameHint(under ? under : w);
+        QToolTip::showText(help->globalPos(), text.replace(u'\r', u'\n'), under ? under : w);
+        return true;
+    }
+};
+} // namespace
+
+QString nameHint(const QWidget* control)
+{
+    if (!control) return QString();
+    const QWidget* owner = control;
+    while (owner->parentWidget() && !owner->isWindow() && !qobject_cast<const TFrame*>(owner))
+        owner = owner->parentWidget();
+    return QStringLiteral("Module=") + owner->objectName() + QStringLiteral("\rName=") + control->objectName();
+}
+
+void installShowNameHints()
+{
+    static TShowNameHints* hints = nullptr;
+    if (hints || !qApp) return;
+    hints = new TShowNameHints(qApp);
+    qApp->installEventFilter(hints);
 }
 
 void installCrashDialog()

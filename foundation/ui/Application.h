@@ -22,4 +22,9 @@ void installFoundationUi(bool development);
 // Our crash dialog (report file + message) behind the exception processor.
 void installCrashDialog();
 
+// The switch "showname": every hint names the control under the mouse and the
+// window or frame it belongs to, "Module=<window or frame>\rName=<control>".
+QString nameHint(const QWidget* control);
+void installShowNameHints();
+
 } // namespace fennaro

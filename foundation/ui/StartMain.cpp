@@ -47,6 +47,12 @@ const QString kSetup = QStringLiteral("MainFormSetup");
 const QString kRegister = QStringLiteral("frmMain");
 const QString kTrialPlan = QStringLiteral("frmTpMain");
 const QString kNormEdit = QStringLiteral("frmNormEdit");
+// The launcher's messages with their Danish design texts (recorded in harvest mode).
+const std::pair<const char*, const char*> kMessages[] = {
+    {"string.messageStartPcvl", "Åbner PC-Tovelund..."},
+    {"string.messageStartPcqv", "Åbner forsøgsplanlægning..."},
+    {"string.messageNormEdit", "Åbner normeditering..."},
+};
 
 QString designText(QObject* o)
 {
@@ -148,6 +154,9 @@ TfrmStartMain::TfrmStartMain(TdtmCommon* dm, QWidget* parent) : QMainWindow(pare
 
     setWindowTitle(designText(this));
     getTranslationForm(this);
+    if (TTranslator::instance().addTranslateMode())
+        for (const auto& [key, text] : kMessages)
+            addTransLation(objectName(), QLatin1String(key), QString::fromUtf8(text));
     retranslate();
     setLanguageMenu();
 
@@ -383,7 +392,10 @@ void TfrmStartMain::startModuleWindow(const QString& name, QAction* action, bool
         return;
     }
     try {
-        stMsgWait(translation(messageKey, QStringLiteral("_")));
+        QString message = messageKey;
+        for (const auto& [key, text] : kMessages)
+            if (messageKey == QLatin1String(key)) message = QString::fromUtf8(text);
+        stMsgWait(translation(messageKey, message));
         const auto it = m_factories.find(name);
         TModuleWindow* w = it != m_factories.end() && it->second ? it->second() : nullptr;
         if (!w) throw std::runtime_error("no module window " + name.toStdString());
@@ -617,7 +629,7 @@ TfrmAbout::TfrmAbout(TdtmCommon* dm, QWidget* parent) : QDialog(parent)
     // Design texts harvested and translated; the values are set afterwards, so
     // they are neither recorded as texts nor replaced by keys.
     translateNewWindow(this);
-    if (dm && dm->addTranslateMode())
+    if (TTranslator::instance().addTranslateMode())
         addTransLation(objectName(), QStringLiteral("string.version"), QStringLiteral("Version"));
     ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
     ProgramIcon->setPixmap(programIcon().pixmap(64, 64));

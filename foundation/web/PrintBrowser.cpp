@@ -1,5 +1,6 @@
 #include "PrintBrowser.h"
 #include "Guard.h"
+#include "Translation.h"
 
 #include "Config.h"
 #include "ExceptProcessor.h"
@@ -99,6 +100,12 @@ const QString kClickSubmitScript =
                    "  }"
                    "})()");
 
+// The window's messages: key and Danish design text (recorded in harvest mode).
+const char* const kUnreachableTitle[] = {"string.unreachableTitle", "Serveren kan ikke nås"};
+const char* const kUnreachableText[] = {"string.unreachableText",
+                                        "Log-på-siden kan ikke hentes fra serveren lige nu. Kontrollér "
+                                        "netværksforbindelsen, og prøv igen senere. Luk vinduet for at afslutte."};
+
 QToolButton* speedButton(QWidget* parent, const char* name, const QString& caption, const char* icon)
 {
     auto* b = new QToolButton(parent);
@@ -119,6 +126,9 @@ TfrmPrintBrowser::TfrmPrintBrowser(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("PC-Tovelund udskriftsbrowser"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     buildUi();
+    if (TTranslator::instance().addTranslateMode())
+        for (const char* const* m : {kUnreachableTitle, kUnreachableText})
+            addTransLation(objectName(), QString::fromLatin1(m[0]), QString::fromUtf8(m[1]));
     // Client area 519 x 423 plus the progress bar.
     resize(519, 423 + prbBrowser->height());
     ResetToSplash();
@@ -263,12 +273,8 @@ void TfrmPrintBrowser::showUnreachable()
                        "border:1px solid #cfd8cf;border-radius:8px;padding:24px 28px\">"
                        "<h2 style=\"color:#b00020;margin-top:0\">%1</h2><p>%2</p>"
                        "<p style=\"color:#555;font-size:12px;word-break:break-all\">%3</p></div></body></html>")
-            .arg(text("string.unreachableTitle", "Serveren kan ikke nås").toHtmlEscaped(),
-                 text("string.unreachableText",
-                      "Log-på-siden kan ikke hentes fra serveren lige nu. Kontrollér "
-                      "netværksforbindelsen, og prøv igen senere. Luk vinduet for at afslutte.")
-                     .toHtmlEscaped(),
-                 address.toHtmlEscaped());
+            .arg(text(kUnreachableTitle[0], kUnreachableTitle[1]).toHtmlEscaped(),
+                 text(kUnreachableText[0], kUnreachableText[1]).toHtmlEscaped(), address.toHtmlEscaped());
     m_showingOwnPage = true;
     prBrowser->setHtml(html, QUrl(QStringLiteral("about:blank")));
 }

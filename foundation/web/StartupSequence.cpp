@@ -16,6 +16,7 @@
 #include "Startup.h"
 #include "TdtmCommon.h"
 #include "Translation.h"
+#include "Utils.h"
 #include "VersionCheck.h"
 
 #include <QApplication>
@@ -108,6 +109,8 @@ int TFennaroStartup::run()
 
 int TFennaroStartup::runSteps()
 {
+    // The user's number and date formats, before anything changes them.
+    initStartupFormats();
     // 2: the global registry.
     auto common = std::shared_ptr<ICommonContext>(); // set once the common data module exists
     // 3: the common data module (switches, log, cached strings; not connected).
@@ -115,6 +118,7 @@ int TFennaroStartup::runSteps()
     TdtmCommon* dm = m_dm.get();
     // Exception policy, restart and translation (with the cached strings of the last start).
     wireFoundation(*dm);
+    if (dm->showName()) installShowNameHints();
     common = std::shared_ptr<ICommonContext>(dm, [](ICommonContext*) {}); // owned by this sequence
     std::shared_ptr<TGlobal> global = MakeStandardGlobal(
         common,
@@ -139,6 +143,8 @@ int TFennaroStartup::runSteps()
     g_loginHandler = Global().AbstractFactory()->ProduceLoginHandler();
     g_loginHandler->ExecuteLogin();
     log(QStringLiteral("login: %1 role %2").arg(dm->theKey()).arg(dm->userrole()));
+    // A system without regional settings shows dates and numbers in the login language's forms.
+    initStartupFormats(dm->languageId());
 
     // 5: version check.
     g_versionUpgrader = Global().AbstractFactory()->ProduceVersionAutoUpgrader();

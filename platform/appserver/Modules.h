@@ -23,6 +23,8 @@ void registerReportsModule(Registry& registry);
 void registerTerminalsModule(Registry& registry);
 void registerTerminalsTestHooks(Registry& registry);
 void registerNormModule(Registry& registry);
+// The unit of a trial plan the session may see by the plan module's rule; 0 when there is none.
+int trialPlanVisibleUnit(CallContext& ctx, qint64 planId);
 // The default number of treatments per mini-block for that many factor-1 levels.
 int defaultLedPrDelblok(int levels, int minK, int maxK);
 

@@ -291,6 +291,15 @@ remote::ApplyResult applyDelta(CallContext& ctx, const TableSpec& spec, const re
             }
             return out;
         };
+        // The row as the apply leaves it: new values where the client changed them.
+        auto writtenRow = [&](const DeltaRow& r) {
+            QVariantMap out;
+            for (qsizetype i = 0; i < width; ++i) {
+                const bool isNew = r.kind == DeltaKind::Insert || (r.changed.value(i) && writable(i));
+                out.insert(cols.at(i)->field.name, isNew ? r.newValues.value(i) : r.oldValues.value(i));
+            }
+            return out;
+        };
         for (const DeltaRow& r : delta.rows) {
             if (maxErrors >= 0 && result.errorCount > maxErrors) break;
             values.clear();
@@ -366,6 +375,12 @@ remote::ApplyResult applyDelta(CallContext& ctx, const TableSpec& spec, const re
                 sqlite3_reset(st);
                 if (scoped) requireWritable(diagnose(diagnoseByRowid, {rowid}));
                 if (autoKey) result.keys.append({r.row, autoKey->field.name, rowid});
+                if (spec.rowCheck) {
+                    QVariantMap written = writtenRow(r);
+                    if (autoKey) written.insert(autoKey->field.name, rowid);
+                    const QString why = spec.rowCheck(ctx, written);
+                    if (!why.isEmpty()) refuse(r, 2, why);
+                }
                 continue;
             }
             const qint64 affected = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : sqlite3_changes(handle);
@@ -380,8 +395,13 @@ remote::ApplyResult applyDelta(CallContext& ctx, const TableSpec& spec, const re
                 refuse(r, 1, QStringLiteral("The record was not found or was changed by another user"));
             } else if (affected > 1) {
                 refuse(r, 2, QStringLiteral("The change would touch %1 records").arg(affected));
-            } else if (scoped && touchesScope && r.kind == DeltaKind::Modify) {
-                requireWritable(diagnose(diagnoseByKey, keyValues(r, true)));
+            } else {
+                if (scoped && touchesScope && r.kind == DeltaKind::Modify)
+                    requireWritable(diagnose(diagnoseByKey, keyValues(r, true)));
+                if (spec.rowCheck && r.kind == DeltaKind::Modify) {
+                    const QString why = spec.rowCheck(ctx, writtenRow(r));
+                    if (!why.isEmpty()) refuse(r, 2, why);
+                }
             }
         }
     } catch (...) {

@@ -37,7 +37,7 @@ bool maySeeUnit(const SessionInfo& s, int tvk)
     return AccessPolicy::maySeeUnit(s, tvk);
 }
 
-// Columns from a compact list: "name T[size] [flags]; ..." with T one of A (server key), K (key),
+// Columns from a compact list: "name T[size] [flags]; ..." with T one of A (server key), K (key), T text key,
 // I integer, S string, M memo, F float, B Boolean, D date-time, Y blob; flag ro (not written). Written
 // fields are compared with the old values the client sends (blobs are not), so a save over a
 // row another user changed since it was read is refused with code 1.
@@ -60,8 +60,9 @@ QList<TableColumn> columns(const QString& list)
             d.type = FieldType::Integer;
             d.flags = remote::FlagKey | remote::FlagInWhere | remote::FlagInUpdate;
             break;
-        case 'T':
+        case 'T': // a text key, T[size]
             d.type = FieldType::String;
+            d.size = t.mid(1).toInt();
             d.flags = remote::FlagKey | remote::FlagInWhere | remote::FlagInUpdate;
             break;
         case 'I':
@@ -119,9 +120,11 @@ QString selectList(const QString& list, const QString& alias)
 void tableProvider(Registry& r, const QString& provider, const QString& table, const QString& cols,
                    const QString& where, const RowScope& scope, bool readOnly = false,
                    const QString& orderBy = QString(), const QString& customSelect = QString(),
-                   bool insertsAndDeletes = true)
+                   bool insertsAndDeletes = true,
+                   std::function<QString(CallContext&, const QVariantMap&)> rowCheck = {})
 {
     TableSpec spec;
+    spec.rowCheck = std::move(rowCheck);
     spec.name = QStringLiteral("register.") + provider.toLower();
     spec.table = table;
     spec.columns = columns(cols);
@@ -159,6 +162,22 @@ QVariant scalar(CallContext& ctx, const QString& sql, const BoundValues& values 
 void exec(CallContext& ctx, const QString& sql, const BoundValues& values = {})
 {
     Database::run(ctx.db, sql, values, &ctx.session);
+}
+
+// A trial's alternative key is unique among the trials of its country: the client asks
+// before it posts, and the apply holds every save to the same rule.
+QString andenNoegleUnique(CallContext& ctx, const QVariantMap& row)
+{
+    const QString key = row.value(QStringLiteral("AndenNoegle")).toString().trimmed();
+    if (key.isEmpty()) return QString();
+    const bool taken =
+        scalar(ctx,
+               QStringLiteral("SELECT 1 FROM kardex o JOIN trivelsksenheder uo ON uo.tvk_nr = o.Tvk_Nr WHERE o.id <> "
+                              ":id AND trim(o.AndenNoegle) = :key AND uo.countryId = (SELECT u.countryId FROM kardex k "
+                              "JOIN trivelsksenheder u ON u.tvk_nr = k.Tvk_Nr WHERE k.id = :id)"),
+               {{QStringLiteral("id"), row.value(QStringLiteral("id"))}, {QStringLiteral("key"), key}})
+            .isValid();
+    return taken ? QStringLiteral("Alternative key is already used in country") : QString();
 }
 
 int editFromYear(CallContext& ctx)
@@ -226,14 +245,15 @@ void registerProviders(Registry& r)
                   QStringLiteral("id A; Tvk_nr I; NAVN S35"), QStringLiteral("t.Tvk_nr = ") + unit,
                   RowScope::unit(QStringLiteral("Tvk_nr")), false, QStringLiteral("t.NAVN"));
     tableProvider(r, QStringLiteral("prvAdrNumre"), QStringLiteral("adrnumre"),
-                  QStringLiteral("tvk_nr I; KONSNR T; KONSNAVN S25"), QStringLiteral("t.tvk_nr = ") + unit, none, true,
+                  QStringLiteral("tvk_nr I; KONSNR T4; KONSNAVN S25"), QStringLiteral("t.tvk_nr = ") + unit, none, true,
                   QStringLiteral("t.KONSNAVN"));
-    tableProvider(r, QStringLiteral("prvHlpUrls"), QStringLiteral("hlpurls"), QStringLiteral("hlpItem T; hlpUrl S100"),
-                  QString(), none, true);
+    tableProvider(r, QStringLiteral("prvHlpUrls"), QStringLiteral("hlpurls"),
+                  QStringLiteral("hlpItem T20; hlpUrl S100"), QString(), none, true);
     r.addProvider({kRdm, QStringLiteral("prvTmpProc"), ProviderEntry::Kind::CommandText, {}});
 
     tableProvider(r, QStringLiteral("prvGrundopl"), QStringLiteral("kardex"), kGrundoplCols,
-                  QStringLiteral("t.id = :pkardexid"), RowScope::trialRow(), false, QString(), QString(), false);
+                  QStringLiteral("t.id = :pkardexid"), RowScope::trialRow(), false, QString(), QString(), false,
+                  andenNoegleUnique);
     tableProvider(r, QStringLiteral("prvMarkbeh"), QStringLiteral("markbeh"),
                   QStringLiteral("DATO D; STADIUM S5; MGD F; id A; kardex_id I; LSNNR S6; OMFANG S6"), byTrial, trial,
                   false, QStringLiteral("t.DATO, t.id"));
@@ -357,10 +377,10 @@ void registerProviders(Registry& r)
                        "ORDER BY k.egetnr")
             .arg(unit));
     tableProvider(r, QStringLiteral("prvBasetidlighed"), QStringLiteral("basetidlighed"),
-                  QStringLiteral("afgrnr T; tidlighed I"),
+                  QStringLiteral("afgrnr T6; tidlighed I"),
                   QStringLiteral("t.tvk_nr = ") + unit + QStringLiteral(" AND t.hostaar = :phostaar"), none, true);
     tableProvider(
-        r, QStringLiteral("prvTotalAktivitet"), QStringLiteral("aktivitet"), QStringLiteral("Status T; antal I"),
+        r, QStringLiteral("prvTotalAktivitet"), QStringLiteral("aktivitet"), QStringLiteral("Status T20; antal I"),
         QString(), none, true, QString(),
         QStringLiteral("SELECT coalesce(a.Status, '') AS Status, count(*) AS antal FROM aktivitet a JOIN kardex k "
                        "ON k.id = a.kardex_id WHERE k.Tvk_Nr = %1 AND k.HOSTAAR = :phostaar GROUP BY a.Status")

@@ -132,6 +132,10 @@ struct TableSpec {
         true; // false: the provider only modifies rows (e.g. trials, made and deleted by procedures)
     // A module's own save of the delta (rows joined from several tables), run after writeCheck.
     std::function<remote::ApplyResult(CallContext&, const remote::Delta&, int maxErrors)> applyHandler;
+    // Checks a row an apply has just inserted or modified, inside the apply's transaction
+    // (field name -> value as now written, the auto key included). A message refuses the row,
+    // and with it the whole apply; empty accepts it. For rules across rows (unique values).
+    std::function<QString(CallContext& ctx, const QVariantMap& row)> rowCheck;
 
     const TableColumn* find(const QString& fieldName) const;
 };

@@ -3,6 +3,7 @@
 // plan and the session's user, kept so the pages can check them) and the
 // register's report address.
 
+#include "AccessPolicy.h"
 #include "Database.h"
 #include "Modules.h"
 #include "RemoteErrors.h"
@@ -52,12 +53,12 @@ QString nowUtc()
 QVariant issueKey(MethodCall& c, const QString& kind)
 {
     const int id = positiveId(c.args.at(0), kind == QLatin1String("kardex") ? "KardexID" : "PlanID");
-    if (kind == QLatin1String("kardex")) {
-        QSqlQuery q(c.ctx.db);
-        q.prepare(QStringLiteral("SELECT 1 FROM kardex WHERE id = ?"));
-        q.addBindValue(id);
-        if (!q.exec() || !q.next()) throw ServerMethodError(QStringLiteral("Trial %1 does not exist").arg(id));
-    }
+    // A key opens the report of its trial or plan to whoever holds it: issue it only for
+    // what this session may see itself.
+    if (kind == QLatin1String("kardex"))
+        AccessPolicy::requireVisibleTrial(c.ctx, id);
+    else if (trialPlanVisibleUnit(c.ctx, id) == 0)
+        throw ServerMethodError(QStringLiteral("Plan %1 not found").arg(id));
     const QString issued = nowUtc();
     const QByteArray text =
         QStringLiteral("%1:%2:%3:%4").arg(kind).arg(id).arg(c.ctx.session.userId).arg(issued).toUtf8() +

@@ -1030,6 +1030,11 @@ void registerOperationStatements(Registry& r)
 
 } // namespace
 
+int trialPlanVisibleUnit(CallContext& ctx, qint64 planId)
+{
+    return visiblePlanUnit(ctx, planId);
+}
+
 void registerTrialPlanModule(Registry& registry)
 {
     registerProviders(registry);

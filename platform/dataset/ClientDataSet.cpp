@@ -179,6 +179,37 @@ void ClientDataSet::checkBindable(const QList<FieldDesc>& descs) const
 
 // Binds the packet's fields to ours: declared data fields by name, else one
 // field per packet column. Returns, per storage column, the packet column.
+namespace {
+QString describeType(FieldType t, int size)
+{
+    const QString name = remote::fieldTypeName(t);
+    return t == FieldType::String ? QStringLiteral("%1(%2)").arg(name).arg(size) : name;
+}
+} // namespace
+
+// A declared field takes only a column of its own type and, for text, its own size: a text
+// column would open into a number field as 0, a longer text into a shorter field unchecked.
+void ClientDataSet::checkDeclaredField(const Field& f, const FieldDesc& d) const
+{
+    auto family = [](FieldType t) {
+        switch (t) {
+        case FieldType::Integer:
+        case FieldType::LargeInt:
+            return FieldType::Integer;
+        case FieldType::Date:
+        case FieldType::DateTime:
+            return FieldType::DateTime;
+        default:
+            return t;
+        }
+    };
+    const bool text = f.m_type == FieldType::String;
+    if (family(d.type) != family(f.m_type) || (text && d.size != f.m_size))
+        throw DataSetError(
+            QStringLiteral("%1: field '%2' is declared as %3 but the data delivers %4")
+                .arg(objectName(), f.m_name, describeType(f.m_type, f.m_size), describeType(d.type, d.size)));
+}
+
 std::vector<int> ClientDataSet::bindDataFields(const QList<FieldDesc>& descs)
 {
     // A refresh that brings the same columns keeps the fields callers hold.
@@ -206,6 +237,7 @@ std::vector<int> ClientDataSet::bindDataFields(const QList<FieldDesc>& descs)
             if (f->m_kind != FieldKind::Data) continue;
             for (int c = 0; c < descs.size(); ++c) {
                 if (descs[c].name.compare(f->m_name, Qt::CaseInsensitive) != 0) continue;
+                checkDeclaredField(*f, descs[c]);
                 colMap[size_t(f->m_storage)] = c;
                 if (descs[c].flags & remote::FlagKey) f->m_flags |= remote::FlagKey;
                 if (descs[c].flags & remote::FlagAutoKey) f->m_flags |= remote::FlagAutoKey;

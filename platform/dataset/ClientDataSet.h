@@ -315,6 +315,7 @@ private:
     void removeDynamicFields();
     void checkBindable(const QList<remote::FieldDesc>& descs) const;
     std::vector<int> bindDataFields(const QList<remote::FieldDesc>& descs);
+    void checkDeclaredField(const Field& f, const remote::FieldDesc& d) const;
     void activate(Incoming&& in, bool fireOpenEvents);
     void appendRows(QList<QVariantList>&& rows, const std::vector<int>& colMap, bool identity);
     void appendFetched(QList<QVariantList>&& rows);

@@ -27,6 +27,11 @@ void SharedConnection::open()
     if (afterConnect) afterConnect();
 }
 
+void SharedConnection::close()
+{
+    if (beforeDisconnect) beforeDisconnect();
+}
+
 bool SharedConnection::connected() const
 {
     return m_parent && m_parent->connected();

@@ -29,8 +29,13 @@ public:
     // values its remote module needs here.
     std::function<void()> afterConnect;
 
+    // Runs when close() lets the child go; the owner closes its datasets here.
+    std::function<void()> beforeDisconnect;
+
     // Connects the parent when needed, then AfterConnect.
     void open();
+    // Lets the child go (beforeDisconnect first); the parent connection stays.
+    void close();
     bool connected() const;
 
     DataPacket open(const QString& provider, const QString& commandText, const QList<ParamValue>& params,

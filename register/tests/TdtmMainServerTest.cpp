@@ -15,6 +15,8 @@
 #include "TdtmCommon.h"
 #include "TdtmMain.h"
 #include "TestDoubles.h"
+#include "Translation.h"
+#include "TranslationServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -134,7 +136,7 @@ TEST_F(Register, ChangingTheCurrentTrialClosesTheDetailDatasetsAndGivesThemTheNe
     ASSERT_EQ(dtmMain, m_main.get());
     ClientDataSet* k = m_main->cdKardex();
     k->open();
-    ASSERT_EQ(k->recordCount(), 10); // unit 11, 2025
+    ASSERT_EQ(k->recordCount(), 10); // unit 11, 2025, with the register window's demo trials
     const int first = m_main->CurrentKardexId();
     const QList<ClientDataSet*> details = m_main->detailDataSets();
     ASSERT_EQ(details.size(), 13);
@@ -432,6 +434,22 @@ TEST_F(Register, TheAlternativeKeyGoesToTheServerAsAValue)
     g->post();
     EXPECT_TRUE(m_main->updateDataset(g));
     EXPECT_FALSE(m_main->IsAndenNoegleOk(3, QStringLiteral("O'Brien-7")));
+
+    // A client that skips the check (or two users saving the same key at once) meets the same
+    // rule in the server's apply: the save is refused and the stored key stays.
+    g->fieldByName(QStringLiteral("AndenNoegle")).onValidate = nullptr;
+    g->edit();
+    g->fieldByName(QStringLiteral("AndenNoegle")).setValue(QStringLiteral("DK-2024-1"));
+    g->post();
+    m_prompt.asked.clear();
+    EXPECT_FALSE(m_main->updateDataset(g));
+    ASSERT_FALSE(m_prompt.asked.isEmpty());
+    EXPECT_TRUE(m_prompt.asked.first().text.contains(QLatin1String("Alternative key is already used in country")))
+        << m_prompt.asked.first().text.toStdString();
+    g->cancelUpdates();
+    g->close();
+    g->open();
+    EXPECT_EQ(g->fieldByName(QStringLiteral("AndenNoegle")).asString(), QStringLiteral("O'Brien-7"));
 }
 
 TEST_F(Register, NormCopiesLookupsAndCalculatedFields)
@@ -573,13 +591,17 @@ TEST_F(Register, QuickScrollsOfTheActivitiesGiveOneNotification)
     waitFor([] { return false; }, 300);
     EXPECT_EQ(notified, 1);
     EXPECT_EQ(a->recNo(), 2);
-    // A planned date moved one week gives the stage's date, week and year.
+    // A planned date moved one week gives the stage's date, week and year, worked out without
+    // asking the server for each row.
+    const int serverCalcs = callCount(QStringLiteral("getStadiumDato"));
     a->first();
     EXPECT_EQ(a->fieldByName(QStringLiteral("Stadium1DatoCal")).asDateTime().date(), QDate(2025, 9, 27));
     EXPECT_EQ(a->fieldByName(QStringLiteral("ugeCal")).asInteger(), 39);
     EXPECT_EQ(a->fieldByName(QStringLiteral("aarCal")).asInteger(), 2025);
     a->last();
     EXPECT_TRUE(a->fieldByName(QStringLiteral("Stadium1DatoCal")).isNull());
+    a->first();
+    EXPECT_EQ(callCount(QStringLiteral("getStadiumDato")), serverCalcs);
 }
 
 TEST_F(Register, MeasurementGridValuesShowAndReadByTheirParameter)
@@ -646,8 +668,10 @@ TEST_F(Register, TheSessionDecidesWhichUnitsAUserMayShow)
     // A national editor may show another unit.
     login(QStringLiteral("eva"), 12, QStringLiteral("2025"));
     m_main->cdKardex()->open();
-    ASSERT_EQ(m_main->cdKardex()->recordCount(), 3);
-    EXPECT_EQ(m_main->CurrentKardexId(), 8);
+    ASSERT_EQ(m_main->cdKardex()->recordCount(), 3); // unit 12, 2025, with the register window's demo trials
+    EXPECT_TRUE(m_main->cdKardex()->locate(QStringLiteral("id"), 8));
+    for (m_main->cdKardex()->first(); !m_main->cdKardex()->eof(); m_main->cdKardex()->next())
+        EXPECT_EQ(m_main->cdKardex()->fieldByName(QStringLiteral("Tvk_Nr")).asInteger(), 12);
     // The identity values the module tells the server must be the login's own.
     EXPECT_THROW(m_main->shConTovelund()->setProperty(QStringLiteral("userId"), 1), remote::ServerMethodError);
 }
@@ -677,4 +701,111 @@ TEST_F(Register, SaveAndCloseOfAllDatasetsStopsAtAFailure)
     EXPECT_EQ(n->changeCount(), 1);
     EXPECT_EQ(callCount(QStringLiteral("updateGlobDato")), glob + 1);
     EXPECT_FALSE(m_main->fsAendret);
+}
+
+TEST_F(Register, EveryServerDatasetOpensWithTheFieldsItDeclares)
+{
+    // A provider that delivered another type or size than a dataset declares would stop the
+    // open with an error naming the field; every dataset the stand-in serves must open.
+    openOn(2);
+    QStringList failed;
+    for (ClientDataSet* ds : m_main->components()) {
+        if (ds->providerName().isEmpty()) continue;
+        for (int i = 0; i < ds->params().count(); ++i) {
+            dataset::Param& p = ds->params()[i];
+            if (p.value().isNull())
+                p.setValue(p.name().contains(QLatin1String("aar"), Qt::CaseInsensitive)
+                               ? QVariant(QStringLiteral("2025"))
+                               : QVariant(2));
+        }
+        try {
+            if (!ds->active()) ds->open();
+        } catch (const dataset::DataSetError& e) {
+            if (e.message().contains(QLatin1String("declared as"))) failed << e.message();
+        } catch (const std::exception&) {
+            // A dataset that needs other parameters is not what this test is about.
+        }
+    }
+    EXPECT_TRUE(failed.isEmpty()) << failed.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(Register, TheDatasetsCloseWhenTheChildConnectionGoesButNotWhileRestarting)
+{
+    openOn(2);
+    ClientDataSet* g = m_main->cdGrundopl();
+    g->open();
+    ASSERT_TRUE(m_main->cdKardex()->active());
+    m_main->shConTovelund()->close();
+    for (ClientDataSet* ds : m_main->components())
+        EXPECT_FALSE(ds->active()) << ds->objectName().toStdString();
+    // The next use connects again.
+    openOn(2);
+    g->open();
+    EXPECT_EQ(g->fieldByName(QStringLiteral("id")).asInteger(), 2);
+
+    // A restart keeps what it writes to the recovery file: nothing is closed one by one.
+    m_dm->restartPCvl();
+    ASSERT_TRUE(m_dm->RestartingPCVL());
+    m_main->shConTovelund()->close();
+    EXPECT_TRUE(g->active());
+    EXPECT_TRUE(m_main->cdKardex()->active());
+}
+
+TEST_F(Register, ANewNoteIsMadeOnTheServerEditedHereAndDeletedAgainOnAnnuller)
+{
+    openOn(2);
+    ClientDataSet* n = m_main->cdNotater();
+    n->open();
+    const int before = n->recordCount();
+
+    const int id = m_main->addNotat(TdtmMain::TNotatSide::Grundopl);
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(n->state(), dataset::DataSetState::Edit);
+    EXPECT_EQ(n->recordCount(), before + 1);
+    EXPECT_EQ(n->fieldByName(QStringLiteral("id")).asInteger(), id);
+    EXPECT_EQ(n->fieldByName(QStringLiteral("DATO")).asDateTime().date(), m_clock.now().date());
+    EXPECT_EQ(n->fieldByName(QStringLiteral("lsnnr")).asString(), QStringLiteral("320008"));
+    n->post();
+    EXPECT_TRUE(m_main->updateDataset(n));
+    n->close();
+    n->open();
+    ASSERT_TRUE(n->locate(QStringLiteral("id"), id));
+    EXPECT_EQ(n->fieldByName(QStringLiteral("Vedr")).asString(), QStringLiteral("Grundoplysninger"));
+
+    // Annuller: the empty note goes again, and the list is read anew.
+    const int second = m_main->addNotat(TdtmMain::TNotatSide::Maalinger);
+    EXPECT_EQ(n->fieldByName(QStringLiteral("lsnnr")).asString(), QStringLiteral("320011"));
+    m_main->cancelNewNotat(second);
+    EXPECT_EQ(n->state(), dataset::DataSetState::Browse);
+    EXPECT_EQ(n->recordCount(), before + 1);
+    EXPECT_FALSE(n->locate(QStringLiteral("id"), second));
+
+    // Every page's subject code.
+    using S = TdtmMain::TNotatSide;
+    const std::pair<S, const char*> codes[] = {
+        {S::Forsoegsliste, "320015"}, {S::Grundopl, "320008"},  {S::Grundbeh, "320007"}, {S::Design, "320004"},
+        {S::Forsbeh, "320003"},       {S::Maalinger, "320011"}, {S::Notater, "320006"},  {S::Statistik, "320012"}};
+    for (const auto& [side, code] : codes) {
+        EXPECT_EQ(TdtmMain::notatLsnnr(side), QLatin1String(code));
+        EXPECT_FALSE(
+            m_main->cdNorm32()->lookup(QStringLiteral("lsnnr"), QLatin1String(code), QStringLiteral("lsnbet")).isNull())
+            << code;
+    }
+}
+
+TEST_F(Register, EveryMessageOfTheModuleHasItsTextInEachLanguage)
+{
+    // A run in any of the four languages shows no raw key for the module's messages.
+    TTranslator& t = TTranslator::instance();
+    for (const char* language : {"da", "en", "no", "sv"}) {
+        m_dm->setLanguageId(QLatin1String(language));
+        LoadLanguageStringsFromDatabase(*m_dm, t);
+        for (const auto& [key, danish] : TdtmMain::harvestTexts())
+            EXPECT_TRUE(t.getAnyTranslation(QStringLiteral("dtmMain"), key)) << language << " " << key.toStdString();
+        for (const char* key :
+             {"string.askFlytPlaceringViaKort", "string.kortUdenforGraenser", "string.kortUgyldigZone"})
+            EXPECT_TRUE(t.getAnyTranslation(QStringLiteral("Grundoplysninger"), QLatin1String(key)))
+                << language << " " << key;
+    }
+    t.closeLanguageStrings();
 }

@@ -3,9 +3,12 @@
 // terminal numbers and the ploughing year.
 
 #include "ValueFormat.h"
+#include "ClientDataSet.h"
 #include "DomainClasses.h"
+#include "ExceptProcessor.h"
 #include "Exceptions.h"
 #include "TdtmCommon.h"
+#include "TestDoubles.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -133,13 +136,10 @@ TEST(MeasurementText, NumbersWithinMinAndMax)
 TEST(FieldChecks, MeasuredAreaTerminalNumberAndPloughingYear)
 {
     LocaleScope c(QLocale::c());
-    EXPECT_NO_THROW(checkMaalflad(QStringLiteral("1000"), true));
-    EXPECT_NO_THROW(checkMaalflad(QStringLiteral("0"), true));
-    EXPECT_THROW(checkMaalflad(QStringLiteral("1000.5"), true), EAbortWithUserMessage);
-    EXPECT_THROW(checkMaalflad(QStringLiteral("-1"), true), EAbortWithUserMessage);
-    EXPECT_THROW(checkMaalflad(QStringLiteral("x"), true), EAbortWithUserMessage);
-    EXPECT_THROW(checkMaalflad(QString(), true), EAbortWithUserMessage);
-    EXPECT_NO_THROW(checkMaalflad(QStringLiteral("anything"), false));
+    EXPECT_EQ(maalfladValue(QStringLiteral("1000"), true).toDouble(), 1000);
+    EXPECT_EQ(maalfladValue(QStringLiteral("0"), true).toDouble(), 0);
+    EXPECT_EQ(maalfladValue(QStringLiteral("1500.5"), false).toDouble(), 1500.5);
+    EXPECT_TRUE(maalfladValue(QString(), false).isNull());
 
     for (int nr : {1, 50, 99})
         EXPECT_NO_THROW(checkTerminalNr(nr)) << nr;
@@ -150,4 +150,99 @@ TEST(FieldChecks, MeasuredAreaTerminalNumberAndPloughingYear)
     EXPECT_EQ(plovAar(QStringLiteral("2024"), QStringLiteral("8")), QStringLiteral("2023"));
     EXPECT_EQ(plovAar(QStringLiteral("2024"), QStringLiteral("7")), QStringLiteral("2024"));
     EXPECT_EQ(plovAar(QStringLiteral("2024"), QString()), QString());
+}
+
+// Every text a person types into the register's typed fields, and what the person reads: a
+// refused text is a plain message, never the crash dialog, and the field keeps its value.
+TEST(TypedInputs, EachRefusalIsAPlainMessageAndTheFieldKeepsItsValue)
+{
+    LocaleScope c(QLocale(QLocale::Danish, QLocale::Denmark)); // as a Danish user types
+    ExceptHandling::reset();
+    ScriptedPrompt prompt;
+    ScopedServices services(&prompt);
+
+    ClientDataSet ds(QStringLiteral("cdTyped"));
+    dataset::Field& area = ds.addField(QStringLiteral("MAALFLAD"), remote::FieldType::Float);
+    dataset::Field& required = ds.addField(QStringLiteral("MAALFLAD_REQ"), remote::FieldType::Float);
+    dataset::Field& value = ds.addField(QStringLiteral("VAERDI"), remote::FieldType::Float);
+    dataset::Field& date = ds.addField(QStringLiteral("DATOVAERDI"), remote::FieldType::Float);
+    dataset::Field& nr = ds.addField(QStringLiteral("nr"), remote::FieldType::Integer);
+    dataset::Field& dato = ds.addField(QStringLiteral("DATO"), remote::FieldType::DateTime);
+    ds.createDataSet();
+    area.onSetText = setMaalfladText;
+    required.setRequired(true);
+    required.onSetText = setMaalfladText;
+    TMp number;
+    number.Min = 0;
+    number.Max = 100;
+    TMp dateMp;
+    dateMp.DateField = true;
+    value.onSetText = [&](dataset::Field& f, const QString& t) { f.setValue(measurementValueFromText(number, t)); };
+    date.onSetText = [&](dataset::Field& f, const QString& t) { f.setValue(measurementValueFromText(dateMp, t)); };
+    nr.onValidate = [](dataset::Field&, const QVariant& v) { checkTerminalNr(v.toInt()); };
+    ds.append();
+    for (dataset::Field* f : {&area, &required, &value, &nr})
+        f->setValue(5);
+    dato.setValue(QDateTime(QDate(2025, 1, 2), QTime(0, 0)));
+
+    const QString areaRefused = QString::fromUtf8(kMaalfladUgyldig);
+    const QString dateRefused =
+        QStringLiteral("Ikke en gyldig dato. Dato indtastes som dd.mm.åååå.\rEvt. forkortet: dd.mm.");
+    struct Case {
+        dataset::Field* field;
+        const char* typed;
+        QString message;
+    } cases[] = {
+        {&area, "abc", areaRefused},
+        {&area, "12,5x", areaRefused},
+        {&required, "abc", areaRefused},
+        {&required, "1000,5", areaRefused},
+        {&required, "-1", areaRefused},
+        {&required, "", QString::fromUtf8(kMaalfladMangler)},
+        {&value, "abc", QStringLiteral("\"abc\" er ikke et gyldigt tal.")},
+        {&value, "1e", QStringLiteral("\"1e\" er ikke et gyldigt tal.")},
+        {&value, "12.5.1", QStringLiteral("\"12.5.1\" er ikke et gyldigt tal.")},
+        {&value, "101",
+         QStringLiteral("Indtastning skal være et gyldigt tal mellem 0 og 100\r\rTryk evt. ESC, for at "
+                        "annullere indtasting.")},
+        {&date, "31.02.2024", dateRefused},
+        {&date, "i går", dateRefused},
+        {&nr, "abc", QStringLiteral("'abc' is not a valid integer value for field 'nr'")},
+        {&nr, "100", QStringLiteral("Terminalnummer skal ligge mellem 1 og 99")},
+        {&dato, "2025-13-45", QStringLiteral("'2025-13-45' is not a valid date value for field 'DATO'")},
+    };
+    for (const Case& k : cases) {
+        prompt.asked.clear();
+        const QVariant before = k.field->value();
+        ExceptAction action = ExceptAction::Nothing;
+        try {
+            k.field->setText(QString::fromUtf8(k.typed));
+            ADD_FAILURE() << k.field->fieldName().toStdString() << " took " << k.typed;
+            continue;
+        } catch (...) {
+            action = processCurrentException();
+        }
+        EXPECT_EQ(action, ExceptAction::Message) << k.typed;
+        ASSERT_EQ(prompt.asked.size(), 1) << k.typed;
+        EXPECT_EQ(prompt.asked[0].text, k.message) << k.typed;
+        // The required area typed empty is the one case the rule clears.
+        if (k.field == &required && QByteArray(k.typed).isEmpty())
+            EXPECT_TRUE(k.field->isNull());
+        else
+            EXPECT_EQ(k.field->value(), before) << k.typed;
+    }
+    // What is good goes in.
+    area.setText(QStringLiteral("1500,5"));
+    EXPECT_EQ(area.asFloat(), 1500.5);
+    value.setText(QStringLiteral("100"));
+    EXPECT_EQ(value.asString(), QStringLiteral("100"));
+}
+
+TEST(StadiumDato, ThePlannedDateMovedByWholeWeeks)
+{
+    EXPECT_EQ(stadiumDato(QDate(2025, 9, 20), 1), QDate(2025, 9, 27));
+    EXPECT_EQ(stadiumDato(QDate(2025, 1, 3), -2), QDate(2024, 12, 20));
+    EXPECT_EQ(stadiumDato(QDate(2025, 1, 3), 0), QDate(2025, 1, 3));
+    EXPECT_FALSE(stadiumDato(QDate(), 3).isValid());
+    EXPECT_FALSE(stadiumDato(QDate(1900, 1, 1), 3).isValid());
 }

@@ -3,9 +3,11 @@
 #include "Config.h"
 #include "DataGrid.h"
 #include "DesignPageFrame.h"
+#include "DomainClasses.h"
 #include "ExceptProcessor.h"
 #include "Exceptions.h"
 #include "ForslistModel.h"
+#include "Global.h"
 #include "KardexData.h"
 #include "PageFrames.h"
 #include "RadioGroup.h"
@@ -660,6 +662,7 @@ void TfrmMain::showEvent(QShowEvent* event)
     setMessage(text(QStringLiteral("string.Version"), QStringLiteral("Version")) + QStringLiteral(": ") +
                QCoreApplication::applicationVersion());
     rememberRights();
+    m_dtm->addStringsTranslation();
     updateActions();
     tmStartup->start();
 }
@@ -724,6 +727,14 @@ void TfrmMain::fillUnits()
     for (const TTrialUnit& u : units) {
         cbTvkNr->addItem(u.text(), u.number);
         model->unitTexts.insert(u.number, u.text());
+        // The process's list of the user's units, for the other modules: each unit once, in order.
+        if (HasGlobalInstance()) {
+            const auto available = Global().TrivelsksenhederAvailableToUserOrdered();
+            bool known = false;
+            for (int i = 0; i < available->Count() && !known; ++i)
+                known = available->Items(i).Id == u.number;
+            if (!known) available->Add(u.number, u.name);
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include "Global.h"
+#include "DomainClasses.h"
 #include "ReportsFacade.h"
 #include "TestSupport.h"
 #include "VersionCheck.h"
@@ -108,6 +109,20 @@ TEST_F(GlobalTest, ServicesAreMadeOnFirstRequestAndKept)
     EXPECT_EQ(ReportsFacade(), Global().ReportsFacadeSingleton());
     EXPECT_NE(Global().AbstractFactory()->ProduceReportsFacade(), Global().AbstractFactory()->ProduceReportsFacade());
     EXPECT_NE(Global().AbstractFactory()->ProduceHelpViewer(), Global().AbstractFactory()->ProduceHelpViewer());
+
+    // One list of the user's trial units, kept in the order the units were added; the factory
+    // makes a new empty one on every call.
+    auto units = Global().TrivelsksenhederAvailableToUserOrdered();
+    ASSERT_TRUE(units);
+    EXPECT_EQ(units, Global().TrivelsksenhederAvailableToUserOrdered());
+    EXPECT_EQ(units->Count(), 0);
+    units->Add(12, QStringLiteral("Planteavl Fyn og Jylland"));
+    units->Add(11, QStringLiteral("Landsforsøg Sjælland"));
+    EXPECT_EQ(Global().TrivelsksenhederAvailableToUserOrdered()->Items(0).Id, 12);
+    EXPECT_EQ(Global().TrivelsksenhederAvailableToUserOrdered()->Items(1).Name, QStringLiteral("Landsforsøg Sjælland"));
+    auto fresh = Global().AbstractFactory()->ProduceTrivelsksenhederAvailableToUserOrdered();
+    EXPECT_NE(fresh, units);
+    EXPECT_EQ(fresh->Count(), 0);
 }
 
 TEST_F(GlobalTest, TheSettingChoosesTheReportsVariant)

@@ -107,9 +107,9 @@ TEST_F(ReportsServerTest, EveryReportSlotOpensAPageThatShowsWhatWasAsked)
         {"PrintSkitse", [](IReportsFacade& f) { f.PrintSkitse(QStringLiteral("913")); }, "getImage.aspx", {"913"}},
         {"PrintNotatImage", [](IReportsFacade& f) { f.PrintNotatImage(QStringLiteral("5")); }, "getImage.aspx", {"5"}},
         {"PrintPlan_Protected",
-         [](IReportsFacade& f) { f.PrintPlan_Protected(QStringLiteral("12")); },
+         [](IReportsFacade& f) { f.PrintPlan_Protected(QStringLiteral("2")); }, // a plan of bent's unit
          "VisPlan.aspx",
-         {"12"}},
+         {"2"}},
         {"PrintRegistreringer",
          [](IReportsFacade& f) { f.PrintRegistreringer(1); },
          "ReportManager.asp",
@@ -227,8 +227,12 @@ TEST_F(ReportsServerTest, AProtectedPageRefusesAKeyTheServerDidNotIssue)
         url.setQuery(other);
         EXPECT_EQ(fetch(url.toString()).status, 403) << c.what;
     }
-    // A trial that does not exist gets no key.
+    // A trial that does not exist, or one of a unit the user may not see, gets no key; so
+    // does a plan of such a unit.
     EXPECT_ANY_THROW(facade.PrintKemiBeregning_Protected(999999));
+    dm->testLogin(QStringLiteral("carla"), QStringLiteral("demo"));
+    EXPECT_ANY_THROW(facade.PrintKemiBeregning_Protected(2));
+    EXPECT_ANY_THROW(facade.PrintPlan_Protected(QStringLiteral("2")));
 }
 
 } // namespace

@@ -411,3 +411,24 @@ TEST_F(Access, AnotherUnitsTrialIsNeitherServedNorNamedInMethods)
                   .toInteger(),
               12);
 }
+
+TEST_F(Access, ReportKeysAreIssuedOnlyForWhatTheSessionMaySee)
+{
+    const struct {
+        const char* user;
+        const char* method;
+        int id;
+        bool issued;
+    } calls[] = {
+        {"bent", "GetKardexValidationKey", 2, true},  {"carla", "GetKardexValidationKey", 2, false},
+        {"carla", "GetKardexValidationKey", 8, true}, {"gitte", "GetKardexValidationKey", 2, true},
+        {"ola", "GetKardexValidationKey", 2, false},  {"bent", "GetKardexValidationKey", 999999, false},
+        {"bent", "GetPlanValidationKey", 1, true},    {"carla", "GetPlanValidationKey", 1, false},
+        {"ola", "GetPlanValidationKey", 1, false},    {"bent", "GetPlanValidationKey", 999999, false},
+    };
+    for (const auto& c : calls) {
+        const QCborMap r = as(QLatin1String(c.user)).invoke(QLatin1String(c.method), {c.id, QVariant()});
+        EXPECT_EQ(RawFrameClient::ok(r), c.issued)
+            << c.user << " " << c.method << " " << c.id << ": " << RawFrameClient::errorMessage(r).toStdString();
+    }
+}

@@ -505,6 +505,48 @@ TEST_F(DataSetFixture, PersistentFieldsBindByNameAndKeepTheirLayout)
     EXPECT_FALSE(missing.active());
 }
 
+TEST_F(DataSetFixture, AFieldOfAnotherTypeOrSizeThanDeclaredStopsTheOpenNamingIt)
+{
+    const struct {
+        const char* field;
+        FieldType type;
+        int size;
+        const char* message; // empty: opens
+    } cases[] = {
+        {"NAVN", FieldType::String, 35, ""},
+        {"aar", FieldType::Integer, 0, ""},
+        {"aar", FieldType::LargeInt, 0, ""},
+        {"vaerdi", FieldType::Float, 0, ""},
+        {"NAVN", FieldType::Integer, 0, "cdCase: field 'NAVN' is declared as int but the data delivers string(35)"},
+        {"NAVN", FieldType::String, 8,
+         "cdCase: field 'NAVN' is declared as string(8) but the data delivers string(35)"},
+        {"NAVN", FieldType::String, 40,
+         "cdCase: field 'NAVN' is declared as string(40) but the data delivers string(35)"},
+        {"NAVN", FieldType::Memo, 0, "cdCase: field 'NAVN' is declared as memo but the data delivers string(35)"},
+        {"aar", FieldType::String, 4, "cdCase: field 'aar' is declared as string(4) but the data delivers int"},
+        {"vaerdi", FieldType::Integer, 0, "cdCase: field 'vaerdi' is declared as int but the data delivers float"},
+        {"id", FieldType::DateTime, 0, "cdCase: field 'id' is declared as datetime but the data delivers int"},
+    };
+    for (const auto& c : cases) {
+        ClientDataSet d(QStringLiteral("cdCase"));
+        d.setRemoteServer(&server);
+        d.setProviderName(QStringLiteral("prvForsVrt"));
+        d.addField(QLatin1String(c.field), c.type, c.size);
+        if (!*c.message) {
+            EXPECT_NO_THROW(d.open()) << c.field;
+            EXPECT_EQ(d.recordCount(), 5);
+            continue;
+        }
+        try {
+            d.open();
+            ADD_FAILURE() << c.field << " opened";
+        } catch (const DataSetError& e) {
+            EXPECT_EQ(e.message().toStdString(), c.message);
+        }
+        EXPECT_FALSE(d.active()) << c.field;
+    }
+}
+
 TEST_F(DataSetFixture, AServerErrorOnOpenLeavesTheDatasetClosed)
 {
     ds.setProviderName(QStringLiteral("prvUnknown"));

@@ -13,11 +13,13 @@ void registerModules(Registry& registry, const ServerOptions& options)
     registerTrialPlanModule(registry);
     registerMapsModule(registry);
     registerTerminalsModule(registry);
+    registerMeasurementModule(registry);
     // Test hooks exist only when the server was started for tests.
     if (options.testHooks) {
         registerTestHooksModule(registry);
         registerRegisterTestHooks(registry);
         registerTerminalsTestHooks(registry);
+        registerMeasurementTestHooks(registry);
     }
 }
 

@@ -22,6 +22,8 @@ void registerMapsModule(Registry& registry);
 void registerReportsModule(Registry& registry);
 void registerTerminalsModule(Registry& registry);
 void registerTerminalsTestHooks(Registry& registry);
+void registerMeasurementModule(Registry& registry);
+void registerMeasurementTestHooks(Registry& registry);
 // The default number of treatments per mini-block for that many factor-1 levels.
 int defaultLedPrDelblok(int levels, int minK, int maxK);
 

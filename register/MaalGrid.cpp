@@ -82,7 +82,8 @@ void TdtmMain::wireMaalGrid()
         if (!ledfra->active()) ledfra->open();
         LoadRealDataIntoGridDataSet();
     };
-    connect(m_tmWaitParcmaal, &QTimer::timeout, this, [this, delayed] { delayed(m_tmWaitParcmaal, m_cdLedfraParcmaal); });
+    connect(m_tmWaitParcmaal, &QTimer::timeout, this,
+            [this, delayed] { delayed(m_tmWaitParcmaal, m_cdLedfraParcmaal); });
     connect(m_tmWaitLedmaal, &QTimer::timeout, this, [this, delayed] { delayed(m_tmWaitLedmaal, m_cdLedfraLedmaal); });
     m_cdMaalparm->beforeScroll = [this](ClientDataSet&) {
         m_tmWaitParcmaal->stop();
@@ -141,8 +142,7 @@ void TdtmMain::LoadRealDataIntoGridDataSet()
     }
 }
 
-void TdtmMain::fillGridColumn(TNodeDataInfo& e, ClientDataSet& grid, const QString& keys,
-                              QHash<QString, int>& gridRows)
+void TdtmMain::fillGridColumn(TNodeDataInfo& e, ClientDataSet& grid, const QString& keys, QHash<QString, int>& gridRows)
 {
     ClientDataSet* src = e.NodeSourceDataDataSet.get();
     if (!src || !e.ValueField) return;

@@ -96,7 +96,8 @@ TRelatedType relatedType(QChar letter, bool unknownIsOk)
         return RelatedType_ForcMaal;
     default:
         if (!unknownIsOk)
-            throw EAssertionFailed(QStringLiteral("Ugyldig værdi \"%1\" for type fundet").arg(QString(letter)).toStdString());
+            throw EAssertionFailed(
+                QStringLiteral("Ugyldig værdi \"%1\" for type fundet").arg(QString(letter)).toStdString());
         return RelatedType_Unknown;
     }
 }
@@ -267,9 +268,12 @@ TGridPopupState enableDisableActionMaalinger(const TMp& node, int selectedCount,
 {
     TGridPopupState s;
     auto& e = s.enabled;
-    const QStringList six{QStringLiteral("acCopyAllMaalinger"), QStringLiteral("acCopyAllMaalingerEqualLed"),
-                          QStringLiteral("acCopyAllMaalingerEqualGent"), QStringLiteral("acEditLedfra"),
-                          QStringLiteral("acPasteMaalingerFromClipboard"), QStringLiteral("acMarkOutlier")};
+    const QStringList six{QStringLiteral("acCopyAllMaalinger"),
+                          QStringLiteral("acCopyAllMaalingerEqualLed"),
+                          QStringLiteral("acCopyAllMaalingerEqualGent"),
+                          QStringLiteral("acEditLedfra"),
+                          QStringLiteral("acPasteMaalingerFromClipboard"),
+                          QStringLiteral("acMarkOutlier")};
     if (node.Maalparm_ID <= 0) return s;
     for (const QString& n : six)
         e[n] = false;
@@ -285,8 +289,8 @@ TGridPopupState enableDisableActionMaalinger(const TMp& node, int selectedCount,
         e[six[3]] = true;
         e[six[4]] = clipboardHasText;
         e[six[5]] = canMarkOutlier;
-        s.captionKeys[six[5]] = rowIsOutlier ? QStringLiteral("string.undoMarkOutlayer")
-                                             : QStringLiteral("string.markOutlayer");
+        s.captionKeys[six[5]] =
+            rowIsOutlier ? QStringLiteral("string.undoMarkOutlayer") : QStringLiteral("string.markOutlayer");
     }
     if (node.MpOK)
         for (const QString& n : six)

@@ -19,7 +19,13 @@ namespace fennaro {
 
 using dataset::ClientDataSet;
 
-enum class TNiveauKode { NiveauKode_Ingen, NiveauKode_Parcel, NiveauKode_Led, NiveauKode_Forsoeg, NiveauKode_UkendtNiveau };
+enum class TNiveauKode {
+    NiveauKode_Ingen,
+    NiveauKode_Parcel,
+    NiveauKode_Led,
+    NiveauKode_Forsoeg,
+    NiveauKode_UkendtNiveau
+};
 enum TRelatedType {
     RelatedType_Unknown = 0,
     RelatedType_ParcMaal = 1,

@@ -22,8 +22,8 @@ void TNodeDataHandler::CleanUp()
 }
 
 TNodeDataInfo& TNodeDataHandler::AddItemForTreeNode(const void* treeNode, TMp* mp,
-                                                    std::unique_ptr<ClientDataSet> source,
-                                                    dataset::Field* valueField, int valueColumn)
+                                                    std::unique_ptr<ClientDataSet> source, dataset::Field* valueField,
+                                                    int valueColumn)
 {
     auto it = std::make_unique<TNodeDataInfo>();
     it->TreeNode = treeNode;
@@ -56,8 +56,7 @@ TNodeDataInfo* TNodeDataHandler::ItemsByTreeNode(const void* node) const
     return nullptr;
 }
 
-ClientDataSet* TNodeDataHandler::GetNodeSourceDataDataSetForValueField(const dataset::Field* f,
-                                                                       bool notFoundOk) const
+ClientDataSet* TNodeDataHandler::GetNodeSourceDataDataSetForValueField(const dataset::Field* f, bool notFoundOk) const
 {
     const int i = GetIndexOfValueField(f, notFoundOk);
     return i < 0 ? nullptr : FItems[size_t(i)]->NodeSourceDataDataSet.get();

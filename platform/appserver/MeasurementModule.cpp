@@ -82,8 +82,9 @@ void registerMeasurementModule(Registry& r)
             exec(c.ctx, QStringLiteral("DELETE FROM forsmaal WHERE maalparm_id = :t"), v);
             exec(c.ctx, QStringLiteral("DELETE FROM ledmaal WHERE maalparm_id = :t"), v);
             exec(c.ctx, QStringLiteral("DELETE FROM parcmaal WHERE maalparm_id = :t"), v);
-            exec(c.ctx, QStringLiteral("INSERT INTO forsmaal (maalparm_id, VAERDI) SELECT :t, VAERDI FROM forsmaal "
-                                       "WHERE maalparm_id = :f"),
+            exec(c.ctx,
+                 QStringLiteral("INSERT INTO forsmaal (maalparm_id, VAERDI) SELECT :t, VAERDI FROM forsmaal "
+                                "WHERE maalparm_id = :f"),
                  v);
             exec(c.ctx,
                  QStringLiteral("INSERT INTO ledmaal (maalparm_id, VAERDI, LF1, LF2, LF3, LF4) SELECT :t, VAERDI, LF1, "
@@ -103,8 +104,10 @@ void registerMeasurementModule(Registry& r)
             const qint64 p = c.args.value(0).toLongLong();
             const int level = c.args.value(1).toInt();
             AccessPolicy::requireWritableTrial(c.ctx, trialOfParm(c.ctx, p));
-            if (level < 1 || level > 3) throw DatabaseError(QStringLiteral("Level number %1 is not 1, 2 or 3").arg(level));
-            exec(c.ctx, QStringLiteral("DELETE FROM %1 WHERE maalparm_id = :p").arg(QLatin1String(kValueTables[level - 1])),
+            if (level < 1 || level > 3)
+                throw DatabaseError(QStringLiteral("Level number %1 is not 1, 2 or 3").arg(level));
+            exec(c.ctx,
+                 QStringLiteral("DELETE FROM %1 WHERE maalparm_id = :p").arg(QLatin1String(kValueTables[level - 1])),
                  {{QStringLiteral("p"), p}});
             exec(c.ctx, QStringLiteral("UPDATE maalparm SET MP_STATUS = 0 WHERE id = :p"), {{QStringLiteral("p"), p}});
             return QVariant();
@@ -154,8 +157,9 @@ void registerMeasurementTestHooks(Registry& r)
                             "PARCTYPE, DELBLOK, UdenVaernNr) SELECT :k, (i - 1) / 10 + 1, i, (i - 1) / 10 + 1, i, i, "
                             "(i - 1) % 10 + 1, 0, 0, 0, 'ALM', 0, i FROM g"),
              kv);
-        exec(c.ctx, QStringLiteral("INSERT INTO maaltid (kardex_id, MAALTID, stadium1, MAAL_OPR) VALUES (:k, 'C01', "
-                                   "'89', 'C')"),
+        exec(c.ctx,
+             QStringLiteral("INSERT INTO maaltid (kardex_id, MAALTID, stadium1, MAAL_OPR) VALUES (:k, 'C01', "
+                            "'89', 'C')"),
              kv);
         const qint64 t = scalar(c.ctx, QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
         kv.insert(QStringLiteral("t"), t);

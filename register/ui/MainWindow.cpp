@@ -6,6 +6,7 @@
 #include "Exceptions.h"
 #include "ForslistModel.h"
 #include "KardexData.h"
+#include "MaalparmFrame.h"
 #include "PageFrames.h"
 #include "RadioGroup.h"
 #include "RegisterCommands.h"
@@ -583,8 +584,12 @@ void TfrmMain::buildPages()
         } else {
             auto* l = new QVBoxLayout(tab);
             l->setContentsMargins(0, 0, 0, 0);
-            auto* fr = new TPlaceholderFrame(this, i, QLatin1String(kPages[i].frame),
-                                             QString::fromUtf8(kPages[i].heading), tab);
+            TRegisterFrame* fr = nullptr;
+            if (i == pgMaalparm)
+                fr = new TframeMaalparm(this, i, tab);
+            else
+                fr = new TPlaceholderFrame(this, i, QLatin1String(kPages[i].frame),
+                                           QString::fromUtf8(kPages[i].heading), tab);
             l->addWidget(fr);
             m_frames.append(fr);
         }

@@ -97,9 +97,9 @@ TfrmMpData::TfrmMpData(ClientDataSet* norm08, QWidget* parent) : QDialog(parent)
     connect(bb, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(bb, &QDialogButtonBox::rejected, this, &QDialog::reject);
     v->addWidget(bb);
-    for (QWidget* w : {static_cast<QWidget*>(ChkNotDone), static_cast<QWidget*>(dpRegDate),
-                       static_cast<QWidget*>(CbxStadium), static_cast<QWidget*>(edtMaalflad),
-                       static_cast<QWidget*>(dpIndDate)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(ChkNotDone), static_cast<QWidget*>(dpRegDate), static_cast<QWidget*>(CbxStadium),
+          static_cast<QWidget*>(edtMaalflad), static_cast<QWidget*>(dpIndDate)})
         w->installEventFilter(this);
     msg(QStringLiteral("string.kravDato"), QStringLiteral("Du skal angive en dato"));
     msg(QStringLiteral("string.kravEksisterendeDato"), QStringLiteral("Dato kan ikke være nyere end dags dato"));
@@ -233,8 +233,7 @@ void TdlChangeNiveau::accept()
 
 // --- TfrmMaaltidEdit -----------------------------------------------------------------------------
 
-TfrmMaaltidEdit::TfrmMaaltidEdit(ClientDataSet* norm13Cd, ClientDataSet* norm08Cd, QWidget* parent)
-    : QDialog(parent)
+TfrmMaaltidEdit::TfrmMaaltidEdit(ClientDataSet* norm13Cd, ClientDataSet* norm08Cd, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmMaaltidEdit"));
     setWindowTitle(QStringLiteral("Planlagt tidspunkt"));
@@ -350,15 +349,12 @@ TfrmNorm07::TfrmNorm07(const TNorm07Source& dtm, IMaalparmPickerOpener* openedBy
         const char* def;
         char grp;
     };
-    const Tab tabs[] = {{"string.tabAfgroede", "Afgrødebedømmelse", '1'},
-                        {"string.tabUkrudt", "Ukrudt", '2'},
-                        {"string.tabSkadedyr", "Skadedyr", '3'},
-                        {"string.tabSygdomme", "Sygdomme", '4'},
-                        {"string.tabProever", "Jord-/afgrødeprøver", '9'},
-                        {"string.tabAfgroedeanalyser", "Afgrødeanalyser", '6'},
-                        {"string.tabJordanalyser", "Jordanalyser", '7'},
-                        {"string.tabUdbytte", "Udbytte", '5'},
-                        {"string.tabDiverse", "Andet/diverse", '8'}};
+    const Tab tabs[] = {
+        {"string.tabAfgroede", "Afgrødebedømmelse", '1'},  {"string.tabUkrudt", "Ukrudt", '2'},
+        {"string.tabSkadedyr", "Skadedyr", '3'},           {"string.tabSygdomme", "Sygdomme", '4'},
+        {"string.tabProever", "Jord-/afgrødeprøver", '9'}, {"string.tabAfgroedeanalyser", "Afgrødeanalyser", '6'},
+        {"string.tabJordanalyser", "Jordanalyser", '7'},   {"string.tabUdbytte", "Udbytte", '5'},
+        {"string.tabDiverse", "Andet/diverse", '8'}};
     for (const Tab& t : tabs) {
         if (t.grp == '9' && !dtm.trialPlan) continue;
         tabGroup->addTab(msg(QLatin1String(t.key), QString::fromUtf8(t.def)));
@@ -417,10 +413,9 @@ TfrmNorm07::TfrmNorm07(const TNorm07Source& dtm, IMaalparmPickerOpener* openedBy
         if (!keep.isEmpty()) locateCode(keep);
     });
     connect(m_cd.get(), &ClientDataSet::currentChanged, this, [this](int) { onRowChanged(); });
-    connect(grNorm07->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& i) {
-                if (i.isValid() && i.row() < m_cd->recordCount()) m_cd->setRecNo(i.row() + 1);
-            });
+    connect(grNorm07->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& i) {
+        if (i.isValid() && i.row() < m_cd->recordCount()) m_cd->setRecNo(i.row() + 1);
+    });
     edtFind->installEventFilter(this);
     grNorm07->installEventFilter(this);
     translateNewWindow(this);
@@ -530,8 +525,7 @@ void TfrmNorm07::showEvent(QShowEvent* e)
         // The tab of the code's group (the code's third character, or its group column).
         QChar grp = selectedlsnnr.size() > 2 ? selectedlsnnr.at(2) : QChar();
         if (m_cd->findField(QStringLiteral("grp"))) {
-            const QVariant g =
-                m_cd->lookup(QStringLiteral("lsnnr"), selectedlsnnr, QStringLiteral("grp"));
+            const QVariant g = m_cd->lookup(QStringLiteral("lsnnr"), selectedlsnnr, QStringLiteral("grp"));
             if (!g.isNull()) grp = g.toString().at(0);
         }
         const int t = m_tabGroups.indexOf(grp);

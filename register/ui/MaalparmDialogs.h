@@ -9,8 +9,8 @@
 
 #include <QDate>
 #include <QDateEdit>
-#include <QLocale>
 #include <QDialog>
+#include <QLocale>
 #include <QString>
 
 class QCheckBox;
@@ -58,7 +58,6 @@ protected:
         return QDateTime(d, QTime(0, 0));
     }
 };
-
 
 // "Data for måleparameter": activating one or more parameters.
 class TfrmMpData : public QDialog {

@@ -3,13 +3,13 @@
 #include "ClientDataSetModel.h"
 #include "DataGrid.h"
 #include "ExceptProcessor.h"
-#include "SharedConnection.h"
-#include "SocketConnection.h"
 #include "MainWindow.h"
 #include "NodeDataHandler.h"
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
 #include "Services.h"
+#include "SharedConnection.h"
+#include "SocketConnection.h"
 #include "TdtmCommon.h"
 #include "TdtmMain.h"
 #include "TranslateForm.h"
@@ -148,17 +148,16 @@ TframeMaalparm::TframeMaalparm(TfrmMain* owner, int page, QWidget* parent) : TRe
             if (const QTreeWidgetItem* it = selectedNode(); it && nodeMp(const_cast<QTreeWidgetItem*>(it))) {
                 const TMp& mp = *nodeMp(const_cast<QTreeWidgetItem*>(it));
                 ClientDataSet* gd = m_dtm->gridOfLevel(mp.Niveau);
-                const bool outlier = gd && gd->active() && !gd->isEmpty() && gd->findField(QStringLiteral("outlayer")) &&
+                const bool outlier = gd && gd->active() && !gd->isEmpty() &&
+                                     gd->findField(QStringLiteral("outlayer")) &&
                                      gd->fieldByName(QStringLiteral("outlayer")).asInteger() != 0;
                 const int bt = m_dtm->cdMaalparm()->active() ? fstr(m_dtm->cdMaalparm(), "BeregnTypeId").toInt() : 1;
                 const auto st = maalparm::enableDisableActionMaalinger(
-                    mp, int(selectedNodes().size()),
-                    !QGuiApplication::clipboard()->text().isEmpty(),
+                    mp, int(selectedNodes().size()), !QGuiApplication::clipboard()->text().isEmpty(),
                     maalparm::canMarkOutlayer(int(selectedNodes().size()), mp, bt), outlier);
                 for (auto e = st.enabled.cbegin(); e != st.enabled.cend(); ++e) {
-                    const QString cap = st.captionKeys.contains(e.key())
-                                            ? msg(st.captionKeys.value(e.key()), QString())
-                                            : QString();
+                    const QString cap =
+                        st.captionKeys.contains(e.key()) ? msg(st.captionKeys.value(e.key()), QString()) : QString();
                     host()->setPageCommand(e.key(), cap, e.value() && !readOnly());
                 }
                 host()->updateActions();
@@ -213,7 +212,8 @@ TframeMaalparm::TframeMaalparm(TfrmMain* owner, int page, QWidget* parent) : TRe
         if (QTreeWidgetItem* it = tvMaalparm->itemAt(p); it && !it->isSelected()) {
             tvMaalparm->setCurrentItem(it);
         }
-        if (QMenu* m = host()->popupMenu(QStringLiteral("popMaalparm"))) m->popup(tvMaalparm->viewport()->mapToGlobal(p));
+        if (QMenu* m = host()->popupMenu(QStringLiteral("popMaalparm")))
+            m->popup(tvMaalparm->viewport()->mapToGlobal(p));
     });
     connect(chShowAllMaalparm, &QCheckBox::toggled, this,
             [this](bool on) { on ? tvMaalparm->expandAll() : tvMaalparm->collapseAll(); });
@@ -246,7 +246,8 @@ TframeMaalparm::TframeMaalparm(TfrmMain* owner, int page, QWidget* parent) : TRe
                                            msg(QStringLiteral("string.askIkkeUdfoert"),
                                                QStringLiteral("Når du markerer måleparametren som ikke udført slettes "
                                                               "alle data.\r Fortsæt ?.")),
-                                           {PromptButton::Yes, PromptButton::No}, PromptButton::No) != PromptButton::Yes) {
+                                           {PromptButton::Yes, PromptButton::No},
+                                           PromptButton::No) != PromptButton::Yes) {
                     const QSignalBlocker b(chIkkeUdfoert);
                     chIkkeUdfoert->setChecked(false);
                     return;
@@ -399,9 +400,12 @@ void TframeMaalparm::initFrame()
     m_dtm->InMaalParmTab = true;
     TfrmMain* h = host();
     h->setPageCommand(QStringLiteral("acPrint"), QString(), true);
-    h->setPageCommand(QStringLiteral("acDelete"), msg(QStringLiteral("string.editDelete"), QStringLiteral("Slet måleparameter")), false);
-    h->setPageCommand(QStringLiteral("acAdd"), msg(QStringLiteral("string.editAdd"), QStringLiteral("Opret måleparameter")), true);
-    h->setPageCommand(QStringLiteral("acCopy"), msg(QStringLiteral("string.editCopy"), QStringLiteral("Kopier måleparameter")), false);
+    h->setPageCommand(QStringLiteral("acDelete"),
+                      msg(QStringLiteral("string.editDelete"), QStringLiteral("Slet måleparameter")), false);
+    h->setPageCommand(QStringLiteral("acAdd"),
+                      msg(QStringLiteral("string.editAdd"), QStringLiteral("Opret måleparameter")), true);
+    h->setPageCommand(QStringLiteral("acCopy"),
+                      msg(QStringLiteral("string.editCopy"), QStringLiteral("Kopier måleparameter")), false);
     h->setPageCommand(QStringLiteral("acPaste"),
                       msg(QStringLiteral("string.editPaste"), QStringLiteral("Indsæt/tilføj måleparameter")), false);
     if (FnewForsoeg) {
@@ -493,7 +497,8 @@ bool TframeMaalparm::validatePageData()
     if (!m_reg || !m_reg->IsAny()) {
         // Header edits of a parameter without values.
         ClientDataSet* mp = m_dtm->cdMaalparm();
-        if (mp->active() && (mp->state() == dataset::DataSetState::Edit || mp->state() == dataset::DataSetState::Insert))
+        if (mp->active() &&
+            (mp->state() == dataset::DataSetState::Edit || mp->state() == dataset::DataSetState::Insert))
             mp->post();
         return m_dtm->updateDataset(mp);
     }
@@ -568,16 +573,19 @@ bool TframeMaalparm::saveMaalparm(TNodeDataInfo& e)
                 bool excluded = false;
                 if (ledfra->active()) {
                     if (e.Mp->Niveau == u'P')
-                        excluded = !ledfra->lookup(QStringLiteral("intnr"), src->fieldByName(QStringLiteral("INTNR")).value(),
-                                                   QStringLiteral("intnr"))
-                                        .isNull();
+                        excluded =
+                            !ledfra
+                                 ->lookup(QStringLiteral("intnr"), src->fieldByName(QStringLiteral("INTNR")).value(),
+                                          QStringLiteral("intnr"))
+                                 .isNull();
                     else
-                        excluded = !ledfra->lookup(QStringLiteral("lf1;lf2;lf3;lf4"),
-                                                   QVariantList{src->fieldByName(QStringLiteral("LF1")).value(),
-                                                                src->fieldByName(QStringLiteral("LF2")).value(),
-                                                                src->fieldByName(QStringLiteral("LF3")).value(),
-                                                                src->fieldByName(QStringLiteral("LF4")).value()},
-                                                   QStringLiteral("lf1"))
+                        excluded = !ledfra
+                                        ->lookup(QStringLiteral("lf1;lf2;lf3;lf4"),
+                                                 QVariantList{src->fieldByName(QStringLiteral("LF1")).value(),
+                                                              src->fieldByName(QStringLiteral("LF2")).value(),
+                                                              src->fieldByName(QStringLiteral("LF3")).value(),
+                                                              src->fieldByName(QStringLiteral("LF4")).value()},
+                                                 QStringLiteral("lf1"))
                                         .isNull();
                 }
                 if (!excluded) complete = false;
@@ -592,8 +600,10 @@ bool TframeMaalparm::saveMaalparm(TNodeDataInfo& e)
     const auto restore = qScopeGuard([&] { mp->afterScroll = after; });
     if (!locateParm(e.MaalParmID())) return false;
     mp->edit();
-    mp->fieldByName(QStringLiteral("UDFOERT")).setValue(chIkkeUdfoert->isChecked() ? QStringLiteral("Nej") : QStringLiteral("Ja"));
-    mp->fieldByName(QStringLiteral("MP_OK")).setValue(chGodkendt->isChecked() ? QStringLiteral("Ja") : QStringLiteral("Nej"));
+    mp->fieldByName(QStringLiteral("UDFOERT"))
+        .setValue(chIkkeUdfoert->isChecked() ? QStringLiteral("Nej") : QStringLiteral("Ja"));
+    mp->fieldByName(QStringLiteral("MP_OK"))
+        .setValue(chGodkendt->isChecked() ? QStringLiteral("Ja") : QStringLiteral("Nej"));
     if (host()->autoMpOk() && editedNow && complete) {
         mp->fieldByName(QStringLiteral("MP_OK")).setValue(QStringLiteral("Ja"));
         const QSignalBlocker b(chGodkendt);
@@ -601,7 +611,8 @@ bool TframeMaalparm::saveMaalparm(TNodeDataInfo& e)
     }
     mp->post();
     if (editedNow && e.Mp->Niveau == u'P') m_dtm->shConTovelund()->call(QStringLiteral("calcResult"), {e.MaalParmID()});
-    if (QTreeWidgetItem* it = const_cast<QTreeWidgetItem*>(static_cast<const QTreeWidgetItem*>(e.TreeNode))) fillNode(it);
+    if (QTreeWidgetItem* it = const_cast<QTreeWidgetItem*>(static_cast<const QTreeWidgetItem*>(e.TreeNode)))
+        fillNode(it);
     return true;
 }
 
@@ -622,7 +633,7 @@ void TframeMaalparm::buildMpTree()
         m_mps.insert(root, std::make_shared<TMp>(t.mp));
         for (const maalparm::TMpTreeItem& c : t.children) {
             auto* ch = new QTreeWidgetItem(root, {c.text});
-            ch->setIcon(0, QIcon::fromTheme(c.mp.MpOK ? QStringLiteral("emblem-default")
+            ch->setIcon(0, QIcon::fromTheme(c.mp.MpOK            ? QStringLiteral("emblem-default")
                                             : c.mp.MP_Status > 0 ? QStringLiteral("document-edit")
                                                                  : QStringLiteral("document-new")));
             m_mps.insert(ch, std::make_shared<TMp>(c.mp));
@@ -649,7 +660,7 @@ void TframeMaalparm::fillNode(QTreeWidgetItem* item)
         if (d->fieldByName(QStringLiteral("id")).asInteger() != mp.Maalparm_ID && !locateParm(mp.Maalparm_ID)) return;
         maalparm::fillMaalparm(mp, *d);
         item->setText(0, maalparm::maalparmNodeText(*d, texts()));
-        item->setIcon(0, QIcon::fromTheme(mp.MpOK ? QStringLiteral("emblem-default")
+        item->setIcon(0, QIcon::fromTheme(mp.MpOK            ? QStringLiteral("emblem-default")
                                           : mp.MP_Status > 0 ? QStringLiteral("document-edit")
                                                              : QStringLiteral("document-new")));
     }
@@ -739,8 +750,8 @@ void TframeMaalparm::clearRegistry()
 void TframeMaalparm::produceEditDataSet(QTreeWidgetItem* item, ClientDataSet* grid)
 {
     auto mp = m_mps.value(item);
-    const QString name = m_dtm->templateOfLevel(mp->Niveau)->objectName() + QStringLiteral("Kopi") +
-                         QString::number(m_kopiNr++);
+    const QString name =
+        m_dtm->templateOfLevel(mp->Niveau)->objectName() + QStringLiteral("Kopi") + QString::number(m_kopiNr++);
     auto src = m_dtm->makeValueSource(mp->Niveau, name);
     QString fname = TUtils::ToComponentName(item->text(0));
     while (grid->findField(fname))
@@ -764,6 +775,7 @@ void TframeMaalparm::selectionChange()
         DisableEvents = oldDisable;
     });
     clearRegistry();
+    QTimer* startTimer = nullptr; // started last: moving cdMaalparm stops a pending fill
     QTreeWidgetItem* node = selectedNode();
     const TMp* mp = nodeMp(node);
     m_valgtNiveau = mp && mp->Maalparm_ID > 0 ? mp->Niveau : QChar(u' ');
@@ -809,7 +821,8 @@ void TframeMaalparm::selectionChange()
             lbMaalparmAddMessage->setVisible(true);
         } else {
             lbMaalparmAddMessage->setVisible(false);
-            if (m_dtm->cdMaalparm()->active() && m_dtm->cdMaalparm()->changeCount() == 0) m_dtm->cdMaalparm()->refresh();
+            if (m_dtm->cdMaalparm()->active() && m_dtm->cdMaalparm()->changeCount() == 0)
+                m_dtm->cdMaalparm()->refresh();
             if (locateParm(mp->Maalparm_ID)) {
                 m_dtm->PointAllMallparmDetailDataSets();
                 fillNode(node);
@@ -829,10 +842,8 @@ void TframeMaalparm::selectionChange()
                 if (mp->Niveau == u'F') {
                     DisableEvents = oldDisable;
                     m_dtm->LoadRealDataIntoGridDataSet();
-                } else if (mp->Niveau == u'L') {
-                    m_dtm->tmWaitLedmaal()->start();
                 } else {
-                    m_dtm->tmWaitParcmaal()->start();
+                    startTimer = mp->Niveau == u'L' ? m_dtm->tmWaitLedmaal() : m_dtm->tmWaitParcmaal();
                 }
             } else {
                 lbMaalparmAddMessage->setText(msg(QStringLiteral("string.dblClickForRegistring"),
@@ -848,12 +859,13 @@ void TframeMaalparm::selectionChange()
     }
     enableDisableEdit();
     enableMpActions();
+    if (startTimer) startTimer->start();
 }
 
 void TframeMaalparm::flushGridLoad()
 {
     const std::pair<QTimer*, ClientDataSet*> waits[] = {{m_dtm->tmWaitParcmaal(), m_dtm->cdLedfraParcmaal()},
-                                                         {m_dtm->tmWaitLedmaal(), m_dtm->cdLedfraLedmaal()}};
+                                                        {m_dtm->tmWaitLedmaal(), m_dtm->cdLedfraLedmaal()}};
     for (const auto& [t, ledfra] : waits)
         if (t->isActive()) {
             t->stop();
@@ -890,7 +902,8 @@ void TframeMaalparm::writeHeader()
     try {
         d->edit();
         const QDate dt = edMpDate->value();
-        d->fieldByName(QStringLiteral("DATO")).setValue(dt.isValid() ? QVariant(QDateTime(dt, QTime(0, 0))) : QVariant());
+        d->fieldByName(QStringLiteral("DATO"))
+            .setValue(dt.isValid() ? QVariant(QDateTime(dt, QTime(0, 0))) : QVariant());
         d->fieldByName(QStringLiteral("STADIUM")).setValue(luMpStadium->currentData().toString());
         if (edMaalflad->isEnabled()) d->fieldByName(QStringLiteral("MAALFLAD")).setText(edMaalflad->text());
         const QDate ind = edIndDato->value();
@@ -939,7 +952,8 @@ void TframeMaalparm::enableMpActions()
         {QStringLiteral("acAdd"), {QStringLiteral("string.editAdd"), QStringLiteral("Opret måleparameter")}},
         {QStringLiteral("acDelete"), {QStringLiteral("string.editDelete"), QStringLiteral("Slet måleparameter")}},
         {QStringLiteral("acCopy"), {QStringLiteral("string.editCopy"), QStringLiteral("Kopier måleparameter")}},
-        {QStringLiteral("acPaste"), {QStringLiteral("string.editPaste"), QStringLiteral("Indsæt/tilføj måleparameter")}}};
+        {QStringLiteral("acPaste"),
+         {QStringLiteral("string.editPaste"), QStringLiteral("Indsæt/tilføj måleparameter")}}};
     for (auto it = a.cbegin(); it != a.cend(); ++it) {
         const auto c = caps.value(it.key());
         host()->setPageCommand(it.key(), c.first.isEmpty() ? QString() : msg(c.first, c.second), it.value());
@@ -947,7 +961,8 @@ void TframeMaalparm::enableMpActions()
     // The grid commands follow the shown parameter.
     const bool values = mp && mp->Maalparm_ID > 0 && mp->MP_Status > 0 && mp->Udfoert;
     int bt = 1;
-    if (values && locateParm(mp->Maalparm_ID)) bt = fstr(m_dtm->cdMaalparm(), "BeregnTypeId").toInt();
+    if (values && m_dtm->cdMaalparm()->active())
+        bt = m_dtm->cdMaalparm()->lookup(QStringLiteral("id"), mp->Maalparm_ID, QStringLiteral("BeregnTypeId")).toInt();
     if (values) {
         const auto st = maalparm::enableDisableActionMaalinger(
             *mp, int(selectedNodes().size()), true, maalparm::canMarkOutlayer(int(selectedNodes().size()), *mp, bt),
@@ -983,33 +998,55 @@ bool TframeMaalparm::canEditMp(bool withMessage)
 bool TframeMaalparm::runCommand(const QString& n)
 {
     auto is = [&n](const char* c) { return n == QLatin1String(c); };
-    if (is("acAddMaaltid")) addMaaltid();
-    else if (is("acChangeMaaltid")) changeMaaltid();
-    else if (is("acDeleteMaaltid")) deleteMaaltid();
-    else if (is("acAdd")) addMaalparm();
-    else if (is("acChangeMaalparm")) changeMaalparm();
-    else if (is("acDelete")) deleteMaalparm();
-    else if (is("acCopy")) copyMaalparm();
+    if (is("acAddMaaltid"))
+        addMaaltid();
+    else if (is("acChangeMaaltid"))
+        changeMaaltid();
+    else if (is("acDeleteMaaltid"))
+        deleteMaaltid();
+    else if (is("acAdd"))
+        addMaalparm();
+    else if (is("acChangeMaalparm"))
+        changeMaalparm();
+    else if (is("acDelete"))
+        deleteMaalparm();
+    else if (is("acCopy"))
+        copyMaalparm();
     else if (is("acPaste")) {
         if (QMenu* m = host()->popupMenu(QStringLiteral("popPasteMp"))) m->popup(QCursor::pos());
-    } else if (is("acPasteMpExlsMaalinger")) pasteMaalparm(false, false);
-    else if (is("acPasteMpInclMaalinger")) pasteMaalparm(true, false);
-    else if (is("acAddAsNewMp")) pasteMaalparm(true, true);
-    else if (is("acAddMaalinger")) doCreateMaaling();
+    } else if (is("acPasteMpExlsMaalinger"))
+        pasteMaalparm(false, false);
+    else if (is("acPasteMpInclMaalinger"))
+        pasteMaalparm(true, false);
+    else if (is("acAddAsNewMp"))
+        pasteMaalparm(true, true);
+    else if (is("acAddMaalinger"))
+        doCreateMaaling();
     else if (is("acAcceptMaalinger")) {
         chGodkendt->setChecked(true);
         approve(true);
-    } else if (is("acNulstilMaalinger")) NullstilMp(false);
-    else if (is("acChangeNiveau")) changeNiveau();
-    else if (is("acCopyAllMaalinger")) copyMaalingerInGrid(maalparm::TCopyType::All);
-    else if (is("acCopyAllMaalingerEqualLed")) copyMaalingerInGrid(maalparm::TCopyType::Led);
-    else if (is("acCopyAllMaalingerEqualGent")) copyMaalingerInGrid(maalparm::TCopyType::Gent);
-    else if (is("acEditLedfra")) EditLedfra = !EditLedfra;
-    else if (is("acPasteMaalingerFromClipboard")) pasteMaalingerToGrid();
-    else if (is("acMarkOutlier")) markOutlier();
-    else if (is("acSkiftMellemTraeOgGrid")) ToggleFocus();
-    else if (is("acCopyClipboard")) QGuiApplication::clipboard()->setText(clipboardText());
-    else return false;
+    } else if (is("acNulstilMaalinger"))
+        NullstilMp(false);
+    else if (is("acChangeNiveau"))
+        changeNiveau();
+    else if (is("acCopyAllMaalinger"))
+        copyMaalingerInGrid(maalparm::TCopyType::All);
+    else if (is("acCopyAllMaalingerEqualLed"))
+        copyMaalingerInGrid(maalparm::TCopyType::Led);
+    else if (is("acCopyAllMaalingerEqualGent"))
+        copyMaalingerInGrid(maalparm::TCopyType::Gent);
+    else if (is("acEditLedfra"))
+        EditLedfra = !EditLedfra;
+    else if (is("acPasteMaalingerFromClipboard"))
+        pasteMaalingerToGrid();
+    else if (is("acMarkOutlier"))
+        markOutlier();
+    else if (is("acSkiftMellemTraeOgGrid"))
+        ToggleFocus();
+    else if (is("acCopyClipboard"))
+        QGuiApplication::clipboard()->setText(clipboardText());
+    else
+        return false;
     return true;
 }
 
@@ -1106,8 +1143,9 @@ void TframeMaalparm::deleteMaaltid()
     QTreeWidgetItem* node = selectedNode();
     const TMp* mp = nodeMp(node);
     if (!mp || mp->Maalparm_ID > 0 || node->childCount() > 0) return;
-    if (!Services::prompt().confirm(msg(QStringLiteral("string.askDeleteMt"), QStringLiteral("Vil du slette måletiden")) +
-                                    u' ' + node->text(0) + QStringLiteral(" ?.")))
+    if (!Services::prompt().confirm(
+            msg(QStringLiteral("string.askDeleteMt"), QStringLiteral("Vil du slette måletiden")) + u' ' +
+            node->text(0) + QStringLiteral(" ?.")))
         return;
     WaitCursor wait;
     ClientDataSet* t = m_dtm->cdMaaltid();
@@ -1126,8 +1164,10 @@ void TframeMaalparm::deleteMaaltid()
     m_building = true;
     delete node;
     m_building = false;
-    if (next) tvMaalparm->setCurrentItem(next);
-    else selectionChange();
+    if (next)
+        tvMaalparm->setCurrentItem(next);
+    else
+        selectionChange();
 }
 
 void TframeMaalparm::addMaalparm()
@@ -1164,8 +1204,9 @@ bool TframeMaalparm::addMaalparmNode(const QString& lsnnr, const QString& niveau
     const TMp* mp = nodeMp(node);
     if (!mp) return false;
     if (codesInTime(node).contains(lsnnr)) {
-        Services::prompt().inform(msg(QStringLiteral("string.kanIkkeSammeMpToGange"),
-                                      QStringLiteral("Du kan ikke oprette samme måleparameter to gange i samme måletid.")));
+        Services::prompt().inform(
+            msg(QStringLiteral("string.kanIkkeSammeMpToGange"),
+                QStringLiteral("Du kan ikke oprette samme måleparameter to gange i samme måletid.")));
         return false;
     }
     ClientDataSet* p = m_dtm->cdMaalparm();
@@ -1176,8 +1217,9 @@ bool TframeMaalparm::addMaalparmNode(const QString& lsnnr, const QString& niveau
     const int id = args.value(3).toInt();
     p->refresh();
     if (id < 0) {
-        Services::prompt().error(msg(QStringLiteral("string.fejlKvOpretMp"),
-                                     QStringLiteral("Der opstod en fejl på KV, da du ville oprette en ny måleparameter.")));
+        Services::prompt().error(
+            msg(QStringLiteral("string.fejlKvOpretMp"),
+                QStringLiteral("Der opstod en fejl på KV, da du ville oprette en ny måleparameter.")));
         return false;
     }
     addParmItem(id, node);
@@ -1200,9 +1242,9 @@ void TframeMaalparm::changeMaalparm()
     if (runDialog(&picker) != QDialog::Accepted) return;
     if (codesInTime(node).contains(picker.selectedlsnnr)) {
         Services::prompt().inform(getTranslation(QStringLiteral("frmNorm07"),
-                                                  QStringLiteral("string.kanIkkeAndreSammeMpToGange"),
-                                                  QStringLiteral("Du kan ikke ændre til en måleparameter, som findes i "
-                                                                 "forvejen i samme måletid.")));
+                                                 QStringLiteral("string.kanIkkeAndreSammeMpToGange"),
+                                                 QStringLiteral("Du kan ikke ændre til en måleparameter, som findes i "
+                                                                "forvejen i samme måletid.")));
         return;
     }
     if (!locateParm(mp->Maalparm_ID)) return;
@@ -1219,9 +1261,9 @@ void TframeMaalparm::deleteMaalparm()
     QTreeWidgetItem* node = selectedNode();
     const TMp* mp = nodeMp(node);
     if (!mp || mp->Maalparm_ID <= 0) return;
-    if (!Services::prompt().confirm(msg(QStringLiteral("string.askDeleteMp"),
-                                        QStringLiteral("Vil du slette måleparametren")) +
-                                    u' ' + node->text(0) + QStringLiteral(" ?.")))
+    if (!Services::prompt().confirm(
+            msg(QStringLiteral("string.askDeleteMp"), QStringLiteral("Vil du slette måleparametren")) + u' ' +
+            node->text(0) + QStringLiteral(" ?.")))
         return;
     clearRegistry();
     ClientDataSet* p = m_dtm->cdMaalparm();
@@ -1241,8 +1283,10 @@ void TframeMaalparm::deleteMaalparm()
     m_building = true;
     delete node;
     m_building = false;
-    if (next) tvMaalparm->setCurrentItem(next);
-    else selectionChange();
+    if (next)
+        tvMaalparm->setCurrentItem(next);
+    else
+        selectionChange();
     enableMpActions();
 }
 
@@ -1339,7 +1383,8 @@ bool TframeMaalparm::doCreateMaaling()
     locateParm(mp->Maalparm_ID);
     TfrmMpData dlg(m_dtm->cdNorm08(), this);
     dlg.setIndsendtDatoVisible(m_dtm->cdMaalparm()->fieldByName(QStringLiteral("IndsendtDatoOn")).asBoolean());
-    dlg.mpname = node->text(0) + (sel.size() > 1 ? u' ' + msg(QStringLiteral("string.MedFlere"), QStringLiteral("m.fl.")) : QString());
+    dlg.mpname = node->text(0) +
+                 (sel.size() > 1 ? u' ' + msg(QStringLiteral("string.MedFlere"), QStringLiteral("m.fl.")) : QString());
     dlg.getmaalflad = mp->StdFlad >= 0;
     dlg.regdato = m_useDefaultRegDato ? m_defaultRegDato : Services::clock().now().date();
     if (runDialog(&dlg) != QDialog::Accepted) return false;
@@ -1397,7 +1442,8 @@ void TframeMaalparm::NullstilMp(bool notDone)
                                                     QStringLiteral("Vil du tømme måleparametren for data ?."))))
         return;
     clearRegistry();
-    m_dtm->shConTovelund()->call(QStringLiteral("DeleteMaalinger"), {mp->Maalparm_ID, maalparm::levelNumber(mp->Niveau)});
+    m_dtm->shConTovelund()->call(QStringLiteral("DeleteMaalinger"),
+                                 {mp->Maalparm_ID, maalparm::levelNumber(mp->Niveau)});
     ClientDataSet* p = m_dtm->cdMaalparm();
     p->refresh();
     if (!locateParm(mp->Maalparm_ID)) return;
@@ -1454,7 +1500,8 @@ void TframeMaalparm::copyMaalingerInGrid(maalparm::TCopyType type)
     ClientDataSet* g = m_dtm->gridOfLevel(mp->Niveau);
     const QString field = m_reg->Items(0).ValueField->fieldName();
     if (!g || !g->active() || g->isEmpty() || g->fieldByName(field).isNull()) {
-        Services::prompt().inform(msg(QStringLiteral("string.feltSkalVaereUdfyldt"), QStringLiteral("Feltet skal udfyldes først")));
+        Services::prompt().inform(
+            msg(QStringLiteral("string.feltSkalVaereUdfyldt"), QStringLiteral("Feltet skal udfyldes først")));
         return;
     }
     WaitCursor wait;
@@ -1510,17 +1557,18 @@ void TframeMaalparm::pasteMaalingerToGrid()
         const TNodeDataInfo& e = m_reg->Items(i);
         targets << maalparm::TPasteTarget{e.ValueField->fieldName(), double(e.Mp->Min), double(e.Mp->Max)};
     }
-    const QString fejl4 = msg(QStringLiteral("string.aksIndsaetMaalevaerdierFejl4"),
-                              QStringLiteral("- en eller flere rækker fra klippebordet indholdt en værdi, som var større "
-                                             "end tilladt maximal værdi (%s), eller mindre end tilladt værdi (%s)"));
-    const auto res = maalparm::pasteIntoGrid(*g, lines, cols, start, targets, EditLedfra, QLocale(),
-                                             [&fejl4](double mx, double mn) {
-                                                 QString s = fejl4;
-                                                 s.replace(s.indexOf(QStringLiteral("%s")), 2, QLocale().toString(mx));
-                                                 const int i = s.indexOf(QStringLiteral("%s"));
-                                                 if (i >= 0) s.replace(i, 2, QLocale().toString(mn));
-                                                 return s;
-                                             });
+    const QString fejl4 =
+        msg(QStringLiteral("string.aksIndsaetMaalevaerdierFejl4"),
+            QStringLiteral("- en eller flere rækker fra klippebordet indholdt en værdi, som var større "
+                           "end tilladt maximal værdi (%s), eller mindre end tilladt værdi (%s)"));
+    const auto res =
+        maalparm::pasteIntoGrid(*g, lines, cols, start, targets, EditLedfra, QLocale(), [&fejl4](double mx, double mn) {
+            QString s = fejl4;
+            s.replace(s.indexOf(QStringLiteral("%s")), 2, QLocale().toString(mx));
+            const int i = s.indexOf(QStringLiteral("%s"));
+            if (i >= 0) s.replace(i, 2, QLocale().toString(mn));
+            return s;
+        });
     if (res.failed) {
         QString t;
         for (const auto& [k, d] :
@@ -1532,9 +1580,10 @@ void TframeMaalparm::pasteMaalingerToGrid()
             t += msg(QLatin1String(k), QString::fromUtf8(d)) + u'\r';
         t += res.rangeErrors;
         for (const auto& [k, d] :
-             {std::pair{"string.aksIndsaetMaalevaerdierFejl5",
-                        "- en eller flere rækker fra klippebordet blev forsøgt indsat i en parcel/led, som var markeret "
-                        "som fejl, værn eller som et led der ikke skulle måles i"},
+             {std::pair{
+                  "string.aksIndsaetMaalevaerdierFejl5",
+                  "- en eller flere rækker fra klippebordet blev forsøgt indsat i en parcel/led, som var markeret "
+                  "som fejl, værn eller som et led der ikke skulle måles i"},
               std::pair{"string.aksIndsaetMaalevaerdierFejl6",
                         "- der var ikke parceller/led nok til det antal tal du havde i dit klippebord"},
               std::pair{"string.aksIndsaetMaalevaerdierFejl7",
@@ -1553,10 +1602,10 @@ void TframeMaalparm::markOutlier()
     ClientDataSet* g = m_dtm->cdParcMaalGrid();
     if (!g->active() || g->isEmpty()) return;
     const bool is = g->fieldByName(QStringLiteral("outlayer")).asInteger() != 0;
-    const QString q = is ? msg(QStringLiteral("string.askUndoMarkAsOutlayer"),
-                               QStringLiteral("Vil du fortryde markeringen af målingen som outlayer"))
-                         : msg(QStringLiteral("string.askMarkAsOutlayer"),
-                               QStringLiteral("Vil du markere målingen som outlayer"));
+    const QString q =
+        is ? msg(QStringLiteral("string.askUndoMarkAsOutlayer"),
+                 QStringLiteral("Vil du fortryde markeringen af målingen som outlayer"))
+           : msg(QStringLiteral("string.askMarkAsOutlayer"), QStringLiteral("Vil du markere målingen som outlayer"));
     if (Services::prompt().ask(PromptKind::Confirmation, QString(), q, {PromptButton::Ok, PromptButton::Cancel},
                                PromptButton::Ok) != PromptButton::Ok)
         return;
@@ -1571,8 +1620,10 @@ void TframeMaalparm::ToggleFocus()
 {
     if (tvMaalparm->hasFocus()) {
         TDBGrid* g = actualGrid();
-        if (g && g->isVisible()) g->setFocus();
-        else tvMaalparm->setFocus();
+        if (g && g->isVisible())
+            g->setFocus();
+        else
+            tvMaalparm->setFocus();
     } else {
         tvMaalparm->setFocus();
     }

@@ -130,15 +130,71 @@ void TdtmMain::LoadRealDataIntoGridDataSet()
     if (!nodeDataHandler) return;
     const QString keys = maalgrid::keyFieldsOf(g);
     QHash<QString, int> gridRows;
-    for (int i = 0; i < nodeDataHandler->Count(); ++i) {
+    std::vector<std::pair<dataset::Field*, std::function<void(dataset::Field&)>>> handlers;
+    for (int i = 0; i < nodeDataHandler->Count(); ++i)
+        if (dataset::Field* vf = nodeDataHandler->Items(i).ValueField) {
+            handlers.emplace_back(vf, vf->onChange);
+            vf->onChange = nullptr;
+        }
+    const auto restore = qScopeGuard([&] {
+        for (auto& [f, h] : handlers)
+            f->onChange = h;
+    });
+    // The first parameter makes the rows; the others are written row by row, all columns of a row at once.
+    if (nodeDataHandler->Count() > 0) fillGridColumn(nodeDataHandler->Items(0), g, keys, gridRows);
+    std::vector<QVariantList> values(size_t(g.recordCount()));
+    const int others = nodeDataHandler->Count() - 1;
+    for (int i = 1; i <= others; ++i) {
         TNodeDataInfo& e = nodeDataHandler->Items(i);
-        dataset::Field* vf = e.ValueField;
-        const auto onChange = vf ? vf->onChange : nullptr;
-        if (vf) vf->onChange = nullptr;
-        const auto restore = qScopeGuard([&] {
-            if (vf) vf->onChange = onChange;
-        });
-        fillGridColumn(e, g, keys, gridRows);
+        ClientDataSet* src = e.NodeSourceDataDataSet.get();
+        if (!src || !e.ValueField) continue;
+        if (!src->active()) {
+            src->paramByName(QStringLiteral("pMaalparm_id")).setValue(e.MaalParmID());
+            src->open();
+        }
+        dataset::Field* v = src->findField(QStringLiteral("VAERDI"));
+        e.sourceRowOfKey.clear();
+        e.sourceRowOfKey.reserve(src->recordCount());
+        src->disableControls();
+        for (src->first(); !src->eof(); src->next()) {
+            const QString key = maalgrid::keyOf(*src, keys);
+            e.sourceRowOfKey.insert(key, src->recNo());
+            int row = gridRows.value(key, 0);
+            if (row == 0) {
+                // A row no earlier parameter had: it gets its own grid row rather than another plot's.
+                const bool ro = g.readOnly();
+                g.setReadOnly(false);
+                g.append();
+                for (const QString& k : keys.split(u';', Qt::SkipEmptyParts))
+                    if (dataset::Field* f = g.findField(k)) f->setValue(src->fieldByName(k).value());
+                if (dataset::Field* f = g.findField(QStringLiteral("maalparm_id")))
+                    f->setValue(src->fieldByName(QStringLiteral("maalparm_id")).value());
+                g.post();
+                g.setReadOnly(ro);
+                row = g.recordCount();
+                gridRows.insert(key, row);
+                values.resize(size_t(row));
+            }
+            QVariantList& rv = values[size_t(row - 1)];
+            if (rv.isEmpty()) rv.resize(others);
+            rv[i - 1] = v ? v->value() : QVariant();
+        }
+        src->first();
+        src->enableControls();
+    }
+    if (others > 0) {
+        const bool ro = g.readOnly();
+        g.setReadOnly(false);
+        for (int r = 1; r <= g.recordCount(); ++r) {
+            const QVariantList& rv = values[size_t(r - 1)];
+            if (rv.isEmpty()) continue;
+            g.setRecNo(r);
+            g.edit();
+            for (int i = 1; i <= others; ++i)
+                if (!rv[i - 1].isNull()) nodeDataHandler->Items(i).ValueField->setValue(rv[i - 1]);
+            g.post();
+        }
+        g.setReadOnly(ro);
     }
 }
 

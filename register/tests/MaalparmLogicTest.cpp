@@ -30,25 +30,34 @@ std::unique_ptr<ClientDataSet> maaltid()
 std::unique_ptr<ClientDataSet> maalparmRows()
 {
     auto d = std::make_unique<ClientDataSet>(QStringLiteral("cdMaalparm"));
-    for (const auto& [n, t] : std::initializer_list<std::pair<const char*, FieldType>>{
-             {"id", FieldType::Integer},           {"maaltid_id", FieldType::Integer},
-             {"NIVEAU", FieldType::String},        {"LSNNR", FieldType::String},
-             {"UDFOERT", FieldType::String},       {"MP_OK", FieldType::String},
-             {"MP_STATUS", FieldType::Integer},    {"MAAL_OPR", FieldType::String},
-             {"lsnnavn", FieldType::String},       {"BeregnTypeId", FieldType::Integer},
-             {"DefaultBeregnTypeId", FieldType::Integer}, {"ExBeregnTypeDisplayText", FieldType::String},
-             {"stdflad", FieldType::Integer},      {"max", FieldType::Integer}})
+    for (const auto& [n, t] :
+         std::initializer_list<std::pair<const char*, FieldType>>{{"id", FieldType::Integer},
+                                                                  {"maaltid_id", FieldType::Integer},
+                                                                  {"NIVEAU", FieldType::String},
+                                                                  {"LSNNR", FieldType::String},
+                                                                  {"UDFOERT", FieldType::String},
+                                                                  {"MP_OK", FieldType::String},
+                                                                  {"MP_STATUS", FieldType::Integer},
+                                                                  {"MAAL_OPR", FieldType::String},
+                                                                  {"lsnnavn", FieldType::String},
+                                                                  {"BeregnTypeId", FieldType::Integer},
+                                                                  {"DefaultBeregnTypeId", FieldType::Integer},
+                                                                  {"ExBeregnTypeDisplayText", FieldType::String},
+                                                                  {"stdflad", FieldType::Integer},
+                                                                  {"max", FieldType::Integer}})
         d->addField(QLatin1String(n), t, t == FieldType::String ? 60 : 0);
     d->createDataSet();
     d->appendRecord({10, 2, QStringLiteral("Parcel"), QStringLiteral("070001"), QStringLiteral("Ja"),
-                     QStringLiteral("Ja"), 1, QStringLiteral("P"), QStringLiteral("Udbytte"), 1, 1, QString(), 15, 150});
+                     QStringLiteral("Ja"), 1, QStringLiteral("P"), QStringLiteral("Udbytte"), 1, 1, QString(), 15,
+                     150});
     d->appendRecord({11, 2, QStringLiteral("L"), QStringLiteral("070002"), QStringLiteral("Nej"), QStringLiteral("Nej"),
                      0, QStringLiteral("C"), QStringLiteral("Protein"), 2, 1, QStringLiteral("(median)"), QVariant(),
                      QVariant()});
     d->appendRecord({12, 2, QStringLiteral("Result"), QStringLiteral("070003"), QStringLiteral("Ja"),
                      QStringLiteral("Nej"), 1, QStringLiteral("C"), QStringLiteral("R"), 1, 1, QString(), 0, 0});
     d->appendRecord({13, 1, QStringLiteral("Forsøg"), QStringLiteral("070004"), QStringLiteral("Ja"),
-                     QStringLiteral("Nej"), 0, QStringLiteral("C"), QStringLiteral("Skridning"), 1, 1, QString(), 0, 0});
+                     QStringLiteral("Nej"), 0, QStringLiteral("C"), QStringLiteral("Skridning"), 1, 1, QString(), 0,
+                     0});
     return d;
 }
 
@@ -164,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MultiSelection, ActivationAlsoComparesTheStandardArea)
 {
-    const TMp a = parm(0, QVariant(), true, false, QVariant(), 15), b = parm(0, QVariant(), true, false, QVariant(), -1);
+    const TMp a = parm(0, QVariant(), true, false, QVariant(), 15),
+              b = parm(0, QVariant(), true, false, QVariant(), -1);
     TShownParm shown{0, QVariant(), true, false, QVariant(), 15};
     EXPECT_TRUE(multiSelectionKeeps({&b, &a}, u'P', shown, false));
     EXPECT_FALSE(multiSelectionKeeps({&b, &a}, u'P', shown, true));
@@ -296,8 +306,8 @@ TEST(MaalGridCopy, FillsOnlyEmptyMeasuredCellsOfTheKind)
             g->fieldByName(QLatin1String(f)).setValue(v);
             g->post();
         };
-        set(5, "A", 9.0);      // a value is never overwritten
-        set(1, "A", 4.5);      // the source row
+        set(5, "A", 9.0);             // a value is never overwritten
+        set(1, "A", 4.5);             // the source row
         set(6, "Ledfra", QVariant()); // measured
         g->setRecNo(1);
         copyMaalingerInGrid(*g, QStringLiteral("A"), type, false);
@@ -335,8 +345,8 @@ TEST(MaalGridPaste, SkipsExcludedRowsReportsRangeAndLeftovers)
     g->post();
     g->setRecNo(1);
     QList<TPasteTarget> t{{QStringLiteral("A"), 0, 10}};
-    const auto r = pasteIntoGrid(*g, {QStringLiteral("4"), QStringLiteral("12"), QStringLiteral("x")}, 1, 0, t,
-                                 false, QLocale(QLocale::C),
+    const auto r = pasteIntoGrid(*g, {QStringLiteral("4"), QStringLiteral("12"), QStringLiteral("x")}, 1, 0, t, false,
+                                 QLocale(QLocale::C),
                                  [](double mx, double mn) { return QStringLiteral("max %1 min %2").arg(mx).arg(mn); });
     EXPECT_TRUE(r.failed);
     EXPECT_EQ(at(*g, 1, "A").toDouble(), 4.0);

@@ -18,7 +18,7 @@ const QList<TCommandDef>& TRegisterCommands::all()
         {"acCut", "Rediger", "Klip", "", "Ctrl+X", {-1}, "edit-cut"},
         {"acCopy", "Rediger", "Kopier", "", "Ctrl+C", {pgGrundopl, pgGrundbeh, pgForsbeh, pgMaalparm}, "edit-copy"},
         {"acPaste", "Rediger", "Indsæt", "", "Ctrl+V", {pgGrundopl, pgGrundbeh, pgForsbeh, pgMaalparm}, "edit-paste"},
-        {"acNulstilMaalinger", "Rediger", "Tøm måleparameter (tilbage til tom)", "", "", kAny, ""},
+        {"acNulstilMaalinger", "Rediger", "Tøm måleparameter (tilbage til tom)", "", "", p5, ""},
         {"acAddMaalinger", "Rediger", "Aktiver måleparameter", "Registrer på måleparameter", "", p5, ""},
         {"acChangeMaalparm", "Rediger", "Ret måleparameter", "", "Ctrl+R", p5, ""},
         {"acAddNotat", "Rediger", "Skriv notat", "Skriv notat", "Ctrl+N", kAny, "document-new"},
@@ -56,7 +56,7 @@ const QList<TCommandDef>& TRegisterCommands::all()
         {"acPasteMpExlsMaalinger", "Maalparm", "Indsæt dato og stadium (ekskl. målinger)", "", "", p5, ""},
         {"acPasteMpInclMaalinger", "Maalparm", "Indsæt Dato, stadium og målinger", "", "", p5, ""},
         {"acAddAsNewMp", "Maalparm", "Tilføj som ny måleparameter", "", "", p5, ""},
-        {"acPasteMaalingerFromClipboard", "Maalparm", "Indsæt fra klippebord", "", "", kAny, ""},
+        {"acPasteMaalingerFromClipboard", "Maalparm", "Indsæt fra klippebord", "", "", p5, ""},
         {"acChangeNiveau", "Maalparm", "Skift niveau", "", "", p5, ""},
         {"acMarkOutlier", "Maalparm", "Marker som outlier", "", "", p5, ""},
         {"acSkiftMellemTraeOgGrid", "Maalparm", "Skift mellem trae og grid", "", "F6", kAny, ""},
@@ -230,6 +230,11 @@ const QList<TMenuDef>& TRegisterMenus::popups()
                                     "acAddNotat",
                                     "-",
                                     "acSkiftMellemTraeOgGrid"}},
+        {"popMaalinger", QString("acCopyAllMaalinger,acCopyAllMaalingerEqualLed,acCopyAllMaalingerEqualGent,-,"
+                                 "acEditLedfra,acMarkOutlier,-,acCopyClipboard,acPasteMaalingerFromClipboard,-,"
+                                 "acPrint,-,acAddNotat")
+                             .split(',')},
+        {"popPasteMp", QString("acPasteMpExlsMaalinger,acPasteMpInclMaalinger,-,acAddAsNewMp").split(',')},
         {"popNotater",
          QString("acAddNotat,acEditNotat,acDelete,-,acViewNotatImage,-,acCopyClipboard,-,acPrint").split(',')},
         {"popAktivitet", QString("acAdd,acDelete,-,acGetEgenText,-,acCopyClipboard").split(',')},

@@ -91,6 +91,7 @@ TdtmMain::TdtmMain(QObject* parent) : QObject(parent)
     declareFields();
     declareParams();
     wireEvents();
+    wireMaalGrid();
     m_userrole = dtmCommon->userrole();
     m_tvknr = dtmCommon->loginTvknr();
     m_oprind = oprindForRole(m_userrole);

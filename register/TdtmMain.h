@@ -26,6 +26,8 @@ namespace fennaro {
 
 class TdtmCommon;
 class TMp;
+class TNodeDataHandler;
+class TNodeDataInfo;
 using dataset::ClientDataSet;
 
 // A date later than now in one of the register's date fields.
@@ -206,6 +208,20 @@ public:
     void cdParcmaalTemplateVAERDIGetText(const dataset::Field& f, QString& text) const;
     void cdParcmaalTemplateVAERDISetText(dataset::Field& f, const QString& text) const;
     void attachValueTextHandlers(dataset::Field& f);
+    // --- the measurement grids (MaalGrid.cpp) ---------------------------------------
+    // The grid of the selected level and the page's registry of shown parameters (nullptr: none).
+    ClientDataSet* GridDataSet = nullptr;
+    TNodeDataHandler* nodeDataHandler = nullptr;
+    // Empties GridDataSet and fills it from every registered parameter's source, matching rows by key.
+    void LoadRealDataIntoGridDataSet();
+    void PointAllMallparmDetailDataSets();
+    // The value template and grid dataset of a level letter ('F', 'L', 'P'); nullptr for another letter.
+    ClientDataSet* templateOfLevel(QChar level) const;
+    ClientDataSet* gridOfLevel(QChar level) const;
+    // An edit copy of a level's value template: its provider, parameters, fields and handlers.
+    std::unique_ptr<ClientDataSet> makeValueSource(QChar level, const QString& name) const;
+    // A grid edit reaches the parameter's own source row (by key); nothing while the grid is loading.
+    void writeBackGridValue(dataset::Field& gridField);
     // The main window's treatment-time text of a cdFb row.
     std::function<QString(ClientDataSet&)> behtidText;
 
@@ -284,6 +300,8 @@ private:
     dataset::ReconcileAction reconcile(ClientDataSet& ds, const dataset::ReconcileError& e);
     void calcFb(ClientDataSet& ds);
     void calcAktivitet(ClientDataSet& ds);
+    void wireMaalGrid();
+    void fillGridColumn(TNodeDataInfo& e, ClientDataSet& grid, const QString& keys, QHash<QString, int>& gridRows);
 
     std::unique_ptr<remote::SharedConnection> m_con;
     bool m_connected = false;

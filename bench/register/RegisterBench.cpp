@@ -6,10 +6,17 @@
 //
 //   register-bench [--trials N] [--moves M] [--server PATH]
 //
-// Ends with two lines: "list ms A raw ms B ratio R1" and
-// "trial change ms C raw ms D ratio R2".
+// Then a trial with 1,000 plots and 30 plot parameters: its value grid filled
+// by plot, and 1,000 x 30 values pasted and saved, against the same values
+// opened and the same rows applied through bare client datasets.
+//
+// Ends with three lines: "list ms A raw ms B ratio R1",
+// "trial change ms C raw ms D ratio R2" and
+// "grid fill ms A raw ms B ratio R3 paste+save ms C apply ms D ratio R4".
 
 #include "ClientDataSet.h"
+#include "MaalparmLogic.h"
+#include "NodeDataHandler.h"
 #include "Paths.h"
 #include "SettingsStore.h"
 #include "SharedConnection.h"
@@ -203,6 +210,105 @@ int main(int argc, char** argv)
     std::printf("list ms %.1f raw ms %.1f ratio %.2f\n", listMs, listRawMs, listMs / std::max(0.001, listRawMs));
     std::printf("trial change ms %.1f raw ms %.1f ratio %.2f\n", changeMs, changeRawMs,
                 changeMs / std::max(0.001, changeRawMs));
+    std::fflush(stdout);
+
+    // --- the measurement grid: fill by plot, paste and save -------------------------------
+    const int plots = 1000, params = 30;
+    const int mk =
+        common.scCommon()->call(QStringLiteral("testMakeMeasurementTrial"), {kUnit, kYear, plots, params}).toInt();
+    ClientDataSet parms(QStringLiteral("cdParmIds"));
+    parms.setRemoteServer(dm.shConTovelund());
+    parms.setProviderName(dm.cdMaalparm()->providerName());
+    parms.params().createParam(QStringLiteral("pkardexid"), remote::FieldType::Integer).setValue(mk);
+    parms.params().createParam(QStringLiteral("pLanguage_id"), remote::FieldType::Integer).setValue(1);
+    parms.open();
+    QList<int> parmIds;
+    for (parms.first(); !parms.eof(); parms.next())
+        parmIds << parms.fieldByName(QStringLiteral("id")).asInteger();
+    if (parmIds.size() != params) die(QStringLiteral("the measurement trial has %1 parameters").arg(parmIds.size()));
+    ClientDataSet* design = dm.cdDesign(); // the plots the grid looks up (type, treatment)
+    design->close();
+    for (int i = 0; i < design->params().count(); ++i)
+        if (design->params()[i].name().compare(QStringLiteral("pKardexid"), Qt::CaseInsensitive) == 0)
+            design->params()[i].setValue(mk);
+    design->open();
+    ClientDataSet* grid = dm.cdParcMaalGrid();
+    std::vector<std::unique_ptr<TMp>> mps;
+    TNodeDataHandler reg;
+    reg.onCleanUpItem = [](TNodeDataInfo& e) {
+        ClientDataSet* g = e.ValueField->dataSet();
+        g->close();
+        g->removeField(e.ValueField->fieldName());
+    };
+    t.restart();
+    grid->close();
+    for (int i = 0; i < params; ++i) {
+        auto mp = std::make_unique<TMp>();
+        mp->Maalparm_ID = parmIds[i];
+        mp->Niveau = u'P';
+        mp->Max = 99999;
+        dataset::Field& f = grid->addField(QStringLiteral("V%1").arg(i), remote::FieldType::Float);
+        dm.attachValueTextHandlers(f);
+        f.onChange = [&dm](dataset::Field& fld) { dm.writeBackGridValue(fld); };
+        reg.AddItemForTreeNode(mp.get(), mp.get(), dm.makeValueSource(u'P', QStringLiteral("src%1").arg(i)), &f, -1);
+        mps.push_back(std::move(mp));
+    }
+    grid->createDataSet();
+    dm.GridDataSet = grid;
+    dm.nodeDataHandler = &reg;
+    dm.LoadRealDataIntoGridDataSet();
+    const double fillMs = ms(t);
+    if (grid->recordCount() != plots) die(QStringLiteral("the grid holds %1 rows").arg(grid->recordCount()));
+
+    std::vector<std::unique_ptr<ClientDataSet>> rawSrc;
+    t.restart();
+    for (int i = 0; i < params; ++i) {
+        auto ds = bareLike(dm.cdParcmaalTemplate(), &raw);
+        ds->paramByName(QStringLiteral("pMaalparm_id")).setValue(parmIds[i]);
+        ds->open();
+        rawSrc.push_back(std::move(ds));
+    }
+    const double fillRawMs = ms(t);
+
+    QStringList lines;
+    for (int r = 0; r < plots; ++r) {
+        QStringList parts;
+        for (int c = 0; c < params; ++c)
+            parts << QString::number(1 + (r * 7 + c) % 90);
+        lines << parts.join(u'\t');
+    }
+    QList<maalparm::TPasteTarget> targets;
+    for (int i = 0; i < params; ++i)
+        targets << maalparm::TPasteTarget{QStringLiteral("V%1").arg(i), 0, 99999};
+    t.restart();
+    grid->first();
+    const auto pasted = maalparm::pasteIntoGrid(*grid, lines, params, 0, targets, false, QLocale(QLocale::C), {});
+    for (int i = 0; i < params; ++i)
+        if (!dm.updateDataset(reg.RealDataSet(i))) die(QStringLiteral("a save was refused"));
+    const double pasteMs = ms(t);
+    if (pasted.stored != plots * params) die(QStringLiteral("pasted %1 values").arg(pasted.stored));
+
+    for (auto& ds : rawSrc) { // the rows as the save left them
+        ds->close();
+        ds->open();
+    }
+    t.restart();
+    for (int i = 0; i < params; ++i) {
+        ClientDataSet& ds = *rawSrc[size_t(i)];
+        dataset::Field& v = ds.fieldByName(QStringLiteral("VAERDI"));
+        int r = 0;
+        for (ds.first(); !ds.eof(); ds.next(), ++r) {
+            ds.edit();
+            v.setValue(double(2 + (r * 7 + i) % 90));
+            ds.post();
+        }
+        if (ds.applyUpdates(0) != 0) die(QStringLiteral("a raw apply was refused"));
+    }
+    const double applyMs = ms(t);
+    dm.nodeDataHandler = nullptr;
+    dm.GridDataSet = nullptr;
+    std::printf("grid fill ms %.1f raw ms %.1f ratio %.2f paste+save ms %.1f apply ms %.1f ratio %.2f\n", fillMs,
+                fillRawMs, fillMs / std::max(0.001, fillRawMs), pasteMs, applyMs, pasteMs / std::max(0.001, applyMs));
     std::fflush(stdout);
     SettingsStore::setUserStoreFile(QString());
     Paths::overrideAll(QString());

@@ -14,11 +14,13 @@ void registerModules(Registry& registry, const ServerOptions& options)
     registerMapsModule(registry);
     registerTerminalsModule(registry);
     registerNormModule(registry);
+    registerMeasurementModule(registry);
     // Test hooks exist only when the server was started for tests.
     if (options.testHooks) {
         registerTestHooksModule(registry);
         registerRegisterTestHooks(registry);
         registerTerminalsTestHooks(registry);
+        registerMeasurementTestHooks(registry);
     }
 }
 

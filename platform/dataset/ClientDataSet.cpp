@@ -107,6 +107,15 @@ void ClientDataSet::clearFields()
     reindexFields();
 }
 
+void ClientDataSet::removeField(const QString& name)
+{
+    checkInactiveForFields();
+    Field* f = findField(name);
+    if (!f) return;
+    m_fields.erase(m_fields.begin() + f->index());
+    reindexFields();
+}
+
 void ClientDataSet::reindexFields()
 {
     m_fieldIndex.clear();

@@ -127,6 +127,8 @@ public:
                           ClientDataSet* lookupDataSet, const QString& lookupKeyFields,
                           const QString& lookupResultField);
     void clearFields();
+    // Removes one declared field (the dataset is closed); no effect when there is none.
+    void removeField(const QString& name);
     int fieldCount() const { return int(m_fields.size()); }
     Field& field(int i) const { return *m_fields.at(size_t(i)); }
     Field* findField(const QString& name) const;

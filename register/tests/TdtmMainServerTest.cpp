@@ -494,7 +494,7 @@ TEST_F(Register, NormCopiesLookupsAndCalculatedFields)
     ASSERT_TRUE(m_main->cdDesign()->locate(QStringLiteral("PARCTYPE"), QStringLiteral("VÆRN")));
     EXPECT_EQ(m_main->cdDesign()->fieldByName(QStringLiteral("Lednavn")).asString(), QStringLiteral("Værn"));
     m_main->cdMaaltid()->open();
-    ASSERT_TRUE(m_main->cdMaaltid()->locate(QStringLiteral("MAALTID"), QStringLiteral("2")));
+    ASSERT_TRUE(m_main->cdMaaltid()->locate(QStringLiteral("MAALTID"), QStringLiteral("C02")));
     EXPECT_TRUE(
         m_main->cdMaaltid()->fieldByName(QStringLiteral("mtbet")).asString().endsWith(QStringLiteral(" Ved høst")));
 

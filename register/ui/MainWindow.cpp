@@ -9,6 +9,7 @@
 #include "ForslistModel.h"
 #include "Global.h"
 #include "KardexData.h"
+#include "MaalparmFrame.h"
 #include "PageFrames.h"
 #include "RadioGroup.h"
 #include "RegisterCommands.h"
@@ -586,9 +587,14 @@ void TfrmMain::buildPages()
         } else {
             auto* l = new QVBoxLayout(tab);
             l->setContentsMargins(0, 0, 0, 0);
-            TRegisterFrame* fr = i == 3 ? static_cast<TRegisterFrame*>(new TDesignPageFrame(this, i, tab))
-                                        : new TPlaceholderFrame(this, i, QLatin1String(kPages[i].frame),
-                                                                QString::fromUtf8(kPages[i].heading), tab);
+            TRegisterFrame* fr = nullptr;
+            if (i == 3)
+                fr = new TDesignPageFrame(this, i, tab);
+            else if (i == pgMaalparm)
+                fr = new TframeMaalparm(this, i, tab);
+            else
+                fr = new TPlaceholderFrame(this, i, QLatin1String(kPages[i].frame),
+                                           QString::fromUtf8(kPages[i].heading), tab);
             l->addWidget(fr);
             m_frames.append(fr);
         }

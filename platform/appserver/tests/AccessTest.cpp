@@ -62,7 +62,7 @@ QList<ProviderCase> writableProviders()
         {"prvNotager_language", {{"pnotaterid", 1}}, "tid", {}},
         {"prvNotaterFoto", {{"pnotaterid", 2}}, "FileExt", {{"id", 1}}},
         {"prvAktivitet", {{"pKardexid", trial2}}, "Tekst", {}},
-        {"prvMaalparmAktivitet", {{"pKardexid", trial2}, {"pmaaltid", QStringLiteral("2")}}, "STADIUM", {}},
+        {"prvMaalparmAktivitet", {{"pKardexid", trial2}, {"pmaaltid", QStringLiteral("C02")}}, "STADIUM", {}},
         {"prvForsbehAktivitet", {{"pKardexid", trial3}, {"pbehtid", QStringLiteral("130001")}}, "UDFOERT", {}},
         {"prvKardex_Forholdstalsled", {{"pKardexid", trial2}}, "ForholdstalsLedNrF1", {{"kardex_id", trial3}}},
         {"prvForsoegtilterminal_v2",

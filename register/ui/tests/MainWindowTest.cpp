@@ -7,7 +7,10 @@
 #include "MainWindow.h"
 #include "AppServerProcess.h"
 #include "Config.h"
+#include "DataGrid.h"
 #include "LookupHandler.h"
+#include "MaalparmFrame.h"
+#include "NodeDataHandler.h"
 #include "PageFrames.h"
 #include "Paths.h"
 #include "RadioGroup.h"
@@ -19,6 +22,8 @@
 #include "TdtmMain.h"
 #include "TestDoubles.h"
 #include "TrialList.h"
+#include <QTimer>
+#include <QTreeWidget>
 
 #include <QAction>
 #include <QApplication>
@@ -271,7 +276,8 @@ TEST_P(ReadOnlyLock, LocksTheEditCategoriesOnly)
     ASSERT_EQ(m_w->dtm()->readOnlyState(), c.locked);
     m_w->pgcMain->setCurrentIndex(pgMaalparm);
     ASSERT_EQ(m_w->currentPage(), int(pgMaalparm));
-    for (const char* n : {"acChangeMaalparm", "acAddMaaltid", "acAcceptMaalinger", "acCopyAllMaalinger"})
+    // The page enables what its selected node allows; adding a time always.
+    for (const char* n : {"acAddMaaltid"})
         EXPECT_EQ(m_w->action(QLatin1String(n))->isEnabled(), !c.locked) << n;
     // The lock wins over the design page; unlocked, the trial's design decides.
     m_w->pgcMain->setCurrentIndex(pgDesign);
@@ -558,4 +564,75 @@ TEST_F(RegisterWindow, EnterMovesOnLikeTabOutsideGrids)
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(m_w->edtSoeg, &press);
     EXPECT_NE(QApplication::focusWidget(), m_w->edtSoeg);
+}
+
+// --- the measurement page ------------------------------------------------------------------
+
+namespace {
+TframeMaalparm* openMaalparm(TfrmMain* w, int kardexId)
+{
+    EXPECT_TRUE(w->dtm()->cdKardex()->locate(QStringLiteral("id"), kardexId));
+    w->pgcMain->setCurrentIndex(pgMaalparm);
+    return static_cast<TframeMaalparm*>(w->frame(pgMaalparm));
+}
+} // namespace
+
+TEST_F(RegisterWindow, MeasurementGridsMatchParametersByPlotNotByPosition)
+{
+    open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
+    TframeMaalparm* mp = openMaalparm(m_w, 2);
+    ASSERT_EQ(mp->tvMaalparm->topLevelItemCount(), 3);
+    // Protein and temperature of the third time: the temperatures come from the server in reverse plot order.
+    QTreeWidgetItem* a = mp->itemOfParm(10);
+    QTreeWidgetItem* b = mp->itemOfParm(11);
+    ASSERT_TRUE(a && b);
+    mp->selectItems({b, a});
+    mp->flushGridLoad();
+    ASSERT_EQ(mp->registry()->Count(), 2);
+    ClientDataSet* g = m_w->dtm()->cdParcMaalGrid();
+    ASSERT_EQ(g->recordCount(), 32);
+    ASSERT_TRUE(g->locate(QStringLiteral("INTNR"), 3));
+    const QString temp = mp->registry()->Items(1).ValueField->fieldName();
+    EXPECT_DOUBLE_EQ(g->fieldByName(temp).asFloat(), 14 + 3 % 6);
+    ASSERT_TRUE(g->locate(QStringLiteral("INTNR"), 4));
+    EXPECT_TRUE(g->fieldByName(temp).isNull());
+}
+
+TEST_F(RegisterWindow, MeasurementActivationNeedsAnApprovedDesignAndApprovedValuesRefuseTyping)
+{
+    open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
+    TframeMaalparm* mp = openMaalparm(m_w, 3); // design not approved
+    QTreeWidgetItem* p = mp->itemOfParm(4);
+    ASSERT_TRUE(p);
+    mp->selectItems({p});
+    EXPECT_FALSE(mp->doCreateMaaling());
+    EXPECT_TRUE(askedText(QStringLiteral("design er godkendt")));
+    m_w->dtm()->cdMaalparm()->refresh();
+    ASSERT_TRUE(m_w->dtm()->cdMaalparm()->locate(QStringLiteral("id"), 4));
+    EXPECT_EQ(m_w->dtm()->cdMaalparm()->fieldByName(QStringLiteral("MP_STATUS")).asInteger(), 0);
+
+    mp = openMaalparm(m_w, 2);
+    mp->selectItems({mp->itemOfParm(1)}); // approved
+    mp->flushGridLoad();
+    m_prompt.asked.clear();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
+    QApplication::sendEvent(mp->grParcmaal, &key);
+    EXPECT_TRUE(askedText(QStringLiteral("godkendt")));
+    // Emptying and pasting are commands of this page only.
+    m_w->pgcMain->setCurrentIndex(pgGrundopl);
+    EXPECT_FALSE(m_w->action(QStringLiteral("acNulstilMaalinger"))->isEnabled());
+    EXPECT_FALSE(m_w->action(QStringLiteral("acPasteMaalingerFromClipboard"))->isEnabled());
+}
+
+TEST_F(RegisterWindow, MeasurementTimeDialogClearedDateIsEmpty)
+{
+    open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
+    TfrmMaaltidEdit dlg(m_w->dtm()->cdNorm13(), m_w->dtm()->cdNorm08(), m_w);
+    dlg.setDato1(QLocale().toString(QDate(2025, 8, 5), QLocale::ShortFormat));
+    dlg.setStadium1(QStringLiteral("59"));
+    dlg.dtpDato1->clearDate();
+    dlg.accept();
+    EXPECT_TRUE(dlg.dato1().isEmpty());
+    EXPECT_EQ(dlg.stadium1(), QStringLiteral("59"));
+    EXPECT_TRUE(dlg.lsnnr().isEmpty());
 }

@@ -1,0 +1,182 @@
+// The register's measurement commands that the terminal exchange does not
+// already answer: copying one parameter onto another and emptying a
+// parameter's values. Both name a trial through their parameters and ask the
+// access policy first.
+
+#include "AccessPolicy.h"
+#include "AppServer.h"
+#include "Database.h"
+#include "Modules.h"
+#include "RemoteErrors.h"
+
+#include <QSqlQuery>
+
+namespace fennaro::appserver {
+namespace {
+
+using remote::DatabaseError;
+const QString kRdm = QStringLiteral("rdmMidasServer");
+
+QVariant scalar(CallContext& ctx, const QString& sql, const BoundValues& values = {})
+{
+    QSqlQuery q = Database::run(ctx.db, sql, values, &ctx.session);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+void exec(CallContext& ctx, const QString& sql, const BoundValues& values = {})
+{
+    Database::run(ctx.db, sql, values, &ctx.session);
+}
+
+// The trial of a parameter; a parameter out of sight reads as not found.
+qint64 trialOfParm(CallContext& ctx, qint64 parmId)
+{
+    const QVariant k =
+        scalar(ctx, QStringLiteral("SELECT kardex_id FROM maalparm WHERE id = :id"), {{QStringLiteral("id"), parmId}});
+    if (!k.isValid()) throw DatabaseError(QStringLiteral("Measurement parameter %1 not found").arg(parmId));
+    return k.toLongLong();
+}
+
+void method(Registry& r, const QString& name, std::function<QVariant(MethodCall&)> call, int minArgs, int maxArgs)
+{
+    MethodEntry m;
+    m.module = kRdm;
+    m.name = name;
+    m.call = std::move(call);
+    m.minArgs = minArgs;
+    m.maxArgs = maxArgs;
+    r.addMethod(std::move(m));
+}
+
+const char* const kValueTables[] = {"forsmaal", "ledmaal", "parcmaal"};
+
+} // namespace
+
+void registerMeasurementModule(Registry& r)
+{
+    // copyMaalparm(source id, target id, include values): date, stage and area, and with the values
+    // also the value rows (matched by plot or level, the target's own rows replaced).
+    method(
+        r, QStringLiteral("copyMaalparm"),
+        [](MethodCall& c) {
+            const qint64 from = c.args.value(0).toLongLong();
+            const qint64 to = c.args.value(1).toLongLong();
+            const bool values = c.args.value(2).toBool();
+            const qint64 fromTrial = trialOfParm(c.ctx, from);
+            AccessPolicy::requireVisibleTrial(c.ctx, fromTrial);
+            AccessPolicy::requireWritableTrial(c.ctx, trialOfParm(c.ctx, to));
+            if (from == to) throw DatabaseError(QStringLiteral("A parameter cannot be copied onto itself"));
+            const BoundValues v{{QStringLiteral("f"), from}, {QStringLiteral("t"), to}};
+            exec(c.ctx,
+                 QStringLiteral("UPDATE maalparm SET DATO = (SELECT DATO FROM maalparm WHERE id = :f), STADIUM = "
+                                "(SELECT STADIUM FROM maalparm WHERE id = :f), MAALFLAD = (SELECT MAALFLAD FROM "
+                                "maalparm WHERE id = :f), UDFOERT = (SELECT UDFOERT FROM maalparm WHERE id = :f) "
+                                "WHERE id = :t"),
+                 v);
+            if (!values) return QVariant();
+            const int status = scalar(c.ctx, QStringLiteral("SELECT MP_STATUS FROM maalparm WHERE id = :f"),
+                                      {{QStringLiteral("f"), from}})
+                                   .toInt();
+            exec(c.ctx, QStringLiteral("UPDATE maalparm SET MP_STATUS = :s WHERE id = :t"),
+                 {{QStringLiteral("s"), status}, {QStringLiteral("t"), to}});
+            exec(c.ctx, QStringLiteral("DELETE FROM forsmaal WHERE maalparm_id = :t"), v);
+            exec(c.ctx, QStringLiteral("DELETE FROM ledmaal WHERE maalparm_id = :t"), v);
+            exec(c.ctx, QStringLiteral("DELETE FROM parcmaal WHERE maalparm_id = :t"), v);
+            exec(c.ctx,
+                 QStringLiteral("INSERT INTO forsmaal (maalparm_id, VAERDI) SELECT :t, VAERDI FROM forsmaal "
+                                "WHERE maalparm_id = :f"),
+                 v);
+            exec(c.ctx,
+                 QStringLiteral("INSERT INTO ledmaal (maalparm_id, VAERDI, LF1, LF2, LF3, LF4) SELECT :t, VAERDI, LF1, "
+                                "LF2, LF3, LF4 FROM ledmaal WHERE maalparm_id = :f"),
+                 v);
+            exec(c.ctx,
+                 QStringLiteral("INSERT INTO parcmaal (maalparm_id, INTNR, VAERDI, outlayer, UdenVaernNr) SELECT :t, "
+                                "INTNR, VAERDI, 0, UdenVaernNr FROM parcmaal WHERE maalparm_id = :f"),
+                 v);
+            return QVariant();
+        },
+        3, 3);
+    // DeleteMaalinger(parameter id, level number): the parameter is empty again (not activated).
+    method(
+        r, QStringLiteral("DeleteMaalinger"),
+        [](MethodCall& c) {
+            const qint64 p = c.args.value(0).toLongLong();
+            const int level = c.args.value(1).toInt();
+            AccessPolicy::requireWritableTrial(c.ctx, trialOfParm(c.ctx, p));
+            if (level < 1 || level > 3)
+                throw DatabaseError(QStringLiteral("Level number %1 is not 1, 2 or 3").arg(level));
+            exec(c.ctx,
+                 QStringLiteral("DELETE FROM %1 WHERE maalparm_id = :p").arg(QLatin1String(kValueTables[level - 1])),
+                 {{QStringLiteral("p"), p}});
+            exec(c.ctx, QStringLiteral("UPDATE maalparm SET MP_STATUS = 0 WHERE id = :p"), {{QStringLiteral("p"), p}});
+            return QVariant();
+        },
+        2, 2);
+}
+
+} // namespace fennaro::appserver
+
+namespace fennaro::appserver {
+
+// Benchmarks (--test-hooks only): a trial of a large unit with plots plots and params activated plot-level
+// parameters in one measurement time, their value rows empty. Answers the trial id.
+void registerMeasurementTestHooks(Registry& r)
+{
+    MethodEntry m;
+    m.name = QStringLiteral("testMakeMeasurementTrial");
+    m.minArgs = 4;
+    m.maxArgs = 4;
+    m.call = [](MethodCall& c) {
+        const int tvk = c.args.value(0).toInt();
+        const QString year = c.args.value(1).toString();
+        const int plots = c.args.value(2).toInt();
+        const int params = c.args.value(3).toInt();
+        if (tvk < 90 || plots < 1 || plots > 100000 || params < 1 || params > 200)
+            throw remote::ServerMethodError(QStringLiteral("testMakeMeasurementTrial: bad arguments"));
+        const BoundValues v{{QStringLiteral("tvk"), tvk},
+                            {QStringLiteral("year"), year},
+                            {QStringLiteral("n"), plots},
+                            {QStringLiteral("m"), params}};
+        exec(c.ctx,
+             QStringLiteral("INSERT OR IGNORE INTO trivelsksenheder (tvk_nr, tvk_navn, countryId) VALUES (:tvk, "
+                            "'Benchmark-enhed', 'DK')"),
+             v);
+        exec(c.ctx,
+             QStringLiteral("INSERT INTO kardex (Tvk_Nr, HOSTAAR, egetnr, PLANNR, LBNR, TITEL, AFGRNR, DESIGNOP, "
+                            "DES_GODK, FAKTOR1, FAKTOR2, FORSNR, ANTGENT, plan_owner_tvk) VALUES (:tvk, :year, 9999, "
+                            "'099999' || substr(:year, 3, 2), '001', 'Måleforsøg', '1', 'Ja', 'Ja', 10, 1, 'BLOK', "
+                            ":n / 10, :tvk)"),
+             v);
+        const qint64 k = scalar(c.ctx, QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+        BoundValues kv = v;
+        kv.insert(QStringLiteral("k"), k);
+        exec(c.ctx,
+             QStringLiteral("WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM g WHERE i < :n) "
+                            "INSERT INTO design (kardex_id, RK, PARCNR, GENT, INTNR, RUTENR, LF1, LF2, LF3, LF4, "
+                            "PARCTYPE, DELBLOK, UdenVaernNr) SELECT :k, (i - 1) / 10 + 1, i, (i - 1) / 10 + 1, i, i, "
+                            "(i - 1) % 10 + 1, 0, 0, 0, 'ALM', 0, i FROM g"),
+             kv);
+        exec(c.ctx,
+             QStringLiteral("INSERT INTO maaltid (kardex_id, MAALTID, stadium1, MAAL_OPR) VALUES (:k, 'C01', "
+                            "'89', 'C')"),
+             kv);
+        const qint64 t = scalar(c.ctx, QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+        kv.insert(QStringLiteral("t"), t);
+        exec(c.ctx,
+             QStringLiteral("WITH RECURSIVE g(j) AS (SELECT 1 UNION ALL SELECT j + 1 FROM g WHERE j < :m) "
+                            "INSERT INTO maalparm (kardex_id, maaltid_id, NIVEAU, LSNNR, DATO, UDFOERT, STADIUM, "
+                            "MP_OK, MP_STATUS, MAAL_OPR, HT_STATUS, BeregnTypeId, DefaultBeregnTypeId) SELECT :k, :t, "
+                            "'Parcel', '070001', '2025-08-01T00:00:00.000', 'Ja', '89', 'Nej', 1, 'C', 0, 1, 1 FROM g"),
+             kv);
+        exec(c.ctx,
+             QStringLiteral("INSERT INTO parcmaal (maalparm_id, INTNR, outlayer, UdenVaernNr) SELECT p.id, d.INTNR, 0, "
+                            "d.UdenVaernNr FROM maalparm p JOIN design d ON d.kardex_id = p.kardex_id WHERE "
+                            "p.kardex_id = :k ORDER BY p.id, d.INTNR"),
+             kv);
+        return QVariant(k);
+    };
+    r.addMethod(m);
+}
+
+} // namespace fennaro::appserver

@@ -116,11 +116,11 @@ QList<TpFbTreatment> tpFactorTree(ClientDataSet& cdFb)
     for (cdFb.first(); !cdFb.eof(); cdFb.next()) {
         const TpFbRow r = TpFbRow::current(cdFb);
         if (!r.hasTreatment()) continue;
-        if (tree.isEmpty() || tree.last().id != r.ledtxtp_id)
-            tree.append({r.ledtxtp_id, intOf(cdFb, "LEDNR"), {}});
+        if (tree.isEmpty() || tree.last().id != r.ledtxtp_id) tree.append({r.ledtxtp_id, intOf(cdFb, "LEDNR"), {}});
         if (!r.hasTime()) continue;
         auto& times = tree.last().times;
-        if (times.isEmpty() || times.last().id != r.forsbehp_id) times.append({r.forsbehp_id, intOf(cdFb, "BEH_NR"), {}});
+        if (times.isEmpty() || times.last().id != r.forsbehp_id)
+            times.append({r.forsbehp_id, intOf(cdFb, "BEH_NR"), {}});
         if (!r.hasDose()) continue;
         auto& doses = times.last().doses;
         if (doses.isEmpty() || doses.last().id != r.forsdosp_id)
@@ -139,12 +139,33 @@ QString tpCopyList(const QList<int>& ids)
     return parts.join(u',');
 }
 
-ClientDataSet* TpPickerNorms::cdNorm01() const { return m_dtm.cdNorm01(); }
-ClientDataSet* TpPickerNorms::cdNorm02Afgr() const { return m_dtm.cdNorm02Afgr(); }
-ClientDataSet* TpPickerNorms::cdNormsortsgrupper() const { return m_dtm.cdNormsortsgrupper(); }
-ClientDataSet* TpPickerNorms::cdNorm05_groups() const { return m_dtm.cdNorm05_groups(); }
-ClientDataSet* TpPickerNorms::cdNorm03_06() const { return m_dtm.cdNorm03_06(); }
-ClientDataSet* TpPickerNorms::cdNorm13() const { return m_dtm.cdNorm13(); }
-QString TpPickerNorms::hostaar() const { return m_dtm.hostaar(); }
+ClientDataSet* TpPickerNorms::cdNorm01() const
+{
+    return m_dtm.cdNorm01();
+}
+ClientDataSet* TpPickerNorms::cdNorm02Afgr() const
+{
+    return m_dtm.cdNorm02Afgr();
+}
+ClientDataSet* TpPickerNorms::cdNormsortsgrupper() const
+{
+    return m_dtm.cdNormsortsgrupper();
+}
+ClientDataSet* TpPickerNorms::cdNorm05_groups() const
+{
+    return m_dtm.cdNorm05_groups();
+}
+ClientDataSet* TpPickerNorms::cdNorm03_06() const
+{
+    return m_dtm.cdNorm03_06();
+}
+ClientDataSet* TpPickerNorms::cdNorm13() const
+{
+    return m_dtm.cdNorm13();
+}
+QString TpPickerNorms::hostaar() const
+{
+    return m_dtm.hostaar();
+}
 
 } // namespace fennaro

@@ -21,7 +21,8 @@ class ClientDataSet;
 // One flattened row: its items (0 = none) and the server's first-row flags.
 struct TpFbRow {
     int ledtxtp_id = 0, forsbehp_id = 0, forsdosp_id = 0, sekmidp_id = 0;
-    bool firstTime = true, firstDose = true, firstSpec = true; // isFirstforsbehP_id, isFirstforsdosP_id, isFirstsekmidP_id
+    bool firstTime = true, firstDose = true,
+         firstSpec = true; // isFirstforsbehP_id, isFirstforsdosP_id, isFirstsekmidP_id
     QString sekmidpLsnnr;
 
     static TpFbRow current(const dataset::ClientDataSet& cdFb); // the dataset's current row (empty: no row)

@@ -568,9 +568,13 @@ TEST_F(TrialPlanWindow, ListPageSavesOnPageChangeAndRefusesAClose)
     w->pgcMain->setCurrentIndex(3);
     ClientDataSet* g = tp->cdGrundbehp();
     ASSERT_TRUE(g->active());
+    const auto picker = tpProductPicker();
+    tpProductPicker() = [](const TpPickerRequest& r) {
+        r.opener->addToBehandling(QStringLiteral("030002")); // the picker's add button, once
+        return QString();
+    };
     w->action(QStringLiteral("acAdd"))->trigger();
-    g->fieldByName(QStringLiteral("LSNNR")).setValue(QStringLiteral("030002"));
-    g->post();
+    tpProductPicker() = picker;
     EXPECT_EQ(g->changeCount(), 1);
     w->pgcMain->setCurrentIndex(0);
     EXPECT_EQ(w->pgcMain->currentIndex(), 0);

@@ -94,11 +94,9 @@ TpRowsModel::TpRowsModel(ClientDataSet* ds, QList<Column> columns, QObject* pare
 {
     connect(ds, &ClientDataSet::aboutToReset, this, [this] { beginResetModel(); });
     connect(ds, &ClientDataSet::reset, this, [this] { endResetModel(); });
-    connect(ds, &ClientDataSet::rowsAboutToBeInserted, this,
-            [this](int a, int b) { beginInsertRows({}, a, b); });
+    connect(ds, &ClientDataSet::rowsAboutToBeInserted, this, [this](int a, int b) { beginInsertRows({}, a, b); });
     connect(ds, &ClientDataSet::rowsInserted, this, [this](int, int) { endInsertRows(); });
-    connect(ds, &ClientDataSet::rowsAboutToBeRemoved, this,
-            [this](int a, int b) { beginRemoveRows({}, a, b); });
+    connect(ds, &ClientDataSet::rowsAboutToBeRemoved, this, [this](int a, int b) { beginRemoveRows({}, a, b); });
     connect(ds, &ClientDataSet::rowsRemoved, this, [this](int, int) { endRemoveRows(); });
     connect(ds, &ClientDataSet::rowChanged, this,
             [this](int r) { emit dataChanged(index(r, 0), index(r, columnCount() - 1)); });
@@ -289,8 +287,7 @@ QString TframeGrundbehp::text(const QString& key, const QString& def) const
     return tx("frGrundbehp", key, def);
 }
 
-TframeGrundbehp::TframeGrundbehp(TdtmTrialPlan& dtm, QWidget* parent)
-    : TTpPageFrame(parent), m_dtm(dtm), m_norms(dtm)
+TframeGrundbehp::TframeGrundbehp(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageFrame(parent), m_dtm(dtm), m_norms(dtm)
 {
     setObjectName(QStringLiteral("frGrundbehp"));
     ClientDataSet* ds = dtm.cdGrundbehp();
@@ -304,7 +301,8 @@ TframeGrundbehp::TframeGrundbehp(TdtmTrialPlan& dtm, QWidget* parent)
                                     const QString o = value(row, "OMFANG").toString();
                                     ClientDataSet* n35 = m_dtm.cdNorm35();
                                     if (o.isEmpty() || !n35->active()) return o;
-                                    const QVariant v = n35->lookup(QStringLiteral("lsnnr"), o, QStringLiteral("lsnbet"));
+                                    const QVariant v =
+                                        n35->lookup(QStringLiteral("lsnnr"), o, QStringLiteral("lsnbet"));
                                     return v.isNull() ? o : v.toString();
                                 }},
                                {QStringLiteral("GPROVNR"), QString(), {}}},
@@ -314,8 +312,7 @@ TframeGrundbehp::TframeGrundbehp(TdtmTrialPlan& dtm, QWidget* parent)
         TpFbCell c;
         const bool live = !m_dtm.readOnlyState();
         if (field == u"MGD") c.writable = live;
-        if (field == u"GPROVNR")
-            c.button = live && TdtmTrialPlan::isGproveLsnnr(value(row, "LSNNR").toString());
+        if (field == u"GPROVNR") c.button = live && TdtmTrialPlan::isGproveLsnnr(value(row, "LSNNR").toString());
         Q_UNUSED(ds);
         return c;
     };
@@ -394,12 +391,18 @@ bool TframeGrundbehp::validateframe()
 
 bool TframeGrundbehp::runAction(const QString& a)
 {
-    if (a == u"acAdd") addFrame();
-    else if (a == u"acDelete") deleteFrame();
-    else if (a == u"acCopy") copyFrame();
-    else if (a == u"acPaste") pasteFrame();
-    else if (a == u"acSelectAll") grGrundbehp->selectAll();
-    else return false;
+    if (a == u"acAdd")
+        addFrame();
+    else if (a == u"acDelete")
+        deleteFrame();
+    else if (a == u"acCopy")
+        copyFrame();
+    else if (a == u"acPaste")
+        pasteFrame();
+    else if (a == u"acSelectAll")
+        grGrundbehp->selectAll();
+    else
+        return false;
     return true;
 }
 
@@ -463,7 +466,8 @@ void TframeGrundbehp::deleteFrame()
 {
     ClientDataSet* ds = m_dtm.cdGrundbehp();
     if (ds->active() && !ds->isEmpty() &&
-        TframeForsbehp::confirm()(text(QStringLiteral("string.askDelete"), QStringLiteral("Slet grundbehandling(er) ?.")))) {
+        TframeForsbehp::confirm()(
+            text(QStringLiteral("string.askDelete"), QStringLiteral("Slet grundbehandling(er) ?.")))) {
         QList<int> rows;
         for (const QModelIndex& i : grGrundbehp->selectionModel()->selectedRows())
             rows.append(i.row());
@@ -525,19 +529,24 @@ QString TframeForsbehp::text(const QString& key, const QString& def) const
 
 namespace {
 // Grid columns: field, title key, Danish title.
-const char* const kFbColumns[][3] = {
-    {"Lednavn", "Led", "Led"},          {"ledAttr", "Attribut", "Attribut"},
-    {"BEH_NR", "BehNr", "Beh. nr"},      {"STADIUM1", "FraSt", "Fra st"},
-    {"STADIUM2", "TilSt", "Til st"},     {"DATO1", "AnbfDato", "Anbf. dato"},
-    {"behTid", "TidOpslag", "Tid opslag"}, {"supbeh", "AltTid", "Alt. tid"},
-    {"forsdosp_lsnnavn", "Navn", "Navn"}, {"forsdosp_mgd", "PrHa", "Pr. ha"},
-    {"forsdosp_enhed", "Enhed", "Enhed"}, {"sekmidp_lsnnavn", "SekNavn", "Navn"},
-    {"sekmidp_mgd", "SekPrHa", "Pr. ha"}, {"sekmidp_enhed", "SekEnhed", "Enhed"},
-    {"sekmidp_gprovnr", "ProeveNr", "Prøve nr."}};
+const char* const kFbColumns[][3] = {{"Lednavn", "Led", "Led"},
+                                     {"ledAttr", "Attribut", "Attribut"},
+                                     {"BEH_NR", "BehNr", "Beh. nr"},
+                                     {"STADIUM1", "FraSt", "Fra st"},
+                                     {"STADIUM2", "TilSt", "Til st"},
+                                     {"DATO1", "AnbfDato", "Anbf. dato"},
+                                     {"behTid", "TidOpslag", "Tid opslag"},
+                                     {"supbeh", "AltTid", "Alt. tid"},
+                                     {"forsdosp_lsnnavn", "Navn", "Navn"},
+                                     {"forsdosp_mgd", "PrHa", "Pr. ha"},
+                                     {"forsdosp_enhed", "Enhed", "Enhed"},
+                                     {"sekmidp_lsnnavn", "SekNavn", "Navn"},
+                                     {"sekmidp_mgd", "SekPrHa", "Pr. ha"},
+                                     {"sekmidp_enhed", "SekEnhed", "Enhed"},
+                                     {"sekmidp_gprovnr", "ProeveNr", "Prøve nr."}};
 } // namespace
 
-TframeForsbehp::TframeForsbehp(TdtmTrialPlan& dtm, QWidget* parent)
-    : TTpPageFrame(parent), m_dtm(dtm), m_norms(dtm)
+TframeForsbehp::TframeForsbehp(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageFrame(parent), m_dtm(dtm), m_norms(dtm)
 {
     setObjectName(QStringLiteral("frForsbehp"));
     ClientDataSet* ds = dtm.cdFb();
@@ -598,18 +607,23 @@ TframeForsbehp::TframeForsbehp(TdtmTrialPlan& dtm, QWidget* parent)
         const TpFbCell c = m_model->cell(i.row(), f);
         if (!c.button) return;
         runGuarded([this, f] {
-            if (f == u"forsdosp_lsnnavn") editProduct(false);
-            else if (f == u"sekmidp_lsnnavn") editProduct(true);
-            else if (f == u"sekmidp_gprovnr") chooseSample();
+            if (f == u"forsdosp_lsnnavn")
+                editProduct(false);
+            else if (f == u"sekmidp_lsnnavn")
+                editProduct(true);
+            else if (f == u"sekmidp_gprovnr")
+                chooseSample();
         });
     });
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("popFb"));
-    for (const char* a : std::initializer_list<const char*>{"acAdd", "acDelete", nullptr, "acCopy", "acCut", "acPaste", "acPasteButtom", nullptr,
-                          "acAddForsdos", "acDeleteForsdos", "acAddSekmid", "acDeleteSekmid", nullptr, "acEditFakbet",
-                          "acSortImport"}) {
-        if (!a) m_popup->addSeparator();
-        else if (QAction* x = act(a)) m_popup->addAction(x);
+    for (const char* a : std::initializer_list<const char*>{
+             "acAdd", "acDelete", nullptr, "acCopy", "acCut", "acPaste", "acPasteButtom", nullptr, "acAddForsdos",
+             "acDeleteForsdos", "acAddSekmid", "acDeleteSekmid", nullptr, "acEditFakbet", "acSortImport"}) {
+        if (!a)
+            m_popup->addSeparator();
+        else if (QAction* x = act(a))
+            m_popup->addAction(x);
     }
 }
 
@@ -630,8 +644,8 @@ void TframeForsbehp::initFrame(bool)
     const bool changed = plan != m_lastPlanid || (frmTpMain && frmTpMain->planidChanged);
     m_lastPlanid = plan;
     for (int i = 0; i < 15; ++i)
-        m_model->setTitle(i, text(QStringLiteral("grFb.") + QLatin1String(kFbColumns[i][1]),
-                                  QString::fromUtf8(kFbColumns[i][2])));
+        m_model->setTitle(
+            i, text(QStringLiteral("grFb.") + QLatin1String(kFbColumns[i][1]), QString::fromUtf8(kFbColumns[i][2])));
     if (changed && m_dtm.hasCurrentPlan()) {
         ClientDataSet* p = m_dtm.cdPlanId();
         p->close();
@@ -725,8 +739,7 @@ void TframeForsbehp::setActionEnabledDisabled()
 {
     const TactiveSection s = section();
     const TpFbRow row = TpFbRow::current(*m_dtm.cdFb());
-    const TpFbActions a =
-        tpFbActions(s, row, tbcFaktor->count(), m_dtm.fleraarigPlan, copyLedtxtp, copyForsbehp);
+    const TpFbActions a = tpFbActions(s, row, tbcFaktor->count(), m_dtm.fleraarigPlan, copyLedtxtp, copyForsbehp);
     const bool led = s == TactiveSection::secLedtxtp;
     auto cap = [this, led](const char* ledKey, const char* ledDef, const char* behKey, const char* behDef) {
         return led ? text(QLatin1String(ledKey), QString::fromUtf8(ledDef))
@@ -930,9 +943,8 @@ void TframeForsbehp::editFakbet()
         tabs->addTab(text(QStringLiteral("string.faktor"), QStringLiteral("Faktor")) + u' ' + QString::number(i));
     l->addWidget(tabs);
     ClientDataSet* ds = m_dtm.cdFakbetp_language();
-    auto* model = new TpRowsModel(ds, {{QStringLiteral("languageid"), QString(), {}},
-                                       {QStringLiteral("fakbet"), QString(), {}}},
-                                  &dlg);
+    auto* model = new TpRowsModel(
+        ds, {{QStringLiteral("languageid"), QString(), {}}, {QStringLiteral("fakbet"), QString(), {}}}, &dlg);
     model->cell = [](int, const QString& f) {
         TpFbCell c;
         c.writable = f == u"fakbet";
@@ -943,7 +955,8 @@ void TframeForsbehp::editFakbet()
     grid->setColumnWidth(0, 60);
     l->addWidget(grid, 1);
     auto* close = new QDialogButtonBox(QDialogButtonBox::Close, &dlg);
-    close->button(QDialogButtonBox::Close)->setText(tx("dlFakbet", QStringLiteral("btnLuk.caption"), QStringLiteral("Luk")));
+    close->button(QDialogButtonBox::Close)
+        ->setText(tx("dlFakbet", QStringLiteral("btnLuk.caption"), QStringLiteral("Luk")));
     connect(close, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
     l->addWidget(close);
     auto openTab = [ds, model](int i) {
@@ -978,7 +991,9 @@ void TframeForsbehp::sortImport()
     }
     QDialog dlg(this);
     dlg.setObjectName(QStringLiteral("dlgSortImport"));
-    const auto t = [](const char* k, const char* d) { return tx("dlgSortImport", QLatin1String(k), QString::fromUtf8(d)); };
+    const auto t = [](const char* k, const char* d) {
+        return tx("dlgSortImport", QLatin1String(k), QString::fromUtf8(d));
+    };
     dlg.setWindowTitle(t("caption", "Import af sorter"));
     auto* form = new QFormLayout(&dlg);
     auto* plan = new QComboBox(&dlg);

@@ -15,6 +15,8 @@
 #include "TestDoubles.h"
 #include "TpMain.h"
 #include "TpPlanOps.h"
+#include "TpTreatmentPages.h"
+#include "TpTreatments.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,7 +26,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -564,9 +568,13 @@ TEST_F(TrialPlanWindow, ListPageSavesOnPageChangeAndRefusesAClose)
     w->pgcMain->setCurrentIndex(3);
     ClientDataSet* g = tp->cdGrundbehp();
     ASSERT_TRUE(g->active());
+    const auto picker = tpProductPicker();
+    tpProductPicker() = [](const TpPickerRequest& r) {
+        r.opener->addToBehandling(QStringLiteral("030002")); // the picker's add button, once
+        return QString();
+    };
     w->action(QStringLiteral("acAdd"))->trigger();
-    g->fieldByName(QStringLiteral("LSNNR")).setValue(QStringLiteral("030002"));
-    g->post();
+    tpProductPicker() = picker;
     EXPECT_EQ(g->changeCount(), 1);
     w->pgcMain->setCurrentIndex(0);
     EXPECT_EQ(w->pgcMain->currentIndex(), 0);
@@ -604,3 +612,149 @@ TEST_F(TrialPlanWindow, ListPageSavesOnPageChangeAndRefusesAClose)
 }
 
 } // namespace
+
+TEST(TrialPlanTreatments, EditableCellsFollowTheFirstRowFlags)
+{
+    TpFbRow firstOfAll{1, 10, 100, 1000, true, true, true, QStringLiteral("040001")};
+    TpFbRow secondSpec{1, 10, 100, 1001, true, true, false, QStringLiteral("030001")};
+    TpFbRow secondDose{1, 10, 101, 0, true, false, true, QString()};
+    TpFbRow noTime{2, 0, 0, 0, true, true, true, QString()};
+    struct Case {
+        const char* field;
+        TpFbRow row;
+        bool readOnly;
+        TpFbCell want;
+    } cases[] = {
+        {"ledAttr", firstOfAll, false, {false, true, false}},
+        {"ledAttr", secondSpec, false, {false, false, true}},
+        {"ledAttr", firstOfAll, true, {false, false, false}},
+        {"STADIUM1", firstOfAll, false, {true, false, false}},
+        {"STADIUM1", secondDose, false, {false, false, true}},
+        {"STADIUM1", noTime, false, {false, false, true}},
+        {"supbeh", firstOfAll, false, {false, true, false}},
+        {"BEH_NR", firstOfAll, false, {false, false, false}},
+        {"forsdosp_mgd", secondSpec, false, {false, false, true}},
+        {"forsdosp_mgd", secondDose, false, {true, false, false}},
+        {"forsdosp_lsnnavn", firstOfAll, true, {false, false, false}},
+        {"sekmidp_gprovnr", firstOfAll, false, {true, true, false}},
+        {"sekmidp_gprovnr", secondSpec, false, {false, false, false}},
+        {"sekmidp_mgd", secondDose, false, {false, false, true}},
+        {"sekmidp_lsnnavn", secondSpec, false, {true, true, false}},
+    };
+    for (const Case& c : cases) {
+        const TpFbCell got = tpFbCell(QLatin1String(c.field), c.row, c.readOnly);
+        EXPECT_EQ(got.writable, c.want.writable) << c.field;
+        EXPECT_EQ(got.button, c.want.button) << c.field;
+        EXPECT_EQ(got.greyed, c.want.greyed) << c.field;
+    }
+    // A multi-year plan keeps its treatments but not its times from changes.
+    TpCutMark led, beh;
+    led.copy(1, true);
+    const TpFbActions l = tpFbActions(TactiveSection::secLedtxtp, firstOfAll, 1, true, led, beh);
+    EXPECT_FALSE(l.add || l.del || l.cut || l.paste || l.pasteButtom);
+    EXPECT_TRUE(l.copy);
+    const TpFbActions t = tpFbActions(TactiveSection::secForsbehp, firstOfAll, 1, true, led, beh);
+    EXPECT_TRUE(t.add && t.del && t.addForsdos && t.addSekmid && t.deleteSekmid);
+    EXPECT_FALSE(t.paste);
+    led.pasted();
+    EXPECT_EQ(led.id, 0); // a cut is pasted once
+    beh.copy(10, false);
+    beh.pasted();
+    EXPECT_EQ(beh.id, 10); // a copy again and again
+}
+
+TEST_F(TrialPlan, FactorTreeFlattenedSaveAndThePickersAddPath)
+{
+    login(QStringLiteral("bent"));
+    list(11, QStringLiteral("2026"), 2, 4);
+    m_tp->openNormTables();
+    TframeForsbehp page(*m_tp);
+    page.initFrame(false);
+    ASSERT_GE(page.tbcFaktor->count(), 1);
+    ClientDataSet* fb = m_tp->cdFb();
+    ASSERT_TRUE(fb->active());
+
+    // The tree of factor 1: treatment 2 has two times; its first dose two specifications.
+    QList<TpFbTreatment> tree = tpFactorTree(*fb);
+    ASSERT_EQ(tree.size(), 4);
+    EXPECT_EQ(tree.at(0).times.size(), 1);
+    ASSERT_EQ(tree.at(1).times.size(), 2);
+    ASSERT_EQ(tree.at(1).times.at(0).doses.size(), 1);
+    EXPECT_EQ(tree.at(1).times.at(0).doses.at(0).specs.size(), 2);
+    EXPECT_TRUE(tree.at(3).times.isEmpty());
+    EXPECT_EQ(fb->recordCount(), 1 + 3 + 2 + 1); // one row per specification, or per item without one
+
+    // One edit on the second row of a time is stored once, for every row of that time.
+    const int time = tree.at(1).times.at(0).id;
+    ASSERT_TRUE(fb->locate(QStringLiteral("forsbehp_id"), time));
+    fb->edit();
+    fb->fieldByName(QStringLiteral("STADIUM1")).setAsString(QStringLiteral("31"));
+    fb->fieldByName(QStringLiteral("forsdosp_mgd")).setValue(120.0);
+    fb->post();
+    fb->next(); // the second specification of that dose
+    fb->edit();
+    fb->fieldByName(QStringLiteral("sekmidp_mgd")).setValue(7.5);
+    fb->post();
+    ASSERT_TRUE(page.validateframe());
+    fb->refresh();
+    int rowsOfTime = 0;
+    for (fb->first(); !fb->eof(); fb->next()) {
+        if (fb->fieldByName(QStringLiteral("forsbehp_id")).asInteger() != time) continue;
+        ++rowsOfTime;
+        EXPECT_EQ(fb->fieldByName(QStringLiteral("STADIUM1")).asString(), QStringLiteral("31"));
+        EXPECT_DOUBLE_EQ(fb->fieldByName(QStringLiteral("forsdosp_mgd")).asFloat(), 120.0);
+        EXPECT_EQ(fb->fieldByName(QStringLiteral("isFirstsekmidP_id")).asInteger() != 0, rowsOfTime == 1);
+    }
+    EXPECT_EQ(rowsOfTime, 2);
+
+    // The picker confirms the same product twice: two doses on the time that is current.
+    ASSERT_TRUE(fb->locate(QStringLiteral("forsbehp_id"), time));
+    page.behAddType = TframeForsbehp::bhForsdos;
+    page.addToBehandling(QStringLiteral("050001"));
+    page.addToBehandling(QStringLiteral("050001"));
+    tree = tpFactorTree(*fb);
+    ASSERT_EQ(tree.at(1).times.at(0).doses.size(), 3);
+    EXPECT_EQ(tree.at(1).times.at(0).doses.at(1).lsnnr, QStringLiteral("050001"));
+    EXPECT_EQ(tree.at(1).times.at(0).doses.at(2).lsnnr, QStringLiteral("050001"));
+    EXPECT_THROW(page.addToBehandling(QStringLiteral("99x")), remote::ServerMethodError);
+
+    // Cut a treatment and paste it at the end: renumbered, and the cut mark is gone.
+    fb->first();
+    page.copyLedtxtp.copy(tree.at(0).id, true);
+    page.grFb->setCurrentIndex(page.model()->index(0, 0));
+    ASSERT_TRUE(page.runAction(QStringLiteral("acPasteButtom")));
+    EXPECT_EQ(page.copyLedtxtp.id, 0);
+    tree = tpFactorTree(*fb);
+    ASSERT_EQ(tree.size(), 4);
+    EXPECT_EQ(tree.last().ledNr, 4);
+    EXPECT_EQ(tree.first().ledNr, 1);
+    EXPECT_EQ(tree.last().times.size(), 1);
+}
+
+TEST_F(TrialPlan, BasicTreatmentsTakeEveryPickedProduct)
+{
+    login(QStringLiteral("bent"));
+    list(11, QStringLiteral("2026"), 2, 4);
+    m_tp->openNormTables();
+    TframeGrundbehp page(*m_tp);
+    page.initFrame(false);
+    ClientDataSet* g = m_tp->cdGrundbehp();
+    const int before = g->recordCount();
+    page.addToBehandling(QStringLiteral("030001"));
+    page.addToBehandling(QStringLiteral("030001"));
+    EXPECT_EQ(g->recordCount(), before + 2);
+    EXPECT_LT(g->fieldByName(QStringLiteral("id")).asInteger(), 0); // temporary until saved
+    ASSERT_TRUE(page.validateframe());
+    EXPECT_EQ(serverRows(QStringLiteral("prvGrundbehp"), QStringLiteral("pPlanidId"), 4)->recordCount(), before + 2);
+    // Only an organic fertiliser's row offers the sample dialog.
+    for (int row = 0; row < g->recordCount(); ++row) {
+        const QString code = g->valueAt(row, g->fieldByName(QStringLiteral("LSNNR")).index()).toString();
+        EXPECT_EQ(page.model()->cell(row, QStringLiteral("GPROVNR")).button, code.startsWith(u"04"))
+            << code.toStdString();
+    }
+    // Copy two rows and paste: two more rows, and the copy list stays for another paste.
+    page.copyGrundbehpIds = tpCopyList({g->valueAt(0, 0).toInt(), g->valueAt(1, 0).toInt()});
+    page.pasteFrame();
+    EXPECT_EQ(g->recordCount(), before + 4);
+    EXPECT_FALSE(page.copyGrundbehpIds.isEmpty());
+}

@@ -19,6 +19,7 @@
 #include "TpGridLink.h"
 #include "TpPlanOps.h"
 #include "TpPlanret.h"
+#include "TpTreatmentPages.h"
 #include "TranslateForm.h"
 #include "WaitWindow.h"
 
@@ -162,6 +163,10 @@ TfrmTpMain::TfrmTpMain(QWidget* parent) : TModuleWindow(kModule, parent)
             frDesign->validatePageData = [this] { return validatePageData(); };
             frDesign->planidChanged = [this] { planidChanged = true; };
             f = frDesign;
+        } else if (index == 3) {
+            f = new TframeGrundbehp(*m_dtm, holder);
+        } else if (index == 4) {
+            f = new TframeForsbehp(*m_dtm, holder);
         } else if (index == 8) {
             frPlanret = new TframePlanret(*m_ops, holder);
             for (const char* a : std::initializer_list<const char*>{"acAdd", "acDelete", nullptr, "acEditPlanret"})
@@ -588,6 +593,10 @@ void TfrmTpMain::enterPage(int index)
     if (index == 1 || index == 2) {
         frame(index)->initFrame(false);
         initTpListmenu();
+        return;
+    }
+    if (index == 3 || index == 4) {
+        frame(index)->initFrame(false); // the page sets its actions and the edit menu
         return;
     }
     if (index == 8) {

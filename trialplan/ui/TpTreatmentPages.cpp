@@ -1,0 +1,1026 @@
+#include "TpTreatmentPages.h"
+
+#include "ClientDataSet.h"
+#include "ExceptProcessor.h"
+#include "Field.h"
+#include "SharedConnection.h"
+#include "SocketConnection.h"
+#include "TdtmCommon.h"
+#include "TdtmTrialPlan.h"
+#include "TpGridLink.h"
+#include "TpMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QColor>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace fennaro {
+
+using dataset::ClientDataSet;
+
+namespace {
+QString tx(const char* module, const QString& key, const QString& def)
+{
+    return dtmCommon ? dtmCommon->getTranslation(QLatin1String(module), key, def) : def;
+}
+
+QAction* act(const char* name)
+{
+    return frmTpMain ? frmTpMain->action(QLatin1String(name)) : nullptr;
+}
+
+void setAct(const char* name, bool on, const QString& caption = QString())
+{
+    if (QAction* a = act(name)) {
+        a->setEnabled(on);
+        if (!caption.isEmpty()) {
+            a->setText(caption);
+            a->setToolTip(caption);
+        }
+    }
+}
+
+struct Hourglass {
+    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Hourglass() { QApplication::restoreOverrideCursor(); }
+};
+
+QString normName(TdtmTrialPlan& dtm, const QString& lsnnr)
+{
+    if (lsnnr.isEmpty()) return {};
+    ClientDataSet* lu = lsnnr.startsWith(u"02") ? dtm.cdNorm02() : dtm.cdNorm03_06_lu();
+    if (!lu || !lu->active()) return lsnnr;
+    const char* field = lsnnr.startsWith(u"02") ? "lsnbet" : "lsnnavn";
+    const QVariant v = lu->lookup(QStringLiteral("lsnnr"), lsnnr, QLatin1String(field));
+    return v.isNull() ? lsnnr : v.toString();
+}
+
+int planId(TdtmTrialPlan& dtm)
+{
+    return dtm.currentListId();
+}
+} // namespace
+
+std::function<QString(const TpPickerRequest&)>& tpProductPicker()
+{
+    static std::function<QString(const TpPickerRequest&)> hook = [](const TpPickerRequest& r) {
+        QMessageBox::information(r.owner, r.caption,
+                                 tx("frmTpMain", QStringLiteral("string.pickerLater"),
+                                    QStringLiteral("Produktvælgeren kommer i en senere version")));
+        return QString();
+    };
+    return hook;
+}
+
+// --- rows model -----------------------------------------------------------------------------
+
+TpRowsModel::TpRowsModel(ClientDataSet* ds, QList<Column> columns, QObject* parent)
+    : QAbstractTableModel(parent), m_ds(ds), m_columns(std::move(columns))
+{
+    connect(ds, &ClientDataSet::aboutToReset, this, [this] { beginResetModel(); });
+    connect(ds, &ClientDataSet::reset, this, [this] { endResetModel(); });
+    connect(ds, &ClientDataSet::rowsAboutToBeInserted, this, [this](int a, int b) { beginInsertRows({}, a, b); });
+    connect(ds, &ClientDataSet::rowsInserted, this, [this](int, int) { endInsertRows(); });
+    connect(ds, &ClientDataSet::rowsAboutToBeRemoved, this, [this](int a, int b) { beginRemoveRows({}, a, b); });
+    connect(ds, &ClientDataSet::rowsRemoved, this, [this](int, int) { endRemoveRows(); });
+    connect(ds, &ClientDataSet::rowChanged, this,
+            [this](int r) { emit dataChanged(index(r, 0), index(r, columnCount() - 1)); });
+    connect(ds, &ClientDataSet::recordChanged, this,
+            [this](int r, const QString&) { emit dataChanged(index(r, 0), index(r, columnCount() - 1)); });
+}
+
+void TpRowsModel::setTitle(int column, const QString& title)
+{
+    m_columns[column].title = title;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void TpRowsModel::refreshAll()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+int TpRowsModel::rowCount(const QModelIndex&) const
+{
+    return m_ds->active() ? m_ds->recordCount() : 0;
+}
+
+QVariant TpRowsModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || !m_ds->active()) return {};
+    const Column& c = m_columns.at(index.column());
+    const dataset::Field* f = m_ds->findField(c.field);
+    if (role == Qt::BackgroundRole) {
+        if (cell && cell(index.row(), c.field).greyed) return QColor(244, 244, 240);
+        return {};
+    }
+    if (role == Qt::DisplayRole) {
+        if (cell && cell(index.row(), c.field).greyed) return QString();
+        if (c.display) return c.display(index.row());
+        return f ? m_ds->textAt(index.row(), f->index(), true) : QString();
+    }
+    if (role == Qt::EditRole) return f ? m_ds->valueAt(index.row(), f->index()) : QVariant();
+    if (role == Qt::ToolTipRole && cell && cell(index.row(), c.field).button)
+        return tx("frForsbehp", QStringLiteral("string.cellDialog"), QStringLiteral("Dobbeltklik for at vælge"));
+    return {};
+}
+
+bool TpRowsModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid()) return false;
+    dataset::Field* f = m_ds->findField(m_columns.at(index.column()).field);
+    if (!f) return false;
+    return runGuarded([&] {
+        m_ds->setRecNo(index.row() + 1);
+        m_ds->edit();
+        f->setValue(value.toString().isEmpty() ? QVariant() : value);
+        m_ds->post();
+    });
+}
+
+QVariant TpRowsModel::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (o == Qt::Horizontal && role == Qt::DisplayRole && section < m_columns.size())
+        return m_columns.at(section).title;
+    return QAbstractTableModel::headerData(section, o, role);
+}
+
+Qt::ItemFlags TpRowsModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid()) return Qt::NoItemFlags;
+    Qt::ItemFlags fl = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    const Column& c = m_columns.at(index.column());
+    const dataset::Field* f = m_ds->findField(c.field);
+    if (!f || c.display || !m_ds->canModify()) return fl;
+    const bool writable = cell ? cell(index.row(), c.field).writable : !f->readOnly();
+    if (writable) fl |= Qt::ItemIsEditable;
+    return fl;
+}
+
+namespace {
+QTableView* makeGrid(QWidget* parent, const char* name, QAbstractItemModel* model)
+{
+    auto* g = new QTableView(parent);
+    g->setObjectName(QLatin1String(name));
+    g->setModel(model);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                       QAbstractItemView::AnyKeyPressed);
+    g->horizontalHeader()->setStretchLastSection(true);
+    g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() * 6 / 5 + 6);
+    g->verticalHeader()->hide();
+    return g;
+}
+} // namespace
+
+// --- fertiliser samples ----------------------------------------------------------------------
+
+TfrmGproverp::TfrmGproverp(TdtmTrialPlan& dtm, QWidget* parent) : QDialog(parent), m_dtm(dtm)
+{
+    setObjectName(QStringLiteral("frmGproverp"));
+    const auto t = [](const char* k, const char* d) {
+        return tx("frmGproverp", QLatin1String(k), QString::fromUtf8(d));
+    };
+    setWindowTitle(t("caption", "Gødningsprøver"));
+    ClientDataSet* ds = dtm.cdGproverp();
+    m_model = new TpRowsModel(
+        ds,
+        {{QStringLiteral("GPROVNR"), t("grGproverp.GPROVNR", "Gødningsprøvenr"), {}},
+         {QStringLiteral("LSNNR"), t("grGproverp.LSNBET", "Organisk gødning"),
+          [this, ds](int row) {
+              return normName(m_dtm, ds->valueAt(row, ds->fieldByName(QStringLiteral("LSNNR")).index()).toString());
+          }},
+         {QStringLiteral("LABNR"), t("grGproverp.Laboratorium", "Laboratorium"),
+          [this, ds](int row) {
+              const QString lab = ds->valueAt(row, ds->fieldByName(QStringLiteral("LABNR")).index()).toString();
+              ClientDataSet* n19 = m_dtm.cdNorm19();
+              if (lab.isEmpty() || !n19->active()) return lab;
+              const QVariant v = n19->lookup(QStringLiteral("Labnr"), lab, QStringLiteral("LSNBET"));
+              return v.isNull() ? lab : v.toString();
+          }}},
+        this);
+    auto* l = new QVBoxLayout(this);
+    grGproverp = makeGrid(this, "grGproverp", m_model);
+    linkGridToDataSet(grGproverp, ds);
+    l->addWidget(grGproverp, 1);
+    auto* buttons = new QHBoxLayout;
+    const std::pair<const char*, std::pair<const char*, std::function<void()>>> list[] = {
+        {"btnAdd", {"Tilføj gødningsprøve", [this] { addGproverp(); }}},
+        {"btnDelete", {"Slet gødningsprøve", [this] { deleteGproverp(); }}},
+        {"btnChoose", {"Vælg prøve", [this] { choose(false); }}},
+        {"btnNone", {"Ingen prøve", [this] { choose(true); }}},
+        {"btnClose", {"Luk", [this] { closeKeep(); }}}};
+    for (const auto& [name, spec] : list) {
+        auto* b = new QPushButton(t((QByteArray(name) + ".caption").constData(), spec.first), this);
+        b->setObjectName(QLatin1String(name));
+        connect(b, &QPushButton::clicked, this, [fn = spec.second] { runGuarded(fn); });
+        buttons->addWidget(b);
+    }
+    l->addLayout(buttons);
+    resize(620, 360);
+}
+
+void TfrmGproverp::addGproverp()
+{
+    if (!dtmCommon->updateDataset(m_dtm.cdGproverp())) return;
+    m_dtm.shConTrialPlan()->call(QStringLiteral("addGproverp"), {planId(m_dtm), orglsnnr});
+    m_dtm.cdGproverp()->refresh();
+    m_dtm.cdGproverp()->last();
+}
+
+void TfrmGproverp::deleteGproverp()
+{
+    ClientDataSet* ds = m_dtm.cdGproverp();
+    if (ds->isEmpty()) return;
+    if (QMessageBox::question(this, windowTitle(),
+                              tx("frmGproverp", QStringLiteral("string.askDeleteProve"),
+                                 QStringLiteral("Slet gødningsprøve"))) != QMessageBox::Yes)
+        return;
+    ds->deleteRecord();
+    dtmCommon->updateDataset(ds);
+}
+
+void TfrmGproverp::choose(bool none)
+{
+    ClientDataSet* ds = m_dtm.cdGproverp();
+    if (none) {
+        gprovnr = 0;
+    } else {
+        if (!dtmCommon->updateDataset(ds)) return;
+        gprovnr = ds->isEmpty() ? 0 : ds->fieldByName(QStringLiteral("GPROVNR")).asInteger();
+    }
+    accept();
+}
+
+void TfrmGproverp::closeKeep()
+{
+    if (!dtmCommon->updateDataset(m_dtm.cdGproverp())) return;
+    reject();
+}
+
+// --- basic treatments ------------------------------------------------------------------------
+
+std::function<int(TfrmGproverp&)>& TframeGrundbehp::execDialog()
+{
+    static std::function<int(TfrmGproverp&)> fn = [](TfrmGproverp& d) { return d.exec(); };
+    return fn;
+}
+
+QString TframeGrundbehp::text(const QString& key, const QString& def) const
+{
+    return tx("frGrundbehp", key, def);
+}
+
+TframeGrundbehp::TframeGrundbehp(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageFrame(parent), m_dtm(dtm), m_norms(dtm)
+{
+    setObjectName(QStringLiteral("frGrundbehp"));
+    ClientDataSet* ds = dtm.cdGrundbehp();
+    auto value = [ds](int row, const char* f) { return ds->valueAt(row, ds->fieldByName(QLatin1String(f)).index()); };
+    m_model = new TpRowsModel(ds,
+                              {{QStringLiteral("LSNNR"), QString(),
+                                [this, value](int row) { return normName(m_dtm, value(row, "LSNNR").toString()); }},
+                               {QStringLiteral("MGD"), QString(), {}},
+                               {QStringLiteral("OMFANG"), QString(),
+                                [this, value](int row) {
+                                    const QString o = value(row, "OMFANG").toString();
+                                    ClientDataSet* n35 = m_dtm.cdNorm35();
+                                    if (o.isEmpty() || !n35->active()) return o;
+                                    const QVariant v =
+                                        n35->lookup(QStringLiteral("lsnnr"), o, QStringLiteral("lsnbet"));
+                                    return v.isNull() ? o : v.toString();
+                                }},
+                               {QStringLiteral("GPROVNR"), QString(), {}}},
+                              this);
+    // The sample number is chosen in the samples dialog, and only for an organic fertiliser.
+    m_model->cell = [ds, value, this](int row, const QString& field) {
+        TpFbCell c;
+        const bool live = !m_dtm.readOnlyState();
+        if (field == u"MGD") c.writable = live;
+        if (field == u"GPROVNR") c.button = live && TdtmTrialPlan::isGproveLsnnr(value(row, "LSNNR").toString());
+        Q_UNUSED(ds);
+        return c;
+    };
+    auto* l = new QVBoxLayout(this);
+    m_header = new QLabel(this);
+    m_header->setObjectName(QStringLiteral("lblHeader"));
+    m_header->setWordWrap(true);
+    l->addWidget(m_header);
+    grGrundbehp = makeGrid(this, "grGrundbehp", m_model);
+    grGrundbehp->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    linkGridToDataSet(grGrundbehp, ds);
+    connect(grGrundbehp, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
+        if (i.column() == 3) runGuarded([this] { chooseSample(); });
+    });
+    l->addWidget(grGrundbehp, 1);
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("popGrundbehp"));
+    for (const char* a : {"acAdd", "acDelete", "acCopy", "acPaste", "acSelectAll"})
+        if (QAction* x = act(a)) m_popup->addAction(x);
+}
+
+void TframeGrundbehp::initFrame(bool forceRefresh)
+{
+    const bool planChanged = m_lastPlanid != m_dtm.planid_id();
+    m_lastPlanid = m_dtm.planid_id();
+    ClientDataSet* ds = m_dtm.cdGrundbehp();
+    if (planChanged || (frmTpMain && frmTpMain->planidChanged) || !ds->active() || forceRefresh) {
+        ds->close();
+        if (m_dtm.hasCurrentPlan()) ds->open();
+    }
+    m_header->setText(text(QStringLiteral("lblHeader.caption"),
+                           QStringLiteral("Angiv de grundbehandlinger som ønskes udført i alle enkeltforsøg")));
+    const char* titles[][2] = {{"grGrundbehp.Middel", "Middel"},
+                               {"grGrundbehp.MGD", "Mængde/ha"},
+                               {"grGrundbehp.Omfang", "Omfang"},
+                               {"grGrundbehp.GPROVNR", "Gødningsprøve"}};
+    for (int i = 0; i < 4; ++i)
+        m_model->setTitle(i, text(QLatin1String(titles[i][0]), QString::fromUtf8(titles[i][1])));
+    grGrundbehp->setColumnWidth(0, 320);
+    grGrundbehp->setColumnWidth(1, 110);
+    grGrundbehp->setColumnWidth(2, 200);
+    enableDisableActions();
+    if (frmTpMain) frmTpMain->SetEditMenu(m_popup);
+}
+
+void TframeGrundbehp::enableDisableActions()
+{
+    ClientDataSet* ds = m_dtm.cdGrundbehp();
+    const bool rows = ds->active() && !ds->isEmpty();
+    setAct("acAdd", ds->active(), text(QStringLiteral("string.editAdd"), QStringLiteral("Tilføj grundbehandling")));
+    setAct("acDelete", rows, text(QStringLiteral("string.editDelete"), QStringLiteral("Slet grundbehandlinger")));
+    setAct("acCopy", rows, text(QStringLiteral("string.editCopy"), QStringLiteral("Kopier grundbehandlinger")));
+    setAct("acPaste", !copyGrundbehpIds.isEmpty(),
+           text(QStringLiteral("string.editPaste"), QStringLiteral("Indsæt grundbehandlinger")));
+    setAct("acSelectAll", rows);
+    for (const char* a : {"acCut", "acPasteButtom", "acFilter", "acRemFilter", "acAcceptPlan", "acForlaengPlan"})
+        setAct(a, false);
+    if (m_dtm.readOnlyState() && frmTpMain) frmTpMain->tvkNrLockActions();
+}
+
+bool TframeGrundbehp::validateframe()
+{
+    ClientDataSet* ds = m_dtm.cdGrundbehp();
+    if (!ds->active()) return true;
+    bool ok = false;
+    try {
+        ds->checkBrowseMode();
+        ok = dtmCommon->updateDataset(ds);
+        if (ok) ds->refresh();
+    } catch (const std::exception& e) {
+        QMessageBox::critical(this, QApplication::applicationName(), QString::fromUtf8(e.what()));
+        return false;
+    }
+    return ok;
+}
+
+bool TframeGrundbehp::runAction(const QString& a)
+{
+    if (a == u"acAdd")
+        addFrame();
+    else if (a == u"acDelete")
+        deleteFrame();
+    else if (a == u"acCopy")
+        copyFrame();
+    else if (a == u"acPaste")
+        pasteFrame();
+    else if (a == u"acSelectAll")
+        grGrundbehp->selectAll();
+    else
+        return false;
+    return true;
+}
+
+void TframeGrundbehp::addFrame()
+{
+    TpPickerRequest r;
+    r.owner = this;
+    r.opener = this;
+    r.norms = &m_norms;
+    r.normType = TNormType::no03_06;
+    r.caption = text(QStringLiteral("string.addGrundbehCaption"), QStringLiteral("Tilføj grundbehandlinger"));
+    tpProductPicker()(r);
+}
+
+void TframeGrundbehp::addToBehandling(const QString& lsnnr)
+{
+    ClientDataSet* ds = m_dtm.cdGrundbehp();
+    auto scroll = std::move(ds->afterScroll);
+    ds->afterScroll = nullptr;
+    try {
+        ds->append();
+        ds->fieldByName(QStringLiteral("LSNNR")).setAsString(lsnnr);
+        ds->post();
+    } catch (...) {
+        ds->afterScroll = std::move(scroll);
+        throw;
+    }
+    ds->afterScroll = std::move(scroll);
+    enableDisableActions();
+}
+
+void TframeGrundbehp::copyFrame()
+{
+    ClientDataSet* ds = m_dtm.cdGrundbehp();
+    copyGrundbehpIds.clear();
+    QList<int> ids;
+    const QModelIndexList rows = grGrundbehp->selectionModel()->selectedRows();
+    if (rows.size() > 1) {
+        for (const QModelIndex& i : rows)
+            ids.append(ds->valueAt(i.row(), ds->fieldByName(QStringLiteral("id")).index()).toInt());
+        grGrundbehp->clearSelection();
+    } else if (ds->active() && !ds->isEmpty()) {
+        ids.append(ds->fieldByName(QStringLiteral("id")).asInteger());
+    }
+    copyGrundbehpIds = tpCopyList(ids);
+    enableDisableActions();
+}
+
+void TframeGrundbehp::pasteFrame()
+{
+    if (copyGrundbehpIds.isEmpty()) return;
+    ClientDataSet* ds = m_dtm.cdGrundbehp();
+    if (!dtmCommon->updateDataset(ds)) return;
+    QVariantList args{planId(m_dtm), copyGrundbehpIds};
+    m_dtm.shConTrialPlan()->invoke(QStringLiteral("pasteGrundbehp"), args);
+    ds->refresh();
+    enableDisableActions();
+}
+
+void TframeGrundbehp::deleteFrame()
+{
+    ClientDataSet* ds = m_dtm.cdGrundbehp();
+    if (ds->active() && !ds->isEmpty() &&
+        TframeForsbehp::confirm()(
+            text(QStringLiteral("string.askDelete"), QStringLiteral("Slet grundbehandling(er) ?.")))) {
+        QList<int> rows;
+        for (const QModelIndex& i : grGrundbehp->selectionModel()->selectedRows())
+            rows.append(i.row());
+        if (rows.isEmpty()) rows.append(ds->recNo() - 1);
+        std::sort(rows.begin(), rows.end(), std::greater<>());
+        for (int r : rows) {
+            ds->setRecNo(r + 1);
+            ds->deleteRecord();
+        }
+        grGrundbehp->clearSelection();
+        if (dtmCommon->updateDataset(ds)) ds->refresh();
+    }
+    enableDisableActions();
+}
+
+void TframeGrundbehp::chooseSample()
+{
+    ClientDataSet* ds = m_dtm.cdGrundbehp();
+    if (ds->isEmpty() || m_dtm.readOnlyState()) return;
+    const QString lsnnr = ds->fieldByName(QStringLiteral("LSNNR")).asString();
+    if (!TdtmTrialPlan::isGproveLsnnr(lsnnr)) return;
+    m_dtm.cdGproverp()->open();
+    try {
+        TfrmGproverp dlg(m_dtm, this);
+        dlg.orglsnnr = lsnnr;
+        if (execDialog()(dlg) == QDialog::Accepted) {
+            ds->edit();
+            ds->fieldByName(QStringLiteral("GPROVNR")).setValue(dlg.gprovnr); // "Ingen prøve" stores 0 here
+            ds->post();
+        }
+    } catch (...) {
+        m_dtm.cdGproverp()->close();
+        throw;
+    }
+    m_dtm.cdGproverp()->close();
+}
+
+// --- trial treatments ------------------------------------------------------------------------
+
+std::function<bool(const QString&)>& TframeForsbehp::confirm()
+{
+    static std::function<bool(const QString&)> fn = [](const QString& q) {
+        return QMessageBox::question(QApplication::activeWindow(), QApplication::applicationName(), q) ==
+               QMessageBox::Yes;
+    };
+    return fn;
+}
+
+std::function<int(QDialog&)>& TframeForsbehp::execDialog()
+{
+    static std::function<int(QDialog&)> fn = [](QDialog& d) { return d.exec(); };
+    return fn;
+}
+
+QString TframeForsbehp::text(const QString& key, const QString& def) const
+{
+    return tx("frForsbehp", key, def);
+}
+
+namespace {
+// Grid columns: field, title key, Danish title.
+const char* const kFbColumns[][3] = {{"Lednavn", "Led", "Led"},
+                                     {"ledAttr", "Attribut", "Attribut"},
+                                     {"BEH_NR", "BehNr", "Beh. nr"},
+                                     {"STADIUM1", "FraSt", "Fra st"},
+                                     {"STADIUM2", "TilSt", "Til st"},
+                                     {"DATO1", "AnbfDato", "Anbf. dato"},
+                                     {"behTid", "TidOpslag", "Tid opslag"},
+                                     {"supbeh", "AltTid", "Alt. tid"},
+                                     {"forsdosp_lsnnavn", "Navn", "Navn"},
+                                     {"forsdosp_mgd", "PrHa", "Pr. ha"},
+                                     {"forsdosp_enhed", "Enhed", "Enhed"},
+                                     {"sekmidp_lsnnavn", "SekNavn", "Navn"},
+                                     {"sekmidp_mgd", "SekPrHa", "Pr. ha"},
+                                     {"sekmidp_enhed", "SekEnhed", "Enhed"},
+                                     {"sekmidp_gprovnr", "ProeveNr", "Prøve nr."}};
+} // namespace
+
+TframeForsbehp::TframeForsbehp(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageFrame(parent), m_dtm(dtm), m_norms(dtm)
+{
+    setObjectName(QStringLiteral("frForsbehp"));
+    ClientDataSet* ds = dtm.cdFb();
+    auto value = [ds](int row, const char* f) {
+        const dataset::Field* fl = ds->findField(QLatin1String(f));
+        return fl ? ds->valueAt(row, fl->index()) : QVariant();
+    };
+    QList<TpRowsModel::Column> cols;
+    for (const auto& c : kFbColumns)
+        cols.append({QLatin1String(c[0]), QString::fromUtf8(c[2]), {}});
+    cols[0].display = [value](int row) { return value(row, "LEDNR").toString(); };
+    cols[1].display = [this, value](int row) {
+        QStringList parts;
+        for (const char* f : {"AFPRSTAT", "OPTMARK", "AfgrNr", "EAfgrNr"})
+            if (!value(row, f).toString().isEmpty()) parts.append(value(row, f).toString());
+        Q_UNUSED(this);
+        return parts.join(u'/');
+    };
+    m_model = new TpRowsModel(ds, cols, this);
+    m_model->cell = [this, ds](int row, const QString& field) {
+        TpFbRow r;
+        auto iv = [ds, row](const char* f) {
+            const dataset::Field* fl = ds->findField(QLatin1String(f));
+            return fl ? ds->valueAt(row, fl->index()) : QVariant();
+        };
+        r.ledtxtp_id = iv("ledtxtp_id").toInt();
+        r.forsbehp_id = iv("forsbehp_id").toInt();
+        r.forsdosp_id = iv("forsdosp_id").toInt();
+        r.sekmidp_id = iv("sekmidp_id").toInt();
+        r.firstTime = iv("isFirstforsbehP_id").isNull() || iv("isFirstforsbehP_id").toInt() != 0;
+        r.firstDose = iv("isFirstforsdosP_id").isNull() || iv("isFirstforsdosP_id").toInt() != 0;
+        r.firstSpec = iv("isFirstsekmidP_id").isNull() || iv("isFirstsekmidP_id").toInt() != 0;
+        r.sekmidpLsnnr = iv("sekmidp_lsnnr").toString();
+        TpFbCell c = tpFbCell(field, r, planReadOnly());
+        // Names are chosen in the picker, not typed.
+        if (field.endsWith(u"_lsnnavn") || field == u"sekmidp_gprovnr") c.writable = false;
+        return c;
+    };
+    auto* l = new QVBoxLayout(this);
+    tbcFaktor = new QTabBar(this);
+    tbcFaktor->setObjectName(QStringLiteral("tbcFaktor"));
+    l->addWidget(tbcFaktor);
+    grFb = makeGrid(this, "grFb", m_model);
+    linkGridToDataSet(grFb, ds);
+    l->addWidget(grFb, 1);
+    const int widths[] = {40, 90, 60, 60, 60, 100, 110, 110, 200, 70, 60, 200, 70, 60, 80};
+    for (int i = 0; i < 15; ++i)
+        grFb->setColumnWidth(i, widths[i]);
+    connect(tbcFaktor, &QTabBar::currentChanged, this, [this](int i) { runGuarded([this, i] { openFactor(i); }); });
+    connect(grFb->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& now, const QModelIndex& before) {
+                if (now.row() != before.row() && m_dtm.cdFb()->changeCount() > 0)
+                    runGuarded([this] { dtmCommon->updateDataset(m_dtm.cdFb()); });
+                setActionEnabledDisabled();
+            });
+    connect(grFb, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
+        const QString f = m_model->columns().at(i.column()).field;
+        const TpFbCell c = m_model->cell(i.row(), f);
+        if (!c.button) return;
+        runGuarded([this, f] {
+            if (f == u"forsdosp_lsnnavn")
+                editProduct(false);
+            else if (f == u"sekmidp_lsnnavn")
+                editProduct(true);
+            else if (f == u"sekmidp_gprovnr")
+                chooseSample();
+        });
+    });
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("popFb"));
+    for (const char* a : std::initializer_list<const char*>{
+             "acAdd", "acDelete", nullptr, "acCopy", "acCut", "acPaste", "acPasteButtom", nullptr, "acAddForsdos",
+             "acDeleteForsdos", "acAddSekmid", "acDeleteSekmid", nullptr, "acEditFakbet", "acSortImport"}) {
+        if (!a)
+            m_popup->addSeparator();
+        else if (QAction* x = act(a))
+            m_popup->addAction(x);
+    }
+}
+
+bool TframeForsbehp::planReadOnly() const
+{
+    return m_dtm.readOnlyState();
+}
+
+TactiveSection TframeForsbehp::section() const
+{
+    const QModelIndex cur = grFb->currentIndex();
+    return sectionOfColumn(cur.isValid() ? cur.column() : 0);
+}
+
+void TframeForsbehp::initFrame(bool)
+{
+    const int plan = planId(m_dtm);
+    const bool changed = plan != m_lastPlanid || (frmTpMain && frmTpMain->planidChanged);
+    m_lastPlanid = plan;
+    for (int i = 0; i < 15; ++i)
+        m_model->setTitle(
+            i, text(QStringLiteral("grFb.") + QLatin1String(kFbColumns[i][1]), QString::fromUtf8(kFbColumns[i][2])));
+    if (changed && m_dtm.hasCurrentPlan()) {
+        ClientDataSet* p = m_dtm.cdPlanId();
+        p->close();
+        p->open();
+        const QString forsnr = p->isEmpty() ? QString() : p->fieldByName(QStringLiteral("FORSNR")).asString();
+        m_dtm.setFilterStadium(p->isEmpty() ? QString() : p->fieldByName(QStringLiteral("AFGRNR")).asString());
+        m_switching = true;
+        while (tbcFaktor->count() > 0)
+            tbcFaktor->removeTab(0);
+        const int n = forsnr.isEmpty() ? 0 : m_dtm.getNoOfFaktor(forsnr);
+        for (int i = 1; i <= n; ++i)
+            tbcFaktor->addTab(text(QStringLiteral("string.faktor"), QStringLiteral("Faktor")) + u' ' +
+                              QString::number(i));
+        m_switching = false;
+        if (forsnr.isEmpty() && frmTpMain)
+            frmTpMain->setMessage(text(QStringLiteral("string.noForstype"),
+                                       QStringLiteral("Du kan ikke oprette forsøgsled før du har valgt en forsøgtype "
+                                                      "på forsøgsdesign fanebladet")));
+        m_lastTab = -1;
+        openFactor(tbcFaktor->count() > 0 ? 0 : -1);
+        copyLedtxtp.cut = false;
+        copyForsbehp.cut = false;
+    } else {
+        for (int i = 0; i < tbcFaktor->count(); ++i)
+            tbcFaktor->setTabText(i, text(QStringLiteral("string.faktor"), QStringLiteral("Faktor")) + u' ' +
+                                         QString::number(i + 1));
+        if (!m_dtm.cdFb()->active()) openFactor(tbcFaktor->currentIndex());
+    }
+    if (frmTpMain) {
+        setAct("acPrint", true);
+        frmTpMain->SetEditMenu(m_popup);
+    }
+    setActionEnabledDisabled();
+}
+
+void TframeForsbehp::openFactor(int index)
+{
+    if (m_switching) return;
+    ClientDataSet* ds = m_dtm.cdFb();
+    if (m_lastTab >= 0 && index != m_lastTab && ds->active() && !validateframe()) {
+        m_switching = true;
+        tbcFaktor->setCurrentIndex(m_lastTab); // a failed save keeps the factor
+        m_switching = false;
+        return;
+    }
+    m_lastTab = index;
+    ds->close();
+    ds->paramByName(QStringLiteral("pFaknr")).setValue(index + 1);
+    if (index >= 0) ds->open();
+    m_model->refreshAll();
+    setActionEnabledDisabled();
+}
+
+bool TframeForsbehp::validateframe()
+{
+    ClientDataSet* ds = m_dtm.cdFb();
+    if (!ds->active()) return true;
+    try {
+        ds->checkBrowseMode();
+        const bool had = ds->changeCount() > 0;
+        const bool ok = dtmCommon->updateDataset(ds);
+        if (ok && had) refreshFb();
+        return ok;
+    } catch (const std::exception& e) {
+        QMessageBox::critical(this, QApplication::applicationName(), QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+void TframeForsbehp::refreshFb(bool toLast)
+{
+    ClientDataSet* ds = m_dtm.cdFb();
+    if (!ds->active()) return;
+    const int row = ds->recNo();
+    ds->refresh();
+    if (toLast)
+        ds->last();
+    else if (!ds->isEmpty())
+        ds->setRecNo(std::min(std::max(row, 1), ds->recordCount()));
+}
+
+void TframeForsbehp::structural(const QString& method, const QVariantList& args)
+{
+    Hourglass h;
+    QVariantList a = args;
+    m_dtm.shConTrialPlan()->invoke(method, a);
+    m_dtm.tpChanged = true;
+}
+
+void TframeForsbehp::setActionEnabledDisabled()
+{
+    const TactiveSection s = section();
+    const TpFbRow row = TpFbRow::current(*m_dtm.cdFb());
+    const TpFbActions a = tpFbActions(s, row, tbcFaktor->count(), m_dtm.fleraarigPlan, copyLedtxtp, copyForsbehp);
+    const bool led = s == TactiveSection::secLedtxtp;
+    auto cap = [this, led](const char* ledKey, const char* ledDef, const char* behKey, const char* behDef) {
+        return led ? text(QLatin1String(ledKey), QString::fromUtf8(ledDef))
+                   : text(QLatin1String(behKey), QString::fromUtf8(behDef));
+    };
+    setAct("acAdd", a.add, cap("string.addLedtxtp", "Opret forsøgsled", "string.addForsbehp", "Opret behandlingstid"));
+    setAct("acDelete", a.del,
+           cap("string.deleteLedtxtp", "Slet forsøgsled", "string.deleteForsbehp", "Slet behandlingstid"));
+    setAct("acCopy", a.copy,
+           cap("string.copyLedtxtp", "Kopier forsøgsled", "string.copyForsbehp", "Kopier behandlingstid"));
+    setAct("acCut", a.cut, cap("string.cutLedtxtp", "Klip forsøgsled", "string.cutForsbehp", "Klip behandlingstid"));
+    setAct("acPaste", a.paste,
+           cap("string.pasteLedtxtp", "Indsæt kopieret forsøgsled", "string.pasteForsbehp",
+               "Indsæt kopieret behandlingstid"));
+    setAct("acPasteButtom", a.pasteButtom,
+           cap("string.pasteButtomLedtxtp", "Indsæt kopieret forsøgsled nederst", "string.pasteButtomForsbehp",
+               "Indsæt kopieret behandlingstid nederst"));
+    setAct("acAddForsdos", a.addForsdos);
+    setAct("acDeleteForsdos", a.deleteForsdos);
+    setAct("acAddSekmid", a.addSekmid);
+    setAct("acDeleteSekmid", a.deleteSekmid);
+    setAct("acEditFakbet", tbcFaktor->count() > 0);
+    setAct("acSelectAll", false);
+    if (QAction* imp = act("acSortImport")) {
+        imp->setVisible(dtmCommon && dtmCommon->countryId() == u"DK" && dtmCommon->nationalUser());
+        imp->setEnabled(tbcFaktor->count() > 0 && !m_dtm.fleraarigPlan);
+    }
+    if (planReadOnly() && frmTpMain) frmTpMain->tvkNrLockActions();
+}
+
+bool TframeForsbehp::runAction(const QString& a)
+{
+    ClientDataSet* ds = m_dtm.cdFb();
+    const TpFbRow row = TpFbRow::current(*ds);
+    const bool led = section() == TactiveSection::secLedtxtp;
+    const int faknr = tbcFaktor->currentIndex() + 1;
+    if (a == u"acAdd") {
+        if (tbcFaktor->count() == 0) return true;
+        if (led) {
+            structural(QStringLiteral("addLedtxtp"), {planId(m_dtm), faknr});
+            refreshFb(true);
+        } else if (row.hasTreatment()) {
+            structural(QStringLiteral("addForsbehp"), {row.ledtxtp_id});
+            refreshFb();
+        }
+    } else if (a == u"acDelete") {
+        if (led && row.hasTreatment() &&
+            confirm()(text(QStringLiteral("string.askDeleteLednr"), QStringLiteral("Slet forsøgsled")))) {
+            structural(QStringLiteral("deleteLedtxtp"), {row.ledtxtp_id});
+            refreshFb();
+            if (m_dtm.cdMaalparmp()->active()) m_dtm.cdMaalparmp()->refresh();
+        } else if (!led && row.hasTime() &&
+                   confirm()(text(QStringLiteral("string.askDeleteBehtid"), QStringLiteral("Slet behandlingstid")))) {
+            structural(QStringLiteral("deleteForsbehp"), {row.forsbehp_id});
+            refreshFb();
+        }
+    } else if (a == u"acCopy" || a == u"acCut") {
+        const bool cut = a == u"acCut";
+        if (led)
+            copyLedtxtp.copy(row.ledtxtp_id, cut);
+        else
+            copyForsbehp.copy(row.forsbehp_id, cut);
+    } else if (a == u"acPaste") {
+        if (led && row.hasTreatment() && copyLedtxtp.id) {
+            structural(QStringLiteral("pasteBeforeLedtxtp"), {row.ledtxtp_id, copyLedtxtp.id, copyLedtxtp.cut});
+            copyLedtxtp.pasted();
+        } else if (!led && row.hasTime() && copyForsbehp.id) {
+            structural(QStringLiteral("pasteBeforeForsbehp"), {row.forsbehp_id, copyForsbehp.id, copyForsbehp.cut});
+            copyForsbehp.pasted();
+        }
+        refreshFb();
+    } else if (a == u"acPasteButtom") {
+        if (led && copyLedtxtp.id) {
+            structural(QStringLiteral("pasteButtomLedtxtp"), {planId(m_dtm), faknr, copyLedtxtp.id, copyLedtxtp.cut});
+            copyLedtxtp.pasted();
+        } else if (!led && row.hasTreatment() && copyForsbehp.id) {
+            structural(QStringLiteral("pasteButtomForsbehp"), {row.ledtxtp_id, copyForsbehp.id, copyForsbehp.cut});
+            copyForsbehp.pasted();
+        }
+        refreshFb();
+    } else if (a == u"acAddForsdos") {
+        if (row.hasTime()) openPicker(bhForsdos);
+    } else if (a == u"acAddSekmid") {
+        if (row.hasDose()) openPicker(bhSekmid);
+    } else if (a == u"acDeleteForsdos") {
+        if (row.hasDose() &&
+            confirm()(text(QStringLiteral("string.askDeleteBehandling"), QStringLiteral("Slet behandling")))) {
+            structural(QStringLiteral("deleteForsdosp"), {row.forsdosp_id});
+            refreshFb();
+        }
+    } else if (a == u"acDeleteSekmid") {
+        if (row.hasSpec() && confirm()(text(QStringLiteral("string.askDeleteSpecifikation"),
+                                            QStringLiteral("Slet specifikation af behandling")))) {
+            structural(QStringLiteral("deleteSekmidp"), {row.sekmidp_id});
+            refreshFb();
+        }
+    } else if (a == u"acEditFakbet") {
+        editFakbet();
+    } else if (a == u"acSortImport") {
+        sortImport();
+    } else {
+        return false;
+    }
+    setActionEnabledDisabled();
+    return true;
+}
+
+void TframeForsbehp::openPicker(TbehAddType type)
+{
+    behAddType = type;
+    TpPickerRequest r;
+    r.owner = this;
+    r.opener = this;
+    r.norms = &m_norms;
+    r.normType = TNormType::no01_06;
+    r.sortsgruppe = m_dtm.sortsGruppe();
+    r.caption = type == bhForsdos
+                    ? text(QStringLiteral("string.addForsdosCaption"), QStringLiteral("Tilføj behandlinger"))
+                    : text(QStringLiteral("string.addSekmidCaption"), QStringLiteral("Tilføj specifikationer"));
+    tpProductPicker()(r);
+}
+
+void TframeForsbehp::addToBehandlinger(const QString& lsnnr)
+{
+    const TpFbRow row = TpFbRow::current(*m_dtm.cdFb());
+    if (behAddType == bhForsdos) {
+        if (!row.hasTime()) return;
+        structural(QStringLiteral("addForsdosp"), {row.forsbehp_id, lsnnr});
+    } else {
+        if (!row.hasDose()) return;
+        structural(QStringLiteral("addSekmidp"), {row.forsdosp_id, lsnnr});
+    }
+    // The row that was current stays current, so each confirmation adds to it.
+    ClientDataSet* ds = m_dtm.cdFb();
+    ds->refresh();
+    const char* key = behAddType == bhForsdos ? "forsbehp_id" : "forsdosp_id";
+    ds->locate(QLatin1String(key), behAddType == bhForsdos ? row.forsbehp_id : row.forsdosp_id);
+    setActionEnabledDisabled();
+}
+
+void TframeForsbehp::editProduct(bool spec)
+{
+    ClientDataSet* ds = m_dtm.cdFb();
+    const char* field = spec ? "sekmidp_lsnnr" : "forsdosp_lsnnr";
+    TpPickerRequest r;
+    r.owner = this;
+    r.opener = this;
+    r.norms = &m_norms;
+    r.normType = TNormType::no01_06;
+    r.sortsgruppe = m_dtm.sortsGruppe();
+    r.editMode = true;
+    r.lsnnr = ds->fieldByName(QLatin1String(field)).asString();
+    r.caption = spec ? text(QStringLiteral("string.editSekmidCaption"), QStringLiteral("Rediger specifikation"))
+                     : text(QStringLiteral("string.editForsdosCaption"), QStringLiteral("Rediger behandling"));
+    const QString code = tpProductPicker()(r);
+    if (code.isEmpty()) return;
+    ds->edit();
+    if (spec && TdtmTrialPlan::isGproveLsnnr(r.lsnnr) && !TdtmTrialPlan::isGproveLsnnr(code))
+        ds->fieldByName(QStringLiteral("sekmidp_gprovnr")).clear();
+    ds->fieldByName(QLatin1String(field)).setAsString(code);
+    ds->post();
+    if (dtmCommon->updateDataset(ds)) refreshFb();
+}
+
+void TframeForsbehp::chooseSample()
+{
+    ClientDataSet* ds = m_dtm.cdFb();
+    m_dtm.cdGproverp()->open();
+    try {
+        TfrmGproverp dlg(m_dtm, this);
+        dlg.orglsnnr = ds->fieldByName(QStringLiteral("sekmidp_lsnnr")).asString();
+        if (execDialog()(dlg) == QDialog::Accepted) {
+            ds->edit();
+            if (dlg.gprovnr > 0)
+                ds->fieldByName(QStringLiteral("sekmidp_gprovnr")).setValue(dlg.gprovnr);
+            else
+                ds->fieldByName(QStringLiteral("sekmidp_gprovnr")).clear(); // no sample: null here
+            ds->post();
+            if (dtmCommon->updateDataset(ds)) refreshFb();
+        }
+    } catch (...) {
+        m_dtm.cdGproverp()->close();
+        throw;
+    }
+    m_dtm.cdGproverp()->close();
+}
+
+void TframeForsbehp::editFakbet()
+{
+    ClientDataSet* p = m_dtm.cdPlanId();
+    const int n = m_dtm.getNoOfFaktor(p->fieldByName(QStringLiteral("FORSNR")).asString());
+    if (n < 1) return;
+    m_dtm.shConTrialPlan()->call(QStringLiteral("addFakbetp"), {planId(m_dtm), n});
+    QDialog dlg(this);
+    dlg.setObjectName(QStringLiteral("dlFakbet"));
+    dlg.setWindowTitle(tx("dlFakbet", QStringLiteral("caption"), QStringLiteral("Angiv faktorbetegnelse")));
+    auto* l = new QVBoxLayout(&dlg);
+    auto* tabs = new QTabBar(&dlg);
+    tabs->setObjectName(QStringLiteral("tcFaktor"));
+    for (int i = 1; i <= n; ++i)
+        tabs->addTab(text(QStringLiteral("string.faktor"), QStringLiteral("Faktor")) + u' ' + QString::number(i));
+    l->addWidget(tabs);
+    ClientDataSet* ds = m_dtm.cdFakbetp_language();
+    auto* model = new TpRowsModel(
+        ds, {{QStringLiteral("languageid"), QString(), {}}, {QStringLiteral("fakbet"), QString(), {}}}, &dlg);
+    model->cell = [](int, const QString& f) {
+        TpFbCell c;
+        c.writable = f == u"fakbet";
+        return c;
+    };
+    auto* grid = makeGrid(&dlg, "grFakbet", model);
+    grid->horizontalHeader()->hide();
+    grid->setColumnWidth(0, 60);
+    l->addWidget(grid, 1);
+    auto* close = new QDialogButtonBox(QDialogButtonBox::Close, &dlg);
+    close->button(QDialogButtonBox::Close)
+        ->setText(tx("dlFakbet", QStringLiteral("btnLuk.caption"), QStringLiteral("Luk")));
+    connect(close, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    l->addWidget(close);
+    auto openTab = [ds, model](int i) {
+        if (ds->active()) {
+            dtmCommon->updateDataset(ds);
+            ds->close();
+        }
+        ds->paramByName(QStringLiteral("pFaknr")).setValue(i + 1);
+        ds->open();
+        model->refreshAll();
+    };
+    connect(tabs, &QTabBar::currentChanged, &dlg, [openTab](int i) { runGuarded([&] { openTab(i); }); });
+    openTab(0);
+    dlg.resize(480, 300);
+    execDialog()(dlg);
+    if (ds->active()) {
+        dtmCommon->updateDataset(ds);
+        ds->close();
+    }
+}
+
+void TframeForsbehp::sortImport()
+{
+    ClientDataSet* list = m_dtm.cdTplist();
+    const QString afgrnr = list->fieldByName(QStringLiteral("afgrnr")).asString();
+    if (afgrnr.isEmpty()) {
+        QMessageBox::warning(this, QApplication::applicationName(),
+                             text(QStringLiteral("string.afgrMangler"),
+                                  QStringLiteral("Du kan ikke udføre import fra sortssamarbejdet, når forsøgsplanen "
+                                                 "mangler afgrøde")));
+        return;
+    }
+    QDialog dlg(this);
+    dlg.setObjectName(QStringLiteral("dlgSortImport"));
+    const auto t = [](const char* k, const char* d) {
+        return tx("dlgSortImport", QLatin1String(k), QString::fromUtf8(d));
+    };
+    dlg.setWindowTitle(t("caption", "Import af sorter"));
+    auto* form = new QFormLayout(&dlg);
+    auto* plan = new QComboBox(&dlg);
+    plan->setObjectName(QStringLiteral("cbPlan"));
+    plan->addItems({QStringLiteral("plan1"), QStringLiteral("plan2")});
+    auto* serie = new QLineEdit(list->fieldByName(QStringLiteral("plannr")).asString().mid(2, 3), &dlg);
+    serie->setObjectName(QStringLiteral("edSerienr"));
+    serie->setMaxLength(3);
+    auto* note = new QPlainTextEdit(&dlg);
+    note->setReadOnly(true);
+    note->setPlainText(t("memoNote.text",
+                         "Importen læser sortslisten for planen fra serverens importmappe. Alle forsøgsled, der "
+                         "allerede er oprettet i planen, bliver slettet."));
+    form->addRow(t("lblPlan.caption", "Vælg plan"), plan);
+    form->addRow(t("lblSerienr.caption", "Serienr"), serie);
+    form->addRow(note);
+    auto* bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    connect(bb, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    connect(bb, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    form->addRow(bb);
+    if (execDialog()(dlg) != QDialog::Accepted) return;
+    ClientDataSet* p = m_dtm.cdPlanId();
+    structural(QStringLiteral("sortImport"),
+               {planId(m_dtm), m_dtm.hostaar(), afgrnr, plan->currentText(), serie->text().trimmed()});
+    Q_UNUSED(p);
+    m_dtm.tpChanged = false; // the import is not a change of the plan's own data
+    refreshFb();
+}
+
+} // namespace fennaro

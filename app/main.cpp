@@ -2,9 +2,12 @@
 
 #include "Application.h"
 #include "BrowserEngine.h"
+#include "DesignPlanPreview.h"
 #include "RegisterWiring.h"
 #include "StartupSequence.h"
+#include "TdtmTrialPlan.h"
 #include "TpMain.h"
+#include "TpPlanOps.h"
 
 int main(int argc, char** argv)
 {
@@ -20,6 +23,11 @@ int main(int argc, char** argv)
     startup.wireModules = [](fennaro::TfrmStartMain& launcher) {
         fennaro::wireTrialRegister(launcher);
         launcher.setModuleFactory(QStringLiteral("frmTpMain"), [] { return new fennaro::TfrmTpMain(); });
+        // The plan's "Vis design..." previews with the field design, on the plan module's design norm.
+        fennaro::showDesignForPlanFactory() = [] {
+            return fennaro::ShowDesignForPlan(
+                [] { return fennaro::dtmTrialPlan ? fennaro::dtmTrialPlan->cdNorm12() : nullptr; });
+        };
     };
     return startup.run();
 }

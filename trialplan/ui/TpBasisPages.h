@@ -49,10 +49,10 @@ private:
     QList<TwwDBLookupCombo*> m_lookups;
 };
 
-class TframeDesign : public TTpPageFrame {
+class TframeTpDesign : public TTpPageFrame {
     Q_OBJECT
 public:
-    TframeDesign(TpPlanOps& ops, QWidget* parent = nullptr);
+    TframeTpDesign(TpPlanOps& ops, QWidget* parent = nullptr);
     void initFrame(bool forceRefresh) override; // initDesignPage
     bool validateframe() override;
     bool runAction(const QString&) override { return false; }

@@ -18,8 +18,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -127,8 +127,8 @@ TdlDesignPlanId::TdlDesignPlanId(DesignNormSource designNorm, QWidget* parent)
             processCurrentException();
         }
     });
-    for (QRadioButton* r : {RadioButtonUdenRuteNr, RadioButtonMedInternNr, RadioButtonMedRuteNr,
-                            RadioButtonMedUdenVaernNr})
+    for (QRadioButton* r :
+         {RadioButtonUdenRuteNr, RadioButtonMedInternNr, RadioButtonMedRuteNr, RadioButtonMedUdenVaernNr})
         connect(r, &QRadioButton::clicked, this, [this] {
             try {
                 draw();
@@ -151,8 +151,8 @@ TdlDesignPlanId::TdlDesignPlanId(DesignNormSource designNorm, QWidget* parent)
         RadioButtonMedRuteNr->setChecked(true);
     else if (country == QLatin1String("SE"))
         RadioButtonMedUdenVaernNr->setChecked(true);
-    const QRect avail = QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry()
-                                                      : QRect(0, 0, 1280, 800);
+    const QRect avail =
+        QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry() : QRect(0, 0, 1280, 800);
     resize(std::min(900, avail.width() - 40), std::min(640, avail.height() - 60));
 }
 
@@ -165,7 +165,7 @@ QString TdlDesignPlanId::t(const QString& key, const QString& def) const
 
 QString TdlDesignPlanId::message() const
 {
-    return lblMessage->isVisible() ? lblMessage->text() : QString();
+    return lblMessage->isHidden() ? QString() : lblMessage->text();
 }
 
 bool TdlDesignPlanId::warningShown() const

@@ -87,12 +87,13 @@ TrialFacts trialFacts(CallContext& ctx, qint64 id)
     TrialFacts f;
     QSqlQuery q = Database::run(
         ctx.db,
-        QStringLiteral("SELECT coalesce(plan_owner_tvk, Tvk_Nr), coalesce(DES_GODK, 'Nej'), coalesce(design_owner, ''), "
-                       "coalesce(PLANNR, ''), coalesce(LBNR, ''), EXISTS (SELECT 1 FROM maalparm m WHERE m.kardex_id "
-                       "= k.id AND (EXISTS (SELECT 1 FROM parcmaal p WHERE p.maalparm_id = m.id AND p.VAERDI IS NOT "
-                       "NULL) OR EXISTS (SELECT 1 FROM ledmaal l WHERE l.maalparm_id = m.id AND l.VAERDI IS NOT NULL) "
-                       "OR EXISTS (SELECT 1 FROM forsmaal s WHERE s.maalparm_id = m.id AND s.VAERDI IS NOT NULL))) "
-                       "FROM kardex k WHERE k.id = :id"),
+        QStringLiteral(
+            "SELECT coalesce(plan_owner_tvk, Tvk_Nr), coalesce(DES_GODK, 'Nej'), coalesce(design_owner, ''), "
+            "coalesce(PLANNR, ''), coalesce(LBNR, ''), EXISTS (SELECT 1 FROM maalparm m WHERE m.kardex_id "
+            "= k.id AND (EXISTS (SELECT 1 FROM parcmaal p WHERE p.maalparm_id = m.id AND p.VAERDI IS NOT "
+            "NULL) OR EXISTS (SELECT 1 FROM ledmaal l WHERE l.maalparm_id = m.id AND l.VAERDI IS NOT NULL) "
+            "OR EXISTS (SELECT 1 FROM forsmaal s WHERE s.maalparm_id = m.id AND s.VAERDI IS NOT NULL))) "
+            "FROM kardex k WHERE k.id = :id"),
         {{QStringLiteral("id"), id}}, &ctx.session);
     if (!q.next()) return f;
     f.planOwnerUnit = q.value(0).toInt();
@@ -114,8 +115,7 @@ bool isPlanOwnerOrMore(const SessionInfo& s, const TrialFacts& f)
 QString transformRefusal(CallContext& ctx, qint64 id)
 {
     const AccessPolicy::Trial t = AccessPolicy::trial(ctx, id);
-    if (!t.found || !AccessPolicy::maySeeUnit(ctx.session, t.unit))
-        return QStringLiteral("Trial %1 not found").arg(id);
+    if (!t.found || !AccessPolicy::maySeeUnit(ctx.session, t.unit)) return QStringLiteral("Trial %1 not found").arg(id);
     if (!AccessPolicy::mayWriteUnit(ctx.session, t.unit) || AccessPolicy::readOnly(ctx, t.unit, t.year))
         return serverText(ctx, QStringLiteral("string.ikkeSkriveret"),
                           QStringLiteral("You may not change this trial's design."));
@@ -275,8 +275,7 @@ void splitRows(CallContext& ctx, qint64 id, int cells)
     const auto rows = layoutRows(ctx, id);
     const bool multi = !everyRowOneReplicate(rows);
     requireTransformable(ctx, id, multi ? Transform::SplitMultiBlock : Transform::SplitUnsegmented);
-    const QList<int> offered =
-        multi ? splitCellCounts(rows) : splitPortions(equalRowLength(rows), true, false);
+    const QList<int> offered = multi ? splitCellCounts(rows) : splitPortions(equalRowLength(rows), true, false);
     if (!offered.contains(cells))
         throw ServerMethodError(serverText(ctx, QStringLiteral("string.ugyldigStoerrelse"),
                                            QStringLiteral("The size %1 is not one of the sizes offered for this "
@@ -466,10 +465,10 @@ void registerTransformations(Registry& r)
 // The columns of the file, in the order the export writes them.
 const QStringList& csvColumns()
 {
-    static const QStringList c{QStringLiteral("Plannr"),     QStringLiteral("Lbnr"),     QStringLiteral("IntNr"),
-                               QStringLiteral("RuteNr"),     QStringLiteral("Raekke"),   QStringLiteral("Parcel"),
-                               QStringLiteral("Gentagelse"), QStringLiteral("Delblok"),  QStringLiteral("Parceltype"),
-                               QStringLiteral("LF1"),        QStringLiteral("LF2"),      QStringLiteral("LF3"),
+    static const QStringList c{QStringLiteral("Plannr"),     QStringLiteral("Lbnr"),    QStringLiteral("IntNr"),
+                               QStringLiteral("RuteNr"),     QStringLiteral("Raekke"),  QStringLiteral("Parcel"),
+                               QStringLiteral("Gentagelse"), QStringLiteral("Delblok"), QStringLiteral("Parceltype"),
+                               QStringLiteral("LF1"),        QStringLiteral("LF2"),     QStringLiteral("LF3"),
                                QStringLiteral("LF4")};
     return c;
 }
@@ -604,7 +603,8 @@ ImportResult checkAndImport(CallContext& ctx, qint64 id, const QString& text)
         return res;
     };
     if (text.size() > kMaxCsvChars) {
-        err.add(2, QStringLiteral("The text has %1 characters; at most %2 are read.").arg(text.size()).arg(kMaxCsvChars));
+        err.add(2,
+                QStringLiteral("The text has %1 characters; at most %2 are read.").arg(text.size()).arg(kMaxCsvChars));
         return finish(0);
     }
     QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
@@ -615,7 +615,8 @@ ImportResult checkAndImport(CallContext& ctx, qint64 id, const QString& text)
         return finish(0);
     }
     if (lines.size() - 1 > kMaxCsvLines) {
-        err.add(2, QStringLiteral("The text has %1 lines; at most %2 are read.").arg(lines.size() - 1).arg(kMaxCsvLines));
+        err.add(2,
+                QStringLiteral("The text has %1 lines; at most %2 are read.").arg(lines.size() - 1).arg(kMaxCsvLines));
         return finish(0);
     }
     // The header names the columns (any order); its separator is the file's.
@@ -651,9 +652,9 @@ ImportResult checkAndImport(CallContext& ctx, qint64 id, const QString& text)
     }
 
     // Integer columns in CsvPlot::v order.
-    const QStringList intCols{QStringLiteral("IntNr"),      QStringLiteral("RuteNr"),  QStringLiteral("Raekke"),
-                              QStringLiteral("Parcel"),     QStringLiteral("Gentagelse"), QStringLiteral("Delblok"),
-                              QStringLiteral("LF1"),        QStringLiteral("LF2"),     QStringLiteral("LF3"),
+    const QStringList intCols{QStringLiteral("IntNr"),  QStringLiteral("RuteNr"),     QStringLiteral("Raekke"),
+                              QStringLiteral("Parcel"), QStringLiteral("Gentagelse"), QStringLiteral("Delblok"),
+                              QStringLiteral("LF1"),    QStringLiteral("LF2"),        QStringLiteral("LF3"),
                               QStringLiteral("LF4")};
     enum { cIntNr, cRuteNr, cRk, cParc, cGent, cDelblok, cLf1 };
     std::vector<CsvPlot> plots;
@@ -680,9 +681,9 @@ ImportResult checkAndImport(CallContext& ctx, qint64 id, const QString& text)
         p.plannr = f.at(colOf.value(QStringLiteral("Plannr"))).trimmed();
         p.lbnr = f.at(colOf.value(QStringLiteral("Lbnr"))).trimmed();
         p.type = f.at(colOf.value(QStringLiteral("Parceltype"))).trimmed().toUpper();
-        for (const auto& [name, value] : {std::pair{QStringLiteral("Plannr"), p.plannr},
-                                          std::pair{QStringLiteral("Lbnr"), p.lbnr},
-                                          std::pair{QStringLiteral("Parceltype"), p.type}})
+        for (const auto& [name, value] :
+             {std::pair{QStringLiteral("Plannr"), p.plannr}, std::pair{QStringLiteral("Lbnr"), p.lbnr},
+              std::pair{QStringLiteral("Parceltype"), p.type}})
             if (value.isEmpty()) {
                 err.add(3, QStringLiteral("Line %1, column %2: no value.").arg(lineNo).arg(name));
                 good = false;
@@ -802,6 +803,7 @@ ImportResult checkAndImport(CallContext& ctx, qint64 id, const QString& text)
             err.add(11, QStringLiteral("Line %1: ordinary plot with level 0 of factor 1.").arg(p.line));
             continue;
         }
+        ++perReplicate[p.v[cGent]];
         bool known = true;
         for (int i = 0; i < 4; ++i)
             if (lf[i] > std::max(levels[i], i == 0 ? 0 : 1) || (levels[i] > 1 && lf[i] == 0)) known = false;
@@ -819,7 +821,6 @@ ImportResult checkAndImport(CallContext& ctx, qint64 id, const QString& text)
                             .arg(levels[3]));
             continue;
         }
-        ++perReplicate[p.v[cGent]];
         const auto t = inReplicate.emplace(std::tuple{p.v[cGent], lf[0], lf[1], lf[2], lf[3]}, p.line);
         if (!t.second)
             err.add(9, QStringLiteral("Line %1: treatment %2.%3.%4.%5 is in replicate %6 already (line %7).")

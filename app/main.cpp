@@ -2,11 +2,14 @@
 
 #include "Application.h"
 #include "BrowserEngine.h"
+#include "DesignPlanPreview.h"
 #include "NormEdit.h"
 #include "RegisterWiring.h"
 #include "StartupSequence.h"
+#include "TdtmTrialPlan.h"
 #include "TerminalWindows.h"
 #include "TpMain.h"
+#include "TpPlanOps.h"
 
 int main(int argc, char** argv)
 {
@@ -24,6 +27,11 @@ int main(int argc, char** argv)
         fennaro::terminals::wireTerminalWindows();
         launcher.setModuleFactory(QStringLiteral("frmTpMain"), [] { return new fennaro::TfrmTpMain(); });
         launcher.setModuleFactory(QStringLiteral("frmNormEdit"), [] { return new fennaro::normeditor::TfrmNormEdit; });
+        // The plan's "Vis design..." previews with the field design, on the plan module's design norm.
+        fennaro::showDesignForPlanFactory() = [] {
+            return fennaro::ShowDesignForPlan(
+                [] { return fennaro::dtmTrialPlan ? fennaro::dtmTrialPlan->cdNorm12() : nullptr; });
+        };
     };
     return startup.run();
 }

@@ -70,8 +70,8 @@ const QList<TCommandDef>& TRegisterCommands::all()
         {"acDesignWizard", "Design", "Wizard til design af forsøg", "", "", p3, ""},
         {"acMarkFejlParcel", "Design", "Marker parcel som fejlbehandlet", "", "", p3, ""},
         {"acUndoAcceptDesignAction", "Design", "Fjern godkendelse af design", "", "", p3, ""},
-        {"EksporterDesignTilCSVExcelAction", "Design", "Eksporter design til Excel (.CSV)", "", "", kAny, ""},
-        {"ImporterDesignFraCSVExcelAction", "Design", "Importer design fra CSV", "", "", kAny, ""},
+        {"EksporterDesignTilCSVExcelAction", "Design", "Eksporter design til Excel (.CSV)", "", "", p3, ""},
+        {"ImporterDesignFraCSVExcelAction", "Design", "Importer design fra CSV", "", "", p3, ""},
         // Forsbeh
         {"acAddForsdos", "Forsbeh", "Tilføj behandling", "", "Ctrl+T", p4, ""},
         {"acDeleteForsdos", "Forsbeh", "Slet behandling", "", "Ctrl+Shift+T", p4, ""},

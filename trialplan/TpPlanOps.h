@@ -4,6 +4,8 @@
 // the checks each runs first, and the replicate, row and factor rules of a design
 // type. The server checks every rule again; these checks save the user the trip.
 
+#include "ShowDesignForPlan.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -33,20 +35,6 @@ QList<int> rowChoices(const QString& forsnr, int f2, int antGent);
 // Every factor of the design type has at least one level.
 bool factorsComplete(int noOfFaktor, const int (&f)[4]);
 
-// What the design preview is given.
-struct TShowDesignForPlanParamRec {
-    QString Forsnr;
-    int Vaern = 0, Raekker = 0, AntGent = 0, AntFak = 0;
-    int Faktor1 = 0, Faktor2 = 0, Faktor3 = 0, Faktor4 = 0;
-};
-
-// The plan design preview, supplied by the field design.
-class IShowDesignForPlan {
-public:
-    virtual ~IShowDesignForPlan() = default;
-    virtual void SetTShowDesignForPlanParamRec(const TShowDesignForPlanParamRec& rec) = 0;
-    virtual void ExecuteShowDesignForPlan() = 0; // modal
-};
 using ShowDesignForPlanFactory = std::function<std::unique_ptr<IShowDesignForPlan>()>;
 // Set by the program when a preview exists; empty until then.
 ShowDesignForPlanFactory& showDesignForPlanFactory();

@@ -1,5 +1,8 @@
 #include "DesignTab.h"
 
+#include "DesignTransformWiz.h"
+#include "ManuelDesignHighLevel.h"
+
 #include "ClientDataSet.h"
 #include "DesignErrors.h"
 #include "DesignHost.h"
@@ -151,8 +154,12 @@ void TframeDesign::buildUi()
     btnWizard = button("btnWizard", QStringLiteral("Wizard til forsøgsdesign"), "tools-wizard");
     UndoGodkendtDesignButton =
         button("UndoGodkendtDesignButton", QStringLiteral("Fjern godkendelse af design"), "edit-undo");
+    btnOmform = button("btnOmform", QStringLiteral("Design omformninger"), "transform-move");
+    btnEksporter = button("btnEksporter", QStringLiteral("Eksporter design til Excel (.CSV)"), "document-export");
+    btnImporter = button("btnImporter", QStringLiteral("Importer design fra CSV"), "document-import");
     btnPrint = button("btnPrint", QStringLiteral("Udskriv design"), "document-print");
-    for (QPushButton* b : {btnGodkend, btnWizard, UndoGodkendtDesignButton, btnPrint})
+    for (QPushButton* b :
+         {btnGodkend, btnWizard, btnOmform, UndoGodkendtDesignButton, btnEksporter, btnImporter, btnPrint})
         lv->addWidget(b);
     auto run = [this](void (TframeDesign::*op)()) {
         return [this, op] {
@@ -167,6 +174,9 @@ void TframeDesign::buildUi()
     connect(btnWizard, &QPushButton::clicked, this, run(&TframeDesign::OpenDesignWizard));
     connect(UndoGodkendtDesignButton, &QPushButton::clicked, this, run(&TframeDesign::UndoAcceptDesign));
     connect(btnPrint, &QPushButton::clicked, this, run(&TframeDesign::printDesign));
+    connect(btnOmform, &QPushButton::clicked, this, run(&TframeDesign::TransformDesign));
+    connect(btnEksporter, &QPushButton::clicked, this, run(&TframeDesign::ExportDesignCsv));
+    connect(btnImporter, &QPushButton::clicked, this, run(&TframeDesign::ImportDesignCsv));
 
     auto* gbNr = new QGroupBox(QStringLiteral("Nummerering"), left);
     gbNr->setObjectName(QStringLiteral("gbNummerering"));
@@ -344,6 +354,9 @@ void TframeDesign::setCommands()
     btnGodkend->setEnabled(!ro && approvable && designop);
     btnWizard->setEnabled(!ro && approvable);
     UndoGodkendtDesignButton->setEnabled(!ro && des_godk);
+    btnOmform->setEnabled(!ro && approvable && designop);
+    btnEksporter->setEnabled(kardexId() > 0);
+    btnImporter->setEnabled(!ro && designop);
     ParcLgd->setEnabled(!ro && designop);
     ParcBrd->setEnabled(!ro && designop);
     emit commandsChanged();
@@ -884,6 +897,26 @@ void TframeDesign::AcceptDesign()
     m_host->trialChanged();
     FnewForsoeg = true;
     initframe();
+}
+
+void TframeDesign::TransformDesign()
+{
+    if (!validateframe()) return;
+    TDesignTransformWizController::ExecuteDesignTransformWiz(m_host, btnOmform->text());
+}
+
+void TframeDesign::ExportDesignCsv()
+{
+    if (!validateframe()) return;
+    TManuelDesignHighLevel::EksporterDesignTilCSVExcelActionExecute(
+        m_host, fieldText(ds("cdGrundopl"), QStringLiteral("PLANNR")),
+        fieldText(ds("cdGrundopl"), QStringLiteral("LBNR")));
+}
+
+void TframeDesign::ImportDesignCsv()
+{
+    if (!validateframe()) return;
+    TManuelDesignHighLevel::ImporterDesignFraCSVExcelActionExecute(m_host, btnImporter->text().remove(u'&'));
 }
 
 void TframeDesign::UndoAcceptDesign()

@@ -52,6 +52,10 @@ public:
     void sbTabClick();
     void showDesignLog();
     void printDesign();
+    // The transformation wizard, and the trial's design out to a CSV file and back.
+    void TransformDesign();
+    void ExportDesignCsv();
+    void ImportDesignCsv();
     // Swaps the treatments of two plots (indexes into the plan's cells), asking first.
     void swapPlots(int from, int to);
     // Whether a drag from one plot to another would be accepted.
@@ -79,6 +83,9 @@ public:
     QPushButton* btnGodkend = nullptr;
     QPushButton* btnWizard = nullptr;
     QPushButton* btnPrint = nullptr;
+    QPushButton* btnOmform = nullptr;
+    QPushButton* btnEksporter = nullptr;
+    QPushButton* btnImporter = nullptr;
     QToolButton* sbTab = nullptr;
     QToolButton* sbLog = nullptr;
 

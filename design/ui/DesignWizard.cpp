@@ -1,5 +1,7 @@
 #include "DesignWizard.h"
 
+#include "AlphaRun.h"
+
 #include "ClientDataSet.h"
 #include "DesignErrors.h"
 #include "DesignHost.h"
@@ -852,76 +854,13 @@ void TdlDesignGuide::runProduction(bool fromStored)
     FdesChanged = true;
 }
 
-// The library searches for up to F1 / 4 seconds per call: the search runs on a
-// worker thread while the wait window shows the estimate and the progress. The
-// worker touches only the plot list; this thread waits in an event loop that
-// paints, and the wait window is modal, so nothing else changes meanwhile.
+// The library's search runs off the user-interface thread behind the wait window.
 void TdlDesignGuide::produceAlphaOffThread()
 {
-    TParcList& l = *m_list;
-    const QString log = TLattixCaller::defaultLogFile();
-    QDir().mkpath(QFileInfo(log).absolutePath());
-    if (QFile::exists(log)) QFile::remove(log);
-    l.setLogfil(log);
-    QString why;
-    if (!TLattixCaller::instance().load(&why)) throw EFsDesignError(why);
-    const int calls = std::max(1, l.antFak() > 1 ? l.antLedF2() : 1);
-    const double secondsPerCall = l.stageTime() * 60.0;
-    const long estimate = std::lrint(secondsPerCall * calls);
-    QProgressDialog wait(this);
-    wait.setObjectName(QStringLiteral("frmWait"));
-    wait.setWindowTitle(t(QStringLiteral("string.waitCa"), QStringLiteral("Vent ca:")) + u' ' +
-                        QString::number(estimate) + QStringLiteral(" s"));
-    wait.setLabelText(
-        t(QStringLiteral("string.soegerDesign"), QStringLiteral("Designbiblioteket søger et alpha design ...")));
-    wait.setCancelButton(nullptr);
-    wait.setRange(0, 1000);
-    wait.setMinimumDuration(0);
-    wait.setWindowModality(Qt::ApplicationModal);
-    wait.setValue(0);
-    wait.show();
-    QApplication::processEvents();
-
-    std::exception_ptr error;
-    TLattixCaller& caller = TLattixCaller::instance();
-    caller.callsDone = 0;
-    caller.callsTotal = calls;
-    QThread* worker = QThread::create([&l, &error] {
-        try {
-            l.makeDesign();
-        } catch (...) {
-            error = std::current_exception();
-        }
-    });
-    QEventLoop loop;
-    connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
-    QElapsedTimer clock;
-    clock.start();
-    int lastDone = 0;
-    qint64 callStart = 0;
-    QTimer tick;
-    tick.setInterval(100);
-    connect(&tick, &QTimer::timeout, &wait, [&] {
-        const int doneCalls = caller.callsDone.load(), total = std::max(1, caller.callsTotal.load());
-        if (doneCalls != lastDone) {
-            lastDone = doneCalls;
-            callStart = clock.elapsed();
-        }
-        const double within = std::min(0.95, (clock.elapsed() - callStart) / 1000.0 / std::max(secondsPerCall, 0.1));
-        wait.setValue(int(1000.0 * (doneCalls + within) / total));
-        wait.setLabelText(t(QStringLiteral("string.soegerDesignNiveau"), QStringLiteral("Designbiblioteket søger: "
-                                                                                        "kald %1 af %2"))
-                              .arg(std::min(doneCalls + 1, total))
-                              .arg(total));
-    });
-    tick.start();
-    worker->start();
-    if (!worker->isFinished()) loop.exec();
-    worker->wait();
-    delete worker;
-    tick.stop();
-    wait.close();
-    if (error) std::rethrow_exception(error);
+    runAlphaWithWait(this, *m_list,
+                     t(QStringLiteral("string.waitCa"), QStringLiteral("Vent ca:")) + u' ' +
+                         QString::number(alphaEstimateSeconds(*m_list)) + QStringLiteral(" s"),
+                     kModule);
 }
 
 void TdlDesignGuide::drawSketch()

@@ -43,12 +43,19 @@ void TFieldPlanView::updateMetrics()
     int numW = 0;
     for (const TPlanCell& c : m_cells)
         numW = std::max(numW, sm.horizontalAdvance(c.number));
-    m_cellW = std::max(66, textW + numW + 16);
+    m_cellW = std::max(m_minCellW, textW + numW + 16);
     m_cellH = std::max(18, fm.height() + 10);
     m_headW = std::max(40, fm.horizontalAdvance(QString::number(std::max(m_rows, 1))) + 16);
     m_headH = fm.height() + 8;
     updateGeometry();
     resize(planSize());
+}
+
+void TFieldPlanView::setMinCellWidth(int w)
+{
+    m_minCellW = std::max(20, w);
+    updateMetrics();
+    update();
 }
 
 void TFieldPlanView::setPlan(int cols, int rows, std::vector<TPlanCell> cells)

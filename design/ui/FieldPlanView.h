@@ -63,6 +63,8 @@ public:
     std::function<bool(const TPlanCell& from, const TPlanCell& to)> canDrop;
     // Mini-block borders are drawn (alpha designs).
     void setShowMiniBlocks(bool on);
+    // The narrowest a plot column gets (wider when its texts need it).
+    void setMinCellWidth(int w);
 
     // Every row of the grid, headers included, as tab-separated text.
     QString gridText() const;
@@ -98,6 +100,7 @@ private:
     int m_cols = 0, m_rows = 0;
     std::vector<TPlanCell> m_cells;
     std::vector<int> m_index; // (row - 1) * cols + col - 1 -> cell index or -1
+    int m_minCellW = 66;
     int m_cellW = 66, m_cellH = 18, m_headW = 40, m_headH = 20;
     int m_curCol = 0, m_curRow = 0;
     int m_partner = -1;

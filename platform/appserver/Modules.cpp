@@ -9,6 +9,7 @@ void registerModules(Registry& registry, const ServerOptions& options)
     registerReportsModule(registry);
     registerRegisterModule(registry);
     registerDesignModule(registry);
+    registerDesignExchangeModule(registry);
     registerLookupsModule(registry);
     registerTrialPlanModule(registry);
     registerMapsModule(registry);

@@ -14,6 +14,7 @@ void registerCommonModule(Registry& registry);
 void registerRegisterModule(Registry& registry);
 void registerRegisterTestHooks(Registry& registry);
 void registerDesignModule(Registry& registry);
+void registerDesignExchangeModule(Registry& registry);
 void registerTestHooksModule(Registry& registry);
 void registerLookupsModule(Registry& registry);
 void registerStartModule(Registry& registry);

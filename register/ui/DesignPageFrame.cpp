@@ -67,6 +67,10 @@ bool TDesignPageFrame::runCommand(const QString& name)
         m_tab->CopyToClipboard();
     else if (name == QLatin1String("acPrint"))
         m_tab->printDesign();
+    else if (name == QLatin1String("EksporterDesignTilCSVExcelAction"))
+        m_tab->ExportDesignCsv();
+    else if (name == QLatin1String("ImporterDesignFraCSVExcelAction"))
+        m_tab->ImportDesignCsv();
     else
         return false;
     host()->updateActions();

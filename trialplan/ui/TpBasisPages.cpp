@@ -394,7 +394,7 @@ void TframeBasis::editTilskudtekst()
 
 // --- page 2: design -----------------------------------------------------------------------------------
 
-tp::TframeDesign::TframeDesign(TpPlanOps& ops, QWidget* parent) : TTpPageFrame(parent), m_ops(ops)
+TframeTpDesign::TframeTpDesign(TpPlanOps& ops, QWidget* parent) : TTpPageFrame(parent), m_ops(ops)
 {
     setObjectName(QStringLiteral("frDesign"));
     m_links = new TpFieldLinks(this);
@@ -474,12 +474,12 @@ tp::TframeDesign::TframeDesign(TpPlanOps& ops, QWidget* parent) : TTpPageFrame(p
     translateNewWindow(this);
 }
 
-QString tp::TframeDesign::text(const QString& key, const QString& def) const
+QString TframeTpDesign::text(const QString& key, const QString& def) const
 {
     return trText(QStringLiteral("frmTpMain"), key, def);
 }
 
-void tp::TframeDesign::fillDesignTypes()
+void TframeTpDesign::fillDesignTypes()
 {
     if (cbParcelFordeling->count() > 0) return;
     ClientDataSet* n = dtmTrialPlan->cdNorm12();
@@ -489,7 +489,7 @@ void tp::TframeDesign::fillDesignTypes()
                                    n->fieldByName(QStringLiteral("lsnnr")).asString());
 }
 
-void tp::TframeDesign::initFrame(bool)
+void TframeTpDesign::initFrame(bool)
 {
     // Entering the page only shows the plan: nothing is written here.
     ClientDataSet* p = dtmTrialPlan->cdPlanId();
@@ -512,20 +512,20 @@ void tp::TframeDesign::initFrame(bool)
     btnShowDesign->setEnabled(!dtmTrialPlan->fleraarigPlan); // looking is allowed in read-only mode
 }
 
-bool tp::TframeDesign::validateframe()
+bool TframeTpDesign::validateframe()
 {
     return dtmCommon->updateDataset(dtmTrialPlan->cdPlanId_ForholdstalsLed()) &&
            dtmCommon->updateDataset(dtmTrialPlan->cdPlanId());
 }
 
-void tp::TframeDesign::enableDesignPage(bool isEnabled)
+void TframeTpDesign::enableDesignPage(bool isEnabled)
 {
     for (QGroupBox* g : std::as_const(m_designGroups))
         for (QWidget* w : g->findChildren<QWidget*>())
             w->setEnabled(isEnabled);
 }
 
-void tp::TframeDesign::saetcbAntGent(bool update)
+void TframeTpDesign::saetcbAntGent(bool update)
 {
     QString keep = cbAntGent->currentText();
     if (keep.isEmpty()) keep = QString::number(planInt("ANTGENT"));
@@ -543,7 +543,7 @@ void tp::TframeDesign::saetcbAntGent(bool update)
     saetcbAntRaek(rows, antGent, update);
 }
 
-void tp::TframeDesign::saetcbAntRaek(int rowCount, int antGent, bool update)
+void TframeTpDesign::saetcbAntRaek(int rowCount, int antGent, bool update)
 {
     cbRaekker->clear();
     for (int r : rowChoices(planText("FORSNR"), planInt("F2"), antGent))
@@ -557,7 +557,7 @@ void tp::TframeDesign::saetcbAntRaek(int rowCount, int antGent, bool update)
         dtmCommon->updateDataset(dtmTrialPlan->cdPlanId());
 }
 
-void tp::TframeDesign::userChoseReplicates()
+void TframeTpDesign::userChoseReplicates()
 {
     const QString t = cbAntGent->currentText().trimmed();
     if (t.isEmpty() || dtmTrialPlan->readOnlyState()) return;
@@ -569,14 +569,14 @@ void tp::TframeDesign::userChoseReplicates()
     saetcbAntRaek(rows, antGent, true);
 }
 
-void tp::TframeDesign::userChoseRows()
+void TframeTpDesign::userChoseRows()
 {
     if (dtmTrialPlan->readOnlyState() || cbRaekker->currentIndex() < 0) return;
     if (TpFieldLinks::write(dtmTrialPlan->cdPlanId(), QStringLiteral("RAEKKER"), cbRaekker->currentText().toInt()))
         dtmCommon->updateDataset(dtmTrialPlan->cdPlanId());
 }
 
-void tp::TframeDesign::InitComboBoxesPossibilites()
+void TframeTpDesign::InitComboBoxesPossibilites()
 {
     for (int n = 0; n < 4; ++n) {
         const int count = planInt(QByteArray("F" + QByteArray::number(n + 1)).constData());
@@ -587,7 +587,7 @@ void tp::TframeDesign::InitComboBoxesPossibilites()
     m_links->refresh();
 }
 
-bool tp::TframeDesign::changeDesignType(const QString& newForsnr)
+bool TframeTpDesign::changeDesignType(const QString& newForsnr)
 {
     const QString oldForsnr = planText("FORSNR");
     auto setBack = [&] {
@@ -648,7 +648,7 @@ bool tp::TframeDesign::changeDesignType(const QString& newForsnr)
     return true;
 }
 
-void tp::TframeDesign::showDesign()
+void TframeTpDesign::showDesign()
 {
     if (validatePageData && !validatePageData()) return;
     const QString forsnr = planText("FORSNR");

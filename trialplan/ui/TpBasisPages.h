@@ -49,13 +49,10 @@ private:
     QList<TwwDBLookupCombo*> m_lookups;
 };
 
-// The plan's design page; the field design has a design tab of the same name.
-namespace tp {
-
-class TframeDesign : public TTpPageFrame {
+class TframeTpDesign : public TTpPageFrame {
     Q_OBJECT
 public:
-    TframeDesign(TpPlanOps& ops, QWidget* parent = nullptr);
+    TframeTpDesign(TpPlanOps& ops, QWidget* parent = nullptr);
     void initFrame(bool forceRefresh) override; // initDesignPage
     bool validateframe() override;
     bool runAction(const QString&) override { return false; }
@@ -88,7 +85,5 @@ private:
     QList<QGroupBox*> m_designGroups;
     bool m_filling = false;
 };
-
-} // namespace tp
 
 } // namespace fennaro

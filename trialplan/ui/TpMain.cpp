@@ -159,7 +159,7 @@ TfrmTpMain::TfrmTpMain(QWidget* parent) : TModuleWindow(kModule, parent)
             basis->afterTitleChanged = [this] { showPlanName(); };
             f = basis;
         } else if (index == 2) {
-            frDesign = new tp::TframeDesign(*m_ops, holder);
+            frDesign = new TframeTpDesign(*m_ops, holder);
             frDesign->validatePageData = [this] { return validatePageData(); };
             frDesign->planidChanged = [this] { planidChanged = true; };
             f = frDesign;

@@ -28,9 +28,7 @@ namespace fennaro {
 class TDBGrid;
 class TdtmTrialPlan;
 class TTpPageFrame;
-namespace tp {
-class TframeDesign;
-}
+class TframeTpDesign;
 class TframePlanret;
 class TpPlanOps;
 namespace dataset {
@@ -66,7 +64,7 @@ public:
     bool planidChanged = false;
     bool FshowAdvarPlanlaast = true;
     int lastPlanid_id = 0;
-    tp::TframeDesign* frDesign = nullptr;
+    TframeTpDesign* frDesign = nullptr;
     TframePlanret* frPlanret = nullptr;
     TpPlanOps& ops() const { return *m_ops; }
     // Shows a modal dialog of the window; tests answer it. Returns the dialog's result.

@@ -1,0 +1,97 @@
+#include "AlphaRun.h"
+
+#include "DesignErrors.h"
+#include "DesignUi.h"
+#include "FsDesign.h"
+#include "LattixCaller.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace fennaro {
+
+long alphaEstimateSeconds(const TParcList& l)
+{
+    const int calls = std::max(1, l.antFak() > 1 ? l.antLedF2() : 1);
+    return std::lrint(l.stageTime() * 60.0 * calls);
+}
+
+// The worker touches only the plot list; this thread waits in an event loop that
+// paints, and the wait window is modal, so nothing else changes meanwhile.
+void runAlphaWithWait(QWidget* parent, TParcList& l, const QString& title, const QString& module)
+{
+    const QString log = TLattixCaller::defaultLogFile();
+    QDir().mkpath(QFileInfo(log).absolutePath());
+    if (QFile::exists(log)) QFile::remove(log);
+    l.setLogfil(log);
+    QString why;
+    if (!TLattixCaller::instance().load(&why)) throw EFsDesignError(why);
+    const int calls = std::max(1, l.antFak() > 1 ? l.antLedF2() : 1);
+    const double secondsPerCall = l.stageTime() * 60.0;
+    auto t = [&module](const char* key, const char* def) {
+        return designText(module, QLatin1String(key), QString::fromUtf8(def));
+    };
+    QProgressDialog wait(parent);
+    wait.setObjectName(QStringLiteral("frmWait"));
+    wait.setWindowTitle(title);
+    wait.setLabelText(t("string.soegerDesign", "Designbiblioteket søger et alpha design ..."));
+    wait.setCancelButton(nullptr);
+    wait.setRange(0, 1000);
+    wait.setMinimumDuration(0);
+    wait.setWindowModality(Qt::ApplicationModal);
+    wait.setValue(0);
+    wait.show();
+    QApplication::processEvents();
+
+    std::exception_ptr error;
+    TLattixCaller& caller = TLattixCaller::instance();
+    caller.callsDone = 0;
+    caller.callsTotal = calls;
+    QThread* worker = QThread::create([&l, &error] {
+        try {
+            l.makeDesign();
+        } catch (...) {
+            error = std::current_exception();
+        }
+    });
+    QEventLoop loop;
+    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    QElapsedTimer clock;
+    clock.start();
+    int lastDone = 0;
+    qint64 callStart = 0;
+    QTimer tick;
+    tick.setInterval(100);
+    QObject::connect(&tick, &QTimer::timeout, &wait, [&] {
+        const int doneCalls = caller.callsDone.load(), total = std::max(1, caller.callsTotal.load());
+        if (doneCalls != lastDone) {
+            lastDone = doneCalls;
+            callStart = clock.elapsed();
+        }
+        const double within = std::min(0.95, (clock.elapsed() - callStart) / 1000.0 / std::max(secondsPerCall, 0.1));
+        wait.setValue(int(1000.0 * (doneCalls + within) / total));
+        wait.setLabelText(t("string.soegerDesignNiveau", "Designbiblioteket søger: kald %1 af %2")
+                              .arg(std::min(doneCalls + 1, total))
+                              .arg(total));
+    });
+    tick.start();
+    worker->start();
+    if (!worker->isFinished()) loop.exec();
+    worker->wait();
+    delete worker;
+    tick.stop();
+    wait.close();
+    if (error) std::rethrow_exception(error);
+}
+
+} // namespace fennaro

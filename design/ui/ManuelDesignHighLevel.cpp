@@ -1,0 +1,138 @@
+#include "ManuelDesignHighLevel.h"
+
+#include "DesignErrors.h"
+#include "DesignHost.h"
+#include "DesignUi.h"
+#include "ManualDesign.h"
+#include "Services.h"
+#include "Utils.h"
+#include "WaitWindow.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace fennaro {
+
+namespace {
+const QString kModule = QStringLiteral("frameDesign");
+
+QString t(const QString& key, const QString& def)
+{
+    return designText(kModule, key, def);
+}
+
+// The current trial; with none a beep and a silent stop.
+int currentTrial(IDesignHost* host)
+{
+    const int id = host ? host->currentKardexId() : -1;
+    if (id < 0) Services::shell().beep();
+    return id;
+}
+
+QString documentsDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + u'/';
+}
+
+void showLocked()
+{
+    Services::prompt().warn(t(QStringLiteral("string.msgManuelDesignFilenErLaast"),
+                              QStringLiteral("Filen er åben i et andet program (f.eks. Excel). Luk den dér og prøv "
+                                             "igen.")));
+}
+} // namespace
+
+void TManuelDesignHighLevel::EksporterDesignTilCSVExcelActionExecute(IDesignHost* host, const QString& aPlanNrString,
+                                                                     const QString& aLbNr)
+{
+    const int id = currentTrial(host);
+    if (id < 0) return;
+    const QString proposed = documentsDir() + manualDesignFileName(aPlanNrString, aLbNr);
+    QString file = Services::fileDialog().saveFileName(
+        t(QStringLiteral("string.eksportTitel"), QStringLiteral("Eksporter design til Excel (.CSV)")), proposed,
+        t(QStringLiteral("string.csvFiler"), QStringLiteral("CSV files")) + QStringLiteral(" (*.csv)"));
+    if (file.isEmpty()) return;
+    if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".csv");
+    if (manualDesignFileInUse(file)) {
+        showLocked();
+        return;
+    }
+    {
+        stWait();
+        const auto restore = qScopeGuard([] { endWait(); });
+        QVariantList args{id, QString()};
+        host->invoke(QStringLiteral("getExportToCsv"), args);
+        try {
+            TUtils::SaveStringToFile(args.value(1).toString(), file);
+        } catch (const std::exception& e) {
+            throw EFsDesignError(QString::fromStdString(e.what()));
+        }
+    }
+    Services::prompt().inform(
+        t(QStringLiteral("string.msgManuelDesignExportFaerdig"), QStringLiteral("Designet er eksporteret.")));
+}
+
+void TManuelDesignHighLevel::ImporterDesignFraCSVExcelActionExecute(IDesignHost* host, const QString& title)
+{
+    const int id = currentTrial(host);
+    if (id < 0) return;
+    if (!host->isPlanOwnerOrMore(id)) {
+        Services::prompt().inform(t(QStringLiteral("string.msgImporterManuelDesignIkkeRettighed"),
+                                    QStringLiteral("Du har ikke rettighed til at importere design i dette forsøg.")));
+        return;
+    }
+    if (host->anyMeasurementData(id)) {
+        Services::prompt().ask(PromptKind::Confirmation, QString(),
+                               t(QStringLiteral("string.msgImporterManuelDesignDerFindesData"),
+                                 QStringLiteral("Der findes måledata i forsøget; designet kan ikke importeres.")),
+                               {PromptButton::Ok}, PromptButton::Ok);
+        return;
+    }
+    const QString file = Services::fileDialog().openFileName(
+        title, documentsDir(),
+        t(QStringLiteral("string.csvFiler"), QStringLiteral("CSV files")) + QStringLiteral(" (*.csv)"));
+    if (file.isEmpty()) return;
+    QString question = t(QStringLiteral("string.msgImporterManuelDesignErDuSikker"),
+                         QStringLiteral("%FunktionsNavn%: forsøgets design erstattes af filens. Er du sikker?"));
+    question.replace(QStringLiteral("%FunktionsNavn%"), title);
+    if (Services::prompt().ask(PromptKind::Confirmation, title, question, {PromptButton::Yes, PromptButton::No},
+                               PromptButton::No) != PromptButton::Yes)
+        return;
+    QVariantList args{id, QString(), false, QString(), QString()};
+    if (manualDesignFileInUse(file)) {
+        showLocked();
+        return;
+    }
+    // A design file is small; a large one is something else and is not read whole.
+    if (QFileInfo(file).size() > kMaxManualDesignFileBytes) {
+        Services::prompt().warn(t(QStringLiteral("string.msgManuelDesignFilenForStor"),
+                                  QStringLiteral("Filen er for stor til at være et design (højst %1 kB)."))
+                                    .arg(kMaxManualDesignFileBytes / 1024));
+        return;
+    }
+    {
+        stWait();
+        const auto restore = qScopeGuard([] { endWait(); });
+        try {
+            args[1] = TUtils::LoadStringFromFile(file);
+        } catch (const std::exception& e) {
+            throw EFsDesignError(QString::fromStdString(e.what()));
+        }
+        host->invoke(QStringLiteral("ImportFromString"), args);
+    }
+    if (args.value(2).toBool()) {
+        Services::prompt().inform(
+            t(QStringLiteral("string.msgManuelDesignImportFaerdig"), QStringLiteral("Designet er importeret.")));
+        host->trialChanged();
+        return;
+    }
+    const QString msg =
+        t(QStringLiteral("string.ImportFromCSVNotSuccess"), QStringLiteral("Designet blev ikke "
+                                                                           "importeret.")) +
+        QStringLiteral("\r\n\r\n") + args.value(4).toString() + QStringLiteral("\r\n\r\n") +
+        t(QStringLiteral("string.ImportFromCSVTechnicalMessageHeader"), QStringLiteral("Teknisk meddelelse:")) +
+        QStringLiteral("\r\n") + args.value(3).toString();
+    Services::prompt().warn(translateImportFindings(msg, [](const QString& key) { return t(key, key); }));
+}
+
+} // namespace fennaro

@@ -212,7 +212,8 @@ void ClientDataSet::checkDeclaredField(const Field& f, const FieldDesc& d) const
             return t;
         }
     };
-    const bool text = f.m_type == FieldType::String;
+    // A text column the provider gives no size is not compared (its rows carry no declared width).
+    const bool text = f.m_type == FieldType::String && d.size > 0;
     if (family(d.type) != family(f.m_type) || (text && d.size != f.m_size))
         throw DataSetError(
             QStringLiteral("%1: field '%2' is declared as %3 but the data delivers %4")

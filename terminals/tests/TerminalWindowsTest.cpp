@@ -159,6 +159,8 @@ protected:
 
 TEST_F(TerminalWindows, AssignsTrialsByYearAndGroup)
 {
+    // The field design's demo trials of the year (plans 0102..) are not this test's.
+    db("UPDATE kardex SET Tvk_Nr = 12 WHERE Tvk_Nr = 11 AND HOSTAAR = '2026' AND PLANNR LIKE '0102%'");
     auto w = lists();
     // The unit's terminals by number (other demo terminals may follow).
     EXPECT_EQ(tabTexts(w->tabTerminals()).mid(0, 3),
@@ -183,7 +185,7 @@ TEST_F(TerminalWindows, AssignsTrialsByYearAndGroup)
     w->findChild<QToolButton*>(QStringLiteral("btnMoveInAll"))->click();
     EXPECT_EQ(titles(in).size(), 5);
     w->tabInddeling()->setCurrentIndex(0);
-    EXPECT_EQ(titles(out), (QStringList{"010012601", "010042601", "010202601", "010212601"}));
+    EXPECT_EQ(titles(out), (QStringList{"010012601", "010042601"}));
 
     // Another year, another terminal; then everything off terminal 1 again.
     w->edtHostAar()->setValue(2025);

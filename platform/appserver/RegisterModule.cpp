@@ -356,9 +356,6 @@ void registerProviders(Registry& r)
                        "(:ugenr IS NULL OR CAST(strftime('%W', coalesce(a.PlanDato, a.Dato1)) AS INTEGER) = :ugenr) "
                        "ORDER BY k.egetnr")
             .arg(unit));
-    tableProvider(r, QStringLiteral("prvBasetidlighed"), QStringLiteral("basetidlighed"),
-                  QStringLiteral("afgrnr T; tidlighed I"),
-                  QStringLiteral("t.tvk_nr = ") + unit + QStringLiteral(" AND t.hostaar = :phostaar"), none, true);
     tableProvider(
         r, QStringLiteral("prvTotalAktivitet"), QStringLiteral("aktivitet"), QStringLiteral("Status T; antal I"),
         QString(), none, true, QString(),
@@ -563,14 +560,6 @@ void registerStatements(Registry& r)
                        QStringLiteral("SELECT (SELECT coalesce(plan_owner_tvk, Tvk_Nr) FROM kardex WHERE id = "
                                       ":kardexId) AS Result"),
                        QStringLiteral("Result I")));
-    r.addStatement(
-        trialStatement(QStringLiteral("SELECT dbo.fnGetKardexSidstBeregnetDateTime(:kardexId)"),
-                       QStringLiteral("SELECT (SELECT sidst_beregnet FROM kardex WHERE id = :kardexId) AS Result"),
-                       QStringLiteral("Result D")));
-    r.addStatement(
-        trialStatement(QStringLiteral("SELECT dbo.fnGetKardexSidstUdskrevetDateTime(:kardexId)"),
-                       QStringLiteral("SELECT (SELECT sidst_udskrevet FROM kardex WHERE id = :kardexId) AS Result"),
-                       QStringLiteral("Result D")));
 
     // Deleting a trial with all its data.
     StatementEntry del =
@@ -645,22 +634,7 @@ void registerStatements(Registry& r)
     };
     r.addStatement(undo);
 
-    StatementEntry calc =
-        procedure(QStringLiteral("pcvl_ManuelBeregnKardex"), {QStringLiteral("kardexId")}, QString(), QString());
-    calc.handler = [](StatementCall& c) {
-        const qint64 id = c.values.value(QStringLiteral("kardexid")).toLongLong();
-        AccessPolicy::requireWritableTrial(c.ctx, id);
-        exec(c.ctx, QStringLiteral("UPDATE kardex SET sidst_beregnet = :now WHERE id = :id"),
-             {{QStringLiteral("now"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))},
-              {QStringLiteral("id"), id}});
-        return noRows();
-    };
-    r.addStatement(calc);
 
-    r.addStatement(statement(QStringLiteral("select * from pcvl_kontaktpersoner_view"),
-                             QStringLiteral("SELECT a.tvk_nr, a.KONSNR, a.KONSNAVN FROM adrnumre a WHERE a.tvk_nr = "
-                                            ":ses_tvkNr OR :ses_writesAllUnits = 1 ORDER BY a.KONSNAVN"),
-                             QStringLiteral("tvk_nr I; KONSNR S4; KONSNAVN S25")));
 }
 
 // --- methods ----------------------------------------------------------------------------

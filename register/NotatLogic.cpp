@@ -45,13 +45,13 @@ QString safeExtension(const QString& ext)
 
 bool isAllowedToOpen(const QString& ext)
 {
-    static const QStringList allowed{
-        QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"),  QStringLiteral("gif"),
-        QStringLiteral("bmp"),  QStringLiteral("tif"),  QStringLiteral("tiff"), QStringLiteral("pdf"),
-        QStringLiteral("txt"),  QStringLiteral("log"),  QStringLiteral("csv"),  QStringLiteral("rtf"),
-        QStringLiteral("doc"),  QStringLiteral("docx"), QStringLiteral("xls"),  QStringLiteral("xlsx"),
-        QStringLiteral("ppt"),  QStringLiteral("pptx"), QStringLiteral("odt"),  QStringLiteral("ods"),
-        QStringLiteral("odp")};
+    static const QStringList allowed{QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"),
+                                     QStringLiteral("gif"),  QStringLiteral("bmp"),  QStringLiteral("tif"),
+                                     QStringLiteral("tiff"), QStringLiteral("pdf"),  QStringLiteral("txt"),
+                                     QStringLiteral("log"),  QStringLiteral("csv"),  QStringLiteral("rtf"),
+                                     QStringLiteral("doc"),  QStringLiteral("docx"), QStringLiteral("xls"),
+                                     QStringLiteral("xlsx"), QStringLiteral("ppt"),  QStringLiteral("pptx"),
+                                     QStringLiteral("odt"),  QStringLiteral("ods"),  QStringLiteral("odp")};
     const QString e = safeExtension(ext);
     return !e.isEmpty() && allowed.contains(e);
 }
@@ -118,11 +118,9 @@ void TNotatAttachment::write(const QVariant& bytes, const QVariant& ext)
     f->fieldByName(QStringLiteral("foto")).setValue(bytes);
     f->fieldByName(QStringLiteral("FileExt")).setValue(ext);
     f->post();
-    if (!m_dtm.updateDataset(f))
-        throw EAbortWithUserMessage(QStringLiteral("Vedhæftningen kunne ikke gemmes."));
+    if (!m_dtm.updateDataset(f)) throw EAbortWithUserMessage(QStringLiteral("Vedhæftningen kunne ikke gemmes."));
     // The note's extension follows the bytes at once, so the server never holds one without the other.
-    if (notes->state() != dataset::DataSetState::Edit && notes->state() != dataset::DataSetState::Insert)
-        notes->edit();
+    if (notes->state() != dataset::DataSetState::Edit && notes->state() != dataset::DataSetState::Insert) notes->edit();
     notes->fieldByName(QStringLiteral("FileExt")).setValue(ext);
     m_changed = true;
 }

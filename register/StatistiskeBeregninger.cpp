@@ -229,7 +229,8 @@ void TKardexKlassifikationLogic::Save(TdtmMain& dtm)
     }
     const QString now = d->SlutKlasLsnNrVariant.toString();
     if (!any && now == d->storedSlutKlas.toString()) return;
-    dtmCommon->log(QStringLiteral("TKardexKlassifikationData.SaveSlutKlas dtmMain.CurrentKardexId = %1").arg(d->KardexId));
+    dtmCommon->log(
+        QStringLiteral("TKardexKlassifikationData.SaveSlutKlas dtmMain.CurrentKardexId = %1").arg(d->KardexId));
     ClientDataSet* k = dtm.cdKardex();
     if (!k->active() || k->isEmpty() || dtm.CurrentKardexId() != d->KardexId) return;
     if (k->state() != dataset::DataSetState::Edit && k->state() != dataset::DataSetState::Insert) k->edit();
@@ -260,11 +261,10 @@ void TDocumentHandling::OpenOneTrialDocumentInStdExternalViewer(int aDocumentTyp
                    : QStringLiteral("exec pcvl_GetKardexSASBeregningLogText_Proc :kardexId"),
         {aTrialId});
     if (ds->isEmpty()) {
-        Services::prompt().inform(
-            aLegacyODS ? msg(formName, QStringLiteral("string.visODSFejlIngen"),
-                             QStringLiteral("Der findes ingen revisionsplot for forsøget."))
-                       : msg(formName, QStringLiteral("string.ShowSASLogTextNone"),
-                             QStringLiteral("Der findes ingen beregningslog for forsøget.")));
+        Services::prompt().inform(aLegacyODS ? msg(formName, QStringLiteral("string.visODSFejlIngen"),
+                                                   QStringLiteral("Der findes ingen revisionsplot for forsøget."))
+                                             : msg(formName, QStringLiteral("string.ShowSASLogTextNone"),
+                                                   QStringLiteral("Der findes ingen beregningslog for forsøget.")));
         return;
     }
     const QString ext = QString(ds->fieldByName(QStringLiteral("FileExt")).asString()).remove(u'.');
@@ -280,22 +280,23 @@ void TDocumentHandling::OpenOneTrialDocumentInStdExternalViewer(int aDocumentTyp
     QDir().mkpath(dtmCommon->fnrFolder());
     QFile::remove(target);
     QFile f(target);
-    if (!f.open(QIODevice::WriteOnly) || f.write(ds->fieldByName(QStringLiteral("DocumentData")).value().toByteArray()) < 0)
+    if (!f.open(QIODevice::WriteOnly) ||
+        f.write(ds->fieldByName(QStringLiteral("DocumentData")).value().toByteArray()) < 0)
         throw EAbortWithUserMessage(QStringLiteral("Kunne ikke skrive %1: %2").arg(target, f.errorString()));
     f.close();
     ds.reset();
     if (!Services::shell().openUrl(QUrl::fromLocalFile(target)))
-        Services::prompt().warn(msg(formName, QStringLiteral("string.visODSFejlVedEksternVisning"),
-                                    QStringLiteral("Dokumentet kunne ikke vises. Det er gemt som %1.")
-                                        .replace(QStringLiteral("%1"), target)));
+        Services::prompt().warn(msg(
+            formName, QStringLiteral("string.visODSFejlVedEksternVisning"),
+            QStringLiteral("Dokumentet kunne ikke vises. Det er gemt som %1.").replace(QStringLiteral("%1"), target)));
 }
 
 // --- the page's logic ---------------------------------------------------------------------------
 
 TStatistiskeBeregningerLogic::TStatistiskeBeregningerLogic(TdtmMain& dtm)
-    : m_dtm(dtm),
-      m_genberegn(std::make_unique<TGenberegnLogic>(
-          [&dtm] { return dtm.cdKardex()->active() && !dtm.cdKardex()->isEmpty() ? dtm.CurrentKardexId() : -1; }))
+    : m_dtm(dtm), m_genberegn(std::make_unique<TGenberegnLogic>([&dtm] {
+          return dtm.cdKardex()->active() && !dtm.cdKardex()->isEmpty() ? dtm.CurrentKardexId() : -1;
+      }))
 {
     m_klas.readOnly = [&dtm] { return dtm.readOnlyState(); };
 }

@@ -633,8 +633,6 @@ void registerStatements(Registry& r)
         return noRows();
     };
     r.addStatement(undo);
-
-
 }
 
 // --- methods ----------------------------------------------------------------------------

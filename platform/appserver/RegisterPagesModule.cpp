@@ -91,9 +91,9 @@ void unitRowMethods(Registry& r, const QString& inUse, const QString& del, const
         r, inUse,
         [table, unitColumn, kardexColumn](MethodCall& c) {
             const qint64 id = c.args.value(0).toLongLong();
-            const QVariant unit = scalar(
-                c.ctx, QStringLiteral("SELECT %1 FROM %2 WHERE id = :id").arg(unitColumn, table),
-                {{QStringLiteral("id"), id}});
+            const QVariant unit =
+                scalar(c.ctx, QStringLiteral("SELECT %1 FROM %2 WHERE id = :id").arg(unitColumn, table),
+                       {{QStringLiteral("id"), id}});
             int n = 0;
             if (unit.isValid() && AccessPolicy::maySeeUnit(c.ctx.session, unit.toInt()))
                 n = scalar(c.ctx, QStringLiteral("SELECT count(*) FROM kardex WHERE %1 = :id").arg(kardexColumn),
@@ -148,11 +148,13 @@ void registerMethods(Registry& r)
             AccessPolicy::requireWritableTrial(c.ctx, target);
             AccessPolicy::requireVisibleTrial(c.ctx, source);
             if (target == source) return QVariant();
-            static const char* const copied[] = {
-                "EAFGRNR",          "ESORTNR",   "FORF",     "UTMZONE",   "EASTING",     "NORTHING",
-                "OmraadeId",        "offentlig", "kommunenr", "kommunenavn", "GPSAltitudeMeter",
-                "BarometicAltitudeMeter", "FSTSKKR", "forstsk", "FSTSKKR_EFT", "FORSTSK_EFT", "TilskudstekstId",
-                "TilskudstekstLanguageId", "tilskudstekst"};
+            static const char* const copied[] = {"EAFGRNR",      "ESORTNR",          "FORF",
+                                                 "UTMZONE",      "EASTING",          "NORTHING",
+                                                 "OmraadeId",    "offentlig",        "kommunenr",
+                                                 "kommunenavn",  "GPSAltitudeMeter", "BarometicAltitudeMeter",
+                                                 "FSTSKKR",      "forstsk",          "FSTSKKR_EFT",
+                                                 "FORSTSK_EFT",  "TilskudstekstId",  "TilskudstekstLanguageId",
+                                                 "tilskudstekst"};
             QStringList sets;
             for (const char* col : copied)
                 sets << QStringLiteral("%1 = (SELECT s.%1 FROM kardex s WHERE s.id = :source)").arg(QLatin1String(col));
@@ -203,13 +205,13 @@ void registerProviders(Registry& r)
     t.scope = RowScope::unit(QStringLiteral("tvk_nr"));
     t.insertsAndDeletes = false;
     t.writeCheck = AccessPolicy::writeRefusal;
-    t.selectSql = QStringLiteral(
-                      "SELECT t.tvk_nr, t.hostaar, t.afgrnr, coalesce(n.lsnbet, d.lsnbet, t.afgrnr) AS lsnbet, "
-                      "CASE WHEN t.tidlighed BETWEEN 1 AND 5 THEN t.tidlighed ELSE 3 END AS tidlighed FROM "
-                      "basetidlighed t LEFT JOIN norm01_text n ON n.lsnnr = t.afgrnr AND n.languageid = "
-                      ":ses_textLanguageId LEFT JOIN norm01_text d ON d.lsnnr = t.afgrnr AND d.languageid = 'da' "
-                      "WHERE t.tvk_nr = %1 AND t.hostaar = :phostaar AND {scope} ORDER BY lsnbet")
-                      .arg(AccessPolicy::shownUnitSql());
+    t.selectSql =
+        QStringLiteral("SELECT t.tvk_nr, t.hostaar, t.afgrnr, coalesce(n.lsnbet, d.lsnbet, t.afgrnr) AS lsnbet, "
+                       "CASE WHEN t.tidlighed BETWEEN 1 AND 5 THEN t.tidlighed ELSE 3 END AS tidlighed FROM "
+                       "basetidlighed t LEFT JOIN norm01_text n ON n.lsnnr = t.afgrnr AND n.languageid = "
+                       ":ses_textLanguageId LEFT JOIN norm01_text d ON d.lsnnr = t.afgrnr AND d.languageid = 'da' "
+                       "WHERE t.tvk_nr = %1 AND t.hostaar = :phostaar AND {scope} ORDER BY lsnbet")
+            .arg(AccessPolicy::shownUnitSql());
     r.addTable(t);
     r.addProvider({kRdm, QStringLiteral("prvBasetidlighed"), ProviderEntry::Kind::Table, t.name});
 }
@@ -258,13 +260,13 @@ void registerStatements(Registry& r)
     r.addStatement(calc);
 
     // The partial classifications a trial can have, in the session's language, with the trial's own marked.
-    StatementEntry delklas = procedure(
-        QStringLiteral("pcvl_KardexDelKlassifikationer"),
-        {QStringLiteral("kardexId"), QStringLiteral("languageId"), QStringLiteral("countryId")},
-        {field(QStringLiteral("KardexDelKlassifikationerId"), FieldType::Integer),
-         field(QStringLiteral("DelKlasDisplayText"), FieldType::String, 100),
-         field(QStringLiteral("DelKlasTypeId"), FieldType::Integer),
-         field(QStringLiteral("SlutKlasLsnNr"), FieldType::String, 6)});
+    StatementEntry delklas =
+        procedure(QStringLiteral("pcvl_KardexDelKlassifikationer"),
+                  {QStringLiteral("kardexId"), QStringLiteral("languageId"), QStringLiteral("countryId")},
+                  {field(QStringLiteral("KardexDelKlassifikationerId"), FieldType::Integer),
+                   field(QStringLiteral("DelKlasDisplayText"), FieldType::String, 100),
+                   field(QStringLiteral("DelKlasTypeId"), FieldType::Integer),
+                   field(QStringLiteral("SlutKlasLsnNr"), FieldType::String, 6)});
     delklas.handler = [fields = delklas.fields](StatementCall& c) {
         AccessPolicy::requireVisibleTrial(c.ctx, c.values.value(QStringLiteral("kardexid")).toLongLong());
         return Database::select(
@@ -285,22 +287,24 @@ void registerStatements(Registry& r)
         const qint64 id = c.values.value(QStringLiteral("kardexid")).toLongLong();
         AccessPolicy::requireWritableTrial(c.ctx, id);
         const int type = c.values.value(QStringLiteral("typeid")).toInt();
-        if (!scalar(c.ctx, QStringLiteral("SELECT 1 FROM delklas_type WHERE type_id = :t"), {{QStringLiteral("t"), type}})
+        if (!scalar(c.ctx, QStringLiteral("SELECT 1 FROM delklas_type WHERE type_id = :t"),
+                    {{QStringLiteral("t"), type}})
                  .isValid())
             throw DatabaseError(QStringLiteral("Unknown partial classification %1").arg(type));
         const BoundValues v{{QStringLiteral("id"), id}, {QStringLiteral("t"), type}};
         if (c.values.value(QStringLiteral("on")).toInt() != 0)
-            exec(c.ctx, QStringLiteral("INSERT OR IGNORE INTO kardex_delklas (kardex_id, type_id) VALUES (:id, :t)"), v);
+            exec(c.ctx, QStringLiteral("INSERT OR IGNORE INTO kardex_delklas (kardex_id, type_id) VALUES (:id, :t)"),
+                 v);
         else
             exec(c.ctx, QStringLiteral("DELETE FROM kardex_delklas WHERE kardex_id = :id AND type_id = :t"), v);
         return noRows();
     };
     r.addStatement(save);
 
-    r.addStatement(visibleTrialStatement(
-        QStringLiteral("SELECT dbo.fnGetKardexSlutKlassifikationLsnNr(:kardexId)"),
-        QStringLiteral("SELECT (SELECT klasnr FROM kardex WHERE id = :kardexId) AS Result"),
-        {field(QStringLiteral("Result"), FieldType::String, 6)}));
+    r.addStatement(
+        visibleTrialStatement(QStringLiteral("SELECT dbo.fnGetKardexSlutKlassifikationLsnNr(:kardexId)"),
+                              QStringLiteral("SELECT (SELECT klasnr FROM kardex WHERE id = :kardexId) AS Result"),
+                              {field(QStringLiteral("Result"), FieldType::String, 6)}));
     // The text of a final classification in the session's language (the language the client names is not needed).
     StatementEntry slut;
     slut.text = QStringLiteral("SELECT dbo.fnGetSlutKlassifikationLsnBet(:lsnnr, :languageId)");

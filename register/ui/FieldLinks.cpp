@@ -51,7 +51,8 @@ void TRegisterFieldLinks::text(QLineEdit* w, ClientDataSet* ds, const QString& f
     if (!readOnly) connect(w, &QLineEdit::editingFinished, this, [this, l] { userChanged(l); });
 }
 
-void TRegisterFieldLinks::check(QCheckBox* w, ClientDataSet* ds, const QString& field, const QString& on, const QString& off)
+void TRegisterFieldLinks::check(QCheckBox* w, ClientDataSet* ds, const QString& field, const QString& on,
+                                const QString& off)
 {
     const Link l{w, ds, field, Kind::Check, on, off};
     add(l);

@@ -36,6 +36,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -203,8 +204,8 @@ void TframeGrundopl::build()
 
     auto* gbWeb = named(new QGroupBox(QStringLiteral("Hjemmeside - offentliggørelse"), body), "gbHjemmeside");
     auto* gw = new QGridLayout(gbWeb);
-    cbOffentlig = named(new QCheckBox(QStringLiteral("Tillad offentliggørelse af forsøg på hjemmeside"), gbWeb),
-                        "cbOffentlig");
+    cbOffentlig =
+        named(new QCheckBox(QStringLiteral("Tillad offentliggørelse af forsøg på hjemmeside"), gbWeb), "cbOffentlig");
     edWebLink = named(new QLineEdit(gbWeb), "edWebLink");
     edWebLink->setReadOnly(true);
     sbWebSetup = named(new QToolButton(gbWeb), "sbWebSetup");
@@ -233,17 +234,17 @@ void TframeGrundopl::build()
     cols->addWidget(MapPointerGroupBox, 4);
 
     // Tab order: crop, position, publication, feed evaluation, subsidy.
-    QWidget* order[] = {luAfgroede,      luAfgrSort,    luEAfgroede,   luEAfgrSort,         luForfrugt,
-                        cbZone,          edEasting,     edNorthing,    luOmraade,           edAndenNoegle,
-                        edForsoegspladsKode, cbOffentlig, edWebLink,   sbWebSetup,          sbCopyWebLink,
-                        chkAEClassic,    chkAETravik,   edTilskudEfteraar, edFradragEfteraar, edTilskud,
-                        edFradrag,       meTilskudsTekst, edTilskudIalt};
+    QWidget* order[] = {
+        luAfgroede,        luAfgrSort, luEAfgroede,   luEAfgrSort,     luForfrugt,          cbZone,
+        edEasting,         edNorthing, luOmraade,     edAndenNoegle,   edForsoegspladsKode, cbOffentlig,
+        edWebLink,         sbWebSetup, sbCopyWebLink, chkAEClassic,    chkAETravik,         edTilskudEfteraar,
+        edFradragEfteraar, edTilskud,  edFradrag,     meTilskudsTekst, edTilskudIalt};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    for (QWidget* w : std::initializer_list<QWidget*>{cbZone, edEasting, edNorthing, luOmraade, edAndenNoegle,
-                                                      edForsoegspladsKode, edTilskud, edFradrag, edTilskudEfteraar,
-                                                      edFradragEfteraar, edTilskudIalt})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{cbZone, edEasting, edNorthing, luOmraade, edAndenNoegle, edForsoegspladsKode,
+                                         edTilskud, edFradrag, edTilskudEfteraar, edFradragEfteraar, edTilskudIalt})
         w->installEventFilter(this);
     luAfgroede->installEventFilter(this);
     luAfgrSort->installEventFilter(this);
@@ -322,13 +323,19 @@ void TframeGrundopl::bind()
     m_links->text(edTilskudIalt, g, QStringLiteral("forstskIalt"), true);
     // The zone is a combo with free text: it shows the field and writes on leaving.
     auto showZone = [this, g] {
-        const QString z = g->active() && !g->isEmpty() ? g->fieldByName(QStringLiteral("UTMZONE")).asString() : QString();
+        const QString z =
+            g->active() && !g->isEmpty() ? g->fieldByName(QStringLiteral("UTMZONE")).asString() : QString();
         if (cbZone->currentText() != z) cbZone->setEditText(z);
     };
     connect(g, &ClientDataSet::currentChanged, cbZone, showZone);
     connect(g, &ClientDataSet::reset, cbZone, showZone);
     connect(g, &ClientDataSet::recordChanged, cbZone, showZone);
     showZone();
+    // Saving the page re-reads the trial list, which closes the basic data: the shown page opens it again.
+    connect(g, &ClientDataSet::reset, this, [this, g] {
+        if (g->active() || !isVisible() || host()->currentPage() != pgGrundopl) return;
+        QTimer::singleShot(0, this, [this] { runGuarded([this] { ensureOpen(); }); });
+    });
 }
 
 bool TframeGrundopl::eventFilter(QObject* watched, QEvent* event)
@@ -340,8 +347,7 @@ bool TframeGrundopl::eventFilter(QObject* watched, QEvent* event)
         if (watched == luAfgrSort) dtmMain->setFilterAfgrSort(str(g, "AfgrProgrbet"));
         if (watched == luEAfgrSort) dtmMain->setFilterEAfgrSort(str(g, "EAfgrProgrbet"));
     }
-    if (event->type() == QEvent::FocusOut && watched != luAfgroede && watched != luAfgrSort &&
-        watched != luEAfgrSort) {
+    if (event->type() == QEvent::FocusOut && watched != luAfgroede && watched != luAfgrSort && watched != luEAfgrSort) {
         if (watched == cbZone && dtmMain) {
             const QString z = cbZone->currentText().trimmed();
             if (z != str(dtmMain->cdGrundopl(), "UTMZONE"))
@@ -352,6 +358,15 @@ bool TframeGrundopl::eventFilter(QObject* watched, QEvent* event)
             this, [this] { runGuarded([this] { MapEditExit(); }); }, Qt::QueuedConnection);
     }
     return TRegisterFrame::eventFilter(watched, event);
+}
+
+void TframeGrundopl::ensureOpen()
+{
+    TdtmMain* d = host()->dtm();
+    ClientDataSet* k = d->cdKardex();
+    if (d->cdGrundopl()->active() || !k->active() || k->isEmpty()) return;
+    d->cdGrundopl()->open();
+    MapEditExit();
 }
 
 void TframeGrundopl::MapEditExit()
@@ -399,30 +414,30 @@ void TframeGrundopl::initFrame()
                       copyGrundoplId > 0);
     const bool approved = str(d->cdKardex(), "grundoplOK") == QLatin1String("Ja");
     h->setPageCommand(QStringLiteral("acAcceptGrundopl"),
-                      approved ? text(QStringLiteral("string.fjernGrundoplGodkendt"),
-                                      QStringLiteral("Fjern godkendelse af grundoplysninger"))
-                               : text(QStringLiteral("string.godkendtGrundopl"),
-                                      QStringLiteral("Godkend grundoplysninger")),
+                      approved
+                          ? text(QStringLiteral("string.fjernGrundoplGodkendt"),
+                                 QStringLiteral("Fjern godkendelse af grundoplysninger"))
+                          : text(QStringLiteral("string.godkendtGrundopl"), QStringLiteral("Godkend grundoplysninger")),
                       true);
     h->updateActions(); // the captions, before the edit menu copies them
     for (const char* n : {"acAdd", "acDelete", "acCopy", "acPaste"})
         if (QAction* a = h->action(QLatin1String(n))) a->setToolTip(a->text());
     h->SetEditMenu(editMenuSource());
+    if (!Ftranslated) {
+        translateNewWindow(this, QString(), false);
+        Ftranslated = true;
+    }
     prepareMap();
     QString key, display;
     ClientDataSet* areas = TLookupHandler::Instance().GetOmraadeLookupDataSet(dtmCommon->RealCountryId(), key, display);
     TUtilsUi::InitializewwDBLookupCombo(luOmraade, areas, key, display);
     // The alternative key and the trial-site code are Swedish.
     const bool se = dtmCommon->countryId().trimmed().toUpper() == QLatin1String("SE");
-    for (QWidget* w : std::initializer_list<QWidget*>{lblAndenNoegle, edAndenNoegle, lblForsoegspladsKode,
-                                                      edForsoegspladsKode})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{lblAndenNoegle, edAndenNoegle, lblForsoegspladsKode, edForsoegspladsKode})
         w->setVisible(se);
     m_entered = true;
     FnewForsoeg = false;
-    if (!Ftranslated) {
-        translateNewWindow(this);
-        Ftranslated = true;
-    }
     RefreshURLForOffentliggoerelseAfCurrentKardex();
     Enabler();
     // Read only: every editor shows, none changes.
@@ -444,8 +459,8 @@ void TframeGrundopl::Enabler()
                           dtmCommon->IsAfgroedeNorm01FeedCodeDefined(g->fieldByName(QStringLiteral("AFGRNR")).value()));
     const bool subsidy = d->userrole() == 4 || d->userrole() == 5;
     grbTilskud->setEnabled(subsidy);
-    for (QWidget* w : std::initializer_list<QWidget*>{edTilskud, edFradrag, edTilskudEfteraar, edFradragEfteraar,
-                                                      meTilskudsTekst})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{edTilskud, edFradrag, edTilskudEfteraar, edFradragEfteraar, meTilskudsTekst})
         w->setEnabled(subsidy);
     host()->updateActions();
 }
@@ -580,6 +595,7 @@ void TframeGrundopl::sbCopyWebLinkClick()
 
 bool TframeGrundopl::runCommand(const QString& actionName)
 {
+    ensureOpen();
     if (actionName == QLatin1String("acCopy")) {
         copyGrundopl();
     } else if (actionName == QLatin1String("acPaste")) {

@@ -43,6 +43,8 @@ public:
     void sbWebSetupClick();
     // Leaving a position or subsidy field shows the position on the map again.
     void MapEditExit();
+    // Opens the basic data of the current trial again when a re-read of the list closed it.
+    void ensureOpen();
     // The crop lookup closed: a changed crop is confirmed and empties the variety.
     void cropChosen();
 

@@ -62,11 +62,11 @@ TdlNotat::TdlNotat(TdtmMain& dtm, QWidget* owner) : QDialog(owner), m_dtm(dtm)
     setObjectName(kName);
     setWindowTitle(QStringLiteral("Notat til forsøget"));
     if (dtmCommon && dtmCommon->addTranslateMode()) {
-        for (const auto& [key, def] : std::initializer_list<std::pair<const char*, const char*>>{
-                 {"string.addPhoto", "Vedlæg billede"},
-                 {"string.noPhoto", "<Intet billede>"},
-                 {"string.deletePhoto", "Slet billede"},
-                 {"string.photoAttached", "<Billede vedlagt>"}})
+        for (const auto& [key, def] :
+             std::initializer_list<std::pair<const char*, const char*>>{{"string.addPhoto", "Vedlæg billede"},
+                                                                        {"string.noPhoto", "<Intet billede>"},
+                                                                        {"string.deletePhoto", "Slet billede"},
+                                                                        {"string.photoAttached", "<Billede vedlagt>"}})
             addTransLation(kName, QLatin1String(key), QString::fromUtf8(def));
     }
     auto* v = new QVBoxLayout(this);
@@ -332,13 +332,14 @@ bool TdlNotat::attachFile(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw EAbortWithUserMessage(msg(QStringLiteral("string.filKanIkkeLaeses"), QStringLiteral("Filen %1 kan ikke læses: %2"))
-                                        .arg(QDir::toNativeSeparators(path), f.errorString()));
+        throw EAbortWithUserMessage(
+            msg(QStringLiteral("string.filKanIkkeLaeses"), QStringLiteral("Filen %1 kan ikke læses: %2"))
+                .arg(QDir::toNativeSeparators(path), f.errorString()));
     // A note's attachment stays a reasonable size for the server and for the notes list.
     constexpr qint64 kMaxBytes = 20 * 1024 * 1024;
     if (f.size() > kMaxBytes)
-        throw EAbortWithUserMessage(
-            msg(QStringLiteral("string.filForStor"), QStringLiteral("Filen er større end 20 MB og kan ikke vedlægges.")));
+        throw EAbortWithUserMessage(msg(QStringLiteral("string.filForStor"),
+                                        QStringLiteral("Filen er større end 20 MB og kan ikke vedlægges.")));
     const QString ext = QFileInfo(path).suffix();
     if (!notat::isAllowedToOpen(ext)) {
         Services::prompt().warn(msg(QStringLiteral("string.filtypeIkkeTilladt"),
@@ -365,8 +366,8 @@ void TdlNotat::btnFotoClick()
         setPhotoButtons();
         return;
     }
-    const QString path = Services::fileDialog().openFileName(
-        btnFoto->text(), QDir::homePath(), QStringLiteral("Billeder (*.jpg *.jpeg *.png *.gif)"));
+    const QString path = Services::fileDialog().openFileName(btnFoto->text(), QDir::homePath(),
+                                                             QStringLiteral("Billeder (*.jpg *.jpeg *.png *.gif)"));
     if (!path.isEmpty()) attachFile(path);
 }
 

@@ -55,8 +55,8 @@ public:
     QGroupBox* gbBillede = nullptr;
     QPushButton *btnFoto = nullptr, *btnFile = nullptr, *btnShowFoto = nullptr, *btnOK = nullptr,
                 *btnAnnuller = nullptr;
-    QLabel* imFoto = nullptr;  // the picture
-    QLabel* lblExt = nullptr;  // the extension of any other attachment
+    QLabel* imFoto = nullptr; // the picture
+    QLabel* lblExt = nullptr; // the extension of any other attachment
     bool FFotoExists = false;
 
 protected:

@@ -22,8 +22,8 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QLabel>
+#include <QMenu>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -50,8 +50,9 @@ public:
         }
         if (role == Qt::ToolTipRole) {
             const QString t = ClientDataSetModel::data(index, Qt::DisplayRole).toString();
-            return t.isEmpty() ? QVariant() : QVariant(QStringLiteral("<p style='white-space:pre-wrap'>%1</p>")
-                                                           .arg(t.toHtmlEscaped()));
+            return t.isEmpty()
+                       ? QVariant()
+                       : QVariant(QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(t.toHtmlEscaped()));
         }
         return ClientDataSetModel::data(index, role);
     }
@@ -112,13 +113,12 @@ void TframeNotater::bindGrid()
         cols.append({c, c == QLatin1String("DATO") ? QStringLiteral("Dato") : c, QString(), true});
     grNotater->setColumns(cols);
     grNotater->verticalHeader()->setDefaultSectionSize(grNotater->fontMetrics().height() + 8);
-    connect(grNotater->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& cur) {
-                ClientDataSet* ds = host()->dtm()->cdNotater();
-                if (m_syncing || !cur.isValid() || !ds->active() || ds->recNo() == cur.row() + 1) return;
-                runGuarded([&] { ds->setRecNo(cur.row() + 1); });
-                updateNoteCommands();
-            });
+    connect(grNotater->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& cur) {
+        ClientDataSet* ds = host()->dtm()->cdNotater();
+        if (m_syncing || !cur.isValid() || !ds->active() || ds->recNo() == cur.row() + 1) return;
+        runGuarded([&] { ds->setRecNo(cur.row() + 1); });
+        updateNoteCommands();
+    });
     connect(n, &ClientDataSet::currentChanged, this, [this](int row) {
         if (row < 0 || !grNotater->model()) return;
         m_syncing = true;

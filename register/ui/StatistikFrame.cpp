@@ -89,10 +89,10 @@ TfrmStatistiskeBeregninger::TfrmStatistiskeBeregninger(TfrmMain* host, QWidget* 
     lblSidstBeregnet->setFont(bold);
     gb->addWidget(lblSidst);
     gb->addWidget(lblSidstBeregnet);
-    for (const char* a : {"StatFaneVisSASBeregningsLogAction", "acManuelIgangsaetBeregning",
-                          "StatFaneVisAutoGenereredeNoterAction", "StatFaneVisRevisionPlotAction",
-                          "StatFaneGotoRedigeringAfVisningsParametreAction",
-                          "StatFaneVisNotaterOgBesoegsRapporterAction", "StatFaneSkrivNotatAction"})
+    for (const char* a :
+         {"StatFaneVisSASBeregningsLogAction", "acManuelIgangsaetBeregning", "StatFaneVisAutoGenereredeNoterAction",
+          "StatFaneVisRevisionPlotAction", "StatFaneGotoRedigeringAfVisningsParametreAction",
+          "StatFaneVisNotaterOgBesoegsRapporterAction", "StatFaneSkrivNotatAction"})
         gb->addWidget(actionButton(a, gbBeregning));
     left->addWidget(gbBeregning);
     left->addStretch(1);
@@ -106,7 +106,8 @@ TfrmStatistiskeBeregninger::TfrmStatistiskeBeregninger(TfrmMain* host, QWidget* 
     luBeregningsModel->setObjectName(QStringLiteral("luBeregningsModel"));
     luBeregningsModel->setMinimumContentsLength(24);
     lblModel->setBuddy(luBeregningsModel);
-    lblModelAdvarsel = new QLabel(QStringLiteral("Beregningsmodel er forskellig fra beregningsmodel i planen!"), gbAndre);
+    lblModelAdvarsel =
+        new QLabel(QStringLiteral("Beregningsmodel er forskellig fra beregningsmodel i planen!"), gbAndre);
     lblModelAdvarsel->setObjectName(QStringLiteral("lblModelAdvarsel"));
     lblModelAdvarsel->setStyleSheet(QStringLiteral("color: #c00000;"));
     lblModelAdvarsel->setWordWrap(true);
@@ -172,8 +173,12 @@ void TfrmStatistiskeBeregninger::Initialize()
                  {"string.MaalParmBeregnTypeRedigeringInfo",
                   "Visningsparametre og outliers redigeres på siden med måletider og målinger."}})
             addTransLation(kForm, QLatin1String(key), QString::fromUtf8(def));
-    translateNewWindow(this);
-    m_slutKlasDesignText = lblSlutKlas->text();
+    translateNewWindow(this, QString(), false);
+    // Buttons follow their commands' captions.
+    for (QPushButton* b : findChildren<QPushButton*>())
+        if (QAction* a = host()->action(b->objectName().mid(3))) b->setText(a->text());
+    m_slutKlasDesignText = getTranslation(kForm, QStringLiteral("lblSlutKlas.caption"), QStringLiteral("-mangler-"));
+    lblSlutKlas->setText(m_slutKlasDesignText);
 }
 
 void TfrmStatistiskeBeregninger::initFrame()
@@ -243,7 +248,8 @@ void TfrmStatistiskeBeregninger::referenceChosen(int factor)
         f->append(); // the trial's row comes with its first reference level
     else if (f->state() == dataset::DataSetState::Browse)
         f->edit();
-    f->fieldByName(QStringLiteral("ForholdstalsLedNrF%1").arg(factor)).setValue(cbForholdstal[factor - 1]->currentData());
+    f->fieldByName(QStringLiteral("ForholdstalsLedNrF%1").arg(factor))
+        .setValue(cbForholdstal[factor - 1]->currentData());
     f->post();
 }
 

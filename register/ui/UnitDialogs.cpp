@@ -143,7 +143,8 @@ void TUnitListDialog::Tilfoej()
     m_ds->append();
     const int row = m_ds->newRecordRow();
     grid->setFocus();
-    grid->setCurrentIndex(grid->model()->index(row >= 0 ? row : m_ds->recNo() - 1, m_model->columnOf(QStringLiteral("NAVN"))));
+    grid->setCurrentIndex(
+        grid->model()->index(row >= 0 ? row : m_ds->recNo() - 1, m_model->columnOf(QStringLiteral("NAVN"))));
 }
 
 void TUnitListDialog::Slet()
@@ -217,8 +218,8 @@ TfrmForsVrt::TfrmForsVrt(TdtmMain& dtm, QWidget* owner)
     addButtons(QStringLiteral("forsvrt"), true);
 
     // Columns in the order of the window: active, name, addresses, post code and town, phones, mail.
-    static const char* const shown[][2] = {{"aktiv", "Aktiv"},   {"NAVN", "Navn"},    {"ADR1", "Adresse"},
-                                           {"ADR2", ""},         {"POSTNR", "Postnr"}, {"Postby", "By"},
+    static const char* const shown[][2] = {{"aktiv", "Aktiv"},   {"NAVN", "Navn"},      {"ADR1", "Adresse"},
+                                           {"ADR2", ""},         {"POSTNR", "Postnr"},  {"Postby", "By"},
                                            {"TLFNR", "Telefon"}, {"mobiltlf", "Mobil"}, {"email", "E-mail"}};
     QStringList names;
     for (const auto& s : shown)
@@ -420,7 +421,7 @@ void TFKontakt::mailTo(int row)
     url.setPath(mail);
     if (!Services::shell().openUrl(url))
         Services::prompt().warn(text(objectName(), QStringLiteral("string.kanIkkeSendeMail"),
-                                   QStringLiteral("Der kunne ikke startes et mailprogram.")));
+                                     QStringLiteral("Der kunne ikke startes et mailprogram.")));
 }
 
 // --- crop earliness --------------------------------------------------------------------------------
@@ -468,7 +469,7 @@ QString TdlSetBasetidlighed::tidlighedText(int value)
     static const char* const texts[] = {"Meget tidlig", "Tidlig", "Normal", "Sen", "Meget sen"};
     if (value < 1 || value > 5) return QString();
     return text(QStringLiteral("dlSetBasetidlighed"), QStringLiteral("string.tidlighed%1").arg(value),
-              QString::fromUtf8(texts[value - 1]));
+                QString::fromUtf8(texts[value - 1]));
 }
 
 TdlSetBasetidlighed::TdlSetBasetidlighed(TdtmMain& dtm, QWidget* owner) : QDialog(owner), m_dtm(dtm)
@@ -489,8 +490,7 @@ TdlSetBasetidlighed::TdlSetBasetidlighed(TdtmMain& dtm, QWidget* owner) : QDialo
     grid->setColumns({{QStringLiteral("lsnbet"), QStringLiteral("Afgrøde"), QString(), true},
                       {QStringLiteral("tidlighed"), QStringLiteral("Tidlighed"), QString(), true}});
     grid->setItemDelegateForColumn(m_model->columnOf(QStringLiteral("tidlighed")), new TTidlighedDelegate(grid));
-    grid->setEditTriggers(dtm.readOnlyState() ? QAbstractItemView::NoEditTriggers
-                                              : QAbstractItemView::AllEditTriggers);
+    grid->setEditTriggers(dtm.readOnlyState() ? QAbstractItemView::NoEditTriggers : QAbstractItemView::AllEditTriggers);
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->setColumnWidth(0, grid->fontMetrics().averageCharWidth() * 30);
     v->addWidget(grid, 1);

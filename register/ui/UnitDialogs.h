@@ -19,7 +19,7 @@ class TwwDBGrid;
 namespace dataset {
 class ClientDataSet;
 class ClientDataSetModel;
-}
+} // namespace dataset
 
 // A grid on a unit list: rows edited in place, added and deleted after the server's in-use check.
 class TUnitListDialog : public QDialog {

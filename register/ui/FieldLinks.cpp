@@ -112,8 +112,11 @@ void TRegisterFieldLinks::show(const Link& l)
     case Kind::Text: {
         auto* e = static_cast<QLineEdit*>(l.w.data());
         QString t = f ? f->displayText() : QString();
-        if (f && f->dataType() == FieldType::Float && !f->isNull())
-            t = QLocale().toString(f->value().toDouble(), 'f', QLocale::FloatingPointShortest);
+        if (f && f->dataType() == FieldType::Float && !f->isNull()) {
+            QLocale l;
+            l.setNumberOptions(QLocale::OmitGroupSeparator);
+            t = l.toString(f->value().toDouble(), 'f', QLocale::FloatingPointShortest);
+        }
         if (f && (f->dataType() == FieldType::DateTime || f->dataType() == FieldType::Date) && !f->isNull())
             t = f->asDateTime().date().toString(QStringLiteral("dd-MM-yyyy"));
         if (e->text() != t) e->setText(t);

@@ -426,6 +426,7 @@ void TframeGrundopl::initFrame()
     if (!Ftranslated) {
         translateNewWindow(this, QString(), false);
         Ftranslated = true;
+        m_links->refresh(); // the memo shows its field, not its design text
     }
     prepareMap();
     QString key, display;

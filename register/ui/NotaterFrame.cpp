@@ -33,7 +33,7 @@ namespace {
 const QString kLayoutSection = QStringLiteral("Notater");
 const QStringList kColumns{QStringLiteral("DATO"), QStringLiteral("TID"), QStringLiteral("Vedr"),
                            QStringLiteral("NOTAT"), QStringLiteral("fotoExists")};
-const int kWidths[] = {18, 60, 80, 100, 10};
+const int kWidths[] = {28, 40, 50, 100, 10}; // half-characters: a date fits whole
 
 // The attachment column shows a paper clip instead of its number; texts wrap in their hint.
 class TNotaterModel : public dataset::ClientDataSetModel {

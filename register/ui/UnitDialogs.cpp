@@ -258,6 +258,7 @@ TfrmForsVrt::TfrmForsVrt(TdtmMain& dtm, QWidget* owner)
     meEkstraInformation->setReadOnly(dtm.readOnlyState());
     translateNewWindow(this);
     translateWWGrid(objectName(), grid);
+    m_links->refresh();
     resize(1000, 560);
     SetOrder(QStringLiteral("navn"));
 }

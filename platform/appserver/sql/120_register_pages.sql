@@ -87,4 +87,4 @@ UPDATE basetidlighed SET tidlighed = 3 WHERE tidlighed NOT BETWEEN 1 AND 5;
 -- Basic data that shows the subsidy group and the published link.
 UPDATE kardex SET forstsk = 4500, FSTSKKR = -300, FORSTSK_EFT = 1200, FSTSKKR_EFT = 0, offentlig = 1,
     tilskudstekst = 'Tilskud efter aftale med forsøgsværten; efterårsdelen udbetales ved såning.',
-    EAFGRNR = '2', FORF = '1', OmraadeId = 4 WHERE id = 2;
+    EAFGRNR = '2', FORF = '1', OmraadeId = 4, BeregningsModelId = 1 WHERE id = 2;

@@ -31,8 +31,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -60,7 +60,10 @@ class RecordingReports final : public IReportsFacade {
 public:
     QStringList calls;
 #define REC(sig, text)                                                                                                 \
-    void sig override { calls << (text); }
+    void sig override                                                                                                  \
+    {                                                                                                                  \
+        calls << (text);                                                                                               \
+    }
     REC(PrintSkitse(const QString& i), "Skitse " + i)
     REC(PrintNotatImage(const QString& i), "NotatImage " + i)
     REC(PrintPlan_Protected(const QString& i), "Plan " + i)
@@ -93,8 +96,14 @@ public:
     {
         return QStringLiteral("http://127.0.0.1/fennaro/offentlig?kardex=%1").arg(k);
     }
-    QString GetURLForSetImage(const QString& i) override { return QStringLiteral("http://127.0.0.1/img/") + i; }
-    QString CollectedURLs() const override { return QString(); }
+    QString GetURLForSetImage(const QString& i) override
+    {
+        return QStringLiteral("http://127.0.0.1/img/") + i;
+    }
+    QString CollectedURLs() const override
+    {
+        return QString();
+    }
 };
 
 class FakeGlobal final : public IGlobal {
@@ -186,7 +195,10 @@ protected:
         return false;
     }
     TframeGrundopl* grundopl() const { return static_cast<TframeGrundopl*>(m_w->frame(pgGrundopl)); }
-    TfrmStatistiskeBeregninger* stat() const { return static_cast<TfrmStatistiskeBeregninger*>(m_w->frame(pgStatistik)); }
+    TfrmStatistiskeBeregninger* stat() const
+    {
+        return static_cast<TfrmStatistiskeBeregninger*>(m_w->frame(pgStatistik));
+    }
     ClientDataSet* notes() const { return m_w->dtm()->cdNotater(); }
     QString file(const QString& name, const QByteArray& bytes)
     {
@@ -226,17 +238,18 @@ TEST(NotatRules, SubjectCodesPicturesAndSafeExtensions)
         bool picture;
         const char* safe;
         bool opens;
-    } cases[] = {{"JPG ", true, "jpg", true},      {"", true, "", false},           {"png", true, "png", true},
-                 {"pdf", false, "pdf", true},      {".png", false, "png", true},     {"exe", false, "exe", false},
-                 {"../x", false, "", false},       {"a\\b", false, "", false},      {"toolong", false, "", false},
-                 {"bat", false, "bat", false},     {"docx", false, "docx", true},   {"j g", false, "", false}};
+    } cases[] = {{"JPG ", true, "jpg", true},  {"", true, "", false},         {"png", true, "png", true},
+                 {"pdf", false, "pdf", true},  {".png", false, "png", true},  {"exe", false, "exe", false},
+                 {"../x", false, "", false},   {"a\\b", false, "", false},    {"toolong", false, "", false},
+                 {"bat", false, "bat", false}, {"docx", false, "docx", true}, {"j g", false, "", false}};
     for (const auto& c : cases) {
         const QString e = QString::fromUtf8(c.ext);
         EXPECT_EQ(notat::IsWebImage(e), c.picture) << c.ext;
         EXPECT_EQ(notat::safeExtension(e), QString::fromUtf8(c.safe)) << c.ext;
         EXPECT_EQ(notat::isAllowedToOpen(e), c.opens) << c.ext;
     }
-    EXPECT_TRUE(notat::documentPath(QStringLiteral("/tmp/f"), QStringLiteral("a"), QStringLiteral("../../x")).isEmpty());
+    EXPECT_TRUE(
+        notat::documentPath(QStringLiteral("/tmp/f"), QStringLiteral("a"), QStringLiteral("../../x")).isEmpty());
     EXPECT_EQ(notat::documentPath(QStringLiteral("/tmp/f"), QStringLiteral("a"), QStringLiteral(".PDF")),
               QStringLiteral("/tmp/f/a.pdf"));
     EXPECT_EQ(TDocumentHandling::documentFileName(1, QStringLiteral("png")), QStringLiteral("StatRevision.png"));
@@ -330,7 +343,8 @@ TEST_F(RegisterPages, BasicDataPageCropChangeCopyPasteApprovalAndMap)
     ASSERT_TRUE(m_w->action(QStringLiteral("acAcceptGrundopl"))->isVisible());
     m_w->action(QStringLiteral("acAcceptGrundopl"))->trigger();
 
-    EXPECT_EQ(server(QStringLiteral("select grundoplOK from kardex where id = :id"), {3}).toString(), QStringLiteral("Nej"));
+    EXPECT_EQ(server(QStringLiteral("select grundoplOK from kardex where id = :id"), {3}).toString(),
+              QStringLiteral("Nej"));
     EXPECT_TRUE(asked(QStringLiteral("Vil du ophæve godkendelsen af grundoplysningerne ?")));
     EXPECT_EQ(m_w->action(QStringLiteral("acAcceptGrundopl"))->text(), QStringLiteral("Godkend grundoplysninger"));
 }
@@ -339,7 +353,9 @@ TEST_F(RegisterPages, ANewNoteIsSavedOrRemovedAndItsSubjectFollowsThePage)
 {
     open();
     page(pgNotater);
-    auto count = [this] { return server(QStringLiteral("select count(*) from notater where kardex_id = :k"), {2}).toInt(); };
+    auto count = [this] {
+        return server(QStringLiteral("select count(*) from notater where kardex_id = :k"), {2}).toInt();
+    };
     const int before = count();
     EXPECT_EQ(m_w->action(QStringLiteral("acDelete"))->text(), QStringLiteral("Slet notat"));
     EXPECT_TRUE(m_w->action(QStringLiteral("acDelete"))->isEnabled());
@@ -356,10 +372,12 @@ TEST_F(RegisterPages, ANewNoteIsSavedOrRemovedAndItsSubjectFollowsThePage)
     m_w->action(QStringLiteral("acAddNotat"))->trigger();
     EXPECT_EQ(count(), before + 1);
     const int id = server(QStringLiteral("select max(id) from notater where kardex_id = :k"), {2}).toInt();
-    EXPECT_EQ(server(QStringLiteral("select lsnnr from notater where id = :id"), {id}).toString(), QStringLiteral("320006"));
-    EXPECT_EQ(server(QStringLiteral("select notat from notater_language where notater_id = :id and languageid = 'da'"), {id})
-                  .toString(),
-              QStringLiteral("Ny note fra test"));
+    EXPECT_EQ(server(QStringLiteral("select lsnnr from notater where id = :id"), {id}).toString(),
+              QStringLiteral("320006"));
+    EXPECT_EQ(
+        server(QStringLiteral("select notat from notater_language where notater_id = :id and languageid = 'da'"), {id})
+            .toString(),
+        QStringLiteral("Ny note fra test"));
 
     // Annuller: the note the server made is gone again, also from the grid.
     setDialogRunner([](QDialog* d) {
@@ -382,7 +400,8 @@ TEST_F(RegisterPages, ANewNoteIsSavedOrRemovedAndItsSubjectFollowsThePage)
     page(pgStatistik);
     m_w->action(QStringLiteral("acAddNotat"))->trigger();
     const int last = server(QStringLiteral("select max(id) from notater where kardex_id = :k"), {2}).toInt();
-    EXPECT_EQ(server(QStringLiteral("select lsnnr from notater where id = :id"), {last}).toString(), QStringLiteral("320012"));
+    EXPECT_EQ(server(QStringLiteral("select lsnnr from notater where id = :id"), {last}).toString(),
+              QStringLiteral("320012"));
 }
 
 TEST_F(RegisterPages, CancellingANoteUndoesItsAttachmentBytesAndExtensionTogether)

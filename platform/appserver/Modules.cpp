@@ -8,6 +8,7 @@ void registerModules(Registry& registry, const ServerOptions& options)
     registerStartModule(registry);
     registerReportsModule(registry);
     registerRegisterModule(registry);
+    registerRegisterPagesModule(registry);
     registerDesignModule(registry);
     registerDesignExchangeModule(registry);
     registerLookupsModule(registry);

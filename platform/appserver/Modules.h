@@ -13,6 +13,7 @@ void registerModules(Registry& registry, const ServerOptions& options);
 void registerCommonModule(Registry& registry);
 void registerRegisterModule(Registry& registry);
 void registerRegisterTestHooks(Registry& registry);
+void registerRegisterPagesModule(Registry& registry);
 void registerDesignModule(Registry& registry);
 void registerDesignExchangeModule(Registry& registry);
 void registerTestHooksModule(Registry& registry);

@@ -201,7 +201,7 @@ void method(Registry& r, const QString& name, std::function<QVariant(MethodCall&
 const QString kKardexCols = QStringLiteral(
     "egetnr I; PLANNR S9 ro; LBNR S3 ro; TITEL S400 ro; maaleparametreOK I ro; id A; Tvk_Nr I ro; "
     "HOSTAAR S4 ro; forsvrt_id I; forsoegsgruppe_id I; ADRSNR S4; AFGRNR S6 ro; DESIGNOP S3 ro; DES_GODK S3 ro; "
-    "FAKTOR1 I ro; FAKTOR2 I ro; FAKTOR3 I ro; FAKTOR4 I ro; grundoplOK S3 ro; markbehOK S3 ro; forsbehOK S3 ro; "
+    "FAKTOR1 I ro; FAKTOR2 I ro; FAKTOR3 I ro; FAKTOR4 I ro; grundoplOK S3; markbehOK S3 ro; forsbehOK S3 ro; "
     "egetForsoeg I ro; klasnr S6; inetkemi S3; inetgdn S3; AEClassic S3; AETravik S3; PlanID I ro; BeregningsModelId "
     "I");
 
@@ -376,9 +376,6 @@ void registerProviders(Registry& r)
                        "(:ugenr IS NULL OR CAST(strftime('%W', coalesce(a.PlanDato, a.Dato1)) AS INTEGER) = :ugenr) "
                        "ORDER BY k.egetnr")
             .arg(unit));
-    tableProvider(r, QStringLiteral("prvBasetidlighed"), QStringLiteral("basetidlighed"),
-                  QStringLiteral("afgrnr T6; tidlighed I"),
-                  QStringLiteral("t.tvk_nr = ") + unit + QStringLiteral(" AND t.hostaar = :phostaar"), none, true);
     tableProvider(
         r, QStringLiteral("prvTotalAktivitet"), QStringLiteral("aktivitet"), QStringLiteral("Status T20; antal I"),
         QString(), none, true, QString(),
@@ -585,14 +582,6 @@ void registerStatements(Registry& r)
                        QStringLiteral("SELECT (SELECT coalesce(plan_owner_tvk, Tvk_Nr) FROM kardex WHERE id = "
                                       ":kardexId) AS Result"),
                        QStringLiteral("Result I")));
-    r.addStatement(
-        trialStatement(QStringLiteral("SELECT dbo.fnGetKardexSidstBeregnetDateTime(:kardexId)"),
-                       QStringLiteral("SELECT (SELECT sidst_beregnet FROM kardex WHERE id = :kardexId) AS Result"),
-                       QStringLiteral("Result D")));
-    r.addStatement(
-        trialStatement(QStringLiteral("SELECT dbo.fnGetKardexSidstUdskrevetDateTime(:kardexId)"),
-                       QStringLiteral("SELECT (SELECT sidst_udskrevet FROM kardex WHERE id = :kardexId) AS Result"),
-                       QStringLiteral("Result D")));
 
     // Deleting a trial with all its data.
     StatementEntry del =
@@ -666,23 +655,6 @@ void registerStatements(Registry& r)
         return noRows();
     };
     r.addStatement(undo);
-
-    StatementEntry calc =
-        procedure(QStringLiteral("pcvl_ManuelBeregnKardex"), {QStringLiteral("kardexId")}, QString(), QString());
-    calc.handler = [](StatementCall& c) {
-        const qint64 id = c.values.value(QStringLiteral("kardexid")).toLongLong();
-        AccessPolicy::requireWritableTrial(c.ctx, id);
-        exec(c.ctx, QStringLiteral("UPDATE kardex SET sidst_beregnet = :now WHERE id = :id"),
-             {{QStringLiteral("now"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))},
-              {QStringLiteral("id"), id}});
-        return noRows();
-    };
-    r.addStatement(calc);
-
-    r.addStatement(statement(QStringLiteral("select * from pcvl_kontaktpersoner_view"),
-                             QStringLiteral("SELECT a.tvk_nr, a.KONSNR, a.KONSNAVN FROM adrnumre a WHERE a.tvk_nr = "
-                                            ":ses_tvkNr OR :ses_writesAllUnits = 1 ORDER BY a.KONSNAVN"),
-                             QStringLiteral("tvk_nr I; KONSNR S4; KONSNAVN S25")));
 }
 
 // --- methods ----------------------------------------------------------------------------

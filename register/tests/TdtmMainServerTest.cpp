@@ -551,8 +551,11 @@ TEST_F(Register, DeletingAndMovingATrial)
     EXPECT_FALSE(TKardexData::GetKardexAnyMaalDataExist(4));
     EXPECT_EQ(TKardexData::GetKardexPlanOwnerTvkNr(6), 12);
     bool isNull = false;
-    TKardexData::GetKardexSidstBeregnetDateTime(2, isNull);
+    TKardexData::GetKardexSidstBeregnetDateTime(3, isNull);
     EXPECT_TRUE(isNull);
+    // The demo trial 2 was calculated.
+    EXPECT_EQ(TKardexData::GetKardexSidstBeregnetDateTime(2, isNull).date(), QDate(2025, 8, 20));
+    EXPECT_FALSE(isNull);
 
     TKardexData::FlytTilAndenTvk(4, 12);
     EXPECT_EQ(serverValue(QStringLiteral("select rtrim(countryId) from trivelsksenheder where tvk_nr=:tvk_nr"), {12})

@@ -14,6 +14,7 @@
 #include "RadioGroup.h"
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
+#include "RegisterPageCommands.h"
 #include "RemoteErrors.h"
 #include "Services.h"
 #include "SettingsStore.h"
@@ -204,6 +205,7 @@ TfrmMain::~TfrmMain()
 {
     for (TRegisterFrame* f : std::as_const(m_frames))
         if (f) f->DoDestroy();
+    registerPagesDestroyed(this);
     // The grid lets go of the data module's list before it goes.
     if (grForslist) grForslist->setSourceModel(nullptr);
     delete m_model;
@@ -593,6 +595,8 @@ void TfrmMain::buildPages()
             else if (i == pgMaalparm)
                 fr = new TframeMaalparm(this, i, tab);
             else
+                fr = createRegisterPageFrame(this, i, tab);
+            if (!fr)
                 fr = new TPlaceholderFrame(this, i, QLatin1String(kPages[i].frame),
                                            QString::fromUtf8(kPages[i].heading), tab);
             l->addWidget(fr);
@@ -930,6 +934,7 @@ void TfrmMain::moveTrial(int how)
 void TfrmMain::kardexBeforeScroll()
 {
     if (TRegisterFrame* f = frame(pgMaalparm)) f->DoOnScrolledToNewKardex_LetGo();
+    if (TRegisterFrame* f = frame(pgStatistik); f && currentPage() == pgStatistik) f->DoOnScrolledToNewKardex_LetGo();
 }
 
 void TfrmMain::kardexAfterScroll()
@@ -1038,12 +1043,12 @@ void TfrmMain::updateActions()
             visible = TTrialList::sletKardexVisible(m_dtm->tvknr(), dtmCommon->loginTvknr(), m_dtm->userrole());
         if (name == QLatin1String("acTrivelsksEnhederOnGoogleMapsIndevaerendeAar") ||
             name == QLatin1String("acTrivelsksEnhederOnGoogleMapsForrigeAar"))
-            visible = false; // the overview maps come with the basic-data page
+            visible = registerOverviewMapsVisible(this);
         if (name == QLatin1String("acPreview") || name == QLatin1String("acSearch")) visible = false;
         if (name == QLatin1String("FlytKardexTilAndenTrivelsksenhedAction") ||
             name == QLatin1String("SletKardexAction") || name == QLatin1String("acManuelIgangsaetBeregning"))
             enabled = enabled && haveTrial;
-        if (name.startsWith(QLatin1String("StatFane"))) enabled = false; // the statistics page is not here yet
+        if (name.startsWith(QLatin1String("StatFane"))) enabled = registerStatistikCommandEnabled(this, name);
         // The read-only lock wins over what the page enabled.
         if (readOnly && TRegisterCommands::isLocked(c)) enabled = false;
         a->setVisible(visible);
@@ -1108,6 +1113,8 @@ void TfrmMain::dispatch(const QString& name)
     };
     if (is("acExit")) {
         QTimer::singleShot(0, this, &QWidget::close);
+    } else if (runRegisterPageCommand(this, name)) {
+        // A page of the window's own, its small windows and reports.
     } else if (is("acRefreshData")) {
         acRefreshDataExecute();
     } else if (is("acSerieTilstand")) {

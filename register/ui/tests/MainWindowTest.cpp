@@ -545,8 +545,13 @@ TEST_F(RegisterWindow, TheBasicDataPageRefreshesTheListOnlyAfterASuccessfulSave)
         return m_dm->scCommon()->call(QStringLiteral("testCallCount"), {QStringLiteral("op:open")}).toInt() +
                m_dm->scCommon()->call(QStringLiteral("testCallCount"), {QStringLiteral("op:refresh")}).toInt();
     };
+    // A save the server refuses: the trial has gone meanwhile.
+    ClientDataSet* g = m_w->dtm()->cdGrundopl();
+    g->edit();
+    g->fieldByName(QStringLiteral("TITEL")).setValue(QStringLiteral("Ændret titel"));
+    g->post();
+    m_dm->ExecStoredProcedure(QStringLiteral("exec DbVl_Slet_Enkeltforsog :kardexId"), {m_w->dtm()->CurrentKardexId()});
     const int before = opens();
-    frame(pgGrundopl)->failNextSave = true;
     m_w->pgcMain->setCurrentIndex(pgList);
     EXPECT_EQ(m_w->currentPage(), int(pgGrundopl));
     EXPECT_EQ(opens(), before);

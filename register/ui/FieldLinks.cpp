@@ -1,0 +1,223 @@
+#include "FieldLinks.h"
+
+#include "ClientDataSet.h"
+#include "ExceptProcessor.h"
+#include "Services.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+
+namespace fennaro {
+
+using dataset::ClientDataSet;
+using dataset::DataSetState;
+using remote::FieldType;
+
+namespace {
+const QDate kNullDate(1900, 1, 1);
+
+bool hasRecord(const ClientDataSet* ds)
+{
+    return ds && ds->active() && !ds->isEmpty();
+}
+} // namespace
+
+void TRegisterFieldLinks::add(const Link& l)
+{
+    m_links.append(l);
+    if (!m_watched.contains(l.ds)) {
+        m_watched.append(l.ds);
+        connect(l.ds, &ClientDataSet::reset, this, [this] { refresh(); });
+        connect(l.ds, &ClientDataSet::currentChanged, this, [this] { refresh(); });
+        connect(l.ds, &ClientDataSet::rowChanged, this, [this] { refresh(); });
+        connect(l.ds, &ClientDataSet::recordChanged, this, [this] { refresh(); });
+    }
+    show(l);
+}
+
+void TRegisterFieldLinks::text(QLineEdit* w, ClientDataSet* ds, const QString& field, bool readOnly)
+{
+    if (readOnly) {
+        w->setReadOnly(true);
+        w->setFocusPolicy(Qt::ClickFocus);
+    }
+    const Link l{w, ds, field, Kind::Text, {}, {}};
+    add(l);
+    if (!readOnly) connect(w, &QLineEdit::editingFinished, this, [this, l] { userChanged(l); });
+}
+
+void TRegisterFieldLinks::check(QCheckBox* w, ClientDataSet* ds, const QString& field, const QString& on,
+                                const QString& off)
+{
+    const Link l{w, ds, field, Kind::Check, on, off};
+    add(l);
+    connect(w, &QCheckBox::clicked, this, [this, l] { userChanged(l); });
+}
+
+void TRegisterFieldLinks::memo(QPlainTextEdit* w, ClientDataSet* ds, const QString& field)
+{
+    const Link l{w, ds, field, Kind::Memo, {}, {}};
+    add(l);
+    // A memo is written when the person leaves it.
+    w->installEventFilter(this);
+    connect(w, &QObject::destroyed, this, [this, w] { m_memos.removeIf([w](const auto& m) { return m.first == w; }); });
+    m_memos.append({w, l});
+}
+
+bool TRegisterFieldLinks::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut)
+        for (const auto& [w, l] : std::as_const(m_memos))
+            if (w == watched) userChanged(l);
+    return QObject::eventFilter(watched, event);
+}
+
+void TRegisterFieldLinks::date(QDateEdit* w, ClientDataSet* ds, const QString& field)
+{
+    w->setMinimumDate(kNullDate);
+    w->setSpecialValueText(QStringLiteral(" "));
+    w->setCalendarPopup(true);
+    w->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+    const Link l{w, ds, field, Kind::Date, {}, {}};
+    add(l);
+    connect(w, &QDateEdit::editingFinished, this, [this, l] { userChanged(l); });
+}
+
+void TRegisterFieldLinks::mapped(QComboBox* w, ClientDataSet* ds, const QString& field)
+{
+    const Link l{w, ds, field, Kind::Mapped, {}, {}};
+    add(l);
+    connect(w, &QComboBox::activated, this, [this, l] { userChanged(l); });
+}
+
+void TRegisterFieldLinks::refresh()
+{
+    if (m_loading) return;
+    for (const Link& l : std::as_const(m_links))
+        show(l);
+}
+
+void TRegisterFieldLinks::show(const Link& l)
+{
+    if (!l.w) return;
+    m_loading = true;
+    const bool row = hasRecord(l.ds) || (l.ds->active() && l.ds->state() == DataSetState::Insert);
+    const dataset::Field* f = row ? l.ds->findField(l.field) : nullptr;
+    switch (l.kind) {
+    case Kind::Text: {
+        auto* e = static_cast<QLineEdit*>(l.w.data());
+        QString t = f ? f->displayText() : QString();
+        if (f && f->dataType() == FieldType::Float && !f->isNull()) {
+            QLocale l;
+            l.setNumberOptions(QLocale::OmitGroupSeparator);
+            t = l.toString(f->value().toDouble(), 'f', QLocale::FloatingPointShortest);
+        }
+        if (f && (f->dataType() == FieldType::DateTime || f->dataType() == FieldType::Date) && !f->isNull())
+            t = f->asDateTime().date().toString(QStringLiteral("dd-MM-yyyy"));
+        if (e->text() != t) e->setText(t);
+        e->setCursorPosition(0);
+        break;
+    }
+    case Kind::Check:
+        static_cast<QCheckBox*>(l.w.data())
+            ->setChecked(f && (f->dataType() == FieldType::Boolean
+                                   ? f->value().toBool()
+                                   : f->asString().trimmed().compare(l.on, Qt::CaseInsensitive) == 0));
+        break;
+    case Kind::Date: {
+        auto* d = static_cast<QDateEdit*>(l.w.data());
+        d->setDate(f && !f->isNull() ? f->asDateTime().date() : kNullDate);
+        break;
+    }
+    case Kind::Mapped: {
+        auto* c = static_cast<QComboBox*>(l.w.data());
+        c->setCurrentIndex(f && !f->isNull() ? c->findData(f->value().toInt()) : c->findData(0));
+        break;
+    }
+    case Kind::Memo: {
+        auto* m = static_cast<QPlainTextEdit*>(l.w.data());
+        const QString t = f ? f->asString() : QString();
+        if (m->toPlainText() != t) m->setPlainText(t);
+        break;
+    }
+    }
+    m_loading = false;
+}
+
+bool TRegisterFieldLinks::write(ClientDataSet* ds, const QString& field, const QVariant& value)
+{
+    if (!hasRecord(ds) || !ds->canModify()) return false;
+    dataset::Field& f = ds->fieldByName(field);
+    if (f.readOnly()) return false;
+    if (f.value() == value && f.isNull() == value.isNull()) return true;
+    if (ds->state() != DataSetState::Edit && ds->state() != DataSetState::Insert) ds->edit();
+    f.setValue(value);
+    return true;
+}
+
+void TRegisterFieldLinks::userChanged(const Link& l)
+{
+    if (m_loading || !l.w || !hasRecord(l.ds)) return;
+    const dataset::Field* f = l.ds->findField(l.field);
+    if (!f) return;
+    QVariant v;
+    switch (l.kind) {
+    case Kind::Text: {
+        const QString t = static_cast<QLineEdit*>(l.w.data())->text().trimmed();
+        if (f->dataType() == FieldType::Float && !f->isNull() && !t.isEmpty()) {
+            bool same = false;
+            if (QLocale().toDouble(t, &same) == f->value().toDouble() && same) return;
+        } else if (t == f->displayText().trimmed()) {
+            return;
+        }
+        if (!t.isEmpty()) {
+            bool ok = true;
+            if (f->dataType() == FieldType::Integer)
+                v = t.toInt(&ok);
+            else if (f->dataType() == FieldType::Float)
+                v = QLocale().toDouble(t, &ok);
+            else
+                v = t;
+            if (!ok) {
+                Services::prompt().warn(QStringLiteral("'%1' er ikke et gyldigt tal.").arg(t));
+                show(l);
+                return;
+            }
+        }
+        break;
+    }
+    case Kind::Check:
+        if (f->dataType() == FieldType::Boolean)
+            v = static_cast<QCheckBox*>(l.w.data())->isChecked();
+        else
+            v = static_cast<QCheckBox*>(l.w.data())->isChecked() ? l.on : l.off;
+        break;
+    case Kind::Date: {
+        const QDate d = static_cast<QDateEdit*>(l.w.data())->date();
+        if (d != kNullDate) v = QDateTime(d, QTime(0, 0));
+        if (f->isNull() == !v.isValid() && (f->isNull() || f->asDateTime().date() == d)) return;
+        break;
+    }
+    case Kind::Mapped: {
+        const int n = static_cast<QComboBox*>(l.w.data())->currentData().toInt();
+        if (n > 0) v = n;
+        break;
+    }
+    case Kind::Memo: {
+        const QString t = static_cast<QPlainTextEdit*>(l.w.data())->toPlainText();
+        if (t == f->asString()) return;
+        if (!t.isEmpty()) v = t;
+        break;
+    }
+    }
+    runGuarded([&] {
+        if (!write(l.ds, l.field, v)) show(l);
+    });
+}
+
+} // namespace fennaro

@@ -1,0 +1,61 @@
+#pragma once
+// Editors of the register's pages bound to fields of a dataset's current
+// record: they show the record as it moves or changes, and a person's change
+// puts the record into edit and sets the field. A read-only dataset keeps its
+// values (the editor shows them again). Numbers are shown in the locale's form.
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+#include <utility>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPlainTextEdit;
+class QWidget;
+
+namespace fennaro {
+namespace dataset {
+class ClientDataSet;
+}
+
+class TRegisterFieldLinks : public QObject {
+    Q_OBJECT
+public:
+    explicit TRegisterFieldLinks(QObject* parent = nullptr) : QObject(parent) {}
+    void text(QLineEdit* w, dataset::ClientDataSet* ds, const QString& field, bool readOnly = false);
+    void check(QCheckBox* w, dataset::ClientDataSet* ds, const QString& field, const QString& on = QStringLiteral("Ja"),
+               const QString& off = QStringLiteral("Nej"));
+    void memo(QPlainTextEdit* w, dataset::ClientDataSet* ds, const QString& field);
+    void date(QDateEdit* w, dataset::ClientDataSet* ds, const QString& field);
+    // A combo whose items carry the stored value as their data ("name<TAB>value" lists).
+    void mapped(QComboBox* w, dataset::ClientDataSet* ds, const QString& field);
+    void refresh();
+    // Sets a field of the current record from a person's change; false when the record may not change.
+    static bool write(dataset::ClientDataSet* ds, const QString& field, const QVariant& value);
+
+private:
+    enum class Kind { Text, Check, Date, Mapped, Memo };
+    struct Link {
+        QPointer<QWidget> w;
+        dataset::ClientDataSet* ds;
+        QString field;
+        Kind kind;
+        QString on, off;
+    };
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void add(const Link& l);
+    void show(const Link& l);
+    void userChanged(const Link& l);
+    QList<Link> m_links;
+    QList<std::pair<QObject*, Link>> m_memos;
+    QList<dataset::ClientDataSet*> m_watched;
+    bool m_loading = false;
+};
+
+} // namespace fennaro

@@ -1,0 +1,504 @@
+#include "NotatDialog.h"
+
+#include "ClientDataSet.h"
+#include "ExceptProcessor.h"
+#include "Exceptions.h"
+#include "LookupCombo.h"
+#include "MainWindow.h"
+#include "NotatLogic.h"
+#include "RegisterDialogs.h"
+#include "ReportsFacade.h"
+#include "Services.h"
+#include "SharedConnection.h"
+#include "SocketConnection.h"
+#include "TdtmCommon.h"
+#include "TdtmMain.h"
+#include "TranslateForm.h"
+#include "Translation.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace fennaro {
+
+using dataset::DataSetState;
+
+namespace {
+const QString kName = QStringLiteral("dlNotat");
+
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+bool editing(const ClientDataSet* ds)
+{
+    return ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert;
+}
+
+void editRow(ClientDataSet* ds)
+{
+    if (!editing(ds)) ds->edit();
+}
+} // namespace
+
+TdlNotat::TdlNotat(TdtmMain& dtm, QWidget* owner) : QDialog(owner), m_dtm(dtm)
+{
+    setObjectName(kName);
+    setWindowTitle(QStringLiteral("Notat til forsøget"));
+    if (dtmCommon && dtmCommon->addTranslateMode()) {
+        for (const auto& [key, def] :
+             std::initializer_list<std::pair<const char*, const char*>>{{"string.addPhoto", "Vedlæg billede"},
+                                                                        {"string.noPhoto", "<Intet billede>"},
+                                                                        {"string.deletePhoto", "Slet billede"},
+                                                                        {"string.photoAttached", "<Billede vedlagt>"}})
+            addTransLation(kName, QLatin1String(key), QString::fromUtf8(def));
+    }
+    auto* v = new QVBoxLayout(this);
+    auto* top = new QGridLayout;
+    edDato = new QDateEdit(this);
+    edDato->setObjectName(QStringLiteral("edDato"));
+    edDato->setCalendarPopup(true);
+    edDato->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    luVedr = new TwwDBLookupCombo(this);
+    luVedr->setObjectName(QStringLiteral("luVedr"));
+    auto* lblDato = new QLabel(QStringLiteral("&Dato:"), this);
+    lblDato->setObjectName(QStringLiteral("lblDato"));
+    lblDato->setBuddy(edDato);
+    auto* lblVedr = new QLabel(QStringLiteral("&Vedrørende:"), this);
+    lblVedr->setObjectName(QStringLiteral("lblVedr"));
+    lblVedr->setBuddy(luVedr);
+    top->addWidget(lblDato, 0, 0);
+    top->addWidget(edDato, 0, 1);
+    top->addWidget(lblVedr, 0, 2);
+    top->addWidget(luVedr, 0, 3);
+    top->setColumnStretch(3, 1);
+    v->addLayout(top);
+
+    auto* lblSprog = new QLabel(QStringLiteral("Notat - angives på hvert relevant sprog."), this);
+    lblSprog->setObjectName(QStringLiteral("lblNotatSprog"));
+    v->addWidget(lblSprog);
+    tabSprog = new QTabBar(this);
+    tabSprog->setObjectName(QStringLiteral("tabSprog"));
+    tabSprog->setExpanding(false);
+    v->addWidget(tabSprog);
+    auto* textGrid = new QGridLayout;
+    auto* lblTid = new QLabel(QStringLiteral("&Tid:"), this);
+    lblTid->setObjectName(QStringLiteral("lblTid"));
+    edTid = new QLineEdit(this);
+    edTid->setObjectName(QStringLiteral("edTid"));
+    edTid->setMaxLength(60);
+    lblTid->setBuddy(edTid);
+    auto* lblNotat = new QLabel(QStringLiteral("N&otat:"), this);
+    lblNotat->setObjectName(QStringLiteral("lblNotat"));
+    meNotat = new QPlainTextEdit(this);
+    meNotat->setObjectName(QStringLiteral("meNotat"));
+    meNotat->setTabChangesFocus(true);
+    lblNotat->setBuddy(meNotat);
+    textGrid->addWidget(lblTid, 0, 0);
+    textGrid->addWidget(edTid, 0, 1);
+    textGrid->addWidget(lblNotat, 1, 0, Qt::AlignTop);
+    textGrid->addWidget(meNotat, 1, 1);
+    v->addLayout(textGrid, 1);
+
+    gbBillede = new QGroupBox(QStringLiteral("Billede"), this);
+    gbBillede->setObjectName(QStringLiteral("gbBillede"));
+    auto* gb = new QHBoxLayout(gbBillede);
+    auto* buttons = new QVBoxLayout;
+    btnFoto = new QPushButton(QStringLiteral("Vedlæg billede"), gbBillede);
+    btnFoto->setObjectName(QStringLiteral("btnFoto"));
+    btnFile = new QPushButton(QStringLiteral("Vedlæg fil"), gbBillede);
+    btnFile->setObjectName(QStringLiteral("btnFile"));
+    btnShowFoto = new QPushButton(QStringLiteral("Vis stort billede"), gbBillede);
+    btnShowFoto->setObjectName(QStringLiteral("btnShowFoto"));
+    buttons->addWidget(btnFoto);
+    buttons->addWidget(btnFile);
+    buttons->addWidget(btnShowFoto);
+    buttons->addStretch(1);
+    gb->addLayout(buttons);
+    imFoto = new QLabel(gbBillede);
+    imFoto->setObjectName(QStringLiteral("imFoto"));
+    imFoto->setMinimumSize(240, 160);
+    imFoto->setAlignment(Qt::AlignCenter);
+    lblExt = new QLabel(gbBillede);
+    lblExt->setObjectName(QStringLiteral("lblExt"));
+    QFont big = lblExt->font();
+    big.setPointSizeF(big.pointSizeF() * 1.6);
+    big.setBold(true);
+    lblExt->setFont(big);
+    gb->addWidget(imFoto, 1);
+    gb->addWidget(lblExt, 1, Qt::AlignLeft | Qt::AlignTop);
+    v->addWidget(gbBillede);
+
+    auto* box = new QDialogButtonBox(this);
+    btnOK = box->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnAnnuller = box->addButton(QStringLiteral("&Annuller"), QDialogButtonBox::RejectRole);
+    btnAnnuller->setObjectName(QStringLiteral("btnAnnuller"));
+    v->addWidget(box);
+    setTabOrder(edDato, luVedr);
+    setTabOrder(luVedr, tabSprog);
+    setTabOrder(tabSprog, edTid);
+    setTabOrder(edTid, meNotat);
+    setTabOrder(meNotat, btnFoto);
+    setTabOrder(btnFoto, btnFile);
+    setTabOrder(btnFile, btnShowFoto);
+    setTabOrder(btnShowFoto, btnOK);
+    setTabOrder(btnOK, btnAnnuller);
+    resize(640, 520);
+
+    auto guarded = [](auto f) {
+        return [f] {
+            try {
+                f();
+            } catch (...) {
+                processCurrentException();
+            }
+        };
+    };
+    connect(box, &QDialogButtonBox::accepted, this, guarded([this] { accept(); }));
+    connect(box, &QDialogButtonBox::rejected, this, guarded([this] { reject(); }));
+    connect(btnFoto, &QPushButton::clicked, this, guarded([this] { btnFotoClick(); }));
+    connect(btnFile, &QPushButton::clicked, this, guarded([this] { btnFileClick(); }));
+    connect(btnShowFoto, &QPushButton::clicked, this, guarded([this] { btnShowFotoClick(); }));
+    connect(tabSprog, &QTabBar::currentChanged, this, [this](int i) { runGuarded([&] { tabChanged(i); }); });
+    connect(edDato, &QDateEdit::editingFinished, this, [this] {
+        runGuarded([this] {
+            ClientDataSet* n = m_dtm.cdNotater();
+            const QDate d = edDato->date();
+            if (n->fieldByName(QStringLiteral("DATO")).asDateTime().date() == d) return;
+            try {
+                editRow(n);
+                n->fieldByName(QStringLiteral("DATO")).setValue(QDateTime(d, QTime(0, 0)));
+            } catch (...) {
+                edDato->setDate(n->fieldByName(QStringLiteral("DATO")).asDateTime().date());
+                throw;
+            }
+        });
+    });
+    translateNewWindow(this);
+    m_attachment = std::make_unique<notat::TNotatAttachment>(dtm);
+}
+
+TdlNotat::~TdlNotat() = default;
+
+QString TdlNotat::msg(const QString& key, const QString& def) const
+{
+    return getTranslation(kName, key, def);
+}
+
+void TdlNotat::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    runGuarded([this] { prepare(); });
+}
+
+void TdlNotat::prepare()
+{
+    if (m_prepared) return;
+    m_prepared = true;
+    ClientDataSet* n = m_dtm.cdNotater();
+    luVedr->setDataSource(n);
+    luVedr->setDataField(QStringLiteral("lsnnr"));
+    luVedr->setLookupTable(m_dtm.cdNorm32());
+    luVedr->setLookupField(QStringLiteral("lsnnr"));
+    luVedr->setSelected({QStringLiteral("lsnbet\t30\t\tF")});
+    edDato->setDate(n->fieldByName(QStringLiteral("DATO")).asDateTime().date());
+
+    ClientDataSet* lang = m_dtm.cdNotater_language();
+    if (lang->active()) lang->close();
+    lang->open();
+    m_loading = true;
+    while (tabSprog->count() > 0)
+        tabSprog->removeTab(0);
+    int login = -1;
+    const QString loginLang = dtmCommon ? dtmCommon->languageId().trimmed() : QString();
+    for (lang->first(); !lang->eof(); lang->next()) {
+        const QString id = lang->fieldByName(QStringLiteral("languageid")).asString().trimmed();
+        const int i = tabSprog->addTab(id);
+        tabSprog->setTabData(i, id);
+        if (id.compare(loginLang, Qt::CaseInsensitive) == 0) login = i;
+    }
+    // Without a row of the login language the first language is shown.
+    if (login < 0 && tabSprog->count() > 0) login = 0;
+    m_loading = false;
+    if (login >= 0) {
+        tabSprog->setCurrentIndex(login);
+        lang->locate(QStringLiteral("languageid"), tabSprog->tabData(login));
+        if (!tid.isEmpty()) {
+            editRow(lang);
+            lang->fieldByName(QStringLiteral("tid")).setValue(tid);
+        }
+    }
+    showLanguageTexts();
+    meNotat->setFocus();
+    FFotoExists = n->fieldByName(QStringLiteral("fotoExists")).asInteger() == 1;
+    m_attachment->begin();
+    setPhotoButtons();
+}
+
+void TdlNotat::showLanguageTexts()
+{
+    ClientDataSet* lang = m_dtm.cdNotater_language();
+    const bool row = lang->active() && !lang->isEmpty();
+    edTid->setText(row ? lang->fieldByName(QStringLiteral("tid")).asString() : QString());
+    meNotat->setPlainText(row ? lang->fieldByName(QStringLiteral("notat")).asString() : QString());
+    edTid->setEnabled(row);
+    meNotat->setEnabled(row);
+}
+
+void TdlNotat::storeLanguageTexts()
+{
+    ClientDataSet* lang = m_dtm.cdNotater_language();
+    if (!lang->active() || lang->isEmpty()) return;
+    const QString t = edTid->text(), n = meNotat->toPlainText().left(1000);
+    if (t == lang->fieldByName(QStringLiteral("tid")).asString() &&
+        n == lang->fieldByName(QStringLiteral("notat")).asString())
+        return;
+    editRow(lang);
+    lang->fieldByName(QStringLiteral("tid")).setValue(t);
+    lang->fieldByName(QStringLiteral("notat")).setValue(n);
+    lang->post();
+}
+
+void TdlNotat::tabChanged(int index)
+{
+    if (m_loading || index < 0) return;
+    ClientDataSet* lang = m_dtm.cdNotater_language();
+    storeLanguageTexts();
+    lang->locate(QStringLiteral("languageid"), tabSprog->tabData(index));
+    showLanguageTexts();
+}
+
+void TdlNotat::setPhotoButtons()
+{
+    if (FFotoExists) {
+        btnShowFoto->setEnabled(true);
+        btnFoto->setText(msg(QStringLiteral("string.deletePhoto"), QStringLiteral("Slet billede")));
+        btnFile->setVisible(false);
+    } else {
+        btnFoto->setVisible(true);
+        btnFile->setVisible(true);
+        btnShowFoto->setEnabled(false);
+        btnFoto->setText(msg(QStringLiteral("string.addPhoto"), QStringLiteral("Vedlæg billede")));
+    }
+    SetImage();
+    const bool ro = m_dtm.readOnlyState();
+    btnFoto->setEnabled(!ro);
+    btnFile->setEnabled(!ro);
+}
+
+void TdlNotat::SetImage()
+{
+    if (!FFotoExists) {
+        imFoto->clear();
+        imFoto->setText(msg(QStringLiteral("string.noPhoto"), QStringLiteral("<Intet billede>")));
+        lblExt->setVisible(false);
+        return;
+    }
+    const QString ext = m_dtm.cdNotater()->fieldByName(QStringLiteral("FileExt")).asString();
+    if (notat::IsWebImage(ext)) {
+        QPixmap p;
+        imFoto->setVisible(true);
+        lblExt->setVisible(false);
+        if (p.loadFromData(m_attachment->bytes()))
+            imFoto->setPixmap(p.scaled(imFoto->minimumSize() * 1.5, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        else
+            imFoto->setText(msg(QStringLiteral("string.photoAttached"), QStringLiteral("<Billede vedlagt>")));
+    } else {
+        imFoto->clear();
+        imFoto->setVisible(false);
+        lblExt->setVisible(true);
+        lblExt->setText(notat::safeExtension(ext).toUpper());
+    }
+}
+
+bool TdlNotat::attachFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EAbortWithUserMessage(
+            msg(QStringLiteral("string.filKanIkkeLaeses"), QStringLiteral("Filen %1 kan ikke læses: %2"))
+                .arg(QDir::toNativeSeparators(path), f.errorString()));
+    // A note's attachment stays a reasonable size for the server and for the notes list.
+    constexpr qint64 kMaxBytes = 20 * 1024 * 1024;
+    if (f.size() > kMaxBytes)
+        throw EAbortWithUserMessage(msg(QStringLiteral("string.filForStor"),
+                                        QStringLiteral("Filen er større end 20 MB og kan ikke vedlægges.")));
+    const QString ext = QFileInfo(path).suffix();
+    if (!notat::isAllowedToOpen(ext)) {
+        Services::prompt().warn(msg(QStringLiteral("string.filtypeIkkeTilladt"),
+                                    QStringLiteral("Filer af typen \"%1\" kan ikke vedlægges. Vedlæg billeder, PDF, "
+                                                   "tekst- eller kontorfiler."))
+                                    .arg(ext.left(10)));
+        return false;
+    }
+    const QByteArray bytes = f.readAll();
+    WaitCursor wait;
+    storeLanguageTexts();
+    if (!m_attachment->attach(bytes, ext)) return false;
+    FFotoExists = true;
+    setPhotoButtons();
+    return true;
+}
+
+void TdlNotat::btnFotoClick()
+{
+    if (FFotoExists) {
+        WaitCursor wait;
+        m_attachment->remove();
+        FFotoExists = false;
+        setPhotoButtons();
+        return;
+    }
+    const QString path = Services::fileDialog().openFileName(btnFoto->text(), QDir::homePath(),
+                                                             QStringLiteral("Billeder (*.jpg *.jpeg *.png *.gif)"));
+    if (!path.isEmpty()) attachFile(path);
+}
+
+void TdlNotat::btnFileClick()
+{
+    const QString path = Services::fileDialog().openFileName(
+        btnFile->text(), QDir::homePath(),
+        QStringLiteral("Dokumenter (*.pdf *.txt *.csv *.doc *.docx *.xls *.xlsx *.odt *.ods *.rtf);;Billeder (*.jpg "
+                       "*.jpeg *.png *.gif *.bmp *.tif *.tiff)"));
+    if (!path.isEmpty()) attachFile(path);
+}
+
+void TdlNotat::btnShowFotoClick()
+{
+    ClientDataSet* n = m_dtm.cdNotater();
+    if (editing(n)) {
+        WaitCursor wait;
+        storeLanguageTexts();
+        n->post();
+        m_dtm.updateDataset(n);
+        editRow(n); // the dialog goes on editing the note
+    }
+    const QString id = n->fieldByName(QStringLiteral("id")).asString();
+    const QString ext = n->fieldByName(QStringLiteral("FileExt")).asString();
+    if (notat::IsWebImage(ext)) {
+        ReportsFacade()->PrintNotatImage(id);
+        return;
+    }
+    // Only known document types leave the program, as "a" with their own extension.
+    const QString target = notat::documentPath(dtmCommon->fnrFolder(), QStringLiteral("a"), ext);
+    if (target.isEmpty() || !notat::isAllowedToOpen(ext)) {
+        Services::prompt().warn(msg(QStringLiteral("string.filtypeIkkeTilladt"),
+                                    QStringLiteral("Filer af typen \"%1\" kan ikke åbnes fra programmet."))
+                                    .arg(ext.left(10)));
+        return;
+    }
+    QDir().mkpath(dtmCommon->fnrFolder());
+    QFile::remove(target);
+    QFile f(target);
+    if (!f.open(QIODevice::WriteOnly) || f.write(m_attachment->bytes()) < 0)
+        throw EAbortWithUserMessage(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(target), f.errorString()));
+    f.close();
+    if (!Services::shell().openUrl(QUrl::fromLocalFile(target)))
+        Services::prompt().warn(msg(QStringLiteral("string.visFejlVedEksternVisning"),
+                                    QStringLiteral("Filen kunne ikke vises med skrivebordets program.")));
+}
+
+void TdlNotat::accept()
+{
+    if (m_ended) return;
+    WaitCursor wait;
+    ClientDataSet* lang = m_dtm.cdNotater_language();
+    storeLanguageTexts();
+    if (lang->active()) {
+        if (editing(lang)) lang->post();
+        m_dtm.updateDataset(lang);
+        lang->close();
+    }
+    ClientDataSet* n = m_dtm.cdNotater();
+    if (editing(n)) {
+        n->post();
+        m_dtm.updateDataset(n);
+        const QVariant id = n->fieldByName(QStringLiteral("id")).value();
+        m_dtm.refreshDataset(n);
+        n->locate(QStringLiteral("id"), id);
+    }
+    m_ended = true;
+    QDialog::accept();
+}
+
+void TdlNotat::reject()
+{
+    if (m_ended) return;
+    m_ended = true;
+    // The attachment goes back as it was, bytes and extension together.
+    try {
+        m_attachment->restore();
+    } catch (...) {
+        processCurrentException();
+    }
+    ClientDataSet* n = m_dtm.cdNotater();
+    if (editing(n)) n->cancel();
+    ClientDataSet* lang = m_dtm.cdNotater_language();
+    if (lang->active()) {
+        if (editing(lang)) lang->cancel();
+        lang->cancelUpdates();
+        lang->close();
+    }
+    m_dtm.updateDataset(n);
+    QDialog::reject();
+}
+
+// --- making notes -------------------------------------------------------------------------------
+
+bool TNotatCreator::addNotatWithCode(TfrmMain* host, const QString& subjectCode, const QString& tid)
+{
+    TdtmMain* dtm = host->dtm();
+    const int kardexId = host->CurrentKardexIdWithSmartAbort();
+    dtm->shConTovelund()->call(QStringLiteral("addNotat"), {kardexId});
+    dtm->ReEditLastAddedNotat();
+    ClientDataSet* n = dtm->cdNotater();
+    const int noteId = n->fieldByName(QStringLiteral("id")).asInteger();
+    n->fieldByName(QStringLiteral("DATO")).setValue(QDateTime(Services::clock().now().date(), QTime(0, 0)));
+    if (!subjectCode.isEmpty()) n->fieldByName(QStringLiteral("lsnnr")).setValue(subjectCode);
+    TdlNotat dlg(*dtm, host);
+    dlg.tid = tid;
+    if (runDialog(&dlg) != QDialog::Accepted) {
+        // Closed without OK: the empty note the server made goes again.
+        dlg.reject(); // nothing when the dialog has already been cancelled
+        dtm->shConTovelund()->call(QStringLiteral("deleteNotat"), {noteId});
+        n->close();
+        n->open();
+        return false;
+    }
+    return true;
+}
+
+bool TNotatCreator::addNotat(TfrmMain* host, int emne, const QString& tid)
+{
+    return addNotatWithCode(host, notat::subjectCodeOfEmne(emne), tid);
+}
+
+bool TNotatCreator::editNotat(TfrmMain* host)
+{
+    TdtmMain* dtm = host->dtm();
+    ClientDataSet* n = dtm->cdNotater();
+    if (!n->active() || n->isEmpty()) return false;
+    if (!dtm->readOnlyState()) n->edit();
+    TdlNotat dlg(*dtm, host);
+    const int r = runDialog(&dlg);
+    return r == QDialog::Accepted;
+}
+
+} // namespace fennaro

@@ -1,0 +1,593 @@
+// The register's own pages offscreen against a real stand-in server: the
+// basic-data page's hooks (crop change, copy and paste, approval, the map's
+// coordinates), the note dialog's save and cancel paths with attachments, the
+// classification rules and the recalculation poll of the statistics page.
+
+#include "AppServerProcess.h"
+#include "ClientDataSet.h"
+#include "Config.h"
+#include "Global.h"
+#include "GrundoplFrame.h"
+#include "LookupCombo.h"
+#include "LookupHandler.h"
+#include "MainWindow.h"
+#include "MapPointer.h"
+#include "NotatDialog.h"
+#include "NotatLogic.h"
+#include "NotaterFrame.h"
+#include "Paths.h"
+#include "RegisterCommands.h"
+#include "RegisterDialogs.h"
+#include "ReportsFacade.h"
+#include "SettingsStore.h"
+#include "SocketConnection.h"
+#include "StatistikFrame.h"
+#include "TdtmCommon.h"
+#include "TdtmMain.h"
+#include "TestDoubles.h"
+#include "UnitDialogs.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace fennaro;
+using dataset::ClientDataSet;
+
+namespace {
+
+class NoRestart final : public IRestarter {
+public:
+    void restart() override {}
+};
+
+// The report commands as calls: what the browser window would show.
+class RecordingReports final : public IReportsFacade {
+public:
+    QStringList calls;
+#define REC(sig, text)                                                                                                 \
+    void sig override                                                                                                  \
+    {                                                                                                                  \
+        calls << (text);                                                                                               \
+    }
+    REC(PrintSkitse(const QString& i), "Skitse " + i)
+    REC(PrintNotatImage(const QString& i), "NotatImage " + i)
+    REC(PrintPlan_Protected(const QString& i), "Plan " + i)
+    REC(PrintRegistreringer(int k), "Registreringer " + QString::number(k))
+    REC(PrintForsoegsplan_Protected(const QString& i), "Forsoegsplan " + i)
+    REC(PrintLokalberetning(int k), "Lokalberetning " + QString::number(k))
+    REC(PrintGoedningsBeregning_Protected(int k), "Goedning " + QString::number(k))
+    REC(PrintKemiBeregning_Protected(int k), "Kemi " + QString::number(k))
+    REC(PrintRykkerliste_Protected(), "Rykkerliste")
+    REC(PrintBestilResultat(int k), "BestilResultat " + QString::number(k))
+    REC(PrintBestilRegSkema(int k), "BestilRegSkema " + QString::number(k))
+    REC(PrintDokumentation_Protected(int k), "Dokumentation " + QString::number(k))
+    REC(PrintResultat(int k), "Resultat " + QString::number(k))
+    REC(PrintForsoegsListe(int t, const QString& h, const QString& o, bool, const QString&),
+        QStringLiteral("ForsoegsListe %1 %2 %3").arg(t).arg(h, o))
+    REC(PrintGrundOplysninger(int k), "GrundOplysninger " + QString::number(k))
+    REC(PrintGrundBehandlinger(int k), "GrundBehandlinger " + QString::number(k))
+    REC(PrintDesign_Protected(int k, int v), QStringLiteral("Design %1 %2").arg(k).arg(v))
+    REC(PrintForsoegsbehandlinger(int k), "Forsoegsbehandlinger " + QString::number(k))
+    REC(PrintMaaleparameter(int k, const QString& p), QStringLiteral("Maaleparameter %1 %2").arg(k).arg(p))
+    REC(PrintNotater(int k), "Notater " + QString::number(k))
+    REC(PrintUgePlan(const QString& p), "UgePlan " + p)
+    REC(PrintAutoGenereredeNoter(int k), "AutoNoter " + QString::number(k))
+    REC(PrintNotaterOgBesoegsRapporter(int k), "NotaterOgBesoeg " + QString::number(k))
+    REC(PrintForsideFraStartMenu(), "Forside")
+    REC(PrintFordelingFraStartMenu(), "Fordeling")
+    REC(ShowAllReports_ForTest(), "All")
+#undef REC
+    QString GetURLForOffentliggoerelseAfKardex(int k) override
+    {
+        return QStringLiteral("http://127.0.0.1/fennaro/offentlig?kardex=%1").arg(k);
+    }
+    QString GetURLForSetImage(const QString& i) override
+    {
+        return QStringLiteral("http://127.0.0.1/img/") + i;
+    }
+    QString CollectedURLs() const override
+    {
+        return QString();
+    }
+};
+
+class FakeGlobal final : public IGlobal {
+public:
+    std::shared_ptr<RecordingReports> reports = std::make_shared<RecordingReports>();
+    std::shared_ptr<IAbstractFactory> AbstractFactory() override { return nullptr; }
+    IPrintBrowser* HelpPrintBrowserForm() override { return nullptr; }
+    IPrintBrowser* KeepPrintBrowserForm() override { return nullptr; }
+    std::shared_ptr<IReportsFacade> ReportsFacadeSingleton() override { return reports; }
+};
+
+class RegisterPages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        Paths::overrideAll(m_dir.path());
+        SettingsStore::setUserStoreFile(m_dir.filePath(QStringLiteral("user.ini")));
+        ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
+        QFile f(Paths::programDir() + QStringLiteral("connection.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("[SocketConnection]\nAddress=127.0.0.1\nPort=%1\n").arg(m_server.port()).toUtf8());
+        f.close();
+        QFile ini(Paths::programDir() + QStringLiteral("fennaro.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write("[Debug]\nStatistiskBeregningerExtOn=1\n");
+        ini.close();
+        TConfig::FreeInstance();
+        m_services = std::make_unique<ScopedServices>(&m_prompt, &m_shell, &m_clock, &m_sleeper, &m_files);
+        m_global = std::make_shared<FakeGlobal>();
+        SetGlobalInstance(m_global);
+    }
+    void TearDown() override
+    {
+        delete m_w;
+        m_w = nullptr;
+        setDialogRunner({});
+        TLookupHandler::FreeInstance();
+        m_dm.reset();
+        m_services.reset();
+        FreeGlobalInstance();
+        TConfig::FreeInstance();
+        SettingsStore::setUserStoreFile(QString());
+        Paths::overrideAll(QString());
+    }
+
+    void open(const QString& user = QStringLiteral("bent"))
+    {
+        m_dm = std::make_unique<TdtmCommon>(QStringList{});
+        m_dm->setRestarter(&m_restarter);
+        m_dm->testLogin(user, QStringLiteral("demo"));
+        SettingsStore& s = SettingsStore::user();
+        s.writeString(QStringLiteral("FormSetup"), QStringLiteral("base"), QStringLiteral("11, Landsforsøg Sjælland"));
+        s.writeString(QStringLiteral("FormSetup"), QStringLiteral("hostaar"), QStringLiteral("2025"));
+        m_w = new TfrmMain;
+        m_w->show();
+        m_w->tmStartupTimer();
+        ASSERT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2));
+    }
+    // What the server stored, read from its database file beside it.
+    QVariant server(const QString& sql, const QVariantList& params = {})
+    {
+        const QString name = QStringLiteral("pages-test");
+        QVariant out;
+        {
+            QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name)
+                                                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(m_server.dbPath());
+            if (!db.isOpen()) db.open();
+            QSqlQuery q(db);
+            q.prepare(sql);
+            for (const QVariant& v : params)
+                q.addBindValue(v);
+            if (q.exec() && q.next()) out = q.value(0);
+            q.finish();
+            db.close();
+        }
+        return out;
+    }
+    void page(int p)
+    {
+        m_w->pgcMain->setCurrentIndex(p);
+        ASSERT_EQ(m_w->currentPage(), p);
+    }
+    bool asked(const QString& part) const
+    {
+        for (const auto& a : m_prompt.asked)
+            if (a.text.contains(part)) return true;
+        return false;
+    }
+    TframeGrundopl* grundopl() const { return static_cast<TframeGrundopl*>(m_w->frame(pgGrundopl)); }
+    TfrmStatistiskeBeregninger* stat() const
+    {
+        return static_cast<TfrmStatistiskeBeregninger*>(m_w->frame(pgStatistik));
+    }
+    ClientDataSet* notes() const { return m_w->dtm()->cdNotater(); }
+    QString file(const QString& name, const QByteArray& bytes)
+    {
+        const QString p = m_dir.filePath(name);
+        QFile f(p);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return p;
+    }
+
+    QTemporaryDir m_dir;
+    fennaro::testing::AppServerProcess m_server;
+    ScriptedPrompt m_prompt;
+    RecordingShell m_shell;
+    FakeClock m_clock;
+    RecordingSleeper m_sleeper;
+    ScriptedFileDialog m_files;
+    std::unique_ptr<ScopedServices> m_services;
+    NoRestart m_restarter;
+    std::unique_ptr<TdtmCommon> m_dm;
+    TfrmMain* m_w = nullptr;
+    std::shared_ptr<FakeGlobal> m_global;
+    QStringList& reports() { return m_global->reports->calls; }
+};
+
+} // namespace
+
+TEST(NotatRules, SubjectCodesPicturesAndSafeExtensions)
+{
+    EXPECT_EQ(notat::subjectCodeOfEmne(0), QStringLiteral("320015"));
+    EXPECT_EQ(notat::subjectCodeOfEmne(1), QStringLiteral("320008"));
+    EXPECT_EQ(notat::subjectCodeOfEmne(6), QStringLiteral("320006"));
+    EXPECT_EQ(notat::subjectCodeOfEmne(12), QStringLiteral("320012"));
+    EXPECT_TRUE(notat::subjectCodeOfEmne(7).isEmpty());
+    const struct {
+        const char* ext;
+        bool picture;
+        const char* safe;
+        bool opens;
+    } cases[] = {{"JPG ", true, "jpg", true},  {"", true, "", false},         {"png", true, "png", true},
+                 {"pdf", false, "pdf", true},  {".png", false, "png", true},  {"exe", false, "exe", false},
+                 {"../x", false, "", false},   {"a\\b", false, "", false},    {"toolong", false, "", false},
+                 {"bat", false, "bat", false}, {"docx", false, "docx", true}, {"j g", false, "", false}};
+    for (const auto& c : cases) {
+        const QString e = QString::fromUtf8(c.ext);
+        EXPECT_EQ(notat::IsWebImage(e), c.picture) << c.ext;
+        EXPECT_EQ(notat::safeExtension(e), QString::fromUtf8(c.safe)) << c.ext;
+        EXPECT_EQ(notat::isAllowedToOpen(e), c.opens) << c.ext;
+    }
+    EXPECT_TRUE(
+        notat::documentPath(QStringLiteral("/tmp/f"), QStringLiteral("a"), QStringLiteral("../../x")).isEmpty());
+    EXPECT_EQ(notat::documentPath(QStringLiteral("/tmp/f"), QStringLiteral("a"), QStringLiteral(".PDF")),
+              QStringLiteral("/tmp/f/a.pdf"));
+    EXPECT_EQ(TDocumentHandling::documentFileName(1, QStringLiteral("png")), QStringLiteral("StatRevision.png"));
+    EXPECT_EQ(TDocumentHandling::documentFileName(2, QStringLiteral("log")), QStringLiteral("StatResults.log"));
+    EXPECT_TRUE(TDocumentHandling::documentFileName(2, QStringLiteral("l/g")).isEmpty());
+}
+
+TEST(KlassifikationRules, TheGreatestTickedFinalCodeAsText)
+{
+    using Row = TKardexKlassifikationData::Row;
+    const QList<Row> rows{{QVariant(), QStringLiteral("a"), 1, QStringLiteral("160001")},
+                          {QVariant(), QStringLiteral("b"), 2, QStringLiteral("160003")},
+                          {QVariant(), QStringLiteral("c"), 3, QStringLiteral("169001")},
+                          {QVariant(), QStringLiteral("d"), 4, QStringLiteral("16002")}};
+    const struct {
+        QList<int> ticked;
+        const char* result; // "" for null
+    } cases[] = {{{}, ""}, {{1}, "160001"}, {{1, 2}, "160003"}, {{2, 3}, "169001"}, {{1, 4}, "16002"}};
+    for (const auto& c : cases) {
+        const QVariant r =
+            TKardexKlassifikationLogic::greatestSlutKlas(rows, [&c](int t) { return c.ticked.contains(t); });
+        if (!*c.result)
+            EXPECT_TRUE(r.isNull());
+        else
+            EXPECT_EQ(r.toString(), QString::fromUtf8(c.result));
+    }
+}
+
+TEST_F(RegisterPages, BasicDataPageCropChangeCopyPasteApprovalAndMap)
+{
+    open();
+    page(pgGrundopl);
+    TframeGrundopl* g = grundopl();
+    EXPECT_EQ(g->edWebLink->text(), QStringLiteral("http://127.0.0.1/fennaro/offentlig?kardex=2"));
+    m_w->action(QStringLiteral("acPrint"))->trigger();
+    EXPECT_EQ(reports().value(0), QStringLiteral("GrundOplysninger 2"));
+    ClientDataSet* gd = m_w->dtm()->cdGrundopl();
+    EXPECT_TRUE(m_w->action(QStringLiteral("acCopy"))->isEnabled());
+    EXPECT_EQ(m_w->action(QStringLiteral("acCopy"))->text(), QStringLiteral("Kopier grundoplysninger"));
+    EXPECT_FALSE(m_w->action(QStringLiteral("acPaste"))->isEnabled());
+    EXPECT_FALSE(m_w->action(QStringLiteral("acAdd"))->isEnabled());
+    // The map handler exists and the coordinates of the stored position are shown.
+    EXPECT_TRUE(TMapPointerHandler::HasInstance());
+    EXPECT_TRUE(g->CoordLabel->text().contains(QStringLiteral("55,")) ||
+                g->CoordLabel->text().contains(QStringLiteral("55.")))
+        << g->CoordLabel->text().toStdString();
+    // Subsidy needs role 4 or 5; Swedish fields are hidden for a Danish login.
+    EXPECT_FALSE(g->edTilskud->isEnabled());
+    EXPECT_FALSE(g->edAndenNoegle->isVisibleTo(g));
+
+    // Crop change: No restores the crop and keeps the variety; Yes keeps the crop and empties the variety.
+    const QString crop = gd->fieldByName(QStringLiteral("AFGRNR")).asString();
+    gd->edit();
+    gd->fieldByName(QStringLiteral("SORTNR")).setValue(QStringLiteral("020001"));
+    gd->post();
+    const QString sort = gd->fieldByName(QStringLiteral("SORTNR")).asString();
+    g->luAfgroede->setFocus();
+    QCoreApplication::processEvents();
+    QEvent in(QEvent::FocusIn);
+    QCoreApplication::sendEvent(g->luAfgroede, &in);
+    const int other = g->luAfgroede->findText(QStringLiteral("Vårbyg"));
+    ASSERT_GE(other, 0);
+    m_prompt.answers.enqueue(PromptButton::No);
+    g->luAfgroede->setCurrentIndex(other);
+    emit g->luAfgroede->activated(other);
+    EXPECT_EQ(gd->fieldByName(QStringLiteral("AFGRNR")).asString(), crop);
+    EXPECT_EQ(gd->fieldByName(QStringLiteral("SORTNR")).asString(), sort);
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    g->luAfgroede->setCurrentIndex(other);
+    emit g->luAfgroede->activated(other);
+    EXPECT_NE(gd->fieldByName(QStringLiteral("AFGRNR")).asString(), crop);
+    EXPECT_TRUE(gd->fieldByName(QStringLiteral("SORTNR")).isNull());
+    gd->cancel();
+
+    // Copy on trial 2, paste on trial 3: position and subsidy follow, crop stays.
+    m_w->action(QStringLiteral("acCopy"))->trigger();
+    EXPECT_TRUE(m_w->action(QStringLiteral("acPaste"))->isEnabled());
+    page(pgList);
+    ASSERT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 3));
+    page(pgGrundopl);
+    const QString crop3 = gd->fieldByName(QStringLiteral("AFGRNR")).asString();
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    m_w->action(QStringLiteral("acPaste"))->trigger();
+    EXPECT_EQ(gd->fieldByName(QStringLiteral("forstsk")).value().toDouble(), 4500.0);
+    EXPECT_EQ(gd->fieldByName(QStringLiteral("EASTING")).value().toDouble(), 690100.0);
+    EXPECT_EQ(gd->fieldByName(QStringLiteral("AFGRNR")).asString(), crop3);
+
+    // Approval (here: withdrawing the demo trial's approval) goes to the server with the list.
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    ASSERT_TRUE(m_w->action(QStringLiteral("acAcceptGrundopl"))->isEnabled());
+    ASSERT_TRUE(m_w->action(QStringLiteral("acAcceptGrundopl"))->isVisible());
+    m_w->action(QStringLiteral("acAcceptGrundopl"))->trigger();
+
+    EXPECT_EQ(server(QStringLiteral("select grundoplOK from kardex where id = :id"), {3}).toString(),
+              QStringLiteral("Nej"));
+    EXPECT_TRUE(asked(QStringLiteral("Vil du ophæve godkendelsen af grundoplysningerne ?")));
+    EXPECT_EQ(m_w->action(QStringLiteral("acAcceptGrundopl"))->text(), QStringLiteral("Godkend grundoplysninger"));
+}
+
+TEST_F(RegisterPages, ANewNoteIsSavedOrRemovedAndItsSubjectFollowsThePage)
+{
+    open();
+    page(pgNotater);
+    auto count = [this] {
+        return server(QStringLiteral("select count(*) from notater where kardex_id = :k"), {2}).toInt();
+    };
+    const int before = count();
+    EXPECT_EQ(m_w->action(QStringLiteral("acDelete"))->text(), QStringLiteral("Slet notat"));
+    EXPECT_TRUE(m_w->action(QStringLiteral("acDelete"))->isEnabled());
+
+    // OK: the texts of the shown language and the subject of the notes page are saved.
+    setDialogRunner([](QDialog* d) {
+        auto* n = static_cast<TdlNotat*>(d);
+        n->prepare();
+        n->meNotat->setPlainText(QStringLiteral("Ny note fra test"));
+        n->edTid->setText(QStringLiteral("Formiddag"));
+        n->accept();
+        return int(QDialog::Accepted);
+    });
+    m_w->action(QStringLiteral("acAddNotat"))->trigger();
+    EXPECT_EQ(count(), before + 1);
+    const int id = server(QStringLiteral("select max(id) from notater where kardex_id = :k"), {2}).toInt();
+    EXPECT_EQ(server(QStringLiteral("select lsnnr from notater where id = :id"), {id}).toString(),
+              QStringLiteral("320006"));
+    EXPECT_EQ(
+        server(QStringLiteral("select notat from notater_language where notater_id = :id and languageid = 'da'"), {id})
+            .toString(),
+        QStringLiteral("Ny note fra test"));
+
+    // Annuller: the note the server made is gone again, also from the grid.
+    setDialogRunner([](QDialog* d) {
+        auto* n = static_cast<TdlNotat*>(d);
+        n->prepare();
+        n->meNotat->setPlainText(QStringLiteral("skal ikke gemmes"));
+        n->reject();
+        return int(QDialog::Rejected);
+    });
+    m_w->action(QStringLiteral("acAddNotat"))->trigger();
+    EXPECT_EQ(count(), before + 1);
+    EXPECT_EQ(notes()->recordCount(), before + 1);
+
+    // From the statistics page a note gets the statistics subject.
+    setDialogRunner([](QDialog* d) {
+        static_cast<TdlNotat*>(d)->prepare();
+        static_cast<TdlNotat*>(d)->accept();
+        return int(QDialog::Accepted);
+    });
+    page(pgStatistik);
+    m_w->action(QStringLiteral("acAddNotat"))->trigger();
+    const int last = server(QStringLiteral("select max(id) from notater where kardex_id = :k"), {2}).toInt();
+    EXPECT_EQ(server(QStringLiteral("select lsnnr from notater where id = :id"), {last}).toString(),
+              QStringLiteral("320012"));
+}
+
+TEST_F(RegisterPages, CancellingANoteUndoesItsAttachmentBytesAndExtensionTogether)
+{
+    open();
+    page(pgNotater);
+    ASSERT_TRUE(notes()->locate(QStringLiteral("id"), 2));
+    const QByteArray png = server(QStringLiteral("select foto from notaterfoto where id = 2")).toByteArray();
+    ASSERT_FALSE(png.isEmpty());
+    const QString pdf = file(QStringLiteral("rapport.pdf"), QByteArrayLiteral("%PDF-1.4 test"));
+    // Replace the picture by a PDF, then cancel: the server has the picture and "png" again.
+    setDialogRunner([this, pdf](QDialog* d) {
+        auto* n = static_cast<TdlNotat*>(d);
+        n->prepare();
+        EXPECT_TRUE(n->FFotoExists);
+        EXPECT_EQ(n->btnFoto->text(), QStringLiteral("Slet billede"));
+        EXPECT_FALSE(n->btnFile->isVisibleTo(n));
+        n->btnFotoClick(); // deletes the picture
+        EXPECT_FALSE(n->FFotoExists);
+        EXPECT_EQ(n->btnFoto->text(), QStringLiteral("Vedlæg billede"));
+        m_files.names.enqueue(pdf);
+        n->btnFileClick();
+        EXPECT_TRUE(n->FFotoExists);
+        EXPECT_EQ(n->lblExt->text(), QStringLiteral("PDF"));
+        n->reject();
+        return int(QDialog::Rejected);
+    });
+    m_w->action(QStringLiteral("acEditNotat"))->trigger();
+    EXPECT_EQ(server(QStringLiteral("select foto from notaterfoto where id = 2")).toByteArray(), png);
+    EXPECT_EQ(server(QStringLiteral("select FileExt from notaterfoto where id = 2")).toString(), QStringLiteral("png"));
+    EXPECT_EQ(server(QStringLiteral("select FileExt from notater where id = 2")).toString(), QStringLiteral("png"));
+
+    // A type outside the list is refused; an accepted PDF is saved with its extension on OK and opens.
+    const QString exe = file(QStringLiteral("virus.exe"), QByteArrayLiteral("MZ"));
+    ASSERT_TRUE(notes()->locate(QStringLiteral("id"), 1));
+    setDialogRunner([this, exe, pdf](QDialog* d) {
+        auto* n = static_cast<TdlNotat*>(d);
+        n->prepare();
+        EXPECT_FALSE(n->attachFile(exe));
+        EXPECT_FALSE(n->FFotoExists);
+        EXPECT_TRUE(n->attachFile(pdf));
+        n->btnShowFotoClick();
+        n->accept();
+        return int(QDialog::Accepted);
+    });
+    m_w->action(QStringLiteral("acEditNotat"))->trigger();
+    EXPECT_TRUE(asked(QStringLiteral("exe")));
+    EXPECT_EQ(server(QStringLiteral("select FileExt from notater where id = 1")).toString(), QStringLiteral("pdf"));
+    EXPECT_EQ(server(QStringLiteral("select foto from notaterfoto where id = 1")).toByteArray(),
+              QByteArrayLiteral("%PDF-1.4 test"));
+    ASSERT_FALSE(m_shell.opened.isEmpty());
+    EXPECT_TRUE(m_shell.opened.last().toLocalFile().endsWith(QStringLiteral("/a.pdf")));
+}
+
+TEST_F(RegisterPages, TheFinalClassificationIsAppliedWhenThePageIsLeft)
+{
+    open();
+    page(pgStatistik);
+    TfrmStatistiskeBeregninger* s = stat();
+    ASSERT_EQ(s->clbDelKlassifikationer->count(), 4);
+    EXPECT_EQ(s->clbDelKlassifikationer->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(s->lblSlutKlas->text(), QStringLiteral("Landsforsøg"));
+    // Ticking the discarded trial warns and gives "Udgået"; unticking all shows the design text.
+    s->clbDelKlassifikationer->item(3)->setCheckState(Qt::Checked);
+    EXPECT_EQ(s->lblSlutKlas->text(), QStringLiteral("Udgået"));
+    EXPECT_TRUE(asked(QStringLiteral("Udgået")));
+    for (int i = 0; i < 4; ++i)
+        s->clbDelKlassifikationer->item(i)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(s->lblSlutKlas->text().toStdString(), std::string("-mangler-"));
+    s->clbDelKlassifikationer->item(1)->setCheckState(Qt::Checked);
+    s->clbDelKlassifikationer->item(2)->setCheckState(Qt::Checked);
+    EXPECT_EQ(s->lblSlutKlas->text(), QStringLiteral("Forsøg med forbehold"));
+    // Leaving the page saves the ticks and the final classification at once, not with a later list save.
+    page(pgList);
+    EXPECT_EQ(server(QStringLiteral("select klasnr from kardex where id = 2")).toString(), QStringLiteral("160003"));
+    EXPECT_EQ(server(QStringLiteral("select group_concat(type_id) from (select type_id from kardex_delklas where "
+                                    "kardex_id = 2 order by type_id)"))
+                  .toString(),
+              QStringLiteral("2,3"));
+    EXPECT_EQ(m_w->dtm()->cdKardex()->changeCount(), 0);
+}
+
+TEST_F(RegisterPages, TheRecalculationIsFollowedAcrossLeavingThePageAndStopsAfterTheLimit)
+{
+    open();
+    page(pgStatistik);
+    TfrmStatistiskeBeregninger* s = stat();
+    EXPECT_FALSE(s->lblSidstBeregnet->text().isEmpty()); // the demo trial was calculated
+    m_w->action(QStringLiteral("acManuelIgangsaetBeregning"))->trigger();
+    TGenberegnLogic& g = s->logic().GenberegnLogic();
+    ASSERT_TRUE(g.polling());
+    EXPECT_EQ(g.pollTimer()->interval(), 500);
+    EXPECT_TRUE(s->lblSidstBeregnet->text().startsWith(QStringLiteral("Venter")));
+    // Leaving stops the timer; coming back before the server is done resumes the wait.
+    page(pgList);
+    EXPECT_FALSE(g.polling());
+    page(pgStatistik);
+    EXPECT_TRUE(g.polling());
+    EXPECT_TRUE(s->lblSidstBeregnet->text().startsWith(QStringLiteral("Venter")));
+    // The server finishes a few seconds later; the page's own 500 ms poll sees it.
+    QElapsedTimer t;
+    t.start();
+    while (g.polling() && t.elapsed() < 15000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    EXPECT_FALSE(g.polling());
+    EXPECT_FALSE(s->lblSidstBeregnet->text().startsWith(QStringLiteral("Venter")));
+    EXPECT_FALSE(g.startedList().Exists(2));
+
+    // A server that never answers: after the limit the poll stops with a message.
+    m_w->action(QStringLiteral("acManuelIgangsaetBeregning"))->trigger();
+    ASSERT_TRUE(g.polling());
+    g.tick();
+    EXPECT_TRUE(g.polling());
+    m_clock.advance(TGenberegnLogic::kMaxWaitMs + 1);
+    g.tick();
+    EXPECT_FALSE(g.polling());
+    EXPECT_TRUE(asked(QStringLiteral("15 minutter")));
+}
+
+TEST_F(RegisterPages, DocumentsOpenOnlyAsKnownTypesInTheDataFolder)
+{
+    open();
+    page(pgStatistik);
+    m_w->action(QStringLiteral("StatFaneVisRevisionPlotAction"))->trigger();
+    m_w->action(QStringLiteral("StatFaneVisSASBeregningsLogAction"))->trigger();
+    ASSERT_EQ(m_shell.opened.size(), 2);
+    // The stored ".png" gives one dot; the log is written as it came.
+    EXPECT_EQ(QFileInfo(m_shell.opened.at(0).toLocalFile()).fileName(), QStringLiteral("StatRevision.png"));
+    EXPECT_EQ(QFileInfo(m_shell.opened.at(1).toLocalFile()).fileName(), QStringLiteral("StatResults.log"));
+    QFile log(m_shell.opened.at(1).toLocalFile());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("PROC MIXED"));
+    // Trial 3 has a log but no revision plot.
+    page(pgList);
+    ASSERT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 3));
+    page(pgStatistik);
+    m_w->action(QStringLiteral("StatFaneVisRevisionPlotAction"))->trigger();
+    EXPECT_TRUE(asked(QStringLiteral("ingen revisionsplot")));
+    EXPECT_EQ(m_shell.opened.size(), 2);
+}
+
+TEST_F(RegisterPages, HostsGroupsContactsAndEarliness)
+{
+    open();
+    // Contact persons of the session's country, one row each.
+    setDialogRunner([](QDialog* d) {
+        auto* k = static_cast<TFKontakt*>(d);
+        k->fill();
+        EXPECT_EQ(k->personCount(), 3);
+        k->mailTo(0);
+        return int(QDialog::Accepted);
+    });
+    m_w->action(QStringLiteral("acKontakt"))->trigger();
+    ASSERT_FALSE(m_shell.opened.isEmpty());
+    EXPECT_EQ(m_shell.opened.last().toString(), QStringLiteral("mailto:jeo@fennaro.example"));
+
+    // Earliness: one row per crop of the unit's trials; OK saves, cancel drops.
+    setDialogRunner([](QDialog* d) {
+        ClientDataSet* b = frmMain->dtm()->cdBasetidlighed();
+        EXPECT_GE(b->recordCount(), 2);
+        b->first();
+        b->edit();
+        b->fieldByName(QStringLiteral("tidlighed")).setValue(5);
+        b->post();
+        static_cast<TdlSetBasetidlighed*>(d)->accept();
+        return int(QDialog::Accepted);
+    });
+    m_w->action(QStringLiteral("acBasetidlighed"))->trigger();
+    EXPECT_EQ(server(QStringLiteral("select count(*) from basetidlighed where tvk_nr = 11 and hostaar = '2025' and "
+                                    "tidlighed = 5"))
+                  .toInt(),
+              1);
+    EXPECT_EQ(TdlSetBasetidlighed::tidlighedText(1), QStringLiteral("Meget tidlig"));
+
+    // Deleting a host in use asks twice; No to the second keeps it.
+    setDialogRunner([this](QDialog* d) {
+        auto* h = static_cast<TfrmForsVrt*>(d);
+        ClientDataSet* v = frmMain->dtm()->cdForsvrt();
+        EXPECT_TRUE(v->locate(QStringLiteral("id"), 1));
+        m_prompt.answers.enqueue(PromptButton::Yes);
+        m_prompt.answers.enqueue(PromptButton::No);
+        h->Slet();
+        h->Search(QStringLiteral("zzz"));
+        return int(QDialog::Accepted);
+    });
+    m_w->action(QStringLiteral("acForsVrt"))->trigger();
+    EXPECT_EQ(server(QStringLiteral("select count(*) from forsvrt where id = 1")).toInt(), 1);
+    EXPECT_TRUE(asked(QStringLiteral("er i brug")));
+}

@@ -113,6 +113,10 @@ public:
     IPrintBrowser* HelpPrintBrowserForm() override { return nullptr; }
     IPrintBrowser* KeepPrintBrowserForm() override { return nullptr; }
     std::shared_ptr<IReportsFacade> ReportsFacadeSingleton() override { return reports; }
+    std::shared_ptr<ITrivelsksenhederAvailableToUserOrdered> TrivelsksenhederAvailableToUserOrdered() override
+    {
+        return nullptr;
+    }
 };
 
 class RegisterPages : public ::testing::Test {

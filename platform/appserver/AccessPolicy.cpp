@@ -10,15 +10,17 @@ namespace {
 
 using remote::DatabaseError;
 
-// name, sees all, writes own, writes all, moves own, moves all, norms, national origin
+// name, sees all, writes own, writes all, moves own, moves all, norms, national origin, series mode,
+// any country; plans: sees own country's, sees all, writes own unit's, writes those it sees
 const RoleRights kRoles[] = {
-    {"none", false, false, false, false, false, false, false, false, false},
-    {"local reader", false, false, false, false, false, false, false, false, false},
-    {"local editor", false, true, false, true, false, false, false, false, false},
-    {"national reader", false, false, false, false, false, true, true, true, false},
-    {"national editor", true, true, true, true, true, true, true, true, false},
-    {"administrator", true, true, true, true, true, true, true, true, true},
-    {"local editor with national view", true, true, false, true, false, false, false, true, false},
+    {"none", false, false, false, false, false, false, false, false, false, false, false, false, false},
+    {"local reader", false, false, false, false, false, false, false, false, false, false, false, false, false},
+    {"local editor", false, true, false, true, false, false, false, false, false, false, false, true, false},
+    {"national reader", false, false, false, false, false, true, true, true, false, true, false, false, false},
+    {"national editor", true, true, true, true, true, true, true, true, false, true, false, true, true},
+    {"administrator", true, true, true, true, true, true, true, true, true, false, true, true, true},
+    {"local editor with national view", true, true, false, true, false, false, false, true, false, true, false, true,
+     false},
 };
 
 const QString kTrue = QStringLiteral("1 = 1");
@@ -38,6 +40,25 @@ QString unitCondition(const QString& unitExpr, bool all, bool own, const Session
     return QStringLiteral("%1 = %2").arg(unitExpr).arg(s.tvkNr);
 }
 
+// A session value as an SQL string literal (apply statements bind only their row's values).
+QString sqlText(const QString& value)
+{
+    QString v = value;
+    v.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + v + u'\'';
+}
+
+// The units whose plans the session sees.
+QString planUnitVisible(const QString& unitExpr, const RoleRights& r, const SessionInfo& s)
+{
+    if (r.seesAllPlans) return kTrue;
+    if (!r.seesCountrysPlans) return QStringLiteral("%1 = %2").arg(unitExpr).arg(s.tvkNr);
+    return QStringLiteral("(%1 = %2 OR %1 IN (SELECT pu.tvk_nr FROM trivelsksenheder pu WHERE pu.countryId = %3))")
+        .arg(unitExpr)
+        .arg(s.tvkNr)
+        .arg(sqlText(s.countryId));
+}
+
 QString condition(const RowScope& scope, const QString& alias, int mask, const SessionInfo& s, int depth);
 
 // The condition of one scope, without its second one.
@@ -53,9 +74,16 @@ QString ownCondition(const RowScope& scope, const QString& alias, int mask, cons
     const RoleRights& r = AccessPolicy::rights(s.role);
     const QString unit = alias + u'.' + scope.column;
     QStringList parts;
-    if (mask & Visible) parts.append(unitCondition(unit, r.seesAllUnits, true, s));
-    if (mask & UnitWritable)
-        parts.append(unitCondition(unit, r.writesAllUnits, r.writesOwnUnit || r.writesAllUnits, s));
+    if (scope.rights == RowScope::Rights::Plans) {
+        if (mask & Visible) parts.append(planUnitVisible(unit, r, s));
+        if (mask & UnitWritable)
+            parts.append(r.writesSeenPlans ? planUnitVisible(unit, r, s)
+                                           : unitCondition(unit, false, r.writesOwnUnitPlans, s));
+    } else {
+        if (mask & Visible) parts.append(unitCondition(unit, r.seesAllUnits, true, s));
+        if (mask & UnitWritable)
+            parts.append(unitCondition(unit, r.writesAllUnits, r.writesOwnUnit || r.writesAllUnits, s));
+    }
     if ((mask & YearOpen) && !scope.yearColumn.isEmpty())
         parts.append(QStringLiteral("CAST(%1.%2 AS INTEGER) >= %3").arg(alias, scope.yearColumn, editFromYearSql()));
     parts.removeAll(kTrue);
@@ -118,6 +146,18 @@ RowScope RowScope::both(const RowScope& first, const RowScope& second)
     RowScope r = first;
     r.also = std::make_shared<const RowScope>(second);
     return r;
+}
+
+RowScope RowScope::planUnit(const QString& unitColumn)
+{
+    RowScope r = unit(unitColumn);
+    r.rights = Rights::Plans;
+    return r;
+}
+
+RowScope RowScope::plan(const QString& planColumn)
+{
+    return via(planColumn, QStringLiteral("planid"), QStringLiteral("id"), planUnit());
 }
 
 const RoleRights& AccessPolicy::rights(int role)
@@ -254,6 +294,114 @@ void AccessPolicy::refuseHiddenTrial(const CallContext& ctx, qint64 id)
 bool AccessPolicy::readOnly(const CallContext& ctx, int unit, int year)
 {
     return !mayWriteUnit(ctx.session, unit) || year < editFromYear(ctx);
+}
+
+QString AccessPolicy::writeRefusalFor(const RowScope& scope, const SessionInfo& s)
+{
+    if (scope.root().rights != RowScope::Rights::Plans) return writeRefusal(s);
+    const RoleRights& r = rights(s.role);
+    if (!s.loggedIn) return QStringLiteral("Not logged in");
+    if (!r.writesOwnUnitPlans && !r.writesSeenPlans)
+        return QStringLiteral("The user's role may not change trial plans");
+    return QString();
+}
+
+QString AccessPolicy::rowRefusalFor(const RowScope& scope, bool unitWritable, bool yearOpen, bool hostYearLock)
+{
+    if (scope.root().rights == RowScope::Rights::Plans && !unitWritable)
+        return QStringLiteral("The user may not change the trial plans of another trial unit");
+    return rowRefusal(unitWritable, yearOpen, hostYearLock);
+}
+
+QString AccessPolicy::scopedSelect(QString sql, const RowScope* scope, const SessionInfo& s)
+{
+    if (scope && scope->isSet())
+        sql.replace(QStringLiteral("{scope}"), u'(' + readCondition(*scope, QStringLiteral("t"), s) + u')');
+    return sql;
+}
+
+bool AccessPolicy::maySeePlanUnit(const CallContext& ctx, int unit)
+{
+    return scalar(ctx,
+                  QStringLiteral("SELECT 1 FROM trivelsksenheder t WHERE t.tvk_nr = :u AND ") +
+                      readCondition(RowScope::planUnit(), QStringLiteral("t"), ctx.session),
+                  {{QStringLiteral("u"), unit}})
+        .isValid();
+}
+
+AccessPolicy::Plan AccessPolicy::requireVisiblePlan(const CallContext& ctx, qint64 id)
+{
+    QSqlQuery q = Database::run(ctx.db,
+                                QStringLiteral("SELECT t.tvk_nr FROM planid t WHERE t.id = :id AND ") +
+                                    readCondition(RowScope::planUnit(), QStringLiteral("t"), ctx.session),
+                                {{QStringLiteral("id"), id}}, &ctx.session);
+    if (!q.next()) throw remote::ServerMethodError(QStringLiteral("Trial plan %1 not found").arg(id));
+    Plan p;
+    p.found = true;
+    p.unit = q.value(0).toInt();
+    return p;
+}
+
+AccessPolicy::Plan AccessPolicy::requireWritablePlan(const CallContext& ctx, qint64 id)
+{
+    const Plan p = requireVisiblePlan(ctx, id);
+    requireWritablePlanUnit(ctx, p.unit);
+    return p;
+}
+
+void AccessPolicy::requireWritablePlanUnit(const CallContext& ctx, int unit)
+{
+    if (!maySeePlanUnit(ctx, unit))
+        throw remote::ServerMethodError(QStringLiteral("The user may not show trial unit %1").arg(unit));
+    const RowScope scope = RowScope::planUnit();
+    const QString refusal = writeRefusalFor(scope, ctx.session);
+    if (!refusal.isEmpty()) throw remote::ServerMethodError(refusal);
+    const bool writable = scalar(ctx,
+                                 QStringLiteral("SELECT 1 FROM trivelsksenheder t WHERE t.tvk_nr = :u AND ") +
+                                     writeCondition(scope, false, QStringLiteral("t"), ctx.session),
+                                 {{QStringLiteral("u"), unit}})
+                              .isValid();
+    if (!writable) throw remote::ServerMethodError(rowRefusalFor(scope, false, true, false));
+}
+
+QString AccessPolicy::normEditRefusal(const SessionInfo& s)
+{
+    if (!s.loggedIn) return QStringLiteral("Not logged in");
+    if (!rights(s.role).editsNorms) return QStringLiteral("The user's role may not change norm tables");
+    return {};
+}
+
+QString AccessPolicy::normCommonRefusal(const SessionInfo& s, const QString& owner)
+{
+    if (QString r = normEditRefusal(s); !r.isEmpty()) return r;
+    if (owner.compare(s.countryId, Qt::CaseInsensitive) != 0)
+        return QStringLiteral("The item is owned by %1; only its owner changes its common fields").arg(owner);
+    return {};
+}
+
+QString AccessPolicy::normTextRefusal(const SessionInfo& s, const QString& owner, const QString& language,
+                                      const QString& ownLanguage)
+{
+    if (QString r = normEditRefusal(s); !r.isEmpty()) return r;
+    if (owner.compare(s.countryId, Qt::CaseInsensitive) == 0) return {};
+    if (language.compare(ownLanguage, Qt::CaseInsensitive) == 0) return {};
+    return QStringLiteral("The item is owned by %1; only the text in %2 may be changed here").arg(owner, ownLanguage);
+}
+
+QString AccessPolicy::normCountryRefusal(const SessionInfo& s, const QString& owner, const QString& country)
+{
+    if (QString r = normEditRefusal(s); !r.isEmpty()) return r;
+    if (owner.compare(s.countryId, Qt::CaseInsensitive) == 0) return {};
+    if (country.compare(s.countryId, Qt::CaseInsensitive) == 0) return {};
+    return QStringLiteral("The item is owned by %1; only the values of %2 may be changed here").arg(owner, s.countryId);
+}
+
+QString AccessPolicy::normAddRefusal(const SessionInfo& s, const QString& ownerCountry)
+{
+    if (QString r = normEditRefusal(s); !r.isEmpty()) return r;
+    if (ownerCountry.compare(s.countryId, Qt::CaseInsensitive) != 0)
+        return QStringLiteral("New items are owned by the user's own country %1").arg(s.countryId);
+    return {};
 }
 
 } // namespace fennaro::appserver

@@ -7,7 +7,9 @@
 // Reads add the read condition, UPDATE and DELETE add the write condition to
 // their WHERE, inserted rows are checked against it, and every method or
 // statement that names a trial checks it with requireVisibleTrial or
-// requireWritableTrial.
+// requireWritableTrial, one that names a plan with requireVisiblePlan or
+// requireWritablePlan. Trial plans have a unit rule of their own (the plan
+// rights below); norm tables have no unit but an owner country.
 
 #include "Registry.h"
 
@@ -34,6 +36,11 @@ struct RoleRights {
     bool nationalOrigin = false;    // measurements stamped "E" (national) instead of "C"
     bool seriesMode = false;        // may list one plan's trials of every unit it sees (shown unit -1)
     bool choosesAnyCountry = false; // its unit list holds every country's units, not its own country's
+    // Trial plans (RowScope::Rights::Plans): units whose plans it sees, plans it writes.
+    bool seesCountrysPlans = false;  // the plans of every unit of its own country
+    bool seesAllPlans = false;       // the plans of every unit
+    bool writesOwnUnitPlans = false; // writes the plans of its own unit
+    bool writesSeenPlans = false;    // writes every plan it sees
 };
 
 class AccessPolicy {
@@ -49,7 +56,7 @@ public:
     static QString measurementOrigin(const SessionInfo& s);
 
     // SQL conditions on the row `alias` of a table with the scope, for this session
-    // (only the session's own numbers are written into the text). No scope: "1 = 1".
+    // (only the session's own unit number and country code are written into the text). No scope: "1 = 1".
     static QString readCondition(const RowScope& scope, const QString& alias, const SessionInfo& s);
     static QString writeCondition(const RowScope& scope, bool hostYearLock, const QString& alias, const SessionInfo& s);
     // Three columns for a row (1/0): visible, unit writable, host year open.
@@ -79,6 +86,38 @@ public:
     static void refuseHiddenTrial(const CallContext& ctx, qint64 id);
     // The register's read-only state for the shown unit and a host year.
     static bool readOnly(const CallContext& ctx, int unit, int year);
+
+    // Empty when the role may write rows of the scope's kind somewhere; otherwise why it may not.
+    static QString writeRefusalFor(const RowScope& scope, const SessionInfo& s);
+    // The refusal for a row of the scope a diagnosis found visible but not writable.
+    static QString rowRefusalFor(const RowScope& scope, bool unitWritable, bool yearOpen, bool hostYearLock);
+    // A select's "{scope}" (rows of alias t) replaced by the read condition; no scope: unchanged.
+    static QString scopedSelect(QString sql, const RowScope* scope, const SessionInfo& s);
+
+    // Trial plans (planid) and the units the plan window lists, by the plans' rule.
+    struct Plan {
+        bool found = false; // and visible
+        int unit = 0;
+    };
+    static bool maySeePlanUnit(const CallContext& ctx, int unit);
+    // The plan exists in a unit the session sees; otherwise "Trial plan N not found".
+    static Plan requireVisiblePlan(const CallContext& ctx, qint64 id);
+    // ...and the session may write it.
+    static Plan requireWritablePlan(const CallContext& ctx, qint64 id);
+    // A unit the session may add plans to.
+    static void requireWritablePlanUnit(const CallContext& ctx, int unit);
+
+    // Norm tables: every item is owned by a country. Empty allows; otherwise the refusal.
+    static QString normEditRefusal(const SessionInfo& s);
+    // Common fields belong to the owner country.
+    static QString normCommonRefusal(const SessionInfo& s, const QString& owner);
+    // The owner writes every language; other countries only their own country's language.
+    static QString normTextRefusal(const SessionInfo& s, const QString& owner, const QString& language,
+                                   const QString& ownLanguage);
+    // The owner writes every country's row; other countries only their own.
+    static QString normCountryRefusal(const SessionInfo& s, const QString& owner, const QString& country);
+    // New items are owned by the user's own country.
+    static QString normAddRefusal(const SessionInfo& s, const QString& ownerCountry);
 };
 
 } // namespace fennaro::appserver

@@ -6,9 +6,11 @@
 // The edit providers serve an item joined with its text in the session's
 // language and in its owner's language, and save such joined rows back into
 // their tables in one transaction. The language and country providers answer
-// the editor's known queries only. Who may change what is decided in NormRules
-// from the login session, never from what the client says about itself.
+// the editor's known queries only. Who may change what (the role's norm right, the
+// owner, language and country rules) is the access policy's (AccessPolicy.h), from the
+// login session, never from what the client says about itself.
 
+#include "AccessPolicy.h"
 #include "AppServer.h"
 #include "Database.h"
 #include "Modules.h"
@@ -28,58 +30,6 @@ using remote::FieldType;
 using remote::ServerMethodError;
 
 const QString kNormer = QStringLiteral("rdmMidasNormer");
-
-// --- who may change what -----------------------------------------------------------
-// Every role, owner, language and country decision of the norm tables, in one place.
-// An empty answer allows; otherwise it is the refusal the client shows.
-struct NormRules {
-    // National users of these roles maintain the norm tables.
-    static constexpr int kFirstEditorRole = 3;
-    static constexpr int kLastEditorRole = 5;
-
-    static QString mayEdit(const SessionInfo& s)
-    {
-        if (!s.loggedIn) return QStringLiteral("Not logged in");
-        if (s.role < kFirstEditorRole || s.role > kLastEditorRole)
-            return QStringLiteral("The user's role may not change norm tables");
-        return {};
-    }
-    // Common fields belong to the owner country.
-    static QString mayWriteCommon(const SessionInfo& s, const QString& owner)
-    {
-        if (QString r = mayEdit(s); !r.isEmpty()) return r;
-        if (owner.compare(s.countryId, Qt::CaseInsensitive) != 0)
-            return QStringLiteral("The item is owned by %1; only its owner changes its common fields").arg(owner);
-        return {};
-    }
-    // The owner writes every language; other countries only their own country's language.
-    static QString mayWriteText(const SessionInfo& s, const QString& owner, const QString& language,
-                                const QString& ownLanguage)
-    {
-        if (QString r = mayEdit(s); !r.isEmpty()) return r;
-        if (owner.compare(s.countryId, Qt::CaseInsensitive) == 0) return {};
-        if (language.compare(ownLanguage, Qt::CaseInsensitive) == 0) return {};
-        return QStringLiteral("The item is owned by %1; only the text in %2 may be changed here")
-            .arg(owner, ownLanguage);
-    }
-    // The owner writes every country's row; other countries only their own.
-    static QString mayWriteCountry(const SessionInfo& s, const QString& owner, const QString& country)
-    {
-        if (QString r = mayEdit(s); !r.isEmpty()) return r;
-        if (owner.compare(s.countryId, Qt::CaseInsensitive) == 0) return {};
-        if (country.compare(s.countryId, Qt::CaseInsensitive) == 0) return {};
-        return QStringLiteral("The item is owned by %1; only the values of %2 may be changed here")
-            .arg(owner, s.countryId);
-    }
-    // New items are owned by the user's own country.
-    static QString mayAdd(const SessionInfo& s, const QString& ownerCountry)
-    {
-        if (QString r = mayEdit(s); !r.isEmpty()) return r;
-        if (ownerCountry.compare(s.countryId, Qt::CaseInsensitive) != 0)
-            return QStringLiteral("New items are owned by the user's own country %1").arg(s.countryId);
-        return {};
-    }
-};
 
 // --- the tables ---------------------------------------------------------------------
 
@@ -272,7 +222,7 @@ TableSpec editSpec(const NormDef& n)
                                     "%3 o ON o.%4 = c.id AND o.languageid = oc.default_languageid%5 ORDER BY c.lsnnr")
                          .arg(select.join(QStringLiteral(", ")), n.table("common"), n.table("language"),
                               n.table("common_id"), where);
-    spec.writeCheck = [](const SessionInfo& s) { return NormRules::mayEdit(s); };
+    spec.writeCheck = AccessPolicy::normEditRefusal;
     spec.applyHandler = [n](CallContext& ctx, const remote::Delta& delta, int maxErrors) {
         const QHash<QString, EditColumn> columns = editColumns(n);
         QList<EditColumn> fieldCols;
@@ -329,7 +279,7 @@ TableSpec editSpec(const NormDef& n)
                         refusal = QStringLiteral("Field %1 cannot be changed").arg(delta.fields.at(i));
                         break;
                     case EditColumn::Common:
-                        refusal = NormRules::mayWriteCommon(ctx.session, owner);
+                        refusal = AccessPolicy::normCommonRefusal(ctx.session, owner);
                         commonSets.append(QStringLiteral("\"%1\" = :%2").arg(c.column, mark));
                         if (c.type != FieldType::Float)
                             commonWhere.append(QStringLiteral("\"%1\" IS :%2").arg(c.column, old));
@@ -340,7 +290,7 @@ TableSpec editSpec(const NormDef& n)
                     case EditColumn::OwnerText: {
                         const QString language =
                             c.kind == EditColumn::Text ? ctx.session.textLanguageId : ownerLanguage;
-                        refusal = NormRules::mayWriteText(ctx.session, owner, language, ownLanguage);
+                        refusal = AccessPolicy::normTextRefusal(ctx.session, owner, language, ownLanguage);
                         auto& t = texts[language];
                         t.first.append(c.column);
                         t.second.insert(c.column, value);
@@ -398,7 +348,7 @@ TableSpec editSpec(const NormDef& n)
 
 // --- the language and country providers ------------------------------------------------
 
-// The plain table save after a check of every row against NormRules.
+// The plain table save after a check of every row against the owner rules.
 using RowCheck = std::function<QString(CallContext&, const remote::Delta&, const remote::DeltaRow&)>;
 
 std::function<remote::ApplyResult(CallContext&, const remote::Delta&, int)> checkedApply(const TableSpec& plain,
@@ -440,7 +390,7 @@ void registerLanguage(Registry& reg, const NormDef& n)
         names.append(c.name);
     }
     TableSpec spec = plain;
-    spec.writeCheck = [](const SessionInfo& s) { return NormRules::mayEdit(s); };
+    spec.writeCheck = AccessPolicy::normEditRefusal;
     spec.applyHandler =
         checkedApply(plain, [n](CallContext& ctx, const remote::Delta& delta, const remote::DeltaRow& r) {
             if (r.kind != DeltaKind::Modify)
@@ -451,8 +401,8 @@ void registerLanguage(Registry& reg, const NormDef& n)
                         .arg(n.table("language"), n.table("common"), n.table("common_id")),
                     {{QStringLiteral("id"), deltaValue(delta, r, QStringLiteral("id"), true)}});
             if (!q.next()) return QString(); // the save itself reports the missing row
-            return NormRules::mayWriteText(ctx.session, q.value(0).toString(), q.value(1).toString(),
-                                           countryLanguage(ctx, ctx.session.countryId));
+            return AccessPolicy::normTextRefusal(ctx.session, q.value(0).toString(), q.value(1).toString(),
+                                                 countryLanguage(ctx, ctx.session.countryId));
         });
     reg.addTable(spec);
 
@@ -483,7 +433,7 @@ void registerCountry(Registry& reg, const NormDef& n)
         names.append(QStringLiteral("k.") + c.name);
     }
     TableSpec spec = plain;
-    spec.writeCheck = [](const SessionInfo& s) { return NormRules::mayEdit(s); };
+    spec.writeCheck = AccessPolicy::normEditRefusal;
     spec.applyHandler =
         checkedApply(plain, [n](CallContext& ctx, const remote::Delta& delta, const remote::DeltaRow& r) {
             if (r.kind == DeltaKind::Delete) return QStringLiteral("An item's country row is never removed");
@@ -510,7 +460,7 @@ void registerCountry(Registry& reg, const NormDef& n)
             QSqlQuery k = run(ctx, QStringLiteral("SELECT 1 FROM countries WHERE countryid = :c"),
                               {{QStringLiteral("c"), country}});
             if (!k.next()) return QStringLiteral("Unknown country %1").arg(country);
-            return NormRules::mayWriteCountry(ctx.session, o.value(0).toString(), country);
+            return AccessPolicy::normCountryRefusal(ctx.session, o.value(0).toString(), country);
         });
     reg.addTable(spec);
 
@@ -548,7 +498,7 @@ QVariant addNorm(MethodCall& c)
     // Growth stages, design owners and design types are not added from the editor.
     if (!n || n->nr == u"08" || n->nr == u"10" || n->nr == u"12")
         throw ServerMethodError(QStringLiteral("Items cannot be added to %1").arg(table));
-    if (QString r = NormRules::mayAdd(ctx.session, country); !r.isEmpty()) throw ServerMethodError(r);
+    if (QString r = AccessPolicy::normAddRefusal(ctx.session, country); !r.isEmpty()) throw ServerMethodError(r);
     QVariant grp, progrbet;
     if (n->nr == u"02") {
         QSqlQuery q =
@@ -617,7 +567,7 @@ QVariant addNorm(MethodCall& c)
 // gets a text row in every language (the owner's text where it had none).
 QVariant syncroniseNorm05(MethodCall& c)
 {
-    if (QString r = NormRules::mayEdit(c.ctx.session); !r.isEmpty()) throw ServerMethodError(r);
+    if (QString r = AccessPolicy::normEditRefusal(c.ctx.session); !r.isEmpty()) throw ServerMethodError(r);
     QSqlQuery q =
         run(c.ctx,
             QStringLiteral("INSERT INTO norm05_language (norm05_common_id, languageid, lsnbet) "

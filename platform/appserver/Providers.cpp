@@ -97,7 +97,8 @@ ResultSet runStatement(CallContext& ctx, const StatementEntry& entry, const Boun
         StatementCall call{ctx, values};
         return entry.handler(call);
     }
-    return Database::select(ctx.db, entry.sql, values, &ctx.session, entry.fields);
+    return Database::select(ctx.db, AccessPolicy::scopedSelect(entry.sql, entry.scope.get(), ctx.session), values,
+                            &ctx.session, entry.fields);
 }
 
 OpenResult openProvider(CallContext& ctx, const ProviderEntry& provider, const QString& commandText,
@@ -120,7 +121,8 @@ OpenResult openProvider(CallContext& ctx, const ProviderEntry& provider, const Q
                     for (const TableColumn& c : spec->columns)
                         fields.append(c.field);
             }
-            result.cursor = Database::openSelect(ctx.db, e.sql, values, &ctx.session, fields);
+            result.cursor = Database::openSelect(ctx.db, AccessPolicy::scopedSelect(e.sql, e.scope.get(), ctx.session),
+                                                 values, &ctx.session, fields);
         }
         return result;
     }
@@ -160,7 +162,7 @@ remote::ApplyResult applyDelta(CallContext& ctx, const TableSpec& spec, const re
     }
     const bool scoped = spec.scope.isSet();
     if (scoped) {
-        const QString refusal = AccessPolicy::writeRefusal(ctx.session);
+        const QString refusal = AccessPolicy::writeRefusalFor(spec.scope, ctx.session);
         if (!refusal.isEmpty()) throw DatabaseError(refusal);
     }
     if (!spec.insertsAndDeletes) {
@@ -281,7 +283,8 @@ remote::ApplyResult applyDelta(CallContext& ctx, const TableSpec& spec, const re
             if (!d.found || !d.visible)
                 throw DatabaseError(QStringLiteral("The record belongs to no trial or unit the user may change"));
             if (!d.unitWritable || !d.yearOpen)
-                throw DatabaseError(AccessPolicy::rowRefusal(d.unitWritable, d.yearOpen, spec.hostYearLock));
+                throw DatabaseError(
+                    AccessPolicy::rowRefusalFor(spec.scope, d.unitWritable, d.yearOpen, spec.hostYearLock));
         };
         auto keyValues = [&](const DeltaRow& r, bool newKeys) {
             QVariantList out;
@@ -390,7 +393,8 @@ remote::ApplyResult applyDelta(CallContext& ctx, const TableSpec& spec, const re
                 if (scoped) {
                     const Diagnosis d = diagnose(diagnoseByKey, keyValues(r, false));
                     if (d.found && d.visible && (!d.unitWritable || !d.yearOpen))
-                        throw DatabaseError(AccessPolicy::rowRefusal(d.unitWritable, d.yearOpen, spec.hostYearLock));
+                        throw DatabaseError(
+                            AccessPolicy::rowRefusalFor(spec.scope, d.unitWritable, d.yearOpen, spec.hostYearLock));
                 }
                 refuse(r, 1, QStringLiteral("The record was not found or was changed by another user"));
             } else if (affected > 1) {

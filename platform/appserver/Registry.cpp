@@ -111,6 +111,8 @@ FieldDesc field(const QString& name, FieldType type, int size, int flags)
 
 void Registry::addStatement(StatementEntry entry)
 {
+    if (entry.scope && entry.scope->isSet() && !entry.sql.contains(QStringLiteral("{scope}")))
+        throw std::logic_error("scoped statement without {scope} in its select: " + entry.text.toStdString());
     auto owned = std::make_unique<StatementEntry>(std::move(entry));
     const StatementEntry* e = owned.get();
     // Modules register apart: a text claimed twice would silently serve one module's answer to the other.

@@ -66,6 +66,8 @@ struct StatementCall {
     BoundValues values;
 };
 
+struct RowScope;
+
 // A statement the client is known to send.
 struct StatementEntry {
     enum class Kind { Text, Procedure };
@@ -78,6 +80,9 @@ struct StatementEntry {
     std::function<ResultSet(StatementCall&)> handler; // instead of sql
     QList<FieldDesc> fields;                          // declared result fields (others typed from the value)
     QString updateTable;                              // table spec a command provider applies this statement's rows to
+    // A select limited to what the session may see: sql puts "{scope}" where its rows (alias t)
+    // are limited, and the access policy's read condition for this scope goes there.
+    std::shared_ptr<const RowScope> scope;
 };
 
 // A base table a provider reads and writes.
@@ -92,9 +97,12 @@ struct TableColumn {
 // provider writes; the default (none) leaves the rows to the spec's writeCheck alone.
 struct RowScope {
     enum class Kind { None, Unit, Parent };
+    // Whose rule decides a unit: the register's (trials and their rows) or the trial plans'.
+    enum class Rights { Trials, Plans };
     Kind kind = Kind::None;
-    QString column;     // Unit: the row's unit number; Parent: the row's reference to its parent
-    QString yearColumn; // Unit: the row's host year (empty: the rows have none)
+    Rights rights = Rights::Trials; // Unit
+    QString column;                 // Unit: the row's unit number; Parent: the row's reference to its parent
+    QString yearColumn;             // Unit: the row's host year (empty: the rows have none)
     QString parentTable;
     QString parentKey;                      // Parent: the parent's column `column` refers to
     std::shared_ptr<const RowScope> parent; // Parent: the parent's own scope
@@ -112,6 +120,12 @@ struct RowScope {
                         const RowScope& parentScope);
     // A row that belongs to two parents and must meet both scopes (a trial on a terminal).
     static RowScope both(const RowScope& first, const RowScope& second);
+    // A row in a unit by the trial plans' rule (the plan itself, or a unit the plan window lists).
+    static RowScope planUnit(const QString& unitColumn = QStringLiteral("tvk_nr"));
+    // A row of a plan's detail table: column -> planid.id -> unit.
+    static RowScope plan(const QString& planColumn = QStringLiteral("planid_id"));
+    // The scope that names the unit (this one, or the last parent's).
+    const RowScope& root() const { return kind == Kind::Parent ? parent->root() : *this; }
 };
 
 struct TableSpec {

@@ -3,10 +3,11 @@
 // offers, the norm tables only the plan module reads, and the plan methods
 // (chosen unit, year range, change stamp, the plan's state).
 //
-// Who may see and change plans is decided in one place (PlanAccess below):
-// every table's rows reach their unit through their plan, and writes follow
-// the unit the user has chosen in the plan window.
+// Who may see and change plans is the access policy's (AccessPolicy.h): every
+// table's rows reach their unit through their plan (RowScope::plan), and every
+// method naming a plan or a unit asks requireVisiblePlan / requireWritablePlan.
 
+#include "AccessPolicy.h"
 #include "AppServer.h"
 #include "Database.h"
 #include "Modules.h"
@@ -32,69 +33,19 @@ using remote::ServerMethodError;
 
 const QString kRdm = QStringLiteral("rdmMidasTrialPlan");
 
-// --- access: the module's only role and unit rules ---------------------------------
-
-// The unit each user has chosen in the plan window (the login unit until then).
-QHash<qint64, int>& unitChoice()
-{
-    static QHash<qint64, int> choice;
-    return choice;
-}
-
-struct PlanAccess {
-    static int chosenUnit(const SessionInfo& s) { return unitChoice().value(s.userId, s.tvkNr); }
-
-    // SQL condition: the unit (an expression) is one the session may list plans of.
-    // Role 5 sees every unit, roles 3, 4 and 6 the units of their country, the others their own.
-    static QString visibleUnit(const QString& unitExpr)
-    {
-        return QStringLiteral("(:ses_role = 5 OR %1 = :ses_tvkNr OR (:ses_role IN (3, 4, 6) AND EXISTS (SELECT 1 "
-                              "FROM trivelsksenheder vu WHERE vu.tvk_nr = %1 AND vu.countryId = :ses_countryId)))")
-            .arg(unitExpr);
-    }
-
-    // SQL condition: the plan (an expression giving its id) lies in a unit the session may see.
-    static QString visiblePlan(const QString& planIdExpr)
-    {
-        return QStringLiteral("EXISTS (SELECT 1 FROM planid vp WHERE vp.id = %1 AND %2)")
-            .arg(planIdExpr, visibleUnit(QStringLiteral("vp.tvk_nr")));
-    }
-
-    // Roles 1 and 3 only read; role 6 writes only in its own unit.
-    static QString writeRefusal(const SessionInfo& s, int unit)
-    {
-        if (!s.loggedIn) return QStringLiteral("Not logged in");
-        if (s.role == 1 || s.role == 3) return QStringLiteral("The user's role may not change trial plans");
-        if (s.role == 6 && unit != s.tvkNr)
-            return QStringLiteral("The user may not change the trial plans of another trial unit");
-        return QString();
-    }
-    static QString writeRefusal(const SessionInfo& s) { return writeRefusal(s, chosenUnit(s)); }
-};
-
 QVariant scalar(CallContext& ctx, const QString& sql, const BoundValues& values = {})
 {
     QSqlQuery q = Database::run(ctx.db, sql, values, &ctx.session);
     return q.next() ? q.value(0) : QVariant();
 }
 
-bool maySeeUnit(CallContext& ctx, int tvk)
+// The unit the user has chosen in the plan window (trialplan_unit_choice): the login unit
+// until one is chosen, or when the chosen one is no longer in sight.
+int chosenUnit(CallContext& ctx)
 {
-    return scalar(ctx,
-                  QStringLiteral("SELECT 1 FROM trivelsksenheder WHERE tvk_nr = :t AND ") +
-                      PlanAccess::visibleUnit(QStringLiteral(":t")),
-                  {{QStringLiteral("t"), tvk}})
-        .isValid();
-}
-
-// The unit of a plan the session may see; 0 when there is none.
-int visiblePlanUnit(CallContext& ctx, qint64 planId)
-{
-    return scalar(ctx,
-                  QStringLiteral("SELECT p.tvk_nr FROM planid p WHERE p.id = :p AND ") +
-                      PlanAccess::visibleUnit(QStringLiteral("p.tvk_nr")),
-                  {{QStringLiteral("p"), planId}})
-        .toInt();
+    const QVariant unit =
+        scalar(ctx, QStringLiteral("SELECT tvk_nr FROM trialplan_unit_choice WHERE user_id = :ses_userId"));
+    return unit.isValid() && AccessPolicy::maySeePlanUnit(ctx, unit.toInt()) ? unit.toInt() : ctx.session.tvkNr;
 }
 
 // A plan is in the last year of its run when no plan was extended from it.
@@ -113,7 +64,8 @@ QList<TableColumn> columns(const QString& list)
         const QString& t = parts.at(1);
         FieldDesc d;
         d.name = parts.at(0);
-        d.flags = remote::FlagInUpdate;
+        // Written columns are compared with the client's old values: a save over a changed row is code 1.
+        d.flags = remote::FlagInUpdate | remote::FlagInWhere;
         switch (t.at(0).toLatin1()) {
         case 'A':
             d.type = FieldType::Integer;
@@ -144,12 +96,13 @@ QList<TableColumn> columns(const QString& list)
             break;
         case 'Y':
             d.type = FieldType::Blob;
+            d.flags = remote::FlagInUpdate;
             break;
         default:
             continue;
         }
         if (parts.size() > 2 && parts.at(2) == u"ro")
-            d.flags = (d.flags & ~remote::FlagInUpdate) | remote::FlagReadOnly;
+            d.flags = (d.flags & ~(remote::FlagInUpdate | remote::FlagInWhere)) | remote::FlagReadOnly;
         out.append({d, {}});
     }
     return out;
@@ -171,22 +124,32 @@ QString selectList(const QList<TableColumn>& cols, const QString& alias)
     return names.join(QStringLiteral(", "));
 }
 
-// A plan table: `where` picks the rows of the open; `planOf` is the SQL path from a row
-// (alias t) to its plan id, the row's scope. Writes follow PlanAccess::writeRefusal.
-void planTable(Registry& r, const QString& provider, const QString& table, const QString& cols, const QString& where,
-               const QString& planOf, const QString& orderBy = QString())
+// A plan table: `where` picks the rows of the open (alias t); `scope` is the way from a
+// row to its plan and unit, by which the access policy limits reads and writes.
+TableSpec planSpec(const QString& provider, const QString& table, const QString& cols, const QString& where,
+                   const RowScope& scope, const QString& orderBy = QString())
 {
     TableSpec spec;
     spec.name = QStringLiteral("trialplan.") + provider.toLower();
     spec.table = table;
     spec.columns = columns(cols);
-    spec.writeCheck = [](const SessionInfo& s) { return PlanAccess::writeRefusal(s); };
-    spec.selectSql =
-        QStringLiteral("SELECT %1 FROM %2 t WHERE %3 AND %4%5")
-            .arg(selectList(spec.columns, QStringLiteral("t")), table, where, PlanAccess::visiblePlan(planOf),
-                 orderBy.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + orderBy);
+    spec.scope = scope;
+    spec.selectSql = QStringLiteral("SELECT %1 FROM %2 t WHERE %3 AND {scope}%4")
+                         .arg(selectList(spec.columns, QStringLiteral("t")), table, where,
+                              orderBy.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + orderBy);
+    return spec;
+}
+
+void addPlanTable(Registry& r, const QString& provider, const TableSpec& spec)
+{
     r.addTable(spec);
     r.addProvider({kRdm, provider, ProviderEntry::Kind::Table, spec.name});
+}
+
+void planTable(Registry& r, const QString& provider, const QString& table, const QString& cols, const QString& where,
+               const RowScope& scope, const QString& orderBy = QString())
+{
+    addPlanTable(r, provider, planSpec(provider, table, cols, where, scope, orderBy));
 }
 
 const QString kPlanIdCols = QStringLiteral(
@@ -209,29 +172,31 @@ void registerProviders(Registry& r)
                                               "forddato D ro; globdato D ro; id K; DATO_OPR D ro; "
                                               "tilskudstekst S600 ro"));
         spec.writeCheck = [](const SessionInfo&) { return QStringLiteral("The plan list is read only"); };
-        spec.selectSql =
-            QStringLiteral(
-                "SELECT p.PLANNR AS plannr, coalesce(tl.TITEL, td.TITEL, '') AS titel, "
-                "coalesce(nl.lsnbet, nd.lsnbet, p.AFGRNR) AS afgrbet, p.GODKENDT AS godkendt, "
-                "p.FORDDATO AS forddato, p.GLOBDATO AS globdato, p.id, p.DATO_OPR, "
-                "coalesce(sl.tilskudstekst, sd.tilskudstekst, '') AS tilskudstekst FROM planid p "
-                "LEFT JOIN planid_language tl ON tl.planid_id = p.id AND tl.languageid = :ses_textLanguageId "
-                "LEFT JOIN planid_language td ON td.planid_id = p.id AND td.languageid = 'da' "
-                "LEFT JOIN norm01_text nl ON nl.lsnnr = p.AFGRNR AND nl.languageid = :ses_textLanguageId "
-                "LEFT JOIN norm01_text nd ON nd.lsnnr = p.AFGRNR AND nd.languageid = 'da' "
-                "LEFT JOIN planid_tilskudstekstp_language sl ON sl.planid_id = p.id AND sl.languageid = "
-                ":ses_textLanguageId LEFT JOIN planid_tilskudstekstp_language sd ON sd.planid_id = p.id AND "
-                "sd.languageid = 'da' WHERE p.tvk_nr = :tvk_nr AND p.HOSTAAR = :hostaar AND p.fagomr = :fagomr "
-                "AND %1 GROUP BY p.id ORDER BY p.PLANNR")
-                .arg(PlanAccess::visibleUnit(QStringLiteral("p.tvk_nr")));
+        spec.scope = RowScope::planUnit();
+        spec.selectSql = QStringLiteral(
+            "SELECT t.PLANNR AS plannr, coalesce(tl.TITEL, td.TITEL, '') AS titel, "
+            "coalesce(nl.lsnbet, nd.lsnbet, t.AFGRNR) AS afgrbet, t.GODKENDT AS godkendt, "
+            "t.FORDDATO AS forddato, t.GLOBDATO AS globdato, t.id, t.DATO_OPR, "
+            "coalesce(sl.tilskudstekst, sd.tilskudstekst, '') AS tilskudstekst FROM planid t "
+            "LEFT JOIN planid_language tl ON tl.planid_id = t.id AND tl.languageid = :ses_textLanguageId "
+            "LEFT JOIN planid_language td ON td.planid_id = t.id AND td.languageid = 'da' "
+            "LEFT JOIN norm01_text nl ON nl.lsnnr = t.AFGRNR AND nl.languageid = :ses_textLanguageId "
+            "LEFT JOIN norm01_text nd ON nd.lsnnr = t.AFGRNR AND nd.languageid = 'da' "
+            "LEFT JOIN planid_tilskudstekstp_language sl ON sl.planid_id = t.id AND sl.languageid = "
+            ":ses_textLanguageId LEFT JOIN planid_tilskudstekstp_language sd ON sd.planid_id = t.id AND "
+            "sd.languageid = 'da' WHERE t.tvk_nr = :tvk_nr AND t.HOSTAAR = :hostaar AND t.fagomr = :fagomr "
+            "AND {scope} GROUP BY t.id ORDER BY t.PLANNR");
         r.addTable(spec);
         r.addProvider({kRdm, QStringLiteral("prvTpList"), ProviderEntry::Kind::Table, spec.name});
     }
     const QString byPlan = QStringLiteral("t.planid_id = :pplanid");
     const QString byPlanId = QStringLiteral("t.planid_id = :pplanidid");
-    const QString planOf = QStringLiteral("t.planid_id");
-    planTable(r, QStringLiteral("prvPlanId"), QStringLiteral("planid"), kPlanIdCols, QStringLiteral("t.id = :pplanid"),
-              QStringLiteral("t.id"));
+    const RowScope planOf = RowScope::plan();
+    // Plans are made, copied, extended and deleted by the methods below, which keep their rules.
+    TableSpec plan = planSpec(QStringLiteral("prvPlanId"), QStringLiteral("planid"), kPlanIdCols,
+                              QStringLiteral("t.id = :pplanid"), RowScope::planUnit());
+    plan.insertsAndDeletes = false;
+    addPlanTable(r, QStringLiteral("prvPlanId"), plan);
     planTable(r, QStringLiteral("prvPlandId_language"), QStringLiteral("planid_language"),
               QStringLiteral("id A; planid_id I; TITEL S400; BESTTXT S200; languageid S10"), byPlan, planOf,
               QStringLiteral("t.languageid"));
@@ -243,10 +208,11 @@ void registerProviders(Registry& r)
                              "ForholdstalsLedNrF4 I"),
               byPlan, planOf);
     // prvFb: see the plan treatments below.
-    planTable(r, QStringLiteral("prvForsbehp_language"), QStringLiteral("forsbehp_language"),
-              QStringLiteral("id A; forsbehp_id I; languageid S8; supbeh S110"),
-              QStringLiteral("t.forsbehp_id = :pforsbehpid"),
-              QStringLiteral("(SELECT f.planid_id FROM tp_fb f WHERE f.forsbehp_id = t.forsbehp_id LIMIT 1)"));
+    planTable(
+        r, QStringLiteral("prvForsbehp_language"), QStringLiteral("forsbehp_language"),
+        QStringLiteral("id A; forsbehp_id I; languageid S8; supbeh S110"),
+        QStringLiteral("t.forsbehp_id = :pforsbehpid"),
+        RowScope::via(QStringLiteral("forsbehp_id"), QStringLiteral("tp_fb"), QStringLiteral("forsbehp_id"), planOf));
     planTable(r, QStringLiteral("prvFakbetp_language"), QStringLiteral("fakbetp_language"),
               QStringLiteral("id A; fakbetp_id I; fakbet S60; languageid S8; planid_id I; FAKNR I"),
               QStringLiteral("t.planid_id = :pplanid_id AND (:pfaknr IS NULL OR t.FAKNR = :pfaknr)"), planOf);
@@ -258,11 +224,12 @@ void registerProviders(Registry& r)
               QStringLiteral("t.GPROVNR"));
     planTable(r, QStringLiteral("prvGproverap"), QStringLiteral("gproverap"),
               QStringLiteral("id A; gproverp_id I; LSNNR S6"), QStringLiteral("t.gproverp_id = :pgproverp_id"),
-              QStringLiteral("(SELECT g.planid_id FROM gproverp g WHERE g.id = t.gproverp_id)"));
+              RowScope::via(QStringLiteral("gproverp_id"), QStringLiteral("gproverp"), QStringLiteral("id"), planOf));
     planTable(r, QStringLiteral("prvMaaltidp"), QStringLiteral("maaltidp"),
               QStringLiteral("id A; planid_id I; MAALTID S3; STADIUM1 S5; STADIUM2 S5; DATO1 D; mtbetnr S6"), byPlanId,
               planOf, QStringLiteral("t.MAALTID"));
-    const QString timeOf = QStringLiteral("(SELECT m.planid_id FROM maaltidp m WHERE m.id = t.maaltidp_id)");
+    const RowScope timeOf =
+        RowScope::via(QStringLiteral("maaltidp_id"), QStringLiteral("maaltidp"), QStringLiteral("id"), planOf);
     planTable(r, QStringLiteral("prvMaaltidp_language"), QStringLiteral("maaltidp_language"),
               QStringLiteral("id A; maaltidp_id I; languageid S8; suptxt1 S230"),
               QStringLiteral("t.maaltidp_id = :pmaaltidp_id"), timeOf);
@@ -270,8 +237,8 @@ void registerProviders(Registry& r)
               QStringLiteral("id A; maaltidp_id I; NIVEAU S6; LSNNR S6"),
               QStringLiteral("t.maaltidp_id IN (SELECT m.id FROM maaltidp m WHERE m.planid_id = :pplanidid)"), timeOf,
               QStringLiteral("t.maaltidp_id, t.id"));
-    const QString parmOf = QStringLiteral("(SELECT m.planid_id FROM maalparmp a JOIN maaltidp m ON m.id = "
-                                          "a.maaltidp_id WHERE a.id = t.maalparmp_id)");
+    const RowScope parmOf =
+        RowScope::via(QStringLiteral("maalparmp_id"), QStringLiteral("maalparmp"), QStringLiteral("id"), timeOf);
     planTable(r, QStringLiteral("prvMaalparmp_language"), QStringLiteral("maalparmp_language"),
               QStringLiteral("id A; maalparmp_id I; languageid S8; supmaal1 S200"),
               QStringLiteral("t.maalparmp_id = :pmaalparmp_id"), parmOf);
@@ -290,20 +257,20 @@ void registerProviders(Registry& r)
     planTable(r, QStringLiteral("prvValgtxt_language"), QStringLiteral("valgtxt_language"),
               QStringLiteral("id A; valgtxt_id I; afsnits_navn S50; tekst S1830; languageid S10"),
               QStringLiteral("t.valgtxt_id = :pvalgtxt_id"),
-              QStringLiteral("(SELECT v.planid_id FROM valgtxt v WHERE v.id = t.valgtxt_id)"));
+              RowScope::via(QStringLiteral("valgtxt_id"), QStringLiteral("valgtxt"), QStringLiteral("id"), planOf));
     planTable(r, QStringLiteral("prvSkitse"), QStringLiteral("skitse"),
               QStringLiteral("id A; planid_id I; skitsenr I; filnavn S50"), byPlanId, planOf,
               QStringLiteral("t.skitsenr"));
     planTable(r, QStringLiteral("prvSkitseIndhold"), QStringLiteral("skitseindhold"),
               QStringLiteral("id K; filindhold Y"), QStringLiteral("t.id = :pskitseid"),
-              QStringLiteral("(SELECT s.planid_id FROM skitse s WHERE s.id = t.id)"));
+              RowScope::via(QStringLiteral("id"), QStringLiteral("skitse"), QStringLiteral("id"), planOf));
     planTable(r, QStringLiteral("prvPlanret"), QStringLiteral("planret"),
               QStringLiteral("id A; planid_id I; RETTET D ro; aendring S200; publiceres S3; kvalitetsfejl S3"),
               byPlanId, planOf, QStringLiteral("t.id"));
     planTable(r, QStringLiteral("prvPlanret_language"), QStringLiteral("planret_language"),
               QStringLiteral("id A; planret_id I; aendring S200; languageid S10"),
               QStringLiteral("t.planret_id = :pplanretid"),
-              QStringLiteral("(SELECT p.planid_id FROM planret p WHERE p.id = t.planret_id)"));
+              RowScope::via(QStringLiteral("planret_id"), QStringLiteral("planret"), QStringLiteral("id"), planOf));
 }
 
 // --- statements -------------------------------------------------------------------------
@@ -325,9 +292,9 @@ void registerStatements(Registry& r)
         QStringLiteral("pcqv_getTrivelsksEnhederV2"),
         {QStringLiteral("userId"), QStringLiteral("countryId"), QStringLiteral("alle"), QStringLiteral("national")},
         QStringLiteral("tvk_nr I; tvk_navn S60"));
-    units.sql = QStringLiteral("SELECT u.tvk_nr, u.tvk_navn FROM trivelsksenheder u WHERE u.aktiv = 1 AND %1 "
-                               "ORDER BY u.tvk_nr")
-                    .arg(PlanAccess::visibleUnit(QStringLiteral("u.tvk_nr")));
+    units.sql = QStringLiteral("SELECT t.tvk_nr, t.tvk_navn FROM trivelsksenheder t WHERE t.aktiv = 1 AND {scope} "
+                               "ORDER BY t.tvk_nr");
+    units.scope = std::make_shared<RowScope>(RowScope::planUnit());
     r.addStatement(units);
 
     StatementEntry areas =
@@ -367,7 +334,7 @@ void method(Registry& r, const QString& name, std::function<QVariant(MethodCall&
 qint64 visiblePlanArg(MethodCall& c)
 {
     const qint64 id = c.args.value(0).toLongLong();
-    if (visiblePlanUnit(c.ctx, id) == 0) throw ServerMethodError(QStringLiteral("Trial plan %1 not found").arg(id));
+    AccessPolicy::requireVisiblePlan(c.ctx, id);
     return id;
 }
 
@@ -390,12 +357,15 @@ void registerMethods(Registry& r)
     MethodEntry unit;
     unit.module = kRdm;
     unit.name = QStringLiteral("tvknr");
-    unit.get = [](MethodCall& c) { return QVariant(PlanAccess::chosenUnit(c.ctx.session)); };
+    unit.get = [](MethodCall& c) { return QVariant(chosenUnit(c.ctx)); };
     unit.set = [](MethodCall& c) {
         const int tvk = c.value.toInt();
-        if (!maySeeUnit(c.ctx, tvk))
+        if (!AccessPolicy::maySeePlanUnit(c.ctx, tvk))
             throw ServerMethodError(QStringLiteral("The user may not show trial unit %1").arg(tvk));
-        unitChoice().insert(c.ctx.session.userId, tvk);
+        Database::run(
+            c.ctx.db,
+            QStringLiteral("INSERT OR REPLACE INTO trialplan_unit_choice (user_id, tvk_nr) VALUES (:ses_userId, :t)"),
+            {{QStringLiteral("t"), tvk}}, &c.ctx.session);
     };
     r.addMethod(unit);
 
@@ -416,10 +386,7 @@ void registerMethods(Registry& r)
         r, QStringLiteral("updateGlobDato"),
         [](MethodCall& c) {
             const qint64 id = c.args.value(0).toLongLong();
-            const int unit = visiblePlanUnit(c.ctx, id);
-            if (unit == 0) throw ServerMethodError(QStringLiteral("Trial plan %1 not found").arg(id));
-            const QString refusal = PlanAccess::writeRefusal(c.ctx.session, unit);
-            if (!refusal.isEmpty()) throw ServerMethodError(refusal);
+            AccessPolicy::requireWritablePlan(c.ctx, id);
             Database::run(c.ctx.db, QStringLiteral("UPDATE planid SET GLOBDATO = :d WHERE id = :p"),
                           {{QStringLiteral("p"), id},
                            {QStringLiteral("d"),
@@ -478,20 +445,28 @@ template <typename Fn> auto inTransaction(CallContext& ctx, Fn fn)
 // A plan the session may see and change, by id; refused otherwise. Answers its unit.
 int writablePlan(CallContext& ctx, qint64 planId)
 {
-    const int unit = visiblePlanUnit(ctx, planId);
-    if (unit == 0) throw ServerMethodError(QStringLiteral("Trial plan %1 not found").arg(planId));
-    const QString refusal = PlanAccess::writeRefusal(ctx.session, unit);
-    if (!refusal.isEmpty()) throw ServerMethodError(refusal);
-    return unit;
+    return AccessPolicy::requireWritablePlan(ctx, planId).unit;
 }
 
-// A unit the session may add plans to; refused otherwise.
-void writableUnit(CallContext& ctx, int unit)
+// The unit of a plan the session may see; 0 when it may not (or there is no such plan).
+int visiblePlanUnit(CallContext& ctx, qint64 planId)
 {
-    if (!maySeeUnit(ctx, unit))
-        throw ServerMethodError(QStringLiteral("The user may not show trial unit %1").arg(unit));
-    const QString refusal = PlanAccess::writeRefusal(ctx.session, unit);
-    if (!refusal.isEmpty()) throw ServerMethodError(refusal);
+    try {
+        return AccessPolicy::requireVisiblePlan(ctx, planId).unit;
+    } catch (const remote::ServerMethodError&) {
+        return 0;
+    }
+}
+
+// Why the session may not change the plan; empty when it may.
+QString planWriteRefusal(CallContext& ctx, qint64 planId)
+{
+    try {
+        AccessPolicy::requireWritablePlan(ctx, planId);
+        return QString();
+    } catch (const remote::ServerMethodError& e) {
+        return e.message();
+    }
 }
 
 // Plan numbers are unique within the user's country.
@@ -725,7 +700,7 @@ void registerOperations(Registry& r)
         r, QStringLiteral("addPlanId"),
         [](MethodCall& c) {
             const int unit = c.args.value(0).toInt();
-            writableUnit(c.ctx, unit);
+            AccessPolicy::requireWritablePlanUnit(c.ctx, unit);
             const QString plannr = checkedPlannr(c.ctx, c.args.value(1));
             const QString hostaar = checkedYear(c.args.value(2));
             const int fagomr = c.args.value(4).toInt();
@@ -748,10 +723,9 @@ void registerOperations(Registry& r)
         r, QStringLiteral("copyPlanId"),
         [](MethodCall& c) {
             const qint64 source = c.args.value(0).toLongLong();
-            if (visiblePlanUnit(c.ctx, source) == 0)
-                throw ServerMethodError(QStringLiteral("Trial plan %1 not found").arg(source));
+            AccessPolicy::requireVisiblePlan(c.ctx, source);
             const int unit = c.args.value(1).toInt();
-            writableUnit(c.ctx, unit);
+            AccessPolicy::requireWritablePlanUnit(c.ctx, unit);
             const QString plannr = checkedPlannr(c.ctx, c.args.value(2));
             const QString hostaar = checkedYear(c.args.value(3));
             const int fagomr = c.args.value(5).toInt();
@@ -993,7 +967,8 @@ void registerOperationStatements(Registry& r)
         const int unit = c.values.value(QStringLiteral("tvknr")).toInt();
         const QString year = c.values.value(QStringLiteral("hostaar")).toString().trimmed();
         const int fagomr = c.values.value(QStringLiteral("fagomr")).toInt();
-        if (!maySeeUnit(c.ctx, unit) || year.size() != 4 || fagomr < 0 || fagomr > 99 || unit < 0 || unit > 999)
+        if (!AccessPolicy::maySeePlanUnit(c.ctx, unit) || year.size() != 4 || fagomr < 0 || fagomr > 99 || unit < 0 ||
+            unit > 999)
             return rs;
         const QString stem = QStringLiteral("%1%2%3")
                                  .arg(fagomr, 2, 10, QLatin1Char('0'))
@@ -1011,18 +986,18 @@ void registerOperationStatements(Registry& r)
     StatementEntry reports =
         procedure(QStringLiteral("Dbvl_Query_AfvigerRapporterTilInfoVedKopierPlan"), {QStringLiteral("planid")},
                   QStringLiteral("SKET S400; AARSAG S400; LOESNING S400; INI S10"));
-    reports.sql = QStringLiteral("SELECT a.SKET, a.AARSAG, a.LOESNING, a.INI FROM tp_afvigerrapport a WHERE "
-                                 "a.planid_id = :planid AND %1 ORDER BY a.id")
-                      .arg(PlanAccess::visiblePlan(QStringLiteral("a.planid_id")));
+    reports.sql = QStringLiteral("SELECT t.SKET, t.AARSAG, t.LOESNING, t.INI FROM tp_afvigerrapport t WHERE "
+                                 "t.planid_id = :planid AND {scope} ORDER BY t.id");
+    reports.scope = std::make_shared<RowScope>(RowScope::plan());
     r.addStatement(reports);
 
     // The number proposed for next year's plan: the plan's number with the next year's digits.
     StatementEntry next;
     next.text = QStringLiteral("SELECT dbo.CalcForlaengetPlanNrFromPivotPlanId(:planid)");
-    next.sql = QStringLiteral("SELECT (SELECT CASE WHEN length(p.PLANNR) >= 7 THEN substr(p.PLANNR, 1, 5) || "
-                              "substr('0' || ((CAST(p.HOSTAAR AS INTEGER) + 1) % 100), -2) || substr(p.PLANNR, 8) "
-                              "END FROM planid p WHERE p.id = :planid AND %1) AS Result")
-                   .arg(PlanAccess::visibleUnit(QStringLiteral("p.tvk_nr")));
+    next.sql = QStringLiteral("SELECT (SELECT CASE WHEN length(t.PLANNR) >= 7 THEN substr(t.PLANNR, 1, 5) || "
+                              "substr('0' || ((CAST(t.HOSTAAR AS INTEGER) + 1) % 100), -2) || substr(t.PLANNR, 8) "
+                              "END FROM planid t WHERE t.id = :planid AND {scope}) AS Result");
+    next.scope = std::make_shared<RowScope>(RowScope::planUnit());
     next.fields = fieldsOf(QStringLiteral("Result S40"));
     r.addStatement(next);
 }
@@ -1303,8 +1278,8 @@ void registerPlanTreatments(Registry& r)
                 "t.forsbehp_id, t.forsdosp_id, t.sekmidp_id")
                 .arg(name.arg(QStringLiteral("t.forsdosp_lsnnr")), unit.arg(QStringLiteral("t.forsdosp_lsnnr")),
                      name.arg(QStringLiteral("t.sekmidp_lsnnr")), unit.arg(QStringLiteral("t.sekmidp_lsnnr")),
-                     PlanAccess::visiblePlan(QStringLiteral("t.planid_id")));
-        spec.writeCheck = [](const SessionInfo& s) { return PlanAccess::writeRefusal(s); };
+                     QStringLiteral("{scope}"));
+        spec.scope = RowScope::plan(QStringLiteral("planid_id"));
         spec.insertsAndDeletes = false; // treatments, times, doses and specifications come and go by methods
         // Each changed field goes to the table of its level, the row's item of that level.
         struct Target {
@@ -1375,7 +1350,7 @@ void registerPlanTreatments(Registry& r)
                             refusal = QStringLiteral("-");
                             break;
                         }
-                        const QString writeRefusal = PlanAccess::writeRefusal(ctx.session, visiblePlanUnit(ctx, plan));
+                        const QString writeRefusal = planWriteRefusal(ctx, plan);
                         if (!writeRefusal.isEmpty()) {
                             refusal = writeRefusal;
                             break;

@@ -586,7 +586,7 @@ TEST_F(TrialPlanWindow, ListPageSavesOnPageChangeAndRefusesAClose)
     p->edit();
     p->fieldByName(QStringLiteral("ANTGENT")).setValue(7);
     p->post();
-    // Another user's delete of the plan record makes the save fail with reconcile code 1.
+    // Another user's change of the plan record since it was read makes the save fail with reconcile code 1.
     const int planid = tp->currentListId();
     otherPlanSession(QStringLiteral("eva"), [&](remote::SharedConnection& con) {
         con.setProperty(QStringLiteral("tvknr"), 11);
@@ -595,7 +595,9 @@ TEST_F(TrialPlanWindow, ListPageSavesOnPageChangeAndRefusesAClose)
         d.setProviderName(QStringLiteral("prvPlanId"));
         d.params().createParam(QStringLiteral("pPlanid"), remote::FieldType::Integer).setValue(planid);
         d.open();
-        d.deleteRecord();
+        d.edit();
+        d.fieldByName(QStringLiteral("ANTGENT")).setValue(5);
+        d.post();
         ASSERT_EQ(d.applyUpdates(0), 0);
     });
     m_prompt.answers.enqueue(PromptButton::Ok); // the reconcile message

@@ -1,10 +1,12 @@
 // Who may read and write what, against the real server: every writable
-// provider of the register and the field design is written across units, in a
-// closed host year and over a row another user changed, and the methods and
-// statements naming a trial are called for another unit's trial.
+// provider of the register, the field design, the trial plans and the norm
+// tables is written across units, in a closed host year, by roles that only
+// read and over a row another user changed, and the methods and statements
+// naming a trial or a plan are called for another unit's.
 //
-// Demo data: trials 2-6 of unit 11 (2 and 3 in 2025), 7-10 of unit 12; anna (1)
-// bent (2) eva (4) of unit 11, carla (2) gitte (6) of unit 12.
+// Demo data: trials 2-6 of unit 11 (2 and 3 in 2025), 7-10 of unit 12; plans 1-10
+// of unit 11; norm item 050001 owned by DK; anna (1) bent (2) eva (4) finn (5) of
+// unit 11, carla (2) dan (3) gitte (6) of unit 12, ola (2) kari (3) of unit 21 (NO).
 
 #include "AppServerProcess.h"
 #include "Provider.h"
@@ -25,6 +27,8 @@ namespace remote = fennaro::remote;
 namespace {
 
 const QString kRdm = QStringLiteral("rdmMidasServer");
+const char* const kPlan = "rdmMidasTrialPlan";
+const char* const kNormer = "rdmMidasNormer";
 const QString kStale = QStringLiteral("The record was not found or was changed by another user");
 
 // A writable provider: how to open the rows of a unit-11 trial and which field a modify changes.
@@ -34,6 +38,8 @@ struct ProviderCase {
     const char* field;                                // changed by a modify
     QList<QPair<const char*, QVariant>> insertValues; // an insert: the first row with these values
     bool hostYear = true;                             // rows follow a trial's host year
+    const char* module = "rdmMidasServer";
+    const char* command = ""; // a command-text provider's statement
 };
 
 QList<ProviderCase> writableProviders()
@@ -74,20 +80,78 @@ QList<ProviderCase> writableProviders()
     };
 }
 
+// The trial-plan providers, on plans 1 and 4 of unit 11 and their details.
+QList<ProviderCase> planProviders()
+{
+    auto plan = [](const char* provider, const char* param, int value, const char* field,
+                   QList<QPair<const char*, QVariant>> insert = {}) {
+        ProviderCase pc{provider, {{param, value}}, field, std::move(insert), false, kPlan};
+        if (QByteArray(provider) == "prvFb" || QByteArray(provider) == "prvFakbetp_language")
+            pc.params.append({"pfaknr", QVariant()});
+        return pc;
+    };
+    return {
+        plan("prvPlanId", "pPlanid", 1, "ANTGENT"),
+        plan("prvPlandId_language", "pPlanid", 1, "TITEL"),
+        plan("prvPlanid_tilskudstekstp_language", "pPlanid", 1, "tilskudstekst"),
+        plan("prvPlanid_ForholdstalsLed", "pPlanid", 1, "ForholdstalsLedNrF1", {{"planid_id", 3}}),
+        plan("prvFb", "pPlanidid", 4, "AFPRSTAT"),
+        plan("prvForsbehp_language", "pforsbehpid", 1, "supbeh"),
+        plan("prvFakbetp_language", "pplanid_id", 4, "fakbet"),
+        plan("prvGrundbehp", "pPlanidid", 1, "LSNNR"),
+        plan("prvGproverp", "pPlanidid", 4, "LSNNR"),
+        plan("prvGproverap", "pgproverp_id", 1, "LSNNR"),
+        plan("prvMaaltidp", "pPlanidid", 1, "STADIUM1"),
+        plan("prvMaaltidp_language", "pmaaltidp_id", 1, "suptxt1"),
+        plan("prvMaalparmp", "pPlanidid", 1, "LSNNR"),
+        plan("prvMaalparmp_language", "pmaalparmp_id", 1, "supmaal1"),
+        plan("prvAnalyserP", "pmaalparmp_id", 2, "LSNNR"),
+        plan("prvLedfrap", "pmaalparmp_id", 1, "LF1"),
+        plan("prvGentagelsefrap", "pmaalparmp_id", 1, "GENT"),
+        plan("prvValgtxt", "pPlanidid", 1, "afsnits_navn"),
+        plan("prvValgtxt_language", "pvalgtxt_id", 1, "tekst"),
+        plan("prvSkitse", "pPlanidid", 1, "filnavn"),
+        plan("prvSkitseIndhold", "pskitseid", 1, "filindhold"),
+        plan("prvPlanret", "pPlanidid", 4, "aendring"),
+        plan("prvPlanret_language", "pplanretid", 1, "aendring"),
+    };
+}
+
+// The norm editor's providers on the pesticide table, item 050001 (owned by DK).
+QList<ProviderCase> normProviders()
+{
+    return {
+        {"prvNorm05_edit", {}, "firma", {}, false, kNormer},
+        {"prvNorm_language",
+         {{"pCommon_id", 1}},
+         "lsnbet",
+         {},
+         false,
+         kNormer,
+         "select id, languageId, lsnbet from norm05_language where norm05_common_id=:pCommon_id"},
+        {"prvNorm_Country",
+         {},
+         "productid",
+         {},
+         false,
+         kNormer,
+         "select id, countryId, lsnnr, productid, pris from norm05_country"},
+    };
+}
+
 // The tables the providers write, and the unit choice.
-const char* const kTables[] = {"kardex",           "forsvrt",
-                               "forsoegsgrupper",  "terminaler",
-                               "markbeh",          "org50notater",
-                               "org_stof",         "org_st1",
-                               "fsdesign",         "designlog",
-                               "fakbet",           "fb",
-                               "maaltid",          "maalparm",
-                               "parcmaal",         "ledmaal",
-                               "forsmaal",         "notater",
-                               "notater_language", "notaterfoto",
-                               "aktivitet",        "kardex_forholdstalsled",
-                               "forsoeg_terminal", "design",
-                               "forsbeh_language", "register_unit_choice"};
+const char* const kTables[] = {
+    "kardex", "forsvrt", "forsoegsgrupper", "terminaler", "markbeh", "org50notater", "org_stof", "org_st1", "fsdesign",
+    "designlog", "fakbet", "fb", "maaltid", "maalparm", "parcmaal", "ledmaal", "forsmaal", "notater",
+    "notater_language", "notaterfoto", "aktivitet", "kardex_forholdstalsled", "forsoeg_terminal", "design",
+    "forsbeh_language", "register_unit_choice",
+    // trial plans
+    "planid", "planid_language", "planid_tilskudstekstp_language", "planid_forholdstalsled", "tp_fb",
+    "forsbehp_language", "fakbetp_language", "grundbehp", "gproverp", "gproverap", "maaltidp", "maaltidp_language",
+    "maalparmp", "maalparmp_language", "analyserp", "ledfrap", "gentagelsefrap", "valgtxt", "valgtxt_language",
+    "skitse", "skitseindhold", "planret", "planret_language", "trialplan_unit_choice",
+    // norm tables
+    "norm05_common", "norm05_language", "norm05_country"};
 
 QVariant changed(const QVariant& v, remote::FieldType type)
 {
@@ -96,6 +160,8 @@ QVariant changed(const QVariant& v, remote::FieldType type)
         return v.toLongLong() + 1;
     case remote::FieldType::Float:
         return v.toDouble() + 1.25;
+    case remote::FieldType::Blob:
+        return QVariant(v.toByteArray() + QByteArrayLiteral("x"));
     default:
         return v.toString().left(3) + QStringLiteral("x");
     }
@@ -170,18 +236,24 @@ protected:
     }
     remote::DataPacket rows(const QString& user, const ProviderCase& pc)
     {
-        const QCborMap r = as(user).open(QLatin1String(pc.provider), QString(), params(pc), -1, kRdm);
+        const QCborMap r = as(user).open(QLatin1String(pc.provider), QLatin1String(pc.command), params(pc), -1,
+                                         QLatin1String(pc.module));
         EXPECT_TRUE(RawFrameClient::ok(r)) << pc.provider << ": " << RawFrameClient::errorMessage(r).toStdString();
         return remote::dataPacketFromCbor(r.value(QStringLiteral("packet")).toMap());
     }
     QCborMap apply(const QString& user, const QString& provider, const remote::Delta& delta)
     {
+        return apply(user, ProviderCase{"", {}, "", {}, true}, delta, provider);
+    }
+    QCborMap apply(const QString& user, const ProviderCase& pc, const remote::Delta& delta,
+                   const QString& provider = QString())
+    {
         QCborMap m;
         m.insert(QStringLiteral("op"), QStringLiteral("apply"));
-        m.insert(QStringLiteral("module"), kRdm);
-        m.insert(QStringLiteral("provider"), provider);
-        m.insert(QStringLiteral("command"), QString());
-        m.insert(QStringLiteral("params"), QCborArray());
+        m.insert(QStringLiteral("module"), QLatin1String(pc.module));
+        m.insert(QStringLiteral("provider"), provider.isEmpty() ? QLatin1String(pc.provider) : provider);
+        m.insert(QStringLiteral("command"), QLatin1String(pc.command));
+        m.insert(QStringLiteral("params"), *pc.command ? params(pc) : QCborArray());
         m.insert(QStringLiteral("delta"), remote::toCbor(delta));
         m.insert(QStringLiteral("maxErrors"), 0);
         return as(user).request(m);
@@ -291,16 +363,58 @@ TEST_F(Access, WritesOutsideTheSessionsUnitOrInAClosedHostYearAreRefusedAndChang
     }
 }
 
+TEST_F(Access, PlanAndNormWritesOutOfReachAreRefusedAndChangeNothing)
+{
+    const struct {
+        QList<ProviderCase> cases;
+        QStringList attackers; // may not write these rows
+        QString writer;        // may
+    } groups[] = {
+        // carla sees no plan of unit 11; gitte and dan see them read only; anna only reads; ola is in Norway.
+        {planProviders(), {"carla", "gitte", "dan", "anna", "ola"}, "bent"},
+        // Roles 3-5 edit norms; kari (Norway) not the Danish item's common fields, Danish text or Danish row.
+        {normProviders(), {"anna", "bent", "gitte", "ola", "kari"}, "eva"},
+    };
+    for (const auto& g : groups) {
+        QList<remote::DataPacket> packets;
+        for (const ProviderCase& pc : g.cases) {
+            packets.append(rows(QStringLiteral("eva"), pc));
+            ASSERT_FALSE(packets.last().rows.isEmpty()) << pc.provider;
+        }
+        const QString before = snapshot();
+        for (const QString& user : g.attackers) {
+            for (qsizetype i = 0; i < g.cases.size(); ++i) {
+                const ProviderCase& pc = g.cases.at(i);
+                const remote::DataPacket& p = packets.at(i);
+                const QVariantList& row = p.rows.first();
+                SCOPED_TRACE(user.toStdString() + " " + pc.provider);
+                EXPECT_TRUE(refused(apply(user, pc, modify(p, row, pc.field)))) << "modify";
+                EXPECT_TRUE(refused(apply(user, pc, other(p, row, remote::DeltaKind::Delete)))) << "delete";
+                EXPECT_TRUE(refused(apply(user, pc, other(p, row, remote::DeltaKind::Insert, pc.insertValues))))
+                    << "insert";
+            }
+        }
+        EXPECT_TRUE(snapshot() == before);
+        // The writer's modifies go through: the refusals were the rules'.
+        for (const ProviderCase& pc : g.cases) {
+            const remote::DataPacket p = rows(g.writer, pc);
+            const QCborMap r = apply(g.writer, pc, modify(p, p.rows.first(), pc.field));
+            EXPECT_FALSE(refused(r)) << pc.provider << ": " << RawFrameClient::errorMessage(r).toStdString();
+        }
+    }
+}
+
 TEST_F(Access, ASaveOverARowAnotherUserChangedIsAnsweredWithCode1)
 {
-    for (const ProviderCase& pc : writableProviders()) {
+    for (const ProviderCase& pc : writableProviders() + planProviders()) {
         SCOPED_TRACE(pc.provider);
-        const QString provider = QLatin1String(pc.provider);
         // bent reads, eva changes and saves, then bent saves his change made on the old row.
         const remote::DataPacket mine = rows(QStringLiteral("bent"), pc);
         const remote::DataPacket theirs = rows(QStringLiteral("eva"), pc);
         ASSERT_FALSE(mine.rows.isEmpty());
-        const QCborMap first = apply(QStringLiteral("eva"), provider, modify(theirs, theirs.rows.first(), pc.field));
+        // Blobs are not compared: a row of only a key and a blob has nothing to tell by.
+        if (mine.fields.at(fieldIndex(mine, pc.field)).type == remote::FieldType::Blob) continue;
+        const QCborMap first = apply(QStringLiteral("eva"), pc, modify(theirs, theirs.rows.first(), pc.field));
         ASSERT_FALSE(refused(first)) << RawFrameClient::errorMessage(first).toStdString();
         const QString afterFirst = snapshot();
 
@@ -308,7 +422,7 @@ TEST_F(Access, ASaveOverARowAnotherUserChangedIsAnsweredWithCode1)
         // A different value than eva's, so only the old values can tell.
         const int i = fieldIndex(mine, pc.field);
         stale.rows[0].newValues[i] = changed(stale.rows[0].newValues.at(i), mine.fields.at(i).type);
-        const QCborMap second = apply(QStringLiteral("bent"), provider, stale);
+        const QCborMap second = apply(QStringLiteral("bent"), pc, stale);
         ASSERT_TRUE(RawFrameClient::ok(second)) << RawFrameClient::errorMessage(second).toStdString();
         const remote::ApplyResult result = remote::applyResultFromCbor(second);
         ASSERT_EQ(result.errors.size(), 1);
@@ -431,4 +545,84 @@ TEST_F(Access, ReportKeysAreIssuedOnlyForWhatTheSessionMaySee)
         EXPECT_EQ(RawFrameClient::ok(r), c.issued)
             << c.user << " " << c.method << " " << c.id << ": " << RawFrameClient::errorMessage(r).toStdString();
     }
+}
+
+TEST_F(Access, AnotherUnitsPlanIsNeitherServedNorNamedInMethods)
+{
+    const QString plan = QLatin1String(kPlan);
+    const struct {
+        const char* user;
+        int planId;
+        bool served;
+    } reads[] = {{"carla", 1, false}, {"ola", 1, false},  {"gitte", 1, true}, {"dan", 1, true},
+                 {"carla", 11, true}, {"finn", 14, true}, {"eva", 14, false}};
+    for (const auto& r : reads) {
+        ProviderCase pc{"prvPlanId", {{"pPlanid", r.planId}}, "", {}, false, kPlan};
+        EXPECT_EQ(!rows(QLatin1String(r.user), pc).rows.isEmpty(), r.served) << r.user << " " << r.planId;
+        ProviderCase text{"prvMaalparmp_language", {{"pmaalparmp_id", 1}}, "", {}, false, kPlan};
+        if (r.planId == 1) {
+            EXPECT_EQ(!rows(QLatin1String(r.user), text).rows.isEmpty(), r.served) << r.user << " texts";
+        }
+    }
+
+    const QString before = snapshot();
+    const struct {
+        const char* user;
+        const char* method;
+        QVariantList args;
+    } refusedCalls[] = {
+        {"carla", "updateGlobDato", {1}},
+        {"gitte", "updateGlobDato", {1}},
+        {"dan", "updateGlobDato", {11}},
+        {"anna", "addPlanret", {1}},
+        {"carla", "godkendPlan", {1}},
+        {"gitte", "deletePlanid", {10}},
+        {"carla", "forsoegExists", {1}},
+        {"ola", "fleraarigPlan", {1}},
+        {"carla", "addPlanId", {11, "010112699", "2026", 1, 1}},
+        {"gitte", "addPlanId", {11, "010112699", "2026", 1, 1}},
+        {"carla", "copyPlanId", {1, 12, "010122699", "2026", 1, 1}},
+        {"gitte", "deleteFaktorerOver", {5, 1}},
+    };
+    for (const auto& c : refusedCalls) {
+        const QCborMap r =
+            as(QLatin1String(c.user)).invoke(QLatin1String(c.method), c.args, QStringLiteral("call"), plan);
+        EXPECT_FALSE(RawFrameClient::ok(r)) << c.user << " " << c.method;
+    }
+    // The next year's number is computed only for a plan in sight.
+    for (const auto& [user, shown] : {std::pair{"carla", false}, std::pair{"gitte", true}}) {
+        const QCborMap r = as(QLatin1String(user))
+                               .open(QStringLiteral("prvTmpProc"),
+                                     QStringLiteral("SELECT dbo.CalcForlaengetPlanNrFromPivotPlanId(:planid)"),
+                                     {RawFrameClient::param(QStringLiteral("planid"), 1, QStringLiteral("int"))});
+        ASSERT_TRUE(RawFrameClient::ok(r)) << RawFrameClient::errorMessage(r).toStdString();
+        const remote::DataPacket p = remote::dataPacketFromCbor(r.value(QStringLiteral("packet")).toMap());
+        ASSERT_EQ(p.rows.size(), 1);
+        EXPECT_EQ(!p.rows.first().first().isNull(), shown) << user;
+    }
+    EXPECT_TRUE(snapshot() == before);
+
+    // The same calls on a plan the user may write go through.
+    EXPECT_TRUE(RawFrameClient::ok(
+        as(QStringLiteral("gitte")).invoke(QStringLiteral("updateGlobDato"), {11}, QStringLiteral("call"), plan)));
+    EXPECT_TRUE(RawFrameClient::ok(
+        as(QStringLiteral("bent")).invoke(QStringLiteral("addPlanret"), {1}, QStringLiteral("call"), plan)));
+
+    // The plan window's unit: one a user may see, kept in one table for every connection of the user.
+    RawFrameClient& gitte = as(QStringLiteral("gitte"));
+    EXPECT_FALSE(RawFrameClient::ok(gitte.invoke(QStringLiteral("tvknr"), {21}, QStringLiteral("set"), plan)));
+    ASSERT_TRUE(RawFrameClient::ok(gitte.invoke(QStringLiteral("tvknr"), {11}, QStringLiteral("set"), plan)));
+    RawFrameClient second;
+    ASSERT_TRUE(second.connectTo(m_server.port()));
+    ASSERT_TRUE(RawFrameClient::ok(second.login(QStringLiteral("gitte"), QStringLiteral("demo"))));
+    EXPECT_EQ(second.invoke(QStringLiteral("tvknr"), {}, QStringLiteral("get"), plan)
+                  .value(QStringLiteral("result"))
+                  .toInteger(),
+              11);
+    EXPECT_EQ(sql(QStringLiteral("SELECT tvk_nr FROM trialplan_unit_choice WHERE user_id = 7")).toInt(), 11);
+    EXPECT_EQ(as(QStringLiteral("carla"))
+                  .invoke(QStringLiteral("tvknr"), {}, QStringLiteral("get"), plan)
+                  .value(QStringLiteral("result"))
+                  .toInteger(),
+              12);
 }

@@ -139,13 +139,9 @@ QString sqlShape(const QList<SqlToken>& tokens, quint32 nullMask)
 
 QStringList sqlParamNames(const QString& sql)
 {
-    QStringList names;
-    QList<SqlToken> tokens;
-    if (!tokenizeSql(sql, &tokens)) return names;
-    for (const SqlToken& t : tokens) {
-        if (t.kind == SqlToken::Kind::Param && !names.contains(t.text)) names.append(t.text);
-    }
-    return names;
+    // The shared marker rule: it reads any server SQL (numbers such as 1e-9 included), so a
+    // statement never runs with its values silently left unbound.
+    return remote::sqlMarkerNames(sql);
 }
 
 } // namespace fennaro::appserver

@@ -1320,6 +1320,8 @@ void registerPlanTreatments(Registry& r)
                     QString refusal;
                     // table -> assignments and values; a field of a level the row lacks is refused.
                     QMap<QString, QPair<QStringList, BoundValues>> sets;
+                    // The values the client read: a field someone changed since then refuses the row (code 1).
+                    QMap<QString, QStringList> olds;
                     for (int i = 0; i < delta.fields.size() && refusal.isEmpty(); ++i) {
                         if (!row.changed.value(i)) continue;
                         const auto t = targets.constFind(delta.fields.at(i).toLower());
@@ -1341,6 +1343,18 @@ void registerPlanTreatments(Registry& r)
                         entry.first.append(QLatin1String(t->column) + QStringLiteral(" = :") + mark);
                         entry.second.insert(mark, value);
                         entry.second.insert(QStringLiteral("id"), id);
+                        const QString oldMark = QStringLiteral("o%1").arg(i);
+                        const QString column = QLatin1String(t->column);
+                        // Each marker once (the driver binds a repeated name at its first place only); a
+                        // float within rounding.
+                        olds[QLatin1String(t->table)].append(
+                            t->type == FieldType::Float
+                                ? QStringLiteral("(%1 IS :%2 OR abs(%1 - :%2b) <= 1e-9 * max(abs(%1), 1))")
+                                      .arg(column, oldMark)
+                                : QStringLiteral("%1 IS :%2").arg(column, oldMark));
+                        const QVariant old = Database::toSql(row.oldValues.value(i), t->type);
+                        entry.second.insert(oldMark, old);
+                        if (t->type == FieldType::Float) entry.second.insert(oldMark + u'b', old);
                     }
                     for (auto it = sets.cbegin(); it != sets.cend() && refusal.isEmpty(); ++it) {
                         const QByteArray table = it.key().toLatin1();
@@ -1355,15 +1369,21 @@ void registerPlanTreatments(Registry& r)
                             refusal = writeRefusal;
                             break;
                         }
-                        exec(ctx,
-                             QStringLiteral("UPDATE %1 SET %2 WHERE id = :id")
-                                 .arg(it.key(), it.value().first.join(QStringLiteral(", "))),
-                             it.value().second);
+                        QSqlQuery q = Database::run(ctx.db,
+                                                    QStringLiteral("UPDATE %1 SET %2 WHERE id = :id AND %3")
+                                                        .arg(it.key(), it.value().first.join(QStringLiteral(", ")),
+                                                             olds.value(it.key()).join(QStringLiteral(" AND "))),
+                                                    it.value().second, &ctx.session);
+                        if (q.numRowsAffected() == 0) {
+                            refuse(row, 1, QStringLiteral("The record was not found or was changed by another user"));
+                            refusal = QStringLiteral("-");
+                            break;
+                        }
                     }
                     if (refusal == u"-") continue;
                     if (!refusal.isEmpty()) refuse(row, 2, refusal);
                 }
-                if (result.errorCount > 0 && maxErrors == 0) {
+                if (result.errorCount > 0) { // all or nothing
                     ctx.db.rollback();
                     return result;
                 }

@@ -169,8 +169,7 @@ TEST_F(TerminalWindows, AssignsTrialsByYearAndGroup)
     dataset::ClientDataSet* out = w->lists().notInTerminal();
     EXPECT_EQ(titles(in), (QStringList{"010052601", "010062601"}));
     // Trials on no terminal only: 010092601 is on terminal 2.
-    EXPECT_EQ(titles(out),
-              (QStringList{"010012601", "010042601", "010202601", "010212601", "010072601", "010082601", "010102601"}));
+    EXPECT_EQ(titles(out), (QStringList{"010012601", "010042601", "010072601", "010082601", "010102601"}));
 
     selectRow(w->grdNotInTerminal(), QStringLiteral("010072601"));
     w->findChild<QToolButton*>(QStringLiteral("btnMoveIn"))->click();

@@ -86,8 +86,8 @@ QList<ProviderCase> planProviders()
     auto plan = [](const char* provider, const char* param, int value, const char* field,
                    QList<QPair<const char*, QVariant>> insert = {}) {
         ProviderCase pc{provider, {{param, value}}, field, std::move(insert), false, kPlan};
-        if (QByteArray(provider) == "prvFb" || QByteArray(provider) == "prvFakbetp_language")
-            pc.params.append({"pfaknr", QVariant()});
+        if (QByteArray(provider) == "prvFb") pc.params.append({"pfaknr", 1}); // the page reads one factor at a time
+        if (QByteArray(provider) == "prvFakbetp_language") pc.params.append({"pfaknr", QVariant()});
         return pc;
     };
     return {

@@ -163,6 +163,7 @@ remote::ApplyResult applyDelta(CallContext& ctx, const TableSpec& spec, const re
         const QString refusal = AccessPolicy::writeRefusal(ctx.session);
         if (!refusal.isEmpty()) throw DatabaseError(refusal);
     }
+    if (spec.applyHandler) return spec.applyHandler(ctx, delta, maxErrors);
     if (!spec.insertsAndDeletes) {
         for (const DeltaRow& r : delta.rows)
             if (r.kind != DeltaKind::Modify)

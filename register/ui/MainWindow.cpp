@@ -19,6 +19,7 @@
 #include "TerminalHooks.h"
 #include "TranslateForm.h"
 #include "Translation.h"
+#include "TreatmentPages.h"
 #include "TrialList.h"
 #include "WaitWindow.h"
 
@@ -578,8 +579,10 @@ void TfrmMain::buildPages()
         } else {
             auto* l = new QVBoxLayout(tab);
             l->setContentsMargins(0, 0, 0, 0);
-            auto* fr = new TPlaceholderFrame(this, i, QLatin1String(kPages[i].frame),
-                                             QString::fromUtf8(kPages[i].heading), tab);
+            TRegisterFrame* fr = makeTreatmentPage(this, i, tab);
+            if (!fr)
+                fr = new TPlaceholderFrame(this, i, QLatin1String(kPages[i].frame),
+                                           QString::fromUtf8(kPages[i].heading), tab);
             l->addWidget(fr);
             m_frames.append(fr);
         }

@@ -58,7 +58,7 @@ public:
     };
     static QString ugeplanPrintParm(const PrintWeek& p);
     struct PrintOverview {
-        PrintWeek base;      // uge/aar: the start week chosen
+        PrintWeek base; // uge/aar: the start week chosen
         bool showMaaltid = true, showMtbet = true, showTekst = true, showColor = true;
         bool showNr = true, showPlannr = true, showLbnr = true, showTitel = true;
     };

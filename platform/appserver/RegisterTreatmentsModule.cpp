@@ -84,8 +84,8 @@ qint64 argId(const MethodCall& c, int i)
 // The trial a row of a table belongs to; "not found" when there is none or it is out of sight.
 qint64 trialOf(CallContext& ctx, const QString& table, qint64 id)
 {
-    const QVariant k = scalar(ctx, QStringLiteral("SELECT kardex_id FROM %1 WHERE id = :id").arg(table),
-                              {{QStringLiteral("id"), id}});
+    const QVariant k =
+        scalar(ctx, QStringLiteral("SELECT kardex_id FROM %1 WHERE id = :id").arg(table), {{QStringLiteral("id"), id}});
     if (!k.isValid() || k.isNull()) throw ServerMethodError(QStringLiteral("Record %1 not found").arg(id));
     return k.toLongLong();
 }
@@ -122,8 +122,8 @@ QString isoThursdaySql(const QString& dateExpr)
 }
 
 // The date an activity falls on: its planned date (or the plan's), moved by whole weeks.
-const QString kAktivitetDate = QStringLiteral(
-    "date(coalesce(a.PlanDato, a.Dato1), '+' || (7 * coalesce(a.UgeFlyt, 0)) || ' days')");
+const QString kAktivitetDate =
+    QStringLiteral("date(coalesce(a.PlanDato, a.Dato1), '+' || (7 * coalesce(a.UgeFlyt, 0)) || ' days')");
 
 // --- the flattened trial treatments --------------------------------------------------------
 
@@ -216,8 +216,8 @@ remote::ApplyResult applyFb(CallContext& ctx, const remote::Delta& delta, int ma
                 if (!r.changed.value(i)) continue;
                 const auto t = fbTargets().constFind(delta.fields.at(i).toLower());
                 if (t == fbTargets().constEnd())
-                    throw DatabaseError(QStringLiteral("Field %1 of the trial treatments is not written here")
-                                            .arg(delta.fields.at(i)));
+                    throw DatabaseError(
+                        QStringLiteral("Field %1 of the trial treatments is not written here").arg(delta.fields.at(i)));
                 byTable[QLatin1String(t->table)].append(i);
             }
             for (auto it = byTable.cbegin(); it != byTable.cend(); ++it) {
@@ -230,9 +230,9 @@ remote::ApplyResult applyFb(CallContext& ctx, const remote::Delta& delta, int ma
                     continue;
                 }
                 // The row's trial decides; a row gone or out of sight answers "not found".
-                const QVariant owner =
-                    scalar(ctx, QStringLiteral("SELECT kardex_id FROM %1 WHERE id = :id").arg(QLatin1String(first.table)),
-                           {{QStringLiteral("id"), id}});
+                const QVariant owner = scalar(
+                    ctx, QStringLiteral("SELECT kardex_id FROM %1 WHERE id = :id").arg(QLatin1String(first.table)),
+                    {{QStringLiteral("id"), id}});
                 if (!owner.isValid() || !AccessPolicy::trial(ctx, owner.toLongLong()).found) {
                     result.errors.append({r.row, 1, kStale, r.kind});
                     ++result.errorCount;
@@ -256,10 +256,11 @@ remote::ApplyResult applyFb(CallContext& ctx, const remote::Delta& delta, int ma
                                          .arg(col)
                                          .arg(i));
                     else if (t.type == FieldType::DateTime)
-                        where.append(QStringLiteral("strftime('%Y-%m-%dT%H:%M:%f', %1) IS strftime('%Y-%m-%dT%H:%M:%f', "
-                                                    ":o%2)")
-                                         .arg(col)
-                                         .arg(i));
+                        where.append(
+                            QStringLiteral("strftime('%Y-%m-%dT%H:%M:%f', %1) IS strftime('%Y-%m-%dT%H:%M:%f', "
+                                           ":o%2)")
+                                .arg(col)
+                                .arg(i));
                     else
                         where.append(QStringLiteral("%1 IS :o%2").arg(col).arg(i));
                     v.insert(QStringLiteral("o%1").arg(i), old);
@@ -380,7 +381,7 @@ void registerProviders(Registry& r)
             "p.postby, k.forsoegsgruppe_id, k.ADRSNR AS adrsNr FROM aktivitet a JOIN kardex k ON k.id = a.kardex_id "
             "LEFT JOIN forsvrt v ON v.id = k.forsvrt_id LEFT JOIN reg_postnr p ON p.postnr = v.POSTNR "
             "WHERE k.Tvk_Nr = %1 AND k.HOSTAAR = :hostaar AND coalesce(a.PlanDato, a.Dato1) IS NOT NULL) "
-            "WHERE ugenr = :ugenr AND aar = :aar ORDER BY PLANNR, LBNR")
+            "WHERE (:ugenr IS NULL OR ugenr = :ugenr) AND (:aar IS NULL OR aar = :aar) ORDER BY PLANNR, LBNR")
             .arg(unit, kAktivitetDate, thu);
     r.addTable(week);
     r.addProvider({kRdm, QStringLiteral("prvUgeplan"), ProviderEntry::Kind::Table, week.name});
@@ -446,10 +447,11 @@ void registerBasicTreatmentMethods(Registry& r)
                                                  {{QStringLiteral("id"), id}});
                     if (!from.isValid()) continue; // deleted meanwhile
                     AccessPolicy::requireVisibleTrial(c.ctx, from.toLongLong());
-                    n += exec(c.ctx,
-                              QStringLiteral("INSERT INTO markbeh (kardex_id, DATO, STADIUM, LSNNR, MGD, OMFANG) SELECT "
-                                             ":to, DATO, STADIUM, LSNNR, MGD, OMFANG FROM markbeh WHERE id = :id"),
-                              {{QStringLiteral("to"), target}, {QStringLiteral("id"), id}});
+                    n +=
+                        exec(c.ctx,
+                             QStringLiteral("INSERT INTO markbeh (kardex_id, DATO, STADIUM, LSNNR, MGD, OMFANG) SELECT "
+                                            ":to, DATO, STADIUM, LSNNR, MGD, OMFANG FROM markbeh WHERE id = :id"),
+                             {{QStringLiteral("to"), target}, {QStringLiteral("id"), id}});
                 }
                 return QVariant(n);
             });
@@ -468,8 +470,7 @@ void registerBasicTreatmentMethods(Registry& r)
             const int year = hostYearOf(c.ctx, k).toInt();
             return inTransaction(c.ctx, [&] {
                 for (int y = year; y > year - 5; --y)
-                    exec(c.ctx,
-                         QStringLiteral("INSERT INTO org_stof (kardex_id, AAR, H_NEDM) VALUES (:k, :y, 'Nej')"),
+                    exec(c.ctx, QStringLiteral("INSERT INTO org_stof (kardex_id, AAR, H_NEDM) VALUES (:k, :y, 'Nej')"),
                          {{QStringLiteral("k"), k}, {QStringLiteral("y"), QString::number(y)}});
                 return QVariant();
             });
@@ -502,9 +503,10 @@ void registerBasicTreatmentMethods(Registry& r)
                     rows.append(q.value(0).toLongLong());
                 for (qint64 id : std::as_const(rows)) {
                     exec(c.ctx,
-                         QStringLiteral("INSERT INTO org_stof (kardex_id, AAR, AFGRNR, E_AFGR, PLOVTID, PLOVAAR, H_NEDM) "
-                                        "SELECT :k, AAR, AFGRNR, E_AFGR, PLOVTID, PLOVAAR, H_NEDM FROM org_stof WHERE "
-                                        "id = :id"),
+                         QStringLiteral(
+                             "INSERT INTO org_stof (kardex_id, AAR, AFGRNR, E_AFGR, PLOVTID, PLOVAAR, H_NEDM) "
+                             "SELECT :k, AAR, AFGRNR, E_AFGR, PLOVTID, PLOVAAR, H_NEDM FROM org_stof WHERE "
+                             "id = :id"),
                          {{QStringLiteral("k"), k}, {QStringLiteral("id"), id}});
                     const QVariant fresh = scalar(c.ctx, QStringLiteral("SELECT last_insert_rowid()"));
                     exec(c.ctx,
@@ -658,10 +660,9 @@ void registerTrialTreatmentMethods(Registry& r)
             [table, column](MethodCall& c) {
                 const qint64 id = argId(c, 0);
                 AccessPolicy::requireVisibleTrial(c.ctx, trialOf(c.ctx, table, id));
-                const int n =
-                    scalar(c.ctx, QStringLiteral("SELECT count(*) FROM gp_proeve WHERE %1 = :id").arg(column),
-                           {{QStringLiteral("id"), id}})
-                        .toInt();
+                const int n = scalar(c.ctx, QStringLiteral("SELECT count(*) FROM gp_proeve WHERE %1 = :id").arg(column),
+                                     {{QStringLiteral("id"), id}})
+                                  .toInt();
                 setArg(c, 1, n);
                 return QVariant(n);
             },
@@ -729,13 +730,14 @@ void registerTrialTreatmentMethods(Registry& r)
         [](MethodCall& c) {
             const qint64 b = argId(c, 0);
             writableRow(c.ctx, QStringLiteral("forsbeh"), b);
-            return QVariant(exec(c.ctx,
-                                 QStringLiteral("UPDATE forsbeh SET DATO = s.DATO, STADIUM = s.STADIUM FROM (SELECT "
-                                                "kardex_id, DATO, STADIUM, behtidnr FROM forsbeh WHERE id = :b) s WHERE "
-                                                "forsbeh.kardex_id = s.kardex_id AND forsbeh.behtidnr IS s.behtidnr "
-                                                "AND forsbeh.DATO IS NULL AND forsbeh.UDFOERT <> 'Nej' AND "
-                                                "forsbeh.id <> :b"),
-                                 {{QStringLiteral("b"), b}}));
+            return QVariant(
+                exec(c.ctx,
+                     QStringLiteral("UPDATE forsbeh SET DATO = s.DATO, STADIUM = s.STADIUM FROM (SELECT "
+                                    "kardex_id, DATO, STADIUM, behtidnr FROM forsbeh WHERE id = :b) s WHERE "
+                                    "forsbeh.kardex_id = s.kardex_id AND forsbeh.behtidnr IS s.behtidnr "
+                                    "AND forsbeh.DATO IS NULL AND forsbeh.UDFOERT <> 'Nej' AND "
+                                    "forsbeh.id <> :b"),
+                     {{QStringLiteral("b"), b}}));
         },
         1, 1);
     // A copied time: as a new time of the level, or its date and stage onto the target time.
@@ -826,8 +828,9 @@ void registerWeeklyPlanMethods(Registry& r)
             QString text;
             if (q.next() && !q.value(1).isNull()) {
                 const int days = q.value(1).toInt();
-                text = QStringLiteral("%1: %2%3").arg(q.value(0).toString(), days > 0 ? QStringLiteral("+") : QString(),
-                                                      QString::number(days));
+                text =
+                    QStringLiteral("%1: %2%3")
+                        .arg(q.value(0).toString(), days > 0 ? QStringLiteral("+") : QString(), QString::number(days));
             }
             setArg(c, 1, text);
             return QVariant(text);
@@ -883,7 +886,8 @@ void registerWeeklyPlanMethods(Registry& r)
                 }
                 for (const auto& [id, weeks] : std::as_const(moves)) {
                     AccessPolicy::requireWritableTrial(c.ctx, trialOf(c.ctx, QStringLiteral("aktivitet"), id));
-                    exec(c.ctx, QStringLiteral("UPDATE aktivitet SET UgeFlyt = coalesce(UgeFlyt, 0) + :w WHERE id = :id"),
+                    exec(c.ctx,
+                         QStringLiteral("UPDATE aktivitet SET UgeFlyt = coalesce(UgeFlyt, 0) + :w WHERE id = :id"),
                          {{QStringLiteral("w"), weeks}, {QStringLiteral("id"), id}});
                 }
                 return QVariant(int(moves.size()));
@@ -922,12 +926,13 @@ void registerWeeklyPlanMethods(Registry& r)
             const qint64 id = argId(c, 0);
             AccessPolicy::requireVisibleTrial(c.ctx, trialOf(c.ctx, QStringLiteral("aktivitet"), id));
             const QString text =
-                scalar(c.ctx,
-                       QStringLiteral("SELECT group_concat(coalesce(n.lsnbet, p.LSNNR), ', ') FROM aktivitet a JOIN "
-                                      "maaltid m ON m.kardex_id = a.kardex_id AND m.MAALTID = a.Maaltid JOIN maalparm p "
-                                      "ON p.maaltid_id = m.id LEFT JOIN reg_norm n ON n.norm = '07' AND n.lsnnr = "
-                                      "p.LSNNR WHERE a.id = :id"),
-                       {{QStringLiteral("id"), id}})
+                scalar(
+                    c.ctx,
+                    QStringLiteral("SELECT group_concat(coalesce(n.lsnbet, p.LSNNR), ', ') FROM aktivitet a JOIN "
+                                   "maaltid m ON m.kardex_id = a.kardex_id AND m.MAALTID = a.Maaltid JOIN maalparm p "
+                                   "ON p.maaltid_id = m.id LEFT JOIN reg_norm n ON n.norm = '07' AND n.lsnnr = "
+                                   "p.LSNNR WHERE a.id = :id"),
+                    {{QStringLiteral("id"), id}})
                     .toString()
                     .left(100);
             setArg(c, 1, text);

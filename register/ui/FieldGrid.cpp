@@ -89,7 +89,7 @@ QVariant TFieldGridModel::data(const QModelIndex& index, int role) const
     if (c.kind == TFieldColumn::Check) {
         if (role == Qt::CheckStateRole)
             return m_ds->valueAt(index.row(), f->index()).toString() == QLatin1String("Ja") ? Qt::Checked
-                                                                                           : Qt::Unchecked;
+                                                                                            : Qt::Unchecked;
         return {};
     }
     if (role == Qt::DisplayRole) return m_ds->textAt(index.row(), f->index(), true);
@@ -100,8 +100,7 @@ QVariant TFieldGridModel::data(const QModelIndex& index, int role) const
         }
         return m_ds->valueAt(index.row(), f->index());
     }
-    if (role == Qt::TextAlignmentRole && c.kind == TFieldColumn::Number)
-        return int(Qt::AlignRight | Qt::AlignVCenter);
+    if (role == Qt::TextAlignmentRole && c.kind == TFieldColumn::Number) return int(Qt::AlignRight | Qt::AlignVCenter);
     if (role == Qt::ToolTipRole) return m_ds->textAt(index.row(), f->index(), true);
     return {};
 }
@@ -248,9 +247,7 @@ QString TFieldGrid::asText() const
 
 // --- editors ---------------------------------------------------------------------------------
 
-TFieldDelegate::TFieldDelegate(TFieldGridModel* model, QObject* parent) : QStyledItemDelegate(parent), m_model(model)
-{
-}
+TFieldDelegate::TFieldDelegate(TFieldGridModel* model, QObject* parent) : QStyledItemDelegate(parent), m_model(model) {}
 
 QWidget* TFieldDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                       const QModelIndex& index) const

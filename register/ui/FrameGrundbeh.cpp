@@ -70,17 +70,19 @@ void TframeGrundbeh::build()
     auto* t0 = new QWidget;
     t0->setObjectName(QStringLiteral("tabGrundbeh"));
     auto* l0 = new QVBoxLayout(t0);
-    l0->addWidget(helpLabel("lblHjaelpGrundbeh",
-                            QStringLiteral("Her indberettes de grundbehandlinger som er udført i forsøget i forsøgsåret"),
-                            t0));
+    l0->addWidget(
+        helpLabel("lblHjaelpGrundbeh",
+                  QStringLiteral("Her indberettes de grundbehandlinger som er udført i forsøget i forsøgsåret"), t0));
     grMarkbeh = new TFieldGrid(
         d->cdMarkbeh(),
         {fieldCol(QStringLiteral("DATO"), QStringLiteral("Dato"), 12, C::Date),
-         lookupCol(QStringLiteral("STADIUM"), QStringLiteral("Udført"), 8, d->cdNorm08(), QStringLiteral("stadium"), QStringLiteral("lsnbet")),
+         lookupCol(QStringLiteral("STADIUM"), QStringLiteral("Udført"), 8, d->cdNorm08(), QStringLiteral("stadium"),
+                   QStringLiteral("lsnbet")),
          fieldCol(QStringLiteral("lsnnavn"), QStringLiteral("Middel"), 32, C::Text, true),
          fieldCol(QStringLiteral("MGD"), QStringLiteral("Mængde/ha"), 10, C::Number),
          fieldCol(QStringLiteral("enhed"), QStringLiteral("Enhed"), 5, C::Text, true),
-         lookupCol(QStringLiteral("OmfangLsnbet"), QStringLiteral("Omfang"), 18, d->cdNorm35(), QStringLiteral("lsnnr"), QStringLiteral("lsnbet"), QStringLiteral("OMFANG")),
+         lookupCol(QStringLiteral("OmfangLsnbet"), QStringLiteral("Omfang"), 18, d->cdNorm35(), QStringLiteral("lsnnr"),
+                   QStringLiteral("lsnbet"), QStringLiteral("OMFANG")),
          fieldCol(QStringLiteral("GroupDisplayTextLookup"), QStringLiteral("Gruppe"), 20, C::Text, true)},
         t0);
     grMarkbeh->setObjectName(QStringLiteral("grMarkbeh"));
@@ -101,14 +103,17 @@ void TframeGrundbeh::build()
                             t1));
     l1->addWidget(helpLabel("lblHjaelp5aar2", formLine, t1));
     auto* row = new QHBoxLayout;
-    grOrg_stof = new TFieldGrid(
-        d->cdOrg_stof(),
-        {fieldCol(QStringLiteral("AAR"), QStringLiteral("Høst-~år"), 6, C::Text, true),
-         lookupCol(QStringLiteral("Afgroede"), QStringLiteral("Afgrøde"), 16, d->cdNorm01(), QStringLiteral("lsnnr"), QStringLiteral("lsnbet"), QStringLiteral("AFGRNR")),
-         lookupCol(QStringLiteral("EAfgroede"), QStringLiteral("Evt. efterafgrøde"), 16, d->cdNorm01(), QStringLiteral("lsnnr"), QStringLiteral("lsnbet"), QStringLiteral("E_AFGR")),
-         lookupCol(QStringLiteral("PLOVTID"), QStringLiteral("Pløjet ~måned"), 12, m_months.get(), QStringLiteral("kode"), QStringLiteral("tekst")),
-         fieldCol(QStringLiteral("H_NEDM"), QStringLiteral("Halmned-~mulding"), 8, C::Check)},
-        t1);
+    grOrg_stof =
+        new TFieldGrid(d->cdOrg_stof(),
+                       {fieldCol(QStringLiteral("AAR"), QStringLiteral("Høst-~år"), 6, C::Text, true),
+                        lookupCol(QStringLiteral("Afgroede"), QStringLiteral("Afgrøde"), 16, d->cdNorm01(),
+                                  QStringLiteral("lsnnr"), QStringLiteral("lsnbet"), QStringLiteral("AFGRNR")),
+                        lookupCol(QStringLiteral("EAfgroede"), QStringLiteral("Evt. efterafgrøde"), 16, d->cdNorm01(),
+                                  QStringLiteral("lsnnr"), QStringLiteral("lsnbet"), QStringLiteral("E_AFGR")),
+                        lookupCol(QStringLiteral("PLOVTID"), QStringLiteral("Pløjet ~måned"), 12, m_months.get(),
+                                  QStringLiteral("kode"), QStringLiteral("tekst")),
+                        fieldCol(QStringLiteral("H_NEDM"), QStringLiteral("Halmned-~mulding"), 8, C::Check)},
+                       t1);
     grOrg_stof->setObjectName(QStringLiteral("grOrg_stof"));
     row->addWidget(grOrg_stof, 3);
     pnOrg_st1 = new QWidget(t1);
@@ -123,13 +128,14 @@ void TframeGrundbeh::build()
     head->addWidget(lblOrgAar);
     head->addStretch(1);
     p->addLayout(head);
-    grOrg_st1 = new TFieldGrid(
-        d->cdOrg_st1(),
-        {lookupCol(QStringLiteral("lsnbet"), QStringLiteral("Type"), 18, d->cdNorm04(), QStringLiteral("lsnnr"), QStringLiteral("lsnbet"), QStringLiteral("LSNNR")),
-         fieldCol(QStringLiteral("MGD"), QStringLiteral("Mgd"), 6, C::Number),
-         fieldCol(QStringLiteral("Enhed"), QStringLiteral("Enh"), 3, C::Text, true),
-         lookupCol(QStringLiteral("UDB_TID"), QStringLiteral("Udb måned"), 12, m_months.get(), QStringLiteral("kode"), QStringLiteral("tekst"))},
-        pnOrg_st1);
+    grOrg_st1 = new TFieldGrid(d->cdOrg_st1(),
+                               {lookupCol(QStringLiteral("lsnbet"), QStringLiteral("Type"), 18, d->cdNorm04(),
+                                          QStringLiteral("lsnnr"), QStringLiteral("lsnbet"), QStringLiteral("LSNNR")),
+                                fieldCol(QStringLiteral("MGD"), QStringLiteral("Mgd"), 6, C::Number),
+                                fieldCol(QStringLiteral("Enhed"), QStringLiteral("Enh"), 3, C::Text, true),
+                                lookupCol(QStringLiteral("UDB_TID"), QStringLiteral("Udb måned"), 12, m_months.get(),
+                                          QStringLiteral("kode"), QStringLiteral("tekst"))},
+                               pnOrg_st1);
     grOrg_st1->setObjectName(QStringLiteral("grOrg_st1"));
     p->addWidget(grOrg_st1, 1);
     row->addWidget(pnOrg_st1, 2);
@@ -147,10 +153,13 @@ void TframeGrundbeh::build()
     grorg50Notater = new TFieldGrid(
         d->cdorg50notater(),
         {fieldCol(QStringLiteral("Aar"), QStringLiteral("År"), 10, C::Text, true),
-         lookupCol(QStringLiteral("Saedskifte"), QStringLiteral("Sædskifte"), 24, m_rotation.get(), QStringLiteral("lsnnr"), QStringLiteral("lsnbet"), QStringLiteral("Saedskifte_lsnnr")),
+         lookupCol(QStringLiteral("Saedskifte"), QStringLiteral("Sædskifte"), 24, m_rotation.get(),
+                   QStringLiteral("lsnnr"), QStringLiteral("lsnbet"), QStringLiteral("Saedskifte_lsnnr")),
          fieldCol(QStringLiteral("Halm"), QStringLiteral("Halm ~nedmuldet"), 10, C::Check),
-         lookupCol(QStringLiteral("OrgTilf"), QStringLiteral("Tilførsel af organisk ~husdyrgødning"), 24, m_manure.get(), QStringLiteral("lsnnr"), QStringLiteral("lsnbet"), QStringLiteral("OrgTilf_lsnnr")),
-         lookupCol(QStringLiteral("Sikkerhed"), QStringLiteral("Oplysningernes ~sikkerhed"), 24, m_certainty.get(), QStringLiteral("lsnnr"), QStringLiteral("lsnbet"), QStringLiteral("Sikkerhed_lsnnr"))},
+         lookupCol(QStringLiteral("OrgTilf"), QStringLiteral("Tilførsel af organisk ~husdyrgødning"), 24,
+                   m_manure.get(), QStringLiteral("lsnnr"), QStringLiteral("lsnbet"), QStringLiteral("OrgTilf_lsnnr")),
+         lookupCol(QStringLiteral("Sikkerhed"), QStringLiteral("Oplysningernes ~sikkerhed"), 24, m_certainty.get(),
+                   QStringLiteral("lsnnr"), QStringLiteral("lsnbet"), QStringLiteral("Sikkerhed_lsnnr"))},
         t2);
     grorg50Notater->setObjectName(QStringLiteral("grorg50Notater"));
     l2->addWidget(grorg50Notater, 1);
@@ -189,9 +198,8 @@ void TframeGrundbeh::build()
             enableDisableActions();
         }
     });
-    connect(d->cdOrg_stof(), &ClientDataSet::currentChanged, this, [this] {
-        lblOrgAar->setText(fieldText(host()->dtm()->cdOrg_stof(), "AAR"));
-    });
+    connect(d->cdOrg_stof(), &ClientDataSet::currentChanged, this,
+            [this] { lblOrgAar->setText(fieldText(host()->dtm()->cdOrg_stof(), "AAR")); });
     connect(pgcGrundbeh, &QTabWidget::currentChanged, this, [this](int i) { subPageChanged(i); });
 }
 
@@ -254,15 +262,14 @@ void TframeGrundbeh::enableDisableActions()
     TfrmMain* h = host();
     TdtmMain* d = h->dtm();
     const bool ja = fieldText(d->cdKardex(), "markbehOK") == QLatin1String("Ja");
-    h->setPageCommand(QStringLiteral("acAcceptMarkbeh"),
-                      ja ? text(QStringLiteral("string.fjernGodkendelse"),
-                                QStringLiteral("Fjern godkendelse af grundbehandlinger"))
-                         : text(QStringLiteral("string.godkend"), QStringLiteral("Godkend grundbehandlinger")),
-                      true);
+    h->setPageCommand(
+        QStringLiteral("acAcceptMarkbeh"),
+        ja ? text(QStringLiteral("string.fjernGodkendelse"), QStringLiteral("Fjern godkendelse af grundbehandlinger"))
+           : text(QStringLiteral("string.godkend"), QStringLiteral("Godkend grundbehandlinger")),
+        true);
     h->setPageCommand(QStringLiteral("acPrint"), QString(), true);
     auto set = [h, this](bool add, bool del, bool copy, bool paste, bool all, const char* a, const char* ad,
-                         const char* b, const char* bd, const char* c, const char* cd, const char* p,
-                         const char* pd) {
+                         const char* b, const char* bd, const char* c, const char* cd, const char* p, const char* pd) {
         h->setPageCommand(QStringLiteral("acAdd"), text(QLatin1String(a), QString::fromUtf8(ad)), add);
         h->setPageCommand(QStringLiteral("acDelete"), text(QLatin1String(b), QString::fromUtf8(bd)), del);
         h->setPageCommand(QStringLiteral("acCopy"), text(QLatin1String(c), QString::fromUtf8(cd)), copy);
@@ -363,8 +370,8 @@ void TframeGrundbeh::deleteFrame()
     const int sub = subPage();
     if (sub == 0) {
         ClientDataSet* m = d->cdMarkbeh();
-        if (!hasRows(m) ||
-            !Services::prompt().confirm(text(QStringLiteral("string.askDelete"), QStringLiteral("Slet grundbehandling(er) ?."))))
+        if (!hasRows(m) || !Services::prompt().confirm(
+                               text(QStringLiteral("string.askDelete"), QStringLiteral("Slet grundbehandling(er) ?."))))
             return;
         QList<int> rows;
         for (const QModelIndex& i : grMarkbeh->selectionModel()->selectedRows())
@@ -379,7 +386,7 @@ void TframeGrundbeh::deleteFrame()
         if (d->updateDataset(m)) d->refreshDataset(m);
     } else if (sub == 1 && m_st1Focus) {
         if (!hasRows(d->cdOrg_st1()) || !Services::prompt().confirm(text(QStringLiteral("string.askDeleteTilforsel"),
-                                                                          QStringLiteral("Slet tilførsel ?."))))
+                                                                         QStringLiteral("Slet tilførsel ?."))))
             return;
         d->cdOrg_st1()->deleteRecord();
         dtmCommon->updateDataset(d->cdOrg_st1());
@@ -426,8 +433,8 @@ void TframeGrundbeh::pasteFrame()
         d->shConTovelund()->call(QStringLiteral("pasteMarkbeh"), {id, copyMarkbehIds});
         reopen(d->cdMarkbeh());
     } else {
-        if (!Services::prompt().confirm(text(QStringLiteral("string.askPaste"),
-                                             QStringLiteral("Indsættelse overskriver nuværende data ?."))))
+        if (!Services::prompt().confirm(
+                text(QStringLiteral("string.askPaste"), QStringLiteral("Indsættelse overskriver nuværende data ?."))))
             return;
         if (sub == 1) {
             d->shConTovelund()->call(QStringLiteral("pasteorg_stof"), {id, copyorg_stofKardex_id});

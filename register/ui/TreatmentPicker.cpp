@@ -96,10 +96,11 @@ void TfrmNorm03_06::setDtm(IPickerNorms* norms)
     if (dtmCommon) dtmCommon->clearFilterNorm03_06(m_products.get(), m_hostaar);
     m_products->setIndexFieldNames(QStringLiteral("lsnnavn"));
     auto makeGrid = [this](ClientDataSet* ds, const char* name, const QString& field, const QString& title) {
-        auto* g = new TFieldGrid(ds,
-                                 {fieldCol(field, title, 36, TFieldColumn::Text, true),
-                                  fieldCol(QStringLiteral("ENHED"), QStringLiteral("Enhed"), 6, TFieldColumn::Text, true)},
-                                 this);
+        auto* g =
+            new TFieldGrid(ds,
+                           {fieldCol(field, title, 36, TFieldColumn::Text, true),
+                            fieldCol(QStringLiteral("ENHED"), QStringLiteral("Enhed"), 6, TFieldColumn::Text, true)},
+                           this);
         g->setObjectName(QLatin1String(name));
         g->setSelectionBehavior(QAbstractItemView::SelectRows);
         g->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -235,7 +236,8 @@ void TfrmNorm03_06::activate()
             if (tab >= 0 && tab < tabGroup->count()) tabGroup->setCurrentIndex(tab);
         }
         BtnOK->setText(text(QStringLiteral("string.btnOk1"), QStringLiteral("OK")));
-        if (m_norms->isRegister()) setWindowTitle(text(QStringLiteral("string.captionEdit"), QStringLiteral("Ret behandling")));
+        if (m_norms->isRegister())
+            setWindowTitle(text(QStringLiteral("string.captionEdit"), QStringLiteral("Ret behandling")));
     } else {
         BtnOK->setText(text(QStringLiteral("string.btnOk2"), QStringLiteral("Tilføj")));
         if (m_norms->isRegister())

@@ -26,10 +26,10 @@
 
 #include <QComboBox>
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -207,7 +207,8 @@ TEST_F(TreatmentPages, ThePickerAddsBasicTreatmentsThatTheServerKeeps)
     m_w->action(QStringLiteral("acAdd"))->trigger();
     EXPECT_EQ(m->recordCount(), before + 2);
     ASSERT_TRUE(gb->validateFrame());
-    EXPECT_EQ(serverValue(QStringLiteral("SELECT count(*) FROM markbeh WHERE kardex_id = :k"), {2}).toInt(), before + 2);
+    EXPECT_EQ(serverValue(QStringLiteral("SELECT count(*) FROM markbeh WHERE kardex_id = :k"), {2}).toInt(),
+              before + 2);
     // Read-only columns are grey.
     TFieldGridModel* model = gb->grMarkbeh->fieldModel();
     const int name = model->columnOf(QStringLiteral("lsnnavn")), dato = model->columnOf(QStringLiteral("DATO"));
@@ -300,12 +301,9 @@ struct WeekCase {
 
 TEST(WeekPlanRules, IsoWeeksKeepTheirOwnYear)
 {
-    const WeekCase cases[] = {{QDate(2024, 12, 30), 1, 2025},
-                              {QDate(2016, 1, 1), 53, 2015},
-                              {QDate(2026, 12, 31), 53, 2026},
-                              {QDate(2027, 1, 3), 53, 2026},
-                              {QDate(2027, 1, 4), 1, 2027},
-                              {QDate(2025, 6, 15), 24, 2025}};
+    const WeekCase cases[] = {{QDate(2024, 12, 30), 1, 2025},  {QDate(2016, 1, 1), 53, 2015},
+                              {QDate(2026, 12, 31), 53, 2026}, {QDate(2027, 1, 3), 53, 2026},
+                              {QDate(2027, 1, 4), 1, 2027},    {QDate(2025, 6, 15), 24, 2025}};
     for (const WeekCase& c : cases)
         EXPECT_EQ(TWeekPlan::isoWeekOf(c.date), (TIsoWeek{c.week, c.year})) << c.date.toString().toStdString();
 }

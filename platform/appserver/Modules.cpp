@@ -8,6 +8,7 @@ void registerModules(Registry& registry, const ServerOptions& options)
     registerStartModule(registry);
     registerReportsModule(registry);
     registerRegisterModule(registry);
+    registerRegisterTreatmentsModule(registry);
     registerDesignModule(registry);
     registerLookupsModule(registry);
     registerTrialPlanModule(registry);

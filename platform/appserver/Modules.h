@@ -13,6 +13,7 @@ void registerModules(Registry& registry, const ServerOptions& options);
 void registerCommonModule(Registry& registry);
 void registerRegisterModule(Registry& registry);
 void registerRegisterTestHooks(Registry& registry);
+void registerRegisterTreatmentsModule(Registry& registry);
 void registerDesignModule(Registry& registry);
 void registerTestHooksModule(Registry& registry);
 void registerLookupsModule(Registry& registry);

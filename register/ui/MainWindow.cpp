@@ -20,6 +20,7 @@
 #include "TerminalHooks.h"
 #include "TranslateForm.h"
 #include "Translation.h"
+#include "TreatmentPages.h"
 #include "TrialList.h"
 #include "WaitWindow.h"
 
@@ -585,8 +586,10 @@ void TfrmMain::buildPages()
             auto* l = new QVBoxLayout(tab);
             l->setContentsMargins(0, 0, 0, 0);
             TRegisterFrame* fr = i == 3 ? static_cast<TRegisterFrame*>(new TDesignPageFrame(this, i, tab))
-                                        : new TPlaceholderFrame(this, i, QLatin1String(kPages[i].frame),
-                                                                QString::fromUtf8(kPages[i].heading), tab);
+                                        : makeTreatmentPage(this, i, tab);
+            if (!fr)
+                fr = new TPlaceholderFrame(this, i, QLatin1String(kPages[i].frame),
+                                           QString::fromUtf8(kPages[i].heading), tab);
             l->addWidget(fr);
             m_frames.append(fr);
         }

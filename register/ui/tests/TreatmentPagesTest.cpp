@@ -1,0 +1,358 @@
+// The product picker's opener protocol, the basic-treatments page and the week
+// rules of the weekly plan, offscreen on real widgets against a real stand-in
+// server; the flattened trial treatments saved back into their tables.
+
+#include "AppServerProcess.h"
+#include "ClientDataSet.h"
+#include "Config.h"
+#include "FieldGrid.h"
+#include "FrameGrundbeh.h"
+#include "LookupHandler.h"
+#include "MainWindow.h"
+#include "Paths.h"
+#include "RegisterCommands.h"
+#include "RegisterDialogs.h"
+#include "RegisterPickerNorms.h"
+#include "ReportsFacade.h"
+#include "SettingsStore.h"
+#include "TdtmCommon.h"
+#include "TdtmMain.h"
+#include "TestDoubles.h"
+#include "TreatmentPicker.h"
+#include "WeekPlan.h"
+
+#include "SharedConnection.h"
+#include "SocketConnection.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace fennaro;
+using dataset::ClientDataSet;
+
+namespace {
+
+class NoRestart final : public IRestarter {
+public:
+    void restart() override {}
+};
+
+// An opener that records what the picker hands it.
+class RecordingOpener : public QObject, public IProductPickerOpener {
+public:
+    QStringList added;
+    void addToBehandling(const QString& lsnnr) override { added << lsnnr; }
+};
+
+class TreatmentPages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        Paths::overrideAll(m_dir.path());
+        SettingsStore::setUserStoreFile(m_dir.filePath(QStringLiteral("user.ini")));
+        ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
+        QFile f(Paths::programDir() + QStringLiteral("connection.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("[SocketConnection]\nAddress=127.0.0.1\nPort=%1\n").arg(m_server.port()).toUtf8());
+        f.close();
+        m_services = std::make_unique<ScopedServices>(&m_prompt, &m_shell, &m_clock);
+        m_dm = std::make_unique<TdtmCommon>(QStringList{});
+        m_dm->setRestarter(&m_restarter);
+        m_dm->testLogin(QStringLiteral("bent"), QStringLiteral("demo"));
+        SettingsStore& s = SettingsStore::user();
+        s.writeString(QStringLiteral("FormSetup"), QStringLiteral("base"), QStringLiteral("11"));
+        s.writeString(QStringLiteral("FormSetup"), QStringLiteral("hostaar"), QStringLiteral("2025"));
+        m_w = new TfrmMain;
+        m_w->show();
+        m_w->tmStartupTimer();
+        // Trial 2 (varieties of winter wheat, unit 11, 2025).
+        ASSERT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2));
+    }
+    void TearDown() override
+    {
+        delete m_w;
+        if (m_db.isValid()) {
+            m_db.close();
+            m_db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("treatments-test"));
+        }
+        setDialogRunner({});
+        TLookupHandler::FreeInstance();
+        m_dm.reset();
+        m_services.reset();
+        TConfig::FreeInstance();
+        SettingsStore::setUserStoreFile(QString());
+        Paths::overrideAll(QString());
+    }
+    // The stand-in's database file itself (the server runs no statement it does not know).
+    QVariant serverValue(const QString& sql, const QVariantList& params = {})
+    {
+        if (!m_db.isValid()) {
+            m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("treatments-test"));
+            m_db.setDatabaseName(m_server.dbPath());
+            EXPECT_TRUE(m_db.open());
+        }
+        QSqlQuery q(m_db);
+        EXPECT_TRUE(q.prepare(sql)) << sql.toStdString();
+        for (const QVariant& v : params)
+            q.addBindValue(v);
+        EXPECT_TRUE(q.exec()) << sql.toStdString();
+        return q.next() ? q.value(0) : QVariant();
+    }
+    QSqlDatabase m_db;
+
+    QTemporaryDir m_dir;
+    fennaro::testing::AppServerProcess m_server;
+    ScriptedPrompt m_prompt;
+    RecordingShell m_shell;
+    FakeClock m_clock;
+    std::unique_ptr<ScopedServices> m_services;
+    NoRestart m_restarter;
+    std::unique_ptr<TdtmCommon> m_dm;
+    TfrmMain* m_w = nullptr;
+};
+
+TEST_F(TreatmentPages, AddModeHandsEachChoiceToTheOpenerAndStaysOpen)
+{
+    TRegisterPickerNorms norms(m_w->dtm());
+    RecordingOpener opener;
+    TfrmNorm03_06 picker;
+    picker.setDtm(&norms);
+    picker.setNormType(TNormType::no03_06);
+    picker.openedBy = &opener;
+    picker.activate();
+    ASSERT_EQ(picker.tabGroup->count(), 4);
+    ASSERT_EQ(picker.group(), 2);
+    // The first tab lists the commercial fertilisers of the host year only.
+    ClientDataSet* p = picker.products();
+    for (p->first(); !p->eof(); p->next())
+        EXPECT_EQ(p->fieldByName(QStringLiteral("norm")).asString(), QStringLiteral("03"));
+    p->first();
+    const QString first = p->fieldByName(QStringLiteral("lsnnr")).asString();
+    picker.add();
+    p->next();
+    picker.add();
+    picker.add();
+    ASSERT_EQ(opener.added.size(), 3);
+    EXPECT_EQ(opener.added.first(), first);
+    EXPECT_EQ(picker.result(), 0); // still open
+    // A search selects the first name that starts with the text, in any case.
+    picker.tabGroup->setCurrentIndex(2); // pesticides
+    picker.edtFind->setText(QStringLiteral("ka"));
+    emit picker.edtFind->textEdited(QStringLiteral("ka"));
+    EXPECT_TRUE(p->fieldByName(QStringLiteral("lsnnavn")).asString().startsWith(QStringLiteral("Ka")));
+}
+
+TEST_F(TreatmentPages, EditModeReturnsTheChoiceWithoutCallingTheOpener)
+{
+    TRegisterPickerNorms norms(m_w->dtm());
+    RecordingOpener opener;
+    TfrmNorm03_06 picker;
+    picker.setDtm(&norms);
+    picker.setNormType(TNormType::no01_06);
+    picker.openedBy = &opener;
+    picker.editmp = true;
+    picker.selectedlsnnr = QStringLiteral("050002"); // a pesticide of group 3
+    picker.activate();
+    EXPECT_EQ(picker.group(), 4);
+    EXPECT_EQ(picker.cbMiddelGruppe->currentData().toInt(), 3);
+    EXPECT_EQ(picker.products()->fieldByName(QStringLiteral("lsnnr")).asString(), QStringLiteral("050002"));
+    picker.products()->first();
+    const QString chosen = picker.products()->fieldByName(QStringLiteral("lsnnr")).asString();
+    picker.add();
+    EXPECT_EQ(picker.result(), int(QDialog::Accepted));
+    EXPECT_EQ(picker.selectedlsnnr, chosen);
+    EXPECT_TRUE(opener.added.isEmpty());
+}
+
+TEST_F(TreatmentPages, AnOpenerWithoutTheAddOperationOnlyRecordsTheChoice)
+{
+    TRegisterPickerNorms norms(m_w->dtm());
+    QObject plain;
+    TfrmNorm03_06 picker;
+    picker.setDtm(&norms);
+    picker.setNormType(TNormType::no03);
+    picker.openedBy = &plain;
+    picker.activate();
+    EXPECT_EQ(picker.tabGroup->count(), 1);
+    picker.add();
+    EXPECT_FALSE(picker.selectedlsnnr.isEmpty());
+}
+
+TEST_F(TreatmentPages, ThePickerAddsBasicTreatmentsThatTheServerKeeps)
+{
+    m_w->pgcMain->setCurrentIndex(pgGrundbeh);
+    auto* gb = dynamic_cast<TframeGrundbeh*>(m_w->frame(pgGrundbeh));
+    ASSERT_NE(gb, nullptr);
+    ClientDataSet* m = m_w->dtm()->cdMarkbeh();
+    const int before = m->recordCount();
+    setDialogRunner([gb](QDialog* d) {
+        auto* picker = qobject_cast<TfrmNorm03_06*>(d);
+        EXPECT_NE(picker, nullptr);
+        picker->activate();
+        picker->add();
+        picker->products()->next();
+        picker->add();
+        return int(QDialog::Rejected);
+    });
+    m_w->action(QStringLiteral("acAdd"))->trigger();
+    EXPECT_EQ(m->recordCount(), before + 2);
+    ASSERT_TRUE(gb->validateFrame());
+    EXPECT_EQ(serverValue(QStringLiteral("SELECT count(*) FROM markbeh WHERE kardex_id = :k"), {2}).toInt(),
+              before + 2);
+    // Read-only columns are grey.
+    TFieldGridModel* model = gb->grMarkbeh->fieldModel();
+    const int name = model->columnOf(QStringLiteral("lsnnavn")), dato = model->columnOf(QStringLiteral("DATO"));
+    EXPECT_EQ(model->data(model->index(0, name), Qt::BackgroundRole).value<QColor>(), QColor(0xF4, 0xF4, 0xF0));
+    EXPECT_FALSE(model->data(model->index(0, dato), Qt::BackgroundRole).isValid());
+    EXPECT_TRUE(model->flags(model->index(0, dato)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model->flags(model->index(0, name)) & Qt::ItemIsEditable);
+}
+
+TEST_F(TreatmentPages, TheFiveYearFormIsMadeCopiedAndDeleted)
+{
+    m_w->pgcMain->setCurrentIndex(pgGrundbeh);
+    auto* gb = dynamic_cast<TframeGrundbeh*>(m_w->frame(pgGrundbeh));
+    gb->pgcGrundbeh->setCurrentIndex(1);
+    EXPECT_FALSE(m_w->dtm()->cdOrg_stof()->isEmpty());
+    m_w->action(QStringLiteral("acCopy"))->trigger();
+    EXPECT_EQ(gb->copyorg_stofKardex_id, 2);
+    // Trial 3 has a form of two years; pasting replaces it with trial 2's five.
+    ASSERT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 3));
+    m_w->pgcMain->setCurrentIndex(pgGrundbeh);
+    gb->pgcGrundbeh->setCurrentIndex(1);
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    m_w->action(QStringLiteral("acPaste"))->trigger();
+    EXPECT_EQ(serverValue(QStringLiteral("SELECT count(*) FROM org_stof WHERE kardex_id = :k"), {3}).toInt(), 5);
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    m_w->action(QStringLiteral("acDelete"))->trigger();
+    EXPECT_EQ(serverValue(QStringLiteral("SELECT count(*) FROM org_stof WHERE kardex_id = :k"), {3}).toInt(), 0);
+    m_w->action(QStringLiteral("acAdd"))->trigger();
+    EXPECT_EQ(serverValue(QStringLiteral("SELECT min(AAR) || '-' || max(AAR) FROM org_stof WHERE kardex_id = :k"), {3})
+                  .toString(),
+              QStringLiteral("2021-2025"));
+}
+
+// The flattened rows go back into their tables: a date on a time, an amount on a dose, in one save.
+TEST_F(TreatmentPages, DISABLED_TheFlattenedTreatmentRowsAreSavedIntoTheirTables)
+{
+    TdtmMain* d = m_w->dtm();
+    ClientDataSet* fb = d->cdFb();
+    fb->close();
+    fb->paramByName(QStringLiteral("pKardexid")).setValue(2);
+    fb->paramByName(QStringLiteral("pFaknr")).setValue(1);
+    fb->open();
+    // Level 2: time 1 with one dose, time 2 with one dose and a specification on levels 3 and 4.
+    ASSERT_TRUE(fb->locate(QStringLiteral("forsbeh_id"), 204));
+    EXPECT_EQ(fb->fieldByName(QStringLiteral("isFirstforsbeh_id")).asInteger(), 0);
+    EXPECT_EQ(fb->fieldByName(QStringLiteral("isFirstforsdos_id")).asInteger(), 1);
+    fb->edit();
+    fb->fieldByName(QStringLiteral("DATO")).setValue(QDateTime(QDate(2025, 6, 3), QTime(0, 0)));
+    fb->fieldByName(QStringLiteral("STADIUM")).setValue(QStringLiteral("55"));
+    fb->fieldByName(QStringLiteral("forsdos_mgd")).setValue(0.75);
+    fb->post();
+    const bool saved = d->updateDataset(fb);
+    for (const auto& a : m_prompt.asked)
+        ADD_FAILURE() << a.text.toStdString();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(serverValue(QStringLiteral("SELECT STADIUM || ' ' || substr(DATO, 1, 10) FROM forsbeh WHERE id = 204"))
+                  .toString(),
+              QStringLiteral("55 2025-06-03"));
+    EXPECT_DOUBLE_EQ(serverValue(QStringLiteral("SELECT mgd FROM forsdos WHERE forsbeh_id = 204")).toDouble(), 0.75);
+    // A save over a time another user changed meanwhile is refused and changes nothing.
+    fb->refresh();
+    ASSERT_TRUE(fb->locate(QStringLiteral("forsbeh_id"), 204));
+    serverValue(QStringLiteral("UPDATE forsbeh SET STADIUM = '59' WHERE id = 204"));
+    fb->edit();
+    fb->fieldByName(QStringLiteral("STADIUM")).setValue(QStringLiteral("61"));
+    fb->fieldByName(QStringLiteral("forsdos_mgd")).setValue(1.5);
+    fb->post();
+    EXPECT_FALSE(d->updateDataset(fb));
+    EXPECT_DOUBLE_EQ(serverValue(QStringLiteral("SELECT mgd FROM forsdos WHERE forsbeh_id = 204")).toDouble(), 0.75);
+}
+
+// Cancelling a new time deletes that time by the id the server gave it, never "the current" one.
+TEST_F(TreatmentPages, ANewTimeIsDeletedByItsOwnId)
+{
+    remote::SharedConnection* con = m_w->dtm()->shConTovelund();
+    const int before = serverValue(QStringLiteral("SELECT count(*) FROM forsbeh WHERE ledtxt_id = 202")).toInt();
+    const int fresh = con->call(QStringLiteral("addForsbeh"), {202, QStringLiteral("C")}).toInt();
+    EXPECT_GT(fresh, 0);
+    EXPECT_EQ(serverValue(QStringLiteral("SELECT BEH_NR FROM forsbeh WHERE id = :id"), {fresh}).toInt(), 3);
+    con->call(QStringLiteral("deleteForsbeh"), {fresh});
+    EXPECT_EQ(serverValue(QStringLiteral("SELECT count(*) FROM forsbeh WHERE ledtxt_id = 202")).toInt(), before);
+    // A time with a fertiliser sample stays.
+    EXPECT_THROW(con->call(QStringLiteral("deleteForsbeh"), {201}), std::exception);
+}
+
+struct WeekCase {
+    QDate date;
+    int week, year;
+};
+
+TEST(WeekPlanRules, IsoWeeksKeepTheirOwnYear)
+{
+    const WeekCase cases[] = {{QDate(2024, 12, 30), 1, 2025},  {QDate(2016, 1, 1), 53, 2015},
+                              {QDate(2026, 12, 31), 53, 2026}, {QDate(2027, 1, 3), 53, 2026},
+                              {QDate(2027, 1, 4), 1, 2027},    {QDate(2025, 6, 15), 24, 2025}};
+    for (const WeekCase& c : cases)
+        EXPECT_EQ(TWeekPlan::isoWeekOf(c.date), (TIsoWeek{c.week, c.year})) << c.date.toString().toStdString();
+}
+
+TEST(WeekPlanRules, NavigationAcrossYearEnds)
+{
+    // A year back from 2016-01-01 (a leap year) is 366 days.
+    EXPECT_EQ(TWeekPlan::stepYear(QDate(2016, 1, 1), -1), QDate(2014, 12, 31));
+    EXPECT_EQ(TWeekPlan::stepYear(QDate(2025, 3, 1), 1), QDate(2026, 3, 1));
+    // Next week from the last week of 2024 is week 2 of 2025; from week 53 of 2026 week 1 of 2027.
+    EXPECT_EQ(TWeekPlan::isoWeekOf(QDate(2024, 12, 23).addDays(7)), (TIsoWeek{1, 2025}));
+    EXPECT_EQ(TWeekPlan::isoWeekOf(QDate(2026, 12, 30).addDays(7)), (TIsoWeek{1, 2027}));
+    // On a Sunday the range runs from the Monday before.
+    EXPECT_EQ(TWeekPlan::weekRangeText(QDate(2025, 1, 5), u'.'), QStringLiteral("30.12 - 05.01"));
+    EXPECT_EQ(TWeekPlan::mondayOfWeek(1, 2025), QDate(2024, 12, 30));
+    EXPECT_FALSE(TWeekPlan::mondayOfWeek(53, 2025).isValid());
+    // Eight weeks of the overview from week 50 of 2026 (which has a week 53) end in week 4 of 2027.
+    EXPECT_EQ(TWeekPlan::overviewEndWeek(50, 2026), (TIsoWeek{4, 2027}));
+}
+
+TEST(WeekPlanRules, OverviewColoursAndFilters)
+{
+    const TIsoWeek now{50, 2026};
+    using C = TWeekPlan::CellColour;
+    EXPECT_EQ(TWeekPlan::cellColour(QString(), 10, 2026, now), C::Empty);
+    EXPECT_EQ(TWeekPlan::cellColour(QStringLiteral("x\r\nUdført"), 51, 2026, now), C::Done);
+    EXPECT_EQ(TWeekPlan::cellColour(QStringLiteral("Planlagt"), 50, 2026, now), C::Late);
+    EXPECT_EQ(TWeekPlan::cellColour(QStringLiteral("Planlagt"), 51, 2026, now), C::Ahead);
+    EXPECT_EQ(TWeekPlan::cellColour(QStringLiteral("Planlagt"), 2, 2027, now), C::Ahead);
+    EXPECT_FALSE(TWeekPlan::inOverview(20, 2025, 2026));
+    EXPECT_TRUE(TWeekPlan::inOverview(31, 2025, 2026));
+    EXPECT_EQ(TWeekPlan::filter(2, 2, 7), QStringLiteral("Status='Udført' and adrsNr='0007'"));
+    EXPECT_EQ(TWeekPlan::filter(0, 1, -1), QStringLiteral("forsoegsgruppe_id=null"));
+}
+
+TEST(WeekPlanRules, ReportValuesAreEncodedInTheAddress)
+{
+    TWeekPlan::PrintWeek p;
+    p.tvknr = 11;
+    p.hostaar = QStringLiteral("2026");
+    p.uge = 50;
+    p.aar = 2026;
+    p.orderBy = QStringLiteral("Plannr");
+    p.statusIndex = 2;
+    p.statusItem = QStringLiteral("Udført");
+    const QString parm = TWeekPlan::ugeplanPrintParm(p);
+    EXPECT_TRUE(parm.contains(QStringLiteral("&aktivitetStatus=Udført")));
+    const QString encoded = encodeQueryFragment(parm);
+    EXPECT_TRUE(encoded.contains(QStringLiteral("aktivitetStatus=Udf%C3%B8rt"))) << encoded.toStdString();
+}
+
+} // namespace

@@ -250,12 +250,15 @@ remote::ApplyResult applyFb(CallContext& ctx, const remote::Delta& delta, int ma
                     sets.append(QStringLiteral("%1 = :n%2").arg(col).arg(i));
                     v.insert(QStringLiteral("n%1").arg(i), Database::toSql(r.newValues.value(i), t.type));
                     const QVariant old = Database::toSql(r.oldValues.value(i), t.type);
-                    if (t.type == FieldType::Float)
-                        where.append(QStringLiteral("abs(coalesce(%1, 1e300) - coalesce(:o%2, 1e300)) <= 1e-9 * "
-                                                    "(abs(coalesce(%1, 0)) + 1)")
+                    // Equal within rounding, null only to null. No exponent literals: the statement
+                    // reader would not read them and would then bind nothing.
+                    if (t.type == FieldType::Float) {
+                        where.append(QStringLiteral("((%1 IS NULL AND :q%2 IS NULL) OR abs(%1 - :o%2) <= "
+                                                    "0.000000001 * (abs(%1) + 1))")
                                          .arg(col)
                                          .arg(i));
-                    else if (t.type == FieldType::DateTime)
+                        v.insert(QStringLiteral("q%1").arg(i), old);
+                    } else if (t.type == FieldType::DateTime)
                         where.append(
                             QStringLiteral("strftime('%Y-%m-%dT%H:%M:%f', %1) IS strftime('%Y-%m-%dT%H:%M:%f', "
                                            ":o%2)")

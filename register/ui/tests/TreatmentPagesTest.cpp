@@ -243,7 +243,7 @@ TEST_F(TreatmentPages, TheFiveYearFormIsMadeCopiedAndDeleted)
 }
 
 // The flattened rows go back into their tables: a date on a time, an amount on a dose, in one save.
-TEST_F(TreatmentPages, DISABLED_TheFlattenedTreatmentRowsAreSavedIntoTheirTables)
+TEST_F(TreatmentPages, TheFlattenedTreatmentRowsAreSavedIntoTheirTables)
 {
     TdtmMain* d = m_w->dtm();
     ClientDataSet* fb = d->cdFb();

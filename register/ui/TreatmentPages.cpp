@@ -1,5 +1,6 @@
 #include "TreatmentPages.h"
 
+#include "FrameForsbeh.h"
 #include "FrameGrundbeh.h"
 #include "RegisterCommands.h"
 
@@ -10,6 +11,8 @@ TRegisterFrame* makeTreatmentPage(TfrmMain* host, int page, QWidget* parent)
     switch (page) {
     case pgGrundbeh:
         return new TframeGrundbeh(host, parent);
+    case pgForsbeh:
+        return new TframeForsbeh(host, parent);
     default:
         return nullptr;
     }

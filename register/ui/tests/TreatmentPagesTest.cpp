@@ -6,6 +6,7 @@
 #include "ClientDataSet.h"
 #include "Config.h"
 #include "FieldGrid.h"
+#include "FrameForsbeh.h"
 #include "FrameGrundbeh.h"
 #include "LookupHandler.h"
 #include "MainWindow.h"
@@ -24,6 +25,7 @@
 #include "SharedConnection.h"
 #include "SocketConnection.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -292,6 +294,108 @@ TEST_F(TreatmentPages, ANewTimeIsDeletedByItsOwnId)
     EXPECT_EQ(serverValue(QStringLiteral("SELECT count(*) FROM forsbeh WHERE ledtxt_id = 202")).toInt(), before);
     // A time with a fertiliser sample stays.
     EXPECT_THROW(con->call(QStringLiteral("deleteForsbeh"), {201}), std::exception);
+}
+
+// The trial-treatment grid: which cells take edits and how they are painted, by row kind.
+TEST_F(TreatmentPages, TheTreatmentGridEditsAndPaintsByRowKind)
+{
+    m_w->pgcMain->setCurrentIndex(pgForsbeh);
+    auto* fb = dynamic_cast<TframeForsbeh*>(m_w->frame(pgForsbeh));
+    ASSERT_NE(fb, nullptr);
+    ASSERT_EQ(fb->tabFaktor->count(), 1);
+    EXPECT_TRUE(fb->tabFaktor->tabText(0).startsWith(QStringLiteral("Faktor 1")));
+    ClientDataSet* d = m_w->dtm()->cdFb();
+    TFieldGridModel* model = fb->grFb->fieldModel();
+    auto rowOf = [d](const char* field, int id) {
+        EXPECT_TRUE(d->locate(QLatin1String(field), id)) << field << " " << id;
+        return d->recNo() - 1;
+    };
+    auto cell = [model](int row, const char* field, int role) {
+        return model->data(model->index(row, model->columnOf(QLatin1String(field))), role);
+    };
+    const QColor blank(0xF4, 0xF4, 0xF0), time(0xEE, 0xED, 0xEA), level(0xDB, 0xDC, 0xC0);
+    // Level 1, time 1 with a dose: a level, time and dose row at once.
+    const int first = rowOf("forsbeh_id", 201);
+    EXPECT_TRUE(fb->cellEditable(first, QStringLiteral("ledAttr")));
+    EXPECT_TRUE(fb->cellEditable(first, QStringLiteral("DATO")));
+    EXPECT_FALSE(fb->cellEditable(first, QStringLiteral("behtid")));      // the plan's time ("L")
+    EXPECT_FALSE(fb->cellEditable(first, QStringLiteral("forsdos_mgd"))); // "Rediger behandlinger" not ticked
+    EXPECT_EQ(cell(first, "lednavn", Qt::BackgroundRole).value<QColor>(), level);
+    EXPECT_EQ(cell(first, "BEH_NR", Qt::BackgroundRole).value<QColor>(), time);
+    EXPECT_EQ(cell(first, "forsdos_mgd", Qt::ForegroundRole).value<QColor>(), QColor(0x80, 0x80, 0x80));
+    EXPECT_EQ(cell(first, "sekmid_mgd", Qt::BackgroundRole).value<QColor>(), blank);
+    // A second time of the level: no level cells, an editable planned time.
+    const int second = rowOf("forsbeh_id", 202);
+    EXPECT_FALSE(fb->cellEditable(second, QStringLiteral("ledAttr")));
+    EXPECT_EQ(cell(second, "lednavn", Qt::BackgroundRole).value<QColor>(), blank);
+    EXPECT_EQ(cell(second, "lednavn", Qt::DisplayRole).toString(), QString());
+    EXPECT_TRUE(fb->cellEditable(second, QStringLiteral("behtid")));
+    // Ticking "Rediger behandlinger" opens doses and specifications; a specification row has no time cells.
+    fb->chkEditBehandlinger->setChecked(true);
+    EXPECT_TRUE(fb->cellEditable(first, QStringLiteral("forsdos_mgd")));
+    EXPECT_FALSE(cell(first, "forsdos_mgd", Qt::BackgroundRole).isValid());
+    const int spec = rowOf("forsbeh_id", 206);
+    EXPECT_TRUE(fb->cellEditable(spec, QStringLiteral("sekmid_mgd")));
+    EXPECT_TRUE(fb->cellEditable(spec, QStringLiteral("forsdos_lsnnavn")));
+    EXPECT_FALSE(fb->cellEditable(spec, QStringLiteral("sekmid_enhed")));
+    // A time marked as not carried out: an "X", no date or stage, grey doses.
+    const int marked = rowOf("forsbeh_id", 216);
+    EXPECT_EQ(cell(marked, "UDFOERT", Qt::DisplayRole).toString(), QStringLiteral("X"));
+    EXPECT_EQ(cell(marked, "UDFOERT", Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_FALSE(fb->cellEditable(marked, QStringLiteral("DATO")));
+    EXPECT_FALSE(fb->cellEditable(marked, QStringLiteral("forsdos_mgd")));
+    EXPECT_EQ(cell(marked, "forsdos_mgd", Qt::BackgroundRole).value<QColor>(), time);
+    // Marking a time clears its date and stage; removing the mark asks nothing.
+    rowOf("forsbeh_id", 203);
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    m_w->action(QStringLiteral("acForsbehIkkeUdfoert"))->trigger();
+    EXPECT_TRUE(d->fieldByName(QStringLiteral("DATO")).isNull());
+    EXPECT_EQ(d->fieldByName(QStringLiteral("UDFOERT")).asString(), QStringLiteral("Nej"));
+    const int asked = m_prompt.asked.size();
+    m_w->action(QStringLiteral("acForsbehIkkeUdfoert"))->trigger();
+    EXPECT_EQ(m_prompt.asked.size(), asked);
+    EXPECT_EQ(d->fieldByName(QStringLiteral("UDFOERT")).asString(), QStringLiteral("Ja"));
+    // Copying a date from a time without one says so and calls nothing.
+    rowOf("forsbeh_id", 202);
+    m_w->action(QStringLiteral("acCopyDateToBehtid"))->trigger();
+    ASSERT_FALSE(m_prompt.asked.isEmpty());
+    EXPECT_TRUE(m_prompt.asked.last().text.contains(QStringLiteral("behandlingsdato")));
+}
+
+// A new time: OK keeps it with its planned stage; cancelling deletes that very time and no other.
+TEST_F(TreatmentPages, ANewTimeFromThePageIsKeptOrDeletedByItsId)
+{
+    m_w->pgcMain->setCurrentIndex(pgForsbeh);
+    auto* fb = dynamic_cast<TframeForsbeh*>(m_w->frame(pgForsbeh));
+    ASSERT_NE(fb, nullptr);
+    ClientDataSet* d = m_w->dtm()->cdFb();
+    const QString count = QStringLiteral("SELECT count(*) FROM forsbeh WHERE ledtxt_id = 202");
+    const int before = serverValue(count).toInt();
+    ASSERT_TRUE(d->locate(QStringLiteral("forsbeh_id"), 203));
+    int shownId = 0;
+    setDialogRunner([&](QDialog* dlg) {
+        EXPECT_NE(qobject_cast<TfrmBehtidEdit*>(dlg), nullptr);
+        shownId = d->fieldByName(QStringLiteral("forsbeh_id")).asInteger();
+        d->edit();
+        d->fieldByName(QStringLiteral("stadium1")).setValue(QStringLiteral("31"));
+        return int(QDialog::Rejected);
+    });
+    m_w->action(QStringLiteral("acAdd"))->trigger();
+    EXPECT_GT(shownId, 216); // the dialog stood on the new time
+    EXPECT_EQ(serverValue(count).toInt(), before);
+    EXPECT_EQ(serverValue(QStringLiteral("SELECT count(*) FROM forsbeh WHERE id IN (203, 204)")).toInt(), 2);
+    setDialogRunner([&](QDialog*) {
+        shownId = d->fieldByName(QStringLiteral("forsbeh_id")).asInteger();
+        d->edit();
+        d->fieldByName(QStringLiteral("stadium1")).setValue(QStringLiteral("31"));
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(d->fieldByName(QStringLiteral("forsbeh_id")).asInteger(), 203); // back where the user was
+    m_w->action(QStringLiteral("acAdd"))->trigger();
+
+    EXPECT_EQ(serverValue(count).toInt(), before + 1);
+    EXPECT_EQ(serverValue(QStringLiteral("SELECT stadium1 FROM forsbeh WHERE id = :id"), {shownId}).toString(),
+              QStringLiteral("31"));
 }
 
 struct WeekCase {

@@ -150,8 +150,7 @@ TFbRows::Paint TFbRows::paint(const QString& field, bool simpleEdit) const
     return p;
 }
 
-TFbCommandState TFbCommandState::of(const ClientDataSet* ds, int viewRow, int col, bool simpleEdit,
-                                    int copyForsbehId)
+TFbCommandState TFbCommandState::of(const ClientDataSet* ds, int viewRow, int col, bool simpleEdit, int copyForsbehId)
 {
     const TFbRows r(ds, viewRow);
     const bool level = ds && viewRow >= 0 && viewRow < ds->viewRowCount() && ds->findField(QStringLiteral("ledtxt_id"));

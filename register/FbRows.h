@@ -25,7 +25,7 @@ public:
     bool hasTime() const { return !isNull("forsbeh_id"); }
     bool hasDose() const { return !isNull("forsdos_id"); }
     bool hasSpec() const { return !isNull("sekmid_id"); }
-    bool marked() const; // the time is marked as not carried out
+    bool marked() const;     // the time is marked as not carried out
     bool lockedPlan() const; // the planned time came with the plan and cannot be edited
 
     // The column groups of the grid.

@@ -824,7 +824,8 @@ void registerWeeklyPlanMethods(Registry& r)
             QSqlQuery q = Database::run(
                 c.ctx.db,
                 QStringLiteral("SELECT coalesce(t.lsnbet, n.lsnbet, k.AFGRNR), b.tidlighed FROM kardex k LEFT JOIN "
-                               "norm01 n ON n.lsnnr = k.AFGRNR LEFT JOIN norm01_text t ON t.lsnnr = k.AFGRNR AND "
+                               "norm01_text n ON n.lsnnr = k.AFGRNR AND n.languageid = 'da' LEFT JOIN norm01_text t "
+                               "ON t.lsnnr = k.AFGRNR AND "
                                "t.languageid = :ses_textLanguageId LEFT JOIN basetidlighed b ON b.afgrnr = k.AFGRNR "
                                "AND b.tvk_nr = k.Tvk_Nr AND b.hostaar = k.HOSTAAR WHERE k.id = :k"),
                 {{QStringLiteral("k"), k}}, &c.ctx.session);

@@ -95,23 +95,22 @@ void TframeForsbeh::build()
     tabFaktor->setObjectName(QStringLiteral("tabFaktor"));
     tabFaktor->setExpanding(false);
     v->addWidget(tabFaktor);
-    grFb = new TFieldGrid(
-        d->cdFb(),
-        {fieldCol(QStringLiteral("lednavn"), QStringLiteral("Led"), 6, C::Text, true),
-         fieldCol(QStringLiteral("BEH_NR"), QStringLiteral("Nr"), 4, C::Text, true),
-         fieldCol(QStringLiteral("behtid"), QStringLiteral("Tid"), 30, C::Button),
-         fieldCol(QStringLiteral("UDFOERT"), QStringLiteral("Ikke~udført"), 5, C::Text, true),
-         fieldCol(QStringLiteral("DATO"), QStringLiteral("Dato"), 12, C::Date),
-         lookupCol(QStringLiteral("STADIUM"), QStringLiteral("Stadium"), 6, d->cdNorm08(), QStringLiteral("stadium"),
-                   QStringLiteral("stadium")),
-         fieldCol(QStringLiteral("forsdos_lsnnavn"), QStringLiteral("Navn"), 20, C::Button),
-         fieldCol(QStringLiteral("forsdos_mgd"), QStringLiteral("Pr. ha."), 6, C::Number),
-         fieldCol(QStringLiteral("forsdos_enhed"), QStringLiteral("Enh"), 4, C::Text, true),
-         fieldCol(QStringLiteral("sekmid_lsnnavn"), QStringLiteral("Navn"), 20, C::Button),
-         fieldCol(QStringLiteral("sekmid_mgd"), QStringLiteral("Pr. ha."), 6, C::Number),
-         fieldCol(QStringLiteral("sekmid_enhed"), QStringLiteral("Enh"), 4, C::Text, true),
-         fieldCol(QStringLiteral("ledAttr"), QStringLiteral("Suppl. info"), 10, C::Button)},
-        this);
+    grFb = new TFieldGrid(d->cdFb(),
+                          {fieldCol(QStringLiteral("lednavn"), QStringLiteral("Led"), 6, C::Text, true),
+                           fieldCol(QStringLiteral("BEH_NR"), QStringLiteral("Nr"), 4, C::Text, true),
+                           fieldCol(QStringLiteral("behtid"), QStringLiteral("Tid"), 30, C::Button),
+                           fieldCol(QStringLiteral("UDFOERT"), QStringLiteral("Ikke~udført"), 5, C::Text, true),
+                           fieldCol(QStringLiteral("DATO"), QStringLiteral("Dato"), 12, C::Date),
+                           lookupCol(QStringLiteral("STADIUM"), QStringLiteral("Stadium"), 6, d->cdNorm08(),
+                                     QStringLiteral("stadium"), QStringLiteral("stadium")),
+                           fieldCol(QStringLiteral("forsdos_lsnnavn"), QStringLiteral("Navn"), 20, C::Button),
+                           fieldCol(QStringLiteral("forsdos_mgd"), QStringLiteral("Pr. ha."), 6, C::Number),
+                           fieldCol(QStringLiteral("forsdos_enhed"), QStringLiteral("Enh"), 4, C::Text, true),
+                           fieldCol(QStringLiteral("sekmid_lsnnavn"), QStringLiteral("Navn"), 20, C::Button),
+                           fieldCol(QStringLiteral("sekmid_mgd"), QStringLiteral("Pr. ha."), 6, C::Number),
+                           fieldCol(QStringLiteral("sekmid_enhed"), QStringLiteral("Enh"), 4, C::Text, true),
+                           fieldCol(QStringLiteral("ledAttr"), QStringLiteral("Suppl. info"), 10, C::Button)},
+                          this);
     grFb->setObjectName(QStringLiteral("grFb"));
     grFb->setContextMenuPolicy(Qt::CustomContextMenu);
     grFb->setVisible(false); // until the first initFrame has translated it
@@ -404,8 +403,7 @@ void TframeForsbeh::AddBehtid()
     const QVariant level = cur("ledtxt_id");
     const int fromTime = cur("forsbeh_id").toInt();
     if (!level.isValid() || !validateFrame()) return;
-    const int fresh =
-        d->shConTovelund()->call(QStringLiteral("addForsbeh"), {level.toInt(), d->oprind()}).toInt();
+    const int fresh = d->shConTovelund()->call(QStringLiteral("addForsbeh"), {level.toInt(), d->oprind()}).toInt();
     reread(fresh);
     ClientDataSet* lang = d->cdForsbeh_language();
     if (lang->active()) lang->close();
@@ -555,10 +553,11 @@ void TframeForsbeh::acceptForsbeh()
     TdtmMain* d = host()->dtm();
     ClientDataSet* k = d->cdKardex();
     const bool ja = fieldText(k, "forsbehOK") == QLatin1String("Ja");
-    const bool yes = Services::prompt().confirm(
-        ja ? text(QStringLiteral("string.askfjernBehIkkeUdfoert"),
-                  QStringLiteral("Vil du ophæve godkendelsen af forsøgsbehandlingerne ?"))
-           : text(QStringLiteral("string.askGodkendForsheh"), QStringLiteral("Vil du godkende forsøgsbehandlingerne ?")));
+    const bool yes =
+        Services::prompt().confirm(ja ? text(QStringLiteral("string.askfjernBehIkkeUdfoert"),
+                                             QStringLiteral("Vil du ophæve godkendelsen af forsøgsbehandlingerne ?"))
+                                      : text(QStringLiteral("string.askGodkendForsheh"),
+                                             QStringLiteral("Vil du godkende forsøgsbehandlingerne ?")));
     if (yes) {
         k->edit();
         k->fieldByName(QStringLiteral("forsbehOK")).setValue(ja ? QStringLiteral("Nej") : QStringLiteral("Ja"));

@@ -18,6 +18,7 @@
 #include "TdtmCommon.h"
 #include "TdtmMain.h"
 #include "TestDoubles.h"
+#include "TreatmentPages.h"
 #include "TrialList.h"
 
 #include <QAction>
@@ -55,6 +56,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         Paths::overrideAll(m_dir.path());
         SettingsStore::setUserStoreFile(m_dir.filePath(QStringLiteral("user.ini")));
+        setTreatmentPagesBuilt(false);
         ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
         QFile f(Paths::programDir() + QStringLiteral("connection.ini"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -66,6 +68,7 @@ protected:
     void TearDown() override
     {
         closeWindow();
+        setTreatmentPagesBuilt(true);
         setDialogRunner({});
         TLookupHandler::FreeInstance();
         m_dm.reset();

@@ -8,6 +8,7 @@
 #include "FieldGrid.h"
 #include "FrameForsbeh.h"
 #include "FrameGrundbeh.h"
+#include "FrameUgeplan.h"
 #include "LookupHandler.h"
 #include "MainWindow.h"
 #include "Paths.h"
@@ -28,10 +29,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardItemModel>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -396,6 +400,78 @@ TEST_F(TreatmentPages, ANewTimeFromThePageIsKeptOrDeletedByItsId)
     EXPECT_EQ(serverValue(count).toInt(), before + 1);
     EXPECT_EQ(serverValue(QStringLiteral("SELECT stadium1 FROM forsbeh WHERE id = :id"), {shownId}).toString(),
               QStringLiteral("31"));
+}
+
+// The weekly plan: the shown week keeps its ISO week-year, across year ends and leap years.
+TEST_F(TreatmentPages, TheWeekListStepsThroughIsoWeeks)
+{
+    m_w->pgcMain->setTabVisible(pgUgeplan, true);
+    m_w->pgcMain->setCurrentIndex(pgUgeplan);
+    auto* up = dynamic_cast<TframeUgeplan*>(m_w->frame(pgUgeplan));
+    ASSERT_NE(up, nullptr);
+    up->pgcUgePlan->setCurrentIndex(1);
+    up->SetcurDate(QDateTime(QDate(2024, 12, 23), QTime(12, 0)));
+    EXPECT_EQ(up->uge(), 52);
+    up->nextWeek(1);
+    EXPECT_EQ(up->uge(), 1);
+    EXPECT_EQ(up->aar(), 2025); // not 2024
+    EXPECT_EQ(up->edAar->text(), QStringLiteral("2025"));
+    EXPECT_TRUE(up->lblUgeStr->text().startsWith(QStringLiteral("30")));
+    up->SetcurDate(QDateTime(QDate(2016, 1, 1), QTime(12, 0)));
+    EXPECT_EQ(up->uge(), 53);
+    EXPECT_EQ(up->aar(), 2015);
+    up->nextYear(-1);
+    EXPECT_EQ(up->curDate().date(), QDate(2014, 12, 31));
+    // The week list asks the server for exactly the shown week.
+    ClientDataSet* u = m_w->dtm()->cdUgeplan();
+    ASSERT_TRUE(u->active());
+    EXPECT_EQ(u->paramByName(QStringLiteral("@ugenr")).value().toInt(), up->uge());
+    EXPECT_EQ(u->paramByName(QStringLiteral("@aar")).value().toInt(), up->aar());
+    // Printing the week encodes nothing itself and names the shown week.
+    const QString parm = up->getPrintParm();
+    EXPECT_TRUE(parm.startsWith(QStringLiteral("rapportnavn=ugeplan&tvknr=11&hostaar=2025&ugenr=1&aar=2015")))
+        << parm.toStdString();
+}
+
+// The activity picker: a search positions the list; own text returns what was typed; an own activity is added.
+TEST_F(TreatmentPages, TheActivityPickerAddsAnOwnActivity)
+{
+    ClientDataSet* n13 = m_w->dtm()->cdNorm13();
+    {
+        TfrmNorm13 picker(n13);
+        picker.show();
+        picker.edtFind->setText(QStringLiteral("ved"));
+        emit picker.edtFind->textEdited(QStringLiteral("ved"));
+        EXPECT_TRUE(n13->fieldByName(QStringLiteral("lsnbet")).asString().startsWith(QStringLiteral("Ved")));
+        picker.btnEnteryourself->setChecked(true);
+        EXPECT_FALSE(picker.grNorm13->isEnabled());
+        picker.edtFind->clear();
+        picker.accept();
+        EXPECT_EQ(picker.mtbet(), QString());
+    }
+    m_w->pgcMain->setTabVisible(pgUgeplan, true);
+    m_w->pgcMain->setCurrentIndex(pgUgeplan);
+    auto* up = dynamic_cast<TframeUgeplan*>(m_w->frame(pgUgeplan));
+    ASSERT_NE(up, nullptr);
+    const QString count = QStringLiteral("SELECT count(*) FROM aktivitet WHERE kardex_id = 2 AND Type = 'A'");
+    const int before = serverValue(count).toInt();
+    setDialogRunner([](QDialog* d) {
+        auto* picker = qobject_cast<TfrmNorm13*>(d);
+        EXPECT_NE(picker, nullptr);
+        picker->btnEnteryourself->setChecked(true);
+        picker->edtFind->setText(QStringLiteral("Fugleskræmsel op"));
+        picker->accept();
+        return int(QDialog::Accepted);
+    });
+    m_w->action(QStringLiteral("acAdd"))->trigger();
+    EXPECT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.value(0).text.toStdString();
+    EXPECT_EQ(serverValue(count).toInt(), before + 1);
+    ClientDataSet* a = m_w->dtm()->cdAktivitet();
+    ASSERT_TRUE(a->locate(QStringLiteral("MtBet"), QStringLiteral("Fugleskræmsel op")));
+    EXPECT_TRUE(m_w->action(QStringLiteral("acDelete"))->isEnabled()); // own activities only
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    m_w->action(QStringLiteral("acDelete"))->trigger();
+    EXPECT_EQ(serverValue(count).toInt(), before);
 }
 
 struct WeekCase {

@@ -95,22 +95,28 @@ void TframeForsbeh::build()
     tabFaktor->setObjectName(QStringLiteral("tabFaktor"));
     tabFaktor->setExpanding(false);
     v->addWidget(tabFaktor);
-    grFb = new TFieldGrid(d->cdFb(),
-                          {fieldCol(QStringLiteral("lednavn"), QStringLiteral("Led"), 6, C::Text, true),
-                           fieldCol(QStringLiteral("BEH_NR"), QStringLiteral("Nr"), 4, C::Text, true),
-                           fieldCol(QStringLiteral("behtid"), QStringLiteral("Tid"), 30, C::Button),
-                           fieldCol(QStringLiteral("UDFOERT"), QStringLiteral("Ikke~udført"), 5, C::Text, true),
-                           fieldCol(QStringLiteral("DATO"), QStringLiteral("Dato"), 12, C::Date),
-                           lookupCol(QStringLiteral("STADIUM"), QStringLiteral("Stadium"), 6, d->cdNorm08(),
-                                     QStringLiteral("stadium"), QStringLiteral("stadium")),
-                           fieldCol(QStringLiteral("forsdos_lsnnavn"), QStringLiteral("Navn"), 20, C::Button),
-                           fieldCol(QStringLiteral("forsdos_mgd"), QStringLiteral("Pr. ha."), 6, C::Number),
-                           fieldCol(QStringLiteral("forsdos_enhed"), QStringLiteral("Enh"), 4, C::Text, true),
-                           fieldCol(QStringLiteral("sekmid_lsnnavn"), QStringLiteral("Navn"), 20, C::Button),
-                           fieldCol(QStringLiteral("sekmid_mgd"), QStringLiteral("Pr. ha."), 6, C::Number),
-                           fieldCol(QStringLiteral("sekmid_enhed"), QStringLiteral("Enh"), 4, C::Text, true),
-                           fieldCol(QStringLiteral("ledAttr"), QStringLiteral("Suppl. info"), 10, C::Button)},
-                          this);
+    QList<TFieldColumn> cols{fieldCol(QStringLiteral("lednavn"), QStringLiteral("Led"), 6, C::Text, true),
+                             fieldCol(QStringLiteral("BEH_NR"), QStringLiteral("Nr"), 4, C::Text, true),
+                             fieldCol(QStringLiteral("behtid"), QStringLiteral("Tid"), 30, C::Button),
+                             fieldCol(QStringLiteral("UDFOERT"), QStringLiteral("Ikke~udført"), 5, C::Text, true),
+                             fieldCol(QStringLiteral("DATO"), QStringLiteral("Dato"), 12, C::Date),
+                             lookupCol(QStringLiteral("STADIUM"), QStringLiteral("Stadium"), 6, d->cdNorm08(),
+                                       QStringLiteral("stadium"), QStringLiteral("stadium")),
+                             fieldCol(QStringLiteral("forsdos_lsnnavn"), QStringLiteral("Navn"), 20, C::Button),
+                             fieldCol(QStringLiteral("forsdos_mgd"), QStringLiteral("Pr. ha."), 6, C::Number),
+                             fieldCol(QStringLiteral("forsdos_enhed"), QStringLiteral("Enh"), 4, C::Text, true),
+                             fieldCol(QStringLiteral("sekmid_lsnnavn"), QStringLiteral("Navn"), 20, C::Button),
+                             fieldCol(QStringLiteral("sekmid_mgd"), QStringLiteral("Pr. ha."), 6, C::Number),
+                             fieldCol(QStringLiteral("sekmid_enhed"), QStringLiteral("Enh"), 4, C::Text, true),
+                             fieldCol(QStringLiteral("ledAttr"), QStringLiteral("Suppl. info"), 10, C::Button)};
+    for (TFieldColumn& c : cols) {
+        const QString f = c.field.toLower();
+        if (f == u"beh_nr" || f == u"behtid") c.group = QStringLiteral("Tidspunkt");
+        if (f == u"dato" || f == u"stadium") c.group = QStringLiteral("Udført");
+        if (f.startsWith(u"forsdos_")) c.group = QStringLiteral("Behandling");
+        if (f.startsWith(u"sekmid_")) c.group = QStringLiteral("Specificering af behandling");
+    }
+    grFb = new TFieldGrid(d->cdFb(), cols, this);
     grFb->setObjectName(QStringLiteral("grFb"));
     grFb->setContextMenuPolicy(Qt::CustomContextMenu);
     grFb->setVisible(false); // until the first initFrame has translated it

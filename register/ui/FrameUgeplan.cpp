@@ -174,8 +174,7 @@ void TframeUgeplan::buildAktivitet(QWidget* tab)
         return QVariant();
     };
     grAktivitet->horizontalHeader()->setSectionsClickable(true);
-    connect(grAktivitet->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int c) { sortAktivitet(c); });
+    connect(grAktivitet->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { sortAktivitet(c); });
     connect(d->cdAktivitet(), &ClientDataSet::currentChanged, this, [this] { setActionEnabledDisabled(); });
     auto* details = new QWidget(split);
     auto* dl = new QVBoxLayout(details);
@@ -294,11 +293,11 @@ void TframeUgeplan::buildUgeplan(QWidget* tab)
     pgcOpdeling->hide();
     l->addWidget(pgcOpdeling);
     QList<TFieldColumn> cols;
-    const char* spec[][3] = {{"egetnr", "Nr.", "5"},       {"PLANNR", "Plannr", "9"},     {"LBNR", "Lbnr", "3"},
-                             {"Maaltid", "Tid", "3"},      {"TITEL", "Titel", "30"},      {"MtBet", "Tidspunkt", "20"},
-                             {"Tekst", "Egen tekst", "30"}, {"Status", "Status", "10"},    {"navn", "Forsøgsvært", "20"},
-                             {"adr1", "Adresse 1", "20"},  {"adr2", "Adresse 2", "20"},   {"postnr", "Postnr", "4"},
-                             {"postby", "By", "20"},       {"tlfnr", "Tlf", "8"},         {"mobiltlf", "Mobil", "8"}};
+    const char* spec[][3] = {{"egetnr", "Nr.", "5"},        {"PLANNR", "Plannr", "9"},   {"LBNR", "Lbnr", "3"},
+                             {"Maaltid", "Tid", "3"},       {"TITEL", "Titel", "30"},    {"MtBet", "Tidspunkt", "20"},
+                             {"Tekst", "Egen tekst", "30"}, {"Status", "Status", "10"},  {"navn", "Forsøgsvært", "20"},
+                             {"adr1", "Adresse 1", "20"},   {"adr2", "Adresse 2", "20"}, {"postnr", "Postnr", "4"},
+                             {"postby", "By", "20"},        {"tlfnr", "Tlf", "8"},       {"mobiltlf", "Mobil", "8"}};
     for (const auto& s : spec)
         cols << fieldCol(QLatin1String(s[0]), QString::fromUtf8(s[1]), QByteArray(s[2]).toInt(), C::Text, true);
     grUgeplan = new TFieldGrid(d->cdUgeplan(), cols, tab);
@@ -323,8 +322,7 @@ void TframeUgeplan::buildUgeplan(QWidget* tab)
     });
     l->addWidget(grUgeplan, 1);
     connect(rgStatus, &RadioGroup::itemIndexChanged, this, [this] { filterUgePlan(); });
-    connect(rgGrupper, &RadioGroup::itemIndexChanged, this,
-            [this](int i) { buildSplitTabs(pgcOpdeling, i, false); });
+    connect(rgGrupper, &RadioGroup::itemIndexChanged, this, [this](int i) { buildSplitTabs(pgcOpdeling, i, false); });
     connect(pgcOpdeling, &QTabBar::currentChanged, this, [this] { filterUgePlan(); });
 }
 
@@ -412,8 +410,8 @@ void TframeUgeplan::initFrame(bool updateActivities)
     if (updateActivities) {
         PageHourglass wait;
         if (d->aktivitetNeedUpdate) {
-            host()->setMessage(text(QStringLiteral("string.messageUpdateAktiviteter"),
-                                    QStringLiteral("Ajourfører aktiviteter")));
+            host()->setMessage(
+                text(QStringLiteral("string.messageUpdateAktiviteter"), QStringLiteral("Ajourfører aktiviteter")));
             d->shConTovelund()->call(QStringLiteral("syncroniseBaseAktiviteter"), {d->tvknr(), d->GetHostAar()});
             host()->setMessage(QString());
         }
@@ -432,8 +430,8 @@ void TframeUgeplan::initFrame(bool updateActivities)
     }
     const int sub = subPage();
     if (sub == 0) {
-        const QVariant earliness = d->shConTovelund()->call(QStringLiteral("getAfgroedeTidlighed"),
-                                                            {d->CurrentKardexId()});
+        const QVariant earliness =
+            d->shConTovelund()->call(QStringLiteral("getAfgroedeTidlighed"), {d->CurrentKardexId()});
         lbAfgroedeTidlighed->setText(earliness.toString());
         grAktivitet->setVisible(true);
     } else if (sub == 1) {
@@ -466,8 +464,8 @@ void TframeUgeplan::setActionEnabledDisabled()
     ClientDataSet* u = d->cdUgeplan();
     const bool anyA = a->active() && !a->isEmpty();
     const bool anyU = u->active() && !u->isEmpty();
-    h->setPageCommand(QStringLiteral("acAdd"), text(QStringLiteral("string.editAdd"), QStringLiteral("Tilføj aktivitet")),
-                      sub == 0);
+    h->setPageCommand(QStringLiteral("acAdd"),
+                      text(QStringLiteral("string.editAdd"), QStringLiteral("Tilføj aktivitet")), sub == 0);
     h->setPageCommand(QStringLiteral("acDelete"),
                       text(QStringLiteral("string.editDelete"), QStringLiteral("Slet aktivitet")),
                       sub == 0 && anyA && fieldText(a, "Type") == QLatin1String("A"));
@@ -516,8 +514,7 @@ void TframeUgeplan::subPageChanged(int index)
     if (index == 1) {
         PageHourglass wait;
         if (!FnotDoneTestet) {
-            const int n =
-                d->shConTovelund()->call(QStringLiteral("getAktivitiesNotDone"), {d->GetHostAar()}).toInt();
+            const int n = d->shConTovelund()->call(QStringLiteral("getAktivitiesNotDone"), {d->GetHostAar()}).toInt();
             if (n > 0) {
                 QString q = text(QStringLiteral("string.askFlytAktiviteterFrem"),
                                  QStringLiteral("Der findes %s aktiviteter i tidligere uger, som ikke er udført. Vil "
@@ -614,8 +611,8 @@ void TframeUgeplan::setEgenTekst()
     if (!a->active() || a->isEmpty()) return;
     const QString type = fieldText(a, "Type");
     if (type != QLatin1String("M") && type != QLatin1String("F")) return;
-    const QString method = type == QLatin1String("M") ? QStringLiteral("getEgenTekstMaalparm")
-                                                      : QStringLiteral("getEgenTekstForsbeh");
+    const QString method =
+        type == QLatin1String("M") ? QStringLiteral("getEgenTekstMaalparm") : QStringLiteral("getEgenTekstForsbeh");
     const QString t = d->shConTovelund()->call(method, {fieldInt(a, "id")}).toString();
     if (a->state() != DataSetState::Edit) a->edit();
     a->fieldByName(QStringLiteral("Tekst")).setValue(t.left(100));
@@ -705,9 +702,8 @@ void TframeUgeplan::buildSplitTabs(QTabBar* tabs, int split, bool total)
                 list->valueAt(r, list->fieldByName(groups ? QStringLiteral("id") : QStringLiteral("konsnr")).index());
             const QVariant arg = groups ? key : QVariant(key.toString());
             if (d->shConTovelund()->call(method, {arg, d->GetHostAar()}).toInt() <= 0) continue;
-            const int i = tabs->addTab(
-                list->textAt(r, list->fieldByName(groups ? QStringLiteral("navn") : QStringLiteral("konsnavn")).index(),
-                             false));
+            const int i = tabs->addTab(list->textAt(
+                r, list->fieldByName(groups ? QStringLiteral("navn") : QStringLiteral("konsnavn")).index(), false));
             tabs->setTabData(i, key.toInt());
         }
         // The trial-group split of the overview names its "none" tab untranslated.
@@ -964,9 +960,8 @@ TfrmNorm13::TfrmNorm13(ClientDataSet* list, QWidget* parent) : QDialog(parent), 
     find->addWidget(edtFind, 1);
     v->addLayout(find);
     list->setIndexFieldNames(QStringLiteral("lsnbet"));
-    grNorm13 = new TFieldGrid(list, {fieldCol(QStringLiteral("LSNBET"), QStringLiteral("Tidspunkt"), 40,
-                                              TFieldColumn::Text, true)},
-                              this);
+    grNorm13 = new TFieldGrid(
+        list, {fieldCol(QStringLiteral("LSNBET"), QStringLiteral("Tidspunkt"), 40, TFieldColumn::Text, true)}, this);
     grNorm13->setObjectName(QStringLiteral("grNorm13"));
     grNorm13->setSelectionBehavior(QAbstractItemView::SelectRows);
     grNorm13->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -32,6 +32,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -68,6 +69,24 @@ QString TframeForsbeh::text(const QString& key, const QString& def) const
 void TframeForsbeh::build()
 {
     TdtmMain* d = host()->dtm();
+    // A time reads as its stage range, planned date, descriptive time and free text.
+    if (!d->behtidText)
+        d->behtidText = [d](ClientDataSet& row) {
+            QStringList parts;
+            const QString st1 = row.fieldByName(QStringLiteral("stadium1")).asString().trimmed();
+            const QString st2 = row.fieldByName(QStringLiteral("stadium2")).asString().trimmed();
+            if (!st1.isEmpty()) parts << (st2.isEmpty() ? st1 : st1 + QLatin1Char('-') + st2);
+            const dataset::Field& dato = row.fieldByName(QStringLiteral("dato1"));
+            if (!dato.isNull()) parts << QLocale().toString(dato.asDateTime().date(), QLocale::ShortFormat);
+            const QString nr = row.fieldByName(QStringLiteral("behtidnr")).asString();
+            ClientDataSet* n13 = d->cdNorm13();
+            if (!nr.isEmpty() && n13->active())
+                parts << n13->lookup(QStringLiteral("lsnnr"), nr, QStringLiteral("lsnbet")).toString();
+            const QString sup = row.fieldByName(QStringLiteral("supbeh")).asString().trimmed();
+            if (!sup.isEmpty()) parts << sup;
+            parts.removeAll(QString());
+            return parts.join(QLatin1Char(' '));
+        };
     using C = TFieldColumn;
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(2, 2, 2, 2);
@@ -98,9 +117,9 @@ void TframeForsbeh::build()
     QList<TFieldColumn> cols{fieldCol(QStringLiteral("lednavn"), QStringLiteral("Led"), 6, C::Text, true),
                              fieldCol(QStringLiteral("BEH_NR"), QStringLiteral("Nr"), 4, C::Text, true),
                              fieldCol(QStringLiteral("behtid"), QStringLiteral("Tid"), 30, C::Button),
-                             fieldCol(QStringLiteral("UDFOERT"), QStringLiteral("Ikke~udført"), 5, C::Text, true),
+                             fieldCol(QStringLiteral("UDFOERT"), QStringLiteral("Ikke~udført"), 6, C::Text, true),
                              fieldCol(QStringLiteral("DATO"), QStringLiteral("Dato"), 12, C::Date),
-                             lookupCol(QStringLiteral("STADIUM"), QStringLiteral("Stadium"), 6, d->cdNorm08(),
+                             lookupCol(QStringLiteral("STADIUM"), QStringLiteral("Stadium"), 7, d->cdNorm08(),
                                        QStringLiteral("stadium"), QStringLiteral("stadium")),
                              fieldCol(QStringLiteral("forsdos_lsnnavn"), QStringLiteral("Navn"), 20, C::Button),
                              fieldCol(QStringLiteral("forsdos_mgd"), QStringLiteral("Pr. ha."), 6, C::Number),

@@ -148,14 +148,14 @@ void TframeUgeplan::buildAktivitet(QWidget* tab)
         {grouped(fieldCol(QStringLiteral("Type"), QStringLiteral("Type"), 3, C::Text, true), "Tidspunkt"),
          grouped(fieldCol(QStringLiteral("Maaltid"), QString(), 5, C::Text, true), "Tidspunkt"),
          grouped(fieldCol(QStringLiteral("MtBet"), QString(), 24, C::Text, true), "Tidspunkt"),
-         grouped(lookupCol(QStringLiteral("PlanStadium"), QStringLiteral("Stadium"), 6, d->cdNorm08(),
+         grouped(lookupCol(QStringLiteral("PlanStadium"), QStringLiteral("Stadium"), 7, d->cdNorm08(),
                            QStringLiteral("stadium"), QStringLiteral("stadium")),
                  "Planlagt"),
-         grouped(fieldCol(QStringLiteral("PlanDato"), QStringLiteral("Dato"), 10, C::Date), "Planlagt"),
+         grouped(fieldCol(QStringLiteral("PlanDato"), QStringLiteral("Dato"), 12, C::Date), "Planlagt"),
          fieldCol(QStringLiteral("UgeFlyt"), QStringLiteral("Flyttet~uger"), 6, C::Number),
          grouped(fieldCol(QStringLiteral("aarCal"), QStringLiteral("År"), 5, C::Text, true), "Beregnet"),
          grouped(fieldCol(QStringLiteral("ugeCal"), QStringLiteral("Uge"), 5, C::Text, true), "Beregnet"),
-         grouped(fieldCol(QStringLiteral("Stadium1DatoCal"), QStringLiteral("Dato"), 10, C::Text, true), "Beregnet"),
+         grouped(fieldCol(QStringLiteral("Stadium1DatoCal"), QStringLiteral("Dato"), 12, C::Text, true), "Beregnet"),
          lookupCol(QStringLiteral("Status"), QStringLiteral("Status"), 10, m_statusList.get(), QStringLiteral("kode"),
                    QStringLiteral("kode")),
          fieldCol(QStringLiteral("Tekst"), QStringLiteral("Egen tekst"), 30)},
@@ -179,14 +179,14 @@ void TframeUgeplan::buildAktivitet(QWidget* tab)
     auto* details = new QWidget(split);
     auto* dl = new QVBoxLayout(details);
     dl->setContentsMargins(0, 0, 0, 0);
-    auto* pn = new QLabel(details);
+    auto* pn = new QLabel(QStringLiteral("Måleparametre eller behandlinger bag aktiviteten"), details);
     pn->setObjectName(QStringLiteral("pnMpFsb"));
     dl->addWidget(pn);
     using CC = TFieldColumn;
     grMaalparmAktivitet =
         new TFieldGrid(d->cdMaalparmAktivitet(),
                        {fieldCol(QStringLiteral("lsnnr"), QStringLiteral("Måleparameter"), 24, CC::Text, true),
-                        fieldCol(QStringLiteral("DATO"), QStringLiteral("Dato"), 10, CC::Text, true),
+                        fieldCol(QStringLiteral("DATO"), QStringLiteral("Dato"), 12, CC::Text, true),
                         fieldCol(QStringLiteral("STADIUM"), QStringLiteral("Stadium"), 6, CC::Text, true),
                         fieldCol(QStringLiteral("MP_OK"), QStringLiteral("Godkendt"), 6, CC::Text, true),
                         fieldCol(QStringLiteral("UDFOERT"), QStringLiteral("Udført"), 6, CC::Text, true)},
@@ -196,7 +196,7 @@ void TframeUgeplan::buildAktivitet(QWidget* tab)
         new TFieldGrid(d->cdForsbehAktivitet(),
                        {fieldCol(QStringLiteral("ledbet"), QStringLiteral("Led"), 10, CC::Text, true),
                         fieldCol(QStringLiteral("BEH_NR"), QStringLiteral("Nr"), 4, CC::Text, true),
-                        fieldCol(QStringLiteral("DATO"), QStringLiteral("Dato"), 10, CC::Text, true),
+                        fieldCol(QStringLiteral("DATO"), QStringLiteral("Dato"), 12, CC::Text, true),
                         fieldCol(QStringLiteral("tekst"), QStringLiteral("Behandling"), 30, CC::Text, true),
                         fieldCol(QStringLiteral("UDFOERT"), QStringLiteral("Udført"), 6, CC::Text, true)},
                        details);
@@ -428,6 +428,10 @@ void TframeUgeplan::initFrame(bool updateActivities)
         grAktivitet->fieldModel()->refreshAll();
         if (subPage() == 2) createTotalOversigt();
     }
+    if (!Ftranslated) {
+        translateNewWindow(this);
+        Ftranslated = true;
+    }
     const int sub = subPage();
     if (sub == 0) {
         const QVariant earliness =
@@ -436,10 +440,6 @@ void TframeUgeplan::initFrame(bool updateActivities)
         grAktivitet->setVisible(true);
     } else if (sub == 1) {
         grUgeplan->setVisible(true);
-    }
-    if (!Ftranslated) {
-        translateNewWindow(this);
-        Ftranslated = true;
     }
     if (!FcurDate.isValid()) SetcurDate(Services::clock().now());
     setActionEnabledDisabled();

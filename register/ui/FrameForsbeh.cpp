@@ -351,7 +351,7 @@ void TframeForsbeh::initFrame()
         FnewForsoeg = false;
     }
     if (!Ftranslated) {
-        translateNewWindow(this);
+        translateNewWindow(this, QString(), false); // lookup combos keep their lists
         grFb->setVisible(true);
         Ftranslated = true;
     }
@@ -905,7 +905,7 @@ TfrmBehtidEdit::TfrmBehtidEdit(TdtmMain* dtm, QWidget* parent) : QDialog(parent)
     setTabOrder(cbBehtid, spbEditSupbeh);
     setTabOrder(spbEditSupbeh, ok);
     setTabOrder(ok, cancel);
-    translateNewWindow(this);
+    translateNewWindow(this, QString(), false); // lookup combos keep their lists
     resize(sizeHint().expandedTo(QSize(460, 0)));
 }
 

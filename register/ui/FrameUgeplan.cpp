@@ -161,7 +161,7 @@ void TframeUgeplan::buildAktivitet(QWidget* tab)
          fieldCol(QStringLiteral("Tekst"), QStringLiteral("Egen tekst"), 30)},
         split);
     grAktivitet->setObjectName(QStringLiteral("grAktivitet"));
-    grAktivitet->setVisible(false);
+
     grAktivitet->fieldModel()->cellEditable = [this](int row, const TFieldColumn& c) {
         return activityEditable(row, c.field);
     };
@@ -302,7 +302,7 @@ void TframeUgeplan::buildUgeplan(QWidget* tab)
         cols << fieldCol(QLatin1String(s[0]), QString::fromUtf8(s[1]), QByteArray(s[2]).toInt(), C::Text, true);
     grUgeplan = new TFieldGrid(d->cdUgeplan(), cols, tab);
     grUgeplan->setObjectName(QStringLiteral("grUgeplan"));
-    grUgeplan->setVisible(false);
+
     grUgeplan->setSelectionBehavior(QAbstractItemView::SelectRows);
     grUgeplan->fieldModel()->cellStyle = [](int, const TFieldColumn&, int role) {
         return role == Qt::BackgroundRole ? QVariant(kGrey) : QVariant();
@@ -429,7 +429,7 @@ void TframeUgeplan::initFrame(bool updateActivities)
         if (subPage() == 2) createTotalOversigt();
     }
     if (!Ftranslated) {
-        translateNewWindow(this);
+        translateNewWindow(this, QString(), false); // lookup combos keep their lists
         Ftranslated = true;
     }
     const int sub = subPage();
@@ -989,7 +989,7 @@ TfrmNorm13::TfrmNorm13(ClientDataSet* list, QWidget* parent) : QDialog(parent), 
     connect(grNorm13, &QAbstractItemView::doubleClicked, this, [this] { accept(); });
     edtFind->installEventFilter(this);
     grNorm13->installEventFilter(this);
-    translateNewWindow(this);
+    translateNewWindow(this, QString(), false); // lookup combos keep their lists
     setWindowTitle(m_title);
     resize(QSize(420, 440));
     const QRect saved = TdtmCommon::loadFormPos(objectName(), geometry());
@@ -1131,7 +1131,7 @@ TdlSelectWeek::TdlSelectWeek(QWidget* parent) : QDialog(parent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(tbWeek, &QSlider::valueChanged, this, [this](int w) { lblWeek->setText(QString::number(w)); });
     lblWeek->setText(QString::number(tbWeek->value()));
-    translateNewWindow(this);
+    translateNewWindow(this, QString(), false); // lookup combos keep their lists
 }
 
 void TdlSelectWeek::setHostaar(int hostaar)

@@ -1008,8 +1008,10 @@ void TdtmMain::calcAktivitet(ClientDataSet& d)
     const QDate date = stadiumDato(planDate, d.fieldByName(QStringLiteral("UgeFlyt")).asInteger());
     if (date.isValid()) {
         d.fieldByName(QStringLiteral("Stadium1DatoCal")).setValue(QDateTime(date, QTime(0, 0)));
-        d.fieldByName(QStringLiteral("ugeCal")).setValue(date.weekNumber());
-        d.fieldByName(QStringLiteral("aarCal")).setValue(date.year());
+        // The ISO week with its own year: 2024-12-30 is week 1 of 2025.
+        int isoYear = 0;
+        d.fieldByName(QStringLiteral("ugeCal")).setValue(date.weekNumber(&isoYear));
+        d.fieldByName(QStringLiteral("aarCal")).setValue(isoYear);
     } else {
         for (const char* f : {"Stadium1DatoCal", "ugeCal", "aarCal"})
             d.fieldByName(QLatin1String(f)).clear();

@@ -9,6 +9,7 @@ void registerModules(Registry& registry, const ServerOptions& options)
     registerReportsModule(registry);
     registerRegisterModule(registry);
     registerRegisterPagesModule(registry);
+    registerRegisterTreatmentsModule(registry);
     registerDesignModule(registry);
     registerDesignExchangeModule(registry);
     registerLookupsModule(registry);

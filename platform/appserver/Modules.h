@@ -14,6 +14,7 @@ void registerCommonModule(Registry& registry);
 void registerRegisterModule(Registry& registry);
 void registerRegisterTestHooks(Registry& registry);
 void registerRegisterPagesModule(Registry& registry);
+void registerRegisterTreatmentsModule(Registry& registry);
 void registerDesignModule(Registry& registry);
 void registerDesignExchangeModule(Registry& registry);
 void registerTestHooksModule(Registry& registry);

@@ -280,20 +280,6 @@ void registerProviders(Registry& r)
     tableProvider(r, QStringLiteral("prvFakbet"), QStringLiteral("fakbet"),
                   QStringLiteral("id A; kardex_id I; FAKNR I; FAKBET S60; STATUS S1"), byTrial, trial, false,
                   QStringLiteral("t.FAKNR"));
-    tableProvider(
-        r, QStringLiteral("prvFb"), QStringLiteral("fb"),
-        QStringLiteral("kardex_id I; ledtxt_id I ro; LEDNR I ro; FAKNR I; ledtxt_status S1; forsbeh_id I ro; "
-                       "BEH_NR I ro; forsbeh_status S1; UDFOERT S3 ro; DATO D; STADIUM S5; fb_ok S3 ro; "
-                       "forsdos_id I ro; forsdos_lsnnr S6; forsdos_status S1; forsdos_mgd F; sekmid_id A; "
-                       "sekmid_lsnnr S6; sekmid_status S1; sekmid_mgd F; isFirstforsbeh_id I ro; "
-                       "isFirstforsdos_id I ro; isFirstsekmid_id I ro; behtidnr S6; supbeh S110; stadium1 S5; "
-                       "stadium2 S5; dato1 D; AfgrNr S6; EAfgrNr S6; OPTMARK S8; AFPRSTAT S16"),
-        byTrial + QStringLiteral(" AND (:pfaknr IS NULL OR t.FAKNR = :pfaknr)"), trial, false,
-        QStringLiteral("t.LEDNR, t.BEH_NR, t.sekmid_id"));
-    tableProvider(
-        r, QStringLiteral("prvForsbeh_language"), QStringLiteral("forsbeh_language"),
-        QStringLiteral("id A; forsbeh_id I; supbeh S110; languageid S8"), QStringLiteral("t.forsbeh_id = :pforsbehid"),
-        RowScope::via(QStringLiteral("forsbeh_id"), QStringLiteral("fb"), QStringLiteral("forsbeh_id"), trial));
 
     tableProvider(r, QStringLiteral("prvMaaltid"), QStringLiteral("maaltid"),
                   QStringLiteral("id A; kardex_id I; MAALTID S3; stadium1 S5; stadium2 S5; dato1 D; mtbetnr S6"),
@@ -347,41 +333,12 @@ void registerProviders(Registry& r)
                   QStringLiteral("SELECT t.LSNNR AS lsnnr, t.maaltid_id, t.DATO, t.STADIUM, t.MP_OK, t.UDFOERT, t.id "
                                  "FROM maalparm t JOIN maaltid m ON m.id = t.maaltid_id WHERE t.kardex_id = :pkardexid "
                                  "AND m.MAALTID = :pmaaltid AND {scope}"));
-    tableProvider(
-        r, QStringLiteral("prvForsbehAktivitet"), QStringLiteral("fb"),
-        QStringLiteral("kardex_id I ro; ledbet S6 ro; behtid S110 ro; BEH_NR I ro; DATO D; tekst S200 ro; "
-                       "UDFOERT S3; sekmid_id A"),
-        QString(), trial, false, QString(),
-        QStringLiteral("SELECT t.kardex_id, CAST(t.LEDNR AS TEXT) AS ledbet, coalesce(t.behtidnr, '') AS "
-                       "behtid, t.BEH_NR, t.DATO, coalesce(t.forsdos_lsnnr, '') AS tekst, t.UDFOERT, t.sekmid_id "
-                       "FROM fb t WHERE t.kardex_id = :pkardexid AND coalesce(t.behtidnr, '') = "
-                       "coalesce(:pbehtid, '') AND {scope}"));
     tableProvider(r, QStringLiteral("prvAktivitetTekster"), QStringLiteral("aktivitet_tekster"),
                   QStringLiteral("Tekst S100"), QStringLiteral("t.languageid = :ses_textLanguageId"), none, true,
                   QStringLiteral("t.Tekst"));
-    // The week of the unit: unit and language from the session, whatever the call names.
-    tableProvider(
-        r, QStringLiteral("prvUgeplan"), QStringLiteral("aktivitet"),
-        QStringLiteral("aktivitet_id A; tvk_nr I; egetnr I; PLANNR S9; LBNR S3; TITEL S65; Maaltid S3; "
-                       "MtBet S40; Tekst S100; Status S20; Stadium1Dato D; ugenr I; aar I; navn S35; adr1 S35; "
-                       "adr2 S35; postnr S4; tlfnr S11; mobiltlf S11; postby S25; forsoegsgruppe_id I; adrsNr S4"),
-        QString(), none, true, QString(),
-        QStringLiteral("SELECT a.id AS aktivitet_id, k.Tvk_Nr AS tvk_nr, k.egetnr, k.PLANNR, k.LBNR, "
-                       "substr(k.TITEL, 1, 65) AS TITEL, a.Maaltid, a.MtBet, a.Tekst, a.Status, a.Stadium1Dato, "
-                       "a.ugenr, a.aar, v.NAVN AS navn, v.ADR1 AS adr1, v.ADR2 AS adr2, v.POSTNR AS postnr, "
-                       "v.TLFNR AS tlfnr, v.mobiltlf, p.postby, k.forsoegsgruppe_id, k.ADRSNR AS adrsNr "
-                       "FROM aktivitet a JOIN kardex k ON k.id = a.kardex_id "
-                       "LEFT JOIN forsvrt v ON v.id = k.forsvrt_id LEFT JOIN reg_postnr p ON p.postnr = v.POSTNR "
-                       "WHERE k.Tvk_Nr = %1 AND k.HOSTAAR = :hostaar AND "
-                       "(:ugenr IS NULL OR CAST(strftime('%W', coalesce(a.PlanDato, a.Dato1)) AS INTEGER) = :ugenr) "
-                       "ORDER BY k.egetnr")
-            .arg(unit));
-    tableProvider(
-        r, QStringLiteral("prvTotalAktivitet"), QStringLiteral("aktivitet"), QStringLiteral("Status T20; antal I"),
-        QString(), none, true, QString(),
-        QStringLiteral("SELECT coalesce(a.Status, '') AS Status, count(*) AS antal FROM aktivitet a JOIN kardex k "
-                       "ON k.id = a.kardex_id WHERE k.Tvk_Nr = %1 AND k.HOSTAAR = :phostaar GROUP BY a.Status")
-            .arg(unit));
+    tableProvider(r, QStringLiteral("prvBasetidlighed"), QStringLiteral("basetidlighed"),
+                  QStringLiteral("afgrnr T; tidlighed I"),
+                  QStringLiteral("t.tvk_nr = ") + unit + QStringLiteral(" AND t.hostaar = :phostaar"), none, true);
     tableProvider(r, QStringLiteral("prvKardex_Forholdstalsled"), QStringLiteral("kardex_forholdstalsled"),
                   QStringLiteral("kardex_id K; ForholdstalsLedNrF1 I; ForholdstalsLedNrF2 I; ForholdstalsLedNrF3 I; "
                                  "ForholdstalsLedNrF4 I"),
@@ -608,7 +565,11 @@ void registerStatements(Registry& r)
                   "DELETE FROM org_stof WHERE kardex_id = :id",
                   "DELETE FROM org50notater WHERE kardex_id = :id",
                   "DELETE FROM markbeh WHERE kardex_id = :id",
-                  "DELETE FROM fb WHERE kardex_id = :id",
+                  "DELETE FROM sekmid WHERE kardex_id = :id",
+                  "DELETE FROM forsdos WHERE kardex_id = :id",
+                  "DELETE FROM forsbeh_language WHERE forsbeh_id IN (SELECT id FROM forsbeh WHERE kardex_id = :id)",
+                  "DELETE FROM forsbeh WHERE kardex_id = :id",
+                  "DELETE FROM ledtxt WHERE kardex_id = :id",
                   "DELETE FROM fakbet WHERE kardex_id = :id",
                   "DELETE FROM design WHERE kardex_id = :id",
                   "DELETE FROM designlog WHERE kardex_id = :id",
@@ -917,9 +878,12 @@ void registerRegisterTestHooks(Registry& r)
                   "INSERT INTO markbeh (kardex_id, DATO, STADIUM, LSNNR, MGD, OMFANG) SELECT k.id, "
                   "'2025-04-0' || j.j || 'T00:00:00.000', '30', '030001', 100 + j.j, '350003' FROM %1 k, (SELECT 1 "
                   "AS j UNION ALL SELECT 2 UNION ALL SELECT 3) j",
-                  "INSERT INTO fb (kardex_id, ledtxt_id, LEDNR, FAKNR, BEH_NR, UDFOERT, forsdos_lsnnr, forsdos_mgd, "
-                  "behtidnr) SELECT k.id, j.j, j.j, 1, 1, 'Nej', '030002', 50 * j.j, '130001' FROM %1 k, (SELECT 1 AS "
-                  "j UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4) j",
+                  "INSERT INTO ledtxt (kardex_id, FAKNR, LEDNR) SELECT k.id, 1, j.j FROM %1 k, (SELECT 1 AS j UNION "
+                  "ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4) j",
+                  "INSERT INTO forsbeh (kardex_id, ledtxt_id, BEH_NR, UDFOERT, behtidnr) SELECT l.kardex_id, l.id, 1, "
+                  "'Nej', '130001' FROM ledtxt l WHERE l.kardex_id IN %1",
+                  "INSERT INTO forsdos (kardex_id, forsbeh_id, lsnnr, mgd) SELECT b.kardex_id, b.id, '030002', 50 FROM "
+                  "forsbeh b WHERE b.kardex_id IN %1",
                   "INSERT INTO maaltid (kardex_id, MAALTID, stadium1, mtbetnr) SELECT k.id, j.j, '59', '130002' "
                   "FROM %1 k, (SELECT 1 AS j UNION ALL SELECT 2) j",
                   "INSERT INTO maalparm (kardex_id, maaltid_id, NIVEAU, LSNNR, UDFOERT, MP_OK, MP_STATUS, MAAL_OPR) "

@@ -144,7 +144,8 @@ struct TableSpec {
     bool hostYearLock = false; // rows of a host year before the first editable one are not written
     bool insertsAndDeletes =
         true; // false: the provider only modifies rows (e.g. trials, made and deleted by procedures)
-    // A module's own save of the delta (rows joined from several tables), run after writeCheck.
+    // Rows that are a join of several tables (a flattened tree) are written by the module itself,
+    // in one transaction, under the same policy; set instead of the generic apply.
     std::function<remote::ApplyResult(CallContext&, const remote::Delta&, int maxErrors)> applyHandler;
     // Checks a row an apply has just inserted or modified, inside the apply's transaction
     // (field name -> value as now written, the auto key included). A message refuses the row,

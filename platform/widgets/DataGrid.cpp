@@ -12,7 +12,7 @@ public:
     QVariant headerData(int section, Qt::Orientation o, int role) const override
     {
         if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_grid->columnCount())
-            return m_grid->column(section).title;
+            return QString(m_grid->column(section).title).replace(u'~', u'\n'); // "~" breaks a title's line
         return QIdentityProxyModel::headerData(section, o, role);
     }
     void titlesChanged(int first, int last) { emit headerDataChanged(Qt::Horizontal, first, last); }

@@ -24,6 +24,7 @@
 #include "TerminalHooks.h"
 #include "TranslateForm.h"
 #include "Translation.h"
+#include "TreatmentPages.h"
 #include "TrialList.h"
 #include "WaitWindow.h"
 
@@ -595,7 +596,8 @@ void TfrmMain::buildPages()
             else if (i == pgMaalparm)
                 fr = new TframeMaalparm(this, i, tab);
             else
-                fr = createRegisterPageFrame(this, i, tab);
+                fr = makeTreatmentPage(this, i, tab);
+            if (!fr) fr = createRegisterPageFrame(this, i, tab);
             if (!fr)
                 fr = new TPlaceholderFrame(this, i, QLatin1String(kPages[i].frame),
                                            QString::fromUtf8(kPages[i].heading), tab);

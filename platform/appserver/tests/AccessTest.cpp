@@ -69,7 +69,6 @@ QList<ProviderCase> writableProviders()
         {"prvNotaterFoto", {{"pnotaterid", 2}}, "FileExt", {{"id", 1}}},
         {"prvAktivitet", {{"pKardexid", trial2}}, "Tekst", {}},
         {"prvMaalparmAktivitet", {{"pKardexid", trial2}, {"pmaaltid", QStringLiteral("C02")}}, "STADIUM", {}},
-        {"prvForsbehAktivitet", {{"pKardexid", trial3}, {"pbehtid", QStringLiteral("130001")}}, "UDFOERT", {}},
         {"prvKardex_Forholdstalsled", {{"pKardexid", trial2}}, "ForholdstalsLedNrF1", {{"kardex_id", trial3}}},
         {"prvForsoegtilterminal_v2",
          {{"pterminal_id", QStringLiteral("SELECT terminal_id FROM forsoeg_terminal WHERE kardex_id = 2")},
@@ -142,9 +141,9 @@ QList<ProviderCase> normProviders()
 // The tables the providers write, and the unit choice.
 const char* const kTables[] = {
     "kardex", "forsvrt", "forsoegsgrupper", "terminaler", "markbeh", "org50notater", "org_stof", "org_st1", "fsdesign",
-    "designlog", "fakbet", "fb", "maaltid", "maalparm", "parcmaal", "ledmaal", "forsmaal", "notater",
-    "notater_language", "notaterfoto", "aktivitet", "kardex_forholdstalsled", "forsoeg_terminal", "design",
-    "forsbeh_language", "register_unit_choice",
+    "designlog", "fakbet", "ledtxt", "forsbeh", "forsdos", "sekmid", "maaltid", "maalparm", "parcmaal", "ledmaal",
+    "forsmaal", "notater", "notater_language", "notaterfoto", "aktivitet", "kardex_forholdstalsled", "forsoeg_terminal",
+    "design", "forsbeh_language", "register_unit_choice",
     // trial plans
     "planid", "planid_language", "planid_tilskudstekstp_language", "planid_forholdstalsled", "tp_fb",
     "forsbehp_language", "fakbetp_language", "grundbehp", "gproverp", "gproverap", "maaltidp", "maaltidp_language",

@@ -21,6 +21,7 @@
 #include "TdtmCommon.h"
 #include "TdtmMain.h"
 #include "TestDoubles.h"
+#include "TreatmentPages.h"
 #include "TrialList.h"
 #include <QTimer>
 #include <QTreeWidget>
@@ -60,6 +61,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         Paths::overrideAll(m_dir.path());
         SettingsStore::setUserStoreFile(m_dir.filePath(QStringLiteral("user.ini")));
+        setTreatmentPagesBuilt(false);
         ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
         QFile f(Paths::programDir() + QStringLiteral("connection.ini"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -71,6 +73,7 @@ protected:
     void TearDown() override
     {
         closeWindow();
+        setTreatmentPagesBuilt(true);
         setDialogRunner({});
         TLookupHandler::FreeInstance();
         m_dm.reset();
@@ -200,24 +203,24 @@ TEST_F(RegisterWindow, SortingQuickSearchAndCalculatedColumns)
 TEST_F(RegisterWindow, ARefusedPageChangeKeepsThePage)
 {
     open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
-    m_w->pgcMain->setCurrentIndex(pgGrundbeh);
-    ASSERT_EQ(m_w->currentPage(), int(pgGrundbeh));
-    EXPECT_GE(frame(pgGrundbeh)->entries, 1);
-    frame(pgGrundbeh)->failNextSave = true;
     m_w->pgcMain->setCurrentIndex(pgForsbeh);
-    EXPECT_EQ(m_w->currentPage(), int(pgGrundbeh));
-    EXPECT_EQ(frame(pgForsbeh)->entries, 0);
-    // The next try saves and goes.
-    m_w->pgcMain->setCurrentIndex(pgForsbeh);
+    ASSERT_EQ(m_w->currentPage(), int(pgForsbeh));
+    EXPECT_GE(frame(pgForsbeh)->entries, 1);
+    frame(pgForsbeh)->failNextSave = true;
+    m_w->pgcMain->setCurrentIndex(pgUgeplan);
     EXPECT_EQ(m_w->currentPage(), int(pgForsbeh));
-    EXPECT_EQ(frame(pgForsbeh)->entries, 1);
+    EXPECT_EQ(frame(pgUgeplan)->entries, 0);
+    // The next try saves and goes.
+    m_w->pgcMain->setCurrentIndex(pgUgeplan);
+    EXPECT_EQ(m_w->currentPage(), int(pgUgeplan));
+    EXPECT_EQ(frame(pgUgeplan)->entries, 1);
 }
 
 TEST_F(RegisterWindow, ACommandRunsOnlyAfterTheShownPageSaved)
 {
     open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
-    m_w->pgcMain->setCurrentIndex(pgGrundbeh);
-    TPlaceholderFrame* gb = frame(pgGrundbeh);
+    m_w->pgcMain->setCurrentIndex(pgForsbeh);
+    TPlaceholderFrame* gb = frame(pgForsbeh);
     QAction* add = m_w->action(QStringLiteral("acAdd"));
     ASSERT_TRUE(add->isEnabled() || true);
     add->setEnabled(true); // the page keeps it disabled until its data exists
@@ -230,10 +233,10 @@ TEST_F(RegisterWindow, ACommandRunsOnlyAfterTheShownPageSaved)
     add->trigger();
     EXPECT_EQ(gb->commandsRun, QStringList{QStringLiteral("acAdd")});
     // A command of another page does nothing here.
-    QAction* addForsdos = m_w->action(QStringLiteral("acAddForsdos"));
-    EXPECT_FALSE(addForsdos->isEnabled());
-    addForsdos->setEnabled(true);
-    addForsdos->trigger();
+    QAction* otherPage = m_w->action(QStringLiteral("acAcceptMaalinger"));
+    EXPECT_FALSE(otherPage->isEnabled());
+    otherPage->setEnabled(true);
+    otherPage->trigger();
     EXPECT_EQ(gb->commandsRun, QStringList{QStringLiteral("acAdd")});
     // Ctrl+X saves the page and does nothing else.
     m_w->action(QStringLiteral("acCut"))->setEnabled(true);
@@ -246,14 +249,14 @@ TEST_F(RegisterWindow, MovingToAnotherTrialReloadsTheShownPageAndMarksTheOthers)
     open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
     m_w->pgcMain->setCurrentIndex(pgUgeplan);
     TPlaceholderFrame* plan = frame(pgUgeplan);
-    TPlaceholderFrame* gb = frame(pgGrundbeh);
+    TPlaceholderFrame* gb = frame(pgForsbeh);
     const int reloads = plan->reloads;
     const int gbReloads = gb->reloads;
     list()->next();
     EXPECT_EQ(plan->reloads, reloads + 1);
     EXPECT_EQ(gb->reloads, gbReloads);
     EXPECT_TRUE(gb->newForsoeg());
-    m_w->pgcMain->setCurrentIndex(pgGrundbeh);
+    m_w->pgcMain->setCurrentIndex(pgForsbeh);
     EXPECT_EQ(gb->reloads, gbReloads + 1);
     // F5 reloads the shown page although the trial did not change.
     m_w->action(QStringLiteral("acRefreshData"))->trigger();

@@ -1,0 +1,977 @@
+// The register's treatments and weekly plan on "rdmMidasServer": the trial
+// treatments read flattened and written back into their four tables, the
+// operations of the basic-treatment, trial-treatment and weekly-plan pages,
+// and the week lists of the unit.
+//
+// Weeks are ISO weeks with their ISO week-year (2024-12-30 is week 1 of 2025),
+// here and in the client alike. Every method naming a trial, time, dose or
+// activity finds the trial first and asks the access policy.
+
+#include "AccessPolicy.h"
+#include "AppServer.h"
+#include "Database.h"
+#include "Modules.h"
+#include "RemoteErrors.h"
+
+#include <QDate>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace fennaro::appserver {
+namespace {
+
+using remote::DatabaseError;
+using remote::FieldType;
+using remote::ServerMethodError;
+
+const QString kRdm = QStringLiteral("rdmMidasServer");
+const QString kStale = QStringLiteral("The record was not found or was changed by another user");
+
+QVariant scalar(CallContext& ctx, const QString& sql, const BoundValues& values = {})
+{
+    QSqlQuery q = Database::run(ctx.db, sql, values, &ctx.session);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+int exec(CallContext& ctx, const QString& sql, const BoundValues& values = {})
+{
+    Database::run(ctx.db, sql, values, &ctx.session);
+    return scalar(ctx, QStringLiteral("SELECT changes()")).toInt();
+}
+
+void setArg(MethodCall& c, int i, const QVariant& v)
+{
+    while (c.args.size() <= i)
+        c.args.append(QVariant());
+    c.args[i] = v;
+}
+
+void method(Registry& r, const QString& name, std::function<QVariant(MethodCall&)> call, int minArgs, int maxArgs)
+{
+    MethodEntry m;
+    m.module = kRdm;
+    m.name = name;
+    m.call = std::move(call);
+    m.minArgs = minArgs;
+    m.maxArgs = maxArgs;
+    r.addMethod(std::move(m));
+}
+
+// Runs f in one transaction: all of it or nothing.
+template <typename F> QVariant inTransaction(CallContext& ctx, F f)
+{
+    QSqlDatabase db = ctx.db;
+    if (!db.transaction()) throw DatabaseError(db.lastError().text());
+    QVariant out;
+    try {
+        out = f();
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    if (!db.commit()) throw DatabaseError(db.lastError().text());
+    return out;
+}
+
+qint64 argId(const MethodCall& c, int i)
+{
+    bool ok = false;
+    const qint64 id = c.args.value(i).toLongLong(&ok);
+    if (!ok) throw ServerMethodError(QStringLiteral("Not a number: %1").arg(c.args.value(i).toString().left(20)));
+    return id;
+}
+
+// The trial a row of a table belongs to; "not found" when there is none or it is out of sight.
+qint64 trialOf(CallContext& ctx, const QString& table, qint64 id)
+{
+    const QVariant k =
+        scalar(ctx, QStringLiteral("SELECT kardex_id FROM %1 WHERE id = :id").arg(table), {{QStringLiteral("id"), id}});
+    if (!k.isValid() || k.isNull()) throw ServerMethodError(QStringLiteral("Record %1 not found").arg(id));
+    return k.toLongLong();
+}
+
+qint64 writableRow(CallContext& ctx, const QString& table, qint64 id)
+{
+    const qint64 trial = trialOf(ctx, table, id);
+    AccessPolicy::requireWritableTrial(ctx, trial);
+    return trial;
+}
+
+QString hostYearOf(CallContext& ctx, qint64 trial)
+{
+    return scalar(ctx, QStringLiteral("SELECT HOSTAAR FROM kardex WHERE id = :id"), {{QStringLiteral("id"), trial}})
+        .toString();
+}
+
+// A product, crop or variety code the pickers offer.
+void requireProduct(CallContext& ctx, const QString& code)
+{
+    const bool known =
+        scalar(ctx,
+               QStringLiteral("SELECT EXISTS (SELECT 1 FROM reg_norm WHERE lsnnr = :c AND norm IN ('02', '03', '04', "
+                              "'05', '06')) OR EXISTS (SELECT 1 FROM norm01 WHERE lsnnr = :c)"),
+               {{QStringLiteral("c"), code}})
+            .toBool();
+    if (!known) throw ServerMethodError(QStringLiteral("Unknown product %1").arg(code.left(20)));
+}
+
+// ISO week date of a day: the Thursday of its week decides week and year.
+QString isoThursdaySql(const QString& dateExpr)
+{
+    return QStringLiteral("date(%1, '-3 days', 'weekday 4')").arg(dateExpr);
+}
+
+// The date an activity falls on: its planned date (or the plan's), moved by whole weeks.
+const QString kAktivitetDate =
+    QStringLiteral("date(coalesce(a.PlanDato, a.Dato1), '+' || (7 * coalesce(a.UgeFlyt, 0)) || ' days')");
+
+// --- the flattened trial treatments --------------------------------------------------------
+
+const QString kFbCols = QStringLiteral(
+    "kardex_id I; ledtxt_id I; LEDNR I; FAKNR I; ledtxt_status S1; forsbeh_id I; BEH_NR I; forsbeh_status S1; "
+    "UDFOERT S3; DATO D; STADIUM S5; fb_ok S3; forsdos_id I; forsdos_lsnnr S6; forsdos_status S1; forsdos_mgd F; "
+    "sekmid_id A; sekmid_lsnnr S6; sekmid_status S1; sekmid_mgd F; isFirstforsbeh_id I; isFirstforsdos_id I; "
+    "isFirstsekmid_id I; behtidnr S6; supbeh S110; stadium1 S5; stadium2 S5; dato1 D; AfgrNr S6; EAfgrNr S6; "
+    "OPTMARK S8; AFPRSTAT S16");
+
+QList<TableColumn> columnsOf(const QString& list)
+{
+    QList<TableColumn> out;
+    for (const QString& item : list.split(u';', Qt::SkipEmptyParts)) {
+        const QStringList p = item.simplified().split(u' ');
+        FieldDesc d;
+        d.name = p.at(0);
+        d.flags = remote::FlagInUpdate | remote::FlagInWhere;
+        switch (p.at(1).at(0).toLatin1()) {
+        case 'A':
+            d.type = FieldType::Integer;
+            d.flags = remote::FlagKey | remote::FlagInWhere;
+            break;
+        case 'I':
+            d.type = FieldType::Integer;
+            break;
+        case 'F':
+            d.type = FieldType::Float;
+            break;
+        case 'D':
+            d.type = FieldType::DateTime;
+            break;
+        default:
+            d.type = FieldType::String;
+            d.size = p.at(1).mid(1).toInt();
+        }
+        out.append({d, {}});
+    }
+    return out;
+}
+
+// Where a written field of a flattened row goes: table, its key field in the row, column.
+struct FbTarget {
+    const char* table;
+    const char* keyField;
+    const char* column;
+    FieldType type;
+};
+
+const QHash<QString, FbTarget>& fbTargets()
+{
+    static const QHash<QString, FbTarget> t{
+        {QStringLiteral("optmark"), {"ledtxt", "ledtxt_id", "OPTMARK", FieldType::String}},
+        {QStringLiteral("afprstat"), {"ledtxt", "ledtxt_id", "AFPRSTAT", FieldType::String}},
+        {QStringLiteral("afgrnr"), {"ledtxt", "ledtxt_id", "AfgrNr", FieldType::String}},
+        {QStringLiteral("eafgrnr"), {"ledtxt", "ledtxt_id", "EAfgrNr", FieldType::String}},
+        {QStringLiteral("udfoert"), {"forsbeh", "forsbeh_id", "UDFOERT", FieldType::String}},
+        {QStringLiteral("dato"), {"forsbeh", "forsbeh_id", "DATO", FieldType::DateTime}},
+        {QStringLiteral("stadium"), {"forsbeh", "forsbeh_id", "STADIUM", FieldType::String}},
+        {QStringLiteral("stadium1"), {"forsbeh", "forsbeh_id", "stadium1", FieldType::String}},
+        {QStringLiteral("stadium2"), {"forsbeh", "forsbeh_id", "stadium2", FieldType::String}},
+        {QStringLiteral("dato1"), {"forsbeh", "forsbeh_id", "dato1", FieldType::DateTime}},
+        {QStringLiteral("behtidnr"), {"forsbeh", "forsbeh_id", "behtidnr", FieldType::String}},
+        {QStringLiteral("forsdos_lsnnr"), {"forsdos", "forsdos_id", "lsnnr", FieldType::String}},
+        {QStringLiteral("forsdos_mgd"), {"forsdos", "forsdos_id", "mgd", FieldType::Float}},
+        {QStringLiteral("sekmid_lsnnr"), {"sekmid", "sekmid_id", "lsnnr", FieldType::String}},
+        {QStringLiteral("sekmid_mgd"), {"sekmid", "sekmid_id", "mgd", FieldType::Float}},
+    };
+    return t;
+}
+
+// Writes each changed field of each flattened row into its own table, found by the row's key and
+// the value it was read with; inserts and deletes go through the page's methods.
+remote::ApplyResult applyFb(CallContext& ctx, const remote::Delta& delta, int maxErrors)
+{
+    const auto fieldIndex = [&delta](const QString& name) {
+        for (int i = 0; i < delta.fields.size(); ++i)
+            if (delta.fields.at(i).compare(name, Qt::CaseInsensitive) == 0) return i;
+        return -1;
+    };
+    const int kardexField = fieldIndex(QStringLiteral("kardex_id"));
+    remote::ApplyResult result;
+    inTransaction(ctx, [&] {
+        for (const remote::DeltaRow& r : delta.rows) {
+            if (r.kind != remote::DeltaKind::Modify)
+                throw DatabaseError(QStringLiteral("Trial treatments are added and deleted by their operations"));
+            // Per table: the fields this row changes there.
+            QHash<QString, QList<int>> byTable;
+            for (int i = 0; i < delta.fields.size(); ++i) {
+                if (!r.changed.value(i)) continue;
+                const auto t = fbTargets().constFind(delta.fields.at(i).toLower());
+                if (t == fbTargets().constEnd())
+                    throw DatabaseError(
+                        QStringLiteral("Field %1 of the trial treatments is not written here").arg(delta.fields.at(i)));
+                byTable[QLatin1String(t->table)].append(i);
+            }
+            for (auto it = byTable.cbegin(); it != byTable.cend(); ++it) {
+                const FbTarget& first = fbTargets().value(delta.fields.at(it.value().first()).toLower());
+                const int key = fieldIndex(QLatin1String(first.keyField));
+                const qint64 id = key < 0 ? 0 : r.oldValues.value(key).toLongLong();
+                if (id <= 0) {
+                    result.errors.append({r.row, 1, kStale, r.kind});
+                    ++result.errorCount;
+                    continue;
+                }
+                // The row's trial decides; a row gone or out of sight answers "not found".
+                const QVariant owner = scalar(
+                    ctx, QStringLiteral("SELECT kardex_id FROM %1 WHERE id = :id").arg(QLatin1String(first.table)),
+                    {{QStringLiteral("id"), id}});
+                if (!owner.isValid() || !AccessPolicy::trial(ctx, owner.toLongLong()).found) {
+                    result.errors.append({r.row, 1, kStale, r.kind});
+                    ++result.errorCount;
+                    continue;
+                }
+                const qint64 trial = owner.toLongLong();
+                if (kardexField >= 0 && r.oldValues.value(kardexField).toLongLong() != trial)
+                    throw DatabaseError(kStale);
+                AccessPolicy::requireWritableTrial(ctx, trial);
+                QStringList sets, where{QStringLiteral("id = :id")};
+                BoundValues v{{QStringLiteral("id"), id}};
+                for (int i : it.value()) {
+                    const FbTarget& t = fbTargets().value(delta.fields.at(i).toLower());
+                    const QString col = QLatin1String(t.column);
+                    sets.append(QStringLiteral("%1 = :n%2").arg(col).arg(i));
+                    v.insert(QStringLiteral("n%1").arg(i), Database::toSql(r.newValues.value(i), t.type));
+                    const QVariant old = Database::toSql(r.oldValues.value(i), t.type);
+                    // Equal within rounding, null only to null. No exponent literals: the statement
+                    // reader would not read them and would then bind nothing.
+                    if (t.type == FieldType::Float) {
+                        where.append(QStringLiteral("((%1 IS NULL AND :q%2 IS NULL) OR abs(%1 - :o%2) <= "
+                                                    "0.000000001 * (abs(%1) + 1))")
+                                         .arg(col)
+                                         .arg(i));
+                        v.insert(QStringLiteral("q%1").arg(i), old);
+                    } else if (t.type == FieldType::DateTime)
+                        where.append(
+                            QStringLiteral("strftime('%Y-%m-%dT%H:%M:%f', %1) IS strftime('%Y-%m-%dT%H:%M:%f', "
+                                           ":o%2)")
+                                .arg(col)
+                                .arg(i));
+                    else
+                        where.append(QStringLiteral("%1 IS :o%2").arg(col).arg(i));
+                    v.insert(QStringLiteral("o%1").arg(i), old);
+                }
+                const int n = exec(ctx,
+                                   QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                       .arg(QLatin1String(first.table), sets.join(QStringLiteral(", ")),
+                                            where.join(QStringLiteral(" AND "))),
+                                   v);
+                if (n != 1) {
+                    result.errors.append({r.row, 1, kStale, r.kind});
+                    ++result.errorCount;
+                }
+            }
+            if (maxErrors >= 0 && result.errorCount > maxErrors) break;
+        }
+        // Any refused row leaves every table as it was.
+        if (result.errorCount > 0) throw result;
+        return QVariant();
+    });
+    return result;
+}
+
+remote::ApplyResult applyFbAllOrNothing(CallContext& ctx, const remote::Delta& delta, int maxErrors)
+{
+    try {
+        return applyFb(ctx, delta, maxErrors);
+    } catch (const remote::ApplyResult& refused) {
+        return refused;
+    }
+}
+
+void registerProviders(Registry& r)
+{
+    const RowScope trial = RowScope::trial();
+    // The tree flattened: one row per specification, or dose without one, or time without dose, or level
+    // without time; a level's rows, a time's rows and a dose's rows follow each other.
+    TableSpec fb;
+    fb.name = QStringLiteral("register.prvfb");
+    fb.table = QStringLiteral("ledtxt");
+    fb.columns = columnsOf(kFbCols);
+    fb.scope = trial;
+    fb.hostYearLock = true;
+    fb.insertsAndDeletes = false;
+    fb.writeCheck = AccessPolicy::writeRefusal;
+    fb.applyHandler = applyFbAllOrNothing;
+    fb.selectSql = QStringLiteral(
+        "SELECT t.kardex_id, t.id AS ledtxt_id, t.LEDNR, t.FAKNR, t.status AS ledtxt_status, b.id AS forsbeh_id, "
+        "b.BEH_NR, b.status AS forsbeh_status, b.UDFOERT, b.DATO, b.STADIUM, b.fb_ok, d.id AS forsdos_id, "
+        "d.lsnnr AS forsdos_lsnnr, d.status AS forsdos_status, d.mgd AS forsdos_mgd, s.id AS sekmid_id, "
+        "s.lsnnr AS sekmid_lsnnr, s.status AS sekmid_status, s.mgd AS sekmid_mgd, "
+        "CASE WHEN row_number() OVER (PARTITION BY t.id ORDER BY b.BEH_NR, b.id, d.id, s.id) = 1 THEN 1 ELSE 0 END "
+        "AS isFirstforsbeh_id, "
+        "CASE WHEN row_number() OVER (PARTITION BY t.id, b.id ORDER BY d.id, s.id) = 1 THEN 1 ELSE 0 END "
+        "AS isFirstforsdos_id, "
+        "CASE WHEN row_number() OVER (PARTITION BY t.id, b.id, d.id ORDER BY s.id) = 1 THEN 1 ELSE 0 END "
+        "AS isFirstsekmid_id, "
+        "b.behtidnr, (SELECT l.supbeh FROM forsbeh_language l WHERE l.forsbeh_id = b.id AND l.languageid = "
+        ":ses_textLanguageId) AS supbeh, b.stadium1, b.stadium2, b.dato1, t.AfgrNr, t.EAfgrNr, t.OPTMARK, t.AFPRSTAT "
+        "FROM ledtxt t LEFT JOIN forsbeh b ON b.ledtxt_id = t.id LEFT JOIN forsdos d ON d.forsbeh_id = b.id "
+        "LEFT JOIN sekmid s ON s.forsdos_id = d.id "
+        "WHERE t.kardex_id = :pkardexid AND (:pfaknr IS NULL OR t.FAKNR = :pfaknr) AND {scope} "
+        "ORDER BY t.FAKNR, t.LEDNR, t.id, b.BEH_NR, b.id, d.id, s.id");
+    r.addTable(fb);
+    r.addProvider({kRdm, QStringLiteral("prvFb"), ProviderEntry::Kind::Table, fb.name});
+
+    // The free text of a treatment time, one row per language.
+    TableSpec lang;
+    lang.name = QStringLiteral("register.prvforsbeh_language");
+    lang.table = QStringLiteral("forsbeh_language");
+    lang.columns = columnsOf(QStringLiteral("id A; forsbeh_id I; supbeh S110; languageid S8"));
+    lang.columns[0].field.flags |= remote::FlagAutoKey;
+    lang.scope = RowScope::via(QStringLiteral("forsbeh_id"), QStringLiteral("forsbeh"), QStringLiteral("id"), trial);
+    lang.hostYearLock = true;
+    lang.writeCheck = AccessPolicy::writeRefusal;
+    lang.selectSql = QStringLiteral("SELECT t.id, t.forsbeh_id, t.supbeh, t.languageid FROM forsbeh_language t WHERE "
+                                    "t.forsbeh_id = :pforsbehid AND {scope} ORDER BY t.languageid");
+    r.addTable(lang);
+    r.addProvider({kRdm, QStringLiteral("prvForsbeh_language"), ProviderEntry::Kind::Table, lang.name});
+
+    // The treatments behind a treatment activity (times with the same descriptive time).
+    TableSpec fa;
+    fa.name = QStringLiteral("register.prvforsbehaktivitet");
+    fa.table = QStringLiteral("forsbeh");
+    fa.columns = columnsOf(QStringLiteral("kardex_id I; ledbet S6; behtid S110; BEH_NR I; DATO D; tekst S200; "
+                                          "UDFOERT S3; forsbeh_id A"));
+    for (TableColumn& c : fa.columns)
+        c.field.flags = (c.field.flags & remote::FlagKey) | remote::FlagReadOnly;
+    fa.scope = trial;
+    fa.writeCheck = [](const SessionInfo&) { return QStringLiteral("The data is read only"); };
+    fa.selectSql = QStringLiteral(
+        "SELECT t.kardex_id, CAST(l.LEDNR AS TEXT) AS ledbet, coalesce(n.lsnbet, '') AS behtid, t.BEH_NR, t.DATO, "
+        "coalesce((SELECT group_concat(coalesce(p.lsnnavn, d.lsnnr), ', ') FROM forsdos d LEFT JOIN reg_norm p ON "
+        "p.lsnnr = d.lsnnr WHERE d.forsbeh_id = t.id), '') AS tekst, t.UDFOERT, t.id AS forsbeh_id "
+        "FROM forsbeh t JOIN ledtxt l ON l.id = t.ledtxt_id LEFT JOIN reg_norm n ON n.norm = '13' AND n.lsnnr = "
+        "t.behtidnr WHERE t.kardex_id = :pkardexid AND (coalesce(n.lsnbet, '') = coalesce(:pbehtid, '') OR "
+        "coalesce(t.behtidnr, '') = coalesce(:pbehtid, '')) AND {scope} ORDER BY l.FAKNR, l.LEDNR, t.BEH_NR");
+    r.addTable(fa);
+    r.addProvider({kRdm, QStringLiteral("prvForsbehAktivitet"), ProviderEntry::Kind::Table, fa.name});
+
+    // One ISO week of the unit's activities (the unit and language of the session, whatever the call names).
+    const QString unit = AccessPolicy::shownUnitSql();
+    const QString thu = isoThursdaySql(kAktivitetDate);
+    TableSpec week;
+    week.name = QStringLiteral("register.prvugeplan");
+    week.table = QStringLiteral("aktivitet");
+    week.columns = columnsOf(QStringLiteral(
+        "aktivitet_id A; tvk_nr I; egetnr I; PLANNR S9; LBNR S3; TITEL S65; Maaltid S3; MtBet S40; Tekst S100; "
+        "Status S20; Stadium1Dato D; ugenr I; aar I; navn S35; adr1 S35; adr2 S35; postnr S4; tlfnr S11; "
+        "mobiltlf S11; postby S25; forsoegsgruppe_id I; adrsNr S4"));
+    week.writeCheck = [](const SessionInfo&) { return QStringLiteral("The data is read only"); };
+    week.selectSql =
+        QStringLiteral(
+            "SELECT * FROM (SELECT a.id AS aktivitet_id, k.Tvk_Nr AS tvk_nr, k.egetnr, k.PLANNR, k.LBNR, "
+            "substr(k.TITEL, 1, 65) AS TITEL, a.Maaltid, a.MtBet, a.Tekst, a.Status, %2 AS Stadium1Dato, "
+            "(CAST(strftime('%j', %3) AS INTEGER) - 1) / 7 + 1 AS ugenr, CAST(strftime('%Y', %3) AS INTEGER) AS aar, "
+            "v.NAVN AS navn, v.ADR1 AS adr1, v.ADR2 AS adr2, v.POSTNR AS postnr, v.TLFNR AS tlfnr, v.mobiltlf, "
+            "p.postby, k.forsoegsgruppe_id, k.ADRSNR AS adrsNr FROM aktivitet a JOIN kardex k ON k.id = a.kardex_id "
+            "LEFT JOIN forsvrt v ON v.id = k.forsvrt_id LEFT JOIN reg_postnr p ON p.postnr = v.POSTNR "
+            "WHERE k.Tvk_Nr = %1 AND k.HOSTAAR = :hostaar AND coalesce(a.PlanDato, a.Dato1) IS NOT NULL) "
+            "WHERE (:ugenr IS NULL OR ugenr = :ugenr) AND (:aar IS NULL OR aar = :aar) ORDER BY PLANNR, LBNR")
+            .arg(unit, kAktivitetDate, thu);
+    r.addTable(week);
+    r.addProvider({kRdm, QStringLiteral("prvUgeplan"), ProviderEntry::Kind::Table, week.name});
+
+    // Every activity of the unit and host year with its ISO week, for the overview.
+    TableSpec total;
+    total.name = QStringLiteral("register.prvtotalaktivitet");
+    total.table = QStringLiteral("aktivitet");
+    total.columns = columnsOf(QStringLiteral("aktivitet_id A; kardex_id I; EGETNR I; plannr S9; Lbnr S3; TITEL S65; "
+                                             "Ugenr I; aar I; MAALTID S3; MTBET S110; Tekst S100; Status S20; "
+                                             "forsoegsgruppe_id I; adrsNr S4"));
+    total.writeCheck = week.writeCheck;
+    total.selectSql =
+        QStringLiteral("SELECT a.id AS aktivitet_id, a.kardex_id, k.egetnr AS EGETNR, k.PLANNR AS plannr, k.LBNR AS "
+                       "Lbnr, substr(k.TITEL, 1, 65) AS TITEL, (CAST(strftime('%j', %3) AS INTEGER) - 1) / 7 + 1 AS "
+                       "Ugenr, CAST(strftime('%Y', %3) AS INTEGER) AS aar, a.Maaltid AS MAALTID, a.MtBet AS MTBET, "
+                       "a.Tekst, a.Status, k.forsoegsgruppe_id, k.ADRSNR AS adrsNr FROM aktivitet a JOIN kardex k ON "
+                       "k.id = a.kardex_id WHERE k.Tvk_Nr = %1 AND k.HOSTAAR = :phostaar AND %2 IS NOT NULL "
+                       "ORDER BY k.PLANNR, k.LBNR, a.id")
+            .arg(unit, kAktivitetDate, thu);
+    r.addTable(total);
+    r.addProvider({kRdm, QStringLiteral("prvTotalAktivitet"), ProviderEntry::Kind::Table, total.name});
+}
+
+// --- basic treatments and the organic-fertiliser forms -----------------------------------------
+
+void copyRows(CallContext& ctx, const QString& table, const QString& cols, qint64 from, qint64 to)
+{
+    exec(ctx,
+         QStringLiteral("INSERT INTO %1 (kardex_id, %2) SELECT :to, %2 FROM %1 WHERE kardex_id = :from ORDER BY id")
+             .arg(table, cols),
+         {{QStringLiteral("to"), to}, {QStringLiteral("from"), from}});
+}
+
+void deleteOrgStof(CallContext& ctx, qint64 trial)
+{
+    const BoundValues v{{QStringLiteral("k"), trial}};
+    exec(ctx, QStringLiteral("DELETE FROM org_st1 WHERE org_stof_id IN (SELECT id FROM org_stof WHERE kardex_id = :k)"),
+         v);
+    exec(ctx, QStringLiteral("DELETE FROM org_stof WHERE kardex_id = :k"), v);
+}
+
+void registerBasicTreatmentMethods(Registry& r)
+{
+    // Copies the listed basic treatments into the trial. Ids of rows not yet saved (negative) are skipped;
+    // a row of a trial out of sight is refused.
+    method(
+        r, QStringLiteral("pasteMarkbeh"),
+        [](MethodCall& c) {
+            const qint64 target = argId(c, 0);
+            AccessPolicy::requireWritableTrial(c.ctx, target);
+            QList<qint64> ids;
+            for (const QString& part : c.args.value(1).toString().split(u',', Qt::SkipEmptyParts)) {
+                bool ok = false;
+                const qint64 id = part.trimmed().toLongLong(&ok);
+                if (!ok) throw ServerMethodError(QStringLiteral("Not a list of ids"));
+                if (id > 0) ids.append(id);
+            }
+            return inTransaction(c.ctx, [&] {
+                int n = 0;
+                for (qint64 id : std::as_const(ids)) {
+                    const QVariant from = scalar(c.ctx, QStringLiteral("SELECT kardex_id FROM markbeh WHERE id = :id"),
+                                                 {{QStringLiteral("id"), id}});
+                    if (!from.isValid()) continue; // deleted meanwhile
+                    AccessPolicy::requireVisibleTrial(c.ctx, from.toLongLong());
+                    n +=
+                        exec(c.ctx,
+                             QStringLiteral("INSERT INTO markbeh (kardex_id, DATO, STADIUM, LSNNR, MGD, OMFANG) SELECT "
+                                            ":to, DATO, STADIUM, LSNNR, MGD, OMFANG FROM markbeh WHERE id = :id"),
+                             {{QStringLiteral("to"), target}, {QStringLiteral("id"), id}});
+                }
+                return QVariant(n);
+            });
+        },
+        2, 2);
+    // The five-year form: a row for the harvest year and each of the four before it.
+    method(
+        r, QStringLiteral("addorg_stof"),
+        [](MethodCall& c) {
+            const qint64 k = argId(c, 0);
+            AccessPolicy::requireWritableTrial(c.ctx, k);
+            if (scalar(c.ctx, QStringLiteral("SELECT count(*) FROM org_stof WHERE kardex_id = :k"),
+                       {{QStringLiteral("k"), k}})
+                    .toInt() > 0)
+                return QVariant();
+            const int year = hostYearOf(c.ctx, k).toInt();
+            return inTransaction(c.ctx, [&] {
+                for (int y = year; y > year - 5; --y)
+                    exec(c.ctx, QStringLiteral("INSERT INTO org_stof (kardex_id, AAR, H_NEDM) VALUES (:k, :y, 'Nej')"),
+                         {{QStringLiteral("k"), k}, {QStringLiteral("y"), QString::number(y)}});
+                return QVariant();
+            });
+        },
+        1, 1);
+    method(
+        r, QStringLiteral("deleteorg_stof"),
+        [](MethodCall& c) {
+            const qint64 k = argId(c, 0);
+            AccessPolicy::requireWritableTrial(c.ctx, k);
+            return inTransaction(c.ctx, [&] {
+                deleteOrgStof(c.ctx, k);
+                return QVariant();
+            });
+        },
+        1, 1);
+    method(
+        r, QStringLiteral("pasteorg_stof"),
+        [](MethodCall& c) {
+            const qint64 k = argId(c, 0), from = argId(c, 1);
+            AccessPolicy::requireWritableTrial(c.ctx, k);
+            AccessPolicy::requireVisibleTrial(c.ctx, from);
+            if (from == k) return QVariant();
+            return inTransaction(c.ctx, [&] {
+                deleteOrgStof(c.ctx, k);
+                QSqlQuery q = Database::run(c.ctx.db, QStringLiteral("SELECT id FROM org_stof WHERE kardex_id = :f"),
+                                            {{QStringLiteral("f"), from}}, &c.ctx.session);
+                QList<qint64> rows;
+                while (q.next())
+                    rows.append(q.value(0).toLongLong());
+                for (qint64 id : std::as_const(rows)) {
+                    exec(c.ctx,
+                         QStringLiteral(
+                             "INSERT INTO org_stof (kardex_id, AAR, AFGRNR, E_AFGR, PLOVTID, PLOVAAR, H_NEDM) "
+                             "SELECT :k, AAR, AFGRNR, E_AFGR, PLOVTID, PLOVAAR, H_NEDM FROM org_stof WHERE "
+                             "id = :id"),
+                         {{QStringLiteral("k"), k}, {QStringLiteral("id"), id}});
+                    const QVariant fresh = scalar(c.ctx, QStringLiteral("SELECT last_insert_rowid()"));
+                    exec(c.ctx,
+                         QStringLiteral("INSERT INTO org_st1 (org_stof_id, UDB_AAR, LSNNR, MGD, UDB_TID) SELECT :n, "
+                                        "UDB_AAR, LSNNR, MGD, UDB_TID FROM org_st1 WHERE org_stof_id = :id"),
+                         {{QStringLiteral("n"), fresh}, {QStringLiteral("id"), id}});
+                }
+                return QVariant();
+            });
+        },
+        2, 2);
+    // The fifty-year form: one row per period of norm 27.
+    method(
+        r, QStringLiteral("addorg50notater"),
+        [](MethodCall& c) {
+            const qint64 k = argId(c, 0);
+            AccessPolicy::requireWritableTrial(c.ctx, k);
+            if (scalar(c.ctx, QStringLiteral("SELECT count(*) FROM org50notater WHERE kardex_id = :k"),
+                       {{QStringLiteral("k"), k}})
+                    .toInt() > 0)
+                return QVariant();
+            exec(c.ctx,
+                 QStringLiteral("INSERT INTO org50notater (kardex_id, Aar_lsnnr, Halm) SELECT :k, lsnnr, 'Nej' FROM "
+                                "reg_norm WHERE norm = '27' AND grp = 0 ORDER BY lsnnr"),
+                 {{QStringLiteral("k"), k}});
+            return QVariant();
+        },
+        1, 1);
+    method(
+        r, QStringLiteral("deleteorg50notater"),
+        [](MethodCall& c) {
+            const qint64 k = argId(c, 0);
+            AccessPolicy::requireWritableTrial(c.ctx, k);
+            exec(c.ctx, QStringLiteral("DELETE FROM org50notater WHERE kardex_id = :k"), {{QStringLiteral("k"), k}});
+            return QVariant();
+        },
+        1, 1);
+    method(
+        r, QStringLiteral("pasteorg50notater"),
+        [](MethodCall& c) {
+            const qint64 k = argId(c, 0), from = argId(c, 1);
+            AccessPolicy::requireWritableTrial(c.ctx, k);
+            AccessPolicy::requireVisibleTrial(c.ctx, from);
+            if (from == k) return QVariant();
+            return inTransaction(c.ctx, [&] {
+                exec(c.ctx, QStringLiteral("DELETE FROM org50notater WHERE kardex_id = :k"),
+                     {{QStringLiteral("k"), k}});
+                copyRows(c.ctx, QStringLiteral("org50notater"),
+                         QStringLiteral("Aar_lsnnr, Saedskifte_lsnnr, Halm, OrgTilf_lsnnr, Sikkerhed_lsnnr"), from, k);
+                return QVariant();
+            });
+        },
+        2, 2);
+}
+
+// --- trial treatments ------------------------------------------------------------------------
+
+void deleteForsbehRows(CallContext& ctx, qint64 forsbeh)
+{
+    const BoundValues v{{QStringLiteral("b"), forsbeh}};
+    exec(ctx, QStringLiteral("DELETE FROM sekmid WHERE forsdos_id IN (SELECT id FROM forsdos WHERE forsbeh_id = :b)"),
+         v);
+    exec(ctx, QStringLiteral("DELETE FROM forsdos WHERE forsbeh_id = :b"), v);
+    exec(ctx, QStringLiteral("DELETE FROM forsbeh_language WHERE forsbeh_id = :b"), v);
+    exec(ctx, QStringLiteral("DELETE FROM forsbeh WHERE id = :b"), v);
+}
+
+// Copies time `from` as a new time of level `ledtxt` with its doses and specifications; the new id.
+qint64 copyForsbeh(CallContext& ctx, qint64 from, qint64 ledtxt, const QString& origin)
+{
+    const BoundValues v{{QStringLiteral("f"), from}, {QStringLiteral("l"), ledtxt}, {QStringLiteral("o"), origin}};
+    exec(ctx,
+         QStringLiteral("INSERT INTO forsbeh (kardex_id, ledtxt_id, BEH_NR, status, UDFOERT, DATO, STADIUM, behtidnr, "
+                        "stadium1, stadium2, dato1, oprind) SELECT l.kardex_id, l.id, (SELECT coalesce(max(BEH_NR), 0) "
+                        "+ 1 FROM forsbeh WHERE ledtxt_id = l.id), 'A', 'Ja', b.DATO, b.STADIUM, b.behtidnr, "
+                        "b.stadium1, b.stadium2, b.dato1, :o FROM forsbeh b, ledtxt l WHERE b.id = :f AND l.id = :l"),
+         v);
+    const qint64 fresh = scalar(ctx, QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+    exec(ctx,
+         QStringLiteral("INSERT INTO forsbeh_language (forsbeh_id, supbeh, languageid) SELECT :n, supbeh, languageid "
+                        "FROM forsbeh_language WHERE forsbeh_id = :f"),
+         {{QStringLiteral("n"), fresh}, {QStringLiteral("f"), from}});
+    QSqlQuery q = Database::run(ctx.db, QStringLiteral("SELECT id FROM forsdos WHERE forsbeh_id = :f ORDER BY id"),
+                                {{QStringLiteral("f"), from}}, &ctx.session);
+    QList<qint64> doses;
+    while (q.next())
+        doses.append(q.value(0).toLongLong());
+    for (qint64 d : std::as_const(doses)) {
+        exec(ctx,
+             QStringLiteral("INSERT INTO forsdos (kardex_id, forsbeh_id, lsnnr, mgd, oprind) SELECT b.kardex_id, b.id, "
+                            "d.lsnnr, d.mgd, :o FROM forsdos d, forsbeh b WHERE d.id = :d AND b.id = :n"),
+             {{QStringLiteral("d"), d}, {QStringLiteral("n"), fresh}, {QStringLiteral("o"), origin}});
+        const QVariant nd = scalar(ctx, QStringLiteral("SELECT last_insert_rowid()"));
+        exec(ctx,
+             QStringLiteral("INSERT INTO sekmid (kardex_id, forsdos_id, lsnnr, mgd, oprind) SELECT kardex_id, :nd, "
+                            "lsnnr, mgd, :o FROM sekmid WHERE forsdos_id = :d ORDER BY id"),
+             {{QStringLiteral("nd"), nd}, {QStringLiteral("d"), d}, {QStringLiteral("o"), origin}});
+    }
+    return fresh;
+}
+
+void registerTrialTreatmentMethods(Registry& r)
+{
+    // The factors with treatment levels (none until the design is approved).
+    method(
+        r, QStringLiteral("getFaktorCount"),
+        [](MethodCall& c) {
+            const qint64 k = argId(c, 0);
+            AccessPolicy::requireVisibleTrial(c.ctx, k);
+            const int n = scalar(c.ctx, QStringLiteral("SELECT count(DISTINCT FAKNR) FROM ledtxt WHERE kardex_id = :k"),
+                                 {{QStringLiteral("k"), k}})
+                              .toInt();
+            setArg(c, 1, n);
+            return QVariant(n);
+        },
+        1, 2);
+    // A new time at the end of the level; its id is the answer (the caller deletes it by that id when the
+    // user cancels).
+    method(
+        r, QStringLiteral("addForsbeh"),
+        [](MethodCall& c) {
+            const qint64 level = argId(c, 0);
+            const qint64 k = writableRow(c.ctx, QStringLiteral("ledtxt"), level);
+            const QString origin = AccessPolicy::measurementOrigin(c.ctx.session);
+            exec(c.ctx,
+                 QStringLiteral("INSERT INTO forsbeh (kardex_id, ledtxt_id, BEH_NR, status, UDFOERT, oprind) VALUES "
+                                "(:k, :l, (SELECT coalesce(max(BEH_NR), 0) + 1 FROM forsbeh WHERE ledtxt_id = :l), "
+                                "'A', 'Ja', :o)"),
+                 {{QStringLiteral("k"), k}, {QStringLiteral("l"), level}, {QStringLiteral("o"), origin}});
+            return scalar(c.ctx, QStringLiteral("SELECT last_insert_rowid()"));
+        },
+        1, 2);
+    method(
+        r, QStringLiteral("deleteForsbeh"),
+        [](MethodCall& c) {
+            const qint64 b = argId(c, 0);
+            writableRow(c.ctx, QStringLiteral("forsbeh"), b);
+            if (scalar(c.ctx, QStringLiteral("SELECT count(*) FROM gp_proeve WHERE forsbeh_id = :b"),
+                       {{QStringLiteral("b"), b}})
+                    .toInt() > 0)
+                throw ServerMethodError(QStringLiteral("A fertiliser sample belongs to the treatment time"));
+            return inTransaction(c.ctx, [&] {
+                deleteForsbehRows(c.ctx, b);
+                return QVariant();
+            });
+        },
+        1, 1);
+    auto checkGp = [&r](const QString& name, const QString& table, const QString& column) {
+        method(
+            r, name,
+            [table, column](MethodCall& c) {
+                const qint64 id = argId(c, 0);
+                AccessPolicy::requireVisibleTrial(c.ctx, trialOf(c.ctx, table, id));
+                const int n = scalar(c.ctx, QStringLiteral("SELECT count(*) FROM gp_proeve WHERE %1 = :id").arg(column),
+                                     {{QStringLiteral("id"), id}})
+                                  .toInt();
+                setArg(c, 1, n);
+                return QVariant(n);
+            },
+            1, 2);
+    };
+    checkGp(QStringLiteral("checkGpForsbeh"), QStringLiteral("forsbeh"), QStringLiteral("forsbeh_id"));
+    checkGp(QStringLiteral("checkGpForsdos"), QStringLiteral("forsdos"), QStringLiteral("forsdos_id"));
+    checkGp(QStringLiteral("checkGpSekmid"), QStringLiteral("sekmid"), QStringLiteral("sekmid_id"));
+    method(
+        r, QStringLiteral("addForsdos"),
+        [](MethodCall& c) {
+            const qint64 b = argId(c, 0);
+            const qint64 k = writableRow(c.ctx, QStringLiteral("forsbeh"), b);
+            const QString code = c.args.value(1).toString().trimmed();
+            requireProduct(c.ctx, code);
+            exec(c.ctx,
+                 QStringLiteral("INSERT INTO forsdos (kardex_id, forsbeh_id, lsnnr, oprind) VALUES (:k, :b, :c, :o)"),
+                 {{QStringLiteral("k"), k},
+                  {QStringLiteral("b"), b},
+                  {QStringLiteral("c"), code},
+                  {QStringLiteral("o"), AccessPolicy::measurementOrigin(c.ctx.session)}});
+            return scalar(c.ctx, QStringLiteral("SELECT last_insert_rowid()"));
+        },
+        2, 3);
+    method(
+        r, QStringLiteral("deleteForsdos"),
+        [](MethodCall& c) {
+            const qint64 d = argId(c, 0);
+            writableRow(c.ctx, QStringLiteral("forsdos"), d);
+            return inTransaction(c.ctx, [&] {
+                exec(c.ctx, QStringLiteral("DELETE FROM sekmid WHERE forsdos_id = :d"), {{QStringLiteral("d"), d}});
+                exec(c.ctx, QStringLiteral("DELETE FROM forsdos WHERE id = :d"), {{QStringLiteral("d"), d}});
+                return QVariant();
+            });
+        },
+        1, 1);
+    method(
+        r, QStringLiteral("addSekmid"),
+        [](MethodCall& c) {
+            const qint64 d = argId(c, 0);
+            const qint64 k = writableRow(c.ctx, QStringLiteral("forsdos"), d);
+            const QString code = c.args.value(1).toString().trimmed();
+            requireProduct(c.ctx, code);
+            exec(c.ctx,
+                 QStringLiteral("INSERT INTO sekmid (kardex_id, forsdos_id, lsnnr, oprind) VALUES (:k, :d, :c, :o)"),
+                 {{QStringLiteral("k"), k},
+                  {QStringLiteral("d"), d},
+                  {QStringLiteral("c"), code},
+                  {QStringLiteral("o"), AccessPolicy::measurementOrigin(c.ctx.session)}});
+            return scalar(c.ctx, QStringLiteral("SELECT last_insert_rowid()"));
+        },
+        2, 3);
+    method(
+        r, QStringLiteral("deleteSekmid"),
+        [](MethodCall& c) {
+            const qint64 s = argId(c, 0);
+            writableRow(c.ctx, QStringLiteral("sekmid"), s);
+            exec(c.ctx, QStringLiteral("DELETE FROM sekmid WHERE id = :s"), {{QStringLiteral("s"), s}});
+            return QVariant();
+        },
+        1, 1);
+    // Date and stage onto every time of the trial with the same descriptive time and no date yet.
+    method(
+        r, QStringLiteral("copyBehdatoTobehtid"),
+        [](MethodCall& c) {
+            const qint64 b = argId(c, 0);
+            writableRow(c.ctx, QStringLiteral("forsbeh"), b);
+            return QVariant(
+                exec(c.ctx,
+                     QStringLiteral("UPDATE forsbeh SET DATO = s.DATO, STADIUM = s.STADIUM FROM (SELECT "
+                                    "kardex_id, DATO, STADIUM, behtidnr FROM forsbeh WHERE id = :b) s WHERE "
+                                    "forsbeh.kardex_id = s.kardex_id AND forsbeh.behtidnr IS s.behtidnr "
+                                    "AND forsbeh.DATO IS NULL AND forsbeh.UDFOERT <> 'Nej' AND "
+                                    "forsbeh.id <> :b"),
+                     {{QStringLiteral("b"), b}}));
+        },
+        1, 1);
+    // A copied time: as a new time of the level, or its date and stage onto the target time.
+    method(
+        r, QStringLiteral("pasteForsbeh"),
+        [](MethodCall& c) {
+            const qint64 target = argId(c, 0), level = argId(c, 1), from = argId(c, 2);
+            const bool asNew = c.args.value(3).toBool();
+            AccessPolicy::requireVisibleTrial(c.ctx, trialOf(c.ctx, QStringLiteral("forsbeh"), from));
+            const qint64 k = writableRow(c.ctx, QStringLiteral("ledtxt"), level);
+            if (asNew) {
+                return inTransaction(c.ctx, [&] {
+                    return QVariant(copyForsbeh(c.ctx, from, level, AccessPolicy::measurementOrigin(c.ctx.session)));
+                });
+            }
+            if (trialOf(c.ctx, QStringLiteral("forsbeh"), target) != k)
+                throw ServerMethodError(QStringLiteral("The treatment time is not of the level"));
+            exec(c.ctx,
+                 QStringLiteral("UPDATE forsbeh SET DATO = (SELECT DATO FROM forsbeh WHERE id = :f), STADIUM = (SELECT "
+                                "STADIUM FROM forsbeh WHERE id = :f), UDFOERT = 'Ja' WHERE id = :t"),
+                 {{QStringLiteral("f"), from}, {QStringLiteral("t"), target}});
+            return QVariant(target);
+        },
+        4, 4);
+}
+
+// --- weekly plan -------------------------------------------------------------------------------
+
+qint64 writableActivity(CallContext& ctx, qint64 id)
+{
+    return writableRow(ctx, QStringLiteral("aktivitet"), id);
+}
+
+// The activities of the shown unit and year still planned in a week before the current one.
+QString lateActivitiesSql()
+{
+    return QStringLiteral("SELECT a.id, %1 AS d FROM aktivitet a JOIN kardex k ON k.id = a.kardex_id WHERE k.Tvk_Nr "
+                          "= :tvk AND k.HOSTAAR = :year AND a.Status = 'Planlagt' AND %1 IS NOT NULL AND %1 < :monday")
+        .arg(kAktivitetDate);
+}
+
+void registerWeeklyPlanMethods(Registry& r)
+{
+    // Activities for the measurement times and treatment times that have none yet.
+    method(
+        r, QStringLiteral("syncroniseBaseAktiviteter"),
+        [](MethodCall& c) {
+            const int unit = AccessPolicy::shownUnit(c.ctx);
+            if (!AccessPolicy::mayWriteUnit(c.ctx.session, unit)) return QVariant(0);
+            const BoundValues v{{QStringLiteral("tvk"), unit}, {QStringLiteral("year"), c.args.value(1).toString()}};
+            return inTransaction(c.ctx, [&] {
+                int n = exec(
+                    c.ctx,
+                    QStringLiteral(
+                        "INSERT INTO aktivitet (kardex_id, Maaltid, MtBet, Status, Stadium1, Dato1, Type, Tekst, "
+                        "UgeFlyt) SELECT m.kardex_id, m.MAALTID, coalesce(n.lsnbet, ''), 'Planlagt', m.stadium1, "
+                        "m.dato1, 'M', '', 0 FROM maaltid m JOIN kardex k ON k.id = m.kardex_id LEFT JOIN reg_norm n "
+                        "ON n.norm = '13' AND n.lsnnr = m.mtbetnr WHERE k.Tvk_Nr = :tvk AND k.HOSTAAR = :year AND "
+                        "NOT EXISTS (SELECT 1 FROM aktivitet a WHERE a.kardex_id = m.kardex_id AND a.Type = 'M' AND "
+                        "a.Maaltid = m.MAALTID)"),
+                    v);
+                n += exec(c.ctx,
+                          QStringLiteral(
+                              "INSERT INTO aktivitet (kardex_id, Maaltid, MtBet, Status, Stadium1, Dato1, Type, Tekst, "
+                              "UgeFlyt) SELECT b.kardex_id, min(b.BEH_NR), coalesce(n.lsnbet, ''), 'Planlagt', "
+                              "min(b.stadium1), min(b.dato1), 'F', '', 0 FROM forsbeh b JOIN kardex k ON k.id = "
+                              "b.kardex_id LEFT JOIN reg_norm n ON n.norm = '13' AND n.lsnnr = b.behtidnr WHERE "
+                              "k.Tvk_Nr = :tvk AND k.HOSTAAR = :year AND b.behtidnr IS NOT NULL AND NOT EXISTS "
+                              "(SELECT 1 FROM aktivitet a WHERE a.kardex_id = b.kardex_id AND a.Type = 'F' AND "
+                              "a.MtBet = coalesce(n.lsnbet, '')) GROUP BY b.kardex_id, b.behtidnr"),
+                          v);
+                return QVariant(n);
+            });
+        },
+        2, 2);
+    method(
+        r, QStringLiteral("getAfgroedeTidlighed"),
+        [](MethodCall& c) {
+            const qint64 k = argId(c, 0);
+            AccessPolicy::requireVisibleTrial(c.ctx, k);
+            QSqlQuery q = Database::run(
+                c.ctx.db,
+                QStringLiteral("SELECT coalesce(t.lsnbet, n.lsnbet, k.AFGRNR), b.tidlighed FROM kardex k LEFT JOIN "
+                               "norm01_text n ON n.lsnnr = k.AFGRNR AND n.languageid = 'da' LEFT JOIN norm01_text t "
+                               "ON t.lsnnr = k.AFGRNR AND "
+                               "t.languageid = :ses_textLanguageId LEFT JOIN basetidlighed b ON b.afgrnr = k.AFGRNR "
+                               "AND b.tvk_nr = k.Tvk_Nr AND b.hostaar = k.HOSTAAR WHERE k.id = :k"),
+                {{QStringLiteral("k"), k}}, &c.ctx.session);
+            QString text;
+            if (q.next() && !q.value(1).isNull()) {
+                const int days = q.value(1).toInt();
+                text =
+                    QStringLiteral("%1: %2%3")
+                        .arg(q.value(0).toString(), days > 0 ? QStringLiteral("+") : QString(), QString::number(days));
+            }
+            setArg(c, 1, text);
+            return QVariant(text);
+        },
+        1, 2);
+    method(
+        r, QStringLiteral("addAktivitet"),
+        [](MethodCall& c) {
+            const qint64 k = argId(c, 0);
+            AccessPolicy::requireWritableTrial(c.ctx, k);
+            exec(c.ctx,
+                 QStringLiteral("INSERT INTO aktivitet (kardex_id, MtBet, Status, Type, Tekst, UgeFlyt) VALUES (:k, "
+                                ":t, 'Planlagt', 'A', '', 0)"),
+                 {{QStringLiteral("k"), k}, {QStringLiteral("t"), c.args.value(1).toString().left(110)}});
+            return scalar(c.ctx, QStringLiteral("SELECT last_insert_rowid()"));
+        },
+        2, 2);
+    auto thisMonday = [] {
+        const QDate today = QDate::currentDate();
+        return today.addDays(1 - today.dayOfWeek()).toString(Qt::ISODate);
+    };
+    method(
+        r, QStringLiteral("getAktivitiesNotDone"),
+        [thisMonday](MethodCall& c) {
+            const int n = scalar(c.ctx, QStringLiteral("SELECT count(*) FROM (%1)").arg(lateActivitiesSql()),
+                                 {{QStringLiteral("tvk"), AccessPolicy::shownUnit(c.ctx)},
+                                  {QStringLiteral("year"), c.args.value(0).toString()},
+                                  {QStringLiteral("monday"), thisMonday()}})
+                              .toInt();
+            setArg(c, 1, n);
+            return QVariant(n);
+        },
+        1, 2);
+    // Moves each late activity by whole weeks into the current week.
+    method(
+        r, QStringLiteral("moveNotDoneAktivitetToNow"),
+        [thisMonday](MethodCall& c) {
+            const int unit = AccessPolicy::shownUnit(c.ctx);
+            if (!AccessPolicy::mayWriteUnit(c.ctx.session, unit))
+                throw ServerMethodError(AccessPolicy::rowRefusal(false, true, true));
+            const QDate monday = QDate::fromString(thisMonday(), Qt::ISODate);
+            return inTransaction(c.ctx, [&] {
+                QSqlQuery q = Database::run(c.ctx.db, lateActivitiesSql(),
+                                            {{QStringLiteral("tvk"), unit},
+                                             {QStringLiteral("year"), c.args.value(0).toString()},
+                                             {QStringLiteral("monday"), monday.toString(Qt::ISODate)}},
+                                            &c.ctx.session);
+                QList<QPair<qint64, int>> moves;
+                while (q.next()) {
+                    const QDate d = QDate::fromString(q.value(1).toString(), Qt::ISODate);
+                    const QDate weekStart = d.addDays(1 - d.dayOfWeek());
+                    moves.append({q.value(0).toLongLong(), int(weekStart.daysTo(monday) / 7)});
+                }
+                for (const auto& [id, weeks] : std::as_const(moves)) {
+                    AccessPolicy::requireWritableTrial(c.ctx, trialOf(c.ctx, QStringLiteral("aktivitet"), id));
+                    exec(c.ctx,
+                         QStringLiteral("UPDATE aktivitet SET UgeFlyt = coalesce(UgeFlyt, 0) + :w WHERE id = :id"),
+                         {{QStringLiteral("w"), weeks}, {QStringLiteral("id"), id}});
+                }
+                return QVariant(int(moves.size()));
+            });
+        },
+        1, 1);
+    method(
+        r, QStringLiteral("changeStatusAktivitet"),
+        [](MethodCall& c) {
+            const qint64 id = argId(c, 0);
+            const QString status = c.args.value(1).toString();
+            if (status != QLatin1String("Planlagt") && status != QStringLiteral("Udført"))
+                throw ServerMethodError(QStringLiteral("Unknown status %1").arg(status.left(20)));
+            writableActivity(c.ctx, id);
+            exec(c.ctx, QStringLiteral("UPDATE aktivitet SET Status = :s WHERE id = :id"),
+                 {{QStringLiteral("s"), status}, {QStringLiteral("id"), id}});
+            return QVariant();
+        },
+        2, 2);
+    method(
+        r, QStringLiteral("moveUgerAktivitet"),
+        [](MethodCall& c) {
+            const qint64 id = argId(c, 0);
+            const int weeks = c.args.value(1).toInt();
+            if (weeks < -104 || weeks > 104) throw ServerMethodError(QStringLiteral("Too many weeks"));
+            writableActivity(c.ctx, id);
+            exec(c.ctx, QStringLiteral("UPDATE aktivitet SET UgeFlyt = coalesce(UgeFlyt, 0) + :w WHERE id = :id"),
+                 {{QStringLiteral("w"), weeks}, {QStringLiteral("id"), id}});
+            return QVariant();
+        },
+        2, 2);
+    // The text of the measurement time (its parameters) or treatment time (its products) behind an activity.
+    method(
+        r, QStringLiteral("getEgenTekstMaalparm"),
+        [](MethodCall& c) {
+            const qint64 id = argId(c, 0);
+            AccessPolicy::requireVisibleTrial(c.ctx, trialOf(c.ctx, QStringLiteral("aktivitet"), id));
+            const QString text =
+                scalar(
+                    c.ctx,
+                    QStringLiteral("SELECT group_concat(coalesce(n.lsnbet, p.LSNNR), ', ') FROM aktivitet a JOIN "
+                                   "maaltid m ON m.kardex_id = a.kardex_id AND m.MAALTID = a.Maaltid JOIN maalparm p "
+                                   "ON p.maaltid_id = m.id LEFT JOIN reg_norm n ON n.norm = '07' AND n.lsnnr = "
+                                   "p.LSNNR WHERE a.id = :id"),
+                    {{QStringLiteral("id"), id}})
+                    .toString()
+                    .left(100);
+            setArg(c, 1, text);
+            return QVariant(text);
+        },
+        1, 2);
+    method(
+        r, QStringLiteral("getEgenTekstForsbeh"),
+        [](MethodCall& c) {
+            const qint64 id = argId(c, 0);
+            AccessPolicy::requireVisibleTrial(c.ctx, trialOf(c.ctx, QStringLiteral("aktivitet"), id));
+            const QString text =
+                scalar(c.ctx,
+                       QStringLiteral("SELECT group_concat(DISTINCT coalesce(n.lsnnavn, d.lsnnr)) FROM aktivitet a "
+                                      "JOIN forsbeh b ON b.kardex_id = a.kardex_id LEFT JOIN reg_norm t ON t.norm = "
+                                      "'13' AND t.lsnnr = b.behtidnr JOIN forsdos d ON d.forsbeh_id = b.id LEFT JOIN "
+                                      "reg_norm n ON n.lsnnr = d.lsnnr AND n.norm IN ('03', '04', '05', '06') WHERE "
+                                      "a.id = :id AND coalesce(t.lsnbet, '') = coalesce(a.MtBet, '')"),
+                       {{QStringLiteral("id"), id}})
+                    .toString()
+                    .left(100);
+            setArg(c, 1, text);
+            return QVariant(text);
+        },
+        1, 2);
+}
+
+} // namespace
+
+void registerRegisterTreatmentsModule(Registry& registry)
+{
+    registerProviders(registry);
+    registerBasicTreatmentMethods(registry);
+    registerTrialTreatmentMethods(registry);
+    registerWeeklyPlanMethods(registry);
+}
+
+} // namespace fennaro::appserver

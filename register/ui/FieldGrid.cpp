@@ -1,0 +1,312 @@
+#include "FieldGrid.h"
+
+#include "ClientDataSet.h"
+#include "Utils.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+
+namespace fennaro {
+
+using dataset::ClientDataSet;
+using dataset::DataSetState;
+
+TFieldColumn fieldCol(const QString& field, const QString& title, int widthChars, TFieldColumn::Kind kind,
+                      bool readOnly)
+{
+    TFieldColumn c;
+    c.field = field;
+    c.title = title;
+    c.widthChars = widthChars;
+    c.kind = kind;
+    c.readOnly = readOnly;
+    return c;
+}
+
+TFieldColumn lookupCol(const QString& field, const QString& title, int widthChars, ClientDataSet* list,
+                       const QString& key, const QString& show, const QString& writeField)
+{
+    TFieldColumn c = fieldCol(field, title, widthChars, TFieldColumn::Lookup);
+    c.lookup = list;
+    c.lookupKey = key;
+    c.lookupShow = show;
+    c.writeField = writeField;
+    return c;
+}
+
+TFieldGridModel::TFieldGridModel(ClientDataSet* ds, const QList<TFieldColumn>& columns, QObject* parent)
+    : QAbstractTableModel(parent), m_ds(ds), m_cols(columns)
+{
+    auto reset = [this] { refreshAll(); };
+    connect(ds, &ClientDataSet::reset, this, reset);
+    connect(ds, &ClientDataSet::rowsInserted, this, reset);
+    connect(ds, &ClientDataSet::rowsRemoved, this, reset);
+    connect(ds, &ClientDataSet::rowChanged, this, [this](int r) {
+        if (r >= 0 && r < rowCount()) emit dataChanged(index(r, 0), index(r, columnCount() - 1));
+    });
+    connect(ds, &ClientDataSet::recordChanged, this, [this](int r, const QString&) {
+        if (r >= 0 && r < rowCount()) emit dataChanged(index(r, 0), index(r, columnCount() - 1));
+    });
+}
+
+void TFieldGridModel::refreshAll()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+int TFieldGridModel::columnOf(const QString& field) const
+{
+    for (int i = 0; i < m_cols.size(); ++i)
+        if (m_cols.at(i).field.compare(field, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+int TFieldGridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !m_ds || !m_ds->active() ? 0 : m_ds->viewRowCount();
+}
+
+int TFieldGridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_cols.size());
+}
+
+QVariant TFieldGridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || !m_ds || !m_ds->active()) return {};
+    const TFieldColumn& c = m_cols.at(index.column());
+    if (cellStyle) {
+        const QVariant v = cellStyle(index.row(), c, role);
+        if (v.isValid()) return v;
+    }
+    dataset::Field* f = m_ds->findField(c.field);
+    if (!f) return {};
+    if (c.kind == TFieldColumn::Check) {
+        if (role == Qt::CheckStateRole)
+            return m_ds->valueAt(index.row(), f->index()).toString() == QLatin1String("Ja") ? Qt::Checked
+                                                                                            : Qt::Unchecked;
+        return {};
+    }
+    if (role == Qt::DisplayRole) return m_ds->textAt(index.row(), f->index(), true);
+    if (role == Qt::EditRole) {
+        if (c.kind == TFieldColumn::Lookup) {
+            const QString key = c.writeField.isEmpty() ? c.field : c.writeField;
+            if (dataset::Field* k = m_ds->findField(key)) return m_ds->valueAt(index.row(), k->index());
+        }
+        return m_ds->valueAt(index.row(), f->index());
+    }
+    if (role == Qt::TextAlignmentRole && c.kind == TFieldColumn::Number) return int(Qt::AlignRight | Qt::AlignVCenter);
+    if (role == Qt::ToolTipRole) return m_ds->textAt(index.row(), f->index(), true);
+    return {};
+}
+
+Qt::ItemFlags TFieldGridModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags fl = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (!index.isValid() || !m_ds) return fl;
+    const TFieldColumn& c = m_cols.at(index.column());
+    const bool editable = !c.readOnly && !m_ds->readOnly() && c.kind != TFieldColumn::Button &&
+                          (!cellEditable || cellEditable(index.row(), c));
+    if (editable) fl |= c.kind == TFieldColumn::Check ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
+    return fl;
+}
+
+bool TFieldGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || !m_ds || !(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable))) return false;
+    const TFieldColumn& c = m_cols.at(index.column());
+    if (m_ds->recNo() != index.row() + 1) m_ds->setRecNo(index.row() + 1);
+    const QString target = c.writeField.isEmpty() ? c.field : c.writeField;
+    dataset::Field& f = m_ds->fieldByName(target);
+    if (m_ds->state() != DataSetState::Edit && m_ds->state() != DataSetState::Insert) m_ds->edit();
+    try {
+        if (c.kind == TFieldColumn::Check && role == Qt::CheckStateRole) {
+            f.setValue(value.toInt() == Qt::Checked ? QStringLiteral("Ja") : QStringLiteral("Nej"));
+        } else if (c.kind == TFieldColumn::Date) {
+            const QDate d = value.toDate();
+            f.setValue(d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant());
+        } else if (c.kind == TFieldColumn::Lookup) {
+            f.setValue(value.isNull() || value.toString().isEmpty() ? QVariant() : value);
+        } else if (c.kind == TFieldColumn::Number) {
+            const QString t = value.toString().trimmed();
+            bool ok = false;
+            const double v = QLocale().toDouble(t, &ok);
+            f.setValue(t.isEmpty() ? QVariant() : QVariant(ok ? v : t.toDouble()));
+        } else {
+            f.setText(value.toString());
+        }
+        m_ds->post();
+    } catch (...) {
+        m_ds->cancel();
+        throw;
+    }
+    return true;
+}
+
+// --- the grid -----------------------------------------------------------------------------
+
+TFieldGrid::TFieldGrid(ClientDataSet* ds, const QList<TFieldColumn>& columns, QWidget* parent)
+    : TwwDBGrid(parent), m_model(new TFieldGridModel(ds, columns, this))
+{
+    QList<GridColumn> gc;
+    for (const TFieldColumn& c : columns)
+        gc.append({c.field, c.title, c.group, true});
+    setColumns(gc);
+    setSourceModel(m_model);
+    setItemDelegate(new TFieldDelegate(m_model, this));
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setVisible(false);
+    const int cw = fontMetrics().averageCharWidth();
+    for (int i = 0; i < columns.size(); ++i)
+        setColumnWidth(i, std::max(4, columns.at(i).widthChars) * cw + 12);
+    horizontalHeader()->setStretchLastSection(true);
+    connect(ds, &ClientDataSet::currentChanged, this, [this](int r) { syncFromDataSet(r); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        if (m_model->dataSet()->active()) syncFromDataSet(m_model->dataSet()->recNo() - 1);
+    });
+}
+
+QString TFieldGrid::currentField() const
+{
+    const int c = currentColumn();
+    return c >= 0 && c < m_model->columns().size() ? m_model->columns().at(c).field : QString();
+}
+
+void TFieldGrid::syncFromDataSet(int viewRow)
+{
+    if (m_syncing || viewRow < 0) return;
+    m_syncing = true;
+    const int col = std::max(0, currentIndex().column());
+    setCurrentIndex(model()->index(viewRow, col));
+    m_syncing = false;
+}
+
+void TFieldGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    TwwDBGrid::currentChanged(current, previous);
+    if (m_syncing || !current.isValid()) return;
+    ClientDataSet* ds = m_model->dataSet();
+    m_syncing = true;
+    try {
+        if (ds->active() && ds->recNo() != current.row() + 1) ds->setRecNo(current.row() + 1);
+    } catch (...) {
+        m_syncing = false;
+        // A refused move (a save that failed) leaves the grid on the dataset's row.
+        setCurrentIndex(model()->index(ds->recNo() - 1, current.column()));
+        return;
+    }
+    m_syncing = false;
+    emit cellEntered(current.row(), current.column());
+}
+
+void TFieldGrid::keyPressEvent(QKeyEvent* e)
+{
+    const QModelIndex i = currentIndex();
+    if (i.isValid() && e->key() == Qt::Key_F2 && onButton &&
+        m_model->columns().at(i.column()).kind == TFieldColumn::Button) {
+        onButton(m_model->columns().at(i.column()).field);
+        return;
+    }
+    TwwDBGrid::keyPressEvent(e);
+}
+
+void TFieldGrid::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    const QModelIndex i = indexAt(e->position().toPoint());
+    if (i.isValid() && onButton && m_model->columns().at(i.column()).kind == TFieldColumn::Button) {
+        setCurrentIndex(i);
+        onButton(m_model->columns().at(i.column()).field);
+        return;
+    }
+    TwwDBGrid::mouseDoubleClickEvent(e);
+}
+
+QString TFieldGrid::asText() const
+{
+    QStringList lines, head;
+    for (int c = 0; c < columnCount(); ++c)
+        head << column(c).title;
+    lines << head.join(QLatin1Char('\t'));
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < m_model->columnCount(); ++c)
+            cells << m_model->data(m_model->index(r, c)).toString().remove(u'\r').remove(u'\n');
+        lines << cells.join(QLatin1Char('\t'));
+    }
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+// --- editors ---------------------------------------------------------------------------------
+
+TFieldDelegate::TFieldDelegate(TFieldGridModel* model, QObject* parent) : QStyledItemDelegate(parent), m_model(model) {}
+
+QWidget* TFieldDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) const
+{
+    const TFieldColumn& c = m_model->columns().at(index.column());
+    if (c.kind == TFieldColumn::Date) {
+        auto* e = new QDateEdit(parent);
+        e->setCalendarPopup(true);
+        e->setDisplayFormat(Myshortdateformat.isEmpty() ? QLocale().dateFormat(QLocale::ShortFormat)
+                                                        : Myshortdateformat);
+        e->setFocusPolicy(Qt::StrongFocus);
+        return e;
+    }
+    if (c.kind == TFieldColumn::Lookup && c.lookup) {
+        auto* cb = new QComboBox(parent);
+        cb->addItem(QString(), QVariant());
+        ClientDataSet* l = c.lookup;
+        const int k = l->fieldByName(c.lookupKey).index(), s = l->fieldByName(c.lookupShow).index();
+        for (int r = 0; r < l->viewRowCount(); ++r)
+            cb->addItem(l->textAt(r, s, true), l->valueAt(r, k));
+        return cb;
+    }
+    return QStyledItemDelegate::createEditor(parent, option, index);
+}
+
+void TFieldDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    const QVariant v = index.data(Qt::EditRole);
+    if (auto* d = qobject_cast<QDateEdit*>(editor)) {
+        const QDate date = v.toDateTime().date();
+        d->setDate(date.isValid() ? date : QDate::currentDate());
+        return;
+    }
+    if (auto* cb = qobject_cast<QComboBox*>(editor)) {
+        cb->setCurrentIndex(std::max(0, cb->findData(v)));
+        return;
+    }
+    if (auto* le = qobject_cast<QLineEdit*>(editor)) {
+        le->setText(index.data(Qt::DisplayRole).toString());
+        return;
+    }
+    QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void TFieldDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    if (auto* d = qobject_cast<QDateEdit*>(editor)) {
+        model->setData(index, d->date());
+        return;
+    }
+    if (auto* cb = qobject_cast<QComboBox*>(editor)) {
+        model->setData(index, cb->currentData());
+        return;
+    }
+    if (auto* le = qobject_cast<QLineEdit*>(editor)) {
+        model->setData(index, le->text());
+        return;
+    }
+    QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+} // namespace fennaro

@@ -1,0 +1,117 @@
+#pragma once
+// Page 4, "Forsøgsbehandlinger": the treatments of each factor of the approved
+// design, flattened to one grid (level, time, dose, specification). The user
+// records when a time was carried out, marks times not carried out, adds and
+// deletes times, doses and specifications, copies times and dates, edits the
+// supplementary attributes of a level and approves the trial treatments. Opens
+// the product picker for doses and specifications.
+
+#include "PickerOpener.h"
+#include "RegisterFrame.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QDateEdit;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabBar;
+
+namespace fennaro {
+
+class TFieldGrid;
+class TwwDBLookupCombo;
+class TdtmMain;
+
+enum TbehAddType { bhForsdos = 0, bhSekmid = 1 };
+
+class TframeForsbeh : public TRegisterFrame, public IProductPickerOpener {
+    Q_OBJECT
+public:
+    TframeForsbeh(TfrmMain* host, QWidget* parent = nullptr);
+
+    void initFrame() override;
+    bool validateFrame() override;
+    bool runCommand(const QString& actionName) override;
+    QString clipboardText() override;
+    QMenu* editMenuSource() override;
+    void SetnewForsoeg(bool v) override;
+
+    // Opener protocol: the picker's add button adds a dose or a specification.
+    void addToBehandling(const QString& lsnnr) override;
+
+    void AddBehtid();
+    void deleteBehtid();
+    void copyFrame();
+    void pasteBehtidAsNew();
+    void pasteBehtidDatoStadium();
+    void AddForsdos();
+    void DeleteForsdos();
+    void AddSekmid();
+    void DeleteSekmid();
+    void ikkeUdfoert();
+    void copyDateToBehtid();
+    void acceptForsbeh();
+    void editBehtid();
+    void editAttributes();
+    void setActionEnabledDisabled();
+
+    // May the cell of this field in this view row be edited now (buttons included)?
+    bool cellEditable(int viewRow, const QString& field) const;
+    bool simpleEdit() const { return m_simpleEdit; }
+    int copyForsbeh_id = 0;
+    TbehAddType behAddType = bhForsdos;
+
+    QLabel* lblAdvarFb1 = nullptr;
+    QLabel* lblAdvarFb2 = nullptr;
+    QCheckBox* chkEditBehandlinger = nullptr;
+    QTabBar* tabFaktor = nullptr;
+    TFieldGrid* grFb = nullptr;
+    QFrame* pnAttribut = nullptr;
+
+private:
+    QString text(const QString& key, const QString& def) const;
+    void build();
+    void setFaktorer();
+    void showFaktor();
+    void reread(int forsbehId = 0);
+    void afterRowChange();
+    void onButton(const QString& field);
+    void changeProduct(bool dose);
+    void closeAttributes(bool save);
+    bool isLocked() const;
+    int currentCol() const;
+    QVariant cur(const char* field) const;
+    int m_shownTab = 0;
+    bool m_simpleEdit = true;
+    bool m_tabGuard = false;
+    QString FLastFieldName;
+    TwwDBLookupCombo *m_luOpt = nullptr, *m_luAfgr = nullptr, *m_luEAfgr = nullptr;
+    QWidget* pnlAfgr = nullptr;
+};
+
+// "Behanlingstidspunkt": the planned time of one treatment time, bound to the
+// current row of the trial treatments.
+class TfrmBehtidEdit : public QDialog {
+    Q_OBJECT
+public:
+    TfrmBehtidEdit(TdtmMain* dtm, QWidget* parent = nullptr);
+
+    TwwDBLookupCombo* luStadium1 = nullptr;
+    TwwDBLookupCombo* luStadium2 = nullptr;
+    QDateEdit* dtpDato1 = nullptr;
+    TwwDBLookupCombo* cbBehtid = nullptr;
+    QLineEdit* edSupbeh = nullptr;
+    QPushButton* spbEditSupbeh = nullptr;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void editSupbeh();
+    TdtmMain* m_dtm;
+};
+
+} // namespace fennaro

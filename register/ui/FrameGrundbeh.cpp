@@ -1,0 +1,507 @@
+#include "FrameGrundbeh.h"
+
+#include "ClientDataSet.h"
+#include "FieldGrid.h"
+#include "MainWindow.h"
+#include "PageSupport.h"
+#include "RegisterCommands.h"
+#include "RegisterDialogs.h"
+#include "RegisterPickerNorms.h"
+#include "ReportsFacade.h"
+#include "Services.h"
+#include "SharedConnection.h"
+#include "SocketConnection.h"
+#include "TdtmCommon.h"
+#include "TdtmMain.h"
+#include "TranslateForm.h"
+#include "TreatmentPicker.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace fennaro {
+
+using dataset::ClientDataSet;
+
+namespace {
+QLabel* helpLabel(const char* name, const QString& text, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setWordWrap(true);
+    return l;
+}
+} // namespace
+
+TframeGrundbeh::TframeGrundbeh(TfrmMain* host, QWidget* parent) : TRegisterFrame(host, pgGrundbeh, parent)
+{
+    setObjectName(QStringLiteral("frameGb"));
+}
+
+TframeGrundbeh::~TframeGrundbeh() = default;
+
+QString TframeGrundbeh::text(const QString& key, const QString& def) const
+{
+    return pageText(objectName(), key, def);
+}
+
+void TframeGrundbeh::build()
+{
+    TdtmMain* d = host()->dtm();
+    m_months = makeMonthList(text(QStringLiteral("string.efteraar"), QStringLiteral("efterår")),
+                             text(QStringLiteral("string.foraar"), QStringLiteral("forår")),
+                             text(QStringLiteral("string.sommer"), QStringLiteral("sommer")));
+    m_rotation = makeGroupCopy(d->cdNorm27(), 1);
+    m_manure = makeGroupCopy(d->cdNorm27(), 2);
+    m_certainty = makeGroupCopy(d->cdNorm27(), 3);
+    using C = TFieldColumn;
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(2, 2, 2, 2);
+    pgcGrundbeh = new QTabWidget(this);
+    pgcGrundbeh->setObjectName(QStringLiteral("pgcGrundbeh"));
+    v->addWidget(pgcGrundbeh);
+
+    auto* t0 = new QWidget;
+    t0->setObjectName(QStringLiteral("tabGrundbeh"));
+    auto* l0 = new QVBoxLayout(t0);
+    l0->addWidget(
+        helpLabel("lblHjaelpGrundbeh",
+                  QStringLiteral("Her indberettes de grundbehandlinger som er udført i forsøget i forsøgsåret"), t0));
+    grMarkbeh = new TFieldGrid(
+        d->cdMarkbeh(),
+        {fieldCol(QStringLiteral("DATO"), QStringLiteral("Dato"), 12, C::Date),
+         lookupCol(QStringLiteral("STADIUM"), QStringLiteral("Udført"), 8, d->cdNorm08(), QStringLiteral("stadium"),
+                   QStringLiteral("lsnbet")),
+         fieldCol(QStringLiteral("lsnnavn"), QStringLiteral("Middel"), 32, C::Text, true),
+         fieldCol(QStringLiteral("MGD"), QStringLiteral("Mængde/ha"), 10, C::Number),
+         fieldCol(QStringLiteral("enhed"), QStringLiteral("Enhed"), 5, C::Text, true),
+         lookupCol(QStringLiteral("OmfangLsnbet"), QStringLiteral("Omfang"), 18, d->cdNorm35(), QStringLiteral("lsnnr"),
+                   QStringLiteral("lsnbet"), QStringLiteral("OMFANG")),
+         fieldCol(QStringLiteral("GroupDisplayTextLookup"), QStringLiteral("Gruppe"), 20, C::Text, true)},
+        t0);
+    grMarkbeh->setObjectName(QStringLiteral("grMarkbeh"));
+    grMarkbeh->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grMarkbeh->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grMarkbeh->setContextMenuPolicy(Qt::CustomContextMenu);
+    l0->addWidget(grMarkbeh, 1);
+    pgcGrundbeh->addTab(t0, QStringLiteral("Grundbehandlinger forsøgsår"));
+
+    const QString formLine =
+        QStringLiteral("Opret indtastningsskemaet ved at trykke på højre museklik, og vælge opret indtastningsskema.");
+    auto* t1 = new QWidget;
+    t1->setObjectName(QStringLiteral("tab5aar"));
+    auto* l1 = new QVBoxLayout(t1);
+    l1->addWidget(helpLabel("lblHjaelp5aar",
+                            QStringLiteral("Her udfyldes tilførsel af organisk materiale de seneste 5 år. Udfyldes "
+                                           "normalt kun for gødningsforsøg - MEN LÆS I FORSØGSPLANEN"),
+                            t1));
+    l1->addWidget(helpLabel("lblHjaelp5aar2", formLine, t1));
+    auto* row = new QHBoxLayout;
+    grOrg_stof =
+        new TFieldGrid(d->cdOrg_stof(),
+                       {fieldCol(QStringLiteral("AAR"), QStringLiteral("Høst-~år"), 6, C::Text, true),
+                        lookupCol(QStringLiteral("Afgroede"), QStringLiteral("Afgrøde"), 16, d->cdNorm01(),
+                                  QStringLiteral("lsnnr"), QStringLiteral("lsnbet"), QStringLiteral("AFGRNR")),
+                        lookupCol(QStringLiteral("EAfgroede"), QStringLiteral("Evt. efterafgrøde"), 16, d->cdNorm01(),
+                                  QStringLiteral("lsnnr"), QStringLiteral("lsnbet"), QStringLiteral("E_AFGR")),
+                        lookupCol(QStringLiteral("PLOVTID"), QStringLiteral("Pløjet ~måned"), 12, m_months.get(),
+                                  QStringLiteral("kode"), QStringLiteral("tekst")),
+                        fieldCol(QStringLiteral("H_NEDM"), QStringLiteral("Halmned-~mulding"), 8, C::Check)},
+                       t1);
+    grOrg_stof->setObjectName(QStringLiteral("grOrg_stof"));
+    row->addWidget(grOrg_stof, 3);
+    pnOrg_st1 = new QWidget(t1);
+    pnOrg_st1->setObjectName(QStringLiteral("pnOrg_st1"));
+    auto* p = new QVBoxLayout(pnOrg_st1);
+    p->setContentsMargins(0, 0, 0, 0);
+    auto* head = new QHBoxLayout;
+    auto* lblTilf = helpLabel("lblOrgTilfoersel", QStringLiteral("Evt. tilførsel af organisk stof år:"), pnOrg_st1);
+    lblTilf->setWordWrap(false);
+    lblOrgAar = new QLabel(pnOrg_st1);
+    head->addWidget(lblTilf);
+    head->addWidget(lblOrgAar);
+    head->addStretch(1);
+    p->addLayout(head);
+    grOrg_st1 = new TFieldGrid(d->cdOrg_st1(),
+                               {lookupCol(QStringLiteral("lsnbet"), QStringLiteral("Type"), 18, d->cdNorm04(),
+                                          QStringLiteral("lsnnr"), QStringLiteral("lsnbet"), QStringLiteral("LSNNR")),
+                                fieldCol(QStringLiteral("MGD"), QStringLiteral("Mgd"), 6, C::Number),
+                                fieldCol(QStringLiteral("Enhed"), QStringLiteral("Enh"), 3, C::Text, true),
+                                lookupCol(QStringLiteral("UDB_TID"), QStringLiteral("Udb måned"), 12, m_months.get(),
+                                          QStringLiteral("kode"), QStringLiteral("tekst"))},
+                               pnOrg_st1);
+    grOrg_st1->setObjectName(QStringLiteral("grOrg_st1"));
+    p->addWidget(grOrg_st1, 1);
+    row->addWidget(pnOrg_st1, 2);
+    l1->addLayout(row, 1);
+    pgcGrundbeh->addTab(t1, QStringLiteral("Organisk gødning seneste 5 år"));
+
+    auto* t2 = new QWidget;
+    t2->setObjectName(QStringLiteral("tab50aar"));
+    auto* l2 = new QVBoxLayout(t2);
+    l2->addWidget(helpLabel("lblHjaelp50aar",
+                            QStringLiteral("Supplerende oplysninger vedr. husdyrgødning de sidste 50 år - udfyldes "
+                                           "normalt kun for gødningsforsøg - MEN LÆS I FORSØGSPLANEN"),
+                            t2));
+    l2->addWidget(helpLabel("lblHjaelp50aar2", formLine, t2));
+    grorg50Notater = new TFieldGrid(
+        d->cdorg50notater(),
+        {fieldCol(QStringLiteral("Aar"), QStringLiteral("År"), 10, C::Text, true),
+         lookupCol(QStringLiteral("Saedskifte"), QStringLiteral("Sædskifte"), 24, m_rotation.get(),
+                   QStringLiteral("lsnnr"), QStringLiteral("lsnbet"), QStringLiteral("Saedskifte_lsnnr")),
+         fieldCol(QStringLiteral("Halm"), QStringLiteral("Halm ~nedmuldet"), 10, C::Check),
+         lookupCol(QStringLiteral("OrgTilf"), QStringLiteral("Tilførsel af organisk ~husdyrgødning"), 24,
+                   m_manure.get(), QStringLiteral("lsnnr"), QStringLiteral("lsnbet"), QStringLiteral("OrgTilf_lsnnr")),
+         lookupCol(QStringLiteral("Sikkerhed"), QStringLiteral("Oplysningernes ~sikkerhed"), 24, m_certainty.get(),
+                   QStringLiteral("lsnnr"), QStringLiteral("lsnbet"), QStringLiteral("Sikkerhed_lsnnr"))},
+        t2);
+    grorg50Notater->setObjectName(QStringLiteral("grorg50Notater"));
+    l2->addWidget(grorg50Notater, 1);
+    pgcGrundbeh->addTab(t2, QStringLiteral("Niveau for organisk gødning sidste 50 år"));
+
+    // Read-only cells are grey (the organic grids a shade darker).
+    auto grey = [](TFieldGrid* g, const QColor& c) {
+        g->fieldModel()->cellStyle = [g, c](int, const TFieldColumn& col, int role) -> QVariant {
+            if (role == Qt::BackgroundRole && (col.readOnly || g->fieldModel()->dataSet()->readOnly())) return c;
+            return QVariant();
+        };
+    };
+    grey(grMarkbeh, QColor(0xF4, 0xF4, 0xF0));
+    for (TFieldGrid* g : {grOrg_stof, grOrg_st1, grorg50Notater})
+        grey(g, QColor(0xEE, 0xED, 0xEA));
+    grorg50Notater->fieldModel()->cellEditable = [this](int, const TFieldColumn&) {
+        return hasRows(host()->dtm()->cdorg50notater());
+    };
+    for (TFieldGrid* g : {grMarkbeh, grOrg_stof, grOrg_st1, grorg50Notater}) {
+        g->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(g, &QWidget::customContextMenuRequested, this, [this, g](const QPoint& pos) {
+            m_st1Focus = g == grOrg_st1;
+            enableDisableActions();
+            if (QMenu* m = editMenuSource()) m->popup(g->viewport()->mapToGlobal(pos));
+        });
+        connect(g, &TFieldGrid::cellEntered, this, [this, g] {
+            m_st1Focus = g == grOrg_st1;
+            enableDisableActions();
+        });
+    }
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (!now || !isAncestorOf(now) || m_shownSub != 1) return;
+        const bool st1 = pnOrg_st1->isAncestorOf(now) || now == pnOrg_st1;
+        if (st1 != m_st1Focus) {
+            m_st1Focus = st1;
+            enableDisableActions();
+        }
+    });
+    connect(d->cdOrg_stof(), &ClientDataSet::currentChanged, this,
+            [this] { lblOrgAar->setText(fieldText(host()->dtm()->cdOrg_stof(), "AAR")); });
+    connect(pgcGrundbeh, &QTabWidget::currentChanged, this, [this](int i) { subPageChanged(i); });
+}
+
+int TframeGrundbeh::subPage() const
+{
+    return pgcGrundbeh ? pgcGrundbeh->currentIndex() : 0;
+}
+
+void TframeGrundbeh::subPageChanged(int index)
+{
+    if (m_subGuard) return;
+    if (!validateFrame()) {
+        m_subGuard = true;
+        pgcGrundbeh->setCurrentIndex(m_shownSub);
+        m_subGuard = false;
+        return;
+    }
+    m_shownSub = index;
+    m_st1Focus = false;
+    initFrame();
+}
+
+void TframeGrundbeh::reopen(ClientDataSet* ds)
+{
+    if (ds->active()) ds->close();
+    ds->open();
+}
+
+void TframeGrundbeh::initFrame()
+{
+    TdtmMain* d = host()->dtm();
+    if (!pgcGrundbeh) build();
+    if (!m_initialized) {
+        d->InitGrundBehGroupLookupDataSet();
+        m_initialized = true;
+    }
+    d->setFilterStadium(fieldText(d->cdKardex(), "AFGRNR"));
+    if (FnewForsoeg) {
+        PageHourglass wait;
+        m_subGuard = true;
+        pgcGrundbeh->setCurrentIndex(0);
+        m_subGuard = false;
+        m_shownSub = 0;
+        for (ClientDataSet* ds : {d->cdMarkbeh(), d->cdOrg_stof(), d->cdOrg_st1(), d->cdorg50notater()})
+            reopen(ds);
+        FnewForsoeg = false;
+    }
+    if (subPage() == 0 && dtmCommon) dtmCommon->clearFilterNorm03_06(d->cdNorm03_06(), d->GetHostAar());
+    lblOrgAar->setText(fieldText(d->cdOrg_stof(), "AAR"));
+    if (!Ftranslated) {
+        translateNewWindow(this);
+        Ftranslated = true;
+    }
+    enableDisableActions();
+    host()->SetEditMenu(editMenuSource());
+}
+
+void TframeGrundbeh::enableDisableActions()
+{
+    TfrmMain* h = host();
+    TdtmMain* d = h->dtm();
+    const bool ja = fieldText(d->cdKardex(), "markbehOK") == QLatin1String("Ja");
+    h->setPageCommand(
+        QStringLiteral("acAcceptMarkbeh"),
+        ja ? text(QStringLiteral("string.fjernGodkendelse"), QStringLiteral("Fjern godkendelse af grundbehandlinger"))
+           : text(QStringLiteral("string.godkend"), QStringLiteral("Godkend grundbehandlinger")),
+        true);
+    h->setPageCommand(QStringLiteral("acPrint"), QString(), true);
+    auto set = [h, this](bool add, bool del, bool copy, bool paste, bool all, const char* a, const char* ad,
+                         const char* b, const char* bd, const char* c, const char* cd, const char* p, const char* pd) {
+        h->setPageCommand(QStringLiteral("acAdd"), text(QLatin1String(a), QString::fromUtf8(ad)), add);
+        h->setPageCommand(QStringLiteral("acDelete"), text(QLatin1String(b), QString::fromUtf8(bd)), del);
+        h->setPageCommand(QStringLiteral("acCopy"), text(QLatin1String(c), QString::fromUtf8(cd)), copy);
+        h->setPageCommand(QStringLiteral("acPaste"), text(QLatin1String(p), QString::fromUtf8(pd)), paste);
+        h->setPageCommand(QStringLiteral("acSelectAll"), QString(), all);
+    };
+    const int sub = subPage();
+    if (sub == 0) {
+        const bool rows = hasRows(d->cdMarkbeh());
+        set(true, rows, rows, !copyMarkbehIds.isEmpty(), rows, "string.editAdd", "Tilføj grundbehandling",
+            "string.editDelete", "Slet grundbehandlinger", "string.editCopy", "Kopier grundbehandlinger",
+            "string.editPaste", "Indsæt grundbehandlinger");
+    } else if (sub == 1) {
+        const bool years = hasRows(d->cdOrg_stof());
+        if (m_st1Focus && years)
+            set(true, hasRows(d->cdOrg_st1()), false, false, false, "string.editAddTilfoersel", "Opret tilførsel",
+                "string.editDeleteTilfoersel", "Slet tilførsel", "string.editCopySkema", "Kopier indtastningsskema",
+                "string.editPasteSkema", "Indsæt indtastningsskema");
+        else
+            set(!years, years, years, copyorg_stofKardex_id > 0, false, "string.editAddSkema",
+                "Opret indtastningsskema", "string.editDeleteSkema", "Slet indtastningsskema", "string.editCopySkema",
+                "Kopier indtastningsskema", "string.editPasteSkema", "Indsæt indtastningsskema");
+        pnOrg_st1->setVisible(years);
+    } else {
+        const bool rows = hasRows(d->cdorg50notater());
+        set(!rows, rows, rows, copyorg50Kardex_id > 0, false, "string.editAddSkema", "Opret indtastningsskema",
+            "string.editDeleteSkema", "Slet indtastningsskema", "string.editCopySkema", "Kopier indtastningsskema",
+            "string.editPasteSkema", "Indsæt indtastningsskema");
+    }
+    h->updateActions(); // the read-only lock is the window's
+}
+
+bool TframeGrundbeh::validateFrame()
+{
+    if (!pgcGrundbeh) return true;
+    TdtmMain* d = host()->dtm();
+    try {
+        const int sub = subPage();
+        if (sub == 0) {
+            const bool ok = d->updateDataset(d->cdMarkbeh());
+            if (ok) d->refreshDataset(d->cdMarkbeh());
+            return ok;
+        }
+        if (sub == 1) {
+            bool ok = true;
+            if (d->cdOrg_st1()->active()) ok = d->updateDataset(d->cdOrg_st1());
+            return ok && d->updateDataset(d->cdOrg_stof());
+        }
+        return d->updateDataset(d->cdorg50notater());
+    } catch (...) {
+        showSaveError();
+        return false;
+    }
+}
+
+void TframeGrundbeh::addToBehandling(const QString& lsnnr)
+{
+    if (subPage() != 0 || lsnnr.isEmpty()) return;
+    ClientDataSet* m = host()->dtm()->cdMarkbeh();
+    m->append();
+    m->fieldByName(QStringLiteral("LSNNR")).setValue(lsnnr);
+    m->post();
+}
+
+void TframeGrundbeh::addFrame()
+{
+    TdtmMain* d = host()->dtm();
+    const int id = host()->CurrentKardexIdWithSmartAbort();
+    const int sub = subPage();
+    if (sub == 0) {
+        TRegisterPickerNorms norms(d);
+        TfrmNorm03_06 picker(this);
+        picker.setDtm(&norms);
+        picker.setNormType(TNormType::no03_06);
+        picker.openedBy = this;
+        // Each added row would otherwise filter the product list by its norm.
+        ClientDataSet* m = d->cdMarkbeh();
+        const auto scroll = m->afterScroll;
+        m->afterScroll = nullptr;
+        const auto restore = qScopeGuard([m, scroll] { m->afterScroll = scroll; });
+        runDialog(&picker);
+    } else if (sub == 1 && m_st1Focus && hasRows(d->cdOrg_stof())) {
+        d->cdOrg_st1()->append();
+    } else if (sub == 1) {
+        d->shConTovelund()->call(QStringLiteral("addorg_stof"), {id});
+        reopen(d->cdOrg_stof());
+    } else {
+        d->shConTovelund()->call(QStringLiteral("addorg50notater"), {id});
+        reopen(d->cdorg50notater());
+    }
+    enableDisableActions();
+}
+
+void TframeGrundbeh::deleteFrame()
+{
+    TdtmMain* d = host()->dtm();
+    const int id = host()->CurrentKardexIdWithSmartAbort();
+    const int sub = subPage();
+    if (sub == 0) {
+        ClientDataSet* m = d->cdMarkbeh();
+        if (!hasRows(m) || !Services::prompt().confirm(
+                               text(QStringLiteral("string.askDelete"), QStringLiteral("Slet grundbehandling(er) ?."))))
+            return;
+        QList<int> rows;
+        for (const QModelIndex& i : grMarkbeh->selectionModel()->selectedRows())
+            rows << i.row();
+        if (rows.isEmpty()) rows << m->recNo() - 1;
+        std::sort(rows.begin(), rows.end(), std::greater<int>());
+        for (int r : std::as_const(rows)) {
+            m->setRecNo(r + 1);
+            m->deleteRecord();
+        }
+        grMarkbeh->clearSelection();
+        if (d->updateDataset(m)) d->refreshDataset(m);
+    } else if (sub == 1 && m_st1Focus) {
+        if (!hasRows(d->cdOrg_st1()) || !Services::prompt().confirm(text(QStringLiteral("string.askDeleteTilforsel"),
+                                                                         QStringLiteral("Slet tilførsel ?."))))
+            return;
+        d->cdOrg_st1()->deleteRecord();
+        dtmCommon->updateDataset(d->cdOrg_st1());
+    } else {
+        if (!Services::prompt().confirm(
+                text(QStringLiteral("string.askDeleteSkema"), QStringLiteral("Slet indtastningsskema ?."))))
+            return;
+        const bool five = sub == 1;
+        d->shConTovelund()->call(five ? QStringLiteral("deleteorg_stof") : QStringLiteral("deleteorg50notater"), {id});
+        reopen(five ? d->cdOrg_stof() : d->cdorg50notater());
+        if (five) reopen(d->cdOrg_st1());
+    }
+    enableDisableActions();
+}
+
+void TframeGrundbeh::copyFrame()
+{
+    TdtmMain* d = host()->dtm();
+    const int sub = subPage();
+    if (sub == 0) {
+        ClientDataSet* m = d->cdMarkbeh();
+        QStringList ids;
+        const int f = m->active() ? m->fieldByName(QStringLiteral("id")).index() : -1;
+        for (const QModelIndex& i : grMarkbeh->selectionModel()->selectedRows())
+            ids << m->valueAt(i.row(), f).toString();
+        if (ids.isEmpty() && hasRows(m)) ids << fieldText(m, "id");
+        copyMarkbehIds = ids.join(QLatin1Char(','));
+        grMarkbeh->clearSelection();
+    } else if (sub == 1) {
+        copyorg_stofKardex_id = d->CurrentKardexId();
+    } else {
+        copyorg50Kardex_id = d->CurrentKardexId();
+    }
+    enableDisableActions();
+}
+
+void TframeGrundbeh::pasteFrame()
+{
+    TdtmMain* d = host()->dtm();
+    const int id = host()->CurrentKardexIdWithSmartAbort();
+    const int sub = subPage();
+    if (sub == 0) {
+        if (copyMarkbehIds.isEmpty() || !d->updateDataset(d->cdMarkbeh())) return;
+        d->shConTovelund()->call(QStringLiteral("pasteMarkbeh"), {id, copyMarkbehIds});
+        reopen(d->cdMarkbeh());
+    } else {
+        if (!Services::prompt().confirm(
+                text(QStringLiteral("string.askPaste"), QStringLiteral("Indsættelse overskriver nuværende data ?."))))
+            return;
+        if (sub == 1) {
+            d->shConTovelund()->call(QStringLiteral("pasteorg_stof"), {id, copyorg_stofKardex_id});
+            reopen(d->cdOrg_stof());
+        } else {
+            d->shConTovelund()->call(QStringLiteral("pasteorg50notater"), {id, copyorg50Kardex_id});
+            reopen(d->cdorg50notater());
+        }
+    }
+    enableDisableActions();
+}
+
+void TframeGrundbeh::acceptMarkbeh()
+{
+    TdtmMain* d = host()->dtm();
+    ClientDataSet* k = d->cdKardex();
+    const bool ja = fieldText(k, "markbehOK") == QLatin1String("Ja");
+    const bool yes = Services::prompt().confirm(
+        ja ? text(QStringLiteral("string.askFjernGodkendelse"),
+                  QStringLiteral("Vil du ophæve godkendelsen af grundbehandlingerne ?"))
+           : text(QStringLiteral("string.askGodkend"), QStringLiteral("Vil du godkende grundbehandlingerne ?")));
+    if (yes) {
+        k->edit();
+        k->fieldByName(QStringLiteral("markbehOK")).setValue(ja ? QStringLiteral("Nej") : QStringLiteral("Ja"));
+        k->post();
+        d->refreshKardex();
+    }
+    initFrame();
+}
+
+bool TframeGrundbeh::addNotat()
+{
+    return false; // the window's note command
+}
+
+QString TframeGrundbeh::clipboardText()
+{
+    const int sub = subPage();
+    return (sub == 0 ? grMarkbeh : sub == 1 ? grOrg_stof : grorg50Notater)->asText();
+}
+
+QMenu* TframeGrundbeh::editMenuSource()
+{
+    return host()->popupMenu(QStringLiteral("popMarkbeh"));
+}
+
+bool TframeGrundbeh::runCommand(const QString& name)
+{
+    if (name == QLatin1String("acAdd"))
+        addFrame();
+    else if (name == QLatin1String("acDelete"))
+        deleteFrame();
+    else if (name == QLatin1String("acCopy"))
+        copyFrame();
+    else if (name == QLatin1String("acPaste"))
+        pasteFrame();
+    else if (name == QLatin1String("acSelectAll") && subPage() == 0)
+        grMarkbeh->selectAll();
+    else if (name == QLatin1String("acAcceptMarkbeh"))
+        acceptMarkbeh();
+    else if (name == QLatin1String("acCopyClipboard"))
+        QGuiApplication::clipboard()->setText(clipboardText());
+    else if (name == QLatin1String("acPrint"))
+        ReportsFacade()->PrintGrundBehandlinger(host()->CurrentKardexIdWithSmartAbort());
+    else
+        return false;
+    return true;
+}
+
+} // namespace fennaro

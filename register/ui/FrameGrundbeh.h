@@ -1,0 +1,71 @@
+#pragma once
+// Page 2, "Grundbehandlinger": the basic treatments of the trial year, the
+// organic-fertiliser history of five years with its applications, and the
+// level of organic manuring over fifty years. Opens the product picker and
+// takes each product it adds as a new basic treatment.
+
+#include "PickerOpener.h"
+#include "RegisterFrame.h"
+
+#include <memory>
+
+class QLabel;
+class QTabWidget;
+class QWidget;
+
+namespace fennaro {
+
+class TFieldGrid;
+namespace dataset {
+class ClientDataSet;
+}
+
+class TframeGrundbeh : public TRegisterFrame, public IProductPickerOpener {
+    Q_OBJECT
+public:
+    TframeGrundbeh(TfrmMain* host, QWidget* parent = nullptr);
+    ~TframeGrundbeh() override;
+
+    void initFrame() override;
+    bool validateFrame() override;
+    bool runCommand(const QString& actionName) override;
+    bool addNotat() override;
+    QString clipboardText() override;
+    QMenu* editMenuSource() override;
+
+    // Opener protocol: one product from the picker becomes one basic treatment.
+    void addToBehandling(const QString& lsnnr) override;
+
+    void addFrame();
+    void deleteFrame();
+    void copyFrame();
+    void pasteFrame();
+    void acceptMarkbeh();
+    void enableDisableActions();
+    int subPage() const;
+    bool applicationFocus() const { return m_st1Focus; }
+    QString copyMarkbehIds;
+    int copyorg_stofKardex_id = 0;
+    int copyorg50Kardex_id = 0;
+
+    QTabWidget* pgcGrundbeh = nullptr;
+    TFieldGrid* grMarkbeh = nullptr;
+    TFieldGrid* grOrg_stof = nullptr;
+    TFieldGrid* grOrg_st1 = nullptr;
+    TFieldGrid* grorg50Notater = nullptr;
+    QWidget* pnOrg_st1 = nullptr;
+    QLabel* lblOrgAar = nullptr;
+
+private:
+    QString text(const QString& key, const QString& def) const;
+    void build();
+    void reopen(dataset::ClientDataSet* ds);
+    void subPageChanged(int index);
+    int m_shownSub = 0;
+    bool m_st1Focus = false;
+    bool m_initialized = false;
+    bool m_subGuard = false;
+    std::unique_ptr<dataset::ClientDataSet> m_months, m_rotation, m_manure, m_certainty;
+};
+
+} // namespace fennaro

@@ -1,0 +1,1180 @@
+#include "FrameUgeplan.h"
+
+#include "ClientDataSet.h"
+#include "FieldGrid.h"
+#include "MainWindow.h"
+#include "PageSupport.h"
+#include "RadioGroup.h"
+#include "RegisterCommands.h"
+#include "RegisterDialogs.h"
+#include "ReportsFacade.h"
+#include "Services.h"
+#include "SettingsStore.h"
+#include "SharedConnection.h"
+#include "SocketConnection.h"
+#include "TdtmCommon.h"
+#include "TdtmMain.h"
+#include "TranslateForm.h"
+#include "Utils.h"
+#include "WeekPlan.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace fennaro {
+
+using dataset::ClientDataSet;
+using dataset::DataSetState;
+
+namespace {
+const QColor kGrey(0xF4, 0xF4, 0xF0);
+
+// Blank: the empty text or one blank (two blanks are not blank).
+bool blankText(const QVariant& v)
+{
+    return v.isNull() || QString::compare(v.toString(), QStringLiteral(" ")) <= 0;
+}
+
+QLabel* wrapLabel(const char* name, const QString& text, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setWordWrap(true);
+    return l;
+}
+
+QPushButton* button(const char* name, const char* caption, QWidget* parent)
+{
+    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+TFieldColumn grouped(TFieldColumn c, const char* group)
+{
+    c.group = QString::fromUtf8(group);
+    return c;
+}
+} // namespace
+
+TframeUgeplan::TframeUgeplan(TfrmMain* host, QWidget* parent) : TRegisterFrame(host, pgUgeplan, parent)
+{
+    setObjectName(QStringLiteral("frameUgeplan"));
+}
+
+TframeUgeplan::~TframeUgeplan()
+{
+    if (host() && host()->dtm()) host()->dtm()->OnAktivitetAfterScroll = nullptr;
+}
+
+QString TframeUgeplan::text(const QString& key, const QString& def) const
+{
+    return pageText(objectName(), key, def);
+}
+
+int TframeUgeplan::subPage() const
+{
+    return pgcUgePlan ? pgcUgePlan->currentIndex() : 0;
+}
+
+void TframeUgeplan::build()
+{
+    m_statusList = std::make_unique<ClientDataSet>();
+    m_statusList->addField(QStringLiteral("kode"), remote::FieldType::String, 20);
+    m_statusList->createDataSet();
+    m_statusList->appendRecord({QStringLiteral("Planlagt")});
+    m_statusList->appendRecord({QStringLiteral("Udført")});
+    m_statusList->setReadOnly(true);
+
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(2, 2, 2, 2);
+    pgcUgePlan = new QTabWidget(this);
+    pgcUgePlan->setObjectName(QStringLiteral("pgcUgePlan"));
+    v->addWidget(pgcUgePlan);
+    auto* t0 = new QWidget;
+    t0->setObjectName(QStringLiteral("tabAktivitet"));
+    buildAktivitet(t0);
+    pgcUgePlan->addTab(t0, QStringLiteral("Aktiviteter"));
+    auto* t1 = new QWidget;
+    t1->setObjectName(QStringLiteral("tabUgeplan"));
+    buildUgeplan(t1);
+    pgcUgePlan->addTab(t1, QStringLiteral("Ugeplan"));
+    auto* t2 = new QWidget;
+    t2->setObjectName(QStringLiteral("tabOversigt"));
+    buildOversigt(t2);
+    pgcUgePlan->addTab(t2, QStringLiteral("Oversigt"));
+    connect(pgcUgePlan, &QTabWidget::currentChanged, this, [this](int i) { subPageChanged(i); });
+    host()->dtm()->OnAktivitetAfterScroll = [this](TdtmMain*) { showDetails(); };
+}
+
+void TframeUgeplan::buildAktivitet(QWidget* tab)
+{
+    TdtmMain* d = host()->dtm();
+    using C = TFieldColumn;
+    auto* l = new QVBoxLayout(tab);
+    l->addWidget(wrapLabel("lblHjaelpAktivitet1",
+                           QStringLiteral("Her planlægges tidspunkter for aktiviteter i forsøget. Planlagte stadier "
+                                          "oversættes til beregnet dato/uge ud fra årets udviklingskurve for "
+                                          "afgrøden."),
+                           tab));
+    l->addWidget(wrapLabel("lblHjaelpAktivitet2",
+                           QStringLiteral("Planlagte stadier eller planlagte datoer, som stammer fra forsøgsplanen "
+                                          "kan ikke ændres. Ønskes aktiviteten flyttes indtastes +/- antal uger i "
+                                          "kolonnen flyttet uger."),
+                           tab));
+    lbAfgroedeTidlighed = wrapLabel("lbAfgroedeTidlighed", QString(), tab);
+    l->addWidget(lbAfgroedeTidlighed);
+    auto* split = new QSplitter(Qt::Vertical, tab);
+    split->setObjectName(QStringLiteral("splAktivitet"));
+    grAktivitet = new TFieldGrid(
+        d->cdAktivitet(),
+        {grouped(fieldCol(QStringLiteral("Type"), QStringLiteral("Type"), 3, C::Text, true), "Tidspunkt"),
+         grouped(fieldCol(QStringLiteral("Maaltid"), QString(), 5, C::Text, true), "Tidspunkt"),
+         grouped(fieldCol(QStringLiteral("MtBet"), QString(), 24, C::Text, true), "Tidspunkt"),
+         grouped(lookupCol(QStringLiteral("PlanStadium"), QStringLiteral("Stadium"), 7, d->cdNorm08(),
+                           QStringLiteral("stadium"), QStringLiteral("stadium")),
+                 "Planlagt"),
+         grouped(fieldCol(QStringLiteral("PlanDato"), QStringLiteral("Dato"), 12, C::Date), "Planlagt"),
+         fieldCol(QStringLiteral("UgeFlyt"), QStringLiteral("Flyttet~uger"), 6, C::Number),
+         grouped(fieldCol(QStringLiteral("aarCal"), QStringLiteral("År"), 5, C::Text, true), "Beregnet"),
+         grouped(fieldCol(QStringLiteral("ugeCal"), QStringLiteral("Uge"), 5, C::Text, true), "Beregnet"),
+         grouped(fieldCol(QStringLiteral("Stadium1DatoCal"), QStringLiteral("Dato"), 12, C::Text, true), "Beregnet"),
+         lookupCol(QStringLiteral("Status"), QStringLiteral("Status"), 10, m_statusList.get(), QStringLiteral("kode"),
+                   QStringLiteral("kode")),
+         fieldCol(QStringLiteral("Tekst"), QStringLiteral("Egen tekst"), 30)},
+        split);
+    grAktivitet->setObjectName(QStringLiteral("grAktivitet"));
+
+    grAktivitet->fieldModel()->cellEditable = [this](int row, const TFieldColumn& c) {
+        return activityEditable(row, c.field);
+    };
+    grAktivitet->fieldModel()->cellStyle = [this](int row, const TFieldColumn& c, int role) -> QVariant {
+        if (role != Qt::BackgroundRole) return QVariant();
+        if (c.readOnly || host()->dtm()->cdAktivitet()->readOnly()) return kGrey;
+        if ((c.field == QLatin1String("PlanStadium") || c.field == QLatin1String("PlanDato")) &&
+            !activityEditable(row, c.field))
+            return kGrey;
+        return QVariant();
+    };
+    grAktivitet->horizontalHeader()->setSectionsClickable(true);
+    connect(grAktivitet->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { sortAktivitet(c); });
+    connect(d->cdAktivitet(), &ClientDataSet::currentChanged, this, [this] { setActionEnabledDisabled(); });
+    auto* details = new QWidget(split);
+    auto* dl = new QVBoxLayout(details);
+    dl->setContentsMargins(0, 0, 0, 0);
+    auto* pn = new QLabel(QStringLiteral("Måleparametre eller behandlinger bag aktiviteten"), details);
+    pn->setObjectName(QStringLiteral("pnMpFsb"));
+    dl->addWidget(pn);
+    using CC = TFieldColumn;
+    grMaalparmAktivitet =
+        new TFieldGrid(d->cdMaalparmAktivitet(),
+                       {fieldCol(QStringLiteral("lsnnr"), QStringLiteral("Måleparameter"), 24, CC::Text, true),
+                        fieldCol(QStringLiteral("DATO"), QStringLiteral("Dato"), 12, CC::Text, true),
+                        fieldCol(QStringLiteral("STADIUM"), QStringLiteral("Stadium"), 6, CC::Text, true),
+                        fieldCol(QStringLiteral("MP_OK"), QStringLiteral("Godkendt"), 6, CC::Text, true),
+                        fieldCol(QStringLiteral("UDFOERT"), QStringLiteral("Udført"), 6, CC::Text, true)},
+                       details);
+    grMaalparmAktivitet->setObjectName(QStringLiteral("grMaalparmAktivitet"));
+    grForsbehAktivitet =
+        new TFieldGrid(d->cdForsbehAktivitet(),
+                       {fieldCol(QStringLiteral("ledbet"), QStringLiteral("Led"), 10, CC::Text, true),
+                        fieldCol(QStringLiteral("BEH_NR"), QStringLiteral("Nr"), 4, CC::Text, true),
+                        fieldCol(QStringLiteral("DATO"), QStringLiteral("Dato"), 12, CC::Text, true),
+                        fieldCol(QStringLiteral("tekst"), QStringLiteral("Behandling"), 30, CC::Text, true),
+                        fieldCol(QStringLiteral("UDFOERT"), QStringLiteral("Udført"), 6, CC::Text, true)},
+                       details);
+    grForsbehAktivitet->setObjectName(QStringLiteral("grForsbehAktivitet"));
+    for (TFieldGrid* g : {grMaalparmAktivitet, grForsbehAktivitet}) {
+        g->fieldModel()->cellStyle = [](int, const TFieldColumn&, int role) {
+            return role == Qt::BackgroundRole ? QVariant(kGrey) : QVariant();
+        };
+        g->hide();
+        dl->addWidget(g, 1);
+    }
+    split->addWidget(grAktivitet);
+    split->addWidget(details);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 1);
+    l->addWidget(split, 1);
+}
+
+void TframeUgeplan::buildUgeplan(QWidget* tab)
+{
+    TdtmMain* d = host()->dtm();
+    using C = TFieldColumn;
+    auto* l = new QVBoxLayout(tab);
+    auto* top = new QHBoxLayout;
+    auto* period = new QGroupBox(QStringLiteral("Vis periode"), tab);
+    period->setObjectName(QStringLiteral("gbPeriode"));
+    auto* pg = new QGridLayout(period);
+    eduge = new QLineEdit(period);
+    eduge->setObjectName(QStringLiteral("eduge"));
+    edAar = new QLineEdit(period);
+    edAar->setObjectName(QStringLiteral("edAar"));
+    for (QLineEdit* e : {eduge, edAar}) {
+        e->setReadOnly(true);
+        e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
+    }
+    auto* prevW = button("btnForrigeUge", "Forrige uge", period);
+    auto* nextW = button("btnNaesteUge", "Næste uge", period);
+    auto* prevY = button("btnForrigeAar", "Forrige år", period);
+    auto* nextY = button("btnNaesteAar", "Næste år", period);
+    auto* lu = new QLabel(QStringLiteral("Uge:"), period);
+    lu->setObjectName(QStringLiteral("lblUge"));
+    auto* la = new QLabel(QStringLiteral("År:"), period);
+    la->setObjectName(QStringLiteral("lblAar"));
+    pg->addWidget(lu, 0, 0);
+    pg->addWidget(eduge, 0, 1);
+    pg->addWidget(prevW, 0, 2);
+    pg->addWidget(nextW, 0, 3);
+    pg->addWidget(la, 1, 0);
+    pg->addWidget(edAar, 1, 1);
+    pg->addWidget(prevY, 1, 2);
+    pg->addWidget(nextY, 1, 3);
+    lblUgeStr = new QLabel(period);
+    lblUgeStr->setObjectName(QStringLiteral("lblUgeStr"));
+    lblUgeStr->hide();
+    pg->addWidget(lblUgeStr, 2, 0, 1, 4);
+    connect(prevW, &QPushButton::clicked, this, [this] { nextWeek(-1); });
+    connect(nextW, &QPushButton::clicked, this, [this] { nextWeek(1); });
+    connect(prevY, &QPushButton::clicked, this, [this] { nextYear(-1); });
+    connect(nextY, &QPushButton::clicked, this, [this] { nextYear(1); });
+    top->addWidget(period);
+    rgStatus = new RadioGroup(tab);
+    rgStatus->setObjectName(QStringLiteral("rgStatus"));
+    rgStatus->setTitle(QStringLiteral("Vis status"));
+    rgStatus->setItems({QStringLiteral("Begge"), QStringLiteral("Planlagt"), QStringLiteral("Udført")});
+    rgStatus->setItemIndex(0);
+    top->addWidget(rgStatus);
+    rgGrupper = new RadioGroup(tab);
+    rgGrupper->setObjectName(QStringLiteral("rgGrupper"));
+    rgGrupper->setTitle(QStringLiteral("Opdeling"));
+    rgGrupper->setItems({QStringLiteral("Ingen opdeling"), QStringLiteral("Efter forsøgsgrupper"),
+                         QStringLiteral("Efter forsøgsansvarlig")});
+    rgGrupper->setItemIndex(0);
+    top->addWidget(rgGrupper);
+    auto* move = new QGroupBox(QStringLiteral("Flyt aktivitet"), tab);
+    move->setObjectName(QStringLiteral("gbFlytAktivitet"));
+    auto* mg = new QGridLayout(move);
+    const char* acts[][3] = {{"btnTilPlanlagt", "Til planlagt", "acMoveAktivitetToPlanlagt"},
+                             {"btnTilUdfoert", "Til udført", "acMoveAktivitetToUdfoert"},
+                             {"btnUgeTilbage", "En uge tilbage", "acMoveAktivitetBack"},
+                             {"btnUgeFrem", "En uge frem", "acMoveAktivitetForward"}};
+    for (int i = 0; i < 4; ++i) {
+        auto* b = button(acts[i][0], acts[i][1], move);
+        const QString action = QLatin1String(acts[i][2]);
+        connect(b, &QPushButton::clicked, this, [this, action] {
+            if (QAction* a = host()->action(action)) a->trigger();
+        });
+        mg->addWidget(b, i / 2, i % 2);
+    }
+    top->addWidget(move);
+    top->addStretch(1);
+    l->addLayout(top);
+    pgcOpdeling = new QTabBar(tab);
+    pgcOpdeling->setObjectName(QStringLiteral("pgcOpdeling"));
+    pgcOpdeling->hide();
+    l->addWidget(pgcOpdeling);
+    QList<TFieldColumn> cols;
+    const char* spec[][3] = {{"egetnr", "Nr.", "5"},        {"PLANNR", "Plannr", "9"},   {"LBNR", "Lbnr", "3"},
+                             {"Maaltid", "Tid", "3"},       {"TITEL", "Titel", "30"},    {"MtBet", "Tidspunkt", "20"},
+                             {"Tekst", "Egen tekst", "30"}, {"Status", "Status", "10"},  {"navn", "Forsøgsvært", "20"},
+                             {"adr1", "Adresse 1", "20"},   {"adr2", "Adresse 2", "20"}, {"postnr", "Postnr", "4"},
+                             {"postby", "By", "20"},        {"tlfnr", "Tlf", "8"},       {"mobiltlf", "Mobil", "8"}};
+    for (const auto& s : spec)
+        cols << fieldCol(QLatin1String(s[0]), QString::fromUtf8(s[1]), QByteArray(s[2]).toInt(), C::Text, true);
+    grUgeplan = new TFieldGrid(d->cdUgeplan(), cols, tab);
+    grUgeplan->setObjectName(QStringLiteral("grUgeplan"));
+
+    grUgeplan->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grUgeplan->fieldModel()->cellStyle = [](int, const TFieldColumn&, int role) {
+        return role == Qt::BackgroundRole ? QVariant(kGrey) : QVariant();
+    };
+    connect(d->cdUgeplan(), &ClientDataSet::currentChanged, this, [this] { setActionEnabledDisabled(); });
+    connect(grUgeplan->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
+        ClientDataSet* u = host()->dtm()->cdUgeplan();
+        const QString f = grUgeplan->fieldModel()->columns().value(c).field;
+        if (!u->findField(f)) {
+            QApplication::beep();
+            return;
+        }
+        FsortUgeplanFieldName = f;
+        const QString up = f.toUpper();
+        u->setIndexFieldNames(up == u"PLANNR" || up == u"TITEL" ? f + QStringLiteral(";Lbnr") : f);
+        grUgeplan->fieldModel()->refreshAll();
+    });
+    l->addWidget(grUgeplan, 1);
+    connect(rgStatus, &RadioGroup::itemIndexChanged, this, [this] { filterUgePlan(); });
+    connect(rgGrupper, &RadioGroup::itemIndexChanged, this, [this](int i) { buildSplitTabs(pgcOpdeling, i, false); });
+    connect(pgcOpdeling, &QTabBar::currentChanged, this, [this] { filterUgePlan(); });
+}
+
+void TframeUgeplan::buildOversigt(QWidget* tab)
+{
+    auto* l = new QVBoxLayout(tab);
+    auto* top = new QHBoxLayout;
+    rgStatusTotal = new RadioGroup(tab);
+    rgStatusTotal->setObjectName(QStringLiteral("rgStatusTotal"));
+    rgStatusTotal->setTitle(QStringLiteral("Vis status"));
+    rgStatusTotal->setItems({QStringLiteral("Begge"), QStringLiteral("Planlagt"), QStringLiteral("Udført")});
+    rgStatusTotal->setItemIndex(0);
+    rgGrupperTotal = new RadioGroup(tab);
+    rgGrupperTotal->setObjectName(QStringLiteral("rgGrupperTotal"));
+    rgGrupperTotal->setTitle(QStringLiteral("Opdeling"));
+    rgGrupperTotal->setItems({QStringLiteral("Ingen opdeling"), QStringLiteral("Efter forsøgsgrupper"),
+                              QStringLiteral("Efter forsøgsansvarlig")});
+    rgGrupperTotal->setItemIndex(0);
+    auto* cols = new QGroupBox(QStringLiteral("Vis kollonner"), tab);
+    cols->setObjectName(QStringLiteral("gbVisKollonner"));
+    auto* cl = new QVBoxLayout(cols);
+    cbEgetNr = new QCheckBox(QStringLiteral("Nr"), cols);
+    cbEgetNr->setObjectName(QStringLiteral("cbEgetNr"));
+    cbPlannr = new QCheckBox(QStringLiteral("Plannr"), cols);
+    cbPlannr->setObjectName(QStringLiteral("cbPlannr"));
+    cbLbnr = new QCheckBox(QStringLiteral("Løbenr"), cols);
+    cbLbnr->setObjectName(QStringLiteral("cbLbnr"));
+    cbTitel = new QCheckBox(QStringLiteral("Titel"), cols);
+    cbTitel->setObjectName(QStringLiteral("cbTitel"));
+    for (QCheckBox* c : {cbEgetNr, cbPlannr, cbLbnr, cbTitel}) {
+        c->setChecked(true);
+        cl->addWidget(c);
+        connect(c, &QCheckBox::toggled, this, [this] { setTotalColumnsVisible(); });
+    }
+    top->addWidget(rgStatusTotal);
+    top->addWidget(rgGrupperTotal);
+    top->addWidget(cols);
+    top->addStretch(1);
+    l->addLayout(top);
+    pgcOpdelingTotal = new QTabBar(tab);
+    pgcOpdelingTotal->setObjectName(QStringLiteral("pgcOpdelingTotal"));
+    pgcOpdelingTotal->hide();
+    l->addWidget(pgcOpdelingTotal);
+    m_total = new QStandardItemModel(this);
+    grTotalOversigt = new QTableView(tab);
+    grTotalOversigt->setObjectName(QStringLiteral("grTotalOversigt"));
+    grTotalOversigt->setModel(m_total);
+    grTotalOversigt->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grTotalOversigt->setWordWrap(true);
+    grTotalOversigt->setSortingEnabled(true);
+    grTotalOversigt->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    l->addWidget(grTotalOversigt, 1);
+    connect(rgStatusTotal, &RadioGroup::itemIndexChanged, this, [this] { createTotalOversigt(); });
+    connect(rgGrupperTotal, &RadioGroup::itemIndexChanged, this,
+            [this](int i) { buildSplitTabs(pgcOpdelingTotal, i, true); });
+    connect(pgcOpdelingTotal, &QTabBar::currentChanged, this, [this] { createTotalOversigt(); });
+}
+
+bool TframeUgeplan::activityEditable(int row, const QString& field) const
+{
+    ClientDataSet* a = host()->dtm()->cdAktivitet();
+    if (!a->active() || row < 0 || row >= a->viewRowCount()) return false;
+    auto val = [a, row](const char* f) {
+        const dataset::Field* fl = a->findField(QLatin1String(f));
+        return fl ? a->valueAt(row, fl->index()) : QVariant();
+    };
+    if (field == QLatin1String("PlanStadium")) return blankText(val("Dato1")) && blankText(val("Stadium1"));
+    if (field == QLatin1String("PlanDato"))
+        return blankText(val("Dato1")) && blankText(val("Stadium1")) && blankText(val("PlanStadium"));
+    return true;
+}
+
+void TframeUgeplan::initFrame(bool updateActivities)
+{
+    TdtmMain* d = host()->dtm();
+    if (!pgcUgePlan) build();
+    f_Nr = text(QStringLiteral("string.kollonneNr"), QStringLiteral("Nr"));
+    f_Plannr = text(QStringLiteral("string.kollonnePlannr"), QStringLiteral("Plannr"));
+    f_Lbnr = text(QStringLiteral("string.kollonneLbnr"), QStringLiteral("Lbnr"));
+    f_Titel = text(QStringLiteral("string.kollonneTitel"), QStringLiteral("Titel"));
+    f_Uge = text(QStringLiteral("string.kollonneUge"), QStringLiteral("Uge"));
+    lbAfgroedeTidlighed->clear();
+    if (FsortFieldName.isEmpty()) FsortFieldName = QStringLiteral("ugeCal");
+    if (FsortUgeplanFieldName.isEmpty()) FsortUgeplanFieldName = QStringLiteral("Plannr");
+    if (updateActivities) {
+        PageHourglass wait;
+        if (d->aktivitetNeedUpdate) {
+            host()->setMessage(
+                text(QStringLiteral("string.messageUpdateAktiviteter"), QStringLiteral("Ajourfører aktiviteter")));
+            d->shConTovelund()->call(QStringLiteral("syncroniseBaseAktiviteter"), {d->tvknr(), d->GetHostAar()});
+            host()->setMessage(QString());
+        }
+        ClientDataSet* a = d->cdAktivitet();
+        try {
+            if (a->active()) a->close();
+            a->setIndexFieldNames(QStringLiteral("aar;ugenr"));
+            a->open();
+        } catch (const std::exception&) {
+            // The list stays closed; the page shows no activities.
+        }
+        FnewForsoeg = false;
+        d->aktivitetNeedUpdate = false;
+        grAktivitet->fieldModel()->refreshAll();
+        if (subPage() == 2) createTotalOversigt();
+    }
+    if (!Ftranslated) {
+        translateNewWindow(this, QString(), false); // lookup combos keep their lists
+        Ftranslated = true;
+    }
+    const int sub = subPage();
+    if (sub == 0) {
+        const QVariant earliness =
+            d->shConTovelund()->call(QStringLiteral("getAfgroedeTidlighed"), {d->CurrentKardexId()});
+        lbAfgroedeTidlighed->setText(earliness.toString());
+        grAktivitet->setVisible(true);
+    } else if (sub == 1) {
+        grUgeplan->setVisible(true);
+    }
+    if (!FcurDate.isValid()) SetcurDate(Services::clock().now());
+    setActionEnabledDisabled();
+    host()->SetEditMenu(editMenuSource());
+}
+
+QMenu* TframeUgeplan::editMenuSource()
+{
+    const int sub = subPage();
+    if (sub == 0) return host()->popupMenu(QStringLiteral("popAktivitet"));
+    if (sub == 1) return host()->popupMenu(QStringLiteral("popUgeplan"));
+    return nullptr;
+}
+
+void TframeUgeplan::setActionEnabledDisabled()
+{
+    if (!pgcUgePlan) return;
+    TfrmMain* h = host();
+    TdtmMain* d = h->dtm();
+    const int sub = subPage();
+    ClientDataSet* a = d->cdAktivitet();
+    ClientDataSet* u = d->cdUgeplan();
+    const bool anyA = a->active() && !a->isEmpty();
+    const bool anyU = u->active() && !u->isEmpty();
+    h->setPageCommand(QStringLiteral("acAdd"),
+                      text(QStringLiteral("string.editAdd"), QStringLiteral("Tilføj aktivitet")), sub == 0);
+    h->setPageCommand(QStringLiteral("acDelete"),
+                      text(QStringLiteral("string.editDelete"), QStringLiteral("Slet aktivitet")),
+                      sub == 0 && anyA && fieldText(a, "Type") == QLatin1String("A"));
+    const QString type = anyA ? fieldText(a, "Type") : QString();
+    h->setPageCommand(QStringLiteral("acGetEgenText"), QString(),
+                      sub == 0 && (type == QLatin1String("M") || type == QLatin1String("F")));
+    const QString status = anyU ? fieldText(u, "Status") : QString();
+    h->setPageCommand(QStringLiteral("acMoveAktivitetToPlanlagt"), QString(),
+                      sub == 1 && status == QLatin1String("Udført"));
+    h->setPageCommand(QStringLiteral("acMoveAktivitetToUdfoert"), QString(),
+                      sub == 1 && status == QLatin1String("Planlagt"));
+    h->setPageCommand(QStringLiteral("acMoveAktivitetForward"), QString(), sub == 1 && anyU);
+    h->setPageCommand(QStringLiteral("acMoveAktivitetBack"), QString(), sub == 1 && anyU);
+    h->setPageCommand(QStringLiteral("acPrint"), QString(), sub != 0);
+    h->updateActions();
+}
+
+bool TframeUgeplan::validateFrame()
+{
+    if (!pgcUgePlan || subPage() != 0) return true;
+    TdtmMain* d = host()->dtm();
+    ClientDataSet* a = d->cdAktivitet();
+    try {
+        if (!a->active()) return true;
+        if (a->state() == DataSetState::Edit || a->state() == DataSetState::Insert) a->post();
+        const bool ok = d->updateDataset(a);
+        if (ok && a->changeCount() == 0) d->refreshDataset(a);
+        return ok;
+    } catch (...) {
+        showSaveError();
+        return false;
+    }
+}
+
+void TframeUgeplan::subPageChanged(int index)
+{
+    if (m_subGuard) return;
+    if (m_shownSub == 0 && !validateFrame()) {
+        m_subGuard = true;
+        pgcUgePlan->setCurrentIndex(m_shownSub);
+        m_subGuard = false;
+        return;
+    }
+    m_shownSub = index;
+    TdtmMain* d = host()->dtm();
+    if (index == 1) {
+        PageHourglass wait;
+        if (!FnotDoneTestet) {
+            const int n = d->shConTovelund()->call(QStringLiteral("getAktivitiesNotDone"), {d->GetHostAar()}).toInt();
+            if (n > 0) {
+                QString q = text(QStringLiteral("string.askFlytAktiviteterFrem"),
+                                 QStringLiteral("Der findes %s aktiviteter i tidligere uger, som ikke er udført. Vil "
+                                                "du flytte dem frem til den aktuelle uge ?"));
+                q.replace(QStringLiteral("%s"), QString::number(n));
+                if (Services::prompt().confirm(q))
+                    d->shConTovelund()->call(QStringLiteral("moveNotDoneAktivitetToNow"), {d->GetHostAar()});
+            }
+            FnotDoneTestet = true;
+        }
+        updateUgePlan();
+    } else if (index == 2) {
+        createTotalOversigt();
+    }
+    initFrame(false);
+}
+
+// --- activities --------------------------------------------------------------------------------
+
+void TframeUgeplan::sortAktivitet(int column)
+{
+    TdtmMain* d = host()->dtm();
+    ClientDataSet* a = d->cdAktivitet();
+    const QString f = grAktivitet->fieldModel()->columns().value(column).field;
+    if (!a->active() || !a->findField(f) || !validateFrame()) return;
+    FsortFieldName = f;
+    const QString low = f.toLower();
+    QString order;
+    if (low == u"ugecal")
+        order = QStringLiteral("aar;ugenr");
+    else if (low == u"aarcal")
+        order = QStringLiteral("aar");
+    else if (low == u"stadium1datocal")
+        order = QStringLiteral("stadium1dato");
+    else if (low == u"type")
+        order = f;
+    else
+        order = f + QStringLiteral(";maaltid");
+    a->setIndexFieldNames(order);
+    grAktivitet->fieldModel()->refreshAll();
+}
+
+void TframeUgeplan::showDetails()
+{
+    if (!pgcUgePlan) return;
+    TdtmMain* d = host()->dtm();
+    ClientDataSet* a = d->cdAktivitet();
+    const QString type = a->active() && !a->isEmpty() ? fieldText(a, "Type") : QString();
+    ClientDataSet* mp = d->cdMaalparmAktivitet();
+    ClientDataSet* fb = d->cdForsbehAktivitet();
+    if (mp->active()) mp->close();
+    if (fb->active()) fb->close();
+    if (type == QLatin1String("M")) mp->open();
+    if (type == QLatin1String("F")) fb->open();
+    grMaalparmAktivitet->setVisible(type == QLatin1String("M"));
+    grForsbehAktivitet->setVisible(type == QLatin1String("F"));
+    grMaalparmAktivitet->fieldModel()->refreshAll();
+    grForsbehAktivitet->fieldModel()->refreshAll();
+    setActionEnabledDisabled();
+}
+
+void TframeUgeplan::addAktivitet()
+{
+    TdtmMain* d = host()->dtm();
+    if (!validateFrame()) return;
+    TfrmNorm13 picker(d->cdNorm13(), this);
+    picker.setEditmt(false);
+    picker.setWinTitle(text(QStringLiteral("string.norm13Title"), QStringLiteral("Vælg tidpunkt")));
+    if (runDialog(&picker) != QDialog::Accepted) return;
+    d->shConTovelund()->call(QStringLiteral("addAktivitet"), {d->CurrentKardexId(), picker.mtbet()});
+    d->refreshDataset(d->cdAktivitet());
+    grAktivitet->fieldModel()->refreshAll();
+    setActionEnabledDisabled();
+}
+
+void TframeUgeplan::deleteAktivitet()
+{
+    TdtmMain* d = host()->dtm();
+    ClientDataSet* a = d->cdAktivitet();
+    if (!a->active() || a->isEmpty() || fieldText(a, "Type") != QLatin1String("A")) return;
+    if (!Services::prompt().confirm(
+            text(QStringLiteral("string.askDeleteAktivitet"), QStringLiteral("Vil du slette aktiviteten ?."))))
+        return;
+    a->deleteRecord();
+    d->updateDataset(a);
+    grAktivitet->fieldModel()->refreshAll();
+    setActionEnabledDisabled();
+}
+
+void TframeUgeplan::setEgenTekst()
+{
+    TdtmMain* d = host()->dtm();
+    ClientDataSet* a = d->cdAktivitet();
+    if (!a->active() || a->isEmpty()) return;
+    const QString type = fieldText(a, "Type");
+    if (type != QLatin1String("M") && type != QLatin1String("F")) return;
+    const QString method =
+        type == QLatin1String("M") ? QStringLiteral("getEgenTekstMaalparm") : QStringLiteral("getEgenTekstForsbeh");
+    const QString t = d->shConTovelund()->call(method, {fieldInt(a, "id")}).toString();
+    if (a->state() != DataSetState::Edit) a->edit();
+    a->fieldByName(QStringLiteral("Tekst")).setValue(t.left(100));
+    a->post();
+    d->updateDataset(a);
+    grAktivitet->fieldModel()->refreshAll();
+}
+
+// --- the week list ----------------------------------------------------------------------------
+
+void TframeUgeplan::SetcurDate(const QDateTime& dt)
+{
+    FcurDate = dt;
+    if (!dt.isValid() || !eduge) return;
+    // The ISO week with its own year: 2024-12-30 is week 1 of 2025.
+    const TIsoWeek w = TWeekPlan::isoWeekOf(dt.date());
+    Fuge = w.week;
+    Faar = w.year;
+    eduge->setText(QString::number(Fuge));
+    edAar->setText(QString::number(Faar));
+    lblUgeStr->setText(TWeekPlan::weekRangeText(dt.date(), MyDateSeparator));
+    lblUgeStr->show();
+    if (host()->dtm()->cdUgeplan()->active()) updateUgePlan();
+}
+
+void TframeUgeplan::nextWeek(int dir)
+{
+    SetcurDate(FcurDate.addDays(7 * dir));
+}
+
+void TframeUgeplan::nextYear(int dir)
+{
+    SetcurDate(QDateTime(TWeekPlan::stepYear(FcurDate.date(), dir), FcurDate.time()));
+}
+
+void TframeUgeplan::updateUgePlan()
+{
+    PageHourglass wait;
+    TdtmMain* d = host()->dtm();
+    ClientDataSet* u = d->cdUgeplan();
+    if (u->active()) u->close();
+    u->paramByName(QStringLiteral("@hostaar")).setValue(d->GetHostAar());
+    u->paramByName(QStringLiteral("@ugenr")).setValue(Fuge);
+    u->paramByName(QStringLiteral("@aar")).setValue(Faar);
+    u->open();
+    const QString up = FsortUgeplanFieldName.toUpper();
+    if (u->findField(FsortUgeplanFieldName))
+        u->setIndexFieldNames(up == u"PLANNR" || up == u"TITEL" ? FsortUgeplanFieldName + QStringLiteral(";Lbnr")
+                                                                : FsortUgeplanFieldName);
+    filterUgePlan();
+}
+
+int TframeUgeplan::splitTag(QTabBar* tabs) const
+{
+    if (!tabs->isVisible() && tabs->count() == 0) return -1;
+    const int i = tabs->currentIndex();
+    return i < 0 ? -1 : tabs->tabData(i).toInt();
+}
+
+void TframeUgeplan::filterUgePlan()
+{
+    ClientDataSet* u = host()->dtm()->cdUgeplan();
+    if (!u->active()) return;
+    const int split = pgcOpdeling->count() > 0 ? rgGrupper->itemIndex() : 0;
+    const QString f = TWeekPlan::filter(rgStatus->itemIndex(), split, splitTag(pgcOpdeling));
+    u->setFilter(f);
+    u->setFiltered(!f.isEmpty());
+    grUgeplan->fieldModel()->refreshAll();
+    setActionEnabledDisabled();
+}
+
+void TframeUgeplan::buildSplitTabs(QTabBar* tabs, int split, bool total)
+{
+    PageHourglass wait;
+    TdtmMain* d = host()->dtm();
+    const QSignalBlocker block(tabs);
+    while (tabs->count() > 0)
+        tabs->removeTab(0);
+    if (split > 0) {
+        const bool groups = split == 1;
+        ClientDataSet* list = groups ? d->cdFsGrupper() : d->cdAdrNumre();
+        if (!list->active()) list->open();
+        const QString method =
+            groups ? QStringLiteral("getAntalForsoegForsoegsgruppe") : QStringLiteral("getAntalForsoegAdrsnr");
+        for (int r = 0; r < list->viewRowCount(); ++r) {
+            const QVariant key =
+                list->valueAt(r, list->fieldByName(groups ? QStringLiteral("id") : QStringLiteral("konsnr")).index());
+            const QVariant arg = groups ? key : QVariant(key.toString());
+            if (d->shConTovelund()->call(method, {arg, d->GetHostAar()}).toInt() <= 0) continue;
+            const int i = tabs->addTab(list->textAt(
+                r, list->fieldByName(groups ? QStringLiteral("navn") : QStringLiteral("konsnavn")).index(), false));
+            tabs->setTabData(i, key.toInt());
+        }
+        // The trial-group split of the overview names its "none" tab untranslated.
+        const QString none = total && groups
+                                 ? QStringLiteral("<Ingen>")
+                                 : text(QStringLiteral("string.tabIngenOpdeling"), QStringLiteral("<Ingen>"));
+        tabs->setTabData(tabs->addTab(none), -1);
+        tabs->setCurrentIndex(0);
+    }
+    tabs->setVisible(split > 0);
+    if (total)
+        createTotalOversigt();
+    else
+        filterUgePlan();
+}
+
+void TframeUgeplan::moveAktivitetStatus(const QString& newStatus)
+{
+    TdtmMain* d = host()->dtm();
+    ClientDataSet* u = d->cdUgeplan();
+    if (!u->active() || u->isEmpty()) return;
+    const int id = fieldInt(u, "aktivitet_id");
+    d->shConTovelund()->call(QStringLiteral("changeStatusAktivitet"), {id, newStatus});
+    // The list is read again rather than edited: it is never saved itself.
+    updateUgePlan();
+    u->locate(QStringLiteral("aktivitet_id"), id);
+}
+
+void TframeUgeplan::moveAktivitetWeeks(int weeks)
+{
+    TdtmMain* d = host()->dtm();
+    ClientDataSet* u = d->cdUgeplan();
+    if (!u->active() || u->isEmpty()) return;
+    d->shConTovelund()->call(QStringLiteral("moveUgerAktivitet"), {fieldInt(u, "aktivitet_id"), weeks});
+    updateUgePlan(); // the activity now lies in another week
+}
+
+// --- the overview --------------------------------------------------------------------------------
+
+void TframeUgeplan::createTotalOversigt()
+{
+    PageHourglass wait;
+    TdtmMain* d = host()->dtm();
+    ClientDataSet* t = d->cdTotalAktivitet();
+    const auto closer = qScopeGuard([t] {
+        if (t->active()) t->close();
+    });
+    const int host_ = d->GetHostAar().toInt();
+    const int split = pgcOpdelingTotal->count() > 0 ? rgGrupperTotal->itemIndex() : 0;
+    const QString f = TWeekPlan::filter(rgStatusTotal->itemIndex(), split, splitTag(pgcOpdelingTotal));
+    t->setFilter(f);
+    t->setFiltered(!f.isEmpty());
+    t->setIndexFieldNames(QStringLiteral("Plannr;Lbnr"));
+    if (t->active()) t->close();
+    t->open();
+    grTotalOversigt->setSortingEnabled(false);
+    m_total->clear();
+    QStringList heads{f_Nr, f_Plannr, f_Lbnr, f_Titel};
+    QList<TIsoWeek> weeks;
+    for (int w = 31; w <= 53; ++w)
+        weeks << TIsoWeek{w, host_ - 1};
+    for (int w = 1; w <= 53; ++w)
+        weeks << TIsoWeek{w, host_};
+    for (const TIsoWeek& w : weeks)
+        heads << TWeekPlan::weekFieldName(f_Uge, w.week, w.year);
+    m_total->setColumnCount(int(heads.size()));
+    m_total->setHorizontalHeaderLabels(heads);
+    const TIsoWeek now = TWeekPlan::isoWeekOf(Services::clock().now().date());
+    auto idx = [t](const char* n) { return t->fieldByName(QLatin1String(n)).index(); };
+    QVariant lastKardex;
+    int row = -1;
+    for (int r = 0; r < t->viewRowCount(); ++r) {
+        const QVariant k = t->valueAt(r, idx("kardex_id"));
+        if (row < 0 || k != lastKardex) {
+            lastKardex = k;
+            row = m_total->rowCount();
+            m_total->insertRow(row);
+            auto* nr = new QStandardItem;
+            nr->setData(t->valueAt(r, idx("EGETNR")).toInt(), Qt::DisplayRole);
+            m_total->setItem(row, 0, nr);
+            m_total->setItem(row, 1, new QStandardItem(t->textAt(r, idx("plannr"), false)));
+            m_total->setItem(row, 2, new QStandardItem(t->textAt(r, idx("Lbnr"), false)));
+            auto* title = new QStandardItem(t->textAt(r, idx("TITEL"), false));
+            title->setToolTip(title->text());
+            m_total->setItem(row, 3, title);
+        }
+        const int week = t->valueAt(r, idx("Ugenr")).toInt(), year = t->valueAt(r, idx("aar")).toInt();
+        if (!TWeekPlan::inOverview(week, year, host_)) continue;
+        const int col = 4 + int(weeks.indexOf(TIsoWeek{week, year}));
+        if (col < 4) continue;
+        QString cell = m_total->item(row, col) ? m_total->item(row, col)->text() : QString();
+        auto line = [](const QString& s) {
+            const QString tr = s.trimmed();
+            return tr.isEmpty() ? QString() : tr + QStringLiteral("\r\n");
+        };
+        cell += line(t->textAt(r, idx("MAALTID"), false) + QLatin1Char(' ') + t->textAt(r, idx("MTBET"), false)) +
+                line(t->textAt(r, idx("Tekst"), false)) + line(t->textAt(r, idx("Status"), false)) +
+                QStringLiteral("\n\r");
+        auto* item = new QStandardItem(cell.trimmed());
+        item->setToolTip(cell.trimmed());
+        m_total->setItem(row, col, item);
+    }
+    // Week cells: empty grey, done green, planned red up to this week and yellow after it.
+    for (int r = 0; r < m_total->rowCount(); ++r)
+        for (int c = 0; c < weeks.size(); ++c) {
+            QStandardItem* it = m_total->item(r, 4 + c);
+            if (!it) {
+                it = new QStandardItem;
+                m_total->setItem(r, 4 + c, it);
+            }
+            const auto colour = TWeekPlan::cellColour(it->text(), weeks.at(c).week, weeks.at(c).year, now);
+            const QColor bg = TWeekPlan::colourOf(colour);
+            if (bg.isValid()) it->setBackground(bg);
+        }
+    const int nowCol = int(weeks.indexOf(now));
+    if (nowCol >= 0) m_total->horizontalHeaderItem(4 + nowCol)->setBackground(kGrey);
+    grTotalOversigt->setSortingEnabled(true);
+    grTotalOversigt->sortByColumn(FsortTotalColumn, Qt::AscendingOrder);
+    for (int c = 4; c < m_total->columnCount(); ++c)
+        grTotalOversigt->setColumnWidth(c, grTotalOversigt->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 14);
+    setTotalColumnsVisible();
+}
+
+void TframeUgeplan::setTotalColumnsVisible()
+{
+    if (!m_total || m_total->columnCount() < 4) return;
+    const QCheckBox* boxes[] = {cbEgetNr, cbPlannr, cbLbnr, cbTitel};
+    for (int i = 0; i < 4; ++i)
+        grTotalOversigt->setColumnHidden(i, !boxes[i]->isChecked());
+    const TIsoWeek target = TWeekPlan::scrollTarget(Fuge, Faar, host()->dtm()->GetHostAar().toInt());
+    const QString name = TWeekPlan::weekFieldName(f_Uge, target.week, target.year);
+    for (int c = 4; c < m_total->columnCount(); ++c)
+        if (m_total->horizontalHeaderItem(c)->text() == name) {
+            if (m_total->rowCount() > 0) grTotalOversigt->scrollTo(m_total->index(0, c));
+            break;
+        }
+}
+
+// --- commands ------------------------------------------------------------------------------------
+
+QString TframeUgeplan::getPrintParm()
+{
+    TdtmMain* d = host()->dtm();
+    const int sub = subPage();
+    if (sub == 0) return QString();
+    TWeekPlan::PrintWeek p;
+    p.tvknr = d->tvknr();
+    p.hostaar = d->GetHostAar();
+    p.uge = Fuge;
+    p.aar = Faar;
+    if (sub == 1) {
+        p.orderBy = FsortUgeplanFieldName;
+        p.statusIndex = rgStatus->itemIndex();
+        p.statusItem = rgStatus->item(p.statusIndex);
+        p.split = pgcOpdeling->count() > 0 ? rgGrupper->itemIndex() : 0;
+        p.tag = splitTag(pgcOpdeling);
+        return TWeekPlan::ugeplanPrintParm(p);
+    }
+    TdlSelectWeek dlg(this);
+    dlg.setHostaar(p.hostaar.toInt());
+    dlg.setYear(Faar);
+    dlg.setWeek(Fuge);
+    if (runDialog(&dlg) != QDialog::Accepted) return QString();
+    TWeekPlan::PrintOverview o;
+    o.base = p;
+    o.base.uge = dlg.week();
+    o.base.aar = dlg.year();
+    o.base.orderBy = f_Plannr;
+    o.base.statusIndex = rgStatusTotal->itemIndex();
+    o.base.statusItem = rgStatusTotal->item(o.base.statusIndex);
+    o.base.split = pgcOpdelingTotal->count() > 0 ? rgGrupperTotal->itemIndex() : 0;
+    o.base.tag = splitTag(pgcOpdelingTotal);
+    o.showMaaltid = dlg.showMaaltid;
+    o.showMtbet = dlg.showMtbet;
+    o.showTekst = dlg.showTekst;
+    o.showColor = dlg.showColor;
+    o.showNr = cbEgetNr->isChecked();
+    o.showPlannr = cbPlannr->isChecked();
+    o.showLbnr = cbLbnr->isChecked();
+    o.showTitel = cbTitel->isChecked();
+    return TWeekPlan::overviewPrintParm(o);
+}
+
+QString TframeUgeplan::clipboardText()
+{
+    const int sub = subPage();
+    if (sub == 0) return grAktivitet->asText();
+    if (sub == 1) return grUgeplan->asText();
+    QStringList lines;
+    for (int r = 0; r < m_total->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < m_total->columnCount(); ++c)
+            cells << (m_total->item(r, c) ? m_total->item(r, c)->text().simplified() : QString());
+        lines << cells.join(QLatin1Char('\t'));
+    }
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+bool TframeUgeplan::runCommand(const QString& name)
+{
+    auto is = [&name](const char* n) { return name == QLatin1String(n); };
+    if (is("acAdd") && subPage() == 0)
+        addAktivitet();
+    else if (is("acDelete") && subPage() == 0)
+        deleteAktivitet();
+    else if (is("acGetEgenText"))
+        setEgenTekst();
+    else if (is("acMoveAktivitetToPlanlagt"))
+        moveAktivitetStatus(QStringLiteral("Planlagt"));
+    else if (is("acMoveAktivitetToUdfoert"))
+        moveAktivitetStatus(QStringLiteral("Udført"));
+    else if (is("acMoveAktivitetForward"))
+        moveAktivitetWeeks(1);
+    else if (is("acMoveAktivitetBack"))
+        moveAktivitetWeeks(-1);
+    else if (is("acCopyClipboard"))
+        QGuiApplication::clipboard()->setText(clipboardText());
+    else if (is("acPrint")) {
+        const QString parm = getPrintParm();
+        if (!parm.isEmpty()) ReportsFacade()->PrintUgePlan(parm);
+    } else
+        return false;
+    setActionEnabledDisabled();
+    return true;
+}
+
+// --- the activity picker -----------------------------------------------------------------------
+
+TfrmNorm13::TfrmNorm13(ClientDataSet* list, QWidget* parent) : QDialog(parent), m_list(list)
+{
+    setObjectName(QStringLiteral("frmNorm13"));
+    m_title = QStringLiteral("Tilføj måletid");
+    setWindowTitle(m_title);
+    auto* v = new QVBoxLayout(this);
+    auto* box = new QGroupBox(QStringLiteral("Vælg mellem"), this);
+    box->setObjectName(QStringLiteral("gbVaelgMellem"));
+    auto* bl = new QHBoxLayout(box);
+    btnSearch = new QRadioButton(QStringLiteral("Søg i listen"), box);
+    btnSearch->setObjectName(QStringLiteral("btnSearch"));
+    btnSearch->setChecked(true);
+    btnEnteryourself = new QRadioButton(QStringLiteral("Skriv selv"), box);
+    btnEnteryourself->setObjectName(QStringLiteral("btnEnteryourself"));
+    bl->addWidget(btnSearch);
+    bl->addWidget(btnEnteryourself);
+    bl->addStretch(1);
+    v->addWidget(box);
+    auto* find = new QHBoxLayout;
+    lblFind = new QLabel(QStringLiteral("Søg:"), this);
+    lblFind->setObjectName(QStringLiteral("lblFind"));
+    edtFind = new QLineEdit(this);
+    edtFind->setObjectName(QStringLiteral("edtFind"));
+    edtFind->setMaxLength(100);
+    find->addWidget(lblFind);
+    find->addWidget(edtFind, 1);
+    v->addLayout(find);
+    list->setIndexFieldNames(QStringLiteral("lsnbet"));
+    grNorm13 = new TFieldGrid(
+        list, {fieldCol(QStringLiteral("LSNBET"), QStringLiteral("Tidspunkt"), 40, TFieldColumn::Text, true)}, this);
+    grNorm13->setObjectName(QStringLiteral("grNorm13"));
+    grNorm13->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grNorm13->setSelectionMode(QAbstractItemView::SingleSelection);
+    v->addWidget(grNorm13, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* ok = button("BtnOK", "OK", this);
+    ok->setDefault(true);
+    auto* cancel = button("BtnCancel", "&Luk", this);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    v->addLayout(buttons);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnSearch, &QRadioButton::toggled, this, [this](bool on) { setOwnText(!on); });
+    connect(edtFind, &QLineEdit::textEdited, this, [this](const QString& s) {
+        if (btnEnteryourself->isChecked() || s.isEmpty()) return;
+        const int f = m_list->fieldByName(QStringLiteral("lsnbet")).index();
+        for (int r = 0; r < m_list->viewRowCount(); ++r)
+            if (m_list->textAt(r, f, false).startsWith(s, Qt::CaseInsensitive)) {
+                m_list->setRecNo(r + 1);
+                break;
+            }
+    });
+    connect(grNorm13, &QAbstractItemView::doubleClicked, this, [this] { accept(); });
+    edtFind->installEventFilter(this);
+    grNorm13->installEventFilter(this);
+    translateNewWindow(this, QString(), false); // lookup combos keep their lists
+    setWindowTitle(m_title);
+    resize(QSize(420, 440));
+    const QRect saved = TdtmCommon::loadFormPos(objectName(), geometry());
+    if (saved.isValid()) setGeometry(saved);
+}
+
+TfrmNorm13::~TfrmNorm13()
+{
+    TdtmCommon::saveFormPos(objectName(), geometry());
+}
+
+void TfrmNorm13::setWinTitle(const QString& t)
+{
+    m_title = t;
+    setWindowTitle(t);
+}
+
+void TfrmNorm13::setMtbet(const QString& v)
+{
+    m_mtbet = v;
+    setWindowTitle(pageText(objectName(), QStringLiteral("string.captionEdit"), QStringLiteral("Ret")) +
+                   QLatin1Char(' ') + m_title + QStringLiteral(" - ") + v);
+}
+
+void TfrmNorm13::setOwnText(bool own)
+{
+    const QSignalBlocker b(btnSearch);
+    btnSearch->setChecked(!own);
+    btnEnteryourself->setChecked(own);
+    lblFind->setText(own ? pageText(objectName(), QStringLiteral("string.lblFind2"), QStringLiteral("Angiv:"))
+                         : pageText(objectName(), QStringLiteral("string.lblFind1"), QStringLiteral("Søg:")));
+    grNorm13->setEnabled(!own);
+    QPalette p = grNorm13->palette();
+    p.setColor(QPalette::Base, own ? kGrey : palette().color(QPalette::Base));
+    grNorm13->setPalette(p);
+}
+
+void TfrmNorm13::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    m_list->setIndexFieldNames(QStringLiteral("lsnbet"));
+    if (m_editmt) m_list->locate(QStringLiteral("lsnbet"), m_mtbet);
+    edtFind->setFocus();
+}
+
+bool TfrmNorm13::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (o == edtFind && (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down)) {
+            setOwnText(false);
+            grNorm13->setFocus();
+            const int r = m_list->recNo() + (k->key() == Qt::Key_Down ? 1 : -1);
+            if (r >= 1 && r <= m_list->recordCount()) m_list->setRecNo(r);
+            return true;
+        }
+        if (o == grNorm13 && !k->text().isEmpty() && k->text().at(0).isPrint()) {
+            edtFind->setFocus();
+            edtFind->setText(k->text());
+            edtFind->setCursorPosition(int(edtFind->text().size()));
+            emit edtFind->textEdited(edtFind->text());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+void TfrmNorm13::accept()
+{
+    if (btnEnteryourself->isChecked()) {
+        m_mtbet = edtFind->text();
+    } else if (m_list->active() && !m_list->isEmpty()) {
+        m_mtbet = m_list->fieldByName(QStringLiteral("lsnbet")).asString();
+        mtbetnr = m_list->fieldByName(QStringLiteral("lsnnr")).asString();
+    }
+    QDialog::accept();
+}
+
+// --- the overview's print settings -----------------------------------------------------------------
+
+TdlSelectWeek::TdlSelectWeek(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("dlSelectWeek"));
+    setWindowTitle(QStringLiteral("Vælg parametre"));
+    auto* v = new QVBoxLayout(this);
+    auto* g = new QGroupBox(QStringLiteral("Vælg uge"), this);
+    g->setObjectName(QStringLiteral("gbVaelgUge"));
+    auto* gl = new QGridLayout(g);
+    auto* ls = new QLabel(QStringLiteral("Start uge:"), g);
+    ls->setObjectName(QStringLiteral("lblStartUge"));
+    lblWeek = new QLabel(g);
+    lblWeek->setObjectName(QStringLiteral("lblWeek"));
+    QFont bold = lblWeek->font();
+    bold.setBold(true);
+    lblWeek->setFont(bold);
+    auto* lh = new QLabel(QStringLiteral("(udskriften vil indeholde 8 uger frem)"), g);
+    lh->setObjectName(QStringLiteral("lblOtteUger"));
+    tbWeek = new QSlider(Qt::Horizontal, g);
+    tbWeek->setObjectName(QStringLiteral("tbWeek"));
+    tbWeek->setRange(1, 53);
+    tbWeek->setTickPosition(QSlider::TicksBelow);
+    auto* ly = new QLabel(QStringLiteral("Årstal"), g);
+    ly->setObjectName(QStringLiteral("lblAarstal"));
+    cbYear = new QComboBox(g);
+    cbYear->setObjectName(QStringLiteral("cbYear"));
+    gl->addWidget(ls, 0, 0);
+    gl->addWidget(lblWeek, 0, 1);
+    gl->addWidget(lh, 0, 2);
+    gl->addWidget(tbWeek, 1, 0, 1, 3);
+    gl->addWidget(ly, 2, 0);
+    gl->addWidget(cbYear, 2, 1);
+    v->addWidget(g);
+    auto* s = new QGroupBox(QStringLiteral("Vis "), this);
+    s->setObjectName(QStringLiteral("gbVis"));
+    auto* sl = new QVBoxLayout(s);
+    SettingsStore& st = SettingsStore::user();
+    const QString sec = QStringLiteral("printAktivitet");
+    auto box = [&](const char* name, const char* caption, const char* key) {
+        auto* c = new QCheckBox(QString::fromUtf8(caption), s);
+        c->setObjectName(QLatin1String(name));
+        c->setChecked(st.readBool(sec, QLatin1String(key), true));
+        sl->addWidget(c);
+        return c;
+    };
+    cbMaaltid = box("cbMaaltid", "Aktivitet nr", "showMaaltid");
+    cbMtbet = box("cbMtbet", "Tidspunkt", "showMtbet");
+    cbEgenTekst = box("cbEgenTekst", "Egen tekst", "showEgenTekst");
+    cbColor = box("cbColor", "Aktivitetsstatus med farver", "showColor");
+    v->addWidget(s);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* ok = button("btnOK", "OK", this);
+    ok->setDefault(true);
+    auto* cancel = button("btnCancel", "Annullér", this);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    v->addLayout(buttons);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(tbWeek, &QSlider::valueChanged, this, [this](int w) { lblWeek->setText(QString::number(w)); });
+    lblWeek->setText(QString::number(tbWeek->value()));
+    translateNewWindow(this, QString(), false); // lookup combos keep their lists
+}
+
+void TdlSelectWeek::setHostaar(int hostaar)
+{
+    cbYear->clear();
+    cbYear->addItem(QString::number(hostaar - 1));
+    cbYear->addItem(QString::number(hostaar));
+}
+
+void TdlSelectWeek::setYear(int year)
+{
+    const int i = cbYear->findText(QString::number(year));
+    cbYear->setCurrentIndex(i < 0 ? 0 : i);
+}
+
+void TdlSelectWeek::setWeek(int week)
+{
+    tbWeek->setValue(week);
+}
+
+int TdlSelectWeek::year() const
+{
+    return cbYear->currentText().toInt();
+}
+
+int TdlSelectWeek::week() const
+{
+    return tbWeek->value();
+}
+
+void TdlSelectWeek::accept()
+{
+    showMaaltid = cbMaaltid->isChecked();
+    showMtbet = cbMtbet->isChecked();
+    showTekst = cbEgenTekst->isChecked();
+    showColor = cbColor->isChecked();
+    SettingsStore& st = SettingsStore::user();
+    const QString sec = QStringLiteral("printAktivitet");
+    st.writeBool(sec, QStringLiteral("showMaaltid"), showMaaltid);
+    st.writeBool(sec, QStringLiteral("showMtbet"), showMtbet);
+    st.writeBool(sec, QStringLiteral("showEgenTekst"), showTekst);
+    st.writeBool(sec, QStringLiteral("showColor"), showColor);
+    QDialog::accept();
+}
+
+} // namespace fennaro

@@ -1,0 +1,538 @@
+// The product picker's opener protocol, the basic-treatments page and the week
+// rules of the weekly plan, offscreen on real widgets against a real stand-in
+// server; the flattened trial treatments saved back into their tables.
+
+#include "AppServerProcess.h"
+#include "ClientDataSet.h"
+#include "Config.h"
+#include "FieldGrid.h"
+#include "FrameForsbeh.h"
+#include "FrameGrundbeh.h"
+#include "FrameUgeplan.h"
+#include "LookupHandler.h"
+#include "MainWindow.h"
+#include "Paths.h"
+#include "RegisterCommands.h"
+#include "RegisterDialogs.h"
+#include "RegisterPickerNorms.h"
+#include "ReportsFacade.h"
+#include "SettingsStore.h"
+#include "TdtmCommon.h"
+#include "TdtmMain.h"
+#include "TestDoubles.h"
+#include "TreatmentPicker.h"
+#include "WeekPlan.h"
+
+#include "SharedConnection.h"
+#include "SocketConnection.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardItemModel>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace fennaro;
+using dataset::ClientDataSet;
+
+namespace {
+
+class NoRestart final : public IRestarter {
+public:
+    void restart() override {}
+};
+
+// An opener that records what the picker hands it.
+class RecordingOpener : public QObject, public IProductPickerOpener {
+public:
+    QStringList added;
+    void addToBehandling(const QString& lsnnr) override { added << lsnnr; }
+};
+
+class TreatmentPages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        Paths::overrideAll(m_dir.path());
+        SettingsStore::setUserStoreFile(m_dir.filePath(QStringLiteral("user.ini")));
+        ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
+        QFile f(Paths::programDir() + QStringLiteral("connection.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("[SocketConnection]\nAddress=127.0.0.1\nPort=%1\n").arg(m_server.port()).toUtf8());
+        f.close();
+        m_services = std::make_unique<ScopedServices>(&m_prompt, &m_shell, &m_clock);
+        m_dm = std::make_unique<TdtmCommon>(QStringList{});
+        m_dm->setRestarter(&m_restarter);
+        m_dm->testLogin(QStringLiteral("bent"), QStringLiteral("demo"));
+        SettingsStore& s = SettingsStore::user();
+        s.writeString(QStringLiteral("FormSetup"), QStringLiteral("base"), QStringLiteral("11"));
+        s.writeString(QStringLiteral("FormSetup"), QStringLiteral("hostaar"), QStringLiteral("2025"));
+        m_w = new TfrmMain;
+        m_w->show();
+        m_w->tmStartupTimer();
+        // Trial 2 (varieties of winter wheat, unit 11, 2025).
+        ASSERT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2));
+    }
+    void TearDown() override
+    {
+        delete m_w;
+        if (m_db.isValid()) {
+            m_db.close();
+            m_db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("treatments-test"));
+        }
+        setDialogRunner({});
+        TLookupHandler::FreeInstance();
+        m_dm.reset();
+        m_services.reset();
+        TConfig::FreeInstance();
+        SettingsStore::setUserStoreFile(QString());
+        Paths::overrideAll(QString());
+    }
+    // The stand-in's database file itself (the server runs no statement it does not know).
+    QVariant serverValue(const QString& sql, const QVariantList& params = {})
+    {
+        if (!m_db.isValid()) {
+            m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("treatments-test"));
+            m_db.setDatabaseName(m_server.dbPath());
+            EXPECT_TRUE(m_db.open());
+        }
+        QSqlQuery q(m_db);
+        EXPECT_TRUE(q.prepare(sql)) << sql.toStdString();
+        for (const QVariant& v : params)
+            q.addBindValue(v);
+        EXPECT_TRUE(q.exec()) << sql.toStdString();
+        return q.next() ? q.value(0) : QVariant();
+    }
+    QSqlDatabase m_db;
+
+    QTemporaryDir m_dir;
+    fennaro::testing::AppServerProcess m_server;
+    ScriptedPrompt m_prompt;
+    RecordingShell m_shell;
+    FakeClock m_clock;
+    std::unique_ptr<ScopedServices> m_services;
+    NoRestart m_restarter;
+    std::unique_ptr<TdtmCommon> m_dm;
+    TfrmMain* m_w = nullptr;
+};
+
+TEST_F(TreatmentPages, AddModeHandsEachChoiceToTheOpenerAndStaysOpen)
+{
+    TRegisterPickerNorms norms(m_w->dtm());
+    RecordingOpener opener;
+    TfrmNorm03_06 picker;
+    picker.setDtm(&norms);
+    picker.setNormType(TNormType::no03_06);
+    picker.openedBy = &opener;
+    picker.activate();
+    ASSERT_EQ(picker.tabGroup->count(), 4);
+    ASSERT_EQ(picker.group(), 2);
+    // The first tab lists the commercial fertilisers of the host year only.
+    ClientDataSet* p = picker.products();
+    for (p->first(); !p->eof(); p->next())
+        EXPECT_EQ(p->fieldByName(QStringLiteral("norm")).asString(), QStringLiteral("03"));
+    p->first();
+    const QString first = p->fieldByName(QStringLiteral("lsnnr")).asString();
+    picker.add();
+    p->next();
+    picker.add();
+    picker.add();
+    ASSERT_EQ(opener.added.size(), 3);
+    EXPECT_EQ(opener.added.first(), first);
+    EXPECT_EQ(picker.result(), 0); // still open
+    // A search selects the first name that starts with the text, in any case.
+    picker.tabGroup->setCurrentIndex(2); // pesticides
+    picker.edtFind->setText(QStringLiteral("ka"));
+    emit picker.edtFind->textEdited(QStringLiteral("ka"));
+    EXPECT_TRUE(p->fieldByName(QStringLiteral("lsnnavn")).asString().startsWith(QStringLiteral("Ka")));
+}
+
+TEST_F(TreatmentPages, EditModeReturnsTheChoiceWithoutCallingTheOpener)
+{
+    TRegisterPickerNorms norms(m_w->dtm());
+    RecordingOpener opener;
+    TfrmNorm03_06 picker;
+    picker.setDtm(&norms);
+    picker.setNormType(TNormType::no01_06);
+    picker.openedBy = &opener;
+    picker.editmp = true;
+    picker.selectedlsnnr = QStringLiteral("050002"); // a pesticide of group 3
+    picker.activate();
+    EXPECT_EQ(picker.group(), 4);
+    EXPECT_EQ(picker.cbMiddelGruppe->currentData().toInt(), 3);
+    EXPECT_EQ(picker.products()->fieldByName(QStringLiteral("lsnnr")).asString(), QStringLiteral("050002"));
+    picker.products()->first();
+    const QString chosen = picker.products()->fieldByName(QStringLiteral("lsnnr")).asString();
+    picker.add();
+    EXPECT_EQ(picker.result(), int(QDialog::Accepted));
+    EXPECT_EQ(picker.selectedlsnnr, chosen);
+    EXPECT_TRUE(opener.added.isEmpty());
+}
+
+TEST_F(TreatmentPages, AnOpenerWithoutTheAddOperationOnlyRecordsTheChoice)
+{
+    TRegisterPickerNorms norms(m_w->dtm());
+    QObject plain;
+    TfrmNorm03_06 picker;
+    picker.setDtm(&norms);
+    picker.setNormType(TNormType::no03);
+    picker.openedBy = &plain;
+    picker.activate();
+    EXPECT_EQ(picker.tabGroup->count(), 1);
+    picker.add();
+    EXPECT_FALSE(picker.selectedlsnnr.isEmpty());
+}
+
+TEST_F(TreatmentPages, ThePickerAddsBasicTreatmentsThatTheServerKeeps)
+{
+    m_w->pgcMain->setCurrentIndex(pgGrundbeh);
+    auto* gb = dynamic_cast<TframeGrundbeh*>(m_w->frame(pgGrundbeh));
+    ASSERT_NE(gb, nullptr);
+    ClientDataSet* m = m_w->dtm()->cdMarkbeh();
+    const int before = m->recordCount();
+    setDialogRunner([gb](QDialog* d) {
+        auto* picker = qobject_cast<TfrmNorm03_06*>(d);
+        EXPECT_NE(picker, nullptr);
+        picker->activate();
+        picker->add();
+        picker->products()->next();
+        picker->add();
+        return int(QDialog::Rejected);
+    });
+    m_w->action(QStringLiteral("acAdd"))->trigger();
+    EXPECT_EQ(m->recordCount(), before + 2);
+    ASSERT_TRUE(gb->validateFrame());
+    EXPECT_EQ(serverValue(QStringLiteral("SELECT count(*) FROM markbeh WHERE kardex_id = :k"), {2}).toInt(),
+              before + 2);
+    // Read-only columns are grey.
+    TFieldGridModel* model = gb->grMarkbeh->fieldModel();
+    const int name = model->columnOf(QStringLiteral("lsnnavn")), dato = model->columnOf(QStringLiteral("DATO"));
+    EXPECT_EQ(model->data(model->index(0, name), Qt::BackgroundRole).value<QColor>(), QColor(0xF4, 0xF4, 0xF0));
+    EXPECT_FALSE(model->data(model->index(0, dato), Qt::BackgroundRole).isValid());
+    EXPECT_TRUE(model->flags(model->index(0, dato)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model->flags(model->index(0, name)) & Qt::ItemIsEditable);
+}
+
+TEST_F(TreatmentPages, TheFiveYearFormIsMadeCopiedAndDeleted)
+{
+    m_w->pgcMain->setCurrentIndex(pgGrundbeh);
+    auto* gb = dynamic_cast<TframeGrundbeh*>(m_w->frame(pgGrundbeh));
+    gb->pgcGrundbeh->setCurrentIndex(1);
+    EXPECT_FALSE(m_w->dtm()->cdOrg_stof()->isEmpty());
+    m_w->action(QStringLiteral("acCopy"))->trigger();
+    EXPECT_EQ(gb->copyorg_stofKardex_id, 2);
+    // Trial 3 has a form of two years; pasting replaces it with trial 2's five.
+    ASSERT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 3));
+    m_w->pgcMain->setCurrentIndex(pgGrundbeh);
+    gb->pgcGrundbeh->setCurrentIndex(1);
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    m_w->action(QStringLiteral("acPaste"))->trigger();
+    EXPECT_EQ(serverValue(QStringLiteral("SELECT count(*) FROM org_stof WHERE kardex_id = :k"), {3}).toInt(), 5);
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    m_w->action(QStringLiteral("acDelete"))->trigger();
+    EXPECT_EQ(serverValue(QStringLiteral("SELECT count(*) FROM org_stof WHERE kardex_id = :k"), {3}).toInt(), 0);
+    m_w->action(QStringLiteral("acAdd"))->trigger();
+    EXPECT_EQ(serverValue(QStringLiteral("SELECT min(AAR) || '-' || max(AAR) FROM org_stof WHERE kardex_id = :k"), {3})
+                  .toString(),
+              QStringLiteral("2021-2025"));
+}
+
+// The flattened rows go back into their tables: a date on a time, an amount on a dose, in one save.
+TEST_F(TreatmentPages, TheFlattenedTreatmentRowsAreSavedIntoTheirTables)
+{
+    TdtmMain* d = m_w->dtm();
+    ClientDataSet* fb = d->cdFb();
+    fb->close();
+    fb->paramByName(QStringLiteral("pKardexid")).setValue(2);
+    fb->paramByName(QStringLiteral("pFaknr")).setValue(1);
+    fb->open();
+    // Level 2: time 1 with one dose, time 2 with one dose and a specification on levels 3 and 4.
+    ASSERT_TRUE(fb->locate(QStringLiteral("forsbeh_id"), 204));
+    EXPECT_EQ(fb->fieldByName(QStringLiteral("isFirstforsbeh_id")).asInteger(), 0);
+    EXPECT_EQ(fb->fieldByName(QStringLiteral("isFirstforsdos_id")).asInteger(), 1);
+    fb->edit();
+    fb->fieldByName(QStringLiteral("DATO")).setValue(QDateTime(QDate(2025, 6, 3), QTime(0, 0)));
+    fb->fieldByName(QStringLiteral("STADIUM")).setValue(QStringLiteral("55"));
+    fb->fieldByName(QStringLiteral("forsdos_mgd")).setValue(0.75);
+    fb->post();
+    const bool saved = d->updateDataset(fb);
+    for (const auto& a : m_prompt.asked)
+        ADD_FAILURE() << a.text.toStdString();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(serverValue(QStringLiteral("SELECT STADIUM || ' ' || substr(DATO, 1, 10) FROM forsbeh WHERE id = 204"))
+                  .toString(),
+              QStringLiteral("55 2025-06-03"));
+    EXPECT_DOUBLE_EQ(serverValue(QStringLiteral("SELECT mgd FROM forsdos WHERE forsbeh_id = 204")).toDouble(), 0.75);
+    // A save over a time another user changed meanwhile is refused and changes nothing.
+    fb->refresh();
+    ASSERT_TRUE(fb->locate(QStringLiteral("forsbeh_id"), 204));
+    serverValue(QStringLiteral("UPDATE forsbeh SET STADIUM = '59' WHERE id = 204"));
+    fb->edit();
+    fb->fieldByName(QStringLiteral("STADIUM")).setValue(QStringLiteral("61"));
+    fb->fieldByName(QStringLiteral("forsdos_mgd")).setValue(1.5);
+    fb->post();
+    EXPECT_FALSE(d->updateDataset(fb));
+    EXPECT_DOUBLE_EQ(serverValue(QStringLiteral("SELECT mgd FROM forsdos WHERE forsbeh_id = 204")).toDouble(), 0.75);
+}
+
+// Cancelling a new time deletes that time by the id the server gave it, never "the current" one.
+TEST_F(TreatmentPages, ANewTimeIsDeletedByItsOwnId)
+{
+    remote::SharedConnection* con = m_w->dtm()->shConTovelund();
+    const int before = serverValue(QStringLiteral("SELECT count(*) FROM forsbeh WHERE ledtxt_id = 202")).toInt();
+    const int fresh = con->call(QStringLiteral("addForsbeh"), {202, QStringLiteral("C")}).toInt();
+    EXPECT_GT(fresh, 0);
+    EXPECT_EQ(serverValue(QStringLiteral("SELECT BEH_NR FROM forsbeh WHERE id = :id"), {fresh}).toInt(), 3);
+    con->call(QStringLiteral("deleteForsbeh"), {fresh});
+    EXPECT_EQ(serverValue(QStringLiteral("SELECT count(*) FROM forsbeh WHERE ledtxt_id = 202")).toInt(), before);
+    // A time with a fertiliser sample stays.
+    EXPECT_THROW(con->call(QStringLiteral("deleteForsbeh"), {201}), std::exception);
+}
+
+// The trial-treatment grid: which cells take edits and how they are painted, by row kind.
+TEST_F(TreatmentPages, TheTreatmentGridEditsAndPaintsByRowKind)
+{
+    m_w->pgcMain->setCurrentIndex(pgForsbeh);
+    auto* fb = dynamic_cast<TframeForsbeh*>(m_w->frame(pgForsbeh));
+    ASSERT_NE(fb, nullptr);
+    ASSERT_EQ(fb->tabFaktor->count(), 1);
+    EXPECT_TRUE(fb->tabFaktor->tabText(0).startsWith(QStringLiteral("Faktor 1")));
+    ClientDataSet* d = m_w->dtm()->cdFb();
+    TFieldGridModel* model = fb->grFb->fieldModel();
+    auto rowOf = [d](const char* field, int id) {
+        EXPECT_TRUE(d->locate(QLatin1String(field), id)) << field << " " << id;
+        return d->recNo() - 1;
+    };
+    auto cell = [model](int row, const char* field, int role) {
+        return model->data(model->index(row, model->columnOf(QLatin1String(field))), role);
+    };
+    const QColor blank(0xF4, 0xF4, 0xF0), time(0xEE, 0xED, 0xEA), level(0xDB, 0xDC, 0xC0);
+    // Level 1, time 1 with a dose: a level, time and dose row at once.
+    const int first = rowOf("forsbeh_id", 201);
+    EXPECT_TRUE(fb->cellEditable(first, QStringLiteral("ledAttr")));
+    EXPECT_TRUE(fb->cellEditable(first, QStringLiteral("DATO")));
+    EXPECT_FALSE(fb->cellEditable(first, QStringLiteral("behtid")));      // the plan's time ("L")
+    EXPECT_FALSE(fb->cellEditable(first, QStringLiteral("forsdos_mgd"))); // "Rediger behandlinger" not ticked
+    EXPECT_EQ(cell(first, "lednavn", Qt::BackgroundRole).value<QColor>(), level);
+    EXPECT_EQ(cell(first, "BEH_NR", Qt::BackgroundRole).value<QColor>(), time);
+    EXPECT_EQ(cell(first, "forsdos_mgd", Qt::ForegroundRole).value<QColor>(), QColor(0x80, 0x80, 0x80));
+    EXPECT_EQ(cell(first, "sekmid_mgd", Qt::BackgroundRole).value<QColor>(), blank);
+    // A second time of the level: no level cells, an editable planned time.
+    const int second = rowOf("forsbeh_id", 202);
+    EXPECT_FALSE(fb->cellEditable(second, QStringLiteral("ledAttr")));
+    EXPECT_EQ(cell(second, "lednavn", Qt::BackgroundRole).value<QColor>(), blank);
+    EXPECT_EQ(cell(second, "lednavn", Qt::DisplayRole).toString(), QString());
+    EXPECT_TRUE(fb->cellEditable(second, QStringLiteral("behtid")));
+    // Ticking "Rediger behandlinger" opens doses and specifications; a specification row has no time cells.
+    fb->chkEditBehandlinger->setChecked(true);
+    EXPECT_TRUE(fb->cellEditable(first, QStringLiteral("forsdos_mgd")));
+    EXPECT_FALSE(cell(first, "forsdos_mgd", Qt::BackgroundRole).isValid());
+    const int spec = rowOf("forsbeh_id", 206);
+    EXPECT_TRUE(fb->cellEditable(spec, QStringLiteral("sekmid_mgd")));
+    EXPECT_TRUE(fb->cellEditable(spec, QStringLiteral("forsdos_lsnnavn")));
+    EXPECT_FALSE(fb->cellEditable(spec, QStringLiteral("sekmid_enhed")));
+    // A time marked as not carried out: an "X", no date or stage, grey doses.
+    const int marked = rowOf("forsbeh_id", 216);
+    EXPECT_EQ(cell(marked, "UDFOERT", Qt::DisplayRole).toString(), QStringLiteral("X"));
+    EXPECT_EQ(cell(marked, "UDFOERT", Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_FALSE(fb->cellEditable(marked, QStringLiteral("DATO")));
+    EXPECT_FALSE(fb->cellEditable(marked, QStringLiteral("forsdos_mgd")));
+    EXPECT_EQ(cell(marked, "forsdos_mgd", Qt::BackgroundRole).value<QColor>(), time);
+    // Marking a time clears its date and stage; removing the mark asks nothing.
+    rowOf("forsbeh_id", 203);
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    m_w->action(QStringLiteral("acForsbehIkkeUdfoert"))->trigger();
+    EXPECT_TRUE(d->fieldByName(QStringLiteral("DATO")).isNull());
+    EXPECT_EQ(d->fieldByName(QStringLiteral("UDFOERT")).asString(), QStringLiteral("Nej"));
+    const int asked = m_prompt.asked.size();
+    m_w->action(QStringLiteral("acForsbehIkkeUdfoert"))->trigger();
+    EXPECT_EQ(m_prompt.asked.size(), asked);
+    EXPECT_EQ(d->fieldByName(QStringLiteral("UDFOERT")).asString(), QStringLiteral("Ja"));
+    // Copying a date from a time without one says so and calls nothing.
+    rowOf("forsbeh_id", 202);
+    m_w->action(QStringLiteral("acCopyDateToBehtid"))->trigger();
+    ASSERT_FALSE(m_prompt.asked.isEmpty());
+    EXPECT_TRUE(m_prompt.asked.last().text.contains(QStringLiteral("behandlingsdato")));
+}
+
+// A new time: OK keeps it with its planned stage; cancelling deletes that very time and no other.
+TEST_F(TreatmentPages, ANewTimeFromThePageIsKeptOrDeletedByItsId)
+{
+    m_w->pgcMain->setCurrentIndex(pgForsbeh);
+    auto* fb = dynamic_cast<TframeForsbeh*>(m_w->frame(pgForsbeh));
+    ASSERT_NE(fb, nullptr);
+    ClientDataSet* d = m_w->dtm()->cdFb();
+    const QString count = QStringLiteral("SELECT count(*) FROM forsbeh WHERE ledtxt_id = 202");
+    const int before = serverValue(count).toInt();
+    ASSERT_TRUE(d->locate(QStringLiteral("forsbeh_id"), 203));
+    int shownId = 0;
+    setDialogRunner([&](QDialog* dlg) {
+        EXPECT_NE(qobject_cast<TfrmBehtidEdit*>(dlg), nullptr);
+        shownId = d->fieldByName(QStringLiteral("forsbeh_id")).asInteger();
+        d->edit();
+        d->fieldByName(QStringLiteral("stadium1")).setValue(QStringLiteral("31"));
+        return int(QDialog::Rejected);
+    });
+    m_w->action(QStringLiteral("acAdd"))->trigger();
+    EXPECT_GT(shownId, 216); // the dialog stood on the new time
+    EXPECT_EQ(serverValue(count).toInt(), before);
+    EXPECT_EQ(serverValue(QStringLiteral("SELECT count(*) FROM forsbeh WHERE id IN (203, 204)")).toInt(), 2);
+    setDialogRunner([&](QDialog*) {
+        shownId = d->fieldByName(QStringLiteral("forsbeh_id")).asInteger();
+        d->edit();
+        d->fieldByName(QStringLiteral("stadium1")).setValue(QStringLiteral("31"));
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(d->fieldByName(QStringLiteral("forsbeh_id")).asInteger(), 203); // back where the user was
+    m_w->action(QStringLiteral("acAdd"))->trigger();
+
+    EXPECT_EQ(serverValue(count).toInt(), before + 1);
+    EXPECT_EQ(serverValue(QStringLiteral("SELECT stadium1 FROM forsbeh WHERE id = :id"), {shownId}).toString(),
+              QStringLiteral("31"));
+}
+
+// The weekly plan: the shown week keeps its ISO week-year, across year ends and leap years.
+TEST_F(TreatmentPages, TheWeekListStepsThroughIsoWeeks)
+{
+    m_w->pgcMain->setTabVisible(pgUgeplan, true);
+    m_w->pgcMain->setCurrentIndex(pgUgeplan);
+    auto* up = dynamic_cast<TframeUgeplan*>(m_w->frame(pgUgeplan));
+    ASSERT_NE(up, nullptr);
+    up->pgcUgePlan->setCurrentIndex(1);
+    up->SetcurDate(QDateTime(QDate(2024, 12, 23), QTime(12, 0)));
+    EXPECT_EQ(up->uge(), 52);
+    up->nextWeek(1);
+    EXPECT_EQ(up->uge(), 1);
+    EXPECT_EQ(up->aar(), 2025); // not 2024
+    EXPECT_EQ(up->edAar->text(), QStringLiteral("2025"));
+    EXPECT_TRUE(up->lblUgeStr->text().startsWith(QStringLiteral("30")));
+    up->SetcurDate(QDateTime(QDate(2016, 1, 1), QTime(12, 0)));
+    EXPECT_EQ(up->uge(), 53);
+    EXPECT_EQ(up->aar(), 2015);
+    up->nextYear(-1);
+    EXPECT_EQ(up->curDate().date(), QDate(2014, 12, 31));
+    // The week list asks the server for exactly the shown week.
+    ClientDataSet* u = m_w->dtm()->cdUgeplan();
+    ASSERT_TRUE(u->active());
+    EXPECT_EQ(u->paramByName(QStringLiteral("@ugenr")).value().toInt(), up->uge());
+    EXPECT_EQ(u->paramByName(QStringLiteral("@aar")).value().toInt(), up->aar());
+    // Printing the week encodes nothing itself and names the shown week.
+    const QString parm = up->getPrintParm();
+    EXPECT_TRUE(parm.startsWith(QStringLiteral("rapportnavn=ugeplan&tvknr=11&hostaar=2025&ugenr=1&aar=2015")))
+        << parm.toStdString();
+}
+
+// The activity picker: a search positions the list; own text returns what was typed; an own activity is added.
+TEST_F(TreatmentPages, TheActivityPickerAddsAnOwnActivity)
+{
+    ClientDataSet* n13 = m_w->dtm()->cdNorm13();
+    {
+        TfrmNorm13 picker(n13);
+        picker.show();
+        picker.edtFind->setText(QStringLiteral("ved"));
+        emit picker.edtFind->textEdited(QStringLiteral("ved"));
+        EXPECT_TRUE(n13->fieldByName(QStringLiteral("lsnbet")).asString().startsWith(QStringLiteral("Ved")));
+        picker.btnEnteryourself->setChecked(true);
+        EXPECT_FALSE(picker.grNorm13->isEnabled());
+        picker.edtFind->clear();
+        picker.accept();
+        EXPECT_EQ(picker.mtbet(), QString());
+    }
+    m_w->pgcMain->setTabVisible(pgUgeplan, true);
+    m_w->pgcMain->setCurrentIndex(pgUgeplan);
+    auto* up = dynamic_cast<TframeUgeplan*>(m_w->frame(pgUgeplan));
+    ASSERT_NE(up, nullptr);
+    const QString count = QStringLiteral("SELECT count(*) FROM aktivitet WHERE kardex_id = 2 AND Type = 'A'");
+    const int before = serverValue(count).toInt();
+    setDialogRunner([](QDialog* d) {
+        auto* picker = qobject_cast<TfrmNorm13*>(d);
+        EXPECT_NE(picker, nullptr);
+        picker->btnEnteryourself->setChecked(true);
+        picker->edtFind->setText(QStringLiteral("Fugleskræmsel op"));
+        picker->accept();
+        return int(QDialog::Accepted);
+    });
+    m_w->action(QStringLiteral("acAdd"))->trigger();
+    EXPECT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.value(0).text.toStdString();
+    EXPECT_EQ(serverValue(count).toInt(), before + 1);
+    ClientDataSet* a = m_w->dtm()->cdAktivitet();
+    ASSERT_TRUE(a->locate(QStringLiteral("MtBet"), QStringLiteral("Fugleskræmsel op")));
+    EXPECT_TRUE(m_w->action(QStringLiteral("acDelete"))->isEnabled()); // own activities only
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    m_w->action(QStringLiteral("acDelete"))->trigger();
+    EXPECT_EQ(serverValue(count).toInt(), before);
+}
+
+struct WeekCase {
+    QDate date;
+    int week, year;
+};
+
+TEST(WeekPlanRules, IsoWeeksKeepTheirOwnYear)
+{
+    const WeekCase cases[] = {{QDate(2024, 12, 30), 1, 2025},  {QDate(2016, 1, 1), 53, 2015},
+                              {QDate(2026, 12, 31), 53, 2026}, {QDate(2027, 1, 3), 53, 2026},
+                              {QDate(2027, 1, 4), 1, 2027},    {QDate(2025, 6, 15), 24, 2025}};
+    for (const WeekCase& c : cases)
+        EXPECT_EQ(TWeekPlan::isoWeekOf(c.date), (TIsoWeek{c.week, c.year})) << c.date.toString().toStdString();
+}
+
+TEST(WeekPlanRules, NavigationAcrossYearEnds)
+{
+    // A year back from 2016-01-01 (a leap year) is 366 days.
+    EXPECT_EQ(TWeekPlan::stepYear(QDate(2016, 1, 1), -1), QDate(2014, 12, 31));
+    EXPECT_EQ(TWeekPlan::stepYear(QDate(2025, 3, 1), 1), QDate(2026, 3, 1));
+    // Next week from the last week of 2024 is week 2 of 2025; from week 53 of 2026 week 1 of 2027.
+    EXPECT_EQ(TWeekPlan::isoWeekOf(QDate(2024, 12, 23).addDays(7)), (TIsoWeek{1, 2025}));
+    EXPECT_EQ(TWeekPlan::isoWeekOf(QDate(2026, 12, 30).addDays(7)), (TIsoWeek{1, 2027}));
+    // On a Sunday the range runs from the Monday before.
+    EXPECT_EQ(TWeekPlan::weekRangeText(QDate(2025, 1, 5), u'.'), QStringLiteral("30.12 - 05.01"));
+    EXPECT_EQ(TWeekPlan::mondayOfWeek(1, 2025), QDate(2024, 12, 30));
+    EXPECT_FALSE(TWeekPlan::mondayOfWeek(53, 2025).isValid());
+    // Eight weeks of the overview from week 50 of 2026 (which has a week 53) end in week 4 of 2027.
+    EXPECT_EQ(TWeekPlan::overviewEndWeek(50, 2026), (TIsoWeek{4, 2027}));
+}
+
+TEST(WeekPlanRules, OverviewColoursAndFilters)
+{
+    const TIsoWeek now{50, 2026};
+    using C = TWeekPlan::CellColour;
+    EXPECT_EQ(TWeekPlan::cellColour(QString(), 10, 2026, now), C::Empty);
+    EXPECT_EQ(TWeekPlan::cellColour(QStringLiteral("x\r\nUdført"), 51, 2026, now), C::Done);
+    EXPECT_EQ(TWeekPlan::cellColour(QStringLiteral("Planlagt"), 50, 2026, now), C::Late);
+    EXPECT_EQ(TWeekPlan::cellColour(QStringLiteral("Planlagt"), 51, 2026, now), C::Ahead);
+    EXPECT_EQ(TWeekPlan::cellColour(QStringLiteral("Planlagt"), 2, 2027, now), C::Ahead);
+    EXPECT_FALSE(TWeekPlan::inOverview(20, 2025, 2026));
+    EXPECT_TRUE(TWeekPlan::inOverview(31, 2025, 2026));
+    EXPECT_EQ(TWeekPlan::filter(2, 2, 7), QStringLiteral("Status='Udført' and adrsNr='0007'"));
+    EXPECT_EQ(TWeekPlan::filter(0, 1, -1), QStringLiteral("forsoegsgruppe_id=null"));
+}
+
+TEST(WeekPlanRules, ReportValuesAreEncodedInTheAddress)
+{
+    TWeekPlan::PrintWeek p;
+    p.tvknr = 11;
+    p.hostaar = QStringLiteral("2026");
+    p.uge = 50;
+    p.aar = 2026;
+    p.orderBy = QStringLiteral("Plannr");
+    p.statusIndex = 2;
+    p.statusItem = QStringLiteral("Udført");
+    const QString parm = TWeekPlan::ugeplanPrintParm(p);
+    EXPECT_TRUE(parm.contains(QStringLiteral("&aktivitetStatus=Udført")));
+    const QString encoded = encodeQueryFragment(parm);
+    EXPECT_TRUE(encoded.contains(QStringLiteral("aktivitetStatus=Udf%C3%B8rt"))) << encoded.toStdString();
+}
+
+} // namespace

@@ -336,9 +336,7 @@ void registerProviders(Registry& r)
     tableProvider(r, QStringLiteral("prvAktivitetTekster"), QStringLiteral("aktivitet_tekster"),
                   QStringLiteral("Tekst S100"), QStringLiteral("t.languageid = :ses_textLanguageId"), none, true,
                   QStringLiteral("t.Tekst"));
-    tableProvider(r, QStringLiteral("prvBasetidlighed"), QStringLiteral("basetidlighed"),
-                  QStringLiteral("afgrnr T; tidlighed I"),
-                  QStringLiteral("t.tvk_nr = ") + unit + QStringLiteral(" AND t.hostaar = :phostaar"), none, true);
+    // prvBasetidlighed: the register pages' module.
     tableProvider(r, QStringLiteral("prvKardex_Forholdstalsled"), QStringLiteral("kardex_forholdstalsled"),
                   QStringLiteral("kardex_id K; ForholdstalsLedNrF1 I; ForholdstalsLedNrF2 I; ForholdstalsLedNrF3 I; "
                                  "ForholdstalsLedNrF4 I"),

@@ -27,6 +27,7 @@
 #include "TestDoubles.h"
 #include "UnitDialogs.h"
 
+#include "TreatmentPages.h"
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
@@ -43,6 +44,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+
 #include <gtest/gtest.h>
 
 using namespace fennaro;
@@ -139,11 +141,13 @@ protected:
         m_services = std::make_unique<ScopedServices>(&m_prompt, &m_shell, &m_clock, &m_sleeper, &m_files);
         m_global = std::make_shared<FakeGlobal>();
         SetGlobalInstance(m_global);
+        setTreatmentPagesBuilt(false); // these pages' own tests; the treatment pages have theirs
     }
     void TearDown() override
     {
         delete m_w;
         m_w = nullptr;
+        setTreatmentPagesBuilt(true);
         setDialogRunner({});
         TLookupHandler::FreeInstance();
         m_dm.reset();
@@ -282,8 +286,7 @@ TEST(KlassifikationRules, TheGreatestTickedFinalCodeAsText)
     }
 }
 
-// Hangs since the treatment pages joined the window (a modal wait on entry); kept off until that is found.
-TEST_F(RegisterPages, DISABLED_BasicDataPageCropChangeCopyPasteApprovalAndMap)
+TEST_F(RegisterPages, BasicDataPageCropChangeCopyPasteApprovalAndMap)
 {
     open();
     page(pgGrundopl);

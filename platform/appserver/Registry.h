@@ -94,7 +94,7 @@ struct TableColumn {
 
 // Where a row of a table belongs, for the access policy (AccessPolicy.h): the trial
 // unit (and host year) it reaches through its columns. Declare one per table a
-// provider writes; the default (none) leaves the rows to the spec's writeCheck alone.
+// provider writes; the default (none) leaves the rows to the table's writeCheck alone.
 struct RowScope {
     enum class Kind { None, Unit, Parent };
     // Whose rule decides a unit: the register's (trials and their rows) or the trial plans'.

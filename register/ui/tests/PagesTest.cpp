@@ -6,6 +6,7 @@
 #include "AppServerProcess.h"
 #include "ClientDataSet.h"
 #include "Config.h"
+#include "DomainClasses.h"
 #include "Global.h"
 #include "GrundoplFrame.h"
 #include "LookupCombo.h"
@@ -113,14 +114,14 @@ public:
     IPrintBrowser* HelpPrintBrowserForm() override { return nullptr; }
     IPrintBrowser* KeepPrintBrowserForm() override { return nullptr; }
     std::shared_ptr<IReportsFacade> ReportsFacadeSingleton() override { return reports; }
+    std::shared_ptr<ITrivelsksenhederAvailableToUserOrdered> units =
+        std::make_shared<TTrivelsksenhederAvailableToUserOrdered>();
     std::shared_ptr<ITrivelsksenhederAvailableToUserOrdered> TrivelsksenhederAvailableToUserOrdered() override
     {
-        return nullptr;
+        return units;
     }
 };
 
-// Off for now: with the treatment pages built into the window, opening it in this fixture
-// waits on entry; the window tests cover the shared paths meanwhile.
 class RegisterPages : public ::testing::Test {
 protected:
     void SetUp() override
@@ -284,7 +285,7 @@ TEST(KlassifikationRules, TheGreatestTickedFinalCodeAsText)
     }
 }
 
-TEST_F(RegisterPages, DISABLED_BasicDataPageCropChangeCopyPasteApprovalAndMap)
+TEST_F(RegisterPages, BasicDataPageCropChangeCopyPasteApprovalAndMap)
 {
     open();
     page(pgGrundopl);
@@ -355,7 +356,7 @@ TEST_F(RegisterPages, DISABLED_BasicDataPageCropChangeCopyPasteApprovalAndMap)
     EXPECT_EQ(m_w->action(QStringLiteral("acAcceptGrundopl"))->text(), QStringLiteral("Godkend grundoplysninger"));
 }
 
-TEST_F(RegisterPages, DISABLED_ANewNoteIsSavedOrRemovedAndItsSubjectFollowsThePage)
+TEST_F(RegisterPages, ANewNoteIsSavedOrRemovedAndItsSubjectFollowsThePage)
 {
     open();
     page(pgNotater);
@@ -410,7 +411,7 @@ TEST_F(RegisterPages, DISABLED_ANewNoteIsSavedOrRemovedAndItsSubjectFollowsThePa
               QStringLiteral("320012"));
 }
 
-TEST_F(RegisterPages, DISABLED_CancellingANoteUndoesItsAttachmentBytesAndExtensionTogether)
+TEST_F(RegisterPages, CancellingANoteUndoesItsAttachmentBytesAndExtensionTogether)
 {
     open();
     page(pgNotater);
@@ -462,7 +463,7 @@ TEST_F(RegisterPages, DISABLED_CancellingANoteUndoesItsAttachmentBytesAndExtensi
     EXPECT_TRUE(m_shell.opened.last().toLocalFile().endsWith(QStringLiteral("/a.pdf")));
 }
 
-TEST_F(RegisterPages, DISABLED_TheFinalClassificationIsAppliedWhenThePageIsLeft)
+TEST_F(RegisterPages, TheFinalClassificationIsAppliedWhenThePageIsLeft)
 {
     open();
     page(pgStatistik);
@@ -490,7 +491,7 @@ TEST_F(RegisterPages, DISABLED_TheFinalClassificationIsAppliedWhenThePageIsLeft)
     EXPECT_EQ(m_w->dtm()->cdKardex()->changeCount(), 0);
 }
 
-TEST_F(RegisterPages, DISABLED_TheRecalculationIsFollowedAcrossLeavingThePageAndStopsAfterTheLimit)
+TEST_F(RegisterPages, TheRecalculationIsFollowedAcrossLeavingThePageAndStopsAfterTheLimit)
 {
     open();
     page(pgStatistik);
@@ -527,7 +528,7 @@ TEST_F(RegisterPages, DISABLED_TheRecalculationIsFollowedAcrossLeavingThePageAnd
     EXPECT_TRUE(asked(QStringLiteral("15 minutter")));
 }
 
-TEST_F(RegisterPages, DISABLED_DocumentsOpenOnlyAsKnownTypesInTheDataFolder)
+TEST_F(RegisterPages, DocumentsOpenOnlyAsKnownTypesInTheDataFolder)
 {
     open();
     page(pgStatistik);
@@ -549,7 +550,7 @@ TEST_F(RegisterPages, DISABLED_DocumentsOpenOnlyAsKnownTypesInTheDataFolder)
     EXPECT_EQ(m_shell.opened.size(), 2);
 }
 
-TEST_F(RegisterPages, DISABLED_HostsGroupsContactsAndEarliness)
+TEST_F(RegisterPages, HostsGroupsContactsAndEarliness)
 {
     open();
     // Contact persons of the session's country, one row each.

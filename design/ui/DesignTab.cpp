@@ -83,9 +83,15 @@ void TframeDesign::buildUi()
 {
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(4, 4, 4, 4);
-    auto* left = new QWidget(this);
-    left->setMaximumWidth(380);
-    left->setMinimumWidth(300);
+    // The left column scrolls on low screens rather than making the whole window taller.
+    auto* leftScroll = new QScrollArea(this);
+    leftScroll->setObjectName(QStringLiteral("sbxDesignLeft"));
+    leftScroll->setWidgetResizable(true);
+    leftScroll->setFrameShape(QFrame::NoFrame);
+    leftScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    leftScroll->setMaximumWidth(400);
+    leftScroll->setMinimumWidth(320);
+    auto* left = new QWidget(leftScroll);
     auto* lv = new QVBoxLayout(left);
     lv->setContentsMargins(0, 0, 0, 0);
 
@@ -218,7 +224,8 @@ void TframeDesign::buildUi()
     connect(sbLog, &QToolButton::clicked, this, run(&TframeDesign::showDesignLog));
     connect(sbTab, &QToolButton::clicked, this, run(&TframeDesign::sbTabClick));
     lv->addWidget(gbNr);
-    outer->addWidget(left);
+    leftScroll->setWidget(left);
+    outer->addWidget(leftScroll);
 
     auto* right = new QVBoxLayout;
     stgDesign = new TFieldPlanView(this);

@@ -2,6 +2,7 @@
 #include "Application.h"
 #include "FormFixture.h"
 #include "Frame.h"
+#include "LookupCombo.h"
 
 #include <QAction>
 #include <QApplication>
@@ -88,6 +89,18 @@ TEST_F(TranslateFormTest, TranslatesEveryKindByName)
     EXPECT_EQ(fx.wwgMaal->column(0).groupName, QStringLiteral("Time"));
     EXPECT_EQ(fx.wwgMaal->column(1).title, QStringLiteral("Værdi")); // no row: keeps its label
     EXPECT_EQ(fx.wwgMaal->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Date"));
+}
+
+TEST_F(TranslateFormTest, LookupCombosKeepTheirDataRows)
+{
+    t.setLanguageStrings(englishStrings());
+    Fixture fx;
+    auto* lu = new TwwDBLookupCombo(fx.form.get());
+    lu->setObjectName(QStringLiteral("luAfgroede"));
+    lu->addItem(QStringLiteral("Vinterhvede"));
+    translateForm(fx.form.get());
+    EXPECT_EQ(lu->itemText(0), QStringLiteral("Vinterhvede"));
+    EXPECT_EQ(fx.cmbLand->itemText(0), QStringLiteral("Denmark"));
 }
 
 TEST_F(TranslateFormTest, AlternativeNameAndComboSwitch)

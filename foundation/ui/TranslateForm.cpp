@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "Frame.h"
+#include "LookupCombo.h"
 #include "RadioGroup.h"
 #include "Translation.h"
 
@@ -58,6 +59,8 @@ Kind kindOf(QObject* o)
         return Kind::Captioned;
     if (tabWidgetOfPage(o)) return Kind::TabSheet;
     if (qobject_cast<QMenu*>(o)) return Kind::MenuItem;
+    // A lookup combo lists data rows, which come in the user's language already.
+    if (qobject_cast<TwwDBLookupCombo*>(o)) return Kind::None;
     if (qobject_cast<QComboBox*>(o)) return Kind::Combo;
     if (auto* tb = qobject_cast<QToolButton*>(o))
         return qobject_cast<QToolBar*>(tb->parent()) ? Kind::ToolButton : Kind::SpeedButton;

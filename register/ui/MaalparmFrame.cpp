@@ -232,6 +232,7 @@ TframeMaalparm::TframeMaalparm(TfrmMain* owner, int page, QWidget* parent) : TRe
         g->installEventFilter(this);
         g->setVisible(false);
         g->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+        g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 8);
         // Tab leaves the plot grid; Enter moves between its cells.
         g->setTabKeyNavigation(i != kGridP);
         connect(g, &QWidget::customContextMenuRequested, this, [this, g](const QPoint& p) {
@@ -263,6 +264,7 @@ TframeMaalparm::TframeMaalparm(TfrmMain* owner, int page, QWidget* parent) : TRe
     grForsmaal = static_cast<TDBGrid*>(pnMaalinger->findChild<TDBGrid*>(QStringLiteral("grForsmaal")));
     rv->addWidget(pnMaalinger, 1);
     split->setStretchFactor(1, 2);
+    split->setSizes({360, 900}); // the tree's texts are long
     pnMaalparm->setVisible(false);
     pnMaalinger->setVisible(false);
     left->setVisible(false);
@@ -547,7 +549,7 @@ void TframeMaalparm::initFrame()
     }
     h->SetEditMenu(editMenuSource());
     if (!Ftranslated) {
-        translateNewWindow(this);
+        translateNewWindow(this, QString(), false); // the combos list data, not texts
         lbMaalparmAddMessage->setText(
             msg(QStringLiteral("string.dblClickForRegistring"),
                 QStringLiteral("Dobbeltklik på måleparametren eller tryk enter, for at registrere  målinger.")));
@@ -796,7 +798,7 @@ void TframeMaalparm::buildMpTree()
         for (const maalparm::TMpTreeItem& c : t.children) {
             auto* ch = new QTreeWidgetItem(root, {c.text});
             ch->setIcon(0, QIcon::fromTheme(c.mp.MpOK            ? QStringLiteral("emblem-default")
-                                            : c.mp.MP_Status > 0 ? QStringLiteral("document-edit")
+                                            : c.mp.MP_Status > 0 ? QStringLiteral("accessories-text-editor")
                                                                  : QStringLiteral("document-new")));
             m_mps.insert(ch, std::make_shared<TMp>(c.mp));
         }
@@ -823,7 +825,7 @@ void TframeMaalparm::fillNode(QTreeWidgetItem* item)
         maalparm::fillMaalparm(mp, *d);
         item->setText(0, maalparm::maalparmNodeText(*d, texts()));
         item->setIcon(0, QIcon::fromTheme(mp.MpOK            ? QStringLiteral("emblem-default")
-                                          : mp.MP_Status > 0 ? QStringLiteral("document-edit")
+                                          : mp.MP_Status > 0 ? QStringLiteral("accessories-text-editor")
                                                              : QStringLiteral("document-new")));
     }
 }
@@ -995,6 +997,13 @@ void TframeMaalparm::selectionChange()
             pnMaalinger->setVisible(values);
             for (auto& m : m_models)
                 m->refreshColumns();
+            // Value columns as wide as their titles (the parameter's name).
+            if (TDBGrid* vg = actualGrid())
+                for (int c = 0; c < vg->model()->columnCount(); ++c) {
+                    const QString t = vg->model()->headerData(c, Qt::Horizontal).toString();
+                    vg->setColumnWidth(c, std::max(vg->horizontalHeader()->defaultSectionSize(),
+                                                   vg->fontMetrics().horizontalAdvance(t) + 16));
+                }
             if (values) {
                 m_dtm->tmWaitParcmaal()->stop();
                 m_dtm->tmWaitLedmaal()->stop();

@@ -254,14 +254,18 @@ void TdtmMain::writeBackGridValue(dataset::Field& gf)
     if (LoadingMaal || DisableEvents || !nodeDataHandler || !nodeDataHandler->IsAny()) return;
     ClientDataSet& grid = *gf.dataSet();
     TNodeDataInfo* e = nodeDataHandler->ItemsByValueField(&gf);
-    QString target = QStringLiteral("VAERDI");
+    QString target; // empty: the source's value field
     if (!e) {
         e = &nodeDataHandler->Items(0);
         target = gf.fieldName();
     }
     ClientDataSet* src = e->NodeSourceDataDataSet.get();
     if (!src || !src->active()) return;
-    const QString keys = maalgrid::keyFieldsOf(grid);
+    if (&grid != m_keyGrid) {
+        m_keyGrid = &grid;
+        m_gridKeys = maalgrid::keyFieldsOf(grid);
+    }
+    const QString& keys = m_gridKeys;
     const QString key = maalgrid::keyOf(grid, keys);
     const int row = e->sourceRowOfKey.value(key, 0);
     if (row > 0 && row <= src->recordCount()) {
@@ -275,7 +279,8 @@ void TdtmMain::writeBackGridValue(dataset::Field& gf)
             for (const QString& k : keys.split(u';'))
                 if (dataset::Field* f = src->findField(k)) f->setValue(grid.fieldByName(k).value());
     }
-    src->fieldByName(target).setValue(gf.value());
+    dataset::Field* to = target.isEmpty() ? e->sourceValueField(*src) : &src->fieldByName(target);
+    to->setValue(gf.value());
     src->post();
     if (row <= 0) e->sourceRowOfKey.insert(key, src->recNo());
 }

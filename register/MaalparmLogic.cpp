@@ -1,8 +1,10 @@
 #include "MaalparmLogic.h"
 
 #include "TdtmCommon.h"
+#include "ValueFormat.h"
 
 #include <Qt>
+#include <vector>
 
 namespace fennaro::maalparm {
 
@@ -311,6 +313,29 @@ bool rowIsOrdinary(const ClientDataSet& grid)
     return !f || f->asString() == u"ALM";
 }
 
+TCellLook valueCellLook(const ClientDataSet& grid, int viewRow, bool editLedfra)
+{
+    auto at = [&](const QString& name) {
+        const dataset::Field* f = grid.findField(name);
+        return f ? grid.valueAt(viewRow, f->index()) : QVariant();
+    };
+    TCellLook look;
+    if (grid.findField(QStringLiteral("outlayer"))) look.outlier = at(QStringLiteral("outlayer")).toInt() != 0;
+    const QVariant ledfra = editLedfra ? QVariant() : at(QStringLiteral("Ledfra"));
+    const bool measured = ledfra.isNull() || ledfra.toString().isEmpty();
+    const bool ordinary =
+        !grid.findField(QStringLiteral("Parctype")) || at(QStringLiteral("Parctype")).toString() == u"ALM";
+    look.closed = !measured || !ordinary || look.outlier;
+    return look;
+}
+
+QString closedCellText(const TMp& mp, const QVariant& value, bool outlier, const QString& outlierWord)
+{
+    const QString text = measurementText(mp, value);
+    if (text.isEmpty() || !outlier) return text;
+    return outlierWord + u'(' + text + u')';
+}
+
 TKeyAction gridKeyAction(int key, bool canEdit, bool measured, bool ordinary)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) return TKeyAction::MoveOn;
@@ -403,6 +428,14 @@ TPasteResult pasteIntoGrid(ClientDataSet& grid, const QStringList& lines, int co
     }
     const int keep = grid.recNo();
     int line = 0;
+    // Fields found once: this runs per pasted value.
+    std::vector<dataset::Field*> fields;
+    fields.reserve(size_t(targets.size()));
+    for (const TPasteTarget& t : targets)
+        fields.push_back(&grid.fieldByName(t.field));
+    const dataset::Field* led = grid.findField(QStringLiteral("lednavn"));
+    const dataset::Field* ledfra = grid.findField(QStringLiteral("ledfra"));
+    const dataset::Field* parctype = grid.findField(QStringLiteral("parctype"));
     grid.disableControls();
     auto restore = [&] {
         grid.checkBrowseMode();
@@ -412,9 +445,10 @@ TPasteResult pasteIntoGrid(ClientDataSet& grid, const QStringList& lines, int co
     try {
         for (int r = keep; r <= grid.recordCount() && line < lines.size(); ++r) {
             grid.setRecNo(r);
-            const dataset::Field* led = grid.findField(QStringLiteral("Lednavn"));
             const bool guard = led && led->asString() == u"Værn";
-            if (!rowToBeMeasured(grid, editLedfra) || guard || !rowIsOrdinary(grid)) {
+            const bool measured = editLedfra || !ledfra || ledfra->isNull() || ledfra->asString().isEmpty();
+            const bool ordinary = !parctype || parctype->asString() == u"ALM";
+            if (!measured || guard || !ordinary) {
                 res.failed = true; // the line waits for the next row
                 continue;
             }
@@ -440,7 +474,7 @@ TPasteResult pasteIntoGrid(ClientDataSet& grid, const QStringList& lines, int co
                     if (rangeError) res.rangeErrors += rangeError(t.max, t.min) + u'\r';
                     continue;
                 }
-                grid.fieldByName(t.field).setValue(x);
+                fields[size_t(start + c)]->setValue(x);
                 ++res.stored;
             }
             grid.post();

@@ -112,6 +112,17 @@ TGridPopupState enableDisableActionMaalinger(const TMp& node, int selectedCount,
 bool rowToBeMeasured(const ClientDataSet& grid, bool editLedfra);
 bool rowIsOrdinary(const ClientDataSet& grid); // plot type "ALM"
 
+// How a value cell of the plot or treatment grid is drawn: closed when its row is not to be measured, is no
+// ordinary plot or (plot grid) holds an outlier. Typing follows its own rules; this is the look only.
+struct TCellLook {
+    bool closed = false;
+    bool outlier = false;
+};
+TCellLook valueCellLook(const ClientDataSet& grid, int viewRow, bool editLedfra);
+// The text of a closed cell: empty for no value, else the value as the parameter shows it; an outlier's
+// text reads outlierWord, "(", the text and ")".
+QString closedCellText(const TMp& mp, const QVariant& value, bool outlier, const QString& outlierWord);
+
 enum class TKeyAction { Pass, Swallow, SwallowNoMeasurement, MoveOn };
 // What a key does in the plot and treatment grids (the trial grid: canEdit only).
 TKeyAction gridKeyAction(int key, bool canEdit, bool measured, bool ordinary);

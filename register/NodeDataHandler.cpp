@@ -64,10 +64,11 @@ ClientDataSet* TNodeDataHandler::GetNodeSourceDataDataSetForValueField(const dat
 
 namespace maalgrid {
 
+// Field names in lower case: a lookup then needs no case conversion (this runs once per pasted value).
 QString keyFieldsOf(const ClientDataSet& grid)
 {
-    if (grid.findField(QStringLiteral("INTNR"))) return QStringLiteral("INTNR");
-    if (grid.findField(QStringLiteral("LF1"))) return QStringLiteral("LF1;LF2;LF3;LF4");
+    if (grid.findField(QStringLiteral("intnr"))) return QStringLiteral("intnr");
+    if (grid.findField(QStringLiteral("lf1"))) return QStringLiteral("lf1;lf2;lf3;lf4");
     return QString();
 }
 
@@ -75,9 +76,12 @@ QString keyOf(const ClientDataSet& ds, const QString& keyFields)
 {
     if (keyFields.isEmpty()) return QStringLiteral("*");
     QString k;
-    for (const QString& f : keyFields.split(u';')) {
-        const dataset::Field* fld = ds.findField(f);
-        k += (fld && !fld->isNull() ? QString::number(fld->asLargeInt()) : QString()) + u';';
+    k.reserve(24);
+    for (QStringView f : QStringView(keyFields).split(u';')) {
+        const dataset::Field* fld = ds.findField(f.toString());
+        const QVariant v = fld ? fld->value() : QVariant();
+        if (!v.isNull()) k += QString::number(v.toLongLong());
+        k += u';';
     }
     return k;
 }

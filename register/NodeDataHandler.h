@@ -26,10 +26,20 @@ public:
     int ValueColumn = -1;                 // the grid column showing ValueField (the page's)
     // Source row (record number) by the grid's key text; built when the column is filled.
     QHash<QString, int> sourceRowOfKey;
+    // The source's "VAERDI" field, found once.
+    dataset::Field* sourceValueField(ClientDataSet& source)
+    {
+        if (!m_sourceValue || m_sourceValue->dataSet() != &source)
+            m_sourceValue = &source.fieldByName(QStringLiteral("vaerdi"));
+        return m_sourceValue;
+    }
 
     TRelatedType GetRelatedTypeEx(bool unknownIsOk) const;
     TRelatedType RelatedType() const { return GetRelatedTypeEx(false); }
     int MaalParmID() const { return Mp ? Mp->Maalparm_ID : 0; }
+
+private:
+    dataset::Field* m_sourceValue = nullptr;
 };
 
 class TNodeDataHandler {

@@ -302,6 +302,9 @@ private:
     void calcAktivitet(ClientDataSet& ds);
     void wireMaalGrid();
     void fillGridColumn(TNodeDataInfo& e, ClientDataSet& grid, const QString& keys, QHash<QString, int>& gridRows);
+    // The key fields of the grid written back last (the grids keep their key fields).
+    const ClientDataSet* m_keyGrid = nullptr;
+    QString m_gridKeys;
 
     std::unique_ptr<remote::SharedConnection> m_con;
     bool m_connected = false;

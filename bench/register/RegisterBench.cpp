@@ -15,6 +15,7 @@
 // "grid fill ms A raw ms B ratio R3 paste+save ms C apply ms D ratio R4".
 
 #include "ClientDataSet.h"
+#include "ClientDataSetModel.h"
 #include "MaalparmLogic.h"
 #include "NodeDataHandler.h"
 #include "Paths.h"
@@ -233,6 +234,8 @@ int main(int argc, char** argv)
             design->params()[i].setValue(mk);
     design->open();
     ClientDataSet* grid = dm.cdParcMaalGrid();
+    // The page's grid model follows the dataset while it is filled and pasted into, as on screen.
+    dataset::ClientDataSetModel shown(grid);
     std::vector<std::unique_ptr<TMp>> mps;
     TNodeDataHandler reg;
     reg.onCleanUpItem = [](TNodeDataInfo& e) {

@@ -380,3 +380,16 @@ TEST(NodeRegistry, ValueFieldsAndCleanUp)
     EXPECT_FALSE(h.IsAny());
     EXPECT_EQ(grid.findField(QStringLiteral("V")), nullptr);
 }
+
+TEST(MaalCells, ClosedCellTextShowsTheValueAsTheParameterDoes)
+{
+    TMp mp;
+    mp.Dec = 1;
+    const QString dec = QLocale().decimalPoint();
+    EXPECT_EQ(closedCellText(mp, 12.5, true, QStringLiteral("Outlayer")),
+              QStringLiteral("Outlayer(12") + dec + QStringLiteral("5)"));
+    EXPECT_EQ(closedCellText(mp, 12.5, false, QStringLiteral("Outlayer")), QStringLiteral("12") + dec + u'5');
+    EXPECT_TRUE(closedCellText(mp, QVariant(), true, QStringLiteral("Outlayer")).isEmpty());
+    mp.DateField = true; // day numbers from 1960-01-01
+    EXPECT_EQ(closedCellText(mp, 1, false, QString()), QLocale().toString(QDate(1960, 1, 2), QLocale::ShortFormat));
+}

@@ -2,6 +2,8 @@
 
 #include "ClientDataSetModel.h"
 #include "Services.h"
+#include "SettingsStore.h"
+#include "TdtmCommon.h"
 #include "TranslateForm.h"
 #include "Translation.h"
 
@@ -19,6 +21,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -423,7 +426,30 @@ TfrmNorm07::TfrmNorm07(const TNorm07Source& dtm, IMaalparmPickerOpener* openedBy
     applyFilter();
 }
 
-TfrmNorm07::~TfrmNorm07() = default;
+TfrmNorm07::~TfrmNorm07()
+{
+    if (m_placed) TdtmCommon::saveFormPos(objectName(), geometry());
+}
+
+void TfrmNorm07::place()
+{
+    // Where the user left it; the first time centred on the window that opened it.
+    m_placed = true;
+    QRect g = geometry();
+    if (SettingsStore::user().valueExists(objectName(), QStringLiteral("left"))) {
+        g = TdtmCommon::loadFormPos(objectName(), g);
+    } else if (QWidget* w = parentWidget() ? parentWidget()->window() : nullptr) {
+        g.moveCenter(w->frameGeometry().center());
+    }
+    // A stored place on a screen that is no longer there comes back onto this one.
+    if (const QScreen* sc = screen()) {
+        const QRect a = sc->availableGeometry();
+        g.setSize(g.size().boundedTo(a.size()).expandedTo(minimumSizeHint()));
+        g.moveLeft(qBound(a.left(), g.left(), std::max(a.left(), a.right() - g.width())));
+        g.moveTop(qBound(a.top(), g.top(), std::max(a.top(), a.bottom() - g.height())));
+    }
+    setGeometry(g);
+}
 
 QString TfrmNorm07::msg(const QString& key, const QString& def) const
 {
@@ -514,6 +540,7 @@ bool TfrmNorm07::locateCode(const QString& lsnnr)
 
 void TfrmNorm07::showEvent(QShowEvent* e)
 {
+    if (!m_placed) place();
     QDialog::showEvent(e);
     if (editmp) {
         const QChar l = selectedniveau.left(1).toUpper().isEmpty() ? QChar() : selectedniveau.left(1).toUpper().at(0);

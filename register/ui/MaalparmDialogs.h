@@ -195,6 +195,8 @@ private:
     QString m_hostaar;
     QString m_orderField = QStringLiteral("lsnnavn");
     QList<QChar> m_tabGroups;
+    void place();
+    bool m_placed = false; // its place is stored when it was shown
 };
 
 } // namespace fennaro

@@ -3,8 +3,10 @@
 #include "ClientDataSetModel.h"
 #include "DataGrid.h"
 #include "ExceptProcessor.h"
+#include "LookupHandler.h"
 #include "MainWindow.h"
 #include "NodeDataHandler.h"
+#include "NotatDialog.h"
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
 #include "Services.h"
@@ -29,8 +31,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QScopeGuard>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -56,6 +60,57 @@ int gridIndex(QChar level)
 {
     return level == u'P' ? kGridP : level == u'L' ? kGridL : level == u'F' ? kGridF : -1;
 }
+
+// The plot and treatment grids: a value cell that takes no measurement is drawn closed (button face, blue
+// text), the fixed columns in light grey; open value cells as usual.
+class TMaalCellDelegate : public QStyledItemDelegate {
+public:
+    TMaalCellDelegate(dataset::ClientDataSetModel* model, QObject* parent) : QStyledItemDelegate(parent), m_model(model)
+    {
+    }
+    std::function<const TMp*(const Field*)> valueMp; // nullptr: not a value column
+    std::function<bool()> editLedfra;
+    std::function<QString()> outlierWord;
+
+    void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& index) const override
+    {
+        ClientDataSet* ds = m_model->dataSet();
+        const Field* f = m_model->fieldAt(index.column());
+        if (!f || !ds || !ds->active() || index.row() >= ds->viewRowCount()) {
+            QStyledItemDelegate::paint(p, opt, index);
+            return;
+        }
+        QString text;
+        QColor pen = Qt::black;
+        if (const TMp* mp = valueMp ? valueMp(f) : nullptr) {
+            const maalparm::TCellLook look = maalparm::valueCellLook(*ds, index.row(), editLedfra && editLedfra());
+            if (!look.closed) {
+                QStyledItemDelegate::paint(p, opt, index);
+                return;
+            }
+            p->fillRect(opt.rect, opt.palette.color(QPalette::Button));
+            text = maalparm::closedCellText(*mp, ds->valueAt(index.row(), f->index()), look.outlier,
+                                            outlierWord ? outlierWord() : QString());
+            pen = Qt::blue;
+        } else {
+            p->fillRect(opt.rect, QColor(238, 237, 234));
+            text = ds->textAt(index.row(), f->index(), true);
+        }
+        p->save();
+        if (opt.state & QStyle::State_Selected) {
+            // The cursor stays visible on a closed cell.
+            p->setPen(QPen(opt.palette.color(QPalette::Highlight), 2));
+            p->drawRect(opt.rect.adjusted(1, 1, -1, -1));
+        }
+        p->setPen(pen);
+        p->setFont(opt.font);
+        p->drawText(opt.rect.adjusted(2, 2, -2, 0), int(Qt::AlignRight | Qt::AlignTop), text);
+        p->restore();
+    }
+
+private:
+    dataset::ClientDataSetModel* m_model;
+};
 } // namespace
 
 TframeMaalparm::TframeMaalparm(TfrmMain* owner, int page, QWidget* parent) : TRegisterFrame(owner, page, parent)
@@ -123,7 +178,34 @@ TframeMaalparm::TframeMaalparm(TfrmMain* owner, int page, QWidget* parent) : TRe
     auto* lblInd = label("lblIndDato", "Indsendelsesdato:", edIndDato);
     form->addWidget(lblInd, 2, 2);
     form->addWidget(edIndDato, 2, 3);
+    // Internal ids and state, only with the "showid" switch.
+    auto* dbg = new QHBoxLayout;
+    for (const char* n : {"debug_maalparmID", "debug_mpstatus", "debug_udfoert", "debug_maalparmDato"}) {
+        auto* l = new QLabel(pnMaalparm);
+        l->setObjectName(QLatin1String(n));
+        l->setVisible(dtmCommon && dtmCommon->showid());
+        dbg->addWidget(l);
+        m_debugLabels << l;
+    }
+    dbg->addStretch(1);
+    form->addLayout(dbg, 3, 0, 1, 5);
     form->setColumnStretch(4, 1);
+    // The calculation type of a plot-level parameter, for the statistics.
+    pnBeregnType = new QWidget(right);
+    pnBeregnType->setObjectName(QStringLiteral("pnBeregnType"));
+    auto* bt = new QHBoxLayout(pnBeregnType);
+    bt->setContentsMargins(9, 0, 9, 0);
+    cbBeregnTypeId = new QComboBox(pnBeregnType);
+    cbBeregnTypeId->setObjectName(QStringLiteral("cbBeregnTypeId"));
+    cbBeregnTypeId->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    auto* lblBt = new QLabel(QStringLiteral("Beregningstype:"), pnBeregnType);
+    lblBt->setObjectName(QStringLiteral("lblBeregnTypeId"));
+    lblBt->setBuddy(cbBeregnTypeId);
+    bt->addWidget(lblBt);
+    bt->addWidget(cbBeregnTypeId);
+    bt->addStretch(1);
+    pnBeregnType->setVisible(false);
+    rv->addWidget(pnBeregnType);
     rv->addWidget(pnMaalparm);
     pnMaalinger = new QWidget(right);
     pnMaalinger->setObjectName(QStringLiteral("pnMaalinger"));
@@ -136,10 +218,21 @@ TframeMaalparm::TframeMaalparm(TfrmMain* owner, int page, QWidget* parent) : TRe
         g->setObjectName(QLatin1String(gridNames[i]));
         m_models[i] = new dataset::ClientDataSetModel(grids[i], this);
         g->setSourceModel(m_models[i]);
+        if (i != kGridF) {
+            auto* del = new TMaalCellDelegate(m_models[i], g);
+            del->valueMp = [this](const Field* f) -> const TMp* {
+                const TNodeDataInfo* e = m_reg ? m_reg->ItemsByValueField(f) : nullptr;
+                return e ? e->Mp : nullptr;
+            };
+            del->editLedfra = [this] { return EditLedfra; };
+            del->outlierWord = [this] { return m_outlierWord; };
+            g->setItemDelegate(del);
+        }
         g->setContextMenuPolicy(Qt::CustomContextMenu);
         g->installEventFilter(this);
         g->setVisible(false);
         g->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+        g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 8);
         // Tab leaves the plot grid; Enter moves between its cells.
         g->setTabKeyNavigation(i != kGridP);
         connect(g, &QWidget::customContextMenuRequested, this, [this, g](const QPoint& p) {
@@ -171,6 +264,7 @@ TframeMaalparm::TframeMaalparm(TfrmMain* owner, int page, QWidget* parent) : TRe
     grForsmaal = static_cast<TDBGrid*>(pnMaalinger->findChild<TDBGrid*>(QStringLiteral("grForsmaal")));
     rv->addWidget(pnMaalinger, 1);
     split->setStretchFactor(1, 2);
+    split->setSizes({360, 900}); // the tree's texts are long
     pnMaalparm->setVisible(false);
     pnMaalinger->setVisible(false);
     left->setVisible(false);
@@ -263,6 +357,13 @@ TframeMaalparm::TframeMaalparm(TfrmMain* owner, int page, QWidget* parent) : TRe
                 }
                 if (!doCreateMaaling()) NullstilMp(true);
             }
+        } catch (...) {
+            processCurrentException();
+        }
+    });
+    connect(cbBeregnTypeId, qOverload<int>(&QComboBox::activated), this, [this] {
+        try {
+            changeBeregnType();
         } catch (...) {
             processCurrentException();
         }
@@ -399,6 +500,8 @@ void TframeMaalparm::initFrame()
 {
     m_dtm->InMaalParmTab = true;
     TfrmMain* h = host();
+    fillBeregnTypes();
+    m_outlierWord = msg(QStringLiteral("string.Outlayer"), QStringLiteral("Outlayer"));
     h->setPageCommand(QStringLiteral("acPrint"), QString(), true);
     h->setPageCommand(QStringLiteral("acDelete"),
                       msg(QStringLiteral("string.editDelete"), QStringLiteral("Slet måleparameter")), false);
@@ -446,7 +549,7 @@ void TframeMaalparm::initFrame()
     }
     h->SetEditMenu(editMenuSource());
     if (!Ftranslated) {
-        translateNewWindow(this);
+        translateNewWindow(this, QString(), false); // the combos list data, not texts
         lbMaalparmAddMessage->setText(
             msg(QStringLiteral("string.dblClickForRegistring"),
                 QStringLiteral("Dobbeltklik på måleparametren eller tryk enter, for at registrere  målinger.")));
@@ -454,7 +557,68 @@ void TframeMaalparm::initFrame()
         findChild<QWidget*>(QStringLiteral("pnMaalingerRight"))->setVisible(true);
         Ftranslated = true;
     }
+    applyBeregnTypeRule();
     enableMpActions();
+}
+
+void TframeMaalparm::fillBeregnTypes()
+{
+    const QVariant keep = cbBeregnTypeId->currentData();
+    const QSignalBlocker b(cbBeregnTypeId);
+    cbBeregnTypeId->clear();
+    QString key, display, search;
+    ClientDataSet* types = nullptr;
+    try {
+        types = TLookupHandler::Instance().GetBeregnTypeLookupDataSet(key, display, search);
+    } catch (const std::exception&) {
+        types = nullptr; // no lookup: the combo stays empty and the page works on
+    }
+    if (types && types->active()) {
+        const int k = types->fieldByName(key).index(), d = types->fieldByName(display).index();
+        for (int r = 0; r < types->viewRowCount(); ++r)
+            cbBeregnTypeId->addItem(types->textAt(r, d, false), types->valueAt(r, k));
+    }
+    cbBeregnTypeId->setCurrentIndex(cbBeregnTypeId->findData(keep));
+}
+
+void TframeMaalparm::applyBeregnTypeRule()
+{
+    const TMp* mp = nodeMp(selectedNode());
+    const bool parm = mp && mp->Maalparm_ID > 0;
+    const qsizetype n = selectedNodes().size();
+    const bool statistik = host()->pgcMain && host()->pgcMain->isTabVisible(pgStatistik);
+    pnBeregnType->setVisible(statistik && parm && n <= 1);
+    cbBeregnTypeId->setEnabled(n == 1 && parm && mp->Niveau == u'P' && !readOnly());
+}
+
+void TframeMaalparm::changeBeregnType()
+{
+    QTreeWidgetItem* node = selectedNode();
+    const TMp* mp = nodeMp(node);
+    if (!mp || mp->Maalparm_ID <= 0 || !cbBeregnTypeId->isEnabled() || !locateParm(mp->Maalparm_ID)) return;
+    ClientDataSet* p = m_dtm->cdMaalparm();
+    const QVariant chosen = cbBeregnTypeId->currentData();
+    Field& f = p->fieldByName(QStringLiteral("BeregnTypeId"));
+    if (chosen.isNull() || (!f.isNull() && f.asInteger() == chosen.toInt())) return;
+    p->edit();
+    f.setValue(chosen);
+    // Saved with the node's values when they are shown; a refused save keeps both.
+    if (TNodeDataInfo* e = m_reg ? m_reg->ItemsByTreeNode(node) : nullptr) {
+        if (!saveMaalparm(*e)) return;
+    } else {
+        p->post();
+        if (p->changeCount() > 0) return;
+    }
+    fillNode(node);
+    selectionChange();
+}
+
+bool TframeMaalparm::addNotat()
+{
+    // The note tells which measurement time it is about.
+    QTreeWidgetItem* node = selectedNode();
+    const QString tid = node ? timeItem(node)->text(0) : QString();
+    return TNotatCreator::addNotatWithCode(host(), QStringLiteral("320011"), tid);
 }
 
 void TframeMaalparm::DoOnChangeTabLeaving()
@@ -634,7 +798,7 @@ void TframeMaalparm::buildMpTree()
         for (const maalparm::TMpTreeItem& c : t.children) {
             auto* ch = new QTreeWidgetItem(root, {c.text});
             ch->setIcon(0, QIcon::fromTheme(c.mp.MpOK            ? QStringLiteral("emblem-default")
-                                            : c.mp.MP_Status > 0 ? QStringLiteral("document-edit")
+                                            : c.mp.MP_Status > 0 ? QStringLiteral("accessories-text-editor")
                                                                  : QStringLiteral("document-new")));
             m_mps.insert(ch, std::make_shared<TMp>(c.mp));
         }
@@ -661,7 +825,7 @@ void TframeMaalparm::fillNode(QTreeWidgetItem* item)
         maalparm::fillMaalparm(mp, *d);
         item->setText(0, maalparm::maalparmNodeText(*d, texts()));
         item->setIcon(0, QIcon::fromTheme(mp.MpOK            ? QStringLiteral("emblem-default")
-                                          : mp.MP_Status > 0 ? QStringLiteral("document-edit")
+                                          : mp.MP_Status > 0 ? QStringLiteral("accessories-text-editor")
                                                              : QStringLiteral("document-new")));
     }
 }
@@ -833,6 +997,13 @@ void TframeMaalparm::selectionChange()
             pnMaalinger->setVisible(values);
             for (auto& m : m_models)
                 m->refreshColumns();
+            // Value columns as wide as their titles (the parameter's name).
+            if (TDBGrid* vg = actualGrid())
+                for (int c = 0; c < vg->model()->columnCount(); ++c) {
+                    const QString t = vg->model()->headerData(c, Qt::Horizontal).toString();
+                    vg->setColumnWidth(c, std::max(vg->horizontalHeader()->defaultSectionSize(),
+                                                   vg->fontMetrics().horizontalAdvance(t) + 16));
+                }
             if (values) {
                 m_dtm->tmWaitParcmaal()->stop();
                 m_dtm->tmWaitLedmaal()->stop();
@@ -859,6 +1030,7 @@ void TframeMaalparm::selectionChange()
     }
     enableDisableEdit();
     enableMpActions();
+    applyBeregnTypeRule();
     if (startTimer) startTimer->start();
 }
 
@@ -888,6 +1060,17 @@ void TframeMaalparm::showParmHeader()
     edMaalflad->setText(fl.isNull() ? QString() : QLocale().toString(fl.asFloat()));
     const Field& ind = d->fieldByName(QStringLiteral("IndsendtDato"));
     edIndDato->setValue(ind.isNull() ? QDate() : ind.asDateTime().date());
+    {
+        const QSignalBlocker b3(cbBeregnTypeId);
+        const Field& bt = d->fieldByName(QStringLiteral("BeregnTypeId"));
+        cbBeregnTypeId->setCurrentIndex(bt.isNull() ? -1 : cbBeregnTypeId->findData(bt.asInteger()));
+    }
+    if (m_debugLabels.size() == 4) {
+        m_debugLabels[0]->setText(fstr(d, "id"));
+        m_debugLabels[1]->setText(fstr(d, "MP_STATUS"));
+        m_debugLabels[2]->setText(fstr(d, "UDFOERT"));
+        m_debugLabels[3]->setText(fstr(d, "DATO"));
+    }
     const bool indOn = d->fieldByName(QStringLiteral("IndsendtDatoOn")).asBoolean();
     edIndDato->setVisible(indOn);
     if (QWidget* l = findChild<QWidget*>(QStringLiteral("lblIndDato"))) l->setVisible(indOn);
@@ -1035,9 +1218,11 @@ bool TframeMaalparm::runCommand(const QString& n)
         copyMaalingerInGrid(maalparm::TCopyType::Led);
     else if (is("acCopyAllMaalingerEqualGent"))
         copyMaalingerInGrid(maalparm::TCopyType::Gent);
-    else if (is("acEditLedfra"))
+    else if (is("acEditLedfra")) {
         EditLedfra = !EditLedfra;
-    else if (is("acPasteMaalingerFromClipboard"))
+        for (TDBGrid* g : {grParcmaal, grLedmaal})
+            g->viewport()->update();
+    } else if (is("acPasteMaalingerFromClipboard"))
         pasteMaalingerToGrid();
     else if (is("acMarkOutlier"))
         markOutlier();

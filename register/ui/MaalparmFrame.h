@@ -66,6 +66,9 @@ public:
     void copyMaalingerInGrid(maalparm::TCopyType type);
     void pasteMaalingerToGrid();
     void markOutlier();
+    // The calculation type chosen in cbBeregnTypeId: saved, and the node shows it.
+    void changeBeregnType();
+    bool addNotat() override;
     void ToggleFocus();
     bool canEditMp(bool withMessage = true);
 
@@ -81,6 +84,8 @@ public:
     QLabel* lbMaalparmAddMessage = nullptr;
     QWidget* pnMaalparm = nullptr;
     QWidget* pnMaalinger = nullptr;
+    QWidget* pnBeregnType = nullptr;
+    QComboBox* cbBeregnTypeId = nullptr;
     TDBGrid* grParcmaal = nullptr;
     TDBGrid* grLedmaal = nullptr;
     TDBGrid* grForsmaal = nullptr;
@@ -112,6 +117,8 @@ private:
     bool saveMaalparm(TNodeDataInfo& e);
     void enableMpActions();
     void enableDisableEdit();
+    void applyBeregnTypeRule();
+    void fillBeregnTypes();
     void showParmHeader();
     void writeHeader();
     bool locateParm(int id);
@@ -138,6 +145,8 @@ private:
     QList<QTreeWidgetItem*> m_lastSelection;
     int m_kopiNr = 0;
     QChar m_valgtNiveau = u' ';
+    QList<QLabel*> m_debugLabels;
+    QString m_outlierWord; // "Outlayer", translated once per entry
     QDate m_defaultRegDato;
     bool m_useDefaultRegDato = false;
 };

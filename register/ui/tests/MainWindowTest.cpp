@@ -6,6 +6,7 @@
 
 #include "MainWindow.h"
 #include "AppServerProcess.h"
+#include "ClientDataSetModel.h"
 #include "Config.h"
 #include "DataGrid.h"
 #include "LookupHandler.h"
@@ -28,6 +29,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -39,6 +41,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -643,4 +648,246 @@ TEST_F(RegisterWindow, MeasurementTimeDialogClearedDateIsEmpty)
     EXPECT_TRUE(dlg.dato1().isEmpty());
     EXPECT_EQ(dlg.stadium1(), QStringLiteral("59"));
     EXPECT_TRUE(dlg.lsnnr().isEmpty());
+}
+
+// --- the measurement page's states and a save the server refuses ------------------------------
+
+namespace {
+struct MpState {
+    const char* what;
+    int parm;            // node to select (0: the first time node)
+    bool header;         // parameter panel shown
+    bool values;         // value panel shown
+    bool ikkeUdfoert;    // "Ikke udført" enabled
+    bool date;           // measuring date enabled
+    bool accept;         // acAcceptMaalinger
+    bool nulstil;        // acNulstilMaalinger
+    bool activate;       // acAddMaalinger
+    bool changeMaalparm; // acChangeMaalparm
+    bool beregnType;     // the calculation type may be changed
+};
+
+// A statement run on the server's database file, as another client or an administrator would.
+void serverExec(const QString& dbPath, const QString& sql)
+{
+    const QString name = QStringLiteral("mainwindow-test");
+    {
+        QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name)
+                                                       : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(dbPath);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+        q.finish();
+        db.close();
+    }
+}
+// A value read straight from the server's database file.
+QVariant serverRead(const QString& dbPath, const QString& sql)
+{
+    const QString name = QStringLiteral("mainwindow-test");
+    QVariant out;
+    {
+        QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name)
+                                                       : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(dbPath);
+        if (!db.isOpen()) db.open();
+        QSqlQuery q(db);
+        if (q.exec(sql) && q.next()) out = q.value(0);
+        q.finish();
+        db.close();
+    }
+    return out;
+}
+} // namespace
+
+TEST_F(RegisterWindow, MeasurementPageStateFollowsTheSelectedParameter)
+{
+    open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
+    TframeMaalparm* mp = openMaalparm(m_w, 2);
+    const MpState cases[] = {
+        // what                         parm header values ikke  date  accept nulst activ change btype
+        {"a measurement time", 0, false, false, false, false, false, false, false, false, false},
+        {"activated plot parameter", 11, true, true, true, true, true, true, false, true, true},
+        {"approved parameter", 1, true, true, false, false, false, false, false, false, true},
+        {"created, not activated", 12, false, false, true, false, false, false, true, true, true},
+        {"not carried out, approved", 13, true, false, false, false, false, false, false, false, false},
+        {"activated trial parameter", 3, true, true, true, true, true, true, false, true, false},
+    };
+    auto on = [this](const char* a) { return m_w->action(QLatin1String(a))->isEnabled(); };
+    for (const MpState& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTreeWidgetItem* it = c.parm ? mp->itemOfParm(c.parm) : mp->tvMaalparm->topLevelItem(0);
+        ASSERT_TRUE(it);
+        mp->selectItems({it});
+        mp->flushGridLoad();
+        const TMp* node = mp->nodeMp(it);
+        ASSERT_TRUE(node);
+        // A parameter that is approved shows its header only when it is activated.
+        EXPECT_EQ(mp->pnMaalparm->isVisibleTo(mp), c.header);
+        EXPECT_EQ(mp->pnMaalinger->isVisibleTo(mp), c.values);
+        EXPECT_EQ(mp->lbMaalparmAddMessage->isVisibleTo(mp), c.parm == 0 || node->MP_Status == 0);
+        EXPECT_EQ(mp->chIkkeUdfoert->isEnabled(), c.ikkeUdfoert);
+        EXPECT_EQ(mp->edMpDate->isEnabled(), c.date);
+        EXPECT_EQ(on("acAcceptMaalinger"), c.accept);
+        EXPECT_EQ(on("acNulstilMaalinger"), c.nulstil);
+        EXPECT_EQ(on("acAddMaalinger"), c.activate);
+        EXPECT_EQ(on("acChangeMaalparm"), c.changeMaalparm);
+        EXPECT_EQ(mp->cbBeregnTypeId->isEnabled(), c.beregnType);
+        EXPECT_EQ(on("acAddMaaltid"), true);
+        EXPECT_EQ(on("acCopy"), c.parm != 0);
+    }
+    // Time 10 has parameters: it can be changed (origin C) but not deleted.
+    mp->selectItems({mp->itemOfTime(10)});
+    EXPECT_TRUE(on("acChangeMaaltid"));
+    EXPECT_FALSE(on("acDeleteMaaltid"));
+    // The planned time (origin P) can be neither.
+    mp->selectItems({mp->itemOfTime(1)});
+    EXPECT_FALSE(on("acChangeMaaltid"));
+
+    // Two alike plot parameters stay selected together: two value columns, no calculation type.
+    mp->selectItems({mp->itemOfParm(10), mp->itemOfParm(11)});
+    mp->flushGridLoad();
+    EXPECT_EQ(mp->tvMaalparm->selectedItems().size(), 2);
+    EXPECT_EQ(mp->registry()->Count(), 2);
+    EXPECT_FALSE(mp->cbBeregnTypeId->isEnabled());
+    EXPECT_FALSE(mp->pnBeregnType->isVisibleTo(mp));
+    // A created parameter does not go with an activated one: only the focused node stays.
+    mp->selectItems({mp->itemOfParm(11), mp->itemOfParm(12)});
+    EXPECT_EQ(mp->tvMaalparm->selectedItems(), QList<QTreeWidgetItem*>{mp->itemOfParm(12)});
+
+    // Copying arms pasting; on the copied parameter itself pasting with values stays off.
+    mp->selectItems({mp->itemOfParm(11)});
+    EXPECT_FALSE(on("acPaste"));
+    mp->copyMaalparm();
+    EXPECT_TRUE(on("acPaste"));
+    EXPECT_FALSE(on("acPasteMpExlsMaalinger"));
+    mp->selectItems({mp->itemOfParm(10)});
+    EXPECT_TRUE(on("acPasteMpExlsMaalinger"));
+}
+
+TEST_F(RegisterWindow, MeasurementPageIsReadOnlyForAClosedYearAndForReadingRoles)
+{
+    struct Case {
+        const char* user;
+        const char* unit;
+        const char* year;
+        int trial, parm;
+    };
+    const Case cases[] = {
+        {"carla", "12, Planteavl Fyn og Jylland", "2024", 7, 15}, // a year before the first editable one
+        {"anna", "11, Landsforsøg Sjælland", "2025", 2, 11},      // a role that only reads
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user);
+        open(QLatin1String(c.user), QString::fromUtf8(c.unit), QLatin1String(c.year));
+        TframeMaalparm* mp = openMaalparm(m_w, c.trial);
+        ASSERT_TRUE(m_w->dtm()->readOnlyState());
+        QTreeWidgetItem* it = mp->itemOfParm(c.parm);
+        ASSERT_TRUE(it);
+        mp->selectItems({it});
+        mp->flushGridLoad();
+        EXPECT_TRUE(mp->pnMaalinger->isVisibleTo(mp));
+        for (const char* a : {"acAddMaaltid", "acAdd", "acChangeMaalparm", "acDelete", "acAcceptMaalinger",
+                              "acNulstilMaalinger", "acAddMaalinger", "acPasteMaalingerFromClipboard"})
+            EXPECT_FALSE(m_w->action(QLatin1String(a))->isEnabled()) << a;
+        EXPECT_FALSE(mp->chIkkeUdfoert->isEnabled());
+        EXPECT_FALSE(mp->chGodkendt->isEnabled());
+        EXPECT_FALSE(mp->edMpDate->isEnabled());
+        EXPECT_FALSE(mp->cbBeregnTypeId->isEnabled());
+        // A double click does nothing, and typing is refused without a message.
+        m_prompt.asked.clear();
+        EXPECT_FALSE(mp->doCreateMaaling());
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
+        QApplication::sendEvent(mp->grParcmaal, &key);
+        EXPECT_TRUE(m_prompt.asked.isEmpty());
+        EXPECT_EQ(m_w->dtm()->cdParcMaalGrid()->state(), dataset::DataSetState::Browse);
+    }
+}
+
+TEST_F(RegisterWindow, MeasurementSaveTheServerRefusesIsReportedAndKeepsTheTypedValue)
+{
+    open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
+    TframeMaalparm* mp = openMaalparm(m_w, 2);
+    QTreeWidgetItem* temp = mp->itemOfParm(11);
+    mp->selectItems({temp});
+    mp->flushGridLoad();
+    ClientDataSet* g = m_w->dtm()->cdParcMaalGrid();
+    ASSERT_TRUE(g->locate(QStringLiteral("INTNR"), 4)); // still empty
+    const dataset::Field* vf = mp->registry()->Items(0).ValueField;
+    ASSERT_TRUE(g->fieldByName(vf->fieldName()).isNull());
+    // Typed into the grid as a person does.
+    auto* shown = static_cast<dataset::ClientDataSetModel*>(mp->grParcmaal->sourceModel());
+    const QModelIndex cell = mp->grParcmaal->model()->index(g->recNo() - 1, shown->columnOf(vf->fieldName()));
+    ASSERT_TRUE(mp->grParcmaal->model()->setData(cell, 17.0));
+    ClientDataSet* src = mp->registry()->Items(0).NodeSourceDataDataSet.get();
+    EXPECT_GT(src->changeCount(), 0);
+
+    // Meanwhile the year is closed on the server: the save is refused.
+    const QVariant from =
+        serverRead(m_server.dbPath(), QStringLiteral("select value from server_settings where name = 'editFromyear'"));
+    serverExec(m_server.dbPath(),
+               QStringLiteral("UPDATE server_settings SET value = '2026' WHERE name = 'editFromyear'"));
+    m_prompt.asked.clear();
+    m_w->pgcMain->setCurrentIndex(pgGrundopl);
+    EXPECT_EQ(m_w->currentPage(), int(pgMaalparm));
+    EXPECT_FALSE(m_prompt.asked.isEmpty()); // the refusal is told
+    // Nothing is lost: the value stays in the grid and in the parameter's changes, and the selection stays.
+    mp->selectItems({mp->itemOfParm(10)});
+    EXPECT_EQ(mp->tvMaalparm->currentItem(), temp);
+    ASSERT_EQ(mp->registry()->Count(), 1);
+    src = mp->registry()->Items(0).NodeSourceDataDataSet.get();
+    EXPECT_GT(src->changeCount(), 0);
+    ASSERT_TRUE(g->locate(QStringLiteral("INTNR"), 4));
+    EXPECT_DOUBLE_EQ(g->fieldByName(vf->fieldName()).asFloat(), 17.0);
+    EXPECT_TRUE(serverRead(m_server.dbPath(),
+                           QStringLiteral("select VAERDI from parcmaal where maalparm_id = 11 and INTNR = 4"))
+                    .isNull());
+
+    // Opened again, the same save goes through.
+    serverExec(
+        m_server.dbPath(),
+        QStringLiteral("UPDATE server_settings SET value = '%1' WHERE name = 'editFromyear'").arg(from.toString()));
+    m_w->pgcMain->setCurrentIndex(pgGrundopl);
+    EXPECT_EQ(m_w->currentPage(), int(pgGrundopl));
+    EXPECT_DOUBLE_EQ(serverRead(m_server.dbPath(),
+                                QStringLiteral("select VAERDI from parcmaal where maalparm_id = 11 and INTNR = 4"))
+                         .toDouble(),
+                     17.0);
+}
+
+TEST_F(RegisterWindow, MeasurementGridDrawsClosedCellsAndTheCalculationTypeIsSaved)
+{
+    open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
+    TframeMaalparm* mp = openMaalparm(m_w, 2);
+    mp->selectItems({mp->itemOfParm(10)});
+    mp->flushGridLoad();
+    ClientDataSet* g = m_w->dtm()->cdParcMaalGrid();
+    // Plot 5 holds an outlier, plot 7 is not to be measured, plot 3 is open.
+    auto look = [g](int intnr) {
+        EXPECT_TRUE(g->locate(QStringLiteral("INTNR"), intnr));
+        return maalparm::valueCellLook(*g, g->recNo() - 1, false);
+    };
+    EXPECT_TRUE(look(5).closed);
+    EXPECT_TRUE(look(5).outlier);
+    EXPECT_TRUE(look(7).closed);
+    EXPECT_FALSE(look(7).outlier);
+    EXPECT_FALSE(look(3).closed);
+    EXPECT_FALSE(maalparm::valueCellLook(*g, g->recNo() - 1, true).closed);
+    // The grid paints without trouble (the delegate reads the rows it shows).
+    mp->grParcmaal->resize(600, 400);
+    EXPECT_FALSE(mp->grParcmaal->grab().isNull());
+
+    // The calculation type: chosen, saved on the server and shown in the node's text.
+    QTreeWidgetItem* it = mp->itemOfParm(11);
+    mp->selectItems({it});
+    mp->flushGridLoad();
+    ASSERT_TRUE(mp->cbBeregnTypeId->isEnabled());
+    const int i = mp->cbBeregnTypeId->findData(2);
+    ASSERT_GE(i, 0);
+    mp->cbBeregnTypeId->setCurrentIndex(i);
+    mp->changeBeregnType();
+    EXPECT_EQ(serverRead(m_server.dbPath(), QStringLiteral("select BeregnTypeId from maalparm where id = 11")).toInt(),
+              2);
+    EXPECT_EQ(mp->tvMaalparm->currentItem(), it);
 }

@@ -754,6 +754,8 @@ void TframeGrundbehp::addToBehandling(const QString& lsnnr)
         throw;
     }
     ds->afterScroll = std::move(scroll);
+    // The product list follows the new row's norm group, as after a scroll.
+    if (ds->afterScroll) ds->afterScroll(*ds);
     enableDisableActions();
 }
 

@@ -116,7 +116,9 @@ protected:
         d->setProviderName(QStringLiteral("prvFb"));
         d->params().createParam(QStringLiteral("pPlanidId"), remote::FieldType::Integer).setValue(4);
         d->params().createParam(QStringLiteral("pFaknr"), remote::FieldType::Integer).setValue(faknr);
-        d->params().createParam(QStringLiteral("pLanguageId"), remote::FieldType::String).setValue(QStringLiteral("da"));
+        d->params()
+            .createParam(QStringLiteral("pLanguageId"), remote::FieldType::String)
+            .setValue(QStringLiteral("da"));
         d->open();
         return d;
     }
@@ -168,13 +170,27 @@ TEST_F(TpEditors, TrialTreatmentCellsEditPerColumnAndRowKind)
         int row;
         bool editable;
     } cases[] = {
-        {"Lednavn", first, false},          {"ledAttr", first, false},           {"BEH_NR", first, false},
-        {"STADIUM1", first, true},          {"STADIUM2", first, true},           {"DATO1", first, true},
-        {"behTid", first, true},            {"supbeh", first, false},            {"forsdosp_lsnnavn", first, false},
-        {"forsdosp_mgd", first, true},      {"forsdosp_enhed", first, false},    {"sekmidp_mgd", first, true},
-        {"sekmidp_gprovnr", first, false},  {"STADIUM1", secondSpec, false},     {"behTid", secondSpec, false},
-        {"forsdosp_mgd", secondSpec, false}, {"sekmidp_mgd", secondSpec, true},  {"STADIUM1", secondTime, true},
-        {"DATO1", secondTime, true},        {"STADIUM1", noTime, false},         {"behTid", noTime, false},
+        {"Lednavn", first, false},
+        {"ledAttr", first, false},
+        {"BEH_NR", first, false},
+        {"STADIUM1", first, true},
+        {"STADIUM2", first, true},
+        {"DATO1", first, true},
+        {"behTid", first, true},
+        {"supbeh", first, false},
+        {"forsdosp_lsnnavn", first, false},
+        {"forsdosp_mgd", first, true},
+        {"forsdosp_enhed", first, false},
+        {"sekmidp_mgd", first, true},
+        {"sekmidp_gprovnr", first, false},
+        {"STADIUM1", secondSpec, false},
+        {"behTid", secondSpec, false},
+        {"forsdosp_mgd", secondSpec, false},
+        {"sekmidp_mgd", secondSpec, true},
+        {"STADIUM1", secondTime, true},
+        {"DATO1", secondTime, true},
+        {"STADIUM1", noTime, false},
+        {"behTid", noTime, false},
         {"DATO1", noTime, false},
     };
     for (const Case& c : cases) {
@@ -231,6 +247,25 @@ TEST_F(TpEditors, StageTimeCodeAndDateEditorsSaveTheTime)
     EXPECT_EQ(saved->fieldByName(QStringLiteral("behtidnr")).asString(), QStringLiteral("130003"));
     EXPECT_EQ(saved->fieldByName(QStringLiteral("behTid")).asString(), QStringLiteral("Efter høst"));
     EXPECT_EQ(saved->fieldByName(QStringLiteral("DATO1")).asDateTime().date(), QDate(2026, 4, 15));
+
+    // An empty date opens on today but stays empty when left unchanged; Delete empties a date.
+    const int other = tree.at(1).times.at(1).id;
+    ASSERT_TRUE(fb->locate(QStringLiteral("forsbehp_id"), other));
+    const QModelIndex empty = m->index(fb->recNo() - 1, dato.column());
+    date = openEditor<QDateEdit>(page.grFb, empty);
+    ASSERT_NE(date, nullptr);
+    EXPECT_EQ(date->date(), QDate::currentDate());
+    commit(page.grFb, date, empty);
+    ASSERT_TRUE(fb->locate(QStringLiteral("forsbehp_id"), other));
+    EXPECT_TRUE(fb->fieldByName(QStringLiteral("DATO1")).isNull());
+    ASSERT_TRUE(fb->locate(QStringLiteral("forsbehp_id"), time));
+    date = openEditor<QDateEdit>(page.grFb, dato);
+    ASSERT_NE(date, nullptr);
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(date, &del);
+    commit(page.grFb, date, dato);
+    ASSERT_TRUE(fb->locate(QStringLiteral("forsbehp_id"), time));
+    EXPECT_TRUE(fb->fieldByName(QStringLiteral("DATO1")).isNull());
 
     // The blank choice clears the stage again.
     ASSERT_TRUE(fb->locate(QStringLiteral("forsbehp_id"), time));
@@ -362,7 +397,8 @@ TEST_F(TpEditors, SamplesDialogKeepsTheAnalysesOfEachSample)
         EXPECT_EQ(list->count(), 3);
         QStringList names;
         for (int i = 0; i < list->count(); ++i)
-            names.append(list->item(i)->text() + (list->item(i)->checkState() == Qt::Checked ? QStringLiteral("+") : QStringLiteral("-")));
+            names.append(list->item(i)->text() +
+                         (list->item(i)->checkState() == Qt::Checked ? QStringLiteral("+") : QStringLiteral("-")));
         EXPECT_EQ(names, (QStringList{QStringLiteral("Kerneudbytte, hkg/ha-"), QStringLiteral("Lejesæd, pct.+"),
                                       QStringLiteral("Protein, pct. af ts+")}));
         // Search: a prefix without case; one blank selects nothing; Up and Down stop at the ends.
@@ -516,7 +552,10 @@ TEST_F(TpEditors, PickerAddsFromThePlanPagesWithTheirNormsAndCaptions)
         QStringList codes;
         const char* caption;
     } cases[] = {
-        {"acAddForsdos", "forsbehp_id", time.id, {QStringLiteral("050002"), QStringLiteral("050002")},
+        {"acAddForsdos",
+         "forsbehp_id",
+         time.id,
+         {QStringLiteral("050002"), QStringLiteral("050002")},
          "Tilføj behandlinger"},
         {"acAddSekmid", "forsdosp_id", dose, {QStringLiteral("020001")}, "Tilføj specifikationer"},
     };

@@ -39,6 +39,7 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QShowEvent>
+#include <QStyle>
 #include <QTabBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -242,6 +243,9 @@ QWidget* TpCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
         QString fmt = QLocale().dateFormat(QLocale::ShortFormat);
         if (!fmt.contains(QStringLiteral("yyyy"))) fmt.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
         de->setDisplayFormat(fmt);
+        // An empty date opens on today and stays empty unless changed; Delete empties it.
+        connect(de, &QDateEdit::dateChanged, de, [de] { de->setProperty("tpTouched", true); });
+        de->installEventFilter(const_cast<TpCellDelegate*>(this));
         return de;
     }
     return QStyledItemDelegate::createEditor(parent, option, index);
@@ -256,7 +260,9 @@ void TpCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) co
         cb->setCurrentIndex(i);
     } else if (auto* de = qobject_cast<QDateEdit*>(editor)) {
         const QDate d = v.toDate().isValid() ? v.toDate() : v.toDateTime().date();
-        de->setDate(d.isValid() ? d : kNoDate);
+        de->setDate(d.isValid() ? d : QDate::currentDate());
+        de->setProperty("tpWasEmpty", !d.isValid());
+        de->setProperty("tpTouched", false);
     } else {
         QStyledItemDelegate::setEditorData(editor, index);
     }
@@ -267,19 +273,43 @@ void TpCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, co
     if (auto* cb = qobject_cast<QComboBox*>(editor)) {
         model->setData(index, cb->currentIndex() < 0 ? QVariant() : cb->currentData(), Qt::EditRole);
     } else if (auto* de = qobject_cast<QDateEdit*>(editor)) {
-        model->setData(index, de->date() == kNoDate ? QVariant() : QVariant(de->date()), Qt::EditRole);
+        const bool empty =
+            de->date() == kNoDate || (de->property("tpWasEmpty").toBool() && !de->property("tpTouched").toBool());
+        model->setData(index, empty ? QVariant() : QVariant(de->date()), Qt::EditRole);
     } else {
         QStyledItemDelegate::setModelData(editor, model, index);
     }
 }
 
+bool TpCellDelegate::eventFilter(QObject* o, QEvent* e)
+{
+    if (auto* de = qobject_cast<QDateEdit*>(o); de && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Delete) {
+            de->setDate(kNoDate);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(o, e);
+}
+
 void TpCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    QStyledItemDelegate::paint(p, option, index);
     const TpRowsModel::Column& c = m_model->columns().at(index.column());
-    if (!m_model->cell || !m_model->cell(index.row(), c.field).button) return;
-    // The cell opens a dialog: a small "..." mark at its right edge.
+    if (!m_model->cell || !m_model->cell(index.row(), c.field).button) {
+        QStyledItemDelegate::paint(p, option, index);
+        return;
+    }
+    // The cell opens a dialog: a small "..." mark at its right edge, beside the text.
     const int w = option.fontMetrics.horizontalAdvance(QStringLiteral("...")) + 6;
+    QStyleOptionViewItem bg(option);
+    initStyleOption(&bg, index);
+    bg.text.clear();
+    const QWidget* view = option.widget;
+    (view ? view->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &bg, p, view);
+    QStyleOptionViewItem text(option);
+    text.rect.setRight(option.rect.right() - w);
+    QStyledItemDelegate::paint(p, text, index);
     const QRect r(option.rect.right() - w, option.rect.top() + 2, w - 1, option.rect.height() - 4);
     p->save();
     p->setPen(option.palette.color(QPalette::Mid));

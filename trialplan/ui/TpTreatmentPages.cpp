@@ -410,7 +410,7 @@ TfrmGproverp::TfrmGproverp(TdtmTrialPlan& dtm, QWidget* parent) : QDialog(parent
     auto* l = new QVBoxLayout(this);
     grGproverp = makeGrid(this, "grGproverp", m_model);
     linkGridToDataSet(grGproverp, ds);
-    grGproverp->setColumnWidth(0, 110);
+    grGproverp->setColumnWidth(0, 130);
     grGproverp->setColumnWidth(1, 240);
     l->addWidget(grGproverp, 1);
 
@@ -931,6 +931,14 @@ TframeForsbehp::TframeForsbehp(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageFra
     cols[6].key = QStringLiteral("lsnnr");
     cols[6].show = QStringLiteral("lsnbet");
     cols[6].writeField = QStringLiteral("behtidnr");
+    // Shown from the code, so a new choice shows before the rows are read again.
+    cols[6].display = [this, value](int row) {
+        const QString code = value(row, "behtidnr").toString();
+        ClientDataSet* n13 = m_dtm.cdNorm13();
+        if (code.isEmpty() || !n13->active()) return value(row, "behTid").toString();
+        const QVariant v = n13->lookup(QStringLiteral("lsnnr"), code, QStringLiteral("lsnbet"));
+        return v.isNull() ? code : v.toString();
+    };
     cols[6].clearable = true;
     m_model = new TpRowsModel(ds, cols, this);
     m_model->cell = [this, ds](int row, const QString& field) {

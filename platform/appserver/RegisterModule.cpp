@@ -457,8 +457,9 @@ void registerNormProcedures(Registry& r)
                              QStringLiteral("SELECT lsnnr, lsnbet, grp FROM reg_norm WHERE norm = '05G' ORDER BY grp"),
                              QStringLiteral("lsnnr S6; lsnbet S60; grp I")));
     normProc(r, QStringLiteral("pcvl_getNorm07"), QStringLiteral("07"),
-             QStringLiteral("lsnnavn, dec AS DEC, min AS MIN, max AS MAX, stdflad AS STDFLAD, formater, brgntype, grp"),
-             QStringLiteral("lsnnavn S46; DEC I; MIN I; MAX I; STDFLAD I; formater S20; brgntype I; grp I"));
+             QStringLiteral("lsnnavn, dec AS DEC, min AS MIN, max AS MAX, stdflad AS STDFLAD, formater, brgntype, grp, "
+                            "gana"),
+             QStringLiteral("lsnnavn S46; DEC I; MIN I; MAX I; STDFLAD I; formater S20; brgntype I; grp I; gana S1"));
     normProc(r, QStringLiteral("pcvl_getNorm08"), QStringLiteral("08"), QStringLiteral("stadium, skala"),
              QStringLiteral("stadium S5; skala S10"));
     r.addStatement(procedure(

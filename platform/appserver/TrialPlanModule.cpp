@@ -313,6 +313,10 @@ void registerStatements(Registry& r)
                                      QStringLiteral("lsnnr S6; lsnbet S60; startaar I; slutaar I"));
         e.sql = QStringLiteral("SELECT lsnnr, lsnbet, startaar, slutaar FROM reg_norm WHERE norm = '%1' ORDER BY lsnnr")
                     .arg(QLatin1String(n));
+        if (QLatin1String(n) == u"19") { // laboratories: samples name them by the last three digits
+            e.sql.replace(QStringLiteral("slutaar FROM"), QStringLiteral("slutaar, substr(lsnnr, 4, 3) AS Labnr FROM"));
+            e.fields.append(fieldsOf(QStringLiteral("Labnr S3")));
+        }
         r.addStatement(e);
     }
 }

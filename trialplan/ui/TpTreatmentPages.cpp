@@ -1,8 +1,12 @@
 #include "TpTreatmentPages.h"
 
+#include "Abort.h"
 #include "ClientDataSet.h"
+#include "DlgEditLanguage.h"
 #include "ExceptProcessor.h"
 #include "Field.h"
+#include "LookupCombo.h"
+#include "LookupHandler.h"
 #include "SharedConnection.h"
 #include "SocketConnection.h"
 #include "TdtmCommon.h"
@@ -14,17 +18,28 @@
 #include <QApplication>
 #include <QColor>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFormLayout>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSet>
+#include <QShowEvent>
+#include <QStyle>
 #include <QTabBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -135,7 +150,10 @@ QVariant TpRowsModel::data(const QModelIndex& index, int role) const
         if (c.display) return c.display(index.row());
         return f ? m_ds->textAt(index.row(), f->index(), true) : QString();
     }
-    if (role == Qt::EditRole) return f ? m_ds->valueAt(index.row(), f->index()) : QVariant();
+    if (role == Qt::EditRole) {
+        const dataset::Field* w = c.writeField.isEmpty() ? f : m_ds->findField(c.writeField);
+        return w ? m_ds->valueAt(index.row(), w->index()) : QVariant();
+    }
     if (role == Qt::ToolTipRole && cell && cell(index.row(), c.field).button)
         return tx("frForsbehp", QStringLiteral("string.cellDialog"), QStringLiteral("Dobbeltklik for at vælge"));
     return {};
@@ -144,12 +162,13 @@ QVariant TpRowsModel::data(const QModelIndex& index, int role) const
 bool TpRowsModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     if (role != Qt::EditRole || !index.isValid()) return false;
-    dataset::Field* f = m_ds->findField(m_columns.at(index.column()).field);
+    const Column& c = m_columns.at(index.column());
+    dataset::Field* f = m_ds->findField(c.writeField.isEmpty() ? c.field : c.writeField);
     if (!f) return false;
     return runGuarded([&] {
         m_ds->setRecNo(index.row() + 1);
         m_ds->edit();
-        f->setValue(value.toString().isEmpty() ? QVariant() : value);
+        f->setValue(value.isNull() || value.toString().isEmpty() ? QVariant() : value);
         m_ds->post();
     });
 }
@@ -166,19 +185,148 @@ Qt::ItemFlags TpRowsModel::flags(const QModelIndex& index) const
     if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags fl = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     const Column& c = m_columns.at(index.column());
-    const dataset::Field* f = m_ds->findField(c.field);
-    if (!f || c.display || !m_ds->canModify()) return fl;
+    const dataset::Field* f = m_ds->findField(c.writeField.isEmpty() ? c.field : c.writeField);
+    // A shown text is edited only through its list; the list writes the key.
+    if (!f || (c.display && !c.lookup) || !m_ds->canModify()) return fl;
     const bool writable = cell ? cell(index.row(), c.field).writable : !f->readOnly();
     if (writable) fl |= Qt::ItemIsEditable;
     return fl;
 }
 
+int TpRowsModel::columnOf(const QString& field) const
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns.at(i).field.compare(field, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+// --- cell editors ----------------------------------------------------------------------------
+
+TpCellDelegate::TpCellDelegate(TpRowsModel* model, QObject* parent) : QStyledItemDelegate(parent), m_model(model) {}
+
 namespace {
-QTableView* makeGrid(QWidget* parent, const char* name, QAbstractItemModel* model)
+// The shown text of a lookup row: its fields joined ("30  BBCH 30").
+QString lookupText(ClientDataSet* list, int row, const QString& show)
+{
+    QStringList parts;
+    for (const QString& name : show.split(u';')) {
+        const dataset::Field* f = list->findField(name);
+        if (f) parts.append(list->valueAt(row, f->index()).toString());
+    }
+    return parts.join(QStringLiteral("  "));
+}
+const QDate kNoDate(1900, 1, 1); // the date picker's "no date"
+} // namespace
+
+QWidget* TpCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) const
+{
+    const TpRowsModel::Column& c = m_model->columns().at(index.column());
+    if (c.lookup) {
+        auto* cb = new QComboBox(parent);
+        cb->setObjectName(QStringLiteral("cb_") + c.field);
+        if (c.clearable) cb->addItem(QString(), QVariant());
+        ClientDataSet* list = c.lookup;
+        const dataset::Field* key = list->active() ? list->findField(c.key) : nullptr;
+        for (int r = 0; key && r < list->recordCount(); ++r)
+            cb->addItem(lookupText(list, r, c.show), list->valueAt(r, key->index()));
+        cb->view()->setMinimumWidth(std::max(220, option.rect.width()));
+        return cb;
+    }
+    if (c.date) {
+        auto* de = new QDateEdit(parent);
+        de->setObjectName(QStringLiteral("de_") + c.field);
+        de->setCalendarPopup(true);
+        de->setMinimumDate(kNoDate);
+        de->setSpecialValueText(QStringLiteral(" "));
+        // The user's short date, with the century shown so no year is guessed.
+        QString fmt = QLocale().dateFormat(QLocale::ShortFormat);
+        if (!fmt.contains(QStringLiteral("yyyy"))) fmt.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+        de->setDisplayFormat(fmt);
+        // An empty date opens on today and stays empty unless changed; Delete empties it.
+        connect(de, &QDateEdit::dateChanged, de, [de] { de->setProperty("tpTouched", true); });
+        de->installEventFilter(const_cast<TpCellDelegate*>(this));
+        return de;
+    }
+    return QStyledItemDelegate::createEditor(parent, option, index);
+}
+
+void TpCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    const QVariant v = index.data(Qt::EditRole);
+    if (auto* cb = qobject_cast<QComboBox*>(editor)) {
+        int i = v.isNull() ? -1 : cb->findData(v);
+        if (i < 0) i = cb->findData(QVariant());
+        cb->setCurrentIndex(i);
+    } else if (auto* de = qobject_cast<QDateEdit*>(editor)) {
+        const QDate d = v.toDate().isValid() ? v.toDate() : v.toDateTime().date();
+        de->setDate(d.isValid() ? d : QDate::currentDate());
+        de->setProperty("tpWasEmpty", !d.isValid());
+        de->setProperty("tpTouched", false);
+    } else {
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+}
+
+void TpCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    if (auto* cb = qobject_cast<QComboBox*>(editor)) {
+        model->setData(index, cb->currentIndex() < 0 ? QVariant() : cb->currentData(), Qt::EditRole);
+    } else if (auto* de = qobject_cast<QDateEdit*>(editor)) {
+        const bool empty =
+            de->date() == kNoDate || (de->property("tpWasEmpty").toBool() && !de->property("tpTouched").toBool());
+        model->setData(index, empty ? QVariant() : QVariant(de->date()), Qt::EditRole);
+    } else {
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+}
+
+bool TpCellDelegate::eventFilter(QObject* o, QEvent* e)
+{
+    if (auto* de = qobject_cast<QDateEdit*>(o); de && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Delete) {
+            de->setDate(kNoDate);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(o, e);
+}
+
+void TpCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const TpRowsModel::Column& c = m_model->columns().at(index.column());
+    if (!m_model->cell || !m_model->cell(index.row(), c.field).button) {
+        QStyledItemDelegate::paint(p, option, index);
+        return;
+    }
+    // The cell opens a dialog: a small "..." mark at its right edge, beside the text.
+    const int w = option.fontMetrics.horizontalAdvance(QStringLiteral("...")) + 6;
+    QStyleOptionViewItem bg(option);
+    initStyleOption(&bg, index);
+    bg.text.clear();
+    const QWidget* view = option.widget;
+    (view ? view->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &bg, p, view);
+    QStyleOptionViewItem text(option);
+    text.rect.setRight(option.rect.right() - w);
+    QStyledItemDelegate::paint(p, text, index);
+    const QRect r(option.rect.right() - w, option.rect.top() + 2, w - 1, option.rect.height() - 4);
+    p->save();
+    p->setPen(option.palette.color(QPalette::Mid));
+    p->setBrush(option.palette.button());
+    p->drawRect(r);
+    p->setPen(option.palette.color(QPalette::ButtonText));
+    p->drawText(r, Qt::AlignCenter, QStringLiteral("..."));
+    p->restore();
+}
+
+namespace {
+QTableView* makeGrid(QWidget* parent, const char* name, TpRowsModel* model)
 {
     auto* g = new QTableView(parent);
     g->setObjectName(QLatin1String(name));
     g->setModel(model);
+    g->setItemDelegate(new TpCellDelegate(model, g));
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                        QAbstractItemView::AnyKeyPressed);
@@ -186,6 +334,40 @@ QTableView* makeGrid(QWidget* parent, const char* name, QAbstractItemModel* mode
     g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() * 6 / 5 + 6);
     g->verticalHeader()->hide();
     return g;
+}
+
+// Hands a widget's key presses to a function first; true: the key was taken.
+class KeyHook : public QObject {
+public:
+    KeyHook(QObject* target, std::function<bool(QKeyEvent*)> fn) : QObject(target), m_fn(std::move(fn))
+    {
+        target->installEventFilter(this);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress && m_fn(static_cast<QKeyEvent*>(e))) return true;
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    std::function<bool(QKeyEvent*)> m_fn;
+};
+
+bool isEnter(const QKeyEvent* k)
+{
+    return (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !(k->modifiers() & Qt::AltModifier);
+}
+
+// Enter moves to the next column, as the grids of the plan pages do.
+void nextColumn(QTableView* g)
+{
+    const QModelIndex cur = g->currentIndex();
+    if (!cur.isValid()) return;
+    for (int c = cur.column() + 1; c < g->model()->columnCount(); ++c)
+        if (!g->isColumnHidden(c)) {
+            g->setCurrentIndex(cur.sibling(cur.row(), c));
+            return;
+        }
 }
 } // namespace
 
@@ -199,26 +381,61 @@ TfrmGproverp::TfrmGproverp(TdtmTrialPlan& dtm, QWidget* parent) : QDialog(parent
     };
     setWindowTitle(t("caption", "Gødningsprøver"));
     ClientDataSet* ds = dtm.cdGproverp();
-    m_model = new TpRowsModel(
-        ds,
-        {{QStringLiteral("GPROVNR"), t("grGproverp.GPROVNR", "Gødningsprøvenr"), {}},
-         {QStringLiteral("LSNNR"), t("grGproverp.LSNBET", "Organisk gødning"),
-          [this, ds](int row) {
-              return normName(m_dtm, ds->valueAt(row, ds->fieldByName(QStringLiteral("LSNNR")).index()).toString());
-          }},
-         {QStringLiteral("LABNR"), t("grGproverp.Laboratorium", "Laboratorium"),
-          [this, ds](int row) {
-              const QString lab = ds->valueAt(row, ds->fieldByName(QStringLiteral("LABNR")).index()).toString();
-              ClientDataSet* n19 = m_dtm.cdNorm19();
-              if (lab.isEmpty() || !n19->active()) return lab;
-              const QVariant v = n19->lookup(QStringLiteral("Labnr"), lab, QStringLiteral("LSNBET"));
-              return v.isNull() ? lab : v.toString();
-          }}},
-        this);
+    QList<TpRowsModel::Column> cols{
+        {QStringLiteral("GPROVNR"), t("grGproverp.GPROVNR", "Gødningsprøvenr"), {}},
+        {QStringLiteral("LSNNR"), t("grGproverp.LSNBET", "Organisk gødning"),
+         [this, ds](int row) {
+             return normName(m_dtm, ds->valueAt(row, ds->fieldByName(QStringLiteral("LSNNR")).index()).toString());
+         }},
+        {QStringLiteral("LABNR"), t("grGproverp.Laboratorium", "Laboratorium"), [this, ds](int row) {
+             const QString lab = ds->valueAt(row, ds->fieldByName(QStringLiteral("LABNR")).index()).toString();
+             ClientDataSet* n19 = m_dtm.cdNorm19();
+             if (lab.isEmpty() || !n19->active() || !n19->findField(QStringLiteral("Labnr"))) return lab;
+             const QVariant v = n19->lookup(QStringLiteral("Labnr"), lab, QStringLiteral("LSNBET"));
+             return v.isNull() ? lab : v.toString();
+         }}};
+    cols[1].lookup = dtm.cdNorm04();
+    cols[1].key = QStringLiteral("lsnnr");
+    cols[1].show = QStringLiteral("lsnbet");
+    cols[2].lookup = dtm.cdNorm19();
+    cols[2].key = QStringLiteral("Labnr");
+    cols[2].show = QStringLiteral("lsnbet");
+    cols[2].clearable = true;
+    m_model = new TpRowsModel(ds, cols, this);
+    m_model->cell = [this](int, const QString& field) {
+        TpFbCell c;
+        c.writable = field != u"GPROVNR" && !m_dtm.readOnlyState();
+        return c;
+    };
     auto* l = new QVBoxLayout(this);
     grGproverp = makeGrid(this, "grGproverp", m_model);
     linkGridToDataSet(grGproverp, ds);
+    grGproverp->setColumnWidth(0, 130);
+    grGproverp->setColumnWidth(1, 240);
     l->addWidget(grGproverp, 1);
+
+    auto* analyses = new QHBoxLayout;
+    auto* lblSoeg = new QLabel(t("lblSoeg.caption", "Søg analyse"), this);
+    lblSoeg->setObjectName(QStringLiteral("lblSoeg"));
+    edSoeg = new QLineEdit(this);
+    edSoeg->setObjectName(QStringLiteral("edSoeg"));
+    lblSoeg->setBuddy(edSoeg);
+    auto* left = new QVBoxLayout;
+    left->addWidget(new QLabel(t("lblAnalyser.caption", "Analyser af prøven"), this));
+    left->addWidget(lblSoeg);
+    left->addWidget(edSoeg);
+    left->addStretch(1);
+    analyses->addLayout(left);
+    clbAnalyser = new QListWidget(this);
+    clbAnalyser->setObjectName(QStringLiteral("clbAnalyser"));
+    analyses->addWidget(clbAnalyser, 1);
+    l->addLayout(analyses, 1);
+    edSoeg->installEventFilter(this);
+    connect(edSoeg, &QLineEdit::textChanged, this, [this](const QString& s) { search(s); });
+    connect(clbAnalyser, &QListWidget::itemChanged, this, [this](QListWidgetItem*) {
+        if (!m_building) edSoeg->clear();
+    });
+
     auto* buttons = new QHBoxLayout;
     const std::pair<const char*, std::pair<const char*, std::function<void()>>> list[] = {
         {"btnAdd", {"Tilføj gødningsprøve", [this] { addGproverp(); }}},
@@ -229,31 +446,150 @@ TfrmGproverp::TfrmGproverp(TdtmTrialPlan& dtm, QWidget* parent) : QDialog(parent
     for (const auto& [name, spec] : list) {
         auto* b = new QPushButton(t((QByteArray(name) + ".caption").constData(), spec.first), this);
         b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, [fn = spec.second] { runGuarded(fn); });
         buttons->addWidget(b);
     }
     l->addLayout(buttons);
-    resize(620, 360);
+    setTabOrder(grGproverp, edSoeg);
+    setTabOrder(edSoeg, clbAnalyser);
+
+    // The analyses of the sample left are saved before another sample becomes current.
+    m_dtm.OnGproverpBeforeScroll = [this] {
+        if (m_building) return;
+        if (!saveChecklist() || !dtmCommon->updateDataset(m_dtm.cdGproverp())) throw EAbort();
+    };
+    connect(ds, &ClientDataSet::currentChanged, this, [this](int) {
+        if (!m_building) runGuarded([this] { buildChecklist(); });
+    });
+    buildChecklist();
+    resize(720, 480);
+}
+
+TfrmGproverp::~TfrmGproverp()
+{
+    m_dtm.OnGproverpBeforeScroll = nullptr;
+}
+
+void TfrmGproverp::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    grGproverp->setFocus();
+}
+
+void TfrmGproverp::buildChecklist()
+{
+    m_building = true;
+    const auto done = qScopeGuard([this] { m_building = false; });
+    clbAnalyser->clear();
+    ClientDataSet* g = m_dtm.cdGproverp();
+    const bool sample = g->active() && !g->isEmpty();
+    clbAnalyser->setEnabled(sample && !m_dtm.readOnlyState());
+    if (!sample) return;
+    ClientDataSet* a = m_dtm.cdGproverap();
+    a->close();
+    a->open();
+    QSet<QString> ordered;
+    const dataset::Field* code = a->findField(QStringLiteral("LSNNR"));
+    for (int r = 0; code && r < a->recordCount(); ++r)
+        ordered.insert(a->valueAt(r, code->index()).toString());
+    a->close();
+    // The analyses of norm 07 that a fertiliser sample may have, by name.
+    ClientDataSet* n7 = m_dtm.cdNorm07();
+    QList<std::pair<QString, QString>> offered;
+    const dataset::Field* gana = n7->active() ? n7->findField(QStringLiteral("gana")) : nullptr;
+    const dataset::Field* nr = n7->active() ? n7->findField(QStringLiteral("lsnnr")) : nullptr;
+    const dataset::Field* name = n7->active() ? n7->findField(QStringLiteral("lsnnavn")) : nullptr;
+    for (int r = 0; gana && nr && name && r < n7->recordCount(); ++r)
+        if (n7->valueAt(r, gana->index()).toString() == u"J")
+            offered.append({n7->valueAt(r, name->index()).toString(), n7->valueAt(r, nr->index()).toString()});
+    std::stable_sort(offered.begin(), offered.end(),
+                     [](const auto& x, const auto& y) { return x.first.localeAwareCompare(y.first) < 0; });
+    for (const auto& [caption, lsnnr] : offered) {
+        auto* item = new QListWidgetItem(caption, clbAnalyser);
+        item->setData(Qt::UserRole, lsnnr);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(ordered.contains(lsnnr) ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+bool TfrmGproverp::saveChecklist()
+{
+    ClientDataSet* g = m_dtm.cdGproverp();
+    if (!g->active() || g->isEmpty() || clbAnalyser->count() == 0 || m_dtm.readOnlyState()) return true;
+    ClientDataSet* a = m_dtm.cdGproverap();
+    a->close();
+    a->open();
+    for (int i = 0; i < clbAnalyser->count(); ++i) {
+        const QListWidgetItem* item = clbAnalyser->item(i);
+        const QString lsnnr = item->data(Qt::UserRole).toString();
+        const bool present = a->locate(QStringLiteral("LSNNR"), lsnnr);
+        if (item->checkState() == Qt::Checked && !present) {
+            a->append();
+            a->fieldByName(QStringLiteral("LSNNR")).setAsString(lsnnr);
+            a->post();
+        } else if (item->checkState() != Qt::Checked && present) {
+            a->deleteRecord();
+        }
+    }
+    // A refused save keeps the rows and the dialog; the reconcile has said why.
+    if (!dtmCommon->updateDataset(a)) return false;
+    a->close();
+    return true;
+}
+
+void TfrmGproverp::search(const QString& text)
+{
+    if (text.compare(QStringLiteral(" ")) <= 0) return;
+    for (int i = 0; i < clbAnalyser->count(); ++i)
+        if (clbAnalyser->item(i)->text().left(int(text.size())).compare(text, Qt::CaseInsensitive) == 0) {
+            clbAnalyser->setCurrentRow(i);
+            return;
+        }
+}
+
+bool TfrmGproverp::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == edSoeg && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            clbAnalyser->setFocus();
+            const int row = clbAnalyser->currentRow();
+            const int next = key == Qt::Key_Up ? row - 1 : row + 1;
+            if (next >= 0 && next < clbAnalyser->count()) clbAnalyser->setCurrentRow(next);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(o, e);
 }
 
 void TfrmGproverp::addGproverp()
 {
-    if (!dtmCommon->updateDataset(m_dtm.cdGproverp())) return;
+    if (!saveChecklist() || !dtmCommon->updateDataset(m_dtm.cdGproverp())) return;
     m_dtm.shConTrialPlan()->call(QStringLiteral("addGproverp"), {planId(m_dtm), orglsnnr});
-    m_dtm.cdGproverp()->refresh();
-    m_dtm.cdGproverp()->last();
+    m_building = true;
+    {
+        const auto done = qScopeGuard([this] { m_building = false; });
+        m_dtm.cdGproverp()->refresh();
+        m_dtm.cdGproverp()->last();
+    }
+    buildChecklist();
 }
 
 void TfrmGproverp::deleteGproverp()
 {
     ClientDataSet* ds = m_dtm.cdGproverp();
     if (ds->isEmpty()) return;
-    if (QMessageBox::question(this, windowTitle(),
-                              tx("frmGproverp", QStringLiteral("string.askDeleteProve"),
-                                 QStringLiteral("Slet gødningsprøve"))) != QMessageBox::Yes)
+    if (!TframeForsbehp::confirm()(
+            tx("frmGproverp", QStringLiteral("string.askDeleteProve"), QStringLiteral("Slet gødningsprøve"))))
         return;
-    ds->deleteRecord();
-    dtmCommon->updateDataset(ds);
+    m_building = true;
+    {
+        const auto done = qScopeGuard([this] { m_building = false; });
+        ds->deleteRecord();
+        dtmCommon->updateDataset(ds);
+    }
+    buildChecklist();
 }
 
 void TfrmGproverp::choose(bool none)
@@ -262,7 +598,7 @@ void TfrmGproverp::choose(bool none)
     if (none) {
         gprovnr = 0;
     } else {
-        if (!dtmCommon->updateDataset(ds)) return;
+        if (!saveChecklist() || !dtmCommon->updateDataset(ds)) return;
         gprovnr = ds->isEmpty() ? 0 : ds->fieldByName(QStringLiteral("GPROVNR")).asInteger();
     }
     accept();
@@ -270,7 +606,9 @@ void TfrmGproverp::choose(bool none)
 
 void TfrmGproverp::closeKeep()
 {
-    if (!dtmCommon->updateDataset(m_dtm.cdGproverp())) return;
+    ClientDataSet* ds = m_dtm.cdGproverp();
+    if (!saveChecklist() || !dtmCommon->updateDataset(ds)) return;
+    gprovnr = ds->isEmpty() ? 0 : ds->fieldByName(QStringLiteral("GPROVNR")).asInteger();
     reject();
 }
 
@@ -292,28 +630,34 @@ TframeGrundbehp::TframeGrundbehp(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageF
     setObjectName(QStringLiteral("frGrundbehp"));
     ClientDataSet* ds = dtm.cdGrundbehp();
     auto value = [ds](int row, const char* f) { return ds->valueAt(row, ds->fieldByName(QLatin1String(f)).index()); };
-    m_model = new TpRowsModel(ds,
-                              {{QStringLiteral("LSNNR"), QString(),
-                                [this, value](int row) { return normName(m_dtm, value(row, "LSNNR").toString()); }},
-                               {QStringLiteral("MGD"), QString(), {}},
-                               {QStringLiteral("OMFANG"), QString(),
-                                [this, value](int row) {
-                                    const QString o = value(row, "OMFANG").toString();
-                                    ClientDataSet* n35 = m_dtm.cdNorm35();
-                                    if (o.isEmpty() || !n35->active()) return o;
-                                    const QVariant v =
-                                        n35->lookup(QStringLiteral("lsnnr"), o, QStringLiteral("lsnbet"));
-                                    return v.isNull() ? o : v.toString();
-                                }},
-                               {QStringLiteral("GPROVNR"), QString(), {}}},
-                              this);
+    QList<TpRowsModel::Column> cols{
+        {QStringLiteral("LSNNR"), QString(),
+         [this, value](int row) { return normName(m_dtm, value(row, "LSNNR").toString()); }},
+        {QStringLiteral("MGD"), QString(), {}},
+        {QStringLiteral("OMFANG"), QString(),
+         [this, value](int row) {
+             const QString o = value(row, "OMFANG").toString();
+             ClientDataSet* n35 = m_dtm.cdNorm35();
+             if (o.isEmpty() || !n35->active()) return o;
+             const QVariant v = n35->lookup(QStringLiteral("lsnnr"), o, QStringLiteral("lsnbet"));
+             return v.isNull() ? o : v.toString();
+         }},
+        {QStringLiteral("GPROVNR"), QString(), {}}};
+    // The product list follows the row: the data module filters it to the row's norm group.
+    cols[0].lookup = dtm.cdNorm03_06_grundbehp();
+    cols[0].key = QStringLiteral("lsnnr");
+    cols[0].show = QStringLiteral("lsnnavn");
+    cols[0].clearable = true;
+    cols[2].lookup = dtm.cdNorm35();
+    cols[2].key = QStringLiteral("lsnnr");
+    cols[2].show = QStringLiteral("lsnbet");
+    m_model = new TpRowsModel(ds, cols, this);
     // The sample number is chosen in the samples dialog, and only for an organic fertiliser.
-    m_model->cell = [ds, value, this](int row, const QString& field) {
+    m_model->cell = [value, this](int row, const QString& field) {
         TpFbCell c;
         const bool live = !m_dtm.readOnlyState();
-        if (field == u"MGD") c.writable = live;
+        c.writable = live && field != u"GPROVNR";
         if (field == u"GPROVNR") c.button = live && TdtmTrialPlan::isGproveLsnnr(value(row, "LSNNR").toString());
-        Q_UNUSED(ds);
         return c;
     };
     auto* l = new QVBoxLayout(this);
@@ -326,6 +670,15 @@ TframeGrundbehp::TframeGrundbehp(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageF
     linkGridToDataSet(grGrundbehp, ds);
     connect(grGrundbehp, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
         if (i.column() == 3) runGuarded([this] { chooseSample(); });
+    });
+    new KeyHook(grGrundbehp, [this](QKeyEvent* k) {
+        if (QApplication::focusWidget() != grGrundbehp || !isEnter(k)) return false;
+        const QModelIndex cur = grGrundbehp->currentIndex();
+        if (cur.column() == 3 && m_model->cell(cur.row(), QStringLiteral("GPROVNR")).button)
+            runGuarded([this] { chooseSample(); });
+        else
+            nextColumn(grGrundbehp);
+        return true;
     });
     l->addWidget(grGrundbehp, 1);
     m_popup = new QMenu(this);
@@ -431,6 +784,8 @@ void TframeGrundbehp::addToBehandling(const QString& lsnnr)
         throw;
     }
     ds->afterScroll = std::move(scroll);
+    // The product list follows the new row's norm group, as after a scroll.
+    if (ds->afterScroll) ds->afterScroll(*ds);
     enableDisableActions();
 }
 
@@ -565,6 +920,26 @@ TframeForsbehp::TframeForsbehp(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageFra
         Q_UNUSED(this);
         return parts.join(u'/');
     };
+    for (int i : {3, 4}) { // stages of the plan crop's scale
+        cols[i].lookup = dtm.cdNorm08();
+        cols[i].key = QStringLiteral("stadium");
+        cols[i].show = QStringLiteral("stadium;lsnbet");
+        cols[i].clearable = true;
+    }
+    cols[5].date = true;
+    cols[6].lookup = dtm.cdNorm13();
+    cols[6].key = QStringLiteral("lsnnr");
+    cols[6].show = QStringLiteral("lsnbet");
+    cols[6].writeField = QStringLiteral("behtidnr");
+    // Shown from the code, so a new choice shows before the rows are read again.
+    cols[6].display = [this, value](int row) {
+        const QString code = value(row, "behtidnr").toString();
+        ClientDataSet* n13 = m_dtm.cdNorm13();
+        if (code.isEmpty() || !n13->active()) return value(row, "behTid").toString();
+        const QVariant v = n13->lookup(QStringLiteral("lsnnr"), code, QStringLiteral("lsnbet"));
+        return v.isNull() ? code : v.toString();
+    };
+    cols[6].clearable = true;
     m_model = new TpRowsModel(ds, cols, this);
     m_model->cell = [this, ds](int row, const QString& field) {
         TpFbRow r;
@@ -602,19 +977,32 @@ TframeForsbehp::TframeForsbehp(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageFra
                     runGuarded([this] { dtmCommon->updateDataset(m_dtm.cdFb()); });
                 setActionEnabledDisabled();
             });
-    connect(grFb, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
-        const QString f = m_model->columns().at(i.column()).field;
-        const TpFbCell c = m_model->cell(i.row(), f);
-        if (!c.button) return;
-        runGuarded([this, f] {
-            if (f == u"forsdosp_lsnnavn")
-                editProduct(false);
-            else if (f == u"sekmidp_lsnnavn")
-                editProduct(true);
-            else if (f == u"sekmidp_gprovnr")
-                chooseSample();
-        });
+    connect(grFb, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { cellButton(i); });
+    // Enter or F2 on a dialog cell opens it; a key typed in the text or sample cell too.
+    new KeyHook(grFb, [this](QKeyEvent* k) {
+        if (QApplication::focusWidget() != grFb) return false; // an open editor takes its keys
+        const QModelIndex cur = grFb->currentIndex();
+        if (!cur.isValid() || !m_dtm.cdFb()->active()) return false;
+        const QString f = m_model->columns().at(cur.column()).field;
+        const bool button = m_model->cell(cur.row(), f).button;
+        if (isEnter(k) || k->key() == Qt::Key_F2) {
+            if (button)
+                cellButton(cur);
+            else if (isEnter(k))
+                nextColumn(grFb);
+            else
+                return false;
+            return true;
+        }
+        const QString typed = k->text();
+        if (button && (f == u"supbeh" || f == u"sekmidp_gprovnr") && !typed.isEmpty() && typed.at(0).isPrint() &&
+            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            cellButton(cur, typed.at(0));
+            return true;
+        }
+        return false;
     });
+    buildAttributPanel();
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("popFb"));
     for (const char* a : std::initializer_list<const char*>{
@@ -625,6 +1013,163 @@ TframeForsbehp::TframeForsbehp(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageFra
         else if (QAction* x = act(a))
             m_popup->addAction(x);
     }
+}
+
+void TframeForsbehp::buildAttributPanel()
+{
+    pnlAttribut = new QFrame(this);
+    pnlAttribut->setObjectName(QStringLiteral("pnlAttribut"));
+    pnlAttribut->setFrameShape(QFrame::StyledPanel);
+    pnlAttribut->setFrameShadow(QFrame::Raised);
+    pnlAttribut->setAutoFillBackground(true);
+    auto* l = new QVBoxLayout(pnlAttribut);
+    auto* top = new QFormLayout;
+    auto combo = [this](const char* name) {
+        auto* c = new TwwDBLookupCombo(pnlAttribut);
+        c->setObjectName(QLatin1String(name));
+        c->setMinimumContentsLength(24);
+        // Delete or Backspace empties the attribute.
+        new KeyHook(c, [this, c](QKeyEvent* k) {
+            if (k->key() != Qt::Key_Delete && k->key() != Qt::Key_Backspace) return false;
+            runGuarded([this, c] {
+                ClientDataSet* fb = m_dtm.cdFb();
+                if (!fb->active() || fb->isEmpty()) return;
+                if (fb->state() == dataset::DataSetState::Browse) fb->edit();
+                fb->fieldByName(c->dataField()).clear();
+                c->refreshFromField();
+            });
+            return true;
+        });
+        return c;
+    };
+    auto label = [this](const char* name) {
+        auto* x = new QLabel(pnlAttribut);
+        x->setObjectName(QLatin1String(name));
+        return x;
+    };
+    cbAfprstat = combo("cbAfprstat");
+    cbOptmark = combo("cbOptmark");
+    top->addRow(label("lblAfprstat"), cbAfprstat);
+    top->addRow(label("lblOptmark"), cbOptmark);
+    l->addLayout(top);
+    pnlAfgr = new QWidget(pnlAttribut);
+    pnlAfgr->setObjectName(QStringLiteral("pnlAfgr"));
+    auto* crop = new QFormLayout(pnlAfgr);
+    crop->setContentsMargins(0, 0, 0, 0);
+    cbAfgrnr = combo("cbAfgrnr");
+    cbEafgrnr = combo("cbEafgrnr");
+    crop->addRow(label("lblAfgrnr"), cbAfgrnr);
+    crop->addRow(label("lblEafgrnr"), cbEafgrnr);
+    l->addWidget(pnlAfgr);
+    btnAttrOk = new QPushButton(pnlAttribut);
+    btnAttrOk->setObjectName(QStringLiteral("btnAttrOk"));
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(btnAttrOk);
+    l->addLayout(row);
+    connect(btnAttrOk, &QPushButton::clicked, this, [this] { runGuarded([this] { hideAttributPanel(); }); });
+    // Leaving the panel closes it; a combo's drop-down list is a window of its own, but inside.
+    connect(qApp, &QApplication::focusChanged, pnlAttribut, [this](QWidget*, QWidget* now) {
+        if (!pnlAttribut->isVisible() || !now) return;
+        for (QWidget* w = now; w; w = w->parentWidget())
+            if (w == pnlAttribut) return;
+        runGuarded([this] { hideAttributPanel(); });
+    });
+    pnlAttribut->hide();
+}
+
+void TframeForsbehp::showAttributPanel()
+{
+    if (!validateframe()) return; // a refused save cancels the panel without more
+    ClientDataSet* fb = m_dtm.cdFb();
+    if (!fb->active() || fb->isEmpty()) return;
+    const int row = fb->recNo() - 1;
+    if (!m_model->cell(row, QStringLiteral("ledAttr")).button) return;
+    const auto t = [this](const char* k, const char* d) { return text(QLatin1String(k), QString::fromUtf8(d)); };
+    pnlAttribut->findChild<QLabel*>(QStringLiteral("lblAfprstat"))
+        ->setText(t("lblAfprstat.caption", "Afprøvningstype"));
+    pnlAttribut->findChild<QLabel*>(QStringLiteral("lblOptmark"))->setText(t("lblOptmark.caption", "Optimal N status"));
+    pnlAttribut->findChild<QLabel*>(QStringLiteral("lblAfgrnr"))->setText(t("lblAfgrnr.caption", "Afgrøde"));
+    pnlAttribut->findChild<QLabel*>(QStringLiteral("lblEafgrnr"))->setText(t("lblEafgrnr.caption", "Efterafgrøde"));
+    btnAttrOk->setText(t("btnAttrOk.caption", "OK"));
+    auto bind = [fb](TwwDBLookupCombo* c, const char* field, ClientDataSet* list, const QString& key,
+                     const QString& show) {
+        c->setLookupTable(list);
+        c->setLookupField(key);
+        c->setSelected({show + QStringLiteral("\t30\t\tF")});
+        c->setDataSource(fb);
+        c->setDataField(QLatin1String(field));
+        c->refreshFromField();
+    };
+    bind(cbAfprstat, "AFPRSTAT", dtmCommon->cdNormSorttype(), QStringLiteral("lsnnr"), QStringLiteral("lsnbet"));
+    bind(cbOptmark, "OPTMARK", dtmCommon->cdNormNrefLed(), QStringLiteral("lsnnr"), QStringLiteral("lsnbet"));
+    const bool firstFactor = fb->fieldByName(QStringLiteral("FAKNR")).asInteger() == 1;
+    if (firstFactor) {
+        QString key, show, search;
+        ClientDataSet* crops =
+            TLookupHandler::Instance().GetAfgroedeNorm01WithFeedCodeDefinedLookupDataSet(key, show, search);
+        bind(cbAfgrnr, "AfgrNr", crops, key, show);
+        bind(cbEafgrnr, "EAfgrNr", crops, key, show);
+    }
+    pnlAfgr->setVisible(firstFactor);
+    pnlAttribut->adjustSize();
+    // Under the attribute cell, kept inside the page.
+    const QRect cell = grFb->visualRect(m_model->index(row, 1));
+    QPoint at = grFb->viewport()->mapTo(this, cell.topLeft()) + QPoint(10, 20);
+    at.setX(std::clamp(at.x(), 0, std::max(0, width() - pnlAttribut->width())));
+    at.setY(std::clamp(at.y(), 0, std::max(0, height() - pnlAttribut->height())));
+    pnlAttribut->move(at);
+    pnlAttribut->raise();
+    pnlAttribut->show();
+    cbAfprstat->setFocus();
+}
+
+void TframeForsbehp::hideAttributPanel()
+{
+    if (!pnlAttribut->isVisible()) return;
+    pnlAttribut->hide();
+    // The edits wait in the change log for the next row change or save.
+    ClientDataSet* fb = m_dtm.cdFb();
+    if (fb->active()) fb->checkBrowseMode();
+    grFb->setFocus();
+}
+
+void TframeForsbehp::editSupbeh(QChar first)
+{
+    if (!validateframe()) return; // a refused save cancels the dialog without more
+    ClientDataSet* fb = m_dtm.cdFb();
+    const TpFbRow row = TpFbRow::current(*fb);
+    if (!row.hasTime()) return;
+    dtmCommon->setFirstLanguageKey(first);
+    TdlgEditLanguage dlg(frmTpMain ? static_cast<QWidget*>(frmTpMain) : this);
+    dlg.setObjectName(QStringLiteral("dlgEditLanguage"));
+    dlg.cdLanguage = m_dtm.cdForsbehp_language();
+    dlg.languageFieldName = QStringLiteral("supbeh");
+    execDialog()(dlg);
+    dtmCommon->setFirstLanguageKey(QChar());
+    const int col = grFb->currentIndex().column();
+    fb->refresh();
+    fb->locate(QStringLiteral("forsbehp_id"), row.forsbehp_id);
+    grFb->setCurrentIndex(m_model->index(fb->recNo() - 1, std::max(col, 0)));
+}
+
+void TframeForsbehp::cellButton(const QModelIndex& index, QChar first)
+{
+    if (!index.isValid()) return;
+    const QString f = m_model->columns().at(index.column()).field;
+    if (!m_model->cell(index.row(), f).button) return;
+    runGuarded([this, f, first] {
+        if (f == u"ledAttr")
+            showAttributPanel();
+        else if (f == u"supbeh")
+            editSupbeh(first);
+        else if (f == u"forsdosp_lsnnavn")
+            editProduct(false);
+        else if (f == u"sekmidp_lsnnavn")
+            editProduct(true);
+        else if (f == u"sekmidp_gprovnr")
+            chooseSample();
+    });
 }
 
 bool TframeForsbehp::planReadOnly() const

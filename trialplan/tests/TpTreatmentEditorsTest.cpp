@@ -1,0 +1,592 @@
+// The plan treatment pages' grid editors and dialogs on real widgets against a real
+// stand-in server: which cells edit per column and row, the lookup, stage, time-code
+// and date editors, the attribute panel, the alternative time text, the samples
+// dialog's analyses, cut marks held by id, and the product picker's add path.
+
+#include "AppServerProcess.h"
+#include "ClientDataSet.h"
+#include "DlgEditLanguage.h"
+#include "LookupCombo.h"
+#include "LookupHandler.h"
+#include "Paths.h"
+#include "RemoteErrors.h"
+#include "SettingsStore.h"
+#include "SharedConnection.h"
+#include "SocketConnection.h"
+#include "TdtmCommon.h"
+#include "TdtmTrialPlan.h"
+#include "TestDoubles.h"
+#include "TpTreatmentPages.h"
+#include "TpTreatments.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace fennaro;
+using dataset::ClientDataSet;
+
+namespace {
+
+class TpEditors : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        Paths::overrideAll(m_dir.path());
+        SettingsStore::setUserStoreFile(m_dir.filePath(QStringLiteral("user.ini")));
+        ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
+        QFile f(Paths::programDir() + QStringLiteral("connection.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("[SocketConnection]\nAddress=127.0.0.1\nPort=%1\n").arg(m_server.port()).toUtf8());
+        f.close();
+        m_services = std::make_unique<ScopedServices>(&m_prompt, nullptr, &m_clock, &m_sleeper);
+        m_dm = std::make_unique<TdtmCommon>(QStringList{QStringLiteral("showid")});
+        m_dm->testLogin(QStringLiteral("bent"), QStringLiteral("demo"));
+        m_tp = std::make_unique<TdtmTrialPlan>();
+        m_tp->connectTrialPlan();
+        m_tp->ChangeTvknr(11);
+        m_tp->ChangeHostaar(QStringLiteral("2026"));
+        m_tp->ChangeFagomraade(2);
+        ASSERT_TRUE(m_tp->gotoPlan(4));
+        m_tp->openNormTables();
+        m_confirm = TframeForsbehp::confirm();
+        m_exec = TframeForsbehp::execDialog();
+        m_execSamples = TframeGrundbehp::execDialog();
+        m_picker = tpProductPicker();
+        TframeForsbehp::confirm() = [](const QString&) { return true; };
+    }
+    void TearDown() override
+    {
+        TframeForsbehp::confirm() = m_confirm;
+        TframeForsbehp::execDialog() = m_exec;
+        TframeGrundbehp::execDialog() = m_execSamples;
+        tpProductPicker() = m_picker;
+        m_tp.reset();
+        TLookupHandler::FreeInstance();
+        m_dm.reset();
+        m_services.reset();
+        SettingsStore::setUserStoreFile(QString());
+        Paths::overrideAll(QString());
+    }
+
+    // What the server holds now: a fresh read of a provider on the plan connection.
+    std::unique_ptr<ClientDataSet> serverRows(const QString& provider, const QString& param, const QVariant& value)
+    {
+        auto d = std::make_unique<ClientDataSet>();
+        d->setRemoteServer(m_tp->shConTrialPlan());
+        d->setProviderName(provider);
+        d->params().createParam(param, remote::FieldType::Integer).setValue(value);
+        d->open();
+        return d;
+    }
+
+    // The editor a real grid opens on a cell.
+    template <class W> W* openEditor(QTableView* grid, const QModelIndex& i)
+    {
+        grid->setCurrentIndex(i);
+        grid->edit(i);
+        return grid->viewport()->findChild<W*>();
+    }
+    // As Enter in the editor does: the value goes to the row, the editor goes away.
+    void commit(QTableView* grid, QWidget* editor, const QModelIndex& i)
+    {
+        QAbstractItemDelegate* d = grid->itemDelegate();
+        emit d->commitData(editor);
+        emit d->closeEditor(editor, QAbstractItemDelegate::NoHint);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        grid->setCurrentIndex(grid->model()->index(i.row(), 0));
+    }
+    // A factor's flattened treatment rows of the plan as the server holds them now.
+    std::unique_ptr<ClientDataSet> fbRows(int faknr = 1)
+    {
+        auto d = std::make_unique<ClientDataSet>();
+        d->setRemoteServer(m_tp->shConTrialPlan());
+        d->setProviderName(QStringLiteral("prvFb"));
+        d->params().createParam(QStringLiteral("pPlanidId"), remote::FieldType::Integer).setValue(4);
+        d->params().createParam(QStringLiteral("pFaknr"), remote::FieldType::Integer).setValue(faknr);
+        d->params()
+            .createParam(QStringLiteral("pLanguageId"), remote::FieldType::String)
+            .setValue(QStringLiteral("da"));
+        d->open();
+        return d;
+    }
+
+    QTemporaryDir m_dir;
+    fennaro::testing::AppServerProcess m_server;
+    ScriptedPrompt m_prompt;
+    FakeClock m_clock;
+    RecordingSleeper m_sleeper;
+    std::unique_ptr<ScopedServices> m_services;
+    std::unique_ptr<TdtmCommon> m_dm;
+    std::unique_ptr<TdtmTrialPlan> m_tp;
+    std::function<bool(const QString&)> m_confirm;
+    std::function<int(QDialog&)> m_exec;
+    std::function<int(TfrmGproverp&)> m_execSamples;
+    std::function<QString(const TpPickerRequest&)> m_picker;
+};
+
+QStringList itemTexts(const QComboBox* cb)
+{
+    QStringList out;
+    for (int i = 0; i < cb->count(); ++i)
+        out.append(cb->itemText(i));
+    return out;
+}
+
+} // namespace
+
+TEST_F(TpEditors, TrialTreatmentCellsEditPerColumnAndRowKind)
+{
+    TframeForsbehp page(*m_tp);
+    page.initFrame(false);
+    ClientDataSet* fb = m_tp->cdFb();
+    const QList<TpFbTreatment> tree = tpFactorTree(*fb);
+    ASSERT_EQ(tree.size(), 4);
+    // Rows: the first row of treatment 2 (its first time, first dose, first specification), its
+    // second specification, the first row of its second time, and treatment 4 without a time.
+    auto rowOf = [fb](const char* field, int id) {
+        EXPECT_TRUE(fb->locate(QLatin1String(field), id));
+        return fb->recNo() - 1;
+    };
+    const int first = rowOf("sekmidp_id", tree.at(1).times.at(0).doses.at(0).specs.at(0).id);
+    const int secondSpec = rowOf("sekmidp_id", tree.at(1).times.at(0).doses.at(0).specs.at(1).id);
+    const int secondTime = rowOf("forsbehp_id", tree.at(1).times.at(1).id);
+    const int noTime = rowOf("ledtxtp_id", tree.at(3).id);
+    TpRowsModel* m = page.model();
+    struct Case {
+        const char* field;
+        int row;
+        bool editable;
+    } cases[] = {
+        {"Lednavn", first, false},
+        {"ledAttr", first, false},
+        {"BEH_NR", first, false},
+        {"STADIUM1", first, true},
+        {"STADIUM2", first, true},
+        {"DATO1", first, true},
+        {"behTid", first, true},
+        {"supbeh", first, false},
+        {"forsdosp_lsnnavn", first, false},
+        {"forsdosp_mgd", first, true},
+        {"forsdosp_enhed", first, false},
+        {"sekmidp_mgd", first, true},
+        {"sekmidp_gprovnr", first, false},
+        {"STADIUM1", secondSpec, false},
+        {"behTid", secondSpec, false},
+        {"forsdosp_mgd", secondSpec, false},
+        {"sekmidp_mgd", secondSpec, true},
+        {"STADIUM1", secondTime, true},
+        {"DATO1", secondTime, true},
+        {"STADIUM1", noTime, false},
+        {"behTid", noTime, false},
+        {"DATO1", noTime, false},
+    };
+    for (const Case& c : cases) {
+        const QModelIndex i = m->index(c.row, m->columnOf(QLatin1String(c.field)));
+        EXPECT_EQ(bool(m->flags(i) & Qt::ItemIsEditable), c.editable) << c.field << " row " << c.row;
+    }
+    // The dialog cells of the first row: attributes, alternative text, dose product.
+    for (const char* f : {"ledAttr", "supbeh", "forsdosp_lsnnavn"})
+        EXPECT_TRUE(m->cell(first, QLatin1String(f)).button) << f;
+    EXPECT_FALSE(m->cell(secondSpec, QStringLiteral("ledAttr")).button);
+}
+
+TEST_F(TpEditors, StageTimeCodeAndDateEditorsSaveTheTime)
+{
+    TframeForsbehp page(*m_tp);
+    page.initFrame(false);
+    page.show();
+    ClientDataSet* fb = m_tp->cdFb();
+    const QList<TpFbTreatment> tree = tpFactorTree(*fb);
+    const int time = tree.at(0).times.at(0).id;
+    ASSERT_TRUE(fb->locate(QStringLiteral("forsbehp_id"), time));
+    const int row = fb->recNo() - 1;
+    TpRowsModel* m = page.model();
+
+    // The stage list holds the plan crop's scale only, with a blank to clear it.
+    const QModelIndex st1 = m->index(row, m->columnOf(QStringLiteral("STADIUM1")));
+    auto* stage = openEditor<QComboBox>(page.grFb, st1);
+    ASSERT_NE(stage, nullptr);
+    const QStringList stages = itemTexts(stage);
+    EXPECT_EQ(stages.first(), QString());
+    EXPECT_TRUE(stages.contains(QStringLiteral("30  BBCH 30"))) << stages.join(u'|').toStdString();
+    EXPECT_FALSE(stages.contains(QStringLiteral("R1  Roer 1")));
+    stage->setCurrentIndex(stage->findData(QStringLiteral("30")));
+    commit(page.grFb, stage, st1);
+
+    const QModelIndex tid = m->index(row, m->columnOf(QStringLiteral("behTid")));
+    auto* code = openEditor<QComboBox>(page.grFb, tid);
+    ASSERT_NE(code, nullptr);
+    code->setCurrentIndex(code->findData(QStringLiteral("130003")));
+    ASSERT_GT(code->currentIndex(), 0);
+    commit(page.grFb, code, tid);
+
+    const QModelIndex dato = m->index(row, m->columnOf(QStringLiteral("DATO1")));
+    auto* date = openEditor<QDateEdit>(page.grFb, dato);
+    ASSERT_NE(date, nullptr);
+    EXPECT_TRUE(date->displayFormat().contains(QStringLiteral("yyyy")));
+    date->setDate(QDate(2026, 4, 15));
+    commit(page.grFb, date, dato);
+
+    ASSERT_TRUE(page.validateframe());
+    auto saved = fbRows();
+    ASSERT_TRUE(saved->locate(QStringLiteral("forsbehp_id"), time));
+    EXPECT_EQ(saved->fieldByName(QStringLiteral("STADIUM1")).asString(), QStringLiteral("30"));
+    EXPECT_EQ(saved->fieldByName(QStringLiteral("behtidnr")).asString(), QStringLiteral("130003"));
+    EXPECT_EQ(saved->fieldByName(QStringLiteral("behTid")).asString(), QStringLiteral("Efter høst"));
+    EXPECT_EQ(saved->fieldByName(QStringLiteral("DATO1")).asDateTime().date(), QDate(2026, 4, 15));
+
+    // An empty date opens on today but stays empty when left unchanged; Delete empties a date.
+    const int other = tree.at(1).times.at(1).id;
+    ASSERT_TRUE(fb->locate(QStringLiteral("forsbehp_id"), other));
+    const QModelIndex empty = m->index(fb->recNo() - 1, dato.column());
+    date = openEditor<QDateEdit>(page.grFb, empty);
+    ASSERT_NE(date, nullptr);
+    EXPECT_EQ(date->date(), QDate::currentDate());
+    commit(page.grFb, date, empty);
+    ASSERT_TRUE(fb->locate(QStringLiteral("forsbehp_id"), other));
+    EXPECT_TRUE(fb->fieldByName(QStringLiteral("DATO1")).isNull());
+    ASSERT_TRUE(fb->locate(QStringLiteral("forsbehp_id"), time));
+    date = openEditor<QDateEdit>(page.grFb, dato);
+    ASSERT_NE(date, nullptr);
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(date, &del);
+    commit(page.grFb, date, dato);
+    ASSERT_TRUE(fb->locate(QStringLiteral("forsbehp_id"), time));
+    EXPECT_TRUE(fb->fieldByName(QStringLiteral("DATO1")).isNull());
+
+    // The blank choice clears the stage again.
+    ASSERT_TRUE(fb->locate(QStringLiteral("forsbehp_id"), time));
+    stage = openEditor<QComboBox>(page.grFb, m->index(fb->recNo() - 1, st1.column()));
+    ASSERT_NE(stage, nullptr);
+    stage->setCurrentIndex(0);
+    commit(page.grFb, stage, m->index(fb->recNo() - 1, st1.column()));
+    ASSERT_TRUE(page.validateframe());
+    saved = fbRows();
+    ASSERT_TRUE(saved->locate(QStringLiteral("forsbehp_id"), time));
+    EXPECT_TRUE(saved->fieldByName(QStringLiteral("STADIUM1")).isNull());
+}
+
+TEST_F(TpEditors, AlternativeTimeTextIsEditedPerLanguageWithTheTypedKey)
+{
+    TframeForsbehp page(*m_tp);
+    page.initFrame(false);
+    page.show();
+    ClientDataSet* fb = m_tp->cdFb();
+    // A new time has a text row in every language, so the dialog shows four tabs.
+    fb->first();
+    page.grFb->setCurrentIndex(page.model()->index(0, 3));
+    ASSERT_TRUE(page.runAction(QStringLiteral("acAdd")));
+    const int time = tpFactorTree(*fb).at(0).times.last().id;
+    ASSERT_TRUE(fb->locate(QStringLiteral("forsbehp_id"), time));
+    ASSERT_GT(time, 0);
+    int tabs = 0;
+    TframeForsbehp::execDialog() = [&](QDialog& d) {
+        auto& dlg = dynamic_cast<TdlgEditLanguage&>(d);
+        d.show();
+        tabs = dlg.tcLanguages()->count();
+        EXPECT_EQ(dlg.EdtComment()->toPlainText(), QStringLiteral("V")); // the key typed in the cell
+        dlg.EdtComment()->setPlainText(QStringLiteral("Ved begyndende skridning"));
+        dlg.btnOK()->click();
+        return d.result();
+    };
+    const QModelIndex cell = page.model()->index(fb->recNo() - 1, page.model()->columnOf(QStringLiteral("supbeh")));
+    page.grFb->setCurrentIndex(cell);
+    page.grFb->setFocus();
+    QApplication::setActiveWindow(&page);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_V, Qt::ShiftModifier, QStringLiteral("V"));
+    if (QApplication::focusWidget() == page.grFb)
+        QApplication::sendEvent(page.grFb, &key);
+    else
+        page.cellButton(cell, QChar(u'V')); // without a window manager the grid may not hold the focus
+    EXPECT_EQ(tabs, 4);
+    EXPECT_TRUE(dtmCommon->firstLanguageKey().isNull());
+    ASSERT_TRUE(fb->locate(QStringLiteral("forsbehp_id"), time));
+    EXPECT_EQ(fb->fieldByName(QStringLiteral("supbeh")).asString(), QStringLiteral("Ved begyndende skridning"));
+    auto texts = serverRows(QStringLiteral("prvForsbehp_language"), QStringLiteral("pForsbehpId"), time);
+    EXPECT_EQ(texts->recordCount(), 4);
+}
+
+TEST_F(TpEditors, AttributePanelEditsTheTreatmentUnderItsCell)
+{
+    TframeForsbehp page(*m_tp);
+    page.resize(1200, 700);
+    page.initFrame(false);
+    page.show();
+    ClientDataSet* fb = m_tp->cdFb();
+    fb->first();
+    const int led = fb->fieldByName(QStringLiteral("ledtxtp_id")).asInteger();
+    page.grFb->setCurrentIndex(page.model()->index(0, 1));
+    page.showAttributPanel();
+    ASSERT_TRUE(page.pnlAttribut->isVisible());
+    EXPECT_TRUE(page.pnlAfgr->isVisible()); // factor 1 has the crop part
+    const QRect cell = page.grFb->visualRect(page.model()->index(0, 1));
+    const QPoint below = page.grFb->viewport()->mapTo(&page, cell.topLeft()) + QPoint(10, 20);
+    EXPECT_EQ(page.pnlAttribut->pos(), below);
+
+    auto choose = [](TwwDBLookupCombo* c, int index) {
+        ASSERT_GT(c->count(), index);
+        c->setCurrentIndex(index);
+        emit c->activated(index);
+    };
+    choose(page.cbOptmark, 1);
+    const QString optmark = page.cbOptmark->currentKey().toString();
+    choose(page.cbAfgrnr, 0);
+    const QString crop = page.cbAfgrnr->currentKey().toString();
+    ASSERT_FALSE(crop.isEmpty());
+    page.btnAttrOk->click();
+    EXPECT_FALSE(page.pnlAttribut->isVisible());
+    ASSERT_TRUE(page.validateframe());
+    auto saved = fbRows();
+    ASSERT_TRUE(saved->locate(QStringLiteral("ledtxtp_id"), led));
+    EXPECT_EQ(saved->fieldByName(QStringLiteral("OPTMARK")).asString(), optmark);
+    EXPECT_EQ(saved->fieldByName(QStringLiteral("AfgrNr")).asString(), crop);
+
+    // The second factor's treatments have no crop part (plan 5 is a split-plot plan).
+    ASSERT_TRUE(m_tp->gotoPlan(5));
+    page.initFrame(false);
+    ASSERT_EQ(page.tbcFaktor->count(), 2);
+    page.tbcFaktor->setCurrentIndex(1);
+    page.grFb->setCurrentIndex(page.model()->index(0, 0));
+    ASSERT_TRUE(page.runAction(QStringLiteral("acAdd")));
+    ASSERT_FALSE(fb->isEmpty());
+    page.grFb->setCurrentIndex(page.model()->index(fb->recNo() - 1, 1));
+    page.showAttributPanel();
+    ASSERT_TRUE(page.pnlAttribut->isVisible());
+    EXPECT_FALSE(page.pnlAfgr->isVisible());
+    page.hideAttributPanel();
+}
+
+TEST_F(TpEditors, SamplesDialogKeepsTheAnalysesOfEachSample)
+{
+    TframeGrundbehp page(*m_tp);
+    page.initFrame(false);
+    ClientDataSet* g = m_tp->cdGrundbehp();
+    ASSERT_TRUE(g->locate(QStringLiteral("LSNNR"), QStringLiteral("040001")));
+    const int basic = g->fieldByName(QStringLiteral("id")).asInteger();
+    auto analyses = [this](int sampleId) {
+        QStringList out;
+        auto rows = serverRows(QStringLiteral("prvGproverap"), QStringLiteral("pGproverp_id"), sampleId);
+        for (rows->first(); !rows->eof(); rows->next())
+            out.append(rows->fieldByName(QStringLiteral("LSNNR")).asString());
+        out.sort();
+        return out;
+    };
+    int sample1 = 0, sample2 = 0;
+    TframeGrundbehp::execDialog() = [&](TfrmGproverp& d) {
+        d.show();
+        ClientDataSet* s = m_tp->cdGproverp();
+        EXPECT_EQ(s->recordCount(), 2);
+        s->first();
+        sample1 = s->fieldByName(QStringLiteral("id")).asInteger();
+        d.buildChecklist();
+        // The analyses a sample may have (norm 07 with gana "J"), by name, ticked as ordered.
+        QListWidget* list = d.clbAnalyser;
+        EXPECT_EQ(list->count(), 3);
+        QStringList names;
+        for (int i = 0; i < list->count(); ++i)
+            names.append(list->item(i)->text() +
+                         (list->item(i)->checkState() == Qt::Checked ? QStringLiteral("+") : QStringLiteral("-")));
+        EXPECT_EQ(names, (QStringList{QStringLiteral("Kerneudbytte, hkg/ha-"), QStringLiteral("Lejesæd, pct.+"),
+                                      QStringLiteral("Protein, pct. af ts+")}));
+        // Search: a prefix without case; one blank selects nothing; Up and Down stop at the ends.
+        list->setCurrentRow(-1);
+        d.edSoeg->setText(QStringLiteral(" "));
+        EXPECT_EQ(list->currentRow(), -1);
+        d.edSoeg->setText(QStringLiteral("LEJ"));
+        EXPECT_EQ(list->currentRow(), 1);
+        d.edSoeg->setText(QStringLiteral("xyz"));
+        EXPECT_EQ(list->currentRow(), 1);
+        for (int k : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down}) {
+            QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
+            QApplication::sendEvent(d.edSoeg, &e);
+        }
+        EXPECT_EQ(list->currentRow(), 2);
+        list->setCurrentRow(0);
+        QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+        QApplication::sendEvent(d.edSoeg, &up);
+        EXPECT_EQ(list->currentRow(), 0);
+        // Ticking empties the search box; moving to the other sample saves the ticks.
+        d.edSoeg->setText(QStringLiteral("pro"));
+        list->item(0)->setCheckState(Qt::Checked);
+        list->item(2)->setCheckState(Qt::Unchecked);
+        EXPECT_TRUE(d.edSoeg->text().isEmpty());
+        d.grGproverp->setCurrentIndex(d.grGproverp->model()->index(1, 0));
+        EXPECT_EQ(s->recNo(), 2);
+        sample2 = s->fieldByName(QStringLiteral("id")).asInteger();
+        for (int i = 0; i < list->count(); ++i)
+            EXPECT_EQ(list->item(i)->checkState(), Qt::Unchecked) << i;
+        list->item(1)->setCheckState(Qt::Checked);
+        d.findChild<QPushButton*>(QStringLiteral("btnChoose"))->click();
+        return d.result();
+    };
+    page.chooseSample();
+    EXPECT_EQ(analyses(sample1), (QStringList{QStringLiteral("070001"), QStringLiteral("070003")}));
+    EXPECT_EQ(analyses(sample2), QStringList{QStringLiteral("070003")});
+    ASSERT_TRUE(g->locate(QStringLiteral("id"), basic));
+    EXPECT_EQ(g->fieldByName(QStringLiteral("GPROVNR")).asInteger(), 2);
+    EXPECT_FALSE(m_tp->cdGproverp()->active()); // open only while the dialog is shown
+
+    // "Ingen prøve" stores 0 on this page; "Luk" leaves the row as it was.
+    const struct {
+        const char* button;
+        int want;
+    } ends[] = {{"btnNone", 0}, {"btnClose", 0}};
+    for (const auto& e : ends) {
+        TframeGrundbehp::execDialog() = [&](TfrmGproverp& d) {
+            d.show();
+            d.findChild<QPushButton*>(QLatin1String(e.button))->click();
+            return d.result();
+        };
+        page.chooseSample();
+        EXPECT_EQ(g->fieldByName(QStringLiteral("GPROVNR")).asInteger(), e.want) << e.button;
+    }
+    ASSERT_TRUE(page.validateframe());
+}
+
+TEST_F(TpEditors, BasicTreatmentProductAndScopeAreChosenFromTheirLists)
+{
+    TframeGrundbehp page(*m_tp);
+    page.initFrame(false);
+    page.show();
+    ClientDataSet* g = m_tp->cdGrundbehp();
+    page.addToBehandling(QStringLiteral("030001"));
+    const int row = g->recNo() - 1;
+    TpRowsModel* m = page.model();
+    EXPECT_TRUE(m->flags(m->index(row, 0)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(m->flags(m->index(row, 2)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(m->flags(m->index(row, 3)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(m->cell(row, QStringLiteral("GPROVNR")).button);
+
+    // The product list offers the row's norm group only (commercial fertilisers here).
+    auto* product = openEditor<QComboBox>(page.grGrundbehp, m->index(row, 0));
+    ASSERT_NE(product, nullptr);
+    for (int i = 1; i < product->count(); ++i)
+        EXPECT_TRUE(product->itemData(i).toString().startsWith(u"03")) << product->itemData(i).toString().toStdString();
+    product->setCurrentIndex(product->findData(QStringLiteral("030002")));
+    commit(page.grGrundbehp, product, m->index(row, 0));
+    auto* scope = openEditor<QComboBox>(page.grGrundbehp, m->index(row, 2));
+    ASSERT_NE(scope, nullptr);
+    scope->setCurrentIndex(scope->findData(QStringLiteral("350005")));
+    commit(page.grGrundbehp, scope, m->index(row, 2));
+    ASSERT_TRUE(page.validateframe());
+    auto saved = serverRows(QStringLiteral("prvGrundbehp"), QStringLiteral("pPlanidId"), 4);
+    ASSERT_TRUE(saved->locate(QStringLiteral("OMFANG"), QStringLiteral("350005")));
+    EXPECT_EQ(saved->fieldByName(QStringLiteral("LSNNR")).asString(), QStringLiteral("030002"));
+}
+
+TEST_F(TpEditors, CutMarksAreIdsThatOutliveTheRowsTheyCameFrom)
+{
+    TframeForsbehp page(*m_tp);
+    page.initFrame(false);
+    ClientDataSet* fb = m_tp->cdFb();
+    QList<TpFbTreatment> tree = tpFactorTree(*fb);
+    const int cutTime = tree.at(1).times.at(1).id;
+    // Cut a time, then reload the rows by going to factor 2 and back: the mark is the id.
+    ASSERT_TRUE(fb->locate(QStringLiteral("forsbehp_id"), cutTime));
+    page.grFb->setCurrentIndex(page.model()->index(fb->recNo() - 1, 3));
+    ASSERT_TRUE(page.runAction(QStringLiteral("acCut")));
+    EXPECT_EQ(page.copyForsbehp.id, cutTime);
+    EXPECT_TRUE(page.copyForsbehp.cut);
+    page.tbcFaktor->setCurrentIndex(1);
+    page.tbcFaktor->setCurrentIndex(0);
+    EXPECT_EQ(page.copyForsbehp.id, cutTime);
+    // Paste it at the end of treatment 1's times: moved there, and nothing is remembered.
+    ASSERT_TRUE(fb->locate(QStringLiteral("ledtxtp_id"), tree.at(0).id));
+    page.grFb->setCurrentIndex(page.model()->index(fb->recNo() - 1, 3));
+    ASSERT_TRUE(page.runAction(QStringLiteral("acPasteButtom")));
+    EXPECT_EQ(page.copyForsbehp.id, 0);
+    tree = tpFactorTree(*fb);
+    ASSERT_EQ(tree.at(0).times.size(), 2);
+    EXPECT_EQ(tree.at(0).times.at(1).id, cutTime);
+    EXPECT_EQ(tree.at(0).times.at(1).behNr, 2);
+    EXPECT_EQ(tree.at(1).times.size(), 1);
+
+    // A copied treatment that is deleted before the paste: the server refuses, the rows stay.
+    const int gone = tree.at(3).id;
+    page.copyLedtxtp.copy(gone, false);
+    ASSERT_TRUE(fb->locate(QStringLiteral("ledtxtp_id"), gone));
+    page.grFb->setCurrentIndex(page.model()->index(fb->recNo() - 1, 0));
+    ASSERT_TRUE(page.runAction(QStringLiteral("acDelete")));
+    EXPECT_EQ(tpFactorTree(*fb).size(), 3);
+    fb->first();
+    page.grFb->setCurrentIndex(page.model()->index(0, 0));
+    EXPECT_THROW(page.runAction(QStringLiteral("acPaste")), remote::ServerMethodError);
+    m_tp->cdFb()->refresh();
+    EXPECT_EQ(tpFactorTree(*fb).size(), 3);
+}
+
+TEST_F(TpEditors, PickerAddsFromThePlanPagesWithTheirNormsAndCaptions)
+{
+    QList<TpPickerRequest> asked;
+    QStringList presses; // what the person adds in the picker, once per press
+    tpProductPicker() = [&](const TpPickerRequest& r) {
+        asked.append(r);
+        for (const QString& code : presses)
+            r.opener->addToBehandling(code);
+        return QString();
+    };
+    TframeForsbehp trial(*m_tp);
+    trial.initFrame(false);
+    ClientDataSet* fb = m_tp->cdFb();
+    QList<TpFbTreatment> tree = tpFactorTree(*fb);
+    const TpFbTime time = tree.at(1).times.at(0);
+    const int dose = time.doses.at(0).id;
+
+    const struct {
+        const char* action;
+        const char* field;
+        int id;
+        QStringList codes;
+        const char* caption;
+    } cases[] = {
+        {"acAddForsdos",
+         "forsbehp_id",
+         time.id,
+         {QStringLiteral("050002"), QStringLiteral("050002")},
+         "Tilføj behandlinger"},
+        {"acAddSekmid", "forsdosp_id", dose, {QStringLiteral("020001")}, "Tilføj specifikationer"},
+    };
+    for (const auto& c : cases) {
+        presses = c.codes;
+        ASSERT_TRUE(fb->locate(QLatin1String(c.field), c.id));
+        trial.grFb->setCurrentIndex(trial.model()->index(fb->recNo() - 1, 8));
+        ASSERT_TRUE(trial.runAction(QLatin1String(c.action)));
+        ASSERT_FALSE(asked.isEmpty());
+        EXPECT_EQ(asked.last().normType, TNormType::no01_06) << c.action;
+        EXPECT_EQ(asked.last().caption, QString::fromUtf8(c.caption));
+        EXPECT_FALSE(asked.last().editMode);
+        EXPECT_EQ(asked.last().opener, static_cast<IProductPickerOpener*>(&trial));
+    }
+    tree = tpFactorTree(*fb);
+    const TpFbTime after = tree.at(1).times.at(0);
+    ASSERT_EQ(after.doses.size(), 3);
+    EXPECT_EQ(after.doses.at(1).lsnnr, QStringLiteral("050002"));
+    EXPECT_EQ(after.doses.at(2).lsnnr, QStringLiteral("050002"));
+    ASSERT_EQ(after.doses.at(0).specs.size(), 3);
+    EXPECT_EQ(after.doses.at(0).specs.at(2).lsnnr, QStringLiteral("020001"));
+
+    // The basic treatments take products of norms 03 to 06, one row per press.
+    TframeGrundbehp basic(*m_tp);
+    basic.initFrame(false);
+    const int before = m_tp->cdGrundbehp()->recordCount();
+    presses = {QStringLiteral("060001"), QStringLiteral("030001")};
+    ASSERT_TRUE(basic.runAction(QStringLiteral("acAdd")));
+    EXPECT_EQ(asked.last().normType, TNormType::no03_06);
+    EXPECT_EQ(asked.last().caption, QStringLiteral("Tilføj grundbehandlinger"));
+    EXPECT_EQ(m_tp->cdGrundbehp()->recordCount(), before + 2);
+    ASSERT_TRUE(basic.validateframe());
+    EXPECT_EQ(serverRows(QStringLiteral("prvGrundbehp"), QStringLiteral("pPlanidId"), 4)->recordCount(), before + 2);
+}

@@ -372,8 +372,11 @@ TfrmNorm07::TfrmNorm07(const TNorm07Source& dtm, IMaalparmPickerOpener* openedBy
     for (int i = 0; i < m_cd->fieldCount(); ++i) {
         dataset::Field& f = m_cd->field(i);
         const QString n = f.fieldName().toLower();
-        f.setVisible(n == u"lsnnr" || n == u"lsnnavn");
-        if (n == u"lsnnavn") f.setDisplayLabel(QStringLiteral("Måleparameter"));
+        f.setVisible(n == u"lsnnr" || n == u"lsnnavn" || n == u"level_name");
+        if (n == u"lsnnavn")
+            f.setDisplayLabel(msg(QStringLiteral("string.colMaaleparameter"), QStringLiteral("Måleparameter")));
+        if (n == u"level_name")
+            f.setDisplayLabel(msg(QStringLiteral("string.colStdNiveau"), QStringLiteral("Std. niveau")));
     }
     auto* model = new dataset::ClientDataSetModel(m_cd.get(), this);
     grNorm07->setModel(model);
@@ -506,7 +509,8 @@ void TfrmNorm07::onRowChanged()
 {
     if (m_cd->isEmpty() || editmp) return;
     const dataset::Field* n = m_cd->findField(QStringLiteral("niveau"));
-    const QChar l = n ? n->asString().left(1).toUpper().at(0) : QChar();
+    const QString t = n ? n->asString().left(1).toUpper() : QString();
+    const QChar l = t.isEmpty() ? QChar() : t.at(0);
     if (l == u'F') rbForsoeg->setChecked(true);
     if (l == u'L') rbLed->setChecked(true);
     if (l == u'P') rbParcel->setChecked(true);

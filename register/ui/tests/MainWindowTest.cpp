@@ -10,6 +10,7 @@
 #include "Config.h"
 #include "DataGrid.h"
 #include "LookupHandler.h"
+#include "MaalparmDialogs.h"
 #include "MaalparmFrame.h"
 #include "NodeDataHandler.h"
 #include "PageFrames.h"
@@ -41,11 +42,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -890,4 +893,61 @@ TEST_F(RegisterWindow, MeasurementGridDrawsClosedCellsAndTheCalculationTypeIsSav
     EXPECT_EQ(serverRead(m_server.dbPath(), QStringLiteral("select BeregnTypeId from maalparm where id = 11")).toInt(),
               2);
     EXPECT_EQ(mp->tvMaalparm->currentItem(), it);
+}
+
+namespace {
+struct RecordingPickerOpener final : IMaalparmPickerOpener {
+    QList<QPair<QString, QString>> added;
+    bool addMaalparmNode(const QString& lsnnr, const QString& niveau) override
+    {
+        added.append({lsnnr, niveau});
+        return true;
+    }
+};
+} // namespace
+
+TEST_F(RegisterWindow, TheParameterPickerShowsAndTicksStandardLevelsAndAddsThroughItsOpener)
+{
+    open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
+    RecordingPickerOpener opener;
+    TfrmNorm07 picker(TNorm07Source{m_w->dtm()->cdNorm07(), QStringLiteral("2025"), false}, &opener, m_w);
+    EXPECT_EQ(picker.tabCount(), 8); // the samples tab belongs to the plan module
+    picker.selectTab(2);             // group 3: lodging, heading date, temperature
+    EXPECT_EQ(picker.rowCount(), 3);
+
+    // The standard level is a column in the session's language and ticks its button.
+    QAbstractItemModel* m = picker.grNorm07->model();
+    int levelCol = -1;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Std. niveau")) levelCol = c;
+    ASSERT_GE(levelCol, 0);
+    ASSERT_TRUE(picker.locateCode(QStringLiteral("070004")));
+    EXPECT_TRUE(picker.rbForsoeg->isChecked());
+    bool shown = false;
+    for (int r = 0; r < m->rowCount(); ++r)
+        shown = shown || m->index(r, levelCol).data().toString() == QStringLiteral("Forsøg");
+    EXPECT_TRUE(shown);
+    ASSERT_TRUE(picker.locateCode(QStringLiteral("070003")));
+    EXPECT_TRUE(picker.rbParcel->isChecked());
+    // A parameter without a standard level leaves the choice as it was.
+    picker.rbLed->setChecked(true);
+    ASSERT_TRUE(picker.locateCode(QStringLiteral("070005")));
+    EXPECT_TRUE(picker.rbLed->isChecked());
+
+    // Adding goes to the opener and the picker stays open for the next one.
+    picker.choose();
+    ASSERT_EQ(opener.added.size(), 1);
+    EXPECT_EQ(opener.added.at(0), qMakePair(QStringLiteral("070005"), QStringLiteral("Led")));
+
+    // Changing a parameter's code returns the choice instead.
+    TfrmNorm07 edit(TNorm07Source{m_w->dtm()->cdNorm07(), QStringLiteral("2025"), true}, &opener, m_w);
+    EXPECT_EQ(edit.tabCount(), 9);
+    edit.editmp = true;
+    edit.selectTab(0);
+    ASSERT_TRUE(edit.locateCode(QStringLiteral("070001")));
+    edit.choose();
+    EXPECT_EQ(edit.result(), QDialog::Accepted);
+    EXPECT_EQ(edit.selectedlsnnr, QStringLiteral("070001"));
+    EXPECT_EQ(edit.selectedniveau, QStringLiteral("Parcel"));
+    EXPECT_EQ(opener.added.size(), 1);
 }

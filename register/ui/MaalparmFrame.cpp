@@ -390,6 +390,26 @@ TframeMaalparm::~TframeMaalparm()
     DoDestroy();
 }
 
+// The fixed columns' titles; the value columns carry their parameters' names.
+void TframeMaalparm::translateGridTitles()
+{
+    const struct {
+        int grid;
+        const char* field;
+        const char* key;
+        const char* def;
+    } titles[] = {
+        {kGridP, "Rk", "string.colRaekke", "Række"}, {kGridP, "ParcnrRuteNr", "string.colParcel", "Parcel"},
+        {kGridP, "Gent", "string.colGent", "Gent"},  {kGridP, "UdenVaernNr", "string.colUdenVaernNr", "Uden værn nr"},
+        {kGridP, "Lednavn", "string.colLed", "Led"}, {kGridL, "Lednavn", "string.colLed", "Led"}};
+    ClientDataSet* grids[2] = {m_dtm->cdParcMaalGrid(), m_dtm->cdLedmaalGrid()};
+    for (const auto& t : titles)
+        if (dataset::Field* f = grids[t.grid]->findField(QLatin1String(t.field)))
+            f->setDisplayLabel(msg(QLatin1String(t.key), QString::fromUtf8(t.def)));
+    for (auto& m : m_models)
+        m->refreshColumns();
+}
+
 QString TframeMaalparm::msg(const QString& key, const QString& def) const
 {
     const QString d = def.isEmpty() ? QStringLiteral("_") : def;
@@ -550,6 +570,7 @@ void TframeMaalparm::initFrame()
     h->SetEditMenu(editMenuSource());
     if (!Ftranslated) {
         translateNewWindow(this, QString(), false); // the combos list data, not texts
+        translateGridTitles();
         lbMaalparmAddMessage->setText(
             msg(QStringLiteral("string.dblClickForRegistring"),
                 QStringLiteral("Dobbeltklik på måleparametren eller tryk enter, for at registrere  målinger.")));

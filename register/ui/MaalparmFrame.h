@@ -105,6 +105,7 @@ protected:
 
 private:
     QString msg(const QString& key, const QString& def) const;
+    void translateGridTitles();
     void buildMpTree();
     void fillNode(QTreeWidgetItem* item);
     QTreeWidgetItem* selectedNode() const;

@@ -1,0 +1,22 @@
+-- Titles of the fixed columns of the measurement page's value grids.
+INSERT INTO language_strings (languageid, application_module, text_name, text) VALUES
+    ('da', 'frameMp', 'string.colRaekke', 'Række'),
+    ('en', 'frameMp', 'string.colRaekke', 'Row'),
+    ('no', 'frameMp', 'string.colRaekke', 'Rekke'),
+    ('sv', 'frameMp', 'string.colRaekke', 'Rad'),
+    ('da', 'frameMp', 'string.colParcel', 'Parcel'),
+    ('en', 'frameMp', 'string.colParcel', 'Plot'),
+    ('no', 'frameMp', 'string.colParcel', 'Rute'),
+    ('sv', 'frameMp', 'string.colParcel', 'Ruta'),
+    ('da', 'frameMp', 'string.colGent', 'Gent'),
+    ('en', 'frameMp', 'string.colGent', 'Rep.'),
+    ('no', 'frameMp', 'string.colGent', 'Gjent.'),
+    ('sv', 'frameMp', 'string.colGent', 'Upprep.'),
+    ('da', 'frameMp', 'string.colUdenVaernNr', 'Uden værn nr'),
+    ('en', 'frameMp', 'string.colUdenVaernNr', 'No. without guards'),
+    ('no', 'frameMp', 'string.colUdenVaernNr', 'Nr. uten vern'),
+    ('sv', 'frameMp', 'string.colUdenVaernNr', 'Nr utan skydd'),
+    ('da', 'frameMp', 'string.colLed', 'Led'),
+    ('en', 'frameMp', 'string.colLed', 'Treatment'),
+    ('no', 'frameMp', 'string.colLed', 'Ledd'),
+    ('sv', 'frameMp', 'string.colLed', 'Led');

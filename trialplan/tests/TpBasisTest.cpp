@@ -160,12 +160,12 @@ TEST_F(TpBasis, PlanResponsibleListIsTheConsultantsOfTheUsersUnit)
         nrs << kons->fieldByName(key).asString();
         names << kons->fieldByName(shown).asString();
     }
-    EXPECT_EQ(nrs, (QStringList{QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103"),
-                                QStringLiteral("104")}));
+    EXPECT_EQ(
+        nrs, (QStringList{QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103"), QStringLiteral("104")}));
     EXPECT_EQ(names.first(), QStringLiteral("Anna Lind (101)"));
     // Another unit's consultant sees his own colleagues, not these.
-    ClientDataSet* other = TLookupHandler::Instance().GetPlanAnsvarligKonsNrLookupDataSet(QStringLiteral("201"), key,
-                                                                                          shown);
+    ClientDataSet* other =
+        TLookupHandler::Instance().GetPlanAnsvarligKonsNrLookupDataSet(QStringLiteral("201"), key, shown);
     QStringList otherNrs;
     for (other->first(); !other->eof(); other->next())
         otherNrs << other->fieldByName(key).asString();
@@ -248,8 +248,8 @@ TEST_F(TpBasis, DesignTypeChangeTestsTheModelAndRebuildsTheList)
     EXPECT_EQ(field("FORSNR"), QStringLiteral("ALPHA"));
     EXPECT_EQ(field("BeregningsModelId"), QStringLiteral("1"));
     EXPECT_EQ(rebuilt, 1);
-    EXPECT_EQ(items(basis.cbBeregningsModel), (QStringList{QStringLiteral("1"), QStringLiteral("4"),
-                                                           QStringLiteral("5")}));
+    EXPECT_EQ(items(basis.cbBeregningsModel),
+              (QStringList{QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("5")}));
     EXPECT_EQ(basis.cbBeregningsModel->currentData().toString(), QStringLiteral("1"));
 
     // The standard model suits every type: no question on the next change.
@@ -279,7 +279,7 @@ TEST_F(TpBasis, ServerRefusesValuesTheListsDoNotOffer)
                  {"PlanAnsvarligKonsNr", QStringLiteral("104"), false},
                  {"PlanAnsvarligKonsNr", QVariant(), false},
                  {"FORSNR", QStringLiteral("SPLIT"), false}, // model null: any type
-                 {"BeregningsModelId", 4, true}};           // alpha model on the split plan now
+                 {"BeregningsModelId", 4, true}};            // alpha model on the split plan now
     for (const auto& c : cases) {
         const QString f = QLatin1String(c.field);
         const QVariant before = serverPlan(2)->fieldByName(f).value();

@@ -16,12 +16,19 @@
 #include "TdtmTrialPlan.h"
 #include "TestDoubles.h"
 #include "TpBasisPages.h"
+#include "TpMain.h"
 #include "TpPlanOps.h"
+#include "TpPlanret.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -41,6 +48,15 @@ QList<int> keys(ClientDataSet* ds, const QString& key)
     for (ds->first(); !ds->eof(); ds->next())
         out << ds->fieldByName(key).asInteger();
     return out;
+}
+
+bool waitFor(const std::function<bool()>& done, int boundMs = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < boundMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
 }
 
 QStringList items(const QComboBox* c)
@@ -329,6 +345,71 @@ TEST_F(TpBasis, ReadOnlyAndSwitchedOffLists)
     EXPECT_EQ(page.cbBeregningsModel->count(), 0);
     EXPECT_TRUE(page.luPlanAnsvarligKonsNr->isVisibleTo(&page));
     EXPECT_EQ(page.luPlanAnsvarligKonsNr->count(), 4);
+}
+
+TEST_F(TpBasis, AChangedApprovedPlanGetsItsNoteBeforeTheUnitChanges)
+{
+    login(QStringLiteral("eva"), 11, QStringLiteral("2026"), 1, 2);
+    m_tp.reset();
+    QStringList notes;
+    const auto dialogs = TfrmTpMain::execDialog();
+    const auto noteDialogs = TframePlanret::execDialog();
+    const auto restore = qScopeGuard([&] {
+        TfrmTpMain::execDialog() = dialogs;
+        TframePlanret::execDialog() = noteDialogs;
+    });
+    TfrmTpMain::execDialog() = [](QDialog&) { return int(QDialog::Accepted); }; // the lock warning
+    TframePlanret::execDialog() = [&](TdlgPlanret& d) {
+        notes << d.lblNote->text();
+        return int(QDialog::Accepted);
+    };
+    auto* w = new TfrmTpMain();
+    QPointer<TfrmTpMain> guard(w);
+    const auto closer = qScopeGuard([&] {
+        if (guard) {
+            w->close();
+            waitFor([&] { return guard.isNull(); });
+        }
+    });
+    w->show();
+    TdtmTrialPlan* tp = w->dtm();
+    ASSERT_TRUE(waitFor([&] { return tp->cdTplist()->active(); }));
+    ASSERT_TRUE(tp->gotoPlan(2)); // approved
+    ASSERT_TRUE(waitFor([&] { return w->pnTpName->text().startsWith(QStringLiteral("010112602")); }));
+    auto noteCount = [&] {
+        auto d = std::make_unique<ClientDataSet>();
+        d->setRemoteServer(tp->shConTrialPlan());
+        d->setProviderName(QStringLiteral("prvPlanret"));
+        d->params().createParam(QStringLiteral("pPlanidId"), remote::FieldType::Integer).setValue(2);
+        d->params()
+            .createParam(QStringLiteral("pLanguageId"), remote::FieldType::String)
+            .setValue(QStringLiteral("da"));
+        d->open();
+        return d->recordCount();
+    };
+    const int before = noteCount();
+
+    // A change on the basis page, saved when the user goes back to the list.
+    w->pgcMain->setCurrentIndex(1);
+    auto* basis = w->findChild<TframeBasis*>();
+    ASSERT_NE(basis, nullptr);
+    const int i = items(basis->cbForsoegsType).indexOf(QStringLiteral("1"));
+    ASSERT_GE(i, 0);
+    basis->cbForsoegsType->setCurrentIndex(i);
+    emit basis->cbForsoegsType->activated(i);
+    w->pgcMain->setCurrentIndex(0);
+    ASSERT_EQ(w->pgcMain->currentIndex(), 0);
+
+    // Before another unit is shown the changed approved plan has its note, once, in the approved wording.
+    const int unit12 = w->cbTvkNr->findData(12);
+    ASSERT_GE(unit12, 0);
+    w->cbTvkNr->setCurrentIndex(unit12);
+    emit w->cbTvkNr->activated(unit12);
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes.first().startsWith(QStringLiteral("Du skal angive en ændringsnotat")))
+        << notes.first().toStdString();
+    EXPECT_EQ(noteCount(), before + 1);
+    EXPECT_EQ(tp->tvknr(), 12);
 }
 
 } // namespace

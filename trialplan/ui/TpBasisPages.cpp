@@ -1,6 +1,7 @@
 #include "TpBasisPages.h"
 
 #include "ClientDataSet.h"
+#include "Config.h"
 #include "DlgEditLanguage.h"
 #include "ExceptProcessor.h"
 #include "LookupCombo.h"
@@ -11,6 +12,7 @@
 #include "TpFieldLinks.h"
 #include "TpPlanOps.h"
 #include "TranslateForm.h"
+#include "UtilsUi.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -190,6 +192,11 @@ TframeBasis::TframeBasis(TpPlanOps& ops, QWidget* parent) : TTpPageFrame(parent)
     m_links->check(chkAETravik, p, QStringLiteral("AETravik"));
     bf->addRow(chkAEClassic);
     bf->addRow(chkAETravik);
+    // Bound when the page is first shown: the list depends on the plan's design type.
+    cbBeregningsModel = named(new TwwDBLookupCombo(grpBeregn), "cbBeregningsModel");
+    cbBeregningsModel->setMinimumContentsLength(20);
+    bf->addRow(label(grpBeregn, "lblBeregningsModel", QStringLiteral("Beregningsmodel"), cbBeregningsModel),
+               cbBeregningsModel);
     tb->addWidget(grpBeregn, 1, 0);
 
     auto* grpProj = named(new QGroupBox(QStringLiteral("Projekt / afgrøde"), tabBasis), "grpProjekt");
@@ -209,12 +216,19 @@ TframeBasis::TframeBasis(TpPlanOps& ops, QWidget* parent) : TTpPageFrame(parent)
     edSponsor->setMaxLength(70);
     m_links->text(edSponsor, p, QStringLiteral("sponsor"));
     pf->addRow(label(grpProj, "lblSponsor", QStringLiteral("Sponsor"), edSponsor), edSponsor);
-    auto* edAnsvarlig = named(new QLineEdit(grpProj), "luPlanAnsvarligKonsNr");
-    edAnsvarlig->setMaxLength(4);
-    m_links->text(edAnsvarlig, p, QStringLiteral("PlanAnsvarligKonsNr"));
+    cbForsoegsType = named(new TwwDBLookupCombo(grpProj), "cbForsoegsType");
+    pf->addRow(label(grpProj, "lblForsoegsType", QStringLiteral("Forsøgstype"), cbForsoegsType), cbForsoegsType);
+    luPlanAnsvarligKonsNr = named(new TwwDBLookupCombo(grpProj), "luPlanAnsvarligKonsNr");
+    luPlanAnsvarligKonsNr->installEventFilter(this);
     pf->addRow(label(grpProj, "lblPlanAnsvarligKonsNr",
-                     QStringLiteral("Planansvarlig (NB, hvis blank bruges forsøgsleder)"), edAnsvarlig),
-               edAnsvarlig);
+                     QStringLiteral("Planansvarlig (NB, hvis blank bruges forsøgsleder)"), luPlanAnsvarligKonsNr),
+               luPlanAnsvarligKonsNr);
+    m_statistik = TConfig::Instance().StatistiskBeregningerExtOn();
+    for (QWidget* w : {static_cast<QWidget*>(cbBeregningsModel), static_cast<QWidget*>(cbForsoegsType)}) {
+        w->setVisible(m_statistik);
+        if (QWidget* l = w->parentWidget()->findChild<QWidget*>(QStringLiteral("lbl") + w->objectName().mid(2)))
+            l->setVisible(m_statistik);
+    }
     m_lookups << cbCategory << cbTypenr << cbAfgroede << cbEAfgroede;
     connect(cbAfgroede, &QComboBox::activated, this, [this, cbAfgroede] {
         runGuarded([this, cbAfgroede] {
@@ -303,6 +317,19 @@ TframeBasis::TframeBasis(TpPlanOps& ops, QWidget* parent) : TTpPageFrame(parent)
 
 bool TframeBasis::eventFilter(QObject* o, QEvent* e)
 {
+    // Del or Backspace in the plan-responsible list blanks it: the trial leader is responsible then.
+    if (e->type() == QEvent::KeyPress && o == luPlanAnsvarligKonsNr) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+            runGuarded([this] {
+                ClientDataSet* p = dtmTrialPlan->cdPlanId();
+                if (!p->fieldByName(QStringLiteral("PlanAnsvarligKonsNr")).isNull())
+                    TpFieldLinks::write(p, QStringLiteral("PlanAnsvarligKonsNr"), QVariant());
+                luPlanAnsvarligKonsNr->refreshFromField();
+            });
+            return true;
+        }
+    }
     // A key typed in the title or subsidy text opens its language dialog.
     if (e->type() == QEvent::KeyPress && (o == edTitel || o == edTilskudstekst)) {
         const int key = static_cast<QKeyEvent*>(e)->key();
@@ -314,9 +341,46 @@ bool TframeBasis::eventFilter(QObject* o, QEvent* e)
     return TTpPageFrame::eventFilter(o, e);
 }
 
+void TframeBasis::bindLookups()
+{
+    if (m_lookupsBound) return;
+    m_lookupsBound = true;
+    ClientDataSet* p = dtmTrialPlan->cdPlanId();
+    QString key, shown, search;
+    // Consultants the user may make responsible for a plan.
+    ClientDataSet* kons =
+        TLookupHandler::Instance().GetPlanAnsvarligKonsNrLookupDataSet(dtmCommon->konsNr(), key, shown);
+    TUtilsUi::InitializewwDBLookupCombo(luPlanAnsvarligKonsNr, kons, key, shown);
+    luPlanAnsvarligKonsNr->setDataSource(p);
+    luPlanAnsvarligKonsNr->setDataField(QStringLiteral("PlanAnsvarligKonsNr"));
+    if (!m_statistik) return;
+    ClientDataSet* types = TLookupHandler::Instance().GetForsoegsTypeLookupDataSet(key, shown, search);
+    TUtilsUi::InitializewwDBLookupCombo(cbForsoegsType, types, key, shown);
+    cbForsoegsType->setDataSource(p);
+    cbForsoegsType->setDataField(QStringLiteral("ForsoegsTypeId"));
+    cbBeregningsModel->setDataSource(p);
+    cbBeregningsModel->setDataField(QStringLiteral("BeregningsModelId"));
+}
+
+void TframeBasis::ReInitBeregningsModelComboBox()
+{
+    if (!m_statistik) return;
+    const QString forsnr = planText("FORSNR");
+    const QVariant typeId = forsnr.isEmpty() ? QVariant() : dtmCommon->LSNNrToDesignTypeId(forsnr);
+    QString key, shown, search;
+    ClientDataSet* models = TLookupHandler::Instance().GetBeregningsModelLookupDataSet(key, shown, search, typeId);
+    if (cbBeregningsModel->lookupTable() != models)
+        TUtilsUi::InitializewwDBLookupCombo(cbBeregningsModel, models, key, shown);
+    cbBeregningsModel->refreshFromField();
+}
+
 void TframeBasis::initFrame(bool)
 {
     dtmTrialPlan->openPlanRecord();
+    bindLookups();
+    ReInitBeregningsModelComboBox();
+    luPlanAnsvarligKonsNr->refreshFromField();
+    cbForsoegsType->refreshFromField();
     const int f1 = planInt("F1"), f2 = planInt("F2");
     cbMubbLed->clear();
     if (f2 < 1) {
@@ -611,27 +675,22 @@ bool TframeTpDesign::changeDesignType(const QString& newForsnr)
                                    {PromptButton::Ok, PromptButton::Cancel}, PromptButton::Cancel) != PromptButton::Ok)
             return setBack();
     }
-    // The calculation model must suit the new type.
+    // The calculation model must suit the new type; the standard model (1) suits every type.
     const QVariant typeId = dtmCommon->LSNNrToDesignTypeId(newForsnr);
-    const int model = planInt("BeregningsModelId");
+    const dataset::Field& modelField = dtmTrialPlan->cdPlanId()->fieldByName(QStringLiteral("BeregningsModelId"));
+    const QVariant model = modelField.isNull() ? QVariant() : modelField.value();
     bool resetModel = false;
-    if (model > 0 && !typeId.isNull()) {
-        QString key, shown, search;
-        ClientDataSet* models =
-            TLookupHandler::Instance().GetBeregningsModelLookupDataSet(key, shown, search, typeId.toInt());
-        if (models && !models->locate(key, model)) {
-            if (Services::prompt().ask(PromptKind::Confirmation, window()->windowTitle(),
-                                       text(QStringLiteral("string.messageDesignUnderstoetterIkkeBeregningsModel"),
-                                            QStringLiteral("Den valgte forsøgstype understøtter ikke planens "
-                                                           "beregningsmodel. Vil du skifte til standardmodellen?")),
-                                       {PromptButton::Ok, PromptButton::Cancel},
-                                       PromptButton::Cancel) != PromptButton::Ok)
-                return setBack();
-            resetModel = true;
-        }
+    if (!dtmCommon->IsAllowedBeregningsModel(typeId, model)) {
+        if (Services::prompt().ask(PromptKind::Confirmation, window()->windowTitle(),
+                                   text(QStringLiteral("string.messageDesignUnderstoetterIkkeBeregningsModel"),
+                                        QStringLiteral("string.messageDesignUnderstoetterIkkeBeregningsModel")),
+                                   {PromptButton::Ok, PromptButton::Cancel}, PromptButton::Cancel) != PromptButton::Ok)
+            return setBack();
+        resetModel = true;
     }
     if (!TpFieldLinks::write(dtmTrialPlan->cdPlanId(), QStringLiteral("FORSNR"), newForsnr)) return setBack();
     if (resetModel) TpFieldLinks::write(dtmTrialPlan->cdPlanId(), QStringLiteral("BeregningsModelId"), 1);
+    if (reInitBeregningsModel) reInitBeregningsModel();
     const int planid = dtmTrialPlan->planid_id();
     if (newFak != oldFak) {
         if (!dtmCommon->updateDataset(dtmTrialPlan->cdPlanId())) return false;

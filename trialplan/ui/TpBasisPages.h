@@ -33,6 +33,10 @@ public:
     QLineEdit *edTitel = nullptr, *edTilskudstekst = nullptr;
     QComboBox* cbMubbLed = nullptr;
     QCheckBox *chkAEClassic = nullptr, *chkAETravik = nullptr;
+    // Calculation model (per design type), trial type and the consultant responsible for the plan.
+    TwwDBLookupCombo *cbBeregningsModel = nullptr, *cbForsoegsType = nullptr, *luPlanAnsvarligKonsNr = nullptr;
+    // Lists the calculation models of the plan's design type.
+    void ReInitBeregningsModelComboBox();
     // Runs the window's save of the page; false keeps the dialog away.
     std::function<bool()> validatePageData;
     std::function<void()> afterTitleChanged;
@@ -44,9 +48,12 @@ private:
     void editTitel();
     void editTilskudtekst();
     void updateVisibility();
+    void bindLookups();
     TpPlanOps& m_ops;
     TpFieldLinks* m_links;
     QList<TwwDBLookupCombo*> m_lookups;
+    bool m_statistik = false; // the calculation-model and trial-type fields are on
+    bool m_lookupsBound = false;
 };
 
 class TframeTpDesign : public TTpPageFrame {
@@ -74,6 +81,8 @@ public:
     QComboBox* cbForholdF[4] = {};
     std::function<bool()> validatePageData;
     std::function<void()> planidChanged;
+    // Rebuilds the basis page's calculation-model list after a design type change.
+    std::function<void()> reInitBeregningsModel;
 
 private:
     void fillDesignTypes();

@@ -162,6 +162,9 @@ TfrmTpMain::TfrmTpMain(QWidget* parent) : TModuleWindow(kModule, parent)
             frDesign = new TframeTpDesign(*m_ops, holder);
             frDesign->validatePageData = [this] { return validatePageData(); };
             frDesign->planidChanged = [this] { planidChanged = true; };
+            frDesign->reInitBeregningsModel = [this] {
+                if (auto* b = findChild<TframeBasis*>()) b->ReInitBeregningsModelComboBox();
+            };
             f = frDesign;
         } else if (index == 3) {
             f = new TframeGrundbehp(*m_dtm, holder);
@@ -427,7 +430,10 @@ QWidget* TfrmTpMain::buildListPage()
                 m_dtm->updateGlobDato(m_dtm->currentListId());
                 m_dtm->tpChanged = false;
             }
-            m_dtm->godkPlanUpdated = false;
+            if (m_dtm->godkPlanUpdated) { // a changed approved plan gets its note before the unit changes
+                m_dtm->godkPlanUpdated = false;
+                addPlanret(true);
+            }
             ChangeTvknr(cbTvkNr->currentData().toInt(), cbHostaar->currentText());
         });
     });
@@ -436,6 +442,10 @@ QWidget* TfrmTpMain::buildListPage()
             if (m_dtm->tpChanged && m_dtm->hasCurrentPlan()) {
                 m_dtm->updateGlobDato(m_dtm->currentListId());
                 m_dtm->tpChanged = false;
+            }
+            if (m_dtm->godkPlanUpdated) {
+                m_dtm->godkPlanUpdated = false;
+                addPlanret(true);
             }
             ChangeHostaar(cbHostaar->currentText());
         });
@@ -855,6 +865,7 @@ void TfrmTpMain::acAcceptPlanExecute()
         Services::prompt().warn(refusal);
         return;
     }
+    if (!validatePageData()) return; // the approval goes with what the user sees
     TdlgAcceptPlan dlg(this);
     dlg.setAcceptDate(Services::clock().now().date().addDays(5));
     if (execDialog()(dlg) == QDialog::Accepted) {
@@ -876,6 +887,7 @@ void TfrmTpMain::acForlaengPlanExecute()
         Services::prompt().warn(refusal);
         return;
     }
+    if (!validatePageData()) return;
     TdlgForlaengPlan dlg(*m_ops, m_dtm->planid_id(), this);
     if (execDialog()(dlg) != QDialog::Accepted) return;
     stMsgWait(text(QStringLiteral("string.messageForlaengerPlanid"), QStringLiteral("Forlænger forsøgsplan")));

@@ -1,0 +1,415 @@
+// The basis page's calculation model, trial type and plan-responsible lists on
+// real widgets against a real stand-in server: which models a design type
+// allows, the list rebuilt when the design page changes the type, the
+// consultants offered, blanking the responsible, and what the server refuses.
+
+#include "AppServerProcess.h"
+#include "ClientDataSet.h"
+#include "Config.h"
+#include "LookupCombo.h"
+#include "LookupHandler.h"
+#include "Paths.h"
+#include "SettingsStore.h"
+#include "SharedConnection.h"
+#include "SocketConnection.h"
+#include "TdtmCommon.h"
+#include "TdtmTrialPlan.h"
+#include "TestDoubles.h"
+#include "TpBasisPages.h"
+#include "TpMain.h"
+#include "TpPlanOps.h"
+#include "TpPlanret.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace fennaro;
+using dataset::ClientDataSet;
+
+namespace {
+
+class NoRestart final : public IRestarter {
+public:
+    void restart() override {}
+};
+
+QList<int> keys(ClientDataSet* ds, const QString& key)
+{
+    QList<int> out;
+    for (ds->first(); !ds->eof(); ds->next())
+        out << ds->fieldByName(key).asInteger();
+    return out;
+}
+
+bool waitFor(const std::function<bool()>& done, int boundMs = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < boundMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+QStringList items(const QComboBox* c)
+{
+    QStringList out;
+    for (int i = 0; i < c->count(); ++i)
+        out << c->itemData(i).toString();
+    return out;
+}
+
+class TpBasis : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        Paths::overrideAll(m_dir.path());
+        SettingsStore::setUserStoreFile(m_dir.filePath(QStringLiteral("user.ini")));
+        ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
+        QFile f(Paths::programDir() + QStringLiteral("connection.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("[SocketConnection]\nAddress=127.0.0.1\nPort=%1\n").arg(m_server.port()).toUtf8());
+        f.close();
+        TConfig::FreeInstance();
+        m_services = std::make_unique<ScopedServices>(&m_prompt, nullptr, &m_clock, &m_sleeper);
+    }
+    void TearDown() override
+    {
+        m_tp.reset();
+        TLookupHandler::FreeInstance();
+        m_dm.reset();
+        m_services.reset();
+        TConfig::FreeInstance();
+        SettingsStore::setUserStoreFile(QString());
+        Paths::overrideAll(QString());
+    }
+
+    void login(const QString& user, int tvk, const QString& year, int fagomr, int planid)
+    {
+        m_tp.reset();
+        TLookupHandler::FreeInstance();
+        m_dm.reset();
+        m_dm = std::make_unique<TdtmCommon>(QStringList{});
+        m_dm->setRestarter(&m_restarter);
+        m_dm->testLogin(user, QStringLiteral("demo"));
+        m_tp = std::make_unique<TdtmTrialPlan>();
+        m_tp->connectTrialPlan();
+        m_tp->ChangeTvknr(tvk);
+        m_tp->ChangeHostaar(year);
+        m_tp->ChangeFagomraade(fagomr);
+        ASSERT_TRUE(m_tp->gotoPlan(planid));
+        m_tp->openPlanRecord();
+    }
+
+    // The plan record as the server holds it now.
+    std::unique_ptr<ClientDataSet> serverPlan(int planid)
+    {
+        auto d = std::make_unique<ClientDataSet>();
+        d->setRemoteServer(m_tp->shConTrialPlan());
+        d->setProviderName(QStringLiteral("prvPlanId"));
+        d->params().createParam(QStringLiteral("pPlanid"), remote::FieldType::Integer).setValue(planid);
+        d->open();
+        return d;
+    }
+
+    // Writes one field of a plan past the client's checks; the number of refused rows (-1: an error).
+    int saveRaw(int planid, const QString& field, const QVariant& value)
+    {
+        auto d = serverPlan(planid);
+        d->edit();
+        d->fieldByName(field).setValue(value);
+        d->post();
+        try {
+            return d->applyUpdates(0);
+        } catch (...) {
+            return -1;
+        }
+    }
+
+    QTemporaryDir m_dir;
+    fennaro::testing::AppServerProcess m_server;
+    ScriptedPrompt m_prompt;
+    FakeClock m_clock;
+    RecordingSleeper m_sleeper;
+    std::unique_ptr<ScopedServices> m_services;
+    NoRestart m_restarter;
+    std::unique_ptr<TdtmCommon> m_dm;
+    std::unique_ptr<TdtmTrialPlan> m_tp;
+};
+
+TEST_F(TpBasis, CalculationModelsFollowTheDesignType)
+{
+    login(QStringLiteral("bent"), 11, QStringLiteral("2026"), 1, 1);
+    const struct {
+        const char* forsnr;
+        QList<int> models;
+    } cases[] = {{"BLOK", {1, 2}}, {"SPLIT", {1, 3}}, {"ALPHA", {1, 4, 5}}, {"KVAD", {1, 6}}, {"NOSUCH", {}}};
+    for (const auto& c : cases) {
+        const QVariant type = m_dm->LSNNrToDesignTypeId(QLatin1String(c.forsnr));
+        QString key, shown, search;
+        ClientDataSet* models = TLookupHandler::Instance().GetBeregningsModelLookupDataSet(key, shown, search, type);
+        EXPECT_EQ(keys(models, key), c.models) << c.forsnr;
+        for (int m = 1; m <= 6; ++m)
+            EXPECT_EQ(m_dm->IsAllowedBeregningsModel(type, m), c.models.contains(m)) << c.forsnr << " model " << m;
+    }
+    // A plan without a model has none its type allows.
+    EXPECT_FALSE(m_dm->IsAllowedBeregningsModel(m_dm->LSNNrToDesignTypeId(QStringLiteral("BLOK")), QVariant()));
+}
+
+TEST_F(TpBasis, PlanResponsibleListIsTheConsultantsOfTheUsersUnit)
+{
+    login(QStringLiteral("bent"), 11, QStringLiteral("2026"), 1, 1);
+    QString key, shown;
+    ClientDataSet* kons = TLookupHandler::Instance().GetPlanAnsvarligKonsNrLookupDataSet(m_dm->konsNr(), key, shown);
+    EXPECT_EQ(m_dm->konsNr(), QStringLiteral("102"));
+    QStringList nrs, names;
+    for (kons->first(); !kons->eof(); kons->next()) {
+        nrs << kons->fieldByName(key).asString();
+        names << kons->fieldByName(shown).asString();
+    }
+    EXPECT_EQ(
+        nrs, (QStringList{QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103"), QStringLiteral("104")}));
+    EXPECT_EQ(names.first(), QStringLiteral("Anna Lind (101)"));
+    // Another unit's consultant sees his own colleagues, not these.
+    ClientDataSet* other =
+        TLookupHandler::Instance().GetPlanAnsvarligKonsNrLookupDataSet(QStringLiteral("201"), key, shown);
+    QStringList otherNrs;
+    for (other->first(); !other->eof(); other->next())
+        otherNrs << other->fieldByName(key).asString();
+    EXPECT_EQ(otherNrs, (QStringList{QStringLiteral("201"), QStringLiteral("202"), QStringLiteral("203")}));
+}
+
+TEST_F(TpBasis, PageShowsAndSavesTheThreeLists)
+{
+    login(QStringLiteral("bent"), 11, QStringLiteral("2026"), 1, 1);
+    TpPlanOps ops(*m_tp);
+    TframeBasis page(ops);
+    page.resize(1200, 700);
+    page.show();
+    page.initFrame(false);
+    EXPECT_TRUE(page.cbBeregningsModel->isVisibleTo(&page));
+    EXPECT_EQ(items(page.cbBeregningsModel), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(page.cbBeregningsModel->currentText(), QStringLiteral("Blokforsøg, med kovariat"));
+    EXPECT_EQ(page.cbForsoegsType->count(), 4);
+    EXPECT_EQ(page.cbForsoegsType->currentText(), QStringLiteral("Sortsforsøg"));
+    EXPECT_EQ(page.luPlanAnsvarligKonsNr->count(), 4);
+    EXPECT_EQ(page.luPlanAnsvarligKonsNr->currentText(), QStringLiteral("Eva Kjær (103)"));
+    EXPECT_TRUE(page.luPlanAnsvarligKonsNr->isEnabled());
+
+    // A person's choices go into the plan and are saved with the page.
+    auto choose = [](TwwDBLookupCombo* c, const QString& key) {
+        const int i = items(c).indexOf(key);
+        ASSERT_GE(i, 0) << key.toStdString();
+        c->setCurrentIndex(i);
+        emit c->activated(i);
+    };
+    choose(page.cbBeregningsModel, QStringLiteral("1"));
+    choose(page.cbForsoegsType, QStringLiteral("2"));
+    choose(page.luPlanAnsvarligKonsNr, QStringLiteral("101"));
+    ASSERT_TRUE(page.validateframe());
+    auto saved = serverPlan(1);
+    EXPECT_EQ(saved->fieldByName(QStringLiteral("BeregningsModelId")).asInteger(), 1);
+    EXPECT_EQ(saved->fieldByName(QStringLiteral("ForsoegsTypeId")).asInteger(), 2);
+    EXPECT_EQ(saved->fieldByName(QStringLiteral("PlanAnsvarligKonsNr")).asString(), QStringLiteral("101"));
+
+    // Del blanks the responsible: the trial leader is responsible then.
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(page.luPlanAnsvarligKonsNr, &del);
+    EXPECT_EQ(page.luPlanAnsvarligKonsNr->currentIndex(), -1);
+    ASSERT_TRUE(page.validateframe());
+    EXPECT_TRUE(serverPlan(1)->fieldByName(QStringLiteral("PlanAnsvarligKonsNr")).isNull());
+}
+
+TEST_F(TpBasis, DesignTypeChangeTestsTheModelAndRebuildsTheList)
+{
+    login(QStringLiteral("bent"), 11, QStringLiteral("2026"), 1, 1);
+    TpPlanOps ops(*m_tp);
+    TframeBasis basis(ops);
+    TframeTpDesign design(ops);
+    int rebuilt = 0;
+    design.reInitBeregningsModel = [&] {
+        ++rebuilt;
+        basis.ReInitBeregningsModelComboBox();
+    };
+    basis.initFrame(false);
+    design.initFrame(false);
+    ClientDataSet* p = m_tp->cdPlanId();
+    auto field = [&](const char* f) { return p->fieldByName(QLatin1String(f)).asString(); };
+
+    // Plan 1 has model 2, which only a block design allows: Cancel keeps the type and the model.
+    m_prompt.answers.enqueue(PromptButton::Cancel);
+    EXPECT_FALSE(design.changeDesignType(QStringLiteral("ALPHA")));
+    ASSERT_EQ(m_prompt.asked.size(), 1);
+    EXPECT_EQ(m_prompt.asked.last().text,
+              m_dm->getTranslation(QStringLiteral("frmTpMain"),
+                                   QStringLiteral("string.messageDesignUnderstoetterIkkeBeregningsModel"),
+                                   QStringLiteral("_")));
+    EXPECT_EQ(field("FORSNR"), QStringLiteral("BLOK"));
+    EXPECT_EQ(field("BeregningsModelId"), QStringLiteral("2"));
+    EXPECT_EQ(design.cbParcelFordeling->currentData().toString(), QStringLiteral("BLOK"));
+    EXPECT_EQ(rebuilt, 0);
+
+    // OK takes the standard model, and the basis page lists the alpha design's models.
+    m_prompt.answers.enqueue(PromptButton::Ok);
+    EXPECT_TRUE(design.changeDesignType(QStringLiteral("ALPHA")));
+    EXPECT_EQ(field("FORSNR"), QStringLiteral("ALPHA"));
+    EXPECT_EQ(field("BeregningsModelId"), QStringLiteral("1"));
+    EXPECT_EQ(rebuilt, 1);
+    EXPECT_EQ(items(basis.cbBeregningsModel),
+              (QStringList{QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("5")}));
+    EXPECT_EQ(basis.cbBeregningsModel->currentData().toString(), QStringLiteral("1"));
+
+    // The standard model suits every type: no question on the next change.
+    const int asked = m_prompt.asked.size();
+    EXPECT_TRUE(design.changeDesignType(QStringLiteral("KVAD")));
+    EXPECT_EQ(m_prompt.asked.size(), asked);
+    EXPECT_EQ(items(basis.cbBeregningsModel), (QStringList{QStringLiteral("1"), QStringLiteral("6")}));
+    ASSERT_TRUE(design.validateframe());
+    auto saved = serverPlan(1);
+    EXPECT_EQ(saved->fieldByName(QStringLiteral("FORSNR")).asString(), QStringLiteral("KVAD"));
+    EXPECT_EQ(saved->fieldByName(QStringLiteral("BeregningsModelId")).asInteger(), 1);
+}
+
+TEST_F(TpBasis, ServerRefusesValuesTheListsDoNotOffer)
+{
+    login(QStringLiteral("bent"), 11, QStringLiteral("2026"), 1, 2);
+    const struct {
+        const char* field;
+        QVariant value;
+        bool refused;
+    } cases[] = {{"BeregningsModelId", 3, true}, // split-plot model on a block plan
+                 {"BeregningsModelId", 2, false},
+                 {"BeregningsModelId", QVariant(), false},
+                 {"ForsoegsTypeId", 99, true},
+                 {"ForsoegsTypeId", 3, false},
+                 {"PlanAnsvarligKonsNr", QStringLiteral("999"), true},
+                 {"PlanAnsvarligKonsNr", QStringLiteral("104"), false},
+                 {"PlanAnsvarligKonsNr", QVariant(), false},
+                 {"FORSNR", QStringLiteral("SPLIT"), false}, // model null: any type
+                 {"BeregningsModelId", 4, true}};            // alpha model on the split plan now
+    for (const auto& c : cases) {
+        const QString f = QLatin1String(c.field);
+        const QVariant before = serverPlan(2)->fieldByName(f).value();
+        const int errors = saveRaw(2, f, c.value);
+        const auto now = serverPlan(2);
+        const dataset::Field& after = now->fieldByName(f);
+        if (c.refused) {
+            EXPECT_NE(errors, 0) << c.field << " " << c.value.toString().toStdString();
+            EXPECT_EQ(after.value(), before) << c.field;
+        } else {
+            EXPECT_EQ(errors, 0) << c.field << " " << c.value.toString().toStdString();
+            EXPECT_EQ(after.isNull() ? QVariant() : after.value().toString(),
+                      c.value.isNull() ? QVariant() : c.value.toString())
+                << c.field;
+        }
+    }
+    // A reader changes nothing of a plan.
+    login(QStringLiteral("anna"), 11, QStringLiteral("2026"), 1, 2);
+    EXPECT_NE(saveRaw(2, QStringLiteral("ForsoegsTypeId"), 1), 0);
+}
+
+TEST_F(TpBasis, ReadOnlyAndSwitchedOffLists)
+{
+    login(QStringLiteral("anna"), 11, QStringLiteral("2026"), 1, 1);
+    ASSERT_TRUE(m_tp->readOnlyState());
+    TpPlanOps ops(*m_tp);
+    {
+        TframeBasis page(ops);
+        page.show();
+        page.initFrame(false);
+        EXPECT_FALSE(page.cbBeregningsModel->isEnabled());
+        EXPECT_FALSE(page.cbForsoegsType->isEnabled());
+        EXPECT_FALSE(page.luPlanAnsvarligKonsNr->isEnabled());
+        EXPECT_EQ(page.luPlanAnsvarligKonsNr->currentText(), QStringLiteral("Eva Kjær (103)"));
+    }
+    // The settings switch off the calculation model and trial type; the responsible stays.
+    QFile ini(TConfig::iniFilePath());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write("[Debug]\nStatistiskBeregningerExtOn=0\n");
+    ini.close();
+    TConfig::FreeInstance();
+    TframeBasis page(ops);
+    page.show();
+    page.initFrame(false);
+    for (const char* name : {"cbBeregningsModel", "lblBeregningsModel", "cbForsoegsType", "lblForsoegsType"})
+        EXPECT_FALSE(page.findChild<QWidget*>(QLatin1String(name))->isVisibleTo(&page)) << name;
+    EXPECT_EQ(page.cbBeregningsModel->count(), 0);
+    EXPECT_TRUE(page.luPlanAnsvarligKonsNr->isVisibleTo(&page));
+    EXPECT_EQ(page.luPlanAnsvarligKonsNr->count(), 4);
+}
+
+TEST_F(TpBasis, AChangedApprovedPlanGetsItsNoteBeforeTheUnitChanges)
+{
+    login(QStringLiteral("eva"), 11, QStringLiteral("2026"), 1, 2);
+    m_tp.reset();
+    QStringList notes;
+    const auto dialogs = TfrmTpMain::execDialog();
+    const auto noteDialogs = TframePlanret::execDialog();
+    const auto restore = qScopeGuard([&] {
+        TfrmTpMain::execDialog() = dialogs;
+        TframePlanret::execDialog() = noteDialogs;
+    });
+    TfrmTpMain::execDialog() = [](QDialog&) { return int(QDialog::Accepted); }; // the lock warning
+    TframePlanret::execDialog() = [&](TdlgPlanret& d) {
+        notes << d.lblNote->text();
+        return int(QDialog::Accepted);
+    };
+    auto* w = new TfrmTpMain();
+    QPointer<TfrmTpMain> guard(w);
+    const auto closer = qScopeGuard([&] {
+        if (guard) {
+            w->close();
+            waitFor([&] { return guard.isNull(); });
+        }
+    });
+    w->show();
+    TdtmTrialPlan* tp = w->dtm();
+    ASSERT_TRUE(waitFor([&] { return tp->cdTplist()->active(); }));
+    ASSERT_TRUE(tp->gotoPlan(2)); // approved
+    ASSERT_TRUE(waitFor([&] { return w->pnTpName->text().startsWith(QStringLiteral("010112602")); }));
+    auto noteCount = [&] {
+        auto d = std::make_unique<ClientDataSet>();
+        d->setRemoteServer(tp->shConTrialPlan());
+        d->setProviderName(QStringLiteral("prvPlanret"));
+        d->params().createParam(QStringLiteral("pPlanidId"), remote::FieldType::Integer).setValue(2);
+        d->params()
+            .createParam(QStringLiteral("pLanguageId"), remote::FieldType::String)
+            .setValue(QStringLiteral("da"));
+        d->open();
+        return d->recordCount();
+    };
+    const int before = noteCount();
+
+    // A change on the basis page, saved when the user goes back to the list.
+    w->pgcMain->setCurrentIndex(1);
+    auto* basis = w->findChild<TframeBasis*>();
+    ASSERT_NE(basis, nullptr);
+    const int i = items(basis->cbForsoegsType).indexOf(QStringLiteral("1"));
+    ASSERT_GE(i, 0);
+    basis->cbForsoegsType->setCurrentIndex(i);
+    emit basis->cbForsoegsType->activated(i);
+    w->pgcMain->setCurrentIndex(0);
+    ASSERT_EQ(w->pgcMain->currentIndex(), 0);
+
+    // Before another unit is shown the changed approved plan has its note, once, in the approved wording.
+    const int unit12 = w->cbTvkNr->findData(12);
+    ASSERT_GE(unit12, 0);
+    w->cbTvkNr->setCurrentIndex(unit12);
+    emit w->cbTvkNr->activated(unit12);
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes.first().startsWith(QStringLiteral("Du skal angive en ændringsnotat")))
+        << notes.first().toStdString();
+    EXPECT_EQ(noteCount(), before + 1);
+    EXPECT_EQ(tp->tvknr(), 12);
+}
+
+} // namespace

@@ -98,9 +98,9 @@ int rowOfSection(ClientDataSet* ds, int id)
 }
 
 const char* const kPlacementKeys[kValgtxtPlacements][2] = {{"string.foerBehandlinger", "Før behandlinger"},
-                                                          {"string.forsoegsBetingelser", "Forsøgsbetingelser"},
-                                                          {"string.foerMaaleparametre", "Før måleparametre"},
-                                                          {"string.efterMaaleparametre", "Efter måleparametre"}};
+                                                           {"string.forsoegsBetingelser", "Forsøgsbetingelser"},
+                                                           {"string.foerMaaleparametre", "Før måleparametre"},
+                                                           {"string.efterMaaleparametre", "Efter måleparametre"}};
 } // namespace
 
 TValgtxt valgtxtOf(const QTreeWidgetItem* item)
@@ -214,6 +214,9 @@ TfrmNorm11::TfrmNorm11(TdtmTrialPlan& dtm, QWidget* parent) : QDialog(parent), m
     searchRow->addWidget(edSoeg, 1);
     l->addLayout(searchRow);
     ClientDataSet* ds = dtm.cdNorm11();
+    // The list shows the standard texts' names; their texts are shown below it.
+    for (int i = 0; i < ds->fieldCount(); ++i)
+        ds->field(i).setVisible(ds->field(i).fieldName().compare(u"lsnbet", Qt::CaseInsensitive) == 0);
     grNorm11 = new TDBGrid(this);
     grNorm11->setObjectName(QStringLiteral("grNorm11"));
     grNorm11->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -469,7 +472,7 @@ QTreeWidgetItem* TframeValgtxt::selected() const
 QTreeWidgetItem* TframeValgtxt::placementItem(int placering) const
 {
     return placering >= 1 && placering <= tvValgtxt->topLevelItemCount() ? tvValgtxt->topLevelItem(placering - 1)
-                                                                          : nullptr;
+                                                                         : nullptr;
 }
 
 void TframeValgtxt::refuse(const QString& message)
@@ -520,7 +523,8 @@ void TframeValgtxt::buildTree()
         if (m_dtm.hasCurrentPlan()) ds->open();
         for (int p = 1; p <= kValgtxtPlacements; ++p) {
             auto* item = new QTreeWidgetItem(tvValgtxt);
-            item->setText(0, text(QLatin1String(kPlacementKeys[p - 1][0]), QString::fromUtf8(kPlacementKeys[p - 1][1])));
+            item->setText(0,
+                          text(QLatin1String(kPlacementKeys[p - 1][0]), QString::fromUtf8(kPlacementKeys[p - 1][1])));
             item->setData(0, kRolePlacering, p);
             item->setData(0, kRoleTekstnr, 0);
             item->setData(0, kRoleId, 0);
@@ -536,8 +540,9 @@ void TframeValgtxt::buildTree()
             node->setData(0, kRolePlacering, cell(ds, r, "placering"));
             node->setData(0, kRoleTekstnr, cell(ds, r, "tekstnr"));
             node->setData(0, kRoleId, cell(ds, r, "id"));
-            node->setText(0, QStringLiteral("%1-%2").arg(cell(ds, r, "tekstnr").toInt()).arg(
-                                 cell(ds, r, "afsnits_navn").toString()));
+            node->setText(0, QStringLiteral("%1-%2")
+                                 .arg(cell(ds, r, "tekstnr").toInt())
+                                 .arg(cell(ds, r, "afsnits_navn").toString()));
         }
         ClientDataSet* languages = dtmCommon ? dtmCommon->cdLanguages() : nullptr;
         int count = kMaxPanels;
@@ -595,8 +600,8 @@ void TframeValgtxt::refreshNode(QTreeWidgetItem* node)
     if (r < 0) return;
     node->setData(0, kRolePlacering, cell(ds, r, "placering"));
     node->setData(0, kRoleTekstnr, cell(ds, r, "tekstnr"));
-    node->setText(0,
-                  QStringLiteral("%1-%2").arg(cell(ds, r, "tekstnr").toInt()).arg(cell(ds, r, "afsnits_navn").toString()));
+    node->setText(
+        0, QStringLiteral("%1-%2").arg(cell(ds, r, "tekstnr").toInt()).arg(cell(ds, r, "afsnits_navn").toString()));
 }
 
 void TframeValgtxt::renumberFrom(QTreeWidgetItem* node)
@@ -858,8 +863,8 @@ void TframeValgtxt::deleteValgtxt()
     QTreeWidgetItem* parent = sel->parent();
     const int index = parent->indexOfChild(sel);
     QTreeWidgetItem* next = index + 1 < parent->childCount() ? parent->child(index + 1)
-                            : index > 0                     ? parent->child(index - 1)
-                                                            : parent;
+                            : index > 0                      ? parent->child(index - 1)
+                                                             : parent;
     QTreeWidgetItem* follower = index + 1 < parent->childCount() ? parent->child(index + 1) : nullptr;
     m_selecting = true;
     tvValgtxt->setCurrentItem(next);
@@ -916,7 +921,7 @@ void TframeValgtxt::pasteValgtxt()
     Hourglass h;
     saveTexts();
     m_dtm.shConTrialPlan()->call(QStringLiteral("pasteBeforeValgtxt"),
-                                   QVariantList{node.Valgtxt_id, copyValgtxt_id, cut});
+                                 QVariantList{node.Valgtxt_id, copyValgtxt_id, cut});
     m_dtm.tpChanged = true;
     refreshValgtxt();
     m_dtm.cdValgtxt()->locate(QStringLiteral("placering;tekstnr"), QVariantList{node.placering, node.tekstnr});
@@ -981,7 +986,7 @@ bool TframeValgtxt::dropValgtxt(QTreeWidgetItem* dragged, QTreeWidgetItem* targe
     QTreeWidgetItem* moved = nullptr;
     if (t.isSection()) {
         m_dtm.shConTrialPlan()->call(QStringLiteral("pasteBeforeValgtxt"),
-                                       QVariantList{t.Valgtxt_id, d.Valgtxt_id, true});
+                                     QVariantList{t.Valgtxt_id, d.Valgtxt_id, true});
         m_dtm.tpChanged = true;
         refreshValgtxt();
         ds->locate(QStringLiteral("placering;tekstnr"), QVariantList{t.placering, t.tekstnr});
@@ -1094,6 +1099,8 @@ void TframeSkitser::initFrame(bool forceRefresh)
         lastplanid_id = plan;
         ds->close();
         if (m_dtm.hasCurrentPlan()) ds->open();
+        for (const char* f : {"id", "planid_id"})
+            if (dataset::Field* fld = ds->findField(QLatin1String(f))) fld->setVisible(false);
     }
     if (!m_translated) {
         m_translated = true;
@@ -1178,7 +1185,7 @@ bool TframeSkitser::addSkitseFile(const QString& path)
         break;
     case TpSketchFile::Refusal::Unreadable:
         Services::prompt().warn(text(QStringLiteral("string.fileUnreadable"), QStringLiteral("Filen \"%1\" kan ikke "
-                                                                                              "læses: %2"))
+                                                                                             "læses: %2"))
                                     .arg(QDir::toNativeSeparators(path), file.error));
         return false;
     case TpSketchFile::Refusal::TooBig:

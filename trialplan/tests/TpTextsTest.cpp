@@ -3,6 +3,7 @@
 // server), sketch bytes stored by the sketch's id, and the two pages driven on
 // real widgets in the trial-plan window.
 
+#include "TpTexts.h"
 #include "AppServerProcess.h"
 #include "ClientDataSet.h"
 #include "LookupHandler.h"
@@ -17,20 +18,19 @@
 #include "TestDoubles.h"
 #include "TpMain.h"
 #include "TpTextPages.h"
-#include "TpTexts.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
-#include <QDir>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QDialog>
+#include <QDir>
 #include <QDragMoveEvent>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGroupBox>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPointer>
 #include <QTabWidget>
@@ -71,10 +71,13 @@ TEST(TpTextRules, OnlySectionsMoveAndNeverOntoThemselves)
         const TValgtxt* target;
         TValgtxtDrop want;
     } cases[] = {
-        {&section, &other, TValgtxtDrop::Accepted},     {&section, &placement, TValgtxtDrop::Accepted},
-        {&section, &section, TValgtxtDrop::OnItself},   {&placement, &section, TValgtxtDrop::PlacementDragged},
+        {&section, &other, TValgtxtDrop::Accepted},
+        {&section, &placement, TValgtxtDrop::Accepted},
+        {&section, &section, TValgtxtDrop::OnItself},
+        {&placement, &section, TValgtxtDrop::PlacementDragged},
         {&placement, &placement, TValgtxtDrop::PlacementDragged},
-        {nullptr, &section, TValgtxtDrop::NothingDragged}, {&section, nullptr, TValgtxtDrop::NoTarget},
+        {nullptr, &section, TValgtxtDrop::NothingDragged},
+        {&section, nullptr, TValgtxtDrop::NoTarget},
         {&section, &bad, TValgtxtDrop::NoTarget},
     };
     for (const auto& c : cases)
@@ -132,8 +135,7 @@ TEST(TpTextRules, ASketchFileIsReadAndCheckedByContent)
     const TpSketchFile renamed = readSketchFile(write(QStringLiteral("notes.png"), "just text, no picture"));
     EXPECT_EQ(renamed.refusal, TpSketchFile::Refusal::NotPicture);
     EXPECT_TRUE(renamed.bytes.isEmpty());
-    EXPECT_EQ(readSketchFile(dir.filePath(QStringLiteral("missing.png"))).refusal,
-              TpSketchFile::Refusal::Unreadable);
+    EXPECT_EQ(readSketchFile(dir.filePath(QStringLiteral("missing.png"))).refusal, TpSketchFile::Refusal::Unreadable);
     EXPECT_EQ(readSketchFile(write(QString(47, u'x') + QStringLiteral(".png"), pngBytes())).refusal,
               TpSketchFile::Refusal::NameTooLong);
 }
@@ -280,8 +282,8 @@ TEST_F(TpTexts, TheServerNumbersEveryPlacementAndAnswersTheNumber)
     EXPECT_EQ(lang->fieldByName(QStringLiteral("tekst")).asString(), QStringLiteral("Gödsling enligt normen."));
 
     // Cut "Høst" before "Gennemførelse": both placements stay numbered 1, 2, ...
-    con.call(QStringLiteral("pasteBeforeValgtxt"), {sectionId(QStringLiteral("Gennemførelse")),
-                                                    sectionId(QStringLiteral("Høst")), true});
+    con.call(QStringLiteral("pasteBeforeValgtxt"),
+             {sectionId(QStringLiteral("Gennemførelse")), sectionId(QStringLiteral("Høst")), true});
     // Copy "Målinger" to the end of placement 4; delete the first of placement 1.
     QVariantList bottom{1, 4, sectionId(QStringLiteral("Målinger")), false};
     con.invoke(QStringLiteral("pasteButtomValgtxt"), bottom);
@@ -296,15 +298,17 @@ TEST_F(TpTexts, TheServerNumbersEveryPlacementAndAnswersTheNumber)
     EXPECT_EQ(sections().value(1), QStringLiteral("1.2:Baggrund"));
 
     // Refusals: no such placement, no such section, a reader may not change the plan.
-    EXPECT_TRUE(refusal([&] { con.call(QStringLiteral("addValgtxtFromNorm11"), {QStringLiteral("110001"), 1, 5, 1}); })
-                    .contains(QStringLiteral("placement")));
-    EXPECT_TRUE(refusal([&] { con.call(QStringLiteral("deleteValgtxt"), {999999}); })
-                    .contains(QStringLiteral("not found")));
+    EXPECT_TRUE(refusal([&] {
+                    con.call(QStringLiteral("addValgtxtFromNorm11"), {QStringLiteral("110001"), 1, 5, 1});
+                }).contains(QStringLiteral("placement")));
+    EXPECT_TRUE(
+        refusal([&] { con.call(QStringLiteral("deleteValgtxt"), {999999}); }).contains(QStringLiteral("not found")));
     login(QStringLiteral("anna"));
     EXPECT_FALSE(refusal([&] { m_tp->shConTrialPlan()->call(QStringLiteral("deleteValgtxt"), {formaal}); }).isEmpty());
     login(QStringLiteral("ola")); // another country's user does not see the plan at all
-    EXPECT_TRUE(refusal([&] { m_tp->shConTrialPlan()->call(QStringLiteral("deleteValgtxt"), {formaal}); })
-                    .contains(QStringLiteral("Text section")));
+    EXPECT_TRUE(refusal([&] {
+                    m_tp->shConTrialPlan()->call(QStringLiteral("deleteValgtxt"), {formaal});
+                }).contains(QStringLiteral("Text section")));
 }
 
 TEST_F(TpTexts, SketchBytesGoToTheNewSketchAndOnlyPicturesAreStored)
@@ -431,8 +435,8 @@ TEST_F(TpTextsWindow, TextTreeAddsMovesAndRefusesAsTheServerNumbers)
     page->picker()->search(QStringLiteral("gød"));
     EXPECT_EQ(m_window->dtm()->cdNorm11()->fieldByName(QStringLiteral("lsnnr")).asString(), QStringLiteral("110002"));
     page->picker()->add();
-    EXPECT_EQ(captions(tree, 1), (QStringList{QStringLiteral("1-Formål"), QStringLiteral("2-Baggrund"),
-                                              QStringLiteral("3-Gødskning")}));
+    EXPECT_EQ(captions(tree, 1),
+              (QStringList{QStringLiteral("1-Formål"), QStringLiteral("2-Baggrund"), QStringLiteral("3-Gødskning")}));
     tree->setCurrentItem(tree->topLevelItem(0)->child(0));
     page->addToValgTxt(QStringLiteral("110001"));
     EXPECT_EQ(captions(tree, 1), serverCaptions(1));

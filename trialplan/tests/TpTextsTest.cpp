@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -470,6 +471,23 @@ TEST_F(TpTextsWindow, TextTreeAddsMovesAndRefusesAsTheServerNumbers)
         QApplication::sendEvent(tree->viewport(), &e);
         return e.isAccepted();
     };
+    // A drag started by the mouse on a placement is refused with the message, and selects nothing else.
+    w->setMessage(QString());
+    QTreeWidgetItem* third = tree->topLevelItem(2);
+    tree->setCurrentItem(third);
+    const QPoint from = tree->visualItemRect(third).center();
+    const QPoint to = tree->visualItemRect(tree->topLevelItem(0)->child(0)).center();
+    auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, at, tree->viewport()->mapToGlobal(at), button, held, {});
+        QApplication::sendEvent(tree->viewport(), &e);
+    };
+    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(w->statusMessage().contains(QStringLiteral("placering")));
+    EXPECT_EQ(tree->currentItem(), third);
+    EXPECT_EQ(tree->topLevelItemCount(), 4);
     EXPECT_FALSE(dragOver(gennem, gennem));
     EXPECT_TRUE(dragOver(gennem, tree->topLevelItem(0)->child(0)));
 

@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -163,6 +164,28 @@ void TValgtxtTree::startDrag(Qt::DropActions)
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
     drag->exec(Qt::MoveAction); // the page has moved the node itself; nothing to remove here
+}
+
+void TValgtxtTree::mousePressEvent(QMouseEvent* e)
+{
+    QTreeWidgetItem* item = itemAt(e->position().toPoint());
+    m_pressed = e->button() == Qt::LeftButton && item && !valgtxtOf(item).isSection() ? item : nullptr;
+    m_pressAt = e->position().toPoint();
+    m_told = false;
+    QTreeWidget::mousePressEvent(e);
+}
+
+void TValgtxtTree::mouseMoveEvent(QMouseEvent* e)
+{
+    // Qt starts no drag on a placement (it is not draggable); the user is told why instead.
+    if (m_pressed && (e->buttons() & Qt::LeftButton)) {
+        if (!m_told && (e->position().toPoint() - m_pressAt).manhattanLength() >= QApplication::startDragDistance()) {
+            m_told = true;
+            if (onRefusedDrag && dragEnabled()) onRefusedDrag(m_pressed);
+        }
+        return;
+    }
+    QTreeWidget::mouseMoveEvent(e);
 }
 
 void TValgtxtTree::dragEnterEvent(QDragEnterEvent* e)

@@ -50,9 +50,14 @@ protected:
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;
     void dropEvent(QDropEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
 
 private:
     QTreeWidgetItem* draggedItem(const QMimeData* data) const;
+    QTreeWidgetItem* m_pressed = nullptr; // a placement pressed on: its drag is refused once
+    QPoint m_pressAt;
+    bool m_told = false;
 };
 
 // "Vælg tekstafsnit": the standard texts of norm table 11; each "Tilføj" adds one to the opener.

@@ -1124,6 +1124,7 @@ void TframeSkitser::initFrame(bool forceRefresh)
         if (m_dtm.hasCurrentPlan()) ds->open();
         for (const char* f : {"id", "planid_id"})
             if (dataset::Field* fld = ds->findField(QLatin1String(f))) fld->setVisible(false);
+        m_model->refreshColumns(); // the number and the file name only
     }
     if (!m_translated) {
         m_translated = true;

@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -378,9 +379,9 @@ protected:
         TfrmTpMain::execDialog() = m_exec;
         TpTexts::TearDown();
     }
-    TfrmTpMain* open(int page)
+    TfrmTpMain* open(int page, const QString& user = QStringLiteral("bent"))
     {
-        login(QStringLiteral("bent"), false);
+        login(user, false);
         m_window = new TfrmTpMain();
         m_window->show();
         EXPECT_TRUE(waitFor([&] { return m_window->dtm()->cdTplist()->active(); }));
@@ -578,6 +579,28 @@ TEST_F(TpTextsWindow, SketchesPageTakesPicturesOnlyAndRemembersTheFolder)
     w->action(QStringLiteral("acDelete"))->trigger();
     list->refresh();
     EXPECT_EQ(list->recordCount(), 2);
+}
+
+TEST_F(TpTextsWindow, AReadOnlyPlanShowsTextsAndSketchesButChangesNothing)
+{
+    TfrmTpMain* w = open(6, QStringLiteral("anna")); // a local reader
+    ASSERT_TRUE(w->dtm()->readOnlyState());
+    auto* texts = qobject_cast<TframeValgtxt*>(w->frame(6));
+    ASSERT_NE(texts, nullptr);
+    EXPECT_EQ(texts->edNavn.at(0)->text(), QStringLiteral("Formål"));
+    EXPECT_TRUE(texts->edNavn.at(0)->isReadOnly());
+    EXPECT_TRUE(texts->meTekst.at(0)->isReadOnly());
+    EXPECT_FALSE(texts->tvValgtxt->dragEnabled());
+    for (const char* a : {"acAdd", "acDelete", "acCopy", "acCut"})
+        EXPECT_FALSE(w->action(QLatin1String(a))->isEnabled()) << a;
+    QTreeWidgetItem* first = texts->tvValgtxt->topLevelItem(0)->child(0);
+    EXPECT_FALSE(texts->dropValgtxt(first, texts->tvValgtxt->topLevelItem(3)));
+    EXPECT_EQ(texts->tvValgtxt->topLevelItem(0)->child(0), first);
+
+    w->pgcMain->setCurrentIndex(7);
+    EXPECT_FALSE(w->action(QStringLiteral("acAdd"))->isEnabled());
+    EXPECT_FALSE(w->action(QStringLiteral("acDelete"))->isEnabled());
+    EXPECT_TRUE(w->action(QStringLiteral("acViewSkitse"))->isEnabled()); // sketches can still be looked at
 }
 
 } // namespace

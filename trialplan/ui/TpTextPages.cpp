@@ -477,6 +477,12 @@ TframeValgtxt::TframeValgtxt(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageFrame
 
 TframeValgtxt::~TframeValgtxt()
 {
+    // The tree goes with the widget's children, after this part of the page: it must not call back.
+    m_selecting = true;
+    tvValgtxt->blockSignals(true);
+    disconnect(tvValgtxt, nullptr, this, nullptr);
+    tvValgtxt->onDrop = nullptr;
+    tvValgtxt->onRefusedDrag = nullptr;
     if (m_picker) delete m_picker.data();
 }
 

@@ -21,6 +21,7 @@ void registerTestHooksModule(Registry& registry);
 void registerLookupsModule(Registry& registry);
 void registerStartModule(Registry& registry);
 void registerTrialPlanModule(Registry& registry);
+void registerTrialPlanTextsModule(Registry& registry);
 void registerMapsModule(Registry& registry);
 void registerReportsModule(Registry& registry);
 void registerTerminalsModule(Registry& registry);

@@ -251,19 +251,7 @@ void registerProviders(Registry& r)
     planTable(r, QStringLiteral("prvGentagelsefrap"), QStringLiteral("gentagelsefrap"),
               QStringLiteral("id A; maalparmp_id I; GENT I"), QStringLiteral("t.maalparmp_id = :pmaalparmp_id"),
               parmOf);
-    planTable(r, QStringLiteral("prvValgtxt"), QStringLiteral("valgtxt"),
-              QStringLiteral("id A; LSNNR S6; planid_id I; placering I; tekstnr I; afsnits_navn S50"), byPlanId, planOf,
-              QStringLiteral("t.placering, t.id"));
-    planTable(r, QStringLiteral("prvValgtxt_language"), QStringLiteral("valgtxt_language"),
-              QStringLiteral("id A; valgtxt_id I; afsnits_navn S50; tekst S1830; languageid S10"),
-              QStringLiteral("t.valgtxt_id = :pvalgtxt_id"),
-              RowScope::via(QStringLiteral("valgtxt_id"), QStringLiteral("valgtxt"), QStringLiteral("id"), planOf));
-    planTable(r, QStringLiteral("prvSkitse"), QStringLiteral("skitse"),
-              QStringLiteral("id A; planid_id I; skitsenr I; filnavn S50"), byPlanId, planOf,
-              QStringLiteral("t.skitsenr"));
-    planTable(r, QStringLiteral("prvSkitseIndhold"), QStringLiteral("skitseindhold"),
-              QStringLiteral("id K; filindhold Y"), QStringLiteral("t.id = :pskitseid"),
-              RowScope::via(QStringLiteral("id"), QStringLiteral("skitse"), QStringLiteral("id"), planOf));
+    // prvValgtxt, prvValgtxt_language, prvSkitse, prvSkitseIndhold: TrialPlanTextsModule.cpp.
     planTable(r, QStringLiteral("prvPlanret"), QStringLiteral("planret"),
               QStringLiteral("id A; planid_id I; RETTET D ro; aendring S200; publiceres S3; kvalitetsfejl S3"),
               byPlanId, planOf, QStringLiteral("t.id"));
@@ -308,7 +296,7 @@ void registerStatements(Registry& r)
     r.addStatement(areas);
 
     // Norm tables only the plan module reads.
-    for (const char* n : {"09", "10", "11", "19", "20", "22", "31", "33"}) {
+    for (const char* n : {"09", "10", "19", "20", "22", "31", "33"}) { // 11: TrialPlanTextsModule.cpp
         StatementEntry e = procedure(QStringLiteral("pcvl_getNorm%1").arg(QLatin1String(n)), {},
                                      QStringLiteral("lsnnr S6; lsnbet S60; startaar I; slutaar I"));
         e.sql = QStringLiteral("SELECT lsnnr, lsnbet, startaar, slutaar FROM reg_norm WHERE norm = '%1' ORDER BY lsnnr")

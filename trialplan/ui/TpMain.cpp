@@ -19,6 +19,7 @@
 #include "TpGridLink.h"
 #include "TpPlanOps.h"
 #include "TpPlanret.h"
+#include "TpTextPages.h"
 #include "TpTreatmentPages.h"
 #include "TranslateForm.h"
 #include "WaitWindow.h"
@@ -170,6 +171,10 @@ TfrmTpMain::TfrmTpMain(QWidget* parent) : TModuleWindow(kModule, parent)
             f = new TframeGrundbehp(*m_dtm, holder);
         } else if (index == 4) {
             f = new TframeForsbehp(*m_dtm, holder);
+        } else if (index == 6) {
+            f = new TframeValgtxt(*m_dtm, holder);
+        } else if (index == 7) {
+            f = new TframeSkitser(*m_dtm, holder);
         } else if (index == 8) {
             frPlanret = new TframePlanret(*m_ops, holder);
             for (const char* a : std::initializer_list<const char*>{"acAdd", "acDelete", nullptr, "acEditPlanret"})
@@ -607,6 +612,10 @@ void TfrmTpMain::enterPage(int index)
     }
     if (index == 3 || index == 4) {
         frame(index)->initFrame(false); // the page sets its actions and the edit menu
+        return;
+    }
+    if (index == 6 || index == 7) {
+        frame(index)->initFrame(false); // the texts and sketches pages set their actions and the edit menu
         return;
     }
     if (index == 8) {

@@ -413,6 +413,8 @@ TEST_F(Access, ASaveOverARowAnotherUserChangedIsAnsweredWithCode1)
         ASSERT_FALSE(mine.rows.isEmpty());
         // Blobs are not compared: a row of only a key and a blob has nothing to tell by.
         if (mine.fields.at(fieldIndex(mine, pc.field)).type == remote::FieldType::Blob) continue;
+        // Nor is a read-only field written (section names change per language, sections by methods).
+        if (mine.fields.at(fieldIndex(mine, pc.field)).flags & remote::FlagReadOnly) continue;
         const QCborMap first = apply(QStringLiteral("eva"), pc, modify(theirs, theirs.rows.first(), pc.field));
         ASSERT_FALSE(refused(first)) << RawFrameClient::errorMessage(first).toStdString();
         const QString afterFirst = snapshot();

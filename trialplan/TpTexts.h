@@ -1,0 +1,47 @@
+#pragma once
+// The rules of the plan's text sections and sketches that need no window: where
+// an insertion at a tree node goes, which drags the section tree accepts, and how
+// a picture file becomes a sketch of the plan (read, checked, stored by its id).
+
+#include <QByteArray>
+#include <QString>
+
+namespace fennaro {
+
+class TdtmTrialPlan;
+
+// A node of the section tree: a placement (tekstnr 0, Valgtxt_id 0) or a section of one.
+struct TValgtxt {
+    int placering = 0;
+    int tekstnr = 0;
+    int Valgtxt_id = 0;
+    bool isSection() const { return Valgtxt_id > 0; }
+};
+
+constexpr int kValgtxtPlacements = 4;
+
+// The placement and number an insertion at a node asks for: a section's own place,
+// after the last section of a placement (lastTekstnr; 0: none), or 1 in an empty one.
+TValgtxt valgtxtTarget(const TValgtxt& node, int lastTekstnr);
+
+enum class TValgtxtDrop { Accepted, NothingDragged, PlacementDragged, OnItself, NoTarget };
+// Whether a dragged node may be dropped on a target: only sections move, never onto themselves.
+TValgtxtDrop valgtxtDropCheck(const TValgtxt* dragged, const TValgtxt* target);
+
+// A picture file read for a sketch, or why it is refused.
+struct TpSketchFile {
+    enum class Refusal { None, Unreadable, TooBig, NotPicture, NameTooLong };
+    Refusal refusal = Refusal::None;
+    QString error;    // Unreadable: the system's reason
+    QString fileName; // without its folder
+    QByteArray bytes;
+};
+// Reads a file and checks it is a picture by its content (GIF, JPEG or PNG), not by its name.
+TpSketchFile readSketchFile(const QString& path);
+
+// Stores a checked file as a new sketch of the current plan: the sketch row first, then
+// its bytes into the content row of exactly that sketch. Answers the new sketch's id;
+// 0 when a save was refused (the reconcile has told why), and then nothing is left behind.
+int storeSketch(TdtmTrialPlan& dtm, const TpSketchFile& file);
+
+} // namespace fennaro

@@ -1,0 +1,606 @@
+// The plan's text sections and sketches: the tree's target numbers and drop rules,
+// the picture check, the server's numbering of sections (against a real stand-in
+// server), sketch bytes stored by the sketch's id, and the two pages driven on
+// real widgets in the trial-plan window.
+
+#include "TpTexts.h"
+#include "AppServerProcess.h"
+#include "ClientDataSet.h"
+#include "LookupHandler.h"
+#include "Paths.h"
+#include "PictureBytes.h"
+#include "RemoteErrors.h"
+#include "SettingsStore.h"
+#include "SharedConnection.h"
+#include "SocketConnection.h"
+#include "TdtmCommon.h"
+#include "TdtmTrialPlan.h"
+#include "TestDoubles.h"
+#include "TpMain.h"
+#include "TpTextPages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QDialog>
+#include <QDir>
+#include <QDragMoveEvent>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace fennaro;
+using dataset::ClientDataSet;
+
+namespace {
+
+// --- rules without a server --------------------------------------------------------------------
+
+TEST(TpTextRules, InsertionTargetOfANode)
+{
+    const struct {
+        TValgtxt node;
+        int last;
+        int placering, tekstnr;
+    } cases[] = {
+        {{2, 3, 17}, 5, 2, 3}, // a section: its own place
+        {{2, 0, 0}, 5, 2, 6},  // a placement with sections: after the last
+        {{4, 0, 0}, 0, 4, 1},  // an empty placement: the first
+        {{1, 1, 9}, 0, 1, 1},
+    };
+    for (const auto& c : cases) {
+        const TValgtxt t = valgtxtTarget(c.node, c.last);
+        EXPECT_EQ(t.placering, c.placering);
+        EXPECT_EQ(t.tekstnr, c.tekstnr);
+    }
+}
+
+TEST(TpTextRules, OnlySectionsMoveAndNeverOntoThemselves)
+{
+    const TValgtxt section{1, 2, 10}, other{1, 3, 11}, placement{3, 0, 0}, bad{7, 0, 0};
+    const struct {
+        const TValgtxt* dragged;
+        const TValgtxt* target;
+        TValgtxtDrop want;
+    } cases[] = {
+        {&section, &other, TValgtxtDrop::Accepted},
+        {&section, &placement, TValgtxtDrop::Accepted},
+        {&section, &section, TValgtxtDrop::OnItself},
+        {&placement, &section, TValgtxtDrop::PlacementDragged},
+        {&placement, &placement, TValgtxtDrop::PlacementDragged},
+        {nullptr, &section, TValgtxtDrop::NothingDragged},
+        {&section, nullptr, TValgtxtDrop::NoTarget},
+        {&section, &bad, TValgtxtDrop::NoTarget},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(valgtxtDropCheck(c.dragged, c.target), c.want);
+}
+
+QByteArray pngBytes(int w = 6, int h = 4)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::darkGreen);
+    QByteArray out;
+    QBuffer b(&out);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, "PNG");
+    return out;
+}
+
+TEST(TpTextRules, PicturesAreToldByTheirBytes)
+{
+    const QByteArray png = pngBytes();
+    const struct {
+        QByteArray bytes;
+        remote::PictureFormat want;
+    } cases[] = {
+        {png, remote::PictureFormat::Png},
+        {png.left(12), remote::PictureFormat::None}, // the signature alone is no picture
+        {QByteArray::fromHex("ffd8ffe000104a464946"), remote::PictureFormat::Jpeg},
+        {QByteArray("GIF89a\x02\x00\x02\x00\x80\x00\x00", 13), remote::PictureFormat::Gif},
+        {QByteArray("GIF90a-------"), remote::PictureFormat::None},
+        {QByteArray("Markplan: blok 1-4"), remote::PictureFormat::None},
+        {QByteArray(), remote::PictureFormat::None},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(remote::pictureFormat(c.bytes), c.want) << c.bytes.left(8).toHex().constData();
+    EXPECT_TRUE(remote::isPlainFileName(QStringLiteral("mark plan.png"), 50));
+    EXPECT_FALSE(remote::isPlainFileName(QStringLiteral("../x.png"), 50));
+    EXPECT_FALSE(remote::isPlainFileName(QStringLiteral("c:x.png"), 50));
+    EXPECT_FALSE(remote::isPlainFileName(QString(51, u'a'), 50));
+}
+
+TEST(TpTextRules, ASketchFileIsReadAndCheckedByContent)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return f.fileName();
+    };
+    const TpSketchFile good = readSketchFile(write(QStringLiteral("plan.gif"), pngBytes()));
+    EXPECT_EQ(good.refusal, TpSketchFile::Refusal::None); // a PNG by another name is still a picture
+    EXPECT_EQ(good.fileName, QStringLiteral("plan.gif"));
+    EXPECT_EQ(good.bytes, pngBytes());
+    const TpSketchFile renamed = readSketchFile(write(QStringLiteral("notes.png"), "just text, no picture"));
+    EXPECT_EQ(renamed.refusal, TpSketchFile::Refusal::NotPicture);
+    EXPECT_TRUE(renamed.bytes.isEmpty());
+    EXPECT_EQ(readSketchFile(dir.filePath(QStringLiteral("missing.png"))).refusal, TpSketchFile::Refusal::Unreadable);
+    EXPECT_EQ(readSketchFile(write(QString(47, u'x') + QStringLiteral(".png"), pngBytes())).refusal,
+              TpSketchFile::Refusal::NameTooLong);
+}
+
+// --- against the stand-in server ----------------------------------------------------------------
+
+bool waitFor(const std::function<bool()>& done, int boundMs = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < boundMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+class CountingRestarter final : public IRestarter {
+public:
+    void restart() override {}
+};
+
+class TpTexts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        Paths::overrideAll(m_dir.path());
+        SettingsStore::setUserStoreFile(m_dir.filePath(QStringLiteral("user.ini")));
+        ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
+        QFile f(Paths::programDir() + QStringLiteral("connection.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("[SocketConnection]\nAddress=127.0.0.1\nPort=%1\n").arg(m_server.port()).toUtf8());
+        f.close();
+        m_services = std::make_unique<ScopedServices>(&m_prompt, &m_shell, &m_clock, &m_sleeper, &m_files);
+    }
+    void TearDown() override
+    {
+        m_tp.reset();
+        TLookupHandler::FreeInstance();
+        m_dm.reset();
+        m_services.reset();
+        SettingsStore::setUserStoreFile(QString());
+        Paths::overrideAll(QString());
+    }
+    void login(const QString& user, bool withPlanModule = true)
+    {
+        m_tp.reset();
+        m_dm.reset();
+        m_dm = std::make_unique<TdtmCommon>(QStringList{});
+        m_dm->setRestarter(&m_restarter);
+        m_dm->testLogin(user, QStringLiteral("demo"));
+        if (!withPlanModule) return;
+        m_tp = std::make_unique<TdtmTrialPlan>();
+        m_tp->connectTrialPlan();
+    }
+    void planOne()
+    {
+        m_tp->ChangeTvknr(11);
+        m_tp->ChangeHostaar(QStringLiteral("2026"));
+        m_tp->ChangeFagomraade(1);
+        ASSERT_TRUE(m_tp->gotoPlan(1));
+    }
+    std::unique_ptr<ClientDataSet> rows(const QString& provider, const QString& param, int value)
+    {
+        auto d = std::make_unique<ClientDataSet>();
+        d->setRemoteServer(m_tp->shConTrialPlan());
+        d->setProviderName(provider);
+        d->params().createParam(param, remote::FieldType::Integer).setValue(value);
+        d->open();
+        return d;
+    }
+    // The sections of plan 1 as "placement.number:name", in the server's order.
+    QStringList sections()
+    {
+        auto d = rows(QStringLiteral("prvValgtxt"), QStringLiteral("pPlanidId"), 1);
+        QStringList out;
+        for (d->first(); !d->eof(); d->next())
+            out.append(QStringLiteral("%1.%2:%3")
+                           .arg(d->fieldByName(QStringLiteral("placering")).asInteger())
+                           .arg(d->fieldByName(QStringLiteral("tekstnr")).asInteger())
+                           .arg(d->fieldByName(QStringLiteral("afsnits_navn")).asString()));
+        return out;
+    }
+    int sectionId(const QString& name)
+    {
+        auto d = rows(QStringLiteral("prvValgtxt"), QStringLiteral("pPlanidId"), 1);
+        return d->locate(QStringLiteral("afsnits_navn"), name) ? d->fieldByName(QStringLiteral("id")).asInteger() : 0;
+    }
+    QByteArray content(int sketch)
+    {
+        auto d = rows(QStringLiteral("prvSkitseIndhold"), QStringLiteral("pSkitseId"), sketch);
+        return d->isEmpty() ? QByteArray() : d->fieldByName(QStringLiteral("filindhold")).asBytes();
+    }
+    QString refusal(const std::function<void()>& fn)
+    {
+        try {
+            fn();
+        } catch (const remote::RemoteError& e) {
+            return e.message();
+        }
+        return QString();
+    }
+
+    QTemporaryDir m_dir;
+    fennaro::testing::AppServerProcess m_server;
+    ScriptedPrompt m_prompt;
+    RecordingShell m_shell;
+    ScriptedFileDialog m_files;
+    FakeClock m_clock;
+    RecordingSleeper m_sleeper;
+    std::unique_ptr<ScopedServices> m_services;
+    CountingRestarter m_restarter;
+    std::unique_ptr<TdtmCommon> m_dm;
+    std::unique_ptr<TdtmTrialPlan> m_tp;
+};
+
+TEST_F(TpTexts, TheServerNumbersEveryPlacementAndAnswersTheNumber)
+{
+    login(QStringLiteral("bent"));
+    planOne();
+    const QStringList demo{QStringLiteral("1.1:Formål"),        QStringLiteral("1.2:Baggrund"),
+                           QStringLiteral("2.1:Gennemførelse"), QStringLiteral("2.2:Gødskning"),
+                           QStringLiteral("3.1:Målinger"),      QStringLiteral("3.2:Høst")};
+    ASSERT_EQ(sections(), demo);
+    remote::SharedConnection& con = *m_tp->shConTrialPlan();
+
+    // Before the first section: it and its followers move down.
+    QVariantList add{QStringLiteral("110002"), 1, 1, 1};
+    const int made = con.invoke(QStringLiteral("addValgtxtFromNorm11"), add).toInt();
+    EXPECT_GT(made, 0);
+    EXPECT_EQ(add.value(2).toInt(), 1);
+    EXPECT_EQ(add.value(3).toInt(), 1);
+    // Past the end: the server answers the number it gave.
+    QVariantList last{QStringLiteral("110001"), 1, 4, 9};
+    con.invoke(QStringLiteral("addValgtxtFromNorm11"), last);
+    EXPECT_EQ(last.value(3).toInt(), 1);
+    EXPECT_EQ(sections(), (QStringList{QStringLiteral("1.1:Gødskning"), QStringLiteral("1.2:Formål"),
+                                       QStringLiteral("1.3:Baggrund"), QStringLiteral("2.1:Gennemførelse"),
+                                       QStringLiteral("2.2:Gødskning"), QStringLiteral("3.1:Målinger"),
+                                       QStringLiteral("3.2:Høst"), QStringLiteral("4.1:Formål")}));
+    // A new section has a text in every language, from the standard text.
+    auto lang = rows(QStringLiteral("prvValgtxt_language"), QStringLiteral("pValgTxt_id"), made);
+    EXPECT_EQ(lang->recordCount(), 4);
+    ASSERT_TRUE(lang->locate(QStringLiteral("languageid"), QStringLiteral("sv")));
+    EXPECT_EQ(lang->fieldByName(QStringLiteral("tekst")).asString(), QStringLiteral("Gödsling enligt normen."));
+
+    // Cut "Høst" before "Gennemførelse": both placements stay numbered 1, 2, ...
+    con.call(QStringLiteral("pasteBeforeValgtxt"),
+             {sectionId(QStringLiteral("Gennemførelse")), sectionId(QStringLiteral("Høst")), true});
+    // Copy "Målinger" to the end of placement 4; delete the first of placement 1.
+    QVariantList bottom{1, 4, sectionId(QStringLiteral("Målinger")), false};
+    con.invoke(QStringLiteral("pasteButtomValgtxt"), bottom);
+    con.call(QStringLiteral("deleteValgtxt"), {made});
+    EXPECT_EQ(sections(), (QStringList{QStringLiteral("1.1:Formål"), QStringLiteral("1.2:Baggrund"),
+                                       QStringLiteral("2.1:Høst"), QStringLiteral("2.2:Gennemførelse"),
+                                       QStringLiteral("2.3:Gødskning"), QStringLiteral("3.1:Målinger"),
+                                       QStringLiteral("4.1:Formål"), QStringLiteral("4.2:Målinger")}));
+    // A cut pasted before itself stays.
+    const int formaal = sectionId(QStringLiteral("Baggrund"));
+    con.call(QStringLiteral("pasteBeforeValgtxt"), {formaal, formaal, true});
+    EXPECT_EQ(sections().value(1), QStringLiteral("1.2:Baggrund"));
+
+    // Refusals: no such placement, no such section, a reader may not change the plan.
+    EXPECT_TRUE(refusal([&] {
+                    con.call(QStringLiteral("addValgtxtFromNorm11"), {QStringLiteral("110001"), 1, 5, 1});
+                }).contains(QStringLiteral("placement")));
+    EXPECT_TRUE(
+        refusal([&] { con.call(QStringLiteral("deleteValgtxt"), {999999}); }).contains(QStringLiteral("not found")));
+    login(QStringLiteral("anna"));
+    EXPECT_FALSE(refusal([&] { m_tp->shConTrialPlan()->call(QStringLiteral("deleteValgtxt"), {formaal}); }).isEmpty());
+    login(QStringLiteral("ola")); // another country's user does not see the plan at all
+    EXPECT_TRUE(refusal([&] {
+                    m_tp->shConTrialPlan()->call(QStringLiteral("deleteValgtxt"), {formaal});
+                }).contains(QStringLiteral("Text section")));
+}
+
+TEST_F(TpTexts, SketchBytesGoToTheNewSketchAndOnlyPicturesAreStored)
+{
+    login(QStringLiteral("bent"));
+    planOne();
+    ClientDataSet* list = m_tp->cdSkitse();
+    list->open();
+    ASSERT_EQ(list->recordCount(), 2);
+    const QByteArray first = content(list->fieldByName(QStringLiteral("id")).asInteger());
+    ASSERT_EQ(remote::pictureFormat(first), remote::PictureFormat::Png);
+    list->first(); // the cursor on another sketch than the new one will be
+
+    TpSketchFile file;
+    file.fileName = QStringLiteral("ny skitse.png");
+    file.bytes = pngBytes(30, 20);
+    const int id = storeSketch(*m_tp, file);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(list->fieldByName(QStringLiteral("id")).asInteger(), id); // the new one is current
+    EXPECT_EQ(list->fieldByName(QStringLiteral("skitsenr")).asInteger(), 3);
+    EXPECT_EQ(content(id), file.bytes);
+    list->first();
+    EXPECT_EQ(content(list->fieldByName(QStringLiteral("id")).asInteger()), first);
+
+    // The server takes pictures only, whoever sends the bytes.
+    auto raw = rows(QStringLiteral("prvSkitseIndhold"), QStringLiteral("pSkitseId"), id);
+    raw->onReconcileError = [](ClientDataSet&, const dataset::ReconcileError& e, dataset::ReconcileRow&) {
+        EXPECT_TRUE(e.message.contains(QStringLiteral("picture"))) << e.message.toStdString();
+        return dataset::ReconcileAction::Cancel;
+    };
+    raw->edit();
+    raw->fieldByName(QStringLiteral("filindhold")).setValue(QByteArray("MZ not a picture at all"));
+    raw->post();
+    EXPECT_EQ(raw->applyUpdates(0), 1);
+    EXPECT_EQ(content(id), file.bytes);
+    // A file name with a folder is refused too.
+    list->append();
+    list->fieldByName(QStringLiteral("filnavn")).setAsString(QStringLiteral("../../etc/x.png"));
+    list->post();
+    list->onReconcileError = [](ClientDataSet&, const dataset::ReconcileError&, dataset::ReconcileRow&) {
+        return dataset::ReconcileAction::Cancel;
+    };
+    EXPECT_EQ(list->applyUpdates(0), 1);
+    list->cancelUpdates();
+
+    // A refused file leaves nothing behind.
+    file.refusal = TpSketchFile::Refusal::NotPicture;
+    EXPECT_EQ(storeSketch(*m_tp, file), 0);
+    list->refresh();
+    EXPECT_EQ(list->recordCount(), 3);
+}
+
+// --- the pages in the window ----------------------------------------------------------------------
+
+class TpTextsWindow : public TpTexts {
+protected:
+    void SetUp() override
+    {
+        TpTexts::SetUp();
+        m_exec = TfrmTpMain::execDialog();
+        TfrmTpMain::execDialog() = [](QDialog&) { return int(QDialog::Rejected); }; // the lock warning
+    }
+    void TearDown() override
+    {
+        if (m_window) delete m_window.data();
+        TfrmTpMain::execDialog() = m_exec;
+        TpTexts::TearDown();
+    }
+    TfrmTpMain* open(int page, const QString& user = QStringLiteral("bent"))
+    {
+        login(user, false);
+        m_window = new TfrmTpMain();
+        m_window->show();
+        EXPECT_TRUE(waitFor([&] { return m_window->dtm()->cdTplist()->active(); }));
+        EXPECT_TRUE(m_window->dtm()->gotoPlan(1));
+        EXPECT_TRUE(waitFor([&] { return !m_window->pnTpName->text().isEmpty(); }));
+        m_window->pgcMain->setCurrentIndex(page);
+        EXPECT_EQ(m_window->pgcMain->currentIndex(), page);
+        return m_window;
+    }
+    QStringList captions(TValgtxtTree* tree, int placement)
+    {
+        QStringList out;
+        QTreeWidgetItem* p = tree->topLevelItem(placement - 1);
+        for (int i = 0; i < p->childCount(); ++i)
+            out.append(p->child(i)->text(0));
+        return out;
+    }
+    QStringList serverCaptions(int placement)
+    {
+        m_tp = std::make_unique<TdtmTrialPlan>(); // a fresh read on the same login
+        m_tp->connectTrialPlan();
+        QStringList out;
+        for (const QString& s : sections()) {
+            const QString head = s.section(u':', 0, 0);
+            if (head.section(u'.', 0, 0).toInt() == placement)
+                out.append(head.section(u'.', 1, 1) + u'-' + s.section(u':', 1));
+        }
+        m_tp.reset();
+        return out;
+    }
+    std::function<int(QDialog&)> m_exec;
+    QPointer<TfrmTpMain> m_window;
+};
+
+TEST_F(TpTextsWindow, TextTreeAddsMovesAndRefusesAsTheServerNumbers)
+{
+    TfrmTpMain* w = open(6);
+    auto* page = qobject_cast<TframeValgtxt*>(w->frame(6));
+    ASSERT_NE(page, nullptr);
+    TValgtxtTree* tree = page->tvValgtxt;
+    ASSERT_EQ(tree->topLevelItemCount(), 4);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("Før behandlinger"));
+    EXPECT_EQ(captions(tree, 1), (QStringList{QStringLiteral("1-Formål"), QStringLiteral("2-Baggrund")}));
+    EXPECT_EQ(tree->currentItem()->text(0), QStringLiteral("1-Formål"));
+    EXPECT_EQ(page->edNavn.at(1)->text(), QStringLiteral("Purpose"));
+    EXPECT_TRUE(page->panels.at(3)->isVisibleTo(page)); // four languages, four panels
+
+    // "Tilføj" opens the picker; its add on a placement appends, on a section inserts before it.
+    tree->setCurrentItem(tree->topLevelItem(0));
+    w->action(QStringLiteral("acAdd"))->trigger();
+    ASSERT_NE(page->picker(), nullptr);
+    EXPECT_TRUE(page->picker()->isVisible());
+    page->picker()->search(QStringLiteral("gød"));
+    EXPECT_EQ(m_window->dtm()->cdNorm11()->fieldByName(QStringLiteral("lsnnr")).asString(), QStringLiteral("110002"));
+    page->picker()->add();
+    EXPECT_EQ(captions(tree, 1),
+              (QStringList{QStringLiteral("1-Formål"), QStringLiteral("2-Baggrund"), QStringLiteral("3-Gødskning")}));
+    tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+    page->addToValgTxt(QStringLiteral("110001"));
+    EXPECT_EQ(captions(tree, 1), serverCaptions(1));
+    EXPECT_EQ(captions(tree, 1).size(), 4);
+    EXPECT_EQ(tree->currentItem()->text(0), QStringLiteral("2-Formål")); // the selected section, renumbered
+
+    // Empty placement: no texts are shown.
+    tree->setCurrentItem(tree->topLevelItem(3));
+    EXPECT_FALSE(w->dtm()->cdValgtxt_language()->active());
+    EXPECT_FALSE(page->panels.at(0)->isEnabled());
+
+    // A drop on itself and a dragged placement are refused; nothing reaches the server.
+    const QStringList before = serverCaptions(2);
+    QTreeWidgetItem* gennem = tree->topLevelItem(1)->child(0);
+    EXPECT_FALSE(page->dropValgtxt(gennem, gennem));
+    EXPECT_TRUE(w->statusMessage().contains(QStringLiteral("sig selv")));
+    EXPECT_FALSE(page->dropValgtxt(tree->topLevelItem(1), tree->topLevelItem(2)->child(0)));
+    EXPECT_TRUE(w->statusMessage().contains(QStringLiteral("placering")));
+    EXPECT_EQ(tree->topLevelItemCount(), 4);
+    EXPECT_EQ(serverCaptions(2), before);
+    EXPECT_GE(m_shell.beeps, 2);
+    // The tree itself does not accept those drags.
+    auto dragOver = [&](QTreeWidgetItem* dragged, QTreeWidgetItem* target) {
+        QMimeData data;
+        data.setData(QLatin1String(TValgtxtTree::mimeType()), QByteArray::number(valgtxtOf(dragged).Valgtxt_id));
+        tree->scrollToItem(target);
+        const QPoint at = tree->visualItemRect(target).center();
+        QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(tree->viewport(), &enter);
+        QDragMoveEvent e(at, Qt::MoveAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(tree->viewport(), &e);
+        return e.isAccepted();
+    };
+    // A drag started by the mouse on a placement is refused with the message, and selects nothing else.
+    w->setMessage(QString());
+    QTreeWidgetItem* third = tree->topLevelItem(2);
+    tree->setCurrentItem(third);
+    const QPoint from = tree->visualItemRect(third).center();
+    const QPoint to = tree->visualItemRect(tree->topLevelItem(0)->child(0)).center();
+    auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, at, tree->viewport()->mapToGlobal(at), button, held, {});
+        QApplication::sendEvent(tree->viewport(), &e);
+    };
+    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(w->statusMessage().contains(QStringLiteral("placering")));
+    EXPECT_EQ(tree->currentItem(), third);
+    EXPECT_EQ(tree->topLevelItemCount(), 4);
+    EXPECT_FALSE(dragOver(gennem, gennem));
+    EXPECT_TRUE(dragOver(gennem, tree->topLevelItem(0)->child(0)));
+
+    // A real drop moves: "Gennemførelse" to the end of placement 3, both placements renumbered.
+    ASSERT_TRUE(page->dropValgtxt(gennem, tree->topLevelItem(2)));
+    EXPECT_EQ(captions(tree, 2), serverCaptions(2));
+    EXPECT_EQ(captions(tree, 3), serverCaptions(3));
+    EXPECT_EQ(captions(tree, 3).last(), QStringLiteral("3-Gennemførelse"));
+    EXPECT_EQ(captions(tree, 2), QStringList{QStringLiteral("1-Gødskning")});
+
+    // Cut, then paste at the end of another placement: it leaves its place, and "Indsæt" is off after.
+    tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+    w->action(QStringLiteral("acCut"))->trigger();
+    tree->setCurrentItem(tree->topLevelItem(3));
+    w->action(QStringLiteral("acPasteButtom"))->trigger();
+    EXPECT_EQ(captions(tree, 1), serverCaptions(1));
+    EXPECT_EQ(captions(tree, 4), serverCaptions(4));
+    EXPECT_EQ(captions(tree, 4).size(), 1);
+    EXPECT_FALSE(w->action(QStringLiteral("acPaste"))->isEnabled());
+    EXPECT_FALSE(w->action(QStringLiteral("acPasteButtom"))->isEnabled());
+
+    // An edited name is saved when the node is left, and the tree shows it.
+    tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+    page->edNavn.at(0)->setText(QStringLiteral("Formålet"));
+    emit page->edNavn.at(0)->textEdited(QStringLiteral("Formålet"));
+    tree->setCurrentItem(tree->topLevelItem(2));
+    EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0), QStringLiteral("1-Formålet"));
+    EXPECT_EQ(serverCaptions(1).value(0), QStringLiteral("1-Formålet"));
+
+    // Leaving the page closes the picker.
+    w->pgcMain->setCurrentIndex(7);
+    EXPECT_TRUE(page->picker() == nullptr || !page->picker()->isVisible());
+}
+
+TEST_F(TpTextsWindow, SketchesPageTakesPicturesOnlyAndRemembersTheFolder)
+{
+    TfrmTpMain* w = open(7);
+    auto* page = qobject_cast<TframeSkitser*>(w->frame(7));
+    ASSERT_NE(page, nullptr);
+    ClientDataSet* list = w->dtm()->cdSkitse();
+    ASSERT_EQ(list->recordCount(), 2);
+    EXPECT_FALSE(page->imSkitse->pixmap().isNull()); // the demo sketch is shown
+    EXPECT_TRUE(w->action(QStringLiteral("acViewSkitse"))->isEnabled());
+
+    // Cancelled: nothing changes, the settings neither.
+    w->action(QStringLiteral("acAdd"))->trigger();
+    EXPECT_EQ(list->recordCount(), 2);
+    EXPECT_TRUE(SettingsStore::user().readString(QStringLiteral("TpSkitse"), QStringLiteral("folder")).isEmpty());
+
+    // A text file named like a picture is refused with a message.
+    QFile fake(m_dir.filePath(QStringLiteral("skitse.jpg")));
+    ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
+    fake.write("Markplan: blok 1-4\n");
+    fake.close();
+    m_files.names.enqueue(fake.fileName());
+    m_prompt.asked.clear();
+    w->action(QStringLiteral("acAdd"))->trigger();
+    ASSERT_EQ(m_prompt.asked.size(), 1);
+    EXPECT_TRUE(m_prompt.asked.first().text.contains(QStringLiteral("ikke et billede")));
+    list->refresh();
+    EXPECT_EQ(list->recordCount(), 2);
+
+    // A picture is stored on its own new sketch and shown; folder and filter are remembered.
+    QDir(m_dir.path()).mkpath(QStringLiteral("skitser"));
+    const QString path = m_dir.filePath(QStringLiteral("skitser/mark.png"));
+    ASSERT_TRUE(QImage(40, 30, QImage::Format_RGB32).save(path, "PNG"));
+    m_files.names.enqueue(path);
+    w->action(QStringLiteral("acAdd"))->trigger();
+    EXPECT_EQ(list->recordCount(), 3);
+    EXPECT_EQ(list->fieldByName(QStringLiteral("filnavn")).asString(), QStringLiteral("mark.png"));
+    QFile stored(path);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    m_tp = std::make_unique<TdtmTrialPlan>();
+    m_tp->connectTrialPlan();
+    EXPECT_EQ(content(list->fieldByName(QStringLiteral("id")).asInteger()), stored.readAll());
+    m_tp.reset();
+    EXPECT_FALSE(page->imSkitse->pixmap().isNull());
+    EXPECT_EQ(QDir::fromNativeSeparators(
+                  SettingsStore::user().readString(QStringLiteral("TpSkitse"), QStringLiteral("folder"))),
+              QFileInfo(path).absolutePath());
+    EXPECT_EQ(SettingsStore::user().readInteger(QStringLiteral("TpSkitse"), QStringLiteral("filterindex"), 0), 3);
+
+    // "Vis skitse" asks the report server for this sketch.
+    w->action(QStringLiteral("acViewSkitse"))->trigger();
+
+    // Delete asks first.
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    w->action(QStringLiteral("acDelete"))->trigger();
+    list->refresh();
+    EXPECT_EQ(list->recordCount(), 2);
+}
+
+TEST_F(TpTextsWindow, AReadOnlyPlanShowsTextsAndSketchesButChangesNothing)
+{
+    TfrmTpMain* w = open(6, QStringLiteral("anna")); // a local reader
+    ASSERT_TRUE(w->dtm()->readOnlyState());
+    auto* texts = qobject_cast<TframeValgtxt*>(w->frame(6));
+    ASSERT_NE(texts, nullptr);
+    EXPECT_EQ(texts->edNavn.at(0)->text(), QStringLiteral("Formål"));
+    EXPECT_TRUE(texts->edNavn.at(0)->isReadOnly());
+    EXPECT_TRUE(texts->meTekst.at(0)->isReadOnly());
+    EXPECT_FALSE(texts->tvValgtxt->dragEnabled());
+    for (const char* a : {"acAdd", "acDelete", "acCopy", "acCut"})
+        EXPECT_FALSE(w->action(QLatin1String(a))->isEnabled()) << a;
+    QTreeWidgetItem* first = texts->tvValgtxt->topLevelItem(0)->child(0);
+    EXPECT_FALSE(texts->dropValgtxt(first, texts->tvValgtxt->topLevelItem(3)));
+    EXPECT_EQ(texts->tvValgtxt->topLevelItem(0)->child(0), first);
+
+    w->pgcMain->setCurrentIndex(7);
+    EXPECT_FALSE(w->action(QStringLiteral("acAdd"))->isEnabled());
+    EXPECT_FALSE(w->action(QStringLiteral("acDelete"))->isEnabled());
+    EXPECT_TRUE(w->action(QStringLiteral("acViewSkitse"))->isEnabled()); // sketches can still be looked at
+}
+
+} // namespace

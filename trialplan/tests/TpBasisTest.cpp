@@ -6,6 +6,7 @@
 #include "AppServerProcess.h"
 #include "ClientDataSet.h"
 #include "Config.h"
+#include "DataGrid.h"
 #include "LookupCombo.h"
 #include "LookupHandler.h"
 #include "Paths.h"
@@ -410,6 +411,41 @@ TEST_F(TpBasis, AChangedApprovedPlanGetsItsNoteBeforeTheUnitChanges)
         << notes.first().toStdString();
     EXPECT_EQ(noteCount(), before + 1);
     EXPECT_EQ(tp->tvknr(), 12);
+}
+
+TEST_F(TpBasis, TheChangeNotesListShowsItsOwnColumnsUnderTheirTitles)
+{
+    login(QStringLiteral("eva"), 11, QStringLiteral("2026"), 2, 4);
+    m_tp.reset();
+    const auto dialogs = TfrmTpMain::execDialog();
+    const auto restore = qScopeGuard([&] { TfrmTpMain::execDialog() = dialogs; });
+    TfrmTpMain::execDialog() = [](QDialog&) { return int(QDialog::Accepted); }; // the lock warning
+    // The window opens on the remembered unit, year, subject area and plan.
+    SettingsStore& setup = SettingsStore::user();
+    for (const auto& [k, v] : {std::pair{"tvknr", "11"}, {"hostaar", "2026"}, {"fagomr", "2"}, {"planid", "4"}})
+        setup.writeString(QStringLiteral("TpSetup"), QLatin1String(k), QLatin1String(v));
+    auto* w = new TfrmTpMain();
+    QPointer<TfrmTpMain> guard(w);
+    const auto closer = qScopeGuard([&] {
+        if (guard) {
+            w->close();
+            waitFor([&] { return guard.isNull(); });
+        }
+    });
+    w->show();
+    TdtmTrialPlan* tp = w->dtm();
+    ASSERT_TRUE(waitFor([&] { return tp->cdTplist()->active(); }));
+    ASSERT_TRUE(waitFor([&] { return tp->planid_id() == 4; }));
+    w->pgcMain->setCurrentIndex(8);
+    ASSERT_NE(w->frPlanret, nullptr);
+    ASSERT_TRUE(waitFor([&] { return tp->cdPlanret()->active() && tp->cdPlanret()->recordCount() == 1; }));
+    // The four columns of the note, in the order of their titles; the keys stay hidden.
+    QAbstractItemModel* m = w->frPlanret->grPlanret->model();
+    ASSERT_EQ(m->columnCount(), 4);
+    const QStringList expected{QStringLiteral("10-01-2026 10:00"), QStringLiteral("Kvælstofmængden i led 3 rettet"),
+                               QStringLiteral("Ja"), QStringLiteral("Nej")};
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(m->index(0, c).data().toString(), expected.at(c)) << c;
 }
 
 } // namespace

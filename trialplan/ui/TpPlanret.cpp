@@ -208,8 +208,8 @@ TframePlanret::TframePlanret(TpPlanOps& ops, QWidget* parent) : TTpPageFrame(par
     grPlanret->setSelectionMode(QAbstractItemView::SingleSelection);
     grPlanret->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grPlanret->horizontalHeader()->setStretchLastSection(false);
-    auto* model = new dataset::ClientDataSetModel(dtmTrialPlan->cdPlanret(), this);
-    grPlanret->setSourceModel(model);
+    m_model = new dataset::ClientDataSetModel(dtmTrialPlan->cdPlanret(), this);
+    grPlanret->setSourceModel(m_model);
     grPlanret->setColumns({{QStringLiteral("RETTET"), QStringLiteral("Ændret"), {}, true},
                            {QStringLiteral("aendring"), QStringLiteral("Ændringsnotat"), {}, true},
                            {QStringLiteral("publiceres"), QStringLiteral("Publiseret"), {}, true},
@@ -252,6 +252,7 @@ void TframePlanret::initFrame(bool forceRefresh)
             if (dataset::Field* fld = ds->findField(QLatin1String(f))) fld->setVisible(false);
         if (dataset::Field* fld = ds->findField(QStringLiteral("RETTET")))
             fld->setDisplayFormat(QStringLiteral("dd-MM-yyyy hh:mm"));
+        m_model->refreshColumns();
     }
     if (setActionEnabledDisabled) setActionEnabledDisabled();
 }

@@ -13,6 +13,9 @@ class QPlainTextEdit;
 class QTabBar;
 
 namespace fennaro {
+namespace dataset {
+class ClientDataSetModel;
+}
 
 class TpPlanOps;
 
@@ -55,6 +58,7 @@ public:
     void editPlanret();
     TDBGrid* grPlanret = nullptr;
     QMenu* m_popup = nullptr;
+    dataset::ClientDataSetModel* m_model = nullptr;
     // Enabling of the page's own actions (set by the window).
     std::function<void()> setActionEnabledDisabled;
     // Shows the note dialog; tests answer it. Returns QDialog::Accepted or Rejected.

@@ -264,7 +264,7 @@ void TframeGrundopl::build()
     connect(sbWebSetup, &QToolButton::clicked, this, guarded([this] { sbWebSetupClick(); }));
     connect(sbCopyWebLink, &QToolButton::clicked, this, guarded([this] { sbCopyWebLinkClick(); }));
     connect(cbZone, &QComboBox::activated, this, guarded([this] {
-                TRegisterFieldLinks::write(dtmMain->cdGrundopl(), QStringLiteral("UTMZONE"), cbZone->currentText());
+                TFieldLinks::write(dtmMain->cdGrundopl(), QStringLiteral("UTMZONE"), cbZone->currentText());
                 MapEditExit();
             }));
     setContextMenuPolicy(Qt::CustomContextMenu);
@@ -307,7 +307,7 @@ void TframeGrundopl::bind()
     luOmraade->setDataSource(g);
     luOmraade->setDataField(QStringLiteral("OmraadeId"));
 
-    m_links = new TRegisterFieldLinks(this);
+    m_links = new TFieldLinks(this);
     m_links->text(edEasting, g, QStringLiteral("EASTING"));
     m_links->text(edNorthing, g, QStringLiteral("NORTHING"));
     m_links->text(edAndenNoegle, g, QStringLiteral("AndenNoegle"));
@@ -351,7 +351,7 @@ bool TframeGrundopl::eventFilter(QObject* watched, QEvent* event)
         if (watched == cbZone && dtmMain) {
             const QString z = cbZone->currentText().trimmed();
             if (z != str(dtmMain->cdGrundopl(), "UTMZONE"))
-                runGuarded([&] { TRegisterFieldLinks::write(dtmMain->cdGrundopl(), QStringLiteral("UTMZONE"), z); });
+                runGuarded([&] { TFieldLinks::write(dtmMain->cdGrundopl(), QStringLiteral("UTMZONE"), z); });
         }
         // After the field's own exit has written its value.
         QMetaObject::invokeMethod(
@@ -493,9 +493,9 @@ void TframeGrundopl::cropChosen()
     if (now == oldafgrnr) return;
     if (!Services::prompt().confirm(text(QStringLiteral("string.skiftAfgroede"),
                                          QStringLiteral("Vil du skifte forsøgets afgrøde? Sorten bliver slettet.")))) {
-        TRegisterFieldLinks::write(g, QStringLiteral("AFGRNR"), oldafgrnr.isEmpty() ? QVariant() : QVariant(oldafgrnr));
+        TFieldLinks::write(g, QStringLiteral("AFGRNR"), oldafgrnr.isEmpty() ? QVariant() : QVariant(oldafgrnr));
     } else {
-        TRegisterFieldLinks::write(g, QStringLiteral("SORTNR"), QVariant());
+        TFieldLinks::write(g, QStringLiteral("SORTNR"), QVariant());
         oldafgrnr = now;
     }
     luAfgroede->refreshFromField();

@@ -16,7 +16,7 @@ class QToolButton;
 namespace fennaro {
 
 class IMapPage;
-class TRegisterFieldLinks;
+class TFieldLinks;
 class TwwDBLookupCombo;
 
 class TframeGrundopl : public TRegisterFrame {
@@ -76,7 +76,7 @@ private:
     void prepareMap();
     QString text(const QString& key, const QString& def) const;
     QString oldafgrnr;
-    TRegisterFieldLinks* m_links = nullptr;
+    TFieldLinks* m_links = nullptr;
     IMapPage* m_mapPage = nullptr;
     bool m_entered = false;
     bool m_bound = false;

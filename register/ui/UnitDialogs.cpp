@@ -253,7 +253,7 @@ TfrmForsVrt::TfrmForsVrt(TdtmMain& dtm, QWidget* owner)
     });
     connect(edSoeg, &QLineEdit::textEdited, this, [this](const QString& t) { runGuarded([&] { Search(t); }); });
     edSoeg->installEventFilter(this);
-    m_links = new TRegisterFieldLinks(this);
+    m_links = new TFieldLinks(this);
     m_links->memo(meEkstraInformation, m_ds, QStringLiteral("EkstraInformation"));
     meEkstraInformation->setReadOnly(dtm.readOnlyState());
     translateNewWindow(this);

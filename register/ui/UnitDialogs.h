@@ -14,7 +14,7 @@ class QGridLayout;
 namespace fennaro {
 
 class TdtmMain;
-class TRegisterFieldLinks;
+class TFieldLinks;
 class TwwDBGrid;
 namespace dataset {
 class ClientDataSet;
@@ -58,7 +58,7 @@ protected:
     void done(int r) override;
 
 private:
-    TRegisterFieldLinks* m_links = nullptr;
+    TFieldLinks* m_links = nullptr;
 };
 
 class TfrmFsGrupper : public TUnitListDialog {

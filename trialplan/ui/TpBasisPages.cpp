@@ -4,12 +4,12 @@
 #include "Config.h"
 #include "DlgEditLanguage.h"
 #include "ExceptProcessor.h"
+#include "FieldLinks.h"
 #include "LookupCombo.h"
 #include "LookupHandler.h"
 #include "Services.h"
 #include "TdtmCommon.h"
 #include "TdtmTrialPlan.h"
-#include "TpFieldLinks.h"
 #include "TpPlanOps.h"
 #include "TranslateForm.h"
 #include "UtilsUi.h"
@@ -100,7 +100,7 @@ void fillLevels(QComboBox* c, int faknr, int count, bool withNone)
 TframeBasis::TframeBasis(TpPlanOps& ops, QWidget* parent) : TTpPageFrame(parent), m_ops(ops)
 {
     setObjectName(QStringLiteral("frBasis"));
-    m_links = new TpFieldLinks(this);
+    m_links = new TFieldLinks(this);
     ClientDataSet* p = dtmTrialPlan->cdPlanId();
     ClientDataSet* list = dtmTrialPlan->cdTplist();
     auto* outer = new QVBoxLayout(this);
@@ -324,7 +324,7 @@ bool TframeBasis::eventFilter(QObject* o, QEvent* e)
             runGuarded([this] {
                 ClientDataSet* p = dtmTrialPlan->cdPlanId();
                 if (!p->fieldByName(QStringLiteral("PlanAnsvarligKonsNr")).isNull())
-                    TpFieldLinks::write(p, QStringLiteral("PlanAnsvarligKonsNr"), QVariant());
+                    TFieldLinks::write(p, QStringLiteral("PlanAnsvarligKonsNr"), QVariant());
                 luPlanAnsvarligKonsNr->refreshFromField();
             });
             return true;
@@ -461,7 +461,7 @@ void TframeBasis::editTilskudtekst()
 TframeTpDesign::TframeTpDesign(TpPlanOps& ops, QWidget* parent) : TTpPageFrame(parent), m_ops(ops)
 {
     setObjectName(QStringLiteral("frDesign"));
-    m_links = new TpFieldLinks(this);
+    m_links = new TFieldLinks(this);
     ClientDataSet* p = dtmTrialPlan->cdPlanId();
     auto* outer = new QGridLayout(this);
 
@@ -616,8 +616,7 @@ void TframeTpDesign::saetcbAntRaek(int rowCount, int antGent, bool update)
     cbRaekker->setCurrentIndex(at >= 0 ? at : (cbRaekker->count() > 0 ? 0 : -1));
     if (!update) return;
     const int chosen = cbRaekker->currentIndex() >= 0 ? cbRaekker->currentText().toInt() : 0;
-    if (chosen != planInt("RAEKKER") &&
-        TpFieldLinks::write(dtmTrialPlan->cdPlanId(), QStringLiteral("RAEKKER"), chosen))
+    if (chosen != planInt("RAEKKER") && TFieldLinks::write(dtmTrialPlan->cdPlanId(), QStringLiteral("RAEKKER"), chosen))
         dtmCommon->updateDataset(dtmTrialPlan->cdPlanId());
 }
 
@@ -627,7 +626,7 @@ void TframeTpDesign::userChoseReplicates()
     if (t.isEmpty() || dtmTrialPlan->readOnlyState()) return;
     const int antGent = t.toInt();
     if (antGent != planInt("ANTGENT") &&
-        !TpFieldLinks::write(dtmTrialPlan->cdPlanId(), QStringLiteral("ANTGENT"), antGent))
+        !TFieldLinks::write(dtmTrialPlan->cdPlanId(), QStringLiteral("ANTGENT"), antGent))
         return;
     const int rows = cbRaekker->currentIndex() >= 0 ? cbRaekker->currentText().toInt() : 1;
     saetcbAntRaek(rows, antGent, true);
@@ -636,7 +635,7 @@ void TframeTpDesign::userChoseReplicates()
 void TframeTpDesign::userChoseRows()
 {
     if (dtmTrialPlan->readOnlyState() || cbRaekker->currentIndex() < 0) return;
-    if (TpFieldLinks::write(dtmTrialPlan->cdPlanId(), QStringLiteral("RAEKKER"), cbRaekker->currentText().toInt()))
+    if (TFieldLinks::write(dtmTrialPlan->cdPlanId(), QStringLiteral("RAEKKER"), cbRaekker->currentText().toInt()))
         dtmCommon->updateDataset(dtmTrialPlan->cdPlanId());
 }
 
@@ -688,8 +687,8 @@ bool TframeTpDesign::changeDesignType(const QString& newForsnr)
             return setBack();
         resetModel = true;
     }
-    if (!TpFieldLinks::write(dtmTrialPlan->cdPlanId(), QStringLiteral("FORSNR"), newForsnr)) return setBack();
-    if (resetModel) TpFieldLinks::write(dtmTrialPlan->cdPlanId(), QStringLiteral("BeregningsModelId"), 1);
+    if (!TFieldLinks::write(dtmTrialPlan->cdPlanId(), QStringLiteral("FORSNR"), newForsnr)) return setBack();
+    if (resetModel) TFieldLinks::write(dtmTrialPlan->cdPlanId(), QStringLiteral("BeregningsModelId"), 1);
     if (reInitBeregningsModel) reInitBeregningsModel();
     const int planid = dtmTrialPlan->planid_id();
     if (newFak != oldFak) {

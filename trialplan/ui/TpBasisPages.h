@@ -18,7 +18,7 @@ class QToolButton;
 
 namespace fennaro {
 
-class TpFieldLinks;
+class TFieldLinks;
 class TpPlanOps;
 class TwwDBLookupCombo;
 
@@ -50,7 +50,7 @@ private:
     void updateVisibility();
     void bindLookups();
     TpPlanOps& m_ops;
-    TpFieldLinks* m_links;
+    TFieldLinks* m_links;
     QList<TwwDBLookupCombo*> m_lookups;
     bool m_statistik = false; // the calculation-model and trial-type fields are on
     bool m_lookupsBound = false;
@@ -90,7 +90,7 @@ private:
     void userChoseRows();
     QString text(const QString& key, const QString& def) const;
     TpPlanOps& m_ops;
-    TpFieldLinks* m_links;
+    TFieldLinks* m_links;
     QList<QGroupBox*> m_designGroups;
     bool m_filling = false;
 };

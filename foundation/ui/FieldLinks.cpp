@@ -27,7 +27,7 @@ bool hasRecord(const ClientDataSet* ds)
 }
 } // namespace
 
-void TRegisterFieldLinks::add(const Link& l)
+void TFieldLinks::add(const Link& l)
 {
     m_links.append(l);
     if (!m_watched.contains(l.ds)) {
@@ -40,7 +40,7 @@ void TRegisterFieldLinks::add(const Link& l)
     show(l);
 }
 
-void TRegisterFieldLinks::text(QLineEdit* w, ClientDataSet* ds, const QString& field, bool readOnly)
+void TFieldLinks::text(QLineEdit* w, ClientDataSet* ds, const QString& field, bool readOnly)
 {
     if (readOnly) {
         w->setReadOnly(true);
@@ -51,15 +51,14 @@ void TRegisterFieldLinks::text(QLineEdit* w, ClientDataSet* ds, const QString& f
     if (!readOnly) connect(w, &QLineEdit::editingFinished, this, [this, l] { userChanged(l); });
 }
 
-void TRegisterFieldLinks::check(QCheckBox* w, ClientDataSet* ds, const QString& field, const QString& on,
-                                const QString& off)
+void TFieldLinks::check(QCheckBox* w, ClientDataSet* ds, const QString& field, const QString& on, const QString& off)
 {
     const Link l{w, ds, field, Kind::Check, on, off};
     add(l);
     connect(w, &QCheckBox::clicked, this, [this, l] { userChanged(l); });
 }
 
-void TRegisterFieldLinks::memo(QPlainTextEdit* w, ClientDataSet* ds, const QString& field)
+void TFieldLinks::memo(QPlainTextEdit* w, ClientDataSet* ds, const QString& field)
 {
     const Link l{w, ds, field, Kind::Memo, {}, {}};
     add(l);
@@ -69,7 +68,7 @@ void TRegisterFieldLinks::memo(QPlainTextEdit* w, ClientDataSet* ds, const QStri
     m_memos.append({w, l});
 }
 
-bool TRegisterFieldLinks::eventFilter(QObject* watched, QEvent* event)
+bool TFieldLinks::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut)
         for (const auto& [w, l] : std::as_const(m_memos))
@@ -77,7 +76,7 @@ bool TRegisterFieldLinks::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void TRegisterFieldLinks::date(QDateEdit* w, ClientDataSet* ds, const QString& field)
+void TFieldLinks::date(QDateEdit* w, ClientDataSet* ds, const QString& field)
 {
     w->setMinimumDate(kNullDate);
     w->setSpecialValueText(QStringLiteral(" "));
@@ -88,21 +87,21 @@ void TRegisterFieldLinks::date(QDateEdit* w, ClientDataSet* ds, const QString& f
     connect(w, &QDateEdit::editingFinished, this, [this, l] { userChanged(l); });
 }
 
-void TRegisterFieldLinks::mapped(QComboBox* w, ClientDataSet* ds, const QString& field)
+void TFieldLinks::mapped(QComboBox* w, ClientDataSet* ds, const QString& field)
 {
     const Link l{w, ds, field, Kind::Mapped, {}, {}};
     add(l);
     connect(w, &QComboBox::activated, this, [this, l] { userChanged(l); });
 }
 
-void TRegisterFieldLinks::refresh()
+void TFieldLinks::refresh()
 {
     if (m_loading) return;
     for (const Link& l : std::as_const(m_links))
         show(l);
 }
 
-void TRegisterFieldLinks::show(const Link& l)
+void TFieldLinks::show(const Link& l)
 {
     if (!l.w) return;
     m_loading = true;
@@ -149,7 +148,7 @@ void TRegisterFieldLinks::show(const Link& l)
     m_loading = false;
 }
 
-bool TRegisterFieldLinks::write(ClientDataSet* ds, const QString& field, const QVariant& value)
+bool TFieldLinks::write(ClientDataSet* ds, const QString& field, const QVariant& value)
 {
     if (!hasRecord(ds) || !ds->canModify()) return false;
     dataset::Field& f = ds->fieldByName(field);
@@ -160,7 +159,7 @@ bool TRegisterFieldLinks::write(ClientDataSet* ds, const QString& field, const Q
     return true;
 }
 
-void TRegisterFieldLinks::userChanged(const Link& l)
+void TFieldLinks::userChanged(const Link& l)
 {
     if (m_loading || !l.w || !hasRecord(l.ds)) return;
     const dataset::Field* f = l.ds->findField(l.field);

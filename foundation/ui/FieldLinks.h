@@ -1,5 +1,5 @@
 #pragma once
-// Editors of the register's pages bound to fields of a dataset's current
+// Editors of a window bound to fields of a dataset's current
 // record: they show the record as it moves or changes, and a person's change
 // puts the record into edit and sets the field. A read-only dataset keeps its
 // values (the editor shows them again). Numbers are shown in the locale's form.
@@ -24,10 +24,10 @@ namespace dataset {
 class ClientDataSet;
 }
 
-class TRegisterFieldLinks : public QObject {
+class TFieldLinks : public QObject {
     Q_OBJECT
 public:
-    explicit TRegisterFieldLinks(QObject* parent = nullptr) : QObject(parent) {}
+    explicit TFieldLinks(QObject* parent = nullptr) : QObject(parent) {}
     void text(QLineEdit* w, dataset::ClientDataSet* ds, const QString& field, bool readOnly = false);
     void check(QCheckBox* w, dataset::ClientDataSet* ds, const QString& field, const QString& on = QStringLiteral("Ja"),
                const QString& off = QStringLiteral("Nej"));

@@ -201,6 +201,23 @@ void TframeForsbeh::build()
         }
     };
     grFb->onButton = [this](const QString& field) { onButton(field); };
+    // Arrow keys in the time columns go from time to time, in the dose columns from dose to dose;
+    // the time columns take typing only on a time row.
+    grFb->rowStop = [this](int row, const TFieldColumn& c) {
+        const TFbRows r(host()->dtm()->cdFb(), row);
+        switch (TFbRows::groupOf(c.field)) {
+        case TFbRows::Group::Time:
+            return r.isTimeRow();
+        case TFbRows::Group::Dose:
+            return r.isDoseRow();
+        default:
+            return true;
+        }
+    };
+    grFb->acceptsTyping = [this](int row, const TFieldColumn& c) {
+        return TFbRows::groupOf(c.field) != TFbRows::Group::Time || TFbRows(host()->dtm()->cdFb(), row).isTimeRow();
+    };
+    grFb->dateArrowsMoveRows = true;
     connect(grFb, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         setActionEnabledDisabled();
         if (QMenu* m = editMenuSource()) m->popup(grFb->viewport()->mapToGlobal(pos));

@@ -124,6 +124,29 @@ void TframeUgeplan::build()
     host()->dtm()->OnAktivitetAfterScroll = [this](TdtmMain*) { showDetails(); };
 }
 
+TFieldColumn TframeUgeplan::ownText()
+{
+    // "Egen tekst": typed freely, or one of the unit's ready-made texts.
+    TFieldColumn c = fieldCol(QStringLiteral("Tekst"), QStringLiteral("Egen tekst"), 30, TFieldColumn::Choice);
+    c.choices = [this] { return m_aktivitetTekster; };
+    c.maxLength = 100;
+    return c;
+}
+
+void TframeUgeplan::updateAktivitetTekster()
+{
+    TdtmMain* d = host()->dtm();
+    if (!d->aktivitetTeksterNeedUpdate) return;
+    ClientDataSet* t = d->cdAktivitetTekster();
+    if (t->active()) t->close();
+    t->open();
+    m_aktivitetTekster.clear();
+    const int f = t->fieldByName(QStringLiteral("Tekst")).index();
+    for (int r = 0; r < t->viewRowCount(); ++r)
+        m_aktivitetTekster << t->textAt(r, f, false);
+    d->aktivitetTeksterNeedUpdate = false;
+}
+
 void TframeUgeplan::buildAktivitet(QWidget* tab)
 {
     TdtmMain* d = host()->dtm();
@@ -158,7 +181,7 @@ void TframeUgeplan::buildAktivitet(QWidget* tab)
          grouped(fieldCol(QStringLiteral("Stadium1DatoCal"), QStringLiteral("Dato"), 12, C::Text, true), "Beregnet"),
          lookupCol(QStringLiteral("Status"), QStringLiteral("Status"), 10, m_statusList.get(), QStringLiteral("kode"),
                    QStringLiteral("kode")),
-         fieldCol(QStringLiteral("Tekst"), QStringLiteral("Egen tekst"), 30)},
+         ownText()},
         split);
     grAktivitet->setObjectName(QStringLiteral("grAktivitet"));
 
@@ -404,6 +427,7 @@ void TframeUgeplan::initFrame(bool updateActivities)
     f_Lbnr = text(QStringLiteral("string.kollonneLbnr"), QStringLiteral("Lbnr"));
     f_Titel = text(QStringLiteral("string.kollonneTitel"), QStringLiteral("Titel"));
     f_Uge = text(QStringLiteral("string.kollonneUge"), QStringLiteral("Uge"));
+    updateAktivitetTekster();
     lbAfgroedeTidlighed->clear();
     if (FsortFieldName.isEmpty()) FsortFieldName = QStringLiteral("ugeCal");
     if (FsortUgeplanFieldName.isEmpty()) FsortUgeplanFieldName = QStringLiteral("Plannr");

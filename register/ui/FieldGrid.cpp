@@ -264,10 +264,28 @@ TFieldGrid::TFieldGrid(ClientDataSet* ds, const QList<TFieldColumn>& columns, QW
     for (int i = 0; i < columns.size(); ++i)
         setColumnWidth(i, std::max(4, columns.at(i).widthChars) * cw + 12);
     horizontalHeader()->setStretchLastSection(true);
+    fitTitles(0, int(columns.size()) - 1);
+    // A translated title may be longer than the column: the column grows to show it whole.
+    connect(model(), &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o, int first, int last) {
+        if (o == Qt::Horizontal) fitTitles(first, last);
+    });
     connect(ds, &ClientDataSet::currentChanged, this, [this](int r) { syncFromDataSet(r); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         if (m_model->dataSet()->active()) syncFromDataSet(m_model->dataSet()->recNo() - 1);
     });
+}
+
+void TFieldGrid::fitTitles(int first, int last)
+{
+    QFont bold = m_header->font();
+    bold.setBold(true); // the current column's title is shown bold
+    const QFontMetrics fm(bold);
+    for (int i = std::max(0, first); i <= last && i < columnCount(); ++i) {
+        int need = 0;
+        for (const QString& line : column(i).title.split(u'~'))
+            need = std::max(need, fm.horizontalAdvance(line) + 16);
+        if (columnWidth(i) < need) setColumnWidth(i, need);
+    }
 }
 
 QString TFieldGrid::currentField() const

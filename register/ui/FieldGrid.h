@@ -126,6 +126,7 @@ protected:
 
 private:
     void syncFromDataSet(int viewRow);
+    void fitTitles(int first, int last);
     TFieldGridModel* m_model;
     TGroupedHeader* m_header;
     bool m_syncing = false;

@@ -208,10 +208,10 @@ void TframeUgeplan::buildAktivitet(QWidget* tab)
     using CC = TFieldColumn;
     grMaalparmAktivitet =
         new TFieldGrid(d->cdMaalparmAktivitet(),
-                       {fieldCol(QStringLiteral("lsnnr"), QStringLiteral("Måleparameter"), 24, CC::Text, true),
+                       {fieldCol(QStringLiteral("lsnnavn"), QStringLiteral("Måleparameter"), 24, CC::Text, true),
                         fieldCol(QStringLiteral("DATO"), QStringLiteral("Dato"), 12, CC::Text, true),
                         fieldCol(QStringLiteral("STADIUM"), QStringLiteral("Stadium"), 6, CC::Text, true),
-                        fieldCol(QStringLiteral("MP_OK"), QStringLiteral("Godkendt"), 6, CC::Text, true),
+                        fieldCol(QStringLiteral("MP_OK"), QStringLiteral("Godkendt"), 10, CC::Text, true),
                         fieldCol(QStringLiteral("UDFOERT"), QStringLiteral("Udført"), 6, CC::Text, true)},
                        details);
     grMaalparmAktivitet->setObjectName(QStringLiteral("grMaalparmAktivitet"));

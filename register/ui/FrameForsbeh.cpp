@@ -239,7 +239,22 @@ void TframeForsbeh::build()
         FLastFieldName = field;
         setActionEnabledDisabled();
     });
-    connect(d->cdFb(), &ClientDataSet::currentChanged, this, [this](int) { afterRowChange(); });
+    connect(d->cdFb(), &ClientDataSet::currentChanged, this, [this](int) {
+        // A row left with unsaved changes is saved at once, so that nothing of it is lost.
+        TdtmMain* dm = host()->dtm();
+        ClientDataSet* fb = dm->cdFb();
+        if (!m_rowSaving && fb->active() && fb->state() == DataSetState::Browse && fb->changeCount() > 0) {
+            m_rowSaving = true;
+            const auto done = qScopeGuard([this] { m_rowSaving = false; });
+            const int at = fb->recNo();
+            try {
+                if (dm->updateDataset(fb) && fb->active() && fb->recNo() != at) fb->setRecNo(at);
+            } catch (...) {
+                showSaveError();
+            }
+        }
+        afterRowChange();
+    });
     connect(chkEditBehandlinger, &QCheckBox::toggled, this, [this](bool on) {
         m_simpleEdit = !on;
         afterRowChange();

@@ -197,6 +197,10 @@ void TframeUgeplan::buildAktivitet(QWidget* tab)
         return QVariant();
     };
     grAktivitet->horizontalHeader()->setSectionsClickable(true);
+    // The sort column's title carries the sort mark (the grid itself does not sort: the dataset does).
+    grAktivitet->horizontalHeader()->setSortIndicatorShown(true);
+    grAktivitet->horizontalHeader()->setSortIndicator(grAktivitet->fieldModel()->columnOf(QStringLiteral("ugeCal")),
+                                                      Qt::AscendingOrder);
     connect(grAktivitet->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { sortAktivitet(c); });
     connect(d->cdAktivitet(), &ClientDataSet::currentChanged, this, [this] { setActionEnabledDisabled(); });
     auto* details = new QWidget(split);
@@ -327,6 +331,9 @@ void TframeUgeplan::buildUgeplan(QWidget* tab)
     grUgeplan->setObjectName(QStringLiteral("grUgeplan"));
 
     grUgeplan->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grUgeplan->horizontalHeader()->setSortIndicatorShown(true);
+    grUgeplan->horizontalHeader()->setSortIndicator(grUgeplan->fieldModel()->columnOf(QStringLiteral("PLANNR")),
+                                                    Qt::AscendingOrder);
     grUgeplan->fieldModel()->cellStyle = [](int, const TFieldColumn&, int role) {
         return role == Qt::BackgroundRole ? QVariant(kGrey) : QVariant();
     };
@@ -341,6 +348,7 @@ void TframeUgeplan::buildUgeplan(QWidget* tab)
         FsortUgeplanFieldName = f;
         const QString up = f.toUpper();
         u->setIndexFieldNames(up == u"PLANNR" || up == u"TITEL" ? f + QStringLiteral(";Lbnr") : f);
+        grUgeplan->horizontalHeader()->setSortIndicator(c, Qt::AscendingOrder);
         grUgeplan->fieldModel()->refreshAll();
     });
     l->addWidget(grUgeplan, 1);
@@ -578,6 +586,7 @@ void TframeUgeplan::sortAktivitet(int column)
     else
         order = f + QStringLiteral(";maaltid");
     a->setIndexFieldNames(order);
+    grAktivitet->horizontalHeader()->setSortIndicator(column, Qt::AscendingOrder);
     grAktivitet->fieldModel()->refreshAll();
 }
 

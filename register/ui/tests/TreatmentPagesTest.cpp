@@ -606,6 +606,29 @@ TEST_F(TreatmentPages, KeyboardMovesInTheTreatmentGrid)
     EXPECT_TRUE(g->currentIndex().row() == lastTime || g->currentIndex().row() == rows - 1);
 }
 
+// A date typed on a time is saved as soon as the row is left, by the keyboard or otherwise.
+TEST_F(TreatmentPages, ARowLeftWithChangesIsSaved)
+{
+    m_w->pgcMain->setCurrentIndex(pgForsbeh);
+    auto* fb = dynamic_cast<TframeForsbeh*>(m_w->frame(pgForsbeh));
+    ASSERT_NE(fb, nullptr);
+    TFieldGrid* g = fb->grFb;
+    ClientDataSet* d = m_w->dtm()->cdFb();
+    ASSERT_TRUE(d->locate(QStringLiteral("forsbeh_id"), 202));
+    const int row = d->recNo() - 1;
+    const QModelIndex cell = g->model()->index(row, g->fieldModel()->columnOf(QStringLiteral("DATO")));
+    g->setFocus();
+    g->setCurrentIndex(cell);
+    ASSERT_TRUE(g->model()->setData(cell, QDate(2025, 5, 2)));
+    EXPECT_TRUE(serverValue(QStringLiteral("SELECT DATO FROM forsbeh WHERE id = 202")).isNull());
+    key(g, Qt::Key_Down);
+    EXPECT_NE(g->currentIndex().row(), row);
+    EXPECT_EQ(serverValue(QStringLiteral("SELECT substr(DATO, 1, 10) FROM forsbeh WHERE id = 202")).toString(),
+              QStringLiteral("2025-05-02"));
+    EXPECT_EQ(d->changeCount(), 0);
+    EXPECT_TRUE(m_prompt.asked.isEmpty());
+}
+
 // The own text of an activity: typed, or taken from the unit's ready-made texts in the drop-down.
 TEST_F(TreatmentPages, TheOwnTextDropDownOffersTheReadyMadeTexts)
 {

@@ -12,6 +12,7 @@
 #include "FrameUgeplan.h"
 #include "LookupHandler.h"
 #include "MainWindow.h"
+#include "PageSupport.h"
 #include "Paths.h"
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
@@ -627,6 +628,61 @@ TEST_F(TreatmentPages, ARowLeftWithChangesIsSaved)
               QStringLiteral("2025-05-02"));
     EXPECT_EQ(d->changeCount(), 0);
     EXPECT_TRUE(m_prompt.asked.isEmpty());
+}
+
+// An activity's week and year from the stand-in are the ISO week of its date moved by its weeks, with the ISO
+// week-year.
+TEST_F(TreatmentPages, ActivitiesCarryTheIsoWeekOfTheirDate)
+{
+    m_w->pgcMain->setTabVisible(pgUgeplan, true);
+    m_w->pgcMain->setCurrentIndex(pgUgeplan);
+    ClientDataSet* a = m_w->dtm()->cdAktivitet();
+    ASSERT_TRUE(a->active());
+    ASSERT_FALSE(a->isEmpty());
+    const int id = fieldInt(a, "id");
+    struct Case {
+        const char* date;
+        int moved, week, year;
+    };
+    const Case cases[] = {{"2024-12-30", 0, 1, 2025},
+                          {"2016-01-01", 0, 53, 2015},
+                          {"2025-06-02", 2, 25, 2025},
+                          {"2026-01-05", -1, 1, 2026}};
+    for (const Case& c : cases) {
+        serverValue(QStringLiteral("UPDATE aktivitet SET PlanDato = :d, UgeFlyt = :w WHERE id = :id"),
+                    {QString::fromLatin1(c.date) + QStringLiteral("T00:00:00.000"), c.moved, id});
+        m_w->dtm()->refreshDataset(a);
+        ASSERT_TRUE(a->locate(QStringLiteral("id"), id));
+        EXPECT_EQ(fieldInt(a, "ugenr"), c.week) << c.date;
+        EXPECT_EQ(fieldInt(a, "aar"), c.year) << c.date;
+        EXPECT_EQ(fieldInt(a, "ugeCal"), c.week) << c.date; // the page's own reckoning agrees
+    }
+}
+
+// Moving an activity a week back takes it from the shown week into the week before, not out of every week.
+TEST_F(TreatmentPages, AnActivityMovedBackLandsInTheWeekBefore)
+{
+    m_w->pgcMain->setTabVisible(pgUgeplan, true);
+    m_w->pgcMain->setCurrentIndex(pgUgeplan);
+    auto* up = dynamic_cast<TframeUgeplan*>(m_w->frame(pgUgeplan));
+    ASSERT_NE(up, nullptr);
+    ClientDataSet* a = m_w->dtm()->cdAktivitet();
+    ASSERT_FALSE(a->isEmpty());
+    const int id = fieldInt(a, "id");
+    serverValue(QStringLiteral("UPDATE aktivitet SET PlanDato = '2025-06-04T00:00:00.000', UgeFlyt = 0, Status = "
+                               "'Planlagt' WHERE id = :id"),
+                {id});
+    m_prompt.answers.enqueue(PromptButton::No); // leave late activities where they are
+    up->pgcUgePlan->setCurrentIndex(1);
+    up->SetcurDate(QDateTime(QDate(2025, 6, 4), QTime(12, 0)));
+    ClientDataSet* u = m_w->dtm()->cdUgeplan();
+    ASSERT_TRUE(u->locate(QStringLiteral("aktivitet_id"), id)) << "week " << up->uge();
+    up->moveAktivitetWeeks(-1);
+    EXPECT_FALSE(u->locate(QStringLiteral("aktivitet_id"), id));
+    up->nextWeek(-1);
+    EXPECT_EQ(up->uge(), 22);
+    EXPECT_TRUE(u->locate(QStringLiteral("aktivitet_id"), id));
+    EXPECT_EQ(serverValue(QStringLiteral("SELECT UgeFlyt FROM aktivitet WHERE id = :id"), {id}).toInt(), -1);
 }
 
 // The own text of an activity: typed, or taken from the unit's ready-made texts in the drop-down.

@@ -753,6 +753,18 @@ TEST_F(TreatmentPages, BasicTreatmentProductsAndDateArrows)
     ASSERT_GT(cb->count(), 1);
     for (int i = 1; i < cb->count(); ++i)
         EXPECT_TRUE(cb->itemData(i).toString().startsWith(norm)) << cb->itemData(i).toString().toStdString();
+    // Another product of the list: the row takes its code, and shows its name.
+    const int other = cb->currentIndex() == 1 ? 2 : 1;
+    const QString code = cb->itemData(other).toString(), text = cb->itemText(other);
+    cb->setCurrentIndex(other);
+    key(cb, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    m->setRecNo(1);
+    EXPECT_EQ(m->fieldByName(QStringLiteral("LSNNR")).asString(), code);
+    EXPECT_EQ(g->model()->data(name, Qt::DisplayRole).toString(), text);
+    g->edit(name);
+    cb = qobject_cast<QComboBox*>(g->indexWidget(name));
+    ASSERT_NE(cb, nullptr);
     key(cb, Qt::Key_Escape);
     const QModelIndex date = g->model()->index(0, model->columnOf(QStringLiteral("DATO")));
     g->setCurrentIndex(date);

@@ -326,7 +326,16 @@ void registerProviders(Registry& r)
                   QStringLiteral("id A; kardex_id I; Maaltid S3 ro; MtBet S110; Status S20; Stadium1 S5; Dato1 D; "
                                  "PlanStadium S5; PlanDato D; Type S1 ro; Tekst S100; UgeFlyt I; Stadium1Dato D ro; "
                                  "ugenr I ro; aar I ro"),
-                  byTrial, trial, false, QStringLiteral("t.id"));
+                  byTrial, trial, false, QStringLiteral("t.id"),
+                  // Week and year as the week list has them: the ISO week of the planned date moved by the
+                  // weeks, with its ISO week-year (the Thursday of the week decides).
+                  QStringLiteral("SELECT t.id, t.kardex_id, t.Maaltid, t.MtBet, t.Status, t.Stadium1, t.Dato1, "
+                                 "t.PlanStadium, t.PlanDato, t.Type, t.Tekst, t.UgeFlyt, t.Stadium1Dato, "
+                                 "(CAST(strftime('%j', w.thu) AS INTEGER) - 1) / 7 + 1 AS ugenr, "
+                                 "CAST(strftime('%Y', w.thu) AS INTEGER) AS aar FROM aktivitet t JOIN (SELECT id, "
+                                 "date(coalesce(PlanDato, Dato1), (7 * coalesce(UgeFlyt, 0)) || ' days', "
+                                 "'-3 days', 'weekday 4') AS thu FROM aktivitet) w ON w.id = t.id "
+                                 "WHERE t.kardex_id = :pkardexid AND {scope} ORDER BY t.id"));
     tableProvider(r, QStringLiteral("prvMaalparmAktivitet"), QStringLiteral("maalparm"),
                   QStringLiteral("lsnnr S6 ro; maaltid_id I ro; DATO D; STADIUM S5; MP_OK S3; UDFOERT S3; id A"),
                   QString(), trial, false, QString(),

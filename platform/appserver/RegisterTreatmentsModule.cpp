@@ -121,9 +121,9 @@ QString isoThursdaySql(const QString& dateExpr)
     return QStringLiteral("date(%1, '-3 days', 'weekday 4')").arg(dateExpr);
 }
 
-// The date an activity falls on: its planned date (or the plan's), moved by whole weeks.
+// The date an activity falls on: its planned date (or the plan's), moved by whole weeks ("-7 days" back).
 const QString kAktivitetDate =
-    QStringLiteral("date(coalesce(a.PlanDato, a.Dato1), '+' || (7 * coalesce(a.UgeFlyt, 0)) || ' days')");
+    QStringLiteral("date(coalesce(a.PlanDato, a.Dato1), (7 * coalesce(a.UgeFlyt, 0)) || ' days')");
 
 // --- the flattened trial treatments --------------------------------------------------------
 

@@ -1,6 +1,9 @@
 #include "AppServerProcess.h"
 
 #include <csignal>
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -46,6 +49,11 @@ bool AppServerProcess::start(const QString& dbPath, int timeoutMs, const QString
     }
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+#ifdef Q_OS_LINUX
+    // A test that crashes takes its server along: an orphaned server would hold the test's output
+    // open, and the test runner would wait on it as if the test hung.
+    m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+#endif
     QStringList args = {QStringLiteral("--port"),       QStringLiteral("0"),           QStringLiteral("--db"), m_dbPath,
                         QStringLiteral("--print-port"), QStringLiteral("--test-hooks")};
     args << extraArgs;

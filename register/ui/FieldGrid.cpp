@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPainter>
+#include <QStyleOptionHeader>
 
 namespace fennaro {
 
@@ -148,11 +150,104 @@ bool TFieldGridModel::setData(const QModelIndex& index, const QVariant& value, i
     return true;
 }
 
+// --- the grouped header ------------------------------------------------------------------------
+
+TGroupedHeader::TGroupedHeader(ColumnGridView* grid) : QHeaderView(Qt::Horizontal, grid), m_grid(grid)
+{
+    setSectionsClickable(true);
+    setHighlightSections(true);
+    setDefaultAlignment(Qt::AlignCenter);
+}
+
+QString TGroupedHeader::groupOf(int logicalIndex) const
+{
+    return logicalIndex >= 0 && logicalIndex < m_grid->columnCount() ? m_grid->column(logicalIndex).groupName
+                                                                     : QString();
+}
+
+bool TGroupedHeader::hasGroups() const
+{
+    for (int i = 0; i < m_grid->columnCount(); ++i)
+        if (!m_grid->column(i).groupName.isEmpty() && !isSectionHidden(i)) return true;
+    return false;
+}
+
+int TGroupedHeader::groupHeight() const
+{
+    return hasGroups() ? fontMetrics().height() + 6 : 0;
+}
+
+QSize TGroupedHeader::sizeHint() const
+{
+    QSize s = QHeaderView::sizeHint();
+    if (!hasGroups()) return s;
+    // The titles' own lines ("~" breaks them) under the group row.
+    int lines = 1;
+    for (int i = 0; i < m_grid->columnCount(); ++i)
+        lines = std::max(lines, int(m_grid->column(i).title.count(u'~')) + 1);
+    s.setHeight(std::max(s.height(), lines * fontMetrics().height() + 8) + groupHeight());
+    return s;
+}
+
+QRect TGroupedHeader::groupRect(int column) const
+{
+    const QString group = groupOf(column);
+    if (group.isEmpty() || isSectionHidden(column)) return {};
+    // Adjacent shown columns (in the order shown) of the same group form one cell.
+    int first = visualIndex(column), last = first;
+    auto same = [this, &group](int visual) {
+        const int l = this->logicalIndex(visual);
+        return l >= 0 && groupOf(l) == group;
+    };
+    for (int v = first - 1; v >= 0; --v) {
+        if (isSectionHidden(logicalIndex(v))) continue;
+        if (!same(v)) break;
+        first = v;
+    }
+    for (int v = last + 1; v < count(); ++v) {
+        if (isSectionHidden(logicalIndex(v))) continue;
+        if (!same(v)) break;
+        last = v;
+    }
+    const int x0 = sectionViewportPosition(logicalIndex(first));
+    const int x1 = sectionViewportPosition(logicalIndex(last)) + sectionSize(logicalIndex(last));
+    return QRect(x0, 0, x1 - x0, groupHeight());
+}
+
+void TGroupedHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    const QString group = groupOf(logicalIndex);
+    if (group.isEmpty()) {
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+        return;
+    }
+    const int gh = groupHeight();
+    // The group's cell: each column paints its own part of the one cell.
+    QStyleOptionHeader g;
+    initStyleOption(&g);
+    g.rect = groupRect(logicalIndex);
+    g.rect.setTop(rect.top());
+    g.rect.setHeight(gh);
+    g.text = group;
+    g.textAlignment = Qt::AlignCenter;
+    g.section = logicalIndex;
+    g.position = QStyleOptionHeader::Middle;
+    painter->save();
+    painter->setClipRect(QRect(rect.left(), rect.top(), rect.width(), gh));
+    style()->drawControl(QStyle::CE_Header, &g, painter, this);
+    painter->restore();
+    // The column's own title below.
+    painter->save();
+    QHeaderView::paintSection(painter, rect.adjusted(0, gh, 0, 0), logicalIndex);
+    painter->restore();
+}
+
 // --- the grid -----------------------------------------------------------------------------
 
 TFieldGrid::TFieldGrid(ClientDataSet* ds, const QList<TFieldColumn>& columns, QWidget* parent)
-    : TwwDBGrid(parent), m_model(new TFieldGridModel(ds, columns, this))
+    : TwwDBGrid(parent), m_model(new TFieldGridModel(ds, columns, this)), m_header(new TGroupedHeader(this))
 {
+    setHorizontalHeader(m_header);
     QList<GridColumn> gc;
     for (const TFieldColumn& c : columns)
         gc.append({c.field, c.title, c.group, true});
@@ -169,10 +264,28 @@ TFieldGrid::TFieldGrid(ClientDataSet* ds, const QList<TFieldColumn>& columns, QW
     for (int i = 0; i < columns.size(); ++i)
         setColumnWidth(i, std::max(4, columns.at(i).widthChars) * cw + 12);
     horizontalHeader()->setStretchLastSection(true);
+    fitTitles(0, int(columns.size()) - 1);
+    // A translated title may be longer than the column: the column grows to show it whole.
+    connect(model(), &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o, int first, int last) {
+        if (o == Qt::Horizontal) fitTitles(first, last);
+    });
     connect(ds, &ClientDataSet::currentChanged, this, [this](int r) { syncFromDataSet(r); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         if (m_model->dataSet()->active()) syncFromDataSet(m_model->dataSet()->recNo() - 1);
     });
+}
+
+void TFieldGrid::fitTitles(int first, int last)
+{
+    QFont bold = m_header->font();
+    bold.setBold(true); // the current column's title is shown bold
+    const QFontMetrics fm(bold);
+    for (int i = std::max(0, first); i <= last && i < columnCount(); ++i) {
+        int need = 0;
+        for (const QString& line : column(i).title.split(u'~'))
+            need = std::max(need, fm.horizontalAdvance(line) + 16);
+        if (columnWidth(i) < need) setColumnWidth(i, need);
+    }
 }
 
 QString TFieldGrid::currentField() const
@@ -208,6 +321,20 @@ void TFieldGrid::currentChanged(const QModelIndex& current, const QModelIndex& p
     emit cellEntered(current.row(), current.column());
 }
 
+void TFieldGrid::moveRow(int dir)
+{
+    const QModelIndex i = currentIndex();
+    const int rows = m_model->rowCount();
+    if (!i.isValid() || rows == 0) return;
+    int r = i.row() + dir;
+    if (r < 0 || r >= rows) return;
+    const TFieldColumn& c = m_model->columns().at(i.column());
+    if (rowStop)
+        while (!rowStop(r, c) && r + dir >= 0 && r + dir < rows)
+            r += dir;
+    setCurrentIndex(model()->index(r, i.column()));
+}
+
 void TFieldGrid::keyPressEvent(QKeyEvent* e)
 {
     const QModelIndex i = currentIndex();
@@ -216,7 +343,45 @@ void TFieldGrid::keyPressEvent(QKeyEvent* e)
         onButton(m_model->columns().at(i.column()).field);
         return;
     }
+    const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier));
+    if (i.isValid() && rowStop && plain && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down)) {
+        moveRow(e->key() == Qt::Key_Down ? 1 : -1);
+        e->accept();
+        return;
+    }
+    const QString t = e->text();
+    if (i.isValid() && acceptsTyping && !t.isEmpty() && t.at(0).isPrint() &&
+        !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+        !acceptsTyping(i.row(), m_model->columns().at(i.column()))) {
+        e->accept(); // not a cell that takes text in this row
+        return;
+    }
     TwwDBGrid::keyPressEvent(e);
+}
+
+void TFieldGrid::keyReleaseEvent(QKeyEvent* e)
+{
+    // Something else may have moved the row meanwhile: on release the column's rows are sought again.
+    const QModelIndex i = currentIndex();
+    if (i.isValid() && rowStop && !e->isAutoRepeat() && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down) &&
+        !rowStop(i.row(), m_model->columns().at(i.column())))
+        moveRow(e->key() == Qt::Key_Down ? 1 : -1);
+    TwwDBGrid::keyReleaseEvent(e);
+}
+
+bool TFieldGrid::eventFilter(QObject* o, QEvent* e)
+{
+    // A date editor of this grid: arrow up and down move the row, the edit is dropped.
+    if (e->type() == QEvent::KeyPress && dateArrowsMoveRows && qobject_cast<QDateEdit*>(o)) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if ((k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) && !(k->modifiers() & Qt::AltModifier)) {
+            closeEditor(static_cast<QWidget*>(o), QAbstractItemDelegate::RevertModelCache);
+            setFocus();
+            moveRow(k->key() == Qt::Key_Down ? 1 : -1);
+            return true;
+        }
+    }
+    return TwwDBGrid::eventFilter(o, e);
 }
 
 void TFieldGrid::mouseDoubleClickEvent(QMouseEvent* e)
@@ -259,7 +424,16 @@ QWidget* TFieldDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
         e->setDisplayFormat(Myshortdateformat.isEmpty() ? QLocale().dateFormat(QLocale::ShortFormat)
                                                         : Myshortdateformat);
         e->setFocusPolicy(Qt::StrongFocus);
+        if (auto* g = qobject_cast<TFieldGrid*>(this->parent()); g && g->dateArrowsMoveRows) e->installEventFilter(g);
         return e;
+    }
+    if (c.kind == TFieldColumn::Choice) {
+        auto* cb = new QComboBox(parent);
+        cb->setEditable(true);
+        cb->setInsertPolicy(QComboBox::NoInsert);
+        if (c.choices) cb->addItems(c.choices());
+        if (c.maxLength > 0) cb->lineEdit()->setMaxLength(c.maxLength);
+        return cb;
     }
     if (c.kind == TFieldColumn::Lookup && c.lookup) {
         auto* cb = new QComboBox(parent);
@@ -282,7 +456,10 @@ void TFieldDelegate::setEditorData(QWidget* editor, const QModelIndex& index) co
         return;
     }
     if (auto* cb = qobject_cast<QComboBox*>(editor)) {
-        cb->setCurrentIndex(std::max(0, cb->findData(v)));
+        if (cb->isEditable())
+            cb->setEditText(index.data(Qt::DisplayRole).toString());
+        else
+            cb->setCurrentIndex(std::max(0, cb->findData(v)));
         return;
     }
     if (auto* le = qobject_cast<QLineEdit*>(editor)) {
@@ -299,7 +476,7 @@ void TFieldDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, co
         return;
     }
     if (auto* cb = qobject_cast<QComboBox*>(editor)) {
-        model->setData(index, cb->currentData());
+        model->setData(index, cb->isEditable() ? QVariant(cb->currentText()) : cb->currentData());
         return;
     }
     if (auto* le = qobject_cast<QLineEdit*>(editor)) {

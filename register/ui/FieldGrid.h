@@ -8,6 +8,7 @@
 #include "DataGrid.h"
 
 #include <QAbstractTableModel>
+#include <QHeaderView>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <functional>
@@ -19,7 +20,8 @@ class ClientDataSet;
 }
 
 struct TFieldColumn {
-    enum Kind { Text, Number, Date, Lookup, Check, Button };
+    // Choice: free text, with a drop-down of ready-made texts (choices).
+    enum Kind { Text, Number, Date, Lookup, Check, Button, Choice };
     QString field;
     QString title;
     int widthChars = 10;
@@ -29,6 +31,9 @@ struct TFieldColumn {
     dataset::ClientDataSet* lookup = nullptr;
     QString lookupKey, lookupShow, writeField;
     bool readOnly = false;
+    // Choice: the texts offered, asked each time the editor opens; maxLength of the typed text (0: none).
+    std::function<QStringList()> choices;
+    int maxLength = 0;
 };
 
 // A plain column, and a column that picks its value from a list.
@@ -62,6 +67,29 @@ private:
     QList<TFieldColumn> m_cols;
 };
 
+// The header of a grid with grouped columns: each group's name spans its
+// adjacent columns as one cell above their titles; a column without a group has
+// its title over the whole height. Names are read from the grid at each paint,
+// so a translated title or group shows at once.
+class TGroupedHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit TGroupedHeader(ColumnGridView* grid);
+    QSize sizeHint() const override;
+    bool hasGroups() const;
+    // The height of the group row (0 without groups).
+    int groupHeight() const;
+    // The cell of the group of a column, across its adjacent columns of the same group (empty: none).
+    QRect groupRect(int logicalIndex) const;
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+
+private:
+    QString groupOf(int logicalIndex) const;
+    ColumnGridView* m_grid;
+};
+
 class TFieldGrid : public TwwDBGrid {
     Q_OBJECT
 public:
@@ -74,6 +102,17 @@ public:
     std::function<void(const QString& field)> onButton;
     // The rows as text, titles first, tab-separated (for the clipboard).
     QString asText() const;
+    TGroupedHeader* groupedHeader() const { return m_header; }
+
+    // Arrow up and down in a column stop only on the rows this accepts, or at the first or last
+    // row (unset: every row). The key is consumed either way.
+    std::function<bool(int row, const TFieldColumn&)> rowStop;
+    // A typed character starts an edit only where this accepts it; elsewhere it is discarded (unset: everywhere).
+    std::function<bool(int row, const TFieldColumn&)> acceptsTyping;
+    // Arrow up and down in a date editor drop the edit and move to the previous or next row.
+    bool dateArrowsMoveRows = false;
+    // One step up (-1) or down (+1) in the current column, by rowStop.
+    void moveRow(int dir);
 
 signals:
     void cellEntered(int row, int column);
@@ -81,11 +120,15 @@ signals:
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void syncFromDataSet(int viewRow);
+    void fitTitles(int first, int last);
     TFieldGridModel* m_model;
+    TGroupedHeader* m_header;
     bool m_syncing = false;
 };
 

@@ -201,6 +201,23 @@ void TframeForsbeh::build()
         }
     };
     grFb->onButton = [this](const QString& field) { onButton(field); };
+    // Arrow keys in the time columns go from time to time, in the dose columns from dose to dose;
+    // the time columns take typing only on a time row.
+    grFb->rowStop = [this](int row, const TFieldColumn& c) {
+        const TFbRows r(host()->dtm()->cdFb(), row);
+        switch (TFbRows::groupOf(c.field)) {
+        case TFbRows::Group::Time:
+            return r.isTimeRow();
+        case TFbRows::Group::Dose:
+            return r.isDoseRow();
+        default:
+            return true;
+        }
+    };
+    grFb->acceptsTyping = [this](int row, const TFieldColumn& c) {
+        return TFbRows::groupOf(c.field) != TFbRows::Group::Time || TFbRows(host()->dtm()->cdFb(), row).isTimeRow();
+    };
+    grFb->dateArrowsMoveRows = true;
     connect(grFb, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         setActionEnabledDisabled();
         if (QMenu* m = editMenuSource()) m->popup(grFb->viewport()->mapToGlobal(pos));
@@ -222,7 +239,22 @@ void TframeForsbeh::build()
         FLastFieldName = field;
         setActionEnabledDisabled();
     });
-    connect(d->cdFb(), &ClientDataSet::currentChanged, this, [this](int) { afterRowChange(); });
+    connect(d->cdFb(), &ClientDataSet::currentChanged, this, [this](int) {
+        // A row left with unsaved changes is saved at once, so that nothing of it is lost.
+        TdtmMain* dm = host()->dtm();
+        ClientDataSet* fb = dm->cdFb();
+        if (!m_rowSaving && fb->active() && fb->state() == DataSetState::Browse && fb->changeCount() > 0) {
+            m_rowSaving = true;
+            const auto done = qScopeGuard([this] { m_rowSaving = false; });
+            const int at = fb->recNo();
+            try {
+                if (dm->updateDataset(fb) && fb->active() && fb->recNo() != at) fb->setRecNo(at);
+            } catch (...) {
+                showSaveError();
+            }
+        }
+        afterRowChange();
+    });
     connect(chkEditBehandlinger, &QCheckBox::toggled, this, [this](bool on) {
         m_simpleEdit = !on;
         afterRowChange();

@@ -87,6 +87,7 @@ private:
     int m_shownTab = 0;
     bool m_simpleEdit = true;
     bool m_tabGuard = false;
+    bool m_rowSaving = false;
     QString FLastFieldName;
     TwwDBLookupCombo *m_luOpt = nullptr, *m_luAfgr = nullptr, *m_luEAfgr = nullptr;
     QWidget* pnlAfgr = nullptr;

@@ -78,7 +78,9 @@ void TframeGrundbeh::build()
         {fieldCol(QStringLiteral("DATO"), QStringLiteral("Dato"), 12, C::Date),
          lookupCol(QStringLiteral("STADIUM"), QStringLiteral("Udført"), 8, d->cdNorm08(), QStringLiteral("stadium"),
                    QStringLiteral("lsnbet")),
-         fieldCol(QStringLiteral("lsnnavn"), QStringLiteral("Middel"), 32, C::Text, true),
+         // The product list follows the current row's norm (the data module filters it on each move).
+         lookupCol(QStringLiteral("lsnnavn"), QStringLiteral("Middel"), 32, d->cdNorm03_06(), QStringLiteral("LSNNR"),
+                   QStringLiteral("lsnnavn"), QStringLiteral("LSNNR")),
          fieldCol(QStringLiteral("MGD"), QStringLiteral("Mængde/ha"), 10, C::Number),
          fieldCol(QStringLiteral("enhed"), QStringLiteral("Enhed"), 5, C::Text, true),
          lookupCol(QStringLiteral("OmfangLsnbet"), QStringLiteral("Omfang"), 18, d->cdNorm35(), QStringLiteral("lsnnr"),
@@ -89,6 +91,7 @@ void TframeGrundbeh::build()
     grMarkbeh->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grMarkbeh->setSelectionBehavior(QAbstractItemView::SelectRows);
     grMarkbeh->setContextMenuPolicy(Qt::CustomContextMenu);
+    grMarkbeh->dateArrowsMoveRows = true;
     l0->addWidget(grMarkbeh, 1);
     pgcGrundbeh->addTab(t0, QStringLiteral("Grundbehandlinger forsøgsår"));
 

@@ -124,6 +124,29 @@ void TframeUgeplan::build()
     host()->dtm()->OnAktivitetAfterScroll = [this](TdtmMain*) { showDetails(); };
 }
 
+TFieldColumn TframeUgeplan::ownText()
+{
+    // "Egen tekst": typed freely, or one of the unit's ready-made texts.
+    TFieldColumn c = fieldCol(QStringLiteral("Tekst"), QStringLiteral("Egen tekst"), 30, TFieldColumn::Choice);
+    c.choices = [this] { return m_aktivitetTekster; };
+    c.maxLength = 100;
+    return c;
+}
+
+void TframeUgeplan::updateAktivitetTekster()
+{
+    TdtmMain* d = host()->dtm();
+    if (!d->aktivitetTeksterNeedUpdate) return;
+    ClientDataSet* t = d->cdAktivitetTekster();
+    if (t->active()) t->close();
+    t->open();
+    m_aktivitetTekster.clear();
+    const int f = t->fieldByName(QStringLiteral("Tekst")).index();
+    for (int r = 0; r < t->viewRowCount(); ++r)
+        m_aktivitetTekster << t->textAt(r, f, false);
+    d->aktivitetTeksterNeedUpdate = false;
+}
+
 void TframeUgeplan::buildAktivitet(QWidget* tab)
 {
     TdtmMain* d = host()->dtm();
@@ -158,7 +181,7 @@ void TframeUgeplan::buildAktivitet(QWidget* tab)
          grouped(fieldCol(QStringLiteral("Stadium1DatoCal"), QStringLiteral("Dato"), 12, C::Text, true), "Beregnet"),
          lookupCol(QStringLiteral("Status"), QStringLiteral("Status"), 10, m_statusList.get(), QStringLiteral("kode"),
                    QStringLiteral("kode")),
-         fieldCol(QStringLiteral("Tekst"), QStringLiteral("Egen tekst"), 30)},
+         ownText()},
         split);
     grAktivitet->setObjectName(QStringLiteral("grAktivitet"));
 
@@ -174,6 +197,10 @@ void TframeUgeplan::buildAktivitet(QWidget* tab)
         return QVariant();
     };
     grAktivitet->horizontalHeader()->setSectionsClickable(true);
+    // The sort column's title carries the sort mark (the grid itself does not sort: the dataset does).
+    grAktivitet->horizontalHeader()->setSortIndicatorShown(true);
+    grAktivitet->horizontalHeader()->setSortIndicator(grAktivitet->fieldModel()->columnOf(QStringLiteral("ugeCal")),
+                                                      Qt::AscendingOrder);
     connect(grAktivitet->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { sortAktivitet(c); });
     connect(d->cdAktivitet(), &ClientDataSet::currentChanged, this, [this] { setActionEnabledDisabled(); });
     auto* details = new QWidget(split);
@@ -185,10 +212,10 @@ void TframeUgeplan::buildAktivitet(QWidget* tab)
     using CC = TFieldColumn;
     grMaalparmAktivitet =
         new TFieldGrid(d->cdMaalparmAktivitet(),
-                       {fieldCol(QStringLiteral("lsnnr"), QStringLiteral("Måleparameter"), 24, CC::Text, true),
+                       {fieldCol(QStringLiteral("lsnnavn"), QStringLiteral("Måleparameter"), 24, CC::Text, true),
                         fieldCol(QStringLiteral("DATO"), QStringLiteral("Dato"), 12, CC::Text, true),
                         fieldCol(QStringLiteral("STADIUM"), QStringLiteral("Stadium"), 6, CC::Text, true),
-                        fieldCol(QStringLiteral("MP_OK"), QStringLiteral("Godkendt"), 6, CC::Text, true),
+                        fieldCol(QStringLiteral("MP_OK"), QStringLiteral("Godkendt"), 10, CC::Text, true),
                         fieldCol(QStringLiteral("UDFOERT"), QStringLiteral("Udført"), 6, CC::Text, true)},
                        details);
     grMaalparmAktivitet->setObjectName(QStringLiteral("grMaalparmAktivitet"));
@@ -304,6 +331,9 @@ void TframeUgeplan::buildUgeplan(QWidget* tab)
     grUgeplan->setObjectName(QStringLiteral("grUgeplan"));
 
     grUgeplan->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grUgeplan->horizontalHeader()->setSortIndicatorShown(true);
+    grUgeplan->horizontalHeader()->setSortIndicator(grUgeplan->fieldModel()->columnOf(QStringLiteral("PLANNR")),
+                                                    Qt::AscendingOrder);
     grUgeplan->fieldModel()->cellStyle = [](int, const TFieldColumn&, int role) {
         return role == Qt::BackgroundRole ? QVariant(kGrey) : QVariant();
     };
@@ -318,6 +348,7 @@ void TframeUgeplan::buildUgeplan(QWidget* tab)
         FsortUgeplanFieldName = f;
         const QString up = f.toUpper();
         u->setIndexFieldNames(up == u"PLANNR" || up == u"TITEL" ? f + QStringLiteral(";Lbnr") : f);
+        grUgeplan->horizontalHeader()->setSortIndicator(c, Qt::AscendingOrder);
         grUgeplan->fieldModel()->refreshAll();
     });
     l->addWidget(grUgeplan, 1);
@@ -404,6 +435,7 @@ void TframeUgeplan::initFrame(bool updateActivities)
     f_Lbnr = text(QStringLiteral("string.kollonneLbnr"), QStringLiteral("Lbnr"));
     f_Titel = text(QStringLiteral("string.kollonneTitel"), QStringLiteral("Titel"));
     f_Uge = text(QStringLiteral("string.kollonneUge"), QStringLiteral("Uge"));
+    updateAktivitetTekster();
     lbAfgroedeTidlighed->clear();
     if (FsortFieldName.isEmpty()) FsortFieldName = QStringLiteral("ugeCal");
     if (FsortUgeplanFieldName.isEmpty()) FsortUgeplanFieldName = QStringLiteral("Plannr");
@@ -554,6 +586,7 @@ void TframeUgeplan::sortAktivitet(int column)
     else
         order = f + QStringLiteral(";maaltid");
     a->setIndexFieldNames(order);
+    grAktivitet->horizontalHeader()->setSortIndicator(column, Qt::AscendingOrder);
     grAktivitet->fieldModel()->refreshAll();
 }
 

@@ -28,6 +28,7 @@ namespace fennaro {
 
 class RadioGroup;
 class TFieldGrid;
+struct TFieldColumn;
 namespace dataset {
 class ClientDataSet;
 }
@@ -80,11 +81,15 @@ public:
     QTabBar* pgcOpdelingTotal = nullptr;
     QCheckBox *cbEgetNr = nullptr, *cbPlannr = nullptr, *cbLbnr = nullptr, *cbTitel = nullptr;
     QStandardItemModel* totalModel() const { return m_total; }
+    // The ready-made own texts offered in the activity grid.
+    QStringList aktivitetTekster() const { return m_aktivitetTekster; }
 
 private:
     QString text(const QString& key, const QString& def) const;
     void build();
     void buildAktivitet(QWidget* tab);
+    TFieldColumn ownText();
+    void updateAktivitetTekster();
     void buildUgeplan(QWidget* tab);
     void buildOversigt(QWidget* tab);
     void subPageChanged(int index);
@@ -107,6 +112,7 @@ private:
     QString f_Nr, f_Plannr, f_Lbnr, f_Titel, f_Uge;
     std::unique_ptr<dataset::ClientDataSet> m_statusList;
     QStandardItemModel* m_total = nullptr;
+    QStringList m_aktivitetTekster;
 };
 
 // The time of a new own activity: a descriptive time of norm 13, or a text of one's own.

@@ -5,12 +5,14 @@
 #include "AppServerProcess.h"
 #include "ClientDataSet.h"
 #include "Config.h"
+#include "FbRows.h"
 #include "FieldGrid.h"
 #include "FrameForsbeh.h"
 #include "FrameGrundbeh.h"
 #include "FrameUgeplan.h"
 #include "LookupHandler.h"
 #include "MainWindow.h"
+#include "PageSupport.h"
 #include "Paths.h"
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
@@ -26,9 +28,12 @@
 #include "SharedConnection.h"
 #include "SocketConnection.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -215,13 +220,14 @@ TEST_F(TreatmentPages, ThePickerAddsBasicTreatmentsThatTheServerKeeps)
     ASSERT_TRUE(gb->validateFrame());
     EXPECT_EQ(serverValue(QStringLiteral("SELECT count(*) FROM markbeh WHERE kardex_id = :k"), {2}).toInt(),
               before + 2);
-    // Read-only columns are grey.
+    // Read-only columns are grey; the product is picked from a list.
     TFieldGridModel* model = gb->grMarkbeh->fieldModel();
-    const int name = model->columnOf(QStringLiteral("lsnnavn")), dato = model->columnOf(QStringLiteral("DATO"));
-    EXPECT_EQ(model->data(model->index(0, name), Qt::BackgroundRole).value<QColor>(), QColor(0xF4, 0xF4, 0xF0));
+    const int unit = model->columnOf(QStringLiteral("enhed")), dato = model->columnOf(QStringLiteral("DATO"));
+    EXPECT_EQ(model->data(model->index(0, unit), Qt::BackgroundRole).value<QColor>(), QColor(0xF4, 0xF4, 0xF0));
     EXPECT_FALSE(model->data(model->index(0, dato), Qt::BackgroundRole).isValid());
     EXPECT_TRUE(model->flags(model->index(0, dato)) & Qt::ItemIsEditable);
-    EXPECT_FALSE(model->flags(model->index(0, name)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model->flags(model->index(0, unit)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(model->flags(model->index(0, model->columnOf(QStringLiteral("lsnnavn")))) & Qt::ItemIsEditable);
 }
 
 TEST_F(TreatmentPages, TheFiveYearFormIsMadeCopiedAndDeleted)
@@ -472,6 +478,306 @@ TEST_F(TreatmentPages, TheActivityPickerAddsAnOwnActivity)
     m_prompt.answers.enqueue(PromptButton::Yes);
     m_w->action(QStringLiteral("acDelete"))->trigger();
     EXPECT_EQ(serverValue(count).toInt(), before);
+}
+
+// A key pressed and let go on a widget, as the keyboard would.
+void key(QWidget* w, int k, const QString& text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &release);
+}
+
+// The trial-treatment grid's header: each group one cell over its adjacent columns, a column
+// without a group titled over the whole height; hiding a column narrows its group.
+TEST_F(TreatmentPages, GroupHeadersSpanTheirColumns)
+{
+    m_w->pgcMain->setCurrentIndex(pgForsbeh);
+    auto* fb = dynamic_cast<TframeForsbeh*>(m_w->frame(pgForsbeh));
+    ASSERT_NE(fb, nullptr);
+    TFieldGrid* g = fb->grFb;
+    TGroupedHeader* h = g->groupedHeader();
+    ASSERT_EQ(g->horizontalHeader(), h);
+    TFieldGridModel* model = g->fieldModel();
+    auto col = [model](const char* f) { return model->columnOf(QLatin1String(f)); };
+    ASSERT_TRUE(h->hasGroups());
+    EXPECT_GT(h->groupHeight(), 0);
+    // Two title lines ("Ikke~udført") under the group row.
+    EXPECT_GE(h->sizeHint().height(), h->groupHeight() + 2 * h->fontMetrics().height());
+    EXPECT_TRUE(h->groupRect(col("lednavn")).isEmpty());
+    EXPECT_TRUE(h->groupRect(col("UDFOERT")).isEmpty());
+    const QRect time = h->groupRect(col("BEH_NR"));
+    EXPECT_EQ(time, h->groupRect(col("behtid")));
+    EXPECT_EQ(time.left(), h->sectionViewportPosition(col("BEH_NR")));
+    EXPECT_EQ(time.width(), h->sectionSize(col("BEH_NR")) + h->sectionSize(col("behtid")));
+    // "Udført" over date and stage is another cell than "Tidspunkt", though "Ikke udført" stands between.
+    EXPECT_NE(h->groupRect(col("DATO")), time);
+    const QRect dose = h->groupRect(col("forsdos_lsnnavn"));
+    EXPECT_EQ(dose, h->groupRect(col("forsdos_enhed")));
+    const int three = dose.width(), unit = h->sectionSize(col("forsdos_enhed"));
+    g->setColumnHidden(col("forsdos_enhed"), true);
+    EXPECT_EQ(h->groupRect(col("forsdos_mgd")).width(), three - unit);
+    EXPECT_TRUE(h->groupRect(col("forsdos_enhed")).isEmpty());
+    g->setColumnHidden(col("forsdos_enhed"), false);
+    // The groups are translated with the page, and painted.
+    EXPECT_EQ(g->column(col("sekmid_mgd")).groupName, QStringLiteral("Specificering af behandling"));
+    const QImage shot = h->grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    // The weekly plan's activity grid groups its columns too.
+    m_w->pgcMain->setTabVisible(pgUgeplan, true);
+    m_w->pgcMain->setCurrentIndex(pgUgeplan);
+    auto* up = dynamic_cast<TframeUgeplan*>(m_w->frame(pgUgeplan));
+    ASSERT_NE(up, nullptr);
+    TGroupedHeader* ah = up->grAktivitet->groupedHeader();
+    TFieldGridModel* am = up->grAktivitet->fieldModel();
+    const QRect calc = ah->groupRect(am->columnOf(QStringLiteral("aarCal")));
+    EXPECT_EQ(calc, ah->groupRect(am->columnOf(QStringLiteral("Stadium1DatoCal"))));
+    EXPECT_TRUE(ah->groupRect(am->columnOf(QStringLiteral("UgeFlyt"))).isEmpty());
+}
+
+// Arrow keys in the trial-treatment grid go from time to time in the time columns and from dose
+// to dose in the dose columns; typing in a time column is dropped unless on a time row; in the
+// date editor the arrows move the row and leave the date alone.
+TEST_F(TreatmentPages, KeyboardMovesInTheTreatmentGrid)
+{
+    m_w->pgcMain->setCurrentIndex(pgForsbeh);
+    auto* fb = dynamic_cast<TframeForsbeh*>(m_w->frame(pgForsbeh));
+    ASSERT_NE(fb, nullptr);
+    TFieldGrid* g = fb->grFb;
+    ClientDataSet* d = m_w->dtm()->cdFb();
+    TFieldGridModel* model = g->fieldModel();
+    const int rows = model->rowCount();
+    auto next = [d, rows](int from, int dir, bool (TFbRows::*kind)() const) {
+        for (int r = from + dir; r >= 0 && r < rows; r += dir)
+            if ((TFbRows(d, r).*kind)()) return r;
+        return -1;
+    };
+    // A time row followed by rows of the same time, and a later time.
+    int start = -1;
+    for (int r = 0; r + 1 < rows && start < 0; ++r)
+        if (TFbRows(d, r).isTimeRow() && !TFbRows(d, r + 1).isTimeRow() && next(r, 1, &TFbRows::isTimeRow) > 0)
+            start = r;
+    ASSERT_GE(start, 0);
+    const int dato = model->columnOf(QStringLiteral("DATO"));
+    g->setFocus();
+    g->setCurrentIndex(g->model()->index(start, dato));
+    key(g, Qt::Key_Down);
+    const int nextTime = next(start, 1, &TFbRows::isTimeRow);
+    EXPECT_EQ(g->currentIndex().row(), nextTime);
+    EXPECT_EQ(d->recNo() - 1, nextTime); // the dataset follows
+    key(g, Qt::Key_Up);
+    EXPECT_EQ(g->currentIndex().row(), start);
+    // Dose columns stop on dose rows.
+    int doseStart = -1;
+    for (int r = 0; r < rows && doseStart < 0; ++r)
+        if (TFbRows(d, r).isDoseRow() && r + 1 < rows && !TFbRows(d, r + 1).isDoseRow() &&
+            next(r, 1, &TFbRows::isDoseRow) > 0)
+            doseStart = r;
+    ASSERT_GE(doseStart, 0);
+    const int mgd = model->columnOf(QStringLiteral("forsdos_mgd"));
+    g->setCurrentIndex(g->model()->index(doseStart, mgd));
+    key(g, Qt::Key_Down);
+    EXPECT_EQ(g->currentIndex().row(), next(doseStart, 1, &TFbRows::isDoseRow));
+    // Other columns move one row.
+    const int spec = model->columnOf(QStringLiteral("sekmid_mgd"));
+    g->setCurrentIndex(g->model()->index(start, spec));
+    key(g, Qt::Key_Down);
+    EXPECT_EQ(g->currentIndex().row(), start + 1);
+    // Typing on a row of the time's doses opens nothing; on the time row it edits the date.
+    g->setCurrentIndex(g->model()->index(start + 1, dato));
+    key(g, Qt::Key_1, QStringLiteral("1"));
+    EXPECT_EQ(g->indexWidget(g->model()->index(start + 1, dato)), nullptr);
+    const QVariant before = d->fieldByName(QStringLiteral("DATO")).value();
+    g->setCurrentIndex(g->model()->index(start, dato));
+    const QModelIndex cell = g->model()->index(start, dato);
+    g->edit(cell);
+    auto* editor = qobject_cast<QDateEdit*>(g->indexWidget(cell));
+    ASSERT_NE(editor, nullptr);
+    editor->setDate(QDate(2025, 5, 17));
+    key(editor, Qt::Key_Down);
+    EXPECT_EQ(g->indexWidget(cell), nullptr); // the edit is dropped
+    EXPECT_EQ(g->currentIndex().row(), nextTime);
+    d->setRecNo(start + 1);
+    EXPECT_EQ(d->fieldByName(QStringLiteral("DATO")).value(), before);
+    // The last time row: arrow down goes to the last row at most.
+    const int lastTime = next(rows, -1, &TFbRows::isTimeRow);
+    g->setCurrentIndex(g->model()->index(lastTime, dato));
+    key(g, Qt::Key_Down);
+    EXPECT_TRUE(g->currentIndex().row() == lastTime || g->currentIndex().row() == rows - 1);
+}
+
+// A date typed on a time is saved as soon as the row is left, by the keyboard or otherwise.
+TEST_F(TreatmentPages, ARowLeftWithChangesIsSaved)
+{
+    m_w->pgcMain->setCurrentIndex(pgForsbeh);
+    auto* fb = dynamic_cast<TframeForsbeh*>(m_w->frame(pgForsbeh));
+    ASSERT_NE(fb, nullptr);
+    TFieldGrid* g = fb->grFb;
+    ClientDataSet* d = m_w->dtm()->cdFb();
+    ASSERT_TRUE(d->locate(QStringLiteral("forsbeh_id"), 202));
+    const int row = d->recNo() - 1;
+    const QModelIndex cell = g->model()->index(row, g->fieldModel()->columnOf(QStringLiteral("DATO")));
+    g->setFocus();
+    g->setCurrentIndex(cell);
+    ASSERT_TRUE(g->model()->setData(cell, QDate(2025, 5, 2)));
+    EXPECT_TRUE(serverValue(QStringLiteral("SELECT DATO FROM forsbeh WHERE id = 202")).isNull());
+    key(g, Qt::Key_Down);
+    EXPECT_NE(g->currentIndex().row(), row);
+    EXPECT_EQ(serverValue(QStringLiteral("SELECT substr(DATO, 1, 10) FROM forsbeh WHERE id = 202")).toString(),
+              QStringLiteral("2025-05-02"));
+    EXPECT_EQ(d->changeCount(), 0);
+    EXPECT_TRUE(m_prompt.asked.isEmpty());
+}
+
+// An activity's week and year from the stand-in are the ISO week of its date moved by its weeks, with the ISO
+// week-year.
+TEST_F(TreatmentPages, ActivitiesCarryTheIsoWeekOfTheirDate)
+{
+    m_w->pgcMain->setTabVisible(pgUgeplan, true);
+    m_w->pgcMain->setCurrentIndex(pgUgeplan);
+    ClientDataSet* a = m_w->dtm()->cdAktivitet();
+    ASSERT_TRUE(a->active());
+    ASSERT_FALSE(a->isEmpty());
+    const int id = fieldInt(a, "id");
+    struct Case {
+        const char* date;
+        int moved, week, year;
+    };
+    const Case cases[] = {{"2024-12-30", 0, 1, 2025},
+                          {"2016-01-01", 0, 53, 2015},
+                          {"2025-06-02", 2, 25, 2025},
+                          {"2026-01-05", -1, 1, 2026}};
+    for (const Case& c : cases) {
+        serverValue(QStringLiteral("UPDATE aktivitet SET PlanDato = :d, UgeFlyt = :w WHERE id = :id"),
+                    {QString::fromLatin1(c.date) + QStringLiteral("T00:00:00.000"), c.moved, id});
+        m_w->dtm()->refreshDataset(a);
+        ASSERT_TRUE(a->locate(QStringLiteral("id"), id));
+        EXPECT_EQ(fieldInt(a, "ugenr"), c.week) << c.date;
+        EXPECT_EQ(fieldInt(a, "aar"), c.year) << c.date;
+        EXPECT_EQ(fieldInt(a, "ugeCal"), c.week) << c.date; // the page's own reckoning agrees
+    }
+}
+
+// Moving an activity a week back takes it from the shown week into the week before, not out of every week.
+TEST_F(TreatmentPages, AnActivityMovedBackLandsInTheWeekBefore)
+{
+    m_w->pgcMain->setTabVisible(pgUgeplan, true);
+    m_w->pgcMain->setCurrentIndex(pgUgeplan);
+    auto* up = dynamic_cast<TframeUgeplan*>(m_w->frame(pgUgeplan));
+    ASSERT_NE(up, nullptr);
+    ClientDataSet* a = m_w->dtm()->cdAktivitet();
+    ASSERT_FALSE(a->isEmpty());
+    const int id = fieldInt(a, "id");
+    serverValue(QStringLiteral("UPDATE aktivitet SET PlanDato = '2025-06-04T00:00:00.000', UgeFlyt = 0, Status = "
+                               "'Planlagt' WHERE id = :id"),
+                {id});
+    m_prompt.answers.enqueue(PromptButton::No); // leave late activities where they are
+    up->pgcUgePlan->setCurrentIndex(1);
+    up->SetcurDate(QDateTime(QDate(2025, 6, 4), QTime(12, 0)));
+    ClientDataSet* u = m_w->dtm()->cdUgeplan();
+    ASSERT_TRUE(u->locate(QStringLiteral("aktivitet_id"), id)) << "week " << up->uge();
+    up->moveAktivitetWeeks(-1);
+    EXPECT_FALSE(u->locate(QStringLiteral("aktivitet_id"), id));
+    up->nextWeek(-1);
+    EXPECT_EQ(up->uge(), 22);
+    EXPECT_TRUE(u->locate(QStringLiteral("aktivitet_id"), id));
+    EXPECT_EQ(serverValue(QStringLiteral("SELECT UgeFlyt FROM aktivitet WHERE id = :id"), {id}).toInt(), -1);
+}
+
+// The own text of an activity: typed, or taken from the unit's ready-made texts in the drop-down.
+TEST_F(TreatmentPages, TheOwnTextDropDownOffersTheReadyMadeTexts)
+{
+    m_w->pgcMain->setTabVisible(pgUgeplan, true);
+    m_w->pgcMain->setCurrentIndex(pgUgeplan);
+    auto* up = dynamic_cast<TframeUgeplan*>(m_w->frame(pgUgeplan));
+    ASSERT_NE(up, nullptr);
+    const int texts =
+        serverValue(QStringLiteral("SELECT count(*) FROM aktivitet_tekster WHERE languageid = 'da'")).toInt();
+    ASSERT_GT(texts, 1);
+    EXPECT_EQ(up->aktivitetTekster().size(), texts);
+    EXPECT_TRUE(up->aktivitetTekster().contains(QStringLiteral("Høst forsøget")));
+    ClientDataSet* a = m_w->dtm()->cdAktivitet();
+    ASSERT_FALSE(a->isEmpty());
+    TFieldGrid* g = up->grAktivitet;
+    const int col = g->fieldModel()->columnOf(QStringLiteral("Tekst"));
+    const QModelIndex cell = g->model()->index(0, col);
+    const int id = a->valueAt(0, a->fieldByName(QStringLiteral("id")).index()).toInt();
+    g->setFocus();
+    g->setCurrentIndex(cell);
+    g->edit(cell);
+    auto* cb = qobject_cast<QComboBox*>(g->indexWidget(cell));
+    ASSERT_NE(cb, nullptr);
+    EXPECT_TRUE(cb->isEditable());
+    EXPECT_EQ(cb->count(), texts);
+    cb->setCurrentIndex(cb->findText(QStringLiteral("Høst forsøget")));
+    key(cb, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the grid commits and closes after the key
+    EXPECT_EQ(g->indexWidget(cell), nullptr);
+    ASSERT_TRUE(up->validateFrame());
+    EXPECT_EQ(serverValue(QStringLiteral("SELECT Tekst FROM aktivitet WHERE id = :id"), {id}).toString(),
+              QStringLiteral("Høst forsøget"));
+    // A text of one's own, cut at 100 characters.
+    ASSERT_TRUE(a->locate(QStringLiteral("id"), id));
+    const QModelIndex again = g->model()->index(a->recNo() - 1, col);
+    g->setCurrentIndex(again);
+    g->edit(again);
+    cb = qobject_cast<QComboBox*>(g->indexWidget(again));
+    ASSERT_NE(cb, nullptr);
+    cb->setEditText(QString(120, u'x'));
+    key(cb, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(up->validateFrame());
+    EXPECT_EQ(serverValue(QStringLiteral("SELECT length(Tekst) FROM aktivitet WHERE id = :id"), {id}).toInt(), 100);
+}
+
+// The basic treatments: the product list of a row holds its norm only; the date editor's arrows move the row.
+TEST_F(TreatmentPages, BasicTreatmentProductsAndDateArrows)
+{
+    m_w->pgcMain->setCurrentIndex(pgGrundbeh);
+    auto* gb = dynamic_cast<TframeGrundbeh*>(m_w->frame(pgGrundbeh));
+    ASSERT_NE(gb, nullptr);
+    ClientDataSet* m = m_w->dtm()->cdMarkbeh();
+    ASSERT_GE(m->recordCount(), 2);
+    TFieldGrid* g = gb->grMarkbeh;
+    TFieldGridModel* model = g->fieldModel();
+    g->setFocus();
+    // From the first move in the list on, the product list holds the current row's norm.
+    const QModelIndex name = g->model()->index(0, model->columnOf(QStringLiteral("lsnnavn")));
+    g->setCurrentIndex(name.siblingAtRow(1));
+    g->setCurrentIndex(name);
+    const QString norm = m->fieldByName(QStringLiteral("LSNNR")).asString().left(2);
+    g->edit(name);
+    auto* cb = qobject_cast<QComboBox*>(g->indexWidget(name));
+    ASSERT_NE(cb, nullptr);
+    ASSERT_GT(cb->count(), 1);
+    for (int i = 1; i < cb->count(); ++i)
+        EXPECT_TRUE(cb->itemData(i).toString().startsWith(norm)) << cb->itemData(i).toString().toStdString();
+    // Another product of the list: the row takes its code, and shows its name.
+    const int other = cb->currentIndex() == 1 ? 2 : 1;
+    const QString code = cb->itemData(other).toString(), text = cb->itemText(other);
+    cb->setCurrentIndex(other);
+    key(cb, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    m->setRecNo(1);
+    EXPECT_EQ(m->fieldByName(QStringLiteral("LSNNR")).asString(), code);
+    EXPECT_EQ(g->model()->data(name, Qt::DisplayRole).toString(), text);
+    g->edit(name);
+    cb = qobject_cast<QComboBox*>(g->indexWidget(name));
+    ASSERT_NE(cb, nullptr);
+    key(cb, Qt::Key_Escape);
+    const QModelIndex date = g->model()->index(0, model->columnOf(QStringLiteral("DATO")));
+    g->setCurrentIndex(date);
+    const QVariant before = m->fieldByName(QStringLiteral("DATO")).value();
+    g->edit(date);
+    auto* de = qobject_cast<QDateEdit*>(g->indexWidget(date));
+    ASSERT_NE(de, nullptr);
+    de->setDate(QDate(2020, 1, 1));
+    key(de, Qt::Key_Down);
+    EXPECT_EQ(g->indexWidget(date), nullptr);
+    EXPECT_EQ(g->currentIndex().row(), 1);
+    m->setRecNo(1);
+    EXPECT_EQ(m->fieldByName(QStringLiteral("DATO")).value(), before);
 }
 
 struct WeekCase {

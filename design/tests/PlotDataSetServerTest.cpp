@@ -3,6 +3,7 @@
 
 #include "AppServerProcess.h"
 #include "ClientDataSet.h"
+#include "ClientFolders.h"
 #include "DesignErrors.h"
 #include "FsDesign.h"
 #include "Paths.h"
@@ -27,13 +28,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        Paths::overrideAll(m_dir.path());
-        SettingsStore::setUserStoreFile(m_dir.filePath(QStringLiteral("user.ini")));
         ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
-        QFile f(Paths::programDir() + QStringLiteral("connection.ini"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QStringLiteral("[SocketConnection]\nAddress=127.0.0.1\nPort=%1\n").arg(m_server.port()).toUtf8());
-        f.close();
+        ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
         m_services = std::make_unique<ScopedServices>(&m_prompt);
     }
     void TearDown() override
@@ -41,8 +37,7 @@ protected:
         m_register.reset();
         m_dm.reset();
         m_services.reset();
-        SettingsStore::setUserStoreFile(QString());
-        Paths::overrideAll(QString());
+        fennaro::testing::releaseClientFolders();
     }
     void login(const QString& user)
     {

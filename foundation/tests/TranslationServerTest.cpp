@@ -3,6 +3,7 @@
 #include "TranslationServer.h"
 #include "AppServerProcess.h"
 #include "ClientDataSet.h"
+#include "ClientFolders.h"
 #include "DlgEditLanguage.h"
 #include "FormFixture.h"
 #include "LanguageCache.h"
@@ -140,12 +141,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        Paths::overrideAll(dir.path());
-        SettingsStore::setUserStoreFile(dir.filePath(QStringLiteral("user.ini")));
-        QFile f(Paths::programDir() + QStringLiteral("connection.ini"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QStringLiteral("[SocketConnection]\nAddress=127.0.0.1\nPort=%1\n").arg(s_server->port()).toUtf8());
-        f.close();
+        ASSERT_TRUE(fennaro::testing::useClientFolders(dir.path(), s_server->port()));
         resetTranslator();
     }
     void TearDown() override
@@ -153,8 +149,7 @@ protected:
         TLookupHandler::FreeInstance();
         dm.reset();
         resetTranslator();
-        SettingsStore::setUserStoreFile(QString());
-        Paths::overrideAll(QString());
+        fennaro::testing::releaseClientFolders();
     }
     static void resetTranslator()
     {

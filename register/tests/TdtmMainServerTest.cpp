@@ -4,6 +4,7 @@
 // check, the weekly plan's session values and the trial operations.
 
 #include "AppServerProcess.h"
+#include "ClientFolders.h"
 #include "DomainClasses.h"
 #include "KardexData.h"
 #include "LookupHandler.h"
@@ -54,13 +55,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        Paths::overrideAll(m_dir.path());
-        SettingsStore::setUserStoreFile(m_dir.filePath(QStringLiteral("user.ini")));
         ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
-        QFile f(Paths::programDir() + QStringLiteral("connection.ini"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QStringLiteral("[SocketConnection]\nAddress=127.0.0.1\nPort=%1\n").arg(m_server.port()).toUtf8());
-        f.close();
+        ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
         m_services = std::make_unique<ScopedServices>(&m_prompt, nullptr, &m_clock, &m_sleeper);
         login(QStringLiteral("bent"), 11, QStringLiteral("2025"));
     }
@@ -70,8 +66,7 @@ protected:
         TLookupHandler::FreeInstance();
         m_dm.reset();
         m_services.reset();
-        SettingsStore::setUserStoreFile(QString());
-        Paths::overrideAll(QString());
+        fennaro::testing::releaseClientFolders();
     }
 
     // A fresh common and register module for the user, showing the unit and host year.

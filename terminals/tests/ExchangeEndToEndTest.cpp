@@ -4,6 +4,7 @@
 // once, however often the terminal sends it.
 
 #include "AppServerProcess.h"
+#include "ClientFolders.h"
 #include "HtCodes.h"
 #include "HtExchange.h"
 #include "HtRecords.h"
@@ -64,13 +65,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        Paths::overrideAll(m_dir.path());
-        SettingsStore::setUserStoreFile(m_dir.filePath(QStringLiteral("user.ini")));
         ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
-        QFile f(Paths::programDir() + QStringLiteral("connection.ini"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QStringLiteral("[SocketConnection]\nAddress=127.0.0.1\nPort=%1\n").arg(m_server.port()).toUtf8());
-        f.close();
+        ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
         m_services = std::make_unique<ScopedServices>(&m_prompt, nullptr, &m_clock, &m_sleeper);
         m_dm = std::make_unique<TdtmCommon>(QStringList{});
         m_dm->setRestarter(&m_restarter);
@@ -93,8 +89,7 @@ protected:
         TLookupHandler::FreeInstance();
         m_dm.reset();
         m_services.reset();
-        SettingsStore::setUserStoreFile(QString());
-        Paths::overrideAll(QString());
+        fennaro::testing::releaseClientFolders();
     }
 
     // One whole exchange with terminal 1; kvserver answers with the faults asked for.

@@ -5,6 +5,7 @@
 
 #include "AppServerProcess.h"
 #include "ClientDataSet.h"
+#include "ClientFolders.h"
 #include "DesignHost.h"
 #include "DesignPlanPreview.h"
 #include "DesignTransformWiz.h"
@@ -75,13 +76,8 @@ protected:
     void start(const QString& user)
     {
         ASSERT_TRUE(m_dir.isValid());
-        Paths::overrideAll(m_dir.path());
-        SettingsStore::setUserStoreFile(m_dir.filePath(QStringLiteral("user.ini")));
         ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
-        QFile f(Paths::programDir() + QStringLiteral("connection.ini"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QStringLiteral("[SocketConnection]\nAddress=127.0.0.1\nPort=%1\n").arg(m_server.port()).toUtf8());
-        f.close();
+        ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
         m_services = std::make_unique<ScopedServices>(&m_prompt, &m_shell, nullptr, nullptr, &m_files);
         m_dm = std::make_unique<TdtmCommon>(QStringList{});
         m_dm->testLogin(user, QStringLiteral("demo"));
@@ -106,8 +102,7 @@ protected:
         TLookupHandler::FreeInstance();
         m_dm.reset();
         m_services.reset();
-        SettingsStore::setUserStoreFile(QString());
-        Paths::overrideAll(QString());
+        fennaro::testing::releaseClientFolders();
     }
 
     QSqlDatabase side()

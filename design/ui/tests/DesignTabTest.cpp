@@ -6,6 +6,7 @@
 #include "DesignTab.h"
 #include "AppServerProcess.h"
 #include "ClientDataSet.h"
+#include "ClientFolders.h"
 #include "DesignHost.h"
 #include "DesignWizard.h"
 #include "FieldPlanView.h"
@@ -78,13 +79,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        Paths::overrideAll(m_dir.path());
-        SettingsStore::setUserStoreFile(m_dir.filePath(QStringLiteral("user.ini")));
         ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
-        QFile f(Paths::programDir() + QStringLiteral("connection.ini"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QStringLiteral("[SocketConnection]\nAddress=127.0.0.1\nPort=%1\n").arg(m_server.port()).toUtf8());
-        f.close();
+        ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
         m_services = std::make_unique<ScopedServices>(&m_prompt, &m_shell);
         m_dm = std::make_unique<TdtmCommon>(QStringList{});
         m_dm->testLogin(QStringLiteral("bent"), QStringLiteral("demo"));
@@ -114,8 +110,7 @@ protected:
         TLookupHandler::FreeInstance();
         m_dm.reset();
         m_services.reset();
-        SettingsStore::setUserStoreFile(QString());
-        Paths::overrideAll(QString());
+        fennaro::testing::releaseClientFolders();
     }
 
     void openTrial(int id)

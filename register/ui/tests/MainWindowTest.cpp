@@ -7,6 +7,7 @@
 #include "MainWindow.h"
 #include "AppServerProcess.h"
 #include "ClientDataSetModel.h"
+#include "ClientFolders.h"
 #include "Config.h"
 #include "DataGrid.h"
 #include "LookupHandler.h"
@@ -67,14 +68,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        Paths::overrideAll(m_dir.path());
-        SettingsStore::setUserStoreFile(m_dir.filePath(QStringLiteral("user.ini")));
         setTreatmentPagesBuilt(false);
         ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
-        QFile f(Paths::programDir() + QStringLiteral("connection.ini"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QStringLiteral("[SocketConnection]\nAddress=127.0.0.1\nPort=%1\n").arg(m_server.port()).toUtf8());
-        f.close();
+        ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
         writeIni(true, false);
         m_services = std::make_unique<ScopedServices>(&m_prompt, &m_shell, &m_clock);
     }
@@ -87,8 +83,7 @@ protected:
         m_dm.reset();
         m_services.reset();
         TConfig::FreeInstance();
-        SettingsStore::setUserStoreFile(QString());
-        Paths::overrideAll(QString());
+        fennaro::testing::releaseClientFolders();
     }
 
     void writeIni(bool statistik, bool testMenu)

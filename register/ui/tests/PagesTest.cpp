@@ -5,6 +5,7 @@
 
 #include "AppServerProcess.h"
 #include "ClientDataSet.h"
+#include "ClientFolders.h"
 #include "Config.h"
 #include "DomainClasses.h"
 #include "Global.h"
@@ -127,13 +128,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        Paths::overrideAll(m_dir.path());
-        SettingsStore::setUserStoreFile(m_dir.filePath(QStringLiteral("user.ini")));
         ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
-        QFile f(Paths::programDir() + QStringLiteral("connection.ini"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QStringLiteral("[SocketConnection]\nAddress=127.0.0.1\nPort=%1\n").arg(m_server.port()).toUtf8());
-        f.close();
+        ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
         QFile ini(Paths::programDir() + QStringLiteral("fennaro.ini"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ini.write("[Debug]\nStatistiskBeregningerExtOn=1\n");
@@ -153,8 +149,7 @@ protected:
         m_services.reset();
         FreeGlobalInstance();
         TConfig::FreeInstance();
-        SettingsStore::setUserStoreFile(QString());
-        Paths::overrideAll(QString());
+        fennaro::testing::releaseClientFolders();
     }
 
     void open(const QString& user = QStringLiteral("bent"))

@@ -4,6 +4,7 @@
 
 #include "AppServerProcess.h"
 #include "ClientDataSet.h"
+#include "ClientFolders.h"
 #include "Config.h"
 #include "FbRows.h"
 #include "FieldGrid.h"
@@ -68,13 +69,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        Paths::overrideAll(m_dir.path());
-        SettingsStore::setUserStoreFile(m_dir.filePath(QStringLiteral("user.ini")));
         ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
-        QFile f(Paths::programDir() + QStringLiteral("connection.ini"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QStringLiteral("[SocketConnection]\nAddress=127.0.0.1\nPort=%1\n").arg(m_server.port()).toUtf8());
-        f.close();
+        ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
         m_services = std::make_unique<ScopedServices>(&m_prompt, &m_shell, &m_clock);
         m_dm = std::make_unique<TdtmCommon>(QStringList{});
         m_dm->setRestarter(&m_restarter);
@@ -101,8 +97,7 @@ protected:
         m_dm.reset();
         m_services.reset();
         TConfig::FreeInstance();
-        SettingsStore::setUserStoreFile(QString());
-        Paths::overrideAll(QString());
+        fennaro::testing::releaseClientFolders();
     }
     // The stand-in's database file itself (the server runs no statement it does not know).
     QVariant serverValue(const QString& sql, const QVariantList& params = {})

@@ -102,4 +102,14 @@ TfrmWait* currentWaitWindow()
     return g_waitWindow;
 }
 
+Hourglass::Hourglass()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+Hourglass::~Hourglass()
+{
+    QApplication::restoreOverrideCursor();
+}
+
 } // namespace fennaro

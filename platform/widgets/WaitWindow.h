@@ -21,6 +21,14 @@ private:
     QLabel* m_lblMessage;
 };
 
+// The hourglass for the length of a scope; nests, as Qt stacks override cursors.
+struct Hourglass {
+    Hourglass();
+    ~Hourglass();
+    Hourglass(const Hourglass&) = delete;
+    Hourglass& operator=(const Hourglass&) = delete;
+};
+
 // The program's one screen cursor (the shape every window shows while set).
 // Qt::ArrowCursor is the default: no override.
 Qt::CursorShape screenCursor();

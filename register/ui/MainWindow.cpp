@@ -119,10 +119,6 @@ SettingsStore& reg()
 }
 
 // Hourglass for the scope.
-struct Hourglass {
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-};
 } // namespace
 
 TRegisterFrame::TRegisterFrame(TfrmMain* host, int page, QWidget* parent) : TFrame(parent), m_host(host), m_page(page)

@@ -1,4 +1,5 @@
 #include "RegisterPageCommands.h"
+#include "WaitWindow.h"
 
 #include "ClientDataSet.h"
 #include "GrundoplFrame.h"
@@ -27,11 +28,6 @@
 namespace fennaro {
 
 namespace {
-struct Hourglass {
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-};
-
 int trialId(TfrmMain* host)
 {
     return host->CurrentKardexIdWithSmartAbort();

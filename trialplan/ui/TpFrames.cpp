@@ -8,7 +8,10 @@
 #include "TdtmCommon.h"
 #include "TdtmTrialPlan.h"
 #include "TpGridLink.h"
+#include "TpMain.h"
 #include "TranslateForm.h"
+
+#include <QAction>
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -17,6 +20,27 @@
 #include <QVBoxLayout>
 
 namespace fennaro {
+
+QAction* tpAction(const char* name)
+{
+    return frmTpMain ? frmTpMain->action(QLatin1String(name)) : nullptr;
+}
+
+void setTpAction(const char* name, bool on, const QString& caption)
+{
+    if (QAction* a = tpAction(name)) {
+        a->setEnabled(on);
+        if (!caption.isEmpty()) {
+            a->setText(caption);
+            a->setToolTip(caption);
+        }
+    }
+}
+
+QString tpText(const char* module, const QString& key, const QString& def)
+{
+    return dtmCommon ? dtmCommon->getTranslation(QLatin1String(module), key, def) : def;
+}
 
 void linkGridToDataSet(QTableView* grid, dataset::ClientDataSet* ds)
 {

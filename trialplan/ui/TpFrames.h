@@ -7,6 +7,7 @@
 
 #include <QString>
 
+class QAction;
 class QLabel;
 class QMenu;
 
@@ -17,6 +18,13 @@ namespace dataset {
 class ClientDataSet;
 class ClientDataSetModel;
 } // namespace dataset
+
+// The trial-plan window's shared action by name (none while no window is open).
+QAction* tpAction(const char* name);
+// Enables the window's action; a caption given also becomes its hint.
+void setTpAction(const char* name, bool on, const QString& caption = QString());
+// A text of a translation module, or def while no session is open.
+QString tpText(const char* module, const QString& key, const QString& def);
 
 class TTpPageFrame : public TFrame {
     Q_OBJECT

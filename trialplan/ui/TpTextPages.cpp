@@ -1,4 +1,6 @@
 #include "TpTextPages.h"
+#include "TpFrames.h"
+#include "WaitWindow.h"
 
 #include "ClientDataSet.h"
 #include "ClientDataSetModel.h"
@@ -54,34 +56,6 @@ constexpr int kMaxPanels = 4;
 constexpr int kRolePlacering = Qt::UserRole;
 constexpr int kRoleTekstnr = Qt::UserRole + 1;
 constexpr int kRoleId = Qt::UserRole + 2;
-
-QString tx(const char* module, const QString& key, const QString& def)
-{
-    return dtmCommon ? dtmCommon->getTranslation(QLatin1String(module), key, def) : def;
-}
-
-QAction* act(const char* name)
-{
-    return frmTpMain ? frmTpMain->action(QLatin1String(name)) : nullptr;
-}
-
-void setAct(const char* name, bool on, const QString& caption = QString())
-{
-    if (QAction* a = act(name)) {
-        a->setEnabled(on);
-        if (!caption.isEmpty()) {
-            a->setText(caption);
-            a->setToolTip(caption);
-        }
-    }
-}
-
-struct Hourglass {
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-};
 
 QVariant cell(ClientDataSet* ds, int row, const char* field)
 {
@@ -223,7 +197,9 @@ TfrmNorm11::TfrmNorm11(TdtmTrialPlan& dtm, QWidget* parent) : QDialog(parent), m
     setObjectName(QStringLiteral("frmNorm11"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
-    const auto t = [](const char* k, const char* d) { return tx("frmNorm11", QLatin1String(k), QString::fromUtf8(d)); };
+    const auto t = [](const char* k, const char* d) {
+        return tpText("frmNorm11", QLatin1String(k), QString::fromUtf8(d));
+    };
     setWindowTitle(t("caption", "Vælg tekstafsnit"));
     auto* l = new QVBoxLayout(this);
     auto* searchRow = new QHBoxLayout;
@@ -369,7 +345,7 @@ bool TfrmNorm11::eventFilter(QObject* o, QEvent* e)
 
 QString TframeValgtxt::text(const QString& key, const QString& def) const
 {
-    return tx("frValgtxt", key, def);
+    return tpText("frValgtxt", key, def);
 }
 
 TframeValgtxt::TframeValgtxt(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageFrame(parent), m_dtm(dtm)
@@ -450,7 +426,7 @@ TframeValgtxt::TframeValgtxt(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageFrame
                                                             "acPasteButtom"}) {
         if (!a)
             m_popup->addSeparator();
-        else if (QAction* x = act(a))
+        else if (QAction* x = tpAction(a))
             m_popup->addAction(x);
     }
     connect(tvValgtxt, &QTreeWidget::currentItemChanged, this,
@@ -811,16 +787,17 @@ void TframeValgtxt::setActionEnabledDisabled()
 {
     QTreeWidgetItem* sel = selected();
     const bool section = valgtxtOf(sel).isSection();
-    setAct("acAdd", sel != nullptr, text(QStringLiteral("string.addValgtxt"), QStringLiteral("Tilføj tekstafsnit")));
-    setAct("acDelete", section, text(QStringLiteral("string.deleteValgtxt"), QStringLiteral("Slet tekstafsnit")));
-    setAct("acCopy", section, text(QStringLiteral("string.copyValgtxt"), QStringLiteral("Kopier tekstafsnit")));
-    setAct("acCut", section, text(QStringLiteral("string.cutValgtxt"), QStringLiteral("Klip tekstafsnit")));
-    setAct("acPaste", section && copyValgtxt_id > 0,
-           text(QStringLiteral("string.pasteValgtxt"), QStringLiteral("Indsæt tekstafsnit")));
-    setAct("acPasteButtom", sel != nullptr && copyValgtxt_id > 0,
-           text(QStringLiteral("string.pasteButtomValgtxt"), QStringLiteral("Indsæt tekstafsnit nederst")));
+    setTpAction("acAdd", sel != nullptr,
+                text(QStringLiteral("string.addValgtxt"), QStringLiteral("Tilføj tekstafsnit")));
+    setTpAction("acDelete", section, text(QStringLiteral("string.deleteValgtxt"), QStringLiteral("Slet tekstafsnit")));
+    setTpAction("acCopy", section, text(QStringLiteral("string.copyValgtxt"), QStringLiteral("Kopier tekstafsnit")));
+    setTpAction("acCut", section, text(QStringLiteral("string.cutValgtxt"), QStringLiteral("Klip tekstafsnit")));
+    setTpAction("acPaste", section && copyValgtxt_id > 0,
+                text(QStringLiteral("string.pasteValgtxt"), QStringLiteral("Indsæt tekstafsnit")));
+    setTpAction("acPasteButtom", sel != nullptr && copyValgtxt_id > 0,
+                text(QStringLiteral("string.pasteButtomValgtxt"), QStringLiteral("Indsæt tekstafsnit nederst")));
     for (const char* a : {"acSelectAll", "acFilter", "acRemFilter", "acAcceptPlan", "acForlaengPlan"})
-        setAct(a, false);
+        setTpAction(a, false);
     if (m_dtm.readOnlyState() && frmTpMain) frmTpMain->tvkNrLockActions();
 }
 
@@ -1066,7 +1043,7 @@ int filterOfFile(const QString& path)
 
 QString TframeSkitser::text(const QString& key, const QString& def) const
 {
-    return tx("frSkitse", key, def);
+    return tpText("frSkitse", key, def);
 }
 
 TframeSkitser::TframeSkitser(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageFrame(parent), m_dtm(dtm)
@@ -1109,7 +1086,7 @@ TframeSkitser::TframeSkitser(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageFrame
     for (const char* a : std::initializer_list<const char*>{"acAdd", "acDelete", nullptr, "acViewSkitse"}) {
         if (!a)
             m_popup->addSeparator();
-        else if (QAction* x = act(a))
+        else if (QAction* x = tpAction(a))
             m_popup->addAction(x);
     }
     connect(grSkitse, &QWidget::customContextMenuRequested, this,
@@ -1157,12 +1134,13 @@ void TframeSkitser::setActionEnabledDisabled()
 {
     ClientDataSet* ds = m_dtm.cdSkitse();
     const bool rows = ds->active() && !ds->isEmpty();
-    setAct("acAdd", m_dtm.hasCurrentPlan(), text(QStringLiteral("string.addSkitse"), QStringLiteral("Tilføj skitse")));
-    setAct("acDelete", rows, text(QStringLiteral("string.deleteSkitse"), QStringLiteral("Slet skitse")));
-    setAct("acViewSkitse", rows, text(QStringLiteral("string.viewSkitse"), QStringLiteral("Vis skitse")));
+    setTpAction("acAdd", m_dtm.hasCurrentPlan(),
+                text(QStringLiteral("string.addSkitse"), QStringLiteral("Tilføj skitse")));
+    setTpAction("acDelete", rows, text(QStringLiteral("string.deleteSkitse"), QStringLiteral("Slet skitse")));
+    setTpAction("acViewSkitse", rows, text(QStringLiteral("string.viewSkitse"), QStringLiteral("Vis skitse")));
     for (const char* a : {"acCopy", "acCut", "acPaste", "acPasteButtom", "acSelectAll", "acFilter", "acRemFilter",
                           "acAcceptPlan", "acForlaengPlan"})
-        setAct(a, false);
+        setTpAction(a, false);
     // The lock leaves "Vis skitse" alone: sketches of a read-only plan can be looked at.
     if (m_dtm.readOnlyState() && frmTpMain) frmTpMain->tvkNrLockActions();
 }

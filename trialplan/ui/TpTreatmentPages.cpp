@@ -1,4 +1,6 @@
 #include "TpTreatmentPages.h"
+#include "TpFrames.h"
+#include "WaitWindow.h"
 
 #include "Abort.h"
 #include "ClientDataSet.h"
@@ -49,32 +51,6 @@ namespace fennaro {
 using dataset::ClientDataSet;
 
 namespace {
-QString tx(const char* module, const QString& key, const QString& def)
-{
-    return dtmCommon ? dtmCommon->getTranslation(QLatin1String(module), key, def) : def;
-}
-
-QAction* act(const char* name)
-{
-    return frmTpMain ? frmTpMain->action(QLatin1String(name)) : nullptr;
-}
-
-void setAct(const char* name, bool on, const QString& caption = QString())
-{
-    if (QAction* a = act(name)) {
-        a->setEnabled(on);
-        if (!caption.isEmpty()) {
-            a->setText(caption);
-            a->setToolTip(caption);
-        }
-    }
-}
-
-struct Hourglass {
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-};
-
 QString normName(TdtmTrialPlan& dtm, const QString& lsnnr)
 {
     if (lsnnr.isEmpty()) return {};
@@ -95,8 +71,8 @@ std::function<QString(const TpPickerRequest&)>& tpProductPicker()
 {
     static std::function<QString(const TpPickerRequest&)> hook = [](const TpPickerRequest& r) {
         QMessageBox::information(r.owner, r.caption,
-                                 tx("frmTpMain", QStringLiteral("string.pickerLater"),
-                                    QStringLiteral("Produktvælgeren kommer i en senere version")));
+                                 tpText("frmTpMain", QStringLiteral("string.pickerLater"),
+                                        QStringLiteral("Produktvælgeren kommer i en senere version")));
         return QString();
     };
     return hook;
@@ -155,7 +131,7 @@ QVariant TpRowsModel::data(const QModelIndex& index, int role) const
         return w ? m_ds->valueAt(index.row(), w->index()) : QVariant();
     }
     if (role == Qt::ToolTipRole && cell && cell(index.row(), c.field).button)
-        return tx("frForsbehp", QStringLiteral("string.cellDialog"), QStringLiteral("Dobbeltklik for at vælge"));
+        return tpText("frForsbehp", QStringLiteral("string.cellDialog"), QStringLiteral("Dobbeltklik for at vælge"));
     return {};
 }
 
@@ -377,7 +353,7 @@ TfrmGproverp::TfrmGproverp(TdtmTrialPlan& dtm, QWidget* parent) : QDialog(parent
 {
     setObjectName(QStringLiteral("frmGproverp"));
     const auto t = [](const char* k, const char* d) {
-        return tx("frmGproverp", QLatin1String(k), QString::fromUtf8(d));
+        return tpText("frmGproverp", QLatin1String(k), QString::fromUtf8(d));
     };
     setWindowTitle(t("caption", "Gødningsprøver"));
     ClientDataSet* ds = dtm.cdGproverp();
@@ -581,7 +557,7 @@ void TfrmGproverp::deleteGproverp()
     ClientDataSet* ds = m_dtm.cdGproverp();
     if (ds->isEmpty()) return;
     if (!TframeForsbehp::confirm()(
-            tx("frmGproverp", QStringLiteral("string.askDeleteProve"), QStringLiteral("Slet gødningsprøve"))))
+            tpText("frmGproverp", QStringLiteral("string.askDeleteProve"), QStringLiteral("Slet gødningsprøve"))))
         return;
     m_building = true;
     {
@@ -622,7 +598,7 @@ std::function<int(TfrmGproverp&)>& TframeGrundbehp::execDialog()
 
 QString TframeGrundbehp::text(const QString& key, const QString& def) const
 {
-    return tx("frGrundbehp", key, def);
+    return tpText("frGrundbehp", key, def);
 }
 
 TframeGrundbehp::TframeGrundbehp(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageFrame(parent), m_dtm(dtm), m_norms(dtm)
@@ -684,7 +660,7 @@ TframeGrundbehp::TframeGrundbehp(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageF
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("popGrundbehp"));
     for (const char* a : {"acAdd", "acDelete", "acCopy", "acPaste", "acSelectAll"})
-        if (QAction* x = act(a)) m_popup->addAction(x);
+        if (QAction* x = tpAction(a)) m_popup->addAction(x);
 }
 
 void TframeGrundbehp::initFrame(bool forceRefresh)
@@ -715,14 +691,15 @@ void TframeGrundbehp::enableDisableActions()
 {
     ClientDataSet* ds = m_dtm.cdGrundbehp();
     const bool rows = ds->active() && !ds->isEmpty();
-    setAct("acAdd", ds->active(), text(QStringLiteral("string.editAdd"), QStringLiteral("Tilføj grundbehandling")));
-    setAct("acDelete", rows, text(QStringLiteral("string.editDelete"), QStringLiteral("Slet grundbehandlinger")));
-    setAct("acCopy", rows, text(QStringLiteral("string.editCopy"), QStringLiteral("Kopier grundbehandlinger")));
-    setAct("acPaste", !copyGrundbehpIds.isEmpty(),
-           text(QStringLiteral("string.editPaste"), QStringLiteral("Indsæt grundbehandlinger")));
-    setAct("acSelectAll", rows);
+    setTpAction("acAdd", ds->active(),
+                text(QStringLiteral("string.editAdd"), QStringLiteral("Tilføj grundbehandling")));
+    setTpAction("acDelete", rows, text(QStringLiteral("string.editDelete"), QStringLiteral("Slet grundbehandlinger")));
+    setTpAction("acCopy", rows, text(QStringLiteral("string.editCopy"), QStringLiteral("Kopier grundbehandlinger")));
+    setTpAction("acPaste", !copyGrundbehpIds.isEmpty(),
+                text(QStringLiteral("string.editPaste"), QStringLiteral("Indsæt grundbehandlinger")));
+    setTpAction("acSelectAll", rows);
     for (const char* a : {"acCut", "acPasteButtom", "acFilter", "acRemFilter", "acAcceptPlan", "acForlaengPlan"})
-        setAct(a, false);
+        setTpAction(a, false);
     if (m_dtm.readOnlyState() && frmTpMain) frmTpMain->tvkNrLockActions();
 }
 
@@ -879,7 +856,7 @@ std::function<int(QDialog&)>& TframeForsbehp::execDialog()
 
 QString TframeForsbehp::text(const QString& key, const QString& def) const
 {
-    return tx("frForsbehp", key, def);
+    return tpText("frForsbehp", key, def);
 }
 
 namespace {
@@ -1010,7 +987,7 @@ TframeForsbehp::TframeForsbehp(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageFra
              "acDeleteForsdos", "acAddSekmid", "acDeleteSekmid", nullptr, "acEditFakbet", "acSortImport"}) {
         if (!a)
             m_popup->addSeparator();
-        else if (QAction* x = act(a))
+        else if (QAction* x = tpAction(a))
             m_popup->addAction(x);
     }
 }
@@ -1220,7 +1197,7 @@ void TframeForsbehp::initFrame(bool)
         if (!m_dtm.cdFb()->active()) openFactor(tbcFaktor->currentIndex());
     }
     if (frmTpMain) {
-        setAct("acPrint", true);
+        setTpAction("acPrint", true);
         frmTpMain->SetEditMenu(m_popup);
     }
     setActionEnabledDisabled();
@@ -1290,25 +1267,27 @@ void TframeForsbehp::setActionEnabledDisabled()
         return led ? text(QLatin1String(ledKey), QString::fromUtf8(ledDef))
                    : text(QLatin1String(behKey), QString::fromUtf8(behDef));
     };
-    setAct("acAdd", a.add, cap("string.addLedtxtp", "Opret forsøgsled", "string.addForsbehp", "Opret behandlingstid"));
-    setAct("acDelete", a.del,
-           cap("string.deleteLedtxtp", "Slet forsøgsled", "string.deleteForsbehp", "Slet behandlingstid"));
-    setAct("acCopy", a.copy,
-           cap("string.copyLedtxtp", "Kopier forsøgsled", "string.copyForsbehp", "Kopier behandlingstid"));
-    setAct("acCut", a.cut, cap("string.cutLedtxtp", "Klip forsøgsled", "string.cutForsbehp", "Klip behandlingstid"));
-    setAct("acPaste", a.paste,
-           cap("string.pasteLedtxtp", "Indsæt kopieret forsøgsled", "string.pasteForsbehp",
-               "Indsæt kopieret behandlingstid"));
-    setAct("acPasteButtom", a.pasteButtom,
-           cap("string.pasteButtomLedtxtp", "Indsæt kopieret forsøgsled nederst", "string.pasteButtomForsbehp",
-               "Indsæt kopieret behandlingstid nederst"));
-    setAct("acAddForsdos", a.addForsdos);
-    setAct("acDeleteForsdos", a.deleteForsdos);
-    setAct("acAddSekmid", a.addSekmid);
-    setAct("acDeleteSekmid", a.deleteSekmid);
-    setAct("acEditFakbet", tbcFaktor->count() > 0);
-    setAct("acSelectAll", false);
-    if (QAction* imp = act("acSortImport")) {
+    setTpAction("acAdd", a.add,
+                cap("string.addLedtxtp", "Opret forsøgsled", "string.addForsbehp", "Opret behandlingstid"));
+    setTpAction("acDelete", a.del,
+                cap("string.deleteLedtxtp", "Slet forsøgsled", "string.deleteForsbehp", "Slet behandlingstid"));
+    setTpAction("acCopy", a.copy,
+                cap("string.copyLedtxtp", "Kopier forsøgsled", "string.copyForsbehp", "Kopier behandlingstid"));
+    setTpAction("acCut", a.cut,
+                cap("string.cutLedtxtp", "Klip forsøgsled", "string.cutForsbehp", "Klip behandlingstid"));
+    setTpAction("acPaste", a.paste,
+                cap("string.pasteLedtxtp", "Indsæt kopieret forsøgsled", "string.pasteForsbehp",
+                    "Indsæt kopieret behandlingstid"));
+    setTpAction("acPasteButtom", a.pasteButtom,
+                cap("string.pasteButtomLedtxtp", "Indsæt kopieret forsøgsled nederst", "string.pasteButtomForsbehp",
+                    "Indsæt kopieret behandlingstid nederst"));
+    setTpAction("acAddForsdos", a.addForsdos);
+    setTpAction("acDeleteForsdos", a.deleteForsdos);
+    setTpAction("acAddSekmid", a.addSekmid);
+    setTpAction("acDeleteSekmid", a.deleteSekmid);
+    setTpAction("acEditFakbet", tbcFaktor->count() > 0);
+    setTpAction("acSelectAll", false);
+    if (QAction* imp = tpAction("acSortImport")) {
         imp->setVisible(dtmCommon && dtmCommon->countryId() == u"DK" && dtmCommon->nationalUser());
         imp->setEnabled(tbcFaktor->count() > 0 && !m_dtm.fleraarigPlan);
     }
@@ -1480,7 +1459,7 @@ void TframeForsbehp::editFakbet()
     m_dtm.shConTrialPlan()->call(QStringLiteral("addFakbetp"), {planId(m_dtm), n});
     QDialog dlg(this);
     dlg.setObjectName(QStringLiteral("dlFakbet"));
-    dlg.setWindowTitle(tx("dlFakbet", QStringLiteral("caption"), QStringLiteral("Angiv faktorbetegnelse")));
+    dlg.setWindowTitle(tpText("dlFakbet", QStringLiteral("caption"), QStringLiteral("Angiv faktorbetegnelse")));
     auto* l = new QVBoxLayout(&dlg);
     auto* tabs = new QTabBar(&dlg);
     tabs->setObjectName(QStringLiteral("tcFaktor"));
@@ -1501,7 +1480,7 @@ void TframeForsbehp::editFakbet()
     l->addWidget(grid, 1);
     auto* close = new QDialogButtonBox(QDialogButtonBox::Close, &dlg);
     close->button(QDialogButtonBox::Close)
-        ->setText(tx("dlFakbet", QStringLiteral("btnLuk.caption"), QStringLiteral("Luk")));
+        ->setText(tpText("dlFakbet", QStringLiteral("btnLuk.caption"), QStringLiteral("Luk")));
     connect(close, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
     l->addWidget(close);
     auto openTab = [ds, model](int i) {
@@ -1537,7 +1516,7 @@ void TframeForsbehp::sortImport()
     QDialog dlg(this);
     dlg.setObjectName(QStringLiteral("dlgSortImport"));
     const auto t = [](const char* k, const char* d) {
-        return tx("dlgSortImport", QLatin1String(k), QString::fromUtf8(d));
+        return tpText("dlgSortImport", QLatin1String(k), QString::fromUtf8(d));
     };
     dlg.setWindowTitle(t("caption", "Import af sorter"));
     auto* form = new QFormLayout(&dlg);

@@ -14,6 +14,7 @@ void registerModules(Registry& registry, const ServerOptions& options)
     registerDesignExchangeModule(registry);
     registerLookupsModule(registry);
     registerTrialPlanModule(registry);
+    registerTrialPlanMeasurementsModule(registry);
     registerMapsModule(registry);
     registerTerminalsModule(registry);
     registerNormModule(registry);

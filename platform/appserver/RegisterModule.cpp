@@ -456,9 +456,11 @@ void registerNormProcedures(Registry& r)
     r.addStatement(procedure(QStringLiteral("Pcvl_GetNorm05_groups"), {},
                              QStringLiteral("SELECT lsnnr, lsnbet, grp FROM reg_norm WHERE norm = '05G' ORDER BY grp"),
                              QStringLiteral("lsnnr S6; lsnbet S60; grp I")));
-    normProc(r, QStringLiteral("pcvl_getNorm07"), QStringLiteral("07"),
-             QStringLiteral("lsnnavn, dec AS DEC, min AS MIN, max AS MAX, stdflad AS STDFLAD, formater, brgntype, grp"),
-             QStringLiteral("lsnnavn S46; DEC I; MIN I; MAX I; STDFLAD I; formater S20; brgntype I; grp I"));
+    normProc(
+        r, QStringLiteral("pcvl_getNorm07"), QStringLiteral("07"),
+        QStringLiteral("lsnnavn, dec AS DEC, min AS MIN, max AS MAX, stdflad AS STDFLAD, formater, brgntype, grp, "
+                       "fraktion"),
+        QStringLiteral("lsnnavn S46; DEC I; MIN I; MAX I; STDFLAD I; formater S20; brgntype I; grp I; fraktion S20"));
     normProc(r, QStringLiteral("pcvl_getNorm08"), QStringLiteral("08"), QStringLiteral("stadium, skala"),
              QStringLiteral("stadium S5; skala S10"));
     r.addStatement(procedure(

@@ -17,6 +17,7 @@
 #include "TpDialogs.h"
 #include "TpFrames.h"
 #include "TpGridLink.h"
+#include "TpMeasurementPages.h"
 #include "TpPlanOps.h"
 #include "TpPlanret.h"
 #include "TpTreatmentPages.h"
@@ -167,6 +168,8 @@ TfrmTpMain::TfrmTpMain(QWidget* parent) : TModuleWindow(kModule, parent)
             f = new TframeGrundbehp(*m_dtm, holder);
         } else if (index == 4) {
             f = new TframeForsbehp(*m_dtm, holder);
+        } else if (index == 5) {
+            f = new TframeMaalparmP(*m_dtm, holder);
         } else if (index == 8) {
             frPlanret = new TframePlanret(*m_ops, holder);
             for (const char* a : std::initializer_list<const char*>{"acAdd", "acDelete", nullptr, "acEditPlanret"})
@@ -595,7 +598,7 @@ void TfrmTpMain::enterPage(int index)
         initTpListmenu();
         return;
     }
-    if (index == 3 || index == 4) {
+    if (index == 3 || index == 4 || index == 5) {
         frame(index)->initFrame(false); // the page sets its actions and the edit menu
         return;
     }

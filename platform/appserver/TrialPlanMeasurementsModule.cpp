@@ -287,7 +287,10 @@ void registerMethods(Registry& r)
             return inTransaction(c.ctx, [&] {
                 const qint64 n = insert(c.ctx, QStringLiteral("INSERT INTO maaltidp (planid_id) VALUES (:p)"),
                                         {{QStringLiteral("p"), plan}});
-                renumberTimes(c.ctx, plan);
+                QList<qint64> order = timesInOrder(c.ctx, plan);
+                order.removeAll(n); // a time without a code would sort first
+                order.append(n);
+                writeOrder(c.ctx, order);
                 return QVariant(n);
             });
         },

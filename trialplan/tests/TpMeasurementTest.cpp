@@ -20,6 +20,7 @@
 #include "TpMeasurements.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -271,6 +272,21 @@ TEST_F(TpMeasurement, TreeOperationsFollowTheServersNumbering)
     ASSERT_TRUE(p.runAction(QStringLiteral("acDeleteMaaltid")));
     EXPECT_EQ(rootCodes(), (QStringList{"P01", "P02", "P03"}));
     expectTreeIsServers(1);
+
+    // A new time comes last, with the dialog's choices; the others keep their codes.
+    tpMeasurementExec() = [](QDialog& d) {
+        auto* dlg = dynamic_cast<TfrmMaaltidEdit*>(&d);
+        if (!dlg) return int(QDialog::Rejected);
+        dlg->cbBehtid->setCurrentIndex(dlg->cbBehtid->findData(QStringLiteral("130005")));
+        dlg->accept();
+        return dlg->result();
+    };
+    ASSERT_TRUE(p.runAction(QStringLiteral("acAddMaaltid")));
+    ASSERT_TRUE(p.validateframe());
+    EXPECT_EQ(rootCodes(), (QStringList{"P01", "P02", "P03", "P04"}));
+    expectTreeIsServers(1);
+    EXPECT_EQ(m_tp->cdMaaltidp()->fieldByName(QStringLiteral("mtbetnr")).asString(), QStringLiteral("130005"));
+    EXPECT_TRUE(p.tvMaalparm->topLevelItem(3)->text(0).endsWith(QStringLiteral("Ved skridning")));
 }
 
 TEST_F(TpMeasurement, ParametersAreAddedOncePerTime)

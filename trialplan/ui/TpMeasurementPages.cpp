@@ -651,6 +651,7 @@ TframeMaalparmP::TframeMaalparmP(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageF
     split->addWidget(right);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 3);
+    split->setSizes({360, 900});
 
     m_links->mapped(cbStadium1, dtm.cdMaaltidp(), QStringLiteral("STADIUM1"));
     m_links->mapped(cdStadium2, dtm.cdMaaltidp(), QStringLiteral("STADIUM2"));
@@ -831,6 +832,8 @@ QTreeWidgetItem* TframeMaalparmP::addParmNode(QTreeWidgetItem* time)
 void TframeMaalparmP::filterParms(int maaltidId)
 {
     ClientDataSet* ds = m_dtm.cdMaalparmp();
+    if (ds->filtered() && m_filterTime == maaltidId) return; // the grid keeps its rows (and a click in progress)
+    m_filterTime = maaltidId;
     ds->setFilterPredicate([maaltidId](const dataset::FilterRow& r) {
         return r.value(QStringLiteral("maaltidp_id")).toInt() == maaltidId;
     });
@@ -978,11 +981,15 @@ void TframeMaalparmP::initFrame(bool forceRefresh)
     setActionEnabledDisabled();
     if (frmTpMain) frmTpMain->SetEditMenu(m_popup);
     if (!m_translated) {
-        translateForm(this);
+        translateForm(this, QString(), false); // the combos hold norm items, not captions
         for (int i = 0; i < 6; ++i)
             m_model->setTitle(i, text(QStringLiteral("grMaalparmp.") + QLatin1String(kCols[i].key),
                                       QString::fromUtf8(kCols[i].title)));
         m_translated = true;
+        // The marks' columns are narrow: their titles decide their width.
+        for (int i = 3; i < 6; ++i)
+            grMaalparmp->setColumnWidth(
+                i, std::max(grMaalparmp->columnWidth(i), grMaalparmp->horizontalHeader()->sectionSizeHint(i)));
     }
     const bool showId = dtmCommon && dtmCommon->showid();
     lblMaaltidId->setVisible(showId);

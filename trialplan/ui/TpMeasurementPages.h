@@ -225,6 +225,7 @@ private:
     bool m_translated = false;
     bool m_changing = false;
     QTreeWidgetItem* m_lastNode = nullptr;
+    int m_filterTime = -1;
 };
 
 } // namespace fennaro

@@ -30,7 +30,7 @@ INSERT INTO planid_language (planid_id, languageid, TITEL, BESTTXT) VALUES
     (60, 'sv', 'Svampmedel och tidpunkter i höstvete', '');
 
 -- Plan 1 (varieties, eight treatments, four replicates): numbered times, texts in every language.
-UPDATE maaltidp SET MAALTID = 'P01', STADIUM2 = '32', DATO1 = '2026-05-10' WHERE id = 1;
+UPDATE maaltidp SET MAALTID = 'P01', STADIUM2 = '59', DATO1 = '2026-05-10' WHERE id = 1;
 UPDATE maaltidp SET MAALTID = 'P02', DATO1 = '2026-08-20' WHERE id = 2;
 INSERT INTO maaltidp_language (maaltidp_id, languageid, suptxt1) VALUES
     (1, 'no', 'Ved strekning'), (1, 'sv', 'Vid sträckning'),

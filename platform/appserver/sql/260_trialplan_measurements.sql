@@ -14,9 +14,9 @@ INSERT INTO reg_norm (norm, lsnnr, lsnbet, lsnnavn, dec, min, max, stdflad, form
     ('07', '076001', 'N i kerne', 'Kvælstof i kerne, pct. af ts', 2, 0, 5, 0, '', 1, 6, 'Kerne'),
     ('07', '076002', 'P i kerne', 'Fosfor i kerne, pct. af ts', 2, 0, 2, 0, '', 1, 6, 'Kerne'),
     ('07', '076003', 'Stivelse', 'Stivelse i kerne, pct. af ts', 1, 0, 90, 0, '', 1, 6, 'Kerne'),
-    ('07', '071101', 'Reaktionstal', 'Reaktionstal (Rt)', 1, 3, 9, 0, '', 1, 1, 'Jord'),
-    ('07', '071102', 'Fosfortal', 'Fosfortal (Pt)', 1, 0, 20, 0, '', 1, 1, 'Jord'),
-    ('07', '071103', 'Kalital', 'Kalital (Kt)', 1, 0, 30, 0, '', 1, 1, 'Jord');
+    ('07', '077101', 'Reaktionstal', 'Reaktionstal (Rt)', 1, 3, 9, 0, '', 1, 7, 'Jord'),
+    ('07', '077102', 'Fosfortal', 'Fosfortal (Pt)', 1, 0, 20, 0, '', 1, 7, 'Jord'),
+    ('07', '077103', 'Kalital', 'Kalital (Kt)', 1, 0, 30, 0, '', 1, 7, 'Jord');
 
 -- A plan whose treatments cross factors 1 and 3 (fungicide x timing) without a factor 2.
 INSERT INTO planid (id, tvk_nr, fagomr, PLANNR, HOSTAAR, AFGRNR, FORSNR, ANTGENT, RAEKKER, F1, F2, F3, F4, UDFAAR,
@@ -59,7 +59,7 @@ INSERT INTO maalparmp_language (maalparmp_id, languageid, supmaal1)
         CASE l.languageid WHEN 'da' THEN '1 kg pr. led' WHEN 'en' THEN '1 kg per treatment' WHEN 'no' THEN '1 kg per ledd'
         ELSE '1 kg per led' END ELSE '' END
     FROM maalparmp p, languages l WHERE p.id BETWEEN 101 AND 113;
-INSERT INTO analyserp (maalparmp_id, LSNNR) VALUES (101, '070002'), (101, '076001'), (105, '071101'),
+INSERT INTO analyserp (maalparmp_id, LSNNR) VALUES (101, '070002'), (101, '076001'), (105, '077101'),
     (111, '070002');
 -- Plan 5 has factor 1 of three levels and factor 2 of two: B2 and B3 are not assessed.
 INSERT INTO ledfrap (maalparmp_id, LF1, LF2, LF3, LF4) VALUES (109, 2, 2, 0, 0), (109, 3, 2, 0, 0),

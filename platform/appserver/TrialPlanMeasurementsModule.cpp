@@ -291,6 +291,11 @@ void registerMethods(Registry& r)
                 order.removeAll(n); // a time without a code would sort first
                 order.append(n);
                 writeOrder(c.ctx, order);
+                // A row per language, so the description can be written in each.
+                exec(c.ctx,
+                     QStringLiteral("INSERT INTO maaltidp_language (maaltidp_id, languageid, suptxt1) SELECT :n, "
+                                    "languageid, '' FROM languages"),
+                     {{QStringLiteral("n"), n}});
                 return QVariant(n);
             });
         },
@@ -342,11 +347,16 @@ void registerMethods(Registry& r)
                 throw ServerMethodError(QStringLiteral("Not a measurement parameter: %1").arg(code));
             if (timeHasCode(c.ctx, arg(c, 0).toLongLong(), code))
                 throw ServerMethodError(QStringLiteral("Parameter %1 is already measured at this time").arg(code));
-            return QVariant(
-                insert(c.ctx,
-                       QStringLiteral("INSERT INTO maalparmp (maaltidp_id, NIVEAU, LSNNR) VALUES (:t, "
-                                      ":n, :l)"),
-                       {{QStringLiteral("t"), arg(c, 0)}, {QStringLiteral("n"), level}, {QStringLiteral("l"), code}}));
+            return inTransaction(c.ctx, [&] {
+                const qint64 n = insert(
+                    c.ctx, QStringLiteral("INSERT INTO maalparmp (maaltidp_id, NIVEAU, LSNNR) VALUES (:t, :n, :l)"),
+                    {{QStringLiteral("t"), arg(c, 0)}, {QStringLiteral("n"), level}, {QStringLiteral("l"), code}});
+                exec(c.ctx,
+                     QStringLiteral("INSERT INTO maalparmp_language (maalparmp_id, languageid, supmaal1) SELECT :n, "
+                                    "languageid, '' FROM languages"),
+                     {{QStringLiteral("n"), n}});
+                return QVariant(n);
+            });
         },
         3, 3);
     // deleteMaalparmP(var parameter)

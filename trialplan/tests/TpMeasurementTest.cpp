@@ -287,6 +287,12 @@ TEST_F(TpMeasurement, TreeOperationsFollowTheServersNumbering)
     expectTreeIsServers(1);
     EXPECT_EQ(m_tp->cdMaaltidp()->fieldByName(QStringLiteral("mtbetnr")).asString(), QStringLiteral("130005"));
     EXPECT_TRUE(p.tvMaalparm->topLevelItem(3)->text(0).endsWith(QStringLiteral("Ved skridning")));
+    // Its free description can be written in every language.
+    ClientDataSet* lang = m_tp->cdMaaltidp_language();
+    lang->close();
+    lang->open();
+    EXPECT_EQ(lang->recordCount(), 4);
+    lang->close();
 }
 
 TEST_F(TpMeasurement, ParametersAreAddedOncePerTime)

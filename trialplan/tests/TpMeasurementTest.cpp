@@ -408,44 +408,70 @@ TEST_F(TpMeasurement, ReplicatesAndAnalysesAreSavedAndCancelStoresNothing)
 TEST_F(TpMeasurement, DialogsStayOpenWithTheTicksWhenTheServerRefusesTheSave)
 {
     TframeMaalparmP& p = page(1, 1);
-    selectParm(104);
-    // Another session of the unit deletes the parameter while the dialog is open.
-    auto deleteParm = [&] {
+    // Another session of the unit deletes the parameter while its dialog is open.
+    auto deleteParm = [&](int id) {
         TdtmCommon* mine = dtmCommon;
         {
             TdtmCommon other({});
             other.testLogin(QStringLiteral("eva"), QStringLiteral("demo"));
             auto con = other.makeSharedConnection(QStringLiteral("rdmMidasTrialPlan"));
             con->open();
-            QVariantList a{104};
+            QVariantList a{id};
             con->invoke(QStringLiteral("deleteMaalparmP"), a);
         }
         dtmCommon = mine;
     };
-    bool stayed = false;
-    QList<bool> ticks;
-    tpMeasurementExec() = [&](QDialog& d) {
-        auto* dlg = dynamic_cast<TdlLedfrap*>(&d);
-        dlg->buildList();
-        dlg->show();
-        dlg->clbListbox->item(0)->setCheckState(Qt::Checked);
-        deleteParm();
-        m_prompt.asked.clear();
-        dlg->accept();
-        stayed = dlg->isVisible() && dlg->result() != QDialog::Accepted;
-        for (int i = 0; i < dlg->clbListbox->count(); ++i)
-            ticks.append(dlg->clbListbox->item(i)->checkState() == Qt::Checked);
-        dlg->reject();
-        return dlg->result();
-    };
-    p.openLedfra(TdlLedfrap::led);
-    EXPECT_TRUE(stayed);
-    ASSERT_GE(ticks.size(), 8);
-    EXPECT_TRUE(ticks.at(0)); // the user's new tick
-    EXPECT_TRUE(ticks.at(7)); // and the stored one
-    ASSERT_FALSE(m_prompt.asked.isEmpty());
-    EXPECT_TRUE(m_prompt.asked.last().text.startsWith(QStringLiteral("Valgene kunne ikke gemmes")));
-    EXPECT_EQ(m_tp->cdLedfrap()->active(), false);
+    const struct {
+        int parm;
+        bool analyses;
+        int stored; // the row of a stored tick
+        const char* message;
+    } cases[] = {{104, false, 7, "kunne ikke gemmes"}, {101, true, -1, "kunne ikke gemmes"}};
+    for (const auto& c : cases) {
+        selectParm(c.parm);
+        bool stayed = false;
+        QList<bool> ticks;
+        tpMeasurementExec() = [&](QDialog& d) {
+            QListWidget* list = nullptr;
+            if (auto* l = dynamic_cast<TdlLedfrap*>(&d)) {
+                l->buildList();
+                list = l->clbListbox;
+            } else if (auto* a = dynamic_cast<TdlAnalyserp*>(&d)) {
+                a->buildList();
+                list = a->clbAnalyserP;
+            }
+            if (!list) return int(QDialog::Rejected);
+            d.show();
+            for (int i = 0; i < list->count(); ++i)
+                if (list->item(i)->checkState() != Qt::Checked) {
+                    list->item(i)->setCheckState(Qt::Checked);
+                    break;
+                }
+            deleteParm(c.parm);
+            m_prompt.asked.clear();
+            d.accept();
+            stayed = d.isVisible() && d.result() != QDialog::Accepted;
+            for (int i = 0; i < list->count(); ++i)
+                ticks.append(list->item(i)->checkState() == Qt::Checked);
+            d.reject();
+            return d.result();
+        };
+        if (c.analyses)
+            p.openAnalyser();
+        else
+            p.openLedfra(TdlLedfrap::led);
+        EXPECT_TRUE(stayed) << c.parm;
+        ASSERT_FALSE(ticks.isEmpty()) << c.parm;
+        EXPECT_GE(ticks.count(true), 2) << c.parm; // the user's new tick and the stored ones
+        if (c.stored >= 0) {
+            EXPECT_TRUE(ticks.at(c.stored));
+        }
+        ASSERT_FALSE(m_prompt.asked.isEmpty());
+        EXPECT_TRUE(m_prompt.asked.last().text.contains(QString::fromUtf8(c.message)))
+            << c.parm << m_prompt.asked.last().text.toStdString();
+        EXPECT_FALSE(m_tp->cdLedfrap()->active());
+        EXPECT_FALSE(m_tp->cdAnalyserP()->active());
+    }
 }
 
 } // namespace

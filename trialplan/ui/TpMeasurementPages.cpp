@@ -476,8 +476,6 @@ void TpMpTree::dropEvent(QDropEvent* e)
     // The view itself moves nothing: the page changes the plan and its nodes once the drag is over.
     e->setDropAction(Qt::CopyAction);
     e->accept();
-    const int draggedIndex = dragged ? indexOfTopLevelItem(dragged) : -1;
-    Q_UNUSED(draggedIndex);
     QTimer::singleShot(0, this, [this, dragged, target] {
         if (drop) drop(dragged, target);
     });

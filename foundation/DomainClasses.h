@@ -50,9 +50,10 @@ public:
 // One node of a plan's text tree.
 class TValgtxt {
 public:
-    int placering = 0;  // the placement of the text section, one of four
-    int tekstnr = 0;    // the text number within the placement
-    int Valgtxt_id = 0; // the id of the plan-text row
+    int placering = 0;                                // the placement of the text section, one of four
+    int tekstnr = 0;                                  // the text number within the placement
+    int Valgtxt_id = 0;                               // the id of the plan-text row
+    bool isSection() const { return Valgtxt_id > 0; } // a placement node has no row
 };
 
 // The design methods, in their stored order.

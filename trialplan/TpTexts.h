@@ -3,6 +3,8 @@
 // an insertion at a tree node goes, which drags the section tree accepts, and how
 // a picture file becomes a sketch of the plan (read, checked, stored by its id).
 
+#include "DomainClasses.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -10,13 +12,7 @@ namespace fennaro {
 
 class TdtmTrialPlan;
 
-// A node of the section tree: a placement (tekstnr 0, Valgtxt_id 0) or a section of one.
-struct TValgtxt {
-    int placering = 0;
-    int tekstnr = 0;
-    int Valgtxt_id = 0;
-    bool isSection() const { return Valgtxt_id > 0; }
-};
+// A node of the section tree (TValgtxt): a placement (tekstnr 0, Valgtxt_id 0) or a section of one.
 
 constexpr int kValgtxtPlacements = 4;
 

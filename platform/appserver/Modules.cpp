@@ -15,6 +15,7 @@ void registerModules(Registry& registry, const ServerOptions& options)
     registerLookupsModule(registry);
     registerTrialPlanModule(registry);
     registerTrialPlanTextsModule(registry);
+    registerTrialPlanMeasurementsModule(registry);
     registerMapsModule(registry);
     registerTerminalsModule(registry);
     registerNormModule(registry);

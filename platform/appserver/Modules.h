@@ -29,6 +29,9 @@ void registerTerminalsTestHooks(Registry& registry);
 void registerNormModule(Registry& registry);
 // The unit of a trial plan the session may see by the plan module's rule; 0 when there is none.
 int trialPlanVisibleUnit(CallContext& ctx, qint64 planId);
+// Provider columns in the plan module's short form ("name T[size] [ro]; ...").
+QList<TableColumn> trialPlanColumns(const QString& list);
+void registerTrialPlanMeasurementsModule(Registry& registry);
 void registerMeasurementModule(Registry& registry);
 void registerMeasurementTestHooks(Registry& registry);
 // The default number of treatments per mini-block for that many factor-1 levels.

@@ -466,12 +466,13 @@ void registerNormProcedures(Registry& r)
                              QStringLiteral("SELECT lsnnr, lsnbet, grp FROM reg_norm WHERE norm = '05G' ORDER BY grp"),
                              QStringLiteral("lsnnr S6; lsnbet S60; grp I")));
     normProc(r, QStringLiteral("pcvl_getNorm07"), QStringLiteral("07"),
-             QStringLiteral("lsnnavn, dec AS DEC, min AS MIN, max AS MAX, stdflad AS STDFLAD, formater, brgntype, grp, "
-                            "gana, (SELECT c.niveau FROM norm07_common c WHERE c.lsnnr = reg_norm.lsnnr) AS niveau, "
-                            "(SELECT l.level_name FROM norm07_common c JOIN norm07_levels l ON l.niveau = c.niveau "
-                            "AND l.languageid = :ses_textLanguageId WHERE c.lsnnr = reg_norm.lsnnr) AS level_name"),
+             QStringLiteral(
+                 "lsnnavn, dec AS DEC, min AS MIN, max AS MAX, stdflad AS STDFLAD, formater, brgntype, grp, "
+                 "gana, fraktion, (SELECT c.niveau FROM norm07_common c WHERE c.lsnnr = reg_norm.lsnnr) AS niveau, "
+                 "(SELECT l.level_name FROM norm07_common c JOIN norm07_levels l ON l.niveau = c.niveau "
+                 "AND l.languageid = :ses_textLanguageId WHERE c.lsnnr = reg_norm.lsnnr) AS level_name"),
              QStringLiteral("lsnnavn S46; DEC I; MIN I; MAX I; STDFLAD I; formater S20; brgntype I; grp I; gana S1; "
-                            "niveau S1; level_name S30"));
+                            "fraktion S20; niveau S1; level_name S30"));
     normProc(r, QStringLiteral("pcvl_getNorm08"), QStringLiteral("08"), QStringLiteral("stadium, skala"),
              QStringLiteral("stadium S5; skala S10"));
     r.addStatement(procedure(

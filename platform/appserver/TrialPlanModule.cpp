@@ -225,18 +225,12 @@ void registerProviders(Registry& r)
     planTable(r, QStringLiteral("prvGproverap"), QStringLiteral("gproverap"),
               QStringLiteral("id A; gproverp_id I; LSNNR S6"), QStringLiteral("t.gproverp_id = :pgproverp_id"),
               RowScope::via(QStringLiteral("gproverp_id"), QStringLiteral("gproverp"), QStringLiteral("id"), planOf));
-    planTable(r, QStringLiteral("prvMaaltidp"), QStringLiteral("maaltidp"),
-              QStringLiteral("id A; planid_id I; MAALTID S3; STADIUM1 S5; STADIUM2 S5; DATO1 D; mtbetnr S6"), byPlanId,
-              planOf, QStringLiteral("t.MAALTID"));
+    // prvMaaltidp, prvMaalparmp: see TrialPlanMeasurementsModule.cpp.
     const RowScope timeOf =
         RowScope::via(QStringLiteral("maaltidp_id"), QStringLiteral("maaltidp"), QStringLiteral("id"), planOf);
     planTable(r, QStringLiteral("prvMaaltidp_language"), QStringLiteral("maaltidp_language"),
               QStringLiteral("id A; maaltidp_id I; languageid S8; suptxt1 S230"),
               QStringLiteral("t.maaltidp_id = :pmaaltidp_id"), timeOf);
-    planTable(r, QStringLiteral("prvMaalparmp"), QStringLiteral("maalparmp"),
-              QStringLiteral("id A; maaltidp_id I; NIVEAU S6; LSNNR S6"),
-              QStringLiteral("t.maaltidp_id IN (SELECT m.id FROM maaltidp m WHERE m.planid_id = :pplanidid)"), timeOf,
-              QStringLiteral("t.maaltidp_id, t.id"));
     const RowScope parmOf =
         RowScope::via(QStringLiteral("maalparmp_id"), QStringLiteral("maalparmp"), QStringLiteral("id"), timeOf);
     planTable(r, QStringLiteral("prvMaalparmp_language"), QStringLiteral("maalparmp_language"),
@@ -1613,6 +1607,11 @@ void registerPlanTreatments(Registry& r)
 int trialPlanVisibleUnit(CallContext& ctx, qint64 planId)
 {
     return visiblePlanUnit(ctx, planId);
+}
+
+QList<TableColumn> trialPlanColumns(const QString& list)
+{
+    return columns(list);
 }
 
 void registerTrialPlanModule(Registry& registry)

@@ -285,7 +285,7 @@ TfrmMaaltidEdit::TfrmMaaltidEdit(ClientDataSet* norm13Cd, ClientDataSet* norm08C
     connect(bb, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(bb, &QDialogButtonBox::rejected, this, &QDialog::reject);
     v->addWidget(bb);
-    translateNewWindow(this);
+    translateNewWindow(this, QString(), false); // the combos hold norm items, not captions
 }
 
 void TfrmMaaltidEdit::setLsnnr(const QString& v)

@@ -184,7 +184,8 @@ TEST_F(Exchange, TheServerHoldsExactlyWhatTheTerminalRegisteredAndNothingTwice)
     ASSERT_TRUE(names.contains(kTrial501, Qt::CaseInsensitive)) << names.join(u' ').toStdString();
     ASSERT_TRUE(names.contains(kTrial502, Qt::CaseInsensitive));
     EXPECT_EQ(sim.basicData().size(), 2);
-    EXPECT_EQ(sim.norm07().size(), 5);
+    // Every parameter but the samples (group 9).
+    EXPECT_EQ(sim.norm07().size(), db("SELECT count(*) FROM reg_norm WHERE norm = '07' AND grp <> 9").toInt());
     EXPECT_EQ(sim.norm08().size(), 4); // every numeric stage of every scale
     EXPECT_EQ(sim.norm13().size(), db("SELECT count(*) FROM reg_norm WHERE norm = '13'").toInt()); // the whole table
     const auto t = sim.trial(kTrial501);

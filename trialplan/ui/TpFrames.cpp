@@ -37,9 +37,14 @@ void setTpAction(const char* name, bool on, const QString& caption)
     }
 }
 
+QString tpText(const QString& module, const QString& key, const QString& def)
+{
+    return dtmCommon ? dtmCommon->getTranslation(module, key, def) : def;
+}
+
 QString tpText(const char* module, const QString& key, const QString& def)
 {
-    return dtmCommon ? dtmCommon->getTranslation(QLatin1String(module), key, def) : def;
+    return tpText(QLatin1String(module), key, def);
 }
 
 void linkGridToDataSet(QTableView* grid, dataset::ClientDataSet* ds)

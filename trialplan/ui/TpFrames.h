@@ -24,6 +24,7 @@ QAction* tpAction(const char* name);
 // Enables the window's action; a caption given also becomes its hint.
 void setTpAction(const char* name, bool on, const QString& caption = QString());
 // A text of a translation module, or def while no session is open.
+QString tpText(const QString& module, const QString& key, const QString& def);
 QString tpText(const char* module, const QString& key, const QString& def);
 
 class TTpPageFrame : public TFrame {

@@ -17,6 +17,7 @@
 #include "TpDialogs.h"
 #include "TpFrames.h"
 #include "TpGridLink.h"
+#include "TpMeasurementPages.h"
 #include "TpPlanOps.h"
 #include "TpPlanret.h"
 #include "TpTextPages.h"
@@ -171,6 +172,8 @@ TfrmTpMain::TfrmTpMain(QWidget* parent) : TModuleWindow(kModule, parent)
             f = new TframeGrundbehp(*m_dtm, holder);
         } else if (index == 4) {
             f = new TframeForsbehp(*m_dtm, holder);
+        } else if (index == 5) {
+            f = new TframeMaalparmP(*m_dtm, holder);
         } else if (index == 6) {
             f = new TframeValgtxt(*m_dtm, holder);
         } else if (index == 7) {
@@ -610,12 +613,8 @@ void TfrmTpMain::enterPage(int index)
         initTpListmenu();
         return;
     }
-    if (index == 3 || index == 4) {
+    if (index >= 3 && index <= 7) {
         frame(index)->initFrame(false); // the page sets its actions and the edit menu
-        return;
-    }
-    if (index == 6 || index == 7) {
-        frame(index)->initFrame(false); // the texts and sketches pages set their actions and the edit menu
         return;
     }
     if (index == 8) {

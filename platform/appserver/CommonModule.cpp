@@ -42,14 +42,7 @@ QString setting(CallContext& ctx, const QString& name)
 void method(Registry& r, const QString& module, const QString& name, std::function<QVariant(MethodCall&)> call,
             int minArgs = 0, int maxArgs = 0, bool beforeLogin = false)
 {
-    MethodEntry m;
-    m.module = module;
-    m.name = name;
-    m.call = std::move(call);
-    m.minArgs = minArgs;
-    m.maxArgs = maxArgs;
-    m.beforeLogin = beforeLogin;
-    r.addMethod(std::move(m));
+    addMethod(r, module, name, std::move(call), minArgs, maxArgs, beforeLogin);
 }
 
 // A login value: callable as a method and readable as a property.

@@ -50,19 +50,6 @@ QString serverText(CallContext& ctx, const QString& key, const QString& def)
     return q.next() && !q.value(0).toString().isEmpty() ? q.value(0).toString() : def;
 }
 
-template <typename F> void inTransaction(CallContext& ctx, F body)
-{
-    QSqlDatabase db = ctx.db;
-    if (!db.transaction()) throw DatabaseError(db.lastError().text());
-    try {
-        body();
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
-    if (!db.commit()) throw DatabaseError(db.lastError().text());
-}
-
 bool isGuard(const QString& type)
 {
     return type == QStringLiteral("VÆRN") || type == QStringLiteral("VÆRN_A");

@@ -40,29 +40,10 @@ void exec(CallContext& ctx, const QString& sql, const BoundValues& values)
 
 void method(Registry& r, const QString& name, std::function<QVariant(MethodCall&)> call, int minArgs, int maxArgs)
 {
-    MethodEntry m;
-    m.module = kRdmServer;
-    m.name = name;
-    m.call = std::move(call);
-    m.minArgs = minArgs;
-    m.maxArgs = maxArgs;
-    r.addMethod(std::move(m));
+    addMethod(r, kRdmServer, name, std::move(call), minArgs, maxArgs);
 }
 
 // Runs body in one transaction: everything or nothing is written.
-template <typename F> void inTransaction(CallContext& ctx, F body)
-{
-    QSqlDatabase db = ctx.db;
-    if (!db.transaction()) throw DatabaseError(db.lastError().text());
-    try {
-        body();
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
-    if (!db.commit()) throw DatabaseError(db.lastError().text());
-}
-
 // The design-parameter row of a trial without one: the trial's own design fields,
 // else the defaults of its design type (least replicates, one row, guards in the ends).
 void initFsDesign(CallContext& ctx, qint64 id)

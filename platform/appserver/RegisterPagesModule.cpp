@@ -48,13 +48,7 @@ void setArg(MethodCall& c, int i, const QVariant& v)
 
 void method(Registry& r, const QString& name, std::function<QVariant(MethodCall&)> call, int minArgs, int maxArgs)
 {
-    MethodEntry m;
-    m.module = kRdm;
-    m.name = name;
-    m.call = std::move(call);
-    m.minArgs = minArgs;
-    m.maxArgs = maxArgs;
-    r.addMethod(std::move(m));
+    addMethod(r, kRdm, name, std::move(call), minArgs, maxArgs);
 }
 
 StatementEntry procedure(const QString& name, const QStringList& params, const QList<FieldDesc>& fields)

@@ -48,31 +48,10 @@ void setArg(MethodCall& c, int i, const QVariant& v)
 
 void method(Registry& r, const QString& name, std::function<QVariant(MethodCall&)> call, int minArgs, int maxArgs)
 {
-    MethodEntry m;
-    m.module = kRdm;
-    m.name = name;
-    m.call = std::move(call);
-    m.minArgs = minArgs;
-    m.maxArgs = maxArgs;
-    r.addMethod(std::move(m));
+    addMethod(r, kRdm, name, std::move(call), minArgs, maxArgs);
 }
 
 // Runs f in one transaction: all of it or nothing.
-template <typename F> QVariant inTransaction(CallContext& ctx, F f)
-{
-    QSqlDatabase db = ctx.db;
-    if (!db.transaction()) throw DatabaseError(db.lastError().text());
-    QVariant out;
-    try {
-        out = f();
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
-    if (!db.commit()) throw DatabaseError(db.lastError().text());
-    return out;
-}
-
 qint64 argId(const MethodCall& c, int i)
 {
     bool ok = false;

@@ -153,6 +153,19 @@ void Registry::addProvider(ProviderEntry entry)
     m_providers.insert(k, entry);
 }
 
+void addMethod(Registry& r, const QString& module, const QString& name, std::function<QVariant(MethodCall&)> call,
+               int minArgs, int maxArgs, bool beforeLogin)
+{
+    MethodEntry m;
+    m.module = module;
+    m.name = name;
+    m.call = std::move(call);
+    m.minArgs = minArgs;
+    m.maxArgs = maxArgs;
+    m.beforeLogin = beforeLogin;
+    r.addMethod(std::move(m));
+}
+
 void Registry::addMethod(MethodEntry entry)
 {
     const auto k = key(entry.module, entry.name);

@@ -6,16 +6,19 @@
 // entry's own SQL runs with the client's values bound as parameters.
 
 #include "Provider.h"
+#include "RemoteErrors.h"
 
 #include <QHash>
 #include <QList>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 namespace fennaro::appserver {
 
@@ -208,6 +211,31 @@ private:
     QHash<QString, MethodEntry> m_methods;
     QSet<QString> m_modules;
 };
+
+// Registers a method of a module, answered by call, taking minArgs..maxArgs arguments (-1: any number).
+void addMethod(Registry& r, const QString& module, const QString& name, std::function<QVariant(MethodCall&)> call,
+               int minArgs = 0, int maxArgs = -1, bool beforeLogin = false);
+
+// Runs fn in one transaction of the call's database: all of it is written or nothing.
+// Answers what fn answers.
+template <typename Fn> auto inTransaction(CallContext& ctx, Fn fn) -> decltype(fn())
+{
+    QSqlDatabase db = ctx.db;
+    if (!db.transaction()) throw remote::DatabaseError(db.lastError().text());
+    try {
+        if constexpr (std::is_void_v<decltype(fn())>) {
+            fn();
+            if (!db.commit()) throw remote::DatabaseError(db.lastError().text());
+        } else {
+            auto result = fn();
+            if (!db.commit()) throw remote::DatabaseError(db.lastError().text());
+            return result;
+        }
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+}
 
 // Field description helpers for registrations.
 FieldDesc field(const QString& name, FieldType type, int size = 0,

@@ -25,13 +25,7 @@ using remote::ServerMethodError;
 void method(Registry& r, const QString& module, const QString& name, std::function<QVariant(MethodCall&)> call,
             int minArgs = 0, int maxArgs = 0)
 {
-    MethodEntry m;
-    m.module = module;
-    m.name = name;
-    m.call = std::move(call);
-    m.minArgs = minArgs;
-    m.maxArgs = maxArgs;
-    r.addMethod(std::move(m));
+    addMethod(r, module, name, std::move(call), minArgs, maxArgs);
 }
 
 int positiveId(const QVariant& v, const char* what)

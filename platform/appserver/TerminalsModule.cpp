@@ -154,13 +154,7 @@ void readProvider(Registry& r, const QString& provider, const QString& table, co
 
 void method(Registry& r, const QString& name, std::function<QVariant(MethodCall&)> call, int minArgs, int maxArgs)
 {
-    MethodEntry m;
-    m.module = kRdm;
-    m.name = name;
-    m.call = std::move(call);
-    m.minArgs = minArgs;
-    m.maxArgs = maxArgs;
-    r.addMethod(std::move(m));
+    addMethod(r, kRdm, name, std::move(call), minArgs, maxArgs);
 }
 
 void setArg(MethodCall& c, int i, const QVariant& v)

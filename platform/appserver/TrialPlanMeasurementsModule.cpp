@@ -50,20 +50,6 @@ QList<qint64> ids(CallContext& ctx, const QString& sql, const BoundValues& value
 }
 
 // All of fn or nothing.
-template <typename Fn> QVariant inTransaction(CallContext& ctx, Fn fn)
-{
-    QSqlDatabase db = ctx.db;
-    if (!db.transaction()) throw DatabaseError(db.lastError().text());
-    try {
-        QVariant result = fn();
-        if (!db.commit()) throw DatabaseError(db.lastError().text());
-        return result;
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
-}
-
 // --- where things belong ------------------------------------------------------------------
 
 qint64 planOfTime(CallContext& ctx, const QVariant& time)
@@ -212,13 +198,7 @@ const QStringList kLevels{QStringLiteral("Forsøg"), QStringLiteral("Led"), QStr
 
 void method(Registry& r, const QString& name, std::function<QVariant(MethodCall&)> call, int minArgs, int maxArgs)
 {
-    MethodEntry m;
-    m.module = kRdm;
-    m.name = name;
-    m.call = std::move(call);
-    m.minArgs = minArgs;
-    m.maxArgs = maxArgs;
-    r.addMethod(std::move(m));
+    addMethod(r, kRdm, name, std::move(call), minArgs, maxArgs);
 }
 
 void registerProviders(Registry& r)

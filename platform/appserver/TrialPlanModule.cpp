@@ -307,13 +307,7 @@ void registerStatements(Registry& r)
 
 void method(Registry& r, const QString& name, std::function<QVariant(MethodCall&)> call, int minArgs, int maxArgs)
 {
-    MethodEntry m;
-    m.module = kRdm;
-    m.name = name;
-    m.call = std::move(call);
-    m.minArgs = minArgs;
-    m.maxArgs = maxArgs;
-    r.addMethod(std::move(m));
+    addMethod(r, kRdm, name, std::move(call), minArgs, maxArgs);
 }
 
 // A plan the session may see, by the first argument; refused otherwise.
@@ -414,20 +408,6 @@ qint64 insert(CallContext& ctx, const QString& sql, const BoundValues& values)
 }
 
 // Runs fn in one transaction: all of it or nothing.
-template <typename Fn> auto inTransaction(CallContext& ctx, Fn fn)
-{
-    QSqlDatabase db = ctx.db;
-    if (!db.transaction()) throw DatabaseError(db.lastError().text());
-    try {
-        auto result = fn();
-        if (!db.commit()) throw DatabaseError(db.lastError().text());
-        return result;
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
-}
-
 // A plan the session may see and change, by id; refused otherwise. Answers its unit.
 int writablePlan(CallContext& ctx, qint64 planId)
 {

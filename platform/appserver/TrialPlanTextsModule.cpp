@@ -38,19 +38,6 @@ void exec(CallContext& ctx, const QString& sql, const BoundValues& values)
     Database::run(ctx.db, sql, values, &ctx.session);
 }
 
-template <typename Fn> void inTransaction(CallContext& ctx, Fn fn)
-{
-    QSqlDatabase db = ctx.db;
-    if (!db.transaction()) throw DatabaseError(db.lastError().text());
-    try {
-        fn();
-        if (!db.commit()) throw DatabaseError(db.lastError().text());
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
-}
-
 TableColumn column(const char* name, FieldType type, int size, int flags)
 {
     remote::FieldDesc d;
@@ -305,13 +292,7 @@ qint64 placeSection(CallContext& ctx, const Section& copied, bool cut, qint64 pl
 
 void method(Registry& r, const QString& name, std::function<QVariant(MethodCall&)> call, int minArgs, int maxArgs)
 {
-    MethodEntry m;
-    m.module = kRdm;
-    m.name = name;
-    m.call = std::move(call);
-    m.minArgs = minArgs;
-    m.maxArgs = maxArgs;
-    r.addMethod(std::move(m));
+    addMethod(r, kRdm, name, std::move(call), minArgs, maxArgs);
 }
 
 void registerMethods(Registry& r)

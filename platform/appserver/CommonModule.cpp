@@ -26,12 +26,6 @@ const QString kRdmServer = QStringLiteral("rdmMidasServer");
 const QString kRdmNormer = QStringLiteral("rdmMidasNormer");
 const QString kRdmTrialPlan = QStringLiteral("rdmMidasTrialPlan");
 
-QVariant scalar(CallContext& ctx, const QString& sql, const BoundValues& values = {})
-{
-    QSqlQuery q = Database::run(ctx.db, sql, values, &ctx.session);
-    return q.next() ? q.value(0) : QVariant();
-}
-
 QString setting(CallContext& ctx, const QString& name)
 {
     return scalar(ctx, QStringLiteral("SELECT value FROM server_settings WHERE name = :name"),

@@ -27,17 +27,6 @@ QString designWriteCheck(const SessionInfo& session)
 using remote::DatabaseError;
 using remote::ServerMethodError;
 
-QVariant scalar(CallContext& ctx, const QString& sql, const BoundValues& values)
-{
-    QSqlQuery q = Database::run(ctx.db, sql, values, &ctx.session);
-    return q.next() ? q.value(0) : QVariant();
-}
-
-void exec(CallContext& ctx, const QString& sql, const BoundValues& values)
-{
-    Database::run(ctx.db, sql, values, &ctx.session);
-}
-
 void method(Registry& r, const QString& name, std::function<QVariant(MethodCall&)> call, int minArgs, int maxArgs)
 {
     addMethod(r, kRdmServer, name, std::move(call), minArgs, maxArgs);

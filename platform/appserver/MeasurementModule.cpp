@@ -17,17 +17,6 @@ namespace {
 using remote::DatabaseError;
 const QString kRdm = QStringLiteral("rdmMidasServer");
 
-QVariant scalar(CallContext& ctx, const QString& sql, const BoundValues& values = {})
-{
-    QSqlQuery q = Database::run(ctx.db, sql, values, &ctx.session);
-    return q.next() ? q.value(0) : QVariant();
-}
-
-void exec(CallContext& ctx, const QString& sql, const BoundValues& values = {})
-{
-    Database::run(ctx.db, sql, values, &ctx.session);
-}
-
 // The trial of a parameter; a parameter out of sight reads as not found.
 qint64 trialOfParm(CallContext& ctx, qint64 parmId)
 {

@@ -153,17 +153,6 @@ void tableProvider(Registry& r, const QString& provider, const QString& table, c
     r.addProvider({kRdm, provider, ProviderEntry::Kind::Table, spec.name});
 }
 
-QVariant scalar(CallContext& ctx, const QString& sql, const BoundValues& values = {})
-{
-    QSqlQuery q = Database::run(ctx.db, sql, values, &ctx.session);
-    return q.next() ? q.value(0) : QVariant();
-}
-
-void exec(CallContext& ctx, const QString& sql, const BoundValues& values = {})
-{
-    Database::run(ctx.db, sql, values, &ctx.session);
-}
-
 // A trial's alternative key is unique among the trials of its country: the client asks
 // before it posts, and the apply holds every save to the same rule.
 QString andenNoegleUnique(CallContext& ctx, const QVariantMap& row)

@@ -28,17 +28,6 @@ constexpr int kSimulatedCalculationSeconds = 3;
 // The server's local time in the stored date-time form.
 const QString kNowSql = QStringLiteral("strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime')");
 
-QVariant scalar(CallContext& ctx, const QString& sql, const BoundValues& values = {})
-{
-    QSqlQuery q = Database::run(ctx.db, sql, values, &ctx.session);
-    return q.next() ? q.value(0) : QVariant();
-}
-
-void exec(CallContext& ctx, const QString& sql, const BoundValues& values = {})
-{
-    Database::run(ctx.db, sql, values, &ctx.session);
-}
-
 void setArg(MethodCall& c, int i, const QVariant& v)
 {
     while (c.args.size() <= i)

@@ -27,13 +27,8 @@ using remote::ServerMethodError;
 const QString kRdm = QStringLiteral("rdmMidasServer");
 const QString kStale = QStringLiteral("The record was not found or was changed by another user");
 
-QVariant scalar(CallContext& ctx, const QString& sql, const BoundValues& values = {})
-{
-    QSqlQuery q = Database::run(ctx.db, sql, values, &ctx.session);
-    return q.next() ? q.value(0) : QVariant();
-}
-
-int exec(CallContext& ctx, const QString& sql, const BoundValues& values = {})
+// Runs server SQL; answers the number of rows it changed.
+int execCount(CallContext& ctx, const QString& sql, const BoundValues& values = {})
 {
     Database::run(ctx.db, sql, values, &ctx.session);
     return scalar(ctx, QStringLiteral("SELECT changes()")).toInt();
@@ -247,11 +242,11 @@ remote::ApplyResult applyFb(CallContext& ctx, const remote::Delta& delta, int ma
                         where.append(QStringLiteral("%1 IS :o%2").arg(col).arg(i));
                     v.insert(QStringLiteral("o%1").arg(i), old);
                 }
-                const int n = exec(ctx,
-                                   QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                       .arg(QLatin1String(first.table), sets.join(QStringLiteral(", ")),
-                                            where.join(QStringLiteral(" AND "))),
-                                   v);
+                const int n = execCount(ctx,
+                                        QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                            .arg(QLatin1String(first.table), sets.join(QStringLiteral(", ")),
+                                                 where.join(QStringLiteral(" AND "))),
+                                        v);
                 if (n != 1) {
                     result.errors.append({r.row, 1, kStale, r.kind});
                     ++result.errorCount;
@@ -429,11 +424,11 @@ void registerBasicTreatmentMethods(Registry& r)
                                                  {{QStringLiteral("id"), id}});
                     if (!from.isValid()) continue; // deleted meanwhile
                     AccessPolicy::requireVisibleTrial(c.ctx, from.toLongLong());
-                    n +=
-                        exec(c.ctx,
-                             QStringLiteral("INSERT INTO markbeh (kardex_id, DATO, STADIUM, LSNNR, MGD, OMFANG) SELECT "
-                                            ":to, DATO, STADIUM, LSNNR, MGD, OMFANG FROM markbeh WHERE id = :id"),
-                             {{QStringLiteral("to"), target}, {QStringLiteral("id"), id}});
+                    n += execCount(
+                        c.ctx,
+                        QStringLiteral("INSERT INTO markbeh (kardex_id, DATO, STADIUM, LSNNR, MGD, OMFANG) SELECT "
+                                       ":to, DATO, STADIUM, LSNNR, MGD, OMFANG FROM markbeh WHERE id = :id"),
+                        {{QStringLiteral("to"), target}, {QStringLiteral("id"), id}});
                 }
                 return QVariant(n);
             });
@@ -713,13 +708,13 @@ void registerTrialTreatmentMethods(Registry& r)
             const qint64 b = argId(c, 0);
             writableRow(c.ctx, QStringLiteral("forsbeh"), b);
             return QVariant(
-                exec(c.ctx,
-                     QStringLiteral("UPDATE forsbeh SET DATO = s.DATO, STADIUM = s.STADIUM FROM (SELECT "
-                                    "kardex_id, DATO, STADIUM, behtidnr FROM forsbeh WHERE id = :b) s WHERE "
-                                    "forsbeh.kardex_id = s.kardex_id AND forsbeh.behtidnr IS s.behtidnr "
-                                    "AND forsbeh.DATO IS NULL AND forsbeh.UDFOERT <> 'Nej' AND "
-                                    "forsbeh.id <> :b"),
-                     {{QStringLiteral("b"), b}}));
+                execCount(c.ctx,
+                          QStringLiteral("UPDATE forsbeh SET DATO = s.DATO, STADIUM = s.STADIUM FROM (SELECT "
+                                         "kardex_id, DATO, STADIUM, behtidnr FROM forsbeh WHERE id = :b) s WHERE "
+                                         "forsbeh.kardex_id = s.kardex_id AND forsbeh.behtidnr IS s.behtidnr "
+                                         "AND forsbeh.DATO IS NULL AND forsbeh.UDFOERT <> 'Nej' AND "
+                                         "forsbeh.id <> :b"),
+                          {{QStringLiteral("b"), b}}));
         },
         1, 1);
     // A copied time: as a new time of the level, or its date and stage onto the target time.
@@ -771,7 +766,7 @@ void registerWeeklyPlanMethods(Registry& r)
             if (!AccessPolicy::mayWriteUnit(c.ctx.session, unit)) return QVariant(0);
             const BoundValues v{{QStringLiteral("tvk"), unit}, {QStringLiteral("year"), c.args.value(1).toString()}};
             return inTransaction(c.ctx, [&] {
-                int n = exec(
+                int n = execCount(
                     c.ctx,
                     QStringLiteral(
                         "INSERT INTO aktivitet (kardex_id, Maaltid, MtBet, Status, Stadium1, Dato1, Type, Tekst, "
@@ -781,16 +776,17 @@ void registerWeeklyPlanMethods(Registry& r)
                         "NOT EXISTS (SELECT 1 FROM aktivitet a WHERE a.kardex_id = m.kardex_id AND a.Type = 'M' AND "
                         "a.Maaltid = m.MAALTID)"),
                     v);
-                n += exec(c.ctx,
-                          QStringLiteral(
-                              "INSERT INTO aktivitet (kardex_id, Maaltid, MtBet, Status, Stadium1, Dato1, Type, Tekst, "
-                              "UgeFlyt) SELECT b.kardex_id, min(b.BEH_NR), coalesce(n.lsnbet, ''), 'Planlagt', "
-                              "min(b.stadium1), min(b.dato1), 'F', '', 0 FROM forsbeh b JOIN kardex k ON k.id = "
-                              "b.kardex_id LEFT JOIN reg_norm n ON n.norm = '13' AND n.lsnnr = b.behtidnr WHERE "
-                              "k.Tvk_Nr = :tvk AND k.HOSTAAR = :year AND b.behtidnr IS NOT NULL AND NOT EXISTS "
-                              "(SELECT 1 FROM aktivitet a WHERE a.kardex_id = b.kardex_id AND a.Type = 'F' AND "
-                              "a.MtBet = coalesce(n.lsnbet, '')) GROUP BY b.kardex_id, b.behtidnr"),
-                          v);
+                n += execCount(
+                    c.ctx,
+                    QStringLiteral(
+                        "INSERT INTO aktivitet (kardex_id, Maaltid, MtBet, Status, Stadium1, Dato1, Type, Tekst, "
+                        "UgeFlyt) SELECT b.kardex_id, min(b.BEH_NR), coalesce(n.lsnbet, ''), 'Planlagt', "
+                        "min(b.stadium1), min(b.dato1), 'F', '', 0 FROM forsbeh b JOIN kardex k ON k.id = "
+                        "b.kardex_id LEFT JOIN reg_norm n ON n.norm = '13' AND n.lsnnr = b.behtidnr WHERE "
+                        "k.Tvk_Nr = :tvk AND k.HOSTAAR = :year AND b.behtidnr IS NOT NULL AND NOT EXISTS "
+                        "(SELECT 1 FROM aktivitet a WHERE a.kardex_id = b.kardex_id AND a.Type = 'F' AND "
+                        "a.MtBet = coalesce(n.lsnbet, '')) GROUP BY b.kardex_id, b.behtidnr"),
+                    v);
                 return QVariant(n);
             });
         },

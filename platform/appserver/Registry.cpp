@@ -2,6 +2,9 @@
 
 #include "AccessPolicy.h"
 #include "Catalogue.h"
+#include "Database.h"
+
+#include <QSqlQuery>
 
 #include <stdexcept>
 
@@ -151,6 +154,22 @@ void Registry::addProvider(ProviderEntry entry)
     const auto k = key(entry.module, entry.name);
     if (m_providers.contains(k)) throw std::logic_error("provider registered twice: " + entry.name.toStdString());
     m_providers.insert(k, entry);
+}
+
+QVariant scalar(CallContext& ctx, const QString& sql, const BoundValues& values)
+{
+    QSqlQuery q = Database::run(ctx.db, sql, values, &ctx.session);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+void exec(CallContext& ctx, const QString& sql, const BoundValues& values)
+{
+    Database::run(ctx.db, sql, values, &ctx.session);
+}
+
+qint64 insert(CallContext& ctx, const QString& sql, const BoundValues& values)
+{
+    return Database::run(ctx.db, sql, values, &ctx.session).lastInsertId().toLongLong();
 }
 
 void addMethod(Registry& r, const QString& module, const QString& name, std::function<QVariant(MethodCall&)> call,

@@ -216,6 +216,13 @@ private:
 void addMethod(Registry& r, const QString& module, const QString& name, std::function<QVariant(MethodCall&)> call,
                int minArgs = 0, int maxArgs = -1, bool beforeLogin = false);
 
+// Server SQL run by a handler with the session's values bound (the statement's own
+// text, never a client's): the first value of the first row (invalid when none).
+QVariant scalar(CallContext& ctx, const QString& sql, const BoundValues& values = {});
+void exec(CallContext& ctx, const QString& sql, const BoundValues& values = {});
+// Runs an insert; answers the new row's id.
+qint64 insert(CallContext& ctx, const QString& sql, const BoundValues& values = {});
+
 // Runs fn in one transaction of the call's database: all of it is written or nothing.
 // Answers what fn answers.
 template <typename Fn> auto inTransaction(CallContext& ctx, Fn fn) -> decltype(fn())

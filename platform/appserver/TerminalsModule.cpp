@@ -42,17 +42,6 @@ QString now()
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
 }
 
-QVariant scalar(CallContext& ctx, const QString& sql, const BoundValues& values = {})
-{
-    QSqlQuery q = Database::run(ctx.db, sql, values, &ctx.session);
-    return q.next() ? q.value(0) : QVariant();
-}
-
-void exec(CallContext& ctx, const QString& sql, const BoundValues& values = {})
-{
-    Database::run(ctx.db, sql, values, &ctx.session);
-}
-
 // --- who may do what ------------------------------------------------------------------
 // The access policy decides: trials through requireVisibleTrial/requireWritableTrial,
 // terminals and logs through their unit, provider rows through their RowScope.

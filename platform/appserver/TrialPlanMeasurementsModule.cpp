@@ -24,22 +24,6 @@ using remote::ServerMethodError;
 
 const QString kRdm = QStringLiteral("rdmMidasTrialPlan");
 
-QVariant scalar(CallContext& ctx, const QString& sql, const BoundValues& values = {})
-{
-    QSqlQuery q = Database::run(ctx.db, sql, values, &ctx.session);
-    return q.next() ? q.value(0) : QVariant();
-}
-
-void exec(CallContext& ctx, const QString& sql, const BoundValues& values)
-{
-    Database::run(ctx.db, sql, values, &ctx.session);
-}
-
-qint64 insert(CallContext& ctx, const QString& sql, const BoundValues& values)
-{
-    return Database::run(ctx.db, sql, values, &ctx.session).lastInsertId().toLongLong();
-}
-
 QList<qint64> ids(CallContext& ctx, const QString& sql, const BoundValues& values)
 {
     QSqlQuery q = Database::run(ctx.db, sql, values, &ctx.session);

@@ -33,12 +33,6 @@ using remote::ServerMethodError;
 
 const QString kRdm = QStringLiteral("rdmMidasTrialPlan");
 
-QVariant scalar(CallContext& ctx, const QString& sql, const BoundValues& values = {})
-{
-    QSqlQuery q = Database::run(ctx.db, sql, values, &ctx.session);
-    return q.next() ? q.value(0) : QVariant();
-}
-
 // The unit the user has chosen in the plan window (trialplan_unit_choice): the login unit
 // until one is chosen, or when the chosen one is no longer in sight.
 int chosenUnit(CallContext& ctx)
@@ -394,17 +388,6 @@ void registerMethods(Registry& r)
 QString now()
 {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-}
-
-void exec(CallContext& ctx, const QString& sql, const BoundValues& values)
-{
-    Database::run(ctx.db, sql, values, &ctx.session);
-}
-
-qint64 insert(CallContext& ctx, const QString& sql, const BoundValues& values)
-{
-    QSqlQuery q = Database::run(ctx.db, sql, values, &ctx.session);
-    return q.lastInsertId().toLongLong();
 }
 
 // Runs fn in one transaction: all of it or nothing.

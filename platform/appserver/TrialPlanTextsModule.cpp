@@ -27,17 +27,6 @@ using remote::ServerMethodError;
 const QString kRdm = QStringLiteral("rdmMidasTrialPlan");
 constexpr int kPlacements = 4;
 
-QVariant scalar(CallContext& ctx, const QString& sql, const BoundValues& values = {})
-{
-    QSqlQuery q = Database::run(ctx.db, sql, values, &ctx.session);
-    return q.next() ? q.value(0) : QVariant();
-}
-
-void exec(CallContext& ctx, const QString& sql, const BoundValues& values)
-{
-    Database::run(ctx.db, sql, values, &ctx.session);
-}
-
 TableColumn column(const char* name, FieldType type, int size, int flags)
 {
     remote::FieldDesc d;

@@ -1,4 +1,5 @@
 #include "FieldGrid.h"
+#include "SettingsStore.h"
 
 #include "ClientDataSet.h"
 #include "Utils.h"
@@ -286,6 +287,26 @@ void TFieldGrid::fitTitles(int first, int last)
             need = std::max(need, fm.horizontalAdvance(line) + 16);
         if (columnWidth(i) < need) setColumnWidth(i, need);
     }
+}
+
+void TFieldGrid::saveLayout(const QString& section) const
+{
+    SettingsStore::user().writeString(section, QStringLiteral("Layout"),
+                                      QString::fromLatin1(horizontalHeader()->saveState().toBase64()));
+}
+
+void TFieldGrid::restoreLayout(const QString& section)
+{
+    horizontalHeader()->setSectionsMovable(true);
+    const QByteArray saved =
+        QByteArray::fromBase64(SettingsStore::user().readString(section, QStringLiteral("Layout")).toLatin1());
+    if (saved.isEmpty()) return;
+    QHeaderView probe(Qt::Horizontal);
+    probe.setModel(model());
+    // Only a layout of these columns: a saved state of another grid would scramble them.
+    if (!probe.restoreState(saved) || probe.count() != model()->columnCount()) return;
+    horizontalHeader()->restoreState(saved);
+    fitTitles(0, columnCount() - 1);
 }
 
 QString TFieldGrid::currentField() const

@@ -98,6 +98,10 @@ public:
     // The column of the grid's current cell as the column list counts it (-1: none).
     int currentColumn() const { return currentIndex().column(); }
     QString currentField() const;
+    // The columns' order and widths as a person left them, stored in the user's settings
+    // under section; a layout of another column count is ignored.
+    void saveLayout(const QString& section) const;
+    void restoreLayout(const QString& section);
     // The column's button was pressed (a Button column, or F2 on it).
     std::function<void(const QString& field)> onButton;
     // The rows as text, titles first, tab-separated (for the clipboard).

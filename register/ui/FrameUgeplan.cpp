@@ -81,6 +81,7 @@ TframeUgeplan::TframeUgeplan(TfrmMain* host, QWidget* parent) : TRegisterFrame(h
 
 TframeUgeplan::~TframeUgeplan()
 {
+    if (grAktivitet) grAktivitet->saveLayout(QStringLiteral("grAktivitet"));
     if (host() && host()->dtm()) host()->dtm()->OnAktivitetAfterScroll = nullptr;
 }
 
@@ -184,6 +185,7 @@ void TframeUgeplan::buildAktivitet(QWidget* tab)
          ownText()},
         split);
     grAktivitet->setObjectName(QStringLiteral("grAktivitet"));
+    grAktivitet->restoreLayout(QStringLiteral("grAktivitet"));
 
     grAktivitet->fieldModel()->cellEditable = [this](int row, const TFieldColumn& c) {
         return activityEditable(row, c.field);

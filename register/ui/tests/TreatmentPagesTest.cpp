@@ -34,6 +34,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -432,6 +433,46 @@ TEST_F(TreatmentPages, TheWeekListStepsThroughIsoWeeks)
     const QString parm = up->getPrintParm();
     EXPECT_TRUE(parm.startsWith(QStringLiteral("rapportnavn=ugeplan&tvknr=11&hostaar=2025&ugenr=1&aar=2015")))
         << parm.toStdString();
+}
+
+// The activity grid keeps the order and widths a person gave its columns, from one window to the next.
+TEST_F(TreatmentPages, TheActivityGridKeepsItsColumnLayout)
+{
+    auto openPage = [this] {
+        m_w->pgcMain->setTabVisible(pgUgeplan, true);
+        m_w->pgcMain->setCurrentIndex(pgUgeplan);
+        auto* up = dynamic_cast<TframeUgeplan*>(m_w->frame(pgUgeplan));
+        return up ? up->grAktivitet : nullptr;
+    };
+    TFieldGrid* g = openPage();
+    ASSERT_NE(g, nullptr);
+    QHeaderView* h = g->horizontalHeader();
+    EXPECT_TRUE(h->sectionsMovable());
+    const int status = g->fieldModel()->columnOf(QStringLiteral("Status"));
+    ASSERT_GE(status, 0);
+    h->moveSection(h->visualIndex(status), 0);
+    h->resizeSection(status, 211);
+
+    delete m_w;
+    m_w = new TfrmMain;
+    m_w->show();
+    m_w->tmStartupTimer();
+    ASSERT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2));
+    g = openPage();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->horizontalHeader()->visualIndex(status), 0);
+    EXPECT_EQ(g->horizontalHeader()->sectionSize(status), 211);
+
+    // A damaged layout is not taken (the closing window stores its own first).
+    delete m_w;
+    SettingsStore::user().writeString(QStringLiteral("grAktivitet"), QStringLiteral("Layout"),
+                                      QStringLiteral("bm90IGEgaGVhZGVy"));
+    m_w = new TfrmMain;
+    m_w->show();
+    m_w->tmStartupTimer();
+    g = openPage();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->horizontalHeader()->visualIndex(status), status);
 }
 
 // The activity picker: a search positions the list; own text returns what was typed; an own activity is added.

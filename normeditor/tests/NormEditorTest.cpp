@@ -27,6 +27,8 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -253,6 +255,32 @@ TEST_F(NormEditor, AddingAnItem)
                        QString()};
         EXPECT_THROW(m_dm->shConNormer()->invoke(u"addNorm"_qs, a), remote::ServerMethodError);
     }
+}
+
+// The sample fraction and the fertiliser-sample flag edited here reach the register's
+// and the trial plan's copy of norm 07.
+TEST_F(NormEditor, Norm07FractionAndSampleFlagReachTheRegistersCopy)
+{
+    ClientDataSet* ds = open(7);
+    ASSERT_TRUE(go(ds, u"070002"_qs));
+    ds->edit();
+    ds->fieldByName(u"fraktion"_qs).setValue(u"Strå"_qs);
+    ds->fieldByName(u"gana"_qs).setValue(u"J"_qs);
+    ds->post();
+    ASSERT_EQ(ds->applyUpdates(0), 0);
+    QVariantList row;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_qs, u"norm07-copy"_qs);
+        db.setDatabaseName(m_server.dbPath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(u"SELECT fraktion, gana FROM reg_norm WHERE norm = '07' AND lsnnr = '070002'"_qs));
+        ASSERT_TRUE(q.next());
+        row = {q.value(0), q.value(1)};
+    }
+    QSqlDatabase::removeDatabase(u"norm07-copy"_qs);
+    EXPECT_EQ(row.value(0).toString(), u"Strå"_qs);
+    EXPECT_EQ(row.value(1).toString(), u"J"_qs);
 }
 
 // The calculated `aktive` moves no cursor: reading it for every row, as a grid

@@ -32,6 +32,8 @@ int trialPlanVisibleUnit(CallContext& ctx, qint64 planId);
 // Provider columns in the plan module's short form ("name T[size] [ro]; ...").
 QList<TableColumn> trialPlanColumns(const QString& list);
 void registerTrialPlanMeasurementsModule(Registry& registry);
+// Copies a plan's measurement time with its texts and parameters (and what each holds) into a plan.
+qint64 copyMaaltidp(CallContext& ctx, qint64 time, qint64 toPlan);
 void registerMeasurementModule(Registry& registry);
 void registerMeasurementTestHooks(Registry& registry);
 // The default number of treatments per mini-block for that many factor-1 levels.

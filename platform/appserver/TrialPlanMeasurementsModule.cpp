@@ -366,4 +366,9 @@ void registerTrialPlanMeasurementsModule(Registry& registry)
     registerMethods(registry);
 }
 
+qint64 copyMaaltidp(CallContext& ctx, qint64 time, qint64 toPlan)
+{
+    return copyTime(ctx, time, toPlan);
+}
+
 } // namespace fennaro::appserver

@@ -543,40 +543,8 @@ void copyPlanDetails(CallContext& ctx, qint64 from, qint64 to, CopyWhat what)
     QList<qint64> timeIds;
     while (times.next())
         timeIds.append(times.value(0).toLongLong());
-    for (qint64 oldTime : std::as_const(timeIds)) {
-        const qint64 newTime = insert(
-            ctx,
-            QStringLiteral("INSERT INTO maaltidp (planid_id, MAALTID, STADIUM1, STADIUM2, DATO1, mtbetnr) SELECT "
-                           ":t, MAALTID, STADIUM1, STADIUM2, DATO1, mtbetnr FROM maaltidp WHERE id = :o"),
-            {{QStringLiteral("t"), to}, {QStringLiteral("o"), oldTime}});
-        const BoundValues on{{QStringLiteral("o"), oldTime}, {QStringLiteral("n"), newTime}};
-        exec(ctx,
-             QStringLiteral("INSERT INTO maaltidp_language (maaltidp_id, languageid, suptxt1) SELECT :n, languageid, "
-                            "suptxt1 FROM maaltidp_language WHERE maaltidp_id = :o"),
-             on);
-        QSqlQuery parms = Database::run(
-            ctx.db, QStringLiteral("SELECT id FROM maalparmp WHERE maaltidp_id = :o ORDER BY id"), on, &ctx.session);
-        QList<qint64> parmIds;
-        while (parms.next())
-            parmIds.append(parms.value(0).toLongLong());
-        for (qint64 oldParm : std::as_const(parmIds)) {
-            const qint64 newParm =
-                insert(ctx,
-                       QStringLiteral("INSERT INTO maalparmp (maaltidp_id, NIVEAU, LSNNR) SELECT :n, "
-                                      "NIVEAU, LSNNR FROM maalparmp WHERE id = :o"),
-                       {{QStringLiteral("n"), newTime}, {QStringLiteral("o"), oldParm}});
-            const BoundValues pn{{QStringLiteral("o"), oldParm}, {QStringLiteral("n"), newParm}};
-            for (const char* sql :
-                 {"INSERT INTO maalparmp_language (maalparmp_id, languageid, supmaal1) SELECT :n, languageid, supmaal1 "
-                  "FROM maalparmp_language WHERE maalparmp_id = :o",
-                  "INSERT INTO analyserp (maalparmp_id, LSNNR) SELECT :n, LSNNR FROM analyserp WHERE maalparmp_id = :o",
-                  "INSERT INTO ledfrap (maalparmp_id, LF1, LF2, LF3, LF4) SELECT :n, LF1, LF2, LF3, LF4 FROM ledfrap "
-                  "WHERE maalparmp_id = :o",
-                  "INSERT INTO gentagelsefrap (maalparmp_id, GENT) SELECT :n, GENT FROM gentagelsefrap WHERE "
-                  "maalparmp_id = :o"})
-                exec(ctx, QString::fromLatin1(sql), pn);
-        }
-    }
+    for (qint64 oldTime : std::as_const(timeIds))
+        copyMaaltidp(ctx, oldTime, to);
     if (what == CopyWhat::LevelsAndMeasurements) return;
 
     exec(ctx,

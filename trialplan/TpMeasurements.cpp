@@ -88,6 +88,28 @@ bool rowMatches(ClientDataSet& ds, int row, const TpExcludeItem& it, bool treatm
            intOf(ds, row, "LF1") == it.lf1;
 }
 
+// Makes the rows of ds follow a list of ticks: a ticked item without a row gets one (fill
+// sets its fields), an unticked item with a row loses it. Answers the number of changes.
+template <typename Item, typename RowOf, typename Fill>
+int writeTicks(const QList<Item>& items, ClientDataSet& ds, RowOf rowOf, Fill fill)
+{
+    int changes = 0;
+    for (const Item& it : items) {
+        const int r = rowOf(it);
+        if (it.ticked && r < 0) {
+            ds.append();
+            fill(it);
+            ds.post();
+            ++changes;
+        } else if (!it.ticked && r >= 0) {
+            ds.setRecNo(r + 1);
+            ds.deleteRecord();
+            ++changes;
+        }
+    }
+    return changes;
+}
+
 int findRow(ClientDataSet& ds, const TpExcludeItem& it, bool treatments)
 {
     for (int r = 0; r < ds.recordCount(); ++r)
@@ -107,11 +129,9 @@ void tpMarkStored(QList<TpExcludeItem>& items, ClientDataSet& ds, bool treatment
 
 int tpWriteExcluded(const QList<TpExcludeItem>& items, ClientDataSet& ds, bool treatments)
 {
-    int changes = 0;
-    for (const TpExcludeItem& it : items) {
-        const int r = findRow(ds, it, treatments);
-        if (it.ticked && r < 0) {
-            ds.append();
+    return writeTicks(
+        items, ds, [&](const TpExcludeItem& it) { return findRow(ds, it, treatments); },
+        [&](const TpExcludeItem& it) {
             if (treatments) {
                 ds.fieldByName(QStringLiteral("LF4")).setValue(it.lf4);
                 ds.fieldByName(QStringLiteral("LF3")).setValue(it.lf3);
@@ -120,15 +140,7 @@ int tpWriteExcluded(const QList<TpExcludeItem>& items, ClientDataSet& ds, bool t
             } else {
                 ds.fieldByName(QStringLiteral("GENT")).setValue(it.gent);
             }
-            ds.post();
-            ++changes;
-        } else if (!it.ticked && r >= 0) {
-            ds.setRecNo(r + 1);
-            ds.deleteRecord();
-            ++changes;
-        }
-    }
-    return changes;
+        });
 }
 
 // --- analyses of a sample -------------------------------------------------------------------
@@ -173,26 +185,14 @@ int tpFindAnalyse(const QList<TpAnalyseItem>& items, const QString& text)
 int tpWriteAnalyses(const QList<TpAnalyseItem>& items, ClientDataSet& ds)
 {
     const dataset::Field* code = ds.findField(QStringLiteral("LSNNR"));
-    auto rowOf = [&](const QString& c) {
-        for (int r = 0; r < ds.recordCount(); ++r)
-            if (code && ds.valueAt(r, code->index()).toString() == c) return r;
-        return -1;
-    };
-    int changes = 0;
-    for (const TpAnalyseItem& it : items) {
-        const int r = rowOf(it.lsnnr);
-        if (it.ticked && r < 0) {
-            ds.append();
-            ds.fieldByName(QStringLiteral("LSNNR")).setValue(it.lsnnr);
-            ds.post();
-            ++changes;
-        } else if (!it.ticked && r >= 0) {
-            ds.setRecNo(r + 1);
-            ds.deleteRecord();
-            ++changes;
-        }
-    }
-    return changes;
+    return writeTicks(
+        items, ds,
+        [&](const TpAnalyseItem& it) {
+            for (int r = 0; r < ds.recordCount(); ++r)
+                if (code && ds.valueAt(r, code->index()).toString() == it.lsnnr) return r;
+            return -1;
+        },
+        [&](const TpAnalyseItem& it) { ds.fieldByName(QStringLiteral("LSNNR")).setValue(it.lsnnr); });
 }
 
 } // namespace fennaro

@@ -44,8 +44,8 @@ protected:
     static remote::DataPacket norm(RawFrameClient& c, const QString& proc)
     {
         const QCborMap r = c.open(QStringLiteral("prvGetNorm"), proc);
-        EXPECT_TRUE(RawFrameClient::ok(r)) << proc.toStdString() << ": "
-                                           << RawFrameClient::errorMessage(r).toStdString();
+        EXPECT_TRUE(RawFrameClient::ok(r))
+            << proc.toStdString() << ": " << RawFrameClient::errorMessage(r).toStdString();
         return remote::dataPacketFromCbor(r.value(QStringLiteral("packet")).toMap());
     }
 
@@ -143,11 +143,11 @@ TEST_F(NormLanguageTest, RowsCodesOrderAndColumnsDoNotDependOnTheLanguage)
     auto other = client(QStringLiteral("bent"));
     switchTo(*other, QStringLiteral("no"));
     for (const char* proc :
-         {"pcvl_getNorm01", "pcvl_getNorm02", "pcvl_getNormSortsgrupper", "pcvl_getNorm03", "pcvl_getNorm04",
-          "pcvl_getNorm05", "pcvl_getNorm06", "Pcvl_GetNorm05_groups", "pcvl_getNorm07", "pcvl_getNorm08",
-          "pcvl_getNorm12", "pcvl_getNorm12re", "pcvl_getNorm13", "pcvl_getNorm14", "pcvl_getNorm16",
-          "pcvl_getNorm27", "pcvl_getNorm32", "pcvl_getNorm34", "pcvl_getNorm35", "pcvl_getNorm03_06",
-          "pcvl_getNorm09", "pcvl_getNorm10", "pcvl_getNorm19", "pcvl_getNorm20", "pcvl_getNorm22",
+         {"pcvl_getNorm01", "pcvl_getNorm02",   "pcvl_getNormSortsgrupper", "pcvl_getNorm03", "pcvl_getNorm04",
+          "pcvl_getNorm05", "pcvl_getNorm06",   "Pcvl_GetNorm05_groups",    "pcvl_getNorm07", "pcvl_getNorm08",
+          "pcvl_getNorm12", "pcvl_getNorm12re", "pcvl_getNorm13",           "pcvl_getNorm14", "pcvl_getNorm16",
+          "pcvl_getNorm27", "pcvl_getNorm32",   "pcvl_getNorm34",           "pcvl_getNorm35", "pcvl_getNorm03_06",
+          "pcvl_getNorm09", "pcvl_getNorm10",   "pcvl_getNorm19",           "pcvl_getNorm20", "pcvl_getNorm22",
           "pcvl_getNorm31", "pcvl_getNorm33"}) {
         SCOPED_TRACE(proc);
         const remote::DataPacket a = norm(*da, QLatin1String(proc));

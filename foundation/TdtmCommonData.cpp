@@ -8,6 +8,7 @@
 #include "LookupHandler.h"
 #include "Paths.h"
 #include "Services.h"
+#include "SettingsStore.h"
 #include "SocketConnection.h"
 
 #include <QCursor>
@@ -204,7 +205,13 @@ void TdtmCommon::openNormtable(int source, const QString& procName, const QStrin
         throw EAssertionFailed(QStringLiteral("Invalid norm cache file name \"%1\"").arg(fname).toStdString());
     const QString folder = fnrFolder();
     QDir().mkpath(folder);
-    if (source == 0 && !fname.isEmpty() && QFileInfo::exists(folder + fname)) return;
+    // A cached table holds the texts of the language it was loaded in, so it stands for the
+    // table only while that is still the user's language (a language switch loads it again).
+    const QString cacheLanguages = QStringLiteral("NormCacheLanguage");
+    SettingsStore& store = SettingsStore::user();
+    if (source == 0 && !fname.isEmpty() && QFileInfo::exists(folder + fname) &&
+        store.readString(cacheLanguages, fname) == m_languageId)
+        return;
 
     ClientDataSet& src = *m_cdGetNorm;
     src.close();
@@ -213,7 +220,10 @@ void TdtmCommon::openNormtable(int source, const QString& procName, const QStrin
     src.open();
     auto closer = qScopeGuard([&src] { closeQuietly(src); });
     if (target) target->copyDataFrom(src, ClientDataSet::CopyRows::All);
-    if (!fname.isEmpty()) src.saveToFile(folder + fname);
+    if (!fname.isEmpty()) {
+        src.saveToFile(folder + fname);
+        store.writeString(cacheLanguages, fname, m_languageId);
+    }
     if (dontClose) closer.dismiss();
 }
 

@@ -251,6 +251,48 @@ TEST_F(CommonServer, UpdateDatasetSendsOnlyPendingChanges)
     EXPECT_EQ(ds.changeCount(), 1);
 }
 
+TEST_F(CommonServer, ALanguageSwitchLoadsNormTablesInTheNewLanguage)
+{
+    auto text = [](ClientDataSet& ds, const char* code, const char* field) {
+        return ds.active() && ds.locate(QStringLiteral("lsnnr"), QLatin1String(code))
+                   ? ds.fieldByName(QLatin1String(field)).asString()
+                   : QStringLiteral("<none>");
+    };
+    const QString file = QStringLiteral("norm32.xml");
+    ClientDataSet da(QStringLiteral("cdNorm32"));
+    m_dm->openNormtable(1, QStringLiteral("pcvl_getNorm32"), file, &da, false);
+    EXPECT_EQ(text(da, "320011", "lsnbet"), QStringLiteral("Målinger"));
+
+    m_dm->setLanguageId(QStringLiteral("en"));
+    // The norm copies of a module load from the server in the new language.
+    ClientDataSet norm07(QStringLiteral("cdNorm07"));
+    m_dm->SmartOpenNorm(QStringLiteral("pcvl_getNorm07"), &norm07);
+    EXPECT_EQ(text(norm07, "070001", "lsnnavn"), QStringLiteral("Grain yield, hkg/ha"));
+    EXPECT_EQ(text(norm07, "070005", "lsnnavn"), QStringLiteral("Temperatur, gr. C")); // no translation
+
+    // The Danish file is no cache of the English table: it is loaded again and replaced.
+    m_dm->scCommon()->call(QStringLiteral("testResetCallCounts"));
+    ClientDataSet en(QStringLiteral("cdNorm32"));
+    m_dm->openNormtable(0, QStringLiteral("pcvl_getNorm32"), file, &en, false);
+    EXPECT_EQ(callCount(QStringLiteral("op:open")), 1);
+    EXPECT_EQ(text(en, "320011", "lsnbet"), QStringLiteral("Measurements"));
+    ClientDataSet cached(QStringLiteral("cdCached"));
+    cached.loadFromFile(m_dm->fnrFolder() + file);
+    EXPECT_EQ(text(cached, "320011", "lsnbet"), QStringLiteral("Measurements"));
+
+    // In the language it was written in, the file stands for the table.
+    ClientDataSet again(QStringLiteral("cdNorm32"));
+    m_dm->openNormtable(0, QStringLiteral("pcvl_getNorm32"), file, &again, false);
+    EXPECT_EQ(callCount(QStringLiteral("op:open")), 1);
+    EXPECT_FALSE(again.active());
+
+    m_dm->setLanguageId(QStringLiteral("da"));
+    m_dm->scCommon()->call(QStringLiteral("testResetCallCounts"));
+    m_dm->openNormtable(0, QStringLiteral("pcvl_getNorm32"), file, &again, false);
+    EXPECT_EQ(callCount(QStringLiteral("op:open")), 1);
+    EXPECT_EQ(text(again, "320011", "lsnbet"), QStringLiteral("Målinger"));
+}
+
 TEST_F(CommonServer, NormTablesLoadCacheAndFilter)
 {
     ClientDataSet target(QStringLiteral("cdNorm"));

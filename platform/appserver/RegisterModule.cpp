@@ -418,13 +418,39 @@ StatementEntry trialStatement(const QString& text, const QString& sql, const QSt
     return e;
 }
 
+// Norm texts in the session's language: the translation where there is one (reg_norm_language),
+// reg_norm's Danish text otherwise. Rows, codes and order stay those of reg_norm (alias n).
+QString normTextJoin(const QString& norm, const QString& code)
+{
+    return QStringLiteral("LEFT JOIN reg_norm_language t ON t.norm = %1 AND t.lsnnr = %2 "
+                          "AND t.languageid = :ses_textLanguageId AND t.languageid <> 'da'")
+        .arg(norm, code);
+}
+
+QString normText(const QString& danish, int size, const QString& as)
+{
+    return QStringLiteral("substr(coalesce(nullif(t.lsnbet_text, ''), %1), 1, %2) AS %3")
+        .arg(danish, QString::number(size), as);
+}
+
+// The long name: the editor's own long name, else the translated text where the Danish name
+// is just the text, else the Danish name.
+QString normName(int size)
+{
+    return QStringLiteral("substr(coalesce(nullif(t.lsnnavn_text, ''), CASE WHEN n.lsnnavn = n.lsnbet THEN "
+                          "nullif(t.lsnbet_text, '') END, n.lsnnavn), 1, %1) AS lsnnavn")
+        .arg(size);
+}
+
 void normProc(Registry& r, const QString& proc, const QString& norm, const QString& extraCols,
               const QString& extraFields)
 {
     r.addStatement(procedure(proc, {},
-                             QStringLiteral("SELECT lsnnr, lsnbet, startaar, slutaar%1 FROM reg_norm WHERE norm = '%2' "
-                                            "ORDER BY lsnnr")
-                                 .arg(extraCols.isEmpty() ? QString() : QStringLiteral(", ") + extraCols, norm),
+                             QStringLiteral("SELECT n.lsnnr, %1, n.startaar, n.slutaar%2 FROM reg_norm n %3 "
+                                            "WHERE n.norm = '%4' ORDER BY n.lsnnr")
+                                 .arg(normText(QStringLiteral("n.lsnbet"), 60, QStringLiteral("lsnbet")),
+                                      extraCols.isEmpty() ? QString() : QStringLiteral(", ") + extraCols,
+                                      normTextJoin(QStringLiteral("n.norm"), QStringLiteral("n.lsnnr")), norm),
                              QStringLiteral("lsnnr S6; lsnbet S60; startaar I; slutaar I; ") + extraFields));
 }
 
@@ -437,54 +463,65 @@ void registerNormProcedures(Registry& r)
                        "LEFT JOIN norm01_text t ON t.lsnnr = n.lsnnr AND t.languageid = :ses_textLanguageId "
                        "LEFT JOIN norm01_text d ON d.lsnnr = n.lsnnr AND d.languageid = 'da' ORDER BY n.lsnnr"),
         QStringLiteral("lsnnr S6; lsnbet S60; startaar I; slutaar I; progrbet S20; skala S10")));
-    normProc(r, QStringLiteral("pcvl_getNorm02"), QStringLiteral("02"), QStringLiteral("progrbet"),
+    normProc(r, QStringLiteral("pcvl_getNorm02"), QStringLiteral("02"), QStringLiteral("n.progrbet"),
              QStringLiteral("progrbet S20"));
-    normProc(r, QStringLiteral("pcvl_getNormSortsgrupper"), QStringLiteral("SG"), QStringLiteral("progrbet"),
+    normProc(r, QStringLiteral("pcvl_getNormSortsgrupper"), QStringLiteral("SG"), QStringLiteral("n.progrbet"),
              QStringLiteral("progrbet S20"));
     for (const char* n : {"03", "04", "05", "06"}) {
         normProc(r, QStringLiteral("pcvl_getNorm%1").arg(QLatin1String(n)), QLatin1String(n),
-                 QStringLiteral("lsnnavn, enhed AS ENHED, grp"), QStringLiteral("lsnnavn S50; ENHED S5; grp I"));
+                 normName(50) + QStringLiteral(", n.enhed AS ENHED, n.grp"),
+                 QStringLiteral("lsnnavn S50; ENHED S5; grp I"));
     }
-    r.addStatement(procedure(QStringLiteral("Pcvl_GetNorm05_groups"), {},
-                             QStringLiteral("SELECT lsnnr, lsnbet, grp FROM reg_norm WHERE norm = '05G' ORDER BY grp"),
-                             QStringLiteral("lsnnr S6; lsnbet S60; grp I")));
+    r.addStatement(
+        procedure(QStringLiteral("Pcvl_GetNorm05_groups"), {},
+                  QStringLiteral("SELECT n.lsnnr, %1, n.grp FROM reg_norm n %2 WHERE n.norm = '05G' ORDER BY n.grp")
+                      .arg(normText(QStringLiteral("n.lsnbet"), 60, QStringLiteral("lsnbet")),
+                           normTextJoin(QStringLiteral("n.norm"), QStringLiteral("n.lsnnr"))),
+                  QStringLiteral("lsnnr S6; lsnbet S60; grp I")));
     normProc(r, QStringLiteral("pcvl_getNorm07"), QStringLiteral("07"),
-             QStringLiteral(
-                 "lsnnavn, dec AS DEC, min AS MIN, max AS MAX, stdflad AS STDFLAD, formater, brgntype, grp, "
-                 "gana, fraktion, (SELECT c.niveau FROM norm07_common c WHERE c.lsnnr = reg_norm.lsnnr) AS niveau, "
-                 "(SELECT l.level_name FROM norm07_common c JOIN norm07_levels l ON l.niveau = c.niveau "
-                 "AND l.languageid = :ses_textLanguageId WHERE c.lsnnr = reg_norm.lsnnr) AS level_name"),
+             normName(46) +
+                 QStringLiteral(
+                     ", n.dec AS DEC, n.min AS MIN, n.max AS MAX, n.stdflad AS STDFLAD, n.formater, n.brgntype, n.grp, "
+                     "n.gana, n.fraktion, (SELECT c.niveau FROM norm07_common c WHERE c.lsnnr = n.lsnnr) AS niveau, "
+                     "(SELECT l.level_name FROM norm07_common c JOIN norm07_levels l ON l.niveau = c.niveau "
+                     "AND l.languageid = :ses_textLanguageId WHERE c.lsnnr = n.lsnnr) AS level_name"),
              QStringLiteral("lsnnavn S46; DEC I; MIN I; MAX I; STDFLAD I; formater S20; brgntype I; grp I; gana S1; "
                             "fraktion S20; niveau S1; level_name S30"));
-    normProc(r, QStringLiteral("pcvl_getNorm08"), QStringLiteral("08"), QStringLiteral("stadium, skala"),
+    normProc(r, QStringLiteral("pcvl_getNorm08"), QStringLiteral("08"), QStringLiteral("n.stadium, n.skala"),
              QStringLiteral("stadium S5; skala S10"));
     r.addStatement(procedure(
         QStringLiteral("pcvl_getNorm12"), {},
         QStringLiteral(
-            "SELECT n.lsnnr, n.lsnbet, n.startaar, n.slutaar, n.antfak, n.parcford_kode AS parcford, "
+            "SELECT n.lsnnr, %1, n.startaar, n.slutaar, n.antfak, n.parcford_kode AS parcford, "
             "n.parcford_kode AS ParcFord_kode, d.MaxF1, d.MaxF2, d.MaxF3, d.MaxF4, d.SplitPlot, d.latinized, "
             "d.raekker, d.FastRk, d.MinGent, d.MaxGent, d.pcvldes FROM reg_norm n LEFT JOIN reg_norm12_design d "
-            "ON d.lsnnr = n.lsnnr WHERE n.norm = '12' ORDER BY n.lsnnr"),
+            "ON d.lsnnr = n.lsnnr %2 WHERE n.norm = '12' ORDER BY n.lsnnr")
+            .arg(normText(QStringLiteral("n.lsnbet"), 60, QStringLiteral("lsnbet")),
+                 normTextJoin(QStringLiteral("n.norm"), QStringLiteral("n.lsnnr"))),
         QStringLiteral("lsnnr S6; lsnbet S60; startaar I; slutaar I; antfak I; parcford I; ParcFord_kode I; MaxF1 I; "
                        "MaxF2 I; MaxF3 I; MaxF4 I; SplitPlot S3; latinized S3; raekker I; FastRk S3; MinGent I; "
                        "MaxGent I; pcvldes S3")));
     r.addStatement(procedure(QStringLiteral("pcvl_getNorm12re"), {},
-                             QStringLiteral("SELECT fralsnnr, tilLsnnr, tilLsnbet FROM reg_norm12re"),
+                             QStringLiteral("SELECT re.fralsnnr, re.tilLsnnr, %1 FROM reg_norm12re re %2")
+                                 .arg(normText(QStringLiteral("re.tilLsnbet"), 60, QStringLiteral("tilLsnbet")),
+                                      normTextJoin(QStringLiteral("'12'"), QStringLiteral("re.tilLsnnr"))),
                              QStringLiteral("fralsnnr S6; tilLsnnr S6; tilLsnbet S60")));
     for (const char* n : {"13", "14", "16", "32", "35"})
         normProc(r, QStringLiteral("pcvl_getNorm%1").arg(QLatin1String(n)), QLatin1String(n), QString(), QString());
-    normProc(r, QStringLiteral("pcvl_getNorm27"), QStringLiteral("27"), QStringLiteral("grp"), QStringLiteral("grp I"));
-    normProc(r, QStringLiteral("pcvl_getNorm34"), QStringLiteral("34"), QStringLiteral("vaernnr"),
+    normProc(r, QStringLiteral("pcvl_getNorm27"), QStringLiteral("27"), QStringLiteral("n.grp"),
+             QStringLiteral("grp I"));
+    normProc(r, QStringLiteral("pcvl_getNorm34"), QStringLiteral("34"), QStringLiteral("n.vaernnr"),
              QStringLiteral("vaernnr I"));
     r.addStatement(procedure(QStringLiteral("pcvl_getPostnr"), {},
                              QStringLiteral("SELECT postnr, postby FROM reg_postnr ORDER BY postnr"),
                              QStringLiteral("postnr S10; postby S25")));
-    r.addStatement(
-        procedure(QStringLiteral("pcvl_getNorm03_06"), {},
-                  QStringLiteral("SELECT lsnnr, lsnbet, startaar, slutaar, lsnnavn, enhed AS ENHED, norm, grp "
-                                 "FROM reg_norm WHERE norm IN ('03', '04', '05', '06') ORDER BY lsnnr"),
-                  QStringLiteral("lsnnr S6; lsnbet S60; startaar I; slutaar I; lsnnavn S50; ENHED S5; "
-                                 "norm S2; grp I")));
+    r.addStatement(procedure(
+        QStringLiteral("pcvl_getNorm03_06"), {},
+        QStringLiteral("SELECT n.lsnnr, %1, n.startaar, n.slutaar, %2, n.enhed AS ENHED, n.norm, n.grp "
+                       "FROM reg_norm n %3 WHERE n.norm IN ('03', '04', '05', '06') ORDER BY n.lsnnr")
+            .arg(normText(QStringLiteral("n.lsnbet"), 60, QStringLiteral("lsnbet")), normName(50),
+                 normTextJoin(QStringLiteral("n.norm"), QStringLiteral("n.lsnnr"))),
+        QStringLiteral("lsnnr S6; lsnbet S60; startaar I; slutaar I; lsnnavn S50; ENHED S5; norm S2; grp I")));
 }
 
 ResultSet noRows()

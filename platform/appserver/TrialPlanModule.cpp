@@ -287,10 +287,16 @@ void registerStatements(Registry& r)
     for (const char* n : {"09", "10", "19", "20", "22", "31", "33"}) { // 11: TrialPlanTextsModule.cpp
         StatementEntry e = procedure(QStringLiteral("pcvl_getNorm%1").arg(QLatin1String(n)), {},
                                      QStringLiteral("lsnnr S6; lsnbet S60; startaar I; slutaar I"));
-        e.sql = QStringLiteral("SELECT lsnnr, lsnbet, startaar, slutaar FROM reg_norm WHERE norm = '%1' ORDER BY lsnnr")
-                    .arg(QLatin1String(n));
+        // The text in the session's language where there is a translation, the Danish text otherwise.
+        e.sql =
+            QStringLiteral("SELECT n.lsnnr, substr(coalesce(nullif(t.lsnbet_text, ''), n.lsnbet), 1, 60) AS lsnbet, "
+                           "n.startaar, n.slutaar FROM reg_norm n LEFT JOIN reg_norm_language t ON t.norm = n.norm "
+                           "AND t.lsnnr = n.lsnnr AND t.languageid = :ses_textLanguageId AND t.languageid <> 'da' "
+                           "WHERE n.norm = '%1' ORDER BY n.lsnnr")
+                .arg(QLatin1String(n));
         if (QLatin1String(n) == u"19") { // laboratories: samples name them by the last three digits
-            e.sql.replace(QStringLiteral("slutaar FROM"), QStringLiteral("slutaar, substr(lsnnr, 4, 3) AS Labnr FROM"));
+            e.sql.replace(QStringLiteral("n.slutaar FROM"),
+                          QStringLiteral("n.slutaar, substr(n.lsnnr, 4, 3) AS Labnr FROM"));
             e.fields.append(fieldsOf(QStringLiteral("Labnr S3")));
         }
         r.addStatement(e);

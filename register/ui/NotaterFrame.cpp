@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
@@ -137,8 +138,13 @@ void TframeNotater::loadLayout()
         const QStringList parts = entry.split(QStringLiteral(";;"));
         if (parts.size() == 2 && parts.at(1).toInt() > 10) widths.insert(parts.at(0), parts.at(1).toInt());
     }
-    for (int c = 0; c < grNotater->columnCount() && c < int(std::size(kWidths)); ++c)
-        grNotater->setColumnWidth(c, widths.value(grNotater->column(c).fieldName, cw * kWidths[c] / 2 + 16));
+    const QFontMetrics titleFont(grNotater->horizontalHeader()->font());
+    for (int c = 0; c < grNotater->columnCount() && c < int(std::size(kWidths)); ++c) {
+        // Never narrower than its title in the user's language.
+        const int title = titleFont.horizontalAdvance(grNotater->column(c).title) + 16;
+        grNotater->setColumnWidth(
+            c, std::max(title, widths.value(grNotater->column(c).fieldName, cw * kWidths[c] / 2 + 16)));
+    }
     grNotater->horizontalHeader()->setStretchLastSection(false);
     grNotater->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
 }

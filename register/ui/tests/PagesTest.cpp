@@ -7,6 +7,7 @@
 #include "ClientDataSet.h"
 #include "ClientFolders.h"
 #include "Config.h"
+#include "DataGrid.h"
 #include "DomainClasses.h"
 #include "Global.h"
 #include "GrundoplFrame.h"
@@ -35,6 +36,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -360,6 +363,14 @@ TEST_F(RegisterPages, ANewNoteIsSavedOrRemovedAndItsSubjectFollowsThePage)
     };
     const int before = count();
     EXPECT_EQ(m_w->action(QStringLiteral("acDelete"))->text(), QStringLiteral("Slet notat"));
+    // Every column is at least as wide as its title, whatever was stored before.
+    {
+        auto* notater = static_cast<TframeNotater*>(m_w->frame(pgNotater));
+        TwwDBGrid* g = notater->grNotater;
+        const QFontMetrics fm(g->horizontalHeader()->font());
+        for (int c = 0; c < g->columnCount(); ++c)
+            EXPECT_GE(g->columnWidth(c), fm.horizontalAdvance(g->column(c).title)) << c;
+    }
     EXPECT_TRUE(m_w->action(QStringLiteral("acDelete"))->isEnabled());
 
     // OK: the texts of the shown language and the subject of the notes page are saved.

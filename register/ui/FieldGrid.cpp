@@ -7,9 +7,11 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionHeader>
 
@@ -273,7 +275,11 @@ TFieldGrid::TFieldGrid(ClientDataSet* ds, const QList<TFieldColumn>& columns, QW
     connect(ds, &ClientDataSet::currentChanged, this, [this](int r) { syncFromDataSet(r); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         if (m_model->dataSet()->active()) syncFromDataSet(m_model->dataSet()->recNo() - 1);
+        restoreSelection();
     });
+    // Whatever the view does to its selection during a reset is not the person's choice.
+    connect(model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_restoring = true; });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { keepSelectionKeys(); });
 }
 
 void TFieldGrid::fitTitles(int first, int last)
@@ -405,6 +411,118 @@ bool TFieldGrid::eventFilter(QObject* o, QEvent* e)
     return TwwDBGrid::eventFilter(o, e);
 }
 
+void TFieldGrid::setMultiSelect(bool on)
+{
+    if (on == m_multiSelect) return;
+    m_multiSelect = on;
+    const QModelIndex cur = currentIndex();
+    clearSelection();
+    setSelectionMode(on ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection);
+    if (cur.isValid()) selectionModel()->select(cur, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void TFieldGrid::keepSelectionKeys()
+{
+    if (m_restoring) return;
+    m_selectedKeys.clear();
+    ClientDataSet* ds = m_model->dataSet();
+    dataset::Field* key =
+        m_multiSelect && ds->active() && !selectionKey.isEmpty() ? ds->findField(selectionKey) : nullptr;
+    if (!key) return;
+    for (const QModelIndex& i : selectionModel()->selectedRows())
+        m_selectedKeys << ds->valueAt(i.row(), key->index());
+}
+
+void TFieldGrid::restoreSelection()
+{
+    ClientDataSet* ds = m_model->dataSet();
+    dataset::Field* key =
+        m_multiSelect && ds->active() && !selectionKey.isEmpty() ? ds->findField(selectionKey) : nullptr;
+    if (!key || m_selectedKeys.isEmpty()) {
+        m_restoring = false;
+        return;
+    }
+    m_restoring = true;
+    QItemSelection sel;
+    for (int r = 0; r < m_model->rowCount(); ++r)
+        if (m_selectedKeys.contains(ds->valueAt(r, key->index())))
+            sel.select(model()->index(r, 0), model()->index(r, 0));
+    selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_restoring = false;
+    keepSelectionKeys();
+}
+
+QItemSelectionModel::SelectionFlags TFieldGrid::selectionCommand(const QModelIndex& index, const QEvent* e) const
+{
+    // Multi-selected rows change by click (handled above) and by the space bar only: moving the
+    // current row, by key or from the dataset, leaves them as they are.
+    if (m_multiSelect &&
+        !(e && e->type() == QEvent::KeyPress && static_cast<const QKeyEvent*>(e)->key() == Qt::Key_Space))
+        return QItemSelectionModel::NoUpdate;
+    return TwwDBGrid::selectionCommand(index, e);
+}
+
+QList<int> TFieldGrid::selectedRowList() const
+{
+    QList<int> rows;
+    if (!m_multiSelect) return rows;
+    for (const QModelIndex& i : selectionModel()->selectedRows())
+        rows << i.row();
+    return rows;
+}
+
+void TFieldGrid::mousePressEvent(QMouseEvent* e)
+{
+    m_pressTaken = false;
+    if (!clickMultiSelect) {
+        TwwDBGrid::mousePressEvent(e);
+        return;
+    }
+    const QModelIndex at = indexAt(e->position().toPoint());
+    const Qt::KeyboardModifiers mods = e->modifiers();
+    if (e->button() == Qt::LeftButton && (mods & (Qt::ControlModifier | Qt::ShiftModifier))) {
+        // Handled here rather than by the view: the range runs from the current row, and a
+        // press never starts an edit.
+        m_pressTaken = true;
+        const int from = currentIndex().isValid() ? currentIndex().row() : at.row();
+        setMultiSelect(true);
+        if (!at.isValid()) return;
+        QItemSelectionModel* sm = selectionModel();
+        const auto rows = QItemSelectionModel::Rows;
+        if (mods & Qt::ShiftModifier) {
+            const int lo = std::min(from, at.row()), hi = std::max(from, at.row());
+            sm->select(QItemSelection(model()->index(lo, 0), model()->index(hi, 0)),
+                       QItemSelectionModel::Select | rows);
+        } else {
+            sm->select(at, (sm->isRowSelected(at.row()) ? QItemSelectionModel::Deselect : QItemSelectionModel::Select) |
+                               rows);
+        }
+        sm->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+        return;
+    }
+    if (m_multiSelect && e->button() == Qt::RightButton && at.isValid() && selectionModel()->isRowSelected(at.row())) {
+        m_pressTaken = true; // the popup menu acts on the selection as it stands
+        return;
+    }
+    setMultiSelect(false);
+    TwwDBGrid::mousePressEvent(e);
+}
+
+void TFieldGrid::mouseMoveEvent(QMouseEvent* e)
+{
+    if (m_pressTaken) return;
+    TwwDBGrid::mouseMoveEvent(e);
+}
+
+void TFieldGrid::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (m_pressTaken) {
+        m_pressTaken = false;
+        return;
+    }
+    TwwDBGrid::mouseReleaseEvent(e);
+}
+
 void TFieldGrid::mouseDoubleClickEvent(QMouseEvent* e)
 {
     const QModelIndex i = indexAt(e->position().toPoint());
@@ -444,7 +562,8 @@ QWidget* TFieldDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
         e->setCalendarPopup(true);
         e->setDisplayFormat(Myshortdateformat.isEmpty() ? QLocale().dateFormat(QLocale::ShortFormat)
                                                         : Myshortdateformat);
-        e->setFocusPolicy(Qt::StrongFocus);
+        // Reached by the grid's own keys only: never a tab stop of its own.
+        e->setFocusPolicy(Qt::ClickFocus);
         if (auto* g = qobject_cast<TFieldGrid*>(this->parent()); g && g->dateArrowsMoveRows) e->installEventFilter(g);
         return e;
     }

@@ -118,6 +118,19 @@ public:
     // One step up (-1) or down (+1) in the current column, by rowStop.
     void moveRow(int dir);
 
+    // Multi-selection by click: a left click with Ctrl or Shift turns it on (the current row
+    // selected first); any other click turns it off and clears the selection, except a right
+    // click on a selected row, so that a popup menu acts on the selection. While it is off the
+    // grid selects its current row only.
+    bool clickMultiSelect = false;
+    bool multiSelect() const { return m_multiSelect; }
+    void setMultiSelect(bool on);
+    // The rows of the multi-selection, in the selection's order (empty while it is off).
+    QList<int> selectedRowList() const;
+    // A field that names each row: the multi-selection then outlives a re-read of the dataset
+    // (a row whose key is gone drops out of it).
+    QString selectionKey;
+
 signals:
     void cellEntered(int row, int column);
 
@@ -126,14 +139,25 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* e = nullptr) const override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void syncFromDataSet(int viewRow);
+    void keepSelectionKeys();
+    void restoreSelection();
+    QVariantList m_selectedKeys;
+    bool m_restoring = false;
     void fitTitles(int first, int last);
     TFieldGridModel* m_model;
     TGroupedHeader* m_header;
     bool m_syncing = false;
+    bool m_multiSelect = false;
+    bool m_pressTaken = false; // the press was handled here: its move and release are not the view's
 };
 
 // Editors of the grid: date picker, lookup combo, number field.

@@ -22,6 +22,8 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
+#include <QSpacerItem>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -88,8 +90,9 @@ void TframeGrundbeh::build()
          fieldCol(QStringLiteral("GroupDisplayTextLookup"), QStringLiteral("Gruppe"), 20, C::Text, true)},
         t0);
     grMarkbeh->setObjectName(QStringLiteral("grMarkbeh"));
-    grMarkbeh->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grMarkbeh->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grMarkbeh->clickMultiSelect = true;
+    grMarkbeh->selectionKey = QStringLiteral("id"); // the selection outlives the re-read before an action
     grMarkbeh->setContextMenuPolicy(Qt::CustomContextMenu);
     grMarkbeh->dateArrowsMoveRows = true;
     l0->addWidget(grMarkbeh, 1);
@@ -141,7 +144,12 @@ void TframeGrundbeh::build()
                                pnOrg_st1);
     grOrg_st1->setObjectName(QStringLiteral("grOrg_st1"));
     p->addWidget(grOrg_st1, 1);
-    row->addWidget(pnOrg_st1, 2);
+    // The panel starts level with the current year row: a spacer above it takes the row's offset.
+    m_st1Column = new QVBoxLayout;
+    m_st1Offset = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_st1Column->addSpacerItem(m_st1Offset);
+    m_st1Column->addWidget(pnOrg_st1, 1);
+    row->addLayout(m_st1Column, 2);
     l1->addLayout(row, 1);
     pgcGrundbeh->addTab(t1, QStringLiteral("Organisk gødning seneste 5 år"));
 
@@ -203,7 +211,35 @@ void TframeGrundbeh::build()
     });
     connect(d->cdOrg_stof(), &ClientDataSet::currentChanged, this,
             [this] { lblOrgAar->setText(fieldText(host()->dtm()->cdOrg_stof(), "AAR")); });
+    connect(grOrg_stof->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { placeApplications(); });
+    connect(grOrg_stof->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeApplications(); });
+    grOrg_stof->viewport()->installEventFilter(this);
     connect(pgcGrundbeh, &QTabWidget::currentChanged, this, [this](int i) { subPageChanged(i); });
+}
+
+bool TframeGrundbeh::eventFilter(QObject* o, QEvent* e)
+{
+    // The rows' place changes with the grid's size and its header.
+    if (grOrg_stof && o == grOrg_stof->viewport() &&
+        (e->type() == QEvent::Resize || e->type() == QEvent::Move || e->type() == QEvent::Show))
+        placeApplications(false); // inside a layout pass: the spacer waits for the next one
+    return TRegisterFrame::eventFilter(o, e);
+}
+
+void TframeGrundbeh::placeApplications(bool now)
+{
+    if (!m_st1Offset) return;
+    int top = 0;
+    const QModelIndex cur = grOrg_stof->currentIndex();
+    if (cur.isValid()) {
+        const QRect r = grOrg_stof->visualRect(cur);
+        QWidget* vp = grOrg_stof->viewport();
+        if (r.isValid()) top = vp->mapTo(grOrg_stof, QPoint(0, std::clamp(r.top(), 0, vp->height()))).y();
+    }
+    if (m_st1Offset->sizeHint().height() == top) return;
+    m_st1Offset->changeSize(0, top, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_st1Column->invalidate();
+    if (QLayout* l = grOrg_stof->parentWidget()->layout(); l && now) l->activate();
 }
 
 int TframeGrundbeh::subPage() const
@@ -373,19 +409,19 @@ void TframeGrundbeh::deleteFrame()
     const int sub = subPage();
     if (sub == 0) {
         ClientDataSet* m = d->cdMarkbeh();
+        QList<int> rows = grMarkbeh->selectedRowList();
+        // Multi-select on with nothing (left) selected: no row is chosen, so none goes.
+        if (rows.isEmpty() && grMarkbeh->multiSelect()) return;
         if (!hasRows(m) || !Services::prompt().confirm(
                                text(QStringLiteral("string.askDelete"), QStringLiteral("Slet grundbehandling(er) ?."))))
             return;
-        QList<int> rows;
-        for (const QModelIndex& i : grMarkbeh->selectionModel()->selectedRows())
-            rows << i.row();
         if (rows.isEmpty()) rows << m->recNo() - 1;
         std::sort(rows.begin(), rows.end(), std::greater<int>());
         for (int r : std::as_const(rows)) {
             m->setRecNo(r + 1);
             m->deleteRecord();
         }
-        grMarkbeh->clearSelection();
+        grMarkbeh->setMultiSelect(false);
         if (d->updateDataset(m)) d->refreshDataset(m);
     } else if (sub == 1 && m_st1Focus) {
         if (!hasRows(d->cdOrg_st1()) || !Services::prompt().confirm(text(QStringLiteral("string.askDeleteTilforsel"),
@@ -413,11 +449,11 @@ void TframeGrundbeh::copyFrame()
         ClientDataSet* m = d->cdMarkbeh();
         QStringList ids;
         const int f = m->active() ? m->fieldByName(QStringLiteral("id")).index() : -1;
-        for (const QModelIndex& i : grMarkbeh->selectionModel()->selectedRows())
-            ids << m->valueAt(i.row(), f).toString();
+        for (int r : grMarkbeh->selectedRowList())
+            ids << m->valueAt(r, f).toString();
         if (ids.isEmpty() && hasRows(m)) ids << fieldText(m, "id");
         copyMarkbehIds = ids.join(QLatin1Char(','));
-        grMarkbeh->clearSelection();
+        grMarkbeh->setMultiSelect(false);
     } else if (sub == 1) {
         copyorg_stofKardex_id = d->CurrentKardexId();
     } else {
@@ -494,9 +530,10 @@ bool TframeGrundbeh::runCommand(const QString& name)
         copyFrame();
     else if (name == QLatin1String("acPaste"))
         pasteFrame();
-    else if (name == QLatin1String("acSelectAll") && subPage() == 0)
+    else if (name == QLatin1String("acSelectAll") && subPage() == 0) {
+        grMarkbeh->setMultiSelect(true);
         grMarkbeh->selectAll();
-    else if (name == QLatin1String("acAcceptMarkbeh"))
+    } else if (name == QLatin1String("acAcceptMarkbeh"))
         acceptMarkbeh();
     else if (name == QLatin1String("acCopyClipboard"))
         QGuiApplication::clipboard()->setText(clipboardText());

@@ -9,7 +9,9 @@
 
 #include <memory>
 
+class QBoxLayout;
 class QLabel;
+class QSpacerItem;
 class QTabWidget;
 class QWidget;
 
@@ -56,11 +58,18 @@ public:
     QWidget* pnOrg_st1 = nullptr;
     QLabel* lblOrgAar = nullptr;
 
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
 private:
     QString text(const QString& key, const QString& def) const;
     void build();
     void reopen(dataset::ClientDataSet* ds);
     void subPageChanged(int index);
+    // The applications panel beside the current year row.
+    void placeApplications(bool now = true);
+    QSpacerItem* m_st1Offset = nullptr;
+    QBoxLayout* m_st1Column = nullptr;
     int m_shownSub = 0;
     bool m_st1Focus = false;
     bool m_initialized = false;

@@ -24,6 +24,7 @@
 #include "TdtmMain.h"
 #include "TestDoubles.h"
 #include "TreatmentPicker.h"
+#include "Utils.h"
 #include "WeekPlan.h"
 
 #include "SharedConnection.h"
@@ -46,6 +47,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace fennaro;
@@ -814,6 +816,153 @@ TEST_F(TreatmentPages, BasicTreatmentProductsAndDateArrows)
     EXPECT_EQ(g->currentIndex().row(), 1);
     m->setRecNo(1);
     EXPECT_EQ(m->fieldByName(QStringLiteral("DATO")).value(), before);
+}
+
+// A click on a row of a grid, in a column that starts no edit.
+void clickRow(TFieldGrid* g, int row, const QString& field, Qt::MouseButton b = Qt::LeftButton,
+              Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    const QModelIndex i = g->model()->index(row, g->fieldModel()->columnOf(field));
+    QTest::mouseClick(g->viewport(), b, mods, g->visualRect(i).center());
+}
+
+// Ctrl and Shift clicks build a multi-selection of the basic treatments; other clicks end it,
+// except a right click on a selected row. Delete then removes exactly those rows, in one save.
+TEST_F(TreatmentPages, ClicksSelectBasicTreatmentsToDelete)
+{
+    m_w->pgcMain->setCurrentIndex(pgGrundbeh);
+    auto* gb = dynamic_cast<TframeGrundbeh*>(m_w->frame(pgGrundbeh));
+    ASSERT_NE(gb, nullptr);
+    ClientDataSet* m = m_w->dtm()->cdMarkbeh();
+    gb->addToBehandling(QStringLiteral("030001"));
+    gb->addToBehandling(QStringLiteral("060001"));
+    ASSERT_TRUE(gb->validateFrame());
+    ASSERT_EQ(m->recordCount(), 4);
+    TFieldGrid* g = gb->grMarkbeh;
+    QCoreApplication::processEvents();
+    const QString cell = QStringLiteral("enhed");
+    clickRow(g, 0, cell);
+    ASSERT_EQ(m->recNo(), 1);
+    const auto Ctrl = Qt::ControlModifier, Shift = Qt::ShiftModifier, None = Qt::NoModifier;
+    struct Step {
+        int row;
+        Qt::MouseButton button;
+        Qt::KeyboardModifiers mods;
+        QList<int> selected; // sorted; empty: multi-select off
+    };
+    const Step steps[] = {
+        {2, Qt::LeftButton, Ctrl, {0, 2}},    // on: the current row first, then the clicked one
+        {3, Qt::LeftButton, Ctrl, {0, 2, 3}}, // added
+        {2, Qt::LeftButton, Ctrl, {0, 3}},    // taken away again
+        {3, Qt::RightButton, None, {0, 3}},   // on a selected row: the popup acts on the selection
+        {1, Qt::RightButton, None, {}},       // on another row: off
+        {2, Qt::LeftButton, Shift, {1, 2}},   // from the current row to the clicked one
+        {0, Qt::LeftButton, None, {}},        // a plain click: off
+        {1, Qt::LeftButton, Shift, {0, 1}},   // on again
+        {3, Qt::LeftButton, Shift, {0, 1, 2, 3}},
+        {0, Qt::LeftButton, Ctrl, {1, 2, 3}},
+        {2, Qt::RightButton, None, {1, 2, 3}},
+    };
+    for (const Step& s : steps) {
+        clickRow(g, s.row, cell, s.button, s.mods);
+        QList<int> rows = g->selectedRowList();
+        std::sort(rows.begin(), rows.end());
+        EXPECT_EQ(rows, s.selected) << "click on row " << s.row;
+        EXPECT_EQ(g->multiSelect(), !s.selected.isEmpty()) << "click on row " << s.row;
+    }
+    // Rows 1 to 3 go; row 0 stays, and the three are sent in one save.
+    const int idField = m->fieldByName(QStringLiteral("id")).index();
+    const int kept = m->valueAt(0, idField).toInt();
+    int applies = 0, deletesSent = 0;
+    const auto apply = m->afterApply;
+    m->afterApply = [&](ClientDataSet& ds) {
+        ++applies;
+        if (apply) apply(ds);
+    };
+    const auto before = m->beforeDelete;
+    m->beforeDelete = [&](ClientDataSet& ds) {
+        EXPECT_EQ(applies, 0) << "saved before every row was deleted";
+        ++deletesSent;
+        if (before) before(ds);
+    };
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    m_w->action(QStringLiteral("acDelete"))->trigger();
+    m->afterApply = apply;
+    m->beforeDelete = before;
+    EXPECT_EQ(deletesSent, 3);
+    EXPECT_EQ(applies, 1);
+    EXPECT_FALSE(g->multiSelect());
+    EXPECT_EQ(serverValue(QStringLiteral("SELECT count(*) FROM markbeh WHERE kardex_id = :k"), {2}).toInt(), 1);
+    EXPECT_EQ(serverValue(QStringLiteral("SELECT id FROM markbeh WHERE kardex_id = :k"), {2}).toInt(), kept);
+    // Select all turns multi-select on over every row.
+    m_w->action(QStringLiteral("acSelectAll"))->trigger();
+    EXPECT_TRUE(g->multiSelect());
+    EXPECT_EQ(g->selectedRowList(), QList<int>{0});
+}
+
+// The date editor shows the short date format taken at start, and Tab leaves it for the next cell.
+TEST_F(TreatmentPages, TheDateEditorTakesTheStartupFormatAndNoTabStop)
+{
+    m_w->pgcMain->setCurrentIndex(pgGrundbeh);
+    auto* gb = dynamic_cast<TframeGrundbeh*>(m_w->frame(pgGrundbeh));
+    ASSERT_NE(gb, nullptr);
+    TFieldGrid* g = gb->grMarkbeh;
+    const QString saved = Myshortdateformat;
+    Myshortdateformat = QStringLiteral("yyyy/MM/dd");
+    const QModelIndex date = g->model()->index(1, g->fieldModel()->columnOf(QStringLiteral("DATO")));
+    g->setFocus();
+    g->setCurrentIndex(date);
+    g->edit(date);
+    auto* de = qobject_cast<QDateEdit*>(g->indexWidget(date));
+    Myshortdateformat = saved;
+    ASSERT_NE(de, nullptr);
+    const QDate shown = m_w->dtm()->cdMarkbeh()->fieldByName(QStringLiteral("DATO")).value().toDate();
+    EXPECT_EQ(de->text(), shown.toString(QStringLiteral("yyyy/MM/dd")));
+    EXPECT_FALSE(de->focusPolicy() & Qt::TabFocus);
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : de;
+    QTest::keyClick(focus, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g->indexWidget(date), nullptr);
+    EXPECT_EQ(g->currentIndex().row(), 1);
+    EXPECT_EQ(g->currentIndex().column(), date.column() + 1);
+}
+
+// The applications panel stands beside the current year row: after the form is made, and as
+// the current year moves.
+TEST_F(TreatmentPages, TheApplicationsPanelFollowsTheCurrentYear)
+{
+    m_w->resize(1280, 800);
+    ASSERT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 3));
+    m_w->pgcMain->setCurrentIndex(pgGrundbeh);
+    auto* gb = dynamic_cast<TframeGrundbeh*>(m_w->frame(pgGrundbeh));
+    ASSERT_NE(gb, nullptr);
+    gb->pgcGrundbeh->setCurrentIndex(1);
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    m_w->action(QStringLiteral("acDelete"))->trigger();
+    ASSERT_TRUE(m_w->dtm()->cdOrg_stof()->isEmpty());
+    EXPECT_FALSE(gb->pnOrg_st1->isVisible());
+    EXPECT_TRUE(m_w->action(QStringLiteral("acAdd"))->isEnabled());
+    EXPECT_FALSE(m_w->action(QStringLiteral("acDelete"))->isEnabled());
+    m_w->action(QStringLiteral("acAdd"))->trigger();
+    QCoreApplication::processEvents();
+    TFieldGrid* years = gb->grOrg_stof;
+    ASSERT_EQ(years->model()->rowCount(), 5);
+    EXPECT_TRUE(gb->pnOrg_st1->isVisible());
+    QWidget* tab = years->parentWidget();
+    auto rowTop = [&](int row) {
+        return years->viewport()->mapTo(tab, years->visualRect(years->model()->index(row, 0)).topLeft()).y();
+    };
+    auto panelTop = [&] { return gb->pnOrg_st1->mapTo(tab, QPoint(0, 0)).y(); };
+    ASSERT_NE(years->visualRect(years->model()->index(0, 0)).height(), 16);
+    EXPECT_EQ(panelTop(), rowTop(years->currentIndex().row()));
+    const int aar = years->fieldModel()->columnOf(QStringLiteral("AAR"));
+    for (int row : {3, 1, 4}) {
+        clickRow(years, row, QStringLiteral("AAR"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(years->currentIndex().row(), row);
+        EXPECT_EQ(panelTop(), rowTop(row)) << "row " << row;
+        EXPECT_EQ(gb->lblOrgAar->text(), years->model()->index(row, aar).data().toString());
+    }
 }
 
 struct WeekCase {

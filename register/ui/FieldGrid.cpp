@@ -97,6 +97,14 @@ QVariant TFieldGridModel::data(const QModelIndex& index, int role) const
                                                                                             : Qt::Unchecked;
         return {};
     }
+    if (role == Qt::DisplayRole && c.showLookupText && c.lookup && c.lookup->active()) {
+        const QString key = m_ds->valueAt(index.row(), f->index()).toString();
+        const dataset::Field* k = c.lookup->findField(c.lookupKey);
+        const dataset::Field* t = c.lookup->findField(c.lookupShow);
+        if (k && t && !key.isEmpty())
+            for (int r = 0; r < c.lookup->recordCount(); ++r)
+                if (c.lookup->valueAt(r, k->index()).toString() == key) return c.lookup->valueAt(r, t->index());
+    }
     if (role == Qt::DisplayRole) return m_ds->textAt(index.row(), f->index(), true);
     if (role == Qt::EditRole) {
         if (c.kind == TFieldColumn::Lookup) {

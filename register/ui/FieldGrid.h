@@ -30,6 +30,8 @@ struct TFieldColumn {
     // Lookup: the list, its key and shown field; the key is written into writeField (default: field).
     dataset::ClientDataSet* lookup = nullptr;
     QString lookupKey, lookupShow, writeField;
+    // Lookup on the field itself: the cell shows the list's text for the stored key (a month as "09-efterår").
+    bool showLookupText = false;
     bool readOnly = false;
     // Choice: the texts offered, asked each time the editor opens; maxLength of the typed text (0: none).
     std::function<QStringList()> choices;

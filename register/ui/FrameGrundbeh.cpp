@@ -63,6 +63,12 @@ void TframeGrundbeh::build()
     m_manure = makeGroupCopy(d->cdNorm27(), 2);
     m_certainty = makeGroupCopy(d->cdNorm27(), 3);
     using C = TFieldColumn;
+    // Month columns store the two-digit month and show it with its season.
+    auto monthCol = [this](const QString& field, const QString& title) {
+        TFieldColumn c = lookupCol(field, title, 12, m_months.get(), QStringLiteral("kode"), QStringLiteral("tekst"));
+        c.showLookupText = true;
+        return c;
+    };
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(2, 2, 2, 2);
     pgcGrundbeh = new QTabWidget(this);
@@ -116,8 +122,7 @@ void TframeGrundbeh::build()
                                   QStringLiteral("lsnnr"), QStringLiteral("lsnbet"), QStringLiteral("AFGRNR")),
                         lookupCol(QStringLiteral("EAfgroede"), QStringLiteral("Evt. efterafgrøde"), 16, d->cdNorm01(),
                                   QStringLiteral("lsnnr"), QStringLiteral("lsnbet"), QStringLiteral("E_AFGR")),
-                        lookupCol(QStringLiteral("PLOVTID"), QStringLiteral("Pløjet ~måned"), 12, m_months.get(),
-                                  QStringLiteral("kode"), QStringLiteral("tekst")),
+                        monthCol(QStringLiteral("PLOVTID"), QStringLiteral("Pløjet ~måned")),
                         fieldCol(QStringLiteral("H_NEDM"), QStringLiteral("Halmned-~mulding"), 8, C::Check)},
                        t1);
     grOrg_stof->setObjectName(QStringLiteral("grOrg_stof"));
@@ -139,8 +144,7 @@ void TframeGrundbeh::build()
                                           QStringLiteral("lsnnr"), QStringLiteral("lsnbet"), QStringLiteral("LSNNR")),
                                 fieldCol(QStringLiteral("MGD"), QStringLiteral("Mgd"), 6, C::Number),
                                 fieldCol(QStringLiteral("Enhed"), QStringLiteral("Enh"), 3, C::Text, true),
-                                lookupCol(QStringLiteral("UDB_TID"), QStringLiteral("Udb måned"), 12, m_months.get(),
-                                          QStringLiteral("kode"), QStringLiteral("tekst"))},
+                                monthCol(QStringLiteral("UDB_TID"), QStringLiteral("Udb måned"))},
                                pnOrg_st1);
     grOrg_st1->setObjectName(QStringLiteral("grOrg_st1"));
     p->addWidget(grOrg_st1, 1);

@@ -39,6 +39,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlDatabase>
@@ -963,6 +964,24 @@ TEST_F(TreatmentPages, TheApplicationsPanelFollowsTheCurrentYear)
         EXPECT_EQ(panelTop(), rowTop(row)) << "row " << row;
         EXPECT_EQ(gb->lblOrgAar->text(), years->model()->index(row, aar).data().toString());
     }
+}
+
+// Month columns store the two-digit month and show it with its season.
+TEST_F(TreatmentPages, MonthColumnsShowTheirSeason)
+{
+    m_w->pgcMain->setCurrentIndex(pgGrundbeh);
+    auto* gb = dynamic_cast<TframeGrundbeh*>(m_w->frame(pgGrundbeh));
+    ASSERT_NE(gb, nullptr);
+    gb->pgcGrundbeh->setCurrentIndex(1);
+    TFieldGrid* years = gb->grOrg_stof;
+    const int aar = years->fieldModel()->columnOf(QStringLiteral("AAR"));
+    const int plov = years->fieldModel()->columnOf(QStringLiteral("PLOVTID"));
+    QMap<QString, QString> shown;
+    for (int r = 0; r < years->model()->rowCount(); ++r)
+        shown.insert(years->model()->index(r, aar).data().toString(), years->model()->index(r, plov).data().toString());
+    EXPECT_EQ(shown.value(QStringLiteral("2025")), QStringLiteral("09-efterår"));
+    EXPECT_EQ(shown.value(QStringLiteral("2023")), QStringLiteral("03-forår"));
+    EXPECT_EQ(years->model()->index(0, plov).data(Qt::EditRole).toString().size(), 2); // the stored month
 }
 
 struct WeekCase {

@@ -1,5 +1,8 @@
 #include "DataGrid.h"
 
+#include "ClientDataSet.h"
+#include "ClientDataSetModel.h"
+
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 
@@ -84,6 +87,27 @@ void ColumnGridView::refreshHeader()
     for (int i = 0; i < columnCount(); ++i)
         setColumnHidden(i, !m_columns.at(i).visible);
     if (columnCount() > 0) static_cast<TitleProxy*>(m_proxy)->titlesChanged(0, columnCount() - 1);
+}
+
+void showListedFields(ColumnGridView* grid, dataset::ClientDataSetModel* model)
+{
+    dataset::ClientDataSet* ds = model->dataSet();
+    if (!ds || !ds->active()) return;
+    QStringList wanted;
+    for (const GridColumn& c : grid->columns())
+        wanted << c.fieldName.toLower();
+    bool changed = false;
+    for (int i = 0; i < ds->fieldCount(); ++i) {
+        dataset::Field& f = ds->field(i);
+        const bool show = wanted.contains(f.fieldName().toLower());
+        if (f.visible() != show) {
+            f.setVisible(show);
+            changed = true;
+        }
+    }
+    if (changed) model->refreshColumns();
+    grid->resizeColumnsToContents();
+    grid->horizontalHeader()->setStretchLastSection(true);
 }
 
 } // namespace fennaro

@@ -10,6 +10,9 @@
 class QIdentityProxyModel;
 
 namespace fennaro {
+namespace dataset {
+class ClientDataSetModel;
+}
 
 struct GridColumn {
     QString fieldName;
@@ -68,5 +71,9 @@ class TwwDBGrid : public ColumnGridView {
 public:
     using ColumnGridView::ColumnGridView;
 };
+
+// Shows the fields the grid's column list names and hides the others (the grid takes the
+// list's columns by position), then sizes the columns to their contents.
+void showListedFields(ColumnGridView* grid, dataset::ClientDataSetModel* model);
 
 } // namespace fennaro

@@ -229,9 +229,9 @@ TfrmHtLists::TfrmHtLists(TdtmMain& dm, QWidget* parent) : QDialog(parent), m_dm(
         g->setColumns(
             {column("egetnr", "Nr"), column("PLANNR", "Plannr"), column("LBNR", "Lbnr"), column("TITEL", "Titel")});
     }
-    connect(m_modelIn, &QAbstractItemModel::modelReset, this, [this] { setupColumns(m_grdInTerminal, m_modelIn); });
+    connect(m_modelIn, &QAbstractItemModel::modelReset, this, [this] { showListedFields(m_grdInTerminal, m_modelIn); });
     connect(m_modelNotIn, &QAbstractItemModel::modelReset, this,
-            [this] { setupColumns(m_grdNotInTerminal, m_modelNotIn); });
+            [this] { showListedFields(m_grdNotInTerminal, m_modelNotIn); });
 
     connect(m_btnMoveInAll, &QToolButton::clicked, this, [this] { moveIn(true); });
     connect(m_btnMoveIn, &QToolButton::clicked, this, [this] { moveIn(false); });
@@ -292,29 +292,6 @@ qint64 TfrmHtLists::selectedTerminal() const
 {
     const int i = m_tabTerminals->currentIndex();
     return i >= 0 && i < m_terminalTabs.size() ? m_terminalTabs.at(i).id : 0;
-}
-
-void TfrmHtLists::setupColumns(TDBGrid* grid, dataset::ClientDataSetModel* model)
-{
-    // The grid's columns by position: the list's fields in the grid's order, the rest hidden.
-    ClientDataSet* ds = model->dataSet();
-    if (!ds || !ds->active()) return;
-    const QList<GridColumn> cols = grid->columns();
-    QStringList wanted;
-    for (const GridColumn& c : cols)
-        wanted << c.fieldName.toLower();
-    bool changed = false;
-    for (int i = 0; i < ds->fieldCount(); ++i) {
-        dataset::Field& f = ds->field(i);
-        const bool show = wanted.contains(f.fieldName().toLower());
-        if (f.visible() != show) {
-            f.setVisible(show);
-            changed = true;
-        }
-    }
-    if (changed) model->refreshColumns();
-    grid->resizeColumnsToContents();
-    grid->horizontalHeader()->setStretchLastSection(true);
 }
 
 void TfrmHtLists::showEvent(QShowEvent* e)
@@ -388,8 +365,8 @@ void TfrmHtLists::tabTerminalsChange()
     const auto restore = qScopeGuard([] { endWait(); });
     m_lists.fill(selectedTerminal(), QString::number(m_edtHostAar->value()),
                  THtGrouping(qMax(0, m_rgrInddeling->itemIndex())), tab, m_forsorder);
-    setupColumns(m_grdInTerminal, m_modelIn);
-    setupColumns(m_grdNotInTerminal, m_modelNotIn);
+    showListedFields(m_grdInTerminal, m_modelIn);
+    showListedFields(m_grdNotInTerminal, m_modelNotIn);
 }
 
 void TfrmHtLists::rgrInddelingClick()

@@ -76,7 +76,6 @@ private:
     void SaetTabs(qint64 select = 0);
     void tabTerminalsChange();
     void rgrInddelingClick();
-    void setupColumns(TDBGrid* grid, dataset::ClientDataSetModel* model);
     void readPlacement();
     void writePlacement();
 

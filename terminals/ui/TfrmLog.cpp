@@ -129,9 +129,10 @@ TfrmLog::TfrmLog(TdtmMain& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
         g->verticalHeader()->hide();
         g->horizontalHeader()->setStretchLastSection(true);
     }
-    connect(m_modelMaster, &QAbstractItemModel::modelReset, this, [this] { setupColumns(m_grdMaster, m_modelMaster); });
+    connect(m_modelMaster, &QAbstractItemModel::modelReset, this,
+            [this] { showListedFields(m_grdMaster, m_modelMaster); });
     connect(m_modelDetail, &QAbstractItemModel::modelReset, this, [this] {
-        setupColumns(m_grdDetail, m_modelDetail);
+        showListedFields(m_grdDetail, m_modelDetail);
         showDetail();
     });
     // The grids move the datasets' cursors; the register re-opens the trials of each log.
@@ -157,7 +158,7 @@ TfrmLog::TfrmLog(TdtmMain& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
     translateNewWindow(this);
     m_tabLog->setTabText(0, txt("tabFraHt.caption"));
     m_tabLog->setTabText(1, txt("tabTilHt.caption"));
-    setupColumns(m_grdMaster, m_modelMaster);
+    showListedFields(m_grdMaster, m_modelMaster);
 }
 
 TfrmLog::~TfrmLog()
@@ -171,27 +172,6 @@ TfrmLog::~TfrmLog()
 QString TfrmLog::txt(const char* key) const
 {
     return getTranslation(kWindow, QLatin1String(key), defaultText(QLatin1String(key)));
-}
-
-void TfrmLog::setupColumns(TDBGrid* grid, dataset::ClientDataSetModel* model)
-{
-    ClientDataSet* ds = model->dataSet();
-    if (!ds || !ds->active()) return;
-    QStringList wanted;
-    for (const GridColumn& c : grid->columns())
-        wanted << c.fieldName.toLower();
-    bool changed = false;
-    for (int i = 0; i < ds->fieldCount(); ++i) {
-        dataset::Field& f = ds->field(i);
-        const bool show = wanted.contains(f.fieldName().toLower());
-        if (f.visible() != show) {
-            f.setVisible(show);
-            changed = true;
-        }
-    }
-    if (changed) model->refreshColumns();
-    grid->resizeColumnsToContents();
-    grid->horizontalHeader()->setStretchLastSection(true);
 }
 
 void TfrmLog::showEvent(QShowEvent* e)

@@ -44,7 +44,6 @@ private:
     void tabChange();
     void showMaster();
     void showDetail();
-    void setupColumns(TDBGrid* grid, dataset::ClientDataSetModel* model);
 
     TdtmMain& m_dm;
     QTabBar* m_tabLog;

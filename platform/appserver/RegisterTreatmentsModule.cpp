@@ -648,22 +648,29 @@ void registerTrialTreatmentMethods(Registry& r)
     checkGp(QStringLiteral("checkGpForsbeh"), QStringLiteral("forsbeh"), QStringLiteral("forsbeh_id"));
     checkGp(QStringLiteral("checkGpForsdos"), QStringLiteral("forsdos"), QStringLiteral("forsdos_id"));
     checkGp(QStringLiteral("checkGpSekmid"), QStringLiteral("sekmid"), QStringLiteral("sekmid_id"));
-    method(
-        r, QStringLiteral("addForsdos"),
-        [](MethodCall& c) {
-            const qint64 b = argId(c, 0);
-            const qint64 k = writableRow(c.ctx, QStringLiteral("forsbeh"), b);
-            const QString code = c.args.value(1).toString().trimmed();
-            requireProduct(c.ctx, code);
-            exec(c.ctx,
-                 QStringLiteral("INSERT INTO forsdos (kardex_id, forsbeh_id, lsnnr, oprind) VALUES (:k, :b, :c, :o)"),
-                 {{QStringLiteral("k"), k},
-                  {QStringLiteral("b"), b},
-                  {QStringLiteral("c"), code},
-                  {QStringLiteral("o"), AccessPolicy::measurementOrigin(c.ctx.session)}});
-            return scalar(c.ctx, QStringLiteral("SELECT last_insert_rowid()"));
-        },
-        2, 3);
+    // A product under its parent row (a dose under a time, a specification under a dose); answers its id.
+    auto addProduct = [&r](const QString& name, const QString& parent, const QString& table,
+                           const QString& parentColumn) {
+        method(
+            r, name,
+            [=](MethodCall& c) {
+                const qint64 p = argId(c, 0);
+                const qint64 k = writableRow(c.ctx, parent, p);
+                const QString code = c.args.value(1).toString().trimmed();
+                requireProduct(c.ctx, code);
+                return QVariant(insert(c.ctx,
+                                       QStringLiteral("INSERT INTO %1 (kardex_id, %2, lsnnr, oprind) VALUES (:k, :p, "
+                                                      ":c, :o)")
+                                           .arg(table, parentColumn),
+                                       {{QStringLiteral("k"), k},
+                                        {QStringLiteral("p"), p},
+                                        {QStringLiteral("c"), code},
+                                        {QStringLiteral("o"), AccessPolicy::measurementOrigin(c.ctx.session)}}));
+            },
+            2, 3);
+    };
+    addProduct(QStringLiteral("addForsdos"), QStringLiteral("forsbeh"), QStringLiteral("forsdos"),
+               QStringLiteral("forsbeh_id"));
     method(
         r, QStringLiteral("deleteForsdos"),
         [](MethodCall& c) {
@@ -676,22 +683,8 @@ void registerTrialTreatmentMethods(Registry& r)
             });
         },
         1, 1);
-    method(
-        r, QStringLiteral("addSekmid"),
-        [](MethodCall& c) {
-            const qint64 d = argId(c, 0);
-            const qint64 k = writableRow(c.ctx, QStringLiteral("forsdos"), d);
-            const QString code = c.args.value(1).toString().trimmed();
-            requireProduct(c.ctx, code);
-            exec(c.ctx,
-                 QStringLiteral("INSERT INTO sekmid (kardex_id, forsdos_id, lsnnr, oprind) VALUES (:k, :d, :c, :o)"),
-                 {{QStringLiteral("k"), k},
-                  {QStringLiteral("d"), d},
-                  {QStringLiteral("c"), code},
-                  {QStringLiteral("o"), AccessPolicy::measurementOrigin(c.ctx.session)}});
-            return scalar(c.ctx, QStringLiteral("SELECT last_insert_rowid()"));
-        },
-        2, 3);
+    addProduct(QStringLiteral("addSekmid"), QStringLiteral("forsdos"), QStringLiteral("sekmid"),
+               QStringLiteral("forsdos_id"));
     method(
         r, QStringLiteral("deleteSekmid"),
         [](MethodCall& c) {

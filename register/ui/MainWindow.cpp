@@ -738,7 +738,6 @@ void TfrmMain::fillUnits()
         // The process's list of the user's units, for the other modules: each unit once, in order.
         if (HasGlobalInstance()) {
             const auto available = Global().TrivelsksenhederAvailableToUserOrdered();
-            if (!available) continue; // a host without the list (tests' globals)
             bool known = false;
             for (int i = 0; i < available->Count() && !known; ++i)
                 known = available->Items(i).Id == u.number;

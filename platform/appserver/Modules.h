@@ -32,6 +32,10 @@ int trialPlanVisibleUnit(CallContext& ctx, qint64 planId);
 // Provider columns in the plan module's short form ("name T[size] [ro]; ...").
 QList<TableColumn> trialPlanColumns(const QString& list);
 void registerTrialPlanMeasurementsModule(Registry& registry);
+// Norm texts in the session's language (the register's and the plan's norm statements): the join
+// of the translations for a norm and code, and the text column it gives (Danish where none).
+QString normTextJoin(const QString& norm, const QString& code);
+QString normText(const QString& danish, int size, const QString& as);
 // Copies a plan's measurement time with its texts and parameters (and what each holds) into a plan.
 qint64 copyMaaltidp(CallContext& ctx, qint64 time, qint64 toPlan);
 void registerMeasurementModule(Registry& registry);

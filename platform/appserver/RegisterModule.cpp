@@ -418,21 +418,6 @@ StatementEntry trialStatement(const QString& text, const QString& sql, const QSt
     return e;
 }
 
-// Norm texts in the session's language: the translation where there is one (reg_norm_language),
-// reg_norm's Danish text otherwise. Rows, codes and order stay those of reg_norm (alias n).
-QString normTextJoin(const QString& norm, const QString& code)
-{
-    return QStringLiteral("LEFT JOIN reg_norm_language t ON t.norm = %1 AND t.lsnnr = %2 "
-                          "AND t.languageid = :ses_textLanguageId AND t.languageid <> 'da'")
-        .arg(norm, code);
-}
-
-QString normText(const QString& danish, int size, const QString& as)
-{
-    return QStringLiteral("substr(coalesce(nullif(t.lsnbet_text, ''), %1), 1, %2) AS %3")
-        .arg(danish, QString::number(size), as);
-}
-
 // The long name: the editor's own long name, else the translated text where the Danish name
 // is just the text, else the Danish name.
 QString normName(int size)
@@ -860,6 +845,21 @@ void registerWindowStatements(Registry& r)
 }
 
 } // namespace
+
+// Norm texts in the session's language: the translation where there is one (reg_norm_language),
+// reg_norm's Danish text otherwise. Rows, codes and order stay those of reg_norm (alias n).
+QString normTextJoin(const QString& norm, const QString& code)
+{
+    return QStringLiteral("LEFT JOIN reg_norm_language t ON t.norm = %1 AND t.lsnnr = %2 "
+                          "AND t.languageid = :ses_textLanguageId AND t.languageid <> 'da'")
+        .arg(norm, code);
+}
+
+QString normText(const QString& danish, int size, const QString& as)
+{
+    return QStringLiteral("substr(coalesce(nullif(t.lsnbet_text, ''), %1), 1, %2) AS %3")
+        .arg(danish, QString::number(size), as);
+}
 
 // Benchmarks: a large unit built on request (--test-hooks only), never part of the demo data.
 void registerRegisterTestHooks(Registry& r)

@@ -288,12 +288,10 @@ void registerStatements(Registry& r)
         StatementEntry e = procedure(QStringLiteral("pcvl_getNorm%1").arg(QLatin1String(n)), {},
                                      QStringLiteral("lsnnr S6; lsnbet S60; startaar I; slutaar I"));
         // The text in the session's language where there is a translation, the Danish text otherwise.
-        e.sql =
-            QStringLiteral("SELECT n.lsnnr, substr(coalesce(nullif(t.lsnbet_text, ''), n.lsnbet), 1, 60) AS lsnbet, "
-                           "n.startaar, n.slutaar FROM reg_norm n LEFT JOIN reg_norm_language t ON t.norm = n.norm "
-                           "AND t.lsnnr = n.lsnnr AND t.languageid = :ses_textLanguageId AND t.languageid <> 'da' "
-                           "WHERE n.norm = '%1' ORDER BY n.lsnnr")
-                .arg(QLatin1String(n));
+        e.sql = QStringLiteral("SELECT n.lsnnr, %1, n.startaar, n.slutaar FROM reg_norm n %2 WHERE n.norm = '%3' "
+                               "ORDER BY n.lsnnr")
+                    .arg(normText(QStringLiteral("n.lsnbet"), 60, QStringLiteral("lsnbet")),
+                         normTextJoin(QStringLiteral("n.norm"), QStringLiteral("n.lsnnr")), QLatin1String(n));
         if (QLatin1String(n) == u"19") { // laboratories: samples name them by the last three digits
             e.sql.replace(QStringLiteral("n.slutaar FROM"),
                           QStringLiteral("n.slutaar, substr(n.lsnnr, 4, 3) AS Labnr FROM"));

@@ -7,6 +7,7 @@
 
 #include "AccessPolicy.h"
 #include "Database.h"
+#include "ModuleKit.h"
 #include "Modules.h"
 #include "RemoteErrors.h"
 
@@ -30,7 +31,7 @@ using remote::DatabaseError;
 using remote::FieldType;
 using remote::ServerMethodError;
 
-const QString kRdmServer = QStringLiteral("rdmMidasServer");
+const QString kRdmServer = kit::moduleName(kit::Module::Register);
 const QString kTextModule = QStringLiteral("DesignServer");
 
 // Bounds of an imported text: a field of a few thousand plots is far below them.

@@ -4,6 +4,7 @@
 
 #include "AccessPolicy.h"
 #include "Database.h"
+#include "ModuleKit.h"
 #include "Modules.h"
 #include "RemoteErrors.h"
 
@@ -14,7 +15,7 @@ namespace fennaro::appserver {
 
 namespace {
 
-const QString kRdmServer = QStringLiteral("rdmMidasServer");
+const QString kRdmServer = kit::moduleName(kit::Module::Register);
 
 // The register's read-only roles may look at a design but not change it.
 QString designWriteCheck(const SessionInfo& session)
@@ -27,10 +28,8 @@ QString designWriteCheck(const SessionInfo& session)
 using remote::DatabaseError;
 using remote::ServerMethodError;
 
-void method(Registry& r, const QString& name, std::function<QVariant(MethodCall&)> call, int minArgs, int maxArgs)
-{
-    addMethod(r, kRdmServer, name, std::move(call), minArgs, maxArgs);
-}
+// Methods of this module.
+constexpr kit::MethodsOf method{kit::Module::Register};
 
 // Runs body in one transaction: everything or nothing is written.
 // The design-parameter row of a trial without one: the trial's own design fields,

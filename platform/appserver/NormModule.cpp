@@ -13,6 +13,7 @@
 #include "AccessPolicy.h"
 #include "AppServer.h"
 #include "Database.h"
+#include "ModuleKit.h"
 #include "Modules.h"
 #include "Providers.h"
 #include "RemoteErrors.h"
@@ -30,7 +31,7 @@ using remote::DeltaKind;
 using remote::FieldType;
 using remote::ServerMethodError;
 
-const QString kNormer = QStringLiteral("rdmMidasNormer");
+const QString kNormer = kit::moduleName(kit::Module::Norms);
 
 // --- the tables ---------------------------------------------------------------------
 
@@ -262,7 +263,7 @@ TableSpec editSpec(const NormDef& n)
                     run(ctx, QStringLiteral("SELECT owner, lsnnr FROM %1 WHERE id = :id").arg(n.table("common")),
                         {{QStringLiteral("id"), id}});
                 if (!item.next()) {
-                    refuse(r, 1, QStringLiteral("The record was not found or was changed by another user"));
+                    refuse(r, 1, kit::staleMessage());
                     continue;
                 }
                 const QString owner = item.value(0).toString();
@@ -323,7 +324,7 @@ TableSpec editSpec(const NormDef& n)
                                           .arg(n.table("common"), commonSets.join(u", "), where),
                                       commonValues);
                     if (q.numRowsAffected() != 1) {
-                        refuse(r, 1, QStringLiteral("The record was not found or was changed by another user"));
+                        refuse(r, 1, kit::staleMessage());
                         continue;
                     }
                 }
@@ -363,7 +364,7 @@ TableSpec editSpec(const NormDef& n)
                                  marks.join(u", ")),
                         v);
                 }
-                if (stale) refuse(r, 1, QStringLiteral("The record was not found or was changed by another user"));
+                if (stale) refuse(r, 1, kit::staleMessage());
             }
         } catch (...) {
             ctx.db.rollback();

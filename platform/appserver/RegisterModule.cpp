@@ -10,6 +10,7 @@
 #include "AppServer.h"
 #include "AttachmentBytes.h"
 #include "Database.h"
+#include "ModuleKit.h"
 #include "Modules.h"
 #include "RemoteErrors.h"
 #include "StoredValues.h"
@@ -26,7 +27,7 @@ using remote::DatabaseError;
 using remote::FieldType;
 using remote::ServerMethodError;
 
-const QString kRdm = QStringLiteral("rdmMidasServer");
+const QString kRdm = kit::moduleName(kit::Module::Register);
 
 // The unit the register shows and who may see or change what: the access policy's.
 int shownUnit(const CallContext& ctx)
@@ -39,75 +40,9 @@ bool maySeeUnit(const SessionInfo& s, int tvk)
     return AccessPolicy::maySeeUnit(s, tvk);
 }
 
-// Columns from a compact list: "name T[size] [flags]; ..." with T one of A (server key), K (key), T text key,
-// I integer, S string, M memo, F float, B Boolean, D date-time, Y blob; flag ro (not written). Written
-// fields are compared with the old values the client sends (blobs are not), so a save over a
-// row another user changed since it was read is refused with code 1.
-QList<TableColumn> columns(const QString& list)
-{
-    QList<TableColumn> out;
-    for (const QString& item : list.split(u';', Qt::SkipEmptyParts)) {
-        const QStringList parts = item.simplified().split(u' ');
-        if (parts.size() < 2) continue;
-        const QString& t = parts.at(1);
-        FieldDesc d;
-        d.name = parts.at(0);
-        d.flags = remote::FlagInUpdate | remote::FlagInWhere;
-        switch (t.at(0).toLatin1()) {
-        case 'A':
-            d.type = FieldType::Integer;
-            d.flags = remote::FlagKey | remote::FlagInWhere | remote::FlagAutoKey;
-            break;
-        case 'K':
-            d.type = FieldType::Integer;
-            d.flags = remote::FlagKey | remote::FlagInWhere | remote::FlagInUpdate;
-            break;
-        case 'T': // a text key, T[size]
-            d.type = FieldType::String;
-            d.size = t.mid(1).toInt();
-            d.flags = remote::FlagKey | remote::FlagInWhere | remote::FlagInUpdate;
-            break;
-        case 'I':
-            d.type = FieldType::Integer;
-            break;
-        case 'S':
-            d.type = FieldType::String;
-            d.size = t.mid(1).toInt();
-            break;
-        case 'M':
-            d.type = FieldType::Memo;
-            break;
-        case 'F':
-            d.type = FieldType::Float;
-            break;
-        case 'B':
-            d.type = FieldType::Boolean;
-            break;
-        case 'D':
-            d.type = FieldType::DateTime;
-            break;
-        case 'Y':
-            d.type = FieldType::Blob;
-            break;
-        default:
-            continue;
-        }
-        for (int i = 2; i < parts.size(); ++i) {
-            if (parts.at(i) == u"ro")
-                d.flags = (d.flags & ~(remote::FlagInUpdate | remote::FlagInWhere)) | remote::FlagReadOnly;
-        }
-        out.append({d, {}});
-    }
-    return out;
-}
-
-QList<FieldDesc> fieldsOf(const QString& list)
-{
-    QList<FieldDesc> out;
-    for (const TableColumn& c : columns(list))
-        out.append(c.field);
-    return out;
-}
+// Columns in the short notation (ModuleKit.h).
+using kit::columns;
+using kit::fieldsOf;
 
 QString selectList(const QString& list, const QString& alias)
 {
@@ -188,10 +123,8 @@ int editFromYear(CallContext& ctx)
     return AccessPolicy::editFromYear(ctx);
 }
 
-void method(Registry& r, const QString& name, std::function<QVariant(MethodCall&)> call, int minArgs, int maxArgs)
-{
-    addMethod(r, kRdm, name, std::move(call), minArgs, maxArgs);
-}
+// Methods of this module.
+constexpr kit::MethodsOf method{kit::Module::Register};
 
 // --- providers --------------------------------------------------------------------
 
@@ -653,12 +586,7 @@ void registerStatements(Registry& r)
 
 // --- methods ----------------------------------------------------------------------------
 
-void setArg(MethodCall& c, int i, const QVariant& v)
-{
-    while (c.args.size() <= i)
-        c.args.append(QVariant());
-    c.args[i] = v;
-}
+using kit::setArg;
 
 void registerMethods(Registry& r)
 {

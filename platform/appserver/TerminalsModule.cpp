@@ -16,6 +16,7 @@
 #include "AccessPolicy.h"
 #include "AppServer.h"
 #include "Database.h"
+#include "ModuleKit.h"
 #include "Modules.h"
 #include "RemoteErrors.h"
 #include "StoredValues.h"
@@ -35,7 +36,7 @@ using remote::DatabaseError;
 using remote::FieldType;
 using remote::ServerMethodError;
 
-const QString kRdm = QStringLiteral("rdmMidasServer");
+const QString kRdm = kit::moduleName(kit::Module::Register);
 constexpr qsizetype kMaxUpdateBytes = 32 * 1024 * 1024;
 
 QString now()
@@ -142,17 +143,10 @@ void readProvider(Registry& r, const QString& provider, const QString& table, co
     r.addProvider({kRdm, provider, ProviderEntry::Kind::Table, spec.name});
 }
 
-void method(Registry& r, const QString& name, std::function<QVariant(MethodCall&)> call, int minArgs, int maxArgs)
-{
-    addMethod(r, kRdm, name, std::move(call), minArgs, maxArgs);
-}
+// Methods of this module.
+constexpr kit::MethodsOf method{kit::Module::Register};
 
-void setArg(MethodCall& c, int i, const QVariant& v)
-{
-    while (c.args.size() <= i)
-        c.args.append(QVariant());
-    c.args[i] = v;
-}
+using kit::setArg;
 
 StatementEntry procedure(const QString& name, const QString& sql, const QList<FieldDesc>& fields)
 {

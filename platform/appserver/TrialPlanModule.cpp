@@ -10,6 +10,7 @@
 #include "AccessPolicy.h"
 #include "AppServer.h"
 #include "Database.h"
+#include "ModuleKit.h"
 #include "Modules.h"
 #include "RemoteErrors.h"
 #include "StoredValues.h"
@@ -32,7 +33,7 @@ using remote::DatabaseError;
 using remote::FieldType;
 using remote::ServerMethodError;
 
-const QString kRdm = QStringLiteral("rdmMidasTrialPlan");
+const QString kRdm = kit::moduleName(kit::Module::TrialPlan);
 
 // The unit the user has chosen in the plan window (trialplan_unit_choice): the login unit
 // until one is chosen, or when the chosen one is no longer in sight.
@@ -48,68 +49,9 @@ const QString kLastYearSql = QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM pl
 
 // --- columns ------------------------------------------------------------------------
 
-// "name T[size] [ro]; ..." with T one of A (server key), K (key), I integer, S string,
-// M memo, F float, B Boolean, D date-time, Y blob; ro: read only.
-QList<TableColumn> columns(const QString& list)
-{
-    QList<TableColumn> out;
-    for (const QString& item : list.split(u';', Qt::SkipEmptyParts)) {
-        const QStringList parts = item.simplified().split(u' ');
-        if (parts.size() < 2) continue;
-        const QString& t = parts.at(1);
-        FieldDesc d;
-        d.name = parts.at(0);
-        // Written columns are compared with the client's old values: a save over a changed row is code 1.
-        d.flags = remote::FlagInUpdate | remote::FlagInWhere;
-        switch (t.at(0).toLatin1()) {
-        case 'A':
-            d.type = FieldType::Integer;
-            d.flags = remote::FlagKey | remote::FlagInWhere | remote::FlagAutoKey;
-            break;
-        case 'K':
-            d.type = FieldType::Integer;
-            d.flags = remote::FlagKey | remote::FlagInWhere | remote::FlagInUpdate;
-            break;
-        case 'I':
-            d.type = FieldType::Integer;
-            break;
-        case 'S':
-            d.type = FieldType::String;
-            d.size = t.mid(1).toInt();
-            break;
-        case 'M':
-            d.type = FieldType::Memo;
-            break;
-        case 'F':
-            d.type = FieldType::Float;
-            break;
-        case 'B':
-            d.type = FieldType::Boolean;
-            break;
-        case 'D':
-            d.type = FieldType::DateTime;
-            break;
-        case 'Y':
-            d.type = FieldType::Blob;
-            d.flags = remote::FlagInUpdate;
-            break;
-        default:
-            continue;
-        }
-        if (parts.size() > 2 && parts.at(2) == u"ro")
-            d.flags = (d.flags & ~(remote::FlagInUpdate | remote::FlagInWhere)) | remote::FlagReadOnly;
-        out.append({d, {}});
-    }
-    return out;
-}
-
-QList<FieldDesc> fieldsOf(const QString& list)
-{
-    QList<FieldDesc> out;
-    for (const TableColumn& c : columns(list))
-        out.append(c.field);
-    return out;
-}
+// Columns in the short notation (ModuleKit.h).
+using kit::columns;
+using kit::fieldsOf;
 
 QString selectList(const QList<TableColumn>& cols, const QString& alias)
 {
@@ -304,10 +246,8 @@ void registerStatements(Registry& r)
 
 // --- methods --------------------------------------------------------------------------------
 
-void method(Registry& r, const QString& name, std::function<QVariant(MethodCall&)> call, int minArgs, int maxArgs)
-{
-    addMethod(r, kRdm, name, std::move(call), minArgs, maxArgs);
-}
+// Methods of this module.
+constexpr kit::MethodsOf method{kit::Module::TrialPlan};
 
 // A plan the session may see, by the first argument; refused otherwise.
 qint64 visiblePlanArg(MethodCall& c)
@@ -1286,7 +1226,7 @@ void registerPlanTreatments(Registry& r)
                         const QByteArray table = it.key().toLatin1();
                         const qint64 plan = planOfItem(ctx, table.constData(), it.value().second.value(u"id"_qs));
                         if (plan == 0 || visiblePlanUnit(ctx, plan) == 0) {
-                            refuse(row, 1, QStringLiteral("The record was not found or was changed by another user"));
+                            refuse(row, 1, kit::staleMessage());
                             refusal = QStringLiteral("-");
                             break;
                         }
@@ -1301,7 +1241,7 @@ void registerPlanTreatments(Registry& r)
                                                              olds.value(it.key()).join(QStringLiteral(" AND "))),
                                                     it.value().second, &ctx.session);
                         if (q.numRowsAffected() == 0) {
-                            refuse(row, 1, QStringLiteral("The record was not found or was changed by another user"));
+                            refuse(row, 1, kit::staleMessage());
                             refusal = QStringLiteral("-");
                             break;
                         }

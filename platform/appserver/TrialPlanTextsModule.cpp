@@ -10,6 +10,7 @@
 #include "AccessPolicy.h"
 #include "AppServer.h"
 #include "Database.h"
+#include "ModuleKit.h"
 #include "Modules.h"
 #include "PictureBytes.h"
 #include "RemoteErrors.h"
@@ -25,7 +26,7 @@ using remote::DatabaseError;
 using remote::FieldType;
 using remote::ServerMethodError;
 
-const QString kRdm = QStringLiteral("rdmMidasTrialPlan");
+const QString kRdm = kit::moduleName(kit::Module::TrialPlan);
 constexpr int kPlacements = 4;
 
 TableColumn column(const char* name, FieldType type, int size, int flags)
@@ -269,10 +270,8 @@ qint64 placeSection(CallContext& ctx, const Section& copied, bool cut, qint64 pl
     return placed;
 }
 
-void method(Registry& r, const QString& name, std::function<QVariant(MethodCall&)> call, int minArgs, int maxArgs)
-{
-    addMethod(r, kRdm, name, std::move(call), minArgs, maxArgs);
-}
+// Methods of this module.
+constexpr kit::MethodsOf method{kit::Module::TrialPlan};
 
 void registerMethods(Registry& r)
 {

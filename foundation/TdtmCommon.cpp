@@ -5,6 +5,7 @@
 #include "ClientDataSet.h"
 #include "Paths.h"
 #include "RemoteErrors.h"
+#include "Roles.h"
 #include "Services.h"
 #include "SettingsStore.h"
 #include "SharedConnection.h"
@@ -266,7 +267,7 @@ void TdtmCommon::setCountryId(const QString& id)
 void TdtmCommon::setUserrole(int role)
 {
     m_userrole = role;
-    m_nationalUser = role >= 3 && role <= 6;
+    m_nationalUser = remote::roleRights(role).nationalView;
 }
 
 QString TdtmCommon::countryDefaultLanguageId()

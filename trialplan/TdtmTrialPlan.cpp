@@ -4,6 +4,7 @@
 #include "Exceptions.h"
 #include "ReconcileHandler.h"
 #include "RemoteErrors.h"
+#include "Roles.h"
 #include "Services.h"
 #include "SharedConnection.h"
 #include "SocketConnection.h"
@@ -565,7 +566,7 @@ void TdtmTrialPlan::KeepAliveOk(TdtmCommon*)
 
 bool TdtmTrialPlan::readOnlyRule(int role, int loginTvknr, int tvknr)
 {
-    return role == 1 || role == 3 || (role == 6 && loginTvknr != tvknr);
+    return remote::readsOnlyShowing(role, loginTvknr, tvknr);
 }
 
 bool TdtmTrialPlan::readOnlyState() const
@@ -587,11 +588,11 @@ void TdtmTrialPlan::setTvknrLock(bool on)
 
 QList<TpChoice> TdtmTrialPlan::trivelsksEnheder()
 {
-    const int role = dtmCommon->userrole();
+    const remote::RoleRights& rights = remote::roleRights(dtmCommon->userrole());
     QVariantList args;
-    if (role == 5)
+    if (rights.choosesAnyCountry)
         args = {QVariant(), QVariant(), 0, 1};
-    else if (role == 3 || role == 4 || role == 6)
+    else if (rights.nationalView)
         args = {QVariant(), dtmCommon->countryId(), 1, 0};
     else
         args = {QString::number(dtmCommon->userId()), QVariant(), 0, 0};

@@ -6,6 +6,7 @@
 #include "Global.h"
 #include "Paths.h"
 #include "ReportsFacade.h"
+#include "Roles.h"
 #include "SettingsStore.h"
 #include "SocketConnection.h"
 #include "Startup.h"
@@ -146,11 +147,11 @@ TfrmStartMain::TfrmStartMain(TdtmCommon* dm, QWidget* parent) : QMainWindow(pare
     FAppdataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 
     const int role = m_dm ? m_dm->userrole() : 0;
-    const bool anyRole = role >= 1 && role <= 6;
+    const bool anyRole = remote::isRole(role);
     acStartPcvl->setVisible(anyRole);
     acStartPcQv->setVisible(anyRole);
     acForsoegAdmin->setVisible(anyRole);
-    acEditNorm->setVisible(role >= 3 && role <= 5);
+    acEditNorm->setVisible(remote::roleRights(role).editsNorms);
 
     setWindowTitle(designText(this));
     getTranslationForm(this);

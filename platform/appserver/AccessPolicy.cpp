@@ -10,19 +10,6 @@ namespace {
 
 using remote::DatabaseError;
 
-// name, sees all, writes own, writes all, moves own, moves all, norms, national origin, series mode,
-// any country; plans: sees own country's, sees all, writes own unit's, writes those it sees
-const RoleRights kRoles[] = {
-    {"none", false, false, false, false, false, false, false, false, false, false, false, false, false},
-    {"local reader", false, false, false, false, false, false, false, false, false, false, false, false, false},
-    {"local editor", false, true, false, true, false, false, false, false, false, false, false, true, false},
-    {"national reader", false, false, false, false, false, true, true, true, false, true, false, false, false},
-    {"national editor", true, true, true, true, true, true, true, true, false, true, false, true, true},
-    {"administrator", true, true, true, true, true, true, true, true, true, false, true, true, true},
-    {"local editor with national view", true, true, false, true, false, false, false, true, false, true, false, true,
-     false},
-};
-
 const QString kTrue = QStringLiteral("1 = 1");
 const QString kFalse = QStringLiteral("0 = 1");
 
@@ -162,7 +149,7 @@ RowScope RowScope::plan(const QString& planColumn)
 
 const RoleRights& AccessPolicy::rights(int role)
 {
-    return role >= 1 && role <= 6 ? kRoles[role] : kRoles[0];
+    return remote::roleRights(role);
 }
 
 bool AccessPolicy::maySeeUnit(const SessionInfo& s, int unit)
@@ -240,7 +227,7 @@ int AccessPolicy::shownUnit(const CallContext& ctx)
 void AccessPolicy::setShownUnit(CallContext& ctx, int unit)
 {
     // -1 is series mode: one plan's trials of every unit the user sees.
-    if (unit == -1 && !rights(ctx.session.role).seriesMode)
+    if (unit == -1 && !rights(ctx.session.role).nationalView)
         throw remote::ServerMethodError(QStringLiteral("The user may not use series mode"));
     if (unit != -1 && !maySeeUnit(ctx.session, unit))
         throw remote::ServerMethodError(QStringLiteral("The user may not show trial unit %1").arg(unit));

@@ -129,6 +129,9 @@ private:
     QTreeWidgetItem* addParmItem(int id, QTreeWidgetItem* selected);
     void gridKey(TDBGrid* g, QKeyEvent* k, bool& handled);
     void keepOnlyFocused();
+    QWidget* buildGrids(QWidget* parent);
+    void showGridPopup(TDBGrid* g, const QPoint& p);
+    void ikkeUdfoertClicked(bool on);
     maalparm::TNodeTexts texts() const;
     int kardexId() const;
     bool readOnly() const;

@@ -633,18 +633,20 @@ void registerLookups(Registry& reg)
            QStringLiteral(
                "SELECT scale_id, skala FROM norm08_scale WHERE languageid = :ses_textLanguageId ORDER BY skala"),
            {fd(QStringLiteral("scale_id"), FieldType::Integer), fd(QStringLiteral("skala"), FieldType::String)});
+    // The pesticide, machine and parameter groups and the measurement levels are asked for
+    // in a named language (the editor keeps them Danish); the others answer in the session's.
     lookup(
         QStringLiteral("select niveau, level_name from norm07_levels where languageid=:languageId order by level_name"),
-        QStringLiteral("SELECT niveau, level_name FROM norm07_levels WHERE languageid = :ses_textLanguageId ORDER BY "
+        QStringLiteral("SELECT niveau, level_name FROM norm07_levels WHERE languageid = :languageId ORDER BY "
                        "level_name"),
         {fd(QStringLiteral("niveau"), FieldType::String), fd(QStringLiteral("level_name"), FieldType::String)});
     for (const char* g : {"01", "03", "05", "06", "07"}) {
+        const bool named = QByteArray(g) >= "05";
         lookup(
             QStringLiteral("select grp, group_name from norm%1_groups where languageid=:languageId order by group_name")
                 .arg(QLatin1String(g)),
-            QStringLiteral("SELECT grp, group_name FROM norm%1_groups WHERE languageid = :ses_textLanguageId ORDER BY "
-                           "group_name")
-                .arg(QLatin1String(g)),
+            QStringLiteral("SELECT grp, group_name FROM norm%1_groups WHERE languageid = %2 ORDER BY group_name")
+                .arg(QLatin1String(g), named ? QStringLiteral(":languageId") : QStringLiteral(":ses_textLanguageId")),
             {fd(QStringLiteral("grp"), FieldType::Integer), fd(QStringLiteral("group_name"), FieldType::String)});
     }
 }

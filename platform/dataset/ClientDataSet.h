@@ -322,6 +322,8 @@ private:
     void appendRows(QList<QVariantList>&& rows, const std::vector<int>& colMap, bool identity);
     void appendFetched(QList<QVariantList>&& rows);
     void clearData();
+    // Closes a cursor the server still holds for this dataset; its failure is ignored.
+    void dropServerCursor();
     bool ensureRow(int viewPos);
 
     void touchRows();

@@ -18,6 +18,7 @@
 #include "Database.h"
 #include "Modules.h"
 #include "RemoteErrors.h"
+#include "StoredValues.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -339,11 +340,9 @@ void calcResult(CallContext& ctx, qint64 parmId)
 void addHtNotat(CallContext& ctx, qint64 kardexId, const QVariant& date, const QString& subject, const QString& title,
                 const QString& text)
 {
-    if (text.size() > kNoteTextSize)
-        throw DatabaseError(QStringLiteral("The note of trial %1 has %2 characters; at most %3 are kept")
-                                .arg(kardexId)
-                                .arg(text.size())
-                                .arg(kNoteTextSize));
+    // The note's text is held as the note page's own (prvNotager_language): over its size it is refused.
+    const QString tooLong = valueRefusal(field(QStringLiteral("notat"), FieldType::String, 1000), text);
+    if (!tooLong.isEmpty()) throw remote::ServerMethodError(tooLong);
     exec(ctx, QStringLiteral("INSERT INTO notater (kardex_id, DATO, lsnnr, konsnr) VALUES (:k, :d, :s, :ses_konsNr)"),
          {{QStringLiteral("k"), kardexId}, {QStringLiteral("d"), date}, {QStringLiteral("s"), subject}});
     const QVariant note = scalar(ctx, QStringLiteral("SELECT last_insert_rowid()"));

@@ -2,6 +2,7 @@
 
 #include "ClientDataSetModel.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace fennaro {
@@ -43,6 +44,23 @@ void TMaalCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt, cons
     p->setFont(opt.font);
     p->drawText(opt.rect.adjusted(2, 2, -2, 0), int(Qt::AlignRight | Qt::AlignTop), text);
     p->restore();
+}
+
+bool TMaalCellDelegate::eventFilter(QObject* editor, QEvent* event)
+{
+    // Qt hands an Enter's value over only after the key has also reached the grid, which moves
+    // on and reloads its rows first: the typed value would go with the old editor.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && afterEnter) {
+            auto* w = static_cast<QWidget*>(editor);
+            emit commitData(w);
+            emit closeEditor(w, QAbstractItemDelegate::NoHint);
+            afterEnter();
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(editor, event);
 }
 
 } // namespace fennaro

@@ -23,8 +23,13 @@ public:
     std::function<const TMp*(const dataset::Field*)> valueMp; // nullptr: not a value column
     std::function<bool()> editLedfra;
     std::function<QString()> outlierWord;
+    // Enter in an open editor: the value is handed over first, then the grid moves on.
+    std::function<void()> afterEnter;
 
     void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& index) const override;
+
+protected:
+    bool eventFilter(QObject* editor, QEvent* event) override;
 
 private:
     dataset::ClientDataSetModel* m_model;

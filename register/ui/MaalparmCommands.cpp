@@ -447,7 +447,14 @@ bool TframeMaalparm::doCreateMaaling()
     dlg.mpname = node->text(0) +
                  (sel.size() > 1 ? u' ' + msg(QStringLiteral("string.MedFlere"), QStringLiteral("m.fl.")) : QString());
     dlg.getmaalflad = mp->StdFlad >= 0;
-    dlg.regdato = m_useDefaultRegDato ? m_defaultRegDato : Services::clock().now().date();
+    // A date and stage the parameter already holds are shown and kept; otherwise the date last confirmed here.
+    ClientDataSet* cur = m_dtm->cdMaalparm();
+    const QDate stored = cur->fieldByName(QStringLiteral("DATO")).isNull()
+                             ? QDate()
+                             : cur->fieldByName(QStringLiteral("DATO")).asDateTime().date();
+    dlg.regdato = stored.isValid() ? stored : m_useDefaultRegDato ? m_defaultRegDato : Services::clock().now().date();
+    dlg.regstadiumShown = cur->fieldByName(QStringLiteral("STADIUM")).asString();
+    dlg.maalfladShown = cur->fieldByName(QStringLiteral("MAALFLAD")).value();
     if (runDialog(&dlg) != QDialog::Accepted) return false;
     WaitCursor wait;
     clearRegistry();

@@ -11,6 +11,7 @@
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
 #include "Services.h"
+#include "SettingsStore.h"
 #include "SharedConnection.h"
 #include "SocketConnection.h"
 #include "TdtmCommon.h"
@@ -169,8 +170,13 @@ TframeMaalparm::TframeMaalparm(TfrmMain* owner, int page, QWidget* parent) : TRe
         if (QMenu* m = host()->popupMenu(QStringLiteral("popMaalparm")))
             m->popup(tvMaalparm->viewport()->mapToGlobal(p));
     });
-    connect(chShowAllMaalparm, &QCheckBox::toggled, this,
-            [this](bool on) { on ? tvMaalparm->expandAll() : tvMaalparm->collapseAll(); });
+    // "Vis alle måleparametre" is remembered between sessions.
+    chShowAllMaalparm->setChecked(
+        SettingsStore::user().readBool(QStringLiteral("Maalparm"), QStringLiteral("ShowMp"), false));
+    connect(chShowAllMaalparm, &QCheckBox::toggled, this, [this](bool on) {
+        on ? tvMaalparm->expandAll() : tvMaalparm->collapseAll();
+        SettingsStore::user().writeBool(QStringLiteral("Maalparm"), QStringLiteral("ShowMp"), on);
+    });
     connect(chGodkendt, &QCheckBox::clicked, this, [this](bool on) {
         try {
             approve(on);

@@ -72,6 +72,11 @@ QWidget* TframeMaalparm::buildGrids(QWidget* parent)
             };
             del->editLedfra = [this] { return EditLedfra; };
             del->outlierWord = [this] { return m_outlierWord; };
+            del->afterEnter = [this, g] {
+                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                bool handled = false;
+                gridKey(g, &enter, handled);
+            };
             g->setItemDelegate(del);
         }
         g->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -30,6 +30,7 @@
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -42,10 +43,50 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace fennaro {
 
 using namespace mpframe;
+
+// The nine status pictures of a parameter node: a badge coloured by the server's status level
+// with its number, and a tick when the values are approved.
+QIcon maalparmStatusIcon(int index)
+{
+    static QHash<int, QIcon> cache;
+    index = std::clamp(index, 0, 8);
+    if (const auto it = cache.constFind(index); it != cache.constEnd()) return *it;
+    static const QColor colours[5] = {QColor(0xa0, 0xa0, 0xa0), QColor(0x2f, 0x6f, 0xc0), QColor(0xe0, 0x8a, 0x00),
+                                      QColor(0x6a, 0x3d, 0x9a), QColor(0x1f, 0x8a, 0x3a)};
+    const bool approved = index > 4;
+    const int status = approved ? index - 4 : index;
+    QIcon icon;
+    for (const int size : {16, 32}) {
+        QPixmap pm(size, size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal s = size / 16.0;
+        p.setPen(QPen(colours[status].darker(130), s));
+        p.setBrush(status == 0 ? QColor(Qt::white) : colours[status]);
+        p.drawEllipse(QRectF(1.5 * s, 1.5 * s, 13 * s, 13 * s));
+        if (approved) {
+            p.setPen(QPen(QColor(Qt::white), 2.2 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawPolyline(QPolygonF{QPointF(4.5 * s, 8.5 * s), QPointF(7 * s, 11 * s), QPointF(11.5 * s, 5 * s)});
+        } else if (status > 0) {
+            QFont f = p.font();
+            f.setPixelSize(int(10 * s));
+            f.setBold(true);
+            p.setFont(f);
+            p.setPen(Qt::white);
+            p.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, QString::number(status));
+        }
+        p.end();
+        icon.addPixmap(pm);
+    }
+    cache.insert(index, icon);
+    return icon;
+}
 
 // --- building the tree -------------------------------------------------------------------------------
 
@@ -91,9 +132,7 @@ void TframeMaalparm::fillNode(QTreeWidgetItem* item)
         if (d->fieldByName(QStringLiteral("id")).asInteger() != mp.Maalparm_ID && !locateParm(mp.Maalparm_ID)) return;
         maalparm::fillMaalparm(mp, *d);
         item->setText(0, maalparm::maalparmNodeText(*d, texts()));
-        item->setIcon(0, QIcon::fromTheme(mp.MpOK            ? QStringLiteral("emblem-default")
-                                          : mp.MP_Status > 0 ? QStringLiteral("accessories-text-editor")
-                                                             : QStringLiteral("document-new")));
+        item->setIcon(0, maalparmStatusIcon(mp.MP_Status + (mp.MpOK ? 4 : 0)));
     }
 }
 

@@ -313,8 +313,11 @@ void TfrmMain::ChangeHostaar(const QString& hostaar, const QString& FagOmr, cons
     }
     stepProgress();
     m_dtm->setNormVersion();
-    stbPanel1->setText(seriesMode() ? QStringLiteral("År ") + hostaar
-                                    : QStringLiteral(" Tvknr: %1, År %2").arg(m_dtm->tvknr()).arg(hostaar));
+    stbPanel1->setText(seriesMode() ? text(QStringLiteral("string.statusAar"), QStringLiteral("År %1")).arg(hostaar)
+                                    : QLatin1Char(' ') + text(QStringLiteral("string.statusTvknrAar"),
+                                                              QStringLiteral("Tvknr: %1, År %2"))
+                                                             .arg(m_dtm->tvknr())
+                                                             .arg(hostaar));
     endProgress();
     grForslist->setEditTriggers(m_dtm->cdKardex()->isEmpty()
                                     ? QAbstractItemView::NoEditTriggers

@@ -132,8 +132,8 @@ TdtmNormer::TdtmNormer(QObject* parent) : QObject(parent)
     }
 
     for (ClientDataSet* ds : {m_language.get(), m_country.get()})
-        ds->onReconcileError = [this](ClientDataSet& d, const dataset::ReconcileError& e, dataset::ReconcileRow&) {
-            return reconcile(d, e);
+        ds->onReconcileError = [this](ClientDataSet& d, const dataset::ReconcileError& e, dataset::ReconcileRow& r) {
+            return reconcile(d, e, r);
         };
 }
 
@@ -169,14 +169,15 @@ void TdtmNormer::wire(ClientDataSet* ds, int nr)
     ds->beforeScroll = [this](ClientDataSet& d) {
         if (OnNormEditBeforeScroll) OnNormEditBeforeScroll(d);
     };
-    ds->onReconcileError = [this](ClientDataSet& d, const dataset::ReconcileError& e, dataset::ReconcileRow&) {
-        return reconcile(d, e);
+    ds->onReconcileError = [this](ClientDataSet& d, const dataset::ReconcileError& e, dataset::ReconcileRow& r) {
+        return reconcile(d, e, r);
     };
 }
 
-dataset::ReconcileAction TdtmNormer::reconcile(ClientDataSet& ds, const dataset::ReconcileError& e)
+dataset::ReconcileAction TdtmNormer::reconcile(ClientDataSet& ds, const dataset::ReconcileError& e,
+                                               dataset::ReconcileRow& row)
 {
-    // The register's and the trial plan's answer: tell, then keep, drop or stop.
+    if (reconcileDialog) return reconcileDialog(ds, e, row);
     return standardReconcile(ds, e);
 }
 

@@ -46,6 +46,9 @@ public:
     bool allSortsGrupper = false;
     int normEditId = 0;
     QString normEditLsnnr;
+    // The reconcile dialog the window shows for a refused row (without it, the standard answer).
+    std::function<dataset::ReconcileAction(ClientDataSet&, const dataset::ReconcileError&, dataset::ReconcileRow&)>
+        reconcileDialog;
     std::function<void(ClientDataSet&)> OnNormEditAfterScroll;
     std::function<void(ClientDataSet&)> OnNormEditBeforeScroll;
 
@@ -65,7 +68,7 @@ public:
 
 private:
     void wire(ClientDataSet* ds, int nr);
-    dataset::ReconcileAction reconcile(ClientDataSet& ds, const dataset::ReconcileError& e);
+    dataset::ReconcileAction reconcile(ClientDataSet& ds, const dataset::ReconcileError& e, dataset::ReconcileRow& row);
 
     std::unique_ptr<remote::SharedConnection> m_con;
     std::vector<std::unique_ptr<ClientDataSet>> m_edit;

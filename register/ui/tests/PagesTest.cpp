@@ -189,6 +189,20 @@ protected:
         }
         return out;
     }
+    void serverExec(const QString& sql)
+    {
+        const QString name = QStringLiteral("pages-test-write");
+        {
+            QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name)
+                                                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(m_server.dbPath());
+            ASSERT_TRUE(db.isOpen() || db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(sql)) << sql.toStdString();
+            q.finish();
+            db.close();
+        }
+    }
     void page(int p)
     {
         m_w->pgcMain->setCurrentIndex(p);
@@ -458,6 +472,37 @@ TEST_F(RegisterPages, ANoteFromATreatmentPageCarriesItsSubjectAndTime)
                 tid)
                 << c.page;
         }
+    }
+}
+
+TEST_F(RegisterPages, EmptyingBothCoordinatesClearsThePlaceFoundFromThem)
+{
+    const struct {
+        bool emptyEasting, emptyNorthing, cleared;
+    } cases[] = {{true, true, true}, {true, false, false}, {false, false, false}};
+    for (const auto& c : cases) {
+        serverExec(QStringLiteral("UPDATE kardex SET UTMZONE = '32', EASTING = 686500, NORTHING = 6163200, "
+                                  "kommunenr = 101, kommunenavn = 'København', geox = 12, geoy = 55, "
+                                  "GeovalideringId = 3 WHERE id = 2"));
+        open();
+        page(pgGrundopl);
+        TframeGrundopl* g = grundopl();
+        for (auto [empty, edit] : {std::pair{c.emptyEasting, g->edEasting}, std::pair{c.emptyNorthing, g->edNorthing}})
+            if (empty) {
+                edit->clear();
+                emit edit->editingFinished();
+            }
+        page(pgList);
+        auto read = [this](const char* f) {
+            return server(QStringLiteral("select %1 from kardex where id = 2").arg(QLatin1String(f)));
+        };
+        for (const char* f : {"UTMZONE", "kommunenr", "kommunenavn", "geox", "geoy"})
+            EXPECT_EQ(read(f).isNull(), c.cleared) << f << " case " << c.emptyEasting << c.emptyNorthing;
+        EXPECT_EQ(read("GeovalideringId").toInt(), c.cleared ? 0 : 3);
+        delete m_w;
+        m_w = nullptr;
+        TLookupHandler::FreeInstance();
+        m_dm.reset();
     }
 }
 

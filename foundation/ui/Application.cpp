@@ -5,6 +5,7 @@
 #include "Frame.h"
 #include "Guard.h"
 #include "QtServices.h"
+#include "ReconcileErrorForm.h"
 #include "Services.h"
 #include "TranslateForm.h"
 #include "UtilsUi.h"
@@ -76,6 +77,7 @@ void installCrashDialog()
 void installFoundationUi(bool development)
 {
     installQtServices();
+    TReconcileErrorForm::install();
     installIcons();
     ExceptHandling::setDevelopmentMode(development);
     setExceptionRouter([] { processCurrentException(); });

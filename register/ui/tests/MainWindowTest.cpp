@@ -17,6 +17,8 @@
 #include "PageFrames.h"
 #include "Paths.h"
 #include "RadioGroup.h"
+#include "ReconcileErrorForm.h"
+#include "ReconcileHandler.h"
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
 #include "SettingsStore.h"
@@ -42,14 +44,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -1012,4 +1017,60 @@ TEST_F(RegisterWindow, AMeasurementTypedIntoTheGridOfADemoTrialIsSaved)
                                 QStringLiteral("select VAERDI from parcmaal where maalparm_id = 503 and INTNR = 101"))
                          .toDouble(),
                      15.0);
+}
+
+// A row the server refuses for another reason than another user's change shows the standard
+// reconcile dialog with the row's values; the choice decides what becomes of the change.
+TEST_F(RegisterWindow, ARefusalOtherThanAnotherUsersChangeShowsTheReconcileDialog)
+{
+    TReconcileErrorForm::install();
+    const auto uninstall = qScopeGuard([] {
+        setReconcileDialog({});
+        TReconcileErrorForm::setRunner({});
+    });
+    open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
+    ASSERT_TRUE(list()->locate(QStringLiteral("id"), 2));
+    m_w->pgcMain->setCurrentIndex(pgGrundopl);
+    ClientDataSet* g = m_w->dtm()->cdGrundopl();
+    const QString title = g->fieldByName(QStringLiteral("TITEL")).asString();
+    const struct {
+        int choice; // the radio button
+        bool pageLeft;
+        bool kept; // the change stays in the change log
+    } cases[] = {{4 /* Fortryd */, false, false}, {0 /* Spring over */, false, true}};
+    for (const auto& c : cases) {
+        g->edit();
+        g->fieldByName(QStringLiteral("TITEL")).setValue(QStringLiteral("Ændret titel"));
+        g->post();
+        // The database itself refuses the row (not another user's change).
+        serverExec(m_server.dbPath(), QStringLiteral("CREATE TRIGGER titel_laast BEFORE UPDATE OF TITEL ON kardex "
+                                                     "BEGIN SELECT RAISE(ABORT, 'Titlen er låst'); END"));
+        QString kind, message;
+        QStringList newValues, oldValues;
+        TReconcileErrorForm::setRunner([&](QDialog* d) {
+            auto* f = static_cast<TReconcileErrorForm*>(d);
+            kind = f->lblUpdateType->text();
+            message = f->meErrorMsg->toPlainText();
+            for (int r = 0; r < f->grValues->rowCount(); ++r)
+                if (f->grValues->item(r, 0)->text() == QLatin1String("TITEL")) {
+                    newValues << f->grValues->item(r, 1)->text();
+                    oldValues << f->grValues->item(r, 2)->text();
+                }
+            f->rbAction[c.choice]->setChecked(true);
+            f->accept();
+            return int(QDialog::Accepted);
+        });
+        m_prompt.asked.clear();
+        m_w->pgcMain->setCurrentIndex(pgList);
+        EXPECT_EQ(m_w->currentPage() == int(pgList), c.pageLeft) << c.choice;
+        EXPECT_FALSE(kind.isEmpty()) << c.choice;
+        EXPECT_FALSE(message.isEmpty()) << c.choice;
+        EXPECT_EQ(newValues, QStringList{QStringLiteral("Ændret titel")}) << c.choice;
+        EXPECT_EQ(oldValues, QStringList{title}) << c.choice;
+        EXPECT_EQ(g->changeCount() > 0, c.kept) << c.choice;
+        EXPECT_EQ(serverRead(m_server.dbPath(), QStringLiteral("select TITEL from kardex where id = 2")).toString(),
+                  title);
+        serverExec(m_server.dbPath(), QStringLiteral("DROP TRIGGER titel_laast"));
+        g->cancelUpdates();
+    }
 }

@@ -4,6 +4,7 @@
 // classification rules and the recalculation poll of the statistics page.
 
 #include "AppServerProcess.h"
+#include "BrowserWindow.h"
 #include "ClientDataSet.h"
 #include "ClientFolders.h"
 #include "Config.h"
@@ -112,10 +113,30 @@ public:
     }
 };
 
+// The help window as the addresses it was asked to show.
+class RecordingHelp final : public IHelpViewer {
+public:
+    explicit RecordingHelp(QStringList* shown) : m_shown(shown) {}
+    void ShowHelpUrl(const QString& aUrl) override { *m_shown << aUrl; }
+
+private:
+    QStringList* m_shown;
+};
+
+class HelpFactory final : public IAbstractFactory {
+public:
+    QStringList helpShown;
+    std::shared_ptr<IHelpViewer> ProduceHelpViewer() override { return std::make_shared<RecordingHelp>(&helpShown); }
+    std::shared_ptr<IReportsFacade> ProduceReportsFacade() override { return nullptr; }
+    std::shared_ptr<ILoginHandler> ProduceLoginHandler() override { return nullptr; }
+    std::shared_ptr<IVersionAutoUpgrader> ProduceVersionAutoUpgrader() override { return nullptr; }
+};
+
 class FakeGlobal final : public IGlobal {
 public:
     std::shared_ptr<RecordingReports> reports = std::make_shared<RecordingReports>();
-    std::shared_ptr<IAbstractFactory> AbstractFactory() override { return nullptr; }
+    std::shared_ptr<HelpFactory> factory = std::make_shared<HelpFactory>();
+    std::shared_ptr<IAbstractFactory> AbstractFactory() override { return factory; }
     IPrintBrowser* HelpPrintBrowserForm() override { return nullptr; }
     IPrintBrowser* KeepPrintBrowserForm() override { return nullptr; }
     std::shared_ptr<IReportsFacade> ReportsFacadeSingleton() override { return reports; }
@@ -504,6 +525,35 @@ TEST_F(RegisterPages, EmptyingBothCoordinatesClearsThePlaceFoundFromThem)
         TLookupHandler::FreeInstance();
         m_dm.reset();
     }
+}
+
+TEST_F(RegisterPages, PrintHelpAndTheBrowserCommandGoToTheProgramsOwnWindows)
+{
+    open();
+    // Printing the measurement page asks for the parameter report of the selected node.
+    page(pgMaalparm);
+    m_prompt.asked.clear();
+    m_w->action(QStringLiteral("acPrint"))->trigger();
+    ASSERT_FALSE(reports().isEmpty());
+    EXPECT_TRUE(reports().last().startsWith(QStringLiteral("Maaleparameter 2"))) << reports().last().toStdString();
+    // Help opens in the program's own help window, never in an outside browser.
+    const struct {
+        int page;
+        const char* shown; // empty: no help for the topic
+    } cases[] = {{pgList, "https://fennaro.example/help/forslist.html"}, {pgNotater, ""}};
+    for (const auto& c : cases) {
+        page(c.page);
+        m_global->factory->helpShown.clear();
+        m_prompt.asked.clear();
+        m_w->action(QStringLiteral("acHelpTopic"))->trigger();
+        EXPECT_EQ(m_global->factory->helpShown.value(0), QLatin1String(c.shown)) << c.page;
+        EXPECT_EQ(asked(QStringLiteral("ingen hjælp")), !*c.shown) << c.page;
+    }
+    EXPECT_TRUE(m_shell.opened.isEmpty());
+    // No command of the register answers "later version".
+    m_w->action(QStringLiteral("ShowWebBrowserNowAction"))->trigger();
+    EXPECT_TRUE(asked(QStringLiteral("No webbrowser instance!")));
+    EXPECT_FALSE(asked(QStringLiteral("senere version")));
 }
 
 TEST_F(RegisterPages, CancellingANoteUndoesItsAttachmentBytesAndExtensionTogether)

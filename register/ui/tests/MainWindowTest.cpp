@@ -40,6 +40,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -1073,4 +1074,30 @@ TEST_F(RegisterWindow, ARefusalOtherThanAnotherUsersChangeShowsTheReconcileDialo
         serverExec(m_server.dbPath(), QStringLiteral("DROP TRIGGER titel_laast"));
         g->cancelUpdates();
     }
+}
+
+// The window opens with every page tab in view and fits the small screens people use; at its
+// smallest the trial list still shows rows to work in.
+TEST_F(RegisterWindow, TheWindowShowsAllItsTabsAndFitsSmallScreens)
+{
+    SettingsStore::user().writeInteger(QStringLiteral("FormSetup"), QStringLiteral("width"), 800);
+    SettingsStore::user().writeInteger(QStringLiteral("FormSetup"), QStringLiteral("height"), 600);
+    open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
+    QCoreApplication::processEvents();
+    QTabBar* tabs = m_w->pgcMain->tabBar();
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->isTabVisible(i)) {
+            EXPECT_LE(tabs->tabRect(i).right(), tabs->width()) << "tab " << i;
+        }
+    const QSize least = m_w->minimumSizeHint().expandedTo(m_w->minimumSize());
+    for (const QSize screen : {QSize(1280, 800), QSize(1366, 768)}) {
+        EXPECT_LE(m_w->width(), screen.width());
+        EXPECT_LE(least.width(), screen.width());
+        EXPECT_LE(least.height(), screen.height() - 40); // the desktop's own bar
+    }
+    m_w->resize(least);
+    QCoreApplication::processEvents();
+    auto* g = m_w->grForslist;
+    EXPECT_GE(g->viewport()->height() / g->verticalHeader()->defaultSectionSize(), 5)
+        << g->viewport()->height() << " at " << least.width() << "x" << least.height();
 }

@@ -177,8 +177,8 @@ void TdtmNormer::wire(ClientDataSet* ds, int nr)
 dataset::ReconcileAction TdtmNormer::reconcile(ClientDataSet& ds, const dataset::ReconcileError& e,
                                                dataset::ReconcileRow& row)
 {
-    if (reconcileDialog) return reconcileDialog(ds, e, row);
-    return standardReconcile(ds, e);
+    // Another user's change cancels with its message; any other refusal shows the standard dialog.
+    return standardReconcile(ds, e, &row);
 }
 
 void TdtmNormer::connectNormer()

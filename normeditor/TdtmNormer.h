@@ -46,9 +46,6 @@ public:
     bool allSortsGrupper = false;
     int normEditId = 0;
     QString normEditLsnnr;
-    // The reconcile dialog the window shows for a refused row (without it, the standard answer).
-    std::function<dataset::ReconcileAction(ClientDataSet&, const dataset::ReconcileError&, dataset::ReconcileRow&)>
-        reconcileDialog;
     std::function<void(ClientDataSet&)> OnNormEditAfterScroll;
     std::function<void(ClientDataSet&)> OnNormEditBeforeScroll;
 

@@ -264,8 +264,8 @@ void TdtmTrialPlan::wireEvents()
     for (ClientDataSet* ds : planDataSets()) {
         beforeOpen(ds, nullptr);
         // One reconcile answer on every plan dataset, so no refused row goes unreported.
-        ds->onReconcileError = [](ClientDataSet& d, const dataset::ReconcileError& e, dataset::ReconcileRow&) {
-            return standardReconcile(d, e);
+        ds->onReconcileError = [](ClientDataSet& d, const dataset::ReconcileError& e, dataset::ReconcileRow& r) {
+            return standardReconcile(d, e, &r);
         };
         if (ds == m_cdTplist) continue;
         ds->beforeEdit = [this](ClientDataSet&) { onEditStarts(); };

@@ -7,6 +7,7 @@
 #include "Frame.h"
 #include "Guard.h"
 #include "QtServices.h"
+#include "ReconcileErrorForm.h"
 #include "RecoveredChanges.h"
 #include "Services.h"
 #include "TdtmCommon.h"
@@ -84,6 +85,7 @@ void installCrashDialog()
 void installFoundationUi(bool development)
 {
     installQtServices();
+    TReconcileErrorForm::install();
     installIcons();
     ExceptHandling::setDevelopmentMode(development);
     setExceptionRouter([] { processCurrentException(); });

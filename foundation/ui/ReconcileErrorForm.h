@@ -1,15 +1,18 @@
 #pragma once
-// The standard reconcile dialog: for a row the server refused it shows the kind of
-// change, the server's message and the row's fields (the value sent and the value it
-// was read with, the changed ones marked), and takes the answer: keep the change to
-// correct it (Skip), drop it (Cancel) or stop reconciling (Abort). Closing it keeps
-// the change: nothing typed is lost by a window closed in passing.
+// The standard reconcile dialog: a row the server refused, with the kind of
+// change, the server's message, the row's new and original values and the
+// choice of what becomes of the change. The register, the trial plan and the
+// norm editor all show this one.
 
 #include "ClientDataSet.h"
 
 #include <QDialog>
 #include <functional>
 
+class QCheckBox;
+class QLabel;
+class QPlainTextEdit;
+class QRadioButton;
 class QTableWidget;
 
 namespace fennaro {
@@ -17,22 +20,32 @@ namespace fennaro {
 class TReconcileErrorForm : public QDialog {
     Q_OBJECT
 public:
-    TReconcileErrorForm(const dataset::ClientDataSet& ds, const dataset::ReconcileError& e,
-                        const dataset::ReconcileRow& row, QWidget* parent = nullptr);
+    TReconcileErrorForm(const dataset::ClientDataSet& ds, const dataset::ReconcileError& e, dataset::ReconcileRow* row,
+                        QWidget* parent = nullptr);
 
-    dataset::ReconcileAction action() const { return m_action; }
-    QTableWidget* fieldGrid() const { return m_grid; }
+    // The chosen action; "Correct" writes the corrected values into the row.
+    dataset::ReconcileAction action() const;
+    void accept() override;
 
-    // Shows the dialog modally on the active window and returns the answer.
-    static dataset::ReconcileAction ask(dataset::ClientDataSet& ds, const dataset::ReconcileError& e,
-                                        dataset::ReconcileRow& row);
-    // Tests: runs when the dialog is about to be shown (answer it by clicking a button).
-    static std::function<void(TReconcileErrorForm&)> beforeShow;
+    // Shows the dialog for a refused row and answers its action (Abort when closed).
+    static dataset::ReconcileAction execute(const dataset::ClientDataSet& ds, const dataset::ReconcileError& e,
+                                            dataset::ReconcileRow* row);
+    // Makes this dialog the modules' reconcile dialog.
+    static void install();
+    // Tests run the dialog themselves; empty: exec().
+    static void setRunner(std::function<int(QDialog*)> runner);
+
+    QLabel* lblUpdateType = nullptr;
+    QPlainTextEdit* meErrorMsg = nullptr;
+    QTableWidget* grValues = nullptr;
+    QCheckBox* chChangedOnly = nullptr;
+    QRadioButton* rbAction[6] = {};
 
 private:
-    QString txt(const char* key, const char* def) const;
+    void fillValues();
+    const dataset::ClientDataSet& m_ds;
+    dataset::ReconcileRow* m_row;
     dataset::ReconcileAction m_action = dataset::ReconcileAction::Skip;
-    QTableWidget* m_grid = nullptr;
 };
 
 } // namespace fennaro

@@ -14,6 +14,7 @@
 #include "NormTables.h"
 #include "Paths.h"
 #include "ReconcileErrorForm.h"
+#include "ReconcileHandler.h"
 #include "RemoteErrors.h"
 #include "SettingsStore.h"
 #include "SharedConnection.h"
@@ -33,6 +34,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -59,22 +61,26 @@ protected:
         ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
         m_services = std::make_unique<ScopedServices>(&m_prompt, nullptr, nullptr, nullptr);
         // The reconcile dialog answers as the test says, and tells what it showed.
-        TReconcileErrorForm::beforeShow = [this](TReconcileErrorForm& f) {
+        TReconcileErrorForm::install();
+        TReconcileErrorForm::setRunner([this](QDialog* d) {
+            auto& f = static_cast<TReconcileErrorForm&>(*d);
             m_reconciled.append(&f);
-            m_reconcileShown = f.findChild<QPlainTextEdit*>(u"memMessage"_qs)->toPlainText();
+            m_reconcileShown = f.meErrorMsg->toPlainText();
             m_reconcileFields.clear();
-            for (int r = 0; r < f.fieldGrid()->rowCount(); ++r)
-                m_reconcileFields.append(f.fieldGrid()->item(r, 0)->text() + u'=' + f.fieldGrid()->item(r, 1)->text() +
-                                         u'/' + f.fieldGrid()->item(r, 2)->text());
+            for (int r = 0; r < f.grValues->rowCount(); ++r)
+                m_reconcileFields.append(f.grValues->item(r, 0)->text() + u'=' + f.grValues->item(r, 1)->text() + u'/' +
+                                         f.grValues->item(r, 2)->text());
             if (qEnvironmentVariableIsSet("FENNARO_SCREENSHOT_RECONCILE"))
                 f.grab().save(qEnvironmentVariable("FENNARO_SCREENSHOT_RECONCILE"));
-            f.findChild<QPushButton*>(m_reconcileAnswer)->click();
-        };
+            f.findChild<QRadioButton*>(m_reconcileAnswer)->setChecked(true);
+            return int(QDialog::Accepted);
+        });
         login(QStringLiteral("eva"));
     }
     void TearDown() override
     {
-        TReconcileErrorForm::beforeShow = nullptr;
+        TReconcileErrorForm::setRunner({});
+        setReconcileDialog({});
         delete m_window.data();
         m_dm.reset();
         m_common.reset();
@@ -136,7 +142,7 @@ protected:
     std::unique_ptr<TdtmCommon> m_common;
     std::unique_ptr<TdtmNormer> m_dm;
     QPointer<TfrmNormEdit> m_window;
-    QString m_reconcileAnswer = u"btnSkip"_qs;
+    QString m_reconcileAnswer = u"rbSkip"_qs;
     QList<void*> m_reconciled;
     QString m_reconcileShown;
     QStringList m_reconcileFields;
@@ -615,7 +621,7 @@ TEST_F(NormEditor, ASaveConflictShowsTheReconcileDialog)
         const char* answer;
         int changesAfter;
     };
-    for (const Case& c : {Case{"btnSkip", 1}, Case{"btnCancel", 0}}) {
+    for (const Case& c : {Case{"rbSkip", 1}, Case{"rbCancel", 0}}) {
         SCOPED_TRACE(c.answer);
         m_reconcileAnswer = QString::fromLatin1(c.answer);
         m_reconciled.clear();

@@ -7,7 +7,6 @@
 #include "DlgEditLanguage.h"
 #include "LookupCombo.h"
 #include "NormTables.h"
-#include "ReconcileErrorForm.h"
 #include "Services.h"
 #include "SettingsStore.h"
 #include "SharedConnection.h"
@@ -140,7 +139,6 @@ TfrmNormEdit::TfrmNormEdit(QWidget* parent) : TModuleWindow(QStringLiteral("frmN
     m_splitter->setSizes({store.readInteger(kSetup, QStringLiteral("pnLeft.width"), 400), 400});
     if (!dtmNormer) new TdtmNormer(this);
     m_dm = dtmNormer;
-    m_dm->reconcileDialog = &TReconcileErrorForm::ask;
     m_dm->connectNormer();
     cbActiveCountry->setText(cbActiveCountry->text() + u' ' + dtmCommon->countryId());
     m_dm->openLanguageLookups();

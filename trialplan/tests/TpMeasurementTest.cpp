@@ -198,9 +198,9 @@ TEST_F(TpMeasurement, TreeOperationsFollowTheServersNumbering)
     // Cut the last time and paste it before the first: it moves, keeps its id, all are renumbered.
     const int last = rootIds().last();
     p.selectNode(p.tvMaalparm->topLevelItem(1));
-    ASSERT_TRUE(p.runAction(QStringLiteral("acCutMaaltid")));
+    ASSERT_TRUE(p.runCommand(QStringLiteral("acCutMaaltid")));
     p.selectNode(p.tvMaalparm->topLevelItem(0));
-    ASSERT_TRUE(p.runAction(QStringLiteral("acPasteMaaltid")));
+    ASSERT_TRUE(p.runCommand(QStringLiteral("acPasteMaaltid")));
     EXPECT_EQ(rootIds().first(), last);
     EXPECT_EQ(p.copyMaaltidp_id, 0);
     EXPECT_EQ(p.tvMaalparm->topLevelItem(0)->childCount(), 4); // its parameters came along
@@ -264,7 +264,7 @@ TEST_F(TpMeasurement, TreeOperationsFollowTheServersNumbering)
     // Deleting a time renumbers the rest.
     p.selectNode(p.tvMaalparm->topLevelItem(1));
     m_prompt.answers.enqueue(PromptButton::Yes);
-    ASSERT_TRUE(p.runAction(QStringLiteral("acDeleteMaaltid")));
+    ASSERT_TRUE(p.runCommand(QStringLiteral("acDeleteMaaltid")));
     EXPECT_EQ(rootCodes(), (QStringList{"P01", "P02", "P03"}));
     expectTreeIsServers(1);
 
@@ -276,8 +276,8 @@ TEST_F(TpMeasurement, TreeOperationsFollowTheServersNumbering)
         dlg->accept();
         return dlg->result();
     };
-    ASSERT_TRUE(p.runAction(QStringLiteral("acAddMaaltid")));
-    ASSERT_TRUE(p.validateframe());
+    ASSERT_TRUE(p.runCommand(QStringLiteral("acAddMaaltid")));
+    ASSERT_TRUE(p.validateFrame());
     EXPECT_EQ(rootCodes(), (QStringList{"P01", "P02", "P03", "P04"}));
     expectTreeIsServers(1);
     EXPECT_EQ(m_tp->cdMaaltidp()->fieldByName(QStringLiteral("mtbetnr")).asString(), QStringLiteral("130005"));

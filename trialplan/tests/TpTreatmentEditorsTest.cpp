@@ -235,7 +235,7 @@ TEST_F(TpEditors, StageTimeCodeAndDateEditorsSaveTheTime)
     date->setDate(QDate(2026, 4, 15));
     commit(page.grFb, date, dato);
 
-    ASSERT_TRUE(page.validateframe());
+    ASSERT_TRUE(page.validateFrame());
     auto saved = fbRows();
     ASSERT_TRUE(saved->locate(QStringLiteral("forsbehp_id"), time));
     EXPECT_EQ(saved->fieldByName(QStringLiteral("STADIUM1")).asString(), QStringLiteral("30"));
@@ -268,7 +268,7 @@ TEST_F(TpEditors, StageTimeCodeAndDateEditorsSaveTheTime)
     ASSERT_NE(stage, nullptr);
     stage->setCurrentIndex(0);
     commit(page.grFb, stage, m->index(fb->recNo() - 1, st1.column()));
-    ASSERT_TRUE(page.validateframe());
+    ASSERT_TRUE(page.validateFrame());
     saved = fbRows();
     ASSERT_TRUE(saved->locate(QStringLiteral("forsbehp_id"), time));
     EXPECT_TRUE(saved->fieldByName(QStringLiteral("STADIUM1")).isNull());
@@ -283,7 +283,7 @@ TEST_F(TpEditors, AlternativeTimeTextIsEditedPerLanguageWithTheTypedKey)
     // A new time has a text row in every language, so the dialog shows four tabs.
     fb->first();
     page.grFb->setCurrentIndex(page.model()->index(0, 3));
-    ASSERT_TRUE(page.runAction(QStringLiteral("acAdd")));
+    ASSERT_TRUE(page.runCommand(QStringLiteral("acAdd")));
     const int time = tpFactorTree(*fb).at(0).times.last().id;
     ASSERT_TRUE(fb->locate(QStringLiteral("forsbehp_id"), time));
     ASSERT_GT(time, 0);
@@ -343,7 +343,7 @@ TEST_F(TpEditors, AttributePanelEditsTheTreatmentUnderItsCell)
     ASSERT_FALSE(crop.isEmpty());
     page.btnAttrOk->click();
     EXPECT_FALSE(page.pnlAttribut->isVisible());
-    ASSERT_TRUE(page.validateframe());
+    ASSERT_TRUE(page.validateFrame());
     auto saved = fbRows();
     ASSERT_TRUE(saved->locate(QStringLiteral("ledtxtp_id"), led));
     EXPECT_EQ(saved->fieldByName(QStringLiteral("OPTMARK")).asString(), optmark);
@@ -355,7 +355,7 @@ TEST_F(TpEditors, AttributePanelEditsTheTreatmentUnderItsCell)
     ASSERT_EQ(page.tbcFaktor->count(), 2);
     page.tbcFaktor->setCurrentIndex(1);
     page.grFb->setCurrentIndex(page.model()->index(0, 0));
-    ASSERT_TRUE(page.runAction(QStringLiteral("acAdd")));
+    ASSERT_TRUE(page.runCommand(QStringLiteral("acAdd")));
     ASSERT_FALSE(fb->isEmpty());
     page.grFb->setCurrentIndex(page.model()->index(fb->recNo() - 1, 1));
     page.showAttributPanel();
@@ -448,7 +448,7 @@ TEST_F(TpEditors, SamplesDialogKeepsTheAnalysesOfEachSample)
         page.chooseSample();
         EXPECT_EQ(g->fieldByName(QStringLiteral("GPROVNR")).asInteger(), e.want) << e.button;
     }
-    ASSERT_TRUE(page.validateframe());
+    ASSERT_TRUE(page.validateFrame());
 }
 
 TEST_F(TpEditors, BasicTreatmentProductAndScopeAreChosenFromTheirLists)
@@ -476,7 +476,7 @@ TEST_F(TpEditors, BasicTreatmentProductAndScopeAreChosenFromTheirLists)
     ASSERT_NE(scope, nullptr);
     scope->setCurrentIndex(scope->findData(QStringLiteral("350005")));
     commit(page.grGrundbehp, scope, m->index(row, 2));
-    ASSERT_TRUE(page.validateframe());
+    ASSERT_TRUE(page.validateFrame());
     auto saved = serverRows(QStringLiteral("prvGrundbehp"), QStringLiteral("pPlanidId"), 4);
     ASSERT_TRUE(saved->locate(QStringLiteral("OMFANG"), QStringLiteral("350005")));
     EXPECT_EQ(saved->fieldByName(QStringLiteral("LSNNR")).asString(), QStringLiteral("030002"));
@@ -492,7 +492,7 @@ TEST_F(TpEditors, CutMarksAreIdsThatOutliveTheRowsTheyCameFrom)
     // Cut a time, then reload the rows by going to factor 2 and back: the mark is the id.
     ASSERT_TRUE(fb->locate(QStringLiteral("forsbehp_id"), cutTime));
     page.grFb->setCurrentIndex(page.model()->index(fb->recNo() - 1, 3));
-    ASSERT_TRUE(page.runAction(QStringLiteral("acCut")));
+    ASSERT_TRUE(page.runCommand(QStringLiteral("acCut")));
     EXPECT_EQ(page.copyForsbehp.id, cutTime);
     EXPECT_TRUE(page.copyForsbehp.cut);
     page.tbcFaktor->setCurrentIndex(1);
@@ -501,7 +501,7 @@ TEST_F(TpEditors, CutMarksAreIdsThatOutliveTheRowsTheyCameFrom)
     // Paste it at the end of treatment 1's times: moved there, and nothing is remembered.
     ASSERT_TRUE(fb->locate(QStringLiteral("ledtxtp_id"), tree.at(0).id));
     page.grFb->setCurrentIndex(page.model()->index(fb->recNo() - 1, 3));
-    ASSERT_TRUE(page.runAction(QStringLiteral("acPasteButtom")));
+    ASSERT_TRUE(page.runCommand(QStringLiteral("acPasteButtom")));
     EXPECT_EQ(page.copyForsbehp.id, 0);
     tree = tpFactorTree(*fb);
     ASSERT_EQ(tree.at(0).times.size(), 2);
@@ -514,11 +514,11 @@ TEST_F(TpEditors, CutMarksAreIdsThatOutliveTheRowsTheyCameFrom)
     page.copyLedtxtp.copy(gone, false);
     ASSERT_TRUE(fb->locate(QStringLiteral("ledtxtp_id"), gone));
     page.grFb->setCurrentIndex(page.model()->index(fb->recNo() - 1, 0));
-    ASSERT_TRUE(page.runAction(QStringLiteral("acDelete")));
+    ASSERT_TRUE(page.runCommand(QStringLiteral("acDelete")));
     EXPECT_EQ(tpFactorTree(*fb).size(), 3);
     fb->first();
     page.grFb->setCurrentIndex(page.model()->index(0, 0));
-    EXPECT_THROW(page.runAction(QStringLiteral("acPaste")), remote::ServerMethodError);
+    EXPECT_THROW(page.runCommand(QStringLiteral("acPaste")), remote::ServerMethodError);
     m_tp->cdFb()->refresh();
     EXPECT_EQ(tpFactorTree(*fb).size(), 3);
 }
@@ -558,7 +558,7 @@ TEST_F(TpEditors, PickerAddsFromThePlanPagesWithTheirNormsAndCaptions)
         presses = c.codes;
         ASSERT_TRUE(fb->locate(QLatin1String(c.field), c.id));
         trial.grFb->setCurrentIndex(trial.model()->index(fb->recNo() - 1, 8));
-        ASSERT_TRUE(trial.runAction(QLatin1String(c.action)));
+        ASSERT_TRUE(trial.runCommand(QLatin1String(c.action)));
         ASSERT_FALSE(asked.isEmpty());
         EXPECT_EQ(asked.last().normType, TNormType::no01_06) << c.action;
         EXPECT_EQ(asked.last().caption, QString::fromUtf8(c.caption));
@@ -578,10 +578,10 @@ TEST_F(TpEditors, PickerAddsFromThePlanPagesWithTheirNormsAndCaptions)
     basic.initFrame(false);
     const int before = m_tp->cdGrundbehp()->recordCount();
     presses = {QStringLiteral("060001"), QStringLiteral("030001")};
-    ASSERT_TRUE(basic.runAction(QStringLiteral("acAdd")));
+    ASSERT_TRUE(basic.runCommand(QStringLiteral("acAdd")));
     EXPECT_EQ(asked.last().normType, TNormType::no03_06);
     EXPECT_EQ(asked.last().caption, QStringLiteral("Tilføj grundbehandlinger"));
     EXPECT_EQ(m_tp->cdGrundbehp()->recordCount(), before + 2);
-    ASSERT_TRUE(basic.validateframe());
+    ASSERT_TRUE(basic.validateFrame());
     EXPECT_EQ(serverRows(QStringLiteral("prvGrundbehp"), QStringLiteral("pPlanidId"), 4)->recordCount(), before + 2);
 }

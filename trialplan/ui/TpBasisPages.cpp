@@ -422,7 +422,7 @@ void TframeBasis::updateVisibility()
     chkAETravik->setVisible(feed);
 }
 
-bool TframeBasis::validateframe()
+bool TframeBasis::validateFrame()
 {
     ClientDataSet* p = dtmTrialPlan->cdPlanId();
     return dtmCommon->updateDataset(p) && dtmCommon->updateDataset(dtmTrialPlan->cdPlanId_language());
@@ -576,7 +576,7 @@ void TframeTpDesign::initFrame(bool)
     btnShowDesign->setEnabled(!dtmTrialPlan->fleraarigPlan); // looking is allowed in read-only mode
 }
 
-bool TframeTpDesign::validateframe()
+bool TframeTpDesign::validateFrame()
 {
     return dtmCommon->updateDataset(dtmTrialPlan->cdPlanId_ForholdstalsLed()) &&
            dtmCommon->updateDataset(dtmTrialPlan->cdPlanId());

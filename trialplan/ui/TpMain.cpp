@@ -185,11 +185,6 @@ TfrmTpMain::TfrmTpMain(QWidget* parent) : TModuleWindow(kModule, parent)
                   : (void)frPlanret->m_popup->addSeparator();
             frPlanret->setActionEnabledDisabled = [this] { setPlanretActions(); };
             f = frPlanret;
-        } else {
-            auto* df = new TTpDataSetFrame(QLatin1String(p.frame), p.ds, holder);
-            for (const char* a : {"acAdd", "acDelete"})
-                df->m_popup->addAction(action(QLatin1String(a)));
-            f = df;
         }
         l->addWidget(f);
         m_frames.insert(pgcMain->count(), f);
@@ -570,7 +565,7 @@ bool TfrmTpMain::validatePageData()
         if (m_page == 1) planidChanged = changed;
         if (m_page == 2 && changed) planidChanged = true;
     }
-    return f->validateframe();
+    return f->validateFrame();
 }
 
 void TfrmTpMain::onPageChanged(int index)
@@ -619,7 +614,7 @@ void TfrmTpMain::enterPage(int index)
     }
     if (index == 8) {
         frPlanret->initFrame(false);
-        SetEditMenu(frPlanret->popup());
+        SetEditMenu(frPlanret->editMenuSource());
         if (m_dtm->readOnlyState()) tvkNrLockActions();
         return;
     }
@@ -630,7 +625,7 @@ void TfrmTpMain::enterPage(int index)
             action(QLatin1String(a))->setToolTip(c);
         }
         f->initFrame(false);
-        SetEditMenu(f->popup());
+        SetEditMenu(f->editMenuSource());
         for (const char* a : {"acAdd", "acDelete"})
             action(QLatin1String(a))->setEnabled(true);
         for (const char* a : {"acCopy", "acPaste", "acFilter", "acRemFilter", "acAcceptPlan", "acForlaengPlan"})
@@ -694,7 +689,7 @@ void TfrmTpMain::runAction(const QString& name)
     } else if (m_page <= 1 && name == QLatin1String("acDelete")) {
         deletePlanid();
     } else if (TTpPageFrame* f = frame(m_page)) {
-        f->runAction(name);
+        f->runCommand(name);
     }
 }
 

@@ -981,7 +981,7 @@ void TframeMaalparmP::initFrame(bool forceRefresh)
     m_model->refreshAll();
 }
 
-bool TframeMaalparmP::validateframe()
+bool TframeMaalparmP::validateFrame()
 {
     try {
         for (ClientDataSet* ds : {m_dtm.cdMaaltidp(), m_dtm.cdMaalparmp()})
@@ -1021,7 +1021,7 @@ void TframeMaalparmP::setActionEnabledDisabled()
     if (ro && frmTpMain) frmTpMain->tvkNrLockActions();
 }
 
-bool TframeMaalparmP::runAction(const QString& a)
+bool TframeMaalparmP::runCommand(const QString& a)
 {
     using Fn = void (TframeMaalparmP::*)();
     static const QHash<QString, Fn> ops{{QStringLiteral("acAddMaaltid"), &TframeMaalparmP::addMaaltid},
@@ -1049,7 +1049,7 @@ void TframeMaalparmP::onCurrentChanged(QTreeWidgetItem* now, QTreeWidgetItem* be
     if (m_changing) return;
     if (before && before != now && m_mp.contains(before)) {
         bool ok = false;
-        runGuarded([this, &ok] { ok = validateframe(); });
+        runGuarded([this, &ok] { ok = validateFrame(); });
         if (!ok) {
             // The page keeps the node whose data could not be saved.
             m_changing = true;
@@ -1425,7 +1425,7 @@ void TframeMaalparmP::dropNode(QTreeWidgetItem* dragged, QTreeWidgetItem* target
                      QStringLiteral("Du kan ikke oprette samme måleparameter to gange i samme måletid.")));
             return;
         }
-        if (!validateframe()) return;
+        if (!validateFrame()) return;
         invoke(QStringLiteral("pasteButtomMaalparmp"), {m_mp[time].Maaltid_ID, d.Maalparm_ID, true});
         if (copyMaalparmp_id == d.Maalparm_ID) {
             copyMaalparmp_id = 0;
@@ -1434,7 +1434,7 @@ void TframeMaalparmP::dropNode(QTreeWidgetItem* dragged, QTreeWidgetItem* target
         addParmAfterPaste(time, dragged);
         return;
     }
-    if (!validateframe()) return;
+    if (!validateFrame()) return;
     QVariantList a = target ? QVariantList{m_mp[target].Maaltid_ID, d.Maaltid_ID, true}
                             : QVariantList{m_dtm.planid_id(), d.Maaltid_ID, true};
     Hourglass h;
@@ -1451,7 +1451,7 @@ void TframeMaalparmP::dropNode(QTreeWidgetItem* dragged, QTreeWidgetItem* target
 
 void TframeMaalparmP::editSupmaal1()
 {
-    if (!validateframe()) return;
+    if (!validateFrame()) return;
     TdlgEditLanguage dlg(frmTpMain ? static_cast<QWidget*>(frmTpMain) : this);
     dlg.cdLanguage = m_dtm.cdMaalparmp_language();
     dlg.languageFieldName = QStringLiteral("supmaal1");
@@ -1468,7 +1468,7 @@ void TframeMaalparmP::editSupmaal1()
 void TframeMaalparmP::editSuptxt1()
 {
     if (readOnly() || !m_dtm.cdMaaltidp()->active() || m_dtm.cdMaaltidp()->isEmpty()) return;
-    if (!validateframe()) return;
+    if (!validateFrame()) return;
     TdlgEditLanguage dlg(frmTpMain ? static_cast<QWidget*>(frmTpMain) : this);
     dlg.cdLanguage = m_dtm.cdMaaltidp_language();
     dlg.languageFieldName = QStringLiteral("suptxt1");
@@ -1487,7 +1487,7 @@ void TframeMaalparmP::openLedfra(TdlLedfrap::TFratype type)
 {
     ClientDataSet* parms = m_dtm.cdMaalparmp();
     if (!parms->active() || parms->isEmpty() || !tpExcludable(str(parms, "NIVEAU")) || readOnly()) return;
-    if (!validateframe()) return;
+    if (!validateFrame()) return;
     TdlLedfrap dlg(m_dtm, this);
     dlg.fraType = type;
     dlg.setLsnNavn(parmName(str(parms, "LSNNR")));
@@ -1518,7 +1518,7 @@ void TframeMaalparmP::openAnalyser()
 {
     ClientDataSet* parms = m_dtm.cdMaalparmp();
     if (!parms->active() || parms->isEmpty() || !tpIsSample(str(parms, "LSNNR")) || readOnly()) return;
-    if (!validateframe()) return;
+    if (!validateFrame()) return;
     TdlAnalyserp dlg(m_dtm, this);
     dlg.setLsnNavn(parmName(str(parms, "LSNNR")));
     tpMeasurementExec()(dlg);
@@ -1581,7 +1581,7 @@ bool TframeMaalparmP::eventFilter(QObject* o, QEvent* e)
     if (e->type() == QEvent::FocusOut && (o == cbStadium1 || o == cdStadium2 || o == dtpDato1 || o == cbOpslagSuptxt)) {
         // Leaving the time panel saves the time (its node shows the change).
         QWidget* next = QApplication::focusWidget();
-        if (!next || !pnMaaltidp->isAncestorOf(next)) runGuarded([this] { validateframe(); });
+        if (!next || !pnMaaltidp->isAncestorOf(next)) runGuarded([this] { validateFrame(); });
     }
     return TTpPageFrame::eventFilter(o, e);
 }

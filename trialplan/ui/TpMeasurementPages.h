@@ -121,9 +121,9 @@ public:
     ~TframeMaalparmP() override;
 
     void initFrame(bool forceRefresh) override;
-    bool validateframe() override;
-    bool runAction(const QString& actionName) override;
-    QMenu* popup() const override { return m_popup; }
+    bool validateFrame() override;
+    bool runCommand(const QString& actionName) override;
+    QMenu* editMenuSource() const override { return m_popup; }
     bool newPlanid();
     void setActionEnabledDisabled();
 

@@ -257,7 +257,7 @@ void TframePlanret::initFrame(bool forceRefresh)
     if (setActionEnabledDisabled) setActionEnabledDisabled();
 }
 
-bool TframePlanret::validateframe()
+bool TframePlanret::validateFrame()
 {
     try {
         return dtmCommon->updateDataset(dtmTrialPlan->cdPlanret());
@@ -267,7 +267,7 @@ bool TframePlanret::validateframe()
     }
 }
 
-bool TframePlanret::runAction(const QString& actionName)
+bool TframePlanret::runCommand(const QString& actionName)
 {
     if (actionName == QLatin1String("acAdd")) {
         addPlanret(false);

@@ -13,6 +13,7 @@ class QPlainTextEdit;
 class QTabBar;
 
 namespace fennaro {
+class TDBGrid;
 namespace dataset {
 class ClientDataSetModel;
 }
@@ -49,9 +50,9 @@ class TframePlanret : public TTpPageFrame {
 public:
     TframePlanret(TpPlanOps& ops, QWidget* parent = nullptr);
     void initFrame(bool forceRefresh) override;
-    bool validateframe() override;
-    bool runAction(const QString& actionName) override;
-    QMenu* popup() const override { return m_popup; }
+    bool validateFrame() override;
+    bool runCommand(const QString& actionName) override;
+    QMenu* editMenuSource() const override { return m_popup; }
     // A new note of the current plan and its dialog; godkendtPlan: asked for after a change of an approved plan.
     void addPlanret(bool godkendtPlan);
     void deletePlanret();

@@ -664,7 +664,7 @@ void TframeValgtxt::onCurrentChanged(QTreeWidgetItem* now, QTreeWidgetItem* befo
     if (before && before != now) {
         bool ok = false;
         try {
-            ok = validateframe();
+            ok = validateFrame();
         } catch (...) {
             processCurrentException();
         }
@@ -755,7 +755,7 @@ void TframeValgtxt::storeText(int panel)
     storeLanguageField(m_dtm.cdValgtxt_language(), panel, "tekst", t);
 }
 
-bool TframeValgtxt::validateframe()
+bool TframeValgtxt::validateFrame()
 {
     ClientDataSet* ds = m_dtm.cdValgtxt();
     ClientDataSet* lang = m_dtm.cdValgtxt_language();
@@ -801,7 +801,7 @@ void TframeValgtxt::setActionEnabledDisabled()
     if (m_dtm.readOnlyState() && frmTpMain) frmTpMain->tvkNrLockActions();
 }
 
-bool TframeValgtxt::runAction(const QString& a)
+bool TframeValgtxt::runCommand(const QString& a)
 {
     if (a == u"acAdd")
         addValgtxt();
@@ -1120,7 +1120,7 @@ void TframeSkitser::initFrame(bool forceRefresh)
     showPreview();
 }
 
-bool TframeSkitser::validateframe()
+bool TframeSkitser::validateFrame()
 {
     try {
         return dtmCommon->updateDataset(m_dtm.cdSkitse());
@@ -1145,7 +1145,7 @@ void TframeSkitser::setActionEnabledDisabled()
     if (m_dtm.readOnlyState() && frmTpMain) frmTpMain->tvkNrLockActions();
 }
 
-bool TframeSkitser::runAction(const QString& a)
+bool TframeSkitser::runCommand(const QString& a)
 {
     if (a == u"acAdd")
         addSkitse();

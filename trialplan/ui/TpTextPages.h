@@ -92,9 +92,9 @@ public:
     TframeValgtxt(TdtmTrialPlan& dtm, QWidget* parent = nullptr);
     ~TframeValgtxt() override;
     void initFrame(bool forceRefresh) override;
-    bool validateframe() override;
-    bool runAction(const QString& actionName) override;
-    QMenu* popup() const override { return m_popup; }
+    bool validateFrame() override;
+    bool runCommand(const QString& actionName) override;
+    QMenu* editMenuSource() const override { return m_popup; }
 
     void addValgtxt();
     void deleteValgtxt();
@@ -156,9 +156,9 @@ class TframeSkitser : public TTpPageFrame {
 public:
     TframeSkitser(TdtmTrialPlan& dtm, QWidget* parent = nullptr);
     void initFrame(bool forceRefresh) override;
-    bool validateframe() override;
-    bool runAction(const QString& actionName) override;
-    QMenu* popup() const override { return m_popup; }
+    bool validateFrame() override;
+    bool runCommand(const QString& actionName) override;
+    QMenu* editMenuSource() const override { return m_popup; }
     void setActionEnabledDisabled();
     void addSkitse();
     // Stores a chosen file (the file dialog's answer) as a new sketch; false when refused.

@@ -703,7 +703,7 @@ void TframeGrundbehp::enableDisableActions()
     if (m_dtm.readOnlyState() && frmTpMain) frmTpMain->tvkNrLockActions();
 }
 
-bool TframeGrundbehp::validateframe()
+bool TframeGrundbehp::validateFrame()
 {
     ClientDataSet* ds = m_dtm.cdGrundbehp();
     if (!ds->active()) return true;
@@ -719,7 +719,7 @@ bool TframeGrundbehp::validateframe()
     return ok;
 }
 
-bool TframeGrundbehp::runAction(const QString& a)
+bool TframeGrundbehp::runCommand(const QString& a)
 {
     if (a == u"acAdd")
         addFrame();
@@ -1057,7 +1057,7 @@ void TframeForsbehp::buildAttributPanel()
 
 void TframeForsbehp::showAttributPanel()
 {
-    if (!validateframe()) return; // a refused save cancels the panel without more
+    if (!validateFrame()) return; // a refused save cancels the panel without more
     ClientDataSet* fb = m_dtm.cdFb();
     if (!fb->active() || fb->isEmpty()) return;
     const int row = fb->recNo() - 1;
@@ -1113,7 +1113,7 @@ void TframeForsbehp::hideAttributPanel()
 
 void TframeForsbehp::editSupbeh(QChar first)
 {
-    if (!validateframe()) return; // a refused save cancels the dialog without more
+    if (!validateFrame()) return; // a refused save cancels the dialog without more
     ClientDataSet* fb = m_dtm.cdFb();
     const TpFbRow row = TpFbRow::current(*fb);
     if (!row.hasTime()) return;
@@ -1207,7 +1207,7 @@ void TframeForsbehp::openFactor(int index)
 {
     if (m_switching) return;
     ClientDataSet* ds = m_dtm.cdFb();
-    if (m_lastTab >= 0 && index != m_lastTab && ds->active() && !validateframe()) {
+    if (m_lastTab >= 0 && index != m_lastTab && ds->active() && !validateFrame()) {
         m_switching = true;
         tbcFaktor->setCurrentIndex(m_lastTab); // a failed save keeps the factor
         m_switching = false;
@@ -1221,7 +1221,7 @@ void TframeForsbehp::openFactor(int index)
     setActionEnabledDisabled();
 }
 
-bool TframeForsbehp::validateframe()
+bool TframeForsbehp::validateFrame()
 {
     ClientDataSet* ds = m_dtm.cdFb();
     if (!ds->active()) return true;
@@ -1294,7 +1294,7 @@ void TframeForsbehp::setActionEnabledDisabled()
     if (planReadOnly() && frmTpMain) frmTpMain->tvkNrLockActions();
 }
 
-bool TframeForsbehp::runAction(const QString& a)
+bool TframeForsbehp::runCommand(const QString& a)
 {
     ClientDataSet* ds = m_dtm.cdFb();
     const TpFbRow row = TpFbRow::current(*ds);

@@ -129,9 +129,9 @@ class TframeGrundbehp : public TTpPageFrame, public IProductPickerOpener {
 public:
     TframeGrundbehp(TdtmTrialPlan& dtm, QWidget* parent = nullptr);
     void initFrame(bool forceRefresh) override;
-    bool validateframe() override;
-    bool runAction(const QString& actionName) override;
-    QMenu* popup() const override { return m_popup; }
+    bool validateFrame() override;
+    bool runCommand(const QString& actionName) override;
+    QMenu* editMenuSource() const override { return m_popup; }
     void addToBehandling(const QString& lsnnr) override;
     void addFrame();
     void deleteFrame();
@@ -161,9 +161,9 @@ public:
     enum TbehAddType { bhForsdos = 0, bhSekmid = 1 };
     TframeForsbehp(TdtmTrialPlan& dtm, QWidget* parent = nullptr);
     void initFrame(bool forceRefresh) override;
-    bool validateframe() override;
-    bool runAction(const QString& actionName) override;
-    QMenu* popup() const override { return m_popup; }
+    bool validateFrame() override;
+    bool runCommand(const QString& actionName) override;
+    QMenu* editMenuSource() const override { return m_popup; }
     // The picker's add: a dose of the current time or a specification of the current dose.
     void addToBehandling(const QString& lsnnr) override { addToBehandlinger(lsnnr); }
     void addToBehandlinger(const QString& lsnnr);

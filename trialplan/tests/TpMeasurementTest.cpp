@@ -316,6 +316,40 @@ TEST_F(TpMeasurement, ParametersAreAddedOncePerTime)
     EXPECT_EQ(p.node(p.selectedNode())->Lsnnr, QStringLiteral("070005"));
 }
 
+TEST_F(TpMeasurement, APickerLeftOpenOverAPlanChangeAddsNothingToThePlanLeft)
+{
+    TframeMaalparmP& p = page(1, 1);
+    QTreeWidgetItem* time = p.tvMaalparm->topLevelItem(0);
+    p.selectNode(time);
+    const int parms = time->childCount();
+    auto serverParms = [this](int planid) {
+        ClientDataSet d;
+        d.setRemoteServer(m_tp->shConTrialPlan());
+        d.setProviderName(QStringLiteral("prvMaalparmp"));
+        d.params().createParam(QStringLiteral("pPlanidId"), remote::FieldType::Integer).setValue(planid);
+        d.params().createParam(QStringLiteral("pLanguageId"), remote::FieldType::String).setValue(QStringLiteral("da"));
+        d.open();
+        return d.recordCount();
+    };
+    const int before = serverParms(1);
+    // Another plan becomes current before the page has shown it; the picker's confirm is refused.
+    ASSERT_TRUE(m_tp->gotoPlan(2));
+    const qsizetype asked = m_prompt.asked.size();
+    EXPECT_FALSE(p.addMaalparmFromNorm07(QStringLiteral("070005"), QStringLiteral("Parcel")));
+    ASSERT_EQ(m_prompt.asked.size(), asked + 1);
+    EXPECT_EQ(serverParms(1), before);
+    EXPECT_EQ(time->childCount(), parms);
+    // Once the page shows the new plan, the confirm adds to the time chosen there.
+    p.initFrame(false);
+    QTreeWidgetItem* now = p.tvMaalparm->topLevelItem(0);
+    ASSERT_NE(now, nullptr);
+    p.selectNode(now);
+    const int there = serverParms(2);
+    EXPECT_TRUE(p.addMaalparmFromNorm07(QStringLiteral("070005"), QStringLiteral("Parcel")));
+    EXPECT_EQ(serverParms(2), there + 1);
+    EXPECT_EQ(serverParms(1), before);
+}
+
 TEST_F(TpMeasurement, ExcludedTreatmentsOfAThirdFactorWithoutASecondAreListedAndSaved)
 {
     TframeMaalparmP& p = page(3, 60);

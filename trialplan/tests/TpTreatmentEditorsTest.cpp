@@ -585,3 +585,97 @@ TEST_F(TpEditors, PickerAddsFromThePlanPagesWithTheirNormsAndCaptions)
     ASSERT_TRUE(basic.validateFrame());
     EXPECT_EQ(serverRows(QStringLiteral("prvGrundbehp"), QStringLiteral("pPlanidId"), 4)->recordCount(), before + 2);
 }
+
+TEST_F(TpEditors, TreatmentGridShowsLevelNamesAttributeTextsAndProductNames)
+{
+    TframeForsbehp page(*m_tp);
+    page.initFrame(false);
+    ClientDataSet* fb = m_tp->cdFb();
+    TpRowsModel* m = page.model();
+    auto shown = [m](int row, const char* field) {
+        return m->data(m->index(row, m->columnOf(QLatin1String(field))), Qt::DisplayRole).toString();
+    };
+    auto firstRowOf = [fb](int lednr) {
+        for (int r = 0; r < fb->recordCount(); ++r)
+            if (fb->valueAt(r, fb->fieldByName(QStringLiteral("LEDNR")).index()).toInt() == lednr) return r;
+        return -1;
+    };
+    // The level's name by its factor: 1, 2, ... for the first; A, B, ... for the second.
+    EXPECT_EQ(shown(firstRowOf(2), "Lednavn"), QStringLiteral("2"));
+    const QString afpr = fb->valueAt(firstRowOf(1), fb->fieldByName(QStringLiteral("AFPRSTAT")).index()).toString();
+    const QString optm = fb->valueAt(firstRowOf(1), fb->fieldByName(QStringLiteral("OPTMARK")).index()).toString();
+    ASSERT_FALSE(afpr.isEmpty());
+    // The attributes as their texts, not their codes.
+    const QString attr = m_tp->getAfprStat(afpr) + m_tp->getOptMark(optm);
+    EXPECT_FALSE(m_tp->getAfprStat(afpr).isEmpty());
+    EXPECT_EQ(shown(firstRowOf(1), "ledAttr"), attr);
+    EXPECT_NE(attr, afpr + QStringLiteral("/") + optm);
+    // The plan's levels of a second factor (as a two-factor design shows them).
+    fb->close();
+    fb->params().paramByName(QStringLiteral("pFaknr")).setValue(2);
+    fb->open();
+    page.model()->refreshAll();
+    ASSERT_GT(fb->recordCount(), 0);
+    EXPECT_EQ(shown(firstRowOf(1), "Lednavn"), QStringLiteral("A"));
+    EXPECT_EQ(shown(firstRowOf(2), "Lednavn"), QStringLiteral("B"));
+    fb->close();
+    fb->params().paramByName(QStringLiteral("pFaknr")).setValue(1);
+    fb->open();
+    page.model()->refreshAll();
+
+    // Codes the plan's norms know show their names and units; others say which norm missed them.
+    const QString n030001 = m_tp->cdNorm03_06()
+                                ->lookup(QStringLiteral("lsnnr"), QStringLiteral("030001"), QStringLiteral("lsnnavn"))
+                                .toString();
+    ASSERT_FALSE(n030001.isEmpty());
+    const QString v020001 = m_tp->cdNorm02()
+                                ->lookup(QStringLiteral("lsnnr"), QStringLiteral("020001"), QStringLiteral("lsnbet"))
+                                .toString();
+    const int row = firstRowOf(2);
+    const struct {
+        const char* field;
+        const char* code;
+        const char* nameField;
+        QString name;
+        const char* unitField;
+        QString unit;
+    } cases[] = {
+        {"forsdosp_lsnnr", "030001", "forsdosp_lsnnavn", n030001, "forsdosp_enhed", QStringLiteral("kg")},
+        {"forsdosp_lsnnr", "039999", "forsdosp_lsnnavn", QStringLiteral("cdNorm03_06, 039999"), "forsdosp_enhed", {}},
+        {"sekmidp_lsnnr", "020001", "sekmidp_lsnnavn", v020001, "sekmidp_enhed", {}},
+        {"sekmidp_lsnnr", "029999", "sekmidp_lsnnavn", {}, "sekmidp_enhed", {}},
+        {"AfgrNr", "019999", "ledAttr", attr + QStringLiteral("Afgrøde ikke fundet: 019999"), nullptr, {}},
+    };
+    for (const auto& c : cases) {
+        fb->setRecNo(row + 1);
+        fb->edit();
+        fb->fieldByName(QLatin1String(c.field)).setAsString(QLatin1String(c.code));
+        fb->post();
+        if (QLatin1String(c.field) == QLatin1String("AfgrNr")) {
+            // the attributes of the row's level
+            fb->setRecNo(firstRowOf(1) + 1);
+            fb->edit();
+            fb->fieldByName(QStringLiteral("AfgrNr")).setAsString(QLatin1String(c.code));
+            fb->post();
+            EXPECT_EQ(shown(firstRowOf(1), c.nameField), c.name) << c.code;
+            continue;
+        }
+        EXPECT_EQ(shown(row, c.nameField), c.name) << c.code;
+        if (c.unitField) {
+            EXPECT_EQ(shown(row, c.unitField), c.unit) << c.code;
+        }
+    }
+    fb->cancelUpdates();
+}
+
+TEST_F(TpEditors, VarietyImportLeavesThePlansChangeMarkAsItWas)
+{
+    TframeForsbehp page(*m_tp);
+    page.initFrame(false);
+    TframeForsbehp::execDialog() = [](QDialog&) { return int(QDialog::Accepted); };
+    for (const bool before : {true, false}) {
+        m_tp->tpChanged = before;
+        ASSERT_TRUE(page.runCommand(QStringLiteral("acSortImport")));
+        EXPECT_EQ(m_tp->tpChanged, before);
+    }
+}

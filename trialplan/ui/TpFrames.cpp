@@ -8,6 +8,7 @@
 #include "TpMain.h"
 
 #include <QAction>
+#include <QDialog>
 
 #include <QItemSelectionModel>
 #include <QTableView>
@@ -38,6 +39,13 @@ QString tpText(const QString& module, const QString& key, const QString& def)
 QString tpText(const char* module, const QString& key, const QString& def)
 {
     return tpText(QLatin1String(module), key, def);
+}
+
+QPointer<QDialog>& tpPickerSlot(TpPicker which)
+{
+    if (frmTpMain) return frmTpMain->pickerSlot(which);
+    static QPointer<QDialog> own[3];
+    return own[int(which)];
 }
 
 void linkGridToDataSet(QTableView* grid, dataset::ClientDataSet* ds)

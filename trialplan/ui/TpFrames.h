@@ -5,9 +5,11 @@
 
 #include "Frame.h"
 
+#include <QPointer>
 #include <QString>
 
 class QAction;
+class QDialog;
 class QMenu;
 
 namespace fennaro {
@@ -19,6 +21,12 @@ void setTpAction(const char* name, bool on, const QString& caption = QString());
 // A text of a translation module, or def while no session is open.
 QString tpText(const QString& module, const QString& key, const QString& def);
 QString tpText(const char* module, const QString& key, const QString& def);
+
+// The norm pickers the pages keep open while items are added.
+enum class TpPicker { Norm07, Norm11, Norm03_06 };
+// Where a page keeps its picker: in the window, which releases it when a page is left and when the
+// register's window becomes active (a page shown without the window keeps its own).
+QPointer<QDialog>& tpPickerSlot(TpPicker which);
 
 class TTpPageFrame : public TFrame {
     Q_OBJECT

@@ -677,7 +677,23 @@ TframeMaalparmP::~TframeMaalparmP()
 {
     m_dtm.OnMaaltidpAfterPost = nullptr;
     m_dtm.OnMaalparmpAfterPost = nullptr;
-    if (m_picker) delete m_picker.data();
+    if (TfrmNorm07* p = picker()) delete p;
+}
+
+TfrmNorm07* TframeMaalparmP::picker() const
+{
+    auto* p = qobject_cast<TfrmNorm07*>(tpPickerSlot(TpPicker::Norm07).data());
+    return p && p->parent() == this ? p : nullptr;
+}
+
+TfrmNorm07& TframeMaalparmP::makePicker()
+{
+    if (TfrmNorm07* p = picker()) return *p;
+    delete tpPickerSlot(TpPicker::Norm07).data(); // another page's
+    auto* p = new TfrmNorm07(TNorm07Source{m_dtm.cdNorm07(), m_dtm.hostaar(), true}, this, this);
+    p->setAttribute(Qt::WA_DeleteOnClose, false);
+    tpPickerSlot(TpPicker::Norm07) = p;
+    return *p;
 }
 
 // --- nodes ------------------------------------------------------------------------------------
@@ -1246,28 +1262,34 @@ void TframeMaalparmP::pasteButtomMaaltid()
 void TframeMaalparmP::addMaalparm()
 {
     if (!selectedNode()) return;
-    if (!m_picker) {
-        m_picker = new TfrmNorm07(TNorm07Source{m_dtm.cdNorm07(), m_dtm.hostaar(), true}, this, this);
-        m_picker->setAttribute(Qt::WA_DeleteOnClose, false);
-    }
-    m_picker->editmp = false;
-    m_picker->setWindowTitle(
-        text(QStringLiteral("string.addMaalparmCaption"), QStringLiteral("Tilføje måleparametre")));
-    m_picker->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    showPicker()(*m_picker, false);
+    TfrmNorm07& p = makePicker();
+    p.editmp = false;
+    p.setWindowTitle(text(QStringLiteral("string.addMaalparmCaption"), QStringLiteral("Tilføje måleparametre")));
+    p.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    showPicker()(p, false);
 }
 
 bool TframeMaalparmP::addMaalparmFromNorm07(const QString& lsnnr, const QString& niveau)
 {
+    // Only into a time of the plan the page shows now: a picker left open over a change of plan
+    // must not add to the plan that was left.
     QTreeWidgetItem* time = timeOf(selectedNode());
-    if (!time) return false;
+    const int timeId = time ? m_mp[time].Maaltid_ID : 0;
+    ClientDataSet* times = m_dtm.cdMaaltidp();
+    const QVariant timesPlan =
+        time && times->active() ? times->lookup(QStringLiteral("id"), timeId, QStringLiteral("planid_id")) : QVariant();
+    if (!time || lastplanid_id != m_dtm.planid_id() || timesPlan.isNull() || timesPlan.toInt() != m_dtm.planid_id()) {
+        Services::prompt().warn(text(QStringLiteral("string.vaelgMaaltid"),
+                                     QStringLiteral("Vælg den måletid i den aktuelle plan, som måleparameteren skal "
+                                                    "tilføjes.")));
+        return false;
+    }
     if (timeHasCode(time, lsnnr)) {
         Services::prompt().warn(
             text(QStringLiteral("string.kanIkkeSammeMpToGange"),
                  QStringLiteral("Du kan ikke oprette samme måleparameter to gange i samme måletid.")));
         return false;
     }
-    const int timeId = m_mp[time].Maaltid_ID;
     QVariantList a{timeId, niveau, lsnnr};
     Hourglass h;
     const int id = m_dtm.shConTrialPlan()->invoke(QStringLiteral("addMaalparmP"), a).toInt();
@@ -1306,17 +1328,17 @@ void TframeMaalparmP::changeMaalparm()
     QTreeWidgetItem* sel = selectedNode();
     const TMpP* mp = node(sel);
     if (!mp || mp->Maalparm_ID <= 0) return;
-    if (m_picker) m_picker->close();
-    if (!m_picker) m_picker = new TfrmNorm07(TNorm07Source{m_dtm.cdNorm07(), m_dtm.hostaar(), true}, this, this);
-    m_picker->editmp = true;
-    m_picker->selectedniveau = str(m_dtm.cdMaalparmp(), "NIVEAU");
-    m_picker->selectedlsnnr = mp->Lsnnr;
-    m_picker->setWindowTitle(text(QStringLiteral("string.editMaalparmCaption"), QStringLiteral("Ret måleparameter")));
-    if (showPicker()(*m_picker, true) != QDialog::Accepted) return;
-    const QString chosen = m_picker->selectedlsnnr;
+    if (TfrmNorm07* open = picker()) open->close();
+    QPointer<TfrmNorm07> p = &makePicker();
+    p->editmp = true;
+    p->selectedniveau = str(m_dtm.cdMaalparmp(), "NIVEAU");
+    p->selectedlsnnr = mp->Lsnnr;
+    p->setWindowTitle(text(QStringLiteral("string.editMaalparmCaption"), QStringLiteral("Ret måleparameter")));
+    if (showPicker()(*p, true) != QDialog::Accepted || !p) return;
+    const QString chosen = p->selectedlsnnr;
     if (chosen.isEmpty() || chosen == mp->Lsnnr) return;
     if (timeHasCode(timeOf(sel), chosen)) {
-        Services::prompt().warn(tpText(m_picker->objectName(), QStringLiteral("string.kanIkkeAndreSammeMpToGange"),
+        Services::prompt().warn(tpText(p->objectName(), QStringLiteral("string.kanIkkeAndreSammeMpToGange"),
                                        text(QStringLiteral("string.kanIkkeAndreSammeMpToGange"),
                                             QStringLiteral("Du kan ikke ændre til en måleparameter, som findes i "
                                                            "forvejen i samme måletid."))));

@@ -40,6 +40,8 @@ protected:
 private:
     void onTab(int index);
     void storeText();
+    // Some language holds a text.
+    bool hasText() const;
     void setFlag(const char* field, bool on);
     bool m_prepared = false;
     bool m_loading = false;
@@ -54,7 +56,8 @@ public:
     bool runCommand(const QString& actionName) override;
     QMenu* editMenuSource() const override { return m_popup; }
     // A new note of the current plan and its dialog; godkendtPlan: asked for after a change of an approved plan.
-    void addPlanret(bool godkendtPlan);
+    // False when the dialog was cancelled (the new note is gone again).
+    bool addPlanret(bool godkendtPlan);
     void deletePlanret();
     void editPlanret();
     TDBGrid* grPlanret = nullptr;

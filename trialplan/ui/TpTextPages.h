@@ -116,7 +116,7 @@ public:
     int lastplanid_id = -1;
     int copyValgtxt_id = 0;
     QTreeWidgetItem* cutValgtxtNode = nullptr;
-    TfrmNorm11* picker() const { return m_picker; }
+    TfrmNorm11* picker() const;
 
 protected:
     void hideEvent(QHideEvent* e) override;
@@ -144,7 +144,6 @@ private:
 
     TdtmTrialPlan& m_dtm;
     QMenu* m_popup = nullptr;
-    QPointer<TfrmNorm11> m_picker;
     int m_panelCount = 0;
     bool m_translated = false;
     bool m_loading = false;

@@ -38,7 +38,8 @@ struct TpPickerRequest {
     bool editMode = false; // modal; the answer is the chosen code (empty: cancelled)
     QString lsnnr;         // edit mode: the code preselected
 };
-// Opens the product picker; set by the program's wiring. Until then a message says it comes later.
+// Opens the product picker: modeless in add mode (empty answer), modal in edit mode (the chosen code,
+// empty when cancelled). Tests answer it.
 std::function<QString(const TpPickerRequest&)>& tpProductPicker();
 
 // A dataset's rows with the page's own columns, cell rules and painting.
@@ -160,6 +161,7 @@ class TframeForsbehp : public TTpPageFrame, public IProductPickerOpener {
 public:
     enum TbehAddType { bhForsdos = 0, bhSekmid = 1 };
     TframeForsbehp(TdtmTrialPlan& dtm, QWidget* parent = nullptr);
+    ~TframeForsbehp() override;
     void initFrame(bool forceRefresh) override;
     bool validateFrame() override;
     bool runCommand(const QString& actionName) override;
@@ -195,6 +197,7 @@ public:
     static std::function<int(QDialog&)>& execDialog();
 
 private:
+    QMetaObject::Connection m_leavePanel;
     QString text(const QString& key, const QString& def) const;
     void buildAttributPanel();
     void openFactor(int index);

@@ -4,7 +4,26 @@
 
 namespace fennaro {
 
-dataset::ReconcileAction standardReconcile(const dataset::ClientDataSet& ds, const dataset::ReconcileError& e)
+namespace {
+ReconcileDialog& dialogHook()
+{
+    static ReconcileDialog hook;
+    return hook;
+}
+} // namespace
+
+void setReconcileDialog(ReconcileDialog dialog)
+{
+    dialogHook() = std::move(dialog);
+}
+
+bool hasReconcileDialog()
+{
+    return bool(dialogHook());
+}
+
+dataset::ReconcileAction standardReconcile(const dataset::ClientDataSet& ds, const dataset::ReconcileError& e,
+                                           dataset::ReconcileRow* row)
 {
     using dataset::ReconcileAction;
     if (e.code == 1) {
@@ -14,6 +33,8 @@ dataset::ReconcileAction standardReconcile(const dataset::ClientDataSet& ds, con
             e.message + QStringLiteral(" Errorcode:") + QString::number(e.code));
         return ReconcileAction::Cancel;
     }
+    if (dialogHook()) return dialogHook()(ds, e, row);
+    // Without windows (a tool, a test of the data layer) the question stands in for the dialog.
     const QString kind = e.kind == remote::DeltaKind::Insert   ? QStringLiteral("Insert")
                          : e.kind == remote::DeltaKind::Delete ? QStringLiteral("Delete")
                                                                : QStringLiteral("Modified");

@@ -1,12 +1,22 @@
 #pragma once
 // The reconcile answer every module gives a row the server refused: code 1 (the
 // row is gone or another user changed it) tells the user and drops the change;
-// any other code shows the standard reconcile question (keep, drop or stop).
+// any other code shows the standard reconcile dialog (the row's values and the
+// choices keep, stop, merge, correct, drop or re-read).
 
 #include "ClientDataSet.h"
 
+#include <functional>
+
 namespace fennaro {
 
-dataset::ReconcileAction standardReconcile(const dataset::ClientDataSet& ds, const dataset::ReconcileError& e);
+// The standard reconcile dialog; the windows' library installs it at start.
+using ReconcileDialog = std::function<dataset::ReconcileAction(const dataset::ClientDataSet&,
+                                                               const dataset::ReconcileError&, dataset::ReconcileRow*)>;
+void setReconcileDialog(ReconcileDialog dialog);
+bool hasReconcileDialog();
+
+dataset::ReconcileAction standardReconcile(const dataset::ClientDataSet& ds, const dataset::ReconcileError& e,
+                                           dataset::ReconcileRow* row = nullptr);
 
 } // namespace fennaro

@@ -132,8 +132,8 @@ TdtmNormer::TdtmNormer(QObject* parent) : QObject(parent)
     }
 
     for (ClientDataSet* ds : {m_language.get(), m_country.get()})
-        ds->onReconcileError = [this](ClientDataSet& d, const dataset::ReconcileError& e, dataset::ReconcileRow&) {
-            return reconcile(d, e);
+        ds->onReconcileError = [this](ClientDataSet& d, const dataset::ReconcileError& e, dataset::ReconcileRow& r) {
+            return reconcile(d, e, r);
         };
 }
 
@@ -169,15 +169,16 @@ void TdtmNormer::wire(ClientDataSet* ds, int nr)
     ds->beforeScroll = [this](ClientDataSet& d) {
         if (OnNormEditBeforeScroll) OnNormEditBeforeScroll(d);
     };
-    ds->onReconcileError = [this](ClientDataSet& d, const dataset::ReconcileError& e, dataset::ReconcileRow&) {
-        return reconcile(d, e);
+    ds->onReconcileError = [this](ClientDataSet& d, const dataset::ReconcileError& e, dataset::ReconcileRow& r) {
+        return reconcile(d, e, r);
     };
 }
 
-dataset::ReconcileAction TdtmNormer::reconcile(ClientDataSet& ds, const dataset::ReconcileError& e)
+dataset::ReconcileAction TdtmNormer::reconcile(ClientDataSet& ds, const dataset::ReconcileError& e,
+                                               dataset::ReconcileRow& row)
 {
-    // The register's and the trial plan's answer: tell, then keep, drop or stop.
-    return standardReconcile(ds, e);
+    // Another user's change cancels with its message; any other refusal shows the standard dialog.
+    return standardReconcile(ds, e, &row);
 }
 
 void TdtmNormer::connectNormer()

@@ -5,6 +5,7 @@
 #include "DomainClasses.h"
 #include "LookupHandler.h"
 #include "Paths.h"
+#include "ReconcileHandler.h"
 #include "RemoteErrors.h"
 #include "ScrollHold.h"
 #include "Services.h"
@@ -28,8 +29,6 @@ using dataset::ReconcileAction;
 using remote::FieldType;
 
 namespace {
-const QString kReconcileCode1 = QStringLiteral(
-    "En anden bruger har slettet de data du har forsøgt at ændre. Derfor går nogle/alle dine ændringer tabt.");
 
 bool holdsChanges(const ClientDataSet* ds)
 {
@@ -528,25 +527,9 @@ void TdtmMain::KeepAliveOk(TdtmCommon*)
     }
 }
 
-ReconcileAction TdtmMain::reconcile(ClientDataSet& ds, const dataset::ReconcileError& e)
+ReconcileAction TdtmMain::reconcile(ClientDataSet& ds, const dataset::ReconcileError& e, dataset::ReconcileRow* row)
 {
-    if (e.code == 1) {
-        Services::prompt().error(kReconcileCode1 + QStringLiteral("\r\rServermessage: ") + e.message +
-                                 QStringLiteral(" Errorcode:") + QString::number(e.code));
-        return ReconcileAction::Cancel;
-    }
-    // The reconcile-error dialog: skip keeps the change, cancel drops it, abort stops.
-    const QString kind = e.kind == remote::DeltaKind::Insert   ? QStringLiteral("Insert")
-                         : e.kind == remote::DeltaKind::Delete ? QStringLiteral("Delete")
-                                                               : QStringLiteral("Modified");
-    const PromptButton b = Services::prompt().ask(
-        PromptKind::Error, ds.objectName(),
-        QStringLiteral("%1: %2\r\r%3")
-            .arg(kind, e.message, QStringLiteral("Ignore: behold ændringen. Cancel: fortryd den.")),
-        {PromptButton::Ignore, PromptButton::Cancel, PromptButton::Abort}, PromptButton::Ignore);
-    if (b == PromptButton::Cancel) return ReconcileAction::Cancel;
-    if (b == PromptButton::Abort) return ReconcileAction::Abort;
-    return ReconcileAction::Skip;
+    return standardReconcile(ds, e, row);
 }
 
 void TdtmMain::markChanged(ClientDataSet&)
@@ -671,8 +654,8 @@ void TdtmMain::wireEvents()
     for (ClientDataSet* ds : std::as_const(m_components)) {
         if (ds->providerName().isEmpty()) continue;
         ds->beforeOpen = [this](ClientDataSet&) { ensureConnected(); };
-        ds->onReconcileError = [this](ClientDataSet& d, const dataset::ReconcileError& e, dataset::ReconcileRow&) {
-            return reconcile(d, e);
+        ds->onReconcileError = [this](ClientDataSet& d, const dataset::ReconcileError& e, dataset::ReconcileRow& r) {
+            return reconcile(d, e, &r);
         };
     }
     auto beforeOpen = [this](ClientDataSet* ds, std::function<void(ClientDataSet&)> fill) {

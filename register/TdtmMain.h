@@ -297,7 +297,8 @@ private:
     void markChanged(ClientDataSet& ds);
     int nextTempKey(ClientDataSet* ds);
     QString tr(const QString& key, const QString& def) const;
-    dataset::ReconcileAction reconcile(ClientDataSet& ds, const dataset::ReconcileError& e);
+    dataset::ReconcileAction reconcile(ClientDataSet& ds, const dataset::ReconcileError& e,
+                                       dataset::ReconcileRow* row = nullptr);
     void calcFb(ClientDataSet& ds);
     void calcAktivitet(ClientDataSet& ds);
     void wireMaalGrid();

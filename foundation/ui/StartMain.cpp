@@ -1,4 +1,6 @@
 #include "StartMain.h"
+
+#include "EditCommit.h"
 #include "Guard.h"
 
 #include "ClientDataSet.h"
@@ -83,7 +85,8 @@ void TModuleWindow::showEvent(QShowEvent* event)
 
 void TModuleWindow::closeEvent(QCloseEvent* event)
 {
-    if (!canClose()) {
+    // The value still in an editor counts as a change before the window asks to save.
+    if (!commitFocusedEditor(this) || !canClose()) {
         event->ignore();
         return;
     }

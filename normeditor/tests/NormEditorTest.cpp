@@ -13,6 +13,8 @@
 #include "NormPanel.h"
 #include "NormTables.h"
 #include "Paths.h"
+#include "ReconcileErrorForm.h"
+#include "ReconcileHandler.h"
 #include "RemoteErrors.h"
 #include "SettingsStore.h"
 #include "SharedConnection.h"
@@ -30,11 +32,15 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTabBar>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -54,10 +60,27 @@ protected:
         ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
         ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
         m_services = std::make_unique<ScopedServices>(&m_prompt, nullptr, nullptr, nullptr);
+        // The reconcile dialog answers as the test says, and tells what it showed.
+        TReconcileErrorForm::install();
+        TReconcileErrorForm::setRunner([this](QDialog* d) {
+            auto& f = static_cast<TReconcileErrorForm&>(*d);
+            m_reconciled.append(&f);
+            m_reconcileShown = f.meErrorMsg->toPlainText();
+            m_reconcileFields.clear();
+            for (int r = 0; r < f.grValues->rowCount(); ++r)
+                m_reconcileFields.append(f.grValues->item(r, 0)->text() + u'=' + f.grValues->item(r, 1)->text() + u'/' +
+                                         f.grValues->item(r, 2)->text());
+            if (qEnvironmentVariableIsSet("FENNARO_SCREENSHOT_RECONCILE"))
+                f.grab().save(qEnvironmentVariable("FENNARO_SCREENSHOT_RECONCILE"));
+            f.findChild<QRadioButton*>(m_reconcileAnswer)->setChecked(true);
+            return int(QDialog::Accepted);
+        });
         login(QStringLiteral("eva"));
     }
     void TearDown() override
     {
+        TReconcileErrorForm::setRunner({});
+        setReconcileDialog({});
         delete m_window.data();
         m_dm.reset();
         m_common.reset();
@@ -119,6 +142,10 @@ protected:
     std::unique_ptr<TdtmCommon> m_common;
     std::unique_ptr<TdtmNormer> m_dm;
     QPointer<TfrmNormEdit> m_window;
+    QString m_reconcileAnswer = u"rbSkip"_qs;
+    QList<void*> m_reconciled;
+    QString m_reconcileShown;
+    QStringList m_reconcileFields;
 };
 
 // Every table opens with the fields its panel is built from, and the panel's
@@ -581,6 +608,37 @@ TEST_F(NormEditor, FailedSaveRefusesTableChangeAndClose)
     ds->cancelUpdates();
     EXPECT_TRUE(w->selectTable(3));
     EXPECT_EQ(w->activeNormNr(), 3);
+}
+
+// A save the server refuses shows the standard reconcile dialog with the row's fields;
+// its answer keeps or drops the change.
+TEST_F(NormEditor, ASaveConflictShowsTheReconcileDialog)
+{
+    TfrmNormEdit* w = window();
+    ASSERT_TRUE(w->selectTable(5));
+    ClientDataSet* ds = w->editDataSet();
+    struct Case {
+        const char* answer;
+        int changesAfter;
+    };
+    for (const Case& c : {Case{"rbSkip", 1}, Case{"rbCancel", 0}}) {
+        SCOPED_TRACE(c.answer);
+        m_reconcileAnswer = QString::fromLatin1(c.answer);
+        m_reconciled.clear();
+        m_prompt.asked.clear();
+        ASSERT_TRUE(go(ds, u"050004"_qs)); // owned by NO
+        ds->edit();
+        ds->fieldByName(u"FIRMA"_qs).setValue(u"Not ours"_qs);
+        ds->post();
+        EXPECT_FALSE(dtmCommon->updateDataset(ds));
+        ASSERT_EQ(m_reconciled.size(), 1) << "one dialog, no plain message";
+        EXPECT_TRUE(m_prompt.asked.isEmpty());
+        EXPECT_TRUE(m_reconcileShown.contains(u"owned by NO")) << m_reconcileShown.toStdString();
+        EXPECT_TRUE(m_reconcileFields.filter(u"FIRMA=Not ours/"_qs).size() == 1)
+            << m_reconcileFields.join(u' ').toStdString();
+        EXPECT_EQ(ds->changeCount(), c.changesAfter);
+        ds->cancelUpdates();
+    }
 }
 
 // A saved layout naming a field the table lacks is ignored; a known one is used.

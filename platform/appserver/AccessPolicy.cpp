@@ -5,6 +5,8 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace fennaro::appserver {
 namespace {
 
@@ -281,6 +283,53 @@ void AccessPolicy::refuseHiddenTrial(const CallContext& ctx, qint64 id)
 bool AccessPolicy::readOnly(const CallContext& ctx, int unit, int year)
 {
     return !mayWriteUnit(ctx.session, unit) || year < editFromYear(ctx);
+}
+
+namespace {
+
+bool designApproved(const CallContext& ctx, qint64 trialId)
+{
+    return scalar(ctx, QStringLiteral("SELECT DES_GODK FROM kardex WHERE id = :id"), {{QStringLiteral("id"), trialId}})
+               .toString() == QLatin1String("Ja");
+}
+
+// The refusal in the session's language, as the design transformations give it.
+QString designApprovedText(const CallContext& ctx)
+{
+    const QString text = scalar(ctx,
+                                QStringLiteral("SELECT text FROM language_strings WHERE languageid = "
+                                               ":ses_textLanguageId AND application_module = 'DesignServer' AND "
+                                               "text_name = 'string.designGodkendt'"),
+                                {})
+                             .toString();
+    return text.isEmpty() ? QStringLiteral("The design is approved; remove the approval first.") : text;
+}
+
+// What a swap and an error mark change on a plot of an approved design.
+bool swapColumn(const QString& column)
+{
+    static const QStringList kColumns = {
+        QStringLiteral("GENT"),     QStringLiteral("DELBLOK"), QStringLiteral("LF1"),
+        QStringLiteral("LF2"),      QStringLiteral("LF3"),     QStringLiteral("LF4"),
+        QStringLiteral("PARCTYPE"), QStringLiteral("RUTENR"),  QStringLiteral("UdenVaernNr")};
+    return kColumns.contains(column, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+QString AccessPolicy::designLockRefusal(const CallContext& ctx, DesignLock lock, qint64 trialId, char kind,
+                                        const QStringList& changedColumns)
+{
+    if (lock == DesignLock::None || !designApproved(ctx, trialId)) return {};
+    if (lock == DesignLock::Plots && kind == 'M' &&
+        std::all_of(changedColumns.begin(), changedColumns.end(), swapColumn))
+        return {};
+    return designApprovedText(ctx);
+}
+
+void AccessPolicy::requireOpenDesign(const CallContext& ctx, qint64 trialId)
+{
+    if (designApproved(ctx, trialId)) throw remote::ServerMethodError(designApprovedText(ctx));
 }
 
 QString AccessPolicy::writeRefusalFor(const RowScope& scope, const SessionInfo& s)

@@ -64,6 +64,14 @@ public:
     // The register's read-only state for the shown unit and a host year.
     static bool readOnly(const CallContext& ctx, int unit, int year);
 
+    // The approved-design lock: a trial whose design is approved keeps its plots and
+    // has no design-parameter row until the approval is undone. Empty when the
+    // write may go (kind 'I', 'M' or 'D'; the names of the columns a modify changes).
+    static QString designLockRefusal(const CallContext& ctx, DesignLock lock, qint64 trialId, char kind,
+                                     const QStringList& changedColumns);
+    // Methods that replace or make a trial's design refuse an approved one.
+    static void requireOpenDesign(const CallContext& ctx, qint64 trialId);
+
     // Empty when the role may write rows of the scope's kind somewhere; otherwise why it may not.
     static QString writeRefusalFor(const RowScope& scope, const SessionInfo& s);
     // The refusal for a row of the scope a diagnosis found visible but not writable.

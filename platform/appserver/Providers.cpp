@@ -324,8 +324,39 @@ remote::ApplyResult applyDelta(CallContext& ctx, const TableSpec& spec, const re
             sqlite3_reset(st);
             return found;
         };
+        // An approved design is changed only through the undo of its approval; the
+        // trial of a stored row is the stored one, not what the client says.
+        qsizetype trialField = -1;
+        for (qsizetype i = 0; i < width; ++i)
+            if (cols.at(i)->dbColumn().compare(QLatin1String("kardex_id"), Qt::CaseInsensitive) == 0) trialField = i;
+        const QString storedTrialSql =
+            QStringLiteral("SELECT kardex_id FROM %1 WHERE %2").arg(table, keyWhere.join(QStringLiteral(" AND ")));
+        auto checkDesignLock = [&](const DeltaRow& r) {
+            QList<qint64> trials;
+            QStringList changed;
+            if (r.kind != DeltaKind::Insert && hasKey) {
+                sqlite3_stmt* st = statements.get(storedTrialSql);
+                const QVariantList key = keyValues(r, false);
+                for (qsizetype i = 0; i < key.size(); ++i)
+                    Database::bindValue(st, int(i) + 1, key.at(i));
+                if (sqlite3_step(st) == SQLITE_ROW) trials.append(sqlite3_column_int64(st, 0));
+                sqlite3_reset(st);
+            }
+            if (trialField >= 0 &&
+                (r.kind == DeltaKind::Insert || (r.kind == DeltaKind::Modify && r.changed.value(trialField))))
+                trials.append(r.newValues.value(trialField).toLongLong());
+            if (r.kind == DeltaKind::Modify)
+                for (qsizetype i = 0; i < width; ++i)
+                    if (r.changed.value(i) && writable(i)) changed.append(cols.at(i)->dbColumn());
+            const char kind = r.kind == DeltaKind::Insert ? 'I' : r.kind == DeltaKind::Modify ? 'M' : 'D';
+            for (qint64 trial : std::as_const(trials)) {
+                const QString why = AccessPolicy::designLockRefusal(ctx, spec.designLock, trial, kind, changed);
+                if (!why.isEmpty()) throw DatabaseError(why);
+            }
+        };
         for (const DeltaRow& r : delta.rows) {
             if (maxErrors >= 0 && result.errorCount > maxErrors) break;
+            if (spec.designLock != DesignLock::None) checkDesignLock(r);
             values.clear();
             shape.clear();
             // Every written value is of its column's type and size, or the row is refused unwritten.

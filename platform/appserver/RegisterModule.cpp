@@ -199,12 +199,7 @@ void registerProviders(Registry& r)
         QStringLiteral("id A; org_stof_id I; UDB_AAR S4; LSNNR S6; MGD F; UDB_TID S3"),
         QStringLiteral("t.org_stof_id = :porg_stof_id"),
         RowScope::via(QStringLiteral("org_stof_id"), QStringLiteral("org_stof"), QStringLiteral("id"), trial));
-    tableProvider(r, QStringLiteral("prvfsDesign"), QStringLiteral("fsdesign"),
-                  QStringLiteral("id A; kardex_id I; raekker I; antgent I; forsnr S6; faktor1 I; faktor2 I; faktor3 I; "
-                                 "faktor4 I; randomno I; parclgd F; parcbrd F; ledprdelblok I; vaerneraekker S500; "
-                                 "tommealphaled I; vaern S6"),
-                  byTrial, trial);
-    // prvDesign, the plots, is the field design's.
+    // prvfsDesign (the design parameters) and prvDesign (the plots) are the field design's.
     tableProvider(r, QStringLiteral("prvDesignLog"), QStringLiteral("designlog"),
                   QStringLiteral("id A; kardex_id I; designLog M"), byTrial, trial);
     tableProvider(r, QStringLiteral("prvFakbet"), QStringLiteral("fakbet"),

@@ -183,13 +183,38 @@ void registerProviders(Registry& r)
               QStringLiteral("id A; maalparmp_id I; GENT I"), QStringLiteral("t.maalparmp_id = :pmaalparmp_id"),
               parmOf);
     // prvValgtxt, prvValgtxt_language, prvSkitse, prvSkitseIndhold: TrialPlanTextsModule.cpp.
-    planTable(r, QStringLiteral("prvPlanret"), QStringLiteral("planret"),
-              QStringLiteral("id A; planid_id I; RETTET D ro; aendring S200; publiceres S3; kvalitetsfejl S3"),
-              byPlanId, planOf, QStringLiteral("t.id"));
-    planTable(r, QStringLiteral("prvPlanret_language"), QStringLiteral("planret_language"),
-              QStringLiteral("id A; planret_id I; aendring S200; languageid S10"),
-              QStringLiteral("t.planret_id = :pplanretid"),
-              RowScope::via(QStringLiteral("planret_id"), QStringLiteral("planret"), QStringLiteral("id"), planOf));
+    {
+        TableSpec notes =
+            planSpec(QStringLiteral("prvPlanret"), QStringLiteral("planret"),
+                     QStringLiteral("id A; planid_id I; RETTET D ro; aendring S200; publiceres S3; kvalitetsfejl S3"),
+                     byPlanId, planOf, QStringLiteral("t.id"));
+        // The list shows each note's text in the session's language, as its dialog wrote it.
+        notes.selectSql =
+            QStringLiteral("SELECT t.id, t.planid_id, t.RETTET, coalesce(nullif((SELECT l.aendring FROM "
+                           "planret_language l WHERE l.planret_id = t.id AND l.languageid = :ses_textLanguageId), ''), "
+                           "t.aendring) AS aendring, t.publiceres, t.kvalitetsfejl FROM planret t WHERE %1 AND {scope} "
+                           "ORDER BY t.id")
+                .arg(byPlanId);
+        addPlanTable(r, QStringLiteral("prvPlanret"), notes);
+    }
+    {
+        TableSpec notes = planSpec(
+            QStringLiteral("prvPlanret_language"), QStringLiteral("planret_language"),
+            QStringLiteral("id A; planret_id I; aendring S200; languageid S10"),
+            QStringLiteral("t.planret_id = :pplanretid"),
+            RowScope::via(QStringLiteral("planret_id"), QStringLiteral("planret"), QStringLiteral("id"), planOf));
+        // A change note documents a change: its text is never emptied in every language.
+        notes.rowCheck = [](CallContext& ctx, const QVariantMap& row) {
+            if (!row.value(QStringLiteral("aendring")).toString().trimmed().isEmpty()) return QString();
+            const int texts = scalar(ctx,
+                                     QStringLiteral("SELECT count(*) FROM planret_language WHERE planret_id = :n AND "
+                                                    "trim(coalesce(aendring, '')) <> ''"),
+                                     {{QStringLiteral("n"), row.value(QStringLiteral("planret_id"))}})
+                                  .toInt();
+            return texts > 0 ? QString() : QStringLiteral("A change note needs a text in at least one language");
+        };
+        addPlanTable(r, QStringLiteral("prvPlanret_language"), notes);
+    }
 }
 
 // --- statements -------------------------------------------------------------------------

@@ -480,7 +480,26 @@ bool TframeGrundopl::validateFrame()
     if (!g->active()) return true;
     if (meTilskudsTekst->hasFocus()) meTilskudsTekst->clearFocus(); // writes the memo
     if (g->state() == dataset::DataSetState::Edit || g->state() == dataset::DataSetState::Insert) g->post();
+    clearPlaceWithoutCoordinates(*g);
     return host()->dtm()->updateDataset(g);
+}
+
+// Without coordinates the place found from them goes too: zone, municipality, map position and validation.
+void TframeGrundopl::clearPlaceWithoutCoordinates(ClientDataSet& g)
+{
+    if (g.isEmpty() || !g.fieldByName(QStringLiteral("EASTING")).isNull() ||
+        !g.fieldByName(QStringLiteral("NORTHING")).isNull())
+        return;
+    const char* cleared[] = {"UTMZONE", "kommunenr", "kommunenavn", "geox", "geoy"};
+    bool stale = g.fieldByName(QStringLiteral("GeovalideringId")).asInteger() != 0;
+    for (const char* f : cleared)
+        stale = stale || !g.fieldByName(QLatin1String(f)).isNull();
+    if (!stale) return; // nothing to clear: the row stays untouched
+    g.edit();
+    for (const char* f : cleared)
+        g.fieldByName(QLatin1String(f)).clear();
+    g.fieldByName(QStringLiteral("GeovalideringId")).setValue(0);
+    g.post();
 }
 
 void TframeGrundopl::DoDestroy()

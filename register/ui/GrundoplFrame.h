@@ -15,6 +15,9 @@ class QToolButton;
 
 namespace fennaro {
 
+namespace dataset {
+class ClientDataSet;
+}
 class IMapPage;
 class TFieldLinks;
 class TwwDBLookupCombo;
@@ -71,6 +74,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void clearPlaceWithoutCoordinates(dataset::ClientDataSet& g);
     void build();
     void bind();
     void prepareMap();

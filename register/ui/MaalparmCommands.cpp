@@ -12,6 +12,7 @@
 #include "NotatDialog.h"
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
+#include "ReportsFacade.h"
 #include "Services.h"
 #include "SharedConnection.h"
 #include "SocketConnection.h"
@@ -100,6 +101,8 @@ bool TframeMaalparm::runCommand(const QString& n)
         ToggleFocus();
     else if (is("acCopyClipboard"))
         QGuiApplication::clipboard()->setText(clipboardText());
+    else if (is("acPrint"))
+        ReportsFacade()->PrintMaaleparameter(kardexId(), getPrintParm());
     else
         return false;
     return true;

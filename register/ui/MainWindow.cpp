@@ -47,6 +47,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -120,8 +121,11 @@ TfrmMain::TfrmMain(QWidget* parent) : TModuleWindow(QStringLiteral("frmMain"), p
     pgcMain->setTabVisible(pgUgeplan, country == QLatin1String("DK") || country == QLatin1String("SE"));
 
     soegForsoegFieldName = reg().readString(kSetup, QStringLiteral("fslistorder"), QStringLiteral("Plannr"));
-    resize(reg().readInteger(kSetup, QStringLiteral("width"), 800),
-           reg().readInteger(kSetup, QStringLiteral("height"), 600));
+    // The remembered size, within the screen; the first time a size that shows the pages in full.
+    QSize size(reg().readInteger(kSetup, QStringLiteral("width"), 1180),
+               reg().readInteger(kSetup, QStringLiteral("height"), 720));
+    if (const QScreen* s = screen()) size = size.boundedTo(s->availableGeometry().size());
+    resize(size);
     for (TRegisterFrame* f : std::as_const(m_frames))
         if (f) f->createframe();
 

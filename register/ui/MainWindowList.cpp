@@ -163,6 +163,8 @@ void TfrmMain::buildListPage(QWidget* page)
     grForslist->horizontalHeader()->setSortIndicatorShown(true);
     grForslist->horizontalHeader()->setHighlightSections(false);
     grForslist->verticalHeader()->setDefaultSectionSize(grForslist->fontMetrics().height() + 8);
+    // However small the window, the list shows rows to work in.
+    grForslist->setMinimumHeight((grForslist->fontMetrics().height() + 8) * 8);
     grForslist->setVisible(false); // until its titles are translated
     v->addWidget(grForslist, 1);
 

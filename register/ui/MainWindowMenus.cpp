@@ -3,6 +3,7 @@
 
 #include "MainWindow.h"
 
+#include "BrowserWindow.h"
 #include "Config.h"
 #include "DataGrid.h"
 #include "DesignPageFrame.h"
@@ -341,10 +342,6 @@ void TfrmMain::dispatch(const QString& name)
 {
     const int page = currentPage();
     auto is = [&name](const char* n) { return name == QLatin1String(n); };
-    auto notYet = [this] {
-        Services::prompt().inform(text(QStringLiteral("string.ikkeIDenneVersion"),
-                                       QStringLiteral("Funktionen kommer i en senere version af forsøgsregistret.")));
-    };
     if (is("acExit")) {
         QTimer::singleShot(0, this, &QWidget::close);
     } else if (runRegisterPageCommand(this, name)) {
@@ -412,11 +409,16 @@ void TfrmMain::dispatch(const QString& name)
         dtmCommon->ExecStoredProcedure(QStringLiteral("exec pcvl_ManuelBeregnKardex :kardexId"), {id});
     } else if (is("acCut")) {
         // Saving the page was all.
+    } else if (is("ShowWebBrowserNowAction")) {
+        IPrintBrowser* browser = Global().KeepPrintBrowserForm();
+        if (browser)
+            browser->Show();
+        else
+            Services::prompt().inform(QStringLiteral("No webbrowser instance!"));
     } else if (TRegisterFrame* f = frame(page); f && f->runCommand(name)) {
         // The page ran its own command.
-    } else {
-        notYet();
     }
+    // A command no page runs is disabled where it does not belong: nothing more to do.
 }
 
 void TfrmMain::showHelp(const QString& hlpItem)
@@ -429,12 +431,15 @@ void TfrmMain::showHelp(const QString& hlpItem)
                 .compare(hlpItem, Qt::CaseInsensitive) == 0)
             url = h->textAt(r, h->fieldByName(QStringLiteral("hlpUrl")).index(), false);
     const QUrl u(url);
-    if (url.isEmpty() || (u.scheme() != QLatin1String("http") && u.scheme() != QLatin1String("https"))) {
+    std::shared_ptr<IAbstractFactory> factory = Global().AbstractFactory();
+    std::shared_ptr<IHelpViewer> viewer = factory ? factory->ProduceHelpViewer() : nullptr;
+    // Only web addresses go to the help window, whatever the table holds.
+    if (url.isEmpty() || (u.scheme() != QLatin1String("http") && u.scheme() != QLatin1String("https")) || !viewer) {
         Services::prompt().inform(text(QStringLiteral("string.desvaerreingenhjaelp"),
                                        QStringLiteral("Desværre findes der ingen hjælp til emnet")));
         return;
     }
-    Services::shell().openUrl(u);
+    viewer->ShowHelpUrl(url);
 }
 
 void TfrmMain::openFsInternet()

@@ -133,6 +133,9 @@ void TfrmMain::buildPages()
 
     pgcMain = new QTabWidget(central);
     pgcMain->setObjectName(QStringLiteral("pgcMain"));
+    // Every page tab stays in view: a narrow window shortens their texts instead of hiding tabs.
+    pgcMain->setUsesScrollButtons(false);
+    pgcMain->setElideMode(Qt::ElideRight);
     for (int i = 0; i < kRegisterPageCount; ++i) {
         auto* tab = new QWidget;
         tab->setObjectName(QLatin1String(kPages[i].tab));

@@ -95,8 +95,8 @@ HtBuildResult Builder::run(QStringList commands)
     // One trial's value that does not fit its field refuses that trial only.
     const auto refuse = [&](const HtTrialRow& t, const HtFileError& e) {
         QString line = tr("string.logForsoegIkkeSendt");
-        line.replace(line.indexOf(QLatin1String("%s")), 2, t.plannr);
-        line.replace(line.indexOf(QLatin1String("%s")), 2, t.lbnr);
+        for (const QString& part : {t.plannr, t.lbnr})
+            if (const qsizetype at = line.indexOf(QLatin1String("%s")); at >= 0) line.replace(at, 2, part);
         c.memos.Master(line + u' ' + e.message());
         result.refused.append(t.kardexId);
     };

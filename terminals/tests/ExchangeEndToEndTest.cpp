@@ -221,6 +221,16 @@ TEST_F(Exchange, TheServerHoldsExactlyWhatTheTerminalRegisteredAndNothingTwice)
     ASSERT_FALSE(run(QStringLiteral("error:7@write"), &message));
     EXPECT_TRUE(message.endsWith(QLatin1String(" 7"))) << message.toStdString();
     EXPECT_DOUBLE_EQ(db("SELECT VAERDI FROM parcmaal WHERE maalparm_id = 503 AND INTNR = 101").toDouble(), 55.5);
+    // The log says what came back and where it went: trial, time, parameter and count.
+    EXPECT_TRUE(db("SELECT logtxt FROM masterlog WHERE type = '2' ORDER BY id DESC")
+                    .toString()
+                    .contains(QStringLiteral("værdier gemt i forsøg 010052601, 001")));
+    const QString detail = db("SELECT d.logtxt FROM detaillog d JOIN masterlog m ON m.id = d.masterlog_id WHERE "
+                              "d.kardex_id = 501 AND m.type = '2' ORDER BY d.id DESC")
+                               .toString();
+    EXPECT_TRUE(
+        detail.contains(QStringLiteral("070001 Kerneudbytte, hkg/ha (B01): 2 værdier gemt i forsøg 010052601, 001")))
+        << detail.toStdString();
     // A correction on the PC before the terminal sends the same files again.
     dbExec(QStringLiteral("UPDATE parcmaal SET VAERDI = 56 WHERE maalparm_id = 503 AND INTNR = 101"));
     sim.resend(kTrial501);
@@ -293,6 +303,8 @@ TEST_F(Exchange, TheWindowStartsWhenShownAndClosesByItself)
         while (w.isVisible() && t.elapsed() < 60000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         EXPECT_FALSE(w.isVisible()) << "the window closes by itself";
+        if (c.ok && qEnvironmentVariableIsSet("FENNARO_SCREENSHOT"))
+            w.grab().save(qEnvironmentVariable("FENNARO_SCREENSHOT"));
         EXPECT_TRUE(w.termupdated());
         EXPECT_EQ(w.UpdateOK(), c.ok);
         EXPECT_EQ(w.result(), c.ok ? QDialog::Accepted : QDialog::Rejected);

@@ -17,6 +17,8 @@
 #include "PageFrames.h"
 #include "Paths.h"
 #include "RadioGroup.h"
+#include "ReconcileErrorForm.h"
+#include "ReconcileHandler.h"
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
 #include "SettingsStore.h"
@@ -38,18 +40,22 @@
 #include <QEvent>
 #include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -1012,4 +1018,86 @@ TEST_F(RegisterWindow, AMeasurementTypedIntoTheGridOfADemoTrialIsSaved)
                                 QStringLiteral("select VAERDI from parcmaal where maalparm_id = 503 and INTNR = 101"))
                          .toDouble(),
                      15.0);
+}
+
+// A row the server refuses for another reason than another user's change shows the standard
+// reconcile dialog with the row's values; the choice decides what becomes of the change.
+TEST_F(RegisterWindow, ARefusalOtherThanAnotherUsersChangeShowsTheReconcileDialog)
+{
+    TReconcileErrorForm::install();
+    const auto uninstall = qScopeGuard([] {
+        setReconcileDialog({});
+        TReconcileErrorForm::setRunner({});
+    });
+    open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
+    ASSERT_TRUE(list()->locate(QStringLiteral("id"), 2));
+    m_w->pgcMain->setCurrentIndex(pgGrundopl);
+    ClientDataSet* g = m_w->dtm()->cdGrundopl();
+    const QString title = g->fieldByName(QStringLiteral("TITEL")).asString();
+    const struct {
+        int choice; // the radio button
+        bool pageLeft;
+        bool kept; // the change stays in the change log
+    } cases[] = {{4 /* Fortryd */, false, false}, {0 /* Spring over */, false, true}};
+    for (const auto& c : cases) {
+        g->edit();
+        g->fieldByName(QStringLiteral("TITEL")).setValue(QStringLiteral("Ændret titel"));
+        g->post();
+        // The database itself refuses the row (not another user's change).
+        serverExec(m_server.dbPath(), QStringLiteral("CREATE TRIGGER titel_laast BEFORE UPDATE OF TITEL ON kardex "
+                                                     "BEGIN SELECT RAISE(ABORT, 'Titlen er låst'); END"));
+        QString kind, message;
+        QStringList newValues, oldValues;
+        TReconcileErrorForm::setRunner([&](QDialog* d) {
+            auto* f = static_cast<TReconcileErrorForm*>(d);
+            kind = f->lblUpdateType->text();
+            message = f->meErrorMsg->toPlainText();
+            for (int r = 0; r < f->grValues->rowCount(); ++r)
+                if (f->grValues->item(r, 0)->text() == QLatin1String("TITEL")) {
+                    newValues << f->grValues->item(r, 1)->text();
+                    oldValues << f->grValues->item(r, 2)->text();
+                }
+            f->rbAction[c.choice]->setChecked(true);
+            f->accept();
+            return int(QDialog::Accepted);
+        });
+        m_prompt.asked.clear();
+        m_w->pgcMain->setCurrentIndex(pgList);
+        EXPECT_EQ(m_w->currentPage() == int(pgList), c.pageLeft) << c.choice;
+        EXPECT_FALSE(kind.isEmpty()) << c.choice;
+        EXPECT_FALSE(message.isEmpty()) << c.choice;
+        EXPECT_EQ(newValues, QStringList{QStringLiteral("Ændret titel")}) << c.choice;
+        EXPECT_EQ(oldValues, QStringList{title}) << c.choice;
+        EXPECT_EQ(g->changeCount() > 0, c.kept) << c.choice;
+        EXPECT_EQ(serverRead(m_server.dbPath(), QStringLiteral("select TITEL from kardex where id = 2")).toString(),
+                  title);
+        serverExec(m_server.dbPath(), QStringLiteral("DROP TRIGGER titel_laast"));
+        g->cancelUpdates();
+    }
+}
+
+// The window opens with every page tab in view and fits the small screens people use; at its
+// smallest the trial list still shows rows to work in.
+TEST_F(RegisterWindow, TheWindowShowsAllItsTabsAndFitsSmallScreens)
+{
+    SettingsStore::user().writeInteger(QStringLiteral("FormSetup"), QStringLiteral("width"), 800);
+    SettingsStore::user().writeInteger(QStringLiteral("FormSetup"), QStringLiteral("height"), 600);
+    open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
+    QCoreApplication::processEvents();
+    QTabBar* tabs = m_w->pgcMain->tabBar();
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->isTabVisible(i)) {
+            EXPECT_LE(tabs->tabRect(i).right(), tabs->width()) << "tab " << i;
+        }
+    const QSize least = m_w->minimumSizeHint().expandedTo(m_w->minimumSize());
+    for (const QSize screen : {QSize(1280, 800), QSize(1366, 768)}) {
+        EXPECT_LE(m_w->width(), screen.width());
+        EXPECT_LE(least.width(), screen.width());
+        EXPECT_LE(least.height(), screen.height() - 40); // the desktop's own bar
+    }
+    m_w->resize(least);
+    QCoreApplication::processEvents();
+    auto* g = m_w->grForslist;
+    EXPECT_GE(g->viewport()->height() / g->verticalHeader()->defaultSectionSize(), 5)
+        << g->viewport()->height() << " at " << least.width() << "x" << least.height();
 }

@@ -4,10 +4,12 @@
 // classification rules and the recalculation poll of the statistics page.
 
 #include "AppServerProcess.h"
+#include "BrowserWindow.h"
 #include "ClientDataSet.h"
 #include "ClientFolders.h"
 #include "Config.h"
 #include "DataGrid.h"
+#include "DesignTab.h"
 #include "DomainClasses.h"
 #include "FrameGrundbeh.h"
 #include "Global.h"
@@ -44,6 +46,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -112,10 +115,30 @@ public:
     }
 };
 
+// The help window as the addresses it was asked to show.
+class RecordingHelp final : public IHelpViewer {
+public:
+    explicit RecordingHelp(QStringList* shown) : m_shown(shown) {}
+    void ShowHelpUrl(const QString& aUrl) override { *m_shown << aUrl; }
+
+private:
+    QStringList* m_shown;
+};
+
+class HelpFactory final : public IAbstractFactory {
+public:
+    QStringList helpShown;
+    std::shared_ptr<IHelpViewer> ProduceHelpViewer() override { return std::make_shared<RecordingHelp>(&helpShown); }
+    std::shared_ptr<IReportsFacade> ProduceReportsFacade() override { return nullptr; }
+    std::shared_ptr<ILoginHandler> ProduceLoginHandler() override { return nullptr; }
+    std::shared_ptr<IVersionAutoUpgrader> ProduceVersionAutoUpgrader() override { return nullptr; }
+};
+
 class FakeGlobal final : public IGlobal {
 public:
     std::shared_ptr<RecordingReports> reports = std::make_shared<RecordingReports>();
-    std::shared_ptr<IAbstractFactory> AbstractFactory() override { return nullptr; }
+    std::shared_ptr<HelpFactory> factory = std::make_shared<HelpFactory>();
+    std::shared_ptr<IAbstractFactory> AbstractFactory() override { return factory; }
     IPrintBrowser* HelpPrintBrowserForm() override { return nullptr; }
     IPrintBrowser* KeepPrintBrowserForm() override { return nullptr; }
     std::shared_ptr<IReportsFacade> ReportsFacadeSingleton() override { return reports; }
@@ -188,6 +211,20 @@ protected:
             db.close();
         }
         return out;
+    }
+    void serverExec(const QString& sql)
+    {
+        const QString name = QStringLiteral("pages-test-write");
+        {
+            QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name)
+                                                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(m_server.dbPath());
+            ASSERT_TRUE(db.isOpen() || db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(sql)) << sql.toStdString();
+            q.finish();
+            db.close();
+        }
     }
     void page(int p)
     {
@@ -458,6 +495,105 @@ TEST_F(RegisterPages, ANoteFromATreatmentPageCarriesItsSubjectAndTime)
                 tid)
                 << c.page;
         }
+    }
+}
+
+TEST_F(RegisterPages, EmptyingBothCoordinatesClearsThePlaceFoundFromThem)
+{
+    const struct {
+        bool emptyEasting, emptyNorthing, cleared;
+    } cases[] = {{true, true, true}, {true, false, false}, {false, false, false}};
+    for (const auto& c : cases) {
+        serverExec(QStringLiteral("UPDATE kardex SET UTMZONE = '32', EASTING = 686500, NORTHING = 6163200, "
+                                  "kommunenr = 101, kommunenavn = 'København', geox = 12, geoy = 55, "
+                                  "GeovalideringId = 3 WHERE id = 2"));
+        open();
+        page(pgGrundopl);
+        TframeGrundopl* g = grundopl();
+        for (auto [empty, edit] : {std::pair{c.emptyEasting, g->edEasting}, std::pair{c.emptyNorthing, g->edNorthing}})
+            if (empty) {
+                edit->clear();
+                emit edit->editingFinished();
+            }
+        page(pgList);
+        auto read = [this](const char* f) {
+            return server(QStringLiteral("select %1 from kardex where id = 2").arg(QLatin1String(f)));
+        };
+        for (const char* f : {"UTMZONE", "kommunenr", "kommunenavn", "geox", "geoy"})
+            EXPECT_EQ(read(f).isNull(), c.cleared) << f << " case " << c.emptyEasting << c.emptyNorthing;
+        EXPECT_EQ(read("GeovalideringId").toInt(), c.cleared ? 0 : 3);
+        delete m_w;
+        m_w = nullptr;
+        TLookupHandler::FreeInstance();
+        m_dm.reset();
+    }
+}
+
+TEST_F(RegisterPages, PrintHelpAndTheBrowserCommandGoToTheProgramsOwnWindows)
+{
+    open();
+    // Printing the measurement page asks for the parameter report of the selected node.
+    page(pgMaalparm);
+    m_prompt.asked.clear();
+    m_w->action(QStringLiteral("acPrint"))->trigger();
+    ASSERT_FALSE(reports().isEmpty());
+    EXPECT_TRUE(reports().last().startsWith(QStringLiteral("Maaleparameter 2"))) << reports().last().toStdString();
+    // Help opens in the program's own help window, never in an outside browser.
+    const struct {
+        int page;
+        const char* shown; // empty: no help for the topic
+    } cases[] = {{pgList, "https://fennaro.example/help/forslist.html"}, {pgNotater, ""}};
+    for (const auto& c : cases) {
+        page(c.page);
+        m_global->factory->helpShown.clear();
+        m_prompt.asked.clear();
+        m_w->action(QStringLiteral("acHelpTopic"))->trigger();
+        EXPECT_EQ(m_global->factory->helpShown.value(0), QLatin1String(c.shown)) << c.page;
+        EXPECT_EQ(asked(QStringLiteral("ingen hjælp")), !*c.shown) << c.page;
+    }
+    EXPECT_TRUE(m_shell.opened.isEmpty());
+    // No command of the register answers "later version".
+    m_w->action(QStringLiteral("ShowWebBrowserNowAction"))->trigger();
+    EXPECT_TRUE(asked(QStringLiteral("No webbrowser instance!")));
+    EXPECT_FALSE(asked(QStringLiteral("senere version")));
+}
+
+// The design page: "Skriv notat" stores a design note; printing asks the report
+// server for the design with the numbering chosen on the page (255 with none).
+TEST_F(RegisterPages, TheDesignPageNotesAndPrintsThroughTheReports)
+{
+    open();
+    page(3);
+    setDialogRunner([](QDialog* d) {
+        static_cast<TdlNotat*>(d)->prepare();
+        static_cast<TdlNotat*>(d)->accept();
+        return int(QDialog::Accepted);
+    });
+    m_w->action(QStringLiteral("acAddNotat"))->trigger();
+    const int id = server(QStringLiteral("select max(id) from notater where kardex_id = :k"), {2}).toInt();
+    EXPECT_EQ(server(QStringLiteral("select lsnnr from notater where id = :id"), {id}).toString(),
+              QStringLiteral("320004"));
+
+    auto* tab = m_w->findChild<TframeDesign*>();
+    ASSERT_TRUE(tab);
+    const struct {
+        QRadioButton* choice;
+        int numbering;
+    } cases[] = {{tab->RadioButtonUdenRuteNr, 0},
+                 {tab->RadioButtonMedInternNr, 1},
+                 {tab->RadioButtonMedRuteNr, 2},
+                 {tab->RadioButtonMedUdenVaernNr, 3},
+                 {nullptr, 255}};
+    for (const auto& c : cases) {
+        for (QRadioButton* r : {tab->RadioButtonUdenRuteNr, tab->RadioButtonMedInternNr, tab->RadioButtonMedRuteNr,
+                                tab->RadioButtonMedUdenVaernNr}) {
+            r->setAutoExclusive(false);
+            r->setChecked(r == c.choice);
+            r->setAutoExclusive(true);
+        }
+        reports().clear();
+        m_w->action(QStringLiteral("acPrint"))->trigger();
+        EXPECT_EQ(reports(), QStringList{QStringLiteral("Design 2 %1").arg(c.numbering)});
     }
 }
 

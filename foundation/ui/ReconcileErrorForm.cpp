@@ -1,0 +1,185 @@
+#include "ReconcileErrorForm.h"
+
+#include "ReconcileHandler.h"
+#include "TranslateForm.h"
+#include "Translation.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace fennaro {
+
+using dataset::ReconcileAction;
+
+namespace {
+std::function<int(QDialog*)>& runnerHook()
+{
+    static std::function<int(QDialog*)> runner;
+    return runner;
+}
+
+constexpr ReconcileAction kActions[6] = {ReconcileAction::Skip,    ReconcileAction::Abort,  ReconcileAction::Merge,
+                                         ReconcileAction::Correct, ReconcileAction::Cancel, ReconcileAction::Refresh};
+constexpr int kNewColumn = 1;
+
+QString shown(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+} // namespace
+
+TReconcileErrorForm::TReconcileErrorForm(const dataset::ClientDataSet& ds, const dataset::ReconcileError& e,
+                                         dataset::ReconcileRow* row, QWidget* parent)
+    : QDialog(parent), m_ds(ds), m_row(row)
+{
+    setObjectName(QStringLiteral("ReconcileErrorForm"));
+    setWindowTitle(QStringLiteral("Opdateringsfejl"));
+    auto* v = new QVBoxLayout(this);
+    auto* head = new QHBoxLayout;
+    auto* lblType = new QLabel(QStringLiteral("Ændringstype:"), this);
+    lblType->setObjectName(QStringLiteral("lblUpdateTypeCaption"));
+    head->addWidget(lblType);
+    lblUpdateType = new QLabel(this);
+    lblUpdateType->setObjectName(QStringLiteral("lblUpdateType"));
+    lblUpdateType->setStyleSheet(QStringLiteral("font-weight: bold"));
+    head->addWidget(lblUpdateType, 1);
+    v->addLayout(head);
+    auto* lblMsg = new QLabel(QStringLiteral("Fejlmeddelelse:"), this);
+    lblMsg->setObjectName(QStringLiteral("lblErrorMsg"));
+    v->addWidget(lblMsg);
+    meErrorMsg = new QPlainTextEdit(this);
+    meErrorMsg->setObjectName(QStringLiteral("meErrorMsg"));
+    meErrorMsg->setReadOnly(true);
+    meErrorMsg->setMaximumHeight(meErrorMsg->fontMetrics().height() * 4);
+    v->addWidget(meErrorMsg);
+
+    grValues = new QTableWidget(this);
+    grValues->setObjectName(QStringLiteral("grValues"));
+    grValues->setColumnCount(3);
+    grValues->verticalHeader()->setVisible(false);
+    grValues->horizontalHeader()->setStretchLastSection(true);
+    grValues->setSelectionBehavior(QAbstractItemView::SelectRows);
+    v->addWidget(grValues, 1);
+    chChangedOnly = new QCheckBox(QStringLiteral("Vis kun ændrede felter"), this);
+    chChangedOnly->setObjectName(QStringLiteral("chChangedOnly"));
+    chChangedOnly->setChecked(true);
+    v->addWidget(chChangedOnly);
+
+    auto* g = new QGroupBox(QStringLiteral("Afstemning"), this);
+    g->setObjectName(QStringLiteral("rgAction"));
+    auto* gl = new QHBoxLayout(g);
+    const char* names[6] = {"rbSkip", "rbAbort", "rbMerge", "rbCorrect", "rbCancel", "rbRefresh"};
+    const char* texts[6] = {"Spring over", "Afbryd", "Flet", "Ret", "Fortryd", "Genindlæs"};
+    for (int i = 0; i < 6; ++i) {
+        rbAction[i] = new QRadioButton(QString::fromUtf8(texts[i]), g);
+        rbAction[i]->setObjectName(QLatin1String(names[i]));
+        gl->addWidget(rbAction[i]);
+    }
+    rbAction[0]->setChecked(true);
+    v->addWidget(g);
+    auto* bb = new QDialogButtonBox(this);
+    bb->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("btnOK"));
+    bb->addButton(QStringLiteral("Annuller"), QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("btnAnnuller"));
+    connect(bb, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(bb, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    v->addWidget(bb);
+    translateNewWindow(this);
+    grValues->setHorizontalHeaderLabels(
+        {getTranslation(objectName(), QStringLiteral("string.colFelt"), QStringLiteral("Felt")),
+         getTranslation(objectName(), QStringLiteral("string.colNy"), QStringLiteral("Ny værdi")),
+         getTranslation(objectName(), QStringLiteral("string.colOprindelig"), QStringLiteral("Oprindelig værdi"))});
+    setWindowTitle(windowTitle() + QStringLiteral(" - ") + ds.objectName());
+
+    const char* kindKey = e.kind == remote::DeltaKind::Insert   ? "string.indsat"
+                          : e.kind == remote::DeltaKind::Delete ? "string.slettet"
+                                                                : "string.aendret";
+    const char* kindText = e.kind == remote::DeltaKind::Insert   ? "Indsat"
+                           : e.kind == remote::DeltaKind::Delete ? "Slettet"
+                                                                 : "Ændret";
+    lblUpdateType->setText(getTranslation(objectName(), QLatin1String(kindKey), QString::fromUtf8(kindText)));
+    meErrorMsg->setPlainText(e.message);
+    // Correcting needs the row's values; merging and correcting keep the change.
+    rbAction[3]->setEnabled(m_row != nullptr);
+    connect(chChangedOnly, &QCheckBox::toggled, this, [this] { fillValues(); });
+    connect(rbAction[3], &QRadioButton::toggled, this, [this](bool on) {
+        grValues->setEditTriggers(on ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
+    });
+    grValues->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    fillValues();
+    resize(560, 420);
+}
+
+void TReconcileErrorForm::fillValues()
+{
+    grValues->setRowCount(0);
+    if (!m_row) return;
+    for (int i = 0; i < m_ds.fieldCount(); ++i) {
+        const dataset::Field& f = m_ds.field(i);
+        if (f.fieldKind() != dataset::FieldKind::Data) continue;
+        const QVariant now = m_row->value(f.fieldName());
+        const QVariant was = m_row->oldValue(f.fieldName());
+        if (chChangedOnly->isChecked() && shown(now) == shown(was)) continue;
+        const int r = grValues->rowCount();
+        grValues->insertRow(r);
+        auto* name = new QTableWidgetItem(f.fieldName());
+        name->setFlags(name->flags() & ~Qt::ItemIsEditable);
+        auto* old = new QTableWidgetItem(shown(was));
+        old->setFlags(old->flags() & ~Qt::ItemIsEditable);
+        grValues->setItem(r, 0, name);
+        grValues->setItem(r, kNewColumn, new QTableWidgetItem(shown(now)));
+        grValues->setItem(r, 2, old);
+    }
+    grValues->resizeColumnsToContents();
+}
+
+ReconcileAction TReconcileErrorForm::action() const
+{
+    return m_action;
+}
+
+void TReconcileErrorForm::accept()
+{
+    for (int i = 0; i < 6; ++i)
+        if (rbAction[i]->isChecked()) m_action = kActions[i];
+    if (m_action == ReconcileAction::Correct && m_row) {
+        // Only the values the person changed here are written back.
+        for (int r = 0; r < grValues->rowCount(); ++r) {
+            const QString field = grValues->item(r, 0)->text();
+            const QString typed = grValues->item(r, kNewColumn)->text();
+            if (typed != shown(m_row->value(field)))
+                m_row->setValue(field, typed.isEmpty() ? QVariant() : QVariant(typed));
+        }
+    }
+    QDialog::accept();
+}
+
+ReconcileAction TReconcileErrorForm::execute(const dataset::ClientDataSet& ds, const dataset::ReconcileError& e,
+                                             dataset::ReconcileRow* row)
+{
+    TReconcileErrorForm f(ds, e, row);
+    const int r = runnerHook() ? runnerHook()(&f) : f.exec();
+    // Closing without a choice stops the save, as the standard dialog's Cancel does.
+    return r == QDialog::Accepted ? f.action() : ReconcileAction::Abort;
+}
+
+void TReconcileErrorForm::install()
+{
+    setReconcileDialog(&TReconcileErrorForm::execute);
+}
+
+void TReconcileErrorForm::setRunner(std::function<int(QDialog*)> runner)
+{
+    runnerHook() = std::move(runner);
+}
+
+} // namespace fennaro

@@ -10,6 +10,7 @@
 #include "LattixCaller.h"
 #include "Paths.h"
 #include "PlotDataSetAdapter.h"
+#include "Roles.h"
 #include "Services.h"
 #include "SocketConnection.h"
 #include "TdtmCommon.h"
@@ -509,8 +510,8 @@ void TdlDesignGuide::changeGuardKind()
 
 void TdlDesignGuide::updateFileButtons()
 {
-    const int role = dtmCommon ? dtmCommon->userrole() : 0;
-    const bool national = role == 4 || role == 5;
+    // The national editors and administrators: those who write every unit's trials.
+    const bool national = remote::roleRights(dtmCommon ? dtmCommon->userrole() : 0).writesAllUnits;
     sbTab->setVisible(national);
     sbLog->setVisible(national && FisAlpha);
 }

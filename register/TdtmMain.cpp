@@ -906,6 +906,8 @@ void TdtmMain::wireEvents()
         if (type != u"ALM") {
             QString code = type;
             name = dtmCommon->getPartypeName(code.remove(QStringLiteral("_A")));
+            // A type without a text shows its own code rather than a placeholder.
+            if (name.startsWith(u'<') && name.endsWith(u'>')) name = type;
         } else {
             name = TdtmCommon::getLednavn(
                 d.fieldByName(QStringLiteral("LF4")).asInteger(), d.fieldByName(QStringLiteral("LF3")).asInteger(),

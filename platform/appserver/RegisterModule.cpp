@@ -8,9 +8,11 @@
 
 #include "AccessPolicy.h"
 #include "AppServer.h"
+#include "AttachmentBytes.h"
 #include "Database.h"
 #include "Modules.h"
 #include "RemoteErrors.h"
+#include "StoredValues.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -121,10 +123,12 @@ void tableProvider(Registry& r, const QString& provider, const QString& table, c
                    const QString& where, const RowScope& scope, bool readOnly = false,
                    const QString& orderBy = QString(), const QString& customSelect = QString(),
                    bool insertsAndDeletes = true,
-                   std::function<QString(CallContext&, const QVariantMap&)> rowCheck = {})
+                   std::function<QString(CallContext&, const QVariantMap&)> rowCheck = {},
+                   std::function<QString(const QVariantMap&, const QStringList&)> beforeWrite = {})
 {
     TableSpec spec;
     spec.rowCheck = std::move(rowCheck);
+    spec.beforeWrite = std::move(beforeWrite);
     spec.name = QStringLiteral("register.") + provider.toLower();
     spec.table = table;
     spec.columns = columns(cols);
@@ -151,6 +155,16 @@ void tableProvider(Registry& r, const QString& provider, const QString& table, c
             : customSelect;
     r.addTable(spec);
     r.addProvider({kRdm, provider, ProviderEntry::Kind::Table, spec.name});
+}
+
+// A note's attachment: an extension names no path; bytes are checked against it when they are written.
+QString attachmentBeforeWrite(const QVariantMap& row, const QStringList& written)
+{
+    const QString ext = row.value(QStringLiteral("FileExt")).toString();
+    if (written.contains(QStringLiteral("FileExt")) && !ext.trimmed().isEmpty() && remote::safeExtension(ext).isEmpty())
+        return QStringLiteral("A file extension has at most five letters or digits");
+    if (written.contains(QStringLiteral("foto"))) return attachmentRefusal(row.value(QStringLiteral("foto")), ext);
+    return QString();
 }
 
 // A trial's alternative key is unique among the trials of its country: the client asks
@@ -292,13 +306,15 @@ void registerProviders(Registry& r)
                        ":ses_textLanguageId AS languageid, t.lsnnr, t.konsnr, t.FileExt FROM notater t "
                        "LEFT JOIN notater_language l ON l.notater_id = t.id AND l.languageid = :ses_textLanguageId "
                        "LEFT JOIN notaterfoto f ON f.id = t.id WHERE t.kardex_id = :pkardexid AND {scope} "
-                       "ORDER BY t.id"));
+                       "ORDER BY t.id"),
+        true, {}, attachmentBeforeWrite);
     tableProvider(r, QStringLiteral("prvNotager_language"), QStringLiteral("notater_language"),
                   QStringLiteral("id A; languageid S8; notater_id I; tid S60; notat S1000"),
                   QStringLiteral("t.notater_id = :pnotaterid"), byNote, false, QStringLiteral("t.languageid"));
     tableProvider(r, QStringLiteral("prvNotaterFoto"), QStringLiteral("notaterfoto"),
                   QStringLiteral("id K; foto Y; FileExt S5"), QStringLiteral("t.id = :pnotaterid"),
-                  RowScope::via(QStringLiteral("id"), QStringLiteral("notater"), QStringLiteral("id"), trial));
+                  RowScope::via(QStringLiteral("id"), QStringLiteral("notater"), QStringLiteral("id"), trial), false,
+                  QString(), QString(), true, {}, attachmentBeforeWrite);
 
     tableProvider(r, QStringLiteral("prvAktivitet"), QStringLiteral("aktivitet"),
                   QStringLiteral("id A; kardex_id I; Maaltid S3 ro; MtBet S110; Status S20; Stadium1 S5; Dato1 D; "

@@ -12,6 +12,7 @@
 #include "Database.h"
 #include "Modules.h"
 #include "RemoteErrors.h"
+#include "StoredValues.h"
 
 #include <QDate>
 #include <QSqlError>
@@ -193,6 +194,21 @@ remote::ApplyResult applyFb(CallContext& ctx, const remote::Delta& delta, int ma
                     throw DatabaseError(
                         QStringLiteral("Field %1 of the trial treatments is not written here").arg(delta.fields.at(i)));
                 byTable[QLatin1String(t->table)].append(i);
+            }
+            // Each value of its declared type and size, or the row is refused unwritten.
+            static const QList<TableColumn> declared = columnsOf(kFbCols);
+            QString bad;
+            for (int i = 0; i < delta.fields.size() && bad.isEmpty(); ++i) {
+                if (!r.changed.value(i)) continue;
+                for (const TableColumn& c : declared)
+                    if (c.field.name.compare(delta.fields.at(i), Qt::CaseInsensitive) == 0)
+                        bad = valueRefusal(c.field, r.newValues.value(i));
+            }
+            if (!bad.isEmpty()) {
+                result.errors.append({r.row, 2, bad, r.kind});
+                ++result.errorCount;
+                if (maxErrors >= 0 && result.errorCount > maxErrors) break;
+                continue;
             }
             for (auto it = byTable.cbegin(); it != byTable.cend(); ++it) {
                 const FbTarget& first = fbTargets().value(delta.fields.at(it.value().first()).toLower());

@@ -163,6 +163,10 @@ struct TableSpec {
     // (field name -> value as now written, the auto key included). A message refuses the row,
     // and with it the whole apply; empty accepts it. For rules across rows (unique values).
     std::function<QString(CallContext& ctx, const QVariantMap& row)> rowCheck;
+    // Checks a row before it is written (field name -> value as the apply would leave it; `written`
+    // the fields the apply writes). A message refuses the row, and with it the whole apply. For rules
+    // on what a value may be beyond its column's type and size (pictures, attachments).
+    std::function<QString(const QVariantMap& row, const QStringList& written)> beforeWrite;
 
     const TableColumn* find(const QString& fieldName) const;
 };

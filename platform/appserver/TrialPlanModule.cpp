@@ -12,6 +12,7 @@
 #include "Database.h"
 #include "Modules.h"
 #include "RemoteErrors.h"
+#include "StoredValues.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -1223,7 +1224,7 @@ void registerPlanTreatments(Registry& r)
             {QStringLiteral("sekmidp_lsnnr"), {"sekmidp", "sekmidp_id", "LSNNR", FieldType::String}},
             {QStringLiteral("sekmidp_mgd"), {"sekmidp", "sekmidp_id", "MGD", FieldType::Float}},
             {QStringLiteral("sekmidp_gprovnr"), {"sekmidp", "sekmidp_id", "GPROVNR", FieldType::Integer}}};
-        spec.applyHandler = [](CallContext& ctx, const remote::Delta& delta, int maxErrors) {
+        spec.applyHandler = [declared = spec.columns](CallContext& ctx, const remote::Delta& delta, int maxErrors) {
             remote::ApplyResult result;
             auto refuse = [&result](const remote::DeltaRow& row, int code, const QString& message) {
                 result.errors.append({row.row, code, message, row.kind});
@@ -1250,6 +1251,10 @@ void registerPlanTreatments(Registry& r)
                             refusal = QStringLiteral("Field %1 cannot be changed").arg(delta.fields.at(i));
                             break;
                         }
+                        for (const TableColumn& c : declared)
+                            if (c.field.name.compare(delta.fields.at(i), Qt::CaseInsensitive) == 0)
+                                refusal = valueRefusal(c.field, row.newValues.value(i));
+                        if (!refusal.isEmpty()) break;
                         const int idAt = fieldIndex(t->idField);
                         const QVariant id = idAt < 0 ? QVariant() : row.oldValues.value(idAt);
                         if (id.isNull()) {

@@ -7,6 +7,7 @@
 #include "LookupCombo.h"
 #include "LookupHandler.h"
 #include "MainWindow.h"
+#include "NotatDialog.h"
 #include "PageSupport.h"
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
@@ -109,6 +110,11 @@ void TframeForsbeh::build()
     chkEditBehandlinger->setObjectName(QStringLiteral("chkEditBehandlinger"));
     head->addWidget(chkEditBehandlinger, 0, Qt::AlignTop);
     v->addLayout(head);
+    // The current row's ids, only with the "showid" switch.
+    lblIds = new QLabel(this);
+    lblIds->setObjectName(QStringLiteral("lblIds"));
+    lblIds->setVisible(dtmCommon && dtmCommon->showid());
+    v->addWidget(lblIds);
 
     tabFaktor = new QTabBar(this);
     tabFaktor->setObjectName(QStringLiteral("tabFaktor"));
@@ -304,6 +310,15 @@ QVariant TframeForsbeh::cur(const char* field) const
     return v.isNull() || v.toString().isEmpty() ? QVariant() : v;
 }
 
+bool TframeForsbeh::addNotat()
+{
+    // The note's time: treatment, number and time of the current row.
+    const QString tid =
+        QStringList{cur("lednavn").toString(), QStringLiteral("Beh"), cur("beh_nr").toString()}.join(u' ') + u' ' +
+        cur("behtid").toString();
+    return TNotatCreator::addNotatWithCode(host(), QStringLiteral("320003"), tid);
+}
+
 void TframeForsbeh::setFaktorer()
 {
     TdtmMain* d = host()->dtm();
@@ -398,6 +413,9 @@ void TframeForsbeh::afterRowChange()
     const bool warn = !m_simpleEdit && fieldInt(d->cdKardex(), "egetForsoeg") == 0;
     lblAdvarFb1->setVisible(warn);
     lblAdvarFb2->setVisible(warn);
+    if (lblIds->isVisibleTo(this))
+        lblIds->setText(QStringLiteral("forsbeh_id: %1   ledtxt_id: %2")
+                            .arg(cur("forsbeh_id").toString(), cur("ledtxt_id").toString()));
     grFb->viewport()->update();
     setActionEnabledDisabled();
 }

@@ -38,6 +38,7 @@ public:
     QString clipboardText() override;
     QMenu* editMenuSource() override;
     void SetnewForsoeg(bool v) override;
+    bool addNotat() override;
 
     // Opener protocol: the picker's add button adds a dose or a specification.
     void addToBehandling(const QString& lsnnr) override;
@@ -67,6 +68,7 @@ public:
     QLabel* lblAdvarFb1 = nullptr;
     QLabel* lblAdvarFb2 = nullptr;
     QCheckBox* chkEditBehandlinger = nullptr;
+    QLabel* lblIds = nullptr; // forsbeh_id and ledtxt_id, with "showid"
     QTabBar* tabFaktor = nullptr;
     TFieldGrid* grFb = nullptr;
     QFrame* pnAttribut = nullptr;

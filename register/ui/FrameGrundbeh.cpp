@@ -3,6 +3,7 @@
 #include "ClientDataSet.h"
 #include "FieldGrid.h"
 #include "MainWindow.h"
+#include "NotatDialog.h"
 #include "PageSupport.h"
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
@@ -414,8 +415,6 @@ void TframeGrundbeh::deleteFrame()
     if (sub == 0) {
         ClientDataSet* m = d->cdMarkbeh();
         QList<int> rows = grMarkbeh->selectedRowList();
-        // Multi-select on with nothing (left) selected: no row is chosen, so none goes.
-        if (rows.isEmpty() && grMarkbeh->multiSelect()) return;
         if (!hasRows(m) || !Services::prompt().confirm(
                                text(QStringLiteral("string.askDelete"), QStringLiteral("Slet grundbehandling(er) ?."))))
             return;
@@ -510,7 +509,9 @@ void TframeGrundbeh::acceptMarkbeh()
 
 bool TframeGrundbeh::addNotat()
 {
-    return false; // the window's note command
+    // The note tells which sub-page it was written on.
+    const QString tid = pgcGrundbeh ? pgcGrundbeh->tabText(pgcGrundbeh->currentIndex()).remove(u'&') : QString();
+    return TNotatCreator::addNotatWithCode(host(), QStringLiteral("320007"), tid);
 }
 
 QString TframeGrundbeh::clipboardText()

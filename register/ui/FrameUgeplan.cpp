@@ -79,11 +79,16 @@ TframeUgeplan::TframeUgeplan(TfrmMain* host, QWidget* parent) : TRegisterFrame(h
     setObjectName(QStringLiteral("frameUgeplan"));
 }
 
-TframeUgeplan::~TframeUgeplan()
+// The window calls this while it is still whole; by the destructor it is half gone.
+void TframeUgeplan::DoDestroy()
 {
+    if (m_destroyed) return;
+    m_destroyed = true;
     if (grAktivitet) grAktivitet->saveLayout(QStringLiteral("grAktivitet"));
     if (host() && host()->dtm()) host()->dtm()->OnAktivitetAfterScroll = nullptr;
 }
+
+TframeUgeplan::~TframeUgeplan() = default;
 
 QString TframeUgeplan::text(const QString& key, const QString& def) const
 {

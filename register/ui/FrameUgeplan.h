@@ -38,6 +38,7 @@ class TframeUgeplan : public TRegisterFrame {
 public:
     TframeUgeplan(TfrmMain* host, QWidget* parent = nullptr);
     ~TframeUgeplan() override;
+    void DoDestroy() override;
 
     void initFrame() override { initFrame(true); }
     void initFrame(bool updateActivities);
@@ -85,6 +86,7 @@ public:
     QStringList aktivitetTekster() const { return m_aktivitetTekster; }
 
 private:
+    bool m_destroyed = false;
     QString text(const QString& key, const QString& def) const;
     void build();
     void buildAktivitet(QWidget* tab);

@@ -74,7 +74,6 @@ TfrmMpData::TfrmMpData(ClientDataSet* norm08, QWidget* parent) : QDialog(parent)
     CbxStadium = new QComboBox(this);
     CbxStadium->setObjectName(QStringLiteral("CbxStadium"));
     CbxStadium->setMaxVisibleItems(12);
-    fillCombo(CbxStadium, norm08, "STADIUM", {QStringLiteral("STADIUM"), QStringLiteral("LSNBET")});
     auto* l2 = new QLabel(QStringLiteral("&Stadium"), this);
     l2->setObjectName(QStringLiteral("lblStadium"));
     l2->setBuddy(CbxStadium);
@@ -108,6 +107,8 @@ TfrmMpData::TfrmMpData(ClientDataSet* norm08, QWidget* parent) : QDialog(parent)
     msg(QStringLiteral("string.kravEksisterendeDato"), QStringLiteral("Dato kan ikke være nyere end dags dato"));
     msg(QStringLiteral("string.kravMaalflad"), QStringLiteral("Du skal angive et korrekt tal for målefladen"));
     translateNewWindow(this);
+    // The stages are data, not texts of the form: filled after the translation.
+    fillCombo(CbxStadium, norm08, "STADIUM", {QStringLiteral("STADIUM"), QStringLiteral("LSNBET")});
 }
 
 QString TfrmMpData::msg(const QString& key, const QString& def) const
@@ -135,6 +136,10 @@ void TfrmMpData::showEvent(QShowEvent* e)
     dpIndDate->setVisible(m_indVisible);
     ChkNotDone->setChecked(false);
     dpRegDate->setValue(regdato);
+    // What the parameter already holds is shown, so OK keeps it unless the person changed it.
+    selectData(CbxStadium, regstadiumShown);
+    if (getmaalflad && maalfladShown.isValid() && !maalfladShown.isNull())
+        edtMaalflad->setText(QLocale().toString(maalfladShown.toDouble()));
     QDialog::showEvent(e);
 }
 

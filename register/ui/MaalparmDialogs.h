@@ -67,6 +67,8 @@ public:
     QString mpname;
     bool getmaalflad = false;
     QDate regdato;
+    QString regstadiumShown; // the stage the parameter holds
+    QVariant maalfladShown;  // the area the parameter holds
     void setIndsendtDatoVisible(bool on);
     // After OK.
     QString udfoert() const { return m_udfoert; }

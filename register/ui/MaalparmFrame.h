@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QIcon>
 #include <memory>
 
 class QCheckBox;
@@ -29,6 +30,9 @@ class TNodeDataInfo;
 namespace dataset {
 class ClientDataSetModel;
 }
+
+// The picture of a parameter node: its status (0 to 4), plus 4 when approved.
+QIcon maalparmStatusIcon(int index);
 
 class TframeMaalparm : public TRegisterFrame, public IMaalparmPickerOpener {
     Q_OBJECT
@@ -129,6 +133,9 @@ private:
     QTreeWidgetItem* addParmItem(int id, QTreeWidgetItem* selected);
     void gridKey(TDBGrid* g, QKeyEvent* k, bool& handled);
     void keepOnlyFocused();
+    QWidget* buildGrids(QWidget* parent);
+    void showGridPopup(TDBGrid* g, const QPoint& p);
+    void ikkeUdfoertClicked(bool on);
     maalparm::TNodeTexts texts() const;
     int kardexId() const;
     bool readOnly() const;

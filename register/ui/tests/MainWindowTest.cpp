@@ -51,6 +51,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace fennaro;
@@ -945,4 +946,70 @@ TEST_F(RegisterWindow, TheParameterPickerShowsAndTicksStandardLevelsAndAddsThrou
     EXPECT_EQ(edit.selectedlsnnr, QStringLiteral("070001"));
     EXPECT_EQ(edit.selectedniveau, QStringLiteral("Parcel"));
     EXPECT_EQ(opener.added.size(), 1);
+}
+
+// A person's measurement on trial 51: the dialog shows what is stored and keeps it, every plot row
+// shows where it lies, and a value typed into the grid reaches the server.
+TEST_F(RegisterWindow, AMeasurementTypedIntoTheGridOfADemoTrialIsSaved)
+{
+    open(QStringLiteral("bent"), kUnit11, QStringLiteral("2026"));
+    TframeMaalparm* mp = openMaalparm(m_w, 501);
+    QTreeWidgetItem* yield = mp->itemOfParm(503); // B01, plot level, area 15, stage 89 on 05.08.2025
+    ASSERT_TRUE(yield);
+    mp->selectItems({yield});
+    QString stageShown, dateShown;
+    setDialogRunner([&](QDialog* d) {
+        auto* dlg = qobject_cast<TfrmMpData*>(d);
+        if (!dlg) return int(QDialog::Rejected);
+        dlg->show();
+        stageShown = dlg->CbxStadium->currentText();
+        dateShown = dlg->dpRegDate->value().toString(Qt::ISODate);
+        dlg->edtMaalflad->setText(QStringLiteral("15"));
+        dlg->accept();
+        dlg->hide();
+        return dlg->result();
+    });
+    ASSERT_TRUE(mp->doCreateMaaling());
+    EXPECT_TRUE(stageShown.startsWith(QStringLiteral("89"))) << stageShown.toStdString();
+    EXPECT_EQ(dateShown, QStringLiteral("2025-08-05"));
+    for (int i = 0; i < mp->luMpStadium->count(); ++i)
+        EXPECT_FALSE(mp->luMpStadium->itemText(i).contains(QStringLiteral(".items["))) << i;
+    EXPECT_EQ(serverRead(m_server.dbPath(), QStringLiteral("select STADIUM from maalparm where id = 503")).toString(),
+              QStringLiteral("89"));
+    EXPECT_TRUE(serverRead(m_server.dbPath(), QStringLiteral("select DATO from maalparm where id = 503"))
+                    .toString()
+                    .startsWith(QStringLiteral("2025-08-05")));
+
+    mp->flushGridLoad();
+    ClientDataSet* g = m_w->dtm()->cdParcMaalGrid();
+    ASSERT_EQ(g->recordCount(), 12);
+    for (int r = 0; r < g->viewRowCount(); ++r)
+        for (const char* f : {"Rk", "ParcnrRuteNr", "Gent", "Lednavn"}) {
+            const QString t = g->textAt(r, g->fieldByName(QLatin1String(f)).index(), true);
+            EXPECT_FALSE(t.isEmpty()) << f << " row " << r;
+            EXPECT_FALSE(t.contains(QStringLiteral("NOT FOUND"))) << f << " row " << r;
+        }
+
+    // Typed as a person does: the first plot's value cell, 15, Enter.
+    ASSERT_TRUE(g->locate(QStringLiteral("INTNR"), 101));
+    const dataset::Field* vf = mp->registry()->Items(0).ValueField;
+    auto* shown = static_cast<dataset::ClientDataSetModel*>(mp->grParcmaal->sourceModel());
+    const QModelIndex cell = mp->grParcmaal->model()->index(g->recNo() - 1, shown->columnOf(vf->fieldName()));
+    mp->grParcmaal->setFocus();
+    mp->grParcmaal->setCurrentIndex(cell);
+    m_prompt.asked.clear();
+    QTest::keyClick(mp->grParcmaal, Qt::Key_1);
+    QWidget* editor = mp->grParcmaal->viewport()->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    QTest::keyClick(editor, Qt::Key_5);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the editor hands its value over after the key
+    g->locate(QStringLiteral("INTNR"), 101);
+    EXPECT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.value(0).text.toStdString();
+    m_w->pgcMain->setCurrentIndex(pgGrundopl);
+    EXPECT_EQ(m_w->currentPage(), int(pgGrundopl));
+    EXPECT_DOUBLE_EQ(serverRead(m_server.dbPath(),
+                                QStringLiteral("select VAERDI from parcmaal where maalparm_id = 503 and INTNR = 101"))
+                         .toDouble(),
+                     15.0);
 }

@@ -10,6 +10,7 @@
 #include "DataGrid.h"
 #include "DesignTab.h"
 #include "DomainClasses.h"
+#include "FrameGrundbeh.h"
 #include "Global.h"
 #include "GrundoplFrame.h"
 #include "LookupCombo.h"
@@ -455,6 +456,49 @@ TEST_F(RegisterPages, TheDesignPageNotesAndPrintsThroughTheReports)
         reports().clear();
         m_w->action(QStringLiteral("acPrint"))->trigger();
         EXPECT_EQ(reports(), QStringList{QStringLiteral("Design 2 %1").arg(c.numbering)});
+    }
+}
+
+TEST_F(RegisterPages, ANoteFromATreatmentPageCarriesItsSubjectAndTime)
+{
+    open();
+    setDialogRunner([](QDialog* d) {
+        auto* n = static_cast<TdlNotat*>(d);
+        n->prepare();
+        n->meNotat->setPlainText(QStringLiteral("Note fra behandlingssiden"));
+        n->accept();
+        return int(QDialog::Accepted);
+    });
+    const struct {
+        int page;
+        const char* subject;
+    } cases[] = {{pgGrundbeh, "320007"}, {pgForsbeh, "320003"}, {pgMaalparm, "320011"}};
+    for (const auto& c : cases) {
+        page(c.page);
+        QString tid;
+        if (c.page == pgGrundbeh) {
+            auto* gb = static_cast<TframeGrundbeh*>(m_w->frame(pgGrundbeh));
+            tid = gb->pgcGrundbeh->tabText(gb->pgcGrundbeh->currentIndex()).remove(u'&');
+            ASSERT_FALSE(tid.isEmpty());
+        } else if (c.page == pgForsbeh) {
+            ClientDataSet* fb = m_w->dtm()->cdFb();
+            ASSERT_FALSE(fb->isEmpty());
+            auto f = [fb](const char* n) { return fb->fieldByName(QLatin1String(n)).asString(); };
+            tid = f("lednavn") + QStringLiteral(" Beh ") + f("beh_nr") + u' ' + f("behtid");
+        }
+        m_w->action(QStringLiteral("acAddNotat"))->trigger();
+        const int id = server(QStringLiteral("select max(id) from notater where kardex_id = :k"), {2}).toInt();
+        EXPECT_EQ(server(QStringLiteral("select lsnnr from notater where id = :id"), {id}).toString(),
+                  QLatin1String(c.subject))
+            << c.page;
+        if (!tid.isEmpty()) {
+            EXPECT_EQ(
+                server(QStringLiteral("select tid from notater_language where notater_id = :id and languageid = 'da'"),
+                       {id})
+                    .toString(),
+                tid)
+                << c.page;
+        }
     }
 }
 

@@ -899,6 +899,12 @@ TEST_F(TreatmentPages, ClicksSelectBasicTreatmentsToDelete)
     m_w->action(QStringLiteral("acSelectAll"))->trigger();
     EXPECT_TRUE(g->multiSelect());
     EXPECT_EQ(g->selectedRowList(), QList<int>{0});
+    // Multi-select on with no row left selected: the question, then the current row goes.
+    g->clearSelection();
+    ASSERT_TRUE(g->selectedRowList().isEmpty());
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    m_w->action(QStringLiteral("acDelete"))->trigger();
+    EXPECT_EQ(serverValue(QStringLiteral("SELECT count(*) FROM markbeh WHERE kardex_id = :k"), {2}).toInt(), 0);
 }
 
 // The date editor shows the short date format taken at start, and Tab leaves it for the next cell.

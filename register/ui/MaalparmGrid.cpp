@@ -1,0 +1,349 @@
+// The measurement page's grids of values: building them, their popup, copying and pasting values,
+// outliers and the keys in the grids.
+
+#include "MaalparmFrame.h"
+
+#include "ClientDataSetModel.h"
+#include "DataGrid.h"
+#include "ExceptProcessor.h"
+#include "LookupHandler.h"
+#include "MaalCellDelegate.h"
+#include "MaalparmFrameParts.h"
+#include "MainWindow.h"
+#include "NodeDataHandler.h"
+#include "NotatDialog.h"
+#include "RegisterCommands.h"
+#include "RegisterDialogs.h"
+#include "Services.h"
+#include "SharedConnection.h"
+#include "SocketConnection.h"
+#include "TdtmCommon.h"
+#include "TdtmMain.h"
+#include "TranslateForm.h"
+#include "Translation.h"
+#include "Utils.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QCursor>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QScopeGuard>
+#include <QSplitter>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace fennaro {
+
+using namespace mpframe;
+
+// --- building the grids ---------------------------------------------------------------------------
+
+// The plot, treatment and trial grids on their panel, with their fixed columns and titles.
+QWidget* TframeMaalparm::buildGrids(QWidget* parent)
+{
+    pnMaalinger = new QWidget(parent);
+    pnMaalinger->setObjectName(QStringLiteral("pnMaalinger"));
+    auto* gv = new QVBoxLayout(pnMaalinger);
+    gv->setContentsMargins(0, 0, 0, 0);
+    const char* gridNames[3] = {"grParcmaal", "grLedmaal", "grForsmaal"};
+    ClientDataSet* grids[3] = {m_dtm->cdParcMaalGrid(), m_dtm->cdLedmaalGrid(), m_dtm->cdForsmaalGrid()};
+    for (int i = 0; i < 3; ++i) {
+        auto* g = new TDBGrid(pnMaalinger);
+        g->setObjectName(QLatin1String(gridNames[i]));
+        m_models[i] = new dataset::ClientDataSetModel(grids[i], this);
+        g->setSourceModel(m_models[i]);
+        if (i != kGridF) {
+            auto* del = new TMaalCellDelegate(m_models[i], g);
+            del->valueMp = [this](const Field* f) -> const TMp* {
+                const TNodeDataInfo* e = m_reg ? m_reg->ItemsByValueField(f) : nullptr;
+                return e ? e->Mp : nullptr;
+            };
+            del->editLedfra = [this] { return EditLedfra; };
+            del->outlierWord = [this] { return m_outlierWord; };
+            del->afterEnter = [this, g] {
+                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                bool handled = false;
+                gridKey(g, &enter, handled);
+            };
+            g->setItemDelegate(del);
+        }
+        g->setContextMenuPolicy(Qt::CustomContextMenu);
+        g->installEventFilter(this);
+        g->setVisible(false);
+        g->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+        g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 8);
+        // Tab leaves the plot grid; Enter moves between its cells.
+        g->setTabKeyNavigation(i != kGridP);
+        connect(g, &QWidget::customContextMenuRequested, this, [this, g](const QPoint& p) { showGridPopup(g, p); });
+        gv->addWidget(g, 1);
+    }
+    grParcmaal = static_cast<TDBGrid*>(pnMaalinger->findChild<TDBGrid*>(QStringLiteral("grParcmaal")));
+    grLedmaal = static_cast<TDBGrid*>(pnMaalinger->findChild<TDBGrid*>(QStringLiteral("grLedmaal")));
+    grForsmaal = static_cast<TDBGrid*>(pnMaalinger->findChild<TDBGrid*>(QStringLiteral("grForsmaal")));
+
+    // Fixed columns of the grids and their titles.
+    auto show = [](ClientDataSet* d, const QStringList& fields) {
+        for (int i = 0; i < d->fieldCount(); ++i)
+            d->field(i).setVisible(fields.contains(d->field(i).fieldName()));
+    };
+    show(grids[kGridP], {QStringLiteral("Rk"), QStringLiteral("ParcnrRuteNr"), QStringLiteral("Gent"),
+                         QStringLiteral("UdenVaernNr"), QStringLiteral("Lednavn")});
+    grids[kGridP]->fieldByName(QStringLiteral("ParcnrRuteNr")).setDisplayLabel(QStringLiteral("Parcel"));
+    grids[kGridP]->fieldByName(QStringLiteral("Gent")).setDisplayLabel(QStringLiteral("Gent"));
+    grids[kGridP]->fieldByName(QStringLiteral("Lednavn")).setDisplayLabel(QStringLiteral("Led"));
+    show(grids[kGridL], {QStringLiteral("Lednavn")});
+    grids[kGridL]->fieldByName(QStringLiteral("Lednavn")).setDisplayLabel(QStringLiteral("Led"));
+    show(grids[kGridF], {});
+    for (auto& m : m_models)
+        m->refreshColumns();
+    return pnMaalinger;
+}
+
+// The grid's popup: the commands on measurements, enabled by the selected parameter.
+void TframeMaalparm::showGridPopup(TDBGrid* g, const QPoint& p)
+{
+    QMenu* m = host()->popupMenu(QStringLiteral("popMaalinger"));
+    if (!m) return;
+    if (const QTreeWidgetItem* it = selectedNode(); it && nodeMp(const_cast<QTreeWidgetItem*>(it))) {
+        const TMp& mp = *nodeMp(const_cast<QTreeWidgetItem*>(it));
+        ClientDataSet* gd = m_dtm->gridOfLevel(mp.Niveau);
+        const bool outlier = gd && gd->active() && !gd->isEmpty() && gd->findField(QStringLiteral("outlayer")) &&
+                             gd->fieldByName(QStringLiteral("outlayer")).asInteger() != 0;
+        const int bt = m_dtm->cdMaalparm()->active() ? fstr(m_dtm->cdMaalparm(), "BeregnTypeId").toInt() : 1;
+        const auto st = maalparm::enableDisableActionMaalinger(
+            mp, int(selectedNodes().size()), !QGuiApplication::clipboard()->text().isEmpty(),
+            maalparm::canMarkOutlayer(int(selectedNodes().size()), mp, bt), outlier);
+        for (auto e = st.enabled.cbegin(); e != st.enabled.cend(); ++e) {
+            const QString cap =
+                st.captionKeys.contains(e.key()) ? msg(st.captionKeys.value(e.key()), QString()) : QString();
+            host()->setPageCommand(e.key(), cap, e.value() && !readOnly());
+        }
+        host()->updateActions();
+    }
+    m->popup(g->viewport()->mapToGlobal(p));
+}
+
+// --- popup and values --------------------------------------------------------------------------------
+
+void TframeMaalparm::copyMaalingerInGrid(maalparm::TCopyType type)
+{
+    const TMp* mp = nodeMp(selectedNode());
+    if (!mp || mp->Maalparm_ID <= 0 || !m_reg || !m_reg->IsAny() || !canEditMp()) return;
+    if (selectedNodes().size() > 1) {
+        QApplication::beep();
+        return;
+    }
+    ClientDataSet* g = m_dtm->gridOfLevel(mp->Niveau);
+    const QString field = m_reg->Items(0).ValueField->fieldName();
+    if (!g || !g->active() || g->isEmpty() || g->fieldByName(field).isNull()) {
+        Services::prompt().inform(
+            msg(QStringLiteral("string.feltSkalVaereUdfyldt"), QStringLiteral("Feltet skal udfyldes først")));
+        return;
+    }
+    WaitCursor wait;
+    host()->startProgress(g->recordCount(), msg(QStringLiteral("string.kopierer"), QStringLiteral("Kopierer")));
+    const auto end = qScopeGuard([this] { host()->endProgress(); });
+    maalparm::copyMaalingerInGrid(*g, field, type, EditLedfra, [this] { host()->stepProgress(); });
+}
+
+void TframeMaalparm::pasteMaalingerToGrid()
+{
+    const TMp* mp = nodeMp(selectedNode());
+    if (!mp || mp->Maalparm_ID <= 0 || !m_reg || !m_reg->IsAny() || !canEditMp()) return;
+    ClientDataSet* g = m_dtm->gridOfLevel(mp->Niveau);
+    if (!g || !g->active()) return;
+    const QString ask = msg(QStringLiteral("string.aksIndsaetMaalevaerdier1"),
+                            QStringLiteral("Vil du indsætte måleværdier fra klippebordet ?.")) +
+                        QStringLiteral("\r\r") +
+                        msg(QStringLiteral("string.aksIndsaetMaalevaerdier2"),
+                            QStringLiteral("Indsættelsen af data sker fra den markerede parcel/led og \"nedefter\" i "
+                                           "tabellen.")) +
+                        QStringLiteral("\r\r") +
+                        msg(QStringLiteral("string.aksIndsaetMaalevaerdier3"),
+                            QStringLiteral("Du har selv ansvaret for, at antal rækker hvorfra du indsætter passer til "
+                                           "antal parceller."));
+    if (Services::prompt().ask(PromptKind::Confirmation, QString(), ask, {PromptButton::Ok, PromptButton::Cancel},
+                               PromptButton::Ok) != PromptButton::Ok)
+        return;
+    WaitCursor wait;
+    const QStringList lines = maalparm::clipboardLines(QGuiApplication::clipboard()->text());
+    if (lines.isEmpty()) return;
+    const int cols = maalparm::pasteColumnCount(lines.first());
+    int start = 0;
+    if (cols > 1 && cols != m_reg->Count()) {
+        Services::prompt().inform(msg(QStringLiteral("string.aksDiffInPasteCount"),
+                                      QStringLiteral("Der er ikke det rigtige antal kolonner i de data du forsøger at "
+                                                     "indsætte")));
+        return;
+    }
+    if (cols == 1 && m_reg->Count() > 1) {
+        TDBGrid* grid = actualGrid();
+        auto* m = grid ? static_cast<dataset::ClientDataSetModel*>(grid->sourceModel()) : nullptr;
+        const Field* f = m && grid->currentIndex().isValid() ? m->fieldAt(grid->currentIndex().column()) : nullptr;
+        start = f ? m_reg->GetIndexOfValueField(f, true) : -1;
+        if (start < 0) {
+            Services::prompt().inform(msg(QStringLiteral("string.aksNotAValueField"),
+                                          QStringLiteral("For at kunne indsætte skal du udvælge en kolonne som er åben "
+                                                         "for indtastning")));
+            return;
+        }
+    }
+    QList<maalparm::TPasteTarget> targets;
+    for (int i = 0; i < m_reg->Count(); ++i) {
+        const TNodeDataInfo& e = m_reg->Items(i);
+        targets << maalparm::TPasteTarget{e.ValueField->fieldName(), double(e.Mp->Min), double(e.Mp->Max)};
+    }
+    const QString fejl4 =
+        msg(QStringLiteral("string.aksIndsaetMaalevaerdierFejl4"),
+            QStringLiteral("- en eller flere rækker fra klippebordet indholdt en værdi, som var større "
+                           "end tilladt maximal værdi (%s), eller mindre end tilladt værdi (%s)"));
+    const auto res =
+        maalparm::pasteIntoGrid(*g, lines, cols, start, targets, EditLedfra, QLocale(), [&fejl4](double mx, double mn) {
+            QString s = fejl4;
+            s.replace(s.indexOf(QStringLiteral("%s")), 2, QLocale().toString(mx));
+            const int i = s.indexOf(QStringLiteral("%s"));
+            if (i >= 0) s.replace(i, 2, QLocale().toString(mn));
+            return s;
+        });
+    if (res.failed) {
+        QString t;
+        for (const auto& [k, d] :
+             {std::pair{"string.aksIndsaetMaalevaerdierFejl1",
+                        "Ikke alle data fra dit klippebord blev indsat korrekt. Dette kan skyldes:"},
+              std::pair{"string.aksIndsaetMaalevaerdierFejl2", "- dit klippebord indeholdt mere end en kolonne"},
+              std::pair{"string.aksIndsaetMaalevaerdierFejl3",
+                        "- en eller flere rækker fra klippebordet ikke kunne fortolkes som tal"}})
+            t += msg(QLatin1String(k), QString::fromUtf8(d)) + u'\r';
+        t += res.rangeErrors;
+        for (const auto& [k, d] :
+             {std::pair{
+                  "string.aksIndsaetMaalevaerdierFejl5",
+                  "- en eller flere rækker fra klippebordet blev forsøgt indsat i en parcel/led, som var markeret "
+                  "som fejl, værn eller som et led der ikke skulle måles i"},
+              std::pair{"string.aksIndsaetMaalevaerdierFejl6",
+                        "- der var ikke parceller/led nok til det antal tal du havde i dit klippebord"},
+              std::pair{"string.aksIndsaetMaalevaerdierFejl7",
+                        "- der var færre tal i dit klippebord end de antal parceller/led du sætter ind i"}})
+            t += msg(QLatin1String(k), QString::fromUtf8(d)) + u'\r';
+        t += u'\r' + msg(QStringLiteral("string.aksIndsaetMaalevaerdierFejl8"),
+                         QStringLiteral("Du bedes nøje kontrollere at de indsatte værdier er korrekte"));
+        Services::prompt().warn(t);
+    }
+}
+
+void TframeMaalparm::markOutlier()
+{
+    const TMp* mp = nodeMp(selectedNode());
+    if (!mp || mp->Niveau != u'P' || !m_reg || !m_reg->IsAny() || !canEditMp()) return;
+    ClientDataSet* g = m_dtm->cdParcMaalGrid();
+    if (!g->active() || g->isEmpty()) return;
+    const bool is = g->fieldByName(QStringLiteral("outlayer")).asInteger() != 0;
+    const QString q =
+        is ? msg(QStringLiteral("string.askUndoMarkAsOutlayer"),
+                 QStringLiteral("Vil du fortryde markeringen af målingen som outlayer"))
+           : msg(QStringLiteral("string.askMarkAsOutlayer"), QStringLiteral("Vil du markere målingen som outlayer"));
+    if (Services::prompt().ask(PromptKind::Confirmation, QString(), q, {PromptButton::Ok, PromptButton::Cancel},
+                               PromptButton::Ok) != PromptButton::Ok)
+        return;
+    g->edit();
+    Field& f = g->fieldByName(QStringLiteral("outlayer"));
+    f.setValue(is ? 0 : 1);
+    m_dtm->writeBackGridValue(f);
+    g->post();
+}
+
+// --- keys --------------------------------------------------------------------------------------------
+
+bool TframeMaalparm::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (o == tvMaalparm && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
+            try {
+                doCreateMaaling();
+            } catch (...) {
+                processCurrentException();
+            }
+            return true;
+        }
+        for (TDBGrid* g : {grParcmaal, grLedmaal, grForsmaal})
+            if (o == g) {
+                bool handled = false;
+                gridKey(g, k, handled);
+                if (handled) return true;
+            }
+    }
+    if (e->type() == QEvent::FocusIn && (o == grParcmaal || o == grLedmaal)) {
+        auto* g = static_cast<TDBGrid*>(o);
+        auto* m = static_cast<dataset::ClientDataSetModel*>(g->sourceModel());
+        if (m_reg)
+            for (int c = 0; c < m->columnCount(); ++c)
+                if (m_reg->IsValueField(m->fieldAt(c))) {
+                    const int row = std::max(0, g->currentIndex().row());
+                    g->setCurrentIndex(g->model()->index(row, c));
+                    break;
+                }
+    }
+    return TRegisterFrame::eventFilter(o, e);
+}
+
+void TframeMaalparm::gridKey(TDBGrid* g, QKeyEvent* k, bool& handled)
+{
+    auto* m = static_cast<dataset::ClientDataSetModel*>(g->sourceModel());
+    ClientDataSet* ds = m->dataSet();
+    if (!ds || !ds->active() || ds->isEmpty()) return;
+    const QModelIndex cur = g->currentIndex();
+    if (cur.isValid() && cur.row() < ds->recordCount() && cur.row() + 1 != ds->recNo()) ds->setRecNo(cur.row() + 1);
+    const bool isTrial = g == grForsmaal;
+    const maalparm::TKeyAction a =
+        isTrial ? (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter ||
+                           k->key() == Qt::Key_Escape || canEditMp(false)
+                       ? maalparm::TKeyAction::Pass
+                       : maalparm::TKeyAction::Swallow)
+                : maalparm::gridKeyAction(k->key(), canEditMp(false), maalparm::rowToBeMeasured(*ds, EditLedfra),
+                                          maalparm::rowIsOrdinary(*ds));
+    if (isTrial && a == maalparm::TKeyAction::Swallow) canEditMp(true);
+    switch (a) {
+    case maalparm::TKeyAction::Pass:
+        return;
+    case maalparm::TKeyAction::Swallow:
+        if (!isTrial && k->key() != Qt::Key_Delete) canEditMp(true);
+        handled = true;
+        return;
+    case maalparm::TKeyAction::SwallowNoMeasurement:
+        Services::prompt().inform(msg(QStringLiteral("string.ingenMaalingDenneParcel"),
+                                      QStringLiteral("Der skal ikke foretages måling i denne parcel ...")));
+        handled = true;
+        return;
+    case maalparm::TKeyAction::MoveOn: {
+        handled = true;
+        if (ds->state() == dataset::DataSetState::Edit) ds->post();
+        int lastValueCol = -1, firstValueCol = -1;
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m_reg && m_reg->IsValueField(m->fieldAt(c))) {
+                if (firstValueCol < 0) firstValueCol = c;
+                lastValueCol = c;
+            }
+        if (cur.column() < lastValueCol) {
+            g->setCurrentIndex(g->model()->index(cur.row(), cur.column() + 1));
+        } else {
+            const int next = maalparm::nextMeasurableRow(*ds, cur.row() + 1, EditLedfra);
+            if (next > 0) g->setCurrentIndex(g->model()->index(next - 1, std::max(0, firstValueCol)));
+        }
+        return;
+    }
+    }
+}
+} // namespace fennaro

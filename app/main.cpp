@@ -10,8 +10,6 @@
 #include "TerminalWindows.h"
 #include "TpMain.h"
 #include "TpPlanOps.h"
-#include "TpTreatmentPages.h"
-#include "TreatmentPicker.h"
 
 int main(int argc, char** argv)
 {
@@ -28,18 +26,6 @@ int main(int argc, char** argv)
         fennaro::wireTrialRegister(launcher);
         fennaro::terminals::wireTerminalWindows();
         launcher.setModuleFactory(QStringLiteral("frmTpMain"), [] { return new fennaro::TfrmTpMain(); });
-        // The plan's treatment pages pick products with the register's picker, as its opener.
-        fennaro::tpProductPicker() = [](const fennaro::TpPickerRequest& r) {
-            fennaro::TfrmNorm03_06 picker(r.owner);
-            picker.setDtm(const_cast<fennaro::IPickerNorms*>(r.norms));
-            picker.setNormType(r.normType);
-            if (!r.sortsgruppe.isEmpty()) picker.setSortsgruppe(r.sortsgruppe);
-            if (!r.caption.isEmpty()) picker.setWindowTitle(r.caption);
-            picker.openedBy = dynamic_cast<QObject*>(r.opener);
-            picker.editmp = r.editMode;
-            picker.selectedlsnnr = r.lsnnr;
-            return picker.exec() == QDialog::Accepted && r.editMode ? picker.selectedlsnnr : QString();
-        };
         launcher.setModuleFactory(QStringLiteral("frmNormEdit"), [] { return new fennaro::normeditor::TfrmNormEdit; });
         // The plan's "Vis design..." previews with the field design, on the plan module's design norm.
         fennaro::showDesignForPlanFactory() = [] {

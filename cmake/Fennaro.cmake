@@ -1,6 +1,7 @@
 # Shared build helpers. Every module folder uses these so that warnings, test
 # labels and the test environment are set in one place.
 
+set(FENNARO_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(FENNARO_WARNINGS -Wall -Wextra -Werror)
 # GCC 12 reports std::string copies as overlapping at -O3 (a known false
 # -Wrestrict); keep it a warning so Release builds are not stopped by it.
@@ -50,7 +51,14 @@ function(fennaro_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  add_executable(${name} ${ARG_SOURCES})
+  if(NOT ARG_DATA)
+    set(ARG_DATA ${CMAKE_CURRENT_SOURCE_DIR}/data)
+  endif()
+  # The same environment for a run of the binary on its own.
+  set(TEST_NAME ${name})
+  set(TEST_DATA ${ARG_DATA})
+  configure_file(${FENNARO_CMAKE_DIR}/TestEnvironment.cpp.in ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cpp @ONLY)
+  add_executable(${name} ${ARG_SOURCES} ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cpp)
   target_compile_options(${name} PRIVATE ${FENNARO_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   if(ARG_NOQT)
@@ -59,12 +67,52 @@ function(fennaro_add_test name)
     # Test main with one QApplication; the whole-archive keeps its main().
     target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,fennaro_testing>")
   endif()
-  if(NOT ARG_DATA)
-    set(ARG_DATA ${CMAKE_CURRENT_SOURCE_DIR}/data)
-  endif()
+  set_property(GLOBAL APPEND PROPERTY FENNARO_TEST_TARGETS ${name})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     LABELS "${ARG_LABELS}"
     TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8;TZ=Europe/Copenhagen;FENNARO_BIN_DIR=${CMAKE_BINARY_DIR}/bin;FENNARO_LIB_DIR=${CMAKE_BINARY_DIR}/lib;FENNARO_TEST_DATA=${ARG_DATA};QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu;QTWEBENGINE_DISABLE_SANDBOX=1")
+endfunction()
+
+# Whether a target links the browser engine, directly or through our libraries.
+function(fennaro_links_browser_engine target out)
+  set(seen "")
+  set(queue ${target})
+  set(found FALSE)
+  while(queue)
+    list(POP_FRONT queue t)
+    if(t IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    if(t MATCHES "WebEngine")
+      set(found TRUE)
+      break()
+    endif()
+    if(TARGET ${t})
+      get_target_property(libs ${t} LINK_LIBRARIES)
+      if(libs)
+        list(APPEND queue ${libs})
+      endif()
+    endif()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# Under the sanitizers, the tests and the program that carry the browser engine
+# get the one ASan option its own code needs (see AsanBrowserEngine.cpp).
+function(fennaro_sanitize_browser_engine_binaries)
+  if(NOT FENNARO_SANITIZE)
+    return()
+  endif()
+  get_property(targets GLOBAL PROPERTY FENNARO_TEST_TARGETS)
+  foreach(t ${targets} fennaro)
+    if(TARGET ${t})
+      fennaro_links_browser_engine(${t} engine)
+      if(engine)
+        target_sources(${t} PRIVATE ${FENNARO_CMAKE_DIR}/AsanBrowserEngine.cpp)
+      endif()
+    endif()
+  endforeach()
 endfunction()

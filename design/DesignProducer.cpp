@@ -60,6 +60,22 @@ long long plotCount(bool factorsInUseOnly, int aAntFak, int antGent, int f1, int
     return n;
 }
 
+// The factor-count rule of the design check where breaking it leaves nothing to draw:
+// with one factor a block is a whole replicate, and levels of the factors the type
+// does not use make it longer than factor 1 has levels.
+void checkFactorLevels(int aAntFak, int f2, int f3, int f4)
+{
+    if (aAntFak <= 1 && (f2 > 1 || f3 > 1 || f4 > 1))
+        throw EFsDesignError(QStringLiteral("For mange led i faktor 2, 3 eller 4"));
+}
+
+// A block that already holds every level (or key) has no free one left to draw.
+QString blockFullMessage()
+{
+    return QStringLiteral("Designet kunne ikke randomiseres: en blok har flere parceller end der er forskellige "
+                          "forsøgsled. Kontrollér antal faktorer og antal led.");
+}
+
 QString attemptsExhaustedMessage()
 {
     return QStringLiteral("Designet kunne ikke randomiseres: efter %1 forsøg måtte en parcel stadig have samme "
@@ -274,6 +290,10 @@ void TDesignProducerRandomFak1::ExecuteDesignProducerAlgo()
             }
             if (i % perRep == 0) blockList.clear();
 
+            if (blockList.size() >= f1) {
+                fwParcelResult.clear();
+                throw EFsDesignError(blockFullMessage());
+            }
             int d = 0;
             for (;;) {
                 ++d;
@@ -334,6 +354,10 @@ void TDesignProducerFuldRandom::ExecuteDesignProducerAlgo()
         for (int i = 0; i < n && !restart; ++i) {
             ++IntNr;
             if (i % perRep == 0) blockList.clear();
+            if (blockList.size() >= perRep) {
+                fwParcelResult.clear();
+                throw EFsDesignError(blockFullMessage());
+            }
             int d = 0;
             for (;;) {
                 ++d;
@@ -444,6 +468,7 @@ int TDesignProducer::opretSpringer(const TDesignParams& d, TParcObjList& aResult
 
 int TDesignProducer::opretRandomFak1(TDesignParams& d, TParcObjList& aResultatParcelListe)
 {
+    checkFactorLevels(d.antFak, d.antLedF2, d.antLedF3, d.antLedF4);
     checkShape(d.antFak, d.antGent, d.antLedF1, d.antLedF2, d.antLedF3, d.antLedF4, d.antRaek,
                plotCount(false, d.antFak, d.antGent, d.antLedF1, d.antLedF2, d.antLedF3, d.antLedF4));
     TDesignProducerRandomFak1 p(d.antFak, d.antGent, d.antLedF1, d.antLedF2, d.antLedF3, d.antLedF4, d.antRaek,

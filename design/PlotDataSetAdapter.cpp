@@ -8,7 +8,12 @@ namespace fennaro {
 QVariant TClientPlotDataSet::fieldValue(const QString& name) const
 {
     const dataset::Field& f = m_ds.fieldByName(name);
-    return f.isNull() ? QVariant() : f.value();
+    if (f.isNull()) return QVariant();
+    // What the server holds is shown, never refused on load: a stored 0 (older data of
+    // guards) is no number without guards, so it reads as blank.
+    if (name.compare(QLatin1String("UdenVaernNr"), Qt::CaseInsensitive) == 0 && f.value().toInt() == 0)
+        return QVariant();
+    return f.value();
 }
 
 void TClientPlotDataSet::setFieldValue(const QString& name, const QVariant& value)

@@ -1,13 +1,46 @@
 #include "FoundationWiring.h"
 
+#include "DataSetError.h"
 #include "ExceptProcessor.h"
 #include "TdtmCommon.h"
+#include "Translation.h"
 #include "TranslationServer.h"
 
 namespace fennaro {
 
+QString fieldValueMessage(const QString& fieldLabel, const QString& text, dataset::FieldValueError::Kind kind)
+{
+    using Kind = dataset::FieldValueError::Kind;
+    struct Text {
+        const char* key;
+        const char* danish;
+    };
+    const Text t = [kind]() -> Text {
+        switch (kind) {
+        case Kind::Number:
+            return {"string.feltIkkeEtTal", "\"%2\" er ikke et gyldigt tal i feltet \"%1\"."};
+        case Kind::WholeNumber:
+            return {"string.feltIkkeEtHeltal", "\"%2\" er ikke et gyldigt heltal i feltet \"%1\"."};
+        case Kind::Date:
+            return {"string.feltIkkeEnDato",
+                    "\"%2\" er ikke en gyldig dato i feltet \"%1\". Dato indtastes som dd-mm-åååå."};
+        case Kind::Time:
+            return {"string.feltIkkeEtKlokkeslaet", "\"%2\" er ikke et gyldigt klokkeslæt i feltet \"%1\"."};
+        case Kind::Boolean:
+            return {"string.feltIkkeJaNej", "\"%2\" er hverken Ja eller Nej i feltet \"%1\"."};
+        case Kind::Binary:
+            break;
+        }
+        return {"string.feltUgyldigVaerdi", "\"%2\" er ikke en gyldig værdi i feltet \"%1\"."};
+    }();
+    return getTranslation(QStringLiteral("global"), QString::fromLatin1(t.key), QString::fromUtf8(t.danish))
+        .arg(fieldLabel, text);
+}
+
 void wireFoundation(TdtmCommon& dm)
 {
+    // A typed value a field refuses is told in the session's language.
+    dataset::FieldValueError::setFormatter(fieldValueMessage);
     ExceptHandling::setDevelopmentMode(dm.Development());
     // Through the global: the handler may outlive a test's module.
     ExceptHandling::setRestarter([] {

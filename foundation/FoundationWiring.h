@@ -4,10 +4,17 @@
 // restarts through the module, the "development" switch reaches the crash
 // text, and the translator takes the module's switches and the cached strings.
 
+#include "DataSetError.h"
+
+#include <QString>
+
 namespace fennaro {
 
 class TdtmCommon;
 
 void wireFoundation(TdtmCommon& dm);
+
+// The message of a typed value its field refuses, in the session's language.
+QString fieldValueMessage(const QString& fieldLabel, const QString& text, dataset::FieldValueError::Kind kind);
 
 } // namespace fennaro

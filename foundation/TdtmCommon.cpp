@@ -5,6 +5,7 @@
 #include "ClientDataSet.h"
 #include "Paths.h"
 #include "RemoteErrors.h"
+#include "Roles.h"
 #include "Services.h"
 #include "SettingsStore.h"
 #include "SharedConnection.h"
@@ -266,7 +267,7 @@ void TdtmCommon::setCountryId(const QString& id)
 void TdtmCommon::setUserrole(int role)
 {
     m_userrole = role;
-    m_nationalUser = role >= 3 && role <= 6;
+    m_nationalUser = remote::roleRights(role).nationalView;
 }
 
 QString TdtmCommon::countryDefaultLanguageId()
@@ -312,6 +313,12 @@ void TdtmCommon::watchForRecovery(ClientDataSet* ds)
     if (ds && !m_watched.contains(ds)) m_watched.append(ds);
 }
 
+std::function<void(TdtmCommon&)>& TdtmCommon::recoveryCollector()
+{
+    static std::function<void(TdtmCommon&)> collector;
+    return collector;
+}
+
 void TdtmCommon::restartPCvl()
 {
     if (m_restarting) return;
@@ -322,13 +329,24 @@ void TdtmCommon::restartPCvl()
     m_scCommon->abortCalls();
     log(QStringLiteral("Restarting"));
 
+    // The windows' editors and datasets join the unsent changes first.
+    if (recoveryCollector()) {
+        try {
+            recoveryCollector()(*this);
+        } catch (...) {
+            log(QStringLiteral("The windows' unsent changes could not all be collected"));
+        }
+    }
     m_lastRecoveryFile = writeRecoveryFile();
     QString text = translate(objectName(), QStringLiteral("string.restart"), QStringLiteral("_"));
     if (!m_lastRecoveryFile.isEmpty()) {
         text += QStringLiteral("\n\n") +
                 translate(objectName(), QStringLiteral("string.restartRecovery"),
                           QStringLiteral("Ændringer, der ikke blev gemt på serveren, er skrevet til mappen %1"))
-                    .arg(QDir::toNativeSeparators(m_lastRecoveryFile));
+                    .arg(QDir::toNativeSeparators(m_lastRecoveryFile)) +
+                QStringLiteral("\n\n") +
+                translate(objectName(), QStringLiteral("string.restartRecoveryOffer"),
+                          QStringLiteral("Når Fennaro er startet igen, kan du se dem og indtaste dem igen."));
     }
     Services::prompt().warn(text, applicationTitle());
     ProcessRestarter processRestarter;

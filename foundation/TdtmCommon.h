@@ -158,6 +158,9 @@ public:
     // Datasets whose unsent changes a restart writes to the recovery file
     // (the module's own are always included). Not owned.
     void watchForRecovery(ClientDataSet* ds);
+    // Called by a restart before the recovery file is written: the program commits
+    // the editor that holds the focus and watches the open windows' datasets.
+    static std::function<void(TdtmCommon&)>& recoveryCollector();
     // The recovery folder the last restart wrote (one data packet with its change
     // log per dataset); empty when nothing was pending.
     QString lastRecoveryFile() const { return m_lastRecoveryFile; }

@@ -11,9 +11,11 @@ namespace {
 
 // Retries the method repeats until they succeed get a bound, so a record the
 // method cannot serve ends the stage instead of hanging the caller.
-constexpr int kRowAttempts = 100000;      // shuffles of one Latinized row
-constexpr int kPartnerAttempts = 1000;    // partner columns of one random exchange
-constexpr long long kStartMoves = 100000; // random moves towards a connected start
+constexpr int kRowAttempts = 100000;       // shuffles of one Latinized row
+constexpr int kPartnerAttempts = 1000;     // partner columns of one random exchange
+constexpr long long kStartMoves = 100000;  // random moves towards a connected start
+constexpr long long kLatinNodes = 1 << 22; // steps of the exhaustive search for one Latinized row
+const char* const kNoLatinDesign = "No design balanced over the long columns was found in the time allowed\n";
 
 // Working factor order: Latinized in groups of d > 1 blocks, the last factor
 // must have a multiple of d levels; factors are exchanged with the last one,
@@ -115,9 +117,33 @@ void AlphaFactorialGenerator::run()
 {
     Parameters.DesignType = LATTIX_BLOCK;
     ctx_.concurrenceRows = concurrenceTableLength(Parameters);
+    // Latinized, the contiguous blocks of a long column need not be a coset of H under
+    // the method's own level split, and then no Latinized design of that split may be
+    // connected: the other splits of the levels are searched on within the run's time.
+    split_ = Split{};
     setUp();
-    startArray();
-    if (!connectStart()) return;
+    const std::vector<Split> splits = latin_ ? candidateSplits() : std::vector<Split>{Split{order_, g_}};
+    bool connected = false;
+    for (size_t x = 0; x < splits.size() && !connected; ++x) {
+        const bool last = x + 1 == splits.size();
+        if (x > 0) {
+            split_ = splits[x];
+            setUp();
+        }
+        try {
+            startArray();
+        } catch (const Failure&) {
+            if (last) throw;
+            continue;
+        }
+        connected = connectStart(last ? kStartMoves : kStartMoves / 10);
+        if (!connected && !Running) break;
+    }
+    if (!connected) {
+        // Connected designs exist without the Latinization; with it, none was found.
+        if (latin_) ctx_.message = kNoLatinDesign;
+        return;
+    }
     if (!Optimum) {
         kernel::SearchSettings settings;
         settings.systematic = N_;
@@ -130,8 +156,11 @@ void AlphaFactorialGenerator::run()
         const kernel::DescentResult d = kernel::descend(*this, *this, f, settings);
         if (Running && !Optimum) kernel::anneal(*this, ctx_, *this, d.objective, 10 * d.largest, d.smallest, settings);
     }
-    if (latin_ && DesignStored && !latinReached())
-        ctx_.message += "Not every treatment could be placed in different long columns with these factor levels\n";
+    // Every move keeps the rows Latinized; a design that is not is never handed over as one.
+    if (latin_ && DesignStored && !latinReached()) {
+        DesignStored = 0;
+        ctx_.message = kNoLatinDesign;
+    }
 }
 
 void AlphaFactorialGenerator::setUp()
@@ -160,9 +189,14 @@ void AlphaFactorialGenerator::setUp()
     L_moves_ = N_ > 1 ? static_cast<long long>(std::floor(std::log(0.1) / std::log((N_ - 1.0) / N_))) : 1;
     L_moves_ = std::max<long long>(L_moves_, 1);
 
-    order_ = factorOrder(p);
+    order_ = split_.order.empty() ? factorOrder(p) : split_.order;
     L_ = workingLevels(p, order_);
     splitLevels(L_, s_, k_, g_, m_);
+    if (!split_.g.empty()) {
+        g_ = split_.g;
+        for (int f = 0; f < F_; ++f)
+            m_[f] = L_[f] / g_[f];
+    }
 
     ctx_.tuning.mainEffectWeight = 1.0 / F_;
     if (F_ >= 2) ctx_.tuning.interactionWeight = 0.0;
@@ -191,6 +225,7 @@ void AlphaFactorialGenerator::setUp()
         return a;
     };
     sub_.assign(s_, std::vector<int>(s_));
+    add_.assign(s_, std::vector<int>(s_));
     cos_.assign(s_, std::vector<double>(s_));
     sin_.assign(s_, std::vector<double>(s_));
     std::vector<int> diff(F_);
@@ -202,9 +237,30 @@ void AlphaFactorialGenerator::setUp()
                 phase += double(comp_[a][f]) * comp_[b][f] / g_[f];
             }
             sub_[a][b] = element(diff);
+            for (int f = 0; f < F_; ++f)
+                diff[f] = (comp_[a][f] + comp_[b][f]) % g_[f];
+            add_[a][b] = element(diff);
             cos_[a][b] = std::cos(2 * std::numbers::pi * phase);
             sin_[a][b] = std::sin(2 * std::numbers::pi * phase);
         }
+
+    // Latinized: the long column groups of the replicates, and the least sum of
+    // squared counts one row can have. The treatments of a row are the elements
+    // b + G[j][i]; a long-column block (a group's replicates, d contiguous
+    // blocks) takes size * d of them, spread as evenly as can be over the s.
+    if (latin_) {
+        const int groups = std::max(1, p.NumberOfLongColumnGroups);
+        repGroup_ = kernel::replicateGroups(r_, p.LongColumnGroupSizes, groups).group;
+        std::vector<int> size(groups, 0);
+        for (int i = 0; i < r_; ++i)
+            ++size[repGroup_[i]];
+        rowLatinMinimum_ = 0;
+        for (int g = 0; g < groups; ++g) {
+            const long long n = static_cast<long long>(size[g]) * d_, q = n / s_, rem = n % s_;
+            rowLatinMinimum_ += J_ * (rem * (q + 1) * (q + 1) + (s_ - rem) * q * q);
+        }
+        latinCount_.assign(static_cast<size_t>(groups) * J_ * s_, 0);
+    }
 
     // Effects: the non-empty factor subsets, built by doubling.
     subsetMask_.clear();
@@ -306,21 +362,11 @@ void AlphaFactorialGenerator::startArray()
         std::vector<int> seq(c_);
         for (int i = 0; i < c_; ++i)
             seq[i] = (i / J_) % d_ + d_ * (i % J_);
-        for (int j = 0; j < k_; ++j) {
-            bool even = false;
-            for (int attempt = 0; attempt < kRowAttempts && !even; ++attempt) {
-                kernel::shuffle(rng, c_, seq.data());
-                std::fill(groupCount_[j].begin(), groupCount_[j].end(), 0);
-                for (int i = 0; i < r_; ++i)
-                    ++groupCount_[j][seq[i] / d_];
-                long long sum = 0;
-                for (int x : groupCount_[j])
-                    sum += static_cast<long long>(x) * x;
-                even = sum == target;
-            }
-            if (!even) throw Failure("No Latinized start found for these sizes\n");
-            G_[j] = seq;
-        }
+        // The spread over the groups alone does not make the long columns Latin
+        // (the d contiguous elements need not be a coset of H), so a row is kept
+        // only when its long columns are Latin as well.
+        for (int j = 0; j < k_; ++j)
+            if (!latinStartRow(j, seq, target)) throw Failure(kNoLatinDesign);
     }
     T_.assign(k_, std::vector<int>(static_cast<size_t>(k_) * s_, 0));
     for (int j = 0; j < k_; ++j)
@@ -329,10 +375,155 @@ void AlphaFactorialGenerator::startArray()
                 ++T_[j][static_cast<size_t>(j2) * s_ + sub_[G_[j2][i]][G_[j][i]]];
 }
 
-bool AlphaFactorialGenerator::connectStart()
+bool AlphaFactorialGenerator::latinStartRow(int j, const std::vector<int>& seq0, long long evenTarget)
+{
+    Random& rng = ctx_.rng;
+    std::vector<int> seq = seq0;
+    auto spread = [&](const std::vector<int>& row) {
+        std::fill(groupCount_[j].begin(), groupCount_[j].end(), 0);
+        for (int i = 0; i < r_; ++i)
+            ++groupCount_[j][row[i] / d_];
+        long long sum = 0;
+        for (int x : groupCount_[j])
+            sum += static_cast<long long>(x) * x;
+        return sum == evenTarget;
+    };
+    for (int attempt = 0; attempt < kRowAttempts; ++attempt) {
+        kernel::shuffle(rng, c_, seq.data());
+        if (!spread(seq)) continue;
+        G_[j] = seq;
+        if (rowLatin(j)) return true;
+    }
+    // Shuffles rarely find it: search the arrangements of the sequence in
+    // order, the first r columns one by one, each Latin so far, within the
+    // run's time.
+    std::vector<int> left(s_, 0);
+    for (int x : seq0)
+        ++left[x];
+    std::vector<int> row(c_, -1), tried(r_, -1);
+    std::vector<int> count(latinCount_.size(), 0);
+    const int groups = static_cast<int>(latinCount_.size()) / (J_ * s_);
+    std::vector<int> cap(groups, 0);
+    {
+        std::vector<int> size(groups, 0);
+        for (int i = 0; i < r_; ++i)
+            ++size[repGroup_[i]];
+        for (int g = 0; g < groups; ++g)
+            cap[g] = (size[g] * d_ + s_ - 1) / s_;
+    }
+    auto place = [&](int i, int x, int delta) {
+        const size_t base = static_cast<size_t>(repGroup_[i]) * J_ * s_;
+        bool fits = true;
+        for (int b = 0; b < s_; ++b) {
+            int& c = count[base + static_cast<size_t>(b / d_) * s_ + add_[b][x]];
+            c += delta;
+            if (c > cap[repGroup_[i]]) fits = false;
+        }
+        return fits;
+    };
+    long long nodes = 0;
+    int i = 0;
+    while (i >= 0) {
+        if (++nodes > kLatinNodes || ((nodes & 4095) == 0 && !updateRunning())) break;
+        if (i == r_) {
+            // The spare columns take what is left, in order.
+            int at = r_;
+            std::vector<int> rest = left;
+            for (int x = 0; x < s_; ++x)
+                while (rest[x]-- > 0)
+                    row[at++] = x;
+            if (spread(row)) {
+                G_[j] = row;
+                if (rowLatin(j)) return true;
+            }
+            --i;
+            continue;
+        }
+        // Undo this column's last value and take the next one that fits.
+        if (tried[i] >= 0) {
+            place(i, tried[i], -1);
+            ++left[tried[i]];
+        }
+        int x = tried[i] + 1;
+        for (; x < s_; ++x) {
+            if (left[x] == 0) continue;
+            if (place(i, x, 1)) break;
+            place(i, x, -1);
+        }
+        if (x >= s_) {
+            tried[i] = -1;
+            --i;
+            continue;
+        }
+        --left[x];
+        tried[i] = x;
+        row[i] = x;
+        ++i;
+        if (i < r_) tried[i] = -1;
+    }
+    return false;
+}
+
+bool AlphaFactorialGenerator::rowLatin(int j) const
+{
+    std::fill(latinCount_.begin(), latinCount_.end(), 0);
+    long long sum = 0;
+    for (int i = 0; i < r_; ++i) {
+        const size_t base = static_cast<size_t>(repGroup_[i]) * J_ * s_;
+        const int e = G_[j][i];
+        for (int b = 0; b < s_; ++b) {
+            int& c = latinCount_[base + static_cast<size_t>(b / d_) * s_ + add_[b][e]];
+            sum += 2LL * c + 1; // (c + 1)^2 - c^2
+            ++c;
+        }
+    }
+    return sum <= rowLatinMinimum_;
+}
+
+std::vector<AlphaFactorialGenerator::Split> AlphaFactorialGenerator::candidateSplits() const
+{
+    // Every factor order and every g with g_f dividing L_f, product s, and the position
+    // parts multiplying to k. Where the last block parts multiply to d, the d contiguous
+    // blocks of a long column are a coset of H, and the spread over the groups makes the
+    // long columns Latin: those first.
+    constexpr size_t kMaxCandidates = 64;
+    std::vector<Split> out{Split{order_, g_}};
+    if (F_ < 1 || F_ > 6) return out;
+    std::vector<Split> coset, other;
+    std::vector<int> order(static_cast<size_t>(F_));
+    for (int f = 0; f < F_; ++f)
+        order[f] = f;
+    do {
+        const std::vector<int> L = workingLevels(Parameters, order);
+        std::vector<int> g(static_cast<size_t>(F_), 1);
+        auto walk = [&](auto&& self, int f, long long gp, long long mp) -> void {
+            if (f == F_) {
+                if (gp != s_ || mp != k_ || (order == order_ && g == g_)) return;
+                long long tail = 1;
+                bool isCoset = d_ == 1;
+                for (int t = F_ - 1; t >= 0 && tail < d_; --t)
+                    isCoset = (tail *= g[t]) == d_;
+                (isCoset ? coset : other).push_back(Split{order, g});
+                return;
+            }
+            for (int x = 1; x <= L[f]; ++x)
+                if (L[f] % x == 0 && s_ % (gp * x) == 0) {
+                    g[f] = x;
+                    self(self, f + 1, gp * x, mp * (L[f] / x));
+                }
+        };
+        walk(walk, 0, 1, 1);
+    } while (std::next_permutation(order.begin(), order.end()));
+    for (auto* list : {&coset, &other})
+        for (const Split& c : *list)
+            if (out.size() < kMaxCandidates) out.push_back(c);
+    return out;
+}
+
+bool AlphaFactorialGenerator::connectStart(long long moves)
 {
     // Random moves until every character matrix is regular.
-    for (long long n = 0; n < kStartMoves; ++n) {
+    for (long long n = 0; n < moves; ++n) {
         Move m;
         if (nextMove(false, m)) {
             applyMove(m, true);
@@ -482,9 +673,16 @@ bool AlphaFactorialGenerator::nextMove(bool systematic, Move& m)
         m.oldValue = G_[m.j][m.i];
         return m.newValue != m.oldValue; // a move that changes nothing is not evaluated
     }
+    // A move keeps the row's long columns Latin: an exchange within one long
+    // column group only reorders its replicates, any other is tried.
     auto allowed = [&](int j, int i, int i2) {
         const int a = G_[j][i], b = G_[j][i2];
-        return a != b && (i2 < r_ || spareAllowed(j, a, b));
+        if (a == b || (i2 >= r_ && !spareAllowed(j, a, b))) return false;
+        if (i2 < r_ && repGroup_[i] == repGroup_[i2]) return true;
+        std::swap(G_[j][i], G_[j][i2]);
+        const bool latin = rowLatin(j);
+        std::swap(G_[j][i], G_[j][i2]);
+        return latin;
     };
     if (!systematic) {
         m.j = rng.below(k_);

@@ -287,8 +287,16 @@ private:
     void recordDesign(double f, const std::vector<double>& E);
     void writeDesign();
     bool latinReached() const;
+    bool rowLatin(int j) const; // row j spreads its treatments over the long columns as evenly as can be
+    bool latinStartRow(int j, const std::vector<int>& seq, long long evenTarget);
     int treatment(int block, int pos, int element) const;
-    bool connectStart();
+    bool connectStart(long long moves);
+    // The factor orders and level splits to try, Latinized: the method's own first,
+    // then those whose contiguous blocks form a coset of H, then the others.
+    struct Split {
+        std::vector<int> order, g;
+    };
+    std::vector<Split> candidateSplits() const;
 
     // kernel::SearchProblem
     void resetCursor(bool descent) override;
@@ -300,12 +308,17 @@ private:
     int v_ = 0, k_ = 0, s_ = 0, r_ = 0, d_ = 1, c_ = 0, F_ = 0, J_ = 1;
     bool latin_ = false;
     std::vector<int> order_;                   // working factor f is the caller's factor order_[f]
+    Split split_;                              // the order and block parts to use (empty: the method's own)
     std::vector<int> L_, g_, m_;               // working order
     std::vector<std::vector<int>> G_;          // [position][column]
     std::vector<std::vector<int>> T_;          // [j][j' * s + x]
     std::vector<std::vector<int>> groupCount_; // [row][group of d elements]
     std::vector<std::vector<int>> comp_;       // [element][factor] group component
     std::vector<std::vector<int>> sub_;        // [a][b]: element a - b
+    std::vector<std::vector<int>> add_;        // [a][b]: element a + b
+    std::vector<int> repGroup_;                // long column group of every replicate
+    long long rowLatinMinimum_ = 0;            // least sum of squared long-column counts of one row
+    mutable std::vector<int> latinCount_;      // [group][t-group][element], scratch of rowLatin
     std::vector<std::vector<double>> cos_, sin_;
     std::vector<int> subsetMask_, subsetSize_;
     std::vector<double> df_, cS_, weight_;

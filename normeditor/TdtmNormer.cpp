@@ -1,10 +1,15 @@
 #include "TdtmNormer.h"
 
+#include "DataSetError.h"
 #include "NormTables.h"
+#include "ReconcileHandler.h"
 #include "Services.h"
 #include "SharedConnection.h"
 #include "SocketConnection.h"
 #include "TdtmCommon.h"
+#include "Translation.h"
+
+#include <QLocale>
 
 namespace fennaro::normeditor {
 
@@ -17,19 +22,19 @@ using dataset::FieldKind;
 
 const char* const kLookupNames[] = {"cdSortsgrupper", "cdNorm01Groups", "cdCropScale",    "cdNorm03Groups",
                                     "cdNorm05Groups", "cdNorm06Groups", "cdNorm07Groups", "cdNorm07_levels"};
-// The lookups' queries: the language is a bound value (the server answers in the session's language).
+// The lookups' queries. The first four answer in the user's language (a bound value, the
+// server takes the session's); the pesticide, machine and parameter groups and the
+// measurement levels are kept in Danish only.
 const char* const kLookupQueries[] = {
     "select progrbet, crop_name from norm01_crops where languageid=:languageId order by crop_name",
     "select grp, group_name from norm01_groups where languageid=:languageId order by group_name",
     "select scale_id, skala from norm08_scale where languageid=:languageId order by skala",
     "select grp, group_name from norm03_groups where languageid=:languageId order by group_name",
-    "select grp, group_name from norm05_groups where languageid=:languageId order by group_name",
-    "select grp, group_name from norm06_groups where languageid=:languageId order by group_name",
-    "select grp, group_name from norm07_groups where languageid=:languageId order by group_name",
-    "select niveau, level_name from norm07_levels where languageid=:languageId order by level_name"};
-
-const QString kReconcileCode1 = QStringLiteral("En anden bruger har slettet de data du har forsøgt at ændre. Derfor "
-                                               "går nogle/alle dine ændringer tabt.");
+    "select grp, group_name from norm05_groups where languageid='da' order by group_name",
+    "select grp, group_name from norm06_groups where languageid='da' order by group_name",
+    "select grp, group_name from norm07_groups where languageid='da' order by group_name",
+    "select niveau, level_name from norm07_levels where languageid='da' order by level_name"};
+constexpr int kLanguageLookups = 4;
 
 } // namespace
 
@@ -50,10 +55,12 @@ TdtmNormer::TdtmNormer(QObject* parent) : QObject(parent)
         ds->setProviderName(QStringLiteral("prvTmpProc"));
         ds->setCommandText(QString::fromLatin1(kLookupQueries[i]));
         ds->setReadOnly(true);
-        ClientDataSet* raw = ds.get();
-        ds->beforeOpen = [raw](ClientDataSet&) {
-            raw->paramByName(QStringLiteral("languageId")).setValue(dtmCommon->languageId());
-        };
+        if (i < kLanguageLookups) {
+            ClientDataSet* raw = ds.get();
+            ds->beforeOpen = [raw](ClientDataSet&) {
+                raw->paramByName(QStringLiteral("languageId")).setValue(dtmCommon->languageId());
+            };
+        }
         m_lookups.push_back(std::move(ds));
     }
 
@@ -99,6 +106,20 @@ TdtmNormer::TdtmNormer(QObject* parent) : QObject(parent)
             }
             field->setReadOnly(f.readOnly);
             field->setVisible(f.visible);
+            // The crop's weight is kept as text but is a number: letters are refused here.
+            if (t.nr == 1 && f.name.compare(u"VAEGT", Qt::CaseInsensitive) == 0)
+                field->onValidate = [](dataset::Field&, const QVariant& v) {
+                    const QString text = v.toString().trimmed();
+                    if (text.isEmpty()) return;
+                    bool ok = false;
+                    QLocale().toDouble(text, &ok);
+                    if (!ok) QLocale::c().toDouble(text, &ok);
+                    if (!ok)
+                        throw dataset::DataSetError(getTranslation(QStringLiteral("frmNormEdit"),
+                                                                   QStringLiteral("string.ikkeEtTal"),
+                                                                   QStringLiteral("\"%1\" er ikke et gyldigt tal."))
+                                                        .arg(text));
+                };
             if (f.displayWidth > 0) field->setDisplayWidth(f.displayWidth);
         }
         ds->params().createParam(QStringLiteral("pLanguageId"), remote::FieldType::String);
@@ -111,8 +132,8 @@ TdtmNormer::TdtmNormer(QObject* parent) : QObject(parent)
     }
 
     for (ClientDataSet* ds : {m_language.get(), m_country.get()})
-        ds->onReconcileError = [this](ClientDataSet& d, const dataset::ReconcileError& e, dataset::ReconcileRow&) {
-            return reconcile(d, e);
+        ds->onReconcileError = [this](ClientDataSet& d, const dataset::ReconcileError& e, dataset::ReconcileRow& r) {
+            return reconcile(d, e, r);
         };
 }
 
@@ -148,20 +169,16 @@ void TdtmNormer::wire(ClientDataSet* ds, int nr)
     ds->beforeScroll = [this](ClientDataSet& d) {
         if (OnNormEditBeforeScroll) OnNormEditBeforeScroll(d);
     };
-    ds->onReconcileError = [this](ClientDataSet& d, const dataset::ReconcileError& e, dataset::ReconcileRow&) {
-        return reconcile(d, e);
+    ds->onReconcileError = [this](ClientDataSet& d, const dataset::ReconcileError& e, dataset::ReconcileRow& r) {
+        return reconcile(d, e, r);
     };
 }
 
-dataset::ReconcileAction TdtmNormer::reconcile(ClientDataSet& ds, const dataset::ReconcileError& e)
+dataset::ReconcileAction TdtmNormer::reconcile(ClientDataSet& ds, const dataset::ReconcileError& e,
+                                               dataset::ReconcileRow& row)
 {
-    if (e.code == 1) {
-        Services::prompt().error(kReconcileCode1 + QStringLiteral("\n\nServermessage: ") + e.message);
-        return dataset::ReconcileAction::Cancel;
-    }
-    // The change stays in the change log, so the user can correct it or cancel it.
-    Services::prompt().error(e.message, ds.objectName());
-    return dataset::ReconcileAction::Skip;
+    // Another user's change cancels with its message; any other refusal shows the standard dialog.
+    return standardReconcile(ds, e, &row);
 }
 
 void TdtmNormer::connectNormer()
@@ -194,7 +211,7 @@ ClientDataSet* TdtmNormer::lookupByName(const QString& name) const
 
 void TdtmNormer::openLanguageLookups()
 {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < kLanguageLookups; ++i)
         if (!m_lookups.at(size_t(i))->active()) m_lookups.at(size_t(i))->open();
 }
 

@@ -65,7 +65,7 @@ public:
 
 private:
     void wire(ClientDataSet* ds, int nr);
-    dataset::ReconcileAction reconcile(ClientDataSet& ds, const dataset::ReconcileError& e);
+    dataset::ReconcileAction reconcile(ClientDataSet& ds, const dataset::ReconcileError& e, dataset::ReconcileRow& row);
 
     std::unique_ptr<remote::SharedConnection> m_con;
     std::vector<std::unique_ptr<ClientDataSet>> m_edit;

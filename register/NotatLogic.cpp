@@ -1,5 +1,6 @@
 #include "NotatLogic.h"
 
+#include "AttachmentBytes.h"
 #include "ClientDataSet.h"
 #include "Exceptions.h"
 #include "TdtmMain.h"
@@ -34,26 +35,13 @@ bool IsWebImage(const QString& ext)
 
 QString safeExtension(const QString& ext)
 {
-    QString e = ext.trimmed().toLower();
-    while (e.startsWith(u'.'))
-        e.remove(0, 1);
-    if (e.isEmpty() || e.size() > 5) return QString();
-    for (const QChar c : e)
-        if (!(c.isLetterOrNumber() && c.unicode() < 128)) return QString();
-    return e;
+    return remote::safeExtension(ext);
 }
 
 bool isAllowedToOpen(const QString& ext)
 {
-    static const QStringList allowed{QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"),
-                                     QStringLiteral("gif"),  QStringLiteral("bmp"),  QStringLiteral("tif"),
-                                     QStringLiteral("tiff"), QStringLiteral("pdf"),  QStringLiteral("txt"),
-                                     QStringLiteral("log"),  QStringLiteral("csv"),  QStringLiteral("rtf"),
-                                     QStringLiteral("doc"),  QStringLiteral("docx"), QStringLiteral("xls"),
-                                     QStringLiteral("xlsx"), QStringLiteral("ppt"),  QStringLiteral("pptx"),
-                                     QStringLiteral("odt"),  QStringLiteral("ods"),  QStringLiteral("odp")};
     const QString e = safeExtension(ext);
-    return !e.isEmpty() && allowed.contains(e);
+    return !e.isEmpty() && remote::attachmentExtensions().contains(e);
 }
 
 QString documentPath(const QString& folder, const QString& name, const QString& ext)

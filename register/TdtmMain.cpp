@@ -1,5 +1,6 @@
 #include "TdtmMain.h"
 #include "Guard.h"
+#include "Roles.h"
 
 #include "DomainClasses.h"
 #include "LookupHandler.h"
@@ -57,7 +58,7 @@ QString str(const ClientDataSet& ds, const char* field)
 
 QString TdtmMain::oprindForRole(int role)
 {
-    return role >= 3 && role <= 5 ? QStringLiteral("E") : QStringLiteral("C");
+    return remote::roleRights(role).nationalOrigin ? QStringLiteral("E") : QStringLiteral("C");
 }
 
 TdtmMain::TdtmMain(QObject* parent) : QObject(parent)
@@ -467,8 +468,7 @@ bool TdtmMain::getReadOnlyState() const
 {
     if (m_hostaarLock || m_serverReadOnly) return true;
     const int role = dtmCommon ? dtmCommon->userrole() : m_userrole;
-    if (role == 1 || role == 3) return true;
-    return role == 6 && dtmCommon && m_tvknr != dtmCommon->loginTvknr();
+    return remote::readsOnlyShowing(role, dtmCommon ? dtmCommon->loginTvknr() : m_tvknr, m_tvknr);
 }
 
 void TdtmMain::setHostaarLock()

@@ -1,6 +1,7 @@
 #include "TrialList.h"
 
 #include "ClientDataSet.h"
+#include "Roles.h"
 #include "SharedConnection.h"
 #include "SocketConnection.h"
 #include "TdtmCommon.h"
@@ -47,22 +48,23 @@ QString TTrialUnit::text() const
 QString TTrialList::unitsStatement(int role)
 {
     // The arguments name the list wanted; the server takes user, country and unit from the login.
-    if (role == 5) return QStringLiteral("exec pcvl_getTrivelsksEnhederV2 null, null, 0, 1");
-    if (role == 3 || role == 4 || role == 6)
-        return QStringLiteral("exec pcvl_getTrivelsksEnhederV2 null, :countryId, 1, 0");
+    const remote::RoleRights& rights = remote::roleRights(role);
+    if (rights.choosesAnyCountry) return QStringLiteral("exec pcvl_getTrivelsksEnhederV2 null, null, 0, 1");
+    if (rights.nationalView) return QStringLiteral("exec pcvl_getTrivelsksEnhederV2 null, :countryId, 1, 0");
     return QStringLiteral("exec pcvl_getTrivelsksEnhederV2 :userId, null, 0, 0");
 }
 
 QList<TTrialUnit> TTrialList::readUnits()
 {
     const int role = m_dm.userrole();
-    if (role != 5 && role != 3 && role != 4 && role != 6) m_dm.Settvknr(dtmCommon->loginTvknr());
+    const remote::RoleRights& rights = remote::roleRights(role);
+    if (!rights.nationalView) m_dm.Settvknr(dtmCommon->loginTvknr());
     ClientDataSet& ds = *m_dm.cdTmpProc();
     const auto closer = qScopeGuard([&ds] { closeQuietly(ds); });
     QVariantList values;
-    if (role == 3 || role == 4 || role == 6)
+    if (rights.nationalView && !rights.choosesAnyCountry)
         values = {dtmCommon->countryId()};
-    else if (role != 5)
+    else if (!rights.choosesAnyCountry)
         values = {dtmCommon->userId()};
     runQuery(ds, unitsStatement(role), values);
     QList<TTrialUnit> out;
@@ -194,7 +196,7 @@ QList<TChoice> TTrialList::series(TdtmCommon& common, const QString& year, int a
 
 bool TTrialList::sletKardexVisible(int shownTvk, int loginTvk, int role)
 {
-    return shownTvk == loginTvk || role == 4 || role == 5;
+    return shownTvk == loginTvk || remote::roleRights(role).writesAllUnits;
 }
 
 bool TTrialList::statistikTabVisible(bool settingOn, TdtmCommon& common)

@@ -5,6 +5,8 @@
 // the window shows (statistics tab, test menu, deleting a trial). The window
 // shows what these return; the server decides again on every call.
 
+#include "Roles.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -70,7 +72,7 @@ public:
     // Rights the register window shows.
     static bool sletKardexVisible(int shownTvk, int loginTvk, int role);
     static bool statistikTabVisible(bool settingOn, TdtmCommon& common);
-    static bool mayUseSeriesMode(int role) { return role != 1 && role != 2; }
+    static bool mayUseSeriesMode(int role) { return remote::roleRights(role).nationalView; }
 
 private:
     TdtmMain& m_dm;

@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libsqlite3-dev libgl-dev libgeographiclib-dev
   xvfb xauth libjs-leaflet
   adwaita-icon-theme
+  qt6-translations-l10n
   locales
 )
 

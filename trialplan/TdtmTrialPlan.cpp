@@ -4,14 +4,17 @@
 #include "Exceptions.h"
 #include "ReconcileHandler.h"
 #include "RemoteErrors.h"
+#include "Roles.h"
 #include "Services.h"
 #include "SharedConnection.h"
 #include "SocketConnection.h"
 #include "TdtmCommon.h"
+#include "Utils.h"
 
 #include <QDate>
 #include <QLocale>
 #include <QMetaObject>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace fennaro {
@@ -268,6 +271,8 @@ void TdtmTrialPlan::wireEvents()
         };
         if (ds == m_cdTplist) continue;
         ds->beforeEdit = [this](ClientDataSet&) { onEditStarts(); };
+        // A change note documents a change; saving it is not one (it would ask for another note).
+        if (ds == m_cdPlanret || ds == m_cdPlanret_language) continue;
         ds->afterApply = [this](ClientDataSet&) { tpChanged = true; };
     }
 
@@ -280,7 +285,7 @@ void TdtmTrialPlan::wireEvents()
     });
     m_cdTplist->afterOpen = [](ClientDataSet& d) {
         for (const char* f : {"DATO_OPR", "globdato", "godkendt", "forddato"})
-            if (Field* fld = d.findField(QLatin1String(f))) fld->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+            if (Field* fld = d.findField(QLatin1String(f))) fld->setDisplayFormat(Myshortdateformat);
         for (const char* f : {"id", "DATO_OPR", "tilskudstekst"})
             if (Field* fld = d.findField(QLatin1String(f))) fld->setVisible(false);
     };
@@ -410,16 +415,38 @@ void TdtmTrialPlan::tmUpdateDataTimer()
 
 // --- plan list scroll -------------------------------------------------------------------------
 
+void TdtmTrialPlan::refreshList()
+{
+    if (!m_cdTplist->active()) return;
+    m_refreshedFrom = currentListId();
+    m_listRefreshing = true;
+    const auto done = qScopeGuard([this] { m_listRefreshing = false; });
+    m_cdTplist->refresh();
+}
+
 void TdtmTrialPlan::tpListBeforeScroll()
 {
+    if (m_listRefreshing) {
+        // The same plan may stay current: its details stay open, their edits go to the server first.
+        if (!updateAllDataset()) throw EAbort();
+        return;
+    }
     // Everything of the plan being left is saved first; a refused save keeps the plan current.
     if (!updateAllDataset()) throw EAbort();
-    closePlanDetails();
+    // The window asks for a due change note while the plan's details are still open; a cancelled
+    // note keeps the plan current.
     if (OnTpListBeforeScroll) OnTpListBeforeScroll();
+    closePlanDetails();
 }
 
 void TdtmTrialPlan::tpListAfterScroll()
 {
+    if (m_listRefreshing) {
+        if (currentListId() == m_refreshedFrom) return; // the plan shown is still current
+        // The plan shown is gone: another becomes current, as after a scroll.
+        if (OnTpListBeforeScroll) OnTpListBeforeScroll();
+        closePlanDetails();
+    }
     m_planid_id = asInt(m_cdTplist, "id");
     tpLigeGodkendt = false;
     if (OnTpListAfterScroll) OnTpListAfterScroll();
@@ -498,7 +525,7 @@ void TdtmTrialPlan::stampChangedPlan(int planid)
                 m_listRefreshQueued = false;
                 if (!m_cdTplist->active() || m_cdTplist->state() != DataSetState::Browse) return;
                 try {
-                    m_cdTplist->refresh();
+                    refreshList();
                 } catch (...) {
                     // A list that cannot be re-read keeps its rows; the next open shows the date.
                 }
@@ -510,13 +537,20 @@ void TdtmTrialPlan::stampChangedPlan(int planid)
 bool TdtmTrialPlan::updateAndCloseAllDataset()
 {
     if (!updateAllDataset()) return false;
-    if (godkPlanUpdated) {
-        if (onAddPlanretGodkendt) onAddPlanretGodkendt();
-        godkPlanUpdated = false;
-    }
+    if (!addDueChangeNote()) return false;
     for (ClientDataSet* ds : planDataSets())
         ds->close();
     return true;
+}
+
+bool TdtmTrialPlan::addDueChangeNote()
+{
+    if (!godkPlanUpdated) return true;
+    // Cleared before asking: the question is asked once, also when something asks again meanwhile.
+    godkPlanUpdated = false;
+    if (!onAddPlanretGodkendt || onAddPlanretGodkendt()) return true;
+    godkPlanUpdated = true;
+    return false;
 }
 
 void TdtmTrialPlan::discardAndCloseAllDataset()
@@ -565,7 +599,7 @@ void TdtmTrialPlan::KeepAliveOk(TdtmCommon*)
 
 bool TdtmTrialPlan::readOnlyRule(int role, int loginTvknr, int tvknr)
 {
-    return role == 1 || role == 3 || (role == 6 && loginTvknr != tvknr);
+    return remote::readsOnlyShowing(role, loginTvknr, tvknr);
 }
 
 bool TdtmTrialPlan::readOnlyState() const
@@ -587,11 +621,11 @@ void TdtmTrialPlan::setTvknrLock(bool on)
 
 QList<TpChoice> TdtmTrialPlan::trivelsksEnheder()
 {
-    const int role = dtmCommon->userrole();
+    const remote::RoleRights& rights = remote::roleRights(dtmCommon->userrole());
     QVariantList args;
-    if (role == 5)
+    if (rights.choosesAnyCountry)
         args = {QVariant(), QVariant(), 0, 1};
-    else if (role == 3 || role == 4 || role == 6)
+    else if (rights.nationalView)
         args = {QVariant(), dtmCommon->countryId(), 1, 0};
     else
         args = {QString::number(dtmCommon->userId()), QVariant(), 0, 0};
@@ -832,7 +866,38 @@ QString TdtmTrialPlan::getAfgrDisplayText(const QString& afgrnr)
 {
     if (afgrnr.isEmpty()) return QString();
     const QString t = lookupText(m_cdNorm01, afgrnr, "lsnbet");
-    return t.isEmpty() ? QStringLiteral("Afgrøde ikke fundet: %1").arg(afgrnr) : t;
+    return t.isEmpty()
+               ? tr(QStringLiteral("string.afgrIkkeFundet"), QStringLiteral("Afgrøde ikke fundet: %1")).arg(afgrnr)
+               : t;
+}
+
+TdtmTrialPlan::ProductText TdtmTrialPlan::productText(const QString& code) const
+{
+    ProductText t;
+    if (code.size() <= 1) return t;
+    const QChar table = code.at(1);
+    ClientDataSet* ds = table == u'1' ? m_cdNorm01 : table == u'2' ? m_cdNorm02 : m_cdNorm03_06;
+    const QString nameField = ds == m_cdNorm03_06 ? QStringLiteral("lsnnavn") : QStringLiteral("lsnbet");
+    if (ds && ds->active() && ds->findField(nameField)) {
+        const QString fields =
+            ds->findField(QStringLiteral("enhed")) ? nameField + QStringLiteral(";enhed") : nameField;
+        const QVariant v = ds->lookup(QStringLiteral("lsnnr"), code, fields);
+        if (!v.isNull()) {
+            const QVariantList values = v.typeId() == QMetaType::QVariantList ? v.toList() : QVariantList{v};
+            t.name = values.value(0).toString();
+            t.unit = values.value(1).toString();
+            t.found = true;
+            return t;
+        }
+    }
+    t.name = (ds ? ds->objectName() : QString()) + QStringLiteral(", ") + code;
+    return t;
+}
+
+QString TdtmTrialPlan::ledAttr(const QString& afprstat, const QString& optmark, const QString& afgrnr,
+                               const QString& eafgrnr)
+{
+    return getAfprStat(afprstat) + getOptMark(optmark) + getAfgrDisplayText(afgrnr) + getAfgrDisplayText(eafgrnr);
 }
 
 QString TdtmTrialPlan::getAfprStat(const QString& code)

@@ -112,8 +112,11 @@ public:
     // Hooks of the window and the pages.
     std::function<void()> OnTpListBeforeScroll, OnTpListAfterScroll, OnGproverpBeforeScroll, OnMaaltidpAfterPost,
         OnMaalparmpAfterPost;
-    // Asked for the change note of an approved plan that was changed (the window's addPlanret(true)).
-    std::function<void()> onAddPlanretGodkendt;
+    // Asked for the change note of an approved plan that was changed (the window's addPlanret(true));
+    // false: the person cancelled the note, and what asked for it does not happen.
+    std::function<bool()> onAddPlanretGodkendt;
+    // The change note that a change of an approved plan made due; false when it was cancelled (it stays due).
+    bool addDueChangeNote();
     std::function<void(const QString&)> onShowMessage;
     // Runs when the read-only state changed (the window shows or hides its label).
     std::function<void(bool)> onReadOnlyChanged;
@@ -122,11 +125,15 @@ public:
     // Applies every open plan dataset in save order and stops at the first that fails
     // (false); stamps the plan's change date when data went to the server.
     bool updateAllDataset();
-    // Saves, then closes the plan datasets; false (nothing closed) when the save failed.
+    // Saves, asks for a due change note, then closes the plan datasets; false (nothing closed) when
+    // the save failed or the note was cancelled.
     bool updateAndCloseAllDataset();
     // Drops every unsaved change and closes the plan datasets (a close the user allowed).
     void discardAndCloseAllDataset();
     bool hasPendingChanges() const;
+    // Reads the plan list again. The plan shown stays current with its details open (its edits are
+    // saved first); only when it is gone does another plan become current, as after a scroll.
+    void refreshList();
     void updateGlobDato(int planid);
     void KeepAliveOk(TdtmCommon* sender);
     void tmUpdateDataTimer();
@@ -171,6 +178,16 @@ public:
     QString getAfgrDisplayText(const QString& afgrnr);
     QString getAfprStat(const QString& code);
     QString getOptMark(const QString& code);
+    // The treatment grid's calculated texts of a row.
+    struct ProductText {
+        QString name, unit;
+        bool found = false;
+    };
+    // A dose or specification product by its code, from the norm copy its second digit names ("1" crops,
+    // "2" varieties, else products); not found: the copy's name and the code, and found false.
+    ProductText productText(const QString& code) const;
+    // The level's attributes: test type, N status, crop and after-crop, as texts.
+    QString ledAttr(const QString& afprstat, const QString& optmark, const QString& afgrnr, const QString& eafgrnr);
 
 private:
     ClientDataSet* make(ClientDataSet*& member, const char* name, const QString& provider);
@@ -181,6 +198,8 @@ private:
     void onEditStarts();
     bool isPlanDataSet(const ClientDataSet* ds) const;
     void tpListBeforeScroll();
+    bool m_listRefreshing = false;
+    int m_refreshedFrom = 0;
     void tpListAfterScroll();
     void closePlanDetails();
     void stampChangedPlan(int planid);

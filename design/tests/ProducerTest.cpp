@@ -518,3 +518,62 @@ TEST(Producers, OnlyShapesThatCannotBeLaidOutAreRefused)
         EXPECT_THROW(produce(c.method, c.p, seed), EFsDesignError);
     }
 }
+
+// Whatever a trial or plan holds, every producer ends: with a layout, or with a
+// message. Levels of a factor the type does not use once made the factor-1
+// randomization draw for ever.
+TEST(Producers, EveryShapeEndsWithALayoutOrAMessage)
+{
+    struct Case {
+        TParcford method;
+        Params p;
+        const char* message; // nullptr: a layout is made
+    };
+    const Case cases[] = {
+        {TParcford::randomfak1, {1, 4, 4, 2, 0, 0, 4}, "For mange led i faktor 2, 3 eller 4"},
+        {TParcford::randomfak1, {1, 3, 6, 3, 0, 0, 1}, "For mange led i faktor 2, 3 eller 4"},
+        {TParcford::randomfak1, {2, 4, 3, 2, 2, 0, 2}, nullptr}, // blocks end with factor 1's levels
+        {TParcford::randomfak1, {3, 2, 2, 2, 2, 3, 2}, nullptr},
+        {TParcford::randomfak1, {1, 4, 4, 1, 1, 1, 4}, nullptr},
+        {TParcford::randomfak1, {2, 2, 3, 2, 0, 0, 2}, nullptr},
+        {TParcford::fuldRandom, {1, 4, 4, 2, 0, 0, 4}, nullptr}, // unused factors are not counted here
+        {TParcford::fuldRandom, {2, 2, 3, 2, 0, 0, 1}, nullptr},
+        {TParcford::systema, {1, 2, 4, 2, 0, 0, 2}, nullptr},
+        {TParcford::springer, {2, 4, 4, 3, 0, 0, 4}, nullptr},
+        {TParcford::StripPlot, {2, 2, 3, 4, 0, 0, 8}, nullptr},
+    };
+    for (const Case& c : cases) {
+        for (int seed0 : {1, 7, 99}) {
+            int seed = seed0;
+            if (c.message) {
+                try {
+                    produce(c.method, c.p, seed);
+                    ADD_FAILURE() << "a layout was made: " << c.message;
+                } catch (const EFsDesignError& e) {
+                    EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+                }
+            } else {
+                EXPECT_FALSE(produce(c.method, c.p, seed).empty()) << int(c.method) << " seed " << seed0;
+            }
+        }
+    }
+    // The class itself, without the producer's rule check, ends its draws with a message.
+    TParcObjList plots;
+    TDesignProducerRandomFak1 p(1, 4, 4, 2, 0, 0, 4, plots);
+    p.RandomStart = 5;
+    EXPECT_THROW(p.ExecuteDesignProducerAlgo(), EFsDesignError);
+    EXPECT_TRUE(plots.empty());
+
+    // Through the plot list, as the design page makes its default design.
+    TParcList list;
+    list.setParcford(TParcford::randomfak1);
+    list.setAntFak(1);
+    list.setAntGent(4);
+    list.setAntLedF1(4);
+    list.setAntLedF2(2);
+    list.setAntLedF3(0);
+    list.setAntLedF4(0);
+    list.setAntRaek(4);
+    EXPECT_THROW(list.makeDesign(), EFsDesignError);
+    EXPECT_EQ(list.Count(), 0);
+}

@@ -40,6 +40,8 @@ public:
     virtual void setCommand(const QString& name, const QString& caption, bool enabled) = 0;
     // The host's progress bar around a long step (max 0 ends it).
     virtual void progress(int position, int max, const QString& text) = 0;
+    // The program's help on a topic (its help lookup; a message when there is none).
+    virtual void showHelp(const QString& topic) = 0;
 };
 
 } // namespace fennaro

@@ -13,6 +13,7 @@
 #include "LattixCaller.h"
 #include "Paths.h"
 #include "PlotDataSetAdapter.h"
+#include "ReportsFacade.h"
 #include "Services.h"
 #include "TdtmCommon.h"
 #include "TranslateForm.h"
@@ -30,8 +31,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -49,6 +48,21 @@ using dataset::ClientDataSet;
 namespace {
 const QString kModule = QStringLiteral("frameDs");
 const QColor kGrey(0xEE, 0xED, 0xEA); // $EAEDEE
+
+// A plot's ids as the "showid" switch shows them.
+QString plotIdText(const TPlanCell& c)
+{
+    return QStringLiteral("Rk=%1,Parc=%2,Gent=%3,Delblok=%4,LF1=%5,LF2=%6,LF3=%7,LF4=%8,Id=%9")
+        .arg(c.plot.RkNr())
+        .arg(c.plot.ParcNr())
+        .arg(c.plot.GentNr())
+        .arg(c.plot.DelBlok())
+        .arg(c.plot.LF1())
+        .arg(c.plot.LF2())
+        .arg(c.plot.LF3())
+        .arg(c.plot.LF4())
+        .arg(c.id.toString());
+}
 
 QString localNumber(double v)
 {
@@ -244,20 +258,21 @@ void TframeDesign::buildUi()
             processCurrentException();
         }
     });
+    // With the "showid" switch, Shift and a click show the plot's ids.
+    connect(stgDesign, &TFieldPlanView::plotClicked, this, [this](int i, Qt::KeyboardModifiers mods) {
+        if (!(mods & Qt::ShiftModifier) || !dtmCommon || !dtmCommon->showid()) return;
+        if (i < 0 || i >= int(stgDesign->cells().size())) return;
+        lblParcelId->setText(plotIdText(stgDesign->cells()[size_t(i)]));
+        lblParcelId->setVisible(true);
+    });
     connect(stgDesign, &TFieldPlanView::currentChanged, this, [this](int, int) {
-        const TPlanCell* c = stgDesign->currentCell();
-        lblParcelId->setText(c ? QStringLiteral("%1  %2 %3, %4 %5, %6 %7")
-                                     .arg(c->text(), t(QStringLiteral("string.gent"), QStringLiteral("gentagelse")))
-                                     .arg(c->plot.GentNr())
-                                     .arg(t(QStringLiteral("string.delblok"), QStringLiteral("delblok")))
-                                     .arg(c->plot.DelBlok())
-                                     .arg(t(QStringLiteral("string.internNr"), QStringLiteral("intern nr.")))
-                                     .arg(c->plot.IntNr())
-                               : QString());
+        if (updateMarkCommand()) emit commandsChanged();
     });
     m_popDesign = new QMenu(this);
     m_popDesign->setObjectName(QStringLiteral("popDesign"));
     connect(stgDesign, &TFieldPlanView::contextMenuAt, this, [this](const QPoint& p) {
+        updateMarkCommand();
+        emit commandsChanged();
         if (!m_popDesign->isEmpty()) m_popDesign->popup(p);
     });
     m_scroll = new QScrollArea(this);
@@ -266,6 +281,9 @@ void TframeDesign::buildUi()
     m_scroll->setBackgroundRole(QPalette::Window);
     right->addWidget(m_scroll, 1);
     lblParcelId = new QLabel(this);
+    lblParcelId->setObjectName(QStringLiteral("lblParcelId"));
+    lblParcelId->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblParcelId->setVisible(false);
     right->addWidget(lblParcelId);
     outer->addLayout(right, 1);
     setTabOrder(stgDesign, btnGodkend);
@@ -304,6 +322,8 @@ void TframeDesign::initframe()
     if (!Ftranslated) {
         translateNewWindow(this, kModule);
         Ftranslated = true;
+        // The instructions are written for the trial shown; the form has none of its own.
+        memDesign->clear();
     }
     m_host->setCommand(QStringLiteral("acPrint"), QString(), true);
     const struct {
@@ -352,9 +372,10 @@ void TframeDesign::setCommands()
 {
     const bool approvable = !des_godk && pcvl_design_capable && pcvl_design;
     m_host->setCommand(QStringLiteral("acUndoAcceptDesignAction"), QString(), des_godk);
-    m_host->setCommand(QStringLiteral("acAcceptDesign"), QString(), approvable && designop);
-    m_host->setCommand(QStringLiteral("acDesignWizard"), QString(), approvable);
-    m_host->setCommand(QStringLiteral("acMarkFejlParcel"), QString(), des_godk);
+    // The commands answer a person who may not change the design with why.
+    m_host->setCommand(QStringLiteral("acAcceptDesign"), QString(), !des_godk && kardexId() > 0);
+    m_host->setCommand(QStringLiteral("acDesignWizard"), QString(), !des_godk && kardexId() > 0);
+    updateMarkCommand();
     m_host->setCommand(QStringLiteral("EksporterDesignTilCSVExcelAction"), QString(), true);
     m_host->setCommand(QStringLiteral("ImporterDesignFraCSVExcelAction"), QString(), designop);
     const bool ro = m_host->readOnly();
@@ -367,6 +388,31 @@ void TframeDesign::setCommands()
     ParcLgd->setEnabled(!ro && designop);
     ParcBrd->setEnabled(!ro && designop);
     emit commandsChanged();
+}
+
+bool TframeDesign::updateMarkCommand()
+{
+    // Marking is for an approved design, never for a guard; the caption says what a click does.
+    const TPlanCell* c = stgDesign->currentCell();
+    const bool error = c && c->plot.ParcTypeString() == ParcType::Fejl;
+    const bool enabled = des_godk && !(c && !c->plot.NotVaernOrAlphaVaern());
+    const QString caption = error
+                                ? t(QStringLiteral("string.fjernFejlMarkering"), QStringLiteral("Fjern fejlmarkering"))
+                                : t(QStringLiteral("string.fejlMarkering"), QStringLiteral("Fejlbehandlet"));
+    const bool changed = caption != m_markCaption || enabled != m_markEnabled;
+    m_markCaption = caption;
+    m_markEnabled = enabled;
+    m_host->setCommand(QStringLiteral("acMarkFejlParcel"), caption, enabled);
+    return changed;
+}
+
+int TframeDesign::printChoice() const
+{
+    if (RadioButtonUdenRuteNr->isChecked()) return 0;
+    if (RadioButtonMedInternNr->isChecked()) return 1;
+    if (RadioButtonMedRuteNr->isChecked()) return 2;
+    if (RadioButtonMedUdenVaernNr->isChecked()) return 3;
+    return 255;
 }
 
 bool TframeDesign::validateframe()
@@ -396,6 +442,14 @@ void TframeDesign::showDesign()
 {
     stWait();
     const auto done = qScopeGuard([] { endWait(); });
+    // Whatever fails below, the page tells the trial's state and its commands follow it.
+    bool shown = false;
+    const auto finish = qScopeGuard([this, &shown] {
+        if (!shown) {
+            writeFsTypeInfo(false);
+            setCommands();
+        }
+    });
     FnewForsoeg = false;
     stgDesign->clear();
     pcvl_design_capable = false;
@@ -425,6 +479,7 @@ void TframeDesign::showDesign()
     } else {
         writeFsTypeInfo(false);
     }
+    shown = true;
     setCommands();
 }
 
@@ -761,6 +816,7 @@ void TframeDesign::MarkPacelFejl()
         design->post();
     }
     stgDesign->update();
+    if (updateMarkCommand()) emit commandsChanged();
 }
 
 void TframeDesign::CopyToClipboard()
@@ -995,30 +1051,35 @@ void TframeDesign::sbTabClick()
 
 void TframeDesign::showDesignLog()
 {
+    // Only the current trial's stored listing: the file on disk may be another trial's.
     const QString path = TLattixCaller::defaultLogFile();
     ClientDataSet* log = ds("cdDesignLog");
     const bool wasOpen = log->active();
     if (!wasOpen) log->open();
-    if (!log->isEmpty()) {
+    QString text;
+    if (!log->isEmpty() && log->fieldByName(QStringLiteral("kardex_id")).asInteger() == kardexId())
+        text = log->fieldByName(QStringLiteral("designLog")).asString();
+    if (!wasOpen) log->close();
+    bool written = false;
+    if (!text.isEmpty()) {
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile f(path);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write(log->fieldByName(QStringLiteral("designLog")).asString().toLocal8Bit());
+        written = f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text.toLocal8Bit()) >= 0;
     }
-    if (!wasOpen) log->close();
-    if (!QFile::exists(path) || !Services::shell().openUrl(QUrl::fromLocalFile(path)))
+    if (!written || !Services::shell().openUrl(QUrl::fromLocalFile(path)))
         Services::prompt().warn(t(QStringLiteral("string.designLogFejl"),
                                   QStringLiteral("Det var ikke muligt at vise en design log for dette forsøg")));
 }
 
 void TframeDesign::printDesign()
 {
-    if (stgDesign->cells().empty()) return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(stgDesign->cols() > stgDesign->rows() ? QPageLayout::Landscape : QPageLayout::Portrait);
-    QPrintDialog dlg(&printer, this);
-    if (dlg.exec() != QDialog::Accepted) return;
-    stgDesign->print(&printer, lblDesType->text() + QStringLiteral(" - ") + window()->windowTitle());
+    const int id = kardexId();
+    if (id < 0) {
+        QApplication::beep();
+        return;
+    }
+    // The report server draws the design with the numbering chosen here.
+    ReportsFacade()->PrintDesign_Protected(id, printChoice());
 }
 
 } // namespace fennaro

@@ -71,6 +71,8 @@ public:
     QMenu* popDesign() const { return m_popDesign; }
     QString memoText() const;
     QString sizeText() const;
+    // The numbering the print asks the report for: 0 .. 3 by the radio buttons, 255 when none is chosen.
+    int printChoice() const;
 
     // Tests: the wizard is shown through this hook when set (instead of exec()).
     std::function<int(class TdlDesignGuide&)> runWizard;
@@ -103,6 +105,7 @@ private:
     void writeFsTypeInfo(bool alpha);
     void writeFsSize();
     void setCommands();
+    bool updateMarkCommand(); // true when the caption or state of the mark command changed
     void sizeEdited();
     QColor cellColor(const TPlanCell& c) const;
     TNumbering numbering() const;
@@ -130,6 +133,8 @@ private:
     QLineEdit *ParcLgd = nullptr, *ParcBrd = nullptr;
     QPlainTextEdit* memDesign = nullptr;
     QMenu* m_popDesign = nullptr;
+    QString m_markCaption;
+    bool m_markEnabled = false;
 };
 
 } // namespace fennaro

@@ -8,6 +8,7 @@
 #include "ExceptProcessor.h"
 #include "FieldPlanView.h"
 #include "LattixCaller.h"
+#include "Paths.h"
 #include "PlotDataSetAdapter.h"
 #include "Services.h"
 #include "SocketConnection.h"
@@ -27,6 +28,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -39,6 +41,7 @@
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -336,39 +339,7 @@ void TdlDesignGuide::buildUi()
     vv->addStretch(1);
     connect(cbVaern, &QComboBox::activated, this, [this] {
         try {
-            if (!m_started || m_list->Count() == 0) return;
-            const bool locked = m_list->antGent() < m_list->antRaek();
-            if (locked && m_list->parcford() == TParcford::systema) {
-                Services::prompt().inform(t(QStringLiteral("string.BeskedAendreVaerneIkkeMuligPgaForMangeRaekker"),
-                                            QStringLiteral("Værn kan ikke ændres, når forsøget har flere rækker end "
-                                                           "gentagelser.")));
-                return;
-            }
-            if (locked && m_list->parcford() == TParcford::alphafak1 && m_list->antFak() > 1) {
-                Services::prompt().inform(
-                    t(QStringLiteral("string.BeskedAendreVaerneIkkeMuligPgaAlphaDesign2FaktOgForMangeRaekker"),
-                      QStringLiteral("Værn kan ikke ændres i et alpha design med flere faktorer og flere rækker end "
-                                     "gentagelser.")));
-                return;
-            }
-            m_list->removeVaerneRaekker();
-            const int code = guardCode();
-            if (code == vkFoerOgEfterBlok && locked) {
-                Services::prompt().inform(t(QStringLiteral("string.TilfoejVaernFoerOgEfterGentIkkeMulig"),
-                                            QStringLiteral("Værn før og efter hver gentagelse kræver mindst lige så "
-                                                           "mange gentagelser som rækker.")));
-                drawSketch();
-                return;
-            }
-            if (code == vkFoerOgEfterBlok || code == vkFoerBlok) m_list->addVaernFoer();
-            if (code == vkFoerOgEfterBlok) m_list->addVaernEfter();
-            if (code == vkFoerOgEfterRaekke || code == vkFoerRaekke) m_list->addVaernFoerRaekke();
-            if (code == vkFoerOgEfterRaekke) m_list->addVaernEfterRaekke();
-            if (FisAlpha) m_list->updateDelblokInverse();
-            m_list->SetAllParcelsRuteNr();
-            m_list->SetAllParcelsUdenVaernNr();
-            drawSketch();
-            FdesChanged = true;
+            changeGuardKind();
         } catch (...) {
             processCurrentException();
         }
@@ -376,6 +347,8 @@ void TdlDesignGuide::buildUi()
     pgc->addTab(vaern, QStringLiteral("Værn"));
     connect(pgc, &QTabWidget::currentChanged, this, [this](int page) {
         btnOpdater->setEnabled(page != pgVaern);
+        // The rows offered follow the replicates and levels chosen on the other pages.
+        if (page == pgGent && m_started) rebuildRows();
         if (page == pgLed) {
             lblLedMsg->setText(levelsLocked() ? t(QStringLiteral("string.BeskedAendreAntalLedIkkeMulig"),
                                                   QStringLiteral("Antallet af led kan ikke ændres, når forsøget "
@@ -445,8 +418,14 @@ void TdlDesignGuide::buildUi()
     };
     btnOpdater = button("btnOpdater", QStringLiteral("Opdater skitse"), "view-refresh");
     btnStandard = button("btnStandard", QStringLiteral("Tilbage til standard"), "edit-undo");
+    sbTab = button("sbTab", QStringLiteral("Tab"), "x-office-spreadsheet");
+    sbTab->setToolTip(QStringLiteral("Vis tabel med design"));
+    sbLog = button("sbLog", QStringLiteral("Log"), "text-x-generic");
+    sbLog->setToolTip(QStringLiteral("Vis design log"));
+    sbTab->setVisible(false);
+    sbLog->setVisible(false);
     buttons->addStretch(1);
-    auto* help = button("btnHjaelp", QStringLiteral("Hjælp"), "help-contents");
+    btnHjaelp = button("btnHjaelp", QStringLiteral("Hjælp"), "help-contents");
     btnLuk = button("btnLuk", QStringLiteral("&Luk"), "window-close");
     btnOpdater->setShortcut(QKeySequence(Qt::Key_F5));
     connect(btnOpdater, &QPushButton::clicked, this, [this] {
@@ -464,9 +443,126 @@ void TdlDesignGuide::buildUi()
         }
     });
     connect(btnLuk, &QPushButton::clicked, this, [this] { tryClose(); });
-    connect(help, &QPushButton::clicked, this,
-            [] { Services::shell().openUrl(QUrl(QStringLiteral("https://fennaro.example/help/designwizzard.html"))); });
+    connect(btnHjaelp, &QPushButton::clicked, this, [this] { m_host->showHelp(QStringLiteral("designwizzard")); });
+    for (auto [b, op] : {std::pair{sbTab, &TdlDesignGuide::showTable}, std::pair{sbLog, &TdlDesignGuide::showLog}})
+        connect(b, &QPushButton::clicked, this, [this, op] {
+            try {
+                (this->*op)();
+            } catch (...) {
+                processCurrentException();
+            }
+        });
     outer->addLayout(buttons);
+}
+
+void TdlDesignGuide::keyPressEvent(QKeyEvent* event)
+{
+    // Escape on a drop-down is the drop-down's; it never closes the whole wizard.
+    if (event->key() == Qt::Key_Escape && qobject_cast<QComboBox*>(focusWidget())) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TdlDesignGuide::changeGuardKind()
+{
+    if (!m_started || m_list->Count() == 0) return;
+    // A refusal leaves the kind the guards were made by, so the pair saved always agrees.
+    auto refuse = [this](const QString& text) {
+        const QSignalBlocker b(cbVaern);
+        cbVaern->setCurrentIndex(m_guardIndex);
+        Services::prompt().inform(text);
+    };
+    const bool locked = m_list->antGent() < m_list->antRaek();
+    if (locked && m_list->parcford() == TParcford::systema) {
+        refuse(t(QStringLiteral("string.BeskedAendreVaerneIkkeMuligPgaForMangeRaekker"),
+                 QStringLiteral("Værn kan ikke ændres, når forsøget har flere rækker end gentagelser.")));
+        return;
+    }
+    if (locked && m_list->parcford() == TParcford::alphafak1 && m_list->antFak() > 1) {
+        refuse(t(QStringLiteral("string.BeskedAendreVaerneIkkeMuligPgaAlphaDesign2FaktOgForMangeRaekker"),
+                 QStringLiteral("Værn kan ikke ændres i et alpha design med flere faktorer og flere rækker end "
+                                "gentagelser.")));
+        return;
+    }
+    const int code = guardCode();
+    if (code == vkFoerOgEfterBlok && locked) {
+        refuse(t(QStringLiteral("string.TilfoejVaernFoerOgEfterGentIkkeMulig"),
+                 QStringLiteral("Værn før og efter hver gentagelse kræver mindst lige så mange gentagelser som "
+                                "rækker.")));
+        return;
+    }
+    m_list->removeVaerneRaekker();
+    if (code == vkFoerOgEfterBlok || code == vkFoerBlok) m_list->addVaernFoer();
+    if (code == vkFoerOgEfterBlok) m_list->addVaernEfter();
+    if (code == vkFoerOgEfterRaekke || code == vkFoerRaekke) m_list->addVaernFoerRaekke();
+    if (code == vkFoerOgEfterRaekke) m_list->addVaernEfterRaekke();
+    if (FisAlpha) m_list->updateDelblokInverse();
+    m_list->SetAllParcelsRuteNr();
+    m_list->SetAllParcelsUdenVaernNr();
+    m_guardIndex = cbVaern->currentIndex();
+    drawSketch();
+    params.vaerneRaekker = m_list->vaerneListe();
+    FdesChanged = true;
+}
+
+void TdlDesignGuide::updateFileButtons()
+{
+    const int role = dtmCommon ? dtmCommon->userrole() : 0;
+    const bool national = role == 4 || role == 5;
+    sbTab->setVisible(national);
+    sbLog->setVisible(national && FisAlpha);
+}
+
+void TdlDesignGuide::showTable()
+{
+    const QString path = Paths::localDataDir() + QStringLiteral("design.txt");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QString text = QStringLiteral("intnr\trknr\tparcnr\tblok\tdelblok\tlf2\tlf1\tled\r\n");
+    for (int i = 0; i < m_list->Count(); ++i) {
+        const TParcObj& p = m_list->ParcObj(i);
+        text += QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\r\n")
+                    .arg(p.IntNr())
+                    .arg(p.RkNr())
+                    .arg(p.ParcNr())
+                    .arg(p.GentNr())
+                    .arg(p.DelBlok())
+                    .arg(p.LF2())
+                    .arg(p.LF1())
+                    .arg(plotLabel(p));
+    }
+    QFile f(path);
+    const bool written = f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text.toLocal8Bit()) >= 0;
+    f.close();
+    if (!written || !Services::shell().openUrl(QUrl::fromLocalFile(path)))
+        Services::prompt().warn(t(QStringLiteral("string.parcelListeFejl"),
+                                  QStringLiteral("Det var ikke muligt at vise en parcel tabel for dette forsøg")));
+}
+
+void TdlDesignGuide::showLog()
+{
+    // Nothing made since the wizard opened: the trial's stored listing; else the library's new one.
+    const QString path = TLattixCaller::defaultLogFile();
+    if (!newDesignLog) {
+        QFile::remove(path);
+        ClientDataSet* log = m_host->dataSet(QStringLiteral("cdDesignLog"));
+        if (log) {
+            const bool wasOpen = log->active();
+            if (!wasOpen) log->open();
+            const QString stored =
+                log->isEmpty() ? QString() : log->fieldByName(QStringLiteral("designLog")).asString();
+            if (!wasOpen) log->close();
+            if (!stored.isEmpty()) {
+                QDir().mkpath(QFileInfo(path).absolutePath());
+                QFile f(path);
+                if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(stored.toLocal8Bit());
+            }
+        }
+    }
+    if (!QFile::exists(path) || !Services::shell().openUrl(QUrl::fromLocalFile(path)))
+        Services::prompt().warn(t(QStringLiteral("string.designLogFejl"),
+                                  QStringLiteral("Det var ikke muligt at vise en design log for dette forsøg")));
 }
 
 void TdlDesignGuide::showEvent(QShowEvent* event)
@@ -846,6 +942,7 @@ void TdlDesignGuide::runProduction(bool fromStored)
         RandomStart = l.randomStart();
         edtSeed->setText(QString::number(RandomStart));
     }
+    m_guardIndex = cbVaern->currentIndex();
     if (l.parcford() == TParcford::alphafak1) l.updateDelblokInverse();
     l.SetAllParcelsRuteNr();
     l.SetAllParcelsUdenVaernNr();
@@ -870,6 +967,7 @@ void TdlDesignGuide::drawSketch()
     sketch->setShowMiniBlocks(FisAlpha);
     sketch->setPlan(cols, rows, std::move(cells));
     writeSize();
+    updateFileButtons();
 }
 
 void TdlDesignGuide::writeSize()

@@ -65,6 +65,11 @@ public:
     void backToStandard();
     // Closing with the checks of the button "Luk": true when the window closed.
     bool tryClose();
+    // A change of the guard kind (the choice in cbVaern); a refused change puts back the kind and the guards.
+    void changeGuardKind();
+    // "Tab" (the sketch's plots as a table) and "Log" (the library's listing) in Notepad's stead.
+    void showTable();
+    void showLog();
     void addGuardRow(int parcnr, bool before);
     void deleteGuardRow(int parcnr);
 
@@ -87,11 +92,15 @@ public:
     QPushButton* btnNyRandom = nullptr;
     QPushButton* btnStandard = nullptr;
     QPushButton* btnLuk = nullptr;
+    QPushButton* btnHjaelp = nullptr;
+    QPushButton* sbTab = nullptr;
+    QPushButton* sbLog = nullptr;
     TFieldPlanView* sketch = nullptr;
     QLabel* lblSize = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void reject() override;
 
 private:
@@ -109,6 +118,7 @@ private:
     void runProduction(bool fromStored);
     void produceAlphaOffThread();
     void writeSize();
+    void updateFileButtons();
     int serverInt(const QString& method, const QVariantList& args, int fallback) const;
     int guardCode() const;
     TNumbering numbering() const;
@@ -122,6 +132,7 @@ private:
     bool FormShowed = false;
     bool UpdateReady = false;
     bool m_started = false;
+    int m_guardIndex = -1; // the guard kind the plot list's guards were made by
     QLabel* lblAntFak = nullptr;
     QLabel* lblParcford = nullptr;
     QLabel* lblLedMsg = nullptr;

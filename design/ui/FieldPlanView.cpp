@@ -303,6 +303,7 @@ void TFieldPlanView::mousePressEvent(QMouseEvent* event)
         m_dragFrom = i >= 0 && (!canDrag || canDrag(m_cells[static_cast<size_t>(i)])) ? i : -1;
         m_pressPos = event->position().toPoint();
         m_dragging = false;
+        if (i >= 0) emit plotClicked(i, event->modifiers());
     }
 }
 

@@ -83,6 +83,8 @@ signals:
     // A plot was dropped on another: indexes into cells().
     void dropped(int from, int to);
     void contextMenuAt(const QPoint& globalPos);
+    // A left click on a plot (an index into cells()), with the keys held.
+    void plotClicked(int index, Qt::KeyboardModifiers modifiers);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -81,6 +81,12 @@ void TManuelDesignHighLevel::ImporterDesignFraCSVExcelActionExecute(IDesignHost*
                                     QStringLiteral("Du har ikke rettighed til at importere design i dette forsøg.")));
         return;
     }
+    // An approved design changes only once its approval is undone (the server holds to it too).
+    if (fieldText(host->dataSet(QStringLiteral("cdGrundopl")), QStringLiteral("DES_GODK")) == QLatin1String("Ja")) {
+        Services::prompt().inform(t(QStringLiteral("string.designGodkendt"),
+                                    QStringLiteral("Designet er godkendt; fjern godkendelsen først.")));
+        return;
+    }
     if (host->anyMeasurementData(id)) {
         Services::prompt().ask(PromptKind::Confirmation, QString(),
                                t(QStringLiteral("string.msgImporterManuelDesignDerFindesData"),

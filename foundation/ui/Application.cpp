@@ -1,16 +1,24 @@
 #include "Application.h"
 
+#include "ClientDataSet.h"
 #include "CrashDialog.h"
+#include "EditCommit.h"
 #include "ExceptProcessor.h"
 #include "Frame.h"
 #include "Guard.h"
 #include "QtServices.h"
 #include "ReconcileErrorForm.h"
+#include "RecoveredChanges.h"
 #include "Services.h"
+#include "TdtmCommon.h"
 #include "TranslateForm.h"
+#include "Translation.h"
+#include "Utils.h"
 #include "UtilsUi.h"
+#include "ValueDelegate.h"
 #include "WindowTranslation.h"
 
+#include <QDir>
 #include <QHelpEvent>
 #include <QToolTip>
 
@@ -84,6 +92,39 @@ void installFoundationUi(bool development)
     CrashDialog::setDevelopmentMode(development);
     installCrashDialog();
     setWindowTranslator([](QWidget* w) { translateNewWindow(w); });
+    // A grid cell's refused value goes the way of every other exception (a message, or
+    // the restart of a lost connection), once; the cell stays open with its text.
+    TValueDelegate::setRefusalHandler([](std::exception_ptr e) {
+        GetExceptProcessor()->ProcessException(e);
+        return true;
+    });
+    installRecoveryCollector();
+}
+
+void installRecoveryCollector()
+{
+    // A lost connection keeps what the windows hold: the value still in an editor
+    // and every open window's unsent changes.
+    TdtmCommon::recoveryCollector() = [](TdtmCommon& dm) {
+        if (QWidget* w = QApplication::activeWindow()) commitFocusedEditor(w);
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (auto* ds : top->findChildren<dataset::ClientDataSet*>())
+                if (!ds->providerName().isEmpty()) dm.watchForRecovery(ds);
+    };
+}
+
+void offerRecoveredChanges()
+{
+    for (const QString& folder : recoveredChangeFolders()) {
+        markRecoveredChangesOffered(folder);
+        const QString question =
+            getTranslation(QStringLiteral("global"), QStringLiteral("string.aendringerGemtVedAfbrydelse"),
+                           QStringLiteral("Forbindelsen til serveren blev afbrudt, før nogle ændringer var gemt. De "
+                                          "er gemt i mappen %1.\n\nVil du se dem nu, så du kan indtaste dem igen?"))
+                .arg(QDir::toNativeSeparators(folder));
+        if (Services::prompt().confirm(question))
+            TUtils::ShowTextInNotePad(describeRecoveredChanges(folder), QStringLiteral("unsent"));
+    }
 }
 
 } // namespace fennaro

@@ -19,6 +19,14 @@ public:
 // windows. The program calls it once at start-up.
 void installFoundationUi(bool development);
 
+// A restart after a lost connection first commits the focused editor and keeps
+// the unsent changes of every open window (part of installFoundationUi).
+void installRecoveryCollector();
+
+// After a restart that kept unsent changes: offers each kept folder once, as a
+// list to type in again.
+void offerRecoveredChanges();
+
 // Our crash dialog (report file + message) behind the exception processor.
 void installCrashDialog();
 

@@ -1,16 +1,22 @@
 #include "FieldLinks.h"
 
 #include "ClientDataSet.h"
+#include "DataSetError.h"
+#include "EditCommit.h"
 #include "ExceptProcessor.h"
 #include "Services.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 
 namespace fennaro {
 
@@ -24,6 +30,48 @@ const QDate kNullDate(1900, 1, 1);
 bool hasRecord(const ClientDataSet* ds)
 {
     return ds && ds->active() && !ds->isEmpty();
+}
+
+dataset::FieldValueError::Kind kindOf(FieldType t)
+{
+    switch (t) {
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+        return dataset::FieldValueError::Kind::WholeNumber;
+    case FieldType::Float:
+        return dataset::FieldValueError::Kind::Number;
+    case FieldType::Date:
+    case FieldType::DateTime:
+        return dataset::FieldValueError::Kind::Date;
+    case FieldType::Time:
+        return dataset::FieldValueError::Kind::Time;
+    case FieldType::Boolean:
+        return dataset::FieldValueError::Kind::Boolean;
+    default:
+        return dataset::FieldValueError::Kind::Binary;
+    }
+}
+
+// What the person reads as the field's name: the label beside the editor, else the field's own label.
+QString labelOf(QWidget* w, const dataset::Field& f)
+{
+    if (QWidget* top = w->window())
+        for (const QLabel* l : top->findChildren<QLabel*>())
+            if (l->buddy() == w) {
+                QString t = l->text().remove(u'&').trimmed();
+                if (t.endsWith(u':')) t.chop(1);
+                if (!t.isEmpty()) return t;
+            }
+    return f.displayLabel();
+}
+
+// The person leaves the field: any focus change but the field's own context menu.
+bool leaves(const QObject* field, const QEvent* event)
+{
+    if (event->type() != QEvent::FocusOut) return false;
+    if (static_cast<const QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) return true;
+    const QWidget* popup = QApplication::activePopupWidget();
+    return !popup || popup->parentWidget() != field;
 }
 } // namespace
 
@@ -48,7 +96,18 @@ void TFieldLinks::text(QLineEdit* w, ClientDataSet* ds, const QString& field, bo
     }
     const Link l{w, ds, field, Kind::Text, {}, {}};
     add(l);
-    if (!readOnly) connect(w, &QLineEdit::editingFinished, this, [this, l] { userChanged(l); });
+    if (readOnly) return;
+    connect(w, &QLineEdit::editingFinished, this, [this, l] { userChanged(l); });
+    // Leaving a refused text unchanged does not finish editing again: the check runs on leaving too.
+    watchFocus(w, l);
+}
+
+void TFieldLinks::watchFocus(QWidget* w, const Link& l)
+{
+    w->installEventFilter(this);
+    connect(w, &QObject::destroyed, this,
+            [this, w] { m_focusWatched.removeIf([w](const auto& m) { return m.first == w; }); });
+    m_focusWatched.append({w, l});
 }
 
 void TFieldLinks::check(QCheckBox* w, ClientDataSet* ds, const QString& field, const QString& on, const QString& off)
@@ -63,17 +122,43 @@ void TFieldLinks::memo(QPlainTextEdit* w, ClientDataSet* ds, const QString& fiel
     const Link l{w, ds, field, Kind::Memo, {}, {}};
     add(l);
     // A memo is written when the person leaves it.
-    w->installEventFilter(this);
-    connect(w, &QObject::destroyed, this, [this, w] { m_memos.removeIf([w](const auto& m) { return m.first == w; }); });
-    m_memos.append({w, l});
+    watchFocus(w, l);
 }
 
 bool TFieldLinks::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut)
-        for (const auto& [w, l] : std::as_const(m_memos))
-            if (w == watched) userChanged(l);
+    if (!m_refusing && leaves(watched, event))
+        for (const auto& [w, l] : std::as_const(m_focusWatched)) {
+            if (w != watched) continue;
+            const int before = m_refusals;
+            userChanged(l);
+            // Refused: the field keeps the focus and does not report the editing as finished.
+            if (m_refusals != before) return true;
+        }
     return QObject::eventFilter(watched, event);
+}
+
+void TFieldLinks::refuse(const Link& l, const QString& message)
+{
+    {
+        const QScopedValueRollback busy(m_refusing, true);
+        Services::prompt().warn(message);
+    }
+    refused(l);
+}
+
+void TFieldLinks::refused(const Link& l)
+{
+    ++m_refusals;
+    noteEditRefused();
+    keepFocus(l);
+}
+
+void TFieldLinks::keepFocus(const Link& l)
+{
+    if (!l.w) return;
+    l.w->setFocus(Qt::OtherFocusReason);
+    if (auto* e = qobject_cast<QLineEdit*>(l.w.data())) e->selectAll();
 }
 
 void TFieldLinks::date(QDateEdit* w, ClientDataSet* ds, const QString& field)
@@ -176,15 +261,32 @@ void TFieldLinks::userChanged(const Link& l)
         }
         if (!t.isEmpty()) {
             bool ok = true;
-            if (f->dataType() == FieldType::Integer)
-                v = t.toInt(&ok);
-            else if (f->dataType() == FieldType::Float)
+            switch (f->dataType()) {
+            case FieldType::Integer:
+            case FieldType::LargeInt:
+                v = QLocale().toLongLong(t, &ok);
+                if (!ok) v = t.toLongLong(&ok);
+                break;
+            case FieldType::Float:
                 v = QLocale().toDouble(t, &ok);
-            else
+                if (!ok) v = t.toDouble(&ok);
+                break;
+            case FieldType::Date:
+            case FieldType::DateTime:
+            case FieldType::Time:
+            case FieldType::Boolean:
+                try {
+                    v = f->convert(t);
+                } catch (const dataset::FieldValueError&) {
+                    ok = false;
+                }
+                break;
+            default:
                 v = t;
+            }
             if (!ok) {
-                Services::prompt().warn(QStringLiteral("'%1' er ikke et gyldigt tal.").arg(t));
-                show(l);
+                // The text stays for the person to mend; nothing reaches the record.
+                refuse(l, dataset::FieldValueError::format(labelOf(l.w, *f), t, kindOf(f->dataType())));
                 return;
             }
         }
@@ -214,9 +316,15 @@ void TFieldLinks::userChanged(const Link& l)
         break;
     }
     }
-    runGuarded([&] {
-        if (!write(l.ds, l.field, v)) show(l);
-    });
+    bool refused = false;
+    {
+        const QScopedValueRollback busy(m_refusing, true);
+        refused = !runGuarded([&] {
+            if (!write(l.ds, l.field, v)) show(l);
+        });
+    }
+    // The field's own check turned the value down: the person mends it where it was typed.
+    if (refused) this->refused(l);
 }
 
 } // namespace fennaro

@@ -3,6 +3,8 @@
 // record: they show the record as it moves or changes, and a person's change
 // puts the record into edit and sets the field. A read-only dataset keeps its
 // values (the editor shows them again). Numbers are shown in the locale's form.
+// A text that is not a number or a real date is refused with a message naming
+// the field; the text and the focus stay for the person to mend it.
 
 #include <QList>
 #include <QObject>
@@ -49,13 +51,20 @@ private:
         QString on, off;
     };
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void watchFocus(QWidget* w, const Link& l);
+    // A typed value turned down: the message, then the focus back where it was typed.
+    void refuse(const Link& l, const QString& message);
+    void refused(const Link& l);
+    void keepFocus(const Link& l);
     void add(const Link& l);
     void show(const Link& l);
     void userChanged(const Link& l);
     QList<Link> m_links;
-    QList<std::pair<QObject*, Link>> m_memos;
+    QList<std::pair<QObject*, Link>> m_focusWatched;
     QList<dataset::ClientDataSet*> m_watched;
     bool m_loading = false;
+    int m_refusals = 0;
+    bool m_refusing = false; // a message is up: the focus it takes is not the person leaving
 };
 
 } // namespace fennaro

@@ -1,4 +1,6 @@
 #include "StartMain.h"
+
+#include "EditCommit.h"
 #include "Guard.h"
 
 #include "ClientDataSet.h"
@@ -6,6 +8,7 @@
 #include "Global.h"
 #include "Paths.h"
 #include "ReportsFacade.h"
+#include "Roles.h"
 #include "SettingsStore.h"
 #include "SocketConnection.h"
 #include "Startup.h"
@@ -82,7 +85,8 @@ void TModuleWindow::showEvent(QShowEvent* event)
 
 void TModuleWindow::closeEvent(QCloseEvent* event)
 {
-    if (!canClose()) {
+    // The value still in an editor counts as a change before the window asks to save.
+    if (!commitFocusedEditor(this) || !canClose()) {
         event->ignore();
         return;
     }
@@ -146,11 +150,11 @@ TfrmStartMain::TfrmStartMain(TdtmCommon* dm, QWidget* parent) : QMainWindow(pare
     FAppdataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 
     const int role = m_dm ? m_dm->userrole() : 0;
-    const bool anyRole = role >= 1 && role <= 6;
+    const bool anyRole = remote::isRole(role);
     acStartPcvl->setVisible(anyRole);
     acStartPcQv->setVisible(anyRole);
     acForsoegAdmin->setVisible(anyRole);
-    acEditNorm->setVisible(role >= 3 && role <= 5);
+    acEditNorm->setVisible(remote::roleRights(role).editsNorms);
 
     setWindowTitle(designText(this));
     getTranslationForm(this);

@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "QtTranslations.h"
 #include "SettingsStore.h"
 #include "SocketConnection.h"
 #include "TdtmCommon.h"
@@ -95,6 +96,8 @@ void TfrmStartup::StartUp()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         LoadLanguageStringsFromDatabase(m_dm);
+        // Qt's own buttons and dialogs follow, at start and at every switch.
+        installQtTranslations(m_dm->languageId());
         m_lblInit->setText(m_dm->getTranslation(objectName(), QStringLiteral("lblInit"), QStringLiteral("_")));
     } catch (...) {
         QApplication::restoreOverrideCursor();

@@ -78,7 +78,8 @@ Kind kindOf(QObject* o)
 bool named(QObject* o)
 {
     const QString n = o->objectName();
-    return !n.isEmpty() && !n.startsWith(QLatin1String("qt_"));
+    // Qt's own parts ("qt_...", "_q_..." such as a field's clear button) are not ours to name.
+    return !n.isEmpty() && !n.startsWith(QLatin1String("qt_")) && !n.startsWith(QLatin1String("_q_"));
 }
 
 // Every component the window owns: its descendants, except what a frame or

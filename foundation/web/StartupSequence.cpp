@@ -169,6 +169,7 @@ int TFennaroStartup::runSteps()
     if (wireModules) wireModules(launcher);
     QObject::connect(&launcher, &TfrmStartMain::launcherClosed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     launcher.show();
+    offerRecoveredChanges();
     if (m_e2e) {
         QStringList shown;
         for (QToolButton* b : launcher.findChildren<QToolButton*>())

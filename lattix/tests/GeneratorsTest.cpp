@@ -736,6 +736,74 @@ TEST(Generators, AlphaFactorialLatinizedByColumnPairsGivesADesignWithExactEffici
     }
 }
 
+// Latinized by groups of d contiguous blocks: every long column (one group of
+// replicates, d contiguous blocks) holds each treatment at most once. The
+// balance over the groups alone does not give it (6 x 4 in blocks of 4 with
+// d = 2 came back unbalanced while called Latinized).
+TEST(Generators, AlphaFactorialLatinizedLongColumnsHoldEachTreatmentOnce)
+{
+    struct Case {
+        std::vector<int> levels;
+        int k, r, d;
+        std::vector<int> groupSizes;
+        // false: no connected design is Latinized this way (two replicates in two long columns
+        // split the treatments into two halves that never meet), and none may be claimed
+        bool made;
+    };
+    const Case cases[] = {
+        {{6, 4}, 4, 3, 2, {3}, true},    {{4, 6}, 4, 3, 2, {3}, true},  {{6, 2}, 2, 3, 2, {3}, true},
+        {{2, 3, 4}, 4, 3, 2, {3}, true}, {{6, 4}, 4, 3, 1, {3}, true},  {{6, 4}, 4, 4, 2, {2, 2}, true},
+        {{3, 4}, 3, 2, 2, {2}, false},   {{4, 4}, 4, 2, 2, {2}, false},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        for (int seed : {1, 7, 99, 444}) {
+            TDesignStruct p = combination(LATTIX_BLOCK, 1, LATTIX_ALPHA, 0, 1, 0, 0);
+            p.NumberOfFactors = static_cast<int>(c.levels.size());
+            int v = 1;
+            for (size_t f = 0; f < c.levels.size(); ++f) {
+                p.FactorLevels[f] = c.levels[f];
+                v *= c.levels[f];
+            }
+            p.NumberTreatments = v, p.BlockSize = c.k, p.BlocksPerReplicate = v / c.k;
+            p.Replicates = c.r, p.Replications = c.r;
+            p.Contiguous_by_columns = 1, p.NumberOfContiguousColumns = c.d;
+            p.NumberOfLongColumnGroups = static_cast<int>(c.groupSizes.size());
+            for (size_t g = 0; g < c.groupSizes.size(); ++g)
+                p.LongColumnGroupSizes[g] = c.groupSizes[g];
+            p.SeedNumber = seed;
+            std::string name;
+            for (int l : c.levels)
+                name += std::to_string(l) + " ";
+            SCOPED_TRACE(name + "k=" + std::to_string(c.k) + " r=" + std::to_string(c.r) + " d=" + std::to_string(c.d) +
+                         " seed=" + std::to_string(seed));
+            const Outcome o = run(p, dir, 2000);
+            if (!c.made) {
+                EXPECT_EQ(o.result, 0);
+                EXPECT_NE(o.message.find("long columns"), std::string::npos) << o.message;
+                continue;
+            }
+            ASSERT_EQ(o.result, 1) << o.message;
+            int rep0 = 0;
+            for (int size : c.groupSizes) {
+                for (int u = 0; u < v / c.k / c.d; ++u) {
+                    std::set<int> seen;
+                    int plots = 0;
+                    for (int i = rep0; i < rep0 + size; ++i)
+                        for (int j = 0; j < c.k; ++j)
+                            for (int b = u * c.d; b < (u + 1) * c.d; ++b) {
+                                seen.insert(o.design[i][j][b]);
+                                ++plots;
+                            }
+                    EXPECT_EQ(static_cast<int>(seen.size()), plots) << "long column " << u;
+                }
+                rep0 += size;
+            }
+            checkOutcome(p, o, planStages(p));
+        }
+    }
+}
+
 TEST(Generators, AlphaFactorialPutsTheWithinBlockLevelsInPlace)
 {
     // 4 x 3 levels in blocks of 3: the second factor is split whole over the

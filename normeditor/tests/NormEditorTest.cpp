@@ -8,10 +8,13 @@
 #include "DbControls.h"
 #include "DlgAddNorm.h"
 #include "DlgEditCountry.h"
+#include "LookupCombo.h"
 #include "NormEdit.h"
 #include "NormPanel.h"
 #include "NormTables.h"
 #include "Paths.h"
+#include "ReconcileErrorForm.h"
+#include "ReconcileHandler.h"
 #include "RemoteErrors.h"
 #include "SettingsStore.h"
 #include "SharedConnection.h"
@@ -24,13 +27,20 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTabBar>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -50,10 +60,27 @@ protected:
         ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
         ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
         m_services = std::make_unique<ScopedServices>(&m_prompt, nullptr, nullptr, nullptr);
+        // The reconcile dialog answers as the test says, and tells what it showed.
+        TReconcileErrorForm::install();
+        TReconcileErrorForm::setRunner([this](QDialog* d) {
+            auto& f = static_cast<TReconcileErrorForm&>(*d);
+            m_reconciled.append(&f);
+            m_reconcileShown = f.meErrorMsg->toPlainText();
+            m_reconcileFields.clear();
+            for (int r = 0; r < f.grValues->rowCount(); ++r)
+                m_reconcileFields.append(f.grValues->item(r, 0)->text() + u'=' + f.grValues->item(r, 1)->text() + u'/' +
+                                         f.grValues->item(r, 2)->text());
+            if (qEnvironmentVariableIsSet("FENNARO_SCREENSHOT_RECONCILE"))
+                f.grab().save(qEnvironmentVariable("FENNARO_SCREENSHOT_RECONCILE"));
+            f.findChild<QRadioButton*>(m_reconcileAnswer)->setChecked(true);
+            return int(QDialog::Accepted);
+        });
         login(QStringLiteral("eva"));
     }
     void TearDown() override
     {
+        TReconcileErrorForm::setRunner({});
+        setReconcileDialog({});
         delete m_window.data();
         m_dm.reset();
         m_common.reset();
@@ -89,6 +116,24 @@ protected:
         return m_window;
     }
     bool go(ClientDataSet* ds, const QString& lsnnr) { return ds->locate(QStringLiteral("lsnnr"), lsnnr); }
+    // A read or write of the server's database file, beside the server.
+    QVariant db(const QString& sql, const QVariantList& values = {})
+    {
+        QVariant v;
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+            d.setDatabaseName(m_server.dbPath());
+            EXPECT_TRUE(d.open());
+            QSqlQuery q(d);
+            q.prepare(sql);
+            for (const QVariant& x : values)
+                q.addBindValue(x);
+            EXPECT_TRUE(q.exec()) << sql.toStdString();
+            if (q.next()) v = q.value(0);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("check"));
+        return v;
+    }
 
     QTemporaryDir m_dir;
     AppServerProcess m_server;
@@ -97,6 +142,10 @@ protected:
     std::unique_ptr<TdtmCommon> m_common;
     std::unique_ptr<TdtmNormer> m_dm;
     QPointer<TfrmNormEdit> m_window;
+    QString m_reconcileAnswer = u"rbSkip"_qs;
+    QList<void*> m_reconciled;
+    QString m_reconcileShown;
+    QStringList m_reconcileFields;
 };
 
 // Every table opens with the fields its panel is built from, and the panel's
@@ -257,6 +306,66 @@ TEST_F(NormEditor, AddingAnItem)
     }
 }
 
+// Every table's edit provider saves a changed text, the text of a new item and the
+// text of a language the item had no row for, each once, in the table and in the
+// register's copies that triggers keep.
+TEST_F(NormEditor, EveryTableSavesAChangedTextANewItemAndANewLanguageRow)
+{
+    for (const NormTableDef& t : normTables()) {
+        SCOPED_TRACE(t.listEntry.toStdString());
+        const QString nn = QStringLiteral("%1").arg(t.nr, 2, 10, QLatin1Char('0'));
+        const QString textOf = QStringLiteral("SELECT l.lsnbet FROM norm%1_language l JOIN norm%1_common c ON c.id = "
+                                              "l.norm%1_common_id WHERE c.lsnnr = ? AND l.languageid = 'da'")
+                                   .arg(nn);
+        ClientDataSet* ds = open(t.nr);
+        ASSERT_TRUE(ds->locate(u"owner"_qs, u"DK"_qs)) << "a Danish item";
+        const QString item = ds->fieldByName(u"lsnnr"_qs).asString();
+        const auto save = [&](const QString& lsnnr, const QString& text) {
+            ds->refresh();
+            ASSERT_TRUE(go(ds, lsnnr));
+            ds->edit();
+            ds->fieldByName(u"lsnbet"_qs).setValue(text);
+            ds->post();
+            m_prompt.asked.clear();
+            EXPECT_EQ(ds->applyUpdates(0), 0)
+                << (m_prompt.asked.isEmpty() ? std::string() : m_prompt.asked.last().text.toStdString());
+            EXPECT_EQ(db(textOf, {lsnnr}).toString(), text);
+        };
+
+        // 1. A changed text.
+        save(item, QStringLiteral("Ændret tekst %1").arg(nn));
+
+        // 2. A new item's text.
+        if (t.canAdd()) {
+            const QString group = t.nr == 2                  ? ds->fieldByName(u"PROGRBET"_qs).asString()
+                                  : ds->findField(u"GRP"_qs) ? ds->fieldByName(u"GRP"_qs).asString()
+                                                             : QString();
+            QVariantList args{u"norm"_qs + nn, u"DK"_qs, group, QString()};
+            m_dm->shConNormer()->invoke(u"addNorm"_qs, args);
+            const QString added = args.at(3).toString();
+            ASSERT_TRUE(added.startsWith(nn)) << added.toStdString();
+            save(added, QStringLiteral("Ny emne %1").arg(nn));
+        }
+
+        // 3. A language the item has no row for gets one.
+        db(QStringLiteral("DELETE FROM norm%1_language WHERE languageid = 'da' AND norm%1_common_id = (SELECT id FROM "
+                          "norm%1_common WHERE lsnnr = ?)")
+               .arg(nn),
+           {item});
+        save(item, QStringLiteral("Ny sprogrække %1").arg(nn));
+        EXPECT_EQ(db(QStringLiteral("SELECT count(*) FROM norm%1_language l JOIN norm%1_common c ON c.id = "
+                                    "l.norm%1_common_id WHERE c.lsnnr = ? AND l.languageid = 'da'")
+                         .arg(nn),
+                     {item})
+                      .toInt(),
+                  1);
+    }
+    // The crops' texts reach the register's copy.
+    EXPECT_EQ(
+        db(u"SELECT lsnbet FROM norm01_text WHERE languageid = 'da' AND lsnbet = 'Ny sprogrække 01'"_qs).toString(),
+        u"Ny sprogrække 01");
+}
+
 // The sample fraction and the fertiliser-sample flag edited here reach the register's
 // and the trial plan's copy of norm 07.
 TEST_F(NormEditor, Norm07FractionAndSampleFlagReachTheRegistersCopy)
@@ -336,6 +445,128 @@ TEST_F(NormEditor, WindowOpensTablesWithOwnerRule)
     EXPECT_FALSE(w->acSyncroniseNorm05->isEnabled());
 }
 
+// The lookups of groups and levels of norms 05 to 07 are Danish for every user; a
+// lookup combo of an item owned by another country can be opened and read but not
+// changed; the keys that drop a writable one down include Æ, Ø and Å; a label
+// without a translation shows its key.
+TEST_F(NormEditor, LookupCombosLabelsAndTheOwnerRule)
+{
+    struct Key {
+        int key;
+        bool drops;
+    };
+    for (const Key& k : {Key{Qt::Key_Up, true}, Key{Qt::Key_Down, true}, Key{Qt::Key_5, true}, Key{Qt::Key_A, true},
+                         Key{Qt::Key_Z, true}, Key{Qt::Key_AE, true}, Key{Qt::Key_Ooblique, true},
+                         Key{Qt::Key_Aring, true}, Key{230, true}, Key{231, false}, Key{Qt::Key_Space, false},
+                         Key{Qt::Key_Tab, false}, Key{Qt::Key_Escape, false}, Key{Qt::Key_Left, false}}) {
+        SCOPED_TRACE(k.key);
+        EXPECT_EQ(lookupDropDownKey(k.key), k.drops);
+    }
+
+    db(u"DELETE FROM language_strings WHERE application_module = 'frmNormEdit' AND text_name = "
+       "'cdNorm09_edit.lsnbet'"_qs);
+    login(u"dan"_qs); // English, in Denmark
+    TfrmNormEdit* w = window();
+    ASSERT_TRUE(w->selectTable(7));
+    EXPECT_EQ(dtmNormer->cdNorm07Groups()->recordCount(),
+              db(u"SELECT count(*) FROM norm07_groups WHERE languageid = 'da'"_qs).toInt());
+    auto* level = qobject_cast<TwwDBLookupCombo*>(w->panelControl(u"level_name_RW"_qs));
+    ASSERT_TRUE(level);
+    ASSERT_GT(level->count(), 0);
+    EXPECT_EQ(level->itemText(0),
+              db(u"SELECT level_name FROM norm07_levels WHERE languageid = 'da' ORDER BY level_name"_qs).toString());
+    ClientDataSet* ds = w->editDataSet();
+    ASSERT_TRUE(go(ds, u"070001"_qs)); // Danish
+    EXPECT_FALSE(level->isReadOnly());
+    ASSERT_TRUE(go(ds, u"070004"_qs)); // Norwegian
+    EXPECT_TRUE(level->isEnabled()) << "its list can be opened and read";
+    EXPECT_TRUE(level->isReadOnly());
+    const QVariant before = ds->fieldByName(u"NIVEAU"_qs).value();
+    const int other = level->currentIndex() == 0 ? 1 : 0;
+    emit level->activated(other);
+    EXPECT_EQ(ds->fieldByName(u"NIVEAU"_qs).value(), before);
+    EXPECT_EQ(ds->changeCount(), 0);
+    EXPECT_EQ(ds->state(), dataset::DataSetState::Browse);
+
+    ASSERT_TRUE(w->selectTable(9));
+    auto* label = w->findChild<QLabel*>(u"lbl_lsnbet"_qs);
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), u"cdNorm09_edit.lsnbet");
+}
+
+// A number field of the panel refuses what is not a number with a message naming it,
+// keeps the focus and stores nothing; a number is stored.
+TEST_F(NormEditor, PanelRefusesANonNumberInANumberField)
+{
+    TfrmNormEdit* w = window();
+    ClientDataSet* ds = w->editDataSet();
+    ASSERT_TRUE(go(ds, u"1"_qs)); // Vinterhvede
+    struct Case {
+        const char* control;
+        const char* typed;
+        const char* message; // empty: stored
+        const char* column;
+    };
+    const Case cases[] = {{"VAEGT_RW", "abc", "\"abc\" er ikke et gyldigt tal.", "vaegt"},
+                          {"VAEGT_RW", "12x", "\"12x\" er ikke et gyldigt tal.", "vaegt"},
+                          {"STARTAAR_RW", "abc", "abc", "startaar"},
+                          {"VAEGT_RW", "1100", "", "vaegt"},
+                          {"STARTAAR_RW", "2001", "", "startaar"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        SCOPED_TRACE(c.typed);
+        auto* e = qobject_cast<TDBEdit*>(w->panelControl(QString::fromLatin1(c.control)));
+        ASSERT_TRUE(e);
+        const QString column = QString::fromLatin1(c.column);
+        const QVariant stored = db(u"SELECT %1 FROM norm01_common WHERE lsnnr = '1'"_qs.arg(column));
+        m_prompt.asked.clear();
+        e->setFocus();
+        e->setText(QString::fromUtf8(c.typed));
+        emit e->editingFinished();
+        QCoreApplication::processEvents();
+        if (*c.message) {
+            ASSERT_EQ(m_prompt.asked.size(), 1);
+            EXPECT_TRUE(m_prompt.asked.first().text.contains(QString::fromUtf8(c.message)))
+                << m_prompt.asked.first().text.toStdString();
+            EXPECT_EQ(e->text(), stored.toString()) << "the stored value is shown again";
+            EXPECT_TRUE(e->hasFocus()) << "the focus stays to take a correction";
+            EXPECT_EQ(ds->changeCount(), 0);
+            ds->cancel();
+        } else {
+            EXPECT_TRUE(m_prompt.asked.isEmpty());
+            ASSERT_TRUE(dtmCommon->updateDataset(ds));
+        }
+        const QVariant now = db(u"SELECT %1 FROM norm01_common WHERE lsnnr = '1'"_qs.arg(column));
+        if (*c.message)
+            EXPECT_EQ(now, stored);
+        else
+            EXPECT_EQ(now.toString(), QString::fromUtf8(c.typed));
+    }
+}
+
+// Opened as the first time, the window shows every part and fits the smaller screens.
+TEST_F(NormEditor, WindowShowsAllItsPartsAndFits)
+{
+    TfrmNormEdit* w = window();
+    for (const QSize screen : {QSize(1280, 800), QSize(1366, 768)}) {
+        EXPECT_LE(w->width(), screen.width());
+        EXPECT_LE(w->height(), screen.height() - 40); // the task bar
+        EXPECT_LE(w->minimumSizeHint().width(), screen.width());
+        EXPECT_LE(w->minimumSizeHint().height(), screen.height() - 40);
+    }
+    for (QWidget* part : {static_cast<QWidget*>(w->cbNormSelect), static_cast<QWidget*>(w->edtFind),
+                          static_cast<QWidget*>(w->grNormList), w->pnLeft, w->pnRight,
+                          static_cast<QWidget*>(w->FScrollBox), static_cast<QWidget*>(w->cbActiveCountry)}) {
+        ASSERT_TRUE(part);
+        SCOPED_TRACE(part->objectName().toStdString());
+        EXPECT_TRUE(part->isVisibleTo(w));
+        EXPECT_GT(part->width(), 20);
+        EXPECT_GT(part->height(), 10);
+    }
+    EXPECT_GE(w->grNormList->model()->rowCount(), 2);
+    if (qEnvironmentVariableIsSet("FENNARO_SCREENSHOT")) w->grab().save(qEnvironmentVariable("FENNARO_SCREENSHOT"));
+}
+
 // The list's filter takes the row's value as it is: a quote in it filters like any other text.
 TEST_F(NormEditor, FilterOnAValueWithAQuote)
 {
@@ -377,6 +608,37 @@ TEST_F(NormEditor, FailedSaveRefusesTableChangeAndClose)
     ds->cancelUpdates();
     EXPECT_TRUE(w->selectTable(3));
     EXPECT_EQ(w->activeNormNr(), 3);
+}
+
+// A save the server refuses shows the standard reconcile dialog with the row's fields;
+// its answer keeps or drops the change.
+TEST_F(NormEditor, ASaveConflictShowsTheReconcileDialog)
+{
+    TfrmNormEdit* w = window();
+    ASSERT_TRUE(w->selectTable(5));
+    ClientDataSet* ds = w->editDataSet();
+    struct Case {
+        const char* answer;
+        int changesAfter;
+    };
+    for (const Case& c : {Case{"rbSkip", 1}, Case{"rbCancel", 0}}) {
+        SCOPED_TRACE(c.answer);
+        m_reconcileAnswer = QString::fromLatin1(c.answer);
+        m_reconciled.clear();
+        m_prompt.asked.clear();
+        ASSERT_TRUE(go(ds, u"050004"_qs)); // owned by NO
+        ds->edit();
+        ds->fieldByName(u"FIRMA"_qs).setValue(u"Not ours"_qs);
+        ds->post();
+        EXPECT_FALSE(dtmCommon->updateDataset(ds));
+        ASSERT_EQ(m_reconciled.size(), 1) << "one dialog, no plain message";
+        EXPECT_TRUE(m_prompt.asked.isEmpty());
+        EXPECT_TRUE(m_reconcileShown.contains(u"owned by NO")) << m_reconcileShown.toStdString();
+        EXPECT_TRUE(m_reconcileFields.filter(u"FIRMA=Not ours/"_qs).size() == 1)
+            << m_reconcileFields.join(u' ').toStdString();
+        EXPECT_EQ(ds->changeCount(), c.changesAfter);
+        ds->cancelUpdates();
+    }
 }
 
 // A saved layout naming a field the table lacks is ignored; a known one is used.

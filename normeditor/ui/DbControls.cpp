@@ -5,6 +5,7 @@
 #include "Services.h"
 
 #include <QApplication>
+#include <QTimer>
 
 namespace fennaro::normeditor {
 
@@ -99,7 +100,16 @@ void TDBEdit::commit()
     m_loading = true;
     const bool ok = m_link->write(text(), true);
     m_loading = false;
-    if (!ok) refresh();
+    if (ok) return;
+    // Refused (the reason has been shown): nothing is stored, the edit shows the stored
+    // value again and gets the focus back to take a correction. Showing the stored value
+    // keeps a second refused edit from taking the focus back in turn.
+    refresh();
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible()) return;
+        setFocus(Qt::OtherFocusReason);
+        selectAll();
+    });
 }
 
 // --- check box ---

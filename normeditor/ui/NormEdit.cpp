@@ -62,6 +62,12 @@ struct MsgWaitScope {
 
 } // namespace
 
+bool lookupDropDownKey(int key)
+{
+    return key == Qt::Key_Up || key == Qt::Key_Down || (key >= Qt::Key_0 && key <= Qt::Key_9) ||
+           (key >= Qt::Key_A && key <= 230);
+}
+
 // --- the item list ------------------------------------------------------------------
 
 NormListModel::NormListModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -544,8 +550,10 @@ QWidget* TfrmNormEdit::addEdit(QWidget* parent, const PanelRow& row, ClientDataS
     auto* grid = static_cast<QGridLayout*>(parent->layout());
     const QString key = row.labelKey;
     if (TTranslator::instance().addTranslateMode()) addTransLation(kModule, key, row.fieldName);
+    // Untranslated, the label shows its key (so a translator sees what is missing);
+    // translated as "_", the field's display label.
     QString caption = translation(key, QStringLiteral("_"));
-    if (caption == u"_" || caption == key) caption = ds->fieldByName(row.fieldName).displayLabel();
+    if (caption == u"_") caption = ds->fieldByName(row.fieldName).displayLabel();
     auto* label = new QLabel(caption, parent);
     label->setObjectName(QStringLiteral("lbl_") + (country ? QStringLiteral("country_") : QString()) + row.fieldName);
     grid->addWidget(label, gridRow, 0);
@@ -574,6 +582,8 @@ QWidget* TfrmNormEdit::addEdit(QWidget* parent, const PanelRow& row, ClientDataS
         c->setSelected({f.lookupResultField() + QStringLiteral("\t") + QString::number(row.widthChars)});
         c->setDataSource(ds);
         c->setDataField(f.keyFields());
+        c->setReadOnly(row.readOnly);
+        setReadOnlyLook(c, row.readOnly);
         c->installEventFilter(this);
         width(c);
         control = c;
@@ -723,7 +733,9 @@ void TfrmNormEdit::saetReadOnlyFields()
         if (auto* e = qobject_cast<TDBEdit*>(w)) {
             e->setDataReadOnly(!own);
         } else if (auto* c = qobject_cast<TwwDBLookupCombo*>(w)) {
-            c->setEnabled(own);
+            // Read-only, not disabled: its list can still be opened and read.
+            c->setReadOnly(!own);
+            setReadOnlyLook(c, !own);
         }
     }
 }
@@ -906,13 +918,12 @@ bool TfrmNormEdit::eventFilter(QObject* o, QEvent* e)
                 ds->next();
             return true;
         }
-        // Lookup combos of the panel open their list on arrows, digits and letters.
-        if (auto* c = qobject_cast<TwwDBLookupCombo*>(o); c && c->isEnabled()) {
-            const int key = k->key();
-            if (key == Qt::Key_Up || key == Qt::Key_Down || (key >= Qt::Key_0 && key <= Qt::Key_9) ||
-                (key >= Qt::Key_A && key <= Qt::Key_Z)) {
+        // A writable lookup combo of the panel opens its list on the arrows, the digits and
+        // every character code from A up to 230, the Danish letters Æ, Ø and Å included.
+        if (auto* c = qobject_cast<TwwDBLookupCombo*>(o); c && c->isEnabled() && !c->isReadOnly()) {
+            if (lookupDropDownKey(k->key())) {
                 c->showPopup();
-                return key == Qt::Key_Up || key == Qt::Key_Down;
+                return k->key() == Qt::Key_Up || k->key() == Qt::Key_Down;
             }
         }
     }

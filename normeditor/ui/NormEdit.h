@@ -32,6 +32,10 @@ namespace fennaro::normeditor {
 class TdtmNormer;
 struct NormTableDef;
 
+// The keys that drop a writable lookup combo's list down: the arrows, the digits and the
+// character codes from A up to 230 (Qt's codes of Latin-1 letters are their own: Æ 198, Ø 216, Å 197).
+bool lookupDropDownKey(int key);
+
 // The item list: one column per listed field of the edit dataset.
 class NormListModel : public QAbstractTableModel {
     Q_OBJECT

@@ -5,23 +5,12 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace fennaro::appserver {
 namespace {
 
 using remote::DatabaseError;
-
-// name, sees all, writes own, writes all, moves own, moves all, norms, national origin, series mode,
-// any country; plans: sees own country's, sees all, writes own unit's, writes those it sees
-const RoleRights kRoles[] = {
-    {"none", false, false, false, false, false, false, false, false, false, false, false, false, false},
-    {"local reader", false, false, false, false, false, false, false, false, false, false, false, false, false},
-    {"local editor", false, true, false, true, false, false, false, false, false, false, false, true, false},
-    {"national reader", false, false, false, false, false, true, true, true, false, true, false, false, false},
-    {"national editor", true, true, true, true, true, true, true, true, false, true, false, true, true},
-    {"administrator", true, true, true, true, true, true, true, true, true, false, true, true, true},
-    {"local editor with national view", true, true, false, true, false, false, false, true, false, true, false, true,
-     false},
-};
 
 const QString kTrue = QStringLiteral("1 = 1");
 const QString kFalse = QStringLiteral("0 = 1");
@@ -162,7 +151,7 @@ RowScope RowScope::plan(const QString& planColumn)
 
 const RoleRights& AccessPolicy::rights(int role)
 {
-    return role >= 1 && role <= 6 ? kRoles[role] : kRoles[0];
+    return remote::roleRights(role);
 }
 
 bool AccessPolicy::maySeeUnit(const SessionInfo& s, int unit)
@@ -240,7 +229,7 @@ int AccessPolicy::shownUnit(const CallContext& ctx)
 void AccessPolicy::setShownUnit(CallContext& ctx, int unit)
 {
     // -1 is series mode: one plan's trials of every unit the user sees.
-    if (unit == -1 && !rights(ctx.session.role).seriesMode)
+    if (unit == -1 && !rights(ctx.session.role).nationalView)
         throw remote::ServerMethodError(QStringLiteral("The user may not use series mode"));
     if (unit != -1 && !maySeeUnit(ctx.session, unit))
         throw remote::ServerMethodError(QStringLiteral("The user may not show trial unit %1").arg(unit));
@@ -294,6 +283,53 @@ void AccessPolicy::refuseHiddenTrial(const CallContext& ctx, qint64 id)
 bool AccessPolicy::readOnly(const CallContext& ctx, int unit, int year)
 {
     return !mayWriteUnit(ctx.session, unit) || year < editFromYear(ctx);
+}
+
+namespace {
+
+bool designApproved(const CallContext& ctx, qint64 trialId)
+{
+    return scalar(ctx, QStringLiteral("SELECT DES_GODK FROM kardex WHERE id = :id"), {{QStringLiteral("id"), trialId}})
+               .toString() == QLatin1String("Ja");
+}
+
+// The refusal in the session's language, as the design transformations give it.
+QString designApprovedText(const CallContext& ctx)
+{
+    const QString text = scalar(ctx,
+                                QStringLiteral("SELECT text FROM language_strings WHERE languageid = "
+                                               ":ses_textLanguageId AND application_module = 'DesignServer' AND "
+                                               "text_name = 'string.designGodkendt'"),
+                                {})
+                             .toString();
+    return text.isEmpty() ? QStringLiteral("The design is approved; remove the approval first.") : text;
+}
+
+// What a swap and an error mark change on a plot of an approved design.
+bool swapColumn(const QString& column)
+{
+    static const QStringList kColumns = {
+        QStringLiteral("GENT"),     QStringLiteral("DELBLOK"), QStringLiteral("LF1"),
+        QStringLiteral("LF2"),      QStringLiteral("LF3"),     QStringLiteral("LF4"),
+        QStringLiteral("PARCTYPE"), QStringLiteral("RUTENR"),  QStringLiteral("UdenVaernNr")};
+    return kColumns.contains(column, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+QString AccessPolicy::designLockRefusal(const CallContext& ctx, DesignLock lock, qint64 trialId, char kind,
+                                        const QStringList& changedColumns)
+{
+    if (lock == DesignLock::None || !designApproved(ctx, trialId)) return {};
+    if (lock == DesignLock::Plots && kind == 'M' &&
+        std::all_of(changedColumns.begin(), changedColumns.end(), swapColumn))
+        return {};
+    return designApprovedText(ctx);
+}
+
+void AccessPolicy::requireOpenDesign(const CallContext& ctx, qint64 trialId)
+{
+    if (designApproved(ctx, trialId)) throw remote::ServerMethodError(designApprovedText(ctx));
 }
 
 QString AccessPolicy::writeRefusalFor(const RowScope& scope, const SessionInfo& s)

@@ -12,36 +12,13 @@
 // rights below); norm tables have no unit but an owner country.
 
 #include "Registry.h"
+#include "Roles.h"
 
 namespace fennaro::appserver {
 
-// The login roles (users.user_role).
-enum class Role {
-    LocalReader = 1,      // reads its own unit
-    LocalEditor = 2,      // reads and writes its own unit
-    NationalReader = 3,   // reads its own unit; edits norms
-    NationalEditor = 4,   // reads and writes every unit; edits norms
-    Administrator = 5,    // as national editor
-    LocalWithNational = 6 // reads every unit, writes its own
-};
-
-struct RoleRights {
-    const char* name = "";
-    bool seesAllUnits = false;
-    bool writesOwnUnit = false;
-    bool writesAllUnits = false;
-    bool movesOwnUnitTrials = false;
-    bool movesAllTrials = false;
-    bool editsNorms = false;
-    bool nationalOrigin = false;    // measurements stamped "E" (national) instead of "C"
-    bool seriesMode = false;        // may list one plan's trials of every unit it sees (shown unit -1)
-    bool choosesAnyCountry = false; // its unit list holds every country's units, not its own country's
-    // Trial plans (RowScope::Rights::Plans): units whose plans it sees, plans it writes.
-    bool seesCountrysPlans = false;  // the plans of every unit of its own country
-    bool seesAllPlans = false;       // the plans of every unit
-    bool writesOwnUnitPlans = false; // writes the plans of its own unit
-    bool writesSeenPlans = false;    // writes every plan it sees
-};
+// The roles and their rights are one table shared with the client (platform/remote/Roles.h).
+using remote::Role;
+using remote::RoleRights;
 
 class AccessPolicy {
 public:
@@ -86,6 +63,14 @@ public:
     static void refuseHiddenTrial(const CallContext& ctx, qint64 id);
     // The register's read-only state for the shown unit and a host year.
     static bool readOnly(const CallContext& ctx, int unit, int year);
+
+    // The approved-design lock: a trial whose design is approved keeps its plots and
+    // has no design-parameter row until the approval is undone. Empty when the
+    // write may go (kind 'I', 'M' or 'D'; the names of the columns a modify changes).
+    static QString designLockRefusal(const CallContext& ctx, DesignLock lock, qint64 trialId, char kind,
+                                     const QStringList& changedColumns);
+    // Methods that replace or make a trial's design refuse an approved one.
+    static void requireOpenDesign(const CallContext& ctx, qint64 trialId);
 
     // Empty when the role may write rows of the scope's kind somewhere; otherwise why it may not.
     static QString writeRefusalFor(const RowScope& scope, const SessionInfo& s);

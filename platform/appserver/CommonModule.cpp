@@ -5,6 +5,7 @@
 #include "AccessPolicy.h"
 #include "AppServer.h"
 #include "Database.h"
+#include "ModuleKit.h"
 #include "Modules.h"
 #include "Passwords.h"
 #include "RemoteErrors.h"
@@ -22,9 +23,9 @@ using remote::FieldType;
 using remote::ServerMethodError;
 
 const QString kCommon;
-const QString kRdmServer = QStringLiteral("rdmMidasServer");
-const QString kRdmNormer = QStringLiteral("rdmMidasNormer");
-const QString kRdmTrialPlan = QStringLiteral("rdmMidasTrialPlan");
+const QString kRdmServer = kit::moduleName(kit::Module::Register);
+const QString kRdmNormer = kit::moduleName(kit::Module::Norms);
+const QString kRdmTrialPlan = kit::moduleName(kit::Module::TrialPlan);
 
 QString setting(CallContext& ctx, const QString& name)
 {

@@ -7,6 +7,7 @@
 
 #include "AccessPolicy.h"
 #include "Database.h"
+#include "ModuleKit.h"
 #include "Modules.h"
 #include "RemoteErrors.h"
 
@@ -30,7 +31,7 @@ using remote::DatabaseError;
 using remote::FieldType;
 using remote::ServerMethodError;
 
-const QString kRdmServer = QStringLiteral("rdmMidasServer");
+const QString kRdmServer = kit::moduleName(kit::Module::Register);
 const QString kTextModule = QStringLiteral("DesignServer");
 
 // Bounds of an imported text: a field of a few thousand plots is far below them.
@@ -54,9 +55,10 @@ bool isGuard(const QString& type)
 {
     return type == QStringLiteral("VÆRN") || type == QStringLiteral("VÆRN_A");
 }
+// Plots that carry a treatment: ordinary, error-treated and measurement plots.
 bool isTreatmentPlot(const QString& type)
 {
-    return type == QStringLiteral("ALM") || type == QStringLiteral("FEJL");
+    return type == QStringLiteral("ALM") || type == QStringLiteral("FEJL") || type == QStringLiteral("MÅLER");
 }
 
 // --- rights ---------------------------------------------------------------------------------
@@ -724,12 +726,14 @@ ImportResult checkAndImport(CallContext& ctx, qint64 id, const QString& text)
         normaliseNumberText(plots.front().lbnr) != normaliseNumberText(facts.lbnr))
         err.add(13, QStringLiteral("The file holds plan %1 serial number %2; this trial is plan %3 serial number %4.")
                         .arg(plots.front().plannr, plots.front().lbnr, facts.plannr, facts.lbnr));
-    if (plots.front().v[cIntNr] != 1)
-        err.add(6, QStringLiteral("Line %1: internal number %2; the first must be 1.")
+    // Stored designs may have gaps in their internal numbers (measurements refer to
+    // them), so an export imports again as it is: numbers from 1, each above the one before.
+    if (plots.front().v[cIntNr] < 1)
+        err.add(6, QStringLiteral("Line %1: internal number %2; the first must be at least 1.")
                        .arg(plots.front().line)
                        .arg(plots.front().v[cIntNr]));
     for (size_t i = 1; i < plots.size(); ++i)
-        if (plots[i].v[cIntNr] != plots[i - 1].v[cIntNr] + 1) {
+        if (plots[i].v[cIntNr] <= plots[i - 1].v[cIntNr]) {
             err.add(5, QStringLiteral("Line %1: internal number %2 follows %3.")
                            .arg(plots[i].line)
                            .arg(plots[i].v[cIntNr])
@@ -755,7 +759,9 @@ ImportResult checkAndImport(CallContext& ctx, qint64 id, const QString& text)
     std::map<int, int> perReplicate;
     for (const CsvPlot& p : plots) {
         const int* lf = p.v + cLf1;
-        if (p.v[cRk] < 1 || p.v[cParc] < 1) {
+        // A guard plot not placed in the field (row and plot 0) is kept as stored.
+        const bool unplacedGuard = isGuard(p.type) && p.v[cRk] == 0 && p.v[cParc] == 0;
+        if (!unplacedGuard && (p.v[cRk] < 1 || p.v[cParc] < 1)) {
             err.add(1, QStringLiteral("Line %1: row %2 and plot %3 must both be from 1 to %4.")
                            .arg(p.line)
                            .arg(p.v[cRk])
@@ -763,7 +769,8 @@ ImportResult checkAndImport(CallContext& ctx, qint64 id, const QString& text)
                            .arg(kMaxPosition));
             continue;
         }
-        const auto at = place.emplace(std::pair{p.v[cRk], p.v[cParc]}, p.line);
+        const auto at =
+            unplacedGuard ? std::pair{place.end(), true} : place.emplace(std::pair{p.v[cRk], p.v[cParc]}, p.line);
         if (!at.second)
             err.add(15, QStringLiteral("Line %1: row %2, plot %3 is also the place of line %4.")
                             .arg(p.line)
@@ -781,7 +788,7 @@ ImportResult checkAndImport(CallContext& ctx, qint64 id, const QString& text)
             continue;
         }
         if (!isTreatmentPlot(p.type)) {
-            err.add(14, QStringLiteral("Line %1: plot type \"%2\" is not known (ALM, FEJL, VÆRN, VÆRN_A).")
+            err.add(14, QStringLiteral("Line %1: plot type \"%2\" is not known (ALM, FEJL, MÅLER, VÆRN, VÆRN_A).")
                             .arg(p.line)
                             .arg(p.type.left(20)));
             continue;
@@ -900,6 +907,7 @@ void registerCsvMethods(Registry& r)
     imp.call = [](MethodCall& c) {
         const qint64 id = c.args.value(0).toLongLong();
         AccessPolicy::requireWritableTrial(c.ctx, id);
+        AccessPolicy::requireOpenDesign(c.ctx, id);
         const TrialFacts f = trialFacts(c.ctx, id);
         if (!isPlanOwnerOrMore(c.ctx.session, f))
             throw ServerMethodError(serverText(c.ctx, QStringLiteral("string.importIkkeRettighed"),

@@ -4,6 +4,7 @@
 
 #include "AccessPolicy.h"
 #include "Database.h"
+#include "ModuleKit.h"
 #include "Modules.h"
 #include "RemoteErrors.h"
 
@@ -14,7 +15,8 @@ namespace fennaro::appserver {
 
 namespace {
 
-const QString kRdmServer = QStringLiteral("rdmMidasServer");
+const QString kRdmServer = kit::moduleName(kit::Module::Register);
+constexpr int kMaxLevels = 999; // of one factor; far above what a field holds
 
 // The register's read-only roles may look at a design but not change it.
 QString designWriteCheck(const SessionInfo& session)
@@ -27,10 +29,8 @@ QString designWriteCheck(const SessionInfo& session)
 using remote::DatabaseError;
 using remote::ServerMethodError;
 
-void method(Registry& r, const QString& name, std::function<QVariant(MethodCall&)> call, int minArgs, int maxArgs)
-{
-    addMethod(r, kRdmServer, name, std::move(call), minArgs, maxArgs);
-}
+// Methods of this module.
+constexpr kit::MethodsOf method{kit::Module::Register};
 
 // Runs body in one transaction: everything or nothing is written.
 // The design-parameter row of a trial without one: the trial's own design fields,
@@ -52,14 +52,25 @@ void initFsDesign(CallContext& ctx, qint64 id)
          {{QStringLiteral("id"), id}});
 }
 
-// The trial's factor rows for every factor with levels (the treatments are planned per factor).
+// The trial's factor row and its trial treatments, one per level, for a factor with levels;
+// rows already there are kept (the register's treatment pages count the treatments).
 void addExtraFsLed(CallContext& ctx, qint64 id, int faknr, int levels)
 {
     if (faknr < 1 || faknr > 4 || levels < 1) return;
+    const BoundValues v{{QStringLiteral("id"), id}, {QStringLiteral("f"), faknr}};
     exec(ctx,
          QStringLiteral("INSERT INTO fakbet (kardex_id, FAKNR, FAKBET, STATUS) SELECT :id, :f, 'Faktor ' || :f, 'A' "
                         "WHERE NOT EXISTS (SELECT 1 FROM fakbet WHERE kardex_id = :id AND FAKNR = :f)"),
-         {{QStringLiteral("id"), id}, {QStringLiteral("f"), faknr}});
+         v);
+    // A further factor of one level is no factor: the trial's treatments are factor 1's.
+    if (faknr > 1 && levels < 2) return;
+    if (levels > kMaxLevels)
+        throw ServerMethodError(QStringLiteral("Too many levels of factor %1: %2").arg(faknr).arg(levels));
+    for (int led = 1; led <= levels; ++led)
+        exec(ctx,
+             QStringLiteral("INSERT INTO ledtxt (kardex_id, FAKNR, LEDNR) SELECT :id, :f, :l WHERE NOT EXISTS "
+                            "(SELECT 1 FROM ledtxt WHERE kardex_id = :id AND FAKNR = :f AND LEDNR = :l)"),
+             {{QStringLiteral("id"), id}, {QStringLiteral("f"), faknr}, {QStringLiteral("l"), led}});
 }
 
 // Numbers without guards: the plots that are not guards, in internal-number order.
@@ -80,6 +91,7 @@ void registerDesignMethods(Registry& r)
         [](MethodCall& c) {
             const qint64 id = c.args.value(0).toLongLong();
             AccessPolicy::requireWritableTrial(c.ctx, id);
+            AccessPolicy::requireOpenDesign(c.ctx, id);
             initFsDesign(c.ctx, id);
             return QVariant();
         },
@@ -156,9 +168,53 @@ void registerDesignMethods(Registry& r)
 
 } // namespace
 
+// The design-parameter row of a trial whose design is not approved yet.
+void registerDesignParameters(Registry& r)
+{
+    TableSpec t;
+    t.name = QStringLiteral("register.prvfsdesign");
+    t.table = QStringLiteral("fsdesign");
+    const int normal = remote::FlagInWhere | remote::FlagInUpdate;
+    auto column = [normal](const char* name, FieldType type, int size = 0) {
+        return TableColumn{field(QString::fromLatin1(name), type, size, normal), {}};
+    };
+    t.columns = {
+        {field(QStringLiteral("id"), FieldType::Integer, 0,
+               remote::FlagKey | remote::FlagInWhere | remote::FlagAutoKey),
+         {}},
+        column("kardex_id", FieldType::Integer),
+        column("raekker", FieldType::Integer),
+        column("antgent", FieldType::Integer),
+        column("forsnr", FieldType::String, 6),
+        column("faktor1", FieldType::Integer),
+        column("faktor2", FieldType::Integer),
+        column("faktor3", FieldType::Integer),
+        column("faktor4", FieldType::Integer),
+        column("randomno", FieldType::Integer),
+        column("parclgd", FieldType::Float),
+        column("parcbrd", FieldType::Float),
+        column("ledprdelblok", FieldType::Integer),
+        column("vaerneraekker", FieldType::String, 500),
+        column("tommealphaled", FieldType::Integer),
+        column("vaern", FieldType::String, 6),
+    };
+    QStringList names;
+    for (const TableColumn& c : t.columns)
+        names.append(QStringLiteral("t.") + c.field.name);
+    t.selectSql = QStringLiteral("SELECT %1 FROM fsdesign t WHERE t.kardex_id = :pkardexid AND {scope}")
+                      .arg(names.join(QStringLiteral(", ")));
+    t.writeCheck = AccessPolicy::writeRefusal;
+    t.scope = RowScope::trial();
+    t.hostYearLock = true;
+    t.designLock = DesignLock::Parameters;
+    r.addTable(t);
+    r.addProvider({kRdmServer, QStringLiteral("prvfsDesign"), ProviderEntry::Kind::Table, t.name});
+}
+
 void registerDesignModule(Registry& r)
 {
     registerDesignMethods(r);
+    registerDesignParameters(r);
     TableSpec t;
     t.name = QStringLiteral("design");
     t.table = QStringLiteral("design");
@@ -192,6 +248,7 @@ void registerDesignModule(Registry& r)
     // Plots belong to their trial: its unit and host year.
     t.scope = RowScope::trial();
     t.hostYearLock = true;
+    t.designLock = DesignLock::Plots;
     r.addTable(t);
     r.addProvider({kRdmServer, QStringLiteral("prvDesign"), ProviderEntry::Kind::Table, t.name});
 }

@@ -6,6 +6,7 @@
 #include "AccessPolicy.h"
 #include "AppServer.h"
 #include "Database.h"
+#include "ModuleKit.h"
 #include "Modules.h"
 #include "RemoteErrors.h"
 
@@ -15,7 +16,7 @@ namespace fennaro::appserver {
 namespace {
 
 using remote::DatabaseError;
-const QString kRdm = QStringLiteral("rdmMidasServer");
+const QString kRdm = kit::moduleName(kit::Module::Register);
 
 // The trial of a parameter; a parameter out of sight reads as not found.
 qint64 trialOfParm(CallContext& ctx, qint64 parmId)
@@ -26,10 +27,8 @@ qint64 trialOfParm(CallContext& ctx, qint64 parmId)
     return k.toLongLong();
 }
 
-void method(Registry& r, const QString& name, std::function<QVariant(MethodCall&)> call, int minArgs, int maxArgs)
-{
-    addMethod(r, kRdm, name, std::move(call), minArgs, maxArgs);
-}
+// Methods of this module.
+constexpr kit::MethodsOf method{kit::Module::Register};
 
 const char* const kValueTables[] = {"forsmaal", "ledmaal", "parcmaal"};
 

@@ -13,9 +13,11 @@
 #include "AccessPolicy.h"
 #include "AppServer.h"
 #include "Database.h"
+#include "ModuleKit.h"
 #include "Modules.h"
 #include "Providers.h"
 #include "RemoteErrors.h"
+#include "StoredValues.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -29,13 +31,14 @@ using remote::DeltaKind;
 using remote::FieldType;
 using remote::ServerMethodError;
 
-const QString kNormer = QStringLiteral("rdmMidasNormer");
+const QString kNormer = kit::moduleName(kit::Module::Norms);
 
 // --- the tables ---------------------------------------------------------------------
 
 struct Column {
     QString name;
     FieldType type;
+    int size = 0; // text: the most characters the editor's field holds (0: not declared)
 };
 
 struct NormDef {
@@ -59,7 +62,7 @@ struct NormDef {
     }
 };
 
-// "name T, ..." with T one of I (integer), F (float), S (string), B (Boolean).
+// "name T[size], ..." with T one of I (integer), F (float), S (string, size: its most characters), B (Boolean).
 QList<Column> cols(const char* list)
 {
     QList<Column> out;
@@ -67,10 +70,12 @@ QList<Column> cols(const char* list)
         const QStringList p = item.simplified().split(u' ');
         if (p.size() != 2) continue;
         const char t = p.at(1).at(0).toLatin1();
-        out.append({p.at(0), t == 'I'   ? FieldType::Integer
-                             : t == 'F' ? FieldType::Float
-                             : t == 'B' ? FieldType::Boolean
-                                        : FieldType::String});
+        out.append({p.at(0),
+                    t == 'I'   ? FieldType::Integer
+                    : t == 'F' ? FieldType::Float
+                    : t == 'B' ? FieldType::Boolean
+                               : FieldType::String,
+                    t == 'S' ? p.at(1).mid(1).toInt() : 0});
     }
     return out;
 }
@@ -87,34 +92,36 @@ const QList<NormDef>& norms()
             n.country = cols(country);
             d.append(n);
         };
-        add("01", "grp I, enhed S, progrbet S, vaegt S, tficropid I, bayerkode S, scale_id I, latin S",
-            "lsnbet S, beskriv1 S",
+        add("01", "grp I, enhed S5, progrbet S16, vaegt S16, tficropid I, bayerkode S11, scale_id I, latin S46",
+            "lsnbet S40, beskriv1 S30",
             "normpct F, bgrp I, stadiumnormalid I, UdbytteParameter S, FeedGroup S, FeedCode S");
-        add("02", "progrbet S, enhed S, foradler S", "lsnbet S, sorttype S, sorttyp2 S, tidl_hed S, afstam S",
+        add("02", "progrbet S16, enhed S5, foradler S16",
+            "lsnbet S30, sorttype S30, sorttyp2 S30, tidl_hed S30, afstam S55",
             "ANMLDNR S, FORADBET S, ANMNAVN S, AFPROV S, SORTSLST S");
         add("03",
-            "grp I, enhed S, npct F, ppct F, kpct F, mgpct F, cupct F, spct F, napct F, bpct F, mnpct F, ppctv F, "
+            "grp I, enhed S2, npct F, ppct F, kpct F, mgpct F, cupct F, spct F, napct F, bpct F, mnpct F, ppctv F, "
             "mgpcttot F, spcttot F, caco3 F, sepct F",
-            "lsnbet S, beskriv1 S", "FIRMA S");
+            "lsnbet S25, beskriv1 S25", "FIRMA S");
         add("04",
-            "nkgt F, pkgt F, kkgt F, mgkgt F, cugt F, skgt F, nakgt F, bgt F, mngt F, caco3kgt F, enhed S, orgnkgt F",
-            "lsnbet S", "");
-        add("05", "grp I, enhed S, enhed_1000 S, farekl S, firma S, basismiddel B", "lsnbet S", "productid S, pris F");
-        add("06", "grp I", "lsnbet S, beskriv1 S, enhed S", "firma S");
+            "nkgt F, pkgt F, kkgt F, mgkgt F, cugt F, skgt F, nakgt F, bgt F, mngt F, caco3kgt F, enhed S3, orgnkgt F",
+            "lsnbet S30", "");
+        add("05", "grp I, enhed S30, enhed_1000 S30, farekl S100, firma S50, basismiddel B", "lsnbet S60",
+            "productid S, pris F");
+        add("06", "grp I", "lsnbet S30, beskriv1 S30, enhed S5", "firma S");
         add("07",
-            "grp I, niveau S, beregn S, stdflad I, min I, max I, dec I, sort I, fraktion S, gana S, lsdvalg S, "
-            "vgtvar S, formater S, latin S, bayerkode S, steins I, vbredde F, brgntype S, scale_id I",
-            "lsnbet S, beskriv1 S, beskriv2 S, beskriv3 S, beskriv4 S, beskriv5 S",
+            "grp I, niveau S6, beregn S3, stdflad I, min I, max I, dec I, sort I, fraktion S30, gana S1, lsdvalg S3, "
+            "vgtvar S1, formater S5, latin S46, bayerkode S11, steins I, vbredde F, brgntype S1, scale_id I",
+            "lsnbet S30, beskriv1 S30, beskriv2 S40, beskriv3 S13, beskriv4 S50, beskriv5 S64",
             "sortinfo S, labnr S, pose S, varcode S");
-        add("08", "scale_id I, stadium S", "lsnbet S, decbet S, bbch S", "");
-        add("09", "", "lsnbet S", "");
-        add("10", "", "lsnbet S", "");
-        add("11", "", "lsnbet S, afsnits_navn S, tekst S", "");
+        add("08", "scale_id I, stadium S5", "lsnbet S120, decbet S40, bbch S215", "");
+        add("09", "", "lsnbet S40", "");
+        add("10", "", "lsnbet S30", "");
+        add("11", "", "lsnbet S30, afsnits_navn S50, tekst S1830", "");
         add("12",
-            "parcford_kode I, splitplot S, latinized S, antgent I, raekker I, maxf1 I, maxf2 I, maxf3 I, maxf4 I, "
-            "antfak I, mingent I, maxgent I, fastrk S, pcvldes S",
-            "lsnbet S, parcford S", "");
-        add("13", "", "lsnbet S", "");
+            "parcford_kode I, splitplot S3, latinized S3, antgent I, raekker I, maxf1 I, maxf2 I, maxf3 I, maxf4 I, "
+            "antfak I, mingent I, maxgent I, fastrk S3, pcvldes S3",
+            "lsnbet S52, parcford S12", "");
+        add("13", "", "lsnbet S60", "");
         return d;
     }();
     return defs;
@@ -159,6 +166,7 @@ struct EditColumn {
     enum Kind { Key, Fixed, Common, Text, OwnerText } kind;
     QString column;
     FieldType type;
+    int size = 0;
 };
 
 QHash<QString, EditColumn> editColumns(const NormDef& n)
@@ -173,15 +181,15 @@ QHash<QString, EditColumn> editColumns(const NormDef& n)
     put(QStringLiteral("created"), {EditColumn::Fixed, {}, FieldType::DateTime});
     put(QStringLiteral("rettet"), {EditColumn::Fixed, {}, FieldType::DateTime});
     const FieldType yearType = n.nr == u"06" ? FieldType::Float : FieldType::Integer;
-    put(QStringLiteral("udgaaet"), {EditColumn::Common, QStringLiteral("udgaaet"), FieldType::String});
+    put(QStringLiteral("udgaaet"), {EditColumn::Common, QStringLiteral("udgaaet"), FieldType::String, 3});
     put(QStringLiteral("startaar"), {EditColumn::Common, QStringLiteral("startaar"), yearType});
     put(QStringLiteral("slutaar"), {EditColumn::Common, QStringLiteral("slutaar"), yearType});
     for (const Column& c : n.common)
-        put(c.name, {EditColumn::Common, c.name, c.type});
+        put(c.name, {EditColumn::Common, c.name, c.type, c.size});
     for (const Column& c : n.language) {
-        put(c.name, {EditColumn::Text, c.name, c.type});
+        put(c.name, {EditColumn::Text, c.name, c.type, c.size});
         if (c.name == u"lsnbet" || c.name == u"beskriv1")
-            put(QStringLiteral("owner") + c.name, {EditColumn::OwnerText, c.name, c.type});
+            put(QStringLiteral("owner") + c.name, {EditColumn::OwnerText, c.name, c.type, c.size});
     }
     return m;
 }
@@ -192,9 +200,9 @@ TableSpec editSpec(const NormDef& n)
     spec.name = QStringLiteral("norm.") + n.table("edit");
     spec.table = n.table("common");
     QStringList select;
-    auto out = [&](const QString& expr, const QString& name, FieldType type, int flags) {
+    auto out = [&](const QString& expr, const QString& name, FieldType type, int flags, int size = 0) {
         select.append(expr + QStringLiteral(" AS \"") + name + u'"');
-        spec.columns.append({fd(name, type, flags), {}});
+        spec.columns.append({field(name, type, size, flags), {}});
     };
     const FieldType yearType = n.nr == u"06" ? FieldType::Float : FieldType::Integer;
     out(QStringLiteral("c.id"), QStringLiteral("id"), FieldType::Integer, kAutoKey);
@@ -203,13 +211,13 @@ TableSpec editSpec(const NormDef& n)
     out(QStringLiteral(":ses_textLanguageId"), QStringLiteral("languageid"), FieldType::String, kReadOnly);
     out(QStringLiteral("l.id"), n.languageIdField(), FieldType::Integer, kReadOnly);
     for (const Column& c : n.common)
-        out(QStringLiteral("c.") + c.name, c.name, c.type, remote::FlagInUpdate);
+        out(QStringLiteral("c.") + c.name, c.name, c.type, remote::FlagInUpdate, c.size);
     for (const Column& c : n.language) {
-        out(QStringLiteral("l.") + c.name, c.name, c.type, remote::FlagInUpdate);
+        out(QStringLiteral("l.") + c.name, c.name, c.type, remote::FlagInUpdate, c.size);
         if (c.name == u"lsnbet" || c.name == u"beskriv1")
-            out(QStringLiteral("o.") + c.name, QStringLiteral("owner") + c.name, c.type, remote::FlagInUpdate);
+            out(QStringLiteral("o.") + c.name, QStringLiteral("owner") + c.name, c.type, remote::FlagInUpdate, c.size);
     }
-    out(QStringLiteral("c.udgaaet"), QStringLiteral("udgaaet"), FieldType::String, remote::FlagInUpdate);
+    out(QStringLiteral("c.udgaaet"), QStringLiteral("udgaaet"), FieldType::String, remote::FlagInUpdate, 3);
     out(QStringLiteral("c.startaar"), QStringLiteral("startaar"), yearType, remote::FlagInUpdate);
     out(QStringLiteral("c.slutaar"), QStringLiteral("slutaar"), yearType, remote::FlagInUpdate);
     out(QStringLiteral("c.created"), QStringLiteral("created"), FieldType::DateTime, kReadOnly);
@@ -255,7 +263,7 @@ TableSpec editSpec(const NormDef& n)
                     run(ctx, QStringLiteral("SELECT owner, lsnnr FROM %1 WHERE id = :id").arg(n.table("common")),
                         {{QStringLiteral("id"), id}});
                 if (!item.next()) {
-                    refuse(r, 1, QStringLiteral("The record was not found or was changed by another user"));
+                    refuse(r, 1, kit::staleMessage());
                     continue;
                 }
                 const QString owner = item.value(0).toString();
@@ -263,12 +271,16 @@ TableSpec editSpec(const NormDef& n)
                 // Changed values by table: the common row, the text in the session's language, the owner's text.
                 QStringList commonSets, commonWhere;
                 BoundValues commonValues{{QStringLiteral("id"), id}};
-                QHash<QString, QPair<QStringList, BoundValues>> texts; // language -> sets, values
-                QStringList textWhere;
+                // language -> changed columns, their new values (":col") and read values (":o_col")
+                QHash<QString, QPair<QStringList, BoundValues>> texts;
                 QString refusal;
                 for (int i = 0; i < fieldCols.size() && refusal.isEmpty(); ++i) {
                     if (!r.changed.value(i)) continue;
                     const EditColumn& c = fieldCols.at(i);
+                    if (c.kind != EditColumn::Key && c.kind != EditColumn::Fixed) {
+                        refusal = valueRefusal(field(delta.fields.at(i), c.type, c.size, 0), r.newValues.at(i));
+                        if (!refusal.isEmpty()) break;
+                    }
                     const QString mark = QStringLiteral("v%1").arg(i);
                     const QString old = QStringLiteral("o%1").arg(i);
                     const QVariant value = Database::toSql(r.newValues.at(i), c.type);
@@ -294,6 +306,7 @@ TableSpec editSpec(const NormDef& n)
                         auto& t = texts[language];
                         t.first.append(c.column);
                         t.second.insert(c.column, value);
+                        t.second.insert(QStringLiteral("o_") + c.column, oldValue);
                         break;
                     }
                     }
@@ -311,27 +324,47 @@ TableSpec editSpec(const NormDef& n)
                                           .arg(n.table("common"), commonSets.join(u", "), where),
                                       commonValues);
                     if (q.numRowsAffected() != 1) {
-                        refuse(r, 1, QStringLiteral("The record was not found or was changed by another user"));
+                        refuse(r, 1, kit::staleMessage());
                         continue;
                     }
                 }
-                for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+                bool stale = false;
+                for (auto it = texts.cbegin(); it != texts.cend() && !stale; ++it) {
                     BoundValues v = it.value().second;
                     v.insert(QStringLiteral("cid"), id);
                     v.insert(QStringLiteral("lang"), it.key());
-                    QStringList sets, marks;
+                    QStringList sets, marks, same;
+                    bool readNothing = true; // the item had no text in this language when it was read
                     for (const QString& column : it.value().first) {
                         sets.append(QStringLiteral("\"%1\" = :%1").arg(column));
                         marks.append(u':' + column);
+                        same.append(QStringLiteral("\"%1\" IS :o_%1").arg(column));
+                        const QVariant old = v.value(QStringLiteral("o_") + column);
+                        readNothing = readNothing && (!old.isValid() || old.isNull());
+                    }
+                    // A text is written over the value it was read with only, as every other field.
+                    QSqlQuery u =
+                        run(ctx,
+                            QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :cid AND languageid = :lang AND %4")
+                                .arg(n.table("language"), sets.join(u", "), n.table("common_id"), same.join(u" AND ")),
+                            v);
+                    if (u.numRowsAffected() == 1) continue;
+                    QSqlQuery has = run(ctx,
+                                        QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :cid AND languageid = :lang")
+                                            .arg(n.table("language"), n.table("common_id")),
+                                        v);
+                    if (has.next() || !readNothing) {
+                        stale = true;
+                        break;
                     }
                     // A language without a row for the item gets one.
                     run(ctx,
-                        QStringLiteral("INSERT INTO %1 (%2, languageid, %3) VALUES (:cid, :lang, %4) "
-                                       "ON CONFLICT (%2, languageid) DO UPDATE SET %5")
+                        QStringLiteral("INSERT INTO %1 (%2, languageid, %3) VALUES (:cid, :lang, %4)")
                             .arg(n.table("language"), n.table("common_id"), it.value().first.join(u", "),
-                                 marks.join(u", "), sets.join(u", ")),
+                                 marks.join(u", ")),
                         v);
                 }
+                if (stale) refuse(r, 1, kit::staleMessage());
             }
         } catch (...) {
             ctx.db.rollback();
@@ -385,8 +418,9 @@ void registerLanguage(Registry& reg, const NormDef& n)
     plain.columns.append(
         {fd(QStringLiteral("languageId"), FieldType::String, kReadOnly), QStringLiteral("languageid")});
     QStringList names;
+    // Texts are compared with the values they were read with, as every written field.
     for (const Column& c : n.language) {
-        plain.columns.append({fd(c.name, c.type), {}});
+        plain.columns.append({field(c.name, c.type, c.size), {}});
         names.append(c.name);
     }
     TableSpec spec = plain;
@@ -429,7 +463,7 @@ void registerCountry(Registry& reg, const NormDef& n)
     plain.columns.append({fd(QStringLiteral("lsnnr"), FieldType::String), {}});
     QStringList names;
     for (const Column& c : n.country) {
-        plain.columns.append({fd(c.name, c.type), {}});
+        plain.columns.append({field(c.name, c.type, c.size), {}});
         names.append(QStringLiteral("k.") + c.name);
     }
     TableSpec spec = plain;
@@ -599,18 +633,20 @@ void registerLookups(Registry& reg)
            QStringLiteral(
                "SELECT scale_id, skala FROM norm08_scale WHERE languageid = :ses_textLanguageId ORDER BY skala"),
            {fd(QStringLiteral("scale_id"), FieldType::Integer), fd(QStringLiteral("skala"), FieldType::String)});
+    // The pesticide, machine and parameter groups and the measurement levels are asked for
+    // in a named language (the editor keeps them Danish); the others answer in the session's.
     lookup(
         QStringLiteral("select niveau, level_name from norm07_levels where languageid=:languageId order by level_name"),
-        QStringLiteral("SELECT niveau, level_name FROM norm07_levels WHERE languageid = :ses_textLanguageId ORDER BY "
+        QStringLiteral("SELECT niveau, level_name FROM norm07_levels WHERE languageid = :languageId ORDER BY "
                        "level_name"),
         {fd(QStringLiteral("niveau"), FieldType::String), fd(QStringLiteral("level_name"), FieldType::String)});
     for (const char* g : {"01", "03", "05", "06", "07"}) {
+        const bool named = QByteArray(g) >= "05";
         lookup(
             QStringLiteral("select grp, group_name from norm%1_groups where languageid=:languageId order by group_name")
                 .arg(QLatin1String(g)),
-            QStringLiteral("SELECT grp, group_name FROM norm%1_groups WHERE languageid = :ses_textLanguageId ORDER BY "
-                           "group_name")
-                .arg(QLatin1String(g)),
+            QStringLiteral("SELECT grp, group_name FROM norm%1_groups WHERE languageid = %2 ORDER BY group_name")
+                .arg(QLatin1String(g), named ? QStringLiteral(":languageId") : QStringLiteral(":ses_textLanguageId")),
             {fd(QStringLiteral("grp"), FieldType::Integer), fd(QStringLiteral("group_name"), FieldType::String)});
     }
 }

@@ -4,6 +4,7 @@
 #include "AppServer.h"
 #include "Database.h"
 #include "RemoteErrors.h"
+#include "StoredValues.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -23,12 +24,6 @@ QString quoted(const QString& identifier)
     QString s = identifier;
     s.replace(u'"', QStringLiteral("\"\""));
     return u'"' + s + u'"';
-}
-
-// Blobs stay out of a WHERE (large, and not what a stale save is judged by).
-bool comparable(FieldType t)
-{
-    return t != FieldType::Blob;
 }
 
 // Statements of one apply, prepared once per distinct SQL text (one per shape of row).
@@ -202,7 +197,7 @@ remote::ApplyResult applyDelta(CallContext& ctx, const TableSpec& spec, const re
             keyWhere.append(where.last());
             whereFields.append(i);
             keyFields.append(i);
-        } else if ((flags & remote::FlagInWhere) && comparable(cols.at(i)->field.type)) {
+        } else if (flags & remote::FlagInWhere) {
             // Stored dates and times are compared in the one text form the client's values are bound in.
             const QString column = quoted(cols.at(i)->dbColumn());
             switch (cols.at(i)->field.type) {
@@ -214,6 +209,11 @@ remote::ApplyResult applyDelta(CallContext& ctx, const TableSpec& spec, const re
                 break;
             case FieldType::Time:
                 where.append(QStringLiteral("strftime('%H:%M:%f', %1) IS ?").arg(column));
+                break;
+            case FieldType::Blob:
+                // The bytes the client read, whatever the storage class; no bytes equal empty bytes.
+                where.append(
+                    QStringLiteral("coalesce(CAST(%1 AS BLOB), x'') = coalesce(CAST(? AS BLOB), x'')").arg(column));
                 break;
             case FieldType::Float:
                 // Equal within rounding; null equals only null.
@@ -303,10 +303,88 @@ remote::ApplyResult applyDelta(CallContext& ctx, const TableSpec& spec, const re
             }
             return out;
         };
+        // A row not found by its key and read values: not found, or refused when the session may not write it.
+        auto refuseNotFound = [&](const DeltaRow& r) {
+            // A row the session sees but may not write is refused as such, not as a stale row.
+            if (scoped) {
+                const Diagnosis d = diagnose(diagnoseByKey, keyValues(r, false));
+                if (d.found && d.visible && (!d.unitWritable || !d.yearOpen))
+                    throw DatabaseError(
+                        AccessPolicy::rowRefusalFor(spec.scope, d.unitWritable, d.yearOpen, spec.hostYearLock));
+            }
+            refuse(r, 1, QStringLiteral("The record was not found or was changed by another user"));
+        };
+        // Whether the row is still there as the client read it (and within the write scope).
+        auto stillAsRead = [&](const DeltaRow& r) {
+            sqlite3_stmt* st = statements.get(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(table, whereSql));
+            int at = 1;
+            for (qsizetype i : std::as_const(whereFields))
+                Database::bindValue(st, at++, Database::toSql(r.oldValues.at(i), cols.at(i)->field.type));
+            const bool found = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int64(st, 0) > 0;
+            sqlite3_reset(st);
+            return found;
+        };
+        // An approved design is changed only through the undo of its approval; the
+        // trial of a stored row is the stored one, not what the client says.
+        qsizetype trialField = -1;
+        for (qsizetype i = 0; i < width; ++i)
+            if (cols.at(i)->dbColumn().compare(QLatin1String("kardex_id"), Qt::CaseInsensitive) == 0) trialField = i;
+        const QString storedTrialSql =
+            QStringLiteral("SELECT kardex_id FROM %1 WHERE %2").arg(table, keyWhere.join(QStringLiteral(" AND ")));
+        auto checkDesignLock = [&](const DeltaRow& r) {
+            QList<qint64> trials;
+            QStringList changed;
+            if (r.kind != DeltaKind::Insert && hasKey) {
+                sqlite3_stmt* st = statements.get(storedTrialSql);
+                const QVariantList key = keyValues(r, false);
+                for (qsizetype i = 0; i < key.size(); ++i)
+                    Database::bindValue(st, int(i) + 1, key.at(i));
+                if (sqlite3_step(st) == SQLITE_ROW) trials.append(sqlite3_column_int64(st, 0));
+                sqlite3_reset(st);
+            }
+            if (trialField >= 0 &&
+                (r.kind == DeltaKind::Insert || (r.kind == DeltaKind::Modify && r.changed.value(trialField))))
+                trials.append(r.newValues.value(trialField).toLongLong());
+            if (r.kind == DeltaKind::Modify)
+                for (qsizetype i = 0; i < width; ++i)
+                    if (r.changed.value(i) && writable(i)) changed.append(cols.at(i)->dbColumn());
+            const char kind = r.kind == DeltaKind::Insert ? 'I' : r.kind == DeltaKind::Modify ? 'M' : 'D';
+            for (qint64 trial : std::as_const(trials)) {
+                const QString why = AccessPolicy::designLockRefusal(ctx, spec.designLock, trial, kind, changed);
+                if (!why.isEmpty()) throw DatabaseError(why);
+            }
+        };
         for (const DeltaRow& r : delta.rows) {
             if (maxErrors >= 0 && result.errorCount > maxErrors) break;
+            if (spec.designLock != DesignLock::None) checkDesignLock(r);
             values.clear();
             shape.clear();
+            // Every written value is of its column's type and size, or the row is refused unwritten.
+            QString badValue;
+            for (qsizetype i = 0; i < width && badValue.isEmpty(); ++i) {
+                const TableColumn* c = cols.at(i);
+                const bool written = r.kind == DeltaKind::Insert
+                                         ? !(c->field.flags & (remote::FlagAutoKey | remote::FlagReadOnly))
+                                         : r.kind == DeltaKind::Modify && r.changed.value(i) && writable(i);
+                if (written) badValue = valueRefusal(c->field, r.newValues.value(i));
+            }
+            if (badValue.isEmpty() && spec.beforeWrite && r.kind != DeltaKind::Delete) {
+                QStringList written;
+                for (qsizetype i = 0; i < width; ++i)
+                    if (r.kind == DeltaKind::Insert
+                            ? !(cols.at(i)->field.flags & (remote::FlagAutoKey | remote::FlagReadOnly))
+                            : r.changed.value(i) && writable(i))
+                        written.append(cols.at(i)->field.name);
+                badValue = spec.beforeWrite(writtenRow(r), written);
+            }
+            if (!badValue.isEmpty()) {
+                // A row changed by another user since it was read is answered as such first.
+                if (r.kind == DeltaKind::Modify && hasKey && !stillAsRead(r))
+                    refuseNotFound(r);
+                else
+                    refuse(r, 2, badValue);
+                continue;
+            }
             if (r.kind == DeltaKind::Insert) {
                 shape.append('I');
                 for (qsizetype i = 0; i < width; ++i) {
@@ -389,14 +467,7 @@ remote::ApplyResult applyDelta(CallContext& ctx, const TableSpec& spec, const re
             const qint64 affected = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : sqlite3_changes(handle);
             sqlite3_reset(st);
             if (affected < 1) {
-                // A row the session sees but may not write is refused as such, not as a stale row.
-                if (scoped) {
-                    const Diagnosis d = diagnose(diagnoseByKey, keyValues(r, false));
-                    if (d.found && d.visible && (!d.unitWritable || !d.yearOpen))
-                        throw DatabaseError(
-                            AccessPolicy::rowRefusalFor(spec.scope, d.unitWritable, d.yearOpen, spec.hostYearLock));
-                }
-                refuse(r, 1, QStringLiteral("The record was not found or was changed by another user"));
+                refuseNotFound(r);
             } else if (affected > 1) {
                 refuse(r, 2, QStringLiteral("The change would touch %1 records").arg(affected));
             } else {

@@ -8,9 +8,12 @@
 
 #include "AccessPolicy.h"
 #include "AppServer.h"
+#include "AttachmentBytes.h"
 #include "Database.h"
+#include "ModuleKit.h"
 #include "Modules.h"
 #include "RemoteErrors.h"
+#include "StoredValues.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -24,7 +27,7 @@ using remote::DatabaseError;
 using remote::FieldType;
 using remote::ServerMethodError;
 
-const QString kRdm = QStringLiteral("rdmMidasServer");
+const QString kRdm = kit::moduleName(kit::Module::Register);
 
 // The unit the register shows and who may see or change what: the access policy's.
 int shownUnit(const CallContext& ctx)
@@ -37,75 +40,9 @@ bool maySeeUnit(const SessionInfo& s, int tvk)
     return AccessPolicy::maySeeUnit(s, tvk);
 }
 
-// Columns from a compact list: "name T[size] [flags]; ..." with T one of A (server key), K (key), T text key,
-// I integer, S string, M memo, F float, B Boolean, D date-time, Y blob; flag ro (not written). Written
-// fields are compared with the old values the client sends (blobs are not), so a save over a
-// row another user changed since it was read is refused with code 1.
-QList<TableColumn> columns(const QString& list)
-{
-    QList<TableColumn> out;
-    for (const QString& item : list.split(u';', Qt::SkipEmptyParts)) {
-        const QStringList parts = item.simplified().split(u' ');
-        if (parts.size() < 2) continue;
-        const QString& t = parts.at(1);
-        FieldDesc d;
-        d.name = parts.at(0);
-        d.flags = remote::FlagInUpdate | remote::FlagInWhere;
-        switch (t.at(0).toLatin1()) {
-        case 'A':
-            d.type = FieldType::Integer;
-            d.flags = remote::FlagKey | remote::FlagInWhere | remote::FlagAutoKey;
-            break;
-        case 'K':
-            d.type = FieldType::Integer;
-            d.flags = remote::FlagKey | remote::FlagInWhere | remote::FlagInUpdate;
-            break;
-        case 'T': // a text key, T[size]
-            d.type = FieldType::String;
-            d.size = t.mid(1).toInt();
-            d.flags = remote::FlagKey | remote::FlagInWhere | remote::FlagInUpdate;
-            break;
-        case 'I':
-            d.type = FieldType::Integer;
-            break;
-        case 'S':
-            d.type = FieldType::String;
-            d.size = t.mid(1).toInt();
-            break;
-        case 'M':
-            d.type = FieldType::Memo;
-            break;
-        case 'F':
-            d.type = FieldType::Float;
-            break;
-        case 'B':
-            d.type = FieldType::Boolean;
-            break;
-        case 'D':
-            d.type = FieldType::DateTime;
-            break;
-        case 'Y':
-            d.type = FieldType::Blob;
-            break;
-        default:
-            continue;
-        }
-        for (int i = 2; i < parts.size(); ++i) {
-            if (parts.at(i) == u"ro")
-                d.flags = (d.flags & ~(remote::FlagInUpdate | remote::FlagInWhere)) | remote::FlagReadOnly;
-        }
-        out.append({d, {}});
-    }
-    return out;
-}
-
-QList<FieldDesc> fieldsOf(const QString& list)
-{
-    QList<FieldDesc> out;
-    for (const TableColumn& c : columns(list))
-        out.append(c.field);
-    return out;
-}
+// Columns in the short notation (ModuleKit.h).
+using kit::columns;
+using kit::fieldsOf;
 
 QString selectList(const QString& list, const QString& alias)
 {
@@ -121,10 +58,12 @@ void tableProvider(Registry& r, const QString& provider, const QString& table, c
                    const QString& where, const RowScope& scope, bool readOnly = false,
                    const QString& orderBy = QString(), const QString& customSelect = QString(),
                    bool insertsAndDeletes = true,
-                   std::function<QString(CallContext&, const QVariantMap&)> rowCheck = {})
+                   std::function<QString(CallContext&, const QVariantMap&)> rowCheck = {},
+                   std::function<QString(const QVariantMap&, const QStringList&)> beforeWrite = {})
 {
     TableSpec spec;
     spec.rowCheck = std::move(rowCheck);
+    spec.beforeWrite = std::move(beforeWrite);
     spec.name = QStringLiteral("register.") + provider.toLower();
     spec.table = table;
     spec.columns = columns(cols);
@@ -153,6 +92,16 @@ void tableProvider(Registry& r, const QString& provider, const QString& table, c
     r.addProvider({kRdm, provider, ProviderEntry::Kind::Table, spec.name});
 }
 
+// A note's attachment: an extension names no path; bytes are checked against it when they are written.
+QString attachmentBeforeWrite(const QVariantMap& row, const QStringList& written)
+{
+    const QString ext = row.value(QStringLiteral("FileExt")).toString();
+    if (written.contains(QStringLiteral("FileExt")) && !ext.trimmed().isEmpty() && remote::safeExtension(ext).isEmpty())
+        return QStringLiteral("A file extension has at most five letters or digits");
+    if (written.contains(QStringLiteral("foto"))) return attachmentRefusal(row.value(QStringLiteral("foto")), ext);
+    return QString();
+}
+
 // A trial's alternative key is unique among the trials of its country: the client asks
 // before it posts, and the apply holds every save to the same rule.
 QString andenNoegleUnique(CallContext& ctx, const QVariantMap& row)
@@ -174,10 +123,8 @@ int editFromYear(CallContext& ctx)
     return AccessPolicy::editFromYear(ctx);
 }
 
-void method(Registry& r, const QString& name, std::function<QVariant(MethodCall&)> call, int minArgs, int maxArgs)
-{
-    addMethod(r, kRdm, name, std::move(call), minArgs, maxArgs);
-}
+// Methods of this module.
+constexpr kit::MethodsOf method{kit::Module::Register};
 
 // --- providers --------------------------------------------------------------------
 
@@ -252,12 +199,7 @@ void registerProviders(Registry& r)
         QStringLiteral("id A; org_stof_id I; UDB_AAR S4; LSNNR S6; MGD F; UDB_TID S3"),
         QStringLiteral("t.org_stof_id = :porg_stof_id"),
         RowScope::via(QStringLiteral("org_stof_id"), QStringLiteral("org_stof"), QStringLiteral("id"), trial));
-    tableProvider(r, QStringLiteral("prvfsDesign"), QStringLiteral("fsdesign"),
-                  QStringLiteral("id A; kardex_id I; raekker I; antgent I; forsnr S6; faktor1 I; faktor2 I; faktor3 I; "
-                                 "faktor4 I; randomno I; parclgd F; parcbrd F; ledprdelblok I; vaerneraekker S500; "
-                                 "tommealphaled I; vaern S6"),
-                  byTrial, trial);
-    // prvDesign, the plots, is the field design's.
+    // prvfsDesign (the design parameters) and prvDesign (the plots) are the field design's.
     tableProvider(r, QStringLiteral("prvDesignLog"), QStringLiteral("designlog"),
                   QStringLiteral("id A; kardex_id I; designLog M"), byTrial, trial);
     tableProvider(r, QStringLiteral("prvFakbet"), QStringLiteral("fakbet"),
@@ -297,13 +239,15 @@ void registerProviders(Registry& r)
                        ":ses_textLanguageId AS languageid, t.lsnnr, t.konsnr, t.FileExt FROM notater t "
                        "LEFT JOIN notater_language l ON l.notater_id = t.id AND l.languageid = :ses_textLanguageId "
                        "LEFT JOIN notaterfoto f ON f.id = t.id WHERE t.kardex_id = :pkardexid AND {scope} "
-                       "ORDER BY t.id"));
+                       "ORDER BY t.id"),
+        true, {}, attachmentBeforeWrite);
     tableProvider(r, QStringLiteral("prvNotager_language"), QStringLiteral("notater_language"),
                   QStringLiteral("id A; languageid S8; notater_id I; tid S60; notat S1000"),
                   QStringLiteral("t.notater_id = :pnotaterid"), byNote, false, QStringLiteral("t.languageid"));
     tableProvider(r, QStringLiteral("prvNotaterFoto"), QStringLiteral("notaterfoto"),
                   QStringLiteral("id K; foto Y; FileExt S5"), QStringLiteral("t.id = :pnotaterid"),
-                  RowScope::via(QStringLiteral("id"), QStringLiteral("notater"), QStringLiteral("id"), trial));
+                  RowScope::via(QStringLiteral("id"), QStringLiteral("notater"), QStringLiteral("id"), trial), false,
+                  QString(), QString(), true, {}, attachmentBeforeWrite);
 
     tableProvider(r, QStringLiteral("prvAktivitet"), QStringLiteral("aktivitet"),
                   QStringLiteral("id A; kardex_id I; Maaltid S3 ro; MtBet S110; Status S20; Stadium1 S5; Dato1 D; "
@@ -641,12 +585,7 @@ void registerStatements(Registry& r)
 
 // --- methods ----------------------------------------------------------------------------
 
-void setArg(MethodCall& c, int i, const QVariant& v)
-{
-    while (c.args.size() <= i)
-        c.args.append(QVariant());
-    c.args[i] = v;
-}
+using kit::setArg;
 
 void registerMethods(Registry& r)
 {

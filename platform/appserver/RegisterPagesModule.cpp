@@ -9,6 +9,7 @@
 
 #include "AccessPolicy.h"
 #include "Database.h"
+#include "ModuleKit.h"
 #include "Modules.h"
 #include "RemoteErrors.h"
 
@@ -21,24 +22,17 @@ using remote::DatabaseError;
 using remote::FieldType;
 using remote::ServerMethodError;
 
-const QString kRdm = QStringLiteral("rdmMidasServer");
+const QString kRdm = kit::moduleName(kit::Module::Register);
 
 // A recalculation the server has been asked for finishes this many seconds later.
 constexpr int kSimulatedCalculationSeconds = 3;
 // The server's local time in the stored date-time form.
 const QString kNowSql = QStringLiteral("strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime')");
 
-void setArg(MethodCall& c, int i, const QVariant& v)
-{
-    while (c.args.size() <= i)
-        c.args.append(QVariant());
-    c.args[i] = v;
-}
+using kit::setArg;
 
-void method(Registry& r, const QString& name, std::function<QVariant(MethodCall&)> call, int minArgs, int maxArgs)
-{
-    addMethod(r, kRdm, name, std::move(call), minArgs, maxArgs);
-}
+// Methods of this module.
+constexpr kit::MethodsOf method{kit::Module::Register};
 
 StatementEntry procedure(const QString& name, const QStringList& params, const QList<FieldDesc>& fields)
 {

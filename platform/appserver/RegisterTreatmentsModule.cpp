@@ -10,8 +10,10 @@
 #include "AccessPolicy.h"
 #include "AppServer.h"
 #include "Database.h"
+#include "ModuleKit.h"
 #include "Modules.h"
 #include "RemoteErrors.h"
+#include "StoredValues.h"
 
 #include <QDate>
 #include <QSqlError>
@@ -24,8 +26,8 @@ using remote::DatabaseError;
 using remote::FieldType;
 using remote::ServerMethodError;
 
-const QString kRdm = QStringLiteral("rdmMidasServer");
-const QString kStale = QStringLiteral("The record was not found or was changed by another user");
+const QString kRdm = kit::moduleName(kit::Module::Register);
+const QString kStale = kit::staleMessage();
 
 // Runs server SQL; answers the number of rows it changed.
 int execCount(CallContext& ctx, const QString& sql, const BoundValues& values = {})
@@ -34,17 +36,10 @@ int execCount(CallContext& ctx, const QString& sql, const BoundValues& values = 
     return scalar(ctx, QStringLiteral("SELECT changes()")).toInt();
 }
 
-void setArg(MethodCall& c, int i, const QVariant& v)
-{
-    while (c.args.size() <= i)
-        c.args.append(QVariant());
-    c.args[i] = v;
-}
+using kit::setArg;
 
-void method(Registry& r, const QString& name, std::function<QVariant(MethodCall&)> call, int minArgs, int maxArgs)
-{
-    addMethod(r, kRdm, name, std::move(call), minArgs, maxArgs);
-}
+// Methods of this module.
+constexpr kit::MethodsOf method{kit::Module::Register};
 
 // Runs f in one transaction: all of it or nothing.
 qint64 argId(const MethodCall& c, int i)
@@ -108,36 +103,8 @@ const QString kFbCols = QStringLiteral(
     "isFirstsekmid_id I; behtidnr S6; supbeh S110; stadium1 S5; stadium2 S5; dato1 D; AfgrNr S6; EAfgrNr S6; "
     "OPTMARK S8; AFPRSTAT S16");
 
-QList<TableColumn> columnsOf(const QString& list)
-{
-    QList<TableColumn> out;
-    for (const QString& item : list.split(u';', Qt::SkipEmptyParts)) {
-        const QStringList p = item.simplified().split(u' ');
-        FieldDesc d;
-        d.name = p.at(0);
-        d.flags = remote::FlagInUpdate | remote::FlagInWhere;
-        switch (p.at(1).at(0).toLatin1()) {
-        case 'A':
-            d.type = FieldType::Integer;
-            d.flags = remote::FlagKey | remote::FlagInWhere;
-            break;
-        case 'I':
-            d.type = FieldType::Integer;
-            break;
-        case 'F':
-            d.type = FieldType::Float;
-            break;
-        case 'D':
-            d.type = FieldType::DateTime;
-            break;
-        default:
-            d.type = FieldType::String;
-            d.size = p.at(1).mid(1).toInt();
-        }
-        out.append({d, {}});
-    }
-    return out;
-}
+// Columns in the short notation (ModuleKit.h).
+using kit::columns;
 
 // Where a written field of a flattened row goes: table, its key field in the row, column.
 struct FbTarget {
@@ -193,6 +160,21 @@ remote::ApplyResult applyFb(CallContext& ctx, const remote::Delta& delta, int ma
                     throw DatabaseError(
                         QStringLiteral("Field %1 of the trial treatments is not written here").arg(delta.fields.at(i)));
                 byTable[QLatin1String(t->table)].append(i);
+            }
+            // Each value of its declared type and size, or the row is refused unwritten.
+            static const QList<TableColumn> declared = columns(kFbCols);
+            QString bad;
+            for (int i = 0; i < delta.fields.size() && bad.isEmpty(); ++i) {
+                if (!r.changed.value(i)) continue;
+                for (const TableColumn& c : declared)
+                    if (c.field.name.compare(delta.fields.at(i), Qt::CaseInsensitive) == 0)
+                        bad = valueRefusal(c.field, r.newValues.value(i));
+            }
+            if (!bad.isEmpty()) {
+                result.errors.append({r.row, 2, bad, r.kind});
+                ++result.errorCount;
+                if (maxErrors >= 0 && result.errorCount > maxErrors) break;
+                continue;
             }
             for (auto it = byTable.cbegin(); it != byTable.cend(); ++it) {
                 const FbTarget& first = fbTargets().value(delta.fields.at(it.value().first()).toLower());
@@ -278,7 +260,7 @@ void registerProviders(Registry& r)
     TableSpec fb;
     fb.name = QStringLiteral("register.prvfb");
     fb.table = QStringLiteral("ledtxt");
-    fb.columns = columnsOf(kFbCols);
+    fb.columns = columns(kFbCols);
     fb.scope = trial;
     fb.hostYearLock = true;
     fb.insertsAndDeletes = false;
@@ -308,7 +290,7 @@ void registerProviders(Registry& r)
     TableSpec lang;
     lang.name = QStringLiteral("register.prvforsbeh_language");
     lang.table = QStringLiteral("forsbeh_language");
-    lang.columns = columnsOf(QStringLiteral("id A; forsbeh_id I; supbeh S110; languageid S8"));
+    lang.columns = columns(QStringLiteral("id A; forsbeh_id I; supbeh S110; languageid S8"));
     lang.columns[0].field.flags |= remote::FlagAutoKey;
     lang.scope = RowScope::via(QStringLiteral("forsbeh_id"), QStringLiteral("forsbeh"), QStringLiteral("id"), trial);
     lang.hostYearLock = true;
@@ -322,8 +304,8 @@ void registerProviders(Registry& r)
     TableSpec fa;
     fa.name = QStringLiteral("register.prvforsbehaktivitet");
     fa.table = QStringLiteral("forsbeh");
-    fa.columns = columnsOf(QStringLiteral("kardex_id I; ledbet S6; behtid S110; BEH_NR I; DATO D; tekst S200; "
-                                          "UDFOERT S3; forsbeh_id A"));
+    fa.columns = columns(QStringLiteral("kardex_id I; ledbet S6; behtid S110; BEH_NR I; DATO D; tekst S200; "
+                                        "UDFOERT S3; forsbeh_id A"));
     for (TableColumn& c : fa.columns)
         c.field.flags = (c.field.flags & remote::FlagKey) | remote::FlagReadOnly;
     fa.scope = trial;
@@ -344,7 +326,7 @@ void registerProviders(Registry& r)
     TableSpec week;
     week.name = QStringLiteral("register.prvugeplan");
     week.table = QStringLiteral("aktivitet");
-    week.columns = columnsOf(QStringLiteral(
+    week.columns = columns(QStringLiteral(
         "aktivitet_id A; tvk_nr I; egetnr I; PLANNR S9; LBNR S3; TITEL S65; Maaltid S3; MtBet S40; Tekst S100; "
         "Status S20; Stadium1Dato D; ugenr I; aar I; navn S35; adr1 S35; adr2 S35; postnr S4; tlfnr S11; "
         "mobiltlf S11; postby S25; forsoegsgruppe_id I; adrsNr S4"));
@@ -367,9 +349,9 @@ void registerProviders(Registry& r)
     TableSpec total;
     total.name = QStringLiteral("register.prvtotalaktivitet");
     total.table = QStringLiteral("aktivitet");
-    total.columns = columnsOf(QStringLiteral("aktivitet_id A; kardex_id I; EGETNR I; plannr S9; Lbnr S3; TITEL S65; "
-                                             "Ugenr I; aar I; MAALTID S3; MTBET S110; Tekst S100; Status S20; "
-                                             "forsoegsgruppe_id I; adrsNr S4"));
+    total.columns = columns(QStringLiteral("aktivitet_id A; kardex_id I; EGETNR I; plannr S9; Lbnr S3; TITEL S65; "
+                                           "Ugenr I; aar I; MAALTID S3; MTBET S110; Tekst S100; Status S20; "
+                                           "forsoegsgruppe_id I; adrsNr S4"));
     total.writeCheck = week.writeCheck;
     total.selectSql =
         QStringLiteral("SELECT a.id AS aktivitet_id, a.kardex_id, k.egetnr AS EGETNR, k.PLANNR AS plannr, k.LBNR AS "
@@ -457,8 +439,7 @@ void registerBasicTreatmentMethods(Registry& r)
         r, QStringLiteral("deleteorg_stof"),
         [](MethodCall& c) {
             const qint64 k = argId(c, 0);
-            AccessPolicy::requireWritableTrial(c.ctx, k);
-            return inTransaction(c.ctx, [&] {
+            return kit::inWritableTrial(c.ctx, k, [&] {
                 deleteOrgStof(c.ctx, k);
                 return QVariant();
             });

@@ -91,7 +91,7 @@ QVariant SessionInfo::value(const QString& name) const
     // What the access policy grants the role, for server SQL that cannot ask it.
     if (n == u"seesallunits") return AccessPolicy::rights(role).seesAllUnits ? 1 : 0;
     if (n == u"writesallunits") return AccessPolicy::rights(role).writesAllUnits ? 1 : 0;
-    if (n == u"seriesmode") return AccessPolicy::rights(role).seriesMode ? 1 : 0;
+    if (n == u"seriesmode") return AccessPolicy::rights(role).nationalView ? 1 : 0;
     throw std::logic_error("unknown session value " + name.toStdString());
 }
 

@@ -131,6 +131,14 @@ struct RowScope {
     const RowScope& root() const { return kind == Kind::Parent ? parent->root() : *this; }
 };
 
+// The approved-design lock of a table (AccessPolicy::designLockRefusal): a trial
+// whose design is approved keeps it until the approval is undone.
+enum class DesignLock {
+    None,
+    Plots,     // no plot added or removed; only swaps and error marks change a plot
+    Parameters // the design-parameter row is not written at all
+};
+
 struct TableSpec {
     QString name; // registry key (also used by StatementEntry::updateTable)
     QString table;
@@ -144,7 +152,8 @@ struct TableSpec {
     // rows (alias t) are limited to what the session may see; applies add the write
     // scope to every UPDATE and DELETE and check every inserted row's parent.
     RowScope scope;
-    bool hostYearLock = false; // rows of a host year before the first editable one are not written
+    bool hostYearLock = false;                // rows of a host year before the first editable one are not written
+    DesignLock designLock = DesignLock::None; // rows of a trial with an approved design (column kardex_id)
     bool insertsAndDeletes =
         true; // false: the provider only modifies rows (e.g. trials, made and deleted by procedures)
     // Rows that are a join of several tables (a flattened tree) are written by the module itself,
@@ -154,6 +163,10 @@ struct TableSpec {
     // (field name -> value as now written, the auto key included). A message refuses the row,
     // and with it the whole apply; empty accepts it. For rules across rows (unique values).
     std::function<QString(CallContext& ctx, const QVariantMap& row)> rowCheck;
+    // Checks a row before it is written (field name -> value as the apply would leave it; `written`
+    // the fields the apply writes). A message refuses the row, and with it the whole apply. For rules
+    // on what a value may be beyond its column's type and size (pictures, attachments).
+    std::function<QString(const QVariantMap& row, const QStringList& written)> beforeWrite;
 
     const TableColumn* find(const QString& fieldName) const;
 };

@@ -16,8 +16,10 @@
 #include "AccessPolicy.h"
 #include "AppServer.h"
 #include "Database.h"
+#include "ModuleKit.h"
 #include "Modules.h"
 #include "RemoteErrors.h"
+#include "StoredValues.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -34,12 +36,23 @@ using remote::DatabaseError;
 using remote::FieldType;
 using remote::ServerMethodError;
 
-const QString kRdm = QStringLiteral("rdmMidasServer");
+const QString kRdm = kit::moduleName(kit::Module::Register);
 constexpr qsizetype kMaxUpdateBytes = 32 * 1024 * 1024;
+// The columns of a note's texts (notater_language).
+constexpr qsizetype kNoteTitleSize = 60;
+constexpr qsizetype kNoteTextSize = 1000;
 
 QString now()
 {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+// A stored time in whole seconds (the terminal's last update is compared with change times).
+QVariant wholeSeconds(const QVariant& stamp)
+{
+    const QString t = stamp.toString();
+    const qsizetype dot = t.indexOf(u'.');
+    return dot < 0 ? stamp : QVariant(t.left(dot) + QStringLiteral(".000"));
 }
 
 // --- who may do what ------------------------------------------------------------------
@@ -141,17 +154,10 @@ void readProvider(Registry& r, const QString& provider, const QString& table, co
     r.addProvider({kRdm, provider, ProviderEntry::Kind::Table, spec.name});
 }
 
-void method(Registry& r, const QString& name, std::function<QVariant(MethodCall&)> call, int minArgs, int maxArgs)
-{
-    addMethod(r, kRdm, name, std::move(call), minArgs, maxArgs);
-}
+// Methods of this module.
+constexpr kit::MethodsOf method{kit::Module::Register};
 
-void setArg(MethodCall& c, int i, const QVariant& v)
-{
-    while (c.args.size() <= i)
-        c.args.append(QVariant());
-    c.args[i] = v;
-}
+using kit::setArg;
 
 StatementEntry procedure(const QString& name, const QString& sql, const QList<FieldDesc>& fields)
 {
@@ -328,13 +334,16 @@ void calcResult(CallContext& ctx, qint64 parmId)
 void addHtNotat(CallContext& ctx, qint64 kardexId, const QVariant& date, const QString& subject, const QString& title,
                 const QString& text)
 {
+    // The note's text is held as the note page's own (prvNotager_language): over its size it is refused.
+    const QString tooLong = valueRefusal(field(QStringLiteral("notat"), FieldType::String, 1000), text);
+    if (!tooLong.isEmpty()) throw remote::ServerMethodError(tooLong);
     exec(ctx, QStringLiteral("INSERT INTO notater (kardex_id, DATO, lsnnr, konsnr) VALUES (:k, :d, :s, :ses_konsNr)"),
          {{QStringLiteral("k"), kardexId}, {QStringLiteral("d"), date}, {QStringLiteral("s"), subject}});
     const QVariant note = scalar(ctx, QStringLiteral("SELECT last_insert_rowid()"));
     exec(ctx,
          QStringLiteral("INSERT INTO notater_language (notater_id, languageid, tid, notat) SELECT :n, languageid, "
                         ":t, :x FROM languages"),
-         {{QStringLiteral("n"), note}, {QStringLiteral("t"), title.left(60)}, {QStringLiteral("x"), text}});
+         {{QStringLiteral("n"), note}, {QStringLiteral("t"), title.left(kNoteTitleSize)}, {QStringLiteral("x"), text}});
 }
 
 QVariant dateValue(const QJsonValue& v)
@@ -468,7 +477,8 @@ QJsonObject updateTrial(CallContext& ctx, qint64 terminalId, qint64 kardexId, co
     QJsonArray timesOut, parmsOut, askOut;
     for (const QJsonValue& tv : in.value(QLatin1String("times")).toArray()) {
         const QJsonObject t = tv.toObject();
-        const QString code = t.value(QLatin1String("maaltid")).toString();
+        // Codes are compared as the terminal shows them: "A9 " is A9.
+        const QString code = t.value(QLatin1String("maaltid")).toString().trimmed();
         if (code.isEmpty() || code.size() > 3)
             throw DatabaseError(QStringLiteral("Measurement time \"%1\" is not a code").arg(code));
         const qint64 maaltidId = maaltidFor(ctx, kardexId, code, t.value(QLatin1String("mtbetnr")).toString());
@@ -476,8 +486,17 @@ QJsonObject updateTrial(CallContext& ctx, qint64 terminalId, qint64 kardexId, co
 
         for (const QJsonValue& pv : t.value(QLatin1String("params")).toArray()) {
             const QJsonObject p = pv.toObject();
-            const QString lsnnr = p.value(QLatin1String("lsnnr")).toString();
+            const QString lsnnr = p.value(QLatin1String("lsnnr")).toString().trimmed();
             const QString level = p.value(QLatin1String("niveau")).toString().left(1).toUpper();
+            // A parameter without a code names nothing in norm 07: it is not made.
+            if (lsnnr.isEmpty()) {
+                parmsOut.append(QJsonObject{{QStringLiteral("maaltid"), code},
+                                            {QStringLiteral("lsnnr"), lsnnr},
+                                            {QStringLiteral("niveau"), level},
+                                            {QStringLiteral("state"), QStringLiteral("refused")},
+                                            {QStringLiteral("problem"), QStringLiteral("no parameter code")}});
+                continue;
+            }
             const ParmRow row = maalparmFor(ctx, maaltidId, lsnnr, level);
             QJsonObject out{{QStringLiteral("maaltid"), code},
                             {QStringLiteral("lsnnr"), lsnnr},
@@ -531,9 +550,15 @@ QJsonObject updateTrial(CallContext& ctx, qint64 terminalId, qint64 kardexId, co
             out.insert(QStringLiteral("written"), written);
             // The terminal's own note text, once.
             const QJsonObject note = p.value(QLatin1String("note")).toObject();
-            if (!note.isEmpty() && !note.value(QLatin1String("text")).toString().isEmpty()) {
+            QString noteText = note.value(QLatin1String("text")).toString();
+            if (!note.isEmpty() && !noteText.isEmpty()) {
+                // Longer than its column: the start is kept and the caller logs the cut.
+                if (noteText.size() > kNoteTextSize) {
+                    out.insert(QStringLiteral("noteCut"), int(noteText.size()));
+                    noteText.truncate(kNoteTextSize);
+                }
                 addHtNotat(ctx, kardexId, dateValue(note.value(QLatin1String("date"))), QStringLiteral("320011"),
-                           note.value(QLatin1String("title")).toString(), note.value(QLatin1String("text")).toString());
+                           note.value(QLatin1String("title")).toString(), noteText);
                 out.insert(QStringLiteral("note"), true);
             }
             exec(ctx,
@@ -702,6 +727,7 @@ void registerMethods(Registry& r)
             const qint64 logId = c.args.value(0).toLongLong();
             ownLog(c.ctx, logId);
             const qint64 k = c.args.value(1).toLongLong();
+            if (k > 0) access::checkTrialVisible(c.ctx, k);
             exec(c.ctx, QStringLiteral("INSERT INTO detaillog (masterlog_id, kardex_id, logtxt) VALUES (:l, :k, :t)"),
                  {{QStringLiteral("l"), logId},
                   {QStringLiteral("k"), k > 0 ? QVariant(k) : QVariant()},
@@ -723,7 +749,8 @@ void registerMethods(Registry& r)
         },
         5, 5);
     // After a successful exchange: the terminal holds its trials; its time is that of the
-    // build (the write phase's log), so a change made while copying is sent next time.
+    // build (the write phase's log) in whole seconds, so a change made while copying is sent
+    // next time. Trials the build refused (a comma list of ids) are not on the terminal.
     method(
         r, QStringLiteral("updateForsITerminal"),
         [](MethodCall& c) {
@@ -734,13 +761,25 @@ void registerMethods(Registry& r)
                                           {{QStringLiteral("l"), c.args.value(1).toLongLong()}})
                                  : QVariant();
             if (!stamp.isValid() || stamp.isNull()) stamp = now();
+            stamp = wholeSeconds(stamp);
+            QList<qint64> refused;
+            for (const QString& id : c.args.value(2).toString().split(u',', Qt::SkipEmptyParts)) {
+                bool ok = false;
+                refused.append(id.trimmed().toLongLong(&ok));
+                if (!ok) throw DatabaseError(QStringLiteral("\"%1\" is not a trial id").arg(id));
+            }
             exec(c.ctx, QStringLiteral("UPDATE forsoeg_terminal SET present = 1 WHERE terminal_id = :t"),
                  {{QStringLiteral("t"), t}});
+            for (const qint64 k : std::as_const(refused))
+                exec(
+                    c.ctx,
+                    QStringLiteral("UPDATE forsoeg_terminal SET present = 0 WHERE terminal_id = :t AND kardex_id = :k"),
+                    {{QStringLiteral("t"), t}, {QStringLiteral("k"), k}});
             exec(c.ctx, QStringLiteral("UPDATE terminaler SET lastupdatepc = :s WHERE id = :t"),
                  {{QStringLiteral("t"), t}, {QStringLiteral("s"), stamp}});
             return Database::fromSql(stamp, FieldType::DateTime);
         },
-        1, 2);
+        1, 3);
     // Another terminal of the shown unit already has the number: (unit, number, out result
     // [, the terminal's own id]). The unit is the session's; a renamed terminal's own row
     // is not counted when its id is given.
@@ -837,6 +876,12 @@ void registerMethods(Registry& r)
             const QByteArray payload = c.args.value(2).toByteArray();
             access::checkTerminal(c.ctx, terminalId, true);
             access::checkTrialWritable(c.ctx, kardexId);
+            // Only what the terminal was given comes back from it.
+            if (!scalar(c.ctx,
+                        QStringLiteral("SELECT 1 FROM forsoeg_terminal WHERE terminal_id = :t AND kardex_id = :k"),
+                        {{QStringLiteral("t"), terminalId}, {QStringLiteral("k"), kardexId}})
+                     .isValid())
+                throw DatabaseError(QStringLiteral("Trial %1 is not on terminal %2").arg(kardexId).arg(terminalId));
             if (payload.size() > kMaxUpdateBytes)
                 throw DatabaseError(QStringLiteral("The terminal data of trial %1 is too large").arg(kardexId));
             QJsonParseError error;

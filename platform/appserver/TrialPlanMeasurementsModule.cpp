@@ -10,6 +10,7 @@
 #include "AccessPolicy.h"
 #include "AppServer.h"
 #include "Database.h"
+#include "ModuleKit.h"
 #include "Modules.h"
 #include "RemoteErrors.h"
 
@@ -22,7 +23,7 @@ namespace {
 using remote::DatabaseError;
 using remote::ServerMethodError;
 
-const QString kRdm = QStringLiteral("rdmMidasTrialPlan");
+const QString kRdm = kit::moduleName(kit::Module::TrialPlan);
 
 QList<qint64> ids(CallContext& ctx, const QString& sql, const BoundValues& values)
 {
@@ -180,10 +181,8 @@ const QStringList kLevels{QStringLiteral("Forsøg"), QStringLiteral("Led"), QStr
 
 // --- registration -----------------------------------------------------------------------------
 
-void method(Registry& r, const QString& name, std::function<QVariant(MethodCall&)> call, int minArgs, int maxArgs)
-{
-    addMethod(r, kRdm, name, std::move(call), minArgs, maxArgs);
-}
+// Methods of this module.
+constexpr kit::MethodsOf method{kit::Module::TrialPlan};
 
 void registerProviders(Registry& r)
 {

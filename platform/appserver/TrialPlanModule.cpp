@@ -10,8 +10,10 @@
 #include "AccessPolicy.h"
 #include "AppServer.h"
 #include "Database.h"
+#include "ModuleKit.h"
 #include "Modules.h"
 #include "RemoteErrors.h"
+#include "StoredValues.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -31,7 +33,7 @@ using remote::DatabaseError;
 using remote::FieldType;
 using remote::ServerMethodError;
 
-const QString kRdm = QStringLiteral("rdmMidasTrialPlan");
+const QString kRdm = kit::moduleName(kit::Module::TrialPlan);
 
 // The unit the user has chosen in the plan window (trialplan_unit_choice): the login unit
 // until one is chosen, or when the chosen one is no longer in sight.
@@ -47,68 +49,9 @@ const QString kLastYearSql = QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM pl
 
 // --- columns ------------------------------------------------------------------------
 
-// "name T[size] [ro]; ..." with T one of A (server key), K (key), I integer, S string,
-// M memo, F float, B Boolean, D date-time, Y blob; ro: read only.
-QList<TableColumn> columns(const QString& list)
-{
-    QList<TableColumn> out;
-    for (const QString& item : list.split(u';', Qt::SkipEmptyParts)) {
-        const QStringList parts = item.simplified().split(u' ');
-        if (parts.size() < 2) continue;
-        const QString& t = parts.at(1);
-        FieldDesc d;
-        d.name = parts.at(0);
-        // Written columns are compared with the client's old values: a save over a changed row is code 1.
-        d.flags = remote::FlagInUpdate | remote::FlagInWhere;
-        switch (t.at(0).toLatin1()) {
-        case 'A':
-            d.type = FieldType::Integer;
-            d.flags = remote::FlagKey | remote::FlagInWhere | remote::FlagAutoKey;
-            break;
-        case 'K':
-            d.type = FieldType::Integer;
-            d.flags = remote::FlagKey | remote::FlagInWhere | remote::FlagInUpdate;
-            break;
-        case 'I':
-            d.type = FieldType::Integer;
-            break;
-        case 'S':
-            d.type = FieldType::String;
-            d.size = t.mid(1).toInt();
-            break;
-        case 'M':
-            d.type = FieldType::Memo;
-            break;
-        case 'F':
-            d.type = FieldType::Float;
-            break;
-        case 'B':
-            d.type = FieldType::Boolean;
-            break;
-        case 'D':
-            d.type = FieldType::DateTime;
-            break;
-        case 'Y':
-            d.type = FieldType::Blob;
-            d.flags = remote::FlagInUpdate;
-            break;
-        default:
-            continue;
-        }
-        if (parts.size() > 2 && parts.at(2) == u"ro")
-            d.flags = (d.flags & ~(remote::FlagInUpdate | remote::FlagInWhere)) | remote::FlagReadOnly;
-        out.append({d, {}});
-    }
-    return out;
-}
-
-QList<FieldDesc> fieldsOf(const QString& list)
-{
-    QList<FieldDesc> out;
-    for (const TableColumn& c : columns(list))
-        out.append(c.field);
-    return out;
-}
+// Columns in the short notation (ModuleKit.h).
+using kit::columns;
+using kit::fieldsOf;
 
 QString selectList(const QList<TableColumn>& cols, const QString& alias)
 {
@@ -240,13 +183,38 @@ void registerProviders(Registry& r)
               QStringLiteral("id A; maalparmp_id I; GENT I"), QStringLiteral("t.maalparmp_id = :pmaalparmp_id"),
               parmOf);
     // prvValgtxt, prvValgtxt_language, prvSkitse, prvSkitseIndhold: TrialPlanTextsModule.cpp.
-    planTable(r, QStringLiteral("prvPlanret"), QStringLiteral("planret"),
-              QStringLiteral("id A; planid_id I; RETTET D ro; aendring S200; publiceres S3; kvalitetsfejl S3"),
-              byPlanId, planOf, QStringLiteral("t.id"));
-    planTable(r, QStringLiteral("prvPlanret_language"), QStringLiteral("planret_language"),
-              QStringLiteral("id A; planret_id I; aendring S200; languageid S10"),
-              QStringLiteral("t.planret_id = :pplanretid"),
-              RowScope::via(QStringLiteral("planret_id"), QStringLiteral("planret"), QStringLiteral("id"), planOf));
+    {
+        TableSpec notes =
+            planSpec(QStringLiteral("prvPlanret"), QStringLiteral("planret"),
+                     QStringLiteral("id A; planid_id I; RETTET D ro; aendring S200; publiceres S3; kvalitetsfejl S3"),
+                     byPlanId, planOf, QStringLiteral("t.id"));
+        // The list shows each note's text in the session's language, as its dialog wrote it.
+        notes.selectSql =
+            QStringLiteral("SELECT t.id, t.planid_id, t.RETTET, coalesce(nullif((SELECT l.aendring FROM "
+                           "planret_language l WHERE l.planret_id = t.id AND l.languageid = :ses_textLanguageId), ''), "
+                           "t.aendring) AS aendring, t.publiceres, t.kvalitetsfejl FROM planret t WHERE %1 AND {scope} "
+                           "ORDER BY t.id")
+                .arg(byPlanId);
+        addPlanTable(r, QStringLiteral("prvPlanret"), notes);
+    }
+    {
+        TableSpec notes = planSpec(
+            QStringLiteral("prvPlanret_language"), QStringLiteral("planret_language"),
+            QStringLiteral("id A; planret_id I; aendring S200; languageid S10"),
+            QStringLiteral("t.planret_id = :pplanretid"),
+            RowScope::via(QStringLiteral("planret_id"), QStringLiteral("planret"), QStringLiteral("id"), planOf));
+        // A change note documents a change: its text is never emptied in every language.
+        notes.rowCheck = [](CallContext& ctx, const QVariantMap& row) {
+            if (!row.value(QStringLiteral("aendring")).toString().trimmed().isEmpty()) return QString();
+            const int texts = scalar(ctx,
+                                     QStringLiteral("SELECT count(*) FROM planret_language WHERE planret_id = :n AND "
+                                                    "trim(coalesce(aendring, '')) <> ''"),
+                                     {{QStringLiteral("n"), row.value(QStringLiteral("planret_id"))}})
+                                  .toInt();
+            return texts > 0 ? QString() : QStringLiteral("A change note needs a text in at least one language");
+        };
+        addPlanTable(r, QStringLiteral("prvPlanret_language"), notes);
+    }
 }
 
 // --- statements -------------------------------------------------------------------------
@@ -303,10 +271,8 @@ void registerStatements(Registry& r)
 
 // --- methods --------------------------------------------------------------------------------
 
-void method(Registry& r, const QString& name, std::function<QVariant(MethodCall&)> call, int minArgs, int maxArgs)
-{
-    addMethod(r, kRdm, name, std::move(call), minArgs, maxArgs);
-}
+// Methods of this module.
+constexpr kit::MethodsOf method{kit::Module::TrialPlan};
 
 // A plan the session may see, by the first argument; refused otherwise.
 qint64 visiblePlanArg(MethodCall& c)
@@ -1223,7 +1189,7 @@ void registerPlanTreatments(Registry& r)
             {QStringLiteral("sekmidp_lsnnr"), {"sekmidp", "sekmidp_id", "LSNNR", FieldType::String}},
             {QStringLiteral("sekmidp_mgd"), {"sekmidp", "sekmidp_id", "MGD", FieldType::Float}},
             {QStringLiteral("sekmidp_gprovnr"), {"sekmidp", "sekmidp_id", "GPROVNR", FieldType::Integer}}};
-        spec.applyHandler = [](CallContext& ctx, const remote::Delta& delta, int maxErrors) {
+        spec.applyHandler = [declared = spec.columns](CallContext& ctx, const remote::Delta& delta, int maxErrors) {
             remote::ApplyResult result;
             auto refuse = [&result](const remote::DeltaRow& row, int code, const QString& message) {
                 result.errors.append({row.row, code, message, row.kind});
@@ -1250,6 +1216,10 @@ void registerPlanTreatments(Registry& r)
                             refusal = QStringLiteral("Field %1 cannot be changed").arg(delta.fields.at(i));
                             break;
                         }
+                        for (const TableColumn& c : declared)
+                            if (c.field.name.compare(delta.fields.at(i), Qt::CaseInsensitive) == 0)
+                                refusal = valueRefusal(c.field, row.newValues.value(i));
+                        if (!refusal.isEmpty()) break;
                         const int idAt = fieldIndex(t->idField);
                         const QVariant id = idAt < 0 ? QVariant() : row.oldValues.value(idAt);
                         if (id.isNull()) {
@@ -1281,7 +1251,7 @@ void registerPlanTreatments(Registry& r)
                         const QByteArray table = it.key().toLatin1();
                         const qint64 plan = planOfItem(ctx, table.constData(), it.value().second.value(u"id"_qs));
                         if (plan == 0 || visiblePlanUnit(ctx, plan) == 0) {
-                            refuse(row, 1, QStringLiteral("The record was not found or was changed by another user"));
+                            refuse(row, 1, kit::staleMessage());
                             refusal = QStringLiteral("-");
                             break;
                         }
@@ -1296,7 +1266,7 @@ void registerPlanTreatments(Registry& r)
                                                              olds.value(it.key()).join(QStringLiteral(" AND "))),
                                                     it.value().second, &ctx.session);
                         if (q.numRowsAffected() == 0) {
-                            refuse(row, 1, QStringLiteral("The record was not found or was changed by another user"));
+                            refuse(row, 1, kit::staleMessage());
                             refusal = QStringLiteral("-");
                             break;
                         }

@@ -10,9 +10,11 @@
 #include "AccessPolicy.h"
 #include "AppServer.h"
 #include "Database.h"
+#include "ModuleKit.h"
 #include "Modules.h"
 #include "PictureBytes.h"
 #include "RemoteErrors.h"
+#include "StoredValues.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -24,7 +26,7 @@ using remote::DatabaseError;
 using remote::FieldType;
 using remote::ServerMethodError;
 
-const QString kRdm = QStringLiteral("rdmMidasTrialPlan");
+const QString kRdm = kit::moduleName(kit::Module::TrialPlan);
 constexpr int kPlacements = 4;
 
 TableColumn column(const char* name, FieldType type, int size, int flags)
@@ -82,13 +84,6 @@ void registerProviders(Registry& r)
         t.selectSql = QStringLiteral("SELECT t.id, t.valgtxt_id, t.afsnits_navn, t.tekst, t.languageid FROM "
                                      "valgtxt_language t LEFT JOIN languages g ON g.languageid = t.languageid WHERE "
                                      "t.valgtxt_id = :pvalgtxt_id AND {scope} ORDER BY coalesce(g.id, 99), t.id");
-        t.rowCheck = [](CallContext&, const QVariantMap& row) {
-            if (row.value(QStringLiteral("afsnits_navn")).toString().size() > 50)
-                return QStringLiteral("A section name has at most 50 characters");
-            if (row.value(QStringLiteral("tekst")).toString().size() > 1830)
-                return QStringLiteral("A section text has at most 1830 characters");
-            return QString();
-        };
         r.addTable(t);
         r.addProvider({kRdm, QStringLiteral("prvValgtxt_language"), ProviderEntry::Kind::Table, t.name});
     }
@@ -117,19 +112,15 @@ void registerProviders(Registry& r)
         t.name = QStringLiteral("trialplan.prvskitseindhold");
         t.table = QStringLiteral("skitseindhold");
         t.columns = {column("id", FieldType::Integer, 0, remote::FlagKey | remote::FlagInWhere),
-                     column("filindhold", FieldType::Blob, 0, remote::FlagInUpdate)};
+                     column("filindhold", FieldType::Blob, 0, kWritten)};
         t.scope = RowScope::via(QStringLiteral("id"), QStringLiteral("skitse"), QStringLiteral("id"), planOf);
         t.insertsAndDeletes = false;
         t.selectSql = QStringLiteral("SELECT t.id, t.filindhold FROM skitseindhold t WHERE t.id = :pskitseid AND "
                                      "{scope}");
-        t.rowCheck = [](CallContext&, const QVariantMap& row) {
-            const QVariant v = row.value(QStringLiteral("filindhold"));
-            if (v.isNull() || !v.isValid()) return QString();
-            const QByteArray bytes = v.toByteArray();
-            if (bytes.size() > remote::kMaxPictureBytes) return QStringLiteral("A sketch is at most 20 MB");
-            if (remote::pictureFormat(bytes) == remote::PictureFormat::None)
-                return QStringLiteral("A sketch must be a picture (GIF, JPEG or PNG)");
-            return QString();
+        t.beforeWrite = [](const QVariantMap& row, const QStringList& written) {
+            return written.contains(QStringLiteral("filindhold"))
+                       ? sketchRefusal(row.value(QStringLiteral("filindhold")))
+                       : QString();
         };
         r.addTable(t);
         r.addProvider({kRdm, QStringLiteral("prvSkitseIndhold"), ProviderEntry::Kind::Table, t.name});
@@ -279,10 +270,8 @@ qint64 placeSection(CallContext& ctx, const Section& copied, bool cut, qint64 pl
     return placed;
 }
 
-void method(Registry& r, const QString& name, std::function<QVariant(MethodCall&)> call, int minArgs, int maxArgs)
-{
-    addMethod(r, kRdm, name, std::move(call), minArgs, maxArgs);
-}
+// Methods of this module.
+constexpr kit::MethodsOf method{kit::Module::TrialPlan};
 
 void registerMethods(Registry& r)
 {

@@ -3,6 +3,7 @@
 // with a message meant for the person who has to fix it.
 
 #include <QString>
+#include <functional>
 #include <stdexcept>
 
 namespace fennaro::dataset {
@@ -14,6 +15,31 @@ public:
 
 private:
     QString m_message;
+};
+
+// A typed value that is not of its field's kind ("abc" for a number,
+// "31-02-2025" for a date). Nothing was set.
+class FieldValueError : public DataSetError {
+public:
+    enum class Kind { Number, WholeNumber, Date, Time, Boolean, Binary };
+    FieldValueError(const QString& fieldLabel, const QString& text, Kind kind)
+        : DataSetError(format(fieldLabel, text, kind)), m_label(fieldLabel), m_text(text), m_kind(kind)
+    {
+    }
+    const QString& fieldLabel() const { return m_label; }
+    const QString& text() const { return m_text; }
+    Kind kind() const { return m_kind; }
+
+    // The message in the session's language: the program installs its texts at
+    // start; without them the message is the plain English one.
+    using Formatter = std::function<QString(const QString& fieldLabel, const QString& text, Kind kind)>;
+    static void setFormatter(Formatter f);
+    static QString format(const QString& fieldLabel, const QString& text, Kind kind);
+
+private:
+    QString m_label;
+    QString m_text;
+    Kind m_kind;
 };
 
 } // namespace fennaro::dataset

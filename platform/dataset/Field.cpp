@@ -15,10 +15,9 @@ QLocale plainLocale()
     return l;
 }
 
-[[noreturn]] void badValue(const Field& f, const QVariant& v, const char* what)
+[[noreturn]] void badValue(const Field& f, const QVariant& v, FieldValueError::Kind kind)
 {
-    throw DataSetError(QStringLiteral("'%1' is not a valid %2 value for field '%3'")
-                           .arg(v.toString(), QLatin1String(what), f.fieldName()));
+    throw FieldValueError(f.displayLabel(), v.toString(), kind);
 }
 
 // "0.00", "#,##0.0", "0.###", with text before and after.
@@ -226,7 +225,7 @@ QVariant Field::convert(const QVariant& v) const
     case FieldType::LargeInt: {
         if (t == QMetaType::Double || t == QMetaType::Float) {
             const double d = v.toDouble();
-            if (!std::isfinite(d) || std::fabs(d) > 9.2e18) badValue(*this, v, "integer");
+            if (!std::isfinite(d) || std::fabs(d) > 9.2e18) badValue(*this, v, FieldValueError::Kind::WholeNumber);
             return qint64(std::llround(d));
         }
         if (t == QMetaType::Bool) return qint64(v.toBool() ? 1 : 0);
@@ -235,12 +234,12 @@ QVariant Field::convert(const QVariant& v) const
             if (s.isEmpty()) return QVariant();
             bool ok = false;
             const qint64 i = s.toLongLong(&ok);
-            if (!ok) badValue(*this, v, "integer");
+            if (!ok) badValue(*this, v, FieldValueError::Kind::WholeNumber);
             return i;
         }
         bool ok = false;
         const qint64 i = v.toLongLong(&ok);
-        if (!ok) badValue(*this, v, "integer");
+        if (!ok) badValue(*this, v, FieldValueError::Kind::WholeNumber);
         return i;
     }
     case FieldType::Float: {
@@ -250,12 +249,12 @@ QVariant Field::convert(const QVariant& v) const
             bool ok = false;
             double d = QLocale().toDouble(s, &ok);
             if (!ok) d = s.toDouble(&ok);
-            if (!ok) badValue(*this, v, "number");
+            if (!ok) badValue(*this, v, FieldValueError::Kind::Number);
             return d;
         }
         bool ok = false;
         const double d = v.toDouble(&ok);
-        if (!ok) badValue(*this, v, "number");
+        if (!ok) badValue(*this, v, FieldValueError::Kind::Number);
         return d;
     }
     case FieldType::Boolean: {
@@ -265,11 +264,11 @@ QVariant Field::convert(const QVariant& v) const
             if (s.isEmpty()) return QVariant();
             if (s == u"true" || s == u"1" || s == u"ja" || s == u"yes") return true;
             if (s == u"false" || s == u"0" || s == u"nej" || s == u"no") return false;
-            badValue(*this, v, "boolean");
+            badValue(*this, v, FieldValueError::Kind::Boolean);
         }
         bool ok = false;
         const double d = v.toDouble(&ok);
-        if (!ok) badValue(*this, v, "boolean");
+        if (!ok) badValue(*this, v, FieldValueError::Kind::Boolean);
         return d != 0;
     }
     case FieldType::Date:
@@ -284,10 +283,10 @@ QVariant Field::convert(const QVariant& v) const
             if (s.isEmpty()) return QVariant();
             dt = parseDateTime(s);
         }
-        if (!dt.isValid()) badValue(*this, v, "date");
+        if (!dt.isValid()) badValue(*this, v, FieldValueError::Kind::Date);
         // Only years 1 to 9999 have a text form that reads back: a date outside
         // them could be saved to a local file that then would not load at all.
-        if (dt.date().year() < 1 || dt.date().year() > 9999) badValue(*this, v, "date (years 1 to 9999)");
+        if (dt.date().year() < 1 || dt.date().year() > 9999) badValue(*this, v, FieldValueError::Kind::Date);
         if (m_type == FieldType::Date && dt.time() != QTime(0, 0)) dt = dt.date().startOfDay();
         return dt;
     }
@@ -303,13 +302,13 @@ QVariant Field::convert(const QVariant& v) const
                 if (tm.isValid()) break;
             }
         }
-        if (!tm.isValid()) badValue(*this, v, "time");
+        if (!tm.isValid()) badValue(*this, v, FieldValueError::Kind::Time);
         return tm;
     }
     case FieldType::Blob:
         if (t == QMetaType::QByteArray) return v;
         if (t == QMetaType::QString) return v.toString().toUtf8();
-        badValue(*this, v, "binary");
+        badValue(*this, v, FieldValueError::Kind::Binary);
     }
     return v;
 }

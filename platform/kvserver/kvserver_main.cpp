@@ -41,6 +41,12 @@ int main(int argc, char* argv[])
     o.workingDir = QDir(p.isSet("dir") ? p.value("dir") : QDir::currentPath()).absolutePath();
     const QString drive = optionOrEnv(p, "drive", "KVSERVER_DRIVE");
     o.drive = drive.isEmpty() ? QDir(o.workingDir).filePath("terminal") : QDir(o.workingDir).absoluteFilePath(drive);
+    // The stand-in terminal of the working folder is always in its cradle, from the first
+    // exchange with it on; a drive named on the command line is a terminal that may be missing.
+    if (drive.isEmpty() && !QDir().mkpath(o.drive)) {
+        std::fprintf(stderr, "kvserver: cannot create the terminal drive %s\n", qPrintable(o.drive));
+        return 2;
+    }
     const auto number = [&](const QString& option, const char* env, std::optional<int>* out) {
         const QString v = optionOrEnv(p, option, env);
         if (v.isEmpty()) return true;

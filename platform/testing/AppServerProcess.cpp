@@ -5,6 +5,7 @@
 #include <sys/prctl.h>
 #endif
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -21,7 +22,8 @@ AppServerProcess::~AppServerProcess()
 QString AppServerProcess::executable()
 {
     QString dir = qEnvironmentVariable("FENNARO_BIN_DIR");
-    if (dir.isEmpty()) dir = QStringLiteral("build/bin");
+    // Tests land beside the server in the build's bin folder.
+    if (dir.isEmpty()) dir = QCoreApplication::applicationDirPath();
     return QDir(dir).absoluteFilePath(QStringLiteral("fennaro-appserver"));
 }
 

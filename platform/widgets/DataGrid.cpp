@@ -2,6 +2,7 @@
 
 #include "ClientDataSet.h"
 #include "ClientDataSetModel.h"
+#include "ValueDelegate.h"
 
 #include <QHeaderView>
 #include <QIdentityProxyModel>
@@ -29,6 +30,7 @@ private:
 ColumnGridView::ColumnGridView(QWidget* parent) : QTableView(parent), m_proxy(new TitleProxy(this))
 {
     QTableView::setModel(m_proxy);
+    setItemDelegate(new TValueDelegate(this));
 }
 
 void ColumnGridView::setSourceModel(QAbstractItemModel* model)

@@ -146,7 +146,7 @@ QVariant TwwDBLookupCombo::currentKey() const
 void TwwDBLookupCombo::chosen(int index)
 {
     if (!m_data || m_dataField.isEmpty() || m_lookupField.isEmpty() || index < 0) return;
-    if (!m_data->canModify()) { // a read-only record keeps its value
+    if (m_readOnly || !m_data->canModify()) { // a read-only record keeps its value
         refreshFromField();
         return;
     }

@@ -37,6 +37,10 @@ public:
     void setLookupField(const QString& fieldName);
     QString lookupField() const { return m_lookupField; }
 
+    // A read-only combo still opens its list to be read; a choice there changes nothing.
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool isReadOnly() const { return m_readOnly; }
+
     // The key shown now (null when nothing is).
     QVariant currentKey() const;
     // Shows the bound field's value again. The combo follows the bound dataset's
@@ -55,6 +59,7 @@ private:
     QList<QMetaObject::Connection> m_dataLinks;
     QList<QMetaObject::Connection> m_tableLinks;
     bool m_updating = false;
+    bool m_readOnly = false;
 };
 
 } // namespace fennaro

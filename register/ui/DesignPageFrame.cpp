@@ -3,6 +3,7 @@
 #include "DesignTab.h"
 #include "KardexData.h"
 #include "MainWindow.h"
+#include "NotatDialog.h"
 #include "SharedConnection.h"
 #include "SocketConnection.h"
 #include "TdtmMain.h"
@@ -77,6 +78,12 @@ bool TDesignPageFrame::runCommand(const QString& name)
     return true;
 }
 
+bool TDesignPageFrame::addNotat()
+{
+    if (!m_tab->validateframe()) return false;
+    return TNotatCreator::addNotatWithCode(host(), QStringLiteral("320004"), QString());
+}
+
 QString TDesignPageFrame::clipboardText()
 {
     return QString();
@@ -149,6 +156,11 @@ void TDesignPageFrame::progress(int position, int max, const QString& text)
     } else {
         host()->stepProgress();
     }
+}
+
+void TDesignPageFrame::showHelp(const QString& topic)
+{
+    host()->showHelp(topic);
 }
 
 } // namespace fennaro

@@ -23,6 +23,8 @@ public:
     void initFrame() override;
     bool validateFrame() override;
     bool runCommand(const QString& actionName) override;
+    // "Skriv notat" on the design page: a note with the subject of design notes.
+    bool addNotat() override;
     QString clipboardText() override;
     QMenu* editMenuSource() override;
 
@@ -38,6 +40,7 @@ public:
     void trialChanged() override;
     void setCommand(const QString& name, const QString& caption, bool enabled) override;
     void progress(int position, int max, const QString& text) override;
+    void showHelp(const QString& topic) override;
 
 private:
     TframeDesign* m_tab;

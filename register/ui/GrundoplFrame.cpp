@@ -12,6 +12,7 @@
 #include "NotatLogic.h"
 #include "RegisterCommands.h"
 #include "ReportsFacade.h"
+#include "Roles.h"
 #include "Services.h"
 #include "SharedConnection.h"
 #include "SocketConnection.h"
@@ -458,7 +459,8 @@ void TframeGrundopl::Enabler()
     ClientDataSet* g = d->cdGrundopl();
     grbTravik->setVisible(g->active() && !g->isEmpty() &&
                           dtmCommon->IsAfgroedeNorm01FeedCodeDefined(g->fieldByName(QStringLiteral("AFGRNR")).value()));
-    const bool subsidy = d->userrole() == 4 || d->userrole() == 5;
+    // Subsidies are set by those who write every unit's trials.
+    const bool subsidy = remote::roleRights(d->userrole()).writesAllUnits;
     grbTilskud->setEnabled(subsidy);
     for (QWidget* w :
          std::initializer_list<QWidget*>{edTilskud, edFradrag, edTilskudEfteraar, edFradragEfteraar, meTilskudsTekst})
@@ -469,7 +471,7 @@ void TframeGrundopl::Enabler()
 bool TframeGrundopl::overviewMapsVisible() const
 {
     // Until the page has been entered the commands keep the form's visibility.
-    return !m_entered || host()->dtm()->userrole() == 5;
+    return !m_entered || remote::roleRights(host()->dtm()->userrole()).administers;
 }
 
 bool TframeGrundopl::validateFrame()

@@ -17,6 +17,7 @@
 #include "RegisterDialogs.h"
 #include "RegisterPageCommands.h"
 #include "RemoteErrors.h"
+#include "Roles.h"
 #include "Services.h"
 #include "SettingsStore.h"
 #include "SocketConnection.h"
@@ -228,7 +229,7 @@ void TfrmMain::tmStartupTimer()
 
     const int role = dtmCommon->userrole();
     m_dtm->Setoprind(TdtmMain::oprindForRole(role));
-    action(QStringLiteral("acMarkOutlier"))->setProperty("roleVisible", role >= 3 && role <= 5);
+    action(QStringLiteral("acMarkOutlier"))->setProperty("roleVisible", remote::roleRights(role).nationalOrigin);
 
     fillUnits();
     {

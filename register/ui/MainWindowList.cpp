@@ -20,6 +20,7 @@
 #include "RegisterDialogs.h"
 #include "RegisterPageCommands.h"
 #include "RemoteErrors.h"
+#include "Roles.h"
 #include "Services.h"
 #include "SettingsStore.h"
 #include "SocketConnection.h"
@@ -261,9 +262,9 @@ void TfrmMain::ChangeTvknr(int tvknr, const QString& hostaar, const QString& Fag
     Hourglass wait;
     m_dtm->cdKardex()->close();
     m_list->setServerUnit(tvknr, dtmCommon->nationalUser(), dtmCommon->loginTvknr());
-    const int role = dtmCommon->userrole();
     const QString country = dtmCommon->countryId().toUpper();
-    if ((!dtmCommon->nationalUser() || role == 6) && (country == QLatin1String("DK") || country == QLatin1String("SE")))
+    if (remote::isLocalUser(dtmCommon->userrole()) &&
+        (country == QLatin1String("DK") || country == QLatin1String("SE")))
         pgcMain->setTabVisible(pgUgeplan, tvknr != -1 && tvknr == dtmCommon->loginTvknr());
     for (dataset::ClientDataSet* ds : {m_dtm->cdForsvrt(), m_dtm->cdFsGrupper(), m_dtm->cdAdrNumre()}) {
         ds->close();
@@ -302,8 +303,7 @@ void TfrmMain::ChangeHostaar(const QString& hostaar, const QString& FagOmr, cons
     prgMain->setMaximum(prgMain->maximum() + 2);
     stepProgress();
     m_dtm->setHostaarLock();
-    const int role = dtmCommon->userrole();
-    if (role == 1 || role == 3 || (role == 6 && m_dtm->tvknr() != dtmCommon->loginTvknr()))
+    if (remote::readsOnlyShowing(dtmCommon->userrole(), dtmCommon->loginTvknr(), m_dtm->tvknr()))
         lblHostaarLocked->setText(
             text(QStringLiteral("string.onlyReadAccess"), QStringLiteral("Du har kun læseadgang")));
     else if (m_dtm->hostaarLock())
@@ -499,7 +499,7 @@ void TfrmMain::SetAvanceretSoegningVisibleElements(bool value)
     else
         pgcMain->setTabVisible(pgUgeplan,
                                (country == QLatin1String("DK") || country == QLatin1String("SE")) &&
-                                   (dtmCommon->nationalUser() && dtmCommon->userrole() != 6
+                                   (!remote::isLocalUser(dtmCommon->userrole())
                                         ? true
                                         : m_dtm->tvknr() == dtmCommon->loginTvknr() || m_dtm->tvknr() == -1));
     updateActions();

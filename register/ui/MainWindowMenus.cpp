@@ -20,6 +20,7 @@
 #include "RegisterDialogs.h"
 #include "RegisterPageCommands.h"
 #include "RemoteErrors.h"
+#include "Roles.h"
 #include "Services.h"
 #include "SettingsStore.h"
 #include "SocketConnection.h"
@@ -246,7 +247,7 @@ void TfrmMain::updateActions()
     dataset::ClientDataSet* k = m_dtm->cdKardex();
     const bool haveTrial = k->active() && !k->isEmpty();
     const bool ownUnit = m_dtm->tvknr() == dtmCommon->loginTvknr();
-    const bool localUser = !dtmCommon->nationalUser() || role == 6;
+    const bool localUser = remote::isLocalUser(role);
 
     for (const TCommandDef& c : TRegisterCommands::all()) {
         QAction* a = action(QLatin1String(c.name));
@@ -270,7 +271,7 @@ void TfrmMain::updateActions()
         }
         if (name == QLatin1String("acSerieTilstand")) visible = enabled = TTrialList::mayUseSeriesMode(role) && !series;
         if (name == QLatin1String("acTilbageTilNormalTilstand")) visible = series;
-        if (name == QLatin1String("acMarkOutlier")) visible = role >= 3 && role <= 5;
+        if (name == QLatin1String("acMarkOutlier")) visible = remote::roleRights(role).nationalOrigin;
         if (name == QLatin1String("SletKardexAction"))
             visible = TTrialList::sletKardexVisible(m_dtm->tvknr(), dtmCommon->loginTvknr(), m_dtm->userrole());
         if (name == QLatin1String("acTrivelsksEnhederOnGoogleMapsIndevaerendeAar") ||

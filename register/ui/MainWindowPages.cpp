@@ -19,6 +19,7 @@
 #include "RegisterDialogs.h"
 #include "RegisterPageCommands.h"
 #include "RemoteErrors.h"
+#include "Roles.h"
 #include "Services.h"
 #include "SettingsStore.h"
 #include "SocketConnection.h"
@@ -401,7 +402,7 @@ int TfrmMain::CurrentKardexIdWithSmartAbort()
 
 bool TfrmMain::GetIsAktuelleBrugerErPlanEjerPaaKardexEllerMereElevated(int aKardexId)
 {
-    const int role = m_dtm->userrole();
-    return role == 4 || role == 5 || dtmCommon->loginTvknr() == TKardexData::GetKardexPlanOwnerTvkNr(aKardexId);
+    return remote::roleRights(m_dtm->userrole()).writesAllUnits ||
+           dtmCommon->loginTvknr() == TKardexData::GetKardexPlanOwnerTvkNr(aKardexId);
 }
 } // namespace fennaro

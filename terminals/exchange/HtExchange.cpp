@@ -6,6 +6,7 @@
 #include "HtServerUpdate.h"
 #include "KvFiles.h"
 
+#include <QDir>
 #include <QTimer>
 #include <exception>
 
@@ -59,6 +60,8 @@ void HtExchange::setState(WaitState s)
 
 void HtExchange::start()
 {
+    m_writeLogId = 0;
+    m_refused.clear();
     m_updateOk = false;
     m_cancel = false;
     m_started = false;
@@ -131,6 +134,16 @@ void HtExchange::finish(bool ok, const QString& message)
     m_timer->stop();
     m_running = false;
     m_updateOk = ok;
+    // The result goes into the exchange log with the rest, also when the window closes by itself.
+    m_memos.Master(message);
+    try {
+        int logId = m_writeLogId;
+        if (logId == 0) logId = m_server.addMasterLog();
+        m_server.writeMasterLog(logId, m_writeLogId != 0 ? QStringLiteral("3") : QStringLiteral("2"),
+                                m_memos.masterText(), m_terminalNr);
+    } catch (...) {
+        // the log is secondary to the result the user is told
+    }
     emit finished(ok, message);
 }
 
@@ -186,7 +199,8 @@ void HtExchange::doStartup()
     QString error;
     if (!m_channel.start(&error)) {
         m_channel.removeCommand();
-        finish(false, QStringLiteral("Cannot start \"%1\". Errorcode %2").arg(QStringLiteral("kvserver"), error));
+        finish(false, QStringLiteral("Cannot start \"%1\". Errorcode %2")
+                          .arg(QDir::toNativeSeparators(m_channel.program()), error));
         return;
     }
     m_started = true;
@@ -264,6 +278,7 @@ void HtExchange::doWriteAll()
                        [this](const QString& f) { emit copying(f); }};
     const HtBuildResult built = CopyFilesToTerminal(ctx, m_commandList);
     m_writeLogId = built.writeLogId;
+    m_refused = built.refused;
     writeBatch(built.commands);
     setState(wAllDone);
     m_timer->start();
@@ -279,7 +294,7 @@ void HtExchange::doAllDone()
         finish(false, message);
         return;
     }
-    m_server.updateForsITerminal(m_settings.termId, m_writeLogId);
+    m_server.updateForsITerminal(m_settings.termId, m_writeLogId, m_refused);
     m_prompts.beep();
     setMessage(txt("string.msgOpdateringOk"));
     finish(true, txt("string.msgOpdateringOk"));

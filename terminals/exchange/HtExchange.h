@@ -101,6 +101,7 @@ private:
     QString m_connectStr;
     QStringList m_commandList;
     QStringList m_inFiles;
+    QList<qint64> m_refused; // trials the build left out
 };
 
 } // namespace fennaro::terminals

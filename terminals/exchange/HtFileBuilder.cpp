@@ -54,6 +54,7 @@ private:
         return GetKonvType(it == m_formater.cend() ? std::nullopt : std::optional<QString>(it->trimmed().toLower()));
     }
 
+    QByteArray grundoplRecord(const HtTrialRow& t);
     void trial(const HtTrialRow& t);
     void makeLedDesign(qint64 k, const QString& name);
     void makeParcDesign(qint64 k, const QString& name);
@@ -91,35 +92,56 @@ HtBuildResult Builder::run(QStringList commands)
         return std::tie(a.hostaar, a.plannr, a.lbnr) < std::tie(b.hostaar, b.plannr, b.lbnr);
     });
     const QSet<qint64> onTerminal = c.server.trialsOnTerminal(c.terminalId);
+    // One trial's value that does not fit its field refuses that trial only.
+    const auto refuse = [&](const HtTrialRow& t, const HtFileError& e) {
+        QString line = tr("string.logForsoegIkkeSendt");
+        for (const QString& part : {t.plannr, t.lbnr})
+            if (const qsizetype at = line.indexOf(QLatin1String("%s")); at >= 0) line.replace(at, 2, part);
+        c.memos.Master(line + u' ' + e.message());
+        result.refused.append(t.kardexId);
+    };
+    // The basic data first: a trial whose record cannot be built gets no files either.
+    QHash<qint64, QByteArray> grundRecords;
+    for (const HtTrialRow& t : std::as_const(trials)) {
+        try {
+            grundRecords.insert(t.kardexId, grundoplRecord(t));
+        } catch (const HtFileError& e) {
+            refuse(t, e);
+        }
+    }
     c.progress.setMaximum(5 * int(trials.size()));
     for (const HtTrialRow& t : std::as_const(trials)) {
+        if (result.refused.contains(t.kardexId)) {
+            c.progress.step(5);
+            continue;
+        }
         const QDateTime changed = c.server.maxRettetHtSkabelon(t.kardexId);
         if (reference.isValid() && (changed.isNull() || changed < reference) && onTerminal.contains(t.kardexId)) {
             c.memos.Master(QStringLiteral("Skabelon OK på HT for: ") + t.plannr + QStringLiteral(", ") + t.lbnr);
             c.progress.step(5);
             continue;
         }
-        trial(t);
-        ++result.trialsSent;
+        const qsizetype commandsBefore = m_commands.size();
+        try {
+            trial(t);
+            ++result.trialsSent;
+        } catch (const HtFileError& e) {
+            // Its files stay unsent: no copy command names them.
+            m_commands.resize(commandsBefore);
+            c.memos.Detail(e.message());
+            refuse(t, e);
+            c.server.writeDetailLog(m_logId, t.kardexId, QStringLiteral("3"), c.memos.detailText());
+        }
     }
 
     // Basic data of every trial of the terminal.
     c.progress.setMaximum(int(trials.size()));
     QByteArray grund;
-    if (trials.isEmpty()) c.memos.Master(tr("string.logIngenForsoeg"));
+    if (trials.size() == result.refused.size()) c.memos.Master(tr("string.logIngenForsoeg"));
     for (const HtTrialRow& t : std::as_const(trials)) {
+        if (result.refused.contains(t.kardexId)) continue;
         c.memos.Master(tr("string.logGrundoplysninger") + t.plannr + QStringLiteral(", ") + t.lbnr);
-        GrundoplRecord r;
-        r.plannr = t.plannr.toInt();
-        r.lbnr = t.lbnr.toInt();
-        r.titel = t.titel;
-        r.skala = t.skala.toInt();
-        r.navn = t.navn;
-        r.adr1 = t.adr1;
-        r.adr2 = t.adr2;
-        r.postLine = makePostLine(t.postnr, c.server.postBy(t.postnr));
-        r.tlfnr = t.tlfnr;
-        grund += encodeGrundoplRecord(r);
+        grund += grundRecords.value(t.kardexId);
         c.progress.step();
     }
     if (c.building) c.building(QStringLiteral("Grundopl.bin"));
@@ -138,6 +160,24 @@ HtBuildResult Builder::run(QStringList commands)
     m_commands.append(QStringLiteral("Stop N"));
     result.commands = m_commands;
     return result;
+}
+
+QByteArray Builder::grundoplRecord(const HtTrialRow& t)
+{
+    GrundoplRecord r;
+    bool ok = false;
+    r.plannr = t.plannr.toInt(&ok);
+    if (!ok) throw HtFileError(QStringLiteral("Plan number \"%1\" is not a number").arg(t.plannr));
+    r.lbnr = t.lbnr.toInt(&ok);
+    if (!ok) throw HtFileError(QStringLiteral("Serial number \"%1\" is not a number").arg(t.lbnr));
+    r.titel = t.titel;
+    r.skala = t.skala.toInt();
+    r.navn = t.navn;
+    r.adr1 = t.adr1;
+    r.adr2 = t.adr2;
+    r.postLine = makePostLine(t.postnr, c.server.postBy(t.postnr));
+    r.tlfnr = t.tlfnr;
+    return encodeGrundoplRecord(r);
 }
 
 void Builder::trial(const HtTrialRow& t)
@@ -185,15 +225,16 @@ void Builder::makeMaalparm(qint64 k, const QString& name)
     QList<UdMaalID> ud[3];
     QByteArray mp, tillad;
     SupTextWriter sup;
-    // Numbers by key: each (time, level) counts its own parameters, however the rows come.
-    QHash<QString, int> numbers;
+    // 1 at a change of level or time, else one more: the provider delivers each level's
+    // rows of a time together, so the numbers identify the parameters.
+    ParamNumberer numbers;
     for (const HtMaalparmRow& r : c.server.maalparm(k)) {
         const int level = levelCode(r.niveau);
         if (level < 0)
             throw HtFileError(QStringLiteral("Parameter %1 of time %2 has the level \"%3\", not Forsøg, Led or Parcel")
                                   .arg(r.lsnnr, r.maaltid, r.niveau));
         splitMaaltid(r.maaltid, true); // refuses a code the terminal cannot carry
-        const int nr = ++numbers[r.maaltid + u'|' + QString::number(level)];
+        const int nr = numbers.next(r.maaltid, QString::number(level));
         int status = r.htStatus;
         if (r.mpOk == u"Ja") status = 1;
         int offset = kNoOffset;

@@ -32,10 +32,13 @@ struct HtBuildResult {
     int writeLogId = 0;
     int trialsSent = 0;
     bool normsSent = false;
+    QList<qint64> refused; // trials left out: a value of theirs does not fit the terminal's files
 };
 
 // commandList: the display line and the delete commands of the read phase.
-// Throws HtFileError (a value that does not fit, a code that is no number) or the server's error.
+// A trial with a value that does not fit its files (a code that is no number, a number
+// outside its field) is left out with a log line naming it and the field; the others are
+// built. Throws the server's error or HtFileError for what concerns every trial (a norm file).
 HtBuildResult CopyFilesToTerminal(HtBuildContext& ctx, QStringList commandList);
 
 // Writes bytes to path whole (a temporary file renamed into place).

@@ -175,17 +175,31 @@ HtUpdateResult updateServerFromTerminal(HtUpdateContext& ctx, const HtTmpData& d
                         }
                     }
                 }
+                // What came back and where it went: trial, time, parameter and how many values.
+                int trialValues = 0;
                 for (const QJsonValue& v : answer.value(QLatin1String("params")).toArray()) {
                     const QJsonObject o = v.toObject();
-                    const QString label = nameOf(o.value(QLatin1String("lsnnr")).toString()) + QStringLiteral(" (") +
-                                          o.value(QLatin1String("maaltid")).toString() + QStringLiteral("): ");
+                    const QString lsnnr = o.value(QLatin1String("lsnnr")).toString();
+                    const QString label = (lsnnr.isEmpty() ? QStringLiteral("?") : lsnnr + u' ' + nameOf(lsnnr)) +
+                                          QStringLiteral(" (") + o.value(QLatin1String("maaltid")).toString() +
+                                          QStringLiteral("): ");
+                    const int written = o.value(QLatin1String("written")).toInt();
                     if (o.value(QLatin1String("state")).toString() == u"unchanged")
                         memos.Detail(label + tr(QStringLiteral("string.logAlleredeOverfoert")));
+                    else if (written > 0)
+                        memos.Detail(label + fillS(tr(QStringLiteral("string.logVaerdierGemt")),
+                                                   {QString::number(written), trial->plannr, trial->lbnr}));
                     if (o.contains(QLatin1String("problem")))
                         memos.Detail(label + tr(QStringLiteral("string.logIkkeSkrevet")) + u' ' +
                                      o.value(QLatin1String("problem")).toString());
-                    result.valuesWritten += o.value(QLatin1String("written")).toInt();
+                    if (o.contains(QLatin1String("noteCut")))
+                        memos.Detail(label + fillS(tr(QStringLiteral("string.logNotatForkortet")),
+                                                   {QString::number(o.value(QLatin1String("noteCut")).toInt())}));
+                    trialValues += written;
                 }
+                memos.Master(fillS(tr(QStringLiteral("string.logVaerdierGemt")),
+                                   {QString::number(trialValues), trial->plannr, trial->lbnr}));
+                result.valuesWritten += trialValues;
                 ++result.trialsUpdated;
                 result.deleteCommands += trial->deleteCommands;
             } catch (...) {

@@ -43,7 +43,7 @@ bool KvProcessChannel::start(QString* error)
     m_process->setStandardOutputFile(QProcess::nullDevice());
     m_process->start(m_program, QStringList{QStringLiteral("--dir"), m_dir} + m_arguments);
     if (!m_process->waitForStarted(5000)) {
-        if (error) *error = m_process->errorString();
+        if (error) *error = QStringLiteral("%1 (%2)").arg(int(m_process->error())).arg(m_process->errorString());
         m_process.reset();
         return false;
     }

@@ -16,7 +16,10 @@ class IKvChannel {
 public:
     virtual ~IKvChannel() = default;
     virtual QString workingDir() const = 0;
-    // Starts the communication program from the working folder; false with *error when it cannot.
+    // The communication program's path.
+    virtual QString program() const = 0;
+    // Starts the communication program from the working folder; false with *error (the
+    // platform's return value, then its reason) when it cannot.
     virtual bool start(QString* error) = 0;
     // Our communication program still runs.
     virtual bool isRunning() const = 0;
@@ -35,6 +38,7 @@ public:
     ~KvProcessChannel() override;
 
     QString workingDir() const override { return m_dir; }
+    QString program() const override { return m_program; }
     bool start(QString* error) override;
     bool isRunning() const override;
     bool writeCommand(const QStringList& lines, QString* error) override;

@@ -121,9 +121,12 @@ QSet<qint64> RemoteHtServer::trialsOnTerminal(qint64 terminalId)
     return out;
 }
 
-void RemoteHtServer::updateForsITerminal(qint64 terminalId, int writeLogId)
+void RemoteHtServer::updateForsITerminal(qint64 terminalId, int writeLogId, const QList<qint64>& refused)
 {
-    call(QStringLiteral("updateForsITerminal"), {terminalId, writeLogId});
+    QStringList ids;
+    for (const qint64 k : refused)
+        ids.append(QString::number(k));
+    call(QStringLiteral("updateForsITerminal"), {terminalId, writeLogId, ids.join(u',')});
     ClientDataSet* t = m_dm.cdTerminaler();
     if (t->active() && t->changeCount() == 0) {
         const QVariant id = t->isEmpty() ? QVariant() : t->fieldByName(QStringLiteral("id")).value();

@@ -12,6 +12,7 @@
 #include "KvChannel.h"
 #include "LookupHandler.h"
 #include "Paths.h"
+#include "RemoteErrors.h"
 #include "SettingsStore.h"
 #include "SharedConnection.h"
 #include "SocketConnection.h"
@@ -25,7 +26,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -216,6 +221,16 @@ TEST_F(Exchange, TheServerHoldsExactlyWhatTheTerminalRegisteredAndNothingTwice)
     ASSERT_FALSE(run(QStringLiteral("error:7@write"), &message));
     EXPECT_TRUE(message.endsWith(QLatin1String(" 7"))) << message.toStdString();
     EXPECT_DOUBLE_EQ(db("SELECT VAERDI FROM parcmaal WHERE maalparm_id = 503 AND INTNR = 101").toDouble(), 55.5);
+    // The log says what came back and where it went: trial, time, parameter and count.
+    EXPECT_TRUE(db("SELECT logtxt FROM masterlog WHERE type = '2' ORDER BY id DESC")
+                    .toString()
+                    .contains(QStringLiteral("værdier gemt i forsøg 010052601, 001")));
+    const QString detail = db("SELECT d.logtxt FROM detaillog d JOIN masterlog m ON m.id = d.masterlog_id WHERE "
+                              "d.kardex_id = 501 AND m.type = '2' ORDER BY d.id DESC")
+                               .toString();
+    EXPECT_TRUE(
+        detail.contains(QStringLiteral("070001 Kerneudbytte, hkg/ha (B01): 2 værdier gemt i forsøg 010052601, 001")))
+        << detail.toStdString();
     // A correction on the PC before the terminal sends the same files again.
     dbExec(QStringLiteral("UPDATE parcmaal SET VAERDI = 56 WHERE maalparm_id = 503 AND INTNR = 101"));
     sim.resend(kTrial501);
@@ -255,38 +270,183 @@ TEST_F(Exchange, TheServerHoldsExactlyWhatTheTerminalRegisteredAndNothingTwice)
     EXPECT_TRUE(m_prompts.asked.isEmpty()) << m_prompts.asked.join(u'|').toStdString();
 }
 
-// The window a person uses: pick the terminal, start, watch the states, the logs
-// and the progress; the result is the same exchange.
-TEST_F(Exchange, TheWindowRunsAnExchangeAndShowsItsSteps)
+// The window a person uses: shown for the confirmed terminal, it starts by itself,
+// shows the states, the logs and the progress, and closes by itself when the
+// exchange ends, its result the last line of the log; a refusal is told once.
+TEST_F(Exchange, TheWindowStartsWhenShownAndClosesByItself)
 {
-    TfrmUpdateHT w(*m_ht, [this] {
-        return std::make_unique<KvProcessChannel>(
-            m_work, KvProcessChannel::defaultProgram(),
-            QStringList{QStringLiteral("--drive"), m_drive, QStringLiteral("--idle-timeout"), QStringLiteral("20")});
+    struct Case {
+        const char* program; // empty: the communication program beside the tests
+        bool ok;
+        const char* result;
+    };
+    const QString missing = m_dir.filePath(QStringLiteral("nowhere/kvserver"));
+    const Case cases[] = {{"", true, "Håndterminalen er opdateret"}, {"missing", false, "Cannot start \""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        const QString program = *c.program ? missing : KvProcessChannel::defaultProgram();
+        TfrmUpdateHT w(*m_ht, [&] {
+            return std::make_unique<KvProcessChannel>(m_work, program,
+                                                      QStringList{QStringLiteral("--drive"), m_drive,
+                                                                  QStringLiteral("--idle-timeout"),
+                                                                  QStringLiteral("20")});
+        });
+        w.settings.intervalMs = 20;
+        w.setTerminal(1, QStringLiteral("1 - Håndterminal Øst"));
+        EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("edTerminal"))->text(), u"1 - Håndterminal Øst");
+        EXPECT_EQ(w.findChild<QPushButton*>(QStringLiteral("btnStart")), nullptr) << "nobody has to click Start";
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Opdaterer håndterminal"));
+        m_prompt.asked.clear();
+        w.show();
+        QElapsedTimer t;
+        t.start();
+        while (w.isVisible() && t.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_FALSE(w.isVisible()) << "the window closes by itself";
+        if (c.ok && qEnvironmentVariableIsSet("FENNARO_SCREENSHOT"))
+            w.grab().save(qEnvironmentVariable("FENNARO_SCREENSHOT"));
+        EXPECT_TRUE(w.termupdated());
+        EXPECT_EQ(w.UpdateOK(), c.ok);
+        EXPECT_EQ(w.result(), c.ok ? QDialog::Accepted : QDialog::Rejected);
+        const QString master = w.findChild<QPlainTextEdit*>(QStringLiteral("memMaster"))->toPlainText();
+        EXPECT_TRUE(master.trimmed().section(u'\n', -1).startsWith(QString::fromUtf8(c.result)))
+            << master.toStdString();
+        // Stored with the exchange logs.
+        EXPECT_TRUE(
+            db("SELECT logtxt FROM masterlog ORDER BY id DESC").toString().contains(QString::fromUtf8(c.result)));
+        if (c.ok) {
+            EXPECT_TRUE(master.contains(QStringLiteral("Grundoplysninger --> 010052601, 001")));
+            EXPECT_TRUE(m_prompt.asked.isEmpty()) << "no box on top of a success";
+        } else {
+            // The program's path and the platform's return value, told once.
+            ASSERT_EQ(m_prompt.asked.size(), 1);
+            EXPECT_TRUE(m_prompt.asked.first().text.startsWith(
+                QStringLiteral("Cannot start \"%1\". Errorcode ").arg(QDir::toNativeSeparators(missing))))
+                << m_prompt.asked.first().text.toStdString();
+        }
+    }
+}
+
+// A new terminal: the communication program's own terminal folder does not exist
+// before the first exchange, which works all the same.
+TEST_F(Exchange, TheFirstExchangeWithANewTerminalWorks)
+{
+    const QString fresh = m_dir.filePath(QStringLiteral("fresh"));
+    ASSERT_TRUE(QDir().mkpath(fresh));
+    KvProcessChannel channel(fresh, KvProcessChannel::defaultProgram(),
+                             {QStringLiteral("--idle-timeout"), QStringLiteral("20")});
+    HtExchangeSettings s;
+    s.termId = 1;
+    s.intervalMs = 20;
+    HtExchange ex(s, channel, *m_ht, m_prompts);
+    bool done = false, ok = false;
+    QString message;
+    QObject::connect(&ex, &HtExchange::finished, [&](bool o, const QString& m) {
+        done = true;
+        ok = o;
+        message = m;
     });
-    w.settings.intervalMs = 20;
-    w.setTerminals({{1, QStringLiteral("1 - Håndterminal Øst")}}, 1);
-    w.show();
-    auto* start = w.findChild<QPushButton*>(QStringLiteral("btnStart"));
-    auto* cancel = w.findChild<QPushButton*>(QStringLiteral("btnCancel"));
-    ASSERT_TRUE(start && cancel);
-    EXPECT_TRUE(start->isEnabled());
-    EXPECT_FALSE(cancel->isEnabled());
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("Opdaterer håndterminal"));
-    start->click();
-    EXPECT_TRUE(cancel->isEnabled());
+    ex.start();
     QElapsedTimer t;
     t.start();
-    while (w.exchange()->running() && t.elapsed() < 60000)
+    while (!done && t.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(w.UpdateOK());
-    EXPECT_TRUE(start->isEnabled());
-    const auto* master = w.findChild<QPlainTextEdit*>(QStringLiteral("memMaster"));
-    EXPECT_TRUE(master->toPlainText().contains(QStringLiteral("Grundoplysninger --> 010052601, 001")))
-        << master->toPlainText().toStdString();
-    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("lbMessage"))->text(), QStringLiteral("Håndterminalen er opdateret"));
-    if (qEnvironmentVariableIsSet("FENNARO_SCREENSHOT")) w.grab().save(qEnvironmentVariable("FENNARO_SCREENSHOT"));
+    EXPECT_TRUE(ok) << message.toStdString();
+    EXPECT_EQ(TerminalSimulator(fresh + QStringLiteral("/terminal")).basicData().size(), 2);
+}
+
+// A value that does not fit the terminal's files refuses its own trial only, with a
+// line naming the trial and the field; the others are built and sent, and the
+// refused trial is sent again next time.
+TEST_F(Exchange, OneBadTrialIsRefusedAndTheOthersAreSent)
+{
+    dbExec(QStringLiteral("UPDATE kardex SET LBNR = '40000' WHERE id = 502"));
+    QString message;
+    ASSERT_TRUE(run({}, &message)) << message.toStdString();
+    TerminalSimulator sim(m_drive);
+    EXPECT_TRUE(sim.trialNames().contains(kTrial501, Qt::CaseInsensitive));
+    ASSERT_EQ(sim.basicData().size(), 1);
+    EXPECT_EQ(sim.basicData().first().plannr, 10052601);
+    EXPECT_TRUE(m_lastMaster.contains(QStringLiteral("Forsøg 010062601, 40000 sendes ikke til håndterminalen:")))
+        << m_lastMaster.toStdString();
+    EXPECT_TRUE(m_lastMaster.contains(QStringLiteral("Serial number"))) << m_lastMaster.toStdString();
+    EXPECT_EQ(db("SELECT present FROM forsoeg_terminal WHERE terminal_id = 1 AND kardex_id = 502").toInt(), 0);
+    EXPECT_EQ(db("SELECT present FROM forsoeg_terminal WHERE terminal_id = 1 AND kardex_id = 501").toInt(), 1);
+    // The terminal's time in whole seconds.
+    EXPECT_TRUE(db("SELECT lastupdatepc FROM terminaler WHERE id = 1").toString().endsWith(u".000"));
+
+    dbExec(QStringLiteral("UPDATE kardex SET LBNR = '002' WHERE id = 502"));
+    ASSERT_TRUE(run({}, &message)) << message.toStdString();
+    EXPECT_EQ(TerminalSimulator(m_drive).basicData().size(), 2);
+    EXPECT_TRUE(m_lastMaster.contains(QStringLiteral("Udlæser skabelon til: 010062601, 002")))
+        << m_lastMaster.toStdString();
+}
+
+// The server takes a terminal's registrations only for a trial the terminal holds,
+// once however often they come (a parameter without a code, a time code with
+// trailing blanks), keeps a note within its column, and writes a detail log only
+// for a trial the user can see.
+TEST_F(Exchange, TheServerChecksWhatATerminalUploads)
+{
+    const auto payload = [](const QString& code, const QString& lsnnr, const QString& note) {
+        QJsonObject p{{QStringLiteral("niveau"), QStringLiteral("P")},
+                      {QStringLiteral("lsnnr"), lsnnr},
+                      {QStringLiteral("hasValues"), true},
+                      {QStringLiteral("units"), 0},
+                      {QStringLiteral("fields"), QJsonObject{{QStringLiteral("maal_nr"), 1},
+                                                             {QStringLiteral("stadium"), QString()},
+                                                             {QStringLiteral("suptxt"), QString()},
+                                                             {QStringLiteral("ht_status"), 1},
+                                                             {QStringLiteral("mp_ok"), QStringLiteral("Nej")}}},
+                      {QStringLiteral("values"), QJsonArray{QJsonArray{101, 7.5}}}};
+        if (!note.isEmpty())
+            p.insert(QStringLiteral("note"),
+                     QJsonObject{{QStringLiteral("title"), QStringLiteral("Note")}, {QStringLiteral("text"), note}});
+        return QJsonDocument(QJsonObject{{QStringLiteral("times"),
+                                          QJsonArray{QJsonObject{{QStringLiteral("maaltid"), code},
+                                                                 {QStringLiteral("mtbetnr"), QString()},
+                                                                 {QStringLiteral("params"), QJsonArray{p}}}}}})
+            .toJson(QJsonDocument::Compact);
+    };
+    // Trial 6 is of the unit and writable, but not on terminal 1.
+    const int before6 = db("SELECT count(*) FROM maalparm WHERE kardex_id = 6").toInt();
+    EXPECT_THROW(m_ht->updateTrial(1, 6, payload(u"A9"_qs, u"070001"_qs, {})), remote::DatabaseError);
+    EXPECT_EQ(db("SELECT count(*) FROM maalparm WHERE kardex_id = 6").toInt(), before6);
+
+    const QString longNote(5000, u'x');
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        m_ht->updateTrial(1, 501, payload(u"A9 "_qs, QString(), {}));
+        const QJsonObject reply =
+            QJsonDocument::fromJson(m_ht->updateTrial(1, 501, payload(u"A9 "_qs, u"070001"_qs, longNote))).object();
+        if (i == 0) {
+            const QJsonObject p = reply.value(u"params"_qs).toArray().first().toObject();
+            EXPECT_EQ(p.value(u"noteCut"_qs).toInt(), 5000);
+            EXPECT_EQ(p.value(u"written"_qs).toInt(), 1);
+        }
+    }
+    EXPECT_EQ(db("SELECT group_concat(MAALTID) FROM maaltid WHERE kardex_id = 501 AND MAALTID NOT IN ('A01', "
+                 "'B01')")
+                  .toString(),
+              u"A9");
+    EXPECT_EQ(db("SELECT count(*) FROM maalparm WHERE kardex_id = 501 AND coalesce(LSNNR, '') = ''").toInt(), 0);
+    EXPECT_EQ(db("SELECT count(*) FROM maalparm p JOIN maaltid m ON m.id = p.maaltid_id WHERE m.kardex_id = 501 AND "
+                 "m.MAALTID = 'A9'")
+                  .toInt(),
+              1);
+    EXPECT_EQ(db("SELECT count(*) FROM notater WHERE kardex_id = 501").toInt(), 1);
+    EXPECT_EQ(db("SELECT max(length(notat)) FROM notater_language l JOIN notater n ON n.id = l.notater_id WHERE "
+                 "n.kardex_id = 501")
+                  .toInt(),
+              1000);
+
+    // Detail logs: a trial of another unit is refused, one of the user's is written.
+    const int logs501 = db("SELECT count(*) FROM detaillog WHERE kardex_id = 501").toInt();
+    const int log = m_ht->addMasterLog();
+    EXPECT_THROW(m_ht->writeDetailLog(log, 7, u"2"_qs, u"x"_qs), remote::DatabaseError);
+    EXPECT_EQ(db("SELECT count(*) FROM detaillog WHERE kardex_id = 7").toInt(), 0);
+    m_ht->writeDetailLog(log, 501, u"2"_qs, u"ok"_qs);
+    EXPECT_EQ(db("SELECT count(*) FROM detaillog WHERE kardex_id = 501").toInt(), logs501 + 1);
 }
 
 // Every answer of the communication program that ends an exchange, as the user is told it.

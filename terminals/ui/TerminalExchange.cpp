@@ -25,15 +25,14 @@ bool openTerminalExchange(QWidget* parent, TdtmMain& dm, qint64 terminalId)
     dataset::ClientDataSet* t = dm.cdTerminaler();
     if (!t->active()) t->open();
     if (terminalId == 0 && !t->isEmpty()) terminalId = t->fieldByName(QStringLiteral("id")).asLargeInt();
-    QList<QPair<qint64, QString>> terminals;
-    for (t->first(); !t->eof(); t->next())
-        terminals.append({t->fieldByName(QStringLiteral("id")).asLargeInt(),
-                          QStringLiteral("%1 - %2").arg(t->fieldByName(QStringLiteral("nr")).asString(),
-                                                        t->fieldByName(QStringLiteral("navn")).asString())});
+    // The terminal the person confirmed, and only that one.
+    if (!t->locate(QStringLiteral("id"), terminalId)) return false;
+    const QString shown = QStringLiteral("%1 - %2").arg(t->fieldByName(QStringLiteral("nr")).asString(),
+                                                        t->fieldByName(QStringLiteral("navn")).asString());
 
     TfrmUpdateHT w(
         server, [dir] { return std::make_unique<KvProcessChannel>(dir); }, parent);
-    w.setTerminals(terminals, terminalId);
+    w.setTerminal(terminalId, shown);
     SettingsStore& reg = SettingsStore::user();
     const QString section = QStringLiteral("HTSetup");
     w.settings.port = portDigit(reg.readString(section, QStringLiteral("Port"), QStringLiteral("COM1")));

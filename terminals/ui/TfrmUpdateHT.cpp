@@ -1,15 +1,16 @@
 #include "TfrmUpdateHT.h"
 
 #include "HtFolders.h"
+#include "Services.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QFont>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -17,6 +18,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace fennaro::terminals {
@@ -39,17 +41,14 @@ TfrmUpdateHT::TfrmUpdateHT(IHtServer& server, std::function<std::unique_ptr<IKvC
     auto* top = new QHBoxLayout;
     m_lblTerminal = new QLabel(this);
     m_lblTerminal->setObjectName(QStringLiteral("lblTerminal"));
-    m_cbTerminal = new QComboBox(this);
-    m_cbTerminal->setObjectName(QStringLiteral("cbTerminal"));
-    m_cbTerminal->setMinimumContentsLength(30);
-    m_lblTerminal->setBuddy(m_cbTerminal);
-    m_btnStart = new QPushButton(this);
-    m_btnStart->setObjectName(QStringLiteral("btnStart"));
-    m_btnStart->setIcon(themed("media-playback-start", QStyle::SP_MediaPlay));
-    m_btnStart->setDefault(true);
+    // The terminal confirmed in the lists window; no other is picked here.
+    m_edTerminal = new QLineEdit(this);
+    m_edTerminal->setObjectName(QStringLiteral("edTerminal"));
+    m_edTerminal->setReadOnly(true);
+    m_edTerminal->setFocusPolicy(Qt::NoFocus);
+    m_lblTerminal->setBuddy(m_edTerminal);
     top->addWidget(m_lblTerminal);
-    top->addWidget(m_cbTerminal, 1);
-    top->addWidget(m_btnStart);
+    top->addWidget(m_edTerminal, 1);
     root->addLayout(top);
 
     m_lbMessage = new QLabel(this);
@@ -120,24 +119,16 @@ TfrmUpdateHT::TfrmUpdateHT(IHtServer& server, std::function<std::unique_ptr<IKvC
     m_btnCancel = new QPushButton(this);
     m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
     m_btnCancel->setIcon(themed("process-stop", QStyle::SP_BrowserStop));
-    m_btnClose = new QPushButton(this);
-    m_btnClose->setObjectName(QStringLiteral("btnClose"));
-    m_btnClose->setIcon(themed("window-close", QStyle::SP_DialogCloseButton));
+    m_btnCancel->setDefault(true);
     buttons->addWidget(m_btnCancel);
-    buttons->addWidget(m_btnClose);
     root->addLayout(buttons);
 
-    setTabOrder(m_cbTerminal, m_btnStart);
-    setTabOrder(m_btnStart, m_memMaster);
     setTabOrder(m_memMaster, m_memDetail);
     setTabOrder(m_memDetail, m_btnCancel);
-    setTabOrder(m_btnCancel, m_btnClose);
 
-    connect(m_btnStart, &QPushButton::clicked, this, &TfrmUpdateHT::startExchange);
     connect(m_btnCancel, &QPushButton::clicked, this, [this] {
         if (m_exchange && m_exchange->running()) m_exchange->cancel();
     });
-    connect(m_btnClose, &QPushButton::clicked, this, &QDialog::accept);
 
     translateTexts();
     for (int i = 0; i < 5; ++i)
@@ -156,33 +147,25 @@ void TfrmUpdateHT::translateTexts()
     for (int i = 0; i < 5; ++i)
         m_stateText[i]->setText(m_translate(m_stateText[i]->objectName() + QStringLiteral(".caption")));
     m_grpStates->setTitle(txt("grpStates.caption"));
-    for (QPushButton* b : {m_btnStart, m_btnCancel, m_btnClose})
-        b->setText(m_translate(b->objectName() + QStringLiteral(".caption")));
+    m_btnCancel->setText(txt("btnCancel.caption"));
 }
 
-void TfrmUpdateHT::setTerminals(const QList<QPair<qint64, QString>>& terminals, qint64 current)
+void TfrmUpdateHT::setTerminal(qint64 id, const QString& text)
 {
-    m_cbTerminal->clear();
-    for (const auto& [id, text] : terminals) {
-        m_cbTerminal->addItem(themed("phone", QStyle::SP_DriveHDIcon), text, id);
-        if (id == current) m_cbTerminal->setCurrentIndex(m_cbTerminal->count() - 1);
-    }
-    if (terminals.isEmpty()) m_lbMessage->setText(txt("string.msgIngenTerminaler"));
-    updateActions();
-}
-
-qint64 TfrmUpdateHT::termId() const
-{
-    return m_cbTerminal->currentData().toLongLong();
+    m_termId = id;
+    m_edTerminal->setText(text);
 }
 
 void TfrmUpdateHT::updateActions()
 {
-    const bool running = m_exchange && m_exchange->running();
-    m_btnStart->setEnabled(!running && m_cbTerminal->count() > 0);
-    m_cbTerminal->setEnabled(!running);
-    m_btnCancel->setEnabled(running);
-    m_btnClose->setEnabled(!running);
+    m_btnCancel->setEnabled(m_exchange && m_exchange->running());
+}
+
+void TfrmUpdateHT::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    // Shown after the person confirmed the terminal: the exchange starts, once.
+    if (!m_started) QTimer::singleShot(0, this, &TfrmUpdateHT::startExchange);
 }
 
 void TfrmUpdateHT::showState(int state, bool failed)
@@ -203,7 +186,7 @@ void TfrmUpdateHT::showState(int state, bool failed)
 
 void TfrmUpdateHT::startExchange()
 {
-    if (m_exchange && m_exchange->running()) return;
+    if (m_started) return;
     m_exchange.reset();
     m_channel = m_channelFactory();
     HtExchangeSettings s = settings;
@@ -233,16 +216,13 @@ void TfrmUpdateHT::startExchange()
 void TfrmUpdateHT::onFinished(bool ok, const QString& message)
 {
     m_updateOk = ok;
-    if (ok) {
-        showState(5);
-        m_lbMessage->setText(message);
-    } else {
-        showState(m_exchange ? m_exchange->waitState() : 0, true);
-        m_lbMessage->setText(message);
-        QMessageBox::warning(this, windowTitle(), message);
-    }
+    showState(ok ? 5 : m_exchange ? m_exchange->waitState() : 0, !ok);
+    m_lbMessage->setText(message);
     m_channel.reset(); // waits for a communication program that is finishing its last batch
     updateActions();
+    // The refusal is told once; the result stays in the log. Then the window closes by itself.
+    if (!ok) Services::prompt().error(message, windowTitle());
+    done(ok ? QDialog::Accepted : QDialog::Rejected);
 }
 
 IHtPrompts::Keep TfrmUpdateHT::askKeepPcData(const QString& text)

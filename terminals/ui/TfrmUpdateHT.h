@@ -1,14 +1,15 @@
 #pragma once
-// The exchange window: the terminal to update, each state of the cycle, what is
-// being copied, the progress and the two logs. It drives an HtExchange and can
-// be cancelled between steps.
+// The exchange window: the terminal being updated, each state of the cycle, what
+// is being copied, the progress and the two logs. Showing it starts the exchange
+// with the terminal the person confirmed; it closes by itself when the exchange
+// ends, the result being the last line of the log. It can be cancelled between steps.
 
 #include "HtExchange.h"
 
 #include <QDialog>
 #include <memory>
 
-class QComboBox;
+class QLineEdit;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
@@ -25,9 +26,9 @@ public:
                  QWidget* parent = nullptr, HtTranslator translate = defaultHtTranslator());
     ~TfrmUpdateHT() override;
 
-    // The terminals to choose from: id and the text shown.
-    void setTerminals(const QList<QPair<qint64, QString>>& terminals, qint64 current);
-    qint64 termId() const;
+    // The terminal to update: its id and the text shown.
+    void setTerminal(qint64 id, const QString& text);
+    qint64 termId() const { return m_termId; }
     bool UpdateOK() const { return m_updateOk; }
     bool termupdated() const { return m_started; }
     HtExchange* exchange() const { return m_exchange.get(); }
@@ -42,6 +43,7 @@ public:
     void beep() override;
 
 protected:
+    void showEvent(QShowEvent* e) override;
     void reject() override;
     void closeEvent(QCloseEvent* e) override;
 
@@ -59,10 +61,10 @@ private:
     std::unique_ptr<HtExchange> m_exchange;
     bool m_updateOk = false;
     bool m_started = false;
+    qint64 m_termId = 0;
 
     QLabel* m_lblTerminal;
-    QComboBox* m_cbTerminal;
-    QPushButton* m_btnStart;
+    QLineEdit* m_edTerminal;
     QLabel* m_lbMessage;
     QLabel* m_stateIcon[5];
     QLabel* m_stateText[5];
@@ -72,7 +74,6 @@ private:
     QPlainTextEdit* m_memMaster;
     QPlainTextEdit* m_memDetail;
     QPushButton* m_btnCancel;
-    QPushButton* m_btnClose;
     QLabel* m_lblMaster;
     QLabel* m_lblDetail;
     QGroupBox* m_grpStates;

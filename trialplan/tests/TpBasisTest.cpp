@@ -211,7 +211,7 @@ TEST_F(TpBasis, PageShowsAndSavesTheThreeLists)
     choose(page.cbBeregningsModel, QStringLiteral("1"));
     choose(page.cbForsoegsType, QStringLiteral("2"));
     choose(page.luPlanAnsvarligKonsNr, QStringLiteral("101"));
-    ASSERT_TRUE(page.validateframe());
+    ASSERT_TRUE(page.validateFrame());
     auto saved = serverPlan(1);
     EXPECT_EQ(saved->fieldByName(QStringLiteral("BeregningsModelId")).asInteger(), 1);
     EXPECT_EQ(saved->fieldByName(QStringLiteral("ForsoegsTypeId")).asInteger(), 2);
@@ -221,7 +221,7 @@ TEST_F(TpBasis, PageShowsAndSavesTheThreeLists)
     QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
     QCoreApplication::sendEvent(page.luPlanAnsvarligKonsNr, &del);
     EXPECT_EQ(page.luPlanAnsvarligKonsNr->currentIndex(), -1);
-    ASSERT_TRUE(page.validateframe());
+    ASSERT_TRUE(page.validateFrame());
     EXPECT_TRUE(serverPlan(1)->fieldByName(QStringLiteral("PlanAnsvarligKonsNr")).isNull());
 }
 
@@ -269,7 +269,7 @@ TEST_F(TpBasis, DesignTypeChangeTestsTheModelAndRebuildsTheList)
     EXPECT_TRUE(design.changeDesignType(QStringLiteral("KVAD")));
     EXPECT_EQ(m_prompt.asked.size(), asked);
     EXPECT_EQ(items(basis.cbBeregningsModel), (QStringList{QStringLiteral("1"), QStringLiteral("6")}));
-    ASSERT_TRUE(design.validateframe());
+    ASSERT_TRUE(design.validateFrame());
     auto saved = serverPlan(1);
     EXPECT_EQ(saved->fieldByName(QStringLiteral("FORSNR")).asString(), QStringLiteral("KVAD"));
     EXPECT_EQ(saved->fieldByName(QStringLiteral("BeregningsModelId")).asInteger(), 1);

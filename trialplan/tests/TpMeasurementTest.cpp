@@ -198,9 +198,9 @@ TEST_F(TpMeasurement, TreeOperationsFollowTheServersNumbering)
     // Cut the last time and paste it before the first: it moves, keeps its id, all are renumbered.
     const int last = rootIds().last();
     p.selectNode(p.tvMaalparm->topLevelItem(1));
-    ASSERT_TRUE(p.runAction(QStringLiteral("acCutMaaltid")));
+    ASSERT_TRUE(p.runCommand(QStringLiteral("acCutMaaltid")));
     p.selectNode(p.tvMaalparm->topLevelItem(0));
-    ASSERT_TRUE(p.runAction(QStringLiteral("acPasteMaaltid")));
+    ASSERT_TRUE(p.runCommand(QStringLiteral("acPasteMaaltid")));
     EXPECT_EQ(rootIds().first(), last);
     EXPECT_EQ(p.copyMaaltidp_id, 0);
     EXPECT_EQ(p.tvMaalparm->topLevelItem(0)->childCount(), 4); // its parameters came along
@@ -264,7 +264,7 @@ TEST_F(TpMeasurement, TreeOperationsFollowTheServersNumbering)
     // Deleting a time renumbers the rest.
     p.selectNode(p.tvMaalparm->topLevelItem(1));
     m_prompt.answers.enqueue(PromptButton::Yes);
-    ASSERT_TRUE(p.runAction(QStringLiteral("acDeleteMaaltid")));
+    ASSERT_TRUE(p.runCommand(QStringLiteral("acDeleteMaaltid")));
     EXPECT_EQ(rootCodes(), (QStringList{"P01", "P02", "P03"}));
     expectTreeIsServers(1);
 
@@ -276,8 +276,8 @@ TEST_F(TpMeasurement, TreeOperationsFollowTheServersNumbering)
         dlg->accept();
         return dlg->result();
     };
-    ASSERT_TRUE(p.runAction(QStringLiteral("acAddMaaltid")));
-    ASSERT_TRUE(p.validateframe());
+    ASSERT_TRUE(p.runCommand(QStringLiteral("acAddMaaltid")));
+    ASSERT_TRUE(p.validateFrame());
     EXPECT_EQ(rootCodes(), (QStringList{"P01", "P02", "P03", "P04"}));
     expectTreeIsServers(1);
     EXPECT_EQ(m_tp->cdMaaltidp()->fieldByName(QStringLiteral("mtbetnr")).asString(), QStringLiteral("130005"));
@@ -314,6 +314,40 @@ TEST_F(TpMeasurement, ParametersAreAddedOncePerTime)
     p.selectNode(p.tvMaalparm->topLevelItem(1));
     p.pasteMaalparm();
     EXPECT_EQ(p.node(p.selectedNode())->Lsnnr, QStringLiteral("070005"));
+}
+
+TEST_F(TpMeasurement, APickerLeftOpenOverAPlanChangeAddsNothingToThePlanLeft)
+{
+    TframeMaalparmP& p = page(1, 1);
+    QTreeWidgetItem* time = p.tvMaalparm->topLevelItem(0);
+    p.selectNode(time);
+    const int parms = time->childCount();
+    auto serverParms = [this](int planid) {
+        ClientDataSet d;
+        d.setRemoteServer(m_tp->shConTrialPlan());
+        d.setProviderName(QStringLiteral("prvMaalparmp"));
+        d.params().createParam(QStringLiteral("pPlanidId"), remote::FieldType::Integer).setValue(planid);
+        d.params().createParam(QStringLiteral("pLanguageId"), remote::FieldType::String).setValue(QStringLiteral("da"));
+        d.open();
+        return d.recordCount();
+    };
+    const int before = serverParms(1);
+    // Another plan becomes current before the page has shown it; the picker's confirm is refused.
+    ASSERT_TRUE(m_tp->gotoPlan(2));
+    const qsizetype asked = m_prompt.asked.size();
+    EXPECT_FALSE(p.addMaalparmFromNorm07(QStringLiteral("070005"), QStringLiteral("Parcel")));
+    ASSERT_EQ(m_prompt.asked.size(), asked + 1);
+    EXPECT_EQ(serverParms(1), before);
+    EXPECT_EQ(time->childCount(), parms);
+    // Once the page shows the new plan, the confirm adds to the time chosen there.
+    p.initFrame(false);
+    QTreeWidgetItem* now = p.tvMaalparm->topLevelItem(0);
+    ASSERT_NE(now, nullptr);
+    p.selectNode(now);
+    const int there = serverParms(2);
+    EXPECT_TRUE(p.addMaalparmFromNorm07(QStringLiteral("070005"), QStringLiteral("Parcel")));
+    EXPECT_EQ(serverParms(2), there + 1);
+    EXPECT_EQ(serverParms(1), before);
 }
 
 TEST_F(TpMeasurement, ExcludedTreatmentsOfAThirdFactorWithoutASecondAreListedAndSaved)

@@ -235,7 +235,7 @@ TEST_F(TpEditors, StageTimeCodeAndDateEditorsSaveTheTime)
     date->setDate(QDate(2026, 4, 15));
     commit(page.grFb, date, dato);
 
-    ASSERT_TRUE(page.validateframe());
+    ASSERT_TRUE(page.validateFrame());
     auto saved = fbRows();
     ASSERT_TRUE(saved->locate(QStringLiteral("forsbehp_id"), time));
     EXPECT_EQ(saved->fieldByName(QStringLiteral("STADIUM1")).asString(), QStringLiteral("30"));
@@ -268,7 +268,7 @@ TEST_F(TpEditors, StageTimeCodeAndDateEditorsSaveTheTime)
     ASSERT_NE(stage, nullptr);
     stage->setCurrentIndex(0);
     commit(page.grFb, stage, m->index(fb->recNo() - 1, st1.column()));
-    ASSERT_TRUE(page.validateframe());
+    ASSERT_TRUE(page.validateFrame());
     saved = fbRows();
     ASSERT_TRUE(saved->locate(QStringLiteral("forsbehp_id"), time));
     EXPECT_TRUE(saved->fieldByName(QStringLiteral("STADIUM1")).isNull());
@@ -283,7 +283,7 @@ TEST_F(TpEditors, AlternativeTimeTextIsEditedPerLanguageWithTheTypedKey)
     // A new time has a text row in every language, so the dialog shows four tabs.
     fb->first();
     page.grFb->setCurrentIndex(page.model()->index(0, 3));
-    ASSERT_TRUE(page.runAction(QStringLiteral("acAdd")));
+    ASSERT_TRUE(page.runCommand(QStringLiteral("acAdd")));
     const int time = tpFactorTree(*fb).at(0).times.last().id;
     ASSERT_TRUE(fb->locate(QStringLiteral("forsbehp_id"), time));
     ASSERT_GT(time, 0);
@@ -343,7 +343,7 @@ TEST_F(TpEditors, AttributePanelEditsTheTreatmentUnderItsCell)
     ASSERT_FALSE(crop.isEmpty());
     page.btnAttrOk->click();
     EXPECT_FALSE(page.pnlAttribut->isVisible());
-    ASSERT_TRUE(page.validateframe());
+    ASSERT_TRUE(page.validateFrame());
     auto saved = fbRows();
     ASSERT_TRUE(saved->locate(QStringLiteral("ledtxtp_id"), led));
     EXPECT_EQ(saved->fieldByName(QStringLiteral("OPTMARK")).asString(), optmark);
@@ -355,7 +355,7 @@ TEST_F(TpEditors, AttributePanelEditsTheTreatmentUnderItsCell)
     ASSERT_EQ(page.tbcFaktor->count(), 2);
     page.tbcFaktor->setCurrentIndex(1);
     page.grFb->setCurrentIndex(page.model()->index(0, 0));
-    ASSERT_TRUE(page.runAction(QStringLiteral("acAdd")));
+    ASSERT_TRUE(page.runCommand(QStringLiteral("acAdd")));
     ASSERT_FALSE(fb->isEmpty());
     page.grFb->setCurrentIndex(page.model()->index(fb->recNo() - 1, 1));
     page.showAttributPanel();
@@ -448,7 +448,7 @@ TEST_F(TpEditors, SamplesDialogKeepsTheAnalysesOfEachSample)
         page.chooseSample();
         EXPECT_EQ(g->fieldByName(QStringLiteral("GPROVNR")).asInteger(), e.want) << e.button;
     }
-    ASSERT_TRUE(page.validateframe());
+    ASSERT_TRUE(page.validateFrame());
 }
 
 TEST_F(TpEditors, BasicTreatmentProductAndScopeAreChosenFromTheirLists)
@@ -476,7 +476,7 @@ TEST_F(TpEditors, BasicTreatmentProductAndScopeAreChosenFromTheirLists)
     ASSERT_NE(scope, nullptr);
     scope->setCurrentIndex(scope->findData(QStringLiteral("350005")));
     commit(page.grGrundbehp, scope, m->index(row, 2));
-    ASSERT_TRUE(page.validateframe());
+    ASSERT_TRUE(page.validateFrame());
     auto saved = serverRows(QStringLiteral("prvGrundbehp"), QStringLiteral("pPlanidId"), 4);
     ASSERT_TRUE(saved->locate(QStringLiteral("OMFANG"), QStringLiteral("350005")));
     EXPECT_EQ(saved->fieldByName(QStringLiteral("LSNNR")).asString(), QStringLiteral("030002"));
@@ -492,7 +492,7 @@ TEST_F(TpEditors, CutMarksAreIdsThatOutliveTheRowsTheyCameFrom)
     // Cut a time, then reload the rows by going to factor 2 and back: the mark is the id.
     ASSERT_TRUE(fb->locate(QStringLiteral("forsbehp_id"), cutTime));
     page.grFb->setCurrentIndex(page.model()->index(fb->recNo() - 1, 3));
-    ASSERT_TRUE(page.runAction(QStringLiteral("acCut")));
+    ASSERT_TRUE(page.runCommand(QStringLiteral("acCut")));
     EXPECT_EQ(page.copyForsbehp.id, cutTime);
     EXPECT_TRUE(page.copyForsbehp.cut);
     page.tbcFaktor->setCurrentIndex(1);
@@ -501,7 +501,7 @@ TEST_F(TpEditors, CutMarksAreIdsThatOutliveTheRowsTheyCameFrom)
     // Paste it at the end of treatment 1's times: moved there, and nothing is remembered.
     ASSERT_TRUE(fb->locate(QStringLiteral("ledtxtp_id"), tree.at(0).id));
     page.grFb->setCurrentIndex(page.model()->index(fb->recNo() - 1, 3));
-    ASSERT_TRUE(page.runAction(QStringLiteral("acPasteButtom")));
+    ASSERT_TRUE(page.runCommand(QStringLiteral("acPasteButtom")));
     EXPECT_EQ(page.copyForsbehp.id, 0);
     tree = tpFactorTree(*fb);
     ASSERT_EQ(tree.at(0).times.size(), 2);
@@ -514,11 +514,11 @@ TEST_F(TpEditors, CutMarksAreIdsThatOutliveTheRowsTheyCameFrom)
     page.copyLedtxtp.copy(gone, false);
     ASSERT_TRUE(fb->locate(QStringLiteral("ledtxtp_id"), gone));
     page.grFb->setCurrentIndex(page.model()->index(fb->recNo() - 1, 0));
-    ASSERT_TRUE(page.runAction(QStringLiteral("acDelete")));
+    ASSERT_TRUE(page.runCommand(QStringLiteral("acDelete")));
     EXPECT_EQ(tpFactorTree(*fb).size(), 3);
     fb->first();
     page.grFb->setCurrentIndex(page.model()->index(0, 0));
-    EXPECT_THROW(page.runAction(QStringLiteral("acPaste")), remote::ServerMethodError);
+    EXPECT_THROW(page.runCommand(QStringLiteral("acPaste")), remote::ServerMethodError);
     m_tp->cdFb()->refresh();
     EXPECT_EQ(tpFactorTree(*fb).size(), 3);
 }
@@ -558,7 +558,7 @@ TEST_F(TpEditors, PickerAddsFromThePlanPagesWithTheirNormsAndCaptions)
         presses = c.codes;
         ASSERT_TRUE(fb->locate(QLatin1String(c.field), c.id));
         trial.grFb->setCurrentIndex(trial.model()->index(fb->recNo() - 1, 8));
-        ASSERT_TRUE(trial.runAction(QLatin1String(c.action)));
+        ASSERT_TRUE(trial.runCommand(QLatin1String(c.action)));
         ASSERT_FALSE(asked.isEmpty());
         EXPECT_EQ(asked.last().normType, TNormType::no01_06) << c.action;
         EXPECT_EQ(asked.last().caption, QString::fromUtf8(c.caption));
@@ -578,10 +578,104 @@ TEST_F(TpEditors, PickerAddsFromThePlanPagesWithTheirNormsAndCaptions)
     basic.initFrame(false);
     const int before = m_tp->cdGrundbehp()->recordCount();
     presses = {QStringLiteral("060001"), QStringLiteral("030001")};
-    ASSERT_TRUE(basic.runAction(QStringLiteral("acAdd")));
+    ASSERT_TRUE(basic.runCommand(QStringLiteral("acAdd")));
     EXPECT_EQ(asked.last().normType, TNormType::no03_06);
     EXPECT_EQ(asked.last().caption, QStringLiteral("Tilføj grundbehandlinger"));
     EXPECT_EQ(m_tp->cdGrundbehp()->recordCount(), before + 2);
-    ASSERT_TRUE(basic.validateframe());
+    ASSERT_TRUE(basic.validateFrame());
     EXPECT_EQ(serverRows(QStringLiteral("prvGrundbehp"), QStringLiteral("pPlanidId"), 4)->recordCount(), before + 2);
+}
+
+TEST_F(TpEditors, TreatmentGridShowsLevelNamesAttributeTextsAndProductNames)
+{
+    TframeForsbehp page(*m_tp);
+    page.initFrame(false);
+    ClientDataSet* fb = m_tp->cdFb();
+    TpRowsModel* m = page.model();
+    auto shown = [m](int row, const char* field) {
+        return m->data(m->index(row, m->columnOf(QLatin1String(field))), Qt::DisplayRole).toString();
+    };
+    auto firstRowOf = [fb](int lednr) {
+        for (int r = 0; r < fb->recordCount(); ++r)
+            if (fb->valueAt(r, fb->fieldByName(QStringLiteral("LEDNR")).index()).toInt() == lednr) return r;
+        return -1;
+    };
+    // The level's name by its factor: 1, 2, ... for the first; A, B, ... for the second.
+    EXPECT_EQ(shown(firstRowOf(2), "Lednavn"), QStringLiteral("2"));
+    const QString afpr = fb->valueAt(firstRowOf(1), fb->fieldByName(QStringLiteral("AFPRSTAT")).index()).toString();
+    const QString optm = fb->valueAt(firstRowOf(1), fb->fieldByName(QStringLiteral("OPTMARK")).index()).toString();
+    ASSERT_FALSE(afpr.isEmpty());
+    // The attributes as their texts, not their codes.
+    const QString attr = m_tp->getAfprStat(afpr) + m_tp->getOptMark(optm);
+    EXPECT_FALSE(m_tp->getAfprStat(afpr).isEmpty());
+    EXPECT_EQ(shown(firstRowOf(1), "ledAttr"), attr);
+    EXPECT_NE(attr, afpr + QStringLiteral("/") + optm);
+    // The plan's levels of a second factor (as a two-factor design shows them).
+    fb->close();
+    fb->params().paramByName(QStringLiteral("pFaknr")).setValue(2);
+    fb->open();
+    page.model()->refreshAll();
+    ASSERT_GT(fb->recordCount(), 0);
+    EXPECT_EQ(shown(firstRowOf(1), "Lednavn"), QStringLiteral("A"));
+    EXPECT_EQ(shown(firstRowOf(2), "Lednavn"), QStringLiteral("B"));
+    fb->close();
+    fb->params().paramByName(QStringLiteral("pFaknr")).setValue(1);
+    fb->open();
+    page.model()->refreshAll();
+
+    // Codes the plan's norms know show their names and units; others say which norm missed them.
+    const QString n030001 = m_tp->cdNorm03_06()
+                                ->lookup(QStringLiteral("lsnnr"), QStringLiteral("030001"), QStringLiteral("lsnnavn"))
+                                .toString();
+    ASSERT_FALSE(n030001.isEmpty());
+    const QString v020001 = m_tp->cdNorm02()
+                                ->lookup(QStringLiteral("lsnnr"), QStringLiteral("020001"), QStringLiteral("lsnbet"))
+                                .toString();
+    const int row = firstRowOf(2);
+    const struct {
+        const char* field;
+        const char* code;
+        const char* nameField;
+        QString name;
+        const char* unitField;
+        QString unit;
+    } cases[] = {
+        {"forsdosp_lsnnr", "030001", "forsdosp_lsnnavn", n030001, "forsdosp_enhed", QStringLiteral("kg")},
+        {"forsdosp_lsnnr", "039999", "forsdosp_lsnnavn", QStringLiteral("cdNorm03_06, 039999"), "forsdosp_enhed", {}},
+        {"sekmidp_lsnnr", "020001", "sekmidp_lsnnavn", v020001, "sekmidp_enhed", {}},
+        {"sekmidp_lsnnr", "029999", "sekmidp_lsnnavn", {}, "sekmidp_enhed", {}},
+        {"AfgrNr", "019999", "ledAttr", attr + QStringLiteral("Afgrøde ikke fundet: 019999"), nullptr, {}},
+    };
+    for (const auto& c : cases) {
+        fb->setRecNo(row + 1);
+        fb->edit();
+        fb->fieldByName(QLatin1String(c.field)).setAsString(QLatin1String(c.code));
+        fb->post();
+        if (QLatin1String(c.field) == QLatin1String("AfgrNr")) {
+            // the attributes of the row's level
+            fb->setRecNo(firstRowOf(1) + 1);
+            fb->edit();
+            fb->fieldByName(QStringLiteral("AfgrNr")).setAsString(QLatin1String(c.code));
+            fb->post();
+            EXPECT_EQ(shown(firstRowOf(1), c.nameField), c.name) << c.code;
+            continue;
+        }
+        EXPECT_EQ(shown(row, c.nameField), c.name) << c.code;
+        if (c.unitField) {
+            EXPECT_EQ(shown(row, c.unitField), c.unit) << c.code;
+        }
+    }
+    fb->cancelUpdates();
+}
+
+TEST_F(TpEditors, VarietyImportLeavesThePlansChangeMarkAsItWas)
+{
+    TframeForsbehp page(*m_tp);
+    page.initFrame(false);
+    TframeForsbehp::execDialog() = [](QDialog&) { return int(QDialog::Accepted); };
+    for (const bool before : {true, false}) {
+        m_tp->tpChanged = before;
+        ASSERT_TRUE(page.runCommand(QStringLiteral("acSortImport")));
+        EXPECT_EQ(m_tp->tpChanged, before);
+    }
 }

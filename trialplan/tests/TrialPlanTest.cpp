@@ -692,7 +692,7 @@ TEST_F(TrialPlan, FactorTreeFlattenedSaveAndThePickersAddPath)
     fb->edit();
     fb->fieldByName(QStringLiteral("sekmidp_mgd")).setValue(7.5);
     fb->post();
-    ASSERT_TRUE(page.validateframe());
+    ASSERT_TRUE(page.validateFrame());
     fb->refresh();
     int rowsOfTime = 0;
     for (fb->first(); !fb->eof(); fb->next()) {
@@ -719,7 +719,7 @@ TEST_F(TrialPlan, FactorTreeFlattenedSaveAndThePickersAddPath)
     fb->first();
     page.copyLedtxtp.copy(tree.at(0).id, true);
     page.grFb->setCurrentIndex(page.model()->index(0, 0));
-    ASSERT_TRUE(page.runAction(QStringLiteral("acPasteButtom")));
+    ASSERT_TRUE(page.runCommand(QStringLiteral("acPasteButtom")));
     EXPECT_EQ(page.copyLedtxtp.id, 0);
     tree = tpFactorTree(*fb);
     ASSERT_EQ(tree.size(), 4);
@@ -741,7 +741,7 @@ TEST_F(TrialPlan, BasicTreatmentsTakeEveryPickedProduct)
     page.addToBehandling(QStringLiteral("030001"));
     EXPECT_EQ(g->recordCount(), before + 2);
     EXPECT_LT(g->fieldByName(QStringLiteral("id")).asInteger(), 0); // temporary until saved
-    ASSERT_TRUE(page.validateframe());
+    ASSERT_TRUE(page.validateFrame());
     EXPECT_EQ(serverRows(QStringLiteral("prvGrundbehp"), QStringLiteral("pPlanidId"), 4)->recordCount(), before + 2);
     // Only an organic fertiliser's row offers the sample dialog.
     for (int row = 0; row < g->recordCount(); ++row) {

@@ -135,8 +135,9 @@ TframeBasis::TframeBasis(TpPlanOps& ops, QWidget* parent) : TTpPageFrame(parent)
         gb->addWidget(e, row, col + 1);
         ++i;
     }
-    m_links->text(edTitel, list, QStringLiteral("titel"), true);
-    edTitel->installEventFilter(this);
+    // The title in the user's language is typed here; the other languages through "...".
+    m_links->text(edTitel, dtmTrialPlan->cdPlanId_language(), QStringLiteral("TITEL"));
+    edTitel->setMaxLength(400);
     outer->addWidget(grpBasis);
 
     auto* tabs = named(new QTabWidget(this), "pgcBasis");
@@ -330,11 +331,15 @@ bool TframeBasis::eventFilter(QObject* o, QEvent* e)
             return true;
         }
     }
-    // A key typed in the title or subsidy text opens its language dialog.
-    if (e->type() == QEvent::KeyPress && (o == edTitel || o == edTilskudstekst)) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key != Qt::Key_Tab && key != Qt::Key_Backtab && !static_cast<QKeyEvent*>(e)->text().isEmpty()) {
-            runGuarded([this, o] { o == edTitel ? editTitel() : editTilskudtekst(); });
+    // A key typed in the subsidy text opens its language dialog, which starts with that key.
+    if (e->type() == QEvent::KeyPress && o == edTilskudstekst) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const QString typed = k->text();
+        if (k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab && !typed.isEmpty() && typed.at(0).isPrint() &&
+            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            if (dtmCommon) dtmCommon->setFirstLanguageKey(typed.at(0));
+            runGuarded([this] { editTilskudtekst(); });
+            if (dtmCommon) dtmCommon->setFirstLanguageKey(QChar());
             return true;
         }
     }
@@ -422,10 +427,18 @@ void TframeBasis::updateVisibility()
     chkAETravik->setVisible(feed);
 }
 
-bool TframeBasis::validateframe()
+bool TframeBasis::validateFrame()
 {
     ClientDataSet* p = dtmTrialPlan->cdPlanId();
-    return dtmCommon->updateDataset(p) && dtmCommon->updateDataset(dtmTrialPlan->cdPlanId_language());
+    ClientDataSet* lang = dtmTrialPlan->cdPlanId_language();
+    const bool titleTyped = lang->active() && (lang->changeCount() > 0 || lang->state() != DataSetState::Browse);
+    if (!dtmCommon->updateDataset(p) || !dtmCommon->updateDataset(lang)) return false;
+    if (titleTyped) {
+        // The list and the name panel show the new title.
+        dtmTrialPlan->refreshList();
+        if (afterTitleChanged) afterTitleChanged();
+    }
+    return true;
 }
 
 void TframeBasis::editTitel()
@@ -435,7 +448,7 @@ void TframeBasis::editTitel()
     dlg.cdLanguage = dtmTrialPlan->cdPlanId_language();
     dlg.languageFieldName = QStringLiteral("titel");
     dlg.exec();
-    if (dtmTrialPlan->cdTplist()->active()) dtmTrialPlan->cdTplist()->refresh();
+    dtmTrialPlan->refreshList();
     if (afterTitleChanged) afterTitleChanged();
 }
 
@@ -453,7 +466,7 @@ void TframeBasis::editTilskudtekst()
     dlg.languageFieldName = QStringLiteral("tilskudstekst");
     dlg.exec();
     if (!ro) m_ops.checkDeleteTilskudstekstp(planid);
-    if (dtmTrialPlan->cdTplist()->active()) dtmTrialPlan->cdTplist()->refresh();
+    dtmTrialPlan->refreshList();
 }
 
 // --- page 2: design -----------------------------------------------------------------------------------
@@ -576,7 +589,7 @@ void TframeTpDesign::initFrame(bool)
     btnShowDesign->setEnabled(!dtmTrialPlan->fleraarigPlan); // looking is allowed in read-only mode
 }
 
-bool TframeTpDesign::validateframe()
+bool TframeTpDesign::validateFrame()
 {
     return dtmCommon->updateDataset(dtmTrialPlan->cdPlanId_ForholdstalsLed()) &&
            dtmCommon->updateDataset(dtmTrialPlan->cdPlanId());

@@ -27,9 +27,9 @@ class TframeBasis : public TTpPageFrame {
 public:
     TframeBasis(TpPlanOps& ops, QWidget* parent = nullptr);
     void initFrame(bool forceRefresh) override; // initBasisPage
-    bool validateframe() override;
-    bool runAction(const QString&) override { return false; }
-    QMenu* popup() const override { return nullptr; }
+    bool validateFrame() override;
+    bool runCommand(const QString&) override { return false; }
+    QMenu* editMenuSource() const override { return nullptr; }
     QLineEdit *edTitel = nullptr, *edTilskudstekst = nullptr;
     QComboBox* cbMubbLed = nullptr;
     QCheckBox *chkAEClassic = nullptr, *chkAETravik = nullptr;
@@ -61,9 +61,9 @@ class TframeTpDesign : public TTpPageFrame {
 public:
     TframeTpDesign(TpPlanOps& ops, QWidget* parent = nullptr);
     void initFrame(bool forceRefresh) override; // initDesignPage
-    bool validateframe() override;
-    bool runAction(const QString&) override { return false; }
-    QMenu* popup() const override { return nullptr; }
+    bool validateFrame() override;
+    bool runCommand(const QString&) override { return false; }
+    QMenu* editMenuSource() const override { return nullptr; }
     void enableDesignPage(bool isEnabled);
     // Recomputes the replicate and row choices; update: a person's choice, written to the plan.
     void saetcbAntGent(bool update);

@@ -282,6 +282,16 @@ TdlgForlaengPlan::TdlgForlaengPlan(TpPlanOps& ops, int planId, QWidget* parent) 
     }
 }
 
+bool TdlgForlaengPlan::numberFixed() const
+{
+    return edNytPlannr->isReadOnly();
+}
+
+QString TdlgForlaengPlan::proposedPlannr() const
+{
+    return edNytPlannr->text().trimmed();
+}
+
 void TdlgForlaengPlan::accept()
 {
     const QString nr = edNytPlannr->text().trimmed();

@@ -82,6 +82,9 @@ class TdlgForlaengPlan : public QDialog {
     Q_OBJECT
 public:
     TdlgForlaengPlan(TpPlanOps& ops, int planId, QWidget* parent = nullptr);
+    // The proposed number cannot be changed by this user.
+    bool numberFixed() const;
+    QString proposedPlannr() const;
     QString newPlannr;
     QLineEdit* edNytPlannr = nullptr;
 

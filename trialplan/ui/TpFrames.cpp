@@ -2,22 +2,16 @@
 
 #include "Abort.h"
 #include "ClientDataSet.h"
-#include "ClientDataSetModel.h"
-#include "DataGrid.h"
 #include "ExceptProcessor.h"
 #include "TdtmCommon.h"
-#include "TdtmTrialPlan.h"
 #include "TpGridLink.h"
 #include "TpMain.h"
-#include "TranslateForm.h"
 
 #include <QAction>
+#include <QDialog>
 
-#include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QLabel>
-#include <QMenu>
-#include <QVBoxLayout>
+#include <QTableView>
 
 namespace fennaro {
 
@@ -47,6 +41,13 @@ QString tpText(const char* module, const QString& key, const QString& def)
     return tpText(QLatin1String(module), key, def);
 }
 
+QPointer<QDialog>& tpPickerSlot(TpPicker which)
+{
+    if (frmTpMain) return frmTpMain->pickerSlot(which);
+    static QPointer<QDialog> own[3];
+    return own[int(which)];
+}
+
 void linkGridToDataSet(QTableView* grid, dataset::ClientDataSet* ds)
 {
     // The grid's current row follows the dataset's cursor, and a click moves the cursor;
@@ -74,67 +75,6 @@ void linkGridToDataSet(QTableView* grid, dataset::ClientDataSet* ds)
                                  grid->model()->index(ds->recNo() - 1, now.column()),
                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
                      });
-}
-
-TTpDataSetFrame::TTpDataSetFrame(const QString& name, dataset::ClientDataSet* ds, QWidget* parent)
-    : TTpPageFrame(parent), m_ds(ds)
-{
-    setObjectName(name);
-    auto* layout = new QVBoxLayout(this);
-    m_note = new QLabel(this);
-    m_note->setObjectName(QStringLiteral("lblPlaceholder"));
-    m_note->setWordWrap(true);
-    layout->addWidget(m_note);
-    m_grid = new TDBGrid(this);
-    m_grid->setObjectName(QStringLiteral("grData"));
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
-    m_model = new dataset::ClientDataSetModel(ds, this);
-    m_grid->setSourceModel(m_model);
-    layout->addWidget(m_grid, 1);
-    linkGridToDataSet(m_grid, ds);
-    m_popup = new QMenu(this);
-    m_popup->setObjectName(QStringLiteral("pop") + name.mid(2));
-    translateNewWindow(this);
-}
-
-bool TTpDataSetFrame::newPlanid()
-{
-    const int id = dtmTrialPlan ? dtmTrialPlan->planid_id() : 0;
-    const bool changed = id != m_lastPlanid;
-    m_lastPlanid = id;
-    return changed;
-}
-
-void TTpDataSetFrame::initFrame(bool forceRefresh)
-{
-    const bool planChanged = newPlanid();
-    if (!dtmTrialPlan || !dtmTrialPlan->hasCurrentPlan()) return;
-    if (forceRefresh || planChanged || !m_ds->active()) {
-        if (m_ds->active() && !validateframe()) return;
-        m_ds->close();
-        m_ds->open();
-    }
-}
-
-bool TTpDataSetFrame::validateframe()
-{
-    if (!m_ds->active()) return true;
-    return dtmCommon->updateDataset(m_ds);
-}
-
-bool TTpDataSetFrame::runAction(const QString& actionName)
-{
-    if (!m_ds->active() || !m_ds->canModify()) return false;
-    if (actionName == QLatin1String("acAdd")) {
-        m_ds->append();
-        return true;
-    }
-    if (actionName == QLatin1String("acDelete") && !m_ds->isEmpty()) {
-        m_ds->deleteRecord();
-        return true;
-    }
-    return false;
 }
 
 } // namespace fennaro

@@ -1,23 +1,18 @@
 #pragma once
-// The plan page frame protocol of the trial-plan window, and the simple frame
-// that stands for a page until the page is built: it shows its dataset of the
-// current plan in a grid, adds and deletes rows, and saves on leaving.
+// The contract between the trial-plan window and its page frames (the names the
+// register's pages use): the window enters a page, asks it to save, hands it the
+// commands of its page and mirrors its popup in the edit menu.
 
 #include "Frame.h"
 
+#include <QPointer>
 #include <QString>
 
 class QAction;
-class QLabel;
+class QDialog;
 class QMenu;
 
 namespace fennaro {
-
-class TDBGrid;
-namespace dataset {
-class ClientDataSet;
-class ClientDataSetModel;
-} // namespace dataset
 
 // The trial-plan window's shared action by name (none while no window is open).
 QAction* tpAction(const char* name);
@@ -27,6 +22,12 @@ void setTpAction(const char* name, bool on, const QString& caption = QString());
 QString tpText(const QString& module, const QString& key, const QString& def);
 QString tpText(const char* module, const QString& key, const QString& def);
 
+// The norm pickers the pages keep open while items are added.
+enum class TpPicker { Norm07, Norm11, Norm03_06 };
+// Where a page keeps its picker: in the window, which releases it when a page is left and when the
+// register's window becomes active (a page shown without the window keeps its own).
+QPointer<QDialog>& tpPickerSlot(TpPicker which);
+
 class TTpPageFrame : public TFrame {
     Q_OBJECT
 public:
@@ -34,35 +35,11 @@ public:
     // Makes the page ready for the current plan; reloads when forced or the plan changed.
     virtual void initFrame(bool forceRefresh) = 0;
     // Posts and applies the page's edits; true when the page may be left.
-    virtual bool validateframe() = 0;
-    // The page's operations, by the shared action's name ("acAdd", "acDelete", ...); false: not offered.
-    virtual bool runAction(const QString& actionName) = 0;
-    virtual QMenu* popup() const = 0;
-};
-
-class TTpDataSetFrame : public TTpPageFrame {
-    Q_OBJECT
-public:
-    // name: the frame's component name (its translation module); ds: the page's dataset.
-    TTpDataSetFrame(const QString& name, dataset::ClientDataSet* ds, QWidget* parent = nullptr);
-
-    void initFrame(bool forceRefresh) override;
-    bool validateframe() override;
-    bool runAction(const QString& actionName) override;
-    QMenu* popup() const override { return m_popup; }
-    TDBGrid* grid() const { return m_grid; }
-    dataset::ClientDataSet* dataSet() const { return m_ds; }
-    // Answers the edit menu's items and the frame's enabling (set by the window).
-    QMenu* m_popup = nullptr;
-
-private:
-    bool newPlanid();
-
-    dataset::ClientDataSet* m_ds;
-    dataset::ClientDataSetModel* m_model = nullptr;
-    TDBGrid* m_grid;
-    QLabel* m_note;
-    int m_lastPlanid = -1;
+    virtual bool validateFrame() = 0;
+    // A command of this page (by the shared action's name, "acAdd", "acDelete", ...); false: not offered.
+    virtual bool runCommand(const QString& actionName) = 0;
+    // The context menu that the edit menu mirrors; nullptr leaves the edit menu empty.
+    virtual QMenu* editMenuSource() const = 0;
 };
 
 } // namespace fennaro

@@ -26,6 +26,7 @@
 #include "WaitWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QGroupBox>
@@ -40,6 +41,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
@@ -47,12 +49,23 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace fennaro {
 
 TfrmTpMain* frmTpMain = nullptr;
 
 namespace {
+// A page scrolls where the window is smaller than its fields, so the window fits small screens.
+QWidget* scrolled(QWidget* page)
+{
+    auto* area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(page);
+    return area;
+}
+
 const QString kSetup = QStringLiteral("TpSetup");
 const QString kModule = QStringLiteral("frmTpMain");
 // The busy cursor while the page is saved or the list reopened.
@@ -78,14 +91,12 @@ TfrmTpMain::TfrmTpMain(QWidget* parent) : TModuleWindow(kModule, parent)
     m_dtm->connectTrialPlan();
     m_ops = std::make_unique<TpPlanOps>(*m_dtm);
     m_dtm->OnTpListBeforeScroll = [this] {
-        // A changed approved plan gets its change note before another plan becomes current.
-        if (m_dtm->godkPlanUpdated) {
-            m_dtm->godkPlanUpdated = false;
-            addPlanret(true);
-        }
+        // A changed approved plan gets its change note before another plan becomes current;
+        // a cancelled note keeps the plan current.
+        if (!m_dtm->addDueChangeNote()) throw EAbort();
         tmNextTp->stop();
     };
-    m_dtm->onAddPlanretGodkendt = [this] { addPlanret(true); };
+    m_dtm->onAddPlanretGodkendt = [this] { return addPlanret(true); };
     m_dtm->OnTpListAfterScroll = [this] { tmNextTp->start(); };
     m_dtm->onShowMessage = [this](const QString& m) { setMessage(m); };
     m_dtm->onReadOnlyChanged = [this](bool on) { onReadOnlyChanged(on); };
@@ -95,6 +106,12 @@ TfrmTpMain::TfrmTpMain(QWidget* parent) : TModuleWindow(kModule, parent)
     tmNextTp->setInterval(100);
     tmNextTp->setSingleShot(true);
     connect(tmNextTp, &QTimer::timeout, this, [this] { runGuarded([this] { nextTpTimer(); }); });
+    // Each time the register's window becomes active, the pickers opened here go.
+    m_registerActivated = connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focused) {
+        if (!focused) return;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmMain") && w->windowHandle() == focused) releaseNormDialogs();
+    });
 
     buildActions();
     buildMenus();
@@ -185,15 +202,10 @@ TfrmTpMain::TfrmTpMain(QWidget* parent) : TModuleWindow(kModule, parent)
                   : (void)frPlanret->m_popup->addSeparator();
             frPlanret->setActionEnabledDisabled = [this] { setPlanretActions(); };
             f = frPlanret;
-        } else {
-            auto* df = new TTpDataSetFrame(QLatin1String(p.frame), p.ds, holder);
-            for (const char* a : {"acAdd", "acDelete"})
-                df->m_popup->addAction(action(QLatin1String(a)));
-            f = df;
         }
         l->addWidget(f);
         m_frames.insert(pgcMain->count(), f);
-        page(holder, p.tab, QString::fromUtf8(p.caption));
+        page(scrolled(holder), p.tab, QString::fromUtf8(p.caption));
     }
     layout->addWidget(pgcMain, 1);
     setCentralWidget(central);
@@ -217,11 +229,12 @@ TfrmTpMain::TfrmTpMain(QWidget* parent) : TModuleWindow(kModule, parent)
     setScreenCursor(Qt::WaitCursor);
     runGuarded([this] { fillUnits(); });
     pgcMain->setCurrentIndex(0);
-    resize(1000, 700);
+    resize(800, 600);
 }
 
 TfrmTpMain::~TfrmTpMain()
 {
+    disconnect(m_registerActivated); // the window's own widgets go below and move the focus
     tmNextTp->stop();
     // The pages, their models and editors look at the data module's datasets: they go first.
     delete takeCentralWidget();
@@ -434,26 +447,18 @@ QWidget* TfrmTpMain::buildListPage()
 
     connect(cbTvkNr, &QComboBox::activated, this, [this](int) {
         runGuarded([this] {
-            if (m_dtm->tpChanged && m_dtm->hasCurrentPlan()) {
-                m_dtm->updateGlobDato(m_dtm->currentListId());
-                m_dtm->tpChanged = false;
-            }
-            if (m_dtm->godkPlanUpdated) { // a changed approved plan gets its note before the unit changes
-                m_dtm->godkPlanUpdated = false;
-                addPlanret(true);
+            if (!leavePlanList()) {
+                cbTvkNr->setCurrentIndex(cbTvkNr->findData(m_dtm->tvknr()));
+                return;
             }
             ChangeTvknr(cbTvkNr->currentData().toInt(), cbHostaar->currentText());
         });
     });
     connect(cbHostaar, &QComboBox::activated, this, [this](int) {
         runGuarded([this] {
-            if (m_dtm->tpChanged && m_dtm->hasCurrentPlan()) {
-                m_dtm->updateGlobDato(m_dtm->currentListId());
-                m_dtm->tpChanged = false;
-            }
-            if (m_dtm->godkPlanUpdated) {
-                m_dtm->godkPlanUpdated = false;
-                addPlanret(true);
+            if (!leavePlanList()) {
+                cbHostaar->setCurrentIndex(cbHostaar->findText(m_dtm->hostaar()));
+                return;
             }
             ChangeHostaar(cbHostaar->currentText());
         });
@@ -472,6 +477,16 @@ QWidget* TfrmTpMain::buildListPage()
 }
 
 // --- unit, year and subject area ------------------------------------------------------------
+
+bool TfrmTpMain::leavePlanList()
+{
+    if (m_dtm->tpChanged && m_dtm->hasCurrentPlan()) {
+        m_dtm->updateGlobDato(m_dtm->currentListId());
+        m_dtm->tpChanged = false;
+    }
+    // A changed approved plan gets its note before the unit or year changes; cancelled, they stay.
+    return m_dtm->addDueChangeNote();
+}
 
 void TfrmTpMain::fillUnits()
 {
@@ -525,7 +540,6 @@ void TfrmTpMain::restoreSelection()
     bool tvkOk = false, fagOk = false;
     const int tvk = s.readString(kSetup, QStringLiteral("tvknr")).toInt(&tvkOk);
     const int fag = s.readString(kSetup, QStringLiteral("fagomr"), QStringLiteral("0")).toInt(&fagOk);
-    const int planid = s.readInteger(kSetup, QStringLiteral("planid"), 0);
     int unitIndex = -1;
     if (!hostaar.isEmpty() && tvkOk && fagOk) {
         for (int i = 0; i < pgcFagomraade->count(); ++i)
@@ -540,7 +554,6 @@ void TfrmTpMain::restoreSelection()
         cbTvkNr->setCurrentIndex(0);
         ChangeTvknr(cbTvkNr->currentData().toInt(), year);
     }
-    if (planid > 0) m_dtm->gotoPlan(planid);
 }
 
 void TfrmTpMain::sortByColumn(int column)
@@ -570,12 +583,13 @@ bool TfrmTpMain::validatePageData()
         if (m_page == 1) planidChanged = changed;
         if (m_page == 2 && changed) planidChanged = true;
     }
-    return f->validateframe();
+    return f->validateFrame();
 }
 
 void TfrmTpMain::onPageChanged(int index)
 {
     if (m_switching || index == m_page) return;
+    releaseNormDialogs(); // a page's pickers go with the page
     bool allowed = m_dtm->hasCurrentPlan() || index == 0;
     if (allowed) {
         try {
@@ -604,7 +618,7 @@ void TfrmTpMain::enterPage(int index)
 {
     if (index == 0) {
         initTpListmenu();
-        if (m_dtm->cdTplist()->active() && !m_dtm->hasPendingChanges()) m_dtm->cdTplist()->refresh();
+        if (!m_dtm->hasPendingChanges()) m_dtm->refreshList();
         grTpList->setFocus();
         return;
     }
@@ -619,7 +633,7 @@ void TfrmTpMain::enterPage(int index)
     }
     if (index == 8) {
         frPlanret->initFrame(false);
-        SetEditMenu(frPlanret->popup());
+        SetEditMenu(frPlanret->editMenuSource());
         if (m_dtm->readOnlyState()) tvkNrLockActions();
         return;
     }
@@ -630,7 +644,7 @@ void TfrmTpMain::enterPage(int index)
             action(QLatin1String(a))->setToolTip(c);
         }
         f->initFrame(false);
-        SetEditMenu(f->popup());
+        SetEditMenu(f->editMenuSource());
         for (const char* a : {"acAdd", "acDelete"})
             action(QLatin1String(a))->setEnabled(true);
         for (const char* a : {"acCopy", "acPaste", "acFilter", "acRemFilter", "acAcceptPlan", "acForlaengPlan"})
@@ -655,7 +669,7 @@ void TfrmTpMain::runAction(const QString& name)
     } else if (name == QLatin1String("acRefreshData")) {
         enterPage(m_page);
         if (m_page == 0 && list->active())
-            list->refresh();
+            m_dtm->refreshList();
         else if (TTpPageFrame* f = frame(m_page))
             f->initFrame(true);
     } else if (name == QLatin1String("acFirst") || name == QLatin1String("acPrior") ||
@@ -694,7 +708,7 @@ void TfrmTpMain::runAction(const QString& name)
     } else if (m_page <= 1 && name == QLatin1String("acDelete")) {
         deletePlanid();
     } else if (TTpPageFrame* f = frame(m_page)) {
-        f->runAction(name);
+        f->runCommand(name);
     }
 }
 
@@ -752,7 +766,8 @@ void TfrmTpMain::nextTpTimer()
     imFsExists->setVisible(m_dtm->fsExists);
     imPlanGodkendt->setVisible(m_dtm->tpGodkendt);
     if (m_page == 2) frDesign->initFrame(false); // the design choices of this plan, shown without writing
-    if (m_page != 0) {
+    // Once per plan change: not again for the same plan after a save, a refresh or an approval.
+    if (m_page != 0 && id != lastPlanid_id) {
         lastPlanid_id = id;
         testFleraarigOrFsoprettet();
     }
@@ -781,7 +796,7 @@ void TfrmTpMain::showPlanName()
 void TfrmTpMain::gotoNewPlan(const QString& plannr)
 {
     ClientDataSet* list = m_dtm->cdTplist();
-    list->refresh();
+    m_dtm->refreshList();
     if (!list->locate(QStringLiteral("plannr"), plannr)) list->first();
     tmNextTp->start();
 }
@@ -861,7 +876,7 @@ void TfrmTpMain::deletePlanid()
     m_dtm->godkPlanUpdated = false;
     m_ops->deletePlanid(id);
     if (copyPlanid_id == id) copyPlanid_id = 0;
-    m_dtm->cdTplist()->refresh();
+    m_dtm->refreshList();
     tmNextTp->start();
 }
 
@@ -882,7 +897,7 @@ void TfrmTpMain::acAcceptPlanExecute()
         m_ops->acceptPlan(m_dtm->planid_id(), dlg.acceptDate());
         m_dtm->cdPlanId()->refresh();
     }
-    m_dtm->cdTplist()->refresh();
+    m_dtm->refreshList();
     tmNextTp->start();
 }
 
@@ -897,12 +912,28 @@ void TfrmTpMain::acForlaengPlanExecute()
     }
     if (!validatePageData()) return;
     TdlgForlaengPlan dlg(*m_ops, m_dtm->planid_id(), this);
+    const QString nextYear = QString::number(m_dtm->hostaar().toInt() + 1);
+    // A number the user may not change and that is taken would ask for another number that cannot be typed.
+    if (dlg.numberFixed() && m_ops->plannrExists(dlg.proposedPlannr())) {
+        Services::prompt().inform(text(QStringLiteral("string.msgNextYearPlanExists"),
+                                       QStringLiteral("Næste års forsøgsplan %1 findes allerede. Vælg høstår %2 i "
+                                                      "listen over forsøgsplaner for at se den."))
+                                      .arg(dlg.proposedPlannr(), nextYear),
+                                  dlg.windowTitle());
+        return;
+    }
     if (execDialog()(dlg) != QDialog::Accepted) return;
-    stMsgWait(text(QStringLiteral("string.messageForlaengerPlanid"), QStringLiteral("Forlænger forsøgsplan")));
-    const auto done = qScopeGuard([] { endMsgWait(); });
-    m_ops->forlaengPlan(m_dtm->planid_id(), dlg.newPlannr);
-    m_dtm->cdTplist()->refresh();
-    tmNextTp->start();
+    {
+        stMsgWait(text(QStringLiteral("string.messageForlaengerPlanid"), QStringLiteral("Forlænger forsøgsplan")));
+        const auto done = qScopeGuard([] { endMsgWait(); });
+        m_ops->forlaengPlan(m_dtm->planid_id(), dlg.newPlannr);
+        m_dtm->refreshList();
+        tmNextTp->start();
+    }
+    Services::prompt().inform(text(QStringLiteral("string.msgPlanForlaenget"),
+                                   QStringLiteral("Forsøgsplanen er forlænget. Næste års plan er %1 (høstår %2)."))
+                                  .arg(dlg.newPlannr, nextYear),
+                              dlg.windowTitle());
 }
 
 void TfrmTpMain::testFleraarigOrFsoprettet()
@@ -921,10 +952,10 @@ void TfrmTpMain::testFleraarigOrFsoprettet()
     FshowAdvarPlanlaast = dlg.showAgain;
 }
 
-void TfrmTpMain::addPlanret(bool godkendtPlan)
+bool TfrmTpMain::addPlanret(bool godkendtPlan)
 {
-    if (!frPlanret || m_dtm->readOnlyState() || m_dtm->planid_id() <= 0) return;
-    frPlanret->addPlanret(godkendtPlan);
+    if (!frPlanret || m_dtm->readOnlyState() || m_dtm->planid_id() <= 0) return true;
+    return frPlanret->addPlanret(godkendtPlan);
 }
 
 void TfrmTpMain::setPlanretActions()
@@ -942,6 +973,32 @@ void TfrmTpMain::setPlanretActions()
     action(QStringLiteral("acEditPlanret"))->setEnabled(row);
     for (const char* a : {"acCopy", "acPaste", "acFilter", "acRemFilter"})
         action(QLatin1String(a))->setEnabled(false);
+}
+
+// --- pickers -----------------------------------------------------------------------------------
+
+QPointer<QDialog>& TfrmTpMain::pickerSlot(TpPicker which)
+{
+    switch (which) {
+    case TpPicker::Norm07:
+        return tpFrmNorm07;
+    case TpPicker::Norm11:
+        return tpFrmNorm11;
+    case TpPicker::Norm03_06:
+        break;
+    }
+    return tpFrmNorm03_06;
+}
+
+void TfrmTpMain::releaseNormDialogs()
+{
+    for (QPointer<QDialog>* slot : {&tpFrmNorm07, &tpFrmNorm11, &tpFrmNorm03_06}) {
+        QDialog* d = slot->data();
+        *slot = nullptr; // the page that wants a picker again makes a new one
+        if (!d) continue;
+        d->hide();
+        d->deleteLater(); // not inside a handler of its own
+    }
 }
 
 // --- menus and lock -----------------------------------------------------------------------------
@@ -1009,8 +1066,8 @@ void TfrmTpMain::showEvent(QShowEvent* event)
     m_shown = true;
     runGuarded([this] {
         SettingsStore& s = SettingsStore::user();
-        resize(s.readInteger(kSetup, QStringLiteral("width"), 1000),
-               s.readInteger(kSetup, QStringLiteral("height"), 700));
+        resize(s.readInteger(kSetup, QStringLiteral("width"), 800),
+               s.readInteger(kSetup, QStringLiteral("height"), 600));
         imFleraarigPlan->setToolTip(text(QStringLiteral("string.fleraarigPlan"), QStringLiteral("Flerårig plan")));
         imFsExists->setToolTip(text(QStringLiteral("string.forsogExists"), QStringLiteral("Enkeltforsøg oprettet")));
         imPlanGodkendt->setToolTip(text(QStringLiteral("string.godkendtPlan"), QStringLiteral("Forsøgsplan godkendt")));
@@ -1020,6 +1077,8 @@ void TfrmTpMain::showEvent(QShowEvent* event)
         restoreSelection();
         for (int i = 0; i < grTpList->columnCount(); ++i)
             if (grTpList->column(i).fieldName.compare(order, Qt::CaseInsensitive) == 0) sortByColumn(i);
+        // The plan current at the last close is current again (the sort above starts at the top).
+        if (const int planid = s.readInteger(kSetup, QStringLiteral("planid"), 0); planid > 0) m_dtm->gotoPlan(planid);
     });
     setScreenCursor(Qt::ArrowCursor);
     if (pgcMain->currentIndex() == 0) grTpList->setFocus();
@@ -1044,7 +1103,10 @@ bool TfrmTpMain::canClose()
     const int planid = m_dtm->currentListId();
     bool saved = false;
     try {
-        saved = validatePageData() && m_dtm->updateAndCloseAllDataset();
+        saved = validatePageData() && m_dtm->updateAllDataset();
+        // A cancelled change note cancels the close (and a language switch with it); nothing is lost.
+        if (saved && !m_dtm->addDueChangeNote()) return false;
+        saved = saved && m_dtm->updateAndCloseAllDataset();
     } catch (...) {
         processCurrentException();
     }

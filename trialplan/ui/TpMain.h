@@ -6,9 +6,11 @@
 // mode and keeps its size and choice in "TpSetup". The logic is the data module's.
 
 #include "StartMain.h"
+#include "TpFrames.h"
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -80,14 +82,18 @@ public:
     // The locked-plan warning for the current plan.
     void testFleraarigOrFsoprettet();
     // A new change note of the current plan (godkendtPlan: asked for after a change of an approved plan).
-    void addPlanret(bool godkendtPlan);
+    // False when the person cancelled the note.
+    bool addPlanret(bool godkendtPlan);
 
     void SetEditMenu(QMenu* popup);
     void clearEditMenu();
     void tvkNrLockActions();
     void setMessage(const QString& msg);
     QString statusMessage() const;
-    void releaseNormDialogs() {}
+    // Hides and frees the pickers the pages keep open.
+    void releaseNormDialogs();
+    QPointer<QDialog> tpFrmNorm07, tpFrmNorm11, tpFrmNorm03_06;
+    QPointer<QDialog>& pickerSlot(TpPicker which);
     void setSelectLanguageMenu();
     bool validatePageData();
     void initTpListmenu();
@@ -116,6 +122,8 @@ private:
     void enterPage(int index);
     void fillUnits();
     void restoreSelection();
+    // Before another unit or year is listed: the plan's stamp and a due change note; false: cancelled.
+    bool leavePlanList();
     void writeSetup();
     void onReadOnlyChanged(bool on);
     QString text(const QString& key, const QString& def) const;
@@ -134,6 +142,7 @@ private:
     bool m_switching = false;
     bool m_shown = false;
     bool m_closing = false;
+    QMetaObject::Connection m_registerActivated;
     QString m_sortField = QStringLiteral("plannr");
     QList<QLabel*> m_status;
 };

@@ -677,7 +677,23 @@ TframeMaalparmP::~TframeMaalparmP()
 {
     m_dtm.OnMaaltidpAfterPost = nullptr;
     m_dtm.OnMaalparmpAfterPost = nullptr;
-    if (m_picker) delete m_picker.data();
+    if (TfrmNorm07* p = picker()) delete p;
+}
+
+TfrmNorm07* TframeMaalparmP::picker() const
+{
+    auto* p = qobject_cast<TfrmNorm07*>(tpPickerSlot(TpPicker::Norm07).data());
+    return p && p->parent() == this ? p : nullptr;
+}
+
+TfrmNorm07& TframeMaalparmP::makePicker()
+{
+    if (TfrmNorm07* p = picker()) return *p;
+    delete tpPickerSlot(TpPicker::Norm07).data(); // another page's
+    auto* p = new TfrmNorm07(TNorm07Source{m_dtm.cdNorm07(), m_dtm.hostaar(), true}, this, this);
+    p->setAttribute(Qt::WA_DeleteOnClose, false);
+    tpPickerSlot(TpPicker::Norm07) = p;
+    return *p;
 }
 
 // --- nodes ------------------------------------------------------------------------------------
@@ -981,7 +997,7 @@ void TframeMaalparmP::initFrame(bool forceRefresh)
     m_model->refreshAll();
 }
 
-bool TframeMaalparmP::validateframe()
+bool TframeMaalparmP::validateFrame()
 {
     try {
         for (ClientDataSet* ds : {m_dtm.cdMaaltidp(), m_dtm.cdMaalparmp()})
@@ -1021,7 +1037,7 @@ void TframeMaalparmP::setActionEnabledDisabled()
     if (ro && frmTpMain) frmTpMain->tvkNrLockActions();
 }
 
-bool TframeMaalparmP::runAction(const QString& a)
+bool TframeMaalparmP::runCommand(const QString& a)
 {
     using Fn = void (TframeMaalparmP::*)();
     static const QHash<QString, Fn> ops{{QStringLiteral("acAddMaaltid"), &TframeMaalparmP::addMaaltid},
@@ -1049,7 +1065,7 @@ void TframeMaalparmP::onCurrentChanged(QTreeWidgetItem* now, QTreeWidgetItem* be
     if (m_changing) return;
     if (before && before != now && m_mp.contains(before)) {
         bool ok = false;
-        runGuarded([this, &ok] { ok = validateframe(); });
+        runGuarded([this, &ok] { ok = validateFrame(); });
         if (!ok) {
             // The page keeps the node whose data could not be saved.
             m_changing = true;
@@ -1246,28 +1262,34 @@ void TframeMaalparmP::pasteButtomMaaltid()
 void TframeMaalparmP::addMaalparm()
 {
     if (!selectedNode()) return;
-    if (!m_picker) {
-        m_picker = new TfrmNorm07(TNorm07Source{m_dtm.cdNorm07(), m_dtm.hostaar(), true}, this, this);
-        m_picker->setAttribute(Qt::WA_DeleteOnClose, false);
-    }
-    m_picker->editmp = false;
-    m_picker->setWindowTitle(
-        text(QStringLiteral("string.addMaalparmCaption"), QStringLiteral("Tilføje måleparametre")));
-    m_picker->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    showPicker()(*m_picker, false);
+    TfrmNorm07& p = makePicker();
+    p.editmp = false;
+    p.setWindowTitle(text(QStringLiteral("string.addMaalparmCaption"), QStringLiteral("Tilføje måleparametre")));
+    p.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    showPicker()(p, false);
 }
 
 bool TframeMaalparmP::addMaalparmFromNorm07(const QString& lsnnr, const QString& niveau)
 {
+    // Only into a time of the plan the page shows now: a picker left open over a change of plan
+    // must not add to the plan that was left.
     QTreeWidgetItem* time = timeOf(selectedNode());
-    if (!time) return false;
+    const int timeId = time ? m_mp[time].Maaltid_ID : 0;
+    ClientDataSet* times = m_dtm.cdMaaltidp();
+    const QVariant timesPlan =
+        time && times->active() ? times->lookup(QStringLiteral("id"), timeId, QStringLiteral("planid_id")) : QVariant();
+    if (!time || lastplanid_id != m_dtm.planid_id() || timesPlan.isNull() || timesPlan.toInt() != m_dtm.planid_id()) {
+        Services::prompt().warn(text(QStringLiteral("string.vaelgMaaltid"),
+                                     QStringLiteral("Vælg den måletid i den aktuelle plan, som måleparameteren skal "
+                                                    "tilføjes.")));
+        return false;
+    }
     if (timeHasCode(time, lsnnr)) {
         Services::prompt().warn(
             text(QStringLiteral("string.kanIkkeSammeMpToGange"),
                  QStringLiteral("Du kan ikke oprette samme måleparameter to gange i samme måletid.")));
         return false;
     }
-    const int timeId = m_mp[time].Maaltid_ID;
     QVariantList a{timeId, niveau, lsnnr};
     Hourglass h;
     const int id = m_dtm.shConTrialPlan()->invoke(QStringLiteral("addMaalparmP"), a).toInt();
@@ -1306,17 +1328,17 @@ void TframeMaalparmP::changeMaalparm()
     QTreeWidgetItem* sel = selectedNode();
     const TMpP* mp = node(sel);
     if (!mp || mp->Maalparm_ID <= 0) return;
-    if (m_picker) m_picker->close();
-    if (!m_picker) m_picker = new TfrmNorm07(TNorm07Source{m_dtm.cdNorm07(), m_dtm.hostaar(), true}, this, this);
-    m_picker->editmp = true;
-    m_picker->selectedniveau = str(m_dtm.cdMaalparmp(), "NIVEAU");
-    m_picker->selectedlsnnr = mp->Lsnnr;
-    m_picker->setWindowTitle(text(QStringLiteral("string.editMaalparmCaption"), QStringLiteral("Ret måleparameter")));
-    if (showPicker()(*m_picker, true) != QDialog::Accepted) return;
-    const QString chosen = m_picker->selectedlsnnr;
+    if (TfrmNorm07* open = picker()) open->close();
+    QPointer<TfrmNorm07> p = &makePicker();
+    p->editmp = true;
+    p->selectedniveau = str(m_dtm.cdMaalparmp(), "NIVEAU");
+    p->selectedlsnnr = mp->Lsnnr;
+    p->setWindowTitle(text(QStringLiteral("string.editMaalparmCaption"), QStringLiteral("Ret måleparameter")));
+    if (showPicker()(*p, true) != QDialog::Accepted || !p) return;
+    const QString chosen = p->selectedlsnnr;
     if (chosen.isEmpty() || chosen == mp->Lsnnr) return;
     if (timeHasCode(timeOf(sel), chosen)) {
-        Services::prompt().warn(tpText(m_picker->objectName(), QStringLiteral("string.kanIkkeAndreSammeMpToGange"),
+        Services::prompt().warn(tpText(p->objectName(), QStringLiteral("string.kanIkkeAndreSammeMpToGange"),
                                        text(QStringLiteral("string.kanIkkeAndreSammeMpToGange"),
                                             QStringLiteral("Du kan ikke ændre til en måleparameter, som findes i "
                                                            "forvejen i samme måletid."))));
@@ -1425,7 +1447,7 @@ void TframeMaalparmP::dropNode(QTreeWidgetItem* dragged, QTreeWidgetItem* target
                      QStringLiteral("Du kan ikke oprette samme måleparameter to gange i samme måletid.")));
             return;
         }
-        if (!validateframe()) return;
+        if (!validateFrame()) return;
         invoke(QStringLiteral("pasteButtomMaalparmp"), {m_mp[time].Maaltid_ID, d.Maalparm_ID, true});
         if (copyMaalparmp_id == d.Maalparm_ID) {
             copyMaalparmp_id = 0;
@@ -1434,7 +1456,7 @@ void TframeMaalparmP::dropNode(QTreeWidgetItem* dragged, QTreeWidgetItem* target
         addParmAfterPaste(time, dragged);
         return;
     }
-    if (!validateframe()) return;
+    if (!validateFrame()) return;
     QVariantList a = target ? QVariantList{m_mp[target].Maaltid_ID, d.Maaltid_ID, true}
                             : QVariantList{m_dtm.planid_id(), d.Maaltid_ID, true};
     Hourglass h;
@@ -1451,7 +1473,7 @@ void TframeMaalparmP::dropNode(QTreeWidgetItem* dragged, QTreeWidgetItem* target
 
 void TframeMaalparmP::editSupmaal1()
 {
-    if (!validateframe()) return;
+    if (!validateFrame()) return;
     TdlgEditLanguage dlg(frmTpMain ? static_cast<QWidget*>(frmTpMain) : this);
     dlg.cdLanguage = m_dtm.cdMaalparmp_language();
     dlg.languageFieldName = QStringLiteral("supmaal1");
@@ -1468,7 +1490,7 @@ void TframeMaalparmP::editSupmaal1()
 void TframeMaalparmP::editSuptxt1()
 {
     if (readOnly() || !m_dtm.cdMaaltidp()->active() || m_dtm.cdMaaltidp()->isEmpty()) return;
-    if (!validateframe()) return;
+    if (!validateFrame()) return;
     TdlgEditLanguage dlg(frmTpMain ? static_cast<QWidget*>(frmTpMain) : this);
     dlg.cdLanguage = m_dtm.cdMaaltidp_language();
     dlg.languageFieldName = QStringLiteral("suptxt1");
@@ -1487,7 +1509,7 @@ void TframeMaalparmP::openLedfra(TdlLedfrap::TFratype type)
 {
     ClientDataSet* parms = m_dtm.cdMaalparmp();
     if (!parms->active() || parms->isEmpty() || !tpExcludable(str(parms, "NIVEAU")) || readOnly()) return;
-    if (!validateframe()) return;
+    if (!validateFrame()) return;
     TdlLedfrap dlg(m_dtm, this);
     dlg.fraType = type;
     dlg.setLsnNavn(parmName(str(parms, "LSNNR")));
@@ -1518,7 +1540,7 @@ void TframeMaalparmP::openAnalyser()
 {
     ClientDataSet* parms = m_dtm.cdMaalparmp();
     if (!parms->active() || parms->isEmpty() || !tpIsSample(str(parms, "LSNNR")) || readOnly()) return;
-    if (!validateframe()) return;
+    if (!validateFrame()) return;
     TdlAnalyserp dlg(m_dtm, this);
     dlg.setLsnNavn(parmName(str(parms, "LSNNR")));
     tpMeasurementExec()(dlg);
@@ -1581,7 +1603,7 @@ bool TframeMaalparmP::eventFilter(QObject* o, QEvent* e)
     if (e->type() == QEvent::FocusOut && (o == cbStadium1 || o == cdStadium2 || o == dtpDato1 || o == cbOpslagSuptxt)) {
         // Leaving the time panel saves the time (its node shows the change).
         QWidget* next = QApplication::focusWidget();
-        if (!next || !pnMaaltidp->isAncestorOf(next)) runGuarded([this] { validateframe(); });
+        if (!next || !pnMaaltidp->isAncestorOf(next)) runGuarded([this] { validateFrame(); });
     }
     return TTpPageFrame::eventFilter(o, e);
 }

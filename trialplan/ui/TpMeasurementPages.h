@@ -121,9 +121,9 @@ public:
     ~TframeMaalparmP() override;
 
     void initFrame(bool forceRefresh) override;
-    bool validateframe() override;
-    bool runAction(const QString& actionName) override;
-    QMenu* popup() const override { return m_popup; }
+    bool validateFrame() override;
+    bool runCommand(const QString& actionName) override;
+    QMenu* editMenuSource() const override { return m_popup; }
     bool newPlanid();
     void setActionEnabledDisabled();
 
@@ -156,7 +156,9 @@ public:
     // Moves the dragged node to the target, as the drop asks; refused drops change nothing.
     void dropNode(QTreeWidgetItem* dragged, QTreeWidgetItem* target);
     // The picker the page opened (it lives while the page does).
-    TfrmNorm07* picker() const { return m_picker; }
+    TfrmNorm07* picker() const;
+    // The page's picker, made on first use and kept in the window.
+    TfrmNorm07& makePicker();
     // Shows the picker: modal in change mode (its result), modeless for adding; tests answer it.
     static std::function<int(TfrmNorm07&, bool modal)>& showPicker();
 
@@ -221,7 +223,6 @@ private:
     TpRowsModel* m_model = nullptr;
     TFieldLinks* m_links = nullptr;
     QHash<QTreeWidgetItem*, TMpP> m_mp;
-    QPointer<TfrmNorm07> m_picker;
     bool m_translated = false;
     bool m_changing = false;
     QTreeWidgetItem* m_lastNode = nullptr;

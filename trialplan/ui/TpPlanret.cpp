@@ -167,6 +167,15 @@ void TdlgPlanret::accept()
     const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     ClientDataSet* lang = dtmTrialPlan->cdPlanret_language();
     ClientDataSet* note = dtmTrialPlan->cdPlanret();
+    storeText();
+    if (!hasText()) {
+        // A change note documents a change: a note without a word is not stored.
+        Services::prompt().warn(trText(objectName(), QStringLiteral("string.noteTom"),
+                                       QStringLiteral("Skriv ændringsnotatet på mindst ét sprog.")),
+                                windowTitle());
+        edAendring->setFocus();
+        return;
+    }
     if (!dtmCommon->updateDataset(lang)) return; // the reconcile has told why; the dialog stays
     lang->close();
     if (note->state() == DataSetState::Edit || note->state() == DataSetState::Insert) {
@@ -174,6 +183,21 @@ void TdlgPlanret::accept()
     }
     if (note->active()) note->refresh();
     QDialog::accept();
+}
+
+bool TdlgPlanret::hasText() const
+{
+    ClientDataSet* lang = dtmTrialPlan->cdPlanret_language();
+    if (!lang->active()) return false;
+    const dataset::Field* f = lang->findField(QStringLiteral("aendring"));
+    if (!f) return false;
+    // The row in edit holds its new text; the others their stored one.
+    const bool editing = lang->state() != DataSetState::Browse;
+    if (editing && !f->asString().trimmed().isEmpty()) return true;
+    for (int row = 0; row < lang->recordCount(); ++row)
+        if (!(editing && row == lang->recNo() - 1) && !lang->valueAt(row, f->index()).toString().trimmed().isEmpty())
+            return true;
+    return false;
 }
 
 void TdlgPlanret::reject()
@@ -257,7 +281,7 @@ void TframePlanret::initFrame(bool forceRefresh)
     if (setActionEnabledDisabled) setActionEnabledDisabled();
 }
 
-bool TframePlanret::validateframe()
+bool TframePlanret::validateFrame()
 {
     try {
         return dtmCommon->updateDataset(dtmTrialPlan->cdPlanret());
@@ -267,7 +291,7 @@ bool TframePlanret::validateframe()
     }
 }
 
-bool TframePlanret::runAction(const QString& actionName)
+bool TframePlanret::runCommand(const QString& actionName)
 {
     if (actionName == QLatin1String("acAdd")) {
         addPlanret(false);
@@ -291,10 +315,10 @@ int TframePlanret::showDialog(bool godkendtPlan, bool isNew)
     return execDialog()(dlg);
 }
 
-void TframePlanret::addPlanret(bool godkendtPlan)
+bool TframePlanret::addPlanret(bool godkendtPlan)
 {
     const int planid = dtmTrialPlan->planid_id();
-    if (planid <= 0 || dtmTrialPlan->readOnlyState()) return;
+    if (planid <= 0 || dtmTrialPlan->readOnlyState()) return true;
     const int note = m_ops.addPlanret(planid);
     ClientDataSet* ds = dtmTrialPlan->cdPlanret();
     if (ds->active())
@@ -306,7 +330,9 @@ void TframePlanret::addPlanret(bool godkendtPlan)
         // A cancelled new note leaves no trace.
         m_ops.deletePlanret(note);
         ds->refresh();
+        return false;
     }
+    return true;
 }
 
 void TframePlanret::deletePlanret()

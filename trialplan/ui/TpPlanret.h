@@ -13,6 +13,7 @@ class QPlainTextEdit;
 class QTabBar;
 
 namespace fennaro {
+class TDBGrid;
 namespace dataset {
 class ClientDataSetModel;
 }
@@ -39,6 +40,8 @@ protected:
 private:
     void onTab(int index);
     void storeText();
+    // Some language holds a text.
+    bool hasText() const;
     void setFlag(const char* field, bool on);
     bool m_prepared = false;
     bool m_loading = false;
@@ -49,11 +52,12 @@ class TframePlanret : public TTpPageFrame {
 public:
     TframePlanret(TpPlanOps& ops, QWidget* parent = nullptr);
     void initFrame(bool forceRefresh) override;
-    bool validateframe() override;
-    bool runAction(const QString& actionName) override;
-    QMenu* popup() const override { return m_popup; }
+    bool validateFrame() override;
+    bool runCommand(const QString& actionName) override;
+    QMenu* editMenuSource() const override { return m_popup; }
     // A new note of the current plan and its dialog; godkendtPlan: asked for after a change of an approved plan.
-    void addPlanret(bool godkendtPlan);
+    // False when the dialog was cancelled (the new note is gone again).
+    bool addPlanret(bool godkendtPlan);
     void deletePlanret();
     void editPlanret();
     TDBGrid* grPlanret = nullptr;

@@ -459,13 +459,19 @@ TframeValgtxt::~TframeValgtxt()
     disconnect(tvValgtxt, nullptr, this, nullptr);
     tvValgtxt->onDrop = nullptr;
     tvValgtxt->onRefusedDrag = nullptr;
-    if (m_picker) delete m_picker.data();
+    if (TfrmNorm11* p = picker(); p && p->parent() == this) delete p;
+}
+
+TfrmNorm11* TframeValgtxt::picker() const
+{
+    auto* p = qobject_cast<TfrmNorm11*>(tpPickerSlot(TpPicker::Norm11).data());
+    return p && p->openedBy == this ? p : nullptr;
 }
 
 void TframeValgtxt::hideEvent(QHideEvent* e)
 {
     // The picker lives while the page is shown.
-    if (m_picker) m_picker->close();
+    if (TfrmNorm11* p = picker()) p->close();
     TTpPageFrame::hideEvent(e);
 }
 
@@ -664,7 +670,7 @@ void TframeValgtxt::onCurrentChanged(QTreeWidgetItem* now, QTreeWidgetItem* befo
     if (before && before != now) {
         bool ok = false;
         try {
-            ok = validateframe();
+            ok = validateFrame();
         } catch (...) {
             processCurrentException();
         }
@@ -755,7 +761,7 @@ void TframeValgtxt::storeText(int panel)
     storeLanguageField(m_dtm.cdValgtxt_language(), panel, "tekst", t);
 }
 
-bool TframeValgtxt::validateframe()
+bool TframeValgtxt::validateFrame()
 {
     ClientDataSet* ds = m_dtm.cdValgtxt();
     ClientDataSet* lang = m_dtm.cdValgtxt_language();
@@ -801,7 +807,7 @@ void TframeValgtxt::setActionEnabledDisabled()
     if (m_dtm.readOnlyState() && frmTpMain) frmTpMain->tvkNrLockActions();
 }
 
-bool TframeValgtxt::runAction(const QString& a)
+bool TframeValgtxt::runCommand(const QString& a)
 {
     if (a == u"acAdd")
         addValgtxt();
@@ -823,14 +829,17 @@ bool TframeValgtxt::runAction(const QString& a)
 void TframeValgtxt::addValgtxt()
 {
     if (!selected() || m_dtm.readOnlyState()) return;
-    if (!m_picker) {
-        m_picker = new TfrmNorm11(m_dtm, this);
-        m_picker->setWindowFlag(Qt::Window);
-        m_picker->openedBy = this;
+    TfrmNorm11* p = picker();
+    if (!p) {
+        delete tpPickerSlot(TpPicker::Norm11).data(); // another page's
+        p = new TfrmNorm11(m_dtm, this);
+        p->setWindowFlag(Qt::Window);
+        p->openedBy = this;
+        tpPickerSlot(TpPicker::Norm11) = p;
     }
-    m_picker->show();
-    m_picker->raise();
-    m_picker->activateWindow();
+    p->show();
+    p->raise();
+    p->activateWindow();
 }
 
 void TframeValgtxt::addToValgTxt(const QString& lsnnr)
@@ -1120,7 +1129,7 @@ void TframeSkitser::initFrame(bool forceRefresh)
     showPreview();
 }
 
-bool TframeSkitser::validateframe()
+bool TframeSkitser::validateFrame()
 {
     try {
         return dtmCommon->updateDataset(m_dtm.cdSkitse());
@@ -1145,7 +1154,7 @@ void TframeSkitser::setActionEnabledDisabled()
     if (m_dtm.readOnlyState() && frmTpMain) frmTpMain->tvkNrLockActions();
 }
 
-bool TframeSkitser::runAction(const QString& a)
+bool TframeSkitser::runCommand(const QString& a)
 {
     if (a == u"acAdd")
         addSkitse();

@@ -92,9 +92,9 @@ public:
     TframeValgtxt(TdtmTrialPlan& dtm, QWidget* parent = nullptr);
     ~TframeValgtxt() override;
     void initFrame(bool forceRefresh) override;
-    bool validateframe() override;
-    bool runAction(const QString& actionName) override;
-    QMenu* popup() const override { return m_popup; }
+    bool validateFrame() override;
+    bool runCommand(const QString& actionName) override;
+    QMenu* editMenuSource() const override { return m_popup; }
 
     void addValgtxt();
     void deleteValgtxt();
@@ -116,7 +116,7 @@ public:
     int lastplanid_id = -1;
     int copyValgtxt_id = 0;
     QTreeWidgetItem* cutValgtxtNode = nullptr;
-    TfrmNorm11* picker() const { return m_picker; }
+    TfrmNorm11* picker() const;
 
 protected:
     void hideEvent(QHideEvent* e) override;
@@ -144,7 +144,6 @@ private:
 
     TdtmTrialPlan& m_dtm;
     QMenu* m_popup = nullptr;
-    QPointer<TfrmNorm11> m_picker;
     int m_panelCount = 0;
     bool m_translated = false;
     bool m_loading = false;
@@ -156,9 +155,9 @@ class TframeSkitser : public TTpPageFrame {
 public:
     TframeSkitser(TdtmTrialPlan& dtm, QWidget* parent = nullptr);
     void initFrame(bool forceRefresh) override;
-    bool validateframe() override;
-    bool runAction(const QString& actionName) override;
-    QMenu* popup() const override { return m_popup; }
+    bool validateFrame() override;
+    bool runCommand(const QString& actionName) override;
+    QMenu* editMenuSource() const override { return m_popup; }
     void setActionEnabledDisabled();
     void addSkitse();
     // Stores a chosen file (the file dialog's answer) as a new sketch; false when refused.

@@ -15,6 +15,7 @@
 #include "TdtmTrialPlan.h"
 #include "TpGridLink.h"
 #include "TpMain.h"
+#include "TreatmentPicker.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,6 +38,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSet>
@@ -69,10 +71,39 @@ int planId(TdtmTrialPlan& dtm)
 
 std::function<QString(const TpPickerRequest&)>& tpProductPicker()
 {
+    // The register's product picker, kept in the window: open beside the page while products are
+    // added (each add calls the page back), modal while one product is changed.
     static std::function<QString(const TpPickerRequest&)> hook = [](const TpPickerRequest& r) {
-        QMessageBox::information(r.owner, r.caption,
-                                 tpText("frmTpMain", QStringLiteral("string.pickerLater"),
-                                        QStringLiteral("Produktvælgeren kommer i en senere version")));
+        QPointer<QDialog>& slot = tpPickerSlot(TpPicker::Norm03_06);
+        QObject* opener = dynamic_cast<QObject*>(r.opener);
+        auto* p = qobject_cast<TfrmNorm03_06*>(slot.data());
+        if (p && (p->openedBy != opener || p->normType() != r.normType || p->parent() != r.owner)) {
+            delete p; // another page's
+            p = nullptr;
+        }
+        if (!p) {
+            p = new TfrmNorm03_06(r.owner);
+            p->setDtm(const_cast<IPickerNorms*>(r.norms));
+            p->setNormType(r.normType);
+            if (!r.sortsgruppe.isEmpty()) p->setSortsgruppe(r.sortsgruppe);
+            p->openedBy = opener;
+            slot = p;
+        } else if (r.editMode) {
+            p->hide();
+        }
+        if (!r.caption.isEmpty()) p->setWindowTitle(r.caption);
+        p->editmp = r.editMode;
+        p->selectedlsnnr = r.lsnnr;
+        if (p->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == r.editMode)
+            p->setWindowFlag(Qt::WindowStaysOnTopHint, !r.editMode);
+        if (r.editMode) {
+            const QPointer<TfrmNorm03_06> guard(p);
+            const int result = p->exec();
+            return result == QDialog::Accepted && guard ? guard->selectedlsnnr : QString();
+        }
+        p->show();
+        p->raise();
+        p->activateWindow();
         return QString();
     };
     return hook;
@@ -703,7 +734,7 @@ void TframeGrundbehp::enableDisableActions()
     if (m_dtm.readOnlyState() && frmTpMain) frmTpMain->tvkNrLockActions();
 }
 
-bool TframeGrundbehp::validateframe()
+bool TframeGrundbehp::validateFrame()
 {
     ClientDataSet* ds = m_dtm.cdGrundbehp();
     if (!ds->active()) return true;
@@ -719,7 +750,7 @@ bool TframeGrundbehp::validateframe()
     return ok;
 }
 
-bool TframeGrundbehp::runAction(const QString& a)
+bool TframeGrundbehp::runCommand(const QString& a)
 {
     if (a == u"acAdd")
         addFrame();
@@ -889,14 +920,29 @@ TframeForsbehp::TframeForsbehp(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageFra
     QList<TpRowsModel::Column> cols;
     for (const auto& c : kFbColumns)
         cols.append({QLatin1String(c[0]), QString::fromUtf8(c[2]), {}});
-    cols[0].display = [value](int row) { return value(row, "LEDNR").toString(); };
-    cols[1].display = [this, value](int row) {
-        QStringList parts;
-        for (const char* f : {"AFPRSTAT", "OPTMARK", "AfgrNr", "EAfgrNr"})
-            if (!value(row, f).toString().isEmpty()) parts.append(value(row, f).toString());
-        Q_UNUSED(this);
-        return parts.join(u'/');
+    // The level's name by its factor (1, A, I, a), its attributes as texts, and the products' names and
+    // units from the plan's norm copies, so a product just chosen shows before the rows are read again.
+    cols[0].display = [value](int row) {
+        const QVariant lednr = value(row, "LEDNR");
+        return lednr.isNull() ? QString() : TdtmCommon::getLednavnFaktor(value(row, "FAKNR").toInt(), lednr.toInt());
     };
+    cols[1].display = [this, value](int row) {
+        return m_dtm.ledAttr(value(row, "AFPRSTAT").toString(), value(row, "OPTMARK").toString(),
+                             value(row, "AfgrNr").toString(), value(row, "EAfgrNr").toString());
+    };
+    const auto product = [this, value](const char* codeField, bool unit, bool showMissing) {
+        return [this, value, codeField, unit, showMissing](int row) {
+            const QString code = value(row, codeField).toString();
+            if (code.isEmpty()) return QString();
+            const TdtmTrialPlan::ProductText t = m_dtm.productText(code);
+            if (!t.found) return unit || !showMissing ? QString() : t.name;
+            return unit ? t.unit : t.name;
+        };
+    };
+    cols[8].display = product("forsdosp_lsnnr", false, true);
+    cols[10].display = product("forsdosp_lsnnr", true, true);
+    cols[11].display = product("sekmidp_lsnnr", false, false);
+    cols[13].display = product("sekmidp_lsnnr", true, false);
     for (int i : {3, 4}) { // stages of the plan crop's scale
         cols[i].lookup = dtm.cdNorm08();
         cols[i].key = QStringLiteral("stadium");
@@ -992,6 +1038,13 @@ TframeForsbehp::TframeForsbehp(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageFra
     }
 }
 
+TframeForsbehp::~TframeForsbehp()
+{
+    // The application's focus signal outlives this part of the page: it must not call back into it
+    // while the page's widgets go.
+    disconnect(m_leavePanel);
+}
+
 void TframeForsbehp::buildAttributPanel()
 {
     pnlAttribut = new QFrame(this);
@@ -1046,7 +1099,7 @@ void TframeForsbehp::buildAttributPanel()
     l->addLayout(row);
     connect(btnAttrOk, &QPushButton::clicked, this, [this] { runGuarded([this] { hideAttributPanel(); }); });
     // Leaving the panel closes it; a combo's drop-down list is a window of its own, but inside.
-    connect(qApp, &QApplication::focusChanged, pnlAttribut, [this](QWidget*, QWidget* now) {
+    m_leavePanel = connect(qApp, &QApplication::focusChanged, pnlAttribut, [this](QWidget*, QWidget* now) {
         if (!pnlAttribut->isVisible() || !now) return;
         for (QWidget* w = now; w; w = w->parentWidget())
             if (w == pnlAttribut) return;
@@ -1057,7 +1110,7 @@ void TframeForsbehp::buildAttributPanel()
 
 void TframeForsbehp::showAttributPanel()
 {
-    if (!validateframe()) return; // a refused save cancels the panel without more
+    if (!validateFrame()) return; // a refused save cancels the panel without more
     ClientDataSet* fb = m_dtm.cdFb();
     if (!fb->active() || fb->isEmpty()) return;
     const int row = fb->recNo() - 1;
@@ -1113,7 +1166,7 @@ void TframeForsbehp::hideAttributPanel()
 
 void TframeForsbehp::editSupbeh(QChar first)
 {
-    if (!validateframe()) return; // a refused save cancels the dialog without more
+    if (!validateFrame()) return; // a refused save cancels the dialog without more
     ClientDataSet* fb = m_dtm.cdFb();
     const TpFbRow row = TpFbRow::current(*fb);
     if (!row.hasTime()) return;
@@ -1207,7 +1260,7 @@ void TframeForsbehp::openFactor(int index)
 {
     if (m_switching) return;
     ClientDataSet* ds = m_dtm.cdFb();
-    if (m_lastTab >= 0 && index != m_lastTab && ds->active() && !validateframe()) {
+    if (m_lastTab >= 0 && index != m_lastTab && ds->active() && !validateFrame()) {
         m_switching = true;
         tbcFaktor->setCurrentIndex(m_lastTab); // a failed save keeps the factor
         m_switching = false;
@@ -1221,7 +1274,7 @@ void TframeForsbehp::openFactor(int index)
     setActionEnabledDisabled();
 }
 
-bool TframeForsbehp::validateframe()
+bool TframeForsbehp::validateFrame()
 {
     ClientDataSet* ds = m_dtm.cdFb();
     if (!ds->active()) return true;
@@ -1294,7 +1347,7 @@ void TframeForsbehp::setActionEnabledDisabled()
     if (planReadOnly() && frmTpMain) frmTpMain->tvkNrLockActions();
 }
 
-bool TframeForsbehp::runAction(const QString& a)
+bool TframeForsbehp::runCommand(const QString& a)
 {
     ClientDataSet* ds = m_dtm.cdFb();
     const TpFbRow row = TpFbRow::current(*ds);
@@ -1505,7 +1558,11 @@ void TframeForsbehp::editFakbet()
 void TframeForsbehp::sortImport()
 {
     ClientDataSet* list = m_dtm.cdTplist();
-    const QString afgrnr = list->fieldByName(QStringLiteral("afgrnr")).asString();
+    // The plan's crop is in its record (the list shows the crop's name only).
+    m_dtm.openPlanRecord();
+    ClientDataSet* record = m_dtm.cdPlanId();
+    const QString afgrnr =
+        record->active() && !record->isEmpty() ? record->fieldByName(QStringLiteral("AFGRNR")).asString() : QString();
     if (afgrnr.isEmpty()) {
         QMessageBox::warning(this, QApplication::applicationName(),
                              text(QStringLiteral("string.afgrMangler"),
@@ -1539,12 +1596,12 @@ void TframeForsbehp::sortImport()
     connect(bb, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
     form->addRow(bb);
     if (execDialog()(dlg) != QDialog::Accepted) return;
-    ClientDataSet* p = m_dtm.cdPlanId();
+    // The import is not a change of the plan's own data: earlier edits still want their stamp and note.
+    const bool changed = m_dtm.tpChanged;
     structural(QStringLiteral("sortImport"),
                {planId(m_dtm), m_dtm.hostaar(), afgrnr, plan->currentText(), serie->text().trimmed()});
-    Q_UNUSED(p);
-    m_dtm.tpChanged = false; // the import is not a change of the plan's own data
     refreshFb();
+    m_dtm.tpChanged = changed;
 }
 
 } // namespace fennaro

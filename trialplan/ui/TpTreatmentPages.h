@@ -38,7 +38,8 @@ struct TpPickerRequest {
     bool editMode = false; // modal; the answer is the chosen code (empty: cancelled)
     QString lsnnr;         // edit mode: the code preselected
 };
-// Opens the product picker; set by the program's wiring. Until then a message says it comes later.
+// Opens the product picker: modeless in add mode (empty answer), modal in edit mode (the chosen code,
+// empty when cancelled). Tests answer it.
 std::function<QString(const TpPickerRequest&)>& tpProductPicker();
 
 // A dataset's rows with the page's own columns, cell rules and painting.
@@ -129,9 +130,9 @@ class TframeGrundbehp : public TTpPageFrame, public IProductPickerOpener {
 public:
     TframeGrundbehp(TdtmTrialPlan& dtm, QWidget* parent = nullptr);
     void initFrame(bool forceRefresh) override;
-    bool validateframe() override;
-    bool runAction(const QString& actionName) override;
-    QMenu* popup() const override { return m_popup; }
+    bool validateFrame() override;
+    bool runCommand(const QString& actionName) override;
+    QMenu* editMenuSource() const override { return m_popup; }
     void addToBehandling(const QString& lsnnr) override;
     void addFrame();
     void deleteFrame();
@@ -160,10 +161,11 @@ class TframeForsbehp : public TTpPageFrame, public IProductPickerOpener {
 public:
     enum TbehAddType { bhForsdos = 0, bhSekmid = 1 };
     TframeForsbehp(TdtmTrialPlan& dtm, QWidget* parent = nullptr);
+    ~TframeForsbehp() override;
     void initFrame(bool forceRefresh) override;
-    bool validateframe() override;
-    bool runAction(const QString& actionName) override;
-    QMenu* popup() const override { return m_popup; }
+    bool validateFrame() override;
+    bool runCommand(const QString& actionName) override;
+    QMenu* editMenuSource() const override { return m_popup; }
     // The picker's add: a dose of the current time or a specification of the current dose.
     void addToBehandling(const QString& lsnnr) override { addToBehandlinger(lsnnr); }
     void addToBehandlinger(const QString& lsnnr);
@@ -195,6 +197,7 @@ public:
     static std::function<int(QDialog&)>& execDialog();
 
 private:
+    QMetaObject::Connection m_leavePanel;
     QString text(const QString& key, const QString& def) const;
     void buildAttributPanel();
     void openFactor(int index);

@@ -61,10 +61,12 @@ public:
     void trialChanged() override { ++reloads; }
     void setCommand(const QString&, const QString&, bool) override {}
     void progress(int, int, const QString&) override {}
+    void showHelp(const QString& topic) override { help << topic; }
 
     int kardexId = 440;
     bool planOwner = true;
     int reloads = 0;
+    QStringList help;
 
 private:
     TdtmMain* m_main;
@@ -452,6 +454,62 @@ TEST_F(DesignExchange, TheServerRefusesATransformationOfAnApprovedDesignOrAnUnof
                  std::exception); // 3 rows do not merge two by two
     EXPECT_THROW(m_dm->ExecStoredProcedure(QStringLiteral("exec TransformKardexDesign_VendGentagelse_Proc 1;")),
                  std::exception); // approved, and of a closed year
+}
+
+// What the program exports, it imports again unchanged: every demo trial with plots.
+class DesignExchangeAdmin : public DesignExchange {
+protected:
+    void SetUp() override { start(QStringLiteral("finn")); } // role 5: every unit
+    // Every stored column of the trial's plots but the row id, in internal-number order.
+    QStringList plots(int id)
+    {
+        QStringList out;
+        QSqlQuery q(side());
+        EXPECT_TRUE(
+            q.prepare(QStringLiteral("SELECT intnr, rutenr, rk, parcnr, gent, delblok, parctype, lf1, lf2, "
+                                     "lf3, lf4, udenvaernnr FROM design WHERE kardex_id = :id ORDER BY intnr")));
+        q.bindValue(QStringLiteral(":id"), id);
+        EXPECT_TRUE(q.exec());
+        while (q.next()) {
+            QStringList v;
+            for (int i = 0; i < 12; ++i)
+                v << (q.value(i).isNull() ? QStringLiteral("null") : q.value(i).toString());
+            out << v.join(u'|');
+        }
+        return out;
+    }
+};
+
+TEST_F(DesignExchangeAdmin, EveryDemoDesignImportsBackAsItWasExported)
+{
+    // What refuses an import whatever the text (closed years, approvals, measurements) is lifted:
+    // the text the export wrote is what is under test.
+    {
+        QSqlQuery q(side());
+        for (const char* sql : {"UPDATE server_settings SET value = '2000' WHERE name = 'editFromyear'",
+                                "UPDATE kardex SET DES_GODK = 'Nej'", "UPDATE parcmaal SET VAERDI = NULL",
+                                "UPDATE ledmaal SET VAERDI = NULL", "UPDATE forsmaal SET VAERDI = NULL"})
+            ASSERT_TRUE(q.exec(QLatin1String(sql))) << sql << q.lastError().text().toStdString();
+    }
+    QList<int> trials;
+    {
+        QSqlQuery q(side());
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT DISTINCT kardex_id FROM design ORDER BY kardex_id")));
+        while (q.next())
+            trials << q.value(0).toInt();
+    }
+    ASSERT_GE(trials.size(), 8);
+    for (int id : std::as_const(trials)) {
+        SCOPED_TRACE("trial " + std::to_string(id));
+        const QStringList before = plots(id);
+        QVariantList args{id, QString()};
+        m_main->shConTovelund()->invoke(QStringLiteral("getExportToCsv"), args);
+        const QString text = args.value(1).toString();
+        EXPECT_EQ(text.count(QStringLiteral("\r\n")), before.size() + 1);
+        const QVariantList r = import(id, text);
+        EXPECT_TRUE(r.value(2).toBool()) << r.value(4).toString().toStdString();
+        EXPECT_EQ(plots(id), before);
+    }
 }
 
 class DesignExchangeReader : public DesignExchange {

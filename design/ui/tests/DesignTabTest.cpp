@@ -11,6 +11,7 @@
 #include "DesignWizard.h"
 #include "FieldPlanView.h"
 #include "KardexData.h"
+#include "LattixCaller.h"
 #include "LookupHandler.h"
 #include "Paths.h"
 #include "SettingsStore.h"
@@ -22,10 +23,15 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -63,12 +69,19 @@ public:
         m_main->cdKardex()->locate(QStringLiteral("id"), id);
         ++reloads;
     }
-    void setCommand(const QString& name, const QString&, bool enabled) override { commands[name] = enabled; }
+    void setCommand(const QString& name, const QString& caption, bool enabled) override
+    {
+        commands[name] = enabled;
+        captions[name] = caption;
+    }
     void progress(int, int, const QString&) override {}
+    void showHelp(const QString& topic) override { help << topic; }
 
     bool planOwner = true;
     int reloads = 0;
     std::map<QString, bool> commands;
+    std::map<QString, QString> captions;
+    QStringList help;
 
 private:
     TdtmMain* m_main;
@@ -82,7 +95,7 @@ protected:
         ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
         ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
         m_services = std::make_unique<ScopedServices>(&m_prompt, &m_shell);
-        m_dm = std::make_unique<TdtmCommon>(QStringList{});
+        m_dm = std::make_unique<TdtmCommon>(switches());
         m_dm->testLogin(QStringLiteral("bent"), QStringLiteral("demo"));
         m_main = std::make_unique<TdtmMain>();
         m_main->Settvknr(11);
@@ -112,6 +125,9 @@ protected:
         m_services.reset();
         fennaro::testing::releaseClientFolders();
     }
+
+    // The program's command-line switches.
+    virtual QStringList switches() const { return {}; }
 
     void openTrial(int id)
     {
@@ -315,6 +331,303 @@ TEST_F(DesignTab, ApprovalIsRefusedWithoutPlotsAndDoneInOneStepOnTheServer)
     EXPECT_EQ(server(QStringLiteral("select count(*) from fsdesign where kardex_id = :id"), {5}).toInt(), 1);
     EXPECT_FALSE(m_tab->desGodk());
     EXPECT_GT(int(m_tab->plan()->cells().size()), 0) << "the plots stay";
+}
+
+// An approved design loads as it is stored (an older 0 for a guard's number
+// without guards included), shows its approved state, and the server keeps it:
+// swaps and error marks change plots, nothing else does until the approval is undone.
+TEST_F(DesignTab, AnApprovedDesignLoadsCleanlyAndOnlySwapsAndMarksChangeIt)
+{
+    server(QStringLiteral("update design set UdenVaernNr = 0 where kardex_id = :id and parctype = 'VÆRN'"), {501});
+    server(QStringLiteral("update design set parctype = 'VÆRN', lf1 = 0 where kardex_id = :id and intnr = 112"), {501});
+    openTrial(501);
+    EXPECT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.first().text.toStdString();
+    EXPECT_TRUE(m_tab->desGodk());
+    EXPECT_TRUE(m_tab->memoText().startsWith(QStringLiteral("DESIGN ER GODKENDT"))) << m_tab->memoText().toStdString();
+    EXPECT_FALSE(m_tab->memoText().contains(QStringLiteral("memDesign")));
+    EXPECT_GT(int(m_tab->plan()->cells().size()), 0);
+    EXPECT_FALSE(m_host->commands[QStringLiteral("acAcceptDesign")]);
+    EXPECT_FALSE(m_host->commands[QStringLiteral("acDesignWizard")]);
+    EXPECT_TRUE(m_host->commands[QStringLiteral("acUndoAcceptDesignAction")]);
+    EXPECT_FALSE(m_tab->btnGodkend->isEnabled());
+    EXPECT_FALSE(m_tab->btnWizard->isEnabled());
+
+    // The mark command says what a click does, and is off on a guard plot.
+    std::map<QString, std::pair<QString, bool>> mark;
+    for (const TPlanCell& c : m_tab->plan()->cells()) {
+        m_tab->plan()->setCurrent(c.col, c.row);
+        mark[c.plot.ParcTypeString()] = {m_host->captions[QStringLiteral("acMarkFejlParcel")],
+                                         m_host->commands[QStringLiteral("acMarkFejlParcel")]};
+    }
+    ASSERT_EQ(mark.count(QStringLiteral("ALM")), 1u);
+    ASSERT_EQ(mark.count(QStringLiteral("VÆRN")), 1u);
+    EXPECT_TRUE(mark[QStringLiteral("ALM")].second);
+    EXPECT_FALSE(mark[QStringLiteral("VÆRN")].second);
+    const QString markCaption = mark[QStringLiteral("ALM")].first;
+    EXPECT_FALSE(markCaption.isEmpty());
+    const TPlanCell* alm = nullptr;
+    for (const TPlanCell& c : m_tab->plan()->cells())
+        if (c.plot.ParcTypeString() == QStringLiteral("ALM")) alm = &c;
+    m_tab->plan()->setCurrent(alm->col, alm->row);
+    m_tab->MarkPacelFejl();
+    m_tab->plan()->setCurrent(0, 0);
+    m_tab->plan()->setCurrent(alm->col, alm->row);
+    EXPECT_NE(m_host->captions[QStringLiteral("acMarkFejlParcel")], markCaption) << "an error plot offers the undo";
+    m_main->cdDesign()->cancelUpdates();
+
+    ClientDataSet* d = m_main->cdDesign();
+    const int plots = plotCount(501);
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+        bool allowed;
+    };
+    auto firstPlot = [d] { ASSERT_TRUE(d->locate(QStringLiteral("PARCTYPE"), QStringLiteral("ALM"))); };
+    const Case cases[] = {
+        {"a swap's treatment",
+         [&] {
+             firstPlot();
+             d->edit();
+             d->fieldByName(QStringLiteral("LF1")).setValue(d->fieldByName(QStringLiteral("LF1")).asInteger() % 4 + 1);
+             d->post();
+         },
+         true},
+        {"an error mark",
+         [&] {
+             firstPlot();
+             d->edit();
+             d->fieldByName(QStringLiteral("PARCTYPE")).setValue(QStringLiteral("FEJL"));
+             d->post();
+         },
+         true},
+        {"a plot moved",
+         [&] {
+             firstPlot();
+             d->edit();
+             d->fieldByName(QStringLiteral("RK")).setValue(9);
+             d->post();
+         },
+         false},
+        {"a plot deleted",
+         [&] {
+             firstPlot();
+             d->deleteRecord();
+         },
+         false},
+        {"a plot added",
+         [&] {
+             d->append();
+             d->fieldByName(QStringLiteral("kardex_id")).setValue(501);
+             d->fieldByName(QStringLiteral("RK")).setValue(5);
+             d->fieldByName(QStringLiteral("PARCNR")).setValue(1);
+             d->fieldByName(QStringLiteral("INTNR")).setValue(300);
+             d->fieldByName(QStringLiteral("PARCTYPE")).setValue(QStringLiteral("ALM"));
+             d->post();
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.edit();
+        QString refusal;
+        try {
+            EXPECT_EQ(m_main->updateDataset(d), c.allowed);
+        } catch (const std::exception& e) {
+            refusal = QString::fromUtf8(e.what());
+        }
+        EXPECT_EQ(refusal.isEmpty(), c.allowed) << refusal.toStdString();
+        if (!c.allowed) {
+            EXPECT_TRUE(refusal.contains(QStringLiteral("Designet er godkendt"))) << refusal.toStdString();
+        }
+        d->cancelUpdates();
+        d->close();
+        d->open();
+        EXPECT_EQ(plotCount(501), plots);
+    }
+    // The design record: no new parameter row, and no design import over it (client and server).
+    QVariantList args{501};
+    EXPECT_ANY_THROW(m_host->invoke(QStringLiteral("initFsDesign"), args));
+    EXPECT_EQ(server(QStringLiteral("select count(*) from fsdesign where kardex_id = :id"), {501}).toInt(), 0);
+    m_prompt.asked.clear();
+    m_tab->ImportDesignCsv();
+    ASSERT_FALSE(m_prompt.asked.isEmpty());
+    EXPECT_TRUE(m_prompt.asked.last().text.startsWith(QStringLiteral("Designet er godkendt")))
+        << m_prompt.asked.last().text.toStdString();
+    QVariantList csv{501, QString()};
+    m_host->invoke(QStringLiteral("getExportToCsv"), csv);
+    QVariantList imp{501, csv.value(1), false, QString(), QString()};
+    try {
+        m_host->invoke(QStringLiteral("ImportFromString"), imp);
+        ADD_FAILURE() << "imported over an approved design";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("Designet er godkendt"))) << e.what();
+    }
+    EXPECT_EQ(plotCount(501), plots);
+}
+
+// "Log" shows the current trial's stored listing, never a file another trial left behind.
+TEST_F(DesignTab, TheLogShowsTheCurrentTrialsListingOrSaysThereIsNone)
+{
+    const QString path = TLattixCaller::defaultLogFile();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    auto writeStale = [&path] {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("listing of another trial");
+    };
+    struct Case {
+        int trial;
+        bool hasListing;
+    };
+    for (const Case c : {Case{420, false}, Case{5, true}}) {
+        SCOPED_TRACE(c.trial);
+        writeStale();
+        openTrial(c.trial);
+        m_prompt.asked.clear();
+        m_shell.opened.clear();
+        m_tab->showDesignLog();
+        if (c.hasListing) {
+            ASSERT_EQ(m_shell.opened.size(), 1);
+            QFile f(m_shell.opened.first().toLocalFile());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(f.readAll().startsWith("Design lavet"));
+            EXPECT_TRUE(m_prompt.asked.isEmpty());
+        } else {
+            EXPECT_TRUE(m_shell.opened.isEmpty());
+            ASSERT_EQ(m_prompt.asked.size(), 1);
+            EXPECT_TRUE(m_prompt.asked.first().text.contains(QStringLiteral("design log")));
+        }
+    }
+}
+
+// The wizard's guard kind and guards always agree: a refused change puts both back.
+// Its file buttons follow the role, "Hjælp" goes through the program's help, the
+// rows page offers rows by the replicates chosen, Escape on a drop-down keeps it open,
+// and every button shows at the default size.
+TEST_F(DesignTab, TheWizardKeepsGuardKindAndGuardsTogetherAndShowsItsButtons)
+{
+    // Trial 440 stored in 6 rows of 3 replicates without guards: fewer replicates than rows.
+    QVariantList init{440};
+    m_host->invoke(QStringLiteral("initFsDesign"), init);
+    server(QStringLiteral("update fsdesign set raekker = 6, vaern = '340000' where kardex_id = :id"), {440});
+    openTrial(440);
+    struct Seen {
+        QString kindBefore, kindAfter;
+        int guardsBefore = -1, guardsAfter = -1;
+        bool refused = false;
+        QStringList tabVisibleByRole;
+        int rowsOffered = 0;
+        bool openAfterEscape = false;
+        QStringList hiddenButtons;
+    } seen;
+    auto guards = [](TParcList& l) {
+        int n = 0;
+        for (int i = 0; i < l.Count(); ++i)
+            if (l.ParcObj(i).isVaern()) ++n;
+        return n;
+    };
+    m_tab->runWizard = [&](TdlDesignGuide& wiz) {
+        wiz.show();
+        wiz.start();
+        wiz.pgc->setCurrentIndex(5); // "Værn"
+        seen.kindBefore = wiz.cbVaern->currentData().toString();
+        seen.guardsBefore = guards(wiz.parcList());
+        const int before = int(m_prompt.asked.size());
+        wiz.cbVaern->setCurrentIndex(wiz.cbVaern->findData(QStringLiteral("340001"))); // guards at both ends
+        wiz.changeGuardKind();
+        seen.refused = int(m_prompt.asked.size()) == before + 1;
+        seen.kindAfter = wiz.cbVaern->currentData().toString();
+        seen.guardsAfter = guards(wiz.parcList());
+        wiz.cbRaek->setCurrentIndex(wiz.cbRaek->findText(QStringLiteral("1")));
+        wiz.edtSeed->setText(QStringLiteral("17")); // the same layout every run
+        for (int role : {2, 4, 5}) {
+            m_dm->setUserrole(role);
+            EXPECT_TRUE(wiz.produce());
+            if (wiz.sbTab->isVisible()) seen.tabVisibleByRole << QString::number(role);
+        }
+        m_dm->setUserrole(2);
+        wiz.btnHjaelp->click();
+        {
+            const QSignalBlocker quiet(wiz.cbGent); // as if chosen before the rows were looked at
+            wiz.cbGent->setCurrentIndex(wiz.cbGent->findText(QStringLiteral("4")));
+        }
+        wiz.pgc->setCurrentIndex(3); // rows and replicates: rebuilt on entry
+        seen.rowsOffered = wiz.cbRaek->count();
+        wiz.cbGent->setFocus();
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&wiz, &esc);
+        seen.openAfterEscape = wiz.isVisible();
+        for (int page = 0; page < wiz.pgc->count(); ++page) {
+            wiz.pgc->setCurrentIndex(page);
+            for (QPushButton* b : wiz.findChildren<QPushButton*>()) {
+                if (!b->isVisibleTo(&wiz)) continue;
+                const QRect r(b->mapTo(&wiz, QPoint(0, 0)), b->size());
+                if (!wiz.rect().contains(r)) seen.hiddenButtons << b->objectName();
+            }
+        }
+        wiz.hide();
+        return int(QDialog::Rejected);
+    };
+    m_tab->OpenDesignWizard();
+    EXPECT_EQ(seen.kindBefore, QStringLiteral("340000"));
+    EXPECT_TRUE(seen.refused);
+    EXPECT_EQ(seen.kindAfter, seen.kindBefore);
+    EXPECT_EQ(seen.guardsAfter, seen.guardsBefore);
+    EXPECT_EQ(seen.tabVisibleByRole, (QStringList{QStringLiteral("4"), QStringLiteral("5")}));
+    EXPECT_EQ(m_host->help, QStringList{QStringLiteral("designwizzard")});
+    EXPECT_EQ(seen.rowsOffered, 3) << "1, 2 and 4 rows for 4 replicates";
+    EXPECT_TRUE(seen.openAfterEscape);
+    EXPECT_TRUE(seen.hiddenButtons.isEmpty()) << seen.hiddenButtons.join(u' ').toStdString();
+}
+
+// A design owned by the plan may be changed only by its plan owner: the wizard says why it does not open.
+TEST_F(DesignTab, AWizardAskedForBySomeoneWhoMayNotChangeTheDesignSaysWhy)
+{
+    server(QStringLiteral("update kardex set design_owner = '100003' where id = :id"), {440});
+    m_host->planOwner = false;
+    openTrial(440);
+    EXPECT_TRUE(m_host->commands[QStringLiteral("acDesignWizard")]);
+    EXPECT_FALSE(m_tab->btnWizard->isEnabled());
+    bool opened = false;
+    m_tab->runWizard = [&opened](TdlDesignGuide&) {
+        opened = true;
+        return int(QDialog::Rejected);
+    };
+    m_tab->OpenDesignWizard();
+    EXPECT_FALSE(opened);
+    ASSERT_FALSE(m_prompt.asked.isEmpty());
+    EXPECT_TRUE(m_prompt.asked.last().text.contains(QStringLiteral("kan ikke ændre")))
+        << m_prompt.asked.last().text.toStdString();
+}
+
+class DesignTabShowid : public DesignTab {
+protected:
+    QStringList switches() const override { return {QStringLiteral("showid")}; }
+};
+
+// With "showid", Shift and a click show a plot's ids; a plain click shows nothing.
+TEST_F(DesignTabShowid, ShiftAndAClickShowThePlotsIds)
+{
+    openTrial(440);
+    m_tab->show();
+    auto* label = m_tab->findChild<QLabel*>(QStringLiteral("lblParcelId"));
+    ASSERT_TRUE(label);
+    TFieldPlanView* plan = m_tab->plan();
+    const TPlanCell& c = plan->cells().front();
+    emit plan->plotClicked(0, Qt::NoModifier);
+    EXPECT_FALSE(label->isVisible());
+    emit plan->plotClicked(0, Qt::ShiftModifier);
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(label->text(), QStringLiteral("Rk=%1,Parc=%2,Gent=%3,Delblok=%4,LF1=%5,LF2=%6,LF3=%7,LF4=%8,Id=%9")
+                                 .arg(c.plot.RkNr())
+                                 .arg(c.plot.ParcNr())
+                                 .arg(c.plot.GentNr())
+                                 .arg(c.plot.DelBlok())
+                                 .arg(c.plot.LF1())
+                                 .arg(c.plot.LF2())
+                                 .arg(c.plot.LF3())
+                                 .arg(c.plot.LF4())
+                                 .arg(c.id.toString()));
 }
 
 TEST_F(DesignTab, TheWizardOffersNoMiniBlockBelow2AndChecksItsChoices)

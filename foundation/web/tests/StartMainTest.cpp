@@ -128,6 +128,11 @@ TEST_F(LauncherTest, OneStartAtATimeAndASecondStartBringsTheWindowForward)
     EXPECT_EQ(made, 1);
     EXPECT_EQ(l.childFormCount(), 1);
     EXPECT_EQ(l.moduleWindow(QStringLiteral("frmMain")), w);
+    // Ended as a person ends it: the module window goes with the launcher.
+    QPointer<TModuleWindow> open = w;
+    l.acExit->trigger();
+    ASSERT_TRUE(waitUntil([&] { return closed->count() >= 1; }));
+    EXPECT_TRUE(open.isNull());
 }
 
 TEST_F(LauncherTest, ClosingTheLastModuleWindowEndsTheProgram)

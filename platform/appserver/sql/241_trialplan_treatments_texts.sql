@@ -1,9 +1,5 @@
 -- Texts of the basic-treatments and trial-treatments pages and their dialogs.
 INSERT OR REPLACE INTO language_strings (languageid, application_module, text_name, text) VALUES
-    ('da', 'frmTpMain', 'string.pickerLater', 'Produktvælgeren kommer i en senere version'),
-    ('en', 'frmTpMain', 'string.pickerLater', 'The product picker comes in a later version'),
-    ('no', 'frmTpMain', 'string.pickerLater', 'Produktvelgeren kommer i en senere versjon'),
-    ('sv', 'frmTpMain', 'string.pickerLater', 'Produktväljaren kommer i en senare version'),
     ('da', 'frGrundbehp', 'lblHeader.caption', 'Angiv de grundbehandlinger som ønskes udført i alle enkeltforsøg'),
     ('en', 'frGrundbehp', 'lblHeader.caption', 'State the basic treatments to be applied in every single trial'),
     ('no', 'frGrundbehp', 'lblHeader.caption', 'Angi grunnbehandlingene som skal utføres i alle enkeltforsøk'),

@@ -18,7 +18,7 @@ INSERT INTO design (kardex_id, RK, PARCNR, GENT, INTNR, RUTENR, LF1, LF2, LF3, L
     SELECT 501, (i - 1) / 4 + 1, (i - 1) % 4 + 1, (i - 1) / 4 + 1, 100 + i, i, ((i + (i - 1) / 4) % 4) + 1, 0, 0, 0,
            CASE WHEN i % 4 = 0 THEN 'MÅLER' ELSE 'ALM' END, 0, i FROM n;
 INSERT INTO design (kardex_id, RK, PARCNR, GENT, INTNR, RUTENR, LF1, LF2, LF3, LF4, PARCTYPE, DELBLOK, UdenVaernNr)
-    VALUES (501, 0, 0, 0, 199, 0, 0, 0, 0, 0, 'VÆRN', 0, 0);
+    VALUES (501, 0, 0, 0, 199, 0, 0, 0, 0, 0, 'VÆRN', 0, NULL);
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12)
 INSERT INTO design (kardex_id, RK, PARCNR, GENT, INTNR, RUTENR, LF1, LF2, LF3, LF4, PARCTYPE, DELBLOK, UdenVaernNr)
     SELECT 502, (i - 1) / 6 + 1, (i - 1) % 6 + 1, (i - 1) / 6 + 1, i, i, ((i - 1) % 3) + 1, ((i - 1) / 3) % 2 + 1, 0,
@@ -51,3 +51,15 @@ INSERT INTO ledmaal (maalparm_id, VAERDI, LF1, LF2, LF3, LF4)
 INSERT INTO ht_tillad (lsnnr, liste) VALUES ('070003', '0,10,25,50,75,100');
 
 INSERT INTO forsoeg_terminal (kardex_id, terminal_id, present) VALUES (501, 1, 0), (502, 1, 0);
+
+-- Both trials' designs are approved: their factors and trial treatments exist, as the
+-- approval makes them.
+INSERT INTO fakbet (kardex_id, FAKNR, FAKBET, STATUS)
+    SELECT k, f, b, 'A' FROM (SELECT 501 AS k, 1 AS f, 'Udsædsmængde' AS b UNION ALL SELECT 502, 1, 'Kvælstof'
+                              UNION ALL SELECT 502, 2, 'Sort') n
+     WHERE NOT EXISTS (SELECT 1 FROM fakbet x WHERE x.kardex_id = n.k AND x.FAKNR = n.f);
+WITH RECURSIVE l(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM l WHERE i < 4)
+INSERT INTO ledtxt (kardex_id, FAKNR, LEDNR)
+    SELECT k.id, f.n, l.i FROM kardex k JOIN (SELECT 1 AS n UNION ALL SELECT 2) f JOIN l
+     WHERE k.id IN (501, 502) AND l.i <= CASE f.n WHEN 1 THEN k.FAKTOR1 ELSE CASE WHEN k.FAKTOR2 > 1 THEN k.FAKTOR2 ELSE 0 END END
+       AND NOT EXISTS (SELECT 1 FROM ledtxt x WHERE x.kardex_id = k.id AND x.FAKNR = f.n AND x.LEDNR = l.i);

@@ -55,7 +55,7 @@ QList<ProviderCase> writableProviders()
         {"prvorg50notater", {{"pKardexid", trial3}}, "Halm", {}},
         {"prvOg_stof", {{"pKardexid", trial3}}, "AFGRNR", {}},
         {"prvOrg_st1", {{"porg_stof_id", QStringLiteral("SELECT min(org_stof_id) FROM org_st1")}}, "LSNNR", {}},
-        {"prvfsDesign", {{"pKardexid", trial2}}, "raekker", {}},
+        {"prvfsDesign", {{"pKardexid", trial3}}, "raekker", {}}, // trial 2's design is approved: no parameter row
         {"prvDesignLog", {{"pKardexid", trial2}}, "designLog", {}},
         {"prvFakbet", {{"pKardexid", trial2}}, "FAKBET", {}},
         {"prvFb", {{"pKardexid", trial3}, {"pfaknr", QVariant()}}, "STADIUM", {}},

@@ -9,6 +9,7 @@
 #include "ClientFolders.h"
 #include "Config.h"
 #include "DataGrid.h"
+#include "DesignTab.h"
 #include "DomainClasses.h"
 #include "FrameGrundbeh.h"
 #include "Global.h"
@@ -46,6 +47,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -560,6 +562,45 @@ TEST_F(RegisterPages, PrintHelpAndTheBrowserCommandGoToTheProgramsOwnWindows)
     m_w->action(QStringLiteral("ShowWebBrowserNowAction"))->trigger();
     EXPECT_TRUE(asked(QStringLiteral("No webbrowser instance!")));
     EXPECT_FALSE(asked(QStringLiteral("senere version")));
+}
+
+// The design page: "Skriv notat" stores a design note; printing asks the report
+// server for the design with the numbering chosen on the page (255 with none).
+TEST_F(RegisterPages, TheDesignPageNotesAndPrintsThroughTheReports)
+{
+    open();
+    page(3);
+    setDialogRunner([](QDialog* d) {
+        static_cast<TdlNotat*>(d)->prepare();
+        static_cast<TdlNotat*>(d)->accept();
+        return int(QDialog::Accepted);
+    });
+    m_w->action(QStringLiteral("acAddNotat"))->trigger();
+    const int id = server(QStringLiteral("select max(id) from notater where kardex_id = :k"), {2}).toInt();
+    EXPECT_EQ(server(QStringLiteral("select lsnnr from notater where id = :id"), {id}).toString(),
+              QStringLiteral("320004"));
+
+    auto* tab = m_w->findChild<TframeDesign*>();
+    ASSERT_TRUE(tab);
+    const struct {
+        QRadioButton* choice;
+        int numbering;
+    } cases[] = {{tab->RadioButtonUdenRuteNr, 0},
+                 {tab->RadioButtonMedInternNr, 1},
+                 {tab->RadioButtonMedRuteNr, 2},
+                 {tab->RadioButtonMedUdenVaernNr, 3},
+                 {nullptr, 255}};
+    for (const auto& c : cases) {
+        for (QRadioButton* r : {tab->RadioButtonUdenRuteNr, tab->RadioButtonMedInternNr, tab->RadioButtonMedRuteNr,
+                                tab->RadioButtonMedUdenVaernNr}) {
+            r->setAutoExclusive(false);
+            r->setChecked(r == c.choice);
+            r->setAutoExclusive(true);
+        }
+        reports().clear();
+        m_w->action(QStringLiteral("acPrint"))->trigger();
+        EXPECT_EQ(reports(), QStringList{QStringLiteral("Design 2 %1").arg(c.numbering)});
+    }
 }
 
 TEST_F(RegisterPages, CancellingANoteUndoesItsAttachmentBytesAndExtensionTogether)

@@ -1,0 +1,215 @@
+// The launcher, the trial register with each of its pages, the trial plan with
+// each of its pages and the norm editor, in Danish, English, Norwegian and
+// Swedish: no visible text is a translation key ("memDesign.text",
+// "CbxStadium.items[0]", "string.restart") or the placeholder of a missing
+// text, in titles, labels, buttons, tabs, menus, drop-down lists and grids;
+// and the launcher fits the smallest screen.
+#include "AppServerProcess.h"
+#include "ClientFolders.h"
+#include "Config.h"
+#include "LookupHandler.h"
+#include "MainWindow.h"
+#include "NormEdit.h"
+#include "QtTranslations.h"
+#include "RegisterDialogs.h"
+#include "SettingsStore.h"
+#include "StartMain.h"
+#include "Startup.h"
+#include "TdtmCommon.h"
+#include "TdtmMain.h"
+#include "TestDoubles.h"
+#include "TpMain.h"
+#include "TranslateForm.h"
+#include "Translation.h"
+#include "WindowTranslation.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace fennaro;
+
+namespace {
+
+class NoRestart final : public IRestarter {
+public:
+    void restart() override {}
+};
+
+// A key as the translation builds them: a component and its property, or a string key.
+bool looksLikeKey(const QString& text)
+{
+    static const QRegularExpression key(
+        QStringLiteral(R"(^\s*(?:string\.\w+|\w+\.(?:caption|text|hint|title|displaylabel|items\[\d+\]|tabs\[\d+\]|)"
+                       R"(lines\[\d+\]|columns\[\d+\](?:\.\w+)?))\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return text.contains(QStringLiteral("NOT FOUND>")) || key.match(text).hasMatch();
+}
+
+// What a person can read in the window as it stands: "<object>: <text>" for each key-shaped text.
+QStringList keyShapedTexts(QWidget* top)
+{
+    QStringList found;
+    auto check = [&](const QObject* o, const QString& text) {
+        if (looksLikeKey(text)) found << o->objectName() + QStringLiteral(": ") + text;
+    };
+    check(top, top->windowTitle());
+    for (QWidget* w : top->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(top)) continue;
+        if (auto* l = qobject_cast<QLabel*>(w)) check(l, l->text());
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) check(b, b->text());
+        if (auto* g = qobject_cast<QGroupBox*>(w)) check(g, g->title());
+        if (auto* t = qobject_cast<QTabBar*>(w))
+            for (int i = 0; i < t->count(); ++i)
+                check(t, t->tabText(i));
+        if (auto* c = qobject_cast<QComboBox*>(w))
+            for (int i = 0; i < c->count(); ++i)
+                check(c, c->itemText(i));
+        if (auto* e = qobject_cast<QLineEdit*>(w)) check(e, e->text());
+        if (auto* p = qobject_cast<QPlainTextEdit*>(w)) check(p, p->toPlainText());
+        if (auto* v = qobject_cast<QAbstractItemView*>(w); v && v->model()) {
+            const QAbstractItemModel* m = v->model();
+            for (int c = 0; c < m->columnCount(); ++c) {
+                check(v, m->headerData(c, Qt::Horizontal).toString());
+                for (int r = 0; r < std::min(m->rowCount(), 200); ++r)
+                    check(v, m->index(r, c).data().toString());
+            }
+        }
+    }
+    // Actions show their text where they are placed (a menu, a tool bar); a context
+    // menu's own action is placed nowhere.
+    for (QAction* a : top->findChildren<QAction*>())
+        if (a->isVisible() && !a->associatedObjects().isEmpty()) check(a, a->text());
+    return found;
+}
+
+class LanguageWalk : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
+        ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
+        TConfig::FreeInstance();
+        m_services = std::make_unique<ScopedServices>(&m_prompt, &m_shell, &m_clock);
+        setWindowTranslator([](QWidget* w) { translateNewWindow(w); });
+        setDialogRunner([](QDialog*) { return int(QDialog::Rejected); });
+        m_planDialogs = TfrmTpMain::execDialog();
+        TfrmTpMain::execDialog() = [](QDialog&) { return int(QDialog::Accepted); };
+    }
+    void TearDown() override
+    {
+        TfrmTpMain::execDialog() = m_planDialogs;
+        setDialogRunner({});
+        setWindowTranslator({});
+        installQtTranslations(QStringLiteral("en"));
+        TLookupHandler::FreeInstance();
+        m_dm.reset();
+        TTranslator::instance().closeLanguageStrings();
+        m_services.reset();
+        TConfig::FreeInstance();
+        fennaro::testing::releaseClientFolders();
+    }
+
+    // A session of the user in the language, as after the start-up window.
+    void session(const QString& user, const QString& language)
+    {
+        TLookupHandler::FreeInstance();
+        m_dm.reset();
+        m_dm = std::make_unique<TdtmCommon>(QStringList{});
+        m_dm->setRestarter(&m_restarter);
+        m_dm->translate = [](const QString& m, const QString& n, const QString& d) { return getTranslation(m, n, d); };
+        m_dm->testLogin(user, QStringLiteral("demo"));
+        m_dm->setLanguageId(language);
+        TfrmStartup::LoadLanguageStringsFromDatabase(m_dm.get());
+        installQtTranslations(language);
+        SettingsStore& s = SettingsStore::user();
+        s.writeString(QStringLiteral("FormSetup"), QStringLiteral("base"), QStringLiteral("11, Landsforsøg Sjælland"));
+        s.writeString(QStringLiteral("FormSetup"), QStringLiteral("hostaar"), QStringLiteral("2025"));
+    }
+
+    // Shows each page of the tabs in turn and reads the window at each.
+    void walkPages(QWidget* window, QTabWidget* tabs, const QString& where)
+    {
+        expectNoKeys(window, where);
+        for (int i = 0; tabs && i < tabs->count(); ++i) {
+            if (!tabs->isTabEnabled(i)) continue;
+            tabs->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            expectNoKeys(window, where + QStringLiteral(" / ") + tabs->tabText(i));
+        }
+    }
+    void expectNoKeys(QWidget* window, const QString& where)
+    {
+        const QStringList keys = keyShapedTexts(window);
+        EXPECT_TRUE(keys.isEmpty()) << where.toStdString() << ": " << keys.join(QStringLiteral(" | ")).toStdString();
+    }
+
+    QTemporaryDir m_dir;
+    fennaro::testing::AppServerProcess m_server;
+    ScriptedPrompt m_prompt;
+    RecordingShell m_shell;
+    FakeClock m_clock;
+    std::unique_ptr<ScopedServices> m_services;
+    NoRestart m_restarter;
+    std::unique_ptr<TdtmCommon> m_dm;
+    std::function<int(QDialog&)> m_planDialogs;
+};
+
+} // namespace
+
+TEST_F(LanguageWalk, NoWindowShowsAKeyInAnyLanguage)
+{
+    for (const char* language : {"da", "en", "no", "sv"}) {
+        const QString lang = QString::fromLatin1(language);
+        {
+            session(QStringLiteral("finn"), lang);
+            TfrmStartMain launcher(m_dm.get());
+            launcher.show();
+            expectNoKeys(&launcher, lang + QStringLiteral(" launcher"));
+            // It fits the smallest screen the program is used on (1366x768, 1280x800).
+            const QSize need = launcher.minimumSizeHint().expandedTo(launcher.size());
+            EXPECT_TRUE(need.width() <= 1280 && need.height() <= 768)
+                << lang.toStdString() << " launcher " << need.width() << "x" << need.height();
+            launcher.hide();
+        }
+        {
+            session(QStringLiteral("bent"), lang);
+            QPointer<TfrmMain> w = new TfrmMain;
+            w->show();
+            w->tmStartupTimer();
+            w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2);
+            walkPages(w, w->pgcMain, lang + QStringLiteral(" register"));
+            delete w.data();
+        }
+        {
+            session(QStringLiteral("bent"), lang);
+            QPointer<TfrmTpMain> w = new TfrmTpMain;
+            w->show();
+            QCoreApplication::processEvents();
+            walkPages(w, w->pgcMain, lang + QStringLiteral(" trial plan"));
+            delete w.data();
+        }
+        {
+            session(QStringLiteral("eva"), lang);
+            QPointer<normeditor::TfrmNormEdit> w = new normeditor::TfrmNormEdit;
+            w->show();
+            QCoreApplication::processEvents();
+            walkPages(w, w->findChild<QTabWidget*>(), lang + QStringLiteral(" norm editor"));
+            delete w.data();
+        }
+    }
+}

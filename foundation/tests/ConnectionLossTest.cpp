@@ -1,0 +1,114 @@
+// A lost connection keeps what the person typed: the value still in its field
+// is committed and written with the window's other unsent changes, the message
+// says where they are and how they come back, and the next start offers them,
+// once. Against a real stand-in server that is killed.
+#include "AppServerProcess.h"
+#include "Application.h"
+#include "ClientDataSet.h"
+#include "FieldLinks.h"
+#include "Paths.h"
+#include "RecoveredChanges.h"
+#include "SettingsStore.h"
+#include "TdtmCommon.h"
+#include "TestDoubles.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace fennaro;
+using dataset::ClientDataSet;
+
+namespace {
+class CountingRestarter final : public IRestarter {
+public:
+    int restarts = 0;
+    void restart() override { ++restarts; }
+};
+} // namespace
+
+TEST(ConnectionLoss, TheValueStillBeingTypedIsKeptAndOfferedAtTheNextStart)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Paths::overrideAll(dir.path());
+    SettingsStore::setUserStoreFile(dir.filePath(QStringLiteral("user.ini")));
+    fennaro::testing::AppServerProcess server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    {
+        QFile f(Paths::programDir() + QStringLiteral("connection.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("[SocketConnection]\nAddress=127.0.0.1\nPort=%1\n").arg(server.port()).toUtf8());
+    }
+    ScriptedPrompt prompt;
+    RecordingShell shell;
+    ScopedServices services(&prompt, &shell);
+    installRecoveryCollector();
+    CountingRestarter restarter;
+    auto dm = std::make_unique<TdtmCommon>(QStringList{QStringLiteral("log")});
+    dm->setRestarter(&restarter);
+    dm->testLogin(QStringLiteral("eva"), QStringLiteral("demo"));
+
+    // A window of norms: Vårbyg weighs 1000 as read; the person types 1100 and stays in the field.
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* vaegt = new QLineEdit(&window);
+    layout->addWidget(vaegt);
+    auto* norms = new ClientDataSet(QStringLiteral("cdNorm01"), &window);
+    norms->setProviderName(QStringLiteral("prvNorm01"));
+    norms->addField(QStringLiteral("id"), remote::FieldType::Integer).setProviderFlags(remote::FlagKey);
+    norms->addField(QStringLiteral("progrbet"), remote::FieldType::String, 40);
+    norms->addField(QStringLiteral("vaegt"), remote::FieldType::Float);
+    norms->createDataSet();
+    norms->appendRecord({2, QStringLiteral("Vårbyg"), 1000.0});
+    norms->mergeChangeLog();
+    TFieldLinks links;
+    links.text(vaegt, norms, QStringLiteral("vaegt"));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    vaegt->setFocus();
+    vaegt->selectAll();
+    for (QChar ch : QStringLiteral("1100")) {
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(vaegt, &key);
+    }
+
+    server.kill();
+    dm->restartPCvl(); // what the exception processor does with the socket error
+    EXPECT_EQ(restarter.restarts, 1);
+    ASSERT_EQ(prompt.asked.size(), 1);
+    const QStringList kept = recoveredChangeFolders();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(QDir::cleanPath(dm->lastRecoveryFile()), QDir::cleanPath(kept[0]));
+    const QString said = prompt.asked[0].text;
+    EXPECT_TRUE(said.contains(QDir::toNativeSeparators(dm->lastRecoveryFile()))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Når Fennaro er startet igen"))) << said.toStdString();
+    const QString listed = describeRecoveredChanges(kept[0]);
+    EXPECT_TRUE(listed.contains(QStringLiteral("vaegt: 1000 -> 1100"))) << listed.toStdString();
+    EXPECT_TRUE(listed.contains(QStringLiteral("id=2"))) << listed.toStdString();
+
+    // The next start offers them once, as a list to enter again.
+    prompt.asked.clear();
+    prompt.answers.enqueue(PromptButton::Yes);
+    offerRecoveredChanges();
+    ASSERT_EQ(prompt.asked.size(), 1);
+    EXPECT_TRUE(prompt.asked[0].text.contains(QDir::toNativeSeparators(kept[0]))) << prompt.asked[0].text.toStdString();
+    ASSERT_EQ(shell.opened.size(), 1);
+    QFile shown(shell.opened[0].toLocalFile());
+    ASSERT_TRUE(shown.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(shown.readAll()).contains(QStringLiteral("vaegt: 1000 -> 1100")));
+    prompt.asked.clear();
+    offerRecoveredChanges();
+    EXPECT_TRUE(prompt.asked.isEmpty());
+    EXPECT_TRUE(recoveredChangeFolders().isEmpty());
+
+    dm.reset();
+    TdtmCommon::recoveryCollector() = nullptr;
+    SettingsStore::setUserStoreFile(QString());
+    Paths::overrideAll(QString());
+}

@@ -1,0 +1,61 @@
+// Qt's own buttons speak the session's language: Qt's file where Debian ships
+// one, our texts where it does not, and a switch replaces the last language.
+#include "QtTranslations.h"
+
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace fennaro;
+
+TEST(QtTranslations, TheStandardButtonsFollowTheSessionsLanguage)
+{
+    const struct {
+        const char* language;
+        const char* yes;
+        const char* no;
+        const char* cancel;
+    } cases[] = {
+        {"da", "Ja", "Nej", "Annuller"}, {"no", "Ja", "Nei", "Avbryt"},   {"sv", "Ja", "Nej", "Avbryt"},
+        {"en", "Yes", "No", "Cancel"},   {"da", "Ja", "Nej", "Annuller"},
+    };
+    for (const auto& c : cases) {
+        installQtTranslations(QString::fromLatin1(c.language));
+        QDialogButtonBox box(QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel);
+        EXPECT_EQ(box.button(QDialogButtonBox::Yes)->text().remove(u'&'), QString::fromUtf8(c.yes)) << c.language;
+        EXPECT_EQ(box.button(QDialogButtonBox::No)->text().remove(u'&'), QString::fromUtf8(c.no)) << c.language;
+        EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text().remove(u'&'), QString::fromUtf8(c.cancel)) << c.language;
+    }
+    installQtTranslations(QStringLiteral("en"));
+}
+
+TEST(QtTranslations, FileDialogsAndTextMenusFollowTheSessionsLanguage)
+{
+    const QStringList english = {QStringLiteral("Look in:"), QStringLiteral("File &name:"),
+                                 QStringLiteral("Files of type:")};
+    for (const char* language : {"da", "no", "sv", "en"}) {
+        installQtTranslations(QString::fromLatin1(language));
+        QFileDialog dialog(nullptr, QStringLiteral("Vælg fil"), QDir::tempPath());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        QStringList shown;
+        for (const QLabel* l : dialog.findChildren<QLabel*>())
+            shown << l->text();
+        QLineEdit field;
+        field.setText(QStringLiteral("x"));
+        std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
+        for (const QAction* a : menu->actions())
+            if (!a->isSeparator()) shown << a->text().section(u'\t', 0, 0);
+        const bool isEnglish = qstrcmp(language, "en") == 0;
+        for (const QString& text : english)
+            EXPECT_EQ(shown.contains(text), isEnglish) << language << " " << text.toStdString();
+        EXPECT_EQ(shown.contains(QStringLiteral("Select All")), isEnglish)
+            << language << " " << shown.join(u'|').toStdString();
+    }
+    installQtTranslations(QStringLiteral("en"));
+}

@@ -1,0 +1,54 @@
+#pragma once
+// What every server module is built of, written once: the names of the remote
+// modules the client addresses, table columns in the short notation, method
+// registration under a module's name, by-reference arguments, the answer to a
+// stale row, and a trial's writable method run in one transaction.
+
+#include "AccessPolicy.h"
+#include "Registry.h"
+
+#include <QString>
+
+namespace fennaro::appserver::kit {
+
+// The remote modules the client addresses ("" is the common server object).
+enum class Module { Common, Register, TrialPlan, Norms };
+QString moduleName(Module module);
+
+// Columns in the short notation "name T[size] [ro]; ...", one column per item. T is one of
+//   A  the server's key: an integer key, assigned by the server to a new row (auto key)
+//   K  an integer key the client writes
+//   T  a text key of at most size characters (T6)
+//   I  integer            S  text of at most size characters (S60; S alone: no size declared)
+//   M  memo               F  float            B  Boolean
+//   D  date-time          Y  blob
+// and "ro" marks a column that is sent but never written. Every other column is written and
+// compared with the value the client read, so a save over a row another user changed is refused
+// (blobs by their bytes). Items of another letter are skipped.
+QList<TableColumn> columns(const QString& list);
+// The same columns as plain field descriptions (a statement's declared result fields).
+QList<FieldDesc> fieldsOf(const QString& list);
+
+// Registers a method of one module: `method(r, name, call, minArgs, maxArgs)`.
+struct MethodsOf {
+    Module module;
+    void operator()(Registry& r, const QString& name, std::function<QVariant(MethodCall&)> call, int minArgs = 0,
+                    int maxArgs = -1) const;
+};
+
+// Sends a value back in the call's argument i (by reference), adding arguments up to it.
+void setArg(MethodCall& c, int i, const QVariant& v);
+
+// A row that is gone or was changed by another user since it was read (reconcile code 1).
+constexpr int kStaleCode = 1;
+QString staleMessage();
+
+// A method that changes one trial: the access policy's write rule for the trial first (role,
+// unit, host year), then fn in one transaction; answers what fn answers.
+template <typename Fn> auto inWritableTrial(CallContext& ctx, qint64 trial, Fn fn) -> decltype(fn())
+{
+    AccessPolicy::requireWritableTrial(ctx, trial);
+    return inTransaction(ctx, fn);
+}
+
+} // namespace fennaro::appserver::kit

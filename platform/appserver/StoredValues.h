@@ -1,0 +1,33 @@
+#pragma once
+// What a column may hold, checked before anything is written: a value of the
+// column's declared type and, for text, at most its declared size; a picture
+// that decodes whole as the type its bytes claim; an attachment of an allowed
+// type whose bytes are what its extension says. Each answers the refusal (a
+// message naming the field), or an empty string for a value it accepts.
+
+#include "Provider.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+namespace fennaro::appserver {
+
+// A value written to the declared field: its type's values only (a number for a number,
+// a date for a date, text for text), text at most field.size characters when it has one.
+// Null is accepted (required fields are the table's rule).
+QString valueRefusal(const remote::FieldDesc& field, const QVariant& value);
+
+// A plan sketch: GIF, JPEG or PNG by its bytes, decoding whole as that type, at most
+// remote::kMaxPictureBytes. Null (no sketch) is accepted.
+QString sketchRefusal(const QVariant& bytes);
+
+// A note's attachment with its extension: an allowed type, a bare extension, at most
+// remote::kMaxAttachmentBytes, its bytes of the extension's type (pictures decode whole).
+// Null or empty bytes (no attachment) are accepted.
+QString attachmentRefusal(const QVariant& bytes, const QString& ext);
+
+// Whether the bytes decode whole as a picture of the format their signature names.
+bool pictureDecodes(const QByteArray& bytes);
+
+} // namespace fennaro::appserver

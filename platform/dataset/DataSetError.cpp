@@ -1,0 +1,43 @@
+#include "DataSetError.h"
+
+namespace fennaro::dataset {
+namespace {
+FieldValueError::Formatter& formatter()
+{
+    static FieldValueError::Formatter f;
+    return f;
+}
+
+const char* kindName(FieldValueError::Kind kind)
+{
+    switch (kind) {
+    case FieldValueError::Kind::Number:
+        return "number";
+    case FieldValueError::Kind::WholeNumber:
+        return "integer";
+    case FieldValueError::Kind::Date:
+        return "date";
+    case FieldValueError::Kind::Time:
+        return "time";
+    case FieldValueError::Kind::Boolean:
+        return "boolean";
+    case FieldValueError::Kind::Binary:
+        return "binary";
+    }
+    return "";
+}
+} // namespace
+
+void FieldValueError::setFormatter(Formatter f)
+{
+    formatter() = std::move(f);
+}
+
+QString FieldValueError::format(const QString& fieldLabel, const QString& text, Kind kind)
+{
+    if (formatter()) return formatter()(fieldLabel, text, kind);
+    return QStringLiteral("'%1' is not a valid %2 value for field '%3'")
+        .arg(text, QLatin1String(kindName(kind)), fieldLabel);
+}
+
+} // namespace fennaro::dataset

@@ -1,0 +1,91 @@
+// Typed text a field cannot hold is refused with the field's name and kind, and
+// the record keeps its value; what it can hold is taken.
+#include "ClientDataSet.h"
+#include "DataSetError.h"
+
+#include <gtest/gtest.h>
+
+using namespace fennaro::dataset;
+
+TEST(FieldValue, TypedTextIsTakenOrRefusedNamingTheField)
+{
+    ClientDataSet ds;
+    ds.addField(QStringLiteral("vaegt"), FieldType::Float).setDisplayLabel(QStringLiteral("Vægt"));
+    ds.addField(QStringLiteral("antal"), FieldType::Integer);
+    ds.addField(QStringLiteral("dato"), FieldType::Date).setDisplayLabel(QStringLiteral("Dato"));
+    ds.addField(QStringLiteral("tid"), FieldType::Time);
+    ds.addField(QStringLiteral("aktiv"), FieldType::Boolean);
+    ds.createDataSet();
+    ds.append();
+    ds.fieldByName(QStringLiteral("vaegt")).setValue(1000.0);
+    ds.fieldByName(QStringLiteral("antal")).setValue(7);
+    ds.fieldByName(QStringLiteral("dato")).setValue(QDate(2025, 8, 5).startOfDay());
+    ds.fieldByName(QStringLiteral("tid")).setValue(QTime(8, 30));
+    ds.fieldByName(QStringLiteral("aktiv")).setValue(true);
+    ds.post();
+
+    using Kind = FieldValueError::Kind;
+    const struct {
+        const char* field;
+        const char* typed;
+        bool taken;
+        QVariant stored;   // when taken
+        const char* label; // when refused
+        Kind kind;
+    } cases[] = {
+        {"vaegt", "abc", false, {}, "Vægt", Kind::Number},
+        {"vaegt", "1e", false, {}, "Vægt", Kind::Number},
+        {"vaegt", "12.5.1", false, {}, "Vægt", Kind::Number},
+        {"vaegt", "1100", true, 1100.0, "", Kind::Number},
+        {"vaegt", "12.25", true, 12.25, "", Kind::Number},
+        {"antal", "abc", false, {}, "antal", Kind::WholeNumber},
+        {"antal", "2.5", false, {}, "antal", Kind::WholeNumber},
+        {"antal", "42", true, qint64(42), "", Kind::WholeNumber},
+        {"dato", "31-02-2025", false, {}, "Dato", Kind::Date},
+        {"dato", "2025-13-45", false, {}, "Dato", Kind::Date},
+        {"dato", "i går", false, {}, "Dato", Kind::Date},
+        {"dato", "28-02-2025", true, QDate(2025, 2, 28).startOfDay(), "", Kind::Date},
+        {"dato", "29.02.2024", true, QDate(2024, 2, 29).startOfDay(), "", Kind::Date},
+        {"tid", "25:61", false, {}, "tid", Kind::Time},
+        {"tid", "07:15", true, QTime(7, 15), "", Kind::Time},
+        {"aktiv", "kanske", false, {}, "aktiv", Kind::Boolean},
+        {"aktiv", "Nej", true, false, "", Kind::Boolean},
+    };
+    for (const auto& c : cases) {
+        Field& f = ds.fieldByName(QString::fromLatin1(c.field));
+        const QVariant before = f.value();
+        ds.edit();
+        try {
+            f.setText(QString::fromUtf8(c.typed));
+            ds.post();
+            EXPECT_TRUE(c.taken) << c.field << " took " << c.typed;
+            EXPECT_EQ(f.value(), c.stored) << c.field << " " << c.typed;
+        } catch (const FieldValueError& e) {
+            ds.cancel();
+            EXPECT_FALSE(c.taken) << c.field << " refused " << c.typed;
+            EXPECT_EQ(e.fieldLabel(), QString::fromUtf8(c.label)) << c.typed;
+            EXPECT_EQ(e.text(), QString::fromUtf8(c.typed));
+            EXPECT_EQ(e.kind(), c.kind) << c.typed;
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.label))) << e.message().toStdString();
+            EXPECT_EQ(f.value(), before) << "refused text changed " << c.field;
+        }
+    }
+}
+
+TEST(FieldValue, TheProgramsFormatterWritesTheMessage)
+{
+    FieldValueError::setFormatter([](const QString& label, const QString& text, FieldValueError::Kind) {
+        return QStringLiteral("\"%2\" er ikke et gyldigt tal i feltet \"%1\".").arg(label, text);
+    });
+    ClientDataSet ds;
+    ds.addField(QStringLiteral("vaegt"), FieldType::Float).setDisplayLabel(QStringLiteral("Vægt"));
+    ds.createDataSet();
+    ds.append();
+    try {
+        ds.fieldByName(QStringLiteral("vaegt")).setText(QStringLiteral("abc"));
+        ADD_FAILURE() << "abc taken";
+    } catch (const FieldValueError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("\"abc\" er ikke et gyldigt tal i feltet \"Vægt\"."));
+    }
+    FieldValueError::setFormatter(nullptr);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// What a note's attachment may be: one of the file types the desktop opens
+// (pictures, PDF, office and plain text files), under a bare extension, at most
+// kMaxAttachmentBytes, its bytes being of the type the extension names. The
+// client checks a file before it attaches it; the server checks what it stores.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace fennaro::remote {
+
+constexpr qint64 kMaxAttachmentBytes = 20 * 1024 * 1024;
+
+// The extensions an attachment or document may have (lower case, no dot).
+const QStringList& attachmentExtensions();
+
+// The extension without dots and blanks, in lower case; empty when it holds anything
+// but letters and digits or is longer than five characters (it never reaches a path then).
+QString safeExtension(const QString& ext);
+
+// Whether the bytes begin as a file of the extension's type (a picture's extension:
+// its picture signature; PDF, office and RTF files their signatures; text files no
+// control characters but tab, line and page breaks). Decoding a picture whole is the
+// server's (QImageReader); this is the part both ends share.
+bool bytesMatchExtension(const QByteArray& bytes, const QString& ext);
+
+} // namespace fennaro::remote

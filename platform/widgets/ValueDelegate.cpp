@@ -1,0 +1,153 @@
+#include "ValueDelegate.h"
+
+#include "ClientDataSet.h"
+#include "ClientDataSetModel.h"
+#include "DataSetError.h"
+#include "EditCommit.h"
+#include "Services.h"
+
+#include <QAbstractItemView>
+#include <QAbstractProxyModel>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScopedValueRollback>
+
+namespace fennaro {
+namespace {
+
+TValueDelegate::RefusalHandler& refusalHandler()
+{
+    static TValueDelegate::RefusalHandler h;
+    return h;
+}
+
+// The dataset field behind a (possibly proxied) index, with its source index.
+dataset::Field* fieldOf(const QModelIndex& index, QModelIndex* source = nullptr)
+{
+    QModelIndex i = index;
+    while (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(i.model()))
+        i = proxy->mapToSource(i);
+    const auto* model = qobject_cast<const dataset::ClientDataSetModel*>(i.model());
+    if (!model || !i.isValid()) return nullptr;
+    if (source) *source = i;
+    return model->fieldAt(i.column());
+}
+
+bool isCommitKey(const QKeyEvent* k)
+{
+    return k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab || k->key() == Qt::Key_Return ||
+           k->key() == Qt::Key_Enter;
+}
+
+} // namespace
+
+void TValueDelegate::setRefusalHandler(RefusalHandler handler)
+{
+    refusalHandler() = std::move(handler);
+}
+
+QWidget* TValueDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) const
+{
+    const dataset::Field* f = fieldOf(index);
+    if (!f || f->dataType() == remote::FieldType::Boolean || f->dataType() == remote::FieldType::Blob)
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    auto* e = new QLineEdit(parent);
+    e->setFrame(false);
+    if ((f->dataType() == remote::FieldType::String) && f->size() > 0) e->setMaxLength(f->size());
+    return e;
+}
+
+void TValueDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    QModelIndex source;
+    const dataset::Field* f = fieldOf(index, &source);
+    auto* e = qobject_cast<QLineEdit*>(editor);
+    if (!f || !e) return QStyledItemDelegate::setEditorData(editor, index);
+    e->setText(f->dataSet()->textAt(source.row(), f->index(), false));
+}
+
+void TValueDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    // A refusal must not leave through the view: it would skip the view's own
+    // bookkeeping of the commit. It is told once the commit is over.
+    try {
+        QModelIndex source;
+        const dataset::Field* f = fieldOf(index, &source);
+        auto* e = qobject_cast<QLineEdit*>(editor);
+        if (!f || !e) return QStyledItemDelegate::setModelData(editor, model, index);
+        // Unchanged text is no change: a stored value is not rewritten by looking at it.
+        if (e->text() == f->dataSet()->textAt(source.row(), f->index(), false)) return;
+        model->setData(index, e->text(), Qt::EditRole);
+    } catch (...) {
+        m_refusal = std::current_exception();
+    }
+}
+
+bool TValueDelegate::tellRefusal(std::exception_ptr e)
+{
+    if (refusalHandler()) return refusalHandler()(e);
+    try {
+        std::rethrow_exception(e);
+    } catch (const dataset::DataSetError& refused) {
+        Services::prompt().warn(refused.message());
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TValueDelegate::tryCommit(QWidget* editor)
+{
+    const QScopedValueRollback busy(m_committing, true);
+    m_refusal = nullptr;
+    std::exception_ptr e;
+    try {
+        emit commitData(editor);
+        e = m_refusal;
+    } catch (...) {
+        e = std::current_exception();
+    }
+    m_refusal = nullptr;
+    if (!e) return true;
+    if (!tellRefusal(e)) std::rethrow_exception(e);
+    noteEditRefused();
+    return false;
+}
+
+bool TValueDelegate::commitEditor(QWidget* editor)
+{
+    QPointer<QWidget> guard(editor);
+    if (tryCommit(editor)) return true;
+    if (guard) guard->setFocus();
+    return false;
+}
+
+bool TValueDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    auto* editor = qobject_cast<QWidget*>(object);
+    if (!editor) return QStyledItemDelegate::eventFilter(object, event);
+    if (event->type() == QEvent::KeyPress && isCommitKey(static_cast<QKeyEvent*>(event))) {
+        if (!commitEditor(editor)) return true;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        emit closeEditor(editor, key == Qt::Key_Tab       ? QAbstractItemDelegate::EditNextItem
+                                 : key == Qt::Key_Backtab ? QAbstractItemDelegate::EditPreviousItem
+                                                          : QAbstractItemDelegate::SubmitModelCache);
+        return true;
+    }
+    if (event->type() == QEvent::FocusOut) {
+        // The refusal's own message, and a menu or drop-down over the grid, take the
+        // focus for a while only: the editor stays open with its text.
+        if (m_committing || static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason) return false;
+        for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+            if (w == editor) return false;
+        if (!commitEditor(editor)) return true;
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        return true;
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
+} // namespace fennaro

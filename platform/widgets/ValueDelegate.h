@@ -1,0 +1,46 @@
+#pragma once
+// The grids' editing rule: a typed value the field refuses (letters in a
+// number, 31-02-2025 as a date, a value its check turns down) leaves the
+// editor open with the text and the focus, after a message that says why;
+// nothing of it reaches the row. Delegates of the grids derive from it.
+//
+// Fields of a client dataset are edited as text in the field's own form, so a
+// number keeps all its decimals and a date its day.
+
+#include <QStyledItemDelegate>
+#include <exception>
+#include <functional>
+
+namespace fennaro {
+
+class TValueDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+    // What a refused value shows: the program routes it through its exception
+    // handling; true when the person was told and the editor stays. Without it,
+    // a dataset's refusal is shown as a warning and anything else goes on up.
+    using RefusalHandler = std::function<bool(std::exception_ptr)>;
+    static void setRefusalHandler(RefusalHandler handler);
+    // Tells the person about a refused value; false when the exception is not a refusal.
+    static bool tellRefusal(std::exception_ptr e);
+
+    // Commits the editor the way the grid would; false when the value was refused
+    // (the editor keeps the text and the focus).
+    bool commitEditor(QWidget* editor);
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+private:
+    bool tryCommit(QWidget* editor);
+    bool m_committing = false;
+    mutable std::exception_ptr m_refusal; // of the commit under way
+};
+
+} // namespace fennaro

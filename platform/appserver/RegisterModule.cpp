@@ -385,6 +385,10 @@ void normProc(Registry& r, const QString& proc, const QString& norm, const QStri
 
 void registerNormProcedures(Registry& r)
 {
+    // The UTM zones the basic-data page offers.
+    r.addStatement(procedure(QStringLiteral("pcvl_getUtmZoner"), {},
+                             QStringLiteral("SELECT utmZone FROM utm_zoner ORDER BY CAST(utmZone AS INTEGER)"),
+                             QStringLiteral("utmZone S3")));
     r.addStatement(procedure(
         QStringLiteral("pcvl_getNorm01"), {},
         QStringLiteral("SELECT n.lsnnr, coalesce(t.lsnbet, d.lsnbet, n.lsnnr) AS lsnbet, n.startaar, "

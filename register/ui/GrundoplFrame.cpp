@@ -172,7 +172,7 @@ void TframeGrundopl::build()
     cbZone = named(new QComboBox(gbPl), "cbZone");
     cbZone->setEditable(true);
     cbZone->setValidator(new QIntValidator(1, 60, cbZone));
-    cbZone->addItems({QStringLiteral("32"), QStringLiteral("33"), QStringLiteral("34"), QStringLiteral("35")});
+    fillUtmZones();
     edEasting = named(new QLineEdit(gbPl), "edEasting");
     edNorthing = named(new QLineEdit(gbPl), "edNorthing");
     auto* lblGps = label("lblGPS", "GPS koordinater (længdeposition og breddeposition)", gbPl);
@@ -482,6 +482,18 @@ bool TframeGrundopl::validateFrame()
     if (g->state() == dataset::DataSetState::Edit || g->state() == dataset::DataSetState::Insert) g->post();
     clearPlaceWithoutCoordinates(*g);
     return host()->dtm()->updateDataset(g);
+}
+
+// The zones come from the server's norm reader; a failing read passes on after the reader is closed.
+void TframeGrundopl::fillUtmZones()
+{
+    if (!dtmCommon) return;
+    ClientDataSet zones(QStringLiteral("cdUtmZoner"));
+    dtmCommon->SmartOpenNorm(QStringLiteral("pcvl_getUtmZoner"), &zones);
+    const dataset::Field* f = zones.findField(QStringLiteral("utmZone"));
+    if (!f || !zones.active()) return;
+    for (int r = 0; r < zones.viewRowCount(); ++r)
+        cbZone->addItem(zones.textAt(r, f->index(), false).trimmed());
 }
 
 // Without coordinates the place found from them goes too: zone, municipality, map position and validation.

@@ -75,6 +75,7 @@ protected:
 
 private:
     void clearPlaceWithoutCoordinates(dataset::ClientDataSet& g);
+    void fillUtmZones();
     void build();
     void bind();
     void prepareMap();

@@ -34,6 +34,7 @@
 #include "UnitDialogs.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -510,6 +511,11 @@ TEST_F(RegisterPages, EmptyingBothCoordinatesClearsThePlaceFoundFromThem)
         open();
         page(pgGrundopl);
         TframeGrundopl* g = grundopl();
+        // The zones offered are the server's.
+        QStringList zones;
+        for (int i = 0; i < g->cbZone->count(); ++i)
+            zones << g->cbZone->itemText(i);
+        EXPECT_EQ(zones.join(u','), QStringLiteral("32,33,34,35"));
         for (auto [empty, edit] : {std::pair{c.emptyEasting, g->edEasting}, std::pair{c.emptyNorthing, g->edNorthing}})
             if (empty) {
                 edit->clear();

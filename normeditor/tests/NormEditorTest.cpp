@@ -60,7 +60,12 @@ protected:
         ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
         ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
         m_services = std::make_unique<ScopedServices>(&m_prompt, nullptr, nullptr, nullptr);
-        // The reconcile dialog answers as the test says, and tells what it showed.
+        login(QStringLiteral("eva"));
+    }
+    // The standard reconcile dialog, installed as the program does, answers as the test says and tells what
+    // it showed.
+    void installReconcileDialog()
+    {
         TReconcileErrorForm::install();
         TReconcileErrorForm::setRunner([this](QDialog* d) {
             auto& f = static_cast<TReconcileErrorForm&>(*d);
@@ -73,9 +78,9 @@ protected:
             if (qEnvironmentVariableIsSet("FENNARO_SCREENSHOT_RECONCILE"))
                 f.grab().save(qEnvironmentVariable("FENNARO_SCREENSHOT_RECONCILE"));
             f.findChild<QRadioButton*>(m_reconcileAnswer)->setChecked(true);
-            return int(QDialog::Accepted);
+            f.accept();
+            return f.result();
         });
-        login(QStringLiteral("eva"));
     }
     void TearDown() override
     {
@@ -617,6 +622,7 @@ TEST_F(NormEditor, ASaveConflictShowsTheReconcileDialog)
     TfrmNormEdit* w = window();
     ASSERT_TRUE(w->selectTable(5));
     ClientDataSet* ds = w->editDataSet();
+    installReconcileDialog();
     struct Case {
         const char* answer;
         int changesAfter;

@@ -139,6 +139,7 @@ private:
     void fillUnits();
     void rgGrupperClick();
     void pgcForslistChange();
+    bool saveListBeforeSwitch(QComboBox* combo, const QString& shownText);
     void onUnitChosen();
     void onYearChosen();
     void onSortClicked(int column);

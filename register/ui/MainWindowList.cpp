@@ -329,22 +329,29 @@ void TfrmMain::ChangeHostaar(const QString& hostaar, const QString& FagOmr, cons
     updateActions();
 }
 
-void TfrmMain::onUnitChosen()
+// Unsaved list edits are saved before another unit or year is shown; a failed save puts the
+// combo back to what is still shown.
+bool TfrmMain::saveListBeforeSwitch(QComboBox* combo, const QString& shownText)
 {
-    // Unsaved list edits are saved before another unit is shown; a failed save keeps the unit.
     if (!validatePageData() || !m_dtm->updateDataset(m_dtm->cdKardex())) {
-        const QSignalBlocker block(cbTvkNr);
-        cbTvkNr->setCurrentIndex(cbTvkNr->findText(m_lastUnitText));
+        const QSignalBlocker block(combo);
+        combo->setCurrentIndex(combo->findText(shownText));
         Services::prompt().warn(text(QStringLiteral("string.skiftIkkeGemt"),
                                      QStringLiteral("Ændringerne i forsøgslisten kunne ikke gemmes. Ret eller fortryd "
                                                     "dem, før du skifter trivelsksenhed eller høstår.")));
-        return;
+        return false;
     }
     if (m_dtm->fsAendret) {
         const int id = m_dtm->cdKardex()->active() && !m_dtm->cdKardex()->isEmpty() ? m_dtm->CurrentKardexId() : -1;
         if (id != -1) m_dtm->updateGlobDato(id);
         m_dtm->fsAendret = false;
     }
+    return true;
+}
+
+void TfrmMain::onUnitChosen()
+{
+    if (!saveListBeforeSwitch(cbTvkNr, m_lastUnitText)) return;
     m_lastUnitText = cbTvkNr->currentText();
     ChangeTvknr(unitOfCombo().toInt(), cbHostaar->currentText(), QString(), QString());
     m_dtm->cdKardex()->first();
@@ -352,19 +359,7 @@ void TfrmMain::onUnitChosen()
 
 void TfrmMain::onYearChosen()
 {
-    if (!validatePageData() || !m_dtm->updateDataset(m_dtm->cdKardex())) {
-        const QSignalBlocker block(cbHostaar);
-        cbHostaar->setCurrentIndex(cbHostaar->findText(m_lastYearText));
-        Services::prompt().warn(text(QStringLiteral("string.skiftIkkeGemt"),
-                                     QStringLiteral("Ændringerne i forsøgslisten kunne ikke gemmes. Ret eller fortryd "
-                                                    "dem, før du skifter trivelsksenhed eller høstår.")));
-        return;
-    }
-    if (m_dtm->fsAendret) {
-        const int id = m_dtm->cdKardex()->active() && !m_dtm->cdKardex()->isEmpty() ? m_dtm->CurrentKardexId() : -1;
-        if (id != -1) m_dtm->updateGlobDato(id);
-        m_dtm->fsAendret = false;
-    }
+    if (!saveListBeforeSwitch(cbHostaar, m_lastYearText)) return;
     m_lastYearText = cbHostaar->currentText();
     dataset::ClientDataSet* k = m_dtm->cdKardex();
     k->disableControls();

@@ -331,25 +331,8 @@ void registerProviders(Registry& r)
 
 // --- norm procedures and statements -------------------------------------------------
 
-StatementEntry procedure(const QString& name, const QStringList& params, const QString& sql, const QString& fields)
-{
-    StatementEntry e;
-    e.kind = StatementEntry::Kind::Procedure;
-    e.text = name;
-    e.procParams = params;
-    e.sql = sql;
-    e.fields = fieldsOf(fields);
-    return e;
-}
-
-StatementEntry statement(const QString& text, const QString& sql, const QString& fields)
-{
-    StatementEntry e;
-    e.text = text;
-    e.sql = sql;
-    e.fields = fieldsOf(fields);
-    return e;
-}
+using kit::procedure;
+using kit::statement;
 
 // A statement naming a trial (":kardexId"): a trial out of the session's sight is refused.
 StatementEntry trialStatement(const QString& text, const QString& sql, const QString& fields)
@@ -457,11 +440,6 @@ void registerNormProcedures(Registry& r)
         QStringLiteral("lsnnr S6; lsnbet S60; startaar I; slutaar I; lsnnavn S50; ENHED S5; norm S2; grp I")));
 }
 
-ResultSet noRows()
-{
-    return ResultSet();
-}
-
 void registerStatements(Registry& r)
 {
     // Host years of a unit; a unit the session may not see gives none.
@@ -469,7 +447,7 @@ void registerStatements(Registry& r)
                                      QStringLiteral("hostaar S4"));
     years.handler = [](StatementCall& c) {
         const int tvk = c.values.value(QStringLiteral("tvk_nr")).toInt();
-        if (!maySeeUnit(c.ctx.session, tvk)) return noRows();
+        if (!maySeeUnit(c.ctx.session, tvk)) return ResultSet();
         return Database::select(c.ctx.db,
                                 QStringLiteral("SELECT DISTINCT HOSTAAR AS hostaar FROM kardex WHERE Tvk_Nr = :tvk "
                                                "ORDER BY HOSTAAR"),
@@ -549,7 +527,7 @@ void registerStatements(Registry& r)
             throw;
         }
         if (!db.commit()) throw DatabaseError(db.lastError().text());
-        return noRows();
+        return ResultSet();
     };
     r.addStatement(del);
 
@@ -568,7 +546,7 @@ void registerStatements(Registry& r)
             throw DatabaseError(QStringLiteral("Trial unit %1 does not exist").arg(target));
         exec(c.ctx, QStringLiteral("UPDATE kardex SET Tvk_Nr = :t WHERE id = :id"),
              {{QStringLiteral("t"), target}, {QStringLiteral("id"), id}});
-        return noRows();
+        return ResultSet();
     };
     r.addStatement(move);
 
@@ -578,7 +556,7 @@ void registerStatements(Registry& r)
         const qint64 id = c.values.value(QStringLiteral("kardexid")).toLongLong();
         AccessPolicy::requireWritableTrial(c.ctx, id);
         exec(c.ctx, QStringLiteral("UPDATE kardex SET DES_GODK = 'Nej' WHERE id = :id"), {{QStringLiteral("id"), id}});
-        return noRows();
+        return ResultSet();
     };
     r.addStatement(undo);
 }
@@ -607,9 +585,7 @@ void registerMethods(Registry& r)
             if (!AccessPolicy::trial(c.ctx, id).found) return QVariant();
             AccessPolicy::requireWritableTrial(c.ctx, id);
             exec(c.ctx, QStringLiteral("UPDATE kardex SET glob_dato = :now WHERE id = :id"),
-                 {{QStringLiteral("now"),
-                   QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))},
-                  {QStringLiteral("id"), id}});
+                 {{QStringLiteral("now"), kit::now()}, {QStringLiteral("id"), id}});
             return QVariant();
         },
         1, 1);

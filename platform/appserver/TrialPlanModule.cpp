@@ -219,31 +219,21 @@ void registerProviders(Registry& r)
 
 // --- statements -------------------------------------------------------------------------
 
-StatementEntry procedure(const QString& name, const QStringList& params, const QString& fields)
-{
-    StatementEntry e;
-    e.kind = StatementEntry::Kind::Procedure;
-    e.text = name;
-    e.procParams = params;
-    e.fields = fieldsOf(fields);
-    return e;
-}
-
 void registerStatements(Registry& r)
 {
     // The units the user may pick: from the session, whatever the call names.
-    StatementEntry units = procedure(
+    StatementEntry units = kit::procedure(
         QStringLiteral("pcqv_getTrivelsksEnhederV2"),
         {QStringLiteral("userId"), QStringLiteral("countryId"), QStringLiteral("alle"), QStringLiteral("national")},
-        QStringLiteral("tvk_nr I; tvk_navn S60"));
+        QString(), QStringLiteral("tvk_nr I; tvk_navn S60"));
     units.sql = QStringLiteral("SELECT t.tvk_nr, t.tvk_navn FROM trivelsksenheder t WHERE t.aktiv = 1 AND {scope} "
                                "ORDER BY t.tvk_nr");
     units.scope = std::make_shared<RowScope>(RowScope::planUnit());
     r.addStatement(units);
 
-    StatementEntry areas =
-        procedure(QStringLiteral("pcvl_getFagomraader"), {QStringLiteral("languageId"), QStringLiteral("countryId")},
-                  QStringLiteral("fagomr I; fagomraade S60"));
+    StatementEntry areas = kit::procedure(QStringLiteral("pcvl_getFagomraader"),
+                                          {QStringLiteral("languageId"), QStringLiteral("countryId")}, QString(),
+                                          QStringLiteral("fagomr I; fagomraade S60"));
     areas.sql = QStringLiteral(
         "SELECT f.fagomr, coalesce(tl.fagomraade, td.fagomraade, CAST(f.fagomr AS TEXT)) AS fagomraade "
         "FROM tp_fagomraade f LEFT JOIN tp_fagomraade_text tl ON tl.fagomr = f.fagomr AND tl.languageid = "
@@ -253,8 +243,8 @@ void registerStatements(Registry& r)
 
     // Norm tables only the plan module reads.
     for (const char* n : {"09", "10", "19", "20", "22", "31", "33"}) { // 11: TrialPlanTextsModule.cpp
-        StatementEntry e = procedure(QStringLiteral("pcvl_getNorm%1").arg(QLatin1String(n)), {},
-                                     QStringLiteral("lsnnr S6; lsnbet S60; startaar I; slutaar I"));
+        StatementEntry e = kit::procedure(QStringLiteral("pcvl_getNorm%1").arg(QLatin1String(n)), {}, QString(),
+                                          QStringLiteral("lsnnr S6; lsnbet S60; startaar I; slutaar I"));
         // The text in the session's language where there is a translation, the Danish text otherwise.
         e.sql = QStringLiteral("SELECT n.lsnnr, %1, n.startaar, n.slutaar FROM reg_norm n %2 WHERE n.norm = '%3' "
                                "ORDER BY n.lsnnr")
@@ -317,9 +307,7 @@ void registerMethods(Registry& r)
     method(
         r, QStringLiteral("stHostaar"),
         [](MethodCall& c) {
-            const int first =
-                scalar(c.ctx, QStringLiteral("SELECT value FROM server_settings WHERE name = 'tpFirstHostaar'"))
-                    .toInt();
+            const int first = kit::intSetting(c.ctx, QStringLiteral("tpFirstHostaar"), 0);
             return QVariant(first > 0 ? first : QDate::currentDate().year());
         },
         0, 0);
@@ -332,10 +320,7 @@ void registerMethods(Registry& r)
             const qint64 id = c.args.value(0).toLongLong();
             AccessPolicy::requireWritablePlan(c.ctx, id);
             Database::run(c.ctx.db, QStringLiteral("UPDATE planid SET GLOBDATO = :d WHERE id = :p"),
-                          {{QStringLiteral("p"), id},
-                           {QStringLiteral("d"),
-                            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))}},
-                          &c.ctx.session);
+                          {{QStringLiteral("p"), id}, {QStringLiteral("d"), kit::now()}}, &c.ctx.session);
             return QVariant();
         },
         1, 1);
@@ -355,12 +340,8 @@ void registerMethods(Registry& r)
 // subsidy-text upkeep of the basis and design pages. Every rule the window checks
 // is checked here again: the client's checks only save the user a round trip.
 
-QString now()
-{
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-}
+using kit::now;
 
-// Runs fn in one transaction: all of it or nothing.
 // A plan the session may see and change, by id; refused otherwise. Answers its unit.
 int writablePlan(CallContext& ctx, qint64 planId)
 {
@@ -448,15 +429,6 @@ int planInt(CallContext& ctx, qint64 id, const char* column)
         .toInt();
 }
 
-int setting(CallContext& ctx, const char* name, int fallback)
-{
-    const QVariant v = scalar(ctx, QStringLiteral("SELECT value FROM server_settings WHERE name = :n"),
-                              {{QStringLiteral("n"), QLatin1String(name)}});
-    bool ok = false;
-    const int i = v.toInt(&ok);
-    return ok ? i : fallback;
-}
-
 // The columns a copy of a plan takes over (not its number, year, unit, stamps or approval).
 const QString kCopiedPlanCols = QStringLiteral(
     "MAXANTAL, PROJNR, ANTGENT, FORSTSK, PARCMIN, AFGRNR, FORSNR, RAEKKER, F1, F2, F3, F4, HPARCEL, STDLF1, STDLF2, "
@@ -508,12 +480,9 @@ void copyPlanDetails(CallContext& ctx, qint64 from, qint64 to, CopyWhat what)
                         "fakbetp_id, fakbet, languageid, :t, FAKNR FROM fakbetp_language WHERE planid_id = :f"),
          ft);
     // Measurement times with their parameters and what each parameter holds.
-    QSqlQuery times = Database::run(ctx.db, QStringLiteral("SELECT id FROM maaltidp WHERE planid_id = :f ORDER BY id"),
-                                    ft, &ctx.session);
-    QList<qint64> timeIds;
-    while (times.next())
-        timeIds.append(times.value(0).toLongLong());
-    for (qint64 oldTime : std::as_const(timeIds))
+    const QList<qint64> timeIds =
+        kit::ids(ctx, QStringLiteral("SELECT id FROM maaltidp WHERE planid_id = :f ORDER BY id"), ft);
+    for (qint64 oldTime : timeIds)
         copyMaaltidp(ctx, oldTime, to);
     if (what == CopyWhat::LevelsAndMeasurements) return;
 
@@ -540,11 +509,7 @@ void copyPlanDetails(CallContext& ctx, qint64 from, qint64 to, CopyWhat what)
          "INSERT INTO skitse (planid_id, skitsenr, filnavn) SELECT :t, skitsenr, filnavn FROM skitse WHERE id = :o",
          {"INSERT INTO skitseindhold (id, filindhold) SELECT :n, filindhold FROM skitseindhold WHERE id = :o"}}};
     for (const auto& b : byRow) {
-        QSqlQuery rows = Database::run(ctx.db, QString::fromLatin1(b.list), ft, &ctx.session);
-        QList<qint64> ids;
-        while (rows.next())
-            ids.append(rows.value(0).toLongLong());
-        for (qint64 old : std::as_const(ids)) {
+        for (qint64 old : kit::ids(ctx, QString::fromLatin1(b.list), ft)) {
             const qint64 made =
                 insert(ctx, QString::fromLatin1(b.copy), {{QStringLiteral("t"), to}, {QStringLiteral("o"), old}});
             for (const char* child : b.children)
@@ -670,7 +635,8 @@ void registerOperations(Registry& r)
                                                      "n.norm = '12' AND n.lsnnr = p.FORSNR WHERE p.id = :p"),
                                       {{QStringLiteral("p"), id}})
                                    .toInt() != 0;
-            const int lo = setting(c.ctx, "minAlphaLed", 6), hi = setting(c.ctx, "maxAlphaLed", 150);
+            const int lo = kit::intSetting(c.ctx, QStringLiteral("minAlphaLed"), 6),
+                      hi = kit::intSetting(c.ctx, QStringLiteral("maxAlphaLed"), 150);
             if (alpha && (f1 < lo || f1 > hi))
                 throw ServerMethodError(
                     QStringLiteral("An alpha design needs between %1 and %2 levels in factor 1").arg(lo).arg(hi));
@@ -845,9 +811,10 @@ void registerOperations(Registry& r)
 void registerOperationStatements(Registry& r)
 {
     // Plan numbers a Danish unit may use: subject area, unit and year, then a free running number.
-    StatementEntry numbers = procedure(QStringLiteral("pcqv_GetPlannumre"),
-                                       {QStringLiteral("hostaar"), QStringLiteral("fagomr"), QStringLiteral("tvknr")},
-                                       QStringLiteral("plannr S40"));
+    StatementEntry numbers =
+        kit::procedure(QStringLiteral("pcqv_GetPlannumre"),
+                       {QStringLiteral("hostaar"), QStringLiteral("fagomr"), QStringLiteral("tvknr")}, QString(),
+                       QStringLiteral("plannr S40"));
     numbers.handler = [](StatementCall& c) {
         ResultSet rs;
         rs.fields = fieldsOf(QStringLiteral("plannr S40"));
@@ -871,8 +838,8 @@ void registerOperationStatements(Registry& r)
 
     // Deviation reports of a plan's trials, shown before the plan is copied.
     StatementEntry reports =
-        procedure(QStringLiteral("Dbvl_Query_AfvigerRapporterTilInfoVedKopierPlan"), {QStringLiteral("planid")},
-                  QStringLiteral("SKET S400; AARSAG S400; LOESNING S400; INI S10"));
+        kit::procedure(QStringLiteral("Dbvl_Query_AfvigerRapporterTilInfoVedKopierPlan"), {QStringLiteral("planid")},
+                       QString(), QStringLiteral("SKET S400; AARSAG S400; LOESNING S400; INI S10"));
     reports.sql = QStringLiteral("SELECT t.SKET, t.AARSAG, t.LOESNING, t.INI FROM tp_afvigerrapport t WHERE "
                                  "t.planid_id = :planid AND {scope} ORDER BY t.id");
     reports.scope = std::make_shared<RowScope>(RowScope::plan());
@@ -934,10 +901,7 @@ void readableItem(CallContext& ctx, const char* table, const QVariant& id, const
 // Numbers 1, 2, ... in the items' order; read first, then written, so no row sees a half-done renumbering.
 void renumber(CallContext& ctx, const QString& select, const QString& update, const BoundValues& values)
 {
-    QSqlQuery q = Database::run(ctx.db, select, values, &ctx.session);
-    QList<qint64> ids;
-    while (q.next())
-        ids.append(q.value(0).toLongLong());
+    const QList<qint64> ids = kit::ids(ctx, select, values);
     for (int i = 0; i < ids.size(); ++i)
         exec(ctx, update, {{QStringLiteral("n"), i + 1}, {QStringLiteral("i"), ids.at(i)}});
 }
@@ -969,13 +933,10 @@ qint64 copyForsbehpTo(CallContext& ctx, const QVariant& from, const QVariant& le
          QStringLiteral("INSERT INTO forsbehp_language (forsbehp_id, languageid, supbeh) SELECT :n, languageid, supbeh "
                         "FROM forsbehp_language WHERE forsbehp_id = :b"),
          {{QStringLiteral("n"), beh}, {QStringLiteral("b"), from}});
-    QSqlQuery doses =
-        Database::run(ctx.db, QStringLiteral("SELECT id FROM forsdosp WHERE forsbehp_id = :b ORDER BY id"),
-                      {{QStringLiteral("b"), from}}, &ctx.session);
-    QList<qint64> ids;
-    while (doses.next())
-        ids.append(doses.value(0).toLongLong());
-    for (qint64 d : ids) {
+    const QList<qint64> doses =
+        kit::ids(ctx, QStringLiteral("SELECT id FROM forsdosp WHERE forsbehp_id = :b ORDER BY id"),
+                 {{QStringLiteral("b"), from}});
+    for (qint64 d : doses) {
         const qint64 nd =
             insert(ctx,
                    QStringLiteral("INSERT INTO forsdosp (forsbehp_id, LSNNR, MGD) SELECT :n, LSNNR, MGD FROM forsdosp "
@@ -1121,8 +1082,7 @@ QString sortImportFile(CallContext& ctx, const QString& hostaar, const QString& 
         throw ServerMethodError(QStringLiteral("Not a plan type: %1").arg(planType));
     if (!serie.match(serienr).hasMatch())
         throw ServerMethodError(QStringLiteral("Not a series number: %1").arg(serienr));
-    QString folder =
-        scalar(ctx, QStringLiteral("SELECT value FROM server_settings WHERE name = 'sortImportFolder'")).toString();
+    QString folder = kit::setting(ctx, QStringLiteral("sortImportFolder"));
     if (folder.isEmpty()) throw ServerMethodError(QStringLiteral("The server has no variety import folder"));
     if (!folder.startsWith(u":/"_qs) && QDir::isRelativePath(folder))
         folder = QFileInfo(ctx.db.databaseName()).absoluteDir().absoluteFilePath(folder);
@@ -1512,11 +1472,6 @@ void registerPlanTreatments(Registry& r)
 int trialPlanVisibleUnit(CallContext& ctx, qint64 planId)
 {
     return visiblePlanUnit(ctx, planId);
-}
-
-QList<TableColumn> trialPlanColumns(const QString& list)
-{
-    return columns(list);
 }
 
 void registerTrialPlanModule(Registry& registry)

@@ -21,6 +21,8 @@ void registerTestHooksModule(Registry& registry);
 void registerLookupsModule(Registry& registry);
 void registerStartModule(Registry& registry);
 void registerTrialPlanModule(Registry& registry);
+void registerTrialPlanOperationsModule(Registry& registry);
+void registerTrialPlanTreatmentsModule(Registry& registry);
 void registerTrialPlanTextsModule(Registry& registry);
 void registerMapsModule(Registry& registry);
 void registerReportsModule(Registry& registry);

@@ -13,6 +13,7 @@
 #include "ModuleKit.h"
 #include "Modules.h"
 #include "RemoteErrors.h"
+#include "TrialPlanParts.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -26,6 +27,7 @@ using remote::ServerMethodError;
 const QString kRdm = kit::moduleName(kit::Module::TrialPlan);
 
 using kit::ids;
+using trialplan::writablePlan;
 
 // --- where things belong ------------------------------------------------------------------
 
@@ -39,12 +41,6 @@ qint64 timeOfParm(CallContext& ctx, const QVariant& parm)
 {
     return scalar(ctx, QStringLiteral("SELECT maaltidp_id FROM maalparmp WHERE id = :i"), {{QStringLiteral("i"), parm}})
         .toLongLong();
-}
-
-// A plan the session may change; refused otherwise.
-void writablePlan(CallContext& ctx, qint64 plan)
-{
-    AccessPolicy::requireWritablePlan(ctx, plan);
 }
 
 // A time of a plan the session may change; answers its plan. Unknown and unseen times read alike.

@@ -88,6 +88,14 @@ QList<FieldDesc> fieldsOf(const QString& list)
     return out;
 }
 
+QString selectList(const QList<TableColumn>& cols, const QString& alias)
+{
+    QStringList names;
+    for (const TableColumn& c : cols)
+        names.append(alias + u'.' + c.dbColumn());
+    return names.join(QStringLiteral(", "));
+}
+
 StatementEntry procedure(const QString& name, const QStringList& params, const QString& sql, QList<FieldDesc> fields)
 {
     StatementEntry e;

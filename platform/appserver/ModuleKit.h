@@ -39,6 +39,9 @@ StatementEntry procedure(const QString& name, const QStringList& params, const Q
 StatementEntry statement(const QString& text, const QString& sql, QList<FieldDesc> fields = {});
 StatementEntry statement(const QString& text, const QString& sql, const QString& fields);
 
+// The select list of those columns read from a table under alias ("t.a, t.b, ...").
+QString selectList(const QList<TableColumn>& cols, const QString& alias);
+
 // Registers a method of one module: `method(r, name, call, minArgs, maxArgs)`; maxArgs -1 takes
 // any number; a beforeLogin method answers before the session has logged in.
 struct MethodsOf {

@@ -44,13 +44,7 @@ bool maySeeUnit(const SessionInfo& s, int tvk)
 using kit::columns;
 using kit::fieldsOf;
 
-QString selectList(const QString& list, const QString& alias)
-{
-    QStringList names;
-    for (const TableColumn& c : columns(list))
-        names.append(alias + u'.' + c.field.name);
-    return names.join(QStringLiteral(", "));
-}
+using kit::selectList;
 
 // A table provider of the register: the rows of `table` that `where` picks within the scope, writable
 // unless readOnly. A scoped custom select puts "{scope}" where its rows (alias t) are limited.
@@ -85,7 +79,7 @@ void tableProvider(Registry& r, const QString& provider, const QString& table, c
     spec.selectSql =
         customSelect.isEmpty()
             ? QStringLiteral("SELECT %1 FROM %2 t WHERE %3%4")
-                  .arg(selectList(cols, QStringLiteral("t")), table, conditions.join(QStringLiteral(" AND ")),
+                  .arg(selectList(columns(cols), QStringLiteral("t")), table, conditions.join(QStringLiteral(" AND ")),
                        orderBy.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + orderBy)
             : customSelect;
     r.addTable(spec);
@@ -164,7 +158,7 @@ void registerProviders(Registry& r)
                                  "%1 FROM kardex t WHERE ((%2 <> -1 AND t.Tvk_Nr = %2) OR (%2 = -1 AND "
                                  "t.PLANNR = :plannr)) AND t.HOSTAAR = :phostaar AND {scope} "
                                  "ORDER BY t.egetnr, t.id")
-                      .arg(selectList(kKardexCols.section(u';', 5), QStringLiteral("t")), unit),
+                      .arg(selectList(columns(kKardexCols.section(u';', 5)), QStringLiteral("t")), unit),
                   false);
     tableProvider(r, QStringLiteral("prvForsVrt"), QStringLiteral("forsvrt"),
                   QStringLiteral("id A; tvk_nr I; NAVN S35; ADR1 S35; ADR2 S35; POSTNR S10; TLFNR S11; mobiltlf S11; "

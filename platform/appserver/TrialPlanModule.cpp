@@ -39,14 +39,7 @@ int chosenUnit(CallContext& ctx)
 // Columns in the short notation (ModuleKit.h).
 using kit::columns;
 using kit::fieldsOf;
-
-QString selectList(const QList<TableColumn>& cols, const QString& alias)
-{
-    QStringList names;
-    for (const TableColumn& c : cols)
-        names.append(alias + u'.' + c.dbColumn());
-    return names.join(QStringLiteral(", "));
-}
+using kit::selectList;
 
 // A plan table: `where` picks the rows of the open (alias t); `scope` is the way from a
 // row to its plan and unit, by which the access policy limits reads and writes.

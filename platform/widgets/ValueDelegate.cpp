@@ -71,9 +71,7 @@ void TValueDelegate::setEditorData(QWidget* editor, const QModelIndex& index) co
 
 void TValueDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
-    // A refusal must not leave through the view: it would skip the view's own
-    // bookkeeping of the commit. It is told once the commit is over.
-    try {
+    writeToModel([&] {
         QModelIndex source;
         const dataset::Field* f = fieldOf(index, &source);
         auto* e = qobject_cast<QLineEdit*>(editor);
@@ -81,6 +79,15 @@ void TValueDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, co
         // Unchanged text is no change: a stored value is not rewritten by looking at it.
         if (e->text() == f->dataSet()->textAt(source.row(), f->index(), false)) return;
         model->setData(index, e->text(), Qt::EditRole);
+    });
+}
+
+void TValueDelegate::writeToModel(const std::function<void()>& write) const
+{
+    // A refusal must not leave through the view: it would skip the view's own
+    // bookkeeping of the commit. It is told once the commit is over.
+    try {
+        write();
     } catch (...) {
         m_refusal = std::current_exception();
     }

@@ -36,6 +36,10 @@ public:
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
+    // A delegate's own write of an editor's value to the model (from setModelData): what
+    // it throws is the commit's refusal, told once the commit is over with the editor
+    // kept, and never let out through the view.
+    void writeToModel(const std::function<void()>& write) const;
 
 private:
     bool tryCommit(QWidget* editor);

@@ -7,6 +7,7 @@
 #include "ClientDataSetModel.h"
 #include "ClientFolders.h"
 #include "Config.h"
+#include "DataGrid.h"
 #include "ExceptProcessor.h"
 #include "FieldGrid.h"
 #include "FrameGrundbeh.h"
@@ -324,4 +325,50 @@ TEST_F(TypedValueKept, AMeasurementCellKeepsARefusedValueInItsEditor)
     m_w->pgcMain->setCurrentIndex(pgGrundopl);
     EXPECT_DOUBLE_EQ(
         server(QStringLiteral("select VAERDI from parcmaal where maalparm_id = 11 and INTNR = 4")).toDouble(), 17.0);
+}
+
+// The trial list edits its own columns by the same rule: letters in the trial's own number stay in
+// the editor and reach neither the row nor the server; a number is taken.
+TEST_F(TypedValueKept, TheTrialListKeepsARefusedNumberInItsEditor)
+{
+    openAt(pgList);
+    TwwDBGrid* grid = m_w->grForslist;
+    grid->setVisible(true);
+    auto* model = qobject_cast<dataset::ClientDataSetModel*>(grid->sourceModel());
+    ASSERT_TRUE(model);
+    dataset::ClientDataSet* k = m_w->dtm()->cdKardex();
+    const QVariant before = k->fieldByName(QStringLiteral("egetnr")).value();
+    const QModelIndex cell = grid->model()->index(k->recNo() - 1, model->columnOf(QStringLiteral("egetnr")));
+    ASSERT_TRUE(cell.flags() & Qt::ItemIsEditable);
+
+    const struct {
+        const char* typed;
+        bool taken;
+    } cases[] = {{"abc", false}, {"7x", false}, {"77", true}};
+    for (const auto& c : cases) {
+        const QString typed = QString::fromUtf8(c.typed);
+        SCOPED_TRACE(c.typed);
+        m_prompt.asked.clear();
+        grid->setFocus();
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        QPointer<QWidget> editor = grid->indexWidget(cell);
+        auto* e = qobject_cast<QLineEdit*>(editor.data());
+        ASSERT_TRUE(e);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, typed);
+        QTest::keyClick(e, Qt::Key_Return);
+        ASSERT_TRUE(k->locate(QStringLiteral("id"), 2));
+        if (c.taken) {
+            EXPECT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.value(0).text.toStdString();
+            EXPECT_EQ(k->fieldByName(QStringLiteral("egetnr")).asInteger(), 77);
+        } else {
+            expectRefused(editor, typed, typed);
+            EXPECT_EQ(k->fieldByName(QStringLiteral("egetnr")).value(), before);
+            EXPECT_EQ(k->state(), dataset::DataSetState::Browse);
+            QTest::keyClick(e, Qt::Key_Escape);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
 }

@@ -6,6 +6,7 @@
 
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QMouseEvent>
 
 namespace fennaro {
 namespace {
@@ -31,6 +32,20 @@ ColumnGridView::ColumnGridView(QWidget* parent) : QTableView(parent), m_proxy(ne
 {
     QTableView::setModel(m_proxy);
     setItemDelegate(new TValueDelegate(this));
+}
+
+void ColumnGridView::mousePressEvent(QMouseEvent* e)
+{
+    // The view would commit the editor itself on moving, and close it whatever the commit said.
+    if (state() == EditingState) {
+        auto* d = qobject_cast<TValueDelegate*>(itemDelegateForIndex(currentIndex()));
+        QWidget* editor = indexWidget(currentIndex());
+        if (d && editor && (d->holdsRefusedValue(editor) || !d->commitEditor(editor))) {
+            e->accept();
+            return;
+        }
+    }
+    QTableView::mousePressEvent(e);
 }
 
 void ColumnGridView::setSourceModel(QAbstractItemModel* model)

@@ -52,6 +52,10 @@ public:
     void setColumnTitle(int i, const QString& title) override;
     void setColumnGroupName(int i, const QString& groupName) override;
 
+protected:
+    // A click elsewhere commits the open editor first: a refused value keeps its editor, and the click is dropped.
+    void mousePressEvent(QMouseEvent* e) override;
+
 private:
     void refreshHeader();
     QList<GridColumn> m_columns;

@@ -8,9 +8,11 @@
 
 #include <QAbstractItemView>
 #include <QAbstractProxyModel>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMetaProperty>
 #include <QPointer>
 #include <QScopedValueRollback>
 
@@ -33,6 +35,14 @@ dataset::Field* fieldOf(const QModelIndex& index, QModelIndex* source = nullptr)
     if (!model || !i.isValid()) return nullptr;
     if (source) *source = i;
     return model->fieldAt(i.column());
+}
+
+// What an editor holds as the person sees it (a spin box's text, which may be only part typed).
+QVariant shownValue(QWidget* editor)
+{
+    if (auto* s = qobject_cast<QAbstractSpinBox*>(editor)) return s->text();
+    const QMetaProperty p = editor->metaObject()->userProperty();
+    return p.isValid() ? p.read(editor) : QVariant();
 }
 
 bool isCommitKey(const QKeyEvent* k)
@@ -127,9 +137,19 @@ bool TValueDelegate::tryCommit(QWidget* editor)
 bool TValueDelegate::commitEditor(QWidget* editor)
 {
     QPointer<QWidget> guard(editor);
+    m_refusedEditor = nullptr;
     if (tryCommit(editor)) return true;
-    if (guard) guard->setFocus();
+    if (guard) {
+        m_refusedEditor = guard;
+        m_refusedValue = shownValue(guard);
+        guard->setFocus();
+    }
     return false;
+}
+
+bool TValueDelegate::holdsRefusedValue(QWidget* editor) const
+{
+    return editor && editor == m_refusedEditor && shownValue(editor) == m_refusedValue;
 }
 
 bool TValueDelegate::eventFilter(QObject* object, QEvent* event)

@@ -7,7 +7,9 @@
 // Fields of a client dataset are edited as text in the field's own form, so a
 // number keeps all its decimals and a date its day.
 
+#include <QPointer>
 #include <QStyledItemDelegate>
+#include <QVariant>
 #include <exception>
 #include <functional>
 
@@ -33,6 +35,8 @@ public:
     // Commits the editor the way the grid would; false when the value was refused
     // (the editor keeps the text and the focus).
     bool commitEditor(QWidget* editor);
+    // The editor holds the value last refused, unchanged since (the person was told already).
+    bool holdsRefusedValue(QWidget* editor) const;
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
@@ -45,6 +49,8 @@ private:
     bool tryCommit(QWidget* editor);
     bool m_committing = false;
     mutable std::exception_ptr m_refusal; // of the commit under way
+    QPointer<QWidget> m_refusedEditor;    // and the value it was refused with
+    QVariant m_refusedValue;
 };
 
 } // namespace fennaro

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -74,6 +75,17 @@ protected:
             QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
             QApplication::sendEvent(w, &down);
         }
+    }
+
+    // A left click on a cell of the grid.
+    void click(int row, int column)
+    {
+        const QPointF at = grid->visualRect(grid->model()->index(row, column)).center();
+        const QPointF global = grid->viewport()->mapToGlobal(at);
+        QMouseEvent down(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &up);
     }
 
     static void press(QWidget* w, int key)
@@ -161,4 +173,43 @@ TEST_F(ValueEditingTest, CommittingTheWindowsFocusedEditorDoesWhatLeavingItWould
     keys(other, QStringLiteral("654321"));
     EXPECT_TRUE(commitFocusedEditor(&window));
     EXPECT_EQ(finished, 1);
+}
+
+TEST_F(ValueEditingTest, AClickOnAnotherCellKeepsARefusedValueInItsEditor)
+{
+    const struct {
+        const char* typed;
+        bool focusFirst; // the grid takes the focus before the click arrives, as a person's click does
+        bool taken;
+        QVariant stored;
+    } cases[] = {
+        {"abc", false, false, 1.234},
+        {"abc", true, false, 1.234},
+        {"1100", false, true, 1100.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        prompt.asked.clear();
+        QPointer<QLineEdit> e = type(0, QString::fromUtf8(c.typed));
+        ASSERT_TRUE(e);
+        if (c.focusFirst) grid->setFocus();
+        click(0, 2);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ds.fieldByName(QStringLiteral("vaegt")).value(), c.stored);
+        if (c.taken) {
+            EXPECT_TRUE(prompt.asked.isEmpty());
+            EXPECT_TRUE(!e || e->isHidden());
+            EXPECT_EQ(grid->currentIndex().column(), 2);
+        } else {
+            // Told once, the editor open with the text and the focus, the grid where it was.
+            EXPECT_EQ(prompt.asked.size(), 1);
+            ASSERT_TRUE(e);
+            EXPECT_FALSE(e->isHidden());
+            EXPECT_EQ(e->text(), QString::fromUtf8(c.typed));
+            EXPECT_TRUE(e->hasFocus());
+            EXPECT_EQ(grid->currentIndex().column(), 0);
+            press(e, Qt::Key_Escape);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
 }

@@ -349,19 +349,14 @@ ResultSet intColumn(const QString& name, const QList<int>& values)
 
 void addText(Registry& r, const QString& text, std::function<ResultSet(StatementCall&)> handler)
 {
-    StatementEntry e;
-    e.kind = StatementEntry::Kind::Text;
-    e.text = text;
+    StatementEntry e = kit::statement(text, QString());
     e.handler = std::move(handler);
     r.addStatement(e);
 }
 
 void addProc(Registry& r, const QString& name, const QStringList& params, std::function<void(StatementCall&)> body)
 {
-    StatementEntry e;
-    e.kind = StatementEntry::Kind::Procedure;
-    e.text = name;
-    e.procParams = params;
+    StatementEntry e = kit::procedure(name, params);
     e.handler = [body = std::move(body)](StatementCall& c) {
         body(c);
         return ResultSet();

@@ -18,21 +18,20 @@ namespace {
 using remote::DatabaseError;
 const QString kRdm = kit::moduleName(kit::Module::Register);
 
-// The trial of a parameter; a parameter out of sight reads as not found.
-qint64 trialOfParm(CallContext& ctx, qint64 parmId)
-{
-    const QVariant k =
-        scalar(ctx, QStringLiteral("SELECT kardex_id FROM maalparm WHERE id = :id"), {{QStringLiteral("id"), parmId}});
-    if (!k.isValid()) throw DatabaseError(QStringLiteral("Measurement parameter %1 not found").arg(parmId));
-    return k.toLongLong();
-}
-
 // Methods of this module.
 constexpr kit::MethodsOf method{kit::Module::Register};
 
 const char* const kValueTables[] = {"forsmaal", "ledmaal", "parcmaal"};
 
 } // namespace
+
+qint64 trialOfParm(CallContext& ctx, qint64 parmId)
+{
+    const QVariant k =
+        scalar(ctx, QStringLiteral("SELECT kardex_id FROM maalparm WHERE id = :id"), {{QStringLiteral("id"), parmId}});
+    if (!k.isValid()) throw remote::DatabaseError(QStringLiteral("Measurement parameter %1 not found").arg(parmId));
+    return k.toLongLong();
+}
 
 void registerMeasurementModule(Registry& r)
 {

@@ -39,6 +39,8 @@ QString normText(const QString& danish, int size, const QString& as);
 // Copies a plan's measurement time with its texts and parameters (and what each holds) into a plan.
 qint64 copyMaaltidp(CallContext& ctx, qint64 time, qint64 toPlan);
 void registerMeasurementModule(Registry& registry);
+// The trial of a register measurement parameter; an unknown one is refused as not found.
+qint64 trialOfParm(CallContext& ctx, qint64 parmId);
 void registerMeasurementTestHooks(Registry& registry);
 // The default number of treatments per mini-block for that many factor-1 levels.
 int defaultLedPrDelblok(int levels, int minK, int maxK);

@@ -109,13 +109,7 @@ void checkTrialVisible(CallContext& ctx, qint64 kardexId)
     AccessPolicy::requireVisibleTrial(ctx, kardexId);
 }
 
-qint64 trialOfParm(CallContext& ctx, qint64 parmId)
-{
-    const QVariant k =
-        scalar(ctx, QStringLiteral("SELECT kardex_id FROM maalparm WHERE id = :id"), {{QStringLiteral("id"), parmId}});
-    if (!k.isValid()) throw DatabaseError(QStringLiteral("Measurement parameter %1 not found").arg(parmId));
-    return k.toLongLong();
-}
+using fennaro::appserver::trialOfParm;
 
 qint64 trialOfMaaltid(CallContext& ctx, qint64 maaltidId)
 {

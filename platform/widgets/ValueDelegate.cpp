@@ -103,6 +103,19 @@ void TValueDelegate::writeToModel(const std::function<void()>& write) const
     }
 }
 
+bool TValueDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index)
+{
+    try {
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    } catch (...) {
+        // Out of the view's event handling no exception may go: told here, the event taken.
+        if (!tellRefusal(std::current_exception())) throw;
+        noteEditRefused();
+        return true;
+    }
+}
+
 bool TValueDelegate::tellRefusal(std::exception_ptr e)
 {
     if (refusalHandler()) return refusalHandler()(e);

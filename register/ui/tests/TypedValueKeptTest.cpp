@@ -8,6 +8,7 @@
 #include "ClientFolders.h"
 #include "Config.h"
 #include "DataGrid.h"
+#include "DataSetError.h"
 #include "ExceptProcessor.h"
 #include "FieldGrid.h"
 #include "FrameGrundbeh.h"
@@ -371,4 +372,37 @@ TEST_F(TypedValueKept, TheTrialListKeepsARefusedNumberInItsEditor)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
+}
+
+// A check box in a field grid writes as it is toggled: one the row refuses is told, stays as it was,
+// and no exception leaves the grid.
+TEST(FieldGridCheck, ACheckTheRowRefusesIsToldAndStaysAsItWas)
+{
+    ScriptedPrompt prompt;
+    ScopedServices services{&prompt};
+    dataset::ClientDataSet ds;
+    ds.addField(QStringLiteral("H_NEDM"), remote::FieldType::String, 3);
+    ds.createDataSet();
+    ds.append();
+    ds.fieldByName(QStringLiteral("H_NEDM")).setValue(QStringLiteral("Nej"));
+    ds.post();
+    ds.fieldByName(QStringLiteral("H_NEDM")).onValidate = [](dataset::Field&, const QVariant&) {
+        throw dataset::DataSetError(QStringLiteral("Halmen kan ikke nedmuldes i dette år"));
+    };
+    TFieldGrid grid(&ds, {fieldCol(QStringLiteral("H_NEDM"), QStringLiteral("Halm"), 6, TFieldColumn::Check)});
+    grid.show();
+    const QModelIndex cell = grid.model()->index(0, 0);
+    ASSERT_TRUE(cell.flags() & Qt::ItemIsUserCheckable);
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QStyleOptionViewItem option;
+    option.rect = grid.visualRect(cell);
+    option.state = QStyle::State_Enabled;
+    bool taken = false;
+    EXPECT_NO_THROW(taken = grid.itemDelegate()->editorEvent(&space, grid.model(), option, cell));
+    EXPECT_TRUE(taken);
+    ASSERT_EQ(prompt.asked.size(), 1);
+    EXPECT_TRUE(prompt.asked[0].text.contains(QStringLiteral("Halmen")));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("H_NEDM")).asString(), QStringLiteral("Nej"));
+    EXPECT_EQ(ds.state(), dataset::DataSetState::Browse);
+    EXPECT_EQ(cell.data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
 }

@@ -17,8 +17,11 @@
 #include "TdtmCommon.h"
 #include "TdtmTrialPlan.h"
 #include "TestDoubles.h"
-#include "TpTreatmentPages.h"
+#include "TpBasicTreatmentsPage.h"
+#include "TpRowsModel.h"
+#include "TpSamplesDialog.h"
 #include "TpTreatments.h"
+#include "TpTrialTreatmentsPage.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -12,9 +12,9 @@
 #include "TdtmCommon.h"
 #include "TdtmTrialPlan.h"
 #include "TpFrames.h"
-#include "TpGridLink.h"
+#include "TpGrid.h"
 #include "TpMain.h"
-#include "TpTreatmentPages.h"
+#include "TpRowsModel.h"
 #include "TranslateForm.h"
 #include "WaitWindow.h"
 

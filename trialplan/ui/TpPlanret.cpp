@@ -8,7 +8,7 @@
 #include "Services.h"
 #include "TdtmCommon.h"
 #include "TdtmTrialPlan.h"
-#include "TpGridLink.h"
+#include "TpGrid.h"
 #include "TpPlanOps.h"
 #include "TranslateForm.h"
 

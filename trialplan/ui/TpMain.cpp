@@ -18,7 +18,7 @@
 #include "TpDialogs.h"
 #include "TpFrames.h"
 #include "TpGrid.h"
-#include "TpMeasurementPages.h"
+#include "TpMeasurementPage.h"
 #include "TpPlanOps.h"
 #include "TpPlanret.h"
 #include "TpTextPages.h"

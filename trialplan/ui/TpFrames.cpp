@@ -16,7 +16,7 @@ QAction* tpAction(const char* name)
 void setTpAction(const char* name, bool on, const QString& caption)
 {
     if (QAction* a = tpAction(name)) {
-        a->setEnabled(on);
+        frmTpMain->enableAction(QLatin1String(name), on);
         if (!caption.isEmpty()) {
             a->setText(caption);
             a->setToolTip(caption);

@@ -360,7 +360,7 @@ void TframeForsbehp::setActionEnabledDisabled()
     setTpAction("acSelectAll", false);
     if (QAction* imp = tpAction("acSortImport")) {
         imp->setVisible(dtmCommon && dtmCommon->countryId() == u"DK" && dtmCommon->nationalUser());
-        imp->setEnabled(tbcFaktor->count() > 0 && !m_dtm.fleraarigPlan);
+        setTpAction("acSortImport", tbcFaktor->count() > 0 && !m_dtm.fleraarigPlan);
     }
     if (planReadOnly() && frmTpMain) frmTpMain->tvkNrLockActions();
 }

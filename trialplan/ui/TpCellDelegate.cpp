@@ -17,7 +17,16 @@ namespace fennaro {
 
 using dataset::ClientDataSet;
 
-TpCellDelegate::TpCellDelegate(TpRowsModel* model, QObject* parent) : QStyledItemDelegate(parent), m_model(model) {}
+TpCellDelegate::TpCellDelegate(TpRowsModel* model, QObject* parent) : TValueDelegate(parent), m_model(model) {}
+
+dataset::Field* TpCellDelegate::fieldAt(const QModelIndex& index, int* row) const
+{
+    // Typed as text are the cells of a field shown as it is: not a list, a date or a shown text.
+    const TpRowsModel::Column& c = m_model->columns().at(index.column());
+    if (c.lookup || c.date || c.display) return nullptr;
+    if (row) *row = index.row();
+    return m_model->fieldAt(index);
+}
 
 namespace {
 // The shown text of a lookup row: its fields joined ("30  BBCH 30").
@@ -63,7 +72,7 @@ QWidget* TpCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
         de->installEventFilter(const_cast<TpCellDelegate*>(this));
         return de;
     }
-    return QStyledItemDelegate::createEditor(parent, option, index);
+    return TValueDelegate::createEditor(parent, option, index);
 }
 
 void TpCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
@@ -79,20 +88,26 @@ void TpCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) co
         de->setProperty("tpWasEmpty", !d.isValid());
         de->setProperty("tpTouched", false);
     } else {
-        QStyledItemDelegate::setEditorData(editor, index);
+        TValueDelegate::setEditorData(editor, index);
     }
 }
 
 void TpCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
     if (auto* cb = qobject_cast<QComboBox*>(editor)) {
-        model->setData(index, cb->currentIndex() < 0 ? QVariant() : cb->currentData(), Qt::EditRole);
+        keepRefusal([&] {
+            const QVariant key = cb->currentIndex() < 0 ? QVariant() : cb->currentData();
+            if (key == index.data(Qt::EditRole)) return; // a stored value is not rewritten by looking at it
+            model->setData(index, key, Qt::EditRole);
+        });
     } else if (auto* de = qobject_cast<QDateEdit*>(editor)) {
-        const bool empty =
-            de->date() == kNoDate || (de->property("tpWasEmpty").toBool() && !de->property("tpTouched").toBool());
-        model->setData(index, empty ? QVariant() : QVariant(de->date()), Qt::EditRole);
+        keepRefusal([&] {
+            const bool empty =
+                de->date() == kNoDate || (de->property("tpWasEmpty").toBool() && !de->property("tpTouched").toBool());
+            model->setData(index, empty ? QVariant() : QVariant(de->date()), Qt::EditRole);
+        });
     } else {
-        QStyledItemDelegate::setModelData(editor, model, index);
+        TValueDelegate::setModelData(editor, model, index);
     }
 }
 
@@ -105,7 +120,7 @@ bool TpCellDelegate::eventFilter(QObject* o, QEvent* e)
             return true;
         }
     }
-    return QStyledItemDelegate::eventFilter(o, e);
+    return TValueDelegate::eventFilter(o, e);
 }
 
 void TpCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const

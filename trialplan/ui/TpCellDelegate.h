@@ -1,15 +1,17 @@
 #pragma once
 // The cell editors of the plan pages' grids.
 
-#include <QStyledItemDelegate>
+#include "ValueDelegate.h"
 
 namespace fennaro {
 
 class TpRowsModel;
 
-// The grid editors of the plan pages: lookup lists, the date picker, and a "..." mark on
-// cells that open a dialog.
-class TpCellDelegate : public QStyledItemDelegate {
+// The grid editors of the plan pages: lookup lists, the date picker, the field's own text
+// for the other cells, and a "..." mark on cells that open a dialog. A value the field
+// refuses keeps the editor open with a message and reaches nothing.
+class TpCellDelegate : public TValueDelegate {
+    Q_OBJECT
 public:
     explicit TpCellDelegate(TpRowsModel* model, QObject* parent = nullptr);
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -19,6 +21,7 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
+    dataset::Field* fieldAt(const QModelIndex& index, int* row) const override;
 
 private:
     TpRowsModel* m_model;

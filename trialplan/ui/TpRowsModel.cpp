@@ -1,7 +1,6 @@
 #include "TpRowsModel.h"
 
 #include "ClientDataSet.h"
-#include "ExceptProcessor.h"
 #include "Field.h"
 #include "TpFrames.h"
 
@@ -66,18 +65,36 @@ QVariant TpRowsModel::data(const QModelIndex& index, int role) const
     return {};
 }
 
+dataset::Field* TpRowsModel::fieldAt(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.column() >= m_columns.size()) return nullptr;
+    const Column& c = m_columns.at(index.column());
+    return m_ds->findField(c.writeField.isEmpty() ? c.field : c.writeField);
+}
+
 bool TpRowsModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     if (role != Qt::EditRole || !index.isValid()) return false;
-    const Column& c = m_columns.at(index.column());
-    dataset::Field* f = m_ds->findField(c.writeField.isEmpty() ? c.field : c.writeField);
+    dataset::Field* f = fieldAt(index);
     if (!f) return false;
-    return runGuarded([&] {
-        m_ds->setRecNo(index.row() + 1);
-        m_ds->edit();
-        f->setValue(value.isNull() || value.toString().isEmpty() ? QVariant() : value);
+    m_ds->setRecNo(index.row() + 1);
+    const bool started = m_ds->state() == dataset::DataSetState::Browse;
+    m_ds->edit();
+    try {
+        // Typed text goes through the field's own text handling; a list's key or a date as it is.
+        if (value.isNull() || value.toString().isEmpty())
+            f->clear();
+        else if (value.typeId() == QMetaType::QString)
+            f->setText(value.toString());
+        else
+            f->setValue(value);
         m_ds->post();
-    });
+    } catch (...) {
+        // A refused value reaches nothing: the row is as it was, and the editor says why.
+        if (started) m_ds->cancel();
+        throw;
+    }
+    return true;
 }
 
 QVariant TpRowsModel::headerData(int section, Qt::Orientation o, int role) const

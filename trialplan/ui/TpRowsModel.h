@@ -10,7 +10,8 @@
 namespace fennaro {
 namespace dataset {
 class ClientDataSet;
-}
+class Field;
+} // namespace dataset
 
 // A dataset's rows with the page's own columns, cell rules and painting.
 class TpRowsModel : public QAbstractTableModel {
@@ -35,6 +36,8 @@ public:
     void setTitle(int column, const QString& title);
     const QList<Column>& columns() const { return m_columns; }
     int columnOf(const QString& field) const;
+    // The field a cell writes (its list's key field for a list column); nullptr: none.
+    dataset::Field* fieldAt(const QModelIndex& index) const;
     dataset::ClientDataSet* dataSet() const { return m_ds; }
     int rowCount(const QModelIndex& = {}) const override;
     int columnCount(const QModelIndex& = {}) const override { return int(m_columns.size()); }

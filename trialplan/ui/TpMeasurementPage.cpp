@@ -15,6 +15,7 @@
 #include "TpMeasurementKit.h"
 #include "TpRowsModel.h"
 #include "TranslateForm.h"
+#include "ValueDelegate.h"
 #include "WaitWindow.h"
 
 #include <QAction>
@@ -29,7 +30,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSplitter>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -42,10 +42,10 @@ using namespace tpmeasure;
 namespace {
 const QString kModule = QStringLiteral("frMaalparmP");
 
-// The level column: a combo of the levels, showing their texts.
-class LevelDelegate : public QStyledItemDelegate {
+// The level column: a combo of the levels, showing their texts. A level refused keeps the list open.
+class LevelDelegate : public TValueDelegate {
 public:
-    LevelDelegate(TdtmTrialPlan& dtm, QObject* parent) : QStyledItemDelegate(parent), m_dtm(dtm) {}
+    LevelDelegate(TdtmTrialPlan& dtm, QObject* parent) : TValueDelegate(parent), m_dtm(dtm) {}
     QString displayText(const QVariant& value, const QLocale&) const override { return text(value.toString()); }
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
@@ -61,7 +61,7 @@ public:
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
-        model->setData(index, static_cast<QComboBox*>(editor)->currentData(), Qt::EditRole);
+        keepRefusal([&] { model->setData(index, static_cast<QComboBox*>(editor)->currentData(), Qt::EditRole); });
     }
     QString text(const QString& niveau) const
     {

@@ -11,6 +11,7 @@
 #include "DataGrid.h"
 #include "DesignTab.h"
 #include "DomainClasses.h"
+#include "FieldGrid.h"
 #include "FrameGrundbeh.h"
 #include "Global.h"
 #include "GrundoplFrame.h"
@@ -789,4 +790,50 @@ TEST_F(RegisterPages, HostsGroupsContactsAndEarliness)
     m_w->action(QStringLiteral("acForsVrt"))->trigger();
     EXPECT_EQ(server(QStringLiteral("select count(*) from forsvrt where id = 1")).toInt(), 1);
     EXPECT_TRUE(asked(QStringLiteral("er i brug")));
+}
+
+// The hosts' grid: its columns in the window's order, "aktiv" a check box, the town chosen among the post
+// codes; each change is on the server at once.
+TEST_F(RegisterPages, TheHostsGridTicksActiveAndPicksTheTownByItsPostCode)
+{
+    open();
+    setDialogRunner([this](QDialog* d) -> int {
+        auto* h = static_cast<TfrmForsVrt*>(d);
+        TFieldGridModel* m = h->grid->fieldModel();
+        QStringList order;
+        for (const TFieldColumn& c : m->columns())
+            order << c.field;
+        EXPECT_EQ(order,
+                  QStringList({"aktiv", "NAVN", "ADR1", "ADR2", "POSTNR", "Postby", "TLFNR", "mobiltlf", "email"}));
+        ClientDataSet* v = frmMain->dtm()->cdForsvrt();
+        EXPECT_TRUE(v->locate(QStringLiteral("id"), 2));
+        const int row = v->recNo() - 1;
+        const QModelIndex aktiv = m->index(row, m->columnOf(QStringLiteral("aktiv")));
+        EXPECT_EQ(aktiv.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        EXPECT_TRUE(aktiv.flags() & Qt::ItemIsUserCheckable);
+        EXPECT_TRUE(aktiv.data(Qt::DisplayRole).toString().isEmpty()); // a box, not the word
+        EXPECT_TRUE(m->setData(aktiv, int(Qt::Unchecked), Qt::CheckStateRole));
+        EXPECT_EQ(server(QStringLiteral("select aktiv from forsvrt where id = 2")).toString(), QStringLiteral("Nej"));
+
+        // The town column offers the towns; choosing Odense C writes its post code.
+        EXPECT_TRUE(v->locate(QStringLiteral("id"), 2));
+        const QModelIndex town = h->grid->model()->index(v->recNo() - 1, m->columnOf(QStringLiteral("Postby")));
+        EXPECT_EQ(town.data().toString(), QStringLiteral("Ringsted"));
+        QStyleOptionViewItem opt;
+        std::unique_ptr<QWidget> editor(h->grid->itemDelegate()->createEditor(h->grid->viewport(), opt, town));
+        auto* cb = qobject_cast<QComboBox*>(editor.get());
+        EXPECT_NE(cb, nullptr);
+        if (!cb) return int(QDialog::Accepted);
+        h->grid->itemDelegate()->setEditorData(cb, town);
+        EXPECT_EQ(cb->currentText(), QStringLiteral("Ringsted"));
+        const int odense = cb->findText(QStringLiteral("Odense C"));
+        EXPECT_GE(odense, 0);
+        cb->setCurrentIndex(odense);
+        h->grid->itemDelegate()->setModelData(cb, h->grid->model(), town);
+        EXPECT_EQ(server(QStringLiteral("select POSTNR from forsvrt where id = 2")).toString(), QStringLiteral("5000"));
+        EXPECT_TRUE(v->locate(QStringLiteral("id"), 2));
+        EXPECT_EQ(v->fieldByName(QStringLiteral("Postby")).asString(), QStringLiteral("Odense C"));
+        return int(QDialog::Accepted);
+    });
+    m_w->action(QStringLiteral("acForsVrt"))->trigger();
 }

@@ -46,13 +46,7 @@ bool maySeeUnit(const SessionInfo& s, int tvk)
 using kit::columns;
 using kit::fieldsOf;
 
-QString selectList(const QString& list, const QString& alias)
-{
-    QStringList names;
-    for (const TableColumn& c : columns(list))
-        names.append(alias + u'.' + c.field.name);
-    return names.join(QStringLiteral(", "));
-}
+using kit::selectList;
 
 // A table provider of the register: the rows of `table` that `where` picks within the scope, writable
 // unless readOnly. A scoped custom select puts "{scope}" where its rows (alias t) are limited.
@@ -87,7 +81,7 @@ void tableProvider(Registry& r, const QString& provider, const QString& table, c
     spec.selectSql =
         customSelect.isEmpty()
             ? QStringLiteral("SELECT %1 FROM %2 t WHERE %3%4")
-                  .arg(selectList(cols, QStringLiteral("t")), table, conditions.join(QStringLiteral(" AND ")),
+                  .arg(selectList(columns(cols), QStringLiteral("t")), table, conditions.join(QStringLiteral(" AND ")),
                        orderBy.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + orderBy)
             : customSelect;
     r.addTable(spec);
@@ -166,7 +160,7 @@ void registerProviders(Registry& r)
                                  "%1 FROM kardex t WHERE ((%2 <> -1 AND t.Tvk_Nr = %2) OR (%2 = -1 AND "
                                  "t.PLANNR = :plannr)) AND t.HOSTAAR = :phostaar AND {scope} "
                                  "ORDER BY t.egetnr, t.id")
-                      .arg(selectList(kKardexCols.section(u';', 5), QStringLiteral("t")), unit),
+                      .arg(selectList(columns(kKardexCols.section(u';', 5)), QStringLiteral("t")), unit),
                   false);
     tableProvider(r, QStringLiteral("prvForsVrt"), QStringLiteral("forsvrt"),
                   QStringLiteral("id A; tvk_nr I; NAVN S35; ADR1 S35; ADR2 S35; POSTNR S10; TLFNR S11; mobiltlf S11; "
@@ -334,25 +328,8 @@ void registerProviders(Registry& r)
 
 // --- norm procedures and statements -------------------------------------------------
 
-StatementEntry procedure(const QString& name, const QStringList& params, const QString& sql, const QString& fields)
-{
-    StatementEntry e;
-    e.kind = StatementEntry::Kind::Procedure;
-    e.text = name;
-    e.procParams = params;
-    e.sql = sql;
-    e.fields = fieldsOf(fields);
-    return e;
-}
-
-StatementEntry statement(const QString& text, const QString& sql, const QString& fields)
-{
-    StatementEntry e;
-    e.text = text;
-    e.sql = sql;
-    e.fields = fieldsOf(fields);
-    return e;
-}
+using kit::procedure;
+using kit::statement;
 
 // A statement naming a trial (":kardexId"): a trial out of the session's sight is refused.
 StatementEntry trialStatement(const QString& text, const QString& sql, const QString& fields)
@@ -460,11 +437,6 @@ void registerNormProcedures(Registry& r)
         QStringLiteral("lsnnr S6; lsnbet S60; startaar I; slutaar I; lsnnavn S50; ENHED S5; norm S2; grp I")));
 }
 
-ResultSet noRows()
-{
-    return ResultSet();
-}
-
 void registerStatements(Registry& r)
 {
     // Host years of a unit; a unit the session may not see gives none.
@@ -472,7 +444,7 @@ void registerStatements(Registry& r)
                                      QStringLiteral("hostaar S4"));
     years.handler = [](StatementCall& c) {
         const int tvk = c.values.value(QStringLiteral("tvk_nr")).toInt();
-        if (!maySeeUnit(c.ctx.session, tvk)) return noRows();
+        if (!maySeeUnit(c.ctx.session, tvk)) return ResultSet();
         return Database::select(c.ctx.db,
                                 QStringLiteral("SELECT DISTINCT HOSTAAR AS hostaar FROM kardex WHERE Tvk_Nr = :tvk "
                                                "ORDER BY HOSTAAR"),
@@ -552,7 +524,7 @@ void registerStatements(Registry& r)
             throw;
         }
         if (!db.commit()) throw DatabaseError(db.lastError().text());
-        return noRows();
+        return ResultSet();
     };
     r.addStatement(del);
 
@@ -571,7 +543,7 @@ void registerStatements(Registry& r)
             throw DatabaseError(QStringLiteral("Trial unit %1 does not exist").arg(target));
         exec(c.ctx, QStringLiteral("UPDATE kardex SET Tvk_Nr = :t WHERE id = :id"),
              {{QStringLiteral("t"), target}, {QStringLiteral("id"), id}});
-        return noRows();
+        return ResultSet();
     };
     r.addStatement(move);
 
@@ -581,7 +553,7 @@ void registerStatements(Registry& r)
         const qint64 id = c.values.value(QStringLiteral("kardexid")).toLongLong();
         AccessPolicy::requireWritableTrial(c.ctx, id);
         exec(c.ctx, QStringLiteral("UPDATE kardex SET DES_GODK = 'Nej' WHERE id = :id"), {{QStringLiteral("id"), id}});
-        return noRows();
+        return ResultSet();
     };
     r.addStatement(undo);
 }
@@ -610,9 +582,7 @@ void registerMethods(Registry& r)
             if (!AccessPolicy::trial(c.ctx, id).found) return QVariant();
             AccessPolicy::requireWritableTrial(c.ctx, id);
             exec(c.ctx, QStringLiteral("UPDATE kardex SET glob_dato = :now WHERE id = :id"),
-                 {{QStringLiteral("now"),
-                   QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))},
-                  {QStringLiteral("id"), id}});
+                 {{QStringLiteral("now"), kit::now()}, {QStringLiteral("id"), id}});
             return QVariant();
         },
         1, 1);

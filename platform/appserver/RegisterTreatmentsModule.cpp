@@ -547,11 +547,8 @@ qint64 copyForsbeh(CallContext& ctx, qint64 from, qint64 ledtxt, const QString& 
          QStringLiteral("INSERT INTO forsbeh_language (forsbeh_id, supbeh, languageid) SELECT :n, supbeh, languageid "
                         "FROM forsbeh_language WHERE forsbeh_id = :f"),
          {{QStringLiteral("n"), fresh}, {QStringLiteral("f"), from}});
-    QSqlQuery q = Database::run(ctx.db, QStringLiteral("SELECT id FROM forsdos WHERE forsbeh_id = :f ORDER BY id"),
-                                {{QStringLiteral("f"), from}}, &ctx.session);
-    QList<qint64> doses;
-    while (q.next())
-        doses.append(q.value(0).toLongLong());
+    const QList<qint64> doses = kit::ids(
+        ctx, QStringLiteral("SELECT id FROM forsdos WHERE forsbeh_id = :f ORDER BY id"), {{QStringLiteral("f"), from}});
     for (qint64 d : std::as_const(doses)) {
         exec(ctx,
              QStringLiteral("INSERT INTO forsdos (kardex_id, forsbeh_id, lsnnr, mgd, oprind) SELECT b.kardex_id, b.id, "

@@ -480,13 +480,10 @@ void TdtmMain::setHostaarLock()
     m_hostaarLock = a && b ? year < firstYear : m_hostaar < first;
     m_serverReadOnly = a && m_con->call(QStringLiteral("getReadOnlyState"), {m_hostaar.trimmed()}).toBool();
     const bool ro = getReadOnlyState();
-    for (ClientDataSet* ds : std::as_const(m_components)) {
-        if (ds->objectName().contains(QStringLiteral("Norm"))) continue;
-        // Lists the server only reads stay read only.
-        const bool designedReadOnly = ds == m_cdLedfraParcmaal || ds == m_cdLedfraLedmaal || ds == m_cdHlpUrls ||
-                                      ds == m_cdForsoegTilTerminalAlleAar;
-        ds->setReadOnly(ro || designedReadOnly);
-    }
+    // Every dataset but the norm copies follows the state, those made read only as well: the
+    // server decides what is written, so an open year takes the flag off them too.
+    for (ClientDataSet* ds : std::as_const(m_components))
+        if (!ds->objectName().contains(QStringLiteral("Norm"))) ds->setReadOnly(ro);
 }
 
 void TdtmMain::onEditStarts()

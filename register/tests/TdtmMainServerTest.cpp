@@ -302,6 +302,10 @@ TEST_F(Register, TheReadOnlyRuleByRoleUnitAndYear)
         EXPECT_EQ(m_main->hostaarLock(), QLatin1String(c.year) == u"2024");
         EXPECT_EQ(m_main->cdGrundopl()->readOnly(), c.readOnly);
         EXPECT_EQ(m_main->cdKardex()->readOnly(), c.readOnly);
+        // The lists made read only follow the same state.
+        for (ClientDataSet* ds : {m_main->cdHlpUrls(), m_main->cdLedfraParcmaal(), m_main->cdLedfraLedmaal(),
+                                  m_main->cdForsoegTilTerminalAlleAar()})
+            EXPECT_EQ(ds->readOnly(), c.readOnly) << ds->objectName().toStdString();
         EXPECT_FALSE(m_main->cdNorm01()->readOnly());
         EXPECT_FALSE(m_main->cdNorm03_06()->readOnly());
     }

@@ -14,6 +14,9 @@
 #include <functional>
 
 namespace fennaro {
+namespace dataset {
+class Field;
+}
 
 class TValueDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -43,6 +46,9 @@ public:
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
+    // The field a cell edits and the cell's row in the field's dataset; nullptr: no field's
+    // cell. A client dataset's model answers by itself; a delegate on another model says.
+    virtual dataset::Field* fieldAt(const QModelIndex& index, int* row) const;
     // A delegate's own write of an editor's value to the model (from setModelData): what
     // it throws is the commit's refusal, told once the commit is over with the editor
     // kept, and never let out through the view.

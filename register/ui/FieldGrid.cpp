@@ -569,14 +569,20 @@ TFieldDelegate::TFieldDelegate(TFieldGridModel* model, QObject* parent) : TValue
 
 namespace {
 constexpr const char* kShownDate = "fennaroShownDate";
-
-// The field a column shows, for its text in the editor's form.
-dataset::Field* shownField(const TFieldGridModel* model, const TFieldColumn& c)
-{
-    ClientDataSet* ds = model->dataSet();
-    return ds && ds->active() ? ds->findField(c.field) : nullptr;
-}
 } // namespace
+
+dataset::Field* TFieldDelegate::fieldAt(const QModelIndex& index, int* row) const
+{
+    // Text and number cells are edited as their field's text; the other kinds have editors of their own.
+    if (!index.isValid() || index.column() >= m_model->columns().size()) return nullptr;
+    const TFieldColumn& c = m_model->columns().at(index.column());
+    ClientDataSet* ds = m_model->dataSet();
+    if ((c.kind != TFieldColumn::Text && c.kind != TFieldColumn::Number) || !ds || !ds->active() ||
+        index.row() >= ds->viewRowCount())
+        return nullptr;
+    if (row) *row = index.row();
+    return ds->findField(c.field);
+}
 
 QWidget* TFieldDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                       const QModelIndex& index) const
@@ -609,18 +615,7 @@ QWidget* TFieldDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
             cb->addItem(l->textAt(r, s, true), l->valueAt(r, k));
         return cb;
     }
-    if (c.kind == TFieldColumn::Text || c.kind == TFieldColumn::Number) {
-        // Edited as text in the field's own form: a number keeps all its decimals.
-        auto* e = new QLineEdit(parent);
-        e->setFrame(false);
-        const dataset::Field* f = shownField(m_model, c);
-        if (c.maxLength > 0)
-            e->setMaxLength(c.maxLength);
-        else if (f && f->dataType() == remote::FieldType::String && f->size() > 0)
-            e->setMaxLength(f->size());
-        return e;
-    }
-    return QStyledItemDelegate::createEditor(parent, option, index);
+    return TValueDelegate::createEditor(parent, option, index);
 }
 
 void TFieldDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
@@ -640,14 +635,7 @@ void TFieldDelegate::setEditorData(QWidget* editor, const QModelIndex& index) co
             cb->setCurrentIndex(std::max(0, cb->findData(v)));
         return;
     }
-    if (auto* le = qobject_cast<QLineEdit*>(editor)) {
-        const dataset::Field* f = shownField(m_model, m_model->columns().at(index.column()));
-        le->setText(f && index.row() < f->dataSet()->viewRowCount()
-                        ? f->dataSet()->textAt(index.row(), f->index(), false)
-                        : index.data(Qt::DisplayRole).toString());
-        return;
-    }
-    QStyledItemDelegate::setEditorData(editor, index);
+    TValueDelegate::setEditorData(editor, index);
 }
 
 void TFieldDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
@@ -669,12 +657,11 @@ void TFieldDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, co
                 model->setData(index, cb->isEditable() ? QVariant(cb->currentText()) : cb->currentData());
                 return;
             }
-            if (auto* le = qobject_cast<QLineEdit*>(editor)) {
+            int row = -1;
+            const dataset::Field* f = fieldAt(index, &row);
+            if (auto* le = qobject_cast<QLineEdit*>(editor); le && f) {
                 // Unchanged text is no change: a stored value is not rewritten by looking at it.
-                const dataset::Field* f = shownField(m_model, m_model->columns().at(index.column()));
-                if (f && index.row() < f->dataSet()->viewRowCount() &&
-                    le->text() == f->dataSet()->textAt(index.row(), f->index(), false))
-                    return;
+                if (le->text() == f->dataSet()->textAt(row, f->index(), false)) return;
                 model->setData(index, le->text());
                 return;
             }

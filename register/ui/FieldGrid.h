@@ -173,6 +173,9 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
+protected:
+    dataset::Field* fieldAt(const QModelIndex& index, int* row) const override;
+
 private:
     TFieldGridModel* m_model;
 };

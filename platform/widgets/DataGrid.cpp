@@ -34,16 +34,22 @@ ColumnGridView::ColumnGridView(QWidget* parent) : QTableView(parent), m_proxy(ne
     setItemDelegate(new TValueDelegate(this));
 }
 
+bool ColumnGridView::commitOpenEditor()
+{
+    if (state() != EditingState) return true;
+    auto* d = qobject_cast<TValueDelegate*>(itemDelegateForIndex(currentIndex()));
+    QWidget* editor = indexWidget(currentIndex());
+    if (!d || !editor) return true;
+    if (d->holdsRefusedValue(editor) || !d->commitEditor(editor)) return false;
+    emit d->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
 void ColumnGridView::mousePressEvent(QMouseEvent* e)
 {
-    // The view would commit the editor itself on moving, and close it whatever the commit said.
-    if (state() == EditingState) {
-        auto* d = qobject_cast<TValueDelegate*>(itemDelegateForIndex(currentIndex()));
-        QWidget* editor = indexWidget(currentIndex());
-        if (d && editor && (d->holdsRefusedValue(editor) || !d->commitEditor(editor))) {
-            e->accept();
-            return;
-        }
+    if (!commitOpenEditor()) {
+        e->accept();
+        return;
     }
     QTableView::mousePressEvent(e);
 }

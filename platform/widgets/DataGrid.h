@@ -55,6 +55,9 @@ public:
 protected:
     // A click elsewhere commits the open editor first: a refused value keeps its editor, and the click is dropped.
     void mousePressEvent(QMouseEvent* e) override;
+    // Commits the open cell editor before the grid moves on (the view would close it whatever the
+    // commit said); false when it keeps a refused value.
+    bool commitOpenEditor();
 
 private:
     void refreshHeader();

@@ -488,6 +488,11 @@ QList<int> TFieldGrid::selectedRowList() const
 void TFieldGrid::mousePressEvent(QMouseEvent* e)
 {
     m_pressTaken = false;
+    if (clickMultiSelect && !commitOpenEditor()) {
+        m_pressTaken = true; // a refused value keeps its editor, and the grid stays
+        e->accept();
+        return;
+    }
     if (!clickMultiSelect) {
         TwwDBGrid::mousePressEvent(e);
         return;

@@ -13,12 +13,14 @@
 #include "ModuleKit.h"
 #include "Modules.h"
 #include "RemoteErrors.h"
+#include "StageDates.h"
 #include "StoredValues.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <cmath>
 
 namespace fennaro::appserver {
 namespace {
@@ -248,15 +250,16 @@ void registerProviders(Registry& r)
                                  "PlanStadium S5; PlanDato D; Type S1 ro; Tekst S100; UgeFlyt I; Stadium1Dato D ro; "
                                  "ugenr I ro; aar I ro"),
                   byTrial, trial, false, QStringLiteral("t.id"),
-                  // Week and year as the week list has them: the ISO week of the planned date moved by the
-                  // weeks, with its ISO week-year (the Thursday of the week decides).
+                  // Date, week and year as the week list has them: the ISO week of the activity's date with
+                  // its ISO week-year (the Thursday of the week decides).
                   QStringLiteral("SELECT t.id, t.kardex_id, t.Maaltid, t.MtBet, t.Status, t.Stadium1, t.Dato1, "
-                                 "t.PlanStadium, t.PlanDato, t.Type, t.Tekst, t.UgeFlyt, t.Stadium1Dato, "
+                                 "t.PlanStadium, t.PlanDato, t.Type, t.Tekst, t.UgeFlyt, w.d AS Stadium1Dato, "
                                  "(CAST(strftime('%j', w.thu) AS INTEGER) - 1) / 7 + 1 AS ugenr, "
-                                 "CAST(strftime('%Y', w.thu) AS INTEGER) AS aar FROM aktivitet t JOIN (SELECT id, "
-                                 "date(coalesce(PlanDato, Dato1), (7 * coalesce(UgeFlyt, 0)) || ' days', "
-                                 "'-3 days', 'weekday 4') AS thu FROM aktivitet) w ON w.id = t.id "
-                                 "WHERE t.kardex_id = :pkardexid AND {scope} ORDER BY t.id"));
+                                 "CAST(strftime('%Y', w.thu) AS INTEGER) AS aar FROM aktivitet t JOIN (SELECT a.id, "
+                                 "d, date(d, '-3 days', 'weekday 4') AS thu FROM (SELECT a.id, %1 AS d FROM aktivitet "
+                                 "a WHERE a.kardex_id = :pkardexid) a) w ON w.id = t.id "
+                                 "WHERE t.kardex_id = :pkardexid AND {scope} ORDER BY t.id")
+                      .arg(aktivitetDatoSql(QStringLiteral("a"))));
     tableProvider(r, QStringLiteral("prvMaalparmAktivitet"), QStringLiteral("maalparm"),
                   QStringLiteral("lsnnr S6 ro; maaltid_id I ro; DATO D; STADIUM S5; MP_OK S3; UDFOERT S3; id A"),
                   QString(), trial, false, QString(),
@@ -598,14 +601,24 @@ void registerMethods(Registry& r)
             return QVariant(n);
         },
         1, 2);
-    // The date a planned stage is reached: the planned date moved by whole weeks; 0 when nothing is planned.
+    // The date an activity planned by date or stage falls on, as a day number since 1899-12-30: the planned
+    // date, else the stage on the crop's development curve of the year, moved by the crop's earliness; then
+    // moved by the whole weeks. 0 when neither gives a date.
     method(
         r, QStringLiteral("getStadiumDato"),
         [](MethodCall& c) {
+            const qint64 id = c.args.value(0).toLongLong();
+            AccessPolicy::requireVisibleTrial(c.ctx, id);
             const double planDato = c.args.value(2).toDouble();
             const int weeks = c.args.value(3).toInt();
             double result = 0;
-            if (planDato > 1000) result = planDato + 7.0 * weeks;
+            if (planDato > 1000) {
+                result = std::floor(planDato + 0.5);
+            } else {
+                const QDate stage = stageDate(Database::sqliteHandle(c.ctx.db), id, c.args.value(1).toString());
+                if (stage.isValid()) result = double(QDate(1899, 12, 30).daysTo(stage));
+            }
+            if (result > 1000) result += 7.0 * weeks;
             setArg(c, 4, result);
             return QVariant(result);
         },

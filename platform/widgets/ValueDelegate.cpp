@@ -56,7 +56,7 @@ dataset::Field* TValueDelegate::fieldAt(const QModelIndex& index, int* row) cons
     return f;
 }
 
-void TValueDelegate::keepRefusal(const std::function<void()>& write) const
+void TValueDelegate::writeToModel(const std::function<void()>& write) const
 {
     try {
         write();
@@ -90,7 +90,7 @@ void TValueDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, co
 {
     // A refusal must not leave through the view: it would skip the view's own
     // bookkeeping of the commit. It is told once the commit is over.
-    keepRefusal([&] {
+    writeToModel([&] {
         int row = -1;
         const dataset::Field* f = fieldAt(index, &row);
         auto* e = qobject_cast<QLineEdit*>(editor);

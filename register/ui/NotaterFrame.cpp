@@ -6,6 +6,7 @@
 #include "ExceptProcessor.h"
 #include "MainWindow.h"
 #include "NotatDialog.h"
+#include "PageSupport.h"
 #include "RegisterCommands.h"
 #include "ReportsFacade.h"
 #include "Services.h"
@@ -185,6 +186,19 @@ void TframeNotater::initFrame()
     if (hasRow(n)) grNotater->setCurrentIndex(grNotater->model()->index(n->recNo() - 1, 0));
 }
 
+bool TframeNotater::validateFrame()
+{
+    ClientDataSet* n = host()->dtm()->cdNotater();
+    try {
+        if (!n->active()) return true;
+        if (n->state() == dataset::DataSetState::Edit || n->state() == dataset::DataSetState::Insert) n->post();
+        return host()->dtm()->updateDataset(n);
+    } catch (...) {
+        showSaveError();
+        return false;
+    }
+}
+
 void TframeNotater::updateNoteCommands()
 {
     TfrmMain* h = host();
@@ -260,7 +274,7 @@ bool TframeNotater::runCommand(const QString& actionName)
         editNotat();
     } else if (actionName == QLatin1String("acViewNotatImage")) {
         if (hasRow(n) && n->fieldByName(QStringLiteral("fotoExists")).asInteger() == 1)
-            ReportsFacade()->PrintNotatImage(n->fieldByName(QStringLiteral("id")).asString());
+            TNotatCreator::showAttachment(*host()->dtm());
     } else if (actionName == QLatin1String("acPrint")) {
         ReportsFacade()->PrintNotater(host()->CurrentKardexIdWithSmartAbort());
     } else if (actionName == QLatin1String("acCopyClipboard")) {

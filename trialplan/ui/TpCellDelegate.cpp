@@ -95,13 +95,13 @@ void TpCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) co
 void TpCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
     if (auto* cb = qobject_cast<QComboBox*>(editor)) {
-        keepRefusal([&] {
+        writeToModel([&] {
             const QVariant key = cb->currentIndex() < 0 ? QVariant() : cb->currentData();
             if (key == index.data(Qt::EditRole)) return; // a stored value is not rewritten by looking at it
             model->setData(index, key, Qt::EditRole);
         });
     } else if (auto* de = qobject_cast<QDateEdit*>(editor)) {
-        keepRefusal([&] {
+        writeToModel([&] {
             const bool empty =
                 de->date() == kNoDate || (de->property("tpWasEmpty").toBool() && !de->property("tpTouched").toBool());
             model->setData(index, empty ? QVariant() : QVariant(de->date()), Qt::EditRole);

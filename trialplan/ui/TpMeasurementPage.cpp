@@ -61,7 +61,7 @@ public:
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
-        keepRefusal([&] { model->setData(index, static_cast<QComboBox*>(editor)->currentData(), Qt::EditRole); });
+        writeToModel([&] { model->setData(index, static_cast<QComboBox*>(editor)->currentData(), Qt::EditRole); });
     }
     QString text(const QString& niveau) const
     {

@@ -52,9 +52,13 @@ QWidget* TValueDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
                                       const QModelIndex& index) const
 {
     const dataset::Field* f = fieldOf(index);
-    if (!f || f->dataType() == remote::FieldType::Boolean || f->dataType() == remote::FieldType::Blob)
-        return QStyledItemDelegate::createEditor(parent, option, index);
+    if (!f || f->dataType() == remote::FieldType::Boolean || f->dataType() == remote::FieldType::Blob) {
+        QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
+        if (w) w->setProperty(kEditorMark, true);
+        return w;
+    }
     auto* e = new QLineEdit(parent);
+    e->setProperty(kEditorMark, true);
     e->setFrame(false);
     if ((f->dataType() == remote::FieldType::String) && f->size() > 0) e->setMaxLength(f->size());
     return e;
@@ -62,6 +66,8 @@ QWidget* TValueDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
 
 void TValueDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
+    // A timed save's commit leaves the text as the person typed it.
+    if (m_committing && editCommitIsQuiet()) return;
     QModelIndex source;
     const dataset::Field* f = fieldOf(index, &source);
     auto* e = qobject_cast<QLineEdit*>(editor);
@@ -112,7 +118,8 @@ bool TValueDelegate::tryCommit(QWidget* editor)
     }
     m_refusal = nullptr;
     if (!e) return true;
-    if (!tellRefusal(e)) std::rethrow_exception(e);
+    // A timed save's commit tells nothing: the value waits in the editor.
+    if (!editCommitIsQuiet() && !tellRefusal(e)) std::rethrow_exception(e);
     noteEditRefused();
     return false;
 }
@@ -121,7 +128,7 @@ bool TValueDelegate::commitEditor(QWidget* editor)
 {
     QPointer<QWidget> guard(editor);
     if (tryCommit(editor)) return true;
-    if (guard) guard->setFocus();
+    if (guard && !editCommitIsQuiet()) guard->setFocus();
     return false;
 }
 

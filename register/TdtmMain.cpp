@@ -480,13 +480,10 @@ void TdtmMain::setHostaarLock()
     m_hostaarLock = a && b ? year < firstYear : m_hostaar < first;
     m_serverReadOnly = a && m_con->call(QStringLiteral("getReadOnlyState"), {m_hostaar.trimmed()}).toBool();
     const bool ro = getReadOnlyState();
-    for (ClientDataSet* ds : std::as_const(m_components)) {
-        if (ds->objectName().contains(QStringLiteral("Norm"))) continue;
-        // Lists the server only reads stay read only.
-        const bool designedReadOnly = ds == m_cdLedfraParcmaal || ds == m_cdLedfraLedmaal || ds == m_cdHlpUrls ||
-                                      ds == m_cdForsoegTilTerminalAlleAar;
-        ds->setReadOnly(ro || designedReadOnly);
-    }
+    // Every dataset but the norm copies follows the state, those made read only as well: the
+    // server decides what is written, so an open year takes the flag off them too.
+    for (ClientDataSet* ds : std::as_const(m_components))
+        if (!ds->objectName().contains(QStringLiteral("Norm"))) ds->setReadOnly(ro);
 }
 
 void TdtmMain::onEditStarts()
@@ -748,6 +745,9 @@ void TdtmMain::wireEvents()
         m_tmWaitAktivitet->stop();
         m_tmWaitAktivitet->start();
     };
+    // The server's stage dates hold until the activities are read again (the earliness may have changed).
+    connect(m_cdAktivitet, &ClientDataSet::aboutToReset, this, [this] { m_stadiumDatoer.clear(); });
+    m_cdAktivitet->afterClose = [this](ClientDataSet&) { m_stadiumDatoer.clear(); };
 
     // Temporary keys restart at each open.
     for (ClientDataSet* ds : {m_cdForsvrt, m_cdFsGrupper, m_cdNotater, m_cdMarkbeh, m_cdOrg_st1, m_cdOrg_stof})
@@ -990,11 +990,24 @@ void TdtmMain::calcFb(ClientDataSet& d)
 
 void TdtmMain::calcAktivitet(ClientDataSet& d)
 {
-    // The planned date moved by the weeks, worked out here rather than by a server call per row.
+    // The server dates a planned stage from the crop's development curve and earliness; a planned date is
+    // passed as its day number. Each answer is kept until the activities are read again.
     const Field& plan = d.fieldByName(QStringLiteral("PlanDato"));
-    const QDate planDate = plan.isNull() ? QDate() : plan.asDateTime().addSecs(12 * 3600).date();
-    const QDate date = stadiumDato(planDate, d.fieldByName(QStringLiteral("UgeFlyt")).asInteger());
-    if (date.isValid()) {
+    const int planDay = plan.isNull() ? 0 : oleDayFromDate(plan.asDateTime().addSecs(12 * 3600).date());
+    const int kardexId = d.fieldByName(QStringLiteral("kardex_id")).asInteger();
+    const QString stage = str(d, "PlanStadium");
+    const int weeks = d.fieldByName(QStringLiteral("UgeFlyt")).asInteger();
+    const QString key = QStringLiteral("%1|%2|%3|%4").arg(kardexId).arg(stage).arg(planDay).arg(weeks);
+    auto known = m_stadiumDatoer.constFind(key);
+    if (known == m_stadiumDatoer.constEnd()) {
+        ensureConnected();
+        QVariantList args{kardexId, stage, planDay, weeks, 0.0};
+        m_con->invoke(QStringLiteral("getStadiumDato"), args);
+        known = m_stadiumDatoer.insert(key, args.value(4).toDouble());
+    }
+    const double day = *known;
+    if (day > 1000) {
+        const QDate date = dateFromOleDay(day);
         d.fieldByName(QStringLiteral("Stadium1DatoCal")).setValue(QDateTime(date, QTime(0, 0)));
         // The ISO week with its own year: 2024-12-30 is week 1 of 2025.
         int isoYear = 0;

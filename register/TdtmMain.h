@@ -318,6 +318,7 @@ private:
     QTimer* m_tmWaitParcmaal = nullptr;
     QTimer* m_tmWaitLedmaal = nullptr;
     QTimer* m_tmWaitAktivitet = nullptr;
+    QHash<QString, double> m_stadiumDatoer; // getStadiumDato's answers by trial, stage, day and weeks
     ClientDataSet* m_grundBehGroups = nullptr;
 
     int m_tvknr = 0;

@@ -27,18 +27,8 @@ const QString kRdmServer = kit::moduleName(kit::Module::Register);
 const QString kRdmNormer = kit::moduleName(kit::Module::Norms);
 const QString kRdmTrialPlan = kit::moduleName(kit::Module::TrialPlan);
 
-QString setting(CallContext& ctx, const QString& name)
-{
-    return scalar(ctx, QStringLiteral("SELECT value FROM server_settings WHERE name = :name"),
-                  {{QStringLiteral("name"), name}})
-        .toString();
-}
-
-void method(Registry& r, const QString& module, const QString& name, std::function<QVariant(MethodCall&)> call,
-            int minArgs = 0, int maxArgs = 0, bool beforeLogin = false)
-{
-    addMethod(r, module, name, std::move(call), minArgs, maxArgs, beforeLogin);
-}
+// Methods of the common server object.
+constexpr kit::MethodsOf method{kit::Module::Common};
 
 // A login value: callable as a method and readable as a property.
 void loginValue(Registry& r, const QString& module, const QString& name,
@@ -148,18 +138,21 @@ QVariant login(MethodCall& c)
 
 void registerMethods(Registry& r)
 {
-    method(r, kCommon, QStringLiteral("Login"), login, 2, 5, true);
+    method(r, QStringLiteral("Login"), login, 2, 5, true);
     for (const QString& name :
          {QStringLiteral("programVersion"), QStringLiteral("downloadLink"), QStringLiteral("systemStatus")}) {
         method(
-            r, kCommon, name, [name](MethodCall& c) { return QVariant(setting(c.ctx, name)); }, 0, 0, true);
+            r, name, [name](MethodCall& c) { return QVariant(kit::setting(c.ctx, name)); }, 0, 0, true);
     }
-    method(r, kCommon, QStringLiteral("keepConnection"), [](MethodCall& c) {
-        const QVariant forced = c.ctx.server.forcedKeepAlive;
-        return forced.isValid() ? forced : QVariant(1);
-    });
     method(
-        r, kCommon, QStringLiteral("logDbConnect"),
+        r, QStringLiteral("keepConnection"),
+        [](MethodCall& c) {
+            const QVariant forced = c.ctx.server.forcedKeepAlive;
+            return forced.isValid() ? forced : QVariant(1);
+        },
+        0, 0);
+    method(
+        r, QStringLiteral("logDbConnect"),
         [](MethodCall& c) {
             QSqlQuery q(c.ctx.db);
             q.prepare(QStringLiteral("INSERT INTO db_connect_log (at, user_id, module_name) VALUES (?, ?, ?)"));
@@ -195,18 +188,25 @@ void registerMethods(Registry& r)
     };
     r.addMethod(lang);
 
-    method(r, kCommon, QStringLiteral("countryDefaultLanguageId"), [](MethodCall& c) {
-        return QVariant(
-            scalar(c.ctx, QStringLiteral("SELECT default_languageid FROM countries WHERE countryid = :ses_countryId"))
-                .toString());
-    });
-    method(r, kCommon, QStringLiteral("MaxNormRettet"), [](MethodCall& c) {
-        return Database::fromSql(scalar(c.ctx, QStringLiteral("SELECT rettet FROM norm_rettet_view")),
-                                 FieldType::DateTime);
-    });
+    method(
+        r, QStringLiteral("countryDefaultLanguageId"),
+        [](MethodCall& c) {
+            return QVariant(
+                scalar(c.ctx,
+                       QStringLiteral("SELECT default_languageid FROM countries WHERE countryid = :ses_countryId"))
+                    .toString());
+        },
+        0, 0);
+    method(
+        r, QStringLiteral("MaxNormRettet"),
+        [](MethodCall& c) {
+            return Database::fromSql(scalar(c.ctx, QStringLiteral("SELECT rettet FROM norm_rettet_view")),
+                                     FieldType::DateTime);
+        },
+        0, 0);
     // Whether the crop has a feed code in the user's country (the session's, whatever the client names).
     method(
-        r, kCommon, QStringLiteral("IsAfgroedeNorm01FeedCodeDefined"),
+        r, QStringLiteral("IsAfgroedeNorm01FeedCodeDefined"),
         [](MethodCall& c) {
             const QVariant n =
                 scalar(c.ctx,
@@ -236,26 +236,8 @@ void registerMethods(Registry& r)
     childIdentityValue(r, kRdmNormer, QStringLiteral("userrole"), role);
 }
 
-StatementEntry procedure(const QString& name, const QStringList& params, const QString& sql,
-                         QList<FieldDesc> fields = {})
-{
-    StatementEntry e;
-    e.kind = StatementEntry::Kind::Procedure;
-    e.text = name;
-    e.procParams = params;
-    e.sql = sql;
-    e.fields = std::move(fields);
-    return e;
-}
-
-StatementEntry statement(const QString& text, const QString& sql, QList<FieldDesc> fields = {})
-{
-    StatementEntry e;
-    e.text = text;
-    e.sql = sql;
-    e.fields = std::move(fields);
-    return e;
-}
+using kit::procedure;
+using kit::statement;
 
 void registerStatements(Registry& r)
 {

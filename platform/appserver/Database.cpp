@@ -2,6 +2,7 @@
 
 #include "Catalogue.h"
 #include "RemoteErrors.h"
+#include "StageDates.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -229,6 +230,8 @@ bool Database::open(const QString& path, QString* error)
             return false;
         }
     }
+    // The server's own SQL functions, for the statements of every module.
+    registerStageDateFunction(sqliteHandle(d));
     return migrate(error);
 }
 

@@ -7,50 +7,30 @@
 // values: the client asks for the language it shows, which the language switch
 // changes. Nothing here decides what a user may see or change.
 
+#include "ModuleKit.h"
 #include "Modules.h"
 
 namespace fennaro::appserver {
-namespace {
 
-StatementEntry text(const QString& clientText, const QString& sql, QList<FieldDesc> fields)
-{
-    StatementEntry e;
-    e.text = clientText;
-    e.sql = sql;
-    e.fields = std::move(fields);
-    return e;
-}
-
-StatementEntry procedure(const QString& name, const QStringList& params, const QString& sql, QList<FieldDesc> fields)
-{
-    StatementEntry e;
-    e.kind = StatementEntry::Kind::Procedure;
-    e.text = name;
-    e.procParams = params;
-    e.sql = sql;
-    e.fields = std::move(fields);
-    return e;
-}
-
-} // namespace
+using kit::procedure;
 
 void registerLookupsModule(Registry& r)
 {
-    r.addStatement(
-        text(QStringLiteral("SELECT ForsoegsTypeId, ForsoegsTypeDisplayText FROM ForsoegsTypeLookup_View where "
-                            "Language_Id = :LanguageId and Country_Id = :CountryId"),
-             QStringLiteral("SELECT ForsoegsTypeId, ForsoegsTypeDisplayText FROM ForsoegsTypeLookup_View "
-                            "WHERE Language_Id = :LanguageId AND Country_Id = :CountryId ORDER BY ForsoegsTypeId"),
-             {field(QStringLiteral("ForsoegsTypeId"), FieldType::Integer),
-              field(QStringLiteral("ForsoegsTypeDisplayText"), FieldType::String, 100)}));
+    r.addStatement(kit::statement(
+        QStringLiteral("SELECT ForsoegsTypeId, ForsoegsTypeDisplayText FROM ForsoegsTypeLookup_View where "
+                       "Language_Id = :LanguageId and Country_Id = :CountryId"),
+        QStringLiteral("SELECT ForsoegsTypeId, ForsoegsTypeDisplayText FROM ForsoegsTypeLookup_View "
+                       "WHERE Language_Id = :LanguageId AND Country_Id = :CountryId ORDER BY ForsoegsTypeId"),
+        {field(QStringLiteral("ForsoegsTypeId"), FieldType::Integer),
+         field(QStringLiteral("ForsoegsTypeDisplayText"), FieldType::String, 100)}));
 
-    r.addStatement(
-        text(QStringLiteral("SELECT BeregnTypeId, BeregnTypeDisplayText FROM norm38_BeregnTypeLookup_View where "
-                            "Language_Id = :LanguageId and Country_Id = :CountryId"),
-             QStringLiteral("SELECT BeregnTypeId, BeregnTypeDisplayText FROM norm38_BeregnTypeLookup_View "
-                            "WHERE Language_Id = :LanguageId AND Country_Id = :CountryId ORDER BY BeregnTypeId"),
-             {field(QStringLiteral("BeregnTypeId"), FieldType::Integer),
-              field(QStringLiteral("BeregnTypeDisplayText"), FieldType::String, 100)}));
+    r.addStatement(kit::statement(
+        QStringLiteral("SELECT BeregnTypeId, BeregnTypeDisplayText FROM norm38_BeregnTypeLookup_View where "
+                       "Language_Id = :LanguageId and Country_Id = :CountryId"),
+        QStringLiteral("SELECT BeregnTypeId, BeregnTypeDisplayText FROM norm38_BeregnTypeLookup_View "
+                       "WHERE Language_Id = :LanguageId AND Country_Id = :CountryId ORDER BY BeregnTypeId"),
+        {field(QStringLiteral("BeregnTypeId"), FieldType::Integer),
+         field(QStringLiteral("BeregnTypeDisplayText"), FieldType::String, 100)}));
 
     // Crops that have a feed code in the country; a crop without a text in the
     // language shows its Danish text, or its code.
@@ -67,7 +47,7 @@ void registerLookupsModule(Registry& r)
 
     // The client's empty search column is a literal; the catalogue marks it as a
     // value, and the server's own SQL answers the empty text.
-    r.addStatement(text(
+    r.addStatement(kit::statement(
         QStringLiteral("SELECT OmraadeId, DisplayText, :SearchText as SearchFieldName, UnSelectable FROM "
                        "Omraade_Lookup_View where Country_Id = :Country_Id order by DisplayText, OmraadeId"),
         QStringLiteral("SELECT OmraadeId, DisplayText, '' AS SearchFieldName, UnSelectable FROM Omraade_Lookup_View "
@@ -88,7 +68,7 @@ void registerLookupsModule(Registry& r)
                   {field(QStringLiteral("konsnr"), FieldType::String, 10),
                    field(QStringLiteral("DisplayText"), FieldType::String, 100)}));
 
-    r.addStatement(text(
+    r.addStatement(kit::statement(
         QStringLiteral("SELECT LSNNR, GroupDisplayText, :SearchText as SearchFieldName FROM "
                        "Norm_LsnNrMidlerGroup_Lookup_View where Language_Id = :LanguageId order by LSNNR"),
         QStringLiteral("SELECT LSNNR, GroupDisplayText, '' AS SearchFieldName FROM Norm_LsnNrMidlerGroup_Lookup_View "

@@ -1,21 +1,9 @@
 // Trial positions for the maps: the overview map's positions of every trial of
 // the programme for this or last year, and the centre of the user's country.
+#include "ModuleKit.h"
 #include "Modules.h"
 
 namespace fennaro::appserver {
-
-namespace {
-
-StatementEntry textStatement(const QString& text, const QString& sql, QList<FieldDesc> fields)
-{
-    StatementEntry e;
-    e.text = text;
-    e.sql = sql;
-    e.fields = std::move(fields);
-    return e;
-}
-
-} // namespace
 
 void registerMapsModule(Registry& r)
 {
@@ -29,25 +17,25 @@ void registerMapsModule(Registry& r)
     // nothing of their content.
     const QString positions =
         QStringLiteral("SELECT kardex_id, UTMZONE, EASTING, NORTHING, tvk_nr, MapMarkerColor FROM KardexCoord_View ");
-    r.addStatement(textStatement(QStringLiteral("SELECT kardex_id, [UTMZONE], [EASTING], [NORTHING], [tvk_nr], "
-                                                "MapMarkerColor FROM KardexCoord_View where IndevaerendeAar = "
-                                                ":indevaerende and ForrigeAar = :forrige"),
-                                 positions + QStringLiteral("WHERE IndevaerendeAar = :indevaerende AND ForrigeAar = "
-                                                            ":forrige ORDER BY kardex_id"),
-                                 positionFields));
-    r.addStatement(textStatement(QStringLiteral("SELECT kardex_id, [UTMZONE], [EASTING], [NORTHING], [tvk_nr], "
-                                                "MapMarkerColor FROM KardexCoord_View where ForrigeAar = "
-                                                ":forrige and IndevaerendeAar = :indevaerende"),
-                                 positions + QStringLiteral("WHERE ForrigeAar = :forrige AND IndevaerendeAar = "
-                                                            ":indevaerende ORDER BY kardex_id"),
-                                 positionFields));
+    r.addStatement(kit::statement(QStringLiteral("SELECT kardex_id, [UTMZONE], [EASTING], [NORTHING], [tvk_nr], "
+                                                 "MapMarkerColor FROM KardexCoord_View where IndevaerendeAar = "
+                                                 ":indevaerende and ForrigeAar = :forrige"),
+                                  positions + QStringLiteral("WHERE IndevaerendeAar = :indevaerende AND ForrigeAar = "
+                                                             ":forrige ORDER BY kardex_id"),
+                                  positionFields));
+    r.addStatement(kit::statement(QStringLiteral("SELECT kardex_id, [UTMZONE], [EASTING], [NORTHING], [tvk_nr], "
+                                                 "MapMarkerColor FROM KardexCoord_View where ForrigeAar = "
+                                                 ":forrige and IndevaerendeAar = :indevaerende"),
+                                  positions + QStringLiteral("WHERE ForrigeAar = :forrige AND IndevaerendeAar = "
+                                                             ":indevaerende ORDER BY kardex_id"),
+                                  positionFields));
 
     const FieldDesc result = field(QStringLiteral("Result"), FieldType::Float);
-    r.addStatement(textStatement(
+    r.addStatement(kit::statement(
         QStringLiteral("SELECT dbo.GetCountryCenterLatitude(:countryId)"),
         QStringLiteral("SELECT (SELECT latitude FROM country_centres WHERE country_id = :countryId) AS Result"),
         {result}));
-    r.addStatement(textStatement(
+    r.addStatement(kit::statement(
         QStringLiteral("SELECT dbo.GetCountryCenterLongitude(:countryId)"),
         QStringLiteral("SELECT (SELECT longitude FROM country_centres WHERE country_id = :countryId) AS Result"),
         {result}));

@@ -1,5 +1,10 @@
 #include "ModuleKit.h"
 
+#include "Database.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+
 namespace fennaro::appserver::kit {
 
 QString moduleName(Module module)
@@ -83,10 +88,48 @@ QList<FieldDesc> fieldsOf(const QString& list)
     return out;
 }
 
-void MethodsOf::operator()(Registry& r, const QString& name, std::function<QVariant(MethodCall&)> call, int minArgs,
-                           int maxArgs) const
+QString selectList(const QList<TableColumn>& cols, const QString& alias)
 {
-    addMethod(r, moduleName(module), name, std::move(call), minArgs, maxArgs);
+    QStringList names;
+    for (const TableColumn& c : cols)
+        names.append(alias + u'.' + c.dbColumn());
+    return names.join(QStringLiteral(", "));
+}
+
+StatementEntry procedure(const QString& name, const QStringList& params, const QString& sql, QList<FieldDesc> fields)
+{
+    StatementEntry e;
+    e.kind = StatementEntry::Kind::Procedure;
+    e.text = name;
+    e.procParams = params;
+    e.sql = sql;
+    e.fields = std::move(fields);
+    return e;
+}
+
+StatementEntry procedure(const QString& name, const QStringList& params, const QString& sql, const QString& fields)
+{
+    return procedure(name, params, sql, fieldsOf(fields));
+}
+
+StatementEntry statement(const QString& text, const QString& sql, QList<FieldDesc> fields)
+{
+    StatementEntry e;
+    e.text = text;
+    e.sql = sql;
+    e.fields = std::move(fields);
+    return e;
+}
+
+StatementEntry statement(const QString& text, const QString& sql, const QString& fields)
+{
+    return statement(text, sql, fieldsOf(fields));
+}
+
+void MethodsOf::operator()(Registry& r, const QString& name, std::function<QVariant(MethodCall&)> call, int minArgs,
+                           int maxArgs, bool beforeLogin) const
+{
+    addMethod(r, moduleName(module), name, std::move(call), minArgs, maxArgs, beforeLogin);
 }
 
 void setArg(MethodCall& c, int i, const QVariant& v)
@@ -94,6 +137,34 @@ void setArg(MethodCall& c, int i, const QVariant& v)
     while (c.args.size() <= i)
         c.args.append(QVariant());
     c.args[i] = v;
+}
+
+QList<qint64> ids(CallContext& ctx, const QString& sql, const BoundValues& values)
+{
+    QSqlQuery q = Database::run(ctx.db, sql, values, &ctx.session);
+    QList<qint64> out;
+    while (q.next())
+        out.append(q.value(0).toLongLong());
+    return out;
+}
+
+QString setting(CallContext& ctx, const QString& name)
+{
+    return scalar(ctx, QStringLiteral("SELECT value FROM server_settings WHERE name = :name"),
+                  {{QStringLiteral("name"), name}})
+        .toString();
+}
+
+int intSetting(CallContext& ctx, const QString& name, int fallback)
+{
+    bool ok = false;
+    const int i = setting(ctx, name).toInt(&ok);
+    return ok ? i : fallback;
+}
+
+QString now()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
 }
 
 QString staleMessage()

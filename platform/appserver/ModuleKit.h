@@ -1,8 +1,9 @@
 #pragma once
 // What every server module is built of, written once: the names of the remote
 // modules the client addresses, table columns in the short notation, method
-// registration under a module's name, by-reference arguments, the answer to a
-// stale row, and a trial's writable method run in one transaction.
+// registration under a module's name, by-reference arguments, statements, the
+// answer to a stale row, the server's settings and clock, and a trial's writable
+// method run in one transaction.
 
 #include "AccessPolicy.h"
 #include "Registry.h"
@@ -29,15 +30,39 @@ QList<TableColumn> columns(const QString& list);
 // The same columns as plain field descriptions (a statement's declared result fields).
 QList<FieldDesc> fieldsOf(const QString& list);
 
-// Registers a method of one module: `method(r, name, call, minArgs, maxArgs)`.
+// A stored procedure the client calls by name and parameters, answered by the server's sql
+// (or by a handler the caller sets); fields are the declared result fields.
+StatementEntry procedure(const QString& name, const QStringList& params, const QString& sql = QString(),
+                         QList<FieldDesc> fields = {});
+StatementEntry procedure(const QString& name, const QStringList& params, const QString& sql, const QString& fields);
+// A statement the client sends as text, answered by the server's own sql.
+StatementEntry statement(const QString& text, const QString& sql, QList<FieldDesc> fields = {});
+StatementEntry statement(const QString& text, const QString& sql, const QString& fields);
+
+// The select list of those columns read from a table under alias ("t.a, t.b, ...").
+QString selectList(const QList<TableColumn>& cols, const QString& alias);
+
+// Registers a method of one module: `method(r, name, call, minArgs, maxArgs)`; maxArgs -1 takes
+// any number; a beforeLogin method answers before the session has logged in.
 struct MethodsOf {
     Module module;
     void operator()(Registry& r, const QString& name, std::function<QVariant(MethodCall&)> call, int minArgs = 0,
-                    int maxArgs = -1) const;
+                    int maxArgs = -1, bool beforeLogin = false) const;
 };
 
 // Sends a value back in the call's argument i (by reference), adding arguments up to it.
 void setArg(MethodCall& c, int i, const QVariant& v);
+
+// The ids the server's query lists in its first column, all read before the caller writes.
+QList<qint64> ids(CallContext& ctx, const QString& sql, const BoundValues& values = {});
+
+// A server setting (server_settings) as text; empty when it is not set.
+QString setting(CallContext& ctx, const QString& name);
+// A whole-number setting; fallback when it is not set or not a number.
+int intSetting(CallContext& ctx, const QString& name, int fallback);
+
+// The server's clock as stored in change stamps (local time, milliseconds).
+QString now();
 
 // A row that is gone or was changed by another user since it was read (reconcile code 1).
 constexpr int kStaleCode = 1;

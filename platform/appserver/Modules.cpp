@@ -14,6 +14,8 @@ void registerModules(Registry& registry, const ServerOptions& options)
     registerDesignExchangeModule(registry);
     registerLookupsModule(registry);
     registerTrialPlanModule(registry);
+    registerTrialPlanOperationsModule(registry);
+    registerTrialPlanTreatmentsModule(registry);
     registerTrialPlanTextsModule(registry);
     registerTrialPlanMeasurementsModule(registry);
     registerMapsModule(registry);

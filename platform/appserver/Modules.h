@@ -21,6 +21,8 @@ void registerTestHooksModule(Registry& registry);
 void registerLookupsModule(Registry& registry);
 void registerStartModule(Registry& registry);
 void registerTrialPlanModule(Registry& registry);
+void registerTrialPlanOperationsModule(Registry& registry);
+void registerTrialPlanTreatmentsModule(Registry& registry);
 void registerTrialPlanTextsModule(Registry& registry);
 void registerMapsModule(Registry& registry);
 void registerReportsModule(Registry& registry);
@@ -29,8 +31,6 @@ void registerTerminalsTestHooks(Registry& registry);
 void registerNormModule(Registry& registry);
 // The unit of a trial plan the session may see by the plan module's rule; 0 when there is none.
 int trialPlanVisibleUnit(CallContext& ctx, qint64 planId);
-// Provider columns in the plan module's short form ("name T[size] [ro]; ...").
-QList<TableColumn> trialPlanColumns(const QString& list);
 void registerTrialPlanMeasurementsModule(Registry& registry);
 // Norm texts in the session's language (the register's and the plan's norm statements): the join
 // of the translations for a norm and code, and the text column it gives (Danish where none).

@@ -142,10 +142,7 @@ FieldDesc fd(const QString& name, FieldType type, int flags = remote::FlagInUpda
 constexpr int kReadOnly = remote::FlagReadOnly;
 constexpr int kAutoKey = remote::FlagKey | remote::FlagInWhere | remote::FlagAutoKey;
 
-QString now()
-{
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-}
+using kit::now;
 
 QSqlQuery run(CallContext& ctx, const QString& sql, const BoundValues& values = {})
 {

@@ -13,12 +13,14 @@
 #include "ModuleKit.h"
 #include "Modules.h"
 #include "RemoteErrors.h"
+#include "StageDates.h"
 #include "StoredValues.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <cmath>
 
 namespace fennaro::appserver {
 namespace {
@@ -44,13 +46,7 @@ bool maySeeUnit(const SessionInfo& s, int tvk)
 using kit::columns;
 using kit::fieldsOf;
 
-QString selectList(const QString& list, const QString& alias)
-{
-    QStringList names;
-    for (const TableColumn& c : columns(list))
-        names.append(alias + u'.' + c.field.name);
-    return names.join(QStringLiteral(", "));
-}
+using kit::selectList;
 
 // A table provider of the register: the rows of `table` that `where` picks within the scope, writable
 // unless readOnly. A scoped custom select puts "{scope}" where its rows (alias t) are limited.
@@ -85,7 +81,7 @@ void tableProvider(Registry& r, const QString& provider, const QString& table, c
     spec.selectSql =
         customSelect.isEmpty()
             ? QStringLiteral("SELECT %1 FROM %2 t WHERE %3%4")
-                  .arg(selectList(cols, QStringLiteral("t")), table, conditions.join(QStringLiteral(" AND ")),
+                  .arg(selectList(columns(cols), QStringLiteral("t")), table, conditions.join(QStringLiteral(" AND ")),
                        orderBy.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + orderBy)
             : customSelect;
     r.addTable(spec);
@@ -164,7 +160,7 @@ void registerProviders(Registry& r)
                                  "%1 FROM kardex t WHERE ((%2 <> -1 AND t.Tvk_Nr = %2) OR (%2 = -1 AND "
                                  "t.PLANNR = :plannr)) AND t.HOSTAAR = :phostaar AND {scope} "
                                  "ORDER BY t.egetnr, t.id")
-                      .arg(selectList(kKardexCols.section(u';', 5), QStringLiteral("t")), unit),
+                      .arg(selectList(columns(kKardexCols.section(u';', 5)), QStringLiteral("t")), unit),
                   false);
     tableProvider(r, QStringLiteral("prvForsVrt"), QStringLiteral("forsvrt"),
                   QStringLiteral("id A; tvk_nr I; NAVN S35; ADR1 S35; ADR2 S35; POSTNR S10; TLFNR S11; mobiltlf S11; "
@@ -254,15 +250,16 @@ void registerProviders(Registry& r)
                                  "PlanStadium S5; PlanDato D; Type S1 ro; Tekst S100; UgeFlyt I; Stadium1Dato D ro; "
                                  "ugenr I ro; aar I ro"),
                   byTrial, trial, false, QStringLiteral("t.id"),
-                  // Week and year as the week list has them: the ISO week of the planned date moved by the
-                  // weeks, with its ISO week-year (the Thursday of the week decides).
+                  // Date, week and year as the week list has them: the ISO week of the activity's date with
+                  // its ISO week-year (the Thursday of the week decides).
                   QStringLiteral("SELECT t.id, t.kardex_id, t.Maaltid, t.MtBet, t.Status, t.Stadium1, t.Dato1, "
-                                 "t.PlanStadium, t.PlanDato, t.Type, t.Tekst, t.UgeFlyt, t.Stadium1Dato, "
+                                 "t.PlanStadium, t.PlanDato, t.Type, t.Tekst, t.UgeFlyt, w.d AS Stadium1Dato, "
                                  "(CAST(strftime('%j', w.thu) AS INTEGER) - 1) / 7 + 1 AS ugenr, "
-                                 "CAST(strftime('%Y', w.thu) AS INTEGER) AS aar FROM aktivitet t JOIN (SELECT id, "
-                                 "date(coalesce(PlanDato, Dato1), (7 * coalesce(UgeFlyt, 0)) || ' days', "
-                                 "'-3 days', 'weekday 4') AS thu FROM aktivitet) w ON w.id = t.id "
-                                 "WHERE t.kardex_id = :pkardexid AND {scope} ORDER BY t.id"));
+                                 "CAST(strftime('%Y', w.thu) AS INTEGER) AS aar FROM aktivitet t JOIN (SELECT a.id, "
+                                 "d, date(d, '-3 days', 'weekday 4') AS thu FROM (SELECT a.id, %1 AS d FROM aktivitet "
+                                 "a WHERE a.kardex_id = :pkardexid) a) w ON w.id = t.id "
+                                 "WHERE t.kardex_id = :pkardexid AND {scope} ORDER BY t.id")
+                      .arg(aktivitetDatoSql(QStringLiteral("a"))));
     tableProvider(r, QStringLiteral("prvMaalparmAktivitet"), QStringLiteral("maalparm"),
                   QStringLiteral("lsnnr S6 ro; maaltid_id I ro; DATO D; STADIUM S5; MP_OK S3; UDFOERT S3; id A"),
                   QString(), trial, false, QString(),
@@ -331,25 +328,8 @@ void registerProviders(Registry& r)
 
 // --- norm procedures and statements -------------------------------------------------
 
-StatementEntry procedure(const QString& name, const QStringList& params, const QString& sql, const QString& fields)
-{
-    StatementEntry e;
-    e.kind = StatementEntry::Kind::Procedure;
-    e.text = name;
-    e.procParams = params;
-    e.sql = sql;
-    e.fields = fieldsOf(fields);
-    return e;
-}
-
-StatementEntry statement(const QString& text, const QString& sql, const QString& fields)
-{
-    StatementEntry e;
-    e.text = text;
-    e.sql = sql;
-    e.fields = fieldsOf(fields);
-    return e;
-}
+using kit::procedure;
+using kit::statement;
 
 // A statement naming a trial (":kardexId"): a trial out of the session's sight is refused.
 StatementEntry trialStatement(const QString& text, const QString& sql, const QString& fields)
@@ -457,11 +437,6 @@ void registerNormProcedures(Registry& r)
         QStringLiteral("lsnnr S6; lsnbet S60; startaar I; slutaar I; lsnnavn S50; ENHED S5; norm S2; grp I")));
 }
 
-ResultSet noRows()
-{
-    return ResultSet();
-}
-
 void registerStatements(Registry& r)
 {
     // Host years of a unit; a unit the session may not see gives none.
@@ -469,7 +444,7 @@ void registerStatements(Registry& r)
                                      QStringLiteral("hostaar S4"));
     years.handler = [](StatementCall& c) {
         const int tvk = c.values.value(QStringLiteral("tvk_nr")).toInt();
-        if (!maySeeUnit(c.ctx.session, tvk)) return noRows();
+        if (!maySeeUnit(c.ctx.session, tvk)) return ResultSet();
         return Database::select(c.ctx.db,
                                 QStringLiteral("SELECT DISTINCT HOSTAAR AS hostaar FROM kardex WHERE Tvk_Nr = :tvk "
                                                "ORDER BY HOSTAAR"),
@@ -549,7 +524,7 @@ void registerStatements(Registry& r)
             throw;
         }
         if (!db.commit()) throw DatabaseError(db.lastError().text());
-        return noRows();
+        return ResultSet();
     };
     r.addStatement(del);
 
@@ -568,7 +543,7 @@ void registerStatements(Registry& r)
             throw DatabaseError(QStringLiteral("Trial unit %1 does not exist").arg(target));
         exec(c.ctx, QStringLiteral("UPDATE kardex SET Tvk_Nr = :t WHERE id = :id"),
              {{QStringLiteral("t"), target}, {QStringLiteral("id"), id}});
-        return noRows();
+        return ResultSet();
     };
     r.addStatement(move);
 
@@ -578,7 +553,7 @@ void registerStatements(Registry& r)
         const qint64 id = c.values.value(QStringLiteral("kardexid")).toLongLong();
         AccessPolicy::requireWritableTrial(c.ctx, id);
         exec(c.ctx, QStringLiteral("UPDATE kardex SET DES_GODK = 'Nej' WHERE id = :id"), {{QStringLiteral("id"), id}});
-        return noRows();
+        return ResultSet();
     };
     r.addStatement(undo);
 }
@@ -607,9 +582,7 @@ void registerMethods(Registry& r)
             if (!AccessPolicy::trial(c.ctx, id).found) return QVariant();
             AccessPolicy::requireWritableTrial(c.ctx, id);
             exec(c.ctx, QStringLiteral("UPDATE kardex SET glob_dato = :now WHERE id = :id"),
-                 {{QStringLiteral("now"),
-                   QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))},
-                  {QStringLiteral("id"), id}});
+                 {{QStringLiteral("now"), kit::now()}, {QStringLiteral("id"), id}});
             return QVariant();
         },
         1, 1);
@@ -628,14 +601,24 @@ void registerMethods(Registry& r)
             return QVariant(n);
         },
         1, 2);
-    // The date a planned stage is reached: the planned date moved by whole weeks; 0 when nothing is planned.
+    // The date an activity planned by date or stage falls on, as a day number since 1899-12-30: the planned
+    // date, else the stage on the crop's development curve of the year, moved by the crop's earliness; then
+    // moved by the whole weeks. 0 when neither gives a date.
     method(
         r, QStringLiteral("getStadiumDato"),
         [](MethodCall& c) {
+            const qint64 id = c.args.value(0).toLongLong();
+            AccessPolicy::requireVisibleTrial(c.ctx, id);
             const double planDato = c.args.value(2).toDouble();
             const int weeks = c.args.value(3).toInt();
             double result = 0;
-            if (planDato > 1000) result = planDato + 7.0 * weeks;
+            if (planDato > 1000) {
+                result = std::floor(planDato + 0.5);
+            } else {
+                const QDate stage = stageDate(Database::sqliteHandle(c.ctx.db), id, c.args.value(1).toString());
+                if (stage.isValid()) result = double(QDate(1899, 12, 30).daysTo(stage));
+            }
+            if (result > 1000) result += 7.0 * weeks;
             setArg(c, 4, result);
             return QVariant(result);
         },

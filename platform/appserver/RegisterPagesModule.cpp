@@ -34,20 +34,7 @@ using kit::setArg;
 // Methods of this module.
 constexpr kit::MethodsOf method{kit::Module::Register};
 
-StatementEntry procedure(const QString& name, const QStringList& params, const QList<FieldDesc>& fields)
-{
-    StatementEntry e;
-    e.kind = StatementEntry::Kind::Procedure;
-    e.text = name;
-    e.procParams = params;
-    e.fields = fields;
-    return e;
-}
-
-ResultSet noRows()
-{
-    return ResultSet();
-}
+using kit::procedure;
 
 // The unit of a host or group row; refused unless the session may write it.
 void requireWritableUnitRow(CallContext& ctx, const QString& table, const QString& unitColumn, qint64 id)
@@ -223,7 +210,7 @@ void registerStatements(Registry& r)
             .arg(kNowSql),
         {field(QStringLiteral("Result"), FieldType::DateTime)}));
 
-    StatementEntry calc = procedure(QStringLiteral("pcvl_ManuelBeregnKardex"), {QStringLiteral("kardexId")}, {});
+    StatementEntry calc = procedure(QStringLiteral("pcvl_ManuelBeregnKardex"), {QStringLiteral("kardexId")});
     calc.handler = [](StatementCall& c) {
         const qint64 id = c.values.value(QStringLiteral("kardexid")).toLongLong();
         AccessPolicy::requireWritableTrial(c.ctx, id);
@@ -232,14 +219,14 @@ void registerStatements(Registry& r)
         exec(c.ctx,
              QStringLiteral("UPDATE kardex SET sidst_beregnet = %1, sidst_udskrevet = %1 WHERE id = :id").arg(ready),
              {{QStringLiteral("id"), id}});
-        return noRows();
+        return ResultSet();
     };
     r.addStatement(calc);
 
     // The partial classifications a trial can have, in the session's language, with the trial's own marked.
     StatementEntry delklas =
         procedure(QStringLiteral("pcvl_KardexDelKlassifikationer"),
-                  {QStringLiteral("kardexId"), QStringLiteral("languageId"), QStringLiteral("countryId")},
+                  {QStringLiteral("kardexId"), QStringLiteral("languageId"), QStringLiteral("countryId")}, QString(),
                   {field(QStringLiteral("KardexDelKlassifikationerId"), FieldType::Integer),
                    field(QStringLiteral("DelKlasDisplayText"), FieldType::String, 100),
                    field(QStringLiteral("DelKlasTypeId"), FieldType::Integer),
@@ -259,7 +246,7 @@ void registerStatements(Registry& r)
     r.addStatement(delklas);
 
     StatementEntry save = procedure(QStringLiteral("pcvl_KardexDelKlasSave"),
-                                    {QStringLiteral("kardexId"), QStringLiteral("typeId"), QStringLiteral("on")}, {});
+                                    {QStringLiteral("kardexId"), QStringLiteral("typeId"), QStringLiteral("on")});
     save.handler = [](StatementCall& c) {
         const qint64 id = c.values.value(QStringLiteral("kardexid")).toLongLong();
         AccessPolicy::requireWritableTrial(c.ctx, id);
@@ -274,7 +261,7 @@ void registerStatements(Registry& r)
                  v);
         else
             exec(c.ctx, QStringLiteral("DELETE FROM kardex_delklas WHERE kardex_id = :id AND type_id = :t"), v);
-        return noRows();
+        return ResultSet();
     };
     r.addStatement(save);
 
@@ -293,7 +280,7 @@ void registerStatements(Registry& r)
 
     // The statistics documents of a trial: the revision plot (1) and the calculation log (2).
     auto document = [&r](const QString& proc, int type) {
-        StatementEntry e = procedure(proc, {QStringLiteral("kardexId")},
+        StatementEntry e = procedure(proc, {QStringLiteral("kardexId")}, QString(),
                                      {field(QStringLiteral("FileExt"), FieldType::String, 10),
                                       field(QStringLiteral("DocumentData"), FieldType::Blob)});
         e.handler = [type, fields = e.fields](StatementCall& c) {

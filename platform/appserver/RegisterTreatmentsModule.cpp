@@ -13,6 +13,7 @@
 #include "ModuleKit.h"
 #include "Modules.h"
 #include "RemoteErrors.h"
+#include "StageDates.h"
 #include "StoredValues.h"
 
 #include <QDate>
@@ -90,9 +91,8 @@ QString isoThursdaySql(const QString& dateExpr)
     return QStringLiteral("date(%1, '-3 days', 'weekday 4')").arg(dateExpr);
 }
 
-// The date an activity falls on: its planned date (or the plan's), moved by whole weeks ("-7 days" back).
-const QString kAktivitetDate =
-    QStringLiteral("date(coalesce(a.PlanDato, a.Dato1), (7 * coalesce(a.UgeFlyt, 0)) || ' days')");
+// The date an activity falls on: its planned stage or date (or the plan's), moved by whole weeks.
+const QString kAktivitetDate = aktivitetDatoSql(QStringLiteral("a"));
 
 // --- the flattened trial treatments --------------------------------------------------------
 
@@ -547,11 +547,8 @@ qint64 copyForsbeh(CallContext& ctx, qint64 from, qint64 ledtxt, const QString& 
          QStringLiteral("INSERT INTO forsbeh_language (forsbeh_id, supbeh, languageid) SELECT :n, supbeh, languageid "
                         "FROM forsbeh_language WHERE forsbeh_id = :f"),
          {{QStringLiteral("n"), fresh}, {QStringLiteral("f"), from}});
-    QSqlQuery q = Database::run(ctx.db, QStringLiteral("SELECT id FROM forsdos WHERE forsbeh_id = :f ORDER BY id"),
-                                {{QStringLiteral("f"), from}}, &ctx.session);
-    QList<qint64> doses;
-    while (q.next())
-        doses.append(q.value(0).toLongLong());
+    const QList<qint64> doses = kit::ids(
+        ctx, QStringLiteral("SELECT id FROM forsdos WHERE forsbeh_id = :f ORDER BY id"), {{QStringLiteral("f"), from}});
     for (qint64 d : std::as_const(doses)) {
         exec(ctx,
              QStringLiteral("INSERT INTO forsdos (kardex_id, forsbeh_id, lsnnr, mgd, oprind) SELECT b.kardex_id, b.id, "
@@ -765,6 +762,7 @@ void registerWeeklyPlanMethods(Registry& r)
             });
         },
         2, 2);
+    // The label over the activities: the crop and the earliness its dates are moved by, in the user's language.
     method(
         r, QStringLiteral("getAfgroedeTidlighed"),
         [](MethodCall& c) {
@@ -772,19 +770,20 @@ void registerWeeklyPlanMethods(Registry& r)
             AccessPolicy::requireVisibleTrial(c.ctx, k);
             QSqlQuery q = Database::run(
                 c.ctx.db,
-                QStringLiteral("SELECT coalesce(t.lsnbet, n.lsnbet, k.AFGRNR), b.tidlighed FROM kardex k LEFT JOIN "
-                               "norm01_text n ON n.lsnnr = k.AFGRNR AND n.languageid = 'da' LEFT JOIN norm01_text t "
-                               "ON t.lsnnr = k.AFGRNR AND "
-                               "t.languageid = :ses_textLanguageId LEFT JOIN basetidlighed b ON b.afgrnr = k.AFGRNR "
-                               "AND b.tvk_nr = k.Tvk_Nr AND b.hostaar = k.HOSTAAR WHERE k.id = :k"),
+                QStringLiteral(
+                    "SELECT coalesce(t.lsnbet, n.lsnbet, k.AFGRNR), e.tidlighed, coalesce(s.text, d.text) FROM kardex "
+                    "k LEFT JOIN norm01_text n ON n.lsnnr = k.AFGRNR AND n.languageid = 'da' LEFT JOIN norm01_text t "
+                    "ON t.lsnnr = k.AFGRNR AND t.languageid = :ses_textLanguageId LEFT JOIN (SELECT tvk_nr, hostaar, "
+                    "afgrnr, CASE WHEN tidlighed BETWEEN 1 AND 5 THEN tidlighed ELSE 3 END AS tidlighed FROM "
+                    "basetidlighed) e ON e.afgrnr = k.AFGRNR AND e.tvk_nr = k.Tvk_Nr AND e.hostaar = k.HOSTAAR LEFT "
+                    "JOIN language_strings s ON s.languageid = :ses_textLanguageId AND s.application_module = "
+                    "'dlSetBasetidlighed' AND s.text_name = 'string.tidlighed' || e.tidlighed LEFT JOIN "
+                    "language_strings d ON d.languageid = 'da' AND d.application_module = 'dlSetBasetidlighed' AND "
+                    "d.text_name = 'string.tidlighed' || e.tidlighed WHERE k.id = :k"),
                 {{QStringLiteral("k"), k}}, &c.ctx.session);
             QString text;
-            if (q.next() && !q.value(1).isNull()) {
-                const int days = q.value(1).toInt();
-                text =
-                    QStringLiteral("%1: %2%3")
-                        .arg(q.value(0).toString(), days > 0 ? QStringLiteral("+") : QString(), QString::number(days));
-            }
+            if (q.next() && !q.value(1).isNull())
+                text = QStringLiteral("%1: %2").arg(q.value(0).toString(), q.value(2).toString());
             setArg(c, 1, text);
             return QVariant(text);
         },

@@ -5,6 +5,7 @@
 
 #include "AccessPolicy.h"
 #include "Database.h"
+#include "ModuleKit.h"
 #include "Modules.h"
 #include "RemoteErrors.h"
 #include "ReportKeys.h"
@@ -22,11 +23,8 @@ namespace {
 
 using remote::ServerMethodError;
 
-void method(Registry& r, const QString& module, const QString& name, std::function<QVariant(MethodCall&)> call,
-            int minArgs = 0, int maxArgs = 0)
-{
-    addMethod(r, module, name, std::move(call), minArgs, maxArgs);
-}
+constexpr kit::MethodsOf common{kit::Module::Common};
+constexpr kit::MethodsOf registerMethod{kit::Module::Register};
 
 int positiveId(const QVariant& v, const char* what)
 {
@@ -115,28 +113,33 @@ bool ReportKeys::knownPrintLink(QSqlDatabase db, const QString& id)
 
 void registerReportsModule(Registry& r)
 {
-    const QString common; // the common server object
-    method(r, common, QStringLiteral("printLinkUserLoginId"), [](MethodCall& c) {
-        QSqlQuery q(c.ctx.db);
-        q.prepare(QStringLiteral("INSERT INTO print_links (user_id, created) VALUES (?, ?)"));
-        q.addBindValue(c.ctx.session.userId);
-        q.addBindValue(nowUtc());
-        if (!q.exec()) throw remote::DatabaseError(QStringLiteral("The print link could not be stored"));
-        return QVariant(q.lastInsertId().toInt());
-    });
-    method(
-        r, common, QStringLiteral("GetKardexValidationKey"),
+    common(
+        r, QStringLiteral("printLinkUserLoginId"),
+        [](MethodCall& c) {
+            QSqlQuery q(c.ctx.db);
+            q.prepare(QStringLiteral("INSERT INTO print_links (user_id, created) VALUES (?, ?)"));
+            q.addBindValue(c.ctx.session.userId);
+            q.addBindValue(nowUtc());
+            if (!q.exec()) throw remote::DatabaseError(QStringLiteral("The print link could not be stored"));
+            return QVariant(q.lastInsertId().toInt());
+        },
+        0, 0);
+    common(
+        r, QStringLiteral("GetKardexValidationKey"),
         [](MethodCall& c) { return issueKey(c, QStringLiteral("kardex")); }, 1, 2);
-    method(
-        r, common, QStringLiteral("GetNotatValidationKey"),
-        [](MethodCall& c) { return issueKey(c, QStringLiteral("notat")); }, 1, 2);
-    method(
-        r, common, QStringLiteral("GetPlanValidationKey"),
-        [](MethodCall& c) { return issueKey(c, QStringLiteral("plan")); }, 1, 2);
-    method(r, QStringLiteral("rdmMidasServer"), QStringLiteral("RegistPrintURL"), [](MethodCall& c) {
-        const QString root = SignInTokens::audience(c.ctx.db);
-        return QVariant(root.isEmpty() ? QString() : root + QStringLiteral("asp/"));
-    });
+    common(
+        r, QStringLiteral("GetNotatValidationKey"), [](MethodCall& c) { return issueKey(c, QStringLiteral("notat")); },
+        1, 2);
+    common(
+        r, QStringLiteral("GetPlanValidationKey"), [](MethodCall& c) { return issueKey(c, QStringLiteral("plan")); }, 1,
+        2);
+    registerMethod(
+        r, QStringLiteral("RegistPrintURL"),
+        [](MethodCall& c) {
+            const QString root = SignInTokens::audience(c.ctx.db);
+            return QVariant(root.isEmpty() ? QString() : root + QStringLiteral("asp/"));
+        },
+        0, 0);
 }
 
 } // namespace fennaro::appserver

@@ -3,6 +3,7 @@
 // part, when one runs) and the limits of alpha designs the trial plan offers.
 
 #include "Database.h"
+#include "ModuleKit.h"
 #include "Modules.h"
 #include "RemoteErrors.h"
 #include "SignInTokens.h"
@@ -30,16 +31,8 @@ int intSetting(QSqlDatabase db, const QString& name, int fallback)
     return ok ? v : fallback;
 }
 
-void method(Registry& r, const QString& name, std::function<QVariant(MethodCall&)> call, int minArgs = 0,
-            int maxArgs = 0)
-{
-    MethodEntry m;
-    m.name = name;
-    m.call = std::move(call);
-    m.minArgs = minArgs;
-    m.maxArgs = maxArgs;
-    r.addMethod(std::move(m));
-}
+// Methods of the common server object.
+constexpr kit::MethodsOf method{kit::Module::Common};
 
 // The web part's root (the sign-in audience) with a page folder; no web part: "".
 QString webAddress(QSqlDatabase db, const QString& folder)
@@ -71,8 +64,9 @@ void registerStartModule(Registry& r)
                  {"forsAdminLink", "forsoegsadmin/"}};
     for (const auto& p : pages) {
         const QString folder = QString::fromLatin1(p.folder);
-        method(r, QString::fromLatin1(p.name),
-               [folder](MethodCall& c) { return QVariant(webAddress(c.ctx.db, folder)); });
+        method(
+            r, QString::fromLatin1(p.name), [folder](MethodCall& c) { return QVariant(webAddress(c.ctx.db, folder)); },
+            0, 0);
     }
     const struct {
         const char* name;
@@ -81,20 +75,24 @@ void registerStartModule(Registry& r)
     for (const auto& l : limits) {
         const QString name = QString::fromLatin1(l.name);
         const int fallback = l.fallback;
-        method(r, name, [name, fallback](MethodCall& c) { return QVariant(intSetting(c.ctx.db, name, fallback)); });
+        method(
+            r, name, [name, fallback](MethodCall& c) { return QVariant(intSetting(c.ctx.db, name, fallback)); }, 0, 0);
     }
     // The launcher's id log names the role.
-    method(r, QStringLiteral("userroledescription"), [](MethodCall& c) {
-        static const char* const names[] = {"",
-                                            "Konsulent, læseadgang",
-                                            "Konsulent",
-                                            "Landskontor, læseadgang",
-                                            "Landskontor, redaktør",
-                                            "Landskontor, administrator",
-                                            "Landskontor, forsøgsenhed"};
-        const int role = c.ctx.session.role;
-        return QVariant(role >= 1 && role <= 6 ? QString::fromUtf8(names[role]) : QString());
-    });
+    method(
+        r, QStringLiteral("userroledescription"),
+        [](MethodCall& c) {
+            static const char* const names[] = {"",
+                                                "Konsulent, læseadgang",
+                                                "Konsulent",
+                                                "Landskontor, læseadgang",
+                                                "Landskontor, redaktør",
+                                                "Landskontor, administrator",
+                                                "Landskontor, forsøgsenhed"};
+            const int role = c.ctx.session.role;
+            return QVariant(role >= 1 && role <= 6 ? QString::fromUtf8(names[role]) : QString());
+        },
+        0, 0);
     method(
         r, QStringLiteral("getLedPrDelblok"),
         [](MethodCall& c) {

@@ -42,10 +42,7 @@ constexpr qsizetype kMaxUpdateBytes = 32 * 1024 * 1024;
 constexpr qsizetype kNoteTitleSize = 60;
 constexpr qsizetype kNoteTextSize = 1000;
 
-QString now()
-{
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-}
+using kit::now;
 
 // A stored time in whole seconds (the terminal's last update is compared with change times).
 QVariant wholeSeconds(const QVariant& stamp)
@@ -159,16 +156,6 @@ constexpr kit::MethodsOf method{kit::Module::Register};
 
 using kit::setArg;
 
-StatementEntry procedure(const QString& name, const QString& sql, const QList<FieldDesc>& fields)
-{
-    StatementEntry e;
-    e.kind = StatementEntry::Kind::Procedure;
-    e.text = name;
-    e.sql = sql;
-    e.fields = fields;
-    return e;
-}
-
 // --- providers and norm tables -------------------------------------------------------
 
 QString notGuard(const QString& alias)
@@ -231,21 +218,21 @@ void registerProviders(Registry& r)
                  RowScope::via(QStringLiteral("maalparm_id"), QStringLiteral("maalparm"), QStringLiteral("id"), trial));
 
     // Whole norm tables for the terminal (not the register's copies filtered by year or scale).
-    r.addStatement(procedure(QStringLiteral("pcvl_getHtNorm07"),
-                             QStringLiteral("SELECT lsnnr, lsnnavn, grp, dec, max, min, stdflad, formater FROM "
-                                            "reg_norm WHERE norm = '07' ORDER BY lsnnavn, lsnnr"),
-                             {col("lsnnr", T::String, 6), col("lsnnavn", T::String, 60), col("grp", T::Integer),
-                              col("dec", T::Integer), col("max", T::Integer), col("min", T::Integer),
-                              col("stdflad", T::Integer), col("formater", T::String, 20)}));
-    r.addStatement(procedure(QStringLiteral("pcvl_getHtNorm08"),
-                             QStringLiteral("SELECT lsnnr, stadium, lsnbet, skala FROM reg_norm WHERE norm = '08' "
-                                            "ORDER BY skala, stadium, lsnnr"),
-                             {col("lsnnr", T::String, 6), col("stadium", T::String, 5), col("lsnbet", T::String, 60),
-                              col("skala", T::String, 10)}));
+    r.addStatement(kit::procedure(QStringLiteral("pcvl_getHtNorm07"), {},
+                                  QStringLiteral("SELECT lsnnr, lsnnavn, grp, dec, max, min, stdflad, formater FROM "
+                                                 "reg_norm WHERE norm = '07' ORDER BY lsnnavn, lsnnr"),
+                                  {col("lsnnr", T::String, 6), col("lsnnavn", T::String, 60), col("grp", T::Integer),
+                                   col("dec", T::Integer), col("max", T::Integer), col("min", T::Integer),
+                                   col("stdflad", T::Integer), col("formater", T::String, 20)}));
+    r.addStatement(kit::procedure(QStringLiteral("pcvl_getHtNorm08"), {},
+                                  QStringLiteral("SELECT lsnnr, stadium, lsnbet, skala FROM reg_norm WHERE norm = '08' "
+                                                 "ORDER BY skala, stadium, lsnnr"),
+                                  {col("lsnnr", T::String, 6), col("stadium", T::String, 5),
+                                   col("lsnbet", T::String, 60), col("skala", T::String, 10)}));
     r.addStatement(
-        procedure(QStringLiteral("pcvl_getHtNorm13"),
-                  QStringLiteral("SELECT lsnnr, lsnbet FROM reg_norm WHERE norm = '13' ORDER BY lsnbet, lsnnr"),
-                  {col("lsnnr", T::String, 6), col("lsnbet", T::String, 60)}));
+        kit::procedure(QStringLiteral("pcvl_getHtNorm13"), {},
+                       QStringLiteral("SELECT lsnnr, lsnbet FROM reg_norm WHERE norm = '13' ORDER BY lsnbet, lsnnr"),
+                       {col("lsnnr", T::String, 6), col("lsnbet", T::String, 60)}));
 }
 
 // --- the register's measurement rows ----------------------------------------------------

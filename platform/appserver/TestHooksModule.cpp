@@ -4,6 +4,7 @@
 
 #include "AppServer.h"
 #include "Database.h"
+#include "ModuleKit.h"
 #include "Modules.h"
 #include "RemoteErrors.h"
 
@@ -15,48 +16,51 @@ namespace {
 
 using remote::FieldType;
 
-void hook(Registry& r, const QString& name, std::function<QVariant(MethodCall&)> call, int minArgs = 0, int maxArgs = 0)
-{
-    MethodEntry m;
-    m.name = name;
-    m.call = std::move(call);
-    m.minArgs = minArgs;
-    m.maxArgs = maxArgs;
-    m.beforeLogin = true;
-    r.addMethod(m);
-}
+// Test hooks answer before a login: methods of the common server object.
+constexpr kit::MethodsOf method{kit::Module::Common};
 
 } // namespace
 
 void registerTestHooksModule(Registry& r)
 {
-    hook(
+    method(
         r, QStringLiteral("testForceKeepAlive"),
         [](MethodCall& c) {
             c.ctx.server.forcedKeepAlive = c.args.value(0);
             return QVariant();
         },
-        1, 1);
-    hook(r, QStringLiteral("testDropSessions"), [](MethodCall& c) {
-        c.dropSessionsAfterReply = true;
-        return QVariant(c.ctx.server.sessionCount());
-    });
-    hook(r, QStringLiteral("testSessionCount"), [](MethodCall& c) { return QVariant(c.ctx.server.sessionCount()); });
-    hook(
+        1, 1, true);
+    method(
+        r, QStringLiteral("testDropSessions"),
+        [](MethodCall& c) {
+            c.dropSessionsAfterReply = true;
+            return QVariant(c.ctx.server.sessionCount());
+        },
+        0, 0, true);
+    method(
+        r, QStringLiteral("testSessionCount"), [](MethodCall& c) { return QVariant(c.ctx.server.sessionCount()); }, 0,
+        0, true);
+    method(
         r, QStringLiteral("testCallCount"),
-        [](MethodCall& c) { return QVariant(c.ctx.server.callCount(c.args.at(0).toString())); }, 1, 1);
-    hook(r, QStringLiteral("testResetCallCounts"), [](MethodCall& c) {
-        c.ctx.server.resetCallCounts();
-        return QVariant();
-    });
+        [](MethodCall& c) { return QVariant(c.ctx.server.callCount(c.args.at(0).toString())); }, 1, 1, true);
+    method(
+        r, QStringLiteral("testResetCallCounts"),
+        [](MethodCall& c) {
+            c.ctx.server.resetCallCounts();
+            return QVariant();
+        },
+        0, 0, true);
     // The SQL texts SQLite ran since the last call, one per line.
-    hook(r, QStringLiteral("testExecutedSql"), [](MethodCall& c) {
-        const QString all = c.ctx.server.executedSql().join(u'\n');
-        c.ctx.server.clearExecutedSql();
-        return QVariant(all);
-    });
+    method(
+        r, QStringLiteral("testExecutedSql"),
+        [](MethodCall& c) {
+            const QString all = c.ctx.server.executedSql().join(u'\n');
+            c.ctx.server.clearExecutedSql();
+            return QVariant(all);
+        },
+        0, 0, true);
     // Replaces the rows of test_rows by n generated rows (name "row <i>", amount i / 4, tvk_nr 11 or 12).
-    hook(
+    method(
         r, QStringLiteral("testFillRows"),
         [](MethodCall& c) {
             const qint64 n = c.args.at(0).toLongLong();
@@ -84,7 +88,7 @@ void registerTestHooksModule(Registry& r)
             db.commit();
             return QVariant(n);
         },
-        1, 1);
+        1, 1, true);
 
     TableSpec t;
     t.name = QStringLiteral("test_rows");

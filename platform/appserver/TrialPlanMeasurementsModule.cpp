@@ -13,6 +13,7 @@
 #include "ModuleKit.h"
 #include "Modules.h"
 #include "RemoteErrors.h"
+#include "TrialPlanParts.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -25,16 +26,9 @@ using remote::ServerMethodError;
 
 const QString kRdm = kit::moduleName(kit::Module::TrialPlan);
 
-QList<qint64> ids(CallContext& ctx, const QString& sql, const BoundValues& values)
-{
-    QSqlQuery q = Database::run(ctx.db, sql, values, &ctx.session);
-    QList<qint64> out;
-    while (q.next())
-        out.append(q.value(0).toLongLong());
-    return out;
-}
+using kit::ids;
+using trialplan::writablePlan;
 
-// All of fn or nothing.
 // --- where things belong ------------------------------------------------------------------
 
 qint64 planOfTime(CallContext& ctx, const QVariant& time)
@@ -47,12 +41,6 @@ qint64 timeOfParm(CallContext& ctx, const QVariant& parm)
 {
     return scalar(ctx, QStringLiteral("SELECT maaltidp_id FROM maalparmp WHERE id = :i"), {{QStringLiteral("i"), parm}})
         .toLongLong();
-}
-
-// A plan the session may change; refused otherwise.
-void writablePlan(CallContext& ctx, qint64 plan)
-{
-    AccessPolicy::requireWritablePlan(ctx, plan);
 }
 
 // A time of a plan the session may change; answers its plan. Unknown and unseen times read alike.
@@ -192,9 +180,9 @@ void registerProviders(Registry& r)
         TableSpec spec;
         spec.name = QStringLiteral("trialplan.prvmaaltidp");
         spec.table = QStringLiteral("maaltidp");
-        spec.columns = trialPlanColumns(
-            QStringLiteral("id A; planid_id I; MAALTID S3; STADIUM1 S5; STADIUM2 S5; DATO1 D; mtbetnr S6; "
-                           "suptxt1 S230 ro"));
+        spec.columns =
+            kit::columns(QStringLiteral("id A; planid_id I; MAALTID S3; STADIUM1 S5; STADIUM2 S5; DATO1 D; mtbetnr S6; "
+                                        "suptxt1 S230 ro"));
         spec.scope = planOf;
         spec.selectSql = QStringLiteral(
             "SELECT t.id, t.planid_id, t.MAALTID, t.STADIUM1, t.STADIUM2, t.DATO1, t.mtbetnr, "
@@ -210,9 +198,8 @@ void registerProviders(Registry& r)
         TableSpec spec;
         spec.name = QStringLiteral("trialplan.prvmaalparmp");
         spec.table = QStringLiteral("maalparmp");
-        spec.columns =
-            trialPlanColumns(QStringLiteral("id A; maaltidp_id I; NIVEAU S6; LSNNR S6; supmaal1 S200 ro; "
-                                            "ledfraCount I ro; gentagelsefraCount I ro; analyserCount I ro"));
+        spec.columns = kit::columns(QStringLiteral("id A; maaltidp_id I; NIVEAU S6; LSNNR S6; supmaal1 S200 ro; "
+                                                   "ledfraCount I ro; gentagelsefraCount I ro; analyserCount I ro"));
         spec.scope =
             RowScope::via(QStringLiteral("maaltidp_id"), QStringLiteral("maaltidp"), QStringLiteral("id"), planOf);
         spec.selectSql = QStringLiteral(

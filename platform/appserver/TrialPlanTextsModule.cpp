@@ -202,12 +202,9 @@ int sectionCount(CallContext& ctx, qint64 plan, int placering)
 // A placement's sections numbered 1, 2, ... in their order (ties: the older first).
 void renumber(CallContext& ctx, qint64 plan, int placering)
 {
-    QSqlQuery q = Database::run(
-        ctx.db, QStringLiteral("SELECT id FROM valgtxt WHERE planid_id = :p AND placering = :l ORDER BY tekstnr, id"),
-        {{QStringLiteral("p"), plan}, {QStringLiteral("l"), placering}}, &ctx.session);
-    QList<qint64> ids;
-    while (q.next())
-        ids.append(q.value(0).toLongLong());
+    const QList<qint64> ids = kit::ids(
+        ctx, QStringLiteral("SELECT id FROM valgtxt WHERE planid_id = :p AND placering = :l ORDER BY tekstnr, id"),
+        {{QStringLiteral("p"), plan}, {QStringLiteral("l"), placering}});
     for (int i = 0; i < ids.size(); ++i)
         exec(ctx, QStringLiteral("UPDATE valgtxt SET tekstnr = :n WHERE id = :i AND tekstnr IS NOT :n"),
              {{QStringLiteral("n"), i + 1}, {QStringLiteral("i"), ids.at(i)}});

@@ -302,6 +302,10 @@ TEST_F(Register, TheReadOnlyRuleByRoleUnitAndYear)
         EXPECT_EQ(m_main->hostaarLock(), QLatin1String(c.year) == u"2024");
         EXPECT_EQ(m_main->cdGrundopl()->readOnly(), c.readOnly);
         EXPECT_EQ(m_main->cdKardex()->readOnly(), c.readOnly);
+        // The lists made read only follow the same state.
+        for (ClientDataSet* ds : {m_main->cdHlpUrls(), m_main->cdLedfraParcmaal(), m_main->cdLedfraLedmaal(),
+                                  m_main->cdForsoegTilTerminalAlleAar()})
+            EXPECT_EQ(ds->readOnly(), c.readOnly) << ds->objectName().toStdString();
         EXPECT_FALSE(m_main->cdNorm01()->readOnly());
         EXPECT_FALSE(m_main->cdNorm03_06()->readOnly());
     }
@@ -589,17 +593,115 @@ TEST_F(Register, QuickScrollsOfTheActivitiesGiveOneNotification)
     waitFor([] { return false; }, 300);
     EXPECT_EQ(notified, 1);
     EXPECT_EQ(a->recNo(), 2);
-    // A planned date moved one week gives the stage's date, week and year, worked out without
-    // asking the server for each row.
-    const int serverCalcs = callCount(QStringLiteral("getStadiumDato"));
+    // A planned date moved one week gives the stage's date, week and year. The server answers each row
+    // once; moving back and forth asks it nothing more until the activities are read again.
     a->first();
     EXPECT_EQ(a->fieldByName(QStringLiteral("Stadium1DatoCal")).asDateTime().date(), QDate(2025, 9, 27));
     EXPECT_EQ(a->fieldByName(QStringLiteral("ugeCal")).asInteger(), 39);
     EXPECT_EQ(a->fieldByName(QStringLiteral("aarCal")).asInteger(), 2025);
     a->last();
-    EXPECT_TRUE(a->fieldByName(QStringLiteral("Stadium1DatoCal")).isNull());
+    EXPECT_FALSE(a->fieldByName(QStringLiteral("Stadium1DatoCal")).isNull()); // stage 30 on the 2026 curve
+    const int serverCalcs = callCount(QStringLiteral("getStadiumDato"));
     a->first();
+    a->last();
+    EXPECT_EQ(a->fieldByName(QStringLiteral("ugeCal")).asInteger(), 15);
     EXPECT_EQ(callCount(QStringLiteral("getStadiumDato")), serverCalcs);
+    a->close();
+    a->open();
+    EXPECT_EQ(a->fieldByName(QStringLiteral("ugeCal")).asInteger(), 39);
+    EXPECT_EQ(callCount(QStringLiteral("getStadiumDato")), serverCalcs + 1);
+}
+
+// An activity planned only by a growth stage is dated by the server from the crop's development curve of the
+// host year, and moves when the unit changes the crop's earliness.
+TEST_F(Register, AStagePlannedActivityIsDatedByTheServerAndMovesWithTheCropsEarliness)
+{
+    login(QStringLiteral("bent"), 11, QStringLiteral("2026"));
+    openOn(6); // winter wheat, 2026; the unit finds it early ("Tidlig") that year
+    ClientDataSet* a = m_main->cdAktivitet();
+    a->open();
+    auto stageRow = [&] { return a->locate(QStringLiteral("PlanStadium"), QStringLiteral("59")); };
+    ASSERT_TRUE(stageRow());
+    EXPECT_TRUE(a->fieldByName(QStringLiteral("PlanDato")).isNull());
+    const int id = a->fieldByName(QStringLiteral("id")).asInteger();
+    const int asked = callCount(QStringLiteral("getStadiumDato"));
+    // The curve has stage 59 on 8 June; early is one week sooner.
+    EXPECT_EQ(a->fieldByName(QStringLiteral("Stadium1DatoCal")).asDateTime().date(), QDate(2026, 6, 1));
+    EXPECT_EQ(a->fieldByName(QStringLiteral("ugeCal")).asInteger(), 23);
+    EXPECT_EQ(a->fieldByName(QStringLiteral("aarCal")).asInteger(), 2026);
+    EXPECT_GT(callCount(QStringLiteral("getStadiumDato")), asked);
+    // The week list has the activity in the same week.
+    EXPECT_EQ(a->fieldByName(QStringLiteral("ugenr")).asInteger(), 23);
+
+    // The earliness dialog's way: prepare the rows, change the crop's earliness, save.
+    m_main->shConTovelund()->call(QStringLiteral("syncroniseBaseTidlighed"), {11, QStringLiteral("2026")});
+    ClientDataSet* e = m_main->cdBasetidlighed();
+    e->open();
+    ASSERT_TRUE(e->locate(QStringLiteral("afgrnr"), QStringLiteral("1")));
+    EXPECT_EQ(e->fieldByName(QStringLiteral("tidlighed")).asInteger(), 2);
+    const struct {
+        int tidlighed;
+        QDate date;
+        int week;
+    } cases[] = {{5, QDate(2026, 6, 22), 26}, {3, QDate(2026, 6, 8), 24}, {1, QDate(2026, 5, 25), 22}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tidlighed);
+        e->edit();
+        e->fieldByName(QStringLiteral("tidlighed")).setValue(c.tidlighed);
+        e->post();
+        ASSERT_TRUE(m_main->updateDataset(e));
+        a->close();
+        a->open();
+        ASSERT_TRUE(a->locate(QStringLiteral("id"), id));
+        EXPECT_EQ(a->fieldByName(QStringLiteral("Stadium1DatoCal")).asDateTime().date(), c.date);
+        EXPECT_EQ(a->fieldByName(QStringLiteral("ugeCal")).asInteger(), c.week);
+        EXPECT_EQ(a->fieldByName(QStringLiteral("ugenr")).asInteger(), c.week);
+    }
+    // The page's label names the earliness the dates now follow.
+    EXPECT_TRUE(m_main->shConTovelund()
+                    ->call(QStringLiteral("getAfgroedeTidlighed"), {6})
+                    .toString()
+                    .endsWith(QStringLiteral(": Meget tidlig")));
+    // Moved two weeks by hand, the stage's date follows.
+    a->edit();
+    a->fieldByName(QStringLiteral("UgeFlyt")).setValue(2);
+    a->post();
+    EXPECT_EQ(a->fieldByName(QStringLiteral("Stadium1DatoCal")).asDateTime().date(), QDate(2026, 6, 8));
+}
+
+// The server's answer for a stage: on the curve, between two points in proportion, nothing off the curve or
+// for a trial the user may not see.
+TEST_F(Register, GetStadiumDatoReadsTheCurveOfTheTrialsCropAndYear)
+{
+    auto ask = [&](int trial, const QString& stage, int planDay, int weeks) {
+        QVariantList args{trial, stage, planDay, weeks, 0.0};
+        m_main->shConTovelund()->invoke(QStringLiteral("getStadiumDato"), args);
+        const double day = args.value(4).toDouble();
+        return day > 1000 ? QDate(1899, 12, 30).addDays(qint64(day)) : QDate();
+    };
+    const int june1 = int(QDate(1899, 12, 30).daysTo(QDate(2025, 6, 1)));
+    const struct {
+        int trial;
+        const char* stage;
+        int planDay, weeks;
+        QDate expected;
+    } cases[] = {
+        {3, "30", 0, 0, QDate(2025, 5, 25)},  // spring barley 2025, on the curve
+        {3, "45", 0, 0, QDate(2025, 6, 10)},  // half-way from 30 (25 May) to 59 (25 June), rounded
+        {3, "30", 0, -1, QDate(2025, 5, 18)}, // moved a week back
+        {2, "89", 0, 0, QDate(2025, 8, 5)},   // winter wheat 2025
+        {2, "95", 0, 0, QDate()},             // past the curve's end
+        {2, "R1", 0, 0, QDate()},             // a beet stage on a wheat curve
+        {2, "", 0, 0, QDate()},               // nothing planned
+        {2, "", june1, 1, QDate(2025, 6, 8)}, // a planned date, moved a week
+        {2, "30", june1, 0, QDate(2025, 6, 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.trial) + " " + c.stage);
+        EXPECT_EQ(ask(c.trial, QLatin1String(c.stage), c.planDay, c.weeks), c.expected);
+    }
+    // Trial 9 belongs to unit 12, which this user does not see.
+    EXPECT_THROW(ask(9, QStringLiteral("30"), 0, 0), remote::RemoteError);
 }
 
 TEST_F(Register, MeasurementGridValuesShowAndReadByTheirParameter)

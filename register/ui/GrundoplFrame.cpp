@@ -82,9 +82,9 @@ TframeGrundopl::TframeGrundopl(TfrmMain* host, QWidget* parent) : TRegisterFrame
 
 TframeGrundopl::~TframeGrundopl() = default;
 
-QString TframeGrundopl::text(const QString& key, const QString& def) const
+QString TframeGrundopl::msg(const QString& key) const
 {
-    return host()->text(key, def);
+    return host()->msg(key);
 }
 
 void TframeGrundopl::build()
@@ -406,19 +406,14 @@ void TframeGrundopl::initFrame()
     h->setPageCommand(QStringLiteral("acPrint"), QString(), true);
     if (g->active()) g->close();
     g->open();
-    h->setPageCommand(QStringLiteral("acAdd"), text(QStringLiteral("string.add"), QStringLiteral("Tilføj")), false);
-    h->setPageCommand(QStringLiteral("acDelete"), text(QStringLiteral("string.delete"), QStringLiteral("Slet")), false);
-    h->setPageCommand(QStringLiteral("acCopy"),
-                      text(QStringLiteral("string.copyGrundopl"), QStringLiteral("Kopier grundoplysninger")), true);
-    h->setPageCommand(QStringLiteral("acPaste"),
-                      text(QStringLiteral("string.pasteGrundopl"), QStringLiteral("Indsæt grundoplysninger")),
-                      copyGrundoplId > 0);
+    h->setPageCommand(QStringLiteral("acAdd"), msg(QStringLiteral("string.add")), false);
+    h->setPageCommand(QStringLiteral("acDelete"), msg(QStringLiteral("string.delete")), false);
+    h->setPageCommand(QStringLiteral("acCopy"), msg(QStringLiteral("string.copyGrundopl")), true);
+    h->setPageCommand(QStringLiteral("acPaste"), msg(QStringLiteral("string.pasteGrundopl")), copyGrundoplId > 0);
     const bool approved = str(d->cdKardex(), "grundoplOK") == QLatin1String("Ja");
     h->setPageCommand(QStringLiteral("acAcceptGrundopl"),
-                      approved
-                          ? text(QStringLiteral("string.fjernGrundoplGodkendt"),
-                                 QStringLiteral("Fjern godkendelse af grundoplysninger"))
-                          : text(QStringLiteral("string.godkendtGrundopl"), QStringLiteral("Godkend grundoplysninger")),
+                      approved ? msg(QStringLiteral("string.fjernGrundoplGodkendt"))
+                               : msg(QStringLiteral("string.godkendtGrundopl")),
                       true);
     h->updateActions(); // the captions, before the edit menu copies them
     for (const char* n : {"acAdd", "acDelete", "acCopy", "acPaste"})
@@ -524,8 +519,7 @@ void TframeGrundopl::cropChosen()
     ClientDataSet* g = host()->dtm()->cdGrundopl();
     const QString now = str(g, "AFGRNR");
     if (now == oldafgrnr) return;
-    if (!Services::prompt().confirm(text(QStringLiteral("string.skiftAfgroede"),
-                                         QStringLiteral("Vil du skifte forsøgets afgrøde? Sorten bliver slettet.")))) {
+    if (!Services::prompt().confirm(msg(QStringLiteral("string.skiftAfgroede")))) {
         TFieldLinks::write(g, QStringLiteral("AFGRNR"), oldafgrnr.isEmpty() ? QVariant() : QVariant(oldafgrnr));
     } else {
         TFieldLinks::write(g, QStringLiteral("SORTNR"), QVariant());
@@ -540,19 +534,14 @@ void TframeGrundopl::copyGrundopl()
 {
     ClientDataSet* g = host()->dtm()->cdGrundopl();
     copyGrundoplId = g->active() && !g->isEmpty() ? g->fieldByName(QStringLiteral("id")).asInteger() : 0;
-    host()->setPageCommand(QStringLiteral("acPaste"),
-                           text(QStringLiteral("string.pasteGrundopl"), QStringLiteral("Indsæt grundoplysninger")),
-                           copyGrundoplId > 0);
+    host()->setPageCommand(QStringLiteral("acPaste"), msg(QStringLiteral("string.pasteGrundopl")), copyGrundoplId > 0);
     host()->updateActions();
 }
 
 void TframeGrundopl::pasteGrundopl()
 {
     if (copyGrundoplId <= 0) return;
-    if (!Services::prompt().confirm(text(QStringLiteral("string.msgOverskrivGrundopl"),
-                                         QStringLiteral("Vil du overskrive forsøgets grundoplysninger med de "
-                                                        "kopierede (afgrøde og sort undtaget)?"))))
-        return;
+    if (!Services::prompt().confirm(msg(QStringLiteral("string.msgOverskrivGrundopl")))) return;
     const int id = host()->CurrentKardexIdWithSmartAbort();
     host()->dtm()->shConTovelund()->call(QStringLiteral("pasteGrundopl"), {id, copyGrundoplId});
     ClientDataSet* g = host()->dtm()->cdGrundopl();

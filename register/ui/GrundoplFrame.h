@@ -79,7 +79,7 @@ private:
     void build();
     void bind();
     void prepareMap();
-    QString text(const QString& key, const QString& def) const;
+    QString msg(const QString& key) const; // the main window's message texts
     QString oldafgrnr;
     TFieldLinks* m_links = nullptr;
     IMapPage* m_mapPage = nullptr;

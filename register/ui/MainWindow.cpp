@@ -18,6 +18,7 @@
 #include "RegisterDialogs.h"
 #include "RegisterPageCommands.h"
 #include "RemoteErrors.h"
+#include "ReportsFacade.h"
 #include "Roles.h"
 #include "Services.h"
 #include "SettingsStore.h"
@@ -106,16 +107,8 @@ TfrmMain::TfrmMain(QWidget* parent) : TModuleWindow(QStringLiteral("frmMain"), p
 
     // In harvest mode the design texts and message keys go to the server first.
     if (dtmCommon->addTranslateMode()) {
-        for (const auto& [key, def] : std::initializer_list<std::pair<const char*, const char*>>{
-                 {"string.gemIndtastninger", "Gemmer indtastninger"},
-                 {"string.Version", "Version"},
-                 {"string.vaeglForstForsog", "Du skal først vælge et forsøg. Er listen tom skal du skifte til en "
-                                             "anden forsøgsgruppe eller et andet høstår."},
-                 {"string.desvaerreingenhjaelp", "Desværre findes der ingen hjælp til emnet"},
-                 {"string.tabIngenOpdeling", "<Ingen>"},
-                 {"string.onlyReadAccess", "Du har kun læseadgang"},
-                 {"string.onlyHostaarLaast", "Høstår låst for ændringer"}})
-            text(QLatin1String(key), QString::fromUtf8(def));
+        for (const auto& [key, def] : messageTexts())
+            addTransLation(objectName(), key, def);
     }
     translateNewWindow(this);
 
@@ -168,6 +161,54 @@ TfrmMain::~TfrmMain()
     if (frmMain == this) frmMain = nullptr;
 }
 
+const QList<std::pair<QString, QString>>& TfrmMain::messageTexts()
+{
+    static const QList<std::pair<QString, QString>> texts = {
+        {QStringLiteral("string.WrongIEVersion"),
+         QStringLiteral("PC-Tovelund kunne ikke finde en gyldig version af Internet Explorer på din PC. Derfor vil "
+                        "udskrivning og hjælp ikke virke korrekt. Fejlen kan skyldes, at din Internet Explorer ikke er "
+                        "korrekt installeret. Vi anbefaler, at du installerer Internet Explorer version 5.5 eller "
+                        "nyere.")},
+        {QStringLiteral("string.pcvlHjaelp"), QStringLiteral("PC-Tovelund hjælp")},
+        {QStringLiteral("string.gemIndtastninger"), QStringLiteral("Gemmer indtastninger")},
+        {QStringLiteral("string.Version"), QStringLiteral("Version")},
+        {QStringLiteral("string.vaeglForstForsog"),
+         QStringLiteral("Du skal først vælge et forsøg. Er listen tom skal du skifte til en anden forsøgsgruppe "
+                        "eller et andet høstår.")},
+        {QStringLiteral("string.cannotstartIE"), QStringLiteral("Fejl: Kunne ikke starte din internet browser")},
+        {QStringLiteral("string.desvaerreingenhjaelp"), QStringLiteral("Desværre findes der ingen hjælp til emnet")},
+        {QStringLiteral("string.tabIngenOpdeling"), QStringLiteral("<Ingen>")},
+        {QStringLiteral("string.stadiumPrefix"), QStringLiteral("St")},
+        {QStringLiteral("string.datoPrefix"), QStringLiteral("Dato")},
+        {QStringLiteral("string.onlyReadAccess"), QStringLiteral("Du har kun læseadgang")},
+        {QStringLiteral("string.onlyHostaarLaast"), QStringLiteral("Høstår låst for ændringer")},
+        {QStringLiteral("string.pnMpFsbMaalparm"), QStringLiteral("Måleparametre")},
+        {QStringLiteral("string.pnMpFsbForsbeh"), QStringLiteral("Forsøgsbehandlinger")},
+        {QStringLiteral("string.fjernFejlMarkering"), QStringLiteral("Fjern fejlmarkering")},
+        {QStringLiteral("string.fejlMarkering"), QStringLiteral("Marker parcel som fejlmarkeret")},
+        {QStringLiteral("string.skiftAfgroede"),
+         QStringLiteral("Du prøver at ændre på afgrøden. En ændring af afgrøden kan have et par alvorlige følger:\n"
+                        "- principper for forsøgets beregning ændres.\n- forsøget kan eventuelt ikke indgå som "
+                        "trivelsk.\n\nEr du nu helt sikker på, at du vil ændre afgrøden ?")},
+        {QStringLiteral("string.add"), QStringLiteral("Tilføj")},
+        {QStringLiteral("string.delete"), QStringLiteral("Slet")},
+        {QStringLiteral("string.copyGrundopl"), QStringLiteral("Kopier grundoplysninger (ekls. afgrøde og sort)")},
+        {QStringLiteral("string.pasteGrundopl"), QStringLiteral("Indsæt grundoplysninger")},
+        {QStringLiteral("string.fjernGrundoplGodkendt"), QStringLiteral("Fjern godkendelse af grundoplysninger")},
+        {QStringLiteral("string.godkendtGrundopl"), QStringLiteral("Godkend grundoplysninger")},
+        {QStringLiteral("string.msgOverskrivGrundopl"),
+         QStringLiteral("Indsættelse overskriver nuværende data - eksl. afgrøde og sort. Fortsæt ?.")},
+    };
+    return texts;
+}
+
+QString TfrmMain::msg(const QString& key) const
+{
+    for (const auto& [k, def] : messageTexts())
+        if (k.compare(key, Qt::CaseInsensitive) == 0) return text(key, def);
+    return text(key, QStringLiteral("_"));
+}
+
 QString TfrmMain::text(const QString& key, const QString& def) const
 {
     if (!dtmCommon) return def;
@@ -203,6 +244,10 @@ void TfrmMain::showEvent(QShowEvent* event)
     m_dtm->addStringsTranslation();
     updateActions();
     tmStartup->start();
+    // Against a test server the switch "testreports" shows every report once the window is up.
+    if (dtmCommon->TestReports())
+        QMetaObject::invokeMethod(
+            this, [] { runGuarded([] { ReportsFacade()->ShowAllReports_ForTest(); }); }, Qt::QueuedConnection);
 }
 
 void TfrmMain::rememberRights()

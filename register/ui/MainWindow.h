@@ -76,6 +76,10 @@ public:
     void showHelp(const QString& hlpItem);
     bool autoMpOk() const { return FautoMpOk; }
     QString text(const QString& key, const QString& def) const;
+    // The window's message keys with their Danish design texts, registered in harvest mode.
+    static const QList<std::pair<QString, QString>>& messageTexts();
+    // A message of the window by its key: the translation, else the design text.
+    QString msg(const QString& key) const;
 
     // --- trial list ------------------------------------------------------------------
     void ChangeTvknr(int tvknr, const QString& hostaar, const QString& FagOmr, const QString& PlanNr);

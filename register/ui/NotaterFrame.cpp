@@ -6,6 +6,7 @@
 #include "ExceptProcessor.h"
 #include "MainWindow.h"
 #include "NotatDialog.h"
+#include "PageSupport.h"
 #include "RegisterCommands.h"
 #include "ReportsFacade.h"
 #include "Services.h"
@@ -183,6 +184,19 @@ void TframeNotater::initFrame()
     for (const char* a : {"acAdd", "acDelete", "acCopy", "acPaste"})
         if (QAction* act = h->action(QLatin1String(a))) act->setToolTip(act->text());
     if (hasRow(n)) grNotater->setCurrentIndex(grNotater->model()->index(n->recNo() - 1, 0));
+}
+
+bool TframeNotater::validateFrame()
+{
+    ClientDataSet* n = host()->dtm()->cdNotater();
+    try {
+        if (!n->active()) return true;
+        if (n->state() == dataset::DataSetState::Edit || n->state() == dataset::DataSetState::Insert) n->post();
+        return host()->dtm()->updateDataset(n);
+    } catch (...) {
+        showSaveError();
+        return false;
+    }
 }
 
 void TframeNotater::updateNoteCommands()

@@ -21,6 +21,8 @@ public:
     ~TframeNotater() override;
 
     void initFrame() override; // initNotater
+    // The notes are posted and applied here; a refusal is shown and keeps the page.
+    bool validateFrame() override;
     void DoOnChangeTabLeaving() override;
     void DoDestroy() override;
     bool runCommand(const QString& actionName) override;

@@ -14,6 +14,7 @@
 #include "TdtmMain.h"
 #include "TranslateForm.h"
 #include "Translation.h"
+#include "ValueDelegate.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,34 +62,21 @@ QPushButton* button(QDialogButtonBox* box, const char* name, const char* caption
 // --- hosts and groups ----------------------------------------------------------------------------
 
 TUnitListDialog::TUnitListDialog(TdtmMain& dtm, ClientDataSet* ds, const QString& name, const QString& caption,
-                                 QWidget* owner)
+                                 const QList<TFieldColumn>& columns, QWidget* owner)
     : QDialog(owner), m_dtm(dtm), m_ds(ds)
 {
     setObjectName(name);
     setWindowTitle(caption);
     if (!m_ds->active()) m_ds->open();
-    grid = new TwwDBGrid(this);
+    // The grid and the list share the current row; the list's read-only state decides what may be edited.
+    grid = new TFieldGrid(m_ds, columns, this);
     grid->setObjectName(QStringLiteral("grid"));
-    m_model = new dataset::ClientDataSetModel(m_ds, nullptr);
-    grid->setSourceModel(m_model);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 8);
-    const bool ro = dtm.readOnlyState();
-    grid->setEditTriggers(ro ? QAbstractItemView::NoEditTriggers
-                             : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                                   QAbstractItemView::AnyKeyPressed);
-    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& cur) {
-        if (!cur.isValid() || m_ds->recNo() == cur.row() + 1) return;
-        runGuarded([&] { m_ds->setRecNo(cur.row() + 1); });
-    });
+    m_model = grid->fieldModel();
 }
 
-TUnitListDialog::~TUnitListDialog()
-{
-    grid->setSourceModel(nullptr);
-    delete m_model;
-}
+TUnitListDialog::~TUnitListDialog() = default;
 
 void TUnitListDialog::addButtons(const QString& helpKey, bool clipboard)
 {
@@ -108,8 +96,8 @@ void TUnitListDialog::addButtons(const QString& helpKey, bool clipboard)
             QStringList lines;
             for (int r = 0; r < m_ds->viewRowCount(); ++r) {
                 QStringList cells;
-                for (int c = 0; c < m_model->columnCount(); ++c)
-                    cells << m_ds->textAt(r, m_model->fieldAt(c)->index(), true);
+                for (const TFieldColumn& c : m_model->columns())
+                    cells << m_ds->textAt(r, m_ds->fieldByName(c.field).index(), true);
                 lines << cells.join(u'\t');
             }
             QGuiApplication::clipboard()->setText(lines.join(QStringLiteral("\r\n")));
@@ -183,8 +171,27 @@ void TUnitListDialog::done(int r)
     QDialog::done(r);
 }
 
+namespace {
+// The hosts' columns in the window's order: active, name, addresses, post code and town, phones, mail.
+QList<TFieldColumn> forsVrtColumns(TdtmMain& dtm)
+{
+    return {fieldCol(QStringLiteral("aktiv"), QStringLiteral("Aktiv"), 5, TFieldColumn::Check),
+            fieldCol(QStringLiteral("NAVN"), QStringLiteral("Navn"), 24),
+            fieldCol(QStringLiteral("ADR1"), QStringLiteral("Adresse"), 24),
+            fieldCol(QStringLiteral("ADR2"), QStringLiteral("Adresse 2"), 20),
+            fieldCol(QStringLiteral("POSTNR"), QStringLiteral("Postnr"), 6),
+            // The town is chosen from the post codes; the choice writes the post code.
+            lookupCol(QStringLiteral("Postby"), QStringLiteral("By"), 16, dtm.cdNormPostnr(), QStringLiteral("POSTNR"),
+                      QStringLiteral("POSTBY"), QStringLiteral("POSTNR")),
+            fieldCol(QStringLiteral("TLFNR"), QStringLiteral("Telefon"), 10),
+            fieldCol(QStringLiteral("mobiltlf"), QStringLiteral("Mobil"), 10),
+            fieldCol(QStringLiteral("email"), QStringLiteral("E-mail"), 24)};
+}
+} // namespace
+
 TfrmForsVrt::TfrmForsVrt(TdtmMain& dtm, QWidget* owner)
-    : TUnitListDialog(dtm, dtm.cdForsvrt(), QStringLiteral("frmForsVrt"), QStringLiteral("Forsøgsværter"), owner)
+    : TUnitListDialog(dtm, dtm.cdForsvrt(), QStringLiteral("frmForsVrt"), QStringLiteral("Forsøgsværter"),
+                      forsVrtColumns(dtm), owner)
 {
     m_inUse = QStringLiteral("forsvrtInUse");
     m_delete = QStringLiteral("deleteForsvrt");
@@ -217,29 +224,11 @@ TfrmForsVrt::TfrmForsVrt(TdtmMain& dtm, QWidget* owner)
     v->addWidget(meEkstraInformation);
     addButtons(QStringLiteral("forsvrt"), true);
 
-    // Columns in the order of the window: active, name, addresses, post code and town, phones, mail.
-    static const char* const shown[][2] = {{"aktiv", "Aktiv"},   {"NAVN", "Navn"},      {"ADR1", "Adresse"},
-                                           {"ADR2", ""},         {"POSTNR", "Postnr"},  {"Postby", "By"},
-                                           {"TLFNR", "Telefon"}, {"mobiltlf", "Mobil"}, {"email", "E-mail"}};
-    QStringList names;
-    for (const auto& s : shown)
-        names << QLatin1String(s[0]);
-    for (int i = 0; i < m_ds->fieldCount(); ++i)
-        m_ds->field(i).setVisible(names.contains(m_ds->field(i).fieldName(), Qt::CaseInsensitive));
-    m_model->refreshColumns();
-    QList<GridColumn> cols;
-    for (int c = 0; c < m_model->columnCount(); ++c) {
-        const QString f = m_model->fieldAt(c)->fieldName();
-        QString title = f;
-        for (const auto& s : shown)
-            if (f.compare(QLatin1String(s[0]), Qt::CaseInsensitive) == 0) title = QString::fromUtf8(s[1]);
-        cols.append({f, title, QString(), true});
-    }
-    grid->setColumns(cols);
     grid->horizontalHeader()->setSectionsClickable(true);
     grid->horizontalHeader()->setSortIndicatorShown(true);
     connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
-        dataset::Field* f = m_model->fieldAt(c);
+        dataset::Field* f =
+            c >= 0 && c < m_model->columns().size() ? m_ds->findField(m_model->columns().at(c).field) : nullptr;
         if (!f || f->fieldKind() != dataset::FieldKind::Data) {
             Services::shell().beep(); // a looked-up column cannot be sorted by
             return;
@@ -306,7 +295,8 @@ void TfrmForsVrt::done(int r)
 }
 
 TfrmFsGrupper::TfrmFsGrupper(TdtmMain& dtm, QWidget* owner)
-    : TUnitListDialog(dtm, dtm.cdFsGrupper(), QStringLiteral("frmFsGrupper"), QStringLiteral("Forsøgsgrupper"), owner)
+    : TUnitListDialog(dtm, dtm.cdFsGrupper(), QStringLiteral("frmFsGrupper"), QStringLiteral("Forsøgsgrupper"),
+                      {fieldCol(QStringLiteral("NAVN"), QStringLiteral("Forsøgsgruppe"), 35)}, owner)
 {
     m_inUse = QStringLiteral("forsoegsgruppeInUse");
     m_delete = QStringLiteral("deleteForsoegsgruppe");
@@ -317,11 +307,6 @@ TfrmFsGrupper::TfrmFsGrupper(TdtmMain& dtm, QWidget* owner)
     auto* v = new QVBoxLayout(this);
     v->addWidget(grid, 1);
     addButtons(QStringLiteral("forsgrp"), false);
-    for (int i = 0; i < m_ds->fieldCount(); ++i)
-        m_ds->field(i).setVisible(m_ds->field(i).fieldName().compare(QLatin1String("NAVN"), Qt::CaseInsensitive) == 0);
-    m_model->refreshColumns();
-    grid->setColumns({{QStringLiteral("NAVN"), QStringLiteral("Forsøgsgruppe"), QString(), true}});
-    grid->horizontalHeader()->setStretchLastSection(true);
     translateNewWindow(this);
     translateWWGrid(objectName(), grid);
     resize(460, 420);
@@ -442,9 +427,10 @@ public:
     }
 };
 
-class TTidlighedDelegate : public QStyledItemDelegate {
+// The earliness drop-down; a value the row refuses keeps it open (the grids' editing rule).
+class TTidlighedDelegate : public TValueDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using TValueDelegate::TValueDelegate;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
         auto* c = new QComboBox(parent);
@@ -460,7 +446,7 @@ public:
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
-        model->setData(index, static_cast<QComboBox*>(editor)->currentData(), Qt::EditRole);
+        writeToModel([&] { model->setData(index, static_cast<QComboBox*>(editor)->currentData(), Qt::EditRole); });
     }
 };
 } // namespace

@@ -4,6 +4,8 @@
 // each crop for the week calendar. Each is modal and works on the register's
 // data module.
 
+#include "FieldGrid.h"
+
 #include <QDialog>
 
 class QLineEdit;
@@ -15,11 +17,6 @@ namespace fennaro {
 
 class TdtmMain;
 class TFieldLinks;
-class TwwDBGrid;
-namespace dataset {
-class ClientDataSet;
-class ClientDataSetModel;
-} // namespace dataset
 
 // A grid on a unit list: rows edited in place, added and deleted after the server's in-use check.
 class TUnitListDialog : public QDialog {
@@ -28,18 +25,18 @@ public:
     ~TUnitListDialog() override;
     void Tilfoej();
     void Slet();
-    TwwDBGrid* grid = nullptr;
+    TFieldGrid* grid = nullptr;
 
 protected:
     TUnitListDialog(TdtmMain& dtm, dataset::ClientDataSet* ds, const QString& name, const QString& caption,
-                    QWidget* owner);
+                    const QList<TFieldColumn>& columns, QWidget* owner);
     void done(int r) override;
     // Posts a pending edit; false when it could not be saved.
     bool postPending();
     void addButtons(const QString& helpKey, bool clipboard);
     TdtmMain& m_dtm;
     dataset::ClientDataSet* m_ds;
-    dataset::ClientDataSetModel* m_model = nullptr;
+    TFieldGridModel* m_model = nullptr;
     QString m_inUse, m_delete, m_askKey, m_askDefault, m_inUseKey, m_inUseDefault;
 };
 

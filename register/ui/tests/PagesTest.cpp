@@ -11,6 +11,7 @@
 #include "DataGrid.h"
 #include "DesignTab.h"
 #include "DomainClasses.h"
+#include "FieldGrid.h"
 #include "FrameGrundbeh.h"
 #include "Global.h"
 #include "GrundoplFrame.h"
@@ -31,6 +32,7 @@
 #include "TdtmCommon.h"
 #include "TdtmMain.h"
 #include "TestDoubles.h"
+#include "Translation.h"
 #include "UnitDialogs.h"
 
 #include <QAction>
@@ -180,9 +182,9 @@ protected:
         fennaro::testing::releaseClientFolders();
     }
 
-    void open(const QString& user = QStringLiteral("bent"))
+    void open(const QString& user = QStringLiteral("bent"), const QStringList& switches = {})
     {
-        m_dm = std::make_unique<TdtmCommon>(QStringList{});
+        m_dm = std::make_unique<TdtmCommon>(switches);
         m_dm->setRestarter(&m_restarter);
         m_dm->testLogin(user, QStringLiteral("demo"));
         SettingsStore& s = SettingsStore::user();
@@ -332,7 +334,8 @@ TEST_F(RegisterPages, BasicDataPageCropChangeCopyPasteApprovalAndMap)
     EXPECT_EQ(reports().value(0), QStringLiteral("GrundOplysninger 2"));
     ClientDataSet* gd = m_w->dtm()->cdGrundopl();
     EXPECT_TRUE(m_w->action(QStringLiteral("acCopy"))->isEnabled());
-    EXPECT_EQ(m_w->action(QStringLiteral("acCopy"))->text(), QStringLiteral("Kopier grundoplysninger"));
+    EXPECT_EQ(m_w->action(QStringLiteral("acCopy"))->text(),
+              QStringLiteral("Kopier grundoplysninger (ekls. afgrøde og sort)"));
     EXPECT_FALSE(m_w->action(QStringLiteral("acPaste"))->isEnabled());
     EXPECT_FALSE(m_w->action(QStringLiteral("acAdd"))->isEnabled());
     // The map handler exists and the coordinates of the stored position are shown.
@@ -367,6 +370,8 @@ TEST_F(RegisterPages, BasicDataPageCropChangeCopyPasteApprovalAndMap)
     EXPECT_NE(gd->fieldByName(QStringLiteral("AFGRNR")).asString(), crop);
     EXPECT_TRUE(gd->fieldByName(QStringLiteral("SORTNR")).isNull());
     gd->cancel();
+    EXPECT_TRUE(asked(QStringLiteral("Du prøver at ændre på afgrøden. En ændring af afgrøden kan have et par "
+                                     "alvorlige følger:\n- principper for forsøgets beregning ændres.")));
 
     // Copy on trial 2, paste on trial 3: position and subsidy follow, crop stays.
     m_w->action(QStringLiteral("acCopy"))->trigger();
@@ -380,6 +385,7 @@ TEST_F(RegisterPages, BasicDataPageCropChangeCopyPasteApprovalAndMap)
     EXPECT_EQ(gd->fieldByName(QStringLiteral("forstsk")).value().toDouble(), 4500.0);
     EXPECT_EQ(gd->fieldByName(QStringLiteral("EASTING")).value().toDouble(), 690100.0);
     EXPECT_EQ(gd->fieldByName(QStringLiteral("AFGRNR")).asString(), crop3);
+    EXPECT_TRUE(asked(QStringLiteral("Indsættelse overskriver nuværende data - eksl. afgrøde og sort. Fortsæt ?.")));
 
     // Approval (here: withdrawing the demo trial's approval) goes to the server with the list.
     m_prompt.answers.enqueue(PromptButton::Yes);
@@ -391,6 +397,97 @@ TEST_F(RegisterPages, BasicDataPageCropChangeCopyPasteApprovalAndMap)
               QStringLiteral("Nej"));
     EXPECT_TRUE(asked(QStringLiteral("Vil du ophæve godkendelsen af grundoplysningerne ?")));
     EXPECT_EQ(m_w->action(QStringLiteral("acAcceptGrundopl"))->text(), QStringLiteral("Godkend grundoplysninger"));
+}
+
+// Every message of the register window has its text in each of the four languages, so no run shows a raw
+// key; the basic-data page's questions read as designed in Danish.
+TEST_F(RegisterPages, EveryMessageOfTheWindowHasItsTextInEachLanguage)
+{
+    for (const char* language : {"da", "en", "no", "sv"})
+        for (const auto& [key, danish] : TfrmMain::messageTexts()) {
+            const QString text = server(QStringLiteral("select text from language_strings where languageid = ? and "
+                                                       "application_module = 'frmMain' and text_name = ?"),
+                                        {QLatin1String(language), key})
+                                     .toString();
+            EXPECT_FALSE(text.isEmpty()) << language << " " << key.toStdString();
+            const bool basicData = key == u"string.skiftAfgroede" || key == u"string.copyGrundopl" ||
+                                   key == u"string.msgOverskrivGrundopl";
+            if (basicData && qstrcmp(language, "da") == 0) {
+                EXPECT_EQ(text, danish) << key.toStdString();
+            }
+        }
+}
+
+// In harvest mode the window records each of its message keys with its Danish design text.
+TEST_F(RegisterPages, HarvestModeRecordsEveryMessageKeyOfTheWindow)
+{
+    m_dm = std::make_unique<TdtmCommon>(QStringList{QStringLiteral("translate")});
+    m_dm->setRestarter(&m_restarter);
+    m_dm->testLogin(QStringLiteral("bent"), QStringLiteral("demo"));
+    ASSERT_TRUE(m_dm->addTranslateMode());
+    TTranslator& t = TTranslator::instance();
+    t.setAddTranslateMode(true);
+    t.setLanguageStrings({}); // nothing translated yet: every key is new
+    t.openHarvest();
+    m_w = new TfrmMain;
+    QHash<QString, QString> recorded;
+    for (const THarvestRow& r : t.harvestRows())
+        if (r.module == u"frmMain") recorded.insert(r.name, r.text);
+    for (const auto& [key, danish] : TfrmMain::messageTexts())
+        EXPECT_EQ(recorded.value(key), danish) << key.toStdString();
+    t.closeHarvest();
+    t.clearHarvest();
+    t.setAddTranslateMode(false);
+    t.closeLanguageStrings();
+}
+
+// Leaving the notes page posts and applies the notes; a refusal is shown and keeps the page and the edit.
+TEST_F(RegisterPages, LeavingTheNotesPageSavesTheNotesOrSaysWhyNot)
+{
+    open();
+    page(pgNotater);
+    ClientDataSet* n = notes();
+    ASSERT_FALSE(n->isEmpty());
+    const int id = n->fieldByName(QStringLiteral("id")).asInteger();
+    n->edit();
+    n->fieldByName(QStringLiteral("DATO")).setValue(QDateTime(QDate(2025, 5, 2), QTime(0, 0)));
+    page(pgList); // the edit is still open: the page posts it first
+    EXPECT_EQ(server(QStringLiteral("select date(DATO) from notater where id = :id"), {id}).toString(),
+              QStringLiteral("2025-05-02"));
+
+    page(pgNotater);
+    ASSERT_TRUE(n->locate(QStringLiteral("id"), id));
+    n->edit();
+    n->fieldByName(QStringLiteral("DATO")).setValue(QDateTime(QDate(2025, 5, 9), QTime(0, 0)));
+    n->post();
+    // Meanwhile the trial's year was closed: the server refuses, the person is told, the page stays.
+    serverExec(QStringLiteral("UPDATE kardex SET HOSTAAR = '2020' WHERE id = 2"));
+    const qsizetype told = m_prompt.asked.size();
+    m_w->pgcMain->setCurrentIndex(pgList);
+    EXPECT_EQ(m_w->currentPage(), int(pgNotater));
+    ASSERT_GT(m_prompt.asked.size(), told);
+    EXPECT_EQ(m_prompt.asked.last().kind, PromptKind::Error);
+    EXPECT_TRUE(m_prompt.asked.last().text.contains(QStringLiteral("host year")))
+        << m_prompt.asked.last().text.toStdString();
+    EXPECT_EQ(n->changeCount(), 1);
+    EXPECT_EQ(server(QStringLiteral("select date(DATO) from notater where id = :id"), {id}).toString(),
+              QStringLiteral("2025-05-02"));
+}
+
+// With the switch "testreports" against a test server the window shows every report once it is up;
+// without it, none.
+TEST_F(RegisterPages, TheTestReportsSwitchShowsEveryReportOnce)
+{
+    open(QStringLiteral("bent"), {QStringLiteral("testreports")});
+    ASSERT_TRUE(m_dm->TestReports()); // the stand-in on loopback is no production server
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reports().count(QStringLiteral("All")), 1);
+    delete m_w;
+    m_w = nullptr;
+    reports().clear();
+    open();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reports().count(QStringLiteral("All")), 0);
 }
 
 TEST_F(RegisterPages, ANewNoteIsSavedOrRemovedAndItsSubjectFollowsThePage)
@@ -840,4 +937,50 @@ TEST_F(RegisterPages, HostsGroupsContactsAndEarliness)
     m_w->action(QStringLiteral("acForsVrt"))->trigger();
     EXPECT_EQ(server(QStringLiteral("select count(*) from forsvrt where id = 1")).toInt(), 1);
     EXPECT_TRUE(asked(QStringLiteral("er i brug")));
+}
+
+// The hosts' grid: its columns in the window's order, "aktiv" a check box, the town chosen among the post
+// codes; each change is on the server at once.
+TEST_F(RegisterPages, TheHostsGridTicksActiveAndPicksTheTownByItsPostCode)
+{
+    open();
+    setDialogRunner([this](QDialog* d) -> int {
+        auto* h = static_cast<TfrmForsVrt*>(d);
+        TFieldGridModel* m = h->grid->fieldModel();
+        QStringList order;
+        for (const TFieldColumn& c : m->columns())
+            order << c.field;
+        EXPECT_EQ(order,
+                  QStringList({"aktiv", "NAVN", "ADR1", "ADR2", "POSTNR", "Postby", "TLFNR", "mobiltlf", "email"}));
+        ClientDataSet* v = frmMain->dtm()->cdForsvrt();
+        EXPECT_TRUE(v->locate(QStringLiteral("id"), 2));
+        const int row = v->recNo() - 1;
+        const QModelIndex aktiv = m->index(row, m->columnOf(QStringLiteral("aktiv")));
+        EXPECT_EQ(aktiv.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        EXPECT_TRUE(aktiv.flags() & Qt::ItemIsUserCheckable);
+        EXPECT_TRUE(aktiv.data(Qt::DisplayRole).toString().isEmpty()); // a box, not the word
+        EXPECT_TRUE(m->setData(aktiv, int(Qt::Unchecked), Qt::CheckStateRole));
+        EXPECT_EQ(server(QStringLiteral("select aktiv from forsvrt where id = 2")).toString(), QStringLiteral("Nej"));
+
+        // The town column offers the towns; choosing Odense C writes its post code.
+        EXPECT_TRUE(v->locate(QStringLiteral("id"), 2));
+        const QModelIndex town = h->grid->model()->index(v->recNo() - 1, m->columnOf(QStringLiteral("Postby")));
+        EXPECT_EQ(town.data().toString(), QStringLiteral("Ringsted"));
+        QStyleOptionViewItem opt;
+        std::unique_ptr<QWidget> editor(h->grid->itemDelegate()->createEditor(h->grid->viewport(), opt, town));
+        auto* cb = qobject_cast<QComboBox*>(editor.get());
+        EXPECT_NE(cb, nullptr);
+        if (!cb) return int(QDialog::Accepted);
+        h->grid->itemDelegate()->setEditorData(cb, town);
+        EXPECT_EQ(cb->currentText(), QStringLiteral("Ringsted"));
+        const int odense = cb->findText(QStringLiteral("Odense C"));
+        EXPECT_GE(odense, 0);
+        cb->setCurrentIndex(odense);
+        h->grid->itemDelegate()->setModelData(cb, h->grid->model(), town);
+        EXPECT_EQ(server(QStringLiteral("select POSTNR from forsvrt where id = 2")).toString(), QStringLiteral("5000"));
+        EXPECT_TRUE(v->locate(QStringLiteral("id"), 2));
+        EXPECT_EQ(v->fieldByName(QStringLiteral("Postby")).asString(), QStringLiteral("Odense C"));
+        return int(QDialog::Accepted);
+    });
+    m_w->action(QStringLiteral("acForsVrt"))->trigger();
 }

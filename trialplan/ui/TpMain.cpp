@@ -171,7 +171,7 @@ TfrmTpMain::TfrmTpMain(QWidget* parent) : TModuleWindow(kModule, parent)
     pnTpName->clear();
     setScreenCursor(Qt::WaitCursor);
     runGuarded([this] { fillUnits(); });
-    pgcMain->setCurrentIndex(0);
+    pgcMain->setCurrentIndex(int(TpPage::List));
     resize(800, 600);
 }
 
@@ -1134,7 +1134,7 @@ void TfrmTpMain::showEvent(QShowEvent* event)
         if (const int planid = s.readInteger(kSetup, QStringLiteral("planid"), 0); planid > 0) m_dtm->gotoPlan(planid);
     });
     setScreenCursor(Qt::ArrowCursor);
-    if (pgcMain->currentIndex() == 0) grTpList->setFocus();
+    if (m_page == TpPage::List) grTpList->setFocus();
 }
 
 void TfrmTpMain::writeSetup()

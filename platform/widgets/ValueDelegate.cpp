@@ -79,9 +79,13 @@ QWidget* TValueDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
                                       const QModelIndex& index) const
 {
     const dataset::Field* f = fieldAt(index, nullptr);
-    if (!f || f->dataType() == remote::FieldType::Boolean || f->dataType() == remote::FieldType::Blob)
-        return QStyledItemDelegate::createEditor(parent, option, index);
+    if (!f || f->dataType() == remote::FieldType::Boolean || f->dataType() == remote::FieldType::Blob) {
+        QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
+        if (w) w->setProperty(kEditorMark, true);
+        return w;
+    }
     auto* e = new QLineEdit(parent);
+    e->setProperty(kEditorMark, true);
     e->setFrame(false);
     if ((f->dataType() == remote::FieldType::String) && f->size() > 0) e->setMaxLength(f->size());
     return e;
@@ -89,6 +93,8 @@ QWidget* TValueDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
 
 void TValueDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
+    // A timed save's commit leaves the text as the person typed it.
+    if (m_committing && editCommitIsQuiet()) return;
     int row = -1;
     const dataset::Field* f = fieldAt(index, &row);
     auto* e = qobject_cast<QLineEdit*>(editor);
@@ -150,7 +156,8 @@ bool TValueDelegate::tryCommit(QWidget* editor)
     }
     m_refusal = nullptr;
     if (!e) return true;
-    if (!tellRefusal(e)) std::rethrow_exception(e);
+    // A timed save's commit tells nothing: the value waits in the editor.
+    if (!editCommitIsQuiet() && !tellRefusal(e)) std::rethrow_exception(e);
     noteEditRefused();
     return false;
 }
@@ -160,7 +167,8 @@ bool TValueDelegate::commitEditor(QWidget* editor)
     QPointer<QWidget> guard(editor);
     m_refusedEditor = nullptr;
     if (tryCommit(editor)) return true;
-    if (guard) {
+    // A quiet commit says nothing: its refusal is no refusal the person was told of.
+    if (guard && !editCommitIsQuiet()) {
         m_refusedEditor = guard;
         m_refusedValue = shownValue(guard);
         guard->setFocus();

@@ -954,6 +954,43 @@ TEST_F(RegisterWindow, TheParameterPickerShowsAndTicksStandardLevelsAndAddsThrou
     EXPECT_EQ(opener.added.size(), 1);
 }
 
+// Each activation lists the parameters by name again; the search keeps the column chosen by a title click.
+TEST_F(RegisterWindow, ThePickerIsSortedByNameEachTimeItIsActivated)
+{
+    open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
+    RecordingPickerOpener opener;
+    TfrmNorm07 picker(TNorm07Source{m_w->dtm()->cdNorm07(), QStringLiteral("2025"), false}, &opener, m_w);
+    picker.selectTab(2); // lodging (plot level), heading date (trial level), temperature (none)
+    QAbstractItemModel* m = picker.grNorm07->model();
+    int levelCol = -1, nameCol = -1;
+    for (int c = 0; c < m->columnCount(); ++c) {
+        const QString t = m->headerData(c, Qt::Horizontal).toString();
+        if (t == u"Std. niveau") levelCol = c;
+        if (t == u"Måleparameter") nameCol = c;
+    }
+    ASSERT_GE(levelCol, 0);
+    ASSERT_GE(nameCol, 0);
+    auto names = [&] {
+        QStringList out;
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << m->index(r, nameCol).data().toString();
+        return out;
+    };
+    const QStringList byName{QStringLiteral("Lejesæd, pct."), QStringLiteral("Skridningsdato"),
+                             QStringLiteral("Temperatur, gr. C")};
+    EXPECT_EQ(names(), byName);
+    emit picker.grNorm07->horizontalHeader()->sectionClicked(levelCol);
+    EXPECT_NE(names(), byName);
+
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&picker, &activate);
+    EXPECT_EQ(names(), byName);
+    // Typing still searches the level column.
+    picker.edtFind->setText(QStringLiteral("Fors"));
+    EXPECT_EQ(picker.grNorm07->currentIndex().siblingAtColumn(nameCol).data().toString(),
+              QStringLiteral("Skridningsdato"));
+}
+
 // A person's measurement on trial 51: the dialog shows what is stored and keeps it, every plot row
 // shows where it lies, and a value typed into the grid reaches the server.
 TEST_F(RegisterWindow, AMeasurementTypedIntoTheGridOfADemoTrialIsSaved)

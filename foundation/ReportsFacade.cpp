@@ -132,6 +132,14 @@ QString TReportsFacadeADFS::GetPlanValidationKey(int aPlanId)
     return key.toString().trimmed().toLower();
 }
 
+QString TReportsFacadeADFS::GetNotatValidationKey(int aNotatId)
+{
+    QVariantList args{aNotatId, QVariant()};
+    const QVariant res = m_common->commonServer().invoke(QStringLiteral("GetNotatValidationKey"), args);
+    const QVariant key = args.size() > 1 && !args.at(1).isNull() ? args.at(1) : res;
+    return key.toString().trimmed().toLower();
+}
+
 void TReportsFacadeADFS::copyWhenShowid(const QString& address)
 {
     if (m_common->showid() && m_clipboard) m_clipboard(address);
@@ -209,7 +217,10 @@ void TReportsFacadeADFS::PrintSkitse(const QString& IDString)
 
 void TReportsFacadeADFS::PrintNotatImage(const QString& NotatID_String)
 {
-    GenericPrintURL(GetGisPrintURL() + QStringLiteral("getImage.aspx?table=2&pcvl=1&id=") + enc(NotatID_String));
+    // The picture page shows the note's picture only with the key the server issued for it.
+    const int notatId = idFromText(NotatID_String, "NotatID");
+    GenericPrintURL(GetGisPrintURL() + QStringLiteral("getImage.aspx?table=2&pcvl=1&id=") + num(notatId) +
+                    QStringLiteral("&GUID=") + enc(GetNotatValidationKey(notatId)));
 }
 
 void TReportsFacadeADFS::PrintPlan_Protected(const QString& PlanID_String)

@@ -114,6 +114,7 @@ protected:
     QString GetReportAspxPath_URL();
     QString GetKardexValidationKey(int aKardexId);
     QString GetPlanValidationKey(int aPlanId);
+    QString GetNotatValidationKey(int aNotatId);
     // A base address of the server, asked again while the answer is empty.
     QString cachedCommon(QString& cache, const QString& method);
     QString commonText(const QString& method);

@@ -6,7 +6,12 @@
 #include "TdtmMain.h"
 
 #include <QDir>
+#include <QFile>
 #include <QScopeGuard>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
 
 namespace fennaro::notat {
 
@@ -49,6 +54,30 @@ QString documentPath(const QString& folder, const QString& name, const QString& 
     const QString e = safeExtension(ext);
     if (e.isEmpty()) return QString();
     return QDir(folder).filePath(name + u'.' + e);
+}
+
+QString writeDocumentForViewer(const QByteArray& bytes, const QString& ext, QString* error)
+{
+    // The viewer opens the file after we return, so each folder is kept until the program ends.
+    static std::vector<std::unique_ptr<QTemporaryDir>> folders;
+    auto dir = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("Fennaro-XXXXXX")));
+    if (!dir->isValid()) {
+        if (error) *error = dir->errorString();
+        return QString();
+    }
+    const QString target = documentPath(dir->path(), QStringLiteral("a"), ext);
+    if (target.isEmpty()) {
+        if (error) *error = QStringLiteral("\"%1\"").arg(ext.left(10));
+        return QString();
+    }
+    QFile f(target);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
+        if (error) *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(target), f.errorString());
+        return QString();
+    }
+    f.close();
+    folders.push_back(std::move(dir));
+    return target;
 }
 
 // --- the attachment of the note being edited -------------------------------------------

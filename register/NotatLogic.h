@@ -25,6 +25,11 @@ QString safeExtension(const QString& ext);
 bool isAllowedToOpen(const QString& ext);
 // folder + "/" + name + "." + the safe extension; empty when the extension is not safe.
 QString documentPath(const QString& folder, const QString& name, const QString& ext);
+// Writes an attachment for the desktop's viewer: a fresh folder of its own under the
+// system's temporary folder (a viewer may still hold the last one open), the file
+// named "a" with the safe extension. The folders live until the program ends.
+// Empty path with *error set when the extension is not safe or the file cannot be written.
+QString writeDocumentForViewer(const QByteArray& bytes, const QString& ext, QString* error);
 
 // The attachment of the note being edited (the current row of cdNotater). Each change
 // writes the bytes and the note's extension to the server together; restore() puts

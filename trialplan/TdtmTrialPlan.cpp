@@ -695,20 +695,21 @@ void TdtmTrialPlan::ChangeFagomraade(int fagomr)
 
 TpListActions TdtmTrialPlan::listActions(int pageIndex, int copyPlanid) const
 {
-    TpListActions a;
-    if (readOnlyState()) return a;
-    const bool listOrBasis = pageIndex < 2;
-    const bool list = pageIndex == 0;
-    const bool row = hasCurrentPlan();
-    a.add = listOrBasis;
-    a.del = row && listOrBasis;
-    a.copy = row && listOrBasis;
-    a.filter = row && list;
-    a.remFilter = listFiltered() && list;
-    a.paste = copyPlanid > 0 && listOrBasis;
-    a.forlaeng = sidsteUdfAar && listOrBasis;
-    a.accept = row && listOrBasis && m_cdTplist->fieldByName(QStringLiteral("godkendt")).isNull();
-    return a;
+    return tpListActions(actionState(TpPage(pageIndex), copyPlanid));
+}
+
+TpWindowState TdtmTrialPlan::actionState(TpPage page, int copiedPlan) const
+{
+    TpWindowState s;
+    s.page = page;
+    s.readOnly = readOnlyState();
+    s.hasPlan = hasCurrentPlan();
+    s.approved = s.hasPlan && !m_cdTplist->fieldByName(QStringLiteral("godkendt")).isNull();
+    s.listFiltered = listFiltered();
+    s.lastYear = sidsteUdfAar;
+    s.copiedPlan = copiedPlan;
+    s.planretRow = m_cdPlanret->active() && !m_cdPlanret->isEmpty();
+    return s;
 }
 
 void TdtmTrialPlan::filterListOnCurrent(const QString& field)

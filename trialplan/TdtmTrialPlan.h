@@ -7,6 +7,7 @@
 // the global dtmTrialPlan, lives while the trial-plan window exists.
 
 #include "ClientDataSet.h"
+#include "TpWindowActions.h"
 
 #include <QHash>
 #include <QList>
@@ -31,12 +32,6 @@ using dataset::ClientDataSet;
 struct TpChoice {
     int number = 0;
     QString text;
-};
-
-// Which plan-list actions are enabled (the list page's action enabling).
-struct TpListActions {
-    bool add = false, del = false, copy = false, paste = false, filter = false, remFilter = false, forlaeng = false,
-         accept = false;
 };
 
 class TdtmTrialPlan : public QObject {
@@ -155,6 +150,8 @@ public:
     // Opens the current plan's record datasets.
     void openPlanRecord();
     TpListActions listActions(int pageIndex, int copyPlanid) const;
+    // What the window's own actions depend on, on the page given with a plan copied (0: none).
+    TpWindowState actionState(TpPage page, int copiedPlan) const;
     // Shows only the rows whose value in `field` equals the current row's (null: the null rows).
     void filterListOnCurrent(const QString& field);
     void removeListFilter();

@@ -1,4 +1,5 @@
 #include "StartMain.h"
+#include "LanguageFlags.h"
 
 #include "EditCommit.h"
 #include "Guard.h"
@@ -139,8 +140,10 @@ TfrmStartMain::TfrmStartMain(TdtmCommon* dm, QWidget* parent) : QMainWindow(pare
     SettingsStore& store = SettingsStore::user();
     FstartModule = store.readString(kSetup, QStringLiteral("startModule"));
     if (m_dm && m_dm->showid()) {
-        resize(store.readInteger(kSetup, QStringLiteral("width"), 210),
-               store.readInteger(kSetup, QStringLiteral("height"), 350));
+        // The stored size, but never so small that a start button folds away behind the bar's arrow.
+        resize(QSize(store.readInteger(kSetup, QStringLiteral("width"), 210),
+                     store.readInteger(kSetup, QStringLiteral("height"), 350))
+                   .expandedTo(minimumSizeHint()));
     } else {
         setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint |
                        Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
@@ -263,6 +266,8 @@ void TfrmStartMain::buildUi()
         b->setMinimumSize(240, 64);
         b->setFocusPolicy(Qt::StrongFocus);
     }
+    // All four buttons always show; the id log takes what room is left.
+    toolbar->setMinimumSize(toolbar->sizeHint());
 
     QMenu* menu = menuBar()->addMenu(QStringLiteral("Menu"));
     menu->setObjectName(QStringLiteral("Menu"));
@@ -482,6 +487,8 @@ void TfrmStartMain::setLanguageMenu()
     for (languages->first(); !languages->eof(); languages->next()) {
         auto* item = popLanguages->addAction(languages->fieldByName(QStringLiteral("language_text")).asString());
         item->setData(languages->fieldByName(QStringLiteral("imageid")).asInteger());
+        item->setIcon(languageFlag(languages->fieldByName(QStringLiteral("languageid")).asString()));
+        item->setIconVisibleInMenu(true);
         // The current language is marked.
         item->setCheckable(true);
         item->setChecked(languages->fieldByName(QStringLiteral("languageid"))

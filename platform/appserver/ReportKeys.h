@@ -11,7 +11,7 @@ namespace fennaro::appserver {
 class ReportKeys {
 public:
     static constexpr qint64 kLifetimeSeconds = 24 * 3600;
-    // kind: "kardex" or "plan".
+    // kind: "kardex", "plan" or "notat" (a note's picture).
     static bool check(QSqlDatabase db, const QString& kind, const QString& id, const QString& key);
     static bool knownPrintLink(QSqlDatabase db, const QString& id);
 };

@@ -44,13 +44,23 @@ QString nowUtc()
 // (by reference) and the result carry it.
 QVariant issueKey(MethodCall& c, const QString& kind)
 {
-    const int id = positiveId(c.args.at(0), kind == QLatin1String("kardex") ? "KardexID" : "PlanID");
-    // A key opens the report of its trial or plan to whoever holds it: issue it only for
-    // what this session may see itself.
-    if (kind == QLatin1String("kardex"))
+    const bool kardex = kind == QLatin1String("kardex"), notat = kind == QLatin1String("notat");
+    const int id = positiveId(c.args.at(0), kardex ? "KardexID" : notat ? "NotatID" : "PlanID");
+    // A key opens the report of its trial or plan (or a note's picture) to whoever holds it:
+    // issue it only for what this session may see itself.
+    if (kardex) {
         AccessPolicy::requireVisibleTrial(c.ctx, id);
-    else if (trialPlanVisibleUnit(c.ctx, id) == 0)
+    } else if (notat) {
+        QSqlQuery q(c.ctx.db);
+        q.prepare(QStringLiteral("SELECT kardex_id FROM notater WHERE id = ?"));
+        q.addBindValue(id);
+        if (!q.exec() || !q.next()) throw ServerMethodError(QStringLiteral("Note %1 not found").arg(id));
+        const AccessPolicy::Trial t = AccessPolicy::trial(c.ctx, q.value(0).toLongLong());
+        if (!t.found || !AccessPolicy::maySeeUnit(c.ctx.session, t.unit))
+            throw ServerMethodError(QStringLiteral("Note %1 not found").arg(id));
+    } else if (trialPlanVisibleUnit(c.ctx, id) == 0) {
         throw ServerMethodError(QStringLiteral("Plan %1 not found").arg(id));
+    }
     const QString issued = nowUtc();
     const QByteArray text =
         QStringLiteral("%1:%2:%3:%4").arg(kind).arg(id).arg(c.ctx.session.userId).arg(issued).toUtf8() +
@@ -117,6 +127,9 @@ void registerReportsModule(Registry& r)
     common(
         r, QStringLiteral("GetKardexValidationKey"),
         [](MethodCall& c) { return issueKey(c, QStringLiteral("kardex")); }, 1, 2);
+    common(
+        r, QStringLiteral("GetNotatValidationKey"), [](MethodCall& c) { return issueKey(c, QStringLiteral("notat")); },
+        1, 2);
     common(
         r, QStringLiteral("GetPlanValidationKey"), [](MethodCall& c) { return issueKey(c, QStringLiteral("plan")); }, 1,
         2);

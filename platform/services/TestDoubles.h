@@ -58,11 +58,12 @@ public:
     QList<Started> started;
     int beeps = 0;
     bool startResult = true;
+    bool openResult = true; // false: the desktop has no program for what was opened
 
     bool openUrl(const QUrl& url) override
     {
         opened.append(url);
-        return true;
+        return openResult;
     }
     bool startDetached(const QString& program, const QStringList& args, const QString& workingDir) override
     {

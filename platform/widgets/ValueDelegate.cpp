@@ -48,10 +48,27 @@ void TValueDelegate::setRefusalHandler(RefusalHandler handler)
     refusalHandler() = std::move(handler);
 }
 
+dataset::Field* TValueDelegate::fieldAt(const QModelIndex& index, int* row) const
+{
+    QModelIndex source;
+    dataset::Field* f = fieldOf(index, &source);
+    if (f && row) *row = source.row();
+    return f;
+}
+
+void TValueDelegate::writeToModel(const std::function<void()>& write) const
+{
+    try {
+        write();
+    } catch (...) {
+        m_refusal = std::current_exception();
+    }
+}
+
 QWidget* TValueDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                       const QModelIndex& index) const
 {
-    const dataset::Field* f = fieldOf(index);
+    const dataset::Field* f = fieldAt(index, nullptr);
     if (!f || f->dataType() == remote::FieldType::Boolean || f->dataType() == remote::FieldType::Blob)
         return QStyledItemDelegate::createEditor(parent, option, index);
     auto* e = new QLineEdit(parent);
@@ -62,28 +79,26 @@ QWidget* TValueDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
 
 void TValueDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
-    QModelIndex source;
-    const dataset::Field* f = fieldOf(index, &source);
+    int row = -1;
+    const dataset::Field* f = fieldAt(index, &row);
     auto* e = qobject_cast<QLineEdit*>(editor);
     if (!f || !e) return QStyledItemDelegate::setEditorData(editor, index);
-    e->setText(f->dataSet()->textAt(source.row(), f->index(), false));
+    e->setText(f->dataSet()->textAt(row, f->index(), false));
 }
 
 void TValueDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
     // A refusal must not leave through the view: it would skip the view's own
     // bookkeeping of the commit. It is told once the commit is over.
-    try {
-        QModelIndex source;
-        const dataset::Field* f = fieldOf(index, &source);
+    writeToModel([&] {
+        int row = -1;
+        const dataset::Field* f = fieldAt(index, &row);
         auto* e = qobject_cast<QLineEdit*>(editor);
         if (!f || !e) return QStyledItemDelegate::setModelData(editor, model, index);
         // Unchanged text is no change: a stored value is not rewritten by looking at it.
-        if (e->text() == f->dataSet()->textAt(source.row(), f->index(), false)) return;
+        if (e->text() == f->dataSet()->textAt(row, f->index(), false)) return;
         model->setData(index, e->text(), Qt::EditRole);
-    } catch (...) {
-        m_refusal = std::current_exception();
-    }
+    });
 }
 
 bool TValueDelegate::tellRefusal(std::exception_ptr e)

@@ -12,6 +12,9 @@
 #include <functional>
 
 namespace fennaro {
+namespace dataset {
+class Field;
+}
 
 class TValueDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -36,6 +39,13 @@ public:
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
+    // The field a cell edits and the cell's row in the field's dataset; nullptr: no field's
+    // cell. A client dataset's model answers by itself; a delegate on another model says.
+    virtual dataset::Field* fieldAt(const QModelIndex& index, int* row) const;
+    // A delegate's own write of an editor's value to the model (from setModelData): what
+    // it throws is the commit's refusal, told once the commit is over with the editor
+    // kept, and never let out through the view.
+    void writeToModel(const std::function<void()>& write) const;
 
 private:
     bool tryCommit(QWidget* editor);

@@ -2,6 +2,7 @@
 #include "SettingsStore.h"
 
 #include "ClientDataSet.h"
+#include "DataSetError.h"
 #include "Utils.h"
 
 #include <QComboBox>
@@ -136,7 +137,10 @@ bool TFieldGridModel::setData(const QModelIndex& index, const QVariant& value, i
     if (m_ds->recNo() != index.row() + 1) m_ds->setRecNo(index.row() + 1);
     const QString target = c.writeField.isEmpty() ? c.field : c.writeField;
     dataset::Field& f = m_ds->fieldByName(target);
-    if (m_ds->state() != DataSetState::Edit && m_ds->state() != DataSetState::Insert) m_ds->edit();
+    // A refused value leaves an edit begun elsewhere as it was; one begun here is undone.
+    const bool started = m_ds->state() != DataSetState::Edit && m_ds->state() != DataSetState::Insert;
+    bool written = false;
+    if (started) m_ds->edit();
     try {
         if (c.kind == TFieldColumn::Check && role == Qt::CheckStateRole) {
             f.setValue(value.toInt() == Qt::Checked ? QStringLiteral("Ja") : QStringLiteral("Nej"));
@@ -149,13 +153,15 @@ bool TFieldGridModel::setData(const QModelIndex& index, const QVariant& value, i
             const QString t = value.toString().trimmed();
             bool ok = false;
             const double v = QLocale().toDouble(t, &ok);
-            f.setValue(t.isEmpty() ? QVariant() : QVariant(ok ? v : t.toDouble()));
+            // Not a number in the person's form: the field's own reading decides, and refuses letters.
+            f.setValue(t.isEmpty() ? QVariant() : ok ? QVariant(v) : QVariant(t));
         } else {
             f.setText(value.toString());
         }
+        written = true;
         m_ds->post();
     } catch (...) {
-        m_ds->cancel();
+        if (started || written) m_ds->cancel();
         throw;
     }
     return true;
@@ -559,7 +565,18 @@ QString TFieldGrid::asText() const
 
 // --- editors ---------------------------------------------------------------------------------
 
-TFieldDelegate::TFieldDelegate(TFieldGridModel* model, QObject* parent) : QStyledItemDelegate(parent), m_model(model) {}
+TFieldDelegate::TFieldDelegate(TFieldGridModel* model, QObject* parent) : TValueDelegate(parent), m_model(model) {}
+
+namespace {
+constexpr const char* kShownDate = "fennaroShownDate";
+
+// The field a column shows, for its text in the editor's form.
+dataset::Field* shownField(const TFieldGridModel* model, const TFieldColumn& c)
+{
+    ClientDataSet* ds = model->dataSet();
+    return ds && ds->active() ? ds->findField(c.field) : nullptr;
+}
+} // namespace
 
 QWidget* TFieldDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                       const QModelIndex& index) const
@@ -592,6 +609,17 @@ QWidget* TFieldDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
             cb->addItem(l->textAt(r, s, true), l->valueAt(r, k));
         return cb;
     }
+    if (c.kind == TFieldColumn::Text || c.kind == TFieldColumn::Number) {
+        // Edited as text in the field's own form: a number keeps all its decimals.
+        auto* e = new QLineEdit(parent);
+        e->setFrame(false);
+        const dataset::Field* f = shownField(m_model, c);
+        if (c.maxLength > 0)
+            e->setMaxLength(c.maxLength);
+        else if (f && f->dataType() == remote::FieldType::String && f->size() > 0)
+            e->setMaxLength(f->size());
+        return e;
+    }
     return QStyledItemDelegate::createEditor(parent, option, index);
 }
 
@@ -601,6 +629,8 @@ void TFieldDelegate::setEditorData(QWidget* editor, const QModelIndex& index) co
     if (auto* d = qobject_cast<QDateEdit*>(editor)) {
         const QDate date = v.toDateTime().date();
         d->setDate(date.isValid() ? date : QDate::currentDate());
+        // What it opened with: left as it was, it writes nothing (an empty cell stays empty).
+        d->setProperty(kShownDate, d->date());
         return;
     }
     if (auto* cb = qobject_cast<QComboBox*>(editor)) {
@@ -611,7 +641,10 @@ void TFieldDelegate::setEditorData(QWidget* editor, const QModelIndex& index) co
         return;
     }
     if (auto* le = qobject_cast<QLineEdit*>(editor)) {
-        le->setText(index.data(Qt::DisplayRole).toString());
+        const dataset::Field* f = shownField(m_model, m_model->columns().at(index.column()));
+        le->setText(f && index.row() < f->dataSet()->viewRowCount()
+                        ? f->dataSet()->textAt(index.row(), f->index(), false)
+                        : index.data(Qt::DisplayRole).toString());
         return;
     }
     QStyledItemDelegate::setEditorData(editor, index);
@@ -619,19 +652,38 @@ void TFieldDelegate::setEditorData(QWidget* editor, const QModelIndex& index) co
 
 void TFieldDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
-    if (auto* d = qobject_cast<QDateEdit*>(editor)) {
-        model->setData(index, d->date());
-        return;
-    }
-    if (auto* cb = qobject_cast<QComboBox*>(editor)) {
-        model->setData(index, cb->isEditable() ? QVariant(cb->currentText()) : cb->currentData());
-        return;
-    }
-    if (auto* le = qobject_cast<QLineEdit*>(editor)) {
-        model->setData(index, le->text());
-        return;
-    }
-    QStyledItemDelegate::setModelData(editor, model, index);
+    // A refusal names the column as the person sees it over the cell.
+    const QString title = model->headerData(index.column(), Qt::Horizontal).toString().replace(u'~', u' ');
+    writeToModel([&] {
+        try {
+            if (auto* d = qobject_cast<QDateEdit*>(editor)) {
+                // A date typed only in part (31-02-2025 stops at the month) is no date: the
+                // picker's own date is not what was typed.
+                if (!d->hasAcceptableInput())
+                    throw dataset::FieldValueError(title, d->text(), dataset::FieldValueError::Kind::Date);
+                if (d->date() == d->property(kShownDate).toDate()) return;
+                model->setData(index, d->date());
+                return;
+            }
+            if (auto* cb = qobject_cast<QComboBox*>(editor)) {
+                model->setData(index, cb->isEditable() ? QVariant(cb->currentText()) : cb->currentData());
+                return;
+            }
+            if (auto* le = qobject_cast<QLineEdit*>(editor)) {
+                // Unchanged text is no change: a stored value is not rewritten by looking at it.
+                const dataset::Field* f = shownField(m_model, m_model->columns().at(index.column()));
+                if (f && index.row() < f->dataSet()->viewRowCount() &&
+                    le->text() == f->dataSet()->textAt(index.row(), f->index(), false))
+                    return;
+                model->setData(index, le->text());
+                return;
+            }
+            QStyledItemDelegate::setModelData(editor, model, index);
+        } catch (const dataset::FieldValueError& e) {
+            if (title.isEmpty()) throw;
+            throw dataset::FieldValueError(title, e.text(), e.kind());
+        }
+    });
 }
 
 } // namespace fennaro

@@ -6,6 +6,7 @@
 // the page.
 
 #include "DataGrid.h"
+#include "ValueDelegate.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
@@ -162,8 +163,9 @@ private:
     bool m_pressTaken = false; // the press was handled here: its move and release are not the view's
 };
 
-// Editors of the grid: date picker, lookup combo, number field.
-class TFieldDelegate : public QStyledItemDelegate {
+// Editors of the grid: date picker, lookup combo, text and number fields. A typed
+// value the field refuses keeps its editor (the grids' editing rule, TValueDelegate).
+class TFieldDelegate : public TValueDelegate {
     Q_OBJECT
 public:
     explicit TFieldDelegate(TFieldGridModel* model, QObject* parent = nullptr);

@@ -113,7 +113,7 @@ QWidget* TLookupDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
     TForslistModel* m = forslistModel(index, &src);
     const Field* f = m ? m->fieldAt(src.column()) : nullptr;
     if (!f || f->fieldKind() != FieldKind::Lookup || !f->lookupDataSet())
-        return QStyledItemDelegate::createEditor(parent, option, index);
+        return TValueDelegate::createEditor(parent, option, index);
     ClientDataSet* lu = f->lookupDataSet();
     auto* cb = new QComboBox(parent);
     cb->addItem(QString(), QVariant());
@@ -135,15 +135,15 @@ QWidget* TLookupDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
 void TLookupDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
     auto* cb = qobject_cast<QComboBox*>(editor);
-    if (!cb) return QStyledItemDelegate::setEditorData(editor, index);
+    if (!cb) return TValueDelegate::setEditorData(editor, index);
     cb->setCurrentIndex(std::max(0, cb->findText(index.data(Qt::DisplayRole).toString())));
 }
 
 void TLookupDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
     auto* cb = qobject_cast<QComboBox*>(editor);
-    if (!cb) return QStyledItemDelegate::setModelData(editor, model, index);
-    model->setData(index, cb->currentData(), Qt::EditRole);
+    if (!cb) return TValueDelegate::setModelData(editor, model, index);
+    writeToModel([&] { model->setData(index, cb->currentData(), Qt::EditRole); });
 }
 
 } // namespace fennaro

@@ -6,8 +6,8 @@
 #include "ClientDataSet.h"
 #include "ClientDataSetModel.h"
 
+#include "ValueDelegate.h"
 #include <QHash>
-#include <QStyledItemDelegate>
 
 namespace fennaro {
 
@@ -24,11 +24,12 @@ public:
     static bool isIconColumn(const QString& fieldName);
 };
 
-// Edits a lookup column with a drop-down of the lookup list (active hosts only).
-class TLookupDelegate : public QStyledItemDelegate {
+// Edits a lookup column with a drop-down of the lookup list (active hosts only), the
+// other columns by the grids' editing rule (TValueDelegate).
+class TLookupDelegate : public TValueDelegate {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using TValueDelegate::TValueDelegate;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;

@@ -54,13 +54,14 @@ bool TMaalCellDelegate::eventFilter(QObject* editor, QEvent* event)
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && afterEnter) {
             auto* w = static_cast<QWidget*>(editor);
-            emit commitData(w);
+            // A refused value stays in its editor, and the grid stays where it is.
+            if (!commitEditor(w)) return true;
             emit closeEditor(w, QAbstractItemDelegate::NoHint);
             afterEnter();
             return true;
         }
     }
-    return QStyledItemDelegate::eventFilter(editor, event);
+    return TValueDelegate::eventFilter(editor, event);
 }
 
 } // namespace fennaro

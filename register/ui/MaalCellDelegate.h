@@ -2,8 +2,8 @@
 // The measurement page's plot and treatment grids draw their cells here.
 
 #include "MaalparmLogic.h"
+#include "ValueDelegate.h"
 
-#include <QStyledItemDelegate>
 #include <functional>
 
 namespace fennaro {
@@ -14,12 +14,11 @@ class Field;
 } // namespace dataset
 
 // The plot and treatment grids: a value cell that takes no measurement is drawn closed (button face, blue
-// text), the fixed columns in light grey; open value cells as usual.
-class TMaalCellDelegate : public QStyledItemDelegate {
+// text), the fixed columns in light grey; open value cells as usual. A typed value the field refuses keeps
+// its editor (the grids' editing rule, TValueDelegate).
+class TMaalCellDelegate : public TValueDelegate {
 public:
-    TMaalCellDelegate(dataset::ClientDataSetModel* model, QObject* parent) : QStyledItemDelegate(parent), m_model(model)
-    {
-    }
+    TMaalCellDelegate(dataset::ClientDataSetModel* model, QObject* parent) : TValueDelegate(parent), m_model(model) {}
     std::function<const TMp*(const dataset::Field*)> valueMp; // nullptr: not a value column
     std::function<bool()> editLedfra;
     std::function<QString()> outlierWord;

@@ -390,29 +390,7 @@ void TdlNotat::btnShowFotoClick()
         m_dtm.updateDataset(n);
         editRow(n); // the dialog goes on editing the note
     }
-    const QString id = n->fieldByName(QStringLiteral("id")).asString();
-    const QString ext = n->fieldByName(QStringLiteral("FileExt")).asString();
-    if (notat::IsWebImage(ext)) {
-        ReportsFacade()->PrintNotatImage(id);
-        return;
-    }
-    // Only known document types leave the program, as "a" with their own extension.
-    const QString target = notat::documentPath(dtmCommon->fnrFolder(), QStringLiteral("a"), ext);
-    if (target.isEmpty() || !notat::isAllowedToOpen(ext)) {
-        Services::prompt().warn(msg(QStringLiteral("string.filtypeIkkeTilladt"),
-                                    QStringLiteral("Filer af typen \"%1\" kan ikke åbnes fra programmet."))
-                                    .arg(ext.left(10)));
-        return;
-    }
-    QDir().mkpath(dtmCommon->fnrFolder());
-    QFile::remove(target);
-    QFile f(target);
-    if (!f.open(QIODevice::WriteOnly) || f.write(m_attachment->bytes()) < 0)
-        throw EAbortWithUserMessage(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(target), f.errorString()));
-    f.close();
-    if (!Services::shell().openUrl(QUrl::fromLocalFile(target)))
-        Services::prompt().warn(msg(QStringLiteral("string.visFejlVedEksternVisning"),
-                                    QStringLiteral("Filen kunne ikke vises med skrivebordets program.")));
+    TNotatCreator::showAttachment(m_dtm);
 }
 
 void TdlNotat::accept()
@@ -458,6 +436,43 @@ void TdlNotat::reject()
     }
     m_dtm.updateDataset(n);
     QDialog::reject();
+}
+
+// --- showing an attachment ---------------------------------------------------------------------
+
+void TNotatCreator::showAttachment(TdtmMain& dtm)
+{
+    ClientDataSet* n = dtm.cdNotater();
+    if (!n->active() || n->isEmpty()) return;
+    const QString id = n->fieldByName(QStringLiteral("id")).asString();
+    const QString ext = n->fieldByName(QStringLiteral("FileExt")).asString();
+    auto text = [](const char* key, const char* def) {
+        return getTranslation(kName, QLatin1String(key), QString::fromUtf8(def));
+    };
+    if (notat::IsWebImage(ext)) {
+        ReportsFacade()->PrintNotatImage(id);
+        return;
+    }
+    // Only known document types leave the program.
+    if (!notat::isAllowedToOpen(ext)) {
+        Services::prompt().warn(
+            text("string.filtypeIkkeTilladt", "Filer af typen \"%1\" kan ikke åbnes fra programmet.")
+                .arg(ext.left(10)));
+        return;
+    }
+    QByteArray bytes;
+    {
+        WaitCursor wait;
+        notat::TNotatAttachment attachment(dtm);
+        bytes = attachment.bytes();
+    }
+    QString error;
+    const QString target = notat::writeDocumentForViewer(bytes, ext, &error);
+    if (target.isEmpty()) throw EAbortWithUserMessage(error);
+    if (!Services::shell().openUrl(QUrl::fromLocalFile(target)))
+        Services::prompt().warn(
+            text("string.visFejlVedEksternVisning", "Filen kunne ikke vises med skrivebordets program.") +
+            QStringLiteral("\n\n") + QDir::toNativeSeparators(target));
 }
 
 // --- making notes -------------------------------------------------------------------------------

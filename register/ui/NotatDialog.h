@@ -84,6 +84,9 @@ public:
     static bool addNotatWithCode(TfrmMain* host, const QString& subjectCode, const QString& tid = QString());
     // Edits the current note of cdNotater; true when OK ended the dialog.
     static bool editNotat(TfrmMain* host);
+    // Shows the attachment of the current note of cdNotater: a picture through the report
+    // pages, any other allowed file with the desktop's viewer, or a message saying why not.
+    static void showAttachment(TdtmMain& dtm);
 };
 
 } // namespace fennaro

@@ -14,6 +14,7 @@
 #include "TdtmMain.h"
 #include "TranslateForm.h"
 #include "Translation.h"
+#include "ValueDelegate.h"
 
 #include <QAction>
 #include <QApplication>
@@ -426,9 +427,10 @@ public:
     }
 };
 
-class TTidlighedDelegate : public QStyledItemDelegate {
+// The earliness drop-down; a value the row refuses keeps it open (the grids' editing rule).
+class TTidlighedDelegate : public TValueDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using TValueDelegate::TValueDelegate;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
         auto* c = new QComboBox(parent);
@@ -444,7 +446,7 @@ public:
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
-        model->setData(index, static_cast<QComboBox*>(editor)->currentData(), Qt::EditRole);
+        writeToModel([&] { model->setData(index, static_cast<QComboBox*>(editor)->currentData(), Qt::EditRole); });
     }
 };
 } // namespace

@@ -17,7 +17,7 @@
 #include "TdtmCommon.h"
 #include "TdtmTrialPlan.h"
 #include "TestDoubles.h"
-#include "TpMeasurementPages.h"
+#include "TpMeasurementPage.h"
 #include "TpMeasurements.h"
 
 #include <QApplication>

@@ -414,7 +414,7 @@ protected:
 TEST_F(TpTextsWindow, TextTreeAddsMovesAndRefusesAsTheServerNumbers)
 {
     TfrmTpMain* w = open(6);
-    auto* page = qobject_cast<TframeValgtxt*>(w->frame(6));
+    auto* page = qobject_cast<TframeValgtxt*>(w->frame(TpPage::Valgtxt));
     ASSERT_NE(page, nullptr);
     TValgtxtTree* tree = page->tvValgtxt;
     ASSERT_EQ(tree->topLevelItemCount(), 4);
@@ -521,7 +521,7 @@ TEST_F(TpTextsWindow, TextTreeAddsMovesAndRefusesAsTheServerNumbers)
 TEST_F(TpTextsWindow, SketchesPageTakesPicturesOnlyAndRemembersTheFolder)
 {
     TfrmTpMain* w = open(7);
-    auto* page = qobject_cast<TframeSkitser*>(w->frame(7));
+    auto* page = qobject_cast<TframeSkitser*>(w->frame(TpPage::Skitse));
     ASSERT_NE(page, nullptr);
     ClientDataSet* list = w->dtm()->cdSkitse();
     ASSERT_EQ(list->recordCount(), 2);
@@ -580,7 +580,7 @@ TEST_F(TpTextsWindow, AReadOnlyPlanShowsTextsAndSketchesButChangesNothing)
 {
     TfrmTpMain* w = open(6, QStringLiteral("anna")); // a local reader
     ASSERT_TRUE(w->dtm()->readOnlyState());
-    auto* texts = qobject_cast<TframeValgtxt*>(w->frame(6));
+    auto* texts = qobject_cast<TframeValgtxt*>(w->frame(TpPage::Valgtxt));
     ASSERT_NE(texts, nullptr);
     EXPECT_EQ(texts->edNavn.at(0)->text(), QStringLiteral("Formål"));
     EXPECT_TRUE(texts->edNavn.at(0)->isReadOnly());
@@ -596,6 +596,18 @@ TEST_F(TpTextsWindow, AReadOnlyPlanShowsTextsAndSketchesButChangesNothing)
     EXPECT_FALSE(w->action(QStringLiteral("acAdd"))->isEnabled());
     EXPECT_FALSE(w->action(QStringLiteral("acDelete"))->isEnabled());
     EXPECT_TRUE(w->action(QStringLiteral("acViewSkitse"))->isEnabled()); // sketches can still be looked at
+}
+
+TEST_F(TpTextsWindow, AReaderFindsNoEditCommandOnTheChangeNotesPageNotEvenAfterARefresh)
+{
+    TfrmTpMain* w = open(int(TpPage::Planret), QStringLiteral("anna"));
+    ASSERT_TRUE(w->dtm()->readOnlyState());
+    ASSERT_EQ(w->page(), TpPage::Planret);
+    for (const char* when : {"entered", "refreshed"}) {
+        for (const char* a : {"acAdd", "acDelete", "acEditPlanret", "acCopy", "acPaste"})
+            EXPECT_FALSE(w->action(QLatin1String(a))->isEnabled()) << when << " " << a;
+        w->action(QStringLiteral("acRefreshData"))->trigger();
+    }
 }
 
 } // namespace

@@ -17,8 +17,11 @@
 #include "TdtmCommon.h"
 #include "TdtmTrialPlan.h"
 #include "TestDoubles.h"
-#include "TpTreatmentPages.h"
+#include "TpBasicTreatmentsPage.h"
+#include "TpRowsModel.h"
+#include "TpSamplesDialog.h"
 #include "TpTreatments.h"
+#include "TpTrialTreatmentsPage.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -29,6 +32,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
@@ -480,6 +484,55 @@ TEST_F(TpEditors, BasicTreatmentProductAndScopeAreChosenFromTheirLists)
     auto saved = serverRows(QStringLiteral("prvGrundbehp"), QStringLiteral("pPlanidId"), 4);
     ASSERT_TRUE(saved->locate(QStringLiteral("OMFANG"), QStringLiteral("350005")));
     EXPECT_EQ(saved->fieldByName(QStringLiteral("LSNNR")).asString(), QStringLiteral("030002"));
+}
+
+TEST_F(TpEditors, AValueTheFieldRefusesKeepsItsEditorAndReachesNothing)
+{
+    TframeGrundbehp page(*m_tp);
+    page.initFrame(false);
+    page.show();
+    ClientDataSet* g = m_tp->cdGrundbehp();
+    page.addToBehandling(QStringLiteral("030001"));
+    const int row = g->recNo() - 1;
+    TpRowsModel* m = page.model();
+    const QModelIndex mgd = m->index(row, m->columnOf(QStringLiteral("MGD")));
+    const int mgdField = g->fieldByName(QStringLiteral("MGD")).index();
+    const int changes = g->changeCount();
+    const auto enter = [](QWidget* editor) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(editor, &key);
+    };
+    QPointer<QLineEdit> editor = openEditor<QLineEdit>(page.grGrundbehp, mgd);
+    ASSERT_NE(editor, nullptr);
+    for (const char* typed : {"abc", "12abc", "1.2.3", "12-05"}) {
+        const qsizetype told = m_prompt.asked.size();
+        editor->setText(QLatin1String(typed));
+        enter(editor);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Told why, the text kept in the open editor, and nothing of it in the row.
+        ASSERT_TRUE(editor) << typed;
+        EXPECT_TRUE(editor->isVisible()) << typed;
+        EXPECT_EQ(editor->text(), QLatin1String(typed));
+        ASSERT_EQ(m_prompt.asked.size(), told + 1) << typed;
+        EXPECT_FALSE(m_prompt.asked.last().text.isEmpty()) << typed;
+        EXPECT_TRUE(g->valueAt(row, mgdField).isNull()) << typed;
+        EXPECT_EQ(g->state(), dataset::DataSetState::Browse) << typed;
+        EXPECT_EQ(g->changeCount(), changes) << typed;
+    }
+    // A dose the field takes goes to the row, whatever its size, and is edited again as typed text.
+    for (const auto& [typed, stored] : {std::pair{"150", 150.0}, std::pair{"175.5", 175.5}}) {
+        if (!editor) editor = openEditor<QLineEdit>(page.grGrundbehp, mgd);
+        ASSERT_NE(editor, nullptr) << typed;
+        editor->setText(QLatin1String(typed));
+        enter(editor);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(editor) << typed;
+        EXPECT_DOUBLE_EQ(g->valueAt(row, mgdField).toDouble(), stored) << typed;
+    }
+    ASSERT_TRUE(page.validateFrame());
+    auto saved = serverRows(QStringLiteral("prvGrundbehp"), QStringLiteral("pPlanidId"), 4);
+    ASSERT_TRUE(saved->locate(QStringLiteral("MGD"), 175.5));
+    EXPECT_EQ(saved->fieldByName(QStringLiteral("LSNNR")).asString(), QStringLiteral("030001"));
 }
 
 TEST_F(TpEditors, CutMarksAreIdsThatOutliveTheRowsTheyCameFrom)

@@ -337,6 +337,35 @@ TEST_F(TpWindow, TheTitleIsTypedInItsFieldAndSaved)
     EXPECT_TRUE(w->pnTpName->text().endsWith(QStringLiteral("Nye kvælstoftrin")));
 }
 
+TEST_F(TpWindow, EveryPageIsItsTabAndItsFrameByName)
+{
+    TfrmTpMain* w = open(1);
+    ASSERT_EQ(w->pgcMain->count(), kTpPageCount);
+    const struct {
+        TpPage page;
+        const char* tab;
+        const char* frame; // none on the list page
+    } pages[] = {
+        {TpPage::List, "tabFtPlanList", nullptr},          {TpPage::Basis, "tabTpBases", "frBasis"},
+        {TpPage::Design, "tabDesign", "frDesign"},         {TpPage::Grundbeh, "tabGrundbeh", "frGrundbehp"},
+        {TpPage::Forsbeh, "tabTreatements", "frForsbehp"}, {TpPage::Maalparm, "tabObservations", "frMaalparmP"},
+        {TpPage::Valgtxt, "tabTexts", "frValgtxt"},        {TpPage::Skitse, "tabSkitse", "frSkitse"},
+        {TpPage::Planret, "tabPlanret", "frPlanret"}};
+    for (const auto& p : pages) {
+        EXPECT_EQ(w->pgcMain->widget(int(p.page))->objectName(), QLatin1String(p.tab));
+        TTpPageFrame* f = w->frame(p.page);
+        if (!p.frame) {
+            EXPECT_EQ(f, nullptr);
+            continue;
+        }
+        ASSERT_NE(f, nullptr) << p.tab;
+        EXPECT_EQ(f->objectName(), QLatin1String(p.frame));
+        EXPECT_TRUE(w->pgcMain->widget(int(p.page))->isAncestorOf(f)) << p.tab;
+        w->pgcMain->setCurrentIndex(int(p.page));
+        EXPECT_EQ(w->page(), p.page) << p.tab;
+    }
+}
+
 TEST_F(TpWindow, OpensAt800x600AndFitsSmallScreensOnEveryPage)
 {
     SettingsStore::user().deleteKey(QStringLiteral("TpSetup"), QStringLiteral("width"));

@@ -14,10 +14,12 @@
 #include "TdtmCommon.h"
 #include "TdtmTrialPlan.h"
 #include "TestDoubles.h"
+#include "TpBasicTreatmentsPage.h"
 #include "TpMain.h"
 #include "TpPlanOps.h"
-#include "TpTreatmentPages.h"
+#include "TpRowsModel.h"
 #include "TpTreatments.h"
+#include "TpTrialTreatmentsPage.h"
 
 #include <QAction>
 #include <QApplication>

@@ -31,7 +31,9 @@ QString trText(const QString& module, const QString& key, const QString& def)
     return dtmCommon ? dtmCommon->getTranslation(module, key, def) : def;
 }
 
-QDialogButtonBox* okCancel(QDialog* d, bool withCancel = true)
+} // namespace
+
+QDialogButtonBox* tpOkCancel(QDialog* d, bool withCancel)
 {
     auto* box =
         new QDialogButtonBox(withCancel ? QDialogButtonBox::Ok | QDialogButtonBox::Cancel : QDialogButtonBox::Ok, d);
@@ -39,13 +41,12 @@ QDialogButtonBox* okCancel(QDialog* d, bool withCancel = true)
     box->button(QDialogButtonBox::Ok)->setDefault(true);
     if (withCancel) {
         box->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btnCancel"));
-        box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Annuller"));
+        box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("&Annuller"));
     }
     QObject::connect(box, &QDialogButtonBox::accepted, d, &QDialog::accept);
     QObject::connect(box, &QDialogButtonBox::rejected, d, &QDialog::reject);
     return box;
 }
-} // namespace
 
 // --- new plan number ----------------------------------------------------------------------------
 
@@ -83,7 +84,7 @@ TdlAddPlanid::TdlAddPlanid(TpPlanOps& ops, QWidget* parent) : QDialog(parent), m
     lbl->setBuddy(edPlannr);
     form->addRow(lbl, entry);
     layout->addLayout(form);
-    layout->addWidget(okCancel(this));
+    layout->addWidget(tpOkCancel(this));
     setMinimumWidth(380);
     translateNewWindow(this);
 }
@@ -195,7 +196,7 @@ TdlgAcceptPlan::TdlgAcceptPlan(QWidget* parent) : QDialog(parent)
     connect(chkNoDate, &QCheckBox::toggled, dtpAcceptDate, &QWidget::setDisabled);
     form->addRow(QString(), chkNoDate);
     layout->addLayout(form);
-    layout->addWidget(okCancel(this));
+    layout->addWidget(tpOkCancel(this));
     translateNewWindow(this);
 }
 
@@ -225,7 +226,7 @@ TdlgAdvarPlanlaast::TdlgAdvarPlanlaast(QWidget* parent) : QDialog(parent)
     chbShowAgain = new QCheckBox(QStringLiteral("Vis ikke denne meddelse igen"), this);
     chbShowAgain->setObjectName(QStringLiteral("chbShowAgain"));
     layout->addWidget(chbShowAgain);
-    layout->addWidget(okCancel(this, false));
+    layout->addWidget(tpOkCancel(this, false));
     translateNewWindow(this);
 }
 
@@ -272,7 +273,7 @@ TdlgForlaengPlan::TdlgForlaengPlan(TpPlanOps& ops, int planId, QWidget* parent) 
     lbl->setBuddy(edNytPlannr);
     form->addRow(lbl, edNytPlannr);
     layout->addLayout(form);
-    layout->addWidget(okCancel(this));
+    layout->addWidget(tpOkCancel(this));
     edNytPlannr->setText(m_ops.ForlaengetPlanNrFromPivotPlanId(planId));
     translateNewWindow(this);
     // A Danish user keeps the proposed number.

@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDialogButtonBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -19,6 +20,9 @@ class QWidget;
 namespace fennaro {
 
 class TpPlanOps;
+
+// The OK and Cancel buttons of a plan dialog, wired to accept and reject.
+QDialogButtonBox* tpOkCancel(QDialog* d, bool withCancel = true);
 
 // "Opret forsøgsplan": the new plan's number, typed or (Danish units) chosen from the server's offer.
 class TdlAddPlanid : public QDialog {

@@ -13,15 +13,16 @@
 #include "SocketConnection.h"
 #include "TdtmCommon.h"
 #include "TdtmTrialPlan.h"
+#include "TpBasicTreatmentsPage.h"
 #include "TpBasisPages.h"
 #include "TpDialogs.h"
 #include "TpFrames.h"
-#include "TpGridLink.h"
-#include "TpMeasurementPages.h"
+#include "TpGrid.h"
+#include "TpMeasurementPage.h"
 #include "TpPlanOps.h"
 #include "TpPlanret.h"
 #include "TpTextPages.h"
-#include "TpTreatmentPages.h"
+#include "TpTrialTreatmentsPage.h"
 #include "TranslateForm.h"
 #include "WaitWindow.h"
 
@@ -148,65 +149,7 @@ TfrmTpMain::TfrmTpMain(QWidget* parent) : TModuleWindow(kModule, parent)
 
     pgcMain = new QTabWidget(central);
     pgcMain->setObjectName(QStringLiteral("pgcMain"));
-    auto page = [this](QWidget* w, const char* name, const QString& caption) {
-        w->setObjectName(QLatin1String(name));
-        pgcMain->addTab(w, caption);
-    };
-    page(buildListPage(), "tabFtPlanList", QStringLiteral("Forsøgsplaner"));
-    const struct {
-        const char* tab;
-        const char* caption;
-        const char* frame;
-        ClientDataSet* ds;
-    } pages[] = {{"tabTpBases", "Basis oplysninger", "frBasis", m_dtm->cdPlanId()},
-                 {"tabDesign", "Forsøgsdesign", "frDesign", m_dtm->cdPlanId_ForholdstalsLed()},
-                 {"tabGrundbeh", "Grundbeh", "frGrundbehp", m_dtm->cdGrundbehp()},
-                 {"tabTreatements", "Forsøgsbehandlinger", "frForsbehp", m_dtm->cdFb()},
-                 {"tabObservations", "Måleparametre", "frMaalparmP", m_dtm->cdMaaltidp()},
-                 {"tabTexts", "Tekstafsnit", "frValgtxt", m_dtm->cdValgtxt()},
-                 {"tabSkitse", "Skitser", "frSkitse", m_dtm->cdSkitse()},
-                 {"tabPlanret", "Rettelser", "frPlanret", m_dtm->cdPlanret()}};
-    for (const auto& p : pages) {
-        auto* holder = new QWidget;
-        auto* l = new QVBoxLayout(holder);
-        l->setContentsMargins(0, 0, 0, 0);
-        TTpPageFrame* f = nullptr;
-        const int index = pgcMain->count();
-        if (index == 1) {
-            auto* basis = new TframeBasis(*m_ops, holder);
-            basis->validatePageData = [this] { return validatePageData(); };
-            basis->afterTitleChanged = [this] { showPlanName(); };
-            f = basis;
-        } else if (index == 2) {
-            frDesign = new TframeTpDesign(*m_ops, holder);
-            frDesign->validatePageData = [this] { return validatePageData(); };
-            frDesign->planidChanged = [this] { planidChanged = true; };
-            frDesign->reInitBeregningsModel = [this] {
-                if (auto* b = findChild<TframeBasis*>()) b->ReInitBeregningsModelComboBox();
-            };
-            f = frDesign;
-        } else if (index == 3) {
-            f = new TframeGrundbehp(*m_dtm, holder);
-        } else if (index == 4) {
-            f = new TframeForsbehp(*m_dtm, holder);
-        } else if (index == 5) {
-            f = new TframeMaalparmP(*m_dtm, holder);
-        } else if (index == 6) {
-            f = new TframeValgtxt(*m_dtm, holder);
-        } else if (index == 7) {
-            f = new TframeSkitser(*m_dtm, holder);
-        } else if (index == 8) {
-            frPlanret = new TframePlanret(*m_ops, holder);
-            for (const char* a : std::initializer_list<const char*>{"acAdd", "acDelete", nullptr, "acEditPlanret"})
-                a ? (void)frPlanret->m_popup->addAction(action(QLatin1String(a)))
-                  : (void)frPlanret->m_popup->addSeparator();
-            frPlanret->setActionEnabledDisabled = [this] { setPlanretActions(); };
-            f = frPlanret;
-        }
-        l->addWidget(f);
-        m_frames.insert(pgcMain->count(), f);
-        page(scrolled(holder), p.tab, QString::fromUtf8(p.caption));
-    }
+    buildPages();
     layout->addWidget(pgcMain, 1);
     setCentralWidget(central);
     connect(pgcMain, &QTabWidget::currentChanged, this, [this](int i) { onPageChanged(i); });
@@ -228,7 +171,7 @@ TfrmTpMain::TfrmTpMain(QWidget* parent) : TModuleWindow(kModule, parent)
     pnTpName->clear();
     setScreenCursor(Qt::WaitCursor);
     runGuarded([this] { fillUnits(); });
-    pgcMain->setCurrentIndex(0);
+    pgcMain->setCurrentIndex(int(TpPage::List));
     resize(800, 600);
 }
 
@@ -252,7 +195,7 @@ QString TfrmTpMain::text(const QString& key, const QString& def) const
 }
 
 QAction* TfrmTpMain::makeAction(const char* name, const QString& caption, const QString& category,
-                                const QKeySequence& shortcut, const QString& hint)
+                                void (TfrmTpMain::*run)(), const QKeySequence& shortcut, const QString& hint)
 {
     auto* a = new QAction(caption, this);
     a->setObjectName(QLatin1String(name));
@@ -266,24 +209,40 @@ QAction* TfrmTpMain::makeAction(const char* name, const QString& caption, const 
     m_actions.insert(a->objectName(), a);
     m_actionOrder.append(a);
     const QString n = a->objectName();
-    connect(a, &QAction::triggered, this, [this, n] { runGuarded([this, n] { runAction(n); }); });
+    connect(a, &QAction::triggered, this, [this, n, run] {
+        runGuarded([this, n, run] {
+            // Every action saves the page first; a page that cannot be saved drops the action.
+            // Leaving the window asks about the changes itself.
+            if (run != &TfrmTpMain::acExitExecute && !validatePageData()) return;
+            if (run)
+                (this->*run)();
+            else
+                runPageCommand(n);
+        });
+    });
     return a;
 }
 
 void TfrmTpMain::buildActions()
 {
+    // Without a command of its own an action is the active page's, run by its name.
+    using W = TfrmTpMain;
     const QString red = QStringLiteral("Rediger"), mt = QStringLiteral("Maaltid"), fb = QStringLiteral("Forsbeh");
-    auto* add = makeAction("acAdd", QStringLiteral("Tilføj"), red, QKeySequence(Qt::CTRL | Qt::Key_O));
+    auto* add =
+        makeAction("acAdd", QStringLiteral("Tilføj"), red, &W::acAddExecute, QKeySequence(Qt::CTRL | Qt::Key_O));
     add->setIcon(QIcon::fromTheme(QStringLiteral("list-add")));
-    auto* del = makeAction("acDelete", QStringLiteral("Slet"), red, QKeySequence(Qt::CTRL | Qt::Key_S));
+    auto* del =
+        makeAction("acDelete", QStringLiteral("Slet"), red, &W::acDeleteExecute, QKeySequence(Qt::CTRL | Qt::Key_S));
     del->setIcon(QIcon::fromTheme(QStringLiteral("list-remove")));
-    makeAction("acCut", QStringLiteral("Klip"), red, QKeySequence(Qt::CTRL | Qt::Key_X));
-    auto* copy = makeAction("acCopy", QStringLiteral("Kopier"), red, QKeySequence(Qt::CTRL | Qt::Key_C));
+    makeAction("acCut", QStringLiteral("Klip"), red, nullptr, QKeySequence(Qt::CTRL | Qt::Key_X));
+    auto* copy =
+        makeAction("acCopy", QStringLiteral("Kopier"), red, &W::acCopyExecute, QKeySequence(Qt::CTRL | Qt::Key_C));
     copy->setIcon(QIcon::fromTheme(QStringLiteral("edit-copy")));
-    auto* paste = makeAction("acPaste", QStringLiteral("Indsæt"), red, QKeySequence(Qt::CTRL | Qt::Key_V));
+    auto* paste =
+        makeAction("acPaste", QStringLiteral("Indsæt"), red, &W::acPasteExecute, QKeySequence(Qt::CTRL | Qt::Key_V));
     paste->setIcon(QIcon::fromTheme(QStringLiteral("edit-paste")));
     makeAction("acPasteButtom", QStringLiteral("Indsæt nederst"), red);
-    makeAction("acSelectAll", QStringLiteral("Vælg alle"), red, QKeySequence(Qt::CTRL | Qt::Key_A));
+    makeAction("acSelectAll", QStringLiteral("Vælg alle"), red, nullptr, QKeySequence(Qt::CTRL | Qt::Key_A));
     makeAction("acEditPlanret", QStringLiteral("Rediger ændringsnotat"), red);
     makeAction("acAddMaaltid", QStringLiteral("Opret måletid"), mt);
     makeAction("acDeleteMaaltid", QStringLiteral("Slet måletid"), mt);
@@ -291,40 +250,41 @@ void TfrmTpMain::buildActions()
     makeAction("acCopyMaaltid", QStringLiteral("Kopier måletid"), mt);
     makeAction("acPasteMaaltid", QStringLiteral("Indsæt måletid"), mt);
     makeAction("acPasteButtomMaaltid", QStringLiteral("Indsæt måletid nederst"), mt);
-    makeAction("acAddForsdos", QStringLiteral("Tilføj behandling"), fb, QKeySequence(Qt::CTRL | Qt::Key_T));
-    makeAction("acDeleteForsdos", QStringLiteral("Slet behandling"), fb,
+    makeAction("acAddForsdos", QStringLiteral("Tilføj behandling"), fb, nullptr, QKeySequence(Qt::CTRL | Qt::Key_T));
+    makeAction("acDeleteForsdos", QStringLiteral("Slet behandling"), fb, nullptr,
                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
-    makeAction("acAddSekmid", QStringLiteral("Tilføj specifikation af behandling"), fb,
+    makeAction("acAddSekmid", QStringLiteral("Tilføj specifikation af behandling"), fb, nullptr,
                QKeySequence(Qt::CTRL | Qt::Key_E));
-    makeAction("acDeleteSekmid", QStringLiteral("Slet specifikation af behandling"), fb,
+    makeAction("acDeleteSekmid", QStringLiteral("Slet specifikation af behandling"), fb, nullptr,
                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
     makeAction("acEditFakbet", QStringLiteral("Rediger faktorbetegnelser"), fb);
     makeAction("acSortImport", QStringLiteral("Import af sorter (sortssamarbejde)"), fb);
-    makeAction("acAcceptPlan", QStringLiteral("Godkend forsøgsplan"), QStringLiteral("Liste"));
-    makeAction("acForlaengPlan", QStringLiteral("Forlæng planen"), QStringLiteral("Liste"));
+    makeAction("acAcceptPlan", QStringLiteral("Godkend forsøgsplan"), QStringLiteral("Liste"), &W::acAcceptPlanExecute);
+    makeAction("acForlaengPlan", QStringLiteral("Forlæng planen"), QStringLiteral("Liste"), &W::acForlaengPlanExecute);
     makeAction("acViewSkitse", QStringLiteral("Vis skitse"), QStringLiteral("Skitse"));
     makeAction("acSkiftMellemTraeOgGrid", QStringLiteral("Skift mellem trae og liste"), QStringLiteral("Maalparm"),
-               QKeySequence(Qt::Key_F6));
-    makeAction("acFilter", QStringLiteral("Filtrér"), QString());
-    makeAction("acRemFilter", QStringLiteral("Fjern filter"), QString());
-    auto* print = makeAction("acPrint", QStringLiteral("Udskriv..."), QStringLiteral("Filer"), {},
+               nullptr, QKeySequence(Qt::Key_F6));
+    makeAction("acFilter", QStringLiteral("Filtrér"), QString(), &W::acFilterExecute);
+    makeAction("acRemFilter", QStringLiteral("Fjern filter"), QString(), &W::acRemFilterExecute);
+    auto* print = makeAction("acPrint", QStringLiteral("Udskriv..."), QStringLiteral("Filer"), &W::acPrintExecute, {},
                              QStringLiteral("Udskriv aktuelt emne"));
     print->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
     auto* refresh = makeAction("acRefreshData", QStringLiteral("Opdater sidens data"), QStringLiteral("View"),
-                               QKeySequence(Qt::Key_F5));
+                               &W::acRefreshDataExecute, QKeySequence(Qt::Key_F5));
     refresh->setIcon(QIcon::fromTheme(QStringLiteral("view-refresh")));
-    makeAction("acExit", QStringLiteral("Afslut"), QStringLiteral("Filer"));
-    makeAction("acAbout", QStringLiteral("Programinformation..."), QStringLiteral("Help"));
+    makeAction("acExit", QStringLiteral("Afslut"), QStringLiteral("Filer"), &W::acExitExecute);
+    makeAction("acAbout", QStringLiteral("Programinformation..."), QStringLiteral("Help"), &W::acAboutExecute);
     const struct {
         const char* name;
         const char* caption;
         const char* icon;
-    } nav[] = {{"acFirst", "Første forsøg", "go-first"},
-               {"acPrior", "Forrige forsøg", "go-previous"},
-               {"acNext", "Næste forsøg", "go-next"},
-               {"acLast", "Sidste forsøg", "go-last"}};
+        void (TfrmTpMain::*run)();
+    } nav[] = {{"acFirst", "Første forsøg", "go-first", &W::acFirstExecute},
+               {"acPrior", "Forrige forsøg", "go-previous", &W::acPriorExecute},
+               {"acNext", "Næste forsøg", "go-next", &W::acNextExecute},
+               {"acLast", "Sidste forsøg", "go-last", &W::acLastExecute}};
     for (const auto& n : nav)
-        makeAction(n.name, QString::fromUtf8(n.caption), QStringLiteral("Navigator"))
+        makeAction(n.name, QString::fromUtf8(n.caption), QStringLiteral("Navigator"), n.run)
             ->setIcon(QIcon::fromTheme(QLatin1String(n.icon)));
 }
 
@@ -476,6 +436,60 @@ QWidget* TfrmTpMain::buildListPage()
     return w;
 }
 
+void TfrmTpMain::buildPages()
+{
+    const auto add = [this](TpPage page, QWidget* w, const char* tab, const char* caption) {
+        w->setObjectName(QLatin1String(tab));
+        pgcMain->addTab(w, QString::fromUtf8(caption));
+        Q_ASSERT(pgcMain->count() == int(page) + 1);
+    };
+    add(TpPage::List, buildListPage(), "tabFtPlanList", "Forsøgsplaner");
+    // Each frame sits without margins in a sheet that scrolls where the window is smaller than its fields.
+    const auto framePage = [this, add](TpPage page, const char* tab, const char* caption,
+                                       const std::function<TTpPageFrame*(QWidget*)>& make) {
+        auto* holder = new QWidget;
+        auto* l = new QVBoxLayout(holder);
+        l->setContentsMargins(0, 0, 0, 0);
+        TTpPageFrame* f = make(holder);
+        l->addWidget(f);
+        m_frames.insert(page, f);
+        add(page, scrolled(holder), tab, caption);
+    };
+    framePage(TpPage::Basis, "tabTpBases", "Basis oplysninger", [this](QWidget* holder) {
+        auto* basis = new TframeBasis(*m_ops, holder);
+        basis->validatePageData = [this] { return validatePageData(); };
+        basis->afterTitleChanged = [this] { showPlanName(); };
+        return basis;
+    });
+    framePage(TpPage::Design, "tabDesign", "Forsøgsdesign", [this](QWidget* holder) {
+        frDesign = new TframeTpDesign(*m_ops, holder);
+        frDesign->validatePageData = [this] { return validatePageData(); };
+        frDesign->planidChanged = [this] { planidChanged = true; };
+        frDesign->reInitBeregningsModel = [this] {
+            if (auto* b = findChild<TframeBasis*>()) b->ReInitBeregningsModelComboBox();
+        };
+        return frDesign;
+    });
+    framePage(TpPage::Grundbeh, "tabGrundbeh", "Grundbeh",
+              [this](QWidget* holder) { return new TframeGrundbehp(*m_dtm, holder); });
+    framePage(TpPage::Forsbeh, "tabTreatements", "Forsøgsbehandlinger",
+              [this](QWidget* holder) { return new TframeForsbehp(*m_dtm, holder); });
+    framePage(TpPage::Maalparm, "tabObservations", "Måleparametre",
+              [this](QWidget* holder) { return new TframeMaalparmP(*m_dtm, holder); });
+    framePage(TpPage::Valgtxt, "tabTexts", "Tekstafsnit",
+              [this](QWidget* holder) { return new TframeValgtxt(*m_dtm, holder); });
+    framePage(TpPage::Skitse, "tabSkitse", "Skitser",
+              [this](QWidget* holder) { return new TframeSkitser(*m_dtm, holder); });
+    framePage(TpPage::Planret, "tabPlanret", "Rettelser", [this](QWidget* holder) {
+        frPlanret = new TframePlanret(*m_ops, holder);
+        for (const char* a : std::initializer_list<const char*>{"acAdd", "acDelete", nullptr, "acEditPlanret"})
+            a ? (void)frPlanret->m_popup->addAction(action(QLatin1String(a)))
+              : (void)frPlanret->m_popup->addSeparator();
+        frPlanret->setActionEnabledDisabled = [this] { setPlanretActions(); };
+        return frPlanret;
+    });
+}
+
 // --- unit, year and subject area ------------------------------------------------------------
 
 bool TfrmTpMain::leavePlanList()
@@ -574,23 +588,25 @@ bool TfrmTpMain::validatePageData()
     if (!dtmCommon->checkshConTovelundOK()) return false;
     WaitCursor wait;
     const auto clear = qScopeGuard([this] { setMessage(QString()); });
-    if (m_page == 0) return true;
+    if (m_page == TpPage::List) return true;
     TTpPageFrame* f = frame(m_page);
     if (!f) return true;
-    if (m_page == 1 || m_page == 2) {
+    if (m_page == TpPage::Basis || m_page == TpPage::Design) {
         ClientDataSet* p = m_dtm->cdPlanId();
         const bool changed = p->active() && (p->changeCount() > 0 || p->state() != dataset::DataSetState::Browse);
-        if (m_page == 1) planidChanged = changed;
-        if (m_page == 2 && changed) planidChanged = true;
+        if (m_page == TpPage::Basis) planidChanged = changed;
+        if (m_page == TpPage::Design && changed) planidChanged = true;
     }
     return f->validateFrame();
 }
 
 void TfrmTpMain::onPageChanged(int index)
 {
-    if (m_switching || index == m_page) return;
+    if (index < 0 || index >= kTpPageCount) return;
+    const auto page = TpPage(index);
+    if (m_switching || page == m_page) return;
     releaseNormDialogs(); // a page's pickers go with the page
-    bool allowed = m_dtm->hasCurrentPlan() || index == 0;
+    bool allowed = m_dtm->hasCurrentPlan() || page == TpPage::List;
     if (allowed) {
         try {
             allowed = validatePageData();
@@ -601,126 +617,177 @@ void TfrmTpMain::onPageChanged(int index)
     }
     if (!allowed) {
         m_switching = true;
-        pgcMain->setCurrentIndex(m_page);
+        pgcMain->setCurrentIndex(int(m_page));
         m_switching = false;
         return;
     }
-    const bool leftList = m_page == 0;
-    m_page = index;
-    if (leftList && index != 0 && m_dtm->planid_id() != lastPlanid_id) {
+    const bool leftList = m_page == TpPage::List;
+    m_page = page;
+    if (leftList && page != TpPage::List && m_dtm->planid_id() != lastPlanid_id) {
         lastPlanid_id = m_dtm->planid_id();
         runGuarded([this] { testFleraarigOrFsoprettet(); });
     }
-    runGuarded([this, index] { enterPage(index); });
+    runGuarded([this, page] { enterPage(page); });
 }
 
-void TfrmTpMain::enterPage(int index)
+void TfrmTpMain::enterPage(TpPage page)
 {
-    if (index == 0) {
+    switch (page) {
+    case TpPage::List:
         initTpListmenu();
         if (!m_dtm->hasPendingChanges()) m_dtm->refreshList();
         grTpList->setFocus();
         return;
-    }
-    if (index == 1 || index == 2) {
-        frame(index)->initFrame(false);
+    case TpPage::Basis:
+    case TpPage::Design:
+        frame(page)->initFrame(false);
         initTpListmenu();
         return;
-    }
-    if (index >= 3 && index <= 7) {
-        frame(index)->initFrame(false); // the page sets its actions and the edit menu
-        return;
-    }
-    if (index == 8) {
+    case TpPage::Planret:
         frPlanret->initFrame(false);
         SetEditMenu(frPlanret->editMenuSource());
         if (m_dtm->readOnlyState()) tvkNrLockActions();
         return;
-    }
-    if (TTpPageFrame* f = frame(index)) {
-        for (const auto& [a, d] : {std::pair{"acAdd", "Tilføj"}, std::pair{"acDelete", "Slet"}}) {
-            const QString c = text(QLatin1String(a) + QStringLiteral(".caption"), QString::fromUtf8(d));
-            action(QLatin1String(a))->setText(c);
-            action(QLatin1String(a))->setToolTip(c);
-        }
-        f->initFrame(false);
-        SetEditMenu(f->editMenuSource());
-        for (const char* a : {"acAdd", "acDelete"})
-            action(QLatin1String(a))->setEnabled(true);
-        for (const char* a : {"acCopy", "acPaste", "acFilter", "acRemFilter", "acAcceptPlan", "acForlaengPlan"})
-            action(QLatin1String(a))->setEnabled(false);
-        if (m_dtm->readOnlyState()) tvkNrLockActions();
+    case TpPage::Grundbeh:
+    case TpPage::Forsbeh:
+    case TpPage::Maalparm:
+    case TpPage::Valgtxt:
+    case TpPage::Skitse:
+        frame(page)->initFrame(false); // the page sets its actions and the edit menu
+        return;
     }
 }
 
-void TfrmTpMain::runAction(const QString& name)
+// --- commands ---------------------------------------------------------------------------------
+
+void TfrmTpMain::acExitExecute()
 {
-    // Every action saves the page first; a page that cannot be saved drops the action.
-    if (name != QLatin1String("acExit") && !validatePageData()) return;
+    QTimer::singleShot(0, this, &QWidget::close); // not from inside the menu's own handler
+}
+
+void TfrmTpMain::acAboutExecute()
+{
+    TfrmAbout about(dtmCommon, this);
+    about.exec();
+}
+
+void TfrmTpMain::acPrintExecute()
+{
+    if (m_dtm->hasCurrentPlan() && HasGlobalInstance())
+        Global().ReportsFacadeSingleton()->PrintPlan_Protected(QString::number(m_dtm->currentListId()));
+}
+
+void TfrmTpMain::acRefreshDataExecute()
+{
+    enterPage(m_page);
+    if (m_page == TpPage::List && m_dtm->cdTplist()->active())
+        m_dtm->refreshList();
+    else if (TTpPageFrame* f = frame(m_page))
+        f->initFrame(true);
+}
+
+void TfrmTpMain::moveInList(void (ClientDataSet::*move)())
+{
     ClientDataSet* list = m_dtm->cdTplist();
-    if (name == QLatin1String("acExit")) {
-        QTimer::singleShot(0, this, &QWidget::close); // not from inside the menu's own handler
-    } else if (name == QLatin1String("acAbout")) {
-        TfrmAbout about(dtmCommon, this);
-        about.exec();
-    } else if (name == QLatin1String("acPrint")) {
-        if (m_dtm->hasCurrentPlan() && HasGlobalInstance())
-            Global().ReportsFacadeSingleton()->PrintPlan_Protected(QString::number(m_dtm->currentListId()));
-    } else if (name == QLatin1String("acRefreshData")) {
-        enterPage(m_page);
-        if (m_page == 0 && list->active())
-            m_dtm->refreshList();
-        else if (TTpPageFrame* f = frame(m_page))
-            f->initFrame(true);
-    } else if (name == QLatin1String("acFirst") || name == QLatin1String("acPrior") ||
-               name == QLatin1String("acNext") || name == QLatin1String("acLast")) {
-        if (!list->active()) return;
-        try {
-            if (name == QLatin1String("acFirst"))
-                list->first();
-            else if (name == QLatin1String("acPrior"))
-                list->prior();
-            else if (name == QLatin1String("acNext"))
-                list->next();
-            else
-                list->last();
-        } catch (const EAbort&) {
-            // The save of the plan being left was refused: the plan stays current.
-        }
-    } else if (name == QLatin1String("acFilter")) {
-        const QModelIndex cur = grTpList->currentIndex();
-        const GridColumn c = grTpList->column(cur.isValid() ? cur.column() : 0);
-        m_dtm->filterListOnCurrent(c.fieldName.isEmpty() ? QStringLiteral("plannr") : c.fieldName);
-        initTpListmenu();
-    } else if (name == QLatin1String("acRemFilter")) {
-        m_dtm->removeListFilter();
-        initTpListmenu();
-    } else if (name == QLatin1String("acAcceptPlan")) {
-        acAcceptPlanExecute();
-    } else if (name == QLatin1String("acForlaengPlan")) {
-        acForlaengPlanExecute();
-    } else if (m_page <= 1 && name == QLatin1String("acAdd")) {
-        addPlanid();
-    } else if (m_page <= 1 && name == QLatin1String("acCopy")) {
-        copyPlanid();
-    } else if (m_page <= 1 && name == QLatin1String("acPaste")) {
-        pastePlanid();
-    } else if (m_page <= 1 && name == QLatin1String("acDelete")) {
-        deletePlanid();
-    } else if (TTpPageFrame* f = frame(m_page)) {
-        f->runCommand(name);
+    if (!list->active()) return;
+    try {
+        (list->*move)();
+    } catch (const EAbort&) {
+        // The save of the plan being left was refused: the plan stays current.
     }
+}
+
+void TfrmTpMain::acFirstExecute()
+{
+    moveInList(&ClientDataSet::first);
+}
+
+void TfrmTpMain::acPriorExecute()
+{
+    moveInList(&ClientDataSet::prior);
+}
+
+void TfrmTpMain::acNextExecute()
+{
+    moveInList(&ClientDataSet::next);
+}
+
+void TfrmTpMain::acLastExecute()
+{
+    moveInList(&ClientDataSet::last);
+}
+
+void TfrmTpMain::acFilterExecute()
+{
+    const QModelIndex cur = grTpList->currentIndex();
+    const GridColumn c = grTpList->column(cur.isValid() ? cur.column() : 0);
+    m_dtm->filterListOnCurrent(c.fieldName.isEmpty() ? QStringLiteral("plannr") : c.fieldName);
+    initTpListmenu();
+}
+
+void TfrmTpMain::acRemFilterExecute()
+{
+    m_dtm->removeListFilter();
+    initTpListmenu();
+}
+
+// On the list and Basis pages the shared edit commands act on plans; elsewhere on the page's rows.
+void TfrmTpMain::acAddExecute()
+{
+    tpPlanCommandsPage(m_page) ? addPlanid() : runPageCommand(QStringLiteral("acAdd"));
+}
+
+void TfrmTpMain::acDeleteExecute()
+{
+    tpPlanCommandsPage(m_page) ? deletePlanid() : runPageCommand(QStringLiteral("acDelete"));
+}
+
+void TfrmTpMain::acCopyExecute()
+{
+    tpPlanCommandsPage(m_page) ? copyPlanid() : runPageCommand(QStringLiteral("acCopy"));
+}
+
+void TfrmTpMain::acPasteExecute()
+{
+    tpPlanCommandsPage(m_page) ? pastePlanid() : runPageCommand(QStringLiteral("acPaste"));
+}
+
+void TfrmTpMain::runPageCommand(const QString& actionName)
+{
+    if (TTpPageFrame* f = frame(m_page)) f->runCommand(actionName);
+}
+
+// --- action states ------------------------------------------------------------------------------
+
+void TfrmTpMain::enableAction(const QString& name, bool on)
+{
+    QAction* a = action(name);
+    if (!a) return;
+    const bool locked = m_dtm->readOnlyState() && kLockedCategories.contains(a->property("category").toString());
+    a->setEnabled(on && !locked);
+}
+
+void TfrmTpMain::updateActions()
+{
+    const TpWindowActions w = tpWindowActions(m_dtm->actionState(m_page, copyPlanid_id));
+    const std::pair<const char*, const std::optional<bool>*> states[] = {
+        {"acPrint", &w.print},         {"acAdd", &w.add},
+        {"acDelete", &w.del},          {"acCopy", &w.copy},
+        {"acPaste", &w.paste},         {"acFilter", &w.filter},
+        {"acRemFilter", &w.remFilter}, {"acForlaengPlan", &w.forlaeng},
+        {"acAcceptPlan", &w.accept},   {"acEditPlanret", &w.editPlanret}};
+    for (const auto& [name, on] : states)
+        if (on->has_value()) enableAction(QLatin1String(name), **on);
 }
 
 void TfrmTpMain::initTpListmenu()
 {
-    action(QStringLiteral("acPrint"))->setEnabled(true);
     const std::pair<const char*, std::pair<const char*, const char*>> captions[] = {
         {"acAdd", {"string.addPlanid", "Opret forsøgsplan"}},
         {"acDelete", {"string.deletePlanid", "Slet forsøgsplan"}},
         {"acCopy", {"string.copyPlanid", "Kopier forsøgsplan"}},
         {"acPaste", {"string.pastePlanid", "Indsæt forsøgsplan"}}};
-    if (m_page <= 1) {
+    if (tpPlanCommandsPage(m_page)) {
         for (const auto& [a, t] : captions) {
             const QString s = text(QLatin1String(t.first), QString::fromUtf8(t.second));
             action(QLatin1String(a))->setText(s);
@@ -729,15 +796,7 @@ void TfrmTpMain::initTpListmenu()
     }
     m_dtm->openPlanRecord();
     SetEditMenu(popTpList);
-    const TpListActions e = m_dtm->listActions(m_page, copyPlanid_id);
-    action(QStringLiteral("acAdd"))->setEnabled(e.add);
-    action(QStringLiteral("acDelete"))->setEnabled(e.del);
-    action(QStringLiteral("acCopy"))->setEnabled(e.copy);
-    action(QStringLiteral("acPaste"))->setEnabled(e.paste);
-    action(QStringLiteral("acFilter"))->setEnabled(e.filter);
-    action(QStringLiteral("acRemFilter"))->setEnabled(e.remFilter);
-    action(QStringLiteral("acForlaengPlan"))->setEnabled(e.forlaeng);
-    action(QStringLiteral("acAcceptPlan"))->setEnabled(e.accept);
+    updateActions();
     if (m_dtm->readOnlyState()) tvkNrLockActions();
 }
 
@@ -765,13 +824,13 @@ void TfrmTpMain::nextTpTimer()
     imFleraarigPlan->setVisible(m_dtm->fleraarigPlan);
     imFsExists->setVisible(m_dtm->fsExists);
     imPlanGodkendt->setVisible(m_dtm->tpGodkendt);
-    if (m_page == 2) frDesign->initFrame(false); // the design choices of this plan, shown without writing
+    if (m_page == TpPage::Design) frDesign->initFrame(false); // the design choices of this plan, shown without writing
     // Once per plan change: not again for the same plan after a save, a refresh or an approval.
-    if (m_page != 0 && id != lastPlanid_id) {
+    if (m_page != TpPage::List && id != lastPlanid_id) {
         lastPlanid_id = id;
         testFleraarigOrFsoprettet();
     }
-    if (m_page <= 2) initTpListmenu();
+    if (tpPlanRecordPage(m_page)) initTpListmenu();
 }
 
 // --- plan operations -------------------------------------------------------------------------------
@@ -960,19 +1019,13 @@ bool TfrmTpMain::addPlanret(bool godkendtPlan)
 
 void TfrmTpMain::setPlanretActions()
 {
-    ClientDataSet* notes = m_dtm->cdPlanret();
-    const bool row = notes->active() && !notes->isEmpty();
     const QString add = text(QStringLiteral("string.addPlanret"), QStringLiteral("Opret ændringsnotat"));
     const QString del = text(QStringLiteral("string.deletePlanret"), QStringLiteral("Slet ændringsnotat"));
     action(QStringLiteral("acAdd"))->setText(add);
     action(QStringLiteral("acAdd"))->setToolTip(add);
     action(QStringLiteral("acDelete"))->setText(del);
     action(QStringLiteral("acDelete"))->setToolTip(del);
-    action(QStringLiteral("acAdd"))->setEnabled(m_dtm->hasCurrentPlan());
-    action(QStringLiteral("acDelete"))->setEnabled(row);
-    action(QStringLiteral("acEditPlanret"))->setEnabled(row);
-    for (const char* a : {"acCopy", "acPaste", "acFilter", "acRemFilter"})
-        action(QLatin1String(a))->setEnabled(false);
+    updateActions();
 }
 
 // --- pickers -----------------------------------------------------------------------------------
@@ -1025,7 +1078,7 @@ void TfrmTpMain::SetEditMenu(QMenu* popup)
 void TfrmTpMain::tvkNrLockActions()
 {
     for (QAction* a : std::as_const(m_actionOrder))
-        if (kLockedCategories.contains(a->property("category").toString())) a->setEnabled(false);
+        if (kLockedCategories.contains(a->property("category").toString())) enableAction(a->objectName(), false);
 }
 
 void TfrmTpMain::onReadOnlyChanged(bool on)
@@ -1081,7 +1134,7 @@ void TfrmTpMain::showEvent(QShowEvent* event)
         if (const int planid = s.readInteger(kSetup, QStringLiteral("planid"), 0); planid > 0) m_dtm->gotoPlan(planid);
     });
     setScreenCursor(Qt::ArrowCursor);
-    if (pgcMain->currentIndex() == 0) grTpList->setFocus();
+    if (m_page == TpPage::List) grTpList->setFocus();
 }
 
 void TfrmTpMain::writeSetup()

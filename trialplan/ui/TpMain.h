@@ -7,9 +7,11 @@
 
 #include "StartMain.h"
 #include "TpFrames.h"
+#include "TpWindowActions.h"
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QPointer>
 
 #include <functional>
@@ -34,8 +36,9 @@ class TframeTpDesign;
 class TframePlanret;
 class TpPlanOps;
 namespace dataset {
+class ClientDataSet;
 class ClientDataSetModel;
-}
+} // namespace dataset
 
 class TfrmTpMain : public TModuleWindow {
     Q_OBJECT
@@ -59,7 +62,11 @@ public:
     QMenu* popTpList = nullptr;
     QTimer* tmNextTp = nullptr;
     QAction* action(const QString& name) const { return m_actions.value(name); }
-    TTpPageFrame* frame(int pageIndex) const { return m_frames.value(pageIndex); }
+    TTpPageFrame* frame(TpPage page) const { return m_frames.value(page); }
+    TpPage page() const { return m_page; }
+    // Enables or disables one of the window's actions, held back by the read-only lock: every
+    // enabling of an action, the window's own and the pages', goes through here.
+    void enableAction(const QString& name, bool on);
 
     int copyPlanid_id = 0;
     QString copyPlanid_string;
@@ -112,14 +119,37 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // An action that runs `run` once the page is saved (a page that cannot be saved drops it);
+    // without `run` it is a command of the active page, by the action's name.
     QAction* makeAction(const char* name, const QString& caption, const QString& category,
-                        const QKeySequence& shortcut = {}, const QString& hint = {});
+                        void (TfrmTpMain::*run)() = nullptr, const QKeySequence& shortcut = {},
+                        const QString& hint = {});
     void buildActions();
     void buildMenus();
     QWidget* buildListPage();
-    void runAction(const QString& name);
+    void buildPages();
     void onPageChanged(int index);
-    void enterPage(int index);
+    void enterPage(TpPage page);
+    // The actions' commands.
+    void acExitExecute();
+    void acAboutExecute();
+    void acPrintExecute();
+    void acRefreshDataExecute();
+    void acFirstExecute();
+    void acPriorExecute();
+    void acNextExecute();
+    void acLastExecute();
+    void moveInList(void (dataset::ClientDataSet::*move)());
+    void acFilterExecute();
+    void acRemFilterExecute();
+    void acAddExecute();
+    void acDeleteExecute();
+    void acCopyExecute();
+    void acPasteExecute();
+    // The active page's command of the action's name (the page contract).
+    void runPageCommand(const QString& actionName);
+    // The window's own actions as its state asks: the one place they are worked out.
+    void updateActions();
     void fillUnits();
     void restoreSelection();
     // Before another unit or year is listed: the plan's stamp and a due change note; false: cancelled.
@@ -137,8 +167,8 @@ private:
     dataset::ClientDataSetModel* m_listModel = nullptr;
     QHash<QString, QAction*> m_actions;
     QList<QAction*> m_actionOrder;
-    QHash<int, TTpPageFrame*> m_frames;
-    int m_page = 0;
+    QMap<TpPage, TTpPageFrame*> m_frames;
+    TpPage m_page = TpPage::List;
     bool m_switching = false;
     bool m_shown = false;
     bool m_closing = false;

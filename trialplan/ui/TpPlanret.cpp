@@ -8,7 +8,8 @@
 #include "Services.h"
 #include "TdtmCommon.h"
 #include "TdtmTrialPlan.h"
-#include "TpGridLink.h"
+#include "TpDialogs.h"
+#include "TpGrid.h"
 #include "TpPlanOps.h"
 #include "TranslateForm.h"
 
@@ -65,14 +66,7 @@ TdlgPlanret::TdlgPlanret(QWidget* parent) : QDialog(parent)
     chkKvalitetsfejl->setObjectName(QStringLiteral("chkKvalitetsfejl"));
     layout->addWidget(chkPubliceres);
     layout->addWidget(chkKvalitetsfejl);
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    box->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOK"));
-    box->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&OK"));
-    box->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btnCancel"));
-    box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("&Annuller"));
-    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(box);
+    layout->addWidget(tpOkCancel(this));
     connect(tcLanguages, &QTabBar::currentChanged, this, [this](int i) { onTab(i); });
     connect(edAendring, &QPlainTextEdit::textChanged, this, [this] { storeText(); });
     connect(chkPubliceres, &QCheckBox::clicked, this, [this](bool on) { setFlag("publiceres", on); });

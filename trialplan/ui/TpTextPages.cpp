@@ -15,7 +15,7 @@
 #include "SocketConnection.h"
 #include "TdtmCommon.h"
 #include "TdtmTrialPlan.h"
-#include "TpGridLink.h"
+#include "TpGrid.h"
 #include "TpMain.h"
 
 #include <QAction>

@@ -40,6 +40,10 @@ protected:
             args[1] = QStringLiteral("PLAN-%1").arg(args[0].toInt());
             return QVariant();
         };
+        s.handlers[QStringLiteral("GetNotatValidationKey")] = [](QVariantList& args) {
+            args[1] = QStringLiteral("NOTAT-%1").arg(args[0].toInt());
+            return QVariant();
+        };
         common->reg.answers[QStringLiteral("RegistPrintURL")] = QStringLiteral("https://reg.test/rm/");
     }
 
@@ -64,7 +68,7 @@ TEST_F(ReportsFacadeTest, EveryReportOfTheSignInVariantShowsItsAddress)
         {"PrintSkitse", [](IReportsFacade& f) { f.PrintSkitse(QStringLiteral("913")); },
          kGis + QStringLiteral("getImage.aspx?table=1&pcvl=1&id=913")},
         {"PrintNotatImage", [](IReportsFacade& f) { f.PrintNotatImage(QStringLiteral("1")); },
-         kGis + QStringLiteral("getImage.aspx?table=2&pcvl=1&id=1")},
+         kGis + QStringLiteral("getImage.aspx?table=2&pcvl=1&id=1&GUID=notat-1")},
         {"PrintPlan_Protected", [](IReportsFacade& f) { f.PrintPlan_Protected(QStringLiteral("12")); },
          kAspx + QStringLiteral("VisPlan.aspx?PlanID=12&GUID=plan-12")},
         {"PrintRegistreringer", [](IReportsFacade& f) { f.PrintRegistreringer(123); },

@@ -235,4 +235,46 @@ TEST_F(ReportsServerTest, AProtectedPageRefusesAKeyTheServerDidNotIssue)
     EXPECT_ANY_THROW(facade.PrintPlan_Protected(QStringLiteral("2")));
 }
 
+// "Vis billede": the picture page shows the note's picture to the holder of the key the
+// server issued for that note, and only what was asked to anyone else.
+TEST_F(ReportsServerTest, ANotesPictureIsShownOnlyWithTheKeyOfThatNote)
+{
+    RecordingBrowser browser;
+    TReportsFacadeADFS facade(&browser, common);
+    facade.PrintNotatImage(QStringLiteral("2")); // the demo note with a picture
+    const QString address = browser.shownModal.value(0);
+    const Fetched shown = fetch(address);
+    ASSERT_EQ(shown.status, 200);
+    EXPECT_TRUE(shown.body.contains(QStringLiteral("<img id=\"picture\""))) << shown.body.toStdString();
+    EXPECT_TRUE(shown.body.contains(QStringLiteral("src=\"data:image/png;base64,iVBORw0KGgo")));
+
+    QUrl url(address);
+    const QString key = QUrlQuery(url).queryItemValue(QStringLiteral("GUID"));
+    const struct {
+        const char* what;
+        QString id;
+        QString guid;
+    } refused[] = {{"made up", QStringLiteral("2"), QStringLiteral("0123456789abcdef0123456789abcdef")},
+                   {"another note's", QStringLiteral("1"), key},
+                   {"none", QStringLiteral("2"), QString()}};
+    for (const auto& c : refused) {
+        QUrlQuery other;
+        other.addQueryItem(QStringLiteral("table"), QStringLiteral("2"));
+        other.addQueryItem(QStringLiteral("id"), c.id);
+        other.addQueryItem(QStringLiteral("GUID"), c.guid);
+        url.setQuery(other);
+        const Fetched page = fetch(url.toString());
+        EXPECT_FALSE(page.body.contains(QStringLiteral("<img"))) << c.what;
+        EXPECT_FALSE(page.body.contains(QStringLiteral("base64"))) << c.what;
+    }
+    // A PDF is no picture; a note that does not exist, or lies out of the user's sight, gets no key.
+    facade.PrintNotatImage(QStringLiteral("5"));
+    const Fetched pdf = fetch(browser.shownModal.value(1));
+    EXPECT_TRUE(pdf.body.contains(QStringLiteral("id=\"noPicture\""))) << pdf.body.toStdString();
+    EXPECT_FALSE(pdf.body.contains(QStringLiteral("<img")));
+    EXPECT_ANY_THROW(facade.PrintNotatImage(QStringLiteral("999999")));
+    dm->testLogin(QStringLiteral("carla"), QStringLiteral("demo"));
+    EXPECT_ANY_THROW(facade.PrintNotatImage(QStringLiteral("2")));
+}
+
 } // namespace

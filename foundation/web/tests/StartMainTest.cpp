@@ -5,6 +5,7 @@
 #include "StartMain.h"
 #include "AppServerProcess.h"
 #include "Exceptions.h"
+#include "LanguageFlags.h"
 #include "Paths.h"
 #include "SettingsStore.h"
 #include "Startup.h"
@@ -19,12 +20,15 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace fennaro;
@@ -104,6 +108,77 @@ TEST_F(LauncherTest, EachRoleSeesItsStarts)
         EXPECT_EQ(l.acEditNorm->isVisible(), tc.normEditor) << tc.role;
         EXPECT_TRUE(l.acExit->isVisible() && l.acVersion->isVisible() && l.acFsIntenet->isVisible());
     }
+}
+
+// With "showid" the window takes its stored size, and the id log shows; the four start
+// buttons stay on the bar however small the stored size is.
+TEST_F(LauncherTest, WithShowidAllFourStartButtonsStayVisible)
+{
+    dm = std::make_unique<TdtmCommon>(QStringList{QStringLiteral("showid")});
+    dm->translate = [](const QString& m, const QString& n, const QString& d) { return getTranslation(m, n, d); };
+    dm->testLogin(QStringLiteral("bent"), QStringLiteral("demo"));
+    ASSERT_TRUE(dm->showid());
+    const struct {
+        const char* what;
+        int width, height; // stored; 0: none
+    } cases[] = {{"no stored size", 0, 0}, {"the default", 210, 350}, {"tiny", 80, 60}, {"roomy", 700, 800}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SettingsStore& store = SettingsStore::user();
+        if (c.width > 0) {
+            store.writeInteger(QStringLiteral("MainFormSetup"), QStringLiteral("width"), c.width);
+            store.writeInteger(QStringLiteral("MainFormSetup"), QStringLiteral("height"), c.height);
+        } else {
+            store.eraseSection(QStringLiteral("MainFormSetup"));
+        }
+        TfrmStartMain& l = makeLauncher();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(l.meLog->isVisible());
+        auto* bar = l.findChild<QToolBar*>(QStringLiteral("ToolBar"));
+        ASSERT_TRUE(bar);
+        for (const char* name : {"tbStartPcvl", "tbStartPcQv", "tbForsoegAdmin", "tbTrivelsk"}) {
+            auto* b = l.findChild<QToolButton*>(QLatin1String(name));
+            ASSERT_TRUE(b) << name;
+            EXPECT_TRUE(b->isVisible()) << name;
+            EXPECT_TRUE(bar->rect().contains(b->geometry())) << name;
+        }
+        // Nothing folded away behind the bar's extension arrow.
+        for (auto* b : bar->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+            EXPECT_FALSE(b->isVisible());
+        if (c.width >= 700) {
+            EXPECT_EQ(l.size(), QSize(700, 800));
+        }
+        launcher.reset();
+    }
+}
+
+// The language items carry their country's flag, drawn by the program.
+TEST_F(LauncherTest, TheLanguageItemsCarryTheirFlags)
+{
+    TfrmStartMain& l = makeLauncher();
+    const QList<QAction*> items = l.popLanguages->actions();
+    ASSERT_EQ(items.size(), 4);
+    const struct {
+        const char* id;
+        QColor centre;
+    } cases[] = {{"da", Qt::white},                 // the white cross
+                 {"en", QColor(0xC8, 0x10, 0x2E)},  // St George's red
+                 {"no", QColor(0x00, 0x20, 0x5B)},  // the blue inner cross
+                 {"sv", QColor(0xFE, 0xCC, 0x00)}}; // the yellow cross
+    QList<QImage> seen;
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(cases[i].id);
+        ASSERT_FALSE(items.at(i)->icon().isNull());
+        const QImage img = items.at(i)->icon().pixmap(QSize(48, 32)).toImage();
+        ASSERT_EQ(img.size(), QSize(48, 32));
+        EXPECT_EQ(img.pixelColor(24, 16).rgb(), cases[i].centre.rgb());
+        const QImage drawn = languageFlag(QString::fromLatin1(cases[i].id)).pixmap(QSize(48, 32)).toImage();
+        EXPECT_EQ(img, drawn); // the menu item's flag is its language's
+        for (const QImage& other : seen)
+            EXPECT_NE(img, other);
+        seen << img;
+    }
+    EXPECT_TRUE(languageFlag(QStringLiteral("de")).isNull());
 }
 
 TEST_F(LauncherTest, OneStartAtATimeAndASecondStartBringsTheWindowForward)

@@ -7,6 +7,7 @@
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QMimeDatabase>
 #include <QSqlQuery>
 #include <QTcpSocket>
 #include <QUrlQuery>
@@ -175,6 +176,36 @@ bool WebPart::reportAllowed(const QUrl& url) const
     return true;
 }
 
+QString WebPart::notePicture(const QUrl& url) const
+{
+    // A note's picture (table 2) is shown to whoever holds the key the server issued
+    // for that note; any other asker sees only what was asked.
+    if (url.fileName(QUrl::FullyDecoded).compare(QLatin1String("getimage.aspx"), Qt::CaseInsensitive) != 0)
+        return QString();
+    const QUrlQuery q(url);
+    auto value = [&q](const char* name) {
+        for (const auto& item : q.queryItems(QUrl::FullyDecoded))
+            if (item.first.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return item.second;
+        return QString();
+    };
+    const QString id = value("id");
+    if (value("table") != QLatin1String("2") || !ReportKeys::check(m_db, QStringLiteral("notat"), id, value("GUID")))
+        return QString();
+    QSqlQuery f(m_db);
+    f.prepare(QStringLiteral("SELECT foto FROM notaterfoto WHERE id = ?"));
+    f.addBindValue(id.toLongLong());
+    if (!f.exec() || !f.next() || f.value(0).isNull()) return QStringLiteral("<p id=\"noPicture\">Intet billede.</p>");
+    const QByteArray bytes = f.value(0).toByteArray();
+    // The type the bytes are, whatever the note's extension says.
+    const QString mime = QMimeDatabase().mimeTypeForData(bytes).name();
+    static const QStringList pictures{QStringLiteral("image/png"), QStringLiteral("image/jpeg"),
+                                      QStringLiteral("image/gif")};
+    if (!pictures.contains(mime)) return QStringLiteral("<p id=\"noPicture\">Vedhæftningen er ikke et billede.</p>");
+    return QStringLiteral(
+               "<p><img id=\"picture\" alt=\"Billede\" style=\"max-width:100%\" src=\"data:%1;base64,%2\"></p>")
+        .arg(mime, QString::fromLatin1(bytes.toBase64()));
+}
+
 QByteArray WebPart::shownPage(const QHttpServerRequest& request) const
 {
     const QUrl url = request.url();
@@ -184,6 +215,7 @@ QByteArray WebPart::shownPage(const QHttpServerRequest& request) const
     for (const auto& item : items)
         rows += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>").arg(htmlEscape(item.first), htmlEscape(item.second));
     QString body = QStringLiteral("<h2 id=\"reportName\">%1</h2>").arg(htmlEscape(url.path(QUrl::FullyDecoded)));
+    body += notePicture(url);
     body += rows.isEmpty() ? QStringLiteral("<p>Ingen værdier.</p>")
                            : QStringLiteral("<table id=\"queryValues\" border=\"1\">%1</table>").arg(rows);
     body += QStringLiteral("<p><small>Fennaro's stand-in report server</small></p>");

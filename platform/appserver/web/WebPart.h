@@ -36,6 +36,8 @@ private:
     QByteArray signInAnswer(const QHttpServerRequest& request, bool* ok) const;
     bool reportAllowed(const QUrl& url) const;
     QByteArray shownPage(const QHttpServerRequest& request) const;
+    // The picture of a note for a page that carries the note's key; empty otherwise.
+    QString notePicture(const QUrl& url) const;
 
     QSqlDatabase m_db;
     QString m_root;

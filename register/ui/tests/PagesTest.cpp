@@ -772,6 +772,57 @@ TEST_F(RegisterPages, CancellingANoteUndoesItsAttachmentBytesAndExtensionTogethe
     EXPECT_TRUE(m_shell.opened.last().toLocalFile().endsWith(QStringLiteral("/a.pdf")));
 }
 
+// "Vis billede" on the notes page: a picture goes to the picture page; any other
+// attachment is written to a fresh folder of its own under the temporary folder (never the
+// settings folder) and opened by the desktop, or a message says it could not be and where it is.
+TEST_F(RegisterPages, ViewingANotesAttachmentShowsThePictureOrOpensTheFileFromATemporaryFolder)
+{
+    open();
+    page(pgNotater);
+    QAction* view = m_w->action(QStringLiteral("acViewNotatImage"));
+    TwwDBGrid* grid = static_cast<TframeNotater*>(m_w->frame(pgNotater))->grNotater;
+    auto click = [&](int id) { // the person clicks the note's row
+        ASSERT_TRUE(notes()->locate(QStringLiteral("id"), id));
+        const int row = notes()->recNo() - 1;
+        notes()->first();
+        grid->setCurrentIndex(grid->model()->index(row, 1));
+        ASSERT_EQ(notes()->fieldByName(QStringLiteral("id")).asInteger(), id);
+    };
+    click(2);
+    ASSERT_TRUE(view->isEnabled());
+    view->trigger();
+    EXPECT_EQ(reports(), QStringList{QStringLiteral("NotatImage 2")});
+    EXPECT_TRUE(m_shell.opened.isEmpty());
+
+    click(5); // the PDF visit report
+    const QByteArray pdf = server(QStringLiteral("select foto from notaterfoto where id = 5")).toByteArray();
+    ASSERT_TRUE(pdf.startsWith("%PDF"));
+    QStringList folders;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(view->isEnabled());
+        view->trigger();
+        ASSERT_EQ(m_shell.opened.size(), i + 1);
+        const QString path = m_shell.opened.last().toLocalFile();
+        const QFileInfo fi(path);
+        EXPECT_EQ(fi.fileName(), QStringLiteral("a.pdf"));
+        EXPECT_TRUE(fi.absolutePath().startsWith(QDir(QDir::tempPath()).absolutePath())) << path.toStdString();
+        EXPECT_FALSE(path.startsWith(dtmCommon->fnrFolder())) << path.toStdString();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), pdf);
+        folders << fi.absolutePath();
+    }
+    EXPECT_NE(folders.value(0), folders.value(1)); // a viewer may still hold the first one
+    EXPECT_EQ(reports().size(), 1);
+
+    // No program on the desktop for it: a message that names where the file is.
+    m_shell.openResult = false;
+    view->trigger();
+    m_shell.openResult = true;
+    EXPECT_TRUE(asked(QStringLiteral("kunne ikke vises")));
+    EXPECT_TRUE(asked(QDir::toNativeSeparators(m_shell.opened.last().toLocalFile())));
+}
+
 TEST_F(RegisterPages, TheFinalClassificationIsAppliedWhenThePageIsLeft)
 {
     open();

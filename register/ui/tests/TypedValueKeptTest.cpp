@@ -1,12 +1,21 @@
 // A value still being typed when the register window closes is saved, as if
 // the person had left the field first; one the field refuses keeps the window
-// open with the text where it was typed. Offscreen, against a real server.
+// open with the text where it was typed. The same in the register's grids: a
+// refused cell keeps its editor and nothing reaches the row. Offscreen, against
+// a real server.
 #include "AppServerProcess.h"
+#include "ClientDataSetModel.h"
 #include "ClientFolders.h"
 #include "Config.h"
+#include "DataGrid.h"
+#include "ExceptProcessor.h"
+#include "FieldGrid.h"
+#include "FrameGrundbeh.h"
 #include "GrundoplFrame.h"
 #include "LookupHandler.h"
+#include "MaalparmFrame.h"
 #include "MainWindow.h"
+#include "NodeDataHandler.h"
 #include "PageFrames.h"
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
@@ -14,8 +23,10 @@
 #include "TdtmCommon.h"
 #include "TdtmMain.h"
 #include "TestDoubles.h"
+#include "ValueDelegate.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -23,6 +34,8 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace fennaro;
@@ -43,10 +56,16 @@ protected:
         ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
         TConfig::FreeInstance();
         m_services = std::make_unique<ScopedServices>(&m_prompt, &m_shell, &m_clock);
+        // A grid cell's refusal goes the program's way for exceptions, as the program wires it.
+        TValueDelegate::setRefusalHandler([](std::exception_ptr e) {
+            GetExceptProcessor()->ProcessException(e);
+            return true;
+        });
     }
     void TearDown() override
     {
         delete m_w.data();
+        TValueDelegate::setRefusalHandler({});
         setDialogRunner({});
         TLookupHandler::FreeInstance();
         m_dm.reset();
@@ -60,7 +79,7 @@ protected:
         const QString name = QStringLiteral("typed-value-test");
         QVariant out;
         {
-            QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name)
+            QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
                                                            : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             db.setDatabaseName(m_server.dbPath());
             if (!db.isOpen()) db.open();
@@ -70,6 +89,37 @@ protected:
             db.close();
         }
         return out;
+    }
+
+    // The register window of bent (unit 11, 2025) on trial 2 at a page.
+    void openAt(int page)
+    {
+        m_dm = std::make_unique<TdtmCommon>(QStringList{});
+        m_dm->setRestarter(&m_restarter);
+        m_dm->testLogin(QStringLiteral("bent"), QStringLiteral("demo"));
+        SettingsStore& s = SettingsStore::user();
+        s.writeString(QStringLiteral("FormSetup"), QStringLiteral("base"), QStringLiteral("11, Landsforsøg Sjælland"));
+        s.writeString(QStringLiteral("FormSetup"), QStringLiteral("hostaar"), QStringLiteral("2025"));
+        m_w = new TfrmMain;
+        m_w->show();
+        QApplication::setActiveWindow(m_w);
+        m_w->tmStartupTimer();
+        ASSERT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2));
+        m_w->pgcMain->setCurrentIndex(page);
+        ASSERT_EQ(m_w->currentPage(), page);
+    }
+
+    // What a refused value leaves: its editor open with the text and the focus, and a message naming the text.
+    void expectRefused(const QPointer<QWidget>& editor, const QString& shown, const QString& typed)
+    {
+        ASSERT_TRUE(editor) << "the editor of a refused value closed: " << typed.toStdString();
+        EXPECT_FALSE(editor->isHidden()) << typed.toStdString();
+        if (auto* e = qobject_cast<QLineEdit*>(editor.data())) {
+            EXPECT_EQ(e->text(), shown);
+        }
+        EXPECT_TRUE(editor->hasFocus() || editor->isAncestorOf(QApplication::focusWidget())) << typed.toStdString();
+        ASSERT_EQ(m_prompt.asked.size(), 1) << typed.toStdString();
+        EXPECT_TRUE(m_prompt.asked[0].text.contains(shown)) << m_prompt.asked[0].text.toStdString();
     }
 
     static void keys(QWidget* w, const QString& text)
@@ -135,4 +185,190 @@ TEST_F(TypedValueKept, ClosingTheWindowSavesTheValueStillInItsField)
     for (const auto& a : m_prompt.asked)
         EXPECT_FALSE(a.text.contains(QStringLiteral("654321")) || a.text.contains(QStringLiteral("gyldig")))
             << a.text.toStdString();
+}
+
+// Letters in a number and a date that does not exist, in a grid of the basic-treatment page:
+// the editor stays with its text, the row and the server keep their value; a number is stored.
+TEST_F(TypedValueKept, ARegisterGridCellKeepsARefusedValueInItsEditor)
+{
+    openAt(pgGrundbeh);
+    auto* gb = static_cast<TframeGrundbeh*>(m_w->frame(pgGrundbeh));
+    TFieldGrid* g = gb->grMarkbeh;
+    dataset::ClientDataSet* m = m_w->dtm()->cdMarkbeh();
+    ASSERT_GE(m->recordCount(), 1);
+    const QModelIndex amount = g->model()->index(0, g->fieldModel()->columnOf(QStringLiteral("MGD")));
+    const QModelIndex date = g->model()->index(0, g->fieldModel()->columnOf(QStringLiteral("DATO")));
+    m->setRecNo(1);
+    const QVariant id = m->fieldByName(QStringLiteral("id")).value();
+    const QVariant amountBefore = m->fieldByName(QStringLiteral("MGD")).value();
+    const QVariant dateBefore = m->fieldByName(QStringLiteral("DATO")).value();
+    const auto stored = [&](const char* column) {
+        return server(QStringLiteral("select %1 from markbeh where id = %2").arg(QLatin1String(column), id.toString()));
+    };
+    const QVariant serverAmount = stored("MGD");
+
+    const struct {
+        const char* typed;
+        bool taken;
+    } cases[] = {{"abc", false}, {"1e", false}, {"12x", false}, {"12", true}};
+    for (const auto& c : cases) {
+        const QString typed = QString::fromUtf8(c.typed);
+        SCOPED_TRACE(c.typed);
+        m_prompt.asked.clear();
+        g->setFocus();
+        g->setCurrentIndex(amount);
+        g->edit(amount);
+        QPointer<QWidget> editor = g->indexWidget(amount);
+        auto* e = qobject_cast<QLineEdit*>(editor.data());
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->text(), QStringLiteral("1")) << "the editor opens with the stored number";
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, typed);
+        QTest::keyClick(e, Qt::Key_Tab);
+        m->setRecNo(1);
+        if (c.taken) {
+            EXPECT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.value(0).text.toStdString();
+            EXPECT_EQ(m->fieldByName(QStringLiteral("MGD")).asFloat(), 12.0);
+            ASSERT_TRUE(gb->validateFrame());
+            EXPECT_EQ(stored("MGD").toDouble(), 12.0);
+        } else {
+            expectRefused(editor, typed, typed);
+            EXPECT_EQ(m->fieldByName(QStringLiteral("MGD")).value(), amountBefore);
+            EXPECT_EQ(m->state(), dataset::DataSetState::Browse);
+            EXPECT_EQ(stored("MGD"), serverAmount);
+            QTest::keyClick(e, Qt::Key_Escape); // given up, as a person would
+            EXPECT_EQ(m->fieldByName(QStringLiteral("MGD")).value(), amountBefore);
+        }
+        EXPECT_TRUE(!editor || editor->isHidden());
+    }
+
+    // A date typed only in part is no date: the picker's own date does not reach the row.
+    m_prompt.asked.clear();
+    g->setFocus();
+    g->setCurrentIndex(date);
+    g->edit(date);
+    QPointer<QWidget> editor = g->indexWidget(date);
+    auto* de = qobject_cast<QDateEdit*>(editor.data());
+    ASSERT_TRUE(de);
+    de->setFocus();
+    de->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(de, QStringLiteral("31-02-2025"));
+    ASSERT_FALSE(de->hasAcceptableInput()) << de->text().toStdString();
+    const QString shown = de->text();
+    QTest::keyClick(de, Qt::Key_Tab);
+    expectRefused(editor, shown, shown);
+    m->setRecNo(1);
+    EXPECT_EQ(m->fieldByName(QStringLiteral("DATO")).value(), dateBefore);
+    QTest::keyClick(de, Qt::Key_Escape);
+    // Opened and left unchanged, a date cell writes nothing.
+    const int changes = m->changeCount();
+    g->edit(date);
+    editor = g->indexWidget(date);
+    ASSERT_TRUE(editor);
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(m->changeCount(), changes);
+}
+
+// Letters in a value cell of the measurement grid: the editor stays with its text, nothing reaches
+// the row; a number is stored and saved.
+TEST_F(TypedValueKept, AMeasurementCellKeepsARefusedValueInItsEditor)
+{
+    openAt(pgMaalparm);
+    auto* mp = static_cast<TframeMaalparm*>(m_w->frame(pgMaalparm));
+    QTreeWidgetItem* temp = mp->itemOfParm(11);
+    ASSERT_TRUE(temp);
+    mp->selectItems({temp});
+    mp->flushGridLoad();
+    dataset::ClientDataSet* g = m_w->dtm()->cdParcMaalGrid();
+    ASSERT_TRUE(g->locate(QStringLiteral("INTNR"), 4)); // still empty
+    const dataset::Field* vf = mp->registry()->Items(0).ValueField;
+    ASSERT_TRUE(g->fieldByName(vf->fieldName()).isNull());
+    dataset::ClientDataSet* src = mp->registry()->Items(0).NodeSourceDataDataSet.get();
+    const int changes = src->changeCount();
+    auto* shown = static_cast<dataset::ClientDataSetModel*>(mp->grParcmaal->sourceModel());
+    const QModelIndex cell = mp->grParcmaal->model()->index(g->recNo() - 1, shown->columnOf(vf->fieldName()));
+
+    const struct {
+        const char* typed;
+        bool taken;
+    } cases[] = {{"abc", false}, {"1..2", false}, {"17", true}};
+    for (const auto& c : cases) {
+        const QString typed = QString::fromUtf8(c.typed);
+        SCOPED_TRACE(c.typed);
+        m_prompt.asked.clear();
+        mp->grParcmaal->setFocus();
+        mp->grParcmaal->setCurrentIndex(cell);
+        // Typed as a person does: the first key opens the editor.
+        QTest::keyClicks(mp->grParcmaal, typed.left(1));
+        QPointer<QWidget> editor = mp->grParcmaal->indexWidget(cell);
+        auto* e = qobject_cast<QLineEdit*>(editor.data());
+        ASSERT_TRUE(e);
+        QTest::keyClicks(e, typed.mid(1));
+        QTest::keyClick(e, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(g->locate(QStringLiteral("INTNR"), 4));
+        if (c.taken) {
+            EXPECT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.value(0).text.toStdString();
+            EXPECT_EQ(g->fieldByName(vf->fieldName()).asFloat(), 17.0);
+        } else {
+            expectRefused(editor, typed, typed);
+            EXPECT_TRUE(g->fieldByName(vf->fieldName()).isNull());
+            EXPECT_EQ(src->changeCount(), changes);
+            QTest::keyClick(e, Qt::Key_Escape);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_TRUE(g->locate(QStringLiteral("INTNR"), 4));
+            EXPECT_TRUE(g->fieldByName(vf->fieldName()).isNull());
+        }
+    }
+    // Leaving the page saves what was taken.
+    m_w->pgcMain->setCurrentIndex(pgGrundopl);
+    EXPECT_DOUBLE_EQ(
+        server(QStringLiteral("select VAERDI from parcmaal where maalparm_id = 11 and INTNR = 4")).toDouble(), 17.0);
+}
+
+// The trial list edits its own columns by the same rule: letters in the trial's own number stay in
+// the editor and reach neither the row nor the server; a number is taken.
+TEST_F(TypedValueKept, TheTrialListKeepsARefusedNumberInItsEditor)
+{
+    openAt(pgList);
+    TwwDBGrid* grid = m_w->grForslist;
+    grid->setVisible(true);
+    auto* model = qobject_cast<dataset::ClientDataSetModel*>(grid->sourceModel());
+    ASSERT_TRUE(model);
+    dataset::ClientDataSet* k = m_w->dtm()->cdKardex();
+    const QVariant before = k->fieldByName(QStringLiteral("egetnr")).value();
+    const QModelIndex cell = grid->model()->index(k->recNo() - 1, model->columnOf(QStringLiteral("egetnr")));
+    ASSERT_TRUE(cell.flags() & Qt::ItemIsEditable);
+
+    const struct {
+        const char* typed;
+        bool taken;
+    } cases[] = {{"abc", false}, {"7x", false}, {"77", true}};
+    for (const auto& c : cases) {
+        const QString typed = QString::fromUtf8(c.typed);
+        SCOPED_TRACE(c.typed);
+        m_prompt.asked.clear();
+        grid->setFocus();
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        QPointer<QWidget> editor = grid->indexWidget(cell);
+        auto* e = qobject_cast<QLineEdit*>(editor.data());
+        ASSERT_TRUE(e);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, typed);
+        QTest::keyClick(e, Qt::Key_Return);
+        ASSERT_TRUE(k->locate(QStringLiteral("id"), 2));
+        if (c.taken) {
+            EXPECT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.value(0).text.toStdString();
+            EXPECT_EQ(k->fieldByName(QStringLiteral("egetnr")).asInteger(), 77);
+        } else {
+            expectRefused(editor, typed, typed);
+            EXPECT_EQ(k->fieldByName(QStringLiteral("egetnr")).value(), before);
+            EXPECT_EQ(k->state(), dataset::DataSetState::Browse);
+            QTest::keyClick(e, Qt::Key_Escape);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
 }

@@ -1,0 +1,153 @@
+#include "TpCellDelegate.h"
+
+#include "ClientDataSet.h"
+#include "Field.h"
+#include "TpRowsModel.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QPainter>
+#include <QStyle>
+
+namespace fennaro {
+
+using dataset::ClientDataSet;
+
+TpCellDelegate::TpCellDelegate(TpRowsModel* model, QObject* parent) : TValueDelegate(parent), m_model(model) {}
+
+dataset::Field* TpCellDelegate::fieldAt(const QModelIndex& index, int* row) const
+{
+    // Typed as text are the cells of a field shown as it is: not a list, a date or a shown text.
+    const TpRowsModel::Column& c = m_model->columns().at(index.column());
+    if (c.lookup || c.date || c.display) return nullptr;
+    if (row) *row = index.row();
+    return m_model->fieldAt(index);
+}
+
+namespace {
+// The shown text of a lookup row: its fields joined ("30  BBCH 30").
+QString lookupText(ClientDataSet* list, int row, const QString& show)
+{
+    QStringList parts;
+    for (const QString& name : show.split(u';')) {
+        const dataset::Field* f = list->findField(name);
+        if (f) parts.append(list->valueAt(row, f->index()).toString());
+    }
+    return parts.join(QStringLiteral("  "));
+}
+const QDate kNoDate(1900, 1, 1); // the date picker's "no date"
+} // namespace
+
+QWidget* TpCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) const
+{
+    const TpRowsModel::Column& c = m_model->columns().at(index.column());
+    if (c.lookup) {
+        auto* cb = new QComboBox(parent);
+        cb->setObjectName(QStringLiteral("cb_") + c.field);
+        if (c.clearable) cb->addItem(QString(), QVariant());
+        ClientDataSet* list = c.lookup;
+        const dataset::Field* key = list->active() ? list->findField(c.key) : nullptr;
+        for (int r = 0; key && r < list->recordCount(); ++r)
+            cb->addItem(lookupText(list, r, c.show), list->valueAt(r, key->index()));
+        cb->view()->setMinimumWidth(std::max(220, option.rect.width()));
+        return cb;
+    }
+    if (c.date) {
+        auto* de = new QDateEdit(parent);
+        de->setObjectName(QStringLiteral("de_") + c.field);
+        de->setCalendarPopup(true);
+        de->setMinimumDate(kNoDate);
+        de->setSpecialValueText(QStringLiteral(" "));
+        // The user's short date, with the century shown so no year is guessed.
+        QString fmt = QLocale().dateFormat(QLocale::ShortFormat);
+        if (!fmt.contains(QStringLiteral("yyyy"))) fmt.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+        de->setDisplayFormat(fmt);
+        // An empty date opens on today and stays empty unless changed; Delete empties it.
+        connect(de, &QDateEdit::dateChanged, de, [de] { de->setProperty("tpTouched", true); });
+        de->installEventFilter(const_cast<TpCellDelegate*>(this));
+        return de;
+    }
+    return TValueDelegate::createEditor(parent, option, index);
+}
+
+void TpCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    const QVariant v = index.data(Qt::EditRole);
+    if (auto* cb = qobject_cast<QComboBox*>(editor)) {
+        int i = v.isNull() ? -1 : cb->findData(v);
+        if (i < 0) i = cb->findData(QVariant());
+        cb->setCurrentIndex(i);
+    } else if (auto* de = qobject_cast<QDateEdit*>(editor)) {
+        const QDate d = v.toDate().isValid() ? v.toDate() : v.toDateTime().date();
+        de->setDate(d.isValid() ? d : QDate::currentDate());
+        de->setProperty("tpWasEmpty", !d.isValid());
+        de->setProperty("tpTouched", false);
+    } else {
+        TValueDelegate::setEditorData(editor, index);
+    }
+}
+
+void TpCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    if (auto* cb = qobject_cast<QComboBox*>(editor)) {
+        writeToModel([&] {
+            const QVariant key = cb->currentIndex() < 0 ? QVariant() : cb->currentData();
+            if (key == index.data(Qt::EditRole)) return; // a stored value is not rewritten by looking at it
+            model->setData(index, key, Qt::EditRole);
+        });
+    } else if (auto* de = qobject_cast<QDateEdit*>(editor)) {
+        writeToModel([&] {
+            const bool empty =
+                de->date() == kNoDate || (de->property("tpWasEmpty").toBool() && !de->property("tpTouched").toBool());
+            model->setData(index, empty ? QVariant() : QVariant(de->date()), Qt::EditRole);
+        });
+    } else {
+        TValueDelegate::setModelData(editor, model, index);
+    }
+}
+
+bool TpCellDelegate::eventFilter(QObject* o, QEvent* e)
+{
+    if (auto* de = qobject_cast<QDateEdit*>(o); de && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Delete) {
+            de->setDate(kNoDate);
+            return true;
+        }
+    }
+    return TValueDelegate::eventFilter(o, e);
+}
+
+void TpCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const TpRowsModel::Column& c = m_model->columns().at(index.column());
+    if (!m_model->cell || !m_model->cell(index.row(), c.field).button) {
+        QStyledItemDelegate::paint(p, option, index);
+        return;
+    }
+    // The cell opens a dialog: a small "..." mark at its right edge, beside the text.
+    const int w = option.fontMetrics.horizontalAdvance(QStringLiteral("...")) + 6;
+    QStyleOptionViewItem bg(option);
+    initStyleOption(&bg, index);
+    bg.text.clear();
+    const QWidget* view = option.widget;
+    (view ? view->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &bg, p, view);
+    QStyleOptionViewItem text(option);
+    text.rect.setRight(option.rect.right() - w);
+    QStyledItemDelegate::paint(p, text, index);
+    const QRect r(option.rect.right() - w, option.rect.top() + 2, w - 1, option.rect.height() - 4);
+    p->save();
+    p->setPen(option.palette.color(QPalette::Mid));
+    p->setBrush(option.palette.button());
+    p->drawRect(r);
+    p->setPen(option.palette.color(QPalette::ButtonText));
+    p->drawText(r, Qt::AlignCenter, QStringLiteral("..."));
+    p->restore();
+}
+
+} // namespace fennaro

@@ -1,0 +1,87 @@
+#include "TpGrid.h"
+
+#include "Abort.h"
+#include "ClientDataSet.h"
+#include "ExceptProcessor.h"
+#include "TpCellDelegate.h"
+#include "TpRowsModel.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QTableView>
+
+namespace fennaro {
+
+QTableView* tpMakeGrid(QWidget* parent, const char* name, TpRowsModel* model)
+{
+    auto* g = new QTableView(parent);
+    g->setObjectName(QLatin1String(name));
+    g->setModel(model);
+    g->setItemDelegate(new TpCellDelegate(model, g));
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                       QAbstractItemView::AnyKeyPressed);
+    g->horizontalHeader()->setStretchLastSection(true);
+    g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() * 6 / 5 + 6);
+    g->verticalHeader()->hide();
+    return g;
+}
+
+void linkGridToDataSet(QTableView* grid, dataset::ClientDataSet* ds)
+{
+    // The grid's current row follows the dataset's cursor, and a click moves the cursor;
+    // a move the dataset refuses (a save that failed) puts the grid back.
+    QObject::connect(ds, &dataset::ClientDataSet::currentChanged, grid, [grid](int row) {
+        if (!grid->selectionModel() || row < 0) return;
+        const QModelIndex cur = grid->selectionModel()->currentIndex();
+        if (cur.row() == row) return;
+        const int col = cur.isValid() ? cur.column() : 0;
+        grid->selectionModel()->setCurrentIndex(grid->model()->index(row, col),
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    });
+    QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, grid,
+                     [grid, ds](const QModelIndex& now, const QModelIndex&) {
+                         if (!now.isValid() || !ds->active() || now.row() == ds->recNo() - 1) return;
+                         if (now.row() >= ds->recordCount()) return; // the row of a record in insert
+                         runGuarded([&] {
+                             try {
+                                 ds->setRecNo(now.row() + 1);
+                             } catch (const EAbort&) {
+                             }
+                         });
+                         if (ds->recNo() - 1 != now.row() && ds->recNo() >= 1)
+                             grid->selectionModel()->setCurrentIndex(
+                                 grid->model()->index(ds->recNo() - 1, now.column()),
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                     });
+}
+
+TpKeyHook::TpKeyHook(QObject* target, std::function<bool(QKeyEvent*)> fn) : QObject(target), m_fn(std::move(fn))
+{
+    target->installEventFilter(this);
+}
+
+bool TpKeyHook::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress && m_fn(static_cast<QKeyEvent*>(e))) return true;
+    return QObject::eventFilter(o, e);
+}
+
+bool tpIsEnter(const QKeyEvent* k)
+{
+    return (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !(k->modifiers() & Qt::AltModifier);
+}
+
+void tpNextColumn(QTableView* g)
+{
+    const QModelIndex cur = g->currentIndex();
+    if (!cur.isValid()) return;
+    for (int c = cur.column() + 1; c < g->model()->columnCount(); ++c)
+        if (!g->isColumnHidden(c)) {
+            g->setCurrentIndex(cur.sibling(cur.row(), c));
+            return;
+        }
+}
+
+} // namespace fennaro

@@ -502,6 +502,9 @@ void TdtmMain::tmUpdateDataTimer()
 void TdtmMain::KeepAliveOk(TdtmCommon*)
 {
     if (!m_dataToUpdate) return;
+    // The value still in an editor goes with the save; one that is not yet acceptable
+    // skips this save without a word, and the next tick tries again.
+    if (beforeAutoSave && !beforeAutoSave()) return;
     try {
         updateAllDataset();
         m_tmUpdateData->stop();

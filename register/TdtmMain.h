@@ -202,6 +202,8 @@ public:
     // The main window's progress bar (maximum, text) and its message area.
     std::function<void(int, const QString&)> onStartProgress;
     std::function<void(const QString&)> onShowMessage;
+    // Before the auto-save: commits the value still in the window's editor; false skips this save.
+    std::function<bool()> beforeAutoSave;
     // The measurement page's table of tree nodes: the parameter node of a grid's value column.
     std::function<const TMp*(const dataset::Field&)> NodeDataHandler;
     // Shows and reads the values of a measurement grid's value column by its parameter node.

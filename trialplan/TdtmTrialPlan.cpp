@@ -577,6 +577,9 @@ void TdtmTrialPlan::updateGlobDato(int planid)
 void TdtmTrialPlan::KeepAliveOk(TdtmCommon*)
 {
     if (!m_dataToUpdate) return;
+    // The value still in an editor goes with the save; one that is not yet acceptable
+    // skips this save without a word, and the next tick tries again.
+    if (beforeAutoSave && !beforeAutoSave()) return;
     try {
         if (!updateAllDataset()) return; // the reconcile has told why; the changes wait for the next save
         m_tmUpdateData->stop();

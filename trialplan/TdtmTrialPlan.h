@@ -113,6 +113,8 @@ public:
     // The change note that a change of an approved plan made due; false when it was cancelled (it stays due).
     bool addDueChangeNote();
     std::function<void(const QString&)> onShowMessage;
+    // Before the auto-save: commits the value still in the window's editor; false skips this save.
+    std::function<bool()> beforeAutoSave;
     // Runs when the read-only state changed (the window shows or hides its label).
     std::function<void(bool)> onReadOnlyChanged;
 

@@ -3,7 +3,9 @@
 // Swedish: no visible text is a translation key ("memDesign.text",
 // "CbxStadium.items[0]", "string.restart") or the placeholder of a missing
 // text, in titles, labels, buttons, tabs, menus, drop-down lists and grids;
-// and the launcher fits the smallest screen.
+// and the launcher fits the smallest screen. The same for every dialog and
+// window the module windows' commands open, whose standard buttons also speak
+// the session's language, and a command given twice gives one window.
 #include "AppServerProcess.h"
 #include "ClientFolders.h"
 #include "Config.h"
@@ -11,12 +13,15 @@
 #include "MainWindow.h"
 #include "NormEdit.h"
 #include "QtTranslations.h"
+#include "RegisterCommands.h"
 #include "RegisterDialogs.h"
 #include "SettingsStore.h"
 #include "StartMain.h"
 #include "Startup.h"
 #include "TdtmCommon.h"
 #include "TdtmMain.h"
+#include "TerminalHooks.h"
+#include "TerminalWindows.h"
 #include "TestDoubles.h"
 #include "TpMain.h"
 #include "TranslateForm.h"
@@ -28,16 +33,21 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace fennaro;
@@ -95,6 +105,79 @@ QStringList keyShapedTexts(QWidget* top)
         if (a->isVisible() && !a->associatedObjects().isEmpty()) check(a, a->text());
     return found;
 }
+
+// Texts Qt gives its standard buttons in each language; a button of one language in a
+// session of another is a mixed window.
+const QHash<QString, QStringList>& standardButtonWords()
+{
+    static const QHash<QString, QStringList> words{
+        {QStringLiteral("en"),
+         {QStringLiteral("Cancel"), QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Close"),
+          QStringLiteral("Apply"), QStringLiteral("Save"), QStringLiteral("Help"), QStringLiteral("Reset"),
+          QStringLiteral("Discard"), QStringLiteral("Abort"), QStringLiteral("Retry"), QStringLiteral("Ignore"),
+          QStringLiteral("Open")}},
+        {QStringLiteral("da"),
+         {QStringLiteral("Annuller"), QStringLiteral("Ja"), QStringLiteral("Nej"), QStringLiteral("Luk"),
+          QStringLiteral("Anvend"), QStringLiteral("Gem"), QStringLiteral("Hjælp"), QStringLiteral("Nulstil")}},
+        {QStringLiteral("no"),
+         {QStringLiteral("Avbryt"), QStringLiteral("Ja"), QStringLiteral("Nei"), QStringLiteral("Lukk"),
+          QStringLiteral("Bruk"), QStringLiteral("Lagre"), QStringLiteral("Hjelp"), QStringLiteral("Tilbakestill")}},
+        {QStringLiteral("sv"),
+         {QStringLiteral("Avbryt"), QStringLiteral("Ja"), QStringLiteral("Nej"), QStringLiteral("Stäng"),
+          QStringLiteral("Verkställ"), QStringLiteral("Spara"), QStringLiteral("Hjälp"), QStringLiteral("Återställ")}},
+    };
+    return words;
+}
+
+// "<object>: <text>" for each standard button of the window whose text is another language's.
+QStringList foreignStandardButtons(QWidget* top, const QString& language)
+{
+    QStringList found;
+    const QStringList own = standardButtonWords().value(language);
+    for (auto* box : top->findChildren<QDialogButtonBox*>()) {
+        if (!box->isVisibleTo(top)) continue;
+        for (QAbstractButton* b : box->buttons()) {
+            if (box->standardButton(b) == QDialogButtonBox::NoButton || !b->isVisibleTo(top)) continue;
+            const QString text = QString(b->text()).remove(QLatin1Char('&')).trimmed();
+            if (own.contains(text)) continue;
+            for (auto it = standardButtonWords().cbegin(); it != standardButtonWords().cend(); ++it)
+                if (it.key() != language && it.value().contains(text)) {
+                    found << box->objectName() + QStringLiteral(": ") + text;
+                    break;
+                }
+        }
+    }
+    return found;
+}
+
+// Every dialog and window a command opens: read once it stands, then closed again
+// (rejected) as a person who only looks would.
+class WindowInspector : public QObject {
+public:
+    std::function<void(QWidget*)> inspect;
+    QStringList seen; // class names, in order
+    QList<QWidget*> ignored;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (e->type() != QEvent::Show || !w || !w->isWindow() || ignored.contains(w) ||
+            !(w->inherits("QDialog") || w->inherits("QMainWindow")))
+            return false;
+        QPointer<QWidget> shown(w);
+        QTimer::singleShot(0, w, [this, shown] {
+            if (!shown || !shown->isVisible()) return;
+            seen << QString::fromLatin1(shown->metaObject()->className());
+            if (inspect) inspect(shown);
+            if (auto* d = qobject_cast<QDialog*>(shown.data()))
+                d->reject();
+            else
+                shown->close();
+        });
+        return false;
+    }
+};
 
 class LanguageWalk : public ::testing::Test {
 protected:
@@ -212,4 +295,106 @@ TEST_F(LanguageWalk, NoWindowShowsAKeyInAnyLanguage)
             delete w.data();
         }
     }
+}
+
+// The commands of the module windows that open a dialog or a window, each given twice, in
+// each language: no key, no standard button of another language, and one window at a time.
+TEST_F(LanguageWalk, EveryDialogACommandOpensShowsNoKeyInAnyLanguageAndOpensOnce)
+{
+    setDialogRunner({}); // the dialogs run as in the program; the inspector closes them
+    terminals::wireTerminalWindows();
+    const auto unwire = qScopeGuard([] { setTerminalWindowHooks({}); });
+    TfrmTpMain::execDialog() = [](QDialog& d) { return d.exec(); };
+    WindowInspector inspector;
+    QString where;
+    QString lang;
+    inspector.inspect = [&](QWidget* w) {
+        const QString name = where + QStringLiteral(" / ") + QString::fromLatin1(w->metaObject()->className());
+        expectNoKeys(w, name);
+        const QStringList foreign = foreignStandardButtons(w, lang);
+        EXPECT_TRUE(foreign.isEmpty()) << name.toStdString() << ": "
+                                       << foreign.join(QStringLiteral(" | ")).toStdString();
+        // One window of its kind at a time.
+        int same = 0;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->metaObject() == w->metaObject()) ++same;
+        EXPECT_EQ(same, 1) << name.toStdString();
+    };
+    qApp->installEventFilter(&inspector);
+    const auto remove = qScopeGuard([&] { qApp->removeEventFilter(&inspector); });
+    auto give = [&](QAction* a, const QString& at) {
+        ASSERT_TRUE(a) << at.toStdString();
+        if (!a->isEnabled()) return;
+        where = at + QStringLiteral(" ") + a->objectName();
+        a->trigger();
+        a->trigger();
+        QCoreApplication::processEvents();
+    };
+
+    for (const char* language : {"da", "en", "no", "sv"}) {
+        lang = QString::fromLatin1(language);
+        {
+            session(QStringLiteral("bent"), lang);
+            QPointer<TfrmMain> w = new TfrmMain;
+            inspector.ignored = {w.data()};
+            w->show();
+            w->tmStartupTimer();
+            w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2);
+            const struct {
+                int page;
+                std::initializer_list<const char*> commands;
+            } register_[] = {
+                {pgList,
+                 {"acForsVrt", "acFsGruppe", "acKontakt", "acBasetidlighed", "acSetup", "acAbout", "acViewLog",
+                  "acHtAdmin", "acAddNotat", "FlytKardexTilAndenTrivelsksenhedAction"}},
+                {pgGrundbeh, {"acAdd"}},
+                {pgDesign, {"acDesignWizard"}},
+                {pgForsbeh, {"acAdd"}},
+                {pgMaalparm, {"acAddMaaltid", "acAdd"}},
+                {pgNotater, {"acEditNotat"}},
+            };
+            for (const auto& p : register_) {
+                w->pgcMain->setCurrentIndex(p.page);
+                QCoreApplication::processEvents();
+                for (const char* c : p.commands)
+                    give(w->action(QLatin1String(c)),
+                         lang + QStringLiteral(" register ") + w->pgcMain->tabText(p.page));
+            }
+            delete w.data();
+        }
+        {
+            session(QStringLiteral("bent"), lang);
+            QPointer<TfrmTpMain> w = new TfrmTpMain;
+            inspector.ignored = {w.data()};
+            w->show();
+            QCoreApplication::processEvents();
+            for (int page = 0; page < w->pgcMain->count(); ++page) {
+                if (!w->pgcMain->isTabEnabled(page)) continue;
+                w->pgcMain->setCurrentIndex(page);
+                QCoreApplication::processEvents();
+                for (const char* c : {"acAdd", "acAddMaaltid", "acEditPlanret", "acEditFakbet", "acAbout"})
+                    give(w->action(QLatin1String(c)),
+                         lang + QStringLiteral(" trial plan ") + w->pgcMain->tabText(page));
+            }
+            delete w.data();
+        }
+        {
+            session(QStringLiteral("eva"), lang);
+            QPointer<normeditor::TfrmNormEdit> w = new normeditor::TfrmNormEdit;
+            inspector.ignored = {w.data()};
+            w->show();
+            QCoreApplication::processEvents();
+            for (QAction* a : w->findChildren<QAction*>())
+                if (a->objectName() == QLatin1String("acAdd") || a->objectName() == QLatin1String("acAbout"))
+                    give(a, lang + QStringLiteral(" norm editor"));
+            delete w.data();
+        }
+    }
+    // The walk reached the dialogs it is about.
+    for (const char* kind :
+         {"fennaro::TdlNotat", "fennaro::TfrmForsVrt", "fennaro::TfrmFsGrupper", "fennaro::TdlSetBasetidlighed",
+          "fennaro::TFKontakt", "fennaro::TfrmMaaltidEdit", "fennaro::TdlgPlanret", "fennaro::normeditor::TdlgAddNorm",
+          "fennaro::terminals::TfrmHtLists", "fennaro::terminals::TfrmLog", "fennaro::terminals::TdlSetting"})
+        EXPECT_TRUE(inspector.seen.contains(QString::fromLatin1(kind))) << kind << "\n"
+                                                                        << inspector.seen.join(u' ').toStdString();
 }

@@ -156,7 +156,8 @@ void TFieldLinks::refused(const Link& l)
 
 void TFieldLinks::keepFocus(const Link& l)
 {
-    if (!l.w) return;
+    // A timed save's commit never took the focus away: the cursor and selection stay as they are.
+    if (!l.w || editCommitIsQuiet()) return;
     l.w->setFocus(Qt::OtherFocusReason);
     if (auto* e = qobject_cast<QLineEdit*>(l.w.data())) e->selectAll();
 }
@@ -204,7 +205,8 @@ void TFieldLinks::show(const Link& l)
         if (f && (f->dataType() == FieldType::DateTime || f->dataType() == FieldType::Date) && !f->isNull())
             t = f->asDateTime().date().toString(QStringLiteral("dd-MM-yyyy"));
         if (e->text() != t) e->setText(t);
-        e->setCursorPosition(0);
+        // A field shows its beginning; the one being typed in keeps its cursor.
+        if (!e->hasFocus()) e->setCursorPosition(0);
         break;
     }
     case Kind::Check:
@@ -319,9 +321,19 @@ void TFieldLinks::userChanged(const Link& l)
     bool refused = false;
     {
         const QScopedValueRollback busy(m_refusing, true);
-        refused = !runGuarded([&] {
+        auto run = [&] {
             if (!write(l.ds, l.field, v)) show(l);
-        });
+        };
+        if (editCommitIsQuiet()) {
+            // A timed save's commit: a refusal is told when the person leaves the field.
+            try {
+                run();
+            } catch (...) {
+                refused = true;
+            }
+        } else {
+            refused = !runGuarded(run);
+        }
     }
     // The field's own check turned the value down: the person mends it where it was typed.
     if (refused) this->refused(l);

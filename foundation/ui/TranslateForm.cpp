@@ -162,8 +162,10 @@ void translateForm(QWidget* f, const QString& alternativeName, bool translateCom
             break;
         }
         case Kind::Memo: {
+            // A memo holds what is typed or stored in it: only a text the tables give replaces
+            // it, never its key.
             auto* e = static_cast<QPlainTextEdit*>(o);
-            e->setPlainText(tr(k(o, ".text"), blank));
+            if (t.getAnyTranslation(m, k(o, ".text"))) e->setPlainText(tr(k(o, ".text"), blank));
             break;
         }
         case Kind::Captioned:

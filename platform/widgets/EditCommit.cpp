@@ -2,14 +2,53 @@
 
 #include "ValueDelegate.h"
 
+#include "Services.h"
+
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QFocusEvent>
+#include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 
 namespace fennaro {
 namespace {
 int g_refusals = 0;
+bool g_quiet = false;
+
+// Stands in for the prompts while a quiet commit runs: it shows nothing, answers
+// every question the way that does the least, and remembers that it was asked.
+class HushedPrompt final : public IPromptService {
+public:
+    bool asked = false;
+    PromptButton ask(PromptKind, const QString&, const QString&, const QList<PromptButton>& buttons,
+                     PromptButton defaultButton) override
+    {
+        asked = true;
+        for (PromptButton b : {PromptButton::Cancel, PromptButton::No, PromptButton::Abort})
+            if (buttons.contains(b)) return b;
+        return buttons.contains(PromptButton::Ok) ? PromptButton::Ok : defaultButton;
+    }
+    bool inputText(const QString&, const QString&, QString*) override
+    {
+        asked = true;
+        return false;
+    }
+};
+
+// Text an editor's own validator or mask would not let go (a spin box's or a date's half-typed text).
+bool acceptableText(QWidget* w)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        if (!e->hasAcceptableInput()) return false;
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(e->parentWidget())) return spin->hasAcceptableInput();
+        return true;
+    }
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) return spin->hasAcceptableInput();
+    return true;
+}
 
 // The item view whose open editor holds w, and that editor.
 QAbstractItemView* editingView(QWidget* w, QWidget** editor)
@@ -17,8 +56,10 @@ QAbstractItemView* editingView(QWidget* w, QWidget** editor)
     for (QWidget* child = w; child && child->parentWidget(); child = child->parentWidget()) {
         auto* view = qobject_cast<QAbstractItemView*>(child->parentWidget()->parentWidget());
         // An open cell editor lives on the viewport; a widget set on an index is no editor.
+        // (indexWidget() answers an open editor too: the value delegate marks its own.)
         if (view && child->parentWidget() == view->viewport() && child->isVisible() &&
-            view->indexWidget(view->currentIndex()) != child) {
+            (child->property(TValueDelegate::kEditorMark).toBool() ||
+             view->indexWidget(view->currentIndex()) != child)) {
             *editor = child;
             return view;
         }
@@ -30,6 +71,52 @@ QAbstractItemView* editingView(QWidget* w, QWidget** editor)
 void noteEditRefused()
 {
     ++g_refusals;
+}
+
+bool editCommitIsQuiet()
+{
+    return g_quiet;
+}
+
+bool commitFocusedEditorQuietly(QWidget* window)
+{
+    if (!window) return true;
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !window->isAncestorOf(focus)) focus = window->focusWidget();
+    if (!focus || (focus != window && !window->isAncestorOf(focus))) return true;
+    QWidget* editor = nullptr;
+    QAbstractItemView* view = editingView(focus, &editor);
+    if (!acceptableText(focus)) return false;
+
+    const QScopedValueRollback quiet(g_quiet, true);
+    HushedPrompt hushed;
+    IPromptService& shown = Services::prompt();
+    Services::setPrompt(&hushed);
+    const auto restore = qScopeGuard([&shown] { Services::setPrompt(&shown); });
+    const int before = g_refusals;
+    try {
+        if (view) {
+            // The value goes to the row; the editor stays open under the person's fingers.
+            if (auto* valueDelegate = qobject_cast<TValueDelegate*>(view->itemDelegateForIndex(view->currentIndex()))) {
+                if (!valueDelegate->commitEditor(editor)) return false;
+            } else {
+                QMetaObject::invokeMethod(view, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));
+            }
+        } else if (QApplication::focusWidget() == focus) {
+            // A field commits as on leaving it; the focus never moves, so it is told it left and came back.
+            // (A field of a window that has lost the focus was committed when it did.)
+            QPointer<QWidget> field(focus);
+            QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+            QCoreApplication::sendEvent(field, &out);
+            if (field && QApplication::focusWidget() == field) {
+                QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+                QCoreApplication::sendEvent(field, &in);
+            }
+        }
+    } catch (...) {
+        return false; // told by the next save that is not timed
+    }
+    return g_refusals == before && !hushed.asked;
 }
 
 bool commitFocusedEditor(QWidget* window)

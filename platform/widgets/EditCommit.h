@@ -13,7 +13,19 @@ namespace fennaro {
 // focus, and the caller stops what it was doing.
 bool commitFocusedEditor(QWidget* window);
 
+// For a timed save, which the person did not ask for: commits the focused editor
+// when its text is acceptable, leaving it open with its text, focus and cursor.
+// When the text is not acceptable (half a date, letters in a number) or the
+// commit would ask or tell anything, nothing is shown and the editor keeps its
+// text and focus; false, and the timed save waits (the next save, or leaving
+// the field, tells the person).
+bool commitFocusedEditorQuietly(QWidget* window);
+
 // Editors that refuse a typed value call this, so a commit knows it failed.
 void noteEditRefused();
+
+// True while a quiet commit runs: a refusing editor leaves the focus and the
+// selection where they are.
+bool editCommitIsQuiet();
 
 } // namespace fennaro

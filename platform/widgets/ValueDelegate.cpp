@@ -69,9 +69,13 @@ QWidget* TValueDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
                                       const QModelIndex& index) const
 {
     const dataset::Field* f = fieldAt(index, nullptr);
-    if (!f || f->dataType() == remote::FieldType::Boolean || f->dataType() == remote::FieldType::Blob)
-        return QStyledItemDelegate::createEditor(parent, option, index);
+    if (!f || f->dataType() == remote::FieldType::Boolean || f->dataType() == remote::FieldType::Blob) {
+        QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
+        if (w) w->setProperty(kEditorMark, true);
+        return w;
+    }
     auto* e = new QLineEdit(parent);
+    e->setProperty(kEditorMark, true);
     e->setFrame(false);
     if ((f->dataType() == remote::FieldType::String) && f->size() > 0) e->setMaxLength(f->size());
     return e;
@@ -79,6 +83,8 @@ QWidget* TValueDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
 
 void TValueDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
+    // A timed save's commit leaves the text as the person typed it.
+    if (m_committing && editCommitIsQuiet()) return;
     int row = -1;
     const dataset::Field* f = fieldAt(index, &row);
     auto* e = qobject_cast<QLineEdit*>(editor);
@@ -127,7 +133,8 @@ bool TValueDelegate::tryCommit(QWidget* editor)
     }
     m_refusal = nullptr;
     if (!e) return true;
-    if (!tellRefusal(e)) std::rethrow_exception(e);
+    // A timed save's commit tells nothing: the value waits in the editor.
+    if (!editCommitIsQuiet() && !tellRefusal(e)) std::rethrow_exception(e);
     noteEditRefused();
     return false;
 }
@@ -136,7 +143,7 @@ bool TValueDelegate::commitEditor(QWidget* editor)
 {
     QPointer<QWidget> guard(editor);
     if (tryCommit(editor)) return true;
-    if (guard) guard->setFocus();
+    if (guard && !editCommitIsQuiet()) guard->setFocus();
     return false;
 }
 

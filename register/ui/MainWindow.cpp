@@ -4,6 +4,7 @@
 #include "DataGrid.h"
 #include "DesignPageFrame.h"
 #include "DomainClasses.h"
+#include "EditCommit.h"
 #include "ExceptProcessor.h"
 #include "Exceptions.h"
 #include "ForslistModel.h"
@@ -97,6 +98,7 @@ TfrmMain::TfrmMain(QWidget* parent) : TModuleWindow(QStringLiteral("frmMain"), p
     m_dtm->OnKardexAfterScroll = [this](TdtmMain*) { kardexAfterScroll(); };
     m_dtm->onStartProgress = [this](int max, const QString& msg) { startProgress(max, msg); };
     m_dtm->onShowMessage = [this](const QString& msg) { setMessage(msg); };
+    m_dtm->beforeAutoSave = [this] { return commitFocusedEditorQuietly(this); };
     closeQuery = [this] { return canClose(); };
 
     buildActions();

@@ -7,6 +7,7 @@
 #include "DataGrid.h"
 #include "DesignPageFrame.h"
 #include "DomainClasses.h"
+#include "EditCommit.h"
 #include "ExceptProcessor.h"
 #include "Exceptions.h"
 #include "ForslistModel.h"
@@ -201,6 +202,8 @@ int TfrmMain::currentPage() const
 
 bool TfrmMain::validatePageData()
 {
+    // The value still in an editor belongs to this save (the navigator's buttons take no focus).
+    if (!commitFocusedEditor(this)) return false;
     if (!dtmCommon->checkshConTovelundOK()) return false;
     const int page = currentPage();
     if (page < 0) return true;

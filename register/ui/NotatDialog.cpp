@@ -236,15 +236,18 @@ void TdlNotat::prepare()
     }
     // Without a row of the login language the first language is shown.
     if (login < 0 && tabSprog->count() > 0) login = 0;
-    m_loading = false;
     if (login >= 0) {
+        // Choosing the tab is no change of language by the person: the editors hold no
+        // row's texts yet, and nothing of them may be written into the row last read.
         tabSprog->setCurrentIndex(login);
+        m_loading = false;
         lang->locate(QStringLiteral("languageid"), tabSprog->tabData(login));
         if (!tid.isEmpty()) {
             editRow(lang);
             lang->fieldByName(QStringLiteral("tid")).setValue(tid);
         }
     }
+    m_loading = false;
     showLanguageTexts();
     meNotat->setFocus();
     FFotoExists = n->fieldByName(QStringLiteral("fotoExists")).asInteger() == 1;

@@ -337,6 +337,34 @@ TEST_F(TpWindow, TheTitleIsTypedInItsFieldAndSaved)
     EXPECT_TRUE(w->pnTpName->text().endsWith(QStringLiteral("Nye kvælstoftrin")));
 }
 
+// The auto-save takes the title still being typed and leaves the field as it was, so the
+// typing goes on; nothing is asked.
+TEST_F(TpWindow, TheAutoSaveTakesTheTitleStillInItsFieldAndLeavesTheFieldAlone)
+{
+    TfrmTpMain* w = open(1);
+    w->pgcMain->setCurrentIndex(1);
+    auto* edTitel = w->findChild<QLineEdit*>(QStringLiteral("edTitel"));
+    ASSERT_NE(edTitel, nullptr);
+    edTitel->setFocus();
+    edTitel->selectAll();
+    for (const QChar ch : QStringLiteral("Nye kvælstoftrin")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(edTitel, &press);
+    }
+    m_prompt.asked.clear();
+    w->dtm()->tmUpdateDataTimer();
+    w->dtm()->KeepAliveOk(m_dm.get());
+    EXPECT_EQ(edTitel->text(), QStringLiteral("Nye kvælstoftrin"));
+    EXPECT_EQ(QApplication::focusWidget(), edTitel);
+    EXPECT_EQ(edTitel->cursorPosition(), edTitel->text().size());
+    EXPECT_FALSE(edTitel->hasSelectedText());
+    EXPECT_FALSE(w->dtm()->dataToUpdate());
+    EXPECT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.value(0).text.toStdString();
+    auto titles = serverRows(QStringLiteral("prvPlandId_language"), QStringLiteral("pPlanid"), 1);
+    ASSERT_TRUE(titles->locate(QStringLiteral("languageid"), QStringLiteral("da")));
+    EXPECT_EQ(titles->fieldByName(QStringLiteral("TITEL")).asString(), QStringLiteral("Nye kvælstoftrin"));
+}
+
 TEST_F(TpWindow, EveryPageIsItsTabAndItsFrameByName)
 {
     TfrmTpMain* w = open(1);

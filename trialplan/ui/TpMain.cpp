@@ -4,6 +4,7 @@
 #include "ClientDataSet.h"
 #include "ClientDataSetModel.h"
 #include "DataGrid.h"
+#include "EditCommit.h"
 #include "ExceptProcessor.h"
 #include "Global.h"
 #include "ReportsFacade.h"
@@ -100,6 +101,7 @@ TfrmTpMain::TfrmTpMain(QWidget* parent) : TModuleWindow(kModule, parent)
     m_dtm->onAddPlanretGodkendt = [this] { return addPlanret(true); };
     m_dtm->OnTpListAfterScroll = [this] { tmNextTp->start(); };
     m_dtm->onShowMessage = [this](const QString& m) { setMessage(m); };
+    m_dtm->beforeAutoSave = [this] { return commitFocusedEditorQuietly(this); };
     m_dtm->onReadOnlyChanged = [this](bool on) { onReadOnlyChanged(on); };
 
     tmNextTp = new QTimer(this);

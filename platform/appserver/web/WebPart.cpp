@@ -201,8 +201,8 @@ QString WebPart::notePicture(const QUrl& url) const
     static const QStringList pictures{QStringLiteral("image/png"), QStringLiteral("image/jpeg"),
                                       QStringLiteral("image/gif")};
     if (!pictures.contains(mime)) return QStringLiteral("<p id=\"noPicture\">Vedhæftningen er ikke et billede.</p>");
-    return QStringLiteral(
-               "<p><img id=\"picture\" alt=\"Billede\" style=\"max-width:100%\" src=\"data:%1;base64,%2\"></p>")
+    return QStringLiteral("<p><img id=\"picture\" alt=\"Billede\" style=\"max-width:100%;min-width:320px;height:auto\" "
+                          "src=\"data:%1;base64,%2\"></p>")
         .arg(mime, QString::fromLatin1(bytes.toBase64()));
 }
 

@@ -162,3 +162,36 @@ TEST_F(ValueEditingTest, CommittingTheWindowsFocusedEditorDoesWhatLeavingItWould
     EXPECT_TRUE(commitFocusedEditor(&window));
     EXPECT_EQ(finished, 1);
 }
+
+// A timed save's commit: a cell value the field takes reaches the row and the editor
+// stays open with the focus and the text; one it refuses is left in the editor with
+// nothing said and the row untouched.
+TEST_F(ValueEditingTest, AQuietCommitTakesAnAcceptableCellValueAndLeavesTheEditorOpen)
+{
+    const struct {
+        int column;
+        const char* typed;
+        bool taken;
+        QVariant stored;
+    } cases[] = {
+        {0, "abc", false, 1.234},
+        {1, "31-02-2025", false, QDate(2025, 8, 5).startOfDay()},
+        {1, "28-02-2025", true, QDate(2025, 2, 28).startOfDay()},
+        {0, "1100", true, 1100.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        prompt.asked.clear();
+        QPointer<QLineEdit> e = type(c.column, QString::fromUtf8(c.typed));
+        ASSERT_TRUE(e);
+        EXPECT_EQ(commitFocusedEditorQuietly(&window), c.taken);
+        EXPECT_TRUE(prompt.asked.isEmpty()) << prompt.asked.value(0).text.toStdString();
+        EXPECT_EQ(model->fieldAt(c.column)->value(), c.stored);
+        ASSERT_TRUE(e);
+        EXPECT_TRUE(e->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), e.data());
+        EXPECT_EQ(e->text(), QString::fromUtf8(c.typed));
+        press(e, Qt::Key_Escape);
+        if (ds.state() != DataSetState::Browse) ds.post();
+    }
+}

@@ -823,6 +823,41 @@ TEST_F(RegisterPages, ViewingANotesAttachmentShowsThePictureOrOpensTheFileFromAT
     EXPECT_TRUE(asked(QDir::toNativeSeparators(m_shell.opened.last().toLocalFile())));
 }
 
+// The note dialog opens on the session's language: choosing that tab writes nothing into
+// another language's row, and OK leaves every other language's text as it was.
+TEST_F(RegisterPages, OpeningANoteInAnotherLanguageLeavesTheOtherLanguagesTextsAlone)
+{
+    open();
+    page(pgNotater);
+    auto texts = [this] {
+        QStringList t;
+        for (const char* l : {"da", "en", "no", "sv"})
+            t << server(QStringLiteral("select notat from notater_language where notater_id = 1 and languageid = :l"),
+                        {QString::fromLatin1(l)})
+                     .toString();
+        return t;
+    };
+    const QStringList before = texts();
+    ASSERT_EQ(before.value(3), QStringLiteral("Jämn uppkomst i hela försöket."));
+    for (const char* language : {"en", "no", "sv", "da"}) {
+        SCOPED_TRACE(language);
+        dtmCommon->setLanguageId(QString::fromLatin1(language));
+        ASSERT_TRUE(notes()->locate(QStringLiteral("id"), 1));
+        QString shown;
+        setDialogRunner([&shown](QDialog* d) {
+            auto* n = static_cast<TdlNotat*>(d);
+            n->prepare();
+            shown = n->meNotat->toPlainText();
+            n->accept();
+            return int(QDialog::Accepted);
+        });
+        m_w->action(QStringLiteral("acEditNotat"))->trigger();
+        const int i = QStringList{"da", "en", "no", "sv"}.indexOf(QString::fromLatin1(language));
+        EXPECT_EQ(shown, before.value(i));
+        EXPECT_EQ(texts(), before);
+    }
+}
+
 TEST_F(RegisterPages, TheFinalClassificationIsAppliedWhenThePageIsLeft)
 {
     open();

@@ -26,7 +26,10 @@ dataset::ReconcileAction standardReconcile(const dataset::ClientDataSet& ds, con
                                            dataset::ReconcileRow* row)
 {
     using dataset::ReconcileAction;
-    if (e.code == 1) {
+    // A row another user changed but did not delete comes back with what is stored now: the dialog
+    // shows both sides, so the person's typed values are not dropped under a message of deletion.
+    const bool changedNotDeleted = e.code == 1 && !e.current.isEmpty() && dialogHook();
+    if (e.code == 1 && !changedNotDeleted) {
         Services::prompt().error(
             QStringLiteral("En anden bruger har slettet de data du har forsøgt at ændre. Derfor går nogle/alle dine "
                            "ændringer tabt.\r\rServermessage: ") +

@@ -1,8 +1,9 @@
 #pragma once
 // The reconcile answer every module gives a row the server refused: code 1 (the
-// row is gone or another user changed it) tells the user and drops the change;
-// any other code shows the standard reconcile dialog (the row's values and the
-// choices keep, stop, merge, correct, drop or re-read).
+// row is gone) tells the user and drops the change; a row another user changed,
+// and any other code, shows the standard reconcile dialog (the row's values, the
+// other user's values in a conflict, and the choices keep, stop, merge,
+// correct, drop or re-read).
 
 #include "ClientDataSet.h"
 

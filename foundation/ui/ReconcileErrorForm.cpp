@@ -30,6 +30,7 @@ std::function<int(QDialog*)>& runnerHook()
 constexpr ReconcileAction kActions[6] = {ReconcileAction::Skip,    ReconcileAction::Abort,  ReconcileAction::Merge,
                                          ReconcileAction::Correct, ReconcileAction::Cancel, ReconcileAction::Refresh};
 constexpr int kNewColumn = 1;
+constexpr int kConflictColumn = 3; // the value another user left on the server
 
 QString shown(const QVariant& v)
 {
@@ -39,7 +40,7 @@ QString shown(const QVariant& v)
 
 TReconcileErrorForm::TReconcileErrorForm(const dataset::ClientDataSet& ds, const dataset::ReconcileError& e,
                                          dataset::ReconcileRow* row, QWidget* parent)
-    : QDialog(parent), m_ds(ds), m_row(row)
+    : QDialog(parent), m_ds(ds), m_row(row), m_current(e)
 {
     setObjectName(QStringLiteral("ReconcileErrorForm"));
     setWindowTitle(QStringLiteral("Opdateringsfejl"));
@@ -64,7 +65,7 @@ TReconcileErrorForm::TReconcileErrorForm(const dataset::ClientDataSet& ds, const
 
     grValues = new QTableWidget(this);
     grValues->setObjectName(QStringLiteral("grValues"));
-    grValues->setColumnCount(3);
+    grValues->setColumnCount(4);
     grValues->verticalHeader()->setVisible(false);
     grValues->horizontalHeader()->setStretchLastSection(true);
     grValues->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -97,7 +98,8 @@ TReconcileErrorForm::TReconcileErrorForm(const dataset::ClientDataSet& ds, const
     grValues->setHorizontalHeaderLabels(
         {getTranslation(objectName(), QStringLiteral("string.colFelt"), QStringLiteral("Felt")),
          getTranslation(objectName(), QStringLiteral("string.colNy"), QStringLiteral("Ny værdi")),
-         getTranslation(objectName(), QStringLiteral("string.colOprindelig"), QStringLiteral("Oprindelig værdi"))});
+         getTranslation(objectName(), QStringLiteral("string.colOprindelig"), QStringLiteral("Oprindelig værdi")),
+         getTranslation(objectName(), QStringLiteral("string.colKonflikt"), QStringLiteral("Konfliktværdi"))});
     setWindowTitle(windowTitle() + QStringLiteral(" - ") + ds.objectName());
 
     const char* kindKey = e.kind == remote::DeltaKind::Insert   ? "string.indsat"
@@ -128,16 +130,20 @@ void TReconcileErrorForm::fillValues()
         if (f.fieldKind() != dataset::FieldKind::Data) continue;
         const QVariant now = m_row->value(f.fieldName());
         const QVariant was = m_row->oldValue(f.fieldName());
-        if (chChangedOnly->isChecked() && shown(now) == shown(was)) continue;
+        const std::optional<QVariant> theirs = m_current.currentValue(f.fieldName());
+        // "Changed" by this person or, in a conflict, by the other user.
+        if (chChangedOnly->isChecked() && shown(now) == shown(was) && !theirs) continue;
         const int r = grValues->rowCount();
         grValues->insertRow(r);
-        auto* name = new QTableWidgetItem(f.fieldName());
-        name->setFlags(name->flags() & ~Qt::ItemIsEditable);
-        auto* old = new QTableWidgetItem(shown(was));
-        old->setFlags(old->flags() & ~Qt::ItemIsEditable);
-        grValues->setItem(r, 0, name);
+        auto fixed = [](const QString& text) {
+            auto* item = new QTableWidgetItem(text);
+            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            return item;
+        };
+        grValues->setItem(r, 0, fixed(f.fieldName()));
         grValues->setItem(r, kNewColumn, new QTableWidgetItem(shown(now)));
-        grValues->setItem(r, 2, old);
+        grValues->setItem(r, 2, fixed(shown(was)));
+        grValues->setItem(r, kConflictColumn, fixed(theirs ? shown(*theirs) : QString()));
     }
     grValues->resizeColumnsToContents();
 }
@@ -151,6 +157,15 @@ void TReconcileErrorForm::accept()
 {
     for (int i = 0; i < 6; ++i)
         if (rbAction[i]->isChecked()) m_action = kActions[i];
+    if (m_action == ReconcileAction::Merge && m_row) {
+        // The other user's values become what the row was read with; fields this person did not
+        // change take them over too, so the next save writes only this person's changes.
+        for (auto it = m_current.current.cbegin(); it != m_current.current.cend(); ++it) {
+            if (shown(m_row->value(it.key())) == shown(m_row->oldValue(it.key())))
+                m_row->setValue(it.key(), it.value());
+            m_row->setOldValue(it.key(), it.value());
+        }
+    }
     if (m_action == ReconcileAction::Correct && m_row) {
         // Only the values the person changed here are written back.
         for (int r = 0; r < grValues->rowCount(); ++r) {

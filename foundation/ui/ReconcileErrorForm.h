@@ -1,6 +1,7 @@
 #pragma once
 // The standard reconcile dialog: a row the server refused, with the kind of
-// change, the server's message, the row's new and original values and the
+// change, the server's message, the row's new and original values, the value
+// another user left on the server where the row is in conflict, and the
 // choice of what becomes of the change. The register, the trial plan and the
 // norm editor all show this one.
 
@@ -45,6 +46,7 @@ private:
     void fillValues();
     const dataset::ClientDataSet& m_ds;
     dataset::ReconcileRow* m_row;
+    dataset::ReconcileError m_current; // the refusal, with the other user's values of a conflict
     dataset::ReconcileAction m_action = dataset::ReconcileAction::Skip;
 };
 

@@ -16,6 +16,24 @@ namespace {
 
 using remote::DatabaseError;
 using remote::DeltaKind;
+
+// A column of the current result row as SQLite stores it.
+QVariant storedValue(sqlite3_stmt* st, int column)
+{
+    switch (sqlite3_column_type(st, column)) {
+    case SQLITE_INTEGER:
+        return qint64(sqlite3_column_int64(st, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(st, column);
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, column)),
+                                 sqlite3_column_bytes(st, column));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, column)), sqlite3_column_bytes(st, column));
+    default:
+        return QVariant();
+    }
+}
 using remote::DeltaRow;
 using remote::FieldFlag;
 
@@ -303,16 +321,55 @@ remote::ApplyResult applyDelta(CallContext& ctx, const TableSpec& spec, const re
             }
             return out;
         };
+        // The compared fields of a row still stored under its key that no longer hold what the client
+        // read, with what they hold now (pictures and files are told apart but not sent).
+        QString conflictSql;
+        QList<qsizetype> compared;
+        for (qsizetype k = 0; k < whereFields.size(); ++k) {
+            const qsizetype i = whereFields.at(k);
+            if (cols.at(i)->field.flags & remote::FlagKey) continue;
+            compared.append(k);
+            conflictSql += (conflictSql.isEmpty() ? QString() : QStringLiteral(", ")) +
+                           QStringLiteral("%1, (%2)").arg(quoted(cols.at(i)->dbColumn()), where.at(k));
+        }
+        if (!compared.isEmpty())
+            conflictSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                              .arg(conflictSql, table, keyWhere.join(QStringLiteral(" AND ")));
+        auto storedConflicts = [&](const DeltaRow& r) {
+            QVariantMap out;
+            if (conflictSql.isEmpty() || !hasKey) return out;
+            sqlite3_stmt* st = statements.get(conflictSql);
+            int at = 1;
+            for (qsizetype k : std::as_const(compared)) {
+                const qsizetype i = whereFields.at(k);
+                Database::bindValue(st, at++, Database::toSql(r.oldValues.at(i), cols.at(i)->field.type));
+            }
+            for (const QVariant& key : keyValues(r, false))
+                Database::bindValue(st, at++, key);
+            if (sqlite3_step(st) == SQLITE_ROW) {
+                for (qsizetype n = 0; n < compared.size(); ++n) {
+                    const TableColumn* c = cols.at(whereFields.at(compared.at(n)));
+                    if (sqlite3_column_int(st, int(2 * n + 1)) != 0 || c->field.type == FieldType::Blob) continue;
+                    out.insert(c->field.name, Database::fromSql(storedValue(st, int(2 * n)), c->field.type));
+                }
+            }
+            sqlite3_reset(st);
+            return out;
+        };
         // A row not found by its key and read values: not found, or refused when the session may not write it.
         auto refuseNotFound = [&](const DeltaRow& r) {
             // A row the session sees but may not write is refused as such, not as a stale row.
+            bool mayRead = !scoped;
             if (scoped) {
                 const Diagnosis d = diagnose(diagnoseByKey, keyValues(r, false));
                 if (d.found && d.visible && (!d.unitWritable || !d.yearOpen))
                     throw DatabaseError(
                         AccessPolicy::rowRefusalFor(spec.scope, d.unitWritable, d.yearOpen, spec.hostYearLock));
+                mayRead = d.found && d.visible;
             }
             refuse(r, 1, QStringLiteral("The record was not found or was changed by another user"));
+            // Still stored but changed: the person is shown what the other user left there.
+            if (mayRead) result.errors.last().current = storedConflicts(r);
         };
         // Whether the row is still there as the client read it (and within the write scope).
         auto stillAsRead = [&](const DeltaRow& r) {

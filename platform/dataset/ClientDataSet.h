@@ -20,6 +20,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace fennaro::dataset {
@@ -46,6 +47,10 @@ struct ReconcileError {
     QString message;
     DeltaKind kind = DeltaKind::Modify;
     qint64 row = 0;
+    // A row another user changed (still stored): the server's values of the fields in conflict.
+    QVariantMap current = {};
+    // The stored value of a field in conflict (names without regard to case); none when it holds what was read.
+    std::optional<QVariant> currentValue(const QString& fieldName) const;
 };
 
 // The values of a refused row, for the reconcile handler.

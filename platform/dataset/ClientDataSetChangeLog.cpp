@@ -205,7 +205,7 @@ void ClientDataSet::reconcile(const QList<remote::RowError>& errors)
         const int row = m_log[size_t(entry)].row;
         if (!m_log[size_t(entry)].live) continue;
         ReconcileRow access(this, row, entry, m_log[size_t(entry)].kind);
-        const ReconcileError re{err.code, err.message, err.kind, err.row};
+        const ReconcileError re{err.code, err.message, err.kind, err.row, err.current};
         ReconcileAction action = ReconcileAction::Skip;
         if (onReconcileError) {
             // While the handler runs, the fields read the refused row.
@@ -226,6 +226,13 @@ void ClientDataSet::reconcile(const QList<remote::RowError>& errors)
     }
     // Re-reading would lose the changes still in the log, so only when none is left.
     if (refresh && m_liveLog == 0) this->refresh();
+}
+
+std::optional<QVariant> ReconcileError::currentValue(const QString& fieldName) const
+{
+    for (auto it = current.cbegin(); it != current.cend(); ++it)
+        if (it.key().compare(fieldName, Qt::CaseInsensitive) == 0) return it.value();
+    return std::nullopt;
 }
 
 QVariant ReconcileRow::value(const QString& fieldName) const

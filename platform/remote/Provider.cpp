@@ -13,7 +13,7 @@ const QString &kName = key::name, &kType = key::type, &kSize = key::size, &kFlag
               &kValue = key::value, &kFields = key::fields, &kRows = key::rows, &kEof = key::eof,
               &kCursor = key::cursor, &kParams = key::params, &kKind = key::kind, &kRow = key::row,
               &kErrorCount = key::errorCount, &kErrors = key::errors, &kKeys = key::keys, &kCode = key::code,
-              &kMessage = key::message, &kField = key::field;
+              &kMessage = key::message, &kField = key::field, &kCurrent = key::current;
 
 struct TypeName {
     FieldType type;
@@ -227,6 +227,12 @@ QCborMap toCbor(const ApplyResult& r)
         em.insert(kCode, e.code);
         em.insert(kMessage, e.message);
         em.insert(kKind, deltaKindName(e.kind));
+        if (!e.current.isEmpty()) {
+            QCborMap current;
+            for (auto it = e.current.cbegin(); it != e.current.cend(); ++it)
+                current.insert(it.key(), toCbor(it.value()));
+            em.insert(kCurrent, current);
+        }
         errors.append(em);
     }
     m.insert(kErrors, errors);
@@ -253,6 +259,9 @@ ApplyResult applyResultFromCbor(const QCborMap& m)
         e.code = int(em.value(kCode).toInteger());
         e.message = em.value(kMessage).toString();
         e.kind = deltaKindFromName(em.value(kKind).toString(QStringLiteral("modify")));
+        const QCborMap current = em.value(kCurrent).toMap();
+        for (auto it = current.cbegin(); it != current.cend(); ++it)
+            e.current.insert(it.key().toString(), fromCbor(it.value()));
         r.errors.append(e);
     }
     for (const QCborValue& v : m.value(kKeys).toArray()) {

@@ -70,6 +70,8 @@ struct RowError {
     int code = 0; // 1: not found or changed by another user
     QString message;
     DeltaKind kind = DeltaKind::Modify;
+    // A row another user changed: the stored values of the fields that no longer match what was read.
+    QVariantMap current = {};
 };
 
 struct KeyAssignment {

@@ -34,7 +34,8 @@ inline const QString id = QStringLiteral("id"), op = QStringLiteral("op"), modul
                      rows = QStringLiteral("rows"), eof = QStringLiteral("eof"), row = QStringLiteral("row"),
                      oldValues = QStringLiteral("old"), newValues = QStringLiteral("new"),
                      changed = QStringLiteral("changed"), errorCount = QStringLiteral("errorCount"),
-                     errors = QStringLiteral("errors"), keys = QStringLiteral("keys"), field = QStringLiteral("field");
+                     errors = QStringLiteral("errors"), keys = QStringLiteral("keys"), field = QStringLiteral("field"),
+                     current = QStringLiteral("current");
 } // namespace key
 
 // The frame head: the body's length, big-endian, in the 4 bytes at `at`.

@@ -332,6 +332,14 @@ void TframeGrundopl::bind()
     connect(g, &ClientDataSet::reset, cbZone, showZone);
     connect(g, &ClientDataSet::recordChanged, cbZone, showZone);
     showZone();
+    // The stored crop is what a No to a crop change goes back to, however the list was reached
+    // (a click on its arrow need not give the combo itself the focus).
+    auto keepCrop = [this, g] {
+        if (g->active() && !g->isEmpty() && g->state() == dataset::DataSetState::Browse) oldafgrnr = str(g, "AFGRNR");
+    };
+    connect(g, &ClientDataSet::currentChanged, this, keepCrop);
+    connect(g, &ClientDataSet::reset, this, keepCrop);
+    keepCrop();
     // Saving the page re-reads the trial list, which closes the basic data: the shown page opens it again.
     connect(g, &ClientDataSet::reset, this, [this, g] {
         if (g->active() || !isVisible() || host()->currentPage() != pgGrundopl) return;

@@ -551,6 +551,23 @@ void TfrmNorm07::showEvent(QShowEvent* e)
 {
     if (!m_placed) place();
     QDialog::showEvent(e);
+    activated();
+    m_shownNotYetActive = true; // the activation that follows the showing is this one
+}
+
+bool TfrmNorm07::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate) {
+        if (m_shownNotYetActive)
+            m_shownNotYetActive = false;
+        else
+            activated();
+    }
+    return QDialog::event(e);
+}
+
+void TfrmNorm07::activated()
+{
     if (editmp) {
         const QChar l = selectedniveau.left(1).toUpper().isEmpty() ? QChar() : selectedniveau.left(1).toUpper().at(0);
         rbForsoeg->setChecked(l == u'F');
@@ -572,6 +589,8 @@ void TfrmNorm07::showEvent(QShowEvent* e)
             r->setEnabled(true);
         BtnOK->setText(msg(QStringLiteral("string.btnOk2"), QStringLiteral("Tilføj")));
     }
+    // Listed by name again each time; the search keeps the column last chosen by a title click.
+    m_cd->setIndexFieldNames(QStringLiteral("lsnnavn"));
     applyFilter();
     if (editmp) locateCode(selectedlsnnr);
     edtFind->setFocus();

@@ -183,11 +183,17 @@ public:
     QRadioButton* rbParcel = nullptr;
     QPushButton* BtnOK = nullptr;
 
+    // What each activation of the window does: level buttons and caption by the mode, the list by
+    // name, filtered to the year and the tab, on the parameter being changed; the search edit focused.
+    void activated();
+
 protected:
     void showEvent(QShowEvent* e) override;
+    bool event(QEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    bool m_shownNotYetActive = false;
     void applyFilter();
     void onRowChanged();
     void search(const QString& text);

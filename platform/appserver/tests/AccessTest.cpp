@@ -429,6 +429,16 @@ TEST_F(Access, ASaveOverARowAnotherUserChangedIsAnsweredWithCode1)
         ASSERT_EQ(result.errors.size(), 1);
         EXPECT_EQ(result.errors.first().code, 1);
         EXPECT_EQ(result.errors.first().message, kStale);
+        // The refusal names what eva left in the field, for the reconcile dialog (the flattened
+        // treatments and the terminal list write through handlers of their own, which do not).
+        const bool ownHandler =
+            QLatin1String(pc.provider) == u"prvFb" || QLatin1String(pc.provider) == u"prvForsoegtilterminal_v2";
+        if (!ownHandler) {
+            const QVariant theirsNow = result.errors.first().current.value(mine.fields.at(i).name);
+            EXPECT_TRUE(result.errors.first().current.contains(mine.fields.at(i).name))
+                << mine.fields.at(i).name.toStdString();
+            EXPECT_NE(theirsNow, mine.rows.first().at(i)) << mine.fields.at(i).name.toStdString();
+        }
         EXPECT_TRUE(snapshot() == afterFirst); // eva's change stands
     }
 }

@@ -349,8 +349,9 @@ TEST_F(ServerTest, ARowChangedElsewhereGivesCodeOneAndRollsEverythingBack)
     const struct {
         const char* what;
         remote::DeltaRow stale;
+        QVariantMap current; // what the refusal says is stored now, where it is still stored
     } cases[] = {
-        {"modify of a deleted row", modifyRow(20, seen.value(2), {{7, 100}})},
+        {"modify of a deleted row", modifyRow(20, seen.value(2), {{7, 100}}), {}},
         {"delete of a deleted row",
          [&] {
              remote::DeltaRow d;
@@ -358,8 +359,11 @@ TEST_F(ServerTest, ARowChangedElsewhereGivesCodeOneAndRollsEverythingBack)
              d.row = 20;
              d.oldValues = seen.value(2);
              return d;
-         }()},
-        {"modify of a renamed row", modifyRow(20, seen.value(3), {{7, 100}})},
+         }(),
+         {}},
+        {"modify of a renamed row",
+         modifyRow(20, seen.value(3), {{7, 100}}),
+         {{QStringLiteral("name"), QStringLiteral("B's name")}}},
     };
     for (const auto& tc : cases) {
         remote::Delta fromA;
@@ -373,6 +377,7 @@ TEST_F(ServerTest, ARowChangedElsewhereGivesCodeOneAndRollsEverythingBack)
         ASSERT_EQ(result.errors.size(), 1) << tc.what;
         EXPECT_EQ(result.errors.at(0).code, 1) << tc.what;
         EXPECT_EQ(result.errors.at(0).row, 20) << tc.what;
+        EXPECT_EQ(result.errors.at(0).current, tc.current) << tc.what;
         EXPECT_TRUE(result.keys.isEmpty()) << tc.what;
         // Nothing of A's apply stayed.
         const QHash<qint64, QVariantList> now = testRows(*a);

@@ -22,6 +22,7 @@
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
 #include "SettingsStore.h"
+#include "SharedConnection.h"
 #include "SocketConnection.h"
 #include "TdtmCommon.h"
 #include "TdtmMain.h"
@@ -954,6 +955,43 @@ TEST_F(RegisterWindow, TheParameterPickerShowsAndTicksStandardLevelsAndAddsThrou
     EXPECT_EQ(opener.added.size(), 1);
 }
 
+// Each activation lists the parameters by name again; the search keeps the column chosen by a title click.
+TEST_F(RegisterWindow, ThePickerIsSortedByNameEachTimeItIsActivated)
+{
+    open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
+    RecordingPickerOpener opener;
+    TfrmNorm07 picker(TNorm07Source{m_w->dtm()->cdNorm07(), QStringLiteral("2025"), false}, &opener, m_w);
+    picker.selectTab(2); // lodging (plot level), heading date (trial level), temperature (none)
+    QAbstractItemModel* m = picker.grNorm07->model();
+    int levelCol = -1, nameCol = -1;
+    for (int c = 0; c < m->columnCount(); ++c) {
+        const QString t = m->headerData(c, Qt::Horizontal).toString();
+        if (t == u"Std. niveau") levelCol = c;
+        if (t == u"Måleparameter") nameCol = c;
+    }
+    ASSERT_GE(levelCol, 0);
+    ASSERT_GE(nameCol, 0);
+    auto names = [&] {
+        QStringList out;
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << m->index(r, nameCol).data().toString();
+        return out;
+    };
+    const QStringList byName{QStringLiteral("Lejesæd, pct."), QStringLiteral("Skridningsdato"),
+                             QStringLiteral("Temperatur, gr. C")};
+    EXPECT_EQ(names(), byName);
+    emit picker.grNorm07->horizontalHeader()->sectionClicked(levelCol);
+    EXPECT_NE(names(), byName);
+
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&picker, &activate);
+    EXPECT_EQ(names(), byName);
+    // Typing still searches the level column.
+    picker.edtFind->setText(QStringLiteral("Fors"));
+    EXPECT_EQ(picker.grNorm07->currentIndex().siblingAtColumn(nameCol).data().toString(),
+              QStringLiteral("Skridningsdato"));
+}
+
 // A person's measurement on trial 51: the dialog shows what is stored and keeps it, every plot row
 // shows where it lies, and a value typed into the grid reaches the server.
 TEST_F(RegisterWindow, AMeasurementTypedIntoTheGridOfADemoTrialIsSaved)
@@ -1074,6 +1112,73 @@ TEST_F(RegisterWindow, ARefusalOtherThanAnotherUsersChangeShowsTheReconcileDialo
         serverExec(m_server.dbPath(), QStringLiteral("DROP TRIGGER titel_laast"));
         g->cancelUpdates();
     }
+}
+
+// Two people change the same trial's basic data: the second save is not told the row was deleted; the
+// reconcile dialog shows what the other person left on the server, and merging keeps both changes.
+TEST_F(RegisterWindow, ARowAnotherUserChangedShowsTheirValuesInTheReconcileDialog)
+{
+    TReconcileErrorForm::install();
+    const auto uninstall = qScopeGuard([] {
+        setReconcileDialog({});
+        TReconcileErrorForm::setRunner({});
+    });
+    open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
+    ASSERT_TRUE(list()->locate(QStringLiteral("id"), 2));
+    m_w->pgcMain->setCurrentIndex(pgGrundopl);
+    ClientDataSet* g = m_w->dtm()->cdGrundopl();
+    g->edit();
+    g->fieldByName(QStringLiteral("TITEL")).setValue(QStringLiteral("Bents titel"));
+    g->post();
+
+    // Meanwhile eva, in her own program, changes the previous crop of the same trial and saves.
+    {
+        TdtmCommon* mine = dtmCommon;
+        const auto back = qScopeGuard([mine] { dtmCommon = mine; });
+        TdtmCommon eva({});
+        eva.testLogin(QStringLiteral("eva"), QStringLiteral("demo"));
+        auto con = eva.makeSharedConnection(QStringLiteral("rdmMidasServer"));
+        ClientDataSet theirs;
+        theirs.setRemoteServer(con.get());
+        theirs.setProviderName(QStringLiteral("prvGrundopl"));
+        theirs.params().createParam(QStringLiteral("pKardexid"), remote::FieldType::Integer).setValue(2);
+        theirs.params()
+            .createParam(QStringLiteral("pLanguageId"), remote::FieldType::String)
+            .setValue(QStringLiteral("da"));
+        theirs.open();
+        theirs.edit();
+        theirs.fieldByName(QStringLiteral("FORF")).setValue(QStringLiteral("2"));
+        theirs.post();
+        ASSERT_EQ(theirs.applyUpdates(0), 0);
+    }
+
+    QHash<QString, QStringList> shown; // field -> new, original, conflicting
+    TReconcileErrorForm::setRunner([&](QDialog* d) {
+        auto* f = static_cast<TReconcileErrorForm*>(d);
+        for (int r = 0; r < f->grValues->rowCount(); ++r)
+            shown.insert(
+                f->grValues->item(r, 0)->text(),
+                {f->grValues->item(r, 1)->text(), f->grValues->item(r, 2)->text(), f->grValues->item(r, 3)->text()});
+        f->rbAction[2]->setChecked(true); // Flet
+        f->accept();
+        return int(QDialog::Accepted);
+    });
+    m_prompt.asked.clear();
+    m_w->pgcMain->setCurrentIndex(pgList);
+    EXPECT_EQ(m_w->currentPage(), int(pgGrundopl)); // this save did not go through
+    EXPECT_TRUE(m_prompt.asked.isEmpty());          // no word of a deletion
+    ASSERT_TRUE(shown.contains(QStringLiteral("FORF")));
+    EXPECT_EQ(shown.value(QStringLiteral("FORF")).at(2), QStringLiteral("2"));
+    EXPECT_EQ(shown.value(QStringLiteral("TITEL")).at(0), QStringLiteral("Bents titel"));
+    EXPECT_TRUE(shown.value(QStringLiteral("TITEL")).at(2).isEmpty()); // no conflict on the title
+
+    // Merged: the next save writes Bent's title and keeps Eva's previous crop.
+    m_w->pgcMain->setCurrentIndex(pgList);
+    EXPECT_EQ(m_w->currentPage(), int(pgList));
+    EXPECT_EQ(serverRead(m_server.dbPath(), QStringLiteral("select TITEL from kardex where id = 2")).toString(),
+              QStringLiteral("Bents titel"));
+    EXPECT_EQ(serverRead(m_server.dbPath(), QStringLiteral("select FORF from kardex where id = 2")).toString(),
+              QStringLiteral("2"));
 }
 
 // The window opens with every page tab in view and fits the small screens people use; at its

@@ -399,6 +399,26 @@ TEST_F(RegisterPages, BasicDataPageCropChangeCopyPasteApprovalAndMap)
     EXPECT_EQ(m_w->action(QStringLiteral("acAcceptGrundopl"))->text(), QStringLiteral("Godkend grundoplysninger"));
 }
 
+// A No to a crop change restores the stored crop also when the list was opened without the combo taking
+// the focus first (a click on its arrow).
+TEST_F(RegisterPages, ANoToACropChangeKeepsTheStoredCropHoweverTheListWasOpened)
+{
+    open();
+    page(pgGrundopl);
+    TframeGrundopl* g = grundopl();
+    ClientDataSet* gd = m_w->dtm()->cdGrundopl();
+    const QString crop = gd->fieldByName(QStringLiteral("AFGRNR")).asString();
+    ASSERT_FALSE(crop.isEmpty());
+    const QString shown = g->luAfgroede->currentText();
+    const int other = g->luAfgroede->findText(QStringLiteral("Vårbyg"));
+    ASSERT_GE(other, 0);
+    m_prompt.answers.enqueue(PromptButton::No);
+    g->luAfgroede->setCurrentIndex(other);
+    emit g->luAfgroede->activated(other);
+    EXPECT_EQ(gd->fieldByName(QStringLiteral("AFGRNR")).asString(), crop);
+    EXPECT_EQ(g->luAfgroede->currentText(), shown);
+}
+
 // Every message of the register window has its text in each of the four languages, so no run shows a raw
 // key; the basic-data page's questions read as designed in Danish.
 TEST_F(RegisterPages, EveryMessageOfTheWindowHasItsTextInEachLanguage)

@@ -54,6 +54,13 @@ TEST(RunScript, BringsAPersonToTheSignInPageAndOnToTheLauncher)
     env.insert(QStringLiteral("FENNARO_E2E_LOG"), logFile);
     env.insert(QStringLiteral("FENNARO_E2E_SCRIPT"), script);
     QDir(dir.path()).mkpath(QStringLiteral("home"));
+    // Under the leak checker the whole program runs here on a real display: the graphics
+    // driver it loads and unloads again leaves allocations no frame can name (the library
+    // is gone by the time the leaks are counted). Our own code is leak-checked in-process
+    // by the other tests.
+    if (env.contains(QStringLiteral("ASAN_OPTIONS")))
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
 
     QProcess p;
     p.setProcessEnvironment(env);

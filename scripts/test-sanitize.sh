@@ -18,5 +18,6 @@ supp="$PWD/scripts/sanitize"
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_odr_violation=0:suppressions=$supp/asan.supp"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp"
-# Sanitized code runs slower: longer test timeouts, fewer tests at a time.
+# Sanitized code runs slower: longer test timeouts (the build multiplies each
+# test's own), fewer tests at a time.
 ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 1800 -j"$(( (JOBS + 1) / 2 ))" "$@"

@@ -172,4 +172,18 @@ QString staleMessage()
     return QStringLiteral("The record was not found or was changed by another user");
 }
 
+QString text(const CallContext& ctx, const QString& key, const QString& fallback, const QStringList& args)
+{
+    QSqlQuery q = Database::run(ctx.db,
+                                QStringLiteral("SELECT text FROM language_strings WHERE application_module = "
+                                               "'AppServer' AND text_name = :k AND languageid IN "
+                                               "(:ses_textLanguageId, 'da') AND text <> '' "
+                                               "ORDER BY languageid = :ses_textLanguageId DESC LIMIT 1"),
+                                {{QStringLiteral("k"), key}}, &ctx.session);
+    QString out = q.next() ? q.value(0).toString() : fallback;
+    for (const QString& a : args)
+        out = out.arg(a);
+    return out;
+}
+
 } // namespace fennaro::appserver::kit

@@ -68,6 +68,12 @@ QString now();
 constexpr int kStaleCode = 1;
 QString staleMessage();
 
+// A text the server sends a person (a refusal, a log line), in the session's text language:
+// the row of language_strings under the module "AppServer" and key, else its Danish row, else
+// fallback; "%1", "%2", ... are filled from args in order. Texts are kept in
+// sql/075_server_texts.sql, four languages each.
+QString text(const CallContext& ctx, const QString& key, const QString& fallback, const QStringList& args = {});
+
 // A method that changes one trial: the access policy's write rule for the trial first (role,
 // unit, host year), then fn in one transaction; answers what fn answers.
 template <typename Fn> auto inWritableTrial(CallContext& ctx, qint64 trial, Fn fn) -> decltype(fn())

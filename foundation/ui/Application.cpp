@@ -7,6 +7,7 @@
 #include "Frame.h"
 #include "Guard.h"
 #include "QtServices.h"
+#include "ReadOnlyLook.h"
 #include "ReconcileErrorForm.h"
 #include "RecoveredChanges.h"
 #include "Services.h"
@@ -87,6 +88,7 @@ void installFoundationUi(bool development)
     installQtServices();
     TReconcileErrorForm::install();
     installIcons();
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) installReadOnlyLook(*app);
     ExceptHandling::setDevelopmentMode(development);
     setExceptionRouter([] { processCurrentException(); });
     CrashDialog::setDevelopmentMode(development);

@@ -1,6 +1,7 @@
 #include "AccessPolicy.h"
 
 #include "Database.h"
+#include "ModuleKit.h"
 #include "RemoteErrors.h"
 
 #include <QSqlQuery>
@@ -438,6 +439,13 @@ QString AccessPolicy::normAddRefusal(const SessionInfo& s, const QString& ownerC
     if (ownerCountry.compare(s.countryId, Qt::CaseInsensitive) != 0)
         return QStringLiteral("New items are owned by the user's own country %1").arg(s.countryId);
     return {};
+}
+
+void AccessPolicy::requireAdministration(const CallContext& ctx)
+{
+    if (!rights(ctx.session.role).administers)
+        throw remote::ServerMethodError(kit::text(ctx, QStringLiteral("string.kunAdministrator"),
+                                                  QStringLiteral("Kun administratorer har adgang til dette.")));
 }
 
 } // namespace fennaro::appserver

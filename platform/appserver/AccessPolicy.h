@@ -103,6 +103,9 @@ public:
     static QString normCountryRefusal(const SessionInfo& s, const QString& owner, const QString& country);
     // New items are owned by the user's own country.
     static QString normAddRefusal(const SessionInfo& s, const QString& ownerCountry);
+
+    // The administrator's own views (the trial positions of every unit): refused for other roles.
+    static void requireAdministration(const CallContext& ctx);
 };
 
 } // namespace fennaro::appserver

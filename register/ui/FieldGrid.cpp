@@ -134,7 +134,8 @@ bool TFieldGridModel::setData(const QModelIndex& index, const QVariant& value, i
 {
     if (!index.isValid() || !m_ds || !(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable))) return false;
     const TFieldColumn& c = m_cols.at(index.column());
-    if (m_ds->recNo() != index.row() + 1) m_ds->setRecNo(index.row() + 1);
+    // The row being added takes its values where it stands; moving to it would end it.
+    if (index.row() != m_ds->newRecordRow() && m_ds->recNo() != index.row() + 1) m_ds->setRecNo(index.row() + 1);
     const QString target = c.writeField.isEmpty() ? c.field : c.writeField;
     dataset::Field& f = m_ds->fieldByName(target);
     // A refused value leaves an edit begun elsewhere as it was; one begun here is undone.
@@ -288,7 +289,7 @@ TFieldGrid::TFieldGrid(ClientDataSet* ds, const QList<TFieldColumn>& columns, QW
     });
     connect(ds, &ClientDataSet::currentChanged, this, [this](int r) { syncFromDataSet(r); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        if (m_model->dataSet()->active()) syncFromDataSet(m_model->dataSet()->recNo() - 1);
+        if (m_model->dataSet()->active()) syncFromDataSet(shownCurrentRow(*m_model->dataSet()));
         restoreSelection();
     });
     // Whatever the view does to its selection during a reset is not the person's choice.
@@ -335,6 +336,12 @@ QString TFieldGrid::currentField() const
     return c >= 0 && c < m_model->columns().size() ? m_model->columns().at(c).field : QString();
 }
 
+int TFieldGrid::shownCurrentRow(const ClientDataSet& ds)
+{
+    const int added = ds.newRecordRow();
+    return added >= 0 ? added : ds.recNo() - 1;
+}
+
 void TFieldGrid::syncFromDataSet(int viewRow)
 {
     if (m_syncing || viewRow < 0) return;
@@ -351,7 +358,9 @@ void TFieldGrid::currentChanged(const QModelIndex& current, const QModelIndex& p
     ClientDataSet* ds = m_model->dataSet();
     m_syncing = true;
     try {
-        if (ds->active() && ds->recNo() != current.row() + 1) ds->setRecNo(current.row() + 1);
+        // The row being added is the dataset's current record already; moving there would end it.
+        if (ds->active() && ds->recNo() != current.row() + 1 && current.row() != ds->newRecordRow())
+            ds->setRecNo(current.row() + 1);
     } catch (...) {
         m_syncing = false;
         // A refused move (a save that failed) leaves the grid on the dataset's row.

@@ -151,6 +151,8 @@ protected:
 
 private:
     void syncFromDataSet(int viewRow);
+    // The view row of the dataset's current record: the row being added, while there is one.
+    static int shownCurrentRow(const dataset::ClientDataSet& ds);
     void keepSelectionKeys();
     void restoreSelection();
     QVariantList m_selectedKeys;

@@ -379,6 +379,8 @@ void TframeForsbeh::initFrame()
 {
     TdtmMain* d = host()->dtm();
     if (!grFb) build();
+    // A reader has nothing to edit: the switch that opens doses for editing stays off.
+    chkEditBehandlinger->setEnabled(!d->readOnlyState());
     host()->setPageCommand(QStringLiteral("acPrint"), QString(), true);
     d->setFilterStadium(fieldText(d->cdKardex(), "AFGRNR"));
     if (dtmCommon) dtmCommon->clearFilterNorm03_06(d->cdNorm03_06(), d->GetHostAar());

@@ -473,8 +473,7 @@ void TframeGrundopl::Enabler()
 
 bool TframeGrundopl::overviewMapsVisible() const
 {
-    // Until the page has been entered the commands keep the form's visibility.
-    return !m_entered || remote::roleRights(host()->dtm()->userrole()).administers;
+    return remote::roleRights(host()->dtm()->userrole()).administers;
 }
 
 bool TframeGrundopl::validateFrame()

@@ -249,6 +249,13 @@ void TdlNotat::prepare()
     }
     m_loading = false;
     showLanguageTexts();
+    // A role or host year that cannot change the note reads it: nothing in the dialog looks editable.
+    const bool ro = m_dtm.readOnlyState();
+    edDato->setReadOnly(ro);
+    luVedr->setReadOnly(ro);
+    edTid->setReadOnly(ro);
+    meNotat->setReadOnly(ro);
+    if (ro) btnAnnuller->setVisible(false);
     meNotat->setFocus();
     FFotoExists = n->fieldByName(QStringLiteral("fotoExists")).asInteger() == 1;
     m_attachment->begin();
@@ -268,7 +275,7 @@ void TdlNotat::showLanguageTexts()
 void TdlNotat::storeLanguageTexts()
 {
     ClientDataSet* lang = m_dtm.cdNotater_language();
-    if (!lang->active() || lang->isEmpty()) return;
+    if (!lang->active() || lang->isEmpty() || m_dtm.readOnlyState()) return;
     const QString t = edTid->text(), n = meNotat->toPlainText().left(1000);
     if (t == lang->fieldByName(QStringLiteral("tid")).asString() &&
         n == lang->fieldByName(QStringLiteral("notat")).asString())
@@ -399,6 +406,11 @@ void TdlNotat::btnShowFotoClick()
 void TdlNotat::accept()
 {
     if (m_ended) return;
+    if (m_dtm.readOnlyState()) {
+        // Read only: OK closes what was read; there is nothing to save.
+        reject();
+        return;
+    }
     WaitCursor wait;
     ClientDataSet* lang = m_dtm.cdNotater_language();
     storeLanguageTexts();

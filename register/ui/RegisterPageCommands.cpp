@@ -11,6 +11,7 @@
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
 #include "ReportsFacade.h"
+#include "Roles.h"
 #include "SharedConnection.h"
 #include "SocketConnection.h"
 #include "StatistikFrame.h"
@@ -63,7 +64,8 @@ TRegisterFrame* createRegisterPageFrame(TfrmMain* host, int page, QWidget* paren
 bool registerOverviewMapsVisible(const TfrmMain* host)
 {
     auto* g = qobject_cast<TframeGrundopl*>(host->frame(pgGrundopl));
-    return g ? g->overviewMapsVisible() : true;
+    // The administrator's alone, whether or not the basic-data page has been entered.
+    return g ? g->overviewMapsVisible() : remote::roleRights(host->dtm()->userrole()).administers;
 }
 
 bool registerStatistikCommandEnabled(const TfrmMain* host, const QString& name)

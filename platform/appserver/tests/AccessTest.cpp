@@ -558,6 +558,30 @@ TEST_F(Access, ReportKeysAreIssuedOnlyForWhatTheSessionMaySee)
     }
 }
 
+TEST_F(Access, EveryUnitsTrialPositionsAreServedToTheAdministratorAlone)
+{
+    const QString statements[] = {
+        QStringLiteral("SELECT kardex_id, [UTMZONE], [EASTING], [NORTHING], [tvk_nr], MapMarkerColor FROM "
+                       "KardexCoord_View where IndevaerendeAar = 1 and ForrigeAar = 0"),
+        QStringLiteral("SELECT kardex_id, [UTMZONE], [EASTING], [NORTHING], [tvk_nr], MapMarkerColor FROM "
+                       "KardexCoord_View where ForrigeAar = 1 and IndevaerendeAar = 0"),
+    };
+    const struct {
+        const char* user;
+        bool served;
+    } users[] = {{"anna", false}, {"bent", false}, {"dan", false}, {"eva", false}, {"gitte", false}, {"finn", true}};
+    for (const auto& u : users) {
+        for (const QString& text : statements) {
+            const QCborMap r = as(QLatin1String(u.user)).open(QStringLiteral("prvTmpProc"), text, {}, -1, kRdm);
+            EXPECT_EQ(RawFrameClient::ok(r), u.served)
+                << u.user << ": " << RawFrameClient::errorMessage(r).toStdString();
+            if (!u.served) {
+                EXPECT_FALSE(r.contains(QStringLiteral("packet"))) << u.user;
+            }
+        }
+    }
+}
+
 TEST_F(Access, AnotherUnitsPlanIsNeitherServedNorNamedInMethods)
 {
     const QString plan = QLatin1String(kPlan);

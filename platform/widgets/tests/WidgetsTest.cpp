@@ -4,6 +4,7 @@
 #include "Paths.h"
 #include "QtServices.h"
 #include "RadioGroup.h"
+#include "ReadOnlyLook.h"
 #include "TestDoubles.h"
 #include "WaitWindow.h"
 #include "WindowTranslation.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -268,4 +270,29 @@ TEST(RadioGroupTest, ItemsAndIndex)
     EXPECT_EQ(rg.itemIndex(), 1);
     rg.setItemIndex(-1);
     EXPECT_EQ(rg.itemIndex(), -1);
+}
+
+// A field a person cannot change looks read-only, whichever way it became so, and
+// gets its own colour back when it opens again.
+TEST(ReadOnlyLook, ReadOnlyTextFieldsTakeTheWindowColourAndGiveItBack)
+{
+    installReadOnlyLook(*qApp);
+    QWidget form;
+    auto* line = new QLineEdit(&form);
+    auto* text = new QPlainTextEdit(&form);
+    auto* bornReadOnly = new QLineEdit(&form);
+    bornReadOnly->setReadOnly(true);
+    form.show();
+    const QColor editable = line->palette().color(QPalette::Base);
+    const QColor window = line->palette().color(QPalette::Window);
+    ASSERT_NE(editable, window);
+    EXPECT_EQ(bornReadOnly->palette().color(QPalette::Base), window);
+    for (QWidget* w : {static_cast<QWidget*>(line), static_cast<QWidget*>(text)}) {
+        if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(true);
+        if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setReadOnly(true);
+        EXPECT_EQ(w->palette().color(QPalette::Base), window) << w->metaObject()->className();
+        if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(false);
+        if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setReadOnly(false);
+        EXPECT_EQ(w->palette().color(QPalette::Base), editable) << w->metaObject()->className();
+    }
 }

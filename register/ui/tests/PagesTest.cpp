@@ -54,6 +54,7 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -1038,4 +1039,51 @@ TEST_F(RegisterPages, TheHostsGridTicksActiveAndPicksTheTownByItsPostCode)
         return int(QDialog::Accepted);
     });
     m_w->action(QStringLiteral("acForsVrt"))->trigger();
+}
+
+// "Tilføj" in the hosts' window adds a row that the name typed next goes into; the host that was
+// selected keeps its name. A unit with no host gets its first one the same way.
+TEST_F(RegisterPages, AddingAHostMakesANewRowAndLeavesTheSelectedHostAlone)
+{
+    open();
+    const QString hansBefore = server(QStringLiteral("select NAVN from forsvrt where id = 1")).toString();
+    auto addAndType = [this](const QString& name) {
+        setDialogRunner([name](QDialog* d) -> int {
+            auto* h = static_cast<TfrmForsVrt*>(d);
+            h->show();
+            ClientDataSet* v = frmMain->dtm()->cdForsvrt();
+            if (!v->isEmpty()) v->locate(QStringLiteral("id"), 1);
+            const int before = h->grid->model()->rowCount();
+            auto* add = h->findChild<QPushButton*>(QStringLiteral("btnTilfoej"));
+            EXPECT_NE(add, nullptr);
+            if (!add) return int(QDialog::Rejected);
+            QTest::mouseClick(add, Qt::LeftButton);
+            EXPECT_EQ(h->grid->model()->rowCount(), before + 1);
+            EXPECT_EQ(h->grid->currentIndex().row(), before);
+            // The name column of the new row takes what is typed, and Enter keeps it.
+            EXPECT_EQ(h->grid->currentIndex().column(), h->grid->fieldModel()->columnOf(QStringLiteral("NAVN")));
+            h->grid->edit(h->grid->currentIndex());
+            auto* editor = h->grid->viewport()->findChild<QLineEdit*>();
+            EXPECT_NE(editor, nullptr);
+            if (!editor) return int(QDialog::Rejected);
+            QTest::keyClicks(editor, name);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QTest::mouseClick(h->findChild<QPushButton*>(QStringLiteral("btnLuk")), Qt::LeftButton);
+            return int(QDialog::Accepted);
+        });
+        m_w->action(QStringLiteral("acForsVrt"))->trigger();
+    };
+    addAndType(QStringLiteral("Ny vaert"));
+    EXPECT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.value(0).text.toStdString();
+    EXPECT_EQ(server(QStringLiteral("select NAVN from forsvrt where id = 1")).toString(), hansBefore);
+    EXPECT_EQ(server(QStringLiteral("select count(*) from forsvrt where NAVN = 'Ny vaert' and tvk_nr = 11")).toInt(),
+              1);
+
+    // A unit without hosts.
+    serverExec(QStringLiteral("update kardex set forsvrt_id = null where tvk_nr = 11"));
+    serverExec(QStringLiteral("delete from forsvrt where tvk_nr = 11"));
+    frmMain->dtm()->cdForsvrt()->close();
+    addAndType(QStringLiteral("Foerste vaert"));
+    EXPECT_EQ(
+        server(QStringLiteral("select count(*) from forsvrt where NAVN = 'Foerste vaert' and tvk_nr = 11")).toInt(), 1);
 }

@@ -1087,3 +1087,28 @@ TEST_F(RegisterPages, AddingAHostMakesANewRowAndLeavesTheSelectedHostAlone)
     EXPECT_EQ(
         server(QStringLiteral("select count(*) from forsvrt where NAVN = 'Foerste vaert' and tvk_nr = 11")).toInt(), 1);
 }
+
+// A reader opens a note to read it: nothing in it looks editable, and OK closes it without a word.
+TEST_F(RegisterPages, AReaderOpensANoteToReadItAndOkSavesNothing)
+{
+    open(QStringLiteral("anna"));
+    ASSERT_TRUE(m_w->dtm()->readOnlyState());
+    page(pgNotater);
+    ASSERT_TRUE(notes()->locate(QStringLiteral("id"), 1));
+    const QVariant before = server(QStringLiteral("select notat from notater_language where notater_id = 1 and "
+                                                  "languageid = 'da'"));
+    setDialogRunner([](QDialog* d) {
+        auto* n = static_cast<TdlNotat*>(d);
+        n->prepare();
+        EXPECT_TRUE(n->meNotat->isReadOnly());
+        EXPECT_TRUE(n->edTid->isReadOnly());
+        EXPECT_FALSE(n->btnFoto->isEnabled());
+        n->meNotat->setPlainText(QStringLiteral("typed by a reader"));
+        QTest::mouseClick(n->btnOK, Qt::LeftButton);
+        return d->result();
+    });
+    TNotatCreator::editNotat(m_w);
+    EXPECT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.value(0).text.toStdString();
+    EXPECT_EQ(server(QStringLiteral("select notat from notater_language where notater_id = 1 and languageid = 'da'")),
+              before);
+}

@@ -8,6 +8,7 @@
 
 #include "ParcInfo.h"
 
+#include <QColor>
 #include <QVariant>
 #include <QWidget>
 
@@ -53,7 +54,17 @@ public:
     void setSwapPartner(int index);
     int swapPartner() const { return m_partner; }
 
-    // A stale plan (its parameters changed since it was made) is drawn in silver.
+    // How the current cell is marked: its colour, only while the grid has the focus or always,
+    // framed in blue, and whether the whole grid row is marked with it.
+    struct TCurrentMark {
+        QColor color = QColor(0x00, 0xff, 0x00);
+        bool onlyWithFocus = false;
+        bool frame = true;
+        bool wholeRow = false;
+    };
+    void setCurrentMark(const TCurrentMark& mark);
+
+    // A stale plan (its parameters changed since it was made) is drawn in silver, its texts too.
     void setStale(bool stale);
     bool stale() const { return m_stale; }
 
@@ -93,6 +104,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void updateMetrics();
@@ -108,6 +121,7 @@ private:
     int m_partner = -1;
     bool m_stale = false;
     bool m_miniBlocks = false;
+    TCurrentMark m_mark;
     // Dragging.
     int m_dragFrom = -1;
     int m_dragOver = -1;

@@ -45,6 +45,8 @@ public:
     // The index of the plot at a grid position; -1 for an empty position.
     int indexAt(int col, int row) const;
     const TPlanCell* cellAt(int col, int row) const;
+    // Where the plot of a grid position is drawn, in the view's own coordinates.
+    QRect cellRectAt(int col, int row) const { return cellRect(col, row, QPoint(0, 0)); }
 
     // The current cell (col, row from 1; 0 for none) and the swap partner (plot index or -1).
     int currentCol() const { return m_curCol; }

@@ -7,6 +7,7 @@
 #include "AppServerProcess.h"
 #include "ClientDataSet.h"
 #include "ClientFolders.h"
+#include "DesignErrors.h"
 #include "DesignHost.h"
 #include "DesignTransformWiz.h"
 #include "DesignWizard.h"
@@ -785,6 +786,41 @@ TEST_F(DesignTabShowid, ShiftAndAClickShowThePlotsIds)
                                  .arg(c.plot.LF3())
                                  .arg(c.plot.LF4())
                                  .arg(c.id.toString()));
+}
+
+class DesignTabLog : public DesignTab {
+protected:
+    QStringList switches() const override { return {QStringLiteral("log")}; }
+};
+
+// With the "log" switch, making a design writes its steps into log.txt: the wizard's
+// production, each step of the library call, and a call that fails with its message.
+TEST_F(DesignTabLog, TheDesignStepsGoIntoTheLogFile)
+{
+    openTrial(420); // alpha, 18 levels in 3 replicates: 54 plots, 60 with the guards at both ends
+    m_tab->runWizard = [](TdlDesignGuide& wiz) {
+        wiz.start();
+        return int(QDialog::Rejected);
+    };
+    m_tab->OpenDesignWizard();
+    TParcList one;
+    one.setParcford(TParcford::alphafak1);
+    one.setAntFak(1);
+    one.setAntGent(1); // one replicate: the library makes nothing
+    one.setAntLedF1(6);
+    one.setAntRaek(1);
+    one.setAntLedDelblok(3);
+    one.setLogfil(m_dir.filePath(QStringLiteral("lattixDesign.log")));
+    EXPECT_THROW(one.makeDesign(), EFsDesignError);
+    QFile f(Paths::localDataDir() + QStringLiteral("log.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+    const QString log = QString::fromUtf8(f.readAll());
+    for (const char* line :
+         {"TdlDesignGuide.produce: forsnr=ALPHA", "TDesignProducer.opretAlphaFak1", "- iterating antParc = 54",
+          "- setStdParameters", "- iterating antLedFak2 = 1", "- Calling LattixDesign dll",
+          "- Done calling LattixDesign dll", "- Exiting opretAlphaFak1", "TdlDesignGuide.produce: 60 parceller",
+          "- Exception from dll", "- \"At least 2 replicates are needed\""})
+        EXPECT_TRUE(log.contains(QString::fromUtf8(line))) << line << "\n" << log.toStdString();
 }
 
 TEST_F(DesignTab, TheWizardOffersNoMiniBlockBelow2AndChecksItsChoices)

@@ -647,6 +647,8 @@ TEST_F(DesignTab, OpeningEveryPageOfTheWizardLeavesTheTrialAsItWas)
             for (int i = 0; i < 2 * pages; ++i) {
                 wiz.pgc->setCurrentIndex(i < pages ? i : 2 * pages - 1 - i);
                 rowsShown << wiz.cbRaek->currentText();
+                if (i == 3 && !qEnvironmentVariableIsEmpty("FENNARO_DESIGN_SHOT"))
+                    wiz.grab().save(qEnvironmentVariable("FENNARO_DESIGN_SHOT") + QStringLiteral("/wizard.png"));
                 stale = stale || wiz.sketch->stale();
                 changed = changed || wiz.designChanged();
             }
@@ -707,6 +709,7 @@ TEST_F(DesignTab, EveryDesignTypeOfTheDemoCanBeWorkedWithFromItsPage)
         EXPECT_EQ(m_tab->btnOmform->isEnabled(), c.designed);
         EXPECT_EQ(m_tab->plan()->cells().empty(), !c.designed);
         EXPECT_FALSE(m_tab->memoText().contains(QStringLiteral("kan ikke"))) << m_tab->memoText().toStdString();
+        shot(QStringLiteral("demo%1").arg(c.id));
     }
 
     m_main->SetHostAar(QStringLiteral("2026"));
@@ -730,6 +733,7 @@ TEST_F(DesignTab, EveryDesignTypeOfTheDemoCanBeWorkedWithFromItsPage)
     EXPECT_EQ(server(QStringLiteral("select raekker from fsdesign where kardex_id = :id"), {440}).toInt(), 6);
     openTrial(440);
     EXPECT_EQ(m_tab->plan()->cols(), 6);
+    shot(QStringLiteral("transformed"));
     ASSERT_TRUE(m_tab->btnGodkend->isEnabled());
     m_prompt.answers.enqueue(PromptButton::Yes); // approve
     m_tab->btnGodkend->click();

@@ -710,6 +710,27 @@ TEST_F(DesignTab, EveryDesignTypeOfTheDemoCanBeWorkedWithFromItsPage)
         EXPECT_EQ(m_tab->plan()->cells().empty(), !c.designed);
         EXPECT_FALSE(m_tab->memoText().contains(QStringLiteral("kan ikke"))) << m_tab->memoText().toStdString();
         shot(QStringLiteral("demo%1").arg(c.id));
+        if (!c.designed || QLatin1String(c.type) == QLatin1String("KVAD"))
+            continue; // a jump design's counts are its type's
+        // The wizard opens on the replicates and rows the trial is laid out in.
+        QString shown;
+        m_tab->runWizard = [&shown](TdlDesignGuide& wiz) {
+            wiz.start();
+            shown = wiz.cbGent->currentText() + u'x' + wiz.cbRaek->currentText();
+            return int(QDialog::Rejected);
+        };
+        m_tab->OpenDesignWizard();
+        m_tab->runWizard = nullptr;
+        EXPECT_EQ(shown.toStdString(),
+                  (server(QStringLiteral("select antgent from fsdesign where kardex_id = :id"), {c.id}).toString() +
+                   u'x' +
+                   server(QStringLiteral("select raekker from fsdesign where kardex_id = :id"), {c.id}).toString())
+                      .toStdString());
+        std::set<int> rowsOfPlots;
+        for (const TPlanCell& p : m_tab->plan()->cells())
+            rowsOfPlots.insert(p.col);
+        EXPECT_EQ(int(rowsOfPlots.size()),
+                  server(QStringLiteral("select raekker from fsdesign where kardex_id = :id"), {c.id}).toInt());
     }
 
     m_main->SetHostAar(QStringLiteral("2026"));

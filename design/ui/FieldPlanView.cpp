@@ -195,7 +195,8 @@ void TFieldPlanView::paintPlan(QPainter& p, const QPoint& origin) const
             p.fillRect(r, bg);
             p.setPen(QPen(QColor(0xb0, 0xb0, 0xb0), 0));
             p.drawRect(r.adjusted(0, 0, -1, -1));
-            if (marked && m_mark.frame && !m_stale) {
+            const bool partner = m_partner >= 0 && (current || i == m_partner);
+            if ((marked || partner) && m_mark.frame && !m_stale) {
                 p.setPen(QPen(Qt::blue, 2));
                 p.drawRect(r.adjusted(2, 2, -2, -2));
             }

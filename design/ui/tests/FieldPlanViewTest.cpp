@@ -52,6 +52,13 @@ TEST(FieldPlanView, GuardsAndErrorPlotsTakeTheirPlotsColourAndTheCurrentCellIsMa
     v.setCurrent(1, 2);
     EXPECT_EQ(at(v, 1, 2), QColor(0x00, 0xff, 0x00));
     EXPECT_EQ(at(v, 2, 2), kRep2);
+    // A swap partner chosen: both plots in aqua, framed in blue.
+    v.setSwapPartner(2);
+    for (const auto& [col, row] : {std::pair{1, 2}, std::pair{2, 1}}) {
+        EXPECT_EQ(at(v, col, row), QColor(0x00, 0xff, 0xff));
+        EXPECT_EQ(v.toImage().pixelColor(v.cellRectAt(col, row).topLeft() + QPoint(2, 2)), QColor(Qt::blue));
+    }
+    v.setSwapPartner(-1);
     // The wizard's sketch: its row in silver, only while the sketch has the focus.
     v.setCurrentMark({QColor(0xc0, 0xc0, 0xc0), true, false, true});
     EXPECT_EQ(at(v, 1, 2), kRep1);

@@ -3,6 +3,7 @@
 #include "DesignErrors.h"
 #include "DesignRandom.h"
 #include "Paths.h"
+#include "TdtmCommon.h"
 
 #include "lattix/LattixDesign.h"
 
@@ -25,6 +26,17 @@ namespace fennaro {
 Q_LOGGING_CATEGORY(lcLattix, "fennaro.design.lattix", QtInfoMsg)
 
 namespace {
+
+// With the "log" switch the steps of a library call go to the program's log as well;
+// the search runs off the user-interface thread, so the lines are written one at a time.
+void trace(const QString& text)
+{
+    qCDebug(lcLattix).noquote() << text;
+    if (!dtmCommon || !dtmCommon->logMode()) return;
+    static std::mutex m;
+    std::lock_guard<std::mutex> lock(m);
+    dtmCommon->log(text);
+}
 
 std::mutex& loadMutex()
 {
@@ -204,7 +216,8 @@ int TLattixCaller::opretRowColFak1(TDesignParams& p, TParcObjList& out)
 
 int TLattixCaller::produce(TDesignParams& p, TParcObjList& out, bool rowCol)
 {
-    qCDebug(lcLattix) << (rowCol ? "TDesignProducer.opretRowColFak1" : "TDesignProducer.opretAlphaFak1");
+    trace(rowCol ? QStringLiteral("TDesignProducer.opretRowColFak1")
+                 : QStringLiteral("TDesignProducer.opretAlphaFak1"));
     if (!out.empty()) throw EFsDesignAssertion(QStringLiteral("Parcellisten skal være tom, før et design dannes"));
     const int fak = std::clamp(p.antFak, 1, 4);
     const int F[4] = {p.antLedF1, p.antLedF2, p.antLedF3, p.antLedF4};
@@ -227,7 +240,7 @@ int TLattixCaller::produce(TDesignParams& p, TParcObjList& out, bool rowCol)
         N *= F[k];
     if (N > 1000000) throw EFsDesignError(QStringLiteral("For mange parceller (%1)").arg(N));
     if (W > N) throw EFsDesignError(QStringLiteral("Flere rækker (%1) end parceller (%2)").arg(W).arg(N));
-    qCDebug(lcLattix) << "- iterating antParc =" << N;
+    trace(QStringLiteral("- iterating antParc = %1").arg(N));
 
     // Prepare the plots of the field.
     int intNr = 0, row = 0, parcNr = 0, rep = 0;
@@ -262,6 +275,7 @@ int TLattixCaller::produce(TDesignParams& p, TParcObjList& out, bool rowCol)
         out.push_back(std::move(plot));
     }
 
+    trace(QStringLiteral("- setStdParameters"));
     TDesignStruct d;
     std::memset(&d, 0, sizeof d);
     setStdParameters(d, rowCol ? LATTIX_ROWCOL : LATTIX_BLOCK, rowCol ? LATTIX_OTHER : LATTIX_ALPHA, p.latinized);
@@ -302,7 +316,7 @@ int TLattixCaller::produce(TDesignParams& p, TParcObjList& out, bool rowCol)
                 groups.push_back({fak > 1 ? l2 : 0, fak > 2 ? l3 : 0, fak > 3 ? l4 : 0});
     std::sort(groups.begin(), groups.end(),
               [](const Group& a, const Group& b) { return std::tie(a.l2, a.l3, a.l4) < std::tie(b.l2, b.l3, b.l4); });
-    qCDebug(lcLattix) << "- iterating antLedFak2 =" << groups.size();
+    trace(QStringLiteral("- iterating antLedFak2 = %1").arg(groups.size()));
 
     QString error;
     if (!load(&error)) throw EFsDesignError(error);
@@ -326,13 +340,15 @@ int TLattixCaller::produce(TDesignParams& p, TParcObjList& out, bool rowCol)
         std::memset(&results, 0, sizeof results);
         char message[LattixDesignMessageSize + 1];
         std::memset(message, 0, sizeof message);
-        qCDebug(lcLattix) << "- Calling LattixDesign dll";
+        trace(QStringLiteral("- Calling LattixDesign dll"));
         const int32_t ok = call(d, array.design(), &results, message);
-        qCDebug(lcLattix) << "- Done calling LattixDesign dll";
+        trace(QStringLiteral("- Done calling LattixDesign dll"));
         message[LattixDesignMessageSize] = '\0';
         if (ok != 1) {
             const QString text = QString::fromLocal8Bit(message).trimmed();
             qCWarning(lcLattix).noquote() << "- LattixDesign:" << text;
+            trace(QStringLiteral("- Exception from dll"));
+            trace(QStringLiteral("- \"%1\"").arg(text));
             throw EFsDesignError(QStringLiteral("Designbiblioteket kunne ikke danne et design%1")
                                      .arg(text.isEmpty() ? QString() : QStringLiteral(":\n") + text));
         }
@@ -361,7 +377,7 @@ int TLattixCaller::produce(TDesignParams& p, TParcObjList& out, bool rowCol)
                 }
         ++callsDone;
     }
-    qCDebug(lcLattix) << "- Exiting opretAlphaFak1";
+    trace(rowCol ? QStringLiteral("- Exiting opretRowColFak1") : QStringLiteral("- Exiting opretAlphaFak1"));
     return static_cast<int>(out.size());
 }
 

@@ -130,6 +130,7 @@ void AlphaFactorialGenerator::run()
             split_ = splits[x];
             setUp();
         }
+        ctx_.message.clear(); // an earlier split's failure is no failure of this one
         try {
             startArray();
         } catch (const Failure&) {

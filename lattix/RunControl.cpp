@@ -171,7 +171,7 @@ std::string checkRecord(const TDesignStruct& p)
         return "Treatment levels file name is too long\n";
     if (v < 2) return "Number of treatments must be at least 2\n";
     if (k < 2) return "Block size must be at least 2\n";
-    if (b < 2) return "At least 2 blocks per replicate are needed\n";
+    if (b < 1) return "At least 1 block per replicate is needed\n";
     if (p.Replicates < 1 || p.Replicates > LATTIX_MAXG) return "Number of replicates must be between 1 and 100\n";
     const long long plots = static_cast<long long>(k) * b * p.Replicates;
     if (plots > INT_MAX / 4) return "Design too large\n";
@@ -269,7 +269,14 @@ std::string checkPlan(const StagePlan& plan, const TDesignStruct& p)
         if (std::string err = AlphaGenerator::checkRecord(p, working); !err.empty()) return err;
     if (planHas(plan, G::AlphaFactorial))
         if (std::string err = AlphaFactorialGenerator::checkRecord(p); !err.empty()) return err;
-    if (!p.Resolvable && static_cast<long long>(k) * b != static_cast<long long>(v) * p.Replications)
+    // An alpha design of one block per replicate is complete: its start is its optimum.
+    if (b < 2 && !(plan.count == 1 && plan.stages[0] == G::Alpha))
+        return "At least 2 blocks per replicate are needed\n";
+    // No block design of any kind has v r / k blocks when that is no whole number; the
+    // cyclic generator says so itself.
+    const bool noCyclicDesign =
+        planHas(plan, G::Cyclic) && (static_cast<long long>(v) * p.Replications) % std::max(k, 1) != 0;
+    if (!p.Resolvable && !noCyclicDesign && static_cast<long long>(k) * b != static_cast<long long>(v) * p.Replications)
         return p.DesignType == LATTIX_ROWCOL ? "Rows times columns must equal treatments times replications\n"
                                              : "Blocks times block size must equal treatments times replications\n";
     if (p.Resolvable && padded && (p.DesignType == LATTIX_ROWCOL || p.Factorial))

@@ -139,8 +139,8 @@ TEST_F(LattixCaller, RefusesMiniBlocksOf0Or1AndALongLogPath)
 
 TEST_F(LattixCaller, AFailedLibraryCallIsReportedWithItsMessage)
 {
-    // Mini-blocks as large as the treatments: the library makes no design and says why.
-    auto pl = alphaList(1, 2, 6, 0, 0, 6);
+    // A single replicate: the library makes no design and says why.
+    auto pl = alphaList(1, 1, 6, 0, 0, 3);
     TParcList& l = *pl;
     try {
         l.makeDesign();

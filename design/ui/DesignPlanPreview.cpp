@@ -79,6 +79,7 @@ TdlDesignPlanId::TdlDesignPlanId(DesignNormSource designNorm, QWidget* parent)
     stgDesign->setObjectName(QStringLiteral("stgDesign"));
     stgDesign->setMinCellWidth(60);
     stgDesign->canDrag = [](const TPlanCell&) { return false; };
+    stgDesign->setCurrentMark({QColor(0xC0, 0xC0, 0xC0), true, false, true}); // as the wizard's sketch
     // Alpha designs shade every other mini-block; others shade every other replicate,
     // shifted by one from one field row to the next.
     stgDesign->cellColor = [this](const TPlanCell& c) {

@@ -47,6 +47,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace fennaro {
 
@@ -251,7 +252,8 @@ void TdlDesignGuide::buildUi()
         return l;
     };
     gf->addRow(cap("lblGent", QStringLiteral("Antal gentagelser:")), cbGent);
-    gf->addRow(cap("lblRaek", QStringLiteral("Antal rækker:")), cbRaek);
+    lblRaek = cap("lblRaek", QStringLiteral("Antal rækker:"));
+    gf->addRow(lblRaek, cbRaek);
     gf->addRow(cap("lblParcLgd", QStringLiteral("Parcellængde (m):")), edtParcLgd);
     gf->addRow(cap("lblParcBrd", QStringLiteral("Parcelbredde (m):")), edtParcBrd);
     gf->addRow(cap("lblSize", QStringLiteral("Størrelse:")), lblSize);
@@ -348,8 +350,13 @@ void TdlDesignGuide::buildUi()
     pgc->addTab(vaern, QStringLiteral("Værn"));
     connect(pgc, &QTabWidget::currentChanged, this, [this](int page) {
         btnOpdater->setEnabled(page != pgVaern);
-        // The rows offered follow the replicates and levels chosen on the other pages.
-        if (page == pgGent && m_started) rebuildRows();
+        // The rows offered follow the replicates and levels chosen on the other pages;
+        // looking at the page keeps the count chosen (offered when it is no divisor).
+        if (page == pgGent && m_started) {
+            const bool showed = std::exchange(FormShowed, false);
+            rebuildRows();
+            FormShowed = showed;
+        }
         if (page == pgLed) {
             lblLedMsg->setText(levelsLocked() ? t(QStringLiteral("string.BeskedAendreAntalLedIkkeMulig"),
                                                   QStringLiteral("Antallet af led kan ikke ændres, når forsøget "
@@ -368,6 +375,8 @@ void TdlDesignGuide::buildUi()
         return repetitionColor(c.plot.GentNr());
     };
     sketch->canDrag = [](const TPlanCell&) { return false; };
+    // The sketch selects whole grid rows, marked in silver while it has the focus.
+    sketch->setCurrentMark({QColor(0xC0, 0xC0, 0xC0), true, false, true});
     connect(sketch, &TFieldPlanView::contextMenuAt, this, [this](const QPoint& pos) {
         if (pgc->currentIndex() != pgVaern) return;
         const int r = sketch->currentRow();
@@ -700,6 +709,7 @@ void TdlDesignGuide::applyType(bool byUser)
         if (i >= 0) cbRaek->setCurrentIndex(i);
     }
     cbRaek->setEnabled(m_type.fastRk != QLatin1String("Ja"));
+    lblRaek->setEnabled(cbRaek->isEnabled());
 
     // Levels.
     ClientDataSet* g = m_host->dataSet(QStringLiteral("cdGrundopl"));
@@ -907,6 +917,18 @@ void TdlDesignGuide::runProduction(bool fromStored)
     l.setAntLedF4(spinF[3]->value());
     if (!edtSeed->text().trimmed().isEmpty()) l.setRandomStart(edtSeed->text().trimmed().toInt());
     if (l.parcford() == TParcford::alphafak1) l.setAntLedDelblok(cbLedPrDelblok->currentData().toInt());
+    const bool logging = dtmCommon && dtmCommon->logMode();
+    if (logging)
+        dtmCommon->log(
+            QStringLiteral("TdlDesignGuide.produce: forsnr=%1 %2 gent=%3 rk=%4 led=%5/%6/%7/%8 seed=%9")
+                .arg(m_type.lsnnr, fromStored ? QStringLiteral("fra gemte parceller") : QStringLiteral("nyt"))
+                .arg(l.antGent())
+                .arg(l.antRaek())
+                .arg(l.antLedF1())
+                .arg(l.antLedF2())
+                .arg(l.antLedF3())
+                .arg(l.antLedF4())
+                .arg(l.randomStart()));
     if (fromStored) {
         l.ClearItems();
         ClientDataSet* design = m_host->dataSet(QStringLiteral("cdDesign"));
@@ -950,6 +972,11 @@ void TdlDesignGuide::runProduction(bool fromStored)
     drawSketch();
     sketch->setStale(false);
     FdesChanged = true;
+    if (logging)
+        dtmCommon->log(QStringLiteral("TdlDesignGuide.produce: %1 parceller, seed=%2, værn=%3")
+                           .arg(l.Count())
+                           .arg(l.randomStart())
+                           .arg(cbVaern->currentData().toString()));
 }
 
 // The library's search runs off the user-interface thread behind the wait window.

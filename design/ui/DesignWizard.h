@@ -97,6 +97,7 @@ public:
     QPushButton* sbLog = nullptr;
     TFieldPlanView* sketch = nullptr;
     QLabel* lblSize = nullptr;
+    QLabel* lblRaek = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;

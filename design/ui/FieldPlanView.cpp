@@ -11,9 +11,6 @@
 namespace fennaro {
 
 namespace {
-const QColor kGuard(0xd8, 0xdc, 0xd0);
-const QColor kError(0xf6, 0xc6, 0xc6);
-const QColor kCurrent(0x00, 0xff, 0x00);
 const QColor kPartner(0x00, 0xff, 0xff);
 const QColor kStale(0xc0, 0xc0, 0xc0);
 
@@ -44,7 +41,7 @@ void TFieldPlanView::updateMetrics()
     for (const TPlanCell& c : m_cells)
         numW = std::max(numW, sm.horizontalAdvance(c.number));
     m_cellW = std::max(m_minCellW, textW + numW + 16);
-    m_cellH = std::max(18, fm.height() + 10);
+    m_cellH = std::max(18, fm.height() + 4);
     m_headW = std::max(40, fm.horizontalAdvance(QString::number(std::max(m_rows, 1))) + 16);
     m_headH = fm.height() + 8;
     updateGeometry();
@@ -101,6 +98,12 @@ void TFieldPlanView::setCurrent(int col, int row)
 void TFieldPlanView::setSwapPartner(int index)
 {
     m_partner = index;
+    update();
+}
+
+void TFieldPlanView::setCurrentMark(const TCurrentMark& mark)
+{
+    m_mark = mark;
     update();
 }
 
@@ -176,30 +179,29 @@ void TFieldPlanView::paintPlan(QPainter& p, const QPoint& origin) const
                 continue;
             }
             const TPlanCell& cell = m_cells[static_cast<size_t>(i)];
+            // Guards and error plots take their plot's colour too: their names tell them apart.
             QColor bg = cellColor ? cellColor(cell) : pal.color(QPalette::Base);
             const bool guard = isGuard(cell.plot);
-            const bool error = cell.plot.ParcTypeString() == ParcType::Fejl;
-            if (guard) bg = kGuard;
-            if (error) bg = kError;
-            const bool current = c == m_curCol && rr == m_curRow;
+            const bool current = rr == m_curRow && (c == m_curCol || (m_mark.wholeRow && m_curCol > 0));
+            const bool marked = current && (!m_mark.onlyWithFocus || hasFocus());
             if (m_stale)
                 bg = kStale;
             else if (m_partner >= 0 && (current || i == m_partner))
                 bg = kPartner;
-            else if (current && hasFocus())
-                bg = kCurrent;
+            else if (marked)
+                bg = m_mark.color;
             else if (i == m_dragOver && m_dragging)
                 bg = kPartner;
             p.fillRect(r, bg);
-            if (guard && !m_stale) p.fillRect(r, QBrush(QColor(0x90, 0x98, 0x88), Qt::BDiagPattern));
             p.setPen(QPen(QColor(0xb0, 0xb0, 0xb0), 0));
             p.drawRect(r.adjusted(0, 0, -1, -1));
-            if (current) {
+            const bool partner = m_partner >= 0 && (current || i == m_partner);
+            if ((marked || partner) && m_mark.frame && !m_stale) {
                 p.setPen(QPen(Qt::blue, 2));
                 p.drawRect(r.adjusted(2, 2, -2, -2));
             }
             // The label in the middle; the number small in the lower right corner.
-            p.setPen(m_stale ? kStale.darker(150) : (error ? QColor(0x90, 0, 0) : QColor(Qt::black)));
+            p.setPen(m_stale ? kStale : QColor(Qt::black));
             p.setFont(guard ? font() : bold);
             QRect textRect = r.adjusted(4, 1, -4, -1);
             if (!cell.number.isEmpty()) {
@@ -360,6 +362,18 @@ void TFieldPlanView::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (c >= 1 && c <= m_cols && r >= 1 && r <= m_rows) setCurrent(c, r);
+}
+
+void TFieldPlanView::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update(); // a mark shown only with the focus
+}
+
+void TFieldPlanView::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void TFieldPlanView::changeEvent(QEvent* event)

@@ -8,6 +8,7 @@
 
 #include "ParcInfo.h"
 
+#include <QColor>
 #include <QVariant>
 #include <QWidget>
 
@@ -44,6 +45,8 @@ public:
     // The index of the plot at a grid position; -1 for an empty position.
     int indexAt(int col, int row) const;
     const TPlanCell* cellAt(int col, int row) const;
+    // Where the plot of a grid position is drawn, in the view's own coordinates.
+    QRect cellRectAt(int col, int row) const { return cellRect(col, row, QPoint(0, 0)); }
 
     // The current cell (col, row from 1; 0 for none) and the swap partner (plot index or -1).
     int currentCol() const { return m_curCol; }
@@ -53,7 +56,17 @@ public:
     void setSwapPartner(int index);
     int swapPartner() const { return m_partner; }
 
-    // A stale plan (its parameters changed since it was made) is drawn in silver.
+    // How the current cell is marked: its colour, only while the grid has the focus or always,
+    // framed in blue, and whether the whole grid row is marked with it.
+    struct TCurrentMark {
+        QColor color = QColor(0x00, 0xff, 0x00);
+        bool onlyWithFocus = false;
+        bool frame = true;
+        bool wholeRow = false;
+    };
+    void setCurrentMark(const TCurrentMark& mark);
+
+    // A stale plan (its parameters changed since it was made) is drawn in silver, its texts too.
     void setStale(bool stale);
     bool stale() const { return m_stale; }
 
@@ -93,6 +106,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void updateMetrics();
@@ -108,6 +123,7 @@ private:
     int m_partner = -1;
     bool m_stale = false;
     bool m_miniBlocks = false;
+    TCurrentMark m_mark;
     // Dragging.
     int m_dragFrom = -1;
     int m_dragOver = -1;

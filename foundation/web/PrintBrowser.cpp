@@ -32,6 +32,7 @@
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QWindow>
 
 namespace fennaro {
 namespace {
@@ -443,6 +444,13 @@ void TfrmPrintBrowser::ShowModal()
 
 void TfrmPrintBrowser::Show()
 {
+    // Asked for from a modal window (help from a wizard), the browser is that window's own
+    // while it is open: it takes clicks at once and closes while the modal window stays.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != this && !isAncestorOf(modal)) {
+        winId();
+        if (QWindow* own = windowHandle()) own->setTransientParent(modal->window()->windowHandle());
+    }
     show();
     raise();
     activateWindow();

@@ -90,10 +90,16 @@ TEST(RunControl, BadRecordsAreRefusedWithAMessageAndLeaveNothingBehind)
              p.BlockSize = 1;
              p.BlocksPerReplicate = 12;
          }},
-        {"one block per replicate",
+        {"one block per replicate, resolvable search",
          [](TDesignStruct& p, const TempDir&) {
+             p.SolutionMethod = LATTIX_OTHER;
              p.BlockSize = 12;
              p.BlocksPerReplicate = 1;
+         }},
+        {"no blocks",
+         [](TDesignStruct& p, const TempDir&) {
+             p.BlockSize = 12;
+             p.BlocksPerReplicate = 0;
          }},
         {"more treatments than fit", [](TDesignStruct& p, const TempDir&) { p.BlocksPerReplicate = 2; }},
         {"one treatment", [](TDesignStruct& p, const TempDir&) { p.NumberTreatments = 1; }},

@@ -464,6 +464,64 @@ TEST(Generators, LargerDesignsAgreeWithDirectComputation)
     }
 }
 
+// Sizes at the edge of what a generator makes: what the call returns, the
+// message it leaves, and the efficiency of a design that was made.
+TEST(Generators, EdgeSizesAnswerWithTheirGeneratorsOwnOutcome)
+{
+    struct Case {
+        const char* name;
+        TDesignStruct p;
+        int result;
+        std::string messageStart; // the message begins with it; "" for no message at all
+        double efficiency;        // of a made design; < 0 when none is made
+    };
+    std::vector<Case> cases;
+    {
+        // One block per replicate holds every treatment: complete blocks.
+        TDesignStruct p = combination(LATTIX_BLOCK, 1, LATTIX_ALPHA, 0, 0, 0, 0);
+        p.NumberTreatments = 12, p.BlockSize = 12, p.BlocksPerReplicate = 1, p.Replicates = 3;
+        p.Replications = 3, p.LongColumnGroupSizes[0] = 3, p.FactorLevels[0] = 12, p.NestedGroupSizes[0] = 12;
+        cases.push_back({"alpha, one block per replicate", p, 1, kOptimumFound, 1.0});
+    }
+    for (int seed : {1, 7, 99, 444}) {
+        // Latinized over pairs of blocks: the first split of the levels may not connect,
+        // a later one does; the design made carries no failure text.
+        TDesignStruct p = combination(LATTIX_BLOCK, 1, LATTIX_ALPHA, 0, 1, 0, 0);
+        p.NumberTreatments = 24, p.BlockSize = 4, p.BlocksPerReplicate = 6, p.Replicates = 3, p.Replications = 3;
+        p.FactorLevels[0] = 6, p.FactorLevels[1] = 4;
+        p.Contiguous_by_columns = 1, p.NumberOfContiguousColumns = 2;
+        p.NumberOfLongColumnGroups = 1, p.LongColumnGroupSizes[0] = 3;
+        p.SeedNumber = seed;
+        cases.push_back({"Latinized alpha factorial 6 x 4, k = 4, r = 3, two columns", p, 1, "", -1});
+    }
+    {
+        // 7 x 4 / 3 blocks is no whole number: no cyclic design, and the generator says so.
+        TDesignStruct p = combination(LATTIX_BLOCK, 0, LATTIX_CYCLIC, 0, 0, 0, 0);
+        p.NumberTreatments = 7, p.BlockSize = 3, p.Replications = 4, p.BlocksPerReplicate = 10;
+        p.FactorLevels[0] = 7, p.NestedGroupSizes[0] = 7;
+        cases.push_back({"cyclic v = 7, k = 3, r = 4", p, 0, "No cyclic design exists\n", -1});
+    }
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " seed " + std::to_string(c.p.SeedNumber));
+        std::filesystem::remove(dir.file("design.log"));
+        const Outcome o = run(c.p, dir, 2000);
+        EXPECT_EQ(o.result, c.result) << o.message;
+        if (c.messageStart.empty() && c.result == 1)
+            EXPECT_TRUE(o.message.empty() || o.message.rfind(kOptimumFound, 0) == 0) << o.message;
+        else
+            EXPECT_EQ(o.message.rfind(c.messageStart, 0), 0u) << o.message;
+        if (c.result == 1) {
+            checkOutcome(c.p, o, planStages(c.p));
+            if (c.efficiency >= 0) {
+                EXPECT_NEAR(o.results.Efficiency[0], c.efficiency, 1e-9);
+            }
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(dir.file("design.log"))) << "no listing without a design";
+        }
+    }
+}
+
 TEST(Generators, CyclicEfficiencyMatchesTheInverse)
 {
     // Blocks {0,1,3} mod 7: a balanced design with E = 7/9.

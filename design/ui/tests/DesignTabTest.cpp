@@ -7,7 +7,9 @@
 #include "AppServerProcess.h"
 #include "ClientDataSet.h"
 #include "ClientFolders.h"
+#include "DesignErrors.h"
 #include "DesignHost.h"
+#include "DesignTransformWiz.h"
 #include "DesignWizard.h"
 #include "FieldPlanView.h"
 #include "KardexData.h"
@@ -36,9 +38,11 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -580,6 +584,185 @@ TEST_F(DesignTab, TheWizardKeepsGuardKindAndGuardsTogetherAndShowsItsButtons)
     EXPECT_TRUE(seen.hiddenButtons.isEmpty()) << seen.hiddenButtons.join(u' ').toStdString();
 }
 
+// A trial laid out in more rows than replicates (as a transformation leaves it): looking
+// through every page of the wizard, forwards and back, changes nothing the trial keeps,
+// whether the wizard is closed unsaved or saved after a change that keeps the plots.
+TEST_F(DesignTab, OpeningEveryPageOfTheWizardLeavesTheTrialAsItWas)
+{
+    struct Case {
+        const char* name;
+        bool save;
+    };
+    const Case cases[] = {{"closed without saving", false}, {"saved after choosing the same guard kind", true}};
+    const int id = 421; // randomized blocks, 6 levels, 4 replicates
+    QVariantList init{id};
+    m_host->invoke(QStringLiteral("initFsDesign"), init);
+    // A factor the type does not use has no levels (0), as the wizard keeps it.
+    server(QStringLiteral("update fsdesign set raekker = 12, antgent = 4, faktor2 = 0, vaern = '340000', "
+                          "randomno = 17 where kardex_id = :id"),
+           {id});
+    server(QStringLiteral("update kardex set DESIGNOP = 'Ja', RAEKKER = 12, ANTGENT = 4 where id = :id"), {id});
+    // 12 rows of 2 plots: each replicate in 3 rows, every level once in it.
+    server(QStringLiteral("insert into design (kardex_id, rk, parcnr, gent, intnr, rutenr, lf1, lf2, lf3, lf4, "
+                          "parctype, delblok, UdenVaernNr) "
+                          "with recursive n(i) as (select 1 union all select i + 1 from n where i < 24) "
+                          "select :id, (i - 1) / 2 + 1, (i - 1) % 2 + 1, (i - 1) / 6 + 1, i, "
+                          "((i - 1) / 2 + 1) * 100 + (i - 1) % 2 + 1, (i * 5) % 6 + 1, 0, 0, 0, 'ALM', 1, i from n"),
+           {id});
+    auto rows = [this](const QString& sql, int trial) {
+        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("side"));
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.prepare(sql));
+        q.bindValue(QStringLiteral(":id"), trial);
+        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        QStringList out;
+        while (q.next()) {
+            QStringList r;
+            for (int c = 0; c < q.record().count(); ++c)
+                r << q.value(c).toString();
+            out << r.join(u'|');
+        }
+        return out.join(u'\n').toStdString();
+    };
+    const QString kept[] = {
+        QStringLiteral("select raekker, antgent, forsnr, faktor1, faktor2, faktor3, faktor4, randomno, parclgd, "
+                       "parcbrd, vaern from fsdesign where kardex_id = :id"),
+        QStringLiteral("select intnr, rk, parcnr, gent, lf1, lf2, lf3, lf4, parctype, delblok from design "
+                       "where kardex_id = :id order by intnr"),
+        QStringLiteral("select RAEKKER, ANTGENT, DESIGNOP, DES_GODK from kardex where id = :id")};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> before;
+        for (const QString& sql : kept)
+            before.push_back(rows(sql, id));
+        const std::string storedRows = rows(QStringLiteral("select * from design where kardex_id = :id"), id);
+        ASSERT_EQ(std::count(before[1].begin(), before[1].end(), '\n'), 23);
+        openTrial(id);
+        QStringList rowsShown;
+        bool stale = false, changed = false;
+        m_tab->runWizard = [&](TdlDesignGuide& wiz) {
+            wiz.show();
+            wiz.start();
+            const int pages = wiz.pgc->count();
+            for (int i = 0; i < 2 * pages; ++i) {
+                wiz.pgc->setCurrentIndex(i < pages ? i : 2 * pages - 1 - i);
+                rowsShown << wiz.cbRaek->currentText();
+                if (i == 3 && !qEnvironmentVariableIsEmpty("FENNARO_DESIGN_SHOT"))
+                    wiz.grab().save(qEnvironmentVariable("FENNARO_DESIGN_SHOT") + QStringLiteral("/wizard.png"));
+                stale = stale || wiz.sketch->stale();
+                changed = changed || wiz.designChanged();
+            }
+            if (c.save) {
+                wiz.pgc->setCurrentIndex(5); // "Værn"
+                wiz.cbVaern->setCurrentIndex(wiz.cbVaern->findData(QStringLiteral("340000")));
+                wiz.changeGuardKind();
+                m_prompt.answers.enqueue(PromptButton::Yes); // save the changes
+            } else {
+                wiz.pgc->setCurrentIndex(0);
+                m_prompt.answers.enqueue(PromptButton::Yes); // close without saving
+            }
+            const int result = wiz.tryClose() ? wiz.result() : int(QDialog::Rejected);
+            wiz.hide();
+            return result;
+        };
+        m_tab->OpenDesignWizard();
+        EXPECT_EQ(rowsShown.join(u' ').toStdString(),
+                  QStringList(rowsShown.size(), QStringLiteral("12")).join(u' ').toStdString());
+        EXPECT_FALSE(stale) << "the sketch is the stored design";
+        EXPECT_FALSE(changed);
+        for (size_t q = 0; q < std::size(kept); ++q)
+            EXPECT_EQ(rows(kept[q], id), before[q]) << kept[q].toStdString();
+        if (!c.save) {
+            EXPECT_EQ(rows(QStringLiteral("select * from design where kardex_id = :id"), id), storedRows);
+        }
+        EXPECT_EQ(m_tab->plan()->cols(), 12);
+    }
+}
+
+// The demo as it is delivered: every design type it holds can be worked with from its trial's
+// page, and the trial laid out one replicate per row can be transformed and then approved.
+TEST_F(DesignTab, EveryDesignTypeOfTheDemoCanBeWorkedWithFromItsPage)
+{
+    struct Case {
+        int id;
+        const char* year;
+        const char* type;
+        bool designed; // has plots once its page has opened
+    };
+    const Case cases[] = {{440, "2026", "BLOK", true},
+                          {5, "2026", "BLOK", true},
+                          {3, "2025", "SPLIT", true},
+                          {4, "2025", "KVAD", true},
+                          {420, "2026", "ALPHA", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " " + c.type);
+        m_main->SetHostAar(QLatin1String(c.year));
+        ClientDataSet* k = m_main->cdKardex();
+        k->close();
+        k->paramByName(QStringLiteral("pHostaar")).setValue(QLatin1String(c.year));
+        k->open();
+        openTrial(c.id);
+        EXPECT_EQ(server(QStringLiteral("select FORSNR from kardex where id = :id"), {c.id}).toString(),
+                  QLatin1String(c.type));
+        EXPECT_TRUE(m_tab->btnWizard->isEnabled());
+        EXPECT_EQ(m_tab->btnGodkend->isEnabled(), c.designed);
+        EXPECT_EQ(m_tab->btnOmform->isEnabled(), c.designed);
+        EXPECT_EQ(m_tab->plan()->cells().empty(), !c.designed);
+        EXPECT_FALSE(m_tab->memoText().contains(QStringLiteral("kan ikke"))) << m_tab->memoText().toStdString();
+        shot(QStringLiteral("demo%1").arg(c.id));
+        if (!c.designed || QLatin1String(c.type) == QLatin1String("KVAD"))
+            continue; // a jump design's counts are its type's
+        // The wizard opens on the replicates and rows the trial is laid out in.
+        QString shown;
+        m_tab->runWizard = [&shown](TdlDesignGuide& wiz) {
+            wiz.start();
+            shown = wiz.cbGent->currentText() + u'x' + wiz.cbRaek->currentText();
+            return int(QDialog::Rejected);
+        };
+        m_tab->OpenDesignWizard();
+        m_tab->runWizard = nullptr;
+        EXPECT_EQ(shown.toStdString(),
+                  (server(QStringLiteral("select antgent from fsdesign where kardex_id = :id"), {c.id}).toString() +
+                   u'x' +
+                   server(QStringLiteral("select raekker from fsdesign where kardex_id = :id"), {c.id}).toString())
+                      .toStdString());
+        std::set<int> rowsOfPlots;
+        for (const TPlanCell& p : m_tab->plan()->cells())
+            rowsOfPlots.insert(p.col);
+        EXPECT_EQ(int(rowsOfPlots.size()),
+                  server(QStringLiteral("select raekker from fsdesign where kardex_id = :id"), {c.id}).toInt());
+    }
+
+    m_main->SetHostAar(QStringLiteral("2026"));
+    m_main->cdKardex()->close();
+    m_main->cdKardex()->paramByName(QStringLiteral("pHostaar")).setValue(QStringLiteral("2026"));
+    m_main->cdKardex()->open();
+    openTrial(440);
+    QList<int> offered;
+    TDesignTransformWizController::runHook() = [&offered](TDesignTransformWizForm& form) {
+        for (int i = 0; i < form.lstTypes->count(); ++i)
+            offered << form.lstTypes->item(i)->data(Qt::UserRole).toInt();
+        form.lstTypes->setCurrentRow(int(offered.indexOf(DesignOmformningType_2)));
+        form.next();
+        form.sizeChoice(DesignOmformningType_2)->setCurrentText(QStringLiteral("3"));
+        form.run();
+        return form.result();
+    };
+    m_tab->btnOmform->click();
+    TDesignTransformWizController::runHook() = nullptr;
+    EXPECT_TRUE(offered.contains(DesignOmformningType_2));
+    EXPECT_EQ(server(QStringLiteral("select raekker from fsdesign where kardex_id = :id"), {440}).toInt(), 6);
+    openTrial(440);
+    EXPECT_EQ(m_tab->plan()->cols(), 6);
+    shot(QStringLiteral("transformed"));
+    ASSERT_TRUE(m_tab->btnGodkend->isEnabled());
+    m_prompt.answers.enqueue(PromptButton::Yes); // approve
+    m_tab->btnGodkend->click();
+    EXPECT_EQ(server(QStringLiteral("select DES_GODK from kardex where id = :id"), {440}).toString(),
+              QStringLiteral("Ja"));
+    EXPECT_EQ(server(QStringLiteral("select RAEKKER from kardex where id = :id"), {440}).toInt(), 6);
+}
+
 // A design owned by the plan may be changed only by its plan owner: the wizard says why it does not open.
 TEST_F(DesignTab, AWizardAskedForBySomeoneWhoMayNotChangeTheDesignSaysWhy)
 {
@@ -628,6 +811,41 @@ TEST_F(DesignTabShowid, ShiftAndAClickShowThePlotsIds)
                                  .arg(c.plot.LF3())
                                  .arg(c.plot.LF4())
                                  .arg(c.id.toString()));
+}
+
+class DesignTabLog : public DesignTab {
+protected:
+    QStringList switches() const override { return {QStringLiteral("log")}; }
+};
+
+// With the "log" switch, making a design writes its steps into log.txt: the wizard's
+// production, each step of the library call, and a call that fails with its message.
+TEST_F(DesignTabLog, TheDesignStepsGoIntoTheLogFile)
+{
+    openTrial(420); // alpha, 18 levels in 3 replicates: 54 plots, 60 with the guards at both ends
+    m_tab->runWizard = [](TdlDesignGuide& wiz) {
+        wiz.start();
+        return int(QDialog::Rejected);
+    };
+    m_tab->OpenDesignWizard();
+    TParcList one;
+    one.setParcford(TParcford::alphafak1);
+    one.setAntFak(1);
+    one.setAntGent(1); // one replicate: the library makes nothing
+    one.setAntLedF1(6);
+    one.setAntRaek(1);
+    one.setAntLedDelblok(3);
+    one.setLogfil(m_dir.filePath(QStringLiteral("lattixDesign.log")));
+    EXPECT_THROW(one.makeDesign(), EFsDesignError);
+    QFile f(Paths::localDataDir() + QStringLiteral("log.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+    const QString log = QString::fromUtf8(f.readAll());
+    for (const char* line :
+         {"TdlDesignGuide.produce: forsnr=ALPHA", "TDesignProducer.opretAlphaFak1", "- iterating antParc = 54",
+          "- setStdParameters", "- iterating antLedFak2 = 1", "- Calling LattixDesign dll",
+          "- Done calling LattixDesign dll", "- Exiting opretAlphaFak1", "TdlDesignGuide.produce: 60 parceller",
+          "- Exception from dll", "- \"At least 2 replicates are needed\""})
+        EXPECT_TRUE(log.contains(QString::fromUtf8(line))) << line << "\n" << log.toStdString();
 }
 
 TEST_F(DesignTab, TheWizardOffersNoMiniBlockBelow2AndChecksItsChoices)

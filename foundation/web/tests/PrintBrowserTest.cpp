@@ -6,9 +6,11 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPrinter>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QWebEnginePage>
@@ -284,4 +286,25 @@ TEST_F(PrintBrowserTest, ShownModallyUntilTheUserCloses)
     w->ShowModal();
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(server.requests.value(QStringLiteral("/a")), 1);
+}
+
+// Help asked for from a modal window (the design wizard) takes clicks at once and
+// closes with its own button while the modal window stays open.
+TEST_F(PrintBrowserTest, ShownFromAModalWindowItTakesClicksAndClosesWhileThatWindowStays)
+{
+    auto w = loadedWindow();
+    QDialog modal;
+    modal.setWindowModality(Qt::ApplicationModal);
+    modal.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &modal);
+    w->Show();
+    ASSERT_TRUE(w->isVisible());
+    auto* close = w->findChild<QToolButton*>(QStringLiteral("spClose"));
+    ASSERT_TRUE(close);
+    // Through the window system's path, where a modal window blocks the others.
+    const QPoint at = close->mapTo(w.get(), close->rect().center());
+    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_FALSE(w->isVisible()) << "the click reached the help window";
+    EXPECT_TRUE(modal.isVisible());
+    modal.hide();
 }

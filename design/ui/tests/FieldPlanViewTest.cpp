@@ -1,0 +1,84 @@
+// The plan grid as a person sees it: every plot, guards and error plots too, on
+// its plot colour; the current cell marked whether or not the grid has the focus
+// (or, for the wizard's sketch, its whole row while it has the focus); cells at
+// least 66 pixels wide and 18 high.
+
+#include "FieldPlanView.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+using namespace fennaro;
+
+namespace {
+
+TPlanCell cell(int col, int row, int gent, const QString& type)
+{
+    TPlanCell c;
+    c.col = col;
+    c.row = row;
+    c.plot.setRkNr(col);
+    c.plot.setParcNr(row);
+    c.plot.setGentNr(gent);
+    c.plot.setParcTypeString(type);
+    return c; // no label: the colour at the cell's middle is the background
+}
+
+QColor at(const TFieldPlanView& v, int col, int row)
+{
+    return v.toImage().pixelColor(v.cellRectAt(col, row).center());
+}
+
+const QColor kRep1(0xd0, 0x30, 0x30), kRep2(0x30, 0x30, 0xd0);
+
+} // namespace
+
+TEST(FieldPlanView, GuardsAndErrorPlotsTakeTheirPlotsColourAndTheCurrentCellIsMarkedWithoutFocus)
+{
+    TFieldPlanView v;
+    v.cellColor = [](const TPlanCell& c) { return c.plot.GentNr() == 1 ? kRep1 : kRep2; };
+    v.setPlan(2, 2,
+              {cell(1, 1, 1, ParcType::Alm), cell(1, 2, 1, ParcType::Fejl), cell(2, 1, 2, ParcType::Vaern),
+               cell(2, 2, 2, ParcType::VaernA)});
+    ASSERT_FALSE(v.hasFocus());
+    struct Case {
+        int col, row;
+        QColor colour;
+    };
+    const Case plain[] = {{1, 1, kRep1}, {1, 2, kRep1}, {2, 1, kRep2}, {2, 2, kRep2}};
+    for (const Case& c : plain)
+        EXPECT_EQ(at(v, c.col, c.row), c.colour) << c.col << "," << c.row;
+    // The design page: the current cell in lime, focus or not.
+    v.setCurrent(1, 2);
+    EXPECT_EQ(at(v, 1, 2), QColor(0x00, 0xff, 0x00));
+    EXPECT_EQ(at(v, 2, 2), kRep2);
+    // A swap partner chosen: both plots in aqua, framed in blue.
+    v.setSwapPartner(2);
+    for (const auto& [col, row] : {std::pair{1, 2}, std::pair{2, 1}}) {
+        EXPECT_EQ(at(v, col, row), QColor(0x00, 0xff, 0xff));
+        EXPECT_EQ(v.toImage().pixelColor(v.cellRectAt(col, row).topLeft() + QPoint(2, 2)), QColor(Qt::blue));
+    }
+    v.setSwapPartner(-1);
+    // The wizard's sketch: its row in silver, only while the sketch has the focus.
+    v.setCurrentMark({QColor(0xc0, 0xc0, 0xc0), true, false, true});
+    EXPECT_EQ(at(v, 1, 2), kRep1);
+    EXPECT_EQ(at(v, 2, 2), kRep2);
+    // A stale plan is silver throughout.
+    v.setStale(true);
+    EXPECT_EQ(at(v, 2, 1), QColor(0xc0, 0xc0, 0xc0));
+}
+
+TEST(FieldPlanView, CellsAreAtLeast66By18AndGrowOnlyForTheirTexts)
+{
+    TFieldPlanView v;
+    TPlanCell c = cell(1, 1, 1, ParcType::Alm);
+    c.label = QStringLiteral("1");
+    v.setPlan(1, 1, {c});
+    const QRect r = v.cellRectAt(1, 1);
+    EXPECT_EQ(r.width(), 66);
+    EXPECT_GE(r.height(), 18);
+    EXPECT_LE(r.height(), std::max(18, v.fontMetrics().height() + 4));
+    c.label = QString(40, u'W');
+    v.setPlan(1, 1, {c});
+    EXPECT_GT(v.cellRectAt(1, 1).width(), v.fontMetrics().horizontalAdvance(c.label));
+}

@@ -2,6 +2,7 @@
 #include "DataGrid.h"
 #include "ModalHelper.h"
 #include "Paths.h"
+#include "PlainText.h"
 #include "QtServices.h"
 #include "RadioGroup.h"
 #include "TestDoubles.h"
@@ -23,6 +24,7 @@
 #include <QScreen>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -200,6 +202,38 @@ TEST(QtFileDialogServiceTest, ListDatesFollowTheProgramsLocale)
     QLocale::setDefault(before);
     EXPECT_EQ(text, QLocale(QLocale::Danish, QLocale::Denmark).toString(december, QLocale::ShortFormat));
     EXPECT_FALSE(text.contains(QStringLiteral("Dec")));
+}
+
+// A person's text stays as typed: a heading shows markup as characters and never widens
+// its window; a one-line field turns a pasted tab or line break into a blank.
+TEST(PlainTextTest, HeadingsShowTextAndOneLineFieldsTakeOneLine)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* heading = new QLabel(&window);
+    showPersonsText(heading);
+    layout->addWidget(heading);
+    auto* field = new QLineEdit(&window);
+    keepOneLine(field);
+    layout->addWidget(field);
+    heading->setText(QStringLiteral("<b>&amp;") + QString(5910, QLatin1Char('x')));
+    EXPECT_EQ(heading->textFormat(), Qt::PlainText);
+    EXPECT_LE(window.sizeHint().width(), 1280);
+    EXPECT_LE(window.minimumSizeHint().width(), 1280);
+
+    const struct {
+        QString pasted;
+        QString kept;
+    } cases[] = {
+        {QStringLiteral("10:30\tformiddag\r\n"), QStringLiteral("10:30 formiddag  ")},
+        {QStringLiteral("kl.\n12"), QStringLiteral("kl. 12")},
+        {QStringLiteral("uden skift"), QStringLiteral("uden skift")},
+    };
+    for (const auto& c : cases) {
+        field->clear();
+        field->insert(c.pasted); // what a paste does
+        EXPECT_EQ(field->text(), c.kept);
+    }
 }
 
 TEST(QtPromptServiceTest, InputTextReturnsTypedTextOrCancel)

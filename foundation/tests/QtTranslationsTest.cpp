@@ -2,6 +2,7 @@
 // one, our texts where it does not, and a switch replaces the last language.
 #include "QtTranslations.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -56,6 +57,22 @@ TEST(QtTranslations, FileDialogsAndTextMenusFollowTheSessionsLanguage)
             EXPECT_EQ(shown.contains(text), isEnglish) << language << " " << text.toStdString();
         EXPECT_EQ(shown.contains(QStringLiteral("Select All")), isEnglish)
             << language << " " << shown.join(u'|').toStdString();
+    }
+    installQtTranslations(QStringLiteral("en"));
+}
+
+// The kind of an entry in the file dialog's list, which Qt's own Danish file leaves English.
+TEST(QtTranslations, TheFileListsKindsFollowTheSessionsLanguage)
+{
+    const struct {
+        const char* language;
+        const char* folder;
+    } cases[] = {{"da", "Mappe"}, {"no", "Mappe"}, {"sv", "Mapp"}, {"en", "Folder"}};
+    for (const auto& c : cases) {
+        installQtTranslations(QString::fromLatin1(c.language));
+        EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms"),
+                  QString::fromUtf8(c.folder))
+            << c.language;
     }
     installQtTranslations(QStringLiteral("en"));
 }

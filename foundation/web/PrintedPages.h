@@ -12,9 +12,9 @@ class QPrinter;
 namespace fennaro {
 
 struct PageFooter {
-    QString left;     // the print settings' left footer text (may be empty)
-    QString date;     // the date as the program shows dates
-    QString pageOfN;  // "Side %1 af %2": page number, page count
+    QString left;    // the print settings' left footer text (may be empty)
+    QString date;    // the date as the program shows dates
+    QString pageOfN; // "Side %1 af %2": page number, page count
     QString right(int page, int count) const;
 };
 

@@ -134,8 +134,9 @@ struct TextRows {
     // Per language: Danish texts of keys whose own text in that language differs,
     // less every text that language uses itself (a word both languages share).
     QHash<QString, QSet<QString>> danishOnly;
-    QSet<QString> anyTranslation; // every text of every language
-    QSet<QString> columns;        // every column of every table, as spelt there
+    QHash<QString, QList<QRegularExpression>> danishMessages; // the same, for texts with values put in
+    QSet<QString> anyTranslation;                             // every text of every language
+    QSet<QString> columns;                                    // every column of every table, as spelt there
 
     void load(const QString& dbPath)
     {
@@ -164,8 +165,20 @@ private:
             "SELECT o.languageid, d.text FROM language_strings d JOIN language_strings o ON "
             "lower(o.application_module) = lower(d.application_module) AND lower(o.text_name) = "
             "lower(d.text_name) AND o.languageid <> 'da' WHERE d.languageid = 'da' AND o.text <> d.text"));
-        while (q.next())
-            danishOnly[q.value(0).toString()].insert(plainCaption(q.value(1).toString()));
+        static const QRegularExpression placeholder(QStringLiteral(R"(%(?:\d|s|d|n|f|g|\.\d+f))"));
+        while (q.next()) {
+            const QString danish = plainCaption(q.value(1).toString());
+            danishOnly[q.value(0).toString()].insert(danish);
+            // A message with values: its fixed words, long enough to be this text only.
+            if (danish.contains(placeholder) && QString(danish).remove(placeholder).size() >= 12) {
+                QStringList parts = danish.split(placeholder);
+                for (QString& part : parts)
+                    part = QRegularExpression::escape(part);
+                danishMessages[q.value(0).toString()].append(
+                    QRegularExpression(QStringLiteral("^") + parts.join(QStringLiteral(".*")) + QStringLiteral("$"),
+                                       QRegularExpression::DotMatchesEverythingOption));
+            }
+        }
         for (auto it = danishOnly.begin(); it != danishOnly.end(); ++it)
             it.value() -= own.value(it.key());
         QStringList tables;
@@ -237,6 +250,12 @@ QStringList messageFaults(const ScriptedPrompt::Asked& m, const QString& languag
     const QSet<QString> danish =
         language == u"en" || language == u"sv" ? rows.danishOnly.value(language) : QSet<QString>();
     if (danish.contains(plainCaption(m.text))) found << QStringLiteral("Danish");
+    if (language == u"en" || language == u"sv")
+        for (const QRegularExpression& danishMessage : rows.danishMessages.value(language))
+            if (danishMessage.match(plainCaption(m.text)).hasMatch()) {
+                found << QStringLiteral("Danish");
+                break;
+            }
     static const QRegularExpression quoted(QStringLiteral(R"([\"“”]([^\"“”]{2,40})[\"“”])"));
     for (auto it = quoted.globalMatch(m.text); it.hasNext();) {
         const QString name = it.next().captured(1);
@@ -497,6 +516,20 @@ TEST_F(LanguageWalk, NoWindowShowsAKeyInAnyLanguage)
             w->tmStartupTimer();
             w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2);
             walkPages(w, w->pgcMain, lang + QStringLiteral(" register"));
+            // A refusal a person provokes names the field as shown, in the session's language.
+            w->pgcMain->setCurrentIndex(pgGrundopl);
+            QCoreApplication::processEvents();
+            if (auto* easting = w->findChild<QLineEdit*>(QStringLiteral("edEasting"));
+                easting && easting->isEnabled() && !easting->isReadOnly()) {
+                const QString before = easting->text();
+                const qsizetype asked = m_prompt.asked.size();
+                easting->setText(QStringLiteral("20x6"));
+                emit easting->editingFinished();
+                EXPECT_GT(m_prompt.asked.size(), asked) << lang.toStdString() << " no refusal of 20x6";
+                expectMessagesRead();
+                easting->setText(before);
+                emit easting->editingFinished();
+            }
             delete w.data();
         }
         {

@@ -61,17 +61,24 @@ TEST(QtTranslations, FileDialogsAndTextMenusFollowTheSessionsLanguage)
     installQtTranslations(QStringLiteral("en"));
 }
 
-// The kind of an entry in the file dialog's list, which Qt's own Danish file leaves English.
+// The kind of an entry in the file dialog's list, which Qt's own Danish file leaves English,
+// and the message box's details button.
 TEST(QtTranslations, TheFileListsKindsFollowTheSessionsLanguage)
 {
     const struct {
         const char* language;
         const char* folder;
-    } cases[] = {{"da", "Mappe"}, {"no", "Mappe"}, {"sv", "Mapp"}, {"en", "Folder"}};
+        const char* details; // the message box's button for its long details
+    } cases[] = {{"da", "Mappe", "Vis detaljer..."},
+                 {"no", "Mappe", "Vis detaljer..."},
+                 {"sv", "Mapp", "Visa detaljer..."},
+                 {"en", "Folder", "Show Details..."}};
     for (const auto& c : cases) {
         installQtTranslations(QString::fromLatin1(c.language));
         EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms"),
                   QString::fromUtf8(c.folder))
+            << c.language;
+        EXPECT_EQ(QCoreApplication::translate("QMessageBox", "Show Details..."), QString::fromUtf8(c.details))
             << c.language;
     }
     installQtTranslations(QStringLiteral("en"));

@@ -41,6 +41,12 @@ const OwnText kButtons[] = {
     {"Close without Saving", "Lukk uten å lagre", "Stäng utan att spara"},
 };
 
+// The message box's own button for its long details.
+const OwnText kMessageBox[] = {
+    {"Show Details...", "Vis detaljer...", "Visa detaljer..."},
+    {"Hide Details...", "Skjul detaljer...", "Dölj detaljer..."},
+};
+
 // The file dialog and its list.
 const OwnText kFileDialog[] = {
     {"Look in:", "Se i:", "Leta i:"},
@@ -148,6 +154,7 @@ QString ownQtText(const QString& languageId, const char* context, const char* so
     if (qstrcmp(context, "QPlatformTheme") == 0 || qstrcmp(context, "QDialogButtonBox") == 0)
         return lookUp(kButtons, no, sourceText);
     if (qstrcmp(context, "QFileDialog") == 0) return lookUp(kFileDialog, no, sourceText);
+    if (qstrcmp(context, "QMessageBox") == 0) return lookUp(kMessageBox, no, sourceText);
     if (qstrcmp(context, "QFileSystemModel") == 0) return lookUp(kFileList, no, sourceText);
     if (qstrcmp(context, "QLineEdit") == 0 || qstrcmp(context, "QWidgetTextControl") == 0)
         return lookUp(kTextMenu, no, sourceText);

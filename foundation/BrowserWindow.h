@@ -43,4 +43,8 @@ private:
     IPrintBrowser* WHelpPrintBrowserForm; // not owned
 };
 
+// Shows the help page of a topic in the help window: the server names the page's
+// address (in the session's language); a topic without one is said so.
+void showHelpTopic(const QString& topic);
+
 } // namespace fennaro

@@ -473,9 +473,11 @@ void TMapPointerHandler::ShowMapCoordOnUI(bool coordDefined, double markerLatitu
         return;
     }
     const QLocale locale;
-    m_context.showCoordText(QStringLiteral("%1   %2 ")
-                                .arg(locale.toString(markerLatitude, 'g', QLocale::FloatingPointShortest),
-                                     locale.toString(markerLongitude, 'g', QLocale::FloatingPointShortest)));
+    // Six decimals of a degree (about 0.1 m) is all a GPS can tell; more are noise of the conversion.
+    auto gps = [&locale](double degrees) {
+        return locale.toString(std::round(degrees * 1e6) / 1e6, 'g', QLocale::FloatingPointShortest);
+    };
+    m_context.showCoordText(QStringLiteral("%1   %2 ").arg(gps(markerLatitude), gps(markerLongitude)));
 }
 
 } // namespace fennaro

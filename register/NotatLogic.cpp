@@ -4,6 +4,7 @@
 #include "ClientDataSet.h"
 #include "Exceptions.h"
 #include "TdtmMain.h"
+#include "Translation.h"
 
 #include <QDir>
 #include <QFile>
@@ -135,7 +136,10 @@ void TNotatAttachment::write(const QVariant& bytes, const QVariant& ext)
     f->fieldByName(QStringLiteral("foto")).setValue(bytes);
     f->fieldByName(QStringLiteral("FileExt")).setValue(ext);
     f->post();
-    if (!m_dtm.updateDataset(f)) throw EAbortWithUserMessage(QStringLiteral("Vedhæftningen kunne ikke gemmes."));
+    if (!m_dtm.updateDataset(f))
+        throw EAbortWithUserMessage(getTranslation(QStringLiteral("dlNotat"),
+                                                   QStringLiteral("string.attachmentNotSaved"),
+                                                   QStringLiteral("Vedhæftningen kunne ikke gemmes.")));
     // The note's extension follows the bytes at once, so the server never holds one without the other.
     if (notes->state() != dataset::DataSetState::Edit && notes->state() != dataset::DataSetState::Insert) notes->edit();
     notes->fieldByName(QStringLiteral("FileExt")).setValue(ext);

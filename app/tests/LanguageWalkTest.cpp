@@ -3,15 +3,22 @@
 // Swedish: no visible text is a translation key ("memDesign.text",
 // "CbxStadium.items[0]", "string.restart") or the placeholder of a missing
 // text, in titles, labels, buttons, tabs, menus, drop-down lists and grids;
-// and the launcher fits the smallest screen. The same for every dialog and
-// window the module windows' commands open, whose standard buttons also speak
-// the session's language, and a command given twice gives one window.
+// no caption or message is the Danish text of a key that has its own text in
+// the session's language (English and Swedish sessions), no caption names a
+// raw column, no message names one or is taller than the screen; and the
+// launcher fits the smallest screen. The same for every dialog and window the
+// module windows' commands open, whose standard buttons also speak the
+// session's language, and a command given twice gives one window. Help from
+// every module shows a page the server serves, in the session's language.
 #include "AppServerProcess.h"
+#include "BrowserWindow.h"
 #include "ClientFolders.h"
 #include "Config.h"
+#include "Global.h"
 #include "LookupHandler.h"
 #include "MainWindow.h"
 #include "NormEdit.h"
+#include "QtServices.h"
 #include "QtTranslations.h"
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
@@ -40,10 +47,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -106,6 +118,156 @@ QStringList keyShapedTexts(QWidget* top)
     return found;
 }
 
+// A caption as the translations hold it: without its mnemonic, blanks, a trailing
+// colon or ellipsis.
+QString plainCaption(QString text)
+{
+    text.remove(QLatin1Char('&'));
+    text = text.trimmed();
+    for (const QString& end : {QStringLiteral("..."), QStringLiteral("…"), QStringLiteral(":")})
+        if (text.endsWith(end)) text.chop(end.size());
+    return text.trimmed();
+}
+
+// What the server's translations and tables say about a shown text.
+struct TextRows {
+    // Per language: Danish texts of keys whose own text in that language differs,
+    // less every text that language uses itself (a word both languages share).
+    QHash<QString, QSet<QString>> danishOnly;
+    QHash<QString, QList<QRegularExpression>> danishMessages; // the same, for texts with values put in
+    QSet<QString> anyTranslation;                             // every text of every language
+    QSet<QString> columns;                                    // every column of every table, as spelt there
+
+    void load(const QString& dbPath)
+    {
+        const QString name = QStringLiteral("walkTexts");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(dbPath);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            if (db.open()) read(db);
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+private:
+    void read(QSqlDatabase& db)
+    {
+        QHash<QString, QSet<QString>> own;
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SELECT languageid, text FROM language_strings"));
+        while (q.next()) {
+            const QString text = plainCaption(q.value(1).toString());
+            anyTranslation.insert(text);
+            own[q.value(0).toString()].insert(text);
+        }
+        q.exec(QStringLiteral(
+            "SELECT o.languageid, d.text FROM language_strings d JOIN language_strings o ON "
+            "lower(o.application_module) = lower(d.application_module) AND lower(o.text_name) = "
+            "lower(d.text_name) AND o.languageid <> 'da' WHERE d.languageid = 'da' AND o.text <> d.text"));
+        static const QRegularExpression placeholder(QStringLiteral(R"(%(?:\d|s|d|n|f|g|\.\d+f))"));
+        while (q.next()) {
+            const QString danish = plainCaption(q.value(1).toString());
+            danishOnly[q.value(0).toString()].insert(danish);
+            // A message with values: its fixed words, long enough to be this text only.
+            if (danish.contains(placeholder) && QString(danish).remove(placeholder).size() >= 12) {
+                QStringList parts = danish.split(placeholder);
+                for (QString& part : parts)
+                    part = QRegularExpression::escape(part);
+                danishMessages[q.value(0).toString()].append(
+                    QRegularExpression(QStringLiteral("^") + parts.join(QStringLiteral(".*")) + QStringLiteral("$"),
+                                       QRegularExpression::DotMatchesEverythingOption));
+            }
+        }
+        for (auto it = danishOnly.begin(); it != danishOnly.end(); ++it)
+            it.value() -= own.value(it.key());
+        QStringList tables;
+        q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+        while (q.next())
+            tables << q.value(0).toString();
+        for (const QString& t : tables) {
+            QSqlQuery c(db);
+            c.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(t));
+            while (c.next())
+                columns.insert(c.value(1).toString());
+        }
+    }
+};
+
+// A column's own name shown where a person reads a caption: spelt as the table spells it,
+// and no translation of any language reads so.
+bool isRawColumn(const TextRows& rows, const QString& shown)
+{
+    const QString t = plainCaption(shown);
+    return t.size() > 1 && rows.columns.contains(t) && !rows.anyTranslation.contains(t);
+}
+
+// The captions of a window a person reads as the program's words (not the data it shows):
+// titles, labels, buttons, group boxes, tabs, column titles and placed actions.
+QList<QPair<const QObject*, QString>> captions(QWidget* top)
+{
+    QList<QPair<const QObject*, QString>> out;
+    out.append({top, top->windowTitle()});
+    for (QWidget* w : top->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(top)) continue;
+        if (auto* l = qobject_cast<QLabel*>(w)) out.append({l, l->text()});
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) out.append({b, b->text()});
+        if (auto* g = qobject_cast<QGroupBox*>(w)) out.append({g, g->title()});
+        if (auto* t = qobject_cast<QTabBar*>(w))
+            for (int i = 0; i < t->count(); ++i)
+                out.append({t, t->tabText(i)});
+        if (auto* v = qobject_cast<QAbstractItemView*>(w); v && v->model())
+            for (int c = 0; c < v->model()->columnCount(); ++c)
+                out.append({v, v->model()->headerData(c, Qt::Horizontal).toString()});
+    }
+    for (QAction* a : top->findChildren<QAction*>())
+        if (a->isVisible() && !a->associatedObjects().isEmpty()) out.append({a, a->text()});
+    return out;
+}
+
+// "<object>: <text>" for each caption in Danish where the session's language has its own
+// text, and for each caption that is a raw column name.
+QStringList foreignOrRawCaptions(QWidget* top, const QString& language, const TextRows& rows)
+{
+    QStringList found;
+    const QSet<QString> danish =
+        language == u"en" || language == u"sv" ? rows.danishOnly.value(language) : QSet<QString>();
+    for (const auto& [o, text] : captions(top)) {
+        if (text.trimmed().isEmpty()) continue;
+        if (danish.contains(plainCaption(text)))
+            found << o->objectName() + QStringLiteral(": Danish \"") + text + u'"';
+        else if (isRawColumn(rows, text))
+            found << o->objectName() + QStringLiteral(": column \"") + text + u'"';
+    }
+    return found;
+}
+
+// What is wrong with a message the session was shown: Danish in an English or Swedish
+// session, a raw column name in quotes, or a box taller or wider than the screen.
+QStringList messageFaults(const ScriptedPrompt::Asked& m, const QString& language, const TextRows& rows)
+{
+    QStringList found;
+    const QSet<QString> danish =
+        language == u"en" || language == u"sv" ? rows.danishOnly.value(language) : QSet<QString>();
+    if (danish.contains(plainCaption(m.text))) found << QStringLiteral("Danish");
+    if (language == u"en" || language == u"sv")
+        for (const QRegularExpression& danishMessage : rows.danishMessages.value(language))
+            if (danishMessage.match(plainCaption(m.text)).hasMatch()) {
+                found << QStringLiteral("Danish");
+                break;
+            }
+    static const QRegularExpression quoted(QStringLiteral(R"([\"“”]([^\"“”]{2,40})[\"“”])"));
+    for (auto it = quoted.globalMatch(m.text); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        if (isRawColumn(rows, name)) found << QStringLiteral("column \"") + name + u'"';
+    }
+    const auto box = makePromptBox(m.kind, m.title, m.text, {PromptButton::Ok}, PromptButton::Ok);
+    const QSize need = box->sizeHint();
+    if (need.height() > 768 || need.width() > 1280)
+        found << QStringLiteral("%1x%2 box").arg(need.width()).arg(need.height());
+    return found;
+}
+
 // Texts Qt gives its standard buttons in each language; a button of one language in a
 // session of another is a mixed window.
 const QHash<QString, QStringList>& standardButtonWords()
@@ -150,6 +312,47 @@ QStringList foreignStandardButtons(QWidget* top, const QString& language)
     return found;
 }
 
+// The help window as the help viewer uses it: records the addresses it is given.
+class RecordingHelpWindow final : public IPrintBrowser {
+public:
+    explicit RecordingHelpWindow(std::shared_ptr<QStringList> shown) : m_shown(std::move(shown)) {}
+    QString url() const override { return m_current; }
+    bool setUrl(const QString& value) override
+    {
+        m_current = value.trimmed();
+        return true;
+    }
+    void ResetToSplash() override {}
+    void UseForHelp() override {}
+    void UseForReport() override {}
+    void ShowModal() override { m_shown->append(m_current); }
+    void Show() override { m_shown->append(m_current); }
+
+private:
+    std::shared_ptr<QStringList> m_shown;
+    QString m_current;
+};
+
+struct Fetched {
+    int status = 0;
+    QString body;
+};
+
+Fetched fetch(const QString& address)
+{
+    QNetworkAccessManager nam;
+    QNetworkReply* reply = nam.get(QNetworkRequest(QUrl(address)));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    if (!reply->isFinished()) loop.exec();
+    Fetched f;
+    f.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    f.body = QString::fromUtf8(reply->readAll());
+    reply->deleteLater();
+    return f;
+}
+
 // Every dialog and window a command opens: read once it stands, then closed again
 // (rejected) as a person who only looks would.
 class WindowInspector : public QObject {
@@ -184,7 +387,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
+        ASSERT_TRUE(m_server.start(QString(), 20000, {QStringLiteral("--web-port"), QStringLiteral("0")}))
+            << m_server.errorString().toStdString();
+        m_rows.load(m_server.dbPath());
+        ASSERT_FALSE(m_rows.danishOnly.value(QStringLiteral("sv")).isEmpty());
+        ASSERT_FALSE(m_rows.columns.isEmpty());
         ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
         TConfig::FreeInstance();
         m_services = std::make_unique<ScopedServices>(&m_prompt, &m_shell, &m_clock);
@@ -195,6 +402,8 @@ protected:
     }
     void TearDown() override
     {
+        expectMessagesRead();
+        FreeGlobalInstance();
         TfrmTpMain::execDialog() = m_planDialogs;
         setDialogRunner({});
         setWindowTranslator({});
@@ -210,6 +419,7 @@ protected:
     // A session of the user in the language, as after the start-up window.
     void session(const QString& user, const QString& language)
     {
+        FreeGlobalInstance();
         TLookupHandler::FreeInstance();
         m_dm.reset();
         m_dm = std::make_unique<TdtmCommon>(QStringList{});
@@ -217,11 +427,23 @@ protected:
         m_dm->translate = [](const QString& m, const QString& n, const QString& d) { return getTranslation(m, n, d); };
         m_dm->testLogin(user, QStringLiteral("demo"));
         m_dm->setLanguageId(language);
+        expectMessagesRead();
+        m_lang = language;
         TfrmStartup::LoadLanguageStringsFromDatabase(m_dm.get());
         installQtTranslations(language);
         SettingsStore& s = SettingsStore::user();
         s.writeString(QStringLiteral("FormSetup"), QStringLiteral("base"), QStringLiteral("11, Landsforsøg Sjælland"));
         s.writeString(QStringLiteral("FormSetup"), QStringLiteral("hostaar"), QStringLiteral("2025"));
+        // The program's registry over the session: its help window records what it is shown.
+        std::shared_ptr<ICommonContext> common(m_dm.get(), [](ICommonContext*) {});
+        auto shown = m_helpShown;
+        SetGlobalInstance(std::make_shared<TGlobal>(
+            [common] {
+                FactoryWiring wiring;
+                wiring.common = common;
+                return std::make_shared<TAbstractFactory>(wiring);
+            },
+            [shown]() -> std::unique_ptr<IPrintBrowser> { return std::make_unique<RecordingHelpWindow>(shown); }));
     }
 
     // Shows each page of the tabs in turn and reads the window at each.
@@ -239,6 +461,20 @@ protected:
     {
         const QStringList keys = keyShapedTexts(window);
         EXPECT_TRUE(keys.isEmpty()) << where.toStdString() << ": " << keys.join(QStringLiteral(" | ")).toStdString();
+        const QStringList foreign = foreignOrRawCaptions(window, m_lang, m_rows);
+        EXPECT_TRUE(foreign.isEmpty()) << where.toStdString() << ": "
+                                       << foreign.join(QStringLiteral(" | ")).toStdString();
+    }
+    // The messages shown since the last look, read as a person of the session reads them.
+    void expectMessagesRead()
+    {
+        for (qsizetype i = m_promptsRead; i < m_prompt.asked.size(); ++i) {
+            const QStringList faults = messageFaults(m_prompt.asked[i], m_lang, m_rows);
+            EXPECT_TRUE(faults.isEmpty())
+                << m_lang.toStdString() << " message \"" << m_prompt.asked[i].text.left(200).toStdString()
+                << "\": " << faults.join(QStringLiteral(" | ")).toStdString();
+        }
+        m_promptsRead = m_prompt.asked.size();
     }
 
     QTemporaryDir m_dir;
@@ -250,6 +486,10 @@ protected:
     NoRestart m_restarter;
     std::unique_ptr<TdtmCommon> m_dm;
     std::function<int(QDialog&)> m_planDialogs;
+    TextRows m_rows;
+    std::shared_ptr<QStringList> m_helpShown = std::make_shared<QStringList>();
+    QString m_lang;
+    qsizetype m_promptsRead = 0;
 };
 
 } // namespace
@@ -276,6 +516,20 @@ TEST_F(LanguageWalk, NoWindowShowsAKeyInAnyLanguage)
             w->tmStartupTimer();
             w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2);
             walkPages(w, w->pgcMain, lang + QStringLiteral(" register"));
+            // A refusal a person provokes names the field as shown, in the session's language.
+            w->pgcMain->setCurrentIndex(pgGrundopl);
+            QCoreApplication::processEvents();
+            if (auto* easting = w->findChild<QLineEdit*>(QStringLiteral("edEasting"));
+                easting && easting->isEnabled() && !easting->isReadOnly()) {
+                const QString before = easting->text();
+                const qsizetype asked = m_prompt.asked.size();
+                easting->setText(QStringLiteral("20x6"));
+                emit easting->editingFinished();
+                EXPECT_GT(m_prompt.asked.size(), asked) << lang.toStdString() << " no refusal of 20x6";
+                expectMessagesRead();
+                easting->setText(before);
+                emit easting->editingFinished();
+            }
             delete w.data();
         }
         {
@@ -311,6 +565,10 @@ TEST_F(LanguageWalk, EveryDialogACommandOpensShowsNoKeyInAnyLanguageAndOpensOnce
     inspector.inspect = [&](QWidget* w) {
         const QString name = where + QStringLiteral(" / ") + QString::fromLatin1(w->metaObject()->className());
         expectNoKeys(w, name);
+        // A message box or dialog fits the smallest screen: a person reaches its buttons.
+        const QSize need = w->minimumSizeHint().expandedTo(w->size());
+        EXPECT_TRUE(need.width() <= 1280 && need.height() <= 768)
+            << name.toStdString() << " " << need.width() << "x" << need.height();
         const QStringList foreign = foreignStandardButtons(w, lang);
         EXPECT_TRUE(foreign.isEmpty()) << name.toStdString() << ": "
                                        << foreign.join(QStringLiteral(" | ")).toStdString();
@@ -397,4 +655,75 @@ TEST_F(LanguageWalk, EveryDialogACommandOpensShowsNoKeyInAnyLanguageAndOpensOnce
           "fennaro::terminals::TfrmHtLists", "fennaro::terminals::TfrmLog", "fennaro::terminals::TdlSetting"})
         EXPECT_TRUE(inspector.seen.contains(QString::fromLatin1(kind))) << kind << "\n"
                                                                         << inspector.seen.join(u' ').toStdString();
+}
+
+// F1 and "Hjælp" in every module show the topic's page, served by the stand-in server in
+// the session's language: the register's pages and contents, the dialogs it opens (hosts,
+// groups, terminals, settings, design wizard), the trial plan and the norm editor.
+TEST_F(LanguageWalk, HelpFromEveryModuleShowsAServedPageInTheSessionsLanguage)
+{
+    const std::shared_ptr<QStringList> shown = m_helpShown;
+    for (const char* language : {"da", "en", "sv"}) {
+        const QString lang = QString::fromLatin1(language);
+        shown->clear();
+        int asked = 0;
+        {
+            session(QStringLiteral("bent"), lang);
+            QPointer<TfrmMain> w = new TfrmMain;
+            w->show();
+            w->tmStartupTimer();
+            w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2);
+            for (int page = 0; page < 8; ++page) {
+                if (!w->pgcMain->isTabEnabled(page)) continue;
+                w->pgcMain->setCurrentIndex(page);
+                QCoreApplication::processEvents();
+                w->action(QStringLiteral("acHelpTopic"))->trigger();
+                ++asked;
+            }
+            w->action(QStringLiteral("acHelpContent"))->trigger();
+            ++asked;
+            // What the register's dialogs and the design wizard ask for, through the window.
+            for (const char* topic : {"forsvrt", "forsgrp", "handterm", "indstil", "designwizzard"}) {
+                w->showHelp(QString::fromLatin1(topic));
+                ++asked;
+            }
+            delete w.data();
+        }
+        {
+            session(QStringLiteral("bent"), lang);
+            QPointer<TfrmTpMain> w = new TfrmTpMain;
+            w->show();
+            QCoreApplication::processEvents();
+            QAction* f1 = w->findChild<QAction*>(QStringLiteral("acHelpTopic"));
+            ASSERT_NE(f1, nullptr);
+            EXPECT_EQ(f1->shortcut(), QKeySequence(QKeySequence::HelpContents));
+            f1->trigger();
+            ++asked;
+            delete w.data();
+        }
+        {
+            session(QStringLiteral("eva"), lang);
+            QPointer<normeditor::TfrmNormEdit> w = new normeditor::TfrmNormEdit;
+            w->show();
+            QCoreApplication::processEvents();
+            QAction* f1 = w->findChild<QAction*>(QStringLiteral("acHelpTopic"));
+            ASSERT_NE(f1, nullptr);
+            f1->trigger();
+            ++asked;
+            delete w.data();
+        }
+        ASSERT_EQ(shown->size(), asked) << lang.toStdString() << ": " << shown->join(u' ').toStdString();
+        for (const QString& address : *shown) {
+            EXPECT_TRUE(address.contains(QStringLiteral("/help/") + lang + u'/')) << address.toStdString();
+            const Fetched page = fetch(address);
+            EXPECT_EQ(page.status, 200) << address.toStdString();
+            EXPECT_TRUE(page.body.contains(QStringLiteral("id=\"helpTitle\""))) << address.toStdString();
+            if (lang != u"da") {
+                const Fetched danish = fetch(
+                    QString(address).replace(QStringLiteral("/help/") + lang + u'/', QStringLiteral("/help/da/")));
+                EXPECT_EQ(danish.status, 200);
+                EXPECT_NE(page.body, danish.body) << address.toStdString();
+            }
+        }
+    }
 }

@@ -2,6 +2,7 @@
 // one, our texts where it does not, and a switch replaces the last language.
 #include "QtTranslations.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -56,6 +57,29 @@ TEST(QtTranslations, FileDialogsAndTextMenusFollowTheSessionsLanguage)
             EXPECT_EQ(shown.contains(text), isEnglish) << language << " " << text.toStdString();
         EXPECT_EQ(shown.contains(QStringLiteral("Select All")), isEnglish)
             << language << " " << shown.join(u'|').toStdString();
+    }
+    installQtTranslations(QStringLiteral("en"));
+}
+
+// The kind of an entry in the file dialog's list, which Qt's own Danish file leaves English,
+// and the message box's details button.
+TEST(QtTranslations, TheFileListsKindsFollowTheSessionsLanguage)
+{
+    const struct {
+        const char* language;
+        const char* folder;
+        const char* details; // the message box's button for its long details
+    } cases[] = {{"da", "Mappe", "Vis detaljer..."},
+                 {"no", "Mappe", "Vis detaljer..."},
+                 {"sv", "Mapp", "Visa detaljer..."},
+                 {"en", "Folder", "Show Details..."}};
+    for (const auto& c : cases) {
+        installQtTranslations(QString::fromLatin1(c.language));
+        EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms"),
+                  QString::fromUtf8(c.folder))
+            << c.language;
+        EXPECT_EQ(QCoreApplication::translate("QMessageBox", "Show Details..."), QString::fromUtf8(c.details))
+            << c.language;
     }
     installQtTranslations(QStringLiteral("en"));
 }

@@ -1,4 +1,6 @@
 #include "FieldLinks.h"
+#include "PlainText.h"
+#include "Utils.h"
 
 #include "ClientDataSet.h"
 #include "DataSetError.h"
@@ -94,6 +96,7 @@ void TFieldLinks::text(QLineEdit* w, ClientDataSet* ds, const QString& field, bo
         w->setReadOnly(true);
         w->setFocusPolicy(Qt::ClickFocus);
     }
+    keepOneLine(w);
     const Link l{w, ds, field, Kind::Text, {}, {}};
     add(l);
     if (readOnly) return;
@@ -196,6 +199,9 @@ void TFieldLinks::show(const Link& l)
     switch (l.kind) {
     case Kind::Text: {
         auto* e = static_cast<QLineEdit*>(l.w.data());
+        // A text field takes no more than its column holds.
+        if (f && f->dataType() == FieldType::String && f->size() > 0 && e->maxLength() > f->size())
+            e->setMaxLength(f->size());
         QString t = f ? f->displayText() : QString();
         if (f && f->dataType() == FieldType::Float && !f->isNull()) {
             QLocale l;
@@ -203,7 +209,7 @@ void TFieldLinks::show(const Link& l)
             t = l.toString(f->value().toDouble(), 'f', QLocale::FloatingPointShortest);
         }
         if (f && (f->dataType() == FieldType::DateTime || f->dataType() == FieldType::Date) && !f->isNull())
-            t = f->asDateTime().date().toString(QStringLiteral("dd-MM-yyyy"));
+            t = f->asDateTime().date().toString(Myshortdateformat); // as dates show everywhere
         if (e->text() != t) e->setText(t);
         // A field shows its beginning; the one being typed in keeps its cursor.
         if (!e->hasFocus()) e->setCursorPosition(0);

@@ -41,6 +41,12 @@ const OwnText kButtons[] = {
     {"Close without Saving", "Lukk uten å lagre", "Stäng utan att spara"},
 };
 
+// The message box's own button for its long details.
+const OwnText kMessageBox[] = {
+    {"Show Details...", "Vis detaljer...", "Visa detaljer..."},
+    {"Hide Details...", "Skjul detaljer...", "Dölj detaljer..."},
+};
+
 // The file dialog and its list.
 const OwnText kFileDialog[] = {
     {"Look in:", "Se i:", "Leta i:"},
@@ -82,6 +88,20 @@ const OwnText kFileList[] = {
     {"Computer", "Datamaskin", "Dator"},
 };
 
+// The kinds of the file dialog's list, which Qt's own Danish file leaves in English too.
+struct OwnKind {
+    const char* source;
+    const char* da;
+    const char* no;
+    const char* sv;
+};
+const OwnKind kFileKinds[] = {
+    {"Folder", "Mappe", "Mappe", "Mapp"},        {"File Folder", "Filmappe", "Filmappe", "Filmapp"},
+    {"Drive", "Drev", "Stasjon", "Enhet"},       {"File", "Fil", "Fil", "Fil"},
+    {"%1 File", "%1-fil", "%1-fil", "%1-fil"},   {"Alias", "Genvej", "Snarvei", "Genväg"},
+    {"Shortcut", "Genvej", "Snarvei", "Genväg"}, {"Unknown", "Ukendt", "Ukjent", "Okänd"},
+};
+
 // The menu of a text field.
 const OwnText kTextMenu[] = {
     {"&Undo", "&Angre", "&Ångra"},
@@ -121,10 +141,20 @@ private:
 QString ownQtText(const QString& languageId, const char* context, const char* sourceText)
 {
     const bool no = languageId == u"no" || languageId == u"nb";
+    if (qstrcmp(context, "QAbstractFileIconProvider") == 0 || qstrcmp(context, "QFileIconProvider") == 0) {
+        for (const OwnKind& k : kFileKinds)
+            if (qstrcmp(sourceText, k.source) == 0)
+                return QString::fromUtf8(no                    ? k.no
+                                         : languageId == u"sv" ? k.sv
+                                         : languageId == u"da" ? k.da
+                                                               : k.source);
+        return {};
+    }
     if (!no && languageId != u"sv") return {};
     if (qstrcmp(context, "QPlatformTheme") == 0 || qstrcmp(context, "QDialogButtonBox") == 0)
         return lookUp(kButtons, no, sourceText);
     if (qstrcmp(context, "QFileDialog") == 0) return lookUp(kFileDialog, no, sourceText);
+    if (qstrcmp(context, "QMessageBox") == 0) return lookUp(kMessageBox, no, sourceText);
     if (qstrcmp(context, "QFileSystemModel") == 0) return lookUp(kFileList, no, sourceText);
     if (qstrcmp(context, "QLineEdit") == 0 || qstrcmp(context, "QWidgetTextControl") == 0)
         return lookUp(kTextMenu, no, sourceText);

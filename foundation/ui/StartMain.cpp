@@ -7,6 +7,7 @@
 #include "ClientDataSet.h"
 #include "ExceptProcessor.h"
 #include "Global.h"
+#include "LanguageCache.h"
 #include "Paths.h"
 #include "ReportsFacade.h"
 #include "Roles.h"
@@ -27,6 +28,8 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -34,7 +37,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSizePolicy>
-#include <QStandardPaths>
 #include <QSysInfo>
 #include <QTimer>
 #include <QToolBar>
@@ -150,7 +152,8 @@ TfrmStartMain::TfrmStartMain(TdtmCommon* dm, QWidget* parent) : QMainWindow(pare
         meLog->hide();
     }
     FchildFormCount = 0;
-    FAppdataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    // The folder that holds the cached texts (language.xml) and the other norm caches.
+    FAppdataFolder = QDir::toNativeSeparators(QFileInfo(TLanguageCache::defaultFileName()).absolutePath());
 
     const int role = m_dm ? m_dm->userrole() : 0;
     const bool anyRole = remote::isRole(role);
@@ -379,6 +382,13 @@ void TfrmStartMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (event->spontaneous()) return;
+    // Without "showid" the launcher keeps one size on every platform (never smaller
+    // than its texts in the current language need).
+    if (!m_dm || !m_dm->showid()) {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        setFixedSize(size().expandedTo(minimumSizeHint()));
+    }
     try {
         writeUserInformation();
     } catch (...) {

@@ -1,5 +1,6 @@
 #include "PrintBrowser.h"
 #include "Guard.h"
+#include "PrintedPages.h"
 #include "Translation.h"
 
 #include "Config.h"
@@ -9,6 +10,7 @@
 #include "SignInToken.h"
 #include "TdtmCommon.h"
 #include "TranslateForm.h"
+#include "Utils.h"
 #include "WebAddress.h"
 
 #include <QAction>
@@ -21,11 +23,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPageSize>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrlQuery>
 #include <QVBoxLayout>
@@ -36,6 +40,9 @@
 
 namespace fennaro {
 namespace {
+
+// The longest the preview waits for the engine's pages.
+constexpr int kPreviewWaitMs = 60000;
 
 const QString kPrintingFailed = QStringLiteral(
     "Den valgte funktion kunne ikke udføres. Det kan skyldes, at din Internet Explorer ikke er korrekt installeret. "
@@ -516,22 +523,47 @@ void TfrmPrintBrowser::print()
     IBrowserPrinting* printing = m_printing ? m_printing : &g_dialogPrinting;
     if (!printing->choosePrinter(*printer, this)) return;
     m_printer = std::move(printer);
-    prBrowser->print(m_printer.get()); // printFinished releases the printer
+    // The engine lays the page out; the window paints it with the footer. The printer
+    // lives until the pages are painted.
+    QPointer<TfrmPrintBrowser> self(this);
+    prBrowser->page()->printToPdf(
+        [self](const QByteArray& pdf) {
+            if (!self || !self->m_printer) return;
+            const bool ok = !pdf.isEmpty() && printPagesWithFooter(pdf, *self->m_printer, self->pageFooter());
+            self->m_printer.reset();
+            if (!ok) self->printingFailed();
+        },
+        m_printer->pageLayout());
+}
+
+PageFooter TfrmPrintBrowser::pageFooter() const
+{
+    PageFooter f;
+    f.left = m_leftfooter;
+    f.date = Services::clock().now().date().toString(Myshortdateformat);
+    f.pageOfN = getTranslation(QStringLiteral("frmPrintBrowser"), QStringLiteral("string.pageOf"),
+                               QStringLiteral("Side %1 af %2"));
+    return f;
 }
 
 void TfrmPrintBrowser::renderTo(QPrinter* printer)
 {
-    // The preview paints synchronously: wait for the page's print to end.
+    // The preview paints synchronously: wait for the engine's pages, bounded.
     QEventLoop loop;
-    bool ok = false;
-    const auto c = connect(prBrowser, &QWebEngineView::printFinished, &loop, guarded([&](bool success) {
-                               ok = success;
-                               loop.quit();
-                           }));
-    prBrowser->print(printer);
-    loop.exec();
-    disconnect(c);
-    if (!ok) printingFailed();
+    QByteArray pdf;
+    bool done = false;
+    QPointer<QEventLoop> waiting(&loop);
+    prBrowser->page()->printToPdf(
+        [&pdf, &done, waiting](const QByteArray& result) {
+            if (!waiting) return;
+            pdf = result;
+            done = true;
+            waiting->quit();
+        },
+        printer->pageLayout());
+    QTimer::singleShot(kPreviewWaitMs, &loop, &QEventLoop::quit);
+    if (!done) loop.exec();
+    if (!done || pdf.isEmpty() || !printPagesWithFooter(pdf, *printer, pageFooter())) printingFailed();
 }
 
 void TfrmPrintBrowser::printPreview()

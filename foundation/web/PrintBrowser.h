@@ -4,6 +4,7 @@
 // document has loaded.
 
 #include "BrowserWindow.h"
+#include "PrintedPages.h"
 
 #include <QDialog>
 #include <QPageLayout>
@@ -93,6 +94,9 @@ public:
     void selectAll();
     void copy();
     void browseToNewUrl();
+
+    // The footer of the printed pages: the print settings' text, today's date, page n of m.
+    PageFooter pageFooter() const;
 
     // The page setup the window prints with: A4, margins 15 left, 10 right,
     // 10 top, 20 bottom (mm).

@@ -1,4 +1,5 @@
 #include "NormEdit.h"
+#include "BrowserWindow.h"
 
 #include "ClientDataSet.h"
 #include "DbControls.h"
@@ -228,6 +229,13 @@ void TfrmNormEdit::buildUi()
     QMenu* funktioner = menuBar()->addMenu(QStringLiteral("Funktioner"));
     funktioner->setObjectName(QStringLiteral("Funktioner1"));
     funktioner->addAction(acSyncroniseNorm05);
+    // Help runs whatever state the table is in.
+    QAction* help = action("acHelpTopic", QStringLiteral("Hjælp til emne"), QKeySequence::HelpContents);
+    help->setIcon(QIcon::fromTheme(QStringLiteral("help-browser")));
+    connect(help, &QAction::triggered, this, [] { showHelpTopic(QStringLiteral("normedit")); });
+    QMenu* hjaelp = menuBar()->addMenu(QStringLiteral("Hjælp"));
+    hjaelp->setObjectName(QStringLiteral("mnuHjaelp"));
+    hjaelp->addAction(help);
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);

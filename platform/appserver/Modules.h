@@ -36,6 +36,8 @@ void registerTrialPlanMeasurementsModule(Registry& registry);
 // of the translations for a norm and code, and the text column it gives (Danish where none).
 QString normTextJoin(const QString& norm, const QString& code);
 QString normText(const QString& danish, int size, const QString& as);
+// The SQL expression of a help address as the session is given it, from the stored column (hlpurls).
+QString helpAddressColumn(const QString& stored);
 // Copies a plan's measurement time with its texts and parameters (and what each holds) into a plan.
 qint64 copyMaaltidp(CallContext& ctx, qint64 time, qint64 toPlan);
 void registerMeasurementModule(Registry& registry);

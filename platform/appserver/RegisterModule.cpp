@@ -174,7 +174,9 @@ void registerProviders(Registry& r)
                   QStringLiteral("tvk_nr I; KONSNR T4; KONSNAVN S25"), QStringLiteral("t.tvk_nr = ") + unit, none, true,
                   QStringLiteral("t.KONSNAVN"));
     tableProvider(r, QStringLiteral("prvHlpUrls"), QStringLiteral("hlpurls"),
-                  QStringLiteral("hlpItem T20; hlpUrl S100"), QString(), none, true);
+                  QStringLiteral("hlpItem T20; hlpUrl S100"), QString(), none, true, QString(),
+                  QStringLiteral("SELECT t.hlpItem AS hlpItem, %1 AS hlpUrl FROM hlpurls t")
+                      .arg(helpAddressColumn(QStringLiteral("t.hlpUrl"))));
     r.addProvider({kRdm, QStringLiteral("prvTmpProc"), ProviderEntry::Kind::CommandText, {}});
 
     tableProvider(r, QStringLiteral("prvGrundopl"), QStringLiteral("kardex"), kGrundoplCols,

@@ -139,6 +139,11 @@ QString SignInTokens::audience(QSqlDatabase db)
     return setting(db, kAudienceName);
 }
 
+QString SignInTokens::audienceSetting()
+{
+    return kAudienceName;
+}
+
 void SignInTokens::setAudience(QSqlDatabase db, const QString& audience)
 {
     writeSetting(db, kAudienceName, audience);

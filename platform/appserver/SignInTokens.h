@@ -35,6 +35,8 @@ public:
     // empty when no web part runs.
     static QString audience(QSqlDatabase db);
     static void setAudience(QSqlDatabase db, const QString& audience);
+    // The name of the server setting that holds it (for server SQL).
+    static QString audienceSetting();
 
     // Every check of a login by token: signature, audience, expiry, one-time
     // use (the id is spent by a passing check). The user name on success.

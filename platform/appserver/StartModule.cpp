@@ -34,6 +34,19 @@ int intSetting(QSqlDatabase db, const QString& name, int fallback)
 // Methods of the common server object.
 constexpr kit::MethodsOf method{kit::Module::Common};
 
+} // namespace
+
+QString helpAddressColumn(const QString& stored)
+{
+    // A stored address of the form "help/<topic>.html" names a page of this server's
+    // web part; it is given in the session's language. Any other address stands as stored.
+    return QStringLiteral("CASE WHEN %1 LIKE 'help/%' THEN coalesce((SELECT value FROM server_settings WHERE name = "
+                          "'%2'), '') || 'help/' || :ses_textLanguageId || substr(%1, 5) ELSE %1 END")
+        .arg(stored, SignInTokens::audienceSetting());
+}
+
+namespace {
+
 // The web part's root (the sign-in audience) with a page folder; no web part: "".
 QString webAddress(QSqlDatabase db, const QString& folder)
 {
@@ -78,6 +91,18 @@ void registerStartModule(Registry& r)
         method(
             r, name, [name, fallback](MethodCall& c) { return QVariant(intSetting(c.ctx.db, name, fallback)); }, 0, 0);
     }
+    // The address of a help topic's page, in the session's language; "" when the topic has none.
+    method(
+        r, QStringLiteral("helpAddress"),
+        [](MethodCall& c) {
+            const QVariant url =
+                scalar(c.ctx,
+                       QStringLiteral("SELECT %1 FROM hlpurls t WHERE lower(t.hlpItem) = lower(:topic)")
+                           .arg(helpAddressColumn(QStringLiteral("t.hlpUrl"))),
+                       {{QStringLiteral("topic"), c.args.at(0).toString().trimmed()}});
+            return QVariant(url.toString());
+        },
+        1, 1);
     // The launcher's id log names the role.
     method(
         r, QStringLiteral("userroledescription"),

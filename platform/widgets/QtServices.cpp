@@ -1,12 +1,20 @@
 #include "QtServices.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QInputDialog>
+#include <QKeyEvent>
+#include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 
 namespace fennaro {
 namespace {
@@ -76,7 +84,128 @@ QString titleOr(const QString& title)
     return title.isEmpty() ? QApplication::applicationDisplayName() : title;
 }
 
+// A word longer than this is broken so that it cannot widen the box past the screen.
+constexpr int kLongestWord = 80;
+
+QString breakLongWords(const QString& text)
+{
+    QString out;
+    int run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > kLongestWord) {
+            out += QChar(0x200B); // a place the label may wrap
+            run = 1;
+        }
+        out += c;
+    }
+    return out;
+}
+
+// While a prompt is open every key goes to it: a key aimed at a window behind it
+// (typed before the window system moved the focus, or sent by a shortcut) is dropped
+// rather than landing in a text there.
+class PromptKeyboard final : public QObject {
+public:
+    explicit PromptKeyboard(QWidget* prompt) : m_prompt(prompt) { qApp->installEventFilter(this); }
+    ~PromptKeyboard() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::InputMethod:
+            break;
+        default:
+            return false;
+        }
+        if (!m_prompt || ownsKeys(o)) return false;
+        if (e->type() == QEvent::KeyPress && m_prompt->isVisible()) m_prompt->activateWindow();
+        return true;
+    }
+
+private:
+    // The prompt itself, or a window opened over it, takes its keys.
+    bool ownsKeys(QObject* o) const
+    {
+        QWidget* w = qobject_cast<QWidget*>(o);
+        if (auto* a = qobject_cast<QAction*>(o)) {
+            const auto placed = a->associatedObjects();
+            w = placed.isEmpty() ? nullptr : qobject_cast<QWidget*>(placed.first());
+            if (!w) return false; // placed nowhere: no window's key
+        } else if (!w) {
+            w = qobject_cast<QWidget*>(o->parent()); // a shortcut of a window
+        }
+        if (!w) return true; // the window system's own objects pass the keys on to a widget
+        QWidget* top = w->window();
+        if (top == m_prompt) return true;
+        QWidget* modal = QApplication::activeModalWidget();
+        return modal && modal != m_prompt && top == modal;
+    }
+
+    QPointer<QWidget> m_prompt;
+};
+
+int runPrompt(QDialog& dialog)
+{
+    dialog.setWindowModality(Qt::ApplicationModal);
+    PromptKeyboard keys(&dialog);
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        dialog.raise();
+        dialog.activateWindow();
+    });
+    return dialog.exec();
+}
+
 } // namespace
+
+PromptText splitPromptText(const QString& text)
+{
+    PromptText out;
+    const QString whole = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    const QStringList lines = whole.split(u'\n');
+    QString shown;
+    int kept = 0;
+    for (const QString& line : lines) {
+        if (kept >= kPromptLines || shown.size() + line.size() > kPromptChars) break;
+        shown += (kept ? QStringLiteral("\n") : QString()) + line;
+        ++kept;
+    }
+    if (kept == 0) shown = lines.first().left(kPromptChars);
+    const bool cut = kept < lines.size() || shown.size() < lines.first().size();
+    out.text = breakLongWords(shown.trimmed());
+    if (cut) {
+        out.text += QStringLiteral(" …");
+        out.details = whole;
+    }
+    return out;
+}
+
+std::unique_ptr<QMessageBox> makePromptBox(PromptKind kind, const QString& title, const QString& text,
+                                           const QList<PromptButton>& buttons, PromptButton defaultButton,
+                                           QWidget* parent)
+{
+    auto box = std::make_unique<QMessageBox>(toIcon(kind), titleOr(title), QString(), QMessageBox::NoButton, parent);
+    box->setObjectName(QStringLiteral("promptBox"));
+    // A message may quote what a person typed: it is shown as typed, never as markup.
+    box->setTextFormat(Qt::PlainText);
+    const PromptText parts = splitPromptText(text);
+    box->setText(parts.text);
+    // The rest of a long message scrolls in the box's details part.
+    if (!parts.details.isEmpty()) box->setDetailedText(parts.details);
+    QList<PromptButton> shown = buttons;
+    if (shown.isEmpty()) shown.append(PromptButton::Ok);
+    for (PromptButton b : shown) {
+        const auto sb = toStandard(b);
+        if (sb != QMessageBox::NoButton) box->addButton(sb);
+    }
+    if (defaultButton != PromptButton::None) box->setDefaultButton(toStandard(defaultButton));
+    return box;
+}
 
 QWidget* promptParent()
 {
@@ -86,44 +215,70 @@ QWidget* promptParent()
 PromptButton QtPromptService::ask(PromptKind kind, const QString& title, const QString& text,
                                   const QList<PromptButton>& buttons, PromptButton defaultButton)
 {
-    QMessageBox box(toIcon(kind), titleOr(title), text, QMessageBox::NoButton, promptParent());
-    box.setObjectName(QStringLiteral("promptBox"));
-    QList<PromptButton> shown = buttons;
-    if (shown.isEmpty()) shown.append(PromptButton::Ok);
-    for (PromptButton b : shown) {
-        const auto sb = toStandard(b);
-        if (sb != QMessageBox::NoButton) box.addButton(sb);
-    }
-    if (defaultButton != PromptButton::None) box.setDefaultButton(toStandard(defaultButton));
+    const std::unique_ptr<QMessageBox> box = makePromptBox(kind, title, text, buttons, defaultButton, promptParent());
     // Closing the box with the window's close button answers the escape button;
     // without one that is the last button (No/Cancel), never a silent Yes.
-    box.exec();
-    const PromptButton chosen = fromStandard(box.standardButton(box.clickedButton()));
-    return chosen == PromptButton::None ? shown.last() : chosen;
+    runPrompt(*box);
+    const PromptButton chosen = fromStandard(box->standardButton(box->clickedButton()));
+    return chosen == PromptButton::None ? (buttons.isEmpty() ? PromptButton::Ok : buttons.last()) : chosen;
 }
 
 bool QtPromptService::inputText(const QString& title, const QString& label, QString* value)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(promptParent(), titleOr(title), label, QLineEdit::Normal,
-                                               value ? *value : QString(), &ok);
-    if (ok && value) *value = text;
+    QInputDialog dialog(promptParent());
+    dialog.setWindowTitle(titleOr(title));
+    dialog.setLabelText(label);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextValue(value ? *value : QString());
+    const bool ok = runPrompt(dialog) == QDialog::Accepted;
+    if (ok && value) *value = dialog.textValue();
     return ok;
 }
 
+QVariant FileDatesInProgramLocale::data(const QModelIndex& index, int role) const
+{
+    // The list's dates as the program shows dates, not in the system's language.
+    if (role == Qt::DisplayRole && index.column() == 3) {
+        const QString path = QIdentityProxyModel::data(index, QFileSystemModel::FilePathRole).toString();
+        const QDateTime modified = QFileInfo(path).lastModified();
+        if (modified.isValid()) return QLocale().toString(modified, QLocale::ShortFormat);
+    }
+    return QIdentityProxyModel::data(index, role);
+}
+
+namespace {
+
+QString runFileDialog(QFileDialog& dialog)
+{
+    dialog.setProxyModel(new FileDatesInProgramLocale(&dialog));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    return dialog.selectedFiles().first();
+}
+
+} // namespace
+
 QString QtFileDialogService::openFileName(const QString& title, const QString& dir, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(promptParent(), title, dir, filter);
+    QFileDialog dialog(promptParent(), title, dir, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return runFileDialog(dialog);
 }
 
 QString QtFileDialogService::saveFileName(const QString& title, const QString& dir, const QString& filter)
 {
-    return QFileDialog::getSaveFileName(promptParent(), title, dir, filter);
+    QFileDialog dialog(promptParent(), title, dir, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    return runFileDialog(dialog);
 }
 
 QString QtFileDialogService::existingDirectory(const QString& title, const QString& dir)
 {
-    return QFileDialog::getExistingDirectory(promptParent(), title, dir);
+    QFileDialog dialog(promptParent(), title, dir);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    return runFileDialog(dialog);
 }
 
 bool QtShellService::openUrl(const QUrl& url)

@@ -5,6 +5,10 @@
 
 #include "Services.h"
 
+#include <QIdentityProxyModel>
+#include <memory>
+
+class QMessageBox;
 class QWidget;
 
 namespace fennaro {
@@ -23,6 +27,14 @@ public:
     QString existingDirectory(const QString& title, const QString& dir) override;
 };
 
+// The file dialog's list with its dates in the program's locale.
+class FileDatesInProgramLocale final : public QIdentityProxyModel {
+    Q_OBJECT
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override;
+};
+
 class QtShellService final : public IShellService {
 public:
     bool openUrl(const QUrl& url) override;
@@ -33,6 +45,21 @@ public:
 // Installs the Qt prompt, file-dialog and shell services for the whole process.
 // The clock and sleeper keep their defaults, which are already the real ones.
 void installQtServices();
+
+// A message as a prompt shows it: at most this many lines or characters in the box,
+// the whole text in its scrolling details part when it is longer.
+constexpr int kPromptLines = 12;
+constexpr int kPromptChars = 700;
+struct PromptText {
+    QString text;    // what the box shows
+    QString details; // the whole message when the box shows only its beginning; else empty
+};
+PromptText splitPromptText(const QString& text);
+
+// The box the prompt service shows for a message, built but not run (tests measure it).
+std::unique_ptr<QMessageBox> makePromptBox(PromptKind kind, const QString& title, const QString& text,
+                                           const QList<PromptButton>& buttons, PromptButton defaultButton,
+                                           QWidget* parent = nullptr);
 
 // The window a modal prompt belongs to: the active window, when there is one.
 QWidget* promptParent();

@@ -1,4 +1,5 @@
 #include "ValueDelegate.h"
+#include "PlainText.h"
 
 #include "ClientDataSet.h"
 #include "ClientDataSetModel.h"
@@ -88,6 +89,7 @@ QWidget* TValueDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     e->setProperty(kEditorMark, true);
     e->setFrame(false);
     if ((f->dataType() == remote::FieldType::String) && f->size() > 0) e->setMaxLength(f->size());
+    keepOneLine(e);
     return e;
 }
 

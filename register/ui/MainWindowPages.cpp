@@ -2,6 +2,7 @@
 // status of the shown page and the move between trials.
 
 #include "MainWindow.h"
+#include "PlainText.h"
 
 #include "Config.h"
 #include "DataGrid.h"
@@ -124,6 +125,9 @@ void TfrmMain::buildPages()
     pnForsName->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lblForsvrt = new QLabel(central);
     lblForsvrt->setObjectName(QStringLiteral("lblForsvrt"));
+    // The trial's title and the host's name as typed, never wider than the window.
+    showPersonsText(pnForsName);
+    lblForsvrt->setTextFormat(Qt::PlainText);
     imPageStatus = new QLabel(central);
     imPageStatus->setObjectName(QStringLiteral("imPageStatus"));
     imPageStatus->setFixedSize(20, 20);

@@ -6,6 +6,7 @@
 #include "LookupCombo.h"
 #include "MainWindow.h"
 #include "NotatLogic.h"
+#include "PlainText.h"
 #include "RegisterDialogs.h"
 #include "ReportsFacade.h"
 #include "Services.h"
@@ -103,6 +104,7 @@ TdlNotat::TdlNotat(TdtmMain& dtm, QWidget* owner) : QDialog(owner), m_dtm(dtm)
     edTid = new QLineEdit(this);
     edTid->setObjectName(QStringLiteral("edTid"));
     edTid->setMaxLength(60);
+    keepOneLine(edTid);
     lblTid->setBuddy(edTid);
     auto* lblNotat = new QLabel(QStringLiteral("N&otat:"), this);
     lblNotat->setObjectName(QStringLiteral("lblNotat"));
@@ -376,8 +378,10 @@ void TdlNotat::btnFotoClick()
         setPhotoButtons();
         return;
     }
-    const QString path = Services::fileDialog().openFileName(btnFoto->text(), QDir::homePath(),
-                                                             QStringLiteral("Billeder (*.jpg *.jpeg *.png *.gif)"));
+    const QString path =
+        Services::fileDialog().openFileName(btnFoto->text(), QDir::homePath(),
+                                            msg(QStringLiteral("string.pictureFiles"), QStringLiteral("Billeder")) +
+                                                QStringLiteral(" (*.jpg *.jpeg *.png *.gif)"));
     if (!path.isEmpty()) attachFile(path);
 }
 
@@ -385,8 +389,10 @@ void TdlNotat::btnFileClick()
 {
     const QString path = Services::fileDialog().openFileName(
         btnFile->text(), QDir::homePath(),
-        QStringLiteral("Dokumenter (*.pdf *.txt *.csv *.doc *.docx *.xls *.xlsx *.odt *.ods *.rtf);;Billeder (*.jpg "
-                       "*.jpeg *.png *.gif *.bmp *.tif *.tiff)"));
+        msg(QStringLiteral("string.documentFiles"), QStringLiteral("Dokumenter")) +
+            QStringLiteral(" (*.pdf *.txt *.csv *.doc *.docx *.xls *.xlsx *.odt *.ods *.rtf);;") +
+            msg(QStringLiteral("string.pictureFiles"), QStringLiteral("Billeder")) +
+            QStringLiteral(" (*.jpg *.jpeg *.png *.gif *.bmp *.tif *.tiff)"));
     if (!path.isEmpty()) attachFile(path);
 }
 

@@ -194,10 +194,17 @@ void TfrmUpdateHT::startExchange()
     m_exchange = std::make_unique<HtExchange>(s, *m_channel, m_server, *this, m_translate);
     HtExchange* ex = m_exchange.get();
     connect(ex, &HtExchange::messageChanged, m_lbMessage, &QLabel::setText);
-    connect(ex, &HtExchange::stateChanged, this, [this](int s) { showState(s); });
+    connect(ex, &HtExchange::stateChanged, this, [this](int s) {
+        showState(s);
+        // While the communication program copies, the bar runs without a count.
+        if (s == HtExchange::wConnect || s == HtExchange::wReadAll || s == HtExchange::wAllDone)
+            m_prgFilesRead->setRange(0, 0);
+    });
     connect(ex, &HtExchange::progressChanged, this, [this](int pos, int max) {
         m_prgFilesRead->setRange(0, qMax(1, max));
         m_prgFilesRead->setValue(pos);
+        // The files are read and built in one go: the bar shows each step as it is made.
+        m_prgFilesRead->repaint();
     });
     connect(ex, &HtExchange::copying, m_copying, &QLabel::setText);
     connect(ex, &HtExchange::logsChanged, this, [this, ex] {
@@ -217,6 +224,8 @@ void TfrmUpdateHT::onFinished(bool ok, const QString& message)
 {
     m_updateOk = ok;
     showState(ok ? 5 : m_exchange ? m_exchange->waitState() : 0, !ok);
+    m_prgFilesRead->setRange(0, 1);
+    m_prgFilesRead->setValue(ok ? 1 : 0);
     m_lbMessage->setText(message);
     m_channel.reset(); // waits for a communication program that is finishing its last batch
     updateActions();

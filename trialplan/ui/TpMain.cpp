@@ -1,4 +1,6 @@
 #include "TpMain.h"
+#include "BrowserWindow.h"
+#include "PlainText.h"
 
 #include "Abort.h"
 #include "ClientDataSet.h"
@@ -126,6 +128,7 @@ TfrmTpMain::TfrmTpMain(QWidget* parent) : TModuleWindow(kModule, parent)
     QFont bold = pnTpName->font();
     bold.setBold(true);
     pnTpName->setFont(bold);
+    showPersonsText(pnTpName); // the plan's title as typed, never wider than the window
     head->addWidget(pnTpName, 1);
     auto icon = [central, head](const char* name, const char* theme, QStyle::StandardPixmap fallback) {
         auto* l = new QLabel(central);
@@ -320,6 +323,15 @@ void TfrmTpMain::buildMenus()
     mnuVaelgSprog->setObjectName(QStringLiteral("mnuVaelgSprog"));
     QMenu* help = menuBar()->addMenu(QStringLiteral("Hjælp"));
     help->setObjectName(QStringLiteral("mnuHjaelp"));
+    // Help runs without saving the page, like the register's.
+    auto* helpTopic =
+        new QAction(QIcon::fromTheme(QStringLiteral("help-browser")), QStringLiteral("Hjælp til emne"), this);
+    helpTopic->setObjectName(QStringLiteral("acHelpTopic"));
+    helpTopic->setShortcut(QKeySequence::HelpContents);
+    helpTopic->setShortcutContext(Qt::WindowShortcut);
+    addAction(helpTopic);
+    connect(helpTopic, &QAction::triggered, this, [] { showHelpTopic(QStringLiteral("tpmain")); });
+    help->addAction(helpTopic);
     help->addAction(action(QStringLiteral("acAbout")));
 
     auto* tb = addToolBar(QStringLiteral("Værktøjslinje"));

@@ -1,7 +1,9 @@
 #include "PrintBrowser.h"
 #include "BrowserWindow.h"
+#include "SettingsStore.h"
 #include "TestDoubles.h"
 #include "TestSupport.h"
+#include "Utils.h"
 #include "WebTestSupport.h"
 
 #include <QAction>
@@ -9,7 +11,10 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPdfDocument>
+#include <QPdfSelection>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -232,6 +237,52 @@ TEST_F(PrintBrowserTest, PrintAndPreviewRenderThePage)
 
     const QPageLayout layout = TfrmPrintBrowser::pageLayout();
     EXPECT_EQ(layout.margins(QPageLayout::Millimeter), QMarginsF(15, 10, 10, 20));
+}
+
+// Every printed page carries the footer: the print settings' text on the left, the date as
+// the program shows dates and the page number of the count on the right; a long page too.
+TEST_F(PrintBrowserTest, APrintedPageCarriesTheFooterTextAndDate)
+{
+    FakeClock clock;
+    clock.current = QDateTime(QDate(2026, 1, 20), QTime(9, 30));
+    Services::setClock(&clock);
+    const auto restore = qScopeGuard([] { Services::setClock(nullptr); });
+    QString rows;
+    for (int i = 1; i <= 150; ++i)
+        rows += QStringLiteral("<p>Linje %1</p>").arg(i);
+    server.pages[QStringLiteral("/long")] = "<html><body>" + rows.toUtf8() + "</body></html>";
+    SettingsStore::user().writeString(QStringLiteral("PrintSetup"), QStringLiteral("BottomLeft"),
+                                      QStringLiteral("Landboforening Øst"));
+    auto w = loadedWindow();
+    w->show(); // the first show reads the print settings
+    ASSERT_TRUE(navigateAndWait(*w, server.url(QStringLiteral("/long"))));
+    const QString pdf = program.dir.filePath(QStringLiteral("fod.pdf"));
+    PdfPrinting printing(pdf);
+    w->setPrinting(&printing);
+    const QString date = QDate(2026, 1, 20).toString(Myshortdateformat);
+    for (const bool preview : {false, true}) {
+        QFile::remove(pdf);
+        if (preview) {
+            w->printPreview();
+        } else {
+            w->print();
+            ASSERT_TRUE(waitUntil([&] { return !w->isPrinting(); }, 60000));
+        }
+        QPdfDocument doc;
+        ASSERT_EQ(doc.load(pdf), QPdfDocument::Error::None) << preview;
+        ASSERT_GE(doc.pageCount(), 2) << preview;
+        for (int page = 0; page < doc.pageCount(); ++page) {
+            const QString text = doc.getAllText(page).text();
+            EXPECT_TRUE(text.contains(QStringLiteral("Landboforening Øst"))) << page << text.toStdString();
+            EXPECT_TRUE(text.contains(date)) << page << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("Side %1 af %2").arg(page + 1).arg(doc.pageCount())))
+                << page << text.toStdString();
+        }
+        // The page itself is there too, not only its footer.
+        EXPECT_FALSE(doc.render(0, QSize(200, 280)).isNull());
+    }
+    EXPECT_TRUE(prompt.asked.isEmpty());
+    w->hide();
 }
 
 // The clipboard of the offscreen platform is not Chromium's: only the selection is checked.

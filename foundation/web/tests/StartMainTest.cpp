@@ -5,6 +5,7 @@
 #include "StartMain.h"
 #include "AppServerProcess.h"
 #include "Exceptions.h"
+#include "LanguageCache.h"
 #include "LanguageFlags.h"
 #include "Paths.h"
 #include "SettingsStore.h"
@@ -17,7 +18,9 @@
 #include "WebTestSupport.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -150,6 +153,30 @@ TEST_F(LauncherTest, WithShowidAllFourStartButtonsStayVisible)
         }
         launcher.reset();
     }
+}
+
+// Without "showid" the launcher keeps one size on every platform; with it, the id log names
+// the folder that holds the cached texts (language.xml).
+TEST_F(LauncherTest, WithoutShowidTheSizeIsFixedAndTheIdLogNamesTheTextsFolder)
+{
+    {
+        TfrmStartMain& l = makeLauncher();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(l.meLog->isVisible());
+        EXPECT_EQ(l.minimumSize(), l.maximumSize());
+        EXPECT_GE(l.width(), l.minimumSizeHint().width());
+        launcher.reset();
+    }
+    dm = std::make_unique<TdtmCommon>(QStringList{QStringLiteral("showid")});
+    dm->translate = [](const QString& m, const QString& n, const QString& d) { return getTranslation(m, n, d); };
+    dm->testLogin(QStringLiteral("bent"), QStringLiteral("demo"));
+    TfrmStartMain& l = makeLauncher();
+    QCoreApplication::processEvents();
+    EXPECT_NE(l.minimumSize(), l.maximumSize());
+    const QString folder = QDir::toNativeSeparators(QFileInfo(TLanguageCache::defaultFileName()).absolutePath());
+    EXPECT_TRUE(l.meLog->toPlainText().contains(QStringLiteral("AppdataFolder: ") + folder))
+        << l.meLog->toPlainText().toStdString();
+    launcher.reset();
 }
 
 // The language items carry their country's flag, drawn by the program.

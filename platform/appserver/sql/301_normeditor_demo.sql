@@ -418,7 +418,7 @@ INSERT INTO norm13_language (norm13_common_id, languageid, lsnbet) VALUES
 INSERT INTO norm13_country (countryid, lsnnr) VALUES ('DK', '130003');
 INSERT INTO norm13_common (id, lsnnr, owner, created, rettet) VALUES (4, '130004', 'SE', '2025-11-20T10:00:00.000', '2025-11-20T10:00:00.000');
 INSERT INTO norm13_language (norm13_common_id, languageid, lsnbet) VALUES
-    (4, 'da', 'Vid uppkomst'),
+    (4, 'da', 'Ved fremspiring'),
     (4, 'en', 'At emergence'),
     (4, 'no', 'Ved oppspiring'),
     (4, 'sv', 'Vid uppkomst');

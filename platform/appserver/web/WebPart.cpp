@@ -206,6 +206,25 @@ QString WebPart::notePicture(const QUrl& url) const
         .arg(mime, QString::fromLatin1(bytes.toBase64()));
 }
 
+QByteArray WebPart::helpPage(const QString& path, bool* found) const
+{
+    // help/<language>/<topic>.html; a language without its own page reads the Danish one.
+    const QStringList parts = path.mid(kRootPath.size()).split(QLatin1Char('/'));
+    *found = false;
+    if (parts.size() != 3 || !parts[2].endsWith(QLatin1String(".html"))) return QByteArray();
+    const QString topic = parts[2].chopped(5);
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT title, body FROM help_pages WHERE lower(topic) = lower(?) "
+                             "AND languageId IN (?, 'da') ORDER BY languageId = 'da' LIMIT 1"));
+    q.addBindValue(topic);
+    q.addBindValue(parts[1].toLower());
+    if (!q.exec() || !q.next()) return QByteArray();
+    *found = true;
+    const QString title = q.value(0).toString();
+    return page(title, QStringLiteral("<h2 id=\"helpTitle\">%1</h2><p id=\"helpText\">%2</p>")
+                           .arg(htmlEscape(title), htmlEscape(q.value(1).toString())));
+}
+
 QByteArray WebPart::shownPage(const QHttpServerRequest& request) const
 {
     const QUrl url = request.url();
@@ -242,6 +261,13 @@ bool WebPart::handleRequest(const QHttpServerRequest& request, QTcpSocket* socke
         // The answer page posts the token here; the program stops that post.
         // Whoever gets here has signed in but is given nothing.
         responder.write(page(QStringLiteral("Fennaro"), QStringLiteral("<p>Du er logget på Fennaro.</p>")), kHtml);
+        return true;
+    }
+    if (path.startsWith(kRootPath + QStringLiteral("help/")) && request.method() == QHttpServerRequest::Method::Get) {
+        bool found = false;
+        const QByteArray help = helpPage(request.url().path(QUrl::FullyDecoded), &found);
+        if (!found) return false; // the missing page's answer
+        responder.write(help, kHtml);
         return true;
     }
     if (path.startsWith(kRootPath) && request.method() == QHttpServerRequest::Method::Get) {

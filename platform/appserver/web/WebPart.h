@@ -4,8 +4,9 @@
 //               passwords); a good sign-in answers with the signed token in the
 //               field "wresult" of the form "hiddenform", posted to the realm.
 //   /fennaro/   the web application's root (the realm); its folders answer the
-//               report, image, start-menu and help addresses with a page that
-//               shows what was asked (the page name and the query values).
+//               report, image and start-menu addresses with a page that
+//               shows what was asked (the page name and the query values);
+//               help/<language>/<topic>.html is the topic's help page.
 
 #include <QAbstractHttpServer>
 #include <QSqlDatabase>
@@ -36,6 +37,8 @@ private:
     QByteArray signInAnswer(const QHttpServerRequest& request, bool* ok) const;
     bool reportAllowed(const QUrl& url) const;
     QByteArray shownPage(const QHttpServerRequest& request) const;
+    // A help topic's page (help/<language>/<topic>.html); found false when there is none.
+    QByteArray helpPage(const QString& path, bool* found) const;
     // The picture of a note for a page that carries the note's key; empty otherwise.
     QString notePicture(const QUrl& url) const;
 

@@ -2,6 +2,7 @@
 #include "DataGrid.h"
 #include "ModalHelper.h"
 #include "Paths.h"
+#include "PlainText.h"
 #include "QtServices.h"
 #include "RadioGroup.h"
 #include "ReadOnlyLook.h"
@@ -12,7 +13,9 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileSystemModel>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -20,8 +23,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +83,158 @@ TEST(QtPromptServiceTest, AnswersTheClickedButton)
                   c.expected);
         EXPECT_EQ(shownButtons, c.buttons.size());
         EXPECT_EQ(shownText, QStringLiteral("Slet?"));
+    }
+}
+
+// A message of any length stays on the screen: its beginning in the box, the whole of it in
+// the scrolling details part; and it is shown as plain text, as a person typed it.
+TEST(QtPromptServiceTest, LongMessagesFitTheScreenAndTextStaysPlain)
+{
+    QStringList csvLines;
+    for (int i = 1; i <= 400; ++i)
+        csvLines << QStringLiteral("Linje %1: behandling 18.0.0.%1 er ikke en behandling i forsøget").arg(i);
+    const struct {
+        QString text;
+        bool details;
+    } cases[] = {
+        {csvLines.join(QStringLiteral("\r")), true},
+        {QString(3000, QLatin1Char('x')), true},            // one word, no place to wrap
+        {QStringLiteral("Titel: <b>&amp; er gemt"), false}, // markup a person typed
+        {QStringLiteral("Kort besked\rpå to linjer"), false},
+    };
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QtPromptService prompt;
+    for (const auto& c : cases) {
+        QSize shown, expanded;
+        QString text, details;
+        Qt::TextFormat format = Qt::AutoText;
+        answerNextModal([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            shown = box->frameGeometry().size();
+            text = box->text();
+            details = box->detailedText();
+            format = box->textFormat();
+            for (QAbstractButton* b : box->buttons())
+                if (box->buttonRole(b) == QMessageBox::ActionRole) b->click(); // "Show Details..."
+            QCoreApplication::processEvents();
+            expanded = box->frameGeometry().size();
+            box->button(QMessageBox::Ok)->click();
+        });
+        prompt.error(c.text);
+        EXPECT_LE(shown.height(), screen.height()) << c.text.left(40).toStdString();
+        EXPECT_LE(shown.width(), screen.width()) << c.text.left(40).toStdString();
+        EXPECT_LE(expanded.height(), screen.height()) << c.text.left(40).toStdString();
+        EXPECT_LE(expanded.width(), screen.width()) << c.text.left(40).toStdString();
+        EXPECT_EQ(format, Qt::PlainText);
+        if (c.details) {
+            EXPECT_EQ(details, QString(c.text).replace(u'\r', u'\n'));
+            EXPECT_LT(text.size(), c.text.size());
+        } else {
+            EXPECT_TRUE(details.isEmpty());
+            EXPECT_EQ(text, QString(c.text).replace(u'\r', u'\n'));
+        }
+    }
+}
+
+// Keys typed while a message is open never land in the text behind it; after it closes
+// they do again.
+TEST(QtPromptServiceTest, AMessageTakesTheKeyboardUntilItIsClosed)
+{
+    QWidget behind;
+    auto* edit = new QLineEdit(&behind);
+    edit->setText(QStringLiteral("Dansk tekst"));
+    behind.show();
+    behind.activateWindow();
+    edit->setFocus();
+    auto type = [](QWidget* target, const QString& text) {
+        for (const QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QCoreApplication::sendEvent(target, &press);
+            QCoreApplication::sendEvent(target, &release);
+        }
+    };
+    QtPromptService prompt;
+    for (const PromptKind kind : {PromptKind::Warning, PromptKind::Confirmation}) {
+        answerNextModal([&](QWidget* w) {
+            type(edit, QStringLiteral(" og mere"));
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(edit, &enter); // not a click on the box either
+            EXPECT_TRUE(w->isVisible());
+            qobject_cast<QMessageBox*>(w)->buttons().first()->click();
+        });
+        prompt.ask(kind, QString(), QStringLiteral("Teksten er gemt"), {PromptButton::Ok}, PromptButton::Ok);
+        EXPECT_EQ(edit->text(), QStringLiteral("Dansk tekst"));
+    }
+    // The question for a line of text takes its own keys.
+    QString value;
+    answerNextModal([&](QWidget* w) {
+        auto* line = w->findChild<QLineEdit*>();
+        ASSERT_NE(line, nullptr);
+        type(line, QStringLiteral("ny"));
+        type(edit, QStringLiteral("xx"));
+        qobject_cast<QDialog*>(w)->accept();
+    });
+    EXPECT_TRUE(prompt.inputText(QStringLiteral("Navn"), QStringLiteral("Skriv navn"), &value));
+    EXPECT_EQ(value, QStringLiteral("ny"));
+    EXPECT_EQ(edit->text(), QStringLiteral("Dansk tekst"));
+    type(edit, QStringLiteral("!"));
+    EXPECT_EQ(edit->text(), QStringLiteral("Dansk tekst!"));
+}
+
+// The file dialog's list shows dates in the program's language, not the system's month names.
+TEST(QtFileDialogServiceTest, ListDatesFollowTheProgramsLocale)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("plan.csv")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QDateTime december(QDate(2025, 12, 3), QTime(14, 5));
+    ASSERT_TRUE(file.setFileTime(december, QFileDevice::FileModificationTime));
+    file.close();
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Danish, QLocale::Denmark));
+    QFileSystemModel model;
+    FileDatesInProgramLocale dates;
+    dates.setSourceModel(&model);
+    const QModelIndex source = model.index(file.fileName());
+    const QModelIndex shown = dates.mapFromSource(source.sibling(source.row(), 3));
+    const QString text = shown.data().toString();
+    QLocale::setDefault(before);
+    EXPECT_EQ(text, QLocale(QLocale::Danish, QLocale::Denmark).toString(december, QLocale::ShortFormat));
+    EXPECT_FALSE(text.contains(QStringLiteral("Dec")));
+}
+
+// A person's text stays as typed: a heading shows markup as characters and never widens
+// its window; a one-line field turns a pasted tab or line break into a blank.
+TEST(PlainTextTest, HeadingsShowTextAndOneLineFieldsTakeOneLine)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* heading = new QLabel(&window);
+    showPersonsText(heading);
+    layout->addWidget(heading);
+    auto* field = new QLineEdit(&window);
+    keepOneLine(field);
+    layout->addWidget(field);
+    heading->setText(QStringLiteral("<b>&amp;") + QString(5910, QLatin1Char('x')));
+    EXPECT_EQ(heading->textFormat(), Qt::PlainText);
+    EXPECT_LE(window.sizeHint().width(), 1280);
+    EXPECT_LE(window.minimumSizeHint().width(), 1280);
+
+    const struct {
+        QString pasted;
+        QString kept;
+    } cases[] = {
+        {QStringLiteral("10:30\tformiddag\r\n"), QStringLiteral("10:30 formiddag  ")},
+        {QStringLiteral("kl.\n12"), QStringLiteral("kl. 12")},
+        {QStringLiteral("uden skift"), QStringLiteral("uden skift")},
+    };
+    for (const auto& c : cases) {
+        field->clear();
+        field->insert(c.pasted); // what a paste does
+        EXPECT_EQ(field->text(), c.kept);
     }
 }
 

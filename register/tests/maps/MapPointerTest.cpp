@@ -109,6 +109,9 @@ TEST_F(MapPointer, AStoredPositionIsCentreAndMarker)
     EXPECT_TRUE(page.html.contains(QStringLiteral("PutMarkerEx(56.2680")));
     EXPECT_TRUE(coordText.startsWith(QStringLiteral("56.268")));
     EXPECT_TRUE(coordText.contains(QStringLiteral("   9.5947")));
+    // A GPS's precision: at most six decimals of a degree, not the conversion's fifteen.
+    for (const QString& degrees : coordText.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        EXPECT_LE(degrees.size() - degrees.indexOf(QLatin1Char('.')) - 1, 6) << coordText.toStdString();
 
     // The next trial has none: the marker goes, the label empties.
     auto other = grundopl(QVariant(), QVariant(), QVariant());

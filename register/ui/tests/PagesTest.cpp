@@ -655,6 +655,11 @@ TEST_F(RegisterPages, EmptyingBothCoordinatesClearsThePlaceFoundFromThem)
 
 TEST_F(RegisterPages, PrintHelpAndTheBrowserCommandGoToTheProgramsOwnWindows)
 {
+    // An address the help table holds whole stands as stored (the served pages are tested
+    // in the language walk); a topic without a row has no help.
+    serverExec(QStringLiteral("UPDATE hlpurls SET hlpUrl = 'https://fennaro.example/help/forslist.html' "
+                              "WHERE hlpItem = 'forslist'"));
+    serverExec(QStringLiteral("DELETE FROM hlpurls WHERE hlpItem = 'notat'"));
     open();
     // Printing the measurement page asks for the parameter report of the selected node.
     page(pgMaalparm);

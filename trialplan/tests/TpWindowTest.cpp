@@ -513,6 +513,13 @@ TEST_F(TpWindow, ANewPlanGoesFromItsLevelsToApprovalItsDesignAndNextYear)
     const int planid = w->dtm()->planid_id();
     noRefusal("new plan");
 
+    // Levels wait for a design type: the treatments page says so in a message.
+    w->pgcMain->setCurrentIndex(int(TpPage::Forsbeh));
+    ASSERT_EQ(m_prompt.asked.size(), 1);
+    EXPECT_TRUE(m_prompt.asked.first().text.startsWith(QStringLiteral("Du kan ikke oprette forsøgsled")))
+        << m_prompt.asked.first().text.toStdString();
+    m_prompt.asked.clear();
+
     // A block design with four replicates and guards at the ends.
     w->pgcMain->setCurrentIndex(int(TpPage::Design));
     TframeTpDesign* d = w->frDesign;
@@ -569,6 +576,22 @@ TEST_F(TpWindow, ANewPlanGoesFromItsLevelsToApprovalItsDesignAndNextYear)
     ASSERT_EQ(next->recordCount(), 1);
     EXPECT_EQ(next->fieldByName(QStringLiteral("HOSTAAR")).asString(), QStringLiteral("2027"));
     EXPECT_EQ(next->fieldByName(QStringLiteral("F1")).asInteger(), 3);
+}
+
+// A key typed in any field of the window clears the status message.
+TEST_F(TpWindow, AKeyTypedInAFieldClearsTheStatusMessage)
+{
+    TfrmTpMain* w = open(1);
+    w->pgcMain->setCurrentIndex(int(TpPage::Basis));
+    auto* field = w->findChild<QLineEdit*>(QStringLiteral("edSponsor"));
+    ASSERT_NE(field, nullptr);
+    w->setMessage(QStringLiteral("Gemt"));
+    ASSERT_EQ(w->statusMessage(), QStringLiteral("Gemt"));
+    field->setFocus();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(field, &press);
+    EXPECT_EQ(w->statusMessage(), QString());
+    EXPECT_TRUE(field->text().endsWith(u'a')); // the key still reaches the field
 }
 
 // F5 reads again what another session changed: the plan record on the basis page, the

@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
@@ -441,6 +442,13 @@ TEST_F(TpBasis, TheChangeNotesListShowsItsOwnColumnsUnderTheirTitles)
                                QStringLiteral("Ja"), QStringLiteral("Nej")};
     for (int c = 0; c < 4; ++c)
         EXPECT_EQ(m->index(0, c).data().toString(), expected.at(c)) << c;
+    // The flags are check boxes; the note takes the room the others leave.
+    TDBGrid* grid = w->frPlanret->grPlanret;
+    EXPECT_NE(grid->itemDelegateForColumn(2), nullptr);
+    EXPECT_NE(grid->itemDelegateForColumn(3), nullptr);
+    EXPECT_EQ(grid->itemDelegateForColumn(1), nullptr);
+    EXPECT_EQ(grid->horizontalHeader()->sectionResizeMode(1), QHeaderView::Stretch);
+    EXPECT_GT(grid->columnWidth(1), 2 * grid->columnWidth(0));
 }
 
 } // namespace

@@ -16,10 +16,12 @@
 #include "TestDoubles.h"
 #include "TpBasicTreatmentsPage.h"
 #include "TpMain.h"
+#include "TpMessageKeys.h"
 #include "TpPlanOps.h"
 #include "TpRowsModel.h"
 #include "TpTreatments.h"
 #include "TpTrialTreatmentsPage.h"
+#include "Translation.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,6 +31,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -363,6 +366,59 @@ TEST(TrialPlanDesign, ReplicateRowAndFactorChoices)
     EXPECT_TRUE(factorsComplete(2, {4, 2, 0, 0}));
     EXPECT_FALSE(factorsComplete(2, {4, 0, 0, 0}));
     EXPECT_FALSE(factorsComplete(0, {4, 0, 0, 0}));
+}
+
+// A harvest run registers the window's message keys with their Danish texts, each under the
+// module that shows it, not only the captions.
+TEST(TrialPlanTexts, TheTranslateModeRegistersTheMessageKeys)
+{
+    TTranslator& t = TTranslator::instance();
+    const QList<TLanguageString> rows = t.languageStrings();
+    const bool loaded = t.languageStringsLoaded(), mode = t.addTranslateMode();
+    const auto restore = qScopeGuard([&] {
+        t.closeHarvest();
+        t.clearHarvest();
+        t.setAddTranslateMode(mode);
+        if (loaded)
+            t.setLanguageStrings(rows);
+        else
+            t.closeLanguageStrings();
+    });
+    t.setLanguageStrings({}); // nothing translated yet: every key is new
+    t.setAddTranslateMode(true);
+    t.clearHarvest();
+    t.openHarvest();
+    registerTpMessageKeys();
+    QHash<QString, QString> harvested;
+    for (const THarvestRow& r : t.harvestRows())
+        harvested.insert(r.module + u'/' + r.name, r.text);
+    const struct {
+        const char* key;
+        const char* text;
+    } expected[] = {
+        {"frmTpMain/string.messageGodkendPlanidIkkeMuligPgaAlpha",
+         "Du kan ikke godkende en forsøgsplanen, fordi et alphadesign skal have mellem %d og %d led i faktor 1."},
+        {"frmTpMain/string.onlyReadAccess", "Du har kun læseadgang"},
+        {"frmTpMain/string.messageDeleteFaktorer", nullptr},
+        {"frForsbehp/string.noForstype", nullptr},
+        {"frPlanret/string.askDeletePlanret", "Vil du slette ændringsnotater"},
+        {"dlgPlanret/string.noteGodkendtPlan", nullptr},
+        {"dlAddPlanid/string.msgPlannrBlank", nullptr},
+        {"frSkitse/string.sketchContentNotOpened", nullptr},
+    };
+    for (const auto& e : expected) {
+        const QString key = QString::fromUtf8(e.key);
+        ASSERT_TRUE(harvested.contains(key)) << e.key;
+        if (e.text) {
+            EXPECT_EQ(harvested.value(key), QString::fromUtf8(e.text)) << e.key;
+        }
+    }
+    EXPECT_GE(harvested.size(), 100);
+    // Outside the translate mode nothing is registered.
+    t.clearHarvest();
+    t.setAddTranslateMode(false);
+    registerTpMessageKeys();
+    EXPECT_TRUE(t.harvestRows().isEmpty());
 }
 
 TEST_F(TrialPlan, AddCopyAndDeletePlansWithTheServersRules)

@@ -578,6 +578,30 @@ TEST_F(TpWindow, ANewPlanGoesFromItsLevelsToApprovalItsDesignAndNextYear)
     EXPECT_EQ(next->fieldByName(QStringLiteral("F1")).asInteger(), 3);
 }
 
+// The plan's id beside its name and a text section's id show only with the "showid" switch.
+TEST_F(TpWindow, IdsShowOnlyWithTheShowidSwitch)
+{
+    for (const bool showid : {false, true}) {
+        delete m_window.data();
+        m_dm.reset();
+        m_dm = std::make_unique<TdtmCommon>(showid ? QStringList{QStringLiteral("showid")} : QStringList{});
+        m_dm->testLogin(QStringLiteral("bent"), QStringLiteral("demo"));
+        TfrmTpMain* w = open(1);
+        auto* id = w->findChild<QLabel*>(QStringLiteral("dbtPlanid_id"));
+        ASSERT_NE(id, nullptr);
+        EXPECT_EQ(id->isVisibleTo(w), showid);
+        if (showid) {
+            EXPECT_EQ(id->text(), QStringLiteral("1"));
+        }
+        w->pgcMain->setCurrentIndex(int(TpPage::Valgtxt));
+        for (const char* name : {"lblIdCaption", "lblId"}) {
+            auto* l = w->findChild<QLabel*>(QLatin1String(name));
+            ASSERT_NE(l, nullptr) << name;
+            EXPECT_EQ(l->isVisibleTo(w), showid) << name;
+        }
+    }
+}
+
 // A key typed in any field of the window clears the status message.
 TEST_F(TpWindow, AKeyTypedInAFieldClearsTheStatusMessage)
 {

@@ -276,6 +276,29 @@ TEST_F(TpBasis, DesignTypeChangeTestsTheModelAndRebuildsTheList)
     EXPECT_EQ(saved->fieldByName(QStringLiteral("BeregningsModelId")).asInteger(), 1);
 }
 
+// A plan without a calculation model is not asked about one when it gets a design type; its
+// list of models follows the type.
+TEST_F(TpBasis, ANewPlanWithoutAModelIsNotAskedAboutOne)
+{
+    login(QStringLiteral("bent"), 11, QStringLiteral("2026"), 1, 1);
+    TpPlanOps ops(*m_tp);
+    const int fresh = ops.addPlanId(QStringLiteral("010112697"), QStringLiteral("2026"), 1);
+    m_tp->cdTplist()->refresh();
+    ASSERT_TRUE(m_tp->gotoPlan(fresh));
+    m_tp->openPlanRecord();
+    TframeBasis basis(ops);
+    TframeTpDesign design(ops);
+    design.reInitBeregningsModel = [&] { basis.ReInitBeregningsModelComboBox(); };
+    basis.initFrame(false);
+    design.initFrame(false);
+    const qsizetype asked = m_prompt.asked.size();
+    EXPECT_TRUE(design.changeDesignType(QStringLiteral("ALPHA")));
+    EXPECT_EQ(m_prompt.asked.size(), asked);
+    EXPECT_TRUE(m_tp->cdPlanId()->fieldByName(QStringLiteral("BeregningsModelId")).isNull());
+    EXPECT_EQ(items(basis.cbBeregningsModel),
+              (QStringList{QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("5")}));
+}
+
 TEST_F(TpBasis, ServerRefusesValuesTheListsDoNotOffer)
 {
     login(QStringLiteral("bent"), 11, QStringLiteral("2026"), 1, 2);

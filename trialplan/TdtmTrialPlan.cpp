@@ -468,6 +468,12 @@ void TdtmTrialPlan::openPlanRecord()
         if (!ds->active()) ds->open();
 }
 
+void TdtmTrialPlan::rereadPlanRecord()
+{
+    for (ClientDataSet* ds : {m_cdPlanId, m_cdPlanId_language, m_cdPlanId_ForholdstalsLed})
+        if (ds->active() && ds->state() == DataSetState::Browse && ds->changeCount() == 0) ds->refresh();
+}
+
 bool TdtmTrialPlan::hasCurrentPlan() const
 {
     return m_cdTplist->active() && !m_cdTplist->isEmpty() && m_cdTplist->recNo() >= 1;

@@ -151,6 +151,8 @@ public:
     int currentListId() const;
     // Opens the current plan's record datasets.
     void openPlanRecord();
+    // Reads the open plan record datasets again, each that holds no unsaved change.
+    void rereadPlanRecord();
     TpListActions listActions(int pageIndex, int copyPlanid) const;
     // What the window's own actions depend on, on the page given with a plan copied (0: none).
     TpWindowState actionState(TpPage page, int copiedPlan) const;

@@ -34,6 +34,19 @@ QList<int> rowChoices(const QString& forsnr, int f2, int antGent)
     return out;
 }
 
+QString fillNumbers(QString text, std::initializer_list<int> numbers)
+{
+    qsizetype from = 0;
+    for (int n : numbers) {
+        const qsizetype at = text.indexOf(QStringLiteral("%d"), from);
+        if (at < 0) break;
+        const QString digits = QString::number(n);
+        text.replace(at, 2, digits);
+        from = at + digits.size();
+    }
+    return text;
+}
+
 bool factorsComplete(int noOfFaktor, const int (&f)[4])
 {
     if (noOfFaktor < 1 || noOfFaktor > 4) return false;
@@ -145,16 +158,16 @@ int TpPlanOps::maxAlphaLed()
 QString TpPlanOps::acceptRefusal(const std::function<QString(const QString&, const QString&)>& text)
 {
     m_dtm.openPlanRecord();
+    m_dtm.rereadPlanRecord(); // the level counts as the server keeps them
     ClientDataSet* p = m_dtm.cdPlanId();
     const int f1 = planValue(p, "F1");
     if (p->active() && !p->isEmpty() && m_dtm.parcFord(p->fieldByName(QStringLiteral("FORSNR")).asString()) == 1) {
         const int lo = minAlphaLed(), hi = maxAlphaLed();
         if (f1 < lo || f1 > hi)
-            return text(QStringLiteral("string.messageGodkendPlanidIkkeMuligPgaAlpha"),
-                        QStringLiteral("Du kan ikke godkende en forsøgsplanen, fordi et alphadesign skal have mellem "
-                                       "%d og %d led i faktor 1."))
-                .replace(QStringLiteral("%d"), QString::number(lo))
-                .replace(QStringLiteral("%d"), QString::number(hi));
+            return fillNumbers(text(QStringLiteral("string.messageGodkendPlanidIkkeMuligPgaAlpha"),
+                                    QStringLiteral("Du kan ikke godkende en forsøgsplanen, fordi et alphadesign skal "
+                                                   "have mellem %d og %d led i faktor 1.")),
+                               {lo, hi});
     }
     if (f1 < 1 || planValue(p, "ANTGENT") < 1)
         return text(QStringLiteral("string.messageGodkendPlanidIkkeMulig"),

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 namespace fennaro {
@@ -34,9 +35,11 @@ QList<int> replicateChoices(const TpDesignType& type);
 QList<int> rowChoices(const QString& forsnr, int f2, int antGent);
 // Every factor of the design type has at least one level.
 bool factorsComplete(int noOfFaktor, const int (&f)[4]);
+// A message's "%d" markers filled one by one with the numbers, in their order.
+QString fillNumbers(QString text, std::initializer_list<int> numbers);
 
 using ShowDesignForPlanFactory = std::function<std::unique_ptr<IShowDesignForPlan>()>;
-// Set by the program when a preview exists; empty until then.
+// Set by the program at start; a test without one sees no preview.
 ShowDesignForPlanFactory& showDesignForPlanFactory();
 
 class TpPlanOps {

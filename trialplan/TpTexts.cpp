@@ -85,15 +85,23 @@ int storeSketch(TdtmTrialPlan& dtm, const TpSketchFile& file)
             if (!dtmCommon->updateDataset(list)) list->cancelUpdates();
         }
     };
+    // The page's own texts, in the user's language.
+    auto text = [](const char* key, const QString& def) {
+        return dtmCommon ? dtmCommon->getTranslation(QStringLiteral("frSkitse"), QLatin1String(key), def) : def;
+    };
     if (id <= 0 || !list->locate(QStringLiteral("id"), id))
-        throw EAbortWithUserMessage(QStringLiteral("The new sketch was not found after it was saved"));
+        throw EAbortWithUserMessage(text("string.sketchNotFoundAfterSave",
+                                         QStringLiteral("Skitsen \"%1\" blev ikke fundet, efter den blev gemt."))
+                                        .arg(file.fileName));
     ClientDataSet* content = dtm.cdSkitseIndhold();
     content->close();
     content->open(); // by the current sketch: the one just located
     if (content->isEmpty() || content->fieldByName(QStringLiteral("id")).asInteger() != id) {
         content->close();
         forget();
-        throw EAbortWithUserMessage(QStringLiteral("The content of sketch %1 could not be opened").arg(id));
+        throw EAbortWithUserMessage(
+            text("string.sketchContentNotOpened", QStringLiteral("Indholdet af skitsen \"%1\" kunne ikke åbnes."))
+                .arg(file.fileName));
     }
     content->edit();
     content->fieldByName(QStringLiteral("filindhold")).setValue(file.bytes);

@@ -82,9 +82,10 @@ int planInt(CallContext& ctx, qint64 id, const char* column)
         .toInt();
 }
 
-// The columns a copy of a plan takes over (not its number, year, unit, stamps or approval).
+// The columns a copy of a plan takes over (not its number, year, unit, stamps or approval, nor
+// its level counts, which follow the levels copied).
 const QString kCopiedPlanCols = QStringLiteral(
-    "MAXANTAL, PROJNR, ANTGENT, FORSTSK, PARCMIN, AFGRNR, FORSNR, RAEKKER, F1, F2, F3, F4, HPARCEL, STDLF1, STDLF2, "
+    "MAXANTAL, PROJNR, ANTGENT, FORSTSK, PARCMIN, AFGRNR, FORSNR, RAEKKER, HPARCEL, STDLF1, STDLF2, "
     "STDLF3, STDLF4, EAFGRNR, MUDBLED, FAGKONS, SORTINFO, INETBEST, KILDEID, NETTOMU, INETKEMI, INETGDN, TYSFSID, "
     "typenr, vaern, offentlig, category, variety_testtype, order_type, design_owner, sponsor, AEClassic, AETravik, "
     "BeregningsModelId, ForsoegsTypeId, FORSTSK_EFT, PlanAnsvarligKonsNr");

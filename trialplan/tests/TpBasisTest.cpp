@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
@@ -275,6 +276,29 @@ TEST_F(TpBasis, DesignTypeChangeTestsTheModelAndRebuildsTheList)
     EXPECT_EQ(saved->fieldByName(QStringLiteral("BeregningsModelId")).asInteger(), 1);
 }
 
+// A plan without a calculation model is not asked about one when it gets a design type; its
+// list of models follows the type.
+TEST_F(TpBasis, ANewPlanWithoutAModelIsNotAskedAboutOne)
+{
+    login(QStringLiteral("bent"), 11, QStringLiteral("2026"), 1, 1);
+    TpPlanOps ops(*m_tp);
+    const int fresh = ops.addPlanId(QStringLiteral("010112697"), QStringLiteral("2026"), 1);
+    m_tp->cdTplist()->refresh();
+    ASSERT_TRUE(m_tp->gotoPlan(fresh));
+    m_tp->openPlanRecord();
+    TframeBasis basis(ops);
+    TframeTpDesign design(ops);
+    design.reInitBeregningsModel = [&] { basis.ReInitBeregningsModelComboBox(); };
+    basis.initFrame(false);
+    design.initFrame(false);
+    const qsizetype asked = m_prompt.asked.size();
+    EXPECT_TRUE(design.changeDesignType(QStringLiteral("ALPHA")));
+    EXPECT_EQ(m_prompt.asked.size(), asked);
+    EXPECT_TRUE(m_tp->cdPlanId()->fieldByName(QStringLiteral("BeregningsModelId")).isNull());
+    EXPECT_EQ(items(basis.cbBeregningsModel),
+              (QStringList{QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("5")}));
+}
+
 TEST_F(TpBasis, ServerRefusesValuesTheListsDoNotOffer)
 {
     login(QStringLiteral("bent"), 11, QStringLiteral("2026"), 1, 2);
@@ -441,6 +465,13 @@ TEST_F(TpBasis, TheChangeNotesListShowsItsOwnColumnsUnderTheirTitles)
                                QStringLiteral("Ja"), QStringLiteral("Nej")};
     for (int c = 0; c < 4; ++c)
         EXPECT_EQ(m->index(0, c).data().toString(), expected.at(c)) << c;
+    // The flags are check boxes; the note takes the room the others leave.
+    TDBGrid* grid = w->frPlanret->grPlanret;
+    EXPECT_NE(grid->itemDelegateForColumn(2), nullptr);
+    EXPECT_NE(grid->itemDelegateForColumn(3), nullptr);
+    EXPECT_EQ(grid->itemDelegateForColumn(1), nullptr);
+    EXPECT_EQ(grid->horizontalHeader()->sectionResizeMode(1), QHeaderView::Stretch);
+    EXPECT_GT(grid->columnWidth(1), 2 * grid->columnWidth(0));
 }
 
 } // namespace

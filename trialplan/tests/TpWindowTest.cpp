@@ -1,11 +1,14 @@
 // The trial-plan window as a person meets it, on real widgets against a real stand-in
 // server: the pickers it keeps for its pages, the change note an approved plan asks
 // for (once, and its cancel cancelling what asked), the lock warning once per plan
-// change, extending a plan, the title typed in its field, and its size.
+// change, extending a plan, the title typed in its field, and its size; a new plan from
+// its first levels to approval, design and next year; what another session changed,
+// shown after F5; and the design page showing the rows the plan holds.
 
 #include "AppServerProcess.h"
 #include "ClientDataSet.h"
 #include "ClientFolders.h"
+#include "FieldLinks.h"
 #include "LookupHandler.h"
 #include "SettingsStore.h"
 #include "SharedConnection.h"
@@ -13,12 +16,17 @@
 #include "TdtmCommon.h"
 #include "TdtmTrialPlan.h"
 #include "TestDoubles.h"
+#include "TpBasisPages.h"
 #include "TpDialogs.h"
 #include "TpMain.h"
+#include "TpPlanOps.h"
 #include "TpPlanret.h"
+#include "TpRowsModel.h"
+#include "TpTrialTreatmentsPage.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,6 +34,9 @@
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -52,6 +63,62 @@ bool released(const QPointer<QDialog>& d)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return d.isNull();
 }
+
+// A person's choice in a drop-down list: the item, then the list's "activated".
+void choose(QComboBox* c, int index)
+{
+    ASSERT_GE(index, 0) << c->objectName().toStdString();
+    c->setCurrentIndex(index);
+    emit c->activated(index);
+}
+
+// The design preview as the plan hands it over, recorded instead of shown.
+class RecordingPreview final : public IShowDesignForPlan {
+public:
+    RecordingPreview(TShowDesignForPlanParamRec& shown, int& count) : m_shown(shown), m_count(count) {}
+    TShowDesignForPlanParamRec GetTShowDesignForPlanParamRec() const override { return m_rec; }
+    void SetTShowDesignForPlanParamRec(const TShowDesignForPlanParamRec& rec) override { m_rec = rec; }
+    void ExecuteShowDesignForPlan() override
+    {
+        m_shown = m_rec;
+        ++m_count;
+    }
+
+private:
+    TShowDesignForPlanParamRec m_rec;
+    TShowDesignForPlanParamRec& m_shown;
+    int& m_count;
+};
+
+// A session of its own on the stand-in server: another person at another desk.
+class OtherSession {
+public:
+    OtherSession(quint16 port, const QString& user)
+    {
+        m_socket.setAddress(QStringLiteral("127.0.0.1"));
+        m_socket.setPort(port);
+        m_socket.setCallTimeoutMs(20000);
+        m_socket.open();
+        QVariantList args{user, QStringLiteral("demo"), QString(), QString(), QString()};
+        EXPECT_EQ(m_socket.invoke(QStringLiteral("Login"), args).toString(), QStringLiteral("true"));
+        m_plan = std::make_unique<remote::SharedConnection>(&m_socket, QStringLiteral("rdmMidasTrialPlan"));
+        m_plan->open();
+    }
+    remote::SharedConnection& plan() { return *m_plan; }
+    std::unique_ptr<ClientDataSet> planRecord(int planid)
+    {
+        auto d = std::make_unique<ClientDataSet>();
+        d->setRemoteServer(m_plan.get());
+        d->setProviderName(QStringLiteral("prvPlanId"));
+        d->params().createParam(QStringLiteral("pPlanid"), remote::FieldType::Integer).setValue(planid);
+        d->open();
+        return d;
+    }
+
+private:
+    remote::SocketConnection m_socket;
+    std::unique_ptr<remote::SharedConnection> m_plan;
+};
 
 class TpWindow : public ::testing::Test {
 protected:
@@ -408,6 +475,216 @@ TEST_F(TpWindow, OpensAt800x600AndFitsSmallScreensOnEveryPage)
         EXPECT_LE(least.width(), 1280) << page;
         EXPECT_LE(least.height(), 700) << page;
     }
+}
+
+// The module's main road: a new plan gets a design type, replicates and three levels,
+// counts them, is approved, shows its design and is extended, without one refusal.
+TEST_F(TpWindow, ANewPlanGoesFromItsLevelsToApprovalItsDesignAndNextYear)
+{
+    TfrmTpMain* w = open(1);
+    QString plannr;
+    TfrmTpMain::execDialog() = [&](QDialog& d) {
+        if (auto* add = qobject_cast<TdlAddPlanid*>(&d)) {
+            add->prepareEntry(); // the first free number the server offers
+            d.accept();
+            plannr = add->plannr();
+            return add->result();
+        }
+        d.accept(); // the approval's proposed deadline, next year's number, the lock warning read
+        return d.result();
+    };
+    TShowDesignForPlanParamRec shown;
+    int previews = 0;
+    const ShowDesignForPlanFactory program = showDesignForPlanFactory();
+    const auto restore = qScopeGuard([&] { showDesignForPlanFactory() = program; });
+    showDesignForPlanFactory() = [&] { return std::make_unique<RecordingPreview>(shown, previews); };
+    auto noRefusal = [&](const char* step) {
+        for (const auto& a : std::as_const(m_prompt.asked))
+            ADD_FAILURE() << step << ": " << a.text.toStdString();
+        m_prompt.asked.clear();
+    };
+
+    w->action(QStringLiteral("acAdd"))->trigger();
+    ASSERT_FALSE(plannr.isEmpty());
+    ASSERT_TRUE(waitFor([&] {
+        return w->dtm()->cdTplist()->fieldByName(QStringLiteral("plannr")).asString() == plannr &&
+               !w->tmNextTp->isActive();
+    }));
+    const int planid = w->dtm()->planid_id();
+    noRefusal("new plan");
+
+    // Levels wait for a design type: the treatments page says so in a message.
+    w->pgcMain->setCurrentIndex(int(TpPage::Forsbeh));
+    ASSERT_EQ(m_prompt.asked.size(), 1);
+    EXPECT_TRUE(m_prompt.asked.first().text.startsWith(QStringLiteral("Du kan ikke oprette forsøgsled")))
+        << m_prompt.asked.first().text.toStdString();
+    m_prompt.asked.clear();
+
+    // A block design with four replicates and guards at the ends.
+    w->pgcMain->setCurrentIndex(int(TpPage::Design));
+    TframeTpDesign* d = w->frDesign;
+    choose(d->cbParcelFordeling, d->cbParcelFordeling->findData(QStringLiteral("BLOK")));
+    choose(d->cbAntGent, d->cbAntGent->findText(QStringLiteral("4")));
+    ASSERT_TRUE(TFieldLinks::write(w->dtm()->cdPlanId(), QStringLiteral("vaern"), QStringLiteral("340001")));
+    EXPECT_EQ(d->dbtF[0]->text(), QStringLiteral("0"));
+    noRefusal("design");
+
+    // Three levels of factor 1.
+    w->pgcMain->setCurrentIndex(int(TpPage::Forsbeh));
+    ASSERT_EQ(w->page(), TpPage::Forsbeh);
+    auto* fb = w->findChild<TframeForsbehp*>();
+    ASSERT_EQ(fb->tbcFaktor->count(), 1);
+    for (int i = 0; i < 3; ++i)
+        w->action(QStringLiteral("acAdd"))->trigger();
+    EXPECT_EQ(fb->model()->rowCount(), 3);
+    noRefusal("levels");
+
+    // Counted by the server; shown on the design page, offered on the basis page.
+    w->pgcMain->setCurrentIndex(int(TpPage::Design));
+    EXPECT_EQ(d->dbtF[0]->text(), QStringLiteral("3"));
+    w->pgcMain->setCurrentIndex(int(TpPage::Basis));
+    EXPECT_EQ(w->findChild<QComboBox*>(QStringLiteral("cbMubbLed"))->count(), 4); // none and three levels
+    EXPECT_EQ(w->dtm()->cdPlanId()->fieldByName(QStringLiteral("F1")).asInteger(), 3);
+
+    QAction* accept = w->action(QStringLiteral("acAcceptPlan"));
+    ASSERT_TRUE(accept->isEnabled());
+    accept->trigger();
+    noRefusal("approval");
+    ASSERT_TRUE(waitFor([&] { return !w->tmNextTp->isActive(); }));
+    EXPECT_FALSE(w->dtm()->cdPlanId()->fieldByName(QStringLiteral("GODKENDT")).isNull());
+
+    w->pgcMain->setCurrentIndex(int(TpPage::Design));
+    d->btnShowDesign->click();
+    noRefusal("design preview");
+    ASSERT_EQ(previews, 1);
+    EXPECT_EQ(shown.Forsnr, QStringLiteral("BLOK"));
+    EXPECT_EQ(shown.AntFak, 1);
+    EXPECT_EQ(shown.Faktor1, 3);
+    EXPECT_EQ(shown.AntGent, 4);
+    EXPECT_EQ(shown.Raekker, w->dtm()->cdPlanId()->fieldByName(QStringLiteral("RAEKKER")).asInteger());
+    EXPECT_GT(shown.Raekker, 0);
+
+    w->pgcMain->setCurrentIndex(int(TpPage::Basis)); // the plan commands are the list's and the basis page's
+    QAction* extend = w->action(QStringLiteral("acForlaengPlan"));
+    ASSERT_TRUE(extend->isEnabled());
+    extend->trigger();
+    ASSERT_EQ(m_prompt.asked.size(), 1);
+    EXPECT_TRUE(m_prompt.asked.first().text.startsWith(QStringLiteral("Forsøgsplanen er forlænget.")))
+        << m_prompt.asked.first().text.toStdString();
+    // Next year's plan has the same levels, counted.
+    auto next = serverRows(QStringLiteral("prvPlanId"), QStringLiteral("pPlanid"), planid + 1);
+    ASSERT_EQ(next->recordCount(), 1);
+    EXPECT_EQ(next->fieldByName(QStringLiteral("HOSTAAR")).asString(), QStringLiteral("2027"));
+    EXPECT_EQ(next->fieldByName(QStringLiteral("F1")).asInteger(), 3);
+}
+
+// The plan's id beside its name and a text section's id show only with the "showid" switch.
+TEST_F(TpWindow, IdsShowOnlyWithTheShowidSwitch)
+{
+    for (const bool showid : {false, true}) {
+        delete m_window.data();
+        m_dm.reset();
+        m_dm = std::make_unique<TdtmCommon>(showid ? QStringList{QStringLiteral("showid")} : QStringList{});
+        m_dm->testLogin(QStringLiteral("bent"), QStringLiteral("demo"));
+        TfrmTpMain* w = open(1);
+        auto* id = w->findChild<QLabel*>(QStringLiteral("dbtPlanid_id"));
+        ASSERT_NE(id, nullptr);
+        EXPECT_EQ(id->isVisibleTo(w), showid);
+        if (showid) {
+            EXPECT_EQ(id->text(), QStringLiteral("1"));
+        }
+        w->pgcMain->setCurrentIndex(int(TpPage::Valgtxt));
+        for (const char* name : {"lblIdCaption", "lblId"}) {
+            auto* l = w->findChild<QLabel*>(QLatin1String(name));
+            ASSERT_NE(l, nullptr) << name;
+            EXPECT_EQ(l->isVisibleTo(w), showid) << name;
+        }
+    }
+}
+
+// A key typed in any field of the window clears the status message.
+TEST_F(TpWindow, AKeyTypedInAFieldClearsTheStatusMessage)
+{
+    TfrmTpMain* w = open(1);
+    w->pgcMain->setCurrentIndex(int(TpPage::Basis));
+    auto* field = w->findChild<QLineEdit*>(QStringLiteral("edSponsor"));
+    ASSERT_NE(field, nullptr);
+    w->setMessage(QStringLiteral("Gemt"));
+    ASSERT_EQ(w->statusMessage(), QStringLiteral("Gemt"));
+    field->setFocus();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(field, &press);
+    EXPECT_EQ(w->statusMessage(), QString());
+    EXPECT_TRUE(field->text().endsWith(u'a')); // the key still reaches the field
+}
+
+// F5 reads again what another session changed: the plan record on the basis page, the
+// levels on the treatments page.
+TEST_F(TpWindow, RefreshShowsWhatAnotherSessionChanged)
+{
+    TfrmTpMain* w = open(1);
+    w->pgcMain->setCurrentIndex(int(TpPage::Basis));
+    auto* maxantal = w->findChild<QLineEdit*>(QStringLiteral("edMaxantal"));
+    ASSERT_NE(maxantal, nullptr);
+    const QString before = maxantal->text();
+
+    OtherSession other(m_server.port(), QStringLiteral("eva"));
+    auto record = other.planRecord(1);
+    record->edit();
+    record->fieldByName(QStringLiteral("MAXANTAL")).setValue(before.toInt() + 7);
+    record->post();
+    ASSERT_EQ(record->applyUpdates(0), 0);
+    EXPECT_EQ(maxantal->text(), before); // not before F5
+
+    w->action(QStringLiteral("acRefreshData"))->trigger();
+    EXPECT_EQ(maxantal->text(), QString::number(before.toInt() + 7));
+
+    w->pgcMain->setCurrentIndex(int(TpPage::Forsbeh));
+    auto* fb = w->findChild<TframeForsbehp*>();
+    const int rows = fb->model()->rowCount();
+    const int levels = w->dtm()->cdPlanId()->fieldByName(QStringLiteral("F1")).asInteger();
+    other.plan().call(QStringLiteral("addLedtxtp"), {1, 1});
+    EXPECT_EQ(fb->model()->rowCount(), rows);
+    w->action(QStringLiteral("acRefreshData"))->trigger();
+    EXPECT_EQ(fb->model()->rowCount(), rows + 1);
+    EXPECT_EQ(fb->tbcFaktor->currentIndex(), 0);
+    // The plan record follows: one level more in factor 1.
+    w->pgcMain->setCurrentIndex(int(TpPage::Design));
+    EXPECT_EQ(w->frDesign->dbtF[0]->text(), QString::number(levels + 1));
+}
+
+// The design page shows the rows and replicates the plan holds, even when they are not
+// among the design type's choices, and writes nothing until a person chooses.
+TEST_F(TpWindow, TheDesignPageShowsTheRowsThePlanHolds)
+{
+    TfrmTpMain* w = open(1); // a block design with four replicates: rows 1, 2 or 4
+    OtherSession other(m_server.port(), QStringLiteral("bent"));
+    auto record = other.planRecord(1);
+    record->edit();
+    record->fieldByName(QStringLiteral("RAEKKER")).setValue(3);
+    record->post();
+    ASSERT_EQ(record->applyUpdates(0), 0);
+
+    w->pgcMain->setCurrentIndex(int(TpPage::Design));
+    TframeTpDesign* d = w->frDesign;
+    EXPECT_EQ(d->cbAntGent->currentText(), QStringLiteral("4"));
+    EXPECT_EQ(d->cbRaekker->currentText(), QStringLiteral("3"));
+    w->pgcMain->setCurrentIndex(int(TpPage::List));
+    record->refresh();
+    EXPECT_EQ(record->fieldByName(QStringLiteral("RAEKKER")).asInteger(), 3); // nothing written
+
+    // A person's choice of replicates offers that number's rows and writes the choice.
+    w->pgcMain->setCurrentIndex(int(TpPage::Design));
+    choose(d->cbAntGent, d->cbAntGent->findText(QStringLiteral("6")));
+    QStringList rows;
+    for (int i = 0; i < d->cbRaekker->count(); ++i)
+        rows << d->cbRaekker->itemText(i);
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("6")}));
+    EXPECT_EQ(d->cbRaekker->currentText(), QStringLiteral("3"));
+    w->pgcMain->setCurrentIndex(int(TpPage::List));
+    record->refresh();
+    EXPECT_EQ(record->fieldByName(QStringLiteral("ANTGENT")).asInteger(), 6);
+    EXPECT_EQ(record->fieldByName(QStringLiteral("RAEKKER")).asInteger(), 3);
 }
 
 } // namespace

@@ -16,10 +16,12 @@
 #include "TestDoubles.h"
 #include "TpBasicTreatmentsPage.h"
 #include "TpMain.h"
+#include "TpMessageKeys.h"
 #include "TpPlanOps.h"
 #include "TpRowsModel.h"
 #include "TpTreatments.h"
 #include "TpTrialTreatmentsPage.h"
+#include "Translation.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,6 +31,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -365,6 +368,59 @@ TEST(TrialPlanDesign, ReplicateRowAndFactorChoices)
     EXPECT_FALSE(factorsComplete(0, {4, 0, 0, 0}));
 }
 
+// A harvest run registers the window's message keys with their Danish texts, each under the
+// module that shows it, not only the captions.
+TEST(TrialPlanTexts, TheTranslateModeRegistersTheMessageKeys)
+{
+    TTranslator& t = TTranslator::instance();
+    const QList<TLanguageString> rows = t.languageStrings();
+    const bool loaded = t.languageStringsLoaded(), mode = t.addTranslateMode();
+    const auto restore = qScopeGuard([&] {
+        t.closeHarvest();
+        t.clearHarvest();
+        t.setAddTranslateMode(mode);
+        if (loaded)
+            t.setLanguageStrings(rows);
+        else
+            t.closeLanguageStrings();
+    });
+    t.setLanguageStrings({}); // nothing translated yet: every key is new
+    t.setAddTranslateMode(true);
+    t.clearHarvest();
+    t.openHarvest();
+    registerTpMessageKeys();
+    QHash<QString, QString> harvested;
+    for (const THarvestRow& r : t.harvestRows())
+        harvested.insert(r.module + u'/' + r.name, r.text);
+    const struct {
+        const char* key;
+        const char* text;
+    } expected[] = {
+        {"frmTpMain/string.messageGodkendPlanidIkkeMuligPgaAlpha",
+         "Du kan ikke godkende en forsøgsplanen, fordi et alphadesign skal have mellem %d og %d led i faktor 1."},
+        {"frmTpMain/string.onlyReadAccess", "Du har kun læseadgang"},
+        {"frmTpMain/string.messageDeleteFaktorer", nullptr},
+        {"frForsbehp/string.noForstype", nullptr},
+        {"frPlanret/string.askDeletePlanret", "Vil du slette ændringsnotater"},
+        {"dlgPlanret/string.noteGodkendtPlan", nullptr},
+        {"dlAddPlanid/string.msgPlannrBlank", nullptr},
+        {"frSkitse/string.sketchContentNotOpened", nullptr},
+    };
+    for (const auto& e : expected) {
+        const QString key = QString::fromUtf8(e.key);
+        ASSERT_TRUE(harvested.contains(key)) << e.key;
+        if (e.text) {
+            EXPECT_EQ(harvested.value(key), QString::fromUtf8(e.text)) << e.key;
+        }
+    }
+    EXPECT_GE(harvested.size(), 100);
+    // Outside the translate mode nothing is registered.
+    t.clearHarvest();
+    t.setAddTranslateMode(false);
+    registerTpMessageKeys();
+    EXPECT_TRUE(t.harvestRows().isEmpty());
+}
+
 TEST_F(TrialPlan, AddCopyAndDeletePlansWithTheServersRules)
 {
     login(QStringLiteral("bent"));
@@ -441,6 +497,21 @@ TEST_F(TrialPlan, ApprovalIsStampedByTheServerAndCheckedThere)
     EXPECT_TRUE(ops.acceptRefusal(text).startsWith(QStringLiteral("Du kan ikke godkende en forsøgsplan")));
     EXPECT_THROW(ops.acceptPlan(empty, QDate()), remote::ServerMethodError);
 
+    // Its levels are counted by the server; an alpha design with too few is refused, the message
+    // naming both bounds.
+    for (int i = 0; i < 3; ++i)
+        m_tp->shConTrialPlan()->call(QStringLiteral("addLedtxtp"), {empty, 1});
+    ClientDataSet* p = m_tp->cdPlanId();
+    p->edit();
+    p->fieldByName(QStringLiteral("FORSNR")).setValue(QStringLiteral("ALPHA"));
+    p->fieldByName(QStringLiteral("ANTGENT")).setValue(3);
+    p->post();
+    ASSERT_EQ(p->applyUpdates(0), 0);
+    EXPECT_EQ(ops.acceptRefusal(text), QStringLiteral("Du kan ikke godkende en forsøgsplanen, fordi et alphadesign "
+                                                      "skal have mellem 6 og 150 led i faktor 1."));
+    EXPECT_EQ(p->fieldByName(QStringLiteral("F1")).asInteger(), 3);
+    EXPECT_THROW(ops.acceptPlan(empty, QDate()), remote::ServerMethodError);
+
     // A read-only user is refused by the server.
     login(QStringLiteral("anna"));
     list(11, QStringLiteral("2026"), 1, 3);
@@ -448,6 +519,103 @@ TEST_F(TrialPlan, ApprovalIsStampedByTheServerAndCheckedThere)
     EXPECT_THROW(anna.acceptPlan(3, QDate()), remote::ServerMethodError);
     EXPECT_THROW(anna.addPlanret(3), remote::ServerMethodError);
     EXPECT_THROW(anna.addPlanId(QStringLiteral("010112697"), QStringLiteral("2026"), 1), remote::ServerMethodError);
+}
+
+// F1 to F4 are kept by the server with every change of levels, whichever way it came.
+TEST_F(TrialPlan, LevelCountsFollowEveryChangeOfLevels)
+{
+    login(QStringLiteral("bent"));
+    list(11, QStringLiteral("2026"), 2, 4);
+    remote::SharedConnection* con = m_tp->shConTrialPlan();
+    auto counts = [&](int plan) {
+        auto p = serverRows(QStringLiteral("prvPlanId"), QStringLiteral("pPlanid"), plan);
+        QList<int> out;
+        for (const char* f : {"F1", "F2", "F3", "F4"})
+            out << p->fieldByName(QLatin1String(f)).asInteger();
+        return out;
+    };
+    // The levels of a factor as the treatments page reads them (their ids, in order).
+    auto levelIds = [&](int plan, int faknr) {
+        ClientDataSet fb;
+        fb.setRemoteServer(con);
+        fb.setProviderName(QStringLiteral("prvFb"));
+        fb.params().createParam(QStringLiteral("pPlanidId"), remote::FieldType::Integer).setValue(plan);
+        fb.params().createParam(QStringLiteral("pFaknr"), remote::FieldType::Integer).setValue(faknr);
+        fb.params()
+            .createParam(QStringLiteral("pLanguageId"), remote::FieldType::String)
+            .setValue(QStringLiteral("da"));
+        fb.open();
+        QList<int> ids;
+        for (fb.first(); !fb.eof(); fb.next())
+            if (const int id = fb.fieldByName(QStringLiteral("ledtxtp_id")).asInteger(); !ids.contains(id)) ids << id;
+        return ids;
+    };
+    auto levels = [&](int plan) {
+        QList<int> out;
+        for (int f = 1; f <= 4; ++f)
+            out << int(levelIds(plan, f).size());
+        return out;
+    };
+    ASSERT_EQ(counts(4), (QList<int>{4, 2, 0, 0}));
+    ASSERT_EQ(counts(4), levels(4));
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        int plan;
+        QList<int> expected;
+    } steps[] = {
+        {"add",
+         [&] {
+             con->call(QStringLiteral("addLedtxtp"), {4, 1});
+         },
+         4,
+         {5, 2, 0, 0}},
+        {"delete", [&] { con->call(QStringLiteral("deleteLedtxtp"), {levelIds(4, 1).last()}); }, 4, {4, 2, 0, 0}},
+        {"copy to the end of factor 2",
+         [&] {
+             con->call(QStringLiteral("pasteButtomLedtxtp"), {4, 2, levelIds(4, 1).first(), false});
+         },
+         4,
+         {4, 3, 0, 0}},
+        {"cut before a level of factor 2",
+         [&] {
+             con->call(QStringLiteral("pasteBeforeLedtxtp"), {levelIds(4, 2).first(), levelIds(4, 1).first(), true});
+         },
+         4,
+         {3, 4, 0, 0}},
+        {"cut into another plan",
+         [&] {
+             con->call(QStringLiteral("pasteButtomLedtxtp"), {1, 1, levelIds(4, 1).first(), true});
+         },
+         4,
+         {2, 4, 0, 0}},
+        {"the plan the level went to", [] {}, 1, {9, 0, 0, 0}},
+        {"factors above the design type's",
+         [&] {
+             con->call(QStringLiteral("deleteFaktorerOver"), {4, 1});
+         },
+         4,
+         {2, 0, 0, 0}},
+        {"variety import",
+         [&] {
+             con->call(QStringLiteral("sortImport"), {1, QStringLiteral("2026"), QStringLiteral("1"),
+                                                      QStringLiteral("plan1"), QStringLiteral("011")});
+         },
+         1,
+         {2, 0, 0, 0}},
+    };
+    for (const auto& step : steps) {
+        step.run();
+        EXPECT_EQ(counts(step.plan), step.expected) << step.what;
+        EXPECT_EQ(counts(step.plan), levels(step.plan)) << step.what;
+    }
+    // A copy of the plan counts its own levels.
+    const int copy = TpPlanOps(*m_tp).copyPlanId(4, QStringLiteral("020112699"), QStringLiteral("2026"), 2);
+    EXPECT_EQ(counts(copy), (QList<int>{2, 0, 0, 0}));
+    // The counts are the server's: a client cannot write them.
+    EXPECT_TRUE(serverRows(QStringLiteral("prvPlanId"), QStringLiteral("pPlanid"), 4)
+                    ->fieldByName(QStringLiteral("F1"))
+                    .readOnly());
 }
 
 TEST_F(TrialPlan, ExtendMakesBothPlansMultiYearOnce)

@@ -93,6 +93,15 @@ void fillLevels(QComboBox* c, int faknr, int count, bool withNone)
     c->setCurrentIndex(std::max(0, c->findData(keep)));
 }
 
+// A stored number the choices do not hold is shown among them: the page never shows another value
+// than the plan holds, and a change stays the person's.
+void withStored(QList<int>& choices, int stored)
+{
+    if (stored < 1 || choices.contains(stored)) return;
+    choices.append(stored);
+    std::sort(choices.begin(), choices.end());
+}
+
 } // namespace
 
 // --- page 1: basic data --------------------------------------------------------------------------
@@ -381,7 +390,9 @@ void TframeBasis::ReInitBeregningsModelComboBox()
 
 void TframeBasis::initFrame(bool)
 {
+    // The plan as stored: another page or another person may have changed it (its level counts).
     dtmTrialPlan->openPlanRecord();
+    dtmTrialPlan->rereadPlanRecord();
     bindLookups();
     ReInitBeregningsModelComboBox();
     luPlanAnsvarligKonsNr->refreshFromField();
@@ -569,16 +580,13 @@ void TframeTpDesign::fillDesignTypes()
 void TframeTpDesign::initFrame(bool)
 {
     // Entering the page only shows the plan: nothing is written here.
-    ClientDataSet* p = dtmTrialPlan->cdPlanId();
     dtmTrialPlan->openPlanRecord();
-    if (p->active() && p->state() == DataSetState::Browse && p->changeCount() == 0) p->refresh();
-    ClientDataSet* fl = dtmTrialPlan->cdPlanId_ForholdstalsLed();
-    if (!fl->active()) fl->open();
-    if (fl->state() == DataSetState::Browse && fl->changeCount() == 0) fl->refresh();
+    dtmTrialPlan->rereadPlanRecord();
     fillDesignTypes();
     m_filling = true;
     cbParcelFordeling->setCurrentIndex(cbParcelFordeling->findData(planText("FORSNR")));
     m_filling = false;
+    cbAntGent->clear(); // this plan's stored replicates, not the choice shown for the plan before
     saetcbAntGent(false);
     InitComboBoxesPossibilites();
     cbDesignOwner->refreshFromField();
@@ -612,7 +620,9 @@ void TframeTpDesign::saetcbAntGent(bool update)
         cbRaekker->clear();
         return;
     }
-    for (int g : replicateChoices(t))
+    QList<int> choices = replicateChoices(t);
+    if (!update) withStored(choices, planInt("ANTGENT"));
+    for (int g : std::as_const(choices))
         cbAntGent->addItem(QString::number(g));
     cbAntGent->setCurrentIndex(cbAntGent->findText(keep));
     const int antGent = cbAntGent->currentIndex() >= 0 ? cbAntGent->currentText().toInt() : 0;
@@ -623,11 +633,17 @@ void TframeTpDesign::saetcbAntGent(bool update)
 void TframeTpDesign::saetcbAntRaek(int rowCount, int antGent, bool update)
 {
     cbRaekker->clear();
-    for (int r : rowChoices(planText("FORSNR"), planInt("F2"), antGent))
+    QList<int> choices = rowChoices(planText("FORSNR"), planInt("F2"), antGent);
+    if (!update) withStored(choices, planInt("RAEKKER"));
+    for (int r : std::as_const(choices))
         cbRaekker->addItem(QString::number(r));
     const int at = cbRaekker->findText(QString::number(rowCount));
+    if (!update) {
+        // Shown, not written: the plan's own rows, or none when it holds none.
+        cbRaekker->setCurrentIndex(planInt("RAEKKER") > 0 ? at : -1);
+        return;
+    }
     cbRaekker->setCurrentIndex(at >= 0 ? at : (cbRaekker->count() > 0 ? 0 : -1));
-    if (!update) return;
     const int chosen = cbRaekker->currentIndex() >= 0 ? cbRaekker->currentText().toInt() : 0;
     if (chosen != planInt("RAEKKER") && TFieldLinks::write(dtmTrialPlan->cdPlanId(), QStringLiteral("RAEKKER"), chosen))
         dtmCommon->updateDataset(dtmTrialPlan->cdPlanId());
@@ -676,23 +692,23 @@ bool TframeTpDesign::changeDesignType(const QString& newForsnr)
     if (dtmTrialPlan->readOnlyState() || dtmTrialPlan->fleraarigPlan) return setBack();
     const int oldFak = dtmTrialPlan->getNoOfFaktor(oldForsnr), newFak = dtmTrialPlan->getNoOfFaktor(newForsnr);
     if (newFak < oldFak) {
-        const QString msg = text(QStringLiteral("string.messageDeleteFaktorer"),
-                                 QStringLiteral("Den forsøgstype du skifter til har kun %d faktorer i forhold til den "
-                                                "gamle forsøgstyper der har %d faktorer. Hvis du alligevel skifter "
-                                                "forsøgstype slettes de led du har oprettet i faktor %d og opefter."))
-                                .replace(QStringLiteral("%d"), QString::number(newFak))
-                                .replace(QStringLiteral("%d"), QString::number(oldFak))
-                                .replace(QStringLiteral("%d"), QString::number(newFak + 1));
+        const QString msg =
+            fillNumbers(text(QStringLiteral("string.messageDeleteFaktorer"),
+                             QStringLiteral("Den forsøgstype du skifter til har kun %d faktorer i forhold til den "
+                                            "gamle forsøgstyper der har %d faktorer. Hvis du alligevel skifter "
+                                            "forsøgstype slettes de led du har oprettet i faktor %d og opefter.")),
+                        {newFak, oldFak, newFak + 1});
         if (Services::prompt().ask(PromptKind::Confirmation, window()->windowTitle(), msg,
                                    {PromptButton::Ok, PromptButton::Cancel}, PromptButton::Cancel) != PromptButton::Ok)
             return setBack();
     }
-    // The calculation model must suit the new type; the standard model (1) suits every type.
+    // A chosen calculation model must suit the new type; the standard model (1) suits every type.
+    // A plan without a model has nothing to ask about: its list follows the new type.
     const QVariant typeId = dtmCommon->LSNNrToDesignTypeId(newForsnr);
     const dataset::Field& modelField = dtmTrialPlan->cdPlanId()->fieldByName(QStringLiteral("BeregningsModelId"));
     const QVariant model = modelField.isNull() ? QVariant() : modelField.value();
     bool resetModel = false;
-    if (!dtmCommon->IsAllowedBeregningsModel(typeId, model)) {
+    if (!model.isNull() && !dtmCommon->IsAllowedBeregningsModel(typeId, model)) {
         if (Services::prompt().ask(PromptKind::Confirmation, window()->windowTitle(),
                                    text(QStringLiteral("string.messageDesignUnderstoetterIkkeBeregningsModel"),
                                         QStringLiteral("string.messageDesignUnderstoetterIkkeBeregningsModel")),
@@ -734,10 +750,9 @@ void TframeTpDesign::showDesign()
     if (dtmTrialPlan->parcFord(forsnr) == 1) {
         const int lo = m_ops.minAlphaLed(), hi = m_ops.maxAlphaLed();
         if (f[0] < lo || f[0] > hi) {
-            Services::prompt().inform(text(QStringLiteral("string.messageAlphaLedantalForkert"),
-                                           QStringLiteral("Alphadesign kræver der er mellem %d og %d led"))
-                                          .replace(QStringLiteral("%d"), QString::number(lo))
-                                          .replace(QStringLiteral("%d"), QString::number(hi)));
+            Services::prompt().inform(fillNumbers(text(QStringLiteral("string.messageAlphaLedantalForkert"),
+                                                       QStringLiteral("Alphadesign kræver der er mellem %d og %d led")),
+                                                  {lo, hi}));
             return;
         }
     }
@@ -756,12 +771,7 @@ void TframeTpDesign::showDesign()
     rec.Faktor2 = f[1];
     rec.Faktor3 = f[2];
     rec.Faktor4 = f[3];
-    if (!showDesignForPlanFactory()) {
-        // The preview belongs to the field design and comes with it.
-        Services::prompt().inform(text(QStringLiteral("string.previewLater"),
-                                       QStringLiteral("Visning af forsøgsdesign kommer i en senere version.")));
-        return;
-    }
+    if (!showDesignForPlanFactory()) return; // the program always sets the preview
     std::unique_ptr<IShowDesignForPlan> preview = showDesignForPlanFactory()();
     preview->SetTShowDesignForPlanParamRec(rec);
     preview->ExecuteShowDesignForPlan();

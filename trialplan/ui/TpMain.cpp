@@ -22,6 +22,7 @@
 #include "TpFrames.h"
 #include "TpGrid.h"
 #include "TpMeasurementPage.h"
+#include "TpMessageKeys.h"
 #include "TpPlanOps.h"
 #include "TpPlanret.h"
 #include "TpTextPages.h"
@@ -106,6 +107,7 @@ TfrmTpMain::TfrmTpMain(QWidget* parent) : TModuleWindow(kModule, parent)
     m_dtm->beforeAutoSave = [this] { return commitFocusedEditorQuietly(this); };
     m_dtm->onReadOnlyChanged = [this](bool on) { onReadOnlyChanged(on); };
 
+    qApp->installEventFilter(this); // the window previews keys
     tmNextTp = new QTimer(this);
     tmNextTp->setObjectName(QStringLiteral("tmNextTp"));
     tmNextTp->setInterval(100);
@@ -130,6 +132,11 @@ TfrmTpMain::TfrmTpMain(QWidget* parent) : TModuleWindow(kModule, parent)
     pnTpName->setFont(bold);
     showPersonsText(pnTpName); // the plan's title as typed, never wider than the window
     head->addWidget(pnTpName, 1);
+    // The plan's id, for support, only with the "showid" switch.
+    dbtPlanid_id = new QLabel(central);
+    dbtPlanid_id->setObjectName(QStringLiteral("dbtPlanid_id"));
+    dbtPlanid_id->setVisible(dtmCommon && dtmCommon->showid());
+    head->addWidget(dbtPlanid_id);
     auto icon = [central, head](const char* name, const char* theme, QStyle::StandardPixmap fallback) {
         auto* l = new QLabel(central);
         l->setObjectName(QLatin1String(name));
@@ -167,6 +174,7 @@ TfrmTpMain::TfrmTpMain(QWidget* parent) : TModuleWindow(kModule, parent)
     }
 
     translateNewWindow(this, QString(), false);
+    registerTpMessageKeys(); // the messages too, in the "translate" mode
     // The state icons are pictures with a hint, not captions.
     for (QLabel* l : {imPlanGodkendt, imFsExists, imFleraarigPlan}) {
         const QPixmap pm = l->property("statePixmap").value<QPixmap>();
@@ -611,7 +619,13 @@ bool TfrmTpMain::validatePageData()
         if (m_page == TpPage::Basis) planidChanged = changed;
         if (m_page == TpPage::Design && changed) planidChanged = true;
     }
-    return f->validateFrame();
+    if (!f->validateFrame()) return false;
+    // The server keeps the level counts with the levels: the plan record shows them again.
+    ClientDataSet* plan = m_dtm->cdPlanId();
+    if (m_page == TpPage::Forsbeh && m_dtm->tpChanged && plan->active() &&
+        plan->state() == dataset::DataSetState::Browse && plan->changeCount() == 0)
+        plan->refresh();
+    return true;
 }
 
 void TfrmTpMain::onPageChanged(int index)
@@ -860,8 +874,10 @@ void TfrmTpMain::showPlanName()
     ClientDataSet* list = m_dtm->cdTplist();
     if (!m_dtm->hasCurrentPlan()) {
         pnTpName->clear();
+        dbtPlanid_id->clear();
         return;
     }
+    dbtPlanid_id->setText(QString::number(m_dtm->currentListId()));
     pnTpName->setText(list->fieldByName(QStringLiteral("plannr")).asString() + QStringLiteral("-") +
                       list->fieldByName(QStringLiteral("titel")).asString());
 }
@@ -978,6 +994,7 @@ void TfrmTpMain::acForlaengPlanExecute()
 {
     if (!m_dtm->hasCurrentPlan() || m_dtm->readOnlyState()) return;
     m_dtm->openPlanRecord();
+    m_dtm->rereadPlanRecord(); // the level counts as the server keeps them
     const QString refusal = m_ops->extendRefusal([this](const QString& k, const QString& d) { return text(k, d); });
     if (!refusal.isEmpty()) {
         Services::prompt().warn(refusal);
@@ -1198,6 +1215,14 @@ void TfrmTpMain::keyPressEvent(QKeyEvent* event)
 {
     setMessage(QString());
     TModuleWindow::keyPressEvent(event);
+}
+
+bool TfrmTpMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this)
+        setMessage(QString());
+    return TModuleWindow::eventFilter(watched, event);
 }
 
 void TfrmTpMain::resizeEvent(QResizeEvent* event)

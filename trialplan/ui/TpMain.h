@@ -55,6 +55,7 @@ public:
     QLabel* lblSoegFelt = nullptr;
     QLabel* lblReadOnly = nullptr;
     QLabel* pnTpName = nullptr;
+    QLabel* dbtPlanid_id = nullptr;
     QLabel *imPlanGodkendt = nullptr, *imFsExists = nullptr, *imFleraarigPlan = nullptr;
     TDBGrid* grTpList = nullptr;
     QMenu* mnuRediger = nullptr;
@@ -116,6 +117,8 @@ protected:
     bool canClose() override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Previews the keys typed anywhere in the window: each clears the status message.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -36,6 +37,21 @@ QString trText(const QString& module, const QString& key, const QString& def)
 {
     return dtmCommon ? dtmCommon->getTranslation(module, key, def) : def;
 }
+
+// A "Ja"/"Nej" flag shown as a check box: "Ja" ticked, anything else not.
+class TpFlagDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->features |= QStyleOptionViewItem::HasCheckIndicator;
+        option->checkState = index.data().toString().trimmed() == QLatin1String("Ja") ? Qt::Checked : Qt::Unchecked;
+        option->text.clear();
+    }
+};
 } // namespace
 
 // --- the note dialog ------------------------------------------------------------------------------
@@ -228,6 +244,7 @@ TframePlanret::TframePlanret(TpPlanOps& ops, QWidget* parent) : TTpPageFrame(par
     grPlanret->horizontalHeader()->setStretchLastSection(false);
     m_model = new dataset::ClientDataSetModel(dtmTrialPlan->cdPlanret(), this);
     grPlanret->setSourceModel(m_model);
+    m_flags = new TpFlagDelegate(grPlanret);
     grPlanret->setColumns({{QStringLiteral("RETTET"), QStringLiteral("Ændret"), {}, true},
                            {QStringLiteral("aendring"), QStringLiteral("Ændringsnotat"), {}, true},
                            {QStringLiteral("publiceres"), QStringLiteral("Publiseret"), {}, true},
@@ -271,8 +288,23 @@ void TframePlanret::initFrame(bool forceRefresh)
         if (dataset::Field* fld = ds->findField(QStringLiteral("RETTET")))
             fld->setDisplayFormat(QStringLiteral("dd-MM-yyyy hh:mm"));
         m_model->refreshColumns();
+        showColumns();
     }
     if (setActionEnabledDisabled) setActionEnabledDisabled();
+}
+
+void TframePlanret::showColumns()
+{
+    for (const char* f : {"publiceres", "kvalitetsfejl"})
+        if (const int c = m_model->columnOf(QLatin1String(f)); c >= 0) grPlanret->setItemDelegateForColumn(c, m_flags);
+    // The note takes the width the others leave, so a note reads in full.
+    QHeaderView* h = grPlanret->horizontalHeader();
+    const int width = grPlanret->fontMetrics().averageCharWidth();
+    if (const int c = m_model->columnOf(QStringLiteral("RETTET")); c >= 0) h->resizeSection(c, 18 * width);
+    if (const int c = m_model->columnOf(QStringLiteral("aendring")); c >= 0) {
+        h->setMinimumSectionSize(std::min(h->minimumSectionSize(), 8 * width));
+        h->setSectionResizeMode(c, QHeaderView::Stretch);
+    }
 }
 
 bool TframePlanret::validateFrame()

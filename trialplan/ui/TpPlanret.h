@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+class QAbstractItemDelegate;
 class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
@@ -73,7 +74,10 @@ protected:
 
 private:
     int showDialog(bool godkendtPlan, bool isNew);
+    // The flags as check boxes, the note wide enough to read.
+    void showColumns();
     TpPlanOps& m_ops;
+    QAbstractItemDelegate* m_flags = nullptr;
     int m_lastPlanid = -1;
 };
 

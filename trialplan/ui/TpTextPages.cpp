@@ -368,6 +368,9 @@ TframeValgtxt::TframeValgtxt(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageFrame
     lblId->setObjectName(QStringLiteral("lblId"));
     idRow->addWidget(lblIdCaption);
     idRow->addWidget(lblId, 1);
+    // The section's id, for support, only with the "showid" switch.
+    lblIdCaption->setVisible(dtmCommon && dtmCommon->showid());
+    lblId->setVisible(lblIdCaption->isVisibleTo(left));
     ll->addLayout(idRow);
     tvValgtxt = new TValgtxtTree(left);
     ll->addWidget(tvValgtxt, 1);

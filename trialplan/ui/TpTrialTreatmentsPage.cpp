@@ -3,6 +3,7 @@
 #include "ClientDataSet.h"
 #include "ExceptProcessor.h"
 #include "Field.h"
+#include "Services.h"
 #include "SharedConnection.h"
 #include "SocketConnection.h"
 #include "TdtmCommon.h"
@@ -231,10 +232,13 @@ TactiveSection TframeForsbehp::section() const
     return sectionOfColumn(cur.isValid() ? cur.column() : 0);
 }
 
-void TframeForsbehp::initFrame(bool)
+void TframeForsbehp::initFrame(bool force)
 {
     const int plan = m_dtm.currentListId();
-    const bool changed = plan != m_lastPlanid || (frmTpMain && frmTpMain->planidChanged);
+    // A forced refresh reads the plan and its levels again, on the factor the person is on.
+    const bool samePlan = plan == m_lastPlanid;
+    const bool changed = force || !samePlan || (frmTpMain && frmTpMain->planidChanged);
+    const int keepTab = force && samePlan ? std::max(0, tbcFaktor->currentIndex()) : 0;
     m_lastPlanid = plan;
     for (int i = 0; i < 15; ++i)
         m_model->setTitle(
@@ -252,13 +256,18 @@ void TframeForsbehp::initFrame(bool)
         for (int i = 1; i <= n; ++i)
             tbcFaktor->addTab(text(QStringLiteral("string.faktor"), QStringLiteral("Faktor")) + u' ' +
                               QString::number(i));
+        const int tab = tbcFaktor->count() > 0 ? std::min(keepTab, tbcFaktor->count() - 1) : -1;
+        if (tab > 0) tbcFaktor->setCurrentIndex(tab);
         m_switching = false;
-        if (forsnr.isEmpty() && frmTpMain)
-            frmTpMain->setMessage(text(QStringLiteral("string.noForstype"),
-                                       QStringLiteral("Du kan ikke oprette forsøgsled før du har valgt en forsøgtype "
-                                                      "på forsøgsdesign fanebladet")));
+        if (forsnr.isEmpty()) {
+            const QString msg = text(QStringLiteral("string.noForstype"),
+                                     QStringLiteral("Du kan ikke oprette forsøgsled før du har valgt en forsøgtype "
+                                                    "på forsøgsdesign fanebladet"));
+            if (frmTpMain) frmTpMain->setMessage(msg);
+            Services::prompt().inform(msg);
+        }
         m_lastTab = -1;
-        openFactor(tbcFaktor->count() > 0 ? 0 : -1);
+        openFactor(tab);
         copyLedtxtp.cut = false;
         copyForsbehp.cut = false;
     } else {

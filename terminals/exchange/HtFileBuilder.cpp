@@ -2,6 +2,7 @@
 
 #include "HtCodes.h"
 #include "HtFolders.h"
+#include "HtReadBack.h"
 #include "HtRecords.h"
 #include "KvFiles.h"
 
@@ -109,9 +110,20 @@ HtBuildResult Builder::run(QStringList commands)
             refuse(t, e);
         }
     }
+    // Trials whose basic data is not sent either.
+    const QList<qint64> leftOut = result.refused;
     c.progress.setMaximum(5 * int(trials.size()));
     for (const HtTrialRow& t : std::as_const(trials)) {
         if (result.refused.contains(t.kardexId)) {
+            c.progress.step(5);
+            continue;
+        }
+        if (c.held.contains(htTrialKey(t.plannr, t.lbnr))) {
+            QString line = tr("string.logFilerBeholdes");
+            for (const QString& part : {t.plannr, t.lbnr})
+                if (const qsizetype at = line.indexOf(QLatin1String("%s")); at >= 0) line.replace(at, 2, part);
+            c.memos.Master(line);
+            result.refused.append(t.kardexId);
             c.progress.step(5);
             continue;
         }
@@ -137,9 +149,9 @@ HtBuildResult Builder::run(QStringList commands)
     // Basic data of every trial of the terminal.
     c.progress.setMaximum(int(trials.size()));
     QByteArray grund;
-    if (trials.size() == result.refused.size()) c.memos.Master(tr("string.logIngenForsoeg"));
+    if (trials.size() == leftOut.size()) c.memos.Master(tr("string.logIngenForsoeg"));
     for (const HtTrialRow& t : std::as_const(trials)) {
-        if (result.refused.contains(t.kardexId)) continue;
+        if (leftOut.contains(t.kardexId)) continue;
         c.memos.Master(tr("string.logGrundoplysninger") + t.plannr + QStringLiteral(", ") + t.lbnr);
         grund += grundRecords.value(t.kardexId);
         c.progress.step();

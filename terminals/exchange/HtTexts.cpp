@@ -57,6 +57,19 @@ const QList<QPair<QString, QString>>& htDefaultTexts()
         {QStringLiteral("string.logVaerdierGemt"), QStringLiteral("%s værdier gemt i forsøg %s, %s")},
         {QStringLiteral("string.logNotatForkortet"),
          QStringLiteral("Notatet havde %s tegn og er gemt forkortet til 1000 tegn")},
+        {QStringLiteral("string.logParcmaal"), QStringLiteral("Parcelmålnger --> ")},
+        {QStringLiteral("string.logFilBeskadiget"),
+         QStringLiteral("Filen %s kan ikke læses. Forsøgets filer bliver på håndterminalen og læses igen ved næste "
+                        "udveksling.")},
+        {QStringLiteral("string.logUkendtNiveau"),
+         QStringLiteral("Filen %s: en måleparameter med et ukendt niveau er sprunget over.")},
+        {QStringLiteral("string.logForsoegUkendt"),
+         QStringLiteral("Forsøg %s, %s findes ikke blandt dine forsøg. Dets registreringer bliver på håndterminalen.")},
+        {QStringLiteral("string.logVaerdiAfvist"), QStringLiteral("værdien %s %s og er ikke gemt")},
+        {QStringLiteral("string.logVaerdiAfrundet"), QStringLiteral("værdien %s er gemt afrundet til %s")},
+        {QStringLiteral("string.logVaerdierAfvist"),
+         QStringLiteral("%s værdier fra håndterminalen er ikke gemt i forsøg %s, %s (se detaljerne)")},
+        {QStringLiteral("string.logSpoergerIgen"), QStringLiteral("Serveren spurgte igen om godkendte måleparametre")},
         // The file builder
         {QStringLiteral("string.logIkkeAfslutF"), QStringLiteral("Ikke afsluttede måledata, forsøgsniveau")},
         {QStringLiteral("string.logIkkeAfslutL"), QStringLiteral("Ikke afsluttede måledata, ledniveau")},
@@ -67,6 +80,9 @@ const QList<QPair<QString, QString>>& htDefaultTexts()
         {QStringLiteral("string.logNorm08"), QStringLiteral("Normtabeller --> Norm08")},
         {QStringLiteral("string.logNorm13"), QStringLiteral("Normtabeller --> Norm13")},
         {QStringLiteral("string.logForsoegIkkeSendt"), QStringLiteral("Forsøg %s, %s sendes ikke til håndterminalen:")},
+        {QStringLiteral("string.logFilerBeholdes"),
+         QStringLiteral("Forsøg %s, %s: håndterminalens registreringer er ikke overført; forsøgets filer sendes ikke "
+                        "denne gang")},
         {QStringLiteral("string.logForMangeParametre"),
          QStringLiteral("Flere end 50 måleparametre med værdier på et niveau - værdierne sendes ikke for:")},
         // The window

@@ -2,7 +2,6 @@
 
 #include "SettingsStore.h"
 
-
 namespace fennaro::printpagesetup {
 
 namespace {

@@ -94,8 +94,8 @@ public:
     void copy();
     void browseToNewUrl();
 
-    // The page setup the window prints with: A4, margins 15 left, 10 right,
-    // 10 top, 20 bottom (mm).
+    // The page setup the window prints with: A4, the margins of the last print
+    // (printpagesetup), at first 15 left, 10 right, 10 top, 20 bottom (mm).
     static QPageLayout pageLayout();
 
 signals:

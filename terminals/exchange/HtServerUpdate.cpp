@@ -81,8 +81,9 @@ QByteArray makeTrialPayload(const HtTmpTrial& trial, const QHash<QString, bool>&
                     values.append(QJsonArray{v.unit, v.bad.isEmpty() ? json(v.value) : QJsonValue(v.bad)});
                 o.insert(QStringLiteral("values"), values);
             }
-            // The terminal's own text, not the server's.
-            if (!p.suptxt.isEmpty() && p.status == 1)
+            // The terminal's text, finished or not: the server keeps it as a note unless it is
+            // the plan's own text coming back (the plan's text itself is never replaced).
+            if (!p.suptxt.isEmpty())
                 o.insert(QStringLiteral("note"),
                          QJsonObject{{QStringLiteral("date"),
                                       p.dato.isValid() ? QJsonValue(p.dato.toString(Qt::ISODate)) : QJsonValue()},

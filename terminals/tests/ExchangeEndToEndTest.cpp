@@ -245,8 +245,8 @@ TEST_F(Exchange, TheServerHoldsExactlyWhatTheTerminalRegisteredAndNothingTwice)
     sim.setValue(kTrial501, LevelLed, "B01", protein, 1, 11.5f);
     sim.setValue(kTrial501, LevelLed, "B01", protein, 3, 12.25f);
     sim.setValue(kTrial501, LevelForsoeg, "A01", heading, 1, float(HtGetDate(QDate(2026, 6, 10))));
-    sim.finishParameter(kTrial501, LevelParcel, "B01", yield);
-    sim.setNote(kTrial501, LevelParcel, "B01", yield, QStringLiteral("Lejesæd i blok 2"));
+    // A note on the parameter that has the plan's text, not finished on the terminal.
+    sim.setNote(kTrial501, LevelParcel, "A01", lodging, QStringLiteral("Lejesæd i blok 2"));
     (void)lodging;
     sim.addMeasurementTime(kTrial501, "C01", QStringLiteral("Efter høst"));
     const int straw = sim.addParameter(kTrial501, "C01", LevelParcel, 70002);
@@ -703,8 +703,8 @@ TEST_F(Exchange, ValuesFromTheTerminalPassTheChecksOfATypedValue)
         sim.setValue(kTrial501, LevelParcel, "A01", lodging, c.unit, c.value);
     sim.setValue(kTrial501, LevelForsoeg, "A01", heading, 1, 99999999.0f);
     sim.setValue(kTrial501, LevelParcel, "B01", yield, 101, 55.5f);
-    sim.finishParameter(kTrial501, LevelParcel, "B01", yield);
-    sim.setNote(kTrial501, LevelParcel, "B01", yield, QStringLiteral("Lejesæd i blok 2"));
+    // A note on the parameter that has the plan's text, not finished on the terminal.
+    sim.setNote(kTrial501, LevelParcel, "A01", lodging, QStringLiteral("Lejesæd i blok 2"));
 
     const int logId = lastLogId();
     ASSERT_TRUE(run({}, &message)) << message.toStdString();

@@ -129,7 +129,7 @@ HtBuildResult Builder::run(QStringList commands)
         }
         const QDateTime changed = c.server.maxRettetHtSkabelon(t.kardexId);
         if (reference.isValid() && (changed.isNull() || changed < reference) && onTerminal.contains(t.kardexId)) {
-            c.memos.Master(QStringLiteral("Skabelon OK på HT for: ") + t.plannr + QStringLiteral(", ") + t.lbnr);
+            c.memos.Master(tr("string.logSkabelonOk") + t.plannr + QStringLiteral(", ") + t.lbnr);
             c.progress.step(5);
             continue;
         }
@@ -195,19 +195,19 @@ QByteArray Builder::grundoplRecord(const HtTrialRow& t)
 void Builder::trial(const HtTrialRow& t)
 {
     const QString name = GetHexFileName(t.plannr, t.lbnr);
-    c.memos.Master(QStringLiteral("Udlæser skabelon til: ") + t.plannr + QStringLiteral(", ") + t.lbnr);
+    c.memos.Master(tr("string.logUdlaeserSkabelon") + t.plannr + QStringLiteral(", ") + t.lbnr);
     c.memos.DetailClear();
     m_mtStatus.clear();
-    c.memos.Detail(QStringLiteral("Leddesign"));
+    c.memos.Detail(tr("string.logLeddesign"));
     makeLedDesign(t.kardexId, name);
     c.progress.step();
-    c.memos.Detail(QStringLiteral("Parceldesign"));
+    c.memos.Detail(tr("string.logParceldesign"));
     makeParcDesign(t.kardexId, name);
     c.progress.step();
-    c.memos.Detail(QStringLiteral("Måleparametre"));
+    c.memos.Detail(tr("string.logMaaleparametre"));
     makeMaalparm(t.kardexId, name);
     c.progress.step();
-    c.memos.Detail(QStringLiteral("Måletider"));
+    c.memos.Detail(tr("string.logMaaletider"));
     makeMaaltid(t.kardexId, name);
     c.progress.step();
     c.server.writeDetailLog(m_logId, t.kardexId, QStringLiteral("3"), c.memos.detailText());

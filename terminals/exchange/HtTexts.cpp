@@ -80,6 +80,12 @@ const QList<QPair<QString, QString>>& htDefaultTexts()
         {QStringLiteral("string.logNorm08"), QStringLiteral("Normtabeller --> Norm08")},
         {QStringLiteral("string.logNorm13"), QStringLiteral("Normtabeller --> Norm13")},
         {QStringLiteral("string.logForsoegIkkeSendt"), QStringLiteral("Forsøg %s, %s sendes ikke til håndterminalen:")},
+        {QStringLiteral("string.logSkabelonOk"), QStringLiteral("Skabelon OK på HT for: ")},
+        {QStringLiteral("string.logUdlaeserSkabelon"), QStringLiteral("Udlæser skabelon til: ")},
+        {QStringLiteral("string.logLeddesign"), QStringLiteral("Leddesign")},
+        {QStringLiteral("string.logParceldesign"), QStringLiteral("Parceldesign")},
+        {QStringLiteral("string.logMaaleparametre"), QStringLiteral("Måleparametre")},
+        {QStringLiteral("string.logMaaletider"), QStringLiteral("Måletider")},
         {QStringLiteral("string.logFilerBeholdes"),
          QStringLiteral("Forsøg %s, %s: håndterminalens registreringer er ikke overført; forsøgets filer sendes ikke "
                         "denne gang")},

@@ -1,8 +1,8 @@
 -- What the terminal exchange tells a person of what it did not take over: a trial the
 -- terminal no longer holds or that may not be changed, a value that fails its parameter's
 -- checks or was rounded, a file that cannot be read, trials whose files stay on the
--- terminal. The server's texts (module "AppServer") and the exchange window's, in the four
--- languages.
+-- terminal; and the build's log lines, so that a log holds the person's language only. The
+-- server's texts (module "AppServer") and the exchange window's, in the four languages.
 
 INSERT OR IGNORE INTO language_strings (languageid, application_module, text_name, text) VALUES
     ('da', 'AppServer', 'string.htTerminalFindesIkke', 'Håndterminalen findes ikke (længere)'),
@@ -108,4 +108,29 @@ INSERT OR IGNORE INTO language_strings (languageid, application_module, text_nam
     ('sv', 'frmUpdateHT', 'string.logVaerdiAfrundet', 'värdet %s sparades avrundat till %s'),
     ('sv', 'frmUpdateHT', 'string.logVaerdierAfvist', '%s värden från handterminalen sparades inte i försök %s, %s (se detaljerna)'),
     ('sv', 'frmUpdateHT', 'string.logFilerBeholdes', 'Försök %s, %s: handterminalens registreringar överfördes inte; försökets filer skickas inte denna gång'),
-    ('sv', 'frmUpdateHT', 'string.logSpoergerIgen', 'Servern frågade igen om godkända mätparametrar');
+    ('sv', 'frmUpdateHT', 'string.logSpoergerIgen', 'Servern frågade igen om godkända mätparametrar'),
+
+    ('da', 'frmUpdateHT', 'string.logSkabelonOk', 'Skabelon OK på HT for: '),
+    ('da', 'frmUpdateHT', 'string.logUdlaeserSkabelon', 'Udlæser skabelon til: '),
+    ('da', 'frmUpdateHT', 'string.logLeddesign', 'Leddesign'),
+    ('da', 'frmUpdateHT', 'string.logParceldesign', 'Parceldesign'),
+    ('da', 'frmUpdateHT', 'string.logMaaleparametre', 'Måleparametre'),
+    ('da', 'frmUpdateHT', 'string.logMaaletider', 'Måletider'),
+    ('en', 'frmUpdateHT', 'string.logSkabelonOk', 'Template up to date on the terminal for: '),
+    ('en', 'frmUpdateHT', 'string.logUdlaeserSkabelon', 'Sending the template of: '),
+    ('en', 'frmUpdateHT', 'string.logLeddesign', 'Treatment design'),
+    ('en', 'frmUpdateHT', 'string.logParceldesign', 'Plot design'),
+    ('en', 'frmUpdateHT', 'string.logMaaleparametre', 'Measurement parameters'),
+    ('en', 'frmUpdateHT', 'string.logMaaletider', 'Measurement times'),
+    ('no', 'frmUpdateHT', 'string.logSkabelonOk', 'Mal OK på HT for: '),
+    ('no', 'frmUpdateHT', 'string.logUdlaeserSkabelon', 'Sender mal til: '),
+    ('no', 'frmUpdateHT', 'string.logLeddesign', 'Ledddesign'),
+    ('no', 'frmUpdateHT', 'string.logParceldesign', 'Parselldesign'),
+    ('no', 'frmUpdateHT', 'string.logMaaleparametre', 'Måleparametre'),
+    ('no', 'frmUpdateHT', 'string.logMaaletider', 'Måletider'),
+    ('sv', 'frmUpdateHT', 'string.logSkabelonOk', 'Mallen OK på HT för: '),
+    ('sv', 'frmUpdateHT', 'string.logUdlaeserSkabelon', 'Skickar mallen för: '),
+    ('sv', 'frmUpdateHT', 'string.logLeddesign', 'Leddesign'),
+    ('sv', 'frmUpdateHT', 'string.logParceldesign', 'Parcelldesign'),
+    ('sv', 'frmUpdateHT', 'string.logMaaleparametre', 'Mätparametrar'),
+    ('sv', 'frmUpdateHT', 'string.logMaaletider', 'Mättider');

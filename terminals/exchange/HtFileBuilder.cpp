@@ -38,6 +38,14 @@ public:
 
 private:
     QString tr(const char* key) const { return c.translate(QLatin1String(key)); }
+    // A value the terminal's files cannot carry, told by the translation of key with its "%s" filled.
+    HtFileError error(const char* key, const QStringList& args) const
+    {
+        QString text = tr(key);
+        for (const QString& a : args)
+            if (const qsizetype at = text.indexOf(QLatin1String("%s")); at >= 0) text.replace(at, 2, a);
+        return HtFileError(text);
+    }
     QString localPath(const QString& folder, const QString& name) const
     {
         return QDir(c.workingDir).filePath(htRootName() + u'/' + QString(folder).replace(u'\\', u'/') + name);
@@ -178,10 +186,12 @@ QByteArray Builder::grundoplRecord(const HtTrialRow& t)
 {
     GrundoplRecord r;
     bool ok = false;
+    // The plan number (nine digits) and the serial number (the record's 16-bit field), told
+    // in the person's language before the record refuses them.
     r.plannr = t.plannr.toInt(&ok);
-    if (!ok) throw HtFileError(QStringLiteral("Plan number \"%1\" is not a number").arg(t.plannr));
+    if (!ok || r.plannr < 0 || r.plannr > 999'999'999) throw error("string.logPlannrUgyldigt", {t.plannr});
     r.lbnr = t.lbnr.toInt(&ok);
-    if (!ok) throw HtFileError(QStringLiteral("Serial number \"%1\" is not a number").arg(t.lbnr));
+    if (!ok || r.lbnr < 0 || r.lbnr > 32767) throw error("string.logLbnrUgyldigt", {t.lbnr});
     r.titel = t.titel;
     r.skala = t.skala.toInt();
     r.navn = t.navn;
@@ -242,9 +252,7 @@ void Builder::makeMaalparm(qint64 k, const QString& name)
     ParamNumberer numbers;
     for (const HtMaalparmRow& r : c.server.maalparm(k)) {
         const int level = levelCode(r.niveau);
-        if (level < 0)
-            throw HtFileError(QStringLiteral("Parameter %1 of time %2 has the level \"%3\", not Forsøg, Led or Parcel")
-                                  .arg(r.lsnnr, r.maaltid, r.niveau));
+        if (level < 0) throw error("string.logNiveauUkendt", {r.lsnnr, r.maaltid, r.niveau});
         splitMaaltid(r.maaltid, true); // refuses a code the terminal cannot carry
         const int nr = numbers.next(r.maaltid, QString::number(level));
         int status = r.htStatus;
@@ -271,14 +279,14 @@ void Builder::makeMaalparm(qint64 k, const QString& name)
         rec.operation = r.maalOpr.isEmpty() ? QChar() : r.maalOpr.at(0);
         bool ok = false;
         rec.lsnnr = r.lsnnr.toInt(&ok);
-        if (!ok) throw HtFileError(QStringLiteral("Parameter code \"%1\" is not a number").arg(r.lsnnr));
+        if (!ok) throw error("string.logParameterkodeUgyldig", {r.lsnnr});
         rec.date = r.dato;
         const QString stadium = r.stadium.trimmed();
         if (stadium.isEmpty()) {
             rec.stadium = kNoStadium;
         } else {
             rec.stadium = stadium.toInt(&ok);
-            if (!ok) throw HtFileError(QStringLiteral("Growth stage \"%1\" is not a number").arg(stadium));
+            if (!ok) throw error("string.logStadiumUgyldigt", {stadium});
         }
         rec.maalflad = r.maalflad ? float(*r.maalflad) : 0.0f;
         rec.supOffset = offset;
@@ -351,7 +359,7 @@ void Builder::makeNorms()
         if (r.grp == 9) continue;
         bool ok = false;
         const qint32 code = r.lsnnr.toInt(&ok);
-        if (!ok) throw HtFileError(QStringLiteral("Parameter code \"%1\" is not a number").arg(r.lsnnr));
+        if (!ok) throw error("string.logParameterkodeUgyldig", {r.lsnnr});
         // A limit the 16-bit field cannot hold (a date parameter's day number) is sent as none.
         const auto limit = [&](const std::optional<int>& v, const char* what) {
             if (!v) return -1;

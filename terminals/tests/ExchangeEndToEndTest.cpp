@@ -403,7 +403,11 @@ TEST_F(Exchange, OneBadTrialIsRefusedAndTheOthersAreSent)
     EXPECT_EQ(sim.basicData().first().plannr, 10052601);
     EXPECT_TRUE(m_lastMaster.contains(QStringLiteral("Forsøg 010062601, 40000 sendes ikke til håndterminalen:")))
         << m_lastMaster.toStdString();
-    EXPECT_TRUE(m_lastMaster.contains(QStringLiteral("Serial number"))) << m_lastMaster.toStdString();
+    // The field by its name, in the person's language.
+    EXPECT_TRUE(m_lastMaster.contains(
+        QStringLiteral("sendes ikke til håndterminalen: løbenummeret \"40000\" kan ikke sendes til en håndterminal")))
+        << m_lastMaster.toStdString();
+    EXPECT_FALSE(m_lastMaster.contains(kEnglish)) << m_lastMaster.toStdString();
     EXPECT_EQ(db("SELECT present FROM forsoeg_terminal WHERE terminal_id = 1 AND kardex_id = 502").toInt(), 0);
     EXPECT_EQ(db("SELECT present FROM forsoeg_terminal WHERE terminal_id = 1 AND kardex_id = 501").toInt(), 1);
     // The terminal's time in whole seconds.

@@ -124,11 +124,21 @@ void checkTrialVisible(CallContext& ctx, qint64 kardexId)
 
 using fennaro::appserver::trialOfParm;
 
+// A trial as a person names it: plan number and serial number ("010052601, 001").
+QString trialNumber(CallContext& ctx, qint64 kardexId)
+{
+    const QVariant n = scalar(ctx, QStringLiteral("SELECT PLANNR || ', ' || LBNR FROM kardex WHERE id = :k"),
+                              {{QStringLiteral("k"), kardexId}});
+    return n.isValid() ? n.toString() : QString::number(kardexId);
+}
+
 qint64 trialOfMaaltid(CallContext& ctx, qint64 maaltidId)
 {
     const QVariant k = scalar(ctx, QStringLiteral("SELECT kardex_id FROM maaltid WHERE id = :id"),
                               {{QStringLiteral("id"), maaltidId}});
-    if (!k.isValid()) throw DatabaseError(QStringLiteral("Measurement time %1 not found").arg(maaltidId));
+    if (!k.isValid())
+        throw DatabaseError(kit::text(ctx, QStringLiteral("string.htMaaltidFindesIkke"),
+                                      QStringLiteral("Måletiden findes ikke (længere)")));
     return k.toLongLong();
 }
 
@@ -886,7 +896,8 @@ void registerMethods(Registry& r)
         if (!scalar(ctx, QStringLiteral("SELECT 1 FROM masterlog WHERE id = :id AND tvk_nr = :u"),
                     {{QStringLiteral("id"), logId}, {QStringLiteral("u"), access::writableShownUnit(ctx)}})
                  .isValid())
-            throw DatabaseError(QStringLiteral("Exchange log %1 not found").arg(logId));
+            throw DatabaseError(kit::text(ctx, QStringLiteral("string.htLogFindesIkke"),
+                                          QStringLiteral("Udvekslingsloggen findes ikke (længere)")));
     };
     method(
         r, QStringLiteral("writeDetailLog"),
@@ -933,7 +944,9 @@ void registerMethods(Registry& r)
             for (const QString& id : c.args.value(2).toString().split(u',', Qt::SkipEmptyParts)) {
                 bool ok = false;
                 refused.append(id.trimmed().toLongLong(&ok));
-                if (!ok) throw DatabaseError(QStringLiteral("\"%1\" is not a trial id").arg(id));
+                if (!ok)
+                    throw DatabaseError(kit::text(c.ctx, QStringLiteral("string.htIkkeForsoeg"),
+                                                  QStringLiteral("\"%1\" angiver ikke et forsøg"), {id}));
             }
             exec(c.ctx, QStringLiteral("UPDATE forsoeg_terminal SET present = 1 WHERE terminal_id = :t"),
                  {{QStringLiteral("t"), t}});
@@ -976,13 +989,17 @@ void registerMethods(Registry& r)
             const int unit = access::checkTerminal(c.ctx, t, true);
             const AccessPolicy::Trial trial = AccessPolicy::requireWritableTrial(c.ctx, k);
             if (trial.unit != unit)
-                throw DatabaseError(QStringLiteral("Trial %1 is not of the terminal's trial unit").arg(k));
+                throw DatabaseError(kit::text(c.ctx, QStringLiteral("string.htAndenEnhed"),
+                                              QStringLiteral("Forsøg %1 hører ikke til håndterminalens forsøgsenhed"),
+                                              {access::trialNumber(c.ctx, k)}));
             const QVariant on = scalar(c.ctx,
                                        QStringLiteral("SELECT m.nr FROM forsoeg_terminal f JOIN terminaler m ON m.id = "
                                                       "f.terminal_id WHERE f.kardex_id = :k AND f.terminal_id <> :t"),
                                        {{QStringLiteral("k"), k}, {QStringLiteral("t"), t}});
             if (on.isValid())
-                throw DatabaseError(QStringLiteral("Trial %1 is already on terminal %2").arg(k).arg(on.toInt()));
+                throw DatabaseError(kit::text(c.ctx, QStringLiteral("string.htAlleredePaaTerminal"),
+                                              QStringLiteral("Forsøg %1 er allerede på håndterminal %2"),
+                                              {access::trialNumber(c.ctx, k), QString::number(on.toInt())}));
             exec(c.ctx,
                  QStringLiteral("INSERT OR IGNORE INTO forsoeg_terminal (kardex_id, terminal_id, present) VALUES (:k, "
                                 ":t, 0)"),
@@ -1011,7 +1028,9 @@ void registerMethods(Registry& r)
                        QStringLiteral("SELECT 1 FROM forsoeg_terminal WHERE kardex_id = :k AND terminal_id = :t"),
                        {{QStringLiteral("k"), k}, {QStringLiteral("t"), t}})
                     .isValid())
-                throw DatabaseError(QStringLiteral("The user may not change trial %1").arg(k));
+                throw DatabaseError(kit::text(c.ctx, QStringLiteral("string.htMaaIkkeFlytteForsoeg"),
+                                              QStringLiteral("Du må ikke ændre forsøg %1"),
+                                              {access::trialNumber(c.ctx, k)}));
             return QVariant();
         },
         2, 2);
@@ -1022,7 +1041,9 @@ void registerMethods(Registry& r)
             const int unit = access::writableShownUnit(c.ctx);
             bool ok = false;
             const int days = c.args.value(1).toInt(&ok);
-            if (!ok || days < 0) throw DatabaseError(QStringLiteral("The number of days must be 0 or more"));
+            if (!ok || days < 0)
+                throw DatabaseError(kit::text(c.ctx, QStringLiteral("string.htAntalDage"),
+                                              QStringLiteral("Antallet af dage skal være 0 eller flere")));
             const QString before =
                 QDateTime::currentDateTime().addDays(-days).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
             const BoundValues v{{QStringLiteral("u"), unit}, {QStringLiteral("b"), before}};

@@ -5,6 +5,7 @@
 
 #include "Config.h"
 #include "ExceptProcessor.h"
+#include "PrintPageSetup.h"
 #include "Services.h"
 #include "SettingsStore.h"
 #include "SignInToken.h"
@@ -497,7 +498,7 @@ void TfrmPrintBrowser::getSettings()
 
 QPageLayout TfrmPrintBrowser::pageLayout()
 {
-    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 10, 10, 20),
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, printpagesetup::margins(SettingsStore::user()),
                        QPageLayout::Millimeter);
 }
 
@@ -522,6 +523,8 @@ void TfrmPrintBrowser::print()
     printer->setPageLayout(pageLayout());
     IBrowserPrinting* printing = m_printing ? m_printing : &g_dialogPrinting;
     if (!printing->choosePrinter(*printer, this)) return;
+    // The margins chosen hold for the next print (until the settings dialog sets them back).
+    printpagesetup::storeMargins(SettingsStore::user(), printer->pageLayout().margins(QPageLayout::Millimeter));
     m_printer = std::move(printer);
     // The engine lays the page out; the window paints it with the footer. The printer
     // lives until the pages are painted.

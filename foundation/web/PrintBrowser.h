@@ -98,8 +98,8 @@ public:
     // The footer of the printed pages: the print settings' text, today's date, page n of m.
     PageFooter pageFooter() const;
 
-    // The page setup the window prints with: A4, margins 15 left, 10 right,
-    // 10 top, 20 bottom (mm).
+    // The page setup the window prints with: A4, the margins of the last print
+    // (printpagesetup), at first 15 left, 10 right, 10 top, 20 bottom (mm).
     static QPageLayout pageLayout();
 
 signals:

@@ -11,7 +11,12 @@
 // again (files the terminal still held after a failed exchange) changes nothing.
 // A parameter approved and carried out on the PC is written only after the user
 // answered for it: without an answer the call writes nothing and names the
-// parameters to ask about.
+// parameters to ask about. A trial the terminal no longer holds (or the user may
+// not change) is refused whole, as an answer and not an error: the exchange goes
+// on with the other trials and leaves the refused one's files on the terminal.
+// Every value passes the checks a typed value passes; one that fails is not
+// stored and is named in the answer, and the rest of the trial is taken over.
+// The plan's text of a parameter stays; the terminal's note becomes a note.
 
 #include "AccessPolicy.h"
 #include "AppServer.h"
@@ -26,8 +31,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <cmath>
+#include <optional>
 
 namespace fennaro::appserver {
 namespace {
@@ -84,9 +92,12 @@ int checkTerminal(CallContext& ctx, qint64 terminalId, bool write)
     const QVariant tvk = scalar(ctx, QStringLiteral("SELECT tvk_nr FROM terminaler WHERE id = :id"),
                                 {{QStringLiteral("id"), terminalId}});
     if (!tvk.isValid() || tvk.toInt() != shownUnit(ctx) || !AccessPolicy::maySeeUnit(ctx.session, tvk.toInt()))
-        throw DatabaseError(QStringLiteral("Terminal %1 not found").arg(terminalId));
+        throw DatabaseError(kit::text(ctx, QStringLiteral("string.htTerminalFindesIkke"),
+                                      QStringLiteral("Håndterminalen findes ikke (længere)")));
     if (write && !AccessPolicy::mayWriteUnit(ctx.session, tvk.toInt()))
-        throw DatabaseError(QStringLiteral("The user may not change the terminals of trial unit %1").arg(tvk.toInt()));
+        throw DatabaseError(kit::text(ctx, QStringLiteral("string.htMaaIkkeAendreTerminaler"),
+                                      QStringLiteral("Du må ikke ændre håndterminalerne i forsøgsenhed %1"),
+                                      {QString::number(tvk.toInt())}));
     return tvk.toInt();
 }
 
@@ -95,7 +106,9 @@ int writableShownUnit(CallContext& ctx)
 {
     const int unit = shownUnit(ctx);
     if (!AccessPolicy::mayWriteUnit(ctx.session, unit))
-        throw DatabaseError(QStringLiteral("The user may not change the terminals of trial unit %1").arg(unit));
+        throw DatabaseError(kit::text(ctx, QStringLiteral("string.htMaaIkkeAendreTerminaler"),
+                                      QStringLiteral("Du må ikke ændre håndterminalerne i forsøgsenhed %1"),
+                                      {QString::number(unit)}));
     return unit;
 }
 
@@ -111,11 +124,21 @@ void checkTrialVisible(CallContext& ctx, qint64 kardexId)
 
 using fennaro::appserver::trialOfParm;
 
+// A trial as a person names it: plan number and serial number ("010052601, 001").
+QString trialNumber(CallContext& ctx, qint64 kardexId)
+{
+    const QVariant n = scalar(ctx, QStringLiteral("SELECT PLANNR || ', ' || LBNR FROM kardex WHERE id = :k"),
+                              {{QStringLiteral("k"), kardexId}});
+    return n.isValid() ? n.toString() : QString::number(kardexId);
+}
+
 qint64 trialOfMaaltid(CallContext& ctx, qint64 maaltidId)
 {
     const QVariant k = scalar(ctx, QStringLiteral("SELECT kardex_id FROM maaltid WHERE id = :id"),
                               {{QStringLiteral("id"), maaltidId}});
-    if (!k.isValid()) throw DatabaseError(QStringLiteral("Measurement time %1 not found").arg(maaltidId));
+    if (!k.isValid())
+        throw DatabaseError(kit::text(ctx, QStringLiteral("string.htMaaltidFindesIkke"),
+                                      QStringLiteral("Måletiden findes ikke (længere)")));
     return k.toLongLong();
 }
 
@@ -261,7 +284,8 @@ qint64 addMaalparm(CallContext& ctx, qint64 maaltidId, const QString& lsnnr, con
     const qint64 kardexId = access::trialOfMaaltid(ctx, maaltidId);
     const QString level = niveau.left(1).toUpper();
     if (level != u"F" && level != u"L" && level != u"P")
-        throw DatabaseError(QStringLiteral("Level \"%1\" is not Forsøg, Led or Parcel").arg(niveau));
+        throw DatabaseError(kit::text(ctx, QStringLiteral("string.htNiveauUgyldigt"),
+                                      QStringLiteral("Niveauet \"%1\" er hverken Forsøg, Led eller Parcel"), {niveau}));
     exec(ctx,
          QStringLiteral("INSERT INTO maalparm (kardex_id, maaltid_id, NIVEAU, LSNNR, UDFOERT, MP_OK, MP_STATUS, "
                         "MAAL_OPR, HT_STATUS) VALUES (:k, :m, :n, :l, 'Nej', 'Nej', 0, 'C', 0)"),
@@ -327,11 +351,13 @@ void addHtNotat(CallContext& ctx, qint64 kardexId, const QVariant& date, const Q
          {{QStringLiteral("n"), note}, {QStringLiteral("t"), title.left(kNoteTitleSize)}, {QStringLiteral("x"), text}});
 }
 
-QVariant dateValue(const QJsonValue& v)
+QVariant dateValue(CallContext& ctx, const QJsonValue& v)
 {
     if (!v.isString() || v.toString().isEmpty()) return QVariant();
     const QDate d = QDate::fromString(v.toString(), Qt::ISODate);
-    if (!d.isValid()) throw DatabaseError(QStringLiteral("\"%1\" is not a date").arg(v.toString()));
+    if (!d.isValid())
+        throw DatabaseError(kit::text(ctx, QStringLiteral("string.htDatoUgyldig"),
+                                      QStringLiteral("\"%1\" er ikke en gyldig dato"), {v.toString()}));
     return d.startOfDay().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
 }
 
@@ -379,20 +405,113 @@ ParmRow maalparmFor(CallContext& ctx, qint64 maaltidId, const QString& lsnnr, co
     return row;
 }
 
-// Writes the terminal's values of one parameter by key; the number written. Refuses
-// (a message in *problem, nothing written) treatment values whose count differs from the server's.
-int writeValues(CallContext& ctx, qint64 kardexId, qint64 parmId, const QString& level, const QJsonObject& p,
-                QString* problem)
+// What a value of a parameter may be: the checks the register's grid makes of a typed
+// value (a date for a date parameter, else a number within the parameter's limits), and
+// whether the grid rounds what it shows (the small-value rule).
+struct ValueRule {
+    bool date = false;
+    bool tirna = false;
+    double min = 0;
+    double max = 99999;
+};
+
+ValueRule valueRuleOf(CallContext& ctx, qint64 parmId)
 {
-    const QJsonArray values = p.value(QLatin1String("values")).toArray();
-    QSqlQuery upd(ctx.db);
+    QSqlQuery q = Database::run(ctx.db,
+                                QStringLiteral("SELECT n.min, n.max, n.formater FROM maalparm p LEFT JOIN "
+                                               "reg_norm n ON n.norm = '07' AND n.lsnnr = p.LSNNR WHERE p.id = :p"),
+                                {{QStringLiteral("p"), parmId}}, &ctx.session);
+    ValueRule rule;
+    if (!q.next()) return rule;
+    const QString formater = q.value(2).toString().trimmed();
+    rule.date = formater.compare(QLatin1String("dato"), Qt::CaseInsensitive) == 0;
+    rule.tirna = formater == u"5.2" || formater.compare(QLatin1String("tirna"), Qt::CaseInsensitive) == 0;
+    if (!q.value(0).isNull()) rule.min = q.value(0).toDouble();
+    if (!q.value(1).isNull()) rule.max = q.value(1).toDouble();
+    return rule;
+}
+
+// The decimals the grid shows of a value under the small-value rule.
+int tirnaDecimals(double v)
+{
+    const double a = std::fabs(v);
+    if (a >= 0.01 && a < 0.095) return 2;
+    if (a >= 0.095 && a < 0.95) return 1;
+    return 0;
+}
+
+QString numberText(double v)
+{
+    return QString::number(v, 'g', 15);
+}
+
+// The value to store, or nullopt with the refusal in *why; *rounded when the value had
+// more decimals than the parameter shows.
+std::optional<double> checkedValue(CallContext& ctx, const ValueRule& rule, const QJsonValue& v, QString* why,
+                                   bool* rounded)
+{
+    *rounded = false;
+    const double x = v.isDouble() ? v.toDouble() : qQNaN();
+    if (rule.date) {
+        // A day number counted from 1 January 1960, whole.
+        if (!std::isfinite(x) || x != std::floor(x) || std::fabs(x) > 3.0e6) {
+            *why = kit::text(ctx, QStringLiteral("string.htIkkeDato"), QStringLiteral("er ikke en gyldig dato"));
+            return std::nullopt;
+        }
+        return x;
+    }
+    if (!std::isfinite(x)) {
+        *why = kit::text(ctx, QStringLiteral("string.htIkkeTal"), QStringLiteral("er ikke et tal"));
+        return std::nullopt;
+    }
+    if (x < rule.min || x > rule.max) {
+        *why =
+            kit::text(ctx, QStringLiteral("string.htUdenforGraenser"), QStringLiteral("er ikke et tal mellem %1 og %2"),
+                      {numberText(rule.min), numberText(rule.max)});
+        return std::nullopt;
+    }
+    // The grid shows every decimal stored, except under the small-value rule, which rounds
+    // what it shows: such a value is stored as shown.
+    if (!rule.tirna) return x;
+    const double scale = std::pow(10.0, tirnaDecimals(x));
+    const double r = std::round(x * scale) / scale;
+    *rounded = std::fabs(r - x) > 1e-9 * std::max(1.0, std::fabs(x));
+    return r;
+}
+
+// What became of one parameter's values.
+struct ValuesOut {
     int written = 0;
-    const auto set = [&](const QString& table, qint64 rowId, const QVariant& value) {
-        upd.prepare(QStringLiteral("UPDATE %1 SET VAERDI = :v WHERE id = :id").arg(table));
-        upd.bindValue(QStringLiteral(":v"), value);
-        upd.bindValue(QStringLiteral(":id"), rowId);
+    QString problem;    // nothing written, and why
+    QJsonArray refused; // [unit, value as sent, why]: not stored
+    QJsonArray rounded; // [unit, value as sent, value stored]
+};
+
+// Writes the terminal's values of one parameter by key. Refuses (a message in problem,
+// nothing written) treatment values whose count differs from the server's; a value that
+// fails its parameter's checks is left out and named.
+ValuesOut writeValues(CallContext& ctx, qint64 kardexId, qint64 parmId, const QString& level, const QJsonObject& p)
+{
+    ValuesOut out;
+    const QJsonArray values = p.value(QLatin1String("values")).toArray();
+    const ValueRule rule = valueRuleOf(ctx, parmId);
+    // The value to store of a pair [unit, value]; null stays null.
+    const auto take = [&](const QJsonArray& pair) -> std::optional<QVariant> {
+        const QJsonValue v = pair.at(1);
+        if (v.isNull() || v.isUndefined()) return QVariant();
+        QString why;
+        bool rounded = false;
+        const std::optional<double> x = checkedValue(ctx, rule, v, &why, &rounded);
+        if (!x) {
+            out.refused.append(QJsonArray{pair.at(0), v, why});
+            return std::nullopt;
+        }
+        if (rounded) out.rounded.append(QJsonArray{pair.at(0), v, *x});
+        return QVariant(*x);
+    };
+    QSqlQuery upd(ctx.db);
+    const auto run = [&] {
         if (!upd.exec()) throw DatabaseError(upd.lastError().text());
-        ++written;
     };
     if (level == u"F") {
         createMaalinger(ctx, kardexId, parmId, 1);
@@ -400,11 +519,18 @@ int writeValues(CallContext& ctx, qint64 kardexId, qint64 parmId, const QString&
                                   {{QStringLiteral("p"), parmId}})
                                .toLongLong();
         // The trial-level value is taken as sent, an empty one clearing the server's.
+        upd.prepare(QStringLiteral("UPDATE forsmaal SET VAERDI = :v WHERE id = :id"));
         for (const QJsonValue& v : values) {
             const QJsonArray pair = v.toArray();
-            if (pair.at(0).toInt() == 1) set(QStringLiteral("forsmaal"), row, numberOrNull(pair.at(1)));
+            if (pair.at(0).toInt() != 1) continue;
+            const std::optional<QVariant> value = take(pair);
+            if (!value) continue;
+            upd.bindValue(QStringLiteral(":v"), *value);
+            upd.bindValue(QStringLiteral(":id"), row);
+            run();
+            ++out.written;
         }
-        return written;
+        return out;
     }
     if (level == u"L") {
         createMaalinger(ctx, kardexId, parmId, 2);
@@ -416,34 +542,45 @@ int writeValues(CallContext& ctx, qint64 kardexId, qint64 parmId, const QString&
             rows.append(q.value(0).toLongLong());
         const int units = p.value(QLatin1String("units")).toInt();
         if (units != rows.size()) {
-            *problem = QStringLiteral("%1 treatments on the terminal, %2 on the server").arg(units).arg(rows.size());
-            return 0;
+            out.problem = kit::text(ctx, QStringLiteral("string.htAntalLed"),
+                                    QStringLiteral("håndterminalen har %1 led, forsøget %2"),
+                                    {QString::number(units), QString::number(rows.size())});
+            return out;
         }
         upd.prepare(QStringLiteral("UPDATE ledmaal SET VAERDI = :v WHERE id = :id"));
         for (const QJsonValue& v : values) {
             const QJsonArray pair = v.toArray();
             const int unit = pair.at(0).toInt();
-            if (unit < 1 || unit > rows.size() || !pair.at(1).isDouble()) continue;
-            upd.bindValue(QStringLiteral(":v"), pair.at(1).toDouble());
+            if (unit < 1 || unit > rows.size()) continue;
+            const std::optional<QVariant> value = take(pair);
+            if (!value || value->isNull()) continue;
+            upd.bindValue(QStringLiteral(":v"), *value);
             upd.bindValue(QStringLiteral(":id"), rows.at(unit - 1));
-            if (!upd.exec()) throw DatabaseError(upd.lastError().text());
-            ++written;
+            run();
+            ++out.written;
         }
-        return written;
+        return out;
     }
     createMaalinger(ctx, kardexId, parmId, 3);
     // Plot values by internal plot number; a number the server lacks is dropped.
+    QSet<int> plots;
+    QSqlQuery q = Database::run(ctx.db, QStringLiteral("SELECT INTNR FROM parcmaal WHERE maalparm_id = :p"),
+                                {{QStringLiteral("p"), parmId}}, &ctx.session);
+    while (q.next())
+        plots.insert(q.value(0).toInt());
     upd.prepare(QStringLiteral("UPDATE parcmaal SET VAERDI = :v WHERE maalparm_id = :p AND INTNR = :i"));
     for (const QJsonValue& v : values) {
         const QJsonArray pair = v.toArray();
-        if (!pair.at(1).isDouble()) continue;
-        upd.bindValue(QStringLiteral(":v"), pair.at(1).toDouble());
+        if (!plots.contains(pair.at(0).toInt())) continue;
+        const std::optional<QVariant> value = take(pair);
+        if (!value || value->isNull()) continue;
+        upd.bindValue(QStringLiteral(":v"), *value);
         upd.bindValue(QStringLiteral(":p"), parmId);
         upd.bindValue(QStringLiteral(":i"), pair.at(0).toInt());
-        if (!upd.exec()) throw DatabaseError(upd.lastError().text());
-        written += upd.numRowsAffected() > 0 ? 1 : 0;
+        run();
+        out.written += upd.numRowsAffected() > 0 ? 1 : 0;
     }
-    return written;
+    return out;
 }
 
 // What one terminal sent for one parameter, in a form that compares equal when sent again.
@@ -451,6 +588,40 @@ QByteArray digestOf(QJsonObject p)
 {
     p.remove(QLatin1String("keepPc"));
     return QCryptographicHash::hash(QJsonDocument(p).toJson(QJsonDocument::Compact), QCryptographicHash::Sha1).toHex();
+}
+
+// Why the terminal's registrations of a trial are not taken now (the trial is no longer
+// on the terminal, or the user may not change it); empty when they are.
+QString trialRefusal(CallContext& ctx, qint64 terminalId, qint64 kardexId)
+{
+    QSqlQuery q = Database::run(ctx.db, QStringLiteral("SELECT PLANNR, LBNR FROM kardex WHERE id = :k"),
+                                {{QStringLiteral("k"), kardexId}}, &ctx.session);
+    const bool found = q.next();
+    const QString plan = found ? q.value(0).toString() : QString::number(kardexId);
+    const QString lbnr = found ? q.value(1).toString() : QString();
+    if (!scalar(ctx, QStringLiteral("SELECT 1 FROM forsoeg_terminal WHERE terminal_id = :t AND kardex_id = :k"),
+                {{QStringLiteral("t"), terminalId}, {QStringLiteral("k"), kardexId}})
+             .isValid()) {
+        const QString nr =
+            scalar(ctx, QStringLiteral("SELECT nr FROM terminaler WHERE id = :t"), {{QStringLiteral("t"), terminalId}})
+                .toString();
+        return kit::text(ctx, QStringLiteral("string.htIkkePaaTerminal"),
+                         QStringLiteral("Forsøg %1, %2 er ikke på håndterminal %3. Dets registreringer bliver på "
+                                        "håndterminalen og overføres, når forsøget igen er lagt på den."),
+                         {plan, lbnr, nr});
+    }
+    const AccessPolicy::Trial t = AccessPolicy::trial(ctx, kardexId);
+    if (!AccessPolicy::mayWriteUnit(ctx.session, t.unit))
+        return kit::text(ctx, QStringLiteral("string.htMaaIkkeAendreForsoeg"),
+                         QStringLiteral("Du må ikke ændre forsøg %1, %2. Dets registreringer bliver på "
+                                        "håndterminalen."),
+                         {plan, lbnr});
+    if (t.year < AccessPolicy::editFromYear(ctx))
+        return kit::text(ctx, QStringLiteral("string.htVaertsaarLukket"),
+                         QStringLiteral("Forsøg %1, %2 hører til værtsår %3, som ikke længere kan ændres. Dets "
+                                        "registreringer bliver på håndterminalen."),
+                         {plan, lbnr, QString::number(t.year)});
+    return {};
 }
 
 QJsonObject updateTrial(CallContext& ctx, qint64 terminalId, qint64 kardexId, const QJsonObject& in)
@@ -461,7 +632,8 @@ QJsonObject updateTrial(CallContext& ctx, qint64 terminalId, qint64 kardexId, co
         // Codes are compared as the terminal shows them: "A9 " is A9.
         const QString code = t.value(QLatin1String("maaltid")).toString().trimmed();
         if (code.isEmpty() || code.size() > 3)
-            throw DatabaseError(QStringLiteral("Measurement time \"%1\" is not a code").arg(code));
+            throw DatabaseError(kit::text(ctx, QStringLiteral("string.htMaaltidUgyldig"),
+                                          QStringLiteral("Måletiden \"%1\" er ikke en gyldig kode"), {code}));
         const qint64 maaltidId = maaltidFor(ctx, kardexId, code, t.value(QLatin1String("mtbetnr")).toString());
         timesOut.append(QJsonObject{{QStringLiteral("maaltid"), code}, {QStringLiteral("id"), maaltidId}});
 
@@ -471,11 +643,35 @@ QJsonObject updateTrial(CallContext& ctx, qint64 terminalId, qint64 kardexId, co
             const QString level = p.value(QLatin1String("niveau")).toString().left(1).toUpper();
             // A parameter without a code names nothing in norm 07: it is not made.
             if (lsnnr.isEmpty()) {
+                parmsOut.append(QJsonObject{
+                    {QStringLiteral("maaltid"), code},
+                    {QStringLiteral("lsnnr"), lsnnr},
+                    {QStringLiteral("niveau"), level},
+                    {QStringLiteral("state"), QStringLiteral("refused")},
+                    {QStringLiteral("problem"), kit::text(ctx, QStringLiteral("string.htIngenParameterkode"),
+                                                          QStringLiteral("måleparameteren har ingen kode"))}});
+                continue;
+            }
+            // The plan's own text coming back is no note of the terminal's.
+            const QJsonObject note = p.value(QLatin1String("note")).toObject();
+            QString noteText = note.value(QLatin1String("text")).toString();
+            const QString planText =
+                scalar(ctx,
+                       QStringLiteral("SELECT p.suptxt FROM maalparm p JOIN maaltid m ON m.id = p.maaltid_id WHERE "
+                                      "m.kardex_id = :k AND m.MAALTID = :c AND p.LSNNR = :l AND "
+                                      "upper(substr(p.NIVEAU, 1, 1)) = :n ORDER BY p.id LIMIT 1"),
+                       {{QStringLiteral("k"), kardexId},
+                        {QStringLiteral("c"), code},
+                        {QStringLiteral("l"), lsnnr},
+                        {QStringLiteral("n"), level}})
+                    .toString();
+            if (!noteText.isEmpty() && noteText.trimmed() == planText.trimmed()) noteText.clear();
+            const bool hasValues = p.value(QLatin1String("hasValues")).toBool();
+            if (!hasValues && noteText.isEmpty()) {
                 parmsOut.append(QJsonObject{{QStringLiteral("maaltid"), code},
                                             {QStringLiteral("lsnnr"), lsnnr},
                                             {QStringLiteral("niveau"), level},
-                                            {QStringLiteral("state"), QStringLiteral("refused")},
-                                            {QStringLiteral("problem"), QStringLiteral("no parameter code")}});
+                                            {QStringLiteral("state"), QStringLiteral("unchanged")}});
                 continue;
             }
             const ParmRow row = maalparmFor(ctx, maaltidId, lsnnr, level);
@@ -504,41 +700,41 @@ QJsonObject updateTrial(CallContext& ctx, qint64 terminalId, qint64 kardexId, co
                 exec(ctx, QStringLiteral("UPDATE maalparm SET HT_STATUS = 1 WHERE id = :id"), id);
                 out.insert(QStringLiteral("state"), QStringLiteral("kept"));
             } else {
+                // The plan's text (suptxt) is the PC's: the terminal's text is kept as a note.
                 const QJsonObject f = p.value(QLatin1String("fields")).toObject();
                 exec(ctx,
                      QStringLiteral("UPDATE maalparm SET maal_nr = :nr, MAAL_OPR = :opr, DATO = :dato, STADIUM = "
-                                    ":stadium, MAALFLAD = :flad, suptxt = :sup, HT_STATUS = :hts, UDFOERT = 'Ja', "
-                                    "MP_OK = :ok WHERE id = :id"),
+                                    ":stadium, MAALFLAD = :flad, HT_STATUS = :hts, UDFOERT = 'Ja', MP_OK = :ok "
+                                    "WHERE id = :id"),
                      {{QStringLiteral("id"), row.id},
                       {QStringLiteral("nr"), numberOrNull(f.value(QLatin1String("maal_nr")))},
                       {QStringLiteral("opr"), textOrNull(f.value(QLatin1String("maal_opr")))},
-                      {QStringLiteral("dato"), dateValue(f.value(QLatin1String("dato")))},
+                      {QStringLiteral("dato"), dateValue(ctx, f.value(QLatin1String("dato")))},
                       {QStringLiteral("stadium"), f.value(QLatin1String("stadium")).toString()},
                       {QStringLiteral("flad"), numberOrNull(f.value(QLatin1String("maalflad")))},
-                      {QStringLiteral("sup"), f.value(QLatin1String("suptxt")).toString().left(60)},
                       {QStringLiteral("hts"), f.value(QLatin1String("ht_status")).toInt()},
                       {QStringLiteral("ok"), f.value(QLatin1String("mp_ok")).toString() == u"Ja"
                                                  ? QStringLiteral("Ja")
                                                  : QStringLiteral("Nej")}});
-                if (p.value(QLatin1String("hasValues")).toBool()) {
-                    QString problem;
-                    written = writeValues(ctx, kardexId, row.id, level, p, &problem);
-                    if (!problem.isEmpty()) out.insert(QStringLiteral("problem"), problem);
+                if (hasValues) {
+                    const ValuesOut v = writeValues(ctx, kardexId, row.id, level, p);
+                    written = v.written;
+                    if (!v.problem.isEmpty()) out.insert(QStringLiteral("problem"), v.problem);
+                    if (!v.refused.isEmpty()) out.insert(QStringLiteral("refusedValues"), v.refused);
+                    if (!v.rounded.isEmpty()) out.insert(QStringLiteral("roundedValues"), v.rounded);
                     if (written > 0 && level == u"P") calcResult(ctx, row.id);
                 }
                 out.insert(QStringLiteral("state"), QStringLiteral("written"));
             }
             out.insert(QStringLiteral("written"), written);
             // The terminal's own note text, once.
-            const QJsonObject note = p.value(QLatin1String("note")).toObject();
-            QString noteText = note.value(QLatin1String("text")).toString();
             if (!note.isEmpty() && !noteText.isEmpty()) {
                 // Longer than its column: the start is kept and the caller logs the cut.
                 if (noteText.size() > kNoteTextSize) {
                     out.insert(QStringLiteral("noteCut"), int(noteText.size()));
                     noteText.truncate(kNoteTextSize);
                 }
-                addHtNotat(ctx, kardexId, dateValue(note.value(QLatin1String("date"))), QStringLiteral("320011"),
+                addHtNotat(ctx, kardexId, dateValue(ctx, note.value(QLatin1String("date"))), QStringLiteral("320011"),
                            note.value(QLatin1String("title")).toString(), noteText);
                 out.insert(QStringLiteral("note"), true);
             }
@@ -700,7 +896,8 @@ void registerMethods(Registry& r)
         if (!scalar(ctx, QStringLiteral("SELECT 1 FROM masterlog WHERE id = :id AND tvk_nr = :u"),
                     {{QStringLiteral("id"), logId}, {QStringLiteral("u"), access::writableShownUnit(ctx)}})
                  .isValid())
-            throw DatabaseError(QStringLiteral("Exchange log %1 not found").arg(logId));
+            throw DatabaseError(kit::text(ctx, QStringLiteral("string.htLogFindesIkke"),
+                                          QStringLiteral("Udvekslingsloggen findes ikke (længere)")));
     };
     method(
         r, QStringLiteral("writeDetailLog"),
@@ -747,7 +944,9 @@ void registerMethods(Registry& r)
             for (const QString& id : c.args.value(2).toString().split(u',', Qt::SkipEmptyParts)) {
                 bool ok = false;
                 refused.append(id.trimmed().toLongLong(&ok));
-                if (!ok) throw DatabaseError(QStringLiteral("\"%1\" is not a trial id").arg(id));
+                if (!ok)
+                    throw DatabaseError(kit::text(c.ctx, QStringLiteral("string.htIkkeForsoeg"),
+                                                  QStringLiteral("\"%1\" angiver ikke et forsøg"), {id}));
             }
             exec(c.ctx, QStringLiteral("UPDATE forsoeg_terminal SET present = 1 WHERE terminal_id = :t"),
                  {{QStringLiteral("t"), t}});
@@ -790,13 +989,17 @@ void registerMethods(Registry& r)
             const int unit = access::checkTerminal(c.ctx, t, true);
             const AccessPolicy::Trial trial = AccessPolicy::requireWritableTrial(c.ctx, k);
             if (trial.unit != unit)
-                throw DatabaseError(QStringLiteral("Trial %1 is not of the terminal's trial unit").arg(k));
+                throw DatabaseError(kit::text(c.ctx, QStringLiteral("string.htAndenEnhed"),
+                                              QStringLiteral("Forsøg %1 hører ikke til håndterminalens forsøgsenhed"),
+                                              {access::trialNumber(c.ctx, k)}));
             const QVariant on = scalar(c.ctx,
                                        QStringLiteral("SELECT m.nr FROM forsoeg_terminal f JOIN terminaler m ON m.id = "
                                                       "f.terminal_id WHERE f.kardex_id = :k AND f.terminal_id <> :t"),
                                        {{QStringLiteral("k"), k}, {QStringLiteral("t"), t}});
             if (on.isValid())
-                throw DatabaseError(QStringLiteral("Trial %1 is already on terminal %2").arg(k).arg(on.toInt()));
+                throw DatabaseError(kit::text(c.ctx, QStringLiteral("string.htAlleredePaaTerminal"),
+                                              QStringLiteral("Forsøg %1 er allerede på håndterminal %2"),
+                                              {access::trialNumber(c.ctx, k), QString::number(on.toInt())}));
             exec(c.ctx,
                  QStringLiteral("INSERT OR IGNORE INTO forsoeg_terminal (kardex_id, terminal_id, present) VALUES (:k, "
                                 ":t, 0)"),
@@ -825,7 +1028,9 @@ void registerMethods(Registry& r)
                        QStringLiteral("SELECT 1 FROM forsoeg_terminal WHERE kardex_id = :k AND terminal_id = :t"),
                        {{QStringLiteral("k"), k}, {QStringLiteral("t"), t}})
                     .isValid())
-                throw DatabaseError(QStringLiteral("The user may not change trial %1").arg(k));
+                throw DatabaseError(kit::text(c.ctx, QStringLiteral("string.htMaaIkkeFlytteForsoeg"),
+                                              QStringLiteral("Du må ikke ændre forsøg %1"),
+                                              {access::trialNumber(c.ctx, k)}));
             return QVariant();
         },
         2, 2);
@@ -836,7 +1041,9 @@ void registerMethods(Registry& r)
             const int unit = access::writableShownUnit(c.ctx);
             bool ok = false;
             const int days = c.args.value(1).toInt(&ok);
-            if (!ok || days < 0) throw DatabaseError(QStringLiteral("The number of days must be 0 or more"));
+            if (!ok || days < 0)
+                throw DatabaseError(kit::text(c.ctx, QStringLiteral("string.htAntalDage"),
+                                              QStringLiteral("Antallet af dage skal være 0 eller flere")));
             const QString before =
                 QDateTime::currentDateTime().addDays(-days).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
             const BoundValues v{{QStringLiteral("u"), unit}, {QStringLiteral("b"), before}};
@@ -856,19 +1063,20 @@ void registerMethods(Registry& r)
             const qint64 kardexId = c.args.value(1).toLongLong();
             const QByteArray payload = c.args.value(2).toByteArray();
             access::checkTerminal(c.ctx, terminalId, true);
-            access::checkTrialWritable(c.ctx, kardexId);
-            // Only what the terminal was given comes back from it.
-            if (!scalar(c.ctx,
-                        QStringLiteral("SELECT 1 FROM forsoeg_terminal WHERE terminal_id = :t AND kardex_id = :k"),
-                        {{QStringLiteral("t"), terminalId}, {QStringLiteral("k"), kardexId}})
-                     .isValid())
-                throw DatabaseError(QStringLiteral("Trial %1 is not on terminal %2").arg(kardexId).arg(terminalId));
+            access::checkTrialVisible(c.ctx, kardexId);
+            // Only what the terminal was given comes back from it, and only into a trial the
+            // user may change: otherwise nothing is written and the answer says why.
+            if (const QString refusal = trialRefusal(c.ctx, terminalId, kardexId); !refusal.isEmpty())
+                return QVariant(
+                    QJsonDocument(QJsonObject{{QStringLiteral("refused"), refusal}}).toJson(QJsonDocument::Compact));
             if (payload.size() > kMaxUpdateBytes)
-                throw DatabaseError(QStringLiteral("The terminal data of trial %1 is too large").arg(kardexId));
+                throw DatabaseError(kit::text(c.ctx, QStringLiteral("string.htDataForStore"),
+                                              QStringLiteral("Håndterminalens data til forsøget er for store")));
             QJsonParseError error;
             const QJsonDocument doc = QJsonDocument::fromJson(payload, &error);
             if (!doc.isObject())
-                throw DatabaseError(QStringLiteral("The terminal data is not readable: %1").arg(error.errorString()));
+                throw DatabaseError(kit::text(c.ctx, QStringLiteral("string.htDataUlaeselige"),
+                                              QStringLiteral("Håndterminalens data kan ikke læses")));
             QSqlDatabase db = c.ctx.db;
             if (!db.transaction()) throw DatabaseError(db.lastError().text());
             QJsonObject result;

@@ -288,7 +288,8 @@ QStringList KvServer::readAll(const QString& root)
                 log(error);
                 return lines << QStringLiteral("Error 5");
             }
-            m_drive.recordSynced(from);
+            // Read is not delivered: the file stays new until the PC deletes it or copies
+            // its own over it, so a file held back for the next exchange comes again.
             lines << QStringLiteral("Read ") + prefix +
                          QString(localFolder).replace(QLatin1Char('/'), QLatin1Char('\\')) + QLatin1Char('\\') + name;
         }

@@ -1,8 +1,10 @@
 #pragma once
 // The folder that stands for the terminal's drive ("m:\"), and the ledger of
-// which of its files the PC already has. A file whose bytes differ from the
-// ledger (or that the ledger lacks) is new on the terminal; the terminal marks a
-// trial's files as new by dropping them from the ledger.
+// the files the PC copied there. A file whose bytes differ from what the PC
+// copied (or that the PC never copied) is new on the terminal and is offered at
+// every ReadAll until the PC deletes it or copies its own over it, as the
+// terminal's own file system keeps a registration until it is deleted; the
+// terminal marks a trial's files as new by dropping them from the ledger.
 
 #include <QHash>
 #include <QString>

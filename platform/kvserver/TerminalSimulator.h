@@ -54,8 +54,8 @@ public:
     // Registers a value for every unit of every parameter of the trial (values from
     // seed, dates for date parameters) and marks them finished; the number of values.
     int fillAllValues(const QString& name, quint32 seed);
-    // The terminal sends all it holds of the trial again, unchanged (as after an
-    // exchange that did not delete its files).
+    // The terminal offers every file it holds of the trial again, the ones the PC copied
+    // there included (files it changed are offered until the PC deletes them anyway).
     void resend(const QString& name);
 
 private:

@@ -6,7 +6,7 @@
 //   htsim --drive <folder> add-time <trial file> <time> <description>
 //   htsim --drive <folder> add-param <trial file> <time> <level> <parameter code> [operation]
 //   htsim --drive <folder> fill <trial file> [seed]     (a value for every unit of every parameter)
-//   htsim --drive <folder> resend <trial file>          (send the trial's files again, unchanged)
+//   htsim --drive <folder> resend <trial file>          (offer all the trial's files again)
 
 #include "HtCodes.h"
 #include "TerminalSimulator.h"

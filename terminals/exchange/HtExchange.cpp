@@ -62,6 +62,7 @@ void HtExchange::start()
 {
     m_writeLogId = 0;
     m_refused.clear();
+    m_held.clear();
     m_updateOk = false;
     m_cancel = false;
     m_started = false;
@@ -251,6 +252,7 @@ void HtExchange::doReadAll()
         HtUpdateContext ctx{m_server, m_prompts, m_memos, m_progress, m_translate, m_settings.termId, m_terminalNr};
         const HtUpdateResult u = updateServerFromTerminal(ctx, data);
         m_valuesWritten = u.valuesWritten;
+        m_held = u.held;
         // Only files whose registrations are on the server go from the terminal.
         m_commandList += u.deleteCommands;
         setMessage(txt("string.msgUpdateDbOk"));
@@ -275,7 +277,8 @@ void HtExchange::doWriteAll()
                        m_terminalNr,
                        m_settings.lastHtLanguageId,
                        m_settings.storeLanguageId,
-                       [this](const QString& f) { emit copying(f); }};
+                       [this](const QString& f) { emit copying(f); },
+                       m_held};
     const HtBuildResult built = CopyFilesToTerminal(ctx, m_commandList);
     m_writeLogId = built.writeLogId;
     m_refused = built.refused;

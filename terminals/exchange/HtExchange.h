@@ -12,6 +12,7 @@
 #include "KvChannel.h"
 
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <functional>
 
@@ -102,6 +103,7 @@ private:
     QStringList m_commandList;
     QStringList m_inFiles;
     QList<qint64> m_refused; // trials the build left out
+    QSet<QString> m_held;    // trials whose registrations stay on the terminal this time
 };
 
 } // namespace fennaro::terminals

@@ -2,6 +2,7 @@
 
 #include "HtCodes.h"
 #include "HtFolders.h"
+#include "HtReadBack.h"
 #include "HtRecords.h"
 #include "KvFiles.h"
 
@@ -37,6 +38,14 @@ public:
 
 private:
     QString tr(const char* key) const { return c.translate(QLatin1String(key)); }
+    // A value the terminal's files cannot carry, told by the translation of key with its "%s" filled.
+    HtFileError error(const char* key, const QStringList& args) const
+    {
+        QString text = tr(key);
+        for (const QString& a : args)
+            if (const qsizetype at = text.indexOf(QLatin1String("%s")); at >= 0) text.replace(at, 2, a);
+        return HtFileError(text);
+    }
     QString localPath(const QString& folder, const QString& name) const
     {
         return QDir(c.workingDir).filePath(htRootName() + u'/' + QString(folder).replace(u'\\', u'/') + name);
@@ -109,15 +118,26 @@ HtBuildResult Builder::run(QStringList commands)
             refuse(t, e);
         }
     }
+    // Trials whose basic data is not sent either.
+    const QList<qint64> leftOut = result.refused;
     c.progress.setMaximum(5 * int(trials.size()));
     for (const HtTrialRow& t : std::as_const(trials)) {
         if (result.refused.contains(t.kardexId)) {
             c.progress.step(5);
             continue;
         }
+        if (c.held.contains(htTrialKey(t.plannr, t.lbnr))) {
+            QString line = tr("string.logFilerBeholdes");
+            for (const QString& part : {t.plannr, t.lbnr})
+                if (const qsizetype at = line.indexOf(QLatin1String("%s")); at >= 0) line.replace(at, 2, part);
+            c.memos.Master(line);
+            result.refused.append(t.kardexId);
+            c.progress.step(5);
+            continue;
+        }
         const QDateTime changed = c.server.maxRettetHtSkabelon(t.kardexId);
         if (reference.isValid() && (changed.isNull() || changed < reference) && onTerminal.contains(t.kardexId)) {
-            c.memos.Master(QStringLiteral("Skabelon OK på HT for: ") + t.plannr + QStringLiteral(", ") + t.lbnr);
+            c.memos.Master(tr("string.logSkabelonOk") + t.plannr + QStringLiteral(", ") + t.lbnr);
             c.progress.step(5);
             continue;
         }
@@ -137,9 +157,9 @@ HtBuildResult Builder::run(QStringList commands)
     // Basic data of every trial of the terminal.
     c.progress.setMaximum(int(trials.size()));
     QByteArray grund;
-    if (trials.size() == result.refused.size()) c.memos.Master(tr("string.logIngenForsoeg"));
+    if (trials.size() == leftOut.size()) c.memos.Master(tr("string.logIngenForsoeg"));
     for (const HtTrialRow& t : std::as_const(trials)) {
-        if (result.refused.contains(t.kardexId)) continue;
+        if (leftOut.contains(t.kardexId)) continue;
         c.memos.Master(tr("string.logGrundoplysninger") + t.plannr + QStringLiteral(", ") + t.lbnr);
         grund += grundRecords.value(t.kardexId);
         c.progress.step();
@@ -166,10 +186,12 @@ QByteArray Builder::grundoplRecord(const HtTrialRow& t)
 {
     GrundoplRecord r;
     bool ok = false;
+    // The plan number (nine digits) and the serial number (the record's 16-bit field), told
+    // in the person's language before the record refuses them.
     r.plannr = t.plannr.toInt(&ok);
-    if (!ok) throw HtFileError(QStringLiteral("Plan number \"%1\" is not a number").arg(t.plannr));
+    if (!ok || r.plannr < 0 || r.plannr > 999'999'999) throw error("string.logPlannrUgyldigt", {t.plannr});
     r.lbnr = t.lbnr.toInt(&ok);
-    if (!ok) throw HtFileError(QStringLiteral("Serial number \"%1\" is not a number").arg(t.lbnr));
+    if (!ok || r.lbnr < 0 || r.lbnr > 32767) throw error("string.logLbnrUgyldigt", {t.lbnr});
     r.titel = t.titel;
     r.skala = t.skala.toInt();
     r.navn = t.navn;
@@ -183,19 +205,19 @@ QByteArray Builder::grundoplRecord(const HtTrialRow& t)
 void Builder::trial(const HtTrialRow& t)
 {
     const QString name = GetHexFileName(t.plannr, t.lbnr);
-    c.memos.Master(QStringLiteral("Udlæser skabelon til: ") + t.plannr + QStringLiteral(", ") + t.lbnr);
+    c.memos.Master(tr("string.logUdlaeserSkabelon") + t.plannr + QStringLiteral(", ") + t.lbnr);
     c.memos.DetailClear();
     m_mtStatus.clear();
-    c.memos.Detail(QStringLiteral("Leddesign"));
+    c.memos.Detail(tr("string.logLeddesign"));
     makeLedDesign(t.kardexId, name);
     c.progress.step();
-    c.memos.Detail(QStringLiteral("Parceldesign"));
+    c.memos.Detail(tr("string.logParceldesign"));
     makeParcDesign(t.kardexId, name);
     c.progress.step();
-    c.memos.Detail(QStringLiteral("Måleparametre"));
+    c.memos.Detail(tr("string.logMaaleparametre"));
     makeMaalparm(t.kardexId, name);
     c.progress.step();
-    c.memos.Detail(QStringLiteral("Måletider"));
+    c.memos.Detail(tr("string.logMaaletider"));
     makeMaaltid(t.kardexId, name);
     c.progress.step();
     c.server.writeDetailLog(m_logId, t.kardexId, QStringLiteral("3"), c.memos.detailText());
@@ -230,9 +252,7 @@ void Builder::makeMaalparm(qint64 k, const QString& name)
     ParamNumberer numbers;
     for (const HtMaalparmRow& r : c.server.maalparm(k)) {
         const int level = levelCode(r.niveau);
-        if (level < 0)
-            throw HtFileError(QStringLiteral("Parameter %1 of time %2 has the level \"%3\", not Forsøg, Led or Parcel")
-                                  .arg(r.lsnnr, r.maaltid, r.niveau));
+        if (level < 0) throw error("string.logNiveauUkendt", {r.lsnnr, r.maaltid, r.niveau});
         splitMaaltid(r.maaltid, true); // refuses a code the terminal cannot carry
         const int nr = numbers.next(r.maaltid, QString::number(level));
         int status = r.htStatus;
@@ -259,14 +279,14 @@ void Builder::makeMaalparm(qint64 k, const QString& name)
         rec.operation = r.maalOpr.isEmpty() ? QChar() : r.maalOpr.at(0);
         bool ok = false;
         rec.lsnnr = r.lsnnr.toInt(&ok);
-        if (!ok) throw HtFileError(QStringLiteral("Parameter code \"%1\" is not a number").arg(r.lsnnr));
+        if (!ok) throw error("string.logParameterkodeUgyldig", {r.lsnnr});
         rec.date = r.dato;
         const QString stadium = r.stadium.trimmed();
         if (stadium.isEmpty()) {
             rec.stadium = kNoStadium;
         } else {
             rec.stadium = stadium.toInt(&ok);
-            if (!ok) throw HtFileError(QStringLiteral("Growth stage \"%1\" is not a number").arg(stadium));
+            if (!ok) throw error("string.logStadiumUgyldigt", {stadium});
         }
         rec.maalflad = r.maalflad ? float(*r.maalflad) : 0.0f;
         rec.supOffset = offset;
@@ -339,7 +359,7 @@ void Builder::makeNorms()
         if (r.grp == 9) continue;
         bool ok = false;
         const qint32 code = r.lsnnr.toInt(&ok);
-        if (!ok) throw HtFileError(QStringLiteral("Parameter code \"%1\" is not a number").arg(r.lsnnr));
+        if (!ok) throw error("string.logParameterkodeUgyldig", {r.lsnnr});
         // A limit the 16-bit field cannot hold (a date parameter's day number) is sent as none.
         const auto limit = [&](const std::optional<int>& v, const char* what) {
             if (!v) return -1;

@@ -10,6 +10,7 @@
 #include "HtServer.h"
 #include "HtTexts.h"
 
+#include <QSet>
 #include <QStringList>
 
 namespace fennaro::terminals {
@@ -25,6 +26,10 @@ struct HtBuildContext {
     QString lastHtLanguageId; // the language the terminal's files were last built in
     std::function<void(const QString&)> storeLanguageId;
     std::function<void(const QString&)> building; // the file being built, for the window
+    // Trials (htTrialKey) whose registrations stayed on the terminal in this exchange: their
+    // files are not replaced now (that would overwrite what the terminal still holds); they
+    // are sent again at the exchange that takes their registrations over.
+    QSet<QString> held;
 };
 
 struct HtBuildResult {
@@ -32,7 +37,7 @@ struct HtBuildResult {
     int writeLogId = 0;
     int trialsSent = 0;
     bool normsSent = false;
-    QList<qint64> refused; // trials left out: a value of theirs does not fit the terminal's files
+    QList<qint64> refused; // trials not sent: a value does not fit the terminal's files, or held
 };
 
 // commandList: the display line and the delete commands of the read phase.

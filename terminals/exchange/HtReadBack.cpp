@@ -7,9 +7,16 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
+#include <cmath>
 #include <map>
 
 namespace fennaro::terminals {
+
+QString htTrialKey(const QString& plannr, const QString& lbnr)
+{
+    return QString::number(plannr.trimmed().toLongLong()) + u',' + QString::number(lbnr.trimmed().toLongLong());
+}
 
 int HtTmpData::parameterCount() const
 {
@@ -30,14 +37,32 @@ QList<const HtTmpTrial*> HtTmpData::trialsToUpdate() const
 namespace {
 
 // A value as the register stores it: a date value as the server's day number, others
-// with the terminal's seven significant digits (not the float's binary tail).
-std::optional<double> valueOf(float raw, int konvType)
+// with the terminal's seven significant digits (not the float's binary tail). A value
+// that is no number, or for a date no date code, comes back in *bad as the terminal
+// sent it, so that the server refuses it by name instead of it being dropped unseen.
+std::optional<double> valueOf(float raw, int konvType, QString* bad = nullptr)
 {
-    const QString text = konvType == kKonvDate ? FormatDateHT(raw) : FormatFloatHT(raw);
-    if (text.isEmpty()) return std::nullopt;
+    if (raw == kNoValue) return std::nullopt;
+    const auto refuse = [&] {
+        if (bad) *bad = std::isfinite(raw) ? QLocale().toString(double(raw), 'g', 9) : QString::number(raw);
+        return std::nullopt;
+    };
+    if (!std::isfinite(raw)) return refuse();
+    QString text;
+    if (konvType == kKonvDate) {
+        // A date code is 16 bits; 0 is no date. A number outside them names no date.
+        const double code = std::round(double(raw));
+        if (code == 0) return std::nullopt;
+        if (code < 0 || code > 65535) return refuse();
+        text = FormatDateHT(raw);
+    } else {
+        text = FormatFloatHT(raw);
+    }
+    if (text.isEmpty()) return refuse();
     bool ok = false;
     const double v = QString(text).replace(u',', u'.').toDouble(&ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
+    if (!ok) return refuse();
+    return v;
 }
 
 int levelOfFolder(const QString& folder)
@@ -64,7 +89,17 @@ HtTmpData readTerminalData(const QString& workingDir, const QStringList& inFiles
     const auto master = [&](const QString& line) {
         if (hooks.master) hooks.master(line);
     };
-    const auto note = [&](const QString& line) { htLog(hooks.log, line); };
+    // A file that cannot be read: the log says so in the person's language; its trial's
+    // files stay on the terminal, which offers them again at the next exchange.
+    const auto fileLine = [&](const char* key, const QString& path) {
+        QString line = translate(QLatin1String(key));
+        if (const qsizetype at = line.indexOf(QLatin1String("%s")); at >= 0) line.replace(at, 2, path);
+        master(line);
+    };
+    const auto damaged = [&](const QString& path, const HtFileError& e) {
+        qWarning("terminal file %s: %s", qPrintable(path), qPrintable(e.message()));
+        fileLine("string.logFilBeskadiget", path);
+    };
     const auto trialOf = [&](const PlanLbNr& p) -> HtTmpTrial& {
         HtTmpTrial& t = data.trials[p.plannr + u',' + p.lbnr];
         t.plannr = p.plannr;
@@ -77,15 +112,14 @@ HtTmpData readTerminalData(const QString& workingDir, const QStringList& inFiles
         try {
             return readReturnedFile(workingDir, path);
         } catch (const HtFileError& e) {
-            note(e.message());
             const QString name = QFileInfo(QString(path).replace(u'\\', u'/')).fileName();
             try {
                 const PlanLbNr p = GetPlanLbNrFromHex(name);
                 files[p.plannr + u',' + p.lbnr].damaged = true;
-                master(QStringLiteral("%1: %2").arg(path, e.message()));
             } catch (const HtFileError&) {
-                master(QStringLiteral("%1: %2").arg(path, e.message()));
+                // no trial's file: nothing to keep back
             }
+            damaged(path, e);
             return std::nullopt;
         }
     };
@@ -106,16 +140,15 @@ HtTmpData readTerminalData(const QString& workingDir, const QStringList& inFiles
         if (level < 0) continue;
         HtTmpTrial& t = trialOf(f->trial);
         const char* key = level == LevelForsoeg ? "string.logForsmaal" : "string.logLedmaal";
-        const QString title =
-            level == LevelParcel ? QStringLiteral("Parcelmålnger --> ") : translate(QLatin1String(key)) + u' ';
+        const QString title = level == LevelParcel ? translate(QStringLiteral("string.logParcmaal"))
+                                                   : translate(QLatin1String(key)) + u' ';
         master(title + t.plannr + QStringLiteral(", ") + t.lbnr);
         TrialFiles& tf = files[t.key()];
         try {
             tf.values[level] = decodeMaalFile(f->bytes, hooks.log);
             tf.hasValues[level] = true;
         } catch (const HtFileError& e) {
-            note(QStringLiteral("%1: %2").arg(path, e.message()));
-            master(QStringLiteral("%1: %2").arg(path, e.message()));
+            damaged(path, e);
             tf.damaged = true;
         }
         t.deleteCommands.append(delCommand(path, htPath()));
@@ -145,7 +178,7 @@ HtTmpData readTerminalData(const QString& workingDir, const QStringList& inFiles
         try {
             records = decodeMaalparmFile(f->bytes, hooks.log);
         } catch (const HtFileError& e) {
-            master(QStringLiteral("%1: %2").arg(path, e.message()));
+            damaged(path, e);
             tf.damaged = true;
         }
         for (const MaalparmRecord& r : records) {
@@ -172,8 +205,11 @@ HtTmpData readTerminalData(const QString& workingDir, const QStringList& inFiles
                 p.konvType = head->konvType;
                 p.units = tf.values[r.level].units;
                 for (const MaalValue& v : tf.values[r.level].values)
-                    if (v.maaltid == r.maaltid && v.paramNr == r.paramNr)
-                        p.values.append({v.unit, valueOf(v.value, head->konvType)});
+                    if (v.maaltid == r.maaltid && v.paramNr == r.paramNr) {
+                        HtTmpValue tv{v.unit, std::nullopt, QString()};
+                        tv.value = valueOf(v.value, head->konvType, &tv.bad);
+                        p.values.append(tv);
+                    }
             } else if (hasSup) {
                 p.status = 1;
                 p.mpOk = saetMpOk;
@@ -182,7 +218,7 @@ HtTmpData readTerminalData(const QString& workingDir, const QStringList& inFiles
                 continue; // neither values nor a note: nothing to take over
             }
             if (p.niveau.isEmpty()) {
-                note(QStringLiteral("%1: parameter %2 has the unknown level %3").arg(path).arg(r.paramNr).arg(r.level));
+                fileLine("string.logUkendtNiveau", path);
                 continue;
             }
             t.params.append(p);
@@ -201,18 +237,28 @@ HtTmpData readTerminalData(const QString& workingDir, const QStringList& inFiles
             for (const MaaltidRecord& r : decodeMaaltidFile(f->bytes, hooks.log))
                 if (mtWithData.contains(t.plannr + t.lbnr + r.maaltid)) t.times.append({r.maaltid, r.description});
         } catch (const HtFileError& e) {
-            master(QStringLiteral("%1: %2").arg(path, e.message()));
+            damaged(path, e);
             files[t.key()].damaged = true;
         }
         if (hooks.fileRead) hooks.fileRead();
     }
 
-    // A trial with a damaged file is left whole for the next exchange.
+    // A trial with a damaged file is left whole for the next exchange: the terminal offers
+    // its files again until they are deleted.
     for (auto it = data.trials.begin(); it != data.trials.end(); ++it) {
         if (files.value(it.key()).damaged) {
             it->times.clear();
             it->deleteCommands.clear();
+            it->damaged = true;
         }
+    }
+    // A damaged file whose trial nothing else named.
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        if (!it->damaged || data.trials.contains(it.key())) continue;
+        HtTmpTrial& t = data.trials[it.key()];
+        t.plannr = it.key().section(u',', 0, 0);
+        t.lbnr = it.key().section(u',', 1, 1);
+        t.damaged = true;
     }
     return data;
 }

@@ -21,6 +21,7 @@ namespace fennaro::terminals {
 struct HtTmpValue {
     int unit = 0;
     std::optional<double> value; // none: the terminal has no value for the unit
+    QString bad;                 // a value that is no number (or no date) as the terminal sent it
 };
 
 struct HtTmpParm {
@@ -53,6 +54,7 @@ struct HtTmpTrial {
     QList<HtTmpTime> times;
     QList<HtTmpParm> params;
     QStringList deleteCommands; // "DEL M:\..." for its value and supplementary-text files
+    bool damaged = false;       // a file of it could not be read: left whole for the next exchange
     QString key() const { return plannr + u',' + lbnr; }
 };
 
@@ -68,6 +70,9 @@ struct HtReadHooks {
     std::function<void()> fileRead;             // after each file (progress)
     HtLog log;                                  // what was skipped or changed, and why
 };
+
+// The key of a trial by plan and serial number, however many leading zeros they are written with.
+QString htTrialKey(const QString& plannr, const QString& lbnr);
 
 // inFiles: the paths of the "Read" lines (".\htdata\maal\led\0001E240.001").
 // saetMpOk: "Ja" or "Nej", the approval a finished parameter gets.

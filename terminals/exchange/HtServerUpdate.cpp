@@ -26,6 +26,17 @@ QString valueText(const std::optional<double>& v)
     return v ? QLocale().toString(*v, 'g', 7) : QString();
 }
 
+QString valueText(const HtTmpValue& v)
+{
+    return v.bad.isEmpty() ? valueText(v.value) : v.bad;
+}
+
+// A value as the server answers it back: as the terminal sent it.
+QString valueText(const QJsonValue& v)
+{
+    return v.isDouble() ? QLocale().toString(v.toDouble(), 'g', 7) : v.toString();
+}
+
 // "Opdatering af %s, %s lykkedes ikke" with plan and serial.
 QString fillS(QString text, const QStringList& args)
 {
@@ -67,11 +78,12 @@ QByteArray makeTrialPayload(const HtTmpTrial& trial, const QHash<QString, bool>&
             if (p.pcStatus > 0) {
                 QJsonArray values;
                 for (const HtTmpValue& v : p.values)
-                    values.append(QJsonArray{v.unit, json(v.value)});
+                    values.append(QJsonArray{v.unit, v.bad.isEmpty() ? json(v.value) : QJsonValue(v.bad)});
                 o.insert(QStringLiteral("values"), values);
             }
-            // The terminal's own text, not the server's.
-            if (!p.suptxt.isEmpty() && p.status == 1)
+            // The terminal's text, finished or not: the server keeps it as a note unless it is
+            // the plan's own text coming back (the plan's text itself is never replaced).
+            if (!p.suptxt.isEmpty())
                 o.insert(QStringLiteral("note"),
                          QJsonObject{{QStringLiteral("date"),
                                       p.dato.isValid() ? QJsonValue(p.dato.toString(Qt::ISODate)) : QJsonValue()},
@@ -100,8 +112,14 @@ HtUpdateResult updateServerFromTerminal(HtUpdateContext& ctx, const HtTmpData& d
         names.insert(n.lsnnr, n.lsnnavn);
     const auto nameOf = [&](const QString& lsnnr) { return names.value(lsnnr); };
 
+    for (const HtTmpTrial& t : data.trials)
+        if (t.damaged) result.held.insert(htTrialKey(t.plannr, t.lbnr));
     for (const HtTmpTrial* trial : data.trialsToUpdate()) {
         const qint64 kardexId = ctx.server.kardexId(trial->plannr, trial->lbnr);
+        if (kardexId < 0) {
+            memos.Master(fillS(tr(QStringLiteral("string.logForsoegUkendt")), {trial->plannr, trial->lbnr}));
+            result.held.insert(htTrialKey(trial->plannr, trial->lbnr));
+        }
         if (kardexId >= 0) {
             memos.DetailClear();
             memos.Master(tr(QStringLiteral("string.logOpdaterer")) + QStringLiteral("> ") + trial->plannr +
@@ -116,12 +134,25 @@ HtUpdateResult updateServerFromTerminal(HtUpdateContext& ctx, const HtTmpData& d
                     const QString key = parmKey(p.maaltid, p.lsnnr, p.niveau);
                     const auto s = onServer.constFind(key);
                     const QDate d = keep.value(key) && s != onServer.cend() ? s->dato : p.dato;
-                    return (d.isValid() ? QLocale().toString(d, QLocale::ShortFormat) : QString()) +
-                           QStringLiteral(", ") + nameOf(p.lsnnr);
+                    // Without a date the title is the parameter's name alone.
+                    const QString name = nameOf(p.lsnnr);
+                    if (!d.isValid()) return name;
+                    const QString date = QLocale().toString(d, QLocale::ShortFormat);
+                    return name.isEmpty() ? date : date + QStringLiteral(", ") + name;
                 };
                 QByteArray reply = ctx.server.updateTrial(ctx.terminalId, kardexId,
                                                           makeTrialPayload(*trial, keep, mtBetNr, noteTitle));
                 QJsonObject answer = QJsonDocument::fromJson(reply).object();
+                if (answer.contains(QLatin1String("refused"))) {
+                    // Nothing of the trial was written: its files stay on the terminal.
+                    const QString why = answer.value(QLatin1String("refused")).toString();
+                    memos.Master(why);
+                    memos.Detail(why);
+                    result.held.insert(htTrialKey(trial->plannr, trial->lbnr));
+                    ctx.progress.step(int(trial->params.size()));
+                    ctx.server.writeDetailLog(logId, kardexId, QStringLiteral("2"), memos.detailText());
+                    continue;
+                }
                 if (answer.contains(QLatin1String("ask"))) {
                     // The server names the approved parameters whose data is new; the answer
                     // All holds for the rest of one measurement time.
@@ -150,7 +181,7 @@ HtUpdateResult updateServerFromTerminal(HtUpdateContext& ctx, const HtTmpData& d
                                                    makeTrialPayload(*trial, keep, mtBetNr, noteTitle));
                     answer = QJsonDocument::fromJson(reply).object();
                     if (answer.contains(QLatin1String("ask")))
-                        throw HtFileError(QStringLiteral("The server asked again about approved parameters"));
+                        throw HtFileError(tr(QStringLiteral("string.logSpoergerIgen")));
                 }
                 for (const HtTmpTime& t : trial->times) {
                     for (const HtTmpParm& p : trial->params) {
@@ -165,18 +196,19 @@ HtUpdateResult updateServerFromTerminal(HtUpdateContext& ctx, const HtTmpData& d
                             memos.Detail(tr(QStringLiteral("string.logIgnored")));
                             for (const HtTmpValue& v : p.values) {
                                 if (p.level == LevelForsoeg)
-                                    memos.Detail(valueText(v.value));
+                                    memos.Detail(valueText(v));
                                 else
                                     memos.Detail(tr(p.level == LevelLed ? QStringLiteral("string.logLed")
                                                                         : QStringLiteral("string.logIntnr")) +
                                                  QStringLiteral(": ") + QString::number(v.unit) + QStringLiteral(", ") +
-                                                 valueText(v.value));
+                                                 valueText(v));
                             }
                         }
                     }
                 }
                 // What came back and where it went: trial, time, parameter and how many values.
                 int trialValues = 0;
+                int trialRefused = 0;
                 for (const QJsonValue& v : answer.value(QLatin1String("params")).toArray()) {
                     const QJsonObject o = v.toObject();
                     const QString lsnnr = o.value(QLatin1String("lsnnr")).toString();
@@ -192,6 +224,27 @@ HtUpdateResult updateServerFromTerminal(HtUpdateContext& ctx, const HtTmpData& d
                     if (o.contains(QLatin1String("problem")))
                         memos.Detail(label + tr(QStringLiteral("string.logIkkeSkrevet")) + u' ' +
                                      o.value(QLatin1String("problem")).toString());
+                    // Values that failed their parameter's checks, by unit; the rest was taken over.
+                    const auto unitText = [&](const QJsonValue& unit) -> QString {
+                        if (o.value(QLatin1String("niveau")).toString() == u"F") return QString();
+                        return tr(o.value(QLatin1String("niveau")).toString() == u"L"
+                                      ? QStringLiteral("string.logLed")
+                                      : QStringLiteral("string.logIntnr")) +
+                               QStringLiteral(": ") + QString::number(unit.toInt()) + QStringLiteral(", ");
+                    };
+                    for (const QJsonValue& r : o.value(QLatin1String("refusedValues")).toArray()) {
+                        const QJsonArray a = r.toArray();
+                        memos.Detail(label + unitText(a.at(0)) +
+                                     fillS(tr(QStringLiteral("string.logVaerdiAfvist")),
+                                           {valueText(a.at(1)), a.at(2).toString()}));
+                        ++trialRefused;
+                    }
+                    for (const QJsonValue& r : o.value(QLatin1String("roundedValues")).toArray()) {
+                        const QJsonArray a = r.toArray();
+                        memos.Detail(label + unitText(a.at(0)) +
+                                     fillS(tr(QStringLiteral("string.logVaerdiAfrundet")),
+                                           {valueText(a.at(1)), valueText(a.at(2))}));
+                    }
                     if (o.contains(QLatin1String("noteCut")))
                         memos.Detail(label + fillS(tr(QStringLiteral("string.logNotatForkortet")),
                                                    {QString::number(o.value(QLatin1String("noteCut")).toInt())}));
@@ -199,6 +252,9 @@ HtUpdateResult updateServerFromTerminal(HtUpdateContext& ctx, const HtTmpData& d
                 }
                 memos.Master(fillS(tr(QStringLiteral("string.logVaerdierGemt")),
                                    {QString::number(trialValues), trial->plannr, trial->lbnr}));
+                if (trialRefused > 0)
+                    memos.Master(fillS(tr(QStringLiteral("string.logVaerdierAfvist")),
+                                       {QString::number(trialRefused), trial->plannr, trial->lbnr}));
                 result.valuesWritten += trialValues;
                 ++result.trialsUpdated;
                 result.deleteCommands += trial->deleteCommands;

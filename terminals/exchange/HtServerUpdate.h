@@ -9,6 +9,8 @@
 #include "HtServer.h"
 #include "HtTexts.h"
 
+#include <QSet>
+
 namespace fennaro::terminals {
 
 struct HtUpdateContext {
@@ -25,8 +27,13 @@ struct HtUpdateResult {
     QStringList deleteCommands; // of the trials taken over: their files may go from the terminal
     int trialsUpdated = 0;
     int valuesWritten = 0;
+    // Trials (htTrialKey) whose files stay on the terminal for the next exchange: refused by
+    // the server, unknown to it, or with a file that could not be read.
+    QSet<QString> held;
 };
 
+// A trial the server refuses (no longer on the terminal, or not to be changed by the user)
+// is logged with the server's reason and its files stay on the terminal; the others go on.
 // Throws the server's error after logging which trial failed; trials before it stay updated.
 HtUpdateResult updateServerFromTerminal(HtUpdateContext& ctx, const HtTmpData& data);
 

@@ -1,9 +1,6 @@
 #include "HtSetup.h"
 
-#include "Paths.h"
 #include "SettingsStore.h"
-
-#include <QDir>
 
 namespace fennaro::terminals {
 
@@ -51,40 +48,6 @@ QStringList THtSetupValues::baudRates()
 QStringList THtSetupValues::godkMpChoices()
 {
     return {QStringLiteral("Ja"), QStringLiteral("Nej")};
-}
-
-QList<TPageSetupValue> pageSetupDefaults(bool danishLocale)
-{
-    const QString page = QStringLiteral("PageSetup");
-    // Not the locale's decimal separator: the browser reads a point.
-    const QString margin = QString::number(0.75, 'f', 2);
-    return {
-        {page, QStringLiteral("header"),
-         danishLocale ? QStringLiteral("&w&bSide &p af &P") : QStringLiteral("&w&bPage &p of &P")},
-        {page, QStringLiteral("footer"), QStringLiteral("&u&b&d")},
-        {page, QStringLiteral("margin_left"), margin},
-        {page, QStringLiteral("margin_right"), margin},
-        {page, QStringLiteral("margin_top"), margin},
-        {page, QStringLiteral("margin_bottom"), margin},
-        {QStringLiteral("Main"), QStringLiteral("Print_Background"), QStringLiteral("yes")},
-    };
-}
-
-int resetPageSetup(SettingsStore& browserStore, bool danishLocale)
-{
-    int written = 0;
-    for (const TPageSetupValue& v : pageSetupDefaults(danishLocale)) {
-        if (!browserStore.sectionExists(v.section)) continue;
-        browserStore.writeString(v.section, v.key, v.value);
-        ++written;
-    }
-    browserStore.sync();
-    return written;
-}
-
-QString pageSetupStoreFile()
-{
-    return QDir(Paths::roamingDataDir()).filePath(QStringLiteral("BrowserPageSetup.ini"));
 }
 
 } // namespace fennaro::terminals

@@ -30,16 +30,4 @@ struct THtSetupValues {
     static QStringList godkMpChoices();
 };
 
-// The print layout the browser is set back to: header by the user's language,
-// footer, margins of 0.75 written with a point whatever the locale.
-struct TPageSetupValue {
-    QString section, key, value;
-};
-QList<TPageSetupValue> pageSetupDefaults(bool danishLocale);
-// Writes them into the browser's page-setup store, section by section, only where the
-// section already exists (nothing is created). Returns how many values were written.
-int resetPageSetup(SettingsStore& browserStore, bool danishLocale);
-// The store that stands for the browser's page setup of the current user.
-QString pageSetupStoreFile();
-
 } // namespace fennaro::terminals

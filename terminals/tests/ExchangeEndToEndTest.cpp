@@ -31,12 +31,15 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace fennaro;
@@ -61,6 +64,11 @@ public:
     }
     void beep() override {}
 };
+
+// Words of an English text that no Danish log holds.
+const QRegularExpression kEnglish(QStringLiteral("\\b(the|is|not|trial|value|values|cannot|file|parameter|"
+                                                 "treatments|error|unknown|number)\\b"),
+                                  QRegularExpression::CaseInsensitiveOption);
 
 const QString kTrial501 = GetHexFileName(QStringLiteral("010052601"), QStringLiteral("001"));
 const QString kTrial502 = GetHexFileName(QStringLiteral("010062601"), QStringLiteral("002"));
@@ -162,6 +170,32 @@ protected:
         return 0;
     }
 
+    // Moves trial 501 on or off terminal 1, as the lists window's buttons do.
+    void move501(bool on)
+    {
+        m_main->shConTovelund()->call(
+            on ? QStringLiteral("addForsToTerminal") : QStringLiteral("deleteForsFromTerminal"), {501, 1});
+    }
+    // The logs of the last exchanges from the terminal, master and detail, as stored.
+    QString logsSince(int logId)
+    {
+        QString all;
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("logs"));
+            d.setDatabaseName(m_server.dbPath());
+            EXPECT_TRUE(d.open());
+            QSqlQuery q(d);
+            EXPECT_TRUE(q.exec(QStringLiteral("SELECT logtxt FROM masterlog WHERE id > %1 UNION ALL SELECT logtxt FROM "
+                                              "detaillog WHERE masterlog_id > %1")
+                                   .arg(logId)));
+            while (q.next())
+                all += q.value(0).toString() + u'\n';
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("logs"));
+        return all;
+    }
+    int lastLogId() { return db("SELECT coalesce(max(id), 0) FROM masterlog").toInt(); }
+
     QTemporaryDir m_dir;
     fennaro::testing::AppServerProcess m_server;
     ScriptedPrompt m_prompt;
@@ -211,7 +245,8 @@ TEST_F(Exchange, TheServerHoldsExactlyWhatTheTerminalRegisteredAndNothingTwice)
     sim.setValue(kTrial501, LevelLed, "B01", protein, 1, 11.5f);
     sim.setValue(kTrial501, LevelLed, "B01", protein, 3, 12.25f);
     sim.setValue(kTrial501, LevelForsoeg, "A01", heading, 1, float(HtGetDate(QDate(2026, 6, 10))));
-    sim.setNote(kTrial501, LevelParcel, "B01", yield, QStringLiteral("Lejesæd i blok 2"));
+    // A note on the parameter that has the plan's text, not finished on the terminal.
+    sim.setNote(kTrial501, LevelParcel, "A01", lodging, QStringLiteral("Lejesæd i blok 2"));
     (void)lodging;
     sim.addMeasurementTime(kTrial501, "C01", QStringLiteral("Efter høst"));
     const int straw = sim.addParameter(kTrial501, "C01", LevelParcel, 70002);
@@ -233,7 +268,6 @@ TEST_F(Exchange, TheServerHoldsExactlyWhatTheTerminalRegisteredAndNothingTwice)
         << detail.toStdString();
     // A correction on the PC before the terminal sends the same files again.
     dbExec(QStringLiteral("UPDATE parcmaal SET VAERDI = 56 WHERE maalparm_id = 503 AND INTNR = 101"));
-    sim.resend(kTrial501);
 
     // 4. The same registrations again, then nothing new: each is on the server once.
     ASSERT_TRUE(run({}, &message)) << message.toStdString();
@@ -369,7 +403,11 @@ TEST_F(Exchange, OneBadTrialIsRefusedAndTheOthersAreSent)
     EXPECT_EQ(sim.basicData().first().plannr, 10052601);
     EXPECT_TRUE(m_lastMaster.contains(QStringLiteral("Forsøg 010062601, 40000 sendes ikke til håndterminalen:")))
         << m_lastMaster.toStdString();
-    EXPECT_TRUE(m_lastMaster.contains(QStringLiteral("Serial number"))) << m_lastMaster.toStdString();
+    // The field by its name, in the person's language.
+    EXPECT_TRUE(m_lastMaster.contains(
+        QStringLiteral("sendes ikke til håndterminalen: løbenummeret \"40000\" kan ikke sendes til en håndterminal")))
+        << m_lastMaster.toStdString();
+    EXPECT_FALSE(m_lastMaster.contains(kEnglish)) << m_lastMaster.toStdString();
     EXPECT_EQ(db("SELECT present FROM forsoeg_terminal WHERE terminal_id = 1 AND kardex_id = 502").toInt(), 0);
     EXPECT_EQ(db("SELECT present FROM forsoeg_terminal WHERE terminal_id = 1 AND kardex_id = 501").toInt(), 1);
     // The terminal's time in whole seconds.
@@ -408,9 +446,15 @@ TEST_F(Exchange, TheServerChecksWhatATerminalUploads)
                                                                  {QStringLiteral("params"), QJsonArray{p}}}}}})
             .toJson(QJsonDocument::Compact);
     };
-    // Trial 6 is of the unit and writable, but not on terminal 1.
+    // Trial 6 is of the unit and writable, but not on terminal 1: refused whole, by its number.
     const int before6 = db("SELECT count(*) FROM maalparm WHERE kardex_id = 6").toInt();
-    EXPECT_THROW(m_ht->updateTrial(1, 6, payload(u"A9"_qs, u"070001"_qs, {})), remote::DatabaseError);
+    const QJsonObject refused =
+        QJsonDocument::fromJson(m_ht->updateTrial(1, 6, payload(u"A9"_qs, u"070001"_qs, {}))).object();
+    const QString plan6 = db("SELECT PLANNR || ', ' || LBNR FROM kardex WHERE id = 6").toString();
+    EXPECT_TRUE(refused.value(u"refused"_qs)
+                    .toString()
+                    .startsWith(QStringLiteral("Forsøg %1 er ikke på håndterminal 1.").arg(plan6)))
+        << refused.value(u"refused"_qs).toString().toStdString();
     EXPECT_EQ(db("SELECT count(*) FROM maalparm WHERE kardex_id = 6").toInt(), before6);
 
     const QString longNote(5000, u'x');
@@ -514,4 +558,205 @@ TEST_F(Exchange, AnApprovedParameterIsWrittenOnlyWhenTheUserSaysNo)
             EXPECT_DOUBLE_EQ(v, 4.5);
         }
     }
+}
+
+// A trial taken off the terminal keeps its registrations on the terminal: the server
+// refuses them by the trial's number, the exchange takes over the other trial's, and
+// once the trial is put back they arrive too, in whatever order the steps come.
+// V: a value on each trial; O, B: trial 501 taken off and put back; E: an exchange.
+TEST_F(Exchange, ATrialTakenOffKeepsItsRegistrationsUntilItIsPutBack)
+{
+    const char* orders[] = {"VOEBE", "OVEBE", "VOBE", "VEOE", "VOEEBE"};
+    bool first = true;
+    for (const char* order : orders) {
+        SCOPED_TRACE(order);
+        if (!first) {
+            // A new database and a new terminal for each order.
+            TearDown();
+            m_server.kill();
+            for (const char* suffix : {"", "-wal", "-shm"})
+                QFile::remove(m_server.dbPath() + QLatin1String(suffix));
+            ASSERT_TRUE(QDir(m_work).removeRecursively() && QDir(m_drive).removeRecursively());
+            SetUp();
+        }
+        first = false;
+        QString message;
+        ASSERT_TRUE(run({}, &message)) << message.toStdString();
+        TerminalSimulator sim(m_drive);
+        const int yield501 = paramNr(sim, kTrial501, LevelParcel, "B01", 70001);
+        const int yield502 = paramNr(sim, kTrial502, LevelParcel, "A01", 70001);
+        bool registered = false, on = true;
+        for (const char* step = order; *step; ++step) {
+            switch (*step) {
+            case 'V':
+                sim.setValue(kTrial501, LevelParcel, "B01", yield501, 101, 42.5f);
+                sim.setValue(kTrial502, LevelParcel, "A01", yield502, 1, 7.25f);
+                registered = true;
+                break;
+            case 'O':
+                move501(false);
+                on = false;
+                break;
+            case 'B':
+                move501(true);
+                on = true;
+                break;
+            case 'E': {
+                const int logId = lastLogId();
+                ASSERT_TRUE(run({}, &message)) << message.toStdString();
+                // The other trial's value arrives at once.
+                if (registered) {
+                    EXPECT_DOUBLE_EQ(db("SELECT VAERDI FROM parcmaal WHERE maalparm_id = 506 AND INTNR = 1").toDouble(),
+                                     7.25);
+                }
+                const QString logs = logsSince(logId);
+                // Off the terminal with its value still there: named, in Danish, by its number.
+                if (registered && !on &&
+                    db("SELECT VAERDI FROM parcmaal WHERE maalparm_id = 503 AND INTNR = 101").isNull()) {
+                    EXPECT_TRUE(logs.contains(QStringLiteral("Forsøg 010052601, 001 er ikke på håndterminal 1.")))
+                        << logs.toStdString();
+                }
+                EXPECT_FALSE(logs.contains(kEnglish)) << logs.toStdString();
+                break;
+            }
+            }
+        }
+        EXPECT_DOUBLE_EQ(db("SELECT VAERDI FROM parcmaal WHERE maalparm_id = 503 AND INTNR = 101").toDouble(), 42.5);
+        EXPECT_DOUBLE_EQ(db("SELECT VAERDI FROM parcmaal WHERE maalparm_id = 506 AND INTNR = 1").toDouble(), 7.25);
+        // Taken over, the files go: nothing is offered again while the trial is on the terminal.
+        if (on) {
+            ASSERT_TRUE(run({}, &message)) << message.toStdString();
+            EXPECT_TRUE(m_lastInFiles.isEmpty()) << m_lastInFiles.join(u' ').toStdString();
+        }
+    }
+}
+
+// A trial file that cannot be read leaves its trial on the terminal, untouched: it is
+// offered again at every exchange and read once it is mended.
+TEST_F(Exchange, ADamagedFileIsOfferedAgainAndReadOnceMended)
+{
+    QString message;
+    ASSERT_TRUE(run({}, &message)) << message.toStdString();
+    TerminalSimulator sim(m_drive);
+    sim.setValue(kTrial501, LevelParcel, "B01", paramNr(sim, kTrial501, LevelParcel, "B01", 70001), 101, 42.5f);
+    const QString file = m_drive + QStringLiteral("/maal/parc/") + kTrial501;
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray good = f.readAll();
+    f.close();
+    const auto write = [&](const QByteArray& bytes) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+    };
+    write(good.left(100)); // shorter than a value file's header
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const int logId = lastLogId();
+        ASSERT_TRUE(run({}, &message)) << message.toStdString();
+        EXPECT_TRUE(m_lastInFiles.contains(QStringLiteral(".\\htdata\\maal\\parc\\") + kTrial501))
+            << m_lastInFiles.join(u' ').toStdString();
+        EXPECT_TRUE(db("SELECT VAERDI FROM parcmaal WHERE maalparm_id = 503 AND INTNR = 101").isNull());
+        const QString logs = logsSince(logId);
+        EXPECT_TRUE(logs.contains(QStringLiteral("kan ikke læses"))) << logs.toStdString();
+        EXPECT_TRUE(logs.contains(QStringLiteral("Forsøg 010052601, 001: håndterminalens registreringer er ikke "
+                                                 "overført")))
+            << logs.toStdString();
+        EXPECT_FALSE(logs.contains(kEnglish)) << logs.toStdString();
+        // The build left the trial's files alone.
+        QFile kept(file);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), good.left(100));
+    }
+
+    write(good);
+    ASSERT_TRUE(run({}, &message)) << message.toStdString();
+    EXPECT_DOUBLE_EQ(db("SELECT VAERDI FROM parcmaal WHERE maalparm_id = 503 AND INTNR = 101").toDouble(), 42.5);
+    ASSERT_TRUE(run({}, &message)) << message.toStdString();
+    EXPECT_TRUE(m_lastInFiles.isEmpty()) << m_lastInFiles.join(u' ').toStdString();
+}
+
+// Values from the terminal pass the checks a typed value passes: one outside its
+// parameter's limits, no number or no date is not stored and is named in the log by
+// trial, plot and parameter; the rest of the trial is taken over. The plan's text of a
+// parameter stays through two exchanges; the terminal's note becomes a note.
+TEST_F(Exchange, ValuesFromTheTerminalPassTheChecksOfATypedValue)
+{
+    QString message;
+    ASSERT_TRUE(run({}, &message)) << message.toStdString();
+    TerminalSimulator sim(m_drive);
+    const int lodging = paramNr(sim, kTrial501, LevelParcel, "A01", 70003);  // 0 to 100, whole numbers shown
+    const int heading = paramNr(sim, kTrial501, LevelForsoeg, "A01", 70004); // a date
+    const int yield = paramNr(sim, kTrial501, LevelParcel, "B01", 70001);
+    struct Case {
+        int unit;
+        float value;
+        const char* logged; // empty: stored as expected
+        double stored;
+    };
+    const QLocale l;
+    const Case cases[] = {
+        {101, -5.0f, "Intnr: 101, værdien %1 er ikke et tal mellem 0 og 100 og er ikke gemt", 10},
+        {102, 1e12f, "Intnr: 102, værdien %1 er ikke et tal mellem 0 og 100 og er ikke gemt", 10},
+        {103, std::nanf(""), "Intnr: 103, værdien %1 er ikke et tal og er ikke gemt", qQNaN()},
+        {105, 42.5f, "Intnr: 105, værdien %1 er gemt afrundet til 43", 43},
+        {106, 7.0f, "", 7},
+    };
+    for (const Case& c : cases)
+        sim.setValue(kTrial501, LevelParcel, "A01", lodging, c.unit, c.value);
+    sim.setValue(kTrial501, LevelForsoeg, "A01", heading, 1, 99999999.0f);
+    sim.setValue(kTrial501, LevelParcel, "B01", yield, 101, 55.5f);
+    // A note on the parameter that has the plan's text, not finished on the terminal.
+    sim.setNote(kTrial501, LevelParcel, "A01", lodging, QStringLiteral("Lejesæd i blok 2"));
+
+    const int logId = lastLogId();
+    ASSERT_TRUE(run({}, &message)) << message.toStdString();
+    ASSERT_TRUE(run({}, &message)) << message.toStdString();
+    const QString logs = logsSince(logId);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unit);
+        const QVariant v =
+            db(QStringLiteral("SELECT VAERDI FROM parcmaal WHERE maalparm_id = 502 AND INTNR = %1").arg(c.unit));
+        if (std::isnan(c.stored)) {
+            EXPECT_TRUE(v.isNull());
+        } else {
+            EXPECT_DOUBLE_EQ(v.toDouble(), c.stored);
+        }
+        if (*c.logged) {
+            EXPECT_TRUE(logs.contains(QStringLiteral("070003 Lejesæd, pct. (A01): ") +
+                                      QString::fromUtf8(c.logged).arg(l.toString(double(c.value), 'g', 7))))
+                << logs.toStdString();
+        }
+    }
+    EXPECT_TRUE(db("SELECT VAERDI FROM forsmaal WHERE maalparm_id = 501").isNull());
+    EXPECT_TRUE(logs.contains(QStringLiteral("070004 Skridningsdato (A01): værdien %1 er ikke en gyldig dato og er "
+                                             "ikke gemt")
+                                  .arg(l.toString(double(99999999.0f), 'g', 9))))
+        << logs.toStdString();
+    EXPECT_TRUE(logs.contains(QStringLiteral("4 værdier fra håndterminalen er ikke gemt i forsøg 010052601, 001")))
+        << logs.toStdString();
+    EXPECT_FALSE(logs.contains(kEnglish)) << logs.toStdString();
+    // The rest of the trial is taken over.
+    EXPECT_DOUBLE_EQ(db("SELECT VAERDI FROM parcmaal WHERE maalparm_id = 503 AND INTNR = 101").toDouble(), 55.5);
+
+    // The plan's texts stay; the note is a note, titled without a leading comma.
+    EXPECT_EQ(db("SELECT suptxt FROM maalparm WHERE id = 502").toString(), QStringLiteral("Skøn i hele parcellen"));
+    EXPECT_TRUE(db("SELECT suptxt FROM maalparm WHERE id = 503").toString().isEmpty());
+    EXPECT_EQ(db("SELECT count(*) FROM notater WHERE kardex_id = 501").toInt(), 1);
+    EXPECT_EQ(db("SELECT l.notat FROM notater n JOIN notater_language l ON l.notater_id = n.id WHERE n.kardex_id = "
+                 "501 AND l.languageid = 'da'")
+                  .toString(),
+              QStringLiteral("Lejesæd i blok 2"));
+    EXPECT_FALSE(db("SELECT l.tid FROM notater n JOIN notater_language l ON l.notater_id = n.id WHERE n.kardex_id = "
+                    "501 AND l.languageid = 'da'")
+                     .toString()
+                     .startsWith(u','));
+    // The plan text goes to the terminal again with its parameter.
+    const kvserver::SimTrial t = TerminalSimulator(m_drive).trial(kTrial501);
+    bool sent = false;
+    for (const MaalparmRecord& r : t.mp)
+        if (r.lsnnr == 70003 && r.supOffset >= 0)
+            sent = readSupText(t.sup, r.supOffset) == QStringLiteral("Skøn i hele parcellen");
+    EXPECT_TRUE(sent);
 }

@@ -216,10 +216,20 @@ TEST_F(KvServerExchange, TwoExchangesWithRegistrationsBetween)
     EXPECT_EQ(readSupText(readAll(local("mp/sup/" + kTrial)), mp.at(1).supOffset),
               QStringLiteral("Hagl i juni, ærgerligt"));
 
-    // The write phase deletes what was read on the terminal.
+    // Read is not taken: until the PC deletes them, the same files come again.
+    r = batch(readAllBatch("Kopierer filer fra håndterminal", htPath()));
+    ASSERT_TRUE(r);
+    got = scanResult(*r).readPaths;
+    got.sort();
+    EXPECT_EQ(got, expected);
+
+    // The write phase deletes what was read on the terminal and puts its own
+    // parameters and times in place of the terminal's.
     ASSERT_EQ(dels.size(), 3);
     EXPECT_EQ(dels.first().left(6), QStringLiteral("DEL M:"));
-    r = batch(QStringList{"Kopierer filer til håndterminal"} << dels << "Stop N");
+    r = batch(QStringList{"Kopierer filer til håndterminal"}
+              << dels << copyCommand(htPath(), QStringLiteral("mp\\"), kTrial, QStringLiteral("m:\\mp\\"))
+              << copyCommand(htPath(), QStringLiteral("mt\\"), kTrial, QStringLiteral("m:\\Mt\\")) << "Stop N");
     ASSERT_TRUE(r);
     EXPECT_EQ(scanResult(*r).error, KvError::None) << r->join('|').toStdString();
     EXPECT_TRUE(exitsWithin(5000));

@@ -12,6 +12,7 @@
 #include "HtSetup.h"
 #include "LookupHandler.h"
 #include "Paths.h"
+#include "PrintPageSetup.h"
 #include "RadioGroup.h"
 #include "RemoteErrors.h"
 #include "SettingsStore.h"
@@ -274,10 +275,10 @@ TEST_F(TerminalWindows, ServerRefusesWhatTheSessionMayNotDo)
     };
     // Terminal 1 holds 501; 5203 is on terminal 5201; 5203 lies in unit 11, terminal 5203 in unit 12.
     const Case cases[] = {
-        {"bent", 11, 5203, 1, "already on terminal 2"},
+        {"bent", 11, 5203, 1, "er allerede på håndterminal 2"},
         {"bent", 11, 9, 1, "Trial 9 not found"},
-        {"bent", 11, 5201, 5203, "Terminal 5203 not found"},
-        {"anna", 11, 5201, 1, "may not change the terminals"},
+        {"bent", 11, 5201, 5203, "Håndterminalen findes ikke"},
+        {"anna", 11, 5201, 1, "Du må ikke ændre håndterminalerne i forsøgsenhed 11"},
         {"bent", 11, 1, 1, "Host year 2024"},
     };
     for (const Case& c : cases) {
@@ -286,7 +287,7 @@ TEST_F(TerminalWindows, ServerRefusesWhatTheSessionMayNotDo)
             m_main->shConTovelund()->call(QStringLiteral("addForsToTerminal"), {c.kardex, c.terminal});
             ADD_FAILURE() << c.user << " put " << c.kardex << " on " << c.terminal;
         } catch (const std::exception& e) {
-            EXPECT_NE(QString::fromUtf8(e.what()).indexOf(QLatin1String(c.refusal)), -1) << e.what();
+            EXPECT_NE(QString::fromUtf8(e.what()).indexOf(QString::fromUtf8(c.refusal)), -1) << e.what();
         }
     }
     EXPECT_FALSE(db("SELECT 1 FROM forsoeg_terminal WHERE kardex_id = 5201").isValid());
@@ -409,35 +410,23 @@ TEST_F(TerminalWindows, SettingsAreReadOnceAndWrittenOnOk)
     EXPECT_EQ(THtSetupValues::read(store), defaults);
 }
 
-TEST_F(TerminalWindows, PageSetupResetOnlyWhereTheBrowserHasOne)
+// "Gendan standardværdier" on the printout tab sets the margins the program prints with
+// back to its own, after a Yes; a No leaves them.
+TEST_F(TerminalWindows, PageSetupResetActsOnThePrintingsMargins)
 {
-    struct Case {
-        bool danish, exists;
-        int written;
-        const char* header;
-    };
-    for (const Case c : {Case{true, true, 7, "&w&bSide &p af &P"}, Case{false, true, 7, "&w&bPage &p of &P"},
-                         Case{true, false, 0, ""}}) {
-        QFile::remove(m_dir.filePath(QStringLiteral("ie.ini")));
-        SettingsStore ie(m_dir.filePath(QStringLiteral("ie.ini")));
-        if (c.exists) {
-            ie.writeString(QStringLiteral("PageSetup"), QStringLiteral("header"), QStringLiteral("x"));
-            ie.writeString(QStringLiteral("Main"), QStringLiteral("Start Page"), QStringLiteral("about:blank"));
-        }
+    for (const PromptButton answer : {PromptButton::No, PromptButton::Yes}) {
+        SettingsStore printing(m_dir.filePath(QStringLiteral("printing.ini")));
+        printpagesetup::storeMargins(printing, QMarginsF(5, 6, 7, 8));
+        ASSERT_EQ(printpagesetup::margins(printing), QMarginsF(5, 6, 7, 8));
         SettingsStore store(m_dir.filePath(QStringLiteral("settings.ini")));
         TdlSetting d(store, true);
-        d.danishLocale = c.danish;
-        d.pageSetupStore = [&ie]() -> SettingsStore& { return ie; };
-        m_prompt.answers.enqueue(PromptButton::Yes);
+        d.pageSetupStore = [&printing]() -> SettingsStore& { return printing; };
+        m_prompt.answers.enqueue(answer);
         d.btnStandardIE()->click();
-        EXPECT_EQ(ie.readString(QStringLiteral("PageSetup"), QStringLiteral("header")),
-                  c.exists ? QString::fromUtf8(c.header) : QString());
-        EXPECT_EQ(ie.sectionExists(QStringLiteral("PageSetup")), c.exists);
-        if (c.exists) {
-            EXPECT_EQ(ie.readString(QStringLiteral("PageSetup"), QStringLiteral("margin_top")), QStringLiteral("0.75"));
-            EXPECT_EQ(ie.readString(QStringLiteral("Main"), QStringLiteral("Print_Background")), QStringLiteral("yes"));
-        }
+        EXPECT_EQ(printpagesetup::margins(printing),
+                  answer == PromptButton::Yes ? printpagesetup::defaultMargins() : QMarginsF(5, 6, 7, 8));
     }
+    EXPECT_EQ(printpagesetup::defaultMargins(), QMarginsF(15, 10, 10, 20));
 }
 
 // Every caption of the windows comes from the language tables, in each language.

@@ -1,5 +1,6 @@
 #include "TdlSetting.h"
 
+#include "PrintPageSetup.h"
 #include "RadioGroup.h"
 #include "Services.h"
 #include "SettingsStore.h"
@@ -55,11 +56,7 @@ TdlSetting::TdlSetting(SettingsStore& store, bool seriesEnabled, QWidget* parent
 {
     setObjectName(kWindow);
     setWindowTitle(QStringLiteral("Indstillinger"));
-    danishLocale = QLocale::system().language() == QLocale::Danish;
-    pageSetupStore = []() -> SettingsStore& {
-        static SettingsStore browser(pageSetupStoreFile());
-        return browser;
-    };
+    pageSetupStore = []() -> SettingsStore& { return SettingsStore::user(); };
     auto* root = new QVBoxLayout(this);
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("pgSetting"));
@@ -236,7 +233,8 @@ void TdlSetting::restorePageSetup()
     if (!Services::prompt().confirm(getTranslation(kWindow, QStringLiteral("string.ieReturDefault"), kIeReturDefault),
                                     windowTitle()))
         return;
-    resetPageSetup(pageSetupStore(), danishLocale);
+    // The margins the program's printing uses, which the print dialog may have changed.
+    printpagesetup::reset(pageSetupStore());
 }
 
 } // namespace fennaro::terminals

@@ -35,9 +35,8 @@ public:
     THtSetupValues values() const;
 
     std::function<void(const QString&)> showHelp;
-    // The browser's page-setup store and the user's locale being Danish; tests replace them.
+    // The store of the printing's page setup (the user's); tests replace it.
     std::function<SettingsStore&()> pageSetupStore;
-    bool danishLocale = false;
 
     QTabWidget* pgSetting() const { return m_pages; }
     QComboBox* cbPort() const { return m_cbPort; }

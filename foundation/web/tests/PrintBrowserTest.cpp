@@ -1,5 +1,6 @@
 #include "PrintBrowser.h"
 #include "BrowserWindow.h"
+#include "PrintPageSetup.h"
 #include "SettingsStore.h"
 #include "TestDoubles.h"
 #include "TestSupport.h"
@@ -35,6 +36,7 @@ public:
         ++chosen;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path);
+        printer.setPageMargins(margins, QPageLayout::Millimeter); // as a person may in the dialog
         return accept;
     }
     void preview(QPrinter& printer, QWidget*, const std::function<void(QPrinter*)>& render) override
@@ -45,6 +47,7 @@ public:
         render(&printer);
     }
     QString path;
+    QMarginsF margins = printpagesetup::defaultMargins();
     bool accept = true;
     int chosen = 0;
     int previews = 0;
@@ -235,8 +238,14 @@ TEST_F(PrintBrowserTest, PrintAndPreviewRenderThePage)
     EXPECT_GT(QFileInfo(pdf).size(), 0);
     EXPECT_TRUE(prompt.asked.isEmpty());
 
-    const QPageLayout layout = TfrmPrintBrowser::pageLayout();
-    EXPECT_EQ(layout.margins(QPageLayout::Millimeter), QMarginsF(15, 10, 10, 20));
+    EXPECT_EQ(TfrmPrintBrowser::pageLayout().margins(QPageLayout::Millimeter), QMarginsF(15, 10, 10, 20));
+    // Margins chosen in the print dialog hold for the next print, until they are set back.
+    printing.margins = QMarginsF(12, 11, 10, 9);
+    w->print();
+    ASSERT_TRUE(waitUntil([&] { return !w->isPrinting(); }, 60000));
+    EXPECT_EQ(TfrmPrintBrowser::pageLayout().margins(QPageLayout::Millimeter), QMarginsF(12, 11, 10, 9));
+    EXPECT_TRUE(printpagesetup::reset(SettingsStore::user()));
+    EXPECT_EQ(TfrmPrintBrowser::pageLayout().margins(QPageLayout::Millimeter), QMarginsF(15, 10, 10, 20));
 }
 
 // Every printed page carries the footer: the print settings' text on the left, the date as

@@ -180,9 +180,22 @@ QString text(const CallContext& ctx, const QString& key, const QString& fallback
                                                "(:ses_textLanguageId, 'da') AND text <> '' "
                                                "ORDER BY languageid = :ses_textLanguageId DESC LIMIT 1"),
                                 {{QStringLiteral("k"), key}}, &ctx.session);
-    QString out = q.next() ? q.value(0).toString() : fallback;
-    for (const QString& a : args)
-        out = out.arg(a);
+    const QString pattern = q.next() ? q.value(0).toString() : fallback;
+    // One pass: a value that itself holds "%1" (a trial's title, a typed text) stays as it is.
+    QString out;
+    out.reserve(pattern.size());
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        qsizetype j = i + 1;
+        int n = 0;
+        while (pattern.at(i) == u'%' && j < pattern.size() && j - i <= 2 && pattern.at(j).isDigit())
+            n = n * 10 + pattern.at(j++).digitValue();
+        if (n >= 1 && n <= args.size()) {
+            out += args.at(n - 1);
+            i = j - 1;
+        } else {
+            out += pattern.at(i);
+        }
+    }
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include "ClientDataSet.h"
 #include "DataSetError.h"
 #include "Services.h"
+#include "Translation.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -76,6 +77,30 @@ void setReadOnlyLook(QWidget* w, bool readOnly)
 TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent), m_link(new FieldLink(this, [this] { refresh(); }))
 {
     connect(this, &QLineEdit::editingFinished, this, &TDBEdit::commit);
+    connect(this, &QLineEdit::textEdited, this, &TDBEdit::edited);
+}
+
+void TDBEdit::setTextLimit(int chars, const QString& caption)
+{
+    m_limit = chars;
+    m_caption = caption;
+    m_accepted = text();
+}
+
+void TDBEdit::edited(const QString& typed)
+{
+    if (m_limit <= 0 || typed.size() <= m_limit) {
+        m_accepted = typed;
+        return;
+    }
+    const int at = qMin(cursorPosition() - (typed.size() - m_accepted.size()), int(m_accepted.size()));
+    setText(m_accepted);
+    setCursorPosition(qMax(0, at));
+    Services::prompt().error(getTranslation(QStringLiteral("frmNormEdit"), QStringLiteral("string.normTooLong"),
+                                            QStringLiteral("\"%1\" kan højst rumme %2 tegn."))
+                                 .arg(m_caption)
+                                 .arg(m_limit));
+    setFocus(Qt::OtherFocusReason);
 }
 
 void TDBEdit::setDataReadOnly(bool ro)
@@ -90,6 +115,7 @@ void TDBEdit::refresh()
     m_loading = true;
     setText(m_link->text());
     setCursorPosition(0);
+    m_accepted = text();
     m_loading = false;
 }
 

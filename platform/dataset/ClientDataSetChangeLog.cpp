@@ -161,10 +161,11 @@ int ClientDataSet::applyUpdates(int maxErrors)
         m_server->apply(m_providerName, m_commandText, m_params.toValues(), delta, maxErrors);
     const int errors = qMax(result.errorCount, int(result.errors.size()));
     if (errors == 0) {
-        // Server keys replace the temporary ones of new rows.
+        // Server keys replace the temporary ones of new rows; values the server keeps on a saved
+        // row (a change stamp) replace the ones read.
         QHash<qint64, int> inserted;
         for (const LogEntry& e : m_log)
-            if (e.live && e.kind == DeltaKind::Insert) inserted.insert(m_rows[size_t(e.row)].id, e.row);
+            if (e.live && e.kind != DeltaKind::Delete) inserted.insert(m_rows[size_t(e.row)].id, e.row);
         bool keysChanged = false;
         for (const remote::KeyAssignment& k : result.keys) {
             const auto it = inserted.constFind(k.row);

@@ -8,6 +8,7 @@
 #include "DbControls.h"
 #include "DlgAddNorm.h"
 #include "DlgEditCountry.h"
+#include "DlgEditLanguage.h"
 #include "LookupCombo.h"
 #include "NormEdit.h"
 #include "NormPanel.h"
@@ -896,6 +897,39 @@ TEST_F(NormEditor, ATooLongValueIsRefusedAsTypedAndRettetShowsTheNewStamp)
     const QString stored = db(u"SELECT rettet FROM norm01_common WHERE lsnnr = '1'"_qs).toString();
     EXPECT_NE(ds->fieldByName(u"RETTET"_qs).asString(), before);
     EXPECT_EQ(ds->fieldByName(u"RETTET"_qs).asDateTime(), QDateTime::fromString(stored, Qt::ISODateWithMs));
+}
+
+// In the per-language dialog a text longer than its field is refused as it is typed, naming
+// the field; what was typed up to the limit stays.
+TEST_F(NormEditor, TheLanguageDialogRefusesATooLongTextAsItIsTyped)
+{
+    TfrmNormEdit* w = window();
+    ASSERT_TRUE(w->selectTable(7));
+    ASSERT_TRUE(go(w->editDataSet(), u"070001"_qs));
+    bool ran = false;
+    w->beforeDialog = [&](QDialog* d) {
+        auto* dlg = qobject_cast<TdlgEditLanguage*>(d);
+        ASSERT_TRUE(dlg);
+        QTimer::singleShot(0, d, [&, dlg] {
+            QPlainTextEdit* e = dlg->EdtComment();
+            e->selectAll();
+            m_prompt.asked.clear();
+            for (int i = 0; i < 32; ++i)
+                QTest::keyClick(e, Qt::Key_A);
+            EXPECT_EQ(e->toPlainText(), QString(30, u'a'));
+            ASSERT_FALSE(m_prompt.asked.isEmpty());
+            EXPECT_TRUE(m_prompt.asked.last().text.contains(u"30"_qs)) << m_prompt.asked.last().text.toStdString();
+            ran = true;
+            dlg->btnOK()->click();
+        });
+    };
+    w->langButtonClick(u"BESKRIV1"_qs);
+    w->beforeDialog = nullptr;
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(db(u"SELECT l.beskriv1 FROM norm07_language l JOIN norm07_common c ON c.id = l.norm07_common_id "
+                 "WHERE c.lsnnr = '070001' AND l.languageid = 'da'"_qs)
+                  .toString(),
+              QString(30, u'a'));
 }
 
 } // namespace

@@ -785,6 +785,9 @@ void TfrmNormEdit::langButtonClick(const QString& fieldName)
     TdlgEditLanguage dlg(this);
     dlg.cdLanguage = m_dm->cdNorm_language();
     dlg.languageFieldName = fieldName;
+    for (QLabel* label : findChildren<QLabel*>())
+        if (label->objectName().compare(QStringLiteral("lbl_") + fieldName, Qt::CaseInsensitive) == 0)
+            dlg.fieldCaption = label->text();
     dlg.editOnlyOwnLanguage =
         !ownerMayWrite(ds->fieldByName(QStringLiteral("owner")).asString(), dtmCommon->countryId());
     runDialog(&dlg);

@@ -148,4 +148,8 @@ INSERT OR REPLACE INTO language_strings (languageid, application_module, text_na
     ('da', 'dlgEditLanguage', 'btnCancel.caption', 'Annullér'),
     ('en', 'dlgEditLanguage', 'btnCancel.caption', 'Cancel'),
     ('no', 'dlgEditLanguage', 'btnCancel.caption', 'Avbryt'),
-    ('sv', 'dlgEditLanguage', 'btnCancel.caption', 'Avbryt');
+    ('sv', 'dlgEditLanguage', 'btnCancel.caption', 'Avbryt'),
+    ('da', 'dlgEditLanguage', 'string.textTooLong', '"%1" kan højst rumme %2 tegn.'),
+    ('en', 'dlgEditLanguage', 'string.textTooLong', '"%1" holds at most %2 characters.'),
+    ('no', 'dlgEditLanguage', 'string.textTooLong', '"%1" kan høyst inneholde %2 tegn.'),
+    ('sv', 'dlgEditLanguage', 'string.textTooLong', '"%1" rymmer högst %2 tecken.');

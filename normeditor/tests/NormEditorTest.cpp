@@ -23,6 +23,8 @@
 #include "TdtmCommon.h"
 #include "TdtmNormer.h"
 #include "TestDoubles.h"
+#include "Translation.h"
+#include "TranslationServer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -930,6 +932,28 @@ TEST_F(NormEditor, TheLanguageDialogRefusesATooLongTextAsItIsTyped)
                  "WHERE c.lsnnr = '070001' AND l.languageid = 'da'"_qs)
                   .toString(),
               QString(30, u'a'));
+}
+
+// Yes and no are read and typed in the session's language and stored as the tables keep them.
+TEST_F(NormEditor, YesAndNoFollowTheSessionsLanguage)
+{
+    m_common->setLanguageId(u"en"_qs);
+    LoadLanguageStringsFromDatabase(*m_common);
+    TfrmNormEdit* w = window();
+    ASSERT_TRUE(w->selectTable(1));
+    ASSERT_TRUE(go(w->editDataSet(), u"1"_qs));
+    auto* udgaaet = w->findChild<TDBEdit*>(u"UDGAAET_RW"_qs);
+    ASSERT_TRUE(udgaaet);
+    EXPECT_EQ(udgaaet->text(), u"No");
+    udgaaet->setText(u"Yes"_qs);
+    emit udgaaet->editingFinished();
+    EXPECT_EQ(w->editDataSet()->fieldByName(u"UDGAAET"_qs).asString(), u"Ja");
+    EXPECT_EQ(udgaaet->text(), u"Yes");
+    ASSERT_TRUE(dtmCommon->updateDataset(w->editDataSet()));
+    EXPECT_EQ(db(u"SELECT udgaaet FROM norm01_common WHERE lsnnr = '1'"_qs).toString(), u"Ja");
+    // The table list is English too.
+    EXPECT_EQ(w->cbNormSelect->itemText(0), u"Norm01 - Crops");
+    TTranslator::instance().closeLanguageStrings(); // the other tests run without strings
 }
 
 } // namespace

@@ -152,4 +152,12 @@ INSERT OR REPLACE INTO language_strings (languageid, application_module, text_na
     ('da', 'dlgEditLanguage', 'string.textTooLong', '"%1" kan højst rumme %2 tegn.'),
     ('en', 'dlgEditLanguage', 'string.textTooLong', '"%1" holds at most %2 characters.'),
     ('no', 'dlgEditLanguage', 'string.textTooLong', '"%1" kan høyst inneholde %2 tegn.'),
-    ('sv', 'dlgEditLanguage', 'string.textTooLong', '"%1" rymmer högst %2 tecken.');
+    ('sv', 'dlgEditLanguage', 'string.textTooLong', '"%1" rymmer högst %2 tecken.'),
+    ('da', 'frmNormEdit', 'string.Ja', 'Ja'),
+    ('en', 'frmNormEdit', 'string.Ja', 'Yes'),
+    ('no', 'frmNormEdit', 'string.Ja', 'Ja'),
+    ('sv', 'frmNormEdit', 'string.Ja', 'Ja'),
+    ('da', 'frmNormEdit', 'string.Nej', 'Nej'),
+    ('en', 'frmNormEdit', 'string.Nej', 'No'),
+    ('no', 'frmNormEdit', 'string.Nej', 'Nei'),
+    ('sv', 'frmNormEdit', 'string.Nej', 'Nej');

@@ -899,6 +899,10 @@ TEST_F(NormEditor, ATooLongValueIsRefusedAsTypedAndRettetShowsTheNewStamp)
     const QString stored = db(u"SELECT rettet FROM norm01_common WHERE lsnnr = '1'"_qs).toString();
     EXPECT_NE(ds->fieldByName(u"RETTET"_qs).asString(), before);
     EXPECT_EQ(ds->fieldByName(u"RETTET"_qs).asDateTime(), QDateTime::fromString(stored, Qt::ISODateWithMs));
+    auto* shown = w->findChild<TDBDateTimeEdit*>(u"RETTET_RO"_qs);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->dateTime().toString(u"yyyyMMddhhmm"_qs),
+              QDateTime::fromString(stored, Qt::ISODateWithMs).toString(u"yyyyMMddhhmm"_qs));
 }
 
 // In the per-language dialog a text longer than its field is refused as it is typed, naming

@@ -1,6 +1,7 @@
 #include "TdtmNormer.h"
 
 #include "DataSetError.h"
+#include "NormRanges.h"
 #include "NormTables.h"
 #include "ReconcileHandler.h"
 #include "Services.h"
@@ -35,6 +36,68 @@ const char* const kLookupQueries[] = {
     "select grp, group_name from norm07_groups where languageid='da' order by group_name",
     "select niveau, level_name from norm07_levels where languageid='da' order by level_name"};
 constexpr int kLanguageLookups = 4;
+
+QString nn(int nr)
+{
+    return QStringLiteral("%1").arg(nr, 2, 10, QLatin1Char('0'));
+}
+
+// A field's caption as the panel labels it.
+QString caption(int nr, const QString& field, bool country)
+{
+    const QString key =
+        QStringLiteral("cdNorm%1_edit.%2%3").arg(nn(nr), country ? QStringLiteral("country.") : QString(), field);
+    const QString t = getTranslation(QStringLiteral("frmNormEdit"), key, QStringLiteral("_"));
+    return t == u"_" || t == key ? field : t;
+}
+
+// Refuses a value outside what the field means (the same ranges the server holds), naming the field.
+void checkRange(int nr, const Field& field, const QVariant& v, bool country)
+{
+    const std::optional<remote::NormRange> range = remote::normRange(nn(nr), field.fieldName());
+    if (!range || !remote::outsideNormRange(*range, v)) return;
+    bool number = false;
+    const std::optional<double> d = remote::normNumber(v, &number);
+    const QString name = caption(nr, field.fieldName(), country);
+    if (!number)
+        throw dataset::DataSetError(getTranslation(QStringLiteral("frmNormEdit"), QStringLiteral("string.ikkeEtTal"),
+                                                   QStringLiteral("\"%1\" er ikke et gyldigt tal."))
+                                        .arg(v.toString()));
+    if (range->upperOpen && d && *d < range->min)
+        throw dataset::DataSetError(getTranslation(QStringLiteral("frmNormEdit"),
+                                                   QStringLiteral("string.normNotNegative"),
+                                                   QStringLiteral("\"%1\" kan ikke være negativ."))
+                                        .arg(name));
+    throw dataset::DataSetError(
+        getTranslation(QStringLiteral("frmNormEdit"), QStringLiteral("string.normOutOfRange"),
+                       QStringLiteral("\"%1\" skal være mellem %2 og %3."))
+            .arg(name, QString::number(range->min, 'g', 12), QString::number(range->max, 'g', 12)));
+}
+
+// Refuses a value that puts the field out of order with its partner in the record (the end
+// year before the start year, a maximum below the minimum).
+void checkOrder(int nr, const ClientDataSet& ds, const Field& field, const QVariant& v)
+{
+    if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty())) return;
+    for (const auto& [low, high] : remote::normOrderedFields(nn(nr))) {
+        const bool isLow = field.fieldName().compare(low, Qt::CaseInsensitive) == 0;
+        const bool isHigh = field.fieldName().compare(high, Qt::CaseInsensitive) == 0;
+        if (!isLow && !isHigh) continue;
+        const Field* other = ds.findField(isLow ? high : low);
+        if (!other || other->isNull()) continue;
+        bool ok = false;
+        const double mine = QLocale().toDouble(v.toString(), &ok);
+        const double value = ok ? mine : v.toDouble();
+        const double theirs = other->value().toDouble();
+        if (isLow ? value <= theirs : value >= theirs) continue;
+        const Field* lowField = isLow ? &field : other;
+        const Field* highField = isLow ? other : &field;
+        throw dataset::DataSetError(
+            getTranslation(QStringLiteral("frmNormEdit"), QStringLiteral("string.normOrder"),
+                           QStringLiteral("\"%1\" kan ikke være mindre end \"%2\"."))
+                .arg(caption(nr, highField->fieldName(), false), caption(nr, lowField->fieldName(), false)));
+    }
+}
 
 } // namespace
 
@@ -83,6 +146,15 @@ TdtmNormer::TdtmNormer(QObject* parent) : QObject(parent)
                               ? cdSortsgrupper()->fieldByName(QStringLiteral("progrbet")).value()
                               : QVariant(QString()));
     };
+    // The country fields come with the table's country query: their ranges are set once it is open.
+    m_country->afterOpen = [this](ClientDataSet& ds) {
+        for (int i = 0; i < ds.fieldCount(); ++i) {
+            Field& f = ds.field(i);
+            if (!remote::normRange(nn(m_countryNr), f.fieldName())) continue;
+            const int nr = m_countryNr;
+            f.onValidate = [nr](Field& fld, const QVariant& v) { checkRange(nr, fld, v, true); };
+        }
+    };
     m_country->onNewRecord = [this](ClientDataSet& ds) {
         ds.fieldByName(QStringLiteral("lsnnr")).setValue(normEditLsnnr);
         ds.fieldByName(QStringLiteral("countryId"))
@@ -108,7 +180,7 @@ TdtmNormer::TdtmNormer(QObject* parent) : QObject(parent)
             field->setVisible(f.visible);
             // The crop's weight is kept as text but is a number: letters are refused here.
             if (t.nr == 1 && f.name.compare(u"VAEGT", Qt::CaseInsensitive) == 0)
-                field->onValidate = [](dataset::Field&, const QVariant& v) {
+                field->onValidate = [nr = t.nr](dataset::Field& fld, const QVariant& v) {
                     const QString text = v.toString().trimmed();
                     if (text.isEmpty()) return;
                     bool ok = false;
@@ -119,7 +191,16 @@ TdtmNormer::TdtmNormer(QObject* parent) : QObject(parent)
                                                                    QStringLiteral("string.ikkeEtTal"),
                                                                    QStringLiteral("\"%1\" er ikke et gyldigt tal."))
                                                         .arg(text));
+                    checkRange(nr, fld, v, false);
                 };
+            else if (remote::normRange(nn(t.nr), f.name) || f.name.compare(u"MIN", Qt::CaseInsensitive) == 0 ||
+                     f.name.compare(u"MAX", Qt::CaseInsensitive) == 0) {
+                ClientDataSet* raw = ds.get();
+                field->onValidate = [nr = t.nr, raw](dataset::Field& fld, const QVariant& v) {
+                    checkRange(nr, fld, v, false);
+                    checkOrder(nr, *raw, fld, v);
+                };
+            }
             if (f.displayWidth > 0) field->setDisplayWidth(f.displayWidth);
         }
         ds->params().createParam(QStringLiteral("pLanguageId"), remote::FieldType::String);
@@ -230,6 +311,7 @@ void TdtmNormer::prepareTable(int nr)
     m_language->close();
     m_language->setCommandText(t.languageQuery());
     m_country->close();
+    m_countryNr = nr;
     m_country->setCommandText(nr == 2 && !allSortsGrupper ? t.countryQueryOneGroup : t.countryQuery);
 }
 

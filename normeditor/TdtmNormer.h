@@ -72,6 +72,7 @@ private:
     std::unique_ptr<ClientDataSet> m_language, m_country;
     std::vector<std::unique_ptr<ClientDataSet>> m_lookups;
     QString m_pendingCountry; // the country a new country row is made for
+    int m_countryNr = 0;      // the table whose country rows cdNorm_country holds
 };
 
 extern TdtmNormer* dtmNormer;

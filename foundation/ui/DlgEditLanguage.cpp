@@ -3,8 +3,10 @@
 
 #include "ClientDataSet.h"
 #include "Field.h"
+#include "Services.h"
 #include "TdtmCommon.h"
 #include "TranslateForm.h"
+#include "Translation.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -98,14 +100,34 @@ void TdlgEditLanguage::loadText()
 {
     m_loading = true;
     m_edit->setPlainText(cdLanguage->fieldByName(languageFieldName).asString());
+    m_accepted = m_edit->toPlainText();
     m_loading = false;
 }
 
 void TdlgEditLanguage::onTextChanged()
 {
     if (m_loading || !cdLanguage || !cdLanguage->active()) return;
+    dataset::Field& f = cdLanguage->fieldByName(languageFieldName);
+    const QString text = m_edit->toPlainText();
+    // A text longer than the field holds is refused as it is typed, not when the tab changes.
+    if (f.dataType() == remote::FieldType::String && f.size() > 0 && text.size() > f.size() &&
+        text.size() > m_accepted.size()) {
+        const int at = qMax(0, m_edit->textCursor().position() - int(text.size() - m_accepted.size()));
+        m_loading = true;
+        m_edit->setPlainText(m_accepted);
+        QTextCursor c = m_edit->textCursor();
+        c.setPosition(qMin(at, int(m_accepted.size())));
+        m_edit->setTextCursor(c);
+        m_loading = false;
+        Services::prompt().error(getTranslation(objectName(), QStringLiteral("string.textTooLong"),
+                                                QStringLiteral("\"%1\" kan højst rumme %2 tegn."))
+                                     .arg(fieldCaption.isEmpty() ? f.displayLabel() : fieldCaption)
+                                     .arg(f.size()));
+        return;
+    }
+    m_accepted = text;
     if (cdLanguage->state() != DataSetState::Edit && cdLanguage->state() != DataSetState::Insert) cdLanguage->edit();
-    cdLanguage->fieldByName(languageFieldName).setValue(m_edit->toPlainText());
+    f.setValue(text);
 }
 
 void TdlgEditLanguage::onTabChanged(int index)

@@ -25,6 +25,9 @@ public:
     QString languageFieldName;
     // Only the user's country's default language may be edited.
     bool editOnlyOwnLanguage = false;
+    // The field's caption as the opener shows it, for the message on a text too long for the
+    // field; the field's display label when empty.
+    QString fieldCaption;
 
     QTabBar* tcLanguages() const { return m_tabs; }
     QPlainTextEdit* EdtComment() const { return m_edit; }
@@ -50,6 +53,7 @@ private:
     QPushButton* m_cancel;
     bool m_prepared = false;
     bool m_loading = false;
+    QString m_accepted;    // the text before the last change: what a too long change goes back to
     QString m_ownLanguage; // the country's default language, when editOnlyOwnLanguage
 };
 

@@ -8,6 +8,7 @@
 #include "DbControls.h"
 #include "DlgAddNorm.h"
 #include "DlgEditCountry.h"
+#include "DlgEditLanguage.h"
 #include "LookupCombo.h"
 #include "NormEdit.h"
 #include "NormPanel.h"
@@ -22,6 +23,8 @@
 #include "TdtmCommon.h"
 #include "TdtmNormer.h"
 #include "TestDoubles.h"
+#include "Translation.h"
+#include "TranslationServer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,6 +45,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -74,7 +78,7 @@ protected:
             m_reconcileFields.clear();
             for (int r = 0; r < f.grValues->rowCount(); ++r)
                 m_reconcileFields.append(f.grValues->item(r, 0)->text() + u'=' + f.grValues->item(r, 1)->text() + u'/' +
-                                         f.grValues->item(r, 2)->text());
+                                         f.grValues->item(r, 2)->text() + u'/' + f.grValues->item(r, 3)->text());
             if (qEnvironmentVariableIsSet("FENNARO_SCREENSHOT_RECONCILE"))
                 f.grab().save(qEnvironmentVariable("FENNARO_SCREENSHOT_RECONCILE"));
             f.findChild<QRadioButton*>(m_reconcileAnswer)->setChecked(true);
@@ -312,8 +316,7 @@ TEST_F(NormEditor, AddingAnItem)
 }
 
 // Every table's edit provider saves a changed text, the text of a new item and the
-// text of a language the item had no row for, each once, in the table and in the
-// register's copies that triggers keep.
+// text of a language the item had no row for, each once, in the tables every module reads.
 TEST_F(NormEditor, EveryTableSavesAChangedTextANewItemAndANewLanguageRow)
 {
     for (const NormTableDef& t : normTables()) {
@@ -365,14 +368,14 @@ TEST_F(NormEditor, EveryTableSavesAChangedTextANewItemAndANewLanguageRow)
                       .toInt(),
                   1);
     }
-    // The crops' texts reach the register's copy.
+    // The crops' texts are the ones the register reads.
     EXPECT_EQ(
         db(u"SELECT lsnbet FROM norm01_text WHERE languageid = 'da' AND lsnbet = 'Ny sprogrække 01'"_qs).toString(),
         u"Ny sprogrække 01");
 }
 
-// The sample fraction and the fertiliser-sample flag edited here reach the register's
-// and the trial plan's copy of norm 07.
+// The sample fraction and the fertiliser-sample flag edited here are what the register and
+// the trial plan read of norm 07.
 TEST_F(NormEditor, Norm07FractionAndSampleFlagReachTheRegistersCopy)
 {
     ClientDataSet* ds = open(7);
@@ -724,6 +727,237 @@ TEST_F(NormEditor, PerCountryDialog)
     c->refresh();
     EXPECT_EQ(c->lookup(u"countryId;lsnnr"_qs, QVariantList{u"NO"_qs, u"050001"_qs}, u"pris"_qs).toDouble(), 99.5);
     EXPECT_EQ(c->lookup(u"countryId;lsnnr"_qs, QVariantList{u"DK"_qs, u"050001"_qs}, u"pris"_qs), dkPrice);
+}
+
+// Values typed on three tabs one after the other are all stored by OK, each in its own
+// country's row (a country the item was not active in gets its row); Cancel stores none.
+TEST_F(NormEditor, PerCountryDialogKeepsEveryTabsValueUntilOkAndCancelKeepsNone)
+{
+    TfrmNormEdit* w = window();
+    ASSERT_TRUE(w->selectTable(1));
+    ClientDataSet* ds = w->editDataSet();
+    const QString pct = u"SELECT normpct FROM norm01_country WHERE lsnnr = '1' AND countryid = ?"_qs;
+    struct Case {
+        bool ok;
+        const char* dk;
+        const char* no;
+        const char* se;
+    };
+    for (const Case& k : {Case{true, "17", "21", "19"}, Case{false, "30", "31", "32"}}) {
+        SCOPED_TRACE(k.ok ? "OK" : "Cancel");
+        ASSERT_TRUE(go(ds, u"1"_qs));
+        bool ran = false;
+        w->beforeDialog = [&](QDialog* d) {
+            auto* dlg = qobject_cast<TdlgEditCountry*>(d);
+            ASSERT_TRUE(dlg);
+            QTimer::singleShot(0, d, [&, dlg] {
+                QTabBar* tabs = dlg->tabCountries();
+                for (const auto& [country, value] : {std::pair{"DK", k.dk}, {"NO", k.no}, {"SE", k.se}}) {
+                    for (int i = 0; i < tabs->count(); ++i)
+                        if (tabs->tabText(i) == QLatin1String(country)) tabs->setCurrentIndex(i);
+                    ASSERT_EQ(tabs->tabText(tabs->currentIndex()), QLatin1String(country));
+                    dlg->edCountryField()->setFocus();
+                    dlg->edCountryField()->selectAll();
+                    dlg->edCountryField()->insert(QLatin1String(value)); // typed, no Enter
+                }
+                // Back on the first tab, the value typed there is still shown.
+                tabs->setCurrentIndex(0);
+                EXPECT_EQ(dlg->edCountryField()->text(), QLatin1String(k.dk));
+                ran = true;
+                (k.ok ? dlg->btnOK() : dlg->btnCancel())->click();
+            });
+        };
+        w->countryButtonClick(u"normpct"_qs);
+        w->beforeDialog = nullptr;
+        ASSERT_TRUE(ran);
+        EXPECT_EQ(dtmNormer->cdNorm_country()->changeCount(), 0);
+        const char* dk = k.ok ? k.dk : "17";
+        const char* no = k.ok ? k.no : "21";
+        const char* se = k.ok ? k.se : "19";
+        EXPECT_EQ(db(pct, {u"DK"_qs}).toString(), QLatin1String(dk));
+        EXPECT_EQ(db(pct, {u"NO"_qs}).toString(), QLatin1String(no));
+        EXPECT_EQ(db(pct, {u"SE"_qs}).toString(), QLatin1String(se));
+    }
+}
+
+// A row another person changed since it was read: the save answers with what is stored, and
+// the reconcile dialog shows both the typed and the stored value (a common field and a text).
+TEST_F(NormEditor, AnItemAnotherPersonChangedShowsBothValues)
+{
+    TfrmNormEdit* w = window();
+    ASSERT_TRUE(w->selectTable(7));
+    ClientDataSet* ds = w->editDataSet();
+    installReconcileDialog();
+    m_reconcileAnswer = u"rbSkip"_qs;
+    struct Case {
+        const char* field;
+        const char* typed;
+        const char* otherSql;
+        const char* stored;
+    };
+    for (const Case& c :
+         {Case{"FRAKTION", "Kerne", "UPDATE norm07_common SET fraktion = 'Halm' WHERE lsnnr = '070001'", "Halm"},
+          Case{"LSNBET", "Mit udbytte",
+               "UPDATE norm07_language SET lsnbet = 'Andens udbytte' WHERE languageid = 'da' AND norm07_common_id = "
+               "(SELECT id FROM norm07_common WHERE lsnnr = '070001')",
+               "Andens udbytte"}}) {
+        SCOPED_TRACE(c.field);
+        ds->refresh();
+        ASSERT_TRUE(go(ds, u"070001"_qs));
+        m_reconciled.clear();
+        db(QString::fromLatin1(c.otherSql)); // the other person's save
+        ds->edit();
+        ds->fieldByName(QString::fromLatin1(c.field)).setValue(QString::fromUtf8(c.typed));
+        ds->post();
+        EXPECT_FALSE(dtmCommon->updateDataset(ds));
+        ASSERT_EQ(m_reconciled.size(), 1) << "the dialog, not the message of a deleted row";
+        const QString row = QString::fromLatin1(c.field) + u'=' + QString::fromUtf8(c.typed) + u'/';
+        const QStringList shown = m_reconcileFields.filter(row);
+        ASSERT_EQ(shown.size(), 1) << m_reconcileFields.join(u' ').toStdString();
+        EXPECT_TRUE(shown.first().endsWith(u'/' + QString::fromUtf8(c.stored))) << shown.first().toStdString();
+        EXPECT_EQ(ds->changeCount(), 1) << "the typed value is kept";
+        ds->cancelUpdates();
+    }
+}
+
+// Values outside what a field means are refused in the panel with a message naming the field,
+// and the server refuses the same; a text longer than its field is refused as it is typed.
+TEST_F(NormEditor, ValuesOutsideTheFieldsMeaningAreRefusedByPanelAndServer)
+{
+    struct Case {
+        int table;
+        const char* lsnnr;
+        const char* field;
+        QVariant value;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {3, "030001", "NPCT", 150, "N %"},
+        {3, "030001", "PPCT", -3, "P %"},
+        {1, "1", "VAEGT", u"-5"_qs, "Vægt"},
+        {1, "1", "SLUTAAR", 1800, "Slutår"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        ClientDataSet* ds = open(c.table);
+        ASSERT_TRUE(go(ds, QString::fromLatin1(c.lsnnr)));
+        // The panel's field refuses it, naming the field.
+        ds->edit();
+        EXPECT_THROW(ds->fieldByName(QString::fromLatin1(c.field)).setValue(c.value), std::exception);
+        ds->cancel();
+        // The server refuses it too, whatever a client sends.
+        ds->fieldByName(QString::fromLatin1(c.field)).onValidate = nullptr;
+        ds->edit();
+        ds->fieldByName(QString::fromLatin1(c.field)).setValue(c.value);
+        ds->post();
+        m_prompt.asked.clear();
+        EXPECT_GT(ds->applyUpdates(0), 0);
+        ds->cancelUpdates();
+    }
+    // The server names the field by its caption in the session's language.
+    ClientDataSet* ds = open(3);
+    ds->fieldByName(u"NPCT"_qs).onValidate = nullptr;
+    ASSERT_TRUE(go(ds, u"030001"_qs));
+    ds->edit();
+    ds->fieldByName(u"NPCT"_qs).setValue(150);
+    ds->post();
+    QString refusal;
+    ds->onReconcileError = [&](ClientDataSet&, const dataset::ReconcileError& e, dataset::ReconcileRow&) {
+        refusal = e.message;
+        return dataset::ReconcileAction::Cancel;
+    };
+    EXPECT_GT(ds->applyUpdates(0), 0);
+    EXPECT_TRUE(refusal.contains(u"\"N %\""_qs)) << refusal.toStdString();
+    EXPECT_EQ(db(u"SELECT npct FROM norm03_common WHERE lsnnr = '030001'"_qs).toDouble(), 21);
+}
+
+// "Vægt" holds 16 characters: the 17th typed is refused with a message naming the field, and
+// nothing is cut off; after a save the panel shows the stamp the server gave.
+TEST_F(NormEditor, ATooLongValueIsRefusedAsTypedAndRettetShowsTheNewStamp)
+{
+    TfrmNormEdit* w = window();
+    ASSERT_TRUE(w->selectTable(1));
+    ClientDataSet* ds = w->editDataSet();
+    ASSERT_TRUE(go(ds, u"1"_qs));
+    auto* vaegt = w->findChild<TDBEdit*>(u"VAEGT_RW"_qs);
+    ASSERT_TRUE(vaegt);
+    vaegt->setFocus();
+    vaegt->selectAll();
+    m_prompt.asked.clear();
+    for (int i = 0; i < 20; ++i)
+        QTest::keyClick(vaegt, Qt::Key_9);
+    EXPECT_EQ(vaegt->text(), QString(16, u'9'));
+    ASSERT_FALSE(m_prompt.asked.isEmpty());
+    auto* label = w->findChild<QLabel*>(u"lbl_VAEGT"_qs);
+    ASSERT_TRUE(label);
+    EXPECT_TRUE(m_prompt.asked.last().text.contains(u'"' + label->text() + u'"'))
+        << m_prompt.asked.last().text.toStdString() << " names " << label->text().toStdString();
+    const QString before = ds->fieldByName(u"RETTET"_qs).asString();
+    emit vaegt->editingFinished();
+    ASSERT_TRUE(dtmCommon->updateDataset(ds));
+    EXPECT_EQ(db(u"SELECT vaegt FROM norm01_common WHERE lsnnr = '1'"_qs).toString(), QString(16, u'9'));
+    const QString stored = db(u"SELECT rettet FROM norm01_common WHERE lsnnr = '1'"_qs).toString();
+    EXPECT_NE(ds->fieldByName(u"RETTET"_qs).asString(), before);
+    EXPECT_EQ(ds->fieldByName(u"RETTET"_qs).asDateTime(), QDateTime::fromString(stored, Qt::ISODateWithMs));
+    auto* shown = w->findChild<TDBDateTimeEdit*>(u"RETTET_RO"_qs);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->dateTime().toString(u"yyyyMMddhhmm"_qs),
+              QDateTime::fromString(stored, Qt::ISODateWithMs).toString(u"yyyyMMddhhmm"_qs));
+}
+
+// In the per-language dialog a text longer than its field is refused as it is typed, naming
+// the field; what was typed up to the limit stays.
+TEST_F(NormEditor, TheLanguageDialogRefusesATooLongTextAsItIsTyped)
+{
+    TfrmNormEdit* w = window();
+    ASSERT_TRUE(w->selectTable(7));
+    ASSERT_TRUE(go(w->editDataSet(), u"070001"_qs));
+    bool ran = false;
+    w->beforeDialog = [&](QDialog* d) {
+        auto* dlg = qobject_cast<TdlgEditLanguage*>(d);
+        ASSERT_TRUE(dlg);
+        QTimer::singleShot(0, d, [&, dlg] {
+            QPlainTextEdit* e = dlg->EdtComment();
+            e->selectAll();
+            m_prompt.asked.clear();
+            for (int i = 0; i < 32; ++i)
+                QTest::keyClick(e, Qt::Key_A);
+            EXPECT_EQ(e->toPlainText(), QString(30, u'a'));
+            ASSERT_FALSE(m_prompt.asked.isEmpty());
+            EXPECT_TRUE(m_prompt.asked.last().text.contains(u"30"_qs)) << m_prompt.asked.last().text.toStdString();
+            ran = true;
+            dlg->btnOK()->click();
+        });
+    };
+    w->langButtonClick(u"BESKRIV1"_qs);
+    w->beforeDialog = nullptr;
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(db(u"SELECT l.beskriv1 FROM norm07_language l JOIN norm07_common c ON c.id = l.norm07_common_id "
+                 "WHERE c.lsnnr = '070001' AND l.languageid = 'da'"_qs)
+                  .toString(),
+              QString(30, u'a'));
+}
+
+// Yes and no are read and typed in the session's language and stored as the tables keep them.
+TEST_F(NormEditor, YesAndNoFollowTheSessionsLanguage)
+{
+    m_common->setLanguageId(u"en"_qs);
+    LoadLanguageStringsFromDatabase(*m_common);
+    TfrmNormEdit* w = window();
+    ASSERT_TRUE(w->selectTable(1));
+    ASSERT_TRUE(go(w->editDataSet(), u"1"_qs));
+    auto* udgaaet = w->findChild<TDBEdit*>(u"UDGAAET_RW"_qs);
+    ASSERT_TRUE(udgaaet);
+    EXPECT_EQ(udgaaet->text(), u"No");
+    udgaaet->setText(u"Yes"_qs);
+    emit udgaaet->editingFinished();
+    EXPECT_EQ(w->editDataSet()->fieldByName(u"UDGAAET"_qs).asString(), u"Ja");
+    EXPECT_EQ(udgaaet->text(), u"Yes");
+    ASSERT_TRUE(dtmCommon->updateDataset(w->editDataSet()));
+    EXPECT_EQ(db(u"SELECT udgaaet FROM norm01_common WHERE lsnnr = '1'"_qs).toString(), u"Ja");
+    // The table list is English too.
+    EXPECT_EQ(w->cbNormSelect->itemText(0), u"Norm01 - Crops");
+    TTranslator::instance().closeLanguageStrings(); // the other tests run without strings
 }
 
 } // namespace

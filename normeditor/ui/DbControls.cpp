@@ -3,11 +3,48 @@
 #include "ClientDataSet.h"
 #include "DataSetError.h"
 #include "Services.h"
+#include "Translation.h"
 
 #include <QApplication>
 #include <QTimer>
 
 namespace fennaro::normeditor {
+
+namespace {
+
+// The norm tables keep yes and no as "Ja" and "Nej" in short text fields; a person reads and
+// types them in the session's language.
+QString yesText()
+{
+    return getTranslation(QStringLiteral("frmNormEdit"), QStringLiteral("string.Ja"), QStringLiteral("Ja"));
+}
+QString noText()
+{
+    return getTranslation(QStringLiteral("frmNormEdit"), QStringLiteral("string.Nej"), QStringLiteral("Nej"));
+}
+bool isYesNoField(const FieldLink& link)
+{
+    static const QStringList names{QStringLiteral("udgaaet"),   QStringLiteral("beregn"), QStringLiteral("splitplot"),
+                                   QStringLiteral("latinized"), QStringLiteral("fastrk"), QStringLiteral("pcvldes")};
+    return link.hasRecord() && names.contains(link.fieldName(), Qt::CaseInsensitive);
+}
+QString shownText(const FieldLink& link)
+{
+    const QString stored = link.text();
+    if (!isYesNoField(link)) return stored;
+    if (stored == u"Ja") return yesText();
+    if (stored == u"Nej") return noText();
+    return stored;
+}
+QString storedText(const FieldLink& link, const QString& typed)
+{
+    if (!isYesNoField(link)) return typed;
+    if (typed.compare(yesText(), Qt::CaseInsensitive) == 0) return QStringLiteral("Ja");
+    if (typed.compare(noText(), Qt::CaseInsensitive) == 0) return QStringLiteral("Nej");
+    return typed;
+}
+
+} // namespace
 
 using dataset::ClientDataSet;
 using dataset::DataSetState;
@@ -76,6 +113,30 @@ void setReadOnlyLook(QWidget* w, bool readOnly)
 TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent), m_link(new FieldLink(this, [this] { refresh(); }))
 {
     connect(this, &QLineEdit::editingFinished, this, &TDBEdit::commit);
+    connect(this, &QLineEdit::textEdited, this, &TDBEdit::edited);
+}
+
+void TDBEdit::setTextLimit(int chars, const QString& caption)
+{
+    m_limit = chars;
+    m_caption = caption;
+    m_accepted = text();
+}
+
+void TDBEdit::edited(const QString& typed)
+{
+    if (m_limit <= 0 || typed.size() <= m_limit) {
+        m_accepted = typed;
+        return;
+    }
+    const int at = qMin(cursorPosition() - (typed.size() - m_accepted.size()), int(m_accepted.size()));
+    setText(m_accepted);
+    setCursorPosition(qMax(0, at));
+    Services::prompt().error(getTranslation(QStringLiteral("frmNormEdit"), QStringLiteral("string.normTooLong"),
+                                            QStringLiteral("\"%1\" kan højst rumme %2 tegn."))
+                                 .arg(m_caption)
+                                 .arg(m_limit));
+    setFocus(Qt::OtherFocusReason);
 }
 
 void TDBEdit::setDataReadOnly(bool ro)
@@ -88,17 +149,19 @@ void TDBEdit::refresh()
 {
     if (m_loading) return;
     m_loading = true;
-    setText(m_link->text());
+    setText(shownText(*m_link));
     setCursorPosition(0);
+    m_accepted = text();
     m_loading = false;
 }
 
 void TDBEdit::commit()
 {
     if (m_loading || isReadOnly() || !m_link->hasRecord()) return;
-    if (text() == m_link->text()) return;
+    const QString typed = storedText(*m_link, text());
+    if (typed == m_link->text()) return;
     m_loading = true;
-    const bool ok = m_link->write(text(), true);
+    const bool ok = m_link->write(typed, true);
     m_loading = false;
     if (ok) return;
     // Refused (the reason has been shown): nothing is stored, the edit shows the stored

@@ -50,12 +50,19 @@ public:
     FieldLink* link() const { return m_link; }
     void setDataReadOnly(bool ro);
     bool dataReadOnly() const { return isReadOnly(); }
+    // A text longer than the field holds is refused as it is typed or pasted, with a
+    // message naming the field (caption); nothing of it is cut off silently.
+    void setTextLimit(int chars, const QString& caption);
 
 private:
     void refresh();
     void commit();
+    void edited(const QString& text);
     FieldLink* m_link;
     bool m_loading = false;
+    int m_limit = 0;
+    QString m_caption;
+    QString m_accepted; // the text before the last keystroke
 };
 
 class TDBCheckBox : public QCheckBox {

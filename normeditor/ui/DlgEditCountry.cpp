@@ -3,10 +3,12 @@
 #include "ClientDataSet.h"
 #include "DbControls.h"
 #include "NormPanel.h"
+#include "Services.h"
 #include "TdtmCommon.h"
 #include "TdtmNormer.h"
 #include "TranslateForm.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -21,13 +23,14 @@ using dataset::FilterRow;
 
 TdlgEditCountry::TdlgEditCountry(TdtmNormer* dm, QWidget* parent)
     : QDialog(parent), m_dm(dm), m_tabs(new QTabBar(this)), m_edit(new TDBEdit(this)),
-      m_ok(new QPushButton(QStringLiteral("OK"), this))
+      m_ok(new QPushButton(QStringLiteral("OK"), this)), m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
 {
     setObjectName(QStringLiteral("dlgEditCountry"));
     setWindowTitle(QStringLiteral("Editer contry parameter"));
     m_tabs->setObjectName(QStringLiteral("tabCountries"));
     m_edit->setObjectName(QStringLiteral("edCountryField"));
     m_ok->setObjectName(QStringLiteral("btnOK"));
+    m_cancel->setObjectName(QStringLiteral("btnCancel"));
     m_ok->setDefault(true);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
@@ -35,10 +38,11 @@ TdlgEditCountry::TdlgEditCountry(TdtmNormer* dm, QWidget* parent)
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
     layout->addLayout(buttons);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_tabs, &QTabBar::currentChanged, this, &TdlgEditCountry::tabChanged);
-    connect(m_edit, &QLineEdit::editingFinished, this, &TdlgEditCountry::typedOnMissingRow);
     translateNewWindow(this);
     resize(360, sizeHint().height());
 }
@@ -57,6 +61,7 @@ void TdlgEditCountry::prepare()
     if (!cdCountry || !dtmCommon) return;
     // The item's rows only, by predicate.
     const QString code = lsnnr;
+    cdCountry->checkBrowseMode();
     cdCountry->setFilter(QString());
     cdCountry->setFilterPredicate(
         [code](const FilterRow& row) { return row.value(QStringLiteral("lsnnr")).toString() == code; });
@@ -76,48 +81,87 @@ void TdlgEditCountry::prepare()
     }
     m_tabs->setCurrentIndex(own);
     quiet.unblock();
-    // The edit is bound by the tab change, to the tab's own row only.
-    m_missingCountry.clear();
+    m_shownCountry.clear();
     tabChanged(own);
+}
+
+// The stored value of the field in the country's row; empty when the item is not active there.
+QString TdlgEditCountry::storedText(const QString& country) const
+{
+    if (!cdCountry || !cdCountry->active()) return QString();
+    if (!cdCountry->locate(QStringLiteral("countryId"), country, dataset::LocateCaseInsensitive)) return QString();
+    const dataset::Field* f = cdCountry->findField(countryFieldName);
+    return f ? f->text() : QString();
+}
+
+// What is in the edit belongs to the tab shown until now.
+void TdlgEditCountry::keepTyped()
+{
+    if (m_shownCountry.isEmpty() || m_edit->isReadOnly()) return;
+    const QString text = m_edit->text();
+    if (m_typed.contains(m_shownCountry) || text != storedText(m_shownCountry)) m_typed.insert(m_shownCountry, text);
 }
 
 void TdlgEditCountry::tabChanged(int index)
 {
     if (!cdCountry || index < 0 || !cdCountry->active()) return;
-    // A value typed on the tab left belongs to that tab's row: it goes there before moving.
-    typedOnMissingRow();
-    cdCountry->checkBrowseMode();
+    keepTyped();
     const QString country = m_tabs->tabText(index);
     const bool allowed = !editOnlyOwnCountry || mayEditCountryValue(owner, dtmCommon->countryId(), country);
-    const bool found = cdCountry->locate(QStringLiteral("countryId"), country, dataset::LocateCaseInsensitive);
-    // The item may not be active in that country yet: the edit then shows nothing, and
-    // a value typed there first makes that country's row (never another's).
-    m_missingCountry = found ? QString() : country;
-    m_edit->link()->bind(found ? cdCountry : nullptr, countryFieldName);
+    m_shownCountry = country;
+    m_edit->setText(m_typed.contains(country) ? m_typed.value(country) : storedText(country));
+    m_edit->setCursorPosition(0);
     m_edit->setDataReadOnly(!allowed);
 }
 
-void TdlgEditCountry::typedOnMissingRow()
+// Every tab's typed value into its own country's row (a country the item is not active in
+// gets its row); false, with the reason shown and that tab selected, when a value is refused.
+bool TdlgEditCountry::writeTyped()
 {
-    if (m_missingCountry.isEmpty() || m_edit->isReadOnly() || m_edit->text().isEmpty()) return;
-    const QString text = m_edit->text();
-    const QString country = m_missingCountry;
-    m_missingCountry.clear();
-    m_dm->ensureCountryRow(lsnnr, country);
-    if (!cdCountry->locate(QStringLiteral("countryId"), country, dataset::LocateCaseInsensitive)) return;
-    m_edit->link()->bind(cdCountry, countryFieldName);
-    m_edit->link()->write(text, true);
-    m_edit->link()->bind(cdCountry, countryFieldName);
+    for (auto it = m_typed.cbegin(); it != m_typed.cend(); ++it) {
+        const QString& country = it.key();
+        if (it.value() == storedText(country)) continue;
+        if (!cdCountry->locate(QStringLiteral("countryId"), country, dataset::LocateCaseInsensitive)) {
+            if (it.value().isEmpty()) continue;
+            m_dm->ensureCountryRow(lsnnr, country);
+            if (!cdCountry->locate(QStringLiteral("countryId"), country, dataset::LocateCaseInsensitive)) continue;
+        }
+        try {
+            cdCountry->edit();
+            cdCountry->fieldByName(countryFieldName).setText(it.value());
+            cdCountry->post();
+        } catch (const std::exception& e) {
+            cdCountry->cancel();
+            for (int i = 0; i < m_tabs->count(); ++i)
+                if (m_tabs->tabText(i) == country) m_tabs->setCurrentIndex(i);
+            Services::prompt().error(QString::fromUtf8(e.what()));
+            m_edit->setFocus();
+            m_edit->selectAll();
+            return false;
+        }
+    }
+    m_typed.clear();
+    return true;
+}
+
+void TdlgEditCountry::closeEvent(QCloseEvent* e)
+{
+    // The window's close button keeps what was typed, as OK does.
+    e->ignore();
+    accept();
 }
 
 void TdlgEditCountry::done(int r)
 {
     if (m_closing) return;
     if (cdCountry && cdCountry->active()) {
-        typedOnMissingRow();
-        cdCountry->checkBrowseMode();
-        const bool ok = dtmCommon->updateDataset(cdCountry);
-        if (!ok) return; // the changes stay; the reconcile message told why
+        if (r == QDialog::Accepted) {
+            keepTyped();
+            if (!writeTyped()) return;
+            cdCountry->checkBrowseMode();
+            const bool ok = dtmCommon->updateDataset(cdCountry);
+            if (!ok) return; // the changes stay; the reconcile message told why
+        }
         cdCountry->setFiltered(false);
         cdCountry->setFilterPredicate({});
     }

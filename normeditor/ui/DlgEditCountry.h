@@ -1,8 +1,12 @@
 #pragma once
 // Edits one per-country field of one norm item for every country: a tab per
 // country of the system, one edit showing the field in that country's row.
+// What is typed on each tab is kept until OK (or the window's close button),
+// which writes every tab's value into its own country's row and sends them;
+// Cancel keeps nothing.
 
 #include <QDialog>
+#include <QHash>
 
 class QTabBar;
 class QPushButton;
@@ -31,23 +35,29 @@ public:
     QTabBar* tabCountries() const { return m_tabs; }
     TDBEdit* edCountryField() const { return m_edit; }
     QPushButton* btnOK() const { return m_ok; }
+    QPushButton* btnCancel() const { return m_cancel; }
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
     void done(int r) override;
 
 private:
     void prepare();
     void tabChanged(int index);
-    void typedOnMissingRow();
+    void keepTyped();
+    QString storedText(const QString& country) const;
+    bool writeTyped();
 
     TdtmNormer* m_dm;
     QTabBar* m_tabs;
     TDBEdit* m_edit;
     QPushButton* m_ok;
+    QPushButton* m_cancel;
     bool m_prepared = false;
     bool m_closing = false;
-    QString m_missingCountry; // the shown tab's country has no row for the item
+    QString m_shownCountry;          // the country whose value the edit shows
+    QHash<QString, QString> m_typed; // country -> the text typed on its tab, until OK
 };
 
 } // namespace fennaro::normeditor

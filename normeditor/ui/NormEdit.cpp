@@ -143,8 +143,10 @@ TfrmNormEdit::TfrmNormEdit(QWidget* parent) : TModuleWindow(QStringLiteral("frmN
     m_dm->connectNormer();
     cbActiveCountry->setText(cbActiveCountry->text() + u' ' + dtmCommon->countryId());
     m_dm->openLanguageLookups();
+    // The table names in the user's language (the list is filled after the window was translated).
     for (const NormTableDef& t : normTables())
-        cbNormSelect->addItem(t.listEntry);
+        cbNormSelect->addItem(getTranslation(
+            objectName(), QStringLiteral("cbNormSelect.items[%1]").arg(cbNormSelect->count()), t.listEntry));
     cbNormSelect->setCurrentIndex(-1);
     // The crop groups of the variety table.
     ClientDataSet* groups = m_dm->cdSortsgrupper();
@@ -578,7 +580,7 @@ QWidget* TfrmNormEdit::addEdit(QWidget* parent, const PanelRow& row, ClientDataS
         // A read-only lookup shows its text; others edit the field itself.
         e->link()->bind(ds, row.fieldName);
         e->setDataReadOnly(row.readOnly);
-        if (f.size() > 0 && f.dataType() == remote::FieldType::String) e->setMaxLength(f.size());
+        if (f.size() > 0 && f.dataType() == remote::FieldType::String) e->setTextLimit(f.size(), caption);
         width(e);
         control = e;
         break;
@@ -791,6 +793,9 @@ void TfrmNormEdit::langButtonClick(const QString& fieldName)
     TdlgEditLanguage dlg(this);
     dlg.cdLanguage = m_dm->cdNorm_language();
     dlg.languageFieldName = fieldName;
+    for (QLabel* label : findChildren<QLabel*>())
+        if (label->objectName().compare(QStringLiteral("lbl_") + fieldName, Qt::CaseInsensitive) == 0)
+            dlg.fieldCaption = label->text();
     dlg.editOnlyOwnLanguage =
         !ownerMayWrite(ds->fieldByName(QStringLiteral("owner")).asString(), dtmCommon->countryId());
     runDialog(&dlg);

@@ -15,6 +15,7 @@
 #include "Database.h"
 #include "ModuleKit.h"
 #include "Modules.h"
+#include "NormRanges.h"
 #include "Providers.h"
 #include "RemoteErrors.h"
 #include "StoredValues.h"
@@ -149,6 +150,39 @@ QSqlQuery run(CallContext& ctx, const QString& sql, const BoundValues& values = 
     return Database::run(ctx.db, sql, values, &ctx.session);
 }
 
+// A field's caption as the editor's panel labels it, in the session's language; the field's
+// name when it has none. Country fields are labelled under ".country.".
+QString caption(CallContext& ctx, const QString& nr, const QString& field, bool countryField = false)
+{
+    const QString key =
+        QStringLiteral("cdNorm%1_edit.%2%3").arg(nr, countryField ? QStringLiteral("country.") : QString(), field);
+    QSqlQuery q = run(ctx,
+                      QStringLiteral("SELECT text FROM language_strings WHERE application_module = 'frmNormEdit' AND "
+                                     "lower(text_name) = lower(:k) AND languageid IN (:ses_textLanguageId, 'da') AND "
+                                     "text NOT IN ('', '_') ORDER BY languageid = :ses_textLanguageId DESC LIMIT 1"),
+                      {{QStringLiteral("k"), key}});
+    return q.next() ? q.value(0).toString() : field;
+}
+
+// The refusal of a value outside what the field means (NormRanges.h), naming the field.
+QString rangeRefusal(CallContext& ctx, const QString& nr, const QString& field, const QVariant& value,
+                     bool countryField = false)
+{
+    const std::optional<remote::NormRange> range = remote::normRange(nr, field);
+    if (!range || !remote::outsideNormRange(*range, value)) return {};
+    const QString name = caption(ctx, nr, field, countryField);
+    bool number = false;
+    const std::optional<double> d = remote::normNumber(value, &number);
+    if (!number)
+        return kit::text(ctx, QStringLiteral("string.normNotANumber"), QStringLiteral("\"%1\" skal være et tal."),
+                         {name});
+    if (range->upperOpen && d && *d < range->min)
+        return kit::text(ctx, QStringLiteral("string.normNotNegative"), QStringLiteral("\"%1\" kan ikke være negativ."),
+                         {name});
+    return kit::text(ctx, QStringLiteral("string.normOutOfRange"), QStringLiteral("\"%1\" skal være mellem %2 og %3."),
+                     {name, QString::number(range->min, 'g', 12), QString::number(range->max, 'g', 12)});
+}
+
 QString countryLanguage(CallContext& ctx, const QString& country)
 {
     QSqlQuery q = run(ctx, QStringLiteral("SELECT default_languageid FROM countries WHERE countryid = :c"),
@@ -252,7 +286,9 @@ TableSpec editSpec(const NormDef& n)
             for (const remote::DeltaRow& r : delta.rows) {
                 if (maxErrors >= 0 && result.errorCount > maxErrors) break;
                 if (r.kind != DeltaKind::Modify) {
-                    refuse(r, 2, QStringLiteral("Norm items are created with Opret and are never deleted"));
+                    refuse(r, 2,
+                           kit::text(ctx, QStringLiteral("string.normNoInsertDelete"),
+                                     QStringLiteral("Normemner oprettes med \"Opret\" og slettes aldrig.")));
                     continue;
                 }
                 const QVariant id = r.oldValues.at(idField);
@@ -270,12 +306,15 @@ TableSpec editSpec(const NormDef& n)
                 BoundValues commonValues{{QStringLiteral("id"), id}};
                 // language -> changed columns, their new values (":col") and read values (":o_col")
                 QHash<QString, QPair<QStringList, BoundValues>> texts;
+                QHash<QString, QVariant> newCommon; // changed common column (lower case) -> new value
                 QString refusal;
                 for (int i = 0; i < fieldCols.size() && refusal.isEmpty(); ++i) {
                     if (!r.changed.value(i)) continue;
                     const EditColumn& c = fieldCols.at(i);
                     if (c.kind != EditColumn::Key && c.kind != EditColumn::Fixed) {
                         refusal = valueRefusal(field(delta.fields.at(i), c.type, c.size, 0), r.newValues.at(i));
+                        if (refusal.isEmpty() && c.kind == EditColumn::Common)
+                            refusal = rangeRefusal(ctx, n.nr, c.column, r.newValues.at(i));
                         if (!refusal.isEmpty()) break;
                     }
                     const QString mark = QStringLiteral("v%1").arg(i);
@@ -285,10 +324,13 @@ TableSpec editSpec(const NormDef& n)
                     switch (c.kind) {
                     case EditColumn::Key:
                     case EditColumn::Fixed:
-                        refusal = QStringLiteral("Field %1 cannot be changed").arg(delta.fields.at(i));
+                        refusal = kit::text(ctx, QStringLiteral("string.normFieldFixed"),
+                                            QStringLiteral("\"%1\" kan ikke ændres."),
+                                            {caption(ctx, n.nr, delta.fields.at(i))});
                         break;
                     case EditColumn::Common:
                         refusal = AccessPolicy::normCommonRefusal(ctx.session, owner);
+                        newCommon.insert(c.column.toLower(), value);
                         commonSets.append(QStringLiteral("\"%1\" = :%2").arg(c.column, mark));
                         if (c.type != FieldType::Float)
                             commonWhere.append(QStringLiteral("\"%1\" IS :%2").arg(c.column, old));
@@ -308,13 +350,65 @@ TableSpec editSpec(const NormDef& n)
                     }
                     }
                 }
+                // Fields that keep an order (the years, a parameter's limits) are checked with the
+                // stored value of the one not changed.
+                for (const auto& [low, high] : remote::normOrderedFields(n.nr)) {
+                    if (!refusal.isEmpty()) break;
+                    if (!newCommon.contains(low) && !newCommon.contains(high)) continue;
+                    QSqlQuery st = run(ctx,
+                                       QStringLiteral("SELECT \"%1\", \"%2\" FROM %3 WHERE id = :id")
+                                           .arg(low, high, n.table("common")),
+                                       {{QStringLiteral("id"), id}});
+                    if (!st.next()) break;
+                    const QVariant lo = newCommon.contains(low) ? newCommon.value(low) : st.value(0);
+                    const QVariant hi = newCommon.contains(high) ? newCommon.value(high) : st.value(1);
+                    if (lo.isNull() || hi.isNull() || lo.toDouble() <= hi.toDouble()) continue;
+                    refusal = kit::text(ctx, QStringLiteral("string.normOrder"),
+                                        QStringLiteral("\"%1\" kan ikke være mindre end \"%2\"."),
+                                        {caption(ctx, n.nr, high), caption(ctx, n.nr, low)});
+                }
                 if (!refusal.isEmpty()) {
                     refuse(r, 2, refusal);
                     continue;
                 }
+                // Another person's change since the row was read: the stored values of the
+                // changed fields that no longer hold what was read, so both can be shown.
+                auto storedConflicts = [&]() {
+                    QVariantMap out;
+                    for (int i = 0; i < fieldCols.size(); ++i) {
+                        if (!r.changed.value(i)) continue;
+                        const EditColumn& c = fieldCols.at(i);
+                        QSqlQuery q;
+                        if (c.kind == EditColumn::Common) {
+                            q = run(
+                                ctx,
+                                QStringLiteral("SELECT \"%1\" FROM %2 WHERE id = :id").arg(c.column, n.table("common")),
+                                {{QStringLiteral("id"), id}});
+                        } else if (c.kind == EditColumn::Text || c.kind == EditColumn::OwnerText) {
+                            q = run(ctx,
+                                    QStringLiteral("SELECT \"%1\" FROM %2 WHERE %3 = :id AND languageid = :lang")
+                                        .arg(c.column, n.table("language"), n.table("common_id")),
+                                    {{QStringLiteral("id"), id},
+                                     {QStringLiteral("lang"),
+                                      c.kind == EditColumn::Text ? ctx.session.textLanguageId : ownerLanguage}});
+                        } else {
+                            continue;
+                        }
+                        const QVariant stored = q.next() ? q.value(0) : QVariant();
+                        const QVariant read = Database::toSql(r.oldValues.at(i), c.type);
+                        const bool same =
+                            (stored.isNull() && read.isNull()) ||
+                            (!stored.isNull() && !read.isNull() &&
+                             (c.type == FieldType::Float ? qFuzzyCompare(stored.toDouble() + 1, read.toDouble() + 1)
+                                                         : stored.toString() == read.toString()));
+                        if (!same) out.insert(delta.fields.at(i), Database::fromSql(stored, c.type));
+                    }
+                    return out;
+                };
+                const QString stamp = now();
                 if (!commonSets.isEmpty()) {
                     commonSets.append(QStringLiteral("rettet = :now"));
-                    commonValues.insert(QStringLiteral("now"), now());
+                    commonValues.insert(QStringLiteral("now"), stamp);
                     const QString where = (QStringList{QStringLiteral("id = :id")} + commonWhere).join(u" AND ");
                     QSqlQuery q = run(ctx,
                                       QStringLiteral("UPDATE %1 SET %2 WHERE %3")
@@ -322,6 +416,7 @@ TableSpec editSpec(const NormDef& n)
                                       commonValues);
                     if (q.numRowsAffected() != 1) {
                         refuse(r, 1, kit::staleMessage());
+                        result.errors.last().current = storedConflicts();
                         continue;
                     }
                 }
@@ -361,7 +456,18 @@ TableSpec editSpec(const NormDef& n)
                                  marks.join(u", ")),
                         v);
                 }
-                if (stale) refuse(r, 1, kit::staleMessage());
+                if (stale) {
+                    refuse(r, 1, kit::staleMessage());
+                    result.errors.last().current = storedConflicts();
+                    continue;
+                }
+                // A changed text changes the item too; the editor shows the stamp it was given.
+                if (commonSets.isEmpty() && !texts.isEmpty())
+                    run(ctx, QStringLiteral("UPDATE %1 SET rettet = :now WHERE id = :id").arg(n.table("common")),
+                        {{QStringLiteral("now"), stamp}, {QStringLiteral("id"), id}});
+                if (!commonSets.isEmpty() || !texts.isEmpty())
+                    result.keys.append(
+                        {r.row, QStringLiteral("rettet"), Database::fromSql(stamp, FieldType::DateTime)});
             }
         } catch (...) {
             ctx.db.rollback();
@@ -425,7 +531,8 @@ void registerLanguage(Registry& reg, const NormDef& n)
     spec.applyHandler =
         checkedApply(plain, [n](CallContext& ctx, const remote::Delta& delta, const remote::DeltaRow& r) {
             if (r.kind != DeltaKind::Modify)
-                return QStringLiteral("Texts are kept per language; rows are not added or removed");
+                return kit::text(ctx, QStringLiteral("string.normLanguageRowsKept"),
+                                 QStringLiteral("Teksterne gemmes pr. sprog; rækker tilføjes eller slettes ikke her."));
             QSqlQuery q =
                 run(ctx,
                     QStringLiteral("SELECT c.owner, l.languageid FROM %1 l JOIN %2 c ON c.id = l.%3 WHERE l.id = :id")
@@ -467,7 +574,14 @@ void registerCountry(Registry& reg, const NormDef& n)
     spec.writeCheck = AccessPolicy::normEditRefusal;
     spec.applyHandler =
         checkedApply(plain, [n](CallContext& ctx, const remote::Delta& delta, const remote::DeltaRow& r) {
-            if (r.kind == DeltaKind::Delete) return QStringLiteral("An item's country row is never removed");
+            if (r.kind == DeltaKind::Delete)
+                return kit::text(ctx, QStringLiteral("string.normCountryRowKept"),
+                                 QStringLiteral("Et normemnes landerække slettes aldrig."));
+            for (int i = 0; i < delta.fields.size(); ++i)
+                if (r.kind == DeltaKind::Insert || r.changed.value(i))
+                    if (QString why = rangeRefusal(ctx, n.nr, delta.fields.at(i), r.newValues.value(i), true);
+                        !why.isEmpty())
+                        return why;
             QString country, lsnnr;
             if (r.kind == DeltaKind::Insert) {
                 country = deltaValue(delta, r, QStringLiteral("countryId"), false).toString();
@@ -483,14 +597,19 @@ void registerCountry(Registry& reg, const NormDef& n)
                 for (int i = 0; i < delta.fields.size(); ++i)
                     if (r.changed.value(i) && (delta.fields.at(i).compare(u"countryId", Qt::CaseInsensitive) == 0 ||
                                                delta.fields.at(i).compare(u"lsnnr", Qt::CaseInsensitive) == 0))
-                        return QStringLiteral("A country row keeps its country and item");
+                        return kit::text(ctx, QStringLiteral("string.normCountryRowFixed"),
+                                         QStringLiteral("En landerække beholder sit land og sit normemne."));
             }
             QSqlQuery o = run(ctx, QStringLiteral("SELECT owner FROM %1 WHERE lsnnr = :l").arg(n.table("common")),
                               {{QStringLiteral("l"), lsnnr}});
-            if (!o.next()) return QStringLiteral("Item %1 is not in norm%2").arg(lsnnr, n.nr);
+            if (!o.next())
+                return kit::text(ctx, QStringLiteral("string.normNoSuchItem"),
+                                 QStringLiteral("Normemne %1 findes ikke i norm%2."), {lsnnr, n.nr});
             QSqlQuery k = run(ctx, QStringLiteral("SELECT 1 FROM countries WHERE countryid = :c"),
                               {{QStringLiteral("c"), country}});
-            if (!k.next()) return QStringLiteral("Unknown country %1").arg(country);
+            if (!k.next())
+                return kit::text(ctx, QStringLiteral("string.normNoSuchCountry"), QStringLiteral("Ukendt land %1."),
+                                 {country});
             return AccessPolicy::normCountryRefusal(ctx.session, o.value(0).toString(), country);
         });
     reg.addTable(spec);
@@ -528,20 +647,25 @@ QVariant addNorm(MethodCall& c)
     const NormDef* n = normByTable(table);
     // Growth stages, design owners and design types are not added from the editor.
     if (!n || n->nr == u"08" || n->nr == u"10" || n->nr == u"12")
-        throw ServerMethodError(QStringLiteral("Items cannot be added to %1").arg(table));
+        throw ServerMethodError(kit::text(ctx, QStringLiteral("string.normCannotAdd"),
+                                          QStringLiteral("Der kan ikke oprettes normemner i %1."), {table}));
     if (QString r = AccessPolicy::normAddRefusal(ctx.session, country); !r.isEmpty()) throw ServerMethodError(r);
     QVariant grp, progrbet;
     if (n->nr == u"02") {
         QSqlQuery q =
             run(ctx, QStringLiteral("SELECT 1 FROM norm01_crops WHERE progrbet = :g"), {{QStringLiteral("g"), group}});
-        if (group.isEmpty() || !q.next()) throw ServerMethodError(QStringLiteral("Choose a crop group"));
+        if (group.isEmpty() || !q.next())
+            throw ServerMethodError(
+                kit::text(ctx, QStringLiteral("string.normChooseCropGroup"), QStringLiteral("Vælg en afgrødegruppe.")));
         progrbet = group;
     } else if (n->hasCommon(QStringLiteral("grp"))) {
         bool ok = false;
         const int g = group.toInt(&ok);
         QSqlQuery q = run(ctx, QStringLiteral("SELECT 1 FROM %1 WHERE grp = :g").arg(n->table("groups")),
                           {{QStringLiteral("g"), g}});
-        if (!ok || !q.next()) throw ServerMethodError(QStringLiteral("Choose a group"));
+        if (!ok || !q.next())
+            throw ServerMethodError(
+                kit::text(ctx, QStringLiteral("string.normChooseGroup"), QStringLiteral("Vælg en gruppe.")));
         grp = g;
     }
     if (!ctx.db.transaction()) throw DatabaseError(QStringLiteral("No transaction"));
@@ -554,7 +678,9 @@ QVariant addNorm(MethodCall& c)
                               .arg(n->table("common")),
                           {{QStringLiteral("nr"), n->nr}});
         const int next = (q.next() ? q.value(0).toInt() : 0) + 1;
-        if (next > 9999) throw ServerMethodError(QStringLiteral("norm%1 has no free code left").arg(n->nr));
+        if (next > 9999)
+            throw ServerMethodError(kit::text(ctx, QStringLiteral("string.normNoFreeCode"),
+                                              QStringLiteral("norm%1 har ikke flere ledige numre."), {n->nr}));
         const QString lsnnr = n->nr + QStringLiteral("%1").arg(next, 4, 10, QLatin1Char('0'));
         const QString stamp = now();
         BoundValues v{{QStringLiteral("l"), lsnnr},

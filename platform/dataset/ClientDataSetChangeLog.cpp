@@ -2,6 +2,8 @@
 
 #include "ClientDataSet.h"
 
+#include <QSet>
+
 #include "DataValues.h"
 #include "FilterExpr.h"
 #include "RemoteErrors.h"
@@ -161,22 +163,27 @@ int ClientDataSet::applyUpdates(int maxErrors)
         m_server->apply(m_providerName, m_commandText, m_params.toValues(), delta, maxErrors);
     const int errors = qMax(result.errorCount, int(result.errors.size()));
     if (errors == 0) {
-        // Server keys replace the temporary ones of new rows.
-        QHash<qint64, int> inserted;
-        for (const LogEntry& e : m_log)
-            if (e.live && e.kind == DeltaKind::Insert) inserted.insert(m_rows[size_t(e.row)].id, e.row);
+        // Server keys replace the temporary ones of new rows; values the server keeps on a saved
+        // row (a change stamp) replace the ones read.
+        QHash<qint64, int> saved;
+        QSet<qint64> inserted;
+        for (const LogEntry& e : m_log) {
+            if (!e.live || e.kind == DeltaKind::Delete) continue;
+            saved.insert(m_rows[size_t(e.row)].id, e.row);
+            if (e.kind == DeltaKind::Insert) inserted.insert(m_rows[size_t(e.row)].id);
+        }
         bool keysChanged = false;
         for (const remote::KeyAssignment& k : result.keys) {
-            const auto it = inserted.constFind(k.row);
+            const auto it = saved.constFind(k.row);
             Field* f = findField(k.field);
-            if (it == inserted.constEnd() || !f || f->m_kind != FieldKind::Data) continue;
+            if (it == saved.constEnd() || !f || f->m_kind != FieldKind::Data) continue;
             QVariant v = k.value;
             try {
                 v = f->convert(v);
             } catch (const DataSetError&) {
             }
             m_rows[size_t(*it)].values[f->m_storage] = v;
-            keysChanged = true;
+            keysChanged = keysChanged || inserted.contains(k.row);
         }
         mergeChangeLog();
         touchRows();
@@ -184,6 +191,11 @@ int ClientDataSet::applyUpdates(int maxErrors)
             beginReset();
             rebuildView(currentRowId());
             endReset();
+        } else if (!m_controlsDisabled) {
+            // A saved row with a value the server gave shows it.
+            for (const remote::KeyAssignment& k : result.keys)
+                if (const auto it = saved.constFind(k.row); it != saved.constEnd())
+                    if (const int pos = viewPosOf(k.row); pos >= 0) emit rowChanged(pos);
         }
     } else {
         reconcile(result.errors);

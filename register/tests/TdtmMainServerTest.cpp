@@ -479,7 +479,7 @@ TEST_F(Register, NormCopiesLookupsAndCalculatedFields)
     EXPECT_EQ(k->fieldByName(QStringLiteral("ForsVrt")).asString(), QString()); // hosts not open yet
     m_main->cdForsvrt()->open();
     EXPECT_EQ(k->fieldByName(QStringLiteral("ForsVrt")).asString(), QStringLiteral("Hans Jensen"));
-    EXPECT_EQ(m_main->sortsGruppe(), QStringLiteral("Korn"));
+    EXPECT_EQ(m_main->sortsGruppe(), QStringLiteral("Vinterhvede"));
     m_main->cdGrundopl()->open();
     EXPECT_FALSE(m_main->isKvadratforsoeg());
     int rk = 0, parc = 0;

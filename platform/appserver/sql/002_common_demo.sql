@@ -78,18 +78,7 @@ INSERT INTO norm_diverse_tekster_text (lsnnr, languageid, lsnbet) VALUES
     ('N0', 'da', 'Ingen kvælstof'), ('N0', 'en', 'No nitrogen'),
     ('NOPT', 'da', 'Optimal kvælstof'), ('NOPT', 'en', 'Optimal nitrogen');
 
-INSERT INTO norm01 (lsnnr, startaar, slutaar, rettet) VALUES
-    ('1', 1990, 9999, '2025-11-20T10:00:00.000'),
-    ('2', 1990, 9999, '2025-11-20T10:00:00.000'),
-    ('3', 1990, 2020, '2025-11-20T10:00:00.000');
-
-INSERT INTO norm01_text (lsnnr, languageid, lsnbet) VALUES
-    ('1', 'da', 'Vinterhvede'), ('1', 'en', 'Winter wheat'),
-    ('2', 'da', 'Vårbyg'), ('2', 'en', 'Spring barley'),
-    ('3', 'da', 'Foderroer'), ('3', 'en', 'Fodder beet');
-
-INSERT INTO norm01_feedcode (lsnnr, countryid, feedcode) VALUES
-    ('1', 'DK', '101'), ('2', 'DK', '102'), ('2', 'NO', '5102');
+-- The crops (norm 01) are the norm editor's (301_normeditor_demo.sql).
 
 INSERT INTO design_types (design_type_id, lsnnr, rettet) VALUES
     (1, 'BLOK', '2025-10-01T09:00:00.000'),

@@ -55,11 +55,4 @@ INSERT INTO midler_group_text (group_id, language_id, display_text) VALUES
 INSERT INTO norm_lsnnr_midler_group (lsnnr, group_id) VALUES
     ('1101', 1), ('1102', 1), ('1201', 2), ('1202', 2), ('1301', 3), ('1401', 4), ('1501', 5), ('1502', 5);
 
--- Crop names in the Nordic languages and a Swedish feed code, for the crop lookup.
-INSERT OR IGNORE INTO norm01_text (lsnnr, languageid, lsnbet) VALUES
-    ('1', 'no', 'Høsthvete'), ('1', 'sv', 'Höstvete'),
-    ('2', 'no', 'Vårbygg'), ('2', 'sv', 'Vårkorn'),
-    ('3', 'no', 'Fôrbete'), ('3', 'sv', 'Foderbeta');
-
-INSERT OR IGNORE INTO norm01_feedcode (lsnnr, countryid, feedcode) VALUES
-    ('1', 'SE', '6101');
+-- The crops' texts and feed codes are the norm editor's (301_normeditor_demo.sql).

@@ -1,43 +1,12 @@
 -- Demo data of the trial register: two Danish trial units, host years 2024
 -- (before the first editable year), 2025 and 2026, a dozen trials.
 
-UPDATE norm01 SET progrbet = 'Korn', skala = 'BBCH' WHERE lsnnr IN ('1', '2');
-UPDATE norm01 SET progrbet = 'Roer', skala = 'ROER' WHERE lsnnr = '3';
-
-INSERT INTO reg_norm (norm, lsnnr, lsnbet, progrbet) VALUES
-    ('02', '020001', 'Hereford', 'Vinterhvede'), ('02', '020002', 'Sheriff', 'Vinterhvede'),
-    ('02', '020003', 'Laureate', 'Vårbyg'), ('02', '020004', 'Planet', 'Vårbyg');
+-- The norm tables 01 to 13 are the norm editor's (301_normeditor_demo.sql); here the
+-- register's own lists.
 INSERT INTO reg_norm (norm, lsnnr, lsnbet, progrbet) VALUES
     ('SG', 'SG0001', 'Vinterhvede', 'Vinterhvede'), ('SG', 'SG0002', 'Vårbyg', 'Vårbyg');
-INSERT INTO reg_norm (norm, lsnnr, lsnbet, lsnnavn, enhed, grp) VALUES
-    ('03', '030001', 'NPK 21-3-10', 'NPK 21-3-10', 'kg', 1),
-    ('03', '030002', 'Kalkammonsalpeter', 'Kalkammonsalpeter', 'kg', 1),
-    ('04', '040001', 'Gylle, svin', 'Gylle, svin', 't', 1),
-    ('04', '040002', 'Fast staldgødning', 'Fast staldgødning', 't', 1),
-    ('05', '050001', 'Roundup', 'Roundup', 'l', 2),
-    ('05', '050002', 'Tilt 250 EC', 'Tilt 250 EC', 'l', 3),
-    ('06', '060001', 'Harve', 'Harve', 'gg', 1);
-INSERT INTO reg_norm (norm, lsnnr, lsnbet, grp) VALUES ('05G', '1', 'Herbicider', 1), ('05G', '2', 'Fungicider', 2),
-    ('05G', '3', 'Insekticider', 3);
-INSERT INTO reg_norm (norm, lsnnr, lsnbet, lsnnavn, dec, min, max, stdflad, formater, brgntype, grp) VALUES
-    ('07', '070001', 'Kerneudbytte', 'Kerneudbytte, hkg/ha', 1, 0, 150, 15, '', 1, 1),
-    ('07', '070002', 'Protein', 'Protein, pct. af ts', 1, 0, 30, 0, '', 1, 2),
-    ('07', '070003', 'Lejesæd', 'Lejesæd, pct.', 0, 0, 100, 0, 'TIRNA', 1, 3),
-    ('07', '070004', 'Skridning', 'Skridningsdato', 0, 0, 40000, 0, 'DATO', 0, 3),
-    ('07', '070005', 'Temperatur', 'Temperatur, gr. C', 1, -40, 50, 0, '', 1, 3);
-INSERT INTO reg_norm (norm, lsnnr, lsnbet, stadium, skala) VALUES
-    ('08', '080010', 'BBCH 10', '10', 'BBCH'), ('08', '080030', 'BBCH 30', '30', 'BBCH'),
-    ('08', '080059', 'BBCH 59', '59', 'BBCH'), ('08', '080089', 'BBCH 89', '89', 'BBCH'),
-    ('08', '080101', 'Roer 1', 'R1', 'ROER'), ('08', '080199', 'blank', '', 'blank');
-INSERT INTO reg_norm (norm, lsnnr, lsnbet, parcford_kode, antfak) VALUES
-    ('12', 'BLOK', 'Blokforsøg', 1, 1), ('12', 'SPLIT', 'Split-plot', 2, 2), ('12', 'KVAD', 'Kvadratforsøg', 3, 1),
-    ('12', 'ALPHA', 'Alpha-design', 1, 1);
-INSERT INTO reg_norm12_design (lsnnr, MaxF1, MaxF2, MaxF3, MaxF4, SplitPlot, latinized, raekker, FastRk, MinGent, MaxGent, pcvldes) VALUES
-    ('BLOK', 60, 1, 1, 1, 'Nej', 'Nej', 1, 'Nej', 2, 8, 'Ja'), ('SPLIT', 20, 10, 1, 1, 'Ja', 'Nej', 1, 'Nej', 2, 6, 'Ja'),
-    ('KVAD', 8, 1, 1, 1, 'Nej', 'Ja', 0, 'Ja', 4, 8, 'Nej'), ('ALPHA', 120, 1, 1, 1, 'Nej', 'Ja', 1, 'Nej', 2, 6, 'Ja');
 INSERT INTO reg_norm12re (fralsnnr, tilLsnnr, tilLsnbet) VALUES ('BLOK', 'ALPHA', 'Alpha-design');
 INSERT INTO reg_norm (norm, lsnnr, lsnbet) VALUES
-    ('13', '130001', 'Før såning'), ('13', '130002', 'Ved høst'), ('13', '130003', 'Efter høst'),
     ('14', '140001', 'Let jord'), ('14', '140002', 'Sværere jord'),
     ('16', '160001', 'Landsforsøg'), ('16', '160002', 'Lokalforsøg'),
     ('32', '320015', 'Forsøgsliste'), ('32', '320008', 'Grundoplysninger'), ('32', '320007', 'Grundbehandlinger'),

@@ -27,13 +27,6 @@ UPDATE reg_norm SET grp = 0 WHERE norm = '27' AND lsnnr IN ('270001', '270002');
 UPDATE reg_norm SET grp = 1 WHERE norm = '27' AND lsnnr IN ('270011', '270012');
 INSERT INTO reg_norm (norm, lsnnr, lsnbet, grp) VALUES ('27', '270031', 'Ingen husdyrgødning', 2),
     ('27', '270032', 'Lidt husdyrgødning', 2), ('27', '270033', 'Meget husdyrgødning', 2);
-INSERT INTO reg_norm (norm, lsnnr, lsnbet) VALUES ('13', '130004', 'Ved fremspiring'), ('13', '130005', 'Ved skridning');
-INSERT INTO reg_norm (norm, lsnnr, lsnbet, lsnnavn, enhed, grp) VALUES
-    ('03', '030003', 'Kaliumklorid', 'Kaliumklorid', 'kg', 1),
-    ('05', '050003', 'Karate', 'Karate', 'l', 3),
-    ('05', '050004', 'Kayak', 'Kayak', 'l', 2),
-    ('06', '060002', 'Ukrudtsstrigle', 'Ukrudtsstrigle', 'gg', 1),
-    ('06', '060003', 'Vanding', 'Vanding', 'mm', 1);
 
 -- Trial 2 (varieties of winter wheat, 8 levels): each level fertilised before sowing, sprayed at heading.
 INSERT INTO ledtxt (id, kardex_id, FAKNR, LEDNR, AfgrNr) VALUES

@@ -11,9 +11,6 @@ INSERT INTO tp_fagomraade_text (fagomr, languageid, fagomraade) VALUES
     (3, 'da', 'Plantebeskyttelse'), (3, 'en', 'Crop protection'), (3, 'no', 'Plantevern'), (3, 'sv', 'Växtskydd');
 
 INSERT INTO reg_norm (norm, lsnnr, lsnbet) VALUES
-    ('09', '090001', 'Pløjet'), ('09', '090002', 'Reduceret jordbehandling'),
-    ('10', '100001', 'Konventionel'), ('10', '100002', 'Økologisk'),
-    ('11', '110001', 'Standardtekst: Formål'), ('11', '110002', 'Standardtekst: Gennemførelse'),
     ('19', '190001', 'Landbrugets laboratorium'), ('19', '190002', 'Nordisk Analyse'),
     ('20', '200001', 'Parcel'), ('20', '200002', 'Led'),
     ('22', '220001', 'Kerne'), ('22', '220002', 'Halm'),

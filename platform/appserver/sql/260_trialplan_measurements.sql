@@ -6,17 +6,7 @@
 -- but no second.
 
 ALTER TABLE reg_norm ADD COLUMN fraktion TEXT DEFAULT '';
-UPDATE reg_norm SET fraktion = 'Kerne' WHERE norm = '07' AND lsnnr = '070002';
-INSERT INTO reg_norm (norm, lsnnr, lsnbet, lsnnavn, dec, min, max, stdflad, formater, brgntype, grp, fraktion) VALUES
-    ('07', '079001', 'Kerneprøve', 'Kerneprøve til analyse', 0, 0, 0, 0, '', 0, 9, 'Kerne'),
-    ('07', '079002', 'Jordprøve', 'Jordprøve, 0-25 cm', 0, 0, 0, 0, '', 0, 9, 'Jord'),
-    ('07', '079003', 'Planteprøve', 'Planteprøve, hele planter', 0, 0, 0, 0, '', 0, 9, ''),
-    ('07', '076001', 'N i kerne', 'Kvælstof i kerne, pct. af ts', 2, 0, 5, 0, '', 1, 6, 'Kerne'),
-    ('07', '076002', 'P i kerne', 'Fosfor i kerne, pct. af ts', 2, 0, 2, 0, '', 1, 6, 'Kerne'),
-    ('07', '076003', 'Stivelse', 'Stivelse i kerne, pct. af ts', 1, 0, 90, 0, '', 1, 6, 'Kerne'),
-    ('07', '077101', 'Reaktionstal', 'Reaktionstal (Rt)', 1, 3, 9, 0, '', 1, 7, 'Jord'),
-    ('07', '077102', 'Fosfortal', 'Fosfortal (Pt)', 1, 0, 20, 0, '', 1, 7, 'Jord'),
-    ('07', '077103', 'Kalital', 'Kalital (Kt)', 1, 0, 30, 0, '', 1, 7, 'Jord');
+-- (The parameters themselves are norm 07's, 301_normeditor_demo.sql.)
 
 -- A plan whose treatments cross factors 1 and 3 (fungicide x timing) without a factor 2.
 INSERT INTO planid (id, tvk_nr, fagomr, PLANNR, HOSTAAR, AFGRNR, FORSNR, ANTGENT, RAEKKER, F1, F2, F3, F4, UDFAAR,

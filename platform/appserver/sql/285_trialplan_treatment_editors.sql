@@ -2,7 +2,6 @@
 -- fertiliser sample may have (norm 07's gana), and a text row per language for
 -- every treatment time, so the alternative-time dialog has a tab for each.
 ALTER TABLE reg_norm ADD COLUMN gana TEXT DEFAULT 'N';
-UPDATE reg_norm SET gana = 'J' WHERE norm = '07' AND lsnnr IN ('070001', '070002', '070003');
 
 -- A new time gets its language rows; a copied text replaces the empty one.
 CREATE TRIGGER forsbehp_language_rows AFTER INSERT ON forsbehp BEGIN

@@ -66,7 +66,19 @@ INSERT INTO norm07_groups (grp, languageid, group_name) VALUES
     (3, 'da', 'Bedømmelser'),
     (3, 'en', 'Assessments'),
     (3, 'no', 'Vurderinger'),
-    (3, 'sv', 'Bedömningar');
+    (3, 'sv', 'Bedömningar'),
+    (6, 'da', 'Kerneanalyser'),
+    (6, 'en', 'Grain analyses'),
+    (6, 'no', 'Kornanalyser'),
+    (6, 'sv', 'Kärnanalyser'),
+    (7, 'da', 'Jordanalyser'),
+    (7, 'en', 'Soil analyses'),
+    (7, 'no', 'Jordanalyser'),
+    (7, 'sv', 'Jordanalyser'),
+    (9, 'da', 'Prøver'),
+    (9, 'en', 'Samples'),
+    (9, 'no', 'Prøver'),
+    (9, 'sv', 'Prover');
 INSERT INTO norm07_levels (niveau, languageid, level_name) VALUES
     ('F', 'da', 'Forsøg'),
     ('F', 'en', 'Trial'),
@@ -98,6 +110,7 @@ INSERT INTO norm01_language (norm01_common_id, languageid, lsnbet, beskriv1) VAL
     (1, 'sv', 'Höstvete', 'Vete');
 INSERT INTO norm01_country (countryid, lsnnr, normpct, feedcode) VALUES ('DK', '1', 15, '101');
 INSERT INTO norm01_country (countryid, lsnnr, normpct) VALUES ('NO', '1', 15);
+INSERT INTO norm01_country (countryid, lsnnr, feedcode) VALUES ('SE', '1', '6101');
 INSERT INTO norm01_common (id, lsnnr, owner, grp, progrbet, vaegt, scale_id, latin, bayerkode, created, rettet) VALUES (2, '2', 'DK', 1, 'Vårbyg', '1000', 1, 'Hordeum vulgare', 'HORVS', '2025-11-20T10:00:00.000', '2025-11-20T10:00:00.000');
 INSERT INTO norm01_language (norm01_common_id, languageid, lsnbet, beskriv1) VALUES
     (2, 'da', 'Vårbyg', 'Byg'),
@@ -107,7 +120,7 @@ INSERT INTO norm01_language (norm01_common_id, languageid, lsnbet, beskriv1) VAL
 INSERT INTO norm01_country (countryid, lsnnr, normpct, feedcode) VALUES ('DK', '2', 15, '102');
 INSERT INTO norm01_country (countryid, lsnnr, feedcode) VALUES ('NO', '2', '5102');
 INSERT INTO norm01_country (countryid, lsnnr) VALUES ('SE', '2');
-INSERT INTO norm01_common (id, lsnnr, owner, grp, progrbet, scale_id, latin, created, rettet) VALUES (3, '3', 'DK', 2, 'Roer', 2, 'Beta vulgaris', '2025-11-20T10:00:00.000', '2025-11-20T10:00:00.000');
+INSERT INTO norm01_common (id, lsnnr, owner, grp, progrbet, scale_id, latin, slutaar, created, rettet) VALUES (3, '3', 'DK', 2, 'Roer', 2, 'Beta vulgaris', 2020, '2025-11-20T10:00:00.000', '2025-11-20T10:00:00.000');
 INSERT INTO norm01_language (norm01_common_id, languageid, lsnbet, beskriv1) VALUES
     (3, 'da', 'Foderroer', 'Roer'),
     (3, 'en', 'Fodder beet', 'Beet'),
@@ -261,7 +274,7 @@ INSERT INTO norm07_language (norm07_common_id, languageid, lsnbet, beskriv1, bes
     (1, 'sv', 'Kärnskörd', 'Kärnskörd, hkg/ha', 'hkg/ha', 'KS', '', '');
 INSERT INTO norm07_country (countryid, lsnnr, labnr) VALUES ('DK', '070001', 'L1');
 INSERT INTO norm07_country (countryid, lsnnr) VALUES ('NO', '070001');
-INSERT INTO norm07_common (id, lsnnr, owner, grp, niveau, beregn, min, max, dec, sort, gana, brgntype, created, rettet) VALUES (2, '070002', 'DK', 2, 'P', 'Ja', 0, 30, 1, 2, 'N', '1', '2025-11-20T10:00:00.000', '2025-11-20T10:00:00.000');
+INSERT INTO norm07_common (id, lsnnr, owner, grp, niveau, beregn, min, max, dec, sort, gana, fraktion, brgntype, created, rettet) VALUES (2, '070002', 'DK', 2, 'P', 'Ja', 0, 30, 1, 2, 'J', 'Kerne', '1', '2025-11-20T10:00:00.000', '2025-11-20T10:00:00.000');
 INSERT INTO norm07_language (norm07_common_id, languageid, lsnbet, beskriv1, beskriv2, beskriv3, beskriv4, beskriv5) VALUES
     (2, 'da', 'Protein', 'Protein, pct. af ts', 'pct.', 'PR', '', ''),
     (2, 'en', 'Protein', 'Protein, pct. of DM', 'pct.', 'PR', '', ''),
@@ -282,6 +295,31 @@ INSERT INTO norm07_language (norm07_common_id, languageid, lsnbet, beskriv1, bes
     (4, 'no', 'Skyting', 'Skytingsdato', 'dato', 'SK', '', ''),
     (4, 'sv', 'Axgång', 'Axgångsdatum', 'datum', 'AX', '', '');
 INSERT INTO norm07_country (countryid, lsnnr) VALUES ('NO', '070004');
+-- Parameters with a Danish text only (other languages show it), samples (group 9) and their analyses.
+INSERT INTO norm07_common (id, lsnnr, owner, grp, beregn, stdflad, min, max, dec, sort, gana, fraktion, formater, brgntype, created, rettet) VALUES
+    (5, '070005', 'DK', 3, 'Ja', 0, -40, 50, 1, 5, 'N', '', '', '1', '2025-11-20T10:00:00.000', '2025-11-20T10:00:00.000'),
+    (6, '079001', 'DK', 9, 'Nej', 0, 0, 0, 0, 6, 'N', 'Kerne', '', '0', '2025-11-20T10:00:00.000', '2025-11-20T10:00:00.000'),
+    (7, '079002', 'DK', 9, 'Nej', 0, 0, 0, 0, 7, 'N', 'Jord', '', '0', '2025-11-20T10:00:00.000', '2025-11-20T10:00:00.000'),
+    (8, '079003', 'DK', 9, 'Nej', 0, 0, 0, 0, 8, 'N', '', '', '0', '2025-11-20T10:00:00.000', '2025-11-20T10:00:00.000'),
+    (9, '076001', 'DK', 6, 'Ja', 0, 0, 5, 2, 9, 'N', 'Kerne', '', '1', '2025-11-20T10:00:00.000', '2025-11-20T10:00:00.000'),
+    (10, '076002', 'DK', 6, 'Ja', 0, 0, 2, 2, 10, 'N', 'Kerne', '', '1', '2025-11-20T10:00:00.000', '2025-11-20T10:00:00.000'),
+    (11, '076003', 'DK', 6, 'Ja', 0, 0, 90, 1, 11, 'N', 'Kerne', '', '1', '2025-11-20T10:00:00.000', '2025-11-20T10:00:00.000'),
+    (12, '077101', 'DK', 7, 'Ja', 0, 3, 9, 1, 12, 'N', 'Jord', '', '1', '2025-11-20T10:00:00.000', '2025-11-20T10:00:00.000'),
+    (13, '077102', 'DK', 7, 'Ja', 0, 0, 20, 1, 13, 'N', 'Jord', '', '1', '2025-11-20T10:00:00.000', '2025-11-20T10:00:00.000'),
+    (14, '077103', 'DK', 7, 'Ja', 0, 0, 30, 1, 14, 'N', 'Jord', '', '1', '2025-11-20T10:00:00.000', '2025-11-20T10:00:00.000');
+INSERT INTO norm07_language (norm07_common_id, languageid, lsnbet, beskriv1) VALUES
+    (5, 'da', 'Temperatur', 'Temperatur, gr. C'),
+    (6, 'da', 'Kerneprøve', 'Kerneprøve til analyse'),
+    (7, 'da', 'Jordprøve', 'Jordprøve, 0-25 cm'),
+    (8, 'da', 'Planteprøve', 'Planteprøve, hele planter'),
+    (9, 'da', 'N i kerne', 'Kvælstof i kerne, pct. af ts'),
+    (10, 'da', 'P i kerne', 'Fosfor i kerne, pct. af ts'),
+    (11, 'da', 'Stivelse', 'Stivelse i kerne, pct. af ts'),
+    (12, 'da', 'Reaktionstal', 'Reaktionstal (Rt)'),
+    (13, 'da', 'Fosfortal', 'Fosfortal (Pt)'),
+    (14, 'da', 'Kalital', 'Kalital (Kt)');
+INSERT INTO norm07_country (countryid, lsnnr)
+    SELECT 'DK', lsnnr FROM norm07_common WHERE id BETWEEN 5 AND 14;
 
 INSERT INTO norm08_common (id, lsnnr, owner, scale_id, stadium, created, rettet) VALUES (1, '080010', 'DK', 1, '10', '2025-11-20T10:00:00.000', '2025-11-20T10:00:00.000');
 INSERT INTO norm08_language (norm08_common_id, languageid, lsnbet, decbet, bbch) VALUES
@@ -306,6 +344,15 @@ INSERT INTO norm08_language (norm08_common_id, languageid, lsnbet, decbet, bbch)
     (3, 'no', 'Beter 1', 'Frøblader', 'Frøbladene utfoldet'),
     (3, 'sv', 'Betor 1', 'Hjärtblad', 'Hjärtbladen utvecklade');
 INSERT INTO norm08_country (countryid, lsnnr) VALUES ('DK', '080101');
+INSERT INTO norm08_common (id, lsnnr, owner, scale_id, stadium, created, rettet) VALUES
+    (4, '080059', 'DK', 1, '59', '2025-11-20T10:00:00.000', '2025-11-20T10:00:00.000'),
+    (5, '080089', 'DK', 1, '89', '2025-11-20T10:00:00.000', '2025-11-20T10:00:00.000'),
+    (6, '080199', 'DK', NULL, '', '2025-11-20T10:00:00.000', '2025-11-20T10:00:00.000');
+INSERT INTO norm08_language (norm08_common_id, languageid, lsnbet, decbet, bbch) VALUES
+    (4, 'da', 'BBCH 59', 'Skridning slut', 'Hele toppen/akset fremme'),
+    (5, 'da', 'BBCH 89', 'Fuldmoden', 'Fuldmoden, kernen hård'),
+    (6, 'da', 'blank', '', '');
+INSERT INTO norm08_country (countryid, lsnnr) VALUES ('DK', '080059'), ('DK', '080089'), ('DK', '080199');
 
 INSERT INTO norm09_common (id, lsnnr, owner, created, rettet) VALUES (1, '090001', 'DK', '2025-11-20T10:00:00.000', '2025-11-20T10:00:00.000');
 INSERT INTO norm09_language (norm09_common_id, languageid, lsnbet) VALUES
@@ -423,4 +470,7 @@ INSERT INTO norm13_language (norm13_common_id, languageid, lsnbet) VALUES
     (4, 'no', 'Ved oppspiring'),
     (4, 'sv', 'Vid uppkomst');
 INSERT INTO norm13_country (countryid, lsnnr) VALUES ('SE', '130004');
+INSERT INTO norm13_common (id, lsnnr, owner, created, rettet) VALUES (5, '130005', 'DK', '2025-11-20T10:00:00.000', '2025-11-20T10:00:00.000');
+INSERT INTO norm13_language (norm13_common_id, languageid, lsnbet) VALUES (5, 'da', 'Ved skridning');
+INSERT INTO norm13_country (countryid, lsnnr) VALUES ('DK', '130005');
 

@@ -2,12 +2,12 @@
 -- that show every state of the design tab.
 
 -- Factors a type does not use have no levels (0), so the wizard counts only the used ones.
-UPDATE reg_norm12_design SET MaxF2 = 0, MaxF3 = 0, MaxF4 = 0 WHERE lsnnr IN ('BLOK', 'KVAD', 'ALPHA');
-UPDATE reg_norm12_design SET MaxF3 = 0, MaxF4 = 0 WHERE lsnnr = 'SPLIT';
+UPDATE norm12_common SET maxf2 = 0, maxf3 = 0, maxf4 = 0 WHERE lsnnr IN ('BLOK', 'KVAD', 'ALPHA');
+UPDATE norm12_common SET maxf3 = 0, maxf4 = 0 WHERE lsnnr = 'SPLIT';
 
 -- Randomized blocks (code 2) and a plain alpha type whose empty plots may be kept or removed.
-UPDATE reg_norm SET parcford_kode = 2 WHERE norm = '12' AND lsnnr = 'BLOK';
-UPDATE reg_norm12_design SET latinized = 'Nej', MinGent = 2, MaxGent = 4 WHERE lsnnr = 'ALPHA';
+UPDATE norm12_common SET parcford_kode = 2 WHERE lsnnr = 'BLOK';
+UPDATE norm12_common SET latinized = 'Nej', mingent = 2, maxgent = 4 WHERE lsnnr = 'ALPHA';
 INSERT INTO reg_norm12re (fralsnnr, tilLsnnr, tilLsnbet) VALUES ('ALPHA', 'BLOK', 'Blokforsøg');
 
 -- Guards before and after each block for the designed demo trials.

@@ -171,10 +171,10 @@ TEST_F(TreatmentPages, EditModeReturnsTheChoiceWithoutCallingTheOpener)
     picker.setNormType(TNormType::no01_06);
     picker.openedBy = &opener;
     picker.editmp = true;
-    picker.selectedlsnnr = QStringLiteral("050002"); // a pesticide of group 3
+    picker.selectedlsnnr = QStringLiteral("050002"); // a fungicide, group 2
     picker.activate();
     EXPECT_EQ(picker.group(), 4);
-    EXPECT_EQ(picker.cbMiddelGruppe->currentData().toInt(), 3);
+    EXPECT_EQ(picker.cbMiddelGruppe->currentData().toInt(), 2);
     EXPECT_EQ(picker.products()->fieldByName(QStringLiteral("lsnnr")).asString(), QStringLiteral("050002"));
     picker.products()->first();
     const QString chosen = picker.products()->fieldByName(QStringLiteral("lsnnr")).asString();

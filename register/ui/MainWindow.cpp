@@ -151,6 +151,13 @@ TfrmMain::~TfrmMain()
     for (TRegisterFrame* f : std::as_const(m_frames))
         if (f) f->DoDestroy();
     registerPagesDestroyed(this);
+    qApp->removeEventFilter(this);
+    // The pages go while the data module they show still lives: their editors' last focus
+    // change (the window's own close) reads it.
+    for (TRegisterFrame*& f : m_frames) {
+        delete f;
+        f = nullptr;
+    }
     // The grid lets go of the data module's list before it goes.
     if (grForslist) grForslist->setSourceModel(nullptr);
     delete m_model;

@@ -47,7 +47,6 @@ TDateEdit::TDateEdit(QWidget* parent) : QLineEdit(parent)
     setValidator(new TypedDateValidator(this));
     setPlaceholderText(patternText() ? patternText()() : dataset::typedDatePattern());
     QAction* pick = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
-    pick->setObjectName(QStringLiteral("actCalendar"));
     connect(pick, &QAction::triggered, this, &TDateEdit::showCalendar);
     connect(this, &QLineEdit::editingFinished, this, [this] { take(); });
 }

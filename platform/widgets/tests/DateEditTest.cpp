@@ -72,10 +72,10 @@ class DateEditTest : public ::testing::Test {
 protected:
     ScriptedPrompt prompt;
     ScopedServices services{&prompt};
+    QList<QDate> changes; // outlives the window: its close still takes a date typed last
     QWidget window;
     TDateEdit* date = nullptr;
     QLineEdit* other = nullptr;
-    QList<QDate> changes;
 
     void SetUp() override
     {

@@ -98,7 +98,13 @@ TfrmMain::TfrmMain(QWidget* parent) : TModuleWindow(QStringLiteral("frmMain"), p
     m_dtm->OnKardexAfterScroll = [this](TdtmMain*) { kardexAfterScroll(); };
     m_dtm->onStartProgress = [this](int max, const QString& msg) { startProgress(max, msg); };
     m_dtm->onShowMessage = [this](const QString& msg) { setMessage(msg); };
-    m_dtm->beforeAutoSave = [this] { return commitFocusedEditorQuietly(this); };
+    m_dtm->beforeAutoSave = [this] {
+        if (!commitFocusedEditorQuietly(this)) return false;
+        // The measurement page keeps its values in datasets of its own: they go with the auto-save too.
+        if (currentPage() == pgMaalparm)
+            if (auto* mp = qobject_cast<TframeMaalparm*>(frame(pgMaalparm))) return mp->saveAllMaalparm();
+        return true;
+    };
     closeQuery = [this] { return canClose(); };
 
     buildActions();

@@ -555,3 +555,47 @@ TEST(FieldGridCheck, ACheckTheRowRefusesIsToldAndStaysAsItWas)
     EXPECT_EQ(ds.state(), dataset::DataSetState::Browse);
     EXPECT_EQ(cell.data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
 }
+
+// The same for a value left in a cell editor of the measurement grid (no Enter): the tick after
+// the auto-save mark sends it, the editor stays open with it.
+TEST_F(TypedValueKept, TheAutoSaveSendsAValueLeftInAMeasurementCellOnItsTick)
+{
+    openAt(pgMaalparm);
+    auto* mp = static_cast<TframeMaalparm*>(m_w->frame(pgMaalparm));
+    QTreeWidgetItem* temp = mp->itemOfParm(11);
+    ASSERT_TRUE(temp);
+    mp->selectItems({temp});
+    mp->flushGridLoad();
+    dataset::ClientDataSet* g = m_w->dtm()->cdParcMaalGrid();
+    const dataset::Field* vf = mp->registry()->Items(0).ValueField;
+    // A plot that holds a value already: changing it asks nothing (a first value asks for the
+    // parameter's data, which a timed save never does; that waits for the person).
+    int plot = 0;
+    for (g->first(); !g->eof() && !plot; g->next())
+        if (!g->fieldByName(vf->fieldName()).isNull()) plot = g->fieldByName(QStringLiteral("INTNR")).asInteger();
+    ASSERT_GT(plot, 0);
+    ASSERT_TRUE(g->locate(QStringLiteral("INTNR"), plot));
+    auto* shown = static_cast<dataset::ClientDataSetModel*>(mp->grParcmaal->sourceModel());
+    const QModelIndex cell = mp->grParcmaal->model()->index(g->recNo() - 1, shown->columnOf(vf->fieldName()));
+    auto* updateTimer = m_w->dtm()->findChild<QTimer*>(QStringLiteral("tmUpdateData"));
+    ASSERT_TRUE(updateTimer);
+    updateTimer->stop(); // no edit has begun
+    const QString stored =
+        QStringLiteral("select VAERDI from parcmaal where maalparm_id = 11 and INTNR = %1").arg(plot);
+
+    mp->grParcmaal->setFocus();
+    mp->grParcmaal->setCurrentIndex(cell);
+    QTest::keyClicks(mp->grParcmaal, QStringLiteral("1")); // the first key opens the editor
+    QPointer<QWidget> editor = mp->grParcmaal->indexWidget(cell);
+    auto* e = qobject_cast<QLineEdit*>(editor.data());
+    ASSERT_TRUE(e);
+    QTest::keyClicks(e, QStringLiteral("7.5"));
+    EXPECT_TRUE(updateTimer->isActive()) << "typing did not start the auto-save's wait";
+
+    QMetaObject::invokeMethod(updateTimer, "timeout");
+    QMetaObject::invokeMethod(m_dm->tmKeepAlive(), "timeout");
+    EXPECT_DOUBLE_EQ(server(stored).toDouble(), 17.5);
+    EXPECT_FALSE(m_w->dtm()->dataToUpdate());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(e->text(), QStringLiteral("17.5"));
+}

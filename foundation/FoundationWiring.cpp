@@ -5,6 +5,7 @@
 #include "TdtmCommon.h"
 #include "Translation.h"
 #include "TranslationServer.h"
+#include "TypedDate.h"
 
 namespace fennaro {
 
@@ -22,8 +23,7 @@ QString fieldValueMessage(const QString& fieldLabel, const QString& text, datase
         case Kind::WholeNumber:
             return {"string.feltIkkeEtHeltal", "\"%2\" er ikke et gyldigt heltal i feltet \"%1\"."};
         case Kind::Date:
-            return {"string.feltIkkeEnDato",
-                    "\"%2\" er ikke en gyldig dato i feltet \"%1\". Dato indtastes som dd-mm-åååå."};
+            return {"string.feltIkkeEnDato", "\"%2\" er ikke en gyldig dato i feltet \"%1\". Dato indtastes som %3."};
         case Kind::Time:
             return {"string.feltIkkeEtKlokkeslaet", "\"%2\" er ikke et gyldigt klokkeslæt i feltet \"%1\"."};
         case Kind::Boolean:
@@ -33,8 +33,17 @@ QString fieldValueMessage(const QString& fieldLabel, const QString& text, datase
         }
         return {"string.feltUgyldigVaerdi", "\"%2\" er ikke en gyldig værdi i feltet \"%1\"."};
     }();
-    return getTranslation(QStringLiteral("global"), QString::fromLatin1(t.key), QString::fromUtf8(t.danish))
-        .arg(fieldLabel, text);
+    const QString message =
+        getTranslation(QStringLiteral("global"), QString::fromLatin1(t.key), QString::fromUtf8(t.danish));
+    // A date names the pattern the date fields show.
+    if (kind == Kind::Date) return message.arg(fieldLabel, text, dateEntryPattern());
+    return message.arg(fieldLabel, text);
+}
+
+QString dateEntryPattern()
+{
+    return dataset::typedDatePattern(
+        getTranslation(QStringLiteral("global"), QStringLiteral("string.datoAarBogstaver"), QStringLiteral("åååå")));
 }
 
 void wireFoundation(TdtmCommon& dm)

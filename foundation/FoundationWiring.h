@@ -16,5 +16,7 @@ void wireFoundation(TdtmCommon& dm);
 
 // The message of a typed value its field refuses, in the session's language.
 QString fieldValueMessage(const QString& fieldLabel, const QString& text, dataset::FieldValueError::Kind kind);
+// The pattern the date fields show and take ("dd.mm.åååå"), in the session's language.
+QString dateEntryPattern();
 
 } // namespace fennaro

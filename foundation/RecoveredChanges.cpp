@@ -2,13 +2,23 @@
 
 #include "ClientDataSet.h"
 #include "Paths.h"
+#include "Translation.h"
 
 #include <QDir>
 #include <QFile>
 
 namespace fennaro {
+
+const char* const kReadableChangesFile = "changes.txt";
+
 namespace {
 const QString kOffered = QStringLiteral("offered");
+
+std::function<QString(qint64)>& trialNamer()
+{
+    static std::function<QString(qint64)> namer;
+    return namer;
+}
 
 QString valueText(const dataset::Field& f, const QVariant& v)
 {
@@ -25,10 +35,60 @@ QStringList recoveredChangeFolders()
     return out;
 }
 
+void setRecoveryTrialNamer(std::function<QString(qint64)> namer)
+{
+    trialNamer() = std::move(namer);
+}
+
+QStringList readableChanges(const QString& packetFile, const dataset::ClientDataSet& captionsFrom)
+{
+    // Read from the kept packet: the live dataset's cursor is not moved (its scroll handlers would run).
+    dataset::ClientDataSet ds;
+    ds.loadFromFile(packetFile);
+    QStringList lines;
+    const dataset::Field* trial = ds.findField(QStringLiteral("kardex_id"));
+    const QString trialWord =
+        getTranslation(QStringLiteral("global"), QStringLiteral("string.forsoeg"), QStringLiteral("Forsøg"));
+    const QString newRow =
+        getTranslation(QStringLiteral("global"), QStringLiteral("string.nyRaekke"), QStringLiteral("ny række"));
+    for (ds.first(); !ds.eof(); ds.next()) {
+        const dataset::UpdateStatus status = ds.updateStatus();
+        if (status == dataset::UpdateStatus::Unmodified) continue;
+        QString who;
+        if (trial && !trial->isNull()) {
+            const qint64 id = trial->value().toLongLong();
+            const QString name = trialNamer() ? trialNamer()(id) : QString();
+            who = trialWord + u' ' + (name.isEmpty() ? QString::number(id) : name);
+        }
+        QStringList changed;
+        for (int i = 0; i < ds.fieldCount(); ++i) {
+            const dataset::Field& f = ds.field(i);
+            if (f.fieldKind() != dataset::FieldKind::Data || f.isKey() || &f == trial) continue;
+            const dataset::Field* shown = captionsFrom.findField(f.fieldName());
+            const QString caption = shown ? shown->displayLabel() : f.displayLabel();
+            if (status == dataset::UpdateStatus::Inserted) {
+                if (!f.isNull()) changed << caption + QStringLiteral(": ") + valueText(f, f.value());
+            } else if (f.oldValue() != f.value()) {
+                changed << caption + QStringLiteral(": ") + valueText(f, f.oldValue()) + QStringLiteral(" → ") +
+                               valueText(f, f.value());
+            }
+        }
+        if (changed.isEmpty()) continue;
+        QString line = who;
+        if (status == dataset::UpdateStatus::Inserted)
+            line += (line.isEmpty() ? QString() : QStringLiteral(", ")) + newRow;
+        lines << (line.isEmpty() ? QString() : line + QStringLiteral(": ")) + changed.join(QStringLiteral("; "));
+    }
+    return lines;
+}
+
 QString describeRecoveredChanges(const QString& folder)
 {
     QStringList lines;
     const QDir dir(folder);
+    // Written when they were kept, with the fields' captions and the trials' numbers.
+    QFile readable(dir.filePath(QLatin1String(kReadableChangesFile)));
+    if (readable.open(QIODevice::ReadOnly | QIODevice::Text)) return QString::fromUtf8(readable.readAll());
     for (const QString& file : dir.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name)) {
         dataset::ClientDataSet ds;
         try {

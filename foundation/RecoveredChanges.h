@@ -7,7 +7,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace fennaro {
+namespace dataset {
+class ClientDataSet;
+}
 
 // Folders of kept changes not offered yet, oldest first.
 QStringList recoveredChangeFolders();
@@ -16,5 +21,14 @@ QStringList recoveredChangeFolders();
 QString describeRecoveredChanges(const QString& folder);
 // The folder is not offered again.
 void markRecoveredChangesOffered(const QString& folder);
+
+// The unsent changes kept in a packet file in words a person reads, written beside it: per
+// changed row the trial's number, each field by its caption (as the dataset it came from
+// names it), old -> new.
+QStringList readableChanges(const QString& packetFile, const dataset::ClientDataSet& captionsFrom);
+// How a row's trial (its kardex_id) is named; the register sets it (the trial's number).
+void setRecoveryTrialNamer(std::function<QString(qint64 trialId)> namer);
+// The file of those words in a folder of kept changes.
+extern const char* const kReadableChangesFile;
 
 } // namespace fennaro

@@ -35,9 +35,16 @@ QString defaultTranslation(const QString&, const QString& name, const QString& d
 void ProcessRestarter::restart()
 {
     const QString program = QCoreApplication::applicationFilePath();
-    Services::shell().startDetached(program, {QStringLiteral("restart")}, QFileInfo(program).absolutePath());
-    // The normal shutdown runs once the message loop sees the quit.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+    QStringList args{QStringLiteral("restart")};
+    // Under the end-to-end test switch the new program is driven by the test too.
+    if (QCoreApplication::arguments().contains(QStringLiteral("e2etest"), Qt::CaseInsensitive))
+        args.append(QStringLiteral("e2etest"));
+    Services::shell().startDetached(program, args, QFileInfo(program).absolutePath());
+    // The unsent changes are kept by now. Not quit(): a window that cannot save (the server is
+    // gone) refuses to close and would cancel it, leaving this program on screen beside the new
+    // one. exit() ends every event loop; the normal shutdown runs after the main loop.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 TdtmCommon::TdtmCommon(const QStringList& arguments, QObject* parent) : QObject(parent)

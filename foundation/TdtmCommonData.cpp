@@ -7,6 +7,7 @@
 #include "ClientDataSet.h"
 #include "LookupHandler.h"
 #include "Paths.h"
+#include "RecoveredChanges.h"
 #include "Services.h"
 #include "SettingsStore.h"
 #include "SocketConnection.h"
@@ -363,6 +364,7 @@ QString TdtmCommon::writeRecoveryFile() noexcept
             Paths::localDataDir() + QStringLiteral("recovery/unsent-%1/")
                                         .arg(Services::clock().now().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")));
         int written = 0;
+        QStringList readable;
         for (ClientDataSet* ds : all) {
             if (!ds->active()) continue;
             if (ds->state() == dataset::DataSetState::Edit || ds->state() == dataset::DataSetState::Insert) {
@@ -387,12 +389,20 @@ QString TdtmCommon::writeRecoveryFile() noexcept
                 // Only the rows already here: the connection is given up by now.
                 ds->saveToFile(file, ClientDataSet::SaveRows::Fetched);
                 ++written;
+                // Beside the packets, the changes in words a person reads (captions, trial numbers).
+                try {
+                    readable << readableChanges(file, *ds);
+                } catch (...) {
+                }
             } catch (const std::exception& e) {
                 log(QStringLiteral("Unsent changes of %1 could not be written: %2")
                         .arg(ds->objectName(), QString::fromUtf8(e.what())));
             }
         }
         if (written == 0) return QString();
+        QFile words(folder + QLatin1String(kReadableChangesFile));
+        if (!readable.isEmpty() && words.open(QIODevice::WriteOnly | QIODevice::Text))
+            words.write((readable.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
         log(QStringLiteral("Unsent changes written to %1").arg(folder));
         return folder;
     } catch (...) {

@@ -5,6 +5,7 @@
 #include "Paths.h"
 #include "Services.h"
 #include "Translation.h"
+#include "TypedDate.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -78,6 +79,7 @@ void takeFormats(const QLocale& loc)
     for (QChar c : Myshortdateformat)
         if (!c.isLetter()) {
             MyDateSeparator = c;
+            dataset::setTypedDateSeparator(c);
             break;
         }
     g_decimalSeparator = MyDecimalSeparator;

@@ -6,6 +6,7 @@
 #include "LookupHandler.h"
 #include "Paths.h"
 #include "ReconcileHandler.h"
+#include "RecoveredChanges.h"
 #include "RemoteErrors.h"
 #include "ScrollHold.h"
 #include "Services.h"
@@ -16,6 +17,8 @@
 #include "Utils.h"
 #include "ValueFormat.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QTimer>
 
@@ -60,6 +63,22 @@ QString TdtmMain::oprindForRole(int role)
 {
     return remote::roleRights(role).nationalOrigin ? QStringLiteral("E") : QStringLiteral("C");
 }
+
+namespace {
+// A key typed (one that enters text) calls typed.
+class TypingStartsEdit final : public QObject {
+public:
+    TypingStartsEdit(QObject* parent, std::function<void()> typed) : QObject(parent), m_typed(std::move(typed)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->text().isEmpty()) m_typed();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_typed;
+};
+} // namespace
 
 TdtmMain::TdtmMain(QObject* parent) : QObject(parent)
 {
@@ -109,10 +128,25 @@ TdtmMain::TdtmMain(QObject* parent) : QObject(parent)
         if (!ds->providerName().isEmpty() && isTrialDataSet(ds)) dtmCommon->watchForRecovery(ds);
     dtmCommon->OnKeepAliveOkPcvl = [this](TdtmCommon* sender) { KeepAliveOk(sender); };
     m_dataToUpdate = false;
+    // A value typed and left in its editor starts the auto-save's wait as an edit does, so the
+    // save on the tick sends it (an editor reaches its row only when committed).
+    // Kept changes name their trial by its number.
+    setRecoveryTrialNamer([this](qint64 id) -> QString {
+        const dataset::Field* key = m_cdKardex->active() ? m_cdKardex->findField(QStringLiteral("id")) : nullptr;
+        const dataset::Field* nr = key ? m_cdKardex->findField(QStringLiteral("egetnr")) : nullptr;
+        for (int r = 0; nr && r < m_cdKardex->viewRowCount(); ++r)
+            if (m_cdKardex->valueAt(r, key->index()).toLongLong() == id)
+                return m_cdKardex->valueAt(r, nr->index()).toString();
+        return QString();
+    });
+    QCoreApplication::instance()->installEventFilter(new TypingStartsEdit(this, [this] {
+        if (!m_tmUpdateData->isActive()) onEditStarts();
+    }));
 }
 
 TdtmMain::~TdtmMain()
 {
+    setRecoveryTrialNamer(nullptr);
     if (dtmCommon) {
         dtmCommon->OnKeepAliveOkPcvl = nullptr;
         dtmCommon->cropNormTable = nullptr;

@@ -17,11 +17,15 @@
 #include "Global.h"
 #include "LookupHandler.h"
 #include "MainWindow.h"
+#if __has_include("MapView.h")
+#include "MapView.h"
+#endif
 #include "NormEdit.h"
 #include "QtServices.h"
 #include "QtTranslations.h"
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
+#include "RegisterWiring.h"
 #include "SettingsStore.h"
 #include "StartMain.h"
 #include "Startup.h"
@@ -42,11 +46,13 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -727,3 +733,50 @@ TEST_F(LanguageWalk, HelpFromEveryModuleShowsAServedPageInTheSessionsLanguage)
         }
     }
 }
+
+#if __has_include("MapView.h")
+// The language is switched while the overview map is open over the register window: the map is
+// ended first, no window is destroyed under its event loop, and the switch goes through.
+TEST_F(LanguageWalk, SwitchingLanguageWithTheOverviewMapOpenEndsTheMapFirst)
+{
+    session(QStringLiteral("eva"), QStringLiteral("da"));
+    TfrmStartMain launcher(m_dm.get());
+    wireTrialRegister(launcher);
+    launcher.show();
+    launcher.acStartPcvl->trigger();
+    QPointer<QWidget> registerWindow;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<TfrmMain*>(w) && w->isVisible()) registerWindow = w;
+    ASSERT_TRUE(registerWindow);
+    // The window has started (its trial list read) before the person opens the map.
+    QElapsedTimer started;
+    started.start();
+    auto* reg = qobject_cast<TfrmMain*>(registerWindow.data());
+    while (!reg->dtm()->cdKardex()->active() && started.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    ASSERT_TRUE(reg->dtm()->cdKardex()->active());
+    QAction* other = nullptr;
+    for (QAction* a : launcher.popLanguages->actions())
+        if (!a->isChecked() && !a->isSeparator() && a->data().isValid()) other = a;
+    ASSERT_TRUE(other);
+    const int image = other->data().toInt();
+
+    // From within the map's event loop, as the window's language menu does.
+    bool mapOpen = false;
+    QTimer::singleShot(300, &launcher, [&] {
+        mapOpen = QApplication::activeModalWidget() != nullptr;
+        launcher.setLanguage(image);
+    });
+    showOverviewMap(registerWindow, QStringLiteral("Kort"), true);
+    EXPECT_TRUE(mapOpen);
+    // The map returned on a window still alive; the switch comes once its loop is over.
+    QElapsedTimer t;
+    t.start();
+    while (registerWindow && t.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(registerWindow) << "the register window stayed";
+    EXPECT_NE(m_dm->languageId(), QStringLiteral("da"));
+    launcher.hide();
+}
+#endif

@@ -13,13 +13,18 @@
 #include "TestDoubles.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 using namespace fennaro;
 using dataset::ClientDataSet;
@@ -63,7 +68,7 @@ TEST(ConnectionLoss, TheValueStillBeingTypedIsKeptAndOfferedAtTheNextStart)
     norms->setProviderName(QStringLiteral("prvNorm01"));
     norms->addField(QStringLiteral("id"), remote::FieldType::Integer).setProviderFlags(remote::FlagKey);
     norms->addField(QStringLiteral("progrbet"), remote::FieldType::String, 40);
-    norms->addField(QStringLiteral("vaegt"), remote::FieldType::Float);
+    norms->addField(QStringLiteral("vaegt"), remote::FieldType::Float).setDisplayLabel(QStringLiteral("Vægt"));
     norms->createDataSet();
     norms->appendRecord({2, QStringLiteral("Vårbyg"), 1000.0});
     norms->mergeChangeLog();
@@ -88,20 +93,32 @@ TEST(ConnectionLoss, TheValueStillBeingTypedIsKeptAndOfferedAtTheNextStart)
     const QString said = prompt.asked[0].text;
     EXPECT_TRUE(said.contains(QDir::toNativeSeparators(dm->lastRecoveryFile()))) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("Når Fennaro er startet igen"))) << said.toStdString();
+    // In words a person reads: the field's caption, old -> new.
     const QString listed = describeRecoveredChanges(kept[0]);
-    EXPECT_TRUE(listed.contains(QStringLiteral("vaegt: 1000 -> 1100"))) << listed.toStdString();
-    EXPECT_TRUE(listed.contains(QStringLiteral("id=2"))) << listed.toStdString();
+    EXPECT_TRUE(listed.contains(QStringLiteral("Vægt: 1000 → 1100"))) << listed.toStdString();
+    EXPECT_FALSE(listed.contains(QStringLiteral("vaegt"))) << listed.toStdString();
 
-    // The next start offers them once, as a list to enter again.
+    // The next start offers them, shown in the program's own window; a window that was not
+    // shown (the program ended first) leaves them to be offered again.
+    QString seen;
+    bool showIt = false;
+    recoveredChangesShower() = [&](QDialog* d) {
+        if (!showIt) throw std::runtime_error("the program ended");
+        seen = d->findChild<QPlainTextEdit*>()->toPlainText();
+    };
+    const auto unhook = qScopeGuard([] { recoveredChangesShower() = nullptr; });
+    prompt.asked.clear();
+    prompt.answers.enqueue(PromptButton::Yes);
+    EXPECT_ANY_THROW(offerRecoveredChanges());
+    EXPECT_EQ(recoveredChangeFolders().size(), 1);
+    showIt = true;
     prompt.asked.clear();
     prompt.answers.enqueue(PromptButton::Yes);
     offerRecoveredChanges();
     ASSERT_EQ(prompt.asked.size(), 1);
     EXPECT_TRUE(prompt.asked[0].text.contains(QDir::toNativeSeparators(kept[0]))) << prompt.asked[0].text.toStdString();
-    ASSERT_EQ(shell.opened.size(), 1);
-    QFile shown(shell.opened[0].toLocalFile());
-    ASSERT_TRUE(shown.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromUtf8(shown.readAll()).contains(QStringLiteral("vaegt: 1000 -> 1100")));
+    EXPECT_TRUE(seen.contains(QStringLiteral("Vægt: 1000 → 1100"))) << seen.toStdString();
+    EXPECT_TRUE(shell.opened.isEmpty()) << "handed to a desktop viewer";
     prompt.asked.clear();
     offerRecoveredChanges();
     EXPECT_TRUE(prompt.asked.isEmpty());

@@ -1,4 +1,6 @@
 #include "Application.h"
+#include "DateEdit.h"
+#include "FoundationWiring.h"
 
 #include "ClientDataSet.h"
 #include "CrashDialog.h"
@@ -19,9 +21,13 @@
 #include "ValueDelegate.h"
 #include "WindowTranslation.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QHelpEvent>
+#include <QPlainTextEdit>
 #include <QToolTip>
+#include <QVBoxLayout>
 
 namespace fennaro {
 
@@ -100,6 +106,8 @@ void installFoundationUi(bool development)
         GetExceptProcessor()->ProcessException(e);
         return true;
     });
+    // An empty date field shows the pattern it takes, in the session's language.
+    TDateEdit::setPatternText(dateEntryPattern);
     installRecoveryCollector();
 }
 
@@ -115,17 +123,45 @@ void installRecoveryCollector()
     };
 }
 
+std::function<void(QDialog*)>& recoveredChangesShower()
+{
+    static std::function<void(QDialog*)> shower;
+    return shower;
+}
+
+void showRecoveredChanges(const QString& text)
+{
+    QDialog dlg(QApplication::activeWindow());
+    dlg.setObjectName(QStringLiteral("frmRecoveredChanges"));
+    dlg.setWindowTitle(getTranslation(QStringLiteral("global"), QStringLiteral("string.aendringerIkkeGemt"),
+                                      QStringLiteral("Ændringer, der ikke blev gemt")));
+    auto* layout = new QVBoxLayout(&dlg);
+    auto* list = new QPlainTextEdit(text, &dlg);
+    list->setObjectName(QStringLiteral("meChanges"));
+    list->setReadOnly(true);
+    list->setLineWrapMode(QPlainTextEdit::NoWrap);
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dlg);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    layout->addWidget(buttons);
+    dlg.resize(760, 420);
+    if (recoveredChangesShower())
+        recoveredChangesShower()(&dlg);
+    else
+        dlg.exec();
+}
+
 void offerRecoveredChanges()
 {
     for (const QString& folder : recoveredChangeFolders()) {
-        markRecoveredChangesOffered(folder);
         const QString question =
             getTranslation(QStringLiteral("global"), QStringLiteral("string.aendringerGemtVedAfbrydelse"),
                            QStringLiteral("Forbindelsen til serveren blev afbrudt, før nogle ændringer var gemt. De "
                                           "er gemt i mappen %1.\n\nVil du se dem nu, så du kan indtaste dem igen?"))
                 .arg(QDir::toNativeSeparators(folder));
-        if (Services::prompt().confirm(question))
-            TUtils::ShowTextInNotePad(describeRecoveredChanges(folder), QStringLiteral("unsent"));
+        // Shown in the program's own window; offered again until the person has seen it or said no.
+        if (Services::prompt().confirm(question)) showRecoveredChanges(describeRecoveredChanges(folder));
+        markRecoveredChangesOffered(folder);
     }
 }
 

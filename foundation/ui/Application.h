@@ -5,6 +5,10 @@
 
 #include <QApplication>
 
+#include <functional>
+
+class QDialog;
+
 namespace fennaro {
 
 class TFennaroApplication : public QApplication {
@@ -23,9 +27,12 @@ void installFoundationUi(bool development);
 // the unsent changes of every open window (part of installFoundationUi).
 void installRecoveryCollector();
 
-// After a restart that kept unsent changes: offers each kept folder once, as a
-// list to type in again.
+// After a restart that kept unsent changes: offers each kept folder, as a list to
+// type in again shown in the program's own window; once seen (or declined) it is not
+// offered again.
 void offerRecoveredChanges();
+// Tests look at the window of kept changes themselves; empty: exec().
+std::function<void(QDialog*)>& recoveredChangesShower();
 
 // Our crash dialog (report file + message) behind the exception processor.
 void installCrashDialog();

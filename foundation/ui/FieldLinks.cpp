@@ -2,6 +2,8 @@
 #include "PlainText.h"
 #include "Utils.h"
 
+#include "DateEdit.h"
+
 #include "ClientDataSet.h"
 #include "DataSetError.h"
 #include "EditCommit.h"
@@ -11,7 +13,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLabel>
@@ -27,7 +28,6 @@ using dataset::DataSetState;
 using remote::FieldType;
 
 namespace {
-const QDate kNullDate(1900, 1, 1);
 
 bool hasRecord(const ClientDataSet* ds)
 {
@@ -165,15 +165,14 @@ void TFieldLinks::keepFocus(const Link& l)
     if (auto* e = qobject_cast<QLineEdit*>(l.w.data())) e->selectAll();
 }
 
-void TFieldLinks::date(QDateEdit* w, ClientDataSet* ds, const QString& field)
+void TFieldLinks::date(TDateEdit* w, ClientDataSet* ds, const QString& field)
 {
-    w->setMinimumDate(kNullDate);
-    w->setSpecialValueText(QStringLiteral(" "));
-    w->setCalendarPopup(true);
-    w->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
     const Link l{w, ds, field, Kind::Date, {}, {}};
     add(l);
-    connect(w, &QDateEdit::editingFinished, this, [this, l] { userChanged(l); });
+    // Taken on Enter, a pick in the calendar, and on leaving (before the window's own handling
+    // of the focus change, so a click elsewhere finds the date in the record).
+    connect(w, &QLineEdit::editingFinished, this, [this, l] { userChanged(l); });
+    watchFocus(w, l);
 }
 
 void TFieldLinks::mapped(QComboBox* w, ClientDataSet* ds, const QString& field)
@@ -192,7 +191,7 @@ void TFieldLinks::refresh()
 
 void TFieldLinks::show(const Link& l)
 {
-    if (!l.w) return;
+    if (!l.w || !l.ds) return;
     m_loading = true;
     const bool row = hasRecord(l.ds) || (l.ds->active() && l.ds->state() == DataSetState::Insert);
     const dataset::Field* f = row ? l.ds->findField(l.field) : nullptr;
@@ -222,8 +221,8 @@ void TFieldLinks::show(const Link& l)
                                    : f->asString().trimmed().compare(l.on, Qt::CaseInsensitive) == 0));
         break;
     case Kind::Date: {
-        auto* d = static_cast<QDateEdit*>(l.w.data());
-        d->setDate(f && !f->isNull() ? f->asDateTime().date() : kNullDate);
+        auto* d = static_cast<TDateEdit*>(l.w.data());
+        d->setDate(f && !f->isNull() ? f->asDateTime().date() : QDate());
         break;
     }
     case Kind::Mapped: {
@@ -254,7 +253,7 @@ bool TFieldLinks::write(ClientDataSet* ds, const QString& field, const QVariant&
 
 void TFieldLinks::userChanged(const Link& l)
 {
-    if (m_loading || !l.w || !hasRecord(l.ds)) return;
+    if (m_loading || !l.w || !l.ds || !hasRecord(l.ds)) return;
     const dataset::Field* f = l.ds->findField(l.field);
     if (!f) return;
     QVariant v;
@@ -307,8 +306,15 @@ void TFieldLinks::userChanged(const Link& l)
             v = static_cast<QCheckBox*>(l.w.data())->isChecked() ? l.on : l.off;
         break;
     case Kind::Date: {
-        const QDate d = static_cast<QDateEdit*>(l.w.data())->date();
-        if (d != kNullDate) v = QDateTime(d, QTime(0, 0));
+        auto* edit = static_cast<TDateEdit*>(l.w.data());
+        if (edit->caption().isEmpty()) edit->setCaption(labelOf(edit, *f));
+        // A text that is no date was told by the field itself; the record keeps its date.
+        if (!edit->commit()) {
+            ++m_refusals;
+            return;
+        }
+        const QDate d = edit->date();
+        if (d.isValid()) v = QDateTime(d, QTime(0, 0));
         if (f->isNull() == !v.isValid() && (f->isNull() || f->asDateTime().date() == d)) return;
         break;
     }

@@ -16,12 +16,12 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QPlainTextEdit;
 class QWidget;
 
 namespace fennaro {
+class TDateEdit;
 namespace dataset {
 class ClientDataSet;
 }
@@ -34,7 +34,7 @@ public:
     void check(QCheckBox* w, dataset::ClientDataSet* ds, const QString& field, const QString& on = QStringLiteral("Ja"),
                const QString& off = QStringLiteral("Nej"));
     void memo(QPlainTextEdit* w, dataset::ClientDataSet* ds, const QString& field);
-    void date(QDateEdit* w, dataset::ClientDataSet* ds, const QString& field);
+    void date(TDateEdit* w, dataset::ClientDataSet* ds, const QString& field);
     // A combo whose items carry the stored value as their data ("name<TAB>value" lists).
     void mapped(QComboBox* w, dataset::ClientDataSet* ds, const QString& field);
     void refresh();
@@ -45,7 +45,7 @@ private:
     enum class Kind { Text, Check, Date, Mapped, Memo };
     struct Link {
         QPointer<QWidget> w;
-        dataset::ClientDataSet* ds;
+        QPointer<dataset::ClientDataSet> ds; // may go before its editors (a window's data module)
         QString field;
         Kind kind;
         QString on, off;

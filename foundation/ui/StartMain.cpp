@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
@@ -450,6 +451,21 @@ void TfrmStartMain::removeChildForm(QWidget* frm)
     }
 }
 
+bool TfrmStartMain::endModuleDialogs()
+{
+    bool any = false;
+    for (const QString& name : {kRegister, kTrialPlan, kNormEdit}) {
+        TModuleWindow* w = moduleWindow(name);
+        if (!w) continue;
+        for (QDialog* d : w->findChildren<QDialog*>())
+            if (d->isVisible() && d->isModal()) {
+                d->reject();
+                any = true;
+            }
+    }
+    return any;
+}
+
 bool TfrmStartMain::closeModuleWindows()
 {
     for (const QString& name : {kRegister, kTrialPlan, kNormEdit}) {
@@ -556,6 +572,13 @@ void TfrmStartMain::initLanguage(int imageId)
 void TfrmStartMain::setLanguage(int imageIndex)
 {
     if (!m_dm) return;
+    // A dialog over a module window runs its event loop on that window's stack: it is ended
+    // first, and the switch comes back once the loop has returned, so no window is destroyed
+    // under it. (A timer of its own: a loop told to end takes no further timer.)
+    if (endModuleDialogs()) {
+        QTimer::singleShot(50, this, [this, imageIndex] { setLanguage(imageIndex); });
+        return;
+    }
     if (!newLanguage(*m_dm, imageIndex)) return;
 
     hide();

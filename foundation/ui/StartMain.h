@@ -108,6 +108,8 @@ private:
     void startModuleWindow(const QString& name, QAction* action, bool* guard, const QString& messageKey);
     // Closes the module windows; false when one refused.
     bool closeModuleWindows();
+    // Ends the dialogs whose event loops run over a module window; true when there were any.
+    bool endModuleDialogs();
     void retranslate();
     QString translation(const QString& key, const QString& def) const;
     void onStartTimer();

@@ -20,7 +20,9 @@
 #include "VersionCheck.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFile>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -51,6 +53,18 @@ private:
 };
 
 std::unique_ptr<LoggingPrompt> g_loggingPrompt;
+
+// Test automation: a window that will not close, as one whose save cannot reach the server.
+class RefusesToClose final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::Close) return false;
+        event->ignore();
+        return true;
+    }
+};
 
 } // namespace
 
@@ -105,6 +119,22 @@ int TFennaroStartup::run()
         g_loggingPrompt.reset();
     }
     return code;
+}
+
+void TFennaroStartup::loseConnectionWithModuleOpen(TfrmStartMain& launcher, TdtmCommon& dm)
+{
+    // The register opened, and a window that will not close (as one whose save cannot reach
+    // the server); then the keep-alive check finds the connection lost.
+    launcher.acStartPcvl->trigger();
+    QStringList open;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->inherits("fennaro::TModuleWindow")) {
+            w->installEventFilter(new RefusesToClose(w));
+            open << w->objectName();
+        }
+    open.sort();
+    log(QStringLiteral("modules: ") + open.join(QLatin1Char(',')));
+    log(QStringLiteral("keep-alive: %1").arg(dm.checkshConTovelundOK() ? 1 : 0));
 }
 
 int TFennaroStartup::runSteps()
@@ -182,7 +212,12 @@ int TFennaroStartup::runSteps()
         log(QStringLiteral("actions: ") + actions.join(QLatin1Char(',')));
         log(QStringLiteral("title: ") + launcher.windowTitle());
         log(QStringLiteral("button: ") + launcher.acStartPcvl->text());
-        QMetaObject::invokeMethod(launcher.acExit, &QAction::trigger, Qt::QueuedConnection);
+        if (m_arguments.contains(QStringLiteral("restart"), Qt::CaseInsensitive)) log(QStringLiteral("restarted"));
+        if (!qEnvironmentVariableIsEmpty("FENNARO_E2E_RESTART") &&
+            !m_arguments.contains(QStringLiteral("restart"), Qt::CaseInsensitive))
+            QTimer::singleShot(0, &launcher, [this, &launcher, dm] { loseConnectionWithModuleOpen(launcher, *dm); });
+        else
+            QMetaObject::invokeMethod(launcher.acExit, &QAction::trigger, Qt::QueuedConnection);
     }
     return QApplication::exec();
 }

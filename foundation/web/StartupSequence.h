@@ -13,7 +13,10 @@
 // file that gets one line per message, download dialog, sign-in page report
 // and the launcher's buttons; FENNARO_E2E_SCRIPT names a script run on every
 // sign-in page. Messages and the download dialog are then logged, not shown,
-// and the program ends once the launcher has been shown.
+// and the program ends once the launcher has been shown. With FENNARO_E2E_RESTART
+// set it opens the register instead, whose window will not close, and finds the
+// connection lost: the restart must end it all the same; the program it starts
+// (switch "restart") logs "restarted" and ends as above.
 
 #include <QStringList>
 #include <functional>
@@ -37,6 +40,7 @@ public:
 private:
     int runSteps();
     void log(const QString& line);
+    void loseConnectionWithModuleOpen(TfrmStartMain& launcher, TdtmCommon& dm);
 
     QStringList m_arguments;
     bool m_e2e = false;

@@ -14,6 +14,7 @@
 #include "Modules.h"
 #include "RemoteErrors.h"
 #include "StageDates.h"
+#include "StoredConflicts.h"
 #include "StoredValues.h"
 
 #include <QDate>
@@ -230,7 +231,14 @@ remote::ApplyResult applyFb(CallContext& ctx, const remote::Delta& delta, int ma
                                                  where.join(QStringLiteral(" AND "))),
                                         v);
                 if (n != 1) {
-                    result.errors.append({r.row, 1, kStale, r.kind});
+                    // Changed by another user: what is stored now goes back beside the person's own.
+                    QList<kit::ReadField> read;
+                    for (int i : it.value()) {
+                        const FbTarget& t = fbTargets().value(delta.fields.at(i).toLower());
+                        read.append({delta.fields.at(i), QLatin1String(t.column), t.type, r.oldValues.value(i)});
+                    }
+                    result.errors.append(
+                        {r.row, 1, kStale, r.kind, kit::storedConflicts(ctx, QLatin1String(first.table), id, read)});
                     ++result.errorCount;
                 }
             }

@@ -13,6 +13,7 @@
 #include "ModuleKit.h"
 #include "Modules.h"
 #include "RemoteErrors.h"
+#include "StoredConflicts.h"
 #include "StoredValues.h"
 #include "TrialPlanParts.h"
 
@@ -346,6 +347,7 @@ void registerPlanTreatments(Registry& r)
                     QMap<QString, QPair<QStringList, BoundValues>> sets;
                     // The values the client read: a field someone changed since then refuses the row (code 1).
                     QMap<QString, QStringList> olds;
+                    QMap<QString, QList<kit::ReadField>> read; // per table, to tell what is stored now
                     for (int i = 0; i < delta.fields.size() && refusal.isEmpty(); ++i) {
                         if (!row.changed.value(i)) continue;
                         const auto t = targets.constFind(delta.fields.at(i).toLower());
@@ -382,6 +384,8 @@ void registerPlanTreatments(Registry& r)
                                 : QStringLiteral("%1 IS :%2").arg(column, oldMark));
                         const QVariant old = Database::toSql(row.oldValues.value(i), t->type);
                         entry.second.insert(oldMark, old);
+                        read[QLatin1String(t->table)].append(
+                            {delta.fields.at(i), column, t->type, row.oldValues.value(i)});
                         if (t->type == FieldType::Float) entry.second.insert(oldMark + u'b', old);
                     }
                     for (auto it = sets.cbegin(); it != sets.cend() && refusal.isEmpty(); ++it) {
@@ -403,7 +407,10 @@ void registerPlanTreatments(Registry& r)
                                                              olds.value(it.key()).join(QStringLiteral(" AND "))),
                                                     it.value().second, &ctx.session);
                         if (q.numRowsAffected() == 0) {
+                            // Changed by another user: what is stored now goes back beside the person's own.
                             refuse(row, 1, kit::staleMessage());
+                            result.errors.last().current = kit::storedConflicts(
+                                ctx, it.key(), it.value().second.value(u"id"_qs), read.value(it.key()));
                             refusal = QStringLiteral("-");
                             break;
                         }

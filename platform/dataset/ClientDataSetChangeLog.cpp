@@ -13,6 +13,10 @@
 #include "ClientDataSetParts.h"
 
 namespace fennaro::dataset {
+namespace {
+// Whether the last reconcile merged a row with what another user stored (it is sent again at once).
+thread_local bool t_merged = false;
+} // namespace
 
 using remote::FieldDesc;
 using namespace detail;
@@ -158,10 +162,20 @@ int ClientDataSet::applyUpdates(int maxErrors)
     if (m_liveLog == 0) return 0;
     if (m_providerName.isEmpty() || !m_server)
         throw DataSetError(QStringLiteral("%1: no provider to apply the changes to").arg(objectName()));
-    const remote::Delta delta = buildDelta();
-    const remote::ApplyResult result =
-        m_server->apply(m_providerName, m_commandText, m_params.toValues(), delta, maxErrors);
-    const int errors = qMax(result.errorCount, int(result.errors.size()));
+    remote::ApplyResult result =
+        m_server->apply(m_providerName, m_commandText, m_params.toValues(), buildDelta(), maxErrors);
+    int errors = qMax(result.errorCount, int(result.errors.size()));
+    // A merge is saved on the same click: what the person chose is sent again once.
+    bool reconciled = false;
+    if (errors > 0) {
+        reconciled = true;
+        reconcile(result.errors);
+        if (t_merged && m_liveLog > 0) {
+            result = m_server->apply(m_providerName, m_commandText, m_params.toValues(), buildDelta(), maxErrors);
+            errors = qMax(result.errorCount, int(result.errors.size()));
+            reconciled = false;
+        }
+    }
     if (errors == 0) {
         // Server keys replace the temporary ones of new rows; values the server keeps on a saved
         // row (a change stamp) replace the ones read.
@@ -197,7 +211,7 @@ int ClientDataSet::applyUpdates(int maxErrors)
                 if (const auto it = saved.constFind(k.row); it != saved.constEnd())
                     if (const int pos = viewPosOf(k.row); pos >= 0) emit rowChanged(pos);
         }
-    } else {
+    } else if (!reconciled) {
         reconcile(result.errors);
     }
     if (afterApply) afterApply(*this);
@@ -206,6 +220,8 @@ int ClientDataSet::applyUpdates(int maxErrors)
 
 void ClientDataSet::reconcile(const QList<remote::RowError>& errors)
 {
+    bool& merged = t_merged;
+    merged = false;
     QHash<qint64, int> byId;
     for (size_t i = 0; i < m_log.size(); ++i)
         if (m_log[i].live) byId.insert(m_rows[size_t(m_log[i].row)].id, int(i));
@@ -224,9 +240,24 @@ void ClientDataSet::reconcile(const QList<remote::RowError>& errors)
             OverrideScope scope(m_override, row);
             action = onReconcileError(*this, re, access);
         }
-        if (action == ReconcileAction::Abort) break;
+        if (action == ReconcileAction::Abort) {
+            merged = false; // the save stops here
+            break;
+        }
+        merged = merged || action == ReconcileAction::Merge;
         if (action == ReconcileAction::Cancel || action == ReconcileAction::Refresh) {
+            const bool modified = m_rows[size_t(row)].status != RowInserted;
             cancelRowChange(row);
+            // Given up: the row shows what is stored now, not what was first read.
+            if (modified)
+                for (auto c = err.current.cbegin(); c != err.current.cend(); ++c) {
+                    const Field* f = findField(c.key());
+                    if (!f || f->m_kind != FieldKind::Data) continue;
+                    try {
+                        m_rows[size_t(row)].values[f->m_storage] = f->convert(c.value());
+                    } catch (const DataSetError&) {
+                    }
+                }
             cancelled = true;
             refresh = refresh || action == ReconcileAction::Refresh;
         }

@@ -5,6 +5,7 @@
 #include "TdtmCommon.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -130,11 +131,14 @@ void TGoogleMapsAlleForm::AddAllMapPoints()
 
 void showOverviewMap(QWidget* owner, const QString& caption, bool currentYear)
 {
-    TGoogleMapsAlleForm form(owner);
-    form.setWindowTitle(caption);
-    form.IndevaerendeAar = currentYear;
-    form.ForrigeAar = !currentYear;
-    form.exec();
+    // On the heap: should the owner go while the map is up, the dialog goes with it and exec()
+    // returns (a dialog on the stack would be freed twice).
+    QPointer<TGoogleMapsAlleForm> form = new TGoogleMapsAlleForm(owner);
+    form->setWindowTitle(caption);
+    form->IndevaerendeAar = currentYear;
+    form->ForrigeAar = !currentYear;
+    form->exec();
+    delete form.data();
 }
 
 } // namespace fennaro

@@ -1,4 +1,5 @@
 #include "FieldGrid.h"
+#include "DateEdit.h"
 #include "SettingsStore.h"
 
 #include "ClientDataSet.h"
@@ -6,7 +7,6 @@
 #include "Utils.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -422,7 +422,7 @@ void TFieldGrid::keyReleaseEvent(QKeyEvent* e)
 bool TFieldGrid::eventFilter(QObject* o, QEvent* e)
 {
     // A date editor of this grid: arrow up and down move the row, the edit is dropped.
-    if (e->type() == QEvent::KeyPress && dateArrowsMoveRows && qobject_cast<QDateEdit*>(o)) {
+    if (e->type() == QEvent::KeyPress && dateArrowsMoveRows && qobject_cast<TDateEdit*>(o)) {
         auto* k = static_cast<QKeyEvent*>(e);
         if ((k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) && !(k->modifiers() & Qt::AltModifier)) {
             closeEditor(static_cast<QWidget*>(o), QAbstractItemDelegate::RevertModelCache);
@@ -603,10 +603,9 @@ QWidget* TFieldDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
 {
     const TFieldColumn& c = m_model->columns().at(index.column());
     if (c.kind == TFieldColumn::Date) {
-        auto* e = new QDateEdit(parent);
-        e->setCalendarPopup(true);
-        e->setDisplayFormat(Myshortdateformat.isEmpty() ? QLocale().dateFormat(QLocale::ShortFormat)
-                                                        : Myshortdateformat);
+        auto* e = new TDateEdit(parent);
+        // A refused date is told by the grid, naming the column.
+        e->setTellsRefusal(false);
         // Reached by the grid's own keys only: never a tab stop of its own.
         e->setFocusPolicy(Qt::ClickFocus);
         if (auto* g = qobject_cast<TFieldGrid*>(this->parent()); g && g->dateArrowsMoveRows) e->installEventFilter(g);
@@ -635,9 +634,9 @@ QWidget* TFieldDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
 void TFieldDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
     const QVariant v = index.data(Qt::EditRole);
-    if (auto* d = qobject_cast<QDateEdit*>(editor)) {
-        const QDate date = v.toDateTime().date();
-        d->setDate(date.isValid() ? date : QDate::currentDate());
+    if (auto* d = qobject_cast<TDateEdit*>(editor)) {
+        // An empty cell opens empty (its calendar on today).
+        d->setDate(v.toDateTime().date());
         // What it opened with: left as it was, it writes nothing (an empty cell stays empty).
         d->setProperty(kShownDate, d->date());
         return;
@@ -658,13 +657,13 @@ void TFieldDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, co
     const QString title = model->headerData(index.column(), Qt::Horizontal).toString().replace(u'~', u' ');
     writeToModel([&] {
         try {
-            if (auto* d = qobject_cast<QDateEdit*>(editor)) {
-                // A date typed only in part (31-02-2025 stops at the month) is no date: the
-                // picker's own date is not what was typed.
-                if (!d->hasAcceptableInput())
+            if (auto* d = qobject_cast<TDateEdit*>(editor)) {
+                // A text that is no date (31.02.2026) is refused as a whole; nothing of it is guessed.
+                if (!d->holdsDate())
                     throw dataset::FieldValueError(title, d->text(), dataset::FieldValueError::Kind::Date);
+                d->commit();
                 if (d->date() == d->property(kShownDate).toDate()) return;
-                model->setData(index, d->date());
+                model->setData(index, d->date().isValid() ? QVariant(d->date()) : QVariant());
                 return;
             }
             if (auto* cb = qobject_cast<QComboBox*>(editor)) {

@@ -1,4 +1,5 @@
 #include "FrameForsbeh.h"
+#include "DateEdit.h"
 
 #include "ClientDataSet.h"
 #include "DlgEditLanguage.h"
@@ -24,7 +25,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCursor>
-#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QFrame>
@@ -898,17 +898,14 @@ TfrmBehtidEdit::TfrmBehtidEdit(TdtmMain* dtm, QWidget* parent) : QDialog(parent)
     cbBehtid = new TwwDBLookupCombo(this);
     cbBehtid->setObjectName(QStringLiteral("cbBehtid"));
     lookupOn(cbBehtid, fb, "behtidnr", dtm->cdNorm13(), QStringLiteral("lsnnr"), QStringLiteral("lsnbet"));
-    dtpDato1 = new QDateEdit(this);
+    dtpDato1 = new TDateEdit(this);
     dtpDato1->setObjectName(QStringLiteral("dtpDato1"));
-    dtpDato1->setCalendarPopup(true);
-    dtpDato1->setMinimumDate(QDate(1900, 1, 1));
-    dtpDato1->setSpecialValueText(QStringLiteral(" "));
     const QDateTime planned = fb->fieldByName(QStringLiteral("dato1")).asDateTime();
-    dtpDato1->setDate(planned.isValid() ? planned.date() : dtpDato1->minimumDate());
-    connect(dtpDato1, &QDateEdit::dateChanged, this, [fb, this](const QDate& day) {
+    dtpDato1->setDate(planned.isValid() ? planned.date() : QDate());
+    connect(dtpDato1, &TDateEdit::dateChanged, this, [fb](const QDate& day) {
         if (fb->state() != DataSetState::Edit) fb->edit();
         fb->fieldByName(QStringLiteral("dato1"))
-            .setValue(day == dtpDato1->minimumDate() ? QVariant() : QVariant(QDateTime(day, QTime(0, 0))));
+            .setValue(day.isValid() ? QVariant(QDateTime(day, QTime(0, 0))) : QVariant());
     });
     edSupbeh = new QLineEdit(fb->fieldByName(QStringLiteral("supbeh")).asString(), this);
     edSupbeh->setObjectName(QStringLiteral("edSupbeh"));

@@ -12,7 +12,6 @@
 #include <QDialog>
 
 class QCheckBox;
-class QDateEdit;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -20,6 +19,8 @@ class QPushButton;
 class QTabBar;
 
 namespace fennaro {
+
+class TDateEdit;
 
 class TFieldGrid;
 class TwwDBLookupCombo;
@@ -104,7 +105,7 @@ public:
 
     TwwDBLookupCombo* luStadium1 = nullptr;
     TwwDBLookupCombo* luStadium2 = nullptr;
-    QDateEdit* dtpDato1 = nullptr;
+    TDateEdit* dtpDato1 = nullptr;
     TwwDBLookupCombo* cbBehtid = nullptr;
     QLineEdit* edSupbeh = nullptr;
     QPushButton* spbEditSupbeh = nullptr;

@@ -7,6 +7,8 @@
 #include "TranslateForm.h"
 #include "Translation.h"
 
+#include "TypedDate.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -163,6 +165,8 @@ void TfrmMpData::accept()
         return;
     }
     m_udfoert = QStringLiteral("Ja");
+    // A date typed but not yet taken is taken now; one that is no date is told and stays.
+    if (!dpRegDate->commit() || (m_indVisible && !dpIndDate->commit())) return;
     const QDate d = dpRegDate->value();
     if (!d.isValid()) {
         Services::prompt().warn(msg(QStringLiteral("string.kravDato"), QStringLiteral("Du skal angive en dato")));
@@ -308,24 +312,39 @@ void TfrmMaaltidEdit::setStadium2(const QString& v)
     m_stadium2 = v;
     selectData(luStadium2, v);
 }
+namespace {
+// The dialog's date as text: the fields' own form, or the user's short date of older callers.
+QDate dateOfText(const QString& v)
+{
+    if (v.trimmed().isEmpty()) return {};
+    const dataset::TypedDate typed = dataset::parseTypedDate(v);
+    if (typed.ok) return typed.date;
+    QDate d = QLocale().toDate(v, QLocale::ShortFormat);
+    if (d.isValid() && d.year() < 100) d = d.addYears(d.year() < 50 ? 2000 : 1900);
+    return d;
+}
+} // namespace
+
 void TfrmMaaltidEdit::setDato1(const QString& v)
 {
     m_dato1 = v;
-    dtpDato1->setValue(v.isEmpty() ? QDate() : QLocale().toDate(v, QLocale::ShortFormat));
+    dtpDato1->setValue(dateOfText(v));
 }
 
 QDate TfrmMaaltidEdit::dato1Date() const
 {
-    return m_dato1.isEmpty() ? QDate() : QLocale().toDate(m_dato1, QLocale::ShortFormat);
+    return dateOfText(m_dato1);
 }
 
 void TfrmMaaltidEdit::accept()
 {
+    // A typed date is taken as typed; one that is no date is told and the dialog stays.
+    if (!dtpDato1->commit()) return;
     m_stadium1 = luStadium1->currentData().toString();
     m_stadium2 = luStadium2->currentData().toString();
-    // A cleared picker is no date (not the old one).
+    // A cleared field is no date (not the old one).
     const QDate d = dtpDato1->value();
-    m_dato1 = d.isValid() ? QLocale().toString(d, QLocale::ShortFormat) : QString();
+    m_dato1 = dataset::typedDateText(d);
     m_lsnnr = cbBehtid->currentData().toString().trimmed();
     QDialog::accept();
 }

@@ -6,16 +6,15 @@
 // trial-plan module opens the same dialogs with its own tables and page.
 
 #include "ClientDataSet.h"
+#include "DateEdit.h"
 
 #include <QDate>
-#include <QDateEdit>
 #include <QDialog>
 #include <QLocale>
 #include <QString>
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -27,36 +26,12 @@ namespace fennaro {
 
 using dataset::ClientDataSet;
 
-// A date edit whose text may be emptied: then it holds no date. Two-digit years read as 1950 to 2049.
-class TClearableDateEdit : public QDateEdit {
+// The program's date field under the names these dialogs use: value() is the date, invalid when empty.
+class TClearableDateEdit : public TDateEdit {
 public:
-    explicit TClearableDateEdit(QWidget* parent) : QDateEdit(parent)
-    {
-        setCalendarPopup(true);
-        setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
-        setSpecialValueText(QStringLiteral(" "));
-        setMinimumDate(QDate(1900, 1, 1));
-        clearDate();
-    }
-    void clearDate() { setDate(minimumDate()); }
-    // The date shown; invalid when the picker is empty.
-    QDate value() const { return date() == minimumDate() ? QDate() : date(); }
-    void setValue(const QDate& d) { d.isValid() ? setDate(d) : clearDate(); }
-
-protected:
-    QValidator::State validate(QString& input, int& pos) const override
-    {
-        if (input.trimmed().isEmpty()) return QValidator::Acceptable;
-        return QDateEdit::validate(input, pos);
-    }
-    QDateTime dateTimeFromText(const QString& text) const override
-    {
-        if (text.trimmed().isEmpty()) return QDateTime(minimumDate(), QTime(0, 0));
-        QDate d = QLocale().toDate(text.trimmed(), QLocale().dateFormat(QLocale::ShortFormat));
-        if (!d.isValid()) return QDateEdit::dateTimeFromText(text);
-        if (d.year() < 100) d = d.addYears(d.year() < 50 ? 2000 : 1900);
-        return QDateTime(d, QTime(0, 0));
-    }
+    explicit TClearableDateEdit(QWidget* parent) : TDateEdit(parent) {}
+    QDate value() const { return date(); }
+    void setValue(const QDate& d) { setDate(d); }
 };
 
 // "Data for måleparameter": activating one or more parameters.

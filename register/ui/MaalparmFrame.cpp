@@ -198,10 +198,10 @@ TframeMaalparm::TframeMaalparm(TfrmMain* owner, int page, QWidget* parent) : TRe
             processCurrentException();
         }
     });
-    connect(edMpDate, &QDateEdit::editingFinished, this, [this] { writeHeader(); });
+    connect(edMpDate, &QLineEdit::editingFinished, this, [this] { writeHeader(); });
     connect(luMpStadium, qOverload<int>(&QComboBox::activated), this, [this] { writeHeader(); });
     connect(edMaalflad, &QLineEdit::editingFinished, this, [this] { writeHeader(); });
-    connect(edIndDato, &QDateEdit::editingFinished, this, [this] { writeHeader(); });
+    connect(edIndDato, &QLineEdit::editingFinished, this, [this] { writeHeader(); });
 
     m_texts = std::make_unique<ClientDataSet>(QStringLiteral("cdMpTexts"));
     m_dtm->NodeDataHandler = [this](const Field& f) -> const TMp* {

@@ -98,7 +98,13 @@ TfrmMain::TfrmMain(QWidget* parent) : TModuleWindow(QStringLiteral("frmMain"), p
     m_dtm->OnKardexAfterScroll = [this](TdtmMain*) { kardexAfterScroll(); };
     m_dtm->onStartProgress = [this](int max, const QString& msg) { startProgress(max, msg); };
     m_dtm->onShowMessage = [this](const QString& msg) { setMessage(msg); };
-    m_dtm->beforeAutoSave = [this] { return commitFocusedEditorQuietly(this); };
+    m_dtm->beforeAutoSave = [this] {
+        if (!commitFocusedEditorQuietly(this)) return false;
+        // The measurement page keeps its values in datasets of its own: they go with the auto-save too.
+        if (currentPage() == pgMaalparm)
+            if (auto* mp = qobject_cast<TframeMaalparm*>(frame(pgMaalparm))) return mp->saveAllMaalparm();
+        return true;
+    };
     closeQuery = [this] { return canClose(); };
 
     buildActions();
@@ -151,6 +157,13 @@ TfrmMain::~TfrmMain()
     for (TRegisterFrame* f : std::as_const(m_frames))
         if (f) f->DoDestroy();
     registerPagesDestroyed(this);
+    qApp->removeEventFilter(this);
+    // The pages go while the data module they show still lives: their editors' last focus
+    // change (the window's own close) reads it.
+    for (TRegisterFrame*& f : m_frames) {
+        delete f;
+        f = nullptr;
+    }
     // The grid lets go of the data module's list before it goes.
     if (grForslist) grForslist->setSourceModel(nullptr);
     delete m_model;

@@ -1,4 +1,5 @@
 #include "NotatDialog.h"
+#include "DateEdit.h"
 
 #include "ClientDataSet.h"
 #include "ExceptProcessor.h"
@@ -18,7 +19,6 @@
 #include "Translation.h"
 
 #include <QApplication>
-#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -72,10 +72,8 @@ TdlNotat::TdlNotat(TdtmMain& dtm, QWidget* owner) : QDialog(owner), m_dtm(dtm)
     }
     auto* v = new QVBoxLayout(this);
     auto* top = new QGridLayout;
-    edDato = new QDateEdit(this);
+    edDato = new TDateEdit(this);
     edDato->setObjectName(QStringLiteral("edDato"));
-    edDato->setCalendarPopup(true);
-    edDato->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     luVedr = new TwwDBLookupCombo(this);
     luVedr->setObjectName(QStringLiteral("luVedr"));
     auto* lblDato = new QLabel(QStringLiteral("&Dato:"), this);
@@ -179,11 +177,16 @@ TdlNotat::TdlNotat(TdtmMain& dtm, QWidget* owner) : QDialog(owner), m_dtm(dtm)
     connect(btnFile, &QPushButton::clicked, this, guarded([this] { btnFileClick(); }));
     connect(btnShowFoto, &QPushButton::clicked, this, guarded([this] { btnShowFotoClick(); }));
     connect(tabSprog, &QTabBar::currentChanged, this, [this](int i) { runGuarded([&] { tabChanged(i); }); });
-    connect(edDato, &QDateEdit::editingFinished, this, [this] {
+    connect(edDato, &QLineEdit::editingFinished, this, [this] {
         runGuarded([this] {
             ClientDataSet* n = m_dtm.cdNotater();
             const QDate d = edDato->date();
             if (n->fieldByName(QStringLiteral("DATO")).asDateTime().date() == d) return;
+            // A note keeps a date: emptied, the field shows the stored one again.
+            if (!d.isValid()) {
+                edDato->setDate(n->fieldByName(QStringLiteral("DATO")).asDateTime().date());
+                return;
+            }
             try {
                 editRow(n);
                 n->fieldByName(QStringLiteral("DATO")).setValue(QDateTime(d, QTime(0, 0)));

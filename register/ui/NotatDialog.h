@@ -10,7 +10,6 @@
 #include <memory>
 
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -19,6 +18,8 @@ class QTabBar;
 class QGroupBox;
 
 namespace fennaro {
+
+class TDateEdit;
 
 class TfrmMain;
 class TdtmMain;
@@ -47,7 +48,7 @@ public:
     // Attaches a file as the file dialogs would (tests); false when it was refused.
     bool attachFile(const QString& path);
 
-    QDateEdit* edDato = nullptr;
+    TDateEdit* edDato = nullptr;
     TwwDBLookupCombo* luVedr = nullptr;
     QTabBar* tabSprog = nullptr;
     QPlainTextEdit* meNotat = nullptr;

@@ -6,6 +6,7 @@
 #include "AppServerProcess.h"
 #include "ClientDataSet.h"
 #include "ClientFolders.h"
+#include "DateEdit.h"
 #include "DlgEditLanguage.h"
 #include "LookupCombo.h"
 #include "LookupHandler.h"
@@ -22,10 +23,11 @@
 #include "TpSamplesDialog.h"
 #include "TpTreatments.h"
 #include "TpTrialTreatmentsPage.h"
+#include "TypedDate.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFile>
 #include <QFrame>
 #include <QKeyEvent>
@@ -233,10 +235,14 @@ TEST_F(TpEditors, StageTimeCodeAndDateEditorsSaveTheTime)
     commit(page.grFb, code, tid);
 
     const QModelIndex dato = m->index(row, m->columnOf(QStringLiteral("DATO1")));
-    auto* date = openEditor<QDateEdit>(page.grFb, dato);
+    auto* date = openEditor<TDateEdit>(page.grFb, dato);
     ASSERT_NE(date, nullptr);
-    EXPECT_TRUE(date->displayFormat().contains(QStringLiteral("yyyy")));
-    date->setDate(QDate(2026, 4, 15));
+    // Typed as the field shows a date, dots and all.
+    date->selectAll();
+    for (QChar ch : QStringLiteral("15.04.2026")) {
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(date, &key);
+    }
     commit(page.grFb, date, dato);
 
     ASSERT_TRUE(page.validateFrame());
@@ -247,19 +253,25 @@ TEST_F(TpEditors, StageTimeCodeAndDateEditorsSaveTheTime)
     EXPECT_EQ(saved->fieldByName(QStringLiteral("behTid")).asString(), QStringLiteral("Efter høst"));
     EXPECT_EQ(saved->fieldByName(QStringLiteral("DATO1")).asDateTime().date(), QDate(2026, 4, 15));
 
-    // An empty date opens on today but stays empty when left unchanged; Delete empties a date.
+    // An empty date opens empty (its calendar on today) and stays empty when left unchanged; a
+    // date whose text is wiped is emptied.
     const int other = tree.at(1).times.at(1).id;
     ASSERT_TRUE(fb->locate(QStringLiteral("forsbehp_id"), other));
     const QModelIndex empty = m->index(fb->recNo() - 1, dato.column());
-    date = openEditor<QDateEdit>(page.grFb, empty);
+    date = openEditor<TDateEdit>(page.grFb, empty);
     ASSERT_NE(date, nullptr);
-    EXPECT_EQ(date->date(), QDate::currentDate());
+    EXPECT_TRUE(date->text().isEmpty());
+    date->showCalendar();
+    ASSERT_NE(date->calendar(), nullptr);
+    EXPECT_EQ(date->calendar()->selectedDate(), QDate::currentDate());
+    date->calendar()->window()->hide();
     commit(page.grFb, date, empty);
     ASSERT_TRUE(fb->locate(QStringLiteral("forsbehp_id"), other));
     EXPECT_TRUE(fb->fieldByName(QStringLiteral("DATO1")).isNull());
     ASSERT_TRUE(fb->locate(QStringLiteral("forsbehp_id"), time));
-    date = openEditor<QDateEdit>(page.grFb, dato);
+    date = openEditor<TDateEdit>(page.grFb, dato);
     ASSERT_NE(date, nullptr);
+    date->selectAll();
     QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
     QApplication::sendEvent(date, &del);
     commit(page.grFb, date, dato);

@@ -1,4 +1,5 @@
 #include "TpBasisPages.h"
+#include "DateEdit.h"
 
 #include "ClientDataSet.h"
 #include "Config.h"
@@ -16,7 +17,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -305,7 +305,7 @@ TframeBasis::TframeBasis(TpPlanOps& ops, QWidget* parent) : TTpPageFrame(parent)
                  {"dtpUDS_DATO", "lblUDS_DATO", "Udsendelsesdato", "UDS_DATO"},
                  {"dtpFordDato", "lblFordDato", "Deadline accpet af tildeling", "FORDDATO"}};
     for (const auto& d : dates) {
-        auto* w = named(new QDateEdit(grpKval), d.name);
+        auto* w = named(new TDateEdit(grpKval), d.name);
         m_links->date(w, p, QLatin1String(d.field));
         kf->addRow(label(grpKval, d.lbl, QString::fromUtf8(d.caption), w), w);
     }
@@ -411,7 +411,7 @@ void TframeBasis::initFrame(bool)
     updateVisibility();
     const bool ro = dtmTrialPlan->readOnlyState();
     for (QWidget* w : findChildren<QWidget*>()) {
-        if (qobject_cast<QCheckBox*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QDateEdit*>(w) ||
+        if (qobject_cast<QCheckBox*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<TDateEdit*>(w) ||
             qobject_cast<QToolButton*>(w))
             w->setEnabled(!ro);
         else if (auto* e = qobject_cast<QLineEdit*>(w); e && e->focusPolicy() != Qt::ClickFocus)

@@ -1,4 +1,6 @@
 #include "TpCellDelegate.h"
+#include "DataSetError.h"
+#include "DateEdit.h"
 
 #include "ClientDataSet.h"
 #include "Field.h"
@@ -7,7 +9,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPainter>
@@ -39,7 +40,6 @@ QString lookupText(ClientDataSet* list, int row, const QString& show)
     }
     return parts.join(QStringLiteral("  "));
 }
-const QDate kNoDate(1900, 1, 1); // the date picker's "no date"
 } // namespace
 
 QWidget* TpCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
@@ -58,18 +58,10 @@ QWidget* TpCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
         return cb;
     }
     if (c.date) {
-        auto* de = new QDateEdit(parent);
+        auto* de = new TDateEdit(parent);
         de->setObjectName(QStringLiteral("de_") + c.field);
-        de->setCalendarPopup(true);
-        de->setMinimumDate(kNoDate);
-        de->setSpecialValueText(QStringLiteral(" "));
-        // The user's short date, with the century shown so no year is guessed.
-        QString fmt = QLocale().dateFormat(QLocale::ShortFormat);
-        if (!fmt.contains(QStringLiteral("yyyy"))) fmt.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
-        de->setDisplayFormat(fmt);
-        // An empty date opens on today and stays empty unless changed; Delete empties it.
-        connect(de, &QDateEdit::dateChanged, de, [de] { de->setProperty("tpTouched", true); });
-        de->installEventFilter(const_cast<TpCellDelegate*>(this));
+        // A refused date is told by the grid, naming the column; an empty date opens empty (its calendar on today).
+        de->setTellsRefusal(false);
         return de;
     }
     return TValueDelegate::createEditor(parent, option, index);
@@ -82,11 +74,10 @@ void TpCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) co
         int i = v.isNull() ? -1 : cb->findData(v);
         if (i < 0) i = cb->findData(QVariant());
         cb->setCurrentIndex(i);
-    } else if (auto* de = qobject_cast<QDateEdit*>(editor)) {
+    } else if (auto* de = qobject_cast<TDateEdit*>(editor)) {
         const QDate d = v.toDate().isValid() ? v.toDate() : v.toDateTime().date();
-        de->setDate(d.isValid() ? d : QDate::currentDate());
-        de->setProperty("tpWasEmpty", !d.isValid());
-        de->setProperty("tpTouched", false);
+        de->setDate(d);
+        de->setProperty("tpShown", d);
     } else {
         TValueDelegate::setEditorData(editor, index);
     }
@@ -100,11 +91,16 @@ void TpCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, co
             if (key == index.data(Qt::EditRole)) return; // a stored value is not rewritten by looking at it
             model->setData(index, key, Qt::EditRole);
         });
-    } else if (auto* de = qobject_cast<QDateEdit*>(editor)) {
+    } else if (auto* de = qobject_cast<TDateEdit*>(editor)) {
         writeToModel([&] {
-            const bool empty =
-                de->date() == kNoDate || (de->property("tpWasEmpty").toBool() && !de->property("tpTouched").toBool());
-            model->setData(index, empty ? QVariant() : QVariant(de->date()), Qt::EditRole);
+            // A text that is no date (31.02.2026) is refused as a whole, naming the column.
+            if (!de->holdsDate())
+                throw dataset::FieldValueError(
+                    model->headerData(index.column(), Qt::Horizontal).toString().replace(u'~', u' '), de->text(),
+                    dataset::FieldValueError::Kind::Date);
+            de->commit();
+            if (de->date() == de->property("tpShown").toDate()) return; // looked at, not changed
+            model->setData(index, de->date().isValid() ? QVariant(de->date()) : QVariant(), Qt::EditRole);
         });
     } else {
         TValueDelegate::setModelData(editor, model, index);
@@ -113,13 +109,6 @@ void TpCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, co
 
 bool TpCellDelegate::eventFilter(QObject* o, QEvent* e)
 {
-    if (auto* de = qobject_cast<QDateEdit*>(o); de && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_Delete) {
-            de->setDate(kNoDate);
-            return true;
-        }
-    }
     return TValueDelegate::eventFilter(o, e);
 }
 

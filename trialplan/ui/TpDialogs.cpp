@@ -1,4 +1,5 @@
 #include "TpDialogs.h"
+#include "DateEdit.h"
 
 #include "Services.h"
 #include "TdtmCommon.h"
@@ -11,7 +12,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGuiApplication>
@@ -185,10 +185,8 @@ TdlgAcceptPlan::TdlgAcceptPlan(QWidget* parent) : QDialog(parent)
     auto* form = new QFormLayout;
     auto* lbl = new QLabel(QStringLiteral("Dead line for bestillingsaccept"), this);
     lbl->setObjectName(QStringLiteral("lblAcceptDate"));
-    dtpAcceptDate = new QDateEdit(this);
+    dtpAcceptDate = new TDateEdit(this);
     dtpAcceptDate->setObjectName(QStringLiteral("dtpAcceptDate"));
-    dtpAcceptDate->setCalendarPopup(true);
-    dtpAcceptDate->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
     lbl->setBuddy(dtpAcceptDate);
     form->addRow(lbl, dtpAcceptDate);
     chkNoDate = new QCheckBox(QStringLiteral("Ingen deadline"), this);

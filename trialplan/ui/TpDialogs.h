@@ -9,7 +9,6 @@
 class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -18,6 +17,8 @@ class QTabBar;
 class QWidget;
 
 namespace fennaro {
+
+class TDateEdit;
 
 class TpPlanOps;
 
@@ -61,7 +62,7 @@ public:
     void setAcceptDate(const QDate& d);
     // Invalid when the date was cleared.
     QDate acceptDate() const;
-    QDateEdit* dtpAcceptDate = nullptr;
+    TDateEdit* dtpAcceptDate = nullptr;
     QCheckBox* chkNoDate = nullptr;
 };
 

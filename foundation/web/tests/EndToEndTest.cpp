@@ -3,6 +3,7 @@
 // page under its test switch, up to the launcher; a wrong password; a user the
 // server refuses; a program older than the server's version.
 #include "AppServerProcess.h"
+#include "RawFrameClient.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -58,7 +60,8 @@ protected:
 
     // Runs the program signing in as user/password; the lines of its test log.
     // stopOn: a line after which the program is ended (it would wait for a person).
-    QStringList runProgram(const QString& user, const QString& password, const QString& stopOn = QString())
+    QStringList runProgram(const QString& user, const QString& password, const QString& stopOn = QString(),
+                           const QList<QPair<QString, QString>>& extraEnv = {})
     {
         QTemporaryDir dir;
         EXPECT_TRUE(dir.isValid());
@@ -84,12 +87,15 @@ protected:
         env.insert(QStringLiteral("FENNARO_PROGRAM_DIR"), prog);
         env.insert(QStringLiteral("FENNARO_E2E_LOG"), logFile);
         env.insert(QStringLiteral("FENNARO_E2E_SCRIPT"), script);
+        for (const auto& [name, value] : extraEnv)
+            env.insert(name, value);
         if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.start(qEnvironmentVariable("FENNARO_BIN_DIR") + QStringLiteral("/fennaro"), {QStringLiteral("e2etest")});
         EXPECT_TRUE(p.waitForStarted(10000));
+        m_pid = p.processId();
         QStringList lines;
         QElapsedTimer t;
         t.start();
@@ -110,6 +116,14 @@ protected:
         }
         lines = readLines(logFile);
         m_exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        // A program this one started (a restart) writes to the same log: it is given time to end.
+        if (!extraEnv.isEmpty()) {
+            QElapsedTimer more;
+            more.start();
+            while (more.elapsed() < 90000 && readLines(logFile).filter(QStringLiteral("exit:")).size() < 2)
+                QThread::msleep(200);
+            lines = readLines(logFile);
+        }
         return lines;
     }
 
@@ -130,6 +144,7 @@ protected:
     static inline AppServerProcess* server = nullptr;
     static inline QString realm;
     int m_exitCode = -2;
+    qint64 m_pid = 0;
 };
 
 TEST_F(EndToEndTest, ADemoUserSignsInAndReachesTheLauncherOfTheRole)
@@ -187,6 +202,35 @@ TEST_F(EndToEndTest, AnOlderProgramShowsTheDownloadDialogAndEnds)
     EXPECT_FALSE(joined(log).contains(QStringLiteral("launcher:")));
     EXPECT_TRUE(log.contains(QStringLiteral("exit: 0")));
     EXPECT_EQ(m_exitCode, 0);
+}
+
+// A lost connection while the register is open and its window will not close (as when its save
+// cannot reach the server): the restart ends the program all the same, and starts it again.
+TEST_F(EndToEndTest, ARestartAfterALostConnectionEndsTheProgramAndStartsItAgain)
+{
+    fennaro::testing::RawFrameClient hooks;
+    ASSERT_TRUE(hooks.connectTo(server->port()));
+    hooks.invoke(QStringLiteral("testForceKeepAlive"), {2}); // the keep-alive answers: connection lost
+    const QStringList log = runProgram(QStringLiteral("bent"), QStringLiteral("demo"), QString(),
+                                       {{QStringLiteral("FENNARO_E2E_RESTART"), QStringLiteral("1")}});
+    hooks.invoke(QStringLiteral("testForceKeepAlive"), {QVariant()});
+    const QString all = joined(log);
+    EXPECT_TRUE(all.contains(QStringLiteral("modules: frmMain"))) << all.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("keep-alive: 0"))) << all.toStdString();
+    // One message, then the old program is gone (runProgram waited for it to end) ...
+    EXPECT_EQ(log.filter(QStringLiteral("message: ")).size(), 1) << all.toStdString();
+    EXPECT_EQ(m_exitCode, 0);
+    ASSERT_GT(m_pid, 0);
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/proc/%1/status").arg(m_pid)) &&
+                 QString::fromLatin1([&] {
+                     QFile f(QStringLiteral("/proc/%1/status").arg(m_pid));
+                     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+                 }())
+                     .contains(QStringLiteral("fennaro")))
+        << "the old program still runs";
+    // ... and the new one signed in, reached the launcher and ended.
+    EXPECT_TRUE(log.contains(QStringLiteral("restarted"))) << all.toStdString();
+    EXPECT_EQ(log.filter(QStringLiteral("exit: 0")).size(), 2) << all.toStdString();
 }
 
 } // namespace

@@ -429,11 +429,11 @@ TEST_F(Access, ASaveOverARowAnotherUserChangedIsAnsweredWithCode1)
         ASSERT_EQ(result.errors.size(), 1);
         EXPECT_EQ(result.errors.first().code, 1);
         EXPECT_EQ(result.errors.first().message, kStale);
-        // The refusal names what eva left in the field, for the reconcile dialog (the flattened
-        // treatments and the terminal list write through handlers of their own, which do not).
-        const bool ownHandler =
-            QLatin1String(pc.provider) == u"prvFb" || QLatin1String(pc.provider) == u"prvForsoegtilterminal_v2";
-        if (!ownHandler) {
+        // The refusal names what eva left in the field, for the reconcile dialog; the flattened
+        // treatments of trial and plan too. (The terminal list's fields are its key: a row whose
+        // key another user changed is another row, and there is no stored value of it to show.)
+        const bool keyOnly = QLatin1String(pc.provider) == u"prvForsoegtilterminal_v2";
+        if (!keyOnly) {
             const QVariant theirsNow = result.errors.first().current.value(mine.fields.at(i).name);
             EXPECT_TRUE(result.errors.first().current.contains(mine.fields.at(i).name))
                 << mine.fields.at(i).name.toStdString();

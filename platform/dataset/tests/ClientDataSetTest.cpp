@@ -380,6 +380,52 @@ TEST_F(DataSetFixture, ReconcileActionsDecideWhatStaysInTheLog)
     }
 }
 
+// A row another user changed: merged, it is saved on the same apply over what they stored; given
+// up, it shows what is stored now, not what was first read.
+TEST_F(DataSetFixture, AMergeIsSavedAtOnceAndAGivenUpRowShowsWhatIsStored)
+{
+    for (const ReconcileAction action : {ReconcileAction::Merge, ReconcileAction::Cancel}) {
+        SCOPED_TRACE(int(action));
+        SetUp();
+        ClientDataSet d(QStringLiteral("cdX"));
+        d.setRemoteServer(&server);
+        d.setProviderName(QStringLiteral("prvForsVrt"));
+        d.open();
+        d.next();
+        d.edit();
+        d.fieldByName(QStringLiteral("navn")).setValue(QStringLiteral("mine"));
+        d.post();
+        serverRows()[1][2] = qint64(2222); // another user changed row 2's year
+        int asked = 0;
+        QVariantMap theirs;
+        d.onReconcileError = [&](ClientDataSet&, const ReconcileError& e, ReconcileRow& row) {
+            ++asked;
+            theirs = e.current;
+            if (action == ReconcileAction::Merge) // as the dialog merges: their values become the read ones
+                for (auto it = e.current.cbegin(); it != e.current.cend(); ++it) {
+                    row.setValue(it.key(), it.value());
+                    row.setOldValue(it.key(), it.value());
+                }
+            return action;
+        };
+        const int errors = d.applyUpdates(-1);
+        EXPECT_EQ(asked, 1);
+        ASSERT_EQ(theirs.size(), 1);
+        EXPECT_EQ(theirs.first().toInt(), 2222);
+        ASSERT_TRUE(d.locate(QStringLiteral("id"), 2));
+        EXPECT_EQ(d.fieldByName(QStringLiteral("aar")).asInteger(), 2222);
+        if (action == ReconcileAction::Merge) {
+            EXPECT_EQ(errors, 0) << "the merge was not saved on the same click";
+            EXPECT_EQ(d.changeCount(), 0);
+            EXPECT_EQ(serverRows()[1][1].toString(), QStringLiteral("mine"));
+            EXPECT_EQ(serverRows()[1][2].toInt(), 2222);
+        } else {
+            EXPECT_EQ(d.changeCount(), 0);
+            EXPECT_NE(d.fieldByName(QStringLiteral("navn")).asString(), QStringLiteral("mine"));
+        }
+    }
+}
+
 TEST_F(DataSetFixture, CancelUpdatesAndMergeChangeLog)
 {
     ds.open();

@@ -99,6 +99,19 @@ public:
             const int found = findRow(work, col, d.oldValues);
             if (found < 0) {
                 result.errors.append({d.row, 1, QStringLiteral("Record not found or changed by another user"), d.kind});
+                // Still there under its key: what another user left in the fields that differ.
+                for (const QVariantList& stored : std::as_const(work.rows)) {
+                    bool sameKey = true, anyKey = false;
+                    for (int i = 0; i < col.size(); ++i)
+                        if (col[i] >= 0 && (work.fields[col[i]].flags & FlagKey)) {
+                            anyKey = true;
+                            sameKey = sameKey && stored[col[i]] == d.oldValues.value(i);
+                        }
+                    if (!anyKey || !sameKey) continue;
+                    for (int i = 0; i < col.size(); ++i)
+                        if (col[i] >= 0 && stored[col[i]] != d.oldValues.value(i))
+                            result.errors.last().current.insert(work.fields[col[i]].name, stored[col[i]]);
+                }
                 if (maxErrors >= 0 && result.errors.size() > maxErrors) break;
                 continue;
             }

@@ -1165,15 +1165,16 @@ TEST_F(RegisterWindow, ARowAnotherUserChangedShowsTheirValuesInTheReconcileDialo
     });
     m_prompt.asked.clear();
     m_w->pgcMain->setCurrentIndex(pgList);
-    EXPECT_EQ(m_w->currentPage(), int(pgGrundopl)); // this save did not go through
-    EXPECT_TRUE(m_prompt.asked.isEmpty());          // no word of a deletion
+    // No word of a deletion. (The merged save goes through at once, and the basic-data page then
+    // asks the reports facade for its address, which these tests have no registry for.)
+    for (const auto& asked : m_prompt.asked)
+        EXPECT_EQ(asked.text, QStringLiteral("No global instance!")) << asked.text.toStdString();
     ASSERT_TRUE(shown.contains(QStringLiteral("FORF")));
     EXPECT_EQ(shown.value(QStringLiteral("FORF")).at(2), QStringLiteral("2"));
     EXPECT_EQ(shown.value(QStringLiteral("TITEL")).at(0), QStringLiteral("Bents titel"));
     EXPECT_TRUE(shown.value(QStringLiteral("TITEL")).at(2).isEmpty()); // no conflict on the title
 
-    // Merged: the next save writes Bent's title and keeps Eva's previous crop.
-    m_w->pgcMain->setCurrentIndex(pgList);
+    // Merged on the same click: the save writes Bent's title and keeps Eva's previous crop.
     EXPECT_EQ(m_w->currentPage(), int(pgList));
     EXPECT_EQ(serverRead(m_server.dbPath(), QStringLiteral("select TITEL from kardex where id = 2")).toString(),
               QStringLiteral("Bents titel"));

@@ -6,6 +6,7 @@
 #include "ClientDataSet.h"
 #include "ClientFolders.h"
 #include "Config.h"
+#include "DateEdit.h"
 #include "FbRows.h"
 #include "FieldGrid.h"
 #include "FrameForsbeh.h"
@@ -15,6 +16,8 @@
 #include "MainWindow.h"
 #include "PageSupport.h"
 #include "Paths.h"
+#include "ReconcileErrorForm.h"
+#include "ReconcileHandler.h"
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
 #include "RegisterPickerNorms.h"
@@ -24,6 +27,7 @@
 #include "TdtmMain.h"
 #include "TestDoubles.h"
 #include "TreatmentPicker.h"
+#include "TypedDate.h"
 #include "Utils.h"
 #include "WeekPlan.h"
 
@@ -33,7 +37,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -42,11 +45,13 @@
 #include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -631,7 +636,7 @@ TEST_F(TreatmentPages, KeyboardMovesInTheTreatmentGrid)
     g->setCurrentIndex(g->model()->index(start, dato));
     const QModelIndex cell = g->model()->index(start, dato);
     g->edit(cell);
-    auto* editor = qobject_cast<QDateEdit*>(g->indexWidget(cell));
+    auto* editor = qobject_cast<TDateEdit*>(g->indexWidget(cell));
     ASSERT_NE(editor, nullptr);
     editor->setDate(QDate(2025, 5, 17));
     key(editor, Qt::Key_Down);
@@ -809,7 +814,7 @@ TEST_F(TreatmentPages, BasicTreatmentProductsAndDateArrows)
     g->setCurrentIndex(date);
     const QVariant before = m->fieldByName(QStringLiteral("DATO")).value();
     g->edit(date);
-    auto* de = qobject_cast<QDateEdit*>(g->indexWidget(date));
+    auto* de = qobject_cast<TDateEdit*>(g->indexWidget(date));
     ASSERT_NE(de, nullptr);
     de->setDate(QDate(2020, 1, 1));
     key(de, Qt::Key_Down);
@@ -920,11 +925,12 @@ TEST_F(TreatmentPages, TheDateEditorTakesTheStartupFormatAndNoTabStop)
     g->setFocus();
     g->setCurrentIndex(date);
     g->edit(date);
-    auto* de = qobject_cast<QDateEdit*>(g->indexWidget(date));
+    auto* de = qobject_cast<TDateEdit*>(g->indexWidget(date));
     Myshortdateformat = saved;
     ASSERT_NE(de, nullptr);
+    // The editor shows the date the way a person types one: day first, the whole year.
     const QDate shown = m_w->dtm()->cdMarkbeh()->fieldByName(QStringLiteral("DATO")).value().toDate();
-    EXPECT_EQ(de->text(), shown.toString(QStringLiteral("yyyy/MM/dd")));
+    EXPECT_EQ(de->text(), dataset::typedDateText(shown));
     EXPECT_FALSE(de->focusPolicy() & Qt::TabFocus);
     QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : de;
     QTest::keyClick(focus, Qt::Key_Tab);
@@ -1052,3 +1058,96 @@ TEST(WeekPlanRules, ReportValuesAreEncodedInTheAddress)
 }
 
 } // namespace
+
+// A season's dates and a shared trial as people work them: dates typed with dots into the
+// treatment time's "Planlagt dato" and the weekly plan's planned date reach the database as
+// typed, and a trial treatment changed by two people is resolved with both values shown,
+// merged and saved on the same click.
+TEST_F(TreatmentPages, DatesTypedWithDotsAndATreatmentChangedByTwoPeopleAreKept)
+{
+    // The treatment time's planned date, typed in its dialog and taken with Enter.
+    m_w->pgcMain->setCurrentIndex(pgForsbeh);
+    ClientDataSet* d = m_w->dtm()->cdFb();
+    ASSERT_TRUE(d->locate(QStringLiteral("forsbeh_id"), 203));
+    int timeId = 0;
+    setDialogRunner([&](QDialog* dlg) {
+        timeId = d->fieldByName(QStringLiteral("forsbeh_id")).asInteger();
+        auto* date = dlg->findChild<TDateEdit*>(QStringLiteral("dtpDato1"));
+        EXPECT_TRUE(date);
+        if (!date) return int(QDialog::Rejected);
+        date->setFocus();
+        QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(date, QStringLiteral("15.06.2026"));
+        QTest::keyClick(date, Qt::Key_Return);
+        return int(QDialog::Accepted);
+    });
+    m_w->action(QStringLiteral("acAdd"))->trigger();
+    setDialogRunner({});
+    ASSERT_GT(timeId, 0);
+    EXPECT_TRUE(serverValue(QStringLiteral("SELECT dato1 FROM forsbeh WHERE id = ?"), {timeId})
+                    .toString()
+                    .startsWith(QStringLiteral("2026-06-15")));
+
+    // The weekly plan's planned date of an activity that has no date or stage yet.
+    ClientDataSet* a = m_w->dtm()->cdAktivitet();
+    m_w->pgcMain->setTabVisible(pgUgeplan, true);
+    m_w->pgcMain->setCurrentIndex(pgUgeplan);
+    ASSERT_FALSE(a->isEmpty());
+    const int activity = fieldInt(a, "id");
+    serverValue(QStringLiteral("UPDATE aktivitet SET Dato1 = NULL, Stadium1 = NULL, PlanStadium = NULL, PlanDato = "
+                               "NULL WHERE id = ?"),
+                {activity});
+    m_w->dtm()->refreshDataset(a);
+    ASSERT_TRUE(a->locate(QStringLiteral("id"), activity));
+    auto* up = dynamic_cast<TframeUgeplan*>(m_w->frame(pgUgeplan));
+    ASSERT_NE(up, nullptr);
+    TFieldGrid* g = up->grAktivitet;
+    const QModelIndex planned =
+        g->model()->index(a->recNo() - 1, g->fieldModel()->columnOf(QStringLiteral("PlanDato")));
+    g->setFocus();
+    g->setCurrentIndex(planned);
+    g->edit(planned);
+    auto* date = qobject_cast<TDateEdit*>(g->indexWidget(planned));
+    ASSERT_NE(date, nullptr);
+    EXPECT_TRUE(date->text().isEmpty());
+    date->setFocus();
+    QTest::keyClicks(date, QStringLiteral("15.06.2026"));
+    QTest::keyClick(date, Qt::Key_Tab);
+    m_prompt.asked.clear();
+    m_w->pgcMain->setCurrentIndex(pgForsbeh); // leaving the page saves
+    EXPECT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.value(0).text.toStdString();
+    EXPECT_TRUE(serverValue(QStringLiteral("SELECT PlanDato FROM aktivitet WHERE id = ?"), {activity})
+                    .toString()
+                    .startsWith(QStringLiteral("2026-06-15")));
+
+    // A trial treatment's stage changed by another person meanwhile, then by bent.
+    ASSERT_TRUE(d->locate(QStringLiteral("forsbeh_id"), 203));
+    serverValue(QStringLiteral("UPDATE forsbeh SET STADIUM = '32' WHERE id = 203"));
+    d->edit();
+    d->fieldByName(QStringLiteral("STADIUM")).setValue(QStringLiteral("31"));
+    d->post();
+    QStringList shown; // the stage as bent typed it, as read, as the other person left it
+    TReconcileErrorForm::setRunner([&](QDialog* dlg) {
+        auto* f = static_cast<TReconcileErrorForm*>(dlg);
+        for (int r = 0; r < f->grValues->rowCount(); ++r)
+            if (f->grValues->item(r, 0)->text().compare(QStringLiteral("STADIUM"), Qt::CaseInsensitive) == 0)
+                shown = {f->grValues->item(r, 1)->text(), f->grValues->item(r, 2)->text(),
+                         f->grValues->item(r, 3)->text()};
+        f->rbAction[2]->setChecked(true); // Flet
+        f->accept();
+        return int(QDialog::Accepted);
+    });
+    TReconcileErrorForm::install();
+    const auto unhook = qScopeGuard([] {
+        TReconcileErrorForm::setRunner({});
+        setReconcileDialog({});
+    });
+    m_w->pgcMain->setCurrentIndex(pgList);
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown.at(0), QStringLiteral("31"));
+    EXPECT_EQ(shown.at(2), QStringLiteral("32"));
+    // Merged and saved on the same click: bent's stage stands, nothing waits.
+    EXPECT_EQ(serverValue(QStringLiteral("SELECT STADIUM FROM forsbeh WHERE id = 203")).toString(),
+              QStringLiteral("31"));
+    EXPECT_EQ(d->changeCount(), 0);
+}

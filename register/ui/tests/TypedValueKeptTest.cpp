@@ -10,6 +10,7 @@
 #include "Config.h"
 #include "DataGrid.h"
 #include "DataSetError.h"
+#include "DateEdit.h"
 #include "ExceptProcessor.h"
 #include "FieldGrid.h"
 #include "FrameGrundbeh.h"
@@ -25,10 +26,10 @@
 #include "TdtmCommon.h"
 #include "TdtmMain.h"
 #include "TestDoubles.h"
+#include "TypedDate.h"
 #include "ValueDelegate.h"
 
 #include <QApplication>
-#include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -37,6 +38,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -365,11 +367,11 @@ TEST_F(TypedValueKept, ARegisterGridCellKeepsARefusedValueInItsEditor)
     g->setCurrentIndex(date);
     g->edit(date);
     QPointer<QWidget> editor = g->indexWidget(date);
-    auto* de = qobject_cast<QDateEdit*>(editor.data());
+    auto* de = qobject_cast<TDateEdit*>(editor.data());
     ASSERT_TRUE(de);
     de->setFocus();
-    de->setSelectedSection(QDateTimeEdit::DaySection);
-    QTest::keyClicks(de, QStringLiteral("31-02-2025"));
+    de->selectAll();
+    QTest::keyClicks(de, QStringLiteral("31.02.2025"));
     ASSERT_FALSE(de->hasAcceptableInput()) << de->text().toStdString();
     const QString shown = de->text();
     QTest::keyClick(de, Qt::Key_Tab);
@@ -441,6 +443,38 @@ TEST_F(TypedValueKept, AMeasurementCellKeepsARefusedValueInItsEditor)
     m_w->pgcMain->setCurrentIndex(pgGrundopl);
     EXPECT_DOUBLE_EQ(
         server(QStringLiteral("select VAERDI from parcmaal where maalparm_id = 11 and INTNR = 4")).toDouble(), 17.0);
+}
+
+// A value typed and left in its field (no Enter, no Tab) is sent by the auto-save on its own
+// ticks: typing starts the auto-save's wait as an edit does (the value reaches no dataset until
+// committed), the timer marks the save, and the keep-alive tick after it sends the value.
+TEST_F(TypedValueKept, TheAutoSaveSendsAValueLeftInItsFieldOnItsTick)
+{
+    openAt(pgGrundopl);
+    auto* g = static_cast<TframeGrundopl*>(m_w->frame(pgGrundopl));
+    QLineEdit* easting = g->edEasting;
+    auto* updateTimer = m_w->dtm()->findChild<QTimer*>(QStringLiteral("tmUpdateData"));
+    ASSERT_TRUE(updateTimer);
+    updateTimer->stop(); // no edit has begun
+    const QString stored = QStringLiteral("select EASTING from kardex where id = 2");
+
+    easting->setFocus();
+    easting->selectAll();
+    keys(easting, QStringLiteral("654321"));
+    EXPECT_TRUE(updateTimer->isActive()) << "typing did not start the auto-save's wait";
+    EXPECT_EQ(server(stored).toDouble(), 690100.0);
+
+    // The ticks as the timers give them: the auto-save mark, then the keep-alive.
+    QMetaObject::invokeMethod(updateTimer, "timeout");
+    EXPECT_TRUE(m_w->dtm()->dataToUpdate());
+    QMetaObject::invokeMethod(m_dm->tmKeepAlive(), "timeout");
+    EXPECT_EQ(server(stored).toDouble(), 654321.0);
+    EXPECT_FALSE(m_w->dtm()->dataToUpdate());
+    // The field is left as it was, under the person's fingers.
+    EXPECT_EQ(easting->text(), QStringLiteral("654321"));
+    EXPECT_EQ(QApplication::focusWidget(), easting);
+    for (const auto& asked : m_prompt.asked) // nothing was asked about the value
+        EXPECT_FALSE(asked.text.contains(QStringLiteral("654321"))) << asked.text.toStdString();
 }
 
 // The trial list edits its own columns by the same rule: letters in the trial's own number stay in
@@ -520,4 +554,48 @@ TEST(FieldGridCheck, ACheckTheRowRefusesIsToldAndStaysAsItWas)
     EXPECT_EQ(ds.fieldByName(QStringLiteral("H_NEDM")).asString(), QStringLiteral("Nej"));
     EXPECT_EQ(ds.state(), dataset::DataSetState::Browse);
     EXPECT_EQ(cell.data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+}
+
+// The same for a value left in a cell editor of the measurement grid (no Enter): the tick after
+// the auto-save mark sends it, the editor stays open with it.
+TEST_F(TypedValueKept, TheAutoSaveSendsAValueLeftInAMeasurementCellOnItsTick)
+{
+    openAt(pgMaalparm);
+    auto* mp = static_cast<TframeMaalparm*>(m_w->frame(pgMaalparm));
+    QTreeWidgetItem* temp = mp->itemOfParm(11);
+    ASSERT_TRUE(temp);
+    mp->selectItems({temp});
+    mp->flushGridLoad();
+    dataset::ClientDataSet* g = m_w->dtm()->cdParcMaalGrid();
+    const dataset::Field* vf = mp->registry()->Items(0).ValueField;
+    // A plot that holds a value already: changing it asks nothing (a first value asks for the
+    // parameter's data, which a timed save never does; that waits for the person).
+    int plot = 0;
+    for (g->first(); !g->eof() && !plot; g->next())
+        if (!g->fieldByName(vf->fieldName()).isNull()) plot = g->fieldByName(QStringLiteral("INTNR")).asInteger();
+    ASSERT_GT(plot, 0);
+    ASSERT_TRUE(g->locate(QStringLiteral("INTNR"), plot));
+    auto* shown = static_cast<dataset::ClientDataSetModel*>(mp->grParcmaal->sourceModel());
+    const QModelIndex cell = mp->grParcmaal->model()->index(g->recNo() - 1, shown->columnOf(vf->fieldName()));
+    auto* updateTimer = m_w->dtm()->findChild<QTimer*>(QStringLiteral("tmUpdateData"));
+    ASSERT_TRUE(updateTimer);
+    updateTimer->stop(); // no edit has begun
+    const QString stored =
+        QStringLiteral("select VAERDI from parcmaal where maalparm_id = 11 and INTNR = %1").arg(plot);
+
+    mp->grParcmaal->setFocus();
+    mp->grParcmaal->setCurrentIndex(cell);
+    QTest::keyClicks(mp->grParcmaal, QStringLiteral("1")); // the first key opens the editor
+    QPointer<QWidget> editor = mp->grParcmaal->indexWidget(cell);
+    auto* e = qobject_cast<QLineEdit*>(editor.data());
+    ASSERT_TRUE(e);
+    QTest::keyClicks(e, QStringLiteral("7.5"));
+    EXPECT_TRUE(updateTimer->isActive()) << "typing did not start the auto-save's wait";
+
+    QMetaObject::invokeMethod(updateTimer, "timeout");
+    QMetaObject::invokeMethod(m_dm->tmKeepAlive(), "timeout");
+    EXPECT_DOUBLE_EQ(server(stored).toDouble(), 17.5);
+    EXPECT_FALSE(m_w->dtm()->dataToUpdate());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(e->text(), QStringLiteral("17.5"));
 }

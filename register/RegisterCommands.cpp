@@ -109,6 +109,7 @@ const QList<TCommandDef>& TRegisterCommands::all()
         {"StatFaneVisNotaterOgBesoegsRapporterAction", "", "Vis notater og besøgsrapporter", "", "", kAny, ""},
         {"StatFaneSkrivNotatAction", "", "Skriv notat", "", "", kAny, ""},
         {"ShowWebBrowserNowAction", "", "Show Web Browser Now", "", "", kAny, ""},
+        {"TestPluginAction", "", "Tjek at plugin integration fungerer", "", "", kAny, ""},
         {"SletKardexAction", "", "Slet enkeltforsøg...", "", "", kAny, "edit-delete"},
         {"FlytKardexTilAndenTrivelsksenhedAction", "", "Flyt enkeltforsøg til anden trivelsksenhed...", "", "", kAny, "go-next"},
     };

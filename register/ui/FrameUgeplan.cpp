@@ -95,6 +95,29 @@ QString TframeUgeplan::text(const QString& key, const QString& def) const
     return pageText(objectName(), key, def);
 }
 
+QList<std::pair<QString, QString>> TframeUgeplan::messageTexts() const
+{
+    static const char* const texts[][2] = {
+        {"string.editAdd", "Tilføj aktivitet"},
+        {"string.editDelete", "Slet aktivitet"},
+        {"string.norm13Title", "Vælg tidpunkt"},
+        {"string.askDeleteAktivitet", "Vil du slette aktiviteten ?."},
+        {"string.askFlytAktiviteterFrem", "Der findes %s aktiviteter i tidligere uger, som ikke er udført. Vil du "
+                                          "flytte dem frem til den aktuelle uge ?"},
+        {"string.tabIngenOpdeling", "<Ingen>"},
+        {"string.kollonneNr", "Nr"},
+        {"string.kollonnePlannr", "Plannr"},
+        {"string.kollonneLbnr", "Lbnr"},
+        {"string.kollonneTitel", "Titel"},
+        {"string.kollonneUge", "Uge"},
+        {"string.messageUpdateAktiviteter", "Ajourfører aktiviteter"},
+    };
+    QList<std::pair<QString, QString>> out;
+    for (const auto& t : texts)
+        out.append({QLatin1String(t[0]), QString::fromUtf8(t[1])});
+    return out;
+}
+
 int TframeUgeplan::subPage() const
 {
     return pgcUgePlan ? pgcUgePlan->currentIndex() : 0;
@@ -497,6 +520,8 @@ void TframeUgeplan::setActionEnabledDisabled()
 {
     if (!pgcUgePlan) return;
     TfrmMain* h = host();
+    // The lists move also while another page is shown (a save, a refresh): the commands are that page's.
+    if (h->currentPage() != pgUgeplan) return;
     TdtmMain* d = h->dtm();
     const int sub = subPage();
     ClientDataSet* a = d->cdAktivitet();
@@ -550,7 +575,16 @@ void TframeUgeplan::subPageChanged(int index)
     }
     m_shownSub = index;
     TdtmMain* d = host()->dtm();
-    if (index == 1) {
+    if (index == 0) {
+        // A status or week changed on the other sub-pages is stored already: show it here too.
+        ClientDataSet* a = d->cdAktivitet();
+        if (a->active()) {
+            PageHourglass wait;
+            d->refreshDataset(a);
+            grAktivitet->fieldModel()->refreshAll();
+        }
+        filterUgePlan();
+    } else if (index == 1) {
         PageHourglass wait;
         if (!FnotDoneTestet) {
             const int n = d->shConTovelund()->call(QStringLiteral("getAktivitiesNotDone"), {d->GetHostAar()}).toInt();

@@ -378,6 +378,7 @@ TfrmNorm07::TfrmNorm07(const TNorm07Source& dtm, IMaalparmPickerOpener* openedBy
         dataset::Field& f = m_cd->field(i);
         const QString n = f.fieldName().toLower();
         f.setVisible(n == u"lsnnr" || n == u"lsnnavn" || n == u"level_name");
+        if (n == u"lsnnr") f.setDisplayLabel(msg(QStringLiteral("string.colKode"), QStringLiteral("Kode")));
         if (n == u"lsnnavn")
             f.setDisplayLabel(msg(QStringLiteral("string.colMaaleparameter"), QStringLiteral("Måleparameter")));
         if (n == u"level_name")

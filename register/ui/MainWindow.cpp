@@ -111,6 +111,9 @@ TfrmMain::TfrmMain(QWidget* parent) : TModuleWindow(QStringLiteral("frmMain"), p
             addTransLation(objectName(), key, def);
     }
     translateNewWindow(this);
+    // A page that gives a command no caption of its own puts back its caption in the session's language.
+    for (auto a = m_actions.cbegin(); a != m_actions.cend(); ++a)
+        m_designCaptions.insert(a.key(), a.value()->text());
 
     const QString country = dtmCommon->countryId().toUpper();
     pgcMain->setTabVisible(pgUgeplan, country == QLatin1String("DK") || country == QLatin1String("SE"));
@@ -196,6 +199,8 @@ const QList<std::pair<QString, QString>>& TfrmMain::messageTexts()
         {QStringLiteral("string.pasteGrundopl"), QStringLiteral("Indsæt grundoplysninger")},
         {QStringLiteral("string.fjernGrundoplGodkendt"), QStringLiteral("Fjern godkendelse af grundoplysninger")},
         {QStringLiteral("string.godkendtGrundopl"), QStringLiteral("Godkend grundoplysninger")},
+        {QStringLiteral("string.ingenTestPlugin"),
+         QStringLiteral("Der er ikke installeret noget test-plugin, så plugin integrationen kan ikke tjekkes.")},
         {QStringLiteral("string.msgOverskrivGrundopl"),
          QStringLiteral("Indsættelse overskriver nuværende data - eksl. afgrøde og sort. Fortsæt ?.")},
     };

@@ -242,6 +242,7 @@ const QList<TMenuDef>& TRegisterMenus::popups()
         {"popUgeplan", QString("acMoveAktivitetToPlanlagt,acMoveAktivitetToUdfoert,-,acMoveAktivitetBack,"
                                "acMoveAktivitetForward,-,acCopyClipboard,-,acPrint")
                            .split(',')},
+        {"popTotalAktivitet", QString("acCopyClipboard,-,acPrint").split(',')},
         {"popPrint",
          QString("acPrint,-,acPrintRegistreringer,acPrintRegistreringsskemaer,-,acPrintResultat,acPrintDocumentation,"
                  "acPrintForsoegsplan")

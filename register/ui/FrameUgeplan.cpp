@@ -28,6 +28,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -149,6 +150,16 @@ void TframeUgeplan::build()
     t2->setObjectName(QStringLiteral("tabOversigt"));
     buildOversigt(t2);
     pgcUgePlan->addTab(t2, QStringLiteral("Oversigt"));
+    // Each grid's right-click menu; the commands are those the sub-page enabled.
+    const std::pair<QAbstractItemView*, const char*> popups[] = {
+        {grAktivitet, "popAktivitet"}, {grUgeplan, "popUgeplan"}, {grTotalOversigt, "popTotalAktivitet"}};
+    for (const auto& [grid, menu] : popups) {
+        grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(grid, &QWidget::customContextMenuRequested, this,
+                [this, grid, name = QLatin1String(menu)](const QPoint& p) {
+                    if (QMenu* m = host()->popupMenu(name)) m->popup(grid->viewport()->mapToGlobal(p));
+                });
+    }
     connect(pgcUgePlan, &QTabWidget::currentChanged, this, [this](int i) { subPageChanged(i); });
     host()->dtm()->OnAktivitetAfterScroll = [this](TdtmMain*) { showDetails(); };
 }

@@ -880,6 +880,8 @@ void TframeUgeplan::createTotalOversigt()
         const int col = 4 + int(weeks.indexOf(TIsoWeek{week, year}));
         if (col < 4) continue;
         QString cell = m_total->item(row, col) ? m_total->item(row, col)->text() : QString();
+        // The cell is kept trimmed: the next activity of the same week starts after a blank line.
+        if (!cell.isEmpty()) cell += QStringLiteral("\n\n");
         auto line = [](const QString& s) {
             const QString tr = s.trimmed();
             return tr.isEmpty() ? QString() : tr + QStringLiteral("\r\n");

@@ -996,8 +996,15 @@ TEST_F(RegisterWindow, ThePickerIsSortedByNameEachTimeItIsActivated)
     const QStringList byName{QStringLiteral("Lejesæd, pct."), QStringLiteral("Skridningsdato"),
                              QStringLiteral("Temperatur, gr. C")};
     EXPECT_EQ(names(), byName);
+    ASSERT_TRUE(picker.locateCode(QStringLiteral("070004"))); // heading date
     emit picker.grNorm07->horizontalHeader()->sectionClicked(levelCol);
     EXPECT_NE(names(), byName);
+    // The row the person had stays the highlighted one, and it is what "Tilføj" adds.
+    EXPECT_EQ(picker.grNorm07->currentIndex().siblingAtColumn(nameCol).data().toString(),
+              QStringLiteral("Skridningsdato"));
+    picker.choose();
+    ASSERT_FALSE(opener.added.isEmpty());
+    EXPECT_EQ(opener.added.last().first, QStringLiteral("070004"));
 
     QEvent activate(QEvent::WindowActivate);
     QCoreApplication::sendEvent(&picker, &activate);

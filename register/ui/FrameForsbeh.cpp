@@ -447,7 +447,8 @@ void TframeForsbeh::initFrame()
         grFb->setVisible(true);
         Ftranslated = true;
     }
-    setActionEnabledDisabled();
+    // The ids of "showid" are shown at once, not only after the first move.
+    afterRowChange();
     host()->SetEditMenu(editMenuSource());
 }
 

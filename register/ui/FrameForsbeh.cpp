@@ -470,6 +470,8 @@ void TframeForsbeh::setActionEnabledDisabled()
 {
     if (!grFb) return;
     TfrmMain* h = host();
+    // The treatments move also while another page is shown (a save, a refresh): the commands are that page's.
+    if (h->currentPage() != pgForsbeh) return;
     TdtmMain* d = h->dtm();
     ClientDataSet* fb = d->cdFb();
     const int row = fb->active() && !fb->isEmpty() ? fb->recNo() - 1 : -1;

@@ -1360,4 +1360,8 @@ TEST_F(RegisterWindow, CommandsStayInTheSessionsLanguageAcrossThePages)
         m_w->pgcMain->setCurrentIndex(page);
         expectEnglish("another page");
     }
+    // Commands of one page are off on another, rather than doing nothing there.
+    for (const char* n : {"acSkiftMellemTraeOgGrid", "acEditLedfra", "acAcceptMarkbeh", "acMoveAktivitetToUdfoert",
+                          "acMoveAktivitetForward", "acMoveAktivitetBack"})
+        EXPECT_FALSE(m_w->action(QLatin1String(n))->isEnabled()) << n << " on page " << m_w->currentPage();
 }

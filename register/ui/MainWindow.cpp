@@ -32,7 +32,6 @@
 #include "TrialList.h"
 #include "WaitWindow.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -374,10 +373,10 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
         if (w && w->window() == this) {
             auto* ke = static_cast<QKeyEvent*>(event);
             stbPanel0->clear(); // any key clears the message
-            // Enter moves on like Tab, except where it has a meaning of its own.
+            // Enter moves on like Tab (also from a button or a combo box), except in grids, trees and
+            // the memos, where it has a meaning of its own.
             const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
-            bool ownMeaning = qobject_cast<QAbstractButton*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
-                              qobject_cast<QTextEdit*>(w) || qobject_cast<QComboBox*>(w);
+            bool ownMeaning = qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w);
             for (QWidget* p = w; p && !ownMeaning; p = p->parentWidget())
                 ownMeaning = qobject_cast<QAbstractItemView*>(p) != nullptr;
             if (enter && !ownMeaning && ke->modifiers() == Qt::NoModifier) {

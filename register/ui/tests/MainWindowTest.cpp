@@ -599,6 +599,12 @@ TEST_F(RegisterWindow, EnterMovesOnLikeTabOutsideGrids)
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(m_w->edtSoeg, &press);
     EXPECT_NE(QApplication::focusWidget(), m_w->edtSoeg);
+    // A combo box moves on too, and keeps its choice.
+    m_w->cbHostaar->setFocus();
+    const QString year = m_w->cbHostaar->currentText();
+    QApplication::sendEvent(m_w->cbHostaar, &press);
+    EXPECT_NE(QApplication::focusWidget(), m_w->cbHostaar);
+    EXPECT_EQ(m_w->cbHostaar->currentText(), year);
 }
 
 // --- the measurement page ------------------------------------------------------------------

@@ -111,8 +111,8 @@ TfrmMain::TfrmMain(QWidget* parent) : TModuleWindow(QStringLiteral("frmMain"), p
     }
     translateNewWindow(this);
     // A page that gives a command no caption of its own puts back its caption in the session's language.
-    for (auto a = m_actions.cbegin(); a != m_actions.cend(); ++a)
-        m_designCaptions.insert(a.key(), a.value()->text());
+    for (auto c = m_designCaptions.begin(); c != m_designCaptions.end(); ++c)
+        c.value() = text(c.key() + QStringLiteral(".caption"), c.value());
 
     const QString country = dtmCommon->countryId().toUpper();
     pgcMain->setTabVisible(pgUgeplan, country == QLatin1String("DK") || country == QLatin1String("SE"));

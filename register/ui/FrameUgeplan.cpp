@@ -656,6 +656,11 @@ void TframeUgeplan::showDetails()
     if (type == QLatin1String("F")) fb->open();
     grMaalparmAktivitet->setVisible(type == QLatin1String("M"));
     grForsbehAktivitet->setVisible(type == QLatin1String("F"));
+    // The heading says what the details list.
+    if (auto* heading = findChild<QLabel*>(QStringLiteral("pnMpFsb")))
+        heading->setText(type == QLatin1String("M")   ? host()->msg(QStringLiteral("string.pnMpFsbMaalparm"))
+                         : type == QLatin1String("F") ? host()->msg(QStringLiteral("string.pnMpFsbForsbeh"))
+                                                      : QString());
     grMaalparmAktivitet->fieldModel()->refreshAll();
     grForsbehAktivitet->fieldModel()->refreshAll();
     setActionEnabledDisabled();

@@ -760,6 +760,13 @@ TEST_F(TreatmentPages, AnActivityMovedOnTheWeekListIsEditedOnTheActivityList)
     up->pgcUgePlan->setCurrentIndex(0);
     ASSERT_EQ(up->pgcUgePlan->currentIndex(), 0);
     ASSERT_TRUE(a->locate(QStringLiteral("id"), id));
+    m_w->dtm()->OnAktivitetAfterScroll(m_w->dtm()); // as when the list has rested on the row
+    const QString type = fieldText(a, "Type");
+    const QString heading = up->findChild<QLabel*>(QStringLiteral("pnMpFsb"))->text();
+    EXPECT_EQ(heading, type == u"M"   ? QStringLiteral("Måleparametre")
+                       : type == u"F" ? QStringLiteral("Forsøgsbehandlinger")
+                                      : QString())
+        << type.toStdString();
     EXPECT_EQ(fieldText(a, "Status"), QStringLiteral("Udført"));
     EXPECT_EQ(fieldInt(a, "ugenr"), 24);
     TFieldGrid* g = up->grAktivitet;

@@ -7,6 +7,8 @@
 #include "TdtmMain.h"
 #include "Utils.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -79,6 +81,9 @@ void TdtmMain::wireMaalGrid()
     auto delayed = [this](QTimer* t, ClientDataSet* ledfra) {
         t->stop();
         if (!GridDataSet || !nodeDataHandler) return;
+        // The hourglass while the rows load, restored also when the load fails.
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
         if (!ledfra->active()) ledfra->open();
         LoadRealDataIntoGridDataSet();
     };

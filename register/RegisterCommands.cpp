@@ -26,7 +26,7 @@ const QList<TCommandDef>& TRegisterCommands::all()
         {"acCopyClipboard", "Rediger", "Kopier til klippebord", "", "", {pgList, pgGrundbeh, pgDesign, pgForsbeh, pgMaalparm, pgNotater, pgUgeplan}, ""},
         {"acEditNotat", "Rediger", "Rediger/vis notat", "", "", kAny, ""},
         {"acAcceptGrundopl", "Rediger", "Godkend grundoplysninger", "", "", kAny, ""},
-        {"acAcceptMarkbeh", "Rediger", "Godkend markbehandlinger", "", "", kAny, ""},
+        {"acAcceptMarkbeh", "Rediger", "Godkend markbehandlinger", "", "", p2, ""},
         {"acViewNotatImage", "Rediger", "Vis billede", "", "", p6, ""},
         // Filer
         {"acForsVrt", "Filer", "Forsøgsværter", "Rediger i liste over forsøgsværter", "", kAny, "system-users"},
@@ -59,12 +59,12 @@ const QList<TCommandDef>& TRegisterCommands::all()
         {"acPasteMaalingerFromClipboard", "Maalparm", "Indsæt fra klippebord", "", "", p5, ""},
         {"acChangeNiveau", "Maalparm", "Skift niveau", "", "", p5, ""},
         {"acMarkOutlier", "Maalparm", "Marker som outlier", "", "", p5, ""},
-        {"acSkiftMellemTraeOgGrid", "Maalparm", "Skift mellem trae og grid", "", "F6", kAny, ""},
+        {"acSkiftMellemTraeOgGrid", "Maalparm", "Skift mellem trae og grid", "", "F6", p5, ""},
         // Maalinger
         {"acCopyAllMaalinger", "Maalinger", "Kopier til alle parceller som er tomme", "", "Ctrl+K", p5, ""},
         {"acCopyAllMaalingerEqualLed", "Maalinger", "Kopier til alle parceller med samme ledbetegnelse som er tomme", "", "", p5, ""},
         {"acCopyAllMaalingerEqualGent", "Maalinger", "Kopier til alle parceller i samme gentagelse som er tomme", "", "", p5, ""},
-        {"acEditLedfra", "Maalinger", "Led der skal måles i til/fra", "", "", kAny, ""},
+        {"acEditLedfra", "Maalinger", "Led der skal måles i til/fra", "", "", p5, ""},
         // Design
         {"acAcceptDesign", "Design", "Godkend design", "", "", p3, ""},
         {"acDesignWizard", "Design", "Wizard til design af forsøg", "", "", p3, ""},
@@ -81,14 +81,14 @@ const QList<TCommandDef>& TRegisterCommands::all()
         {"acPasteBehtidDatoStadium", "Forsbeh", "Indsæt dato og stadium", "", "", p4, ""},
         {"acPasteBehtidAsNew", "Forsbeh", "Tilføj som ny behandlingstid", "", "", p4, ""},
         {"acCopyDateToBehtid", "Forsbeh", "Kopier dato og stadium til samme behandlingstider ", "", "Ctrl+K", p4, ""},
-        {"acAcceptForsbeh", "Forsbeh", "Godkend forsøgsbehandlinger", "", "", kAny, ""},
+        {"acAcceptForsbeh", "Forsbeh", "Godkend forsøgsbehandlinger", "", "", p4, ""},
         {"acKemeBeregn", "Forsbeh", "Kemiberegningsskema...", "", "", p4, ""},
         {"acGoedningBeregn", "Forsbeh", "Gødningsberegningsskema...", "", "", p4, ""},
         // Ugeplan
         {"acMoveAktivitetToPlanlagt", "Ugeplan", "Flyt aktivitet til planlagt", "Flyt aktivitet til planlagt", "Ctrl+P", p7, ""},
-        {"acMoveAktivitetToUdfoert", "Ugeplan", "Flyt aktivitet til udført", "Flyt aktivitet til udført", "Ctrl+U", kAny, ""},
-        {"acMoveAktivitetForward", "Ugeplan", "Flyt aktivitet en uge frem", "Flyt aktivitet en uge frem", "", kAny, ""},
-        {"acMoveAktivitetBack", "Ugeplan", "Flyt aktivitet en uge tilbage", "Flyt aktivitet en uge tilbage", "", kAny, ""},
+        {"acMoveAktivitetToUdfoert", "Ugeplan", "Flyt aktivitet til udført", "Flyt aktivitet til udført", "Ctrl+U", p7, ""},
+        {"acMoveAktivitetForward", "Ugeplan", "Flyt aktivitet en uge frem", "Flyt aktivitet en uge frem", "", p7, ""},
+        {"acMoveAktivitetBack", "Ugeplan", "Flyt aktivitet en uge tilbage", "Flyt aktivitet en uge tilbage", "", p7, ""},
         {"acGetEgenText", "Ugeplan", "Opret egen tekst fra plan", "", "Ctrl+K", p7, ""},
         // View, Settings, Help
         {"acRefreshData", "View", "Opdater sidens data", "Opdater sidens data", "F5", kAny, "view-refresh"},
@@ -109,6 +109,7 @@ const QList<TCommandDef>& TRegisterCommands::all()
         {"StatFaneVisNotaterOgBesoegsRapporterAction", "", "Vis notater og besøgsrapporter", "", "", kAny, ""},
         {"StatFaneSkrivNotatAction", "", "Skriv notat", "", "", kAny, ""},
         {"ShowWebBrowserNowAction", "", "Show Web Browser Now", "", "", kAny, ""},
+        {"TestPluginAction", "", "Tjek at plugin integration fungerer", "", "", kAny, ""},
         {"SletKardexAction", "", "Slet enkeltforsøg...", "", "", kAny, "edit-delete"},
         {"FlytKardexTilAndenTrivelsksenhedAction", "", "Flyt enkeltforsøg til anden trivelsksenhed...", "", "", kAny, "go-next"},
     };
@@ -241,6 +242,7 @@ const QList<TMenuDef>& TRegisterMenus::popups()
         {"popUgeplan", QString("acMoveAktivitetToPlanlagt,acMoveAktivitetToUdfoert,-,acMoveAktivitetBack,"
                                "acMoveAktivitetForward,-,acCopyClipboard,-,acPrint")
                            .split(',')},
+        {"popTotalAktivitet", QString("acCopyClipboard,-,acPrint").split(',')},
         {"popPrint",
          QString("acPrint,-,acPrintRegistreringer,acPrintRegistreringsskemaer,-,acPrintResultat,acPrintDocumentation,"
                  "acPrintForsoegsplan")

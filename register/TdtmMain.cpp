@@ -1025,21 +1025,28 @@ void TdtmMain::calcFb(ClientDataSet& d)
 void TdtmMain::calcAktivitet(ClientDataSet& d)
 {
     // The server dates a planned stage from the crop's development curve and earliness; a planned date is
-    // passed as its day number. Each answer is kept until the activities are read again.
-    const Field& plan = d.fieldByName(QStringLiteral("PlanDato"));
-    const int planDay = plan.isNull() ? 0 : oleDayFromDate(plan.asDateTime().addSecs(12 * 3600).date());
+    // passed as its day number. The activity's own plan comes first, then the trial plan's date and stage,
+    // as the week list reckons. Each answer is kept until the activities are read again.
     const int kardexId = d.fieldByName(QStringLiteral("kardex_id")).asInteger();
-    const QString stage = str(d, "PlanStadium");
     const int weeks = d.fieldByName(QStringLiteral("UgeFlyt")).asInteger();
-    const QString key = QStringLiteral("%1|%2|%3|%4").arg(kardexId).arg(stage).arg(planDay).arg(weeks);
-    auto known = m_stadiumDatoer.constFind(key);
-    if (known == m_stadiumDatoer.constEnd()) {
-        ensureConnected();
-        QVariantList args{kardexId, stage, planDay, weeks, 0.0};
-        m_con->invoke(QStringLiteral("getStadiumDato"), args);
-        known = m_stadiumDatoer.insert(key, args.value(4).toDouble());
-    }
-    const double day = *known;
+    auto stadiumDato = [&](const char* stageField, const char* dateField) {
+        const Field& plan = d.fieldByName(QLatin1String(dateField));
+        const int planDay = plan.isNull() ? 0 : oleDayFromDate(plan.asDateTime().addSecs(12 * 3600).date());
+        const QString stage = str(d, stageField);
+        if (planDay == 0 && stage.isEmpty()) return 0.0;
+        const QString key = QStringLiteral("%1|%2|%3|%4").arg(kardexId).arg(stage).arg(planDay).arg(weeks);
+        auto known = m_stadiumDatoer.constFind(key);
+        if (known == m_stadiumDatoer.constEnd()) {
+            ensureConnected();
+            QVariantList args{kardexId, stage, planDay, weeks, 0.0};
+            m_con->invoke(QStringLiteral("getStadiumDato"), args);
+            known = m_stadiumDatoer.insert(key, args.value(4).toDouble());
+        }
+        return *known;
+    };
+    double found = stadiumDato("PlanStadium", "PlanDato");
+    if (found <= 1000) found = stadiumDato("Stadium1", "Dato1");
+    const double day = found;
     if (day > 1000) {
         const QDate date = dateFromOleDay(day);
         d.fieldByName(QStringLiteral("Stadium1DatoCal")).setValue(QDateTime(date, QTime(0, 0)));

@@ -210,7 +210,7 @@ void registerProviders(Registry& r)
     tableProvider(
         r, QStringLiteral("prvMaalparm"), QStringLiteral("maalparm"),
         QStringLiteral("id A; maaltid_id I; NIVEAU S6; LSNNR S6; DATO D; UDFOERT S3; STADIUM S5; MAALFLAD F; "
-                       "MP_OK S3; MP_STATUS I; MAAL_OPR S1; RETTETAF S2; HT_STATUS I; IndsendtDato D; "
+                       "MP_OK S3; MP_STATUS I ro; MAAL_OPR S1; RETTETAF S2; HT_STATUS I; IndsendtDato D; "
                        "BeregnTypeId I; DefaultBeregnTypeId I; ExBeregnTypeDisplayText S54; IndsendtDatoOn B"),
         byTrial, trial, false, QStringLiteral("t.maaltid_id, t.id"));
     const QString byParm = QStringLiteral("t.maalparm_id = :pmaalparm_id");

@@ -296,10 +296,9 @@ qint64 addMaalparm(CallContext& ctx, qint64 maaltidId, const QString& lsnnr, con
     return scalar(ctx, QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
 }
 
-// The value rows of a parameter: one at trial level, one per treatment, one per plot (guards left out).
-void createMaalinger(CallContext& ctx, qint64 kardexId, qint64 parmId, int level)
+// The empty value rows of one level, for the plots and treatments that lack them.
+void insertValueRows(CallContext& ctx, const BoundValues& v, int level)
 {
-    const BoundValues v{{QStringLiteral("k"), kardexId}, {QStringLiteral("p"), parmId}};
     switch (level) {
     case 1:
         exec(ctx,
@@ -326,6 +325,25 @@ void createMaalinger(CallContext& ctx, qint64 kardexId, qint64 parmId, int level
         break;
     default:
         throw DatabaseError(QStringLiteral("Level number %1 is not 1, 2 or 3").arg(level));
+    }
+}
+
+// The value rows of a parameter: one at trial level, one per treatment, one per plot (guards left out).
+// A parameter with value rows is activated (status 1): rows and status are written together, inside
+// the caller's transaction when there is one.
+void createMaalinger(CallContext& ctx, qint64 kardexId, qint64 parmId, int level)
+{
+    if (level < 1 || level > 3) throw DatabaseError(QStringLiteral("Level number %1 is not 1, 2 or 3").arg(level));
+    const BoundValues v{{QStringLiteral("k"), kardexId}, {QStringLiteral("p"), parmId}};
+    exec(ctx, QStringLiteral("SAVEPOINT createMaalinger"));
+    try {
+        insertValueRows(ctx, v, level);
+        exec(ctx, QStringLiteral("UPDATE maalparm SET MP_STATUS = 1 WHERE id = :p AND coalesce(MP_STATUS, 0) = 0"), v);
+        exec(ctx, QStringLiteral("RELEASE createMaalinger"));
+    } catch (...) {
+        exec(ctx, QStringLiteral("ROLLBACK TO createMaalinger"));
+        exec(ctx, QStringLiteral("RELEASE createMaalinger"));
+        throw;
     }
 }
 

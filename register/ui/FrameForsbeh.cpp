@@ -67,18 +67,63 @@ QString TframeForsbeh::text(const QString& key, const QString& def) const
     return pageText(objectName(), key, def);
 }
 
+QList<std::pair<QString, QString>> TframeForsbeh::messageTexts() const
+{
+    static const char* const texts[][2] = {
+        {"string.faktor", "Faktor"},
+        {"string.ingenForsoegsled", "Ingen forsøgsled oprettet - design ikke godkendt"},
+        {"string.editAdd", "Tilføj behandlingstid"},
+        {"string.editDelete", "Slet behandlingstid"},
+        {"string.editCopy", "Kopier behandlingstid"},
+        {"string.editPaste", "Indsæt/tilføj behandlingstid"},
+        {"string.fjernGodkendelseForsbeh", "Fjern godkendelse af forsøgsbehandlinger"},
+        {"string.godkendForsbeh", "Godkend forsøgsbehandlinger"},
+        {"string.norm13AddCaption", "Tilføj behandlingstid"},
+        {"string.askDeleteBehtid", "Vil du slette behandlingstiden inkl. tilhørende behandlinger ?.\r\rVær opmærksom "
+                                   "på, at alle tilhørende behandlinger også slettes."},
+        {"string.askDeleteBehandling", "Vil du slette behandlingen inkl. evt. tilhørende specificeringer ?."},
+        {"string.kanIkkeSletteGodningsprove",
+         "Du kan ikke slette en behandlingstid hvortil der hører en gødningsprøve !."},
+        {"string.kanIkkeSletteGodningsprove2",
+         "Du kan ikke slette en behandling hvortil der hører en gødningsprøve !."},
+        {"string.askDeleteSpecifikation", "Vil du slette specifikationen af behandlingen ?."},
+        {"string.markerBehIkkeUdfoert", "Marker behandlingstid som ikke udført"},
+        {"string.ophaevBehIkkeUdfoert", "Fjern markering af behandlingstid som ikke udført"},
+        {"string.askKopierDatoStadium1", "Vil du kopiere dato og stadium til alle behandlingstiderne:"},
+        {"string.askKopierDatoStadium2", "og hvor dato er tom ?."},
+        {"string.tomBehtid", "<Tom>"},
+        {"string.angiveBehDato", "Du skal først angive en behandlingsdato."},
+        {"string.forsoegsbehandlinger", "Forsøgsbehandlinger"},
+        {"string.behnr", "Beh. nr."},
+        {"string.askOverskrivDato", "Indsættelse overskriver eksisterende dato og stadium. Forstæt ?."},
+        {"string.askmarkerBehIkkeUdfoert",
+         "Når du markerer en behandlingstid til ikke udført slettes behandlingsdato og stadium. Fortsæt ?."},
+        {"string.askfjernBehIkkeUdfoert", "Vil du ophæve godkendelsen af forsøgsbehandlingerne ?"},
+        {"string.askGodkendForsheh", "Vil du godkende forsøgsbehandlingerne ?"},
+    };
+    QList<std::pair<QString, QString>> out;
+    for (const auto& t : texts)
+        out.append({QLatin1String(t[0]), QString::fromUtf8(t[1])});
+    return out;
+}
+
 void TframeForsbeh::build()
 {
     TdtmMain* d = host()->dtm();
-    // A time reads as its stage range, planned date, descriptive time and free text.
+    // A time reads as its stage range, planned date, descriptive time and free text, with the stage and
+    // date prefixes of the measurement times ("St. 31-32 Dato 05.05.2025").
     if (!d->behtidText)
-        d->behtidText = [d](ClientDataSet& row) {
+        d->behtidText = [d, h = host()](ClientDataSet& row) {
             QStringList parts;
             const QString st1 = row.fieldByName(QStringLiteral("stadium1")).asString().trimmed();
             const QString st2 = row.fieldByName(QStringLiteral("stadium2")).asString().trimmed();
-            if (!st1.isEmpty()) parts << (st2.isEmpty() ? st1 : st1 + QLatin1Char('-') + st2);
+            if (!st1.isEmpty())
+                parts << h->msg(QStringLiteral("string.stadiumPrefix")) + QStringLiteral(". ") +
+                             (st2.isEmpty() ? st1 : st1 + QLatin1Char('-') + st2);
             const dataset::Field& dato = row.fieldByName(QStringLiteral("dato1"));
-            if (!dato.isNull()) parts << QLocale().toString(dato.asDateTime().date(), QLocale::ShortFormat);
+            if (!dato.isNull())
+                parts << h->msg(QStringLiteral("string.datoPrefix")) + QLatin1Char(' ') +
+                             QLocale().toString(dato.asDateTime().date(), QLocale::ShortFormat);
             const QString nr = row.fieldByName(QStringLiteral("behtidnr")).asString();
             ClientDataSet* n13 = d->cdNorm13();
             if (!nr.isEmpty() && n13->active())
@@ -404,7 +449,8 @@ void TframeForsbeh::initFrame()
         grFb->setVisible(true);
         Ftranslated = true;
     }
-    setActionEnabledDisabled();
+    // The ids of "showid" are shown at once, not only after the first move.
+    afterRowChange();
     host()->SetEditMenu(editMenuSource());
 }
 
@@ -426,6 +472,8 @@ void TframeForsbeh::setActionEnabledDisabled()
 {
     if (!grFb) return;
     TfrmMain* h = host();
+    // The treatments move also while another page is shown (a save, a refresh): the commands are that page's.
+    if (h->currentPage() != pgForsbeh) return;
     TdtmMain* d = h->dtm();
     ClientDataSet* fb = d->cdFb();
     const int row = fb->active() && !fb->isEmpty() ? fb->recNo() - 1 : -1;

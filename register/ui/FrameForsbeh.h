@@ -76,6 +76,7 @@ public:
 
 private:
     QString text(const QString& key, const QString& def) const;
+    QList<std::pair<QString, QString>> messageTexts() const override;
     void build();
     void setFaktorer();
     void showFaktor();

@@ -54,6 +54,38 @@ QString TframeGrundbeh::text(const QString& key, const QString& def) const
     return pageText(objectName(), key, def);
 }
 
+QList<std::pair<QString, QString>> TframeGrundbeh::messageTexts() const
+{
+    static const char* const texts[][2] = {
+        {"string.editAddTilfoersel", "Opret tilførsel"},
+        {"string.editDeleteTilfoersel", "Slet tilførsel"},
+        {"string.editAddSkema", "Opret indtastningsskema"},
+        {"string.editDeleteSkema", "Slet indtastningsskema"},
+        {"string.editCopySkema", "Kopier indtastningsskema"},
+        {"string.editPasteSkema", "Indsæt indtastningsskema"},
+        {"string.editAdd", "Tilføj grundbehandling"},
+        {"string.editDelete", "Slet grundbehandlinger"},
+        {"string.editCopy", "Kopier grundbehandlinger"},
+        {"string.editPaste", "Indsæt grundbehandlinger"},
+        {"string.fjernGodkendelse", "Fjern godkendelse af grundbehandlinger"},
+        {"string.godkend", "Godkend grundbehandlinger"},
+        {"string.askPaste", "Indsættelse overskriver nuværende data ?."},
+        {"string.askDelete", "Slet grundbehandling(er) ?."},
+        {"string.askDeleteTilforsel", "Slet tilførsel ?."},
+        {"string.askDeleteSkema", "Slet indtastningsskema ?."},
+        {"string.grundbehandlinger", "Grundbehandlinger"},
+        {"string.askFjernGodkendelse", "Vil du ophæve godkendelsen af grundbehandlingerne ?"},
+        {"string.askGodkend", "Vil du godkende grundbehandlingerne ?"},
+        {"string.efteraar", "efterår"},
+        {"string.foraar", "forår"},
+        {"string.sommer", "sommer"},
+    };
+    QList<std::pair<QString, QString>> out;
+    for (const auto& t : texts)
+        out.append({QLatin1String(t[0]), QString::fromUtf8(t[1])});
+    return out;
+}
+
 void TframeGrundbeh::build()
 {
     TdtmMain* d = host()->dtm();

@@ -63,6 +63,7 @@ protected:
 
 private:
     QString text(const QString& key, const QString& def) const;
+    QList<std::pair<QString, QString>> messageTexts() const override;
     void build();
     void reopen(dataset::ClientDataSet* ds);
     void subPageChanged(int index);

@@ -28,6 +28,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -95,6 +96,29 @@ QString TframeUgeplan::text(const QString& key, const QString& def) const
     return pageText(objectName(), key, def);
 }
 
+QList<std::pair<QString, QString>> TframeUgeplan::messageTexts() const
+{
+    static const char* const texts[][2] = {
+        {"string.editAdd", "Tilføj aktivitet"},
+        {"string.editDelete", "Slet aktivitet"},
+        {"string.norm13Title", "Vælg tidpunkt"},
+        {"string.askDeleteAktivitet", "Vil du slette aktiviteten ?."},
+        {"string.askFlytAktiviteterFrem", "Der findes %s aktiviteter i tidligere uger, som ikke er udført. Vil du "
+                                          "flytte dem frem til den aktuelle uge ?"},
+        {"string.tabIngenOpdeling", "<Ingen>"},
+        {"string.kollonneNr", "Nr"},
+        {"string.kollonnePlannr", "Plannr"},
+        {"string.kollonneLbnr", "Lbnr"},
+        {"string.kollonneTitel", "Titel"},
+        {"string.kollonneUge", "Uge"},
+        {"string.messageUpdateAktiviteter", "Ajourfører aktiviteter"},
+    };
+    QList<std::pair<QString, QString>> out;
+    for (const auto& t : texts)
+        out.append({QLatin1String(t[0]), QString::fromUtf8(t[1])});
+    return out;
+}
+
 int TframeUgeplan::subPage() const
 {
     return pgcUgePlan ? pgcUgePlan->currentIndex() : 0;
@@ -126,6 +150,16 @@ void TframeUgeplan::build()
     t2->setObjectName(QStringLiteral("tabOversigt"));
     buildOversigt(t2);
     pgcUgePlan->addTab(t2, QStringLiteral("Oversigt"));
+    // Each grid's right-click menu; the commands are those the sub-page enabled.
+    const std::pair<QAbstractItemView*, const char*> popups[] = {
+        {grAktivitet, "popAktivitet"}, {grUgeplan, "popUgeplan"}, {grTotalOversigt, "popTotalAktivitet"}};
+    for (const auto& [grid, menu] : popups) {
+        grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(grid, &QWidget::customContextMenuRequested, this,
+                [this, grid, name = QLatin1String(menu)](const QPoint& p) {
+                    if (QMenu* m = host()->popupMenu(name)) m->popup(grid->viewport()->mapToGlobal(p));
+                });
+    }
     connect(pgcUgePlan, &QTabWidget::currentChanged, this, [this](int i) { subPageChanged(i); });
     host()->dtm()->OnAktivitetAfterScroll = [this](TdtmMain*) { showDetails(); };
 }
@@ -497,6 +531,8 @@ void TframeUgeplan::setActionEnabledDisabled()
 {
     if (!pgcUgePlan) return;
     TfrmMain* h = host();
+    // The lists move also while another page is shown (a save, a refresh): the commands are that page's.
+    if (h->currentPage() != pgUgeplan) return;
     TdtmMain* d = h->dtm();
     const int sub = subPage();
     ClientDataSet* a = d->cdAktivitet();
@@ -550,7 +586,16 @@ void TframeUgeplan::subPageChanged(int index)
     }
     m_shownSub = index;
     TdtmMain* d = host()->dtm();
-    if (index == 1) {
+    if (index == 0) {
+        // A status or week changed on the other sub-pages is stored already: show it here too.
+        ClientDataSet* a = d->cdAktivitet();
+        if (a->active()) {
+            PageHourglass wait;
+            d->refreshDataset(a);
+            grAktivitet->fieldModel()->refreshAll();
+        }
+        filterUgePlan();
+    } else if (index == 1) {
         PageHourglass wait;
         if (!FnotDoneTestet) {
             const int n = d->shConTovelund()->call(QStringLiteral("getAktivitiesNotDone"), {d->GetHostAar()}).toInt();
@@ -611,6 +656,11 @@ void TframeUgeplan::showDetails()
     if (type == QLatin1String("F")) fb->open();
     grMaalparmAktivitet->setVisible(type == QLatin1String("M"));
     grForsbehAktivitet->setVisible(type == QLatin1String("F"));
+    // The heading says what the details list.
+    if (auto* heading = findChild<QLabel*>(QStringLiteral("pnMpFsb")))
+        heading->setText(type == QLatin1String("M")   ? host()->msg(QStringLiteral("string.pnMpFsbMaalparm"))
+                         : type == QLatin1String("F") ? host()->msg(QStringLiteral("string.pnMpFsbForsbeh"))
+                                                      : QString());
     grMaalparmAktivitet->fieldModel()->refreshAll();
     grForsbehAktivitet->fieldModel()->refreshAll();
     setActionEnabledDisabled();
@@ -835,6 +885,8 @@ void TframeUgeplan::createTotalOversigt()
         const int col = 4 + int(weeks.indexOf(TIsoWeek{week, year}));
         if (col < 4) continue;
         QString cell = m_total->item(row, col) ? m_total->item(row, col)->text() : QString();
+        // The cell is kept trimmed: the next activity of the same week starts after a blank line.
+        if (!cell.isEmpty()) cell += QStringLiteral("\n\n");
         auto line = [](const QString& s) {
             const QString tr = s.trimmed();
             return tr.isEmpty() ? QString() : tr + QStringLiteral("\r\n");

@@ -88,6 +88,7 @@ public:
 private:
     bool m_destroyed = false;
     QString text(const QString& key, const QString& def) const;
+    QList<std::pair<QString, QString>> messageTexts() const override;
     void build();
     void buildAktivitet(QWidget* tab);
     TFieldColumn ownText();

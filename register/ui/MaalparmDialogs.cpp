@@ -397,6 +397,7 @@ TfrmNorm07::TfrmNorm07(const TNorm07Source& dtm, IMaalparmPickerOpener* openedBy
         dataset::Field& f = m_cd->field(i);
         const QString n = f.fieldName().toLower();
         f.setVisible(n == u"lsnnr" || n == u"lsnnavn" || n == u"level_name");
+        if (n == u"lsnnr") f.setDisplayLabel(msg(QStringLiteral("string.colKode"), QStringLiteral("Kode")));
         if (n == u"lsnnavn")
             f.setDisplayLabel(msg(QStringLiteral("string.colMaaleparameter"), QStringLiteral("Måleparameter")));
         if (n == u"level_name")
@@ -436,7 +437,8 @@ TfrmNorm07::TfrmNorm07(const TNorm07Source& dtm, IMaalparmPickerOpener* openedBy
     });
     connect(edtFind, &QLineEdit::textChanged, this, &TfrmNorm07::search);
     connect(grNorm07->horizontalHeader(), &QHeaderView::sectionClicked, this, [this, model](int c) {
-        const QString keep = selectedlsnnr;
+        // The row the person had stays current and highlighted in the new order, so "Tilføj" adds it.
+        const QString keep = m_cd->isEmpty() ? selectedlsnnr : m_cd->fieldByName(QStringLiteral("lsnnr")).asString();
         if (dataset::Field* f = model->fieldAt(c)) m_orderField = f->fieldName();
         m_cd->setIndexFieldNames(m_orderField);
         edtFind->clear();

@@ -468,7 +468,8 @@ bool TframeMaalparm::addNotat()
 {
     // The note tells which measurement time it is about.
     QTreeWidgetItem* node = selectedNode();
-    const QString tid = node ? timeItem(node)->text(0) : QString();
+    // The note's time holds 60 characters; a long descriptive time is cut rather than refused.
+    const QString tid = node ? timeItem(node)->text(0).trimmed().left(60) : QString();
     return TNotatCreator::addNotatWithCode(host(), QStringLiteral("320011"), tid);
 }
 
@@ -602,6 +603,13 @@ bool TframeMaalparm::saveMaalparm(TNodeDataInfo& e)
                                                               src->fieldByName(QStringLiteral("LF4")).value()},
                                                  QStringLiteral("lf1"))
                                         .isNull();
+                }
+                // A plot that is not an ordinary one (measuring, error plot) never takes a value.
+                if (!excluded && e.Mp->Niveau == u'P' && m_dtm->cdDesign()->active()) {
+                    const QVariant type = m_dtm->cdDesign()->lookup(QStringLiteral("INTNR"),
+                                                                    src->fieldByName(QStringLiteral("INTNR")).value(),
+                                                                    QStringLiteral("PARCTYPE"));
+                    excluded = !type.isNull() && type.toString() != u"ALM";
                 }
                 if (!excluded) complete = false;
             }

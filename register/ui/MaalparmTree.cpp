@@ -105,9 +105,8 @@ void TframeMaalparm::buildMpTree()
         m_mps.insert(root, std::make_shared<TMp>(t.mp));
         for (const maalparm::TMpTreeItem& c : t.children) {
             auto* ch = new QTreeWidgetItem(root, {c.text});
-            ch->setIcon(0, QIcon::fromTheme(c.mp.MpOK            ? QStringLiteral("emblem-default")
-                                            : c.mp.MP_Status > 0 ? QStringLiteral("accessories-text-editor")
-                                                                 : QStringLiteral("document-new")));
+            // The same status icons as after a selection (status, plus 4 when approved).
+            ch->setIcon(0, maalparmStatusIcon(c.image));
             m_mps.insert(ch, std::make_shared<TMp>(c.mp));
         }
     }

@@ -32,7 +32,6 @@
 #include "TrialList.h"
 #include "WaitWindow.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -117,6 +116,9 @@ TfrmMain::TfrmMain(QWidget* parent) : TModuleWindow(QStringLiteral("frmMain"), p
             addTransLation(objectName(), key, def);
     }
     translateNewWindow(this);
+    // A page that gives a command no caption of its own puts back its caption in the session's language.
+    for (auto c = m_designCaptions.begin(); c != m_designCaptions.end(); ++c)
+        c.value() = text(c.key() + QStringLiteral(".caption"), c.value());
 
     const QString country = dtmCommon->countryId().toUpper();
     pgcMain->setTabVisible(pgUgeplan, country == QLatin1String("DK") || country == QLatin1String("SE"));
@@ -209,6 +211,8 @@ const QList<std::pair<QString, QString>>& TfrmMain::messageTexts()
         {QStringLiteral("string.pasteGrundopl"), QStringLiteral("Indsæt grundoplysninger")},
         {QStringLiteral("string.fjernGrundoplGodkendt"), QStringLiteral("Fjern godkendelse af grundoplysninger")},
         {QStringLiteral("string.godkendtGrundopl"), QStringLiteral("Godkend grundoplysninger")},
+        {QStringLiteral("string.ingenTestPlugin"),
+         QStringLiteral("Der er ikke installeret noget test-plugin, så plugin integrationen kan ikke tjekkes.")},
         {QStringLiteral("string.msgOverskrivGrundopl"),
          QStringLiteral("Indsættelse overskriver nuværende data - eksl. afgrøde og sort. Fortsæt ?.")},
     };
@@ -382,10 +386,10 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
         if (w && w->window() == this) {
             auto* ke = static_cast<QKeyEvent*>(event);
             stbPanel0->clear(); // any key clears the message
-            // Enter moves on like Tab, except where it has a meaning of its own.
+            // Enter moves on like Tab (also from a button or a combo box), except in grids, trees and
+            // the memos, where it has a meaning of its own.
             const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
-            bool ownMeaning = qobject_cast<QAbstractButton*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
-                              qobject_cast<QTextEdit*>(w) || qobject_cast<QComboBox*>(w);
+            bool ownMeaning = qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w);
             for (QWidget* p = w; p && !ownMeaning; p = p->parentWidget())
                 ownMeaning = qobject_cast<QAbstractItemView*>(p) != nullptr;
             if (enter && !ownMeaning && ke->modifiers() == Qt::NoModifier) {

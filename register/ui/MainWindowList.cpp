@@ -10,6 +10,7 @@
 #include "ExceptProcessor.h"
 #include "Exceptions.h"
 #include "ForslistModel.h"
+#include "FrameUgeplan.h"
 #include "Global.h"
 #include "KardexData.h"
 #include "MaalparmFrame.h"
@@ -289,6 +290,8 @@ void TfrmMain::ChangeTvknr(int tvknr, const QString& hostaar, const QString& Fag
 void TfrmMain::ChangeHostaar(const QString& hostaar, const QString& FagOmr, const QString& PlanNr)
 {
     m_dtm->SetHostAar(hostaar);
+    // The weekly plan starts again at this week.
+    if (auto* up = dynamic_cast<TframeUgeplan*>(frame(pgUgeplan))) up->SetcurDate(Services::clock().now());
     m_dtm->cdTotalAktivitet()->close();
     try {
         m_list->openList(hostaar, FagOmr, PlanNr);

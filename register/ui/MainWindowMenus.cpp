@@ -183,6 +183,7 @@ void TfrmMain::buildMenus()
 
     TestMenu = menu("TestMenu", "Test");
     add(TestMenu, "ShowWebBrowserNowAction");
+    add(TestMenu, "TestPluginAction");
     // The plug-in check of the original is not offered: no plug-in exists.
 
     // The tool bars: commands, then the trial navigator.
@@ -409,6 +410,9 @@ void TfrmMain::dispatch(const QString& name)
         dtmCommon->ExecStoredProcedure(QStringLiteral("exec pcvl_ManuelBeregnKardex :kardexId"), {id});
     } else if (is("acCut")) {
         // Saving the page was all.
+    } else if (is("TestPluginAction")) {
+        // This build carries no test plug-in: say so rather than failing quietly.
+        Services::prompt().inform(msg(QStringLiteral("string.ingenTestPlugin")));
     } else if (is("ShowWebBrowserNowAction")) {
         IPrintBrowser* browser = Global().KeepPrintBrowserForm();
         if (browser)

@@ -231,7 +231,12 @@ bool TfrmMain::validatePageData()
     if (ok && page == pgGrundopl) refreshList();
     if (ok && page == pgMaalparm) {
         ok = m_dtm->updateDataset(m_dtm->cdMaaltid());
-        if (ok && m_dtm->fsAendret) refreshList();
+        // A new or changed time dates the trial on the server. Re-reading the list here would close
+        // the page's datasets and tree under the command that is about to run on them.
+        if (ok && m_dtm->fsAendret) {
+            m_dtm->updateGlobDato(m_dtm->CurrentKardexId());
+            m_dtm->fsAendret = false;
+        }
     }
     dataset::ClientDataSet* k = m_dtm->cdKardex();
     if (m_dtm->fsAendret && k->active() && !k->isEmpty() && k->canModify()) {
@@ -299,6 +304,10 @@ void TfrmMain::pageChange()
 {
     const int page = currentPage();
     m_shownPage = page;
+    // The captions the old page gave its commands go with it.
+    for (auto pc = m_pageCommands.cbegin(); pc != m_pageCommands.cend(); ++pc)
+        if (!pc->caption.isEmpty())
+            if (QAction* a = action(pc.key())) a->setText(m_designCaptions.value(pc.key(), a->text()));
     m_pageCommands.clear();
     if (page == pgList) {
         // The list page: the shared commands are not its own.
@@ -315,6 +324,9 @@ void TfrmMain::pageChange()
             SavedForsoegsListeActiveControl.clear();
         }
     } else if (TRegisterFrame* f = frame(page)) {
+        if (dtmCommon && dtmCommon->addTranslateMode())
+            for (const auto& [key, def] : f->messageTexts())
+                addTransLation(f->objectName(), key, def);
         f->initFrame();
     }
     updatePageStatus();

@@ -7,7 +7,9 @@
 
 #include "Frame.h"
 
+#include <QList>
 #include <QString>
+#include <utility>
 
 class QMenu;
 
@@ -49,6 +51,9 @@ public:
     virtual QString getPrintParm() { return QString(); }
     // The context menu that the edit menu mirrors; nullptr leaves the edit menu empty.
     virtual QMenu* editMenuSource() { return nullptr; }
+    // The page's message keys with their Danish defaults; the window registers them in harvest mode
+    // whenever the page is set up, so a translator sees them before any is shown.
+    virtual QList<std::pair<QString, QString>> messageTexts() const { return {}; }
 
 protected:
     bool FnewForsoeg = true;

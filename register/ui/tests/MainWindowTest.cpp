@@ -24,9 +24,12 @@
 #include "SettingsStore.h"
 #include "SharedConnection.h"
 #include "SocketConnection.h"
+#include "Startup.h"
 #include "TdtmCommon.h"
 #include "TdtmMain.h"
 #include "TestDoubles.h"
+#include "TranslateForm.h"
+#include "Translation.h"
 #include "TreatmentPages.h"
 #include "TrialList.h"
 #include <QTimer>
@@ -85,6 +88,7 @@ protected:
     void TearDown() override
     {
         closeWindow();
+        TTranslator::instance().closeLanguageStrings();
         setTreatmentPagesBuilt(true);
         setDialogRunner({});
         TLookupHandler::FreeInstance();
@@ -107,13 +111,21 @@ protected:
     }
 
     // Signs in and opens the register window on the unit and year (the registry's values).
-    TfrmMain* open(const QString& user, const QString& base, const QString& year, int gruppering = 0, int tag = 0)
+    TfrmMain* open(const QString& user, const QString& base, const QString& year, int gruppering = 0, int tag = 0,
+                   const QString& language = QString())
     {
         closeWindow();
         m_dm.reset();
         m_dm = std::make_unique<TdtmCommon>(QStringList{});
         m_dm->setRestarter(&m_restarter);
         m_dm->testLogin(user, QStringLiteral("demo"));
+        if (!language.isEmpty()) {
+            m_dm->translate = [](const QString& m, const QString& n, const QString& d) {
+                return getTranslation(m, n, d);
+            };
+            m_dm->setLanguageId(language);
+            TfrmStartup::LoadLanguageStringsFromDatabase(m_dm.get());
+        }
         SettingsStore& s = SettingsStore::user();
         s.writeString(QStringLiteral("FormSetup"), QStringLiteral("base"), base);
         s.writeString(QStringLiteral("FormSetup"), QStringLiteral("hostaar"), year);
@@ -464,9 +476,13 @@ TEST_F(RegisterWindow, EachWindowComputesItsOwnRights)
     open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
     EXPECT_FALSE(m_w->pgcMain->isTabVisible(pgStatistik));
     EXPECT_TRUE(m_w->TestMenu->menuAction()->isVisible());
-    // The plug-in check is not offered.
-    for (QAction* a : m_w->TestMenu->actions())
-        EXPECT_NE(a->objectName(), QStringLiteral("TestPluginAction"));
+    // The plug-in check is offered and says plainly that there is no plug-in to check.
+    QAction* plugin = m_w->action(QStringLiteral("TestPluginAction"));
+    ASSERT_TRUE(plugin);
+    EXPECT_TRUE(m_w->TestMenu->actions().contains(plugin));
+    m_prompt.asked.clear();
+    plugin->trigger();
+    EXPECT_TRUE(askedText(QStringLiteral("test-plugin")));
 }
 
 TEST_F(RegisterWindow, DeletingFollowsTheShownUnitAndRole)
@@ -583,6 +599,12 @@ TEST_F(RegisterWindow, EnterMovesOnLikeTabOutsideGrids)
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(m_w->edtSoeg, &press);
     EXPECT_NE(QApplication::focusWidget(), m_w->edtSoeg);
+    // A combo box moves on too, and keeps its choice.
+    m_w->cbHostaar->setFocus();
+    const QString year = m_w->cbHostaar->currentText();
+    QApplication::sendEvent(m_w->cbHostaar, &press);
+    EXPECT_NE(QApplication::focusWidget(), m_w->cbHostaar);
+    EXPECT_EQ(m_w->cbHostaar->currentText(), year);
 }
 
 // --- the measurement page ------------------------------------------------------------------
@@ -980,8 +1002,15 @@ TEST_F(RegisterWindow, ThePickerIsSortedByNameEachTimeItIsActivated)
     const QStringList byName{QStringLiteral("Lejesæd, pct."), QStringLiteral("Skridningsdato"),
                              QStringLiteral("Temperatur, gr. C")};
     EXPECT_EQ(names(), byName);
+    ASSERT_TRUE(picker.locateCode(QStringLiteral("070004"))); // heading date
     emit picker.grNorm07->horizontalHeader()->sectionClicked(levelCol);
     EXPECT_NE(names(), byName);
+    // The row the person had stays the highlighted one, and it is what "Tilføj" adds.
+    EXPECT_EQ(picker.grNorm07->currentIndex().siblingAtColumn(nameCol).data().toString(),
+              QStringLiteral("Skridningsdato"));
+    picker.choose();
+    ASSERT_FALSE(opener.added.isEmpty());
+    EXPECT_EQ(opener.added.last().first, QStringLiteral("070004"));
 
     QEvent activate(QEvent::WindowActivate);
     QCoreApplication::sendEvent(&picker, &activate);
@@ -1206,4 +1235,140 @@ TEST_F(RegisterWindow, TheWindowShowsAllItsTabsAndFitsSmallScreens)
     auto* g = m_w->grForslist;
     EXPECT_GE(g->viewport()->height() / g->verticalHeader()->defaultSectionSize(), 5)
         << g->viewport()->height() << " at " << least.width() << "x" << least.height();
+}
+
+// A season's measurement from nothing, through the page's commands: a new time, a new plot-level
+// parameter, its activation, and every plot to be measured typed. The grid appears at once, the
+// values reach the server and the parameter is approved by itself, though the measuring plots
+// (which take no value) stay empty.
+TEST_F(RegisterWindow, AMeasurementAddedDuringTheSeasonTakesValuesAndIsApprovedWhenComplete)
+{
+    open(QStringLiteral("bent"), kUnit11, QStringLiteral("2026"));
+    TframeMaalparm* mp = openMaalparm(m_w, 501);
+    const int times = mp->tvMaalparm->topLevelItemCount();
+    QStringList shownDialogs;
+    setDialogRunner([&shownDialogs](QDialog* d) {
+        shownDialogs << d->metaObject()->className();
+        if (auto* t = qobject_cast<TfrmMaaltidEdit*>(d)) {
+            t->setStadium1(QStringLiteral("89"));
+            t->accept();
+            return t->result();
+        }
+        if (auto* p = qobject_cast<TfrmNorm07*>(d)) {
+            p->selectTab(0);
+            EXPECT_TRUE(p->locateCode(QStringLiteral("070001")));
+            p->choose(); // added through the page; the picker stays open for the next
+            return int(QDialog::Rejected);
+        }
+        if (auto* a = qobject_cast<TfrmMpData*>(d)) {
+            a->show();
+            a->edtMaalflad->setText(QStringLiteral("15"));
+            a->accept();
+            a->hide();
+            return a->result();
+        }
+        return int(QDialog::Rejected);
+    });
+    m_w->action(QStringLiteral("acAddMaaltid"))->trigger();
+    ASSERT_EQ(mp->tvMaalparm->topLevelItemCount(), times + 1);
+    const int timeId =
+        serverRead(m_server.dbPath(), QStringLiteral("select max(id) from maaltid where kardex_id = 501")).toInt();
+    ASSERT_TRUE(mp->itemOfTime(timeId));
+    mp->selectItems({mp->itemOfTime(timeId)});
+    ASSERT_TRUE(m_w->action(QStringLiteral("acAdd"))->isEnabled());
+    m_w->action(QStringLiteral("acAdd"))->trigger();
+    EXPECT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.value(0).text.toStdString();
+    EXPECT_TRUE(shownDialogs.contains(QStringLiteral("fennaro::TfrmNorm07"))) << shownDialogs.join(u',').toStdString();
+    const int parmId =
+        serverRead(m_server.dbPath(), QStringLiteral("select id from maalparm where maaltid_id = %1").arg(timeId))
+            .toInt();
+    ASSERT_GT(parmId, 0);
+    ASSERT_TRUE(mp->itemOfParm(parmId));
+    mp->selectItems({mp->itemOfParm(parmId)});
+    ASSERT_TRUE(m_w->action(QStringLiteral("acAddMaalinger"))->isEnabled());
+    m_w->action(QStringLiteral("acAddMaalinger"))->trigger();
+    EXPECT_EQ(serverRead(m_server.dbPath(), QStringLiteral("select MP_STATUS from maalparm where id = %1").arg(parmId))
+                  .toInt(),
+              1);
+    mp->flushGridLoad();
+    ASSERT_TRUE(mp->pnMaalinger->isVisibleTo(mp));
+    ASSERT_TRUE(mp->grParcmaal->isVisibleTo(mp));
+
+    ClientDataSet* g = m_w->dtm()->cdParcMaalGrid();
+    ASSERT_EQ(g->recordCount(), 12);
+    const dataset::Field* vf = mp->registry()->Items(0).ValueField;
+    auto* shown = static_cast<dataset::ClientDataSetModel*>(mp->grParcmaal->sourceModel());
+    const int col = shown->columnOf(vf->fieldName());
+    const int typeCol = g->fieldByName(QStringLiteral("Parctype")).index();
+    int typed = 0, sum = 0;
+    for (int r = 0; r < g->viewRowCount(); ++r) {
+        if (g->valueAt(r, typeCol).toString() != u"ALM") continue;
+        const QModelIndex cell = mp->grParcmaal->model()->index(r, col);
+        mp->grParcmaal->setFocus();
+        mp->grParcmaal->setCurrentIndex(cell);
+        QTest::keyClick(mp->grParcmaal, Qt::Key_6);
+        QWidget* editor = mp->grParcmaal->indexWidget(cell);
+        ASSERT_TRUE(editor) << "row " << r;
+        QTest::keyClick(editor, Qt::Key_0 + r % 10);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        sum += 60 + r % 10;
+        ++typed;
+    }
+    EXPECT_EQ(typed, 9);
+    m_w->pgcMain->setCurrentIndex(pgGrundopl);
+    ASSERT_EQ(m_w->currentPage(), int(pgGrundopl));
+    const QString stored =
+        QStringLiteral("select count(VAERDI) || '/' || cast(sum(VAERDI) as integer) from parcmaal where "
+                       "maalparm_id = %1")
+            .arg(parmId);
+    EXPECT_EQ(serverRead(m_server.dbPath(), stored).toString(), QStringLiteral("9/%1").arg(sum));
+    EXPECT_EQ(serverRead(m_server.dbPath(), QStringLiteral("select MP_OK from maalparm where id = %1").arg(parmId))
+                  .toString(),
+              QStringLiteral("Ja"));
+    m_w->pgcMain->setCurrentIndex(pgMaalparm);
+    mp->selectItems({mp->itemOfParm(parmId)});
+    EXPECT_TRUE(mp->chGodkendt->isChecked());
+}
+
+// In an English session every command reads English wherever the pages take it: a page that gives
+// a command no caption of its own, or that gave one and was left, never brings back the Danish one.
+TEST_F(RegisterWindow, CommandsStayInTheSessionsLanguageAcrossThePages)
+{
+    open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"), 0, 0, QStringLiteral("en"));
+    // The commands that have an English caption of their own, as the window shows them at start.
+    QHash<QString, QString> danish;
+    for (const TCommandDef& c : TRegisterCommands::all()) {
+        const QString da = QString::fromUtf8(c.caption);
+        QAction* a = m_w->action(QLatin1String(c.name));
+        if (a && a->text() != da) danish.insert(QLatin1String(c.name), da);
+    }
+    for (const char* n : {"acAddMaaltid", "acAddMaalinger", "acChangeNiveau", "acAdd", "acDelete"})
+        ASSERT_TRUE(danish.contains(QLatin1String(n))) << n << " has no English caption";
+    auto expectEnglish = [&](const char* where) {
+        for (auto it = danish.cbegin(); it != danish.cend(); ++it)
+            EXPECT_NE(m_w->action(it.key())->text(), it.value()) << where << ": " << it.key().toStdString();
+        for (QAction* a : m_w->mniEdit->actions())
+            for (const char* word : {"Tilføj aktivitet", "Slet aktivitet", "Opret måletid", "Vælg alle"})
+                EXPECT_NE(a->text(), QString::fromUtf8(word)) << where;
+    };
+    ASSERT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2));
+    m_w->pgcMain->setTabVisible(pgUgeplan, true);
+    m_w->pgcMain->setCurrentIndex(pgUgeplan);
+    ASSERT_EQ(m_w->currentPage(), int(pgUgeplan));
+    expectEnglish("week plan");
+    TframeMaalparm* mp = openMaalparm(m_w, 2);
+    ASSERT_EQ(m_w->currentPage(), int(pgMaalparm));
+    expectEnglish("measurements");
+    mp->selectItems({mp->itemOfParm(12)}); // created, not activated
+    expectEnglish("a created parameter");
+    EXPECT_TRUE(m_w->action(QStringLiteral("acAdd"))->isEnabled());
+    for (int page : {int(pgGrundbeh), int(pgForsbeh), int(pgGrundopl)}) {
+        m_w->pgcMain->setCurrentIndex(page);
+        expectEnglish("another page");
+    }
+    // Commands of one page are off on another, rather than doing nothing there.
+    for (const char* n : {"acSkiftMellemTraeOgGrid", "acEditLedfra", "acAcceptMarkbeh", "acMoveAktivitetToUdfoert",
+                          "acMoveAktivitetForward", "acMoveAktivitetBack"})
+        EXPECT_FALSE(m_w->action(QLatin1String(n))->isEnabled()) << n << " on page " << m_w->currentPage();
 }

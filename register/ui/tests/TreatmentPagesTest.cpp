@@ -701,6 +701,15 @@ TEST_F(TreatmentPages, ActivitiesCarryTheIsoWeekOfTheirDate)
         EXPECT_EQ(fieldInt(a, "aar"), c.year) << c.date;
         EXPECT_EQ(fieldInt(a, "ugeCal"), c.week) << c.date; // the page's own reckoning agrees
     }
+    // Planned only by the trial plan's date: the page reckons as the week list does.
+    serverValue(QStringLiteral("UPDATE aktivitet SET PlanDato = NULL, PlanStadium = NULL, Stadium1 = NULL, Dato1 = "
+                               "'2025-06-02T00:00:00.000', UgeFlyt = 1 WHERE id = :id"),
+                {id});
+    m_w->dtm()->refreshDataset(a);
+    ASSERT_TRUE(a->locate(QStringLiteral("id"), id));
+    EXPECT_EQ(fieldInt(a, "ugenr"), 24);
+    EXPECT_EQ(fieldInt(a, "ugeCal"), 24);
+    EXPECT_EQ(fieldInt(a, "aarCal"), 2025);
 }
 
 // Moving an activity a week back takes it from the shown week into the week before, not out of every week.
@@ -727,6 +736,62 @@ TEST_F(TreatmentPages, AnActivityMovedBackLandsInTheWeekBefore)
     EXPECT_EQ(up->uge(), 22);
     EXPECT_TRUE(u->locate(QStringLiteral("aktivitet_id"), id));
     EXPECT_EQ(serverValue(QStringLiteral("SELECT UgeFlyt FROM aktivitet WHERE id = :id"), {id}).toInt(), -1);
+}
+
+// Coming back to the activity list after moving an activity on the week list shows the move, and an
+// edit of that row is stored rather than refused as another person's change.
+TEST_F(TreatmentPages, AnActivityMovedOnTheWeekListIsEditedOnTheActivityList)
+{
+    m_w->pgcMain->setTabVisible(pgUgeplan, true);
+    m_w->pgcMain->setCurrentIndex(pgUgeplan);
+    auto* up = dynamic_cast<TframeUgeplan*>(m_w->frame(pgUgeplan));
+    ASSERT_NE(up, nullptr);
+    ClientDataSet* a = m_w->dtm()->cdAktivitet();
+    ASSERT_FALSE(a->isEmpty());
+    const int id = fieldInt(a, "id");
+    serverValue(QStringLiteral("UPDATE aktivitet SET PlanDato = '2025-06-04T00:00:00.000', UgeFlyt = 0, Status = "
+                               "'Planlagt' WHERE id = :id"),
+                {id});
+    m_w->dtm()->refreshDataset(a);
+    m_prompt.answers.enqueue(PromptButton::No); // leave late activities where they are
+    up->pgcUgePlan->setCurrentIndex(1);
+    up->SetcurDate(QDateTime(QDate(2025, 6, 4), QTime(12, 0)));
+    ClientDataSet* u = m_w->dtm()->cdUgeplan();
+    ASSERT_TRUE(u->locate(QStringLiteral("aktivitet_id"), id));
+    up->moveAktivitetStatus(QStringLiteral("Udført"));
+    ASSERT_TRUE(u->locate(QStringLiteral("aktivitet_id"), id));
+    up->moveAktivitetWeeks(1);
+
+    up->pgcUgePlan->setCurrentIndex(0);
+    ASSERT_EQ(up->pgcUgePlan->currentIndex(), 0);
+    ASSERT_TRUE(a->locate(QStringLiteral("id"), id));
+    m_w->dtm()->OnAktivitetAfterScroll(m_w->dtm()); // as when the list has rested on the row
+    const QString type = fieldText(a, "Type");
+    const QString heading = up->findChild<QLabel*>(QStringLiteral("pnMpFsb"))->text();
+    EXPECT_EQ(heading, type == u"M"   ? QStringLiteral("Måleparametre")
+                       : type == u"F" ? QStringLiteral("Forsøgsbehandlinger")
+                                      : QString())
+        << type.toStdString();
+    EXPECT_EQ(fieldText(a, "Status"), QStringLiteral("Udført"));
+    EXPECT_EQ(fieldInt(a, "ugenr"), 24);
+    TFieldGrid* g = up->grAktivitet;
+    const QModelIndex cell = g->model()->index(a->recNo() - 1, g->fieldModel()->columnOf(QStringLiteral("Tekst")));
+    g->setFocus();
+    g->setCurrentIndex(cell);
+    g->edit(cell);
+    auto* cb = qobject_cast<QComboBox*>(g->indexWidget(cell));
+    ASSERT_NE(cb, nullptr);
+    cb->setEditText(QStringLiteral("Flyttet en uge"));
+    key(cb, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    m_prompt.asked.clear();
+    ASSERT_TRUE(up->validateFrame());
+    EXPECT_TRUE(m_prompt.asked.isEmpty());
+    EXPECT_EQ(serverValue(QStringLiteral("SELECT Tekst || '/' || Status || '/' || UgeFlyt FROM aktivitet WHERE id = "
+                                         ":id"),
+                          {id})
+                  .toString(),
+              QStringLiteral("Flyttet en uge/Udført/1"));
 }
 
 // The own text of an activity: typed, or taken from the unit's ready-made texts in the drop-down.

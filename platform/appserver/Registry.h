@@ -39,6 +39,8 @@ struct SessionInfo {
     QString konsNr;
     QString textLanguageId; // language of texts; the language switch changes it
     QString windowsUser;
+    // The server's database, where the texts sent to this session are read in its language.
+    QSqlDatabase db;
 
     // Values server SQL may bind as ":ses_<name>".
     QVariant value(const QString& name) const;
@@ -166,7 +168,7 @@ struct TableSpec {
     // Checks a row before it is written (field name -> value as the apply would leave it; `written`
     // the fields the apply writes). A message refuses the row, and with it the whole apply. For rules
     // on what a value may be beyond its column's type and size (pictures, attachments).
-    std::function<QString(const QVariantMap& row, const QStringList& written)> beforeWrite;
+    std::function<QString(const SessionInfo& session, const QVariantMap& row, const QStringList& written)> beforeWrite;
 
     const TableColumn* find(const QString& fieldName) const;
 };

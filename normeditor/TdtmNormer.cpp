@@ -108,17 +108,16 @@ TdtmNormer::TdtmNormer(QObject* parent) : QObject(parent)
             field->setVisible(f.visible);
             // The crop's weight is kept as text but is a number: letters are refused here.
             if (t.nr == 1 && f.name.compare(u"VAEGT", Qt::CaseInsensitive) == 0)
-                field->onValidate = [](dataset::Field&, const QVariant& v) {
+                field->onValidate = [](dataset::Field& weight, const QVariant& v) {
                     const QString text = v.toString().trimmed();
                     if (text.isEmpty()) return;
                     bool ok = false;
                     QLocale().toDouble(text, &ok);
                     if (!ok) QLocale::c().toDouble(text, &ok);
+                    // The refusal of any number field: it names the field.
                     if (!ok)
-                        throw dataset::DataSetError(getTranslation(QStringLiteral("frmNormEdit"),
-                                                                   QStringLiteral("string.ikkeEtTal"),
-                                                                   QStringLiteral("\"%1\" er ikke et gyldigt tal."))
-                                                        .arg(text));
+                        throw dataset::FieldValueError(weight.displayLabel(), text,
+                                                       dataset::FieldValueError::Kind::Number);
                 };
             if (f.displayWidth > 0) field->setDisplayWidth(f.displayWidth);
         }

@@ -550,7 +550,9 @@ struct ImportResult {
     QString errors;
 };
 
-// The findings of an import, listed in the session's language.
+// The findings of an import. The markers of each finding ("Error number", "Errorcode: N" and
+// the heading of the further ones) are the ones the client translates; the detail of each is
+// in the session's language.
 class ImportChecker {
 public:
     explicit ImportChecker(const CallContext& ctx) : m_ctx(ctx) {}
@@ -559,13 +561,8 @@ public:
     {
         ++m_count;
         if (m_count > kMaxListedErrors) return;
-        QString e = kit::text(m_ctx, QStringLiteral("string.csvErrorNumber"), QStringLiteral("Fejl nummer %1"),
-                              {QString::number(m_count)}) +
-                    QStringLiteral("\r\n");
-        if (code > 0)
-            e += kit::text(m_ctx, QStringLiteral("string.csvErrorCode"), QStringLiteral("Fejlkode: %1"),
-                           {QString::number(code)}) +
-                 QStringLiteral("\r\n");
+        QString e = QStringLiteral("Error number %1\r\n").arg(m_count);
+        if (code > 0) e += QStringLiteral("Errorcode: %1\r\n").arg(code);
         e += kit::text(m_ctx, QString::fromLatin1(key), QString::fromUtf8(da), args);
         m_errors << e;
     }
@@ -574,10 +571,7 @@ public:
     {
         QString out;
         for (int i = 0; i < m_errors.size(); ++i) {
-            if (i == 1)
-                out += kit::text(m_ctx, QStringLiteral("string.csvOtherErrors"),
-                                 QStringLiteral("Andre fejl (muligvis følgefejl)")) +
-                       QStringLiteral("\r\n\r\n");
+            if (i == 1) out += QStringLiteral("Other errors (possible follow/consequential errors)\r\n\r\n");
             out += m_errors.at(i) + QStringLiteral("\r\n\r\n");
         }
         if (m_count > kMaxListedErrors)

@@ -106,8 +106,8 @@ protected:
             EXPECT_TRUE(c->connectTo(m_server.port()));
             EXPECT_EQ(c->login(QLatin1String(user), QStringLiteral("demo")).value(QStringLiteral("result")).toString(),
                       QStringLiteral("true"));
-            EXPECT_TRUE(RawFrameClient::ok(c->invoke(QStringLiteral("LanguageId"), {QLatin1String(language)},
-                                                     QStringLiteral("set"))));
+            EXPECT_TRUE(RawFrameClient::ok(
+                c->invoke(QStringLiteral("LanguageId"), {QLatin1String(language)}, QStringLiteral("set"))));
         }
         return *c;
     }
@@ -193,12 +193,38 @@ TEST_F(ServerTexts, AValueRefusalIsInTheSessionsLanguageAndNamesTheFieldByItsCap
         QVariant value;
         const char* expected;
     } cases[] = {
-        {"sv", "prvForsVrt", nullptr, {}, "ADR2", tooLong, "Texten i fältet \"Adress 2\" får ha högst 35 tecken; den har 52."},
-        {"en", "prvForsVrt", nullptr, {}, "ADR2", tooLong, "The text in the field \"Address 2\" may have at most 35 characters; it has 52."},
-        {"da", "prvForsVrt", nullptr, {}, "ADR2", tooLong, "Teksten i feltet \"Adresse 2\" må højst have 35 tegn; den har 52."},
-        {"no", "prvForsVrt", nullptr, {}, "ADR2", tooLong, "Teksten i feltet \"Adresse 2\" kan ha høyst 35 tegn; den har 52."},
-        {"sv", "prvNotater", "pKardexid", 2, "DATO", QStringLiteral("abc"), "\"abc\" är inte ett giltigt datum och tid i fältet \"Datum\"."},
-        {"en", "prvMarkbeh", "pKardexid", 2, "MGD", QStringLiteral("12x"), "\"12x\" is not a valid number in the field \"Amount\"."},
+        {"sv",
+         "prvForsVrt",
+         nullptr,
+         {},
+         "ADR2",
+         tooLong,
+         "Texten i fältet \"Adress 2\" får ha högst 35 tecken; den har 52."},
+        {"en",
+         "prvForsVrt",
+         nullptr,
+         {},
+         "ADR2",
+         tooLong,
+         "The text in the field \"Address 2\" may have at most 35 characters; it has 52."},
+        {"da",
+         "prvForsVrt",
+         nullptr,
+         {},
+         "ADR2",
+         tooLong,
+         "Teksten i feltet \"Adresse 2\" må højst have 35 tegn; den har 52."},
+        {"no",
+         "prvForsVrt",
+         nullptr,
+         {},
+         "ADR2",
+         tooLong,
+         "Teksten i feltet \"Adresse 2\" kan ha høyst 35 tegn; den har 52."},
+        {"sv", "prvNotater", "pKardexid", 2, "DATO", QStringLiteral("abc"),
+         "\"abc\" är inte ett giltigt datum och tid i fältet \"Datum\"."},
+        {"en", "prvMarkbeh", "pKardexid", 2, "MGD", QStringLiteral("12x"),
+         "\"12x\" is not a valid number in the field \"Amount\"."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.language) + " " + c.provider + "." + c.field);
@@ -256,7 +282,8 @@ TEST_F(ServerTexts, RefusalsOfTheAccessPolicyAndOfSavesAreInTheSessionsLanguageA
 
 TEST_F(ServerTexts, AnApprovedDesignWithMeasurementsIsRefusedWithWhatThePersonCanDo)
 {
-    const QString csv = QStringLiteral("Plannr;Lbnr;IntNr;RuteNr;Raekke;Parcel;Gentagelse;Delblok;Parceltype;LF1;LF2;LF3;LF4\n");
+    const QString csv =
+        QStringLiteral("Plannr;Lbnr;IntNr;RuteNr;Raekke;Parcel;Gentagelse;Delblok;Parceltype;LF1;LF2;LF3;LF4\n");
     // Trial 51: approved, with measurements. The approval cannot be removed, so the refusal does not ask for it.
     const QString measured = methodRefusal(bent("da"), "ImportFromString", {501, csv, false, QString(), QString()});
     EXPECT_TRUE(measured.contains(QStringLiteral("målinger"))) << measured.toStdString();
@@ -280,7 +307,8 @@ TEST_F(ServerTexts, TheFindingsOfADesignImportAreInTheSessionsLanguage)
     const QCborArray args = r.value(QStringLiteral("args")).toArray();
     const QString errors = args.at(4).toString();
     EXPECT_FALSE(args.at(2).toBool());
-    EXPECT_TRUE(errors.startsWith(QStringLiteral("Fel nummer 1"))) << errors.toStdString();
+    // The markers the client translates stay as they are; the finding itself is Swedish.
+    EXPECT_TRUE(errors.startsWith(QStringLiteral("Error number 1\r\nErrorcode: 13\r\n"))) << errors.toStdString();
     EXPECT_TRUE(errors.contains(QStringLiteral("Filen innehåller plan 999 löpnummer 9; detta försök är plan ")))
         << errors.toStdString();
 }

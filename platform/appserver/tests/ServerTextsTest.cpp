@@ -15,6 +15,7 @@
 #include "Registry.h"
 
 #include <QCborArray>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -311,4 +312,39 @@ TEST_F(ServerTexts, TheFindingsOfADesignImportAreInTheSessionsLanguage)
     EXPECT_TRUE(errors.startsWith(QStringLiteral("Error number 1\r\nErrorcode: 13\r\n"))) << errors.toStdString();
     EXPECT_TRUE(errors.contains(QStringLiteral("Filen innehåller plan 999 löpnummer 9; detta försök är plan ")))
         << errors.toStdString();
+}
+
+TEST_F(ServerTexts, EveryTextTheServerSendsHasAllFourLanguagesWithTheSamePlaceholders)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("server-texts-test"));
+    db.setDatabaseName(m_server.dbPath());
+    ASSERT_TRUE(db.open());
+    {
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT text_name, languageid, text FROM language_strings WHERE "
+                                          "application_module = 'AppServer' ORDER BY text_name, languageid")));
+        std::map<QString, std::map<QString, QString>> texts;
+        while (q.next())
+            texts[q.value(0).toString()][q.value(1).toString()] = q.value(2).toString();
+        ASSERT_GT(texts.size(), 300u);
+        const QRegularExpression placeholder(QStringLiteral("%[0-9]"));
+        auto placeholders = [&](const QString& s) {
+            QStringList out;
+            for (auto it = placeholder.globalMatch(s); it.hasNext();)
+                out << it.next().captured();
+            out.sort();
+            return out;
+        };
+        for (const auto& [key, byLanguage] : texts) {
+            SCOPED_TRACE(key.toStdString());
+            for (const char* language : {"da", "en", "no", "sv"}) {
+                const auto it = byLanguage.find(QLatin1String(language));
+                ASSERT_TRUE(it != byLanguage.end()) << language;
+                EXPECT_FALSE(it->second.trimmed().isEmpty()) << language;
+                EXPECT_EQ(placeholders(it->second), placeholders(byLanguage.at(QStringLiteral("da")))) << language;
+            }
+        }
+    }
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("server-texts-test"));
 }

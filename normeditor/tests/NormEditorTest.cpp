@@ -230,7 +230,7 @@ TEST_F(NormEditor, OwnerLanguageAndCountryRulesAreTheServers)
     EXPECT_EQ(ds->applyUpdates(0), 1);
     EXPECT_EQ(ds->changeCount(), 1) << "the refused change stays to be corrected";
     ASSERT_FALSE(m_prompt.asked.isEmpty());
-    EXPECT_TRUE(m_prompt.asked.last().text.contains(u"owned by NO"));
+    EXPECT_TRUE(m_prompt.asked.last().text.contains(u"ejes af NO"));
     ds->cancelUpdates();
     ASSERT_TRUE(go(ds, u"050004"_qs));
     ds->fieldByName(u"ownerLsnbet"_qs).setReadOnly(false); // as a client that ignores the rule
@@ -512,8 +512,8 @@ TEST_F(NormEditor, PanelRefusesANonNumberInANumberField)
         const char* message; // empty: stored
         const char* column;
     };
-    const Case cases[] = {{"VAEGT_RW", "abc", "\"abc\" er ikke et gyldigt tal.", "vaegt"},
-                          {"VAEGT_RW", "12x", "\"12x\" er ikke et gyldigt tal.", "vaegt"},
+    const Case cases[] = {{"VAEGT_RW", "abc", "abc", "vaegt"},
+                          {"VAEGT_RW", "12x", "12x", "vaegt"},
                           {"STARTAAR_RW", "abc", "abc", "startaar"},
                           {"VAEGT_RW", "1100", "", "vaegt"},
                           {"STARTAAR_RW", "2001", "", "startaar"}};
@@ -533,6 +533,12 @@ TEST_F(NormEditor, PanelRefusesANonNumberInANumberField)
             ASSERT_EQ(m_prompt.asked.size(), 1);
             EXPECT_TRUE(m_prompt.asked.first().text.contains(QString::fromUtf8(c.message)))
                 << m_prompt.asked.first().text.toStdString();
+            // The field is named by the label beside it.
+            QString label;
+            for (const QLabel* l : w->findChildren<QLabel*>())
+                if (l->buddy() == e) label = l->text();
+            ASSERT_FALSE(label.isEmpty());
+            EXPECT_TRUE(m_prompt.asked.first().text.contains(label)) << m_prompt.asked.first().text.toStdString();
             EXPECT_EQ(e->text(), stored.toString()) << "the stored value is shown again";
             EXPECT_TRUE(e->hasFocus()) << "the focus stays to take a correction";
             EXPECT_EQ(ds->changeCount(), 0);
@@ -639,7 +645,7 @@ TEST_F(NormEditor, ASaveConflictShowsTheReconcileDialog)
         EXPECT_FALSE(dtmCommon->updateDataset(ds));
         ASSERT_EQ(m_reconciled.size(), 1) << "one dialog, no plain message";
         EXPECT_TRUE(m_prompt.asked.isEmpty());
-        EXPECT_TRUE(m_reconcileShown.contains(u"owned by NO")) << m_reconcileShown.toStdString();
+        EXPECT_TRUE(m_reconcileShown.contains(u"ejes af NO")) << m_reconcileShown.toStdString();
         EXPECT_TRUE(m_reconcileFields.filter(u"FIRMA=Not ours/"_qs).size() == 1)
             << m_reconcileFields.join(u' ').toStdString();
         EXPECT_EQ(ds->changeCount(), c.changesAfter);

@@ -190,6 +190,11 @@ QString filled(const QString& pattern, const QStringList& args)
     return out;
 }
 
+QSqlDatabase textDb(const SessionInfo& session)
+{
+    return session.dbConnection.isEmpty() ? QSqlDatabase() : QSqlDatabase::database(session.dbConnection, false);
+}
+
 QString lookUp(QSqlDatabase db, const SessionInfo& session, const QString& key)
 {
     if (!db.isValid() || !db.isOpen()) return {};
@@ -217,13 +222,13 @@ QString text(const CallContext& ctx, const QString& key, const QString& fallback
 
 QString text(const SessionInfo& session, const QString& key, const QString& fallback, const QStringList& args)
 {
-    const QString found = lookUp(session.db, session, key);
+    const QString found = lookUp(textDb(session), session, key);
     return filled(found.isEmpty() ? fallback : found, args);
 }
 
 QString caption(const SessionInfo& session, const QString& column)
 {
-    return lookUp(session.db, session, QStringLiteral("field.") + column.toLower());
+    return lookUp(textDb(session), session, QStringLiteral("field.") + column.toLower());
 }
 
 QString fieldName(const SessionInfo& session, const QString& column)

@@ -39,8 +39,9 @@ struct SessionInfo {
     QString konsNr;
     QString textLanguageId; // language of texts; the language switch changes it
     QString windowsUser;
-    // The server's database, where the texts sent to this session are read in its language.
-    QSqlDatabase db;
+    // The connection name of the server's database, where the texts sent to this session are read
+    // in its language (a name, not a handle: the database closes before the sessions go).
+    QString dbConnection;
 
     // Values server SQL may bind as ":ses_<name>".
     QVariant value(const QString& name) const;

@@ -91,7 +91,7 @@ Session::Session(AppServer& server, QTcpSocket* socket)
 {
     socket->setParent(this);
     socket->setReadBufferSize(kReadChunk);
-    m_info.db = server.database().db();
+    m_info.dbConnection = server.database().db().connectionName();
     connect(socket, &QTcpSocket::readyRead, this, &Session::pump);
     connect(socket, &QTcpSocket::bytesWritten, this, [this] {
         if (!outputFull()) pump();

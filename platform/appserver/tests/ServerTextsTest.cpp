@@ -56,7 +56,7 @@ protected:
     {
         appserver::SessionInfo s;
         s.textLanguageId = QLatin1String(language);
-        s.db = m_db;
+        s.dbConnection = m_db.connectionName();
         return s;
     }
     QSqlDatabase m_db;

@@ -275,10 +275,10 @@ TEST_F(TerminalWindows, ServerRefusesWhatTheSessionMayNotDo)
     // Terminal 1 holds 501; 5203 is on terminal 5201; 5203 lies in unit 11, terminal 5203 in unit 12.
     const Case cases[] = {
         {"bent", 11, 5203, 1, "already on terminal 2"},
-        {"bent", 11, 9, 1, "Forsøget findes ikke"},
+        {"bent", 11, 9, 1, "findes ikke, eller du har ikke adgang"},
         {"bent", 11, 5201, 5203, "Terminal 5203 not found"},
         {"anna", 11, 5201, 1, "may not change the terminals"},
-        {"bent", 11, 1, 1, "Høståret 2024"},
+        {"bent", 11, 1, 1, "2024 er afsluttet"},
     };
     for (const Case& c : cases) {
         login(QString::fromLatin1(c.user), c.unit);

@@ -305,7 +305,7 @@ TEST_F(TpTexts, TheServerNumbersEveryPlacementAndAnswersTheNumber)
     login(QStringLiteral("ola")); // another country's user does not see the plan at all
     EXPECT_TRUE(refusal([&] {
                     m_tp->shConTrialPlan()->call(QStringLiteral("deleteValgtxt"), {formaal});
-                }).contains(QStringLiteral("Tekstafsnittet")));
+                }).contains(QStringLiteral("Tekstavsnittet"))); // told in ola's own language
 }
 
 TEST_F(TpTexts, SketchBytesGoToTheNewSketchAndOnlyPicturesAreStored)
@@ -333,7 +333,7 @@ TEST_F(TpTexts, SketchBytesGoToTheNewSketchAndOnlyPicturesAreStored)
     // The server takes pictures only, whoever sends the bytes.
     auto raw = rows(QStringLiteral("prvSkitseIndhold"), QStringLiteral("pSkitseId"), id);
     raw->onReconcileError = [](ClientDataSet&, const dataset::ReconcileError& e, dataset::ReconcileRow&) {
-        EXPECT_TRUE(e.message.contains(QStringLiteral("picture"))) << e.message.toStdString();
+        EXPECT_TRUE(e.message.contains(QStringLiteral("billede"))) << e.message.toStdString();
         return dataset::ReconcileAction::Cancel;
     };
     raw->edit();

@@ -1,5 +1,6 @@
 #include "FoundationWiring.h"
 
+#include "ClientDataSet.h"
 #include "DataSetError.h"
 #include "ExceptProcessor.h"
 #include "TdtmCommon.h"
@@ -28,6 +29,8 @@ QString fieldValueMessage(const QString& fieldLabel, const QString& text, datase
             return {"string.feltIkkeEtKlokkeslaet", "\"%2\" er ikke et gyldigt klokkeslæt i feltet \"%1\"."};
         case Kind::Boolean:
             return {"string.feltIkkeJaNej", "\"%2\" er hverken Ja eller Nej i feltet \"%1\"."};
+        case Kind::Required:
+            return {"string.feltSkalUdfyldes", "Feltet \"%1\" skal udfyldes."};
         case Kind::Binary:
             break;
         }
@@ -50,6 +53,10 @@ void wireFoundation(TdtmCommon& dm)
 {
     // A typed value a field refuses is told in the session's language.
     dataset::FieldValueError::setFormatter(fieldValueMessage);
+    // A field the window gives no label is named by the caption kept for its name.
+    dataset::Field::setCaptionSource([](const QString& fieldName) {
+        return getTranslation(QStringLiteral("AppServer"), QStringLiteral("field.") + fieldName, QString());
+    });
     ExceptHandling::setDevelopmentMode(dm.Development());
     // Through the global: the handler may outlive a test's module.
     ExceptHandling::setRestarter([] {

@@ -1,10 +1,17 @@
 #include "ReconcileHandler.h"
 
 #include "Services.h"
+#include "Translation.h"
 
 namespace fennaro {
 
 namespace {
+// The texts of the refused row are the reconcile dialog's.
+QString text(const QString& key, const QString& danish)
+{
+    return getTranslation(QStringLiteral("ReconcileErrorForm"), key, danish);
+}
+
 ReconcileDialog& dialogHook()
 {
     static ReconcileDialog hook;
@@ -30,22 +37,26 @@ dataset::ReconcileAction standardReconcile(const dataset::ClientDataSet& ds, con
     // shows both sides, so the person's typed values are not dropped under a message of deletion.
     const bool changedNotDeleted = e.code == 1 && !e.current.isEmpty() && dialogHook();
     if (e.code == 1 && !changedNotDeleted) {
-        Services::prompt().error(
-            QStringLiteral("En anden bruger har slettet de data du har forsøgt at ændre. Derfor går nogle/alle dine "
-                           "ændringer tabt.\r\rServermessage: ") +
-            e.message + QStringLiteral(" Errorcode:") + QString::number(e.code));
+        // In the session's language: the server's own words follow on a line of their own.
+        const QString told = text(QStringLiteral("string.andenBrugerHarSlettet"),
+                                  QStringLiteral("En anden bruger har slettet de data, du har forsøgt at ændre. "
+                                                 "Derfor går nogle eller alle dine ændringer tabt."));
+        Services::prompt().error(e.message.isEmpty() ? told : told + QStringLiteral("\r\r") + e.message);
         return ReconcileAction::Cancel;
     }
     if (dialogHook()) return dialogHook()(ds, e, row);
     // Without windows (a tool, a test of the data layer) the question stands in for the dialog.
-    const QString kind = e.kind == remote::DeltaKind::Insert   ? QStringLiteral("Insert")
-                         : e.kind == remote::DeltaKind::Delete ? QStringLiteral("Delete")
-                                                               : QStringLiteral("Modified");
-    const PromptButton b = Services::prompt().ask(
-        PromptKind::Error, ds.objectName(),
-        QStringLiteral("%1: %2\r\r%3")
-            .arg(kind, e.message, QStringLiteral("Ignore: behold ændringen. Cancel: fortryd den.")),
-        {PromptButton::Ignore, PromptButton::Cancel, PromptButton::Abort}, PromptButton::Ignore);
+    const QString kind =
+        e.kind == remote::DeltaKind::Insert   ? text(QStringLiteral("string.indsat"), QStringLiteral("Indsat"))
+        : e.kind == remote::DeltaKind::Delete ? text(QStringLiteral("string.slettet"), QStringLiteral("Slettet"))
+                                              : text(QStringLiteral("string.aendret"), QStringLiteral("Ændret"));
+    const PromptButton b =
+        Services::prompt().ask(PromptKind::Error, text(QStringLiteral("caption"), QStringLiteral("Opdateringsfejl")),
+                               QStringLiteral("%1: %2\r\r%3")
+                                   .arg(kind, e.message,
+                                        text(QStringLiteral("string.ignoreOrCancel"),
+                                             QStringLiteral("Ignorer: behold ændringen. Annuller: fortryd den."))),
+                               {PromptButton::Ignore, PromptButton::Cancel, PromptButton::Abort}, PromptButton::Ignore);
     if (b == PromptButton::Cancel) return ReconcileAction::Cancel;
     if (b == PromptButton::Abort) return ReconcileAction::Abort;
     return ReconcileAction::Skip;

@@ -186,11 +186,10 @@ TdtmNormer::TdtmNormer(QObject* parent) : QObject(parent)
                     bool ok = false;
                     QLocale().toDouble(text, &ok);
                     if (!ok) QLocale::c().toDouble(text, &ok);
+                    // The refusal of any number field: it names the field.
                     if (!ok)
-                        throw dataset::DataSetError(getTranslation(QStringLiteral("frmNormEdit"),
-                                                                   QStringLiteral("string.ikkeEtTal"),
-                                                                   QStringLiteral("\"%1\" er ikke et gyldigt tal."))
-                                                        .arg(text));
+                        throw dataset::FieldValueError(fld.displayLabel(), text,
+                                                       dataset::FieldValueError::Kind::Number);
                     checkRange(nr, fld, v, false);
                 };
             else if (remote::normRange(nn(t.nr), f.name) || f.name.compare(u"MIN", Qt::CaseInsensitive) == 0 ||

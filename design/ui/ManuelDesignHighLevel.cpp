@@ -83,8 +83,15 @@ void TManuelDesignHighLevel::ImporterDesignFraCSVExcelActionExecute(IDesignHost*
     }
     // An approved design changes only once its approval is undone (the server holds to it too).
     if (fieldText(host->dataSet(QStringLiteral("cdGrundopl")), QStringLiteral("DES_GODK")) == QLatin1String("Ja")) {
-        Services::prompt().inform(t(QStringLiteral("string.designGodkendt"),
-                                    QStringLiteral("Designet er godkendt; fjern godkendelsen først.")));
+        // With measurements the approval stays: the refusal says what is left to do.
+        Services::prompt().inform(
+            host->anyMeasurementData(id)
+                ? t(QStringLiteral("string.designGodkendtMedMaaledata"),
+                    QStringLiteral("Designet er godkendt, og forsøget har målinger, så godkendelsen kan ikke "
+                                   "fjernes. Skal designet ændres, må målingerne slettes først; fjern derefter "
+                                   "godkendelsen."))
+                : t(QStringLiteral("string.designGodkendt"),
+                    QStringLiteral("Designet er godkendt; fjern godkendelsen først.")));
         return;
     }
     if (host->anyMeasurementData(id)) {

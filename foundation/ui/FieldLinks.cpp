@@ -8,6 +8,7 @@
 #include "DataSetError.h"
 #include "EditCommit.h"
 #include "ExceptProcessor.h"
+#include "FieldCaption.h"
 #include "Services.h"
 
 #include <QApplication>
@@ -57,14 +58,8 @@ dataset::FieldValueError::Kind kindOf(FieldType t)
 // What the person reads as the field's name: the label beside the editor, else the field's own label.
 QString labelOf(QWidget* w, const dataset::Field& f)
 {
-    if (QWidget* top = w->window())
-        for (const QLabel* l : top->findChildren<QLabel*>())
-            if (l->buddy() == w) {
-                QString t = l->text().remove(u'&').trimmed();
-                if (t.endsWith(u':')) t.chop(1);
-                if (!t.isEmpty()) return t;
-            }
-    return f.displayLabel();
+    const QString caption = captionBeside(w);
+    return caption.isEmpty() ? f.displayLabel() : caption;
 }
 
 // The person leaves the field: any focus change but the field's own context menu.

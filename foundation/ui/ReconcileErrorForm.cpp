@@ -100,7 +100,6 @@ TReconcileErrorForm::TReconcileErrorForm(const dataset::ClientDataSet& ds, const
          getTranslation(objectName(), QStringLiteral("string.colNy"), QStringLiteral("Ny værdi")),
          getTranslation(objectName(), QStringLiteral("string.colOprindelig"), QStringLiteral("Oprindelig værdi")),
          getTranslation(objectName(), QStringLiteral("string.colKonflikt"), QStringLiteral("Konfliktværdi"))});
-    setWindowTitle(windowTitle() + QStringLiteral(" - ") + ds.objectName());
 
     const char* kindKey = e.kind == remote::DeltaKind::Insert   ? "string.indsat"
                           : e.kind == remote::DeltaKind::Delete ? "string.slettet"
@@ -140,7 +139,10 @@ void TReconcileErrorForm::fillValues()
             item->setFlags(item->flags() & ~Qt::ItemIsEditable);
             return item;
         };
-        grValues->setItem(r, 0, fixed(f.fieldName()));
+        // The field as the person knows it; its name stays behind for a correction.
+        QTableWidgetItem* name = fixed(f.caption());
+        name->setData(Qt::UserRole, f.fieldName());
+        grValues->setItem(r, 0, name);
         grValues->setItem(r, kNewColumn, new QTableWidgetItem(shown(now)));
         grValues->setItem(r, 2, fixed(shown(was)));
         grValues->setItem(r, kConflictColumn, fixed(theirs ? shown(*theirs) : QString()));
@@ -169,7 +171,7 @@ void TReconcileErrorForm::accept()
     if (m_action == ReconcileAction::Correct && m_row) {
         // Only the values the person changed here are written back.
         for (int r = 0; r < grValues->rowCount(); ++r) {
-            const QString field = grValues->item(r, 0)->text();
+            const QString field = grValues->item(r, 0)->data(Qt::UserRole).toString();
             const QString typed = grValues->item(r, kNewColumn)->text();
             if (typed != shown(m_row->value(field)))
                 m_row->setValue(field, typed.isEmpty() ? QVariant() : QVariant(typed));

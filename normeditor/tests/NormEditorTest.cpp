@@ -77,8 +77,9 @@ protected:
             m_reconcileShown = f.meErrorMsg->toPlainText();
             m_reconcileFields.clear();
             for (int r = 0; r < f.grValues->rowCount(); ++r)
-                m_reconcileFields.append(f.grValues->item(r, 0)->text() + u'=' + f.grValues->item(r, 1)->text() + u'/' +
-                                         f.grValues->item(r, 2)->text() + u'/' + f.grValues->item(r, 3)->text());
+                m_reconcileFields.append(f.grValues->item(r, 0)->data(Qt::UserRole).toString() + u'=' +
+                                         f.grValues->item(r, 1)->text() + u'/' + f.grValues->item(r, 2)->text() +
+                                         u'/' + f.grValues->item(r, 3)->text());
             if (qEnvironmentVariableIsSet("FENNARO_SCREENSHOT_RECONCILE"))
                 f.grab().save(qEnvironmentVariable("FENNARO_SCREENSHOT_RECONCILE"));
             f.findChild<QRadioButton*>(m_reconcileAnswer)->setChecked(true);
@@ -234,7 +235,7 @@ TEST_F(NormEditor, OwnerLanguageAndCountryRulesAreTheServers)
     EXPECT_EQ(ds->applyUpdates(0), 1);
     EXPECT_EQ(ds->changeCount(), 1) << "the refused change stays to be corrected";
     ASSERT_FALSE(m_prompt.asked.isEmpty());
-    EXPECT_TRUE(m_prompt.asked.last().text.contains(u"owned by NO"));
+    EXPECT_TRUE(m_prompt.asked.last().text.contains(u"ejes af NO"));
     ds->cancelUpdates();
     ASSERT_TRUE(go(ds, u"050004"_qs));
     ds->fieldByName(u"ownerLsnbet"_qs).setReadOnly(false); // as a client that ignores the rule
@@ -515,8 +516,8 @@ TEST_F(NormEditor, PanelRefusesANonNumberInANumberField)
         const char* message; // empty: stored
         const char* column;
     };
-    const Case cases[] = {{"VAEGT_RW", "abc", "\"abc\" er ikke et gyldigt tal.", "vaegt"},
-                          {"VAEGT_RW", "12x", "\"12x\" er ikke et gyldigt tal.", "vaegt"},
+    const Case cases[] = {{"VAEGT_RW", "abc", "abc", "vaegt"},
+                          {"VAEGT_RW", "12x", "12x", "vaegt"},
                           {"STARTAAR_RW", "abc", "abc", "startaar"},
                           {"VAEGT_RW", "1100", "", "vaegt"},
                           {"STARTAAR_RW", "2001", "", "startaar"}};
@@ -536,6 +537,12 @@ TEST_F(NormEditor, PanelRefusesANonNumberInANumberField)
             ASSERT_EQ(m_prompt.asked.size(), 1);
             EXPECT_TRUE(m_prompt.asked.first().text.contains(QString::fromUtf8(c.message)))
                 << m_prompt.asked.first().text.toStdString();
+            // The field is named by the label beside it.
+            QString label;
+            for (const QLabel* l : w->findChildren<QLabel*>())
+                if (l->buddy() == e) label = l->text();
+            ASSERT_FALSE(label.isEmpty());
+            EXPECT_TRUE(m_prompt.asked.first().text.contains(label)) << m_prompt.asked.first().text.toStdString();
             EXPECT_EQ(e->text(), stored.toString()) << "the stored value is shown again";
             EXPECT_TRUE(e->hasFocus()) << "the focus stays to take a correction";
             EXPECT_EQ(ds->changeCount(), 0);
@@ -642,7 +649,7 @@ TEST_F(NormEditor, ASaveConflictShowsTheReconcileDialog)
         EXPECT_FALSE(dtmCommon->updateDataset(ds));
         ASSERT_EQ(m_reconciled.size(), 1) << "one dialog, no plain message";
         EXPECT_TRUE(m_prompt.asked.isEmpty());
-        EXPECT_TRUE(m_reconcileShown.contains(u"owned by NO")) << m_reconcileShown.toStdString();
+        EXPECT_TRUE(m_reconcileShown.contains(u"ejes af NO")) << m_reconcileShown.toStdString();
         EXPECT_TRUE(m_reconcileFields.filter(u"FIRMA=Not ours/"_qs).size() == 1)
             << m_reconcileFields.join(u' ').toStdString();
         EXPECT_EQ(ds->changeCount(), c.changesAfter);

@@ -2,6 +2,7 @@
 
 #include "ClientDataSet.h"
 #include "DataSetError.h"
+#include "FieldCaption.h"
 #include "Services.h"
 #include "Translation.h"
 
@@ -94,6 +95,11 @@ bool FieldLink::write(const QVariant& value, bool asText)
         else
             f.setValue(value);
         return true;
+    } catch (const dataset::FieldValueError& e) {
+        // Named by the caption beside the control, as the window shows it.
+        Services::prompt().error(e.named(captionBeside(qobject_cast<QWidget*>(parent()))).message());
+        m_refresh();
+        return false;
     } catch (const std::exception& e) {
         Services::prompt().error(QString::fromUtf8(e.what()));
         m_refresh();

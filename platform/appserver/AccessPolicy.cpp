@@ -180,8 +180,10 @@ bool AccessPolicy::mayMoveTrialOf(const SessionInfo& s, int unit)
 
 QString AccessPolicy::writeRefusal(const SessionInfo& s)
 {
-    if (!s.loggedIn) return QStringLiteral("Not logged in");
-    if (!mayWriteAny(s)) return QStringLiteral("The user's role may not change trial data");
+    if (!s.loggedIn) return kit::text(s, QStringLiteral("string.notLoggedIn"), QStringLiteral("Du er ikke logget på."));
+    if (!mayWriteAny(s))
+        return kit::text(s, QStringLiteral("string.roleReadsTrials"),
+                         QStringLiteral("Din rolle giver ikke lov til at ændre forsøgsdata."));
     return QString();
 }
 
@@ -208,11 +210,15 @@ QString AccessPolicy::diagnosisColumns(const RowScope& scope, const QString& ali
              condition(scope, alias, YearOpen, s, 1));
 }
 
-QString AccessPolicy::rowRefusal(bool unitWritable, bool yearOpen, bool hostYearLock)
+QString AccessPolicy::rowRefusal(const SessionInfo& s, bool unitWritable, bool yearOpen, bool hostYearLock)
 {
-    if (!unitWritable) return QStringLiteral("The user may not change data of this trial unit");
-    if (hostYearLock && !yearOpen) return QStringLiteral("The host year of the record can no longer be changed");
-    return QStringLiteral("The user may not change the record");
+    if (!unitWritable)
+        return kit::text(s, QStringLiteral("string.otherUnitsData"),
+                         QStringLiteral("Du må ikke ændre data i denne forsøgsenhed."));
+    if (hostYearLock && !yearOpen)
+        return kit::text(s, QStringLiteral("string.hostYearClosed"),
+                         QStringLiteral("Postens høstår er afsluttet og kan ikke længere ændres."));
+    return kit::text(s, QStringLiteral("string.rowNotWritable"), QStringLiteral("Du må ikke ændre denne post."));
 }
 
 QString AccessPolicy::shownUnitSql()
@@ -231,9 +237,12 @@ void AccessPolicy::setShownUnit(CallContext& ctx, int unit)
 {
     // -1 is series mode: one plan's trials of every unit the user sees.
     if (unit == -1 && !rights(ctx.session.role).nationalView)
-        throw remote::ServerMethodError(QStringLiteral("The user may not use series mode"));
+        throw remote::ServerMethodError(kit::text(ctx, QStringLiteral("string.noSeriesMode"),
+                                                  QStringLiteral("Din rolle giver ikke adgang til serievisning.")));
     if (unit != -1 && !maySeeUnit(ctx.session, unit))
-        throw remote::ServerMethodError(QStringLiteral("The user may not show trial unit %1").arg(unit));
+        throw remote::ServerMethodError(kit::text(ctx, QStringLiteral("string.unitHidden"),
+                                                  QStringLiteral("Du har ikke adgang til forsøgsenhed %1."),
+                                                  {QString::number(unit)}));
     Database::run(
         ctx.db,
         QStringLiteral("INSERT OR REPLACE INTO register_unit_choice (user_id, tvk_nr) VALUES (:ses_userId, :t)"),
@@ -261,7 +270,9 @@ AccessPolicy::Trial AccessPolicy::trial(const CallContext& ctx, qint64 id)
 AccessPolicy::Trial AccessPolicy::requireVisibleTrial(const CallContext& ctx, qint64 id)
 {
     const Trial t = trial(ctx, id);
-    if (!t.found || !maySeeUnit(ctx.session, t.unit)) throw DatabaseError(QStringLiteral("Trial %1 not found").arg(id));
+    if (!t.found || !maySeeUnit(ctx.session, t.unit))
+        throw DatabaseError(kit::text(ctx, QStringLiteral("string.trialNotFound"),
+                                      QStringLiteral("Forsøget findes ikke, eller du har ikke adgang til det.")));
     return t;
 }
 
@@ -269,16 +280,46 @@ AccessPolicy::Trial AccessPolicy::requireWritableTrial(const CallContext& ctx, q
 {
     const Trial t = requireVisibleTrial(ctx, id);
     if (!mayWriteUnit(ctx.session, t.unit))
-        throw DatabaseError(QStringLiteral("The user may not change trial %1").arg(id));
+        throw DatabaseError(kit::text(ctx, QStringLiteral("string.trialNotWritable"),
+                                      QStringLiteral("Du må ikke ændre forsøg %1."), {trialNumber(ctx, id)}));
     if (t.year < editFromYear(ctx))
-        throw DatabaseError(QStringLiteral("Host year %1 can no longer be changed").arg(t.year));
+        throw DatabaseError(kit::text(ctx, QStringLiteral("string.yearClosed"),
+                                      QStringLiteral("Høståret %1 er afsluttet og kan ikke længere ændres."),
+                                      {QString::number(t.year)}));
     return t;
+}
+
+QString AccessPolicy::trialNumber(const CallContext& ctx, qint64 id)
+{
+    QSqlQuery q = Database::run(ctx.db,
+                                QStringLiteral("SELECT coalesce(PLANNR, ''), coalesce(LBNR, ''), egetnr FROM kardex "
+                                               "WHERE id = :id"),
+                                {{QStringLiteral("id"), id}}, &ctx.session);
+    if (!q.next()) return QString();
+    if (q.value(0).toString().isEmpty()) return q.value(2).toString();
+    if (q.value(1).toString().isEmpty()) return q.value(0).toString();
+    return kit::text(ctx, QStringLiteral("string.trialNumber"), QStringLiteral("%1 løbenr. %2"),
+                     {q.value(0).toString(), q.value(1).toString()});
+}
+
+bool AccessPolicy::hasMeasurements(const CallContext& ctx, qint64 id)
+{
+    return scalar(ctx,
+                  QStringLiteral("SELECT 1 FROM maalparm m WHERE m.kardex_id = :id AND (EXISTS (SELECT 1 FROM "
+                                 "parcmaal p WHERE p.maalparm_id = m.id AND p.VAERDI IS NOT NULL) OR EXISTS (SELECT 1 "
+                                 "FROM ledmaal l WHERE l.maalparm_id = m.id AND l.VAERDI IS NOT NULL) OR EXISTS "
+                                 "(SELECT 1 FROM forsmaal s WHERE s.maalparm_id = m.id AND s.VAERDI IS NOT NULL)) "
+                                 "LIMIT 1"),
+                  {{QStringLiteral("id"), id}})
+        .isValid();
 }
 
 void AccessPolicy::refuseHiddenTrial(const CallContext& ctx, qint64 id)
 {
     const Trial t = trial(ctx, id);
-    if (t.found && !maySeeUnit(ctx.session, t.unit)) throw DatabaseError(QStringLiteral("Trial %1 not found").arg(id));
+    if (t.found && !maySeeUnit(ctx.session, t.unit))
+        throw DatabaseError(kit::text(ctx, QStringLiteral("string.trialNotFound"),
+                                      QStringLiteral("Forsøget findes ikke, eller du har ikke adgang til det.")));
 }
 
 bool AccessPolicy::readOnly(const CallContext& ctx, int unit, int year)
@@ -294,16 +335,17 @@ bool designApproved(const CallContext& ctx, qint64 trialId)
                .toString() == QLatin1String("Ja");
 }
 
-// The refusal in the session's language, as the design transformations give it.
-QString designApprovedText(const CallContext& ctx)
+// The refusal in the session's language. An approval is removed only while the trial has no
+// measurements; with them the refusal says what is left to do.
+QString designApprovedText(const CallContext& ctx, qint64 trialId)
 {
-    const QString text = scalar(ctx,
-                                QStringLiteral("SELECT text FROM language_strings WHERE languageid = "
-                                               ":ses_textLanguageId AND application_module = 'DesignServer' AND "
-                                               "text_name = 'string.designGodkendt'"),
-                                {})
-                             .toString();
-    return text.isEmpty() ? QStringLiteral("The design is approved; remove the approval first.") : text;
+    if (AccessPolicy::hasMeasurements(ctx, trialId))
+        return kit::text(ctx, QStringLiteral("string.designApprovedMeasured"),
+                         QStringLiteral("Designet er godkendt, og forsøget har målinger, så godkendelsen kan ikke "
+                                        "fjernes. Skal designet ændres, må målingerne slettes først; fjern derefter "
+                                        "godkendelsen."));
+    return kit::text(ctx, QStringLiteral("string.designApproved"),
+                     QStringLiteral("Designet er godkendt; fjern godkendelsen først."));
 }
 
 // What a swap and an error mark change on a plot of an approved design.
@@ -325,29 +367,32 @@ QString AccessPolicy::designLockRefusal(const CallContext& ctx, DesignLock lock,
     if (lock == DesignLock::Plots && kind == 'M' &&
         std::all_of(changedColumns.begin(), changedColumns.end(), swapColumn))
         return {};
-    return designApprovedText(ctx);
+    return designApprovedText(ctx, trialId);
 }
 
 void AccessPolicy::requireOpenDesign(const CallContext& ctx, qint64 trialId)
 {
-    if (designApproved(ctx, trialId)) throw remote::ServerMethodError(designApprovedText(ctx));
+    if (designApproved(ctx, trialId)) throw remote::ServerMethodError(designApprovedText(ctx, trialId));
 }
 
 QString AccessPolicy::writeRefusalFor(const RowScope& scope, const SessionInfo& s)
 {
     if (scope.root().rights != RowScope::Rights::Plans) return writeRefusal(s);
     const RoleRights& r = rights(s.role);
-    if (!s.loggedIn) return QStringLiteral("Not logged in");
+    if (!s.loggedIn) return kit::text(s, QStringLiteral("string.notLoggedIn"), QStringLiteral("Du er ikke logget på."));
     if (!r.writesOwnUnitPlans && !r.writesSeenPlans)
-        return QStringLiteral("The user's role may not change trial plans");
+        return kit::text(s, QStringLiteral("string.roleReadsPlans"),
+                         QStringLiteral("Din rolle giver ikke lov til at ændre forsøgsplaner."));
     return QString();
 }
 
-QString AccessPolicy::rowRefusalFor(const RowScope& scope, bool unitWritable, bool yearOpen, bool hostYearLock)
+QString AccessPolicy::rowRefusalFor(const RowScope& scope, const SessionInfo& s, bool unitWritable, bool yearOpen,
+                                    bool hostYearLock)
 {
     if (scope.root().rights == RowScope::Rights::Plans && !unitWritable)
-        return QStringLiteral("The user may not change the trial plans of another trial unit");
-    return rowRefusal(unitWritable, yearOpen, hostYearLock);
+        return kit::text(s, QStringLiteral("string.otherUnitsPlans"),
+                         QStringLiteral("Du må ikke ændre forsøgsplaner i en anden forsøgsenhed."));
+    return rowRefusal(s, unitWritable, yearOpen, hostYearLock);
 }
 
 QString AccessPolicy::scopedSelect(QString sql, const RowScope* scope, const SessionInfo& s)
@@ -372,7 +417,10 @@ AccessPolicy::Plan AccessPolicy::requireVisiblePlan(const CallContext& ctx, qint
                                 QStringLiteral("SELECT t.tvk_nr FROM planid t WHERE t.id = :id AND ") +
                                     readCondition(RowScope::planUnit(), QStringLiteral("t"), ctx.session),
                                 {{QStringLiteral("id"), id}}, &ctx.session);
-    if (!q.next()) throw remote::ServerMethodError(QStringLiteral("Trial plan %1 not found").arg(id));
+    if (!q.next())
+        throw remote::ServerMethodError(kit::text(ctx, QStringLiteral("string.planNotFound"),
+                                                  QStringLiteral("Forsøgsplanen findes ikke, eller du har ikke "
+                                                                 "adgang til den.")));
     Plan p;
     p.found = true;
     p.unit = q.value(0).toInt();
@@ -389,7 +437,9 @@ AccessPolicy::Plan AccessPolicy::requireWritablePlan(const CallContext& ctx, qin
 void AccessPolicy::requireWritablePlanUnit(const CallContext& ctx, int unit)
 {
     if (!maySeePlanUnit(ctx, unit))
-        throw remote::ServerMethodError(QStringLiteral("The user may not show trial unit %1").arg(unit));
+        throw remote::ServerMethodError(kit::text(ctx, QStringLiteral("string.unitHidden"),
+                                                  QStringLiteral("Du har ikke adgang til forsøgsenhed %1."),
+                                                  {QString::number(unit)}));
     const RowScope scope = RowScope::planUnit();
     const QString refusal = writeRefusalFor(scope, ctx.session);
     if (!refusal.isEmpty()) throw remote::ServerMethodError(refusal);
@@ -398,13 +448,15 @@ void AccessPolicy::requireWritablePlanUnit(const CallContext& ctx, int unit)
                                      writeCondition(scope, false, QStringLiteral("t"), ctx.session),
                                  {{QStringLiteral("u"), unit}})
                               .isValid();
-    if (!writable) throw remote::ServerMethodError(rowRefusalFor(scope, false, true, false));
+    if (!writable) throw remote::ServerMethodError(rowRefusalFor(scope, ctx.session, false, true, false));
 }
 
 QString AccessPolicy::normEditRefusal(const SessionInfo& s)
 {
-    if (!s.loggedIn) return QStringLiteral("Not logged in");
-    if (!rights(s.role).editsNorms) return QStringLiteral("The user's role may not change norm tables");
+    if (!s.loggedIn) return kit::text(s, QStringLiteral("string.notLoggedIn"), QStringLiteral("Du er ikke logget på."));
+    if (!rights(s.role).editsNorms)
+        return kit::text(s, QStringLiteral("string.roleReadsNorms"),
+                         QStringLiteral("Din rolle giver ikke lov til at ændre normtabeller."));
     return {};
 }
 
@@ -412,7 +464,8 @@ QString AccessPolicy::normCommonRefusal(const SessionInfo& s, const QString& own
 {
     if (QString r = normEditRefusal(s); !r.isEmpty()) return r;
     if (owner.compare(s.countryId, Qt::CaseInsensitive) != 0)
-        return QStringLiteral("The item is owned by %1; only its owner changes its common fields").arg(owner);
+        return kit::text(s, QStringLiteral("string.normOwnedCommon"),
+                         QStringLiteral("Posten ejes af %1; kun ejeren kan ændre dens fælles felter."), {owner});
     return {};
 }
 
@@ -422,7 +475,9 @@ QString AccessPolicy::normTextRefusal(const SessionInfo& s, const QString& owner
     if (QString r = normEditRefusal(s); !r.isEmpty()) return r;
     if (owner.compare(s.countryId, Qt::CaseInsensitive) == 0) return {};
     if (language.compare(ownLanguage, Qt::CaseInsensitive) == 0) return {};
-    return QStringLiteral("The item is owned by %1; only the text in %2 may be changed here").arg(owner, ownLanguage);
+    return kit::text(s, QStringLiteral("string.normOwnedText"),
+                     QStringLiteral("Posten ejes af %1; her kan kun teksten på sproget %2 ændres."),
+                     {owner, ownLanguage});
 }
 
 QString AccessPolicy::normCountryRefusal(const SessionInfo& s, const QString& owner, const QString& country)
@@ -430,14 +485,16 @@ QString AccessPolicy::normCountryRefusal(const SessionInfo& s, const QString& ow
     if (QString r = normEditRefusal(s); !r.isEmpty()) return r;
     if (owner.compare(s.countryId, Qt::CaseInsensitive) == 0) return {};
     if (country.compare(s.countryId, Qt::CaseInsensitive) == 0) return {};
-    return QStringLiteral("The item is owned by %1; only the values of %2 may be changed here").arg(owner, s.countryId);
+    return kit::text(s, QStringLiteral("string.normOwnedCountry"),
+                     QStringLiteral("Posten ejes af %1; her kan kun værdierne for %2 ændres."), {owner, s.countryId});
 }
 
 QString AccessPolicy::normAddRefusal(const SessionInfo& s, const QString& ownerCountry)
 {
     if (QString r = normEditRefusal(s); !r.isEmpty()) return r;
     if (ownerCountry.compare(s.countryId, Qt::CaseInsensitive) != 0)
-        return QStringLiteral("New items are owned by the user's own country %1").arg(s.countryId);
+        return kit::text(s, QStringLiteral("string.normNewOwned"),
+                         QStringLiteral("Nye poster ejes af dit eget land, %1."), {s.countryId});
     return {};
 }
 

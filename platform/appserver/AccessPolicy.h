@@ -39,7 +39,7 @@ public:
     // Three columns for a row (1/0): visible, unit writable, host year open.
     static QString diagnosisColumns(const RowScope& scope, const QString& alias, const SessionInfo& s);
     // The refusal for a row a diagnosis found visible but not writable.
-    static QString rowRefusal(bool unitWritable, bool yearOpen, bool hostYearLock);
+    static QString rowRefusal(const SessionInfo& s, bool unitWritable, bool yearOpen, bool hostYearLock);
 
     // The unit the register shows (register_unit_choice; the login unit until one is
     // chosen, or when the choice is no longer visible). SQL form for server statements:
@@ -61,6 +61,10 @@ public:
     static Trial requireWritableTrial(const CallContext& ctx, qint64 id);
     // A trial the client names that may not exist (new rows): refused only when it exists out of sight.
     static void refuseHiddenTrial(const CallContext& ctx, qint64 id);
+    // A trial as a person knows it in a message: its plan number and serial number.
+    static QString trialNumber(const CallContext& ctx, qint64 id);
+    // Whether any measurement of the trial holds a value.
+    static bool hasMeasurements(const CallContext& ctx, qint64 id);
     // The register's read-only state for the shown unit and a host year.
     static bool readOnly(const CallContext& ctx, int unit, int year);
 
@@ -75,7 +79,8 @@ public:
     // Empty when the role may write rows of the scope's kind somewhere; otherwise why it may not.
     static QString writeRefusalFor(const RowScope& scope, const SessionInfo& s);
     // The refusal for a row of the scope a diagnosis found visible but not writable.
-    static QString rowRefusalFor(const RowScope& scope, bool unitWritable, bool yearOpen, bool hostYearLock);
+    static QString rowRefusalFor(const RowScope& scope, const SessionInfo& s, bool unitWritable, bool yearOpen,
+                                 bool hostYearLock);
     // A select's "{scope}" (rows of alias t) replaced by the read condition; no scope: unchanged.
     static QString scopedSelect(QString sql, const RowScope* scope, const SessionInfo& s);
 

@@ -78,6 +78,7 @@ QVariant login(MethodCall& c)
     const QString windowsUser = a.at(3).toString();
     SessionInfo& s = c.ctx.session;
     s = SessionInfo(); // a new attempt ends any earlier login of the connection
+    s.dbConnection = c.ctx.db.connectionName();
     // The token is spent by the check; it never goes back to the client.
     a[2] = QString();
 

@@ -104,7 +104,9 @@ bool isPlanOwnerOrMore(const SessionInfo& s, const TrialFacts& f)
 QString transformRefusal(CallContext& ctx, qint64 id)
 {
     const AccessPolicy::Trial t = AccessPolicy::trial(ctx, id);
-    if (!t.found || !AccessPolicy::maySeeUnit(ctx.session, t.unit)) return QStringLiteral("Trial %1 not found").arg(id);
+    if (!t.found || !AccessPolicy::maySeeUnit(ctx.session, t.unit))
+        return kit::text(ctx, QStringLiteral("string.trialNotFound"),
+                         QStringLiteral("Forsøget findes ikke, eller du har ikke adgang til det."));
     if (!AccessPolicy::mayWriteUnit(ctx.session, t.unit) || AccessPolicy::readOnly(ctx, t.unit, t.year))
         return serverText(ctx, QStringLiteral("string.ikkeSkriveret"),
                           QStringLiteral("You may not change this trial's design."));
@@ -112,6 +114,11 @@ QString transformRefusal(CallContext& ctx, qint64 id)
     if (f.planOwnsDesign && !isPlanOwnerOrMore(ctx.session, f))
         return serverText(ctx, QStringLiteral("string.ikkePlanejer"),
                           QStringLiteral("Only the plan owner's trial unit may change this trial's design."));
+    if (f.approved && f.measurementData)
+        return kit::text(ctx, QStringLiteral("string.designApprovedMeasured"),
+                         QStringLiteral("Designet er godkendt, og forsøget har målinger, så godkendelsen kan ikke "
+                                        "fjernes. Skal designet ændres, må målingerne slettes først; fjern derefter "
+                                        "godkendelsen."));
     if (f.approved)
         return serverText(ctx, QStringLiteral("string.designGodkendt"),
                           QStringLiteral("The design is approved; remove the approval first."));
@@ -543,15 +550,20 @@ struct ImportResult {
     QString errors;
 };
 
+// The findings of an import. The markers of each finding ("Error number", "Errorcode: N" and
+// the heading of the further ones) are the ones the client translates; the detail of each is
+// in the session's language.
 class ImportChecker {
 public:
-    void add(int code, const QString& detail)
+    explicit ImportChecker(const CallContext& ctx) : m_ctx(ctx) {}
+    // A finding: the text under key (Danish default da), "%1", "%2", ... from args.
+    void add(int code, const char* key, const char* da, const QStringList& args = {})
     {
         ++m_count;
         if (m_count > kMaxListedErrors) return;
         QString e = QStringLiteral("Error number %1\r\n").arg(m_count);
         if (code > 0) e += QStringLiteral("Errorcode: %1\r\n").arg(code);
-        e += detail;
+        e += kit::text(m_ctx, QString::fromLatin1(key), QString::fromUtf8(da), args);
         m_errors << e;
     }
     int count() const { return m_count; }
@@ -563,19 +575,29 @@ public:
             out += m_errors.at(i) + QStringLiteral("\r\n\r\n");
         }
         if (m_count > kMaxListedErrors)
-            out += QStringLiteral("... %1 more errors not listed\r\n").arg(m_count - kMaxListedErrors);
+            out += kit::text(m_ctx, QStringLiteral("string.csvMoreErrors"),
+                             QStringLiteral("... og %1 fejl mere, som ikke er vist"),
+                             {QString::number(m_count - kMaxListedErrors)}) +
+                   QStringLiteral("\r\n");
         return out.trimmed();
     }
 
 private:
+    const CallContext& m_ctx;
     int m_count = 0;
     QStringList m_errors;
 };
 
+// A treatment as the file writes it: its levels of the four factors, "18.0.0.0".
+QString treatment(const int* lf)
+{
+    return QStringLiteral("%1.%2.%3.%4").arg(lf[0]).arg(lf[1]).arg(lf[2]).arg(lf[3]);
+}
+
 ImportResult checkAndImport(CallContext& ctx, qint64 id, const QString& text)
 {
     ImportResult res;
-    ImportChecker err;
+    ImportChecker err(ctx);
     const TrialFacts facts = trialFacts(ctx, id);
     auto finish = [&](int lines) {
         res.technical = QStringLiteral("ImportFromString: trial %1, %2 data lines read, %3 errors found")
@@ -587,20 +609,20 @@ ImportResult checkAndImport(CallContext& ctx, qint64 id, const QString& text)
         return res;
     };
     if (text.size() > kMaxCsvChars) {
-        err.add(2,
-                QStringLiteral("The text has %1 characters; at most %2 are read.").arg(text.size()).arg(kMaxCsvChars));
+        err.add(2, "string.csvTooManyChars", "Teksten har %1 tegn; der læses højst %2.",
+                {QString::number(text.size()), QString::number(kMaxCsvChars)});
         return finish(0);
     }
     QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
     while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
         lines.removeLast();
     if (lines.isEmpty()) {
-        err.add(2, QStringLiteral("The text is empty."));
+        err.add(2, "string.csvEmpty", "Teksten er tom.");
         return finish(0);
     }
     if (lines.size() - 1 > kMaxCsvLines) {
-        err.add(2,
-                QStringLiteral("The text has %1 lines; at most %2 are read.").arg(lines.size() - 1).arg(kMaxCsvLines));
+        err.add(2, "string.csvTooManyLines", "Teksten har %1 linjer; der læses højst %2.",
+                {QString::number(lines.size() - 1), QString::number(kMaxCsvLines)});
         return finish(0);
     }
     // The header names the columns (any order); its separator is the file's.
@@ -609,8 +631,10 @@ ImportResult checkAndImport(CallContext& ctx, qint64 id, const QString& text)
     const QChar sep = head.contains(u';') ? u';' : head.contains(u'\t') ? u'\t' : u',';
     QStringList names;
     if (!splitCsvLine(head, sep, &names)) {
-        err.add(2, QStringLiteral("Line 1: the header is not well-formed (an open quote or more than %1 columns).")
-                       .arg(kMaxCsvFields));
+        err.add(2, "string.csvBadHeader",
+                "Linje 1: overskriften er ikke korrekt opbygget (et anførselstegn er ikke lukket, eller der er mere "
+                "end %1 kolonner).",
+                {QString::number(kMaxCsvFields)});
         return finish(0);
     }
     QHash<QString, int> colOf;
@@ -628,10 +652,10 @@ ImportResult checkAndImport(CallContext& ctx, qint64 id, const QString& text)
     for (const QString& c : csvColumns())
         if (!colOf.contains(c)) missing << c;
     if (!missing.isEmpty() || !unknown.isEmpty()) {
-        QString d = QStringLiteral("Line 1: the columns do not match. Expected: %1.").arg(csvColumns().join(sep));
-        if (!missing.isEmpty()) d += QStringLiteral(" Missing: %1.").arg(missing.join(QStringLiteral(", ")));
-        if (!unknown.isEmpty()) d += QStringLiteral(" Not known: %1.").arg(unknown.join(QStringLiteral(", ")));
-        err.add(2, d);
+        const QString none = QStringLiteral("-");
+        err.add(2, "string.csvColumns", "Linje 1: kolonnerne passer ikke. Forventet: %1. Mangler: %2. Ukendte: %3.",
+                {csvColumns().join(sep), missing.isEmpty() ? none : missing.join(QStringLiteral(", ")),
+                 unknown.isEmpty() ? none : unknown.join(QStringLiteral(", "))});
         return finish(0);
     }
 
@@ -647,16 +671,15 @@ ImportResult checkAndImport(CallContext& ctx, qint64 id, const QString& text)
         if (lines.at(li).trimmed().isEmpty()) continue;
         QStringList f;
         if (!splitCsvLine(lines.at(li), sep, &f)) {
-            err.add(2, QStringLiteral("Line %1: not well-formed (an open quote or more than %2 values).")
-                           .arg(lineNo)
-                           .arg(kMaxCsvFields));
+            err.add(2, "string.csvBadLine",
+                    "Linje %1: ikke korrekt opbygget (et anførselstegn er ikke lukket, eller der er mere end %2 "
+                    "værdier).",
+                    {QString::number(lineNo), QString::number(kMaxCsvFields)});
             continue;
         }
         if (f.size() != names.size()) {
-            err.add(2, QStringLiteral("Line %1: %2 values; the header has %3 columns.")
-                           .arg(lineNo)
-                           .arg(f.size())
-                           .arg(names.size()));
+            err.add(2, "string.csvValueCount", "Linje %1: %2 værdier; overskriften har %3 kolonner.",
+                    {QString::number(lineNo), QString::number(f.size()), QString::number(names.size())});
             continue;
         }
         CsvPlot p;
@@ -669,24 +692,22 @@ ImportResult checkAndImport(CallContext& ctx, qint64 id, const QString& text)
              {std::pair{QStringLiteral("Plannr"), p.plannr}, std::pair{QStringLiteral("Lbnr"), p.lbnr},
               std::pair{QStringLiteral("Parceltype"), p.type}})
             if (value.isEmpty()) {
-                err.add(3, QStringLiteral("Line %1, column %2: no value.").arg(lineNo).arg(name));
+                err.add(3, "string.csvNoValue", "Linje %1, kolonne %2: ingen værdi.", {QString::number(lineNo), name});
                 good = false;
             }
         for (int c = 0; c < intCols.size(); ++c) {
             const QString v = f.at(colOf.value(intCols.at(c))).trimmed();
             if (v.isEmpty()) {
-                err.add(3, QStringLiteral("Line %1, column %2: no value.").arg(lineNo).arg(intCols.at(c)));
+                err.add(3, "string.csvNoValue", "Linje %1, kolonne %2: ingen værdi.",
+                        {QString::number(lineNo), intCols.at(c)});
                 good = false;
                 continue;
             }
             bool ok = false;
             const int n = v.toInt(&ok);
             if (!ok || n < 0 || n > kMaxPosition) {
-                err.add(1, QStringLiteral("Line %1, column %2: \"%3\" is not a whole number from 0 to %4.")
-                               .arg(lineNo)
-                               .arg(intCols.at(c))
-                               .arg(v.left(40))
-                               .arg(kMaxPosition));
+                err.add(1, "string.csvNotWhole", "Linje %1, kolonne %2: \"%3\" er ikke et helt tal fra 0 til %4.",
+                        {QString::number(lineNo), intCols.at(c), v.left(40), QString::number(kMaxPosition)});
                 good = false;
                 continue;
             }
@@ -696,43 +717,40 @@ ImportResult checkAndImport(CallContext& ctx, qint64 id, const QString& text)
     }
     if (err.count() > 0) return finish(int(lines.size() - 1));
     if (plots.empty()) {
-        err.add(2, QStringLiteral("The text holds no plots."));
+        err.add(2, "string.csvNoPlots", "Teksten indeholder ingen parceller.");
         return finish(0);
     }
 
     // The whole file: one trial, internal numbers 1, 2, 3 ..., known plot types and treatments.
     for (const CsvPlot& p : plots) {
         if (normaliseNumberText(p.plannr) != normaliseNumberText(plots.front().plannr)) {
-            err.add(7, QStringLiteral("Line %1: plan number %2; line %3 has %4.")
-                           .arg(p.line)
-                           .arg(p.plannr, QString::number(plots.front().line), plots.front().plannr));
+            err.add(7, "string.csvPlanDiffers", "Linje %1: plannummer %2; linje %3 har %4.",
+                    {QString::number(p.line), p.plannr, QString::number(plots.front().line), plots.front().plannr});
             break;
         }
     }
     for (const CsvPlot& p : plots) {
         if (normaliseNumberText(p.lbnr) != normaliseNumberText(plots.front().lbnr)) {
-            err.add(8, QStringLiteral("Line %1: serial number %2; line %3 has %4.")
-                           .arg(p.line)
-                           .arg(p.lbnr, QString::number(plots.front().line), plots.front().lbnr));
+            err.add(8, "string.csvSerialDiffers", "Linje %1: løbenummer %2; linje %3 har %4.",
+                    {QString::number(p.line), p.lbnr, QString::number(plots.front().line), plots.front().lbnr});
             break;
         }
     }
     if (normaliseNumberText(plots.front().plannr) != normaliseNumberText(facts.plannr) ||
         normaliseNumberText(plots.front().lbnr) != normaliseNumberText(facts.lbnr))
-        err.add(13, QStringLiteral("The file holds plan %1 serial number %2; this trial is plan %3 serial number %4.")
-                        .arg(plots.front().plannr, plots.front().lbnr, facts.plannr, facts.lbnr));
+        err.add(13, "string.csvOtherTrial",
+                "Filen indeholder plan %1 løbenummer %2; dette forsøg er plan %3 løbenummer %4.",
+                {plots.front().plannr, plots.front().lbnr, facts.plannr, facts.lbnr});
     // Stored designs may have gaps in their internal numbers (measurements refer to
     // them), so an export imports again as it is: numbers from 1, each above the one before.
     if (plots.front().v[cIntNr] < 1)
-        err.add(6, QStringLiteral("Line %1: internal number %2; the first must be at least 1.")
-                       .arg(plots.front().line)
-                       .arg(plots.front().v[cIntNr]));
+        err.add(6, "string.csvFirstIntNr", "Linje %1: internt nummer %2; det første skal være mindst 1.",
+                {QString::number(plots.front().line), QString::number(plots.front().v[cIntNr])});
     for (size_t i = 1; i < plots.size(); ++i)
         if (plots[i].v[cIntNr] <= plots[i - 1].v[cIntNr]) {
-            err.add(5, QStringLiteral("Line %1: internal number %2 follows %3.")
-                           .arg(plots[i].line)
-                           .arg(plots[i].v[cIntNr])
-                           .arg(plots[i - 1].v[cIntNr]));
+            err.add(5, "string.csvIntNrOrder", "Linje %1: internt nummer %2 kommer efter %3.",
+                    {QString::number(plots[i].line), QString::number(plots[i].v[cIntNr]),
+                     QString::number(plots[i - 1].v[cIntNr])});
             break;
         }
 
@@ -749,6 +767,7 @@ ImportResult checkAndImport(CallContext& ctx, qint64 id, const QString& text)
             for (int i = 0; i < 4; ++i)
                 levels[i] = q.value(i).toInt();
     }
+    const QString trialName = AccessPolicy::trialNumber(ctx, id);
     std::map<std::pair<int, int>, int> place;
     std::map<std::tuple<int, int, int, int, int>, int> inReplicate;
     std::map<int, int> perReplicate;
@@ -757,39 +776,32 @@ ImportResult checkAndImport(CallContext& ctx, qint64 id, const QString& text)
         // A guard plot not placed in the field (row and plot 0) is kept as stored.
         const bool unplacedGuard = isGuard(p.type) && p.v[cRk] == 0 && p.v[cParc] == 0;
         if (!unplacedGuard && (p.v[cRk] < 1 || p.v[cParc] < 1)) {
-            err.add(1, QStringLiteral("Line %1: row %2 and plot %3 must both be from 1 to %4.")
-                           .arg(p.line)
-                           .arg(p.v[cRk])
-                           .arg(p.v[cParc])
-                           .arg(kMaxPosition));
+            err.add(1, "string.csvPlace", "Linje %1: række %2 og parcel %3 skal begge være fra 1 til %4.",
+                    {QString::number(p.line), QString::number(p.v[cRk]), QString::number(p.v[cParc]),
+                     QString::number(kMaxPosition)});
             continue;
         }
         const auto at =
             unplacedGuard ? std::pair{place.end(), true} : place.emplace(std::pair{p.v[cRk], p.v[cParc]}, p.line);
         if (!at.second)
-            err.add(15, QStringLiteral("Line %1: row %2, plot %3 is also the place of line %4.")
-                            .arg(p.line)
-                            .arg(p.v[cRk])
-                            .arg(p.v[cParc])
-                            .arg(at.first->second));
+            err.add(15, "string.csvPlaceTaken", "Linje %1: række %2, parcel %3 er også pladsen for linje %4.",
+                    {QString::number(p.line), QString::number(p.v[cRk]), QString::number(p.v[cParc]),
+                     QString::number(at.first->second)});
         if (isGuard(p.type)) {
             if (lf[0] || lf[1] || lf[2] || lf[3])
-                err.add(10, QStringLiteral("Line %1: guard plot with treatment %2.%3.%4.%5.")
-                                .arg(p.line)
-                                .arg(lf[0])
-                                .arg(lf[1])
-                                .arg(lf[2])
-                                .arg(lf[3]));
+                err.add(10, "string.csvGuardTreated", "Linje %1: værnparcel med forsøgsled %2.",
+                        {QString::number(p.line), treatment(lf)});
             continue;
         }
         if (!isTreatmentPlot(p.type)) {
-            err.add(14, QStringLiteral("Line %1: plot type \"%2\" is not known (ALM, FEJL, MÅLER, VÆRN, VÆRN_A).")
-                            .arg(p.line)
-                            .arg(p.type.left(20)));
+            err.add(14, "string.csvPlotType",
+                    "Linje %1: parceltypen \"%2\" kendes ikke (ALM, FEJL, MÅLER, VÆRN, VÆRN_A).",
+                    {QString::number(p.line), p.type.left(20)});
             continue;
         }
         if (lf[0] == 0) {
-            err.add(11, QStringLiteral("Line %1: ordinary plot with level 0 of factor 1.").arg(p.line));
+            err.add(11, "string.csvLevelZero", "Linje %1: almindelig parcel med led 0 af faktor 1.",
+                    {QString::number(p.line)});
             continue;
         }
         ++perReplicate[p.v[cGent]];
@@ -797,39 +809,27 @@ ImportResult checkAndImport(CallContext& ctx, qint64 id, const QString& text)
         for (int i = 0; i < 4; ++i)
             if (lf[i] > std::max(levels[i], i == 0 ? 0 : 1) || (levels[i] > 1 && lf[i] == 0)) known = false;
         if (!known) {
-            err.add(12, QStringLiteral("Line %1: treatment %2.%3.%4.%5 is not a treatment of the trial (levels %6, "
-                                       "%7, %8, %9).")
-                            .arg(p.line)
-                            .arg(lf[0])
-                            .arg(lf[1])
-                            .arg(lf[2])
-                            .arg(lf[3])
-                            .arg(levels[0])
-                            .arg(levels[1])
-                            .arg(levels[2])
-                            .arg(levels[3]));
+            err.add(12, "string.csvNotATreatment",
+                    "Linje %1: forsøgsled %2 er ikke et forsøgsled i forsøg %3 (faktorernes antal led: %4).",
+                    {QString::number(p.line), treatment(lf), trialName,
+                     QStringLiteral("%1, %2, %3, %4").arg(levels[0]).arg(levels[1]).arg(levels[2]).arg(levels[3])});
             continue;
         }
         const auto t = inReplicate.emplace(std::tuple{p.v[cGent], lf[0], lf[1], lf[2], lf[3]}, p.line);
         if (!t.second)
-            err.add(9, QStringLiteral("Line %1: treatment %2.%3.%4.%5 is in replicate %6 already (line %7).")
-                           .arg(p.line)
-                           .arg(lf[0])
-                           .arg(lf[1])
-                           .arg(lf[2])
-                           .arg(lf[3])
-                           .arg(p.v[cGent])
-                           .arg(t.first->second));
+            err.add(9, "string.csvTwiceInReplicate",
+                    "Linje %1: forsøgsled %2 findes allerede i gentagelse %3 (linje %4).",
+                    {QString::number(p.line), treatment(lf), QString::number(p.v[cGent]),
+                     QString::number(t.first->second)});
     }
     if (!perReplicate.empty()) {
         const int first = perReplicate.begin()->second;
         for (const auto& [gent, n] : perReplicate)
             if (n != first) {
-                err.add(16, QStringLiteral("Replicate %1 has %2 treatment plots; replicate %3 has %4.")
-                                .arg(gent)
-                                .arg(n)
-                                .arg(perReplicate.begin()->first)
-                                .arg(first));
+                err.add(16, "string.csvReplicateSizes",
+                        "Gentagelse %1 har %2 parceller med forsøgsled; gentagelse %3 har %4.",
+                        {QString::number(gent), QString::number(n), QString::number(perReplicate.begin()->first),
+                         QString::number(first)});
                 break;
             }
     }

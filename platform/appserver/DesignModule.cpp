@@ -22,7 +22,8 @@ constexpr int kMaxLevels = 999; // of one factor; far above what a field holds
 QString designWriteCheck(const SessionInfo& session)
 {
     if (!AccessPolicy::mayWriteAny(session))
-        return QStringLiteral("Brugeren har kun læseadgang og kan ikke ændre forsøgets design");
+        return kit::text(session, QStringLiteral("string.designReadOnly"),
+                         QStringLiteral("Du har kun læseadgang og kan ikke ændre forsøgets design."));
     return {};
 }
 
@@ -65,7 +66,9 @@ void addExtraFsLed(CallContext& ctx, qint64 id, int faknr, int levels)
     // A further factor of one level is no factor: the trial's treatments are factor 1's.
     if (faknr > 1 && levels < 2) return;
     if (levels > kMaxLevels)
-        throw ServerMethodError(QStringLiteral("Too many levels of factor %1: %2").arg(faknr).arg(levels));
+        throw ServerMethodError(kit::text(ctx, QStringLiteral("string.tooManyLevels"),
+                                          QStringLiteral("Faktor %1 har for mange led: %2."),
+                                          {QString::number(faknr), QString::number(levels)}));
     for (int led = 1; led <= levels; ++led)
         exec(ctx,
              QStringLiteral("INSERT INTO ledtxt (kardex_id, FAKNR, LEDNR) SELECT :id, :f, :l WHERE NOT EXISTS "
@@ -116,25 +119,31 @@ void registerDesignMethods(Registry& r)
             const BoundValues v{{QStringLiteral("id"), id}};
             if (scalar(c.ctx, QStringLiteral("SELECT DES_GODK FROM kardex WHERE id = :id"), v).toString() ==
                 QLatin1String("Ja"))
-                throw ServerMethodError(QStringLiteral("Forsøgets design er allerede godkendt"));
+                throw ServerMethodError(kit::text(c.ctx, QStringLiteral("string.designAlreadyApproved"),
+                                                  QStringLiteral("Forsøgets design er allerede godkendt.")));
             QSqlQuery q = Database::run(
                 c.ctx.db,
                 QStringLiteral("SELECT faktor1, faktor2, faktor3, faktor4 FROM fsdesign WHERE kardex_id = :id"), v,
                 &c.ctx.session);
-            if (!q.next()) throw ServerMethodError(QStringLiteral("Forsøget har ingen designparametre"));
+            if (!q.next())
+                throw ServerMethodError(kit::text(c.ctx, QStringLiteral("string.noDesignParameters"),
+                                                  QStringLiteral("Forsøget har ingen designparametre.")));
             int levels[4];
             for (int i = 0; i < 4; ++i)
                 levels[i] = q.value(i).toInt();
             q.finish();
             if (levels[0] < 1)
-                throw ServerMethodError(QStringLiteral("Du kan ikke godkende et forsøgsdesign uden "
-                                                       "forsøgsled."));
+                throw ServerMethodError(kit::text(c.ctx, QStringLiteral("string.approveWithoutLevels"),
+                                                  QStringLiteral("Du kan ikke godkende et forsøgsdesign uden "
+                                                                 "forsøgsled.")));
             const int plots = scalar(c.ctx,
                                      QStringLiteral("SELECT count(*) FROM design WHERE kardex_id = :id AND "
                                                     "parctype NOT IN ('VÆRN', 'VÆRN_A')"),
                                      v)
                                   .toInt();
-            if (plots < 1) throw ServerMethodError(QStringLiteral("Forsøget har ingen parceller at godkende"));
+            if (plots < 1)
+                throw ServerMethodError(kit::text(c.ctx, QStringLiteral("string.noPlotsToApprove"),
+                                                  QStringLiteral("Forsøget har ingen parceller at godkende.")));
             inTransaction(c.ctx, [&] {
                 for (int f = 0; f < 4; ++f)
                     addExtraFsLed(c.ctx, id, f + 1, levels[f]);

@@ -29,7 +29,9 @@ qint64 trialOfParm(CallContext& ctx, qint64 parmId)
 {
     const QVariant k =
         scalar(ctx, QStringLiteral("SELECT kardex_id FROM maalparm WHERE id = :id"), {{QStringLiteral("id"), parmId}});
-    if (!k.isValid()) throw remote::DatabaseError(QStringLiteral("Measurement parameter %1 not found").arg(parmId));
+    if (!k.isValid())
+        throw remote::DatabaseError(kit::text(ctx, QStringLiteral("string.parameterGone"),
+                                              QStringLiteral("Måleparameteren findes ikke længere.")));
     return k.toLongLong();
 }
 
@@ -46,7 +48,9 @@ void registerMeasurementModule(Registry& r)
             const qint64 fromTrial = trialOfParm(c.ctx, from);
             AccessPolicy::requireVisibleTrial(c.ctx, fromTrial);
             AccessPolicy::requireWritableTrial(c.ctx, trialOfParm(c.ctx, to));
-            if (from == to) throw DatabaseError(QStringLiteral("A parameter cannot be copied onto itself"));
+            if (from == to)
+                throw DatabaseError(kit::text(c.ctx, QStringLiteral("string.copyOntoItself"),
+                                              QStringLiteral("En måleparameter kan ikke kopieres til sig selv.")));
             const BoundValues v{{QStringLiteral("f"), from}, {QStringLiteral("t"), to}};
             exec(c.ctx,
                  QStringLiteral("UPDATE maalparm SET DATO = (SELECT DATO FROM maalparm WHERE id = :f), STADIUM = "
@@ -86,7 +90,9 @@ void registerMeasurementModule(Registry& r)
             const int level = c.args.value(1).toInt();
             AccessPolicy::requireWritableTrial(c.ctx, trialOfParm(c.ctx, p));
             if (level < 1 || level > 3)
-                throw DatabaseError(QStringLiteral("Level number %1 is not 1, 2 or 3").arg(level));
+                throw DatabaseError(kit::text(c.ctx, QStringLiteral("string.levelNumber"),
+                                              QStringLiteral("Niveau %1 er ikke 1, 2 eller 3."),
+                                              {QString::number(level)}));
             exec(c.ctx,
                  QStringLiteral("DELETE FROM %1 WHERE maalparm_id = :p").arg(QLatin1String(kValueTables[level - 1])),
                  {{QStringLiteral("p"), p}});

@@ -167,36 +167,75 @@ QString now()
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
 }
 
-QString staleMessage()
+namespace {
+// "%1", "%2", ... filled in one pass, so a value that holds "%2" itself stays as it is.
+QString filled(const QString& pattern, const QStringList& args)
 {
-    return QStringLiteral("The record was not found or was changed by another user");
+    QString out;
+    out.reserve(pattern.size());
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == u'%' && i + 1 < pattern.size() && pattern[i + 1].isDigit()) {
+            qsizetype j = i + 1;
+            while (j < pattern.size() && pattern[j].isDigit() && j - i <= 2)
+                ++j;
+            const int n = pattern.mid(i + 1, j - i - 1).toInt();
+            if (n >= 1 && n <= args.size()) {
+                out += args.at(n - 1);
+                i = j - 1;
+                continue;
+            }
+        }
+        out += pattern[i];
+    }
+    return out;
 }
 
-QString text(const CallContext& ctx, const QString& key, const QString& fallback, const QStringList& args)
+QSqlDatabase textDb(const SessionInfo& session)
 {
-    QSqlQuery q = Database::run(ctx.db,
+    return session.dbConnection.isEmpty() ? QSqlDatabase() : QSqlDatabase::database(session.dbConnection, false);
+}
+
+QString lookUp(QSqlDatabase db, const SessionInfo& session, const QString& key)
+{
+    if (!db.isValid() || !db.isOpen()) return {};
+    QSqlQuery q = Database::run(db,
                                 QStringLiteral("SELECT text FROM language_strings WHERE application_module = "
                                                "'AppServer' AND text_name = :k AND languageid IN "
                                                "(:ses_textLanguageId, 'da') AND text <> '' "
                                                "ORDER BY languageid = :ses_textLanguageId DESC LIMIT 1"),
-                                {{QStringLiteral("k"), key}}, &ctx.session);
-    const QString pattern = q.next() ? q.value(0).toString() : fallback;
-    // One pass: a value that itself holds "%1" (a trial's title, a typed text) stays as it is.
-    QString out;
-    out.reserve(pattern.size());
-    for (qsizetype i = 0; i < pattern.size(); ++i) {
-        qsizetype j = i + 1;
-        int n = 0;
-        while (pattern.at(i) == u'%' && j < pattern.size() && j - i <= 2 && pattern.at(j).isDigit())
-            n = n * 10 + pattern.at(j++).digitValue();
-        if (n >= 1 && n <= args.size()) {
-            out += args.at(n - 1);
-            i = j - 1;
-        } else {
-            out += pattern.at(i);
-        }
-    }
-    return out;
+                                {{QStringLiteral("k"), key}}, &session);
+    return q.next() ? q.value(0).toString() : QString();
+}
+} // namespace
+
+QString staleMessage(const SessionInfo& session)
+{
+    return text(session, QStringLiteral("string.staleRow"),
+                QStringLiteral("Posten findes ikke længere eller er ændret af en anden bruger"));
+}
+
+QString text(const CallContext& ctx, const QString& key, const QString& fallback, const QStringList& args)
+{
+    const QString found = lookUp(ctx.db, ctx.session, key);
+    return filled(found.isEmpty() ? fallback : found, args);
+}
+
+QString text(const SessionInfo& session, const QString& key, const QString& fallback, const QStringList& args)
+{
+    const QString found = lookUp(textDb(session), session, key);
+    return filled(found.isEmpty() ? fallback : found, args);
+}
+
+QString caption(const SessionInfo& session, const QString& column)
+{
+    return lookUp(textDb(session), session, QStringLiteral("field.") + column.toLower());
+}
+
+QString fieldName(const SessionInfo& session, const QString& column)
+{
+    const QString c = caption(session, column);
+    if (c.isEmpty()) return text(session, QStringLiteral("string.theFieldUnnamed"), QStringLiteral("feltet"));
+    return text(session, QStringLiteral("string.theField"), QStringLiteral("feltet \"%1\""), {c});
 }
 
 } // namespace fennaro::appserver::kit

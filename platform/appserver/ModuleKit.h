@@ -66,13 +66,21 @@ QString now();
 
 // A row that is gone or was changed by another user since it was read (reconcile code 1).
 constexpr int kStaleCode = 1;
-QString staleMessage();
+QString staleMessage(const SessionInfo& session);
 
 // A text the server sends a person (a refusal, a log line), in the session's text language:
 // the row of language_strings under the module "AppServer" and key, else its Danish row, else
-// fallback; "%1", "%2", ... are filled from args in order. Texts are kept in
-// sql/075_server_texts.sql, four languages each.
+// fallback; "%1", "%2", ... are filled from args in one pass. Texts are kept in
+// sql/075_server_texts.sql and sql/076_server_refusal_texts.sql, four languages each.
 QString text(const CallContext& ctx, const QString& key, const QString& fallback, const QStringList& args = {});
+QString text(const SessionInfo& session, const QString& key, const QString& fallback, const QStringList& args = {});
+
+// The caption a person sees for a column, in the session's language ("field.<column>" under
+// "AppServer"); empty when none is kept.
+QString caption(const SessionInfo& session, const QString& column);
+// The column named in a sentence ("feltet \"Adresse 2\""): its caption, else words that name no
+// column ("feltet"), never the column's own name.
+QString fieldName(const SessionInfo& session, const QString& column);
 
 // A method that changes one trial: the access policy's write rule for the trial first (role,
 // unit, host year), then fn in one transaction; answers what fn answers.

@@ -296,7 +296,7 @@ TableSpec editSpec(const NormDef& n)
                     run(ctx, QStringLiteral("SELECT owner, lsnnr FROM %1 WHERE id = :id").arg(n.table("common")),
                         {{QStringLiteral("id"), id}});
                 if (!item.next()) {
-                    refuse(r, 1, kit::staleMessage());
+                    refuse(r, 1, kit::staleMessage(ctx.session));
                     continue;
                 }
                 const QString owner = item.value(0).toString();
@@ -312,7 +312,8 @@ TableSpec editSpec(const NormDef& n)
                     if (!r.changed.value(i)) continue;
                     const EditColumn& c = fieldCols.at(i);
                     if (c.kind != EditColumn::Key && c.kind != EditColumn::Fixed) {
-                        refusal = valueRefusal(field(delta.fields.at(i), c.type, c.size, 0), r.newValues.at(i));
+                        refusal =
+                            valueRefusal(ctx.session, field(delta.fields.at(i), c.type, c.size, 0), r.newValues.at(i));
                         if (refusal.isEmpty() && c.kind == EditColumn::Common)
                             refusal = rangeRefusal(ctx, n.nr, c.column, r.newValues.at(i));
                         if (!refusal.isEmpty()) break;
@@ -415,7 +416,7 @@ TableSpec editSpec(const NormDef& n)
                                           .arg(n.table("common"), commonSets.join(u", "), where),
                                       commonValues);
                     if (q.numRowsAffected() != 1) {
-                        refuse(r, 1, kit::staleMessage());
+                        refuse(r, 1, kit::staleMessage(ctx.session));
                         result.errors.last().current = storedConflicts();
                         continue;
                     }
@@ -457,7 +458,7 @@ TableSpec editSpec(const NormDef& n)
                         v);
                 }
                 if (stale) {
-                    refuse(r, 1, kit::staleMessage());
+                    refuse(r, 1, kit::staleMessage(ctx.session));
                     result.errors.last().current = storedConflicts();
                     continue;
                 }

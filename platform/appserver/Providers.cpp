@@ -3,6 +3,7 @@
 #include "AccessPolicy.h"
 #include "AppServer.h"
 #include "Database.h"
+#include "ModuleKit.h"
 #include "RemoteErrors.h"
 #include "StoredValues.h"
 
@@ -181,7 +182,8 @@ remote::ApplyResult applyDelta(CallContext& ctx, const TableSpec& spec, const re
     if (!spec.insertsAndDeletes) {
         for (const DeltaRow& r : delta.rows)
             if (r.kind != DeltaKind::Modify)
-                throw DatabaseError(QStringLiteral("Records of %1 are not added or deleted here").arg(spec.name));
+                throw DatabaseError(kit::text(ctx, QStringLiteral("string.noAddOrDelete"),
+                                              QStringLiteral("Poster kan ikke tilføjes eller slettes her.")));
     }
     if (spec.applyHandler) return spec.applyHandler(ctx, delta, maxErrors);
     // Every delta field must be a column of the table; names never reach SQL otherwise.
@@ -299,10 +301,12 @@ remote::ApplyResult applyDelta(CallContext& ctx, const TableSpec& spec, const re
         // A written row must lie where the session may write (an insert's parent, a modify's new parent).
         auto requireWritable = [&](const Diagnosis& d) {
             if (!d.found || !d.visible)
-                throw DatabaseError(QStringLiteral("The record belongs to no trial or unit the user may change"));
+                throw DatabaseError(kit::text(ctx, QStringLiteral("string.rowOutOfReach"),
+                                              QStringLiteral("Posten hører ikke til et forsøg eller en enhed, du "
+                                                             "må ændre.")));
             if (!d.unitWritable || !d.yearOpen)
-                throw DatabaseError(
-                    AccessPolicy::rowRefusalFor(spec.scope, d.unitWritable, d.yearOpen, spec.hostYearLock));
+                throw DatabaseError(AccessPolicy::rowRefusalFor(spec.scope, ctx.session, d.unitWritable, d.yearOpen,
+                                                                spec.hostYearLock));
         };
         auto keyValues = [&](const DeltaRow& r, bool newKeys) {
             QVariantList out;
@@ -363,11 +367,11 @@ remote::ApplyResult applyDelta(CallContext& ctx, const TableSpec& spec, const re
             if (scoped) {
                 const Diagnosis d = diagnose(diagnoseByKey, keyValues(r, false));
                 if (d.found && d.visible && (!d.unitWritable || !d.yearOpen))
-                    throw DatabaseError(
-                        AccessPolicy::rowRefusalFor(spec.scope, d.unitWritable, d.yearOpen, spec.hostYearLock));
+                    throw DatabaseError(AccessPolicy::rowRefusalFor(spec.scope, ctx.session, d.unitWritable, d.yearOpen,
+                                                                    spec.hostYearLock));
                 mayRead = d.found && d.visible;
             }
-            refuse(r, 1, QStringLiteral("The record was not found or was changed by another user"));
+            refuse(r, 1, kit::staleMessage(ctx.session));
             // Still stored but changed: the person is shown what the other user left there.
             if (mayRead) result.errors.last().current = storedConflicts(r);
         };
@@ -423,7 +427,7 @@ remote::ApplyResult applyDelta(CallContext& ctx, const TableSpec& spec, const re
                 const bool written = r.kind == DeltaKind::Insert
                                          ? !(c->field.flags & (remote::FlagAutoKey | remote::FlagReadOnly))
                                          : r.kind == DeltaKind::Modify && r.changed.value(i) && writable(i);
-                if (written) badValue = valueRefusal(c->field, r.newValues.value(i));
+                if (written) badValue = valueRefusal(ctx.session, c->field, r.newValues.value(i));
             }
             if (badValue.isEmpty() && spec.beforeWrite && r.kind != DeltaKind::Delete) {
                 QStringList written;
@@ -432,7 +436,7 @@ remote::ApplyResult applyDelta(CallContext& ctx, const TableSpec& spec, const re
                             ? !(cols.at(i)->field.flags & (remote::FlagAutoKey | remote::FlagReadOnly))
                             : r.changed.value(i) && writable(i))
                         written.append(cols.at(i)->field.name);
-                badValue = spec.beforeWrite(writtenRow(r), written);
+                badValue = spec.beforeWrite(ctx.session, writtenRow(r), written);
             }
             if (!badValue.isEmpty()) {
                 // A row changed by another user since it was read is answered as such first.
@@ -526,7 +530,10 @@ remote::ApplyResult applyDelta(CallContext& ctx, const TableSpec& spec, const re
             if (affected < 1) {
                 refuseNotFound(r);
             } else if (affected > 1) {
-                refuse(r, 2, QStringLiteral("The change would touch %1 records").arg(affected));
+                refuse(r, 2,
+                       kit::text(ctx, QStringLiteral("string.touchesMany"),
+                                 QStringLiteral("Ændringen ville ramme %1 poster; den er ikke gemt."),
+                                 {QString::number(affected)}));
             } else {
                 if (scoped && touchesScope && r.kind == DeltaKind::Modify)
                     requireWritable(diagnose(diagnoseByKey, keyValues(r, true)));

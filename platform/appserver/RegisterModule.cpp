@@ -55,7 +55,7 @@ void tableProvider(Registry& r, const QString& provider, const QString& table, c
                    const QString& orderBy = QString(), const QString& customSelect = QString(),
                    bool insertsAndDeletes = true,
                    std::function<QString(CallContext&, const QVariantMap&)> rowCheck = {},
-                   std::function<QString(const QVariantMap&, const QStringList&)> beforeWrite = {})
+                   std::function<QString(const SessionInfo&, const QVariantMap&, const QStringList&)> beforeWrite = {})
 {
     TableSpec spec;
     spec.rowCheck = std::move(rowCheck);
@@ -70,7 +70,9 @@ void tableProvider(Registry& r, const QString& provider, const QString& table, c
     if (readOnly) {
         for (TableColumn& c : spec.columns)
             c.field.flags = (c.field.flags & ~(remote::FlagInUpdate | remote::FlagInWhere)) | remote::FlagReadOnly;
-        spec.writeCheck = [](const SessionInfo&) { return QStringLiteral("The data is read only"); };
+        spec.writeCheck = [](const SessionInfo& s) {
+            return kit::text(s, QStringLiteral("string.readOnlyData"), QStringLiteral("Data kan kun læses her."));
+        };
     } else {
         spec.writeCheck = AccessPolicy::writeRefusal;
     }
@@ -89,12 +91,13 @@ void tableProvider(Registry& r, const QString& provider, const QString& table, c
 }
 
 // A note's attachment: an extension names no path; bytes are checked against it when they are written.
-QString attachmentBeforeWrite(const QVariantMap& row, const QStringList& written)
+QString attachmentBeforeWrite(const SessionInfo& s, const QVariantMap& row, const QStringList& written)
 {
     const QString ext = row.value(QStringLiteral("FileExt")).toString();
     if (written.contains(QStringLiteral("FileExt")) && !ext.trimmed().isEmpty() && remote::safeExtension(ext).isEmpty())
-        return QStringLiteral("A file extension has at most five letters or digits");
-    if (written.contains(QStringLiteral("foto"))) return attachmentRefusal(row.value(QStringLiteral("foto")), ext);
+        return kit::text(s, QStringLiteral("string.fileExtension"),
+                         QStringLiteral("En filendelse har højst fem bogstaver eller cifre."));
+    if (written.contains(QStringLiteral("foto"))) return attachmentRefusal(s, row.value(QStringLiteral("foto")), ext);
     return QString();
 }
 
@@ -111,7 +114,10 @@ QString andenNoegleUnique(CallContext& ctx, const QVariantMap& row)
                               "JOIN trivelsksenheder u ON u.tvk_nr = k.Tvk_Nr WHERE k.id = :id)"),
                {{QStringLiteral("id"), row.value(QStringLiteral("id"))}, {QStringLiteral("key"), key}})
             .isValid();
-    return taken ? QStringLiteral("Alternative key is already used in country") : QString();
+    return taken ? kit::text(ctx, QStringLiteral("string.otherKeyTaken"),
+                             QStringLiteral("%1 \"%2\" bruges allerede af et andet forsøg i landet."),
+                             {kit::caption(ctx.session, QStringLiteral("AndenNoegle")), key})
+                 : QString();
 }
 
 int editFromYear(CallContext& ctx)
@@ -538,11 +544,13 @@ void registerStatements(Registry& r)
         const int target = c.values.value(QStringLiteral("tvk_nr")).toInt();
         const AccessPolicy::Trial t = AccessPolicy::requireWritableTrial(c.ctx, id);
         if (!AccessPolicy::mayMoveTrialOf(c.ctx.session, t.unit))
-            throw DatabaseError(QStringLiteral("The user may not move trials of another trial unit"));
+            throw DatabaseError(kit::text(c.ctx, QStringLiteral("string.moveOtherUnit"),
+                                          QStringLiteral("Du må ikke flytte forsøg fra en anden forsøgsenhed.")));
         if (!scalar(c.ctx, QStringLiteral("SELECT 1 FROM trivelsksenheder WHERE tvk_nr = :t AND aktiv = 1"),
                     {{QStringLiteral("t"), target}})
                  .isValid())
-            throw DatabaseError(QStringLiteral("Trial unit %1 does not exist").arg(target));
+            throw DatabaseError(kit::text(c.ctx, QStringLiteral("string.unitNotFound"),
+                                          QStringLiteral("Forsøgsenhed %1 findes ikke."), {QString::number(target)}));
         exec(c.ctx, QStringLiteral("UPDATE kardex SET Tvk_Nr = :t WHERE id = :id"),
              {{QStringLiteral("t"), target}, {QStringLiteral("id"), id}});
         return ResultSet();
@@ -554,6 +562,11 @@ void registerStatements(Registry& r)
     undo.handler = [](StatementCall& c) {
         const qint64 id = c.values.value(QStringLiteral("kardexid")).toLongLong();
         AccessPolicy::requireWritableTrial(c.ctx, id);
+        // Measurements refer to the approved plots: with them the approval stays.
+        if (AccessPolicy::hasMeasurements(c.ctx, id))
+            throw DatabaseError(kit::text(c.ctx, QStringLiteral("string.approvalKeptMeasured"),
+                                          QStringLiteral("Forsøget har målinger, så godkendelsen af designet kan "
+                                                         "ikke fjernes. Slet målingerne først.")));
         exec(c.ctx, QStringLiteral("UPDATE kardex SET DES_GODK = 'Nej' WHERE id = :id"), {{QStringLiteral("id"), id}});
         return ResultSet();
     };
@@ -698,7 +711,9 @@ void registerMethods(Registry& r)
             bool ok = false;
             const int year = c.args.value(0).toString().trimmed().toInt(&ok);
             if (!ok)
-                throw ServerMethodError(QStringLiteral("Not a host year: %1").arg(c.args.value(0).toString().left(20)));
+                throw ServerMethodError(kit::text(c.ctx, QStringLiteral("string.notAYear"),
+                                                  QStringLiteral("\"%1\" er ikke et høstår."),
+                                                  {c.args.value(0).toString().left(20)}));
             return QVariant(AccessPolicy::readOnly(c.ctx, shownUnit(c.ctx), year));
         },
         1, 1);

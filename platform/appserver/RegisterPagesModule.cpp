@@ -42,9 +42,11 @@ void requireWritableUnitRow(CallContext& ctx, const QString& table, const QStrin
     const QVariant unit = scalar(ctx, QStringLiteral("SELECT %1 FROM %2 WHERE id = :id").arg(unitColumn, table),
                                  {{QStringLiteral("id"), id}});
     if (!unit.isValid() || !AccessPolicy::maySeeUnit(ctx.session, unit.toInt()))
-        throw ServerMethodError(QStringLiteral("Row %1 not found").arg(id));
+        throw ServerMethodError(
+            kit::text(ctx, QStringLiteral("string.rowGone"), QStringLiteral("Posten findes ikke længere.")));
     if (!AccessPolicy::mayWriteUnit(ctx.session, unit.toInt()))
-        throw ServerMethodError(QStringLiteral("The user may not change rows of trial unit %1").arg(unit.toInt()));
+        throw ServerMethodError(kit::text(ctx, QStringLiteral("string.otherUnitsData"),
+                                          QStringLiteral("Du må ikke ændre data i denne forsøgsenhed.")));
 }
 
 // Hosts and groups: how many trials use one, and deleting it (the trials keep no reference to it).
@@ -81,7 +83,9 @@ void unitRowMethods(Registry& r, const QString& inUse, const QString& del, const
                     .toInt();
             if (locked > 0) {
                 setArg(c, 1,
-                       QStringLiteral("Kan ikke slettes: %1 forsøg i låste høstår bruger den stadig.").arg(locked));
+                       kit::text(c.ctx, QStringLiteral("string.usedInClosedYears"),
+                                 QStringLiteral("Kan ikke slettes: %1 forsøg i låste høstår bruger den stadig."),
+                                 {QString::number(locked)}));
                 return QVariant();
             }
             QSqlDatabase db = c.ctx.db;
@@ -140,7 +144,9 @@ void registerMethods(Registry& r)
             const int unit = c.args.value(0).toInt();
             const QString year = c.args.value(1).toString().trimmed();
             if (!AccessPolicy::maySeeUnit(c.ctx.session, unit))
-                throw ServerMethodError(QStringLiteral("Trial unit %1 not found").arg(unit));
+                throw ServerMethodError(kit::text(c.ctx, QStringLiteral("string.unitNotFound"),
+                                                  QStringLiteral("Forsøgsenhed %1 findes ikke."),
+                                                  {QString::number(unit)}));
             // A unit the session only reads gets nothing new; it sees what there is.
             if (!AccessPolicy::mayWriteUnit(c.ctx.session, unit)) return QVariant();
             exec(c.ctx,
@@ -254,7 +260,9 @@ void registerStatements(Registry& r)
         if (!scalar(c.ctx, QStringLiteral("SELECT 1 FROM delklas_type WHERE type_id = :t"),
                     {{QStringLiteral("t"), type}})
                  .isValid())
-            throw DatabaseError(QStringLiteral("Unknown partial classification %1").arg(type));
+            throw DatabaseError(kit::text(c.ctx, QStringLiteral("string.unknownPartClass"),
+                                          QStringLiteral("Delklassifikation %1 findes ikke."),
+                                          {QString::number(type)}));
         const BoundValues v{{QStringLiteral("id"), id}, {QStringLiteral("t"), type}};
         if (c.values.value(QStringLiteral("on")).toInt() != 0)
             exec(c.ctx, QStringLiteral("INSERT OR IGNORE INTO kardex_delklas (kardex_id, type_id) VALUES (:id, :t)"),

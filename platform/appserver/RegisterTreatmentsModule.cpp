@@ -29,7 +29,6 @@ using remote::FieldType;
 using remote::ServerMethodError;
 
 const QString kRdm = kit::moduleName(kit::Module::Register);
-const QString kStale = kit::staleMessage();
 
 // Runs server SQL; answers the number of rows it changed.
 int execCount(CallContext& ctx, const QString& sql, const BoundValues& values = {})
@@ -57,7 +56,7 @@ qint64 trialOf(CallContext& ctx, const QString& table, qint64 id)
 {
     const QVariant k =
         scalar(ctx, QStringLiteral("SELECT kardex_id FROM %1 WHERE id = :id").arg(table), {{QStringLiteral("id"), id}});
-    if (!k.isValid() || k.isNull()) throw ServerMethodError(QStringLiteral("Record %1 not found").arg(id));
+    if (!k.isValid() || k.isNull()) throw ServerMethodError(kit::staleMessage(ctx.session));
     return k.toLongLong();
 }
 
@@ -83,7 +82,9 @@ void requireProduct(CallContext& ctx, const QString& code)
                               "'05', '06')) OR EXISTS (SELECT 1 FROM norm01 WHERE lsnnr = :c)"),
                {{QStringLiteral("c"), code}})
             .toBool();
-    if (!known) throw ServerMethodError(QStringLiteral("Unknown product %1").arg(code.left(20)));
+    if (!known)
+        throw ServerMethodError(kit::text(ctx, QStringLiteral("string.unknownProduct"),
+                                          QStringLiteral("Produktet \"%1\" findes ikke."), {code.left(20)}));
 }
 
 // ISO week date of a day: the Thursday of its week decides week and year.
@@ -151,7 +152,8 @@ remote::ApplyResult applyFb(CallContext& ctx, const remote::Delta& delta, int ma
     inTransaction(ctx, [&] {
         for (const remote::DeltaRow& r : delta.rows) {
             if (r.kind != remote::DeltaKind::Modify)
-                throw DatabaseError(QStringLiteral("Trial treatments are added and deleted by their operations"));
+                throw DatabaseError(kit::text(ctx, QStringLiteral("string.noAddOrDelete"),
+                                              QStringLiteral("Poster kan ikke tilføjes eller slettes her.")));
             // Per table: the fields this row changes there.
             QHash<QString, QList<int>> byTable;
             for (int i = 0; i < delta.fields.size(); ++i) {
@@ -169,7 +171,7 @@ remote::ApplyResult applyFb(CallContext& ctx, const remote::Delta& delta, int ma
                 if (!r.changed.value(i)) continue;
                 for (const TableColumn& c : declared)
                     if (c.field.name.compare(delta.fields.at(i), Qt::CaseInsensitive) == 0)
-                        bad = valueRefusal(c.field, r.newValues.value(i));
+                        bad = valueRefusal(ctx.session, c.field, r.newValues.value(i));
             }
             if (!bad.isEmpty()) {
                 result.errors.append({r.row, 2, bad, r.kind});
@@ -182,7 +184,7 @@ remote::ApplyResult applyFb(CallContext& ctx, const remote::Delta& delta, int ma
                 const int key = fieldIndex(QLatin1String(first.keyField));
                 const qint64 id = key < 0 ? 0 : r.oldValues.value(key).toLongLong();
                 if (id <= 0) {
-                    result.errors.append({r.row, 1, kStale, r.kind});
+                    result.errors.append({r.row, 1, kit::staleMessage(ctx.session), r.kind});
                     ++result.errorCount;
                     continue;
                 }
@@ -191,13 +193,13 @@ remote::ApplyResult applyFb(CallContext& ctx, const remote::Delta& delta, int ma
                     ctx, QStringLiteral("SELECT kardex_id FROM %1 WHERE id = :id").arg(QLatin1String(first.table)),
                     {{QStringLiteral("id"), id}});
                 if (!owner.isValid() || !AccessPolicy::trial(ctx, owner.toLongLong()).found) {
-                    result.errors.append({r.row, 1, kStale, r.kind});
+                    result.errors.append({r.row, 1, kit::staleMessage(ctx.session), r.kind});
                     ++result.errorCount;
                     continue;
                 }
                 const qint64 trial = owner.toLongLong();
                 if (kardexField >= 0 && r.oldValues.value(kardexField).toLongLong() != trial)
-                    throw DatabaseError(kStale);
+                    throw DatabaseError(kit::staleMessage(ctx.session));
                 AccessPolicy::requireWritableTrial(ctx, trial);
                 QStringList sets, where{QStringLiteral("id = :id")};
                 BoundValues v{{QStringLiteral("id"), id}};
@@ -237,8 +239,8 @@ remote::ApplyResult applyFb(CallContext& ctx, const remote::Delta& delta, int ma
                         const FbTarget& t = fbTargets().value(delta.fields.at(i).toLower());
                         read.append({delta.fields.at(i), QLatin1String(t.column), t.type, r.oldValues.value(i)});
                     }
-                    result.errors.append(
-                        {r.row, 1, kStale, r.kind, kit::storedConflicts(ctx, QLatin1String(first.table), id, read)});
+                    result.errors.append({r.row, 1, kit::staleMessage(ctx.session), r.kind,
+                                          kit::storedConflicts(ctx, QLatin1String(first.table), id, read)});
                     ++result.errorCount;
                 }
             }
@@ -317,7 +319,9 @@ void registerProviders(Registry& r)
     for (TableColumn& c : fa.columns)
         c.field.flags = (c.field.flags & remote::FlagKey) | remote::FlagReadOnly;
     fa.scope = trial;
-    fa.writeCheck = [](const SessionInfo&) { return QStringLiteral("The data is read only"); };
+    fa.writeCheck = [](const SessionInfo& s) {
+        return kit::text(s, QStringLiteral("string.readOnlyData"), QStringLiteral("Data kan kun læses her."));
+    };
     fa.selectSql = QStringLiteral(
         "SELECT t.kardex_id, CAST(l.LEDNR AS TEXT) AS ledbet, coalesce(n.lsnbet, '') AS behtid, t.BEH_NR, t.DATO, "
         "coalesce((SELECT group_concat(coalesce(p.lsnnavn, d.lsnnr), ', ') FROM forsdos d LEFT JOIN reg_norm p ON "
@@ -338,7 +342,9 @@ void registerProviders(Registry& r)
         "aktivitet_id A; tvk_nr I; egetnr I; PLANNR S9; LBNR S3; TITEL S65; Maaltid S3; MtBet S40; Tekst S100; "
         "Status S20; Stadium1Dato D; ugenr I; aar I; navn S35; adr1 S35; adr2 S35; postnr S4; tlfnr S11; "
         "mobiltlf S11; postby S25; forsoegsgruppe_id I; adrsNr S4"));
-    week.writeCheck = [](const SessionInfo&) { return QStringLiteral("The data is read only"); };
+    week.writeCheck = [](const SessionInfo& s) {
+        return kit::text(s, QStringLiteral("string.readOnlyData"), QStringLiteral("Data kan kun læses her."));
+    };
     week.selectSql =
         QStringLiteral(
             "SELECT * FROM (SELECT a.id AS aktivitet_id, k.Tvk_Nr AS tvk_nr, k.egetnr, k.PLANNR, k.LBNR, "
@@ -610,7 +616,9 @@ void registerTrialTreatmentMethods(Registry& r)
             if (scalar(c.ctx, QStringLiteral("SELECT count(*) FROM gp_proeve WHERE forsbeh_id = :b"),
                        {{QStringLiteral("b"), b}})
                     .toInt() > 0)
-                throw ServerMethodError(QStringLiteral("A fertiliser sample belongs to the treatment time"));
+                throw ServerMethodError(kit::text(c.ctx, QStringLiteral("string.sampleOnTime"),
+                                                  QStringLiteral("Behandlingstiden har en gødningsprøve; slet "
+                                                                 "prøven først.")));
             return inTransaction(c.ctx, [&] {
                 deleteForsbehRows(c.ctx, b);
                 return QVariant();
@@ -710,7 +718,8 @@ void registerTrialTreatmentMethods(Registry& r)
                 });
             }
             if (trialOf(c.ctx, QStringLiteral("forsbeh"), target) != k)
-                throw ServerMethodError(QStringLiteral("The treatment time is not of the level"));
+                throw ServerMethodError(kit::text(c.ctx, QStringLiteral("string.timeOfOtherLevel"),
+                                                  QStringLiteral("Behandlingstiden hører ikke til forsøgsleddet.")));
             exec(c.ctx,
                  QStringLiteral("UPDATE forsbeh SET DATO = (SELECT DATO FROM forsbeh WHERE id = :f), STADIUM = (SELECT "
                                 "STADIUM FROM forsbeh WHERE id = :f), UDFOERT = 'Ja' WHERE id = :t"),
@@ -830,7 +839,7 @@ void registerWeeklyPlanMethods(Registry& r)
         [thisMonday](MethodCall& c) {
             const int unit = AccessPolicy::shownUnit(c.ctx);
             if (!AccessPolicy::mayWriteUnit(c.ctx.session, unit))
-                throw ServerMethodError(AccessPolicy::rowRefusal(false, true, true));
+                throw ServerMethodError(AccessPolicy::rowRefusal(c.ctx.session, false, true, true));
             const QDate monday = QDate::fromString(thisMonday(), Qt::ISODate);
             return inTransaction(c.ctx, [&] {
                 QSqlQuery q = Database::run(c.ctx.db, lateActivitiesSql(),
@@ -860,7 +869,8 @@ void registerWeeklyPlanMethods(Registry& r)
             const qint64 id = argId(c, 0);
             const QString status = c.args.value(1).toString();
             if (status != QLatin1String("Planlagt") && status != QStringLiteral("Udført"))
-                throw ServerMethodError(QStringLiteral("Unknown status %1").arg(status.left(20)));
+                throw ServerMethodError(kit::text(c.ctx, QStringLiteral("string.unknownStatus"),
+                                                  QStringLiteral("Status \"%1\" findes ikke."), {status.left(20)}));
             writableActivity(c.ctx, id);
             exec(c.ctx, QStringLiteral("UPDATE aktivitet SET Status = :s WHERE id = :id"),
                  {{QStringLiteral("s"), status}, {QStringLiteral("id"), id}});
@@ -872,7 +882,9 @@ void registerWeeklyPlanMethods(Registry& r)
         [](MethodCall& c) {
             const qint64 id = argId(c, 0);
             const int weeks = c.args.value(1).toInt();
-            if (weeks < -104 || weeks > 104) throw ServerMethodError(QStringLiteral("Too many weeks"));
+            if (weeks < -104 || weeks > 104)
+                throw ServerMethodError(kit::text(c.ctx, QStringLiteral("string.tooManyWeeks"),
+                                                  QStringLiteral("En aktivitet kan højst flyttes 104 uger.")));
             writableActivity(c.ctx, id);
             exec(c.ctx, QStringLiteral("UPDATE aktivitet SET UgeFlyt = coalesce(UgeFlyt, 0) + :w WHERE id = :id"),
                  {{QStringLiteral("w"), weeks}, {QStringLiteral("id"), id}});

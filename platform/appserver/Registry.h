@@ -39,6 +39,9 @@ struct SessionInfo {
     QString konsNr;
     QString textLanguageId; // language of texts; the language switch changes it
     QString windowsUser;
+    // The connection name of the server's database, where the texts sent to this session are read
+    // in its language (a name, not a handle: the database closes before the sessions go).
+    QString dbConnection;
 
     // Values server SQL may bind as ":ses_<name>".
     QVariant value(const QString& name) const;
@@ -166,7 +169,7 @@ struct TableSpec {
     // Checks a row before it is written (field name -> value as the apply would leave it; `written`
     // the fields the apply writes). A message refuses the row, and with it the whole apply. For rules
     // on what a value may be beyond its column's type and size (pictures, attachments).
-    std::function<QString(const QVariantMap& row, const QStringList& written)> beforeWrite;
+    std::function<QString(const SessionInfo& session, const QVariantMap& row, const QStringList& written)> beforeWrite;
 
     const TableColumn* find(const QString& fieldName) const;
 };

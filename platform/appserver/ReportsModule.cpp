@@ -54,12 +54,19 @@ QVariant issueKey(MethodCall& c, const QString& kind)
         QSqlQuery q(c.ctx.db);
         q.prepare(QStringLiteral("SELECT kardex_id FROM notater WHERE id = ?"));
         q.addBindValue(id);
-        if (!q.exec() || !q.next()) throw ServerMethodError(QStringLiteral("Note %1 not found").arg(id));
+        if (!q.exec() || !q.next())
+            throw ServerMethodError(
+                kit::text(c.ctx, QStringLiteral("string.noteNotFound"),
+                          QStringLiteral("Notatet findes ikke, eller du har ikke adgang til det.")));
         const AccessPolicy::Trial t = AccessPolicy::trial(c.ctx, q.value(0).toLongLong());
         if (!t.found || !AccessPolicy::maySeeUnit(c.ctx.session, t.unit))
-            throw ServerMethodError(QStringLiteral("Note %1 not found").arg(id));
+            throw ServerMethodError(
+                kit::text(c.ctx, QStringLiteral("string.noteNotFound"),
+                          QStringLiteral("Notatet findes ikke, eller du har ikke adgang til det.")));
     } else if (trialPlanVisibleUnit(c.ctx, id) == 0) {
-        throw ServerMethodError(QStringLiteral("Plan %1 not found").arg(id));
+        throw ServerMethodError(kit::text(c.ctx, QStringLiteral("string.planNotFound"),
+                                          QStringLiteral("Forsøgsplanen findes ikke, eller du har ikke adgang til "
+                                                         "den.")));
     }
     const QString issued = nowUtc();
     const QByteArray text =
@@ -77,7 +84,9 @@ QVariant issueKey(MethodCall& c, const QString& kind)
     ins.addBindValue(id);
     ins.addBindValue(c.ctx.session.userId);
     ins.addBindValue(issued);
-    if (!ins.exec()) throw remote::DatabaseError(QStringLiteral("The report key could not be stored"));
+    if (!ins.exec())
+        throw remote::DatabaseError(kit::text(c.ctx, QStringLiteral("string.reportKeyNotStored"),
+                                              QStringLiteral("Rapportens adgangsnøgle kunne ikke gemmes.")));
     while (c.args.size() < 2)
         c.args.append(QVariant());
     c.args[1] = key;
@@ -120,7 +129,9 @@ void registerReportsModule(Registry& r)
             q.prepare(QStringLiteral("INSERT INTO print_links (user_id, created) VALUES (?, ?)"));
             q.addBindValue(c.ctx.session.userId);
             q.addBindValue(nowUtc());
-            if (!q.exec()) throw remote::DatabaseError(QStringLiteral("The print link could not be stored"));
+            if (!q.exec())
+                throw remote::DatabaseError(kit::text(c.ctx, QStringLiteral("string.printLinkNotStored"),
+                                                      QStringLiteral("Udskriftens adresse kunne ikke gemmes.")));
             return QVariant(q.lastInsertId().toInt());
         },
         0, 0);

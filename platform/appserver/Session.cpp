@@ -91,6 +91,7 @@ Session::Session(AppServer& server, QTcpSocket* socket)
 {
     socket->setParent(this);
     socket->setReadBufferSize(kReadChunk);
+    m_info.dbConnection = server.database().db().connectionName();
     connect(socket, &QTcpSocket::readyRead, this, &Session::pump);
     connect(socket, &QTcpSocket::bytesWritten, this, [this] {
         if (!outputFull()) pump();

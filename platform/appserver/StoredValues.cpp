@@ -1,6 +1,7 @@
 #include "StoredValues.h"
 
 #include "AttachmentBytes.h"
+#include "ModuleKit.h"
 #include "PictureBytes.h"
 
 #include <QBuffer>
@@ -95,47 +96,56 @@ bool dateLike(const QVariant& v, FieldType type)
     return QDateTime::fromString(s, Qt::ISODateWithMs).isValid() || QDateTime::fromString(s, Qt::ISODate).isValid();
 }
 
-QString typeRefusal(const remote::FieldDesc& f, const QVariant& value, const char* what)
+QString typeRefusal(const SessionInfo& s, const remote::FieldDesc& f, const QVariant& value, const char* kind,
+                    const char* danish)
 {
-    return QStringLiteral("Field %1 takes %2; \"%3\" is not one").arg(f.name, QLatin1String(what), shown(value));
+    return kit::text(
+        s, QStringLiteral("string.fieldNotOfKind"), QStringLiteral("\"%1\" er ikke %2 i %3."),
+        {shown(value), kit::text(s, QString::fromLatin1(kind), QString::fromUtf8(danish)), kit::fieldName(s, f.name)});
 }
 
 } // namespace
 
-QString valueRefusal(const remote::FieldDesc& f, const QVariant& value)
+QString valueRefusal(const SessionInfo& s, const remote::FieldDesc& f, const QVariant& value)
 {
     if (!value.isValid() || value.isNull()) return QString();
     switch (f.type) {
     case FieldType::String:
     case FieldType::Memo: {
         if (!isText(value) && !isNumber(value) && !dateLike(value, FieldType::DateTime))
-            return typeRefusal(f, value, "a text");
+            return typeRefusal(s, f, value, "string.kindText", "en tekst");
         const qsizetype length = value.toString().size();
         if (f.size > 0 && length > f.size)
-            return QStringLiteral("Field %1 holds at most %2 characters; the text has %3")
-                .arg(f.name)
-                .arg(f.size)
-                .arg(length);
+            return kit::text(s, QStringLiteral("string.fieldTooLong"),
+                             QStringLiteral("Teksten i %1 må højst have %2 tegn; den har %3."),
+                             {kit::fieldName(s, f.name), QString::number(f.size), QString::number(length)});
         return QString();
     }
     case FieldType::Integer:
     case FieldType::LargeInt:
-        return wholeNumber(value) ? QString() : typeRefusal(f, value, "a whole number");
+        return wholeNumber(value) ? QString() : typeRefusal(s, f, value, "string.kindWholeNumber", "et gyldigt heltal");
     case FieldType::Float:
-        return number(value) ? QString() : typeRefusal(f, value, "a number");
+        return number(value) ? QString() : typeRefusal(s, f, value, "string.kindNumber", "et gyldigt tal");
     case FieldType::Boolean:
-        return boolean(value) ? QString() : typeRefusal(f, value, "true or false");
+        return boolean(value) ? QString() : typeRefusal(s, f, value, "string.kindBoolean", "Ja eller Nej");
     case FieldType::Date:
-        return dateLike(value, f.type) ? QString() : typeRefusal(f, value, "a date");
+        return dateLike(value, f.type) ? QString() : typeRefusal(s, f, value, "string.kindDate", "en gyldig dato");
     case FieldType::DateTime:
-        return dateLike(value, f.type) ? QString() : typeRefusal(f, value, "a date and time");
+        return dateLike(value, f.type) ? QString()
+                                       : typeRefusal(s, f, value, "string.kindDateTime", "en gyldig dato og tid");
     case FieldType::Time:
-        return dateLike(value, f.type) ? QString() : typeRefusal(f, value, "a time");
+        return dateLike(value, f.type) ? QString()
+                                       : typeRefusal(s, f, value, "string.kindTime", "et gyldigt klokkeslæt");
     case FieldType::Blob:
         if (value.metaType().id() == QMetaType::QByteArray || isText(value)) return QString();
-        return QStringLiteral("Field %1 takes bytes").arg(f.name);
+        return typeRefusal(s, f, value, "string.kindBytes", "en fil");
     }
     return QString();
+}
+
+QString valueRefusal(const remote::FieldDesc& field, const QVariant& value)
+{
+    return valueRefusal(SessionInfo(), field, value);
 }
 
 bool pictureDecodes(const QByteArray& bytes)
@@ -163,30 +173,37 @@ bool pictureDecodes(const QByteArray& bytes)
     return reader.read(&image) && !image.isNull();
 }
 
-QString sketchRefusal(const QVariant& value)
+QString sketchRefusal(const SessionInfo& s, const QVariant& value)
 {
     if (!value.isValid() || value.isNull()) return QString();
     const QByteArray bytes = value.toByteArray();
-    if (bytes.size() > remote::kMaxPictureBytes) return QStringLiteral("A sketch is at most 20 MB");
-    if (!pictureDecodes(bytes)) return QStringLiteral("A sketch must be a picture (GIF, JPEG or PNG)");
+    if (bytes.size() > remote::kMaxPictureBytes)
+        return kit::text(s, QStringLiteral("string.sketchTooLarge"), QStringLiteral("En skitse må højst fylde 20 MB."));
+    if (!pictureDecodes(bytes))
+        return kit::text(s, QStringLiteral("string.sketchNotPicture"),
+                         QStringLiteral("En skitse skal være et billede (GIF, JPEG eller PNG)."));
     return QString();
 }
 
-QString attachmentRefusal(const QVariant& value, const QString& ext)
+QString attachmentRefusal(const SessionInfo& s, const QVariant& value, const QString& ext)
 {
     if (!value.isValid() || value.isNull()) return QString();
     const QByteArray bytes = value.toByteArray();
     if (bytes.isEmpty()) return QString();
-    if (bytes.size() > remote::kMaxAttachmentBytes) return QStringLiteral("An attachment is at most 20 MB");
+    if (bytes.size() > remote::kMaxAttachmentBytes)
+        return kit::text(s, QStringLiteral("string.attachmentTooLarge"),
+                         QStringLiteral("En vedhæftning må højst fylde 20 MB."));
     const QString e = remote::safeExtension(ext);
     if (e.isEmpty() || !remote::attachmentExtensions().contains(e))
-        return QStringLiteral("Files of the type \"%1\" cannot be attached; attach pictures, PDF, text or office files")
-            .arg(ext.left(10));
-    if (!remote::bytesMatchExtension(bytes, e))
-        return QStringLiteral("The attachment is not a file of the type \"%1\"").arg(e);
+        return kit::text(s, QStringLiteral("string.attachmentType"),
+                         QStringLiteral("Filer af typen \"%1\" kan ikke vedhæftes; vedhæft billeder, PDF-, tekst- "
+                                        "eller kontorfiler."),
+                         {ext.left(10)});
+    const QString notOfType = kit::text(s, QStringLiteral("string.attachmentNotOfType"),
+                                        QStringLiteral("Vedhæftningen er ikke en fil af typen \"%1\"."), {e});
+    if (!remote::bytesMatchExtension(bytes, e)) return notOfType;
     // Pictures the server can read are decoded whole; TIFF and BMP are told by their signature.
-    if ((e == u"jpg" || e == u"jpeg" || e == u"png" || e == u"gif") && !pictureDecodes(bytes))
-        return QStringLiteral("The attachment is not a file of the type \"%1\"").arg(e);
+    if ((e == u"jpg" || e == u"jpeg" || e == u"png" || e == u"gif") && !pictureDecodes(bytes)) return notOfType;
     return QString();
 }
 

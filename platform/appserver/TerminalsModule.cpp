@@ -358,7 +358,7 @@ void addHtNotat(CallContext& ctx, qint64 kardexId, const QVariant& date, const Q
                 const QString& text)
 {
     // The note's text is held as the note page's own (prvNotager_language): over its size it is refused.
-    const QString tooLong = valueRefusal(field(QStringLiteral("notat"), FieldType::String, 1000), text);
+    const QString tooLong = valueRefusal(ctx.session, field(QStringLiteral("notat"), FieldType::String, 1000), text);
     if (!tooLong.isEmpty()) throw remote::ServerMethodError(tooLong);
     exec(ctx, QStringLiteral("INSERT INTO notater (kardex_id, DATO, lsnnr, konsnr) VALUES (:k, :d, :s, :ses_konsNr)"),
          {{QStringLiteral("k"), kardexId}, {QStringLiteral("d"), date}, {QStringLiteral("s"), subject}});

@@ -48,7 +48,8 @@ qint64 writableTime(CallContext& ctx, const QVariant& time)
 {
     const qint64 plan = planOfTime(ctx, time);
     if (plan == 0 || trialPlanVisibleUnit(ctx, plan) == 0)
-        throw ServerMethodError(QStringLiteral("Measurement time %1 not found").arg(time.toString()));
+        throw ServerMethodError(
+            kit::text(ctx, QStringLiteral("string.timeGone"), QStringLiteral("Måletiden findes ikke længere.")));
     writablePlan(ctx, plan);
     return plan;
 }
@@ -58,7 +59,8 @@ qint64 readableTime(CallContext& ctx, const QVariant& time)
 {
     const qint64 plan = planOfTime(ctx, time);
     if (plan == 0 || trialPlanVisibleUnit(ctx, plan) == 0)
-        throw ServerMethodError(QStringLiteral("Measurement time %1 not found").arg(time.toString()));
+        throw ServerMethodError(
+            kit::text(ctx, QStringLiteral("string.timeGone"), QStringLiteral("Måletiden findes ikke længere.")));
     return plan;
 }
 
@@ -67,7 +69,8 @@ qint64 readableParm(CallContext& ctx, const QVariant& parm)
     const qint64 time = timeOfParm(ctx, parm);
     const qint64 plan = time ? planOfTime(ctx, time) : 0;
     if (plan == 0 || trialPlanVisibleUnit(ctx, plan) == 0)
-        throw ServerMethodError(QStringLiteral("Measurement parameter %1 not found").arg(parm.toString()));
+        throw ServerMethodError(kit::text(ctx, QStringLiteral("string.parameterGone"),
+                                          QStringLiteral("Måleparameteren findes ikke længere.")));
     return time;
 }
 
@@ -145,14 +148,18 @@ qint64 pasteTime(CallContext& ctx, qint64 plan, qint64 source, bool cut, qint64 
 {
     const qint64 sourcePlan = cut ? writableTime(ctx, source) : readableTime(ctx, source);
     if (cut && sourcePlan != plan)
-        throw ServerMethodError(QStringLiteral("A cut measurement time moves within its own plan only"));
+        throw ServerMethodError(kit::text(ctx, QStringLiteral("string.cutTimeOwnPlan"),
+                                          QStringLiteral("En klippet måletid kan kun sættes ind i sin egen plan.")));
     if (cut && source == target)
-        throw ServerMethodError(QStringLiteral("A measurement time cannot be moved before itself"));
+        throw ServerMethodError(kit::text(ctx, QStringLiteral("string.timeBeforeItself"),
+                                          QStringLiteral("En måletid kan ikke flyttes foran sig selv.")));
     const qint64 placed = cut ? source : copyTime(ctx, source, plan);
     QList<qint64> order = timesInOrder(ctx, plan);
     order.removeAll(placed);
     const qsizetype at = target ? order.indexOf(target) : -1;
-    if (target && at < 0) throw ServerMethodError(QStringLiteral("Measurement time %1 not found").arg(target));
+    if (target && at < 0)
+        throw ServerMethodError(
+            kit::text(ctx, QStringLiteral("string.timeGone"), QStringLiteral("Måletiden findes ikke længere.")));
     order.insert(at < 0 ? order.size() : at, placed);
     writeOrder(ctx, order);
     return placed;
@@ -290,13 +297,18 @@ void registerMethods(Registry& r)
             writableTime(c.ctx, arg(c, 0));
             const QString level = arg(c, 1).toString();
             const QString code = arg(c, 2).toString();
-            if (!kLevels.contains(level)) throw ServerMethodError(QStringLiteral("Not a level: %1").arg(level));
+            if (!kLevels.contains(level))
+                throw ServerMethodError(kit::text(c.ctx, QStringLiteral("string.notALevel"),
+                                                  QStringLiteral("\"%1\" er ikke et niveau."), {level}));
             if (!scalar(c.ctx, QStringLiteral("SELECT 1 FROM reg_norm WHERE norm = '07' AND lsnnr = :l"),
                         {{QStringLiteral("l"), code}})
                      .isValid())
-                throw ServerMethodError(QStringLiteral("Not a measurement parameter: %1").arg(code));
+                throw ServerMethodError(kit::text(c.ctx, QStringLiteral("string.notAParameter"),
+                                                  QStringLiteral("\"%1\" er ikke en måleparameter."), {code}));
             if (timeHasCode(c.ctx, arg(c, 0).toLongLong(), code))
-                throw ServerMethodError(QStringLiteral("Parameter %1 is already measured at this time").arg(code));
+                throw ServerMethodError(kit::text(c.ctx, QStringLiteral("string.parameterAtTime"),
+                                                  QStringLiteral("Måleparameter %1 måles allerede ved denne måletid."),
+                                                  {code}));
             return inTransaction(c.ctx, [&] {
                 const qint64 n = insert(
                     c.ctx, QStringLiteral("INSERT INTO maalparmp (maaltidp_id, NIVEAU, LSNNR) VALUES (:t, :n, :l)"),
@@ -328,12 +340,16 @@ void registerMethods(Registry& r)
             const bool cut = arg(c, 2).toBool();
             const qint64 fromTime = readableParm(c.ctx, parm);
             if (cut && writableTime(c.ctx, fromTime) != plan)
-                throw ServerMethodError(QStringLiteral("A cut measurement parameter moves within its own plan only"));
+                throw ServerMethodError(kit::text(c.ctx, QStringLiteral("string.cutParameterOwnPlan"),
+                                                  QStringLiteral("En klippet måleparameter kan kun sættes ind i sin "
+                                                                 "egen plan.")));
             const QString code = scalar(c.ctx, QStringLiteral("SELECT LSNNR FROM maalparmp WHERE id = :i"),
                                         {{QStringLiteral("i"), parm}})
                                      .toString();
             if (timeHasCode(c.ctx, target, code))
-                throw ServerMethodError(QStringLiteral("Parameter %1 is already measured at this time").arg(code));
+                throw ServerMethodError(kit::text(c.ctx, QStringLiteral("string.parameterAtTime"),
+                                                  QStringLiteral("Måleparameter %1 måles allerede ved denne måletid."),
+                                                  {code}));
             return inTransaction(c.ctx, [&] {
                 const qint64 n = copyParm(c.ctx, parm, target);
                 if (cut)

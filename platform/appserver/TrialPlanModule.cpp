@@ -276,7 +276,9 @@ void registerMethods(Registry& r)
     unit.set = [](MethodCall& c) {
         const int tvk = c.value.toInt();
         if (!AccessPolicy::maySeePlanUnit(c.ctx, tvk))
-            throw ServerMethodError(QStringLiteral("The user may not show trial unit %1").arg(tvk));
+            throw ServerMethodError(kit::text(c.ctx, QStringLiteral("string.unitHidden"),
+                                              QStringLiteral("Du har ikke adgang til forsøgsenhed %1."),
+                                              {QString::number(tvk)}));
         Database::run(
             c.ctx.db,
             QStringLiteral("INSERT OR REPLACE INTO trialplan_unit_choice (user_id, tvk_nr) VALUES (:ses_userId, :t)"),

@@ -40,9 +40,15 @@ bool plannrTaken(CallContext& ctx, const QString& plannr)
 QString checkedPlannr(CallContext& ctx, const QVariant& value)
 {
     const QString plannr = value.toString().trimmed();
-    if (plannr.isEmpty()) throw ServerMethodError(QStringLiteral("A plan number cannot be blank"));
-    if (plannr.size() > 40) throw ServerMethodError(QStringLiteral("A plan number has at most 40 characters"));
-    if (plannrTaken(ctx, plannr)) throw ServerMethodError(QStringLiteral("Plan number %1 exists already").arg(plannr));
+    if (plannr.isEmpty())
+        throw ServerMethodError(
+            kit::text(ctx, QStringLiteral("string.planNrBlank"), QStringLiteral("Plannummeret skal udfyldes.")));
+    if (plannr.size() > 40)
+        throw ServerMethodError(
+            kit::text(ctx, QStringLiteral("string.planNrLong"), QStringLiteral("Et plannummer har højst 40 tegn.")));
+    if (plannrTaken(ctx, plannr))
+        throw ServerMethodError(kit::text(ctx, QStringLiteral("string.planNrTaken"),
+                                          QStringLiteral("Plannummer %1 findes allerede."), {plannr}));
     return plannr;
 }
 
@@ -63,7 +69,9 @@ void checkSubjectArea(CallContext& ctx, int unit, int fagomr)
                                "WHERE u.tvk_nr = :t AND f.fagomr = :f"),
                 {{QStringLiteral("t"), unit}, {QStringLiteral("f"), fagomr}})
              .isValid())
-        throw ServerMethodError(QStringLiteral("Subject area %1 is not one of the unit's").arg(fagomr));
+        throw ServerMethodError(kit::text(ctx, QStringLiteral("string.subjectAreaOfUnit"),
+                                          QStringLiteral("Fagområde %1 hører ikke til forsøgsenhedens land."),
+                                          {QString::number(fagomr)}));
 }
 
 bool planHasTrials(CallContext& ctx, qint64 id)
@@ -258,9 +266,19 @@ void registerOperations(Registry& r)
             const qint64 id = c.args.value(0).toLongLong();
             writablePlan(c.ctx, id);
             if (planHasTrials(c.ctx, id))
-                throw ServerMethodError(QStringLiteral("Single trials were made from trial plan %1").arg(id));
+                throw ServerMethodError(
+                    kit::text(c.ctx, QStringLiteral("string.planHasTrials"),
+                              QStringLiteral("Der er lavet enkeltforsøg ud fra forsøgsplan %1."),
+                              {scalar(c.ctx, QStringLiteral("SELECT PLANNR FROM planid WHERE id = :p"),
+                                      {{QStringLiteral("p"), id}})
+                                   .toString()}));
             if (!planInLastYear(c.ctx, id))
-                throw ServerMethodError(QStringLiteral("Trial plan %1 was extended into a later year").arg(id));
+                throw ServerMethodError(
+                    kit::text(c.ctx, QStringLiteral("string.planExtendedLater"),
+                              QStringLiteral("Forsøgsplan %1 er videreført til et senere år."),
+                              {scalar(c.ctx, QStringLiteral("SELECT PLANNR FROM planid WHERE id = :p"),
+                                      {{QStringLiteral("p"), id}})
+                                   .toString()}));
             inTransaction(c.ctx, [&] {
                 const BoundValues p{{QStringLiteral("p"), id}};
                 exec(c.ctx,
@@ -283,7 +301,9 @@ void registerOperations(Registry& r)
             writablePlan(c.ctx, id);
             const int f1 = planInt(c.ctx, id, "F1");
             if (f1 < 1 || planInt(c.ctx, id, "ANTGENT") < 1)
-                throw ServerMethodError(QStringLiteral("A trial plan without levels cannot be approved"));
+                throw ServerMethodError(kit::text(c.ctx, QStringLiteral("string.approvePlanWithoutLevels"),
+                                                  QStringLiteral("En forsøgsplan uden forsøgsled kan ikke "
+                                                                 "godkendes.")));
             const bool alpha = scalar(c.ctx,
                                       QStringLiteral("SELECT n.parcford_kode = 1 FROM planid p JOIN reg_norm n ON "
                                                      "n.norm = '12' AND n.lsnnr = p.FORSNR WHERE p.id = :p"),
@@ -293,7 +313,9 @@ void registerOperations(Registry& r)
                       hi = kit::intSetting(c.ctx, QStringLiteral("maxAlphaLed"), 150);
             if (alpha && (f1 < lo || f1 > hi))
                 throw ServerMethodError(
-                    QStringLiteral("An alpha design needs between %1 and %2 levels in factor 1").arg(lo).arg(hi));
+                    kit::text(c.ctx, QStringLiteral("string.alphaLevels"),
+                              QStringLiteral("Et alfadesign skal have mellem %1 og %2 led i faktor 1."),
+                              {QString::number(lo), QString::number(hi)}));
             const QVariant deadline = c.args.value(1);
             QVariant stored;
             if (deadline.isValid() && !deadline.isNull() && !deadline.toString().isEmpty()) {
@@ -301,7 +323,10 @@ void registerOperations(Registry& r)
                                 : deadline.typeId() == QMetaType::QDate
                                     ? deadline.toDate()
                                     : QDate::fromString(deadline.toString().left(10), Qt::ISODate);
-                if (!d.isValid()) throw ServerMethodError(QStringLiteral("Not a date: %1").arg(deadline.toString()));
+                if (!d.isValid())
+                    throw ServerMethodError(kit::text(c.ctx, QStringLiteral("string.notADate"),
+                                                      QStringLiteral("\"%1\" er ikke en gyldig dato."),
+                                                      {deadline.toString().left(40)}));
                 stored = QDateTime(d, QTime(0, 0)).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
             }
             const QString stamp = now();
@@ -319,9 +344,16 @@ void registerOperations(Registry& r)
             const qint64 id = c.args.value(0).toLongLong();
             const int unit = writablePlan(c.ctx, id);
             if (!planInLastYear(c.ctx, id))
-                throw ServerMethodError(QStringLiteral("Trial plan %1 was extended already").arg(id));
+                throw ServerMethodError(
+                    kit::text(c.ctx, QStringLiteral("string.planExtended"),
+                              QStringLiteral("Forsøgsplan %1 er allerede videreført."),
+                              {scalar(c.ctx, QStringLiteral("SELECT PLANNR FROM planid WHERE id = :p"),
+                                      {{QStringLiteral("p"), id}})
+                                   .toString()}));
             if (planInt(c.ctx, id, "F1") < 1)
-                throw ServerMethodError(QStringLiteral("A trial plan without levels cannot be extended"));
+                throw ServerMethodError(kit::text(c.ctx, QStringLiteral("string.extendPlanWithoutLevels"),
+                                                  QStringLiteral("En forsøgsplan uden forsøgsled kan ikke "
+                                                                 "videreføres.")));
             const QString plannr = checkedPlannr(c.ctx, c.args.value(1));
             const qint64 made = inTransaction(c.ctx, [&] {
                 const QString year =
@@ -379,7 +411,9 @@ void registerOperations(Registry& r)
             const qint64 plan = scalar(c.ctx, QStringLiteral("SELECT planid_id FROM planret WHERE id = :n"),
                                        {{QStringLiteral("n"), note}})
                                     .toLongLong();
-            if (plan == 0) throw ServerMethodError(QStringLiteral("Change note %1 not found").arg(note));
+            if (plan == 0)
+                throw ServerMethodError(kit::text(c.ctx, QStringLiteral("string.changeNoteGone"),
+                                                  QStringLiteral("Rettelsen findes ikke længere.")));
             writablePlan(c.ctx, plan);
             exec(c.ctx, QStringLiteral("DELETE FROM planret WHERE id = :n"), {{QStringLiteral("n"), note}});
             return QVariant();

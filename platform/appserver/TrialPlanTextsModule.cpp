@@ -117,9 +117,9 @@ void registerProviders(Registry& r)
         t.insertsAndDeletes = false;
         t.selectSql = QStringLiteral("SELECT t.id, t.filindhold FROM skitseindhold t WHERE t.id = :pskitseid AND "
                                      "{scope}");
-        t.beforeWrite = [](const QVariantMap& row, const QStringList& written) {
+        t.beforeWrite = [](const SessionInfo& s, const QVariantMap& row, const QStringList& written) {
             return written.contains(QStringLiteral("filindhold"))
-                       ? sketchRefusal(row.value(QStringLiteral("filindhold")))
+                       ? sketchRefusal(s, row.value(QStringLiteral("filindhold")))
                        : QString();
         };
         r.addTable(t);
@@ -172,7 +172,9 @@ Section section(CallContext& ctx, const QVariant& id)
 Section requireSection(CallContext& ctx, const QVariant& id, bool write)
 {
     const Section s = section(ctx, id);
-    const QString missing = QStringLiteral("Text section %1 not found").arg(id.toString());
+    const QString missing = kit::text(ctx, QStringLiteral("string.sectionGone"),
+                                      QStringLiteral("Tekstafsnittet findes ikke længere, eller du har ikke adgang "
+                                                     "til det."));
     if (s.id == 0) throw ServerMethodError(missing);
     try {
         AccessPolicy::requireVisiblePlan(ctx, s.plan);
@@ -283,7 +285,9 @@ void registerMethods(Registry& r)
             const int placering = checkedPlacement(c.args.value(2));
             const QVariant norm = scalar(c.ctx, QStringLiteral("SELECT id FROM norm11_common WHERE lsnnr = :l"),
                                          {{QStringLiteral("l"), lsnnr}});
-            if (!norm.isValid()) throw ServerMethodError(QStringLiteral("Standard text %1 not found").arg(lsnnr));
+            if (!norm.isValid())
+                throw ServerMethodError(kit::text(c.ctx, QStringLiteral("string.standardTextGone"),
+                                                  QStringLiteral("Standardteksten %1 findes ikke."), {lsnnr}));
             qint64 id = 0;
             inTransaction(c.ctx, [&] {
                 const int count = sectionCount(c.ctx, plan, placering);
@@ -337,7 +341,8 @@ void registerMethods(Registry& r)
         [](MethodCall& c) {
             const Section target = requireSection(c.ctx, c.args.value(0), true);
             if (c.args.value(1).toLongLong() <= 0)
-                throw ServerMethodError(QStringLiteral("No text section was copied"));
+                throw ServerMethodError(kit::text(c.ctx, QStringLiteral("string.noSectionCopied"),
+                                                  QStringLiteral("Der er ikke kopieret noget tekstafsnit.")));
             const bool cut = c.args.value(2).toBool();
             const Section copied = requireSection(c.ctx, c.args.value(1), cut);
             if (cut && copied.id == target.id) return QVariant(copied.id); // before itself: it stays
@@ -357,7 +362,8 @@ void registerMethods(Registry& r)
             AccessPolicy::requireWritablePlan(c.ctx, plan);
             const int placering = checkedPlacement(c.args.value(1));
             if (c.args.value(2).toLongLong() <= 0)
-                throw ServerMethodError(QStringLiteral("No text section was copied"));
+                throw ServerMethodError(kit::text(c.ctx, QStringLiteral("string.noSectionCopied"),
+                                                  QStringLiteral("Der er ikke kopieret noget tekstafsnit.")));
             const bool cut = c.args.value(3).toBool();
             const Section copied = requireSection(c.ctx, c.args.value(2), cut);
             qint64 placed = 0;

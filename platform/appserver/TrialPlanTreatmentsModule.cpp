@@ -59,21 +59,25 @@ qint64 planOfItem(CallContext& ctx, const char* table, const QVariant& id)
 }
 
 // An item of a plan the session may change; refused otherwise. Answers the plan.
-qint64 writableItem(CallContext& ctx, const char* table, const QVariant& id, const char* what)
+qint64 writableItem(CallContext& ctx, const char* table, const QVariant& id, const char* /*what*/)
 {
     const qint64 plan = planOfItem(ctx, table, id);
     if (plan == 0 || trialPlanVisibleUnit(ctx, plan) == 0)
-        throw ServerMethodError(QStringLiteral("%1 %2 not found").arg(QLatin1String(what), id.toString()));
+        throw ServerMethodError(kit::text(ctx, QStringLiteral("string.itemGone"),
+                                          QStringLiteral("Posten findes ikke længere, eller du har ikke adgang til "
+                                                         "den.")));
     writablePlan(ctx, plan);
     return plan;
 }
 
 // An item the session may read (the source of a copy); refused otherwise.
-void readableItem(CallContext& ctx, const char* table, const QVariant& id, const char* what)
+void readableItem(CallContext& ctx, const char* table, const QVariant& id, const char* /*what*/)
 {
     const qint64 plan = planOfItem(ctx, table, id);
     if (plan == 0 || trialPlanVisibleUnit(ctx, plan) == 0)
-        throw ServerMethodError(QStringLiteral("%1 %2 not found").arg(QLatin1String(what), id.toString()));
+        throw ServerMethodError(kit::text(ctx, QStringLiteral("string.itemGone"),
+                                          QStringLiteral("Posten findes ikke længere, eller du har ikke adgang til "
+                                                         "den.")));
 }
 
 // Numbers 1, 2, ... in the items' order; read first, then written, so no row sees a half-done renumbering.
@@ -155,7 +159,9 @@ qint64 copyLedtxtpTo(CallContext& ctx, const QVariant& from, qint64 plan, int fa
 // Pastes a copied or cut treatment before a target treatment (target valid) or at the end of a factor.
 void pasteLedtxtp(CallContext& ctx, const QVariant& copied, bool cut, const QVariant& target, qint64 plan, int faknr)
 {
-    if (copied.toLongLong() <= 0) throw ServerMethodError(QStringLiteral("No treatment was copied"));
+    if (copied.toLongLong() <= 0)
+        throw ServerMethodError(kit::text(ctx, QStringLiteral("string.noTreatmentCopied"),
+                                          QStringLiteral("Der er ikke kopieret noget forsøgsled.")));
     if (cut)
         writableItem(ctx, "ledtxtp", copied, "Treatment");
     else
@@ -200,7 +206,9 @@ void pasteLedtxtp(CallContext& ctx, const QVariant& copied, bool cut, const QVar
 // Pastes a copied or cut time before a target time (target valid) or at the end of a treatment's times.
 void pasteForsbehp(CallContext& ctx, const QVariant& copied, bool cut, const QVariant& target, QVariant led)
 {
-    if (copied.toLongLong() <= 0) throw ServerMethodError(QStringLiteral("No treatment time was copied"));
+    if (copied.toLongLong() <= 0)
+        throw ServerMethodError(kit::text(ctx, QStringLiteral("string.noTimeCopied"),
+                                          QStringLiteral("Der er ikke kopieret nogen behandlingstid.")));
     if (cut)
         writableItem(ctx, "forsbehp", copied, "Treatment time");
     else
@@ -243,7 +251,8 @@ QString checkedProduct(CallContext& ctx, const QVariant& value)
         !scalar(ctx, QStringLiteral("SELECT 1 FROM reg_norm WHERE lsnnr = :l AND norm = substr(:l, 1, 2)"),
                 {{QStringLiteral("l"), code}})
              .isValid())
-        throw ServerMethodError(QStringLiteral("Not a product code: %1").arg(code));
+        throw ServerMethodError(kit::text(ctx, QStringLiteral("string.unknownProduct"),
+                                          QStringLiteral("Produktet \"%1\" findes ikke."), {code.left(20)}));
     return code;
 }
 
@@ -261,7 +270,9 @@ QString sortImportFile(CallContext& ctx, const QString& hostaar, const QString& 
     if (!serie.match(serienr).hasMatch())
         throw ServerMethodError(QStringLiteral("Not a series number: %1").arg(serienr));
     QString folder = kit::setting(ctx, QStringLiteral("sortImportFolder"));
-    if (folder.isEmpty()) throw ServerMethodError(QStringLiteral("The server has no variety import folder"));
+    if (folder.isEmpty())
+        throw ServerMethodError(kit::text(ctx, QStringLiteral("string.noVarietyFolder"),
+                                          QStringLiteral("Serveren har ingen mappe med sortslister.")));
     if (!folder.startsWith(u":/"_qs) && QDir::isRelativePath(folder))
         folder = QFileInfo(ctx.db.databaseName()).absoluteDir().absoluteFilePath(folder);
     return QDir(folder).absoluteFilePath(
@@ -357,7 +368,7 @@ void registerPlanTreatments(Registry& r)
                         }
                         for (const TableColumn& c : declared)
                             if (c.field.name.compare(delta.fields.at(i), Qt::CaseInsensitive) == 0)
-                                refusal = valueRefusal(c.field, row.newValues.value(i));
+                                refusal = valueRefusal(ctx.session, c.field, row.newValues.value(i));
                         if (!refusal.isEmpty()) break;
                         const int idAt = fieldIndex(t->idField);
                         const QVariant id = idAt < 0 ? QVariant() : row.oldValues.value(idAt);
@@ -392,7 +403,7 @@ void registerPlanTreatments(Registry& r)
                         const QByteArray table = it.key().toLatin1();
                         const qint64 plan = planOfItem(ctx, table.constData(), it.value().second.value(u"id"_qs));
                         if (plan == 0 || trialPlanVisibleUnit(ctx, plan) == 0) {
-                            refuse(row, 1, kit::staleMessage());
+                            refuse(row, 1, kit::staleMessage(ctx.session));
                             refusal = QStringLiteral("-");
                             break;
                         }
@@ -408,7 +419,7 @@ void registerPlanTreatments(Registry& r)
                                                     it.value().second, &ctx.session);
                         if (q.numRowsAffected() == 0) {
                             // Changed by another user: what is stored now goes back beside the person's own.
-                            refuse(row, 1, kit::staleMessage());
+                            refuse(row, 1, kit::staleMessage(ctx.session));
                             result.errors.last().current = kit::storedConflicts(
                                 ctx, it.key(), it.value().second.value(u"id"_qs), read.value(it.key()));
                             refusal = QStringLiteral("-");
@@ -559,8 +570,9 @@ void registerPlanTreatments(Registry& r)
                                                 c.args.value(3).toString(), c.args.value(4).toString());
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-                throw ServerMethodError(
-                    QStringLiteral("No variety list for this plan: %1").arg(QFileInfo(path).fileName()));
+                throw ServerMethodError(kit::text(c.ctx, QStringLiteral("string.noVarietyList"),
+                                                  QStringLiteral("Der er ingen sortsliste til denne plan: %1."),
+                                                  {QFileInfo(path).fileName()}));
             QStringList codes;
             int lineNo = 0;
             while (!file.atEnd()) {
@@ -572,13 +584,16 @@ void registerPlanTreatments(Registry& r)
                     !scalar(c.ctx, QStringLiteral("SELECT 1 FROM reg_norm WHERE norm = '02' AND lsnnr = :l"),
                             {{QStringLiteral("l"), code}})
                          .isValid())
-                    throw ServerMethodError(QStringLiteral("Line %1 of %2 is not a variety: %3")
-                                                .arg(lineNo)
-                                                .arg(QFileInfo(path).fileName(), line));
+                    throw ServerMethodError(
+                        kit::text(c.ctx, QStringLiteral("string.notAVariety"),
+                                  QStringLiteral("Linje %1 i %2 er ikke en sort: %3."),
+                                  {QString::number(lineNo), QFileInfo(path).fileName(), line.left(40)}));
                 codes.append(code);
             }
             if (codes.isEmpty())
-                throw ServerMethodError(QStringLiteral("The variety list %1 is empty").arg(QFileInfo(path).fileName()));
+                throw ServerMethodError(kit::text(c.ctx, QStringLiteral("string.varietyListEmpty"),
+                                                  QStringLiteral("Sortslisten %1 er tom."),
+                                                  {QFileInfo(path).fileName()}));
             return inTransaction(c.ctx, [&] {
                 exec(c.ctx, QStringLiteral("DELETE FROM ledtxtp WHERE planid_id = :p"), {{QStringLiteral("p"), plan}});
                 int nr = 0;
@@ -606,7 +621,10 @@ void registerPlanTreatments(Registry& r)
             writablePlan(c.ctx, plan);
             const QString code = checkedProduct(c.ctx, c.args.value(1));
             if (!code.startsWith(u"04"))
-                throw ServerMethodError(QStringLiteral("Only an organic fertiliser has samples: %1").arg(code));
+                throw ServerMethodError(kit::text(c.ctx, QStringLiteral("string.samplesOrganicOnly"),
+                                                  QStringLiteral("Kun organisk gødning har prøver; %1 er ikke "
+                                                                 "organisk gødning."),
+                                                  {code}));
             return QVariant(
                 insert(c.ctx,
                        QStringLiteral("INSERT INTO gproverp (planid_id, GPROVNR, LSNNR) SELECT :p, "
@@ -634,7 +652,8 @@ void registerPlanTreatments(Registry& r)
                                                {{QStringLiteral("i"), id}})
                                             .toLongLong();
                     if (from == 0 || trialPlanVisibleUnit(c.ctx, from) == 0)
-                        throw ServerMethodError(QStringLiteral("Basic treatment %1 not found").arg(id));
+                        throw ServerMethodError(kit::text(c.ctx, QStringLiteral("string.basicTreatmentGone"),
+                                                          QStringLiteral("Grundbehandlingen findes ikke længere.")));
                     // Samples belong to their plan: a copy into another plan leaves the sample out.
                     exec(
                         c.ctx,

@@ -632,7 +632,7 @@ void ClientDataSet::post()
         if (f->m_kind != FieldKind::Data || !f->m_required || f->isAutoKey()) continue;
         const QVariant& v = m_buffer[f->m_storage];
         if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()))
-            throw DataSetError(QStringLiteral("%1: field '%2' must have a value").arg(objectName(), f->displayLabel()));
+            throw FieldValueError(f->caption(), QString(), FieldValueError::Kind::Required);
     }
     if (m_state == DataSetState::Edit) {
         const int row = m_editRow;

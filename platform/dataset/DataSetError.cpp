@@ -23,6 +23,8 @@ const char* kindName(FieldValueError::Kind kind)
         return "boolean";
     case FieldValueError::Kind::Binary:
         return "binary";
+    case FieldValueError::Kind::Required:
+        return "required";
     }
     return "";
 }
@@ -36,6 +38,7 @@ void FieldValueError::setFormatter(Formatter f)
 QString FieldValueError::format(const QString& fieldLabel, const QString& text, Kind kind)
 {
     if (formatter()) return formatter()(fieldLabel, text, kind);
+    if (kind == Kind::Required) return QStringLiteral("Field '%1' must have a value").arg(fieldLabel);
     return QStringLiteral("'%1' is not a valid %2 value for field '%3'")
         .arg(text, QLatin1String(kindName(kind)), fieldLabel);
 }

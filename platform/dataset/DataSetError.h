@@ -21,12 +21,18 @@ private:
 // "31-02-2025" for a date). Nothing was set.
 class FieldValueError : public DataSetError {
 public:
-    enum class Kind { Number, WholeNumber, Date, Time, Boolean, Binary };
+    // Required: the field has no value (text is empty).
+    enum class Kind { Number, WholeNumber, Date, Time, Boolean, Binary, Required };
     FieldValueError(const QString& fieldLabel, const QString& text, Kind kind)
         : DataSetError(format(fieldLabel, text, kind)), m_label(fieldLabel), m_text(text), m_kind(kind)
     {
     }
     const QString& fieldLabel() const { return m_label; }
+    // The same refusal naming the field as the window shows it (an empty label keeps the field's own).
+    FieldValueError named(const QString& label) const
+    {
+        return FieldValueError(label.isEmpty() ? m_label : label, m_text, m_kind);
+    }
     const QString& text() const { return m_text; }
     Kind kind() const { return m_kind; }
 

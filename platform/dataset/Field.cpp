@@ -15,9 +15,15 @@ QLocale plainLocale()
     return l;
 }
 
+Field::CaptionSource& captionSource()
+{
+    static Field::CaptionSource source;
+    return source;
+}
+
 [[noreturn]] void badValue(const Field& f, const QVariant& v, FieldValueError::Kind kind)
 {
-    throw FieldValueError(f.displayLabel(), v.toString(), kind);
+    throw FieldValueError(f.caption(), v.toString(), kind);
 }
 
 // "0.00", "#,##0.0", "0.###", with text before and after.
@@ -368,6 +374,21 @@ void Field::setText(const QString& text)
         return;
     }
     setValue(text.isEmpty() && m_type != FieldType::String && m_type != FieldType::Memo ? QVariant() : QVariant(text));
+}
+
+QString Field::caption() const
+{
+    if (!m_displayLabel.isEmpty()) return m_displayLabel;
+    if (captionSource()) {
+        const QString kept = captionSource()(m_name);
+        if (!kept.isEmpty()) return kept;
+    }
+    return m_name;
+}
+
+void Field::setCaptionSource(CaptionSource source)
+{
+    captionSource() = std::move(source);
 }
 
 } // namespace fennaro::dataset

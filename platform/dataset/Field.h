@@ -65,6 +65,12 @@ public:
 
     QString displayLabel() const { return m_displayLabel.isEmpty() ? m_name : m_displayLabel; }
     void setDisplayLabel(const QString& label) { m_displayLabel = label; }
+    // What a message names the field by: its display label, else the caption the program keeps
+    // for the field's name (in the session's language), else its name.
+    QString caption() const;
+    // Where captions of field names come from; the program installs its translations at start.
+    using CaptionSource = std::function<QString(const QString& fieldName)>;
+    static void setCaptionSource(CaptionSource source);
     bool visible() const { return m_visible; }
     void setVisible(bool v) { m_visible = v; }
     // Numbers: "0.00", "#,##0.0"; dates and times: "dd-mm-yyyy hh:nn".

@@ -115,7 +115,12 @@ void TValueDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, co
         if (!f || !e) return QStyledItemDelegate::setModelData(editor, model, index);
         // Unchanged text is no change: a stored value is not rewritten by looking at it.
         if (e->text() == f->dataSet()->textAt(row, f->index(), false)) return;
-        model->setData(index, e->text(), Qt::EditRole);
+        try {
+            model->setData(index, e->text(), Qt::EditRole);
+        } catch (const dataset::FieldValueError& bad) {
+            // The person knows the field by the title above its column, not by the field's name.
+            throw bad.named(model->headerData(index.column(), Qt::Horizontal).toString().simplified());
+        }
     });
 }
 

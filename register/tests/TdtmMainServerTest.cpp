@@ -32,8 +32,9 @@ using dataset::ClientDataSet;
 using dataset::Field;
 
 namespace {
-const QString kCode1 = QStringLiteral("En anden bruger har slettet de data du har forsøgt at ændre. Derfor går "
-                                      "nogle/alle dine ændringer tabt.\r\rServermessage: ");
+// One language: the program's words, then the server's own on a line of their own.
+const QString kCode1 = QStringLiteral("En anden bruger har slettet de data, du har forsøgt at ændre. Derfor går "
+                                      "nogle eller alle dine ændringer tabt.\r\r");
 
 class CountingRestarter final : public IRestarter {
 public:
@@ -229,7 +230,7 @@ TEST_F(Register, ARowDeletedByAnotherSessionGivesTheCodeOneMessageAndKeepsTheOth
     EXPECT_FALSE(m_main->updateDataset(m));
     ASSERT_EQ(m_prompt.asked.size(), 1);
     EXPECT_EQ(m_prompt.asked.first().text,
-              kCode1 + QStringLiteral("The record was not found or was changed by another user Errorcode:1"));
+              kCode1 + QStringLiteral("Posten findes ikke længere eller er ændret af en anden bruger"));
     // The refused row's change is dropped; the other one stays in the change log and saves.
     EXPECT_EQ(m->changeCount(), 1);
     EXPECT_TRUE(m->locate(QStringLiteral("id"), kept));
@@ -443,7 +444,7 @@ TEST_F(Register, TheAlternativeKeyGoesToTheServerAsAValue)
     m_prompt.asked.clear();
     EXPECT_FALSE(m_main->updateDataset(g));
     ASSERT_FALSE(m_prompt.asked.isEmpty());
-    EXPECT_TRUE(m_prompt.asked.first().text.contains(QLatin1String("Alternative key is already used in country")))
+    EXPECT_TRUE(m_prompt.asked.first().text.contains(QStringLiteral("Anden nøgle \"DK-2024-1\" bruges allerede")))
         << m_prompt.asked.first().text.toStdString();
     g->cancelUpdates();
     g->close();

@@ -276,10 +276,10 @@ TEST_F(TerminalWindows, ServerRefusesWhatTheSessionMayNotDo)
     // Terminal 1 holds 501; 5203 is on terminal 5201; 5203 lies in unit 11, terminal 5203 in unit 12.
     const Case cases[] = {
         {"bent", 11, 5203, 1, "er allerede på håndterminal 2"},
-        {"bent", 11, 9, 1, "Trial 9 not found"},
+        {"bent", 11, 9, 1, "findes ikke, eller du har ikke adgang"},
         {"bent", 11, 5201, 5203, "Håndterminalen findes ikke"},
         {"anna", 11, 5201, 1, "Du må ikke ændre håndterminalerne i forsøgsenhed 11"},
-        {"bent", 11, 1, 1, "Host year 2024"},
+        {"bent", 11, 1, 1, "2024 er afsluttet"},
     };
     for (const Case& c : cases) {
         login(QString::fromLatin1(c.user), c.unit);

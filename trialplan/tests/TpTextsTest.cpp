@@ -299,13 +299,13 @@ TEST_F(TpTexts, TheServerNumbersEveryPlacementAndAnswersTheNumber)
                     con.call(QStringLiteral("addValgtxtFromNorm11"), {QStringLiteral("110001"), 1, 5, 1});
                 }).contains(QStringLiteral("placement")));
     EXPECT_TRUE(
-        refusal([&] { con.call(QStringLiteral("deleteValgtxt"), {999999}); }).contains(QStringLiteral("not found")));
+        refusal([&] { con.call(QStringLiteral("deleteValgtxt"), {999999}); }).contains(QStringLiteral("findes ikke")));
     login(QStringLiteral("anna"));
     EXPECT_FALSE(refusal([&] { m_tp->shConTrialPlan()->call(QStringLiteral("deleteValgtxt"), {formaal}); }).isEmpty());
     login(QStringLiteral("ola")); // another country's user does not see the plan at all
     EXPECT_TRUE(refusal([&] {
                     m_tp->shConTrialPlan()->call(QStringLiteral("deleteValgtxt"), {formaal});
-                }).contains(QStringLiteral("Text section")));
+                }).contains(QStringLiteral("Tekstavsnittet"))); // told in ola's own language
 }
 
 TEST_F(TpTexts, SketchBytesGoToTheNewSketchAndOnlyPicturesAreStored)
@@ -333,7 +333,7 @@ TEST_F(TpTexts, SketchBytesGoToTheNewSketchAndOnlyPicturesAreStored)
     // The server takes pictures only, whoever sends the bytes.
     auto raw = rows(QStringLiteral("prvSkitseIndhold"), QStringLiteral("pSkitseId"), id);
     raw->onReconcileError = [](ClientDataSet&, const dataset::ReconcileError& e, dataset::ReconcileRow&) {
-        EXPECT_TRUE(e.message.contains(QStringLiteral("picture"))) << e.message.toStdString();
+        EXPECT_TRUE(e.message.contains(QStringLiteral("billede"))) << e.message.toStdString();
         return dataset::ReconcileAction::Cancel;
     };
     raw->edit();

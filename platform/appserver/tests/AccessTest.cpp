@@ -29,7 +29,8 @@ namespace {
 const QString kRdm = QStringLiteral("rdmMidasServer");
 const char* const kPlan = "rdmMidasTrialPlan";
 const char* const kNormer = "rdmMidasNormer";
-const QString kStale = QStringLiteral("The record was not found or was changed by another user");
+// The Danish sessions are told in Danish.
+const QString kStale = QStringLiteral("Posten findes ikke længere eller er ændret af en anden bruger");
 
 // A writable provider: how to open the rows of a unit-11 trial and which field a modify changes.
 struct ProviderCase {

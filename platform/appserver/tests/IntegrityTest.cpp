@@ -28,7 +28,8 @@ namespace remote = fennaro::remote;
 
 namespace {
 
-const QString kStale = QStringLiteral("The record was not found or was changed by another user");
+// The Danish sessions are told in Danish.
+const QString kStale = QStringLiteral("Posten findes ikke længere eller er ændret af en anden bruger");
 
 // A provider's rows to change: where they are and how to open them.
 struct Source {
@@ -198,19 +199,20 @@ TEST_F(Integrity, ValuesOverTheirSizeOrOfAnotherTypeAreRefusedNamingTheFieldAndN
         const char* field;
         QVariant value;
         bool written;
+        const char* caption = ""; // what the refusal names the field by
     } cases[] = {
-        {"bent", kNoteTexts, "notat", big, false},
-        {"bent", kNoteTexts, "notat", QString(1001, u'n'), false},
+        {"bent", kNoteTexts, "notat", big, false, "\"Notat\""},
+        {"bent", kNoteTexts, "notat", QString(1001, u'n'), false, "\"Notat\""},
         {"bent", kNoteTexts, "notat", QString(1000, u'n'), true}, // exactly its size
-        {"bent", kNotes, "DATO", QStringLiteral("abc"), false},
-        {"bent", kMeasurements, "VAERDI", QStringLiteral("abc"), false},
+        {"bent", kNotes, "DATO", QStringLiteral("abc"), false, "\"Dato\""},
+        {"bent", kMeasurements, "VAERDI", QStringLiteral("abc"), false, "\"Værdi\""},
         {"bent", kMeasurements, "VAERDI", QStringLiteral("12.5"), true},
-        {"bent", kTrialTreatments, "STADIUM", QStringLiteral("123456"), false},
-        {"bent", kPlanTitles, "TITEL", big, false},
-        {"bent", kPlanTreatments, "AFPRSTAT", QString(17, u'a'), false},
-        {"eva", kNormItem, "lsnbet", big, false},
-        {"eva", kNormItem, "grp", QStringLiteral("abc"), false},
-        {"eva", kNormTexts, "lsnbet", QString(61, u't'), false},
+        {"bent", kTrialTreatments, "STADIUM", QStringLiteral("123456"), false, "\"Stadium\""},
+        {"bent", kPlanTitles, "TITEL", big, false, "\"Titel\""},
+        {"bent", kPlanTreatments, "AFPRSTAT", QString(17, u'a'), false, "\"Afprøvningsstatus\""},
+        {"eva", kNormItem, "lsnbet", big, false, "\"Betegnelse\""},
+        {"eva", kNormItem, "grp", QStringLiteral("abc"), false, "\"Gruppe\""},
+        {"eva", kNormTexts, "lsnbet", QString(61, u't'), false, "\"Betegnelse\""},
         {"eva", kNormTexts, "lsnbet", QString(60, u't'), true},
     };
     for (const auto& c : cases) {
@@ -224,7 +226,9 @@ TEST_F(Integrity, ValuesOverTheirSizeOrOfAnotherTypeAreRefusedNamingTheFieldAndN
             EXPECT_TRUE(why.isEmpty()) << why.toStdString();
             EXPECT_FALSE(snapshot() == before);
         } else {
-            EXPECT_TRUE(why.contains(QLatin1String(c.field), Qt::CaseInsensitive)) << why.toStdString();
+            // The caption the person sees, never the column's name.
+            EXPECT_TRUE(why.contains(QString::fromUtf8(c.caption))) << why.toStdString();
+            EXPECT_FALSE(why.contains(QLatin1String(c.field))) << why.toStdString();
             EXPECT_TRUE(snapshot() == before);
         }
     }
@@ -237,7 +241,8 @@ TEST_F(Integrity, ValuesOverTheirSizeOrOfAnotherTypeAreRefusedNamingTheFieldAndN
                                     QStringLiteral("Titel"), QString(8 * 1024 * 1024, u'h')},
                                    QStringLiteral("call"), QStringLiteral("rdmMidasServer"));
     EXPECT_FALSE(RawFrameClient::ok(r));
-    EXPECT_TRUE(RawFrameClient::errorMessage(r).contains(QStringLiteral("notat")));
+    EXPECT_TRUE(RawFrameClient::errorMessage(r).contains(QStringLiteral("\"Notat\"")))
+        << RawFrameClient::errorMessage(r).toStdString();
     EXPECT_TRUE(snapshot() == before);
 }
 
@@ -287,7 +292,7 @@ TEST_F(Integrity, AttachmentsAndSketchesAreStoredOnlyWhenTheirBytesAreWhatTheyCl
         const char* refusedWith; // nullptr: stored
     } cases[] = {
         {"an executable", kAttachment, {{"foto", QByteArray("MZ\x90\x00", 4) + html}, {"FileExt", "exe"}}, "\"exe\""},
-        {"an extension with a path", kAttachment, {{"FileExt", "../x"}}, "extension"},
+        {"an extension with a path", kAttachment, {{"FileExt", "../x"}}, "filendelse"},
         {"HTML as a picture", kAttachment, {{"foto", html}, {"FileExt", "png"}}, "\"png\""},
         {"a PDF over the size cap",
          kAttachment,
@@ -298,12 +303,12 @@ TEST_F(Integrity, AttachmentsAndSketchesAreStoredOnlyWhenTheirBytesAreWhatTheyCl
         {"a JPEG signature before HTML",
          kSketch,
          {{"filindhold", QByteArray::fromHex("ffd8ffe000104a464946") + html}},
-         "picture"},
-        {"a PNG header before a ZIP", kSketch, {{"filindhold", png.left(33) + zip}}, "picture"},
+         "billede"},
+        {"a PNG header before a ZIP", kSketch, {{"filindhold", png.left(33) + zip}}, "billede"},
         {"a GIF header before a script",
          kSketch,
          {{"filindhold", QByteArray("GIF89a\x04\x00\x03\x00\x80\x00\x00", 13) + html}},
-         "picture"},
+         "billede"},
         {"a whole GIF", kSketch, {{"filindhold", picture("GIF", Qt::yellow)}}, nullptr},
     };
     for (const auto& c : cases) {

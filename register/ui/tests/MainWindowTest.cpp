@@ -1120,7 +1120,7 @@ TEST_F(RegisterWindow, ARefusalOtherThanAnotherUsersChangeShowsTheReconcileDialo
             kind = f->lblUpdateType->text();
             message = f->meErrorMsg->toPlainText();
             for (int r = 0; r < f->grValues->rowCount(); ++r)
-                if (f->grValues->item(r, 0)->text() == QLatin1String("TITEL")) {
+                if (f->grValues->item(r, 0)->data(Qt::UserRole).toString() == QLatin1String("TITEL")) {
                     newValues << f->grValues->item(r, 1)->text();
                     oldValues << f->grValues->item(r, 2)->text();
                 }
@@ -1186,7 +1186,7 @@ TEST_F(RegisterWindow, ARowAnotherUserChangedShowsTheirValuesInTheReconcileDialo
         auto* f = static_cast<TReconcileErrorForm*>(d);
         for (int r = 0; r < f->grValues->rowCount(); ++r)
             shown.insert(
-                f->grValues->item(r, 0)->text(),
+                f->grValues->item(r, 0)->data(Qt::UserRole).toString(), // the field behind its caption
                 {f->grValues->item(r, 1)->text(), f->grValues->item(r, 2)->text(), f->grValues->item(r, 3)->text()});
         f->rbAction[2]->setChecked(true); // Flet
         f->accept();

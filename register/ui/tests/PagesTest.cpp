@@ -488,7 +488,7 @@ TEST_F(RegisterPages, LeavingTheNotesPageSavesTheNotesOrSaysWhyNot)
     EXPECT_EQ(m_w->currentPage(), int(pgNotater));
     ASSERT_GT(m_prompt.asked.size(), told);
     EXPECT_EQ(m_prompt.asked.last().kind, PromptKind::Error);
-    EXPECT_TRUE(m_prompt.asked.last().text.contains(QStringLiteral("host year")))
+    EXPECT_TRUE(m_prompt.asked.last().text.contains(QStringLiteral("høstår er afsluttet")))
         << m_prompt.asked.last().text.toStdString();
     EXPECT_EQ(n->changeCount(), 1);
     EXPECT_EQ(server(QStringLiteral("select date(DATO) from notater where id = :id"), {id}).toString(),

@@ -739,7 +739,7 @@ TEST_F(LanguageWalk, HelpFromEveryModuleShowsAServedPageInTheSessionsLanguage)
 // ended first, no window is destroyed under its event loop, and the switch goes through.
 TEST_F(LanguageWalk, SwitchingLanguageWithTheOverviewMapOpenEndsTheMapFirst)
 {
-    session(QStringLiteral("eva"), QStringLiteral("da"));
+    session(QStringLiteral("finn"), QStringLiteral("da"));
     TfrmStartMain launcher(m_dm.get());
     wireTrialRegister(launcher);
     launcher.show();

@@ -78,8 +78,8 @@ protected:
             m_reconcileFields.clear();
             for (int r = 0; r < f.grValues->rowCount(); ++r)
                 m_reconcileFields.append(f.grValues->item(r, 0)->data(Qt::UserRole).toString() + u'=' +
-                                         f.grValues->item(r, 1)->text() + u'/' + f.grValues->item(r, 2)->text() +
-                                         u'/' + f.grValues->item(r, 3)->text());
+                                         f.grValues->item(r, 1)->text() + u'/' + f.grValues->item(r, 2)->text() + u'/' +
+                                         f.grValues->item(r, 3)->text());
             if (qEnvironmentVariableIsSet("FENNARO_SCREENSHOT_RECONCILE"))
                 f.grab().save(qEnvironmentVariable("FENNARO_SCREENSHOT_RECONCILE"));
             f.findChild<QRadioButton*>(m_reconcileAnswer)->setChecked(true);

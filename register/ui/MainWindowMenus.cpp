@@ -109,6 +109,8 @@ QMenu* TfrmMain::buildPopup(const QString& name)
         // An item with a submenu: the item shows its command's caption and holds the sub-items.
         QAction* a = action(item.left(bracket));
         auto* sub = new QMenu(a ? a->text() : item.left(bracket), menu);
+        // The submenu is titled by its command, in the language and wording the command has now.
+        if (a) connect(a, &QAction::changed, sub, [a, sub] { sub->setTitle(a->text()); });
         for (const QString& s : item.mid(bracket + 1).chopped(1).split(u';')) {
             if (s == QLatin1String("-"))
                 sub->addSeparator();

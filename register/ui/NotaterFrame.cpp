@@ -170,8 +170,8 @@ void TframeNotater::initFrame()
         FnewForsoeg = false;
     }
     h->setPageCommand(QStringLiteral("acPrint"), QString(), true);
-    h->setPageCommand(QStringLiteral("acCopy"), QStringLiteral("Kopier"), false);
-    h->setPageCommand(QStringLiteral("acPaste"), QStringLiteral("Indsæt"), false);
+    h->setPageCommand(QStringLiteral("acCopy"), QString(), false);
+    h->setPageCommand(QStringLiteral("acPaste"), QString(), false);
     h->setPageCommand(QStringLiteral("acAdd"), QString(), false);
     if (!Ftranslated) {
         if (dtmCommon->addTranslateMode()) getTranslationWWGrid(h->objectName(), grNotater);

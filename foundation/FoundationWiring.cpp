@@ -31,6 +31,11 @@ QString fieldValueMessage(const QString& fieldLabel, const QString& text, datase
             return {"string.feltIkkeJaNej", "\"%2\" er hverken Ja eller Nej i feltet \"%1\"."};
         case Kind::Required:
             return {"string.feltSkalUdfyldes", "Feltet \"%1\" skal udfyldes."};
+        case Kind::TooLarge:
+            return {"string.feltTalForStort",
+                    "\"%2\" er for stort til feltet \"%1\" og kan ikke gemmes, som det er skrevet."};
+        case Kind::Negative:
+            return {"string.feltTalNegativt", "\"%2\" kan ikke bruges i feltet \"%1\": tallet må ikke være negativt."};
         case Kind::Binary:
             break;
         }

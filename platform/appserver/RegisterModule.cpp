@@ -189,8 +189,8 @@ void registerProviders(Registry& r)
                   QStringLiteral("t.id = :pkardexid"), RowScope::trialRow(), false, QString(), QString(), false,
                   andenNoegleUnique);
     tableProvider(r, QStringLiteral("prvMarkbeh"), QStringLiteral("markbeh"),
-                  QStringLiteral("DATO D; STADIUM S5; MGD F; id A; kardex_id I; LSNNR S6; OMFANG S6"), byTrial, trial,
-                  false, QStringLiteral("t.DATO, t.id"));
+                  QStringLiteral("DATO D; STADIUM S5; MGD F nn; id A; kardex_id I; LSNNR S6; OMFANG S6"), byTrial,
+                  trial, false, QStringLiteral("t.DATO, t.id"));
     tableProvider(r, QStringLiteral("prvorg50notater"), QStringLiteral("org50notater"),
                   QStringLiteral("id A; kardex_id I; Aar_lsnnr S6; Saedskifte_lsnnr S6; Halm S3; OrgTilf_lsnnr S6; "
                                  "Sikkerhed_lsnnr S6"),

@@ -100,8 +100,8 @@ const QString kAktivitetDate = aktivitetDatoSql(QStringLiteral("a"));
 
 const QString kFbCols = QStringLiteral(
     "kardex_id I; ledtxt_id I; LEDNR I; FAKNR I; ledtxt_status S1; forsbeh_id I; BEH_NR I; forsbeh_status S1; "
-    "UDFOERT S3; DATO D; STADIUM S5; fb_ok S3; forsdos_id I; forsdos_lsnnr S6; forsdos_status S1; forsdos_mgd F; "
-    "sekmid_id A; sekmid_lsnnr S6; sekmid_status S1; sekmid_mgd F; isFirstforsbeh_id I; isFirstforsdos_id I; "
+    "UDFOERT S3; DATO D; STADIUM S5; fb_ok S3; forsdos_id I; forsdos_lsnnr S6; forsdos_status S1; forsdos_mgd F nn; "
+    "sekmid_id A; sekmid_lsnnr S6; sekmid_status S1; sekmid_mgd F nn; isFirstforsbeh_id I; isFirstforsdos_id I; "
     "isFirstsekmid_id I; behtidnr S6; supbeh S110; stadium1 S5; stadium2 S5; dato1 D; AfgrNr S6; EAfgrNr S6; "
     "OPTMARK S8; AFPRSTAT S16");
 

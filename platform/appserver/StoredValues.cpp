@@ -104,6 +104,29 @@ QString typeRefusal(const SessionInfo& s, const remote::FieldDesc& f, const QVar
         {shown(value), kit::text(s, QString::fromLatin1(kind), QString::fromUtf8(danish)), kit::fieldName(s, f.name)});
 }
 
+// Beyond 2^53 a float no longer holds every whole number: 20 nines would be kept as 1E+20.
+constexpr double kLargestExact = 9007199254740992.0;
+
+double numberOf(const QVariant& v)
+{
+    return isText(v) ? v.toString().trimmed().toDouble() : v.toDouble();
+}
+
+// An amount declared never negative, and a float too large to be kept as typed.
+QString amountRefusal(const SessionInfo& s, const remote::FieldDesc& f, const QVariant& value)
+{
+    const double d = numberOf(value);
+    if (f.type == FieldType::Float && std::fabs(d) > kLargestExact)
+        return kit::text(s, QStringLiteral("string.fieldNumberTooLarge"),
+                         QStringLiteral("Tallet i %1 er for stort til at blive gemt, som det er skrevet: %2."),
+                         {kit::fieldName(s, f.name), shown(value)});
+    if ((f.flags & remote::FlagNotNegative) && d < 0)
+        return kit::text(s, QStringLiteral("string.fieldNegative"),
+                         QStringLiteral("Tallet i %1 kan ikke være negativt: %2."),
+                         {kit::fieldName(s, f.name), shown(value)});
+    return QString();
+}
+
 } // namespace
 
 QString valueRefusal(const SessionInfo& s, const remote::FieldDesc& f, const QVariant& value)
@@ -123,9 +146,11 @@ QString valueRefusal(const SessionInfo& s, const remote::FieldDesc& f, const QVa
     }
     case FieldType::Integer:
     case FieldType::LargeInt:
-        return wholeNumber(value) ? QString() : typeRefusal(s, f, value, "string.kindWholeNumber", "et gyldigt heltal");
+        return wholeNumber(value) ? amountRefusal(s, f, value)
+                                  : typeRefusal(s, f, value, "string.kindWholeNumber", "et gyldigt heltal");
     case FieldType::Float:
-        return number(value) ? QString() : typeRefusal(s, f, value, "string.kindNumber", "et gyldigt tal");
+        return number(value) ? amountRefusal(s, f, value)
+                             : typeRefusal(s, f, value, "string.kindNumber", "et gyldigt tal");
     case FieldType::Boolean:
         return boolean(value) ? QString() : typeRefusal(s, f, value, "string.kindBoolean", "Ja eller Nej");
     case FieldType::Date:

@@ -135,7 +135,7 @@ void registerProviders(Registry& r)
               QStringLiteral("id A; fakbetp_id I; fakbet S60; languageid S8; planid_id I; FAKNR I"),
               QStringLiteral("t.planid_id = :pplanid_id AND (:pfaknr IS NULL OR t.FAKNR = :pfaknr)"), planOf);
     planTable(r, QStringLiteral("prvGrundbehp"), QStringLiteral("grundbehp"),
-              QStringLiteral("id A; planid_id I; BEH_NR I; LSNNR S6; MGD F; GPROVNR I; OMFANG S6"), byPlanId, planOf,
+              QStringLiteral("id A; planid_id I; BEH_NR I; LSNNR S6; MGD F nn; GPROVNR I; OMFANG S6"), byPlanId, planOf,
               QStringLiteral("t.BEH_NR, t.id"));
     planTable(r, QStringLiteral("prvGproverp"), QStringLiteral("gproverp"),
               QStringLiteral("id A; GPROVNR I ro; LSNNR S6; LABNR S3; planid_id I"), byPlanId, planOf,

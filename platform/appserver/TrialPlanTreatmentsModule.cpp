@@ -288,8 +288,9 @@ void registerPlanTreatments(Registry& r)
         spec.columns = columns(QStringLiteral(
             "ledtxtp_id I ro; planid_id I ro; FAKNR I ro; LEDNR I ro; AFPRSTAT S16; OPTMARK S8; AfgrNr S6; EAfgrNr "
             "S6; forsbehp_id I ro; BEH_NR I ro; STADIUM1 S5; STADIUM2 S5; DATO1 D; behtidnr S6; behTid S60 ro; supbeh "
-            "S110 ro; forsdosp_id I ro; forsdosp_lsnnr S6; forsdosp_mgd F; forsdosp_lsnnavn S50 ro; forsdosp_enhed S5 "
-            "ro; sekmidp_id I ro; sekmidp_lsnnr S6; sekmidp_mgd F; sekmidp_gprovnr I; sekmidp_lsnnavn S50 ro; "
+            "S110 ro; forsdosp_id I ro; forsdosp_lsnnr S6; forsdosp_mgd F nn; forsdosp_lsnnavn S50 ro; forsdosp_enhed "
+            "S5 "
+            "ro; sekmidp_id I ro; sekmidp_lsnnr S6; sekmidp_mgd F nn; sekmidp_gprovnr I; sekmidp_lsnnavn S50 ro; "
             "sekmidp_enhed S5 ro; isFirstforsbehP_id I ro; isFirstforsdosP_id I ro; isFirstsekmidP_id I ro"));
         const QString name = QStringLiteral("(SELECT coalesce(nullif(n.lsnnavn, ''), n.lsnbet) FROM reg_norm n WHERE "
                                             "n.lsnnr = %1 AND n.norm = substr(%1, 1, 2))");

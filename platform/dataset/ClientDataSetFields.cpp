@@ -209,6 +209,7 @@ std::vector<int> ClientDataSet::bindDataFields(const QList<FieldDesc>& descs)
                 colMap[size_t(f->m_storage)] = c;
                 if (descs[c].flags & remote::FlagKey) f->m_flags |= remote::FlagKey;
                 if (descs[c].flags & remote::FlagAutoKey) f->m_flags |= remote::FlagAutoKey;
+                if (descs[c].flags & remote::FlagNotNegative) f->m_flags |= remote::FlagNotNegative;
                 break;
             }
             if (colMap[size_t(f->m_storage)] < 0 && !descs.isEmpty())

@@ -25,6 +25,10 @@ const char* kindName(FieldValueError::Kind kind)
         return "binary";
     case FieldValueError::Kind::Required:
         return "required";
+    case FieldValueError::Kind::TooLarge:
+        return "small enough";
+    case FieldValueError::Kind::Negative:
+        return "non-negative";
     }
     return "";
 }
@@ -39,6 +43,9 @@ QString FieldValueError::format(const QString& fieldLabel, const QString& text, 
 {
     if (formatter()) return formatter()(fieldLabel, text, kind);
     if (kind == Kind::Required) return QStringLiteral("Field '%1' must have a value").arg(fieldLabel);
+    if (kind == Kind::TooLarge)
+        return QStringLiteral("'%1' is too large to be kept as typed in field '%2'").arg(text, fieldLabel);
+    if (kind == Kind::Negative) return QStringLiteral("'%1' may not be negative in field '%2'").arg(text, fieldLabel);
     return QStringLiteral("'%1' is not a valid %2 value for field '%3'")
         .arg(text, QLatin1String(kindName(kind)), fieldLabel);
 }

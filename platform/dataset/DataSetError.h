@@ -21,8 +21,9 @@ private:
 // "31-02-2025" for a date). Nothing was set.
 class FieldValueError : public DataSetError {
 public:
-    // Required: the field has no value (text is empty).
-    enum class Kind { Number, WholeNumber, Date, Time, Boolean, Binary, Required };
+    // Required: the field has no value (text is empty). TooLarge: a number the field cannot keep as
+    // typed. Negative: an amount below zero.
+    enum class Kind { Number, WholeNumber, Date, Time, Boolean, Binary, Required, TooLarge, Negative };
     FieldValueError(const QString& fieldLabel, const QString& text, Kind kind)
         : DataSetError(format(fieldLabel, text, kind)), m_label(fieldLabel), m_text(text), m_kind(kind)
     {

@@ -5,6 +5,7 @@
 
 #include <QLocale>
 #include <cmath>
+#include <type_traits>
 
 namespace fennaro::dataset {
 namespace {
@@ -24,6 +25,30 @@ Field::CaptionSource& captionSource()
 [[noreturn]] void badValue(const Field& f, const QVariant& v, FieldValueError::Kind kind)
 {
     throw FieldValueError(f.caption(), v.toString(), kind);
+}
+
+// Digits with a sign at most: a whole number, however long.
+bool allDigits(const QString& s)
+{
+    qsizetype i = (s.startsWith(u'-') || s.startsWith(u'+')) ? 1 : 0;
+    if (i >= s.size()) return false;
+    for (; i < s.size(); ++i)
+        if (!s.at(i).isDigit()) return false;
+    return true;
+}
+
+// Beyond 2^53 a float no longer holds every whole number: 20 nines would be kept as 1E+20.
+constexpr double kLargestExact = 9007199254740992.0;
+
+// A number is refused rather than kept other than typed, and an amount is never below zero.
+template <typename N> N checkedAmount(const Field& f, const QVariant& v, N n)
+{
+    if constexpr (std::is_floating_point_v<N>) {
+        if (!std::isfinite(n)) badValue(f, v, FieldValueError::Kind::Number);
+        if (std::fabs(n) > kLargestExact) badValue(f, v, FieldValueError::Kind::TooLarge);
+    }
+    if (f.isNotNegative() && n < 0) badValue(f, v, FieldValueError::Kind::Negative);
+    return n;
 }
 
 // "0.00", "#,##0.0", "0.###", with text before and after.
@@ -231,8 +256,9 @@ QVariant Field::convert(const QVariant& v) const
     case FieldType::LargeInt: {
         if (t == QMetaType::Double || t == QMetaType::Float) {
             const double d = v.toDouble();
-            if (!std::isfinite(d) || std::fabs(d) > 9.2e18) badValue(*this, v, FieldValueError::Kind::WholeNumber);
-            return qint64(std::llround(d));
+            if (!std::isfinite(d)) badValue(*this, v, FieldValueError::Kind::WholeNumber);
+            if (std::fabs(d) > 9.2e18) badValue(*this, v, FieldValueError::Kind::TooLarge);
+            return checkedAmount(*this, v, qint64(std::llround(d)));
         }
         if (t == QMetaType::Bool) return qint64(v.toBool() ? 1 : 0);
         if (t == QMetaType::QString) {
@@ -240,13 +266,14 @@ QVariant Field::convert(const QVariant& v) const
             if (s.isEmpty()) return QVariant();
             bool ok = false;
             const qint64 i = s.toLongLong(&ok);
-            if (!ok) badValue(*this, v, FieldValueError::Kind::WholeNumber);
-            return i;
+            if (!ok)
+                badValue(*this, v, allDigits(s) ? FieldValueError::Kind::TooLarge : FieldValueError::Kind::WholeNumber);
+            return checkedAmount(*this, v, i);
         }
         bool ok = false;
         const qint64 i = v.toLongLong(&ok);
         if (!ok) badValue(*this, v, FieldValueError::Kind::WholeNumber);
-        return i;
+        return checkedAmount(*this, v, i);
     }
     case FieldType::Float: {
         if (t == QMetaType::QString) {
@@ -255,13 +282,13 @@ QVariant Field::convert(const QVariant& v) const
             bool ok = false;
             double d = QLocale().toDouble(s, &ok);
             if (!ok) d = s.toDouble(&ok);
-            if (!ok) badValue(*this, v, FieldValueError::Kind::Number);
-            return d;
+            if (!ok) badValue(*this, v, allDigits(s) ? FieldValueError::Kind::TooLarge : FieldValueError::Kind::Number);
+            return checkedAmount(*this, v, d);
         }
         bool ok = false;
         const double d = v.toDouble(&ok);
         if (!ok) badValue(*this, v, FieldValueError::Kind::Number);
-        return d;
+        return checkedAmount(*this, v, d);
     }
     case FieldType::Boolean: {
         if (t == QMetaType::Bool) return v;

@@ -58,6 +58,8 @@ public:
     bool inWhere() const { return m_flags & (remote::FlagKey | remote::FlagInWhere); }
     bool inUpdate() const { return m_flags & remote::FlagInUpdate; }
     bool isAutoKey() const { return m_flags & remote::FlagAutoKey; }
+    // An amount that is never below zero (declared by the server's column, or set here).
+    bool isNotNegative() const { return m_flags & remote::FlagNotNegative; }
     bool required() const { return m_required; }
     void setRequired(bool r) { m_required = r; }
     bool readOnly() const { return m_readOnly; }

@@ -23,7 +23,8 @@ enum FieldFlag : int {
     FlagInUpdate = 4, // written by an update
     FlagReadOnly = 8,
     FlagRequired = 16,
-    FlagAutoKey = 32, // the server assigns the value of a new row
+    FlagAutoKey = 32,     // the server assigns the value of a new row
+    FlagNotNegative = 64, // an amount: zero or more, never below
 };
 
 struct FieldDesc {

@@ -516,7 +516,10 @@ TEST_F(TpEditors, AValueTheFieldRefusesKeepsItsEditorAndReachesNothing)
     };
     QPointer<QLineEdit> editor = openEditor<QLineEdit>(page.grGrundbehp, mgd);
     ASSERT_NE(editor, nullptr);
-    for (const char* typed : {"abc", "12abc", "1.2.3", "12-05"}) {
+    const QString header = m->headerData(mgd.column(), Qt::Horizontal, Qt::DisplayRole).toString().simplified();
+    // Not a number, a dose below zero (the server declares the column an amount), and a number
+    // too large to be kept as typed: each refused, never cut or rounded.
+    for (const char* typed : {"abc", "12abc", "1.2.3", "12-05", "-30", "-0.5", "99999999999999999999", "1e20"}) {
         const qsizetype told = m_prompt.asked.size();
         editor->setText(QLatin1String(typed));
         enter(editor);
@@ -526,13 +529,14 @@ TEST_F(TpEditors, AValueTheFieldRefusesKeepsItsEditorAndReachesNothing)
         EXPECT_TRUE(editor->isVisible()) << typed;
         EXPECT_EQ(editor->text(), QLatin1String(typed));
         ASSERT_EQ(m_prompt.asked.size(), told + 1) << typed;
-        EXPECT_FALSE(m_prompt.asked.last().text.isEmpty()) << typed;
+        EXPECT_TRUE(m_prompt.asked.last().text.contains(header))
+            << typed << ": " << m_prompt.asked.last().text.toStdString();
         EXPECT_TRUE(g->valueAt(row, mgdField).isNull()) << typed;
         EXPECT_EQ(g->state(), dataset::DataSetState::Browse) << typed;
         EXPECT_EQ(g->changeCount(), changes) << typed;
     }
     // A dose the field takes goes to the row, whatever its size, and is edited again as typed text.
-    for (const auto& [typed, stored] : {std::pair{"150", 150.0}, std::pair{"175.5", 175.5}}) {
+    for (const auto& [typed, stored] : {std::pair{"0", 0.0}, std::pair{"150", 150.0}, std::pair{"175.5", 175.5}}) {
         if (!editor) editor = openEditor<QLineEdit>(page.grGrundbehp, mgd);
         ASSERT_NE(editor, nullptr) << typed;
         editor->setText(QLatin1String(typed));

@@ -46,6 +46,8 @@ const Source kMeasurements{"rdmMidasServer", "prvParcmaal", {{"pmaalparm_id", 1}
 const Source kTrialTreatments{"rdmMidasServer", "prvFb", {{"pKardexid", 3}, {"pfaknr", QVariant()}}};
 const Source kPlanTitles{"rdmMidasTrialPlan", "prvPlandId_language", {{"pPlanid", 1}}};
 const Source kPlanTreatments{"rdmMidasTrialPlan", "prvFb", {{"pPlanidid", 4}, {"pfaknr", 1}}};
+const Source kPlanBasic{"rdmMidasTrialPlan", "prvGrundbehp", {{"pPlanidid", 4}}};
+const Source kTrialBasic{"rdmMidasServer", "prvMarkbeh", {{"pKardexid", 2}}};
 const Source kSketch{"rdmMidasTrialPlan", "prvSkitseIndhold", {{"pskitseid", 1}}};
 const Source kNormItem{"rdmMidasNormer", "prvNorm05_edit", {}};
 const Source kNormTexts{"rdmMidasNormer",
@@ -55,7 +57,8 @@ const Source kNormTexts{"rdmMidasNormer",
 
 const char* const kTables[] = {"notater",       "notater_language", "notaterfoto",     "parcmaal",
                                "forsbeh",       "ledtxt",           "planid_language", "ledtxtp",
-                               "skitseindhold", "norm05_common",    "norm05_language", "norm05_country"};
+                               "skitseindhold", "norm05_common",    "norm05_language", "norm05_country",
+                               "grundbehp",     "markbeh",          "forsdos",         "forsdosp"};
 
 // A whole picture of the format (Qt writes no GIF: a one-pixel GIF of its own).
 QByteArray picture(const char* format, Qt::GlobalColor color)
@@ -214,6 +217,16 @@ TEST_F(Integrity, ValuesOverTheirSizeOrOfAnotherTypeAreRefusedNamingTheFieldAndN
         {"eva", kNormItem, "grp", QStringLiteral("abc"), false, "\"Gruppe\""},
         {"eva", kNormTexts, "lsnbet", QString(61, u't'), false, "\"Betegnelse\""},
         {"eva", kNormTexts, "lsnbet", QString(60, u't'), true},
+        // Doses are amounts: never below zero, and never a number the column would keep other than sent.
+        {"bent", kPlanBasic, "MGD", -30, false, "\"Mængde\""},
+        {"bent", kPlanBasic, "MGD", QStringLiteral("-0.5"), false, "\"Mængde\""},
+        {"bent", kPlanBasic, "MGD", QStringLiteral("99999999999999999999"), false, "\"Mængde\""},
+        {"bent", kPlanBasic, "MGD", 1e20, false, "\"Mængde\""},
+        {"bent", kPlanBasic, "MGD", 0, true},
+        {"bent", kTrialBasic, "MGD", -1.5, false, "\"Mængde\""},
+        {"bent", kTrialBasic, "MGD", 12.5, true},
+        {"bent", kPlanTreatments, "forsdosp_mgd", -30, false, "\"Mængde\""},
+        {"bent", kTrialTreatments, "forsdos_mgd", -2, false, "\"Mængde\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.source.provider) + "." + c.field + " (" + std::to_string(c.value.toString().size()) +

@@ -15,6 +15,14 @@ TEST(FieldValue, TypedTextIsTakenOrRefusedNamingTheField)
     ds.addField(QStringLiteral("dato"), FieldType::Date).setDisplayLabel(QStringLiteral("Dato"));
     ds.addField(QStringLiteral("tid"), FieldType::Time);
     ds.addField(QStringLiteral("aktiv"), FieldType::Boolean);
+    // An amount, as the server declares a dose.
+    Field& dosis = ds.addField(QStringLiteral("dosis"), FieldType::Float);
+    dosis.setDisplayLabel(QStringLiteral("Mængde"));
+    dosis.setProviderFlags(fennaro::remote::FlagInUpdate | fennaro::remote::FlagInWhere |
+                           fennaro::remote::FlagNotNegative);
+    Field& planter = ds.addField(QStringLiteral("planter"), FieldType::Integer);
+    planter.setDisplayLabel(QStringLiteral("Planter"));
+    planter.setProviderFlags(fennaro::remote::FlagInUpdate | fennaro::remote::FlagNotNegative);
     ds.createDataSet();
     ds.append();
     ds.fieldByName(QStringLiteral("vaegt")).setValue(1000.0);
@@ -50,6 +58,22 @@ TEST(FieldValue, TypedTextIsTakenOrRefusedNamingTheField)
         {"tid", "07:15", true, QTime(7, 15), "", Kind::Time},
         {"aktiv", "kanske", false, {}, "aktiv", Kind::Boolean},
         {"aktiv", "Nej", true, false, "", Kind::Boolean},
+        // Never cut, rounded or shown as 1E+20: a number the field cannot keep as typed is refused.
+        {"vaegt", "99999999999999999999", false, {}, "Vægt", Kind::TooLarge},
+        {"vaegt", "1e20", false, {}, "Vægt", Kind::TooLarge},
+        {"vaegt", "-90071992547409930", false, {}, "Vægt", Kind::TooLarge},
+        {"vaegt", "9007199254740992", true, 9007199254740992.0, "", Kind::Number},
+        {"vaegt", "-3", true, -3.0, "", Kind::Number},
+        {"antal", "99999999999999999999", false, {}, "antal", Kind::TooLarge},
+        {"antal", "-99999999999999999999", false, {}, "antal", Kind::TooLarge},
+        {"antal", "9223372036854775807", true, qint64(9223372036854775807LL), "", Kind::WholeNumber},
+        {"dosis", "-30", false, {}, "Mængde", Kind::Negative},
+        {"dosis", "-0.5", false, {}, "Mængde", Kind::Negative},
+        {"dosis", "1e20", false, {}, "Mængde", Kind::TooLarge},
+        {"dosis", "0", true, 0.0, "", Kind::Number},
+        {"dosis", "30", true, 30.0, "", Kind::Number},
+        {"planter", "-1", false, {}, "Planter", Kind::Negative},
+        {"planter", "12", true, qint64(12), "", Kind::WholeNumber},
     };
     for (const auto& c : cases) {
         Field& f = ds.fieldByName(QString::fromLatin1(c.field));

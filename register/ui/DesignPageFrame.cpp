@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace fennaro {
@@ -40,6 +41,16 @@ void TDesignPageFrame::createframe()
     if (QMenu* src = host()->popupMenu(QStringLiteral("popDesign")))
         for (QAction* a : src->actions())
             pop->addAction(a);
+    // These buttons run the window's commands, so the page is saved first like any other command.
+    const std::pair<QPushButton*, const char*> bound[] = {{m_tab->UndoGodkendtDesignButton, "acUndoAcceptDesignAction"},
+                                                          {m_tab->btnEksporter, "EksporterDesignTilCSVExcelAction"},
+                                                          {m_tab->btnImporter, "ImporterDesignFraCSVExcelAction"}};
+    for (const auto& [button, name] : bound) {
+        QAction* a = host()->action(QLatin1String(name));
+        if (!a) continue;
+        QObject::disconnect(button, &QPushButton::clicked, m_tab, nullptr);
+        connect(button, &QPushButton::clicked, a, [a] { a->trigger(); });
+    }
 }
 
 void TDesignPageFrame::initFrame()

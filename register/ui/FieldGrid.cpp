@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QStyleOptionHeader>
 
 namespace fennaro {
@@ -302,10 +303,14 @@ void TFieldGrid::fitTitles(int first, int last)
     QFont bold = m_header->font();
     bold.setBold(true); // the current column's title is shown bold
     const QFontMetrics fm(bold);
+    // Room for the style's margins and the sort arrow beside the text, so the arrow covers no letter.
+    const QStyle* st = m_header->style();
+    const int margin = st->pixelMetric(QStyle::PM_HeaderMargin, nullptr, m_header);
+    const int extra = 3 * margin + st->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, m_header) + 8;
     for (int i = std::max(0, first); i <= last && i < columnCount(); ++i) {
         int need = 0;
         for (const QString& line : column(i).title.split(u'~'))
-            need = std::max(need, fm.horizontalAdvance(line) + 16);
+            need = std::max(need, fm.horizontalAdvance(line) + extra);
         if (columnWidth(i) < need) setColumnWidth(i, need);
     }
 }

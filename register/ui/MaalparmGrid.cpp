@@ -39,7 +39,9 @@
 #include <QPainter>
 #include <QScopeGuard>
 #include <QSplitter>
+#include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -49,6 +51,34 @@ namespace fennaro {
 using namespace mpframe;
 
 // --- building the grids ---------------------------------------------------------------------------
+
+namespace {
+
+// Wide enough for the title in bold (the current column's) and for the values, within a limit.
+void fitGridColumns(QTableView* g)
+{
+    QHeaderView* h = g->horizontalHeader();
+    QFont bold = h->font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+    const int widest = g->fontMetrics().averageCharWidth() * 48;
+    const QFontMetrics cell = g->fontMetrics();
+    const QAbstractItemModel* m = g->model();
+    const int rows = std::min(m->rowCount(), 500);
+    for (int c = 0; c < h->count(); ++c) {
+        if (g->isColumnHidden(c)) continue;
+        int need = 0;
+        for (const QString& line : m->headerData(c, Qt::Horizontal).toString().split(u'\n'))
+            need = std::max(need, fm.horizontalAdvance(line) + 4 * margin + 8);
+        for (int r = 0; r < rows; ++r)
+            need = std::max(need, cell.horizontalAdvance(m->index(r, c).data().toString()) + 12);
+        need = std::min(need, widest);
+        if (g->columnWidth(c) < need) g->setColumnWidth(c, need);
+    }
+}
+
+} // namespace
 
 // The plot, treatment and trial grids on their panel, with their fixed columns and titles.
 QWidget* TframeMaalparm::buildGrids(QWidget* parent)
@@ -86,6 +116,8 @@ QWidget* TframeMaalparm::buildGrids(QWidget* parent)
         g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 8);
         // Tab leaves the plot grid; Enter moves between its cells.
         g->setTabKeyNavigation(i != kGridP);
+        // The columns come and go with the parameters shown: each is as wide as its title and values.
+        connect(m_models[i], &QAbstractItemModel::modelReset, g, [g] { fitGridColumns(g); });
         connect(g, &QWidget::customContextMenuRequested, this, [this, g](const QPoint& p) { showGridPopup(g, p); });
         gv->addWidget(g, 1);
     }

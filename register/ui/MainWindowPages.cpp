@@ -364,7 +364,13 @@ void TfrmMain::acRefreshDataExecute()
     if (!m_dtm->refreshKardex()) return;
     m_inRefresh = false;
     if (page == pgStatistik && m_dtm->cdKardex()->isEmpty()) {
-        GotoListTab();
+        // The page was saved above; an empty list would refuse the ordinary tab change.
+        if (TRegisterFrame* f = frame(page)) f->DoOnChangeTabLeaving();
+        {
+            const QSignalBlocker block(pgcMain);
+            pgcMain->setCurrentIndex(pgList);
+        }
+        pageChange();
         return;
     }
     if (TRegisterFrame* f = frame(page)) f->SetnewForsoeg(true);

@@ -91,16 +91,29 @@ int TdlgSelectTvk::SelectedTvk_Nr() const
     return m_numbers.at(i);
 }
 
+bool TdlgSelectTvk::mayClose() const
+{
+    // With no unit to choose from, there is nothing to wait for.
+    return AnySelected() || m_numbers.isEmpty();
+}
+
 void TdlgSelectTvk::updateOk()
 {
     buttons->button(QDialogButtonBox::Ok)->setEnabled(AnySelected());
+    buttons->button(QDialogButtonBox::Cancel)->setEnabled(mayClose());
 }
 
 void TdlgSelectTvk::accept()
 {
-    // Cancel always closes; OK needs a unit.
     if (!AnySelected()) return;
     QDialog::accept();
+}
+
+void TdlgSelectTvk::reject()
+{
+    // Neither button (nor Esc or the title bar) closes it until a unit is chosen.
+    if (!mayClose()) return;
+    QDialog::reject();
 }
 
 // --- series mode --------------------------------------------------------------------

@@ -32,8 +32,10 @@ public:
     QDialogButtonBox* buttons = nullptr;
 
     void accept() override; // OK only with a unit chosen
+    void reject() override; // likewise Cancel, Esc and the title bar
 
 private:
+    bool mayClose() const;
     void updateOk();
     QList<int> m_numbers;
     QList<QString> m_texts;

@@ -424,20 +424,33 @@ TEST_F(RegisterWindow, MovingATrialAsksForTheUnitThenConfirms)
     EXPECT_FALSE(ids().contains(103)); // now in unit 12
 }
 
-TEST_F(RegisterWindow, TheUnitDialogCancelsWithoutASelectionAndOkNeedsOne)
+TEST_F(RegisterWindow, TheUnitDialogStaysOpenUntilAUnitIsChosen)
 {
     open(QStringLiteral("eva"), kUnit11, QStringLiteral("2025"));
     const QList<TTrialUnit> units{{11, QStringLiteral("A")}, {12, QStringLiteral("B")}};
     TdlgSelectTvk dlg(m_w, 77, units);
     EXPECT_FALSE(dlg.AnySelected());
+    EXPECT_THROW(dlg.SelectedTvk_Nr(), EAssertionFailed);
     EXPECT_FALSE(dlg.buttons->button(QDialogButtonBox::Ok)->isEnabled());
+    EXPECT_FALSE(dlg.buttons->button(QDialogButtonBox::Cancel)->isEnabled());
     dlg.open();
+    // Neither button, Esc nor the title bar closes it.
     dlg.accept();
-    EXPECT_TRUE(dlg.isVisible());
     dlg.reject();
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    dlg.close();
+    EXPECT_TRUE(dlg.isVisible());
+    dlg.cbTrivelsksEnheder->setCurrentIndex(1);
+    EXPECT_TRUE(dlg.buttons->button(QDialogButtonBox::Cancel)->isEnabled());
+    EXPECT_EQ(dlg.SelectedTvk_Nr(), 12);
+    dlg.buttons->button(QDialogButtonBox::Cancel)->click();
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(dlg.result(), int(QDialog::Rejected));
-    EXPECT_THROW(dlg.SelectedTvk_Nr(), EAssertionFailed);
+    // With no unit at all there is nothing to wait for.
+    TdlgSelectTvk none(m_w, 77, {});
+    none.open();
+    none.reject();
+    EXPECT_FALSE(none.isVisible());
 }
 
 TEST_F(RegisterWindow, DeletingATrialIsRefusedWhenApprovedAndAskedOtherwise)
@@ -710,6 +723,22 @@ void serverExec(const QString& dbPath, const QString& sql)
         db.close();
     }
 }
+
+TEST_F(RegisterWindow, RefreshOnTheStatisticsPageOfAListNowEmptyShowsTheList)
+{
+    open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
+    ASSERT_FALSE(ids().isEmpty());
+    m_w->pgcMain->setCurrentIndex(pgStatistik);
+    ASSERT_EQ(m_w->currentPage(), int(pgStatistik));
+    // Meanwhile every trial of the year went elsewhere.
+    serverExec(m_server.dbPath(),
+               QStringLiteral("UPDATE kardex SET HOSTAAR = '1990' WHERE Tvk_Nr = 11 AND HOSTAAR = '2025'"));
+    m_w->action(QStringLiteral("acRefreshData"))->trigger();
+    EXPECT_TRUE(ids().isEmpty());
+    EXPECT_EQ(m_w->currentPage(), int(pgList));
+    EXPECT_EQ(m_w->pgcMain->currentIndex(), int(pgList));
+}
+
 // A value read straight from the server's database file.
 QVariant serverRead(const QString& dbPath, const QString& sql)
 {
@@ -727,6 +756,7 @@ QVariant serverRead(const QString& dbPath, const QString& sql)
     }
     return out;
 }
+
 } // namespace
 
 TEST_F(RegisterWindow, MeasurementPageStateFollowsTheSelectedParameter)

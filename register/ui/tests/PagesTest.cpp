@@ -1117,3 +1117,23 @@ TEST_F(RegisterPages, AReaderOpensANoteToReadItAndOkSavesNothing)
     EXPECT_EQ(server(QStringLiteral("select notat from notater_language where notater_id = 1 and languageid = 'da'")),
               before);
 }
+
+TEST_F(RegisterPages, TheDesignTabsCommandButtonsSaveThePageFirst)
+{
+    open();
+    page(pgDesign);
+    auto* undo = m_w->findChild<QPushButton*>(QStringLiteral("UndoGodkendtDesignButton"));
+    ASSERT_TRUE(undo && undo->isEnabled());
+    ClientDataSet* g = m_w->dtm()->cdGrundopl();
+    g->edit();
+    g->fieldByName(QStringLiteral("TITEL")).setValue(QStringLiteral("Gemt før kommandoen"));
+    g->post();
+    // The approval is kept (No), but the typed title reached the server before the question.
+    m_prompt.answers.enqueue(PromptButton::No);
+    undo->click();
+    EXPECT_FALSE(m_prompt.asked.isEmpty());
+    EXPECT_EQ(g->changeCount(), 0);
+    EXPECT_EQ(server(QStringLiteral("select TITEL from kardex where id = 2")).toString(),
+              QStringLiteral("Gemt før kommandoen"));
+    EXPECT_EQ(g->fieldByName(QStringLiteral("DES_GODK")).asString(), QStringLiteral("Ja"));
+}

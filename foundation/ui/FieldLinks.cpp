@@ -184,9 +184,29 @@ void TFieldLinks::refresh()
         show(l);
 }
 
+bool TFieldLinks::whole(const Link& l)
+{
+    // A widget in the middle of its destruction is only a QWidget by now (its focus
+    // leaves as its base is torn down): what it held is gone and nothing is read of it.
+    QWidget* w = l.w.data();
+    switch (l.kind) {
+    case Kind::Text:
+        return qobject_cast<QLineEdit*>(w);
+    case Kind::Check:
+        return qobject_cast<QCheckBox*>(w);
+    case Kind::Date:
+        return qobject_cast<TDateEdit*>(w);
+    case Kind::Mapped:
+        return qobject_cast<QComboBox*>(w);
+    case Kind::Memo:
+        return qobject_cast<QPlainTextEdit*>(w);
+    }
+    return false;
+}
+
 void TFieldLinks::show(const Link& l)
 {
-    if (!l.w || !l.ds) return;
+    if (!l.w || !l.ds || !whole(l)) return;
     m_loading = true;
     const bool row = hasRecord(l.ds) || (l.ds->active() && l.ds->state() == DataSetState::Insert);
     const dataset::Field* f = row ? l.ds->findField(l.field) : nullptr;
@@ -248,7 +268,7 @@ bool TFieldLinks::write(ClientDataSet* ds, const QString& field, const QVariant&
 
 void TFieldLinks::userChanged(const Link& l)
 {
-    if (m_loading || !l.w || !l.ds || !hasRecord(l.ds)) return;
+    if (m_loading || !l.w || !l.ds || !whole(l) || !hasRecord(l.ds)) return;
     const dataset::Field* f = l.ds->findField(l.field);
     if (!f) return;
     QVariant v;

@@ -57,6 +57,7 @@ private:
     void refused(const Link& l);
     void keepFocus(const Link& l);
     void add(const Link& l);
+    static bool whole(const Link& l);
     void show(const Link& l);
     void userChanged(const Link& l);
     QList<Link> m_links;

@@ -36,6 +36,7 @@
 #include <QVBoxLayout>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <QWindow>
 
@@ -238,6 +239,17 @@ void TfrmPrintBrowser::buildUi()
             }));
 }
 
+void TfrmPrintBrowser::askInProgramLanguage()
+{
+    // The sign-in page and the report pages answer in the language the browser asks for:
+    // the program's, or before the login the one it last ran in.
+    QString language = dtmCommon ? dtmCommon->languageId() : QString();
+    if (language.isEmpty())
+        language = SettingsStore::user().readString(QStringLiteral("Settings"), QStringLiteral("lastLanguageId"));
+    if (language.isEmpty()) language = QStringLiteral("da");
+    prBrowser->page()->profile()->setHttpAcceptLanguage(language);
+}
+
 void TfrmPrintBrowser::NavigateToLogInURL()
 {
     // Every new window starts loading the sign-in address, so that the sign-in
@@ -245,6 +257,7 @@ void TfrmPrintBrowser::NavigateToLogInURL()
     const QString address = TConfig::Instance().ADFSLoginURL();
     if (!isWebAddress(address)) return;
     Furl = address;
+    askInProgramLanguage();
     prBrowser->load(QUrl(Furl));
 }
 
@@ -302,6 +315,7 @@ bool TfrmPrintBrowser::setUrl(const QString& value)
     }
     Furl = address;
     ResetToSplash();
+    askInProgramLanguage();
     const QUrl shown = prBrowser->url();
     if (!shown.isEmpty() && shown == QUrl(Furl)) {
         revealPage();

@@ -114,6 +114,7 @@ protected:
 private:
     void buildUi();
     void NavigateToLogInURL();
+    void askInProgramLanguage();
     void onLoadFinished(bool ok);
     void DoOnFinishedNavigate();
     void revealPage();

@@ -291,14 +291,19 @@ AccessPolicy::Trial AccessPolicy::requireWritableTrial(const CallContext& ctx, q
 
 QString AccessPolicy::trialNumber(const CallContext& ctx, qint64 id)
 {
-    QSqlQuery q = Database::run(ctx.db,
+    return trialNumber(ctx.db, ctx.session, id);
+}
+
+QString AccessPolicy::trialNumber(QSqlDatabase db, const SessionInfo& session, qint64 id)
+{
+    QSqlQuery q = Database::run(db,
                                 QStringLiteral("SELECT coalesce(PLANNR, ''), coalesce(LBNR, ''), egetnr FROM kardex "
                                                "WHERE id = :id"),
-                                {{QStringLiteral("id"), id}}, &ctx.session);
+                                {{QStringLiteral("id"), id}}, &session);
     if (!q.next()) return QString();
     if (q.value(0).toString().isEmpty()) return q.value(2).toString();
     if (q.value(1).toString().isEmpty()) return q.value(0).toString();
-    return kit::text(ctx, QStringLiteral("string.trialNumber"), QStringLiteral("%1 løbenr. %2"),
+    return kit::text(session, QStringLiteral("string.trialNumber"), QStringLiteral("%1 løbenr. %2"),
                      {q.value(0).toString(), q.value(1).toString()});
 }
 

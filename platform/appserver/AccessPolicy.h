@@ -63,6 +63,7 @@ public:
     static void refuseHiddenTrial(const CallContext& ctx, qint64 id);
     // A trial as a person knows it in a message: its plan number and serial number.
     static QString trialNumber(const CallContext& ctx, qint64 id);
+    static QString trialNumber(QSqlDatabase db, const SessionInfo& session, qint64 id);
     // Whether any measurement of the trial holds a value.
     static bool hasMeasurements(const CallContext& ctx, qint64 id);
     // The register's read-only state for the shown unit and a host year.

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrlQuery>
@@ -36,7 +37,10 @@ struct Fetched {
 Fetched fetch(const QString& address)
 {
     QNetworkAccessManager nam;
-    QNetworkReply* reply = nam.get(QNetworkRequest(QUrl(address)));
+    QNetworkRequest request{QUrl(address)};
+    // As the program's browser asks: in the program's language.
+    request.setRawHeader("Accept-Language", "da");
+    QNetworkReply* reply = nam.get(request);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);
@@ -101,35 +105,35 @@ TEST_F(ReportsServerTest, EveryReportSlotOpensAPageThatShowsWhatWasAsked)
     const struct {
         const char* name;
         std::function<void(IReportsFacade&)> run;
-        const char* page;   // the file the page names
-        QStringList values; // query values the page must show
+        const char* page;   // the file asked for
+        QStringList values; // what the page must show of the values it was asked with, in words
     } cases[] = {
         {"PrintSkitse", [](IReportsFacade& f) { f.PrintSkitse(QStringLiteral("913")); }, "getImage.aspx", {"913"}},
         {"PrintNotatImage", [](IReportsFacade& f) { f.PrintNotatImage(QStringLiteral("5")); }, "getImage.aspx", {"5"}},
         {"PrintPlan_Protected",
          [](IReportsFacade& f) { f.PrintPlan_Protected(QStringLiteral("2")); }, // a plan of bent's unit
          "VisPlan.aspx",
-         {"2"}},
+         {"010112602 Sorter af vårbyg"}},
         {"PrintRegistreringer",
          [](IReportsFacade& f) { f.PrintRegistreringer(1); },
          "ReportManager.asp",
-         {"registreringer", "1"}},
+         {"Registreringer", "1"}},
         {"PrintForsoegsplan_Protected",
          [](IReportsFacade& f) { f.PrintForsoegsplan_Protected(QStringLiteral("3")); },
          "VisPlan.aspx",
-         {"3"}},
+         {"010112603 Vinterhvede"}},
         {"PrintLokalberetning",
          [](IReportsFacade& f) { f.PrintLokalberetning(1); },
          "ReportManager.asp",
-         {"bestilresultat"}},
+         {"Bestil resultat"}},
         {"PrintGoedningsBeregning_Protected",
          [](IReportsFacade& f) { f.PrintGoedningsBeregning_Protected(1); },
          "GodnBeregn.aspx",
-         {"1"}},
+         {"010012401 løbenr. 001 Sorter af vinterhvede"}},
         {"PrintKemiBeregning_Protected",
          [](IReportsFacade& f) { f.PrintKemiBeregning_Protected(2); },
          "KemiBeregn.aspx",
-         {"2"}},
+         {"010012501 løbenr. 001"}},
         {"PrintRykkerliste_Protected",
          [](IReportsFacade& f) { f.PrintRykkerliste_Protected(); },
          "BestilStatusListe.aspx",
@@ -137,15 +141,15 @@ TEST_F(ReportsServerTest, EveryReportSlotOpensAPageThatShowsWhatWasAsked)
         {"PrintBestilResultat",
          [](IReportsFacade& f) { f.PrintBestilResultat(1); },
          "ReportManager.asp",
-         {"bestilresultat"}},
+         {"Bestil resultat"}},
         {"PrintBestilRegSkema",
          [](IReportsFacade& f) { f.PrintBestilRegSkema(1); },
          "ReportManager.asp",
-         {"bestilregskema"}},
+         {"Registreringsskema"}},
         {"PrintDokumentation_Protected",
          [](IReportsFacade& f) { f.PrintDokumentation_Protected(1); },
          "Dokumentation.aspx",
-         {"1"}},
+         {"010012401 løbenr. 001"}},
         {"PrintResultat", [](IReportsFacade& f) { f.PrintResultat(1); }, "", {}},
         {"PrintForsoegsListe",
          [](IReportsFacade& f) {
@@ -155,7 +159,10 @@ TEST_F(ReportsServerTest, EveryReportSlotOpensAPageThatShowsWhatWasAsked)
          {"2024"}},
         {"PrintGrundOplysninger", [](IReportsFacade& f) { f.PrintGrundOplysninger(1); }, "ReportManager.asp", {}},
         {"PrintGrundBehandlinger", [](IReportsFacade& f) { f.PrintGrundBehandlinger(1); }, "ReportManager.asp", {}},
-        {"PrintDesign_Protected", [](IReportsFacade& f) { f.PrintDesign_Protected(1, 2); }, "Design.aspx", {"1", "2"}},
+        {"PrintDesign_Protected",
+         [](IReportsFacade& f) { f.PrintDesign_Protected(1, 2); },
+         "Design.aspx",
+         {"010012401 løbenr. 001", "2"}},
         {"PrintForsoegsbehandlinger",
          [](IReportsFacade& f) { f.PrintForsoegsbehandlinger(1); },
          "ReportManager.asp",
@@ -172,7 +179,7 @@ TEST_F(ReportsServerTest, EveryReportSlotOpensAPageThatShowsWhatWasAsked)
         {"PrintAutoGenereredeNoter",
          [](IReportsFacade& f) { f.PrintAutoGenereredeNoter(1); },
          "BeregningsNoter.aspx",
-         {"1"}},
+         {"010012401 løbenr. 001"}},
         {"PrintNotaterOgBesoegsRapporter",
          [](IReportsFacade& f) { f.PrintNotaterOgBesoegsRapporter(1); },
          "ReportManager.asp",
@@ -198,8 +205,13 @@ TEST_F(ReportsServerTest, EveryReportSlotOpensAPageThatShowsWhatWasAsked)
             EXPECT_TRUE(page.body.contains(QString::fromLatin1(c.page))) << page.body.toStdString();
         }
         for (const QString& v : c.values)
-            EXPECT_TRUE(page.body.contains(QStringLiteral("<td>%1</td>").arg(v))) << v.toStdString() << "\n"
-                                                                                  << page.body.toStdString();
+            EXPECT_TRUE(page.body.contains(QStringLiteral("<td>%1").arg(v))) << v.toStdString() << "\n"
+                                                                             << page.body.toStdString();
+        // A person reads the report's name in words, never the file asked for.
+        const QString heading =
+            QRegularExpression(QStringLiteral("<h2 id=\"reportName\"[^>]*>([^<]*)</h2>")).match(page.body).captured(1);
+        EXPECT_FALSE(heading.contains(QStringLiteral(".asp"), Qt::CaseInsensitive)) << heading.toStdString();
+        EXPECT_FALSE(heading.isEmpty());
     }
 }
 

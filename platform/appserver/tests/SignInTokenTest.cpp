@@ -79,10 +79,12 @@ protected:
         return result;
     }
 
-    static QByteArray http(const QString& path, const QByteArray& postBody = QByteArray(), bool post = false)
+    static QByteArray http(const QString& path, const QByteArray& postBody = QByteArray(), bool post = false,
+                           const QByteArray& language = "da")
     {
         QNetworkAccessManager nam;
         QNetworkRequest request(QUrl(audience).resolved(QUrl(path)));
+        request.setRawHeader("Accept-Language", language);
         QNetworkReply* reply;
         if (post) {
             request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
@@ -198,12 +200,57 @@ TEST_F(SignInTokenTest, SignInPageIssuesATokenTheServerTakes)
     EXPECT_EQ(user, QStringLiteral("dan"));
 }
 
+// The pages answer in the language the browser asks for (the program asks in its own), a
+// report manager's address in the language it names; unknown languages get Danish.
+TEST_F(SignInTokenTest, PagesAnswerInTheAskersLanguage)
+{
+    const struct {
+        QByteArray accept;
+        QString path;
+        QStringList shown;
+        QStringList notShown;
+    } cases[] = {
+        {"sv-SE,sv;q=0.9",
+         QStringLiteral("/adfs/ls/?wa=wsignin1.0"),
+         {QStringLiteral("Logga in på Fennaro"), QStringLiteral("Användarnamn"), QStringLiteral("Lösenord")},
+         {QStringLiteral("Brugernavn")}},
+        {"nb-NO", QStringLiteral("/adfs/ls/?wa=wsignin1.0"), {QStringLiteral("Brukernavn")}, {}},
+        {"fr-FR,fr", QStringLiteral("/adfs/ls/?wa=wsignin1.0"), {QStringLiteral("Log på Fennaro")}, {}},
+        {"en-GB",
+         QStringLiteral("/fennaro/trivelsk/"),
+         {QStringLiteral("The trial units"), QStringLiteral("not part of this installation")},
+         {QStringLiteral("Siden dannes")}},
+        {"en",
+         QStringLiteral("/fennaro/rapporter/ReportManager.asp?rapportnavn=ugeplan&uge=12&appllangid=no"),
+         {QStringLiteral("Ukeplan"), QStringLiteral("Uke</th><td>12</td>")},
+         {QStringLiteral("Weekly plan")}},
+        {"da", QStringLiteral("/nowhere.html"), {QStringLiteral("Siden findes ikke.")}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString() + " " + c.accept.toStdString());
+        const QString page = QString::fromUtf8(http(c.path, QByteArray(), false, c.accept));
+        for (const QString& t : c.shown)
+            EXPECT_TRUE(page.contains(t)) << t.toStdString() << "\n" << page.toStdString();
+        for (const QString& t : c.notShown)
+            EXPECT_FALSE(page.contains(t)) << t.toStdString();
+    }
+    // A refused password in Swedish.
+    QUrlQuery q;
+    q.addQueryItem(QStringLiteral("wa"), QStringLiteral("wsignin1.0"));
+    q.addQueryItem(QStringLiteral("wtrealm"), QString::fromLatin1(QUrl::toPercentEncoding(audience)));
+    q.addQueryItem(QStringLiteral("UserName"), QStringLiteral("bent"));
+    q.addQueryItem(QStringLiteral("Password"), QStringLiteral("wrong"));
+    const QString refused =
+        QString::fromUtf8(http(QStringLiteral("/adfs/ls/"), q.toString(QUrl::FullyEncoded).toUtf8(), true, "sv"));
+    EXPECT_TRUE(refused.contains(QStringLiteral("Fel användarnamn eller lösenord"))) << refused.toStdString();
+}
+
 TEST_F(SignInTokenTest, PagesShowWhatWasAskedEscaped)
 {
     const QString page = QString::fromUtf8(
         http(QStringLiteral("/fennaro/gis/getImage.aspx?table=1&id=7&navn=%3Cscript%3Ex%3C%2Fscript%3E")));
-    EXPECT_TRUE(page.contains(QStringLiteral("/fennaro/gis/getImage.aspx")));
-    EXPECT_TRUE(page.contains(QStringLiteral("<td>id</td><td>7</td>")));
+    EXPECT_TRUE(page.contains(QStringLiteral("data-page=\"getImage.aspx\">Skitse</h2>")));
+    EXPECT_TRUE(page.contains(QStringLiteral("Nummer</th><td>7</td>")));
     EXPECT_TRUE(page.contains(QStringLiteral("&lt;script&gt;x&lt;/script&gt;")));
     EXPECT_FALSE(page.contains(QStringLiteral("<script>x")));
 

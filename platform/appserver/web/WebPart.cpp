@@ -4,6 +4,7 @@
 #include "Passwords.h"
 #include "ReportKeys.h"
 #include "SignInTokens.h"
+#include "WebPages.h"
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -19,9 +20,6 @@ namespace {
 const QString kSignInPath = QStringLiteral("/adfs/ls/");
 const QString kRootPath = QStringLiteral("/fennaro/");
 const QByteArray kHtml = QByteArrayLiteral("text/html; charset=utf-8");
-// The identity provider's one message for an unknown user or a wrong password.
-// The page asks for "Adgangskode", and says so in its answer too.
-const QString kWrongPassword = QStringLiteral("Forkert brugernavn eller adgangskode");
 
 // The sign-in page's look: one centred card, large fields, the focus visible.
 const QString kSignInStyle = QStringLiteral(
@@ -53,11 +51,11 @@ QUrlQuery formBody(const QHttpServerRequest& request)
     return QUrlQuery(QString::fromUtf8(body));
 }
 
-QByteArray page(const QString& title, const QString& body, const QString& head = QString())
+QByteArray page(const web::PageTexts& texts, const QString& title, const QString& body, const QString& head = QString())
 {
-    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title>%3</head>"
+    return QStringLiteral("<!DOCTYPE html><html lang=\"%4\"><head><meta charset=\"utf-8\"><title>%1</title>%3</head>"
                           "<body style=\"font-family: sans-serif\">%2</body></html>")
-        .arg(WebPart::htmlEscape(title), body, head)
+        .arg(WebPart::htmlEscape(title), body, head, texts.language())
         .toUtf8();
 }
 
@@ -92,26 +90,32 @@ QString WebPart::htmlEscape(const QString& text)
     return text.toHtmlEscaped().replace(QLatin1Char('\''), QStringLiteral("&#39;"));
 }
 
-QByteArray WebPart::signInPage(const QString& realm, const QString& user, const QString& message) const
+QByteArray WebPart::signInPage(const web::PageTexts& texts, const QString& realm, const QString& user,
+                               const QString& message) const
 {
-    QString body = QStringLiteral("<div class=\"card\"><h2>Log på Fennaro</h2>"
-                                  "<p class=\"sub\">Skriv dit brugernavn og din adgangskode.</p>");
+    auto t = [&texts](const char* key, const char* danish) {
+        return htmlEscape(texts.text(QString::fromLatin1(key), QString::fromUtf8(danish)));
+    };
+    QString body = QStringLiteral("<div class=\"card\"><h2>%1</h2><p class=\"sub\">%2</p>")
+                       .arg(t("web.signIn.heading", "Log på Fennaro"),
+                            t("web.signIn.prompt", "Skriv dit brugernavn og din adgangskode."));
     if (!message.isEmpty()) body += QStringLiteral("<p id=\"errorText\">%1</p>").arg(htmlEscape(message));
     // The focus goes where typing starts: the user field, or the password after a refusal.
     const QString userFocus = user.isEmpty() ? QStringLiteral(" autofocus") : QString();
     const QString passwordFocus = user.isEmpty() ? QString() : QStringLiteral(" autofocus");
-    body += QStringLiteral(
-                "<form method=\"post\" id=\"loginForm\" action=\"%1\">"
-                "<input type=\"hidden\" name=\"wa\" value=\"wsignin1.0\">"
-                "<input type=\"hidden\" name=\"wtrealm\" value=\"%2\">"
-                "<label for=\"UserName\">Brugernavn</label><input type=\"text\" id=\"UserName\" name=\"UserName\" "
-                "value=\"%3\" autocomplete=\"username\"%4>"
-                "<label for=\"Password\">Adgangskode</label><input id=\"Password\" name=\"Password\" "
-                "type=\"password\" autocomplete=\"current-password\"%5>"
-                "<input type=\"submit\" id=\"ctl00_ContentPlaceHolder1_SubmitButton\" value=\"Log på\">"
-                "</form></div>")
-                .arg(kSignInPath, htmlEscape(realm), htmlEscape(user), userFocus, passwordFocus);
-    return page(QStringLiteral("Log på"), body, kSignInStyle);
+    body += QStringLiteral("<form method=\"post\" id=\"loginForm\" action=\"%1\">"
+                           "<input type=\"hidden\" name=\"wa\" value=\"wsignin1.0\">"
+                           "<input type=\"hidden\" name=\"wtrealm\" value=\"%2\">"
+                           "<label for=\"UserName\">%6</label><input type=\"text\" id=\"UserName\" name=\"UserName\" "
+                           "value=\"%3\" autocomplete=\"username\"%4>"
+                           "<label for=\"Password\">%7</label><input id=\"Password\" name=\"Password\" "
+                           "type=\"password\" autocomplete=\"current-password\"%5>"
+                           "<input type=\"submit\" id=\"ctl00_ContentPlaceHolder1_SubmitButton\" value=\"%8\">"
+                           "</form></div>")
+                .arg(kSignInPath, htmlEscape(realm), htmlEscape(user), userFocus, passwordFocus,
+                     t("web.signIn.user", "Brugernavn"), t("web.signIn.password", "Adgangskode"),
+                     t("web.signIn.button", "Log på"));
+    return page(texts, texts.text(QStringLiteral("web.signIn.button"), QStringLiteral("Log på")), body, kSignInStyle);
 }
 
 QByteArray WebPart::signInAnswer(const QHttpServerRequest& request, bool* ok) const
@@ -120,16 +124,24 @@ QByteArray WebPart::signInAnswer(const QHttpServerRequest& request, bool* ok) co
     const QString realm = formValue(form, QStringLiteral("wtrealm"));
     const QString user = formValue(form, QStringLiteral("UserName")).trimmed();
     const QString password = formValue(form, QStringLiteral("Password"));
+    const web::PageTexts texts(m_db, web::pageLanguage(request));
     *ok = false;
     // Tokens go to this server's own web application only.
-    if (realm != m_root) return page(QStringLiteral("Fejl"), QStringLiteral("<p>Ukendt program.</p>"));
+    if (realm != m_root)
+        return page(
+            texts, texts.text(QStringLiteral("web.error"), QStringLiteral("Fejl")),
+            QStringLiteral("<p>%1</p>")
+                .arg(htmlEscape(texts.text(QStringLiteral("web.unknownProgram"), QStringLiteral("Ukendt program.")))));
 
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("SELECT user_name, password_hash FROM users WHERE user_name = ?"));
     q.addBindValue(user);
     if (user.isEmpty() || password.isEmpty() || !q.exec() || !q.next() ||
         !verifyPassword(password, q.value(1).toString()))
-        return signInPage(realm, user, kWrongPassword);
+        // The identity provider's one message for an unknown user or a wrong password.
+        return signInPage(
+            texts, realm, user,
+            texts.text(QStringLiteral("web.signIn.wrong"), QStringLiteral("Forkert brugernavn eller adgangskode")));
 
     SignInClaims claims;
     claims.id = QStringLiteral("_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -139,19 +151,23 @@ QByteArray WebPart::signInAnswer(const QHttpServerRequest& request, bool* ok) co
     const QString token = SignInTokens::issue(SignInTokens::secret(m_db), claims);
     *ok = true;
     const QString body =
-        QStringLiteral(
-            "<form method=\"post\" name=\"hiddenform\" action=\"%1\">"
-            "<input type=\"hidden\" name=\"wa\" value=\"wsignin1.0\">"
-            "<input type=\"hidden\" name=\"wresult\" value=\"%2\">"
-            "<noscript><p>Script er slået fra. Tryk Fortsæt.</p><input type=\"submit\" value=\"Fortsæt\"></noscript>"
-            "</form><p>Du er logget på.</p>"
-            "<script>window.setTimeout(function () { document.forms[0].submit(); }, 0);</script>")
-            .arg(htmlEscape(realm), htmlEscape(token));
-    return page(QStringLiteral("Working..."), body);
+        QStringLiteral("<form method=\"post\" name=\"hiddenform\" action=\"%1\">"
+                       "<input type=\"hidden\" name=\"wa\" value=\"wsignin1.0\">"
+                       "<input type=\"hidden\" name=\"wresult\" value=\"%2\">"
+                       "<noscript><p>%3</p><input type=\"submit\" value=\"%4\"></noscript>"
+                       "</form><p>%5</p>"
+                       "<script>window.setTimeout(function () { document.forms[0].submit(); }, 0);</script>")
+            .arg(htmlEscape(realm), htmlEscape(token),
+                 htmlEscape(texts.text(QStringLiteral("web.signIn.noScript"),
+                                       QStringLiteral("Script er slået fra. Tryk Fortsæt."))),
+                 htmlEscape(texts.text(QStringLiteral("web.signIn.continue"), QStringLiteral("Fortsæt"))),
+                 htmlEscape(texts.text(QStringLiteral("web.signIn.done"), QStringLiteral("Du er logget på."))));
+    return page(texts, texts.text(QStringLiteral("web.signIn.done"), QStringLiteral("Du er logget på.")), body);
 }
 
-bool WebPart::reportAllowed(const QUrl& url) const
+bool WebPart::reportAllowed(const QUrl& url, bool* keyChecked) const
 {
+    *keyChecked = false;
     // The protected report pages show a trial or plan only with the key the
     // server issued for it; the report manager only for its print link.
     static const QStringList kardexPages{QStringLiteral("godnberegn.aspx"),      QStringLiteral("kemiberegn.aspx"),
@@ -167,16 +183,16 @@ bool WebPart::reportAllowed(const QUrl& url) const
     };
     if (path.startsWith(kRootPath + QStringLiteral("rapporter/"))) {
         if (file == QLatin1String("visplan.aspx"))
-            return ReportKeys::check(m_db, QStringLiteral("plan"), value("PlanID"), value("GUID"));
+            return *keyChecked = ReportKeys::check(m_db, QStringLiteral("plan"), value("PlanID"), value("GUID"));
         if (kardexPages.contains(file))
-            return ReportKeys::check(m_db, QStringLiteral("kardex"), value("KardexID"), value("GUID"));
+            return *keyChecked = ReportKeys::check(m_db, QStringLiteral("kardex"), value("KardexID"), value("GUID"));
     }
     if (file == QLatin1String("reportmanager.asp") && q.hasQueryItem(QStringLiteral("fromPcVl")))
         return ReportKeys::knownPrintLink(m_db, value("pcvl_userLoginId"));
     return true;
 }
 
-QString WebPart::notePicture(const QUrl& url) const
+QString WebPart::notePicture(const web::PageTexts& texts, const QUrl& url) const
 {
     // A note's picture (table 2) is shown to whoever holds the key the server issued
     // for that note; any other asker sees only what was asked.
@@ -194,16 +210,22 @@ QString WebPart::notePicture(const QUrl& url) const
     QSqlQuery f(m_db);
     f.prepare(QStringLiteral("SELECT foto FROM notaterfoto WHERE id = ?"));
     f.addBindValue(id.toLongLong());
-    if (!f.exec() || !f.next() || f.value(0).isNull()) return QStringLiteral("<p id=\"noPicture\">Intet billede.</p>");
+    if (!f.exec() || !f.next() || f.value(0).isNull())
+        return QStringLiteral("<p id=\"noPicture\">%1</p>")
+            .arg(htmlEscape(texts.text(QStringLiteral("web.noPicture"), QStringLiteral("Intet billede."))));
     const QByteArray bytes = f.value(0).toByteArray();
     // The type the bytes are, whatever the note's extension says.
     const QString mime = QMimeDatabase().mimeTypeForData(bytes).name();
     static const QStringList pictures{QStringLiteral("image/png"), QStringLiteral("image/jpeg"),
                                       QStringLiteral("image/gif")};
-    if (!pictures.contains(mime)) return QStringLiteral("<p id=\"noPicture\">Vedhæftningen er ikke et billede.</p>");
-    return QStringLiteral("<p><img id=\"picture\" alt=\"Billede\" style=\"max-width:100%;min-width:320px;height:auto\" "
+    if (!pictures.contains(mime))
+        return QStringLiteral("<p id=\"noPicture\">%1</p>")
+            .arg(htmlEscape(
+                texts.text(QStringLiteral("web.notAPicture"), QStringLiteral("Vedhæftningen er ikke et billede."))));
+    return QStringLiteral("<p><img id=\"picture\" alt=\"%3\" style=\"max-width:100%;min-width:320px;height:auto\" "
                           "src=\"data:%1;base64,%2\"></p>")
-        .arg(mime, QString::fromLatin1(bytes.toBase64()));
+        .arg(mime, QString::fromLatin1(bytes.toBase64()),
+             htmlEscape(texts.text(QStringLiteral("web.page.picture"), QStringLiteral("Billede"))));
 }
 
 QByteArray WebPart::helpPage(const QString& path, bool* found) const
@@ -221,24 +243,21 @@ QByteArray WebPart::helpPage(const QString& path, bool* found) const
     if (!q.exec() || !q.next()) return QByteArray();
     *found = true;
     const QString title = q.value(0).toString();
-    return page(title, QStringLiteral("<h2 id=\"helpTitle\">%1</h2><p id=\"helpText\">%2</p>")
-                           .arg(htmlEscape(title), htmlEscape(q.value(1).toString())));
+    return page(web::PageTexts(m_db, parts[1].toLower()), title,
+                QStringLiteral("<h2 id=\"helpTitle\">%1</h2><p id=\"helpText\">%2</p>")
+                    .arg(htmlEscape(title), htmlEscape(q.value(1).toString())));
 }
 
-QByteArray WebPart::shownPage(const QHttpServerRequest& request) const
+QByteArray WebPart::shownPage(const QHttpServerRequest& request, const web::PageTexts& texts, bool keyChecked) const
 {
     const QUrl url = request.url();
-    QString rows;
-    const auto items =
-        url.query().isEmpty() ? QList<QPair<QString, QString>>() : QUrlQuery(url).queryItems(QUrl::FullyDecoded);
-    for (const auto& item : items)
-        rows += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>").arg(htmlEscape(item.first), htmlEscape(item.second));
-    QString body = QStringLiteral("<h2 id=\"reportName\">%1</h2>").arg(htmlEscape(url.path(QUrl::FullyDecoded)));
-    body += notePicture(url);
-    body += rows.isEmpty() ? QStringLiteral("<p>Ingen værdier.</p>")
-                           : QStringLiteral("<table id=\"queryValues\" border=\"1\">%1</table>").arg(rows);
-    body += QStringLiteral("<p><small>Fennaro's stand-in report server</small></p>");
-    return page(url.fileName().isEmpty() ? url.path() : url.fileName(), body);
+    const QString title = web::reportTitle(texts, url);
+    // The file asked for stays on the page for whoever checks which report was asked.
+    QString body = QStringLiteral("<h2 id=\"reportName\" data-page=\"%1\">%2</h2>")
+                       .arg(htmlEscape(url.fileName(QUrl::FullyDecoded)), htmlEscape(title));
+    body += notePicture(texts, url);
+    body += web::reportBody(texts, url, keyChecked);
+    return page(texts, title, body);
 }
 
 bool WebPart::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
@@ -253,14 +272,20 @@ bool WebPart::handleRequest(const QHttpServerRequest& request, QTcpSocket* socke
         } else {
             const QUrlQuery q(request.url());
             const QString realm = q.queryItemValue(QStringLiteral("wtrealm"), QUrl::FullyDecoded);
-            responder.write(signInPage(realm, QString(), QString()), kHtml);
+            responder.write(signInPage(web::PageTexts(m_db, web::pageLanguage(request)), realm, QString(), QString()),
+                            kHtml);
         }
         return true;
     }
     if (path == kRootPath && request.method() == QHttpServerRequest::Method::Post) {
         // The answer page posts the token here; the program stops that post.
         // Whoever gets here has signed in but is given nothing.
-        responder.write(page(QStringLiteral("Fennaro"), QStringLiteral("<p>Du er logget på Fennaro.</p>")), kHtml);
+        const web::PageTexts texts(m_db, web::pageLanguage(request));
+        responder.write(page(texts, QStringLiteral("Fennaro"),
+                             QStringLiteral("<p>%1</p>")
+                                 .arg(htmlEscape(texts.text(QStringLiteral("web.signedIn"),
+                                                            QStringLiteral("Du er logget på Fennaro."))))),
+                        kHtml);
         return true;
     }
     if (path.startsWith(kRootPath + QStringLiteral("help/")) && request.method() == QHttpServerRequest::Method::Get) {
@@ -271,14 +296,21 @@ bool WebPart::handleRequest(const QHttpServerRequest& request, QTcpSocket* socke
         return true;
     }
     if (path.startsWith(kRootPath) && request.method() == QHttpServerRequest::Method::Get) {
-        if (!reportAllowed(request.url())) {
-            responder.write(page(QStringLiteral("Adgang nægtet"),
-                                 QStringLiteral("<h2 id=\"refused\">Adgang nægtet</h2><p>Rapportens nøgle er ugyldig "
-                                                "eller udløbet. Åbn rapporten igen fra programmet.</p>")),
+        const web::PageTexts texts(m_db, web::pageLanguage(request));
+        bool keyChecked = false;
+        if (!reportAllowed(request.url(), &keyChecked)) {
+            const QString refused = texts.text(QStringLiteral("web.refused"), QStringLiteral("Adgang nægtet"));
+            responder.write(page(texts, refused,
+                                 QStringLiteral("<h2 id=\"refused\">%1</h2><p>%2</p>")
+                                     .arg(htmlEscape(refused),
+                                          htmlEscape(texts.text(QStringLiteral("web.refusedKey"),
+                                                                QStringLiteral("Rapportens nøgle er ugyldig eller "
+                                                                               "udløbet. Åbn rapporten igen fra "
+                                                                               "programmet."))))),
                             kHtml, QHttpServerResponder::StatusCode::Forbidden);
             return true;
         }
-        responder.write(shownPage(request), kHtml);
+        responder.write(shownPage(request, texts, keyChecked), kHtml);
         return true;
     }
     return false;
@@ -286,9 +318,13 @@ bool WebPart::handleRequest(const QHttpServerRequest& request, QTcpSocket* socke
 
 void WebPart::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket)
 {
+    const web::PageTexts texts(m_db, web::pageLanguage(request));
     makeResponder(request, socket)
-        .write(page(QStringLiteral("Ikke fundet"), QStringLiteral("<p>Siden findes ikke.</p>")), kHtml,
-               QHttpServerResponder::StatusCode::NotFound);
+        .write(page(texts, texts.text(QStringLiteral("web.notFound"), QStringLiteral("Ikke fundet")),
+                    QStringLiteral("<p>%1</p>")
+                        .arg(htmlEscape(
+                            texts.text(QStringLiteral("web.noSuchPage"), QStringLiteral("Siden findes ikke."))))),
+               kHtml, QHttpServerResponder::StatusCode::NotFound);
 }
 
 } // namespace fennaro::appserver

@@ -5,7 +5,8 @@
 //               field "wresult" of the form "hiddenform", posted to the realm.
 //   /fennaro/   the web application's root (the realm); its folders answer the
 //               report, image and start-menu addresses with a page that
-//               shows what was asked (the page name and the query values);
+//               shows what was asked (the report in words and the values it
+//               was asked with), in the asker's language;
 //               help/<language>/<topic>.html is the topic's help page.
 
 #include <QAbstractHttpServer>
@@ -13,6 +14,9 @@
 #include <QString>
 
 namespace fennaro::appserver {
+namespace web {
+class PageTexts;
+}
 
 class WebPart final : public QAbstractHttpServer {
     Q_OBJECT
@@ -33,14 +37,16 @@ protected:
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
 private:
-    QByteArray signInPage(const QString& realm, const QString& user, const QString& message) const;
+    QByteArray signInPage(const web::PageTexts& texts, const QString& realm, const QString& user,
+                          const QString& message) const;
     QByteArray signInAnswer(const QHttpServerRequest& request, bool* ok) const;
-    bool reportAllowed(const QUrl& url) const;
-    QByteArray shownPage(const QHttpServerRequest& request) const;
+    // Whether the page may be shown; keyChecked when it carried a valid key of its trial or plan.
+    bool reportAllowed(const QUrl& url, bool* keyChecked) const;
+    QByteArray shownPage(const QHttpServerRequest& request, const web::PageTexts& texts, bool keyChecked) const;
     // A help topic's page (help/<language>/<topic>.html); found false when there is none.
     QByteArray helpPage(const QString& path, bool* found) const;
     // The picture of a note for a page that carries the note's key; empty otherwise.
-    QString notePicture(const QUrl& url) const;
+    QString notePicture(const web::PageTexts& texts, const QUrl& url) const;
 
     QSqlDatabase m_db;
     QString m_root;

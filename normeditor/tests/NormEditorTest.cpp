@@ -423,6 +423,16 @@ TEST_F(NormEditor, WindowOpensTablesWithOwnerRule)
     TfrmNormEdit* w = window();
     EXPECT_EQ(w->activeNormNr(), 1);
     EXPECT_EQ(w->orderField(), u"LSNNR");
+    // The order is named by the list's column title, never by the field's name.
+    const QString numberTitle = w->grNormList->model()->headerData(0, Qt::Horizontal).toString();
+    EXPECT_EQ(w->lblOrderField->text(), u"("_qs + numberTitle + u")"_qs);
+    // Sorting by a looked-up column orders by its key and still shows the column's title.
+    for (int i = 0; i < w->grNormList->model()->columnCount(); ++i) {
+        w->grNormListTitleClick(i);
+        EXPECT_EQ(w->lblOrderField->text(),
+                  u"("_qs + w->grNormList->model()->headerData(i, Qt::Horizontal).toString() + u")"_qs);
+    }
+    w->grNormListTitleClick(0);
     ASSERT_TRUE(w->selectTable(5));
     ClientDataSet* ds = w->editDataSet();
     EXPECT_TRUE(w->acSyncroniseNorm05->isEnabled());

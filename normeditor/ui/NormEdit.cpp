@@ -492,10 +492,21 @@ void TfrmNormEdit::openNormEdit(int normNr)
     updateActions();
 }
 
-void TfrmNormEdit::setOrderField(const QString& field)
+void TfrmNormEdit::setOrderField(const QString& field, const QString& shownAs)
 {
     FOrderField = field;
-    lblOrderField->setText(QStringLiteral("(") + field + QStringLiteral(")"));
+    // The person reads the order by the list's column title (or the field's caption), not by the
+    // field's name.
+    QString caption = shownAs;
+    for (int i = 0; caption.isEmpty() && i < m_model->fields().size(); ++i)
+        if (m_model->fields().at(i).compare(field, Qt::CaseInsensitive) == 0)
+            caption = m_model->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+    if (caption.isEmpty()) {
+        const ClientDataSet* ds = editDataSet();
+        const Field* f = ds ? ds->findField(field) : nullptr;
+        caption = f ? f->caption() : field;
+    }
+    lblOrderField->setText(QStringLiteral("(") + caption + QStringLiteral(")"));
 }
 
 void TfrmNormEdit::saetListeGridFields(const QString& columns)
@@ -870,7 +881,8 @@ void TfrmNormEdit::grNormListTitleClick(int column)
     const QString lsnnr = ds->isEmpty() ? QString() : ds->fieldByName(QStringLiteral("lsnnr")).asString();
     Field& f = ds->fieldByName(m_model->fields().at(column));
     // A looked-up column sorts by its key (the group number, not the group name).
-    setOrderField(f.fieldKind() == FieldKind::Lookup ? f.keyFields() : f.fieldName());
+    setOrderField(f.fieldKind() == FieldKind::Lookup ? f.keyFields() : f.fieldName(),
+                  m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
     ds->setIndexFieldNames(FOrderField);
     if (!lsnnr.isEmpty()) ds->locate(QStringLiteral("lsnnr"), lsnnr);
     edtFind->clear();

@@ -74,7 +74,7 @@ public:
     QString activeNormName() const { return m_activeNormName; }
     dataset::ClientDataSet* editDataSet() const;
     QString orderField() const { return FOrderField; }
-    void setOrderField(const QString& field);
+    void setOrderField(const QString& field, const QString& shownAs = QString());
     // The generated panel's rows, as built for the open table.
     const QList<PanelRow>& editRows() const { return m_editRows; }
     const QList<PanelRow>& countryRows() const { return m_countryRows; }

@@ -84,10 +84,10 @@ const PageName kValues[] = {
 
 // Values that steer the report server and mean nothing to a reader: keys,
 // links, languages and picture sizes.
-const QStringList kHidden{QStringLiteral("guid"),        QStringLiteral("frompcvl"),     QStringLiteral("pcvl_userloginid"),
-                          QStringLiteral("pcvl"),        QStringLiteral("appllangid"),   QStringLiteral("countryid"),
-                          QStringLiteral("width"),       QStringLiteral("height"),       QStringLiteral("table"),
-                          QStringLiteral("userid"),      QStringLiteral("userpwd"),      QStringLiteral("redirecturl"),
+const QStringList kHidden{QStringLiteral("guid"),   QStringLiteral("frompcvl"),   QStringLiteral("pcvl_userloginid"),
+                          QStringLiteral("pcvl"),   QStringLiteral("appllangid"), QStringLiteral("countryid"),
+                          QStringLiteral("width"),  QStringLiteral("height"),     QStringLiteral("table"),
+                          QStringLiteral("userid"), QStringLiteral("userpwd"),    QStringLiteral("redirecturl"),
                           QStringLiteral("pm")};
 
 const PageName* find(const PageName* begin, const PageName* end, const QString& name)
@@ -97,8 +97,7 @@ const PageName* find(const PageName* begin, const PageName* end, const QString& 
     return nullptr;
 }
 
-template <std::size_t N>
-const PageName* find(const PageName (&table)[N], const QString& name)
+template <std::size_t N> const PageName* find(const PageName (&table)[N], const QString& name)
 {
     return find(table, table + N, name);
 }
@@ -163,7 +162,8 @@ QString pageLanguage(const QUrl& url, const QByteArray& acceptLanguage)
     const QString asked = known(queryValue(QUrlQuery(url), "appllangid"));
     if (!asked.isEmpty()) return asked;
     for (const QByteArray& part : acceptLanguage.split(',')) {
-        const QString tag = known(QString::fromLatin1(part.left(part.indexOf(';') < 0 ? part.size() : part.indexOf(';'))));
+        const QString tag =
+            known(QString::fromLatin1(part.left(part.indexOf(';') < 0 ? part.size() : part.indexOf(';'))));
         if (!tag.isEmpty()) return tag;
     }
     return QStringLiteral("da");
@@ -192,8 +192,9 @@ QString reportTitle(const PageTexts& texts, const QUrl& url)
         return QStringLiteral("%1 – %2").arg(reportName(texts, report), reportName(texts, section));
     }
     if (page == u"getimage.aspx" || page == u"getimage.asp")
-        return queryValue(q, "table") == u"1" ? texts.text(QStringLiteral("web.page.sketch"), QStringLiteral("Skitse"))
-                                               : texts.text(QStringLiteral("web.page.picture"), QStringLiteral("Billede"));
+        return queryValue(q, "table") == u"1"
+                   ? texts.text(QStringLiteral("web.page.sketch"), QStringLiteral("Skitse"))
+                   : texts.text(QStringLiteral("web.page.picture"), QStringLiteral("Billede"));
     if (const PageName* p = find(kPages, page)) return named(texts, p);
     return texts.text(QStringLiteral("web.page.named"), QStringLiteral("Siden \"%1\""), {url.fileName()});
 }
@@ -201,8 +202,8 @@ QString reportTitle(const PageTexts& texts, const QUrl& url)
 QString reportBody(const PageTexts& texts, const QUrl& url, bool keyChecked)
 {
     QString rows;
-    const auto items = url.query().isEmpty() ? QList<QPair<QString, QString>>()
-                                              : QUrlQuery(url).queryItems(QUrl::FullyDecoded);
+    const auto items =
+        url.query().isEmpty() ? QList<QPair<QString, QString>>() : QUrlQuery(url).queryItems(QUrl::FullyDecoded);
     for (const auto& [name, value] : items) {
         const QString lower = name.toLower();
         if (lower.isEmpty() || kHidden.contains(lower)) continue;

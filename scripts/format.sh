@@ -8,7 +8,8 @@ command -v clang-format >/dev/null || {
   SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   $SUDO apt-get install -y -qq clang-format >/dev/null
 }
-mapfile -t files < <(git ls-files '*.cpp' '*.h' '*.c' '*.hpp')
+# New files too, before they are added.
+mapfile -t files < <(git ls-files --cached --others --exclude-standard '*.cpp' '*.h' '*.c' '*.hpp')
 if [ "${1:-}" = "--check" ]; then
   bad=0
   for f in "${files[@]}"; do

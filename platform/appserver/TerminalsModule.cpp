@@ -75,9 +75,9 @@ RowScope trialOnTerminal()
         RowScope::via(QStringLiteral("terminal_id"), QStringLiteral("terminaler"), QStringLiteral("id"), kTerminal));
 }
 
-QString readOnly(const SessionInfo&)
+QString readOnly(const SessionInfo& s)
 {
-    return QStringLiteral("The data is read only");
+    return kit::text(s, QStringLiteral("string.readOnlyData"), QStringLiteral("Data kan kun læses her."));
 }
 
 int shownUnit(CallContext& ctx)
@@ -130,6 +130,20 @@ QString trialNumber(CallContext& ctx, qint64 kardexId)
     const QVariant n = scalar(ctx, QStringLiteral("SELECT PLANNR || ', ' || LBNR FROM kardex WHERE id = :k"),
                               {{QStringLiteral("k"), kardexId}});
     return n.isValid() ? n.toString() : QString::number(kardexId);
+}
+
+// A measurement parameter as a person names it: its code and its name in the session's
+// language ("070001 Kerneudbytte, hkg/ha"); its code alone when norm 07 lacks it.
+QString parameterName(CallContext& ctx, qint64 parmId)
+{
+    const QVariant n =
+        scalar(ctx,
+               QStringLiteral("SELECT p.LSNNR || coalesce(' ' || coalesce(nullif(t.lsnnavn_text, ''), "
+                              "n.lsnnavn), '') FROM maalparm p LEFT JOIN reg_norm n ON n.norm = '07' "
+                              "AND n.lsnnr = p.LSNNR ") +
+                   normTextJoin(QStringLiteral("'07'"), QStringLiteral("p.LSNNR")) + QStringLiteral(" WHERE p.id = :p"),
+               {{QStringLiteral("p"), parmId}});
+    return n.isValid() && !n.toString().isEmpty() ? n.toString() : QString();
 }
 
 qint64 trialOfMaaltid(CallContext& ctx, qint64 maaltidId)
@@ -297,6 +311,14 @@ qint64 addMaalparm(CallContext& ctx, qint64 maaltidId, const QString& lsnnr, con
 }
 
 // The empty value rows of one level, for the plots and treatments that lack them.
+// A level number the value rows do not know.
+QString levelRefusal(CallContext& ctx, int level)
+{
+    return kit::text(ctx, QStringLiteral("string.htNiveaunrUgyldigt"),
+                     QStringLiteral("Niveaunummeret %1 er hverken 1 (forsøg), 2 (led) eller 3 (parcel)"),
+                     {QString::number(level)});
+}
+
 void insertValueRows(CallContext& ctx, const BoundValues& v, int level)
 {
     switch (level) {
@@ -324,7 +346,7 @@ void insertValueRows(CallContext& ctx, const BoundValues& v, int level)
              v);
         break;
     default:
-        throw DatabaseError(QStringLiteral("Level number %1 is not 1, 2 or 3").arg(level));
+        throw DatabaseError(levelRefusal(ctx, level));
     }
 }
 
@@ -333,7 +355,7 @@ void insertValueRows(CallContext& ctx, const BoundValues& v, int level)
 // the caller's transaction when there is one.
 void createMaalinger(CallContext& ctx, qint64 kardexId, qint64 parmId, int level)
 {
-    if (level < 1 || level > 3) throw DatabaseError(QStringLiteral("Level number %1 is not 1, 2 or 3").arg(level));
+    if (level < 1 || level > 3) throw DatabaseError(levelRefusal(ctx, level));
     const BoundValues v{{QStringLiteral("k"), kardexId}, {QStringLiteral("p"), parmId}};
     exec(ctx, QStringLiteral("SAVEPOINT createMaalinger"));
     try {
@@ -819,7 +841,9 @@ void registerMethods(Registry& r)
             const qint64 p = c.args.value(1).toLongLong();
             access::checkTrialWritable(c.ctx, k);
             if (access::trialOfParm(c.ctx, p) != k)
-                throw DatabaseError(QStringLiteral("Parameter %1 is not of trial %2").arg(p).arg(k));
+                throw DatabaseError(kit::text(c.ctx, QStringLiteral("string.htParameterIkkeIForsoeg"),
+                                              QStringLiteral("Måleparameteren %1 hører ikke til forsøg %2"),
+                                              {access::parameterName(c.ctx, p), access::trialNumber(c.ctx, k)}));
             createMaalinger(c.ctx, k, p, c.args.value(2).toInt());
             return QVariant();
         },

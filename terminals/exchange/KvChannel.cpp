@@ -55,7 +55,7 @@ bool KvProcessChannel::isRunning() const
     return m_process && m_process->state() != QProcess::NotRunning;
 }
 
-bool KvProcessChannel::writeCommand(const QStringList& lines, QString* error)
+bool KvProcessChannel::writeCommand(const QStringList& lines, HtText* error)
 {
     return writeCommandFile(m_dir, lines, error);
 }

@@ -315,7 +315,7 @@ TEST_F(Exchange, TheWindowStartsWhenShownAndClosesByItself)
         const char* result;
     };
     const QString missing = m_dir.filePath(QStringLiteral("nowhere/kvserver"));
-    const Case cases[] = {{"", true, "Håndterminalen er opdateret"}, {"missing", false, "Cannot start \""}};
+    const Case cases[] = {{"", true, "Håndterminalen er opdateret"}, {"missing", false, "Kan ikke starte \""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
         const QString program = *c.program ? missing : KvProcessChannel::defaultProgram();
@@ -355,7 +355,7 @@ TEST_F(Exchange, TheWindowStartsWhenShownAndClosesByItself)
             // The program's path and the platform's return value, told once.
             ASSERT_EQ(m_prompt.asked.size(), 1);
             EXPECT_TRUE(m_prompt.asked.first().text.startsWith(
-                QStringLiteral("Cannot start \"%1\". Errorcode ").arg(QDir::toNativeSeparators(missing))))
+                QStringLiteral("Kan ikke starte \"%1\". Fejlkode ").arg(QDir::toNativeSeparators(missing))))
                 << m_prompt.asked.first().text.toStdString();
         }
     }

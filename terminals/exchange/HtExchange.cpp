@@ -244,7 +244,9 @@ void HtExchange::doReadAll()
         HtReadHooks hooks;
         hooks.master = [this](const QString& l) { m_memos.Master(l); };
         hooks.fileRead = [this] { m_progress.step(); };
-        hooks.log = [this](const HtText& l) { m_memos.Detail(htTranslate(l, m_translate)); };
+        // What reading skipped or changed goes with the files' lines: the update clears the
+        // detail log for each trial it writes.
+        hooks.log = [this](const HtText& l) { m_memos.Master(htTranslate(l, m_translate)); };
         emit copying(QString::number(m_inFiles.size()));
         const HtTmpData data = readTerminalData(
             m_channel.workingDir(), m_inFiles, m_settings.saetMpOk, [this](const QString& k) { return m_translate(k); },

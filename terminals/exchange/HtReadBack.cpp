@@ -99,8 +99,8 @@ HtTmpData readTerminalData(const QString& workingDir, const QStringList& inFiles
     };
     const auto damaged = [&](const QString& path, const HtFileError& e) {
         fileLine("string.logFilBeskadiget", path);
-        // Why, in the detail log, for whoever mends the file.
-        if (hooks.log) hooks.log(HtText::keyed(QStringLiteral("string.logFilFejl"), {path, e.text()}));
+        // And why, for whoever mends the file.
+        master(htTranslate(HtText::keyed(QStringLiteral("string.logFilFejl"), {path, e.text()}), translate));
     };
     const auto trialOf = [&](const PlanLbNr& p) -> HtTmpTrial& {
         HtTmpTrial& t = data.trials[p.plannr + u',' + p.lbnr];

@@ -248,22 +248,29 @@ void registerProviders(Registry& r)
                                 "ORDER BY t.INTNR"),
                  RowScope::via(QStringLiteral("maalparm_id"), QStringLiteral("maalparm"), QStringLiteral("id"), trial));
 
-    // Whole norm tables for the terminal (not the register's copies filtered by year or scale).
-    r.addStatement(kit::procedure(QStringLiteral("pcvl_getHtNorm07"), {},
-                                  QStringLiteral("SELECT lsnnr, lsnnavn, grp, dec, max, min, stdflad, formater FROM "
-                                                 "reg_norm WHERE norm = '07' ORDER BY lsnnavn, lsnnr"),
-                                  {col("lsnnr", T::String, 6), col("lsnnavn", T::String, 60), col("grp", T::Integer),
-                                   col("dec", T::Integer), col("max", T::Integer), col("min", T::Integer),
-                                   col("stdflad", T::Integer), col("formater", T::String, 20)}));
+    // Whole norm tables for the terminal (not the register's copies filtered by year or scale), in the
+    // session's language as the register shows them: a new language sends them again in it.
+    const QString join = normTextJoin(QStringLiteral("n.norm"), QStringLiteral("n.lsnnr"));
+    r.addStatement(kit::procedure(
+        QStringLiteral("pcvl_getHtNorm07"), {},
+        QStringLiteral("SELECT n.lsnnr, substr(coalesce(nullif(t.lsnnavn_text, ''), CASE WHEN n.lsnnavn = n.lsnbet "
+                       "THEN nullif(t.lsnbet_text, '') END, n.lsnnavn), 1, 60) AS lsnnavn, n.grp, n.dec, n.max, "
+                       "n.min, n.stdflad, n.formater FROM reg_norm n %1 WHERE n.norm = '07' ORDER BY lsnnavn, "
+                       "n.lsnnr")
+            .arg(join),
+        {col("lsnnr", T::String, 6), col("lsnnavn", T::String, 60), col("grp", T::Integer), col("dec", T::Integer),
+         col("max", T::Integer), col("min", T::Integer), col("stdflad", T::Integer), col("formater", T::String, 20)}));
     r.addStatement(kit::procedure(QStringLiteral("pcvl_getHtNorm08"), {},
-                                  QStringLiteral("SELECT lsnnr, stadium, lsnbet, skala FROM reg_norm WHERE norm = '08' "
-                                                 "ORDER BY skala, stadium, lsnnr"),
+                                  QStringLiteral("SELECT n.lsnnr, n.stadium, %1, n.skala FROM reg_norm n %2 WHERE "
+                                                 "n.norm = '08' ORDER BY n.skala, n.stadium, n.lsnnr")
+                                      .arg(normText(QStringLiteral("n.lsnbet"), 60, QStringLiteral("lsnbet")), join),
                                   {col("lsnnr", T::String, 6), col("stadium", T::String, 5),
                                    col("lsnbet", T::String, 60), col("skala", T::String, 10)}));
-    r.addStatement(
-        kit::procedure(QStringLiteral("pcvl_getHtNorm13"), {},
-                       QStringLiteral("SELECT lsnnr, lsnbet FROM reg_norm WHERE norm = '13' ORDER BY lsnbet, lsnnr"),
-                       {col("lsnnr", T::String, 6), col("lsnbet", T::String, 60)}));
+    r.addStatement(kit::procedure(
+        QStringLiteral("pcvl_getHtNorm13"), {},
+        QStringLiteral("SELECT n.lsnnr, %1 FROM reg_norm n %2 WHERE n.norm = '13' ORDER BY lsnbet, n.lsnnr")
+            .arg(normText(QStringLiteral("n.lsnbet"), 60, QStringLiteral("lsnbet")), join),
+        {col("lsnnr", T::String, 6), col("lsnbet", T::String, 60)}));
 }
 
 // --- the register's measurement rows ----------------------------------------------------

@@ -824,7 +824,8 @@ TEST_F(Exchange, ValuesFromTheTerminalPassTheChecksOfATypedValue)
 // their parameter's limits, no number and no date; a value file with a partial record at its
 // end; a trial file too short to be read; a trial taken off the terminal whose registrations
 // the server refuses. The window and the logs tell all of it in the person's language: no
-// text of the English rows of the texts used, and the texts of the person's own.
+// text of the English rows of the texts used, and the texts of the person's own; parameters
+// are named as the person's language names them, on the terminal too.
 TEST_F(Exchange, TheWindowAndTheLogsSpeakThePersonsLanguageWhateverGoesWrong)
 {
     // Fixed pieces of a text, between the marks for its values.
@@ -894,6 +895,19 @@ TEST_F(Exchange, TheWindowAndTheLogsSpeakThePersonsLanguageWhateverGoesWrong)
             for (const QString& piece : pieces(text))
                 EXPECT_FALSE(all.contains(piece)) << key.toStdString() << ": " << piece.toStdString();
         }
+        // Parameters by their names in the person's language, in the log and on the terminal.
+        const QString lodgingName =
+            db(QStringLiteral("SELECT lsnnavn_text FROM reg_norm_language WHERE norm = '07' AND lsnnr = '070003' "
+                              "AND languageid = '%1'")
+                   .arg(QLatin1String(language)))
+                .toString();
+        ASSERT_FALSE(lodgingName.isEmpty());
+        EXPECT_TRUE(all.contains(QStringLiteral("070003 ") + lodgingName + QStringLiteral(" (A01)")))
+            << all.toStdString();
+        bool onTerminal = false;
+        for (const Norm07Record& n : TerminalSimulator(m_drive).norm07())
+            onTerminal = onTerminal || (n.lsnnr == 70003 && n.name == lodgingName);
+        EXPECT_TRUE(onTerminal);
         EXPECT_FALSE(all.contains(QLatin1String("string."))) << all.toStdString();
         EXPECT_FALSE(all.contains(kEnglish)) << all.toStdString();
     }

@@ -21,7 +21,7 @@ public:
     // The communication program's path.
     virtual QString program() const = 0;
     // Starts the communication program from the working folder; false with *error (the
-    // platform's return value, then its reason) when it cannot.
+    // platform's return value) when it cannot.
     virtual bool start(QString* error) = 0;
     // Our communication program still runs.
     virtual bool isRunning() const = 0;

@@ -421,8 +421,9 @@ TEST_F(Exchange, TheWindowStartsWhenShownAndClosesByItself)
         } else {
             // The program's path and the platform's return value, told once.
             ASSERT_EQ(m_prompt.asked.size(), 1);
-            EXPECT_TRUE(m_prompt.asked.first().text.startsWith(
-                QStringLiteral("Kan ikke starte \"%1\". Fejlkode ").arg(QDir::toNativeSeparators(missing))))
+            EXPECT_TRUE(m_prompt.asked.first().text.contains(
+                QRegularExpression(QStringLiteral("^Kan ikke starte \"%1\". Fejlkode [0-9]+$")
+                                       .arg(QRegularExpression::escape(QDir::toNativeSeparators(missing))))))
                 << m_prompt.asked.first().text.toStdString();
         }
     }
@@ -576,12 +577,13 @@ TEST_F(Exchange, TheCommunicationProgramsRefusalsEndTheExchangeWithTheirMessage)
         {"error:12@write", "Afbrudt, fordi der opstod en fejl. Fejlnummer: 12"},
         {"wrong:7", "Afbrudt, fordi det er en forkert terminal. Den du har forbundet er nr: 7"},
         {"exit@readall", "Afbrydes, fordi kommunikationsserver er stoppet"},
+        {"no-result@readall", "Opdatering af håndterminal fejlede pga. et synkroniseringsproblem"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
         QString message;
         EXPECT_FALSE(run(QLatin1String(c.fault), &message));
-        EXPECT_TRUE(message.startsWith(QLatin1String(c.message))) << message.toStdString();
+        EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.message))) << message.toStdString();
         // Nothing is left for the next exchange to mistake for its own.
         QElapsedTimer t;
         t.start();

@@ -346,6 +346,7 @@ void Builder::makeMaaltid(qint64 k, const QString& name)
     put(QStringLiteral("mt\\"), QStringLiteral("m:\\Mt\\"), name, bytes);
 }
 
+// What a norm table leaves out goes to the master log: the norm tables have no trial's detail log.
 void Builder::makeNorms()
 {
     QCollator collator;
@@ -368,7 +369,7 @@ void Builder::makeNorms()
         const auto limit = [&](const std::optional<int>& v, HtKey field) {
             if (!v) return -1;
             if (*v >= -32768 && *v <= 32767) return *v;
-            c.memos.Detail(
+            c.memos.Master(
                 tr(HtText::keyed(QStringLiteral("string.logNorm07SendesIkke"), {r.lsnnr, field, QString::number(*v)})));
             return -1;
         };
@@ -389,7 +390,7 @@ void Builder::makeNorms()
         const int stadium = r.stadium.trimmed().toInt(&ok);
         // A stage the terminal's byte cannot carry (blank, or a code such as "R1") is left out.
         if (!ok || stadium < 0 || stadium > 255) {
-            c.memos.Detail(tr(HtText::keyed(QStringLiteral("string.logNorm08SendesIkke"), {r.lsnnr, r.stadium})));
+            c.memos.Master(tr(HtText::keyed(QStringLiteral("string.logNorm08SendesIkke"), {r.lsnnr, r.stadium})));
             continue;
         }
         recs.append({stadium, norm08Scale(r.lsnnr), r.lsnbet});

@@ -897,6 +897,10 @@ TEST_F(Exchange, TheWindowAndTheLogsSpeakThePersonsLanguageWhateverGoesWrong)
             for (const QString& piece : pieces(text))
                 EXPECT_FALSE(all.contains(piece)) << key.toStdString() << ": " << piece.toStdString();
         }
+        // What the norm tables leave out is kept with the stored log too.
+        const QString stored = logsSince(logId);
+        for (const QString& piece : pieces(own.at(QStringLiteral("string.logNorm07SendesIkke"))))
+            EXPECT_TRUE(stored.contains(piece)) << piece.toStdString();
         // Parameters by their names in the person's language, in the log and on the terminal.
         const QString lodgingName =
             db(QStringLiteral("SELECT lsnnavn_text FROM reg_norm_language WHERE norm = '07' AND lsnnr = '070003' "

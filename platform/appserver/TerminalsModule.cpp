@@ -75,9 +75,9 @@ RowScope trialOnTerminal()
         RowScope::via(QStringLiteral("terminal_id"), QStringLiteral("terminaler"), QStringLiteral("id"), kTerminal));
 }
 
-QString readOnly(const SessionInfo&)
+QString readOnly(const SessionInfo& s)
 {
-    return QStringLiteral("The data is read only");
+    return kit::text(s, QStringLiteral("string.readOnlyData"), QStringLiteral("Data kan kun læses her."));
 }
 
 int shownUnit(CallContext& ctx)
@@ -130,6 +130,20 @@ QString trialNumber(CallContext& ctx, qint64 kardexId)
     const QVariant n = scalar(ctx, QStringLiteral("SELECT PLANNR || ', ' || LBNR FROM kardex WHERE id = :k"),
                               {{QStringLiteral("k"), kardexId}});
     return n.isValid() ? n.toString() : QString::number(kardexId);
+}
+
+// A measurement parameter as a person names it: its code and its name in the session's
+// language ("070001 Kerneudbytte, hkg/ha"); its code alone when norm 07 lacks it.
+QString parameterName(CallContext& ctx, qint64 parmId)
+{
+    const QVariant n =
+        scalar(ctx,
+               QStringLiteral("SELECT p.LSNNR || coalesce(' ' || coalesce(nullif(t.lsnnavn_text, ''), "
+                              "n.lsnnavn), '') FROM maalparm p LEFT JOIN reg_norm n ON n.norm = '07' "
+                              "AND n.lsnnr = p.LSNNR ") +
+                   normTextJoin(QStringLiteral("'07'"), QStringLiteral("p.LSNNR")) + QStringLiteral(" WHERE p.id = :p"),
+               {{QStringLiteral("p"), parmId}});
+    return n.isValid() && !n.toString().isEmpty() ? n.toString() : QString();
 }
 
 qint64 trialOfMaaltid(CallContext& ctx, qint64 maaltidId)
@@ -234,22 +248,29 @@ void registerProviders(Registry& r)
                                 "ORDER BY t.INTNR"),
                  RowScope::via(QStringLiteral("maalparm_id"), QStringLiteral("maalparm"), QStringLiteral("id"), trial));
 
-    // Whole norm tables for the terminal (not the register's copies filtered by year or scale).
-    r.addStatement(kit::procedure(QStringLiteral("pcvl_getHtNorm07"), {},
-                                  QStringLiteral("SELECT lsnnr, lsnnavn, grp, dec, max, min, stdflad, formater FROM "
-                                                 "reg_norm WHERE norm = '07' ORDER BY lsnnavn, lsnnr"),
-                                  {col("lsnnr", T::String, 6), col("lsnnavn", T::String, 60), col("grp", T::Integer),
-                                   col("dec", T::Integer), col("max", T::Integer), col("min", T::Integer),
-                                   col("stdflad", T::Integer), col("formater", T::String, 20)}));
+    // Whole norm tables for the terminal (not the register's copies filtered by year or scale), in the
+    // session's language as the register shows them: a new language sends them again in it.
+    const QString join = normTextJoin(QStringLiteral("n.norm"), QStringLiteral("n.lsnnr"));
+    r.addStatement(kit::procedure(
+        QStringLiteral("pcvl_getHtNorm07"), {},
+        QStringLiteral("SELECT n.lsnnr, substr(coalesce(nullif(t.lsnnavn_text, ''), CASE WHEN n.lsnnavn = n.lsnbet "
+                       "THEN nullif(t.lsnbet_text, '') END, n.lsnnavn), 1, 60) AS lsnnavn, n.grp, n.dec, n.max, "
+                       "n.min, n.stdflad, n.formater FROM reg_norm n %1 WHERE n.norm = '07' ORDER BY lsnnavn, "
+                       "n.lsnnr")
+            .arg(join),
+        {col("lsnnr", T::String, 6), col("lsnnavn", T::String, 60), col("grp", T::Integer), col("dec", T::Integer),
+         col("max", T::Integer), col("min", T::Integer), col("stdflad", T::Integer), col("formater", T::String, 20)}));
     r.addStatement(kit::procedure(QStringLiteral("pcvl_getHtNorm08"), {},
-                                  QStringLiteral("SELECT lsnnr, stadium, lsnbet, skala FROM reg_norm WHERE norm = '08' "
-                                                 "ORDER BY skala, stadium, lsnnr"),
+                                  QStringLiteral("SELECT n.lsnnr, n.stadium, %1, n.skala FROM reg_norm n %2 WHERE "
+                                                 "n.norm = '08' ORDER BY n.skala, n.stadium, n.lsnnr")
+                                      .arg(normText(QStringLiteral("n.lsnbet"), 60, QStringLiteral("lsnbet")), join),
                                   {col("lsnnr", T::String, 6), col("stadium", T::String, 5),
                                    col("lsnbet", T::String, 60), col("skala", T::String, 10)}));
-    r.addStatement(
-        kit::procedure(QStringLiteral("pcvl_getHtNorm13"), {},
-                       QStringLiteral("SELECT lsnnr, lsnbet FROM reg_norm WHERE norm = '13' ORDER BY lsnbet, lsnnr"),
-                       {col("lsnnr", T::String, 6), col("lsnbet", T::String, 60)}));
+    r.addStatement(kit::procedure(
+        QStringLiteral("pcvl_getHtNorm13"), {},
+        QStringLiteral("SELECT n.lsnnr, %1 FROM reg_norm n %2 WHERE n.norm = '13' ORDER BY lsnbet, n.lsnnr")
+            .arg(normText(QStringLiteral("n.lsnbet"), 60, QStringLiteral("lsnbet")), join),
+        {col("lsnnr", T::String, 6), col("lsnbet", T::String, 60)}));
 }
 
 // --- the register's measurement rows ----------------------------------------------------
@@ -297,6 +318,14 @@ qint64 addMaalparm(CallContext& ctx, qint64 maaltidId, const QString& lsnnr, con
 }
 
 // The empty value rows of one level, for the plots and treatments that lack them.
+// A level number the value rows do not know.
+QString levelRefusal(CallContext& ctx, int level)
+{
+    return kit::text(ctx, QStringLiteral("string.htNiveaunrUgyldigt"),
+                     QStringLiteral("Niveaunummeret %1 er hverken 1 (forsøg), 2 (led) eller 3 (parcel)"),
+                     {QString::number(level)});
+}
+
 void insertValueRows(CallContext& ctx, const BoundValues& v, int level)
 {
     switch (level) {
@@ -324,7 +353,7 @@ void insertValueRows(CallContext& ctx, const BoundValues& v, int level)
              v);
         break;
     default:
-        throw DatabaseError(QStringLiteral("Level number %1 is not 1, 2 or 3").arg(level));
+        throw DatabaseError(levelRefusal(ctx, level));
     }
 }
 
@@ -333,7 +362,7 @@ void insertValueRows(CallContext& ctx, const BoundValues& v, int level)
 // the caller's transaction when there is one.
 void createMaalinger(CallContext& ctx, qint64 kardexId, qint64 parmId, int level)
 {
-    if (level < 1 || level > 3) throw DatabaseError(QStringLiteral("Level number %1 is not 1, 2 or 3").arg(level));
+    if (level < 1 || level > 3) throw DatabaseError(levelRefusal(ctx, level));
     const BoundValues v{{QStringLiteral("k"), kardexId}, {QStringLiteral("p"), parmId}};
     exec(ctx, QStringLiteral("SAVEPOINT createMaalinger"));
     try {
@@ -819,7 +848,9 @@ void registerMethods(Registry& r)
             const qint64 p = c.args.value(1).toLongLong();
             access::checkTrialWritable(c.ctx, k);
             if (access::trialOfParm(c.ctx, p) != k)
-                throw DatabaseError(QStringLiteral("Parameter %1 is not of trial %2").arg(p).arg(k));
+                throw DatabaseError(kit::text(c.ctx, QStringLiteral("string.htParameterIkkeIForsoeg"),
+                                              QStringLiteral("Måleparameteren %1 hører ikke til forsøg %2"),
+                                              {access::parameterName(c.ctx, p), access::trialNumber(c.ctx, k)}));
             createMaalinger(c.ctx, k, p, c.args.value(2).toInt());
             return QVariant();
         },

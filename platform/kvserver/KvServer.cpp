@@ -171,8 +171,9 @@ KvServer::Step KvServer::poll()
     }
     QString error;
     if (!m_drive.saveLedger(&error)) log(error);
-    if (!terminals::writeKvFileWhole(resultFile, result, &error)) {
-        log(error);
+    terminals::HtText notWritten;
+    if (!terminals::writeKvFileWhole(resultFile, result, &notWritten)) {
+        log(notWritten.debugText());
         return Step::Crash;
     }
     QFile::remove(commandFile);
@@ -262,12 +263,12 @@ QStringList KvServer::connect(const QStringList& args)
 QStringList KvServer::readAll(const QString& root)
 {
     if (!m_connected) return {QStringLiteral("Discon")};
-    QString error;
+    terminals::HtText error;
     const QString localRoot = terminals::resolveHtPath(m_options.workingDir, root, &error);
     if (localRoot.isEmpty() ||
         QDir::cleanPath(localRoot) !=
             QDir::cleanPath(QDir(m_options.workingDir).absoluteFilePath(terminals::htRootName()))) {
-        log(error.isEmpty() ? QStringLiteral("ReadAll names no tree root: ") + root : error);
+        log(error.isEmpty() ? QStringLiteral("ReadAll names no tree root: ") + root : error.debugText());
         return {QStringLiteral("Epath")};
     }
     QString prefix = root;
@@ -284,8 +285,9 @@ QStringList KvServer::readAll(const QString& root)
             QFile in(from);
             if (!in.open(QIODevice::ReadOnly)) return lines << QStringLiteral("Error 5");
             const QString to = localRoot + QLatin1Char('/') + localFolder + QLatin1Char('/') + name;
-            if (!writeWhole(to, in.readAll(), &error)) {
-                log(error);
+            QString notWritten;
+            if (!writeWhole(to, in.readAll(), &notWritten)) {
+                log(notWritten);
                 return lines << QStringLiteral("Error 5");
             }
             // Read is not delivered: the file stays new until the PC deletes it or copies
@@ -315,11 +317,12 @@ QString KvServer::del(const QString& terminalPath)
 QString KvServer::copy(const QString& local, const QString& remote)
 {
     if (!m_connected) return QStringLiteral("Discon");
+    terminals::HtText outside;
     QString error;
-    const QString from = terminals::resolveHtPath(m_options.workingDir, local, &error);
+    const QString from = terminals::resolveHtPath(m_options.workingDir, local, &outside);
     const QString to = from.isEmpty() ? QString() : m_drive.resolve(remote, &error);
     if (from.isEmpty() || to.isEmpty()) {
-        log(error);
+        log(from.isEmpty() ? outside.debugText() : error);
         return QStringLiteral("Epath");
     }
     QFile in(from);

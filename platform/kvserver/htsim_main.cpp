@@ -102,7 +102,7 @@ int main(int argc, char* argv[])
             throw HtFileError(QStringLiteral("unknown command \"%1\"").arg(cmd));
         }
     } catch (const HtFileError& e) {
-        std::fprintf(stderr, "htsim: %s\n", e.message().toUtf8().constData());
+        std::fprintf(stderr, "htsim: %s\n", e.text().debugText().toUtf8().constData());
         return 1;
     }
     return 0;

@@ -4,6 +4,7 @@
 #include "HtFolders.h"
 #include "HtReadBack.h"
 #include "HtServerUpdate.h"
+#include "HtTexts.h"
 #include "KvFiles.h"
 
 #include <QDir>
@@ -18,12 +19,14 @@ struct ResultFileNotReady {
     QString message;
 };
 
-QString describe(std::exception_ptr e)
+// A failure as the person reads it: the terminal files' refusals in the person's
+// language; the server's come translated already.
+QString describe(std::exception_ptr e, const HtTranslator& translate)
 {
     try {
         std::rethrow_exception(e);
     } catch (const HtFileError& x) {
-        return x.message();
+        return htTranslate(x.text(), translate);
     } catch (const std::exception& x) {
         return QString::fromStdString(x.what());
     } catch (...) {
@@ -78,11 +81,11 @@ void HtExchange::start()
         m_connectStr = connectCommand(m_terminalNr, m_settings.port, m_settings.baudrate, m_settings.timeout);
         m_channel.removeCommand(); // one left from an earlier exchange is never carried out
         setMessage(txt("string.opretterMapper"));
-        QString error;
+        HtText error;
         if (!ensureHtTree(m_channel.workingDir(), &error) || !clearHtTree(m_channel.workingDir(), &error))
             throw HtFileError(error);
     } catch (...) {
-        finish(false, describe(std::current_exception()));
+        finish(false, describe(std::current_exception(), m_translate));
         return;
     }
     setState(wStartup);
@@ -100,7 +103,7 @@ void HtExchange::cancel()
 
 void HtExchange::writeBatch(const QStringList& lines)
 {
-    QString error;
+    HtText error;
     if (!m_channel.writeCommand(lines, &error)) throw HtFileError(error);
     if (lines.size() > 1) emit copying(lines.value(0));
 }
@@ -108,8 +111,7 @@ void HtExchange::writeBatch(const QStringList& lines)
 QStringList HtExchange::loadResult()
 {
     const auto r = m_channel.readResult();
-    if (!r)
-        throw ResultFileNotReady{QStringLiteral("Opdatering af håndterminal fejlede pga. et synkroniseringsproblem")};
+    if (!r) throw ResultFileNotReady{txt("string.msgSynkroniseringsproblem")};
     return *r;
 }
 
@@ -126,7 +128,7 @@ void HtExchange::emergencyStop()
 {
     // Only our own running program can take the batch; for no other would it be carried out.
     if (!m_started || !m_channel.isRunning()) return;
-    QString error;
+    HtText error;
     m_channel.writeCommand(emergencyBatch(), &error);
 }
 
@@ -187,7 +189,7 @@ void HtExchange::tick()
         emergencyStop();
         finish(false, e.message);
     } catch (...) {
-        const QString what = describe(std::current_exception());
+        const QString what = describe(std::current_exception(), m_translate);
         emergencyStop();
         finish(false, txt("string.msgUpdateDbFejl") + (what.isEmpty() ? QString() : QStringLiteral("\n\n") + what));
     }
@@ -200,8 +202,7 @@ void HtExchange::doStartup()
     QString error;
     if (!m_channel.start(&error)) {
         m_channel.removeCommand();
-        finish(false, QStringLiteral("Cannot start \"%1\". Errorcode %2")
-                          .arg(QDir::toNativeSeparators(m_channel.program()), error));
+        finish(false, htFill(txt("string.msgKanIkkeStarte"), {QDir::toNativeSeparators(m_channel.program()), error}));
         return;
     }
     m_started = true;
@@ -243,7 +244,9 @@ void HtExchange::doReadAll()
         HtReadHooks hooks;
         hooks.master = [this](const QString& l) { m_memos.Master(l); };
         hooks.fileRead = [this] { m_progress.step(); };
-        hooks.log = [this](const QString& l) { m_memos.Detail(l); };
+        // What reading skipped or changed goes with the files' lines: the update clears the
+        // detail log for each trial it writes.
+        hooks.log = [this](const HtText& l) { m_memos.Master(htTranslate(l, m_translate)); };
         emit copying(QString::number(m_inFiles.size()));
         const HtTmpData data = readTerminalData(
             m_channel.workingDir(), m_inFiles, m_settings.saetMpOk, [this](const QString& k) { return m_translate(k); },
@@ -266,7 +269,7 @@ void HtExchange::doReadAll()
 void HtExchange::doWriteAll()
 {
     setMessage(txt("string.msgMakeFiles"));
-    QString error;
+    HtText error;
     if (!clearHtTree(m_channel.workingDir(), &error)) throw HtFileError(error);
     HtBuildContext ctx{m_server,
                        m_memos,

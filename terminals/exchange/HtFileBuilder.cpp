@@ -4,6 +4,7 @@
 #include "HtFolders.h"
 #include "HtReadBack.h"
 #include "HtRecords.h"
+#include "HtTexts.h"
 #include "KvFiles.h"
 
 #include <QCollator>
@@ -18,7 +19,7 @@ void writeFileWhole(const QString& path, const QByteArray& bytes)
 {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw HtFileError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+        throw HtFileError(HtKey::KanIkkeSkrive, {QDir::toNativeSeparators(path), f.errorString()});
 }
 
 namespace {
@@ -38,13 +39,16 @@ public:
 
 private:
     QString tr(const char* key) const { return c.translate(QLatin1String(key)); }
-    // A value the terminal's files cannot carry, told by the translation of key with its "%s" filled.
-    HtFileError error(const char* key, const QStringList& args) const
+    QString tr(const HtText& text) const { return htTranslate(text, c.translate); }
+    // A value the terminal's files cannot carry, told by the key with its "%s" filled.
+    static HtFileError error(const char* key, const QList<HtText>& args)
     {
-        QString text = tr(key);
-        for (const QString& a : args)
-            if (const qsizetype at = text.indexOf(QLatin1String("%s")); at >= 0) text.replace(at, 2, a);
-        return HtFileError(text);
+        return HtFileError(HtText::keyed(QLatin1String(key), args));
+    }
+    // The files' notes go to the detail log in the person's language.
+    HtLog detailLog() const
+    {
+        return [this](const HtText& l) { c.memos.Detail(tr(l)); };
     }
     QString localPath(const QString& folder, const QString& name) const
     {
@@ -106,7 +110,7 @@ HtBuildResult Builder::run(QStringList commands)
         QString line = tr("string.logForsoegIkkeSendt");
         for (const QString& part : {t.plannr, t.lbnr})
             if (const qsizetype at = line.indexOf(QLatin1String("%s")); at >= 0) line.replace(at, 2, part);
-        c.memos.Master(line + u' ' + e.message());
+        c.memos.Master(line + u' ' + tr(e.text()));
         result.refused.append(t.kardexId);
     };
     // The basic data first: a trial whose record cannot be built gets no files either.
@@ -148,7 +152,7 @@ HtBuildResult Builder::run(QStringList commands)
         } catch (const HtFileError& e) {
             // Its files stay unsent: no copy command names them.
             m_commands.resize(commandsBefore);
-            c.memos.Detail(e.message());
+            c.memos.Detail(tr(e.text()));
             refuse(t, e);
             c.server.writeDetailLog(m_logId, t.kardexId, QStringLiteral("3"), c.memos.detailText());
         }
@@ -258,8 +262,7 @@ void Builder::makeMaalparm(qint64 k, const QString& name)
         int status = r.htStatus;
         if (r.mpOk == u"Ja") status = 1;
         int offset = kNoOffset;
-        if (status == 0 && !r.suptxt.isEmpty())
-            offset = sup.append(r.suptxt.left(60), [this](const QString& l) { c.memos.Detail(l); });
+        if (status == 0 && !r.suptxt.isEmpty()) offset = sup.append(r.suptxt.left(60), detailLog());
         auto it = m_mtStatus.find(r.maaltid);
         if (it == m_mtStatus.end())
             m_mtStatus.insert(r.maaltid, qMin(1, status));
@@ -291,7 +294,7 @@ void Builder::makeMaalparm(qint64 k, const QString& name)
         rec.maalflad = r.maalflad ? float(*r.maalflad) : 0.0f;
         rec.supOffset = offset;
         rec.status = status;
-        mp += encodeMaalparmRecord(rec, [this](const QString& l) { c.memos.Detail(l); });
+        mp += encodeMaalparmRecord(rec, detailLog());
     }
     put(QStringLiteral("mp\\"), QStringLiteral("m:\\mp\\"), name, mp);
     put(QStringLiteral("mp\\sup\\"), QStringLiteral("m:\\mp\\sup\\"), name, sup.bytes());
@@ -312,11 +315,12 @@ void Builder::makeMaalData(qint64 k, int level, const QList<UdMaalID>& all, cons
     if (all.size() > kMaxMaalHeads) {
         c.memos.Detail(tr("string.logForMangeParametre"));
         for (const UdMaalID& u : all.mid(kMaxMaalHeads))
-            c.memos.Detail(QStringLiteral("  %1 nr. %2").arg(u.maaltid).arg(u.maalNr));
+            c.memos.Detail(
+                tr(HtText::keyed(QStringLiteral("string.logParameterNr"), {u.maaltid, QString::number(u.maalNr)})));
     }
     MaalFile f;
     f.units = level == LevelForsoeg ? 1 : level == LevelLed ? c.server.ledCount(k) : c.server.designCount(k);
-    const HtLog log = [this](const QString& l) { c.memos.Detail(l); };
+    const HtLog log = detailLog();
     for (const UdMaalID& u : std::as_const(list)) {
         f.heads.append({u.maaltid, u.maalNr, level, u.konvType, 0});
         if (level == LevelForsoeg) {
@@ -342,6 +346,7 @@ void Builder::makeMaaltid(qint64 k, const QString& name)
     put(QStringLiteral("mt\\"), QStringLiteral("m:\\Mt\\"), name, bytes);
 }
 
+// What a norm table leaves out goes to the master log: the norm tables have no trial's detail log.
 void Builder::makeNorms()
 {
     QCollator collator;
@@ -361,14 +366,16 @@ void Builder::makeNorms()
         const qint32 code = r.lsnnr.toInt(&ok);
         if (!ok) throw error("string.logParameterkodeUgyldig", {r.lsnnr});
         // A limit the 16-bit field cannot hold (a date parameter's day number) is sent as none.
-        const auto limit = [&](const std::optional<int>& v, const char* what) {
+        const auto limit = [&](const std::optional<int>& v, HtKey field) {
             if (!v) return -1;
             if (*v >= -32768 && *v <= 32767) return *v;
-            c.memos.Detail(QStringLiteral("Norm07: %1 %2 %3 sendes ikke").arg(r.lsnnr, QLatin1String(what)).arg(*v));
+            c.memos.Master(
+                tr(HtText::keyed(QStringLiteral("string.logNorm07SendesIkke"), {r.lsnnr, field, QString::number(*v)})));
             return -1;
         };
-        b07 += encodeNorm07Record({code, r.lsnnavn, norm07GroupCode(r.grp), r.dec.value_or(0), limit(r.max, "max"),
-                                   limit(r.min, "min"), limit(r.stdflad, "stdflad"), konvType(r.lsnnr)});
+        b07 += encodeNorm07Record({code, r.lsnnavn, norm07GroupCode(r.grp), r.dec.value_or(0),
+                                   limit(r.max, HtKey::FeltMax), limit(r.min, HtKey::FeltMin),
+                                   limit(r.stdflad, HtKey::FeltStdflad), konvType(r.lsnnr)});
     }
     if (c.building) c.building(QStringLiteral("normtab\\norm07b.bin"));
     writeFileWhole(localPath(QStringLiteral("normtab\\"), QStringLiteral("norm07b.bin")), b07);
@@ -383,7 +390,7 @@ void Builder::makeNorms()
         const int stadium = r.stadium.trimmed().toInt(&ok);
         // A stage the terminal's byte cannot carry (blank, or a code such as "R1") is left out.
         if (!ok || stadium < 0 || stadium > 255) {
-            c.memos.Detail(QStringLiteral("Norm08: %1 \"%2\" sendes ikke").arg(r.lsnnr, r.stadium));
+            c.memos.Master(tr(HtText::keyed(QStringLiteral("string.logNorm08SendesIkke"), {r.lsnnr, r.stadium})));
             continue;
         }
         recs.append({stadium, norm08Scale(r.lsnnr), r.lsnbet});

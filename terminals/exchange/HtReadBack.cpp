@@ -3,6 +3,7 @@
 #include "HtCodePage.h"
 #include "HtFolders.h"
 #include "HtRecords.h"
+#include "HtTexts.h"
 #include "KvFiles.h"
 
 #include <QFileInfo>
@@ -97,8 +98,9 @@ HtTmpData readTerminalData(const QString& workingDir, const QStringList& inFiles
         master(line);
     };
     const auto damaged = [&](const QString& path, const HtFileError& e) {
-        qWarning("terminal file %s: %s", qPrintable(path), qPrintable(e.message()));
         fileLine("string.logFilBeskadiget", path);
+        // And why, for whoever mends the file.
+        master(htTranslate(HtText::keyed(QStringLiteral("string.logFilFejl"), {path, e.text()}), translate));
     };
     const auto trialOf = [&](const PlanLbNr& p) -> HtTmpTrial& {
         HtTmpTrial& t = data.trials[p.plannr + u',' + p.lbnr];

@@ -181,7 +181,7 @@ HtUpdateResult updateServerFromTerminal(HtUpdateContext& ctx, const HtTmpData& d
                                                    makeTrialPayload(*trial, keep, mtBetNr, noteTitle));
                     answer = QJsonDocument::fromJson(reply).object();
                     if (answer.contains(QLatin1String("ask")))
-                        throw HtFileError(tr(QStringLiteral("string.logSpoergerIgen")));
+                        throw HtFileError(HtText(tr(QStringLiteral("string.logSpoergerIgen"))));
                 }
                 for (const HtTmpTime& t : trial->times) {
                     for (const HtTmpParm& p : trial->params) {

@@ -118,6 +118,93 @@ const QList<QPair<QString, QString>>& htDefaultTexts()
         {QStringLiteral("string.btnJa"), QStringLiteral("&Ja")},
         {QStringLiteral("string.btnNej"), QStringLiteral("&Nej")},
         {QStringLiteral("string.btnAlle"), QStringLiteral("&Alle")},
+        // Texts of the exchange's own failures and notes
+        {QStringLiteral("string.msgKanIkkeStarte"), QStringLiteral("Kan ikke starte \"%1\". Fejlkode %2")},
+        {QStringLiteral("string.msgSynkroniseringsproblem"),
+         QStringLiteral("Opdatering af håndterminal fejlede pga. et synkroniseringsproblem")},
+        {QStringLiteral("string.logNorm07SendesIkke"), QStringLiteral("Normtabel 07: %1, %2 %3 sendes ikke")},
+        {QStringLiteral("string.logNorm08SendesIkke"), QStringLiteral("Normtabel 08: %1, stadiet \"%2\" sendes ikke")},
+        {QStringLiteral("string.logParameterNr"), QStringLiteral("  måletid %1, nr. %2")},
+        {QStringLiteral("string.logFilFejl"), QStringLiteral("Filen %1: %2")},
+        // The terminal files' refusals and notes: messages, fields in words, kinds of file
+        {htKeyName(HtKey::FeltPasserIkke), QStringLiteral("%1 %2 passer ikke i %3 (%4 til %5)")},
+        {htKeyName(HtKey::Post), QStringLiteral("I %1, post %2: %3")},
+        {htKeyName(HtKey::RestSprunget),
+         QStringLiteral("I %1 er %2 bytes efter den sidste hele post (%3 bytes) sprunget over")},
+        {htKeyName(HtKey::MaaltidToCifre), QStringLiteral("måletidens nummer %1 har ikke to cifre")},
+        {htKeyName(HtKey::SupFuld),
+         QStringLiteral("De supplerende tekster fylder over %1 bytes; \"%2\" og teksterne efter den sendes ikke")},
+        {htKeyName(HtKey::SupForbiSlut), QStringLiteral("Den supplerende tekst ved position %1 ligger efter slutningen "
+                                                        "af sin fil på %2 bytes og læses som ingen tekst")},
+        {htKeyName(HtKey::TilladUfaerdig),
+         QStringLiteral("I filen med tilladte værdier er %1 bytes af en ufærdig linje til sidst sprunget over")},
+        {htKeyName(HtKey::ForMangeParametre),
+         QStringLiteral("%1 måleparametre med værdier på ét niveau kan ikke være i en værdifil (højst %2)")},
+        {htKeyName(HtKey::VaerdifilKort),
+         QStringLiteral("Værdifilen på %1 bytes er kortere end sit hoved på %2 bytes")},
+        {htKeyName(HtKey::VaerdifilAntal),
+         QStringLiteral("Værdifilen angiver %1 måleparametre; en værdifil har højst %2")},
+        {htKeyName(HtKey::Hoved), QStringLiteral("I værdifilens hoved, måleparameter %1: %2")},
+        {htKeyName(HtKey::IkkeHeltal), QStringLiteral("\"%1\" er ikke et gyldigt heltal")},
+        {htKeyName(HtKey::FeltIkkeHeltal), QStringLiteral("%1 \"%2\": \"%3\" er ikke et gyldigt heltal")},
+        {htKeyName(HtKey::PlannrForLangt),
+         QStringLiteral("plannummeret %1 kan ikke sendes til en håndterminal: det må højst have ni cifre")},
+        {htKeyName(HtKey::LbnrNegativt),
+         QStringLiteral("løbenummeret %1 kan ikke sendes til en håndterminal: det er negativt")},
+        {htKeyName(HtKey::IkkeFilnavn),
+         QStringLiteral("\"%1\" er ikke navnet på en forsøgsfil fra håndterminalen (plannummer og løbenummer "
+                        "hexadecimalt, adskilt af et punktum)")},
+        {htKeyName(HtKey::FilnavnIntetForsoeg),
+         QStringLiteral("Filen \"%1\" angiver plan %2, løbenummer %3, som intet forsøg kan have")},
+        {htKeyName(HtKey::DatoUdenfor),
+         QStringLiteral("Datoen %1 kan ikke sendes til håndterminalen (%2 til %3) og sendes som ingen dato")},
+        {htKeyName(HtKey::MaaltidUdenKode), QStringLiteral("en måletid uden kode kan ikke sendes til en håndterminal")},
+        {htKeyName(HtKey::DagIkkeDato),
+         QStringLiteral("Dagnummeret %1 er ingen dato, håndterminalen kan have, og sendes som ingen værdi")},
+        {htKeyName(HtKey::KanIkkeOpretteMappe), QStringLiteral("Mappen %1 kan ikke oprettes")},
+        {htKeyName(HtKey::KanIkkeSlette), QStringLiteral("Filen %1 kan ikke slettes")},
+        {htKeyName(HtKey::StiUdenfor), QStringLiteral("Stien \"%1\" er ikke en sti i håndterminalens mappetræ")},
+        {htKeyName(HtKey::StiForlader), QStringLiteral("Stien \"%1\" fører ud af håndterminalens mappetræ")},
+        {htKeyName(HtKey::KanIkkeLaese), QStringLiteral("Håndterminalens fil %1 kan ikke læses")},
+        {htKeyName(HtKey::ForStor),
+         QStringLiteral("Håndterminalens fil %1 er større end %2 bytes; ingen fil fra en håndterminal er så stor")},
+        {htKeyName(HtKey::KanIkkeSkrive), QStringLiteral("Filen %1 kan ikke skrives: %2")},
+        {htKeyName(HtKey::KanIkkeFjerneResultat), QStringLiteral("Den gamle resultatfil %1 kan ikke slettes")},
+        {htKeyName(HtKey::FeltLednr), QStringLiteral("lednummer")},
+        {htKeyName(HtKey::FeltIntnr), QStringLiteral("internt parcelnummer")},
+        {htKeyName(HtKey::FeltRaekke), QStringLiteral("række")},
+        {htKeyName(HtKey::FeltParcnr), QStringLiteral("parcelnummer")},
+        {htKeyName(HtKey::FeltDelblok), QStringLiteral("delblok")},
+        {htKeyName(HtKey::FeltGentagelse), QStringLiteral("gentagelse")},
+        {htKeyName(HtKey::FeltParctype), QStringLiteral("parceltypens kode")},
+        {htKeyName(HtKey::FeltStatus), QStringLiteral("status")},
+        {htKeyName(HtKey::FeltNiveau), QStringLiteral("niveaukode")},
+        {htKeyName(HtKey::FeltParamnr), QStringLiteral("måleparameterens nummer")},
+        {htKeyName(HtKey::FeltStadium), QStringLiteral("stadium")},
+        {htKeyName(HtKey::FeltStadiekode), QStringLiteral("stadiets kode")},
+        {htKeyName(HtKey::FeltTekstposition), QStringLiteral("tekstens position")},
+        {htKeyName(HtKey::FeltAntalEnheder), QStringLiteral("antal enheder")},
+        {htKeyName(HtKey::FeltKonvertering), QStringLiteral("konverteringskode")},
+        {htKeyName(HtKey::FeltEnhed), QStringLiteral("enhedsnummer")},
+        {htKeyName(HtKey::FeltGruppe), QStringLiteral("gruppekode")},
+        {htKeyName(HtKey::FeltDecimaler), QStringLiteral("antal decimaler")},
+        {htKeyName(HtKey::FeltMax), QStringLiteral("maksimum")},
+        {htKeyName(HtKey::FeltMin), QStringLiteral("minimum")},
+        {htKeyName(HtKey::FeltStdflad), QStringLiteral("standardmåleflade")},
+        {htKeyName(HtKey::FeltSkala), QStringLiteral("skala")},
+        {htKeyName(HtKey::FeltLbnr), QStringLiteral("løbenummer")},
+        {htKeyName(HtKey::FeltStadieskala), QStringLiteral("stadieskala")},
+        {htKeyName(HtKey::FeltMaaltid), QStringLiteral("måletid")},
+        {htKeyName(HtKey::FilLed), QStringLiteral("filen med leddesign")},
+        {htKeyName(HtKey::FilParc), QStringLiteral("filen med parceldesign")},
+        {htKeyName(HtKey::FilMaaltid), QStringLiteral("filen med måletider")},
+        {htKeyName(HtKey::FilMaalparm), QStringLiteral("filen med måleparametre")},
+        {htKeyName(HtKey::FilTillad), QStringLiteral("filen med tilladte værdier")},
+        {htKeyName(HtKey::FilMaal), QStringLiteral("værdifilen")},
+        {htKeyName(HtKey::FilNorm07), QStringLiteral("normtabel 07")},
+        {htKeyName(HtKey::FilNorm08), QStringLiteral("normtabel 08")},
+        {htKeyName(HtKey::FilNorm13), QStringLiteral("normtabel 13")},
+        {htKeyName(HtKey::FilGrundopl), QStringLiteral("filen med grundoplysninger")},
     };
     return texts;
 }
@@ -127,6 +214,41 @@ QString htDefaultText(const QString& key)
     for (const auto& [k, text] : htDefaultTexts())
         if (k == key) return text;
     return QStringLiteral("_");
+}
+
+QString htFill(const QString& text, const QStringList& args)
+{
+    QString out;
+    out.reserve(text.size());
+    qsizetype next = 0; // the next value for a "%s"
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'%' && i + 1 < text.size()) {
+            const QChar d = text.at(i + 1);
+            if (d == u's' && next < args.size()) {
+                out += args.at(next++);
+                ++i;
+                continue;
+            }
+            if (d >= u'1' && d <= u'9' && d.digitValue() <= args.size()) {
+                out += args.at(d.digitValue() - 1);
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+QString htTranslate(const HtText& text, const HtTranslator& translate)
+{
+    if (text.key.isEmpty()) return text.literal;
+    QStringList args;
+    args.reserve(text.args.size());
+    for (const HtText& a : text.args)
+        args << htTranslate(a, translate);
+    return htFill(translate(text.key), args);
 }
 
 HtTranslator defaultHtTranslator()

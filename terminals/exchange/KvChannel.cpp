@@ -43,7 +43,9 @@ bool KvProcessChannel::start(QString* error)
     m_process->setStandardOutputFile(QProcess::nullDevice());
     m_process->start(m_program, QStringList{QStringLiteral("--dir"), m_dir} + m_arguments);
     if (!m_process->waitForStarted(5000)) {
-        if (error) *error = QStringLiteral("%1 (%2)").arg(int(m_process->error())).arg(m_process->errorString());
+        // The person is told the number; the platform's reason (in English) goes to the log.
+        qWarning("cannot start %s: %s", qPrintable(m_program), qPrintable(m_process->errorString()));
+        if (error) *error = QString::number(int(m_process->error()));
         m_process.reset();
         return false;
     }
@@ -55,7 +57,7 @@ bool KvProcessChannel::isRunning() const
     return m_process && m_process->state() != QProcess::NotRunning;
 }
 
-bool KvProcessChannel::writeCommand(const QStringList& lines, QString* error)
+bool KvProcessChannel::writeCommand(const QStringList& lines, HtText* error)
 {
     return writeCommandFile(m_dir, lines, error);
 }

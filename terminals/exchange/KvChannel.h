@@ -3,6 +3,8 @@
 // working folder, and the program itself, started by us and watched as our own
 // process (another program of the same kind does not count as ours).
 
+#include "HtError.h"
+
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -19,12 +21,12 @@ public:
     // The communication program's path.
     virtual QString program() const = 0;
     // Starts the communication program from the working folder; false with *error (the
-    // platform's return value, then its reason) when it cannot.
+    // platform's return value) when it cannot.
     virtual bool start(QString* error) = 0;
     // Our communication program still runs.
     virtual bool isRunning() const = 0;
     // Removes an old result, then places the command file whole.
-    virtual bool writeCommand(const QStringList& lines, QString* error) = 0;
+    virtual bool writeCommand(const QStringList& lines, HtText* error) = 0;
     virtual bool commandPending() const = 0;
     virtual std::optional<QStringList> readResult() = 0;
     virtual void removeCommand() = 0;
@@ -41,7 +43,7 @@ public:
     QString program() const override { return m_program; }
     bool start(QString* error) override;
     bool isRunning() const override;
-    bool writeCommand(const QStringList& lines, QString* error) override;
+    bool writeCommand(const QStringList& lines, HtText* error) override;
     bool commandPending() const override;
     std::optional<QStringList> readResult() override;
     void removeCommand() override;

@@ -3,21 +3,10 @@
 #include "HtCodePage.h"
 
 #include <QLocale>
-#include <QLoggingCategory>
 #include <cmath>
 #include <limits>
 
-Q_LOGGING_CATEGORY(lcHtFiles, "fennaro.terminals")
-
 namespace fennaro::terminals {
-
-void htLog(const HtLog& log, const QString& line)
-{
-    if (log)
-        log(line);
-    else
-        qCWarning(lcHtFiles).noquote() << line;
-}
 
 namespace {
 
@@ -30,7 +19,7 @@ qint64 decimalOrThrow(const QString& text)
 {
     bool ok = false;
     const qint64 v = text.trimmed().toLongLong(&ok);
-    if (!ok) throw HtFileError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    if (!ok) throw HtFileError(HtKey::IkkeHeltal, {text});
     return v;
 }
 
@@ -40,11 +29,8 @@ QString GetHexFileName(const QString& plannr, const QString& lbnr)
 {
     const qint64 plan = decimalOrThrow(plannr);
     const qint64 serial = decimalOrThrow(lbnr);
-    if (plan < 0 || plan > kMaxPlannr)
-        throw HtFileError(
-            QStringLiteral("Plan number %1 cannot be sent to a terminal: it must have at most nine digits").arg(plan));
-    if (serial < 0)
-        throw HtFileError(QStringLiteral("Serial number %1 cannot be sent to a terminal: it is negative").arg(serial));
+    if (plan < 0 || plan > kMaxPlannr) throw HtFileError(HtKey::PlannrForLangt, {QString::number(plan)});
+    if (serial < 0) throw HtFileError(HtKey::LbnrNegativt, {QString::number(serial)});
     return QStringLiteral("%1.%2").arg(QString::number(plan, 16).toUpper().rightJustified(8, QLatin1Char('0')),
                                        QString::number(serial, 16).toUpper().rightJustified(3, QLatin1Char('0')));
 }
@@ -62,19 +48,12 @@ PlanLbNr GetPlanLbNrFromHex(const QString& fName)
                 return false;
         return true;
     };
-    if (!isHex(planHex) || !isHex(lbHex))
-        throw HtFileError(
-            QStringLiteral(
-                "'%1' is not a terminal file name (hexadecimal plan number, point, hexadecimal serial number)")
-                .arg(fName));
+    if (!isHex(planHex) || !isHex(lbHex)) throw HtFileError(HtKey::IkkeFilnavn, {fName});
     bool planOk = false, serialOk = false;
     const quint64 plan = planHex.toULongLong(&planOk, 16);
     const quint64 serial = lbHex.toULongLong(&serialOk, 16);
     if (!planOk || !serialOk || plan > quint64(kMaxPlannr) || serial > quint64(kMaxLbnr))
-        throw HtFileError(QStringLiteral("Terminal file '%1' names plan %2, serial number %3, which no trial can have")
-                              .arg(fName)
-                              .arg(plan)
-                              .arg(serial));
+        throw HtFileError(HtKey::FilnavnIntetForsoeg, {fName, QString::number(plan), QString::number(serial)});
     return {QString::number(plan).rightJustified(9, QLatin1Char('0')),
             QString::number(serial).rightJustified(3, QLatin1Char('0'))};
 }
@@ -93,9 +72,10 @@ quint16 HtGetDate(const QDate& date, const HtLog& log)
     if (!date.isValid()) return kHtNoDate;
     if (date == QDate(1900, 1, 1)) return kHtNoDate; // its code is the "no date" marker
     if (date < htFirstDate() || date > htLastDate()) {
-        htLog(log, QStringLiteral("Date %1 cannot be carried to the terminal (%2 to %3); sent as no date")
-                       .arg(date.toString(Qt::ISODate), htFirstDate().toString(Qt::ISODate),
-                            htLastDate().toString(Qt::ISODate)));
+        const QLocale l;
+        htLog(log, {HtKey::DatoUdenfor,
+                    {l.toString(date, QLocale::ShortFormat), l.toString(htFirstDate(), QLocale::ShortFormat),
+                     l.toString(htLastDate(), QLocale::ShortFormat)}});
         return kHtNoDate;
     }
     return quint16((date.year() - 1900) * 372 + (date.month() - 1) * 31 + (date.day() - 1));
@@ -151,7 +131,7 @@ MaaltidCode splitMaaltid(const QString& maaltid, bool strict)
 {
     MaaltidCode code;
     if (maaltid.isEmpty()) {
-        if (strict) throw HtFileError(QStringLiteral("A measurement time without a code cannot be sent to a terminal"));
+        if (strict) throw HtFileError(HtKey::MaaltidUdenKode);
         return code;
     }
     code.tidStat = toOem(maaltid.left(1)).at(0);
@@ -160,8 +140,7 @@ MaaltidCode splitMaaltid(const QString& maaltid, bool strict)
     if (ok && n >= 0 && n <= 255)
         code.tid = quint8(n);
     else if (strict)
-        throw HtFileError(
-            QStringLiteral("'%1' is not a valid integer value (measurement time %2)").arg(maaltid.mid(1, 2), maaltid));
+        throw HtFileError(HtKey::FeltIkkeHeltal, {HtKey::FeltMaaltid, maaltid, maaltid.mid(1, 2)});
     return code;
 }
 
@@ -241,8 +220,7 @@ quint8 norm08Scale(const QString& lsnnr)
     bool ok = false;
     const int n = lsnnr.mid(2, 2).toInt(&ok);
     if (!ok || n < 0 || n > 255)
-        throw HtFileError(
-            QStringLiteral("'%1' is not a valid integer value (growth stage %2)").arg(lsnnr.mid(2, 2), lsnnr));
+        throw HtFileError(HtKey::FeltIkkeHeltal, {HtKey::FeltStadiekode, lsnnr, lsnnr.mid(2, 2)});
     return quint8(n);
 }
 
@@ -291,8 +269,7 @@ float htValueOut(const std::optional<double>& vaerdi, quint8 konvType, const HtL
     if (!vaerdi) return -1.0f;
     if (konvType == kKonvDate) {
         if (!std::isfinite(*vaerdi) || std::fabs(*vaerdi) > 1e7) {
-            htLog(log,
-                  QStringLiteral("Day number %1 is no date the terminal can carry; sent as no value").arg(*vaerdi));
+            htLog(log, {HtKey::DagIkkeDato, {QLocale().toString(*vaerdi, 'g', 15)}});
             return -1.0f;
         }
         const quint16 code = HtGetDate(dateFromServerDay(std::llround(*vaerdi)), log);

@@ -44,20 +44,20 @@ QString toSlashes(QString s)
 }
 } // namespace
 
-bool ensureHtTree(const QString& workingDir, QString* error)
+bool ensureHtTree(const QString& workingDir, HtText* error)
 {
     const QString root = rootOf(workingDir);
     for (const HtFolder& f : htFolders()) {
         const QString path = QDir::cleanPath(root + QLatin1Char('/') + toSlashes(f.local));
         if (!QDir().mkpath(path)) {
-            if (error) *error = QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(path));
+            if (error) *error = HtText(HtKey::KanIkkeOpretteMappe, {QDir::toNativeSeparators(path)});
             return false;
         }
     }
     return true;
 }
 
-bool clearHtTree(const QString& workingDir, QString* error)
+bool clearHtTree(const QString& workingDir, HtText* error)
 {
     const QString root = rootOf(workingDir);
     for (const HtFolder& f : htFolders()) {
@@ -66,8 +66,7 @@ bool clearHtTree(const QString& workingDir, QString* error)
         const QStringList files = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
         for (const QString& name : files) {
             if (!dir.remove(name)) {
-                if (error)
-                    *error = QStringLiteral("Cannot delete %1").arg(QDir::toNativeSeparators(dir.filePath(name)));
+                if (error) *error = HtText(HtKey::KanIkkeSlette, {QDir::toNativeSeparators(dir.filePath(name))});
                 return false;
             }
         }
@@ -75,37 +74,35 @@ bool clearHtTree(const QString& workingDir, QString* error)
     return true;
 }
 
-QString resolveHtPath(const QString& workingDir, const QString& commandPath, QString* error)
+QString resolveHtPath(const QString& workingDir, const QString& commandPath, HtText* error)
 {
-    const auto fail = [&](const QString& why) {
-        if (error) *error = QStringLiteral("Path \"%1\" %2").arg(commandPath, why);
+    const auto fail = [&](HtKey why) {
+        if (error) *error = HtText(why, {commandPath});
         return QString();
     };
     QString rel = toSlashes(commandPath.trimmed());
     if (rel.startsWith(QLatin1String("./"))) rel.remove(0, 2);
     // Only the tree's own relative form is taken: no drive, no absolute path, no "..".
     if (rel.isEmpty() || rel.startsWith(QLatin1Char('/')) || rel.contains(QLatin1Char(':')))
-        return fail(QStringLiteral("is not a path inside the terminal folder tree"));
+        return fail(HtKey::StiUdenfor);
     const QStringList parts = rel.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (parts.isEmpty() || parts.first().compare(htRootName(), Qt::CaseInsensitive) != 0)
-        return fail(QStringLiteral("is not a path inside the terminal folder tree"));
+        return fail(HtKey::StiUdenfor);
     for (const QString& part : parts)
-        if (part == QLatin1String("..") || part == QLatin1String("."))
-            return fail(QStringLiteral("leaves the terminal folder tree"));
+        if (part == QLatin1String("..") || part == QLatin1String(".")) return fail(HtKey::StiForlader);
     const QString root = rootOf(workingDir);
     QString path = root;
     for (qsizetype i = 1; i < parts.size(); ++i)
         path += QLatin1Char('/') + parts.at(i);
     path = QDir::cleanPath(path);
-    if (path != root && !path.startsWith(root + QLatin1Char('/')))
-        return fail(QStringLiteral("leaves the terminal folder tree"));
+    if (path != root && !path.startsWith(root + QLatin1Char('/'))) return fail(HtKey::StiForlader);
     // A symbolic link inside the tree must not lead out of it either.
     const QFileInfo info(path);
     if (info.exists()) {
         const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
         const QString canonical = info.canonicalFilePath();
         if (canonical != canonicalRoot && !canonical.startsWith(canonicalRoot + QLatin1Char('/')))
-            return fail(QStringLiteral("leaves the terminal folder tree"));
+            return fail(HtKey::StiForlader);
     }
     return path;
 }
@@ -118,7 +115,7 @@ QString commandPathOf(const QString& workingDir, const QString& realPath)
 
 ReturnedFile readReturnedFile(const QString& workingDir, const QString& reportedPath, qint64 maxBytes)
 {
-    QString error;
+    HtText error;
     ReturnedFile f;
     f.commandPath = reportedPath;
     f.realPath = resolveHtPath(workingDir, reportedPath, &error);
@@ -130,17 +127,11 @@ ReturnedFile readReturnedFile(const QString& workingDir, const QString& reported
                    : QString(rel).replace(QLatin1Char('/'), QLatin1Char('\\')) + QLatin1Char('\\');
     f.trial = GetPlanLbNrFromHex(info.fileName());
     QFile file(f.realPath);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
-        throw HtFileError(QStringLiteral("Cannot read the terminal file %1").arg(reportedPath));
-    if (file.size() > maxBytes)
-        throw HtFileError(QStringLiteral("The terminal file %1 has %2 bytes; no terminal file is larger than %3")
-                              .arg(reportedPath)
-                              .arg(file.size())
-                              .arg(maxBytes));
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) throw HtFileError(HtKey::KanIkkeLaese, {reportedPath});
+    const HtText tooLarge(HtKey::ForStor, {reportedPath, QString::number(maxBytes)});
+    if (file.size() > maxBytes) throw HtFileError(tooLarge);
     f.bytes = file.read(maxBytes + 1);
-    if (f.bytes.size() > maxBytes)
-        throw HtFileError(
-            QStringLiteral("The terminal file %1 is larger than %2 bytes").arg(reportedPath).arg(maxBytes));
+    if (f.bytes.size() > maxBytes) throw HtFileError(tooLarge);
     return f;
 }
 

@@ -4,6 +4,7 @@
 // communication program.
 
 #include "HtCodes.h"
+#include "HtError.h"
 
 #include <QByteArray>
 #include <QList>
@@ -26,13 +27,13 @@ const QList<HtFolder>& htFolders();
 
 // Creates the root and its sub-folders under workingDir where missing.
 // Returns false (error filled) when a folder cannot be made.
-bool ensureHtTree(const QString& workingDir, QString* error = nullptr);
+bool ensureHtTree(const QString& workingDir, HtText* error = nullptr);
 // Deletes every file in the tree (the folders stay).
-bool clearHtTree(const QString& workingDir, QString* error = nullptr);
+bool clearHtTree(const QString& workingDir, HtText* error = nullptr);
 
 // The real path of a local tree path in command-line form (".\htdata\led\X").
 // Empty when the path leaves the tree or does not begin with the root; error says why.
-QString resolveHtPath(const QString& workingDir, const QString& commandPath, QString* error = nullptr);
+QString resolveHtPath(const QString& workingDir, const QString& commandPath, HtText* error = nullptr);
 // A real file under the tree in command-line form (".\htdata\led\X").
 QString commandPathOf(const QString& workingDir, const QString& realPath);
 

@@ -11,15 +11,12 @@ namespace {
 
 // ---- writing fields ----
 
-int checked(qint64 value, qint64 lo, qint64 hi, const char* field, const char* record)
+// The field by its name and the file by its kind, in words.
+int checked(qint64 value, qint64 lo, qint64 hi, HtKey field, HtKey file)
 {
     if (value < lo || value > hi)
-        throw HtFileError(QStringLiteral("%1 %2 does not fit the terminal's %3 record (%4 to %5)")
-                              .arg(QLatin1String(field))
-                              .arg(value)
-                              .arg(QLatin1String(record))
-                              .arg(lo)
-                              .arg(hi));
+        throw HtFileError(HtKey::FeltPasserIkke,
+                          {field, QString::number(value), file, QString::number(lo), QString::number(hi)});
     return int(value);
 }
 
@@ -118,7 +115,7 @@ QString getText(const char* p, int off, int width, CodePage page)
 QString getMaaltid(const char* p, int off)
 {
     const quint8 tid = quint8(p[off + 1]);
-    if (tid > 99) throw HtFileError(QStringLiteral("measurement time number %1 is not two digits").arg(tid));
+    if (tid > 99) throw HtFileError(HtKey::MaaltidToCifre, {QString::number(tid)});
     return joinMaaltid(p[off], tid);
 }
 QChar getChar(const char* p, int off)
@@ -128,7 +125,7 @@ QChar getChar(const char* p, int off)
 
 // Fixed-size records; a partial record at the end is skipped and noted.
 template <typename T, typename Decode>
-QList<T> decodeRecords(const QByteArray& file, int size, const char* what, const HtLog& log, Decode decode)
+QList<T> decodeRecords(const QByteArray& file, int size, HtKey what, const HtLog& log, Decode decode)
 {
     QList<T> out;
     const qsizetype n = file.size() / size;
@@ -137,15 +134,11 @@ QList<T> decodeRecords(const QByteArray& file, int size, const char* what, const
         try {
             out.append(decode(file.constData() + i * size));
         } catch (const HtFileError& e) {
-            throw HtFileError(
-                QStringLiteral("%1 file, record %2: %3").arg(QLatin1String(what)).arg(i + 1).arg(e.message()));
+            throw HtFileError(HtKey::Post, {what, QString::number(i + 1), e.text()});
         }
     }
     if (const qsizetype rest = file.size() % size)
-        htLog(log, QStringLiteral("%1 file: %2 bytes after the last whole %3-byte record skipped")
-                       .arg(QLatin1String(what))
-                       .arg(rest)
-                       .arg(size));
+        htLog(log, {HtKey::RestSprunget, {what, QString::number(rest), QString::number(size)}});
     return out;
 }
 
@@ -156,14 +149,14 @@ QList<T> decodeRecords(const QByteArray& file, int size, const char* what, const
 QByteArray encodeLedRecord(const LedRecord& r)
 {
     QByteArray rec(kLedRecordSize, '\0');
-    putI16(rec, 0, checked(r.nr, 0, 32767, "Treatment number", "treatment"));
+    putI16(rec, 0, checked(r.nr, 0, 32767, HtKey::FeltLednr, HtKey::FilLed));
     putText(rec, 2, 7, 6, r.name, currentOem());
     return rec;
 }
 
 QList<LedRecord> decodeLedFile(const QByteArray& file, const HtLog& log)
 {
-    return decodeRecords<LedRecord>(file, kLedRecordSize, "Treatment design", log, [](const char* p) {
+    return decodeRecords<LedRecord>(file, kLedRecordSize, HtKey::FilLed, log, [](const char* p) {
         return LedRecord{getI16(p, 0), getText(p, 2, 7, currentOem())};
     });
 }
@@ -181,19 +174,19 @@ ParcRecord makeParcRecord(int intnr, int rk, int parcnr, int delblok, int gent, 
 QByteArray encodeParcRecord(const ParcRecord& r)
 {
     QByteArray rec(kParcRecordSize, '\0');
-    putI16(rec, 0, checked(r.intnr, -32768, 32767, "Internal plot number", "plot"));
-    putI8(rec, 2, checked(r.rk, -128, 127, "Row", "plot"));
-    putI16(rec, 3, checked(r.parcnr, -32768, 32767, "Plot number", "plot"));
-    putU8(rec, 5, checked(r.delblok, 0, 255, "Sub-block", "plot"));
-    putI8(rec, 6, checked(r.gent, -128, 127, "Replicate", "plot"));
-    putI8(rec, 7, checked(r.typeCode, 0, 127, "Plot type code", "plot"));
+    putI16(rec, 0, checked(r.intnr, -32768, 32767, HtKey::FeltIntnr, HtKey::FilParc));
+    putI8(rec, 2, checked(r.rk, -128, 127, HtKey::FeltRaekke, HtKey::FilParc));
+    putI16(rec, 3, checked(r.parcnr, -32768, 32767, HtKey::FeltParcnr, HtKey::FilParc));
+    putU8(rec, 5, checked(r.delblok, 0, 255, HtKey::FeltDelblok, HtKey::FilParc));
+    putI8(rec, 6, checked(r.gent, -128, 127, HtKey::FeltGentagelse, HtKey::FilParc));
+    putI8(rec, 7, checked(r.typeCode, 0, 127, HtKey::FeltParctype, HtKey::FilParc));
     putText(rec, 8, 7, 6, r.name, currentOem());
     return rec;
 }
 
 QList<ParcRecord> decodeParcFile(const QByteArray& file, const HtLog& log)
 {
-    return decodeRecords<ParcRecord>(file, kParcRecordSize, "Plot design", log, [](const char* p) {
+    return decodeRecords<ParcRecord>(file, kParcRecordSize, HtKey::FilParc, log, [](const char* p) {
         return ParcRecord{getI16(p, 0),
                           getI8(p, 2),
                           getI16(p, 3),
@@ -211,13 +204,13 @@ QByteArray encodeMaaltidRecord(const MaaltidRecord& r)
     QByteArray rec(kMaaltidRecordSize, '\0');
     putMaaltid(rec, 0, r.maaltid, false);
     putText(rec, 2, 41, 40, r.description, currentOem());
-    putU8(rec, 43, checked(r.status, 0, 255, "Status", "measurement-time"));
+    putU8(rec, 43, checked(r.status, 0, 255, HtKey::FeltStatus, HtKey::FilMaaltid));
     return rec;
 }
 
 QList<MaaltidRecord> decodeMaaltidFile(const QByteArray& file, const HtLog& log)
 {
-    return decodeRecords<MaaltidRecord>(file, kMaaltidRecordSize, "Measurement-time", log, [](const char* p) {
+    return decodeRecords<MaaltidRecord>(file, kMaaltidRecordSize, HtKey::FilMaaltid, log, [](const char* p) {
         return MaaltidRecord{getMaaltid(p, 0), getText(p, 2, 41, currentOem()), getU8(p, 43)};
     });
 }
@@ -228,22 +221,24 @@ QByteArray encodeMaalparmRecord(const MaalparmRecord& r, const HtLog& log)
 {
     QByteArray rec(kMaalparmRecordSize, '\0');
     putMaaltid(rec, 0, r.maaltid, true);
-    putU8(rec, 2, checked(r.level, 0, 2, "Level code", "parameter"));
-    putU8(rec, 3, checked(r.paramNr, 0, 255, "Parameter number", "parameter"));
+    putU8(rec, 2, checked(r.level, 0, 2, HtKey::FeltNiveau, HtKey::FilMaalparm));
+    putU8(rec, 3, checked(r.paramNr, 0, 255, HtKey::FeltParamnr, HtKey::FilMaalparm));
     putChar(rec, 4, r.operation.isNull() || r.operation.isSpace() ? QLatin1Char('C') : r.operation);
     putI32(rec, 5, r.lsnnr);
     putU16(rec, 9, HtGetDate(r.date, log));
-    putU8(rec, 11, r.stadium == kNoStadium ? 255 : checked(r.stadium, 0, 254, "Growth stage", "parameter"));
+    putU8(rec, 11, r.stadium == kNoStadium ? 255 : checked(r.stadium, 0, 254, HtKey::FeltStadium, HtKey::FilMaalparm));
     putF32(rec, 12, r.maalflad);
     putI16(rec, 16,
-           r.supOffset == kNoOffset ? -1 : checked(r.supOffset, 0, kMaxSupTextBytes - 1, "Text offset", "parameter"));
-    putU8(rec, 18, checked(r.status, 0, 255, "Status", "parameter"));
+           r.supOffset == kNoOffset
+               ? -1
+               : checked(r.supOffset, 0, kMaxSupTextBytes - 1, HtKey::FeltTekstposition, HtKey::FilMaalparm));
+    putU8(rec, 18, checked(r.status, 0, 255, HtKey::FeltStatus, HtKey::FilMaalparm));
     return rec;
 }
 
 QList<MaalparmRecord> decodeMaalparmFile(const QByteArray& file, const HtLog& log)
 {
-    return decodeRecords<MaalparmRecord>(file, kMaalparmRecordSize, "Parameter", log, [](const char* p) {
+    return decodeRecords<MaalparmRecord>(file, kMaalparmRecordSize, HtKey::FilMaalparm, log, [](const char* p) {
         MaalparmRecord r;
         r.maaltid = getMaaltid(p, 0);
         r.level = getU8(p, 2);
@@ -278,10 +273,7 @@ int SupTextWriter::append(const QString& text, const HtLog& log)
     if (text.isEmpty()) return kNoOffset;
     const QByteArray bytes = encodeText(cut(text, 60), currentOem()) + '\0';
     if (m_full || m_bytes.size() + bytes.size() > kMaxSupTextBytes) {
-        if (!m_full)
-            htLog(log, QStringLiteral("Supplementary texts exceed %1 bytes; \"%2\" and the texts after it are not sent")
-                           .arg(kMaxSupTextBytes)
-                           .arg(text));
+        if (!m_full) htLog(log, {HtKey::SupFuld, {QString::number(kMaxSupTextBytes), text}});
         m_full = true;
         return kNoOffset;
     }
@@ -294,10 +286,7 @@ QString readSupText(const QByteArray& file, int offset, int maxChars, const HtLo
 {
     if (offset < 0) return {};
     if (offset >= file.size()) {
-        htLog(log,
-              QStringLiteral("Supplementary text at offset %1 lies past the end of its %2-byte file; read as no text")
-                  .arg(offset)
-                  .arg(file.size()));
+        htLog(log, {HtKey::SupForbiSlut, {QString::number(offset), QString::number(file.size())}});
         return {};
     }
     const qsizetype end = file.indexOf('\0', offset);
@@ -312,8 +301,8 @@ QByteArray encodeTilladEntry(const TilladEntry& e)
     if (e.list.isEmpty()) return {};
     QByteArray rec(4, '\0');
     putMaaltid(rec, 0, e.maaltid, true);
-    putU8(rec, 2, checked(e.level, 0, 2, "Level code", "allowed-values"));
-    putU8(rec, 3, checked(e.paramNr, 0, 255, "Parameter number", "allowed-values"));
+    putU8(rec, 2, checked(e.level, 0, 2, HtKey::FeltNiveau, HtKey::FilTillad));
+    putU8(rec, 3, checked(e.paramNr, 0, 255, HtKey::FeltParamnr, HtKey::FilTillad));
     // The list is ANSI text; a line feed inside it would end the entry early.
     QString list = QLatin1Char(',') + e.list;
     list.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -329,8 +318,7 @@ QList<TilladEntry> decodeTilladFile(const QByteArray& file, const HtLog& log)
     while (pos < file.size()) {
         const qsizetype lf = file.indexOf('\n', pos + 4);
         if (pos + 4 > file.size() || lf < 0) {
-            htLog(log, QStringLiteral("Allowed-values file: %1 bytes of an unfinished entry at the end skipped")
-                           .arg(file.size() - pos));
+            htLog(log, {HtKey::TilladUfaerdig, {QString::number(file.size() - pos)}});
             break;
         }
         const char* p = file.constData() + pos;
@@ -338,8 +326,7 @@ QList<TilladEntry> decodeTilladFile(const QByteArray& file, const HtLog& log)
         try {
             e = TilladEntry{getMaaltid(p, 0), getU8(p, 2), getU8(p, 3), {}};
         } catch (const HtFileError& err) {
-            throw HtFileError(
-                QStringLiteral("Allowed-values file, entry %1: %2").arg(out.size() + 1).arg(err.message()));
+            throw HtFileError(HtKey::Post, {HtKey::FilTillad, QString::number(out.size() + 1), err.text()});
         }
         QString text = decodeText(file.mid(pos + 4, lf - pos - 4), CodePage::Ansi1252);
         if (text.startsWith(QLatin1Char(','))) text.remove(0, 1);
@@ -362,22 +349,19 @@ const MaalHead* MaalFile::findHead(const QString& maaltid, int paramNr) const
 QByteArray encodeMaalFile(const MaalFile& f)
 {
     if (f.heads.size() > kMaxMaalHeads)
-        throw HtFileError(
-            QStringLiteral("%1 parameters with values at one level do not fit a terminal value file (at most %2)")
-                .arg(f.heads.size())
-                .arg(kMaxMaalHeads));
+        throw HtFileError(HtKey::ForMangeParametre, {QString::number(f.heads.size()), QString::number(kMaxMaalHeads)});
     QByteArray out(kMaalHeaderSize, '\0');
     putU8(out, 0, int(f.heads.size()));
-    putI16(out, 1, checked(f.units, 0, 32767, "Number of units", "value-file"));
+    putI16(out, 1, checked(f.units, 0, 32767, HtKey::FeltAntalEnheder, HtKey::FilMaal));
     for (int i = 0; i < kMaxMaalHeads; ++i) {
         const int off = 3 + i * kMaalHeadSize;
         if (i < f.heads.size()) {
             const MaalHead& h = f.heads.at(i);
             putMaaltid(out, off, h.maaltid, true);
-            putU8(out, off + 2, checked(h.paramNr, 0, 255, "Parameter number", "value-file head"));
-            putU8(out, off + 3, checked(h.level, 0, 2, "Level code", "value-file head"));
-            putU8(out, off + 4, checked(h.konvType, 0, 255, "Conversion code", "value-file head"));
-            putU8(out, off + 5, checked(h.status, 0, 255, "Status", "value-file head"));
+            putU8(out, off + 2, checked(h.paramNr, 0, 255, HtKey::FeltParamnr, HtKey::FilMaal));
+            putU8(out, off + 3, checked(h.level, 0, 2, HtKey::FeltNiveau, HtKey::FilMaal));
+            putU8(out, off + 4, checked(h.konvType, 0, 255, HtKey::FeltKonvertering, HtKey::FilMaal));
+            putU8(out, off + 5, checked(h.status, 0, 255, HtKey::FeltStatus, HtKey::FilMaal));
         } else {
             out[off] = 'U';
         }
@@ -387,8 +371,8 @@ QByteArray encodeMaalFile(const MaalFile& f)
     for (const MaalValue& v : f.values) {
         rec.fill('\0');
         putMaaltid(rec, 0, v.maaltid, true);
-        putU8(rec, 2, checked(v.paramNr, 0, 255, "Parameter number", "value"));
-        putI16(rec, 3, checked(v.unit, -32768, 32767, "Unit number", "value"));
+        putU8(rec, 2, checked(v.paramNr, 0, 255, HtKey::FeltParamnr, HtKey::FilMaal));
+        putI16(rec, 3, checked(v.unit, -32768, 32767, HtKey::FeltEnhed, HtKey::FilMaal));
         putF32(rec, 5, v.value);
         out.append(rec);
     }
@@ -398,15 +382,11 @@ QByteArray encodeMaalFile(const MaalFile& f)
 MaalFile decodeMaalFile(const QByteArray& file, const HtLog& log)
 {
     if (file.size() < kMaalHeaderSize)
-        throw HtFileError(QStringLiteral("Value file of %1 bytes is shorter than its %2-byte header")
-                              .arg(file.size())
-                              .arg(kMaalHeaderSize));
+        throw HtFileError(HtKey::VaerdifilKort, {QString::number(file.size()), QString::number(kMaalHeaderSize)});
     const char* p = file.constData();
     const int count = getU8(p, 0);
     if (count > kMaxMaalHeads)
-        throw HtFileError(QStringLiteral("Value file announces %1 parameters; a value file holds at most %2")
-                              .arg(count)
-                              .arg(kMaxMaalHeads));
+        throw HtFileError(HtKey::VaerdifilAntal, {QString::number(count), QString::number(kMaxMaalHeads)});
     MaalFile f;
     f.units = getI16(p, 1);
     for (int i = 0; i < count; ++i) {
@@ -414,12 +394,13 @@ MaalFile decodeMaalFile(const QByteArray& file, const HtLog& log)
         try {
             f.heads.append(MaalHead{getMaaltid(h, 0), getU8(h, 2), getU8(h, 3), getU8(h, 4), getU8(h, 5)});
         } catch (const HtFileError& e) {
-            throw HtFileError(QStringLiteral("Value file, parameter head %1: %2").arg(i + 1).arg(e.message()));
+            throw HtFileError(HtKey::Hoved, {QString::number(i + 1), e.text()});
         }
     }
-    f.values = decodeRecords<MaalValue>(file.mid(kMaalHeaderSize), kMaalValueSize, "Value", log, [](const char* v) {
-        return MaalValue{getMaaltid(v, 0), getU8(v, 2), getI16(v, 3), getF32(v, 5)};
-    });
+    f.values =
+        decodeRecords<MaalValue>(file.mid(kMaalHeaderSize), kMaalValueSize, HtKey::FilMaal, log, [](const char* v) {
+            return MaalValue{getMaaltid(v, 0), getU8(v, 2), getI16(v, 3), getF32(v, 5)};
+        });
     return f;
 }
 
@@ -430,18 +411,18 @@ QByteArray encodeNorm07Record(const Norm07Record& r)
     QByteArray rec(kNorm07RecordSize, '\0');
     putI32(rec, 0, r.lsnnr);
     putText(rec, 4, 47, 46, r.name, currentOem());
-    putU8(rec, 51, checked(r.groupCode, 0, 255, "Group code", "norm 07"));
-    putU8(rec, 52, checked(r.decimals, 0, 255, "Number of decimals", "norm 07"));
-    putI16(rec, 53, checked(r.max, -32768, 32767, "Maximum", "norm 07"));
-    putI16(rec, 55, checked(r.min, -32768, 32767, "Minimum", "norm 07"));
-    putI16(rec, 57, checked(r.stdflad, -32768, 32767, "Standard measuring area", "norm 07"));
-    putU8(rec, 59, checked(r.konvType, 0, 255, "Conversion code", "norm 07"));
+    putU8(rec, 51, checked(r.groupCode, 0, 255, HtKey::FeltGruppe, HtKey::FilNorm07));
+    putU8(rec, 52, checked(r.decimals, 0, 255, HtKey::FeltDecimaler, HtKey::FilNorm07));
+    putI16(rec, 53, checked(r.max, -32768, 32767, HtKey::FeltMax, HtKey::FilNorm07));
+    putI16(rec, 55, checked(r.min, -32768, 32767, HtKey::FeltMin, HtKey::FilNorm07));
+    putI16(rec, 57, checked(r.stdflad, -32768, 32767, HtKey::FeltStdflad, HtKey::FilNorm07));
+    putU8(rec, 59, checked(r.konvType, 0, 255, HtKey::FeltKonvertering, HtKey::FilNorm07));
     return rec;
 }
 
 QList<Norm07Record> decodeNorm07File(const QByteArray& file, const HtLog& log)
 {
-    return decodeRecords<Norm07Record>(file, kNorm07RecordSize, "Norm 07", log, [](const char* p) {
+    return decodeRecords<Norm07Record>(file, kNorm07RecordSize, HtKey::FilNorm07, log, [](const char* p) {
         return Norm07Record{getI32(p, 0),  getText(p, 4, 47, currentOem()),
                             getU8(p, 51),  getU8(p, 52),
                             getI16(p, 53), getI16(p, 55),
@@ -452,15 +433,15 @@ QList<Norm07Record> decodeNorm07File(const QByteArray& file, const HtLog& log)
 QByteArray encodeNorm08Record(const Norm08Record& r)
 {
     QByteArray rec(kNorm08RecordSize, '\0');
-    putU8(rec, 0, checked(r.stadium, 0, 255, "Growth stage", "norm 08"));
-    putU8(rec, 1, checked(r.skala, 0, 255, "Scale", "norm 08"));
+    putU8(rec, 0, checked(r.stadium, 0, 255, HtKey::FeltStadium, HtKey::FilNorm08));
+    putU8(rec, 1, checked(r.skala, 0, 255, HtKey::FeltSkala, HtKey::FilNorm08));
     putText(rec, 2, 31, 30, r.text, currentOem());
     return rec;
 }
 
 QList<Norm08Record> decodeNorm08File(const QByteArray& file, const HtLog& log)
 {
-    return decodeRecords<Norm08Record>(file, kNorm08RecordSize, "Norm 08", log, [](const char* p) {
+    return decodeRecords<Norm08Record>(file, kNorm08RecordSize, HtKey::FilNorm08, log, [](const char* p) {
         return Norm08Record{getU8(p, 0), getU8(p, 1), getText(p, 2, 31, currentOem())};
     });
 }
@@ -474,7 +455,7 @@ QByteArray encodeNorm13Record(const Norm13Record& r)
 
 QList<Norm13Record> decodeNorm13File(const QByteArray& file, const HtLog& log)
 {
-    return decodeRecords<Norm13Record>(file, kNorm13RecordSize, "Norm 13", log,
+    return decodeRecords<Norm13Record>(file, kNorm13RecordSize, HtKey::FilNorm13, log,
                                        [](const char* p) { return Norm13Record{getText(p, 0, 41, currentOem())}; });
 }
 
@@ -489,9 +470,9 @@ QByteArray encodeGrundoplRecord(const GrundoplRecord& r)
 {
     QByteArray rec(kGrundoplRecordSize, '\0');
     putI32(rec, 0, r.plannr);
-    putI16(rec, 4, checked(r.lbnr, -32768, 32767, "Serial number", "basic-data"));
+    putI16(rec, 4, checked(r.lbnr, -32768, 32767, HtKey::FeltLbnr, HtKey::FilGrundopl));
     putText(rec, 6, 66, 60, r.titel, currentOem());
-    putU8(rec, 72, checked(r.skala, 0, 255, "Growth-stage scale", "basic-data"));
+    putU8(rec, 72, checked(r.skala, 0, 255, HtKey::FeltStadieskala, HtKey::FilGrundopl));
     putText(rec, 73, 36, 35, r.navn, currentOem());
     putText(rec, 109, 36, 35, r.adr1, currentOem());
     putText(rec, 145, 36, 35, r.adr2, currentOem());
@@ -502,7 +483,7 @@ QByteArray encodeGrundoplRecord(const GrundoplRecord& r)
 
 QList<GrundoplRecord> decodeGrundoplFile(const QByteArray& file, const HtLog& log)
 {
-    return decodeRecords<GrundoplRecord>(file, kGrundoplRecordSize, "Basic-data", log, [](const char* p) {
+    return decodeRecords<GrundoplRecord>(file, kGrundoplRecordSize, HtKey::FilGrundopl, log, [](const char* p) {
         return GrundoplRecord{getI32(p, 0),
                               getI16(p, 4),
                               getText(p, 6, 66, currentOem()),

@@ -40,12 +40,11 @@ QStringList decodeKvLines(const QByteArray& bytes)
     return lines;
 }
 
-bool writeKvFileWhole(const QString& path, const QStringList& lines, QString* error)
+bool writeKvFileWhole(const QString& path, const QStringList& lines, HtText* error)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(encodeKvLines(lines)) < 0 || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+        if (error) *error = HtText(HtKey::KanIkkeSkrive, {QDir::toNativeSeparators(path), file.errorString()});
         return false;
     }
     return true;
@@ -93,12 +92,11 @@ QString copyCommand(const QString& htPath, const QString& localFolder, const QSt
            name;
 }
 
-bool writeCommandFile(const QString& workingDir, const QStringList& lines, QString* error)
+bool writeCommandFile(const QString& workingDir, const QStringList& lines, HtText* error)
 {
     const QString result = ResultsFileName(workingDir);
     if (QFile::exists(result) && !QFile::remove(result)) {
-        if (error)
-            *error = QStringLiteral("Cannot remove the old result file %1").arg(QDir::toNativeSeparators(result));
+        if (error) *error = HtText(HtKey::KanIkkeFjerneResultat, {QDir::toNativeSeparators(result)});
         return false;
     }
     return writeKvFileWhole(CommandsFileName(workingDir), lines, error);

@@ -6,6 +6,8 @@
 // sides write their file whole (a temporary file renamed into place), so neither
 // reads the other's file half-written.
 
+#include "HtError.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -19,7 +21,7 @@ QByteArray encodeKvLines(const QStringList& lines); // ANSI, every line ended by
 QStringList decodeKvLines(const QByteArray& bytes); // CR LF or LF; a last line without one counts
 
 // Writes the file whole; false (error filled) when it cannot.
-bool writeKvFileWhole(const QString& path, const QStringList& lines, QString* error = nullptr);
+bool writeKvFileWhole(const QString& path, const QStringList& lines, HtText* error = nullptr);
 
 // ---- the program's side ----
 // "COM3" sends "3": the fourth character of the port setting.
@@ -36,7 +38,7 @@ QString copyCommand(const QString& htPath, const QString& localFolder, const QSt
 
 // Removes a result file of an earlier batch, then places the command file, so a
 // result found after the command file is gone always answers this batch.
-bool writeCommandFile(const QString& workingDir, const QStringList& lines, QString* error = nullptr);
+bool writeCommandFile(const QString& workingDir, const QStringList& lines, HtText* error = nullptr);
 bool commandPending(const QString& workingDir);
 // The result lines; nullopt when the file is missing or cannot be read (the
 // synchronisation failure of the exchange).

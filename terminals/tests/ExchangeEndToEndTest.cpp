@@ -21,6 +21,8 @@
 #include "TerminalSimulator.h"
 #include "TestDoubles.h"
 #include "TfrmUpdateHT.h"
+#include "Translation.h"
+#include "TranslationServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,6 +38,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -101,6 +104,7 @@ protected:
         m_main.reset();
         TLookupHandler::FreeInstance();
         m_dm.reset();
+        TTranslator::instance().closeLanguageStrings();
         m_services.reset();
         fennaro::testing::releaseClientFolders();
     }
@@ -168,6 +172,69 @@ protected:
             if (r.level == level && r.maaltid == maaltid && r.lsnnr == lsnnr) return r.paramNr;
         ADD_FAILURE() << "no parameter " << lsnnr << " at " << maaltid.toStdString();
         return 0;
+    }
+
+    // A new database and a new terminal.
+    void fresh()
+    {
+        TearDown();
+        m_server.kill();
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(m_server.dbPath() + QLatin1String(suffix));
+        ASSERT_TRUE(QDir(m_work).removeRecursively() && QDir(m_drive).removeRecursively());
+        SetUp();
+    }
+
+    // One exchange through the window a person uses; the texts it showed when it closed.
+    QStringList runWindow()
+    {
+        TfrmUpdateHT w(*m_ht, [&] {
+            return std::make_unique<KvProcessChannel>(m_work, KvProcessChannel::defaultProgram(),
+                                                      QStringList{QStringLiteral("--drive"), m_drive,
+                                                                  QStringLiteral("--idle-timeout"),
+                                                                  QStringLiteral("20")});
+        });
+        w.settings.intervalMs = 20;
+        w.settings.saetMpOk = QStringLiteral("Ja");
+        w.settings.lastHtLanguageId = m_language;
+        w.settings.storeLanguageId = [this](const QString& id) { m_language = id; };
+        w.setTerminal(1, QStringLiteral("1 - Håndterminal Øst"));
+        w.show();
+        QElapsedTimer t;
+        t.start();
+        while (w.isVisible() && t.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_FALSE(w.isVisible()) << "the window closes by itself";
+        EXPECT_TRUE(w.UpdateOK());
+        QStringList shown{w.windowTitle()};
+        for (QLabel* l : w.findChildren<QLabel*>())
+            shown << l->text();
+        for (QPlainTextEdit* e : w.findChildren<QPlainTextEdit*>())
+            shown << e->toPlainText();
+        for (QPushButton* b : w.findChildren<QPushButton*>())
+            shown << b->text();
+        return shown;
+    }
+
+    // The texts of the exchange and of the server's terminal methods, by key, in one language.
+    std::map<QString, QString> texts(const QString& language)
+    {
+        std::map<QString, QString> out;
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("texts"));
+            d.setDatabaseName(m_server.dbPath());
+            EXPECT_TRUE(d.open());
+            QSqlQuery q(d);
+            q.prepare(QStringLiteral("SELECT text_name, text FROM language_strings WHERE languageid = :l AND "
+                                     "(application_module = 'frmUpdateHT' OR (application_module = 'AppServer' AND "
+                                     "text_name LIKE 'string.ht%'))"));
+            q.bindValue(QStringLiteral(":l"), language);
+            EXPECT_TRUE(q.exec());
+            while (q.next())
+                out[q.value(0).toString()] = q.value(1).toString();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("texts"));
+        return out;
     }
 
     // Moves trial 501 on or off terminal 1, as the lists window's buttons do.
@@ -315,7 +382,7 @@ TEST_F(Exchange, TheWindowStartsWhenShownAndClosesByItself)
         const char* result;
     };
     const QString missing = m_dir.filePath(QStringLiteral("nowhere/kvserver"));
-    const Case cases[] = {{"", true, "Håndterminalen er opdateret"}, {"missing", false, "Cannot start \""}};
+    const Case cases[] = {{"", true, "Håndterminalen er opdateret"}, {"missing", false, "Kan ikke starte \""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
         const QString program = *c.program ? missing : KvProcessChannel::defaultProgram();
@@ -354,8 +421,9 @@ TEST_F(Exchange, TheWindowStartsWhenShownAndClosesByItself)
         } else {
             // The program's path and the platform's return value, told once.
             ASSERT_EQ(m_prompt.asked.size(), 1);
-            EXPECT_TRUE(m_prompt.asked.first().text.startsWith(
-                QStringLiteral("Cannot start \"%1\". Errorcode ").arg(QDir::toNativeSeparators(missing))))
+            EXPECT_TRUE(m_prompt.asked.first().text.contains(
+                QRegularExpression(QStringLiteral("^Kan ikke starte \"%1\". Fejlkode [0-9]+$")
+                                       .arg(QRegularExpression::escape(QDir::toNativeSeparators(missing))))))
                 << m_prompt.asked.first().text.toStdString();
         }
     }
@@ -509,12 +577,13 @@ TEST_F(Exchange, TheCommunicationProgramsRefusalsEndTheExchangeWithTheirMessage)
         {"error:12@write", "Afbrudt, fordi der opstod en fejl. Fejlnummer: 12"},
         {"wrong:7", "Afbrudt, fordi det er en forkert terminal. Den du har forbundet er nr: 7"},
         {"exit@readall", "Afbrydes, fordi kommunikationsserver er stoppet"},
+        {"no-result@readall", "Opdatering af håndterminal fejlede pga. et synkroniseringsproblem"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
         QString message;
         EXPECT_FALSE(run(QLatin1String(c.fault), &message));
-        EXPECT_TRUE(message.startsWith(QLatin1String(c.message))) << message.toStdString();
+        EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.message))) << message.toStdString();
         // Nothing is left for the next exchange to mistake for its own.
         QElapsedTimer t;
         t.start();
@@ -570,15 +639,7 @@ TEST_F(Exchange, ATrialTakenOffKeepsItsRegistrationsUntilItIsPutBack)
     bool first = true;
     for (const char* order : orders) {
         SCOPED_TRACE(order);
-        if (!first) {
-            // A new database and a new terminal for each order.
-            TearDown();
-            m_server.kill();
-            for (const char* suffix : {"", "-wal", "-shm"})
-                QFile::remove(m_server.dbPath() + QLatin1String(suffix));
-            ASSERT_TRUE(QDir(m_work).removeRecursively() && QDir(m_drive).removeRecursively());
-            SetUp();
-        }
+        if (!first) fresh(); // a new database and a new terminal for each order
         first = false;
         QString message;
         ASSERT_TRUE(run({}, &message)) << message.toStdString();
@@ -759,4 +820,101 @@ TEST_F(Exchange, ValuesFromTheTerminalPassTheChecksOfATypedValue)
         if (r.lsnnr == 70003 && r.supOffset >= 0)
             sent = readSupText(t.sup, r.supOffset) == QStringLiteral("Skøn i hele parcellen");
     EXPECT_TRUE(sent);
+}
+
+// A Danish exchange, and a Swedish one, with what goes wrong on the way: values outside
+// their parameter's limits, no number and no date; a value file with a partial record at its
+// end; a trial file too short to be read; a trial taken off the terminal whose registrations
+// the server refuses. The window and the logs tell all of it in the person's language: no
+// text of the English rows of the texts used, and the texts of the person's own; parameters
+// are named as the person's language names them, on the terminal too.
+TEST_F(Exchange, TheWindowAndTheLogsSpeakThePersonsLanguageWhateverGoesWrong)
+{
+    // Fixed pieces of a text, between the marks for its values.
+    const auto pieces = [](const QString& text) {
+        QStringList out;
+        for (const QString& p : text.split(QRegularExpression(QStringLiteral("%[0-9s]"))))
+            if (p.trimmed().size() >= 8) out << p.trimmed();
+        return out;
+    };
+    bool first = true;
+    for (const char* language : {"da", "sv"}) {
+        SCOPED_TRACE(language);
+        if (!first) fresh();
+        first = false;
+        m_dm->setLanguageId(QLatin1String(language));
+        LoadLanguageStringsFromDatabase(*m_dm);
+        const std::map<QString, QString> own = texts(QLatin1String(language));
+        const std::map<QString, QString> english = texts(QStringLiteral("en"));
+        const int logId = lastLogId();
+
+        QStringList shown = runWindow();
+        TerminalSimulator sim(m_drive);
+        const int lodging = paramNr(sim, kTrial501, LevelParcel, "A01", 70003);  // 0 to 100
+        const int heading = paramNr(sim, kTrial501, LevelForsoeg, "A01", 70004); // a date
+        const int yield501 = paramNr(sim, kTrial501, LevelParcel, "B01", 70001);
+        const int yield502 = paramNr(sim, kTrial502, LevelParcel, "A01", 70001);
+        const QVariant lodging101 = db("SELECT VAERDI FROM parcmaal WHERE maalparm_id = 502 AND INTNR = 101");
+        sim.setValue(kTrial501, LevelParcel, "A01", lodging, 101, -5.0f);
+        sim.setValue(kTrial501, LevelParcel, "A01", lodging, 102, 1e12f);
+        sim.setValue(kTrial501, LevelParcel, "A01", lodging, 103, std::nanf(""));
+        sim.setValue(kTrial501, LevelForsoeg, "A01", heading, 1, 99999999.0f);
+        sim.setValue(kTrial502, LevelParcel, "A01", yield502, 1, 7.25f);
+        // A partial record after the last whole one, and a file shorter than its header.
+        const auto edit = [&](const QString& name, const std::function<QByteArray(const QByteArray&)>& change) {
+            QFile f(m_drive + QStringLiteral("/maal/parc/") + name);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = change(f.readAll());
+            f.close();
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+        };
+        edit(kTrial501, [](const QByteArray& b) { return b + QByteArray(4, '\x01'); });
+        edit(kTrial502, [](const QByteArray& b) { return b.left(100); });
+        shown += runWindow();
+
+        // Trial 501 off the terminal with a new value: refused by the server, by its number.
+        move501(false);
+        sim.setValue(kTrial501, LevelParcel, "B01", yield501, 101, 55.5f);
+        shown += runWindow();
+        EXPECT_TRUE(db("SELECT VAERDI FROM parcmaal WHERE maalparm_id = 503 AND INTNR = 101").isNull());
+        EXPECT_EQ(db("SELECT VAERDI FROM parcmaal WHERE maalparm_id = 502 AND INTNR = 101"), lodging101);
+
+        const QString all = shown.join(u'\n') + u'\n' + logsSince(logId);
+        // What went wrong is told, in the person's words.
+        for (const char* key : {"string.htIkkePaaTerminal", "string.htUdenforGraenser", "string.htIkkeTal",
+                                "string.htIkkeDato", "string.logFilBeskadiget", "string.htfVaerdifilKort",
+                                "string.htfRestSprunget", "string.logVaerdierAfvist", "string.msgOpdateringOk"}) {
+            SCOPED_TRACE(key);
+            const auto it = own.find(QLatin1String(key));
+            ASSERT_TRUE(it != own.end());
+            for (const QString& piece : pieces(it->second))
+                EXPECT_TRUE(all.contains(piece)) << piece.toStdString();
+        }
+        // Nothing of the English rows, no key, no English word.
+        for (const auto& [key, text] : english) {
+            if (own.count(key) && own.at(key) == text) continue; // the same in both languages
+            for (const QString& piece : pieces(text))
+                EXPECT_FALSE(all.contains(piece)) << key.toStdString() << ": " << piece.toStdString();
+        }
+        // What the norm tables leave out is kept with the stored log too.
+        const QString stored = logsSince(logId);
+        for (const QString& piece : pieces(own.at(QStringLiteral("string.logNorm07SendesIkke"))))
+            EXPECT_TRUE(stored.contains(piece)) << piece.toStdString();
+        // Parameters by their names in the person's language, in the log and on the terminal.
+        const QString lodgingName =
+            db(QStringLiteral("SELECT lsnnavn_text FROM reg_norm_language WHERE norm = '07' AND lsnnr = '070003' "
+                              "AND languageid = '%1'")
+                   .arg(QLatin1String(language)))
+                .toString();
+        ASSERT_FALSE(lodgingName.isEmpty());
+        EXPECT_TRUE(all.contains(QStringLiteral("070003 ") + lodgingName + QStringLiteral(" (A01)")))
+            << all.toStdString();
+        bool onTerminal = false;
+        for (const Norm07Record& n : TerminalSimulator(m_drive).norm07())
+            onTerminal = onTerminal || (n.lsnnr == 70003 && n.name == lodgingName);
+        EXPECT_TRUE(onTerminal);
+        EXPECT_FALSE(all.contains(QLatin1String("string."))) << all.toStdString();
+        EXPECT_FALSE(all.contains(kEnglish)) << all.toStdString();
+    }
 }

@@ -65,7 +65,8 @@ TEST(HtFileNames, NamesThatAreNotHexOrTooLongAreRefused)
             GetPlanLbNrFromHex(QString::fromUtf8(name));
             ADD_FAILURE() << "accepted " << name;
         } catch (const HtFileError& e) {
-            EXPECT_TRUE(e.message().contains(QString::fromUtf8(name))) << e.what();
+            ASSERT_FALSE(e.text().args.isEmpty()) << e.what();
+            EXPECT_EQ(e.text().args.first().literal, QString::fromUtf8(name)) << e.what();
         }
     }
 }
@@ -90,7 +91,7 @@ TEST(HtDates, CodesBothWays)
 TEST(HtDates, NoDateAndDatesOutsideTheCodes)
 {
     QStringList log;
-    const HtLog sink = [&](const QString& line) { log << line; };
+    const HtLog sink = [&](const HtText& line) { log << line.debugText(); };
     EXPECT_EQ(HtGetDate(QDate(), sink), kHtNoDate);
     EXPECT_EQ(HtGetDate(QDate(1900, 1, 1), sink), kHtNoDate); // its code is the marker
     EXPECT_TRUE(log.isEmpty());
@@ -123,7 +124,7 @@ TEST(HtDates, ServerDayNumbersAndDateValues)
     EXPECT_EQ(htValueOut(std::nullopt, 0), -1.0f);
     EXPECT_EQ(htValueOut(12.5, 1), 12.5f);
     QStringList log;
-    EXPECT_EQ(htValueOut(50000.0, kKonvDate, [&](const QString& l) { log << l; }), -1.0f); // year 2096
+    EXPECT_EQ(htValueOut(50000.0, kKonvDate, [&](const HtText& l) { log << l.debugText(); }), -1.0f); // year 2096
     EXPECT_EQ(log.size(), 1);
 }
 

@@ -135,7 +135,7 @@ TEST(HtRecords, SupplementaryTextsAtTheirOffsets)
     EXPECT_EQ(readSupText(fixture, 36), QStringLiteral("st"));
     // Offsets past the end, negative ones and a text without its zero byte.
     QStringList log;
-    const HtLog sink = [&](const QString& l) { log << l; };
+    const HtLog sink = [&](const HtText& l) { log << l.debugText(); };
     EXPECT_TRUE(readSupText(fixture, int(fixture.size()), 60, sink).isEmpty());
     EXPECT_TRUE(readSupText(fixture, 32767, 60, sink).isEmpty());
     EXPECT_EQ(log.size(), 2);
@@ -149,7 +149,7 @@ TEST(HtRecords, SupplementaryTextsStopAtTheOffsetLimit)
 {
     SupTextWriter sup;
     QStringList log;
-    const HtLog sink = [&](const QString& l) { log << l; };
+    const HtLog sink = [&](const HtText& l) { log << l.debugText(); };
     const QString text(59, QChar(u'æ')); // 60 bytes with its zero
     int last = 0;
     int n = 0;
@@ -222,7 +222,7 @@ TEST(HtRecords, ValuesWiderThanTheirFieldAreRefused)
     // A date out of range is not a stop: it goes as no date.
     QStringList log;
     const QByteArray rec = encodeMaalparmRecord({"A01", 0, 1, QChar(), 1, QDate(2080, 1, 1), 1, 0, -1, 0},
-                                                [&](const QString& l) { log << l; });
+                                                [&](const HtText& l) { log << l.debugText(); });
     EXPECT_EQ(decodeMaalparmFile(rec).first().date, QDate());
     EXPECT_EQ(log.size(), 1);
 }
@@ -275,7 +275,7 @@ TEST(HtRecords, BadFilesAreRefusedOrTrimmedNeverReadPast)
     EXPECT_THROW(decodeMaalFile(tooMany), HtFileError);
     // A partial trailing value record: the whole ones are kept, the rest skipped and noted.
     QStringList log;
-    const HtLog sink = [&](const QString& l) { log << l; };
+    const HtLog sink = [&](const HtText& l) { log << l.debugText(); };
     const MaalFile partial = decodeMaalFile(maal.left(maal.size() - 4), sink);
     EXPECT_EQ(partial.values.size(), 3);
     EXPECT_EQ(log.size(), 1);
@@ -319,14 +319,16 @@ TEST(HtRecords, AMeasurementTimeNumberOfThreeDigitsIsRefusedNotTurnedIntoAnother
         const char* folder;
         int offset; // of the code in the file
         std::function<void(const QByteArray&)> read;
-        const char* where;
+        const char* where; // the file and its record, as keys and values
     };
     const Case cases[] = {
-        {"mt", 0, [](const QByteArray& b) { decodeMaaltidFile(b); }, "record 1"},
-        {"mp", kMaalparmRecordSize, [](const QByteArray& b) { decodeMaalparmFile(b); }, "record 2"},
-        {"maal", 3, [](const QByteArray& b) { decodeMaalFile(b); }, "parameter head 1"},
-        {"maal", kMaalHeaderSize, [](const QByteArray& b) { decodeMaalFile(b); }, "record 1"},
-        {"tillad", 0, [](const QByteArray& b) { decodeTilladFile(b); }, "entry 1"},
+        {"mt", 0, [](const QByteArray& b) { decodeMaaltidFile(b); }, "string.htfPost(string.htfFilMaaltid, 1, "},
+        {"mp", kMaalparmRecordSize, [](const QByteArray& b) { decodeMaalparmFile(b); },
+         "string.htfPost(string.htfFilMaalparm, 2, "},
+        {"maal", 3, [](const QByteArray& b) { decodeMaalFile(b); }, "string.htfHoved(1, "},
+        {"maal", kMaalHeaderSize, [](const QByteArray& b) { decodeMaalFile(b); },
+         "string.htfPost(string.htfFilMaal, 1, "},
+        {"tillad", 0, [](const QByteArray& b) { decodeTilladFile(b); }, "string.htfPost(string.htfFilTillad, 1, "},
     };
     for (const Case& c : cases) {
         QByteArray file = readFixture(QString::fromUtf8(c.folder), QStringLiteral("expected.bin"));
@@ -338,8 +340,9 @@ TEST(HtRecords, AMeasurementTimeNumberOfThreeDigitsIsRefusedNotTurnedIntoAnother
                 c.read(file);
                 ADD_FAILURE() << c.folder << " read time number " << tid;
             } catch (const HtFileError& e) {
-                EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.where))) << e.what();
-                EXPECT_TRUE(e.message().contains(QString::number(tid))) << e.what();
+                EXPECT_TRUE(e.text().debugText().startsWith(QString::fromUtf8(c.where))) << e.what();
+                EXPECT_TRUE(e.text().debugText().contains(QStringLiteral("string.htfMaaltidToCifre(%1)").arg(tid)))
+                    << e.what();
             }
         }
     }

@@ -134,7 +134,7 @@ TEST(HtFolders, ReportedPathsStayInsideTheTree)
                          ".\\htdata\\mp\\..\\..\\x",
                          ""};
     for (const char* p : bad) {
-        QString error;
+        HtText error;
         EXPECT_TRUE(resolveHtPath(dir.path(), QString::fromUtf8(p), &error).isEmpty()) << p;
         EXPECT_FALSE(error.isEmpty()) << p;
     }

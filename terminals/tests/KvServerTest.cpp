@@ -62,8 +62,8 @@ protected:
     // Hands a batch over and waits (bounded) for the command file to go.
     std::optional<QStringList> batch(const QStringList& lines)
     {
-        QString error;
-        EXPECT_TRUE(writeCommandFile(m_work, lines, &error)) << error.toStdString();
+        HtText error;
+        EXPECT_TRUE(writeCommandFile(m_work, lines, &error)) << error.debugText().toStdString();
         return waitForAnswer();
     }
     std::optional<QStringList> waitForAnswer()

@@ -10,6 +10,7 @@
 #include "DataGrid.h"
 #include "HtLists.h"
 #include "HtSetup.h"
+#include "HtTexts.h"
 #include "LookupHandler.h"
 #include "Paths.h"
 #include "PrintPageSetup.h"
@@ -36,6 +37,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSpinBox>
 #include <QSqlDatabase>
@@ -46,6 +48,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace fennaro;
 using namespace fennaro::terminals;
@@ -462,6 +465,76 @@ TEST_F(TerminalWindows, EveryTextIsTranslatedInEachLanguage)
     }
     EXPECT_EQ(getTranslation(QStringLiteral("frmHtLists"), QStringLiteral("caption"), QStringLiteral("_")),
               QStringLiteral("Handdatorlistor"));
+}
+
+// Every text the exchange window and its log can show, those of the terminal files' refusals
+// and notes included (the fields named in words, the kinds of file), has a row in each of the
+// four languages with the same marks for its values; the Danish row is the registered default.
+TEST_F(TerminalWindows, EveryTextOfTheExchangeAndOfItsFilesHasAllFourLanguages)
+{
+    std::map<QString, std::map<QString, QString>> rows; // key -> language -> text
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("texts"));
+        d.setDatabaseName(m_server.dbPath());
+        ASSERT_TRUE(d.open());
+        QSqlQuery q(d);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT text_name, languageid, text FROM language_strings WHERE "
+                                          "application_module = 'frmUpdateHT'")));
+        while (q.next())
+            rows[q.value(0).toString()][q.value(1).toString()] = q.value(2).toString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("texts"));
+
+    const QRegularExpression mark(QStringLiteral("%[0-9s]"));
+    const auto marks = [&](const QString& text) {
+        QStringList out;
+        for (auto it = mark.globalMatch(text); it.hasNext();)
+            out << it.next().captured();
+        out.sort();
+        return out;
+    };
+    QStringList keys;
+    for (int k = 0; k < int(HtKey::Count); ++k)
+        keys << htKeyName(HtKey(k));
+    ASSERT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), int(HtKey::Count)) << "a key named twice";
+    for (const auto& [key, text] : htDefaultTexts())
+        if (key.startsWith(QLatin1String("string."))) keys << key;
+    for (const QString& key : std::as_const(keys)) {
+        SCOPED_TRACE(key.toStdString());
+        const QString registered = htDefaultText(key);
+        ASSERT_NE(registered, QStringLiteral("_")) << "no registered default";
+        const auto byLanguage = rows.find(key);
+        ASSERT_TRUE(byLanguage != rows.end()) << "no rows";
+        for (const char* language : {"da", "en", "no", "sv"}) {
+            const auto it = byLanguage->second.find(QLatin1String(language));
+            ASSERT_TRUE(it != byLanguage->second.end()) << language;
+            EXPECT_FALSE(it->second.trimmed().isEmpty()) << language;
+            EXPECT_EQ(marks(it->second), marks(registered)) << language;
+        }
+        EXPECT_EQ(byLanguage->second.at(QStringLiteral("da")), registered);
+    }
+    // A refusal of the files in words, in each language: no key and no English in the others.
+    const HtText refusal(HtKey::Post,
+                         {HtKey::FilParc, QStringLiteral("3"),
+                          HtText(HtKey::FeltPasserIkke, {HtKey::FeltParcnr, QStringLiteral("40000"), HtKey::FilParc,
+                                                         QStringLiteral("-32768"), QStringLiteral("32767")})});
+    const std::map<QString, QString> expected{
+        {QStringLiteral("da"),
+         QStringLiteral("I filen med parceldesign, post 3: parcelnummer 40000 passer ikke i filen "
+                        "med parceldesign (-32768 til 32767)")},
+        {QStringLiteral("en"), QStringLiteral("In the plot design file, record 3: plot number 40000 does not fit the "
+                                              "plot design file (-32768 to 32767)")},
+        {QStringLiteral("sv"), QStringLiteral("I filen med parcelldesign, post 3: parcellnummer 40000 passar inte i "
+                                              "filen med parcelldesign (-32768 till 32767)")},
+    };
+    for (const auto& [language, text] : expected) {
+        SCOPED_TRACE(language.toStdString());
+        const HtTranslator tr = [&, lang = language](const QString& key) { return rows[key][lang]; };
+        EXPECT_EQ(htTranslate(refusal, tr), text);
+    }
+    // Values are put in one pass: a value holding a mark stays as it is.
+    EXPECT_EQ(htFill(QStringLiteral("%1 og %2, %s"), {QStringLiteral("%2"), QStringLiteral("b")}),
+              QStringLiteral("%2 og b, %2"));
 }
 
 } // namespace

@@ -177,7 +177,10 @@ TEST(TypedInputs, EachRefusalIsAPlainMessageAndTheFieldKeepsItsValue)
     number.Max = 100;
     TMp dateMp;
     dateMp.DateField = true;
-    value.onSetText = [&](dataset::Field& f, const QString& t) { f.setValue(measurementValueFromText(number, t)); };
+    value.setDisplayLabel(QStringLiteral("Parcel - Kerneudbytte, hkg/ha")); // the column's title
+    value.onSetText = [&](dataset::Field& f, const QString& t) {
+        f.setValue(measurementValueFromText(number, t, f.displayLabel()));
+    };
     date.onSetText = [&](dataset::Field& f, const QString& t) { f.setValue(measurementValueFromText(dateMp, t)); };
     nr.onValidate = [](dataset::Field&, const QVariant& v) { checkTerminalNr(v.toInt()); };
     ds.append();
@@ -199,9 +202,10 @@ TEST(TypedInputs, EachRefusalIsAPlainMessageAndTheFieldKeepsItsValue)
         {&required, "1000,5", areaRefused},
         {&required, "-1", areaRefused},
         {&required, "", QString::fromUtf8(kMaalfladMangler)},
-        {&value, "abc", QStringLiteral("\"abc\" er ikke et gyldigt tal.")},
-        {&value, "1e", QStringLiteral("\"1e\" er ikke et gyldigt tal.")},
-        {&value, "12.5.1", QStringLiteral("\"12.5.1\" er ikke et gyldigt tal.")},
+        {&value, "abc", QStringLiteral("\"abc\" er ikke et gyldigt tal i feltet \"Parcel - Kerneudbytte, hkg/ha\".")},
+        {&value, "1e", QStringLiteral("\"1e\" er ikke et gyldigt tal i feltet \"Parcel - Kerneudbytte, hkg/ha\".")},
+        {&value, "12.5.1",
+         QStringLiteral("\"12.5.1\" er ikke et gyldigt tal i feltet \"Parcel - Kerneudbytte, hkg/ha\".")},
         {&value, "101",
          QStringLiteral("Indtastning skal være et gyldigt tal mellem 0 og 100\r\rTryk evt. ESC, for at "
                         "annullere indtasting.")},

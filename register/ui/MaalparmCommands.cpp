@@ -426,6 +426,8 @@ bool TframeMaalparm::doCreateMaaling()
         return false;
     }
     if (mp->Maalparm_ID <= 0 || (mp->MP_Status != 0 && mp->Udfoert)) return false;
+    // Values typed into the grid are saved before the registry is rebuilt below.
+    if (!validatePageData()) return false;
     const QList<QTreeWidgetItem*> sel = selectedNodes();
     if (sel.size() > 1 && locateParm(mp->Maalparm_ID)) {
         ClientDataSet* d = m_dtm->cdMaalparm();

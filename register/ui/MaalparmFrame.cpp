@@ -89,6 +89,7 @@ TframeMaalparm::TframeMaalparm(TfrmMain* owner, int page, QWidget* parent) : TRe
     edMpDate->setObjectName(QStringLiteral("edMpDate"));
     luMpStadium = new QComboBox(pnMaalparm);
     luMpStadium->setObjectName(QStringLiteral("luMpStadium"));
+    luMpStadium->installEventFilter(this);
     edMaalflad = new QLineEdit(pnMaalparm);
     edMaalflad->setObjectName(QStringLiteral("edMaalflad"));
     edIndDato = new TClearableDateEdit(pnMaalparm);

@@ -23,6 +23,7 @@
 #include "Translation.h"
 #include "Utils.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -314,8 +315,18 @@ bool TframeMaalparm::eventFilter(QObject* o, QEvent* e)
             if (o == g) {
                 bool handled = false;
                 gridKey(g, k, handled);
-                if (handled) return true;
+                // Enter stays in the grid, also where it has nowhere to go: passed on, it would
+                // move the focus out to the tree, where the next Enter opens a parameter.
+                if (handled || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) return true;
             }
+    }
+    // The stage list drops down when the person comes to it from the keyboard (a click opens it anyway).
+    if (e->type() == QEvent::FocusIn && o == luMpStadium) {
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+        if (why != Qt::MouseFocusReason && why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason)
+            QTimer::singleShot(0, luMpStadium, [c = luMpStadium] {
+                if (c->hasFocus() && c->isEnabled() && c->count() > 0 && !c->view()->isVisible()) c->showPopup();
+            });
     }
     if (e->type() == QEvent::FocusIn && (o == grParcmaal || o == grLedmaal)) {
         auto* g = static_cast<TDBGrid*>(o);

@@ -1,0 +1,245 @@
+// Typing measurements as a person does, offscreen against a real server: the value typed
+// into the last cell of a grid and ended with Enter is stored, the focus stays in the grid
+// and no dialog opens from the key; a text that is no number is refused naming its column;
+// the header's stage list drops down when it is entered.
+#include "AppServerProcess.h"
+#include "ClientDataSet.h"
+#include "ClientDataSetModel.h"
+#include "ClientFolders.h"
+#include "Config.h"
+#include "DataGrid.h"
+#include "ExceptProcessor.h"
+#include "LookupHandler.h"
+#include "MaalparmFrame.h"
+#include "MainWindow.h"
+#include "NodeDataHandler.h"
+#include "PageFrames.h"
+#include "RegisterCommands.h"
+#include "RegisterDialogs.h"
+#include "SettingsStore.h"
+#include "TdtmCommon.h"
+#include "TdtmMain.h"
+#include "TestDoubles.h"
+#include "ValueDelegate.h"
+#include "ValueFormat.h"
+#include "MaalparmLogic.h"
+
+#include <QApplication>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace fennaro;
+using dataset::ClientDataSet;
+
+namespace {
+
+class NoRestart final : public IRestarter {
+public:
+    void restart() override {}
+};
+
+class MeasurementEntry : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        QLocale::setDefault(QLocale(QLocale::Danish, QLocale::Denmark)); // "72,4" as a Danish person types it
+        ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
+        ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
+        TConfig::FreeInstance();
+        m_services = std::make_unique<ScopedServices>(&m_prompt, &m_shell, &m_clock);
+        TValueDelegate::setRefusalHandler([](std::exception_ptr e) {
+            GetExceptProcessor()->ProcessException(e);
+            return true;
+        });
+        // A dialog that opens is counted and cancelled.
+        setDialogRunner([this](QDialog* d) {
+            m_dialogs << d->metaObject()->className();
+            return int(QDialog::Rejected);
+        });
+    }
+    void TearDown() override
+    {
+        delete m_w.data();
+        TValueDelegate::setRefusalHandler({});
+        setDialogRunner({});
+        TLookupHandler::FreeInstance();
+        m_dm.reset();
+        m_services.reset();
+        TConfig::FreeInstance();
+        fennaro::testing::releaseClientFolders();
+        QLocale::setDefault(m_locale);
+    }
+
+    QVariant server(const QString& sql)
+    {
+        const QString name = QStringLiteral("measurement-entry-test");
+        QVariant out;
+        {
+            QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(m_server.dbPath());
+            if (!db.isOpen()) db.open();
+            QSqlQuery q(db);
+            if (q.exec(sql) && q.next()) out = q.value(0);
+            q.finish();
+            db.close();
+        }
+        return out;
+    }
+
+    // bent's register window (unit 11, 2025) on trial 2's measurement page.
+    TframeMaalparm* openPage()
+    {
+        m_dm = std::make_unique<TdtmCommon>(QStringList{});
+        m_dm->setRestarter(&m_restarter);
+        m_dm->testLogin(QStringLiteral("bent"), QStringLiteral("demo"));
+        SettingsStore& s = SettingsStore::user();
+        s.writeString(QStringLiteral("FormSetup"), QStringLiteral("base"), QStringLiteral("11, Landsforsøg Sjælland"));
+        s.writeString(QStringLiteral("FormSetup"), QStringLiteral("hostaar"), QStringLiteral("2025"));
+        m_w = new TfrmMain;
+        m_w->show();
+        QApplication::setActiveWindow(m_w);
+        m_w->tmStartupTimer();
+        EXPECT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2));
+        m_w->pgcMain->setCurrentIndex(pgMaalparm);
+        EXPECT_EQ(m_w->currentPage(), int(pgMaalparm));
+        return static_cast<TframeMaalparm*>(m_w->frame(pgMaalparm));
+    }
+
+    QTemporaryDir m_dir;
+    QLocale m_locale;
+    fennaro::testing::AppServerProcess m_server;
+    ScriptedPrompt m_prompt;
+    RecordingShell m_shell;
+    FakeClock m_clock;
+    std::unique_ptr<ScopedServices> m_services;
+    NoRestart m_restarter;
+    std::unique_ptr<TdtmCommon> m_dm;
+    QPointer<TfrmMain> m_w;
+    QStringList m_dialogs;
+};
+
+// The grid of the selected parameter's level.
+TDBGrid* gridOf(TframeMaalparm* mp, QChar level)
+{
+    return level == u'P' ? mp->grParcmaal : level == u'L' ? mp->grLedmaal : mp->grForsmaal;
+}
+
+} // namespace
+
+// Enter on the last value cell of each grid: the value is stored, nothing else happens,
+// also when Enter is pressed once more on the closed cell.
+TEST_F(MeasurementEntry, EnterOnTheLastValueStoresItAndOpensNothing)
+{
+    const struct {
+        int parm;
+        QChar level;
+        const char* typed; // after the first key, which opens the editor
+        double expected;
+        const char* stored; // the value on the server, of the row typed into
+    } cases[] = {
+        {10, u'P', "22,4", 22.4, "select VAERDI from parcmaal where maalparm_id = 10 and INTNR = %1"},
+        {2, u'L', "22,4", 22.4, "select VAERDI from ledmaal where maalparm_id = 2 and LF1 = %1"},
+        {3, u'F', "12.08.2025", double(dayNumberFromDate(QDate(2025, 8, 12))),
+         "select VAERDI from forsmaal where maalparm_id = 3 and %1 = %1"},
+    };
+    TframeMaalparm* mp = openPage();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.parm);
+        QTreeWidgetItem* node = mp->itemOfParm(c.parm);
+        ASSERT_TRUE(node);
+        mp->selectItems({node});
+        mp->flushGridLoad();
+        ASSERT_TRUE(mp->registry() && mp->registry()->Count() == 1);
+        TDBGrid* grid = gridOf(mp, c.level);
+        ASSERT_TRUE(grid->isVisible());
+        auto* shown = static_cast<dataset::ClientDataSetModel*>(grid->sourceModel());
+        ClientDataSet* g = shown->dataSet();
+        const dataset::Field* vf = mp->registry()->Items(0).ValueField;
+        // The last row that takes a value.
+        int row = g->recordCount();
+        for (; row > 0; --row) {
+            g->setRecNo(row);
+            if (maalparm::rowToBeMeasured(*g, false) && maalparm::rowIsOrdinary(*g)) break;
+        }
+        ASSERT_GT(row, 0);
+        const QString key = c.level == u'P'   ? g->fieldByName(QStringLiteral("INTNR")).asString()
+                            : c.level == u'L' ? g->fieldByName(QStringLiteral("LF1")).asString()
+                                              : QStringLiteral("1");
+        const QModelIndex cell = grid->model()->index(row - 1, shown->columnOf(vf->fieldName()));
+        m_dialogs.clear();
+        m_prompt.asked.clear();
+        grid->setFocus();
+        grid->setCurrentIndex(cell);
+        const QString typed = QString::fromUtf8(c.typed);
+        QTest::keyClicks(grid, QString(typed.front()));
+        auto* editor = grid->viewport()->findChild<QLineEdit*>();
+        ASSERT_TRUE(editor);
+        QTest::keyClicks(editor, typed.mid(1));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        // Enter once more, on the cell now closed.
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : grid, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(m_dialogs.isEmpty()) << m_dialogs.join(u',').toStdString();
+        EXPECT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.value(0).text.toStdString();
+        EXPECT_EQ(mp->tvMaalparm->selectedItems(), QList<QTreeWidgetItem*>{node});
+        EXPECT_TRUE(grid->hasFocus() || grid->isAncestorOf(QApplication::focusWidget()))
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+        // Saved with the next selection, as the page saves.
+        mp->selectItems({mp->itemOfParm(1)});
+        EXPECT_DOUBLE_EQ(server(QString::fromLatin1(c.stored).arg(key)).toDouble(), c.expected);
+    }
+}
+
+// A text that is no number is refused naming the column it was typed into; the editor keeps it.
+TEST_F(MeasurementEntry, ATextThatIsNoNumberIsRefusedNamingItsColumn)
+{
+    TframeMaalparm* mp = openPage();
+    QTreeWidgetItem* node = mp->itemOfParm(10);
+    ASSERT_TRUE(node);
+    mp->selectItems({node});
+    mp->flushGridLoad();
+    auto* shown = static_cast<dataset::ClientDataSetModel*>(mp->grParcmaal->sourceModel());
+    const dataset::Field* vf = mp->registry()->Items(0).ValueField;
+    const QModelIndex cell = mp->grParcmaal->model()->index(0, shown->columnOf(vf->fieldName()));
+    m_prompt.asked.clear();
+    mp->grParcmaal->setFocus();
+    mp->grParcmaal->setCurrentIndex(cell);
+    QTest::keyClicks(mp->grParcmaal, QStringLiteral("1"));
+    auto* editor = mp->grParcmaal->viewport()->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    QTest::keyClicks(editor, QStringLiteral("2x"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_EQ(m_prompt.asked.size(), 1);
+    EXPECT_EQ(m_prompt.asked[0].text, QStringLiteral("\"12x\" er ikke et gyldigt tal i feltet \"%1\".")
+                                          .arg(node->text(0).simplified()));
+    EXPECT_EQ(editor->text(), QStringLiteral("12x"));
+}
+
+// The header's stage list drops down when it is entered from the keyboard.
+TEST_F(MeasurementEntry, TheStageListDropsDownWhenEntered)
+{
+    TframeMaalparm* mp = openPage();
+    mp->selectItems({mp->itemOfParm(10)});
+    ASSERT_TRUE(mp->luMpStadium->isVisible() && mp->luMpStadium->isEnabled());
+    ASSERT_GT(mp->luMpStadium->count(), 1);
+    mp->edMpDate->setFocus();
+    mp->luMpStadium->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(mp->luMpStadium->view()->isVisible());
+    mp->luMpStadium->hidePopup();
+}

@@ -11,6 +11,7 @@
 #include "ExceptProcessor.h"
 #include "LookupHandler.h"
 #include "MaalparmFrame.h"
+#include "MaalparmLogic.h"
 #include "MainWindow.h"
 #include "NodeDataHandler.h"
 #include "PageFrames.h"
@@ -22,10 +23,9 @@
 #include "TestDoubles.h"
 #include "ValueDelegate.h"
 #include "ValueFormat.h"
-#include "MaalparmLogic.h"
 
-#include <QApplication>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QKeyEvent>
@@ -225,8 +225,8 @@ TEST_F(MeasurementEntry, ATextThatIsNoNumberIsRefusedNamingItsColumn)
     QTest::keyClicks(editor, QStringLiteral("2x"));
     QTest::keyClick(editor, Qt::Key_Return);
     ASSERT_EQ(m_prompt.asked.size(), 1);
-    EXPECT_EQ(m_prompt.asked[0].text, QStringLiteral("\"12x\" er ikke et gyldigt tal i feltet \"%1\".")
-                                          .arg(node->text(0).simplified()));
+    EXPECT_EQ(m_prompt.asked[0].text,
+              QStringLiteral("\"12x\" er ikke et gyldigt tal i feltet \"%1\".").arg(node->text(0).simplified()));
     EXPECT_EQ(editor->text(), QStringLiteral("12x"));
 }
 

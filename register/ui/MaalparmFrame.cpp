@@ -141,6 +141,8 @@ TframeMaalparm::TframeMaalparm(TfrmMain* owner, int page, QWidget* parent) : TRe
     rv->addWidget(pnBeregnType);
     rv->addWidget(pnMaalparm);
     rv->addWidget(buildGrids(right), 1);
+    // Without a grid the header stays at the top rather than spreading over the page.
+    rv->addStretch(0);
     split->setStretchFactor(1, 2);
     split->setSizes({360, 900}); // the tree's texts are long
     pnMaalparm->setVisible(false);

@@ -79,6 +79,21 @@ void fitGridColumns(QTableView* g)
     }
 }
 
+// The plot grid's fixed columns in their order (row, plot, replicate, plot without guards,
+// treatment) before the value columns, whatever order the dataset holds its fields in.
+void orderPlotColumns(QTableView* g, const dataset::ClientDataSetModel* m)
+{
+    QHeaderView* h = g->horizontalHeader();
+    int to = 0;
+    for (const char* name : {"Rk", "ParcnrRuteNr", "Gent", "UdenVaernNr", "Lednavn"}) {
+        const int logical = m->columnOf(QLatin1String(name));
+        if (logical < 0) continue;
+        const int from = h->visualIndex(logical);
+        if (from != to) h->moveSection(from, to);
+        ++to;
+    }
+}
+
 } // namespace
 
 // The plot, treatment and trial grids on their panel, with their fixed columns and titles.
@@ -118,7 +133,10 @@ QWidget* TframeMaalparm::buildGrids(QWidget* parent)
         // Tab leaves the plot grid; Enter moves between its cells.
         g->setTabKeyNavigation(i != kGridP);
         // The columns come and go with the parameters shown: each is as wide as its title and values.
-        connect(m_models[i], &QAbstractItemModel::modelReset, g, [g] { fitGridColumns(g); });
+        connect(m_models[i], &QAbstractItemModel::modelReset, g, [g, i, m = m_models[i]] {
+            if (i == kGridP) orderPlotColumns(g, m);
+            fitGridColumns(g);
+        });
         connect(g, &QWidget::customContextMenuRequested, this, [this, g](const QPoint& p) { showGridPopup(g, p); });
         gv->addWidget(g, 1);
     }

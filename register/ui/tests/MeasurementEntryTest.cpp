@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -242,4 +243,31 @@ TEST_F(MeasurementEntry, TheStageListDropsDownWhenEntered)
     QCoreApplication::processEvents();
     EXPECT_TRUE(mp->luMpStadium->view()->isVisible());
     mp->luMpStadium->hidePopup();
+}
+
+// The plot grid shows row, plot, replicate, plot without guards and treatment, then the values; without a
+// grid the parameter's header stays at the top of the page.
+TEST_F(MeasurementEntry, ThePlotGridsColumnsAndTheHeaderKeepTheirPlaces)
+{
+    TframeMaalparm* mp = openPage();
+    mp->selectItems({mp->itemOfParm(10)});
+    mp->flushGridLoad();
+    QHeaderView* h = mp->grParcmaal->horizontalHeader();
+    QStringList titles;
+    for (int v = 0; v < h->count(); ++v) {
+        const int logical = h->logicalIndex(v);
+        if (!h->isSectionHidden(logical))
+            titles << mp->grParcmaal->model()->headerData(logical, Qt::Horizontal).toString();
+    }
+    ASSERT_EQ(titles.size(), 6);
+    EXPECT_EQ(titles.mid(0, 5), (QStringList{QStringLiteral("Række"), QStringLiteral("Parcel"), QStringLiteral("Gent"),
+                                             QStringLiteral("Uden værn nr"), QStringLiteral("Led")}));
+    EXPECT_EQ(titles.last(), mp->itemOfParm(10)->text(0));
+
+    mp->selectItems({mp->itemOfParm(13)}); // not carried out: the header without a grid
+    m_w->resize(1200, 760);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(mp->pnMaalparm->isVisible());
+    ASSERT_FALSE(mp->pnMaalinger->isVisible());
+    EXPECT_LT(mp->pnMaalparm->height(), 200);
 }

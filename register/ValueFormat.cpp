@@ -133,6 +133,10 @@ QVariant measurementValueFromText(const TMp& mp, const QString& typed, const QSt
                                                QStringLiteral("d%1M%1yyyy").arg(dateSeparator()));
             if (dm.isValid()) d = QDate(QDate::currentDate().year(), dm.month(), dm.day());
         }
+        // Named and in the session's language as every refused date, where the column is known.
+        if (!d.isValid() && !fieldLabel.trimmed().isEmpty())
+            throw EAbortWithUserMessage(
+                fieldValueMessage(fieldLabel.simplified(), text, dataset::FieldValueError::Kind::Date));
         if (!d.isValid()) {
             const QChar s = dateSeparator();
             throw EAbortWithUserMessage(QStringLiteral("Ikke en gyldig dato. Dato indtastes som dd%1mm%1åååå.\rEvt. "

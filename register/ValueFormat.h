@@ -37,7 +37,8 @@ QString FormatTirna(double vaerdi);
 QString measurementText(const TMp& mp, const QVariant& value);
 // The value stored for a typed text (null for an empty text). Throws EAbortWithUserMessage
 // for a date that is not one or a number outside Min..Max, EConvertError (a user message too) for a
-// text that is no number, naming the column the value was typed into (fieldLabel) when there is one.
+// text that is no number. With the column the value was typed into (fieldLabel), a refused number or
+// date names it, in the session's language.
 QVariant measurementValueFromText(const TMp& mp, const QString& text, const QString& fieldLabel = QString());
 
 // The measured area for a typed text: null for an empty text (refused when the area is

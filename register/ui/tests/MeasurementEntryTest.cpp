@@ -18,9 +18,11 @@
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
 #include "SettingsStore.h"
+#include "Startup.h"
 #include "TdtmCommon.h"
 #include "TdtmMain.h"
 #include "TestDoubles.h"
+#include "Translation.h"
 #include "ValueDelegate.h"
 #include "ValueFormat.h"
 
@@ -74,6 +76,7 @@ protected:
     void TearDown() override
     {
         delete m_w.data();
+        TTranslator::instance().closeLanguageStrings();
         TValueDelegate::setRefusalHandler({});
         setDialogRunner({});
         TLookupHandler::FreeInstance();
@@ -102,11 +105,18 @@ protected:
     }
 
     // bent's register window (unit 11, 2025) on trial 2's measurement page.
-    TframeMaalparm* openPage()
+    TframeMaalparm* openPage(const QString& language = QString())
     {
         m_dm = std::make_unique<TdtmCommon>(QStringList{});
         m_dm->setRestarter(&m_restarter);
         m_dm->testLogin(QStringLiteral("bent"), QStringLiteral("demo"));
+        if (!language.isEmpty()) {
+            m_dm->translate = [](const QString& m, const QString& n, const QString& d) {
+                return getTranslation(m, n, d);
+            };
+            m_dm->setLanguageId(language);
+            TfrmStartup::LoadLanguageStringsFromDatabase(m_dm.get());
+        }
         SettingsStore& s = SettingsStore::user();
         s.writeString(QStringLiteral("FormSetup"), QStringLiteral("base"), QStringLiteral("11, Landsforsøg Sjælland"));
         s.writeString(QStringLiteral("FormSetup"), QStringLiteral("hostaar"), QStringLiteral("2025"));
@@ -206,29 +216,50 @@ TEST_F(MeasurementEntry, EnterOnTheLastValueStoresItAndOpensNothing)
     }
 }
 
-// A text that is no number is refused naming the column it was typed into; the editor keeps it.
-TEST_F(MeasurementEntry, ATextThatIsNoNumberIsRefusedNamingItsColumn)
+// A text that is no number, or no date in a date column, is refused naming the column it was typed
+// into, in the session's language; the editor keeps it.
+TEST_F(MeasurementEntry, ARefusedValueNamesItsColumnInTheSessionsLanguage)
 {
-    TframeMaalparm* mp = openPage();
-    QTreeWidgetItem* node = mp->itemOfParm(10);
-    ASSERT_TRUE(node);
-    mp->selectItems({node});
-    mp->flushGridLoad();
-    auto* shown = static_cast<dataset::ClientDataSetModel*>(mp->grParcmaal->sourceModel());
-    const dataset::Field* vf = mp->registry()->Items(0).ValueField;
-    const QModelIndex cell = mp->grParcmaal->model()->index(0, shown->columnOf(vf->fieldName()));
-    m_prompt.asked.clear();
-    mp->grParcmaal->setFocus();
-    mp->grParcmaal->setCurrentIndex(cell);
-    QTest::keyClicks(mp->grParcmaal, QStringLiteral("1"));
-    auto* editor = mp->grParcmaal->viewport()->findChild<QLineEdit*>();
-    ASSERT_TRUE(editor);
-    QTest::keyClicks(editor, QStringLiteral("2x"));
-    QTest::keyClick(editor, Qt::Key_Return);
-    ASSERT_EQ(m_prompt.asked.size(), 1);
-    EXPECT_EQ(m_prompt.asked[0].text,
-              QStringLiteral("\"12x\" er ikke et gyldigt tal i feltet \"%1\".").arg(node->text(0).simplified()));
-    EXPECT_EQ(editor->text(), QStringLiteral("12x"));
+    const struct {
+        const char* language;
+        int parm;
+        QChar level;
+        const char* typed;
+        const char* message; // %1 the column, %2 the text
+    } cases[] = {
+        {"", 10, u'P', "12x", "\"%2\" er ikke et gyldigt tal i feltet \"%1\"."},
+        {"sv", 10, u'P', "12x", "\"%2\" är inte ett giltigt tal i fältet \"%1\"."},
+        {"sv", 3, u'F', "32.13.2025", "\"%2\" är inte ett giltigt datum i fältet \"%1\". Datum skrivs som "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        delete m_w.data();
+        TTranslator::instance().closeLanguageStrings();
+        TLookupHandler::FreeInstance();
+        TframeMaalparm* mp = openPage(QString::fromLatin1(c.language));
+        QTreeWidgetItem* node = mp->itemOfParm(c.parm);
+        ASSERT_TRUE(node);
+        mp->selectItems({node});
+        mp->flushGridLoad();
+        TDBGrid* grid = gridOf(mp, c.level);
+        auto* shown = static_cast<dataset::ClientDataSetModel*>(grid->sourceModel());
+        const dataset::Field* vf = mp->registry()->Items(0).ValueField;
+        const QModelIndex cell = grid->model()->index(0, shown->columnOf(vf->fieldName()));
+        m_prompt.asked.clear();
+        grid->setFocus();
+        grid->setCurrentIndex(cell);
+        const QString typed = QString::fromUtf8(c.typed);
+        QTest::keyClicks(grid, typed.left(1));
+        auto* editor = grid->viewport()->findChild<QLineEdit*>();
+        ASSERT_TRUE(editor);
+        QTest::keyClicks(editor, typed.mid(1));
+        QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_EQ(m_prompt.asked.size(), 1);
+        const QString expected = QString::fromUtf8(c.message).arg(node->text(0).simplified(), typed);
+        EXPECT_TRUE(m_prompt.asked[0].text.startsWith(expected)) << m_prompt.asked[0].text.toStdString();
+        EXPECT_EQ(editor->text(), typed);
+        QTest::keyClick(editor, Qt::Key_Escape);
+    }
 }
 
 // The header's stage list drops down when it is entered from the keyboard.

@@ -27,6 +27,7 @@
 #include "ValueFormat.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -34,6 +35,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -301,4 +303,23 @@ TEST_F(MeasurementEntry, ThePlotGridsColumnsAndTheHeaderKeepTheirPlaces)
     ASSERT_TRUE(mp->pnMaalparm->isVisible());
     ASSERT_FALSE(mp->pnMaalinger->isVisible());
     EXPECT_LT(mp->pnMaalparm->height(), 200);
+}
+
+// The paste submenu of the tree's menu opens only while "Indsæt" may run: after a parameter was copied.
+TEST_F(MeasurementEntry, ThePasteSubmenuFollowsItsCommand)
+{
+    TframeMaalparm* mp = openPage();
+    QMenu* menu = m_w->popupMenu(QStringLiteral("popMaalparm"));
+    ASSERT_TRUE(menu);
+    QAction* holder = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->menu() && a->data().toString() == u"acPaste") holder = a;
+    ASSERT_TRUE(holder);
+    mp->selectItems({mp->itemOfParm(10)});
+    EXPECT_FALSE(m_w->action(QStringLiteral("acPaste"))->isEnabled());
+    EXPECT_FALSE(holder->isEnabled());
+    m_w->action(QStringLiteral("acCopy"))->trigger();
+    mp->selectItems({mp->itemOfParm(11)});
+    ASSERT_TRUE(m_w->action(QStringLiteral("acPaste"))->isEnabled());
+    EXPECT_TRUE(holder->isEnabled());
 }

@@ -10,6 +10,7 @@
 #include "DataGrid.h"
 #include "ExceptProcessor.h"
 #include "LookupHandler.h"
+#include "MaalparmDialogs.h"
 #include "MaalparmFrame.h"
 #include "MaalparmLogic.h"
 #include "MainWindow.h"
@@ -322,4 +323,36 @@ TEST_F(MeasurementEntry, ThePasteSubmenuFollowsItsCommand)
     mp->selectItems({mp->itemOfParm(11)});
     ASSERT_TRUE(m_w->action(QStringLiteral("acPaste"))->isEnabled());
     EXPECT_TRUE(holder->isEnabled());
+}
+
+// Activating a parameter with Enter in the tree leaves the focus in its value grid once the data
+// dialog has closed, so the values can be typed at once.
+TEST_F(MeasurementEntry, ActivatingFromTheTreeLeavesTheFocusInTheGrid)
+{
+    TframeMaalparm* mp = openPage();
+    QTreeWidgetItem* node = mp->itemOfParm(12); // created, not activated
+    ASSERT_TRUE(node);
+    mp->selectItems({node});
+    mp->tvMaalparm->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(mp->tvMaalparm->hasFocus());
+    setDialogRunner([this](QDialog* d) {
+        auto* dlg = qobject_cast<TfrmMpData*>(d);
+        if (!dlg) return int(QDialog::Rejected);
+        // Shown and active as a modal dialog is: the window loses the focus meanwhile.
+        dlg->show();
+        QApplication::setActiveWindow(dlg);
+        QCoreApplication::processEvents();
+        if (dlg->edtMaalflad->isVisible()) dlg->edtMaalflad->setText(QStringLiteral("15"));
+        dlg->accept();
+        dlg->hide();
+        return dlg->result();
+    });
+    QTest::keyClick(mp->tvMaalparm, Qt::Key_Return);
+    QApplication::setActiveWindow(m_w);
+    QCoreApplication::processEvents();
+    mp->flushGridLoad();
+    ASSERT_TRUE(mp->grParcmaal->isVisible());
+    EXPECT_TRUE(mp->grParcmaal->hasFocus() || mp->grParcmaal->isAncestorOf(QApplication::focusWidget()))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
 }

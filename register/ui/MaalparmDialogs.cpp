@@ -406,6 +406,14 @@ TfrmNorm07::TfrmNorm07(const TNorm07Source& dtm, IMaalparmPickerOpener* openedBy
     auto* model = new dataset::ClientDataSetModel(m_cd.get(), this);
     grNorm07->setModel(model);
     grNorm07->horizontalHeader()->setStretchLastSection(true);
+    // The names get their room (356 wide), the standard level what is left.
+    auto nameWidth = [this, model] {
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (const dataset::Field* f = model->fieldAt(c); f && f->fieldName().toLower() == u"lsnnavn")
+                grNorm07->setColumnWidth(c, 356);
+    };
+    nameWidth();
+    connect(model, &QAbstractItemModel::modelReset, grNorm07, nameWidth);
     grNorm07->setMinimumSize(520, 300);
     v->addWidget(grNorm07, 1);
     auto* g = new QGroupBox(QStringLiteral("Niveau for måleparameter:"), this);

@@ -356,3 +356,18 @@ TEST_F(MeasurementEntry, ActivatingFromTheTreeLeavesTheFocusInTheGrid)
     EXPECT_TRUE(mp->grParcmaal->hasFocus() || mp->grParcmaal->isAncestorOf(QApplication::focusWidget()))
         << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
 }
+
+// The parameter picker gives the names their room; the standard level takes what is left.
+TEST_F(MeasurementEntry, ThePickerShowsNamesOnOneLine)
+{
+    openPage();
+    TfrmNorm07 picker(TNorm07Source{m_w->dtm()->cdNorm07(), QStringLiteral("2025"), false}, nullptr, m_w);
+    picker.show();
+    picker.selectTab(4); // the tabs filter anew
+    QAbstractItemModel* m = picker.grNorm07->model();
+    int names = -1;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Måleparameter")) names = c;
+    ASSERT_GE(names, 0);
+    EXPECT_EQ(picker.grNorm07->columnWidth(names), 356);
+}

@@ -201,10 +201,10 @@ TframeMaalparm::TframeMaalparm(TfrmMain* owner, int page, QWidget* parent) : TRe
             processCurrentException();
         }
     });
-    connect(edMpDate, &QLineEdit::editingFinished, this, [this] { writeHeader(); });
-    connect(luMpStadium, qOverload<int>(&QComboBox::activated), this, [this] { writeHeader(); });
-    connect(edMaalflad, &QLineEdit::editingFinished, this, [this] { writeHeader(); });
-    connect(edIndDato, &QLineEdit::editingFinished, this, [this] { writeHeader(); });
+    connect(edMpDate, &QLineEdit::editingFinished, this, [this] { writeHeader(edMpDate); });
+    connect(luMpStadium, qOverload<int>(&QComboBox::activated), this, [this] { writeHeader(luMpStadium); });
+    connect(edMaalflad, &QLineEdit::editingFinished, this, [this] { writeHeader(edMaalflad); });
+    connect(edIndDato, &QLineEdit::editingFinished, this, [this] { writeHeader(edIndDato); });
 
     m_texts = std::make_unique<ClientDataSet>(QStringLiteral("cdMpTexts"));
     m_dtm->NodeDataHandler = [this](const Field& f) -> const TMp* {

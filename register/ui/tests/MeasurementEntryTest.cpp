@@ -371,3 +371,30 @@ TEST_F(MeasurementEntry, ThePickerShowsNamesOnOneLine)
     ASSERT_GE(names, 0);
     EXPECT_EQ(picker.grNorm07->columnWidth(names), 356);
 }
+
+// Leaving one header field writes that field only: a stage the list does not offer stays as stored
+// when the person changes the date.
+TEST_F(MeasurementEntry, AHeaderFieldLeftWritesThatFieldOnly)
+{
+    {
+        const QString name = QStringLiteral("measurement-entry-write");
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(m_server.dbPath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE maalparm SET STADIUM = '99' WHERE id = 10")));
+        q.finish();
+        db.close();
+    }
+    TframeMaalparm* mp = openPage();
+    mp->selectItems({mp->itemOfParm(10)});
+    ASSERT_TRUE(mp->edMpDate->isEnabled());
+    ASSERT_LT(mp->luMpStadium->findData(QStringLiteral("99")), 0); // not a stage of this crop's scale
+    mp->edMpDate->setFocus();
+    mp->edMpDate->setValue(QDate(2025, 7, 20));
+    emit mp->edMpDate->editingFinished();
+    emit mp->edMaalflad->editingFinished(); // left as it was
+    mp->selectItems({mp->itemOfParm(11)});
+    EXPECT_EQ(server(QStringLiteral("select STADIUM from maalparm where id = 10")).toString(), QStringLiteral("99"));
+    EXPECT_TRUE(server(QStringLiteral("select DATO from maalparm where id = 10")).toString().startsWith(u"2025-07-20"));
+}

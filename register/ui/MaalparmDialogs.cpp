@@ -47,8 +47,13 @@ void fillCombo(QComboBox* cb, ClientDataSet* ds, const char* key, const QStringL
 }
 void selectData(QComboBox* cb, const QString& v)
 {
-    const int i = v.isEmpty() ? 0 : cb->findData(v);
-    cb->setCurrentIndex(i < 0 ? 0 : i);
+    int i = v.isEmpty() ? 0 : cb->findData(v);
+    // A stored code the list does not offer (another crop's scale) is shown as it is, so OK keeps it.
+    if (i < 0) {
+        cb->addItem(v, v);
+        i = cb->count() - 1;
+    }
+    cb->setCurrentIndex(i);
 }
 } // namespace
 

@@ -398,3 +398,18 @@ TEST_F(MeasurementEntry, AHeaderFieldLeftWritesThatFieldOnly)
     EXPECT_EQ(server(QStringLiteral("select STADIUM from maalparm where id = 10")).toString(), QStringLiteral("99"));
     EXPECT_TRUE(server(QStringLiteral("select DATO from maalparm where id = 10")).toString().startsWith(u"2025-07-20"));
 }
+
+// The parameter data dialog shows a stored stage the list does not offer, and OK keeps it.
+TEST_F(MeasurementEntry, TheDataDialogKeepsAStoredStageTheListDoesNotOffer)
+{
+    openPage();
+    TfrmMpData dlg(m_w->dtm()->cdNorm08(), m_w);
+    ASSERT_LT(dlg.CbxStadium->findData(QStringLiteral("99")), 0);
+    dlg.regstadiumShown = QStringLiteral("99");
+    dlg.regdato = QDate(2025, 7, 1);
+    dlg.show();
+    EXPECT_EQ(dlg.CbxStadium->currentText(), QStringLiteral("99"));
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
+    EXPECT_EQ(dlg.regstadium(), QStringLiteral("99"));
+}

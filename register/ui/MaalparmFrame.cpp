@@ -173,6 +173,14 @@ TframeMaalparm::TframeMaalparm(TfrmMain* owner, int page, QWidget* parent) : TRe
         if (QMenu* m = host()->popupMenu(QStringLiteral("popMaalparm")))
             m->popup(tvMaalparm->viewport()->mapToGlobal(p));
     });
+    // The parameter's header has the tree's menu too; a click on it says why an approved one is locked.
+    for (QWidget* panel : {pnMaalparm, pnBeregnType}) {
+        panel->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(panel, &QWidget::customContextMenuRequested, this, [this, panel](const QPoint& p) {
+            if (QMenu* m = host()->popupMenu(QStringLiteral("popMaalparm"))) m->popup(panel->mapToGlobal(p));
+        });
+    }
+    pnMaalparm->installEventFilter(this);
     // "Vis alle måleparametre" is remembered between sessions.
     chShowAllMaalparm->setChecked(
         SettingsStore::user().readBool(QStringLiteral("Maalparm"), QStringLiteral("ShowMp"), false));

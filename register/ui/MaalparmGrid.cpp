@@ -37,6 +37,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QSplitter>
@@ -338,6 +339,9 @@ bool TframeMaalparm::eventFilter(QObject* o, QEvent* e)
                 if (handled || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) return true;
             }
     }
+    if (e->type() == QEvent::MouseButtonPress && o == pnMaalparm &&
+        static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
+        canEditMp(true);
     // The stage list drops down when the person comes to it from the keyboard (a click opens it anyway).
     if (e->type() == QEvent::FocusIn && o == luMpStadium) {
         const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();

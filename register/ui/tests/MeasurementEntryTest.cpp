@@ -413,3 +413,25 @@ TEST_F(MeasurementEntry, TheDataDialogKeepsAStoredStageTheListDoesNotOffer)
     EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
     EXPECT_EQ(dlg.regstadium(), QStringLiteral("99"));
 }
+
+// A click on the header of an approved parameter says why it is locked; on an open one it says nothing.
+TEST_F(MeasurementEntry, AClickOnTheHeaderOfAnApprovedParameterSaysWhyItIsLocked)
+{
+    TframeMaalparm* mp = openPage();
+    const struct {
+        int parm;
+        bool told;
+    } cases[] = {{1, true}, {10, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.parm);
+        mp->selectItems({mp->itemOfParm(c.parm)});
+        ASSERT_TRUE(mp->pnMaalparm->isVisible());
+        m_prompt.asked.clear();
+        QTest::mouseClick(mp->pnMaalparm, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+        ASSERT_EQ(m_prompt.asked.size(), c.told ? 1 : 0);
+        if (c.told) {
+            EXPECT_TRUE(m_prompt.asked[0].text.startsWith(
+                QStringLiteral("Du kan ikke rette i måleparametrens data, for denne er godkendt.")));
+        }
+    }
+}

@@ -431,6 +431,9 @@ void TframeMaalparm::enableDisableEdit()
     edMaalflad->setEnabled(edit && mp->StdFlad > 0);
     edMaalflad->setStyleSheet(edMaalflad->isEnabled() ? QString()
                                                       : QStringLiteral("background-color: rgb(238, 237, 234)"));
+    // An activated parameter measured on an area must keep one.
+    if (dataset::Field* area = m_dtm->cdMaalparm()->findField(QStringLiteral("MAALFLAD")))
+        area->setRequired(edMaalflad->isEnabled() && mp->MP_Status != 0);
     edIndDato->setEnabled(edit);
     chIkkeUdfoert->setEnabled(parm && !readOnly() && !approved);
     chGodkendt->setEnabled(parm && !readOnly());

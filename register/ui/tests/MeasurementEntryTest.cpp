@@ -435,3 +435,33 @@ TEST_F(MeasurementEntry, AClickOnTheHeaderOfAnApprovedParameterSaysWhyItIsLocked
         }
     }
 }
+
+// The area of an activated parameter measured on an area cannot be emptied: it is refused with its
+// message and the stored area stays.
+TEST_F(MeasurementEntry, TheAreaOfAnActivatedParameterCannotBeEmptied)
+{
+    {
+        const QString name = QStringLiteral("measurement-entry-area");
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(m_server.dbPath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        // Yield (standard area 15), activated and open for values.
+        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE maalparm SET MP_OK = 'Nej', MAALFLAD = 15 WHERE id = 1")));
+        q.finish();
+        db.close();
+    }
+    TframeMaalparm* mp = openPage();
+    mp->selectItems({mp->itemOfParm(1)});
+    ASSERT_TRUE(mp->edMaalflad->isEnabled());
+    m_prompt.asked.clear();
+    mp->edMaalflad->setFocus();
+    mp->edMaalflad->selectAll();
+    QTest::keyClick(mp->edMaalflad, Qt::Key_Delete);
+    emit mp->edMaalflad->editingFinished();
+    ASSERT_EQ(m_prompt.asked.size(), 1);
+    EXPECT_EQ(m_prompt.asked[0].text, QStringLiteral("Måleflade skal udfyldes."));
+    EXPECT_EQ(mp->edMaalflad->text(), QStringLiteral("15"));
+    mp->selectItems({mp->itemOfParm(10)});
+    EXPECT_DOUBLE_EQ(server(QStringLiteral("select MAALFLAD from maalparm where id = 1")).toDouble(), 15.0);
+}

@@ -199,6 +199,7 @@ void TMapPointerController::SetMarkerLatitudeAndLongitudeEx(double latitude, dou
     FMarkerLongitude = LastEvent_MapMarker_Longitude = longitude;
     m_inputLat = dot(latitude);
     m_inputLng = dot(longitude);
+    ++m_inputsWritten;
     run(QStringLiteral("PutMarkerEx(%1,%2, \"Original\")").arg(m_inputLat, m_inputLng));
 }
 
@@ -207,6 +208,7 @@ void TMapPointerController::ClearMarker()
     run(QStringLiteral("ClearMarkers()"));
     m_inputLat.clear();
     m_inputLng.clear();
+    ++m_inputsWritten;
     FMarkerLatitude = 0;
     FMarkerLongitude = 0;
 }
@@ -238,9 +240,12 @@ void TMapPointerController::poll()
     if (m_pollPending || DisableMapEvents) return;
     m_pollPending = true;
     QPointer<TMapPointerController> self(this);
-    m_page->readInputs([self](bool hasBody, const QString& lat, const QString& lng) {
+    const int written = m_inputsWritten;
+    m_page->readInputs([self, written](bool hasBody, const QString& lat, const QString& lng) {
         if (!self) return;
         self->m_pollPending = false;
+        // Read before a position we wrote ourselves (a typed one): the old place, not a click.
+        if (written != self->m_inputsWritten) return;
         self->inputsRead(hasBody, lat, lng);
     });
 }

@@ -64,10 +64,11 @@ public:
 
     // One answer of the page to a poll: the new state of its hidden fields.
     void inputsRead(bool hasBody, const QString& lat, const QString& lng);
+    // The timer's tick: asks the page for its hidden fields.
+    void poll();
 
 private:
     void run(const QString& script);
-    void poll();
     static bool differ(double a, double b) { return a - b > 1e-10 || b - a > 1e-10; }
 
     IMapPage* m_page;
@@ -80,6 +81,8 @@ private:
     double FMarkerLatitude = 0, FMarkerLongitude = 0;
     // The hidden fields as last known: read by the poll, or written by our own scripts.
     QString m_inputLat, m_inputLng;
+    // Counts our own writes of the hidden fields: an answer asked for before the last one is stale.
+    int m_inputsWritten = 0;
 };
 
 // What the handler works on: the basic data and where the coordinates are shown.

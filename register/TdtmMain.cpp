@@ -1244,7 +1244,7 @@ void TdtmMain::cdParcmaalTemplateVAERDISetText(Field& f, const QString& text) co
         f.setValue(text.trimmed().isEmpty() ? QVariant() : QVariant(QLocale().toDouble(text.trimmed())));
         return;
     }
-    const QVariant v = measurementValueFromText(*mp, text);
+    const QVariant v = measurementValueFromText(*mp, text, f.displayLabel());
     f.setValue(v.isNull() ? QVariant() : QVariant(QLocale().toDouble(v.toString())));
 }
 

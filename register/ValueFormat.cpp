@@ -3,6 +3,7 @@
 #include "ClientDataSet.h"
 #include "DomainClasses.h"
 #include "Exceptions.h"
+#include "FoundationWiring.h"
 #include "TdtmCommon.h"
 
 #include <QLocale>
@@ -118,7 +119,7 @@ QString measurementText(const TMp& mp, const QVariant& value)
     return FormatVaerdi(value.toDouble(), mp.Dec, mp.TirnaRegel);
 }
 
-QVariant measurementValueFromText(const TMp& mp, const QString& typed)
+QVariant measurementValueFromText(const TMp& mp, const QString& typed, const QString& fieldLabel)
 {
     const QString text = typed.trimmed();
     if (text.isEmpty()) return QVariant();
@@ -132,6 +133,10 @@ QVariant measurementValueFromText(const TMp& mp, const QString& typed)
                                                QStringLiteral("d%1M%1yyyy").arg(dateSeparator()));
             if (dm.isValid()) d = QDate(QDate::currentDate().year(), dm.month(), dm.day());
         }
+        // Named and in the session's language as every refused date, where the column is known.
+        if (!d.isValid() && !fieldLabel.trimmed().isEmpty())
+            throw EAbortWithUserMessage(
+                fieldValueMessage(fieldLabel.simplified(), text, dataset::FieldValueError::Kind::Date));
         if (!d.isValid()) {
             const QChar s = dateSeparator();
             throw EAbortWithUserMessage(QStringLiteral("Ikke en gyldig dato. Dato indtastes som dd%1mm%1åååå.\rEvt. "
@@ -142,7 +147,7 @@ QVariant measurementValueFromText(const TMp& mp, const QString& typed)
     }
     bool ok = false;
     const double v = locale.toDouble(text, &ok);
-    if (!ok) throw EConvertError(notANumberMessage(text));
+    if (!ok) throw EConvertError(notANumberMessage(text, fieldLabel));
     if (v < mp.Min || v > mp.Max) {
         throw EAbortWithUserMessage(
             dtmMainText(QStringLiteral("string.OutOfRangeExceptionMessageBegin"),
@@ -156,8 +161,11 @@ QVariant measurementValueFromText(const TMp& mp, const QString& typed)
     return text;
 }
 
-QString notANumberMessage(const QString& text)
+QString notANumberMessage(const QString& text, const QString& fieldLabel)
 {
+    // Named as every other refused field value is.
+    if (!fieldLabel.trimmed().isEmpty())
+        return fieldValueMessage(fieldLabel.simplified(), text.trimmed(), dataset::FieldValueError::Kind::Number);
     return dtmMainText(QStringLiteral("string.ikkeEtTal"), QStringLiteral("\"%1\" er ikke et gyldigt tal."))
         .arg(text.trimmed());
 }

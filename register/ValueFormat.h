@@ -37,8 +37,9 @@ QString FormatTirna(double vaerdi);
 QString measurementText(const TMp& mp, const QVariant& value);
 // The value stored for a typed text (null for an empty text). Throws EAbortWithUserMessage
 // for a date that is not one or a number outside Min..Max, EConvertError (a user message too) for a
-// text that is no number.
-QVariant measurementValueFromText(const TMp& mp, const QString& text);
+// text that is no number. With the column the value was typed into (fieldLabel), a refused number or
+// date names it, in the session's language.
+QVariant measurementValueFromText(const TMp& mp, const QString& text, const QString& fieldLabel = QString());
 
 // The measured area for a typed text: null for an empty text (refused when the area is
 // required), the number otherwise. A text that is no number, or a required area outside
@@ -51,8 +52,8 @@ void setMaalfladText(dataset::Field& f, const QString& text);
 inline constexpr char kMaalfladUgyldig[] =
     "Indtastning skal være et gyldigt tal mellem 0 og 1000.\r\rTryk evt. ESC, for at annullere indtasting.";
 inline constexpr char kMaalfladMangler[] = "Måleflade skal udfyldes.";
-// The message of a typed text that is no number.
-QString notANumberMessage(const QString& text);
+// The message of a typed text that is no number, naming its field when there is a label.
+QString notANumberMessage(const QString& text, const QString& fieldLabel = QString());
 // A terminal number must lie in 1..99; throws EAbortWithUserMessage.
 void checkTerminalNr(int nr);
 // The ploughing year: the year before when the ploughing time is after month 7; empty without a time.

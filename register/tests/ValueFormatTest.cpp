@@ -177,8 +177,14 @@ TEST(TypedInputs, EachRefusalIsAPlainMessageAndTheFieldKeepsItsValue)
     number.Max = 100;
     TMp dateMp;
     dateMp.DateField = true;
-    value.onSetText = [&](dataset::Field& f, const QString& t) { f.setValue(measurementValueFromText(number, t)); };
-    date.onSetText = [&](dataset::Field& f, const QString& t) { f.setValue(measurementValueFromText(dateMp, t)); };
+    value.setDisplayLabel(QStringLiteral("Parcel - Kerneudbytte, hkg/ha")); // the column's title
+    value.onSetText = [&](dataset::Field& f, const QString& t) {
+        f.setValue(measurementValueFromText(number, t, f.displayLabel()));
+    };
+    date.setDisplayLabel(QStringLiteral("Forsøg - Aksningsdato"));
+    date.onSetText = [&](dataset::Field& f, const QString& t) {
+        f.setValue(measurementValueFromText(dateMp, t, f.displayLabel()));
+    };
     nr.onValidate = [](dataset::Field&, const QVariant& v) { checkTerminalNr(v.toInt()); };
     ds.append();
     for (dataset::Field* f : {&area, &required, &value, &nr})
@@ -186,8 +192,8 @@ TEST(TypedInputs, EachRefusalIsAPlainMessageAndTheFieldKeepsItsValue)
     dato.setValue(QDateTime(QDate(2025, 1, 2), QTime(0, 0)));
 
     const QString areaRefused = QString::fromUtf8(kMaalfladUgyldig);
-    const QString dateRefused =
-        QStringLiteral("Ikke en gyldig dato. Dato indtastes som dd.mm.åååå.\rEvt. forkortet: dd.mm.");
+    const QString dateRefused = QStringLiteral(
+        "\"%1\" er ikke en gyldig dato i feltet \"Forsøg - Aksningsdato\". Dato indtastes som dd.mm.åååå.");
     struct Case {
         dataset::Field* field;
         const char* typed;
@@ -199,14 +205,15 @@ TEST(TypedInputs, EachRefusalIsAPlainMessageAndTheFieldKeepsItsValue)
         {&required, "1000,5", areaRefused},
         {&required, "-1", areaRefused},
         {&required, "", QString::fromUtf8(kMaalfladMangler)},
-        {&value, "abc", QStringLiteral("\"abc\" er ikke et gyldigt tal.")},
-        {&value, "1e", QStringLiteral("\"1e\" er ikke et gyldigt tal.")},
-        {&value, "12.5.1", QStringLiteral("\"12.5.1\" er ikke et gyldigt tal.")},
+        {&value, "abc", QStringLiteral("\"abc\" er ikke et gyldigt tal i feltet \"Parcel - Kerneudbytte, hkg/ha\".")},
+        {&value, "1e", QStringLiteral("\"1e\" er ikke et gyldigt tal i feltet \"Parcel - Kerneudbytte, hkg/ha\".")},
+        {&value, "12.5.1",
+         QStringLiteral("\"12.5.1\" er ikke et gyldigt tal i feltet \"Parcel - Kerneudbytte, hkg/ha\".")},
         {&value, "101",
          QStringLiteral("Indtastning skal være et gyldigt tal mellem 0 og 100\r\rTryk evt. ESC, for at "
                         "annullere indtasting.")},
-        {&date, "31.02.2024", dateRefused},
-        {&date, "i går", dateRefused},
+        {&date, "31.02.2024", dateRefused.arg(QStringLiteral("31.02.2024"))},
+        {&date, "i går", dateRefused.arg(QStringLiteral("i går"))},
         {&nr, "abc", QStringLiteral("'abc' is not a valid integer value for field 'nr'")},
         {&nr, "100", QStringLiteral("Terminalnummer skal ligge mellem 1 og 99")},
         {&dato, "2025-13-45", QStringLiteral("'2025-13-45' is not a valid date value for field 'DATO'")},

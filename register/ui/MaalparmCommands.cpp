@@ -419,6 +419,8 @@ bool TframeMaalparm::doCreateMaaling()
     QTreeWidgetItem* node = selectedNode();
     const TMp* mp = nodeMp(node);
     if (readOnly() || !mp) return false;
+    // Asked before the dialog: while it is up, and until the window is active again, nothing has the focus.
+    const bool fromTree = tvMaalparm->hasFocus();
     if (fstr(m_dtm->cdKardex(), "DES_GODK") != u"Ja") {
         Services::prompt().inform(msg(QStringLiteral("string.designSkalVaereGodkendt"),
                                       QStringLiteral("Du kan ikke begynde registrering på måleparametre for forsøgets "
@@ -426,6 +428,8 @@ bool TframeMaalparm::doCreateMaaling()
         return false;
     }
     if (mp->Maalparm_ID <= 0 || (mp->MP_Status != 0 && mp->Udfoert)) return false;
+    // Values typed into the grid are saved before the registry is rebuilt below.
+    if (!validatePageData()) return false;
     const QList<QTreeWidgetItem*> sel = selectedNodes();
     if (sel.size() > 1 && locateParm(mp->Maalparm_ID)) {
         ClientDataSet* d = m_dtm->cdMaalparm();
@@ -498,8 +502,8 @@ bool TframeMaalparm::doCreateMaaling()
         const QSignalBlocker b(chIkkeUdfoert);
         chIkkeUdfoert->setChecked(true);
     }
-    if (tvMaalparm->hasFocus())
-        if (TDBGrid* g = actualGrid(); g && g->isVisible()) g->setFocus();
+    if (fromTree)
+        if (TDBGrid* g = actualGrid(); g && g->isVisibleTo(this)) g->setFocus();
     return true;
 }
 

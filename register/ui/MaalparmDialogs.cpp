@@ -47,8 +47,13 @@ void fillCombo(QComboBox* cb, ClientDataSet* ds, const char* key, const QStringL
 }
 void selectData(QComboBox* cb, const QString& v)
 {
-    const int i = v.isEmpty() ? 0 : cb->findData(v);
-    cb->setCurrentIndex(i < 0 ? 0 : i);
+    int i = v.isEmpty() ? 0 : cb->findData(v);
+    // A stored code the list does not offer (another crop's scale) is shown as it is, so OK keeps it.
+    if (i < 0) {
+        cb->addItem(v, v);
+        i = cb->count() - 1;
+    }
+    cb->setCurrentIndex(i);
 }
 } // namespace
 
@@ -406,6 +411,14 @@ TfrmNorm07::TfrmNorm07(const TNorm07Source& dtm, IMaalparmPickerOpener* openedBy
     auto* model = new dataset::ClientDataSetModel(m_cd.get(), this);
     grNorm07->setModel(model);
     grNorm07->horizontalHeader()->setStretchLastSection(true);
+    // The names get their room (356 wide), the standard level what is left.
+    auto nameWidth = [this, model] {
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (const dataset::Field* f = model->fieldAt(c); f && f->fieldName().toLower() == u"lsnnavn")
+                grNorm07->setColumnWidth(c, 356);
+    };
+    nameWidth();
+    connect(model, &QAbstractItemModel::modelReset, grNorm07, nameWidth);
     grNorm07->setMinimumSize(520, 300);
     v->addWidget(grNorm07, 1);
     auto* g = new QGroupBox(QStringLiteral("Niveau for måleparameter:"), this);

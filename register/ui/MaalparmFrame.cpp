@@ -89,6 +89,7 @@ TframeMaalparm::TframeMaalparm(TfrmMain* owner, int page, QWidget* parent) : TRe
     edMpDate->setObjectName(QStringLiteral("edMpDate"));
     luMpStadium = new QComboBox(pnMaalparm);
     luMpStadium->setObjectName(QStringLiteral("luMpStadium"));
+    luMpStadium->installEventFilter(this);
     edMaalflad = new QLineEdit(pnMaalparm);
     edMaalflad->setObjectName(QStringLiteral("edMaalflad"));
     edIndDato = new TClearableDateEdit(pnMaalparm);
@@ -140,6 +141,8 @@ TframeMaalparm::TframeMaalparm(TfrmMain* owner, int page, QWidget* parent) : TRe
     rv->addWidget(pnBeregnType);
     rv->addWidget(pnMaalparm);
     rv->addWidget(buildGrids(right), 1);
+    // Without a grid the header stays at the top rather than spreading over the page.
+    rv->addStretch(0);
     split->setStretchFactor(1, 2);
     split->setSizes({360, 900}); // the tree's texts are long
     pnMaalparm->setVisible(false);
@@ -170,6 +173,14 @@ TframeMaalparm::TframeMaalparm(TfrmMain* owner, int page, QWidget* parent) : TRe
         if (QMenu* m = host()->popupMenu(QStringLiteral("popMaalparm")))
             m->popup(tvMaalparm->viewport()->mapToGlobal(p));
     });
+    // The parameter's header has the tree's menu too; a click on it says why an approved one is locked.
+    for (QWidget* panel : {pnMaalparm, pnBeregnType}) {
+        panel->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(panel, &QWidget::customContextMenuRequested, this, [this, panel](const QPoint& p) {
+            if (QMenu* m = host()->popupMenu(QStringLiteral("popMaalparm"))) m->popup(panel->mapToGlobal(p));
+        });
+    }
+    pnMaalparm->installEventFilter(this);
     // "Vis alle måleparametre" is remembered between sessions.
     chShowAllMaalparm->setChecked(
         SettingsStore::user().readBool(QStringLiteral("Maalparm"), QStringLiteral("ShowMp"), false));
@@ -198,10 +209,10 @@ TframeMaalparm::TframeMaalparm(TfrmMain* owner, int page, QWidget* parent) : TRe
             processCurrentException();
         }
     });
-    connect(edMpDate, &QLineEdit::editingFinished, this, [this] { writeHeader(); });
-    connect(luMpStadium, qOverload<int>(&QComboBox::activated), this, [this] { writeHeader(); });
-    connect(edMaalflad, &QLineEdit::editingFinished, this, [this] { writeHeader(); });
-    connect(edIndDato, &QLineEdit::editingFinished, this, [this] { writeHeader(); });
+    connect(edMpDate, &QLineEdit::editingFinished, this, [this] { writeHeader(edMpDate); });
+    connect(luMpStadium, qOverload<int>(&QComboBox::activated), this, [this] { writeHeader(luMpStadium); });
+    connect(edMaalflad, &QLineEdit::editingFinished, this, [this] { writeHeader(edMaalflad); });
+    connect(edIndDato, &QLineEdit::editingFinished, this, [this] { writeHeader(edIndDato); });
 
     m_texts = std::make_unique<ClientDataSet>(QStringLiteral("cdMpTexts"));
     m_dtm->NodeDataHandler = [this](const Field& f) -> const TMp* {

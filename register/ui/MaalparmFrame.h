@@ -125,7 +125,8 @@ private:
     void applyBeregnTypeRule();
     void fillBeregnTypes();
     void showParmHeader();
-    void writeHeader();
+    // The header control the person left or chose in: its field only (the others keep what is stored).
+    void writeHeader(QWidget* from);
     bool locateParm(int id);
     bool locateTime(int id);
     QStringList codesInTime(QTreeWidgetItem* item) const;

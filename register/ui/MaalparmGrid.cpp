@@ -23,6 +23,7 @@
 #include "Translation.h"
 #include "Utils.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -36,6 +37,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QSplitter>
@@ -78,6 +80,21 @@ void fitGridColumns(QTableView* g)
     }
 }
 
+// The plot grid's fixed columns in their order (row, plot, replicate, plot without guards,
+// treatment) before the value columns, whatever order the dataset holds its fields in.
+void orderPlotColumns(QTableView* g, const dataset::ClientDataSetModel* m)
+{
+    QHeaderView* h = g->horizontalHeader();
+    int to = 0;
+    for (const char* name : {"Rk", "ParcnrRuteNr", "Gent", "UdenVaernNr", "Lednavn"}) {
+        const int logical = m->columnOf(QLatin1String(name));
+        if (logical < 0) continue;
+        const int from = h->visualIndex(logical);
+        if (from != to) h->moveSection(from, to);
+        ++to;
+    }
+}
+
 } // namespace
 
 // The plot, treatment and trial grids on their panel, with their fixed columns and titles.
@@ -117,7 +134,10 @@ QWidget* TframeMaalparm::buildGrids(QWidget* parent)
         // Tab leaves the plot grid; Enter moves between its cells.
         g->setTabKeyNavigation(i != kGridP);
         // The columns come and go with the parameters shown: each is as wide as its title and values.
-        connect(m_models[i], &QAbstractItemModel::modelReset, g, [g] { fitGridColumns(g); });
+        connect(m_models[i], &QAbstractItemModel::modelReset, g, [g, i, m = m_models[i]] {
+            if (i == kGridP) orderPlotColumns(g, m);
+            fitGridColumns(g);
+        });
         connect(g, &QWidget::customContextMenuRequested, this, [this, g](const QPoint& p) { showGridPopup(g, p); });
         gv->addWidget(g, 1);
     }
@@ -314,8 +334,21 @@ bool TframeMaalparm::eventFilter(QObject* o, QEvent* e)
             if (o == g) {
                 bool handled = false;
                 gridKey(g, k, handled);
-                if (handled) return true;
+                // Enter stays in the grid, also where it has nowhere to go: passed on, it would
+                // move the focus out to the tree, where the next Enter opens a parameter.
+                if (handled || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) return true;
             }
+    }
+    if (e->type() == QEvent::MouseButtonPress && o == pnMaalparm &&
+        static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
+        canEditMp(true);
+    // The stage list drops down when the person comes to it from the keyboard (a click opens it anyway).
+    if (e->type() == QEvent::FocusIn && o == luMpStadium) {
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+        if (why != Qt::MouseFocusReason && why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason)
+            QTimer::singleShot(0, luMpStadium, [c = luMpStadium] {
+                if (c->hasFocus() && c->isEnabled() && c->count() > 0 && !c->view()->isVisible()) c->showPopup();
+            });
     }
     if (e->type() == QEvent::FocusIn && (o == grParcmaal || o == grLedmaal)) {
         auto* g = static_cast<TDBGrid*>(o);

@@ -385,22 +385,34 @@ void TframeMaalparm::showParmHeader()
     if (QWidget* l = findChild<QWidget*>(QStringLiteral("lblIndDato"))) l->setVisible(indOn);
 }
 
-void TframeMaalparm::writeHeader()
+void TframeMaalparm::writeHeader(QWidget* from)
 {
     const TMp* mp = nodeMp(selectedNode());
     if (!mp || mp->Maalparm_ID <= 0 || m_inOnChange || !canEditMp(false)) return;
     ClientDataSet* d = m_dtm->cdMaalparm();
     if (!locateParm(mp->Maalparm_ID)) return;
+    auto dateValue = [](const QDate& dt) { return dt.isValid() ? QVariant(QDateTime(dt, QTime(0, 0))) : QVariant(); };
+    auto storedDate = [d](const char* name) {
+        const Field& f = d->fieldByName(QLatin1String(name));
+        return f.isNull() ? QDate() : f.asDateTime().date();
+    };
     try {
-        d->edit();
-        const QDate dt = edMpDate->value();
-        d->fieldByName(QStringLiteral("DATO"))
-            .setValue(dt.isValid() ? QVariant(QDateTime(dt, QTime(0, 0))) : QVariant());
-        d->fieldByName(QStringLiteral("STADIUM")).setValue(luMpStadium->currentData().toString());
-        if (edMaalflad->isEnabled()) d->fieldByName(QStringLiteral("MAALFLAD")).setText(edMaalflad->text());
-        const QDate ind = edIndDato->value();
-        d->fieldByName(QStringLiteral("IndsendtDato"))
-            .setValue(ind.isValid() ? QVariant(QDateTime(ind, QTime(0, 0))) : QVariant());
+        // A control left as it was changes nothing: a stage the list does not offer (another
+        // crop's scale) or an area shown rounded stays as stored.
+        if (from == edMpDate && edMpDate->value() != storedDate("DATO")) {
+            d->edit();
+            d->fieldByName(QStringLiteral("DATO")).setValue(dateValue(edMpDate->value()));
+        } else if (from == luMpStadium && luMpStadium->currentData().toString() != fstr(d, "STADIUM")) {
+            d->edit();
+            d->fieldByName(QStringLiteral("STADIUM")).setValue(luMpStadium->currentData().toString());
+        } else if (from == edMaalflad && edMaalflad->isEnabled() && edMaalflad->isModified()) {
+            d->edit();
+            d->fieldByName(QStringLiteral("MAALFLAD")).setText(edMaalflad->text());
+            edMaalflad->setModified(false);
+        } else if (from == edIndDato && edIndDato->value() != storedDate("IndsendtDato")) {
+            d->edit();
+            d->fieldByName(QStringLiteral("IndsendtDato")).setValue(dateValue(edIndDato->value()));
+        }
     } catch (...) {
         d->cancel();
         showParmHeader();
@@ -419,6 +431,9 @@ void TframeMaalparm::enableDisableEdit()
     edMaalflad->setEnabled(edit && mp->StdFlad > 0);
     edMaalflad->setStyleSheet(edMaalflad->isEnabled() ? QString()
                                                       : QStringLiteral("background-color: rgb(238, 237, 234)"));
+    // An activated parameter measured on an area must keep one.
+    if (dataset::Field* area = m_dtm->cdMaalparm()->findField(QStringLiteral("MAALFLAD")))
+        area->setRequired(edMaalflad->isEnabled() && mp->MP_Status != 0);
     edIndDato->setEnabled(edit);
     chIkkeUdfoert->setEnabled(parm && !readOnly() && !approved);
     chGodkendt->setEnabled(parm && !readOnly());

@@ -110,7 +110,14 @@ QMenu* TfrmMain::buildPopup(const QString& name)
         QAction* a = action(item.left(bracket));
         auto* sub = new QMenu(a ? a->text() : item.left(bracket), menu);
         // The submenu is titled by its command, in the language and wording the command has now.
-        if (a) connect(a, &QAction::changed, sub, [a, sub] { sub->setTitle(a->text()); });
+        // It opens only while its command may run.
+        if (a) {
+            sub->setEnabled(a->isEnabled());
+            connect(a, &QAction::changed, sub, [a, sub] {
+                sub->setTitle(a->text());
+                sub->setEnabled(a->isEnabled());
+            });
+        }
         for (const QString& s : item.mid(bracket + 1).chopped(1).split(u';')) {
             if (s == QLatin1String("-"))
                 sub->addSeparator();

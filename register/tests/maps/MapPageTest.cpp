@@ -148,3 +148,44 @@ TEST_F(MapPage, TheOverviewPageDrawsACirclePerPositionAndReachesNothingElse)
     ASSERT_TRUE(waitFor([&] { return evaluate(view, QStringLiteral("window.outside")).toString() != "waiting"; }));
     EXPECT_EQ(evaluate(view, QStringLiteral("window.outside")).toString(), QStringLiteral("blocked"));
 }
+
+// A position typed for a trial that had none shows its marker at once, centred and zoomed in.
+TEST_F(MapPage, ATypedPositionShowsItsMarkerAtOnce)
+{
+    ScriptedPrompt prompt;
+    ScopedServices services(&prompt);
+    ClientDataSet ds;
+    ds.addField(QStringLiteral("UTMZONE"), FieldType::String, 3);
+    ds.addField(QStringLiteral("EASTING"), FieldType::Float);
+    ds.addField(QStringLiteral("NORTHING"), FieldType::Float);
+    ds.createDataSet();
+    ds.appendRecord({QVariant(), QVariant(), QVariant()});
+    ds.mergeChangeLog();
+
+    TMapView view;
+    view.resize(800, 600);
+    view.show();
+    QString coord;
+    TMapPointerContext context{&ds, &view, [&coord](const QString& t) { coord = t; }};
+    TMapPointerHandler::InitialiserForAktuelleGrundOplysninger(context, nullptr);
+    ASSERT_TRUE(waitFor([&] {
+        return evaluate(view, QStringLiteral("typeof map !== 'undefined' && map !== undefined && !markerOn")).toBool();
+    })) << "the map page did not come up";
+    EXPECT_TRUE(coord.isEmpty());
+
+    // Typed field by field, each field left: the marker comes with the last of the three.
+    const std::pair<const char*, QVariant> typed[] = {
+        {"UTMZONE", QStringLiteral("32")}, {"EASTING", 536836.16}, {"NORTHING", 6236072.15}};
+    for (const auto& [field, value] : typed) {
+        ds.edit();
+        ds.fieldByName(QLatin1String(field)).setValue(value);
+        TMapPointerHandler::ExistingInstance().HandleMapEditExit();
+    }
+    EXPECT_TRUE(waitFor([&] {
+        return evaluate(view, QStringLiteral("markerOn && markersArray.length === 1 && map.getZoom() === 14 && "
+                                             "Math.abs(map.getCenter().lat() - 56.268) < 0.01"))
+            .toBool();
+    })) << "no marker at the typed position";
+    EXPECT_TRUE(coord.startsWith(QStringLiteral("56.268"))) << coord.toStdString();
+    EXPECT_TRUE(prompt.asked.isEmpty());
+}

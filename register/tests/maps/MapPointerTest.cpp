@@ -30,7 +30,8 @@ public:
         return true;
     }
     void runScript(const QString& s) override { scripts << s; }
-    void readInputs(InputsAnswer) override {}
+    void readInputs(InputsAnswer answer) override { pending << answer; }
+    QList<InputsAnswer> pending; // polls not yet answered
 };
 
 // The basic data with the three position fields.
@@ -203,4 +204,31 @@ TEST(OverviewMap, StatementColoursAndCircles)
     EXPECT_TRUE(scripts[0].startsWith(QStringLiteral("PutMarker(56.268")));
     EXPECT_TRUE(scripts[0].endsWith(QStringLiteral(", \"#FF8000\", \"\")")));
     EXPECT_TRUE(scripts[1].endsWith(QStringLiteral(", \"#0000FF\", \"\")")));
+}
+
+// A poll the page answers after a typed position was shown reports the old place: it is no click, asks
+// nothing and leaves the typed position alone.
+TEST_F(MapPointer, AnAnswerReadBeforeATypedPositionIsNoClick)
+{
+    auto ds = grundopl(QStringLiteral("32"), 536836.16, 6236072.15);
+    open(ds.get());
+    TMapPointerController& c = TMapPointerHandler::ExistingInstance().controller();
+    const QString oldLat = QString::number(c.MarkerLatitude(), 'g', 17);
+    const QString oldLng = QString::number(c.MarkerLongitude(), 'g', 17);
+    c.poll();
+    ASSERT_EQ(page.pending.size(), 1);
+    ds->edit();
+    ds->fieldByName(QStringLiteral("EASTING")).setValue(546836.0);
+    TMapPointerHandler::ExistingInstance().HandleMapEditExit();
+    const double typedLat = c.MarkerLatitude();
+    page.pending.takeFirst()(true, oldLat, oldLng);
+    EXPECT_TRUE(prompt.asked.isEmpty());
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("EASTING")).value().toDouble(), 546836.0);
+    EXPECT_EQ(c.MarkerLatitude(), typedLat);
+    // The next poll reads the page as it is now, and a real click still counts.
+    c.poll();
+    ASSERT_EQ(page.pending.size(), 1);
+    prompt.answers.enqueue(PromptButton::No);
+    page.pending.takeFirst()(true, QStringLiteral("55.5"), QStringLiteral("11.9"));
+    EXPECT_EQ(prompt.asked.size(), 1);
 }

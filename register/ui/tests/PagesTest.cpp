@@ -36,6 +36,7 @@
 #include "UnitDialogs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -651,6 +652,34 @@ TEST_F(RegisterPages, EmptyingBothCoordinatesClearsThePlaceFoundFromThem)
         TLookupHandler::FreeInstance();
         m_dm.reset();
     }
+}
+
+// A position typed for a trial without one shows on the map as the last of zone, easting and northing is
+// left, without leaving the page first.
+TEST_F(RegisterPages, ATypedPositionShowsOnTheMapAtOnce)
+{
+    serverExec(QStringLiteral("UPDATE kardex SET UTMZONE = NULL, EASTING = NULL, NORTHING = NULL WHERE id = 2"));
+    open();
+    QApplication::setActiveWindow(m_w);
+    page(pgGrundopl);
+    TframeGrundopl* g = grundopl();
+    ASSERT_TRUE(TMapPointerHandler::HasInstance());
+    EXPECT_TRUE(g->CoordLabel->text().isEmpty()) << g->CoordLabel->text().toStdString();
+    auto type = [](QWidget* w, const QString& text) {
+        w->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        QTest::keyClicks(w, text);
+    };
+    type(g->cbZone, QStringLiteral("32"));
+    type(g->edEasting, QStringLiteral("536836"));
+    type(g->edNorthing, QStringLiteral("6236072"));
+    EXPECT_TRUE(g->CoordLabel->text().isEmpty()) << "shown before the northing was left";
+    g->edEasting->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(g->CoordLabel->text().startsWith(QStringLiteral("56,268")) ||
+                g->CoordLabel->text().startsWith(QStringLiteral("56.268")))
+        << g->CoordLabel->text().toStdString();
 }
 
 TEST_F(RegisterPages, PrintHelpAndTheBrowserCommandGoToTheProgramsOwnWindows)

@@ -1,0 +1,467 @@
+// Typing measurements as a person does, offscreen against a real server: the value typed
+// into the last cell of a grid and ended with Enter is stored, the focus stays in the grid
+// and no dialog opens from the key; a text that is no number is refused naming its column;
+// the header's stage list drops down when it is entered.
+#include "AppServerProcess.h"
+#include "ClientDataSet.h"
+#include "ClientDataSetModel.h"
+#include "ClientFolders.h"
+#include "Config.h"
+#include "DataGrid.h"
+#include "ExceptProcessor.h"
+#include "LookupHandler.h"
+#include "MaalparmDialogs.h"
+#include "MaalparmFrame.h"
+#include "MaalparmLogic.h"
+#include "MainWindow.h"
+#include "NodeDataHandler.h"
+#include "PageFrames.h"
+#include "RegisterCommands.h"
+#include "RegisterDialogs.h"
+#include "SettingsStore.h"
+#include "Startup.h"
+#include "TdtmCommon.h"
+#include "TdtmMain.h"
+#include "TestDoubles.h"
+#include "Translation.h"
+#include "ValueDelegate.h"
+#include "ValueFormat.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace fennaro;
+using dataset::ClientDataSet;
+
+namespace {
+
+class NoRestart final : public IRestarter {
+public:
+    void restart() override {}
+};
+
+class MeasurementEntry : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        QLocale::setDefault(QLocale(QLocale::Danish, QLocale::Denmark)); // "72,4" as a Danish person types it
+        ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
+        ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
+        TConfig::FreeInstance();
+        m_services = std::make_unique<ScopedServices>(&m_prompt, &m_shell, &m_clock);
+        TValueDelegate::setRefusalHandler([](std::exception_ptr e) {
+            GetExceptProcessor()->ProcessException(e);
+            return true;
+        });
+        // A dialog that opens is counted and cancelled.
+        setDialogRunner([this](QDialog* d) {
+            m_dialogs << d->metaObject()->className();
+            return int(QDialog::Rejected);
+        });
+    }
+    void TearDown() override
+    {
+        delete m_w.data();
+        TTranslator::instance().closeLanguageStrings();
+        TValueDelegate::setRefusalHandler({});
+        setDialogRunner({});
+        TLookupHandler::FreeInstance();
+        m_dm.reset();
+        m_services.reset();
+        TConfig::FreeInstance();
+        fennaro::testing::releaseClientFolders();
+        QLocale::setDefault(m_locale);
+    }
+
+    QVariant server(const QString& sql)
+    {
+        const QString name = QStringLiteral("measurement-entry-test");
+        QVariant out;
+        {
+            QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(m_server.dbPath());
+            if (!db.isOpen()) db.open();
+            QSqlQuery q(db);
+            if (q.exec(sql) && q.next()) out = q.value(0);
+            q.finish();
+            db.close();
+        }
+        return out;
+    }
+
+    // bent's register window (unit 11, 2025) on trial 2's measurement page.
+    TframeMaalparm* openPage(const QString& language = QString())
+    {
+        m_dm = std::make_unique<TdtmCommon>(QStringList{});
+        m_dm->setRestarter(&m_restarter);
+        m_dm->testLogin(QStringLiteral("bent"), QStringLiteral("demo"));
+        if (!language.isEmpty()) {
+            m_dm->translate = [](const QString& m, const QString& n, const QString& d) {
+                return getTranslation(m, n, d);
+            };
+            m_dm->setLanguageId(language);
+            TfrmStartup::LoadLanguageStringsFromDatabase(m_dm.get());
+        }
+        SettingsStore& s = SettingsStore::user();
+        s.writeString(QStringLiteral("FormSetup"), QStringLiteral("base"), QStringLiteral("11, Landsforsøg Sjælland"));
+        s.writeString(QStringLiteral("FormSetup"), QStringLiteral("hostaar"), QStringLiteral("2025"));
+        m_w = new TfrmMain;
+        m_w->show();
+        QApplication::setActiveWindow(m_w);
+        m_w->tmStartupTimer();
+        EXPECT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2));
+        m_w->pgcMain->setCurrentIndex(pgMaalparm);
+        EXPECT_EQ(m_w->currentPage(), int(pgMaalparm));
+        return static_cast<TframeMaalparm*>(m_w->frame(pgMaalparm));
+    }
+
+    QTemporaryDir m_dir;
+    QLocale m_locale;
+    fennaro::testing::AppServerProcess m_server;
+    ScriptedPrompt m_prompt;
+    RecordingShell m_shell;
+    FakeClock m_clock;
+    std::unique_ptr<ScopedServices> m_services;
+    NoRestart m_restarter;
+    std::unique_ptr<TdtmCommon> m_dm;
+    QPointer<TfrmMain> m_w;
+    QStringList m_dialogs;
+};
+
+// The grid of the selected parameter's level.
+TDBGrid* gridOf(TframeMaalparm* mp, QChar level)
+{
+    return level == u'P' ? mp->grParcmaal : level == u'L' ? mp->grLedmaal : mp->grForsmaal;
+}
+
+} // namespace
+
+// Enter on the last value cell of each grid: the value is stored, nothing else happens,
+// also when Enter is pressed once more on the closed cell.
+TEST_F(MeasurementEntry, EnterOnTheLastValueStoresItAndOpensNothing)
+{
+    const struct {
+        int parm;
+        QChar level;
+        const char* typed; // after the first key, which opens the editor
+        double expected;
+        const char* stored; // the value on the server, of the row typed into
+    } cases[] = {
+        {10, u'P', "22,4", 22.4, "select VAERDI from parcmaal where maalparm_id = 10 and INTNR = %1"},
+        {2, u'L', "22,4", 22.4, "select VAERDI from ledmaal where maalparm_id = 2 and LF1 = %1"},
+        {3, u'F', "12.08.2025", double(dayNumberFromDate(QDate(2025, 8, 12))),
+         "select VAERDI from forsmaal where maalparm_id = 3 and %1 = %1"},
+    };
+    TframeMaalparm* mp = openPage();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.parm);
+        QTreeWidgetItem* node = mp->itemOfParm(c.parm);
+        ASSERT_TRUE(node);
+        mp->selectItems({node});
+        mp->flushGridLoad();
+        ASSERT_TRUE(mp->registry() && mp->registry()->Count() == 1);
+        TDBGrid* grid = gridOf(mp, c.level);
+        ASSERT_TRUE(grid->isVisible());
+        auto* shown = static_cast<dataset::ClientDataSetModel*>(grid->sourceModel());
+        ClientDataSet* g = shown->dataSet();
+        const dataset::Field* vf = mp->registry()->Items(0).ValueField;
+        // The last row that takes a value.
+        int row = g->recordCount();
+        for (; row > 0; --row) {
+            g->setRecNo(row);
+            if (maalparm::rowToBeMeasured(*g, false) && maalparm::rowIsOrdinary(*g)) break;
+        }
+        ASSERT_GT(row, 0);
+        const QString key = c.level == u'P'   ? g->fieldByName(QStringLiteral("INTNR")).asString()
+                            : c.level == u'L' ? g->fieldByName(QStringLiteral("LF1")).asString()
+                                              : QStringLiteral("1");
+        const QModelIndex cell = grid->model()->index(row - 1, shown->columnOf(vf->fieldName()));
+        m_dialogs.clear();
+        m_prompt.asked.clear();
+        grid->setFocus();
+        grid->setCurrentIndex(cell);
+        const QString typed = QString::fromUtf8(c.typed);
+        QTest::keyClicks(grid, QString(typed.front()));
+        auto* editor = grid->viewport()->findChild<QLineEdit*>();
+        ASSERT_TRUE(editor);
+        QTest::keyClicks(editor, typed.mid(1));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        // Enter once more, on the cell now closed.
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : grid, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(m_dialogs.isEmpty()) << m_dialogs.join(u',').toStdString();
+        EXPECT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.value(0).text.toStdString();
+        EXPECT_EQ(mp->tvMaalparm->selectedItems(), QList<QTreeWidgetItem*>{node});
+        EXPECT_TRUE(grid->hasFocus() || grid->isAncestorOf(QApplication::focusWidget()))
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+        // Saved with the next selection, as the page saves.
+        mp->selectItems({mp->itemOfParm(1)});
+        EXPECT_DOUBLE_EQ(server(QString::fromLatin1(c.stored).arg(key)).toDouble(), c.expected);
+    }
+}
+
+// A text that is no number, or no date in a date column, is refused naming the column it was typed
+// into, in the session's language; the editor keeps it.
+TEST_F(MeasurementEntry, ARefusedValueNamesItsColumnInTheSessionsLanguage)
+{
+    const struct {
+        const char* language;
+        int parm;
+        QChar level;
+        const char* typed;
+        const char* message; // %1 the column, %2 the text
+    } cases[] = {
+        {"", 10, u'P', "12x", "\"%2\" er ikke et gyldigt tal i feltet \"%1\"."},
+        {"sv", 10, u'P', "12x", "\"%2\" är inte ett giltigt tal i fältet \"%1\"."},
+        {"sv", 3, u'F', "32.13.2025", "\"%2\" är inte ett giltigt datum i fältet \"%1\". Datum skrivs som "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        delete m_w.data();
+        TTranslator::instance().closeLanguageStrings();
+        TLookupHandler::FreeInstance();
+        TframeMaalparm* mp = openPage(QString::fromLatin1(c.language));
+        QTreeWidgetItem* node = mp->itemOfParm(c.parm);
+        ASSERT_TRUE(node);
+        mp->selectItems({node});
+        mp->flushGridLoad();
+        TDBGrid* grid = gridOf(mp, c.level);
+        auto* shown = static_cast<dataset::ClientDataSetModel*>(grid->sourceModel());
+        const dataset::Field* vf = mp->registry()->Items(0).ValueField;
+        const QModelIndex cell = grid->model()->index(0, shown->columnOf(vf->fieldName()));
+        m_prompt.asked.clear();
+        grid->setFocus();
+        grid->setCurrentIndex(cell);
+        const QString typed = QString::fromUtf8(c.typed);
+        QTest::keyClicks(grid, typed.left(1));
+        auto* editor = grid->viewport()->findChild<QLineEdit*>();
+        ASSERT_TRUE(editor);
+        QTest::keyClicks(editor, typed.mid(1));
+        QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_EQ(m_prompt.asked.size(), 1);
+        const QString expected = QString::fromUtf8(c.message).arg(node->text(0).simplified(), typed);
+        EXPECT_TRUE(m_prompt.asked[0].text.startsWith(expected)) << m_prompt.asked[0].text.toStdString();
+        EXPECT_EQ(editor->text(), typed);
+        QTest::keyClick(editor, Qt::Key_Escape);
+    }
+}
+
+// The header's stage list drops down when it is entered from the keyboard.
+TEST_F(MeasurementEntry, TheStageListDropsDownWhenEntered)
+{
+    TframeMaalparm* mp = openPage();
+    mp->selectItems({mp->itemOfParm(10)});
+    ASSERT_TRUE(mp->luMpStadium->isVisible() && mp->luMpStadium->isEnabled());
+    ASSERT_GT(mp->luMpStadium->count(), 1);
+    mp->edMpDate->setFocus();
+    mp->luMpStadium->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(mp->luMpStadium->view()->isVisible());
+    mp->luMpStadium->hidePopup();
+}
+
+// The plot grid shows row, plot, replicate, plot without guards and treatment, then the values; without a
+// grid the parameter's header stays at the top of the page.
+TEST_F(MeasurementEntry, ThePlotGridsColumnsAndTheHeaderKeepTheirPlaces)
+{
+    TframeMaalparm* mp = openPage();
+    mp->selectItems({mp->itemOfParm(10)});
+    mp->flushGridLoad();
+    QHeaderView* h = mp->grParcmaal->horizontalHeader();
+    QStringList titles;
+    for (int v = 0; v < h->count(); ++v) {
+        const int logical = h->logicalIndex(v);
+        if (!h->isSectionHidden(logical))
+            titles << mp->grParcmaal->model()->headerData(logical, Qt::Horizontal).toString();
+    }
+    ASSERT_EQ(titles.size(), 6);
+    EXPECT_EQ(titles.mid(0, 5), (QStringList{QStringLiteral("Række"), QStringLiteral("Parcel"), QStringLiteral("Gent"),
+                                             QStringLiteral("Uden værn nr"), QStringLiteral("Led")}));
+    EXPECT_EQ(titles.last(), mp->itemOfParm(10)->text(0));
+
+    mp->selectItems({mp->itemOfParm(13)}); // not carried out: the header without a grid
+    m_w->resize(1200, 760);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(mp->pnMaalparm->isVisible());
+    ASSERT_FALSE(mp->pnMaalinger->isVisible());
+    EXPECT_LT(mp->pnMaalparm->height(), 200);
+}
+
+// The paste submenu of the tree's menu opens only while "Indsæt" may run: after a parameter was copied.
+TEST_F(MeasurementEntry, ThePasteSubmenuFollowsItsCommand)
+{
+    TframeMaalparm* mp = openPage();
+    QMenu* menu = m_w->popupMenu(QStringLiteral("popMaalparm"));
+    ASSERT_TRUE(menu);
+    QAction* holder = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->menu() && a->data().toString() == u"acPaste") holder = a;
+    ASSERT_TRUE(holder);
+    mp->selectItems({mp->itemOfParm(10)});
+    EXPECT_FALSE(m_w->action(QStringLiteral("acPaste"))->isEnabled());
+    EXPECT_FALSE(holder->isEnabled());
+    m_w->action(QStringLiteral("acCopy"))->trigger();
+    mp->selectItems({mp->itemOfParm(11)});
+    ASSERT_TRUE(m_w->action(QStringLiteral("acPaste"))->isEnabled());
+    EXPECT_TRUE(holder->isEnabled());
+}
+
+// Activating a parameter with Enter in the tree leaves the focus in its value grid once the data
+// dialog has closed, so the values can be typed at once.
+TEST_F(MeasurementEntry, ActivatingFromTheTreeLeavesTheFocusInTheGrid)
+{
+    TframeMaalparm* mp = openPage();
+    QTreeWidgetItem* node = mp->itemOfParm(12); // created, not activated
+    ASSERT_TRUE(node);
+    mp->selectItems({node});
+    mp->tvMaalparm->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(mp->tvMaalparm->hasFocus());
+    setDialogRunner([this](QDialog* d) {
+        auto* dlg = qobject_cast<TfrmMpData*>(d);
+        if (!dlg) return int(QDialog::Rejected);
+        // Shown and active as a modal dialog is: the window loses the focus meanwhile.
+        dlg->show();
+        QApplication::setActiveWindow(dlg);
+        QCoreApplication::processEvents();
+        if (dlg->edtMaalflad->isVisible()) dlg->edtMaalflad->setText(QStringLiteral("15"));
+        dlg->accept();
+        dlg->hide();
+        return dlg->result();
+    });
+    QTest::keyClick(mp->tvMaalparm, Qt::Key_Return);
+    QApplication::setActiveWindow(m_w);
+    QCoreApplication::processEvents();
+    mp->flushGridLoad();
+    ASSERT_TRUE(mp->grParcmaal->isVisible());
+    EXPECT_TRUE(mp->grParcmaal->hasFocus() || mp->grParcmaal->isAncestorOf(QApplication::focusWidget()))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+}
+
+// The parameter picker gives the names their room; the standard level takes what is left.
+TEST_F(MeasurementEntry, ThePickerShowsNamesOnOneLine)
+{
+    openPage();
+    TfrmNorm07 picker(TNorm07Source{m_w->dtm()->cdNorm07(), QStringLiteral("2025"), false}, nullptr, m_w);
+    picker.show();
+    picker.selectTab(4); // the tabs filter anew
+    QAbstractItemModel* m = picker.grNorm07->model();
+    int names = -1;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Måleparameter")) names = c;
+    ASSERT_GE(names, 0);
+    EXPECT_EQ(picker.grNorm07->columnWidth(names), 356);
+}
+
+// Leaving one header field writes that field only: a stage the list does not offer stays as stored
+// when the person changes the date.
+TEST_F(MeasurementEntry, AHeaderFieldLeftWritesThatFieldOnly)
+{
+    {
+        const QString name = QStringLiteral("measurement-entry-write");
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(m_server.dbPath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE maalparm SET STADIUM = '99' WHERE id = 10")));
+        q.finish();
+        db.close();
+    }
+    TframeMaalparm* mp = openPage();
+    mp->selectItems({mp->itemOfParm(10)});
+    ASSERT_TRUE(mp->edMpDate->isEnabled());
+    ASSERT_LT(mp->luMpStadium->findData(QStringLiteral("99")), 0); // not a stage of this crop's scale
+    mp->edMpDate->setFocus();
+    mp->edMpDate->setValue(QDate(2025, 7, 20));
+    emit mp->edMpDate->editingFinished();
+    emit mp->edMaalflad->editingFinished(); // left as it was
+    mp->selectItems({mp->itemOfParm(11)});
+    EXPECT_EQ(server(QStringLiteral("select STADIUM from maalparm where id = 10")).toString(), QStringLiteral("99"));
+    EXPECT_TRUE(server(QStringLiteral("select DATO from maalparm where id = 10")).toString().startsWith(u"2025-07-20"));
+}
+
+// The parameter data dialog shows a stored stage the list does not offer, and OK keeps it.
+TEST_F(MeasurementEntry, TheDataDialogKeepsAStoredStageTheListDoesNotOffer)
+{
+    openPage();
+    TfrmMpData dlg(m_w->dtm()->cdNorm08(), m_w);
+    ASSERT_LT(dlg.CbxStadium->findData(QStringLiteral("99")), 0);
+    dlg.regstadiumShown = QStringLiteral("99");
+    dlg.regdato = QDate(2025, 7, 1);
+    dlg.show();
+    EXPECT_EQ(dlg.CbxStadium->currentText(), QStringLiteral("99"));
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
+    EXPECT_EQ(dlg.regstadium(), QStringLiteral("99"));
+}
+
+// A click on the header of an approved parameter says why it is locked; on an open one it says nothing.
+TEST_F(MeasurementEntry, AClickOnTheHeaderOfAnApprovedParameterSaysWhyItIsLocked)
+{
+    TframeMaalparm* mp = openPage();
+    const struct {
+        int parm;
+        bool told;
+    } cases[] = {{1, true}, {10, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.parm);
+        mp->selectItems({mp->itemOfParm(c.parm)});
+        ASSERT_TRUE(mp->pnMaalparm->isVisible());
+        m_prompt.asked.clear();
+        QTest::mouseClick(mp->pnMaalparm, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+        ASSERT_EQ(m_prompt.asked.size(), c.told ? 1 : 0);
+        if (c.told) {
+            EXPECT_TRUE(m_prompt.asked[0].text.startsWith(
+                QStringLiteral("Du kan ikke rette i måleparametrens data, for denne er godkendt.")));
+        }
+    }
+}
+
+// The area of an activated parameter measured on an area cannot be emptied: it is refused with its
+// message and the stored area stays.
+TEST_F(MeasurementEntry, TheAreaOfAnActivatedParameterCannotBeEmptied)
+{
+    {
+        const QString name = QStringLiteral("measurement-entry-area");
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(m_server.dbPath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        // Yield (standard area 15), activated and open for values.
+        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE maalparm SET MP_OK = 'Nej', MAALFLAD = 15 WHERE id = 1")));
+        q.finish();
+        db.close();
+    }
+    TframeMaalparm* mp = openPage();
+    mp->selectItems({mp->itemOfParm(1)});
+    ASSERT_TRUE(mp->edMaalflad->isEnabled());
+    m_prompt.asked.clear();
+    mp->edMaalflad->setFocus();
+    mp->edMaalflad->selectAll();
+    QTest::keyClick(mp->edMaalflad, Qt::Key_Delete);
+    emit mp->edMaalflad->editingFinished();
+    ASSERT_EQ(m_prompt.asked.size(), 1);
+    EXPECT_EQ(m_prompt.asked[0].text, QStringLiteral("Måleflade skal udfyldes."));
+    EXPECT_EQ(mp->edMaalflad->text(), QStringLiteral("15"));
+    mp->selectItems({mp->itemOfParm(10)});
+    EXPECT_DOUBLE_EQ(server(QStringLiteral("select MAALFLAD from maalparm where id = 1")).toDouble(), 15.0);
+}

@@ -1216,3 +1216,57 @@ TEST_F(TreatmentPages, DatesTypedWithDotsAndATreatmentChangedByTwoPeopleAreKept)
               QStringLiteral("31"));
     EXPECT_EQ(d->changeCount(), 0);
 }
+
+// The attribute panel of a treatment level: a value chosen there, then a click elsewhere in the window,
+// closes the panel and stores the value (as OK does); a second open shows the stored value.
+TEST_F(TreatmentPages, TheAttributePanelClosesAndSavesWhenThePersonClicksElsewhere)
+{
+    m_w->pgcMain->setCurrentIndex(pgForsbeh);
+    auto* fb = dynamic_cast<TframeForsbeh*>(m_w->frame(pgForsbeh));
+    ASSERT_NE(fb, nullptr);
+    QApplication::setActiveWindow(m_w);
+    ClientDataSet* d = m_w->dtm()->cdFb();
+    ASSERT_TRUE(d->locate(QStringLiteral("forsbeh_id"), 201)); // the first row of level 201
+    const int level = d->fieldByName(QStringLiteral("ledtxt_id")).asInteger();
+    const QString stored = QStringLiteral("SELECT OPTMARK FROM ledtxt WHERE id = :id");
+    ASSERT_TRUE(serverValue(stored, {level}).isNull());
+    TFieldGridModel* model = fb->grFb->fieldModel();
+    fb->grFb->setCurrentIndex(model->index(d->recNo() - 1, model->columnOf(QStringLiteral("ledAttr"))));
+    fb->editAttributes();
+    ASSERT_TRUE(fb->pnAttribut->isVisible());
+    auto* opt = fb->pnAttribut->findChild<QComboBox*>(QStringLiteral("luOptmark"));
+    ASSERT_NE(opt, nullptr);
+    const int nopt = opt->findData(QStringLiteral("NOPT"), Qt::UserRole);
+    const int choice = nopt >= 0 ? nopt : opt->count() - 1;
+    ASSERT_GE(choice, 0);
+    const QString shown = opt->itemText(choice);
+    ASSERT_FALSE(shown.isEmpty());
+    opt->setFocus();
+    QTest::keyClicks(opt, shown); // typed in the list: the first item starting so is chosen
+    ASSERT_EQ(opt->currentText(), shown);
+    EXPECT_TRUE(serverValue(stored, {level}).isNull()); // nothing is sent while the panel is open
+
+    // A click on another row of the grid.
+    const QRect other = fb->grFb->visualRect(model->index(d->recNo() + 1, model->columnOf(QStringLiteral("DATO"))));
+    QTest::mouseClick(fb->grFb->viewport(), Qt::LeftButton, {}, other.center());
+    ASSERT_TRUE(QTest::qWaitFor([fb] { return !fb->pnAttribut->isVisible(); }, 5000));
+    const QString code = serverValue(stored, {level}).toString();
+    EXPECT_FALSE(code.isEmpty());
+    EXPECT_EQ(dtmCommon->getOptMark(code), shown);
+    EXPECT_EQ(d->changeCount(), 0);
+
+    // Clicking inside the panel keeps it open; OK closes it.
+    ASSERT_TRUE(d->locate(QStringLiteral("ledtxt_id"), level));
+    fb->grFb->setCurrentIndex(model->index(d->recNo() - 1, model->columnOf(QStringLiteral("ledAttr"))));
+    fb->editAttributes();
+    ASSERT_TRUE(fb->pnAttribut->isVisible());
+    EXPECT_EQ(opt->currentText(), shown);
+    auto* ok = fb->pnAttribut->findChild<QPushButton*>(QStringLiteral("btnAttributOK"));
+    ASSERT_NE(ok, nullptr);
+    opt->setFocus();
+    ok->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(fb->pnAttribut->isVisible());
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_FALSE(fb->pnAttribut->isVisible());
+}

@@ -2,6 +2,7 @@
 
 #include "ClientDataSet.h"
 #include "FieldGrid.h"
+#include "FrozenColumnsView.h"
 #include "MainWindow.h"
 #include "PageSupport.h"
 #include "RadioGroup.h"
@@ -34,6 +35,7 @@
 #include <QSlider>
 #include <QSplitter>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -204,6 +206,11 @@ void TframeUgeplan::buildAktivitet(QWidget* tab)
                            tab));
     lbAfgroedeTidlighed = wrapLabel("lbAfgroedeTidlighed", QString(), tab);
     l->addWidget(lbAfgroedeTidlighed);
+    // The current activity's id, for support, only with the "showid" switch.
+    debugAktivitetID = new QLabel(tab);
+    debugAktivitetID->setObjectName(QStringLiteral("debugAktivitetID"));
+    debugAktivitetID->setVisible(dtmCommon && dtmCommon->showid());
+    l->addWidget(debugAktivitetID);
     auto* split = new QSplitter(Qt::Vertical, tab);
     split->setObjectName(QStringLiteral("splAktivitet"));
     grAktivitet = new TFieldGrid(
@@ -243,7 +250,10 @@ void TframeUgeplan::buildAktivitet(QWidget* tab)
     grAktivitet->horizontalHeader()->setSortIndicator(grAktivitet->fieldModel()->columnOf(QStringLiteral("ugeCal")),
                                                       Qt::AscendingOrder);
     connect(grAktivitet->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { sortAktivitet(c); });
-    connect(d->cdAktivitet(), &ClientDataSet::currentChanged, this, [this] { setActionEnabledDisabled(); });
+    connect(d->cdAktivitet(), &ClientDataSet::currentChanged, this, [this] {
+        showAktivitetId();
+        setActionEnabledDisabled();
+    });
     auto* details = new QWidget(split);
     auto* dl = new QVBoxLayout(details);
     dl->setContentsMargins(0, 0, 0, 0);
@@ -439,14 +449,21 @@ void TframeUgeplan::buildOversigt(QWidget* tab)
     pgcOpdelingTotal->hide();
     l->addWidget(pgcOpdelingTotal);
     m_total = new QStandardItemModel(this);
-    grTotalOversigt = new QTableView(tab);
+    grTotalOversigt = new TFrozenColumnsView(tab);
     grTotalOversigt->setObjectName(QStringLiteral("grTotalOversigt"));
-    grTotalOversigt->setModel(m_total);
+    grTotalOversigt->frozenView()->setObjectName(QStringLiteral("grTotalOversigtFaste"));
     grTotalOversigt->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grTotalOversigt->setWordWrap(true);
-    grTotalOversigt->setSortingEnabled(true);
+    grTotalOversigt->setModel(m_total);
+    grTotalOversigt->setFrozenColumns(4);
     grTotalOversigt->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     l->addWidget(grTotalOversigt, 1);
+    // The chosen order is kept across every rebuild; the plan number until a title is clicked.
+    connect(grTotalOversigt, &TFrozenColumnsView::titleClicked, this, [this](int c) {
+        if (c < 0 || c >= m_total->columnCount()) return;
+        FsortTotalColumn = c;
+        sortTotal();
+    });
     connect(rgStatusTotal, &RadioGroup::itemIndexChanged, this, [this] { createTotalOversigt(); });
     connect(rgGrupperTotal, &RadioGroup::itemIndexChanged, this,
             [this](int i) { buildSplitTabs(pgcOpdelingTotal, i, true); });
@@ -499,20 +516,28 @@ void TframeUgeplan::initFrame(bool updateActivities)
         FnewForsoeg = false;
         d->aktivitetNeedUpdate = false;
         grAktivitet->fieldModel()->refreshAll();
-        if (subPage() == 2) createTotalOversigt();
+        // With a split the overview is built once, with its tabs, below.
+        if (subPage() == 2 && rgGrupperTotal->itemIndex() == 0) createTotalOversigt();
     }
     if (!Ftranslated) {
         translateNewWindow(this, QString(), false); // lookup combos keep their lists
         Ftranslated = true;
     }
+    // Also a week chosen before the page was first shown (a change of harvest year).
+    if (FcurDate.isValid()) showWeek();
     const int sub = subPage();
     if (sub == 0) {
         const QVariant earliness =
             d->shConTovelund()->call(QStringLiteral("getAfgroedeTidlighed"), {d->CurrentKardexId()});
         lbAfgroedeTidlighed->setText(earliness.toString());
         grAktivitet->setVisible(true);
+        showAktivitetId();
     } else if (sub == 1) {
         grUgeplan->setVisible(true);
+        // The split tabs follow the groups and persons that have trials now.
+        if (rgGrupper->itemIndex() > 0) buildSplitTabs(pgcOpdeling, rgGrupper->itemIndex(), false, true);
+    } else if (sub == 2 && rgGrupperTotal->itemIndex() > 0) {
+        buildSplitTabs(pgcOpdelingTotal, rgGrupperTotal->itemIndex(), true, true);
     }
     if (!FcurDate.isValid()) SetcurDate(Services::clock().now());
     setActionEnabledDisabled();
@@ -610,8 +635,8 @@ void TframeUgeplan::subPageChanged(int index)
             FnotDoneTestet = true;
         }
         updateUgePlan();
-    } else if (index == 2) {
-        createTotalOversigt();
+    } else if (index == 2 && rgGrupperTotal->itemIndex() == 0) {
+        createTotalOversigt(); // with a split, initFrame builds it with the tabs
     }
     initFrame(false);
 }
@@ -640,6 +665,14 @@ void TframeUgeplan::sortAktivitet(int column)
     a->setIndexFieldNames(order);
     grAktivitet->horizontalHeader()->setSortIndicator(column, Qt::AscendingOrder);
     grAktivitet->fieldModel()->refreshAll();
+}
+
+void TframeUgeplan::showAktivitetId()
+{
+    if (!debugAktivitetID || !debugAktivitetID->isVisibleTo(this)) return;
+    ClientDataSet* a = host()->dtm()->cdAktivitet();
+    debugAktivitetID->setText(QStringLiteral("aktivitet_id: ") +
+                              (a->active() && !a->isEmpty() ? fieldText(a, "id") : QString()));
 }
 
 void TframeUgeplan::showDetails()
@@ -716,16 +749,22 @@ void TframeUgeplan::setEgenTekst()
 void TframeUgeplan::SetcurDate(const QDateTime& dt)
 {
     FcurDate = dt;
-    if (!dt.isValid() || !eduge) return;
+    if (!dt.isValid()) return;
     // The ISO week with its own year: 2024-12-30 is week 1 of 2025.
     const TIsoWeek w = TWeekPlan::isoWeekOf(dt.date());
     Fuge = w.week;
     Faar = w.year;
+    if (!eduge) return; // the page shows it when it is built
+    showWeek();
+    if (host()->dtm()->cdUgeplan()->active()) updateUgePlan();
+}
+
+void TframeUgeplan::showWeek()
+{
     eduge->setText(QString::number(Fuge));
     edAar->setText(QString::number(Faar));
-    lblUgeStr->setText(TWeekPlan::weekRangeText(dt.date(), MyDateSeparator));
+    lblUgeStr->setText(TWeekPlan::weekRangeText(FcurDate.date(), MyDateSeparator));
     lblUgeStr->show();
-    if (host()->dtm()->cdUgeplan()->active()) updateUgePlan();
 }
 
 void TframeUgeplan::nextWeek(int dir)
@@ -774,11 +813,13 @@ void TframeUgeplan::filterUgePlan()
     setActionEnabledDisabled();
 }
 
-void TframeUgeplan::buildSplitTabs(QTabBar* tabs, int split, bool total)
+void TframeUgeplan::buildSplitTabs(QTabBar* tabs, int split, bool total, bool keepTab)
 {
     PageHourglass wait;
     TdtmMain* d = host()->dtm();
     const QSignalBlocker block(tabs);
+    // Built again with the same split, the tab shown stays shown while it is still there.
+    const QVariant shown = keepTab && tabs->count() > 0 ? tabs->tabData(tabs->currentIndex()) : QVariant();
     while (tabs->count() > 0)
         tabs->removeTab(0);
     if (split > 0) {
@@ -801,7 +842,10 @@ void TframeUgeplan::buildSplitTabs(QTabBar* tabs, int split, bool total)
                                  ? QStringLiteral("<Ingen>")
                                  : text(QStringLiteral("string.tabIngenOpdeling"), QStringLiteral("<Ingen>"));
         tabs->setTabData(tabs->addTab(none), -1);
-        tabs->setCurrentIndex(0);
+        int at = 0;
+        for (int i = 0; shown.isValid() && i < tabs->count(); ++i)
+            if (tabs->tabData(i) == shown) at = i;
+        tabs->setCurrentIndex(at);
     }
     tabs->setVisible(split > 0);
     if (total)
@@ -849,7 +893,6 @@ void TframeUgeplan::createTotalOversigt()
     t->setIndexFieldNames(QStringLiteral("Plannr;Lbnr"));
     if (t->active()) t->close();
     t->open();
-    grTotalOversigt->setSortingEnabled(false);
     m_total->clear();
     QStringList heads{f_Nr, f_Plannr, f_Lbnr, f_Titel};
     QList<TIsoWeek> weeks;
@@ -912,11 +955,37 @@ void TframeUgeplan::createTotalOversigt()
         }
     const int nowCol = int(weeks.indexOf(now));
     if (nowCol >= 0) m_total->horizontalHeaderItem(4 + nowCol)->setBackground(kGrey);
-    grTotalOversigt->setSortingEnabled(true);
-    grTotalOversigt->sortByColumn(FsortTotalColumn, Qt::AscendingOrder);
-    for (int c = 4; c < m_total->columnCount(); ++c)
-        grTotalOversigt->setColumnWidth(c, grTotalOversigt->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 14);
+    sortTotal();
+    // Widths in characters (numbers in digits, the title 30, a week 14), never narrower than the title
+    // with its sort mark.
+    const QFontMetrics fm = grTotalOversigt->fontMetrics();
+    const QHeaderView* head = grTotalOversigt->horizontalHeader();
+    const int mark = head->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, head) +
+                     3 * head->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, head) + 8;
+    for (int c = 0; c < m_total->columnCount(); ++c) {
+        static const int leading[] = {5, 10, 3, 30};
+        const int chars = c < 4 ? leading[c] : 14;
+        const int each = c < 3 ? fm.horizontalAdvance(QLatin1Char('0')) : fm.averageCharWidth();
+        grTotalOversigt->setColumnWidth(c, std::max(each * chars + 12, fm.horizontalAdvance(heads.at(c)) + mark));
+    }
     setTotalColumnsVisible();
+}
+
+// The overview's order: the column last clicked, a plan number or title followed by the run number;
+// rows alike in it keep the order they were built in (plan number, run number).
+void TframeUgeplan::sortTotal()
+{
+    if (!m_total || m_total->columnCount() < 4) return;
+    const int c = std::clamp(FsortTotalColumn, 0, m_total->columnCount() - 1);
+    m_total->sort(2); // the sorts are stable: the last one is the first key
+    m_total->sort(1);
+    if (c == 3) {
+        m_total->sort(2);
+        m_total->sort(3);
+    } else if (c != 1) {
+        m_total->sort(c);
+    }
+    grTotalOversigt->setSortColumn(c);
 }
 
 void TframeUgeplan::setTotalColumnsVisible()
@@ -925,6 +994,7 @@ void TframeUgeplan::setTotalColumnsVisible()
     const QCheckBox* boxes[] = {cbEgetNr, cbPlannr, cbLbnr, cbTitel};
     for (int i = 0; i < 4; ++i)
         grTotalOversigt->setColumnHidden(i, !boxes[i]->isChecked());
+    grTotalOversigt->syncFrozen(); // the fixed columns are those ticked
     const TIsoWeek target = TWeekPlan::scrollTarget(Fuge, Faar, host()->dtm()->GetHostAar().toInt());
     const QString name = TWeekPlan::weekFieldName(f_Uge, target.week, target.year);
     for (int c = 4; c < m_total->columnCount(); ++c)

@@ -371,7 +371,7 @@ void TframeUgeplan::buildUgeplan(QWidget* tab)
     pgcOpdeling->hide();
     l->addWidget(pgcOpdeling);
     QList<TFieldColumn> cols;
-    const char* spec[][3] = {{"egetnr", "Nr.", "5"},        {"PLANNR", "Plannr", "9"},   {"LBNR", "Lbnr", "3"},
+    const char* spec[][3] = {{"egetnr", "Nr.", "5"},        {"PLANNR", "Plannr", "11"},  {"LBNR", "Lbnr", "3"},
                              {"Maaltid", "Tid", "3"},       {"TITEL", "Titel", "30"},    {"MtBet", "Tidspunkt", "20"},
                              {"Tekst", "Egen tekst", "30"}, {"Status", "Status", "10"},  {"navn", "Forsøgsvært", "20"},
                              {"adr1", "Adresse 1", "20"},   {"adr2", "Adresse 2", "20"}, {"postnr", "Postnr", "4"},

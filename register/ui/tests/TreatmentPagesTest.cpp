@@ -1459,3 +1459,15 @@ TEST_F(TreatmentPages, TheShowidLabelsCarryValuesNeverAKey)
         noKeys("notes");
     }
 }
+
+// Every activity of the demo data is a measurement time, a treatment time or an own activity: an own
+// one can be deleted on the activity list, the others cannot.
+TEST_F(TreatmentPages, DemoActivitiesAreOfTheThreeKinds)
+{
+    EXPECT_EQ(serverValue(QStringLiteral("SELECT count(*) FROM aktivitet WHERE Type NOT IN ('M', 'F', 'A')")).toInt(),
+              0);
+    EXPECT_GT(serverValue(QStringLiteral("SELECT count(*) FROM aktivitet a JOIN kardex k ON k.id = a.kardex_id "
+                                         "WHERE a.Type = 'A' AND k.HOSTAAR = '2026' AND k.Tvk_Nr = 11"))
+                  .toInt(),
+              0);
+}

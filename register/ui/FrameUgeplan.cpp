@@ -1033,7 +1033,13 @@ QString TframeUgeplan::getPrintParm()
     o.base = p;
     o.base.uge = dlg.week();
     o.base.aar = dlg.year();
-    o.base.orderBy = f_Plannr;
+    // The order sent is the sort column's name in capitals when that is one of the four column names
+    // as they stand, else the plan number's.
+    const QString sortName = m_total->columnCount() > FsortTotalColumn
+                                 ? m_total->headerData(FsortTotalColumn, Qt::Horizontal).toString()
+                                 : QString();
+    const QString upper = sortName.toUpper();
+    o.base.orderBy = QStringList{f_Nr, f_Plannr, f_Lbnr, f_Titel}.contains(upper) ? upper : f_Plannr;
     o.base.statusIndex = rgStatusTotal->itemIndex();
     o.base.statusItem = rgStatusTotal->item(o.base.statusIndex);
     o.base.split = pgcOpdelingTotal->count() > 0 ? rgGrupperTotal->itemIndex() : 0;

@@ -17,6 +17,7 @@
 #include "TdtmMain.h"
 #include "TranslateForm.h"
 #include "Utils.h"
+#include "WaitWindow.h"
 #include "WeekPlan.h"
 
 #include <QCheckBox>
@@ -32,6 +33,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -500,10 +502,12 @@ void TframeUgeplan::initFrame(bool updateActivities)
     if (updateActivities) {
         PageHourglass wait;
         if (d->aktivitetNeedUpdate) {
-            host()->setMessage(
+            // The rebuild of the unit's activities can take a while: the keep-alive starts its wait anew.
+            dtmCommon->resetTmKeepAlive();
+            stMsgWait(
                 text(QStringLiteral("string.messageUpdateAktiviteter"), QStringLiteral("Ajourfører aktiviteter")));
+            const auto done = qScopeGuard([] { endMsgWait(); });
             d->shConTovelund()->call(QStringLiteral("syncroniseBaseAktiviteter"), {d->tvknr(), d->GetHostAar()});
-            host()->setMessage(QString());
         }
         ClientDataSet* a = d->cdAktivitet();
         try {

@@ -1471,3 +1471,22 @@ TEST_F(TreatmentPages, DemoActivitiesAreOfTheThreeKinds)
                   .toInt(),
               0);
 }
+
+// The harvest year is chosen when the window starts, before the weekly plan is first shown: the week list
+// still opens on this week (the clock's 2026-06-01, week 23), with its dates.
+TEST_F(TreatmentPages, TheWeekListOpensOnThisWeekAtItsFirstEntry)
+{
+    m_w->pgcMain->setTabVisible(pgUgeplan, true);
+    m_w->pgcMain->setCurrentIndex(pgUgeplan);
+    auto* up = dynamic_cast<TframeUgeplan*>(m_w->frame(pgUgeplan));
+    ASSERT_NE(up, nullptr);
+    up->pgcUgePlan->setCurrentIndex(1);
+    EXPECT_EQ(up->eduge->text(), QStringLiteral("23"));
+    EXPECT_EQ(up->edAar->text(), QStringLiteral("2026"));
+    EXPECT_TRUE(up->lblUgeStr->isVisibleTo(m_w));
+    EXPECT_TRUE(up->lblUgeStr->text().startsWith(QStringLiteral("01"))) << up->lblUgeStr->text().toStdString();
+    ClientDataSet* u = m_w->dtm()->cdUgeplan();
+    ASSERT_TRUE(u->active());
+    EXPECT_EQ(u->paramByName(QStringLiteral("@ugenr")).value().toInt(), 23);
+    EXPECT_EQ(u->paramByName(QStringLiteral("@aar")).value().toInt(), 2026);
+}

@@ -50,6 +50,8 @@ using dataset::DataSetState;
 
 namespace {
 const QColor kGrey(0xF4, 0xF4, 0xF0);
+// An overview cell's statuses as stored, one a line (its colour follows them).
+constexpr int kStatusRole = Qt::UserRole + 1;
 
 // Blank: the empty text or one blank (two blanks are not blank).
 bool blankText(const QVariant& v)
@@ -123,6 +125,27 @@ QList<std::pair<QString, QString>> TframeUgeplan::messageTexts() const
     return out;
 }
 
+// A status as the session's language names it: the texts of the status choice above the week list.
+QString TframeUgeplan::statusText(const QString& code) const
+{
+    if (rgStatus && code == u"Planlagt") return rgStatus->item(1);
+    if (rgStatus && code == u"Udført") return rgStatus->item(2);
+    return code;
+}
+
+void TframeUgeplan::fillStatusList()
+{
+    m_statusList->setReadOnly(false);
+    m_statusList->emptyDataSet();
+    for (const char* code : {"Planlagt", "Udført"}) {
+        const QString c = QString::fromUtf8(code);
+        m_statusList->appendRecord({c, statusText(c)});
+    }
+    m_statusList->mergeChangeLog();
+    m_statusList->setReadOnly(true);
+    if (grAktivitet) grAktivitet->fieldModel()->refreshAll();
+}
+
 int TframeUgeplan::subPage() const
 {
     return pgcUgePlan ? pgcUgePlan->currentIndex() : 0;
@@ -130,12 +153,12 @@ int TframeUgeplan::subPage() const
 
 void TframeUgeplan::build()
 {
+    // The two statuses: stored as their Danish codes, shown in the session's language (fillStatusList).
     m_statusList = std::make_unique<ClientDataSet>();
     m_statusList->addField(QStringLiteral("kode"), remote::FieldType::String, 20);
+    m_statusList->addField(QStringLiteral("tekst"), remote::FieldType::String, 40);
     m_statusList->createDataSet();
-    m_statusList->appendRecord({QStringLiteral("Planlagt")});
-    m_statusList->appendRecord({QStringLiteral("Udført")});
-    m_statusList->setReadOnly(true);
+    fillStatusList();
 
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(2, 2, 2, 2);
@@ -166,6 +189,15 @@ void TframeUgeplan::build()
     }
     connect(pgcUgePlan, &QTabWidget::currentChanged, this, [this](int i) { subPageChanged(i); });
     host()->dtm()->OnAktivitetAfterScroll = [this](TdtmMain*) { showDetails(); };
+}
+
+TFieldColumn TframeUgeplan::statusCol()
+{
+    // "Status": stored as its code, shown and chosen in the session's language.
+    TFieldColumn c = lookupCol(QStringLiteral("Status"), QStringLiteral("Status"), 10, m_statusList.get(),
+                               QStringLiteral("kode"), QStringLiteral("tekst"));
+    c.showLookupText = true;
+    return c;
 }
 
 TFieldColumn TframeUgeplan::ownText()
@@ -228,9 +260,7 @@ void TframeUgeplan::buildAktivitet(QWidget* tab)
          grouped(fieldCol(QStringLiteral("aarCal"), QStringLiteral("År"), 5, C::Text, true), "Beregnet"),
          grouped(fieldCol(QStringLiteral("ugeCal"), QStringLiteral("Uge"), 5, C::Text, true), "Beregnet"),
          grouped(fieldCol(QStringLiteral("Stadium1DatoCal"), QStringLiteral("Dato"), 12, C::Text, true), "Beregnet"),
-         lookupCol(QStringLiteral("Status"), QStringLiteral("Status"), 10, m_statusList.get(), QStringLiteral("kode"),
-                   QStringLiteral("kode")),
-         ownText()},
+         statusCol(), ownText()},
         split);
     grAktivitet->setObjectName(QStringLiteral("grAktivitet"));
     grAktivitet->restoreLayout(QStringLiteral("grAktivitet"));
@@ -387,8 +417,13 @@ void TframeUgeplan::buildUgeplan(QWidget* tab)
     grUgeplan->horizontalHeader()->setSortIndicatorShown(true);
     grUgeplan->horizontalHeader()->setSortIndicator(grUgeplan->fieldModel()->columnOf(QStringLiteral("PLANNR")),
                                                     Qt::AscendingOrder);
-    grUgeplan->fieldModel()->cellStyle = [](int, const TFieldColumn&, int role) {
-        return role == Qt::BackgroundRole ? QVariant(kGrey) : QVariant();
+    grUgeplan->fieldModel()->cellStyle = [this](int row, const TFieldColumn& c, int role) -> QVariant {
+        if (role == Qt::BackgroundRole) return kGrey;
+        if (role == Qt::DisplayRole && c.field == QLatin1String("Status")) {
+            ClientDataSet* u = host()->dtm()->cdUgeplan();
+            return statusText(u->textAt(row, u->fieldByName(c.field).index(), false));
+        }
+        return QVariant();
     };
     connect(d->cdUgeplan(), &ClientDataSet::currentChanged, this, [this] { setActionEnabledDisabled(); });
     connect(grUgeplan->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
@@ -529,6 +564,7 @@ void TframeUgeplan::initFrame(bool updateActivities)
     }
     // Also a week chosen before the page was first shown (a change of harvest year).
     if (FcurDate.isValid()) showWeek();
+    fillStatusList();
     const int sub = subPage();
     if (sub == 0) {
         const QVariant earliness =
@@ -577,8 +613,7 @@ void TframeUgeplan::setActionEnabledDisabled()
     h->setPageCommand(QStringLiteral("acGetEgenText"), QString(),
                       sub == 0 && (type == QLatin1String("M") || type == QLatin1String("F")));
     const QString status = anyU ? fieldText(u, "Status") : QString();
-    h->setPageCommand(QStringLiteral("acMoveAktivitetToPlanlagt"), QString(),
-                      sub == 1 && status == QLatin1String("Udført"));
+    h->setPageCommand(QStringLiteral("acMoveAktivitetToPlanlagt"), QString(), sub == 1 && status == u"Udført");
     h->setPageCommand(QStringLiteral("acMoveAktivitetToUdfoert"), QString(),
                       sub == 1 && status == QLatin1String("Planlagt"));
     h->setPageCommand(QStringLiteral("acMoveAktivitetForward"), QString(), sub == 1 && anyU);
@@ -931,18 +966,23 @@ void TframeUgeplan::createTotalOversigt()
         if (!TWeekPlan::inOverview(week, year, host_)) continue;
         const int col = 4 + int(weeks.indexOf(TIsoWeek{week, year}));
         if (col < 4) continue;
-        QString cell = m_total->item(row, col) ? m_total->item(row, col)->text() : QString();
+        QStandardItem* old = m_total->item(row, col);
+        QString cell = old ? old->text() : QString();
+        // The statuses as stored decide the colour; the cell shows them in the session's language.
+        QString statuses = old ? old->data(kStatusRole).toString() : QString();
         // The cell is kept trimmed: the next activity of the same week starts after a blank line.
         if (!cell.isEmpty()) cell += QStringLiteral("\n\n");
         auto line = [](const QString& s) {
             const QString tr = s.trimmed();
             return tr.isEmpty() ? QString() : tr + QStringLiteral("\r\n");
         };
+        const QString status = t->textAt(r, idx("Status"), false);
         cell += line(t->textAt(r, idx("MAALTID"), false) + QLatin1Char(' ') + t->textAt(r, idx("MTBET"), false)) +
-                line(t->textAt(r, idx("Tekst"), false)) + line(t->textAt(r, idx("Status"), false)) +
-                QStringLiteral("\n\r");
+                line(t->textAt(r, idx("Tekst"), false)) + line(statusText(status)) + QStringLiteral("\n\r");
+        statuses += status + QLatin1Char('\n');
         auto* item = new QStandardItem(cell.trimmed());
         item->setToolTip(cell.trimmed());
+        item->setData(statuses, kStatusRole);
         m_total->setItem(row, col, item);
     }
     // Week cells: empty grey, done green, planned red up to this week and yellow after it.
@@ -953,7 +993,8 @@ void TframeUgeplan::createTotalOversigt()
                 it = new QStandardItem;
                 m_total->setItem(r, 4 + c, it);
             }
-            const auto colour = TWeekPlan::cellColour(it->text(), weeks.at(c).week, weeks.at(c).year, now);
+            const auto colour =
+                TWeekPlan::cellColour(it->data(kStatusRole).toString(), weeks.at(c).week, weeks.at(c).year, now);
             const QColor bg = TWeekPlan::colourOf(colour);
             if (bg.isValid()) it->setBackground(bg);
         }

@@ -94,6 +94,7 @@ private:
     void build();
     void buildAktivitet(QWidget* tab);
     TFieldColumn ownText();
+    TFieldColumn statusCol();
     void updateAktivitetTekster();
     void buildUgeplan(QWidget* tab);
     void buildOversigt(QWidget* tab);
@@ -108,6 +109,8 @@ private:
     void showWeek();
     void showDetails();
     void showAktivitetId();
+    QString statusText(const QString& code) const;
+    void fillStatusList();
     void sortAktivitet(int column);
     int subPage() const;
     QString FsortFieldName, FsortUgeplanFieldName;

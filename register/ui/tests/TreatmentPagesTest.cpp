@@ -763,8 +763,13 @@ TEST_F(TreatmentPages, AnActivityMovedOnTheWeekListIsEditedOnTheActivityList)
     up->SetcurDate(QDateTime(QDate(2025, 6, 4), QTime(12, 0)));
     ClientDataSet* u = m_w->dtm()->cdUgeplan();
     ASSERT_TRUE(u->locate(QStringLiteral("aktivitet_id"), id));
+    EXPECT_FALSE(m_w->action(QStringLiteral("acMoveAktivitetToPlanlagt"))->isEnabled());
+    EXPECT_TRUE(m_w->action(QStringLiteral("acMoveAktivitetToUdfoert"))->isEnabled());
     up->moveAktivitetStatus(QStringLiteral("Udført"));
     ASSERT_TRUE(u->locate(QStringLiteral("aktivitet_id"), id));
+    // A done activity can be moved back to planned, and not to done again.
+    EXPECT_TRUE(m_w->action(QStringLiteral("acMoveAktivitetToPlanlagt"))->isEnabled());
+    EXPECT_FALSE(m_w->action(QStringLiteral("acMoveAktivitetToUdfoert"))->isEnabled());
     up->moveAktivitetWeeks(1);
 
     up->pgcUgePlan->setCurrentIndex(0);
@@ -1438,6 +1443,27 @@ TEST_F(TreatmentPages, TheShowidLabelsCarryValuesNeverAKey)
             noKeys("weekly plan");
         }
         if (!showid) continue;
+        // Swedish: the statuses, stored as Danish codes, are shown in Swedish on all three sub-pages.
+        const QStringList swedish{QStringLiteral("Planerad"), QStringLiteral("Utförd")};
+        TFieldGridModel* am = up->grAktivitet->fieldModel();
+        ASSERT_GT(am->rowCount(), 0);
+        for (int r = 0; r < am->rowCount(); ++r)
+            EXPECT_TRUE(swedish.contains(am->data(am->index(r, am->columnOf(QStringLiteral("Status")))).toString()))
+                << am->data(am->index(r, am->columnOf(QStringLiteral("Status")))).toString().toStdString();
+        QStandardItemModel* t = up->totalModel();
+        int shownStatuses = 0;
+        for (int r = 0; r < t->rowCount(); ++r)
+            for (int c = 4; c < t->columnCount(); ++c) {
+                const QString cell = t->item(r, c) ? t->item(r, c)->text() : QString();
+                EXPECT_FALSE(cell.contains(QStringLiteral("Planlagt")) || cell.contains(QStringLiteral("Udført")))
+                    << cell.toStdString();
+                shownStatuses += cell.count(swedish.at(0)) + cell.count(swedish.at(1));
+                // Done stays green, planned red or yellow, whatever the language.
+                if (cell.contains(swedish.at(1))) {
+                    EXPECT_EQ(t->item(r, c)->background().color(), QColor(0, 0xFF, 0)) << cell.toStdString();
+                }
+            }
+        EXPECT_GT(shownStatuses, 0);
         EXPECT_EQ(m_w->debug_kardexid->text(), QStringLiteral("kardex_id: 2"));
         EXPECT_EQ(m_w->debug_lbSize->text(), QStringLiteral("%1x%2").arg(m_w->width()).arg(m_w->height()));
         m_w->resize(m_w->width() - 10, m_w->height());

@@ -20,6 +20,7 @@
 #include "WaitWindow.h"
 #include "WeekPlan.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -393,6 +394,11 @@ void TframeUgeplan::buildUgeplan(QWidget* tab)
         connect(b, &QPushButton::clicked, this, [this, action] {
             if (QAction* a = host()->action(action)) a->trigger();
         });
+        // The button is the command's: usable exactly when the command is.
+        if (QAction* a = host()->action(action)) {
+            b->setEnabled(a->isEnabled());
+            connect(a, &QAction::changed, b, [a, b] { b->setEnabled(a->isEnabled()); });
+        }
         mg->addWidget(b, i / 2, i % 2);
     }
     top->addWidget(move);

@@ -767,9 +767,11 @@ TEST_F(TreatmentPages, AnActivityMovedOnTheWeekListIsEditedOnTheActivityList)
     EXPECT_TRUE(m_w->action(QStringLiteral("acMoveAktivitetToUdfoert"))->isEnabled());
     up->moveAktivitetStatus(QStringLiteral("Udført"));
     ASSERT_TRUE(u->locate(QStringLiteral("aktivitet_id"), id));
-    // A done activity can be moved back to planned, and not to done again.
+    // A done activity can be moved back to planned, and not to done again; the page's buttons follow.
     EXPECT_TRUE(m_w->action(QStringLiteral("acMoveAktivitetToPlanlagt"))->isEnabled());
     EXPECT_FALSE(m_w->action(QStringLiteral("acMoveAktivitetToUdfoert"))->isEnabled());
+    EXPECT_TRUE(up->findChild<QPushButton*>(QStringLiteral("btnTilPlanlagt"))->isEnabled());
+    EXPECT_FALSE(up->findChild<QPushButton*>(QStringLiteral("btnTilUdfoert"))->isEnabled());
     up->moveAktivitetWeeks(1);
 
     up->pgcUgePlan->setCurrentIndex(0);

@@ -1489,10 +1489,17 @@ TEST_F(TreatmentPages, TheShowidLabelsCarryValuesNeverAKey)
 }
 
 // Every activity of the demo data is a measurement time, a treatment time or an own activity: an own
-// one can be deleted on the activity list, the others cannot.
+// one can be deleted on the activity list, the others cannot. The level marks have their texts.
 TEST_F(TreatmentPages, DemoActivitiesAreOfTheThreeKinds)
 {
     EXPECT_EQ(serverValue(QStringLiteral("SELECT count(*) FROM aktivitet WHERE Type NOT IN ('M', 'F', 'A')")).toInt(),
+              0);
+    // The marks a level's supplementary information shows have their text in every language.
+    EXPECT_EQ(serverValue(QStringLiteral("SELECT count(*) FROM norm_diverse_tekster t CROSS JOIN languages l WHERE "
+                                         "t.text_group IN ('SortInfo ledmarkering', 'OptimalN ledmarkering') AND NOT "
+                                         "EXISTS (SELECT 1 FROM norm_diverse_tekster_text x WHERE x.lsnnr = t.lsnnr "
+                                         "AND x.languageid = l.languageid)"))
+                  .toInt(),
               0);
     EXPECT_GT(serverValue(QStringLiteral("SELECT count(*) FROM aktivitet a JOIN kardex k ON k.id = a.kardex_id "
                                          "WHERE a.Type = 'A' AND k.HOSTAAR = '2026' AND k.Tvk_Nr = 11"))

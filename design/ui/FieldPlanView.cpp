@@ -31,9 +31,13 @@ TFieldPlanView::TFieldPlanView(QWidget* parent) : QWidget(parent)
 void TFieldPlanView::updateMetrics()
 {
     const QFontMetrics fm(font());
-    int textW = fm.horizontalAdvance(QStringLiteral("XXX99"));
+    // Plot labels are drawn bold (guards plain, which is narrower): measured bold, none is clipped.
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics bm(bold);
+    int textW = bm.horizontalAdvance(QStringLiteral("XXX99"));
     for (const TPlanCell& c : m_cells)
-        textW = std::max(textW, fm.horizontalAdvance(c.label));
+        textW = std::max(textW, bm.horizontalAdvance(c.label));
     QFont small = font();
     small.setPointSizeF(std::max(6.0, font().pointSizeF() * 0.8));
     const QFontMetrics sm(small);

@@ -101,6 +101,30 @@ QString attachmentBeforeWrite(const SessionInfo& s, const QVariantMap& row, cons
     return QString();
 }
 
+// The stage and date an activity takes from the trial plan are the plan's: a stage is planned in the
+// trial only where the plan gives neither, a date only where the plan gives none and no stage is
+// planned; emptying them is always allowed. Moving the activity by whole weeks is the way instead.
+QString aktivitetBeforeWrite(const SessionInfo& s, const QVariantMap& row, const QStringList& written)
+{
+    auto blank = [&row](const char* field) {
+        const QVariant v = row.value(QLatin1String(field));
+        return v.isNull() || QString::compare(v.toString(), QStringLiteral(" ")) <= 0;
+    };
+    const bool fromPlan = !blank("Stadium1") || !blank("Dato1");
+    auto refusal = [&s](const char* column) {
+        return kit::text(s, QStringLiteral("string.aktivitetFraPlan"),
+                         QStringLiteral("Aktivitetens %1 kan ikke ændres, da stadie eller dato kommer fra "
+                                        "forsøgsplanen. Flyt i stedet aktiviteten et antal uger."),
+                         {kit::fieldName(s, QLatin1String(column))});
+    };
+    if (written.contains(QStringLiteral("PlanStadium"), Qt::CaseInsensitive) && !blank("PlanStadium") && fromPlan)
+        return refusal("PlanStadium");
+    if (written.contains(QStringLiteral("PlanDato"), Qt::CaseInsensitive) && !blank("PlanDato") &&
+        (fromPlan || !blank("PlanStadium")))
+        return refusal("PlanDato");
+    return QString();
+}
+
 // A trial's alternative key is unique among the trials of its country: the client asks
 // before it posts, and the apply holds every save to the same rule.
 QString andenNoegleUnique(CallContext& ctx, const QVariantMap& row)
@@ -267,7 +291,8 @@ void registerProviders(Registry& r)
                                  "d, date(d, '-3 days', 'weekday 4') AS thu FROM (SELECT a.id, %1 AS d FROM aktivitet "
                                  "a WHERE a.kardex_id = :pkardexid) a) w ON w.id = t.id "
                                  "WHERE t.kardex_id = :pkardexid AND {scope} ORDER BY t.id")
-                      .arg(aktivitetDatoSql(QStringLiteral("a"))));
+                      .arg(aktivitetDatoSql(QStringLiteral("a"))),
+                  true, {}, aktivitetBeforeWrite);
     tableProvider(r, QStringLiteral("prvMaalparmAktivitet"), QStringLiteral("maalparm"),
                   QStringLiteral("lsnnr S6 ro; maaltid_id I ro; DATO D; STADIUM S5; MP_OK S3; UDFOERT S3; id A"),
                   QString(), trial, false, QString(),

@@ -910,3 +910,60 @@ TEST_F(Register, EveryMessageOfTheModuleHasItsTextInEachLanguage)
     }
     t.closeLanguageStrings();
 }
+
+// The stage and date an activity takes from the trial plan are the plan's: the server refuses a planned
+// stage or date over them, naming the field, and a planned date beside a planned stage; emptying them and
+// planning an own activity are saved.
+TEST_F(Register, TheServerKeepsTheStageAndDateAnActivityTakesFromThePlan)
+{
+    login(QStringLiteral("bent"), 11, QStringLiteral("2025"));
+    const QVariant day(QDateTime(QDate(2025, 8, 18), QTime(0, 0)));
+    const struct {
+        int trial;
+        const char* activity; // its descriptive time
+        const char* field;
+        QVariant value;
+        bool refused;
+    } cases[] = {
+        {2, "Stadium 30", "PlanStadium", QStringLiteral("59"), true}, // the plan gives stage 30
+        {2, "Stadium 30", "PlanDato", day, true},
+        {2, "Før såning", "PlanDato", day, true},      // the plan gives a date
+        {2, "Høst", "PlanStadium", QVariant(), false}, // emptied
+        {3, "Ved høst", "PlanDato", day, false},       // an own activity planned by date
+        {3, "Ved strækning", "PlanDato", day, true},   // planned by stage already
+        {3, "Ved strækning", "PlanStadium", QStringLiteral("59"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.activity) + " " + c.field);
+        openOn(c.trial);
+        ClientDataSet* a = m_main->cdAktivitet();
+        if (a->active()) a->close();
+        a->open();
+        ASSERT_TRUE(a->locate(QStringLiteral("MtBet"), QString::fromUtf8(c.activity)));
+        const int id = a->fieldByName(QStringLiteral("id")).asInteger();
+        const QString column = QLatin1String(c.field);
+        const QVariant before = a->fieldByName(column).value();
+        // What the server holds: the list read again.
+        auto stored = [a, id, &column] {
+            a->close();
+            a->open();
+            return a->locate(QStringLiteral("id"), id) ? a->fieldByName(column).value() : QVariant();
+        };
+        a->edit();
+        a->fieldByName(column).setValue(c.value);
+        a->post();
+        m_prompt.asked.clear();
+        EXPECT_EQ(m_main->updateDataset(a), !c.refused);
+        if (c.refused) {
+            ASSERT_FALSE(m_prompt.asked.isEmpty());
+            const QString caption =
+                column == u"PlanDato" ? QStringLiteral("Planlagt dato") : QStringLiteral("Planlagt stadium");
+            EXPECT_TRUE(m_prompt.asked.first().text.contains(caption)) << m_prompt.asked.first().text.toStdString();
+            a->cancelUpdates();
+            EXPECT_EQ(stored(), before);
+        } else {
+            EXPECT_TRUE(m_prompt.asked.isEmpty());
+            EXPECT_EQ(stored(), c.value);
+        }
+    }
+}

@@ -3,6 +3,7 @@
 
 #include "ClientDataSet.h"
 #include "DlgEditLanguage.h"
+#include "ExceptProcessor.h"
 #include "FbRows.h"
 #include "FieldGrid.h"
 #include "LookupCombo.h"
@@ -22,6 +23,7 @@
 #include "TranslateForm.h"
 #include "TreatmentPicker.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCursor>
@@ -226,6 +228,18 @@ void TframeForsbeh::build()
     pf->addWidget(ok, 0, Qt::AlignRight);
     pnAttribut->hide();
     connect(ok, &QPushButton::clicked, this, [this] { closeAttributes(true); });
+    // Leaving the panel for another control of the window closes it and saves, as OK does.
+    // The close waits for the focus change to finish (the save may ask the person something).
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (!pnAttribut->isVisible() || !now || now->window() != window() || insideAttributes(now)) return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!pnAttribut->isVisible() || insideAttributes(QApplication::focusWidget())) return;
+                runGuarded([this] { closeAttributes(true); });
+            },
+            Qt::QueuedConnection);
+    });
 
     grFb->fieldModel()->cellEditable = [this](int row, const TFieldColumn& c) { return cellEditable(row, c.field); };
     grFb->fieldModel()->cellStyle = [this](int row, const TFieldColumn& c, int role) -> QVariant {
@@ -838,6 +852,14 @@ void TframeForsbeh::editAttributes()
     pnAttribut->raise();
     pnAttribut->show();
     m_luOpt->setFocus();
+}
+
+// A control of the panel, its lookup lists included (they open in windows of their own).
+bool TframeForsbeh::insideAttributes(const QWidget* w) const
+{
+    for (; w; w = w->parentWidget())
+        if (w == pnAttribut) return true;
+    return false;
 }
 
 void TframeForsbeh::closeAttributes(bool save)

@@ -85,6 +85,7 @@ private:
     void onButton(const QString& field);
     void changeProduct(bool dose);
     void closeAttributes(bool save);
+    bool insideAttributes(const QWidget* w) const;
     bool isLocked() const;
     int currentCol() const;
     QVariant cur(const char* field) const;

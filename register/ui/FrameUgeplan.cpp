@@ -2,6 +2,7 @@
 
 #include "ClientDataSet.h"
 #include "FieldGrid.h"
+#include "FrozenColumnsView.h"
 #include "MainWindow.h"
 #include "PageSupport.h"
 #include "RadioGroup.h"
@@ -16,8 +17,10 @@
 #include "TdtmMain.h"
 #include "TranslateForm.h"
 #include "Utils.h"
+#include "WaitWindow.h"
 #include "WeekPlan.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -31,9 +34,11 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QSplitter>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -46,6 +51,8 @@ using dataset::DataSetState;
 
 namespace {
 const QColor kGrey(0xF4, 0xF4, 0xF0);
+// An overview cell's statuses as stored, one a line (its colour follows them).
+constexpr int kStatusRole = Qt::UserRole + 1;
 
 // Blank: the empty text or one blank (two blanks are not blank).
 bool blankText(const QVariant& v)
@@ -119,6 +126,27 @@ QList<std::pair<QString, QString>> TframeUgeplan::messageTexts() const
     return out;
 }
 
+// A status as the session's language names it: the texts of the status choice above the week list.
+QString TframeUgeplan::statusText(const QString& code) const
+{
+    if (rgStatus && code == u"Planlagt") return rgStatus->item(1);
+    if (rgStatus && code == u"Udført") return rgStatus->item(2);
+    return code;
+}
+
+void TframeUgeplan::fillStatusList()
+{
+    m_statusList->setReadOnly(false);
+    m_statusList->emptyDataSet();
+    for (const char* code : {"Planlagt", "Udført"}) {
+        const QString c = QString::fromUtf8(code);
+        m_statusList->appendRecord({c, statusText(c)});
+    }
+    m_statusList->mergeChangeLog();
+    m_statusList->setReadOnly(true);
+    if (grAktivitet) grAktivitet->fieldModel()->refreshAll();
+}
+
 int TframeUgeplan::subPage() const
 {
     return pgcUgePlan ? pgcUgePlan->currentIndex() : 0;
@@ -126,12 +154,12 @@ int TframeUgeplan::subPage() const
 
 void TframeUgeplan::build()
 {
+    // The two statuses: stored as their Danish codes, shown in the session's language (fillStatusList).
     m_statusList = std::make_unique<ClientDataSet>();
     m_statusList->addField(QStringLiteral("kode"), remote::FieldType::String, 20);
+    m_statusList->addField(QStringLiteral("tekst"), remote::FieldType::String, 40);
     m_statusList->createDataSet();
-    m_statusList->appendRecord({QStringLiteral("Planlagt")});
-    m_statusList->appendRecord({QStringLiteral("Udført")});
-    m_statusList->setReadOnly(true);
+    fillStatusList();
 
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(2, 2, 2, 2);
@@ -162,6 +190,15 @@ void TframeUgeplan::build()
     }
     connect(pgcUgePlan, &QTabWidget::currentChanged, this, [this](int i) { subPageChanged(i); });
     host()->dtm()->OnAktivitetAfterScroll = [this](TdtmMain*) { showDetails(); };
+}
+
+TFieldColumn TframeUgeplan::statusCol()
+{
+    // "Status": stored as its code, shown and chosen in the session's language.
+    TFieldColumn c = lookupCol(QStringLiteral("Status"), QStringLiteral("Status"), 10, m_statusList.get(),
+                               QStringLiteral("kode"), QStringLiteral("tekst"));
+    c.showLookupText = true;
+    return c;
 }
 
 TFieldColumn TframeUgeplan::ownText()
@@ -204,6 +241,11 @@ void TframeUgeplan::buildAktivitet(QWidget* tab)
                            tab));
     lbAfgroedeTidlighed = wrapLabel("lbAfgroedeTidlighed", QString(), tab);
     l->addWidget(lbAfgroedeTidlighed);
+    // The current activity's id, for support, only with the "showid" switch.
+    debugAktivitetID = new QLabel(tab);
+    debugAktivitetID->setObjectName(QStringLiteral("debugAktivitetID"));
+    debugAktivitetID->setVisible(dtmCommon && dtmCommon->showid());
+    l->addWidget(debugAktivitetID);
     auto* split = new QSplitter(Qt::Vertical, tab);
     split->setObjectName(QStringLiteral("splAktivitet"));
     grAktivitet = new TFieldGrid(
@@ -219,9 +261,7 @@ void TframeUgeplan::buildAktivitet(QWidget* tab)
          grouped(fieldCol(QStringLiteral("aarCal"), QStringLiteral("År"), 5, C::Text, true), "Beregnet"),
          grouped(fieldCol(QStringLiteral("ugeCal"), QStringLiteral("Uge"), 5, C::Text, true), "Beregnet"),
          grouped(fieldCol(QStringLiteral("Stadium1DatoCal"), QStringLiteral("Dato"), 12, C::Text, true), "Beregnet"),
-         lookupCol(QStringLiteral("Status"), QStringLiteral("Status"), 10, m_statusList.get(), QStringLiteral("kode"),
-                   QStringLiteral("kode")),
-         ownText()},
+         statusCol(), ownText()},
         split);
     grAktivitet->setObjectName(QStringLiteral("grAktivitet"));
     grAktivitet->restoreLayout(QStringLiteral("grAktivitet"));
@@ -243,7 +283,10 @@ void TframeUgeplan::buildAktivitet(QWidget* tab)
     grAktivitet->horizontalHeader()->setSortIndicator(grAktivitet->fieldModel()->columnOf(QStringLiteral("ugeCal")),
                                                       Qt::AscendingOrder);
     connect(grAktivitet->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { sortAktivitet(c); });
-    connect(d->cdAktivitet(), &ClientDataSet::currentChanged, this, [this] { setActionEnabledDisabled(); });
+    connect(d->cdAktivitet(), &ClientDataSet::currentChanged, this, [this] {
+        showAktivitetId();
+        setActionEnabledDisabled();
+    });
     auto* details = new QWidget(split);
     auto* dl = new QVBoxLayout(details);
     dl->setContentsMargins(0, 0, 0, 0);
@@ -351,6 +394,11 @@ void TframeUgeplan::buildUgeplan(QWidget* tab)
         connect(b, &QPushButton::clicked, this, [this, action] {
             if (QAction* a = host()->action(action)) a->trigger();
         });
+        // The button is the command's: usable exactly when the command is.
+        if (QAction* a = host()->action(action)) {
+            b->setEnabled(a->isEnabled());
+            connect(a, &QAction::changed, b, [a, b] { b->setEnabled(a->isEnabled()); });
+        }
         mg->addWidget(b, i / 2, i % 2);
     }
     top->addWidget(move);
@@ -361,7 +409,7 @@ void TframeUgeplan::buildUgeplan(QWidget* tab)
     pgcOpdeling->hide();
     l->addWidget(pgcOpdeling);
     QList<TFieldColumn> cols;
-    const char* spec[][3] = {{"egetnr", "Nr.", "5"},        {"PLANNR", "Plannr", "9"},   {"LBNR", "Lbnr", "3"},
+    const char* spec[][3] = {{"egetnr", "Nr.", "5"},        {"PLANNR", "Plannr", "11"},  {"LBNR", "Lbnr", "3"},
                              {"Maaltid", "Tid", "3"},       {"TITEL", "Titel", "30"},    {"MtBet", "Tidspunkt", "20"},
                              {"Tekst", "Egen tekst", "30"}, {"Status", "Status", "10"},  {"navn", "Forsøgsvært", "20"},
                              {"adr1", "Adresse 1", "20"},   {"adr2", "Adresse 2", "20"}, {"postnr", "Postnr", "4"},
@@ -375,8 +423,13 @@ void TframeUgeplan::buildUgeplan(QWidget* tab)
     grUgeplan->horizontalHeader()->setSortIndicatorShown(true);
     grUgeplan->horizontalHeader()->setSortIndicator(grUgeplan->fieldModel()->columnOf(QStringLiteral("PLANNR")),
                                                     Qt::AscendingOrder);
-    grUgeplan->fieldModel()->cellStyle = [](int, const TFieldColumn&, int role) {
-        return role == Qt::BackgroundRole ? QVariant(kGrey) : QVariant();
+    grUgeplan->fieldModel()->cellStyle = [this](int row, const TFieldColumn& c, int role) -> QVariant {
+        if (role == Qt::BackgroundRole) return kGrey;
+        if (role == Qt::DisplayRole && c.field == QLatin1String("Status")) {
+            ClientDataSet* u = host()->dtm()->cdUgeplan();
+            return statusText(u->textAt(row, u->fieldByName(c.field).index(), false));
+        }
+        return QVariant();
     };
     connect(d->cdUgeplan(), &ClientDataSet::currentChanged, this, [this] { setActionEnabledDisabled(); });
     connect(grUgeplan->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
@@ -439,14 +492,21 @@ void TframeUgeplan::buildOversigt(QWidget* tab)
     pgcOpdelingTotal->hide();
     l->addWidget(pgcOpdelingTotal);
     m_total = new QStandardItemModel(this);
-    grTotalOversigt = new QTableView(tab);
+    grTotalOversigt = new TFrozenColumnsView(tab);
     grTotalOversigt->setObjectName(QStringLiteral("grTotalOversigt"));
-    grTotalOversigt->setModel(m_total);
+    grTotalOversigt->frozenView()->setObjectName(QStringLiteral("grTotalOversigtFaste"));
     grTotalOversigt->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grTotalOversigt->setWordWrap(true);
-    grTotalOversigt->setSortingEnabled(true);
+    grTotalOversigt->setModel(m_total);
+    grTotalOversigt->setFrozenColumns(4);
     grTotalOversigt->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     l->addWidget(grTotalOversigt, 1);
+    // The chosen order is kept across every rebuild; the plan number until a title is clicked.
+    connect(grTotalOversigt, &TFrozenColumnsView::titleClicked, this, [this](int c) {
+        if (c < 0 || c >= m_total->columnCount()) return;
+        FsortTotalColumn = c;
+        sortTotal();
+    });
     connect(rgStatusTotal, &RadioGroup::itemIndexChanged, this, [this] { createTotalOversigt(); });
     connect(rgGrupperTotal, &RadioGroup::itemIndexChanged, this,
             [this](int i) { buildSplitTabs(pgcOpdelingTotal, i, true); });
@@ -483,10 +543,12 @@ void TframeUgeplan::initFrame(bool updateActivities)
     if (updateActivities) {
         PageHourglass wait;
         if (d->aktivitetNeedUpdate) {
-            host()->setMessage(
+            // The rebuild of the unit's activities can take a while: the keep-alive starts its wait anew.
+            dtmCommon->resetTmKeepAlive();
+            stMsgWait(
                 text(QStringLiteral("string.messageUpdateAktiviteter"), QStringLiteral("Ajourfører aktiviteter")));
+            const auto done = qScopeGuard([] { endMsgWait(); });
             d->shConTovelund()->call(QStringLiteral("syncroniseBaseAktiviteter"), {d->tvknr(), d->GetHostAar()});
-            host()->setMessage(QString());
         }
         ClientDataSet* a = d->cdAktivitet();
         try {
@@ -499,20 +561,29 @@ void TframeUgeplan::initFrame(bool updateActivities)
         FnewForsoeg = false;
         d->aktivitetNeedUpdate = false;
         grAktivitet->fieldModel()->refreshAll();
-        if (subPage() == 2) createTotalOversigt();
+        // With a split the overview is built once, with its tabs, below.
+        if (subPage() == 2 && rgGrupperTotal->itemIndex() == 0) createTotalOversigt();
     }
     if (!Ftranslated) {
         translateNewWindow(this, QString(), false); // lookup combos keep their lists
         Ftranslated = true;
     }
+    // Also a week chosen before the page was first shown (a change of harvest year).
+    if (FcurDate.isValid()) showWeek();
+    fillStatusList();
     const int sub = subPage();
     if (sub == 0) {
         const QVariant earliness =
             d->shConTovelund()->call(QStringLiteral("getAfgroedeTidlighed"), {d->CurrentKardexId()});
         lbAfgroedeTidlighed->setText(earliness.toString());
         grAktivitet->setVisible(true);
+        showAktivitetId();
     } else if (sub == 1) {
         grUgeplan->setVisible(true);
+        // The split tabs follow the groups and persons that have trials now.
+        if (rgGrupper->itemIndex() > 0) buildSplitTabs(pgcOpdeling, rgGrupper->itemIndex(), false, true);
+    } else if (sub == 2 && rgGrupperTotal->itemIndex() > 0) {
+        buildSplitTabs(pgcOpdelingTotal, rgGrupperTotal->itemIndex(), true, true);
     }
     if (!FcurDate.isValid()) SetcurDate(Services::clock().now());
     setActionEnabledDisabled();
@@ -548,8 +619,7 @@ void TframeUgeplan::setActionEnabledDisabled()
     h->setPageCommand(QStringLiteral("acGetEgenText"), QString(),
                       sub == 0 && (type == QLatin1String("M") || type == QLatin1String("F")));
     const QString status = anyU ? fieldText(u, "Status") : QString();
-    h->setPageCommand(QStringLiteral("acMoveAktivitetToPlanlagt"), QString(),
-                      sub == 1 && status == QLatin1String("Udført"));
+    h->setPageCommand(QStringLiteral("acMoveAktivitetToPlanlagt"), QString(), sub == 1 && status == u"Udført");
     h->setPageCommand(QStringLiteral("acMoveAktivitetToUdfoert"), QString(),
                       sub == 1 && status == QLatin1String("Planlagt"));
     h->setPageCommand(QStringLiteral("acMoveAktivitetForward"), QString(), sub == 1 && anyU);
@@ -610,8 +680,8 @@ void TframeUgeplan::subPageChanged(int index)
             FnotDoneTestet = true;
         }
         updateUgePlan();
-    } else if (index == 2) {
-        createTotalOversigt();
+    } else if (index == 2 && rgGrupperTotal->itemIndex() == 0) {
+        createTotalOversigt(); // with a split, initFrame builds it with the tabs
     }
     initFrame(false);
 }
@@ -640,6 +710,14 @@ void TframeUgeplan::sortAktivitet(int column)
     a->setIndexFieldNames(order);
     grAktivitet->horizontalHeader()->setSortIndicator(column, Qt::AscendingOrder);
     grAktivitet->fieldModel()->refreshAll();
+}
+
+void TframeUgeplan::showAktivitetId()
+{
+    if (!debugAktivitetID || !debugAktivitetID->isVisibleTo(this)) return;
+    ClientDataSet* a = host()->dtm()->cdAktivitet();
+    debugAktivitetID->setText(QStringLiteral("aktivitet_id: ") +
+                              (a->active() && !a->isEmpty() ? fieldText(a, "id") : QString()));
 }
 
 void TframeUgeplan::showDetails()
@@ -716,16 +794,22 @@ void TframeUgeplan::setEgenTekst()
 void TframeUgeplan::SetcurDate(const QDateTime& dt)
 {
     FcurDate = dt;
-    if (!dt.isValid() || !eduge) return;
+    if (!dt.isValid()) return;
     // The ISO week with its own year: 2024-12-30 is week 1 of 2025.
     const TIsoWeek w = TWeekPlan::isoWeekOf(dt.date());
     Fuge = w.week;
     Faar = w.year;
+    if (!eduge) return; // the page shows it when it is built
+    showWeek();
+    if (host()->dtm()->cdUgeplan()->active()) updateUgePlan();
+}
+
+void TframeUgeplan::showWeek()
+{
     eduge->setText(QString::number(Fuge));
     edAar->setText(QString::number(Faar));
-    lblUgeStr->setText(TWeekPlan::weekRangeText(dt.date(), MyDateSeparator));
+    lblUgeStr->setText(TWeekPlan::weekRangeText(FcurDate.date(), MyDateSeparator));
     lblUgeStr->show();
-    if (host()->dtm()->cdUgeplan()->active()) updateUgePlan();
 }
 
 void TframeUgeplan::nextWeek(int dir)
@@ -774,11 +858,13 @@ void TframeUgeplan::filterUgePlan()
     setActionEnabledDisabled();
 }
 
-void TframeUgeplan::buildSplitTabs(QTabBar* tabs, int split, bool total)
+void TframeUgeplan::buildSplitTabs(QTabBar* tabs, int split, bool total, bool keepTab)
 {
     PageHourglass wait;
     TdtmMain* d = host()->dtm();
     const QSignalBlocker block(tabs);
+    // Built again with the same split, the tab shown stays shown while it is still there.
+    const QVariant shown = keepTab && tabs->count() > 0 ? tabs->tabData(tabs->currentIndex()) : QVariant();
     while (tabs->count() > 0)
         tabs->removeTab(0);
     if (split > 0) {
@@ -801,7 +887,10 @@ void TframeUgeplan::buildSplitTabs(QTabBar* tabs, int split, bool total)
                                  ? QStringLiteral("<Ingen>")
                                  : text(QStringLiteral("string.tabIngenOpdeling"), QStringLiteral("<Ingen>"));
         tabs->setTabData(tabs->addTab(none), -1);
-        tabs->setCurrentIndex(0);
+        int at = 0;
+        for (int i = 0; shown.isValid() && i < tabs->count(); ++i)
+            if (tabs->tabData(i) == shown) at = i;
+        tabs->setCurrentIndex(at);
     }
     tabs->setVisible(split > 0);
     if (total)
@@ -849,7 +938,6 @@ void TframeUgeplan::createTotalOversigt()
     t->setIndexFieldNames(QStringLiteral("Plannr;Lbnr"));
     if (t->active()) t->close();
     t->open();
-    grTotalOversigt->setSortingEnabled(false);
     m_total->clear();
     QStringList heads{f_Nr, f_Plannr, f_Lbnr, f_Titel};
     QList<TIsoWeek> weeks;
@@ -884,18 +972,23 @@ void TframeUgeplan::createTotalOversigt()
         if (!TWeekPlan::inOverview(week, year, host_)) continue;
         const int col = 4 + int(weeks.indexOf(TIsoWeek{week, year}));
         if (col < 4) continue;
-        QString cell = m_total->item(row, col) ? m_total->item(row, col)->text() : QString();
+        QStandardItem* old = m_total->item(row, col);
+        QString cell = old ? old->text() : QString();
+        // The statuses as stored decide the colour; the cell shows them in the session's language.
+        QString statuses = old ? old->data(kStatusRole).toString() : QString();
         // The cell is kept trimmed: the next activity of the same week starts after a blank line.
         if (!cell.isEmpty()) cell += QStringLiteral("\n\n");
         auto line = [](const QString& s) {
             const QString tr = s.trimmed();
             return tr.isEmpty() ? QString() : tr + QStringLiteral("\r\n");
         };
+        const QString status = t->textAt(r, idx("Status"), false);
         cell += line(t->textAt(r, idx("MAALTID"), false) + QLatin1Char(' ') + t->textAt(r, idx("MTBET"), false)) +
-                line(t->textAt(r, idx("Tekst"), false)) + line(t->textAt(r, idx("Status"), false)) +
-                QStringLiteral("\n\r");
+                line(t->textAt(r, idx("Tekst"), false)) + line(statusText(status)) + QStringLiteral("\n\r");
+        statuses += status + QLatin1Char('\n');
         auto* item = new QStandardItem(cell.trimmed());
         item->setToolTip(cell.trimmed());
+        item->setData(statuses, kStatusRole);
         m_total->setItem(row, col, item);
     }
     // Week cells: empty grey, done green, planned red up to this week and yellow after it.
@@ -906,17 +999,44 @@ void TframeUgeplan::createTotalOversigt()
                 it = new QStandardItem;
                 m_total->setItem(r, 4 + c, it);
             }
-            const auto colour = TWeekPlan::cellColour(it->text(), weeks.at(c).week, weeks.at(c).year, now);
+            const auto colour =
+                TWeekPlan::cellColour(it->data(kStatusRole).toString(), weeks.at(c).week, weeks.at(c).year, now);
             const QColor bg = TWeekPlan::colourOf(colour);
             if (bg.isValid()) it->setBackground(bg);
         }
     const int nowCol = int(weeks.indexOf(now));
     if (nowCol >= 0) m_total->horizontalHeaderItem(4 + nowCol)->setBackground(kGrey);
-    grTotalOversigt->setSortingEnabled(true);
-    grTotalOversigt->sortByColumn(FsortTotalColumn, Qt::AscendingOrder);
-    for (int c = 4; c < m_total->columnCount(); ++c)
-        grTotalOversigt->setColumnWidth(c, grTotalOversigt->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 14);
+    sortTotal();
+    // Widths in characters (numbers in digits, the title 30, a week 14), never narrower than the title
+    // with its sort mark.
+    const QFontMetrics fm = grTotalOversigt->fontMetrics();
+    const QHeaderView* head = grTotalOversigt->horizontalHeader();
+    const int mark = head->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, head) +
+                     3 * head->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, head) + 8;
+    for (int c = 0; c < m_total->columnCount(); ++c) {
+        static const int leading[] = {5, 10, 3, 30};
+        const int chars = c < 4 ? leading[c] : 14;
+        const int each = c < 3 ? fm.horizontalAdvance(QLatin1Char('0')) : fm.averageCharWidth();
+        grTotalOversigt->setColumnWidth(c, std::max(each * chars + 12, fm.horizontalAdvance(heads.at(c)) + mark));
+    }
     setTotalColumnsVisible();
+}
+
+// The overview's order: the column last clicked, a plan number or title followed by the run number;
+// rows alike in it keep the order they were built in (plan number, run number).
+void TframeUgeplan::sortTotal()
+{
+    if (!m_total || m_total->columnCount() < 4) return;
+    const int c = std::clamp(FsortTotalColumn, 0, m_total->columnCount() - 1);
+    m_total->sort(2); // the sorts are stable: the last one is the first key
+    m_total->sort(1);
+    if (c == 3) {
+        m_total->sort(2);
+        m_total->sort(3);
+    } else if (c != 1) {
+        m_total->sort(c);
+    }
+    grTotalOversigt->setSortColumn(c);
 }
 
 void TframeUgeplan::setTotalColumnsVisible()
@@ -925,6 +1045,7 @@ void TframeUgeplan::setTotalColumnsVisible()
     const QCheckBox* boxes[] = {cbEgetNr, cbPlannr, cbLbnr, cbTitel};
     for (int i = 0; i < 4; ++i)
         grTotalOversigt->setColumnHidden(i, !boxes[i]->isChecked());
+    grTotalOversigt->syncFrozen(); // the fixed columns are those ticked
     const TIsoWeek target = TWeekPlan::scrollTarget(Fuge, Faar, host()->dtm()->GetHostAar().toInt());
     const QString name = TWeekPlan::weekFieldName(f_Uge, target.week, target.year);
     for (int c = 4; c < m_total->columnCount(); ++c)
@@ -963,7 +1084,13 @@ QString TframeUgeplan::getPrintParm()
     o.base = p;
     o.base.uge = dlg.week();
     o.base.aar = dlg.year();
-    o.base.orderBy = f_Plannr;
+    // The order sent is the sort column's name in capitals when that is one of the four column names
+    // as they stand, else the plan number's.
+    const QString sortName = m_total->columnCount() > FsortTotalColumn
+                                 ? m_total->headerData(FsortTotalColumn, Qt::Horizontal).toString()
+                                 : QString();
+    const QString upper = sortName.toUpper();
+    o.base.orderBy = QStringList{f_Nr, f_Plannr, f_Lbnr, f_Titel}.contains(upper) ? upper : f_Plannr;
     o.base.statusIndex = rgStatusTotal->itemIndex();
     o.base.statusItem = rgStatusTotal->item(o.base.statusIndex);
     o.base.split = pgcOpdelingTotal->count() > 0 ? rgGrupperTotal->itemIndex() : 0;

@@ -28,6 +28,7 @@ namespace fennaro {
 
 class RadioGroup;
 class TFieldGrid;
+class TFrozenColumnsView;
 struct TFieldColumn;
 namespace dataset {
 class ClientDataSet;
@@ -76,7 +77,8 @@ public:
     RadioGroup* rgStatus = nullptr;
     RadioGroup* rgGrupper = nullptr;
     QTabBar* pgcOpdeling = nullptr;
-    QTableView* grTotalOversigt = nullptr;
+    TFrozenColumnsView* grTotalOversigt = nullptr; // Nr, Plannr, Lbnr and Titel stay in place
+    QLabel* debugAktivitetID = nullptr;            // the current activity's id, with "showid"
     RadioGroup* rgStatusTotal = nullptr;
     RadioGroup* rgGrupperTotal = nullptr;
     QTabBar* pgcOpdelingTotal = nullptr;
@@ -92,21 +94,27 @@ private:
     void build();
     void buildAktivitet(QWidget* tab);
     TFieldColumn ownText();
+    TFieldColumn statusCol();
     void updateAktivitetTekster();
     void buildUgeplan(QWidget* tab);
     void buildOversigt(QWidget* tab);
     void subPageChanged(int index);
     void updateUgePlan();
     void filterUgePlan();
-    void buildSplitTabs(QTabBar* tabs, int split, bool total);
+    void buildSplitTabs(QTabBar* tabs, int split, bool total, bool keepTab = false);
     int splitTag(QTabBar* tabs) const;
     void createTotalOversigt();
     void setTotalColumnsVisible();
+    void sortTotal();
+    void showWeek();
     void showDetails();
+    void showAktivitetId();
+    QString statusText(const QString& code) const;
+    void fillStatusList();
     void sortAktivitet(int column);
     int subPage() const;
     QString FsortFieldName, FsortUgeplanFieldName;
-    int FsortTotalColumn = 1;
+    int FsortTotalColumn = 1; // the plan number until a title is clicked
     int Fuge = 0, Faar = 0;
     QDateTime FcurDate;
     bool FnotDoneTestet = false;

@@ -116,6 +116,7 @@ TfrmMain::TfrmMain(QWidget* parent) : TModuleWindow(QStringLiteral("frmMain"), p
             addTransLation(objectName(), key, def);
     }
     translateNewWindow(this);
+    showDebugIds();
     // A page that gives a command no caption of its own puts back its caption in the session's language.
     for (auto c = m_designCaptions.begin(); c != m_designCaptions.end(); ++c)
         c.value() = text(c.key() + QStringLiteral(".caption"), c.value());
@@ -407,6 +408,12 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return TModuleWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event)
+{
+    TModuleWindow::resizeEvent(event);
+    showDebugIds();
 }
 
 void TfrmMain::changeEvent(QEvent* event)

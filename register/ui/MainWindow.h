@@ -110,6 +110,9 @@ public:
     QProgressBar* prgMain = nullptr;
     QLabel* stbPanel0 = nullptr;
     QLabel* stbPanel1 = nullptr;
+    QLabel* debug_kardexid = nullptr;  // with "showid": the current trial's id
+    QLabel* debug_lbNotatId = nullptr; // the current note's id
+    QLabel* debug_lbSize = nullptr;    // the window's width x height
     QMenu* mniEdit = nullptr;
     QMenu* TestMenu = nullptr;
     QMenu* mnVaelgSprog = nullptr;
@@ -125,8 +128,10 @@ protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void showDebugIds();
     void buildActions();
     void buildMenus();
     QMenu* buildPopup(const QString& name);

@@ -190,6 +190,28 @@ void TfrmMain::buildPages()
     sb->addWidget(stbPanel0);
     sb->addWidget(stbPanel1);
     sb->addWidget(prgMain, 1);
+    // Ids and the window's size, for support, only with the "showid" switch.
+    for (QLabel** l : {&debug_kardexid, &debug_lbNotatId, &debug_lbSize}) {
+        *l = new QLabel(sb);
+        (*l)->setVisible(dtmCommon->showid());
+        sb->addPermanentWidget(*l);
+    }
+    debug_kardexid->setObjectName(QStringLiteral("debug_kardexid"));
+    debug_lbNotatId->setObjectName(QStringLiteral("debug_lbNotatId"));
+    debug_lbSize->setObjectName(QStringLiteral("debug_lbSize"));
+    connect(m_dtm->cdNotater(), &dataset::ClientDataSet::currentChanged, this, [this] { showDebugIds(); });
+}
+
+// The texts are values, set after the window's texts were translated and at each change.
+void TfrmMain::showDebugIds()
+{
+    if (!debug_kardexid || !dtmCommon->showid()) return;
+    auto id = [](dataset::ClientDataSet* d, const char* field) {
+        return d->active() && !d->isEmpty() ? d->fieldByName(QLatin1String(field)).asString() : QString();
+    };
+    debug_kardexid->setText(QStringLiteral("kardex_id: ") + id(m_dtm->cdKardex(), "id"));
+    debug_lbNotatId->setText(QStringLiteral("notat_id: ") + id(m_dtm->cdNotater(), "id"));
+    debug_lbSize->setText(QStringLiteral("%1x%2").arg(width()).arg(height()));
 }
 
 TRegisterFrame* TfrmMain::frame(int page) const
@@ -415,6 +437,7 @@ void TfrmMain::kardexAfterScroll()
                                                      : QString());
     m_dtm->clearFilterAfgrSort();
     m_dtm->clearFilterEAfgrSort();
+    showDebugIds();
     if (m_initForslistDone && !m_inRefresh) pageChange();
 }
 

@@ -12,10 +12,12 @@
 #include "FrameForsbeh.h"
 #include "FrameGrundbeh.h"
 #include "FrameUgeplan.h"
+#include "FrozenColumnsView.h"
 #include "LookupHandler.h"
 #include "MainWindow.h"
 #include "PageSupport.h"
 #include "Paths.h"
+#include "RadioGroup.h"
 #include "ReconcileErrorForm.h"
 #include "ReconcileHandler.h"
 #include "RegisterCommands.h"
@@ -23,9 +25,11 @@
 #include "RegisterPickerNorms.h"
 #include "ReportsFacade.h"
 #include "SettingsStore.h"
+#include "Startup.h"
 #include "TdtmCommon.h"
 #include "TdtmMain.h"
 #include "TestDoubles.h"
+#include "Translation.h"
 #include "TreatmentPicker.h"
 #include "TypedDate.h"
 #include "Utils.h"
@@ -46,6 +50,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardItemModel>
@@ -758,8 +763,15 @@ TEST_F(TreatmentPages, AnActivityMovedOnTheWeekListIsEditedOnTheActivityList)
     up->SetcurDate(QDateTime(QDate(2025, 6, 4), QTime(12, 0)));
     ClientDataSet* u = m_w->dtm()->cdUgeplan();
     ASSERT_TRUE(u->locate(QStringLiteral("aktivitet_id"), id));
+    EXPECT_FALSE(m_w->action(QStringLiteral("acMoveAktivitetToPlanlagt"))->isEnabled());
+    EXPECT_TRUE(m_w->action(QStringLiteral("acMoveAktivitetToUdfoert"))->isEnabled());
     up->moveAktivitetStatus(QStringLiteral("Udført"));
     ASSERT_TRUE(u->locate(QStringLiteral("aktivitet_id"), id));
+    // A done activity can be moved back to planned, and not to done again; the page's buttons follow.
+    EXPECT_TRUE(m_w->action(QStringLiteral("acMoveAktivitetToPlanlagt"))->isEnabled());
+    EXPECT_FALSE(m_w->action(QStringLiteral("acMoveAktivitetToUdfoert"))->isEnabled());
+    EXPECT_TRUE(up->findChild<QPushButton*>(QStringLiteral("btnTilPlanlagt"))->isEnabled());
+    EXPECT_FALSE(up->findChild<QPushButton*>(QStringLiteral("btnTilUdfoert"))->isEnabled());
     up->moveAktivitetWeeks(1);
 
     up->pgcUgePlan->setCurrentIndex(0);
@@ -1215,4 +1227,301 @@ TEST_F(TreatmentPages, DatesTypedWithDotsAndATreatmentChangedByTwoPeopleAreKept)
     EXPECT_EQ(serverValue(QStringLiteral("SELECT STADIUM FROM forsbeh WHERE id = 203")).toString(),
               QStringLiteral("31"));
     EXPECT_EQ(d->changeCount(), 0);
+}
+
+// The attribute panel of a treatment level: a value chosen there, then a click elsewhere in the window,
+// closes the panel and stores the value (as OK does); a second open shows the stored value.
+TEST_F(TreatmentPages, TheAttributePanelClosesAndSavesWhenThePersonClicksElsewhere)
+{
+    m_w->pgcMain->setCurrentIndex(pgForsbeh);
+    auto* fb = dynamic_cast<TframeForsbeh*>(m_w->frame(pgForsbeh));
+    ASSERT_NE(fb, nullptr);
+    QApplication::setActiveWindow(m_w);
+    ClientDataSet* d = m_w->dtm()->cdFb();
+    ASSERT_TRUE(d->locate(QStringLiteral("forsbeh_id"), 201)); // the first row of level 201
+    const int level = d->fieldByName(QStringLiteral("ledtxt_id")).asInteger();
+    const QString stored = QStringLiteral("SELECT OPTMARK FROM ledtxt WHERE id = :id");
+    ASSERT_TRUE(serverValue(stored, {level}).isNull());
+    TFieldGridModel* model = fb->grFb->fieldModel();
+    fb->grFb->setCurrentIndex(model->index(d->recNo() - 1, model->columnOf(QStringLiteral("ledAttr"))));
+    fb->editAttributes();
+    ASSERT_TRUE(fb->pnAttribut->isVisible());
+    auto* opt = fb->pnAttribut->findChild<QComboBox*>(QStringLiteral("luOptmark"));
+    ASSERT_NE(opt, nullptr);
+    const int nopt = opt->findData(QStringLiteral("NOPT"), Qt::UserRole);
+    const int choice = nopt >= 0 ? nopt : opt->count() - 1;
+    ASSERT_GE(choice, 0);
+    const QString shown = opt->itemText(choice);
+    ASSERT_FALSE(shown.isEmpty());
+    opt->setFocus();
+    QTest::keyClicks(opt, shown); // typed in the list: the first item starting so is chosen
+    ASSERT_EQ(opt->currentText(), shown);
+    EXPECT_TRUE(serverValue(stored, {level}).isNull()); // nothing is sent while the panel is open
+
+    // A click on another row of the grid.
+    const QRect other = fb->grFb->visualRect(model->index(d->recNo() + 1, model->columnOf(QStringLiteral("DATO"))));
+    QTest::mouseClick(fb->grFb->viewport(), Qt::LeftButton, {}, other.center());
+    ASSERT_TRUE(QTest::qWaitFor([fb] { return !fb->pnAttribut->isVisible(); }, 5000));
+    const QString code = serverValue(stored, {level}).toString();
+    EXPECT_FALSE(code.isEmpty());
+    EXPECT_EQ(dtmCommon->getOptMark(code), shown);
+    EXPECT_EQ(d->changeCount(), 0);
+
+    // Clicking inside the panel keeps it open; OK closes it.
+    ASSERT_TRUE(d->locate(QStringLiteral("ledtxt_id"), level));
+    fb->grFb->setCurrentIndex(model->index(d->recNo() - 1, model->columnOf(QStringLiteral("ledAttr"))));
+    fb->editAttributes();
+    ASSERT_TRUE(fb->pnAttribut->isVisible());
+    EXPECT_EQ(opt->currentText(), shown);
+    auto* ok = fb->pnAttribut->findChild<QPushButton*>(QStringLiteral("btnAttributOK"));
+    ASSERT_NE(ok, nullptr);
+    opt->setFocus();
+    ok->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(fb->pnAttribut->isVisible());
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_FALSE(fb->pnAttribut->isVisible());
+}
+
+// The overview: Nr, Plannr, Lbnr and Titel stay in place while the weeks scroll, the view opens at the
+// current weeks, and the order chosen by a title click holds across filter changes, the run number next.
+TEST_F(TreatmentPages, TheOverviewKeepsItsLeadingColumnsInPlaceAndItsOrderAcrossFilters)
+{
+    // Two trials alike in title: their run numbers order them, not their plan numbers.
+    serverValue(QStringLiteral("UPDATE kardex SET TITEL = 'Sorter af vinterhvede' WHERE id = 3"));
+    serverValue(QStringLiteral("UPDATE kardex SET LBNR = '003' WHERE id = 2"));
+    m_w->pgcMain->setTabVisible(pgUgeplan, true);
+    m_w->pgcMain->setCurrentIndex(pgUgeplan);
+    auto* up = dynamic_cast<TframeUgeplan*>(m_w->frame(pgUgeplan));
+    ASSERT_NE(up, nullptr);
+    up->pgcUgePlan->setCurrentIndex(2);
+    QStandardItemModel* t = up->totalModel();
+    ASSERT_GE(t->rowCount(), 2);
+    TFrozenColumnsView* g = up->grTotalOversigt;
+    QTableView* fixed = g->frozenView();
+    ASSERT_TRUE(fixed->isVisibleTo(m_w));
+    for (int c = 0; c < t->columnCount(); ++c)
+        EXPECT_EQ(fixed->isColumnHidden(c), c >= 4) << c;
+    const auto leading = [g](int n) {
+        int w = 0;
+        for (int c = 0; c < n; ++c)
+            w += g->columnWidth(c);
+        return w;
+    };
+    EXPECT_EQ(fixed->width(), leading(4));
+    EXPECT_EQ(g->frozenWidth(), leading(4));
+
+    // Shown week 23 of 2026 (the clock) in host year 2025: the view stands at week 28 of 2025, beside
+    // the fixed columns.
+    int target = -1;
+    for (int c = 4; c < t->columnCount(); ++c)
+        if (t->horizontalHeaderItem(c)->text() == QStringLiteral("Uge 28/2025")) target = c;
+    ASSERT_GT(target, 4);
+    EXPECT_GT(g->horizontalScrollBar()->value(), 0);
+    const int x = g->columnViewportPosition(target);
+    EXPECT_GE(x, g->frozenWidth());
+    EXPECT_LE(x + g->columnWidth(target), g->viewport()->width());
+
+    // An unticked column takes no room among the fixed ones.
+    up->cbTitel->setChecked(false);
+    EXPECT_TRUE(fixed->isColumnHidden(3));
+    EXPECT_EQ(g->frozenWidth(), leading(3));
+    up->cbTitel->setChecked(true);
+    EXPECT_EQ(g->frozenWidth(), leading(4));
+
+    // The rows by plan number, then run number, until a title is clicked.
+    auto rows = [t] {
+        QList<QStringList> out;
+        for (int r = 0; r < t->rowCount(); ++r)
+            out << QStringList{t->item(r, 1)->text(), t->item(r, 2)->text(), t->item(r, 3)->text()};
+        return out;
+    };
+    auto sortedBy = [](QList<QStringList> list, int key) {
+        std::stable_sort(list.begin(), list.end(), [key](const QStringList& a, const QStringList& b) {
+            return std::make_pair(a.at(key), a.at(1)) < std::make_pair(b.at(key), b.at(1));
+        });
+        return list;
+    };
+    QList<QStringList> shown = rows();
+    EXPECT_EQ(shown, sortedBy(shown, 0));
+    // A click on the title "Titel" in the fixed columns.
+    QHeaderView* head = fixed->horizontalHeader();
+    QTest::mouseClick(head->viewport(), Qt::LeftButton, {},
+                      QPoint(head->sectionViewportPosition(3) + 5, head->height() / 2));
+    shown = rows();
+    EXPECT_EQ(shown, sortedBy(shown, 2));
+    auto posOf = [&shown](const char* lbnr) {
+        for (int i = 0; i < shown.size(); ++i)
+            if (shown.at(i).at(2) == QStringLiteral("Sorter af vinterhvede") &&
+                shown.at(i).at(1) == QLatin1String(lbnr))
+                return i;
+        return -1;
+    };
+    ASSERT_GE(posOf("002"), 0);
+    EXPECT_LT(posOf("002"), posOf("003")); // trial 3 before trial 2, though its plan number is greater
+    // A filter rebuilds the overview in the same order.
+    for (int status : {1, 0}) {
+        up->rgStatusTotal->setItemIndex(status);
+        shown = rows();
+        EXPECT_EQ(shown, sortedBy(shown, 2)) << status;
+        EXPECT_EQ(head->sortIndicatorSection(), 3);
+    }
+    EXPECT_LT(posOf("002"), posOf("003"));
+}
+
+// The split tabs of the week list and the overview are built again when the page is entered: a group
+// that has no trials any more loses its tab, and the tab shown stays shown.
+TEST_F(TreatmentPages, TheSplitTabsAreBuiltAgainWhenThePageIsEntered)
+{
+    m_w->pgcMain->setTabVisible(pgUgeplan, true);
+    m_w->pgcMain->setCurrentIndex(pgUgeplan);
+    auto* up = dynamic_cast<TframeUgeplan*>(m_w->frame(pgUgeplan));
+    ASSERT_NE(up, nullptr);
+    auto tabs = [](QTabBar* bar) {
+        QStringList out;
+        for (int i = 0; i < bar->count(); ++i)
+            out << bar->tabText(i);
+        return out;
+    };
+    up->pgcUgePlan->setCurrentIndex(2);
+    up->rgGrupperTotal->setItemIndex(1);
+    up->pgcUgePlan->setCurrentIndex(1);
+    up->rgGrupper->setItemIndex(1);
+    EXPECT_EQ(tabs(up->pgcOpdeling),
+              (QStringList{QStringLiteral("Korn Øst"), QStringLiteral("Roer"), QStringLiteral("<Ingen>")}));
+    EXPECT_EQ(up->pgcOpdelingTotal->count(), 3);
+    up->pgcOpdeling->setCurrentIndex(2);
+
+    // The trials of "Roer" leave the group (another person's work).
+    serverValue(QStringLiteral("UPDATE kardex SET forsoegsgruppe_id = NULL WHERE forsoegsgruppe_id = 2 AND "
+                               "HOSTAAR = '2025' AND Tvk_Nr = 11"));
+    m_w->action(QStringLiteral("acRefreshData"))->trigger();
+    EXPECT_EQ(tabs(up->pgcOpdeling), (QStringList{QStringLiteral("Korn Øst"), QStringLiteral("<Ingen>")}));
+    EXPECT_EQ(up->pgcOpdeling->tabText(up->pgcOpdeling->currentIndex()), QStringLiteral("<Ingen>"));
+    ClientDataSet* u = m_w->dtm()->cdUgeplan();
+    EXPECT_TRUE(u->filter().contains(QStringLiteral("forsoegsgruppe_id=null"), Qt::CaseInsensitive))
+        << u->filter().toStdString();
+    up->pgcUgePlan->setCurrentIndex(2);
+    EXPECT_EQ(tabs(up->pgcOpdelingTotal), (QStringList{QStringLiteral("Korn Øst"), QStringLiteral("<Ingen>")}));
+}
+
+// With "showid" the window's own debug labels carry the trial's and the note's ids, the window's size
+// and the activity's id; no label of the window shows a key, in Danish or Swedish. Without the switch
+// the labels are not shown.
+TEST_F(TreatmentPages, TheShowidLabelsCarryValuesNeverAKey)
+{
+    for (const bool showid : {false, true}) {
+        delete m_w;
+        m_w = nullptr;
+        m_dm.reset();
+        m_dm = std::make_unique<TdtmCommon>(showid ? QStringList{QStringLiteral("showid")} : QStringList{});
+        m_dm->setRestarter(&m_restarter);
+        m_dm->testLogin(QStringLiteral("bent"), QStringLiteral("demo"));
+        // The window's texts from the tables, in Danish and in Swedish.
+        m_dm->translate = [](const QString& m, const QString& n, const QString& d) { return getTranslation(m, n, d); };
+        m_dm->setLanguageId(showid ? QStringLiteral("sv") : QStringLiteral("da"));
+        TfrmStartup::LoadLanguageStringsFromDatabase(m_dm.get());
+        m_w = new TfrmMain;
+        m_w->show();
+        m_w->tmStartupTimer();
+        ASSERT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2));
+        for (QLabel* l : {m_w->debug_kardexid, m_w->debug_lbNotatId, m_w->debug_lbSize})
+            EXPECT_EQ(l->isVisibleTo(m_w), showid) << l->objectName().toStdString();
+        auto noKeys = [this](const char* where) {
+            for (const QLabel* l : m_w->findChildren<QLabel*>()) {
+                if (!l->isVisibleTo(m_w)) continue;
+                EXPECT_FALSE(l->text().contains(QStringLiteral(".caption")))
+                    << where << ": " << l->objectName().toStdString() << " " << l->text().toStdString();
+            }
+        };
+        noKeys("list");
+        m_w->pgcMain->setTabVisible(pgUgeplan, true);
+        m_w->pgcMain->setCurrentIndex(pgUgeplan);
+        auto* up = dynamic_cast<TframeUgeplan*>(m_w->frame(pgUgeplan));
+        ASSERT_NE(up, nullptr);
+        EXPECT_EQ(up->debugAktivitetID->isVisibleTo(m_w), showid);
+        for (int sub : {0, 1, 2}) {
+            up->pgcUgePlan->setCurrentIndex(sub);
+            noKeys("weekly plan");
+        }
+        if (!showid) continue;
+        // Swedish: the statuses, stored as Danish codes, are shown in Swedish on all three sub-pages.
+        const QStringList swedish{QStringLiteral("Planerad"), QStringLiteral("Utförd")};
+        TFieldGridModel* am = up->grAktivitet->fieldModel();
+        ASSERT_GT(am->rowCount(), 0);
+        for (int r = 0; r < am->rowCount(); ++r)
+            EXPECT_TRUE(swedish.contains(am->data(am->index(r, am->columnOf(QStringLiteral("Status")))).toString()))
+                << am->data(am->index(r, am->columnOf(QStringLiteral("Status")))).toString().toStdString();
+        QStandardItemModel* t = up->totalModel();
+        int shownStatuses = 0;
+        for (int r = 0; r < t->rowCount(); ++r)
+            for (int c = 4; c < t->columnCount(); ++c) {
+                const QString cell = t->item(r, c) ? t->item(r, c)->text() : QString();
+                EXPECT_FALSE(cell.contains(QStringLiteral("Planlagt")) || cell.contains(QStringLiteral("Udført")))
+                    << cell.toStdString();
+                shownStatuses += cell.count(swedish.at(0)) + cell.count(swedish.at(1));
+                // Done stays green, planned red or yellow, whatever the language.
+                if (cell.contains(swedish.at(1))) {
+                    EXPECT_EQ(t->item(r, c)->background().color(), QColor(0, 0xFF, 0)) << cell.toStdString();
+                }
+            }
+        EXPECT_GT(shownStatuses, 0);
+        EXPECT_EQ(m_w->debug_kardexid->text(), QStringLiteral("kardex_id: 2"));
+        EXPECT_EQ(m_w->debug_lbSize->text(), QStringLiteral("%1x%2").arg(m_w->width()).arg(m_w->height()));
+        m_w->resize(m_w->width() - 10, m_w->height());
+        EXPECT_EQ(m_w->debug_lbSize->text(), QStringLiteral("%1x%2").arg(m_w->width()).arg(m_w->height()));
+        up->pgcUgePlan->setCurrentIndex(0);
+        ClientDataSet* a = m_w->dtm()->cdAktivitet();
+        ASSERT_FALSE(a->isEmpty());
+        a->last();
+        EXPECT_EQ(up->debugAktivitetID->text(),
+                  QStringLiteral("aktivitet_id: ") + a->fieldByName(QStringLiteral("id")).asString());
+        m_w->pgcMain->setCurrentIndex(pgNotater);
+        ClientDataSet* n = m_w->dtm()->cdNotater();
+        ASSERT_TRUE(n->active());
+        if (!n->isEmpty()) {
+            n->last();
+            EXPECT_EQ(m_w->debug_lbNotatId->text(),
+                      QStringLiteral("notat_id: ") + n->fieldByName(QStringLiteral("id")).asString());
+        }
+        noKeys("notes");
+    }
+}
+
+// Every activity of the demo data is a measurement time, a treatment time or an own activity: an own
+// one can be deleted on the activity list, the others cannot. The level marks have their texts.
+TEST_F(TreatmentPages, DemoActivitiesAreOfTheThreeKinds)
+{
+    EXPECT_EQ(serverValue(QStringLiteral("SELECT count(*) FROM aktivitet WHERE Type NOT IN ('M', 'F', 'A')")).toInt(),
+              0);
+    // The marks a level's supplementary information shows have their text in every language.
+    EXPECT_EQ(serverValue(QStringLiteral("SELECT count(*) FROM norm_diverse_tekster t CROSS JOIN languages l WHERE "
+                                         "t.text_group IN ('SortInfo ledmarkering', 'OptimalN ledmarkering') AND NOT "
+                                         "EXISTS (SELECT 1 FROM norm_diverse_tekster_text x WHERE x.lsnnr = t.lsnnr "
+                                         "AND x.languageid = l.languageid)"))
+                  .toInt(),
+              0);
+    EXPECT_GT(serverValue(QStringLiteral("SELECT count(*) FROM aktivitet a JOIN kardex k ON k.id = a.kardex_id "
+                                         "WHERE a.Type = 'A' AND k.HOSTAAR = '2026' AND k.Tvk_Nr = 11"))
+                  .toInt(),
+              0);
+}
+
+// The harvest year is chosen when the window starts, before the weekly plan is first shown: the week list
+// still opens on this week (the clock's 2026-06-01, week 23), with its dates.
+TEST_F(TreatmentPages, TheWeekListOpensOnThisWeekAtItsFirstEntry)
+{
+    m_w->pgcMain->setTabVisible(pgUgeplan, true);
+    m_w->pgcMain->setCurrentIndex(pgUgeplan);
+    auto* up = dynamic_cast<TframeUgeplan*>(m_w->frame(pgUgeplan));
+    ASSERT_NE(up, nullptr);
+    up->pgcUgePlan->setCurrentIndex(1);
+    EXPECT_EQ(up->eduge->text(), QStringLiteral("23"));
+    EXPECT_EQ(up->edAar->text(), QStringLiteral("2026"));
+    EXPECT_TRUE(up->lblUgeStr->isVisibleTo(m_w));
+    EXPECT_TRUE(up->lblUgeStr->text().startsWith(QStringLiteral("01"))) << up->lblUgeStr->text().toStdString();
+    ClientDataSet* u = m_w->dtm()->cdUgeplan();
+    ASSERT_TRUE(u->active());
+    EXPECT_EQ(u->paramByName(QStringLiteral("@ugenr")).value().toInt(), 23);
+    EXPECT_EQ(u->paramByName(QStringLiteral("@aar")).value().toInt(), 2026);
 }

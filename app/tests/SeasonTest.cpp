@@ -25,8 +25,8 @@
 #include "TpTreatments.h"
 #include "TpTrialTreatmentsPage.h"
 
-#include <QSqlDatabase>
 #include <QScopeGuard>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -212,9 +212,8 @@ TEST_F(Season, TypedDatesHostsAndSharedRowsAreKeptAndARestartEndsTheProgram)
             w->editDataSet(), QStringLiteral("070001"), QStringLiteral("FRAKTION"), QStringLiteral("Kerne"),
             [&] {
                 EXPECT_EQ(finn.change(QStringLiteral("rdmMidasNormer"), QStringLiteral("prvNorm07_edit"),
-                                      {{QStringLiteral("pLanguageId"), QStringLiteral("da")}},
-                                      QStringLiteral("lsnnr"), QStringLiteral("070001"), QStringLiteral("FRAKTION"),
-                                      QStringLiteral("Halm")),
+                                      {{QStringLiteral("pLanguageId"), QStringLiteral("da")}}, QStringLiteral("lsnnr"),
+                                      QStringLiteral("070001"), QStringLiteral("FRAKTION"), QStringLiteral("Halm")),
                           QString());
             },
             reconcile);
@@ -230,6 +229,8 @@ TEST_F(Season, TypedDatesHostsAndSharedRowsAreKeptAndARestartEndsTheProgram)
     m_common.reset();
 
     // The real program: a restart after a lost connection ends it, and it starts again.
-    const QString realm = db(QStringLiteral("SELECT value FROM server_settings WHERE name = 'signInAudience'")).toString();
-    ProgramRun::restartAfterALostConnection(m_server, realm, QStringLiteral("bent")).expectTheRestartEndedTheOldProgram();
+    const QString realm =
+        db(QStringLiteral("SELECT value FROM server_settings WHERE name = 'signInAudience'")).toString();
+    ProgramRun::restartAfterALostConnection(m_server, realm, QStringLiteral("bent"))
+        .expectTheRestartEndedTheOldProgram();
 }

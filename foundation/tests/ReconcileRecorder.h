@@ -47,8 +47,7 @@ public:
     QStringList field(const QString& name) const
     {
         for (const QString& f : fields)
-            if (f.section(u'=', 0, 0).compare(name, Qt::CaseInsensitive) == 0)
-                return f.section(u'=', 1).split(u'/');
+            if (f.section(u'=', 0, 0).compare(name, Qt::CaseInsensitive) == 0) return f.section(u'=', 1).split(u'/');
         return {};
     }
 

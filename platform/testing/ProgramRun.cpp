@@ -86,8 +86,8 @@ ProgramRun ProgramRun::run(const AppServerProcess& server, const QString& realm,
     while (t.elapsed() < 90000) {
         if (p.waitForFinished(200)) break;
         out.lines = readLines(logFile);
-        if (!stopOn.isEmpty() && std::any_of(out.lines.begin(), out.lines.end(),
-                                             [&](const QString& l) { return l.startsWith(stopOn); })) {
+        if (!stopOn.isEmpty() &&
+            std::any_of(out.lines.begin(), out.lines.end(), [&](const QString& l) { return l.startsWith(stopOn); })) {
             p.kill();
             p.waitForFinished(10000);
             break;

@@ -18,8 +18,8 @@ struct ProgramRun {
     qint64 pid = 0;    // the first program's process
 
     // Runs the program signing in as user/password against server, whose sign-in realm is
-    // realm (server_settings signInAudience). stopOn: a log line after which the program is ended (it would wait for a person).
-    // With extra environment, a program the first one starts (a restart) is waited for too.
+    // realm (server_settings signInAudience). stopOn: a log line after which the program is ended (it would wait for a
+    // person). With extra environment, a program the first one starts (a restart) is waited for too.
     static ProgramRun run(const AppServerProcess& server, const QString& realm, const QString& user,
                           const QString& password, const QString& stopOn = QString(),
                           const QList<QPair<QString, QString>>& extraEnv = {});

@@ -114,8 +114,7 @@ inline void addHost(TfrmMain* w, const QString& name)
 // then saved by leaving for the trial list; the reconcile dialog answers as reconcile says. What
 // the dialog showed of the field: typed, read, stored.
 inline QStringList saveTreatmentOverAnotherPersonsChange(TfrmMain* w, int forsbehId, const QString& field,
-                                                         const QString& typed,
-                                                         const std::function<void()>& otherSaves,
+                                                         const QString& typed, const std::function<void()>& otherSaves,
                                                          ReconcileRecorder& reconcile)
 {
     w->pgcMain->setCurrentIndex(pgForsbeh);

@@ -12,10 +12,10 @@
 #include "LookupCombo.h"
 #include "NormEdit.h"
 #include "NormPanel.h"
+#include "NormSteps.h"
 #include "NormTables.h"
 #include "Paths.h"
-#include "ReconcileErrorForm.h"
-#include "ReconcileHandler.h"
+#include "ReconcileRecorder.h"
 #include "RemoteErrors.h"
 #include "SettingsStore.h"
 #include "SharedConnection.h"
@@ -68,29 +68,10 @@ protected:
     }
     // The standard reconcile dialog, installed as the program does, answers as the test says and tells what
     // it showed.
-    void installReconcileDialog()
-    {
-        TReconcileErrorForm::install();
-        TReconcileErrorForm::setRunner([this](QDialog* d) {
-            auto& f = static_cast<TReconcileErrorForm&>(*d);
-            m_reconciled.append(&f);
-            m_reconcileShown = f.meErrorMsg->toPlainText();
-            m_reconcileFields.clear();
-            for (int r = 0; r < f.grValues->rowCount(); ++r)
-                m_reconcileFields.append(f.grValues->item(r, 0)->data(Qt::UserRole).toString() + u'=' +
-                                         f.grValues->item(r, 1)->text() + u'/' + f.grValues->item(r, 2)->text() + u'/' +
-                                         f.grValues->item(r, 3)->text());
-            if (qEnvironmentVariableIsSet("FENNARO_SCREENSHOT_RECONCILE"))
-                f.grab().save(qEnvironmentVariable("FENNARO_SCREENSHOT_RECONCILE"));
-            f.findChild<QRadioButton*>(m_reconcileAnswer)->setChecked(true);
-            f.accept();
-            return f.result();
-        });
-    }
+    void installReconcileDialog() { m_reconcile = std::make_unique<fennaro::testing::ReconcileRecorder>(); }
     void TearDown() override
     {
-        TReconcileErrorForm::setRunner({});
-        setReconcileDialog({});
+        m_reconcile.reset();
         delete m_window.data();
         m_dm.reset();
         m_common.reset();
@@ -152,10 +133,7 @@ protected:
     std::unique_ptr<TdtmCommon> m_common;
     std::unique_ptr<TdtmNormer> m_dm;
     QPointer<TfrmNormEdit> m_window;
-    QString m_reconcileAnswer = u"rbSkip"_qs;
-    QList<void*> m_reconciled;
-    QString m_reconcileShown;
-    QStringList m_reconcileFields;
+    std::unique_ptr<fennaro::testing::ReconcileRecorder> m_reconcile;
 };
 
 // Every table opens with the fields its panel is built from, and the panel's
@@ -649,19 +627,19 @@ TEST_F(NormEditor, ASaveConflictShowsTheReconcileDialog)
     };
     for (const Case& c : {Case{"rbSkip", 1}, Case{"rbCancel", 0}}) {
         SCOPED_TRACE(c.answer);
-        m_reconcileAnswer = QString::fromLatin1(c.answer);
-        m_reconciled.clear();
+        m_reconcile->answer = QString::fromLatin1(c.answer);
+        m_reconcile->shown = 0;
         m_prompt.asked.clear();
         ASSERT_TRUE(go(ds, u"050004"_qs)); // owned by NO
         ds->edit();
         ds->fieldByName(u"FIRMA"_qs).setValue(u"Not ours"_qs);
         ds->post();
         EXPECT_FALSE(dtmCommon->updateDataset(ds));
-        ASSERT_EQ(m_reconciled.size(), 1) << "one dialog, no plain message";
+        ASSERT_EQ(m_reconcile->shown, 1) << "one dialog, no plain message";
         EXPECT_TRUE(m_prompt.asked.isEmpty());
-        EXPECT_TRUE(m_reconcileShown.contains(u"ejes af NO")) << m_reconcileShown.toStdString();
-        EXPECT_TRUE(m_reconcileFields.filter(u"FIRMA=Not ours/"_qs).size() == 1)
-            << m_reconcileFields.join(u' ').toStdString();
+        EXPECT_TRUE(m_reconcile->message.contains(u"ejes af NO")) << m_reconcile->message.toStdString();
+        EXPECT_TRUE(m_reconcile->fields.filter(u"FIRMA=Not ours/"_qs).size() == 1)
+            << m_reconcile->fields.join(u' ').toStdString();
         EXPECT_EQ(ds->changeCount(), c.changesAfter);
         ds->cancelUpdates();
     }
@@ -805,7 +783,6 @@ TEST_F(NormEditor, AnItemAnotherPersonChangedShowsBothValues)
     ASSERT_TRUE(w->selectTable(7));
     ClientDataSet* ds = w->editDataSet();
     installReconcileDialog();
-    m_reconcileAnswer = u"rbSkip"_qs;
     struct Case {
         const char* field;
         const char* typed;
@@ -819,19 +796,14 @@ TEST_F(NormEditor, AnItemAnotherPersonChangedShowsBothValues)
                "(SELECT id FROM norm07_common WHERE lsnnr = '070001')",
                "Andens udbytte"}}) {
         SCOPED_TRACE(c.field);
-        ds->refresh();
-        ASSERT_TRUE(go(ds, u"070001"_qs));
-        m_reconciled.clear();
-        db(QString::fromLatin1(c.otherSql)); // the other person's save
-        ds->edit();
-        ds->fieldByName(QString::fromLatin1(c.field)).setValue(QString::fromUtf8(c.typed));
-        ds->post();
-        EXPECT_FALSE(dtmCommon->updateDataset(ds));
-        ASSERT_EQ(m_reconciled.size(), 1) << "the dialog, not the message of a deleted row";
-        const QString row = QString::fromLatin1(c.field) + u'=' + QString::fromUtf8(c.typed) + u'/';
-        const QStringList shown = m_reconcileFields.filter(row);
-        ASSERT_EQ(shown.size(), 1) << m_reconcileFields.join(u' ').toStdString();
-        EXPECT_TRUE(shown.first().endsWith(u'/' + QString::fromUtf8(c.stored))) << shown.first().toStdString();
+        const fennaro::testing::NormSave save = fennaro::testing::saveOverAnotherPersonsChange(
+            ds, u"070001"_qs, QString::fromLatin1(c.field), QString::fromUtf8(c.typed),
+            [&] { db(QString::fromLatin1(c.otherSql)); }, *m_reconcile);
+        EXPECT_FALSE(save.saved);
+        ASSERT_EQ(m_reconcile->shown, 1) << "the dialog, not the message of a deleted row";
+        ASSERT_EQ(save.shown.size(), 3) << m_reconcile->fields.join(u' ').toStdString();
+        EXPECT_EQ(save.shown.at(0), QString::fromUtf8(c.typed));
+        EXPECT_EQ(save.shown.at(2), QString::fromUtf8(c.stored));
         EXPECT_EQ(ds->changeCount(), 1) << "the typed value is kept";
         ds->cancelUpdates();
     }

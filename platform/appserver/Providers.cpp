@@ -370,6 +370,26 @@ remote::ApplyResult applyDelta(CallContext& ctx, const TableSpec& spec, const re
                     throw DatabaseError(AccessPolicy::rowRefusalFor(spec.scope, ctx.session, d.unitWritable, d.yearOpen,
                                                                     spec.hostYearLock));
                 mayRead = d.found && d.visible;
+                // Not found by the key read: the row may be there under a key another user gave it.
+                if (!d.found && spec.rekeyed && r.kind != DeltaKind::Insert) {
+                    QVariantMap read;
+                    for (qsizetype i = 0; i < width; ++i)
+                        read.insert(cols.at(i)->field.name, r.oldValues.value(i));
+                    const TableSpec::Rekeyed now = spec.rekeyed(ctx, read);
+                    QVariantList key;
+                    for (qsizetype i : std::as_const(keyFields))
+                        key.append(Database::toSql(now.stored.value(cols.at(i)->field.name), cols.at(i)->field.type));
+                    const Diagnosis there = now.stored.isEmpty() ? Diagnosis() : diagnose(diagnoseByKey, key);
+                    if (there.found && there.visible) {
+                        refuse(r, 1, now.message.isEmpty() ? kit::staleMessage(ctx.session) : now.message);
+                        for (qsizetype i = 0; i < width; ++i) {
+                            const QString& name = cols.at(i)->field.name;
+                            if (now.stored.contains(name) && now.stored.value(name) != read.value(name))
+                                result.errors.last().current.insert(name, now.stored.value(name));
+                        }
+                        return;
+                    }
+                }
             }
             refuse(r, 1, kit::staleMessage(ctx.session));
             // Still stored but changed: the person is shown what the other user left there.

@@ -55,10 +55,12 @@ void tableProvider(Registry& r, const QString& provider, const QString& table, c
                    const QString& orderBy = QString(), const QString& customSelect = QString(),
                    bool insertsAndDeletes = true,
                    std::function<QString(CallContext&, const QVariantMap&)> rowCheck = {},
-                   std::function<QString(const SessionInfo&, const QVariantMap&, const QStringList&)> beforeWrite = {})
+                   std::function<QString(const SessionInfo&, const QVariantMap&, const QStringList&)> beforeWrite = {},
+                   std::function<TableSpec::Rekeyed(CallContext&, const QVariantMap&)> rekeyed = {})
 {
     TableSpec spec;
     spec.rowCheck = std::move(rowCheck);
+    spec.rekeyed = std::move(rekeyed);
     spec.beforeWrite = std::move(beforeWrite);
     spec.name = QStringLiteral("register.") + provider.toLower();
     spec.table = table;
@@ -142,6 +144,41 @@ QString andenNoegleUnique(CallContext& ctx, const QVariantMap& row)
                              QStringLiteral("%1 \"%2\" bruges allerede af et andet forsøg i landet."),
                              {kit::caption(ctx.session, QStringLiteral("AndenNoegle")), key})
                  : QString();
+}
+
+// A trial is on one terminal at a time: a save that would put it on a second is refused in words.
+QString trialOnOneTerminal(CallContext& ctx, const QVariantMap& row)
+{
+    const QVariant trial = row.value(QStringLiteral("kardex_id"));
+    const QVariant on =
+        scalar(ctx,
+               QStringLiteral("SELECT m.nr FROM forsoeg_terminal f JOIN terminaler m ON m.id = f.terminal_id WHERE "
+                              "f.kardex_id = :k AND f.terminal_id <> :t"),
+               {{QStringLiteral("k"), trial}, {QStringLiteral("t"), row.value(QStringLiteral("terminal_id"))}});
+    if (!on.isValid()) return QString();
+    return kit::text(ctx, QStringLiteral("string.htAlleredePaaTerminal"),
+                     QStringLiteral("Forsøg %1 er allerede på håndterminal %2"),
+                     {AccessPolicy::trialNumber(ctx, trial.toLongLong()), QString::number(on.toInt())});
+}
+
+// A trial's row on a terminal is all key: when its terminal changed under a save, the row is
+// the trial's on the terminal another user moved it to.
+TableSpec::Rekeyed trialMovedToTerminal(CallContext& ctx, const QVariantMap& read)
+{
+    TableSpec::Rekeyed out;
+    const QVariant trial = read.value(QStringLiteral("kardex_id"));
+    QSqlQuery q = Database::run(ctx.db,
+                                QStringLiteral("SELECT f.terminal_id, m.nr FROM forsoeg_terminal f JOIN terminaler m "
+                                               "ON m.id = f.terminal_id WHERE f.kardex_id = :k"),
+                                {{QStringLiteral("k"), trial}}, &ctx.session);
+    if (!q.next()) return out;
+    out.stored.insert(QStringLiteral("kardex_id"), trial);
+    out.stored.insert(QStringLiteral("terminal_id"), q.value(0));
+    out.message = kit::text(ctx, QStringLiteral("string.htForsoegFlyttet"),
+                            QStringLiteral("En anden bruger har flyttet forsøg %1 til håndterminal %2. Din ændring "
+                                           "er ikke gemt endnu."),
+                            {AccessPolicy::trialNumber(ctx, trial.toLongLong()), q.value(1).toString()});
+    return out;
 }
 
 int editFromYear(CallContext& ctx)
@@ -323,7 +360,8 @@ void registerProviders(Registry& r)
         QStringLiteral("SELECT t.kardex_id, t.terminal_id, k.egetnr, k.PLANNR, k.LBNR, substr(k.TITEL, 1, 65) "
                        "AS TITEL FROM forsoeg_terminal t JOIN kardex k ON k.id = t.kardex_id WHERE "
                        "t.terminal_id = :pterminal_id AND k.HOSTAAR = :phostaar AND k.Tvk_Nr = %1 AND {scope}")
-            .arg(unit));
+            .arg(unit),
+        true, trialOnOneTerminal, {}, trialMovedToTerminal);
     tableProvider(r, QStringLiteral("prvForsoegMuligeTilTerminal"), QStringLiteral("kardex"),
                   QStringLiteral("id K; egetnr I; PLANNR S9; LBNR S3; TITEL S65; forsoegsgruppe_id I; adrsnr S4"),
                   QString(), none, true, QString(),

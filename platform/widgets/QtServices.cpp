@@ -36,6 +36,8 @@ QMessageBox::StandardButton toStandard(PromptButton b)
         return QMessageBox::Retry;
     case PromptButton::Ignore:
         return QMessageBox::Ignore;
+    case PromptButton::YesToAll:
+        return QMessageBox::YesToAll;
     case PromptButton::None:
         break;
     }
@@ -59,6 +61,8 @@ PromptButton fromStandard(int b)
         return PromptButton::Retry;
     case QMessageBox::Ignore:
         return PromptButton::Ignore;
+    case QMessageBox::YesToAll:
+        return PromptButton::YesToAll;
     default:
         return PromptButton::None;
     }

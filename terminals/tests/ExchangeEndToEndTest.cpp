@@ -429,6 +429,28 @@ TEST_F(Exchange, TheWindowStartsWhenShownAndClosesByItself)
     }
 }
 
+// The approval question is the program's prompt (it fits the screen and keeps the keyboard);
+// its three answers are told apart.
+TEST_F(Exchange, TheApprovalQuestionIsAskedThroughThePrompt)
+{
+    TfrmUpdateHT w(*m_ht, [] { return std::unique_ptr<IKvChannel>(); });
+    IHtPrompts& prompts = w;
+    const struct {
+        PromptButton answer;
+        IHtPrompts::Keep kept;
+    } cases[] = {{PromptButton::Yes, IHtPrompts::Keep::Yes},
+                 {PromptButton::No, IHtPrompts::Keep::No},
+                 {PromptButton::YesToAll, IHtPrompts::Keep::All}};
+    for (const auto& c : cases) {
+        m_prompt.asked.clear();
+        m_prompt.answers.enqueue(c.answer);
+        EXPECT_EQ(prompts.askKeepPcData(QStringLiteral("Vil du beholde dataene på PC ?")), c.kept) << int(c.answer);
+        ASSERT_EQ(m_prompt.asked.size(), 1);
+        EXPECT_EQ(m_prompt.asked.first().kind, PromptKind::Confirmation);
+        EXPECT_EQ(m_prompt.asked.first().text, QStringLiteral("Vil du beholde dataene på PC ?"));
+    }
+}
+
 // A new terminal: the communication program's own terminal folder does not exist
 // before the first exchange, which works all the same.
 TEST_F(Exchange, TheFirstExchangeWithANewTerminalWorks)

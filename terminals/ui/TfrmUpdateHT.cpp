@@ -11,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -236,16 +235,12 @@ void TfrmUpdateHT::onFinished(bool ok, const QString& message)
 
 IHtPrompts::Keep TfrmUpdateHT::askKeepPcData(const QString& text)
 {
-    QMessageBox box(QMessageBox::Question, windowTitle(), QString(text).replace(u'\r', u'\n'), QMessageBox::NoButton,
-                    this);
-    QPushButton* yes = box.addButton(txt("string.btnJa"), QMessageBox::YesRole);
-    QPushButton* no = box.addButton(txt("string.btnNej"), QMessageBox::NoRole);
-    QPushButton* all = box.addButton(txt("string.btnAlle"), QMessageBox::YesRole);
-    box.setDefaultButton(yes);
-    box.exec();
-    if (box.clickedButton() == no) return Keep::No;
-    if (box.clickedButton() == all) return Keep::All;
-    return Keep::Yes;
+    // Escape or closing the box answers No, as the box always did.
+    const PromptButton b =
+        Services::prompt().ask(PromptKind::Confirmation, windowTitle(), text,
+                               {PromptButton::Yes, PromptButton::YesToAll, PromptButton::No}, PromptButton::Yes);
+    if (b == PromptButton::YesToAll) return Keep::All;
+    return b == PromptButton::No ? Keep::No : Keep::Yes;
 }
 
 void TfrmUpdateHT::beep()

@@ -21,6 +21,7 @@
 #include "TpBasicTreatmentsPage.h"
 #include "TpRowsModel.h"
 #include "TpSamplesDialog.h"
+#include "TpSteps.h"
 #include "TpTreatments.h"
 #include "TpTrialTreatmentsPage.h"
 #include "TypedDate.h"

@@ -3,6 +3,7 @@
 #include "ClientDataSet.h"
 #include "ExceptProcessor.h"
 #include "Field.h"
+#include "Services.h"
 #include "SharedConnection.h"
 #include "SocketConnection.h"
 #include "TdtmCommon.h"
@@ -20,7 +21,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -151,7 +151,7 @@ bool TframeGrundbehp::validateFrame()
         ok = dtmCommon->updateDataset(ds);
         if (ok) ds->refresh();
     } catch (const std::exception& e) {
-        QMessageBox::critical(this, QApplication::applicationName(), QString::fromUtf8(e.what()));
+        Services::prompt().error(QString::fromUtf8(e.what()));
         return false;
     }
     return ok;

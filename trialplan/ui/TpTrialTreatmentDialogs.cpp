@@ -8,6 +8,7 @@
 #include "Field.h"
 #include "LookupCombo.h"
 #include "LookupHandler.h"
+#include "Services.h"
 #include "SharedConnection.h"
 #include "SocketConnection.h"
 #include "TdtmCommon.h"
@@ -28,7 +29,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -284,10 +284,9 @@ void TframeForsbehp::sortImport()
     const QString afgrnr =
         record->active() && !record->isEmpty() ? record->fieldByName(QStringLiteral("AFGRNR")).asString() : QString();
     if (afgrnr.isEmpty()) {
-        QMessageBox::warning(this, QApplication::applicationName(),
-                             text(QStringLiteral("string.afgrMangler"),
-                                  QStringLiteral("Du kan ikke udføre import fra sortssamarbejdet, når forsøgsplanen "
-                                                 "mangler afgrøde")));
+        Services::prompt().warn(text(QStringLiteral("string.afgrMangler"),
+                                     QStringLiteral("Du kan ikke udføre import fra sortssamarbejdet, når "
+                                                    "forsøgsplanen mangler afgrøde")));
         return;
     }
     QDialog dlg(this);

@@ -18,7 +18,6 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMessageBox>
 #include <QTabBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -29,10 +28,7 @@ using dataset::ClientDataSet;
 
 std::function<bool(const QString&)>& TframeForsbehp::confirm()
 {
-    static std::function<bool(const QString&)> fn = [](const QString& q) {
-        return QMessageBox::question(QApplication::activeWindow(), QApplication::applicationName(), q) ==
-               QMessageBox::Yes;
-    };
+    static std::function<bool(const QString&)> fn = [](const QString& q) { return Services::prompt().confirm(q); };
     return fn;
 }
 
@@ -312,7 +308,7 @@ bool TframeForsbehp::validateFrame()
         if (ok && had) refreshFb();
         return ok;
     } catch (const std::exception& e) {
-        QMessageBox::critical(this, QApplication::applicationName(), QString::fromUtf8(e.what()));
+        Services::prompt().error(QString::fromUtf8(e.what()));
         return false;
     }
 }

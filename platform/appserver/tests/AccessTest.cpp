@@ -31,6 +31,9 @@ const char* const kPlan = "rdmMidasTrialPlan";
 const char* const kNormer = "rdmMidasNormer";
 // The Danish sessions are told in Danish.
 const QString kStale = QStringLiteral("Posten findes ikke længere eller er ændret af en anden bruger");
+// Trial 3 (plan 010022501, serial 002) moved to terminal 5202, number 3.
+const QString kMovedTo3 = QStringLiteral(
+    "En anden bruger har flyttet forsøg 010022501 løbenr. 002 til håndterminal 3. Din ændring er ikke gemt endnu.");
 
 // A writable provider: how to open the rows of a unit-11 trial and which field a modify changes.
 struct ProviderCase {
@@ -71,11 +74,11 @@ QList<ProviderCase> writableProviders()
         {"prvAktivitet", {{"pKardexid", trial2}}, "Tekst", {}},
         {"prvMaalparmAktivitet", {{"pKardexid", trial2}, {"pmaaltid", QStringLiteral("C02")}}, "STADIUM", {}},
         {"prvKardex_Forholdstalsled", {{"pKardexid", trial2}}, "ForholdstalsLedNrF1", {{"kardex_id", trial3}}},
+        // Trial 3 moves from terminal 5201 to 5202 (both of unit 11); a trial is on one terminal at a time.
         {"prvForsoegtilterminal_v2",
-         {{"pterminal_id", QStringLiteral("SELECT terminal_id FROM forsoeg_terminal WHERE kardex_id = 2")},
-          {"phostaar", QStringLiteral("2025")}},
-         "kardex_id", // a row moved to a terminal that does not exist belongs to no unit
-         {{"kardex_id", trial3}}},
+         {{"pterminal_id", 5201}, {"phostaar", QStringLiteral("2025")}},
+         "terminal_id",
+         {{"kardex_id", trial2}}},
         {"prvDesign", {{"pKardexid", trial2}}, "GENT", {}},
     };
 }
@@ -429,19 +432,68 @@ TEST_F(Access, ASaveOverARowAnotherUserChangedIsAnsweredWithCode1)
         const remote::ApplyResult result = remote::applyResultFromCbor(second);
         ASSERT_EQ(result.errors.size(), 1);
         EXPECT_EQ(result.errors.first().code, 1);
-        EXPECT_EQ(result.errors.first().message, kStale);
+        // A trial another user moved to another terminal is told as such (its row is all key).
+        if (QLatin1String(pc.provider) == u"prvForsoegtilterminal_v2")
+            EXPECT_EQ(result.errors.first().message, kMovedTo3);
+        else
+            EXPECT_EQ(result.errors.first().message, kStale);
         // The refusal names what eva left in the field, for the reconcile dialog; the flattened
-        // treatments of trial and plan too. (The terminal list's fields are its key: a row whose
-        // key another user changed is another row, and there is no stored value of it to show.)
-        const bool keyOnly = QLatin1String(pc.provider) == u"prvForsoegtilterminal_v2";
-        if (!keyOnly) {
-            const QVariant theirsNow = result.errors.first().current.value(mine.fields.at(i).name);
-            EXPECT_TRUE(result.errors.first().current.contains(mine.fields.at(i).name))
-                << mine.fields.at(i).name.toStdString();
-            EXPECT_NE(theirsNow, mine.rows.first().at(i)) << mine.fields.at(i).name.toStdString();
-        }
+        // treatments of trial and plan too.
+        const QVariant theirsNow = result.errors.first().current.value(mine.fields.at(i).name);
+        EXPECT_TRUE(result.errors.first().current.contains(mine.fields.at(i).name))
+            << mine.fields.at(i).name.toStdString();
+        EXPECT_NE(theirsNow, mine.rows.first().at(i)) << mine.fields.at(i).name.toStdString();
         EXPECT_TRUE(snapshot() == afterFirst); // eva's change stands
     }
+}
+
+TEST_F(Access, ATrialAnotherUserMovedToAnotherTerminalIsToldInWordsAndTheChoiceIsKept)
+{
+    const ProviderCase pc{
+        "prvForsoegtilterminal_v2", {{"pterminal_id", 5201}, {"phostaar", QStringLiteral("2025")}}, "terminal_id", {}};
+    // bent reads terminal 5201 with trial 3 on it; eva moves the trial to terminal 5202.
+    const remote::DataPacket mine = rows(QStringLiteral("bent"), pc);
+    ASSERT_EQ(mine.rows.size(), 1);
+    const int t = fieldIndex(mine, "terminal_id");
+    const QVariantList row = mine.rows.first();
+    remote::Delta move = modify(mine, row, "terminal_id");
+    move.rows[0].newValues[t] = 5202;
+    ASSERT_FALSE(refused(apply(QStringLiteral("eva"), pc, move)));
+    const QString afterEva = snapshot();
+
+    // bent, on the row he read: moving it to terminal 1 and taking it off are both told in words,
+    // with the terminal it is on now, and change nothing.
+    remote::Delta mineMove = modify(mine, row, "terminal_id");
+    mineMove.rows[0].newValues[t] = 1;
+    for (const remote::Delta& d : {mineMove, other(mine, row, remote::DeltaKind::Delete)}) {
+        const QCborMap reply = apply(QStringLiteral("bent"), pc, d);
+        ASSERT_TRUE(RawFrameClient::ok(reply)) << RawFrameClient::errorMessage(reply).toStdString();
+        const remote::ApplyResult result = remote::applyResultFromCbor(reply);
+        ASSERT_EQ(result.errors.size(), 1);
+        EXPECT_EQ(result.errors.first().code, 1);
+        EXPECT_EQ(result.errors.first().message, kMovedTo3);
+        EXPECT_EQ(result.errors.first().current.value(QStringLiteral("terminal_id")).toLongLong(), 5202);
+        EXPECT_FALSE(result.errors.first().current.contains(QStringLiteral("kardex_id")));
+        EXPECT_TRUE(snapshot() == afterEva);
+    }
+
+    // Merged with what is stored, bent's choice goes through: the trial is on terminal 1, once.
+    remote::Delta merged = mineMove;
+    merged.rows[0].oldValues[t] = 5202;
+    const QCborMap reply = apply(QStringLiteral("bent"), pc, merged);
+    EXPECT_FALSE(refused(reply)) << RawFrameClient::errorMessage(reply).toStdString();
+    EXPECT_EQ(
+        sql(QStringLiteral("SELECT group_concat(terminal_id) FROM forsoeg_terminal WHERE kardex_id = 3")).toString(),
+        QStringLiteral("1"));
+
+    // A trial is on one terminal at a time: putting it on a second is refused in words.
+    remote::Delta second = other(mine, row, remote::DeltaKind::Insert, {{"terminal_id", 5202}});
+    const QCborMap twice = apply(QStringLiteral("bent"), pc, second);
+    ASSERT_TRUE(refused(twice));
+    const QString why = RawFrameClient::ok(twice) ? remote::applyResultFromCbor(twice).errors.first().message
+                                                  : RawFrameClient::errorMessage(twice);
+    EXPECT_EQ(why, QStringLiteral("Forsøg 010022501 løbenr. 002 er allerede på håndterminal 1"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM forsoeg_terminal WHERE kardex_id = 3")).toInt(), 1);
 }
 
 TEST_F(Access, AnotherUnitsTrialIsNeitherServedNorNamedInMethods)

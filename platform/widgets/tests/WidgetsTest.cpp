@@ -61,6 +61,10 @@ TEST(QtPromptServiceTest, AnswersTheClickedButton)
          PromptButton::Retry,
          QStringLiteral("Cancel"),
          PromptButton::Cancel},
+        {{PromptButton::Yes, PromptButton::YesToAll, PromptButton::No},
+         PromptButton::Yes,
+         QStringLiteral("Yes to All"),
+         PromptButton::YesToAll},
     };
     QtPromptService prompt;
     for (const Case& c : cases) {

@@ -25,6 +25,7 @@
 #include "Paths.h"
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
+#include "RegisterSteps.h"
 #include "ReportsFacade.h"
 #include "SettingsStore.h"
 #include "SocketConnection.h"
@@ -1081,32 +1082,7 @@ TEST_F(RegisterPages, AddingAHostMakesANewRowAndLeavesTheSelectedHostAlone)
 {
     open();
     const QString hansBefore = server(QStringLiteral("select NAVN from forsvrt where id = 1")).toString();
-    auto addAndType = [this](const QString& name) {
-        setDialogRunner([name](QDialog* d) -> int {
-            auto* h = static_cast<TfrmForsVrt*>(d);
-            h->show();
-            ClientDataSet* v = frmMain->dtm()->cdForsvrt();
-            if (!v->isEmpty()) v->locate(QStringLiteral("id"), 1);
-            const int before = h->grid->model()->rowCount();
-            auto* add = h->findChild<QPushButton*>(QStringLiteral("btnTilfoej"));
-            EXPECT_NE(add, nullptr);
-            if (!add) return int(QDialog::Rejected);
-            QTest::mouseClick(add, Qt::LeftButton);
-            EXPECT_EQ(h->grid->model()->rowCount(), before + 1);
-            EXPECT_EQ(h->grid->currentIndex().row(), before);
-            // The name column of the new row takes what is typed, and Enter keeps it.
-            EXPECT_EQ(h->grid->currentIndex().column(), h->grid->fieldModel()->columnOf(QStringLiteral("NAVN")));
-            h->grid->edit(h->grid->currentIndex());
-            auto* editor = h->grid->viewport()->findChild<QLineEdit*>();
-            EXPECT_NE(editor, nullptr);
-            if (!editor) return int(QDialog::Rejected);
-            QTest::keyClicks(editor, name);
-            QTest::keyClick(editor, Qt::Key_Return);
-            QTest::mouseClick(h->findChild<QPushButton*>(QStringLiteral("btnLuk")), Qt::LeftButton);
-            return int(QDialog::Accepted);
-        });
-        m_w->action(QStringLiteral("acForsVrt"))->trigger();
-    };
+    auto addAndType = [this](const QString& name) { fennaro::testing::addHost(m_w, name); };
     addAndType(QStringLiteral("Ny vaert"));
     EXPECT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.value(0).text.toStdString();
     EXPECT_EQ(server(QStringLiteral("select NAVN from forsvrt where id = 1")).toString(), hansBefore);

@@ -20,9 +20,11 @@
 #include "RadioGroup.h"
 #include "ReconcileErrorForm.h"
 #include "ReconcileHandler.h"
+#include "ReconcileRecorder.h"
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
 #include "RegisterPickerNorms.h"
+#include "RegisterSteps.h"
 #include "ReportsFacade.h"
 #include "SettingsStore.h"
 #include "Startup.h"
@@ -1143,23 +1145,7 @@ TEST(WeekPlanRules, ReportValuesAreEncodedInTheAddress)
 TEST_F(TreatmentPages, DatesTypedWithDotsAndATreatmentChangedByTwoPeopleAreKept)
 {
     // The treatment time's planned date, typed in its dialog and taken with Enter.
-    m_w->pgcMain->setCurrentIndex(pgForsbeh);
-    ClientDataSet* d = m_w->dtm()->cdFb();
-    ASSERT_TRUE(d->locate(QStringLiteral("forsbeh_id"), 203));
-    int timeId = 0;
-    setDialogRunner([&](QDialog* dlg) {
-        timeId = d->fieldByName(QStringLiteral("forsbeh_id")).asInteger();
-        auto* date = dlg->findChild<TDateEdit*>(QStringLiteral("dtpDato1"));
-        EXPECT_TRUE(date);
-        if (!date) return int(QDialog::Rejected);
-        date->setFocus();
-        QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(date, QStringLiteral("15.06.2026"));
-        QTest::keyClick(date, Qt::Key_Return);
-        return int(QDialog::Accepted);
-    });
-    m_w->action(QStringLiteral("acAdd"))->trigger();
-    setDialogRunner({});
+    const int timeId = fennaro::testing::addTimeWithTypedDate(m_w, 203, QStringLiteral("15.06.2026"));
     ASSERT_GT(timeId, 0);
     EXPECT_TRUE(serverValue(QStringLiteral("SELECT dato1 FROM forsbeh WHERE id = ?"), {timeId})
                     .toString()
@@ -1174,59 +1160,26 @@ TEST_F(TreatmentPages, DatesTypedWithDotsAndATreatmentChangedByTwoPeopleAreKept)
     serverValue(QStringLiteral("UPDATE aktivitet SET Dato1 = NULL, Stadium1 = NULL, PlanStadium = NULL, PlanDato = "
                                "NULL WHERE id = ?"),
                 {activity});
-    m_w->dtm()->refreshDataset(a);
-    ASSERT_TRUE(a->locate(QStringLiteral("id"), activity));
-    auto* up = dynamic_cast<TframeUgeplan*>(m_w->frame(pgUgeplan));
-    ASSERT_NE(up, nullptr);
-    TFieldGrid* g = up->grAktivitet;
-    const QModelIndex planned =
-        g->model()->index(a->recNo() - 1, g->fieldModel()->columnOf(QStringLiteral("PlanDato")));
-    g->setFocus();
-    g->setCurrentIndex(planned);
-    g->edit(planned);
-    auto* date = qobject_cast<TDateEdit*>(g->indexWidget(planned));
-    ASSERT_NE(date, nullptr);
-    EXPECT_TRUE(date->text().isEmpty());
-    date->setFocus();
-    QTest::keyClicks(date, QStringLiteral("15.06.2026"));
-    QTest::keyClick(date, Qt::Key_Tab);
     m_prompt.asked.clear();
-    m_w->pgcMain->setCurrentIndex(pgForsbeh); // leaving the page saves
+    fennaro::testing::typeWeeklyPlanDate(m_w, activity, QStringLiteral("15.06.2026"));
     EXPECT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.value(0).text.toStdString();
     EXPECT_TRUE(serverValue(QStringLiteral("SELECT PlanDato FROM aktivitet WHERE id = ?"), {activity})
                     .toString()
                     .startsWith(QStringLiteral("2026-06-15")));
 
-    // A trial treatment's stage changed by another person meanwhile, then by bent.
-    ASSERT_TRUE(d->locate(QStringLiteral("forsbeh_id"), 203));
-    serverValue(QStringLiteral("UPDATE forsbeh SET STADIUM = '32' WHERE id = 203"));
-    d->edit();
-    d->fieldByName(QStringLiteral("STADIUM")).setValue(QStringLiteral("31"));
-    d->post();
-    QStringList shown; // the stage as bent typed it, as read, as the other person left it
-    TReconcileErrorForm::setRunner([&](QDialog* dlg) {
-        auto* f = static_cast<TReconcileErrorForm*>(dlg);
-        for (int r = 0; r < f->grValues->rowCount(); ++r)
-            if (f->grValues->item(r, 0)->text().compare(QStringLiteral("STADIUM"), Qt::CaseInsensitive) == 0)
-                shown = {f->grValues->item(r, 1)->text(), f->grValues->item(r, 2)->text(),
-                         f->grValues->item(r, 3)->text()};
-        f->rbAction[2]->setChecked(true); // Flet
-        f->accept();
-        return int(QDialog::Accepted);
-    });
-    TReconcileErrorForm::install();
-    const auto unhook = qScopeGuard([] {
-        TReconcileErrorForm::setRunner({});
-        setReconcileDialog({});
-    });
-    m_w->pgcMain->setCurrentIndex(pgList);
+    // A trial treatment's stage changed by another person meanwhile, then by bent: the dialog shows
+    // the stage as bent typed it and as the other person left it.
+    fennaro::testing::ReconcileRecorder reconcile(QStringLiteral("rbMerge"));
+    const QStringList shown = fennaro::testing::saveTreatmentOverAnotherPersonsChange(
+        m_w, 203, QStringLiteral("STADIUM"), QStringLiteral("31"),
+        [&] { serverValue(QStringLiteral("UPDATE forsbeh SET STADIUM = '32' WHERE id = 203")); }, reconcile);
     ASSERT_EQ(shown.size(), 3);
     EXPECT_EQ(shown.at(0), QStringLiteral("31"));
     EXPECT_EQ(shown.at(2), QStringLiteral("32"));
     // Merged and saved on the same click: bent's stage stands, nothing waits.
     EXPECT_EQ(serverValue(QStringLiteral("SELECT STADIUM FROM forsbeh WHERE id = 203")).toString(),
               QStringLiteral("31"));
-    EXPECT_EQ(d->changeCount(), 0);
+    EXPECT_EQ(m_w->dtm()->cdFb()->changeCount(), 0);
 }
 
 // The attribute panel of a treatment level: a value chosen there, then a click elsewhere in the window,

@@ -1,0 +1,28 @@
+#pragma once
+// A second person at work on the same server: a session of its own that reads a provider's
+// rows and saves a change to one of them, as another program would, so a test's window
+// meets that change when it saves its own.
+
+#include "RawFrameClient.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+
+namespace fennaro::testing {
+
+class SecondSession {
+public:
+    // Connected and signed in as user (password "demo").
+    bool signIn(quint16 port, const QString& user);
+    // The row of provider (opened with params) whose keyField holds key, its field set to value
+    // and saved. Empty when saved; else what the server answered.
+    QString change(const QString& module, const QString& provider, const QList<QPair<QString, QVariant>>& params,
+                   const QString& keyField, const QVariant& key, const QString& field, const QVariant& value);
+
+private:
+    RawFrameClient m_client;
+};
+
+} // namespace fennaro::testing

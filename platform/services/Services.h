@@ -22,6 +22,15 @@ public:
     // A modal message with the given buttons; returns the button chosen.
     virtual PromptButton ask(PromptKind kind, const QString& title, const QString& text,
                              const QList<PromptButton>& buttons, PromptButton defaultButton) = 0;
+    // As ask, where Escape or closing the box answers escapeButton (one of buttons), for a
+    // question whose safe answer is not the box's usual No or Cancel.
+    virtual PromptButton askEscaping(PromptKind kind, const QString& title, const QString& text,
+                                     const QList<PromptButton>& buttons, PromptButton defaultButton,
+                                     PromptButton escapeButton)
+    {
+        (void)escapeButton;
+        return ask(kind, title, text, buttons, defaultButton);
+    }
     // A modal question for one line of text; false when cancelled.
     virtual bool inputText(const QString& title, const QString& label, QString* value) = 0;
 

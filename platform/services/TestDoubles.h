@@ -27,6 +27,14 @@ public:
         if (def != PromptButton::None) return def;
         return buttons.isEmpty() ? PromptButton::Ok : buttons.first();
     }
+    // The answer Escape would give, per question asked with one (None for the others).
+    QList<PromptButton> escapes;
+    PromptButton askEscaping(PromptKind kind, const QString& title, const QString& text,
+                             const QList<PromptButton>& buttons, PromptButton def, PromptButton escape) override
+    {
+        escapes.append(escape);
+        return ask(kind, title, text, buttons, def);
+    }
     bool inputText(const QString& title, const QString& label, QString* value) override
     {
         asked.append({PromptKind::Information, title, label});

@@ -227,6 +227,17 @@ PromptButton QtPromptService::ask(PromptKind kind, const QString& title, const Q
     return chosen == PromptButton::None ? (buttons.isEmpty() ? PromptButton::Ok : buttons.last()) : chosen;
 }
 
+PromptButton QtPromptService::askEscaping(PromptKind kind, const QString& title, const QString& text,
+                                          const QList<PromptButton>& buttons, PromptButton defaultButton,
+                                          PromptButton escapeButton)
+{
+    const std::unique_ptr<QMessageBox> box = makePromptBox(kind, title, text, buttons, defaultButton, promptParent());
+    if (QAbstractButton* escape = box->button(toStandard(escapeButton))) box->setEscapeButton(escape);
+    runPrompt(*box);
+    const PromptButton chosen = fromStandard(box->standardButton(box->clickedButton()));
+    return chosen == PromptButton::None ? escapeButton : chosen;
+}
+
 bool QtPromptService::inputText(const QString& title, const QString& label, QString* value)
 {
     QInputDialog dialog(promptParent());

@@ -17,6 +17,9 @@ class QtPromptService final : public IPromptService {
 public:
     PromptButton ask(PromptKind kind, const QString& title, const QString& text, const QList<PromptButton>& buttons,
                      PromptButton defaultButton) override;
+    PromptButton askEscaping(PromptKind kind, const QString& title, const QString& text,
+                             const QList<PromptButton>& buttons, PromptButton defaultButton,
+                             PromptButton escapeButton) override;
     bool inputText(const QString& title, const QString& label, QString* value) override;
 };
 

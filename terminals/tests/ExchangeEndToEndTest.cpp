@@ -430,7 +430,7 @@ TEST_F(Exchange, TheWindowStartsWhenShownAndClosesByItself)
 }
 
 // The approval question is the program's prompt (it fits the screen and keeps the keyboard);
-// its three answers are told apart.
+// its three answers are told apart, and Escape keeps the PC's data.
 TEST_F(Exchange, TheApprovalQuestionIsAskedThroughThePrompt)
 {
     TfrmUpdateHT w(*m_ht, [] { return std::unique_ptr<IKvChannel>(); });
@@ -449,6 +449,9 @@ TEST_F(Exchange, TheApprovalQuestionIsAskedThroughThePrompt)
         EXPECT_EQ(m_prompt.asked.first().kind, PromptKind::Confirmation);
         EXPECT_EQ(m_prompt.asked.first().text, QStringLiteral("Vil du beholde dataene på PC ?"));
     }
+    // Escape or closing the question keeps the PC's approved data.
+    ASSERT_FALSE(m_prompt.escapes.isEmpty());
+    EXPECT_EQ(m_prompt.escapes.last(), PromptButton::Yes);
 }
 
 // A new terminal: the communication program's own terminal folder does not exist

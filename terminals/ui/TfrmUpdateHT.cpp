@@ -235,10 +235,11 @@ void TfrmUpdateHT::onFinished(bool ok, const QString& message)
 
 IHtPrompts::Keep TfrmUpdateHT::askKeepPcData(const QString& text)
 {
-    // Escape or closing the box answers No, as the box always did.
-    const PromptButton b =
-        Services::prompt().ask(PromptKind::Confirmation, windowTitle(), text,
-                               {PromptButton::Yes, PromptButton::YesToAll, PromptButton::No}, PromptButton::Yes);
+    // Escape or closing the box keeps the data approved on the PC, as the question advises: only
+    // a No the person chooses lets the terminal's values replace them.
+    const PromptButton b = Services::prompt().askEscaping(PromptKind::Confirmation, windowTitle(), text,
+                                                          {PromptButton::Yes, PromptButton::YesToAll, PromptButton::No},
+                                                          PromptButton::Yes, PromptButton::Yes);
     if (b == PromptButton::YesToAll) return Keep::All;
     return b == PromptButton::No ? Keep::No : Keep::Yes;
 }

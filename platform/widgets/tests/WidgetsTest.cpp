@@ -26,6 +26,7 @@
 #include <QScreen>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -87,6 +88,31 @@ TEST(QtPromptServiceTest, AnswersTheClickedButton)
                   c.expected);
         EXPECT_EQ(shownButtons, c.buttons.size());
         EXPECT_EQ(shownText, QStringLiteral("Slet?"));
+    }
+}
+
+// Escape and the close button answer the question's safe answer where one is named, else the
+// box's own No or Cancel.
+TEST(QtPromptServiceTest, EscapeAnswersTheNamedSafeAnswer)
+{
+    const QList<PromptButton> three{PromptButton::Yes, PromptButton::YesToAll, PromptButton::No};
+    QtPromptService prompt;
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close ? "closed" : "escape");
+        auto dismiss = [close](QWidget* w) {
+            if (close)
+                w->close();
+            else
+                QTest::keyClick(w, Qt::Key_Escape);
+        };
+        answerNextModal(dismiss);
+        EXPECT_EQ(prompt.askEscaping(PromptKind::Confirmation, QStringLiteral("T"), QStringLiteral("Behold?"), three,
+                                     PromptButton::Yes, PromptButton::Yes),
+                  PromptButton::Yes);
+        answerNextModal(dismiss);
+        EXPECT_EQ(prompt.ask(PromptKind::Confirmation, QStringLiteral("T"), QStringLiteral("Behold?"), three,
+                             PromptButton::Yes),
+                  PromptButton::No);
     }
 }
 

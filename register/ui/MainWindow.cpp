@@ -389,9 +389,12 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
             stbPanel0->clear(); // any key clears the message
             // Enter moves on like Tab (also from a button or a combo box), except in grids, trees and
             // the memos, where it has a meaning of its own.
+            // The key is judged where it was typed: a grid that lets Enter pass on to its parents
+            // still has the focus, and Enter there never leaves it.
             const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
-            bool ownMeaning = qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w);
-            for (QWidget* p = w; p && !ownMeaning; p = p->parentWidget())
+            QWidget* typedIn = QApplication::focusWidget() ? QApplication::focusWidget() : w;
+            bool ownMeaning = qobject_cast<QPlainTextEdit*>(typedIn) || qobject_cast<QTextEdit*>(typedIn);
+            for (QWidget* p = typedIn; p && !ownMeaning; p = p->parentWidget())
                 ownMeaning = qobject_cast<QAbstractItemView*>(p) != nullptr;
             if (enter && !ownMeaning && ke->modifiers() == Qt::NoModifier) {
                 focusNextChild();

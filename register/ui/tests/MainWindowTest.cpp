@@ -618,6 +618,12 @@ TEST_F(RegisterWindow, EnterMovesOnLikeTabOutsideGrids)
     QApplication::sendEvent(m_w->cbHostaar, &press);
     EXPECT_NE(QApplication::focusWidget(), m_w->cbHostaar);
     EXPECT_EQ(m_w->cbHostaar->currentText(), year);
+    // A grid keeps the focus, also where it lets Enter pass on to the page around it.
+    m_w->grForslist->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), m_w->grForslist);
+    QApplication::sendEvent(m_w->grForslist, &press);
+    QApplication::sendEvent(m_w->grForslist->parentWidget(), &press);
+    EXPECT_EQ(QApplication::focusWidget(), m_w->grForslist);
 }
 
 // --- the measurement page ------------------------------------------------------------------

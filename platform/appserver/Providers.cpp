@@ -458,9 +458,15 @@ remote::ApplyResult applyDelta(CallContext& ctx, const TableSpec& spec, const re
                         written.append(cols.at(i)->field.name);
                 badValue = spec.beforeWrite(ctx.session, writtenRow(r), written);
             }
+            if (badValue.isEmpty() && spec.beforeDelete && r.kind == DeltaKind::Delete) {
+                QVariantMap read;
+                for (qsizetype i = 0; i < width; ++i)
+                    read.insert(cols.at(i)->field.name, r.oldValues.value(i));
+                badValue = spec.beforeDelete(ctx.session, read);
+            }
             if (!badValue.isEmpty()) {
                 // A row changed by another user since it was read is answered as such first.
-                if (r.kind == DeltaKind::Modify && hasKey && !stillAsRead(r))
+                if (r.kind != DeltaKind::Insert && hasKey && !stillAsRead(r))
                     refuseNotFound(r);
                 else
                     refuse(r, 2, badValue);

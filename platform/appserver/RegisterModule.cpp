@@ -56,9 +56,11 @@ void tableProvider(Registry& r, const QString& provider, const QString& table, c
                    bool insertsAndDeletes = true,
                    std::function<QString(CallContext&, const QVariantMap&)> rowCheck = {},
                    std::function<QString(const SessionInfo&, const QVariantMap&, const QStringList&)> beforeWrite = {},
-                   std::function<TableSpec::Rekeyed(CallContext&, const QVariantMap&)> rekeyed = {})
+                   std::function<TableSpec::Rekeyed(CallContext&, const QVariantMap&)> rekeyed = {},
+                   std::function<QString(const SessionInfo&, const QVariantMap&)> beforeDelete = {})
 {
     TableSpec spec;
+    spec.beforeDelete = std::move(beforeDelete);
     spec.rowCheck = std::move(rowCheck);
     spec.rekeyed = std::move(rekeyed);
     spec.beforeWrite = std::move(beforeWrite);
@@ -125,6 +127,16 @@ QString aktivitetBeforeWrite(const SessionInfo& s, const QVariantMap& row, const
         (fromPlan || !blank("PlanStadium")))
         return refusal("PlanDato");
     return QString();
+}
+
+// Only a person's own activities (type "A") are deleted; the others come from the trial's
+// measurements and treatments and go with them.
+QString aktivitetBeforeDelete(const SessionInfo& s, const QVariantMap& read)
+{
+    if (read.value(QStringLiteral("Type")).toString() == u"A") return QString();
+    return kit::text(s, QStringLiteral("string.aktivitetIkkeEgen"),
+                     QStringLiteral("Kun egne aktiviteter kan slettes. Aktiviteter fra målinger og behandlinger "
+                                    "følger dem."));
 }
 
 // A trial's alternative key is unique among the trials of its country: the client asks
@@ -329,7 +341,7 @@ void registerProviders(Registry& r)
                                  "a WHERE a.kardex_id = :pkardexid) a) w ON w.id = t.id "
                                  "WHERE t.kardex_id = :pkardexid AND {scope} ORDER BY t.id")
                       .arg(aktivitetDatoSql(QStringLiteral("a"))),
-                  true, {}, aktivitetBeforeWrite);
+                  true, {}, aktivitetBeforeWrite, {}, aktivitetBeforeDelete);
     tableProvider(r, QStringLiteral("prvMaalparmAktivitet"), QStringLiteral("maalparm"),
                   QStringLiteral("lsnnr S6 ro; maaltid_id I ro; DATO D; STADIUM S5; MP_OK S3; UDFOERT S3; id A"),
                   QString(), trial, false, QString(),

@@ -170,6 +170,9 @@ struct TableSpec {
     // the fields the apply writes). A message refuses the row, and with it the whole apply. For rules
     // on what a value may be beyond its column's type and size (pictures, attachments).
     std::function<QString(const SessionInfo& session, const QVariantMap& row, const QStringList& written)> beforeWrite;
+    // Checks a row before it is deleted (field name -> value as read; the delete reaches the row
+    // only while it still holds them). A message refuses the row, and with it the whole apply.
+    std::function<QString(const SessionInfo& session, const QVariantMap& read)> beforeDelete;
     // For a table whose every field is its key (a trial on a terminal): a row its key no longer finds
     // may have been re-keyed by another user. The hook finds the row it became from the values read
     // (field name -> value) and tells the person in words what became of it; an empty stored row

@@ -967,3 +967,41 @@ TEST_F(Register, TheServerKeepsTheStageAndDateAnActivityTakesFromThePlan)
         }
     }
 }
+
+// Only a person's own activities are deleted; the server refuses the others, whatever the client does.
+TEST_F(Register, TheServerDeletesOnlyOwnActivities)
+{
+    login(QStringLiteral("bent"), 11, QStringLiteral("2025"));
+    openOn(2);
+    ClientDataSet* a = m_main->cdAktivitet();
+    if (a->active()) a->close();
+    a->open();
+    QStringList types;
+    for (a->first(); !a->eof(); a->next())
+        types << a->fieldByName(QStringLiteral("Type")).asString();
+    for (const QString& type : {QStringLiteral("M"), QStringLiteral("A")}) {
+        SCOPED_TRACE(type.toStdString());
+        if (!types.contains(type)) {
+            // An own activity to delete, made as the page makes one.
+            ASSERT_EQ(type, u"A");
+            m_main->shConTovelund()->call(QStringLiteral("addAktivitet"), {2, QStringLiteral("Ved høst")});
+            a->close();
+            a->open();
+        }
+        ASSERT_TRUE(a->locate(QStringLiteral("Type"), type));
+        const int id = a->fieldByName(QStringLiteral("id")).asInteger();
+        a->deleteRecord();
+        m_prompt.asked.clear();
+        const bool own = type == u"A";
+        EXPECT_EQ(m_main->updateDataset(a), own);
+        if (!own) {
+            ASSERT_FALSE(m_prompt.asked.isEmpty());
+            EXPECT_TRUE(m_prompt.asked.first().text.contains(QStringLiteral("Kun egne aktiviteter")))
+                << m_prompt.asked.first().text.toStdString();
+            a->cancelUpdates();
+        }
+        a->close();
+        a->open();
+        EXPECT_EQ(a->locate(QStringLiteral("id"), id), !own);
+    }
+}

@@ -966,6 +966,24 @@ TEST_F(Register, TheServerKeepsTheStageAndDateAnActivityTakesFromThePlan)
             EXPECT_EQ(stored(), c.value);
         }
     }
+    // The plan's own stage and date are the plan's: a client writing them changes nothing.
+    openOn(2);
+    ClientDataSet* a = m_main->cdAktivitet();
+    if (a->active()) a->close();
+    a->open();
+    ASSERT_TRUE(a->locate(QStringLiteral("MtBet"), QStringLiteral("Før såning")));
+    const int id = a->fieldByName(QStringLiteral("id")).asInteger();
+    const QVariant planned = a->fieldByName(QStringLiteral("Dato1")).value();
+    ASSERT_FALSE(planned.isNull());
+    a->edit();
+    a->fieldByName(QStringLiteral("Dato1")).setValue(day);
+    a->post();
+    m_main->updateDataset(a);
+    a->cancelUpdates();
+    a->close();
+    a->open();
+    ASSERT_TRUE(a->locate(QStringLiteral("id"), id));
+    EXPECT_EQ(a->fieldByName(QStringLiteral("Dato1")).value(), planned);
 }
 
 // Only a person's own activities are deleted; the server refuses the others, whatever the client does.

@@ -61,11 +61,6 @@ protected:
         m_common.reset();
         TLookupHandler::FreeInstance();
         m_services.reset();
-        if (m_db.isValid()) {
-            m_db.close();
-            m_db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(QStringLiteral("season"));
-        }
         fennaro::testing::releaseClientFolders();
     }
     void login(const QString& user)
@@ -76,24 +71,10 @@ protected:
         m_common->testLogin(user, QStringLiteral("demo"));
     }
     // The stand-in's database file itself.
-    QVariant db(const QString& sql, const QVariantList& params = {})
-    {
-        if (!m_db.isValid()) {
-            m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("season"));
-            m_db.setDatabaseName(m_server.dbPath());
-            EXPECT_TRUE(m_db.open());
-        }
-        QSqlQuery q(m_db);
-        EXPECT_TRUE(q.prepare(sql)) << sql.toStdString();
-        for (const QVariant& v : params)
-            q.addBindValue(v);
-        EXPECT_TRUE(q.exec()) << sql.toStdString();
-        return q.next() ? q.value(0) : QVariant();
-    }
+    QVariant db(const QString& sql, const QVariantList& params = {}) { return m_server.storedValue(sql, params); }
 
     QTemporaryDir m_dir;
     AppServerProcess m_server;
-    QSqlDatabase m_db;
     ScriptedPrompt m_prompt;
     RecordingShell m_shell;
     FakeClock m_clock;

@@ -9,14 +9,54 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
 
 namespace fennaro::testing {
 
 AppServerProcess::AppServerProcess() = default;
 
+namespace {
+// One connection to the database file per server process.
+QString fileConnection(const AppServerProcess* server)
+{
+    return QStringLiteral("appserver-file-%1").arg(quintptr(server));
+}
+} // namespace
+
 AppServerProcess::~AppServerProcess()
 {
     kill();
+    if (QSqlDatabase::contains(fileConnection(this))) QSqlDatabase::removeDatabase(fileConnection(this));
+}
+
+QVariant AppServerProcess::storedValue(const QString& sql, const QVariantList& params) const
+{
+    const QString name = fileConnection(this);
+    QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                   : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    if (db.databaseName() != m_dbPath) {
+        db.close();
+        db.setDatabaseName(m_dbPath);
+    }
+    if (!db.isOpen() && !db.open()) {
+        ADD_FAILURE() << "the server's database " << m_dbPath.toStdString() << " does not open";
+        return {};
+    }
+    QSqlQuery q(db);
+    if (!q.prepare(sql)) {
+        ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        return {};
+    }
+    for (const QVariant& v : params)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        return {};
+    }
+    return q.next() ? q.value(0) : QVariant();
 }
 
 QString AppServerProcess::executable()

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVariant>
+#include <QVariantList>
 #include <memory>
 
 namespace fennaro::testing {
@@ -37,6 +39,10 @@ public:
     QString dbPath() const { return m_dbPath; }
     QString tempDir() const { return m_dir ? m_dir->path() : QString(); }
     QString errorString() const { return m_error; }
+    // What the server stored: the first value of the first row a query on its database file
+    // answers (the server itself runs no statement it does not know). A statement that does not
+    // run fails the test.
+    QVariant storedValue(const QString& sql, const QVariantList& params = {}) const;
     static QString executable();
 
 private:

@@ -90,22 +90,7 @@ protected:
         QLocale::setDefault(m_locale);
     }
 
-    QVariant server(const QString& sql)
-    {
-        const QString name = QStringLiteral("measurement-entry-test");
-        QVariant out;
-        {
-            QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
-                                                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(m_server.dbPath());
-            if (!db.isOpen()) db.open();
-            QSqlQuery q(db);
-            if (q.exec(sql) && q.next()) out = q.value(0);
-            q.finish();
-            db.close();
-        }
-        return out;
-    }
+    QVariant server(const QString& sql) { return m_server.storedValue(sql); }
 
     // bent's register window (unit 11, 2025) on trial 2's measurement page.
     TframeMaalparm* openPage(const QString& language = QString())

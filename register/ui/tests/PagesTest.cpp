@@ -199,25 +199,7 @@ protected:
         ASSERT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2));
     }
     // What the server stored, read from its database file beside it.
-    QVariant server(const QString& sql, const QVariantList& params = {})
-    {
-        const QString name = QStringLiteral("pages-test");
-        QVariant out;
-        {
-            QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name)
-                                                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(m_server.dbPath());
-            if (!db.isOpen()) db.open();
-            QSqlQuery q(db);
-            q.prepare(sql);
-            for (const QVariant& v : params)
-                q.addBindValue(v);
-            if (q.exec() && q.next()) out = q.value(0);
-            q.finish();
-            db.close();
-        }
-        return out;
-    }
+    QVariant server(const QString& sql, const QVariantList& params = {}) { return m_server.storedValue(sql, params); }
     void serverExec(const QString& sql)
     {
         const QString name = QStringLiteral("pages-test-write");

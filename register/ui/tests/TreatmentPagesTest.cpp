@@ -103,11 +103,6 @@ protected:
     void TearDown() override
     {
         delete m_w;
-        if (m_db.isValid()) {
-            m_db.close();
-            m_db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(QStringLiteral("treatments-test"));
-        }
         setDialogRunner({});
         TLookupHandler::FreeInstance();
         m_dm.reset();
@@ -118,19 +113,8 @@ protected:
     // The stand-in's database file itself (the server runs no statement it does not know).
     QVariant serverValue(const QString& sql, const QVariantList& params = {})
     {
-        if (!m_db.isValid()) {
-            m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("treatments-test"));
-            m_db.setDatabaseName(m_server.dbPath());
-            EXPECT_TRUE(m_db.open());
-        }
-        QSqlQuery q(m_db);
-        EXPECT_TRUE(q.prepare(sql)) << sql.toStdString();
-        for (const QVariant& v : params)
-            q.addBindValue(v);
-        EXPECT_TRUE(q.exec()) << sql.toStdString();
-        return q.next() ? q.value(0) : QVariant();
+        return m_server.storedValue(sql, params);
     }
-    QSqlDatabase m_db;
 
     QTemporaryDir m_dir;
     fennaro::testing::AppServerProcess m_server;

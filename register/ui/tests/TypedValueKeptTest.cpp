@@ -79,22 +79,7 @@ protected:
         fennaro::testing::releaseClientFolders();
     }
 
-    QVariant server(const QString& sql)
-    {
-        const QString name = QStringLiteral("typed-value-test");
-        QVariant out;
-        {
-            QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
-                                                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(m_server.dbPath());
-            if (!db.isOpen()) db.open();
-            QSqlQuery q(db);
-            if (q.exec(sql) && q.next()) out = q.value(0);
-            q.finish();
-            db.close();
-        }
-        return out;
-    }
+    QVariant server(const QString& sql) { return m_server.storedValue(sql); }
 
     // The register window of bent (unit 11, 2025) on trial 2 at a page.
     void openAt(int page)

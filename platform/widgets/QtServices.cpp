@@ -219,12 +219,7 @@ QWidget* promptParent()
 PromptButton QtPromptService::ask(PromptKind kind, const QString& title, const QString& text,
                                   const QList<PromptButton>& buttons, PromptButton defaultButton)
 {
-    const std::unique_ptr<QMessageBox> box = makePromptBox(kind, title, text, buttons, defaultButton, promptParent());
-    // Closing the box with the window's close button answers the escape button;
-    // without one that is the last button (No/Cancel), never a silent Yes.
-    runPrompt(*box);
-    const PromptButton chosen = fromStandard(box->standardButton(box->clickedButton()));
-    return chosen == PromptButton::None ? (buttons.isEmpty() ? PromptButton::Ok : buttons.last()) : chosen;
+    return askEscaping(kind, title, text, buttons, defaultButton, PromptButton::None);
 }
 
 PromptButton QtPromptService::askEscaping(PromptKind kind, const QString& title, const QString& text,
@@ -232,10 +227,15 @@ PromptButton QtPromptService::askEscaping(PromptKind kind, const QString& title,
                                           PromptButton escapeButton)
 {
     const std::unique_ptr<QMessageBox> box = makePromptBox(kind, title, text, buttons, defaultButton, promptParent());
-    if (QAbstractButton* escape = box->button(toStandard(escapeButton))) box->setEscapeButton(escape);
+    if (escapeButton != PromptButton::None)
+        if (QAbstractButton* escape = box->button(toStandard(escapeButton))) box->setEscapeButton(escape);
+    // Closing the box with the window's close button answers the escape button; without one
+    // that is the last button (No/Cancel), never a silent Yes.
     runPrompt(*box);
     const PromptButton chosen = fromStandard(box->standardButton(box->clickedButton()));
-    return chosen == PromptButton::None ? escapeButton : chosen;
+    if (chosen != PromptButton::None) return chosen;
+    if (escapeButton != PromptButton::None) return escapeButton;
+    return buttons.isEmpty() ? PromptButton::Ok : buttons.last();
 }
 
 bool QtPromptService::inputText(const QString& title, const QString& label, QString* value)

@@ -90,16 +90,11 @@ const QStringList kHidden{QStringLiteral("guid"),   QStringLiteral("frompcvl"), 
                           QStringLiteral("userid"), QStringLiteral("userpwd"),    QStringLiteral("redirecturl"),
                           QStringLiteral("pm")};
 
-const PageName* find(const PageName* begin, const PageName* end, const QString& name)
-{
-    for (const PageName* p = begin; p != end; ++p)
-        if (name.compare(QLatin1String(p->page), Qt::CaseInsensitive) == 0) return p;
-    return nullptr;
-}
-
 template <std::size_t N> const PageName* find(const PageName (&table)[N], const QString& name)
 {
-    return find(table, table + N, name);
+    for (const PageName& p : table)
+        if (name.compare(QLatin1String(p.page), Qt::CaseInsensitive) == 0) return &p;
+    return nullptr;
 }
 
 QString named(const PageTexts& texts, const PageName* p)

@@ -103,10 +103,7 @@ QList<std::pair<QString, QString>> TframeForsbeh::messageTexts() const
         {"string.askfjernBehIkkeUdfoert", "Vil du ophæve godkendelsen af forsøgsbehandlingerne ?"},
         {"string.askGodkendForsheh", "Vil du godkende forsøgsbehandlingerne ?"},
     };
-    QList<std::pair<QString, QString>> out;
-    for (const auto& t : texts)
-        out.append({QLatin1String(t[0]), QString::fromUtf8(t[1])});
-    return out;
+    return textPairs(texts);
 }
 
 void TframeForsbeh::build()

@@ -80,10 +80,7 @@ QList<std::pair<QString, QString>> TframeGrundbeh::messageTexts() const
         {"string.foraar", "forår"},
         {"string.sommer", "sommer"},
     };
-    QList<std::pair<QString, QString>> out;
-    for (const auto& t : texts)
-        out.append({QLatin1String(t[0]), QString::fromUtf8(t[1])});
-    return out;
+    return textPairs(texts);
 }
 
 void TframeGrundbeh::build()

@@ -120,10 +120,7 @@ QList<std::pair<QString, QString>> TframeUgeplan::messageTexts() const
         {"string.kollonneUge", "Uge"},
         {"string.messageUpdateAktiviteter", "Ajourfører aktiviteter"},
     };
-    QList<std::pair<QString, QString>> out;
-    for (const auto& t : texts)
-        out.append({QLatin1String(t[0]), QString::fromUtf8(t[1])});
-    return out;
+    return textPairs(texts);
 }
 
 // A status as the session's language names it: the texts of the status choice above the week list.

@@ -56,6 +56,15 @@ public:
     virtual QList<std::pair<QString, QString>> messageTexts() const { return {}; }
 
 protected:
+    // A page's table of message keys and Danish defaults as messageTexts answers it.
+    template <std::size_t N> static QList<std::pair<QString, QString>> textPairs(const char* const (&texts)[N][2])
+    {
+        QList<std::pair<QString, QString>> out;
+        for (const auto& t : texts)
+            out.append({QLatin1String(t[0]), QString::fromUtf8(t[1])});
+        return out;
+    }
+
     bool FnewForsoeg = true;
     bool Ftranslated = false;
 

@@ -225,12 +225,13 @@ void AlphaFactorialGenerator::setUp()
             a = a * g_[f] + c[f];
         return a;
     };
-    sub_.assign(s_, std::vector<int>(s_));
-    add_.assign(s_, std::vector<int>(s_));
-    cos_.assign(s_, std::vector<double>(s_));
-    sin_.assign(s_, std::vector<double>(s_));
+    sub_ = kernel::intMatrix(s_, s_);
+    add_ = kernel::intMatrix(s_, s_);
+    cos_ = kernel::matrix(s_, s_);
+    sin_ = kernel::matrix(s_, s_);
     std::vector<int> diff(F_);
-    for (int a = 0; a < s_; ++a)
+    for (int a = 0; a < s_; ++a) {
+        pace((4 * static_cast<uint64_t>(F_) + 8) * s_);
         for (int b = 0; b < s_; ++b) {
             double phase = 0;
             for (int f = 0; f < F_; ++f) {
@@ -244,6 +245,7 @@ void AlphaFactorialGenerator::setUp()
             cos_[a][b] = std::cos(2 * std::numbers::pi * phase);
             sin_[a][b] = std::sin(2 * std::numbers::pi * phase);
         }
+    }
 
     // Latinized: the long column groups of the replicates, and the least sum of
     // squared counts one row can have. The treatments of a row are the elements
@@ -311,7 +313,8 @@ void AlphaFactorialGenerator::setUp()
         }
     Q_.assign(s_ > 0 ? s_ - 1 : 0, std::vector<std::vector<double>>(S, std::vector<double>(size_t(k_) * k_)));
     for (int chi = 1; chi < s_; ++chi)
-        for (size_t x = 0; x < S; ++x)
+        for (size_t x = 0; x < S; ++x) {
+            pace(static_cast<uint64_t>(k_) * k_ * (F_ + 1));
             for (int a = 0; a < k_; ++a)
                 for (int b = 0; b < k_; ++b) {
                     double q = 1;
@@ -326,6 +329,7 @@ void AlphaFactorialGenerator::setUp()
                     }
                     Q_[chi - 1][x][static_cast<size_t>(a) * k_ + b] = q;
                 }
+        }
 }
 
 int AlphaFactorialGenerator::treatment(int block, int pos, int g) const

@@ -96,8 +96,11 @@ void AlphaGenerator::generate()
     L_ = std::max<long long>(L_, 1);
 
     // Characters of the block group Z_(s/c) x Z_c.
-    chi_.assign(s_, std::vector<cd>(s_));
+    chi_.clear();
+    chi_.reserve(s_);
     for (int f = 0; f < s_; ++f) {
+        chi_.emplace_back(s_);
+        pace(8 * static_cast<uint64_t>(s_));
         const int fi = f / c_, fj = f % c_;
         for (int a = 0; a < s_; ++a) {
             const int q = a / c_, u = a % c_;
@@ -421,10 +424,12 @@ bool AlphaGenerator::spareAllowedInAnneal(int group, int pos, int a, int b) cons
 
 double AlphaGenerator::descend(double h)
 {
+    const uint64_t moveWork = (freqs_.size() + 1) * static_cast<uint64_t>(r_) * (r_ + k_);
     bool kept = true;
     while (kept && Running) {
         kept = false;
         auto tryMove = [&](const Move& mv) {
+            pace(moveWork);
             makeMove(mv);
             double hn = 0;
             const bool ok = evaluateMove(mv, hn);
@@ -630,8 +635,15 @@ void AlphaGenerator::recordIfBetter(double e)
     }
     ctx_.results.Efficiency[0] = e;
     developDesign();
-    kernel::replicateConcurrences(v_, k_, s_, r_, ctx_.design, concurrence_);
-    kernel::concurrenceHistogram(ctx_, v_, nullptr, concurrence_, true);
+    kernel::Lines blocks;
+    blocks.items.reserve(static_cast<size_t>(r_) * k_ * s_);
+    for (int i = 0; i < r_; ++i)
+        for (int b = 0; b < s_; ++b) {
+            for (int p = 0; p < k_; ++p)
+                blocks.add(ctx_.design.at(i, p, b));
+            blocks.close();
+        }
+    kernel::lineConcurrenceHistogram(ctx_, v_, nullptr, blocks, true);
 }
 
 void AlphaGenerator::developDesign()

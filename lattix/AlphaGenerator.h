@@ -77,7 +77,6 @@ private:
     std::vector<double> trace_;            // trace of each stored inverse
     std::vector<cd> zbuf_, dbuf_;
     std::vector<FrequencyWork> work_;
-    kernel::IntMatrix concurrence_;
     double bound_ = 1.0;
     double bestEfficiency_ = 0.0;
     double largestGain_ = 0.0, smallestGain_ = 999999.0;

@@ -33,6 +33,9 @@ public:
     }
     std::time_t wallTime() const override { return wall_; }
     void advance(int64_t s) { now_ += s; }
+    // Without reading: how often the clock was read, and the time it shows.
+    int64_t readings() const { return reads_; }
+    int64_t shown() const { return now_; }
 
 private:
     int64_t readsPerSecond_;

@@ -7,6 +7,7 @@
 #include "lattix/LattixDesign.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -25,6 +26,7 @@ inline constexpr char kOutOfMemory[] = "Not enough memory to run this design";
 inline constexpr char kNoDesign[] = "No design generated...Check design parameters\n";
 inline constexpr char kOptimumFound[] = "Optimum found";
 inline constexpr char kAnnealingExceeded[] = "Simulated annealing level exceeded. Contact supplier\n";
+inline constexpr char kTimeUp[] = "The time limit ran out before a design was found\n";
 
 // Integers [replicate][plot][block], zero-filled.
 class DesignArray {
@@ -67,7 +69,8 @@ struct RunContext {
     explicit RunContext(const Clock& c, std::FILE* progressOut = stdout) : clock(c), progress(progressOut) {}
 
     const Clock& clock;
-    std::FILE* progress; // progress lines (ShowProgress); may be null
+    std::FILE* progress;      // progress lines (ShowProgress); may be null
+    uint64_t memoryLimit = 0; // bytes a call may hold; 0: what the machine and the process allow
     Random rng;
 
     std::string message; // the library message

@@ -13,15 +13,18 @@ Matrix PlotLayout::informationPlusJ(int mask, double extra) const
         m[t][t] += R;
     for (int p = 0; p < plots(); ++p) {
         const int t = treat[p];
+        pace(nbr[p].size() + 1);
         if (t < 0) continue;
         for (int part = 0; part < 2; ++part)
             if (mask & (1 << part)) m[t][t] -= self[p][part];
         for (const Neighbour& n : nbr[p])
             if ((mask & (1 << n.part)) && treat[n.plot] >= 0) m[t][treat[n.plot]] -= n.weight;
     }
-    for (auto& row : m)
+    for (auto& row : m) {
+        pace(row.size());
         for (double& x : row)
             x += 1.0 + extra;
+    }
     return m;
 }
 
@@ -98,6 +101,7 @@ void InverseTracker::refreshProjections()
     newProjG.assign(proj.size(), 0.0);
     for (size_t e = 0; e < proj.size(); ++e)
         for (int i = 0; i < v; ++i) {
+            pace(static_cast<uint64_t>(v));
             projTrace[e] += proj[e][i][i];
             for (int j = 0; j < v; ++j)
                 projG[e] += proj[e][i][j] * G[j][i];
@@ -195,6 +199,7 @@ void ConcurrenceTracker::init(const PlotLayout& layout)
         m = matrix(v, v);
     for (int p = 0; p < layout.plots(); ++p) {
         const int t = layout.treat[p];
+        pace(layout.nbr[p].size() + 1);
         if (t < 0) continue;
         M[0][t][t] += layout.self[p][0];
         M[1][t][t] += layout.self[p][1];
@@ -203,6 +208,7 @@ void ConcurrenceTracker::init(const PlotLayout& layout)
     }
     S[0] = S[1] = Src = Trc = 0;
     for (int i = 0; i < v; ++i) {
+        pace(static_cast<uint64_t>(v));
         Trc += M[0][i][i] + M[1][i][i];
         for (int j = 0; j < v; ++j) {
             S[0] += M[0][i][j] * M[0][i][j];

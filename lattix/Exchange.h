@@ -37,6 +37,7 @@ struct PlotLayout {
     }
     void link(int a, int b, double w, int part = 0)
     {
+        pace(1);
         nbr[a].push_back({b, w, part});
         nbr[b].push_back({a, w, part});
     }

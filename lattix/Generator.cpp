@@ -4,6 +4,13 @@
 
 namespace lattix {
 
+namespace {
+// Work between two clock readings of a long loop: a few hundredths of a second,
+// and more than any small design does between the search's own readings.
+constexpr uint64_t kWorkPerReading = uint64_t(1) << 26;
+thread_local Generator* pacedStage = nullptr;
+} // namespace
+
 Generator::Generator(RunContext& ctx, const TDesignStruct& record, double stageMinutes)
     : Parameters(record), StageMinutes(stageMinutes), ctx_(ctx)
 {
@@ -20,6 +27,7 @@ void Generator::startStage()
 
 int Generator::updateRunning()
 {
+    workSinceReading_ = 0;
     Running = (StageMinutes * 60 > static_cast<double>(elapsedSeconds())) && !Optimum ? 1 : 0;
     return Running;
 }
@@ -27,6 +35,32 @@ int Generator::updateRunning()
 long Generator::elapsedSeconds() const
 {
     return static_cast<long>(ctx_.clock.seconds() - StartTime);
+}
+
+void Generator::pace(uint64_t work)
+{
+    workSinceReading_ += work;
+    if (workSinceReading_ < kWorkPerReading) return;
+    workSinceReading_ = 0;
+    if (!(StageMinutes * 60 > static_cast<double>(elapsedSeconds()))) {
+        Running = 0;
+        throw StageTimeUp{};
+    }
+}
+
+StagePacing::StagePacing(Generator& gen) : previous_(pacedStage)
+{
+    pacedStage = &gen;
+}
+
+StagePacing::~StagePacing()
+{
+    pacedStage = previous_;
+}
+
+void kernel::pace(uint64_t work)
+{
+    if (pacedStage) pacedStage->pace(work);
 }
 
 void Generator::printProgress(double a, double b) const

@@ -31,10 +31,38 @@ public:
     int updateRunning();
     long elapsedSeconds() const;
     void printProgress(double a, double b) const;
+    // Counts work done in a long loop; reads the clock once enough has piled up
+    // since the last reading, and throws StageTimeUp when the stage's time is over.
+    void pace(uint64_t work);
 
 protected:
     RunContext& ctx_;
+
+private:
+    uint64_t workSinceReading_ = 0;
 };
+
+// The stage's time ran out inside a long loop (set-up, inversion, a pass):
+// the stage ends with the design it stored, if any.
+struct StageTimeUp {};
+
+// Makes `gen` the stage that kernel::pace charges while it lives.
+class StagePacing {
+public:
+    explicit StagePacing(Generator& gen);
+    ~StagePacing();
+    StagePacing(const StagePacing&) = delete;
+    StagePacing& operator=(const StagePacing&) = delete;
+
+private:
+    Generator* previous_;
+};
+
+namespace kernel {
+// Work units (about one arithmetic operation each) done by a long loop of the
+// running stage; nothing outside a stage.
+void pace(uint64_t work);
+} // namespace kernel
 
 // The record as the generators, checks and listing read it: the replicate
 // and replication counts reconciled, and the default first entries of the

@@ -1,22 +1,35 @@
 #include "Kernel.h"
 
 #include "Format.h"
+#include "Generator.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 namespace lattix::kernel {
 
+// Row by row, so that a stage's clock is read while a large matrix is filled.
+template <class T> std::vector<std::vector<T>> pacedMatrix(int rows, int cols)
+{
+    std::vector<std::vector<T>> m;
+    m.reserve(static_cast<size_t>(std::max(rows, 0)));
+    for (int i = 0; i < rows; ++i) {
+        m.emplace_back(static_cast<size_t>(std::max(cols, 0)), T(0));
+        pace(static_cast<uint64_t>(std::max(cols, 0)) + 1);
+    }
+    return m;
+}
+
 IntMatrix intMatrix(int rows, int cols)
 {
-    return IntMatrix(static_cast<size_t>(std::max(rows, 0)),
-                     std::vector<int>(static_cast<size_t>(std::max(cols, 0)), 0));
+    return pacedMatrix<int>(rows, cols);
 }
 
 Matrix matrix(int rows, int cols)
 {
-    return Matrix(static_cast<size_t>(std::max(rows, 0)),
-                  std::vector<double>(static_cast<size_t>(std::max(cols, 0)), 0.0));
+    return pacedMatrix<double>(rows, cols);
 }
 
 static void clear(IntMatrix& m, int v)
@@ -258,6 +271,7 @@ int gaussJordanInverse(int n, Matrix& a)
         double big = 0.0;
         int irow = -1, icol = -1;
         for (int j = 0; j < n; ++j) {
+            pace(static_cast<uint64_t>(n));
             if (ipiv[j] == 1) continue;
             for (int k = 0; k < n; ++k) {
                 if (ipiv[k] == 0) {
@@ -282,6 +296,7 @@ int gaussJordanInverse(int n, Matrix& a)
         for (int l = 0; l < n; ++l)
             a[icol][l] *= pivinv;
         for (int ll = 0; ll < n; ++ll) {
+            pace(static_cast<uint64_t>(n));
             if (ll == icol) continue;
             const double dum = a[ll][icol];
             a[ll][icol] = 0.0;
@@ -366,7 +381,9 @@ void effectContrasts(int interactions, int v, int factors, const int* sizes, std
                 }
             effects.push_back(std::move(e));
         }
-    out.assign(effects.size(), matrix(v, v));
+    out.clear();
+    for (size_t e = 0; e < effects.size(); ++e)
+        out.push_back(matrix(v, v));
     for (size_t e = 0; e < effects.size(); ++e)
         for (auto& c : effects[e]) {
             double norm = 0;
@@ -374,9 +391,11 @@ void effectContrasts(int interactions, int v, int factors, const int* sizes, std
                 norm += x * x;
             norm = std::sqrt(norm);
             if (norm <= 0) continue;
-            for (int i = 0; i < v; ++i)
+            for (int i = 0; i < v; ++i) {
+                pace(static_cast<uint64_t>(v));
                 for (int j = 0; j < v; ++j)
                     out[e][i][j] += c[i] * c[j] / (norm * norm);
+            }
         }
 }
 
@@ -386,6 +405,7 @@ void effectEfficiencies(int effects, const std::vector<Matrix>& proj, int v, dou
     for (int e = 0; e < effects; ++e) {
         double tp = 0, tqp = 0;
         for (int i = 0; i < v; ++i) {
+            pace(static_cast<uint64_t>(v));
             tp += proj[e][i][i];
             for (int j = 0; j < v; ++j)
                 tqp += inverse[i][j] * proj[e][j][i];
@@ -408,6 +428,60 @@ void concurrenceHistogram(RunContext& ctx, int v, const IntMatrix* rows, const I
         for (int j = i + 1; j < v; ++j) {
             if (!blockDesign && rows) add(0, (*rows)[i][j]);
             add(1, blocks[i][j]);
+        }
+}
+
+namespace {
+
+// Adds to `out` how many pairs i < j meet in the lines how often: each
+// treatment's partners above it counted with a scratch vector of v.
+void pairConcurrences(int v, const Lines& lines, long long* out)
+{
+    std::vector<size_t> first(static_cast<size_t>(v) + 1, 0);
+    for (int t : lines.items)
+        if (t >= 0 && t < v) ++first[static_cast<size_t>(t) + 1];
+    for (int t = 0; t < v; ++t)
+        first[t + 1] += first[t];
+    std::vector<size_t> lineOf(first[v]);
+    std::vector<size_t> fill(first.begin(), first.end() - 1);
+    for (size_t l = 0; l + 1 < lines.start.size(); ++l)
+        for (size_t x = lines.start[l]; x < lines.start[l + 1]; ++x) {
+            const int t = lines.items[x];
+            if (t >= 0 && t < v) lineOf[fill[t]++] = l;
+        }
+    std::vector<int> count(static_cast<size_t>(v), 0);
+    std::vector<int> touched;
+    for (int i = 0; i < v; ++i) {
+        touched.clear();
+        for (size_t o = first[i]; o < first[i + 1]; ++o) {
+            const size_t l = lineOf[o];
+            for (size_t x = lines.start[l]; x < lines.start[l + 1]; ++x) {
+                const int j = lines.items[x];
+                if (j <= i || j >= v) continue;
+                if (count[j]++ == 0) touched.push_back(j);
+            }
+        }
+        for (int j : touched) {
+            if (count[j] < LATTIX_MAXCONCUR) ++out[count[j]];
+            count[j] = 0;
+        }
+        out[0] += static_cast<long long>(v - 1 - i) - static_cast<long long>(touched.size());
+    }
+}
+
+} // namespace
+
+void lineConcurrenceHistogram(RunContext& ctx, int v, const Lines* rows, const Lines& blocks, bool blockDesign)
+{
+    long long counted[2][LATTIX_MAXCONCUR] = {};
+    if (!blockDesign && rows) pairConcurrences(v, *rows, counted[0]);
+    pairConcurrences(v, blocks, counted[1]);
+    auto& table = ctx.results.DesignConcurrencies;
+    const int zeroed = std::min(ctx.concurrenceRows, static_cast<int>(LATTIX_MAXCONCUR));
+    for (int t = 0; t < 2; ++t)
+        for (int l = 0; l < LATTIX_MAXCONCUR; ++l) {
+            const long long x = (l < zeroed ? 0 : table[t][l]) + counted[t][l];
+            table[t][l] = static_cast<int32_t>(std::min<long long>(x, INT32_MAX));
         }
 }
 

@@ -66,6 +66,18 @@ void effectEfficiencies(int effects, const std::vector<Matrix>& proj, int v, dou
 // more have no entry and are left out.
 void concurrenceHistogram(RunContext& ctx, int v, const IntMatrix* rows, const IntMatrix& blocks, bool blockDesign);
 
+// Lines of a design (blocks, columns or rows) as one list of treatments and the
+// start of each line; numbers outside 0..v-1 (padding) take part in nothing.
+struct Lines {
+    std::vector<int> items;
+    std::vector<size_t> start{0};
+    void add(int t) { items.push_back(t); }
+    void close() { start.push_back(items.size()); }
+};
+// The same tables as concurrenceHistogram of the concurrence matrices of the
+// lines, counted treatment by treatment in memory of the design's size.
+void lineConcurrenceHistogram(RunContext& ctx, int v, const Lines* rows, const Lines& blocks, bool blockDesign);
+
 double coolingRatio(int levels, double a, double b, double x);
 
 // The seven-level annealing schedule of a generator.

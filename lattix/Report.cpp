@@ -223,29 +223,22 @@ void Report::recountConcurrences()
 {
     if (ctx_.cyclicListing) return; // the cyclic generator left its own tables
     // Pairs of real treatments only: padded cells carry numbers from v upwards.
-    kernel::IntMatrix cols = kernel::intMatrix(v_, v_), rows;
+    kernel::Lines cols, rows;
     const bool block = p_.DesignType != LATTIX_ROWCOL;
-    if (!block) rows = kernel::intMatrix(v_, v_);
     for (int i = 0; i < R_; ++i) {
-        for (int k = 0; k < B_; ++k)
+        for (int k = 0; k < B_; ++k) {
             for (int j = 0; j < K_; ++j)
-                for (int l = j; l < K_; ++l) {
-                    const int a = local(i, j, k), b = local(i, l, k);
-                    if (a >= v_ || b >= v_) continue;
-                    ++cols[a][b];
-                    if (j != l) ++cols[b][a];
-                }
+                cols.add(local(i, j, k));
+            cols.close();
+        }
         if (!block)
-            for (int j = 0; j < K_; ++j)
+            for (int j = 0; j < K_; ++j) {
                 for (int k = 0; k < B_; ++k)
-                    for (int l = k; l < B_; ++l) {
-                        const int a = local(i, j, k), b = local(i, j, l);
-                        if (a >= v_ || b >= v_) continue;
-                        ++rows[a][b];
-                        if (k != l) ++rows[b][a];
-                    }
+                    rows.add(local(i, j, k));
+                rows.close();
+            }
     }
-    kernel::concurrenceHistogram(ctx_, v_, block ? nullptr : &rows, cols, block);
+    kernel::lineConcurrenceHistogram(ctx_, v_, block ? nullptr : &rows, cols, block);
 }
 
 void Report::cutDesignEfficiency()

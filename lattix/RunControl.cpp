@@ -3,6 +3,7 @@
 #include "AlphaGenerator.h"
 #include "Generators.h"
 #include "Report.h"
+#include "Resources.h"
 
 #include <algorithm>
 #include <climits>
@@ -342,6 +343,12 @@ int runStages(RunContext& ctx, const TDesignStruct& record, TDesign design, TDes
         ctx.message = err;
         return 0;
     }
+    // Before anything grows with the design: a search that cannot be held is refused now.
+    const uint64_t budget = ctx.memoryLimit ? ctx.memoryLimit : memoryBudget();
+    if (std::string err = checkMemory(plan, record, budget); !err.empty()) {
+        ctx.message = err;
+        return 0;
+    }
     const std::string logPath = sizedText(record.DesignLogFile);
     if (!logWritable(logPath)) {
         ctx.message = "Cannot find file " + logPath;
@@ -362,7 +369,13 @@ int runStages(RunContext& ctx, const TDesignStruct& record, TDesign design, TDes
         gen->startStage();
         for (int t = 0; t < 3; ++t)
             ctx.results.InformationMatrixTraceSquare[t] = 0;
-        gen->run();
+        try {
+            StagePacing pacing(*gen);
+            gen->run();
+        } catch (const StageTimeUp&) {
+            // The time ran out inside a long loop; what the stage stored stands.
+            if (!gen->DesignStored) ctx.message = kTimeUp;
+        }
         stored = gen->DesignStored;
         if (!stored) break; // later stages need the first stage's design
     }

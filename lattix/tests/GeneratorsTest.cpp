@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -27,6 +28,7 @@ struct Outcome {
     TDesignResults results{};
     // [rep][row or plot][column or block] treatment, -1 for an empty cell
     std::vector<std::vector<std::vector<int>>> design;
+    int64_t clockReadings = 0, secondsShown = 0;
 };
 
 int parseLabel(const std::string& s, const TDesignStruct& p)
@@ -44,7 +46,7 @@ int parseLabel(const std::string& s, const TDesignStruct& p)
     return t;
 }
 
-Outcome run(TDesignStruct p, const TempDir& dir, int readsPerSecond = 400)
+Outcome run(TDesignStruct p, const TempDir& dir, int readsPerSecond = 400, uint64_t memoryLimit = 0)
 {
     setPath(p.DesignLogFile, dir.file("design.log"));
     p.RandomisedDesign = 0;
@@ -54,10 +56,13 @@ Outcome run(TDesignStruct p, const TempDir& dir, int readsPerSecond = 400)
     DesignBuffer buf(1, reps, p.BlockSize, blocks, static_cast<size_t>(4 * p.NumberOfFactors + 2));
     FakeClock clock(readsPerSecond);
     RunContext ctx(clock, nullptr);
+    ctx.memoryLimit = memoryLimit;
     Outcome o;
     char message[LattixDesignMessageSize];
     o.result = runDesign(ctx, p, buf.get(), &o.results, message);
     o.message = message;
+    o.clockReadings = clock.readings();
+    o.secondsShown = clock.shown();
     if (o.result) {
         o.design.assign(reps, std::vector<std::vector<int>>(p.BlockSize, std::vector<int>(blocks, -1)));
         for (int i = 0; i < reps; ++i)
@@ -474,6 +479,11 @@ TEST(Generators, EdgeSizesAnswerWithTheirGeneratorsOwnOutcome)
         int result;
         std::string messageStart; // the message begins with it; "" for no message at all
         double efficiency;        // of a made design; < 0 when none is made
+        // Sizes beyond a direct check: the bytes the call may hold (0: the machine's),
+        // the fake clock's pace, and whether the made design is checked by plain arithmetic.
+        uint64_t memoryLimit = 0;
+        int readsPerSecond = 2000;
+        bool direct = true;
     };
     std::vector<Case> cases;
     {
@@ -501,17 +511,63 @@ TEST(Generators, EdgeSizesAnswerWithTheirGeneratorsOwnOutcome)
         p.FactorLevels[0] = 7, p.NestedGroupSizes[0] = 7;
         cases.push_back({"cyclic v = 7, k = 3, r = 4", p, 0, "No cyclic design exists\n", -1});
     }
+    constexpr uint64_t k4GB = 4'000'000'000;
+    auto alpha = [](int v, int k, int r, double minutes) {
+        TDesignStruct p = combination(LATTIX_BLOCK, 1, LATTIX_ALPHA, 0, 0, 0, 0);
+        p.NumberTreatments = v, p.BlockSize = k, p.BlocksPerReplicate = v / k, p.Replicates = r, p.Replications = r;
+        p.LongColumnGroupSizes[0] = r, p.FactorLevels[0] = v, p.NestedGroupSizes[0] = v;
+        p.Stage1Time = minutes;
+        return p;
+    };
+    // What the search cannot hold is refused before anything is built or timed.
+    cases.push_back({"alpha v = 100000 within 4 GB", alpha(100000, 5, 3, 0.01), 0, kOutOfMemory, -1, k4GB});
+    {
+        TDesignStruct p = alpha(100000, 5, 3, 0.01);
+        p.SolutionMethod = LATTIX_OTHER;
+        cases.push_back({"resolvable search v = 100000 within 4 GB", p, 0, kOutOfMemory, -1, k4GB});
+        p = combination(LATTIX_ROWCOL, 0, LATTIX_OTHER, 0, 0, 0, 0);
+        p.NumberTreatments = 100000, p.BlockSize = 2, p.BlocksPerReplicate = 100000, p.Replications = 2;
+        p.FactorLevels[0] = 100000, p.NestedGroupSizes[0] = 100000;
+        cases.push_back({"row-column v = 100000 within 4 GB", p, 0, kOutOfMemory, -1, k4GB});
+    }
+    // A size that fits ends within its time limit: the alpha search keeps its first
+    // design when the limit falls in its first pass...
+    cases.push_back({"alpha v = 20000 in 0.6 seconds", alpha(20000, 5, 3, 0.01), 1, "", -1, k4GB, 20, false});
+    {
+        // ... and a block search whose start is still being inverted makes none.
+        TDesignStruct p = combination(LATTIX_BLOCK, 0, LATTIX_OTHER, 0, 0, 0, 0);
+        p.NumberTreatments = 3000, p.BlockSize = 3, p.BlocksPerReplicate = 2000, p.Replications = 2;
+        p.FactorLevels[0] = 3000, p.NestedGroupSizes[0] = 3000;
+        p.Stage1Time = 0.01;
+        cases.push_back({"block search v = 3000 in 0.6 seconds", p, 0, kTimeUp, -1, k4GB, 5, false});
+    }
     TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " seed " + std::to_string(c.p.SeedNumber));
         std::filesystem::remove(dir.file("design.log"));
-        const Outcome o = run(c.p, dir, 2000);
+        const Outcome o = run(c.p, dir, c.readsPerSecond, c.memoryLimit);
         EXPECT_EQ(o.result, c.result) << o.message;
+        if (o.message.rfind(kOutOfMemory, 0) == 0) {
+            EXPECT_EQ(o.clockReadings, 0) << "refused before any stage";
+        }
+        // Within the stage's limit in whole seconds, as the clock showed it.
+        EXPECT_LE(o.secondsShown, static_cast<int64_t>(std::ceil(c.p.Stage1Time * 60)));
         if (c.messageStart.empty() && c.result == 1)
             EXPECT_TRUE(o.message.empty() || o.message.rfind(kOptimumFound, 0) == 0) << o.message;
         else
             EXPECT_EQ(o.message.rfind(c.messageStart, 0), 0u) << o.message;
-        if (c.result == 1) {
+        if (c.result == 1 && !c.direct) {
+            // Every replicate holds every treatment once.
+            for (const auto& rep : o.design) {
+                std::vector<int> seen(c.p.NumberTreatments, 0);
+                for (const auto& row : rep)
+                    for (int t : row)
+                        if (t >= 0 && t < c.p.NumberTreatments) ++seen[t];
+                EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), c.p.NumberTreatments);
+            }
+            EXPECT_GT(o.results.Efficiency[0], 0.0);
+            EXPECT_LE(o.results.Efficiency[0], o.results.UpperBoundForEfficiency[0] + 1e-9);
+        } else if (c.result == 1) {
             checkOutcome(c.p, o, planStages(c.p));
             if (c.efficiency >= 0) {
                 EXPECT_NEAR(o.results.Efficiency[0], c.efficiency, 1e-9);

@@ -100,7 +100,7 @@ void AlphaGenerator::generate()
     chi_.reserve(s_);
     for (int f = 0; f < s_; ++f) {
         chi_.emplace_back(s_);
-        pace(8 * static_cast<uint64_t>(s_));
+        pace(32 * static_cast<uint64_t>(s_));
         const int fi = f / c_, fj = f % c_;
         for (int a = 0; a < s_; ++a) {
             const int q = a / c_, u = a % c_;

@@ -17,7 +17,7 @@ template <class T> std::vector<std::vector<T>> pacedMatrix(int rows, int cols)
     m.reserve(static_cast<size_t>(std::max(rows, 0)));
     for (int i = 0; i < rows; ++i) {
         m.emplace_back(static_cast<size_t>(std::max(cols, 0)), T(0));
-        pace(static_cast<uint64_t>(std::max(cols, 0)) + 1);
+        pace(4 * static_cast<uint64_t>(std::max(cols, 0)) + 1); // zeroing a new row costs more than a sum
     }
     return m;
 }
@@ -248,6 +248,7 @@ void sweep(int n, Matrix& a, std::vector<double>& sign, int k, int& singular)
         return;
     }
     for (int i = 0; i < n; ++i) {
+        pace(static_cast<uint64_t>(n - i));
         if (i == k) continue;
         const double b = i < k ? a[i][k] : a[k][i] * sign[i] * sign[k];
         for (int j = i; j < n; ++j) {

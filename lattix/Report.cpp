@@ -175,7 +175,12 @@ void Report::writeReport()
     if (!block) write(p_.TwoStage ? "\nTwo stage\n" : "\nOne stage\n");
     if (ctx_.cutDesign) {
         write("\nDesign generated with " + integer(ctx_.workingTreatments) + " treatments then cut\n");
-        cutDesignEfficiency();
+        try {
+            cutDesignEfficiency();
+        } catch (const StageTimeUp&) {
+            // The design stands with the efficiency its search found before the cut.
+            ctx_.message += "The efficiency of the cut design was not computed in the time allowed\n";
+        }
     }
     const auto& res = ctx_.results;
     if (p_.Factorial) {
@@ -245,7 +250,8 @@ void Report::cutDesignEfficiency()
 {
     const int v = v_;
     const int reps = p_.Replicates;
-    ctx_.results.UpperBoundForEfficiency[0] = bounds::cutDesignBound(v, p_.BlockSize, reps);
+    // Efficiency and bound change together: a computation the time cut short leaves both.
+    const double bound = bounds::cutDesignBound(v, p_.BlockSize, reps);
     kernel::Matrix m = kernel::matrix(v, v);
     std::vector<int> real;
     for (int i = 0; i < R_; ++i)
@@ -257,13 +263,16 @@ void Report::cutDesignEfficiency()
                 for (int b : real)
                     m[a][b] += 1.0 / static_cast<double>(real.size());
         }
-    for (int i = 0; i < v; ++i)
+    for (int i = 0; i < v; ++i) {
+        kernel::pace(static_cast<uint64_t>(v));
         for (int j = 0; j < v; ++j)
             m[i][j] = i == j ? reps - m[i][i] + 1 : 1 - m[i][j];
+    }
     std::vector<double> sign(v, 1.0);
     int singular = 0;
     for (int k = 0; k < v && !singular; ++k)
         kernel::sweep(v, m, sign, k, singular);
+    ctx_.results.UpperBoundForEfficiency[0] = bound;
     if (singular) {
         ctx_.results.Efficiency[0] = 0;
         return;

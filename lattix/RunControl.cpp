@@ -292,6 +292,17 @@ std::string checkPlan(const StagePlan& plan, const TDesignStruct& p)
     return {};
 }
 
+// The clock of the listing's long computations.
+class ListingTime final : public Generator {
+public:
+    ListingTime(RunContext& ctx, const TDesignStruct& record) : Generator(ctx, record, record.Stage1Time)
+    {
+        StartTime = ctx.clock.seconds();
+        Running = 1;
+    }
+    void run() override {}
+};
+
 std::unique_ptr<Generator> makeGenerator(GeneratorKind kind, RunContext& ctx, const TDesignStruct& p, double minutes)
 {
     switch (kind) {
@@ -387,6 +398,9 @@ int runStages(RunContext& ctx, const TDesignStruct& record, TDesign design, TDes
     }
     // The listing recomputes some results (cut design, concurrences); the
     // caller gets them once the hand-over has succeeded, never half a call.
+    // Its long computations get the first stage's time once more.
+    ListingTime listingTime(ctx, record);
+    StagePacing pacing(listingTime);
     Report report(ctx, record, design);
     report.run();
     if (results) *results = ctx.results;

@@ -534,6 +534,14 @@ TEST(Generators, EdgeSizesAnswerWithTheirGeneratorsOwnOutcome)
     // design when the limit falls in its first pass...
     cases.push_back({"alpha v = 20000 in 0.6 seconds", alpha(20000, 5, 3, 0.01), 1, "", -1, k4GB, 20, false});
     {
+        // A cut design whose efficiency the listing cannot invert in the time given: the
+        // design stands with the efficiency and bound of the search, and the caller is told.
+        TDesignStruct p = alpha(3001, 5, 3, 0.01);
+        p.BlocksPerReplicate = 601;
+        cases.push_back({"alpha v = 3001 cut in 0.6 seconds", p, 1,
+                         "The efficiency of the cut design was not computed in the time allowed", -1, k4GB, 5, false});
+    }
+    {
         // ... and a block search whose start is still being inverted makes none.
         TDesignStruct p = combination(LATTIX_BLOCK, 0, LATTIX_OTHER, 0, 0, 0, 0);
         p.NumberTreatments = 3000, p.BlockSize = 3, p.BlocksPerReplicate = 2000, p.Replications = 2;
@@ -550,8 +558,10 @@ TEST(Generators, EdgeSizesAnswerWithTheirGeneratorsOwnOutcome)
         if (o.message.rfind(kOutOfMemory, 0) == 0) {
             EXPECT_EQ(o.clockReadings, 0) << "refused before any stage";
         }
-        // Within the stage's limit in whole seconds, as the clock showed it.
-        EXPECT_LE(o.secondsShown, static_cast<int64_t>(std::ceil(c.p.Stage1Time * 60)));
+        // Within the stage's limit in whole seconds as the clock showed it; a made design's
+        // listing has as much again, from its own reading of the clock (which may show the next second).
+        const int64_t limit = static_cast<int64_t>(std::ceil(c.p.Stage1Time * 60));
+        EXPECT_LE(o.secondsShown, o.result ? 2 * limit + 1 : limit);
         if (c.messageStart.empty() && c.result == 1)
             EXPECT_TRUE(o.message.empty() || o.message.rfind(kOptimumFound, 0) == 0) << o.message;
         else

@@ -381,7 +381,7 @@ void registerProviders(Registry& r)
                   QStringLiteral("SELECT k.id, k.egetnr, k.PLANNR, k.LBNR, substr(k.TITEL, 1, 65) AS TITEL, "
                                  "k.forsoegsgruppe_id, k.ADRSNR AS adrsnr FROM kardex k WHERE k.Tvk_Nr = %1 AND "
                                  "k.HOSTAAR = :phostaar AND NOT EXISTS (SELECT 1 FROM forsoeg_terminal f WHERE "
-                                 "f.kardex_id = k.id) ORDER BY k.egetnr")
+                                 "f.kardex_id = k.id AND f.terminal_id = :pterminal_id) ORDER BY k.egetnr")
                       .arg(unit));
     tableProvider(r, QStringLiteral("prvForsoegiterminal"), QStringLiteral("forsoeg_terminal"),
                   QStringLiteral("kardex_id K"), QString(), none, true, QString(),

@@ -398,14 +398,31 @@ void addHtNotat(CallContext& ctx, qint64 kardexId, const QVariant& date, const Q
          {{QStringLiteral("n"), note}, {QStringLiteral("t"), title.left(kNoteTitleSize)}, {QStringLiteral("x"), text}});
 }
 
+// Why a date the terminal sent is no date ("2026-13-45", a number); empty when it is one or none.
+QString dateRefusal(CallContext& ctx, const QJsonValue& v)
+{
+    if (v.isUndefined() || v.isNull() || (v.isString() && v.toString().isEmpty())) return QString();
+    if (v.isString() && QDate::fromString(v.toString(), Qt::ISODate).isValid()) return QString();
+    QString text = v.toString();
+    if (v.isDouble())
+        text = QString::number(v.toDouble());
+    else if (v.isBool())
+        text = v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    else if (v.isArray())
+        text = QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+    else if (v.isObject())
+        text = QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    return kit::text(ctx, QStringLiteral("string.htDatoUgyldig"), QStringLiteral("\"%1\" er ikke en gyldig dato"),
+                     {text});
+}
+
 QVariant dateValue(CallContext& ctx, const QJsonValue& v)
 {
+    if (const QString refusal = dateRefusal(ctx, v); !refusal.isEmpty()) throw DatabaseError(refusal);
     if (!v.isString() || v.toString().isEmpty()) return QVariant();
-    const QDate d = QDate::fromString(v.toString(), Qt::ISODate);
-    if (!d.isValid())
-        throw DatabaseError(kit::text(ctx, QStringLiteral("string.htDatoUgyldig"),
-                                      QStringLiteral("\"%1\" er ikke en gyldig dato"), {v.toString()}));
-    return d.startOfDay().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    return QDate::fromString(v.toString(), Qt::ISODate)
+        .startOfDay()
+        .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
 }
 
 QVariant numberOrNull(const QJsonValue& v)
@@ -419,12 +436,17 @@ QVariant textOrNull(const QJsonValue& v)
 }
 
 // Finds or creates the measurement time of the trial with the terminal's code.
-qint64 maaltidFor(CallContext& ctx, qint64 kardexId, const QString& code, const QString& mtbetnr)
+// The trial's measurement time with the code; a new one takes the terminal's date.
+qint64 maaltidFor(CallContext& ctx, qint64 kardexId, const QString& code, const QString& mtbetnr, const QVariant& date)
 {
     const QVariant id = scalar(ctx, QStringLiteral("SELECT id FROM maaltid WHERE kardex_id = :k AND MAALTID = :c"),
                                {{QStringLiteral("k"), kardexId}, {QStringLiteral("c"), code}});
     if (id.isValid()) return id.toLongLong();
-    return addMaaltid(ctx, kardexId, mtbetnr, code);
+    const qint64 made = addMaaltid(ctx, kardexId, mtbetnr, code);
+    if (!date.isNull())
+        exec(ctx, QStringLiteral("UPDATE maaltid SET dato1 = :d WHERE id = :id"),
+             {{QStringLiteral("d"), date}, {QStringLiteral("id"), made}});
+    return made;
 }
 
 struct ParmRow {
@@ -681,13 +703,43 @@ QJsonObject updateTrial(CallContext& ctx, qint64 terminalId, qint64 kardexId, co
         if (code.isEmpty() || code.size() > 3)
             throw DatabaseError(kit::text(ctx, QStringLiteral("string.htMaaltidUgyldig"),
                                           QStringLiteral("Måletiden \"%1\" er ikke en gyldig kode"), {code}));
-        const qint64 maaltidId = maaltidFor(ctx, kardexId, code, t.value(QLatin1String("mtbetnr")).toString());
+        // A time whose date is no date is refused with its parameters, and nothing is made for it.
+        if (const QString refusal = dateRefusal(ctx, t.value(QLatin1String("dato"))); !refusal.isEmpty()) {
+            timesOut.append(QJsonObject{{QStringLiteral("maaltid"), code},
+                                        {QStringLiteral("state"), QStringLiteral("refused")},
+                                        {QStringLiteral("problem"), refusal}});
+            for (const QJsonValue& pv : t.value(QLatin1String("params")).toArray()) {
+                const QJsonObject p = pv.toObject();
+                parmsOut.append(QJsonObject{
+                    {QStringLiteral("maaltid"), code},
+                    {QStringLiteral("lsnnr"), p.value(QLatin1String("lsnnr")).toString().trimmed()},
+                    {QStringLiteral("niveau"), p.value(QLatin1String("niveau")).toString().left(1).toUpper()},
+                    {QStringLiteral("state"), QStringLiteral("refused")},
+                    {QStringLiteral("problem"), refusal}});
+            }
+            continue;
+        }
+        const qint64 maaltidId = maaltidFor(ctx, kardexId, code, t.value(QLatin1String("mtbetnr")).toString(),
+                                            dateValue(ctx, t.value(QLatin1String("dato"))));
         timesOut.append(QJsonObject{{QStringLiteral("maaltid"), code}, {QStringLiteral("id"), maaltidId}});
 
         for (const QJsonValue& pv : t.value(QLatin1String("params")).toArray()) {
             const QJsonObject p = pv.toObject();
             const QString lsnnr = p.value(QLatin1String("lsnnr")).toString().trimmed();
             const QString level = p.value(QLatin1String("niveau")).toString().left(1).toUpper();
+            // A parameter's date (or its note's) that is no date: the parameter is refused, not made.
+            QString dateProblem =
+                dateRefusal(ctx, p.value(QLatin1String("fields")).toObject().value(QLatin1String("dato")));
+            if (dateProblem.isEmpty() && p.contains(QLatin1String("note")))
+                dateProblem = dateRefusal(ctx, p.value(QLatin1String("note")).toObject().value(QLatin1String("date")));
+            if (!dateProblem.isEmpty()) {
+                parmsOut.append(QJsonObject{{QStringLiteral("maaltid"), code},
+                                            {QStringLiteral("lsnnr"), lsnnr},
+                                            {QStringLiteral("niveau"), level},
+                                            {QStringLiteral("state"), QStringLiteral("refused")},
+                                            {QStringLiteral("problem"), dateProblem}});
+                continue;
+            }
             // A parameter without a code names nothing in norm 07: it is not made.
             if (lsnnr.isEmpty()) {
                 parmsOut.append(QJsonObject{

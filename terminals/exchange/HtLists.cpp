@@ -1,6 +1,7 @@
 #include "HtLists.h"
 
 #include "ClientDataSet.h"
+#include "RemoteErrors.h"
 #include "SharedConnection.h"
 #include "SocketConnection.h"
 #include "TdtmCommon.h"
@@ -146,20 +147,38 @@ void THtLists::refresh()
         if (ds->active()) ds->refresh();
 }
 
-void THtLists::moveIn(const QList<qint64>& kardexIds, qint64 terminalId)
+QStringList THtLists::moveIn(const QList<qint64>& kardexIds, qint64 terminalId)
 {
     const auto refresher = qScopeGuard([this] { refresh(); });
     m_dm.shConTovelund()->open();
-    for (qint64 id : kardexIds)
-        m_dm.shConTovelund()->call(QStringLiteral("addForsToTerminal"), {id, terminalId});
+    QStringList refused;
+    for (qint64 id : kardexIds) {
+        try {
+            m_dm.shConTovelund()->call(QStringLiteral("addForsToTerminal"), {id, terminalId});
+        } catch (const remote::DatabaseError& e) {
+            refused << e.message();
+        } catch (const remote::ServerMethodError& e) {
+            refused << e.message();
+        }
+    }
+    return refused;
 }
 
-void THtLists::moveOut(const QList<QPair<qint64, qint64>>& kardexAndTerminal)
+QStringList THtLists::moveOut(const QList<QPair<qint64, qint64>>& kardexAndTerminal)
 {
     const auto refresher = qScopeGuard([this] { refresh(); });
     m_dm.shConTovelund()->open();
-    for (const auto& [kardexId, terminalId] : kardexAndTerminal)
-        m_dm.shConTovelund()->call(QStringLiteral("deleteForsFromTerminal"), {kardexId, terminalId});
+    QStringList refused;
+    for (const auto& [kardexId, terminalId] : kardexAndTerminal) {
+        try {
+            m_dm.shConTovelund()->call(QStringLiteral("deleteForsFromTerminal"), {kardexId, terminalId});
+        } catch (const remote::DatabaseError& e) {
+            refused << e.message();
+        } catch (const remote::ServerMethodError& e) {
+            refused << e.message();
+        }
+    }
+    return refused;
 }
 
 qint64 THtLists::notInTerminalId(int row) const

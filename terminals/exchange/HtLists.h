@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 namespace fennaro {
 class TdtmMain;
@@ -33,7 +34,7 @@ public:
     explicit THtLists(TdtmMain& dm);
 
     dataset::ClientDataSet* inTerminal() const;    // trials on the terminal (kardex_id, terminal_id, ...)
-    dataset::ClientDataSet* notInTerminal() const; // trials on no terminal (id, ...)
+    dataset::ClientDataSet* notInTerminal() const; // the unit's trials of the year not on it (id, ...)
 
     // One tab per terminal of the unit, captioned "nr: navn".
     QList<TID> terminalTabs();
@@ -49,9 +50,11 @@ public:
               const QString& forsorder);
     void closeLists();
 
-    // Trials on and off the terminal, then both lists refreshed.
-    void moveIn(const QList<qint64>& kardexIds, qint64 terminalId);
-    void moveOut(const QList<QPair<qint64, qint64>>& kardexAndTerminal);
+    // Trials on and off the terminal, then both lists refreshed. A trial the server
+    // refuses (on another terminal, not the user's to change) does not stop the
+    // others; the refusals are returned in the server's words.
+    QStringList moveIn(const QList<qint64>& kardexIds, qint64 terminalId);
+    QStringList moveOut(const QList<QPair<qint64, qint64>>& kardexAndTerminal);
     // Every row of a list as filtered.
     QList<qint64> allNotInTerminal() const;
     QList<QPair<qint64, qint64>> allInTerminal() const;

@@ -586,6 +586,86 @@ TEST_F(Exchange, TheServerChecksWhatATerminalUploads)
     EXPECT_EQ(db("SELECT count(*) FROM detaillog WHERE kardex_id = 501").toInt(), logs501 + 1);
 }
 
+// A date that is no date: a measurement time with one is refused in the answer, with
+// the reason in the person's language, and nothing is made for it; a parameter with one
+// is refused alone. A time with a good date is made with it.
+TEST_F(Exchange, ADateThatIsNoDateIsRefusedInTheAnswerAndNothingIsMadeForIt)
+{
+    const auto param = [](const QString& lsnnr, const QJsonValue& date) {
+        return QJsonObject{{QStringLiteral("niveau"), QStringLiteral("P")},
+                           {QStringLiteral("lsnnr"), lsnnr},
+                           {QStringLiteral("hasValues"), true},
+                           {QStringLiteral("units"), 0},
+                           {QStringLiteral("fields"), QJsonObject{{QStringLiteral("maal_nr"), 1},
+                                                                  {QStringLiteral("dato"), date},
+                                                                  {QStringLiteral("stadium"), QString()},
+                                                                  {QStringLiteral("ht_status"), 1},
+                                                                  {QStringLiteral("mp_ok"), QStringLiteral("Nej")}}},
+                           {QStringLiteral("values"), QJsonArray{QJsonArray{101, 7.5}}}};
+    };
+    const auto time = [](const QString& code, const QJsonValue& date, const QJsonArray& params) {
+        return QJsonObject{{QStringLiteral("maaltid"), code},
+                           {QStringLiteral("mtbetnr"), QString()},
+                           {QStringLiteral("dato"), date},
+                           {QStringLiteral("params"), params}};
+    };
+    struct Case {
+        const char* language;
+        const char* badTime; // codes of this language's times
+        const char* goodTime;
+    };
+    for (const Case& c : {Case{"da", "C07", "C08"}, Case{"sv", "D07", "D08"}}) {
+        SCOPED_TRACE(c.language);
+        m_dm->setLanguageId(QLatin1String(c.language));
+        LoadLanguageStringsFromDatabase(*m_dm);
+        const QString notADate = texts(QLatin1String(c.language)).at(QStringLiteral("string.htDatoUgyldig"));
+        const QString bad = QLatin1String(c.badTime), good = QLatin1String(c.goodTime);
+        const int parms = db("SELECT count(*) FROM maalparm WHERE kardex_id = 501").toInt();
+        const QByteArray payload =
+            QJsonDocument(
+                QJsonObject{{QStringLiteral("times"),
+                             QJsonArray{time(bad, QStringLiteral("2026-13-45"), QJsonArray{param(u"070001"_qs, {})}),
+                                        time(good, QStringLiteral("2026-05-04"),
+                                             QJsonArray{param(u"070001"_qs, QStringLiteral("2026-02-30")),
+                                                        param(u"070003"_qs, QStringLiteral("2026-05-04"))})}}})
+                .toJson(QJsonDocument::Compact);
+        const QJsonObject reply = QJsonDocument::fromJson(m_ht->updateTrial(1, 501, payload)).object();
+        ASSERT_FALSE(reply.contains(u"refused"_qs));
+
+        QJsonObject badTime, goodTime;
+        for (const QJsonValue& t : reply.value(u"times"_qs).toArray())
+            (t.toObject().value(u"maaltid"_qs).toString() == bad ? badTime : goodTime) = t.toObject();
+        EXPECT_EQ(badTime.value(u"state"_qs).toString(), u"refused");
+        EXPECT_EQ(badTime.value(u"problem"_qs).toString(), QString(notADate).replace(u"%1"_qs, u"2026-13-45"_qs));
+        QStringList states;
+        for (const QJsonValue& v : reply.value(u"params"_qs).toArray()) {
+            const QJsonObject o = v.toObject();
+            states << o.value(u"maaltid"_qs).toString() + u' ' + o.value(u"lsnnr"_qs).toString() + u' ' +
+                          o.value(u"state"_qs).toString() + u' ' + o.value(u"problem"_qs).toString();
+        }
+        EXPECT_EQ(states,
+                  (QStringList{
+                      bad + QStringLiteral(" 070001 refused ") + QString(notADate).replace(u"%1"_qs, u"2026-13-45"_qs),
+                      good + QStringLiteral(" 070001 refused ") + QString(notADate).replace(u"%1"_qs, u"2026-02-30"_qs),
+                      good + QStringLiteral(" 070003 written ")}));
+
+        // Nothing of the refused time; the good time with its date and only its good parameter.
+        EXPECT_EQ(db(QStringLiteral("SELECT count(*) FROM maaltid WHERE kardex_id = 501 AND MAALTID = '%1'").arg(bad))
+                      .toInt(),
+                  0);
+        EXPECT_EQ(db(QStringLiteral("SELECT substr(dato1, 1, 10) FROM maaltid WHERE kardex_id = 501 AND MAALTID = '%1'")
+                         .arg(good))
+                      .toString(),
+                  u"2026-05-04");
+        EXPECT_EQ(db(QStringLiteral("SELECT group_concat(p.LSNNR) FROM maalparm p JOIN maaltid m ON m.id = "
+                                    "p.maaltid_id WHERE m.kardex_id = 501 AND m.MAALTID = '%1'")
+                         .arg(good))
+                      .toString(),
+                  u"070003");
+        EXPECT_EQ(db("SELECT count(*) FROM maalparm WHERE kardex_id = 501").toInt(), parms + 1);
+    }
+}
+
 // Every answer of the communication program that ends an exchange, as the user is told it.
 TEST_F(Exchange, TheCommunicationProgramsRefusalsEndTheExchangeWithTheirMessage)
 {

@@ -167,8 +167,8 @@ TEST_F(TerminalWindows, AssignsTrialsByYearAndGroup)
     dataset::ClientDataSet* in = w->lists().inTerminal();
     dataset::ClientDataSet* out = w->lists().notInTerminal();
     EXPECT_EQ(titles(in), (QStringList{"010052601", "010062601"}));
-    // Trials on no terminal only: 010092601 is on terminal 2.
-    EXPECT_EQ(titles(out), (QStringList{"010012601", "010042601", "010072601", "010082601", "010102601"}));
+    // The unit's trials of the year not on terminal 1: 010092601 is on terminal 2.
+    EXPECT_EQ(titles(out), (QStringList{"010012601", "010042601", "010072601", "010082601", "010092601", "010102601"}));
 
     selectRow(w->grdNotInTerminal(), QStringLiteral("010072601"));
     w->findChild<QToolButton*>(QStringLiteral("btnMoveIn"))->click();
@@ -183,7 +183,7 @@ TEST_F(TerminalWindows, AssignsTrialsByYearAndGroup)
     w->findChild<QToolButton*>(QStringLiteral("btnMoveInAll"))->click();
     EXPECT_EQ(titles(in).size(), 5);
     w->tabInddeling()->setCurrentIndex(0);
-    EXPECT_EQ(titles(out), (QStringList{"010012601", "010042601"}));
+    EXPECT_EQ(titles(out), (QStringList{"010012601", "010042601", "010092601"}));
 
     // Another year, another terminal; then everything off terminal 1 again.
     w->edtHostAar()->setValue(2025);
@@ -195,6 +195,50 @@ TEST_F(TerminalWindows, AssignsTrialsByYearAndGroup)
     w->findChild<QToolButton*>(QStringLiteral("btnMoveOutAll"))->click();
     EXPECT_TRUE(titles(in).isEmpty());
     EXPECT_EQ(db("SELECT count(*) FROM forsoeg_terminal WHERE terminal_id = 1").toInt(), 0);
+}
+
+// Every trial on a terminal is on that terminal's tab and can be taken off there; on
+// another terminal's tab it is among the trials not on that terminal, and putting it
+// there too is refused in words that name the terminal it is on, while the other
+// trials chosen with it are moved.
+TEST_F(TerminalWindows, ATrialOnATerminalIsSeenAndTakenOffInTheWindow)
+{
+    db("UPDATE kardex SET Tvk_Nr = 12 WHERE Tvk_Nr = 11 AND HOSTAAR = '2026' AND PLANNR LIKE '0102%'");
+    auto w = lists();
+    dataset::ClientDataSet* in = w->lists().inTerminal();
+    dataset::ClientDataSet* out = w->lists().notInTerminal();
+    const QStringList tabs = tabTexts(w->tabTerminals());
+    const int vest = int(tabs.indexOf(QStringLiteral("2: Håndterminal Vest")));
+    ASSERT_GE(vest, 0) << tabs.join(u", ").toStdString();
+
+    // On terminal 1's tab: 010092601 is free to choose, but the server keeps it on terminal 2.
+    selectRow(w->grdNotInTerminal(), QStringLiteral("010092601"));
+    selectRow(w->grdNotInTerminal(), QStringLiteral("010072601"));
+    w->findChild<QToolButton*>(QStringLiteral("btnMoveIn"))->click();
+    ASSERT_EQ(m_prompt.asked.size(), 1);
+    const QString refusal = m_prompt.asked.at(0).text;
+    EXPECT_TRUE(refusal.startsWith(u"Forsøg 010092601") && refusal.endsWith(u"er allerede på håndterminal 2"))
+        << refusal.toStdString();
+    EXPECT_EQ(titles(in), (QStringList{"010072601", "010052601", "010062601"}));
+    EXPECT_EQ(db("SELECT group_concat(terminal_id) FROM forsoeg_terminal WHERE kardex_id = 5203").toString(), u"5201");
+
+    // On terminal 2's tab it is on the left, and taken off from there.
+    w->tabTerminals()->setCurrentIndex(vest);
+    EXPECT_EQ(titles(in), (QStringList{"010092601"}));
+    EXPECT_FALSE(titles(out).contains(QStringLiteral("010092601")));
+    selectRow(w->grdInTerminal(), QStringLiteral("010092601"));
+    w->findChild<QToolButton*>(QStringLiteral("btnMoveOut"))->click();
+    EXPECT_TRUE(titles(in).isEmpty());
+    EXPECT_TRUE(titles(out).contains(QStringLiteral("010092601")));
+    EXPECT_FALSE(db("SELECT 1 FROM forsoeg_terminal WHERE kardex_id = 5203").isValid());
+    EXPECT_EQ(m_prompt.asked.size(), 1);
+
+    // Now free, it goes to terminal 1.
+    w->tabTerminals()->setCurrentIndex(0);
+    selectRow(w->grdNotInTerminal(), QStringLiteral("010092601"));
+    w->findChild<QToolButton*>(QStringLiteral("btnMoveIn"))->click();
+    EXPECT_TRUE(titles(in).contains(QStringLiteral("010092601")));
+    EXPECT_EQ(db("SELECT terminal_id FROM forsoeg_terminal WHERE kardex_id = 5203").toInt(), 1);
 }
 
 TEST_F(TerminalWindows, ResponsiblePersonTabsCountTheRegistersYear)

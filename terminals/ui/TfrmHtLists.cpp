@@ -406,12 +406,16 @@ void TfrmHtLists::moveIn(bool all)
             ids.append(m_lists.notInTerminalId(r.row()));
     }
     if (ids.isEmpty()) return;
-    stWait();
-    const auto restore = qScopeGuard([this] {
-        endWait();
-        m_grdNotInTerminal->clearSelection();
-    });
-    m_lists.moveIn(ids, selectedTerminal());
+    QStringList refused;
+    {
+        stWait();
+        const auto restore = qScopeGuard([this] {
+            endWait();
+            m_grdNotInTerminal->clearSelection();
+        });
+        refused = m_lists.moveIn(ids, selectedTerminal());
+    }
+    if (!refused.isEmpty()) Services::prompt().error(refused.join(u'\n'), windowTitle());
 }
 
 void TfrmHtLists::moveOut(bool all)
@@ -426,12 +430,16 @@ void TfrmHtLists::moveOut(bool all)
             keys.append(m_lists.inTerminalKey(r.row()));
     }
     if (keys.isEmpty()) return;
-    stWait();
-    const auto restore = qScopeGuard([this] {
-        endWait();
-        m_grdInTerminal->clearSelection();
-    });
-    m_lists.moveOut(keys);
+    QStringList refused;
+    {
+        stWait();
+        const auto restore = qScopeGuard([this] {
+            endWait();
+            m_grdInTerminal->clearSelection();
+        });
+        refused = m_lists.moveOut(keys);
+    }
+    if (!refused.isEmpty()) Services::prompt().error(refused.join(u'\n'), windowTitle());
 }
 
 void TfrmHtLists::createTerminal()

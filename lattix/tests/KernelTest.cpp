@@ -163,6 +163,56 @@ TEST(Kernel, ConcurrenceHistogramLeavesOutValuesPastItsTable)
     EXPECT_EQ(total, 2);
 }
 
+// The tables counted line by line are those of the v x v concurrence matrices, for
+// block and row-column designs, with treatments repeated in a line and padding cells.
+TEST(Kernel, LineConcurrencesCountWhatTheConcurrenceMatricesCount)
+{
+    FakeClock clock;
+    Random rng;
+    rng.seed(7);
+    for (int trial = 0; trial < 20; ++trial) {
+        SCOPED_TRACE(trial);
+        const int v = 3 + rng.below(9), rows = 2 + rng.below(3), cols = 2 + rng.below(5);
+        const bool block = trial % 2 == 0;
+        // design[row][col]: treatments 0..v-1, now and then a padding number v or v + 1.
+        std::vector<std::vector<int>> d(rows, std::vector<int>(cols));
+        for (auto& row : d)
+            for (int& t : row)
+                t = rng.below(v + 2);
+        IntMatrix byCol = intMatrix(v, v), byRow = intMatrix(v, v);
+        Lines colLines, rowLines;
+        for (int c = 0; c < cols; ++c) {
+            for (int i = 0; i < rows; ++i) {
+                colLines.add(d[i][c]);
+                for (int l = i; l < rows; ++l)
+                    if (d[i][c] < v && d[l][c] < v) {
+                        ++byCol[d[i][c]][d[l][c]];
+                        if (i != l) ++byCol[d[l][c]][d[i][c]];
+                    }
+            }
+            colLines.close();
+        }
+        for (int i = 0; i < rows; ++i) {
+            for (int c = 0; c < cols; ++c) {
+                rowLines.add(d[i][c]);
+                for (int l = c; l < cols; ++l)
+                    if (d[i][c] < v && d[i][l] < v) {
+                        ++byRow[d[i][c]][d[i][l]];
+                        if (c != l) ++byRow[d[i][l]][d[i][c]];
+                    }
+            }
+            rowLines.close();
+        }
+        RunContext a(clock, nullptr), b(clock, nullptr);
+        a.concurrenceRows = b.concurrenceRows = 60;
+        concurrenceHistogram(a, v, block ? nullptr : &byRow, byCol, block);
+        lineConcurrenceHistogram(b, v, block ? nullptr : &rowLines, colLines, block);
+        for (int t = 0; t < 2; ++t)
+            for (int l = 0; l < LATTIX_MAXCONCUR; ++l)
+                EXPECT_EQ(b.results.DesignConcurrencies[t][l], a.results.DesignConcurrencies[t][l]) << t << " " << l;
+    }
+}
+
 TEST(Kernel, CoolingRatioReachesTheTargetTemperature)
 {
     const double a = 5.0, b = 0.01, x = 1e-7;

@@ -1081,7 +1081,8 @@ void registerMethods(Registry& r)
         },
         2, 4);
     // A trial goes to one terminal of its own unit. A trial already on a terminal stays
-    // there: two terminals would bring back different data for it.
+    // there: from two terminals, the second upload would overwrite the first one's
+    // registrations of the same plots without a word.
     method(
         r, QStringLiteral("addForsToTerminal"),
         [](MethodCall& c) {

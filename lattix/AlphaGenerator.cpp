@@ -627,6 +627,8 @@ void AlphaGenerator::reject()
 void AlphaGenerator::recordIfBetter(double e)
 {
     if (!(e > bestEfficiency_ + kTolerance)) return;
+    // Developing and counting the design is work of its own; the time may end it before anything is written.
+    pace(static_cast<uint64_t>(r_) * k_ * s_ * (k_ + 2) + v_);
     bestEfficiency_ = e;
     printProgress(e, bound_);
     if (bound_ - e < kTolerance) {

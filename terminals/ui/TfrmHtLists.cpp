@@ -143,7 +143,7 @@ TfrmHtLists::TfrmHtLists(TdtmMain& dm, QWidget* parent) : QDialog(parent), m_dm(
     leftLayout->addWidget(m_lblInTerminal);
     leftLayout->addWidget(m_grdInTerminal, 1);
 
-    // Right: the move buttons beside the trials on no terminal.
+    // Right: the move buttons beside the trials not on the chosen terminal.
     auto* right = new QWidget(m_splitter);
     auto* rightLayout = new QHBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);

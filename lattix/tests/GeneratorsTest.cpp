@@ -3,6 +3,7 @@
 // received, and every efficiency against its bound.
 #include "Generators.h"
 #include "Clock.h"
+#include "Resources.h"
 #include "RunControl.h"
 #include "TestSupport.h"
 
@@ -858,6 +859,33 @@ TEST(Generators, AlphaFactorialLatinizedByColumnPairsGivesADesignWithExactEffici
         for (int e = 0; e < 3; ++e)
             EXPECT_GT(o.results.FactorialEffiency[e], 0.5) << e;
     }
+}
+
+// The memory a call needs grows with the square of what its search inverts and
+// never wraps: a factorial search over 8^8 x 15 treatments needs more than any machine.
+TEST(Generators, MemoryNeedGrowsWithTheSearchAndSaturates)
+{
+    TDesignStruct p = combination(LATTIX_BLOCK, 0, LATTIX_OTHER, 0, 0, 0, 0);
+    auto blockSearch = [&](int v) {
+        p.NumberTreatments = v, p.BlockSize = 2, p.BlocksPerReplicate = v, p.Replications = 2;
+        p.FactorLevels[0] = v, p.NestedGroupSizes[0] = v;
+        return memoryNeed(planStages(p), p);
+    };
+    const uint64_t n1 = blockSearch(2000), n2 = blockSearch(4000);
+    EXPECT_GT(n1, uint64_t(2) * 2000 * 2000 * 8);
+    EXPECT_NEAR(static_cast<double>(n2) / n1, 4.0, 0.1);
+
+    p.Factorial = 1, p.NumberOfFactors = 9;
+    int v = 1;
+    for (int f = 0; f < 9; ++f) {
+        p.FactorLevels[f] = f < 8 ? 8 : 15;
+        v *= p.FactorLevels[f];
+    }
+    p.NumberTreatments = v, p.BlocksPerReplicate = v, p.NestedGroupSizes[0] = v;
+    ASSERT_TRUE(checkRecord(p).empty()) << checkRecord(p);
+    EXPECT_EQ(memoryNeed(planStages(p), p), UINT64_MAX);
+    EXPECT_EQ(checkMemory(planStages(p), p, memoryBudget()).rfind(kOutOfMemory, 0), 0u);
+    EXPECT_NE(checkMemory(planStages(p), p, UINT64_MAX - 1).find("more than any machine has"), std::string::npos);
 }
 
 // Latinized by groups of d contiguous blocks: every long column (one group of

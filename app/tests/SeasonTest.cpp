@@ -190,11 +190,11 @@ TEST_F(Season, TypedDatesHostsAndSharedRowsAreKeptAndARestartEndsTheProgram)
         ASSERT_TRUE(finn.signIn(m_server.port(), QStringLiteral("finn")));
         ReconcileRecorder reconcile(QStringLiteral("rbMerge"));
         const fennaro::testing::NormSave save = fennaro::testing::saveOverAnotherPersonsChange(
-            w->editDataSet(), QStringLiteral("070001"), QStringLiteral("FRAKTION"), QStringLiteral("Kerne"),
+            w->editDataSet(), QStringLiteral("075001"), QStringLiteral("FRAKTION"), QStringLiteral("Kerne"),
             [&] {
                 EXPECT_EQ(finn.change(QStringLiteral("rdmMidasNormer"), QStringLiteral("prvNorm07_edit"),
                                       {{QStringLiteral("pLanguageId"), QStringLiteral("da")}}, QStringLiteral("lsnnr"),
-                                      QStringLiteral("070001"), QStringLiteral("FRAKTION"), QStringLiteral("Halm")),
+                                      QStringLiteral("075001"), QStringLiteral("FRAKTION"), QStringLiteral("Halm")),
                           QString());
             },
             reconcile);
@@ -203,7 +203,7 @@ TEST_F(Season, TypedDatesHostsAndSharedRowsAreKeptAndARestartEndsTheProgram)
         EXPECT_EQ(save.shown.at(0), QStringLiteral("Kerne"));
         EXPECT_EQ(save.shown.at(2), QStringLiteral("Halm"));
         EXPECT_TRUE(save.saved);
-        EXPECT_EQ(db(QStringLiteral("SELECT fraktion FROM norm07_common WHERE lsnnr = '070001'")).toString(),
+        EXPECT_EQ(db(QStringLiteral("SELECT fraktion FROM norm07_common WHERE lsnnr = '075001'")).toString(),
                   QStringLiteral("Kerne"));
         EXPECT_EQ(w->editDataSet()->changeCount(), 0);
     }

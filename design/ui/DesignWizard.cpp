@@ -47,6 +47,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <utility>
 
 namespace fennaro {
@@ -295,7 +297,9 @@ void TdlDesignGuide::buildUi()
                           QStringLiteral("Fjern og flyt små delblokke nederst")});
     edtSeed = new QLineEdit(gbAlpha);
     edtSeed->setObjectName(QStringLiteral("edtSeed"));
-    edtSeed->setValidator(new QIntValidator(0, 2147483647, edtSeed));
+    // A seed is the generator's state as a signed 32-bit value: half the seeds drawn are negative.
+    edtSeed->setValidator(
+        new QIntValidator(std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(), edtSeed));
     lblSeed = new QLabel(QStringLiteral("Seed nummer:"), gbAlpha);
     lblSeed->setObjectName(QStringLiteral("lblSeed"));
     auto* l1 = new QLabel(QStringLiteral("Led pr. delblok:"), gbAlpha);
@@ -620,7 +624,7 @@ void TdlDesignGuide::start()
         try {
             runProduction(false);
         } catch (const EFsDesignErrorBase& e) {
-            Services::prompt().warn(e.message());
+            showDesignError(e);
         }
     }
     FormShowed = true;
@@ -880,11 +884,34 @@ QString TdlDesignGuide::checkChoices() const
     if (!edtSeed->text().trimmed().isEmpty()) {
         bool ok = false;
         const qlonglong s = edtSeed->text().trimmed().toLongLong(&ok);
-        if (!ok || s < 0 || s > 2147483647)
-            return t(QStringLiteral("string.seedUgyldig"), QStringLiteral("Seed nummeret skal være et helt tal fra 0 "
-                                                                          "til 2147483647."));
+        if (!ok || s < std::numeric_limits<std::int32_t>::min() || s > std::numeric_limits<std::int32_t>::max())
+            return t(QStringLiteral("string.seedUgyldig"),
+                     QStringLiteral("Seed nummeret skal være et helt tal fra -2147483648 til 2147483647."));
     }
+    return guardRefusal();
+}
+
+QString TdlDesignGuide::guardRefusal() const
+{
+    // Guards before and after each replicate need every replicate in rows of its own.
+    if (guardCode() == vkFoerOgEfterBlok && cbGent->currentText().toInt() < cbRaek->currentText().toInt())
+        return t(QStringLiteral("string.TilfoejVaernFoerOgEfterGentIkkeMulig"),
+                 QStringLiteral("Værn før og efter hver gentagelse kræver mindst lige så mange gentagelser som "
+                                "rækker."));
     return QString();
+}
+
+void TdlDesignGuide::showDesignError(const EFsDesignErrorBase& e)
+{
+    // A broken precondition is the program's own fault; a person gets a sentence, the log the details.
+    if (dynamic_cast<const EFsDesignAssertion*>(&e)) {
+        if (dtmCommon) dtmCommon->log(QStringLiteral("TdlDesignGuide: ") + e.message());
+        Services::prompt().warn(t(QStringLiteral("string.designKanIkkeDannes"),
+                                  QStringLiteral("Designet kan ikke dannes med de valgte led, gentagelser og "
+                                                 "rækker.")));
+        return;
+    }
+    Services::prompt().warn(e.message());
 }
 
 bool TdlDesignGuide::produce()
@@ -897,7 +924,7 @@ bool TdlDesignGuide::produce()
     try {
         runProduction(false);
     } catch (const EFsDesignErrorBase& e) {
-        Services::prompt().warn(e.message());
+        showDesignError(e);
         return false;
     }
     return true;
@@ -905,6 +932,8 @@ bool TdlDesignGuide::produce()
 
 void TdlDesignGuide::runProduction(bool fromStored)
 {
+    // Refused before the plot list takes the new counts, so the sketch shown stays whole.
+    if (const QString why = fromStored ? QString() : guardRefusal(); !why.isEmpty()) throw EFsDesignError(why);
     stWait();
     const auto done = qScopeGuard([] { endWait(); });
     TParcList& l = *m_list;
@@ -1049,6 +1078,13 @@ void TdlDesignGuide::backToStandard()
               QStringLiteral("Ønsker du at ændre forsøgsdesign tilbage til trivelsksplanen ?."))))
         return;
     ClientDataSet* g = m_host->dataSet(QStringLiteral("cdGrundopl"));
+    // What the controls show now, put back when the standard cannot be produced.
+    const TDesignWizardParams opened = params;
+    saveProperties();
+    const TDesignWizardParams shown = params;
+    const int shownRandomStart = RandomStart;
+    const bool wasStale = sketch->stale();
+    params = opened;
     UpdateReady = false;
     params.Forsnr = fieldText(g, QStringLiteral("FORSNR"));
     for (int i = 0; i < 4; ++i)
@@ -1063,7 +1099,22 @@ void TdlDesignGuide::backToStandard()
     for (int i = 0; i < 4; ++i)
         spinF[i]->setValue(params.Faktor[i]);
     UpdateReady = true;
-    produce();
+    if (!produce()) {
+        // Refused after loading (the standard's counts as the type offers them): the choices and
+        // the sketch stay as they were before the question.
+        params = shown;
+        UpdateReady = false;
+        fillTypeList();
+        loadProperties();
+        for (int i = 0; i < 4; ++i)
+            spinF[i]->setValue(params.Faktor[i]);
+        edtSeed->setText(QString::number(shownRandomStart));
+        RandomStart = shownRandomStart;
+        UpdateReady = true;
+        params = opened;
+        drawSketch();
+        sketch->setStale(wasStale);
+    }
     enableLevels();
 }
 

@@ -24,6 +24,7 @@ class QTabWidget;
 
 namespace fennaro {
 
+class EFsDesignErrorBase;
 class IDesignHost;
 class TFieldPlanView;
 
@@ -122,6 +123,8 @@ private:
     void updateFileButtons();
     int serverInt(const QString& method, const QVariantList& args, int fallback) const;
     int guardCode() const;
+    QString guardRefusal() const;
+    void showDesignError(const EFsDesignErrorBase& e);
     TNumbering numbering() const;
 
     IDesignHost* m_host;

@@ -267,8 +267,8 @@ TEST_F(CommonServer, ALanguageSwitchLoadsNormTablesInTheNewLanguage)
     // The norm copies of a module load from the server in the new language.
     ClientDataSet norm07(QStringLiteral("cdNorm07"));
     m_dm->SmartOpenNorm(QStringLiteral("pcvl_getNorm07"), &norm07);
-    EXPECT_EQ(text(norm07, "070001", "lsnnavn"), QStringLiteral("Grain yield, hkg/ha"));
-    EXPECT_EQ(text(norm07, "070005", "lsnnavn"), QStringLiteral("Temperatur, gr. C")); // no translation
+    EXPECT_EQ(text(norm07, "075001", "lsnnavn"), QStringLiteral("Grain yield, hkg/ha"));
+    EXPECT_EQ(text(norm07, "078001", "lsnnavn"), QStringLiteral("Temperature, deg. C"));
 
     // The Danish file is no cache of the English table: it is loaded again and replaced.
     m_dm->scCommon()->call(QStringLiteral("testResetCallCounts"));

@@ -275,6 +275,15 @@ TEST_F(NormEditor, AddingAnItem)
     m_dm->cdNorm_language()->open();
     EXPECT_EQ(m_dm->cdNorm_language()->recordCount(), 4);
 
+    // A measurement parameter's third digit is its group: the pickers' tab it shows on.
+    QVariantList pest{u"norm07"_qs, u"DK"_qs, u"3"_qs, QString()};
+    m_dm->shConNormer()->invoke(u"addNorm"_qs, pest);
+    EXPECT_EQ(pest.at(3).toString(), u"073001");
+    QVariantList yield{u"norm07"_qs, u"DK"_qs, u"5"_qs, QString()};
+    m_dm->shConNormer()->invoke(u"addNorm"_qs, yield);
+    EXPECT_EQ(yield.at(3).toString(), u"075002");
+    EXPECT_EQ(db(u"SELECT grp FROM norm07_common WHERE lsnnr = '073001'"_qs, {}).toInt(), 3);
+
     QVariantList noGroup{u"norm09"_qs, u"DK"_qs, QString(), QString()};
     m_dm->shConNormer()->invoke(u"addNorm"_qs, noGroup);
     EXPECT_EQ(noGroup.at(3).toString(), u"090004");
@@ -358,7 +367,7 @@ TEST_F(NormEditor, EveryTableSavesAChangedTextANewItemAndANewLanguageRow)
 TEST_F(NormEditor, Norm07FractionAndSampleFlagReachTheRegistersCopy)
 {
     ClientDataSet* ds = open(7);
-    ASSERT_TRUE(go(ds, u"070002"_qs));
+    ASSERT_TRUE(go(ds, u"076004"_qs));
     ds->edit();
     ds->fieldByName(u"fraktion"_qs).setValue(u"Strå"_qs);
     ds->fieldByName(u"gana"_qs).setValue(u"J"_qs);
@@ -370,7 +379,7 @@ TEST_F(NormEditor, Norm07FractionAndSampleFlagReachTheRegistersCopy)
         db.setDatabaseName(m_server.dbPath());
         ASSERT_TRUE(db.open());
         QSqlQuery q(db);
-        ASSERT_TRUE(q.exec(u"SELECT fraktion, gana FROM reg_norm WHERE norm = '07' AND lsnnr = '070002'"_qs));
+        ASSERT_TRUE(q.exec(u"SELECT fraktion, gana FROM reg_norm WHERE norm = '07' AND lsnnr = '076004'"_qs));
         ASSERT_TRUE(q.next());
         row = {q.value(0), q.value(1)};
     }
@@ -473,9 +482,9 @@ TEST_F(NormEditor, LookupCombosLabelsAndTheOwnerRule)
     EXPECT_EQ(level->itemText(0),
               db(u"SELECT level_name FROM norm07_levels WHERE languageid = 'da' ORDER BY level_name"_qs).toString());
     ClientDataSet* ds = w->editDataSet();
-    ASSERT_TRUE(go(ds, u"070001"_qs)); // Danish
+    ASSERT_TRUE(go(ds, u"075001"_qs)); // Danish
     EXPECT_FALSE(level->isReadOnly());
-    ASSERT_TRUE(go(ds, u"070004"_qs)); // Norwegian
+    ASSERT_TRUE(go(ds, u"071002"_qs)); // Norwegian
     EXPECT_TRUE(level->isEnabled()) << "its list can be opened and read";
     EXPECT_TRUE(level->isReadOnly());
     const QVariant before = ds->fieldByName(u"NIVEAU"_qs).value();
@@ -790,14 +799,14 @@ TEST_F(NormEditor, AnItemAnotherPersonChangedShowsBothValues)
         const char* stored;
     };
     for (const Case& c :
-         {Case{"FRAKTION", "Kerne", "UPDATE norm07_common SET fraktion = 'Halm' WHERE lsnnr = '070001'", "Halm"},
+         {Case{"FRAKTION", "Kerne", "UPDATE norm07_common SET fraktion = 'Halm' WHERE lsnnr = '075001'", "Halm"},
           Case{"LSNBET", "Mit udbytte",
                "UPDATE norm07_language SET lsnbet = 'Andens udbytte' WHERE languageid = 'da' AND norm07_common_id = "
-               "(SELECT id FROM norm07_common WHERE lsnnr = '070001')",
+               "(SELECT id FROM norm07_common WHERE lsnnr = '075001')",
                "Andens udbytte"}}) {
         SCOPED_TRACE(c.field);
         const fennaro::testing::NormSave save = fennaro::testing::saveOverAnotherPersonsChange(
-            ds, u"070001"_qs, QString::fromLatin1(c.field), QString::fromUtf8(c.typed),
+            ds, u"075001"_qs, QString::fromLatin1(c.field), QString::fromUtf8(c.typed),
             [&] { db(QString::fromLatin1(c.otherSql)); }, *m_reconcile);
         EXPECT_FALSE(save.saved);
         ASSERT_EQ(m_reconcile->shown, 1) << "the dialog, not the message of a deleted row";
@@ -900,7 +909,7 @@ TEST_F(NormEditor, TheLanguageDialogRefusesATooLongTextAsItIsTyped)
 {
     TfrmNormEdit* w = window();
     ASSERT_TRUE(w->selectTable(7));
-    ASSERT_TRUE(go(w->editDataSet(), u"070001"_qs));
+    ASSERT_TRUE(go(w->editDataSet(), u"075001"_qs));
     bool ran = false;
     w->beforeDialog = [&](QDialog* d) {
         auto* dlg = qobject_cast<TdlgEditLanguage*>(d);
@@ -922,7 +931,7 @@ TEST_F(NormEditor, TheLanguageDialogRefusesATooLongTextAsItIsTyped)
     w->beforeDialog = nullptr;
     ASSERT_TRUE(ran);
     EXPECT_EQ(db(u"SELECT l.beskriv1 FROM norm07_language l JOIN norm07_common c ON c.id = l.norm07_common_id "
-                 "WHERE c.lsnnr = '070001' AND l.languageid = 'da'"_qs)
+                 "WHERE c.lsnnr = '075001' AND l.languageid = 'da'"_qs)
                   .toString(),
               QString(30, u'a'));
 }

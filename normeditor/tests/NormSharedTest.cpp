@@ -101,9 +101,9 @@ TEST_F(NormShared, EditorTextsAndNewItemsAreWhatTheRegisterAndThePlanShow)
     const QStringList usedBefore =
         dbList(QStringLiteral("SELECT LSNNR FROM maalparm UNION SELECT LSNNR FROM maalparmp UNION SELECT lsnnr FROM "
                               "reg_norm WHERE norm = '07'"));
-    ASSERT_TRUE(usedBefore.contains(QStringLiteral("070005"))) << "a parameter trials use";
+    ASSERT_TRUE(usedBefore.contains(QStringLiteral("078001"))) << "a parameter trials use";
 
-    // eva changes 070001's text and name in Danish and English, and adds a parameter.
+    // eva changes 075001's text and name in Danish and English, and adds a parameter.
     login(QStringLiteral("eva"));
     QString added;
     {
@@ -113,7 +113,7 @@ TEST_F(NormShared, EditorTextsAndNewItemsAreWhatTheRegisterAndThePlanShow)
         dm.cdNorm_country()->open();
         ClientDataSet* ds = dm.cdNormEdit(7);
         ds->open();
-        ASSERT_TRUE(ds->locate(QStringLiteral("lsnnr"), QStringLiteral("070001")));
+        ASSERT_TRUE(ds->locate(QStringLiteral("lsnnr"), QStringLiteral("075001")));
         ds->edit();
         ds->fieldByName(QStringLiteral("LSNBET")).setValue(QStringLiteral("Udbytte af kerne"));
         ds->fieldByName(QStringLiteral("BESKRIV1")).setValue(QStringLiteral("Udbytte af kerne, hkg/ha"));
@@ -129,7 +129,7 @@ TEST_F(NormShared, EditorTextsAndNewItemsAreWhatTheRegisterAndThePlanShow)
         lang->post();
         ASSERT_EQ(lang->applyUpdates(0), 0);
 
-        QVariantList args{QStringLiteral("norm07"), QStringLiteral("DK"), QStringLiteral("1"), QString()};
+        QVariantList args{QStringLiteral("norm07"), QStringLiteral("DK"), QStringLiteral("5"), QString()};
         dm.shConNormer()->invoke(QStringLiteral("addNorm"), args);
         added = args.at(3).toString();
         ASSERT_TRUE(added.startsWith(QStringLiteral("07"))) << added.toStdString();
@@ -143,7 +143,7 @@ TEST_F(NormShared, EditorTextsAndNewItemsAreWhatTheRegisterAndThePlanShow)
         ASSERT_EQ(ds->applyUpdates(0), 0);
     }
 
-    // The register in Danish: the measurement page of trial 2 names 070001 by its new text, the
+    // The register in Danish: the measurement page of trial 2 names 075001 by its new text, the
     // picker offers the new parameter.
     login(QStringLiteral("bent"));
     SettingsStore& s = SettingsStore::user();
@@ -164,7 +164,7 @@ TEST_F(NormShared, EditorTextsAndNewItemsAreWhatTheRegisterAndThePlanShow)
         {
             NoOpener opener;
             TfrmNorm07 picker(TNorm07Source{w->dtm()->cdNorm07(), QStringLiteral("2026"), false}, &opener);
-            picker.selectTab(0); // group 1
+            picker.selectTab(6); // group 5, yield
             EXPECT_TRUE(picker.locateCode(added));
             EXPECT_TRUE(pickerTexts(picker).contains(QStringLiteral("Stråudbytte")))
                 << pickerTexts(picker).toStdString();
@@ -180,10 +180,11 @@ TEST_F(NormShared, EditorTextsAndNewItemsAreWhatTheRegisterAndThePlanShow)
         tp.openNormTables();
         NoOpener opener;
         TfrmNorm07 picker(TNorm07Source{tp.cdNorm07(), QStringLiteral("2026"), true}, &opener);
-        picker.selectTab(0);
+        picker.selectTab(7); // group 5, yield, after the samples
+        EXPECT_TRUE(added.startsWith(QStringLiteral("075"))) << added.toStdString();
         ASSERT_TRUE(picker.locateCode(added));
         EXPECT_TRUE(pickerTexts(picker).contains(QStringLiteral("Stråudbytte"))) << pickerTexts(picker).toStdString();
-        ASSERT_TRUE(picker.locateCode(QStringLiteral("070001")));
+        ASSERT_TRUE(picker.locateCode(QStringLiteral("075001")));
         EXPECT_TRUE(pickerTexts(picker).contains(QStringLiteral("Udbytte af kerne")));
     }
 
@@ -191,9 +192,9 @@ TEST_F(NormShared, EditorTextsAndNewItemsAreWhatTheRegisterAndThePlanShow)
     login(QStringLiteral("dan"));
     {
         TdtmMain dtm; // loads its norms
-        EXPECT_EQ(dtm.cdNorm07()->lookup(QStringLiteral("lsnnr"), QStringLiteral("070001"), QStringLiteral("lsnbet")),
+        EXPECT_EQ(dtm.cdNorm07()->lookup(QStringLiteral("lsnnr"), QStringLiteral("075001"), QStringLiteral("lsnbet")),
                   QStringLiteral("Kernel yield"));
-        EXPECT_EQ(dtm.cdNorm07()->lookup(QStringLiteral("lsnnr"), QStringLiteral("070001"), QStringLiteral("lsnnavn")),
+        EXPECT_EQ(dtm.cdNorm07()->lookup(QStringLiteral("lsnnr"), QStringLiteral("075001"), QStringLiteral("lsnnavn")),
                   QStringLiteral("Kernel yield, hkg/ha"));
     }
 }

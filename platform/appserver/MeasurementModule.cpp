@@ -154,7 +154,7 @@ void registerMeasurementTestHooks(Registry& r)
              QStringLiteral("WITH RECURSIVE g(j) AS (SELECT 1 UNION ALL SELECT j + 1 FROM g WHERE j < :m) "
                             "INSERT INTO maalparm (kardex_id, maaltid_id, NIVEAU, LSNNR, DATO, UDFOERT, STADIUM, "
                             "MP_OK, MP_STATUS, MAAL_OPR, HT_STATUS, BeregnTypeId, DefaultBeregnTypeId) SELECT :k, :t, "
-                            "'Parcel', '070001', '2025-08-01T00:00:00.000', 'Ja', '89', 'Nej', 1, 'C', 0, 1, 1 FROM g"),
+                            "'Parcel', '075001', '2025-08-01T00:00:00.000', 'Ja', '89', 'Nej', 1, 'C', 0, 1, 1 FROM g"),
              kv);
         exec(c.ctx,
              QStringLiteral("INSERT INTO parcmaal (maalparm_id, INTNR, outlayer, UdenVaernNr) SELECT p.id, d.INTNR, 0, "

@@ -671,18 +671,25 @@ QVariant addNorm(MethodCall& c)
     }
     if (!ctx.db.transaction()) throw DatabaseError(QStringLiteral("No transaction"));
     try {
-        // The next free code: the table's number and four digits.
+        // The next free code: the table's number and four digits. A measurement parameter's
+        // third digit is its group (the pickers' tabs and the samples go by it): 07, the group
+        // and three digits.
+        const bool inGroup = n->nr == u"07" && grp.isValid() && grp.toInt() >= 0 && grp.toInt() <= 9;
+        const QString prefix = inGroup ? n->nr + QString::number(grp.toInt()) : QString(n->nr);
+        const int digits = 6 - int(prefix.size());
         QSqlQuery q = run(ctx,
-                          QStringLiteral("SELECT coalesce(max(CAST(substr(lsnnr, 3) AS INTEGER)), 0) FROM %1 WHERE "
-                                         "length(lsnnr) = 6 AND substr(lsnnr, 1, 2) = :nr AND substr(lsnnr, 3) "
+                          QStringLiteral("SELECT coalesce(max(CAST(substr(lsnnr, %2) AS INTEGER)), 0) FROM %1 WHERE "
+                                         "length(lsnnr) = 6 AND substr(lsnnr, 1, %3) = :nr AND substr(lsnnr, %2) "
                                          "NOT GLOB '*[^0-9]*'")
-                              .arg(n->table("common")),
-                          {{QStringLiteral("nr"), n->nr}});
+                              .arg(n->table("common"))
+                              .arg(prefix.size() + 1)
+                              .arg(prefix.size()),
+                          {{QStringLiteral("nr"), prefix}});
         const int next = (q.next() ? q.value(0).toInt() : 0) + 1;
-        if (next > 9999)
+        if (next >= (digits == 3 ? 1000 : 10000))
             throw ServerMethodError(kit::text(ctx, QStringLiteral("string.normNoFreeCode"),
                                               QStringLiteral("norm%1 har ikke flere ledige numre."), {n->nr}));
-        const QString lsnnr = n->nr + QStringLiteral("%1").arg(next, 4, 10, QLatin1Char('0'));
+        const QString lsnnr = prefix + QStringLiteral("%1").arg(next, digits, 10, QLatin1Char('0'));
         const QString stamp = now();
         BoundValues v{{QStringLiteral("l"), lsnnr},
                       {QStringLiteral("o"), country.toUpper()},

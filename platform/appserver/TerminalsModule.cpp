@@ -133,7 +133,7 @@ QString trialNumber(CallContext& ctx, qint64 kardexId)
 }
 
 // A measurement parameter as a person names it: its code and its name in the session's
-// language ("070001 Kerneudbytte, hkg/ha"); its code alone when norm 07 lacks it.
+// language ("075001 Kerneudbytte, hkg/ha"); its code alone when norm 07 lacks it.
 QString parameterName(CallContext& ctx, qint64 parmId)
 {
     const QVariant n =

@@ -47,15 +47,15 @@ std::unique_ptr<ClientDataSet> maalparmRows()
                                                                   {"max", FieldType::Integer}})
         d->addField(QLatin1String(n), t, t == FieldType::String ? 60 : 0);
     d->createDataSet();
-    d->appendRecord({10, 2, QStringLiteral("Parcel"), QStringLiteral("070001"), QStringLiteral("Ja"),
+    d->appendRecord({10, 2, QStringLiteral("Parcel"), QStringLiteral("075001"), QStringLiteral("Ja"),
                      QStringLiteral("Ja"), 1, QStringLiteral("P"), QStringLiteral("Udbytte"), 1, 1, QString(), 15,
                      150});
-    d->appendRecord({11, 2, QStringLiteral("L"), QStringLiteral("070002"), QStringLiteral("Nej"), QStringLiteral("Nej"),
+    d->appendRecord({11, 2, QStringLiteral("L"), QStringLiteral("076004"), QStringLiteral("Nej"), QStringLiteral("Nej"),
                      0, QStringLiteral("C"), QStringLiteral("Protein"), 2, 1, QStringLiteral("(median)"), QVariant(),
                      QVariant()});
-    d->appendRecord({12, 2, QStringLiteral("Result"), QStringLiteral("070003"), QStringLiteral("Ja"),
+    d->appendRecord({12, 2, QStringLiteral("Result"), QStringLiteral("071001"), QStringLiteral("Ja"),
                      QStringLiteral("Nej"), 1, QStringLiteral("C"), QStringLiteral("R"), 1, 1, QString(), 0, 0});
-    d->appendRecord({13, 1, QStringLiteral("Forsøg"), QStringLiteral("070004"), QStringLiteral("Ja"),
+    d->appendRecord({13, 1, QStringLiteral("Forsøg"), QStringLiteral("071002"), QStringLiteral("Ja"),
                      QStringLiteral("Nej"), 0, QStringLiteral("C"), QStringLiteral("Skridning"), 1, 1, QString(), 0,
                      0});
     return d;
@@ -204,7 +204,7 @@ TEST(MpActions, TableOfNodes)
 
     TMp p = parm(1, 15.0, true, false, QVariant());
     p.Maal_opr = QStringLiteral("P");
-    p.Lsnnr = QStringLiteral("070001");
+    p.Lsnnr = QStringLiteral("075001");
     p.Min = 0;
     p.Max = 150;
     ctx = {};
@@ -226,17 +226,17 @@ TEST(MpActions, TableOfNodes)
     p.MpOK = false;
     TMp copy = p;
     copy.Maalparm_ID = 9;
-    copy.Lsnnr = QStringLiteral("070002");
+    copy.Lsnnr = QStringLiteral("076004");
     copy.Max = 100;
     ctx.copy = &copy;
-    ctx.codesInTime = {QStringLiteral("070001")};
+    ctx.codesInTime = {QStringLiteral("075001")};
     a = enableMpActions(&p, ctx);
     EXPECT_TRUE(a[QStringLiteral("acPasteMpInclMaalinger")]);
     EXPECT_TRUE(a[QStringLiteral("acPasteMpExlsMaalinger")]);
     EXPECT_TRUE(a[QStringLiteral("acAddAsNewMp")]);
     copy.Max = 200;
     EXPECT_FALSE(enableMpActions(&p, ctx)[QStringLiteral("acPasteMpInclMaalinger")]);
-    ctx.codesInTime << QStringLiteral("070002");
+    ctx.codesInTime << QStringLiteral("076004");
     EXPECT_FALSE(enableMpActions(&p, ctx)[QStringLiteral("acAddAsNewMp")]);
     TMp& self = copy;
     self = p;

@@ -486,7 +486,7 @@ TEST_F(Register, NormCopiesLookupsAndCalculatedFields)
     int rk = 0, parc = 0;
     m_main->getDesignDimentions(rk, parc);
     EXPECT_EQ(rk, 4);
-    EXPECT_EQ(parc, 8);
+    EXPECT_EQ(parc, 10); // 8 plots and a guard at each end
     m_main->cdDesign()->open();
     ASSERT_TRUE(m_main->cdDesign()->locate(QStringLiteral("INTNR"), 1));
     EXPECT_EQ(m_main->cdDesign()->fieldByName(QStringLiteral("Lednavn")).asString(),

@@ -296,16 +296,16 @@ TEST_F(Exchange, TheServerHoldsExactlyWhatTheTerminalRegisteredAndNothingTwice)
     EXPECT_EQ(sim.norm13().size(), db("SELECT count(*) FROM reg_norm WHERE norm = '13'").toInt()); // the whole table
     const auto t = sim.trial(kTrial501);
     EXPECT_EQ(t.led.size(), 4);
-    EXPECT_EQ(t.parc.size(), 13);
+    EXPECT_EQ(t.parc.size(), 12);
     ASSERT_EQ(t.mp.size(), 5);
     ASSERT_TRUE(t.values[LevelParcel].has_value()); // unfinished plot parameters carry the PC's values
     EXPECT_FALSE(db("SELECT lastupdatepc FROM terminaler WHERE id = 1").isNull());
 
     // 2. Registrations on the terminal.
-    const int yield = paramNr(sim, kTrial501, LevelParcel, "B01", 70001);
-    const int protein = paramNr(sim, kTrial501, LevelLed, "B01", 70002);
-    const int heading = paramNr(sim, kTrial501, LevelForsoeg, "A01", 70004);
-    const int lodging = paramNr(sim, kTrial501, LevelParcel, "A01", 70003);
+    const int yield = paramNr(sim, kTrial501, LevelParcel, "B01", 75001);
+    const int protein = paramNr(sim, kTrial501, LevelLed, "B01", 76004);
+    const int heading = paramNr(sim, kTrial501, LevelForsoeg, "A01", 71002);
+    const int lodging = paramNr(sim, kTrial501, LevelParcel, "A01", 71001);
     sim.setValue(kTrial501, LevelParcel, "B01", yield, 101, 55.5f);
     sim.setValue(kTrial501, LevelParcel, "B01", yield, 102, 61.2f);
     sim.finishParameter(kTrial501, LevelParcel, "B01", yield);
@@ -316,7 +316,7 @@ TEST_F(Exchange, TheServerHoldsExactlyWhatTheTerminalRegisteredAndNothingTwice)
     sim.setNote(kTrial501, LevelParcel, "A01", lodging, QStringLiteral("Lejesæd i blok 2"));
     (void)lodging;
     sim.addMeasurementTime(kTrial501, "C01", QStringLiteral("Efter høst"));
-    const int straw = sim.addParameter(kTrial501, "C01", LevelParcel, 70002);
+    const int straw = sim.addParameter(kTrial501, "C01", LevelParcel, 76004);
     sim.setValue(kTrial501, LevelParcel, "C01", straw, 101, 9.5f);
 
     // 3. The exchange updates the server, then fails copying: the terminal keeps its files.
@@ -331,7 +331,7 @@ TEST_F(Exchange, TheServerHoldsExactlyWhatTheTerminalRegisteredAndNothingTwice)
                               "d.kardex_id = 501 AND m.type = '2' ORDER BY d.id DESC")
                                .toString();
     EXPECT_TRUE(
-        detail.contains(QStringLiteral("070001 Kerneudbytte, hkg/ha (B01): 2 værdier gemt i forsøg 010052601, 001")))
+        detail.contains(QStringLiteral("075001 Kerneudbytte, hkg/ha (B01): 2 værdier gemt i forsøg 010052601, 001")))
         << detail.toStdString();
     // A correction on the PC before the terminal sends the same files again.
     dbExec(QStringLiteral("UPDATE parcmaal SET VAERDI = 56 WHERE maalparm_id = 503 AND INTNR = 101"));
@@ -542,7 +542,7 @@ TEST_F(Exchange, TheServerChecksWhatATerminalUploads)
     // Trial 6 is of the unit and writable, but not on terminal 1: refused whole, by its number.
     const int before6 = db("SELECT count(*) FROM maalparm WHERE kardex_id = 6").toInt();
     const QJsonObject refused =
-        QJsonDocument::fromJson(m_ht->updateTrial(1, 6, payload(u"A9"_qs, u"070001"_qs, {}))).object();
+        QJsonDocument::fromJson(m_ht->updateTrial(1, 6, payload(u"A9"_qs, u"075001"_qs, {}))).object();
     const QString plan6 = db("SELECT PLANNR || ', ' || LBNR FROM kardex WHERE id = 6").toString();
     EXPECT_TRUE(refused.value(u"refused"_qs)
                     .toString()
@@ -555,7 +555,7 @@ TEST_F(Exchange, TheServerChecksWhatATerminalUploads)
         SCOPED_TRACE(i);
         m_ht->updateTrial(1, 501, payload(u"A9 "_qs, QString(), {}));
         const QJsonObject reply =
-            QJsonDocument::fromJson(m_ht->updateTrial(1, 501, payload(u"A9 "_qs, u"070001"_qs, longNote))).object();
+            QJsonDocument::fromJson(m_ht->updateTrial(1, 501, payload(u"A9 "_qs, u"075001"_qs, longNote))).object();
         if (i == 0) {
             const QJsonObject p = reply.value(u"params"_qs).toArray().first().toObject();
             EXPECT_EQ(p.value(u"noteCut"_qs).toInt(), 5000);
@@ -708,7 +708,7 @@ TEST_F(Exchange, AnApprovedParameterIsWrittenOnlyWhenTheUserSaysNo)
         QString message;
         ASSERT_TRUE(run({}, &message)) << message.toStdString();
         TerminalSimulator sim(m_drive);
-        const int temp = paramNr(sim, kTrial501, LevelParcel, "B01", 70005);
+        const int temp = paramNr(sim, kTrial501, LevelParcel, "B01", 78001);
         // New data each round: data already answered for is not asked about again.
         const float sent = answer == IHtPrompts::Keep::Yes ? 3.5f : 4.5f;
         sim.setValue(kTrial501, LevelParcel, "B01", temp, 101, sent);
@@ -749,8 +749,8 @@ TEST_F(Exchange, ATrialTakenOffKeepsItsRegistrationsUntilItIsPutBack)
         QString message;
         ASSERT_TRUE(run({}, &message)) << message.toStdString();
         TerminalSimulator sim(m_drive);
-        const int yield501 = paramNr(sim, kTrial501, LevelParcel, "B01", 70001);
-        const int yield502 = paramNr(sim, kTrial502, LevelParcel, "A01", 70001);
+        const int yield501 = paramNr(sim, kTrial501, LevelParcel, "B01", 75001);
+        const int yield502 = paramNr(sim, kTrial502, LevelParcel, "A01", 75001);
         bool registered = false, on = true;
         for (const char* step = order; *step; ++step) {
             switch (*step) {
@@ -804,7 +804,7 @@ TEST_F(Exchange, ADamagedFileIsOfferedAgainAndReadOnceMended)
     QString message;
     ASSERT_TRUE(run({}, &message)) << message.toStdString();
     TerminalSimulator sim(m_drive);
-    sim.setValue(kTrial501, LevelParcel, "B01", paramNr(sim, kTrial501, LevelParcel, "B01", 70001), 101, 42.5f);
+    sim.setValue(kTrial501, LevelParcel, "B01", paramNr(sim, kTrial501, LevelParcel, "B01", 75001), 101, 42.5f);
     const QString file = m_drive + QStringLiteral("/maal/parc/") + kTrial501;
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -852,9 +852,9 @@ TEST_F(Exchange, ValuesFromTheTerminalPassTheChecksOfATypedValue)
     QString message;
     ASSERT_TRUE(run({}, &message)) << message.toStdString();
     TerminalSimulator sim(m_drive);
-    const int lodging = paramNr(sim, kTrial501, LevelParcel, "A01", 70003);  // 0 to 100, whole numbers shown
-    const int heading = paramNr(sim, kTrial501, LevelForsoeg, "A01", 70004); // a date
-    const int yield = paramNr(sim, kTrial501, LevelParcel, "B01", 70001);
+    const int lodging = paramNr(sim, kTrial501, LevelParcel, "A01", 71001);  // 0 to 100, whole numbers shown
+    const int heading = paramNr(sim, kTrial501, LevelForsoeg, "A01", 71002); // a date
+    const int yield = paramNr(sim, kTrial501, LevelParcel, "B01", 75001);
     struct Case {
         int unit;
         float value;
@@ -890,13 +890,13 @@ TEST_F(Exchange, ValuesFromTheTerminalPassTheChecksOfATypedValue)
             EXPECT_DOUBLE_EQ(v.toDouble(), c.stored);
         }
         if (*c.logged) {
-            EXPECT_TRUE(logs.contains(QStringLiteral("070003 Lejesæd, pct. (A01): ") +
+            EXPECT_TRUE(logs.contains(QStringLiteral("071001 Lejesæd, pct. (A01): ") +
                                       QString::fromUtf8(c.logged).arg(l.toString(double(c.value), 'g', 7))))
                 << logs.toStdString();
         }
     }
     EXPECT_TRUE(db("SELECT VAERDI FROM forsmaal WHERE maalparm_id = 501").isNull());
-    EXPECT_TRUE(logs.contains(QStringLiteral("070004 Skridningsdato (A01): værdien %1 er ikke en gyldig dato og er "
+    EXPECT_TRUE(logs.contains(QStringLiteral("071002 Skridningsdato (A01): værdien %1 er ikke en gyldig dato og er "
                                              "ikke gemt")
                                   .arg(l.toString(double(99999999.0f), 'g', 9))))
         << logs.toStdString();
@@ -922,7 +922,7 @@ TEST_F(Exchange, ValuesFromTheTerminalPassTheChecksOfATypedValue)
     const kvserver::SimTrial t = TerminalSimulator(m_drive).trial(kTrial501);
     bool sent = false;
     for (const MaalparmRecord& r : t.mp)
-        if (r.lsnnr == 70003 && r.supOffset >= 0)
+        if (r.lsnnr == 71001 && r.supOffset >= 0)
             sent = readSupText(t.sup, r.supOffset) == QStringLiteral("Skøn i hele parcellen");
     EXPECT_TRUE(sent);
 }
@@ -955,10 +955,10 @@ TEST_F(Exchange, TheWindowAndTheLogsSpeakThePersonsLanguageWhateverGoesWrong)
 
         QStringList shown = runWindow();
         TerminalSimulator sim(m_drive);
-        const int lodging = paramNr(sim, kTrial501, LevelParcel, "A01", 70003);  // 0 to 100
-        const int heading = paramNr(sim, kTrial501, LevelForsoeg, "A01", 70004); // a date
-        const int yield501 = paramNr(sim, kTrial501, LevelParcel, "B01", 70001);
-        const int yield502 = paramNr(sim, kTrial502, LevelParcel, "A01", 70001);
+        const int lodging = paramNr(sim, kTrial501, LevelParcel, "A01", 71001);  // 0 to 100
+        const int heading = paramNr(sim, kTrial501, LevelForsoeg, "A01", 71002); // a date
+        const int yield501 = paramNr(sim, kTrial501, LevelParcel, "B01", 75001);
+        const int yield502 = paramNr(sim, kTrial502, LevelParcel, "A01", 75001);
         const QVariant lodging101 = db("SELECT VAERDI FROM parcmaal WHERE maalparm_id = 502 AND INTNR = 101");
         sim.setValue(kTrial501, LevelParcel, "A01", lodging, 101, -5.0f);
         sim.setValue(kTrial501, LevelParcel, "A01", lodging, 102, 1e12f);
@@ -1008,16 +1008,16 @@ TEST_F(Exchange, TheWindowAndTheLogsSpeakThePersonsLanguageWhateverGoesWrong)
             EXPECT_TRUE(stored.contains(piece)) << piece.toStdString();
         // Parameters by their names in the person's language, in the log and on the terminal.
         const QString lodgingName =
-            db(QStringLiteral("SELECT lsnnavn_text FROM reg_norm_language WHERE norm = '07' AND lsnnr = '070003' "
+            db(QStringLiteral("SELECT lsnnavn_text FROM reg_norm_language WHERE norm = '07' AND lsnnr = '071001' "
                               "AND languageid = '%1'")
                    .arg(QLatin1String(language)))
                 .toString();
         ASSERT_FALSE(lodgingName.isEmpty());
-        EXPECT_TRUE(all.contains(QStringLiteral("070003 ") + lodgingName + QStringLiteral(" (A01)")))
+        EXPECT_TRUE(all.contains(QStringLiteral("071001 ") + lodgingName + QStringLiteral(" (A01)")))
             << all.toStdString();
         bool onTerminal = false;
         for (const Norm07Record& n : TerminalSimulator(m_drive).norm07())
-            onTerminal = onTerminal || (n.lsnnr == 70003 && n.name == lodgingName);
+            onTerminal = onTerminal || (n.lsnnr == 71001 && n.name == lodgingName);
         EXPECT_TRUE(onTerminal);
         EXPECT_FALSE(all.contains(QLatin1String("string."))) << all.toStdString();
         EXPECT_FALSE(all.contains(kEnglish)) << all.toStdString();

@@ -76,7 +76,7 @@ TEST(TpMeasurementRules, NodeTextsAndCellRules)
     EXPECT_EQ(tpMaaltidNodeText(t, texts), QStringLiteral("P03 St. 30-32 Dato 2026-05-10 Ved høst Fri"));
     EXPECT_EQ(tpMaaltidNodeText({QStringLiteral("P01"), {}, {}, {}, {}, {}}, texts), QStringLiteral("P01"));
     EXPECT_TRUE(tpIsSample(QStringLiteral("079001")));
-    EXPECT_FALSE(tpIsSample(QStringLiteral("070001")));
+    EXPECT_FALSE(tpIsSample(QStringLiteral("075001")));
     EXPECT_FALSE(tpExcludable(QStringLiteral("Forsøg")));
     EXPECT_TRUE(tpExcludable(QStringLiteral("Parcel")));
 }
@@ -296,24 +296,24 @@ TEST_F(TpMeasurement, ParametersAreAddedOncePerTime)
     QTreeWidgetItem* time = p.tvMaalparm->topLevelItem(0);
     p.selectNode(time);
     const int n = time->childCount();
-    ASSERT_TRUE(p.addMaalparmFromNorm07(QStringLiteral("070005"), QStringLiteral("Parcel")));
+    ASSERT_TRUE(p.addMaalparmFromNorm07(QStringLiteral("078001"), QStringLiteral("Parcel")));
     EXPECT_EQ(time->childCount(), n + 1);
-    EXPECT_EQ(p.node(p.selectedNode())->Lsnnr, QStringLiteral("070005"));
+    EXPECT_EQ(p.node(p.selectedNode())->Lsnnr, QStringLiteral("078001"));
     // The same code again, by the picker or a paste, is refused before the server is asked.
     const qsizetype asked = m_prompt.asked.size();
-    EXPECT_FALSE(p.addMaalparmFromNorm07(QStringLiteral("070005"), QStringLiteral("Led")));
+    EXPECT_FALSE(p.addMaalparmFromNorm07(QStringLiteral("078001"), QStringLiteral("Led")));
     ASSERT_EQ(m_prompt.asked.size(), asked + 1);
     EXPECT_TRUE(m_prompt.asked.last().text.startsWith(QStringLiteral("Du kan ikke oprette samme")));
     p.copyMaalparm();
     p.pasteMaalparm();
     EXPECT_EQ(time->childCount(), n + 1);
     // The server keeps the rule too.
-    QVariantList again{p.node(time)->Maaltid_ID, QStringLiteral("Parcel"), QStringLiteral("070005")};
+    QVariantList again{p.node(time)->Maaltid_ID, QStringLiteral("Parcel"), QStringLiteral("078001")};
     EXPECT_THROW(m_tp->shConTrialPlan()->invoke(QStringLiteral("addMaalparmP"), again), remote::ServerMethodError);
     // Pasted under another time it is a copy there.
     p.selectNode(p.tvMaalparm->topLevelItem(1));
     p.pasteMaalparm();
-    EXPECT_EQ(p.node(p.selectedNode())->Lsnnr, QStringLiteral("070005"));
+    EXPECT_EQ(p.node(p.selectedNode())->Lsnnr, QStringLiteral("078001"));
 }
 
 TEST_F(TpMeasurement, APickerLeftOpenOverAPlanChangeAddsNothingToThePlanLeft)
@@ -335,7 +335,7 @@ TEST_F(TpMeasurement, APickerLeftOpenOverAPlanChangeAddsNothingToThePlanLeft)
     // Another plan becomes current before the page has shown it; the picker's confirm is refused.
     ASSERT_TRUE(m_tp->gotoPlan(2));
     const qsizetype asked = m_prompt.asked.size();
-    EXPECT_FALSE(p.addMaalparmFromNorm07(QStringLiteral("070005"), QStringLiteral("Parcel")));
+    EXPECT_FALSE(p.addMaalparmFromNorm07(QStringLiteral("078001"), QStringLiteral("Parcel")));
     ASSERT_EQ(m_prompt.asked.size(), asked + 1);
     EXPECT_EQ(serverParms(1), before);
     EXPECT_EQ(time->childCount(), parms);
@@ -345,7 +345,7 @@ TEST_F(TpMeasurement, APickerLeftOpenOverAPlanChangeAddsNothingToThePlanLeft)
     ASSERT_NE(now, nullptr);
     p.selectNode(now);
     const int there = serverParms(2);
-    EXPECT_TRUE(p.addMaalparmFromNorm07(QStringLiteral("070005"), QStringLiteral("Parcel")));
+    EXPECT_TRUE(p.addMaalparmFromNorm07(QStringLiteral("078001"), QStringLiteral("Parcel")));
     EXPECT_EQ(serverParms(2), there + 1);
     EXPECT_EQ(serverParms(1), before);
 }
@@ -430,7 +430,7 @@ TEST_F(TpMeasurement, ReplicatesAndAnalysesAreSavedAndCancelStoresNothing)
     };
     p.openAnalyser();
     offered.sort();
-    EXPECT_EQ(offered, (QStringList{"070002", "076001", "076002", "076003"}));
+    EXPECT_EQ(offered, (QStringList{"076001", "076002", "076003", "076004"}));
     EXPECT_EQ(serverRowCount(QStringLiteral("prvAnalyserP"), 101), 3);
 }
 

@@ -445,8 +445,8 @@ TEST_F(TpEditors, SamplesDialogKeepsTheAnalysesOfEachSample)
         return d.result();
     };
     page.chooseSample();
-    EXPECT_EQ(analyses(sample1), (QStringList{QStringLiteral("070001"), QStringLiteral("070003")}));
-    EXPECT_EQ(analyses(sample2), QStringList{QStringLiteral("070003")});
+    EXPECT_EQ(analyses(sample1), (QStringList{QStringLiteral("071001"), QStringLiteral("075001")}));
+    EXPECT_EQ(analyses(sample2), QStringList{QStringLiteral("071001")});
     ASSERT_TRUE(g->locate(QStringLiteral("id"), basic));
     EXPECT_EQ(g->fieldByName(QStringLiteral("GPROVNR")).asInteger(), 2);
     EXPECT_FALSE(m_tp->cdGproverp()->active()); // open only while the dialog is shown

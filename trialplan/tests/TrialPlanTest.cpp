@@ -165,24 +165,24 @@ TEST_F(TrialPlan, ListFiltersByPredicateAndHasARowOnTheLastPlan)
     login(QStringLiteral("bent"));
     list(11, QStringLiteral("2026"), 1);
     ClientDataSet* l = m_tp->cdTplist();
-    ASSERT_EQ(l->recordCount(), 3);
+    ASSERT_EQ(l->recordCount(), 4); // with the plan of trial 010012601-001
     // A title with a quote filters like any other.
     ASSERT_TRUE(l->locate(QStringLiteral("plannr"), QStringLiteral("010112603")));
     m_tp->filterListOnCurrent(QStringLiteral("titel"));
     EXPECT_EQ(l->recordCount(), 1);
     EXPECT_TRUE(m_tp->listActions(0, 0).remFilter);
     m_tp->removeListFilter();
-    EXPECT_EQ(l->recordCount(), 3);
+    EXPECT_EQ(l->recordCount(), 4);
     // After moving to the last plan the list still has a current row.
     l->last();
     l->next();
     EXPECT_TRUE(l->eof());
     const TpListActions a = m_tp->listActions(0, 0);
     EXPECT_TRUE(a.del && a.copy && a.filter);
-    // Null values filter to the null rows (no plan of the list is distributed except the first two).
+    // Null values filter to the null rows (plans 010012601, 010112601 and 010112603 are not approved).
     ASSERT_TRUE(l->locate(QStringLiteral("plannr"), QStringLiteral("010112603")));
     m_tp->filterListOnCurrent(QStringLiteral("godkendt"));
-    EXPECT_EQ(l->recordCount(), 2);
+    EXPECT_EQ(l->recordCount(), 3);
     m_tp->removeListFilter();
     EXPECT_TRUE(m_tp->searchList(QStringLiteral("0101126"), QStringLiteral("plannr")));
     EXPECT_TRUE(m_tp->searchList(QStringLiteral("vinterhvede, 'sh"), QStringLiteral("plannr")));
@@ -726,6 +726,10 @@ TEST_F(TrialPlanWindow, ListPageSavesOnPageChangeAndRefusesAClose)
     EXPECT_GT(tp->cdTplist()->recordCount(), 0);
     EXPECT_FALSE(w->lblReadOnly->isVisibleTo(w));
     ASSERT_TRUE(waitFor([&] { return !w->pnTpName->text().isEmpty(); }));
+    // The first plan has a trial made from it: its pages warn that it is locked.
+    const auto dialogs = TfrmTpMain::execDialog();
+    const auto restore = qScopeGuard([&] { TfrmTpMain::execDialog() = dialogs; });
+    TfrmTpMain::execDialog() = [](QDialog&) { return int(QDialog::Accepted); }; // the lock warning
     const QString shot = qEnvironmentVariable("FENNARO_TP_SCREENSHOT");
     if (!shot.isEmpty()) w->grab().save(shot);
 

@@ -9,6 +9,7 @@
 #include "ClientFolders.h"
 #include "DesignErrors.h"
 #include "DesignHost.h"
+#include "DesignRandom.h"
 #include "DesignTransformWiz.h"
 #include "DesignWizard.h"
 #include "FieldPlanView.h"
@@ -34,6 +35,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -961,6 +963,157 @@ TEST_F(DesignTab, AnAlphaDesignFromTheLibraryIsStoredWithItsListingAndReadBack)
     EXPECT_TRUE(m_tab->isAlpha());
 
     shot(QStringLiteral("alpha"));
+}
+
+// The wizard on every demo trial it may change, as a person goes through it: the start, "Tilbage til
+// standard", a new randomization and "Opdater skitse". Every message shown is one of the texts the
+// server translates (no internal message); the standard that cannot be produced is refused with
+// its message and leaves the sketch as it was; a negative seed a producer drew is accepted back
+// and reproduces its randomization, also after saving and reopening.
+TEST_F(DesignTab, TheWizardOnEveryDemoTrialShowsNoInternalMessage)
+{
+    // The texts a person may see: the translations the server holds, a %1 standing for anything.
+    std::vector<QRegularExpression> known;
+    {
+        QSqlDatabase db = QSqlDatabase::contains(QStringLiteral("side"))
+                              ? QSqlDatabase::database(QStringLiteral("side"))
+                              : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("side"));
+        db.setDatabaseName(m_server.dbPath());
+        ASSERT_TRUE(db.isOpen() || db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("select text from language_strings where languageid = 'da'")));
+        while (q.next()) {
+            QString pattern = QRegularExpression::escape(q.value(0).toString());
+            pattern.replace(QRegularExpression(QStringLiteral("%\\d")), QStringLiteral(".*"));
+            known.emplace_back(QStringLiteral("^") + pattern + QStringLiteral("$"),
+                               QRegularExpression::DotMatchesEverythingOption);
+        }
+    }
+    auto internal = [&known](const QString& text) {
+        for (const QRegularExpression& re : known)
+            if (re.match(text).hasMatch()) return false;
+        return true;
+    };
+    auto layout = [](TParcList& l) {
+        std::vector<std::tuple<int, int, int, int, QString>> out;
+        for (int i = 0; i < l.Count(); ++i) {
+            const TParcObj& p = l.ParcObj(i);
+            out.emplace_back(p.RkNr(), p.ParcNr(), p.LF1(), p.LF2(), p.ParcTypeString());
+        }
+        return out;
+    };
+    struct Case {
+        int id;
+        const char* year;
+        const char* tamper; // basic data the standard cannot be produced from, or nothing
+        bool negativeSeed;
+    };
+    const Case cases[] = {
+        {3, "2025", nullptr, false},
+        {4, "2025", nullptr, false},
+        {5, "2026", nullptr, false},
+        {420, "2026", nullptr, false},
+        {421, "2026", nullptr, false},
+        {440, "2026", nullptr, false},
+        // the split-plot trial's basic data as it once was: 10 replicates in 4 rows,
+        // where its type offers 2 to 6, and guards before and after each replicate
+        {3, "2025", "update kardex set ANTGENT = 10, RAEKKER = 4, VAERN = '340001' where id = :id", false},
+        // a producer that draws a negative seed (a signed 32-bit state)
+        {5, "2026", nullptr, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + (c.tamper ? " tampered" : "") + (c.negativeSeed ? " negative seed" : ""));
+        if (c.tamper) server(QLatin1String(c.tamper), {c.id});
+        if (c.negativeSeed) TDesignRandom::setClock([] { return std::uint32_t(0xB0A8D881u); });
+        const auto restoreClock = qScopeGuard([] { TDesignRandom::setClock(nullptr); });
+        m_main->SetHostAar(QLatin1String(c.year));
+        ClientDataSet* k = m_main->cdKardex();
+        k->close();
+        k->paramByName(QStringLiteral("pHostaar")).setValue(QLatin1String(c.year));
+        k->open();
+        openTrial(c.id);
+        m_prompt.asked.clear();
+        m_prompt.answers.clear();
+        bool threw = false, refusedWithItsMessage = false, keptSketch = false, alpha = false;
+        QString seedShown;
+        std::vector<std::tuple<int, int, int, int, QString>> drawn, again;
+        m_tab->runWizard = [&](TdlDesignGuide& wiz) {
+            try {
+                wiz.start();
+                alpha = wiz.isAlpha(); // the library's search stops on its clock: not repeated draw for draw
+                const auto before = layout(wiz.parcList());
+                if (c.id == 4) {
+                    // The square trial's default design is a Latin square: each level once per row and column.
+                    std::map<int, std::set<int>> byRow, byColumn;
+                    for (const auto& [rk, parcnr, lf1, lf2, type] : before) {
+                        if (type != QLatin1String("ALM")) continue;
+                        byRow[rk].insert(lf1);
+                        byColumn[parcnr].insert(lf1);
+                    }
+                    EXPECT_EQ(byRow.size(), 4u);
+                    EXPECT_EQ(byColumn.size(), 4u);
+                    for (const auto& m : {byRow, byColumn})
+                        for (const auto& [i, levels] : m)
+                            EXPECT_EQ(levels, (std::set<int>{1, 2, 3, 4})) << i;
+                }
+                const int asked = int(m_prompt.asked.size());
+                m_prompt.answers.enqueue(PromptButton::Yes); // back to the trial's standard
+                wiz.backToStandard();
+                if (c.tamper) {
+                    refusedWithItsMessage =
+                        int(m_prompt.asked.size()) == asked + 2 &&
+                        m_prompt.asked.last().text.contains(QStringLiteral("før og efter hver gentagelse"));
+                    keptSketch = layout(wiz.parcList()) == before && !wiz.sketch->stale();
+                }
+                wiz.newRandomization(); // bent is no national user: a new seed without a question
+                seedShown = wiz.edtSeed->text();
+                drawn = layout(wiz.parcList());
+                wiz.produce(); // "Opdater skitse" with the seed shown
+                again = layout(wiz.parcList());
+                if (c.negativeSeed) {
+                    m_prompt.answers.enqueue(PromptButton::Yes); // save the changes
+                    return wiz.tryClose() ? wiz.result() : int(QDialog::Rejected);
+                }
+            } catch (...) {
+                threw = true;
+            }
+            return int(QDialog::Rejected);
+        };
+        m_tab->OpenDesignWizard();
+        EXPECT_FALSE(threw);
+        for (const ScriptedPrompt::Asked& a : m_prompt.asked)
+            EXPECT_FALSE(internal(a.text)) << a.text.toStdString();
+        EXPECT_FALSE(drawn.empty());
+        if (!alpha) {
+            EXPECT_EQ(again, drawn) << "the seed shown gives the same layout";
+        }
+        if (c.tamper) {
+            EXPECT_TRUE(refusedWithItsMessage);
+            EXPECT_TRUE(keptSketch);
+        }
+        if (c.negativeSeed) {
+            EXPECT_EQ(seedShown, QStringLiteral("-1331111807"));
+            EXPECT_EQ(server(QStringLiteral("select randomno from fsdesign where kardex_id = :id"), {c.id}).toInt(),
+                      -1331111807);
+            // Reopened, the stored seed is accepted and gives the stored layout again.
+            TDesignRandom::setClock(nullptr);
+            m_prompt.asked.clear();
+            std::vector<std::tuple<int, int, int, int, QString>> stored, remade;
+            bool accepted = false;
+            m_tab->runWizard = [&](TdlDesignGuide& wiz) {
+                wiz.start();
+                stored = layout(wiz.parcList());
+                accepted = wiz.produce();
+                remade = layout(wiz.parcList());
+                return int(QDialog::Rejected);
+            };
+            openTrial(c.id);
+            m_tab->OpenDesignWizard();
+            EXPECT_TRUE(accepted) << (m_prompt.asked.isEmpty() ? "" : m_prompt.asked.last().text.toStdString());
+            EXPECT_EQ(remade, stored);
+            EXPECT_EQ(remade, drawn);
+        }
+        m_tab->runWizard = nullptr;
+    }
 }
 
 } // namespace

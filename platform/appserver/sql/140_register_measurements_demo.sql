@@ -42,10 +42,10 @@ INSERT INTO maaltid (id, kardex_id, MAALTID, stadium1, stadium2, dato1, mtbetnr,
     (10, 2, 'C03', '59', '89', '2025-07-01T00:00:00.000', NULL, 'C');
 INSERT INTO maalparm (id, kardex_id, maaltid_id, NIVEAU, LSNNR, DATO, UDFOERT, STADIUM, MAALFLAD, MP_OK, MP_STATUS,
                       MAAL_OPR, HT_STATUS, BeregnTypeId, DefaultBeregnTypeId, ExBeregnTypeDisplayText) VALUES
-    (10, 2, 10, 'Parcel', '070002', '2025-07-15T00:00:00.000', 'Ja', '75', NULL, 'Nej', 1, 'C', 0, 2, 1, '(median)'),
-    (11, 2, 10, 'Parcel', '070005', '2025-07-15T00:00:00.000', 'Ja', '75', NULL, 'Nej', 1, 'C', 0, 1, 1, NULL),
-    (12, 2, 10, 'Parcel', '070003', NULL, 'Nej', '', NULL, 'Nej', 0, 'C', 0, 1, 1, NULL),
-    (13, 2, 10, 'Forsøg', '070001', NULL, 'Nej', '', NULL, 'Ja', 1, 'C', 0, 1, 1, NULL);
+    (10, 2, 10, 'Parcel', '076004', '2025-07-15T00:00:00.000', 'Ja', '75', NULL, 'Nej', 1, 'C', 0, 2, 1, '(median)'),
+    (11, 2, 10, 'Parcel', '078001', '2025-07-15T00:00:00.000', 'Ja', '75', NULL, 'Nej', 1, 'C', 0, 1, 1, NULL),
+    (12, 2, 10, 'Parcel', '071001', NULL, 'Nej', '', NULL, 'Nej', 0, 'C', 0, 1, 1, NULL),
+    (13, 2, 10, 'Forsøg', '075001', NULL, 'Nej', '', NULL, 'Ja', 1, 'C', 0, 1, 1, NULL);
 INSERT INTO parcmaal (maalparm_id, INTNR, VAERDI, outlayer, UdenVaernNr)
     WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM g WHERE i < 32)
     SELECT 10, i, round(10 + (i * 13) % 30 / 10.0, 1), CASE WHEN i = 5 THEN 1 ELSE 0 END, i FROM g;
@@ -58,7 +58,7 @@ INSERT INTO ledfra_parcmaal (maalparm_id, intnr) VALUES (10, 7), (11, 7);
 -- Trial 8 (unit 12): its planned time gets a treatment parameter with values.
 INSERT INTO maalparm (id, kardex_id, maaltid_id, NIVEAU, LSNNR, DATO, UDFOERT, STADIUM, MAALFLAD, MP_OK, MP_STATUS,
                       MAAL_OPR, HT_STATUS, BeregnTypeId, DefaultBeregnTypeId) VALUES
-    (14, 8, 4, 'Led', '070002', '2025-07-02T00:00:00.000', 'Ja', '69', NULL, 'Nej', 1, 'P', 0, 1, 1);
+    (14, 8, 4, 'Led', '076004', '2025-07-02T00:00:00.000', 'Ja', '69', NULL, 'Nej', 1, 'P', 0, 1, 1);
 INSERT INTO ledmaal (maalparm_id, VAERDI, LF1, LF2, LF3, LF4)
     SELECT 14, 11 + n / 2.0, n, 0, 0, 0 FROM (SELECT 1 AS n UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4
         UNION ALL SELECT 5 UNION ALL SELECT 6);
@@ -68,7 +68,7 @@ INSERT INTO maaltid (id, kardex_id, MAALTID, stadium1, stadium2, dato1, mtbetnr,
     (11, 7, 'P01', '89', '', NULL, '130002', 'P');
 INSERT INTO maalparm (id, kardex_id, maaltid_id, NIVEAU, LSNNR, DATO, UDFOERT, STADIUM, MAALFLAD, MP_OK, MP_STATUS,
                       MAAL_OPR, HT_STATUS, BeregnTypeId, DefaultBeregnTypeId) VALUES
-    (15, 7, 11, 'Parcel', '070001', '2024-08-10T00:00:00.000', 'Ja', '89', 15, 'Ja', 1, 'P', 0, 1, 1);
+    (15, 7, 11, 'Parcel', '075001', '2024-08-10T00:00:00.000', 'Ja', '89', 15, 'Ja', 1, 'P', 0, 1, 1);
 INSERT INTO parcmaal (maalparm_id, INTNR, VAERDI, outlayer, UdenVaernNr)
     WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM g WHERE i < 18)
     SELECT 15, i, 60 + (i * 11) % 20, 0, i FROM g;

@@ -116,7 +116,7 @@ INSERT INTO fakbetp_language (fakbetp_id, fakbet, languageid, planid_id, FAKNR) 
 INSERT INTO maaltidp (planid_id, MAALTID, STADIUM1, DATO1, mtbetnr) VALUES
     (1, '1', '30', NULL, '130001'), (1, '2', '89', NULL, '130002');
 INSERT INTO maaltidp_language (maaltidp_id, languageid, suptxt1) VALUES (1, 'da', 'Ved strækning'), (1, 'en', 'At stem elongation');
-INSERT INTO maalparmp (maaltidp_id, NIVEAU, LSNNR) VALUES (1, 'Parcel', '070001'), (2, 'Parcel', '070002');
+INSERT INTO maalparmp (maaltidp_id, NIVEAU, LSNNR) VALUES (1, 'Parcel', '075001'), (2, 'Parcel', '076004');
 INSERT INTO maalparmp_language (maalparmp_id, languageid, supmaal1) VALUES (1, 'da', ''), (1, 'en', '');
 INSERT INTO analyserp (maalparmp_id, LSNNR) VALUES (2, '220001');
 INSERT INTO ledfrap (maalparmp_id, LF1) VALUES (1, 1), (1, 2);

@@ -39,18 +39,18 @@ INSERT INTO maaltidp_language (maaltidp_id, languageid, suptxt1)
         ELSE 'Vid axgång' END ELSE '' END
     FROM maaltidp m, languages l WHERE m.id BETWEEN 102 AND 106;
 INSERT INTO maalparmp (id, maaltidp_id, NIVEAU, LSNNR) VALUES
-    (101, 2, 'Parcel', '079001'), (102, 2, 'Parcel', '070001'), (103, 1, 'Forsøg', '070004'),
-    (104, 1, 'Led', '070003'), (105, 2, 'Forsøg', '079002'),
-    (106, 102, 'Parcel', '070003'), (107, 103, 'Parcel', '070001'), (108, 103, 'Parcel', '079001'),
-    (109, 104, 'Led', '070003'), (110, 105, 'Parcel', '070001'), (111, 105, 'Parcel', '079001'),
-    (112, 106, 'Led', '070003'), (113, 106, 'Parcel', '070001');
+    (101, 2, 'Parcel', '079001'), (102, 2, 'Parcel', '075001'), (103, 1, 'Forsøg', '071002'),
+    (104, 1, 'Led', '071001'), (105, 2, 'Forsøg', '079002'),
+    (106, 102, 'Parcel', '071001'), (107, 103, 'Parcel', '075001'), (108, 103, 'Parcel', '079001'),
+    (109, 104, 'Led', '071001'), (110, 105, 'Parcel', '075001'), (111, 105, 'Parcel', '079001'),
+    (112, 106, 'Led', '071001'), (113, 106, 'Parcel', '075001');
 INSERT INTO maalparmp_language (maalparmp_id, languageid, supmaal1)
     SELECT p.id, l.languageid, CASE WHEN p.id = 101 THEN
         CASE l.languageid WHEN 'da' THEN '1 kg pr. led' WHEN 'en' THEN '1 kg per treatment' WHEN 'no' THEN '1 kg per ledd'
         ELSE '1 kg per led' END ELSE '' END
     FROM maalparmp p, languages l WHERE p.id BETWEEN 101 AND 113;
-INSERT INTO analyserp (maalparmp_id, LSNNR) VALUES (101, '070002'), (101, '076001'), (105, '077101'),
-    (111, '070002');
+INSERT INTO analyserp (maalparmp_id, LSNNR) VALUES (101, '076004'), (101, '076001'), (105, '077101'),
+    (111, '076004');
 -- Plan 5 has factor 1 of three levels and factor 2 of two: B2 and B3 are not assessed.
 INSERT INTO ledfrap (maalparmp_id, LF1, LF2, LF3, LF4) VALUES (109, 2, 2, 0, 0), (109, 3, 2, 0, 0),
     (112, 1, 0, 2, 0), (104, 8, 0, 0, 0);

@@ -17,8 +17,8 @@ INSERT INTO forsbehp_language (forsbehp_id, languageid, supbeh)
 
 -- Demo: the nitrogen plan's slurry sample has analyses of norm 07, a second sample
 -- without any, attributes on its first treatments and an alternative time text.
-UPDATE gproverap SET LSNNR = '070002' WHERE LSNNR NOT LIKE '07%';
-INSERT INTO gproverap (gproverp_id, LSNNR) SELECT id, '070003' FROM gproverp WHERE planid_id = 4 AND GPROVNR = 1;
+UPDATE gproverap SET LSNNR = '076004' WHERE LSNNR NOT LIKE '07%';
+INSERT INTO gproverap (gproverp_id, LSNNR) SELECT id, '071001' FROM gproverp WHERE planid_id = 4 AND GPROVNR = 1;
 INSERT INTO gproverp (planid_id, GPROVNR, LSNNR, LABNR) VALUES (4, 2, '040002', '002');
 UPDATE ledtxtp SET AFPRSTAT = coalesce(AFPRSTAT, (SELECT min(lsnnr) FROM norm_diverse_tekster
     WHERE text_group = 'SortInfo ledmarkering')), OPTMARK = coalesce(OPTMARK, (SELECT min(lsnnr) FROM

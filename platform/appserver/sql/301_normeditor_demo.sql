@@ -54,31 +54,45 @@ INSERT INTO norm06_groups (grp, languageid, group_name) VALUES
     (2, 'en', 'Drills'),
     (2, 'no', 'Såmaskiner'),
     (2, 'sv', 'Såmaskiner');
+-- The groups of the measurement parameters are the pickers' tabs; a parameter's number
+-- carries its group as its third digit.
 INSERT INTO norm07_groups (grp, languageid, group_name) VALUES
-    (1, 'da', 'Udbytte'),
-    (1, 'en', 'Yield'),
-    (1, 'no', 'Avling'),
-    (1, 'sv', 'Skörd'),
-    (2, 'da', 'Kvalitet'),
-    (2, 'en', 'Quality'),
-    (2, 'no', 'Kvalitet'),
-    (2, 'sv', 'Kvalitet'),
-    (3, 'da', 'Bedømmelser'),
-    (3, 'en', 'Assessments'),
-    (3, 'no', 'Vurderinger'),
-    (3, 'sv', 'Bedömningar'),
-    (6, 'da', 'Kerneanalyser'),
-    (6, 'en', 'Grain analyses'),
-    (6, 'no', 'Kornanalyser'),
-    (6, 'sv', 'Kärnanalyser'),
+    (1, 'da', 'Afgrødebedømmelse'),
+    (1, 'en', 'Crop assessment'),
+    (1, 'no', 'Plantebedømmelse'),
+    (1, 'sv', 'Grödbedömning'),
+    (2, 'da', 'Ukrudt'),
+    (2, 'en', 'Weeds'),
+    (2, 'no', 'Ugras'),
+    (2, 'sv', 'Ogräs'),
+    (3, 'da', 'Skadedyr'),
+    (3, 'en', 'Pests'),
+    (3, 'no', 'Skadedyr'),
+    (3, 'sv', 'Skadedjur'),
+    (4, 'da', 'Sygdomme'),
+    (4, 'en', 'Diseases'),
+    (4, 'no', 'Sykdommer'),
+    (4, 'sv', 'Sjukdomar'),
+    (5, 'da', 'Udbytte'),
+    (5, 'en', 'Yield'),
+    (5, 'no', 'Avling'),
+    (5, 'sv', 'Skörd'),
+    (6, 'da', 'Afgrødeanalyser'),
+    (6, 'en', 'Crop analyses'),
+    (6, 'no', 'Planteanalyser'),
+    (6, 'sv', 'Grödanalyser'),
     (7, 'da', 'Jordanalyser'),
     (7, 'en', 'Soil analyses'),
     (7, 'no', 'Jordanalyser'),
     (7, 'sv', 'Jordanalyser'),
-    (9, 'da', 'Prøver'),
-    (9, 'en', 'Samples'),
-    (9, 'no', 'Prøver'),
-    (9, 'sv', 'Prover');
+    (8, 'da', 'Andet/diverse'),
+    (8, 'en', 'Other'),
+    (8, 'no', 'Annet/diverse'),
+    (8, 'sv', 'Övrigt'),
+    (9, 'da', 'Jord-/afgrødeprøver'),
+    (9, 'en', 'Soil/crop samples'),
+    (9, 'no', 'Jord-/planteprøver'),
+    (9, 'sv', 'Jord-/grödprover');
 INSERT INTO norm07_levels (niveau, languageid, level_name) VALUES
     ('F', 'da', 'Forsøg'),
     ('F', 'en', 'Trial'),
@@ -266,38 +280,38 @@ INSERT INTO norm06_language (norm06_common_id, languageid, lsnbet, beskriv1, enh
     (3, 'sv', 'Plog', 'Vändplog', 'st');
 INSERT INTO norm06_country (countryid, lsnnr, firma) VALUES ('SE', '060003', 'Överum');
 
-INSERT INTO norm07_common (id, lsnnr, owner, grp, niveau, beregn, stdflad, min, max, dec, sort, gana, brgntype, created, rettet) VALUES (1, '070001', 'DK', 1, 'P', 'Ja', 15, 0, 150, 1, 1, 'J', '1', '2025-11-20T10:00:00.000', '2025-11-20T10:00:00.000');
+INSERT INTO norm07_common (id, lsnnr, owner, grp, niveau, beregn, stdflad, min, max, dec, sort, gana, brgntype, created, rettet) VALUES (1, '075001', 'DK', 5, 'P', 'Ja', 15, 0, 150, 1, 1, 'J', '1', '2025-11-20T10:00:00.000', '2025-11-20T10:00:00.000');
 INSERT INTO norm07_language (norm07_common_id, languageid, lsnbet, beskriv1, beskriv2, beskriv3, beskriv4, beskriv5) VALUES
     (1, 'da', 'Kerneudbytte', 'Kerneudbytte, hkg/ha', 'hkg/ha', 'KU', '', ''),
     (1, 'en', 'Grain yield', 'Grain yield, hkg/ha', 'hkg/ha', 'GY', '', ''),
     (1, 'no', 'Kornavling', 'Kornavling, hkg/ha', 'hkg/ha', 'KA', '', ''),
     (1, 'sv', 'Kärnskörd', 'Kärnskörd, hkg/ha', 'hkg/ha', 'KS', '', '');
-INSERT INTO norm07_country (countryid, lsnnr, labnr) VALUES ('DK', '070001', 'L1');
-INSERT INTO norm07_country (countryid, lsnnr) VALUES ('NO', '070001');
-INSERT INTO norm07_common (id, lsnnr, owner, grp, niveau, beregn, min, max, dec, sort, gana, fraktion, brgntype, created, rettet) VALUES (2, '070002', 'DK', 2, 'P', 'Ja', 0, 30, 1, 2, 'J', 'Kerne', '1', '2025-11-20T10:00:00.000', '2025-11-20T10:00:00.000');
+INSERT INTO norm07_country (countryid, lsnnr, labnr) VALUES ('DK', '075001', 'L1');
+INSERT INTO norm07_country (countryid, lsnnr) VALUES ('NO', '075001');
+INSERT INTO norm07_common (id, lsnnr, owner, grp, niveau, beregn, min, max, dec, sort, gana, fraktion, brgntype, created, rettet) VALUES (2, '076004', 'DK', 6, 'P', 'Ja', 0, 30, 1, 2, 'J', 'Kerne', '1', '2025-11-20T10:00:00.000', '2025-11-20T10:00:00.000');
 INSERT INTO norm07_language (norm07_common_id, languageid, lsnbet, beskriv1, beskriv2, beskriv3, beskriv4, beskriv5) VALUES
     (2, 'da', 'Protein', 'Protein, pct. af ts', 'pct.', 'PR', '', ''),
     (2, 'en', 'Protein', 'Protein, pct. of DM', 'pct.', 'PR', '', ''),
     (2, 'no', 'Protein', 'Protein, pst. av ts', 'pst.', 'PR', '', ''),
     (2, 'sv', 'Protein', 'Protein, proc. av ts', 'proc.', 'PR', '', '');
-INSERT INTO norm07_country (countryid, lsnnr, labnr) VALUES ('DK', '070002', 'L2');
-INSERT INTO norm07_common (id, lsnnr, owner, grp, niveau, beregn, min, max, dec, sort, gana, formater, brgntype, created, rettet) VALUES (3, '070003', 'DK', 3, 'P', 'Ja', 0, 100, 0, 3, 'J', 'TIRNA', '1', '2025-11-20T10:00:00.000', '2025-11-20T10:00:00.000');
+INSERT INTO norm07_country (countryid, lsnnr, labnr) VALUES ('DK', '076004', 'L2');
+INSERT INTO norm07_common (id, lsnnr, owner, grp, niveau, beregn, min, max, dec, sort, gana, formater, brgntype, created, rettet) VALUES (3, '071001', 'DK', 1, 'P', 'Ja', 0, 100, 0, 3, 'J', 'TIRNA', '1', '2025-11-20T10:00:00.000', '2025-11-20T10:00:00.000');
 INSERT INTO norm07_language (norm07_common_id, languageid, lsnbet, beskriv1, beskriv2, beskriv3, beskriv4, beskriv5) VALUES
     (3, 'da', 'Lejesæd', 'Lejesæd, pct.', 'pct.', 'LS', '', ''),
     (3, 'en', 'Lodging', 'Lodging, pct.', 'pct.', 'LO', '', ''),
     (3, 'no', 'Legde', 'Legde, pst.', 'pst.', 'LE', '', ''),
     (3, 'sv', 'Liggsäd', 'Liggsäd, proc.', 'proc.', 'LI', '', '');
-INSERT INTO norm07_country (countryid, lsnnr) VALUES ('DK', '070003');
-INSERT INTO norm07_common (id, lsnnr, owner, grp, niveau, beregn, min, max, dec, sort, gana, formater, brgntype, created, rettet) VALUES (4, '070004', 'NO', 3, 'F', 'Nej', 0, 40000, 0, 4, 'N', 'DATO', '0', '2025-11-20T10:00:00.000', '2025-11-20T10:00:00.000');
+INSERT INTO norm07_country (countryid, lsnnr) VALUES ('DK', '071001');
+INSERT INTO norm07_common (id, lsnnr, owner, grp, niveau, beregn, min, max, dec, sort, gana, formater, brgntype, created, rettet) VALUES (4, '071002', 'NO', 1, 'F', 'Nej', 0, 40000, 0, 4, 'N', 'DATO', '0', '2025-11-20T10:00:00.000', '2025-11-20T10:00:00.000');
 INSERT INTO norm07_language (norm07_common_id, languageid, lsnbet, beskriv1, beskriv2, beskriv3, beskriv4, beskriv5) VALUES
     (4, 'da', 'Skridning', 'Skridningsdato', 'dato', 'SK', '', ''),
     (4, 'en', 'Heading', 'Heading date', 'date', 'HD', '', ''),
     (4, 'no', 'Skyting', 'Skytingsdato', 'dato', 'SK', '', ''),
     (4, 'sv', 'Axgång', 'Axgångsdatum', 'datum', 'AX', '', '');
-INSERT INTO norm07_country (countryid, lsnnr) VALUES ('NO', '070004');
--- Parameters with a Danish text only (other languages show it), samples (group 9) and their analyses.
+INSERT INTO norm07_country (countryid, lsnnr) VALUES ('NO', '071002');
+-- A temperature, the samples (group 9) and their analyses (groups 6 and 7), in every language.
 INSERT INTO norm07_common (id, lsnnr, owner, grp, beregn, stdflad, min, max, dec, sort, gana, fraktion, formater, brgntype, created, rettet) VALUES
-    (5, '070005', 'DK', 3, 'Ja', 0, -40, 50, 1, 5, 'N', '', '', '1', '2025-11-20T10:00:00.000', '2025-11-20T10:00:00.000'),
+    (5, '078001', 'DK', 8, 'Ja', 0, -40, 50, 1, 5, 'N', '', '', '1', '2025-11-20T10:00:00.000', '2025-11-20T10:00:00.000'),
     (6, '079001', 'DK', 9, 'Nej', 0, 0, 0, 0, 6, 'N', 'Kerne', '', '0', '2025-11-20T10:00:00.000', '2025-11-20T10:00:00.000'),
     (7, '079002', 'DK', 9, 'Nej', 0, 0, 0, 0, 7, 'N', 'Jord', '', '0', '2025-11-20T10:00:00.000', '2025-11-20T10:00:00.000'),
     (8, '079003', 'DK', 9, 'Nej', 0, 0, 0, 0, 8, 'N', '', '', '0', '2025-11-20T10:00:00.000', '2025-11-20T10:00:00.000'),
@@ -317,7 +331,37 @@ INSERT INTO norm07_language (norm07_common_id, languageid, lsnbet, beskriv1) VAL
     (11, 'da', 'Stivelse', 'Stivelse i kerne, pct. af ts'),
     (12, 'da', 'Reaktionstal', 'Reaktionstal (Rt)'),
     (13, 'da', 'Fosfortal', 'Fosfortal (Pt)'),
-    (14, 'da', 'Kalital', 'Kalital (Kt)');
+    (14, 'da', 'Kalital', 'Kalital (Kt)'),
+    (5, 'en', 'Temperature', 'Temperature, deg. C'),
+    (6, 'en', 'Grain sample', 'Grain sample for analysis'),
+    (7, 'en', 'Soil sample', 'Soil sample, 0-25 cm'),
+    (8, 'en', 'Plant sample', 'Plant sample, whole plants'),
+    (9, 'en', 'N in grain', 'Nitrogen in grain, pct. of DM'),
+    (10, 'en', 'P in grain', 'Phosphorus in grain, pct. of DM'),
+    (11, 'en', 'Starch', 'Starch in grain, pct. of DM'),
+    (12, 'en', 'Reaction number', 'Reaction number (Rt)'),
+    (13, 'en', 'Phosphorus number', 'Phosphorus number (Pt)'),
+    (14, 'en', 'Potassium number', 'Potassium number (Kt)'),
+    (5, 'no', 'Temperatur', 'Temperatur, gr. C'),
+    (6, 'no', 'Kornprøve', 'Kornprøve til analyse'),
+    (7, 'no', 'Jordprøve', 'Jordprøve, 0-25 cm'),
+    (8, 'no', 'Planteprøve', 'Planteprøve, hele planter'),
+    (9, 'no', 'N i korn', 'Nitrogen i korn, pst. av ts'),
+    (10, 'no', 'P i korn', 'Fosfor i korn, pst. av ts'),
+    (11, 'no', 'Stivelse', 'Stivelse i korn, pst. av ts'),
+    (12, 'no', 'Reaksjonstall', 'Reaksjonstall (Rt)'),
+    (13, 'no', 'Fosfortall', 'Fosfortall (Pt)'),
+    (14, 'no', 'Kaliumtall', 'Kaliumtall (Kt)'),
+    (5, 'sv', 'Temperatur', 'Temperatur, gr. C'),
+    (6, 'sv', 'Kärnprov', 'Kärnprov för analys'),
+    (7, 'sv', 'Jordprov', 'Jordprov, 0-25 cm'),
+    (8, 'sv', 'Växtprov', 'Växtprov, hela plantor'),
+    (9, 'sv', 'N i kärna', 'Kväve i kärna, proc. av ts'),
+    (10, 'sv', 'P i kärna', 'Fosfor i kärna, proc. av ts'),
+    (11, 'sv', 'Stärkelse', 'Stärkelse i kärna, proc. av ts'),
+    (12, 'sv', 'Reaktionstal', 'Reaktionstal (Rt)'),
+    (13, 'sv', 'Fosfortal', 'Fosfortal (Pt)'),
+    (14, 'sv', 'Kaliumtal', 'Kaliumtal (Kt)');
 INSERT INTO norm07_country (countryid, lsnnr)
     SELECT 'DK', lsnnr FROM norm07_common WHERE id BETWEEN 5 AND 14;
 
@@ -351,7 +395,16 @@ INSERT INTO norm08_common (id, lsnnr, owner, scale_id, stadium, created, rettet)
 INSERT INTO norm08_language (norm08_common_id, languageid, lsnbet, decbet, bbch) VALUES
     (4, 'da', 'BBCH 59', 'Skridning slut', 'Hele toppen/akset fremme'),
     (5, 'da', 'BBCH 89', 'Fuldmoden', 'Fuldmoden, kernen hård'),
-    (6, 'da', 'blank', '', '');
+    (6, 'da', 'blank', '', ''),
+    (4, 'en', 'BBCH 59', 'End of heading', 'Inflorescence fully emerged'),
+    (5, 'en', 'BBCH 89', 'Fully ripe', 'Fully ripe, grain hard'),
+    (6, 'en', 'blank', '', ''),
+    (4, 'no', 'BBCH 59', 'Skyting slutt', 'Hele toppen/akset ute'),
+    (5, 'no', 'BBCH 89', 'Fullmoden', 'Fullmoden, kornet hardt'),
+    (6, 'no', 'blank', '', ''),
+    (4, 'sv', 'BBCH 59', 'Axgång slut', 'Hela axet/vippan framme'),
+    (5, 'sv', 'BBCH 89', 'Fullmogen', 'Fullmogen, kärnan hård'),
+    (6, 'sv', 'blank', '', '');
 INSERT INTO norm08_country (countryid, lsnnr) VALUES ('DK', '080059'), ('DK', '080089'), ('DK', '080199');
 
 INSERT INTO norm09_common (id, lsnnr, owner, created, rettet) VALUES (1, '090001', 'DK', '2025-11-20T10:00:00.000', '2025-11-20T10:00:00.000');
@@ -471,6 +524,10 @@ INSERT INTO norm13_language (norm13_common_id, languageid, lsnbet) VALUES
     (4, 'sv', 'Vid uppkomst');
 INSERT INTO norm13_country (countryid, lsnnr) VALUES ('SE', '130004');
 INSERT INTO norm13_common (id, lsnnr, owner, created, rettet) VALUES (5, '130005', 'DK', '2025-11-20T10:00:00.000', '2025-11-20T10:00:00.000');
-INSERT INTO norm13_language (norm13_common_id, languageid, lsnbet) VALUES (5, 'da', 'Ved skridning');
+INSERT INTO norm13_language (norm13_common_id, languageid, lsnbet) VALUES
+    (5, 'da', 'Ved skridning'),
+    (5, 'en', 'At heading'),
+    (5, 'no', 'Ved skyting'),
+    (5, 'sv', 'Vid axgång');
 INSERT INTO norm13_country (countryid, lsnnr) VALUES ('DK', '130005');
 

@@ -576,10 +576,10 @@ INSERT INTO language_strings (languageid, application_module, text_name, text) V
     ('en', 'dlDesignGuide', 'string.ledPrDelblokUgyldig', 'Choose at least 2 and fewer than %1 treatments per mini-block.'),
     ('no', 'dlDesignGuide', 'string.ledPrDelblokUgyldig', 'Velg minst 2 og færre enn %1 ledd per delblokk.'),
     ('sv', 'dlDesignGuide', 'string.ledPrDelblokUgyldig', 'Välj minst 2 och färre än %1 led per delblock.'),
-    ('da', 'dlDesignGuide', 'string.seedUgyldig', 'Seed nummeret skal være et helt tal fra 0 til 2147483647.'),
-    ('en', 'dlDesignGuide', 'string.seedUgyldig', 'The seed number must be a whole number from 0 to 2147483647.'),
-    ('no', 'dlDesignGuide', 'string.seedUgyldig', 'Seed-nummeret må være et heltall fra 0 til 2147483647.'),
-    ('sv', 'dlDesignGuide', 'string.seedUgyldig', 'Seed-numret måste vara ett heltal från 0 till 2147483647.');
+    ('da', 'dlDesignGuide', 'string.seedUgyldig', 'Seed nummeret skal være et helt tal fra -2147483648 til 2147483647.'),
+    ('en', 'dlDesignGuide', 'string.seedUgyldig', 'The seed number must be a whole number from -2147483648 to 2147483647.'),
+    ('no', 'dlDesignGuide', 'string.seedUgyldig', 'Seed-nummeret må være et heltall fra -2147483648 til 2147483647.'),
+    ('sv', 'dlDesignGuide', 'string.seedUgyldig', 'Seed-numret måste vara ett heltal från -2147483648 till 2147483647.');
 
 -- Plot-type names in Norwegian and Swedish.
 INSERT INTO norm_diverse_tekster_text (lsnnr, languageid, lsnbet) VALUES

@@ -47,7 +47,7 @@ INSERT INTO masterlog (id, tvk_nr, type, dato, terminalNr, logtxt) VALUES
     (5205, 12, '3', '2025-08-20T09:00:00.000', 1, 'Danner filer til håndterminal');
 INSERT INTO detaillog (masterlog_id, kardex_id, logtxt) VALUES
     (5201, 3, 'Opdaterer ----> 010022501 002' || char(10) || 'Måletider --> A01' || char(10) ||
-     'Måleparametre --> 070001' || char(10) || 'Ledmålnger --> 070002'),
+     'Måleparametre --> 075001' || char(10) || 'Ledmålnger --> 076004'),
     (5202, 3, 'Grundoplysninger --> 010022501 002' || char(10) || 'Ikke afsluttede måledata, parcelniveau'),
     (5204, 501, 'Grundoplysninger --> 010052601 001' || char(10) || 'Ikke afsluttede måledata, ledniveau'),
     (5204, 502, 'Grundoplysninger --> 010062601 002');

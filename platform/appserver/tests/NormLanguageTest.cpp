@@ -82,14 +82,14 @@ struct TextCase {
     const char* sv;
 };
 
-// Item 070005 and the variety names have no other text than the Danish one.
+// Variety names are the same in every language.
 const TextCase kCases[] = {
     {"pcvl_getNorm01", "lsnnr", "2", "lsnbet", "Vårbyg", "Spring barley", "Vårkorn"},
-    {"pcvl_getNorm07", "lsnnr", "070001", "lsnnavn", "Kerneudbytte, hkg/ha", "Grain yield, hkg/ha",
+    {"pcvl_getNorm07", "lsnnr", "075001", "lsnnavn", "Kerneudbytte, hkg/ha", "Grain yield, hkg/ha",
      "Kärnskörd, hkg/ha"},
-    {"pcvl_getNorm07", "lsnnr", "070001", "lsnbet", "Kerneudbytte", "Grain yield", "Kärnskörd"},
-    {"pcvl_getNorm07", "lsnnr", "070005", "lsnnavn", "Temperatur, gr. C", "Temperatur, gr. C", "Temperatur, gr. C"},
-    {"pcvl_getNorm07", "lsnnr", "070005", "lsnbet", "Temperatur", "Temperatur", "Temperatur"},
+    {"pcvl_getNorm07", "lsnnr", "075001", "lsnbet", "Kerneudbytte", "Grain yield", "Kärnskörd"},
+    {"pcvl_getNorm07", "lsnnr", "078001", "lsnnavn", "Temperatur, gr. C", "Temperature, deg. C", "Temperatur, gr. C"},
+    {"pcvl_getNorm07", "lsnnr", "078001", "lsnbet", "Temperatur", "Temperature", "Temperatur"},
     {"pcvl_getNorm32", "lsnnr", "320011", "lsnbet", "Målinger", "Measurements", "Mätningar"},
     {"pcvl_getNorm13", "lsnnr", "130002", "lsnbet", "Ved høst", "At harvest", "Vid skörd"},
     {"pcvl_getNorm08", "lsnnr", "080101", "lsnbet", "Roer 1", "Beet 1", "Betor 1"},
@@ -132,7 +132,7 @@ TEST_F(NormLanguageTest, AUserWhoLogsInInEnglishGetsEnglishTexts)
     EXPECT_EQ(value(norm(*c, QStringLiteral("pcvl_getNorm32")), QStringLiteral("lsnnr"), QStringLiteral("320006"),
                     QStringLiteral("lsnbet")),
               QStringLiteral("Notes"));
-    EXPECT_EQ(value(norm(*c, QStringLiteral("pcvl_getNorm07")), QStringLiteral("lsnnr"), QStringLiteral("070003"),
+    EXPECT_EQ(value(norm(*c, QStringLiteral("pcvl_getNorm07")), QStringLiteral("lsnnr"), QStringLiteral("071001"),
                     QStringLiteral("lsnnavn")),
               QStringLiteral("Lodging, pct."));
 }

@@ -973,8 +973,8 @@ TEST_F(RegisterWindow, TheParameterPickerShowsAndTicksStandardLevelsAndAddsThrou
     RecordingPickerOpener opener;
     TfrmNorm07 picker(TNorm07Source{m_w->dtm()->cdNorm07(), QStringLiteral("2025"), false}, &opener, m_w);
     EXPECT_EQ(picker.tabCount(), 8); // the samples tab belongs to the plan module
-    picker.selectTab(2);             // group 3: lodging, heading date, temperature
-    EXPECT_EQ(picker.rowCount(), 3);
+    picker.selectTab(0);             // group 1, crop assessment: lodging, heading date
+    EXPECT_EQ(picker.rowCount(), 2);
 
     // The standard level is a column in the session's language and ticks its button.
     QAbstractItemModel* m = picker.grNorm07->model();
@@ -982,33 +982,34 @@ TEST_F(RegisterWindow, TheParameterPickerShowsAndTicksStandardLevelsAndAddsThrou
     for (int c = 0; c < m->columnCount(); ++c)
         if (m->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Std. niveau")) levelCol = c;
     ASSERT_GE(levelCol, 0);
-    ASSERT_TRUE(picker.locateCode(QStringLiteral("070004")));
+    ASSERT_TRUE(picker.locateCode(QStringLiteral("071002")));
     EXPECT_TRUE(picker.rbForsoeg->isChecked());
     bool shown = false;
     for (int r = 0; r < m->rowCount(); ++r)
         shown = shown || m->index(r, levelCol).data().toString() == QStringLiteral("Forsøg");
     EXPECT_TRUE(shown);
-    ASSERT_TRUE(picker.locateCode(QStringLiteral("070003")));
+    ASSERT_TRUE(picker.locateCode(QStringLiteral("071001")));
     EXPECT_TRUE(picker.rbParcel->isChecked());
     // A parameter without a standard level leaves the choice as it was.
+    picker.selectTab(7); // group 8, other: temperature
     picker.rbLed->setChecked(true);
-    ASSERT_TRUE(picker.locateCode(QStringLiteral("070005")));
+    ASSERT_TRUE(picker.locateCode(QStringLiteral("078001")));
     EXPECT_TRUE(picker.rbLed->isChecked());
 
     // Adding goes to the opener and the picker stays open for the next one.
     picker.choose();
     ASSERT_EQ(opener.added.size(), 1);
-    EXPECT_EQ(opener.added.at(0), qMakePair(QStringLiteral("070005"), QStringLiteral("Led")));
+    EXPECT_EQ(opener.added.at(0), qMakePair(QStringLiteral("078001"), QStringLiteral("Led")));
 
     // Changing a parameter's code returns the choice instead.
     TfrmNorm07 edit(TNorm07Source{m_w->dtm()->cdNorm07(), QStringLiteral("2025"), true}, &opener, m_w);
     EXPECT_EQ(edit.tabCount(), 9);
     edit.editmp = true;
-    edit.selectTab(0);
-    ASSERT_TRUE(edit.locateCode(QStringLiteral("070001")));
+    edit.selectTab(7); // group 5, yield (after the samples tab)
+    ASSERT_TRUE(edit.locateCode(QStringLiteral("075001")));
     edit.choose();
     EXPECT_EQ(edit.result(), QDialog::Accepted);
-    EXPECT_EQ(edit.selectedlsnnr, QStringLiteral("070001"));
+    EXPECT_EQ(edit.selectedlsnnr, QStringLiteral("075001"));
     EXPECT_EQ(edit.selectedniveau, QStringLiteral("Parcel"));
     EXPECT_EQ(opener.added.size(), 1);
 }
@@ -1019,7 +1020,7 @@ TEST_F(RegisterWindow, ThePickerIsSortedByNameEachTimeItIsActivated)
     open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
     RecordingPickerOpener opener;
     TfrmNorm07 picker(TNorm07Source{m_w->dtm()->cdNorm07(), QStringLiteral("2025"), false}, &opener, m_w);
-    picker.selectTab(2); // lodging (plot level), heading date (trial level), temperature (none)
+    picker.selectTab(0); // lodging (plot level), heading date (trial level)
     QAbstractItemModel* m = picker.grNorm07->model();
     int levelCol = -1, nameCol = -1;
     for (int c = 0; c < m->columnCount(); ++c) {
@@ -1035,10 +1036,9 @@ TEST_F(RegisterWindow, ThePickerIsSortedByNameEachTimeItIsActivated)
             out << m->index(r, nameCol).data().toString();
         return out;
     };
-    const QStringList byName{QStringLiteral("Lejesæd, pct."), QStringLiteral("Skridningsdato"),
-                             QStringLiteral("Temperatur, gr. C")};
+    const QStringList byName{QStringLiteral("Lejesæd, pct."), QStringLiteral("Skridningsdato")};
     EXPECT_EQ(names(), byName);
-    ASSERT_TRUE(picker.locateCode(QStringLiteral("070004"))); // heading date
+    ASSERT_TRUE(picker.locateCode(QStringLiteral("071002"))); // heading date
     emit picker.grNorm07->horizontalHeader()->sectionClicked(levelCol);
     EXPECT_NE(names(), byName);
     // The row the person had stays the highlighted one, and it is what "Tilføj" adds.
@@ -1046,7 +1046,7 @@ TEST_F(RegisterWindow, ThePickerIsSortedByNameEachTimeItIsActivated)
               QStringLiteral("Skridningsdato"));
     picker.choose();
     ASSERT_FALSE(opener.added.isEmpty());
-    EXPECT_EQ(opener.added.last().first, QStringLiteral("070004"));
+    EXPECT_EQ(opener.added.last().first, QStringLiteral("071002"));
 
     QEvent activate(QEvent::WindowActivate);
     QCoreApplication::sendEvent(&picker, &activate);
@@ -1291,8 +1291,8 @@ TEST_F(RegisterWindow, AMeasurementAddedDuringTheSeasonTakesValuesAndIsApprovedW
             return t->result();
         }
         if (auto* p = qobject_cast<TfrmNorm07*>(d)) {
-            p->selectTab(0);
-            EXPECT_TRUE(p->locateCode(QStringLiteral("070001")));
+            p->selectTab(6); // group 5, yield
+            EXPECT_TRUE(p->locateCode(QStringLiteral("075001")));
             p->choose(); // added through the page; the picker stays open for the next
             return int(QDialog::Rejected);
         }

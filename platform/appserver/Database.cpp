@@ -263,7 +263,15 @@ bool Database::migrate(QString* error)
         *error = q.lastError().text();
         return false;
     }
-    for (const QString& file : migrationFiles(kSqlFolder)) {
+    const QStringList files = migrationFiles(kSqlFolder);
+    // A script is applied once per number: a second script with a number taken
+    // would never run, so the start stops and names both.
+    for (qsizetype i = 1; i < files.size(); ++i)
+        if (fileNumber(files[i]) == fileNumber(files[i - 1])) {
+            *error = QStringLiteral("%1 and %2 share one number").arg(files[i - 1], files[i]);
+            return false;
+        }
+    for (const QString& file : files) {
         const int version = fileNumber(file);
         q.prepare(QStringLiteral("SELECT count(*) FROM schema_version WHERE version = ?"));
         q.addBindValue(version);

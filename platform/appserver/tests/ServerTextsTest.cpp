@@ -9,6 +9,7 @@
 // with measurements; host 1 of unit 11; note 1 on trial 2.
 
 #include "AppServerProcess.h"
+#include "Database.h"
 #include "ModuleKit.h"
 #include "Provider.h"
 #include "RawFrameClient.h"
@@ -347,4 +348,27 @@ TEST_F(ServerTexts, EveryTextTheServerSendsHasAllFourLanguagesWithTheSamePlaceho
     }
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("server-texts-test"));
+}
+
+// Texts live in many scripts; each script is applied once per number, so two
+// scripts sharing a number would leave the second one's texts out for good.
+TEST_F(ServerTexts, EveryScriptOfTheDatabaseIsApplied)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("server-scripts-test"));
+    db.setDatabaseName(m_server.dbPath());
+    ASSERT_TRUE(db.open());
+    {
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT file FROM schema_version ORDER BY version")));
+        QStringList applied;
+        while (q.next())
+            applied << q.value(0).toString();
+        EXPECT_EQ(applied, appserver::Database::migrationFiles(QStringLiteral(":/appserver/sql")));
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT count(*) FROM language_strings WHERE text_name = "
+                                          "'string.kunAdministrator' AND application_module = 'AppServer'")));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 4);
+    }
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("server-scripts-test"));
 }

@@ -296,8 +296,8 @@ void TframeUgeplan::buildAktivitet(QWidget* tab)
                        {fieldCol(QStringLiteral("lsnnavn"), QStringLiteral("Måleparameter"), 24, CC::Text, true),
                         fieldCol(QStringLiteral("DATO"), QStringLiteral("Dato"), 12, CC::Text, true),
                         fieldCol(QStringLiteral("STADIUM"), QStringLiteral("Stadium"), 6, CC::Text, true),
-                        fieldCol(QStringLiteral("MP_OK"), QStringLiteral("Godkendt"), 10, CC::Text, true),
-                        fieldCol(QStringLiteral("UDFOERT"), QStringLiteral("Udført"), 6, CC::Text, true)},
+                        fieldCol(QStringLiteral("MP_OK"), QStringLiteral("Godkendt"), 10, CC::Check, true),
+                        fieldCol(QStringLiteral("UDFOERT"), QStringLiteral("Udført"), 6, CC::Check, true)},
                        details);
     grMaalparmAktivitet->setObjectName(QStringLiteral("grMaalparmAktivitet"));
     grForsbehAktivitet =
@@ -306,7 +306,7 @@ void TframeUgeplan::buildAktivitet(QWidget* tab)
                         fieldCol(QStringLiteral("BEH_NR"), QStringLiteral("Nr"), 4, CC::Text, true),
                         fieldCol(QStringLiteral("DATO"), QStringLiteral("Dato"), 12, CC::Text, true),
                         fieldCol(QStringLiteral("tekst"), QStringLiteral("Behandling"), 30, CC::Text, true),
-                        fieldCol(QStringLiteral("UDFOERT"), QStringLiteral("Udført"), 6, CC::Text, true)},
+                        fieldCol(QStringLiteral("UDFOERT"), QStringLiteral("Udført"), 6, CC::Check, true)},
                        details);
     grForsbehAktivitet->setObjectName(QStringLiteral("grForsbehAktivitet"));
     for (TFieldGrid* g : {grMaalparmAktivitet, grForsbehAktivitet}) {

@@ -17,6 +17,7 @@
 #include "PageFrames.h"
 #include "Paths.h"
 #include "RadioGroup.h"
+#include "ReadOnlyLook.h"
 #include "ReconcileErrorForm.h"
 #include "ReconcileHandler.h"
 #include "RegisterCommands.h"
@@ -595,6 +596,24 @@ TEST_F(RegisterWindow, RefreshBringsTheYearOfTrialsThatCameIntoTheUnit)
     EXPECT_TRUE(ids().contains(6));
     EXPECT_EQ(m_w->cbHostaar->currentText(), year) << "the year list had the year before: " << hadYear;
     EXPECT_EQ(m_w->dtm()->hostaar(), year);
+}
+
+// A local editor with the national view reads another unit's basic data: no field of it looks
+// editable, the position fields among them.
+TEST_F(RegisterWindow, AnotherUnitsBasicDataLookReadOnly)
+{
+    installReadOnlyLook(*qApp);
+    open(QStringLiteral("gitte"), kUnit11, QStringLiteral("2025"));
+    ASSERT_TRUE(m_w->dtm()->readOnlyState());
+    ASSERT_TRUE(list()->locate(QStringLiteral("id"), 2));
+    m_w->pgcMain->setCurrentIndex(pgGrundopl);
+    ASSERT_EQ(m_w->currentPage(), int(pgGrundopl));
+    for (const char* name : {"edEasting", "edNorthing"}) {
+        auto* e = m_w->findChild<QLineEdit*>(QLatin1String(name));
+        ASSERT_TRUE(e) << name;
+        EXPECT_TRUE(e->isReadOnly()) << name;
+        EXPECT_EQ(e->palette().color(QPalette::Base), e->palette().color(QPalette::Window)) << name;
+    }
 }
 
 TEST_F(RegisterWindow, SharedKeysGoToTheShownPagesCommand)

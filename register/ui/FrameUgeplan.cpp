@@ -664,7 +664,8 @@ void TframeUgeplan::subPageChanged(int index)
         filterUgePlan();
     } else if (index == 1) {
         PageHourglass wait;
-        if (!FnotDoneTestet) {
+        // Only a person who may move the activities is asked to.
+        if (!FnotDoneTestet && !d->readOnlyState()) {
             const int n = d->shConTovelund()->call(QStringLiteral("getAktivitiesNotDone"), {d->GetHostAar()}).toInt();
             if (n > 0) {
                 QString q = text(QStringLiteral("string.askFlytAktiviteterFrem"),

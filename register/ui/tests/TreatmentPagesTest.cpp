@@ -1375,6 +1375,37 @@ TEST_F(TreatmentPages, TheOverviewSplitByPersonShowsEachPersonsTrials)
     }
 }
 
+// A reader entering the week list is not offered to move the unfinished activities of earlier
+// weeks: it may not move them, and nothing is refused.
+TEST_F(TreatmentPages, AReaderIsNotOfferedToMoveUnfinishedActivities)
+{
+    for (const char* user : {"anna", "bent"}) {
+        SCOPED_TRACE(user);
+        delete m_w;
+        m_w = nullptr;
+        m_dm.reset();
+        m_dm = std::make_unique<TdtmCommon>(QStringList{});
+        m_dm->setRestarter(&m_restarter);
+        m_dm->testLogin(QLatin1String(user), QStringLiteral("demo"));
+        m_w = new TfrmMain;
+        m_w->show();
+        m_w->tmStartupTimer();
+        ASSERT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2));
+        m_prompt.asked.clear();
+        m_prompt.answers.clear();
+        m_prompt.answers.enqueue(PromptButton::No);
+        m_w->pgcMain->setTabVisible(pgUgeplan, true);
+        m_w->pgcMain->setCurrentIndex(pgUgeplan);
+        auto* up = dynamic_cast<TframeUgeplan*>(m_w->frame(pgUgeplan));
+        ASSERT_NE(up, nullptr);
+        up->pgcUgePlan->setCurrentIndex(1);
+        const bool reader = m_w->dtm()->readOnlyState();
+        EXPECT_EQ(reader, QLatin1String(user) == QLatin1String("anna"));
+        // The writer is asked (the demo unit has unfinished activities of earlier weeks), the reader not.
+        EXPECT_EQ(m_prompt.asked.size(), reader ? 0 : 1);
+    }
+}
+
 // With "showid" the window's own debug labels carry the trial's and the note's ids, the window's size
 // and the activity's id; no label of the window shows a key, in Danish or Swedish. Without the switch
 // the labels are not shown.

@@ -15,7 +15,7 @@ const QList<TCommandDef>& TRegisterCommands::all()
         // Rediger
         {"acAdd", "Rediger", "Tilføj", "", "Ctrl+O", {pgGrundbeh, pgForsbeh, pgMaalparm, pgUgeplan}, "list-add"},
         {"acDelete", "Rediger", "Slet", "", "Ctrl+S", {pgGrundbeh, pgForsbeh, pgMaalparm, pgNotater, pgUgeplan}, "edit-delete"},
-        {"acCut", "Rediger", "Klip", "", "Ctrl+X", {-1}, "edit-cut"},
+        {"acCut", "Rediger", "Klip", "", "Ctrl+X", kAny, "edit-cut"},
         {"acCopy", "Rediger", "Kopier", "", "Ctrl+C", {pgGrundopl, pgGrundbeh, pgForsbeh, pgMaalparm}, "edit-copy"},
         {"acPaste", "Rediger", "Indsæt", "", "Ctrl+V", {pgGrundopl, pgGrundbeh, pgForsbeh, pgMaalparm}, "edit-paste"},
         {"acNulstilMaalinger", "Rediger", "Tøm måleparameter (tilbage til tom)", "", "", p5, ""},

@@ -1,5 +1,7 @@
 #include "StatistiskeBeregninger.h"
 
+#include <QRegularExpression>
+
 #include "ClientDataSet.h"
 #include "Exceptions.h"
 #include "KardexData.h"
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
 
@@ -71,7 +74,13 @@ QString TGenberegnLogic::timeText(const QDateTime& t)
 {
     const QLocale l;
     QString s = l.toString(t.date(), QLocale::ShortFormat);
-    if (t.time() != QTime(0, 0)) s += u' ' + l.toString(t.time(), QLocale::LongFormat);
+    if (t.time() != QTime(0, 0)) {
+        // The long time without its zone: the calculation's time is the person's own clock.
+        static const QRegularExpression zone(QStringLiteral("\\s*\\bt+\\b"));
+        QString format = l.timeFormat(QLocale::LongFormat);
+        format.remove(zone);
+        s += u' ' + l.toString(t.time(), format.trimmed());
+    }
     return s;
 }
 

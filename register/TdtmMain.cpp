@@ -677,6 +677,8 @@ QList<std::pair<QString, QString>> TdtmMain::harvestTexts()
          QStringLiteral("Alternative key is already used in country")},
         {QStringLiteral("string.stadiumPrefix"), QStringLiteral("St")},
         {QStringLiteral("string.datoPrefix"), QStringLiteral("Dato")},
+        {QStringLiteral("string.laeserForsoegsliste"), QStringLiteral("Læser forsøgsliste")},
+        {QStringLiteral("string.laeserMaaleparametre"), QStringLiteral("Læser måleparametre")},
     };
 }
 
@@ -705,7 +707,9 @@ void TdtmMain::wireEvents()
     beforeOpen(m_cdKardex, [this](ClientDataSet&) {
         QVariantList args{m_cdKardex->paramByName(QStringLiteral("pHostaar")).value(), 0};
         m_con->invoke(QStringLiteral("getKardexCount"), args);
-        if (onStartProgress) onStartProgress(args.value(1).toInt() / 5, QStringLiteral("Læser forsøgsliste"));
+        if (onStartProgress)
+            onStartProgress(args.value(1).toInt() / 5,
+                            tr(QStringLiteral("string.laeserForsoegsliste"), QStringLiteral("Læser forsøgsliste")));
     });
     m_cdKardex->beforeScroll = [this](ClientDataSet&) { kardexBeforeScroll(); };
     m_cdKardex->afterScroll = [this](ClientDataSet&) { kardexAfterScroll(); };
@@ -722,7 +726,9 @@ void TdtmMain::wireEvents()
     beforeOpen(m_cdMaalparm, [this, setP](ClientDataSet& d) {
         if (m_cdKardex->active()) {
             const int n = m_con->call(QStringLiteral("getMaalparmCount"), {asInt(m_cdKardex, "id")}).toInt();
-            if (onStartProgress) onStartProgress(n / 5, QStringLiteral("Læser måleparametre"));
+            if (onStartProgress)
+                onStartProgress(
+                    n / 5, tr(QStringLiteral("string.laeserMaaleparametre"), QStringLiteral("Læser måleparametre")));
         }
         setP(d, "pLanguage_id", dtmCommon->RealLanguageId());
     });

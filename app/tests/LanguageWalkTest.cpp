@@ -142,7 +142,9 @@ struct TextRows {
     QHash<QString, QSet<QString>> danishOnly;
     QHash<QString, QList<QRegularExpression>> danishMessages; // the same, for texts with values put in
     QSet<QString> anyTranslation;                             // every text of every language
-    QSet<QString> columns;                                    // every column of every table, as spelt there
+    // Per language: Danish texts of norm items whose own text in that language differs.
+    QHash<QString, QSet<QString>> danishNormTexts;
+    QSet<QString> columns; // every column of every table, as spelt there
 
     void load(const QString& dbPath)
     {
@@ -187,6 +189,11 @@ private:
         }
         for (auto it = danishOnly.begin(); it != danishOnly.end(); ++it)
             it.value() -= own.value(it.key());
+        q.exec(QStringLiteral("SELECT o.languageid, d.lsnbet_text FROM reg_norm_language d JOIN reg_norm_language o ON "
+                              "o.norm = d.norm AND o.lsnnr = d.lsnnr AND o.languageid <> 'da' WHERE d.languageid = "
+                              "'da' AND o.lsnbet_text <> d.lsnbet_text"));
+        while (q.next())
+            danishNormTexts[q.value(0).toString()].insert(q.value(1).toString().trimmed());
         QStringList tables;
         q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
         while (q.next())
@@ -244,6 +251,33 @@ QStringList foreignOrRawCaptions(QWidget* top, const QString& language, const Te
             found << o->objectName() + QStringLiteral(": Danish \"") + text + u'"';
         else if (isRawColumn(rows, text))
             found << o->objectName() + QStringLiteral(": column \"") + text + u'"';
+    }
+    return found;
+}
+
+// "<object>: <text>" for each line of a grid cell of the window that is Danish in an English or
+// Swedish session: a text of the program's or a norm item's that has its own text in the
+// session's language, or Ja/Nej in English. The data people typed is theirs and not looked at.
+QStringList danishCells(QWidget* top, const QString& language, const TextRows& rows)
+{
+    QStringList found;
+    if (language != u"en" && language != u"sv") return found;
+    QSet<QString> danish = rows.danishOnly.value(language) + rows.danishNormTexts.value(language);
+    if (language == u"en") danish += QSet<QString>{QStringLiteral("Ja"), QStringLiteral("Nej")};
+    for (auto* v : top->findChildren<QAbstractItemView*>()) {
+        if (!v->isVisibleTo(top) || !v->model()) continue;
+        const QAbstractItemModel* m = v->model();
+        for (int r = 0; r < std::min(m->rowCount(), 200); ++r)
+            for (int c = 0; c < m->columnCount(); ++c)
+                for (const QString& line :
+                     m->index(r, c).data().toString().split(QRegularExpression(QStringLiteral("[\\r\\n]+")))) {
+                    QString t = line.trimmed();
+                    // A time shown after its number ("2 Ved høst") is read without the number.
+                    static const QRegularExpression number(QStringLiteral("^\\d+\\s+"));
+                    const QString words = QString(t).remove(number);
+                    if (!t.isEmpty() && (danish.contains(t) || danish.contains(words)))
+                        found << v->objectName() + QStringLiteral(": Danish \"") + t + u'"';
+                }
     }
     return found;
 }
@@ -520,8 +554,42 @@ TEST_F(LanguageWalk, NoWindowShowsAKeyInAnyLanguage)
             QPointer<TfrmMain> w = new TfrmMain;
             w->show();
             w->tmStartupTimer();
-            w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2);
+            // What the status bar says while the list and the measurements are read.
+            QStringList progress;
+            {
+                auto shown = w->dtm()->onStartProgress;
+                w->dtm()->onStartProgress = [&progress, shown](int max, const QString& text) {
+                    progress << text;
+                    if (shown) shown(max, text);
+                };
+            }
+            w->dtm()->cdKardex()->close();
+            w->dtm()->cdKardex()->open();
+            w->dtm()->cdKardex()->locate(QStringLiteral("id"), 3);
             walkPages(w, w->pgcMain, lang + QStringLiteral(" register"));
+            // The weekly plan of a trial with activities of every kind, on each of its sub-pages: no
+            // program or norm text in Danish where the session's language has its own.
+            w->pgcMain->setTabVisible(pgUgeplan, true);
+            w->pgcMain->setCurrentIndex(pgUgeplan);
+            if (auto* up = w->findChild<QTabWidget*>(QStringLiteral("pgcUgePlan"))) {
+                for (int i = 0; i < up->count(); ++i) {
+                    up->setCurrentIndex(i);
+                    QCoreApplication::processEvents();
+                    const QStringList danish = danishCells(w, lang, m_rows);
+                    EXPECT_TRUE(danish.isEmpty())
+                        << lang.toStdString() << " weekly plan / " << up->tabText(i).toStdString() << ": "
+                        << danish.join(QStringLiteral(" | ")).toStdString();
+                }
+            } else {
+                ADD_FAILURE() << "no weekly plan sub-pages";
+            }
+            w->pgcMain->setCurrentIndex(pgList);
+            const QSet<QString> danishOnly =
+                lang == u"en" || lang == u"sv" ? m_rows.danishOnly.value(lang) : QSet<QString>();
+            for (const QString& text : std::as_const(progress))
+                EXPECT_FALSE(danishOnly.contains(plainCaption(text)))
+                    << lang.toStdString() << " status \"" << text.toStdString() << '"';
+            EXPECT_FALSE(progress.isEmpty()) << lang.toStdString();
             // A refusal a person provokes names the field as shown, in the session's language.
             w->pgcMain->setCurrentIndex(pgGrundopl);
             QCoreApplication::processEvents();

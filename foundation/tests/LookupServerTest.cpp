@@ -147,8 +147,8 @@ const QList<Case>& cases()
          "No calculation", 4},
         {"crops with a feed code", afgroede, "LSNNR", "LSNBET", QStringLiteral("2"), "Vårbyg", "Spring barley", 2},
         {"areas", omraade, "OmraadeId", "DisplayText", 4, "Sjælland", "Sjælland", 6},
-        {"plan owners", planAnsvarlig, "konsnr", "DisplayText", QStringLiteral("103"), "Eva Kjær (103)",
-         "Eva Kjær (103)", 4},
+        {"plan owners", planAnsvarlig, "konsnr", "DisplayText", QStringLiteral("0103"), "Eva Kjær (0103)",
+         "Eva Kjær (0103)", 4},
         {"basic-treatment groups", grundBehGroup, "LSNNR", "GroupDisplayText", QStringLiteral("1201"), "Svampemidler",
          "Fungicides", 15},
     };
@@ -160,7 +160,7 @@ const QList<Case>& cases()
 TEST_F(LookupServer, EveryLookupAnswersItsFieldsAndSwitchesLanguage)
 {
     login(QStringLiteral("bent"));
-    ASSERT_EQ(m_dm->konsNr(), QStringLiteral("102"));
+    ASSERT_EQ(m_dm->konsNr(), QStringLiteral("0102"));
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
         const Answer a = c.lookup(*m_dm);
@@ -212,7 +212,7 @@ TEST_F(LookupServer, LookupsFollowTheUsersCountry)
     EXPECT_EQ(a.ds->lookup(a.key, 13, a.display).toString(), QStringLiteral("Trøndelag"));
     a = planAnsvarlig(*m_dm); // Ola and Kari of trial unit 21
     EXPECT_EQ(a.ds->recordCount(), 2);
-    EXPECT_EQ(a.ds->lookup(a.key, QStringLiteral("302"), a.display).toString(), QStringLiteral("Kari Haugen (302)"));
+    EXPECT_EQ(a.ds->lookup(a.key, QStringLiteral("0302"), a.display).toString(), QStringLiteral("Kari Haugen (0302)"));
     a = grundBehGroup(*m_dm);
     EXPECT_EQ(a.ds->lookup(a.key, QStringLiteral("1101"), a.display).toString(), QStringLiteral("Ugrasmidler"));
 }

@@ -328,20 +328,20 @@ void registerProviders(Registry& r)
 
     tableProvider(
         r, QStringLiteral("prvAktivitet"), QStringLiteral("aktivitet"),
-        QStringLiteral("id A; kardex_id I; Maaltid S3 ro; MtBet S110; Status S20; Stadium1 S5 ro; Dato1 D ro; "
+        QStringLiteral("id A; kardex_id I; Maaltid S3 ro; MtBet S110 ro; Status S20; Stadium1 S5 ro; Dato1 D ro; "
                        "PlanStadium S5; PlanDato D; Type S1 ro; Tekst S100; UgeFlyt I; Stadium1Dato D ro; "
                        "ugenr I ro; aar I ro"),
         byTrial, trial, false, QStringLiteral("t.id"),
         // Date, week and year as the week list has them: the ISO week of the activity's date with
         // its ISO week-year (the Thursday of the week decides).
-        QStringLiteral("SELECT t.id, t.kardex_id, t.Maaltid, t.MtBet, t.Status, t.Stadium1, t.Dato1, "
+        QStringLiteral("SELECT t.id, t.kardex_id, t.Maaltid, %2 AS MtBet, t.Status, t.Stadium1, t.Dato1, "
                        "t.PlanStadium, t.PlanDato, t.Type, t.Tekst, t.UgeFlyt, w.d AS Stadium1Dato, "
                        "(CAST(strftime('%j', w.thu) AS INTEGER) - 1) / 7 + 1 AS ugenr, "
                        "CAST(strftime('%Y', w.thu) AS INTEGER) AS aar FROM aktivitet t JOIN (SELECT a.id, "
                        "d, date(d, '-3 days', 'weekday 4') AS thu FROM (SELECT a.id, %1 AS d FROM aktivitet "
                        "a WHERE a.kardex_id = :pkardexid) a) w ON w.id = t.id "
                        "WHERE t.kardex_id = :pkardexid AND {scope} ORDER BY t.id")
-            .arg(aktivitetDatoSql(QStringLiteral("a"))),
+            .arg(aktivitetDatoSql(QStringLiteral("a")), aktivitetTidspunktSql(QStringLiteral("t"))),
         true, {}, aktivitetBeforeWrite, {}, aktivitetBeforeDelete);
     tableProvider(r, QStringLiteral("prvMaalparmAktivitet"), QStringLiteral("maalparm"),
                   QStringLiteral("lsnnr S6 ro; maaltid_id I ro; DATO D; STADIUM S5; MP_OK S3; UDFOERT S3; id A"),
@@ -940,7 +940,7 @@ void registerRegisterTestHooks(Registry& r)
                   "INSERT INTO maalparm (kardex_id, maaltid_id, NIVEAU, LSNNR, UDFOERT, MP_OK, MP_STATUS, MAAL_OPR) "
                   "SELECT t.kardex_id, t.id, 'P', '07000' || j.j, 'Nej', 'Nej', 0, 'C' FROM maaltid t, (SELECT 1 "
                   "AS j UNION ALL SELECT 2) j WHERE t.kardex_id IN %1",
-                  "INSERT INTO notater (kardex_id, DATO, lsnnr, konsnr) SELECT id, '2025-05-01', '320006', '101' "
+                  "INSERT INTO notater (kardex_id, DATO, lsnnr, konsnr) SELECT id, '2025-05-01', '320006', '0101' "
                   "FROM %1",
                   "INSERT INTO aktivitet (kardex_id, Status, Type, Tekst, ugenr, aar) SELECT id, 'Planlagt', 'M', "
                   "'Måling', 20, 2025 FROM %1"}) {

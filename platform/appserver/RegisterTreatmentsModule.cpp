@@ -328,7 +328,9 @@ void registerProviders(Registry& r)
         "p.lsnnr = d.lsnnr WHERE d.forsbeh_id = t.id), '') AS tekst, t.UDFOERT, t.id AS forsbeh_id "
         "FROM forsbeh t JOIN ledtxt l ON l.id = t.ledtxt_id LEFT JOIN reg_norm n ON n.norm = '13' AND n.lsnnr = "
         "t.behtidnr WHERE t.kardex_id = :pkardexid AND (coalesce(n.lsnbet, '') = coalesce(:pbehtid, '') OR "
-        "coalesce(t.behtidnr, '') = coalesce(:pbehtid, '')) AND {scope} ORDER BY l.FAKNR, l.LEDNR, t.BEH_NR");
+        "coalesce(t.behtidnr, '') = coalesce(:pbehtid, '') OR EXISTS (SELECT 1 FROM reg_norm_language x WHERE x.norm = "
+        "'13' AND x.lsnnr = t.behtidnr AND x.lsnbet_text = :pbehtid)) AND {scope} ORDER BY l.FAKNR, l.LEDNR, "
+        "t.BEH_NR");
     r.addTable(fa);
     r.addProvider({kRdm, QStringLiteral("prvForsbehAktivitet"), ProviderEntry::Kind::Table, fa.name});
 
@@ -348,14 +350,14 @@ void registerProviders(Registry& r)
     week.selectSql =
         QStringLiteral(
             "SELECT * FROM (SELECT a.id AS aktivitet_id, k.Tvk_Nr AS tvk_nr, k.egetnr, k.PLANNR, k.LBNR, "
-            "substr(k.TITEL, 1, 65) AS TITEL, a.Maaltid, a.MtBet, a.Tekst, a.Status, %2 AS Stadium1Dato, "
+            "substr(k.TITEL, 1, 65) AS TITEL, a.Maaltid, %4 AS MtBet, a.Tekst, a.Status, %2 AS Stadium1Dato, "
             "(CAST(strftime('%j', %3) AS INTEGER) - 1) / 7 + 1 AS ugenr, CAST(strftime('%Y', %3) AS INTEGER) AS aar, "
             "v.NAVN AS navn, v.ADR1 AS adr1, v.ADR2 AS adr2, v.POSTNR AS postnr, v.TLFNR AS tlfnr, v.mobiltlf, "
             "p.postby, k.forsoegsgruppe_id, k.ADRSNR AS adrsNr FROM aktivitet a JOIN kardex k ON k.id = a.kardex_id "
             "LEFT JOIN forsvrt v ON v.id = k.forsvrt_id LEFT JOIN reg_postnr p ON p.postnr = v.POSTNR "
             "WHERE k.Tvk_Nr = %1 AND k.HOSTAAR = :hostaar AND coalesce(a.PlanDato, a.Dato1) IS NOT NULL) "
             "WHERE (:ugenr IS NULL OR ugenr = :ugenr) AND (:aar IS NULL OR aar = :aar) ORDER BY PLANNR, LBNR")
-            .arg(unit, kAktivitetDate, thu);
+            .arg(unit, kAktivitetDate, thu, aktivitetTidspunktSql(QStringLiteral("a")));
     r.addTable(week);
     r.addProvider({kRdm, QStringLiteral("prvUgeplan"), ProviderEntry::Kind::Table, week.name});
 
@@ -370,11 +372,11 @@ void registerProviders(Registry& r)
     total.selectSql =
         QStringLiteral("SELECT a.id AS aktivitet_id, a.kardex_id, k.egetnr AS EGETNR, k.PLANNR AS plannr, k.LBNR AS "
                        "Lbnr, substr(k.TITEL, 1, 65) AS TITEL, (CAST(strftime('%j', %3) AS INTEGER) - 1) / 7 + 1 AS "
-                       "Ugenr, CAST(strftime('%Y', %3) AS INTEGER) AS aar, a.Maaltid AS MAALTID, a.MtBet AS MTBET, "
+                       "Ugenr, CAST(strftime('%Y', %3) AS INTEGER) AS aar, a.Maaltid AS MAALTID, %4 AS MTBET, "
                        "a.Tekst, a.Status, k.forsoegsgruppe_id, k.ADRSNR AS adrsNr FROM aktivitet a JOIN kardex k ON "
                        "k.id = a.kardex_id WHERE k.Tvk_Nr = %1 AND k.HOSTAAR = :phostaar AND %2 IS NOT NULL "
                        "ORDER BY k.PLANNR, k.LBNR, a.id")
-            .arg(unit, kAktivitetDate, thu);
+            .arg(unit, kAktivitetDate, thu, aktivitetTidspunktSql(QStringLiteral("a")));
     r.addTable(total);
     r.addProvider({kRdm, QStringLiteral("prvTotalAktivitet"), ProviderEntry::Kind::Table, total.name});
 }

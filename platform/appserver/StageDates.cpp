@@ -135,4 +135,13 @@ QString aktivitetDatoSql(const QString& a)
         .arg(a);
 }
 
+QString aktivitetTidspunktSql(const QString& a)
+{
+    return QStringLiteral("coalesce((SELECT t.lsnbet_text FROM reg_norm_language s JOIN reg_norm_language t ON "
+                          "t.norm = '13' AND t.lsnnr = s.lsnnr AND t.languageid = :ses_textLanguageId WHERE "
+                          "s.norm = '13' AND s.lsnbet_text = %1.MtBet ORDER BY s.languageid <> 'da' LIMIT 1), "
+                          "%1.MtBet)")
+        .arg(a);
+}
+
 } // namespace fennaro::appserver

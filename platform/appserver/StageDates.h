@@ -25,4 +25,9 @@ void registerStageDateFunction(sqlite3* db);
 // in the trial, else the plan's date or stage, moved by its whole weeks; null when none is set.
 QString aktivitetDatoSql(const QString& alias);
 
+// An activity's time text (alias of the aktivitet row) in the session's language: the text is
+// stored as the time was named when the activity was made; a time of norm 13 shows its text in
+// :ses_textLanguageId, any other text as it stands.
+QString aktivitetTidspunktSql(const QString& alias);
+
 } // namespace fennaro::appserver

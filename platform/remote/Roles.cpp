@@ -8,6 +8,7 @@ const RoleRights kRoles[] = {
     {.name = "local reader"},
     {.name = "local editor", .writesOwnUnit = true, .movesOwnUnitTrials = true, .writesOwnUnitPlans = true},
     {.name = "national reader",
+     .seesAllUnits = true,
      .editsNorms = true,
      .nationalOrigin = true,
      .nationalView = true,

@@ -9,7 +9,7 @@ namespace fennaro::remote {
 enum class Role {
     LocalReader = 1,      // reads its own unit
     LocalEditor = 2,      // reads and writes its own unit
-    NationalReader = 3,   // reads its own unit; edits norms
+    NationalReader = 3,   // reads every unit of its country; edits norms
     NationalEditor = 4,   // reads and writes every unit; edits norms
     Administrator = 5,    // as national editor
     LocalWithNational = 6 // reads every unit, writes its own

@@ -99,8 +99,10 @@ TGoogleMapsAlleForm::TGoogleMapsAlleForm(QWidget* owner) : QDialog(owner)
     layout->setContentsMargins(0, 0, 0, 0);
     m_view = new TMapView(this);
     layout->addWidget(m_view);
-    setWindowState(Qt::WindowMaximized);
+    // The size it takes when no longer maximised; then maximised, and modal over every window of the program.
     resize(1024, 700);
+    setWindowState(Qt::WindowMaximized);
+    setWindowModality(Qt::ApplicationModal);
     connect(m_view, &QWebEngineView::loadFinished, this, [this](bool ok) {
         m_pageLoaded = ok;
         if (ok && !NotFirstTime) {

@@ -296,8 +296,8 @@ void TframeUgeplan::buildAktivitet(QWidget* tab)
                        {fieldCol(QStringLiteral("lsnnavn"), QStringLiteral("Måleparameter"), 24, CC::Text, true),
                         fieldCol(QStringLiteral("DATO"), QStringLiteral("Dato"), 12, CC::Text, true),
                         fieldCol(QStringLiteral("STADIUM"), QStringLiteral("Stadium"), 6, CC::Text, true),
-                        fieldCol(QStringLiteral("MP_OK"), QStringLiteral("Godkendt"), 10, CC::Text, true),
-                        fieldCol(QStringLiteral("UDFOERT"), QStringLiteral("Udført"), 6, CC::Text, true)},
+                        fieldCol(QStringLiteral("MP_OK"), QStringLiteral("Godkendt"), 10, CC::Check, true),
+                        fieldCol(QStringLiteral("UDFOERT"), QStringLiteral("Udført"), 6, CC::Check, true)},
                        details);
     grMaalparmAktivitet->setObjectName(QStringLiteral("grMaalparmAktivitet"));
     grForsbehAktivitet =
@@ -306,7 +306,7 @@ void TframeUgeplan::buildAktivitet(QWidget* tab)
                         fieldCol(QStringLiteral("BEH_NR"), QStringLiteral("Nr"), 4, CC::Text, true),
                         fieldCol(QStringLiteral("DATO"), QStringLiteral("Dato"), 12, CC::Text, true),
                         fieldCol(QStringLiteral("tekst"), QStringLiteral("Behandling"), 30, CC::Text, true),
-                        fieldCol(QStringLiteral("UDFOERT"), QStringLiteral("Udført"), 6, CC::Text, true)},
+                        fieldCol(QStringLiteral("UDFOERT"), QStringLiteral("Udført"), 6, CC::Check, true)},
                        details);
     grForsbehAktivitet->setObjectName(QStringLiteral("grForsbehAktivitet"));
     for (TFieldGrid* g : {grMaalparmAktivitet, grForsbehAktivitet}) {
@@ -664,7 +664,8 @@ void TframeUgeplan::subPageChanged(int index)
         filterUgePlan();
     } else if (index == 1) {
         PageHourglass wait;
-        if (!FnotDoneTestet) {
+        // Only a person who may move the activities is asked to.
+        if (!FnotDoneTestet && !d->readOnlyState()) {
             const int n = d->shConTovelund()->call(QStringLiteral("getAktivitiesNotDone"), {d->GetHostAar()}).toInt();
             if (n > 0) {
                 QString q = text(QStringLiteral("string.askFlytAktiviteterFrem"),

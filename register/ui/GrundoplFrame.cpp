@@ -412,6 +412,9 @@ void TframeGrundopl::initFrame()
     bind();
     ClientDataSet* g = d->cdGrundopl();
     h->setPageCommand(QStringLiteral("acPrint"), QString(), true);
+    // First: whatever the entry meets (the public address is asked for as the data open), no field
+    // of a read-only trial looks editable.
+    applyReadOnly();
     if (g->active()) g->close();
     g->open();
     h->setPageCommand(QStringLiteral("acAdd"), msg(QStringLiteral("string.add")), false);
@@ -443,17 +446,22 @@ void TframeGrundopl::initFrame()
         w->setVisible(se);
     m_entered = true;
     FnewForsoeg = false;
-    RefreshURLForOffentliggoerelseAfCurrentKardex();
     Enabler();
-    // Read only: every editor shows, none changes.
-    const bool ro = d->readOnlyState();
+    applyReadOnly();
+    RefreshURLForOffentliggoerelseAfCurrentKardex();
+    h->updateActions();
+}
+
+// Read only: every editor shows, none changes.
+void TframeGrundopl::applyReadOnly()
+{
+    const bool ro = host()->dtm()->readOnlyState();
     for (QWidget* w : findChildren<QWidget*>()) {
         if (auto* e = qobject_cast<QLineEdit*>(w); e && e != edTilskudIalt && e != edWebLink) e->setReadOnly(ro);
         if (auto* m = qobject_cast<QPlainTextEdit*>(w)) m->setReadOnly(ro);
         if (qobject_cast<QComboBox*>(w) || qobject_cast<QCheckBox*>(w)) w->setEnabled(!ro);
     }
     if (ro) sbWebSetup->setEnabled(false);
-    h->updateActions();
 }
 
 void TframeGrundopl::Enabler()

@@ -36,6 +36,7 @@ public:
     bool addNotat() override;
     QMenu* editMenuSource() override;
 
+    void applyReadOnly();
     void Enabler();
     void copyGrundopl();
     void pasteGrundopl();

@@ -327,7 +327,8 @@ void TframeMaalparm::selectionChange()
                 lbMaalparmAddMessage->setText(msg(QStringLiteral("string.dblClickForRegistring"),
                                                   QStringLiteral("Dobbeltklik på måleparametren eller tryk enter, for "
                                                                  "at registrere  målinger.")));
-                lbMaalparmAddMessage->setVisible(mp->MP_Status == 0);
+                // The hint belongs to a measurement time: it stays hidden under a parameter.
+                lbMaalparmAddMessage->setVisible(false);
             }
         }
         chShowAllMaalparm->setEnabled(tvMaalparm->topLevelItemCount() > 0);

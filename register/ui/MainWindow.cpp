@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 
+#include <QPointer>
+
 #include "Config.h"
 #include "DataGrid.h"
 #include "DesignPageFrame.h"
@@ -382,6 +384,23 @@ void TfrmMain::endProgress()
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 {
+    // Ctrl+X saves the shown page wherever it is typed: a text field does not take it to cut.
+    // The field is told the key is its own, so the key press comes here and not to a shortcut as well.
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        auto* ke = static_cast<QKeyEvent*>(event);
+        if (w && w->window() == this && ke->matches(QKeySequence::Cut)) {
+            event->accept();
+            if (event->type() == QEvent::KeyPress && !ke->isAutoRepeat()) {
+                QAction* cut = action(QStringLiteral("acCut"));
+                // The field it was typed in keeps the focus: the person goes on typing there.
+                const QPointer<QWidget> typedIn = QApplication::focusWidget();
+                if (cut && cut->isEnabled()) cut->trigger();
+                if (typedIn && typedIn->isVisible() && !QApplication::focusWidget()) typedIn->setFocus();
+            }
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* w = qobject_cast<QWidget*>(watched);
         if (w && w->window() == this) {

@@ -55,6 +55,7 @@ public:
     void GotoListTab() { GenericGotoTab(0); }
     void GotoMaalparmTab() { GenericGotoTab(5); }
     void acRefreshDataExecute();
+    void refreshHostYears();
     void SetnewForsoeg(bool v);
     bool newForsoeg() const { return FnewForsoeg; }
 

@@ -329,6 +329,14 @@ void TfrmMain::SetEditMenu(QMenu* popMen)
             QMenu* copy = mniEdit->addMenu(item->text());
             for (QAction* s : sub->actions())
                 s->isSeparator() ? (void)copy->addSeparator() : copy->addAction(s);
+            // The copy opens only while its command may run, as the page's own menu does.
+            QAction* held = action(item->data().toString());
+            copy->setEnabled(held ? held->isEnabled() : item->isEnabled());
+            if (held)
+                connect(held, &QAction::changed, copy, [held, copy] {
+                    copy->setTitle(held->text());
+                    copy->setEnabled(held->isEnabled());
+                });
             continue;
         }
         mniEdit->addAction(item);

@@ -385,6 +385,7 @@ void TfrmMain::acRefreshDataExecute()
     if (page == pgList && rgGrupper->itemIndex() > 0) rgGrupperClick();
     if (!m_dtm->refreshKardex()) return;
     m_inRefresh = false;
+    refreshHostYears();
     if (page == pgStatistik && m_dtm->cdKardex()->isEmpty()) {
         // The page was saved above; an empty list would refuse the ordinary tab change.
         if (TRegisterFrame* f = frame(page)) f->DoOnChangeTabLeaving();
@@ -397,6 +398,23 @@ void TfrmMain::acRefreshDataExecute()
     }
     if (TRegisterFrame* f = frame(page)) f->SetnewForsoeg(true);
     pageChange();
+}
+
+// The unit's years as the server now has them: trials that came in since the unit was chosen
+// (the unit's first ones among them) bring their year into the list, which keeps the shown year.
+void TfrmMain::refreshHostYears()
+{
+    if (seriesMode() || m_dtm->tvknr() < 0) return;
+    const QStringList years = m_list->hostYears(m_dtm->tvknr());
+    QStringList shown;
+    for (int i = 0; i < cbHostaar->count(); ++i)
+        shown << cbHostaar->itemText(i);
+    if (years == shown) return;
+    const QSignalBlocker block(cbHostaar);
+    cbHostaar->clear();
+    cbHostaar->addItems(years);
+    cbHostaar->setCurrentIndex(int(years.indexOf(m_dtm->hostaar())));
+    m_lastYearText = cbHostaar->currentText();
 }
 
 // --- the current trial -------------------------------------------------------------------------------

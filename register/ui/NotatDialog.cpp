@@ -258,6 +258,8 @@ void TdlNotat::prepare()
     const bool ro = m_dtm.readOnlyState();
     edDato->setReadOnly(ro);
     luVedr->setReadOnly(ro);
+    // A list that cannot be chosen from does not drop down: it shows its subject and no more.
+    luVedr->setEnabled(!ro);
     edTid->setReadOnly(ro);
     meNotat->setReadOnly(ro);
     if (ro) btnAnnuller->setVisible(false);

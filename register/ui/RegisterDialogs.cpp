@@ -67,6 +67,8 @@ TdlgSelectTvk::TdlgSelectTvk(QWidget* owner, int aCurrentTvk_Nr, const QList<TTr
         m_texts.append(QStringLiteral("%1 - %2").arg(u.number).arg(u.name));
     }
     translateNewWindow(this);
+    // Wide enough for its title in full beside the title bar's icon and buttons.
+    setMinimumWidth(std::max(minimumSizeHint().width(), fontMetrics().horizontalAdvance(windowTitle()) + 160));
     PopulateAndSetSelectedIndex(aCurrentTvk_Nr);
     connect(cbTrivelsksEnheder, &QComboBox::currentIndexChanged, this, [this] { updateOk(); });
 }

@@ -167,22 +167,22 @@ TEST_F(TpBasis, PlanResponsibleListIsTheConsultantsOfTheUsersUnit)
     login(QStringLiteral("bent"), 11, QStringLiteral("2026"), 1, 1);
     QString key, shown;
     ClientDataSet* kons = TLookupHandler::Instance().GetPlanAnsvarligKonsNrLookupDataSet(m_dm->konsNr(), key, shown);
-    EXPECT_EQ(m_dm->konsNr(), QStringLiteral("102"));
+    EXPECT_EQ(m_dm->konsNr(), QStringLiteral("0102"));
     QStringList nrs, names;
     for (kons->first(); !kons->eof(); kons->next()) {
         nrs << kons->fieldByName(key).asString();
         names << kons->fieldByName(shown).asString();
     }
-    EXPECT_EQ(
-        nrs, (QStringList{QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103"), QStringLiteral("104")}));
-    EXPECT_EQ(names.first(), QStringLiteral("Anna Lind (101)"));
+    EXPECT_EQ(nrs, (QStringList{QStringLiteral("0101"), QStringLiteral("0102"), QStringLiteral("0103"),
+                                QStringLiteral("0104")}));
+    EXPECT_EQ(names.first(), QStringLiteral("Anna Lind (0101)"));
     // Another unit's consultant sees his own colleagues, not these.
     ClientDataSet* other =
-        TLookupHandler::Instance().GetPlanAnsvarligKonsNrLookupDataSet(QStringLiteral("201"), key, shown);
+        TLookupHandler::Instance().GetPlanAnsvarligKonsNrLookupDataSet(QStringLiteral("0201"), key, shown);
     QStringList otherNrs;
     for (other->first(); !other->eof(); other->next())
         otherNrs << other->fieldByName(key).asString();
-    EXPECT_EQ(otherNrs, (QStringList{QStringLiteral("201"), QStringLiteral("202"), QStringLiteral("203")}));
+    EXPECT_EQ(otherNrs, (QStringList{QStringLiteral("0201"), QStringLiteral("0202"), QStringLiteral("0203")}));
 }
 
 TEST_F(TpBasis, PageShowsAndSavesTheThreeLists)
@@ -199,7 +199,7 @@ TEST_F(TpBasis, PageShowsAndSavesTheThreeLists)
     EXPECT_EQ(page.cbForsoegsType->count(), 4);
     EXPECT_EQ(page.cbForsoegsType->currentText(), QStringLiteral("Sortsforsøg"));
     EXPECT_EQ(page.luPlanAnsvarligKonsNr->count(), 4);
-    EXPECT_EQ(page.luPlanAnsvarligKonsNr->currentText(), QStringLiteral("Eva Kjær (103)"));
+    EXPECT_EQ(page.luPlanAnsvarligKonsNr->currentText(), QStringLiteral("Eva Kjær (0103)"));
     EXPECT_TRUE(page.luPlanAnsvarligKonsNr->isEnabled());
 
     // A person's choices go into the plan and are saved with the page.
@@ -211,12 +211,12 @@ TEST_F(TpBasis, PageShowsAndSavesTheThreeLists)
     };
     choose(page.cbBeregningsModel, QStringLiteral("1"));
     choose(page.cbForsoegsType, QStringLiteral("2"));
-    choose(page.luPlanAnsvarligKonsNr, QStringLiteral("101"));
+    choose(page.luPlanAnsvarligKonsNr, QStringLiteral("0101"));
     ASSERT_TRUE(page.validateFrame());
     auto saved = serverPlan(1);
     EXPECT_EQ(saved->fieldByName(QStringLiteral("BeregningsModelId")).asInteger(), 1);
     EXPECT_EQ(saved->fieldByName(QStringLiteral("ForsoegsTypeId")).asInteger(), 2);
-    EXPECT_EQ(saved->fieldByName(QStringLiteral("PlanAnsvarligKonsNr")).asString(), QStringLiteral("101"));
+    EXPECT_EQ(saved->fieldByName(QStringLiteral("PlanAnsvarligKonsNr")).asString(), QStringLiteral("0101"));
 
     // Del blanks the responsible: the trial leader is responsible then.
     QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
@@ -312,7 +312,7 @@ TEST_F(TpBasis, ServerRefusesValuesTheListsDoNotOffer)
                  {"ForsoegsTypeId", 99, true},
                  {"ForsoegsTypeId", 3, false},
                  {"PlanAnsvarligKonsNr", QStringLiteral("999"), true},
-                 {"PlanAnsvarligKonsNr", QStringLiteral("104"), false},
+                 {"PlanAnsvarligKonsNr", QStringLiteral("0104"), false},
                  {"PlanAnsvarligKonsNr", QVariant(), false},
                  {"FORSNR", QStringLiteral("SPLIT"), false}, // model null: any type
                  {"BeregningsModelId", 4, true}};            // alpha model on the split plan now
@@ -349,7 +349,7 @@ TEST_F(TpBasis, ReadOnlyAndSwitchedOffLists)
         EXPECT_FALSE(page.cbBeregningsModel->isEnabled());
         EXPECT_FALSE(page.cbForsoegsType->isEnabled());
         EXPECT_FALSE(page.luPlanAnsvarligKonsNr->isEnabled());
-        EXPECT_EQ(page.luPlanAnsvarligKonsNr->currentText(), QStringLiteral("Eva Kjær (103)"));
+        EXPECT_EQ(page.luPlanAnsvarligKonsNr->currentText(), QStringLiteral("Eva Kjær (0103)"));
     }
     // The settings switch off the calculation model and trial type; the responsible stays.
     QFile ini(TConfig::iniFilePath());

@@ -157,6 +157,22 @@ TEST_F(ReportsServerTest, EveryReportSlotOpensAPageThatShowsWhatWasAsked)
          },
          "ReportManager.asp",
          {"2024"}},
+        // The list of one responsible person's trials, as the list's person tab asks for it: the
+        // person by name (the number as the persons are stored), the sort column by its title.
+        {"PrintForsoegsListe by person",
+         [](IReportsFacade& f) {
+             f.PrintForsoegsListe(11, QStringLiteral("2025"), QStringLiteral("PLANNR"), true,
+                                  QStringLiteral("adrsNr='0101'"));
+         },
+         "ReportManager.asp",
+         {"Anna Lind (0101)", "Plannr."}},
+        {"PrintUgePlan by person and group",
+         [](IReportsFacade& f) {
+             f.PrintUgePlan(QStringLiteral("rapportnavn=ugeplan&tvknr=11&hostaar=2025&ugenr=12&aar=2025&orderBy="
+                                           "Plannr&adrsNr=0102&forsoegsgruppe_id=2"));
+         },
+         "ReportManager.asp",
+         {"Bent Holm (0102)", "Roer (2)"}},
         {"PrintGrundOplysninger", [](IReportsFacade& f) { f.PrintGrundOplysninger(1); }, "ReportManager.asp", {}},
         {"PrintGrundBehandlinger", [](IReportsFacade& f) { f.PrintGrundBehandlinger(1); }, "ReportManager.asp", {}},
         {"PrintDesign_Protected",
@@ -213,6 +229,27 @@ TEST_F(ReportsServerTest, EveryReportSlotOpensAPageThatShowsWhatWasAsked)
         EXPECT_FALSE(heading.contains(QStringLiteral(".asp"), Qt::CaseInsensitive)) << heading.toStdString();
         EXPECT_FALSE(heading.isEmpty());
     }
+}
+
+// The weekly plan's report page names every value it was asked with in words, never by the
+// raw name the address carries.
+TEST_F(ReportsServerTest, TheWeeklyPlansReportNamesItsValuesInWords)
+{
+    RecordingBrowser browser;
+    TReportsFacadeADFS facade(&browser, common);
+    facade.PrintUgePlan(QStringLiteral("rapportnavn=ugeplan&tvknr=11&hostaar=2025&ugenr=12&aar=2025&orderBy=Plannr&"
+                                       "aktivitetStatus=Planlagt&adrsNr=0102"));
+    ASSERT_FALSE(browser.shownModal.isEmpty());
+    const Fetched page = fetch(browser.shownModal.last());
+    ASSERT_EQ(page.status, 200);
+    QStringList names;
+    static const QRegularExpression th(QStringLiteral("<th[^>]*>([^<]*)</th>"));
+    for (auto it = th.globalMatch(page.body); it.hasNext();)
+        names << it.next().captured(1);
+    EXPECT_TRUE(names.contains(QStringLiteral("Uge"))) << names.join(u'|').toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral("År"))) << names.join(u'|').toStdString();
+    for (const char* raw : {"ugenr", "aar", "orderBy", "aktivitetStatus", "adrsNr", "tvknr", "hostaar"})
+        EXPECT_FALSE(names.contains(QLatin1String(raw), Qt::CaseInsensitive)) << raw;
 }
 
 TEST_F(ReportsServerTest, AProtectedPageRefusesAKeyTheServerDidNotIssue)

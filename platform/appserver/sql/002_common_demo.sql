@@ -29,16 +29,16 @@ INSERT INTO trivelsksenheder (tvk_nr, tvk_navn, countryId) VALUES
     (31, 'Försöksenhet Skaraborg', 'SE');
 
 INSERT INTO users (user_id, user_name, password_hash, full_name, user_role, tvk_nr, languageid, countryid, kons_nr) VALUES
-    (1, 'anna', 'pbkdf2-sha256$20000$c67fdffd368b00e68344b285473b6ae4$07a212e28386efd785fc3e7728e6cb55cacfb9452aaea7caeec73a9e0e4b8f13', 'Anna Lind', 1, 11, 'da', 'DK', '101'),
-    (2, 'bent', 'pbkdf2-sha256$20000$5b5584990995cebac71622896c77dc02$1ccf186e3c35beb341fbdd8b43e2b28d6b7a531c5c43bf3351bb139351e0d04d', 'Bent Holm', 2, 11, 'da', 'DK', '102'),
-    (3, 'carla', 'pbkdf2-sha256$20000$207f6819236d52cfecce64d4e594f563$f2c56fd8677f99bbaad59a66af78e30d71cec1b24ee376e18617eccd3b6f8033', 'Carla Friis', 2, 12, 'da', 'DK', '201'),
-    (4, 'dan', 'pbkdf2-sha256$20000$5df20c80c05acaae87f4466cf6e42767$5d3c307dce9dcb08751b2d0d5c66abf4341360604a0afebc32848a59a97e2d0f', 'Dan Berg', 3, 12, 'en', 'DK', '202'),
-    (5, 'eva', 'pbkdf2-sha256$20000$8c8201b40a77a2544c8e420a4dc80072$a82f545164738eaf9cefb451394e7fe7f8295d71e345bd611b597b086a019c50', 'Eva Kjær', 4, 11, 'da', 'DK', '103'),
-    (6, 'finn', 'pbkdf2-sha256$20000$941d1f8059f8e2eee70986fa73ab6773$82614079ab589f10e2f4f1e1e5bd4edaf0ff3f3cbe3d5815be6cdf1e71b57970', 'Finn Dahl', 5, 11, 'da', 'DK', '104'),
-    (7, 'gitte', 'pbkdf2-sha256$20000$949ae9210e96130747f28ec50c94efbb$aafc6a1c626e01eb71fef49d5b71ce6fd4aefe1a9e1217ccd484630cb6e20484', 'Gitte Mose', 6, 12, 'da', 'DK', '203'),
-    (8, 'ola', 'pbkdf2-sha256$20000$63e11f199ff2922eb9ebf7cba296e300$ebde3e53a1426f546b1406260e90020b4e2af1c0c746644b4a6fc944f27bb5c9', 'Ola Nordmann', 2, 21, 'no', 'NO', '301'),
-    (9, 'sven', 'pbkdf2-sha256$20000$18853842b9ac2776e519f7c3e0b60ad2$f99509fd76ec8317b8c2190d1f8067696f619b57bd22c9781248ceed1bc5d226', 'Sven Berg', 6, 31, 'sv', 'SE', '401'),
-    (10, 'kari', 'pbkdf2-sha256$20000$ac8bf4e95b9f2ee4b6f54d714fd9ebad$4bdc67197ccea6fb15d38b9ac517d6426c3214a54c7651e73f7ac2533263ba5c', 'Kari Haugen', 3, 21, 'no', 'NO', '302');
+    (1, 'anna', 'pbkdf2-sha256$20000$c67fdffd368b00e68344b285473b6ae4$07a212e28386efd785fc3e7728e6cb55cacfb9452aaea7caeec73a9e0e4b8f13', 'Anna Lind', 1, 11, 'da', 'DK', '0101'),
+    (2, 'bent', 'pbkdf2-sha256$20000$5b5584990995cebac71622896c77dc02$1ccf186e3c35beb341fbdd8b43e2b28d6b7a531c5c43bf3351bb139351e0d04d', 'Bent Holm', 2, 11, 'da', 'DK', '0102'),
+    (3, 'carla', 'pbkdf2-sha256$20000$207f6819236d52cfecce64d4e594f563$f2c56fd8677f99bbaad59a66af78e30d71cec1b24ee376e18617eccd3b6f8033', 'Carla Friis', 2, 12, 'da', 'DK', '0201'),
+    (4, 'dan', 'pbkdf2-sha256$20000$5df20c80c05acaae87f4466cf6e42767$5d3c307dce9dcb08751b2d0d5c66abf4341360604a0afebc32848a59a97e2d0f', 'Dan Berg', 3, 12, 'en', 'DK', '0202'),
+    (5, 'eva', 'pbkdf2-sha256$20000$8c8201b40a77a2544c8e420a4dc80072$a82f545164738eaf9cefb451394e7fe7f8295d71e345bd611b597b086a019c50', 'Eva Kjær', 4, 11, 'da', 'DK', '0103'),
+    (6, 'finn', 'pbkdf2-sha256$20000$941d1f8059f8e2eee70986fa73ab6773$82614079ab589f10e2f4f1e1e5bd4edaf0ff3f3cbe3d5815be6cdf1e71b57970', 'Finn Dahl', 5, 11, 'da', 'DK', '0104'),
+    (7, 'gitte', 'pbkdf2-sha256$20000$949ae9210e96130747f28ec50c94efbb$aafc6a1c626e01eb71fef49d5b71ce6fd4aefe1a9e1217ccd484630cb6e20484', 'Gitte Mose', 6, 12, 'da', 'DK', '0203'),
+    (8, 'ola', 'pbkdf2-sha256$20000$63e11f199ff2922eb9ebf7cba296e300$ebde3e53a1426f546b1406260e90020b4e2af1c0c746644b4a6fc944f27bb5c9', 'Ola Nordmann', 2, 21, 'no', 'NO', '0301'),
+    (9, 'sven', 'pbkdf2-sha256$20000$18853842b9ac2776e519f7c3e0b60ad2$f99509fd76ec8317b8c2190d1f8067696f619b57bd22c9781248ceed1bc5d226', 'Sven Berg', 6, 31, 'sv', 'SE', '0401'),
+    (10, 'kari', 'pbkdf2-sha256$20000$ac8bf4e95b9f2ee4b6f54d714fd9ebad$4bdc67197ccea6fb15d38b9ac517d6426c3214a54c7651e73f7ac2533263ba5c', 'Kari Haugen', 3, 21, 'no', 'NO', '0302');
 
 INSERT INTO language_strings (languageid, application_module, text_name, text) VALUES
     ('da', 'frmStartup', 'lblInit', 'Fennaro System - starter'),

@@ -27,23 +27,23 @@ INSERT INTO forsvrt (id, tvk_nr, NAVN, ADR1, POSTNR, TLFNR, aktiv) VALUES
     (3, 12, 'Per Madsen', 'Skovly 1', '5000', '66121314', 'Ja'),
     (4, 12, 'Birte Holm', 'Åvej 7', '8830', '86651010', 'Nej');
 INSERT INTO forsoegsgrupper (id, Tvk_nr, NAVN) VALUES (1, 11, 'Korn Øst'), (2, 11, 'Roer'), (3, 12, 'Korn Fyn');
-INSERT INTO adrnumre (tvk_nr, KONSNR, KONSNAVN) VALUES (11, '101', 'Anna Lind'), (11, '102', 'Bent Holm'),
-    (12, '201', 'Carla Friis'), (12, '203', 'Gitte Mose');
+INSERT INTO adrnumre (tvk_nr, KONSNR, KONSNAVN) VALUES (11, '0101', 'Anna Lind'), (11, '0102', 'Bent Holm'),
+    (12, '0201', 'Carla Friis'), (12, '0203', 'Gitte Mose');
 
 INSERT INTO kardex (id, Tvk_Nr, HOSTAAR, egetnr, PLANNR, LBNR, TITEL, forsvrt_id, forsoegsgruppe_id, ADRSNR, AFGRNR,
                     DESIGNOP, DES_GODK, FAKTOR1, FAKTOR2, grundoplOK, markbehOK, forsbehOK, klasnr, PlanID, FORSNR,
                     RAEKKER, ANTGENT, parclgd, parcbrd, SORTNR, UTMZONE, EASTING, NORTHING, AndenNoegle,
                     plan_owner_tvk, design_owner) VALUES
-    (1, 11, '2024', 1, '010012401', '001', 'Sorter af vinterhvede', 1, 1, '101', '1', 'Ja', 'Ja', 8, 1, 'Ja', 'Ja', 'Ja', '160001', 1001, 'BLOK', 4, 8, 12, 1.5, '020001', '32', 690000, 6170000, 'DK-2024-1', 11, '11'),
-    (2, 11, '2025', 1, '010012501', '001', 'Sorter af vinterhvede', 1, 1, '101', '1', 'Ja', 'Ja', 8, 1, 'Ja', 'Nej', 'Nej', '160001', 1001, 'BLOK', 4, 8, 12, 1.5, '020002', '32', 690100, 6170100, 'DK-2025-1', 11, '11'),
-    (3, 11, '2025', 2, '010022501', '002', 'Kvælstof til vårbyg', 2, 1, '102', '2', 'Ja', 'Nej', 5, 2, 'Ja', 'Nej', 'Nej', '160001', 1002, 'SPLIT', 4, 10, 10, 1.5, '020003', '32', 691000, 6171000, NULL, 11, '11'),
-    (4, 11, '2025', 3, '010032501', '001', 'Ukrudt i roer', 2, 2, '102', '3', 'Nej', 'Nej', 4, 1, 'Nej', 'Nej', 'Nej', '160002', NULL, 'KVAD', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 11, NULL),
-    (5, 11, '2026', 1, '010012601', '001', 'Sorter af vinterhvede', 1, 1, '101', '1', 'Ja', 'Nej', 8, 1, 'Ja', 'Nej', 'Nej', '160001', 1001, 'BLOK', 4, 8, 12, 1.5, '020001', '32', 690200, 6170200, NULL, 11, '11'),
-    (6, 11, '2026', 2, '010042601', '001', 'Svampebekæmpelse i hvede', 2, 1, '101', '1', 'Nej', 'Nej', 6, 1, 'Nej', 'Nej', 'Nej', '160001', NULL, 'BLOK', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 12, NULL),
-    (7, 12, '2024', 1, '020012401', '001', 'Sorter af vårbyg', 3, 3, '201', '2', 'Ja', 'Ja', 6, 1, 'Ja', 'Ja', 'Ja', '160001', 1003, 'ALPHA', 3, 6, 10, 1.5, '020004', '32', 590000, 6130000, NULL, 12, '12'),
-    (8, 12, '2025', 1, '020012501', '001', 'Sorter af vårbyg', 3, 3, '201', '2', 'Ja', 'Nej', 6, 1, 'Ja', 'Nej', 'Nej', '160001', 1003, 'BLOK', 3, 6, 10, 1.5, '020004', '32', 590100, 6130100, NULL, 12, '12'),
-    (9, 12, '2026', 1, '020012601', '001', 'Sorter af vårbyg', 4, 3, '203', '2', 'Nej', 'Nej', 6, 1, 'Nej', 'Nej', 'Nej', '160001', NULL, 'BLOK', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 12, NULL),
-    (10, 12, '2026', 2, '020022601', '001', 'Kalium til vinterhvede', 3, 3, '201', '1', 'Nej', 'Nej', 4, 1, 'Ja', 'Nej', 'Nej', '160002', NULL, 'BLOK', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 12, NULL);
+    (1, 11, '2024', 1, '010012401', '001', 'Sorter af vinterhvede', 1, 1, '0101', '1', 'Ja', 'Ja', 8, 1, 'Ja', 'Ja', 'Ja', '160001', 1001, 'BLOK', 4, 8, 12, 1.5, '020001', '32', 690000, 6170000, 'DK-2024-1', 11, '11'),
+    (2, 11, '2025', 1, '010012501', '001', 'Sorter af vinterhvede', 1, 1, '0101', '1', 'Ja', 'Ja', 8, 1, 'Ja', 'Nej', 'Nej', '160001', 1001, 'BLOK', 4, 8, 12, 1.5, '020002', '32', 690100, 6170100, 'DK-2025-1', 11, '11'),
+    (3, 11, '2025', 2, '010022501', '002', 'Kvælstof til vårbyg', 2, 1, '0102', '2', 'Ja', 'Nej', 5, 2, 'Ja', 'Nej', 'Nej', '160001', 1002, 'SPLIT', 4, 10, 10, 1.5, '020003', '32', 691000, 6171000, NULL, 11, '11'),
+    (4, 11, '2025', 3, '010032501', '001', 'Ukrudt i roer', 2, 2, '0102', '3', 'Nej', 'Nej', 4, 1, 'Nej', 'Nej', 'Nej', '160002', NULL, 'KVAD', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 11, NULL),
+    (5, 11, '2026', 1, '010012601', '001', 'Sorter af vinterhvede', 1, 1, '0101', '1', 'Ja', 'Nej', 8, 1, 'Ja', 'Nej', 'Nej', '160001', 1001, 'BLOK', 4, 8, 12, 1.5, '020001', '32', 690200, 6170200, NULL, 11, '11'),
+    (6, 11, '2026', 2, '010042601', '001', 'Svampebekæmpelse i hvede', 2, 1, '0101', '1', 'Nej', 'Nej', 6, 1, 'Nej', 'Nej', 'Nej', '160001', NULL, 'BLOK', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 12, NULL),
+    (7, 12, '2024', 1, '020012401', '001', 'Sorter af vårbyg', 3, 3, '0201', '2', 'Ja', 'Ja', 6, 1, 'Ja', 'Ja', 'Ja', '160001', 1003, 'ALPHA', 3, 6, 10, 1.5, '020004', '32', 590000, 6130000, NULL, 12, '12'),
+    (8, 12, '2025', 1, '020012501', '001', 'Sorter af vårbyg', 3, 3, '0201', '2', 'Ja', 'Nej', 6, 1, 'Ja', 'Nej', 'Nej', '160001', 1003, 'BLOK', 3, 6, 10, 1.5, '020004', '32', 590100, 6130100, NULL, 12, '12'),
+    (9, 12, '2026', 1, '020012601', '001', 'Sorter af vårbyg', 4, 3, '0203', '2', 'Nej', 'Nej', 6, 1, 'Nej', 'Nej', 'Nej', '160001', NULL, 'BLOK', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 12, NULL),
+    (10, 12, '2026', 2, '020022601', '001', 'Kalium til vinterhvede', 3, 3, '0201', '1', 'Nej', 'Nej', 4, 1, 'Ja', 'Nej', 'Nej', '160002', NULL, 'BLOK', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 12, NULL);
 
 INSERT INTO fsdesign (kardex_id, raekker, antgent, forsnr, faktor1, faktor2, faktor3, faktor4, randomno, parclgd, parcbrd, ledprdelblok, tommealphaled, vaern)
     SELECT id, RAEKKER, ANTGENT, FORSNR, FAKTOR1, FAKTOR2, 0, 0, 17, parclgd, parcbrd, 0, 0, '340001' FROM kardex WHERE DESIGNOP = 'Ja';
@@ -87,10 +87,10 @@ INSERT INTO ledfra_parcmaal (maalparm_id, intnr) VALUES (1, 3);
 INSERT INTO ledfra_ledmaal (maalparm_id, lf1, lf2, lf3, lf4) VALUES (2, 8, 0, 0, 0);
 
 INSERT INTO notater (id, kardex_id, DATO, lsnnr, konsnr, FileExt) VALUES
-    (1, 2, '2025-05-02T00:00:00.000', '320006', '101', NULL),
-    (2, 2, '2025-06-15T00:00:00.000', '320011', '102', 'jpg'),
-    (3, 3, '2025-04-03T00:00:00.000', '320007', '102', NULL),
-    (4, 8, '2025-07-01T00:00:00.000', '320006', '201', NULL);
+    (1, 2, '2025-05-02T00:00:00.000', '320006', '0101', NULL),
+    (2, 2, '2025-06-15T00:00:00.000', '320011', '0102', 'jpg'),
+    (3, 3, '2025-04-03T00:00:00.000', '320007', '0102', NULL),
+    (4, 8, '2025-07-01T00:00:00.000', '320006', '0201', NULL);
 INSERT INTO notater_language (notater_id, languageid, tid, notat) VALUES
     (1, 'da', 'Morgen', 'Pæn fremspiring i hele forsøget.'), (1, 'en', 'Morning', 'Even emergence across the trial.'),
     (2, 'da', '', 'Lejesæd i blok 2.'), (2, 'en', '', 'Lodging in block 2.'),

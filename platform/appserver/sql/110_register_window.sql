@@ -28,15 +28,15 @@ INSERT INTO register_statfane_adgang (user_id) VALUES (2), (5), (6);
 INSERT INTO kardex (id, Tvk_Nr, HOSTAAR, egetnr, PLANNR, LBNR, TITEL, forsvrt_id, forsoegsgruppe_id, ADRSNR, AFGRNR,
                     DESIGNOP, DES_GODK, FAKTOR1, FAKTOR2, grundoplOK, markbehOK, forsbehOK, klasnr, PlanID, FORSNR,
                     plan_owner_tvk) VALUES
-    (101, 11, '2025', 4, '010012501', '002', 'Sorter af vinterhvede', 2, 1, '101', '1', 'Nej', 'Nej', 8, 1, 'Ja', 'Ja', 'Nej', '160001', 1001, 'BLOK', 11),
-    (102, 11, '2025', 5, '010052501', '001', 'Svampe i vinterhvede', 1, 1, '102', '1', 'Nej', 'Nej', 6, 1, 'Nej', 'Nej', 'Nej', '160001', 1004, 'BLOK', 11),
-    (103, 11, '2025', 6, '010052501', '002', 'Svampe i vinterhvede', 2, NULL, '102', '1', 'Nej', 'Nej', 6, 1, 'Nej', 'Nej', 'Nej', '160001', 1004, 'BLOK', 11),
+    (101, 11, '2025', 4, '010012501', '002', 'Sorter af vinterhvede', 2, 1, '0101', '1', 'Nej', 'Nej', 8, 1, 'Ja', 'Ja', 'Nej', '160001', 1001, 'BLOK', 11),
+    (102, 11, '2025', 5, '010052501', '001', 'Svampe i vinterhvede', 1, 1, '0102', '1', 'Nej', 'Nej', 6, 1, 'Nej', 'Nej', 'Nej', '160001', 1004, 'BLOK', 11),
+    (103, 11, '2025', 6, '010052501', '002', 'Svampe i vinterhvede', 2, NULL, '0102', '1', 'Nej', 'Nej', 6, 1, 'Nej', 'Nej', 'Nej', '160001', 1004, 'BLOK', 11),
     (104, 11, '2025', 7, '010062501', '001', 'Kalium til kartofler', 1, 2, NULL, '3', 'Nej', 'Nej', 4, 1, 'Ja', 'Nej', 'Nej', '160002', NULL, 'BLOK', 11),
-    (105, 11, '2025', 8, '010072501', '001', 'Rækkeafstand i raps', 2, NULL, '101', '2', 'Nej', 'Nej', 3, 1, 'Nej', 'Nej', 'Nej', '169001', NULL, 'BLOK', 11),
-    (106, 11, '2025', 9, '010082501', '001', 'Ukrudt i majs', 1, 2, '102', '3', 'Nej', 'Nej', 5, 1, 'Ja', 'Ja', 'Ja', '160002', NULL, 'BLOK', 11),
-    (107, 11, '2025', 10, '010092501', '001', 'Efterafgrøder og kvælstof', 2, 1, '101', '2', 'Nej', 'Nej', 4, 2, 'Nej', 'Nej', 'Nej', '160001', NULL, 'SPLIT', 11),
-    (108, 12, '2025', 2, '010012501', '003', 'Sorter af vinterhvede', 3, 3, '201', '1', 'Nej', 'Nej', 8, 1, 'Ja', 'Nej', 'Nej', '160001', 1001, 'BLOK', 11),
-    (109, 12, '2025', 3, '010052501', '003', 'Svampe i vinterhvede', 3, 3, '203', '1', 'Nej', 'Nej', 6, 1, 'Nej', 'Nej', 'Nej', '160001', 1004, 'BLOK', 11);
+    (105, 11, '2025', 8, '010072501', '001', 'Rækkeafstand i raps', 2, NULL, '0101', '2', 'Nej', 'Nej', 3, 1, 'Nej', 'Nej', 'Nej', '169001', NULL, 'BLOK', 11),
+    (106, 11, '2025', 9, '010082501', '001', 'Ukrudt i majs', 1, 2, '0102', '3', 'Nej', 'Nej', 5, 1, 'Ja', 'Ja', 'Ja', '160002', NULL, 'BLOK', 11),
+    (107, 11, '2025', 10, '010092501', '001', 'Efterafgrøder og kvælstof', 2, 1, '0101', '2', 'Nej', 'Nej', 4, 2, 'Nej', 'Nej', 'Nej', '160001', NULL, 'SPLIT', 11),
+    (108, 12, '2025', 2, '010012501', '003', 'Sorter af vinterhvede', 3, 3, '0201', '1', 'Nej', 'Nej', 8, 1, 'Ja', 'Nej', 'Nej', '160001', 1001, 'BLOK', 11),
+    (109, 12, '2025', 3, '010052501', '003', 'Svampe i vinterhvede', 3, 3, '0203', '1', 'Nej', 'Nej', 6, 1, 'Nej', 'Nej', 'Nej', '160001', 1004, 'BLOK', 11);
 
 INSERT INTO fakbet (kardex_id, FAKNR, FAKBET, STATUS) SELECT id, 1, 'Sort', 'A' FROM kardex WHERE id BETWEEN 101 AND 109;
 INSERT INTO hlpurls (hlpItem, hlpUrl) VALUES ('forslist', 'https://fennaro.example/help/forslist.html'),

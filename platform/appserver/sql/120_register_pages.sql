@@ -72,8 +72,8 @@ INSERT INTO notater_language (notater_id, languageid, tid, notat)
 UPDATE notater_language SET tid = 'Morgon', notat = 'Jämn uppkomst i hela försöket.' WHERE notater_id = 1 AND languageid = 'sv';
 UPDATE notater_language SET tid = 'Morgen', notat = 'Jevn spiring i hele forsøket.' WHERE notater_id = 1 AND languageid = 'no';
 INSERT INTO notater (id, kardex_id, DATO, lsnnr, konsnr, FileExt) VALUES
-    (5, 2, '2025-08-21T00:00:00.000', '320012', '102', 'pdf'),
-    (6, 2, '2025-07-10T00:00:00.000', '320008', '102', NULL);
+    (5, 2, '2025-08-21T00:00:00.000', '320012', '0102', 'pdf'),
+    (6, 2, '2025-07-10T00:00:00.000', '320008', '0102', NULL);
 INSERT INTO notater_language (notater_id, languageid, tid, notat) VALUES
     (5, 'da', 'Eftermiddag', 'Besøgsrapport efter høst vedlagt.'), (5, 'en', 'Afternoon', 'Visit report after harvest attached.'),
     (5, 'no', 'Ettermiddag', 'Besøksrapport etter høsting vedlagt.'), (5, 'sv', 'Eftermiddag', 'Besöksrapport efter skörd bifogad.'),

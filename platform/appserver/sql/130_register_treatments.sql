@@ -95,7 +95,7 @@ INSERT INTO aktivitet (kardex_id, Maaltid, MtBet, Status, Stadium1, Dato1, PlanS
     (6, NULL, 'Ved fremspiring', 'Planlagt', NULL, NULL, NULL, '2027-01-05T00:00:00.000', 'A', '', 0);
 INSERT INTO aktivitet_tekster (languageid, Tekst) VALUES ('no', 'Så forsøket'), ('no', 'Høst forsøket'),
     ('sv', 'Så försöket'), ('sv', 'Skörda försöket'), ('da', 'Jordprøver'), ('en', 'Soil samples');
-UPDATE kardex SET ADRSNR = '102' WHERE id IN (3, 6);
+UPDATE kardex SET ADRSNR = '0102' WHERE id IN (3, 6);
 UPDATE kardex SET inetkemi = 'Ja', inetgdn = 'Ja' WHERE id = 2;
 UPDATE forsvrt SET ADR2 = 'Vestergade 3', mobiltlf = '20304050' WHERE id = 1;
 INSERT INTO forsbeh_language (forsbeh_id, supbeh, languageid)

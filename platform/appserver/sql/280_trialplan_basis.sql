@@ -56,9 +56,9 @@ INSERT INTO forsoegstype_text (forsoegstype_id, language_id, country_id, display
 UPDATE planid SET BeregningsModelId = CASE FORSNR WHEN 'SPLIT' THEN 3 WHEN 'ALPHA' THEN 4 WHEN 'KVAD' THEN 6 ELSE 1 END,
                   ForsoegsTypeId = CASE fagomr WHEN 1 THEN 4 WHEN 2 THEN 1 ELSE 2 END
  WHERE id <= 18;
-UPDATE planid SET BeregningsModelId = 2, PlanAnsvarligKonsNr = '103' WHERE id = 1;
-UPDATE planid SET PlanAnsvarligKonsNr = '102' WHERE id IN (2, 4);
-UPDATE planid SET PlanAnsvarligKonsNr = '203' WHERE id = 11;
+UPDATE planid SET BeregningsModelId = 2, PlanAnsvarligKonsNr = '0103' WHERE id = 1;
+UPDATE planid SET PlanAnsvarligKonsNr = '0102' WHERE id IN (2, 4);
+UPDATE planid SET PlanAnsvarligKonsNr = '0203' WHERE id = 11;
 
 -- The server's checks: a calculation model of the plan's design type (when the type is
 -- known), a trial type that exists, and a consultant as the responsible.

@@ -18,9 +18,9 @@ UPDATE kardex SET VAERN = '340001' WHERE DESIGNOP = 'Ja' AND VAERN IS NULL;
 INSERT INTO kardex (id, Tvk_Nr, HOSTAAR, egetnr, PLANNR, LBNR, TITEL, forsvrt_id, forsoegsgruppe_id, ADRSNR, AFGRNR,
                     DESIGNOP, DES_GODK, FAKTOR1, FAKTOR2, grundoplOK, markbehOK, forsbehOK, klasnr, FORSNR, RAEKKER,
                     ANTGENT, parclgd, parcbrd, VAERN, plan_owner_tvk, design_owner) VALUES
-    (420, 11, '2026', 3, '010202601', '001', 'Sorter af vårbyg, alpha design', 1, 1, '101', '2', 'Nej', 'Nej', 18, 1,
+    (420, 11, '2026', 3, '010202601', '001', 'Sorter af vårbyg, alpha design', 1, 1, '0101', '2', 'Nej', 'Nej', 18, 1,
      'Ja', 'Nej', 'Nej', '160001', 'ALPHA', 3, 3, 10, 1.5, '340001', 11, '11'),
-    (421, 11, '2026', 4, '010212601', '001', 'Kvælstof til vinterraps', 2, 1, '102', '2', 'Nej', 'Nej', 6, 1,
+    (421, 11, '2026', 4, '010212601', '001', 'Kvælstof til vinterraps', 2, 1, '0102', '2', 'Nej', 'Nej', 6, 1,
      'Ja', 'Nej', 'Nej', '160001', 'BLOK', 2, 4, 12, 1.5, '340001', 11, '11');
 INSERT INTO fakbet (kardex_id, FAKNR, FAKBET, STATUS) VALUES (420, 1, 'Sort', 'A'), (421, 1, 'Kvælstof', 'A');
 

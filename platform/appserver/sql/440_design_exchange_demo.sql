@@ -5,7 +5,7 @@
 INSERT INTO kardex (id, Tvk_Nr, HOSTAAR, egetnr, PLANNR, LBNR, TITEL, forsvrt_id, forsoegsgruppe_id, ADRSNR, AFGRNR,
                     DESIGNOP, DES_GODK, FAKTOR1, FAKTOR2, grundoplOK, markbehOK, forsbehOK, klasnr, FORSNR, RAEKKER,
                     ANTGENT, parclgd, parcbrd, VAERN, plan_owner_tvk, design_owner) VALUES
-    (440, 11, '2026', 5, '010222601', '001', 'Kalk til vårbyg, en gentagelse pr. række', 2, 1, '102', '2', 'Ja',
+    (440, 11, '2026', 5, '010222601', '001', 'Kalk til vårbyg, en gentagelse pr. række', 2, 1, '0102', '2', 'Ja',
      'Nej', 6, 1, 'Ja', 'Nej', 'Nej', '160001', 'BLOK', 3, 3, 10, 1.5, '340001', 11, '11');
 INSERT INTO fakbet (kardex_id, FAKNR, FAKBET, STATUS) VALUES (440, 1, 'Kalk', 'A');
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6)

@@ -8,9 +8,9 @@ DELETE FROM forsoeg_terminal WHERE terminal_id = 1 AND kardex_id = 2;
 INSERT INTO kardex (id, Tvk_Nr, HOSTAAR, egetnr, PLANNR, LBNR, TITEL, forsvrt_id, forsoegsgruppe_id, ADRSNR, AFGRNR,
                     DESIGNOP, DES_GODK, FAKTOR1, FAKTOR2, grundoplOK, markbehOK, forsbehOK, klasnr, FORSNR, RAEKKER,
                     ANTGENT, parclgd, parcbrd, SORTNR, plan_owner_tvk, design_owner) VALUES
-    (501, 11, '2026', 51, '010052601', '001', 'Udbytte og lejesæd i vinterhvede', 1, 1, '101', '1', 'Ja', 'Ja', 4, 1,
+    (501, 11, '2026', 51, '010052601', '001', 'Udbytte og lejesæd i vinterhvede', 1, 1, '0101', '1', 'Ja', 'Ja', 4, 1,
      'Ja', 'Nej', 'Nej', '160001', 'BLOK', 3, 3, 12, 1.5, '020001', 11, '11'),
-    (502, 11, '2026', 52, '010062601', '002', 'Kvælstof og sort i vårbyg', 2, 1, '102', '2', 'Ja', 'Ja', 3, 2,
+    (502, 11, '2026', 52, '010062601', '002', 'Kvælstof og sort i vårbyg', 2, 1, '0102', '2', 'Ja', 'Ja', 3, 2,
      'Ja', 'Nej', 'Nej', '160001', 'SPLIT', 2, 2, 10, 1.5, '020003', 11, '11');
 
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12)

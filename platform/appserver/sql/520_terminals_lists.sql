@@ -24,9 +24,9 @@ INSERT INTO terminaler (id, tvk_nr, nr, navn, lastupdatepc) VALUES
 -- Trials of unit 11 in 2026 for the lists: in both groups, with and without a responsible person.
 INSERT INTO kardex (id, Tvk_Nr, HOSTAAR, egetnr, PLANNR, LBNR, TITEL, forsvrt_id, forsoegsgruppe_id, ADRSNR, AFGRNR,
                     FAKTOR1, FAKTOR2, plan_owner_tvk) VALUES
-    (5201, 11, '2026', 21, '010072601', '001', 'Sortsforsøg i vinterraps', 1, NULL, '102', '1', 6, 1, 11),
-    (5202, 11, '2026', 22, '010082601', '001', 'Ukrudtsbekæmpelse i sukkerroer', 2, 2, '102', '3', 5, 1, 11),
-    (5203, 11, '2026', 23, '010092601', '001', 'Kvælstofniveauer i vårhvede', 1, 1, '101', '1', 5, 1, 11),
+    (5201, 11, '2026', 21, '010072601', '001', 'Sortsforsøg i vinterraps', 1, NULL, '0102', '1', 6, 1, 11),
+    (5202, 11, '2026', 22, '010082601', '001', 'Ukrudtsbekæmpelse i sukkerroer', 2, 2, '0102', '3', 5, 1, 11),
+    (5203, 11, '2026', 23, '010092601', '001', 'Kvælstofniveauer i vårhvede', 1, 1, '0101', '1', 5, 1, 11),
     (5204, 11, '2026', 24, '010102601', '001', 'Gødskning af sukkerroer', 2, 2, NULL, '3', 4, 1, 11);
 
 INSERT INTO forsoeg_terminal (kardex_id, terminal_id, present) VALUES (5203, 5201, 1), (3, 5201, 1);

@@ -148,7 +148,7 @@ TEST_F(ServerTest, LoginChecksThePasswordAndSetsTheLoginValues)
                   {"userLanguageId", QStringLiteral("da")},
                   {"userCountryId", QStringLiteral("DK")},
                   {"userId", qint64(2)},
-                  {"konsNr", QStringLiteral("102")},
+                  {"konsNr", QStringLiteral("0102")},
                   {"username", QStringLiteral("bent")},
                   {"countryDefaultLanguageId", QStringLiteral("da")}};
     for (const auto& v : values) {

@@ -74,6 +74,15 @@ const PageName kValues[] = {
     {"hostaar", "web.value.year", "Høstår"},
     {"orderby", "web.value.order", "Sorteret efter"},
     {"uge", "web.value.week", "Uge"},
+    {"ugenr", "web.value.week", "Uge"},
+    {"aar", "web.value.calendarYear", "År"},
+    {"ugefra", "web.value.fromWeek", "Fra uge"},
+    {"aarfra", "web.value.fromYear", "Fra år"},
+    {"ugetil", "web.value.toWeek", "Til uge"},
+    {"aartil", "web.value.toYear", "Til år"},
+    {"aktivitetstatus", "web.value.status", "Status"},
+    {"forsoegsgruppe_id", "web.value.group", "Forsøgsgruppe"},
+    {"adrsnr", "web.value.person", "Forsøgsansvarlig"},
     {"type", "web.value.view", "Visning"},
     {"bestilresultattype", "web.value.resultType", "Resultattype"},
     {"maalt", "web.value.measured", "Målt"},
@@ -150,6 +159,22 @@ QString subject(const PageTexts& texts, const QString& name, const QString& id)
     return title.isEmpty() ? number : QStringLiteral("%1 %2").arg(number, title);
 }
 
+// A trial group or responsible person of the unit asked for, by its name; the value as asked
+// when the unit holds none by that number. A person's number is the stored four-digit text.
+QString unitMember(const PageTexts& texts, const QString& name, QString value, const QString& unit)
+{
+    if (value.size() >= 2 && value.startsWith(u'\'') && value.endsWith(u'\'')) value = value.mid(1, value.size() - 2);
+    QSqlQuery q(texts.db());
+    if (name == u"adrsnr")
+        q.prepare(QStringLiteral("SELECT KONSNAVN FROM adrnumre WHERE KONSNR = ? AND tvk_nr = ?"));
+    else
+        q.prepare(QStringLiteral("SELECT NAVN FROM forsoegsgrupper WHERE CAST(id AS TEXT) = ? AND Tvk_nr = ?"));
+    q.addBindValue(value);
+    q.addBindValue(unit.toInt());
+    if (!q.exec() || !q.next() || q.value(0).toString().trimmed().isEmpty()) return value;
+    return QStringLiteral("%1 (%2)").arg(q.value(0).toString().trimmed(), value);
+}
+
 } // namespace
 
 QString pageLanguage(const QUrl& url, const QByteArray& acceptLanguage)
@@ -205,6 +230,13 @@ QString reportBody(const PageTexts& texts, const QUrl& url, bool keyChecked)
         const PageName* caption = find(kValues, lower);
         QString shown = value;
         if (lower == u"rapportnavn" || lower == u"rapportafsnit") shown = reportName(texts, value);
+        // The sort column by its title, as the list shows it.
+        if (lower == u"orderby") {
+            const QString title = kit::caption(textSession(texts), value.trimmed());
+            if (!title.isEmpty()) shown = title;
+        }
+        if (lower == u"adrsnr" || lower == u"forsoegsgruppe_id")
+            shown = unitMember(texts, lower, value, queryValue(QUrlQuery(url), "tvknr"));
         if (keyChecked && (lower == u"planid" || lower == u"kardexid")) shown = subject(texts, lower, value);
         rows += QStringLiteral("<tr><th style=\"text-align:left\">%1</th><td>%2</td></tr>")
                     .arg(WebPart::htmlEscape(caption ? named(texts, caption) : name), WebPart::htmlEscape(shown));

@@ -189,3 +189,46 @@ TEST_F(MapPage, ATypedPositionShowsItsMarkerAtOnce)
     EXPECT_TRUE(coord.startsWith(QStringLiteral("56.268"))) << coord.toStdString();
     EXPECT_TRUE(prompt.asked.isEmpty());
 }
+
+// The first click on the map of a trial without a position puts the marker where the person
+// clicked, centres the map on it and zooms in: the marker stays in view.
+TEST_F(MapPage, AFirstClickOnATrialWithoutAPositionCentresOnTheMarkerThenZoomsIn)
+{
+    ScriptedPrompt prompt;
+    for (int i = 0; i < 3; ++i)
+        prompt.answers.enqueue(PromptButton::Yes);
+    ScopedServices services(&prompt);
+    ClientDataSet ds;
+    ds.addField(QStringLiteral("UTMZONE"), FieldType::String, 3);
+    ds.addField(QStringLiteral("EASTING"), FieldType::Float);
+    ds.addField(QStringLiteral("NORTHING"), FieldType::Float);
+    ds.createDataSet();
+    ds.appendRecord({QVariant(), QVariant(), QVariant()});
+    ds.mergeChangeLog();
+
+    TMapView view;
+    view.resize(800, 600);
+    view.show();
+    TMapPointerContext context{&ds, &view, [](const QString&) {}};
+    TMapPointerHandler::InitialiserForAktuelleGrundOplysninger(context, nullptr);
+    ASSERT_TRUE(waitFor([&] {
+        return evaluate(view, QStringLiteral("typeof map !== 'undefined' && map !== undefined && !markerOn && "
+                                             "document.querySelectorAll('path.leaflet-interactive, svg path').length "
+                                             "> 0"))
+            .toBool();
+    })) << "the map page did not come up";
+
+    // Well away from the centre, where an animated move would leave the marker out of view.
+    QWidget* target = view.focusProxy() ? view.focusProxy() : &view;
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(view.width() / 2 + 250, view.height() / 2 - 200));
+    ASSERT_TRUE(waitFor([&] { return evaluate(view, QStringLiteral("markerOn && map.getZoom() === 14")).toBool(); }))
+        << "no marker zoomed in after the click";
+    // Let any movement come to rest before looking.
+    QTest::qWait(800);
+    EXPECT_TRUE(
+        evaluate(view, QStringLiteral("map._map.getBounds().contains(markersArray[0]._marker.getLatLng())")).toBool());
+    EXPECT_TRUE(evaluate(view, QStringLiteral("Math.abs(map.getCenter().lat() - markersArray[0].getPosition().lat()) "
+                                              "< 0.001 && Math.abs(map.getCenter().lng() - "
+                                              "markersArray[0].getPosition().lng()) < 0.001"))
+                    .toBool());
+}

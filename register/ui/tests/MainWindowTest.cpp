@@ -17,6 +17,7 @@
 #include "PageFrames.h"
 #include "Paths.h"
 #include "RadioGroup.h"
+#include "ReadOnlyLook.h"
 #include "ReconcileErrorForm.h"
 #include "ReconcileHandler.h"
 #include "RegisterCommands.h"
@@ -261,9 +262,12 @@ TEST_F(RegisterWindow, ACommandRunsOnlyAfterTheShownPageSaved)
     otherPage->setEnabled(true);
     otherPage->trigger();
     EXPECT_EQ(gb->commandsRun, QStringList{QStringLiteral("acAdd")});
-    // Ctrl+X saves the page and does nothing else.
-    m_w->action(QStringLiteral("acCut"))->setEnabled(true);
-    m_w->action(QStringLiteral("acCut"))->trigger();
+    // Ctrl+X typed in the window saves the page and does nothing else.
+    QApplication::setActiveWindow(m_w);
+    m_w->pgcMain->setFocus();
+    const int savesBeforeCut = gb->saves;
+    QTest::keyClick(m_w->pgcMain, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(gb->saves, savesBeforeCut + 1);
     EXPECT_EQ(gb->commandsRun.size(), 1);
 }
 
@@ -434,6 +438,8 @@ TEST_F(RegisterWindow, TheUnitDialogStaysOpenUntilAUnitIsChosen)
     EXPECT_FALSE(dlg.buttons->button(QDialogButtonBox::Ok)->isEnabled());
     EXPECT_FALSE(dlg.buttons->button(QDialogButtonBox::Cancel)->isEnabled());
     dlg.open();
+    // Its title is shown in full.
+    EXPECT_GE(dlg.width(), dlg.fontMetrics().horizontalAdvance(dlg.windowTitle()) + 100);
     // Neither button, Esc nor the title bar closes it.
     dlg.accept();
     dlg.reject();
@@ -506,6 +512,108 @@ TEST_F(RegisterWindow, DeletingFollowsTheShownUnitAndRole)
     EXPECT_FALSE(m_w->action(QStringLiteral("SletKardexAction"))->isVisible());
     open(QStringLiteral("eva"), QStringLiteral("12, Planteavl Fyn og Jylland"), QStringLiteral("2025"));
     EXPECT_TRUE(m_w->action(QStringLiteral("SletKardexAction"))->isVisible());
+}
+
+// A national reader chooses every unit of its country and reads its trials there, but writes
+// nothing: the list is read only and deleting a trial is not offered on another unit.
+TEST_F(RegisterWindow, ANationalReaderReadsEveryUnitOfItsCountry)
+{
+    open(QStringLiteral("dan"), QStringLiteral("12, Planteavl Fyn og Jylland"), QStringLiteral("2025"));
+    QStringList units;
+    for (int i = 0; i < m_w->cbTvkNr->count(); ++i)
+        units << m_w->cbTvkNr->itemText(i).section(u',', 0, 0);
+    EXPECT_EQ(units, (QStringList{QStringLiteral("11"), QStringLiteral("12")}));
+    const int eleven = m_w->cbTvkNr->findText(kUnit11);
+    ASSERT_GE(eleven, 0);
+    m_w->cbTvkNr->setCurrentIndex(eleven);
+    m_w->cbTvkNr->activated(eleven);
+    EXPECT_EQ(m_w->dtm()->tvknr(), 11);
+    EXPECT_TRUE(ids().contains(2));
+    EXPECT_TRUE(ids().contains(3));
+    for (int id : ids())
+        EXPECT_EQ(m_server.storedValue(QStringLiteral("select Tvk_Nr from kardex where id = ?"), {id}).toInt(), 11)
+            << id;
+    // The basic data of unit 11's trial are read from the server.
+    ASSERT_TRUE(list()->locate(QStringLiteral("id"), 2));
+    m_w->pgcMain->setCurrentIndex(pgGrundopl);
+    ClientDataSet* g = m_w->dtm()->cdGrundopl();
+    ASSERT_TRUE(g->active());
+    EXPECT_EQ(g->fieldByName(QStringLiteral("id")).asInteger(), 2);
+    EXPECT_TRUE(m_w->dtm()->readOnlyState());
+    EXPECT_FALSE(m_w->action(QStringLiteral("SletKardexAction"))->isVisible());
+    // Writing stays refused by the server whatever the client does.
+    EXPECT_THROW(m_w->dtm()->shConTovelund()->call(QStringLiteral("updateGlobDato"), {2}), std::exception);
+}
+
+// Split by responsible person, each person's tab lists that person's trials as the server
+// stores them; the tab of trials without a person lists only those.
+TEST_F(RegisterWindow, GroupingByPersonListsEachPersonsTrials)
+{
+    for (const QString& year : {QStringLiteral("2025"), QStringLiteral("2026")}) {
+        SCOPED_TRACE(year.toStdString());
+        open(QStringLiteral("bent"), kUnit11, year, 2);
+        ASSERT_TRUE(m_w->pgcForslist->isVisibleTo(m_w));
+        ASSERT_GE(m_w->pgcForslist->count(), 2);
+        for (int t = 0; t < m_w->pgcForslist->count(); ++t) {
+            const QString caption = m_w->pgcForslist->tabText(t);
+            SCOPED_TRACE(caption.toStdString());
+            m_w->pgcForslist->setCurrentIndex(t);
+            const int tag = m_w->pgcForslist->tabData(t).toInt();
+            const QString sql =
+                tag < 0 ? QStringLiteral("select group_concat(id) from (select id from kardex where Tvk_Nr = 11 and "
+                                         "HOSTAAR = ? and ADRSNR is null order by id)")
+                        : QStringLiteral("select group_concat(k.id) from (select k.id from kardex k join adrnumre a on "
+                                         "a.tvk_nr = 11 and a.KONSNR = k.ADRSNR where k.Tvk_Nr = 11 and k.HOSTAAR = "
+                                         "? and a.KONSNAVN = ? order by k.id) k");
+            const QVariantList params = tag < 0 ? QVariantList{year} : QVariantList{year, caption};
+            QList<int> stored;
+            for (const QString& id : m_server.storedValue(sql, params).toString().split(u',', Qt::SkipEmptyParts))
+                stored << id.toInt();
+            QList<int> shown = ids();
+            std::sort(shown.begin(), shown.end());
+            EXPECT_EQ(shown, stored);
+            if (tag >= 0) {
+                EXPECT_FALSE(shown.isEmpty());
+            }
+        }
+    }
+}
+
+// A trial that comes into the shown unit from elsewhere is there after F5, and so is its year.
+TEST_F(RegisterWindow, RefreshBringsTheYearOfTrialsThatCameIntoTheUnit)
+{
+    open(QStringLiteral("finn"), QStringLiteral("21, Forsøksring Hedmark"), QStringLiteral("2026"));
+    ASSERT_EQ(m_w->dtm()->tvknr(), 21);
+    const QString year = m_w->dtm()->hostaar();
+    ASSERT_EQ(year, QStringLiteral("2026"));
+    const bool hadYear = m_w->cbHostaar->findText(year) >= 0;
+    // Trial 6 (unit 11, 2026) is moved here from another window.
+    dtmCommon->ExecStoredProcedure(QStringLiteral("exec kardex_FlytTilAndenTrivelsksenhed_Proc :kardexId, :tvk_nr"),
+                                   {6, 21});
+    QApplication::setActiveWindow(m_w);
+    m_w->grForslist->setFocus();
+    QTest::keyClick(m_w->grForslist, Qt::Key_F5);
+    EXPECT_TRUE(ids().contains(6));
+    EXPECT_EQ(m_w->cbHostaar->currentText(), year) << "the year list had the year before: " << hadYear;
+    EXPECT_EQ(m_w->dtm()->hostaar(), year);
+}
+
+// A local editor with the national view reads another unit's basic data: no field of it looks
+// editable, the position fields among them.
+TEST_F(RegisterWindow, AnotherUnitsBasicDataLookReadOnly)
+{
+    installReadOnlyLook(*qApp);
+    open(QStringLiteral("gitte"), kUnit11, QStringLiteral("2025"));
+    ASSERT_TRUE(m_w->dtm()->readOnlyState());
+    ASSERT_TRUE(list()->locate(QStringLiteral("id"), 2));
+    m_w->pgcMain->setCurrentIndex(pgGrundopl);
+    ASSERT_EQ(m_w->currentPage(), int(pgGrundopl));
+    for (const char* name : {"edEasting", "edNorthing"}) {
+        auto* e = m_w->findChild<QLineEdit*>(QLatin1String(name));
+        ASSERT_TRUE(e) << name;
+        EXPECT_TRUE(e->isReadOnly()) << name;
+        EXPECT_EQ(e->palette().color(QPalette::Base), e->palette().color(QPalette::Window)) << name;
+    }
 }
 
 TEST_F(RegisterWindow, SharedKeysGoToTheShownPagesCommand)
@@ -790,7 +898,8 @@ TEST_F(RegisterWindow, MeasurementPageStateFollowsTheSelectedParameter)
         // A parameter that is approved shows its header only when it is activated.
         EXPECT_EQ(mp->pnMaalparm->isVisibleTo(mp), c.header);
         EXPECT_EQ(mp->pnMaalinger->isVisibleTo(mp), c.values);
-        EXPECT_EQ(mp->lbMaalparmAddMessage->isVisibleTo(mp), c.parm == 0 || node->MP_Status == 0);
+        // The double-click hint belongs to a measurement time, not to a parameter.
+        EXPECT_EQ(mp->lbMaalparmAddMessage->isVisibleTo(mp), c.parm == 0);
         EXPECT_EQ(mp->chIkkeUdfoert->isEnabled(), c.ikkeUdfoert);
         EXPECT_EQ(mp->edMpDate->isEnabled(), c.date);
         EXPECT_EQ(on("acAcceptMaalinger"), c.accept);
@@ -823,8 +932,17 @@ TEST_F(RegisterWindow, MeasurementPageStateFollowsTheSelectedParameter)
     // Copying arms pasting; on the copied parameter itself pasting with values stays off.
     mp->selectItems({mp->itemOfParm(11)});
     EXPECT_FALSE(on("acPaste"));
+    // Rediger holds the paste item as the tree's menu does: it opens only with something copied.
+    auto editPaste = [this]() -> QAction* {
+        for (QAction* a : m_w->mniEdit->actions())
+            if (a->menu() && a->text() == m_w->action(QStringLiteral("acPaste"))->text()) return a;
+        return nullptr;
+    };
+    ASSERT_TRUE(editPaste());
+    EXPECT_FALSE(editPaste()->isEnabled());
     mp->copyMaalparm();
     EXPECT_TRUE(on("acPaste"));
+    EXPECT_TRUE(editPaste()->isEnabled());
     EXPECT_FALSE(on("acPasteMpExlsMaalinger"));
     mp->selectItems({mp->itemOfParm(10)});
     EXPECT_TRUE(on("acPasteMpExlsMaalinger"));

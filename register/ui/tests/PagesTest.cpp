@@ -36,10 +36,12 @@
 #include "Translation.h"
 #include "UnitDialogs.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -49,6 +51,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -910,6 +913,11 @@ TEST_F(RegisterPages, TheRecalculationIsFollowedAcrossLeavingThePageAndStopsAfte
     page(pgStatistik);
     TfrmStatistiskeBeregninger* s = stat();
     EXPECT_FALSE(s->lblSidstBeregnet->text().isEmpty()); // the demo trial was calculated
+    // The local short date and long time, without a time zone.
+    EXPECT_TRUE(s->lblSidstBeregnet->text().startsWith(QLocale().toString(QDate(2025, 8, 20), QLocale::ShortFormat)))
+        << s->lblSidstBeregnet->text().toStdString();
+    for (const QString& zone : {QStringLiteral("UTC"), QDateTime::currentDateTime().timeZoneAbbreviation()})
+        EXPECT_FALSE(s->lblSidstBeregnet->text().contains(zone)) << s->lblSidstBeregnet->text().toStdString();
     m_w->action(QStringLiteral("acManuelIgangsaetBeregning"))->trigger();
     TGenberegnLogic& g = s->logic().GenberegnLogic();
     ASSERT_TRUE(g.polling());
@@ -1095,6 +1103,14 @@ TEST_F(RegisterPages, AReaderOpensANoteToReadItAndOkSavesNothing)
         EXPECT_TRUE(n->meNotat->isReadOnly());
         EXPECT_TRUE(n->edTid->isReadOnly());
         EXPECT_FALSE(n->btnFoto->isEnabled());
+        // The subject shows what the note is about and does not drop down.
+        const QString subject = n->luVedr->currentText();
+        EXPECT_FALSE(subject.isEmpty());
+        n->show();
+        n->luVedr->setFocus();
+        QTest::keyClick(n->luVedr, Qt::Key_Down, Qt::AltModifier);
+        EXPECT_FALSE(n->luVedr->view()->isVisible());
+        EXPECT_EQ(n->luVedr->currentText(), subject);
         n->meNotat->setPlainText(QStringLiteral("typed by a reader"));
         QTest::mouseClick(n->btnOK, Qt::LeftButton);
         return d->result();

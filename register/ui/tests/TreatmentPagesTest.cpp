@@ -1342,6 +1342,70 @@ TEST_F(TreatmentPages, TheSplitTabsAreBuiltAgainWhenThePageIsEntered)
     EXPECT_EQ(tabs(up->pgcOpdelingTotal), (QStringList{QStringLiteral("Korn Øst"), QStringLiteral("<Ingen>")}));
 }
 
+// The overview split by responsible person: each person's tab holds that person's trials as the
+// server stores them, and the tab of trials without a person none of theirs.
+TEST_F(TreatmentPages, TheOverviewSplitByPersonShowsEachPersonsTrials)
+{
+    m_w->pgcMain->setTabVisible(pgUgeplan, true);
+    m_w->pgcMain->setCurrentIndex(pgUgeplan);
+    auto* up = dynamic_cast<TframeUgeplan*>(m_w->frame(pgUgeplan));
+    ASSERT_NE(up, nullptr);
+    up->pgcUgePlan->setCurrentIndex(2);
+    up->rgGrupperTotal->setItemIndex(2);
+    QTabBar* tabs = up->pgcOpdelingTotal;
+    ASSERT_GE(tabs->count(), 2);
+    QStandardItemModel* t = up->totalModel();
+    for (int i = 0; i < tabs->count(); ++i) {
+        const QString person = tabs->tabText(i);
+        SCOPED_TRACE(person.toStdString());
+        tabs->setCurrentIndex(i);
+        const bool none = i == tabs->count() - 1;
+        if (!none) {
+            EXPECT_GT(t->rowCount(), 0);
+        }
+        for (int r = 0; r < t->rowCount(); ++r) {
+            const QString who =
+                serverValue(QStringLiteral("select coalesce((select a.KONSNAVN from adrnumre a where a.tvk_nr = "
+                                           "k.Tvk_Nr and a.KONSNR = k.ADRSNR), '') from kardex k where k.Tvk_Nr = 11 "
+                                           "and k.HOSTAAR = '2025' and k.PLANNR = ? and k.LBNR = ?"),
+                            {t->item(r, 1)->text(), t->item(r, 2)->text()})
+                    .toString();
+            EXPECT_EQ(who, none ? QString() : person) << t->item(r, 1)->text().toStdString();
+        }
+    }
+}
+
+// A reader entering the week list is not offered to move the unfinished activities of earlier
+// weeks: it may not move them, and nothing is refused.
+TEST_F(TreatmentPages, AReaderIsNotOfferedToMoveUnfinishedActivities)
+{
+    for (const char* user : {"anna", "bent"}) {
+        SCOPED_TRACE(user);
+        delete m_w;
+        m_w = nullptr;
+        m_dm.reset();
+        m_dm = std::make_unique<TdtmCommon>(QStringList{});
+        m_dm->setRestarter(&m_restarter);
+        m_dm->testLogin(QLatin1String(user), QStringLiteral("demo"));
+        m_w = new TfrmMain;
+        m_w->show();
+        m_w->tmStartupTimer();
+        ASSERT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2));
+        m_prompt.asked.clear();
+        m_prompt.answers.clear();
+        m_prompt.answers.enqueue(PromptButton::No);
+        m_w->pgcMain->setTabVisible(pgUgeplan, true);
+        m_w->pgcMain->setCurrentIndex(pgUgeplan);
+        auto* up = dynamic_cast<TframeUgeplan*>(m_w->frame(pgUgeplan));
+        ASSERT_NE(up, nullptr);
+        up->pgcUgePlan->setCurrentIndex(1);
+        const bool reader = m_w->dtm()->readOnlyState();
+        EXPECT_EQ(reader, QLatin1String(user) == QLatin1String("anna"));
+        // The writer is asked (the demo unit has unfinished activities of earlier weeks), the reader not.
+        EXPECT_EQ(m_prompt.asked.size(), reader ? 0 : 1);
+    }
+}
+
 // With "showid" the window's own debug labels carry the trial's and the note's ids, the window's size
 // and the activity's id; no label of the window shows a key, in Danish or Swedish. Without the switch
 // the labels are not shown.

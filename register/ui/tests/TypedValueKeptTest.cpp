@@ -30,6 +30,7 @@
 #include "ValueDelegate.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -288,6 +289,27 @@ TEST_F(TypedValueKept, ChangingTrialSavesTheValueStillInItsField)
             EXPECT_FALSE(a.text.contains(QString::fromLatin1(c.typed)) || a.text.contains(QStringLiteral("gyldig")))
                 << a.text.toStdString();
     }
+}
+
+// Ctrl+X typed in a field saves the shown page with the value still being typed, and cuts
+// nothing: the text stays in the field and the clipboard is left as it was.
+TEST_F(TypedValueKept, CtrlXTypedInAFieldSavesThePageAndCutsNothing)
+{
+    openAt(pgGrundopl);
+    ASSERT_FALSE(HasFailure());
+    auto* g = static_cast<TframeGrundopl*>(m_w->frame(pgGrundopl));
+    QLineEdit* easting = g->edEasting;
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+    easting->setFocus();
+    easting->selectAll();
+    keys(easting, QStringLiteral("654329"));
+    easting->selectAll();
+    QTest::keyClick(easting, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(server(QStringLiteral("select EASTING from kardex where id = 2")).toString(), QStringLiteral("654329"));
+    EXPECT_EQ(easting->text(), QStringLiteral("654329"));
+    EXPECT_EQ(QApplication::focusWidget(), easting);
+    EXPECT_EQ(m_w->currentPage(), int(pgGrundopl));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
 }
 
 // Letters in a number and a date that does not exist, in a grid of the basic-treatment page:

@@ -81,7 +81,8 @@
     }
     Map.prototype.setZoom = function (z) { this._map.setZoom(z); };
     Map.prototype.getZoom = function () { return this._map.getZoom(); };
-    Map.prototype.setCenter = function (ll) { this._map.setView(point(ll), this._map.getZoom()); };
+    // The centre is taken at once, not animated: a zoom that follows zooms around the new centre.
+    Map.prototype.setCenter = function (ll) { this._map.setView(point(ll), this._map.getZoom(), { animate: false }); };
     Map.prototype.panTo = Map.prototype.setCenter;
     Map.prototype.getCenter = function () { var c = this._map.getCenter(); return new LatLng(c.lat, c.lng); };
 

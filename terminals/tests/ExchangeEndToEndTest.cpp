@@ -624,10 +624,10 @@ TEST_F(Exchange, ADateThatIsNoDateIsRefusedInTheAnswerAndNothingIsMadeForIt)
         const QByteArray payload =
             QJsonDocument(
                 QJsonObject{{QStringLiteral("times"),
-                             QJsonArray{time(bad, QStringLiteral("2026-13-45"), QJsonArray{param(u"070001"_qs, {})}),
+                             QJsonArray{time(bad, QStringLiteral("2026-13-45"), QJsonArray{param(u"075001"_qs, {})}),
                                         time(good, QStringLiteral("2026-05-04"),
-                                             QJsonArray{param(u"070001"_qs, QStringLiteral("2026-02-30")),
-                                                        param(u"070003"_qs, QStringLiteral("2026-05-04"))})}}})
+                                             QJsonArray{param(u"075001"_qs, QStringLiteral("2026-02-30")),
+                                                        param(u"071001"_qs, QStringLiteral("2026-05-04"))})}}})
                 .toJson(QJsonDocument::Compact);
         const QJsonObject reply = QJsonDocument::fromJson(m_ht->updateTrial(1, 501, payload)).object();
         ASSERT_FALSE(reply.contains(u"refused"_qs));
@@ -645,9 +645,9 @@ TEST_F(Exchange, ADateThatIsNoDateIsRefusedInTheAnswerAndNothingIsMadeForIt)
         }
         EXPECT_EQ(states,
                   (QStringList{
-                      bad + QStringLiteral(" 070001 refused ") + QString(notADate).replace(u"%1"_qs, u"2026-13-45"_qs),
-                      good + QStringLiteral(" 070001 refused ") + QString(notADate).replace(u"%1"_qs, u"2026-02-30"_qs),
-                      good + QStringLiteral(" 070003 written ")}));
+                      bad + QStringLiteral(" 075001 refused ") + QString(notADate).replace(u"%1"_qs, u"2026-13-45"_qs),
+                      good + QStringLiteral(" 075001 refused ") + QString(notADate).replace(u"%1"_qs, u"2026-02-30"_qs),
+                      good + QStringLiteral(" 071001 written ")}));
 
         // Nothing of the refused time; the good time with its date and only its good parameter.
         EXPECT_EQ(db(QStringLiteral("SELECT count(*) FROM maaltid WHERE kardex_id = 501 AND MAALTID = '%1'").arg(bad))
@@ -661,7 +661,7 @@ TEST_F(Exchange, ADateThatIsNoDateIsRefusedInTheAnswerAndNothingIsMadeForIt)
                                     "p.maaltid_id WHERE m.kardex_id = 501 AND m.MAALTID = '%1'")
                          .arg(good))
                       .toString(),
-                  u"070003");
+                  u"071001");
         EXPECT_EQ(db("SELECT count(*) FROM maalparm WHERE kardex_id = 501").toInt(), parms + 1);
     }
 }

@@ -931,6 +931,9 @@ TEST_F(TpWindow, TheMeasurementPageShowsWhatCanBeTypedAndNoKeys)
     for (QWidget* f :
          std::initializer_list<QWidget*>{page->cbStadium1, page->cdStadium2, page->dtpDato1, page->cbOpslagSuptxt})
         EXPECT_FALSE(f->isEnabled()) << f->objectName().toStdString();
+    // A time's planned date in its node is in the program's one date format.
+    EXPECT_TRUE(page->tvMaalparm->topLevelItem(0)->text(0).contains(QStringLiteral("Dato 10-05-2026")))
+        << page->tvMaalparm->topLevelItem(0)->text(0).toStdString();
     w->pgcMain->setCurrentIndex(int(TpPage::List));
     clickCell(w->grTpList, listCell(w, QStringLiteral("010112603")));
     ASSERT_TRUE(waitFor([&] { return w->dtm()->planid_id() == 3 && !w->tmNextTp->isActive(); }));
@@ -968,6 +971,19 @@ TEST_F(TpWindow, EveryMenuNamesEachCommandOnceInEveryLanguage)
                 menus << f->editMenuSource();
             else
                 menus << w->popTpList;
+            // "Rediger" is the page's popup without its print command, in its order, with no separator at an end.
+            QMenu* popup = menus.last();
+            QList<QAction*> commands;
+            for (QAction* a : popup->actions())
+                if (!a->isSeparator() && a->isVisible() && a != w->action(QStringLiteral("acPrint"))) commands << a;
+            QList<QAction*> edit;
+            for (QAction* a : w->mnuRediger->actions())
+                if (!a->isSeparator()) edit << a;
+            EXPECT_EQ(edit, commands) << where;
+            if (!w->mnuRediger->isEmpty()) {
+                EXPECT_FALSE(w->mnuRediger->actions().first()->isSeparator()) << where;
+                EXPECT_FALSE(w->mnuRediger->actions().last()->isSeparator()) << where;
+            }
             for (QMenu* m : std::as_const(menus)) {
                 QHash<QString, QString> seen; // caption -> the action that has it
                 for (QAction* a : m->actions()) {

@@ -1090,12 +1090,16 @@ void TfrmTpMain::SetEditMenu(QMenu* popup)
     clearEditMenu();
     if (!popup) return;
     const QString print = action(QStringLiteral("acPrint"))->text();
+    bool separate = false; // a separator only between commands, not after the last (print is left out)
     for (QAction* a : popup->actions()) {
         if (!a->isVisible() || a == action(QStringLiteral("acPrint")) || a->text() == print) continue;
-        if (a->isSeparator())
-            mnuRediger->addSeparator();
-        else
-            mnuRediger->addAction(a);
+        if (a->isSeparator()) {
+            separate = !mnuRediger->isEmpty();
+            continue;
+        }
+        if (separate) mnuRediger->addSeparator();
+        separate = false;
+        mnuRediger->addAction(a);
     }
 }
 

@@ -464,8 +464,16 @@ void TdtmTrialPlan::closePlanDetails()
 void TdtmTrialPlan::openPlanRecord()
 {
     if (!hasCurrentPlan()) return;
-    for (ClientDataSet* ds : {m_cdPlanId, m_cdPlanId_language, m_cdPlanId_ForholdstalsLed})
+    const int planid = currentListId();
+    for (ClientDataSet* ds : {m_cdPlanId, m_cdPlanId_language, m_cdPlanId_ForholdstalsLed}) {
+        // A record read for another plan than the list shows is never edited as this one:
+        // its own edits go to its own plan first, then the list's plan is read.
+        if (ds->active() && ds->paramByName(QStringLiteral("pPlanid")).value().toInt() != planid) {
+            if (!dtmCommon->updateDataset(ds)) throw EAbort();
+            ds->close();
+        }
         if (!ds->active()) ds->open();
+    }
 }
 
 void TdtmTrialPlan::rereadPlanRecord()
@@ -543,20 +551,18 @@ void TdtmTrialPlan::stampChangedPlan(int planid)
 bool TdtmTrialPlan::updateAndCloseAllDataset()
 {
     if (!updateAllDataset()) return false;
-    if (!addDueChangeNote()) return false;
+    addDueChangeNote();
     for (ClientDataSet* ds : planDataSets())
         ds->close();
     return true;
 }
 
-bool TdtmTrialPlan::addDueChangeNote()
+void TdtmTrialPlan::addDueChangeNote()
 {
-    if (!godkPlanUpdated) return true;
+    if (!godkPlanUpdated) return;
     // Cleared before asking: the question is asked once, also when something asks again meanwhile.
     godkPlanUpdated = false;
-    if (!onAddPlanretGodkendt || onAddPlanretGodkendt()) return true;
-    godkPlanUpdated = true;
-    return false;
+    if (onAddPlanretGodkendt) onAddPlanretGodkendt();
 }
 
 void TdtmTrialPlan::discardAndCloseAllDataset()
@@ -590,8 +596,9 @@ void TdtmTrialPlan::KeepAliveOk(TdtmCommon*)
         if (!updateAllDataset()) return; // the reconcile has told why; the changes wait for the next save
         m_tmUpdateData->stop();
         if (dtmCommon->showid() && onShowMessage)
-            onShowMessage(QStringLiteral("Alle ikke gemte ændringer sendt til server kl: ") +
-                          QLocale().toString(Services::clock().now().time(), QLocale::ShortFormat));
+            onShowMessage(tr(QStringLiteral("string.alleGemtKl"),
+                             QStringLiteral("Alle ikke gemte ændringer sendt til server kl: %1"))
+                              .arg(Services::clock().now().time().toString(QStringLiteral("HH:mm:ss"))));
         m_dataToUpdate = false;
     } catch (const remote::SocketError&) {
         dtmCommon->restartPCvl(); // the recovery file keeps the changes
@@ -725,20 +732,27 @@ void TdtmTrialPlan::filterListOnCurrent(const QString& field)
 {
     if (!hasCurrentPlan()) return;
     m_cdTplist->fieldByName(field); // a field the list does not have fails here
+    const int planid = currentListId();
     const QVariant value = m_cdTplist->fieldByName(field).value();
     const bool isNull = value.isNull() || (value.metaType().id() == QMetaType::QString && value.toString().isEmpty());
-    m_cdTplist->setFilterPredicate([field, value, isNull](const dataset::FilterRow& r) {
+    auto matches = [field, value, isNull](const dataset::FilterRow& r) {
         const QVariant v = r.value(field);
         if (isNull) return v.isNull() || (v.metaType().id() == QMetaType::QString && v.toString().isEmpty());
         return v == value;
-    });
+    };
+    // The list's filter moves its cursor like a scroll (the plan left is saved and closed);
+    // the plan filtered on stays the one shown.
+    m_cdTplist->setFilterPredicate(matches);
     m_cdTplist->setFiltered(true);
+    gotoPlan(planid);
 }
 
 void TdtmTrialPlan::removeListFilter()
 {
+    const int planid = currentListId();
     m_cdTplist->setFiltered(false);
     m_cdTplist->setFilterPredicate(nullptr);
+    gotoPlan(planid); // the plan shown stays current among all plans
 }
 
 bool TdtmTrialPlan::listFiltered() const

@@ -107,11 +107,11 @@ public:
     // Hooks of the window and the pages.
     std::function<void()> OnTpListBeforeScroll, OnTpListAfterScroll, OnGproverpBeforeScroll, OnMaaltidpAfterPost,
         OnMaalparmpAfterPost;
-    // Asked for the change note of an approved plan that was changed (the window's addPlanret(true));
-    // false: the person cancelled the note, and what asked for it does not happen.
-    std::function<bool()> onAddPlanretGodkendt;
-    // The change note that a change of an approved plan made due; false when it was cancelled (it stays due).
-    bool addDueChangeNote();
+    // Asked for the change note of an approved plan that was changed (the window's addPlanret(true)).
+    std::function<void()> onAddPlanretGodkendt;
+    // The change note that a change of an approved plan made due, asked for once. Whatever the
+    // person answers, what asked for it goes on: a cancelled new note leaves no trace, the change stays.
+    void addDueChangeNote();
     std::function<void(const QString&)> onShowMessage;
     // Before the auto-save: commits the value still in the window's editor; false skips this save.
     std::function<bool()> beforeAutoSave;
@@ -123,7 +123,7 @@ public:
     // (false); stamps the plan's change date when data went to the server.
     bool updateAllDataset();
     // Saves, asks for a due change note, then closes the plan datasets; false (nothing closed) when
-    // the save failed or the note was cancelled.
+    // the save failed.
     bool updateAndCloseAllDataset();
     // Drops every unsaved change and closes the plan datasets (a close the user allowed).
     void discardAndCloseAllDataset();

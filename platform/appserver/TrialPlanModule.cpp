@@ -81,7 +81,8 @@ const QString kPlanIdCols = QStringLiteral(
 
 void registerProviders(Registry& r)
 {
-    // The plan list of one unit, year and subject area, read only; its texts in the session's language.
+    // The plan list of one unit, year and subject area, read only; its texts in the session's language,
+    // the Danish ones where that language has none.
     {
         TableSpec spec;
         spec.name = QStringLiteral("trialplan.prvtplist");
@@ -92,10 +93,10 @@ void registerProviders(Registry& r)
         spec.writeCheck = [](const SessionInfo&) { return QStringLiteral("The plan list is read only"); };
         spec.scope = RowScope::planUnit();
         spec.selectSql = QStringLiteral(
-            "SELECT t.PLANNR AS plannr, coalesce(tl.TITEL, td.TITEL, '') AS titel, "
+            "SELECT t.PLANNR AS plannr, coalesce(nullif(trim(tl.TITEL), ''), td.TITEL, '') AS titel, "
             "coalesce(nl.lsnbet, nd.lsnbet, t.AFGRNR) AS afgrbet, t.GODKENDT AS godkendt, "
             "t.FORDDATO AS forddato, t.GLOBDATO AS globdato, t.id, t.DATO_OPR, "
-            "coalesce(sl.tilskudstekst, sd.tilskudstekst, '') AS tilskudstekst FROM planid t "
+            "coalesce(nullif(trim(sl.tilskudstekst), ''), sd.tilskudstekst, '') AS tilskudstekst FROM planid t "
             "LEFT JOIN planid_language tl ON tl.planid_id = t.id AND tl.languageid = :ses_textLanguageId "
             "LEFT JOIN planid_language td ON td.planid_id = t.id AND td.languageid = 'da' "
             "LEFT JOIN norm01_text nl ON nl.lsnnr = t.AFGRNR AND nl.languageid = :ses_textLanguageId "
@@ -184,16 +185,6 @@ void registerProviders(Registry& r)
             QStringLiteral("id A; planret_id I; aendring S200; languageid S10"),
             QStringLiteral("t.planret_id = :pplanretid"),
             RowScope::via(QStringLiteral("planret_id"), QStringLiteral("planret"), QStringLiteral("id"), planOf));
-        // A change note documents a change: its text is never emptied in every language.
-        notes.rowCheck = [](CallContext& ctx, const QVariantMap& row) {
-            if (!row.value(QStringLiteral("aendring")).toString().trimmed().isEmpty()) return QString();
-            const int texts = scalar(ctx,
-                                     QStringLiteral("SELECT count(*) FROM planret_language WHERE planret_id = :n AND "
-                                                    "trim(coalesce(aendring, '')) <> ''"),
-                                     {{QStringLiteral("n"), row.value(QStringLiteral("planret_id"))}})
-                                  .toInt();
-            return texts > 0 ? QString() : QStringLiteral("A change note needs a text in at least one language");
-        };
         addPlanTable(r, QStringLiteral("prvPlanret_language"), notes);
     }
 }

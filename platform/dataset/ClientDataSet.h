@@ -252,7 +252,7 @@ public:
 
     // --- events, in the classic order ---
     //   open:           beforeOpen, afterOpen, afterScroll (also createDataSet, copyDataFrom, load)
-    //   move:           beforeScroll, afterScroll
+    //   move:           beforeScroll, afterScroll (also a filter or index change, refresh, locate)
     //   edit:           beforeEdit, afterEdit
     //   insert, append: beforeInsert, beforeScroll, onNewRecord, afterInsert, afterScroll
     //   post:           beforePost, afterPost; an edit without modification: beforeCancel, afterCancel
@@ -342,6 +342,7 @@ private:
     void scrollTo(int pos);
     void rebuildView(qint64 keepRowId);
     void bindFilter();
+    void refilterToFirst();
     void bindIndex();
     void switchIndex(const QString& fields, const QString& name);
     void beginNewRecord(bool atEnd);

@@ -94,18 +94,25 @@ QVariant FilterRow::value(const QString& fieldName) const
     return m_ds->rowValue(m_row, m_ds->fieldByName(fieldName));
 }
 
+// A new filter moves the cursor: to the first row it shows, with the scroll events, so the
+// details of the row left are saved and closed before and those of the row shown follow after.
+void ClientDataSet::refilterToFirst()
+{
+    beginReset();
+    rebuildView(0);
+    m_pos = m_view.empty() ? -1 : 0;
+    m_bof = true;
+    endReset();
+    if (afterScroll) afterScroll(*this);
+}
+
 void ClientDataSet::setFilterPredicate(std::function<bool(const FilterRow&)> predicate)
 {
+    const bool moves = active() && m_filtered;
     if (active()) checkBrowseMode();
+    if (moves && beforeScroll) beforeScroll(*this);
     m_filterPredicate = std::move(predicate);
-    if (active() && m_filtered) {
-        beginReset();
-        rebuildView(0);
-        m_pos = m_view.empty() ? -1 : 0;
-        m_bof = true;
-        endReset();
-        if (afterScroll) afterScroll(*this);
-    }
+    if (moves) refilterToFirst();
 }
 
 void ClientDataSet::setFilter(const QString& text)
@@ -115,41 +122,38 @@ void ClientDataSet::setFilter(const QString& text)
         checkBrowseMode();
         expr->bind(*this);
     }
+    const bool moves = active() && m_filtered;
+    if (moves && beforeScroll) beforeScroll(*this);
     m_filterText = text;
     m_filterExpr = std::move(expr);
-    if (active() && m_filtered) {
-        beginReset();
-        rebuildView(0);
-        m_pos = m_view.empty() ? -1 : 0;
-        m_bof = true;
-        endReset();
-        if (afterScroll) afterScroll(*this);
-    }
+    if (moves) refilterToFirst();
 }
 
 void ClientDataSet::setFiltered(bool on)
 {
     if (m_filtered == on) return;
     if (on && !m_filterExpr) m_filterExpr = std::make_unique<FilterExpr>(FilterExpr::parse(m_filterText));
+    if (active()) {
+        checkBrowseMode();
+        if (beforeScroll) beforeScroll(*this);
+    }
     m_filtered = on;
-    if (!active()) return;
-    checkBrowseMode();
-    beginReset();
-    rebuildView(0);
-    m_pos = m_view.empty() ? -1 : 0;
-    m_bof = true;
-    endReset();
-    if (afterScroll) afterScroll(*this);
+    if (active()) refilterToFirst();
 }
 
 void ClientDataSet::setFilterOptions(int options)
 {
-    m_filterOptions = options;
-    if (active() && m_filtered) {
-        beginReset();
-        rebuildView(currentRowId());
-        endReset();
+    const bool moves = active() && m_filtered;
+    if (moves) {
+        checkBrowseMode();
+        if (beforeScroll) beforeScroll(*this);
     }
+    m_filterOptions = options;
+    if (!moves) return;
+    beginReset();
+    rebuildView(currentRowId());
+    endReset();
+    if (afterScroll) afterScroll(*this);
 }
 
 void ClientDataSet::setIndexFieldNames(const QString& fields)
@@ -164,8 +168,10 @@ void ClientDataSet::switchIndex(const QString& fields, const QString& name)
     m_indexFieldNames = fields;
     m_indexName = name;
     if (!active()) return;
-    checkBrowseMode();
     try {
+        checkBrowseMode();
+        // A new order moves the rows under the cursor: the scroll events run as for any move.
+        if (beforeScroll) beforeScroll(*this);
         bindIndex();
     } catch (...) {
         m_indexFieldNames = oldFields;
@@ -177,6 +183,7 @@ void ClientDataSet::switchIndex(const QString& fields, const QString& name)
     beginReset();
     rebuildView(currentRowId());
     endReset();
+    if (afterScroll) afterScroll(*this);
 }
 
 void ClientDataSet::addIndex(const IndexDef& def)

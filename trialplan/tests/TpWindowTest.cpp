@@ -8,6 +8,8 @@
 #include "AppServerProcess.h"
 #include "ClientDataSet.h"
 #include "ClientFolders.h"
+#include "DataGrid.h"
+#include "DlgEditLanguage.h"
 #include "FieldLinks.h"
 #include "LookupHandler.h"
 #include "SettingsStore.h"
@@ -19,10 +21,15 @@
 #include "TpBasisPages.h"
 #include "TpDialogs.h"
 #include "TpMain.h"
+#include "TpMeasurementDialogs.h"
+#include "TpMeasurementPage.h"
+#include "TpMessageKeys.h"
 #include "TpPlanOps.h"
 #include "TpPlanret.h"
 #include "TpRowsModel.h"
 #include "TpTrialTreatmentsPage.h"
+#include "Translation.h"
+#include "TranslationServer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,6 +39,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -40,8 +50,10 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace fennaro;
 using dataset::ClientDataSet;
@@ -55,6 +67,63 @@ bool waitFor(const std::function<bool()>& done, int boundMs = 5000)
     while (!done() && t.elapsed() < boundMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
+}
+
+// Typed into a field over what it holds, as a person does, and left with Tab.
+void typeInto(QWidget* field, const QString& text)
+{
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    if (auto* e = qobject_cast<QLineEdit*>(field)) e->selectAll();
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(field, &press);
+    }
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(field, &tab);
+}
+
+// A person's click in a grid cell: pressed and released at the point (the cell's middle by default).
+void clickCell(QAbstractItemView* grid, const QModelIndex& cell, std::optional<QPoint> at = std::nullopt)
+{
+    ASSERT_TRUE(cell.isValid());
+    grid->scrollTo(cell);
+    const QPoint p = at ? *at : grid->visualRect(cell).center();
+    const QPoint global = grid->viewport()->mapToGlobal(p);
+    QMouseEvent press(QEvent::MouseButtonPress, p, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &release);
+}
+
+// The cell of the plan list's row with the plan number, in the column of the field (the number's by default).
+QModelIndex listCell(TfrmTpMain* w, const QString& plannr, const QString& field = QStringLiteral("plannr"))
+{
+    QAbstractItemModel* m = w->grTpList->model();
+    int column = -1;
+    for (int c = 0; c < w->grTpList->columnCount(); ++c)
+        if (w->grTpList->column(c).fieldName.compare(field, Qt::CaseInsensitive) == 0) column = c;
+    int numberColumn = 0;
+    for (int c = 0; c < w->grTpList->columnCount(); ++c)
+        if (w->grTpList->column(c).fieldName == u"plannr") numberColumn = c;
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->index(r, numberColumn).data().toString() == plannr) return m->index(r, column);
+    return {};
+}
+
+// The plan the list shows current is the plan the window names, reads and edits.
+void expectShows(TfrmTpMain* w, int planid, const QString& plannr)
+{
+    TdtmTrialPlan* dtm = w->dtm();
+    EXPECT_EQ(dtm->currentListId(), planid);
+    EXPECT_EQ(dtm->planid_id(), planid);
+    EXPECT_TRUE(w->pnTpName->text().startsWith(plannr + u'-')) << w->pnTpName->text().toStdString();
+    const QModelIndex cur = w->grTpList->currentIndex();
+    EXPECT_EQ(listCell(w, plannr).row(), cur.row());
+    ClientDataSet* record = dtm->cdPlanId();
+    ASSERT_TRUE(record->active());
+    EXPECT_EQ(record->fieldByName(QStringLiteral("id")).asInteger(), planid);
+    EXPECT_EQ(record->fieldByName(QStringLiteral("PLANNR")).asString(), plannr);
 }
 
 // A released window is gone once the deletions the event loop would run have run.
@@ -249,57 +318,81 @@ TEST_F(TpWindow, PickersStayOpenWithTheirPageAndGoWhenLeftOrTheRegisterIsActivat
     EXPECT_TRUE(w->tpFrmNorm03_06.isNull());
 }
 
-TEST_F(TpWindow, AChangedApprovedPlanAsksForOneNoteAndItsCancelKeepsTheWindowAndTheChange)
+TEST_F(TpWindow, AChangedApprovedPlanAsksForOneNoteAtTheCloseWhichGoesOnWhateverTheAnswer)
 {
-    TfrmTpMain* w = open(2); // approved
-    QPointer<TfrmTpMain> guard(w);
-    w->pgcMain->setCurrentIndex(1);
-    ClientDataSet* plan = w->dtm()->cdPlanId();
-    plan->edit();
-    plan->fieldByName(QStringLiteral("ANTGENT")).setValue(5);
-    plan->post();
-
-    // Cancelled: the close (and a language switch, which closes the window) does not happen.
-    int notes = 0;
-    TframePlanret::execDialog() = [&](TdlgPlanret&) {
-        ++notes;
-        return int(QDialog::Rejected);
-    };
-    EXPECT_FALSE(w->close());
-    EXPECT_EQ(notes, 1);
-    ASSERT_FALSE(guard.isNull());
-    EXPECT_TRUE(plan->active());
-    EXPECT_EQ(plan->fieldByName(QStringLiteral("ANTGENT")).asInteger(), 5);
-    EXPECT_EQ(serverRows(QStringLiteral("prvPlanId"), QStringLiteral("pPlanid"), 2)
-                  ->fieldByName(QStringLiteral("ANTGENT"))
-                  .asInteger(),
-              5);
     const int before = serverRows(QStringLiteral("prvPlanret"), QStringLiteral("pPlanidId"), 2)->recordCount();
+    const struct {
+        int maxantal;
+        bool ok;             // OK with no text, else Annuller
+        int notesAfterwards; // stored notes of the plan, more than before
+    } cases[] = {{5, false, 0}, {6, true, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ok);
+        TfrmTpMain* w = open(2); // approved
+        QPointer<TfrmTpMain> guard(w);
+        w->pgcMain->setCurrentIndex(int(TpPage::Basis));
+        ClientDataSet* plan = w->dtm()->cdPlanId();
+        plan->edit();
+        plan->fieldByName(QStringLiteral("MAXANTAL")).setValue(c.maxantal);
+        plan->post();
+        int notes = 0;
+        TframePlanret::execDialog() = [&](TdlgPlanret& d) {
+            ++notes;
+            d.show();
+            EXPECT_EQ(d.lblNote->text(), QStringLiteral("Du skal angive en ændringsnotat, fordi planen er godkendt."));
+            c.ok ? static_cast<QDialog&>(d).accept() : static_cast<QDialog&>(d).reject();
+            return d.result();
+        };
+        // Closing always succeeds; the change is kept either way.
+        EXPECT_TRUE(w->close());
+        EXPECT_EQ(notes, 1);
+        ASSERT_TRUE(waitFor([&] { return guard.isNull(); }));
+        EXPECT_EQ(serverRows(QStringLiteral("prvPlanId"), QStringLiteral("pPlanid"), 2)
+                      ->fieldByName(QStringLiteral("MAXANTAL"))
+                      .asInteger(),
+                  c.maxantal);
+        EXPECT_EQ(serverRows(QStringLiteral("prvPlanret"), QStringLiteral("pPlanidId"), 2)->recordCount(),
+                  before + c.notesAfterwards);
+    }
+}
 
-    // Asked again at the next close; a note without text is refused by the dialog, a written one is kept.
-    bool emptyRefused = false;
+// Approved plan, a value changed, another plan clicked in the list, Annuller on the note: the
+// move goes on, no note is left, and the list, the name panel and the pages show the same plan.
+TEST_F(TpWindow, ACancelledNoteOfAChangedApprovedPlanLetsTheMoveGoOnAndLeavesNoNote)
+{
+    TfrmTpMain* w = open(2); // 010112602, approved
+    const int before = serverRows(QStringLiteral("prvPlanret"), QStringLiteral("pPlanidId"), 2)->recordCount();
+    w->pgcMain->setCurrentIndex(int(TpPage::Basis));
+    typeInto(w->findChild<QLineEdit*>(QStringLiteral("edMaxantal")), QStringLiteral("12"));
+    w->pgcMain->setCurrentIndex(int(TpPage::List)); // saved: the approved plan's change date is stamped
+    int notes = 0;
     TframePlanret::execDialog() = [&](TdlgPlanret& d) {
         ++notes;
         d.show();
-        d.edAendring->setPlainText(QString());
-        static_cast<QDialog&>(d).accept();
-        emptyRefused = d.result() != QDialog::Accepted && d.isVisible();
-        d.edAendring->setPlainText(QStringLiteral("Gentagelser rettet til 5"));
-        static_cast<QDialog&>(d).accept();
+        static_cast<QDialog&>(d).reject();
         return d.result();
     };
-    EXPECT_TRUE(w->close());
-    EXPECT_EQ(notes, 2);
-    EXPECT_TRUE(emptyRefused);
-    ASSERT_TRUE(waitFor([&] { return guard.isNull(); }));
-
-    auto stored = serverRows(QStringLiteral("prvPlanret"), QStringLiteral("pPlanidId"), 2);
-    ASSERT_EQ(stored->recordCount(), before + 1);
-    stored->last();
-    EXPECT_EQ(stored->fieldByName(QStringLiteral("aendring")).asString(), QStringLiteral("Gentagelser rettet til 5"));
+    clickCell(w->grTpList, listCell(w, QStringLiteral("010112601")));
+    ASSERT_TRUE(waitFor([&] { return w->dtm()->planid_id() == 1 && !w->tmNextTp->isActive(); }));
+    EXPECT_EQ(notes, 1);
+    expectShows(w, 1, QStringLiteral("010112601"));
+    EXPECT_EQ(serverRows(QStringLiteral("prvPlanret"), QStringLiteral("pPlanidId"), 2)->recordCount(), before);
+    EXPECT_EQ(serverRows(QStringLiteral("prvPlanId"), QStringLiteral("pPlanid"), 2)
+                  ->fieldByName(QStringLiteral("MAXANTAL"))
+                  .asInteger(),
+              12);
+    // Asked once: back on the approved plan and away again, nothing is due.
+    clickCell(w->grTpList, listCell(w, QStringLiteral("010112602")));
+    ASSERT_TRUE(waitFor([&] { return w->dtm()->planid_id() == 2 && !w->tmNextTp->isActive(); }));
+    expectShows(w, 2, QStringLiteral("010112602"));
+    clickCell(w->grTpList, listCell(w, QStringLiteral("010112603")));
+    ASSERT_TRUE(waitFor([&] { return w->dtm()->planid_id() == 3 && !w->tmNextTp->isActive(); }));
+    EXPECT_EQ(notes, 1);
+    expectShows(w, 3, QStringLiteral("010112603"));
 }
 
-TEST_F(TpWindow, TheServerKeepsAChangeNotesTextInSomeLanguage)
+// The note dialog accepts a note without text: the server keeps each language's text as written.
+TEST_F(TpWindow, TheServerKeepsAChangeNotesTextsAsWrittenEvenEmpty)
 {
     TfrmTpMain* w = open(1);
     QVariantList add{1};
@@ -309,19 +402,18 @@ TEST_F(TpWindow, TheServerKeepsAChangeNotesTextInSomeLanguage)
     const struct {
         int row; // 1-based
         const char* text;
-        bool stored;
-    } cases[] = {{1, "Stadium rettet", true}, {2, "Growth stage corrected", true}, {1, "", true}, {2, "  ", false}};
+    } cases[] = {{1, "Stadium rettet"}, {2, "Growth stage corrected"}, {1, ""}, {2, "  "}};
     for (const auto& c : cases) {
         texts->setRecNo(c.row);
         texts->edit();
         texts->fieldByName(QStringLiteral("aendring")).setValue(QString::fromUtf8(c.text));
         texts->post();
-        EXPECT_EQ(texts->applyUpdates(0) == 0, c.stored) << c.row << " '" << c.text << "'";
-        if (!c.stored) texts->cancelUpdates();
+        EXPECT_EQ(texts->applyUpdates(0), 0) << c.row << " '" << c.text << "'";
+        auto now = serverRows(QStringLiteral("prvPlanret_language"), QStringLiteral("pPlanretId"), note);
+        now->setRecNo(c.row);
+        EXPECT_EQ(now->fieldByName(QStringLiteral("aendring")).asString().trimmed(),
+                  QString::fromUtf8(c.text).trimmed());
     }
-    auto now = serverRows(QStringLiteral("prvPlanret_language"), QStringLiteral("pPlanretId"), note);
-    now->setRecNo(2);
-    EXPECT_EQ(now->fieldByName(QStringLiteral("aendring")).asString(), QStringLiteral("Growth stage corrected"));
 }
 
 TEST_F(TpWindow, TheLockWarningComesOncePerPlanChange)
@@ -380,56 +472,82 @@ TEST_F(TpWindow, ExtendingSaysWhereNextYearsPlanIsOrNamesTheNewPlan)
     }
 }
 
-TEST_F(TpWindow, TheTitleIsTypedInItsFieldAndSaved)
+// The title is written per language through its dialog: a key typed in the field opens it
+// with that key, and after OK the field, the list and the name panel show the title at once.
+// A language without a title of its own shows the Danish one.
+TEST_F(TpWindow, TheTitleIsWrittenPerLanguageAndShownAtOnce)
 {
     TfrmTpMain* w = open(1);
-    w->pgcMain->setCurrentIndex(1);
+    w->pgcMain->setCurrentIndex(int(TpPage::Basis));
     auto* edTitel = w->findChild<QLineEdit*>(QStringLiteral("edTitel"));
     ASSERT_NE(edTitel, nullptr);
+    EXPECT_TRUE(edTitel->isReadOnly());
+    const QString before = edTitel->text();
+    int shown = 0;
+    TframeBasis::execDialog() = [&](QDialog& d) {
+        ++shown;
+        auto& dlg = dynamic_cast<TdlgEditLanguage&>(d);
+        d.show();
+        EXPECT_EQ(dlg.tcLanguages()->count(), 4);
+        EXPECT_EQ(dlg.EdtComment()->toPlainText(), before + u'N'); // the key typed in the field
+        dlg.EdtComment()->setPlainText(QStringLiteral("Nye kvælstoftrin"));
+        for (int i = 0; i < dlg.tcLanguages()->count(); ++i)
+            if (dlg.tcLanguages()->tabText(i) == u"en") {
+                dlg.tcLanguages()->setCurrentIndex(i);
+                dlg.EdtComment()->setPlainText(QString()); // no English title
+            }
+        dlg.btnOK()->click();
+        return d.result();
+    };
     edTitel->setFocus();
-    edTitel->selectAll();
-    for (const QChar ch : QStringLiteral("Nye kvælstoftrin")) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(edTitel, &press);
-    }
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_N, Qt::ShiftModifier, QStringLiteral("N"));
+    QApplication::sendEvent(edTitel, &key);
+    EXPECT_EQ(shown, 1);
     EXPECT_EQ(edTitel->text(), QStringLiteral("Nye kvælstoftrin"));
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-    QApplication::sendEvent(edTitel, &tab);
-    w->pgcMain->setCurrentIndex(0);
-    ASSERT_EQ(w->pgcMain->currentIndex(), 0);
+    EXPECT_TRUE(w->pnTpName->text().endsWith(QStringLiteral("Nye kvælstoftrin")));
+    EXPECT_EQ(w->dtm()->cdTplist()->fieldByName(QStringLiteral("titel")).asString(),
+              QStringLiteral("Nye kvælstoftrin"));
     auto titles = serverRows(QStringLiteral("prvPlandId_language"), QStringLiteral("pPlanid"), 1);
     ASSERT_TRUE(titles->locate(QStringLiteral("languageid"), QStringLiteral("da")));
     EXPECT_EQ(titles->fieldByName(QStringLiteral("TITEL")).asString(), QStringLiteral("Nye kvælstoftrin"));
+    EXPECT_FALSE(w->dtm()->hasPendingChanges());
+
+    // An English session shows the Danish title where the plan has no English one.
+    delete m_window.data();
+    m_dm->setLanguageId(QStringLiteral("en"));
+    w = open(1);
+    w->pgcMain->setCurrentIndex(int(TpPage::Basis));
+    EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("edTitel"))->text(), QStringLiteral("Nye kvælstoftrin"));
     EXPECT_TRUE(w->pnTpName->text().endsWith(QStringLiteral("Nye kvælstoftrin")));
 }
 
-// The auto-save takes the title still being typed and leaves the field as it was, so the
+// The auto-save takes the value still being typed and leaves the field as it was, so the
 // typing goes on; nothing is asked.
-TEST_F(TpWindow, TheAutoSaveTakesTheTitleStillInItsFieldAndLeavesTheFieldAlone)
+TEST_F(TpWindow, TheAutoSaveTakesTheValueStillInItsFieldAndLeavesTheFieldAlone)
 {
     TfrmTpMain* w = open(1);
     w->pgcMain->setCurrentIndex(1);
-    auto* edTitel = w->findChild<QLineEdit*>(QStringLiteral("edTitel"));
-    ASSERT_NE(edTitel, nullptr);
-    edTitel->setFocus();
-    edTitel->selectAll();
-    for (const QChar ch : QStringLiteral("Nye kvælstoftrin")) {
+    auto* edSponsor = w->findChild<QLineEdit*>(QStringLiteral("edSponsor"));
+    ASSERT_NE(edSponsor, nullptr);
+    edSponsor->setFocus();
+    edSponsor->selectAll();
+    for (const QChar ch : QStringLiteral("Kvægfonden")) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(edTitel, &press);
+        QApplication::sendEvent(edSponsor, &press);
     }
     m_prompt.asked.clear();
     w->dtm()->tmUpdateDataTimer();
     w->dtm()->KeepAliveOk(m_dm.get());
-    EXPECT_EQ(edTitel->text(), QStringLiteral("Nye kvælstoftrin"));
-    EXPECT_EQ(QApplication::focusWidget(), edTitel);
-    EXPECT_EQ(edTitel->cursorPosition(), edTitel->text().size());
-    EXPECT_FALSE(edTitel->hasSelectedText());
+    EXPECT_EQ(edSponsor->text(), QStringLiteral("Kvægfonden"));
+    EXPECT_EQ(QApplication::focusWidget(), edSponsor);
+    EXPECT_EQ(edSponsor->cursorPosition(), edSponsor->text().size());
+    EXPECT_FALSE(edSponsor->hasSelectedText());
     EXPECT_FALSE(w->dtm()->dataToUpdate());
     EXPECT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.value(0).text.toStdString();
-    auto titles = serverRows(QStringLiteral("prvPlandId_language"), QStringLiteral("pPlanid"), 1);
-    ASSERT_TRUE(titles->locate(QStringLiteral("languageid"), QStringLiteral("da")));
-    EXPECT_EQ(titles->fieldByName(QStringLiteral("TITEL")).asString(), QStringLiteral("Nye kvælstoftrin"));
+    EXPECT_EQ(serverRows(QStringLiteral("prvPlanId"), QStringLiteral("pPlanid"), 1)
+                  ->fieldByName(QStringLiteral("sponsor"))
+                  .asString(),
+              QStringLiteral("Kvægfonden"));
 }
 
 TEST_F(TpWindow, EveryPageIsItsTabAndItsFrameByName)
@@ -685,6 +803,242 @@ TEST_F(TpWindow, TheDesignPageShowsTheRowsThePlanHolds)
     record->refresh();
     EXPECT_EQ(record->fieldByName(QStringLiteral("ANTGENT")).asInteger(), 6);
     EXPECT_EQ(record->fieldByName(QStringLiteral("RAEKKER")).asInteger(), 3);
+}
+
+// "Filtrér" on a cell of the list and "Fjern filter" move the list like a scroll: the plan the
+// list shows current stays the plan the name panel names and the pages read, and a value typed
+// afterwards lands on that plan only, stamping that plan's change date only.
+TEST_F(TpWindow, TheListsFilterKeepsThePlanShownAndThePlanEditedTheSame)
+{
+    TfrmTpMain* w = open(3); // 010112603; 010112601 has the same crop and comes first
+    const QDateTime firstChanged = serverRows(QStringLiteral("prvPlanId"), QStringLiteral("pPlanid"), 1)
+                                       ->fieldByName(QStringLiteral("GLOBDATO"))
+                                       .asDateTime();
+    const int firstMax = serverRows(QStringLiteral("prvPlanId"), QStringLiteral("pPlanid"), 1)
+                             ->fieldByName(QStringLiteral("MAXANTAL"))
+                             .asInteger();
+    clickCell(w->grTpList, listCell(w, QStringLiteral("010112603"), QStringLiteral("afgrbet")));
+    ASSERT_TRUE(w->action(QStringLiteral("acFilter"))->isEnabled());
+    w->action(QStringLiteral("acFilter"))->trigger();
+    ASSERT_TRUE(waitFor([&] { return !w->tmNextTp->isActive(); }));
+    EXPECT_EQ(w->dtm()->cdTplist()->recordCount(), 2);
+    expectShows(w, 3, QStringLiteral("010112603"));
+    ASSERT_TRUE(w->action(QStringLiteral("acRemFilter"))->isEnabled());
+    w->action(QStringLiteral("acRemFilter"))->trigger();
+    ASSERT_TRUE(waitFor([&] { return !w->tmNextTp->isActive(); }));
+    EXPECT_GE(w->dtm()->cdTplist()->recordCount(), 3);
+    expectShows(w, 3, QStringLiteral("010112603"));
+
+    // Filtered on the first plan's number: that plan is the one shown and read.
+    clickCell(w->grTpList, listCell(w, QStringLiteral("010112601")));
+    ASSERT_TRUE(waitFor([&] { return w->dtm()->planid_id() == 1 && !w->tmNextTp->isActive(); }));
+    w->action(QStringLiteral("acFilter"))->trigger();
+    ASSERT_TRUE(waitFor([&] { return !w->tmNextTp->isActive(); }));
+    EXPECT_EQ(w->dtm()->cdTplist()->recordCount(), 1);
+    expectShows(w, 1, QStringLiteral("010112601"));
+    w->action(QStringLiteral("acRemFilter"))->trigger();
+    clickCell(w->grTpList, listCell(w, QStringLiteral("010112603")));
+    ASSERT_TRUE(waitFor([&] { return w->dtm()->planid_id() == 3 && !w->tmNextTp->isActive(); }));
+    clickCell(w->grTpList, listCell(w, QStringLiteral("010112603"), QStringLiteral("afgrbet")));
+    w->action(QStringLiteral("acFilter"))->trigger();
+    w->action(QStringLiteral("acRemFilter"))->trigger();
+    ASSERT_TRUE(waitFor([&] { return !w->tmNextTp->isActive(); }));
+    expectShows(w, 3, QStringLiteral("010112603"));
+
+    w->pgcMain->setCurrentIndex(int(TpPage::Basis));
+    typeInto(w->findChild<QLineEdit*>(QStringLiteral("edMaxantal")), QStringLiteral("77"));
+    w->pgcMain->setCurrentIndex(int(TpPage::List));
+    ASSERT_EQ(w->page(), TpPage::List);
+    auto third = serverRows(QStringLiteral("prvPlanId"), QStringLiteral("pPlanid"), 3);
+    EXPECT_EQ(third->fieldByName(QStringLiteral("MAXANTAL")).asInteger(), 77);
+    auto first = serverRows(QStringLiteral("prvPlanId"), QStringLiteral("pPlanid"), 1);
+    EXPECT_EQ(first->fieldByName(QStringLiteral("MAXANTAL")).asInteger(), firstMax);
+    EXPECT_EQ(first->fieldByName(QStringLiteral("GLOBDATO")).asDateTime(), firstChanged);
+    EXPECT_FALSE(third->fieldByName(QStringLiteral("GLOBDATO")).isNull());
+}
+
+// Plan A's measurement page, the list, plan B's basis page, the list, plan A's measurement page
+// again: the page shows plan A's times and parameters and answers every click without an error.
+TEST_F(TpWindow, TheMeasurementPageShowsItsPlanAgainAfterAnotherPlan)
+{
+    TfrmTpMain* w = open(1);
+    auto* page = w->findChild<TframeMaalparmP*>();
+    ASSERT_NE(page, nullptr);
+    w->pgcMain->setCurrentIndex(int(TpPage::Maalparm));
+    const int times = page->tvMaalparm->topLevelItemCount();
+    ASSERT_GT(times, 0);
+    w->pgcMain->setCurrentIndex(int(TpPage::List));
+    clickCell(w->grTpList, listCell(w, QStringLiteral("010112602")));
+    ASSERT_TRUE(waitFor([&] { return w->dtm()->planid_id() == 2 && !w->tmNextTp->isActive(); }));
+    w->pgcMain->setCurrentIndex(int(TpPage::Basis));
+    w->pgcMain->setCurrentIndex(int(TpPage::List));
+    clickCell(w->grTpList, listCell(w, QStringLiteral("010112601")));
+    ASSERT_TRUE(waitFor([&] { return w->dtm()->planid_id() == 1 && !w->tmNextTp->isActive(); }));
+    m_prompt.asked.clear();
+    w->pgcMain->setCurrentIndex(int(TpPage::Maalparm));
+    ASSERT_EQ(w->page(), TpPage::Maalparm);
+    EXPECT_TRUE(w->dtm()->cdMaaltidp()->active());
+    EXPECT_TRUE(w->dtm()->cdMaalparmp()->active());
+    EXPECT_EQ(page->tvMaalparm->topLevelItemCount(), times);
+    QTreeWidgetItem* parm = page->tvMaalparm->topLevelItem(0)->child(0);
+    ASSERT_NE(parm, nullptr);
+    page->tvMaalparm->setCurrentItem(parm);
+    EXPECT_EQ(page->grMaalparmp->model()->rowCount(), page->tvMaalparm->topLevelItem(0)->childCount());
+    w->action(QStringLiteral("acRefreshData"))->trigger();
+    EXPECT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.value(0).text.toStdString();
+}
+
+// A click on a grid cell's "..." mark opens the cell's dialog, as a double click does; a click
+// beside the mark only makes the cell current.
+TEST_F(TpWindow, AClickOnACellsDialogMarkOpensTheDialog)
+{
+    TfrmTpMain* w = open(1);
+    w->pgcMain->setCurrentIndex(int(TpPage::Maalparm));
+    auto* page = w->findChild<TframeMaalparmP*>();
+    page->tvMaalparm->setCurrentItem(page->tvMaalparm->topLevelItem(0)->child(0));
+    QTableView* grid = page->grMaalparmp;
+    const QModelIndex cell = page->model()->index(0, page->model()->columnOf(QStringLiteral("supmaal1")));
+    ASSERT_TRUE(cell.isValid());
+    int opened = 0;
+    const auto restore = qScopeGuard([old = tpMeasurementExec()] { tpMeasurementExec() = old; });
+    tpMeasurementExec() = [&](QDialog& d) {
+        ++opened;
+        EXPECT_NE(qobject_cast<TdlgEditLanguage*>(&d), nullptr);
+        return int(QDialog::Rejected);
+    };
+    grid->setColumnWidth(cell.column(), 120); // the whole cell in sight, its mark at the right edge
+    grid->scrollTo(cell);
+    const QRect r = grid->visualRect(cell);
+    ASSERT_TRUE(grid->viewport()->rect().contains(r)) << r.x() << " " << r.width();
+    clickCell(grid, cell, QPoint(r.left() + 4, r.center().y()));
+    EXPECT_EQ(opened, 0);
+    clickCell(grid, cell, QPoint(r.right() - 4, r.center().y()));
+    EXPECT_EQ(opened, 1);
+}
+
+// Read only (role 1), the measurement page's time fields are shown as fields nothing can be typed
+// in; with "showid" a plan without times shows empty ids, never a key.
+TEST_F(TpWindow, TheMeasurementPageShowsWhatCanBeTypedAndNoKeys)
+{
+    delete m_window.data();
+    m_dm.reset();
+    m_dm = std::make_unique<TdtmCommon>(QStringList{QStringLiteral("showid")});
+    m_dm->testLogin(QStringLiteral("anna"), QStringLiteral("demo"));
+    TfrmTpMain* w = open(1);
+    ASSERT_TRUE(w->dtm()->readOnlyState());
+    w->pgcMain->setCurrentIndex(int(TpPage::Maalparm));
+    auto* page = w->findChild<TframeMaalparmP*>();
+    for (QWidget* f :
+         std::initializer_list<QWidget*>{page->cbStadium1, page->cdStadium2, page->dtpDato1, page->cbOpslagSuptxt})
+        EXPECT_FALSE(f->isEnabled()) << f->objectName().toStdString();
+    // A time's planned date in its node is in the program's one date format.
+    EXPECT_TRUE(page->tvMaalparm->topLevelItem(0)->text(0).contains(QStringLiteral("Dato 10-05-2026")))
+        << page->tvMaalparm->topLevelItem(0)->text(0).toStdString();
+    w->pgcMain->setCurrentIndex(int(TpPage::List));
+    clickCell(w->grTpList, listCell(w, QStringLiteral("010112603")));
+    ASSERT_TRUE(waitFor([&] { return w->dtm()->planid_id() == 3 && !w->tmNextTp->isActive(); }));
+    w->pgcMain->setCurrentIndex(int(TpPage::Maalparm));
+    ASSERT_EQ(page->tvMaalparm->topLevelItemCount(), 0);
+    for (const char* name : {"lblMaaltidP", "lblMaaltidId", "lblMaalparmId"}) {
+        auto* l = page->findChild<QLabel*>(QLatin1String(name));
+        ASSERT_NE(l, nullptr) << name;
+        EXPECT_FALSE(l->text().contains(u'.')) << name << " " << l->text().toStdString();
+    }
+}
+
+// In each of the four languages, every menu the person meets on every page names each command
+// once (the trial-treatment page's two sections included), no raw key shows, and every message
+// key of the window has its own text in the language.
+TEST_F(TpWindow, EveryMenuNamesEachCommandOnceInEveryLanguage)
+{
+    TTranslator& t = TTranslator::instance();
+    const auto closeStrings = qScopeGuard([&] { t.closeLanguageStrings(); });
+    m_dm->translate = [](const QString& m, const QString& n, const QString& d) { return getTranslation(m, n, d); };
+    for (const char* language : {"da", "en", "no", "sv"}) {
+        SCOPED_TRACE(language);
+        delete m_window.data();
+        m_dm->setLanguageId(QLatin1String(language));
+        LoadLanguageStringsFromDatabase(*m_dm, t);
+        for (const auto& [module, key] : tpMessageKeys())
+            EXPECT_TRUE(t.getAnyTranslation(module, key)) << module.toStdString() << " " << key.toStdString();
+
+        TfrmTpMain* w = open(1);
+        auto check = [&](const char* where) {
+            QList<QMenu*> menus;
+            for (QAction* a : w->menuBar()->actions())
+                if (a->menu()) menus << a->menu();
+            if (TTpPageFrame* f = w->frame(w->page()); f && f->editMenuSource())
+                menus << f->editMenuSource();
+            else
+                menus << w->popTpList;
+            // "Rediger" is the page's popup without its print command, in its order, with no separator at an end.
+            QMenu* popup = menus.last();
+            QList<QAction*> commands;
+            for (QAction* a : popup->actions())
+                if (!a->isSeparator() && a->isVisible() && a != w->action(QStringLiteral("acPrint"))) commands << a;
+            QList<QAction*> edit;
+            for (QAction* a : w->mnuRediger->actions())
+                if (!a->isSeparator()) edit << a;
+            EXPECT_EQ(edit, commands) << where;
+            if (!w->mnuRediger->isEmpty()) {
+                EXPECT_FALSE(w->mnuRediger->actions().first()->isSeparator()) << where;
+                EXPECT_FALSE(w->mnuRediger->actions().last()->isSeparator()) << where;
+            }
+            for (QMenu* m : std::as_const(menus)) {
+                QHash<QString, QString> seen; // caption -> the action that has it
+                for (QAction* a : m->actions()) {
+                    if (a->isSeparator() || !a->isVisible()) continue;
+                    const QString caption = a->text().remove(u'&').trimmed();
+                    EXPECT_FALSE(caption.contains(QLatin1String(".caption")) || caption.startsWith(u"string."))
+                        << where << " " << caption.toStdString();
+                    const QString before = seen.value(caption);
+                    EXPECT_TRUE(before.isEmpty() || before == a->objectName())
+                        << where << " " << m->objectName().toStdString() << ": \"" << caption.toStdString() << "\" is "
+                        << before.toStdString() << " and " << a->objectName().toStdString();
+                    seen.insert(caption, a->objectName());
+                }
+            }
+        };
+        for (int page = 0; page < kTpPageCount; ++page) {
+            w->pgcMain->setCurrentIndex(page);
+            ASSERT_EQ(int(w->page()), page);
+            const std::string where = "page " + std::to_string(page);
+            if (auto* fb = qobject_cast<TframeForsbehp*>(w->frame(w->page())); fb && fb->model()->rowCount() > 0) {
+                for (const int column : {0, 3}) { // the levels' section, then the times'
+                    fb->grFb->setCurrentIndex(fb->model()->index(0, column));
+                    check((where + " column " + std::to_string(column)).c_str());
+                }
+                if (language == std::string("en")) {
+                    EXPECT_EQ(w->action(QStringLiteral("acAddForsdos"))->text(),
+                              QStringLiteral("Add treatment product"));
+                }
+            } else {
+                check(where.c_str());
+            }
+        }
+    }
+}
+
+// With "showid" the auto-save says when it sent the changes, in the session's language, to the second.
+TEST_F(TpWindow, TheAutoSaveSaysWhenInTheSessionsLanguage)
+{
+    TTranslator& t = TTranslator::instance();
+    const auto closeStrings = qScopeGuard([&] { t.closeLanguageStrings(); });
+    delete m_window.data();
+    m_dm.reset();
+    m_dm = std::make_unique<TdtmCommon>(QStringList{QStringLiteral("showid")});
+    m_dm->testLogin(QStringLiteral("bent"), QStringLiteral("demo"));
+    m_dm->setLanguageId(QStringLiteral("en"));
+    LoadLanguageStringsFromDatabase(*m_dm, t);
+    m_dm->translate = [](const QString& m, const QString& n, const QString& d) { return getTranslation(m, n, d); };
+    m_clock.current = QDateTime(QDate(2026, 4, 2), QTime(9, 33, 7));
+    TfrmTpMain* w = open(1);
+    w->pgcMain->setCurrentIndex(int(TpPage::Basis));
+    typeInto(w->findChild<QLineEdit*>(QStringLiteral("edSponsor")), QStringLiteral("Sponsor A/S"));
+    w->dtm()->tmUpdateDataTimer();
+    w->dtm()->KeepAliveOk(m_dm.get());
+    EXPECT_EQ(w->statusMessage(), QStringLiteral("All unsaved changes sent to the server at 09:33:07"))
+        << w->statusMessage().toStdString();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "SocketConnection.h"
 #include "TdtmCommon.h"
 #include "TdtmTrialPlan.h"
+#include "TpCellDelegate.h"
 #include "TpGrid.h"
 #include "TpMain.h"
 #include "TpRowsModel.h"
@@ -82,9 +83,13 @@ TframeGrundbehp::TframeGrundbehp(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageF
     grGrundbehp = tpMakeGrid(this, "grGrundbehp", m_model);
     grGrundbehp->setSelectionMode(QAbstractItemView::ExtendedSelection);
     linkGridToDataSet(grGrundbehp, ds);
-    connect(grGrundbehp, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
-        if (i.column() == 3) runGuarded([this] { chooseSample(); });
-    });
+    auto sample = [this](const QModelIndex& i) {
+        if (i.column() == 3 && m_model->cell(i.row(), QStringLiteral("GPROVNR")).button)
+            runGuarded([this] { chooseSample(); });
+    };
+    connect(grGrundbehp, &QTableView::doubleClicked, this, sample);
+    connect(static_cast<TpCellDelegate*>(grGrundbehp->itemDelegate()), &TpCellDelegate::cellButtonClicked, this,
+            sample);
     new TpKeyHook(grGrundbehp, [this](QKeyEvent* k) {
         if (QApplication::focusWidget() != grGrundbehp || !tpIsEnter(k)) return false;
         const QModelIndex cur = grGrundbehp->currentIndex();

@@ -144,9 +144,9 @@ TframeBasis::TframeBasis(TpPlanOps& ops, QWidget* parent) : TTpPageFrame(parent)
         gb->addWidget(e, row, col + 1);
         ++i;
     }
-    // The title in the user's language is typed here; the other languages through "...".
-    m_links->text(edTitel, dtmTrialPlan->cdPlanId_language(), QStringLiteral("TITEL"));
-    edTitel->setMaxLength(400);
+    // The title as the list shows it; it is written in every language through "..." (a key typed here opens it).
+    m_links->text(edTitel, list, QStringLiteral("titel"), true);
+    edTitel->installEventFilter(this);
     outer->addWidget(grpBasis);
 
     auto* tabs = named(new QTabWidget(this), "pgcBasis");
@@ -340,14 +340,14 @@ bool TframeBasis::eventFilter(QObject* o, QEvent* e)
             return true;
         }
     }
-    // A key typed in the subsidy text opens its language dialog, which starts with that key.
-    if (e->type() == QEvent::KeyPress && o == edTilskudstekst) {
+    // A key typed in the title or the subsidy text opens its language dialog, which starts with that key.
+    if (e->type() == QEvent::KeyPress && (o == edTilskudstekst || o == edTitel)) {
         auto* k = static_cast<QKeyEvent*>(e);
         const QString typed = k->text();
         if (k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab && !typed.isEmpty() && typed.at(0).isPrint() &&
             !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             if (dtmCommon) dtmCommon->setFirstLanguageKey(typed.at(0));
-            runGuarded([this] { editTilskudtekst(); });
+            runGuarded([this, o] { o == edTitel ? editTitel() : editTilskudtekst(); });
             if (dtmCommon) dtmCommon->setFirstLanguageKey(QChar());
             return true;
         }
@@ -452,14 +452,23 @@ bool TframeBasis::validateFrame()
     return true;
 }
 
+std::function<int(QDialog&)>& TframeBasis::execDialog()
+{
+    static std::function<int(QDialog&)> fn = [](QDialog& d) { return d.exec(); };
+    return fn;
+}
+
 void TframeBasis::editTitel()
 {
     if (validatePageData && !validatePageData()) return;
     TdlgEditLanguage dlg(this);
     dlg.cdLanguage = dtmTrialPlan->cdPlanId_language();
     dlg.languageFieldName = QStringLiteral("titel");
-    dlg.exec();
+    execDialog()(dlg);
+    // The field, the list and the name panel show the title as stored, at once.
     dtmTrialPlan->refreshList();
+    dtmTrialPlan->openPlanRecord();
+    m_links->refresh();
     if (afterTitleChanged) afterTitleChanged();
 }
 
@@ -475,7 +484,7 @@ void TframeBasis::editTilskudtekst()
     TdlgEditLanguage dlg(this);
     dlg.cdLanguage = lang;
     dlg.languageFieldName = QStringLiteral("tilskudstekst");
-    dlg.exec();
+    execDialog()(dlg);
     if (!ro) m_ops.checkDeleteTilskudstekstp(planid);
     dtmTrialPlan->refreshList();
 }

@@ -7,9 +7,11 @@
 #include "TpFrames.h"
 
 #include <QList>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
+class QDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -40,6 +42,8 @@ public:
     // Runs the window's save of the page; false keeps the dialog away.
     std::function<bool()> validatePageData;
     std::function<void()> afterTitleChanged;
+    // Shows the per-language text dialog; tests answer it.
+    static std::function<int(QDialog&)>& execDialog();
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 
@@ -112,15 +113,43 @@ bool TpCellDelegate::eventFilter(QObject* o, QEvent* e)
     return TValueDelegate::eventFilter(o, e);
 }
 
+bool TpCellDelegate::hasButton(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.column() >= m_model->columns().size()) return false;
+    return m_model->cell && m_model->cell(index.row(), m_model->columns().at(index.column()).field).button;
+}
+
+// Where a dialog cell's "..." mark is drawn: at the cell's right edge.
+QRect TpCellDelegate::markRect(const QStyleOptionViewItem& option)
+{
+    const int w = option.fontMetrics.horizontalAdvance(QStringLiteral("...")) + 6;
+    return QRect(option.rect.right() - w, option.rect.top() + 2, w - 1, option.rect.height() - 4);
+}
+
+bool TpCellDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index)
+{
+    // The press on the mark makes the row current as any click does; its release opens the dialog.
+    if (event->type() == QEvent::MouseButtonRelease && hasButton(index)) {
+        auto* m = static_cast<QMouseEvent*>(event);
+        if (m->button() == Qt::LeftButton &&
+            markRect(option).adjusted(-2, -2, 2, 2).contains(m->position().toPoint())) {
+            emit cellButtonClicked(index);
+            return true;
+        }
+    }
+    return TValueDelegate::editorEvent(event, model, option, index);
+}
+
 void TpCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const TpRowsModel::Column& c = m_model->columns().at(index.column());
-    if (!m_model->cell || !m_model->cell(index.row(), c.field).button) {
+    if (!hasButton(index)) {
         QStyledItemDelegate::paint(p, option, index);
         return;
     }
     // The cell opens a dialog: a small "..." mark at its right edge, beside the text.
-    const int w = option.fontMetrics.horizontalAdvance(QStringLiteral("...")) + 6;
+    const QRect r = markRect(option);
+    const int w = option.rect.right() - r.left();
     QStyleOptionViewItem bg(option);
     initStyleOption(&bg, index);
     bg.text.clear();
@@ -129,7 +158,6 @@ void TpCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, cons
     QStyleOptionViewItem text(option);
     text.rect.setRight(option.rect.right() - w);
     QStyledItemDelegate::paint(p, text, index);
-    const QRect r(option.rect.right() - w, option.rect.top() + 2, w - 1, option.rect.height() - 4);
     p->save();
     p->setPen(option.palette.color(QPalette::Mid));
     p->setBrush(option.palette.button());

@@ -18,12 +18,21 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // A click on a cell's "..." mark is the click on its dialog button.
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+signals:
+    // The "..." mark of a cell that opens a dialog was clicked.
+    void cellButtonClicked(const QModelIndex& index);
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     dataset::Field* fieldAt(const QModelIndex& index, int* row) const override;
 
 private:
+    bool hasButton(const QModelIndex& index) const;
+    static QRect markRect(const QStyleOptionViewItem& option);
     TpRowsModel* m_model;
 };
 

@@ -96,12 +96,11 @@ TfrmTpMain::TfrmTpMain(QWidget* parent) : TModuleWindow(kModule, parent)
     m_dtm->connectTrialPlan();
     m_ops = std::make_unique<TpPlanOps>(*m_dtm);
     m_dtm->OnTpListBeforeScroll = [this] {
-        // A changed approved plan gets its change note before another plan becomes current;
-        // a cancelled note keeps the plan current.
-        if (!m_dtm->addDueChangeNote()) throw EAbort();
+        // A changed approved plan gets its change note before another plan becomes current.
+        m_dtm->addDueChangeNote();
         tmNextTp->stop();
     };
-    m_dtm->onAddPlanretGodkendt = [this] { return addPlanret(true); };
+    m_dtm->onAddPlanretGodkendt = [this] { addPlanret(true); };
     m_dtm->OnTpListAfterScroll = [this] { tmNextTp->start(); };
     m_dtm->onShowMessage = [this](const QString& m) { setMessage(m); };
     m_dtm->beforeAutoSave = [this] { return commitFocusedEditorQuietly(this); };
@@ -429,19 +428,13 @@ QWidget* TfrmTpMain::buildListPage()
 
     connect(cbTvkNr, &QComboBox::activated, this, [this](int) {
         runGuarded([this] {
-            if (!leavePlanList()) {
-                cbTvkNr->setCurrentIndex(cbTvkNr->findData(m_dtm->tvknr()));
-                return;
-            }
+            leavePlanList();
             ChangeTvknr(cbTvkNr->currentData().toInt(), cbHostaar->currentText());
         });
     });
     connect(cbHostaar, &QComboBox::activated, this, [this](int) {
         runGuarded([this] {
-            if (!leavePlanList()) {
-                cbHostaar->setCurrentIndex(cbHostaar->findText(m_dtm->hostaar()));
-                return;
-            }
+            leavePlanList();
             ChangeHostaar(cbHostaar->currentText());
         });
     });
@@ -514,14 +507,14 @@ void TfrmTpMain::buildPages()
 
 // --- unit, year and subject area ------------------------------------------------------------
 
-bool TfrmTpMain::leavePlanList()
+void TfrmTpMain::leavePlanList()
 {
     if (m_dtm->tpChanged && m_dtm->hasCurrentPlan()) {
         m_dtm->updateGlobDato(m_dtm->currentListId());
         m_dtm->tpChanged = false;
     }
-    // A changed approved plan gets its note before the unit or year changes; cancelled, they stay.
-    return m_dtm->addDueChangeNote();
+    // A changed approved plan gets its note before the unit or year changes.
+    m_dtm->addDueChangeNote();
 }
 
 void TfrmTpMain::fillUnits()
@@ -1097,12 +1090,16 @@ void TfrmTpMain::SetEditMenu(QMenu* popup)
     clearEditMenu();
     if (!popup) return;
     const QString print = action(QStringLiteral("acPrint"))->text();
+    bool separate = false; // a separator only between commands, not after the last (print is left out)
     for (QAction* a : popup->actions()) {
         if (!a->isVisible() || a == action(QStringLiteral("acPrint")) || a->text() == print) continue;
-        if (a->isSeparator())
-            mnuRediger->addSeparator();
-        else
-            mnuRediger->addAction(a);
+        if (a->isSeparator()) {
+            separate = !mnuRediger->isEmpty();
+            continue;
+        }
+        if (separate) mnuRediger->addSeparator();
+        separate = false;
+        mnuRediger->addAction(a);
     }
 }
 
@@ -1187,10 +1184,7 @@ bool TfrmTpMain::canClose()
     const int planid = m_dtm->currentListId();
     bool saved = false;
     try {
-        saved = validatePageData() && m_dtm->updateAllDataset();
-        // A cancelled change note cancels the close (and a language switch with it); nothing is lost.
-        if (saved && !m_dtm->addDueChangeNote()) return false;
-        saved = saved && m_dtm->updateAndCloseAllDataset();
+        saved = validatePageData() && m_dtm->updateAndCloseAllDataset();
     } catch (...) {
         processCurrentException();
     }

@@ -155,8 +155,8 @@ private:
     void updateActions();
     void fillUnits();
     void restoreSelection();
-    // Before another unit or year is listed: the plan's stamp and a due change note; false: cancelled.
-    bool leavePlanList();
+    // Before another unit or year is listed: the plan's stamp and a due change note.
+    void leavePlanList();
     void writeSetup();
     void onReadOnlyChanged(bool on);
     QString text(const QString& key, const QString& def) const;

@@ -10,6 +10,7 @@
 #include "SocketConnection.h"
 #include "TdtmCommon.h"
 #include "TdtmTrialPlan.h"
+#include "TpCellDelegate.h"
 #include "TpGrid.h"
 #include "TpMain.h"
 #include "TpMeasurementKit.h"
@@ -269,6 +270,12 @@ TframeMaalparmP::TframeMaalparmP(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageF
             });
     connect(grMaalparmp, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& i) { gridCellActivated(i); });
+    // The dialog cells show their "..." mark, and a click on it opens the dialog.
+    auto* dialogCells = new TpCellDelegate(m_model, grMaalparmp);
+    for (int i = 1; i < 6; ++i)
+        grMaalparmp->setItemDelegateForColumn(i, dialogCells);
+    connect(dialogCells, &TpCellDelegate::cellButtonClicked, this,
+            [this](const QModelIndex& i) { gridCellActivated(i); });
     connect(spbEditSuptxt, &QToolButton::clicked, this, [this] { runGuarded([this] { editSuptxt1(); }); });
 
     m_popup = new QMenu(this);
@@ -346,7 +353,9 @@ void TframeMaalparmP::fillPanelCombos()
 void TframeMaalparmP::initFrame(bool forceRefresh)
 {
     const bool changed = newPlanid();
-    if (forceRefresh || changed) {
+    // A move in the plan list closes the plan's datasets, also when it comes back to this plan.
+    const bool closed = !m_dtm.cdMaaltidp()->active() || !m_dtm.cdMaalparmp()->active();
+    if (forceRefresh || changed || closed) {
         ClientDataSet* p = m_dtm.cdPlanId();
         if (!p->active()) m_dtm.openPlanRecord();
         if (p->active() && !p->isEmpty()) m_dtm.setFilterStadium(str(p, "AFGRNR"));
@@ -390,10 +399,13 @@ void TframeMaalparmP::initFrame(bool forceRefresh)
     const bool showId = dtmCommon && dtmCommon->showid();
     lblMaaltidId->setVisible(showId);
     lblMaalparmId->setVisible(showId);
-    if (QTreeWidgetItem* n = selectedNode())
+    if (QTreeWidgetItem* n = selectedNode()) {
         nodeChanged(n);
-    else
-        lblMaaltidP->clear();
+    } else {
+        // No time: the labels of the time and its ids show nothing (not their keys).
+        for (QLabel* l : {lblMaaltidP, lblMaaltidId, lblMaalparmId})
+            l->clear();
+    }
     m_model->refreshAll();
 }
 
@@ -431,6 +443,9 @@ void TframeMaalparmP::setActionEnabledDisabled()
     setTpAction("acSkiftMellemTraeOgGrid", true);
     const bool ro = readOnly();
     spbEditSuptxt->setEnabled(!ro);
+    // Read only, the time's fields look it: nothing typed or chosen there could be kept.
+    for (QWidget* w : std::initializer_list<QWidget*>{cbStadium1, cdStadium2, dtpDato1, cbOpslagSuptxt})
+        w->setEnabled(!ro);
     tvMaalparm->setDragEnabled(!ro);
     tvMaalparm->setAcceptDrops(!ro);
     tvMaalparm->viewport()->setAcceptDrops(!ro);

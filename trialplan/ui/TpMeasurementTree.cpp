@@ -12,6 +12,7 @@
 #include "TdtmTrialPlan.h"
 #include "TpMeasurementKit.h"
 #include "TpRowsModel.h"
+#include "Utils.h"
 #include "WaitWindow.h"
 
 #include <QDragMoveEvent>
@@ -150,7 +151,7 @@ void TframeMaalparmP::fillTimeNode(QTreeWidgetItem* item)
     texts.originText = [](const QString& l) { return dtmCommon ? dtmCommon->DiverseTeksterByLSNNR(l) : QString(); };
     texts.stadiumPrefix = text(QStringLiteral("string.stadiumPrefix"), QStringLiteral("St"));
     texts.datoPrefix = text(QStringLiteral("string.datoPrefix"), QStringLiteral("Dato"));
-    texts.dateText = [](const QDate& d) { return QLocale().toString(d, QLocale::ShortFormat); };
+    texts.dateText = [](const QDate& d) { return d.toString(Myshortdateformat); }; // the program's one date format
     item->setText(0, tpMaaltidNodeText(t, texts));
     item->setIcon(0, QIcon::fromTheme(QStringLiteral("x-office-calendar")));
 }

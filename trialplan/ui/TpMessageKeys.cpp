@@ -22,6 +22,7 @@ const TpMessageKey kKeys[] = {
     {"frmTpMain", "string.fleraarigPlan", "Flerårig plan"},
     {"frmTpMain", "string.godkendtPlan", "Forsøgsplan godkendt"},
     {"frmTpMain", "string.onlyReadAccess", "Du har kun læseadgang"},
+    {"frmTpMain", "string.alleGemtKl", "Alle ikke gemte ændringer sendt til server kl: %1"},
     {"frmTpMain", "string.closeUnsaved", "Ændringerne kunne ikke gemmes. Vil du lukke alligevel og kassere dem?"},
     {"frmTpMain", "string.askDeletePlanid", "Vil du slette forsøgsplanen"},
     {"frmTpMain", "string.askSureDeletePlanid", "Er du nu helt sikker på du vil slette forsøgsplanen"},
@@ -157,19 +158,26 @@ const TpMessageKey kKeys[] = {
     {"frForsbehp", "string.editForsdosCaption", "Rediger behandling"},
     {"frForsbehp", "string.addSekmidCaption", "Tilføj specifikationer"},
     {"frForsbehp", "string.editSekmidCaption", "Rediger specifikation"},
-    {"frForsbehp", "string.cellDialog", "Dobbeltklik eller tryk Enter for at vælge"},
+    {"frForsbehp", "string.cellDialog", "Klik på ..., dobbeltklik eller tryk Enter for at vælge"},
     {"frmGproverp", "string.askDeleteProve", "Slet gødningsprøve"},
     {"frmTpMain", "string.msgNextYearPlanExists",
      "Næste års forsøgsplan %1 findes allerede. Vælg høstår %2 i listen over forsøgsplaner for at se den."},
     {"frmTpMain", "string.msgPlanForlaenget", "Forsøgsplanen er forlænget. Næste års plan er %1 (høstår %2)."},
     {"frmTpMain", "string.afgrIkkeFundet", "Afgrøde ikke fundet: %1"},
-    {"dlgPlanret", "string.noteTom", "Skriv ændringsnotatet på mindst ét sprog."},
     {"frMaalparmP", "string.vaelgMaaltid", "Vælg den måletid i den aktuelle plan, som måleparameteren skal tilføjes."},
     {"frSkitse", "string.sketchNotFoundAfterSave", "Skitsen \"%1\" blev ikke fundet, efter den blev gemt."},
     {"frSkitse", "string.sketchContentNotOpened", "Indholdet af skitsen \"%1\" kunne ikke åbnes."},
 };
 
 } // namespace
+
+QList<std::pair<QString, QString>> tpMessageKeys()
+{
+    QList<std::pair<QString, QString>> keys;
+    for (const TpMessageKey& k : kKeys)
+        keys.append({QLatin1String(k.module), QLatin1String(k.key)});
+    return keys;
+}
 
 void registerTpMessageKeys()
 {

@@ -178,14 +178,6 @@ void TdlgPlanret::accept()
     ClientDataSet* lang = dtmTrialPlan->cdPlanret_language();
     ClientDataSet* note = dtmTrialPlan->cdPlanret();
     storeText();
-    if (!hasText()) {
-        // A change note documents a change: a note without a word is not stored.
-        Services::prompt().warn(trText(objectName(), QStringLiteral("string.noteTom"),
-                                       QStringLiteral("Skriv ændringsnotatet på mindst ét sprog.")),
-                                windowTitle());
-        edAendring->setFocus();
-        return;
-    }
     if (!dtmCommon->updateDataset(lang)) return; // the reconcile has told why; the dialog stays
     lang->close();
     if (note->state() == DataSetState::Edit || note->state() == DataSetState::Insert) {
@@ -193,21 +185,6 @@ void TdlgPlanret::accept()
     }
     if (note->active()) note->refresh();
     QDialog::accept();
-}
-
-bool TdlgPlanret::hasText() const
-{
-    ClientDataSet* lang = dtmTrialPlan->cdPlanret_language();
-    if (!lang->active()) return false;
-    const dataset::Field* f = lang->findField(QStringLiteral("aendring"));
-    if (!f) return false;
-    // The row in edit holds its new text; the others their stored one.
-    const bool editing = lang->state() != DataSetState::Browse;
-    if (editing && !f->asString().trimmed().isEmpty()) return true;
-    for (int row = 0; row < lang->recordCount(); ++row)
-        if (!(editing && row == lang->recNo() - 1) && !lang->valueAt(row, f->index()).toString().trimmed().isEmpty())
-            return true;
-    return false;
 }
 
 void TdlgPlanret::reject()

@@ -41,8 +41,6 @@ protected:
 private:
     void onTab(int index);
     void storeText();
-    // Some language holds a text.
-    bool hasText() const;
     void setFlag(const char* field, bool on);
     bool m_prepared = false;
     bool m_loading = false;

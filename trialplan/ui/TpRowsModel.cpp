@@ -61,7 +61,8 @@ QVariant TpRowsModel::data(const QModelIndex& index, int role) const
         return w ? m_ds->valueAt(index.row(), w->index()) : QVariant();
     }
     if (role == Qt::ToolTipRole && cell && cell(index.row(), c.field).button)
-        return tpText("frForsbehp", QStringLiteral("string.cellDialog"), QStringLiteral("Dobbeltklik for at vælge"));
+        return tpText("frForsbehp", QStringLiteral("string.cellDialog"),
+                      QStringLiteral("Klik på ..., dobbeltklik eller tryk Enter for at vælge"));
     return {};
 }
 

@@ -8,6 +8,7 @@
 #include "SocketConnection.h"
 #include "TdtmCommon.h"
 #include "TdtmTrialPlan.h"
+#include "TpCellDelegate.h"
 #include "TpGrid.h"
 #include "TpMain.h"
 #include "TpRowsModel.h"
@@ -154,6 +155,8 @@ TframeForsbehp::TframeForsbehp(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageFra
                 setActionEnabledDisabled();
             });
     connect(grFb, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { cellButton(i); });
+    connect(static_cast<TpCellDelegate*>(grFb->itemDelegate()), &TpCellDelegate::cellButtonClicked, this,
+            [this](const QModelIndex& i) { cellButton(i); });
     // Enter or F2 on a dialog cell opens it; a key typed in the text or sample cell too.
     new TpKeyHook(grFb, [this](QKeyEvent* k) {
         if (QApplication::focusWidget() != grFb) return false; // an open editor takes its keys

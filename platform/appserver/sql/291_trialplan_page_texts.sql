@@ -1,5 +1,5 @@
--- Texts of the plan window's extend results, the treatment grid's unknown crop, the change
--- note that needs a text and the measurement picker's refusal after a change of plan.
+-- Texts of the plan window's extend results, the treatment grid's unknown crop, the
+-- measurement picker's refusal after a change of plan.
 INSERT OR REPLACE INTO language_strings (languageid, application_module, text_name, text) VALUES
     ('da', 'frmTpMain', 'string.msgNextYearPlanExists', 'Næste års forsøgsplan %1 findes allerede. Vælg høstår %2 i listen over forsøgsplaner for at se den.'),
     ('en', 'frmTpMain', 'string.msgNextYearPlanExists', 'Next year''s trial plan %1 exists already. Choose harvest year %2 in the list of trial plans to see it.'),
@@ -13,10 +13,6 @@ INSERT OR REPLACE INTO language_strings (languageid, application_module, text_na
     ('en', 'frmTpMain', 'string.afgrIkkeFundet', 'Crop not found: %1'),
     ('no', 'frmTpMain', 'string.afgrIkkeFundet', 'Avling ikke funnet: %1'),
     ('sv', 'frmTpMain', 'string.afgrIkkeFundet', 'Gröda hittades inte: %1'),
-    ('da', 'dlgPlanret', 'string.noteTom', 'Skriv ændringsnotatet på mindst ét sprog.'),
-    ('en', 'dlgPlanret', 'string.noteTom', 'Write the change note in at least one language.'),
-    ('no', 'dlgPlanret', 'string.noteTom', 'Skriv endringsnotatet på minst ett språk.'),
-    ('sv', 'dlgPlanret', 'string.noteTom', 'Skriv ändringsanteckningen på minst ett språk.'),
     ('da', 'frMaalparmP', 'string.vaelgMaaltid', 'Vælg den måletid i den aktuelle plan, som måleparameteren skal tilføjes.'),
     ('en', 'frMaalparmP', 'string.vaelgMaaltid', 'Choose the measurement time of the current plan that the parameter is to be added to.'),
     ('no', 'frMaalparmP', 'string.vaelgMaaltid', 'Velg målingstidspunktet i den aktuelle planen som måleparameteren skal legges til.'),

@@ -3,6 +3,7 @@
 #include "TestPrint.h"
 
 #include <QRandomGenerator>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace fennaro::dataset;
@@ -288,6 +289,56 @@ TEST_F(DataSetFixture, EventsComeInTheClassicOrder)
     EXPECT_EQ(take(), (QStringList{"afterApply"}));
     ds.close();
     EXPECT_EQ(take(), (QStringList{"beforeClose", "afterClose"}));
+}
+
+// Whatever moves the cursor runs the scroll events: before-scroll on the row being left
+// (a master saves and closes its details there), after-scroll on the row shown; a
+// before-scroll that refuses leaves rows, filter and order as they were.
+TEST_F(DataSetFixture, EveryCursorMoveRunsTheScrollEventsAroundIt)
+{
+    using Op = std::function<void()>;
+    const struct {
+        const char* what;
+        Op op;
+    } moves[] = {
+        {"filter on", [&] { ds.setFilter(QStringLiteral("aar>=2020")), ds.setFiltered(true); }},
+        {"filter text", [&] { ds.setFilter(QStringLiteral("aar<=2019")); }},
+        {"filter predicate",
+         [&] { ds.setFilterPredicate([](const FilterRow& r) { return r.value(QStringLiteral("id")).toInt() != 1; }); }},
+        {"filter options", [&] { ds.setFilterOptions(FilterCaseInsensitive); }},
+        {"filter off", [&] { ds.setFiltered(false); }},
+        {"index", [&] { ds.setIndexFieldNames(QStringLiteral("navn")); }},
+        {"index off", [&] { ds.setIndexFieldNames(QString()); }},
+        {"refresh", [&] { ds.refresh(); }},
+        {"locate", [&] { ds.locate(QStringLiteral("id"), 4); }},
+    };
+    ds.open();
+    ds.last(); // a row the filters below leave
+    QStringList log;
+    ds.beforeScroll = [&](ClientDataSet& d) { log << QStringLiteral("before %1").arg(d.recNo()); };
+    ds.afterScroll = [&](ClientDataSet&) { log << QStringLiteral("after"); };
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.what);
+        log.clear();
+        const QString left = QStringLiteral("before %1").arg(ds.recNo());
+        m.op();
+        EXPECT_EQ(log, (QStringList{left, QStringLiteral("after")}));
+    }
+
+    // Refused before the move: nothing of it happens.
+    ds.setFilter(QStringLiteral("aar>=2020"));
+    ds.beforeScroll = [](ClientDataSet&) { throw DataSetError(QStringLiteral("no")); };
+    ds.afterScroll = nullptr;
+    const int shown = ds.recordCount(), at = ds.recNo();
+    EXPECT_THROW(ds.setFiltered(true), DataSetError);
+    EXPECT_FALSE(ds.filtered());
+    EXPECT_EQ(ds.recordCount(), shown);
+    EXPECT_THROW(ds.setIndexFieldNames(QStringLiteral("aar")), DataSetError);
+    EXPECT_TRUE(ds.indexFieldNames().isEmpty());
+    EXPECT_EQ(ds.recNo(), at);
+    ds.beforeScroll = nullptr;
+    ds.setFiltered(true);
+    EXPECT_EQ(ds.recordCount(), 2);
 }
 
 TEST_F(DataSetFixture, RefusedRowKeepsTheWholeChangeLogAndTheServerUntouched)

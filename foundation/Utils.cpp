@@ -83,6 +83,8 @@ void takeFormats(const QLocale& loc)
             break;
         }
     g_decimalSeparator = MyDecimalSeparator;
+    // Every date shown is in the one format the date fields take, whatever the locale's own order.
+    Myshortdateformat = dataset::typedDateQtFormat();
 }
 } // namespace
 

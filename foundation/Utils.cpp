@@ -27,7 +27,7 @@
 
 namespace fennaro {
 
-QString Myshortdateformat = QStringLiteral("dd-MM-yyyy");
+QString Myshortdateformat = QStringLiteral("dd.MM.yyyy"); // the date fields' own until the start sets it
 QChar MyDecimalSeparator = QLatin1Char(',');
 QChar MyDateSeparator = QLatin1Char('-');
 

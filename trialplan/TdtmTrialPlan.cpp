@@ -296,8 +296,6 @@ void TdtmTrialPlan::wireEvents()
         setP(d, "@fagomr", m_fagomr);
     });
     m_cdTplist->afterOpen = [](ClientDataSet& d) {
-        for (const char* f : {"DATO_OPR", "globdato", "godkendt", "forddato"})
-            if (Field* fld = d.findField(QLatin1String(f))) fld->setDisplayFormat(Myshortdateformat);
         for (const char* f : {"id", "DATO_OPR", "tilskudstekst"})
             if (Field* fld = d.findField(QLatin1String(f))) fld->setVisible(false);
     };

@@ -132,11 +132,12 @@ QStringList keyShapedTexts(QWidget* top)
 }
 
 // "<object>: <text>" for each date or time shown in another form than the date fields' own
-// ("14.12.2026", "14.12.2026 08:52"): ISO stamps, other separators, other orders.
+// ("14.12.2026", "14.12.2026 08:52"): ISO stamps, other separators, other orders. A date has its
+// year in full ("21-3-10" is a fertiliser's formula).
 QStringList otherDateForms(QWidget* top)
 {
     static const QRegularExpression dateLike(QStringLiteral(
-        R"((?<![\d.,/-])(\d{4}-\d{1,2}-\d{1,2}(?:T[\d:.]+)?|\d{1,2}[./-]\d{1,2}[./-]\d{2,4}(?: \d{1,2}:\d{2}(?::\d{2})?)?)(?![\d.,/-]))"));
+        R"((?<![\d.,/-])(\d{4}-\d{1,2}-\d{1,2}(?:T[\d:.]+)?|\d{1,2}[./-]\d{1,2}[./-]\d{4}(?: \d{1,2}:\d{2}(?::\d{2})?)?)(?![\d.,/-]))"));
     const QString sep = QRegularExpression::escape(QString(dataset::typedDateSeparator()));
     const QRegularExpression own(QStringLiteral(R"(^\d{2}%1\d{2}%1\d{4}(?: \d{2}:\d{2})?$)").arg(sep));
     QStringList found;

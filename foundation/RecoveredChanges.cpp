@@ -2,6 +2,7 @@
 
 #include "ClientDataSet.h"
 #include "Paths.h"
+#include "ShownCaption.h"
 #include "Translation.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 namespace fennaro {
 
 const char* const kReadableChangesFile = "changes.txt";
+const char* const kRecoveryTrialProperty = "fennaroRecoveryTrialId";
 
 namespace {
 const QString kOffered = QStringLiteral("offered");
@@ -20,9 +22,16 @@ std::function<QString(qint64)>& trialNamer()
     return namer;
 }
 
+std::function<QString(qint64)>& planNamer()
+{
+    static std::function<QString(qint64)> namer;
+    return namer;
+}
+
 QString valueText(const dataset::Field& f, const QVariant& v)
 {
-    return v.isNull() ? QStringLiteral("(tom)") : f.formatValue(v, false);
+    return v.isNull() ? getTranslation(QStringLiteral("global"), QStringLiteral("string.tom"), QStringLiteral("(tom)"))
+                      : f.formatValue(v, true);
 }
 } // namespace
 
@@ -40,32 +49,51 @@ void setRecoveryTrialNamer(std::function<QString(qint64)> namer)
     trialNamer() = std::move(namer);
 }
 
+void setRecoveryPlanNamer(std::function<QString(qint64)> namer)
+{
+    planNamer() = std::move(namer);
+}
+
 QStringList readableChanges(const QString& packetFile, const dataset::ClientDataSet& captionsFrom)
 {
     // Read from the kept packet: the live dataset's cursor is not moved (its scroll handlers would run).
     dataset::ClientDataSet ds;
     ds.loadFromFile(packetFile);
     QStringList lines;
+    // Whose row it is: the trial's number, else the plan's.
     const dataset::Field* trial = ds.findField(QStringLiteral("kardex_id"));
+    const dataset::Field* planNr = ds.findField(QStringLiteral("PLANNR"));
+    const dataset::Field* plan = ds.findField(QStringLiteral("planid_id"));
+    const QVariant ownTrial = captionsFrom.property(kRecoveryTrialProperty);
     const QString trialWord =
         getTranslation(QStringLiteral("global"), QStringLiteral("string.forsoeg"), QStringLiteral("Forsøg"));
+    const QString planWord =
+        getTranslation(QStringLiteral("global"), QStringLiteral("string.plan"), QStringLiteral("Plan"));
     const QString newRow =
         getTranslation(QStringLiteral("global"), QStringLiteral("string.nyRaekke"), QStringLiteral("ny række"));
+    auto named = [](const std::function<QString(qint64)>& namer, qint64 id) {
+        const QString name = namer ? namer(id) : QString();
+        return name.isEmpty() ? QString::number(id) : name;
+    };
     for (ds.first(); !ds.eof(); ds.next()) {
         const dataset::UpdateStatus status = ds.updateStatus();
         if (status == dataset::UpdateStatus::Unmodified) continue;
         QString who;
-        if (trial && !trial->isNull()) {
-            const qint64 id = trial->value().toLongLong();
-            const QString name = trialNamer() ? trialNamer()(id) : QString();
-            who = trialWord + u' ' + (name.isEmpty() ? QString::number(id) : name);
-        }
+        if (trial && !trial->isNull())
+            who = trialWord + u' ' + named(trialNamer(), trial->value().toLongLong());
+        else if (ownTrial.isValid() && !ownTrial.isNull())
+            who = trialWord + u' ' + named(trialNamer(), ownTrial.toLongLong());
+        else if (planNr && !planNr->isNull())
+            who = planWord + u' ' + planNr->asString();
+        else if (plan && !plan->isNull())
+            who = planWord + u' ' + named(planNamer(), plan->value().toLongLong());
         QStringList changed;
         for (int i = 0; i < ds.fieldCount(); ++i) {
             const dataset::Field& f = ds.field(i);
-            if (f.fieldKind() != dataset::FieldKind::Data || f.isKey() || &f == trial) continue;
+            if (f.fieldKind() != dataset::FieldKind::Data || f.isKey() || &f == trial || &f == plan) continue;
+            // As the window shows the field, else as the program names it.
             const dataset::Field* shown = captionsFrom.findField(f.fieldName());
-            const QString caption = shown ? shown->displayLabel() : f.displayLabel();
+            const QString caption = shown ? dataset::shownCaption(*shown) : f.caption();
             if (status == dataset::UpdateStatus::Inserted) {
                 if (!f.isNull()) changed << caption + QStringLiteral(": ") + valueText(f, f.value());
             } else if (f.oldValue() != f.value()) {

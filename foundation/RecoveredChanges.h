@@ -28,6 +28,11 @@ void markRecoveredChangesOffered(const QString& folder);
 QStringList readableChanges(const QString& packetFile, const dataset::ClientDataSet& captionsFrom);
 // How a row's trial (its kardex_id) is named; the register sets it (the trial's number).
 void setRecoveryTrialNamer(std::function<QString(qint64 trialId)> namer);
+// How a row's plan (its planid_id) is named; the trial plan sets it (the plan's number).
+void setRecoveryPlanNamer(std::function<QString(qint64 planId)> namer);
+// A dataset whose rows carry no kardex_id (a measurement's values) names its trial by this
+// property (the trial's id), set by the module that made it.
+extern const char* const kRecoveryTrialProperty;
 // The file of those words in a folder of kept changes.
 extern const char* const kReadableChangesFile;
 

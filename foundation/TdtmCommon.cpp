@@ -350,7 +350,8 @@ void TdtmCommon::restartPCvl()
         text += QStringLiteral("\n\n") +
                 translate(objectName(), QStringLiteral("string.restartRecovery"),
                           QStringLiteral("Ændringer, der ikke blev gemt på serveren, er skrevet til mappen %1"))
-                    .arg(QDir::toNativeSeparators(m_lastRecoveryFile)) +
+                    .arg(QStringLiteral("\n") +
+                         QDir::toNativeSeparators(m_lastRecoveryFile)) + // the path on a line of its own
                 QStringLiteral("\n\n") +
                 translate(objectName(), QStringLiteral("string.restartRecoveryOffer"),
                           QStringLiteral("Når Fennaro er startet igen, kan du se dem og indtaste dem igen."));

@@ -27,7 +27,7 @@
 
 namespace fennaro {
 
-QString Myshortdateformat = QStringLiteral("dd-MM-yyyy");
+QString Myshortdateformat = QStringLiteral("dd.MM.yyyy"); // the date fields' own until the start sets it
 QChar MyDecimalSeparator = QLatin1Char(',');
 QChar MyDateSeparator = QLatin1Char('-');
 
@@ -83,6 +83,8 @@ void takeFormats(const QLocale& loc)
             break;
         }
     g_decimalSeparator = MyDecimalSeparator;
+    // Every date shown is in the one format the date fields take, whatever the locale's own order.
+    Myshortdateformat = dataset::typedDateQtFormat();
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 // one grid edit. Rows are matched by key (plot number or the four level numbers).
 
 #include "NodeDataHandler.h"
+#include "RecoveredChanges.h"
 #include "TdtmCommon.h"
 #include "TdtmMain.h"
 #include "Utils.h"
@@ -70,6 +71,11 @@ std::unique_ptr<ClientDataSet> TdtmMain::makeValueSource(QChar level, const QStr
     ds->beforeOpen = t->beforeOpen;
     ds->onReconcileError = t->onReconcileError;
     ds->afterApply = t->afterApply;
+    // Values typed here are kept by a lost connection like any other change, under the trial's number
+    // (the rows carry only the parameter).
+    if (m_cdKardex->active() && !m_cdKardex->isEmpty())
+        ds->setProperty(kRecoveryTrialProperty, m_cdKardex->fieldByName(QStringLiteral("id")).value());
+    if (dtmCommon) dtmCommon->watchForRecovery(ds.get());
     return ds;
 }
 

@@ -1,6 +1,7 @@
 #include "TdtmMain.h"
 #include "Guard.h"
 #include "Roles.h"
+#include "TypedDate.h"
 
 #include "DomainClasses.h"
 #include "LookupHandler.h"
@@ -1231,7 +1232,7 @@ QString TdtmMain::getMaaltidBetegnelse(ClientDataSet* cd) const
     const Field& dato = cd->fieldByName(QStringLiteral("dato1"));
     if (!dato.isNull())
         s += u' ' + tr(QStringLiteral("string.datoPrefix"), QStringLiteral("_")) + u' ' +
-             QLocale().toString(dato.asDateTime().date(), QLocale::ShortFormat);
+             dataset::typedDateText(dato.asDateTime().date());
     const Field& lu = cd->fieldByName(QStringLiteral("mtbetlu"));
     if (!lu.isNull()) s += u' ' + lu.asString();
     return s;

@@ -1,4 +1,5 @@
 #include "ValueFormat.h"
+#include "TypedDate.h"
 
 #include "ClientDataSet.h"
 #include "DomainClasses.h"
@@ -115,7 +116,7 @@ QString measurementText(const TMp& mp, const QVariant& value)
 {
     if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()))
         return QString();
-    if (mp.DateField) return QLocale().toString(dateFromDayNumber(value.toDouble()), QLocale::ShortFormat);
+    if (mp.DateField) return dataset::typedDateText(dateFromDayNumber(value.toDouble()));
     return FormatVaerdi(value.toDouble(), mp.Dec, mp.TirnaRegel);
 }
 
@@ -125,7 +126,9 @@ QVariant measurementValueFromText(const TMp& mp, const QString& typed, const QSt
     if (text.isEmpty()) return QVariant();
     const QLocale locale;
     if (mp.DateField) {
-        QDate d = locale.toDate(text, QLocale::ShortFormat);
+        // As the date fields take it, else as the locale writes it.
+        const dataset::TypedDate typedDate = dataset::parseTypedDate(text);
+        QDate d = typedDate.ok ? typedDate.date : locale.toDate(text, QLocale::ShortFormat);
         if (!d.isValid()) d = locale.toDate(text, QStringLiteral("d%1M%1yyyy").arg(dateSeparator()));
         if (!d.isValid()) {
             // Shortened: day and month of this year.

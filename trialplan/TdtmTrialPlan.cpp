@@ -1,4 +1,5 @@
 #include "TdtmTrialPlan.h"
+#include "RecoveredChanges.h"
 
 #include "Abort.h"
 #include "Exceptions.h"
@@ -73,6 +74,16 @@ TdtmTrialPlan::TdtmTrialPlan(QObject* parent) : QObject(parent)
     }
     for (ClientDataSet* ds : planDataSets())
         dtmCommon->watchForRecovery(ds);
+    // Kept changes name their plan by its number.
+    setRecoveryPlanNamer([this](qint64 id) -> QString {
+        if (!m_cdTplist->active()) return QString();
+        const dataset::Field* key = m_cdTplist->findField(QStringLiteral("id"));
+        const dataset::Field* nr = key ? m_cdTplist->findField(QStringLiteral("PLANNR")) : nullptr;
+        for (int r = 0; nr && r < m_cdTplist->viewRowCount(); ++r)
+            if (m_cdTplist->valueAt(r, key->index()).toLongLong() == id)
+                return m_cdTplist->valueAt(r, nr->index()).toString();
+        return QString();
+    });
     dtmCommon->OnKeepAliveOkPcQv = [this](TdtmCommon* sender) { KeepAliveOk(sender); };
     m_tmUpdateData->start();
     m_dataToUpdate = false;
@@ -80,6 +91,7 @@ TdtmTrialPlan::TdtmTrialPlan(QObject* parent) : QObject(parent)
 
 TdtmTrialPlan::~TdtmTrialPlan()
 {
+    setRecoveryPlanNamer(nullptr);
     if (dtmCommon) dtmCommon->OnKeepAliveOkPcQv = nullptr;
     m_tmUpdateData->stop();
     if (!dtmCommon || !dtmCommon->RestartingPCVL()) {
@@ -284,8 +296,6 @@ void TdtmTrialPlan::wireEvents()
         setP(d, "@fagomr", m_fagomr);
     });
     m_cdTplist->afterOpen = [](ClientDataSet& d) {
-        for (const char* f : {"DATO_OPR", "globdato", "godkendt", "forddato"})
-            if (Field* fld = d.findField(QLatin1String(f))) fld->setDisplayFormat(Myshortdateformat);
         for (const char* f : {"id", "DATO_OPR", "tilskudstekst"})
             if (Field* fld = d.findField(QLatin1String(f))) fld->setVisible(false);
     };

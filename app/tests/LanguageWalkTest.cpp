@@ -37,6 +37,7 @@
 #include "TpMain.h"
 #include "TranslateForm.h"
 #include "Translation.h"
+#include "TypedDate.h"
 #include "WindowTranslation.h"
 
 #include <QAbstractButton>
@@ -56,10 +57,16 @@
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPageSetupDialog>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTabBar>
@@ -121,6 +128,36 @@ QStringList keyShapedTexts(QWidget* top)
     // menu's own action is placed nowhere.
     for (QAction* a : top->findChildren<QAction*>())
         if (a->isVisible() && !a->associatedObjects().isEmpty()) check(a, a->text());
+    return found;
+}
+
+// "<object>: <text>" for each date or time shown in another form than the date fields' own
+// ("14.12.2026", "14.12.2026 08:52"): ISO stamps, other separators, other orders. A date has its
+// year in full ("21-3-10" is a fertiliser's formula).
+QStringList otherDateForms(QWidget* top)
+{
+    static const QRegularExpression dateLike(QStringLiteral(
+        R"((?<![\d.,/-])(\d{4}-\d{1,2}-\d{1,2}(?:T[\d:.]+)?|\d{1,2}[./-]\d{1,2}[./-]\d{4}(?: \d{1,2}:\d{2}(?::\d{2})?)?)(?![\d.,/-]))"));
+    const QString sep = QRegularExpression::escape(QString(dataset::typedDateSeparator()));
+    const QRegularExpression own(QStringLiteral(R"(^\d{2}%1\d{2}%1\d{4}(?: \d{2}:\d{2})?$)").arg(sep));
+    QStringList found;
+    auto check = [&](const QObject* o, const QString& text) {
+        for (auto it = dateLike.globalMatch(text); it.hasNext();) {
+            const QString date = it.next().captured(1);
+            if (!own.match(date).hasMatch()) found << o->objectName() + QStringLiteral(": ") + date;
+        }
+    };
+    for (QWidget* w : top->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(top)) continue;
+        if (auto* l = qobject_cast<QLabel*>(w)) check(l, l->text());
+        if (auto* e = qobject_cast<QLineEdit*>(w)) check(e, e->text());
+        if (auto* v = qobject_cast<QAbstractItemView*>(w); v && v->model()) {
+            const QAbstractItemModel* m = v->model();
+            for (int c = 0; c < m->columnCount(); ++c)
+                for (int r = 0; r < std::min(m->rowCount(), 200); ++r)
+                    check(v, m->index(r, c).data().toString());
+        }
+    }
     return found;
 }
 
@@ -504,6 +541,9 @@ protected:
         const QStringList foreign = foreignOrRawCaptions(window, m_lang, m_rows);
         EXPECT_TRUE(foreign.isEmpty()) << where.toStdString() << ": "
                                        << foreign.join(QStringLiteral(" | ")).toStdString();
+        const QStringList dates = otherDateForms(window);
+        EXPECT_TRUE(dates.isEmpty()) << where.toStdString() << ": dates "
+                                     << dates.join(QStringLiteral(" | ")).toStdString();
     }
     // The messages shown since the last look, read as a person of the session reads them.
     void expectMessagesRead()
@@ -848,3 +888,67 @@ TEST_F(LanguageWalk, SwitchingLanguageWithTheOverviewMapOpenEndsTheMapFirst)
     launcher.hide();
 }
 #endif
+
+namespace {
+// What a person reads in one of Qt's dialogs, without mnemonics.
+QStringList readableTexts(QWidget* dialog)
+{
+    QStringList out{dialog->windowTitle()};
+    for (const QLabel* l : dialog->findChildren<QLabel*>())
+        out << l->text();
+    for (const QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+        out << b->text();
+    for (const QGroupBox* g : dialog->findChildren<QGroupBox*>())
+        out << g->title();
+    for (const QTabWidget* t : dialog->findChildren<QTabWidget*>())
+        for (int i = 0; i < t->count(); ++i)
+            out << t->tabText(i);
+    for (QString& t : out)
+        t = t.remove(u'&').trimmed();
+    out.removeAll(QString());
+    return out;
+}
+
+QStringList printDialogTexts()
+{
+    QPrinter printer;
+    QStringList out;
+    {
+        QPrintDialog d(&printer);
+        d.show();
+        for (QPushButton* b : d.findChildren<QPushButton*>())
+            if (b->text().contains(QStringLiteral(">>"))) b->click(); // the options it hides at first
+        out << readableTexts(&d);
+    }
+    {
+        QPageSetupDialog d(&printer);
+        d.show();
+        out << readableTexts(&d);
+    }
+    {
+        QPrintPreviewDialog d(&printer);
+        d.show();
+        out << readableTexts(&d);
+    }
+    return out;
+}
+} // namespace
+
+// Qt's print dialog, its page setup and its preview, as printing from any window opens them:
+// no English text in a Danish, Norwegian or Swedish session.
+TEST_F(LanguageWalk, QtsPrintDialogsSpeakTheSessionsLanguage)
+{
+    session(QStringLiteral("bent"), QStringLiteral("en"));
+    const QStringList english = printDialogTexts();
+    ASSERT_TRUE(english.contains(QStringLiteral("Write PDF file")));
+    const QSet<QString> shared{QStringLiteral("OK"),       QStringLiteral("Type:"), QStringLiteral("Start:"),
+                               QStringLiteral("Standard"), QStringLiteral("..."),   QStringLiteral("Printer")};
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    for (const char* language : {"da", "no", "sv"}) {
+        session(QStringLiteral("bent"), QString::fromLatin1(language));
+        QStringList left;
+        for (const QString& t : printDialogTexts())
+            if (english.contains(t) && !shared.contains(t) && t.contains(word) && !left.contains(t)) left << t;
+        EXPECT_TRUE(left.isEmpty()) << language << ": " << left.join(QStringLiteral(" | ")).toStdString();
+    }
+}

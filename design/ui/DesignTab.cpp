@@ -1,4 +1,5 @@
 #include "DesignTab.h"
+#include "TextFileWindow.h"
 
 #include "DesignTransformWiz.h"
 #include "ManuelDesignHighLevel.h"
@@ -1044,9 +1045,11 @@ void TframeDesign::sbTabClick()
                                                     : p.ParcTypeString().left(4))
             << '\t' << p.RuteNr() << "\r\n";
     f.close();
-    if (!Services::shell().openUrl(QUrl::fromLocalFile(path)))
+    // Without a desktop program for it the table shows in the program's own window.
+    if (!showFileOrText(path, sbTab->text().remove(u'&'), this))
         Services::prompt().warn(t(QStringLiteral("string.parcelListeFejl"),
-                                  QStringLiteral("Det var ikke muligt at vise en parcel tabel for dette forsøg")));
+                                  QStringLiteral("Det var ikke muligt at vise en parcel tabel for dette forsøg")) +
+                                QStringLiteral("\n\n") + QDir::toNativeSeparators(path));
 }
 
 void TframeDesign::showDesignLog()
@@ -1066,9 +1069,10 @@ void TframeDesign::showDesignLog()
         QFile f(path);
         written = f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text.toLocal8Bit()) >= 0;
     }
-    if (!written || !Services::shell().openUrl(QUrl::fromLocalFile(path)))
+    if (!written || !showFileOrText(path, sbLog->text().remove(u'&'), this))
         Services::prompt().warn(t(QStringLiteral("string.designLogFejl"),
-                                  QStringLiteral("Det var ikke muligt at vise en design log for dette forsøg")));
+                                  QStringLiteral("Det var ikke muligt at vise en design log for dette forsøg")) +
+                                (written ? QStringLiteral("\n\n") + QDir::toNativeSeparators(path) : QString()));
 }
 
 void TframeDesign::printDesign()

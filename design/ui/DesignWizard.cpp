@@ -1,4 +1,5 @@
 #include "DesignWizard.h"
+#include "TextFileWindow.h"
 
 #include "AlphaRun.h"
 
@@ -38,6 +39,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QThread>
@@ -458,6 +460,9 @@ void TdlDesignGuide::buildUi()
     });
     connect(btnLuk, &QPushButton::clicked, this, [this] { tryClose(); });
     connect(btnHjaelp, &QPushButton::clicked, this, [this] { m_host->showHelp(QStringLiteral("designwizzard")); });
+    // F1 as the help button: a translated caption's mnemonic would replace a shortcut set on the button.
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, btnHjaelp, &QPushButton::click);
+
     for (auto [b, op] : {std::pair{sbTab, &TdlDesignGuide::showTable}, std::pair{sbLog, &TdlDesignGuide::showLog}})
         connect(b, &QPushButton::clicked, this, [this, op] {
             try {
@@ -549,9 +554,11 @@ void TdlDesignGuide::showTable()
     QFile f(path);
     const bool written = f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text.toLocal8Bit()) >= 0;
     f.close();
-    if (!written || !Services::shell().openUrl(QUrl::fromLocalFile(path)))
+    // Without a desktop program for it the table shows in the program's own window.
+    if (!written || !showFileOrText(path, sbTab->text().remove(u'&'), this))
         Services::prompt().warn(t(QStringLiteral("string.parcelListeFejl"),
-                                  QStringLiteral("Det var ikke muligt at vise en parcel tabel for dette forsøg")));
+                                  QStringLiteral("Det var ikke muligt at vise en parcel tabel for dette forsøg")) +
+                                (written ? QStringLiteral("\n\n") + QDir::toNativeSeparators(path) : QString()));
 }
 
 void TdlDesignGuide::showLog()
@@ -574,9 +581,11 @@ void TdlDesignGuide::showLog()
             }
         }
     }
-    if (!QFile::exists(path) || !Services::shell().openUrl(QUrl::fromLocalFile(path)))
+    const bool exists = QFile::exists(path);
+    if (!exists || !showFileOrText(path, sbLog->text().remove(u'&'), this))
         Services::prompt().warn(t(QStringLiteral("string.designLogFejl"),
-                                  QStringLiteral("Det var ikke muligt at vise en design log for dette forsøg")));
+                                  QStringLiteral("Det var ikke muligt at vise en design log for dette forsøg")) +
+                                (exists ? QStringLiteral("\n\n") + QDir::toNativeSeparators(path) : QString()));
 }
 
 void TdlDesignGuide::showEvent(QShowEvent* event)

@@ -7,16 +7,20 @@
 #include "DlgEditLanguage.h"
 #include "FormFixture.h"
 #include "LanguageCache.h"
+#include "LoginForm.h"
 #include "LookupHandler.h"
 #include "Paths.h"
 #include "SettingsStore.h"
 #include "SocketConnection.h"
+#include "StartMain.h"
 #include "TdtmCommon.h"
 #include "TestDoubles.h"
 #include "TranslateForm.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -480,4 +484,38 @@ TEST_F(TranslationServerTest, EditLanguageDialogOnlyOwnLanguageIsWritable)
                   fx.dlg.palette().color(writable ? QPalette::Base : QPalette::Button));
     }
     fx.dlg.btnCancel()->click();
+}
+
+// The classic login form and the about box in each language of the session: no English text of
+// the form in another language, and the role named in the session's language, not in Danish.
+TEST_F(TranslationServerTest, TheLoginFormAndTheAboutBoxSpeakTheSessionsLanguage)
+{
+    startModule({});
+    LoadLanguageStringsFromDatabase(*dm);
+    const QStringList english{QStringLiteral("Login to Fennaro"), QStringLiteral("Username:"),
+                              QStringLiteral("Password:"), QStringLiteral("Remember password"),
+                              QStringLiteral("Cancel")};
+    const QStringList danishRoles{
+        QStringLiteral("Konsulent, læseadgang"),      QStringLiteral("Konsulent"),
+        QStringLiteral("Landskontor, læseadgang"),    QStringLiteral("Landskontor, redaktør"),
+        QStringLiteral("Landskontor, administrator"), QStringLiteral("Landskontor, forsøgsenhed")};
+    QStringList seen;
+    for (int image = 0; image < 4; ++image) {
+        setLanguage(*dm, image);
+        const QString lang = dm->languageId();
+        seen << lang;
+        TfrmLogin login(dm.get());
+        QStringList shown{login.windowTitle()};
+        for (const QLabel* l : login.findChildren<QLabel*>())
+            shown << l->text();
+        for (const QAbstractButton* b : login.findChildren<QAbstractButton*>())
+            shown << b->text().remove(u'&');
+        for (const QString& e : english)
+            EXPECT_EQ(shown.contains(e), lang == u"en") << lang.toStdString() << ": " << e.toStdString();
+        TfrmAbout about(dm.get());
+        const QString role = about.lblLoginRole->text().section(QStringLiteral(", "), 1);
+        EXPECT_FALSE(role.isEmpty()) << lang.toStdString();
+        EXPECT_EQ(danishRoles.contains(role), lang == u"da") << lang.toStdString() << ": " << role.toStdString();
+    }
+    EXPECT_TRUE(seen.contains(QStringLiteral("sv"))) << seen.join(u',').toStdString();
 }

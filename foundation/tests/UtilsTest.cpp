@@ -107,7 +107,8 @@ TEST(UtilsTest, WithoutRegionalSettingsTheFormatsFollowTheLoginLanguage)
     } cases[] = {
         {"da", u',', u'.', QDate(2025, 3, 7), "07.03.2025"},
         {"no", u',', u'.', QDate(2025, 3, 7), "07.03.2025"},
-        {"sv", u',', u'-', QDate(2025, 3, 7), "2025-03-07"},
+        // Shown as the date fields take dates, day first, with the locale's separator.
+        {"sv", u',', u'-', QDate(2025, 3, 7), "07-03-2025"},
         {"en", u'.', u'/', QDate(2025, 3, 7), "07/03/2025"},
     };
     for (const auto& c : cases) {

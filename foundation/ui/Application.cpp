@@ -1,5 +1,6 @@
 #include "Application.h"
 #include "DateEdit.h"
+#include "FieldLinks.h"
 #include "FoundationWiring.h"
 
 #include "ClientDataSet.h"
@@ -115,6 +116,8 @@ void installRecoveryCollector()
 {
     // A lost connection keeps what the windows hold: the value still in an editor
     // and every open window's unsent changes.
+    // Kept changes name each field as the window showed it.
+    installShownCaptions();
     TdtmCommon::recoveryCollector() = [](TdtmCommon& dm) {
         if (QWidget* w = QApplication::activeWindow()) commitFocusedEditor(w);
         for (QWidget* top : QApplication::topLevelWidgets())

@@ -5,12 +5,17 @@
 #include "DateEdit.h"
 
 #include "ClientDataSet.h"
+#include "ClientDataSetModel.h"
 #include "DataSetError.h"
 #include "EditCommit.h"
 #include "ExceptProcessor.h"
 #include "FieldCaption.h"
 #include "Services.h"
+#include "ShownCaption.h"
+#include "TypedDate.h"
 
+#include <QAbstractItemView>
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +26,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
+#include <QTableView>
 
 namespace fennaro {
 
@@ -56,6 +62,9 @@ dataset::FieldValueError::Kind kindOf(FieldType t)
 }
 
 // What the person reads as the field's name: the label beside the editor, else the field's own label.
+const char* const kShownDataSet = "fennaroShownDataSet";
+const char* const kShownField = "fennaroShownField";
+
 QString labelOf(QWidget* w, const dataset::Field& f)
 {
     const QString caption = captionBeside(w);
@@ -75,6 +84,11 @@ bool leaves(const QObject* field, const QEvent* event)
 void TFieldLinks::add(const Link& l)
 {
     m_links.append(l);
+    // What the editor shows, for a dialog that names the field as the window does.
+    if (l.w) {
+        l.w->setProperty(kShownDataSet, QVariant::fromValue<QObject*>(l.ds.data()));
+        l.w->setProperty(kShownField, l.field);
+    }
     if (!m_watched.contains(l.ds)) {
         m_watched.append(l.ds);
         connect(l.ds, &ClientDataSet::reset, this, [this] { refresh(); });
@@ -223,7 +237,7 @@ void TFieldLinks::show(const Link& l)
             t = l.toString(f->value().toDouble(), 'f', QLocale::FloatingPointShortest);
         }
         if (f && (f->dataType() == FieldType::DateTime || f->dataType() == FieldType::Date) && !f->isNull())
-            t = f->asDateTime().date().toString(Myshortdateformat); // as dates show everywhere
+            t = dataset::typedDateText(f->asDateTime().date()); // as dates show everywhere
         if (e->text() != t) e->setText(t);
         // A field shows its beginning; the one being typed in keeps its cursor.
         if (!e->hasFocus()) e->setCursorPosition(0);
@@ -272,9 +286,11 @@ void TFieldLinks::userChanged(const Link& l)
     const dataset::Field* f = l.ds->findField(l.field);
     if (!f) return;
     QVariant v;
+    QString typed; // a refusal names what was typed, not the number it became
     switch (l.kind) {
     case Kind::Text: {
         const QString t = static_cast<QLineEdit*>(l.w.data())->text().trimmed();
+        typed = t;
         if (f->dataType() == FieldType::Float && !f->isNull() && !t.isEmpty()) {
             bool same = false;
             if (QLocale().toDouble(t, &same) == f->value().toDouble() && same) return;
@@ -349,7 +365,12 @@ void TFieldLinks::userChanged(const Link& l)
     {
         const QScopedValueRollback busy(m_refusing, true);
         auto run = [&] {
-            if (!write(l.ds, l.field, v)) show(l);
+            try {
+                if (!write(l.ds, l.field, v)) show(l);
+            } catch (const dataset::FieldValueError& e) {
+                if (typed.isEmpty()) throw;
+                throw dataset::FieldValueError(e.fieldLabel(), typed, e.kind());
+            }
         };
         if (editCommitIsQuiet()) {
             // A timed save's commit: a refusal is told when the person leaves the field.
@@ -364,6 +385,39 @@ void TFieldLinks::userChanged(const Link& l)
     }
     // The field's own check turned the value down: the person mends it where it was typed.
     if (refused) this->refused(l);
+}
+
+QString captionShownFor(const dataset::Field& f)
+{
+    const ClientDataSet* ds = f.dataSet();
+    if (!ds || !QApplication::instance()) return QString();
+    QString inGrid;
+    for (QWidget* w : QApplication::allWidgets()) {
+        if (!w->window() || !w->window()->isVisible()) continue;
+        if (w->property(kShownDataSet).value<QObject*>() == ds &&
+            w->property(kShownField).toString().compare(f.fieldName(), Qt::CaseInsensitive) == 0) {
+            if (const QString c = captionBeside(w); !c.isEmpty()) return c;
+        }
+        auto* view = qobject_cast<QAbstractItemView*>(w);
+        if (!view || !view->model() || !inGrid.isEmpty()) continue;
+        const QAbstractItemModel* m = view->model();
+        while (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(m))
+            m = proxy->sourceModel();
+        const auto* model = qobject_cast<const dataset::ClientDataSetModel*>(m);
+        if (!model || model->dataSet() != ds) continue;
+        const auto* table = qobject_cast<QTableView*>(view);
+        for (int c = 0; c < model->columnCount(); ++c) {
+            if (model->fieldAt(c) != &f || (table && table->isColumnHidden(c))) continue;
+            inGrid = view->model()->headerData(c, Qt::Horizontal).toString().simplified();
+            break;
+        }
+    }
+    return inGrid;
+}
+
+void installShownCaptions()
+{
+    dataset::setShownCaptionSource(&captionShownFor);
 }
 
 } // namespace fennaro

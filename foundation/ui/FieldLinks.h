@@ -24,7 +24,8 @@ namespace fennaro {
 class TDateEdit;
 namespace dataset {
 class ClientDataSet;
-}
+class Field;
+} // namespace dataset
 
 class TFieldLinks : public QObject {
     Q_OBJECT
@@ -67,5 +68,11 @@ private:
     int m_refusals = 0;
     bool m_refusing = false; // a message is up: the focus it takes is not the person leaving
 };
+
+// The caption the open windows show a field by: the label beside an editor bound to it, else its
+// visible grid column's title; empty when no window shows it.
+QString captionShownFor(const dataset::Field& f);
+// Makes Field::shownCaption() ask the open windows.
+void installShownCaptions();
 
 } // namespace fennaro

@@ -1,6 +1,8 @@
 #include "ReconcileErrorForm.h"
 
+#include "FieldLinks.h"
 #include "ReconcileHandler.h"
+#include "ShownCaption.h"
 #include "TranslateForm.h"
 #include "Translation.h"
 
@@ -36,6 +38,17 @@ QString shown(const QVariant& v)
 {
     return v.isNull() ? QString() : v.toString();
 }
+
+// A value as the window shows it: dates in the fields' one format, numbers in the session's form.
+QString shown(const dataset::Field& f, const QVariant& v)
+{
+    if (v.isNull()) return QString();
+    try {
+        return f.formatValue(f.convert(v), true);
+    } catch (...) {
+        return v.toString();
+    }
+}
 } // namespace
 
 TReconcileErrorForm::TReconcileErrorForm(const dataset::ClientDataSet& ds, const dataset::ReconcileError& e,
@@ -67,7 +80,9 @@ TReconcileErrorForm::TReconcileErrorForm(const dataset::ClientDataSet& ds, const
     grValues->setObjectName(QStringLiteral("grValues"));
     grValues->setColumnCount(4);
     grValues->verticalHeader()->setVisible(false);
-    grValues->horizontalHeader()->setStretchLastSection(true);
+    // Every column inside the dialog: long values are cut, never a column.
+    grValues->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    grValues->setWordWrap(false);
     grValues->setSelectionBehavior(QAbstractItemView::SelectRows);
     v->addWidget(grValues, 1);
     chChangedOnly = new QCheckBox(QStringLiteral("Vis kun ændrede felter"), this);
@@ -109,15 +124,17 @@ TReconcileErrorForm::TReconcileErrorForm(const dataset::ClientDataSet& ds, const
                                                                  : "Ændret";
     lblUpdateType->setText(getTranslation(objectName(), QLatin1String(kindKey), QString::fromUtf8(kindText)));
     meErrorMsg->setPlainText(e.message);
-    // Correcting needs the row's values; merging and correcting keep the change.
-    rbAction[3]->setEnabled(m_row != nullptr);
+    // Correcting needs the row's values; merging needs another user's values to merge with. A choice
+    // that cannot do what it says is not offered.
+    rbAction[3]->setVisible(m_row != nullptr && e.kind != remote::DeltaKind::Delete);
+    rbAction[2]->setVisible(m_row != nullptr && !e.current.isEmpty());
     connect(chChangedOnly, &QCheckBox::toggled, this, [this] { fillValues(); });
     connect(rbAction[3], &QRadioButton::toggled, this, [this](bool on) {
         grValues->setEditTriggers(on ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
     });
     grValues->setEditTriggers(QAbstractItemView::NoEditTriggers);
     fillValues();
-    resize(560, 420);
+    resize(760, 440);
 }
 
 void TReconcileErrorForm::fillValues()
@@ -140,14 +157,17 @@ void TReconcileErrorForm::fillValues()
             return item;
         };
         // The field as the person knows it; its name stays behind for a correction.
-        QTableWidgetItem* name = fixed(f.caption());
+        QTableWidgetItem* name = fixed(dataset::shownCaption(f));
         name->setData(Qt::UserRole, f.fieldName());
         grValues->setItem(r, 0, name);
-        grValues->setItem(r, kNewColumn, new QTableWidgetItem(shown(now)));
-        grValues->setItem(r, 2, fixed(shown(was)));
-        grValues->setItem(r, kConflictColumn, fixed(theirs ? shown(*theirs) : QString()));
+        auto* typed = new QTableWidgetItem(shown(f, now));
+        typed->setData(Qt::UserRole, typed->text()); // a correction is what differs from this
+        grValues->setItem(r, kNewColumn, typed);
+        grValues->setItem(r, 2, fixed(shown(f, was)));
+        grValues->setItem(r, kConflictColumn, fixed(theirs ? shown(f, *theirs) : QString()));
+        for (int c = 0; c < 4; ++c)
+            grValues->item(r, c)->setToolTip(grValues->item(r, c)->text());
     }
-    grValues->resizeColumnsToContents();
 }
 
 ReconcileAction TReconcileErrorForm::action() const
@@ -159,7 +179,7 @@ void TReconcileErrorForm::accept()
 {
     for (int i = 0; i < 6; ++i)
         if (rbAction[i]->isChecked()) m_action = kActions[i];
-    if (m_action == ReconcileAction::Merge && m_row) {
+    if ((m_action == ReconcileAction::Merge || m_action == ReconcileAction::Correct) && m_row) {
         // The other user's values become what the row was read with; fields this person did not
         // change take them over too, so the next save writes only this person's changes.
         for (auto it = m_current.current.cbegin(); it != m_current.current.cend(); ++it) {
@@ -173,7 +193,7 @@ void TReconcileErrorForm::accept()
         for (int r = 0; r < grValues->rowCount(); ++r) {
             const QString field = grValues->item(r, 0)->data(Qt::UserRole).toString();
             const QString typed = grValues->item(r, kNewColumn)->text();
-            if (typed != shown(m_row->value(field)))
+            if (typed != grValues->item(r, kNewColumn)->data(Qt::UserRole).toString())
                 m_row->setValue(field, typed.isEmpty() ? QVariant() : QVariant(typed));
         }
     }
@@ -185,12 +205,15 @@ ReconcileAction TReconcileErrorForm::execute(const dataset::ClientDataSet& ds, c
 {
     TReconcileErrorForm f(ds, e, row);
     const int r = runnerHook() ? runnerHook()(&f) : f.exec();
-    // Closing without a choice stops the save, as the standard dialog's Cancel does.
-    return r == QDialog::Accepted ? f.action() : ReconcileAction::Abort;
+    // Closing without a choice stops the save, as the standard dialog's Cancel does. A correction is
+    // saved at once over what is stored now, as a merge is.
+    if (r != QDialog::Accepted) return ReconcileAction::Abort;
+    return f.action() == ReconcileAction::Correct ? ReconcileAction::Merge : f.action();
 }
 
 void TReconcileErrorForm::install()
 {
+    installShownCaptions(); // the dialog names fields as the windows show them
     setReconcileDialog(&TReconcileErrorForm::execute);
 }
 

@@ -1,5 +1,6 @@
 #include "StartMain.h"
 #include "LanguageFlags.h"
+#include "WindowPlacement.h"
 
 #include "EditCommit.h"
 #include "Guard.h"
@@ -84,6 +85,8 @@ TModuleWindow::~TModuleWindow()
 void TModuleWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    // A remembered size opens inside the screen it opens on, status bar and title bar included.
+    if (!isMaximized() && !isFullScreen()) fitWindowToScreen(this);
     endMsgWait();
 }
 

@@ -491,8 +491,13 @@ void TfrmPrintBrowser::setPrinting(IBrowserPrinting* printing)
 void TfrmPrintBrowser::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    // The report set-up runs once, at the first show outside sign-in mode.
-    if (FUseAsLogin || FInitializedAfterUseAsLogin) return;
+    // The report set-up runs once, at the first show outside sign-in mode; later shows speak the
+    // language the session has switched to since.
+    if (FUseAsLogin) return;
+    if (FInitializedAfterUseAsLogin) {
+        translateForm(this);
+        return;
+    }
     ButtonsPanel->show();
     getSettings();
     // Harvest, then translate (the design texts are what is recorded).

@@ -437,7 +437,8 @@ TEST_F(NormEditor, WindowOpensTablesWithOwnerRule)
     EXPECT_FALSE(firma->dataReadOnly());
     EXPECT_TRUE(w->cbActiveCountry->isChecked());
     EXPECT_TRUE(w->FCountryPanel->isVisibleTo(w));
-    // Unticking is refused and the tick comes back.
+    // Unticking asks first: No keeps the item active.
+    m_prompt.answers.enqueue(PromptButton::No);
     w->cbActiveCountry->click();
     EXPECT_TRUE(w->cbActiveCountry->isChecked());
     // Ticking a Norwegian item makes its Danish row.
@@ -446,6 +447,13 @@ TEST_F(NormEditor, WindowOpensTablesWithOwnerRule)
     EXPECT_TRUE(w->cbActiveCountry->isChecked());
     EXPECT_TRUE(m_dm == nullptr && dtmNormer->isActive(u"050004"_qs));
     EXPECT_EQ(dtmNormer->cdNorm_country()->changeCount(), 0);
+    // Unticked with Yes: the item is no longer active in DK, on the server too.
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    w->cbActiveCountry->click();
+    EXPECT_FALSE(w->cbActiveCountry->isChecked());
+    EXPECT_FALSE(w->FCountryPanel->isVisibleTo(w));
+    EXPECT_FALSE(dtmNormer->isActive(u"050004"_qs));
+    EXPECT_EQ(db(u"SELECT count(*) FROM norm05_country WHERE lsnnr = '050004' AND countryid = 'DK'"_qs).toInt(), 0);
     EXPECT_FALSE(w->selectTable(8) == false);
     EXPECT_FALSE(w->acAdd->isEnabled());
     EXPECT_FALSE(w->acSyncroniseNorm05->isEnabled());
@@ -667,8 +675,8 @@ TEST_F(NormEditor, SavedLayoutWithUnknownFieldIsIgnored)
 }
 
 // The per-country dialog opens on the user's country; another country's item
-// lets only that tab be edited; a tab without a row makes that country's row
-// when a value is typed; closing sends every change and shows all items again.
+// lets only that tab be edited; a tab of a country the item is not active in is
+// empty and read-only; closing sends every change and shows all items again.
 TEST_F(NormEditor, PerCountryDialog)
 {
     TfrmNormEdit* w = window();
@@ -702,11 +710,12 @@ TEST_F(NormEditor, PerCountryDialog)
             if (d->tabCountries()->tabText(i) == name) d->tabCountries()->setCurrentIndex(i);
     };
 
-    // Owned by NO: only the Danish tab may be edited; it opens there.
+    // Owned by NO and not active in DK: it opens on the Danish tab, which takes no typing until the
+    // item is made active in DK ("Aktiv i"); NO's own tab is not the user's to edit.
     run(u"050004"_qs, [&](TdlgEditCountry* d) {
         EXPECT_EQ(d->tabCountries()->count(), 3);
         EXPECT_EQ(d->tabCountries()->tabText(d->tabCountries()->currentIndex()), u"DK");
-        EXPECT_FALSE(d->edCountryField()->dataReadOnly());
+        EXPECT_TRUE(d->edCountryField()->dataReadOnly());
         tab(d, u"NO"_qs);
         EXPECT_TRUE(d->edCountryField()->dataReadOnly());
         EXPECT_EQ(d->edCountryField()->text(), u"410");
@@ -715,26 +724,44 @@ TEST_F(NormEditor, PerCountryDialog)
         EXPECT_EQ(c->recordCount(), 1) << "filtered to the item";
     });
     EXPECT_EQ(c->recordCount(), allRows) << "the filter is off again";
-
-    // Owned by DK, not active in NO: a value typed on NO makes NO's row, DK's stays.
-    const QVariant dkPrice = c->lookup(u"countryId;lsnnr"_qs, QVariantList{u"DK"_qs, u"050001"_qs}, u"pris"_qs);
-    run(u"050001"_qs, [&](TdlgEditCountry* d) {
-        tab(d, u"NO"_qs);
+    // Made active in DK by "Aktiv i": the Danish tab takes typing, NO's still does not.
+    ASSERT_TRUE(go(ds, u"050004"_qs));
+    w->cbActiveCountry->click();
+    ASSERT_TRUE(w->cbActiveCountry->isChecked());
+    run(u"050004"_qs, [&](TdlgEditCountry* d) {
         EXPECT_FALSE(d->edCountryField()->dataReadOnly());
-        EXPECT_TRUE(d->edCountryField()->text().isEmpty());
-        d->edCountryField()->setText(u"99.5"_qs);
-        emit d->edCountryField()->editingFinished();
+        tab(d, u"NO"_qs);
+        EXPECT_TRUE(d->edCountryField()->dataReadOnly());
+    });
+
+    // Owned by DK, not active in NO or SE: those tabs are empty and take no typing, so nothing typed
+    // makes the item active there; DK's value is edited and stored.
+    const int rowsBefore = db(u"SELECT count(*) FROM norm05_country WHERE lsnnr = '050001'"_qs).toInt();
+    run(u"050001"_qs, [&](TdlgEditCountry* d) {
+        for (const QString& country : {u"NO"_qs, u"SE"_qs}) {
+            tab(d, country);
+            EXPECT_TRUE(d->edCountryField()->dataReadOnly()) << country.toStdString();
+            EXPECT_TRUE(d->edCountryField()->text().isEmpty()) << country.toStdString();
+            d->edCountryField()->setFocus();
+            QTest::keyClicks(d->edCountryField(), u"99,5"_qs);
+            emit d->edCountryField()->editingFinished();
+        }
         tab(d, u"DK"_qs);
-        EXPECT_EQ(d->edCountryField()->text(), dkPrice.toString());
+        EXPECT_FALSE(d->edCountryField()->dataReadOnly());
+        d->edCountryField()->setText(u"88.5"_qs);
+        emit d->edCountryField()->editingFinished();
+        tab(d, u"NO"_qs);
+        EXPECT_TRUE(d->edCountryField()->text().isEmpty());
     });
     EXPECT_EQ(c->changeCount(), 0) << "sent on close";
     c->refresh();
-    EXPECT_EQ(c->lookup(u"countryId;lsnnr"_qs, QVariantList{u"NO"_qs, u"050001"_qs}, u"pris"_qs).toDouble(), 99.5);
-    EXPECT_EQ(c->lookup(u"countryId;lsnnr"_qs, QVariantList{u"DK"_qs, u"050001"_qs}, u"pris"_qs), dkPrice);
+    EXPECT_EQ(db(u"SELECT count(*) FROM norm05_country WHERE lsnnr = '050001'"_qs).toInt(), rowsBefore);
+    EXPECT_FALSE(c->locate(u"countryId;lsnnr"_qs, QVariantList{u"NO"_qs, u"050001"_qs}));
+    EXPECT_EQ(c->lookup(u"countryId;lsnnr"_qs, QVariantList{u"DK"_qs, u"050001"_qs}, u"pris"_qs).toDouble(), 88.5);
 }
 
 // Values typed on three tabs one after the other are all stored by OK, each in its own
-// country's row (a country the item was not active in gets its row); Cancel stores none.
+// country's row; Cancel stores none.
 TEST_F(NormEditor, PerCountryDialogKeepsEveryTabsValueUntilOkAndCancelKeepsNone)
 {
     TfrmNormEdit* w = window();

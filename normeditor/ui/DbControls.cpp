@@ -1,4 +1,5 @@
 #include "DbControls.h"
+#include "TypedDate.h"
 
 #include "ClientDataSet.h"
 #include "DataSetError.h"
@@ -218,7 +219,7 @@ void TDBCheckBox::refresh()
 TDBDateTimeEdit::TDBDateTimeEdit(QWidget* parent)
     : QDateTimeEdit(parent), m_link(new FieldLink(this, [this] { refresh(); }))
 {
-    setDisplayFormat(QStringLiteral("dd-MM-yyyy HH:mm"));
+    setDisplayFormat(dataset::typedDateTimeQtFormat()); // as every date field shows dates
     connect(this, &QDateTimeEdit::editingFinished, this, [this] {
         if (m_loading || isReadOnly() || !m_link->hasRecord()) return;
         if (m_link->value().toDateTime() == dateTime()) return;

@@ -107,25 +107,24 @@ void TdlgEditCountry::tabChanged(int index)
     if (!cdCountry || index < 0 || !cdCountry->active()) return;
     keepTyped();
     const QString country = m_tabs->tabText(index);
-    const bool allowed = !editOnlyOwnCountry || mayEditCountryValue(owner, dtmCommon->countryId(), country);
+    // A country the item is not active in has no row: its tab is empty and takes no typing, so
+    // nothing typed makes the item active there behind the person's back.
+    const bool active = cdCountry->locate(QStringLiteral("countryId"), country, dataset::LocateCaseInsensitive);
+    const bool allowed = active && (!editOnlyOwnCountry || mayEditCountryValue(owner, dtmCommon->countryId(), country));
     m_shownCountry = country;
     m_edit->setText(m_typed.contains(country) ? m_typed.value(country) : storedText(country));
     m_edit->setCursorPosition(0);
     m_edit->setDataReadOnly(!allowed);
 }
 
-// Every tab's typed value into its own country's row (a country the item is not active in
-// gets its row); false, with the reason shown and that tab selected, when a value is refused.
+// Every tab's typed value into its own country's row (a country the item is not active in has
+// none and took no typing); false, with the reason shown and that tab selected, when a value is refused.
 bool TdlgEditCountry::writeTyped()
 {
     for (auto it = m_typed.cbegin(); it != m_typed.cend(); ++it) {
         const QString& country = it.key();
         if (it.value() == storedText(country)) continue;
-        if (!cdCountry->locate(QStringLiteral("countryId"), country, dataset::LocateCaseInsensitive)) {
-            if (it.value().isEmpty()) continue;
-            m_dm->ensureCountryRow(lsnnr, country);
-            if (!cdCountry->locate(QStringLiteral("countryId"), country, dataset::LocateCaseInsensitive)) continue;
-        }
+        if (!cdCountry->locate(QStringLiteral("countryId"), country, dataset::LocateCaseInsensitive)) continue;
         try {
             cdCountry->edit();
             cdCountry->fieldByName(countryFieldName).setText(it.value());

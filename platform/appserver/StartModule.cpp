@@ -103,7 +103,7 @@ void registerStartModule(Registry& r)
             return QVariant(url.toString());
         },
         1, 1);
-    // The launcher's id log names the role.
+    // The launcher's id log and the about box name the role, in the session's language.
     method(
         r, QStringLiteral("userroledescription"),
         [](MethodCall& c) {
@@ -115,7 +115,9 @@ void registerStartModule(Registry& r)
                                                 "Landskontor, administrator",
                                                 "Landskontor, forsøgsenhed"};
             const int role = c.ctx.session.role;
-            return QVariant(role >= 1 && role <= 6 ? QString::fromUtf8(names[role]) : QString());
+            if (role < 1 || role > 6) return QVariant(QString());
+            return QVariant(
+                kit::text(c.ctx, QStringLiteral("string.userRole%1").arg(role), QString::fromUtf8(names[role])));
         },
         0, 0);
     method(

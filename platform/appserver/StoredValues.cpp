@@ -223,7 +223,7 @@ QString attachmentRefusal(const SessionInfo& s, const QVariant& value, const QSt
         return kit::text(s, QStringLiteral("string.attachmentType"),
                          QStringLiteral("Filer af typen \"%1\" kan ikke vedhæftes; vedhæft billeder, PDF-, tekst- "
                                         "eller kontorfiler."),
-                         {ext.left(10)});
+                         {ext.left(200)}); // the whole extension a person gave, within reason
     const QString notOfType = kit::text(s, QStringLiteral("string.attachmentNotOfType"),
                                         QStringLiteral("Vedhæftningen er ikke en fil af typen \"%1\"."), {e});
     if (!remote::bytesMatchExtension(bytes, e)) return notOfType;

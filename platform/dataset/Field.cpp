@@ -2,6 +2,8 @@
 
 #include "ClientDataSet.h"
 #include "DataSetError.h"
+#include "ShownCaption.h"
+#include "TypedDate.h"
 
 #include <QLocale>
 #include <cmath>
@@ -22,9 +24,18 @@ Field::CaptionSource& captionSource()
     return source;
 }
 
+// The value as a person would have typed it: a number in full, never in exponent form.
+QString typedForm(const QVariant& v)
+{
+    const int t = v.typeId();
+    if ((t == QMetaType::Double || t == QMetaType::Float) && std::isfinite(v.toDouble()))
+        return QLocale::c().toString(v.toDouble(), 'f', QLocale::FloatingPointShortest);
+    return v.toString();
+}
+
 [[noreturn]] void badValue(const Field& f, const QVariant& v, FieldValueError::Kind kind)
 {
-    throw FieldValueError(f.caption(), v.toString(), kind);
+    throw FieldValueError(f.caption(), typedForm(v), kind);
 }
 
 // Digits with a sign at most: a whole number, however long.
@@ -367,9 +378,9 @@ QString Field::formatValue(const QVariant& v, bool display) const
     case FieldType::DateTime: {
         const QDateTime dt = v.typeId() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
         if (!fmt.isEmpty()) return dt.toString(qtDateFormat(fmt));
-        const QLocale l;
-        if (m_type == FieldType::Date || dt.time() == QTime(0, 0)) return l.toString(dt.date(), QLocale::ShortFormat);
-        return l.toString(dt.date(), QLocale::ShortFormat) + u' ' + dt.time().toString(QStringLiteral("HH:mm:ss"));
+        // One format in every window: the one the date fields show and take.
+        if (m_type == FieldType::Date) return typedDateText(dt.date());
+        return typedDateTimeText(dt);
     }
     case FieldType::Time:
         if (!fmt.isEmpty()) return v.toTime().toString(qtDateFormat(fmt));
@@ -416,6 +427,28 @@ QString Field::caption() const
 void Field::setCaptionSource(CaptionSource source)
 {
     captionSource() = std::move(source);
+}
+
+namespace {
+ShownCaptionSource& shownCaptionSource()
+{
+    static ShownCaptionSource source;
+    return source;
+}
+} // namespace
+
+QString shownCaption(const Field& f)
+{
+    if (shownCaptionSource()) {
+        const QString shown = shownCaptionSource()(f);
+        if (!shown.isEmpty()) return shown;
+    }
+    return f.caption();
+}
+
+void setShownCaptionSource(ShownCaptionSource source)
+{
+    shownCaptionSource() = std::move(source);
 }
 
 } // namespace fennaro::dataset

@@ -83,6 +83,24 @@ QString typedDateText(const QDate& date)
     return date.toString(QStringLiteral("dd") + s + QStringLiteral("MM") + s + QStringLiteral("yyyy"));
 }
 
+QString typedDateQtFormat()
+{
+    const QString s(g_separator);
+    return QStringLiteral("dd") + s + QStringLiteral("MM") + s + QStringLiteral("yyyy");
+}
+
+QString typedDateTimeQtFormat()
+{
+    return typedDateQtFormat() + QStringLiteral(" HH:mm");
+}
+
+QString typedDateTimeText(const QDateTime& moment, bool dateOnlyAtMidnight)
+{
+    if (!moment.isValid()) return {};
+    if (dateOnlyAtMidnight && moment.time() == QTime(0, 0)) return typedDateText(moment.date());
+    return moment.toString(typedDateTimeQtFormat());
+}
+
 QString typedDatePattern(const QString& yearLetters)
 {
     const QString s(g_separator);

@@ -4,6 +4,7 @@
 // is not such a date is refused as a whole; nothing is guessed from a part.
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 namespace fennaro::dataset {
@@ -21,6 +22,11 @@ QChar typedDateSeparator();
 void setTypedDateSeparator(QChar separator);
 // A date as the fields show it: dd.MM.yyyy with the separator above; empty for a null date.
 QString typedDateText(const QDate& date);
+// A moment as the fields show it: the date above and the time as "HH:mm"; the date alone at midnight
+// when dateOnlyAtMidnight. The same as Qt formats for a date-time editor.
+QString typedDateTimeText(const QDateTime& moment, bool dateOnlyAtMidnight = true);
+QString typedDateQtFormat();
+QString typedDateTimeQtFormat();
 // The pattern a person types, in the given year letters: "dd.mm.åååå".
 QString typedDatePattern(const QString& yearLetters = QStringLiteral("åååå"));
 

@@ -1,4 +1,5 @@
 #include "QtServices.h"
+#include "TypedDate.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,6 +16,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace fennaro {
 namespace {
@@ -245,6 +248,12 @@ bool QtPromptService::inputText(const QString& title, const QString& label, QStr
     dialog.setLabelText(label);
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setTextValue(value ? *value : QString());
+    // Wide enough for its title and the whole value (an address), within the screen.
+    const QFontMetrics fm(dialog.font());
+    const int want =
+        std::max(fm.horizontalAdvance(dialog.windowTitle()) + 160, fm.horizontalAdvance(dialog.textValue()) + 80);
+    const QSize hint = dialog.sizeHint();
+    dialog.resize(std::clamp(want, hint.width(), std::max(hint.width(), 1000)), hint.height());
     const bool ok = runPrompt(dialog) == QDialog::Accepted;
     if (ok && value) *value = dialog.textValue();
     return ok;
@@ -256,7 +265,7 @@ QVariant FileDatesInProgramLocale::data(const QModelIndex& index, int role) cons
     if (role == Qt::DisplayRole && index.column() == 3) {
         const QString path = QIdentityProxyModel::data(index, QFileSystemModel::FilePathRole).toString();
         const QDateTime modified = QFileInfo(path).lastModified();
-        if (modified.isValid()) return QLocale().toString(modified, QLocale::ShortFormat);
+        if (modified.isValid()) return dataset::typedDateTimeText(modified, false);
     }
     return QIdentityProxyModel::data(index, role);
 }

@@ -5,6 +5,7 @@
 
 #include "MaalparmLogic.h"
 #include "NodeDataHandler.h"
+#include "TypedDate.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -391,5 +392,5 @@ TEST(MaalCells, ClosedCellTextShowsTheValueAsTheParameterDoes)
     EXPECT_EQ(closedCellText(mp, 12.5, false, QStringLiteral("Outlayer")), QStringLiteral("12") + dec + u'5');
     EXPECT_TRUE(closedCellText(mp, QVariant(), true, QStringLiteral("Outlayer")).isEmpty());
     mp.DateField = true; // day numbers from 1960-01-01
-    EXPECT_EQ(closedCellText(mp, 1, false, QString()), QLocale().toString(QDate(1960, 1, 2), QLocale::ShortFormat));
+    EXPECT_EQ(closedCellText(mp, 1, false, QString()), dataset::typedDateText(QDate(1960, 1, 2)));
 }

@@ -18,6 +18,7 @@
 #include "TestDoubles.h"
 #include "Translation.h"
 #include "TranslationServer.h"
+#include "TypedDate.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -728,7 +729,7 @@ TEST_F(Register, MeasurementGridValuesShowAndReadByTheirParameter)
     EXPECT_DOUBLE_EQ(v1.asFloat(), -4.25);
     EXPECT_DOUBLE_EQ(v2.asFloat(), 23000);
     EXPECT_EQ(v1.text(), QStringLiteral("-4.25"));
-    EXPECT_EQ(v2.text(), QLocale().toString(QDate(2022, 12, 21), QLocale::ShortFormat));
+    EXPECT_EQ(v2.text(), dataset::typedDateText(QDate(2022, 12, 21))); // as every date field shows it
     EXPECT_THROW(v1.setText(QStringLiteral("150.5")), EAbortWithUserMessage);
     EXPECT_DOUBLE_EQ(v1.asFloat(), -4.25);
     v1.setText(QString());

@@ -9,6 +9,7 @@
 #include "Exceptions.h"
 #include "TdtmCommon.h"
 #include "TestDoubles.h"
+#include "TypedDate.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -88,7 +89,7 @@ TEST(MeasurementText, DatesShowAndParseAsDayNumbers)
     TMp mp;
     mp.DateField = true;
     const QString shown = measurementText(mp, 23000.0);
-    EXPECT_EQ(shown, QLocale().toString(QDate(2022, 12, 21), QLocale::ShortFormat));
+    EXPECT_EQ(shown, dataset::typedDateText(QDate(2022, 12, 21))); // as every date field shows it
     EXPECT_EQ(measurementValueFromText(mp, shown).toString(), QStringLiteral("23000"));
     EXPECT_EQ(measurementValueFromText(mp, QStringLiteral("01.01.1960")).toString(), QStringLiteral("0"));
     EXPECT_TRUE(measurementText(mp, QVariant()).isEmpty());

@@ -1,5 +1,6 @@
 #include "FrameForsbeh.h"
 #include "DateEdit.h"
+#include "TypedDate.h"
 
 #include "ClientDataSet.h"
 #include "DlgEditLanguage.h"
@@ -122,7 +123,7 @@ void TframeForsbeh::build()
             const dataset::Field& dato = row.fieldByName(QStringLiteral("dato1"));
             if (!dato.isNull())
                 parts << h->msg(QStringLiteral("string.datoPrefix")) + QLatin1Char(' ') +
-                             QLocale().toString(dato.asDateTime().date(), QLocale::ShortFormat);
+                             dataset::typedDateText(dato.asDateTime().date());
             const QString nr = row.fieldByName(QStringLiteral("behtidnr")).asString();
             ClientDataSet* n13 = d->cdNorm13();
             if (!nr.isEmpty() && n13->active())

@@ -1,6 +1,7 @@
 // The measurement page's commands on times and parameters, and their questions.
 
 #include "MaalparmFrame.h"
+#include "TypedDate.h"
 
 #include "ClientDataSetModel.h"
 #include "DataGrid.h"
@@ -184,7 +185,7 @@ void TframeMaalparm::changeMaaltid()
     dlg.setStadium2(fstr(t, "stadium2"));
     dlg.setLsnnr(fstr(t, "mtbetnr"));
     const Field& d1 = t->fieldByName(QStringLiteral("dato1"));
-    dlg.setDato1(d1.isNull() ? QString() : QLocale().toString(d1.asDateTime().date(), QLocale::ShortFormat));
+    dlg.setDato1(d1.isNull() ? QString() : dataset::typedDateText(d1.asDateTime().date()));
     if (runDialog(&dlg) != QDialog::Accepted) return;
     t->edit();
     t->fieldByName(QStringLiteral("stadium1")).setValue(dlg.stadium1());

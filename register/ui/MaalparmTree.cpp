@@ -224,6 +224,8 @@ void TframeMaalparm::produceEditDataSet(QTreeWidgetItem* item, ClientDataSet* gr
     const QString name =
         m_dtm->templateOfLevel(mp->Niveau)->objectName() + QStringLiteral("Kopi") + QString::number(m_kopiNr++);
     auto src = m_dtm->makeValueSource(mp->Niveau, name);
+    // The value is the parameter's: a dialog about it names it as the grid's column does.
+    if (Field* value = src->findField(QStringLiteral("VAERDI"))) value->setDisplayLabel(item->text(0));
     QString fname = TUtils::ToComponentName(item->text(0));
     while (grid->findField(fname))
         fname += u'_';

@@ -1,6 +1,7 @@
 #include "NotatDialog.h"
 #include "DateEdit.h"
 
+#include "AttachmentBytes.h"
 #include "ClientDataSet.h"
 #include "ExceptProcessor.h"
 #include "Exceptions.h"
@@ -15,6 +16,7 @@
 #include "SocketConnection.h"
 #include "TdtmCommon.h"
 #include "TdtmMain.h"
+#include "TextFileWindow.h"
 #include "TranslateForm.h"
 #include "Translation.h"
 
@@ -26,6 +28,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -362,10 +365,20 @@ bool TdlNotat::attachFile(const QString& path)
         Services::prompt().warn(msg(QStringLiteral("string.filtypeIkkeTilladt"),
                                     QStringLiteral("Filer af typen \"%1\" kan ikke vedlægges. Vedlæg billeder, PDF, "
                                                    "tekst- eller kontorfiler."))
-                                    .arg(ext.left(10)));
+                                    .arg(ext));
         return false;
     }
     const QByteArray bytes = f.readAll();
+    // Bytes that are not of their extension's type are refused here, as the size is, before anything
+    // is sent: the server would refuse them as a save conflict.
+    const QString type = remote::safeExtension(ext);
+    QImage picture;
+    if (!remote::bytesMatchExtension(bytes, type) || (notat::IsWebImage(ext) && !picture.loadFromData(bytes))) {
+        Services::prompt().warn(msg(QStringLiteral("string.attachmentNotOfType"),
+                                    QStringLiteral("Filen %1 er ikke en fil af typen \"%2\" og kan ikke vedlægges."))
+                                    .arg(QDir::toNativeSeparators(path), ext));
+        return false;
+    }
     WaitCursor wait;
     storeLanguageTexts();
     if (!m_attachment->attach(bytes, ext)) return false;
@@ -482,8 +495,7 @@ void TNotatCreator::showAttachment(TdtmMain& dtm)
     // Only known document types leave the program.
     if (!notat::isAllowedToOpen(ext)) {
         Services::prompt().warn(
-            text("string.filtypeIkkeTilladt", "Filer af typen \"%1\" kan ikke åbnes fra programmet.")
-                .arg(ext.left(10)));
+            text("string.filtypeIkkeTilladt", "Filer af typen \"%1\" kan ikke åbnes fra programmet.").arg(ext));
         return;
     }
     QByteArray bytes;
@@ -495,7 +507,8 @@ void TNotatCreator::showAttachment(TdtmMain& dtm)
     QString error;
     const QString target = notat::writeDocumentForViewer(bytes, ext, &error);
     if (target.isEmpty()) throw EAbortWithUserMessage(error);
-    if (!Services::shell().openUrl(QUrl::fromLocalFile(target)))
+    // A text without a desktop program for it shows in the program's own window; any other file is named.
+    if (!showFileOrText(target, QFileInfo(target).fileName(), QApplication::activeWindow()))
         Services::prompt().warn(
             text("string.visFejlVedEksternVisning", "Filen kunne ikke vises med skrivebordets program.") +
             QStringLiteral("\n\n") + QDir::toNativeSeparators(target));

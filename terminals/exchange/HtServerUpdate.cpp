@@ -1,4 +1,5 @@
 #include "HtServerUpdate.h"
+#include "TypedDate.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -38,6 +39,12 @@ QString valueText(const QJsonValue& v)
 }
 
 // "Opdatering af %s, %s lykkedes ikke" with plan and serial.
+// A count's text: one value takes the singular ("1 värde"), any other count the plural.
+QString counted(const QString& key, int n)
+{
+    return n == 1 ? key + u'1' : key;
+}
+
 QString fillS(QString text, const QStringList& args)
 {
     for (const QString& a : args) {
@@ -137,7 +144,7 @@ HtUpdateResult updateServerFromTerminal(HtUpdateContext& ctx, const HtTmpData& d
                     // Without a date the title is the parameter's name alone.
                     const QString name = nameOf(p.lsnnr);
                     if (!d.isValid()) return name;
-                    const QString date = QLocale().toString(d, QLocale::ShortFormat);
+                    const QString date = dataset::typedDateText(d);
                     return name.isEmpty() ? date : date + QStringLiteral(", ") + name;
                 };
                 QByteArray reply = ctx.server.updateTrial(ctx.terminalId, kardexId,
@@ -188,8 +195,7 @@ HtUpdateResult updateServerFromTerminal(HtUpdateContext& ctx, const HtTmpData& d
                         if (p.maaltid != t.maaltid) continue;
                         ctx.progress.step();
                         memos.Detail(tr(QStringLiteral("string.logMaaleparameter")) + QStringLiteral(": ") +
-                                     nameOf(p.lsnnr) + QStringLiteral(", ") +
-                                     (p.dato.isValid() ? QLocale().toString(p.dato, QLocale::ShortFormat) : QString()));
+                                     nameOf(p.lsnnr) + QStringLiteral(", ") + dataset::typedDateText(p.dato));
                         if (!keep.value(parmKey(p.maaltid, p.lsnnr, p.niveau))) continue;
                         memos.Detail(tr(QStringLiteral("string.logMaalparmIgnoreret")));
                         if (p.pcStatus > 0) {
@@ -219,7 +225,7 @@ HtUpdateResult updateServerFromTerminal(HtUpdateContext& ctx, const HtTmpData& d
                     if (o.value(QLatin1String("state")).toString() == u"unchanged")
                         memos.Detail(label + tr(QStringLiteral("string.logAlleredeOverfoert")));
                     else if (written > 0)
-                        memos.Detail(label + fillS(tr(QStringLiteral("string.logVaerdierGemt")),
+                        memos.Detail(label + fillS(tr(counted(QStringLiteral("string.logVaerdierGemt"), written)),
                                                    {QString::number(written), trial->plannr, trial->lbnr}));
                     if (o.contains(QLatin1String("problem")))
                         memos.Detail(label + tr(QStringLiteral("string.logIkkeSkrevet")) + u' ' +
@@ -250,10 +256,10 @@ HtUpdateResult updateServerFromTerminal(HtUpdateContext& ctx, const HtTmpData& d
                                                    {QString::number(o.value(QLatin1String("noteCut")).toInt())}));
                     trialValues += written;
                 }
-                memos.Master(fillS(tr(QStringLiteral("string.logVaerdierGemt")),
+                memos.Master(fillS(tr(counted(QStringLiteral("string.logVaerdierGemt"), trialValues)),
                                    {QString::number(trialValues), trial->plannr, trial->lbnr}));
                 if (trialRefused > 0)
-                    memos.Master(fillS(tr(QStringLiteral("string.logVaerdierAfvist")),
+                    memos.Master(fillS(tr(counted(QStringLiteral("string.logVaerdierAfvist"), trialRefused)),
                                        {QString::number(trialRefused), trial->plannr, trial->lbnr}));
                 result.valuesWritten += trialValues;
                 ++result.trialsUpdated;

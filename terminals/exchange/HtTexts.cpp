@@ -55,6 +55,7 @@ const QList<QPair<QString, QString>>& htDefaultTexts()
          QStringLiteral("Allerede overført ved en tidligere udlæsning - ikke skrevet igen")},
         {QStringLiteral("string.logIkkeSkrevet"), QStringLiteral("Værdier ikke skrevet:")},
         {QStringLiteral("string.logVaerdierGemt"), QStringLiteral("%s værdier gemt i forsøg %s, %s")},
+        {QStringLiteral("string.logVaerdierGemt1"), QStringLiteral("%s værdi gemt i forsøg %s, %s")},
         {QStringLiteral("string.logNotatForkortet"),
          QStringLiteral("Notatet havde %s tegn og er gemt forkortet til 1000 tegn")},
         {QStringLiteral("string.logParcmaal"), QStringLiteral("Parcelmålnger --> ")},
@@ -69,6 +70,8 @@ const QList<QPair<QString, QString>>& htDefaultTexts()
         {QStringLiteral("string.logVaerdiAfrundet"), QStringLiteral("værdien %s er gemt afrundet til %s")},
         {QStringLiteral("string.logVaerdierAfvist"),
          QStringLiteral("%s værdier fra håndterminalen er ikke gemt i forsøg %s, %s (se detaljerne)")},
+        {QStringLiteral("string.logVaerdierAfvist1"),
+         QStringLiteral("%s værdi fra håndterminalen er ikke gemt i forsøg %s, %s (se detaljerne)")},
         {QStringLiteral("string.logSpoergerIgen"), QStringLiteral("Serveren spurgte igen om godkendte måleparametre")},
         // The file builder
         {QStringLiteral("string.logIkkeAfslutF"), QStringLiteral("Ikke afsluttede måledata, forsøgsniveau")},

@@ -33,11 +33,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSet>
 #include <QSpinBox>
 #include <QSqlDatabase>
@@ -582,3 +584,39 @@ TEST_F(TerminalWindows, EveryTextOfTheExchangeAndOfItsFilesHasAllFourLanguages)
 }
 
 } // namespace
+
+// Part 7.104's "the window comes back where it was", under the platform's window frame: opened
+// and closed ten times the lists window stands where the person left it, frame inside the
+// screen; a place remembered on a larger screen opens inside this one.
+TEST_F(TerminalWindows, TheListsWindowComesBackWhereItWasAndInsideTheScreen)
+{
+    QRect left;
+    {
+        auto w = lists();
+        QCoreApplication::processEvents();
+        w->setGeometry(QRect(100, 80, 640, 400));
+        QCoreApplication::processEvents();
+        left = w->geometry();
+        w->reject();
+    }
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (int i = 0; i < 10; ++i) {
+        auto w = lists();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w->geometry(), left) << "opening " << i + 1;
+        EXPECT_TRUE(screen.contains(w->frameGeometry())) << "opening " << i + 1;
+        w->reject();
+    }
+    // Remembered below and right of this screen, larger than it.
+    SettingsStore& s = SettingsStore::user();
+    s.writeInteger(QStringLiteral("Htlist"), QStringLiteral("left"), screen.right() - 100);
+    s.writeInteger(QStringLiteral("Htlist"), QStringLiteral("top"), screen.bottom() - 50);
+    s.writeInteger(QStringLiteral("Htlist"), QStringLiteral("width"), screen.width() + 300);
+    s.writeInteger(QStringLiteral("Htlist"), QStringLiteral("height"), screen.height() + 200);
+    auto w = lists();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(screen.contains(w->frameGeometry()))
+        << w->frameGeometry().x() << "," << w->frameGeometry().y() << " " << w->frameGeometry().width() << "x"
+        << w->frameGeometry().height();
+    w->reject();
+}

@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -152,7 +153,6 @@ TdlSetting::TdlSetting(SettingsStore& store, bool seriesEnabled, QWidget* parent
     auto* buttons = new QHBoxLayout;
     m_btnHjaelp = new QPushButton(QIcon::fromTheme(QStringLiteral("help-browser")), QStringLiteral("Hjælp"), this);
     m_btnHjaelp->setObjectName(QStringLiteral("btnHjaelp"));
-    m_btnHjaelp->setShortcut(QKeySequence::HelpContents);
     m_btnOK = new QPushButton(QStringLiteral("OK"), this);
     m_btnOK->setObjectName(QStringLiteral("btnOK"));
     m_btnOK->setDefault(true);
@@ -169,6 +169,9 @@ TdlSetting::TdlSetting(SettingsStore& store, bool seriesEnabled, QWidget* parent
     connect(m_btnHjaelp, &QPushButton::clicked, this, [this] {
         if (showHelp) showHelp(QStringLiteral("indstil"));
     });
+    // F1 as the help button: a translated caption's mnemonic would replace a shortcut set on the button.
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, m_btnHjaelp, &QPushButton::click);
+
     connect(m_btnStandardHt, &QPushButton::clicked, this, &TdlSetting::restoreTerminalDefaults);
     connect(m_btnStandardIE, &QPushButton::clicked, this, &TdlSetting::restorePageSetup);
 

@@ -51,6 +51,7 @@ void wireTerminalWindows()
         TfrmMain* main = registerWindow(owner);
         if (!main) return;
         TfrmLog w(*main->dtm(), owner);
+        w.showHelp = helpOf(main);
         w.exec();
     };
     hooks.showSettings = [](QWidget* owner, bool seriesEnabled) {

@@ -1,4 +1,5 @@
 #include "TfrmHtLists.h"
+#include "WindowPlacement.h"
 
 #include "ClientDataSet.h"
 #include "ClientDataSetModel.h"
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTabBar>
@@ -209,7 +211,6 @@ TfrmHtLists::TfrmHtLists(TdtmMain& dm, QWidget* parent) : QDialog(parent), m_dm(
     m_btnHjaelp->setObjectName(QStringLiteral("btnHjaelp"));
     m_btnLuk = new QPushButton(QIcon::fromTheme(QStringLiteral("window-close")), QStringLiteral("&Luk"), this);
     m_btnLuk->setObjectName(QStringLiteral("btnLuk"));
-    m_btnHjaelp->setShortcut(QKeySequence::HelpContents);
     buttons->addWidget(m_btnOpdater);
     buttons->addStretch(1);
     buttons->addWidget(m_btnHjaelp);
@@ -241,6 +242,9 @@ TfrmHtLists::TfrmHtLists(TdtmMain& dm, QWidget* parent) : QDialog(parent), m_dm(
     connect(m_btnHjaelp, &QPushButton::clicked, this, [this] {
         if (showHelp) showHelp(QStringLiteral("handterm"));
     });
+    // F1 as the help button: a translated caption's mnemonic would replace a shortcut set on the button.
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, m_btnHjaelp, &QPushButton::click);
+
     connect(m_btnLuk, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_tabTerminals, &QTabBar::currentChanged, this, [this] { tabTerminalsChange(); });
     connect(m_tabInddeling, &QTabBar::currentChanged, this, [this] { tabTerminalsChange(); });
@@ -322,9 +326,13 @@ void TfrmHtLists::readPlacement()
     const SettingsStore& s = SettingsStore::user();
     const int width = qMax(640, s.readInteger(kSection, QStringLiteral("width"), 800));
     const int height = qMax(400, s.readInteger(kSection, QStringLiteral("height"), 600));
-    resize(width, height);
+    // The client area is kept and put back, so a window manager's frame does not move the window a
+    // title bar higher at each opening; it comes back inside the screen it opens on.
     if (s.valueExists(kSection, QStringLiteral("left")))
-        move(s.readInteger(kSection, QStringLiteral("left"), 1), s.readInteger(kSection, QStringLiteral("top"), 1));
+        placeWindow(this, QRect(s.readInteger(kSection, QStringLiteral("left"), 1),
+                                s.readInteger(kSection, QStringLiteral("top"), 1), width, height));
+    else
+        placeWindow(this, QRect(geometry().topLeft(), QSize(width, height)));
     const int grwidth = qMax(150, s.readInteger(kSection, QStringLiteral("grwidth"), 340));
     m_splitter->setSizes({grwidth, qMax(200, width - grwidth)});
 }
@@ -333,10 +341,11 @@ void TfrmHtLists::writePlacement()
 {
     if (!m_shown) return;
     SettingsStore& s = SettingsStore::user();
-    s.writeInteger(kSection, QStringLiteral("top"), y());
-    s.writeInteger(kSection, QStringLiteral("left"), x());
-    s.writeInteger(kSection, QStringLiteral("width"), width());
-    s.writeInteger(kSection, QStringLiteral("height"), height());
+    const QRect client = geometry();
+    s.writeInteger(kSection, QStringLiteral("top"), client.top());
+    s.writeInteger(kSection, QStringLiteral("left"), client.left());
+    s.writeInteger(kSection, QStringLiteral("width"), client.width());
+    s.writeInteger(kSection, QStringLiteral("height"), client.height());
     s.writeInteger(kSection, QStringLiteral("grwidth"), m_splitter->sizes().value(0, 340));
 }
 

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTextEdit>
@@ -62,6 +63,10 @@ TfrmLog::TfrmLog(TdtmMain& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
     setWindowTitle(QStringLiteral("Tidligere ind- og udlæsninger"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     resize(980, 620);
+    // F1 opens the help of the exchange whose logs these are.
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this, [this] {
+        if (showHelp) showHelp(QStringLiteral("handterm"));
+    });
     auto* root = new QVBoxLayout(this);
     m_tabLog = new QTabBar(this);
     m_tabLog->setObjectName(QStringLiteral("tabLog"));

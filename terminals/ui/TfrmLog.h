@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLabel;
 class QPushButton;
 class QTabBar;
@@ -35,6 +37,8 @@ public:
     QPushButton* btnSletLog() const { return m_btnSletLog; }
 
     void deleteOldLogs();
+    // The help of the terminal exchange, which F1 opens.
+    std::function<void(const QString&)> showHelp;
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -21,6 +21,7 @@
 #include "TpMain.h"
 #include "TpPlanOps.h"
 #include "TpPlanret.h"
+#include "TypedDate.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -461,8 +462,10 @@ TEST_F(TpBasis, TheChangeNotesListShowsItsOwnColumnsUnderTheirTitles)
     // The four columns of the note, in the order of their titles; the keys stay hidden.
     QAbstractItemModel* m = w->frPlanret->grPlanret->model();
     ASSERT_EQ(m->columnCount(), 4);
-    const QStringList expected{QStringLiteral("10-01-2026 10:00"), QStringLiteral("Kvælstofmængden i led 3 rettet"),
-                               QStringLiteral("Ja"), QStringLiteral("Nej")};
+    // The change's moment as every date of the program shows: the date fields' format and the time.
+    const QStringList expected{dataset::typedDateText(QDate(2026, 1, 10)) + QStringLiteral(" 10:00"),
+                               QStringLiteral("Kvælstofmængden i led 3 rettet"), QStringLiteral("Ja"),
+                               QStringLiteral("Nej")};
     for (int c = 0; c < 4; ++c)
         EXPECT_EQ(m->index(0, c).data().toString(), expected.at(c)) << c;
     // The flags are check boxes; the note takes the room the others leave.

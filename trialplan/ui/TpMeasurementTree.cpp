@@ -1,6 +1,7 @@
 // The measurement page's tree: a node per time and parameter built from the datasets, and
 // what a drag may drop where.
 #include "TpMeasurementPage.h"
+#include "TypedDate.h"
 
 #include "ClientDataSet.h"
 #include "ExceptProcessor.h"
@@ -151,7 +152,7 @@ void TframeMaalparmP::fillTimeNode(QTreeWidgetItem* item)
     texts.originText = [](const QString& l) { return dtmCommon ? dtmCommon->DiverseTeksterByLSNNR(l) : QString(); };
     texts.stadiumPrefix = text(QStringLiteral("string.stadiumPrefix"), QStringLiteral("St"));
     texts.datoPrefix = text(QStringLiteral("string.datoPrefix"), QStringLiteral("Dato"));
-    texts.dateText = [](const QDate& d) { return d.toString(Myshortdateformat); }; // the program's one date format
+    texts.dateText = [](const QDate& d) { return dataset::typedDateText(d); };
     item->setText(0, tpMaaltidNodeText(t, texts));
     item->setIcon(0, QIcon::fromTheme(QStringLiteral("x-office-calendar")));
 }

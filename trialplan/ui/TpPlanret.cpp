@@ -262,8 +262,6 @@ void TframePlanret::initFrame(bool forceRefresh)
         // Only the note's four columns, whatever else the provider sends.
         for (const char* f : {"id", "planid_id"})
             if (dataset::Field* fld = ds->findField(QLatin1String(f))) fld->setVisible(false);
-        if (dataset::Field* fld = ds->findField(QStringLiteral("RETTET")))
-            fld->setDisplayFormat(QStringLiteral("dd-MM-yyyy hh:mm"));
         m_model->refreshColumns();
         showColumns();
     }

@@ -7,6 +7,7 @@
 #include "RadioGroup.h"
 #include "ReadOnlyLook.h"
 #include "TestDoubles.h"
+#include "TypedDate.h"
 #include "WaitWindow.h"
 #include "WindowTranslation.h"
 
@@ -213,7 +214,7 @@ TEST(QtPromptServiceTest, AMessageTakesTheKeyboardUntilItIsClosed)
     EXPECT_EQ(edit->text(), QStringLiteral("Dansk tekst!"));
 }
 
-// The file dialog's list shows dates in the program's language, not the system's month names.
+// The file dialog's list shows dates as the program does, not in the system's language.
 TEST(QtFileDialogServiceTest, ListDatesFollowTheProgramsLocale)
 {
     QTemporaryDir dir;
@@ -232,7 +233,8 @@ TEST(QtFileDialogServiceTest, ListDatesFollowTheProgramsLocale)
     const QModelIndex shown = dates.mapFromSource(source.sibling(source.row(), 3));
     const QString text = shown.data().toString();
     QLocale::setDefault(before);
-    EXPECT_EQ(text, QLocale(QLocale::Danish, QLocale::Denmark).toString(december, QLocale::ShortFormat));
+    // As every date of the program: the date fields' format with the time.
+    EXPECT_EQ(text, dataset::typedDateText(december.date()) + QStringLiteral(" 14:05"));
     EXPECT_FALSE(text.contains(QStringLiteral("Dec")));
 }
 

@@ -33,6 +33,7 @@
 #include "Translation.h"
 #include "TreatmentPages.h"
 #include "TrialList.h"
+#include "TypedDate.h"
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -53,6 +54,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -1363,6 +1365,91 @@ TEST_F(RegisterWindow, ARowAnotherUserChangedShowsTheirValuesInTheReconcileDialo
               QStringLiteral("Bents titel"));
     EXPECT_EQ(serverRead(m_server.dbPath(), QStringLiteral("select FORF from kardex where id = 2")).toString(),
               QStringLiteral("2"));
+}
+
+// The reconcile dialog of a conflict names each field as the window shows it, shows dates in the
+// date fields' format, keeps every column inside the dialog, and "Ret" saves the corrected value
+// over what the other person stored, keeping the rest of theirs.
+TEST_F(RegisterWindow, TheReconcileDialogSpeaksAsTheWindowAndRetSavesTheCorrection)
+{
+    TReconcileErrorForm::install();
+    const auto uninstall = qScopeGuard([] {
+        setReconcileDialog({});
+        TReconcileErrorForm::setRunner({});
+    });
+    open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
+    ASSERT_TRUE(list()->locate(QStringLiteral("id"), 2));
+    m_w->pgcMain->setCurrentIndex(pgGrundopl);
+    QCoreApplication::processEvents();
+    auto* northing = m_w->findChild<QLineEdit*>(QStringLiteral("edNorthing"));
+    ASSERT_TRUE(northing && northing->isEnabled() && !northing->isReadOnly());
+    northing->setText(QStringLiteral("6123456"));
+    emit northing->editingFinished();
+
+    // Meanwhile eva stores another Northing and a date.
+    {
+        TdtmCommon* mine = dtmCommon;
+        const auto back = qScopeGuard([mine] { dtmCommon = mine; });
+        TdtmCommon eva({});
+        eva.testLogin(QStringLiteral("eva"), QStringLiteral("demo"));
+        auto con = eva.makeSharedConnection(QStringLiteral("rdmMidasServer"));
+        ClientDataSet theirs;
+        theirs.setRemoteServer(con.get());
+        theirs.setProviderName(QStringLiteral("prvGrundopl"));
+        theirs.params().createParam(QStringLiteral("pKardexid"), remote::FieldType::Integer).setValue(2);
+        theirs.params()
+            .createParam(QStringLiteral("pLanguageId"), remote::FieldType::String)
+            .setValue(QStringLiteral("da"));
+        theirs.open();
+        theirs.edit();
+        theirs.fieldByName(QStringLiteral("NORTHING")).setValue(6000001.0);
+        theirs.fieldByName(QStringLiteral("RETTET")).setValue(QDateTime(QDate(2026, 4, 16), QTime(8, 52)));
+        theirs.post();
+        ASSERT_EQ(theirs.applyUpdates(0), 0);
+    }
+
+    QHash<QString, QStringList> shown; // field -> caption, new, original, conflicting
+    QStringList hidden;
+    TReconcileErrorForm::setRunner([&](QDialog* d) {
+        auto* f = static_cast<TReconcileErrorForm*>(d);
+        d->show();
+        QCoreApplication::processEvents();
+        QHeaderView* header = f->grValues->horizontalHeader();
+        for (int c = 0; c < f->grValues->columnCount(); ++c)
+            if (header->sectionViewportPosition(c) < 0 ||
+                header->sectionViewportPosition(c) + header->sectionSize(c) > f->grValues->viewport()->width())
+                hidden << f->grValues->horizontalHeaderItem(c)->text();
+        for (int r = 0; r < f->grValues->rowCount(); ++r)
+            shown.insert(f->grValues->item(r, 0)->data(Qt::UserRole).toString(),
+                         {f->grValues->item(r, 0)->text(), f->grValues->item(r, 1)->text(),
+                          f->grValues->item(r, 2)->text(), f->grValues->item(r, 3)->text()});
+        // Ret: the person's Northing corrected in the dialog.
+        f->rbAction[3]->setChecked(true);
+        for (int r = 0; r < f->grValues->rowCount(); ++r)
+            if (f->grValues->item(r, 0)->data(Qt::UserRole).toString() == QLatin1String("NORTHING"))
+                f->grValues->item(r, 1)->setText(QStringLiteral("6123999"));
+        f->accept();
+        return int(QDialog::Accepted);
+    });
+    m_w->pgcMain->setCurrentIndex(pgList);
+    EXPECT_TRUE(hidden.isEmpty()) << hidden.join(u',').toStdString();
+    ASSERT_TRUE(shown.contains(QStringLiteral("NORTHING")));
+    EXPECT_EQ(shown.value(QStringLiteral("NORTHING")).at(0), QStringLiteral("Northing"));
+    EXPECT_EQ(shown.value(QStringLiteral("NORTHING")).at(3), QStringLiteral("6000001"));
+    // The other person's change stamp, in the date fields' format with its time.
+    ASSERT_TRUE(shown.contains(QStringLiteral("RETTET")));
+    const QString sep = QRegularExpression::escape(QString(dataset::typedDateSeparator()));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\d{2}%1\d{2}%1\d{4}( \d{2}:\d{2})?$)").arg(sep))
+                    .match(shown.value(QStringLiteral("RETTET")).at(3))
+                    .hasMatch())
+        << shown.value(QStringLiteral("RETTET")).at(3).toStdString();
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it)
+        for (const QString& cell : it.value())
+            EXPECT_FALSE(cell.contains(QRegularExpression(QStringLiteral(R"(\d{4}-\d{2}-\d{2})"))))
+                << it.key().toStdString() << ": " << cell.toStdString();
+    // Saved at once: the correction over Eva's Northing.
+    EXPECT_EQ(serverRead(m_server.dbPath(), QStringLiteral("select NORTHING from kardex where id = 2")).toDouble(),
+              6123999.0);
 }
 
 // The window opens with every page tab in view and fits the small screens people use; at its

@@ -3,6 +3,7 @@
 // and no dialog opens from the key; a text that is no number is refused naming its column;
 // the header's stage list drops down when it is entered.
 #include "AppServerProcess.h"
+#include "Application.h"
 #include "ClientDataSet.h"
 #include "ClientDataSetModel.h"
 #include "ClientFolders.h"
@@ -16,6 +17,7 @@
 #include "MainWindow.h"
 #include "NodeDataHandler.h"
 #include "PageFrames.h"
+#include "RecoveredChanges.h"
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
 #include "SettingsStore.h"
@@ -32,12 +34,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -449,4 +453,60 @@ TEST_F(MeasurementEntry, TheAreaOfAnActivatedParameterCannotBeEmptied)
     EXPECT_EQ(mp->edMaalflad->text(), QStringLiteral("15"));
     mp->selectItems({mp->itemOfParm(10)});
     EXPECT_DOUBLE_EQ(server(QStringLiteral("select MAALFLAD from maalparm where id = 1")).toDouble(), 15.0);
+}
+
+// A value typed into a measurement grid when the connection is lost before the page saves it: it is
+// kept, the message says where, and the next start offers it in words: the trial's number, the
+// parameter as the grid's column names it, old and new value.
+TEST_F(MeasurementEntry, ValuesTypedBeforeALostConnectionAreKeptAndOfferedWithTheTrialsNumber)
+{
+    installRecoveryCollector();
+    const auto uncollect = qScopeGuard([] { TdtmCommon::recoveryCollector() = nullptr; });
+    TframeMaalparm* mp = openPage();
+    ClientDataSet* kardex = m_w->dtm()->cdKardex();
+    const QString trialNr = kardex->fieldByName(QStringLiteral("egetnr")).asString();
+    ASSERT_FALSE(trialNr.isEmpty());
+
+    // A plot parameter: 11,75 typed over its last plot's value, ended with Enter.
+    QTreeWidgetItem* node = mp->itemOfParm(10);
+    ASSERT_TRUE(node);
+    const QString parameter = node->text(0);
+    mp->selectItems({node});
+    mp->flushGridLoad();
+    ASSERT_TRUE(mp->registry() && mp->registry()->Count() == 1);
+    TDBGrid* grid = gridOf(mp, u'P');
+    auto* shown = static_cast<dataset::ClientDataSetModel*>(grid->sourceModel());
+    ClientDataSet* g = shown->dataSet();
+    // The last plot that takes a value, as a person ends a column.
+    int row = g->recordCount();
+    for (; row > 0; --row) {
+        g->setRecNo(row);
+        if (maalparm::rowToBeMeasured(*g, false) && maalparm::rowIsOrdinary(*g)) break;
+    }
+    ASSERT_GT(row, 0);
+    const QModelIndex cell =
+        grid->model()->index(row - 1, shown->columnOf(mp->registry()->Items(0).ValueField->fieldName()));
+    grid->setFocus();
+    grid->setCurrentIndex(cell);
+    QTest::keyClicks(grid, QStringLiteral("1"));
+    auto* editor = grid->viewport()->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    QTest::keyClicks(editor, QStringLiteral("1,75"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.value(0).text.toStdString();
+    m_prompt.asked.clear();
+
+    m_server.kill();
+    m_dm->restartPCvl(); // what the exception processor does with the socket error
+    const QStringList kept = recoveredChangeFolders();
+    ASSERT_EQ(kept.size(), 1);
+    ASSERT_FALSE(m_prompt.asked.isEmpty());
+    EXPECT_TRUE(m_prompt.asked.last().text.contains(QDir::toNativeSeparators(m_dm->lastRecoveryFile())))
+        << m_prompt.asked.last().text.toStdString();
+    const QString listed = describeRecoveredChanges(kept[0]);
+    EXPECT_TRUE(listed.contains(QStringLiteral("Forsøg %1: %2: 12,6 → 11,75").arg(trialNr, parameter)))
+        << listed.toStdString();
+    for (const char* column : {"VAERDI", "NORTHING", "kardex_id"})
+        EXPECT_FALSE(listed.contains(QLatin1String(column))) << column << "\n" << listed.toStdString();
 }

@@ -1,0 +1,59 @@
+#include "WindowPlacement.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace fennaro {
+
+QMargins windowFrameOf(const QWidget* w)
+{
+    if (w->isVisible()) {
+        const QRect f = w->frameGeometry();
+        const QRect g = w->geometry();
+        const QMargins m(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+        if (!m.isNull()) return m;
+    }
+    // A platform that draws no frames (offscreen, minimal) needs no room for one.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == u"offscreen" || platform == u"minimal") return QMargins();
+    // Not drawn yet: room for a title bar and thin borders.
+    const int border = 4;
+    return QMargins(border, w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w) + border, border, border);
+}
+
+QRect fittedInside(const QRect& client, const QRect& available, const QMargins& frame)
+{
+    const QRect room = available.marginsRemoved(frame);
+    if (room.isEmpty()) return client;
+    QRect r(client.topLeft(), client.size().boundedTo(room.size()));
+    r.moveLeft(std::clamp(r.left(), room.left(), room.right() + 1 - r.width()));
+    r.moveTop(std::clamp(r.top(), room.top(), room.bottom() + 1 - r.height()));
+    return r;
+}
+
+namespace {
+const QScreen* screenFor(const QWidget* w, const QRect& client)
+{
+    if (const QScreen* s = QGuiApplication::screenAt(client.center())) return s;
+    if (const QScreen* s = w->screen()) return s;
+    return QGuiApplication::primaryScreen();
+}
+} // namespace
+
+void placeWindow(QWidget* w, const QRect& client)
+{
+    const QScreen* s = screenFor(w, client);
+    const QRect target = s ? fittedInside(client, s->availableGeometry(), windowFrameOf(w)) : client;
+    if (target != w->geometry()) w->setGeometry(target);
+}
+
+void fitWindowToScreen(QWidget* w)
+{
+    placeWindow(w, w->geometry());
+}
+
+} // namespace fennaro

@@ -1,0 +1,24 @@
+#pragma once
+// Where a top-level window stands: its client area (what geometry() gives and setGeometry()
+// takes), which a window manager's frame does not shift, kept inside the available area of the
+// screen it opens on, title bar and borders included.
+
+#include <QMargins>
+#include <QRect>
+
+class QWidget;
+
+namespace fennaro {
+
+// The frame around a window: as the window manager drew it once shown, else a usual title bar
+// and border.
+QMargins windowFrameOf(const QWidget* w);
+// The client area moved and shrunk so that it and its frame lie inside available.
+QRect fittedInside(const QRect& client, const QRect& available, const QMargins& frame);
+// Puts the window's client area at client, inside the screen that holds client's centre (else
+// the window's own screen).
+void placeWindow(QWidget* w, const QRect& client);
+// The window as it stands, inside its screen: a remembered size larger than the screen shrinks.
+void fitWindowToScreen(QWidget* w);
+
+} // namespace fennaro

@@ -437,8 +437,7 @@ TEST_F(NormEditor, WindowOpensTablesWithOwnerRule)
     EXPECT_FALSE(firma->dataReadOnly());
     EXPECT_TRUE(w->cbActiveCountry->isChecked());
     EXPECT_TRUE(w->FCountryPanel->isVisibleTo(w));
-    // Unticking asks first: No keeps the item active.
-    m_prompt.answers.enqueue(PromptButton::No);
+    // Unticking is refused and the tick comes back.
     w->cbActiveCountry->click();
     EXPECT_TRUE(w->cbActiveCountry->isChecked());
     // Ticking a Norwegian item makes its Danish row.
@@ -447,13 +446,11 @@ TEST_F(NormEditor, WindowOpensTablesWithOwnerRule)
     EXPECT_TRUE(w->cbActiveCountry->isChecked());
     EXPECT_TRUE(m_dm == nullptr && dtmNormer->isActive(u"050004"_qs));
     EXPECT_EQ(dtmNormer->cdNorm_country()->changeCount(), 0);
-    // Unticked with Yes: the item is no longer active in DK, on the server too.
-    m_prompt.answers.enqueue(PromptButton::Yes);
+    // Unticking stays refused: the item is kept active in DK, on the server too.
     w->cbActiveCountry->click();
-    EXPECT_FALSE(w->cbActiveCountry->isChecked());
-    EXPECT_FALSE(w->FCountryPanel->isVisibleTo(w));
-    EXPECT_FALSE(dtmNormer->isActive(u"050004"_qs));
-    EXPECT_EQ(db(u"SELECT count(*) FROM norm05_country WHERE lsnnr = '050004' AND countryid = 'DK'"_qs).toInt(), 0);
+    EXPECT_TRUE(w->cbActiveCountry->isChecked());
+    EXPECT_TRUE(dtmNormer->isActive(u"050004"_qs));
+    EXPECT_EQ(db(u"SELECT count(*) FROM norm05_country WHERE lsnnr = '050004' AND countryid = 'DK'"_qs).toInt(), 1);
     EXPECT_FALSE(w->selectTable(8) == false);
     EXPECT_FALSE(w->acAdd->isEnabled());
     EXPECT_FALSE(w->acSyncroniseNorm05->isEnabled());

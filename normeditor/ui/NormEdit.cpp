@@ -768,29 +768,12 @@ void TfrmNormEdit::cbActiveCountryClick()
     ClientDataSet* ds = editDataSet();
     if (!ds || !ds->active() || ds->isEmpty()) return;
     if (!cbActiveCountry->isChecked()) {
-        // Unticked: the item is no longer active in the user's country; its values there go, so the
-        // person is asked first.
-        const QString lsnnr = ds->fieldByName(QStringLiteral("lsnnr")).asString();
-        const PromptButton answer = Services::prompt().ask(
-            PromptKind::Confirmation, QString(),
-            translation(QStringLiteral("normstring.GoerInaktivILand"),
-                        QStringLiteral("Emnet %1 er ikke længere aktivt i %2, og dets værdier for %2 slettes. "
-                                       "Vil du fortsætte?"))
-                .arg(lsnnr, dtmCommon->countryId()),
-            {PromptButton::Yes, PromptButton::No}, PromptButton::No);
-        ClientDataSet* country = m_dm->cdNorm_country();
-        if (answer == PromptButton::Yes && m_dm->locateCountryRow(lsnnr)) {
-            WaitScope wait;
-            dtmCommon->updateDataset(ds);
-            country->deleteRecord();
-            if (!dtmCommon->updateDataset(country)) country->cancelUpdates(); // refused: the row stays
-            m_wired = false;
-            country->refresh();
-            ds->refresh();
-            ds->locate(QStringLiteral("lsnnr"), lsnnr);
-            m_wired = true;
-        }
-        normEditAfterScroll();
+        // A country row is never removed here.
+        Services::prompt().inform(
+            translation(QStringLiteral("normstring.KanIkkeSletteCountryNiveauLaengere"), QStringLiteral("_")));
+        m_wired = false;
+        cbActiveCountry->setChecked(true);
+        m_wired = true;
         return;
     }
     WaitScope wait;

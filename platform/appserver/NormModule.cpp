@@ -575,9 +575,10 @@ void registerCountry(Registry& reg, const NormDef& n)
     spec.writeCheck = AccessPolicy::normEditRefusal;
     spec.applyHandler =
         checkedApply(plain, [n](CallContext& ctx, const remote::Delta& delta, const remote::DeltaRow& r) {
-            // A row goes when the item is no longer active in the country ("Aktiv i" unticked), by
-            // whoever may edit that country's row.
-            for (int i = 0; r.kind != DeltaKind::Delete && i < delta.fields.size(); ++i)
+            if (r.kind == DeltaKind::Delete)
+                return kit::text(ctx, QStringLiteral("string.normCountryRowKept"),
+                                 QStringLiteral("Et normemnes landerække slettes aldrig."));
+            for (int i = 0; i < delta.fields.size(); ++i)
                 if (r.kind == DeltaKind::Insert || r.changed.value(i))
                     if (QString why = rangeRefusal(ctx, n.nr, delta.fields.at(i), r.newValues.value(i), true);
                         !why.isEmpty())
@@ -594,7 +595,7 @@ void registerCountry(Registry& reg, const NormDef& n)
                 if (!q.next()) return QString(); // the save itself reports the missing row
                 country = q.value(0).toString();
                 lsnnr = q.value(1).toString();
-                for (int i = 0; r.kind != DeltaKind::Delete && i < delta.fields.size(); ++i)
+                for (int i = 0; i < delta.fields.size(); ++i)
                     if (r.changed.value(i) && (delta.fields.at(i).compare(u"countryId", Qt::CaseInsensitive) == 0 ||
                                                delta.fields.at(i).compare(u"lsnnr", Qt::CaseInsensitive) == 0))
                         return kit::text(ctx, QStringLiteral("string.normCountryRowFixed"),

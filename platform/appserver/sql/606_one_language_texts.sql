@@ -110,9 +110,4 @@ INSERT OR IGNORE INTO language_strings (languageid, application_module, text_nam
     ('da', 'dlNotat', 'string.attachmentNotOfType', 'Filen %1 er ikke en fil af typen "%2" og kan ikke vedlægges.'),
     ('en', 'dlNotat', 'string.attachmentNotOfType', 'The file %1 is not a file of the type "%2" and cannot be attached.'),
     ('no', 'dlNotat', 'string.attachmentNotOfType', 'Filen %1 er ikke en fil av typen "%2" og kan ikke legges ved.'),
-    ('sv', 'dlNotat', 'string.attachmentNotOfType', 'Filen %1 är inte en fil av typen "%2" och kan inte bifogas.'),
-
-    ('da', 'frmNormEdit', 'normstring.GoerInaktivILand', 'Emnet %1 er ikke længere aktivt i %2, og dets værdier for %2 slettes. Vil du fortsætte?'),
-    ('en', 'frmNormEdit', 'normstring.GoerInaktivILand', 'The item %1 will no longer be active in %2, and its values for %2 are deleted. Do you want to continue?'),
-    ('no', 'frmNormEdit', 'normstring.GoerInaktivILand', 'Emnet %1 er ikke lenger aktivt i %2, og verdiene for %2 slettes. Vil du fortsette?'),
-    ('sv', 'frmNormEdit', 'normstring.GoerInaktivILand', 'Posten %1 är inte längre aktiv i %2, och dess värden för %2 tas bort. Vill du fortsätta?');
+    ('sv', 'dlNotat', 'string.attachmentNotOfType', 'Filen %1 är inte en fil av typen "%2" och kan inte bifogas.');

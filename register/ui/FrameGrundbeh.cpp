@@ -47,7 +47,11 @@ TframeGrundbeh::TframeGrundbeh(TfrmMain* host, QWidget* parent) : TRegisterFrame
     setObjectName(QStringLiteral("frameGb"));
 }
 
-TframeGrundbeh::~TframeGrundbeh() = default;
+TframeGrundbeh::~TframeGrundbeh()
+{
+    // The grids below move the focus as they go; the handler reads this frame.
+    disconnect(m_focusPanel);
+}
 
 QString TframeGrundbeh::text(const QString& key, const QString& def) const
 {
@@ -235,7 +239,7 @@ void TframeGrundbeh::build()
             enableDisableActions();
         });
     }
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    m_focusPanel = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (!now || !isAncestorOf(now) || m_shownSub != 1) return;
         const bool st1 = pnOrg_st1->isAncestorOf(now) || now == pnOrg_st1;
         if (st1 != m_st1Focus) {

@@ -384,7 +384,8 @@ bool TframeGrundbeh::validateFrame()
     if (!pgcGrundbeh) return true;
     TdtmMain* d = host()->dtm();
     try {
-        const int sub = subPage();
+        // The sub-page shown until now: a tab change arrives after the tab bar moved on.
+        const int sub = m_shownSub;
         if (sub == 0) {
             const bool ok = d->updateDataset(d->cdMarkbeh());
             if (ok) d->refreshDataset(d->cdMarkbeh());
@@ -426,7 +427,11 @@ void TframeGrundbeh::addFrame()
         ClientDataSet* m = d->cdMarkbeh();
         const auto scroll = m->afterScroll;
         m->afterScroll = nullptr;
-        const auto restore = qScopeGuard([m, scroll] { m->afterScroll = scroll; });
+        const auto restore = qScopeGuard([m, scroll] {
+            m->afterScroll = scroll;
+            // The list follows the row that is current now, as after any move.
+            if (scroll && m->active()) scroll(*m);
+        });
         runDialog(&picker);
     } else if (sub == 1 && m_st1Focus && hasRows(d->cdOrg_stof())) {
         d->cdOrg_st1()->append();

@@ -111,6 +111,15 @@ QWidget* TframeMaalparm::buildGrids(QWidget* parent)
         g->setObjectName(QLatin1String(gridNames[i]));
         m_models[i] = new dataset::ClientDataSetModel(grids[i], this);
         g->setSourceModel(m_models[i]);
+        // The dataset's cursor follows the row the person sees current: every command of the grid
+        // (outlier mark, copy, the popup's captions) acts on that row, not on the last one typed in.
+        connect(g->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [ds = grids[i]](const QModelIndex& cur) {
+                    if (!cur.isValid() || !ds->active() || ds->state() != dataset::DataSetState::Browse ||
+                        cur.row() >= ds->viewRowCount() || ds->recNo() == cur.row() + 1)
+                        return;
+                    runGuarded([&] { ds->setRecNo(cur.row() + 1); });
+                });
         if (i != kGridF) {
             auto* del = new TMaalCellDelegate(m_models[i], g);
             del->valueMp = [this](const Field* f) -> const TMp* {
@@ -301,6 +310,8 @@ void TframeMaalparm::markOutlier()
     if (!mp || mp->Niveau != u'P' || !m_reg || !m_reg->IsAny() || !canEditMp()) return;
     ClientDataSet* g = m_dtm->cdParcMaalGrid();
     if (!g->active() || g->isEmpty()) return;
+    if (const QModelIndex cur = grParcmaal->currentIndex(); cur.isValid() && g->recNo() != cur.row() + 1)
+        g->setRecNo(cur.row() + 1); // the row the person sees current
     const bool is = g->fieldByName(QStringLiteral("outlayer")).asInteger() != 0;
     const QString q =
         is ? msg(QStringLiteral("string.askUndoMarkAsOutlayer"),

@@ -406,14 +406,20 @@ void TframeMaalparm::gridKey(TDBGrid* g, QKeyEvent* k, bool& handled)
     case maalparm::TKeyAction::MoveOn: {
         handled = true;
         if (ds->state() == dataset::DataSetState::Edit) ds->post();
-        int lastValueCol = -1, firstValueCol = -1;
-        for (int c = 0; c < m->columnCount(); ++c)
-            if (m_reg && m_reg->IsValueField(m->fieldAt(c))) {
-                if (firstValueCol < 0) firstValueCol = c;
-                lastValueCol = c;
-            }
-        if (cur.column() < lastValueCol) {
-            g->setCurrentIndex(g->model()->index(cur.row(), cur.column() + 1));
+        // Columns in the order shown (the plot grid's fixed columns are moved to the front).
+        const QHeaderView* h = g->horizontalHeader();
+        int lastValue = -1, firstValueCol = -1;
+        for (int v = 0; v < h->count(); ++v) {
+            const int c = h->logicalIndex(v);
+            if (h->isSectionHidden(c) || !m_reg || !m_reg->IsValueField(m->fieldAt(c))) continue;
+            if (firstValueCol < 0) firstValueCol = c;
+            lastValue = v;
+        }
+        int nextShown = -1;
+        for (int v = h->visualIndex(cur.column()) + 1; v <= lastValue && nextShown < 0; ++v)
+            if (!h->isSectionHidden(h->logicalIndex(v))) nextShown = h->logicalIndex(v);
+        if (nextShown >= 0) {
+            g->setCurrentIndex(g->model()->index(cur.row(), nextShown));
         } else {
             const int next = maalparm::nextMeasurableRow(*ds, cur.row() + 1, EditLedfra);
             if (next > 0) g->setCurrentIndex(g->model()->index(next - 1, std::max(0, firstValueCol)));

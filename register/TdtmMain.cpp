@@ -140,13 +140,17 @@ TdtmMain::TdtmMain(QObject* parent) : QObject(parent)
                 return m_cdKardex->valueAt(r, nr->index()).toString();
         return QString();
     });
-    QCoreApplication::instance()->installEventFilter(new TypingStartsEdit(this, [this] {
+    m_typingWatch = new TypingStartsEdit(this, [this] {
         if (!m_tmUpdateData->isActive()) onEditStarts();
-    }));
+    });
+    QCoreApplication::instance()->installEventFilter(m_typingWatch);
 }
 
 TdtmMain::~TdtmMain()
 {
+    // The application-wide key watch reads this module's timers: it goes first.
+    delete m_typingWatch;
+    m_typingWatch = nullptr;
     setRecoveryTrialNamer(nullptr);
     if (dtmCommon) {
         dtmCommon->OnKeepAliveOkPcvl = nullptr;

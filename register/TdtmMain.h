@@ -282,6 +282,7 @@ public:
     static QList<std::pair<QString, QString>> harvestTexts();
 
 private:
+    QObject* m_typingWatch = nullptr; // application-wide key filter
     ClientDataSet* make(ClientDataSet*& member, const char* name, const QString& provider);
     void createDataSets();
     void declareFields();

@@ -679,6 +679,8 @@ void ClientDataSet::post()
                 m_view.insert(m_view.begin() + pos, row);
                 if (!m_controlsDisabled) emit rowChanged(pos);
             } else {
+                const int shown = newRecordRow();
+                if (shown >= 0 && !m_controlsDisabled) emit rowAboutToMove(shown, pos);
                 hideNewRecord();
                 if (!m_controlsDisabled) emit rowsAboutToBeInserted(pos, pos);
                 m_view.insert(m_view.begin() + pos, row);
@@ -710,6 +712,13 @@ void ClientDataSet::placeEditedRow(int row, int oldPos)
             if (!m_controlsDisabled) emit rowChanged(oldPos);
             return;
         }
+    }
+    if (keep && !m_controlsDisabled) {
+        // Where the row goes, told first: a model moves it, and what stood on it moves along.
+        m_view.erase(m_view.begin() + oldPos);
+        const int to = sortedPosition(row);
+        m_view.insert(m_view.begin() + oldPos, row);
+        emit rowAboutToMove(oldPos, to);
     }
     if (!m_controlsDisabled) emit rowsAboutToBeRemoved(oldPos, oldPos);
     m_view.erase(m_view.begin() + oldPos);

@@ -281,6 +281,9 @@ signals:
     // A field of the record in edit or insert was set; an empty name: the whole record.
     void recordChanged(int viewRow, const QString& fieldName);
     void currentChanged(int viewRow);
+    // A post moves a row (the index or the new record's place): from, and where it stands after.
+    // The row's own removal and insertion follow, told as usual.
+    void rowAboutToMove(int from, int to);
 
 private:
     friend class Field;

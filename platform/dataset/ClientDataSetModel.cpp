@@ -16,12 +16,31 @@ ClientDataSetModel::ClientDataSetModel(ClientDataSet* dataSet, QObject* parent)
         rebuildColumns();
         endResetModel();
     });
-    connect(m_ds, &ClientDataSet::rowsAboutToBeInserted, this,
-            [this](int first, int last) { beginInsertRows({}, first, last); });
-    connect(m_ds, &ClientDataSet::rowsInserted, this, [this](int, int) { endInsertRows(); });
-    connect(m_ds, &ClientDataSet::rowsAboutToBeRemoved, this,
-            [this](int first, int last) { beginRemoveRows({}, first, last); });
-    connect(m_ds, &ClientDataSet::rowsRemoved, this, [this](int, int) { endRemoveRows(); });
+    // A post that re-sorts is one move for the views: their current row, selection and open editor
+    // go with the row, so what is typed next lands in it. Its removal and insertion are that move.
+    connect(m_ds, &ClientDataSet::rowAboutToMove, this, [this](int from, int to) {
+        m_moving = from != to && beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+        m_movePending = true;
+    });
+    connect(m_ds, &ClientDataSet::rowsAboutToBeInserted, this, [this](int first, int last) {
+        if (!m_movePending) beginInsertRows({}, first, last);
+    });
+    connect(m_ds, &ClientDataSet::rowsInserted, this, [this](int first, int) {
+        if (!m_movePending) {
+            endInsertRows();
+            return;
+        }
+        m_movePending = false;
+        if (m_moving) endMoveRows();
+        m_moving = false;
+        rowDataChanged(first); // its values changed with the move
+    });
+    connect(m_ds, &ClientDataSet::rowsAboutToBeRemoved, this, [this](int first, int last) {
+        if (!m_movePending) beginRemoveRows({}, first, last);
+    });
+    connect(m_ds, &ClientDataSet::rowsRemoved, this, [this](int, int) {
+        if (!m_movePending) endRemoveRows();
+    });
     connect(m_ds, &QObject::destroyed, this, [this] {
         beginResetModel();
         m_columns.clear();

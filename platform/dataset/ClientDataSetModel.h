@@ -39,6 +39,8 @@ private:
     QPointer<ClientDataSet> m_ds;
     std::vector<int> m_columns; // field index per column
     bool m_settingData = false;
+    bool m_movePending = false; // a row's move is being told: its removal and insertion are that move
+    bool m_moving = false;      // the move was begun for the views
 };
 
 } // namespace fennaro::dataset

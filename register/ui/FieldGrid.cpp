@@ -4,6 +4,7 @@
 
 #include "ClientDataSet.h"
 #include "DataSetError.h"
+#include "ExceptProcessor.h"
 #include "Utils.h"
 
 #include <QComboBox>
@@ -293,8 +294,12 @@ TFieldGrid::TFieldGrid(ClientDataSet* ds, const QList<TFieldColumn>& columns, QW
         if (m_model->dataSet()->active()) syncFromDataSet(shownCurrentRow(*m_model->dataSet()));
         restoreSelection();
     });
-    // Whatever the view does to its selection during a reset is not the person's choice.
-    connect(model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_restoring = true; });
+    // Whatever the view does to its selection during a reset is not the person's choice, and the
+    // column the person is in stays.
+    connect(model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_restoring = true;
+        if (currentIndex().isValid()) m_keptColumn = currentIndex().column();
+    });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { keepSelectionKeys(); });
 }
 
@@ -351,9 +356,57 @@ void TFieldGrid::syncFromDataSet(int viewRow)
 {
     if (m_syncing || viewRow < 0) return;
     m_syncing = true;
-    const int col = std::max(0, currentIndex().column());
-    setCurrentIndex(model()->index(viewRow, col));
+    setCurrentIndex(model()->index(viewRow, shownColumn()));
     m_syncing = false;
+}
+
+int TFieldGrid::shownColumn() const
+{
+    if (currentIndex().isValid()) return currentIndex().column();
+    return m_keptColumn >= 0 && m_keptColumn < m_model->columnCount() ? m_keptColumn : 0;
+}
+
+void TFieldGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (hint != QAbstractItemDelegate::EditNextItem && hint != QAbstractItemDelegate::EditPreviousItem) {
+        TwwDBGrid::closeEditor(editor, hint);
+        return;
+    }
+    // The commit before this may have posted the row, and the post re-sorted or re-read the rows:
+    // the view's own step would count from a row that is now another's. The step is taken here,
+    // from the dataset's current row, and the focus stays in the grid.
+    const bool hadFocus = editor && editor->hasFocus();
+    TwwDBGrid::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    if (hadFocus || !hasFocus()) setFocus();
+    stepColumn(hint == QAbstractItemDelegate::EditNextItem ? 1 : -1, true);
+}
+
+bool TFieldGrid::stepColumn(int dir, bool openEditor)
+{
+    ClientDataSet* ds = m_model->dataSet();
+    const int rows = m_model->rowCount();
+    if (!ds || !ds->active() || rows == 0) return false;
+    int row = shownCurrentRow(*ds);
+    if (row < 0 || row >= rows) row = std::clamp(currentIndex().row(), 0, rows - 1);
+    QHeaderView* h = horizontalHeader();
+    int visual = h->visualIndex(shownColumn());
+    for (int guard = 0; guard <= h->count(); ++guard) {
+        visual += dir;
+        if (visual < 0 || visual >= h->count()) {
+            const int next = row + dir;
+            if (next < 0 || next >= rows) return false; // the first or last cell
+            row = next;
+            visual = dir > 0 ? 0 : h->count() - 1;
+        }
+        const int col = h->logicalIndex(visual);
+        if (h->isSectionHidden(col)) continue;
+        const QModelIndex to = model()->index(row, col);
+        setCurrentIndex(to);
+        // A refused move (a save that failed) leaves the grid where it was.
+        if (currentIndex() == to && openEditor && (to.flags() & Qt::ItemIsEditable)) edit(to);
+        return true;
+    }
+    return false;
 }
 
 void TFieldGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
@@ -396,6 +449,26 @@ void TFieldGrid::keyPressEvent(QKeyEvent* e)
     if (i.isValid() && e->key() == Qt::Key_F2 && onButton &&
         m_model->columns().at(i.column()).kind == TFieldColumn::Button) {
         onButton(m_model->columns().at(i.column()).field);
+        return;
+    }
+    if ((e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) &&
+        !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        // Tab walks the row's columns; only from the grid's first or last cell does it leave.
+        const bool back = e->key() == Qt::Key_Backtab || (e->modifiers() & Qt::ShiftModifier);
+        if (stepColumn(back ? -1 : 1, false))
+            e->accept();
+        else
+            e->ignore();
+        return;
+    }
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        // Enter ends the row being edited; it never reaches a window's default button, which
+        // would close the window over it.
+        TwwDBGrid::keyPressEvent(e); // tells those who listen (activated)
+        ClientDataSet* ds = m_model->dataSet();
+        if (ds && ds->active() && (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert))
+            runGuarded([ds] { ds->post(); });
+        e->accept();
         return;
     }
     const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier));
@@ -588,6 +661,7 @@ TFieldDelegate::TFieldDelegate(TFieldGridModel* model, QObject* parent) : TValue
 
 namespace {
 constexpr const char* kShownDate = "fennaroShownDate";
+constexpr const char* kOpenedWith = "fennaroOpenedWith";
 } // namespace
 
 dataset::Field* TFieldDelegate::fieldAt(const QModelIndex& index, int* row) const
@@ -647,10 +721,19 @@ void TFieldDelegate::setEditorData(QWidget* editor, const QModelIndex& index) co
         return;
     }
     if (auto* cb = qobject_cast<QComboBox*>(editor)) {
-        if (cb->isEditable())
+        if (cb->isEditable()) {
             cb->setEditText(index.data(Qt::DisplayRole).toString());
-        else
-            cb->setCurrentIndex(std::max(0, cb->findData(v)));
+            return;
+        }
+        int at = v.isNull() || v.toString().isEmpty() ? 0 : cb->findData(v);
+        if (at < 0) {
+            // A stored code outside the list (another group's product) shows as stored, and stays
+            // unless the person picks another.
+            cb->addItem(index.data(Qt::DisplayRole).toString(), v);
+            at = cb->count() - 1;
+        }
+        cb->setCurrentIndex(at);
+        cb->setProperty(kOpenedWith, at);
         return;
     }
     TValueDelegate::setEditorData(editor, index);
@@ -672,6 +755,10 @@ void TFieldDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, co
                 return;
             }
             if (auto* cb = qobject_cast<QComboBox*>(editor)) {
+                // A list left on the item it opened with writes nothing: only a choice is written.
+                if (!cb->isEditable() && cb->property(kOpenedWith).isValid() &&
+                    cb->currentIndex() == cb->property(kOpenedWith).toInt())
+                    return;
                 model->setData(index, cb->isEditable() ? QVariant(cb->currentText()) : cb->currentData());
                 return;
             }

@@ -148,8 +148,13 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
+    // Tab (+1) and Shift+Tab (-1): the next shown column of the row being edited, wherever the
+    // last post placed it; past the last column, the first of the next row.
+    bool stepColumn(int dir, bool openEditor);
+    int shownColumn() const;
     void syncFromDataSet(int viewRow);
     // The view row of the dataset's current record: the row being added, while there is one.
     static int shownCurrentRow(const dataset::ClientDataSet& ds);
@@ -161,6 +166,7 @@ private:
     TFieldGridModel* m_model;
     TGroupedHeader* m_header;
     bool m_syncing = false;
+    int m_keptColumn = -1; // the current column across a re-read of the rows
     bool m_multiSelect = false;
     bool m_pressTaken = false; // the press was handled here: its move and release are not the view's
 };

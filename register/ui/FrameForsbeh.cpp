@@ -65,6 +65,12 @@ TframeForsbeh::TframeForsbeh(TfrmMain* host, QWidget* parent) : TRegisterFrame(h
     setObjectName(QStringLiteral("frameFb"));
 }
 
+TframeForsbeh::~TframeForsbeh()
+{
+    // The grid below moves the focus as it goes; the handler reads this frame.
+    disconnect(m_leaveAttributes);
+}
+
 QString TframeForsbeh::text(const QString& key, const QString& def) const
 {
     return pageText(objectName(), key, def);
@@ -228,7 +234,7 @@ void TframeForsbeh::build()
     connect(ok, &QPushButton::clicked, this, [this] { closeAttributes(true); });
     // Leaving the panel for another control of the window closes it and saves, as OK does.
     // The close waits for the focus change to finish (the save may ask the person something).
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    m_leaveAttributes = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (!pnAttribut->isVisible() || !now || now->window() != window() || insideAttributes(now)) return;
         QMetaObject::invokeMethod(
             this,

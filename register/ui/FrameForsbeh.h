@@ -32,6 +32,7 @@ class TframeForsbeh : public TRegisterFrame, public IProductPickerOpener {
     Q_OBJECT
 public:
     TframeForsbeh(TfrmMain* host, QWidget* parent = nullptr);
+    ~TframeForsbeh() override;
 
     void initFrame() override;
     bool validateFrame() override;
@@ -96,6 +97,7 @@ private:
     QString FLastFieldName;
     TwwDBLookupCombo *m_luOpt = nullptr, *m_luAfgr = nullptr, *m_luEAfgr = nullptr;
     QWidget* pnlAfgr = nullptr;
+    QMetaObject::Connection m_leaveAttributes; // application-wide: cut in the destructor
 };
 
 // "Behanlingstidspunkt": the planned time of one treatment time, bound to the

@@ -47,7 +47,11 @@ TframeGrundbeh::TframeGrundbeh(TfrmMain* host, QWidget* parent) : TRegisterFrame
     setObjectName(QStringLiteral("frameGb"));
 }
 
-TframeGrundbeh::~TframeGrundbeh() = default;
+TframeGrundbeh::~TframeGrundbeh()
+{
+    // The grids below move the focus as they go; the handler reads this frame.
+    disconnect(m_focusPanel);
+}
 
 QString TframeGrundbeh::text(const QString& key, const QString& def) const
 {
@@ -235,7 +239,7 @@ void TframeGrundbeh::build()
             enableDisableActions();
         });
     }
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    m_focusPanel = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (!now || !isAncestorOf(now) || m_shownSub != 1) return;
         const bool st1 = pnOrg_st1->isAncestorOf(now) || now == pnOrg_st1;
         if (st1 != m_st1Focus) {
@@ -380,7 +384,8 @@ bool TframeGrundbeh::validateFrame()
     if (!pgcGrundbeh) return true;
     TdtmMain* d = host()->dtm();
     try {
-        const int sub = subPage();
+        // The sub-page shown until now: a tab change arrives after the tab bar moved on.
+        const int sub = m_shownSub;
         if (sub == 0) {
             const bool ok = d->updateDataset(d->cdMarkbeh());
             if (ok) d->refreshDataset(d->cdMarkbeh());
@@ -422,7 +427,11 @@ void TframeGrundbeh::addFrame()
         ClientDataSet* m = d->cdMarkbeh();
         const auto scroll = m->afterScroll;
         m->afterScroll = nullptr;
-        const auto restore = qScopeGuard([m, scroll] { m->afterScroll = scroll; });
+        const auto restore = qScopeGuard([m, scroll] {
+            m->afterScroll = scroll;
+            // The list follows the row that is current now, as after any move.
+            if (scroll && m->active()) scroll(*m);
+        });
         runDialog(&picker);
     } else if (sub == 1 && m_st1Focus && hasRows(d->cdOrg_stof())) {
         d->cdOrg_st1()->append();

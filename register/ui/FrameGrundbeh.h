@@ -76,6 +76,7 @@ private:
     bool m_initialized = false;
     bool m_subGuard = false;
     std::unique_ptr<dataset::ClientDataSet> m_months, m_rotation, m_manure, m_certainty;
+    QMetaObject::Connection m_focusPanel; // application-wide: cut in the destructor
 };
 
 } // namespace fennaro

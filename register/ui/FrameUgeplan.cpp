@@ -627,9 +627,14 @@ void TframeUgeplan::setActionEnabledDisabled()
 
 bool TframeUgeplan::validateFrame()
 {
-    if (!pgcUgePlan || subPage() != 0) return true;
+    if (!pgcUgePlan) return true;
     TdtmMain* d = host()->dtm();
     ClientDataSet* a = d->cdAktivitet();
+    // The activities are saved when their sub-page is left (a tab change arrives after the tab bar
+    // moved on), and whenever they hold a change.
+    const bool pending =
+        a->active() && (a->changeCount() > 0 || a->state() == DataSetState::Edit || a->state() == DataSetState::Insert);
+    if (m_shownSub != 0 && !pending) return true;
     try {
         if (!a->active()) return true;
         if (a->state() == DataSetState::Edit || a->state() == DataSetState::Insert) a->post();

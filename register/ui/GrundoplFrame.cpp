@@ -608,6 +608,12 @@ void TframeGrundopl::cbOffentligClick()
         RefreshURLForOffentliggoerelseAfCurrentKardex();
         edWebLink->setEnabled(true);
     } else if (stored) {
+        // The untick reaches the field before the save and reload: the page's own link to the box
+        // may not have run yet, and the reload would bring the stored tick back.
+        const dataset::Field& f = g->fieldByName(QStringLiteral("offentlig"));
+        TFieldLinks::write(g, f.fieldName(),
+                           f.dataType() == dataset::FieldType::Boolean ? QVariant(false)
+                                                                       : QVariant(QStringLiteral("False")));
         host()->acRefreshDataExecute();
         RefreshURLForOffentliggoerelseAfCurrentKardex();
         edWebLink->setEnabled(true);

@@ -111,6 +111,15 @@ QWidget* TframeMaalparm::buildGrids(QWidget* parent)
         g->setObjectName(QLatin1String(gridNames[i]));
         m_models[i] = new dataset::ClientDataSetModel(grids[i], this);
         g->setSourceModel(m_models[i]);
+        // The dataset's cursor follows the row the person sees current: every command of the grid
+        // (outlier mark, copy, the popup's captions) acts on that row, not on the last one typed in.
+        connect(g->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [ds = grids[i]](const QModelIndex& cur) {
+                    if (!cur.isValid() || !ds->active() || ds->state() != dataset::DataSetState::Browse ||
+                        cur.row() >= ds->viewRowCount() || ds->recNo() == cur.row() + 1)
+                        return;
+                    runGuarded([&] { ds->setRecNo(cur.row() + 1); });
+                });
         if (i != kGridF) {
             auto* del = new TMaalCellDelegate(m_models[i], g);
             del->valueMp = [this](const Field* f) -> const TMp* {
@@ -301,6 +310,8 @@ void TframeMaalparm::markOutlier()
     if (!mp || mp->Niveau != u'P' || !m_reg || !m_reg->IsAny() || !canEditMp()) return;
     ClientDataSet* g = m_dtm->cdParcMaalGrid();
     if (!g->active() || g->isEmpty()) return;
+    if (const QModelIndex cur = grParcmaal->currentIndex(); cur.isValid() && g->recNo() != cur.row() + 1)
+        g->setRecNo(cur.row() + 1); // the row the person sees current
     const bool is = g->fieldByName(QStringLiteral("outlayer")).asInteger() != 0;
     const QString q =
         is ? msg(QStringLiteral("string.askUndoMarkAsOutlayer"),
@@ -395,14 +406,20 @@ void TframeMaalparm::gridKey(TDBGrid* g, QKeyEvent* k, bool& handled)
     case maalparm::TKeyAction::MoveOn: {
         handled = true;
         if (ds->state() == dataset::DataSetState::Edit) ds->post();
-        int lastValueCol = -1, firstValueCol = -1;
-        for (int c = 0; c < m->columnCount(); ++c)
-            if (m_reg && m_reg->IsValueField(m->fieldAt(c))) {
-                if (firstValueCol < 0) firstValueCol = c;
-                lastValueCol = c;
-            }
-        if (cur.column() < lastValueCol) {
-            g->setCurrentIndex(g->model()->index(cur.row(), cur.column() + 1));
+        // Columns in the order shown (the plot grid's fixed columns are moved to the front).
+        const QHeaderView* h = g->horizontalHeader();
+        int lastValue = -1, firstValueCol = -1;
+        for (int v = 0; v < h->count(); ++v) {
+            const int c = h->logicalIndex(v);
+            if (h->isSectionHidden(c) || !m_reg || !m_reg->IsValueField(m->fieldAt(c))) continue;
+            if (firstValueCol < 0) firstValueCol = c;
+            lastValue = v;
+        }
+        int nextShown = -1;
+        for (int v = h->visualIndex(cur.column()) + 1; v <= lastValue && nextShown < 0; ++v)
+            if (!h->isSectionHidden(h->logicalIndex(v))) nextShown = h->logicalIndex(v);
+        if (nextShown >= 0) {
+            g->setCurrentIndex(g->model()->index(cur.row(), nextShown));
         } else {
             const int next = maalparm::nextMeasurableRow(*ds, cur.row() + 1, EditLedfra);
             if (next > 0) g->setCurrentIndex(g->model()->index(next - 1, std::max(0, firstValueCol)));

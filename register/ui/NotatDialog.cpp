@@ -438,15 +438,27 @@ void TdlNotat::accept()
     WaitCursor wait;
     ClientDataSet* lang = m_dtm.cdNotater_language();
     storeLanguageTexts();
+    // A save that another person's change stopped keeps the dialog open with what the person typed:
+    // a merge on the next OK saves it; a change given up shows what is stored.
+    auto keepOpen = [this](ClientDataSet* ds) {
+        if (ds->changeCount() == 0) showLanguageTexts();
+    };
     if (lang->active()) {
         if (editing(lang)) lang->post();
-        m_dtm.updateDataset(lang);
+        if (!m_dtm.updateDataset(lang)) {
+            keepOpen(lang);
+            return;
+        }
         lang->close();
     }
     ClientDataSet* n = m_dtm.cdNotater();
-    if (editing(n)) {
-        n->post();
-        m_dtm.updateDataset(n);
+    if (editing(n) || n->changeCount() > 0) {
+        if (editing(n)) n->post();
+        if (!m_dtm.updateDataset(n)) {
+            keepOpen(n);
+            editRow(n);
+            return;
+        }
         const QVariant id = n->fieldByName(QStringLiteral("id")).value();
         m_dtm.refreshDataset(n);
         n->locate(QStringLiteral("id"), id);

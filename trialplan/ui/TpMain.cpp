@@ -190,6 +190,7 @@ TfrmTpMain::TfrmTpMain(QWidget* parent) : TModuleWindow(kModule, parent)
 TfrmTpMain::~TfrmTpMain()
 {
     disconnect(m_registerActivated); // the window's own widgets go below and move the focus
+    qApp->removeEventFilter(this);   // and may still see keys
     tmNextTp->stop();
     // The pages, their models and editors look at the data module's datasets: they go first.
     delete takeCentralWidget();

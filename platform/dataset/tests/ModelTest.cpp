@@ -3,6 +3,7 @@
 #include "FakeAppServer.h"
 #include "TestPrint.h"
 
+#include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 #ifdef FENNARO_HAVE_QTTEST
@@ -255,4 +256,43 @@ TEST_F(ModelFixture, AnInsertWhileControlsAreDisabledIsOneResetAtTheEnd)
     EXPECT_EQ(model.data(model.index(10, 1)).toString(), QStringLiteral("Ny"));
     ds.cancel();
     EXPECT_EQ(model.rowCount(), 10);
+}
+
+// A value set through the model that moves its row in the index: the row stays current for the
+// views (their current index follows it, in the same column), and the dataset's cursor is on it.
+TEST_F(ModelFixture, APostThatReSortsKeepsTheEditedRowCurrent)
+{
+    ds.setIndexFieldNames(QStringLiteral("egetnr"));
+    ds.open();
+    ClientDataSetModel model(&ds);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QItemSelectionModel view(&model);
+    const struct {
+        int row;
+        int egetnr;
+    } cases[] = {{1, 999}, {9, 100}, {4, 104}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.egetnr);
+        const int title = model.columnOf(QStringLiteral("TITEL"));
+        ds.setRecNo(c.row + 1);
+        const QString name = ds.fieldByName(QStringLiteral("TITEL")).asString();
+        view.setCurrentIndex(model.index(c.row, title), QItemSelectionModel::ClearAndSelect);
+        ASSERT_TRUE(model.setData(model.index(c.row, model.columnOf(QStringLiteral("egetnr"))), c.egetnr));
+        EXPECT_EQ(ds.fieldByName(QStringLiteral("TITEL")).asString(), name);
+        EXPECT_EQ(view.currentIndex().row(), ds.recNo() - 1);
+        EXPECT_EQ(view.currentIndex().column(), title);
+        EXPECT_EQ(view.currentIndex().data().toString(), name);
+        EXPECT_EQ(model.index(ds.recNo() - 1, model.columnOf(QStringLiteral("egetnr"))).data().toInt(), c.egetnr);
+    }
+    // A new record posted into its place in the index moves there too.
+    ds.append();
+    const int shown = ds.newRecordRow();
+    ASSERT_GE(shown, 0);
+    view.setCurrentIndex(model.index(shown, 0), QItemSelectionModel::ClearAndSelect);
+    ds.fieldByName(QStringLiteral("egetnr")).setValue(50);
+    ds.fieldByName(QStringLiteral("TITEL")).setValue(QStringLiteral("Nyt"));
+    ds.post();
+    EXPECT_EQ(ds.recNo(), 1);
+    EXPECT_EQ(view.currentIndex().row(), 0);
+    EXPECT_EQ(model.index(0, model.columnOf(QStringLiteral("TITEL"))).data().toString(), QStringLiteral("Nyt"));
 }

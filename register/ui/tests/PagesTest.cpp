@@ -27,6 +27,7 @@
 #include "RegisterDialogs.h"
 #include "RegisterSteps.h"
 #include "ReportsFacade.h"
+#include "SecondSession.h"
 #include "SettingsStore.h"
 #include "SocketConnection.h"
 #include "StatistikFrame.h"
@@ -1139,4 +1140,44 @@ TEST_F(RegisterPages, TheDesignTabsCommandButtonsSaveThePageFirst)
     EXPECT_EQ(server(QStringLiteral("select TITEL from kardex where id = 2")).toString(),
               QStringLiteral("Gemt før kommandoen"));
     EXPECT_EQ(g->fieldByName(QStringLiteral("DES_GODK")).asString(), QStringLiteral("Ja"));
+}
+
+// Two people change one note: bent's OK meets eva's save. Skipped in the reconcile dialog, the
+// note dialog stays open with bent's text; "Flet" on the next OK saves it.
+TEST_F(RegisterPages, ANoteSavedOverAnotherPersonsChangeKeepsThePersonsText)
+{
+    open();
+    page(pgNotater);
+    const QVariant daRow =
+        server(QStringLiteral("select id from notater_language where notater_id = 1 and languageid = 'da'"));
+    ASSERT_TRUE(daRow.isValid());
+    ASSERT_TRUE(notes()->locate(QStringLiteral("id"), 1));
+    fennaro::testing::SecondSession eva;
+    ASSERT_TRUE(eva.signIn(m_server.port(), QStringLiteral("eva")));
+    fennaro::testing::ReconcileRecorder reconcile; // "Spring over", the default
+    const QString mine = QStringLiteral("Bent: jævn fremspiring i hele forsøget.");
+    const QString hers = QStringLiteral("Eva: ujævn fremspiring.");
+    setDialogRunner([&](QDialog* d) {
+        auto* n = static_cast<TdlNotat*>(d);
+        n->prepare();
+        EXPECT_EQ(eva.change(QStringLiteral("rdmMidasServer"), QStringLiteral("prvNotager_language"),
+                             {{QStringLiteral("pNotaterId"), 1}, {QStringLiteral("pUserId"), 0}}, QStringLiteral("id"),
+                             daRow, QStringLiteral("notat"), hers),
+                  QString());
+        n->meNotat->setPlainText(mine);
+        n->accept();
+        EXPECT_EQ(reconcile.shown, 1);
+        EXPECT_NE(n->result(), int(QDialog::Accepted)) << "the note dialog closed over the person's text";
+        EXPECT_EQ(n->meNotat->toPlainText(), mine);
+        EXPECT_EQ(server(QStringLiteral("select notat from notater_language where id = :id"), {daRow}).toString(),
+                  hers);
+        reconcile.answer = QStringLiteral("rbMerge");
+        n->accept();
+        EXPECT_EQ(reconcile.shown, 2);
+        EXPECT_EQ(n->result(), int(QDialog::Accepted));
+        return n->result();
+    });
+    m_w->action(QStringLiteral("acEditNotat"))->trigger();
+    setDialogRunner({});
+    EXPECT_EQ(server(QStringLiteral("select notat from notater_language where id = :id"), {daRow}).toString(), mine);
 }

@@ -14,6 +14,7 @@
 #include "ExceptProcessor.h"
 #include "FieldGrid.h"
 #include "FrameGrundbeh.h"
+#include "FrameUgeplan.h"
 #include "GrundoplFrame.h"
 #include "LookupHandler.h"
 #include "MaalparmFrame.h"
@@ -26,16 +27,20 @@
 #include "TdtmCommon.h"
 #include "TdtmMain.h"
 #include "TestDoubles.h"
+#include "TreatmentPicker.h"
 #include "TypedDate.h"
 #include "ValueDelegate.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -605,4 +610,132 @@ TEST_F(TypedValueKept, TheAutoSaveSendsAValueLeftInAMeasurementCellOnItsTick)
     EXPECT_FALSE(m_w->dtm()->dataToUpdate());
     ASSERT_TRUE(editor);
     EXPECT_EQ(e->text(), QStringLiteral("17.5"));
+}
+
+namespace {
+
+// A value typed into a grid cell by the keyboard (the editor opened with F2), taken with Return.
+void typeCell(TFieldGrid* g, int row, const QString& field, const QString& typed)
+{
+    const QModelIndex i = g->model()->index(row, g->fieldModel()->columnOf(field));
+    g->setFocus();
+    g->setCurrentIndex(i);
+    QTest::keyClick(g, Qt::Key_F2);
+    QWidget* editor = g->indexWidget(i);
+    ASSERT_NE(editor, nullptr) << field.toStdString();
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, typed);
+    QTest::keyClick(editor, Qt::Key_Return);
+}
+
+// A click on a sub-page's tab, as the person changes sub-page.
+void clickTab(QTabWidget* tabs, int index)
+{
+    QTabBar* bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
+    ASSERT_EQ(tabs->currentIndex(), index);
+}
+
+} // namespace
+
+// A value typed on a sub-page is saved when that sub-page is left for another: the sub-page left
+// is the one saved, though the tab bar has moved on when the change is told.
+TEST_F(TypedValueKept, LeavingASubPageSavesTheSubPageLeft)
+{
+    openAt(pgGrundbeh);
+    // Basic treatments: an amount typed, then the five-year sub-page.
+    auto* gb = static_cast<TframeGrundbeh*>(m_w->frame(pgGrundbeh));
+    dataset::ClientDataSet* m = m_w->dtm()->cdMarkbeh();
+    ASSERT_GE(m->recordCount(), 1);
+    m->setRecNo(1);
+    const QString markbeh = m->fieldByName(QStringLiteral("id")).asString();
+    typeCell(gb->grMarkbeh, 0, QStringLiteral("MGD"), QStringLiteral("150"));
+    clickTab(gb->pgcGrundbeh, 1);
+    EXPECT_EQ(server(QStringLiteral("select MGD from markbeh where id = ") + markbeh).toDouble(), 150.0);
+    EXPECT_EQ(m->changeCount(), 0);
+
+    // Weekly plan: an activity's planned date typed on "Aktiviteter", then "Ugeplan".
+    dataset::ClientDataSet* a = m_w->dtm()->cdAktivitet();
+    m_w->pgcMain->setTabVisible(pgUgeplan, true);
+    m_w->pgcMain->setCurrentIndex(pgUgeplan);
+    ASSERT_FALSE(a->isEmpty());
+    const int activity = a->fieldByName(QStringLiteral("id")).asInteger();
+    server(QStringLiteral("update aktivitet set Dato1 = null, Stadium1 = null, PlanStadium = null, PlanDato = null "
+                          "where id = %1")
+               .arg(activity));
+    m_w->dtm()->refreshDataset(a);
+    ASSERT_TRUE(a->locate(QStringLiteral("id"), activity));
+    auto* up = static_cast<TframeUgeplan*>(m_w->frame(pgUgeplan));
+    typeCell(up->grAktivitet, a->recNo() - 1, QStringLiteral("PlanDato"), QStringLiteral("15.04.2026"));
+    m_prompt.asked.clear();
+    clickTab(up->pgcUgePlan, 1);
+    EXPECT_TRUE(server(QStringLiteral("select PlanDato from aktivitet where id = %1").arg(activity))
+                    .toString()
+                    .startsWith(QStringLiteral("2026-04-15")));
+    EXPECT_EQ(a->changeCount(), 0);
+}
+
+// Trial 2, a pesticide row current, a fertiliser added through the picker: the product list then
+// holds the new row's group, and its product cell opened with F2 and left with Tab writes nothing.
+TEST_F(TypedValueKept, AProductCellLeftAloneKeepsTheProductChosenInThePicker)
+{
+    openAt(pgGrundbeh);
+    auto* gb = static_cast<TframeGrundbeh*>(m_w->frame(pgGrundbeh));
+    TFieldGrid* g = gb->grMarkbeh;
+    dataset::ClientDataSet* m = m_w->dtm()->cdMarkbeh();
+    const int product = g->fieldModel()->columnOf(QStringLiteral("lsnnavn"));
+    ASSERT_TRUE(m->locate(QStringLiteral("LSNNR"), QStringLiteral("060001")));
+    g->setFocus();
+    g->setCurrentIndex(g->model()->index(m->recNo() - 1, product));
+    setDialogRunner([](QDialog* d) {
+        auto* picker = qobject_cast<TfrmNorm03_06*>(d);
+        EXPECT_NE(picker, nullptr);
+        if (!picker) return int(QDialog::Rejected);
+        picker->activate(); // "Handelsgødning" first
+        picker->add();
+        return int(QDialog::Rejected);
+    });
+    m_w->action(QStringLiteral("acAdd"))->trigger();
+    setDialogRunner({});
+    const QString code = m->fieldByName(QStringLiteral("LSNNR")).asString();
+    ASSERT_TRUE(code.startsWith(QStringLiteral("03"))) << code.toStdString();
+    const QModelIndex cell = g->model()->index(m->recNo() - 1, product);
+    ASSERT_EQ(g->currentIndex().row(), cell.row());
+    const QString shown = cell.data().toString();
+    g->setCurrentIndex(cell);
+    QTest::keyClick(g, Qt::Key_F2);
+    auto* cb = qobject_cast<QComboBox*>(g->indexWidget(cell));
+    ASSERT_NE(cb, nullptr);
+    EXPECT_EQ(cb->currentText(), shown);
+    for (int i = 1; i < cb->count(); ++i)
+        EXPECT_TRUE(cb->itemData(i).toString().startsWith(QStringLiteral("03")))
+            << cb->itemData(i).toString().toStdString();
+    QTest::keyClick(cb, Qt::Key_Tab);
+    ASSERT_TRUE(m->locate(QStringLiteral("LSNNR"), code));
+    EXPECT_EQ(m->fieldByName(QStringLiteral("enhed")).isNull(), false);
+    ASSERT_TRUE(gb->validateFrame());
+    EXPECT_EQ(
+        server(QStringLiteral("select count(*) from markbeh where kardex_id = 2 and LSNNR = '%1'").arg(code)).toInt(),
+        1);
+    EXPECT_EQ(
+        server(QStringLiteral("select count(*) from markbeh where kardex_id = 2 and (LSNNR is null or LSNNR = '')"))
+            .toInt(),
+        0);
+    EXPECT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.value(0).text.toStdString();
+}
+
+// "Tillad offentliggørelse af forsøg på hjemmeside" unticked on a trial whose stored value is ticked:
+// the page is saved and read again with the box unticked, and the server keeps that.
+TEST_F(TypedValueKept, UntickingPublicationIsSavedAndStaysUnticked)
+{
+    server(QStringLiteral("update kardex set offentlig = 1 where id = 2"));
+    openAt(pgGrundopl);
+    QCheckBox* box = static_cast<TframeGrundopl*>(m_w->frame(pgGrundopl))->cbOffentlig;
+    ASSERT_TRUE(box->isChecked());
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(box->height() / 2, box->height() / 2));
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(server(QStringLiteral("select offentlig from kardex where id = 2")).toInt(), 0);
+    m_w->pgcMain->setCurrentIndex(pgList);
+    EXPECT_EQ(server(QStringLiteral("select offentlig from kardex where id = 2")).toInt(), 0);
 }

@@ -1,0 +1,394 @@
+// Every editable grid of the program walked by the keyboard alone, against one stand-in server:
+// a row begun as a person begins one, a text typed into each column in the order shown with Tab
+// between them (the measurement grids step with Enter, as their page has it), Enter at the end.
+// The stand-in's database then holds exactly what was typed in the new row, and no other row of
+// the grid's table has changed: a post that re-sorts or re-reads the rows never moves the typing
+// into another row, and Tab never leaves the row.
+
+#include "AppServerProcess.h"
+#include "ClientDataSet.h"
+#include "ClientDataSetModel.h"
+#include "ClientFolders.h"
+#include "DataGrid.h"
+#include "FieldGrid.h"
+#include "FrameGrundbeh.h"
+#include "FrameUgeplan.h"
+#include "LookupHandler.h"
+#include "MainWindow.h"
+#include "RegisterCommands.h"
+#include "RegisterDialogs.h"
+#include "SettingsStore.h"
+#include "TdtmCommon.h"
+#include "TdtmMain.h"
+#include "TestDoubles.h"
+#include "TreatmentPicker.h"
+#include "UnitDialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace fennaro;
+using dataset::ClientDataSet;
+using fennaro::testing::AppServerProcess;
+
+namespace {
+
+class NoRestart final : public IRestarter {
+public:
+    void restart() override {}
+};
+
+// The rows of a table the walk may touch, by id, as the stand-in's database file holds them.
+using Rows = QMap<QString, QVariantMap>;
+
+Rows storedRows(const AppServerProcess& server, const QString& table, const QString& scope)
+{
+    const QString name = QStringLiteral("grid-walk-read");
+    Rows rows;
+    {
+        QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                       : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(server.dbPath());
+        if (!db.isOpen() && !db.open()) {
+            ADD_FAILURE() << "the stand-in's database does not open";
+            return rows;
+        }
+        QSqlQuery q(db);
+        const QString sql = QStringLiteral("select * from %1 where %2").arg(table, scope);
+        if (!q.exec(sql)) {
+            ADD_FAILURE() << sql.toStdString();
+            return rows;
+        }
+        while (q.next()) {
+            QVariantMap row;
+            const QSqlRecord r = q.record();
+            for (int i = 0; i < r.count(); ++i)
+                row.insert(r.fieldName(i).toLower(), r.value(i));
+            rows.insert(row.value(QStringLiteral("id")).toString(), row);
+        }
+        q.finish();
+        db.close();
+    }
+    return rows;
+}
+
+// What is typed into each column of the row, by the column's field; a column not named is passed
+// with the step key alone.
+using Typed = QList<std::pair<QString, QString>>;
+
+// The view row whose field holds the value, found without moving the dataset's cursor (-1: none).
+int rowOf(const ClientDataSet* ds, const QString& field, const QVariant& value)
+{
+    const dataset::Field* f = ds->active() ? ds->findField(field) : nullptr;
+    for (int r = 0; f && r < ds->viewRowCount(); ++r)
+        if (ds->valueAt(r, f->index()) == value) return r;
+    return -1;
+}
+
+// Types the row from the grid's first shown column to its last: the keys go where the focus is,
+// as they would; before each column the focus must be in the grid, on that column of the row.
+void walkRow(ColumnGridView* g, const Typed& typed, Qt::Key step, const std::function<int()>& rowOfWalk)
+{
+    // The person is at the grid: its window active (a dialog before it may have had that).
+    QApplication::setActiveWindow(g->window());
+    g->setFocus();
+    QTest::keyClick(g, Qt::Key_Home);
+    QHeaderView* h = g->horizontalHeader();
+    int last = -1;
+    for (int v = 0; v < h->count(); ++v)
+        if (!h->isSectionHidden(h->logicalIndex(v))) last = v;
+    for (int v = 0; v <= last; ++v) {
+        const int col = h->logicalIndex(v);
+        if (h->isSectionHidden(col)) continue;
+        const QString field = g->column(col).fieldName;
+        QWidget* at = QApplication::focusWidget();
+        ASSERT_TRUE(at == g || g->isAncestorOf(at))
+            << "the focus left the grid before " << field.toStdString() << ": "
+            << (at ? at->metaObject()->className() + std::string(" ") + at->objectName().toStdString()
+                   : std::string("none"));
+        ASSERT_EQ(g->currentIndex().column(), col) << field.toStdString();
+        ASSERT_EQ(g->currentIndex().row(), rowOfWalk()) << "another row is current at " << field.toStdString();
+        for (const auto& [f, text] : typed)
+            if (f.compare(field, Qt::CaseInsensitive) == 0)
+                for (const QChar ch : text)
+                    QTest::keyClicks(QApplication::focusWidget(), QString(ch));
+        QTest::keyClick(QApplication::focusWidget(), v == last ? Qt::Key_Return : step);
+    }
+}
+
+class GridWalk : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        QLocale::setDefault(QLocale(QLocale::Danish, QLocale::Denmark)); // "72,4" as a Danish person types it
+        ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
+        ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
+        m_services = std::make_unique<ScopedServices>(&m_prompt, &m_shell, &m_clock);
+        m_common = std::make_unique<TdtmCommon>(QStringList{});
+        m_common->setRestarter(&m_restarter);
+        m_common->testLogin(QStringLiteral("bent"), QStringLiteral("demo"));
+    }
+    void TearDown() override
+    {
+        setDialogRunner({});
+        m_common.reset();
+        TLookupHandler::FreeInstance();
+        m_services.reset();
+        fennaro::testing::releaseClientFolders();
+        QLocale::setDefault(m_locale);
+    }
+
+    QTemporaryDir m_dir;
+    QLocale m_locale;
+    AppServerProcess m_server;
+    ScriptedPrompt m_prompt;
+    RecordingShell m_shell;
+    FakeClock m_clock;
+    std::unique_ptr<ScopedServices> m_services;
+    NoRestart m_restarter;
+    std::unique_ptr<TdtmCommon> m_common;
+};
+
+// How a grid is walked: opened, the row begun (or chosen) as a person does, the walk run on it
+// with the view row it must stay on, then left as a person leaves it (which saves). It names the
+// row walked in the table (a column and its value).
+// The value column of the measurement grids is named by the parameter shown: the walk's
+// "value" is typed there.
+using Walk = std::function<void(ColumnGridView*, std::function<int()>, const QString& valueField)>;
+using Opener = std::function<void(TfrmMain*, const Walk&, std::pair<QString, QVariant>* walked)>;
+
+// One grid of the walk: where its rows are stored, how it is walked, what is typed and what the
+// row walked then holds.
+struct WalkCase {
+    const char* name;
+    const char* table;
+    const char* scope; // the rows of the table the grid shows
+    Opener open;
+    Typed typed;
+    Qt::Key step;
+    bool adds; // the walk adds the row (else it types into one there is)
+    QList<std::pair<const char*, QVariant>> stored;
+};
+
+// A key typed in a window, where its focus is.
+void keyIn(QWidget* w, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QApplication::setActiveWindow(w->window());
+    QWidget* at = QApplication::focusWidget();
+    QTest::keyClick(at && at->window() == w->window() ? at : w, k, mods);
+}
+
+// Hosts and groups: Ctrl+O in their window, the walk, then "Luk". The new row is named by its name.
+Opener unitList(const char* action, const QString& name)
+{
+    return [action, name](TfrmMain* w, const Walk& walk, std::pair<QString, QVariant>* walked) {
+        *walked = {QStringLiteral("navn"), name};
+        setDialogRunner([&walk, name](QDialog* d) -> int {
+            auto* u = static_cast<TUnitListDialog*>(d);
+            u->show();
+            QApplication::setActiveWindow(u);
+            // "Tilføj" from the keyboard.
+            auto* add = u->findChild<QPushButton*>(QStringLiteral("btnTilfoej"));
+            add->setFocus();
+            QTest::keyClick(add, Qt::Key_Space);
+            ClientDataSet* ds = u->grid->fieldModel()->dataSet();
+            EXPECT_GE(ds->newRecordRow(), 0) << "no new row";
+            walk(
+                u->grid,
+                [ds, name] {
+                    return ds->newRecordRow() >= 0 ? ds->newRecordRow() : rowOf(ds, QStringLiteral("NAVN"), name);
+                },
+                QString());
+            EXPECT_TRUE(u->isVisible()) << "Enter closed the window";
+            QTest::mouseClick(u->findChild<QPushButton*>(QStringLiteral("btnLuk")), Qt::LeftButton);
+            return int(QDialog::Accepted);
+        });
+        w->action(QLatin1String(action))->trigger();
+        setDialogRunner({});
+    };
+}
+
+// Basic treatments: Ctrl+O opens the picker; Enter adds its first fertiliser, and it closes.
+void basicTreatments(TfrmMain* w, const Walk& walk, std::pair<QString, QVariant>* walked)
+{
+    w->pgcMain->setCurrentIndex(pgGrundbeh);
+    auto* gb = static_cast<TframeGrundbeh*>(w->frame(pgGrundbeh));
+    gb->grMarkbeh->setFocus();
+    setDialogRunner([](QDialog* d) -> int {
+        auto* picker = qobject_cast<TfrmNorm03_06*>(d);
+        EXPECT_NE(picker, nullptr);
+        if (!picker) return int(QDialog::Rejected);
+        picker->show();
+        picker->activate();
+        for (TFieldGrid* g : picker->findChildren<TFieldGrid*>())
+            if (g->isVisible()) {
+                g->setFocus();
+                keyIn(g, Qt::Key_Return);
+                break;
+            }
+        return int(QDialog::Rejected);
+    });
+    w->action(QStringLiteral("acAdd"))->trigger(); // Ctrl+O
+    setDialogRunner({});
+    ClientDataSet* m = w->dtm()->cdMarkbeh();
+    const QVariant id = m->fieldByName(QStringLiteral("id")).value();
+    *walked = {QStringLiteral("lsnnr"), m->fieldByName(QStringLiteral("LSNNR")).value()};
+    gb->grMarkbeh->setFocus();
+    walk(
+        gb->grMarkbeh, [m, id] { return rowOf(m, QStringLiteral("id"), id); }, QString());
+    w->pgcMain->setCurrentIndex(pgList); // leaving the page saves
+}
+
+// Weekly plan: Ctrl+O opens the activities' picker, an own activity is named there; then its row.
+void weeklyPlan(TfrmMain* w, const Walk& walk, std::pair<QString, QVariant>* walked)
+{
+    const QString name = QStringLiteral("Walk aktivitet");
+    *walked = {QStringLiteral("mtbet"), name};
+    w->pgcMain->setTabVisible(pgUgeplan, true);
+    w->pgcMain->setCurrentIndex(pgUgeplan);
+    auto* up = static_cast<TframeUgeplan*>(w->frame(pgUgeplan));
+    up->grAktivitet->setFocus();
+    setDialogRunner([name](QDialog* d) -> int {
+        auto* picker = qobject_cast<TfrmNorm13*>(d);
+        EXPECT_NE(picker, nullptr);
+        if (!picker) return int(QDialog::Rejected);
+        picker->btnEnteryourself->setChecked(true);
+        QTest::keyClicks(picker->edtFind, name);
+        picker->accept();
+        return int(QDialog::Accepted);
+    });
+    w->action(QStringLiteral("acAdd"))->trigger(); // Ctrl+O
+    setDialogRunner({});
+    ClientDataSet* a = w->dtm()->cdAktivitet();
+    const int row = rowOf(a, QStringLiteral("MtBet"), name);
+    ASSERT_GE(row, 0);
+    const QVariant id = a->valueAt(row, a->fieldByName(QStringLiteral("id")).index());
+    TFieldGrid* g = up->grAktivitet;
+    QTest::mouseClick(
+        g->viewport(), Qt::LeftButton, Qt::NoModifier,
+        g->visualRect(g->model()->index(row, g->fieldModel()->columnOf(QStringLiteral("MtBet")))).center());
+    walk(
+        g, [a, id] { return rowOf(a, QStringLiteral("id"), id); }, QString());
+    w->pgcMain->setCurrentIndex(pgList);
+}
+
+} // namespace
+
+TEST_F(GridWalk, EveryEditableGridTakesARowTypedByTheKeyboardAndChangesNoOther)
+{
+    SettingsStore& s = SettingsStore::user();
+    s.writeString(QStringLiteral("FormSetup"), QStringLiteral("base"), QStringLiteral("11"));
+    s.writeString(QStringLiteral("FormSetup"), QStringLiteral("hostaar"), QStringLiteral("2025"));
+
+    const WalkCase cases[] = {
+        {"trial hosts",
+         "forsvrt",
+         "tvk_nr = 11",
+         unitList("acForsVrt", QStringLiteral("Grete Walk")),
+         {{"NAVN", "Grete Walk"},
+          {"ADR1", "Bakkevej 3"},
+          {"ADR2", "Lunde"},
+          {"POSTNR", "5000"},
+          {"TLFNR", "12345678"},
+          {"mobiltlf", "87654321"},
+          {"email", "grete@walk.dk"}},
+         Qt::Key_Tab,
+         true,
+         {{"adr1", "Bakkevej 3"},
+          {"adr2", "Lunde"},
+          {"postnr", "5000"},
+          {"tlfnr", "12345678"},
+          {"mobiltlf", "87654321"},
+          {"email", "grete@walk.dk"},
+          {"aktiv", "Ja"}}},
+        {"trial groups",
+         "forsoegsgrupper",
+         "Tvk_nr = 11",
+         unitList("acFsGruppe", QStringLiteral("Walk gruppe")),
+         {{"NAVN", "Walk gruppe"}},
+         Qt::Key_Tab,
+         true,
+         {}},
+        {"basic treatments",
+         "markbeh",
+         "kardex_id = 2",
+         basicTreatments,
+         {{"DATO", "15.04.2025"}, {"MGD", "150"}},
+         Qt::Key_Tab,
+         true,
+         {{"dato", "2025-04-15"}, {"mgd", 150.0}, {"omfang", "350003"}}},
+        {"weekly plan",
+         "aktivitet",
+         "kardex_id = 2 and Type = 'A'", // own activities (the page adds the plan's when entered)
+         weeklyPlan,
+         {{"PlanDato", "15.04.2026"}, {"UgeFlyt", "1"}, {"Tekst", "Walk tekst"}},
+         Qt::Key_Tab,
+         true,
+         {{"plandato", "2026-04-15"}, {"ugeflyt", 1.0}, {"tekst", "Walk tekst"}}},
+    };
+
+    for (const WalkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Rows before = storedRows(m_server, QLatin1String(c.table), QLatin1String(c.scope));
+        std::pair<QString, QVariant> walked;
+        {
+            auto* w = new TfrmMain;
+            const auto closeWindow = qScopeGuard([w] { delete w; });
+            w->show();
+            QApplication::setActiveWindow(w);
+            w->tmStartupTimer();
+            ASSERT_TRUE(w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2));
+            c.open(
+                w,
+                [&c](ColumnGridView* g, std::function<int()> row, const QString& valueField) {
+                    Typed typed = c.typed;
+                    for (auto& [field, text] : typed)
+                        if (field == QLatin1String("value")) field = valueField;
+                    walkRow(g, typed, c.step, row);
+                },
+                &walked);
+        }
+        EXPECT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.value(0).text.toStdString();
+        m_prompt.asked.clear();
+        const Rows after = storedRows(m_server, QLatin1String(c.table), QLatin1String(c.scope));
+        QStringList hits;
+        for (auto it = after.cbegin(); it != after.cend(); ++it)
+            if (it.value().value(walked.first).toString() == walked.second.toString()) hits << it.key();
+        ASSERT_EQ(hits.size(), 1) << walked.first.toStdString() << " = " << walked.second.toString().toStdString()
+                                  << ": " << hits.join(u' ').toStdString();
+        const QString key = hits.first();
+        EXPECT_EQ(before.contains(key), !c.adds);
+        const QVariantMap row = after.value(key);
+        for (const auto& [column, value] : c.stored) {
+            if (value.typeId() == QMetaType::Double)
+                EXPECT_DOUBLE_EQ(row.value(QLatin1String(column)).toDouble(), value.toDouble()) << column;
+            else
+                EXPECT_TRUE(row.value(QLatin1String(column)).toString().startsWith(value.toString()))
+                    << column << ": " << row.value(QLatin1String(column)).toString().toStdString();
+        }
+        for (auto it = after.cbegin(); it != after.cend(); ++it) {
+            if (it.key() != key) {
+                EXPECT_TRUE(before.contains(it.key())) << "another new row " << it.key().toStdString();
+            }
+        }
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            if (it.key() != key) {
+                EXPECT_EQ(after.value(it.key()), it.value()) << "row " << it.key().toStdString() << " changed";
+            }
+        }
+    }
+}

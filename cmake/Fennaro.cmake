@@ -34,7 +34,6 @@ function(fennaro_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${FENNARO_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
-  set_property(GLOBAL APPEND PROPERTY FENNARO_LIBRARY_TARGETS ${name})
 endfunction()
 
 # fennaro_executable(<name> SOURCES <files...> LIBS <libs...>)
@@ -79,9 +78,6 @@ function(fennaro_add_test name)
     target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,fennaro_testing>")
   endif()
   set_property(GLOBAL APPEND PROPERTY FENNARO_TEST_TARGETS ${name})
-  if(NOT ARG_NOQT)
-    set_property(GLOBAL APPEND PROPERTY FENNARO_QT_TEST_TARGETS ${name})
-  endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     LABELS "${ARG_LABELS}"
@@ -128,82 +124,5 @@ function(fennaro_sanitize_browser_engine_binaries)
         target_sources(${t} PRIVATE ${FENNARO_CMAKE_DIR}/AsanBrowserEngine.cpp)
       endif()
     endif()
-  endforeach()
-endfunction()
-
-# Precompiled headers. A host target per kind builds the header once and the
-# targets of that kind reuse it (PRECOMPILE_HEADERS_REUSE_FROM): the Qt Core
-# libraries, the Qt Widgets libraries and the tests on the shared test main.
-# GCC takes a precompiled header only where every macro it was built with is
-# defined the same, so each host is built with the fewest Qt modules all its
-# users have; CMake adds -Winvalid-pch, so with -Werror a mismatch stops the
-# build instead of silently parsing everything again.
-option(FENNARO_PCH "Precompiled headers for the libraries and tests" ON)
-
-function(_fennaro_pch_host name header)
-  add_library(${name} OBJECT ${FENNARO_CMAKE_DIR}/pch/PchHost.cpp)
-  target_compile_options(${name} PRIVATE ${FENNARO_WARNINGS} ${ARGN})
-  target_include_directories(${name} PRIVATE ${FENNARO_CMAKE_DIR}/pch)
-  target_precompile_headers(${name} PRIVATE ${FENNARO_CMAKE_DIR}/pch/${header})
-  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
-endfunction()
-
-# Whether a target links <lib>, directly or through our libraries.
-function(fennaro_links target lib out)
-  set(seen "")
-  set(queue ${target})
-  set(found FALSE)
-  while(queue)
-    list(POP_FRONT queue t)
-    # $<LINK_LIBRARY:WHOLE_ARCHIVE,x> and similar wrappers: the target inside.
-    if(t MATCHES "^\\$<LINK_LIBRARY:[^,]*,(.*)>$")
-      set(t ${CMAKE_MATCH_1})
-    endif()
-    if(t IN_LIST seen)
-      continue()
-    endif()
-    list(APPEND seen ${t})
-    if(t STREQUAL lib)
-      set(found TRUE)
-      break()
-    endif()
-    if(TARGET ${t})
-      get_target_property(libs ${t} LINK_LIBRARIES)
-      if(libs)
-        list(APPEND queue ${libs})
-      endif()
-    endif()
-  endwhile()
-  set(${out} ${found} PARENT_SCOPE)
-endfunction()
-
-# Called once at the end of the top-level CMakeLists.txt, when every target and
-# its libraries are known.
-function(fennaro_precompile_headers)
-  if(NOT FENNARO_PCH)
-    return()
-  endif()
-  _fennaro_pch_host(fennaro_pch_core CorePch.h)
-  target_link_libraries(fennaro_pch_core PRIVATE Qt6::Core)
-  _fennaro_pch_host(fennaro_pch_widgets WidgetsPch.h)
-  target_link_libraries(fennaro_pch_widgets PRIVATE Qt6::Widgets)
-  _fennaro_pch_host(fennaro_pch_tests TestPch.h ${FENNARO_TEST_DEBUG})
-  target_link_libraries(fennaro_pch_tests PRIVATE Qt6::Widgets GTest::gtest)
-  # The SQL headers without QT_SQL_LIB, which not every test defines.
-  target_include_directories(fennaro_pch_tests SYSTEM PRIVATE $<TARGET_PROPERTY:Qt6::Sql,INTERFACE_INCLUDE_DIRECTORIES>)
-
-  get_property(libraries GLOBAL PROPERTY FENNARO_LIBRARY_TARGETS)
-  foreach(t ${libraries})
-    fennaro_links(${t} Qt6::Widgets widgets)
-    fennaro_links(${t} Qt6::Core core)
-    if(widgets)
-      set_target_properties(${t} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM fennaro_pch_widgets)
-    elseif(core)
-      set_target_properties(${t} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM fennaro_pch_core)
-    endif()
-  endforeach()
-  get_property(tests GLOBAL PROPERTY FENNARO_QT_TEST_TARGETS)
-  foreach(t ${tests})
-    set_target_properties(${t} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM fennaro_pch_tests)
   endforeach()
 endfunction()

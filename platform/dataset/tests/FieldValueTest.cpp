@@ -113,3 +113,19 @@ TEST(FieldValue, TheProgramsFormatterWritesTheMessage)
     }
     FieldValueError::setFormatter(nullptr);
 }
+
+// A number an editor hands over already converted is named in full in the refusal, as a
+// person types it, never in exponent form.
+TEST(FieldValue, ARefusedNumberIsShownInFull)
+{
+    ClientDataSet ds;
+    ds.addField(QStringLiteral("vaegt"), FieldType::Float).setDisplayLabel(QStringLiteral("Vægt"));
+    ds.createDataSet();
+    ds.append();
+    try {
+        ds.fieldByName(QStringLiteral("vaegt")).setValue(1e20);
+        ADD_FAILURE() << "1e20 taken";
+    } catch (const FieldValueError& e) {
+        EXPECT_EQ(e.text(), QStringLiteral("100000000000000000000"));
+    }
+}

@@ -1,1 +1,0 @@
-// The one source of a precompiled-header host target (see Fennaro.cmake).

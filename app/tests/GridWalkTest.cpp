@@ -14,7 +14,9 @@
 #include "FrameGrundbeh.h"
 #include "FrameUgeplan.h"
 #include "LookupHandler.h"
+#include "MaalparmFrame.h"
 #include "MainWindow.h"
+#include "NodeDataHandler.h"
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
 #include "SettingsStore.h"
@@ -37,6 +39,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -113,7 +116,11 @@ void walkRow(ColumnGridView* g, const Typed& typed, Qt::Key step, const std::fun
     for (int v = 0; v <= last; ++v) {
         const int col = h->logicalIndex(v);
         if (h->isSectionHidden(col)) continue;
-        const QString field = g->column(col).fieldName;
+        QString field = g->column(col).fieldName;
+        // A grid without a column list shows its dataset's fields as they are.
+        if (field.isEmpty())
+            if (auto* m = qobject_cast<dataset::ClientDataSetModel*>(g->sourceModel()); m && m->fieldAt(col))
+                field = m->fieldAt(col)->fieldName();
         QWidget* at = QApplication::focusWidget();
         ASSERT_TRUE(at == g || g->isAncestorOf(at))
             << "the focus left the grid before " << field.toStdString() << ": "
@@ -286,6 +293,34 @@ void weeklyPlan(TfrmMain* w, const Walk& walk, std::pair<QString, QVariant>* wal
     w->pgcMain->setCurrentIndex(pgList);
 }
 
+// Measurement values: parameter 10's plots on trial 2; a click on the value cell of the second
+// plot to be measured, the walk from its first column with Enter, then the page left (which saves).
+void plotValues(TfrmMain* w, const Walk& walk, std::pair<QString, QVariant>* walked)
+{
+    w->pgcMain->setCurrentIndex(pgMaalparm);
+    auto* mp = static_cast<TframeMaalparm*>(w->frame(pgMaalparm));
+    QTreeWidgetItem* node = mp->itemOfParm(10);
+    ASSERT_TRUE(node);
+    mp->selectItems({node});
+    mp->flushGridLoad();
+    ASSERT_TRUE(mp->registry() && mp->registry()->Count() == 1);
+    TDBGrid* g = mp->grParcmaal;
+    ASSERT_TRUE(g->isVisible());
+    auto* shown = static_cast<dataset::ClientDataSetModel*>(g->sourceModel());
+    ClientDataSet* ds = shown->dataSet();
+    const QString valueField = mp->registry()->Items(0).ValueField->fieldName();
+    const dataset::Field& intnr = ds->fieldByName(QStringLiteral("INTNR"));
+    const int row = rowOf(ds, QStringLiteral("INTNR"), 2); // plot 2: measured, no outlier
+    ASSERT_GE(row, 0);
+    const QVariant plot = ds->valueAt(row, intnr.index());
+    *walked = {QStringLiteral("intnr"), plot};
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      g->visualRect(g->model()->index(row, shown->columnOf(valueField))).center());
+    walk(
+        g, [ds, plot] { return rowOf(ds, QStringLiteral("INTNR"), plot); }, valueField);
+    w->pgcMain->setCurrentIndex(pgList);
+}
+
 } // namespace
 
 TEST_F(GridWalk, EveryEditableGridTakesARowTypedByTheKeyboardAndChangesNoOther)
@@ -339,6 +374,14 @@ TEST_F(GridWalk, EveryEditableGridTakesARowTypedByTheKeyboardAndChangesNoOther)
          Qt::Key_Tab,
          true,
          {{"plandato", "2026-04-15"}, {"ugeflyt", 1.0}, {"tekst", "Walk tekst"}}},
+        {"measurement values",
+         "parcmaal",
+         "maalparm_id = 10",
+         plotValues,
+         {{"value", "22,4"}},
+         Qt::Key_Return,
+         false,
+         {{"vaerdi", 22.4}, {"outlayer", "0"}}},
     };
 
     for (const WalkCase& c : cases) {

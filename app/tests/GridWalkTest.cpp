@@ -22,7 +22,12 @@
 #include "SettingsStore.h"
 #include "TdtmCommon.h"
 #include "TdtmMain.h"
+#include "TdtmTrialPlan.h"
 #include "TestDoubles.h"
+#include "TpBasicTreatmentsPage.h"
+#include "TpProductPicker.h"
+#include "TpRowsModel.h"
+#include "TpTrialTreatmentsPage.h"
 #include "TreatmentPicker.h"
 #include "UnitDialogs.h"
 
@@ -101,9 +106,23 @@ int rowOf(const ClientDataSet* ds, const QString& field, const QVariant& value)
     return -1;
 }
 
+// The field a grid's column shows: by its column list, else by its dataset's fields as they are.
+QString fieldOfColumn(QTableView* g, int col)
+{
+    if (auto* c = qobject_cast<ColumnGridView*>(g); c && !c->column(col).fieldName.isEmpty())
+        return c->column(col).fieldName;
+    if (auto* c = qobject_cast<ColumnGridView*>(g))
+        if (auto* m = qobject_cast<dataset::ClientDataSetModel*>(c->sourceModel()); m && m->fieldAt(col))
+            return m->fieldAt(col)->fieldName();
+    if (auto* m = qobject_cast<TpRowsModel*>(g->model()))
+        if (const dataset::Field* f = m->fieldAt(m->index(std::max(0, g->currentIndex().row()), col)))
+            return f->fieldName();
+    return QString();
+}
+
 // Types the row from the grid's first shown column to its last: the keys go where the focus is,
 // as they would; before each column the focus must be in the grid, on that column of the row.
-void walkRow(ColumnGridView* g, const Typed& typed, Qt::Key step, const std::function<int()>& rowOfWalk)
+void walkRow(QTableView* g, const Typed& typed, Qt::Key step, const std::function<int()>& rowOfWalk)
 {
     // The person is at the grid: its window active (a dialog before it may have had that).
     QApplication::setActiveWindow(g->window());
@@ -116,11 +135,7 @@ void walkRow(ColumnGridView* g, const Typed& typed, Qt::Key step, const std::fun
     for (int v = 0; v <= last; ++v) {
         const int col = h->logicalIndex(v);
         if (h->isSectionHidden(col)) continue;
-        QString field = g->column(col).fieldName;
-        // A grid without a column list shows its dataset's fields as they are.
-        if (field.isEmpty())
-            if (auto* m = qobject_cast<dataset::ClientDataSetModel*>(g->sourceModel()); m && m->fieldAt(col))
-                field = m->fieldAt(col)->fieldName();
+        const QString field = fieldOfColumn(g, col);
         QWidget* at = QApplication::focusWidget();
         ASSERT_TRUE(at == g || g->isAncestorOf(at))
             << "the focus left the grid before " << field.toStdString() << ": "
@@ -175,7 +190,7 @@ protected:
 // row walked in the table (a column and its value).
 // The value column of the measurement grids is named by the parameter shown: the walk's
 // "value" is typed there.
-using Walk = std::function<void(ColumnGridView*, std::function<int()>, const QString& valueField)>;
+using Walk = std::function<void(QTableView*, std::function<int()>, const QString& valueField)>;
 using Opener = std::function<void(TfrmMain*, const Walk&, std::pair<QString, QVariant>* walked)>;
 
 // One grid of the walk: where its rows are stored, how it is walked, what is typed and what the
@@ -321,6 +336,48 @@ void plotValues(TfrmMain* w, const Walk& walk, std::pair<QString, QVariant>* wal
     w->pgcMain->setCurrentIndex(pgList);
 }
 
+// The trial plan's pages, on plan 4 of unit 11 in 2026: the product picker adds what is named,
+// as a person's choice in it would.
+struct PlanPage {
+    PlanPage()
+    {
+        tp.connectTrialPlan();
+        tp.ChangeTvknr(11);
+        tp.ChangeHostaar(QStringLiteral("2026"));
+        tp.ChangeFagomraade(2);
+        EXPECT_TRUE(tp.gotoPlan(4));
+        tp.openNormTables();
+        picker = tpProductPicker();
+    }
+    ~PlanPage() { tpProductPicker() = picker; }
+    TdtmTrialPlan tp;
+    std::function<QString(const TpPickerRequest&)> picker;
+};
+
+// The plan's basic treatments: "Tilføj" adds a fertiliser in the picker; its row is walked, then
+// the page is left (which saves).
+void planBasicTreatments(TfrmMain*, const Walk& walk, std::pair<QString, QVariant>* walked)
+{
+    PlanPage plan;
+    tpProductPicker() = [](const TpPickerRequest& r) {
+        r.opener->addToBehandling(QStringLiteral("030001"));
+        return QString();
+    };
+    TframeGrundbehp page(plan.tp);
+    page.initFrame(false);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    ClientDataSet* g = plan.tp.cdGrundbehp();
+    ASSERT_TRUE(page.runCommand(QStringLiteral("acAdd")));
+    const int row = g->recNo() - 1;
+    *walked = {QStringLiteral("mgd"), 137};
+    QTest::mouseClick(page.grGrundbehp->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      page.grGrundbehp->visualRect(page.model()->index(row, 1)).center());
+    walk(
+        page.grGrundbehp, [g] { return g->recNo() - 1; }, QString());
+    EXPECT_TRUE(page.validateFrame());
+}
+
 } // namespace
 
 TEST_F(GridWalk, EveryEditableGridTakesARowTypedByTheKeyboardAndChangesNoOther)
@@ -382,6 +439,14 @@ TEST_F(GridWalk, EveryEditableGridTakesARowTypedByTheKeyboardAndChangesNoOther)
          Qt::Key_Return,
          false,
          {{"vaerdi", 22.4}, {"outlayer", "0"}}},
+        {"plan basic treatments",
+         "grundbehp",
+         "planid_id = 4",
+         planBasicTreatments,
+         {{"MGD", "137"}},
+         Qt::Key_Tab,
+         true,
+         {{"lsnnr", "030001"}, {"mgd", 137.0}}},
     };
 
     for (const WalkCase& c : cases) {
@@ -397,7 +462,7 @@ TEST_F(GridWalk, EveryEditableGridTakesARowTypedByTheKeyboardAndChangesNoOther)
             ASSERT_TRUE(w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2));
             c.open(
                 w,
-                [&c](ColumnGridView* g, std::function<int()> row, const QString& valueField) {
+                [&c](QTableView* g, std::function<int()> row, const QString& valueField) {
                     Typed typed = c.typed;
                     for (auto& [field, text] : typed)
                         if (field == QLatin1String("value")) field = valueField;

@@ -27,6 +27,7 @@
 #include "TpBasicTreatmentsPage.h"
 #include "TpProductPicker.h"
 #include "TpRowsModel.h"
+#include "TpTreatments.h"
 #include "TpTrialTreatmentsPage.h"
 #include "TreatmentPicker.h"
 #include "UnitDialogs.h"
@@ -114,9 +115,8 @@ QString fieldOfColumn(QTableView* g, int col)
     if (auto* c = qobject_cast<ColumnGridView*>(g))
         if (auto* m = qobject_cast<dataset::ClientDataSetModel*>(c->sourceModel()); m && m->fieldAt(col))
             return m->fieldAt(col)->fieldName();
-    if (auto* m = qobject_cast<TpRowsModel*>(g->model()))
-        if (const dataset::Field* f = m->fieldAt(m->index(std::max(0, g->currentIndex().row()), col)))
-            return f->fieldName();
+    if (auto* m = qobject_cast<TpRowsModel*>(g->model()); m && col < m->columns().size())
+        return m->columns().at(col).field;
     return QString();
 }
 
@@ -378,6 +378,38 @@ void planBasicTreatments(TfrmMain*, const Walk& walk, std::pair<QString, QVarian
     EXPECT_TRUE(page.validateFrame());
 }
 
+// The plan's trial treatments: on the first time of the second treatment, "Tilføj behandlinger"
+// adds a product in the picker; the new dose's row is walked, then the page is left (which saves).
+void planTrialTreatments(TfrmMain*, const Walk& walk, std::pair<QString, QVariant>* walked)
+{
+    PlanPage plan;
+    tpProductPicker() = [](const TpPickerRequest& r) {
+        r.opener->addToBehandling(QStringLiteral("050002"));
+        return QString();
+    };
+    TframeForsbehp page(plan.tp);
+    page.initFrame(false);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    ClientDataSet* fb = plan.tp.cdFb();
+    const TpFbTime time = tpFactorTree(*fb).at(1).times.at(0);
+    const int doses = int(time.doses.size());
+    ASSERT_TRUE(fb->locate(QStringLiteral("forsbehp_id"), time.id));
+    page.grFb->setFocus();
+    page.grFb->setCurrentIndex(page.model()->index(fb->recNo() - 1, 8));
+    ASSERT_TRUE(page.runCommand(QStringLiteral("acAddForsdos")));
+    const TpFbTime after = tpFactorTree(*fb).at(1).times.at(0);
+    ASSERT_EQ(int(after.doses.size()), doses + 1);
+    const int dose = after.doses.last().id;
+    *walked = {QStringLiteral("mgd"), 63};
+    const auto row = [fb, dose] { return rowOf(fb, QStringLiteral("forsdosp_id"), dose); };
+    ASSERT_GE(row(), 0);
+    QTest::mouseClick(page.grFb->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      page.grFb->visualRect(page.model()->index(row(), 9)).center());
+    walk(page.grFb, row, QString());
+    EXPECT_TRUE(page.validateFrame());
+}
+
 } // namespace
 
 TEST_F(GridWalk, EveryEditableGridTakesARowTypedByTheKeyboardAndChangesNoOther)
@@ -447,6 +479,14 @@ TEST_F(GridWalk, EveryEditableGridTakesARowTypedByTheKeyboardAndChangesNoOther)
          Qt::Key_Tab,
          true,
          {{"lsnnr", "030001"}, {"mgd", 137.0}}},
+        {"plan trial treatments",
+         "forsdosp",
+         "forsbehp_id in (select f.id from forsbehp f join ledtxtp l on f.ledtxtp_id = l.id where l.planid_id = 4)",
+         planTrialTreatments,
+         {{"forsdosp_mgd", "63"}},
+         Qt::Key_Tab,
+         true,
+         {{"lsnnr", "050002"}, {"mgd", 63.0}}},
     };
 
     for (const WalkCase& c : cases) {

@@ -14,13 +14,21 @@
 #include "FrameGrundbeh.h"
 #include "FrameUgeplan.h"
 #include "LookupHandler.h"
+#include "MaalparmFrame.h"
 #include "MainWindow.h"
+#include "NodeDataHandler.h"
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
 #include "SettingsStore.h"
 #include "TdtmCommon.h"
 #include "TdtmMain.h"
+#include "TdtmTrialPlan.h"
 #include "TestDoubles.h"
+#include "TpBasicTreatmentsPage.h"
+#include "TpProductPicker.h"
+#include "TpRowsModel.h"
+#include "TpTreatments.h"
+#include "TpTrialTreatmentsPage.h"
 #include "TreatmentPicker.h"
 #include "UnitDialogs.h"
 
@@ -37,6 +45,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -98,9 +107,22 @@ int rowOf(const ClientDataSet* ds, const QString& field, const QVariant& value)
     return -1;
 }
 
+// The field a grid's column shows: by its column list, else by its dataset's fields as they are.
+QString fieldOfColumn(QTableView* g, int col)
+{
+    if (auto* c = qobject_cast<ColumnGridView*>(g); c && !c->column(col).fieldName.isEmpty())
+        return c->column(col).fieldName;
+    if (auto* c = qobject_cast<ColumnGridView*>(g))
+        if (auto* m = qobject_cast<dataset::ClientDataSetModel*>(c->sourceModel()); m && m->fieldAt(col))
+            return m->fieldAt(col)->fieldName();
+    if (auto* m = qobject_cast<TpRowsModel*>(g->model()); m && col < m->columns().size())
+        return m->columns().at(col).field;
+    return QString();
+}
+
 // Types the row from the grid's first shown column to its last: the keys go where the focus is,
 // as they would; before each column the focus must be in the grid, on that column of the row.
-void walkRow(ColumnGridView* g, const Typed& typed, Qt::Key step, const std::function<int()>& rowOfWalk)
+void walkRow(QTableView* g, const Typed& typed, Qt::Key step, const std::function<int()>& rowOfWalk)
 {
     // The person is at the grid: its window active (a dialog before it may have had that).
     QApplication::setActiveWindow(g->window());
@@ -113,7 +135,7 @@ void walkRow(ColumnGridView* g, const Typed& typed, Qt::Key step, const std::fun
     for (int v = 0; v <= last; ++v) {
         const int col = h->logicalIndex(v);
         if (h->isSectionHidden(col)) continue;
-        const QString field = g->column(col).fieldName;
+        const QString field = fieldOfColumn(g, col);
         QWidget* at = QApplication::focusWidget();
         ASSERT_TRUE(at == g || g->isAncestorOf(at))
             << "the focus left the grid before " << field.toStdString() << ": "
@@ -168,7 +190,7 @@ protected:
 // row walked in the table (a column and its value).
 // The value column of the measurement grids is named by the parameter shown: the walk's
 // "value" is typed there.
-using Walk = std::function<void(ColumnGridView*, std::function<int()>, const QString& valueField)>;
+using Walk = std::function<void(QTableView*, std::function<int()>, const QString& valueField)>;
 using Opener = std::function<void(TfrmMain*, const Walk&, std::pair<QString, QVariant>* walked)>;
 
 // One grid of the walk: where its rows are stored, how it is walked, what is typed and what the
@@ -286,6 +308,108 @@ void weeklyPlan(TfrmMain* w, const Walk& walk, std::pair<QString, QVariant>* wal
     w->pgcMain->setCurrentIndex(pgList);
 }
 
+// Measurement values: parameter 10's plots on trial 2; a click on the value cell of the second
+// plot to be measured, the walk from its first column with Enter, then the page left (which saves).
+void plotValues(TfrmMain* w, const Walk& walk, std::pair<QString, QVariant>* walked)
+{
+    w->pgcMain->setCurrentIndex(pgMaalparm);
+    auto* mp = static_cast<TframeMaalparm*>(w->frame(pgMaalparm));
+    QTreeWidgetItem* node = mp->itemOfParm(10);
+    ASSERT_TRUE(node);
+    mp->selectItems({node});
+    mp->flushGridLoad();
+    ASSERT_TRUE(mp->registry() && mp->registry()->Count() == 1);
+    TDBGrid* g = mp->grParcmaal;
+    ASSERT_TRUE(g->isVisible());
+    auto* shown = static_cast<dataset::ClientDataSetModel*>(g->sourceModel());
+    ClientDataSet* ds = shown->dataSet();
+    const QString valueField = mp->registry()->Items(0).ValueField->fieldName();
+    const dataset::Field& intnr = ds->fieldByName(QStringLiteral("INTNR"));
+    const int row = rowOf(ds, QStringLiteral("INTNR"), 2); // plot 2: measured, no outlier
+    ASSERT_GE(row, 0);
+    const QVariant plot = ds->valueAt(row, intnr.index());
+    *walked = {QStringLiteral("intnr"), plot};
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      g->visualRect(g->model()->index(row, shown->columnOf(valueField))).center());
+    walk(
+        g, [ds, plot] { return rowOf(ds, QStringLiteral("INTNR"), plot); }, valueField);
+    w->pgcMain->setCurrentIndex(pgList);
+}
+
+// The trial plan's pages, on plan 4 of unit 11 in 2026: the product picker adds what is named,
+// as a person's choice in it would.
+struct PlanPage {
+    PlanPage()
+    {
+        tp.connectTrialPlan();
+        tp.ChangeTvknr(11);
+        tp.ChangeHostaar(QStringLiteral("2026"));
+        tp.ChangeFagomraade(2);
+        EXPECT_TRUE(tp.gotoPlan(4));
+        tp.openNormTables();
+        picker = tpProductPicker();
+    }
+    ~PlanPage() { tpProductPicker() = picker; }
+    TdtmTrialPlan tp;
+    std::function<QString(const TpPickerRequest&)> picker;
+};
+
+// The plan's basic treatments: "Tilføj" adds a fertiliser in the picker; its row is walked, then
+// the page is left (which saves).
+void planBasicTreatments(TfrmMain*, const Walk& walk, std::pair<QString, QVariant>* walked)
+{
+    PlanPage plan;
+    tpProductPicker() = [](const TpPickerRequest& r) {
+        r.opener->addToBehandling(QStringLiteral("030001"));
+        return QString();
+    };
+    TframeGrundbehp page(plan.tp);
+    page.initFrame(false);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    ClientDataSet* g = plan.tp.cdGrundbehp();
+    ASSERT_TRUE(page.runCommand(QStringLiteral("acAdd")));
+    const int row = g->recNo() - 1;
+    *walked = {QStringLiteral("mgd"), 137};
+    QTest::mouseClick(page.grGrundbehp->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      page.grGrundbehp->visualRect(page.model()->index(row, 1)).center());
+    walk(
+        page.grGrundbehp, [g] { return g->recNo() - 1; }, QString());
+    EXPECT_TRUE(page.validateFrame());
+}
+
+// The plan's trial treatments: on the first time of the second treatment, "Tilføj behandlinger"
+// adds a product in the picker; the new dose's row is walked, then the page is left (which saves).
+void planTrialTreatments(TfrmMain*, const Walk& walk, std::pair<QString, QVariant>* walked)
+{
+    PlanPage plan;
+    tpProductPicker() = [](const TpPickerRequest& r) {
+        r.opener->addToBehandling(QStringLiteral("050002"));
+        return QString();
+    };
+    TframeForsbehp page(plan.tp);
+    page.initFrame(false);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    ClientDataSet* fb = plan.tp.cdFb();
+    const TpFbTime time = tpFactorTree(*fb).at(1).times.at(0);
+    const int doses = int(time.doses.size());
+    ASSERT_TRUE(fb->locate(QStringLiteral("forsbehp_id"), time.id));
+    page.grFb->setFocus();
+    page.grFb->setCurrentIndex(page.model()->index(fb->recNo() - 1, 8));
+    ASSERT_TRUE(page.runCommand(QStringLiteral("acAddForsdos")));
+    const TpFbTime after = tpFactorTree(*fb).at(1).times.at(0);
+    ASSERT_EQ(int(after.doses.size()), doses + 1);
+    const int dose = after.doses.last().id;
+    *walked = {QStringLiteral("mgd"), 63};
+    const auto row = [fb, dose] { return rowOf(fb, QStringLiteral("forsdosp_id"), dose); };
+    ASSERT_GE(row(), 0);
+    QTest::mouseClick(page.grFb->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      page.grFb->visualRect(page.model()->index(row(), 9)).center());
+    walk(page.grFb, row, QString());
+    EXPECT_TRUE(page.validateFrame());
+}
+
 } // namespace
 
 TEST_F(GridWalk, EveryEditableGridTakesARowTypedByTheKeyboardAndChangesNoOther)
@@ -339,6 +463,30 @@ TEST_F(GridWalk, EveryEditableGridTakesARowTypedByTheKeyboardAndChangesNoOther)
          Qt::Key_Tab,
          true,
          {{"plandato", "2026-04-15"}, {"ugeflyt", 1.0}, {"tekst", "Walk tekst"}}},
+        {"measurement values",
+         "parcmaal",
+         "maalparm_id = 10",
+         plotValues,
+         {{"value", "22,4"}},
+         Qt::Key_Return,
+         false,
+         {{"vaerdi", 22.4}, {"outlayer", "0"}}},
+        {"plan basic treatments",
+         "grundbehp",
+         "planid_id = 4",
+         planBasicTreatments,
+         {{"MGD", "137"}},
+         Qt::Key_Tab,
+         true,
+         {{"lsnnr", "030001"}, {"mgd", 137.0}}},
+        {"plan trial treatments",
+         "forsdosp",
+         "forsbehp_id in (select f.id from forsbehp f join ledtxtp l on f.ledtxtp_id = l.id where l.planid_id = 4)",
+         planTrialTreatments,
+         {{"forsdosp_mgd", "63"}},
+         Qt::Key_Tab,
+         true,
+         {{"lsnnr", "050002"}, {"mgd", 63.0}}},
     };
 
     for (const WalkCase& c : cases) {
@@ -354,7 +502,7 @@ TEST_F(GridWalk, EveryEditableGridTakesARowTypedByTheKeyboardAndChangesNoOther)
             ASSERT_TRUE(w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2));
             c.open(
                 w,
-                [&c](ColumnGridView* g, std::function<int()> row, const QString& valueField) {
+                [&c](QTableView* g, std::function<int()> row, const QString& valueField) {
                     Typed typed = c.typed;
                     for (auto& [field, text] : typed)
                         if (field == QLatin1String("value")) field = valueField;

@@ -33,6 +33,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
 #include <QHeaderView>
@@ -97,11 +98,11 @@ protected:
     QVariant server(const QString& sql) { return m_server.storedValue(sql); }
 
     // bent's register window (unit 11, 2025) on trial 2's measurement page.
-    TframeMaalparm* openPage(const QString& language = QString())
+    TframeMaalparm* openPage(const QString& language = QString(), const QString& user = QStringLiteral("bent"))
     {
         m_dm = std::make_unique<TdtmCommon>(QStringList{});
         m_dm->setRestarter(&m_restarter);
-        m_dm->testLogin(QStringLiteral("bent"), QStringLiteral("demo"));
+        m_dm->testLogin(user, QStringLiteral("demo"));
         if (!language.isEmpty()) {
             m_dm->translate = [](const QString& m, const QString& n, const QString& d) {
                 return getTranslation(m, n, d);
@@ -509,4 +510,81 @@ TEST_F(MeasurementEntry, ValuesTypedBeforeALostConnectionAreKeptAndOfferedWithTh
         << listed.toStdString();
     for (const char* column : {"VAERDI", "NORTHING", "kardex_id"})
         EXPECT_FALSE(listed.contains(QLatin1String(column))) << column << "\n" << listed.toStdString();
+}
+
+// "Marker som outlier" acts on the plot the person sees current, not on the one last typed into,
+// and its caption in the grid's menu tells that plot's state: a value typed into plot 2, then a
+// click on another plot's value cell.
+TEST_F(MeasurementEntry, MarkingAnOutlierActsOnThePlotThePersonSeesCurrent)
+{
+    const struct {
+        int clicked;         // the plot clicked after typing into plot 2
+        const char* caption; // the command's caption in the menu, by that plot's state
+        int marked;          // its mark afterwards
+    } cases[] = {
+        {1, "Marker som outlier", 1}, {5, "Fortryd markering som outlier", 0}, // plot 5 is an outlier
+    };
+    // eva (national origin) sees the command and may type the trial's values; parameter 90 has a
+    // plot still empty, so the value typed does not approve it.
+    TframeMaalparm* mp = openPage(QStringLiteral("da"), QStringLiteral("eva"));
+    QAction* mark = m_w->action(QStringLiteral("acMarkOutlier"));
+    ASSERT_TRUE(mark);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clicked);
+        mp->selectItems({mp->itemOfParm(90)});
+        mp->flushGridLoad();
+        ASSERT_TRUE(mp->registry() && mp->registry()->Count() == 1);
+        TDBGrid* grid = mp->grParcmaal;
+        auto* shown = static_cast<dataset::ClientDataSetModel*>(grid->sourceModel());
+        ClientDataSet* g = shown->dataSet();
+        const int valueCol = shown->columnOf(mp->registry()->Items(0).ValueField->fieldName());
+        const auto rowOfPlot = [g](int plot) {
+            const int f = g->fieldByName(QStringLiteral("INTNR")).index();
+            for (int r = 0; r < g->viewRowCount(); ++r)
+                if (g->valueAt(r, f).toInt() == plot) return r;
+            return -1;
+        };
+        const auto click = [grid, valueCol](int row) {
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              grid->visualRect(grid->model()->index(row, valueCol)).center());
+        };
+        const int typedRow = rowOfPlot(2), clickedRow = rowOfPlot(c.clicked);
+        ASSERT_GE(typedRow, 0);
+        ASSERT_GE(clickedRow, 0);
+        const QString mark2 = QStringLiteral("select outlayer from parcmaal where maalparm_id = 90 and INTNR = 2");
+        const int plot2 = server(mark2).toInt();
+
+        // A value typed into plot 2, ended with Enter.
+        QApplication::setActiveWindow(m_w);
+        click(typedRow);
+        QTest::keyClicks(grid, QStringLiteral("2"));
+        auto* editor = grid->viewport()->findChild<QLineEdit*>();
+        ASSERT_TRUE(editor);
+        QTest::keyClicks(editor, QStringLiteral("1,5"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+
+        // The other plot clicked; the grid's menu names its state.
+        click(clickedRow);
+        ASSERT_EQ(grid->currentIndex().row(), clickedRow);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, grid->visualRect(grid->currentIndex()).center(),
+                               grid->viewport()->mapToGlobal(grid->visualRect(grid->currentIndex()).center()));
+        QApplication::sendEvent(grid->viewport(), &menu);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(mark->isVisible());
+        ASSERT_TRUE(mark->isEnabled());
+        EXPECT_EQ(mark->text(), QString::fromUtf8(c.caption));
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+
+        m_prompt.asked.clear();
+        mark->trigger();
+        ASSERT_EQ(m_prompt.asked.size(), 1); // the confirmation, answered OK
+        EXPECT_EQ(m_prompt.asked.first().kind, PromptKind::Confirmation) << m_prompt.asked.first().text.toStdString();
+        // Saved with the next selection, as the page saves.
+        mp->selectItems({mp->itemOfParm(10)});
+        const QString at = QStringLiteral("select %1 from parcmaal where maalparm_id = 90 and INTNR = %2");
+        EXPECT_EQ(server(at.arg(QStringLiteral("outlayer")).arg(c.clicked)).toInt(), c.marked);
+        EXPECT_EQ(server(mark2).toInt(), plot2) << "plot 2 was marked";
+        EXPECT_DOUBLE_EQ(server(at.arg(QStringLiteral("VAERDI")).arg(2)).toDouble(), 21.5);
+    }
 }

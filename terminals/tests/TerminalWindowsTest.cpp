@@ -585,7 +585,7 @@ TEST_F(TerminalWindows, EveryTextOfTheExchangeAndOfItsFilesHasAllFourLanguages)
 
 } // namespace
 
-// Part 7.104's "the window comes back where it was", under the platform's window frame: opened
+// The lists window comes back where it was, under the platform's window frame: opened
 // and closed ten times the lists window stands where the person left it, frame inside the
 // screen; a place remembered on a larger screen opens inside this one.
 TEST_F(TerminalWindows, TheListsWindowComesBackWhereItWasAndInsideTheScreen)

@@ -10,6 +10,8 @@
 #include "Config.h"
 #include "DataGrid.h"
 #include "ExceptProcessor.h"
+#include "FieldGrid.h"
+#include "FrameGrundbeh.h"
 #include "LookupHandler.h"
 #include "MaalparmDialogs.h"
 #include "MaalparmFrame.h"
@@ -510,6 +512,42 @@ TEST_F(MeasurementEntry, ValuesTypedBeforeALostConnectionAreKeptAndOfferedWithTh
         << listed.toStdString();
     for (const char* column : {"VAERDI", "NORTHING", "kardex_id"})
         EXPECT_FALSE(listed.contains(QLatin1String(column))) << column << "\n" << listed.toStdString();
+}
+
+// An amount typed into a basic treatment's row when the connection is lost is kept, and the kept
+// changes name it by the grid's column title and the trial by its number.
+TEST_F(MeasurementEntry, ABasicTreatmentTypedBeforeALostConnectionIsKeptUnderItsColumnsTitle)
+{
+    installRecoveryCollector();
+    const auto uncollect = qScopeGuard([] { TdtmCommon::recoveryCollector() = nullptr; });
+    openPage();
+    const QString trialNr = m_w->dtm()->cdKardex()->fieldByName(QStringLiteral("egetnr")).asString();
+    m_w->pgcMain->setCurrentIndex(pgGrundbeh);
+    ASSERT_EQ(m_w->currentPage(), int(pgGrundbeh));
+    TFieldGrid* g = static_cast<TframeGrundbeh*>(m_w->frame(pgGrundbeh))->grMarkbeh;
+    ASSERT_GT(g->model()->rowCount(), 0);
+    const int mgd = g->fieldModel()->columnOf(QStringLiteral("MGD"));
+    ASSERT_GE(mgd, 0);
+    const QModelIndex cell = g->model()->index(0, mgd);
+    const QString before = cell.data().toString();
+    const QString title = g->model()->headerData(mgd, Qt::Horizontal).toString().replace(u'~', u' ').simplified();
+    g->setFocus();
+    g->setCurrentIndex(cell);
+    QTest::keyClick(g, Qt::Key_F2);
+    auto* editor = g->viewport()->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("175"));
+    QTest::keyClick(editor, Qt::Key_Return);
+
+    m_server.kill();
+    m_dm->restartPCvl(); // what the exception processor does with the socket error
+    const QStringList kept = recoveredChangeFolders();
+    ASSERT_EQ(kept.size(), 1);
+    const QString listed = describeRecoveredChanges(kept[0]);
+    EXPECT_TRUE(listed.contains(QStringLiteral("Forsøg %1: %2: %3 → 175").arg(trialNr, title, before)))
+        << listed.toStdString();
+    EXPECT_FALSE(listed.contains(QStringLiteral("MGD"))) << listed.toStdString();
 }
 
 // "Marker som outlier" acts on the plot the person sees current, not on the one last typed into,

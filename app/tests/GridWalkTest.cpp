@@ -225,6 +225,24 @@ void keyIn(QWidget* w, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
     QTest::keyClick(at && at->window() == w->window() ? at : w, k, mods);
 }
 
+// The treatment picker as a person uses it to add a product: Enter on its first product, then it
+// is closed.
+int pickFirstProduct(QDialog* d)
+{
+    auto* picker = qobject_cast<TfrmNorm03_06*>(d);
+    EXPECT_NE(picker, nullptr);
+    if (!picker) return int(QDialog::Rejected);
+    picker->show();
+    picker->activate();
+    for (TFieldGrid* g : picker->findChildren<TFieldGrid*>())
+        if (g->isVisible()) {
+            g->setFocus();
+            keyIn(g, Qt::Key_Return);
+            break;
+        }
+    return int(QDialog::Rejected);
+}
+
 // Hosts and groups: Ctrl+O in their window, the walk, then "Luk". The new row is named by its name.
 Opener unitList(const char* action, const QString& name)
 {
@@ -261,20 +279,7 @@ void basicTreatments(TfrmMain* w, const Walk& walk, std::pair<QString, QVariant>
     w->pgcMain->setCurrentIndex(pgGrundbeh);
     auto* gb = static_cast<TframeGrundbeh*>(w->frame(pgGrundbeh));
     gb->grMarkbeh->setFocus();
-    setDialogRunner([](QDialog* d) -> int {
-        auto* picker = qobject_cast<TfrmNorm03_06*>(d);
-        EXPECT_NE(picker, nullptr);
-        if (!picker) return int(QDialog::Rejected);
-        picker->show();
-        picker->activate();
-        for (TFieldGrid* g : picker->findChildren<TFieldGrid*>())
-            if (g->isVisible()) {
-                g->setFocus();
-                keyIn(g, Qt::Key_Return);
-                break;
-            }
-        return int(QDialog::Rejected);
-    });
+    setDialogRunner(pickFirstProduct);
     w->action(QStringLiteral("acAdd"))->trigger(); // Ctrl+O
     setDialogRunner({});
     ClientDataSet* m = w->dtm()->cdMarkbeh();
@@ -310,20 +315,7 @@ void trialTreatments(TfrmMain* w, const Walk& walk, std::pair<QString, QVariant>
     QTest::mouseClick(
         g->viewport(), Qt::LeftButton, Qt::NoModifier,
         g->visualRect(g->model()->index(time, g->fieldModel()->columnOf(QStringLiteral("DATO")))).center());
-    setDialogRunner([](QDialog* d) -> int {
-        auto* picker = qobject_cast<TfrmNorm03_06*>(d);
-        EXPECT_NE(picker, nullptr);
-        if (!picker) return int(QDialog::Rejected);
-        picker->show();
-        picker->activate();
-        for (TFieldGrid* pg : picker->findChildren<TFieldGrid*>())
-            if (pg->isVisible()) {
-                pg->setFocus();
-                keyIn(pg, Qt::Key_Return);
-                break;
-            }
-        return int(QDialog::Rejected);
-    });
+    setDialogRunner(pickFirstProduct);
     w->action(QStringLiteral("acAddForsdos"))->trigger();
     setDialogRunner({});
     const QSet<int> added = doses() - before;

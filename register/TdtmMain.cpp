@@ -548,8 +548,9 @@ void TdtmMain::KeepAliveOk(TdtmCommon*)
         updateAllDataset();
         m_tmUpdateData->stop();
         if (dtmCommon->showid() && onShowMessage) {
-            onShowMessage(QStringLiteral("Alle ikke gemte ændringer sendt til server kl: ") +
-                          QLocale().toString(Services::clock().now().time(), QLocale::ShortFormat));
+            onShowMessage(tr(QStringLiteral("string.autoSaveSendt"),
+                             QStringLiteral("Alle ikke gemte ændringer sendt til server kl:")) +
+                          u' ' + QLocale().toString(Services::clock().now().time(), QLocale::ShortFormat));
         }
         m_dataToUpdate = false;
     } catch (const remote::SocketError&) {
@@ -684,6 +685,7 @@ QList<std::pair<QString, QString>> TdtmMain::harvestTexts()
         {QStringLiteral("string.datoPrefix"), QStringLiteral("Dato")},
         {QStringLiteral("string.laeserForsoegsliste"), QStringLiteral("Læser forsøgsliste")},
         {QStringLiteral("string.laeserMaaleparametre"), QStringLiteral("Læser måleparametre")},
+        {QStringLiteral("string.autoSaveSendt"), QStringLiteral("Alle ikke gemte ændringer sendt til server kl:")},
     };
 }
 

@@ -673,6 +673,8 @@ QList<std::pair<QString, QString>> TdtmMain::harvestTexts()
     return {
         {QStringLiteral("string.fejlMaalefladeUgyldig"), QString::fromUtf8(kMaalfladUgyldig)},
         {QStringLiteral("string.fejlMaalefladeMangler"), QString::fromUtf8(kMaalfladMangler)},
+        {QStringLiteral("string.ugyldigMaaleDato"), QString::fromUtf8(kUgyldigMaaleDato)},
+        {QStringLiteral("string.terminalNrGraenser"), QString::fromUtf8(kTerminalNrGraenser)},
         {QStringLiteral("string.ikkeEtTal"), QStringLiteral("\"%1\" er ikke et gyldigt tal.")},
         {QStringLiteral("string.OutOfRangeExceptionMessageBegin"),
          QStringLiteral("Indtastning skal være et gyldigt tal mellem")},

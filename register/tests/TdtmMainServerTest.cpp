@@ -19,6 +19,7 @@
 #include "Translation.h"
 #include "TranslationServer.h"
 #include "TypedDate.h"
+#include "ValueFormat.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,6 +27,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace fennaro;
@@ -909,6 +911,24 @@ TEST_F(Register, EveryMessageOfTheModuleHasItsTextInEachLanguage)
             EXPECT_TRUE(t.getAnyTranslation(QStringLiteral("Grundoplysninger"), QLatin1String(key)))
                 << language << " " << key;
     }
+    // The refusals of a typed terminal number and a measured date speak the session's language.
+    m_dm->setLanguageId(QStringLiteral("en"));
+    LoadLanguageStringsFromDatabase(*m_dm, t);
+    m_dm->translate = [](const QString& m, const QString& n, const QString& d) { return getTranslation(m, n, d); };
+    const auto refusal = [](const std::function<void()>& typed) {
+        try {
+            typed();
+        } catch (const EAbortWithUserMessage& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    EXPECT_EQ(refusal([] { checkTerminalNr(100); }), QStringLiteral("The terminal number must be between 1 and 99"));
+    TMp dateMp;
+    dateMp.DateField = true;
+    EXPECT_TRUE(refusal([&] {
+                    measurementValueFromText(dateMp, QStringLiteral("32.13.2022"));
+                }).startsWith(QStringLiteral("Not a valid date. Enter the date as dd")));
     t.closeLanguageStrings();
 }
 

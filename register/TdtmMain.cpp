@@ -632,7 +632,8 @@ int TdtmMain::addNotat(TNotatSide side)
     if (made > 0 && m_cdNotater->fieldByName(QStringLiteral("id")).asInteger() != made) {
         m_cdNotater->cancel();
         if (!m_cdNotater->locate(QStringLiteral("id"), made))
-            throw EAbortWithUserMessage(QStringLiteral("Notatet blev ikke fundet på serveren."));
+            throw EAbortWithUserMessage(
+                tr(QStringLiteral("string.notatIkkeFundet"), QStringLiteral("Notatet blev ikke fundet på serveren.")));
         m_cdNotater->edit();
     }
     const int id = m_cdNotater->fieldByName(QStringLiteral("id")).asInteger();
@@ -688,6 +689,7 @@ QList<std::pair<QString, QString>> TdtmMain::harvestTexts()
         {QStringLiteral("string.laeserForsoegsliste"), QStringLiteral("Læser forsøgsliste")},
         {QStringLiteral("string.laeserMaaleparametre"), QStringLiteral("Læser måleparametre")},
         {QStringLiteral("string.autoSaveSendt"), QStringLiteral("Alle ikke gemte ændringer sendt til server kl:")},
+        {QStringLiteral("string.notatIkkeFundet"), QStringLiteral("Notatet blev ikke fundet på serveren.")},
     };
 }
 

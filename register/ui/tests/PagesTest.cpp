@@ -970,6 +970,16 @@ TEST_F(RegisterPages, DocumentsOpenOnlyAsKnownTypesInTheDataFolder)
     m_w->action(QStringLiteral("StatFaneVisRevisionPlotAction"))->trigger();
     EXPECT_TRUE(asked(QStringLiteral("ingen revisionsplot")));
     EXPECT_EQ(m_shell.opened.size(), 2);
+    // A document that cannot be written says where, in the session's words, and opens nothing.
+    const QString plot = QFileInfo(m_shell.opened.at(0).toLocalFile()).absoluteFilePath();
+    QFile::remove(plot);
+    ASSERT_TRUE(QDir().mkpath(plot));
+    page(pgList);
+    ASSERT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2));
+    page(pgStatistik);
+    m_w->action(QStringLiteral("StatFaneVisRevisionPlotAction"))->trigger();
+    EXPECT_TRUE(asked(QStringLiteral("Dokumentet kunne ikke gemmes som ") + QDir::toNativeSeparators(plot)));
+    EXPECT_EQ(m_shell.opened.size(), 2);
 }
 
 TEST_F(RegisterPages, HostsGroupsContactsAndEarliness)

@@ -794,6 +794,38 @@ TEST_F(RegisterPages, CancellingANoteUndoesItsAttachmentBytesAndExtensionTogethe
     EXPECT_TRUE(m_shell.opened.last().toLocalFile().endsWith(QStringLiteral("/a.pdf")));
 }
 
+// A text attachment without a desktop program shows in a window of the note dialog itself,
+// so the modal dialog does not block it and it closes with its own button.
+TEST_F(RegisterPages, ATextAttachmentShownFromTheNoteDialogBelongsToTheDialog)
+{
+    open();
+    page(pgNotater);
+    ASSERT_TRUE(notes()->locate(QStringLiteral("id"), 1));
+    const QString txt = file(QStringLiteral("besoeg.txt"), QByteArrayLiteral("Besøg 12. juni"));
+    bool shown = false;
+    setDialogRunner([&](QDialog* d) {
+        auto* n = static_cast<TdlNotat*>(d);
+        n->prepare();
+        n->show();
+        EXPECT_TRUE(n->attachFile(txt));
+        m_shell.openResult = false;
+        QTest::mouseClick(n->btnShowFoto, Qt::LeftButton);
+        m_shell.openResult = true;
+        auto* viewer = n->findChild<QDialog*>(QStringLiteral("frmTextFile"));
+        EXPECT_NE(viewer, nullptr);
+        if (viewer) {
+            shown = viewer->isVisible();
+            EXPECT_TRUE(viewer->findChild<QPlainTextEdit*>()->toPlainText().contains(QStringLiteral("juni")));
+            viewer->close();
+        }
+        n->reject();
+        return int(QDialog::Rejected);
+    });
+    m_w->action(QStringLiteral("acEditNotat"))->trigger();
+    setDialogRunner({});
+    EXPECT_TRUE(shown);
+}
+
 // "Vis billede" on the notes page: a picture goes to the picture page; any other
 // attachment is written to a fresh folder of its own under the temporary folder (never the
 // settings folder) and opened by the desktop, or a message says it could not be and where it is.

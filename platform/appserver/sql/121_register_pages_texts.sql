@@ -176,7 +176,7 @@ INSERT OR REPLACE INTO language_strings (languageid, application_module, text_na
     ('en', 'frmMain', 'grNotater.Columns[1].DisplayLabel', 'Time'),
     ('no', 'frmMain', 'grNotater.Columns[1].DisplayLabel', 'Tid'),
     ('sv', 'frmMain', 'grNotater.Columns[1].DisplayLabel', 'Tid'),
-    ('da', 'frmMain', 'grNotater.Columns[2].DisplayLabel', 'Vedr'),
+    ('da', 'frmMain', 'grNotater.Columns[2].DisplayLabel', 'Vedrørende'),
     ('en', 'frmMain', 'grNotater.Columns[2].DisplayLabel', 'Subject'),
     ('no', 'frmMain', 'grNotater.Columns[2].DisplayLabel', 'Gjelder'),
     ('sv', 'frmMain', 'grNotater.Columns[2].DisplayLabel', 'Avser'),

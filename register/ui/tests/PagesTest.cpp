@@ -56,6 +56,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -910,6 +911,31 @@ TEST_F(RegisterPages, OpeningANoteInAnotherLanguageLeavesTheOtherLanguagesTextsA
         EXPECT_EQ(shown, before.value(i));
         EXPECT_EQ(texts(), before);
     }
+}
+
+// The model warning comes and goes without moving the classification list under the person's hand.
+TEST_F(RegisterPages, TheModelWarningMovesNothingWhenItComesAndGoes)
+{
+    open();
+    page(pgStatistik);
+    TfrmStatistiskeBeregninger* s = stat();
+    auto* model = s->findChild<QComboBox*>(QStringLiteral("luBeregningsModel"));
+    ASSERT_NE(model, nullptr);
+    ASSERT_GE(model->count(), 2);
+    auto listTop = [&] {
+        QCoreApplication::processEvents();
+        return s->clbDelKlassifikationer->mapTo(s, QPoint(0, 0)).y();
+    };
+    QSet<bool> seen;
+    QSet<int> tops;
+    for (int i = 0; i < model->count() + 1; ++i) {
+        seen << s->lblModelAdvarsel->isVisible();
+        tops << listTop();
+        model->setFocus();
+        QTest::keyClick(model, i < model->count() ? Qt::Key_Down : Qt::Key_Home);
+    }
+    EXPECT_EQ(seen.size(), 2) << "the walk through the models never showed and hid the warning";
+    EXPECT_EQ(tops.size(), 1);
 }
 
 TEST_F(RegisterPages, TheFinalClassificationIsAppliedWhenThePageIsLeft)

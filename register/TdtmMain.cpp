@@ -840,7 +840,9 @@ void TdtmMain::wireEvents()
     // Datasets that save themselves after each post.
     for (ClientDataSet* ds : {m_cdForsvrt, m_cdFsGrupper})
         ds->afterPost = [this](ClientDataSet& d) {
-            if (updateDataset(&d)) refreshDataset(&d);
+            // Re-read also when the refusal dropped the change (the row is gone on the server);
+            // a change still pending is kept for the person to mend.
+            if (updateDataset(&d) || d.changeCount() == 0) refreshDataset(&d);
         };
     holdScrollWhilePosting(*m_cdMaalparm, [this](ClientDataSet& d) { updateDataset(&d); });
     m_cdOrg_stof->beforePost = [](ClientDataSet& d) {

@@ -400,6 +400,31 @@ TEST_F(Register, ANewRowSavedByAutoSaveCanBeEditedAndSavedAgain)
     m->cancel();
 }
 
+// A host another person deleted meanwhile: its refused change is dropped with the message, and the
+// list then shows what the server has, so the person does not go on editing a host that is gone.
+TEST_F(Register, AHostAnotherPersonDeletedLeavesTheListWhenItsChangeIsRefused)
+{
+    ClientDataSet* h = m_main->cdForsvrt();
+    h->open();
+    h->append();
+    h->fieldByName(QStringLiteral("NAVN")).setValue(QStringLiteral("Ny vært"));
+    h->post(); // saved at once, the server's id read back
+    ASSERT_TRUE(h->locate(QStringLiteral("NAVN"), QStringLiteral("Ny vært")));
+    const int id = h->fieldByName(QStringLiteral("id")).asInteger();
+    ASSERT_GT(id, 0);
+    QVariantList del{id, QString()};
+    m_main->shConTovelund()->invoke(QStringLiteral("deleteForsvrt"), del); // as the other person's window does
+    ASSERT_TRUE(h->locate(QStringLiteral("id"), id));
+    h->edit();
+    h->fieldByName(QStringLiteral("TLFNR")).setValue(QStringLiteral("12345678"));
+    h->post();
+    ASSERT_EQ(m_prompt.asked.size(), 1);
+    EXPECT_TRUE(m_prompt.asked.first().text.startsWith(kCode1));
+    EXPECT_EQ(h->changeCount(), 0);
+    EXPECT_FALSE(h->locate(QStringLiteral("id"), id));
+    EXPECT_TRUE(h->locate(QStringLiteral("NAVN"), QStringLiteral("Hans Jensen")));
+}
+
 TEST_F(Register, AFailedAutoSaveShowsTheErrorKeepsTheChangesAndDoesNotRestart)
 {
     openOn(2);

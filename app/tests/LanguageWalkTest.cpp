@@ -1036,6 +1036,11 @@ TEST_F(LanguageWalk, TheOverviewMapFromTheMenuIsMaximisedAndModalInEachLanguage)
                 << lang.toStdString() << ": opened under the map: " << dialogs.join(QStringLiteral(", ")).toStdString();
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (qobject_cast<TGoogleMapsAlleForm*>(w) && w->isVisible()) ++maps;
+            // Esc closes it, also with the map page holding the keyboard.
+            map->WebBrowser()->setFocus();
+            QTest::keyClick(map->windowHandle(), Qt::Key_Escape);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+            EXPECT_FALSE(map->isVisible()) << lang.toStdString() << ": Esc left the map open";
             map->close();
         });
         poll.start();

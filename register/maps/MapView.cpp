@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -103,6 +104,9 @@ TGoogleMapsAlleForm::TGoogleMapsAlleForm(QWidget* owner) : QDialog(owner)
     resize(1024, 700);
     setWindowState(Qt::WindowMaximized);
     setWindowModality(Qt::ApplicationModal);
+    // Esc closes it as it closes every dialog; the page would otherwise keep the key.
+    auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(close, &QShortcut::activated, this, &QDialog::reject);
     connect(m_view, &QWebEngineView::loadFinished, this, [this](bool ok) {
         m_pageLoaded = ok;
         if (ok && !NotFirstTime) {

@@ -588,3 +588,24 @@ TEST_F(MeasurementEntry, MarkingAnOutlierActsOnThePlotThePersonSeesCurrent)
         EXPECT_DOUBLE_EQ(server(at.arg(QStringLiteral("VAERDI")).arg(2)).toDouble(), 21.5);
     }
 }
+
+// The calculation type reads in the session's language whatever the login country: a Danish
+// user's Swedish or Norwegian session shows the types in that language, none of them empty.
+TEST_F(MeasurementEntry, TheCalculationTypesSpeakTheSessionsLanguage)
+{
+    const struct {
+        const char* language;
+        const char* mean;
+    } cases[] = {{"da", "Gennemsnit"}, {"en", "Mean"}, {"no", "Gjennomsnitt"}, {"sv", "Medelvärde"}};
+    for (const auto& c : cases) {
+        delete m_w;
+        TframeMaalparm* mp = openPage(QString::fromLatin1(c.language));
+        mp->selectItems({mp->itemOfParm(11)});
+        mp->flushGridLoad();
+        ASSERT_TRUE(mp->cbBeregnTypeId->isVisible()) << c.language;
+        EXPECT_EQ(mp->cbBeregnTypeId->currentText(), QString::fromUtf8(c.mean)) << c.language;
+        EXPECT_EQ(mp->cbBeregnTypeId->count(), 4) << c.language;
+        for (int i = 0; i < mp->cbBeregnTypeId->count(); ++i)
+            EXPECT_FALSE(mp->cbBeregnTypeId->itemText(i).trimmed().isEmpty()) << c.language << " item " << i;
+    }
+}

@@ -32,6 +32,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialog>
@@ -608,4 +609,35 @@ TEST_F(MeasurementEntry, TheCalculationTypesSpeakTheSessionsLanguage)
         for (int i = 0; i < mp->cbBeregnTypeId->count(); ++i)
             EXPECT_FALSE(mp->cbBeregnTypeId->itemText(i).trimmed().isEmpty()) << c.language << " item " << i;
     }
+}
+
+// A measurement time deleted from the expanded tree hands the selection to the time before it,
+// not to the last parameter of that time.
+TEST_F(MeasurementEntry, DeletingATimeSelectsTheTimeBeforeIt)
+{
+    TframeMaalparm* mp = openPage();
+    QTreeWidget* tv = mp->tvMaalparm;
+    const int times = tv->topLevelItemCount();
+    ASSERT_GE(times, 1);
+    ASSERT_GT(tv->topLevelItem(times - 1)->childCount(), 0);
+    // A new time, its dialog confirmed as it opens.
+    setDialogRunner([](QDialog*) { return int(QDialog::Accepted); });
+    m_w->action(QStringLiteral("acAddMaaltid"))->trigger();
+    setDialogRunner([this](QDialog* d) {
+        m_dialogs << d->metaObject()->className();
+        return int(QDialog::Rejected);
+    });
+    ASSERT_EQ(tv->topLevelItemCount(), times + 1);
+    if (!mp->chShowAllMaalparm->isChecked()) QTest::mouseClick(mp->chShowAllMaalparm, Qt::LeftButton);
+    ASSERT_TRUE(tv->topLevelItem(times - 1)->isExpanded());
+    QTreeWidgetItem* added = tv->topLevelItem(times);
+    tv->scrollToItem(added);
+    QTest::mouseClick(tv->viewport(), Qt::LeftButton, {}, tv->visualItemRect(added).center());
+    ASSERT_EQ(tv->currentItem(), added);
+    QAction* del = m_w->action(QStringLiteral("acDeleteMaaltid"));
+    ASSERT_TRUE(del->isEnabled());
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    del->trigger();
+    ASSERT_EQ(tv->topLevelItemCount(), times);
+    EXPECT_EQ(tv->currentItem(), tv->topLevelItem(times - 1));
 }

@@ -609,6 +609,17 @@ TEST_F(MeasurementEntry, TheCalculationTypesSpeakTheSessionsLanguage)
         for (int i = 0; i < mp->cbBeregnTypeId->count(); ++i)
             EXPECT_FALSE(mp->cbBeregnTypeId->itemText(i).trimmed().isEmpty()) << c.language << " item " << i;
     }
+    // The node names its type as the list does, and follows a type chosen with the keyboard.
+    TframeMaalparm* mp = static_cast<TframeMaalparm*>(m_w->frame(pgMaalparm));
+    EXPECT_TRUE(mp->itemOfParm(10)->text(0).endsWith(QStringLiteral(" (Summa)")))
+        << mp->itemOfParm(10)->text(0).toStdString();
+    QTreeWidgetItem* it = mp->itemOfParm(11);
+    EXPECT_FALSE(it->text(0).contains(u'(')) << it->text(0).toStdString();
+    mp->cbBeregnTypeId->setFocus();
+    QTest::keyClick(mp->cbBeregnTypeId, Qt::Key_Down);
+    EXPECT_EQ(m_server.storedValue(QStringLiteral("select BeregnTypeId from maalparm where id = 11")).toInt(), 2);
+    EXPECT_TRUE(mp->itemOfParm(11)->text(0).endsWith(QStringLiteral(" (Summa)")))
+        << mp->itemOfParm(11)->text(0).toStdString();
 }
 
 // A measurement time deleted from the expanded tree hands the selection to the time before it,

@@ -37,12 +37,14 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QPointer>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -651,4 +653,32 @@ TEST_F(MeasurementEntry, DeletingATimeSelectsTheTimeBeforeIt)
     del->trigger();
     ASSERT_EQ(tv->topLevelItemCount(), times);
     EXPECT_EQ(tv->currentItem(), tv->topLevelItem(times - 1));
+}
+
+// The level dialog of a parameter not yet activated speaks the session's language, its frame
+// included, and opens on the parameter's level.
+TEST_F(MeasurementEntry, TheLevelDialogSpeaksTheSessionsLanguage)
+{
+    const struct {
+        const char* language;
+        const char* frame;
+        const char* plot;
+    } cases[] = {{"da", "Niveau", "Parcel"}, {"en", "Level", "Plot"}, {"no", "Nivå", "Rute"}, {"sv", "Nivå", "Ruta"}};
+    for (const auto& c : cases) {
+        delete m_w;
+        TframeMaalparm* mp = openPage(QString::fromLatin1(c.language));
+        mp->selectItems({mp->itemOfParm(12)});
+        QAction* change = m_w->action(QStringLiteral("acChangeNiveau"));
+        ASSERT_TRUE(change->isEnabled()) << c.language;
+        QString frame, checked;
+        setDialogRunner([&](QDialog* d) {
+            if (auto* g = d->findChild<QGroupBox*>(QStringLiteral("rgNiveau"))) frame = g->title();
+            for (QRadioButton* b : d->findChildren<QRadioButton*>())
+                if (b->isChecked()) checked = b->text();
+            return int(QDialog::Rejected);
+        });
+        change->trigger();
+        EXPECT_EQ(frame, QString::fromUtf8(c.frame)) << c.language;
+        EXPECT_EQ(checked, QString::fromUtf8(c.plot)) << c.language;
+    }
 }

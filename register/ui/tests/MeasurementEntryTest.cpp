@@ -48,6 +48,7 @@
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -680,5 +681,26 @@ TEST_F(MeasurementEntry, TheLevelDialogSpeaksTheSessionsLanguage)
         change->trigger();
         EXPECT_EQ(frame, QString::fromUtf8(c.frame)) << c.language;
         EXPECT_EQ(checked, QString::fromUtf8(c.plot)) << c.language;
+    }
+}
+
+// The picker opened from the page shows every group's tab in full, in the register (eight tabs) and
+// in the trial plan (nine), in each language, within the smallest screen.
+TEST_F(MeasurementEntry, ThePickerShowsEveryGroupsTab)
+{
+    for (const char* language : {"da", "en", "no", "sv"}) {
+        delete m_w;
+        openPage(QString::fromLatin1(language));
+        for (bool plan : {false, true}) {
+            TfrmNorm07 picker(TNorm07Source{m_w->dtm()->cdNorm07(), QStringLiteral("2025"), plan}, nullptr, m_w);
+            picker.show();
+            QCoreApplication::processEvents();
+            QTabBar* tabs = picker.tabGroup;
+            ASSERT_EQ(tabs->count(), plan ? 9 : 8);
+            for (int i = 0; i < tabs->count(); ++i)
+                EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i)))
+                    << language << (plan ? " plan" : " register") << " tab " << tabs->tabText(i).toStdString();
+            EXPECT_LE(picker.frameGeometry().width(), 1280) << language;
+        }
     }
 }

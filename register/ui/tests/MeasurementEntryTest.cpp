@@ -44,6 +44,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QSqlDatabase>
@@ -703,4 +704,28 @@ TEST_F(MeasurementEntry, ThePickerShowsEveryGroupsTab)
             EXPECT_LE(picker.frameGeometry().width(), 1280) << language;
         }
     }
+}
+
+// A parameter added through the picker is calculated the standard way: its calculation type reads
+// "Gennemsnit", not empty, and its node carries no type.
+TEST_F(MeasurementEntry, AnAddedParameterHasTheStandardCalculationType)
+{
+    TframeMaalparm* mp = openPage();
+    QTreeWidget* tv = mp->tvMaalparm;
+    QTreeWidgetItem* time = tv->topLevelItem(0);
+    mp->selectItems({time});
+    const int before = time->childCount();
+    setDialogRunner([](QDialog* d) {
+        auto* picker = static_cast<TfrmNorm07*>(d);
+        picker->show();
+        EXPECT_TRUE(picker->locateCode(QStringLiteral("071001")));
+        QTest::mouseClick(picker->BtnOK, Qt::LeftButton);
+        return int(QDialog::Rejected);
+    });
+    m_w->action(QStringLiteral("acAdd"))->trigger();
+    ASSERT_EQ(time->childCount(), before + 1);
+    QTreeWidgetItem* added = time->child(before);
+    EXPECT_FALSE(added->text(0).contains(u'(')) << added->text(0).toStdString();
+    mp->selectItems({added});
+    EXPECT_EQ(mp->cbBeregnTypeId->currentText(), QStringLiteral("Gennemsnit"));
 }

@@ -286,12 +286,23 @@ void registerProviders(Registry& r)
     tableProvider(r, QStringLiteral("prvMaaltid"), QStringLiteral("maaltid"),
                   QStringLiteral("id A; kardex_id I; MAALTID S3; stadium1 S5; stadium2 S5; dato1 D; mtbetnr S6"),
                   byTrial, trial, false, QStringLiteral("t.MAALTID, t.id"));
-    tableProvider(
-        r, QStringLiteral("prvMaalparm"), QStringLiteral("maalparm"),
+    // The calculation type's text is the type's own, in the session's language and country: it follows a
+    // changed type.
+    const QString maalparmCols =
         QStringLiteral("id A; maaltid_id I; NIVEAU S6; LSNNR S6; DATO D; UDFOERT S3; STADIUM S5; MAALFLAD F; "
                        "MP_OK S3; MP_STATUS I ro; MAAL_OPR S1; RETTETAF S2; HT_STATUS I; IndsendtDato D; "
-                       "BeregnTypeId I; DefaultBeregnTypeId I; ExBeregnTypeDisplayText S54; IndsendtDatoOn B"),
-        byTrial, trial, false, QStringLiteral("t.maaltid_id, t.id"));
+                       "BeregnTypeId I; DefaultBeregnTypeId I; ExBeregnTypeDisplayText S54 ro; IndsendtDatoOn B");
+    QString maalparmSelect = selectList(columns(maalparmCols), QStringLiteral("t"));
+    maalparmSelect.replace(
+        QStringLiteral("t.ExBeregnTypeDisplayText"),
+        QStringLiteral("(SELECT '(' || bt.display_text || ')' FROM norm38_beregntype_text bt "
+                       "JOIN languages l ON l.id = bt.language_id AND l.languageid = :ses_textLanguageId "
+                       "JOIN countries c ON c.id = bt.country_id AND c.countryid = :ses_countryId "
+                       "WHERE bt.beregntype_id = t.BeregnTypeId) AS ExBeregnTypeDisplayText"));
+    tableProvider(r, QStringLiteral("prvMaalparm"), QStringLiteral("maalparm"), maalparmCols, byTrial, trial, false,
+                  QStringLiteral("t.maaltid_id, t.id"),
+                  QStringLiteral("SELECT %1 FROM maalparm t WHERE %2 AND {scope} ORDER BY t.maaltid_id, t.id")
+                      .arg(maalparmSelect, byTrial));
     const QString byParm = QStringLiteral("t.maalparm_id = :pmaalparm_id");
     tableProvider(r, QStringLiteral("prvParcmaal"), QStringLiteral("parcmaal"),
                   QStringLiteral("id A; maalparm_id I; INTNR I; VAERDI F; outlayer I; UdenVaernNr I"), byParm,

@@ -49,6 +49,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -223,6 +224,56 @@ TEST_F(TreatmentPages, ThePickerAddsBasicTreatmentsThatTheServerKeeps)
     EXPECT_TRUE(model->flags(model->index(0, dato)) & Qt::ItemIsEditable);
     EXPECT_FALSE(model->flags(model->index(0, unit)) & Qt::ItemIsEditable);
     EXPECT_TRUE(model->flags(model->index(0, model->columnOf(QStringLiteral("lsnnavn")))) & Qt::ItemIsEditable);
+}
+
+// Approving the basic treatments and the trial treatments from the "Rediger" menu reaches the
+// server and the window; withdrawing it does too.
+TEST_F(TreatmentPages, ApprovingTreatmentsFromTheEditMenuIsSavedAndShown)
+{
+    struct Case {
+        int page;
+        const char* action;
+        const char* field;
+        const char* icon;
+        const char* askApprove;
+        const char* approvedTip;
+    };
+    const Case cases[] = {
+        {pgGrundbeh, "acAcceptMarkbeh", "markbehOK", "MarkbehOKIcon", "Vil du godkende grundbehandlingerne ?",
+         "Grundbehandlinger godkendt (tryk højre musetast, hvis du vil fjerne godkendelsen)"},
+        {pgForsbeh, "acAcceptForsbeh", "forsbehOK", "ForsbehOKIcon", "Vil du godkende forsøgsbehandlingerne ?",
+         "Forsøgsbehandlinger godkendt (tryk højre musetast, hvis du vil fjerne godkendelsen)"},
+    };
+    auto stored = [this](const char* field) {
+        return serverValue(QStringLiteral("SELECT %1 FROM kardex WHERE id = :k").arg(QLatin1String(field)), {2})
+            .toString();
+    };
+    // The item of the window's "Rediger" menu, as a person clicks it.
+    auto clickEditItem = [this](const char* name) {
+        QAction* cmd = m_w->action(QLatin1String(name));
+        ASSERT_TRUE(m_w->mniEdit->actions().contains(cmd)) << name;
+        ASSERT_TRUE(cmd->isEnabled()) << name;
+        cmd->trigger();
+        QCoreApplication::processEvents();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        ASSERT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2));
+        m_w->pgcMain->setCurrentIndex(c.page);
+        ASSERT_EQ(stored(c.field), QStringLiteral("Nej"));
+        m_prompt.answers.enqueue(PromptButton::Yes);
+        clickEditItem(c.action);
+        EXPECT_EQ(m_prompt.asked.last().text, QString::fromUtf8(c.askApprove));
+        EXPECT_EQ(stored(c.field), QStringLiteral("Ja"));
+        EXPECT_EQ(m_w->dtm()->cdKardex()->fieldByName(QLatin1String(c.icon)).asInteger(), 1);
+        EXPECT_EQ(m_w->imPageStatus->toolTip(), QString::fromUtf8(c.approvedTip));
+        // Withdrawn again: the server holds "Nej" and the icon says so.
+        m_prompt.answers.enqueue(PromptButton::Yes);
+        clickEditItem(c.action);
+        EXPECT_EQ(stored(c.field), QStringLiteral("Nej"));
+        EXPECT_EQ(m_w->dtm()->cdKardex()->fieldByName(QLatin1String(c.icon)).asInteger(), 0);
+        EXPECT_NE(m_w->imPageStatus->toolTip(), QString::fromUtf8(c.approvedTip));
+    }
 }
 
 TEST_F(TreatmentPages, TheFiveYearFormIsMadeCopiedAndDeleted)
@@ -1019,11 +1070,16 @@ TEST_F(TreatmentPages, TheApplicationsPanelFollowsTheCurrentYear)
     EXPECT_FALSE(gb->pnOrg_st1->isVisible());
     EXPECT_TRUE(m_w->action(QStringLiteral("acAdd"))->isEnabled());
     EXPECT_FALSE(m_w->action(QStringLiteral("acDelete"))->isEnabled());
-    m_w->action(QStringLiteral("acAdd"))->trigger();
+    gb->grOrg_stof->setFocus();
+    QTest::keyClick(gb->grOrg_stof, Qt::Key_O, Qt::ControlModifier); // "Opret indtastningsskema"
     QCoreApplication::processEvents();
     TFieldGrid* years = gb->grOrg_stof;
     ASSERT_EQ(years->model()->rowCount(), 5);
     EXPECT_TRUE(gb->pnOrg_st1->isVisible());
+    const int aar = years->fieldModel()->columnOf(QStringLiteral("AAR"));
+    ASSERT_TRUE(years->currentIndex().isValid());
+    EXPECT_EQ(gb->lblOrgAar->text(), years->model()->index(years->currentIndex().row(), aar).data().toString())
+        << "the heading names the new form's current year";
     QWidget* tab = years->parentWidget();
     auto rowTop = [&](int row) {
         return years->viewport()->mapTo(tab, years->visualRect(years->model()->index(row, 0)).topLeft()).y();
@@ -1031,7 +1087,6 @@ TEST_F(TreatmentPages, TheApplicationsPanelFollowsTheCurrentYear)
     auto panelTop = [&] { return gb->pnOrg_st1->mapTo(tab, QPoint(0, 0)).y(); };
     ASSERT_NE(years->visualRect(years->model()->index(0, 0)).height(), 16);
     EXPECT_EQ(panelTop(), rowTop(years->currentIndex().row()));
-    const int aar = years->fieldModel()->columnOf(QStringLiteral("AAR"));
     for (int row : {3, 1, 4}) {
         clickRow(years, row, QStringLiteral("AAR"));
         QCoreApplication::processEvents();

@@ -371,6 +371,33 @@ TEST_F(RegisterWindow, SeriesModeShowsOnePlanAcrossUnitsAndReturnsToTheShownUnit
     EXPECT_TRUE(m_w->gbPeriode->isVisibleTo(m_w));
 }
 
+// A list split by person shows the whole series in series mode (the split is the unit's and
+// its strip is hidden with the choice), and the split again when series mode ends.
+TEST_F(RegisterWindow, SeriesModeShowsTheWholeSeriesWhateverTheSplit)
+{
+    open(QStringLiteral("finn"), kUnit11, QStringLiteral("2025"), 2);
+    ASSERT_TRUE(m_w->pgcForslist->isVisibleTo(m_w));
+    m_w->pgcForslist->setCurrentIndex(m_w->pgcForslist->count() - 1); // "<Ingen>"
+    setDialogRunner([](QDialog* d) {
+        auto* f = qobject_cast<TAvanceretSoegningForm*>(d);
+        if (!f) return int(QDialog::Rejected);
+        f->cbFagomraade->setCurrentIndex(0);
+        f->cbHoestaar->setCurrentIndex(f->cbHoestaar->findText(QStringLiteral("2025")));
+        f->accept();
+        return f->result();
+    });
+    m_w->btnSerieTilstand->click();
+    ASSERT_TRUE(m_w->seriesMode());
+    EXPECT_EQ(ids(), (QList<int>{2, 101, 108}));
+    EXPECT_FALSE(m_w->pgcForslist->isVisibleTo(m_w));
+
+    m_w->btnLukSerieTilstand->click();
+    ASSERT_FALSE(m_w->seriesMode());
+    EXPECT_TRUE(m_w->pgcForslist->isVisibleTo(m_w));
+    EXPECT_EQ(m_w->rgGrupper->itemIndex(), 2);
+    EXPECT_LT(ids().size(), 10) << "the unit's ten trials are split again";
+}
+
 TEST_F(RegisterWindow, TheSeriesDialogRefusesOkWhileASeriesIsMissing)
 {
     open(QStringLiteral("finn"), kUnit11, QStringLiteral("2025"));

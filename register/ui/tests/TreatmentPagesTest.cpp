@@ -159,6 +159,24 @@ TEST_F(TreatmentPages, AddModeHandsEachChoiceToTheOpenerAndStaysOpen)
     EXPECT_TRUE(p->fieldByName(QStringLiteral("lsnnavn")).asString().startsWith(QStringLiteral("Ka")));
 }
 
+// The picker shows all its tabs side by side, also with the six of the trial treatments.
+TEST_F(TreatmentPages, ThePickerShowsEveryTabInFull)
+{
+    TRegisterPickerNorms norms(m_w->dtm());
+    for (TNormType t : {TNormType::no03, TNormType::no03_06, TNormType::no01_06}) {
+        TfrmNorm03_06 picker;
+        picker.setDtm(&norms);
+        picker.setNormType(t);
+        picker.show();
+        picker.activate();
+        QCoreApplication::processEvents();
+        for (int i = 0; i < picker.tabGroup->count(); ++i)
+            EXPECT_TRUE(picker.tabGroup->rect().contains(picker.tabGroup->tabRect(i)))
+                << picker.tabGroup->tabText(i).toStdString() << " of " << picker.tabGroup->count();
+        picker.close();
+    }
+}
+
 TEST_F(TreatmentPages, EditModeReturnsTheChoiceWithoutCallingTheOpener)
 {
     TRegisterPickerNorms norms(m_w->dtm());

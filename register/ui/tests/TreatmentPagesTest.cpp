@@ -7,6 +7,7 @@
 #include "ClientFolders.h"
 #include "Config.h"
 #include "DateEdit.h"
+#include "DlgEditLanguage.h"
 #include "FbRows.h"
 #include "FieldGrid.h"
 #include "FrameForsbeh.h"
@@ -50,6 +51,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -470,6 +472,68 @@ TEST_F(TreatmentPages, ANewTimeFromThePageIsKeptOrDeletedByItsId)
     EXPECT_EQ(serverValue(count).toInt(), before + 1);
     EXPECT_EQ(serverValue(QStringLiteral("SELECT stadium1 FROM forsbeh WHERE id = :id"), {shownId}).toString(),
               QStringLiteral("31"));
+}
+
+// The free text of a treatment time is written per language: the editor behind "..." offers every
+// language, for a time just added and for one the demo made, and what is typed there is kept.
+TEST_F(TreatmentPages, ATimesFreeTextIsWrittenInEveryLanguage)
+{
+    m_w->pgcMain->setCurrentIndex(pgForsbeh);
+    ClientDataSet* d = m_w->dtm()->cdFb();
+    ASSERT_TRUE(d->locate(QStringLiteral("forsbeh_id"), 203));
+    auto* fb = dynamic_cast<TframeForsbeh*>(m_w->frame(pgForsbeh));
+    ASSERT_NE(fb, nullptr);
+    struct Seen {
+        int time = 0;
+        QStringList tabs;
+    };
+    // In the time's dialog: "..." opens the editor; in it the English text is typed and taken.
+    auto writeEnglish = [&](Seen& seen) {
+        setDialogRunner([&](QDialog* dlg) {
+            if (auto* lang = qobject_cast<TdlgEditLanguage*>(dlg)) {
+                lang->show();
+                for (int i = 0; i < lang->tcLanguages()->count(); ++i)
+                    seen.tabs << lang->tcLanguages()->tabText(i);
+                const int en = int(seen.tabs.indexOf(QStringLiteral("en")));
+                if (en < 0) return int(QDialog::Rejected);
+                lang->tcLanguages()->setCurrentIndex(en);
+                lang->EdtComment()->setFocus();
+                QTest::keyClick(lang->EdtComment(), Qt::Key_A, Qt::ControlModifier); // over what it holds
+                QTest::keyClicks(lang->EdtComment(), QStringLiteral("At emergence"));
+                lang->btnOK()->click();
+                return lang->result();
+            }
+            seen.time = d->fieldByName(QStringLiteral("forsbeh_id")).asInteger();
+            auto* more = dlg->findChild<QPushButton*>(QStringLiteral("spbEditSupbeh"));
+            EXPECT_NE(more, nullptr);
+            if (more) more->click();
+            return int(QDialog::Accepted);
+        });
+    };
+    const QStringList all{QStringLiteral("da"), QStringLiteral("en"), QStringLiteral("no"), QStringLiteral("sv")};
+    auto english = [this](int time) {
+        return serverValue(QStringLiteral("SELECT supbeh FROM forsbeh_language WHERE forsbeh_id = :b AND languageid = "
+                                          "'en'"),
+                           {time})
+            .toString();
+    };
+
+    Seen added;
+    writeEnglish(added);
+    m_w->action(QStringLiteral("acAdd"))->trigger();
+    ASSERT_GT(added.time, 216);
+    EXPECT_EQ(added.tabs, all);
+    EXPECT_EQ(english(added.time), QStringLiteral("At emergence"));
+
+    // A demo time whose planned time may be edited, opened from its cell's button.
+    ASSERT_TRUE(d->locate(QStringLiteral("forsbeh_id"), 204));
+    Seen demo;
+    writeEnglish(demo);
+    fb->editBehtid();
+    setDialogRunner({});
+    EXPECT_EQ(demo.time, 204);
+    EXPECT_EQ(demo.tabs, all);
+    EXPECT_EQ(english(204), QStringLiteral("At emergence"));
 }
 
 // The weekly plan: the shown week keeps its ISO week-year, across year ends and leap years.

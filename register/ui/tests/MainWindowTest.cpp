@@ -65,6 +65,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 using namespace fennaro;
@@ -1604,6 +1605,14 @@ TEST_F(RegisterWindow, AMeasurementAddedDuringTheSeasonTakesValuesAndIsApprovedW
 TEST_F(RegisterWindow, CommandsStayInTheSessionsLanguageAcrossThePages)
 {
     open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"), 0, 0, QStringLiteral("en"));
+    // The trial navigator's hints.
+    auto* nav = m_w->findChild<QToolBar*>(QStringLiteral("navKardex"));
+    ASSERT_NE(nav, nullptr);
+    QStringList hints;
+    for (QAction* a : nav->actions().mid(0, 4))
+        hints << a->toolTip();
+    EXPECT_EQ(hints, (QStringList{QStringLiteral("First trial"), QStringLiteral("Previous trial"),
+                                  QStringLiteral("Next trial"), QStringLiteral("Last trial")}));
     // The commands that have an English caption of their own, as the window shows them at start.
     QHash<QString, QString> danish;
     for (const TCommandDef& c : TRegisterCommands::all()) {

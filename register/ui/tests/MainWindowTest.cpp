@@ -1613,6 +1613,12 @@ TEST_F(RegisterWindow, CommandsStayInTheSessionsLanguageAcrossThePages)
         hints << a->toolTip();
     EXPECT_EQ(hints, (QStringList{QStringLiteral("First trial"), QStringLiteral("Previous trial"),
                                   QStringLiteral("Next trial"), QStringLiteral("Last trial")}));
+    // The shown page's approval mark.
+    ASSERT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2));
+    m_w->pgcMain->setCurrentIndex(pgGrundbeh);
+    ASSERT_EQ(m_w->currentPage(), int(pgGrundbeh));
+    EXPECT_EQ(m_w->imPageStatus->toolTip(), QStringLiteral("Basic treatments not approved (right-click to approve)"));
+    m_w->pgcMain->setCurrentIndex(pgList);
     // The commands that have an English caption of their own, as the window shows them at start.
     QHash<QString, QString> danish;
     for (const TCommandDef& c : TRegisterCommands::all()) {

@@ -287,6 +287,12 @@ TEST_F(TreatmentPages, ApprovingTreatmentsFromTheEditMenuIsSavedAndShown)
         EXPECT_EQ(stored(c.field), QStringLiteral("Ja"));
         EXPECT_EQ(m_w->dtm()->cdKardex()->fieldByName(QLatin1String(c.icon)).asInteger(), 1);
         EXPECT_EQ(m_w->imPageStatus->toolTip(), QString::fromUtf8(c.approvedTip));
+        // As the mark's hint says, the right mouse button on it offers the approval.
+        emit m_w->imPageStatus->customContextMenuRequested(QPoint(4, 4));
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(popup, nullptr);
+        EXPECT_TRUE(popup->actions().contains(m_w->action(QLatin1String(c.action))));
+        popup->close();
         // Withdrawn again: the server holds "Nej" and the icon says so.
         m_prompt.answers.enqueue(PromptButton::Yes);
         clickEditItem(c.action);

@@ -239,7 +239,12 @@ void registerProviders(Registry& r)
                                  "%1 FROM kardex t WHERE ((%2 <> -1 AND t.Tvk_Nr = %2) OR (%2 = -1 AND "
                                  "t.PLANNR = :plannr)) AND t.HOSTAAR = :phostaar AND {scope} "
                                  "ORDER BY t.egetnr, t.id")
-                      .arg(selectList(columns(kKardexCols.section(u';', 5)), QStringLiteral("t")), unit),
+                      .arg(selectList(columns(kKardexCols.section(u';', 5)), QStringLiteral("t"))
+                               // A trial of its own unit's plan, or of another unit's (the page warns then).
+                               .replace(QStringLiteral("t.egetForsoeg"),
+                                        QStringLiteral("CASE WHEN t.plan_owner_tvk IS NULL OR t.plan_owner_tvk = "
+                                                       "t.Tvk_Nr THEN 1 ELSE 0 END AS egetForsoeg")),
+                           unit),
                   false);
     tableProvider(r, QStringLiteral("prvForsVrt"), QStringLiteral("forsvrt"),
                   QStringLiteral("id A; tvk_nr I; NAVN S35; ADR1 S35; ADR2 S35; POSTNR S10; TLFNR S11; mobiltlf S11; "

@@ -480,6 +480,35 @@ TEST_F(TreatmentPages, ANewTimeFromThePageIsKeptOrDeletedByItsId)
               QStringLiteral("31"));
 }
 
+// The warning that the treatments follow another unit's plan shows while they are edited, for a
+// trial of another unit's plan only.
+TEST_F(TreatmentPages, EditingTreatmentsOfAnotherUnitsPlanWarns)
+{
+    const int year = m_w->cbHostaar->findText(QStringLiteral("2026"));
+    ASSERT_GE(year, 0);
+    m_w->cbHostaar->setCurrentIndex(year); // as the person picks it
+    emit m_w->cbHostaar->activated(year);
+    ASSERT_EQ(m_w->dtm()->hostaar(), QStringLiteral("2026"));
+    auto* fb = dynamic_cast<TframeForsbeh*>(m_w->frame(pgForsbeh));
+    ASSERT_NE(fb, nullptr);
+    const struct {
+        int trial;
+        bool warned;
+    } cases[] = {{6, true}, {5, false}}; // 6 follows unit 12's plan
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.trial);
+        m_w->pgcMain->setCurrentIndex(pgList);
+        ASSERT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), c.trial));
+        m_w->pgcMain->setCurrentIndex(pgForsbeh);
+        ASSERT_EQ(m_w->currentPage(), int(pgForsbeh));
+        EXPECT_FALSE(fb->lblAdvarFb1->isVisibleTo(m_w)) << "only while the treatments are edited";
+        fb->chkEditBehandlinger->click();
+        EXPECT_EQ(fb->lblAdvarFb1->isVisibleTo(m_w), c.warned);
+        EXPECT_EQ(fb->lblAdvarFb2->isVisibleTo(m_w), c.warned);
+        fb->chkEditBehandlinger->click();
+    }
+}
+
 // The free text of a treatment time is written per language: the editor behind "..." offers every
 // language, for a time just added and for one the demo made, and what is typed there is kept.
 TEST_F(TreatmentPages, ATimesFreeTextIsWrittenInEveryLanguage)

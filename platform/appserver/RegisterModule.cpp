@@ -206,7 +206,7 @@ constexpr kit::MethodsOf method{kit::Module::Register};
 const QString kKardexCols = QStringLiteral(
     "egetnr I; PLANNR S9 ro; LBNR S3 ro; TITEL S400 ro; maaleparametreOK I ro; id A; Tvk_Nr I ro; "
     "HOSTAAR S4 ro; forsvrt_id I; forsoegsgruppe_id I; ADRSNR S4; AFGRNR S6 ro; DESIGNOP S3 ro; DES_GODK S3 ro; "
-    "FAKTOR1 I ro; FAKTOR2 I ro; FAKTOR3 I ro; FAKTOR4 I ro; grundoplOK S3; markbehOK S3 ro; forsbehOK S3 ro; "
+    "FAKTOR1 I ro; FAKTOR2 I ro; FAKTOR3 I ro; FAKTOR4 I ro; grundoplOK S3; markbehOK S3; forsbehOK S3; "
     "egetForsoeg I ro; klasnr S6; inetkemi S3; inetgdn S3; AEClassic S3; AETravik S3; PlanID I ro; BeregningsModelId "
     "I");
 
@@ -239,7 +239,12 @@ void registerProviders(Registry& r)
                                  "%1 FROM kardex t WHERE ((%2 <> -1 AND t.Tvk_Nr = %2) OR (%2 = -1 AND "
                                  "t.PLANNR = :plannr)) AND t.HOSTAAR = :phostaar AND {scope} "
                                  "ORDER BY t.egetnr, t.id")
-                      .arg(selectList(columns(kKardexCols.section(u';', 5)), QStringLiteral("t")), unit),
+                      .arg(selectList(columns(kKardexCols.section(u';', 5)), QStringLiteral("t"))
+                               // A trial of its own unit's plan, or of another unit's (the page warns then).
+                               .replace(QStringLiteral("t.egetForsoeg"),
+                                        QStringLiteral("CASE WHEN t.plan_owner_tvk IS NULL OR t.plan_owner_tvk = "
+                                                       "t.Tvk_Nr THEN 1 ELSE 0 END AS egetForsoeg")),
+                           unit),
                   false);
     tableProvider(r, QStringLiteral("prvForsVrt"), QStringLiteral("forsvrt"),
                   QStringLiteral("id A; tvk_nr I; NAVN S35; ADR1 S35; ADR2 S35; POSTNR S10; TLFNR S11; mobiltlf S11; "

@@ -598,8 +598,9 @@ void TfrmMain::sletKardex()
         TKardexData::Delete(id);
     } catch (const remote::SocketError&) {
         throw;
-    } catch (const remote::RemoteError&) {
-        throw EAbortWithUserMessage(msgFejl);
+    } catch (const remote::RemoteError& e) {
+        // The server's own reason goes with it: a refused right is no approved part.
+        throw EAbortWithUserMessage(msgFejl + QStringLiteral(" (") + e.message() + QStringLiteral(")"));
     }
     acRefreshDataExecute();
 }

@@ -10,6 +10,7 @@
 #include "ClientFolders.h"
 #include "Config.h"
 #include "DataGrid.h"
+#include "KardexData.h"
 #include "LookupHandler.h"
 #include "MaalparmDialogs.h"
 #include "MaalparmFrame.h"
@@ -22,6 +23,7 @@
 #include "ReconcileHandler.h"
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
+#include "RemoteErrors.h"
 #include "SettingsStore.h"
 #include "SharedConnection.h"
 #include "SocketConnection.h"
@@ -542,6 +544,39 @@ TEST_F(RegisterWindow, DeletingFollowsTheShownUnitAndRole)
     EXPECT_FALSE(m_w->action(QStringLiteral("SletKardexAction"))->isVisible());
     open(QStringLiteral("eva"), QStringLiteral("12, Planteavl Fyn og Jylland"), QStringLiteral("2025"));
     EXPECT_TRUE(m_w->action(QStringLiteral("SletKardexAction"))->isVisible());
+}
+
+// A national reader on its own unit is offered the delete action, but the server refuses it: the
+// message names the server's reason, not only the approved parts that the trial does not have.
+TEST_F(RegisterWindow, ARefusedDeletionSaysTheServersReason)
+{
+    open(QStringLiteral("dan"), QStringLiteral("12, Planteavl Fyn og Jylland"), QStringLiteral("2025"));
+    QAction* del = m_w->action(QStringLiteral("SletKardexAction"));
+    ASSERT_TRUE(del->isVisible());
+    // A trial of the unit with no approved part.
+    int trial = 0;
+    for (int id : ids()) {
+        ASSERT_TRUE(list()->locate(QStringLiteral("id"), id));
+        bool approved = false;
+        for (const char* f : {"MarkbehOKIcon", "ForsbehOKIcon", "fsDesignOKIcon", "maaleparametreOK"})
+            approved = approved || list()->fieldByName(QLatin1String(f)).asInteger() != 0;
+        if (!approved) trial = id;
+    }
+    ASSERT_GT(trial, 0) << "unit 12 has no trial without approved parts in 2025";
+    ASSERT_TRUE(list()->locate(QStringLiteral("id"), trial));
+    QString reason;
+    try {
+        TKardexData::Delete(trial);
+    } catch (const remote::RemoteError& e) {
+        reason = e.message();
+    }
+    ASSERT_FALSE(reason.isEmpty()) << "the server let a national reader delete a trial";
+    m_prompt.asked.clear();
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    del->trigger();
+    ASSERT_FALSE(m_prompt.asked.isEmpty());
+    EXPECT_TRUE(m_prompt.asked.last().text.contains(reason)) << m_prompt.asked.last().text.toStdString();
+    EXPECT_TRUE(ids().contains(trial));
 }
 
 // A national reader chooses every unit of its country and reads its trials there, but writes

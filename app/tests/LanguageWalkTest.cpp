@@ -22,6 +22,7 @@
 #include "MapView.h"
 #endif
 #include "NormEdit.h"
+#include "PrintDialogTexts.h"
 #include "QtServices.h"
 #include "QtTranslations.h"
 #include "RegisterCommands.h"
@@ -59,12 +60,8 @@
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QPageSetupDialog>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -1088,66 +1085,16 @@ TEST_F(LanguageWalk, TheOverviewMapFromTheMenuIsMaximisedAndModalInEachLanguage)
 }
 #endif
 
-namespace {
-// What a person reads in one of Qt's dialogs, without mnemonics.
-QStringList readableTexts(QWidget* dialog)
-{
-    QStringList out{dialog->windowTitle()};
-    for (const QLabel* l : dialog->findChildren<QLabel*>())
-        out << l->text();
-    for (const QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
-        out << b->text();
-    for (const QGroupBox* g : dialog->findChildren<QGroupBox*>())
-        out << g->title();
-    for (const QTabWidget* t : dialog->findChildren<QTabWidget*>())
-        for (int i = 0; i < t->count(); ++i)
-            out << t->tabText(i);
-    for (QString& t : out)
-        t = t.remove(u'&').trimmed();
-    out.removeAll(QString());
-    return out;
-}
-
-QStringList printDialogTexts()
-{
-    QPrinter printer;
-    QStringList out;
-    {
-        QPrintDialog d(&printer);
-        d.show();
-        for (QPushButton* b : d.findChildren<QPushButton*>())
-            if (b->text().contains(QStringLiteral(">>"))) b->click(); // the options it hides at first
-        out << readableTexts(&d);
-    }
-    {
-        QPageSetupDialog d(&printer);
-        d.show();
-        out << readableTexts(&d);
-    }
-    {
-        QPrintPreviewDialog d(&printer);
-        d.show();
-        out << readableTexts(&d);
-    }
-    return out;
-}
-} // namespace
-
 // Qt's print dialog, its page setup and its preview, as printing from any window opens them:
 // no English text in a Danish, Norwegian or Swedish session.
 TEST_F(LanguageWalk, QtsPrintDialogsSpeakTheSessionsLanguage)
 {
     session(QStringLiteral("bent"), QStringLiteral("en"));
-    const QStringList english = printDialogTexts();
+    const QStringList english = fennaro::testing::printDialogTexts();
     ASSERT_TRUE(english.contains(QStringLiteral("Write PDF file")));
-    const QSet<QString> shared{QStringLiteral("OK"),       QStringLiteral("Type:"), QStringLiteral("Start:"),
-                               QStringLiteral("Standard"), QStringLiteral("..."),   QStringLiteral("Printer")};
-    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
     for (const char* language : {"da", "no", "sv"}) {
         session(QStringLiteral("bent"), QString::fromLatin1(language));
-        QStringList left;
-        for (const QString& t : printDialogTexts())
-            if (english.contains(t) && !shared.contains(t) && t.contains(word) && !left.contains(t)) left << t;
+        const QStringList left = fennaro::testing::englishTextsLeft(english, fennaro::testing::printDialogTexts());
         EXPECT_TRUE(left.isEmpty()) << language << ": " << left.join(QStringLiteral(" | ")).toStdString();
     }
 }

@@ -13,12 +13,7 @@
 #include <QSet>
 
 #ifdef FENNARO_TEST_PRINTING
-#include <QGroupBox>
-#include <QPageSetupDialog>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
-#include <QTabWidget>
+#include "PrintDialogTexts.h"
 #endif
 
 #include <gtest/gtest.h>
@@ -96,70 +91,17 @@ TEST(QtTranslations, TheFileListsKindsFollowTheSessionsLanguage)
 }
 
 #ifdef FENNARO_TEST_PRINTING
-namespace {
-// What a person reads in a dialog: its title, labels, buttons, group titles and tabs, without mnemonics.
-QStringList readable(QWidget* dialog)
-{
-    QStringList out{dialog->windowTitle()};
-    for (const QLabel* l : dialog->findChildren<QLabel*>())
-        out << l->text();
-    for (const QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
-        out << b->text();
-    for (const QGroupBox* g : dialog->findChildren<QGroupBox*>())
-        out << g->title();
-    for (const QTabWidget* t : dialog->findChildren<QTabWidget*>())
-        for (int i = 0; i < t->count(); ++i)
-            out << t->tabText(i);
-    for (QString& t : out)
-        t = t.remove(u'&').trimmed();
-    out.removeAll(QString());
-    return out;
-}
-
-// The print, page setup and preview dialogs, as the program opens them, in one language.
-QStringList printingTexts()
-{
-    QPrinter printer;
-    QStringList out;
-    {
-        QPrintDialog d(&printer);
-        d.show();
-        // The options the dialog hides at first.
-        for (QPushButton* b : d.findChildren<QPushButton*>())
-            if (b->text().contains(QStringLiteral(">>"))) b->click();
-        out << readable(&d);
-    }
-    {
-        QPageSetupDialog d(&printer);
-        d.show();
-        out << readable(&d);
-    }
-    {
-        QPrintPreviewDialog d(&printer);
-        d.show();
-        out << readable(&d);
-    }
-    return out;
-}
-} // namespace
 
 // Qt's print dialog and its page setup and preview speak the session's language: no text of the
 // English dialog is left in a Danish, Norwegian or Swedish session.
 TEST(QtTranslations, ThePrintDialogsFollowTheSessionsLanguage)
 {
     installQtTranslations(QStringLiteral("en"));
-    const QStringList english = printingTexts();
+    const QStringList english = fennaro::testing::printDialogTexts();
     ASSERT_TRUE(english.contains(QStringLiteral("Write PDF file"))) << english.join(u'|').toStdString();
-    // Words the languages share with English.
-    const QSet<QString> shared{QStringLiteral("OK"),       QStringLiteral("Type:"), QStringLiteral("Start:"),
-                               QStringLiteral("Standard"), QStringLiteral("..."),   QStringLiteral("Printer")};
-    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
     for (const char* language : {"no", "sv", "da"}) {
         installQtTranslations(QString::fromLatin1(language));
-        const QStringList shown = printingTexts();
-        QStringList left;
-        for (const QString& t : shown)
-            if (english.contains(t) && !shared.contains(t) && t.contains(word) && !left.contains(t)) left << t;
+        const QStringList left = fennaro::testing::englishTextsLeft(english, fennaro::testing::printDialogTexts());
         EXPECT_TRUE(left.isEmpty()) << language << ": " << left.join(QStringLiteral(" | ")).toStdString();
     }
     installQtTranslations(QStringLiteral("en"));

@@ -26,10 +26,10 @@ endif()
 # programs they test keep full debug information.
 set(FENNARO_TEST_DEBUG $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
 # The test programs' own files (fixtures, steps, assertions) are optimised
-# lightly (-O1): at -O2 GCC spends most of a test unit optimising the expanded
-# GoogleTest macros, code that runs once. The libraries and programs under test
-# keep the build type's -O2; -O1 keeps the flow analysis behind the
-# maybe-uninitialized warnings, and the sanitizers check as much as before.
+# lightly (-O1): at -O2 a test unit spends more time optimising the test code,
+# which runs once, than reading it. The libraries and programs under test keep
+# the build type's -O2; -O1 keeps the flow analysis GCC's warnings need, and
+# the sanitizers check as much as before.
 set(FENNARO_TEST_OPT $<$<CONFIG:RelWithDebInfo>:-O1>)
 
 # fennaro_library(<name> [QT <components...>] [LIBS <libs...>] [SOURCES <files...>])

@@ -209,8 +209,8 @@ void TMapPointerController::ClearMarker()
     m_inputLat.clear();
     m_inputLng.clear();
     ++m_inputsWritten;
-    FMarkerLatitude = 0;
-    FMarkerLongitude = 0;
+    FMarkerLatitude = LastEvent_MapMarker_Latitude = 0;
+    FMarkerLongitude = LastEvent_MapMarker_Longitude = 0;
 }
 
 double TMapPointerController::GetMapControlMarkerLatitude() const
@@ -423,9 +423,11 @@ bool TMapPointerHandler::IsMarkerAndMapControlMarkerInSync() const
 
 void TMapPointerHandler::restoreMarker()
 {
+    // The hidden fields go back with the marker: left on the refused point, a second click there would
+    // move the marker on the map unasked and store nothing.
     TMapPointerController& c = *FMapPointerController;
     if (c.MarkerLatitude() != 0 || c.MarkerLongitude() != 0)
-        c.SetMarkerLatitudeAndLongitude(c.MarkerLatitude(), c.MarkerLongitude());
+        c.SetMarkerLatitudeAndLongitudeEx(c.MarkerLatitude(), c.MarkerLongitude());
     else
         c.ClearMarker();
 }

@@ -291,7 +291,9 @@ void TDocumentHandling::OpenOneTrialDocumentInStdExternalViewer(int aDocumentTyp
     QFile f(target);
     if (!f.open(QIODevice::WriteOnly) ||
         f.write(ds->fieldByName(QStringLiteral("DocumentData")).value().toByteArray()) < 0)
-        throw EAbortWithUserMessage(QStringLiteral("Kunne ikke skrive %1: %2").arg(target, f.errorString()));
+        throw EAbortWithUserMessage(msg(formName, QStringLiteral("string.visDokumentKunneIkkeGemmes"),
+                                        QStringLiteral("Dokumentet kunne ikke gemmes som %1."))
+                                        .arg(QDir::toNativeSeparators(target)));
     f.close();
     ds.reset();
     if (!Services::shell().openUrl(QUrl::fromLocalFile(target)))

@@ -548,8 +548,9 @@ void TdtmMain::KeepAliveOk(TdtmCommon*)
         updateAllDataset();
         m_tmUpdateData->stop();
         if (dtmCommon->showid() && onShowMessage) {
-            onShowMessage(QStringLiteral("Alle ikke gemte ændringer sendt til server kl: ") +
-                          QLocale().toString(Services::clock().now().time(), QLocale::ShortFormat));
+            onShowMessage(tr(QStringLiteral("string.autoSaveSendt"),
+                             QStringLiteral("Alle ikke gemte ændringer sendt til server kl:")) +
+                          u' ' + QLocale().toString(Services::clock().now().time(), QLocale::ShortFormat));
         }
         m_dataToUpdate = false;
     } catch (const remote::SocketError&) {
@@ -631,7 +632,8 @@ int TdtmMain::addNotat(TNotatSide side)
     if (made > 0 && m_cdNotater->fieldByName(QStringLiteral("id")).asInteger() != made) {
         m_cdNotater->cancel();
         if (!m_cdNotater->locate(QStringLiteral("id"), made))
-            throw EAbortWithUserMessage(QStringLiteral("Notatet blev ikke fundet på serveren."));
+            throw EAbortWithUserMessage(
+                tr(QStringLiteral("string.notatIkkeFundet"), QStringLiteral("Notatet blev ikke fundet på serveren.")));
         m_cdNotater->edit();
     }
     const int id = m_cdNotater->fieldByName(QStringLiteral("id")).asInteger();
@@ -672,6 +674,8 @@ QList<std::pair<QString, QString>> TdtmMain::harvestTexts()
     return {
         {QStringLiteral("string.fejlMaalefladeUgyldig"), QString::fromUtf8(kMaalfladUgyldig)},
         {QStringLiteral("string.fejlMaalefladeMangler"), QString::fromUtf8(kMaalfladMangler)},
+        {QStringLiteral("string.ugyldigMaaleDato"), QString::fromUtf8(kUgyldigMaaleDato)},
+        {QStringLiteral("string.terminalNrGraenser"), QString::fromUtf8(kTerminalNrGraenser)},
         {QStringLiteral("string.ikkeEtTal"), QStringLiteral("\"%1\" er ikke et gyldigt tal.")},
         {QStringLiteral("string.OutOfRangeExceptionMessageBegin"),
          QStringLiteral("Indtastning skal være et gyldigt tal mellem")},
@@ -684,6 +688,8 @@ QList<std::pair<QString, QString>> TdtmMain::harvestTexts()
         {QStringLiteral("string.datoPrefix"), QStringLiteral("Dato")},
         {QStringLiteral("string.laeserForsoegsliste"), QStringLiteral("Læser forsøgsliste")},
         {QStringLiteral("string.laeserMaaleparametre"), QStringLiteral("Læser måleparametre")},
+        {QStringLiteral("string.autoSaveSendt"), QStringLiteral("Alle ikke gemte ændringer sendt til server kl:")},
+        {QStringLiteral("string.notatIkkeFundet"), QStringLiteral("Notatet blev ikke fundet på serveren.")},
     };
 }
 
@@ -834,7 +840,9 @@ void TdtmMain::wireEvents()
     // Datasets that save themselves after each post.
     for (ClientDataSet* ds : {m_cdForsvrt, m_cdFsGrupper})
         ds->afterPost = [this](ClientDataSet& d) {
-            if (updateDataset(&d)) refreshDataset(&d);
+            // Re-read also when the refusal dropped the change (the row is gone on the server);
+            // a change still pending is kept for the person to mend.
+            if (updateDataset(&d) || d.changeCount() == 0) refreshDataset(&d);
         };
     holdScrollWhilePosting(*m_cdMaalparm, [this](ClientDataSet& d) { updateDataset(&d); });
     m_cdOrg_stof->beforePost = [](ClientDataSet& d) {

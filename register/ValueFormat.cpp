@@ -142,9 +142,8 @@ QVariant measurementValueFromText(const TMp& mp, const QString& typed, const QSt
                 fieldValueMessage(fieldLabel.simplified(), text, dataset::FieldValueError::Kind::Date));
         if (!d.isValid()) {
             const QChar s = dateSeparator();
-            throw EAbortWithUserMessage(QStringLiteral("Ikke en gyldig dato. Dato indtastes som dd%1mm%1åååå.\rEvt. "
-                                                       "forkortet: dd%1mm.")
-                                            .arg(s));
+            throw EAbortWithUserMessage(
+                dtmMainText(QStringLiteral("string.ugyldigMaaleDato"), QString::fromUtf8(kUgyldigMaaleDato)).arg(s));
         }
         return QString::number(dayNumberFromDate(d));
     }
@@ -200,7 +199,9 @@ void setMaalfladText(dataset::Field& f, const QString& text)
 
 void checkTerminalNr(int nr)
 {
-    if (nr <= 0 || nr >= 100) throw EAbortWithUserMessage(QStringLiteral("Terminalnummer skal ligge mellem 1 og 99"));
+    if (nr <= 0 || nr >= 100)
+        throw EAbortWithUserMessage(
+            dtmMainText(QStringLiteral("string.terminalNrGraenser"), QString::fromUtf8(kTerminalNrGraenser)));
 }
 
 QString plovAar(const QString& aar, const QString& plovtid)

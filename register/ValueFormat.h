@@ -52,6 +52,10 @@ void setMaalfladText(dataset::Field& f, const QString& text);
 inline constexpr char kMaalfladUgyldig[] =
     "Indtastning skal være et gyldigt tal mellem 0 og 1000.\r\rTryk evt. ESC, for at annullere indtasting.";
 inline constexpr char kMaalfladMangler[] = "Måleflade skal udfyldes.";
+// %1 is the date separator of the local format.
+inline constexpr char kUgyldigMaaleDato[] =
+    "Ikke en gyldig dato. Dato indtastes som dd%1mm%1åååå.\rEvt. forkortet: dd%1mm.";
+inline constexpr char kTerminalNrGraenser[] = "Terminalnummer skal ligge mellem 1 og 99";
 // The message of a typed text that is no number, naming its field when there is a label.
 QString notANumberMessage(const QString& text, const QString& fieldLabel = QString());
 // A terminal number must lie in 1..99; throws EAbortWithUserMessage.

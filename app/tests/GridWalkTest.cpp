@@ -11,6 +11,7 @@
 #include "ClientFolders.h"
 #include "DataGrid.h"
 #include "FieldGrid.h"
+#include "FrameForsbeh.h"
 #include "FrameGrundbeh.h"
 #include "FrameUgeplan.h"
 #include "LookupHandler.h"
@@ -34,6 +35,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
@@ -141,6 +143,13 @@ void walkRow(QTableView* g, const Typed& typed, Qt::Key step, const std::functio
             << "the focus left the grid before " << field.toStdString() << ": "
             << (at ? at->metaObject()->className() + std::string(" ") + at->objectName().toStdString()
                    : std::string("none"));
+        // A column the grid never lets the cursor into (the trial treatments' level column) is
+        // passed over by the grid itself; nothing may be meant to be typed there.
+        if (h->visualIndex(g->currentIndex().column()) > v) {
+            for (const auto& [f, text] : typed)
+                ASSERT_NE(f.compare(field, Qt::CaseInsensitive), 0) << "the grid skipped " << field.toStdString();
+            continue;
+        }
         ASSERT_EQ(g->currentIndex().column(), col) << field.toStdString();
         ASSERT_EQ(g->currentIndex().row(), rowOfWalk()) << "another row is current at " << field.toStdString();
         for (const auto& [f, text] : typed)
@@ -204,6 +213,8 @@ struct WalkCase {
     Qt::Key step;
     bool adds; // the walk adds the row (else it types into one there is)
     QList<std::pair<const char*, QVariant>> stored;
+    // What else the row's typing stored, where a grid's row spans two tables.
+    std::function<void(const AppServerProcess&)> alsoStored = {};
 };
 
 // A key typed in a window, where its focus is.
@@ -212,6 +223,24 @@ void keyIn(QWidget* w, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
     QApplication::setActiveWindow(w->window());
     QWidget* at = QApplication::focusWidget();
     QTest::keyClick(at && at->window() == w->window() ? at : w, k, mods);
+}
+
+// The treatment picker as a person uses it to add a product: Enter on its first product, then it
+// is closed.
+int pickFirstProduct(QDialog* d)
+{
+    auto* picker = qobject_cast<TfrmNorm03_06*>(d);
+    EXPECT_NE(picker, nullptr);
+    if (!picker) return int(QDialog::Rejected);
+    picker->show();
+    picker->activate();
+    for (TFieldGrid* g : picker->findChildren<TFieldGrid*>())
+        if (g->isVisible()) {
+            g->setFocus();
+            keyIn(g, Qt::Key_Return);
+            break;
+        }
+    return int(QDialog::Rejected);
 }
 
 // Hosts and groups: Ctrl+O in their window, the walk, then "Luk". The new row is named by its name.
@@ -250,20 +279,7 @@ void basicTreatments(TfrmMain* w, const Walk& walk, std::pair<QString, QVariant>
     w->pgcMain->setCurrentIndex(pgGrundbeh);
     auto* gb = static_cast<TframeGrundbeh*>(w->frame(pgGrundbeh));
     gb->grMarkbeh->setFocus();
-    setDialogRunner([](QDialog* d) -> int {
-        auto* picker = qobject_cast<TfrmNorm03_06*>(d);
-        EXPECT_NE(picker, nullptr);
-        if (!picker) return int(QDialog::Rejected);
-        picker->show();
-        picker->activate();
-        for (TFieldGrid* g : picker->findChildren<TFieldGrid*>())
-            if (g->isVisible()) {
-                g->setFocus();
-                keyIn(g, Qt::Key_Return);
-                break;
-            }
-        return int(QDialog::Rejected);
-    });
+    setDialogRunner(pickFirstProduct);
     w->action(QStringLiteral("acAdd"))->trigger(); // Ctrl+O
     setDialogRunner({});
     ClientDataSet* m = w->dtm()->cdMarkbeh();
@@ -272,6 +288,46 @@ void basicTreatments(TfrmMain* w, const Walk& walk, std::pair<QString, QVariant>
     gb->grMarkbeh->setFocus();
     walk(
         gb->grMarkbeh, [m, id] { return rowOf(m, QStringLiteral("id"), id); }, QString());
+    w->pgcMain->setCurrentIndex(pgList); // leaving the page saves
+}
+
+// Trial treatments: "Rediger behandlinger" ticked, a dose added to the second time of level 1 (a
+// time without one) in the picker, whose Enter adds its first product; the time's row is then the
+// dose's row, and it is walked: the date of the time and the dose's amount.
+void trialTreatments(TfrmMain* w, const Walk& walk, std::pair<QString, QVariant>* walked)
+{
+    w->pgcMain->setCurrentIndex(pgForsbeh);
+    auto* page = static_cast<TframeForsbeh*>(w->frame(pgForsbeh));
+    QTest::mouseClick(page->chkEditBehandlinger, Qt::LeftButton);
+    ASSERT_TRUE(page->chkEditBehandlinger->isChecked());
+    ClientDataSet* fb = w->dtm()->cdFb();
+    const auto doses = [fb] {
+        QSet<int> ids;
+        const int at = fb->findField(QStringLiteral("forsdos_id"))->index();
+        for (int r = 0; r < fb->viewRowCount(); ++r)
+            if (!fb->valueAt(r, at).isNull()) ids.insert(fb->valueAt(r, at).toInt());
+        return ids;
+    };
+    const QSet<int> before = doses();
+    const int time = rowOf(fb, QStringLiteral("forsbeh_id"), 202);
+    ASSERT_GE(time, 0);
+    TFieldGrid* g = page->grFb;
+    QTest::mouseClick(
+        g->viewport(), Qt::LeftButton, Qt::NoModifier,
+        g->visualRect(g->model()->index(time, g->fieldModel()->columnOf(QStringLiteral("DATO")))).center());
+    setDialogRunner(pickFirstProduct);
+    w->action(QStringLiteral("acAddForsdos"))->trigger();
+    setDialogRunner({});
+    const QSet<int> added = doses() - before;
+    ASSERT_EQ(added.size(), 1) << "the picker added no dose";
+    const int dose = *added.cbegin();
+    *walked = {QStringLiteral("mgd"), 63};
+    const auto row = [fb, dose] { return rowOf(fb, QStringLiteral("forsdos_id"), dose); };
+    ASSERT_EQ(fb->valueAt(row(), fb->findField(QStringLiteral("forsbeh_id"))->index()).toInt(), 202);
+    QTest::mouseClick(
+        g->viewport(), Qt::LeftButton, Qt::NoModifier,
+        g->visualRect(g->model()->index(row(), g->fieldModel()->columnOf(QStringLiteral("forsdos_mgd")))).center());
+    walk(g, row, QString());
     w->pgcMain->setCurrentIndex(pgList); // leaving the page saves
 }
 
@@ -455,6 +511,23 @@ TEST_F(GridWalk, EveryEditableGridTakesARowTypedByTheKeyboardAndChangesNoOther)
          Qt::Key_Tab,
          true,
          {{"dato", "2025-04-15"}, {"mgd", 150.0}, {"omfang", "350003"}}},
+        {"trial treatments",
+         "forsdos",
+         "kardex_id = 2",
+         trialTreatments,
+         {{"DATO", "20.05.2025"}, {"forsdos_mgd", "63"}},
+         Qt::Key_Tab,
+         true,
+         {{"forsbeh_id", 202}, {"mgd", 63.0}},
+         [](const AppServerProcess& server) {
+             const Rows times = storedRows(server, QStringLiteral("forsbeh"), QStringLiteral("kardex_id = 2"));
+             EXPECT_TRUE(times.value(QStringLiteral("202"))
+                             .value(QStringLiteral("dato"))
+                             .toString()
+                             .startsWith(QStringLiteral("2025-05-20")))
+                 << "the time's date: "
+                 << times.value(QStringLiteral("202")).value(QStringLiteral("dato")).toString().toStdString();
+         }},
         {"weekly plan",
          "aktivitet",
          "kardex_id = 2 and Type = 'A'", // own activities (the page adds the plan's when entered)
@@ -528,6 +601,7 @@ TEST_F(GridWalk, EveryEditableGridTakesARowTypedByTheKeyboardAndChangesNoOther)
                 EXPECT_TRUE(row.value(QLatin1String(column)).toString().startsWith(value.toString()))
                     << column << ": " << row.value(QLatin1String(column)).toString().toStdString();
         }
+        if (c.alsoStored) c.alsoStored(m_server);
         for (auto it = after.cbegin(); it != after.cend(); ++it) {
             if (it.key() != key) {
                 EXPECT_TRUE(before.contains(it.key())) << "another new row " << it.key().toStdString();

@@ -14,6 +14,7 @@
 #include "BrowserWindow.h"
 #include "ClientFolders.h"
 #include "Config.h"
+#include "DataGrid.h"
 #include "Global.h"
 #include "LookupHandler.h"
 #include "MainWindow.h"
@@ -54,6 +55,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -66,12 +68,14 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -885,6 +889,201 @@ TEST_F(LanguageWalk, SwitchingLanguageWithTheOverviewMapOpenEndsTheMapFirst)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_FALSE(registerWindow) << "the register window stayed";
     EXPECT_NE(m_dm->languageId(), QStringLiteral("da"));
+    launcher.hide();
+}
+
+namespace {
+
+// The shown register window, once it has read its trial list.
+TfrmMain* shownRegisterWindow()
+{
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* reg = qobject_cast<TfrmMain*>(w); reg && reg->isVisible() && reg->dtm()->cdKardex()->active()) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+                return reg;
+            }
+        if (t.elapsed() > 20000) return nullptr;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+}
+
+// A left click at a point of a widget as the window system delivers it: to the widget's window,
+// where a window blocked by a modal one never sees it.
+void clickAt(QWidget* w, const QPoint& at)
+{
+    QWidget* top = w->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, w->mapTo(top, at));
+}
+
+// The same click handed to the widget itself: under X11 the window system delivers clicks to the
+// window behind a modal one holding the browser engine once that has had the focus.
+void clickReaching(QWidget* w, const QPoint& at)
+{
+    clickAt(w, at);
+    QTest::mouseClick(w, Qt::LeftButton, {}, at);
+}
+
+// The menu bar's menu that holds the action.
+QAction* menuOf(QMenuBar* bar, const QAction* item)
+{
+    for (QAction* m : bar->actions())
+        if (m->menu() && m->menu()->actions().contains(item)) return m;
+    return nullptr;
+}
+
+// Opens the bar's menu with a click and clicks the item in it.
+void clickMenuItem(QMenuBar* bar, QAction* menu, QAction* item)
+{
+    clickAt(bar, bar->actionGeometry(menu).center());
+    QMenu* m = menu->menu();
+    QElapsedTimer t;
+    t.start();
+    while (!m->isVisible() && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(m->isVisible()) << menu->text().toStdString();
+    if (item->menu()) {
+        clickAt(m, m->actionGeometry(item).center());
+        t.restart();
+        while (!item->menu()->isVisible() && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_TRUE(item->menu()->isVisible()) << item->text().toStdString();
+        return;
+    }
+    clickAt(m, m->actionGeometry(item).center());
+}
+
+} // namespace
+
+// As the administrator opens it from Filer, before and after a language switch from the register
+// window's own menu: the overview map fills the screen, and while it is open the register window
+// takes no click or key (Filer does not open, no second map, no page change).
+TEST_F(LanguageWalk, TheOverviewMapFromTheMenuIsMaximisedAndModalInEachLanguage)
+{
+    session(QStringLiteral("finn"), QStringLiteral("da"));
+    TfrmStartMain launcher(m_dm.get());
+    wireTrialRegister(launcher);
+    launcher.show();
+    launcher.acStartPcvl->trigger();
+
+    QStringList captions;
+    auto openAndTry = [&](const QString& lang) {
+        TfrmMain* reg = shownRegisterWindow();
+        ASSERT_TRUE(reg) << lang.toStdString();
+        QMenuBar* bar = reg->menuBar();
+        QAction* mapItem = reg->action(QStringLiteral("acTrivelsksEnhederOnGoogleMapsIndevaerendeAar"));
+        ASSERT_TRUE(mapItem);
+        QAction* filer = menuOf(bar, mapItem);
+        ASSERT_TRUE(filer);
+        ASSERT_TRUE(mapItem->isVisible() && mapItem->isEnabled()) << "role 5 has the overview maps";
+        const int page = reg->pgcMain->currentIndex();
+        const int otherPage = page == pgNotater ? pgList : pgNotater;
+
+        int maps = 0;
+        bool checked = false;
+        QStringList dialogs;
+        setDialogRunner([&dialogs](QDialog* d) {
+            dialogs << d->objectName();
+            return int(QDialog::Rejected);
+        });
+        QTimer poll;
+        poll.setInterval(50);
+        QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+            auto* map = qobject_cast<TGoogleMapsAlleForm*>(QApplication::activeModalWidget());
+            if (!map || !map->isVisible() || checked) return;
+            checked = true;
+            poll.stop();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+            captions << map->windowTitle();
+            EXPECT_EQ(map->windowTitle(), mapItem->text().remove(u'&')) << lang.toStdString();
+            EXPECT_TRUE(map->isMaximized()) << lang.toStdString();
+            const QRect screen = map->screen()->availableGeometry();
+            EXPECT_EQ(map->frameGeometry(), screen) << lang.toStdString();
+
+            // The register window behind it: Filer by click and by Alt+F, a tab by click, a key in
+            // the trial list.
+            clickReaching(bar, bar->actionGeometry(filer).center());
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+            EXPECT_FALSE(filer->menu()->isVisible()) << lang.toStdString() << ": Filer opened under the map";
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << lang.toStdString();
+            if (filer->menu()->isVisible()) {
+                // Were it open, the map item would open a second map on top.
+                clickReaching(filer->menu(), filer->menu()->actionGeometry(mapItem).center());
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+                filer->menu()->hide();
+            }
+            QTest::keyClick(reg->windowHandle(), Qt::Key_F, Qt::AltModifier);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+            EXPECT_FALSE(filer->menu()->isVisible()) << lang.toStdString() << ": Alt+F opened Filer under the map";
+            filer->menu()->hide();
+            QTabBar* tabs = reg->pgcMain->tabBar();
+            clickReaching(tabs, tabs->tabRect(otherPage).center());
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+            EXPECT_EQ(reg->pgcMain->currentIndex(), page) << lang.toStdString() << ": a tab changed under the map";
+            // A button of the list page (its dialog would open over the map).
+            if (auto* serie = reg->findChild<QPushButton*>(QStringLiteral("btnSerieTilstand"));
+                serie && serie->isVisible()) {
+                clickReaching(serie, serie->rect().center());
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+            }
+            const int row = reg->dtm()->cdKardex()->recNo();
+            QTest::keyClick(reg->grForslist, Qt::Key_Down);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+            EXPECT_EQ(reg->dtm()->cdKardex()->recNo(), row) << lang.toStdString() << ": the list moved under the map";
+            EXPECT_TRUE(dialogs.isEmpty())
+                << lang.toStdString() << ": opened under the map: " << dialogs.join(QStringLiteral(", ")).toStdString();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<TGoogleMapsAlleForm*>(w) && w->isVisible()) ++maps;
+            // Esc closes it, also with the map page holding the keyboard.
+            map->WebBrowser()->setFocus();
+            QTest::keyClick(map->windowHandle(), Qt::Key_Escape);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+            EXPECT_FALSE(map->isVisible()) << lang.toStdString() << ": Esc left the map open";
+            map->close();
+        });
+        poll.start();
+        clickMenuItem(bar, filer, mapItem);
+        QElapsedTimer t;
+        t.start();
+        while (!checked && t.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        setDialogRunner([](QDialog*) { return int(QDialog::Rejected); });
+        EXPECT_TRUE(checked) << lang.toStdString() << ": no overview map";
+        EXPECT_EQ(maps, 1) << lang.toStdString();
+        EXPECT_EQ(reg->pgcMain->currentIndex(), page);
+    };
+
+    openAndTry(QStringLiteral("da"));
+
+    // English from the register window's own language menu; the window comes back in English.
+    {
+        TfrmMain* reg = shownRegisterWindow();
+        ASSERT_TRUE(reg);
+        QPointer<TfrmMain> before = reg;
+        QMenuBar* bar = reg->menuBar();
+        QMenu* languages = reg->findChild<QMenu*>(QStringLiteral("mniVaelgSprog"));
+        ASSERT_TRUE(languages);
+        QAction* english = nullptr;
+        for (QAction* a : languages->actions())
+            if (a->text().contains(QStringLiteral("English"))) english = a;
+        ASSERT_TRUE(english);
+        QAction* settings = menuOf(bar, languages->menuAction());
+        ASSERT_TRUE(settings);
+        clickMenuItem(bar, settings, languages->menuAction());
+        clickAt(languages, languages->actionGeometry(english).center());
+        QElapsedTimer t;
+        t.start();
+        while ((before || m_dm->languageId() != QStringLiteral("en")) && t.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_EQ(m_dm->languageId(), QStringLiteral("en"));
+        m_lang = QStringLiteral("en");
+        if (!shownRegisterWindow()) launcher.acStartPcvl->trigger();
+    }
+    openAndTry(QStringLiteral("en"));
+    ASSERT_EQ(captions.size(), 2);
+    EXPECT_NE(captions[0], captions[1]) << "the map's title stayed in Danish";
     launcher.hide();
 }
 #endif

@@ -403,12 +403,12 @@ QString captionShownFor(const dataset::Field& f)
         const QAbstractItemModel* m = view->model();
         while (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(m))
             m = proxy->sourceModel();
-        const auto* model = qobject_cast<const dataset::ClientDataSetModel*>(m);
-        if (!model || model->dataSet() != ds) continue;
+        const auto* model = dynamic_cast<const dataset::ShownFields*>(m);
+        if (!model || model->shownDataSet() != ds) continue;
         const auto* table = qobject_cast<QTableView*>(view);
-        for (int c = 0; c < model->columnCount(); ++c) {
-            if (model->fieldAt(c) != &f || (table && table->isColumnHidden(c))) continue;
-            inGrid = view->model()->headerData(c, Qt::Horizontal).toString().simplified();
+        for (int c = 0; c < m->columnCount(); ++c) {
+            if (model->shownField(c) != &f || (table && table->isColumnHidden(c))) continue;
+            inGrid = view->model()->headerData(c, Qt::Horizontal).toString().replace(u'~', u' ').simplified();
             break;
         }
     }

@@ -206,7 +206,7 @@ constexpr kit::MethodsOf method{kit::Module::Register};
 const QString kKardexCols = QStringLiteral(
     "egetnr I; PLANNR S9 ro; LBNR S3 ro; TITEL S400 ro; maaleparametreOK I ro; id A; Tvk_Nr I ro; "
     "HOSTAAR S4 ro; forsvrt_id I; forsoegsgruppe_id I; ADRSNR S4; AFGRNR S6 ro; DESIGNOP S3 ro; DES_GODK S3 ro; "
-    "FAKTOR1 I ro; FAKTOR2 I ro; FAKTOR3 I ro; FAKTOR4 I ro; grundoplOK S3; markbehOK S3 ro; forsbehOK S3 ro; "
+    "FAKTOR1 I ro; FAKTOR2 I ro; FAKTOR3 I ro; FAKTOR4 I ro; grundoplOK S3; markbehOK S3; forsbehOK S3; "
     "egetForsoeg I ro; klasnr S6; inetkemi S3; inetgdn S3; AEClassic S3; AETravik S3; PlanID I ro; BeregningsModelId "
     "I");
 
@@ -239,7 +239,12 @@ void registerProviders(Registry& r)
                                  "%1 FROM kardex t WHERE ((%2 <> -1 AND t.Tvk_Nr = %2) OR (%2 = -1 AND "
                                  "t.PLANNR = :plannr)) AND t.HOSTAAR = :phostaar AND {scope} "
                                  "ORDER BY t.egetnr, t.id")
-                      .arg(selectList(columns(kKardexCols.section(u';', 5)), QStringLiteral("t")), unit),
+                      .arg(selectList(columns(kKardexCols.section(u';', 5)), QStringLiteral("t"))
+                               // A trial of its own unit's plan, or of another unit's (the page warns then).
+                               .replace(QStringLiteral("t.egetForsoeg"),
+                                        QStringLiteral("CASE WHEN t.plan_owner_tvk IS NULL OR t.plan_owner_tvk = "
+                                                       "t.Tvk_Nr THEN 1 ELSE 0 END AS egetForsoeg")),
+                           unit),
                   false);
     tableProvider(r, QStringLiteral("prvForsVrt"), QStringLiteral("forsvrt"),
                   QStringLiteral("id A; tvk_nr I; NAVN S35; ADR1 S35; ADR2 S35; POSTNR S10; TLFNR S11; mobiltlf S11; "
@@ -286,12 +291,23 @@ void registerProviders(Registry& r)
     tableProvider(r, QStringLiteral("prvMaaltid"), QStringLiteral("maaltid"),
                   QStringLiteral("id A; kardex_id I; MAALTID S3; stadium1 S5; stadium2 S5; dato1 D; mtbetnr S6"),
                   byTrial, trial, false, QStringLiteral("t.MAALTID, t.id"));
-    tableProvider(
-        r, QStringLiteral("prvMaalparm"), QStringLiteral("maalparm"),
+    // The calculation type's text is the type's own, in the session's language and country: it follows a
+    // changed type.
+    const QString maalparmCols =
         QStringLiteral("id A; maaltid_id I; NIVEAU S6; LSNNR S6; DATO D; UDFOERT S3; STADIUM S5; MAALFLAD F; "
                        "MP_OK S3; MP_STATUS I ro; MAAL_OPR S1; RETTETAF S2; HT_STATUS I; IndsendtDato D; "
-                       "BeregnTypeId I; DefaultBeregnTypeId I; ExBeregnTypeDisplayText S54; IndsendtDatoOn B"),
-        byTrial, trial, false, QStringLiteral("t.maaltid_id, t.id"));
+                       "BeregnTypeId I; DefaultBeregnTypeId I; ExBeregnTypeDisplayText S54 ro; IndsendtDatoOn B");
+    QString maalparmSelect = selectList(columns(maalparmCols), QStringLiteral("t"));
+    maalparmSelect.replace(
+        QStringLiteral("t.ExBeregnTypeDisplayText"),
+        QStringLiteral("(SELECT '(' || bt.display_text || ')' FROM norm38_beregntype_text bt "
+                       "JOIN languages l ON l.id = bt.language_id AND l.languageid = :ses_textLanguageId "
+                       "JOIN countries c ON c.id = bt.country_id AND c.countryid = :ses_countryId "
+                       "WHERE bt.beregntype_id = t.BeregnTypeId) AS ExBeregnTypeDisplayText"));
+    tableProvider(r, QStringLiteral("prvMaalparm"), QStringLiteral("maalparm"), maalparmCols, byTrial, trial, false,
+                  QStringLiteral("t.maaltid_id, t.id"),
+                  QStringLiteral("SELECT %1 FROM maalparm t WHERE %2 AND {scope} ORDER BY t.maaltid_id, t.id")
+                      .arg(maalparmSelect, byTrial));
     const QString byParm = QStringLiteral("t.maalparm_id = :pmaalparm_id");
     tableProvider(r, QStringLiteral("prvParcmaal"), QStringLiteral("parcmaal"),
                   QStringLiteral("id A; maalparm_id I; INTNR I; VAERDI F; outlayer I; UdenVaernNr I"), byParm,

@@ -548,6 +548,16 @@ void deleteForsbehRows(CallContext& ctx, qint64 forsbeh)
     exec(ctx, QStringLiteral("DELETE FROM forsbeh WHERE id = :b"), v);
 }
 
+// A time's free text has a row in every language, so that each can be written in its editor.
+void addForsbehLanguages(CallContext& ctx, const QVariant& forsbeh)
+{
+    exec(ctx,
+         QStringLiteral("INSERT INTO forsbeh_language (forsbeh_id, supbeh, languageid) SELECT :b, NULL, l.languageid "
+                        "FROM languages l WHERE l.selectable = 1 AND NOT EXISTS (SELECT 1 FROM forsbeh_language x "
+                        "WHERE x.forsbeh_id = :b AND x.languageid = l.languageid) ORDER BY l.id"),
+         {{QStringLiteral("b"), forsbeh}});
+}
+
 // Copies time `from` as a new time of level `ledtxt` with its doses and specifications; the new id.
 qint64 copyForsbeh(CallContext& ctx, qint64 from, qint64 ledtxt, const QString& origin)
 {
@@ -563,6 +573,7 @@ qint64 copyForsbeh(CallContext& ctx, qint64 from, qint64 ledtxt, const QString& 
          QStringLiteral("INSERT INTO forsbeh_language (forsbeh_id, supbeh, languageid) SELECT :n, supbeh, languageid "
                         "FROM forsbeh_language WHERE forsbeh_id = :f"),
          {{QStringLiteral("n"), fresh}, {QStringLiteral("f"), from}});
+    addForsbehLanguages(ctx, fresh);
     const QList<qint64> doses = kit::ids(
         ctx, QStringLiteral("SELECT id FROM forsdos WHERE forsbeh_id = :f ORDER BY id"), {{QStringLiteral("f"), from}});
     for (qint64 d : std::as_const(doses)) {
@@ -607,7 +618,9 @@ void registerTrialTreatmentMethods(Registry& r)
                                 "(:k, :l, (SELECT coalesce(max(BEH_NR), 0) + 1 FROM forsbeh WHERE ledtxt_id = :l), "
                                 "'A', 'Ja', :o)"),
                  {{QStringLiteral("k"), k}, {QStringLiteral("l"), level}, {QStringLiteral("o"), origin}});
-            return scalar(c.ctx, QStringLiteral("SELECT last_insert_rowid()"));
+            const QVariant fresh = scalar(c.ctx, QStringLiteral("SELECT last_insert_rowid()"));
+            addForsbehLanguages(c.ctx, fresh);
+            return fresh;
         },
         1, 2);
     method(

@@ -308,8 +308,10 @@ qint64 addMaalparm(CallContext& ctx, qint64 maaltidId, const QString& lsnnr, con
         throw DatabaseError(kit::text(ctx, QStringLiteral("string.htNiveauUgyldigt"),
                                       QStringLiteral("Niveauet \"%1\" er hverken Forsøg, Led eller Parcel"), {niveau}));
     exec(ctx,
+         // A new parameter is calculated the standard way (mean) until someone chooses otherwise.
          QStringLiteral("INSERT INTO maalparm (kardex_id, maaltid_id, NIVEAU, LSNNR, UDFOERT, MP_OK, MP_STATUS, "
-                        "MAAL_OPR, HT_STATUS) VALUES (:k, :m, :n, :l, 'Nej', 'Nej', 0, 'C', 0)"),
+                        "MAAL_OPR, HT_STATUS, BeregnTypeId, DefaultBeregnTypeId) VALUES (:k, :m, :n, :l, 'Nej', "
+                        "'Nej', 0, 'C', 0, 1, 1)"),
          {{QStringLiteral("k"), kardexId},
           {QStringLiteral("m"), maaltidId},
           {QStringLiteral("n"), level},

@@ -3,6 +3,8 @@
 // column per visible field, headers from the display labels. Edits go through
 // the dataset's edit and post, so its events, validation and change log apply.
 
+#include "ShownCaption.h"
+
 #include <QAbstractTableModel>
 #include <QPointer>
 #include <vector>
@@ -12,12 +14,14 @@ namespace fennaro::dataset {
 class ClientDataSet;
 class Field;
 
-class ClientDataSetModel : public QAbstractTableModel {
+class ClientDataSetModel : public QAbstractTableModel, public ShownFields {
     Q_OBJECT
 public:
     explicit ClientDataSetModel(ClientDataSet* dataSet, QObject* parent = nullptr);
 
     ClientDataSet* dataSet() const { return m_ds; }
+    const ClientDataSet* shownDataSet() const override { return m_ds; }
+    const Field* shownField(int column) const override { return fieldAt(column); }
     // The field shown in a column; null outside.
     Field* fieldAt(int column) const;
     int columnOf(const QString& fieldName) const;

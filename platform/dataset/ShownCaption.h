@@ -9,9 +9,19 @@
 
 namespace fennaro::dataset {
 
+class ClientDataSet;
 class Field;
 
 QString shownCaption(const Field& f);
+
+// A grid's model that shows a dataset's fields in its columns says which field each column
+// shows or writes, so that the field is named by the column's title.
+class ShownFields {
+public:
+    virtual ~ShownFields() = default;
+    virtual const ClientDataSet* shownDataSet() const = 0;
+    virtual const Field* shownField(int column) const = 0;
+};
 using ShownCaptionSource = std::function<QString(const Field& field)>;
 void setShownCaptionSource(ShownCaptionSource source);
 

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -103,6 +104,9 @@ TGoogleMapsAlleForm::TGoogleMapsAlleForm(QWidget* owner) : QDialog(owner)
     resize(1024, 700);
     setWindowState(Qt::WindowMaximized);
     setWindowModality(Qt::ApplicationModal);
+    // Esc closes it as it closes every dialog; the page would otherwise keep the key.
+    auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(close, &QShortcut::activated, this, &QDialog::reject);
     connect(m_view, &QWebEngineView::loadFinished, this, [this](bool ok) {
         m_pageLoaded = ok;
         if (ok && !NotFirstTime) {
@@ -112,11 +116,54 @@ TGoogleMapsAlleForm::TGoogleMapsAlleForm(QWidget* owner) : QDialog(owner)
     });
 }
 
+TGoogleMapsAlleForm::~TGoogleMapsAlleForm()
+{
+    if (m_guarding) qApp->removeEventFilter(this);
+}
+
 void TGoogleMapsAlleForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // Modal in deed: under X11 the window behind takes clicks again once the browser engine in
+    // this one has had the focus (the window system's blocking is lost after the first click).
+    if (!m_guarding) {
+        qApp->installEventFilter(this);
+        m_guarding = true;
+    }
     if (!m_view->url().isValid() || m_view->url().isEmpty())
         m_view->loadHtml(overviewmap::pageHtml(mapServiceUrl()), mapServiceUrl());
+}
+
+void TGoogleMapsAlleForm::hideEvent(QHideEvent* event)
+{
+    if (m_guarding) qApp->removeEventFilter(this);
+    m_guarding = false;
+    QDialog::hideEvent(event);
+}
+
+bool TGoogleMapsAlleForm::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+        break;
+    default:
+        return false;
+    }
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w) return false;
+    // This window, its children and the popups it opens (their parents lead here) take input; so
+    // does a message or dialog shown modally over it.
+    for (QWidget* p = w; p; p = p->parentWidget())
+        if (p == this || (p->isWindow() && p->windowModality() != Qt::NonModal)) return false;
+    if (event->type() == QEvent::ShortcutOverride) event->accept(); // no shortcut of another window
+    return true;
 }
 
 void TGoogleMapsAlleForm::AddAllMapPoints()

@@ -28,6 +28,7 @@ class TGoogleMapsAlleForm : public QDialog {
     Q_OBJECT
 public:
     explicit TGoogleMapsAlleForm(QWidget* owner);
+    ~TGoogleMapsAlleForm() override;
 
     bool IndevaerendeAar = false;
     bool ForrigeAar = false;
@@ -42,9 +43,12 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     TMapView* m_view;
+    bool m_guarding = false;
     bool m_pageLoaded = false;
     bool NotFirstTime = false;
     int m_markersDrawn = 0;

@@ -19,6 +19,7 @@
 #include "Translation.h"
 #include "TranslationServer.h"
 #include "TypedDate.h"
+#include "ValueFormat.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,6 +27,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace fennaro;
@@ -396,6 +398,31 @@ TEST_F(Register, ANewRowSavedByAutoSaveCanBeEditedAndSavedAgain)
     m->append();
     EXPECT_EQ(m->fieldByName(QStringLiteral("id")).asInteger(), -2147483646);
     m->cancel();
+}
+
+// A host another person deleted meanwhile: its refused change is dropped with the message, and the
+// list then shows what the server has, so the person does not go on editing a host that is gone.
+TEST_F(Register, AHostAnotherPersonDeletedLeavesTheListWhenItsChangeIsRefused)
+{
+    ClientDataSet* h = m_main->cdForsvrt();
+    h->open();
+    h->append();
+    h->fieldByName(QStringLiteral("NAVN")).setValue(QStringLiteral("Ny vært"));
+    h->post(); // saved at once, the server's id read back
+    ASSERT_TRUE(h->locate(QStringLiteral("NAVN"), QStringLiteral("Ny vært")));
+    const int id = h->fieldByName(QStringLiteral("id")).asInteger();
+    ASSERT_GT(id, 0);
+    QVariantList del{id, QString()};
+    m_main->shConTovelund()->invoke(QStringLiteral("deleteForsvrt"), del); // as the other person's window does
+    ASSERT_TRUE(h->locate(QStringLiteral("id"), id));
+    h->edit();
+    h->fieldByName(QStringLiteral("TLFNR")).setValue(QStringLiteral("12345678"));
+    h->post();
+    ASSERT_EQ(m_prompt.asked.size(), 1);
+    EXPECT_TRUE(m_prompt.asked.first().text.startsWith(kCode1));
+    EXPECT_EQ(h->changeCount(), 0);
+    EXPECT_FALSE(h->locate(QStringLiteral("id"), id));
+    EXPECT_TRUE(h->locate(QStringLiteral("NAVN"), QStringLiteral("Hans Jensen")));
 }
 
 TEST_F(Register, AFailedAutoSaveShowsTheErrorKeepsTheChangesAndDoesNotRestart)
@@ -909,6 +936,24 @@ TEST_F(Register, EveryMessageOfTheModuleHasItsTextInEachLanguage)
             EXPECT_TRUE(t.getAnyTranslation(QStringLiteral("Grundoplysninger"), QLatin1String(key)))
                 << language << " " << key;
     }
+    // The refusals of a typed terminal number and a measured date speak the session's language.
+    m_dm->setLanguageId(QStringLiteral("en"));
+    LoadLanguageStringsFromDatabase(*m_dm, t);
+    m_dm->translate = [](const QString& m, const QString& n, const QString& d) { return getTranslation(m, n, d); };
+    const auto refusal = [](const std::function<void()>& typed) {
+        try {
+            typed();
+        } catch (const EAbortWithUserMessage& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    EXPECT_EQ(refusal([] { checkTerminalNr(100); }), QStringLiteral("The terminal number must be between 1 and 99"));
+    TMp dateMp;
+    dateMp.DateField = true;
+    EXPECT_TRUE(refusal([&] {
+                    measurementValueFromText(dateMp, QStringLiteral("32.13.2022"));
+                }).startsWith(QStringLiteral("Not a valid date. Enter the date as dd")));
     t.closeLanguageStrings();
 }
 

@@ -121,6 +121,13 @@ QVariant TFieldGridModel::data(const QModelIndex& index, int role) const
     return {};
 }
 
+const dataset::Field* TFieldGridModel::shownField(int column) const
+{
+    if (!m_ds || column < 0 || column >= m_cols.size()) return nullptr;
+    const TFieldColumn& c = m_cols.at(column);
+    return m_ds->findField(c.writeField.isEmpty() ? c.field : c.writeField);
+}
+
 Qt::ItemFlags TFieldGridModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags fl = Qt::ItemIsEnabled | Qt::ItemIsSelectable;

@@ -6,6 +6,7 @@
 // the page.
 
 #include "DataGrid.h"
+#include "ShownCaption.h"
 #include "ValueDelegate.h"
 
 #include <QAbstractTableModel>
@@ -45,13 +46,16 @@ TFieldColumn fieldCol(const QString& field, const QString& title, int widthChars
 TFieldColumn lookupCol(const QString& field, const QString& title, int widthChars, dataset::ClientDataSet* list,
                        const QString& key, const QString& show, const QString& writeField = QString());
 
-class TFieldGridModel : public QAbstractTableModel {
+class TFieldGridModel : public QAbstractTableModel, public dataset::ShownFields {
     Q_OBJECT
 public:
     TFieldGridModel(dataset::ClientDataSet* ds, const QList<TFieldColumn>& columns, QObject* parent = nullptr);
     dataset::ClientDataSet* dataSet() const { return m_ds; }
     const QList<TFieldColumn>& columns() const { return m_cols; }
     int columnOf(const QString& field) const;
+    const dataset::ClientDataSet* shownDataSet() const override { return m_ds; }
+    // The field the column writes (a list column's key field), else the one it shows.
+    const dataset::Field* shownField(int column) const override;
 
     // Per cell: may it be edited (besides the column's and the dataset's read-only state)?
     std::function<bool(int row, const TFieldColumn&)> cellEditable;

@@ -370,6 +370,8 @@ void TframeGrundbeh::enableDisableActions()
                 "Opret indtastningsskema", "string.editDeleteSkema", "Slet indtastningsskema", "string.editCopySkema",
                 "Kopier indtastningsskema", "string.editPasteSkema", "Indsæt indtastningsskema");
         pnOrg_st1->setVisible(years);
+        // A form made, pasted or deleted here is read again: the heading follows its current year.
+        lblOrgAar->setText(fieldText(d->cdOrg_stof(), "AAR"));
     } else {
         const bool rows = hasRows(d->cdorg50notater());
         set(!rows, rows, rows, copyorg50Kardex_id > 0, false, "string.editAddSkema", "Opret indtastningsskema",

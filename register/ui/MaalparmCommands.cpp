@@ -217,8 +217,9 @@ void TframeMaalparm::deleteMaaltid()
         t->cancelUpdates();
         return;
     }
-    QTreeWidgetItem* next = tvMaalparm->itemAbove(node);
-    if (!next) next = tvMaalparm->itemBelow(node);
+    // The time before it, else the one after: a time, not the last parameter of the time above.
+    const int at = tvMaalparm->indexOfTopLevelItem(node);
+    QTreeWidgetItem* next = at > 0 ? tvMaalparm->topLevelItem(at - 1) : tvMaalparm->topLevelItem(at + 1);
     m_mps.remove(node);
     if (m_lastSelected == node) m_lastSelected = nullptr;
     m_lastSelection.removeAll(node);

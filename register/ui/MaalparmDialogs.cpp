@@ -392,6 +392,9 @@ TfrmNorm07::TfrmNorm07(const TNorm07Source& dtm, IMaalparmPickerOpener* openedBy
         tabGroup->addTab(msg(QLatin1String(t.key), QString::fromUtf8(t.def)));
         m_tabGroups << QChar(QLatin1Char(t.grp));
     }
+    // Every group in sight: the window is as wide as its tabs, none hidden behind scroll arrows.
+    tabGroup->setUsesScrollButtons(false);
+    tabGroup->setElideMode(Qt::ElideNone);
     v->addWidget(tabGroup);
     grNorm07 = new QTableView(this);
     grNorm07->setObjectName(QStringLiteral("grNorm07"));

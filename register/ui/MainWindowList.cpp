@@ -275,6 +275,8 @@ void TfrmMain::ChangeTvknr(int tvknr, const QString& hostaar, const QString& Fag
     m_dtm->aktivitetNeedUpdate = true;
     if (tvknr == -1) {
         ChangeHostaar(hostaar, FagOmr, PlanNr);
+        // The unit's groups and persons mean nothing across units: the series is shown whole.
+        rgGrupperClick();
         return;
     }
     const QStringList years = m_list->hostYears(tvknr);

@@ -215,14 +215,15 @@ void TfrmMain::buildMenus()
     nav->setObjectName(QStringLiteral("navKardex"));
     const struct {
         const char* icon;
+        const char* key;
         const char* hint;
-    } buttons[] = {{"go-first", "Første forsøg"},
-                   {"go-previous", "Forrige forsøg"},
-                   {"go-next", "Næste forsøg"},
-                   {"go-last", "Sidste forsøg"}};
+    } buttons[] = {{"go-first", "string.navFirst", "Første forsøg"},
+                   {"go-previous", "string.navPrior", "Forrige forsøg"},
+                   {"go-next", "string.navNext", "Næste forsøg"},
+                   {"go-last", "string.navLast", "Sidste forsøg"}};
     for (int i = 0; i < 4; ++i) {
         QAction* a = nav->addAction(QIcon::fromTheme(QLatin1String(buttons[i].icon)), QString());
-        a->setToolTip(QString::fromUtf8(buttons[i].hint));
+        a->setToolTip(text(QLatin1String(buttons[i].key), QString::fromUtf8(buttons[i].hint)));
         connect(a, &QAction::triggered, this, [this, i] {
             try {
                 moveTrial(i);

@@ -84,19 +84,23 @@ const PageDef kPages[kRegisterPageCount] = {
 // The approval field and hints of pages 1 to 5.
 struct StatusDef {
     const char* field;
+    const char* key; // + "On" / "Off": the hint in the session's language
     const char* on;
     const char* off;
 };
 const StatusDef kStatus[6] = {
-    {"", "", ""},
-    {"grundoplOkIcon", "Grundoplysninger godkendt (tryk højre musetast, hvis du vil fjerne godkendelsen)",
+    {"", "", "", ""},
+    {"grundoplOkIcon", "string.statusGrundopl",
+     "Grundoplysninger godkendt (tryk højre musetast, hvis du vil fjerne godkendelsen)",
      "Grundoplysninger ikke godkendt (tryk højre musetast, for at godkende)"},
-    {"markbehOkIcon", "Grundbehandlinger godkendt (tryk højre musetast, hvis du vil fjerne godkendelsen)",
+    {"markbehOkIcon", "string.statusMarkbeh",
+     "Grundbehandlinger godkendt (tryk højre musetast, hvis du vil fjerne godkendelsen)",
      "Grundbehandlinger ikke godkendt (tryk højre musetast, for at godkende)"},
-    {"fsDesignOkIcon", "Forsøgsdesign godkendt", "Forsøgsdesign ikke godkendt"},
-    {"forsbehOkIcon", "Forsøgsbehandlinger godkendt (tryk højre musetast, hvis du vil fjerne godkendelsen)",
+    {"fsDesignOkIcon", "string.statusDesign", "Forsøgsdesign godkendt", "Forsøgsdesign ikke godkendt"},
+    {"forsbehOkIcon", "string.statusForsbeh",
+     "Forsøgsbehandlinger godkendt (tryk højre musetast, hvis du vil fjerne godkendelsen)",
      "Forsøgsbehandlinger ikke godkendt (tryk højre musetast, for at godkende)"},
-    {"maaleparametreOK", "Alle måleparametre godkendt",
+    {"maaleparametreOK", "string.statusMaalparm", "Alle måleparametre godkendt",
      "Måleparametre ikke godkendt (hver enkelt måleparameter godkendes i træet)"},
 };
 
@@ -131,6 +135,13 @@ void TfrmMain::buildPages()
     imPageStatus = new QLabel(central);
     imPageStatus->setObjectName(QStringLiteral("imPageStatus"));
     imPageStatus->setFixedSize(20, 20);
+    // The hint says so: the right mouse button offers the shown page's commands, its approval
+    // among them.
+    imPageStatus->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(imPageStatus, &QLabel::customContextMenuRequested, this, [this](const QPoint& at) {
+        const int page = currentPage();
+        if (page >= 1 && page <= 5 && !mniEdit->isEmpty()) mniEdit->popup(imPageStatus->mapToGlobal(at));
+    });
     header->addWidget(pnForsName, 1);
     header->addWidget(lblForsvrt);
     header->addWidget(imPageStatus);
@@ -365,7 +376,9 @@ void TfrmMain::updatePageStatus()
     const dataset::Field* f = k->findField(QLatin1String(kStatus[page].field));
     const bool on = f && f->asInteger() != 0;
     if (on) imPageStatus->setPixmap(QIcon::fromTheme(QStringLiteral("emblem-default")).pixmap(16, 16));
-    imPageStatus->setToolTip(QString::fromUtf8(on ? kStatus[page].on : kStatus[page].off));
+    imPageStatus->setToolTip(
+        text(QString::fromLatin1(kStatus[page].key) + (on ? QStringLiteral("On") : QStringLiteral("Off")),
+             QString::fromUtf8(on ? kStatus[page].on : kStatus[page].off)));
 }
 
 void TfrmMain::SetnewForsoeg(bool v)

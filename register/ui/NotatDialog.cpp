@@ -424,7 +424,7 @@ void TdlNotat::btnShowFotoClick()
         m_dtm.updateDataset(n);
         editRow(n); // the dialog goes on editing the note
     }
-    TNotatCreator::showAttachment(m_dtm);
+    TNotatCreator::showAttachment(m_dtm, this);
 }
 
 void TdlNotat::accept()
@@ -491,7 +491,7 @@ void TdlNotat::reject()
 
 // --- showing an attachment ---------------------------------------------------------------------
 
-void TNotatCreator::showAttachment(TdtmMain& dtm)
+void TNotatCreator::showAttachment(TdtmMain& dtm, QWidget* owner)
 {
     ClientDataSet* n = dtm.cdNotater();
     if (!n->active() || n->isEmpty()) return;
@@ -520,7 +520,8 @@ void TNotatCreator::showAttachment(TdtmMain& dtm)
     const QString target = notat::writeDocumentForViewer(bytes, ext, &error);
     if (target.isEmpty()) throw EAbortWithUserMessage(error);
     // A text without a desktop program for it shows in the program's own window; any other file is named.
-    if (!showFileOrText(target, QFileInfo(target).fileName(), QApplication::activeWindow()))
+    // Owned by the window it is asked from: a modal note dialog would otherwise block its viewer.
+    if (!showFileOrText(target, QFileInfo(target).fileName(), owner ? owner : QApplication::activeWindow()))
         Services::prompt().warn(
             text("string.visFejlVedEksternVisning", "Filen kunne ikke vises med skrivebordets program.") +
             QStringLiteral("\n\n") + QDir::toNativeSeparators(target));

@@ -87,7 +87,7 @@ public:
     static bool editNotat(TfrmMain* host);
     // Shows the attachment of the current note of cdNotater: a picture through the report
     // pages, any other allowed file with the desktop's viewer, or a message saying why not.
-    static void showAttachment(TdtmMain& dtm);
+    static void showAttachment(TdtmMain& dtm, QWidget* owner = nullptr);
 };
 
 } // namespace fennaro

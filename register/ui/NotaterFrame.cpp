@@ -274,7 +274,7 @@ bool TframeNotater::runCommand(const QString& actionName)
         editNotat();
     } else if (actionName == QLatin1String("acViewNotatImage")) {
         if (hasRow(n) && n->fieldByName(QStringLiteral("fotoExists")).asInteger() == 1)
-            TNotatCreator::showAttachment(*host()->dtm());
+            TNotatCreator::showAttachment(*host()->dtm(), host());
     } else if (actionName == QLatin1String("acPrint")) {
         ReportsFacade()->PrintNotater(host()->CurrentKardexIdWithSmartAbort());
     } else if (actionName == QLatin1String("acCopyClipboard")) {

@@ -111,6 +111,10 @@ TfrmStatistiskeBeregninger::TfrmStatistiskeBeregninger(TfrmMain* host, QWidget* 
     lblModelAdvarsel->setObjectName(QStringLiteral("lblModelAdvarsel"));
     lblModelAdvarsel->setStyleSheet(QStringLiteral("color: #c00000;"));
     lblModelAdvarsel->setWordWrap(true);
+    // Hidden, it keeps its place: the classification below does not jump when it shows.
+    QSizePolicy keep = lblModelAdvarsel->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    lblModelAdvarsel->setSizePolicy(keep);
     ga->addWidget(lblModel, 0, 0);
     ga->addWidget(luBeregningsModel, 0, 1);
     ga->addWidget(lblModelAdvarsel, 1, 0, 1, 2);

@@ -154,6 +154,9 @@ void TfrmNorm03_06::setNormType(TNormType t)
     m_tabAdd = t == TNormType::no01_06 ? 0 : 2;
     tabGroup->setCurrentIndex(0);
     tabGroup->blockSignals(false);
+    // Every tab in sight: no group hides behind the tab bar's scroll arrows.
+    const QMargins m = layout()->contentsMargins();
+    setMinimumWidth(tabGroup->sizeHint().width() + m.left() + m.right());
 }
 
 void TfrmNorm03_06::setSortsgruppe(const QString& progrbet)

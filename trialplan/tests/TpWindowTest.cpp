@@ -6,18 +6,21 @@
 // shown after F5; and the design page showing the rows the plan holds.
 
 #include "AppServerProcess.h"
+#include "Application.h"
 #include "ClientDataSet.h"
 #include "ClientFolders.h"
 #include "DataGrid.h"
 #include "DlgEditLanguage.h"
 #include "FieldLinks.h"
 #include "LookupHandler.h"
+#include "RecoveredChanges.h"
 #include "SettingsStore.h"
 #include "SharedConnection.h"
 #include "SocketConnection.h"
 #include "TdtmCommon.h"
 #include "TdtmTrialPlan.h"
 #include "TestDoubles.h"
+#include "TpBasicTreatmentsPage.h"
 #include "TpBasisPages.h"
 #include "TpDialogs.h"
 #include "TpMain.h"
@@ -858,6 +861,59 @@ TEST_F(TpWindow, TheListsFilterKeepsThePlanShownAndThePlanEditedTheSame)
     EXPECT_EQ(first->fieldByName(QStringLiteral("MAXANTAL")).asInteger(), firstMax);
     EXPECT_EQ(first->fieldByName(QStringLiteral("GLOBDATO")).asDateTime(), firstChanged);
     EXPECT_FALSE(third->fieldByName(QStringLiteral("GLOBDATO")).isNull());
+}
+
+// A value typed on a plan's page when the connection is lost is kept, and the kept changes name the
+// plan by its number and the value by the column's title, as the window showed them: on the plan
+// record itself and on a row of the plan's basic treatments (which carries the plan's id only).
+TEST_F(TpWindow, ChangesKeptAtALostConnectionNameThePlanByItsNumber)
+{
+    class NoRestart final : public IRestarter {
+    public:
+        void restart() override {}
+    } noRestart;
+    m_dm->setRestarter(&noRestart);
+    installRecoveryCollector();
+    const auto uncollect = qScopeGuard([] { TdtmCommon::recoveryCollector() = nullptr; });
+    TfrmTpMain* w = open(1);
+    const QString plannr = QStringLiteral("010112601");
+
+    w->pgcMain->setCurrentIndex(int(TpPage::Grundbeh));
+    ASSERT_EQ(w->page(), TpPage::Grundbeh);
+    auto* page = w->findChild<TframeGrundbehp*>();
+    ASSERT_NE(page, nullptr);
+    QTableView* g = page->grGrundbehp;
+    int mgd = -1;
+    for (int c = 0; c < page->model()->columns().size(); ++c)
+        if (page->model()->columns().at(c).field.compare(QStringLiteral("MGD"), Qt::CaseInsensitive) == 0) mgd = c;
+    ASSERT_GE(mgd, 0);
+    const QString title = g->model()->headerData(mgd, Qt::Horizontal).toString().simplified();
+    int row = -1;
+    for (int r = 0; r < g->model()->rowCount(); ++r)
+        if (g->model()->index(r, mgd).data().toString() == QStringLiteral("150")) row = r;
+    ASSERT_GE(row, 0) << "plan 1's first basic treatment (150)";
+    clickCell(g, g->model()->index(row, mgd));
+    g->setFocus();
+    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    QApplication::sendEvent(g, &f2);
+    auto* editor = g->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    for (const QChar ch : QStringLiteral("175")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(editor, &press);
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(editor, &enter);
+
+    m_server.kill();
+    m_dm->restartPCvl(); // what the exception processor does with the socket error
+    const QStringList kept = recoveredChangeFolders();
+    ASSERT_EQ(kept.size(), 1);
+    const QString listed = describeRecoveredChanges(kept[0]);
+    EXPECT_TRUE(listed.contains(QStringLiteral("Plan %1: %2: 150 → 175").arg(plannr, title))) << listed.toStdString();
+    for (const char* column : {"planid_id", "MGD"})
+        EXPECT_FALSE(listed.contains(QLatin1String(column))) << column << "\n" << listed.toStdString();
 }
 
 // Plan A's measurement page, the list, plan B's basis page, the list, plan A's measurement page

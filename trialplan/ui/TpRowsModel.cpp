@@ -73,6 +73,13 @@ dataset::Field* TpRowsModel::fieldAt(const QModelIndex& index) const
     return m_ds->findField(c.writeField.isEmpty() ? c.field : c.writeField);
 }
 
+const dataset::Field* TpRowsModel::shownField(int column) const
+{
+    if (column < 0 || column >= m_columns.size()) return nullptr;
+    const Column& c = m_columns.at(column);
+    return m_ds->findField(c.writeField.isEmpty() ? c.field : c.writeField);
+}
+
 bool TpRowsModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     if (role != Qt::EditRole || !index.isValid()) return false;

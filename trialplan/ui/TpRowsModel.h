@@ -2,6 +2,7 @@
 // The rows of a plan page's dataset as a grid shows them: the page's own columns,
 // which cells may be written or open a dialog, and greyed cells.
 
+#include "ShownCaption.h"
 #include "TpTreatments.h"
 
 #include <QAbstractTableModel>
@@ -14,7 +15,7 @@ class Field;
 } // namespace dataset
 
 // A dataset's rows with the page's own columns, cell rules and painting.
-class TpRowsModel : public QAbstractTableModel {
+class TpRowsModel : public QAbstractTableModel, public dataset::ShownFields {
     Q_OBJECT
 public:
     struct Column {
@@ -39,6 +40,8 @@ public:
     // The field a cell writes (its list's key field for a list column); nullptr: none.
     dataset::Field* fieldAt(const QModelIndex& index) const;
     dataset::ClientDataSet* dataSet() const { return m_ds; }
+    const dataset::ClientDataSet* shownDataSet() const override { return m_ds; }
+    const dataset::Field* shownField(int column) const override;
     int rowCount(const QModelIndex& = {}) const override;
     int columnCount(const QModelIndex& = {}) const override { return int(m_columns.size()); }
     QVariant data(const QModelIndex& index, int role) const override;

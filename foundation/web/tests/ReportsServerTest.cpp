@@ -252,6 +252,40 @@ TEST_F(ReportsServerTest, TheWeeklyPlansReportNamesItsValuesInWords)
         EXPECT_FALSE(names.contains(QLatin1String(raw), Qt::CaseInsensitive)) << raw;
 }
 
+// The weekly plan's overview report likewise: its name and the choices of the print settings
+// read in words, yes or no, never as the address's names and "true"/"false".
+TEST_F(ReportsServerTest, TheOverviewReportNamesItsChoicesInWords)
+{
+    RecordingBrowser browser;
+    TReportsFacadeADFS facade(&browser, common);
+    facade.PrintUgePlan(QStringLiteral("rapportnavn=totalAktivitetOversigt&tvknr=11&hostaar=2026&ugefra=38&aarfra=2026&"
+                                       "ugetil=45&aartil=2026&showMaaltid=true&showMtbet=false&showTekst=true&"
+                                       "showColor=true&orderBy=Plannr&showNr=true&showPlannr=true&showLbnr=false&"
+                                       "showTitel=true"));
+    ASSERT_FALSE(browser.shownModal.isEmpty());
+    const Fetched page = fetch(browser.shownModal.last());
+    ASSERT_EQ(page.status, 200);
+    const QString heading =
+        QRegularExpression(QStringLiteral("<h2 id=\"reportName\"[^>]*>([^<]*)</h2>")).match(page.body).captured(1);
+    EXPECT_EQ(heading, QStringLiteral("Aktivitetsoversigt"));
+    QStringList names, values;
+    static const QRegularExpression row(QStringLiteral("<th[^>]*>([^<]*)</th><td>([^<]*)</td>"));
+    for (auto it = row.globalMatch(page.body); it.hasNext();) {
+        const auto m = it.next();
+        names << m.captured(1);
+        values << m.captured(2);
+    }
+    for (const char* shown : {"Vis aktivitet nr", "Vis tidspunkt", "Vis egen tekst", "Vis løbenr", "Vis titel"})
+        EXPECT_TRUE(names.contains(QString::fromUtf8(shown))) << shown << ": " << names.join(u'|').toStdString();
+    for (const QString& n : std::as_const(names))
+        EXPECT_FALSE(n.startsWith(QLatin1String("show"), Qt::CaseInsensitive)) << n.toStdString();
+    EXPECT_FALSE(values.contains(QStringLiteral("true")) || values.contains(QStringLiteral("false")))
+        << values.join(u'|').toStdString();
+    EXPECT_FALSE(values.contains(QStringLiteral("totalAktivitetOversigt"))) << values.join(u'|').toStdString();
+    EXPECT_EQ(values.value(names.indexOf(QStringLiteral("Vis tidspunkt"))), QStringLiteral("Nej"));
+    EXPECT_EQ(values.value(names.indexOf(QStringLiteral("Vis titel"))), QStringLiteral("Ja"));
+}
+
 TEST_F(ReportsServerTest, AProtectedPageRefusesAKeyTheServerDidNotIssue)
 {
     RecordingBrowser browser;

@@ -61,6 +61,7 @@ const PageName kReports[] = {
     {"forsoegsbehandlinger", "web.report.trialTreatments", "Forsøgsbehandlinger"},
     {"maaleparametre", "web.report.measurementParameters", "Måleparametre"},
     {"notater", "web.report.notes", "Notater"},
+    {"totalaktivitetoversigt", "web.report.activityOverview", "Aktivitetsoversigt"},
 };
 
 // The values an address carries, by name, under the caption a person reads.
@@ -89,6 +90,14 @@ const PageName kValues[] = {
     {"maalparm_id", "web.value.parameterId", "Måleparameter-id"},
     {"maaltid_id", "web.value.timeId", "Måletid-id"},
     {"id", "web.value.number", "Nummer"},
+    {"showmaaltid", "web.value.showActivityNo", "Vis aktivitet nr"},
+    {"showmtbet", "web.value.showTime", "Vis tidspunkt"},
+    {"showtekst", "web.value.showOwnText", "Vis egen tekst"},
+    {"showcolor", "web.value.showColours", "Vis aktivitetsstatus med farver"},
+    {"shownr", "web.value.showNo", "Vis nr"},
+    {"showplannr", "web.value.showPlanNo", "Vis plannr"},
+    {"showlbnr", "web.value.showSerialNo", "Vis løbenr"},
+    {"showtitel", "web.value.showTitle", "Vis titel"},
 };
 
 // Values that steer the report server and mean nothing to a reader: keys,
@@ -235,6 +244,10 @@ QString reportBody(const PageTexts& texts, const QUrl& url, bool keyChecked)
             const QString title = kit::caption(textSession(texts), value.trimmed());
             if (!title.isEmpty()) shown = title;
         }
+        // A choice the report was asked with reads as yes or no.
+        if (lower.startsWith(u"show") && (value == u"true" || value == u"false"))
+            shown = value == u"true" ? texts.text(QStringLiteral("web.value.yes"), QStringLiteral("Ja"))
+                                     : texts.text(QStringLiteral("web.value.no"), QStringLiteral("Nej"));
         if (lower == u"adrsnr" || lower == u"forsoegsgruppe_id")
             shown = unitMember(texts, lower, value, queryValue(QUrlQuery(url), "tvknr"));
         if (keyChecked && (lower == u"planid" || lower == u"kardexid")) shown = subject(texts, lower, value);

@@ -232,3 +232,50 @@ TEST_F(MapPage, AFirstClickOnATrialWithoutAPositionCentresOnTheMarkerThenZoomsIn
                                               "markersArray[0].getPosition().lng()) < 0.001"))
                     .toBool());
 }
+
+// A click answered No, then the same point clicked again: the person is asked again and Yes stores
+// the point (the refused point must not stay behind in the page's hidden fields).
+TEST_F(MapPage, ARefusedPointClickedAgainIsAskedAgain)
+{
+    ScriptedPrompt prompt;
+    prompt.answers.enqueue(PromptButton::No);
+    prompt.answers.enqueue(PromptButton::Yes);
+    ScopedServices services(&prompt);
+
+    ClientDataSet ds;
+    ds.addField(QStringLiteral("UTMZONE"), FieldType::String, 3);
+    ds.addField(QStringLiteral("EASTING"), FieldType::Float);
+    ds.addField(QStringLiteral("NORTHING"), FieldType::Float);
+    ds.createDataSet();
+    ds.appendRecord({QStringLiteral("32"), 536836.16, 6236072.15});
+    ds.mergeChangeLog();
+
+    TMapView view;
+    view.resize(800, 600);
+    view.show();
+    TMapPointerContext context{&ds, &view, [](const QString&) {}};
+    TMapPointerHandler::InitialiserForAktuelleGrundOplysninger(context, nullptr);
+    ASSERT_TRUE(waitFor([&] {
+        return evaluate(view, QStringLiteral("typeof map !== 'undefined' && map !== undefined && markerOn && "
+                                             "map.getZoom() === 14"))
+            .toBool();
+    })) << "the map page did not come up";
+
+    QWidget* target = view.focusProxy() ? view.focusProxy() : &view;
+    const QPoint at(view.width() / 2 + 60, view.height() / 2 - 40);
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_TRUE(waitFor([&] { return prompt.asked.size() == 1; })) << "the click was not asked about";
+    // The old marker is back, and with it the page's hidden fields.
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return evaluate(view, QStringLiteral("document.getElementById('LatValue').value"))
+                .toString()
+                .startsWith(QStringLiteral("56.268"));
+        },
+        5000));
+    EXPECT_EQ(ds.state(), dataset::DataSetState::Browse);
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_TRUE(waitFor([&] { return prompt.asked.size() == 2; }, 5000)) << "the same point was not asked about again";
+    EXPECT_TRUE(waitFor([&] { return ds.state() == dataset::DataSetState::Edit; }, 5000));
+    EXPECT_GT(ds.fieldByName(QStringLiteral("EASTING")).value().toDouble(), 536836.16 + 100);
+}

@@ -151,8 +151,15 @@ TEST_F(MapPointer, AClickAnsweredNoPutsThePreviousMarkerBackOrClearsIt)
     open(ds.get());
     prompt.answers.enqueue(PromptButton::No);
     click(55.5, 11.9);
-    EXPECT_TRUE(page.scripts.last().startsWith(QStringLiteral("PutMarker(56.268")));
+    // The marker and the page's hidden fields go back to the stored position.
+    EXPECT_TRUE(page.scripts.last().startsWith(QStringLiteral("PutMarkerEx(56.268")));
     EXPECT_EQ(ds->state(), dataset::DataSetState::Browse);
+    // The same point clicked again is asked about again, and Yes stores it.
+    prompt.answers.enqueue(PromptButton::Yes);
+    click(55.5, 11.9);
+    EXPECT_EQ(prompt.asked.size(), 2);
+    EXPECT_EQ(ds->state(), dataset::DataSetState::Edit);
+    ds->cancel();
 
     TMapPointerHandler::FreeMapPointerHandlerInstance();
     auto none = grundopl(QVariant(), QVariant(), QVariant());
@@ -161,6 +168,9 @@ TEST_F(MapPointer, AClickAnsweredNoPutsThePreviousMarkerBackOrClearsIt)
     click(55.5, 11.9);
     EXPECT_EQ(page.scripts.last(), QStringLiteral("ClearMarkers()"));
     EXPECT_TRUE(none->fieldByName(QStringLiteral("UTMZONE")).isNull());
+    prompt.answers.enqueue(PromptButton::No);
+    click(55.5, 11.9);
+    EXPECT_EQ(prompt.asked.size(), 4) << "the refused point clicked again was not asked about";
 }
 
 TEST_F(MapPointer, PositionsThatAreNoneAreRefusedWithAReason)

@@ -65,6 +65,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 using namespace fennaro;
@@ -369,6 +370,33 @@ TEST_F(RegisterWindow, SeriesModeShowsOnePlanAcrossUnitsAndReturnsToTheShownUnit
     EXPECT_TRUE(list()->fieldByName(QStringLiteral("ForsVrt")).visible());
     EXPECT_FALSE(list()->fieldByName(QStringLiteral("Tvk_Nr")).visible());
     EXPECT_TRUE(m_w->gbPeriode->isVisibleTo(m_w));
+}
+
+// A list split by person shows the whole series in series mode (the split is the unit's and
+// its strip is hidden with the choice), and the split again when series mode ends.
+TEST_F(RegisterWindow, SeriesModeShowsTheWholeSeriesWhateverTheSplit)
+{
+    open(QStringLiteral("finn"), kUnit11, QStringLiteral("2025"), 2);
+    ASSERT_TRUE(m_w->pgcForslist->isVisibleTo(m_w));
+    m_w->pgcForslist->setCurrentIndex(m_w->pgcForslist->count() - 1); // "<Ingen>"
+    setDialogRunner([](QDialog* d) {
+        auto* f = qobject_cast<TAvanceretSoegningForm*>(d);
+        if (!f) return int(QDialog::Rejected);
+        f->cbFagomraade->setCurrentIndex(0);
+        f->cbHoestaar->setCurrentIndex(f->cbHoestaar->findText(QStringLiteral("2025")));
+        f->accept();
+        return f->result();
+    });
+    m_w->btnSerieTilstand->click();
+    ASSERT_TRUE(m_w->seriesMode());
+    EXPECT_EQ(ids(), (QList<int>{2, 101, 108}));
+    EXPECT_FALSE(m_w->pgcForslist->isVisibleTo(m_w));
+
+    m_w->btnLukSerieTilstand->click();
+    ASSERT_FALSE(m_w->seriesMode());
+    EXPECT_TRUE(m_w->pgcForslist->isVisibleTo(m_w));
+    EXPECT_EQ(m_w->rgGrupper->itemIndex(), 2);
+    EXPECT_LT(ids().size(), 10) << "the unit's ten trials are split again";
 }
 
 TEST_F(RegisterWindow, TheSeriesDialogRefusesOkWhileASeriesIsMissing)
@@ -1577,6 +1605,20 @@ TEST_F(RegisterWindow, AMeasurementAddedDuringTheSeasonTakesValuesAndIsApprovedW
 TEST_F(RegisterWindow, CommandsStayInTheSessionsLanguageAcrossThePages)
 {
     open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"), 0, 0, QStringLiteral("en"));
+    // The trial navigator's hints.
+    auto* nav = m_w->findChild<QToolBar*>(QStringLiteral("navKardex"));
+    ASSERT_NE(nav, nullptr);
+    QStringList hints;
+    for (QAction* a : nav->actions().mid(0, 4))
+        hints << a->toolTip();
+    EXPECT_EQ(hints, (QStringList{QStringLiteral("First trial"), QStringLiteral("Previous trial"),
+                                  QStringLiteral("Next trial"), QStringLiteral("Last trial")}));
+    // The shown page's approval mark.
+    ASSERT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2));
+    m_w->pgcMain->setCurrentIndex(pgGrundbeh);
+    ASSERT_EQ(m_w->currentPage(), int(pgGrundbeh));
+    EXPECT_EQ(m_w->imPageStatus->toolTip(), QStringLiteral("Basic treatments not approved (right-click to approve)"));
+    m_w->pgcMain->setCurrentIndex(pgList);
     // The commands that have an English caption of their own, as the window shows them at start.
     QHash<QString, QString> danish;
     for (const TCommandDef& c : TRegisterCommands::all()) {

@@ -10,6 +10,8 @@
 #include "Config.h"
 #include "DataGrid.h"
 #include "ExceptProcessor.h"
+#include "FieldGrid.h"
+#include "FrameGrundbeh.h"
 #include "LookupHandler.h"
 #include "MaalparmDialogs.h"
 #include "MaalparmFrame.h"
@@ -32,19 +34,24 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -512,6 +519,42 @@ TEST_F(MeasurementEntry, ValuesTypedBeforeALostConnectionAreKeptAndOfferedWithTh
         EXPECT_FALSE(listed.contains(QLatin1String(column))) << column << "\n" << listed.toStdString();
 }
 
+// An amount typed into a basic treatment's row when the connection is lost is kept, and the kept
+// changes name it by the grid's column title and the trial by its number.
+TEST_F(MeasurementEntry, ABasicTreatmentTypedBeforeALostConnectionIsKeptUnderItsColumnsTitle)
+{
+    installRecoveryCollector();
+    const auto uncollect = qScopeGuard([] { TdtmCommon::recoveryCollector() = nullptr; });
+    openPage();
+    const QString trialNr = m_w->dtm()->cdKardex()->fieldByName(QStringLiteral("egetnr")).asString();
+    m_w->pgcMain->setCurrentIndex(pgGrundbeh);
+    ASSERT_EQ(m_w->currentPage(), int(pgGrundbeh));
+    TFieldGrid* g = static_cast<TframeGrundbeh*>(m_w->frame(pgGrundbeh))->grMarkbeh;
+    ASSERT_GT(g->model()->rowCount(), 0);
+    const int mgd = g->fieldModel()->columnOf(QStringLiteral("MGD"));
+    ASSERT_GE(mgd, 0);
+    const QModelIndex cell = g->model()->index(0, mgd);
+    const QString before = cell.data().toString();
+    const QString title = g->model()->headerData(mgd, Qt::Horizontal).toString().replace(u'~', u' ').simplified();
+    g->setFocus();
+    g->setCurrentIndex(cell);
+    QTest::keyClick(g, Qt::Key_F2);
+    auto* editor = g->viewport()->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("175"));
+    QTest::keyClick(editor, Qt::Key_Return);
+
+    m_server.kill();
+    m_dm->restartPCvl(); // what the exception processor does with the socket error
+    const QStringList kept = recoveredChangeFolders();
+    ASSERT_EQ(kept.size(), 1);
+    const QString listed = describeRecoveredChanges(kept[0]);
+    EXPECT_TRUE(listed.contains(QStringLiteral("Forsøg %1: %2: %3 → 175").arg(trialNr, title, before)))
+        << listed.toStdString();
+    EXPECT_FALSE(listed.contains(QStringLiteral("MGD"))) << listed.toStdString();
+}
+
 // "Marker som outlier" acts on the plot the person sees current, not on the one last typed into,
 // and its caption in the grid's menu tells that plot's state: a value typed into plot 2, then a
 // click on another plot's value cell.
@@ -587,4 +630,140 @@ TEST_F(MeasurementEntry, MarkingAnOutlierActsOnThePlotThePersonSeesCurrent)
         EXPECT_EQ(server(mark2).toInt(), plot2) << "plot 2 was marked";
         EXPECT_DOUBLE_EQ(server(at.arg(QStringLiteral("VAERDI")).arg(2)).toDouble(), 21.5);
     }
+}
+
+// The calculation type reads in the session's language whatever the login country: a Danish
+// user's Swedish or Norwegian session shows the types in that language, none of them empty.
+TEST_F(MeasurementEntry, TheCalculationTypesSpeakTheSessionsLanguage)
+{
+    const struct {
+        const char* language;
+        const char* mean;
+    } cases[] = {{"da", "Gennemsnit"}, {"en", "Mean"}, {"no", "Gjennomsnitt"}, {"sv", "Medelvärde"}};
+    for (const auto& c : cases) {
+        delete m_w;
+        TframeMaalparm* mp = openPage(QString::fromLatin1(c.language));
+        mp->selectItems({mp->itemOfParm(11)});
+        mp->flushGridLoad();
+        ASSERT_TRUE(mp->cbBeregnTypeId->isVisible()) << c.language;
+        EXPECT_EQ(mp->cbBeregnTypeId->currentText(), QString::fromUtf8(c.mean)) << c.language;
+        EXPECT_EQ(mp->cbBeregnTypeId->count(), 4) << c.language;
+        for (int i = 0; i < mp->cbBeregnTypeId->count(); ++i)
+            EXPECT_FALSE(mp->cbBeregnTypeId->itemText(i).trimmed().isEmpty()) << c.language << " item " << i;
+    }
+    // The node names its type as the list does, and follows a type chosen with the keyboard.
+    TframeMaalparm* mp = static_cast<TframeMaalparm*>(m_w->frame(pgMaalparm));
+    EXPECT_TRUE(mp->itemOfParm(10)->text(0).endsWith(QStringLiteral(" (Summa)")))
+        << mp->itemOfParm(10)->text(0).toStdString();
+    QTreeWidgetItem* it = mp->itemOfParm(11);
+    EXPECT_FALSE(it->text(0).contains(u'(')) << it->text(0).toStdString();
+    mp->cbBeregnTypeId->setFocus();
+    QTest::keyClick(mp->cbBeregnTypeId, Qt::Key_Down);
+    EXPECT_EQ(m_server.storedValue(QStringLiteral("select BeregnTypeId from maalparm where id = 11")).toInt(), 2);
+    EXPECT_TRUE(mp->itemOfParm(11)->text(0).endsWith(QStringLiteral(" (Summa)")))
+        << mp->itemOfParm(11)->text(0).toStdString();
+}
+
+// A measurement time deleted from the expanded tree hands the selection to the time before it,
+// not to the last parameter of that time.
+TEST_F(MeasurementEntry, DeletingATimeSelectsTheTimeBeforeIt)
+{
+    TframeMaalparm* mp = openPage();
+    QTreeWidget* tv = mp->tvMaalparm;
+    const int times = tv->topLevelItemCount();
+    ASSERT_GE(times, 1);
+    ASSERT_GT(tv->topLevelItem(times - 1)->childCount(), 0);
+    // A new time, its dialog confirmed as it opens.
+    setDialogRunner([](QDialog*) { return int(QDialog::Accepted); });
+    m_w->action(QStringLiteral("acAddMaaltid"))->trigger();
+    setDialogRunner([this](QDialog* d) {
+        m_dialogs << d->metaObject()->className();
+        return int(QDialog::Rejected);
+    });
+    ASSERT_EQ(tv->topLevelItemCount(), times + 1);
+    if (!mp->chShowAllMaalparm->isChecked()) QTest::mouseClick(mp->chShowAllMaalparm, Qt::LeftButton);
+    ASSERT_TRUE(tv->topLevelItem(times - 1)->isExpanded());
+    QTreeWidgetItem* added = tv->topLevelItem(times);
+    tv->scrollToItem(added);
+    QTest::mouseClick(tv->viewport(), Qt::LeftButton, {}, tv->visualItemRect(added).center());
+    ASSERT_EQ(tv->currentItem(), added);
+    QAction* del = m_w->action(QStringLiteral("acDeleteMaaltid"));
+    ASSERT_TRUE(del->isEnabled());
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    del->trigger();
+    ASSERT_EQ(tv->topLevelItemCount(), times);
+    EXPECT_EQ(tv->currentItem(), tv->topLevelItem(times - 1));
+}
+
+// The level dialog of a parameter not yet activated speaks the session's language, its frame
+// included, and opens on the parameter's level.
+TEST_F(MeasurementEntry, TheLevelDialogSpeaksTheSessionsLanguage)
+{
+    const struct {
+        const char* language;
+        const char* frame;
+        const char* plot;
+    } cases[] = {{"da", "Niveau", "Parcel"}, {"en", "Level", "Plot"}, {"no", "Nivå", "Rute"}, {"sv", "Nivå", "Ruta"}};
+    for (const auto& c : cases) {
+        delete m_w;
+        TframeMaalparm* mp = openPage(QString::fromLatin1(c.language));
+        mp->selectItems({mp->itemOfParm(12)});
+        QAction* change = m_w->action(QStringLiteral("acChangeNiveau"));
+        ASSERT_TRUE(change->isEnabled()) << c.language;
+        QString frame, checked;
+        setDialogRunner([&](QDialog* d) {
+            if (auto* g = d->findChild<QGroupBox*>(QStringLiteral("rgNiveau"))) frame = g->title();
+            for (QRadioButton* b : d->findChildren<QRadioButton*>())
+                if (b->isChecked()) checked = b->text();
+            return int(QDialog::Rejected);
+        });
+        change->trigger();
+        EXPECT_EQ(frame, QString::fromUtf8(c.frame)) << c.language;
+        EXPECT_EQ(checked, QString::fromUtf8(c.plot)) << c.language;
+    }
+}
+
+// The picker opened from the page shows every group's tab in full, in the register (eight tabs) and
+// in the trial plan (nine), in each language, within the smallest screen.
+TEST_F(MeasurementEntry, ThePickerShowsEveryGroupsTab)
+{
+    for (const char* language : {"da", "en", "no", "sv"}) {
+        delete m_w;
+        openPage(QString::fromLatin1(language));
+        for (bool plan : {false, true}) {
+            TfrmNorm07 picker(TNorm07Source{m_w->dtm()->cdNorm07(), QStringLiteral("2025"), plan}, nullptr, m_w);
+            picker.show();
+            QCoreApplication::processEvents();
+            QTabBar* tabs = picker.tabGroup;
+            ASSERT_EQ(tabs->count(), plan ? 9 : 8);
+            for (int i = 0; i < tabs->count(); ++i)
+                EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i)))
+                    << language << (plan ? " plan" : " register") << " tab " << tabs->tabText(i).toStdString();
+            EXPECT_LE(picker.frameGeometry().width(), 1280) << language;
+        }
+    }
+}
+
+// A parameter added through the picker is calculated the standard way: its calculation type reads
+// "Gennemsnit", not empty, and its node carries no type.
+TEST_F(MeasurementEntry, AnAddedParameterHasTheStandardCalculationType)
+{
+    TframeMaalparm* mp = openPage();
+    QTreeWidget* tv = mp->tvMaalparm;
+    QTreeWidgetItem* time = tv->topLevelItem(0);
+    mp->selectItems({time});
+    const int before = time->childCount();
+    setDialogRunner([](QDialog* d) {
+        auto* picker = static_cast<TfrmNorm07*>(d);
+        picker->show();
+        EXPECT_TRUE(picker->locateCode(QStringLiteral("071001")));
+        QTest::mouseClick(picker->BtnOK, Qt::LeftButton);
+        return int(QDialog::Rejected);
+    });
+    m_w->action(QStringLiteral("acAdd"))->trigger();
+    ASSERT_EQ(time->childCount(), before + 1);
+    QTreeWidgetItem* added = time->child(before);
+    EXPECT_FALSE(added->text(0).contains(u'(')) << added->text(0).toStdString();
+    mp->selectItems({added});
+    EXPECT_EQ(mp->cbBeregnTypeId->currentText(), QStringLiteral("Gennemsnit"));
 }

@@ -56,6 +56,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -794,6 +795,38 @@ TEST_F(RegisterPages, CancellingANoteUndoesItsAttachmentBytesAndExtensionTogethe
     EXPECT_TRUE(m_shell.opened.last().toLocalFile().endsWith(QStringLiteral("/a.pdf")));
 }
 
+// A text attachment without a desktop program shows in a window of the note dialog itself,
+// so the modal dialog does not block it and it closes with its own button.
+TEST_F(RegisterPages, ATextAttachmentShownFromTheNoteDialogBelongsToTheDialog)
+{
+    open();
+    page(pgNotater);
+    ASSERT_TRUE(notes()->locate(QStringLiteral("id"), 1));
+    const QString txt = file(QStringLiteral("besoeg.txt"), QByteArrayLiteral("Besøg 12. juni"));
+    bool shown = false;
+    setDialogRunner([&](QDialog* d) {
+        auto* n = static_cast<TdlNotat*>(d);
+        n->prepare();
+        n->show();
+        EXPECT_TRUE(n->attachFile(txt));
+        m_shell.openResult = false;
+        QTest::mouseClick(n->btnShowFoto, Qt::LeftButton);
+        m_shell.openResult = true;
+        auto* viewer = n->findChild<QDialog*>(QStringLiteral("frmTextFile"));
+        EXPECT_NE(viewer, nullptr);
+        if (viewer) {
+            shown = viewer->isVisible();
+            EXPECT_TRUE(viewer->findChild<QPlainTextEdit*>()->toPlainText().contains(QStringLiteral("juni")));
+            viewer->close();
+        }
+        n->reject();
+        return int(QDialog::Rejected);
+    });
+    m_w->action(QStringLiteral("acEditNotat"))->trigger();
+    setDialogRunner({});
+    EXPECT_TRUE(shown);
+}
+
 // "Vis billede" on the notes page: a picture goes to the picture page; any other
 // attachment is written to a fresh folder of its own under the temporary folder (never the
 // settings folder) and opened by the desktop, or a message says it could not be and where it is.
@@ -878,6 +911,31 @@ TEST_F(RegisterPages, OpeningANoteInAnotherLanguageLeavesTheOtherLanguagesTextsA
         EXPECT_EQ(shown, before.value(i));
         EXPECT_EQ(texts(), before);
     }
+}
+
+// The model warning comes and goes without moving the classification list under the person's hand.
+TEST_F(RegisterPages, TheModelWarningMovesNothingWhenItComesAndGoes)
+{
+    open();
+    page(pgStatistik);
+    TfrmStatistiskeBeregninger* s = stat();
+    auto* model = s->findChild<QComboBox*>(QStringLiteral("luBeregningsModel"));
+    ASSERT_NE(model, nullptr);
+    ASSERT_GE(model->count(), 2);
+    auto listTop = [&] {
+        QCoreApplication::processEvents();
+        return s->clbDelKlassifikationer->mapTo(s, QPoint(0, 0)).y();
+    };
+    QSet<bool> seen;
+    QSet<int> tops;
+    for (int i = 0; i < model->count() + 1; ++i) {
+        seen << s->lblModelAdvarsel->isVisible();
+        tops << listTop();
+        model->setFocus();
+        QTest::keyClick(model, i < model->count() ? Qt::Key_Down : Qt::Key_Home);
+    }
+    EXPECT_EQ(seen.size(), 2) << "the walk through the models never showed and hid the warning";
+    EXPECT_EQ(tops.size(), 1);
 }
 
 TEST_F(RegisterPages, TheFinalClassificationIsAppliedWhenThePageIsLeft)
@@ -969,6 +1027,16 @@ TEST_F(RegisterPages, DocumentsOpenOnlyAsKnownTypesInTheDataFolder)
     page(pgStatistik);
     m_w->action(QStringLiteral("StatFaneVisRevisionPlotAction"))->trigger();
     EXPECT_TRUE(asked(QStringLiteral("ingen revisionsplot")));
+    EXPECT_EQ(m_shell.opened.size(), 2);
+    // A document that cannot be written says where, in the session's words, and opens nothing.
+    const QString plot = QFileInfo(m_shell.opened.at(0).toLocalFile()).absoluteFilePath();
+    QFile::remove(plot);
+    ASSERT_TRUE(QDir().mkpath(plot));
+    page(pgList);
+    ASSERT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2));
+    page(pgStatistik);
+    m_w->action(QStringLiteral("StatFaneVisRevisionPlotAction"))->trigger();
+    EXPECT_TRUE(asked(QStringLiteral("Dokumentet kunne ikke gemmes som ") + QDir::toNativeSeparators(plot)));
     EXPECT_EQ(m_shell.opened.size(), 2);
 }
 

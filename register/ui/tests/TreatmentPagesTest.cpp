@@ -7,6 +7,7 @@
 #include "ClientFolders.h"
 #include "Config.h"
 #include "DateEdit.h"
+#include "DlgEditLanguage.h"
 #include "FbRows.h"
 #include "FieldGrid.h"
 #include "FrameForsbeh.h"
@@ -49,6 +50,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -158,6 +161,24 @@ TEST_F(TreatmentPages, AddModeHandsEachChoiceToTheOpenerAndStaysOpen)
     EXPECT_TRUE(p->fieldByName(QStringLiteral("lsnnavn")).asString().startsWith(QStringLiteral("Ka")));
 }
 
+// The picker shows all its tabs side by side, also with the six of the trial treatments.
+TEST_F(TreatmentPages, ThePickerShowsEveryTabInFull)
+{
+    TRegisterPickerNorms norms(m_w->dtm());
+    for (TNormType t : {TNormType::no03, TNormType::no03_06, TNormType::no01_06}) {
+        TfrmNorm03_06 picker;
+        picker.setDtm(&norms);
+        picker.setNormType(t);
+        picker.show();
+        picker.activate();
+        QCoreApplication::processEvents();
+        for (int i = 0; i < picker.tabGroup->count(); ++i)
+            EXPECT_TRUE(picker.tabGroup->rect().contains(picker.tabGroup->tabRect(i)))
+                << picker.tabGroup->tabText(i).toStdString() << " of " << picker.tabGroup->count();
+        picker.close();
+    }
+}
+
 TEST_F(TreatmentPages, EditModeReturnsTheChoiceWithoutCallingTheOpener)
 {
     TRegisterPickerNorms norms(m_w->dtm());
@@ -223,6 +244,62 @@ TEST_F(TreatmentPages, ThePickerAddsBasicTreatmentsThatTheServerKeeps)
     EXPECT_TRUE(model->flags(model->index(0, dato)) & Qt::ItemIsEditable);
     EXPECT_FALSE(model->flags(model->index(0, unit)) & Qt::ItemIsEditable);
     EXPECT_TRUE(model->flags(model->index(0, model->columnOf(QStringLiteral("lsnnavn")))) & Qt::ItemIsEditable);
+}
+
+// Approving the basic treatments and the trial treatments from the "Rediger" menu reaches the
+// server and the window; withdrawing it does too.
+TEST_F(TreatmentPages, ApprovingTreatmentsFromTheEditMenuIsSavedAndShown)
+{
+    struct Case {
+        int page;
+        const char* action;
+        const char* field;
+        const char* icon;
+        const char* askApprove;
+        const char* approvedTip;
+    };
+    const Case cases[] = {
+        {pgGrundbeh, "acAcceptMarkbeh", "markbehOK", "MarkbehOKIcon", "Vil du godkende grundbehandlingerne ?",
+         "Grundbehandlinger godkendt (tryk højre musetast, hvis du vil fjerne godkendelsen)"},
+        {pgForsbeh, "acAcceptForsbeh", "forsbehOK", "ForsbehOKIcon", "Vil du godkende forsøgsbehandlingerne ?",
+         "Forsøgsbehandlinger godkendt (tryk højre musetast, hvis du vil fjerne godkendelsen)"},
+    };
+    auto stored = [this](const char* field) {
+        return serverValue(QStringLiteral("SELECT %1 FROM kardex WHERE id = :k").arg(QLatin1String(field)), {2})
+            .toString();
+    };
+    // The item of the window's "Rediger" menu, as a person clicks it.
+    auto clickEditItem = [this](const char* name) {
+        QAction* cmd = m_w->action(QLatin1String(name));
+        ASSERT_TRUE(m_w->mniEdit->actions().contains(cmd)) << name;
+        ASSERT_TRUE(cmd->isEnabled()) << name;
+        cmd->trigger();
+        QCoreApplication::processEvents();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        ASSERT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2));
+        m_w->pgcMain->setCurrentIndex(c.page);
+        ASSERT_EQ(stored(c.field), QStringLiteral("Nej"));
+        m_prompt.answers.enqueue(PromptButton::Yes);
+        clickEditItem(c.action);
+        EXPECT_EQ(m_prompt.asked.last().text, QString::fromUtf8(c.askApprove));
+        EXPECT_EQ(stored(c.field), QStringLiteral("Ja"));
+        EXPECT_EQ(m_w->dtm()->cdKardex()->fieldByName(QLatin1String(c.icon)).asInteger(), 1);
+        EXPECT_EQ(m_w->imPageStatus->toolTip(), QString::fromUtf8(c.approvedTip));
+        // As the mark's hint says, the right mouse button on it offers the approval.
+        emit m_w->imPageStatus->customContextMenuRequested(QPoint(4, 4));
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(popup, nullptr);
+        EXPECT_TRUE(popup->actions().contains(m_w->action(QLatin1String(c.action))));
+        popup->close();
+        // Withdrawn again: the server holds "Nej" and the icon says so.
+        m_prompt.answers.enqueue(PromptButton::Yes);
+        clickEditItem(c.action);
+        EXPECT_EQ(stored(c.field), QStringLiteral("Nej"));
+        EXPECT_EQ(m_w->dtm()->cdKardex()->fieldByName(QLatin1String(c.icon)).asInteger(), 0);
+        EXPECT_NE(m_w->imPageStatus->toolTip(), QString::fromUtf8(c.approvedTip));
+    }
 }
 
 TEST_F(TreatmentPages, TheFiveYearFormIsMadeCopiedAndDeleted)
@@ -401,6 +478,97 @@ TEST_F(TreatmentPages, ANewTimeFromThePageIsKeptOrDeletedByItsId)
     EXPECT_EQ(serverValue(count).toInt(), before + 1);
     EXPECT_EQ(serverValue(QStringLiteral("SELECT stadium1 FROM forsbeh WHERE id = :id"), {shownId}).toString(),
               QStringLiteral("31"));
+}
+
+// The warning that the treatments follow another unit's plan shows while they are edited, for a
+// trial of another unit's plan only.
+TEST_F(TreatmentPages, EditingTreatmentsOfAnotherUnitsPlanWarns)
+{
+    const int year = m_w->cbHostaar->findText(QStringLiteral("2026"));
+    ASSERT_GE(year, 0);
+    m_w->cbHostaar->setCurrentIndex(year); // as the person picks it
+    emit m_w->cbHostaar->activated(year);
+    ASSERT_EQ(m_w->dtm()->hostaar(), QStringLiteral("2026"));
+    auto* fb = dynamic_cast<TframeForsbeh*>(m_w->frame(pgForsbeh));
+    ASSERT_NE(fb, nullptr);
+    const struct {
+        int trial;
+        bool warned;
+    } cases[] = {{6, true}, {5, false}}; // 6 follows unit 12's plan
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.trial);
+        m_w->pgcMain->setCurrentIndex(pgList);
+        ASSERT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), c.trial));
+        m_w->pgcMain->setCurrentIndex(pgForsbeh);
+        ASSERT_EQ(m_w->currentPage(), int(pgForsbeh));
+        EXPECT_FALSE(fb->lblAdvarFb1->isVisibleTo(m_w)) << "only while the treatments are edited";
+        fb->chkEditBehandlinger->click();
+        EXPECT_EQ(fb->lblAdvarFb1->isVisibleTo(m_w), c.warned);
+        EXPECT_EQ(fb->lblAdvarFb2->isVisibleTo(m_w), c.warned);
+        fb->chkEditBehandlinger->click();
+    }
+}
+
+// The free text of a treatment time is written per language: the editor behind "..." offers every
+// language, for a time just added and for one the demo made, and what is typed there is kept.
+TEST_F(TreatmentPages, ATimesFreeTextIsWrittenInEveryLanguage)
+{
+    m_w->pgcMain->setCurrentIndex(pgForsbeh);
+    ClientDataSet* d = m_w->dtm()->cdFb();
+    ASSERT_TRUE(d->locate(QStringLiteral("forsbeh_id"), 203));
+    auto* fb = dynamic_cast<TframeForsbeh*>(m_w->frame(pgForsbeh));
+    ASSERT_NE(fb, nullptr);
+    struct Seen {
+        int time = 0;
+        QStringList tabs;
+    };
+    // In the time's dialog: "..." opens the editor; in it the English text is typed and taken.
+    auto writeEnglish = [&](Seen& seen) {
+        setDialogRunner([&](QDialog* dlg) {
+            if (auto* lang = qobject_cast<TdlgEditLanguage*>(dlg)) {
+                lang->show();
+                for (int i = 0; i < lang->tcLanguages()->count(); ++i)
+                    seen.tabs << lang->tcLanguages()->tabText(i);
+                const int en = int(seen.tabs.indexOf(QStringLiteral("en")));
+                if (en < 0) return int(QDialog::Rejected);
+                lang->tcLanguages()->setCurrentIndex(en);
+                lang->EdtComment()->setFocus();
+                QTest::keyClick(lang->EdtComment(), Qt::Key_A, Qt::ControlModifier); // over what it holds
+                QTest::keyClicks(lang->EdtComment(), QStringLiteral("At emergence"));
+                lang->btnOK()->click();
+                return lang->result();
+            }
+            seen.time = d->fieldByName(QStringLiteral("forsbeh_id")).asInteger();
+            auto* more = dlg->findChild<QPushButton*>(QStringLiteral("spbEditSupbeh"));
+            EXPECT_NE(more, nullptr);
+            if (more) more->click();
+            return int(QDialog::Accepted);
+        });
+    };
+    const QStringList all{QStringLiteral("da"), QStringLiteral("en"), QStringLiteral("no"), QStringLiteral("sv")};
+    auto english = [this](int time) {
+        return serverValue(QStringLiteral("SELECT supbeh FROM forsbeh_language WHERE forsbeh_id = :b AND languageid = "
+                                          "'en'"),
+                           {time})
+            .toString();
+    };
+
+    Seen added;
+    writeEnglish(added);
+    m_w->action(QStringLiteral("acAdd"))->trigger();
+    ASSERT_GT(added.time, 216);
+    EXPECT_EQ(added.tabs, all);
+    EXPECT_EQ(english(added.time), QStringLiteral("At emergence"));
+
+    // A demo time whose planned time may be edited, opened from its cell's button.
+    ASSERT_TRUE(d->locate(QStringLiteral("forsbeh_id"), 204));
+    Seen demo;
+    writeEnglish(demo);
+    fb->editBehtid();
+    setDialogRunner({});
+    EXPECT_EQ(demo.time, 204);
+    EXPECT_EQ(demo.tabs, all);
+    EXPECT_EQ(english(204), QStringLiteral("At emergence"));
 }
 
 // The weekly plan: the shown week keeps its ISO week-year, across year ends and leap years.
@@ -1019,11 +1187,16 @@ TEST_F(TreatmentPages, TheApplicationsPanelFollowsTheCurrentYear)
     EXPECT_FALSE(gb->pnOrg_st1->isVisible());
     EXPECT_TRUE(m_w->action(QStringLiteral("acAdd"))->isEnabled());
     EXPECT_FALSE(m_w->action(QStringLiteral("acDelete"))->isEnabled());
-    m_w->action(QStringLiteral("acAdd"))->trigger();
+    gb->grOrg_stof->setFocus();
+    QTest::keyClick(gb->grOrg_stof, Qt::Key_O, Qt::ControlModifier); // "Opret indtastningsskema"
     QCoreApplication::processEvents();
     TFieldGrid* years = gb->grOrg_stof;
     ASSERT_EQ(years->model()->rowCount(), 5);
     EXPECT_TRUE(gb->pnOrg_st1->isVisible());
+    const int aar = years->fieldModel()->columnOf(QStringLiteral("AAR"));
+    ASSERT_TRUE(years->currentIndex().isValid());
+    EXPECT_EQ(gb->lblOrgAar->text(), years->model()->index(years->currentIndex().row(), aar).data().toString())
+        << "the heading names the new form's current year";
     QWidget* tab = years->parentWidget();
     auto rowTop = [&](int row) {
         return years->viewport()->mapTo(tab, years->visualRect(years->model()->index(row, 0)).topLeft()).y();
@@ -1031,7 +1204,6 @@ TEST_F(TreatmentPages, TheApplicationsPanelFollowsTheCurrentYear)
     auto panelTop = [&] { return gb->pnOrg_st1->mapTo(tab, QPoint(0, 0)).y(); };
     ASSERT_NE(years->visualRect(years->model()->index(0, 0)).height(), 16);
     EXPECT_EQ(panelTop(), rowTop(years->currentIndex().row()));
-    const int aar = years->fieldModel()->columnOf(QStringLiteral("AAR"));
     for (int row : {3, 1, 4}) {
         clickRow(years, row, QStringLiteral("AAR"));
         QCoreApplication::processEvents();

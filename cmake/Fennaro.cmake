@@ -14,12 +14,23 @@ endif()
 if(FENNARO_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND FENNARO_WARNINGS -Wno-error=maybe-uninitialized)
 endif()
+# In a unity build every source is an included file, where GCC takes a test
+# fixture in an anonymous namespace for one declared in a header.
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND FENNARO_WARNINGS $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+endif()
 
 # Tests carry line tables and function names only (-g1): a backtrace, a failed
 # assertion and a sanitizer report still name file, line and function, and the
 # tests compile and link in about two thirds of the time. The libraries and
 # programs they test keep full debug information.
 set(FENNARO_TEST_DEBUG $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
+# The test programs' own files (fixtures, steps, assertions) are optimised
+# lightly (-O1): at -O2 a test unit spends more time optimising the test code,
+# which runs once, than reading it. The libraries and programs under test keep
+# the build type's -O2; -O1 keeps the flow analysis GCC's warnings need, and
+# the sanitizers check as much as before.
+set(FENNARO_TEST_OPT $<$<CONFIG:RelWithDebInfo>:-O1>)
 
 # fennaro_library(<name> [QT <components...>] [LIBS <libs...>] [SOURCES <files...>])
 # A static library of one folder. Without SOURCES, every .cpp/.h directly in
@@ -69,7 +80,7 @@ function(fennaro_add_test name)
   set(TEST_DATA ${ARG_DATA})
   configure_file(${FENNARO_CMAKE_DIR}/TestEnvironment.cpp.in ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cpp @ONLY)
   add_executable(${name} ${ARG_SOURCES} ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cpp)
-  target_compile_options(${name} PRIVATE ${FENNARO_WARNINGS} ${FENNARO_TEST_DEBUG})
+  target_compile_options(${name} PRIVATE ${FENNARO_WARNINGS} ${FENNARO_TEST_DEBUG} ${FENNARO_TEST_OPT})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   if(ARG_NOQT)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)

@@ -8,7 +8,7 @@ namespace fennaro::overviewmap {
 
 namespace {
 
-const char* const kTemplate = R"HTML(<!DOCTYPE html>
+const char* const kOverviewTemplate = R"HTML(<!DOCTYPE html>
 <html>
 <head>
 <meta charset="utf-8">
@@ -74,7 +74,7 @@ QString positionsStatement(bool indevaerendeAar, bool forrigeAar)
 
 QString pageHtml(const QUrl& service)
 {
-    QString html = QString::fromUtf8(kTemplate);
+    QString html = QString::fromUtf8(kOverviewTemplate);
     html.replace(QStringLiteral("%MapService%"),
                  service.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString());
     html.replace(QStringLiteral("%InitialLatitude%"), TUtils::FloatToStrDot(kInitialLatitude));

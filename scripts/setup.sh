@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config mold
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
   qt6-webengine-dev qt6-webengine-dev-tools qt6-pdf-dev qt6-httpserver-dev qt6-websockets-dev
   libgtest-dev libgmock-dev libsqlite3-dev libgl-dev libgeographiclib-dev

@@ -19,9 +19,9 @@ using fennaro::test::layoutText;
 namespace {
 
 // Replaces the random source's clock for one test.
-class FakeClock {
+class FakeRandomClock {
 public:
-    explicit FakeClock(std::vector<std::uint32_t> values) : m_values(std::move(values))
+    explicit FakeRandomClock(std::vector<std::uint32_t> values) : m_values(std::move(values))
     {
         TDesignRandom::setClock([this] {
             ++reads;
@@ -30,7 +30,7 @@ public:
             return v;
         });
     }
-    ~FakeClock() { TDesignRandom::setClock({}); }
+    ~FakeRandomClock() { TDesignRandom::setClock({}); }
     int reads = 0;
 
 private:
@@ -140,7 +140,7 @@ TEST(DesignRandom, DrawsMatchTheStoredGenerator)
 
 TEST(DesignRandom, ClockSeedIsNeverZero)
 {
-    FakeClock clock({0, 0, 777});
+    FakeRandomClock clock({0, 0, 777});
     TDesignRandom r;
     EXPECT_EQ(r.Randomize(), 777);
     EXPECT_EQ(clock.reads, 3);
@@ -151,7 +151,7 @@ TEST(DesignRandom, ClockSeedIsReturnedAndReproducesTheLayout)
     TParcObjList first;
     int seed = 0;
     {
-        FakeClock clock({0, 4242});
+        FakeRandomClock clock({0, 4242});
         first = produce(TParcford::randomfak1, {1, 4, 6, 0, 0, 0, 4}, seed);
     }
     EXPECT_EQ(seed, 4242);

@@ -28,13 +28,13 @@ namespace fennaro {
 using dataset::ClientDataSet;
 
 namespace {
-const QString kModule = QStringLiteral("dlDesignPlanId");
+const QString kPreviewModule = QStringLiteral("dlDesignPlanId");
 } // namespace
 
 TdlDesignPlanId::TdlDesignPlanId(DesignNormSource designNorm, QWidget* parent)
     : QDialog(parent), m_norm(std::move(designNorm)), ParcList(std::make_unique<TParcList>())
 {
-    setObjectName(kModule);
+    setObjectName(kPreviewModule);
     setWindowTitle(QStringLiteral("Forsøgsdesign"));
     TLattixCaller::install();
     TParcList& l = *ParcList;
@@ -138,7 +138,7 @@ TdlDesignPlanId::TdlDesignPlanId(DesignNormSource designNorm, QWidget* parent)
             }
         });
 
-    translateNewWindow(this, kModule);
+    translateNewWindow(this, kPreviewModule);
     const QString country = dtmCommon ? dtmCommon->countryId().toUpper() : QString();
     RadioButtonUdenRuteNr->setText(t(QStringLiteral("string.radiobuttonUdenRuteNr"), QStringLiteral("Uden rute nr.")));
     RadioButtonMedInternNr->setText(
@@ -161,7 +161,7 @@ TdlDesignPlanId::~TdlDesignPlanId() = default;
 
 QString TdlDesignPlanId::t(const QString& key, const QString& def) const
 {
-    return designText(kModule, key, def);
+    return designText(kPreviewModule, key, def);
 }
 
 QString TdlDesignPlanId::message() const
@@ -250,7 +250,7 @@ void TdlDesignPlanId::produce()
     try {
         if (l.parcford() == TParcford::alphafak1) {
             l.setAntLedDelblok(ledPrDelblok(m_rec.Faktor1));
-            runAlphaWithWait(this, l, waitTitle(), kModule);
+            runAlphaWithWait(this, l, waitTitle(), kPreviewModule);
             l.addVaernTommeLed(); // the preview always shows empty plots as guard plots
         } else {
             l.makeDesign();

@@ -21,7 +21,7 @@
 namespace fennaro {
 
 namespace {
-const QString kModule = QStringLiteral("DesignTransformation");
+const QString kTransformModule = QStringLiteral("DesignTransformation");
 
 // The server's view of each type and the query of its sizes ("%d" and %kardex_id% the trial).
 const char* const kPossible[5] = {
@@ -147,14 +147,14 @@ TDesignTransformWizForm::TDesignTransformWizForm(QWidget* parent) : QDialog(pare
     connect(btnNaeste, &QPushButton::clicked, this, [this] { next(); });
     connect(btnUdfoer, &QPushButton::clicked, this, [this] { run(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    translateNewWindow(this, kModule);
+    translateNewWindow(this, kTransformModule);
     updateNext();
     resize(560, 380);
 }
 
 QString TDesignTransformWizForm::t(const QString& key, const QString& def) const
 {
-    return designText(kModule, key, def);
+    return designText(kTransformModule, key, def);
 }
 
 void TDesignTransformWizForm::addType(TDesignOmformningType type, const QString& text)
@@ -345,12 +345,12 @@ int TDesignTransformWizController::Execute(const QString& Title)
         for (int i = 1; i <= 4; ++i) {
             const auto type = TDesignOmformningType(i);
             if (IsDesignOmformningTypeMulig(type))
-                form.addType(type, designText(kModule, QStringLiteral("string.Case%1").arg(i),
+                form.addType(type, designText(kTransformModule, QStringLiteral("string.Case%1").arg(i),
                                               QStringLiteral("string.Case%1").arg(i)));
         }
     }
     if (form.lstTypes->count() == 0) {
-        auto* none = new QLabel(designText(kModule, QStringLiteral("string.ingenMulige"),
+        auto* none = new QLabel(designText(kTransformModule, QStringLiteral("string.ingenMulige"),
                                            QStringLiteral("Der er ingen mulige designomformninger for dette forsøg.")),
                                 &form);
         none->setObjectName(QStringLiteral("lblIngen"));

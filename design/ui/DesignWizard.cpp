@@ -58,7 +58,7 @@ namespace fennaro {
 using dataset::ClientDataSet;
 
 namespace {
-const QString kModule = QStringLiteral("dlDesignGuide");
+const QString kWizardModule = QStringLiteral("dlDesignGuide");
 enum Page { pgVelkommen, pgType, pgLed, pgGent, pgAlpha, pgVaern };
 
 // Replicate colours of the sketch ($BBGGRR values of the original table).
@@ -82,7 +82,7 @@ QLabel* note(const QString& name, const QString& text, QWidget* parent)
 TdlDesignGuide::TdlDesignGuide(IDesignHost* host, QWidget* parent)
     : QDialog(parent), m_host(host), m_list(std::make_unique<TParcList>())
 {
-    setObjectName(kModule);
+    setObjectName(kWizardModule);
     setWindowTitle(QStringLiteral("Forsøgsdesign"));
     TLattixCaller::install();
     m_list->setAntRaek(4);
@@ -94,7 +94,7 @@ TdlDesignGuide::TdlDesignGuide(IDesignHost* host, QWidget* parent)
     m_list->setAntLedF4(1);
     m_list->setParcford(TParcford::systema);
     buildUi();
-    translateNewWindow(this, kModule);
+    translateNewWindow(this, kWizardModule);
     FOrigLedMsgText = lblLedMsg->text();
     ClientDataSet* n34 = m_host->dataSet(QStringLiteral("cdNorm34"));
     if (n34 && n34->active())
@@ -118,7 +118,7 @@ TdlDesignGuide::~TdlDesignGuide() = default;
 
 QString TdlDesignGuide::t(const QString& key, const QString& def) const
 {
-    return designText(kModule, key, def);
+    return designText(kWizardModule, key, def);
 }
 
 void TdlDesignGuide::buildUi()
@@ -1023,7 +1023,7 @@ void TdlDesignGuide::produceAlphaOffThread()
     runAlphaWithWait(this, *m_list,
                      t(QStringLiteral("string.waitCa"), QStringLiteral("Vent ca:")) + u' ' +
                          QString::number(alphaEstimateSeconds(*m_list)) + QStringLiteral(" s"),
-                     kModule);
+                     kWizardModule);
 }
 
 void TdlDesignGuide::drawSketch()

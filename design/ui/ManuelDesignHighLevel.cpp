@@ -14,11 +14,11 @@
 namespace fennaro {
 
 namespace {
-const QString kModule = QStringLiteral("frameDesign");
+const QString kFrameModule = QStringLiteral("frameDesign");
 
 QString t(const QString& key, const QString& def)
 {
-    return designText(kModule, key, def);
+    return designText(kFrameModule, key, def);
 }
 
 // The current trial; with none a beep and a silent stop.

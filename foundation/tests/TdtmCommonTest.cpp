@@ -18,7 +18,7 @@
 using namespace fennaro;
 
 namespace {
-class CountingRestarter final : public IRestarter {
+class CountingCommonRestarter final : public IRestarter {
 public:
     int restarts = 0;
     void restart() override { ++restarts; }
@@ -169,7 +169,7 @@ TEST_F(CommonFixture, RestartRunsOnceAndEveryLaterCallAbortsQuietly)
 {
     ScriptedPrompt prompt;
     ScopedServices services(&prompt);
-    CountingRestarter restarter;
+    CountingCommonRestarter restarter;
     TdtmCommon dm({});
     dm.setRestarter(&restarter);
     int hooks = 0;

@@ -40,9 +40,9 @@ using dataset::ClientDataSet;
 using dataset::DataSetState;
 
 namespace {
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+struct UnitWaitCursor {
+    UnitWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~UnitWaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
 QString text(const QString& module, const QString& key, const QString& def)
@@ -150,7 +150,7 @@ void TUnitListDialog::Slet()
         return;
     QVariantList del{id, QString()};
     {
-        WaitCursor wait;
+        UnitWaitCursor wait;
         m_dtm.shConTovelund()->invoke(m_delete, del);
     }
     if (!del.value(1).toString().isEmpty()) Services::prompt().inform(del.value(1).toString());
@@ -162,7 +162,7 @@ void TUnitListDialog::done(int r)
 {
     runGuarded([this] { postPending(); });
     {
-        WaitCursor wait;
+        UnitWaitCursor wait;
         runGuarded([this] {
             m_ds->close();
             m_ds->open();

@@ -13,7 +13,7 @@ using fennaro::kvserver::TerminalSimulator;
 
 namespace {
 
-const QString kTrial = QStringLiteral("0001E240.001");
+const QString kSimTrial = QStringLiteral("0001E240.001");
 
 void put(const QString& path, const QByteArray& bytes)
 {
@@ -28,12 +28,12 @@ protected:
     void SetUp() override
     {
         m_drive = m_dir.path();
-        put(m_drive + "/Led/" + kTrial,
+        put(m_drive + "/Led/" + kSimTrial,
             encodeLedRecord({1, "A1"}) + encodeLedRecord({2, "A2"}) + encodeLedRecord({3, "A3"}));
-        put(m_drive + "/Parc/" + kTrial, encodeParcRecord(makeParcRecord(12, 1, 2, 0, 1, "ALM", 2, 0, 0, 0)) +
-                                             encodeParcRecord(makeParcRecord(11, 1, 1, 0, 1, "ALM", 1, 0, 0, 0)));
-        put(m_drive + "/Mt/" + kTrial, encodeMaaltidRecord({"A01", "Før høst", 0}));
-        put(m_drive + "/mp/" + kTrial,
+        put(m_drive + "/Parc/" + kSimTrial, encodeParcRecord(makeParcRecord(12, 1, 2, 0, 1, "ALM", 2, 0, 0, 0)) +
+                                                encodeParcRecord(makeParcRecord(11, 1, 1, 0, 1, "ALM", 1, 0, 0, 0)));
+        put(m_drive + "/Mt/" + kSimTrial, encodeMaaltidRecord({"A01", "Før høst", 0}));
+        put(m_drive + "/mp/" + kSimTrial,
             encodeMaalparmRecord({"A01", LevelLed, 1, QLatin1Char('C'), 70123, {}, kNoStadium, 0, kNoOffset, 0}));
         put(m_drive + "/normtab/norm07b.bin", encodeNorm07Record({70123, "Skadedato", 5, 0, -1, -1, -1, 2}));
     }
@@ -47,8 +47,8 @@ TEST_F(Simulator, RegistrationsKeepTheLayouts)
 {
     TerminalSimulator sim(m_drive);
     // A value of a parameter without values yet: a head (with the norm's conversion code) and one record per unit.
-    sim.setValue(kTrial, LevelLed, "A01", 1, 2, 44036.0f);
-    auto t = sim.trial(kTrial);
+    sim.setValue(kSimTrial, LevelLed, "A01", 1, 2, 44036.0f);
+    auto t = sim.trial(kSimTrial);
     ASSERT_TRUE(t.values[LevelLed]);
     const MaalFile& led = *t.values[LevelLed];
     EXPECT_EQ(led.units, 3);
@@ -59,14 +59,14 @@ TEST_F(Simulator, RegistrationsKeepTheLayouts)
     EXPECT_EQ(led.values.at(1).value, 44036.0f);
 
     // A parameter and a time the terminal made, a text and the finish mark.
-    const int nr = sim.addParameter(kTrial, "A01", LevelParcel, 71000, QLatin1Char('T'), QDate(2019, 6, 3));
+    const int nr = sim.addParameter(kSimTrial, "A01", LevelParcel, 71000, QLatin1Char('T'), QDate(2019, 6, 3));
     EXPECT_EQ(nr, 1);
-    EXPECT_EQ(sim.addParameter(kTrial, "A01", LevelLed, 71001), 2);
-    sim.addMeasurementTime(kTrial, "B02", "Efter høst");
-    sim.setValue(kTrial, LevelParcel, "A01", 1, 11, 7.0f);
-    sim.setNote(kTrial, LevelParcel, "A01", 1, "Læs også note ved indgang");
-    sim.finishParameter(kTrial, LevelParcel, "A01", 1);
-    t = sim.trial(kTrial);
+    EXPECT_EQ(sim.addParameter(kSimTrial, "A01", LevelLed, 71001), 2);
+    sim.addMeasurementTime(kSimTrial, "B02", "Efter høst");
+    sim.setValue(kSimTrial, LevelParcel, "A01", 1, 11, 7.0f);
+    sim.setNote(kSimTrial, LevelParcel, "A01", 1, "Læs også note ved indgang");
+    sim.finishParameter(kSimTrial, LevelParcel, "A01", 1);
+    t = sim.trial(kSimTrial);
     EXPECT_EQ(t.mt.size(), 2);
     EXPECT_EQ(t.mt.at(1).description, QStringLiteral("Efter høst"));
     ASSERT_EQ(t.mp.size(), 3);
@@ -85,10 +85,10 @@ TEST_F(Simulator, RegistrationsKeepTheLayouts)
 TEST_F(Simulator, WhatTheTerminalCannotDoIsRefused)
 {
     TerminalSimulator sim(m_drive);
-    EXPECT_THROW(sim.setValue(kTrial, LevelLed, "A01", 9, 1, 1.0f), HtFileError);    // no such parameter
-    EXPECT_THROW(sim.setValue(kTrial, LevelLed, "A01", 1, 4, 1.0f), HtFileError);    // no such unit
-    EXPECT_THROW(sim.setValue(kTrial, LevelParcel, "A01", 1, 1, 1.0f), HtFileError); // wrong level
+    EXPECT_THROW(sim.setValue(kSimTrial, LevelLed, "A01", 9, 1, 1.0f), HtFileError);    // no such parameter
+    EXPECT_THROW(sim.setValue(kSimTrial, LevelLed, "A01", 1, 4, 1.0f), HtFileError);    // no such unit
+    EXPECT_THROW(sim.setValue(kSimTrial, LevelParcel, "A01", 1, 1, 1.0f), HtFileError); // wrong level
     EXPECT_THROW(sim.trial("../secret"), HtFileError);
-    EXPECT_THROW(sim.addMeasurementTime(kTrial, "Bxx", "x"), HtFileError);
+    EXPECT_THROW(sim.addMeasurementTime(kSimTrial, "Bxx", "x"), HtFileError);
     EXPECT_THROW(TerminalSimulator(m_drive + "/missing"), HtFileError);
 }

@@ -20,7 +20,7 @@ namespace fennaro::terminals {
 using dataset::ClientDataSet;
 
 namespace {
-const QString kWindow = QStringLiteral("frmEditTerminals");
+const QString kEditWindow = QStringLiteral("frmEditTerminals");
 
 QString defaultText(const QString& key)
 {
@@ -35,7 +35,7 @@ QString defaultText(const QString& key)
 TfrmEditTerminals::TfrmEditTerminals(TdtmMain& dm, THtLists& lists, QWidget* parent)
     : QDialog(parent), m_dm(dm), m_lists(lists)
 {
-    setObjectName(kWindow);
+    setObjectName(kEditWindow);
     setWindowTitle(QStringLiteral("Opret ny terminal"));
     auto* root = new QVBoxLayout(this);
     auto* form = new QFormLayout;
@@ -71,7 +71,7 @@ TfrmEditTerminals::TfrmEditTerminals(TdtmMain& dm, THtLists& lists, QWidget* par
 
     if (TTranslator::instance().addTranslateMode())
         for (const char* k : {"string.skalAngiveNummer", "string.nummerFindes"})
-            addTransLation(kWindow, QLatin1String(k), defaultText(QLatin1String(k)));
+            addTransLation(kEditWindow, QLatin1String(k), defaultText(QLatin1String(k)));
     translateNewWindow(this);
 
     // The current row of the terminals: a new one or the one being renamed.
@@ -85,7 +85,7 @@ TfrmEditTerminals::TfrmEditTerminals(TdtmMain& dm, THtLists& lists, QWidget* par
 
 QString TfrmEditTerminals::txt(const char* key) const
 {
-    return getTranslation(kWindow, QLatin1String(key), defaultText(QLatin1String(key)));
+    return getTranslation(kEditWindow, QLatin1String(key), defaultText(QLatin1String(key)));
 }
 
 QString TfrmEditTerminals::nr() const

@@ -45,7 +45,7 @@ GridColumn column(const char* field, const char* title)
     return c;
 }
 
-const QString kWindow = QStringLiteral("frmHtLists");
+const QString kListsWindow = QStringLiteral("frmHtLists");
 const QString kSection = QStringLiteral("Htlist");
 
 // The year field: changed only by its arrows.
@@ -54,7 +54,7 @@ public:
     explicit TYearSpin(QWidget* parent) : QSpinBox(parent) { lineEdit()->setReadOnly(true); }
 };
 
-QString defaultText(const QString& key)
+QString listsDefaultText(const QString& key)
 {
     static const QHash<QString, QString> texts{
         {QStringLiteral("string.terminalSkalEksistere"),
@@ -79,7 +79,7 @@ QString shown(QString text)
 
 TfrmHtLists::TfrmHtLists(TdtmMain& dm, QWidget* parent) : QDialog(parent), m_dm(dm), m_lists(dm)
 {
-    setObjectName(kWindow);
+    setObjectName(kListsWindow);
     setWindowTitle(QStringLiteral("Håndterminallister"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
 
@@ -268,7 +268,7 @@ TfrmHtLists::TfrmHtLists(TdtmMain& dm, QWidget* parent) : QDialog(parent), m_dm(
     if (TTranslator::instance().addTranslateMode())
         for (const char* k : {"string.terminalSkalEksistere", "string.tabIngenOpdeling", "string.aendreTerminalCaption",
                               "string.askDeleteTerminal", "string.askTilslutTerminal"})
-            addTransLation(kWindow, QLatin1String(k), defaultText(QLatin1String(k)));
+            addTransLation(kListsWindow, QLatin1String(k), listsDefaultText(QLatin1String(k)));
     translateNewWindow(this);
 
     m_prgPath = terminalWorkingDir();
@@ -284,7 +284,7 @@ TfrmHtLists::~TfrmHtLists()
 
 QString TfrmHtLists::txt(const char* key) const
 {
-    return getTranslation(kWindow, QLatin1String(key), defaultText(QLatin1String(key)));
+    return getTranslation(kListsWindow, QLatin1String(key), listsDefaultText(QLatin1String(key)));
 }
 
 QAction* TfrmHtLists::action(const char* name) const

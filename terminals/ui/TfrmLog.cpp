@@ -29,16 +29,16 @@ using dataset::ClientDataSet;
 
 namespace {
 
-GridColumn column(const char* field, const char* title)
+GridColumn logColumn(const char* field, const char* title)
 {
     GridColumn c;
     c.fieldName = QLatin1String(field);
     c.title = QString::fromUtf8(title);
     return c;
 }
-const QString kWindow = QStringLiteral("frmLog");
+const QString kLogWindow = QStringLiteral("frmLog");
 
-QString defaultText(const QString& key)
+QString logDefaultText(const QString& key)
 {
     if (key == u"string.askDeleteLog") return QStringLiteral("Vil du slette alle log-informationer\rældre end 7 dage?");
     if (key == u"tabFraHt.caption") return QStringLiteral("Data fra Håndterminal");
@@ -59,7 +59,7 @@ QTextEdit* memo(const char* name, QWidget* parent)
 
 TfrmLog::TfrmLog(TdtmMain& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
 {
-    setObjectName(kWindow);
+    setObjectName(kLogWindow);
     setWindowTitle(QStringLiteral("Tidligere ind- og udlæsninger"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     resize(980, 620);
@@ -71,8 +71,8 @@ TfrmLog::TfrmLog(TdtmMain& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
     m_tabLog = new QTabBar(this);
     m_tabLog->setObjectName(QStringLiteral("tabLog"));
     m_tabLog->setExpanding(false);
-    m_tabLog->addTab(QIcon::fromTheme(QStringLiteral("go-down")), defaultText(QStringLiteral("tabFraHt.caption")));
-    m_tabLog->addTab(QIcon::fromTheme(QStringLiteral("go-up")), defaultText(QStringLiteral("tabTilHt.caption")));
+    m_tabLog->addTab(QIcon::fromTheme(QStringLiteral("go-down")), logDefaultText(QStringLiteral("tabFraHt.caption")));
+    m_tabLog->addTab(QIcon::fromTheme(QStringLiteral("go-up")), logDefaultText(QStringLiteral("tabTilHt.caption")));
     root->addWidget(m_tabLog);
 
     auto* split = new QSplitter(Qt::Horizontal, this);
@@ -125,8 +125,8 @@ TfrmLog::TfrmLog(TdtmMain& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
     m_modelDetail = new dataset::ClientDataSetModel(m_dm.cdDetailLog(), this);
     m_grdMaster->setSourceModel(m_modelMaster);
     m_grdDetail->setSourceModel(m_modelDetail);
-    m_grdMaster->setColumns({column("dato", "Tidspunkt"), column("terminalNr", "Terminal")});
-    m_grdDetail->setColumns({column("PLANNR", "Plannr"), column("LBNR", "Lbnr"), column("TITEL", "Titel")});
+    m_grdMaster->setColumns({logColumn("dato", "Tidspunkt"), logColumn("terminalNr", "Terminal")});
+    m_grdDetail->setColumns({logColumn("PLANNR", "Plannr"), logColumn("LBNR", "Lbnr"), logColumn("TITEL", "Titel")});
     for (TDBGrid* g : {m_grdMaster, m_grdDetail}) {
         g->setSelectionBehavior(QAbstractItemView::SelectRows);
         g->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -159,7 +159,7 @@ TfrmLog::TfrmLog(TdtmMain& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
 
     if (TTranslator::instance().addTranslateMode())
         for (const char* k : {"string.askDeleteLog", "tabFraHt.caption", "tabTilHt.caption"})
-            addTransLation(kWindow, QLatin1String(k), defaultText(QLatin1String(k)));
+            addTransLation(kLogWindow, QLatin1String(k), logDefaultText(QLatin1String(k)));
     translateNewWindow(this);
     m_tabLog->setTabText(0, txt("tabFraHt.caption"));
     m_tabLog->setTabText(1, txt("tabTilHt.caption"));
@@ -176,7 +176,7 @@ TfrmLog::~TfrmLog()
 
 QString TfrmLog::txt(const char* key) const
 {
-    return getTranslation(kWindow, QLatin1String(key), defaultText(QLatin1String(key)));
+    return getTranslation(kLogWindow, QLatin1String(key), logDefaultText(QLatin1String(key)));
 }
 
 void TfrmLog::showEvent(QShowEvent* e)

@@ -54,7 +54,7 @@ QList<int> keys(ClientDataSet* ds, const QString& key)
     return out;
 }
 
-bool waitFor(const std::function<bool()>& done, int boundMs = 5000)
+bool waitForBasis(const std::function<bool()>& done, int boundMs = 5000)
 {
     QElapsedTimer t;
     t.start();
@@ -389,14 +389,14 @@ TEST_F(TpBasis, AChangedApprovedPlanGetsItsNoteBeforeTheUnitChanges)
     const auto closer = qScopeGuard([&] {
         if (guard) {
             w->close();
-            waitFor([&] { return guard.isNull(); });
+            waitForBasis([&] { return guard.isNull(); });
         }
     });
     w->show();
     TdtmTrialPlan* tp = w->dtm();
-    ASSERT_TRUE(waitFor([&] { return tp->cdTplist()->active(); }));
+    ASSERT_TRUE(waitForBasis([&] { return tp->cdTplist()->active(); }));
     ASSERT_TRUE(tp->gotoPlan(2)); // approved
-    ASSERT_TRUE(waitFor([&] { return w->pnTpName->text().startsWith(QStringLiteral("010112602")); }));
+    ASSERT_TRUE(waitForBasis([&] { return w->pnTpName->text().startsWith(QStringLiteral("010112602")); }));
     auto noteCount = [&] {
         auto d = std::make_unique<ClientDataSet>();
         d->setRemoteServer(tp->shConTrialPlan());
@@ -449,16 +449,16 @@ TEST_F(TpBasis, TheChangeNotesListShowsItsOwnColumnsUnderTheirTitles)
     const auto closer = qScopeGuard([&] {
         if (guard) {
             w->close();
-            waitFor([&] { return guard.isNull(); });
+            waitForBasis([&] { return guard.isNull(); });
         }
     });
     w->show();
     TdtmTrialPlan* tp = w->dtm();
-    ASSERT_TRUE(waitFor([&] { return tp->cdTplist()->active(); }));
-    ASSERT_TRUE(waitFor([&] { return tp->planid_id() == 4; }));
+    ASSERT_TRUE(waitForBasis([&] { return tp->cdTplist()->active(); }));
+    ASSERT_TRUE(waitForBasis([&] { return tp->planid_id() == 4; }));
     w->pgcMain->setCurrentIndex(8);
     ASSERT_NE(w->frPlanret, nullptr);
-    ASSERT_TRUE(waitFor([&] { return tp->cdPlanret()->active() && tp->cdPlanret()->recordCount() == 1; }));
+    ASSERT_TRUE(waitForBasis([&] { return tp->cdPlanret()->active() && tp->cdPlanret()->recordCount() == 1; }));
     // The four columns of the note, in the order of their titles; the keys stay hidden.
     QAbstractItemModel* m = w->frPlanret->grPlanret->model();
     ASSERT_EQ(m->columnCount(), 4);

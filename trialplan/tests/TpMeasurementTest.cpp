@@ -34,7 +34,7 @@ using dataset::ClientDataSet;
 
 namespace {
 
-class NoRestart final : public IRestarter {
+class NoMeasurementRestart final : public IRestarter {
 public:
     void restart() override {}
 };
@@ -181,7 +181,7 @@ protected:
     FakeClock m_clock;
     RecordingSleeper m_sleeper;
     std::unique_ptr<ScopedServices> m_services;
-    NoRestart m_restarter;
+    NoMeasurementRestart m_restarter;
     std::unique_ptr<TdtmCommon> m_dm;
     std::unique_ptr<TdtmTrialPlan> m_tp;
     std::unique_ptr<TframeMaalparmP> m_page;

@@ -145,7 +145,7 @@ TEST(TpTextRules, ASketchFileIsReadAndCheckedByContent)
 
 // --- against the stand-in server ----------------------------------------------------------------
 
-bool waitFor(const std::function<bool()>& done, int boundMs = 5000)
+bool waitForTexts(const std::function<bool()>& done, int boundMs = 5000)
 {
     QElapsedTimer t;
     t.start();
@@ -379,9 +379,9 @@ protected:
         login(user, false);
         m_window = new TfrmTpMain();
         m_window->show();
-        EXPECT_TRUE(waitFor([&] { return m_window->dtm()->cdTplist()->active(); }));
+        EXPECT_TRUE(waitForTexts([&] { return m_window->dtm()->cdTplist()->active(); }));
         EXPECT_TRUE(m_window->dtm()->gotoPlan(1));
-        EXPECT_TRUE(waitFor([&] { return !m_window->pnTpName->text().isEmpty(); }));
+        EXPECT_TRUE(waitForTexts([&] { return !m_window->pnTpName->text().isEmpty(); }));
         m_window->pgcMain->setCurrentIndex(page);
         EXPECT_EQ(m_window->pgcMain->currentIndex(), page);
         return m_window;

@@ -44,13 +44,13 @@ using dataset::ClientDataSet;
 
 namespace {
 
-class CountingRestarter final : public IRestarter {
+class CountingPlanRestarter final : public IRestarter {
 public:
     int restarts = 0;
     void restart() override { ++restarts; }
 };
 
-bool waitFor(const std::function<bool()>& done, int boundMs = 5000)
+bool waitForPlan(const std::function<bool()>& done, int boundMs = 5000)
 {
     QElapsedTimer t;
     t.start();
@@ -130,7 +130,7 @@ protected:
     FakeClock m_clock;
     RecordingSleeper m_sleeper;
     std::unique_ptr<ScopedServices> m_services;
-    CountingRestarter m_restarter;
+    CountingPlanRestarter m_restarter;
     std::unique_ptr<TdtmCommon> m_dm;
     std::unique_ptr<TdtmTrialPlan> m_tp;
 };
@@ -301,7 +301,7 @@ TEST_F(TrialPlan, KeepAliveSavesAfterTheAutoSaveTimer)
     m_tp->tmUpdateData()->start();
     m_dm->tmKeepAlive()->setInterval(50);
     m_dm->tmKeepAlive()->start();
-    ASSERT_TRUE(waitFor([&] { return p->changeCount() == 0; }));
+    ASSERT_TRUE(waitForPlan([&] { return p->changeCount() == 0; }));
     EXPECT_EQ(serverRows(QStringLiteral("prvPlanId"), QStringLiteral("pPlanid"), 2)
                   ->fieldByName(QStringLiteral("ANTGENT"))
                   .asInteger(),
@@ -719,13 +719,13 @@ TEST_F(TrialPlanWindow, ListPageSavesOnPageChangeAndRefusesAClose)
     auto* w = new TfrmTpMain();
     QPointer<TfrmTpMain> guard(w);
     w->show();
-    ASSERT_TRUE(waitFor([&] { return w->dtm()->cdTplist()->active(); }));
+    ASSERT_TRUE(waitForPlan([&] { return w->dtm()->cdTplist()->active(); }));
     TdtmTrialPlan* tp = w->dtm();
     EXPECT_EQ(tp->tvknr(), 11);
     EXPECT_EQ(tp->hostaar(), QString::number(QDate::currentDate().year()));
     EXPECT_GT(tp->cdTplist()->recordCount(), 0);
     EXPECT_FALSE(w->lblReadOnly->isVisibleTo(w));
-    ASSERT_TRUE(waitFor([&] { return !w->pnTpName->text().isEmpty(); }));
+    ASSERT_TRUE(waitForPlan([&] { return !w->pnTpName->text().isEmpty(); }));
     // The first plan has a trial made from it: its pages warn that it is locked.
     const auto dialogs = TfrmTpMain::execDialog();
     const auto restore = qScopeGuard([&] { TfrmTpMain::execDialog() = dialogs; });
@@ -776,7 +776,7 @@ TEST_F(TrialPlanWindow, ListPageSavesOnPageChangeAndRefusesAClose)
     EXPECT_TRUE(m_prompt.asked.last().text.startsWith(QStringLiteral("Ændringerne kunne ikke gemmes")));
     // Nothing is pending any more (the reconcile dropped the change): the close goes through.
     EXPECT_TRUE(w->close());
-    ASSERT_TRUE(waitFor([&] { return guard.isNull(); }));
+    ASSERT_TRUE(waitForPlan([&] { return guard.isNull(); }));
     EXPECT_EQ(dtmTrialPlan, nullptr);
     EXPECT_EQ(SettingsStore::user().readString(QStringLiteral("TpSetup"), QStringLiteral("tvknr")),
               QStringLiteral("11"));

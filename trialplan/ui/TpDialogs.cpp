@@ -26,7 +26,7 @@
 namespace fennaro {
 
 namespace {
-QString trText(const QString& module, const QString& key, const QString& def)
+QString dialogText(const QString& module, const QString& key, const QString& def)
 {
     return dtmCommon ? dtmCommon->getTranslation(module, key, def) : def;
 }
@@ -91,7 +91,7 @@ TdlAddPlanid::TdlAddPlanid(TpPlanOps& ops, QWidget* parent) : QDialog(parent), m
 
 QString TdlAddPlanid::text(const QString& key, const QString& def) const
 {
-    return trText(objectName(), key, def);
+    return dialogText(objectName(), key, def);
 }
 
 void TdlAddPlanid::Init(const QString& copyFromDisplayText)
@@ -295,16 +295,17 @@ void TdlgForlaengPlan::accept()
 {
     const QString nr = edNytPlannr->text().trimmed();
     if (nr.isEmpty()) {
-        Services::prompt().warn(trText(objectName(), QStringLiteral("string.msgPlannrBlank"),
-                                       QStringLiteral("Et plannummer kan ikke være blank")),
+        Services::prompt().warn(dialogText(objectName(), QStringLiteral("string.msgPlannrBlank"),
+                                           QStringLiteral("Et plannummer kan ikke være blank")),
                                 windowTitle());
         return;
     }
     if (m_ops.plannrExists(nr)) {
-        Services::prompt().warn(trText(objectName(), QStringLiteral("string.msgPlannrExists"),
-                                       QStringLiteral("Det indtastede plannummer eksisterer i forvejen. Angiv venligst "
-                                                      "et andet")),
-                                windowTitle());
+        Services::prompt().warn(
+            dialogText(objectName(), QStringLiteral("string.msgPlannrExists"),
+                       QStringLiteral("Det indtastede plannummer eksisterer i forvejen. Angiv venligst "
+                                      "et andet")),
+            windowTitle());
         return;
     }
     newPlannr = nr;

@@ -41,7 +41,7 @@ using dataset::ClientDataSet;
 using namespace tpmeasure;
 
 namespace {
-const QString kModule = QStringLiteral("frMaalparmP");
+const QString kMeasurementModule = QStringLiteral("frMaalparmP");
 
 // The level column: a combo of the levels, showing their texts. A level refused keeps the list open.
 class LevelDelegate : public TValueDelegate {
@@ -108,7 +108,7 @@ std::function<int(TfrmNorm07&, bool)>& TframeMaalparmP::showPicker()
 
 QString TframeMaalparmP::text(const QString& key, const QString& def) const
 {
-    return tpText(kModule, key, def);
+    return tpText(kMeasurementModule, key, def);
 }
 
 bool TframeMaalparmP::readOnly() const
@@ -118,7 +118,7 @@ bool TframeMaalparmP::readOnly() const
 
 TframeMaalparmP::TframeMaalparmP(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageFrame(parent), m_dtm(dtm)
 {
-    setObjectName(kModule);
+    setObjectName(kMeasurementModule);
     m_links = new TFieldLinks(this);
     auto* split = new QSplitter(Qt::Horizontal, this);
     auto* outer = new QVBoxLayout(this);

@@ -33,7 +33,7 @@ using dataset::ClientDataSet;
 using dataset::DataSetState;
 
 namespace {
-QString trText(const QString& module, const QString& key, const QString& def)
+QString planretText(const QString& module, const QString& key, const QString& def)
 {
     return dtmCommon ? dtmCommon->getTranslation(module, key, def) : def;
 }
@@ -95,10 +95,10 @@ void TdlgPlanret::setGodkendtPlan(bool on)
     QPalette p = lblNote->palette();
     p.setColor(QPalette::WindowText, on ? QColor(Qt::red) : palette().color(QPalette::WindowText));
     lblNote->setPalette(p);
-    lblNote->setText(on ? trText(objectName(), QStringLiteral("string.noteGodkendtPlan"),
-                                 QStringLiteral("Du skal angive en ændringsnotat, fordi planen er godkendt."))
-                        : trText(objectName(), QStringLiteral("string.noteIkkeGodkendtPlan"),
-                                 QStringLiteral("Angiv ændringsnotat.")));
+    lblNote->setText(on ? planretText(objectName(), QStringLiteral("string.noteGodkendtPlan"),
+                                      QStringLiteral("Du skal angive en ændringsnotat, fordi planen er godkendt."))
+                        : planretText(objectName(), QStringLiteral("string.noteIkkeGodkendtPlan"),
+                                      QStringLiteral("Angiv ændringsnotat.")));
 }
 
 bool TdlgPlanret::eventFilter(QObject* o, QEvent* e)
@@ -340,8 +340,8 @@ void TframePlanret::deletePlanret()
 {
     ClientDataSet* ds = dtmTrialPlan->cdPlanret();
     if (!ds->active() || ds->isEmpty()) return;
-    if (!Services::prompt().confirm(trText(objectName(), QStringLiteral("string.askDeletePlanret"),
-                                           QStringLiteral("Vil du slette ændringsnotater"))))
+    if (!Services::prompt().confirm(planretText(objectName(), QStringLiteral("string.askDeletePlanret"),
+                                                QStringLiteral("Vil du slette ændringsnotater"))))
         return;
     m_ops.deletePlanret(ds->fieldByName(QStringLiteral("id")).asInteger());
     ds->refresh();

@@ -17,7 +17,7 @@ using fennaro::testing::RawFrameClient;
 
 namespace {
 
-const QString kResult = QStringLiteral("result");
+const QString kResultKey = QStringLiteral("result");
 
 QCborMap invokeMessage(const QString& method, const QVariantList& args)
 {
@@ -50,7 +50,7 @@ qint64 residentMiB(qint64 pid)
 
 qint64 callCount(RawFrameClient& c, const QString& name)
 {
-    return c.invoke(QStringLiteral("testCallCount"), {name}).value(kResult).toInteger(-1);
+    return c.invoke(QStringLiteral("testCallCount"), {name}).value(kResultKey).toInteger(-1);
 }
 
 std::unique_ptr<AppServerProcess> startServer(const QStringList& args = {})
@@ -88,7 +88,7 @@ TEST(ServerGround, FramesAndConnectionsThatCostTooMuchAreClosed)
         RawFrameClient c;
         ASSERT_TRUE(c.connectTo(server->port()));
         if (k.login) {
-            ASSERT_EQ(c.login(QStringLiteral("bent"), QStringLiteral("demo")).value(kResult).toString(), "true");
+            ASSERT_EQ(c.login(QStringLiteral("bent"), QStringLiteral("demo")).value(kResultKey).toString(), "true");
         }
         k.send(c);
         const QCborMap reply = c.readReply(15000);
@@ -98,7 +98,7 @@ TEST(ServerGround, FramesAndConnectionsThatCostTooMuchAreClosed)
     // A logged-in connection may send what is too large before login, and stays.
     RawFrameClient c;
     ASSERT_TRUE(c.connectTo(server->port()));
-    ASSERT_EQ(c.login(QStringLiteral("bent"), QStringLiteral("demo")).value(kResult).toString(), "true");
+    ASSERT_EQ(c.login(QStringLiteral("bent"), QStringLiteral("demo")).value(kResultKey).toString(), "true");
     const QCborMap reply = c.request(bigRequest(400'000));
     EXPECT_FALSE(reply.isEmpty());
     EXPECT_NE(RawFrameClient::errorKind(reply), QStringLiteral("protocol"));
@@ -111,12 +111,12 @@ TEST(ServerGround, AClientThatReadsNoAnswersIsMadeToWaitNotServedWithoutBound)
     RawFrameClient watcher;
     ASSERT_TRUE(watcher.connectTo(server->port()));
     ASSERT_TRUE(RawFrameClient::ok(watcher.invoke(QStringLiteral("testFillRows"), {300})));
-    ASSERT_EQ(watcher.login(QStringLiteral("sven"), QStringLiteral("demo")).value(kResult).toString(), "true");
+    ASSERT_EQ(watcher.login(QStringLiteral("sven"), QStringLiteral("demo")).value(kResultKey).toString(), "true");
 
     const qint64 startMiB = residentMiB(server->pid());
     RawFrameClient greedy;
     ASSERT_TRUE(greedy.connectTo(server->port()));
-    ASSERT_EQ(greedy.login(QStringLiteral("bent"), QStringLiteral("demo")).value(kResult).toString(), "true");
+    ASSERT_EQ(greedy.login(QStringLiteral("bent"), QStringLiteral("demo")).value(kResultKey).toString(), "true");
     // About 25 KB an answer: 1,200 of them would be 30 MB if the server kept them all.
     constexpr int kRequests = 1200;
     QCborMap open;
@@ -169,7 +169,7 @@ TEST(ServerGround, AFloodOfWrongPasswordsDoesNotHoldUpAnotherUsersLogin)
 
     RawFrameClient other;
     ASSERT_TRUE(other.connectTo(server->port()));
-    EXPECT_EQ(other.login(QStringLiteral("sven"), QStringLiteral("demo")).value(kResult).toString(), "true");
+    EXPECT_EQ(other.login(QStringLiteral("sven"), QStringLiteral("demo")).value(kResultKey).toString(), "true");
     // The flood is still queued: its answers come one by one, ever more slowly.
     int answered = 1;
     while (!flood.readReply(50).isEmpty())
@@ -200,7 +200,7 @@ TEST(ServerGround, TermAndIntCloseTheDatabaseCleanly)
         const auto server = startServer();
         RawFrameClient c;
         ASSERT_TRUE(c.connectTo(server->port()));
-        ASSERT_EQ(c.login(QStringLiteral("bent"), QStringLiteral("demo")).value(kResult).toString(), "true");
+        ASSERT_EQ(c.login(QStringLiteral("bent"), QStringLiteral("demo")).value(kResultKey).toString(), "true");
         const QString wal = server->dbPath() + QStringLiteral("-wal");
         ASSERT_TRUE(QFile::exists(wal)) << "the login was logged through the write-ahead log";
         EXPECT_TRUE(server->signalAndWait(sig));

@@ -29,7 +29,7 @@ namespace remote = fennaro::remote;
 namespace {
 
 // The Danish sessions are told in Danish.
-const QString kStale = QStringLiteral("Posten findes ikke længere eller er ændret af en anden bruger");
+const QString kStaleRow = QStringLiteral("Posten findes ikke længere eller er ændret af en anden bruger");
 
 // A provider's rows to change: where they are and how to open them.
 struct Source {
@@ -55,10 +55,10 @@ const Source kNormTexts{"rdmMidasNormer",
                         {{"pCommon_id", 1}},
                         "select id, languageId, lsnbet from norm05_language where norm05_common_id=:pCommon_id"};
 
-const char* const kTables[] = {"notater",       "notater_language", "notaterfoto",     "parcmaal",
-                               "forsbeh",       "ledtxt",           "planid_language", "ledtxtp",
-                               "skitseindhold", "norm05_common",    "norm05_language", "norm05_country",
-                               "grundbehp",     "markbeh",          "forsdos",         "forsdosp"};
+const char* const kNoteTables[] = {"notater",       "notater_language", "notaterfoto",     "parcmaal",
+                                   "forsbeh",       "ledtxt",           "planid_language", "ledtxtp",
+                                   "skitseindhold", "norm05_common",    "norm05_language", "norm05_country",
+                                   "grundbehp",     "markbeh",          "forsdos",         "forsdosp"};
 
 // A whole picture of the format (Qt writes no GIF: a one-pixel GIF of its own).
 QByteArray picture(const char* format, Qt::GlobalColor color)
@@ -96,7 +96,7 @@ protected:
     QString snapshot()
     {
         QString out;
-        for (const char* table : kTables) {
+        for (const char* table : kNoteTables) {
             QSqlQuery q(db());
             EXPECT_TRUE(q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QLatin1String(table))));
             while (q.next()) {
@@ -286,7 +286,7 @@ TEST_F(Integrity, ASecondSaveOverTheSameOldTextOrBytesAnswersCode1AndChangesNoth
         const QString second =
             refusal(apply(QLatin1String(c.second), c.source, modify(mine, {{c.field, c.secondValue}})), &code);
         EXPECT_EQ(code, 1);
-        EXPECT_EQ(second, kStale);
+        EXPECT_EQ(second, kStaleRow);
         EXPECT_TRUE(snapshot() == afterFirst); // the first save stands
     }
 }

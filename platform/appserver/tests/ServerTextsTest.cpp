@@ -30,7 +30,7 @@ namespace appserver = fennaro::appserver;
 
 namespace {
 
-const QString kRdm = QStringLiteral("rdmMidasServer");
+const QString kTextsRdm = QStringLiteral("rdmMidasServer");
 
 // A language table of its own, in memory, with one text in Danish and Swedish.
 class KitText : public ::testing::Test {
@@ -118,7 +118,7 @@ protected:
     {
         QCborArray params;
         if (param) params.append(RawFrameClient::param(QLatin1String(param), value, QStringLiteral("int")));
-        const QCborMap r = c.open(QLatin1String(provider), QString(), params, -1, kRdm);
+        const QCborMap r = c.open(QLatin1String(provider), QString(), params, -1, kTextsRdm);
         EXPECT_TRUE(RawFrameClient::ok(r)) << RawFrameClient::errorMessage(r).toStdString();
         return remote::dataPacketFromCbor(r.value(QStringLiteral("packet")).toMap());
     }
@@ -146,7 +146,7 @@ protected:
         d.rows.append(r);
         QCborMap m;
         m.insert(QStringLiteral("op"), QStringLiteral("apply"));
-        m.insert(QStringLiteral("module"), kRdm);
+        m.insert(QStringLiteral("module"), kTextsRdm);
         m.insert(QStringLiteral("provider"), QLatin1String(provider));
         m.insert(QStringLiteral("command"), QString());
         m.insert(QStringLiteral("params"), QCborArray());
@@ -159,7 +159,7 @@ protected:
     }
     QString methodRefusal(RawFrameClient& c, const char* method, const QVariantList& args)
     {
-        const QCborMap r = c.invoke(QLatin1String(method), args, QStringLiteral("call"), kRdm);
+        const QCborMap r = c.invoke(QLatin1String(method), args, QStringLiteral("call"), kTextsRdm);
         EXPECT_FALSE(RawFrameClient::ok(r)) << method;
         return RawFrameClient::errorMessage(r);
     }
@@ -167,7 +167,7 @@ protected:
     {
         QCborMap m;
         m.insert(QStringLiteral("op"), QStringLiteral("execute"));
-        m.insert(QStringLiteral("module"), kRdm);
+        m.insert(QStringLiteral("module"), kTextsRdm);
         m.insert(QStringLiteral("provider"), QStringLiteral("prvTmpProc"));
         m.insert(QStringLiteral("command"), QLatin1String(text));
         m.insert(QStringLiteral("params"),
@@ -271,7 +271,7 @@ TEST_F(ServerTexts, RefusalsOfTheAccessPolicyAndOfSavesAreInTheSessionsLanguageA
     d.rows.append(r);
     QCborMap m;
     m.insert(QStringLiteral("op"), QStringLiteral("apply"));
-    m.insert(QStringLiteral("module"), kRdm);
+    m.insert(QStringLiteral("module"), kTextsRdm);
     m.insert(QStringLiteral("provider"), QStringLiteral("prvForsVrt"));
     m.insert(QStringLiteral("delta"), remote::toCbor(d));
     m.insert(QStringLiteral("maxErrors"), 0);
@@ -304,7 +304,7 @@ TEST_F(ServerTexts, TheFindingsOfADesignImportAreInTheSessionsLanguage)
         QStringLiteral("Plannr;Lbnr;IntNr;RuteNr;Raekke;Parcel;Gentagelse;Delblok;Parceltype;LF1;LF2;LF3;LF4\n"
                        "999;9;1;1;1;1;1;1;ALM;1;0;0;0\n");
     const QCborMap r = bent("sv").invoke(QStringLiteral("ImportFromString"), {3, csv, false, QString(), QString()},
-                                         QStringLiteral("call"), kRdm);
+                                         QStringLiteral("call"), kTextsRdm);
     ASSERT_TRUE(RawFrameClient::ok(r)) << RawFrameClient::errorMessage(r).toStdString();
     const QCborArray args = r.value(QStringLiteral("args")).toArray();
     const QString errors = args.at(4).toString();

@@ -63,7 +63,7 @@ using dataset::ClientDataSet;
 
 namespace {
 
-class NoRestart final : public IRestarter {
+class NoEntryRestart final : public IRestarter {
 public:
     void restart() override {}
 };
@@ -137,7 +137,7 @@ protected:
     RecordingShell m_shell;
     FakeClock m_clock;
     std::unique_ptr<ScopedServices> m_services;
-    NoRestart m_restarter;
+    NoEntryRestart m_restarter;
     std::unique_ptr<TdtmCommon> m_dm;
     QPointer<TfrmMain> m_w;
     QStringList m_dialogs;

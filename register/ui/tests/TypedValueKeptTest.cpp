@@ -53,7 +53,7 @@ using namespace fennaro;
 
 namespace {
 
-class NoRestart final : public IRestarter {
+class NoTypedRestart final : public IRestarter {
 public:
     void restart() override {}
 };
@@ -132,7 +132,7 @@ protected:
     RecordingShell m_shell;
     FakeClock m_clock;
     std::unique_ptr<ScopedServices> m_services;
-    NoRestart m_restarter;
+    NoTypedRestart m_restarter;
     std::unique_ptr<TdtmCommon> m_dm;
     QPointer<TfrmMain> m_w;
 };

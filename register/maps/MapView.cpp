@@ -156,8 +156,10 @@ bool TGoogleMapsAlleForm::eventFilter(QObject* watched, QEvent* event)
     default:
         return false;
     }
-    auto* w = qobject_cast<QWidget*>(watched);
-    if (!w) return false;
+    // Only widgets are judged: the browser engine's own objects are no widgets and belong to this
+    // window; a flag tells a widget without a virtual call into their libraries.
+    if (!watched || !watched->isWidgetType()) return false;
+    auto* w = static_cast<QWidget*>(watched);
     // This window, its children and the popups it opens (their parents lead here) take input; so
     // does a message or dialog shown modally over it.
     for (QWidget* p = w; p; p = p->parentWidget())

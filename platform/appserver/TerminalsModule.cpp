@@ -218,10 +218,13 @@ void registerProviders(Registry& r)
                  {col("id", T::Integer), col("MAALTID", T::String, 3), col("STADIUM1", T::String, 5),
                   col("STADIUM2", T::String, 5), col("dato1", T::DateTime), col("mtbetnr", T::String, 6),
                   col("mtbetlu", T::String, 60)},
+                 // The descriptive time in the session's language, as the norm tables of the same exchange.
                  QStringLiteral("SELECT t.id, t.MAALTID, t.stadium1 AS STADIUM1, t.stadium2 AS STADIUM2, t.dato1, "
-                                "t.mtbetnr, n.lsnbet AS mtbetlu FROM maaltid t LEFT JOIN reg_norm n ON n.norm = '13' "
-                                "AND n.lsnnr = t.mtbetnr WHERE t.kardex_id = :pkardexid AND {scope} "
-                                "ORDER BY t.MAALTID, t.id"),
+                                "t.mtbetnr, coalesce(nullif(l.lsnbet_text, ''), n.lsnbet) AS mtbetlu FROM maaltid t "
+                                "LEFT JOIN reg_norm n ON n.norm = '13' AND n.lsnnr = t.mtbetnr "
+                                "LEFT JOIN reg_norm_language l ON l.norm = '13' AND l.lsnnr = t.mtbetnr "
+                                "AND l.languageid = :ses_textLanguageId AND l.languageid <> 'da' "
+                                "WHERE t.kardex_id = :pkardexid AND {scope} ORDER BY t.MAALTID, t.id"),
                  trial);
     const QList<FieldDesc> parmFields{
         col("id", T::Integer),        col("maaltid", T::String, 3),  col("niveau", T::String, 6),

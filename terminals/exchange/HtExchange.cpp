@@ -70,6 +70,8 @@ void HtExchange::start()
     m_cancel = false;
     m_started = false;
     m_valuesWritten = 0;
+    m_refusedRegistrations = 0;
+    m_trialsHeldBack = 0;
     m_memos.MasterClear();
     m_memos.DetailClear();
     m_progress.setMaximum(0);
@@ -255,6 +257,7 @@ void HtExchange::doReadAll()
         HtUpdateContext ctx{m_server, m_prompts, m_memos, m_progress, m_translate, m_settings.termId, m_terminalNr};
         const HtUpdateResult u = updateServerFromTerminal(ctx, data);
         m_valuesWritten = u.valuesWritten;
+        m_refusedRegistrations = u.refusedRegistrations;
         m_held = u.held;
         // Only files whose registrations are on the server go from the terminal.
         m_commandList += u.deleteCommands;
@@ -285,6 +288,8 @@ void HtExchange::doWriteAll()
     const HtBuildResult built = CopyFilesToTerminal(ctx, m_commandList);
     m_writeLogId = built.writeLogId;
     m_refused = built.refused;
+    // Held trials still on the terminal's list are among those not sent: counted once.
+    m_trialsHeldBack = int(m_held.size() + m_refused.size()) - built.heldRefused;
     writeBatch(built.commands);
     setState(wAllDone);
     m_timer->start();
@@ -302,8 +307,13 @@ void HtExchange::doAllDone()
     }
     m_server.updateForsITerminal(m_settings.termId, m_writeLogId, m_refused);
     m_prompts.beep();
-    setMessage(txt("string.msgOpdateringOk"));
-    finish(true, txt("string.msgOpdateringOk"));
+    // A success that left something behind says so, in one line, instead of looking whole.
+    const QString done = incomplete()
+                             ? htFill(txt("string.msgOpdateretIkkeAlt"),
+                                      {QString::number(m_refusedRegistrations), QString::number(m_trialsHeldBack)})
+                             : txt("string.msgOpdateringOk");
+    setMessage(done);
+    finish(true, done);
 }
 
 } // namespace fennaro::terminals

@@ -56,6 +56,11 @@ public:
     QString message() const { return m_message; }
     const QStringList& inFiles() const { return m_inFiles; }
     int valuesWritten() const { return m_valuesWritten; }
+    // What this exchange did not carry: registrations the server refused, and trials whose
+    // registrations stayed on the terminal or whose files were not sent.
+    int refusedRegistrations() const { return m_refusedRegistrations; }
+    int trialsHeldBack() const { return m_trialsHeldBack; }
+    bool incomplete() const { return m_refusedRegistrations > 0 || m_trialsHeldBack > 0; }
 
 signals:
     void stateChanged(int state);
@@ -98,6 +103,8 @@ private:
     int m_terminalNr = 0;
     int m_writeLogId = 0;
     int m_valuesWritten = 0;
+    int m_refusedRegistrations = 0;
+    int m_trialsHeldBack = 0;
     QString m_message;
     QString m_connectStr;
     QStringList m_commandList;

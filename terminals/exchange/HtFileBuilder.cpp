@@ -136,6 +136,7 @@ HtBuildResult Builder::run(QStringList commands)
                 if (const qsizetype at = line.indexOf(QLatin1String("%s")); at >= 0) line.replace(at, 2, part);
             c.memos.Master(line);
             result.refused.append(t.kardexId);
+            ++result.heldRefused;
             c.progress.step(5);
             continue;
         }

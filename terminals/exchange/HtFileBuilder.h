@@ -38,6 +38,7 @@ struct HtBuildResult {
     int trialsSent = 0;
     bool normsSent = false;
     QList<qint64> refused; // trials not sent: a value does not fit the terminal's files, or held
+    int heldRefused = 0;   // of those, the held ones
 };
 
 // commandList: the display line and the delete commands of the read phase.

@@ -227,9 +227,11 @@ HtUpdateResult updateServerFromTerminal(HtUpdateContext& ctx, const HtTmpData& d
                     else if (written > 0)
                         memos.Detail(label + fillS(tr(counted(QStringLiteral("string.logVaerdierGemt"), written)),
                                                    {QString::number(written), trial->plannr, trial->lbnr}));
-                    if (o.contains(QLatin1String("problem")))
+                    if (o.contains(QLatin1String("problem"))) {
                         memos.Detail(label + tr(QStringLiteral("string.logIkkeSkrevet")) + u' ' +
                                      o.value(QLatin1String("problem")).toString());
+                        ++result.refusedRegistrations;
+                    }
                     // Values that failed their parameter's checks, by unit; the rest was taken over.
                     const auto unitText = [&](const QJsonValue& unit) -> QString {
                         if (o.value(QLatin1String("niveau")).toString() == u"F") return QString();
@@ -262,6 +264,7 @@ HtUpdateResult updateServerFromTerminal(HtUpdateContext& ctx, const HtTmpData& d
                     memos.Master(fillS(tr(counted(QStringLiteral("string.logVaerdierAfvist"), trialRefused)),
                                        {QString::number(trialRefused), trial->plannr, trial->lbnr}));
                 result.valuesWritten += trialValues;
+                result.refusedRegistrations += trialRefused;
                 ++result.trialsUpdated;
                 result.deleteCommands += trial->deleteCommands;
             } catch (...) {

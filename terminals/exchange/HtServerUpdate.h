@@ -27,6 +27,7 @@ struct HtUpdateResult {
     QStringList deleteCommands; // of the trials taken over: their files may go from the terminal
     int trialsUpdated = 0;
     int valuesWritten = 0;
+    int refusedRegistrations = 0; // values and parameters the server did not take
     // Trials (htTrialKey) whose files stay on the terminal for the next exchange: refused by
     // the server, unknown to it, or with a file that could not be read.
     QSet<QString> held;

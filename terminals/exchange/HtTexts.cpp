@@ -118,6 +118,10 @@ const QList<QPair<QString, QString>>& htDefaultTexts()
         {QStringLiteral("string.msgAfbryderEfterTrin"),
          QStringLiteral("Afbryder, når det igangværende trin er færdigt")},
         {QStringLiteral("string.msgOpdateringOk"), QStringLiteral("Håndterminalen er opdateret")},
+        {QStringLiteral("string.msgOpdateretIkkeAlt"),
+         QStringLiteral("Håndterminalen er opdateret, men ikke alt kom med: %1 registreringer afvist, %2 forsøg holdt "
+                        "tilbage - se loggen")},
+        {QStringLiteral("btnLuk.caption"), QStringLiteral("&Luk")},
         {QStringLiteral("string.btnJa"), QStringLiteral("&Ja")},
         {QStringLiteral("string.btnNej"), QStringLiteral("&Nej")},
         {QStringLiteral("string.btnAlle"), QStringLiteral("&Alle")},

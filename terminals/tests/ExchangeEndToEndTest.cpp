@@ -42,6 +42,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -185,7 +186,9 @@ protected:
         SetUp();
     }
 
-    // One exchange through the window a person uses; the texts it showed when it closed.
+    // One exchange through the window a person uses; the texts it showed when it closed. A
+    // window that stays open at its end (something was left behind) is closed with its button,
+    // as a person does after reading it; m_lastWaited and m_lastEnd say so and what it said.
     QStringList runWindow()
     {
         TfrmUpdateHT w(*m_ht, [&] {
@@ -200,12 +203,23 @@ protected:
         w.settings.storeLanguageId = [this](const QString& id) { m_language = id; };
         w.setTerminal(1, QStringLiteral("1 - Håndterminal Øst"));
         w.show();
+        QPushButton* button = w.findChild<QPushButton*>(QStringLiteral("btnCancel"));
+        const QString cancel = button->text();
+        m_lastWaited = false;
         QElapsedTimer t;
         t.start();
-        while (w.isVisible() && t.elapsed() < 60000)
+        while (w.isVisible() && t.elapsed() < 60000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (w.isVisible() && button->isEnabled() && button->text() != cancel) {
+                m_lastWaited = true;
+                m_lastEnd = w.findChild<QLabel*>(QStringLiteral("lbMessage"))->text();
+                QTest::mouseClick(button, Qt::LeftButton);
+            }
+        }
         EXPECT_FALSE(w.isVisible()) << "the window closes by itself";
         EXPECT_TRUE(w.UpdateOK());
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+        if (!m_lastWaited) m_lastEnd = w.findChild<QLabel*>(QStringLiteral("lbMessage"))->text();
         QStringList shown{w.windowTitle()};
         for (QLabel* l : w.findChildren<QLabel*>())
             shown << l->text();
@@ -274,7 +288,8 @@ protected:
     std::unique_ptr<TdtmMain> m_main;
     std::unique_ptr<RemoteHtServer> m_ht;
     AnsweringPrompts m_prompts;
-    QString m_work, m_drive, m_language, m_lastMaster;
+    QString m_work, m_drive, m_language, m_lastMaster, m_lastEnd;
+    bool m_lastWaited = false;
     QStringList m_lastInFiles;
 };
 
@@ -427,6 +442,51 @@ TEST_F(Exchange, TheWindowStartsWhenShownAndClosesByItself)
                 << m_prompt.asked.first().text.toStdString();
         }
     }
+}
+
+// An exchange that refused a value or held a trial's registrations back on the terminal does
+// not look like a whole success: its end says so in one line above its log and the window
+// waits until the person closes it; a whole success closes by itself.
+TEST_F(Exchange, AnExchangeThatLeftSomethingBehindSaysSoAndWaits)
+{
+    runWindow();
+    EXPECT_FALSE(m_lastWaited);
+    EXPECT_EQ(m_lastEnd, QStringLiteral("Håndterminalen er opdateret"));
+
+    struct Case {
+        const char* what;
+        std::function<void(TerminalSimulator&)> onTerminal;
+        const char* end;
+    };
+    const Case cases[] = {
+        {"a value outside its limits",
+         [&](TerminalSimulator& sim) {
+             const int lodging = paramNr(sim, kTrial501, LevelParcel, "A01", 71001); // 0 to 100
+             sim.setValue(kTrial501, LevelParcel, "A01", lodging, 101, 250.0f);
+             sim.setValue(kTrial501, LevelParcel, "A01", lodging, 102, 50.0f);
+         },
+         "Håndterminalen er opdateret, men ikke alt kom med: 1 registreringer afvist, 0 forsøg holdt tilbage - se "
+         "loggen"},
+        {"a trial taken off with readings",
+         [&](TerminalSimulator& sim) {
+             const int yield = paramNr(sim, kTrial501, LevelParcel, "B01", 75001);
+             sim.setValue(kTrial501, LevelParcel, "B01", yield, 101, 55.5f);
+             move501(false);
+         },
+         "Håndterminalen er opdateret, men ikke alt kom med: 0 registreringer afvist, 1 forsøg holdt tilbage - se "
+         "loggen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TerminalSimulator sim(m_drive);
+        c.onTerminal(sim);
+        runWindow();
+        EXPECT_TRUE(m_lastWaited) << "the window waits for the person";
+        EXPECT_EQ(m_lastEnd, QString::fromUtf8(c.end));
+        // The same line ends the stored log.
+        EXPECT_TRUE(db("SELECT logtxt FROM masterlog ORDER BY id DESC").toString().trimmed().endsWith(m_lastEnd));
+    }
+    EXPECT_DOUBLE_EQ(db("SELECT VAERDI FROM parcmaal WHERE maalparm_id = 502 AND INTNR = 102").toDouble(), 50.0);
 }
 
 // The approval question is the program's prompt (it fits the screen and keeps the keyboard);
@@ -952,9 +1012,14 @@ TEST_F(Exchange, TheWindowAndTheLogsSpeakThePersonsLanguageWhateverGoesWrong)
         const std::map<QString, QString> own = texts(QLatin1String(language));
         const std::map<QString, QString> english = texts(QStringLiteral("en"));
         const int logId = lastLogId();
+        // The harvest time by its descriptive text alone, which the terminal shows whole.
+        dbExec(QStringLiteral("UPDATE maaltid SET stadium1 = '', dato1 = NULL WHERE id = 502"));
 
         QStringList shown = runWindow();
         TerminalSimulator sim(m_drive);
+        QString harvestTime;
+        for (const MaaltidRecord& m : sim.trial(kTrial501).mt)
+            if (m.maaltid == u"B01") harvestTime = m.description;
         const int lodging = paramNr(sim, kTrial501, LevelParcel, "A01", 71001);  // 0 to 100
         const int heading = paramNr(sim, kTrial501, LevelForsoeg, "A01", 71002); // a date
         const int yield501 = paramNr(sim, kTrial501, LevelParcel, "B01", 75001);
@@ -1019,6 +1084,14 @@ TEST_F(Exchange, TheWindowAndTheLogsSpeakThePersonsLanguageWhateverGoesWrong)
         for (const Norm07Record& n : TerminalSimulator(m_drive).norm07())
             onTerminal = onTerminal || (n.lsnnr == 71001 && n.name == lodgingName);
         EXPECT_TRUE(onTerminal);
+        // The measurement time's description too, as the norm tables the terminal gets name it.
+        const QString atHarvest =
+            db(QStringLiteral("SELECT lsnbet_text FROM reg_norm_language WHERE norm = '13' AND lsnnr = '130002' "
+                              "AND languageid = '%1'")
+                   .arg(QLatin1String(language)))
+                .toString();
+        ASSERT_FALSE(atHarvest.isEmpty());
+        EXPECT_EQ(harvestTime.trimmed(), atHarvest);
         EXPECT_FALSE(all.contains(QLatin1String("string."))) << all.toStdString();
         EXPECT_FALSE(all.contains(kEnglish)) << all.toStdString();
     }

@@ -47,7 +47,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <map>
@@ -457,6 +459,122 @@ TEST_F(TerminalWindows, SettingsAreReadOnceAndWrittenOnOk)
     defaults.autoMpOk = true;
     defaults.bottomLeft = QStringLiteral("Landboforeningen");
     EXPECT_EQ(THtSetupValues::read(store), defaults);
+}
+
+// The approval's yes and no are shown in the person's words; what is stored stays "Ja" or
+// "Nej", the values the exchange hands on.
+TEST_F(TerminalWindows, TheApprovalChoiceSpeaksThePersonsLanguageAndStoresJaOrNej)
+{
+    const struct {
+        const char* language;
+        const char* yes;
+        const char* no;
+    } cases[] = {{"da", "Ja", "Nej"}, {"en", "Yes", "No"}, {"no", "Ja", "Nei"}, {"sv", "Ja", "Nej"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        m_dm->setLanguageId(QLatin1String(c.language));
+        LoadLanguageStringsFromDatabase(*m_dm);
+        SettingsStore store(m_dir.filePath(QStringLiteral("settings-%1.ini").arg(QLatin1String(c.language))));
+        store.writeString(QStringLiteral("HTSetup"), QStringLiteral("GodkMp"), QStringLiteral("Ja"));
+        TdlSetting d(store, true);
+        d.show();
+        QComboBox* godkMp = d.cbGodkMp();
+        EXPECT_EQ(godkMp->currentText(), QString::fromUtf8(c.yes));
+        EXPECT_EQ(godkMp->itemText(1), QString::fromUtf8(c.no));
+        godkMp->setFocus();
+        QTest::keyClick(godkMp, Qt::Key_Down);
+        EXPECT_EQ(godkMp->currentText(), QString::fromUtf8(c.no));
+        d.findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        EXPECT_EQ(store.readString(QStringLiteral("HTSetup"), QStringLiteral("GodkMp")), QStringLiteral("Nej"));
+    }
+}
+
+// The terminal dialog, opened to create or to rename a terminal, is wide enough for its title
+// in each language: the frame's title bar shows it whole beside its buttons.
+TEST_F(TerminalWindows, TheTerminalDialogShowsItsWholeTitle)
+{
+    for (const char* lang : {"da", "en", "no", "sv"}) {
+        SCOPED_TRACE(lang);
+        m_dm->setLanguageId(QLatin1String(lang));
+        LoadLanguageStringsFromDatabase(*m_dm);
+        auto w = lists();
+        for (const char* open : {"acOpretTerminal", "acRetTerminal"}) {
+            SCOPED_TRACE(open);
+            QString title;
+            int width = 0, need = 0;
+            QTimer::singleShot(0, [&] {
+                auto* d = qobject_cast<TfrmEditTerminals*>(QApplication::activeModalWidget());
+                ASSERT_NE(d, nullptr);
+                title = d->windowTitle();
+                width = d->width();
+                QFont bold = d->font();
+                bold.setBold(true);
+                need = QFontMetrics(bold).horizontalAdvance(title) + TfrmEditTerminals::kTitleFrame;
+                d->reject();
+            });
+            w->findChild<QAction*>(QLatin1String(open))->trigger();
+            EXPECT_FALSE(title.isEmpty());
+            EXPECT_GE(width, need) << title.toStdString();
+        }
+    }
+}
+
+// The right-hand list holds the unit's trials of the year that are not on the chosen terminal,
+// those on another terminal among them, and its caption says so in each language.
+TEST_F(TerminalWindows, TheRightHandListIsCaptionedForWhatItHolds)
+{
+    const struct {
+        const char* language;
+        const char* caption;
+    } cases[] = {{"da", "Forsøg som ikke er på denne terminal"},
+                 {"en", "Trials not on this terminal"},
+                 {"no", "Forsøk som ikke er på denne terminalen"},
+                 {"sv", "Försök som inte finns på denna handdator"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        m_dm->setLanguageId(QLatin1String(c.language));
+        LoadLanguageStringsFromDatabase(*m_dm);
+        auto w = lists();
+        // 010092601 is on terminal 2, and listed on terminal 1's tab.
+        EXPECT_TRUE(titles(w->lists().notInTerminal()).contains(QStringLiteral("010092601")));
+        EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("lblNotInTerminal"))->text(), QString::fromUtf8(c.caption));
+    }
+}
+
+// Who only reads the unit shown (a national viewer in another unit, a local reader) finds the
+// moves, the exchange and the terminals' changes disabled, as read-only pages elsewhere; who
+// writes the unit finds them enabled.
+TEST_F(TerminalWindows, AReaderOfTheUnitFindsMovesAndExchangeDisabled)
+{
+    const struct {
+        const char* user;
+        int unit;
+        bool writes;
+    } cases[] = {{"gitte", 11, false}, {"anna", 11, false}, {"gitte", 12, true}, {"bent", 11, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " in " + std::to_string(c.unit));
+        login(QString::fromLatin1(c.user), c.unit);
+        auto w = lists();
+        ASSERT_GT(w->tabTerminals()->count(), 0);
+        for (const char* b : {"btnMoveIn", "btnMoveInAll", "btnMoveOut", "btnMoveOutAll"})
+            EXPECT_EQ(w->findChild<QToolButton*>(QLatin1String(b))->isEnabled(), c.writes) << b;
+        EXPECT_EQ(w->findChild<QPushButton*>(QStringLiteral("btnOpdater"))->isEnabled(), c.writes);
+        for (const char* a : {"acOpretTerminal", "acRetTerminal", "acSletTerminal", "acOpdaterTerminal"})
+            EXPECT_EQ(w->findChild<QAction*>(QLatin1String(a))->isEnabled(), c.writes) << a;
+        if (c.writes) continue;
+        // A click and the shortcuts do nothing: no refusal to read, nothing moved.
+        const int assigned = db("SELECT count(*) FROM forsoeg_terminal").toInt();
+        w->activateWindow();
+        w->grdNotInTerminal()->setFocus();
+        QTest::keyClick(w->grdNotInTerminal(), Qt::Key_A, Qt::ControlModifier);
+        for (const char* b : {"btnMoveIn", "btnMoveInAll", "btnMoveOut", "btnMoveOutAll"})
+            QTest::mouseClick(w->findChild<QToolButton*>(QLatin1String(b)), Qt::LeftButton);
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("btnOpdater")), Qt::LeftButton);
+        QTest::keyClick(w.get(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.value(0).text.toStdString();
+        EXPECT_EQ(db("SELECT count(*) FROM forsoeg_terminal").toInt(), assigned);
+        EXPECT_FALSE(w->termupdated());
+    }
 }
 
 // "Gendan standardværdier" on the printout tab sets the margins the program prints with

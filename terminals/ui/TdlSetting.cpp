@@ -33,23 +33,25 @@ QLabel* label(const char* name, const QString& text, QWidget* parent)
     return l;
 }
 
+// Each item carries the value it stores; its text may be shown in the person's words.
 QComboBox* combo(const char* name, const QStringList& items, QWidget* parent)
 {
     auto* c = new QComboBox(parent);
     c->setObjectName(QLatin1String(name));
-    c->addItems(items);
+    for (const QString& i : items)
+        c->addItem(i, i);
     return c;
 }
 
-// The item equal to the stored text, or none.
+// The item whose stored value equals the stored text, or none.
 void choose(QComboBox* c, const QString& value)
 {
-    c->setCurrentIndex(c->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    c->setCurrentIndex(c->findData(value, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive));
 }
 
 QString chosen(const QComboBox* c, const QString& stored)
 {
-    return c->currentIndex() >= 0 ? c->currentText() : stored;
+    return c->currentIndex() >= 0 ? c->currentData().toString() : stored;
 }
 } // namespace
 
@@ -177,8 +179,14 @@ TdlSetting::TdlSetting(SettingsStore& store, bool seriesEnabled, QWidget* parent
 
     if (TTranslator::instance().addTranslateMode())
         addTransLation(kWindow, QStringLiteral("string.ieReturDefault"), kIeReturDefault);
-    // The lists hold stored values: they are not translated.
+    // The lists hold stored values: they are not translated. Only the yes and no of the
+    // approval are shown in the person's words ("Nei"), the stored value staying "Ja" or "Nej".
     translateNewWindow(this, QString(), false);
+    for (int i = 0; i < m_cbGodkMp->count(); ++i) {
+        const QString key = QStringLiteral("cbGodkMp.items[%1]").arg(i);
+        if (TTranslator::instance().addTranslateMode()) addTransLation(kWindow, key, m_cbGodkMp->itemText(i));
+        m_cbGodkMp->setItemText(i, getTranslation(kWindow, key, m_cbGodkMp->itemText(i)));
+    }
 
     // The terminal and printout tabs only where series mode is at hand.
     m_pages->setTabVisible(0, seriesEnabled);

@@ -7,6 +7,8 @@
 #include "TranslateForm.h"
 #include "Translation.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -81,6 +83,22 @@ TfrmEditTerminals::TfrmEditTerminals(TdtmMain& dm, THtLists& lists, QWidget* par
         m_edtNr->setText(nrField.isNull() ? QString() : nrField.asString());
         m_edtNavn->setText(t->fieldByName(QStringLiteral("navn")).asString());
     }
+}
+
+void TfrmEditTerminals::changeEvent(QEvent* e)
+{
+    QDialog::changeEvent(e);
+    if (e->type() == QEvent::WindowTitleChange) fitTitle();
+}
+
+void TfrmEditTerminals::fitTitle()
+{
+    // The caption (new or rename, in any language) is read whole in the frame's title bar, which
+    // draws it in bold: the dialog is at least that wide.
+    QFont bold = font();
+    bold.setBold(true);
+    const int need = QFontMetrics(bold).horizontalAdvance(windowTitle()) + kTitleFrame;
+    setMinimumWidth(qMax(layout() ? layout()->minimumSize().width() : 0, need));
 }
 
 QString TfrmEditTerminals::txt(const char* key) const

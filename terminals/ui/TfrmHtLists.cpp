@@ -5,8 +5,10 @@
 #include "ClientDataSetModel.h"
 #include "DataGrid.h"
 #include "RadioGroup.h"
+#include "Roles.h"
 #include "Services.h"
 #include "SettingsStore.h"
+#include "TdtmCommon.h"
 #include "TdtmMain.h"
 #include "TerminalExchange.h"
 #include "TfrmEditTerminals.h"
@@ -184,7 +186,7 @@ TfrmHtLists::TfrmHtLists(TdtmMain& dm, QWidget* parent) : QDialog(parent), m_dm(
     m_rgrInddeling->setItems({QStringLiteral("Ingen opdeling"), QStringLiteral("Efter forsøgsgruppe"),
                               QStringLiteral("Efter forsøgsansvarlig")});
     m_rgrInddeling->setItemIndex(0);
-    m_lblNotInTerminal = new QLabel(QStringLiteral("Forsøg som ikke er på en terminal"), right);
+    m_lblNotInTerminal = new QLabel(QStringLiteral("Forsøg som ikke er på denne terminal"), right);
     m_lblNotInTerminal->setObjectName(QStringLiteral("lblNotInTerminal"));
     m_tabInddeling = new QTabBar(right);
     m_tabInddeling->setObjectName(QStringLiteral("tabInddeling"));
@@ -275,6 +277,15 @@ TfrmHtLists::TfrmHtLists(TdtmMain& dm, QWidget* parent) : QDialog(parent), m_dm(
     // Grouping by trial group only when the unit has groups.
     m_rgrInddeling->findChildren<QAbstractButton*>().value(1)->setEnabled(m_lists.hasGroups());
     runExchange = [this](qint64 terminalId) { return openTerminalExchange(this, m_dm, terminalId); };
+    // Who only reads the unit shown (a reader, or a national viewer in another unit) moves,
+    // exchanges and changes nothing here: the buttons say so before the server would.
+    if (dtmCommon && remote::readsOnlyShowing(dtmCommon->userrole(), dtmCommon->loginTvknr(), m_dm.tvknr())) {
+        for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{m_btnMoveInAll, m_btnMoveIn, m_btnMoveOutAll,
+                                                                          m_btnMoveOut, m_btnOpdater})
+            b->setEnabled(false);
+        for (const char* a : {"acOpretTerminal", "acRetTerminal", "acSletTerminal", "acOpdaterTerminal"})
+            action(a)->setEnabled(false);
+    }
 }
 
 TfrmHtLists::~TfrmHtLists()

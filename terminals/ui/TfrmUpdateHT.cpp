@@ -126,7 +126,10 @@ TfrmUpdateHT::TfrmUpdateHT(IHtServer& server, std::function<std::unique_ptr<IKvC
     setTabOrder(m_memDetail, m_btnCancel);
 
     connect(m_btnCancel, &QPushButton::clicked, this, [this] {
-        if (m_exchange && m_exchange->running()) m_exchange->cancel();
+        if (m_waitsForClose)
+            accept();
+        else if (m_exchange && m_exchange->running())
+            m_exchange->cancel();
     });
 
     translateTexts();
@@ -157,7 +160,7 @@ void TfrmUpdateHT::setTerminal(qint64 id, const QString& text)
 
 void TfrmUpdateHT::updateActions()
 {
-    m_btnCancel->setEnabled(m_exchange && m_exchange->running());
+    m_btnCancel->setEnabled(m_waitsForClose || (m_exchange && m_exchange->running()));
 }
 
 void TfrmUpdateHT::showEvent(QShowEvent* e)
@@ -214,6 +217,7 @@ void TfrmUpdateHT::startExchange()
     connect(ex, &HtExchange::finished, this, &TfrmUpdateHT::onFinished, Qt::QueuedConnection);
     m_started = true;
     m_updateOk = false;
+    m_waitsForClose = false;
     showState(0);
     ex->start();
     updateActions();
@@ -227,6 +231,17 @@ void TfrmUpdateHT::onFinished(bool ok, const QString& message)
     m_prgFilesRead->setValue(ok ? 1 : 0);
     m_lbMessage->setText(message);
     m_channel.reset(); // waits for a communication program that is finishing its last batch
+    if (ok && m_exchange && m_exchange->incomplete()) {
+        // Something was refused or held back: the window stays with that line above its log,
+        // which tells what and where, until the person closes it.
+        m_waitsForClose = true;
+        m_lbMessage->setStyleSheet(QStringLiteral("color: maroon"));
+        m_btnCancel->setText(txt("btnLuk.caption"));
+        m_btnCancel->setIcon(themed("window-close", QStyle::SP_DialogCloseButton));
+        updateActions();
+        m_memMaster->setFocus();
+        return;
+    }
     updateActions();
     // The refusal is told once; the result stays in the log. Then the window closes by itself.
     if (!ok) Services::prompt().error(message, windowTitle());
@@ -254,6 +269,11 @@ void TfrmUpdateHT::reject()
     // Escape cancels a running exchange between steps; the window stays until it has stopped.
     if (m_exchange && m_exchange->running()) {
         m_exchange->cancel();
+        return;
+    }
+    // The exchange succeeded; closing after reading what it left behind keeps that.
+    if (m_waitsForClose) {
+        accept();
         return;
     }
     QDialog::reject();

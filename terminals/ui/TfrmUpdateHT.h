@@ -61,6 +61,7 @@ private:
     std::unique_ptr<HtExchange> m_exchange;
     bool m_updateOk = false;
     bool m_started = false;
+    bool m_waitsForClose = false; // ended with something left behind: the person reads, then closes
     qint64 m_termId = 0;
 
     QLabel* m_lblTerminal;

@@ -14,3 +14,18 @@ INSERT INTO language_strings (languageid, application_module, text_name, text) V
     ('sv', 'frmUpdateHT', 'string.logForsoegIkkeSendt', 'Försök %s, %s skickas inte till handterminalen:'),
     ('sv', 'frmUpdateHT', 'string.logVaerdierGemt', '%s värden sparade i försök %s, %s'),
     ('sv', 'frmUpdateHT', 'string.logNotatForkortet', 'Anteckningen hade %s tecken och sparades förkortad till 1000 tecken');
+
+-- The end of an exchange that left something behind, and the button that then closes the window.
+INSERT INTO language_strings (languageid, application_module, text_name, text) VALUES
+    ('da', 'frmUpdateHT', 'string.msgOpdateretIkkeAlt',
+     'Håndterminalen er opdateret, men ikke alt kom med: %1 registreringer afvist, %2 forsøg holdt tilbage - se loggen'),
+    ('en', 'frmUpdateHT', 'string.msgOpdateretIkkeAlt',
+     'The handheld terminal is updated, but not everything came through: %1 registrations refused, %2 trials held back - see the log'),
+    ('no', 'frmUpdateHT', 'string.msgOpdateretIkkeAlt',
+     'Håndterminalen er oppdatert, men ikke alt kom med: %1 registreringer avvist, %2 forsøk holdt tilbake - se loggen'),
+    ('sv', 'frmUpdateHT', 'string.msgOpdateretIkkeAlt',
+     'Handterminalen är uppdaterad, men allt kom inte med: %1 registreringar avvisade, %2 försök kvarhållna - se loggen'),
+    ('da', 'frmUpdateHT', 'btnLuk.caption', '&Luk'),
+    ('en', 'frmUpdateHT', 'btnLuk.caption', '&Close'),
+    ('no', 'frmUpdateHT', 'btnLuk.caption', '&Lukk'),
+    ('sv', 'frmUpdateHT', 'btnLuk.caption', '&Stäng');

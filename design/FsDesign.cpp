@@ -158,6 +158,22 @@ void TParcList::makeDesign()
     SetAllParcelsUdenVaernNr();
 }
 
+void makeStoredDesign(TParcList& aList, const TStoredDesign& s)
+{
+    aList.setAntGent(s.antGent);
+    aList.setAntLedF1(s.antLedF[0]);
+    aList.setAntLedF2(s.antLedF[1]);
+    aList.setAntLedF3(s.antLedF[2]);
+    aList.setAntLedF4(s.antLedF[3]);
+    aList.setAntRaek(std::max(1, s.antRaek));
+    aList.setRandomStart(s.randomStart);
+    aList.setAntFak(s.antFak);
+    aList.setParcford(parcfordFromKode(s.parcfordKode, s.splitPlot, TParcford::systema));
+    if (s.parcfordKode == 6) aList.setLatinized(s.latinized == QLatin1String("Ja"));
+    if (aList.parcford() == TParcford::alphafak1) aList.setAntLedDelblok(6);
+    aList.makeDesignWithGuards(s.vaernKode);
+}
+
 void TParcList::makeDesignWithGuards(int aVaernKode)
 {
     makeDesign();

@@ -117,6 +117,23 @@ private:
     bool m_latinized = false;
 };
 
+// What a trial's design is made from, as the trial stores it (its design parameters, its design
+// type's row of the design norm and the guard code of its guard kind).
+struct TStoredDesign {
+    int antGent = 0;
+    int antLedF[4] = {0, 0, 0, 0};
+    int antRaek = 0;
+    int randomStart = 0;
+    int antFak = 0;
+    int parcfordKode = 0;
+    QString splitPlot;
+    QString latinized;
+    int vaernKode = 0;
+};
+// Sets the list's parameters from the stored ones and makes the design with its guards, as the
+// design tab makes a trial's default design; the same seed gives the same plots.
+void makeStoredDesign(TParcList& aList, const TStoredDesign& aStored);
+
 // The rules of a design method for a set of parameters; the first rule broken
 // raises EFsDesignError with its message. Producers run it before they draw.
 void checkDesignRules(TParcford aMethod, int aAntFak, int aAntGent, int aAntLedF1, int aAntLedF2, int aAntLedF3,

@@ -383,6 +383,8 @@ void TframeDesign::setCommands()
     btnGodkend->setEnabled(!ro && approvable && designop);
     btnWizard->setEnabled(!ro && approvable);
     UndoGodkendtDesignButton->setEnabled(!ro && des_godk);
+    // A transformation reshapes stored plots: without them the server offers none, and the
+    // wizard would open on an empty list with only Escape out of it.
     btnOmform->setEnabled(!ro && approvable && designop);
     btnEksporter->setEnabled(kardexId() > 0);
     btnImporter->setEnabled(!ro && designop);
@@ -471,7 +473,7 @@ void TframeDesign::showDesign()
             try {
                 generateDesign(nullptr);
             } catch (const EFsDesignErrorBase& e) {
-                Services::prompt().warn(e.message());
+                Services::prompt().warn(designErrorText(e, QStringLiteral("TframeDesign")));
             }
             showDesignFromDataset();
         } else {
@@ -506,21 +508,21 @@ void TframeDesign::generateDesign(TParcList* given)
     if (!list) {
         own = std::make_unique<TParcList>();
         list = own.get();
-        list->setAntGent(fieldInt(fs, QStringLiteral("antgent")));
-        list->setAntLedF1(fieldInt(fs, QStringLiteral("faktor1")));
-        list->setAntLedF2(fieldInt(fs, QStringLiteral("faktor2")));
-        list->setAntLedF3(fieldInt(fs, QStringLiteral("faktor3")));
-        list->setAntLedF4(fieldInt(fs, QStringLiteral("faktor4")));
-        list->setAntRaek(std::max(1, fieldInt(fs, QStringLiteral("raekker"))));
-        list->setRandomStart(fieldInt(fs, QStringLiteral("randomno")));
-        list->setAntFak(dt.antfak);
-        list->setParcford(parcfordFromKode(dt.parcfordKode, dt.splitPlot, TParcford::systema));
-        if (dt.parcfordKode == 6) list->setLatinized(dt.latinized == QLatin1String("Ja"));
-        if (list->parcford() == TParcford::alphafak1) list->setAntLedDelblok(6);
+        TStoredDesign s;
+        s.antGent = fieldInt(fs, QStringLiteral("antgent"));
+        for (int i = 0; i < 4; ++i)
+            s.antLedF[i] = fieldInt(fs, QStringLiteral("faktor%1").arg(i + 1));
+        s.antRaek = fieldInt(fs, QStringLiteral("raekker"));
+        s.randomStart = fieldInt(fs, QStringLiteral("randomno"));
+        s.antFak = dt.antfak;
+        s.parcfordKode = dt.parcfordKode;
+        s.splitPlot = dt.splitPlot;
+        s.latinized = dt.latinized;
         ClientDataSet* n34 = ds("cdNorm34");
-        const QVariant code =
-            n34->lookup(QStringLiteral("lsnnr"), fieldText(fs, QStringLiteral("vaern")), QStringLiteral("vaernnr"));
-        list->makeDesignWithGuards(code.toInt());
+        s.vaernKode =
+            n34->lookup(QStringLiteral("lsnnr"), fieldText(fs, QStringLiteral("vaern")), QStringLiteral("vaernnr"))
+                .toInt();
+        makeStoredDesign(*list, s);
     }
     ClientDataSet* design = ds("cdDesign");
     TClientPlotDataSet plots(*design);

@@ -1,6 +1,7 @@
 #include "DesignUi.h"
 
 #include "ClientDataSet.h"
+#include "DesignErrors.h"
 #include "FieldPlanView.h"
 #include "FsDesign.h"
 #include "TdtmCommon.h"
@@ -13,6 +14,14 @@ QString designText(const QString& module, const QString& key, const QString& def
 {
     if (!dtmCommon || !dtmCommon->translate) return def;
     return dtmCommon->getTranslation(module, key, def);
+}
+
+QString designErrorText(const EFsDesignErrorBase& e, const QString& who)
+{
+    if (!dynamic_cast<const EFsDesignAssertion*>(&e)) return e.message();
+    if (dtmCommon) dtmCommon->log(who + QStringLiteral(": ") + e.message());
+    return designText(QStringLiteral("dlDesignGuide"), QStringLiteral("string.designKanIkkeDannes"),
+                      QStringLiteral("Designet kan ikke dannes med de valgte led, gentagelser og rækker."));
 }
 
 QString plotLabel(const TParcObj& p)

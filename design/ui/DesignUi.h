@@ -20,6 +20,12 @@ class ClientDataSet;
 // The text of key within module in the user's language; def when there is none.
 QString designText(const QString& module, const QString& key, const QString& def);
 
+class EFsDesignErrorBase;
+// What a person reads when a design cannot be made: a broken rule in its own words; a producer's
+// broken precondition (its text is the program's, in English) as one sentence of the session's
+// language, the details to the log under who.
+QString designErrorText(const EFsDesignErrorBase& e, const QString& who);
+
 // Numbering shown after the treatment label.
 enum class TNumbering { None, IntNr, RuteNr, UdenVaernNr };
 

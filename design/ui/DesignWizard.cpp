@@ -506,7 +506,9 @@ void TdlDesignGuide::changeGuardKind()
         return;
     }
     const int code = guardCode();
-    if (code == vkFoerOgEfterBlok && locked) {
+    // A strip plot lies in more rows than replicates by its nature, each row one block: its
+    // guards fit.
+    if (code == vkFoerOgEfterBlok && locked && m_list->parcford() != TParcford::StripPlot) {
         refuse(t(QStringLiteral("string.TilfoejVaernFoerOgEfterGentIkkeMulig"),
                  QStringLiteral("Værn før og efter hver gentagelse kræver mindst lige så mange gentagelser som "
                                 "rækker.")));
@@ -752,6 +754,8 @@ void TdlDesignGuide::applyType(bool byUser)
     }
     UpdateReady = true;
     markStale();
+    // "Log" belongs to an alpha type from the moment it is chosen, not from its first sketch.
+    updateFileButtons();
 }
 
 bool TdlDesignGuide::levelsLocked() const
@@ -902,8 +906,10 @@ QString TdlDesignGuide::checkChoices() const
 
 QString TdlDesignGuide::guardRefusal() const
 {
-    // Guards before and after each replicate need every replicate in rows of its own.
-    if (guardCode() == vkFoerOgEfterBlok && cbGent->currentText().toInt() < cbRaek->currentText().toInt())
+    // Guards before and after each replicate need every replicate in rows of its own (a strip
+    // plot's rows are its blocks); asked at every production, not only when the guard kind
+    // changes, as the rows may change after it and such plots cannot be numbered.
+    if (guardCode() == vkFoerOgEfterBlok && levelsLocked())
         return t(QStringLiteral("string.TilfoejVaernFoerOgEfterGentIkkeMulig"),
                  QStringLiteral("Værn før og efter hver gentagelse kræver mindst lige så mange gentagelser som "
                                 "rækker."));
@@ -912,15 +918,7 @@ QString TdlDesignGuide::guardRefusal() const
 
 void TdlDesignGuide::showDesignError(const EFsDesignErrorBase& e)
 {
-    // A broken precondition is the program's own fault; a person gets a sentence, the log the details.
-    if (dynamic_cast<const EFsDesignAssertion*>(&e)) {
-        if (dtmCommon) dtmCommon->log(QStringLiteral("TdlDesignGuide: ") + e.message());
-        Services::prompt().warn(t(QStringLiteral("string.designKanIkkeDannes"),
-                                  QStringLiteral("Designet kan ikke dannes med de valgte led, gentagelser og "
-                                                 "rækker.")));
-        return;
-    }
-    Services::prompt().warn(e.message());
+    Services::prompt().warn(designErrorText(e, QStringLiteral("TdlDesignGuide")));
 }
 
 bool TdlDesignGuide::produce()
@@ -1185,7 +1183,9 @@ bool TdlDesignGuide::tryClose()
         }
         return true;
     }
-    if (btnOpdater->isEnabled()) {
+    // Changes not yet produced (the sketch is stale) would be lost; having only looked, for
+    // example at the table, there is nothing to lose and nothing to ask.
+    if (btnOpdater->isEnabled() && sketch->stale()) {
         const PromptButton b =
             Services::prompt().ask(PromptKind::Confirmation, QString(),
                                    t(QStringLiteral("string.designIgnorerAendringer"),

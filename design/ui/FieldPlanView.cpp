@@ -31,13 +31,15 @@ TFieldPlanView::TFieldPlanView(QWidget* parent) : QWidget(parent)
 void TFieldPlanView::updateMetrics()
 {
     const QFontMetrics fm(font());
-    // Plot labels are drawn bold (guards plain, which is narrower): measured bold, none is clipped.
+    // Treatment labels are drawn bold and measured so, none is clipped. A guard's label is its
+    // plot type's name ("Alpha-værn"), the same in every column: it never widens the columns
+    // and is shortened to the cell when it must be.
     QFont bold = font();
     bold.setBold(true);
     const QFontMetrics bm(bold);
     int textW = bm.horizontalAdvance(QStringLiteral("XXX99"));
     for (const TPlanCell& c : m_cells)
-        textW = std::max(textW, bm.horizontalAdvance(c.label));
+        if (!isGuard(c.plot)) textW = std::max(textW, bm.horizontalAdvance(c.label));
     QFont small = font();
     small.setPointSizeF(std::max(6.0, font().pointSizeF() * 0.8));
     const QFontMetrics sm(small);
@@ -208,12 +210,18 @@ void TFieldPlanView::paintPlan(QPainter& p, const QPoint& origin) const
             p.setPen(m_stale ? kStale : QColor(Qt::black));
             p.setFont(guard ? font() : bold);
             QRect textRect = r.adjusted(4, 1, -4, -1);
+            QString label = cell.label;
+            if (guard) {
+                const int room = textRect.width() -
+                                 (cell.number.isEmpty() ? 0 : QFontMetrics(small).horizontalAdvance(cell.number) + 2);
+                label = QFontMetrics(font()).elidedText(label, Qt::ElideRight, std::max(room, 0));
+            }
             if (!cell.number.isEmpty()) {
-                p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, cell.label);
+                p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, label);
                 p.setFont(small);
                 p.drawText(textRect, Qt::AlignRight | Qt::AlignBottom, cell.number);
             } else {
-                p.drawText(textRect, Qt::AlignCenter, cell.label);
+                p.drawText(textRect, Qt::AlignCenter, label);
             }
             p.setFont(font());
         }

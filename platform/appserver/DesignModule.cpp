@@ -36,6 +36,8 @@ constexpr kit::MethodsOf method{kit::Module::Register};
 // Runs body in one transaction: everything or nothing is written.
 // The design-parameter row of a trial without one: the trial's own design fields,
 // else the defaults of its design type (least replicates, one row, guards in the ends).
+// The rows are ones the type's producer can lay out: a strip plot lies in as many rows as
+// factor 2 has levels (replicates side by side) or that times the replicates.
 void initFsDesign(CallContext& ctx, qint64 id)
 {
     if (scalar(ctx, QStringLiteral("SELECT 1 FROM fsdesign WHERE kardex_id = :id"), {{QStringLiteral("id"), id}})
@@ -45,11 +47,15 @@ void initFsDesign(CallContext& ctx, qint64 id)
          QStringLiteral(
              "INSERT INTO fsdesign (kardex_id, raekker, antgent, forsnr, faktor1, faktor2, faktor3, faktor4, "
              "randomno, parclgd, parcbrd, ledprdelblok, vaerneraekker, tommealphaled, vaern) "
-             "SELECT k.id, coalesce(k.RAEKKER, 1), coalesce(k.ANTGENT, d.MinGent, 4), k.FORSNR, "
+             "SELECT k.id, CASE WHEN n.parcford_kode = 6 AND coalesce(k.RAEKKER, 1) NOT IN "
+             "(max(coalesce(k.FAKTOR2, 1), 1), max(coalesce(k.FAKTOR2, 1), 1) * coalesce(k.ANTGENT, d.MinGent, 4)) "
+             "THEN max(coalesce(k.FAKTOR2, 1), 1) ELSE coalesce(k.RAEKKER, 1) END, "
+             "coalesce(k.ANTGENT, d.MinGent, 4), k.FORSNR, "
              "coalesce(k.FAKTOR1, 0), coalesce(k.FAKTOR2, 0), coalesce(k.FAKTOR3, 0), coalesce(k.FAKTOR4, 0), "
              "coalesce(CAST(k.randomno AS INTEGER), 0), coalesce(k.parclgd, 10), coalesce(k.parcbrd, 1.5), "
              "coalesce(k.ledprdelblok, 0), '', coalesce(k.tommealphaled, 0), coalesce(k.VAERN, '340001') "
-             "FROM kardex k LEFT JOIN reg_norm12_design d ON d.lsnnr = k.FORSNR WHERE k.id = :id"),
+             "FROM kardex k LEFT JOIN reg_norm12_design d ON d.lsnnr = k.FORSNR "
+             "LEFT JOIN reg_norm n ON n.norm = '12' AND n.lsnnr = k.FORSNR WHERE k.id = :id"),
          {{QStringLiteral("id"), id}});
 }
 

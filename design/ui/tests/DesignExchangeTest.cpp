@@ -422,11 +422,12 @@ TEST_F(DesignExchange, SplittingRowsOfSeveralBlocksCutsBetweenTheBlocks)
     QStringList sizes;
     const QList<int> offered = runWizard(*m_host, 5, 1, QString(), &sizes);
     EXPECT_EQ(offered, (QList<int>{1, 4}));
-    EXPECT_EQ(sizes, (QStringList{QStringLiteral("9")}));
+    // Each block with its guard before and after it: 10 cells.
+    EXPECT_EQ(sizes, (QStringList{QStringLiteral("10")}));
     const auto l = layout(5);
     EXPECT_EQ(rowCount(l), 4);
     for (const auto& [intnr, p] : l)
-        EXPECT_LE(std::get<1>(p), 9);
+        EXPECT_LE(std::get<1>(p), 10);
 }
 
 TEST_F(DesignExchange, ASizeThatIsNotAWholeNumberKeepsTheDialogOpenAndTheLayout)

@@ -99,6 +99,7 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
+        prepareServer();
         ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
         m_services = std::make_unique<ScopedServices>(&m_prompt, &m_shell);
         m_dm = std::make_unique<TdtmCommon>(switches());
@@ -134,6 +135,8 @@ protected:
 
     // The program's command-line switches.
     virtual QStringList switches() const { return {}; }
+    // Data the server holds before the program signs in and reads its norm tables.
+    virtual void prepareServer() {}
 
     void openTrial(int id)
     {
@@ -1117,3 +1120,158 @@ TEST_F(DesignTab, TheWizardOnEveryDemoTrialShowsNoInternalMessage)
 }
 
 } // namespace
+
+namespace {
+
+// A unit that lays out strip plots: the type, and a trial of it without a design whose basic
+// data holds one row, as a new trial's does.
+class DesignTabStripPlot : public DesignTab {
+protected:
+    void prepareServer() override
+    {
+        server(QStringLiteral("insert into norm12_common (lsnnr, owner, parcford_kode, splitplot, latinized, raekker, "
+                              "maxf1, maxf2, maxf3, maxf4, antfak, mingent, maxgent, fastrk, pcvldes, created, rettet) "
+                              "values ('STRIP', 'DK', 6, 'Nej', 'Nej', 1, 10, 6, 0, 0, 2, 2, 4, 'Nej', 'Ja', "
+                              "'2025-11-20T10:00:00.000', '2025-11-20T10:00:00.000')"),
+               {});
+        server(QStringLiteral("insert into norm12_language (norm12_common_id, languageid, lsnbet, parcford) select id, "
+                              "'da', 'Strimmelforsøg', 'Strimler' from norm12_common where lsnnr = 'STRIP'"),
+               {});
+        server(QStringLiteral("insert into norm12_country (countryid, lsnnr) values ('DK', 'STRIP')"), {});
+        server(QStringLiteral("insert into kardex (id, Tvk_Nr, HOSTAAR, egetnr, PLANNR, LBNR, TITEL, forsvrt_id, "
+                              "forsoegsgruppe_id, ADRSNR, AFGRNR, DESIGNOP, DES_GODK, FAKTOR1, FAKTOR2, grundoplOK, "
+                              "markbehOK, forsbehOK, klasnr, FORSNR, RAEKKER, ANTGENT, parclgd, parcbrd, VAERN, "
+                              "plan_owner_tvk, design_owner) values (490, 11, '2026', 9, '010292601', '001', "
+                              "'Kvælstof x sort i strimler', 2, 1, '0102', '2', 'Nej', 'Nej', 3, 4, 'Ja', 'Nej', "
+                              "'Nej', '160001', 'STRIP', 1, 2, 10, 1.5, '340001', 11, '11')"),
+               {});
+        server(QStringLiteral("insert into fakbet (kardex_id, FAKNR, FAKBET, STATUS) values (490, 1, 'Sort', 'A'), "
+                              "(490, 2, 'Kvælstof', 'A')"),
+               {});
+    }
+    static constexpr int kStripTrial = 490;
+};
+
+} // namespace
+
+// A strip-plot trial without a design gets its default design when its page opens: the type's
+// default of one row is one its producer cannot lay out, so the rows are factor 2's levels
+// (replicates side by side); no message, least of all the producer's own English one. In the
+// wizard, each replicate in rows of its own (more rows than replicates, as a strip plot is laid
+// out) takes guards before and after each block, each of its rows being one.
+TEST_F(DesignTabStripPlot, AStripPlotGetsItsDefaultDesignAndTakesGuardsAroundItsBlocks)
+{
+    openTrial(kStripTrial);
+    for (const ScriptedPrompt::Asked& a : m_prompt.asked)
+        ADD_FAILURE() << a.text.toStdString();
+    ASSERT_TRUE(m_tab->designOp());
+    EXPECT_EQ(server(QStringLiteral("select raekker from fsdesign where kardex_id = :id"), {kStripTrial}).toInt(), 4);
+    int treatments = 0;
+    for (const TPlanCell& c : m_tab->plan()->cells())
+        treatments += c.plot.isVaern() ? 0 : 1;
+    EXPECT_EQ(treatments, 3 * 4 * 2);
+
+    struct Seen {
+        int asked = -1, guards = 0, rows = 0;
+        bool stale = true;
+    } seen;
+    m_tab->runWizard = [&](TdlDesignGuide& wiz) {
+        wiz.start();
+        const int before = int(m_prompt.asked.size());
+        wiz.cbRaek->setCurrentIndex(wiz.cbRaek->findText(QStringLiteral("8"))); // each replicate in 4 rows
+        wiz.cbVaern->setCurrentIndex(wiz.cbVaern->findData(QStringLiteral("340001")));
+        wiz.changeGuardKind();
+        wiz.edtSeed->setText(QStringLiteral("17"));
+        wiz.btnOpdater->click();
+        seen.asked = int(m_prompt.asked.size()) - before;
+        for (int i = 0; i < wiz.parcList().Count(); ++i)
+            seen.guards += wiz.parcList().ParcObj(i).isVaern() ? 1 : 0;
+        seen.rows = wiz.sketch->cols();
+        seen.stale = wiz.sketch->stale();
+        return int(QDialog::Rejected);
+    };
+    m_tab->OpenDesignWizard();
+    for (const ScriptedPrompt::Asked& a : m_prompt.asked)
+        ADD_FAILURE() << a.text.toStdString();
+    EXPECT_EQ(seen.asked, 0);
+    EXPECT_EQ(seen.rows, 8);
+    EXPECT_EQ(seen.guards, 2 * 8) << "one before and one after the block of each row";
+    EXPECT_FALSE(seen.stale);
+}
+
+// Closing the wizard asks only when something would be lost: after only looking (the table
+// shown with "Tab") nothing is asked; a count changed and not yet tried on the sketch asks
+// whether to close without it; a produced change asks whether to save it.
+TEST_F(DesignTab, ClosingTheWizardAsksOnlyWhenSomethingWouldBeLost)
+{
+    struct Case {
+        const char* what;
+        std::function<void(TdlDesignGuide&)> act;
+        const char* asked; // the question, or nothing
+    };
+    const Case cases[] = {
+        {"only the table looked at", [](TdlDesignGuide& w) { w.sbTab->click(); }, nullptr},
+        {"replicates changed, not tried",
+         [](TdlDesignGuide& w) { w.cbGent->setCurrentIndex(w.cbGent->findText(QStringLiteral("2"))); },
+         "Ønsker du at lukke uden at gemme dine ændringer ?"},
+        {"a new sketch made", [](TdlDesignGuide& w) { w.btnOpdater->click(); }, "Ønsker du at gemme ændringerne ?"},
+    };
+    m_dm->setUserrole(4); // who sees "Tab"
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        openTrial(5);
+        m_prompt.asked.clear();
+        m_prompt.answers.clear();
+        bool tabShown = false;
+        int result = -1;
+        m_tab->runWizard = [&](TdlDesignGuide& wiz) {
+            wiz.show();
+            wiz.start();
+            tabShown = wiz.sbTab->isVisible();
+            wiz.edtSeed->setText(QStringLiteral("17"));
+            c.act(wiz);
+            m_prompt.asked.clear();
+            m_prompt.answers.enqueue(PromptButton::Cancel); // a question keeps the wizard open
+            result = wiz.tryClose() ? wiz.result() : -1;
+            wiz.hide();
+            return int(QDialog::Rejected);
+        };
+        m_tab->OpenDesignWizard();
+        EXPECT_TRUE(tabShown);
+        if (c.asked) {
+            ASSERT_EQ(m_prompt.asked.size(), 1);
+            EXPECT_EQ(m_prompt.asked.first().text, QString::fromUtf8(c.asked));
+            EXPECT_EQ(result, -1);
+        } else {
+            EXPECT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.first().text.toStdString();
+            EXPECT_EQ(result, int(QDialog::Rejected));
+        }
+    }
+}
+
+// "Log" belongs to an alpha type: it shows for the national editor as soon as the type is
+// chosen in the list, before any sketch of it is made.
+TEST_F(DesignTab, TheLogButtonShowsAsSoonAsAnAlphaTypeIsChosen)
+{
+    m_dm->setUserrole(4);
+    openTrial(421); // randomized blocks; may change to alpha
+    TdlDesignGuide wiz(m_host.get());
+    wiz.params.Forsnr = QStringLiteral("BLOK");
+    wiz.params.AntGent = 4;
+    wiz.params.Raekker = 2;
+    wiz.params.Faktor[0] = 6;
+    wiz.params.Faktor[1] = 1;
+    wiz.params.Vaern = QStringLiteral("340001");
+    wiz.params.fromDataset = true;
+    wiz.start();
+    EXPECT_TRUE(wiz.sbLog->isHidden());
+    ASSERT_EQ(wiz.LstFt->count(), 2);
+    wiz.LstFt->setCurrentRow(1);
+    wiz.applyType(true);
+    ASSERT_TRUE(wiz.isAlpha());
+    EXPECT_TRUE(wiz.sketch->stale()) << "no sketch of the alpha type yet";
+    EXPECT_FALSE(wiz.sbLog->isHidden());
+    wiz.LstFt->setCurrentRow(0);
+    wiz.applyType(true);
+    EXPECT_TRUE(wiz.sbLog->isHidden());
+}

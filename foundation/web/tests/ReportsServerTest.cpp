@@ -178,7 +178,7 @@ TEST_F(ReportsServerTest, EveryReportSlotOpensAPageThatShowsWhatWasAsked)
         {"PrintDesign_Protected",
          [](IReportsFacade& f) { f.PrintDesign_Protected(1, 2); },
          "Design.aspx",
-         {"010012401 løbenr. 001", "2"}},
+         {"010012401 løbenr. 001", "Med rute nr."}}, // the numbering chosen, in words
         {"PrintForsoegsbehandlinger",
          [](IReportsFacade& f) { f.PrintForsoegsbehandlinger(1); },
          "ReportManager.asp",

@@ -250,9 +250,21 @@ QString reportBody(const PageTexts& texts, const QUrl& url, bool keyChecked)
                                      : texts.text(QStringLiteral("web.value.no"), QStringLiteral("Nej"));
         if (lower == u"adrsnr" || lower == u"forsoegsgruppe_id")
             shown = unitMember(texts, lower, value, queryValue(QUrlQuery(url), "tvknr"));
+        // The design's numbering, as the design page's choice names it.
+        QString captionText = caption ? named(texts, caption) : name;
+        if (lower == u"type" && pageKey(url) == u"design.aspx") {
+            captionText = texts.text(QStringLiteral("web.value.numbering"), QStringLiteral("Nummerering"));
+            static const char* const kNumbering[] = {"Uden rute nr.", "Med intern nr.", "Med rute nr.",
+                                                     "Med uden værn nr."};
+            bool ok = false;
+            const int choice = value.toInt(&ok);
+            if (ok && choice >= 0 && choice < 4)
+                shown = texts.text(QStringLiteral("web.value.numbering%1").arg(choice),
+                                   QString::fromUtf8(kNumbering[choice]));
+        }
         if (keyChecked && (lower == u"planid" || lower == u"kardexid")) shown = subject(texts, lower, value);
         rows += QStringLiteral("<tr><th style=\"text-align:left\">%1</th><td>%2</td></tr>")
-                    .arg(WebPart::htmlEscape(caption ? named(texts, caption) : name), WebPart::htmlEscape(shown));
+                    .arg(WebPart::htmlEscape(captionText), WebPart::htmlEscape(shown));
     }
     QString body;
     if (!rows.isEmpty()) body = QStringLiteral("<table id=\"queryValues\" cellpadding=\"4\">%1</table>").arg(rows);

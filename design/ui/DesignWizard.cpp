@@ -381,8 +381,9 @@ void TdlDesignGuide::buildUi()
         return repetitionColor(c.plot.GentNr());
     };
     sketch->canDrag = [](const TPlanCell&) { return false; };
-    // The sketch selects whole grid rows, marked in silver while it has the focus.
-    sketch->setCurrentMark({QColor(0xC0, 0xC0, 0xC0), true, false, true});
+    // The sketch selects whole grid rows, marked in silver while it has the focus; the silver is
+    // close to the replicates' greys, so each cell of the row is framed as well.
+    sketch->setCurrentMark({QColor(0xC0, 0xC0, 0xC0), true, true, true});
     connect(sketch, &TFieldPlanView::contextMenuAt, this, [this](const QPoint& pos) {
         if (pgc->currentIndex() != pgVaern) return;
         const int r = sketch->currentRow();

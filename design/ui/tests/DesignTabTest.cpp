@@ -24,15 +24,18 @@
 #include "TdtmMain.h"
 #include "TestDoubles.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -663,10 +666,13 @@ TEST_F(DesignTab, OpeningEveryPageOfTheWizardLeavesTheTrialAsItWas)
                 wiz.changeGuardKind();
                 m_prompt.answers.enqueue(PromptButton::Yes); // save the changes
             } else {
-                wiz.pgc->setCurrentIndex(0);
-                m_prompt.answers.enqueue(PromptButton::Yes); // close without saving
+                wiz.pgc->setCurrentIndex(0); // only looked: it closes without a question
+                m_prompt.asked.clear();
             }
             const int result = wiz.tryClose() ? wiz.result() : int(QDialog::Rejected);
+            if (!c.save) {
+                EXPECT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.first().text.toStdString();
+            }
             wiz.hide();
             return result;
         };
@@ -1274,4 +1280,40 @@ TEST_F(DesignTab, TheLogButtonShowsAsSoonAsAnAlphaTypeIsChosen)
     wiz.LstFt->setCurrentRow(0);
     wiz.applyType(true);
     EXPECT_TRUE(wiz.sbLog->isHidden());
+}
+
+// Choosing a grid row of the wizard's sketch marks every cell of that row, also where the
+// replicates' greys lie close to the silver of the mark: each cell of the row is framed.
+TEST_F(DesignTab, ChoosingARowOfTheSketchMarksEveryCellOfIt)
+{
+    openTrial(5); // two field rows, each of two replicates in their greys
+    m_tab->runWizard = [&](TdlDesignGuide& wiz) {
+        wiz.show();
+        wiz.start();
+        QApplication::setActiveWindow(&wiz);
+        wiz.sketch->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(wiz.sketch->hasFocus());
+        const int row = 3;
+        const QPoint at = wiz.sketch->cellRectAt(1, row).center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, wiz.sketch->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(wiz.sketch, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, wiz.sketch->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(wiz.sketch, &release);
+        const QImage img = wiz.sketch->toImage();
+        if (!qEnvironmentVariableIsEmpty("FENNARO_DESIGN_SHOT"))
+            img.save(qEnvironmentVariable("FENNARO_DESIGN_SHOT") + QStringLiteral("/sketchrow.png"));
+        EXPECT_GE(wiz.sketch->cols(), 2);
+        for (int c = 1; c <= wiz.sketch->cols(); ++c) {
+            const QRect r = wiz.sketch->cellRectAt(c, row);
+            EXPECT_EQ(img.pixelColor(r.left() + 2, r.center().y()), QColor(Qt::blue)) << "column " << c;
+            const QRect other = wiz.sketch->cellRectAt(c, row + 1);
+            EXPECT_NE(img.pixelColor(other.left() + 2, other.center().y()), QColor(Qt::blue)) << "column " << c;
+        }
+        wiz.hide();
+        return int(QDialog::Rejected);
+    };
+    m_tab->OpenDesignWizard();
 }

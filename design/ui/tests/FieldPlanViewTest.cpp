@@ -82,3 +82,26 @@ TEST(FieldPlanView, CellsAreAtLeast66By18AndGrowOnlyForTheirTexts)
     v.setPlan(1, 1, {c});
     EXPECT_GT(v.cellRectAt(1, 1).width(), v.fontMetrics().horizontalAdvance(c.label));
 }
+
+// A guard's label is its plot type's name, the same in every column ("Alpha-værn" is the longest):
+// the columns stay 66 pixels wide for it, and its name is drawn inside its own cell.
+TEST(FieldPlanView, AGuardsNameKeepsTheColumnsAt66Pixels)
+{
+    TFieldPlanView v;
+    TPlanCell plot = cell(1, 1, 1, ParcType::Alm);
+    plot.label = QStringLiteral("1");
+    TPlanCell alphaGuard = cell(1, 2, 1, ParcType::VaernA);
+    alphaGuard.label = QStringLiteral("Alpha-værn");
+    TPlanCell guard = cell(2, 2, 1, ParcType::Vaern);
+    guard.label = QStringLiteral("Værn");
+    v.cellColor = [](const TPlanCell&) { return QColor(Qt::white); };
+    v.setPlan(2, 2, {plot, alphaGuard, guard});
+    EXPECT_EQ(v.cellRectAt(1, 1).width(), 66);
+    EXPECT_EQ(v.cellRectAt(2, 2).width(), 66);
+    // Nothing of the name crosses into the next column: its first pixel column is the grid line's.
+    const QImage img = v.toImage();
+    const QRect next = v.cellRectAt(2, 2);
+    for (int y = next.top() + 2; y < next.bottom() - 1; ++y)
+        for (int x = next.left() + 2; x < next.left() + 4; ++x)
+            EXPECT_EQ(img.pixelColor(x, y), QColor(Qt::white)) << x << "," << y;
+}

@@ -72,6 +72,7 @@ void HtExchange::start()
     m_valuesWritten = 0;
     m_refusedRegistrations = 0;
     m_trialsHeldBack = 0;
+    m_readLog.clear();
     m_memos.MasterClear();
     m_memos.DetailClear();
     m_progress.setMaximum(0);
@@ -265,6 +266,7 @@ void HtExchange::doReadAll()
     } else {
         m_memos.Master(txt("string.msgIngenNyeData"));
     }
+    m_readLog = m_memos.masterText();
     setState(wWriteAll);
     m_timer->start();
 }

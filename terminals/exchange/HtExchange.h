@@ -61,6 +61,9 @@ public:
     int refusedRegistrations() const { return m_refusedRegistrations; }
     int trialsHeldBack() const { return m_trialsHeldBack; }
     bool incomplete() const { return m_refusedRegistrations > 0 || m_trialsHeldBack > 0; }
+    // The master log of the read phase (what came from the terminal and what was refused), which
+    // the write phase's log replaces in the memos.
+    const QString& readLog() const { return m_readLog; }
 
 signals:
     void stateChanged(int state);
@@ -105,6 +108,7 @@ private:
     int m_valuesWritten = 0;
     int m_refusedRegistrations = 0;
     int m_trialsHeldBack = 0;
+    QString m_readLog;
     QString m_message;
     QString m_connectStr;
     QStringList m_commandList;

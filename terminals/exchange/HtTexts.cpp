@@ -122,6 +122,7 @@ const QList<QPair<QString, QString>>& htDefaultTexts()
          QStringLiteral("Håndterminalen er opdateret, men ikke alt kom med: %1 registreringer afvist, %2 forsøg holdt "
                         "tilbage - se loggen")},
         {QStringLiteral("btnLuk.caption"), QStringLiteral("&Luk")},
+        {QStringLiteral("btnVisLog.caption"), QStringLiteral("&Vis log")},
         {QStringLiteral("string.btnJa"), QStringLiteral("&Ja")},
         {QStringLiteral("string.btnNej"), QStringLiteral("&Nej")},
         {QStringLiteral("string.btnAlle"), QStringLiteral("&Alle")},

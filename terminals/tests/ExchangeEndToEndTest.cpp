@@ -18,12 +18,15 @@
 #include "SocketConnection.h"
 #include "TdtmCommon.h"
 #include "TdtmMain.h"
+#include "TerminalExchange.h"
 #include "TerminalSimulator.h"
 #include "TestDoubles.h"
+#include "TfrmLog.h"
 #include "TfrmUpdateHT.h"
 #include "Translation.h"
 #include "TranslationServer.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -43,6 +46,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -202,6 +206,7 @@ protected:
         w.settings.lastHtLanguageId = m_language;
         w.settings.storeLanguageId = [this](const QString& id) { m_language = id; };
         w.setTerminal(1, QStringLiteral("1 - Håndterminal Øst"));
+        w.showLogs = [this, &w] { showExchangeLogs(&w, *m_main); };
         w.show();
         QPushButton* button = w.findChild<QPushButton*>(QStringLiteral("btnCancel"));
         const QString cancel = button->text();
@@ -213,6 +218,20 @@ protected:
             if (w.isVisible() && button->isEnabled() && button->text() != cancel) {
                 m_lastWaited = true;
                 m_lastEnd = w.findChild<QLabel*>(QStringLiteral("lbMessage"))->text();
+                m_lastMemo = w.findChild<QPlainTextEdit*>(QStringLiteral("memMaster"))->toPlainText();
+                // The stored logs it offers, as the log viewer shows them.
+                m_lastLogShown.clear();
+                QPushButton* logs = w.findChild<QPushButton*>(QStringLiteral("btnVisLog"));
+                if (logs->isVisible()) {
+                    QTimer::singleShot(0, &w, [this] {
+                        if (auto* viewer = qobject_cast<TfrmLog*>(QApplication::activeModalWidget())) {
+                            m_lastLogShown =
+                                viewer->memMaster()->toPlainText() + u'\n' + viewer->memDetail()->toPlainText();
+                            viewer->reject();
+                        }
+                    });
+                    QTest::mouseClick(logs, Qt::LeftButton);
+                }
                 QTest::mouseClick(button, Qt::LeftButton);
             }
         }
@@ -288,7 +307,7 @@ protected:
     std::unique_ptr<TdtmMain> m_main;
     std::unique_ptr<RemoteHtServer> m_ht;
     AnsweringPrompts m_prompts;
-    QString m_work, m_drive, m_language, m_lastMaster, m_lastEnd;
+    QString m_work, m_drive, m_language, m_lastMaster, m_lastEnd, m_lastMemo, m_lastLogShown;
     bool m_lastWaited = false;
     QStringList m_lastInFiles;
 };
@@ -457,6 +476,7 @@ TEST_F(Exchange, AnExchangeThatLeftSomethingBehindSaysSoAndWaits)
         const char* what;
         std::function<void(TerminalSimulator&)> onTerminal;
         const char* end;
+        const char* told; // in the window's log and in the stored logs it offers
     };
     const Case cases[] = {
         {"a value outside its limits",
@@ -466,7 +486,8 @@ TEST_F(Exchange, AnExchangeThatLeftSomethingBehindSaysSoAndWaits)
              sim.setValue(kTrial501, LevelParcel, "A01", lodging, 102, 50.0f);
          },
          "Håndterminalen er opdateret, men ikke alt kom med: 1 registreringer afvist, 0 forsøg holdt tilbage - se "
-         "loggen"},
+         "loggen",
+         "1 værdi fra håndterminalen er ikke gemt i forsøg 010052601, 001"},
         {"a trial taken off with readings",
          [&](TerminalSimulator& sim) {
              const int yield = paramNr(sim, kTrial501, LevelParcel, "B01", 75001);
@@ -474,7 +495,8 @@ TEST_F(Exchange, AnExchangeThatLeftSomethingBehindSaysSoAndWaits)
              move501(false);
          },
          "Håndterminalen er opdateret, men ikke alt kom med: 0 registreringer afvist, 1 forsøg holdt tilbage - se "
-         "loggen"},
+         "loggen",
+         "Forsøg 010052601, 001 er ikke på håndterminal 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -483,6 +505,8 @@ TEST_F(Exchange, AnExchangeThatLeftSomethingBehindSaysSoAndWaits)
         runWindow();
         EXPECT_TRUE(m_lastWaited) << "the window waits for the person";
         EXPECT_EQ(m_lastEnd, QString::fromUtf8(c.end));
+        EXPECT_TRUE(m_lastMemo.contains(QString::fromUtf8(c.told))) << m_lastMemo.toStdString();
+        EXPECT_TRUE(m_lastLogShown.contains(QString::fromUtf8(c.told))) << m_lastLogShown.toStdString();
         // The same line ends the stored log.
         EXPECT_TRUE(db("SELECT logtxt FROM masterlog ORDER BY id DESC").toString().trimmed().endsWith(m_lastEnd));
     }

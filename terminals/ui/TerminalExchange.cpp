@@ -6,6 +6,7 @@
 #include "Paths.h"
 #include "SettingsStore.h"
 #include "TdtmMain.h"
+#include "TfrmLog.h"
 #include "TfrmUpdateHT.h"
 
 #include <QDir>
@@ -15,6 +16,20 @@ namespace fennaro::terminals {
 QString terminalWorkingDir()
 {
     return QDir(Paths::localDataDir()).filePath(QStringLiteral("htexchange"));
+}
+
+void showExchangeLogs(QWidget* parent, TdtmMain& dm)
+{
+    dataset::ClientDataSet* logs = dm.cdMasterlog();
+    const bool wasOpen = logs->active();
+    // Opened afresh: the exchange just ended wrote its logs.
+    logs->close();
+    logs->open();
+    {
+        TfrmLog w(dm, parent);
+        w.exec();
+    }
+    if (!wasOpen) logs->close();
 }
 
 bool openTerminalExchange(QWidget* parent, TdtmMain& dm, qint64 terminalId)
@@ -45,6 +60,7 @@ bool openTerminalExchange(QWidget* parent, TdtmMain& dm, qint64 terminalId)
     w.settings.storeLanguageId = [section](const QString& id) {
         SettingsStore::user().writeString(section, QStringLiteral("lastHtLanguageId"), id);
     };
+    w.showLogs = [&w, &dm] { showExchangeLogs(&w, dm); };
     w.exec();
     return w.UpdateOK();
 }

@@ -17,6 +17,10 @@ namespace fennaro::terminals {
 // register knows the terminal was updated.
 bool openTerminalExchange(QWidget* parent, TdtmMain& dm, qint64 terminalId = 0);
 
+// The exchange logs ("Tidligere ind- og udlæsninger") over parent, the newest read from a
+// terminal first, as the register's action shows them.
+void showExchangeLogs(QWidget* parent, TdtmMain& dm);
+
 // The working folder of the exchange: the command and result files and the
 // terminal files' tree (".\htdata") lie here.
 QString terminalWorkingDir();

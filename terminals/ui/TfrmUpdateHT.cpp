@@ -115,6 +115,11 @@ TfrmUpdateHT::TfrmUpdateHT(IHtServer& server, std::function<std::unique_ptr<IKvC
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
+    m_btnVisLog = new QPushButton(this);
+    m_btnVisLog->setObjectName(QStringLiteral("btnVisLog"));
+    m_btnVisLog->setIcon(themed("document-open", QStyle::SP_FileDialogContentsView));
+    m_btnVisLog->setVisible(false);
+    buttons->addWidget(m_btnVisLog);
     m_btnCancel = new QPushButton(this);
     m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
     m_btnCancel->setIcon(themed("process-stop", QStyle::SP_BrowserStop));
@@ -123,7 +128,11 @@ TfrmUpdateHT::TfrmUpdateHT(IHtServer& server, std::function<std::unique_ptr<IKvC
     root->addLayout(buttons);
 
     setTabOrder(m_memMaster, m_memDetail);
-    setTabOrder(m_memDetail, m_btnCancel);
+    setTabOrder(m_memDetail, m_btnVisLog);
+    setTabOrder(m_btnVisLog, m_btnCancel);
+    connect(m_btnVisLog, &QPushButton::clicked, this, [this] {
+        if (showLogs) showLogs();
+    });
 
     connect(m_btnCancel, &QPushButton::clicked, this, [this] {
         if (m_waitsForClose)
@@ -150,6 +159,7 @@ void TfrmUpdateHT::translateTexts()
         m_stateText[i]->setText(m_translate(m_stateText[i]->objectName() + QStringLiteral(".caption")));
     m_grpStates->setTitle(txt("grpStates.caption"));
     m_btnCancel->setText(txt("btnCancel.caption"));
+    m_btnVisLog->setText(txt("btnVisLog.caption"));
 }
 
 void TfrmUpdateHT::setTerminal(qint64 id, const QString& text)
@@ -233,8 +243,12 @@ void TfrmUpdateHT::onFinished(bool ok, const QString& message)
     m_channel.reset(); // waits for a communication program that is finishing its last batch
     if (ok && m_exchange && m_exchange->incomplete()) {
         // Something was refused or held back: the window stays with that line above its log,
-        // which tells what and where, until the person closes it.
+        // which tells what and where (what the terminal sent, then what it got), and offers the
+        // stored logs with each trial's details, until the person closes it.
         m_waitsForClose = true;
+        const QString read = m_exchange->readLog();
+        m_memMaster->setPlainText((read.isEmpty() ? QString() : read + u'\n') + m_exchange->memos().masterText());
+        m_btnVisLog->setVisible(bool(showLogs));
         m_lbMessage->setStyleSheet(QStringLiteral("color: maroon"));
         m_btnCancel->setText(txt("btnLuk.caption"));
         m_btnCancel->setIcon(themed("window-close", QStyle::SP_DialogCloseButton));

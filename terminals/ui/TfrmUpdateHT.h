@@ -35,6 +35,8 @@ public:
 
     // Settings before the exchange starts (defaults from the HTSetup section).
     HtExchangeSettings settings;
+    // Shows the stored exchange logs; offered ("Vis log") when an exchange left something behind.
+    std::function<void()> showLogs;
 
     void startExchange();
 
@@ -75,6 +77,7 @@ private:
     QPlainTextEdit* m_memMaster;
     QPlainTextEdit* m_memDetail;
     QPushButton* m_btnCancel;
+    QPushButton* m_btnVisLog;
     QLabel* m_lblMaster;
     QLabel* m_lblDetail;
     QGroupBox* m_grpStates;

@@ -15,7 +15,8 @@ INSERT INTO language_strings (languageid, application_module, text_name, text) V
     ('sv', 'frmUpdateHT', 'string.logVaerdierGemt', '%s värden sparade i försök %s, %s'),
     ('sv', 'frmUpdateHT', 'string.logNotatForkortet', 'Anteckningen hade %s tecken och sparades förkortad till 1000 tecken');
 
--- The end of an exchange that left something behind, and the button that then closes the window.
+-- The end of an exchange that left something behind, and the buttons that then show the
+-- exchange logs and close the window.
 INSERT INTO language_strings (languageid, application_module, text_name, text) VALUES
     ('da', 'frmUpdateHT', 'string.msgOpdateretIkkeAlt',
      'Håndterminalen er opdateret, men ikke alt kom med: %1 registreringer afvist, %2 forsøg holdt tilbage - se loggen'),
@@ -28,4 +29,8 @@ INSERT INTO language_strings (languageid, application_module, text_name, text) V
     ('da', 'frmUpdateHT', 'btnLuk.caption', '&Luk'),
     ('en', 'frmUpdateHT', 'btnLuk.caption', '&Close'),
     ('no', 'frmUpdateHT', 'btnLuk.caption', '&Lukk'),
-    ('sv', 'frmUpdateHT', 'btnLuk.caption', '&Stäng');
+    ('sv', 'frmUpdateHT', 'btnLuk.caption', '&Stäng'),
+    ('da', 'frmUpdateHT', 'btnVisLog.caption', '&Vis log'),
+    ('en', 'frmUpdateHT', 'btnVisLog.caption', '&Show log'),
+    ('no', 'frmUpdateHT', 'btnVisLog.caption', '&Vis logg'),
+    ('sv', 'frmUpdateHT', 'btnVisLog.caption', '&Visa logg');

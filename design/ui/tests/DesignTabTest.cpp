@@ -1154,6 +1154,20 @@ protected:
         server(QStringLiteral("insert into fakbet (kardex_id, FAKNR, FAKBET, STATUS) values (490, 1, 'Sort', 'A'), "
                               "(490, 2, 'Kvælstof', 'A')"),
                {});
+        // A second one whose design parameters were stored with that one row.
+        server(QStringLiteral("insert into kardex (id, Tvk_Nr, HOSTAAR, egetnr, PLANNR, LBNR, TITEL, forsvrt_id, "
+                              "forsoegsgruppe_id, ADRSNR, AFGRNR, DESIGNOP, DES_GODK, FAKTOR1, FAKTOR2, grundoplOK, "
+                              "markbehOK, forsbehOK, klasnr, FORSNR, RAEKKER, ANTGENT, parclgd, parcbrd, VAERN, "
+                              "plan_owner_tvk, design_owner) select 491, Tvk_Nr, HOSTAAR, 10, PLANNR, '002', TITEL, "
+                              "forsvrt_id, forsoegsgruppe_id, ADRSNR, AFGRNR, DESIGNOP, DES_GODK, FAKTOR1, FAKTOR2, "
+                              "grundoplOK, markbehOK, forsbehOK, klasnr, FORSNR, RAEKKER, ANTGENT, parclgd, parcbrd, "
+                              "VAERN, plan_owner_tvk, design_owner from kardex where id = 490"),
+               {});
+        server(
+            QStringLiteral("insert into fsdesign (kardex_id, raekker, antgent, forsnr, faktor1, faktor2, faktor3, "
+                           "faktor4, randomno, parclgd, parcbrd, ledprdelblok, tommealphaled, vaern) values (491, 1, "
+                           "2, 'STRIP', 3, 4, 0, 0, 17, 10, 1.5, 0, 0, '340001')"),
+            {});
     }
     static constexpr int kStripTrial = 490;
 };
@@ -1203,6 +1217,15 @@ TEST_F(DesignTabStripPlot, AStripPlotGetsItsDefaultDesignAndTakesGuardsAroundIts
     EXPECT_EQ(seen.rows, 8);
     EXPECT_EQ(seen.guards, 2 * 8) << "one before and one after the block of each row";
     EXPECT_FALSE(seen.stale);
+
+    // Parameters stored with a row count the producer cannot lay out: one refusal, the wizard's
+    // own sentence in the person's language, never the producer's English.
+    m_prompt.asked.clear();
+    openTrial(491);
+    ASSERT_EQ(m_prompt.asked.size(), 1);
+    EXPECT_EQ(m_prompt.asked.first().text,
+              QStringLiteral("Designet kan ikke dannes med de valgte led, gentagelser og rækker."));
+    EXPECT_FALSE(m_tab->designOp());
 }
 
 // Closing the wizard asks only when something would be lost: after only looking (the table

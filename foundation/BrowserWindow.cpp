@@ -13,7 +13,7 @@ namespace fennaro {
 void THelpViewer::ShowHelpUrl(const QString& aUrl)
 {
     WHelpPrintBrowserForm->ResetToSplash();
-    if (WHelpPrintBrowserForm->setUrl(aUrl)) WHelpPrintBrowserForm->Show();
+    if (WHelpPrintBrowserForm->setUrl(aUrl)) WHelpPrintBrowserForm->ShowHelp();
 }
 
 void showHelpTopic(const QString& topic)

@@ -25,6 +25,8 @@ public:
     virtual void ShowModal() = 0;
     // Shows the window beside the others.
     virtual void Show() = 0;
+    // Shows help pages beside the others: the window is titled as the help of the module asking.
+    virtual void ShowHelp() { Show(); }
 };
 
 // Shows a help address in the help window.

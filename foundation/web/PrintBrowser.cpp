@@ -112,6 +112,10 @@ const QString kClickSubmitScript =
 
 // The window's messages: key and Danish design text (recorded in harvest mode).
 const char* const kUnreachableTitle[] = {"string.unreachableTitle", "Serveren kan ikke nås"};
+// The window's title: the module's name (%1) and what the window shows.
+const char* const kPrintCaption[] = {"string.printCaption", "%1 udskriftsbrowser"};
+const char* const kHelpCaption[] = {"string.helpCaption", "%1 hjælp"};
+const QString kTrialPlanWindow = QStringLiteral("frmTpMain");
 const char* const kUnreachableText[] = {"string.unreachableText",
                                         "Log-på-siden kan ikke hentes fra serveren lige nu. Kontrollér "
                                         "netværksforbindelsen, og prøv igen senere. Luk vinduet for at afslutte."};
@@ -137,7 +141,7 @@ TfrmPrintBrowser::TfrmPrintBrowser(QWidget* parent) : QDialog(parent)
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     buildUi();
     if (TTranslator::instance().addTranslateMode())
-        for (const char* const* m : {kUnreachableTitle, kUnreachableText})
+        for (const char* const* m : {kUnreachableTitle, kUnreachableText, kPrintCaption, kHelpCaption})
             addTransLation(objectName(), QString::fromLatin1(m[0]), QString::fromUtf8(m[1]));
     // Client area 519 x 423 plus the progress bar.
     resize(519, 423 + prbBrowser->height());
@@ -461,10 +465,52 @@ void TfrmPrintBrowser::FinishUseAsLogin()
 
 void TfrmPrintBrowser::ShowModal()
 {
+    m_showsHelp = false;
+    noteAskingModule();
     exec();
 }
 
 void TfrmPrintBrowser::Show()
+{
+    m_showsHelp = false;
+    noteAskingModule();
+    showBeside();
+}
+
+void TfrmPrintBrowser::ShowHelp()
+{
+    m_showsHelp = true;
+    noteAskingModule();
+    showBeside();
+}
+
+void TfrmPrintBrowser::noteAskingModule()
+{
+    QWidget* w = QApplication::activeWindow();
+    if (w == this) return; // asked from inside the window itself: the module stays
+    bool plan = false;
+    for (; w && !plan; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+        plan = w->objectName() == kTrialPlanWindow;
+    m_askedFromTrialPlan = plan;
+}
+
+void TfrmPrintBrowser::applyTitle()
+{
+    if (FUseAsLogin) return;
+    auto text = [](const QString& module, const QString& key, const QString& def) {
+        return dtmCommon ? dtmCommon->getTranslation(module, key, def) : def;
+    };
+    const QString launcher = QStringLiteral("frmStartMain");
+    const QString module =
+        m_askedFromTrialPlan
+            ? text(launcher, QStringLiteral("acStartPcQv.caption"), QStringLiteral("Forsøgsplanlægning"))
+            : text(launcher, QStringLiteral("acStartPcvl.caption"), QStringLiteral("PC-Tovelund"));
+    const char* const* caption = m_showsHelp ? kHelpCaption : kPrintCaption;
+    setWindowTitle(
+        text(objectName(), QString::fromLatin1(caption[0]), QString::fromUtf8(caption[1])).arg(module.trimmed()));
+}
+
+void TfrmPrintBrowser::showBeside()
 {
     // Asked for from a modal window (help from a wizard), the browser is that window's own
     // while it is open: it takes clicks at once and closes while the modal window stays.
@@ -474,6 +520,7 @@ void TfrmPrintBrowser::Show()
         if (QWindow* own = windowHandle()) own->setTransientParent(modal->window()->windowHandle());
     }
     show();
+    applyTitle(); // also when it was open already, for another module or kind of page
     raise();
     activateWindow();
 }
@@ -496,6 +543,7 @@ void TfrmPrintBrowser::showEvent(QShowEvent* event)
     if (FUseAsLogin) return;
     if (FInitializedAfterUseAsLogin) {
         translateForm(this);
+        applyTitle();
         return;
     }
     ButtonsPanel->show();
@@ -504,6 +552,7 @@ void TfrmPrintBrowser::showEvent(QShowEvent* event)
     translateNewWindow(this);
     FallowSetPrint = true;
     FInitializedAfterUseAsLogin = true;
+    applyTitle();
 }
 
 void TfrmPrintBrowser::getSettings()

@@ -47,6 +47,7 @@ public:
     void UseForReport() override;
     void ShowModal() override;
     void Show() override;
+    void ShowHelp() override;
 
     // Sign-in mode: caption = the application's title, no button bar, no
     // progress bar, no report set-up at show.
@@ -122,6 +123,11 @@ private:
     void getSettings();
     void printingFailed();
     void renderTo(QPrinter* printer);
+    // Notes the module whose window asks for the page (a dialog belongs to its window's module).
+    void noteAskingModule();
+    void showBeside();
+    // "<module> udskriftsbrowser" or "<module> hjælp", in the session's language.
+    void applyTitle();
 
     QFrame* ButtonsPanel = nullptr;
     QToolButton* spBack = nullptr;
@@ -150,6 +156,8 @@ private:
     bool m_readingAnswer = false;
     bool m_signInUnreachable = false;
     bool m_showingOwnPage = false;
+    bool m_showsHelp = false;          // the page shown is a help page
+    bool m_askedFromTrialPlan = false; // asked for by the trial plan's window, not the register's
     QString FUserName;
     QString m_loginToken;
     QString m_automationScript;

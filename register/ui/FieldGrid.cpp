@@ -179,7 +179,18 @@ bool TFieldGridModel::setData(const QModelIndex& index, const QVariant& value, i
 
 // --- the grouped header ------------------------------------------------------------------------
 
-TGroupedHeader::TGroupedHeader(ColumnGridView* grid) : QHeaderView(Qt::Horizontal, grid), m_grid(grid)
+TGroupedHeader::TGroupedHeader(ColumnGridView* grid)
+    : TGroupedHeader(
+          [grid](int logicalIndex) {
+              return logicalIndex >= 0 && logicalIndex < grid->columnCount() ? grid->column(logicalIndex).groupName
+                                                                             : QString();
+          },
+          grid)
+{
+}
+
+TGroupedHeader::TGroupedHeader(std::function<QString(int)> groupOf, QWidget* parent)
+    : QHeaderView(Qt::Horizontal, parent), m_groupOf(std::move(groupOf))
 {
     setSectionsClickable(true);
     setHighlightSections(true);
@@ -188,14 +199,13 @@ TGroupedHeader::TGroupedHeader(ColumnGridView* grid) : QHeaderView(Qt::Horizonta
 
 QString TGroupedHeader::groupOf(int logicalIndex) const
 {
-    return logicalIndex >= 0 && logicalIndex < m_grid->columnCount() ? m_grid->column(logicalIndex).groupName
-                                                                     : QString();
+    return logicalIndex >= 0 && logicalIndex < count() ? m_groupOf(logicalIndex) : QString();
 }
 
 bool TGroupedHeader::hasGroups() const
 {
-    for (int i = 0; i < m_grid->columnCount(); ++i)
-        if (!m_grid->column(i).groupName.isEmpty() && !isSectionHidden(i)) return true;
+    for (int i = 0; i < count(); ++i)
+        if (!groupOf(i).isEmpty() && !isSectionHidden(i)) return true;
     return false;
 }
 
@@ -208,10 +218,10 @@ QSize TGroupedHeader::sizeHint() const
 {
     QSize s = QHeaderView::sizeHint();
     if (!hasGroups()) return s;
-    // The titles' own lines ("~" breaks them) under the group row.
+    // The titles' own lines under the group row.
     int lines = 1;
-    for (int i = 0; i < m_grid->columnCount(); ++i)
-        lines = std::max(lines, int(m_grid->column(i).title.count(u'~')) + 1);
+    for (int i = 0; model() && i < count(); ++i)
+        lines = std::max(lines, int(model()->headerData(i, Qt::Horizontal).toString().count(u'\n')) + 1);
     s.setHeight(std::max(s.height(), lines * fontMetrics().height() + 8) + groupHeight());
     return s;
 }

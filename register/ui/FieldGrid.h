@@ -82,19 +82,22 @@ class TGroupedHeader : public QHeaderView {
     Q_OBJECT
 public:
     explicit TGroupedHeader(ColumnGridView* grid);
+    // Over any table: the group of a column (by its logical index) is what groupOf answers.
+    TGroupedHeader(std::function<QString(int logicalIndex)> groupOf, QWidget* parent);
     QSize sizeHint() const override;
     bool hasGroups() const;
     // The height of the group row (0 without groups).
     int groupHeight() const;
     // The cell of the group of a column, across its adjacent columns of the same group (empty: none).
     QRect groupRect(int logicalIndex) const;
+    // The group of a column (empty: none).
+    QString groupOf(int logicalIndex) const;
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 
 private:
-    QString groupOf(int logicalIndex) const;
-    ColumnGridView* m_grid;
+    std::function<QString(int)> m_groupOf;
 };
 
 class TFieldGrid : public TwwDBGrid {

@@ -34,6 +34,7 @@
 #include "Translation.h"
 #include "TranslationServer.h"
 #include "TypedDate.h"
+#include "WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -50,6 +51,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -588,7 +590,10 @@ TEST_F(TpWindow, OpensAt800x600AndFitsSmallScreensOnEveryPage)
     SettingsStore::user().deleteKey(QStringLiteral("TpSetup"), QStringLiteral("width"));
     SettingsStore::user().deleteKey(QStringLiteral("TpSetup"), QStringLiteral("height"));
     TfrmTpMain* w = open(1);
-    EXPECT_EQ(w->size(), QSize(800, 600));
+    // 800x600, inside the screen it opens on (the test screen is no larger, and the frame takes its room).
+    const QRect inside =
+        fittedInside(QRect(QPoint(), QSize(800, 600)), w->screen()->availableGeometry(), windowFrameOf(w));
+    EXPECT_EQ(w->size(), inside.size());
     for (int page = 0; page < w->pgcMain->count(); ++page) {
         w->pgcMain->setCurrentIndex(page);
         ASSERT_EQ(w->pgcMain->currentIndex(), page);

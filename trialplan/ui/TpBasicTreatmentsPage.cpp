@@ -152,14 +152,37 @@ bool TframeGrundbehp::validateFrame()
     if (!ds->active()) return true;
     bool ok = false;
     try {
+        // Every command saves the page first: the rows the person selected are the rows it acts on,
+        // so the selection outlives the save and the refresh that follows it.
+        const QModelIndexList selected = grGrundbehp->selectionModel()->selectedRows();
         ds->checkBrowseMode();
         ok = dtmCommon->updateDataset(ds);
-        if (ok) ds->refresh();
+        if (ok) {
+            // Read after the save: a new row has its server id by now.
+            QList<QVariant> ids;
+            const int idField = ds->fieldByName(QStringLiteral("id")).index();
+            for (const QModelIndex& i : selected)
+                if (i.row() < ds->recordCount()) ids.append(ds->valueAt(i.row(), idField));
+            ds->refresh();
+            reselect(ids);
+        }
     } catch (const std::exception& e) {
         Services::prompt().error(QString::fromUtf8(e.what()));
         return false;
     }
     return ok;
+}
+
+void TframeGrundbehp::reselect(const QList<QVariant>& ids)
+{
+    if (ids.size() < 2) return; // one row is the current row, which the grid keeps itself
+    ClientDataSet* ds = m_dtm.cdGrundbehp();
+    const int idField = ds->fieldByName(QStringLiteral("id")).index();
+    QItemSelection rows;
+    for (int r = 0; r < ds->recordCount(); ++r)
+        if (ids.contains(ds->valueAt(r, idField)))
+            rows.select(m_model->index(r, 0), m_model->index(r, m_model->columnCount() - 1));
+    grGrundbehp->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 bool TframeGrundbehp::runCommand(const QString& a)

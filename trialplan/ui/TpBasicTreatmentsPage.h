@@ -7,6 +7,9 @@
 #include "TpProductPicker.h"
 #include "TpTreatments.h"
 
+#include <QList>
+#include <QVariant>
+
 #include <functional>
 
 class QLabel;
@@ -40,6 +43,8 @@ public:
     static std::function<int(TfrmGproverp&)>& execDialog();
 
 private:
+    // Selects the rows of these ids again (after a refresh) when they were several.
+    void reselect(const QList<QVariant>& ids);
     QString text(const QString& key, const QString& def) const;
     TdtmTrialPlan& m_dtm;
     TpPickerNorms m_norms;

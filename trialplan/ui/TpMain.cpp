@@ -29,7 +29,9 @@
 #include "TpTrialTreatmentsPage.h"
 #include "TranslateForm.h"
 #include "WaitWindow.h"
+#include "WindowPlacement.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -46,6 +48,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QStyle>
@@ -55,6 +58,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <utility>
 
 namespace fennaro {
 
@@ -72,6 +77,7 @@ QWidget* scrolled(QWidget* page)
 }
 
 const QString kSetup = QStringLiteral("TpSetup");
+constexpr int kMaxTitleWidth = 420; // the plan list's title column
 const QString kModule = QStringLiteral("frmTpMain");
 // The busy cursor while the page is saved or the list reopened.
 class WaitCursor {
@@ -117,6 +123,10 @@ TfrmTpMain::TfrmTpMain(QWidget* parent) : TModuleWindow(kModule, parent)
         if (!focused) return;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == QLatin1String("frmMain") && w->windowHandle() == focused) releaseNormDialogs();
+    });
+    m_listFocusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && m_page == TpPage::List && pgcMain && pgcMain->widget(int(TpPage::List))->isAncestorOf(now))
+            m_listFocus = now;
     });
 
     buildActions();
@@ -190,7 +200,8 @@ TfrmTpMain::TfrmTpMain(QWidget* parent) : TModuleWindow(kModule, parent)
 TfrmTpMain::~TfrmTpMain()
 {
     disconnect(m_registerActivated); // the window's own widgets go below and move the focus
-    qApp->removeEventFilter(this);   // and may still see keys
+    disconnect(m_listFocusWatch);
+    qApp->removeEventFilter(this); // and may still see keys
     tmNextTp->stop();
     // The pages, their models and editors look at the data module's datasets: they go first.
     delete takeCentralWidget();
@@ -415,6 +426,12 @@ QWidget* TfrmTpMain::buildListPage()
                           {QStringLiteral("forddato"), QStringLiteral("Fordelt"), {}, true},
                           {QStringLiteral("globdato"), QStringLiteral("Ændret"), {}, true}});
     grTpList->horizontalHeader()->setStretchLastSection(false);
+    // A value stays on one line (a new approval's date carries its time): its column widens to it.
+    grTpList->setWordWrap(false);
+    QAbstractItemModel* shown = grTpList->model();
+    connect(shown, &QAbstractItemModel::modelReset, this, [this] { fitListColumns(); });
+    connect(shown, &QAbstractItemModel::layoutChanged, this, [this] { fitListColumns(); });
+    connect(shown, &QAbstractItemModel::dataChanged, this, [this] { fitListColumns(); });
     linkGridToDataSet(grTpList, m_dtm->cdTplist());
     layout->addWidget(grTpList, 1);
 
@@ -558,9 +575,22 @@ void TfrmTpMain::ChangeFagomraade(int value)
 {
     m_dtm->ChangeFagomraade(value);
     grTpList->resizeColumnsToContents();
-    if (grTpList->columnWidth(1) > 420) grTpList->setColumnWidth(1, 420);
+    if (grTpList->columnWidth(1) > kMaxTitleWidth) grTpList->setColumnWidth(1, kMaxTitleWidth);
     initTpListmenu();
     if (!m_dtm->hasCurrentPlan()) pnTpName->clear();
+}
+
+void TfrmTpMain::fitListColumns()
+{
+    // Only wider, never narrower: a column the person widened stays so.
+    for (int c = 0; c < grTpList->model()->columnCount(); ++c) {
+        if (grTpList->isColumnHidden(c)) continue;
+        const int was = grTpList->columnWidth(c);
+        grTpList->resizeColumnToContents(c);
+        int want = grTpList->columnWidth(c);
+        if (c == 1) want = std::min(want, kMaxTitleWidth); // a long title is cut, not the other columns
+        grTpList->setColumnWidth(c, std::max(was, want));
+    }
 }
 
 void TfrmTpMain::restoreSelection()
@@ -644,6 +674,7 @@ void TfrmTpMain::onPageChanged(int index)
         return;
     }
     const bool leftList = m_page == TpPage::List;
+    if (leftList) SavedPlanListeActiveControl = m_listFocus;
     m_page = page;
     if (leftList && page != TpPage::List && m_dtm->planid_id() != lastPlanid_id) {
         lastPlanid_id = m_dtm->planid_id();
@@ -658,7 +689,11 @@ void TfrmTpMain::enterPage(TpPage page)
     case TpPage::List:
         initTpListmenu();
         if (!m_dtm->hasPendingChanges()) m_dtm->refreshList();
-        grTpList->setFocus();
+        // Back on the list, the control left gets the focus again, once: a plan change while the
+        // person types in the search box leaves the focus where it is.
+        if (QPointer<QWidget> c = std::exchange(SavedPlanListeActiveControl, nullptr);
+            c && c->isEnabled() && c->isVisible() && c->focusPolicy() != Qt::NoFocus)
+            c->setFocus(Qt::OtherFocusReason);
         return;
     case TpPage::Basis:
     case TpPage::Design:
@@ -1148,8 +1183,14 @@ void TfrmTpMain::showEvent(QShowEvent* event)
     m_shown = true;
     runGuarded([this] {
         SettingsStore& s = SettingsStore::user();
-        resize(s.readInteger(kSetup, QStringLiteral("width"), 800),
-               s.readInteger(kSetup, QStringLiteral("height"), 600));
+        QSize size(s.readInteger(kSetup, QStringLiteral("width"), 800),
+                   s.readInteger(kSetup, QStringLiteral("height"), 600));
+        if (const QScreen* sc = screen()) size = size.boundedTo(sc->availableGeometry().size());
+        resize(size);
+        // Inside the screen it opens on, and maximised again when it was closed so (a language
+        // switch closes and reopens it).
+        fitWindowToScreen(this);
+        if (s.readBool(kSetup, QStringLiteral("maximized"), false)) setWindowState(windowState() | Qt::WindowMaximized);
         imFleraarigPlan->setToolTip(text(QStringLiteral("string.fleraarigPlan"), QStringLiteral("Flerårig plan")));
         imFsExists->setToolTip(text(QStringLiteral("string.forsogExists"), QStringLiteral("Enkeltforsøg oprettet")));
         imPlanGodkendt->setToolTip(text(QStringLiteral("string.godkendtPlan"), QStringLiteral("Forsøgsplan godkendt")));
@@ -1170,8 +1211,11 @@ void TfrmTpMain::writeSetup()
 {
     SettingsStore& s = SettingsStore::user();
     s.writeString(kSetup, QStringLiteral("fplistorder"), m_sortField);
-    s.writeInteger(kSetup, QStringLiteral("width"), width());
-    s.writeInteger(kSetup, QStringLiteral("height"), height());
+    // A maximised window keeps the size it had before, for when it is restored.
+    const QSize normal = isMaximized() || isFullScreen() ? normalGeometry().size() : size();
+    s.writeInteger(kSetup, QStringLiteral("width"), normal.isValid() ? normal.width() : width());
+    s.writeInteger(kSetup, QStringLiteral("height"), normal.isValid() ? normal.height() : height());
+    s.writeBool(kSetup, QStringLiteral("maximized"), isMaximized());
     s.writeString(kSetup, QStringLiteral("hostaar"), m_dtm->hostaar());
     s.writeString(kSetup, QStringLiteral("tvknr"), QString::number(m_dtm->tvknr()));
     s.writeString(kSetup, QStringLiteral("fagomr"), QString::number(m_dtm->fagomr()));

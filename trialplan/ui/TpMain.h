@@ -101,6 +101,8 @@ public:
     // Hides and frees the pickers the pages keep open.
     void releaseNormDialogs();
     QPointer<QDialog> tpFrmNorm07, tpFrmNorm11, tpFrmNorm03_06;
+    // The control that had the focus on the list page when it was left; it gets it back on return.
+    QPointer<QWidget> SavedPlanListeActiveControl;
     QPointer<QDialog>& pickerSlot(TpPicker which);
     void setSelectLanguageMenu();
     bool validatePageData();
@@ -155,6 +157,8 @@ private:
     void updateActions();
     void fillUnits();
     void restoreSelection();
+    // Widens the plan list's columns to what they show.
+    void fitListColumns();
     // Before another unit or year is listed: the plan's stamp and a due change note.
     void leavePlanList();
     void writeSetup();
@@ -176,6 +180,9 @@ private:
     bool m_shown = false;
     bool m_closing = false;
     QMetaObject::Connection m_registerActivated;
+    QMetaObject::Connection m_listFocusWatch;
+    // The last control of the list page that had the focus (the page change moves the focus first).
+    QPointer<QWidget> m_listFocus;
     QString m_sortField = QStringLiteral("plannr");
     QList<QLabel*> m_status;
 };

@@ -12,13 +12,17 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace fennaro {
 
@@ -93,6 +97,19 @@ TdlLedfrap::TdlLedfrap(TdtmTrialPlan& dtm, QWidget* parent) : QDialog(parent), m
     connect(btnAlle, &QPushButton::clicked, this, [this] { selectAll(); });
     translateNewWindow(this);
     resize(360, 420);
+}
+
+void TdlLedfrap::setWinCaption(const QString& c)
+{
+    setWindowTitle(c);
+    // The title bar's font is the window manager's, often bold: measured bold, with room for the
+    // icon and the buttons beside it.
+    QFont f = font();
+    f.setBold(true);
+    const int want = QFontMetrics(f).horizontalAdvance(c) + 160;
+    const QScreen* s = screen();
+    const int most = s ? s->availableGeometry().width() * 9 / 10 : want;
+    if (width() < want) resize(std::min(want, most), height());
 }
 
 void TdlLedfrap::setLsnNavn(const QString& n)

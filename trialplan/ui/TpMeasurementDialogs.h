@@ -28,7 +28,8 @@ public:
     TdlLedfrap(TdtmTrialPlan& dtm, QWidget* parent = nullptr);
     TFratype fraType = led;
     int antlf1 = 0, antlf2 = 0, antlf3 = 0, antlf4 = 0, antGent = 0;
-    void setWinCaption(const QString& c) { setWindowTitle(c); }
+    // The caption the opener gives; the dialog grows to show it whole, within the screen.
+    void setWinCaption(const QString& c);
     void setLsnNavn(const QString& n);
     // Builds the list from the stored rows (on show).
     void buildList();

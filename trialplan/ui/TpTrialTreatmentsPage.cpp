@@ -3,6 +3,7 @@
 #include "ClientDataSet.h"
 #include "ExceptProcessor.h"
 #include "Field.h"
+#include "FieldGrid.h"
 #include "Services.h"
 #include "SharedConnection.h"
 #include "SocketConnection.h"
@@ -16,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
@@ -61,6 +63,18 @@ const char* const kFbColumns[][3] = {{"Lednavn", "Led", "Led"},
                                      {"sekmidp_mgd", "SekPrHa", "Pr. ha"},
                                      {"sekmidp_enhed", "SekEnhed", "Enhed"},
                                      {"sekmidp_gprovnr", "ProeveNr", "Prøve nr."}};
+// Titles over the time, dose and specification columns: title key and Danish title.
+const char* const kFbGroups[][2] = {{"grFb.grpTidspunkt", "Tidspunkt"},
+                                    {"grFb.grpBehandling", "Behandling"},
+                                    {"grFb.grpSpecifikation", "Specifikation af behandling"}};
+// The group of a grid column; -1: the level's own columns, which have none.
+int fbGroupOfColumn(int column)
+{
+    if (column >= 2 && column <= 7) return 0;
+    if (column >= 8 && column <= 10) return 1;
+    if (column >= 11 && column <= 14) return 2;
+    return -1;
+}
 } // namespace
 
 TframeForsbehp::TframeForsbehp(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageFrame(parent), m_dtm(dtm), m_norms(dtm)
@@ -142,6 +156,17 @@ TframeForsbehp::TframeForsbehp(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageFra
     tbcFaktor->setObjectName(QStringLiteral("tbcFaktor"));
     l->addWidget(tbcFaktor);
     grFb = tpMakeGrid(this, "grFb", m_model);
+    for (const auto& g : kFbGroups)
+        m_groupTitles.append(QString::fromUtf8(g[1]));
+    auto* groups = new TGroupedHeader(
+        [this](int column) {
+            const int g = fbGroupOfColumn(column);
+            return g < 0 ? QString() : m_groupTitles.value(g);
+        },
+        grFb);
+    groups->setObjectName(QStringLiteral("grFbHeader"));
+    grFb->setHorizontalHeader(groups);
+    groups->setStretchLastSection(true);
     linkGridToDataSet(grFb, ds);
     l->addWidget(grFb, 1);
     const int widths[] = {40, 90, 60, 60, 60, 100, 110, 110, 200, 70, 60, 200, 70, 60, 80};
@@ -242,6 +267,9 @@ void TframeForsbehp::initFrame(bool force)
     for (int i = 0; i < 15; ++i)
         m_model->setTitle(
             i, text(QStringLiteral("grFb.") + QLatin1String(kFbColumns[i][1]), QString::fromUtf8(kFbColumns[i][2])));
+    for (int g = 0; g < int(std::size(kFbGroups)); ++g)
+        m_groupTitles[g] = text(QLatin1String(kFbGroups[g][0]), QString::fromUtf8(kFbGroups[g][1]));
+    grFb->horizontalHeader()->viewport()->update();
     if (changed && m_dtm.hasCurrentPlan()) {
         ClientDataSet* p = m_dtm.cdPlanId();
         p->close();

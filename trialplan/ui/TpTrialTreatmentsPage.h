@@ -9,6 +9,7 @@
 #include "TpTreatments.h"
 
 #include <QMetaObject>
+#include <QStringList>
 #include <functional>
 
 class QDialog;
@@ -75,6 +76,7 @@ private:
     TpPickerNorms m_norms;
     TpRowsModel* m_model = nullptr;
     QMenu* m_popup = nullptr;
+    QStringList m_groupTitles; // over the time, dose and specification columns, translated
     int m_lastPlanid = -1;
     int m_lastTab = -1;
     bool m_switching = false;

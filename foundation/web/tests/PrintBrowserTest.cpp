@@ -368,3 +368,45 @@ TEST_F(PrintBrowserTest, ShownFromAModalWindowItTakesClicksAndClosesWhileThatWin
     EXPECT_TRUE(modal.isVisible());
     modal.hide();
 }
+
+// The window says whose it is and what it shows: the name of the module whose window (or a
+// dialog of it) asked, and help or print.
+TEST_F(PrintBrowserTest, TheWindowIsTitledWithTheAskingModuleAndWhatItShows)
+{
+    QWidget registerWindow, planWindow;
+    registerWindow.setObjectName(QStringLiteral("frmMain"));
+    planWindow.setObjectName(QStringLiteral("frmTpMain"));
+    QDialog planDialog(&planWindow);
+    const struct {
+        QWidget* asker;
+        bool help;
+        const char* title;
+    } cases[] = {{&registerWindow, true, "PC-Tovelund hjælp"},
+                 {&planWindow, true, "Forsøgsplanlægning hjælp"},
+                 {&planDialog, true, "Forsøgsplanlægning hjælp"},
+                 {&registerWindow, false, "PC-Tovelund udskriftsbrowser"},
+                 {&planWindow, false, "Forsøgsplanlægning udskriftsbrowser"}};
+    auto w = loadedWindow();
+    w->UseForHelp();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        c.asker->show();
+        c.asker->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == c.asker; }));
+        QString shown;
+        if (c.help) {
+            THelpViewer(w.get()).ShowHelpUrl(server.url(QStringLiteral("/a")));
+            shown = w->windowTitle();
+            w->hide();
+        } else {
+            QTimer::singleShot(0, w.get(), [&] {
+                shown = w->windowTitle();
+                w->findChild<QToolButton*>(QStringLiteral("spClose"))->click();
+            });
+            w->setUrl(server.url(QStringLiteral("/b")));
+            w->ShowModal();
+        }
+        EXPECT_EQ(shown, QString::fromUtf8(c.title));
+        c.asker->hide();
+    }
+}

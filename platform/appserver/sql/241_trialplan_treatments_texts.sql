@@ -50,4 +50,12 @@ INSERT OR REPLACE INTO language_strings (languageid, application_module, text_na
     ('da', 'frForsbehp', 'string.afgrMangler', 'Du kan ikke udføre import fra sortssamarbejdet, når forsøgsplanen mangler afgrøde'),
     ('en', 'frForsbehp', 'string.afgrMangler', 'You cannot import from the variety cooperation while the trial plan has no crop'),
     ('no', 'frForsbehp', 'string.afgrMangler', 'Du kan ikke importere fra sortssamarbeidet når forsøksplanen mangler kultur'),
-    ('sv', 'frForsbehp', 'string.afgrMangler', 'Du kan inte importera från sortsamarbetet när försöksplanen saknar gröda');
+    ('sv', 'frForsbehp', 'string.afgrMangler', 'Du kan inte importera från sortsamarbetet när försöksplanen saknar gröda'),
+    ('da', 'frForsbehp', 'grFb.grpTidspunkt', 'Tidspunkt'), ('en', 'frForsbehp', 'grFb.grpTidspunkt', 'Time'),
+    ('no', 'frForsbehp', 'grFb.grpTidspunkt', 'Tidspunkt'), ('sv', 'frForsbehp', 'grFb.grpTidspunkt', 'Tidpunkt'),
+    ('da', 'frForsbehp', 'grFb.grpBehandling', 'Behandling'), ('en', 'frForsbehp', 'grFb.grpBehandling', 'Treatment'),
+    ('no', 'frForsbehp', 'grFb.grpBehandling', 'Behandling'), ('sv', 'frForsbehp', 'grFb.grpBehandling', 'Behandling'),
+    ('da', 'frForsbehp', 'grFb.grpSpecifikation', 'Specifikation af behandling'),
+    ('en', 'frForsbehp', 'grFb.grpSpecifikation', 'Treatment specification'),
+    ('no', 'frForsbehp', 'grFb.grpSpecifikation', 'Spesifikasjon av behandling'),
+    ('sv', 'frForsbehp', 'grFb.grpSpecifikation', 'Specifikation av behandling');

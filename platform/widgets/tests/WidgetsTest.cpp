@@ -11,6 +11,7 @@
 #include "WaitWindow.h"
 #include "WindowTranslation.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -484,4 +485,28 @@ TEST(ReadOnlyLook, ReadOnlyTextFieldsTakeTheWindowColourAndGiveItBack)
         if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setReadOnly(false);
         EXPECT_EQ(w->palette().color(QPalette::Base), editable) << w->metaObject()->className();
     }
+}
+
+// A field made read-only while it was disabled (an empty page) gets its editable colour back
+// when it opens again; a disabled drop-down list looks read-only too, and editable once enabled.
+TEST(ReadOnlyLook, FieldsAndListsLookAsTheyCanBeChangedWhateverTheOrder)
+{
+    installReadOnlyLook(*qApp);
+    QWidget form;
+    auto* panel = new QWidget(&form);
+    auto* line = new QLineEdit(panel);
+    auto* list = new QComboBox(&form);
+    form.show();
+    const QColor editable = line->palette().color(QPalette::Active, QPalette::Base);
+    const QColor button = list->palette().color(QPalette::Active, QPalette::Button);
+    const QColor window = form.palette().color(QPalette::Active, QPalette::Window);
+    panel->setEnabled(false);
+    line->setReadOnly(true);
+    line->setReadOnly(false);
+    panel->setEnabled(true);
+    EXPECT_EQ(line->palette().color(QPalette::Active, QPalette::Base), editable);
+    list->setEnabled(false);
+    EXPECT_LT(list->palette().color(QPalette::Disabled, QPalette::Button).lightness(), window.lightness());
+    list->setEnabled(true);
+    EXPECT_EQ(list->palette().color(QPalette::Active, QPalette::Button), button);
 }

@@ -95,6 +95,11 @@ void AlphaGenerator::generate()
     L_ = N_ > 1 ? static_cast<long long>(std::trunc(std::log(1 - 0.7) / std::log((N_ - 1.0) / N_))) : 1;
     L_ = std::max<long long>(L_, 1);
 
+    // The first start is drawn before the characters are set up, so that a stage
+    // whose time ends in the set-up still has a design to hand over.
+    randomAlphaArray();
+    drawn_ = true;
+
     // Characters of the block group Z_(s/c) x Z_c.
     chi_.clear();
     chi_.reserve(s_);
@@ -128,7 +133,7 @@ void AlphaGenerator::generate()
     double h = 0;
     bool connected = false;
     for (int attempt = 0; attempt < kStartAttempts && !connected; ++attempt) {
-        randomAlphaArray();
+        if (attempt > 0) randomAlphaArray();
         connected = s_ == 1 || evaluateAll(h);
     }
     if (!connected) return; // no design stored: the call reports it
@@ -169,6 +174,7 @@ void AlphaGenerator::randomAlphaArray()
             auto& counts = classCount_[i][p];
             bool accepted = false;
             for (int attempt = 0; attempt < kColumnAttempts && !accepted; ++attempt) {
+                pace(2 * static_cast<uint64_t>(P_[i]) + 16);
                 kernel::shuffle(rng, P_[i], seq.data());
                 std::fill(counts.begin(), counts.end(), 0);
                 for (int t = 0; t < P_[i]; ++t)
@@ -646,6 +652,13 @@ void AlphaGenerator::recordIfBetter(double e)
             blocks.close();
         }
     kernel::lineConcurrenceHistogram(ctx_, v_, nullptr, blocks, true);
+}
+
+bool AlphaGenerator::keepUnscored()
+{
+    if (!drawn_) return false;
+    developDesign();
+    return true;
 }
 
 void AlphaGenerator::developDesign()

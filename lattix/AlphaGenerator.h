@@ -20,6 +20,7 @@ public:
     // Raised by the run: sizes the alpha method cannot work with, or an empty
     // text when the record fits.
     static std::string checkRecord(const TDesignStruct& p, int workingTreatments);
+    bool keepUnscored() override;
 
 private:
     using cd = std::complex<double>;
@@ -67,6 +68,7 @@ private:
 
     int v_ = 0, k_ = 0, s_ = 0, r_ = 0, c_ = 1, m_ = 1, n_ = 1;
     bool latin_ = false;
+    bool drawn_ = false; // the table holds a start
     std::vector<int> g_, P_, repStart_;
     std::vector<std::vector<int>> table_;
     std::vector<std::vector<std::vector<int>>> classCount_; // [group][pos][class]

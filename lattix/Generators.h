@@ -45,7 +45,7 @@ protected:
     bool drawPair(int& p1, int& p2) override;
     bool nextPair(int& p1, int& p2) override;
     void buildLayout(int v, int R, int k, int s, int reps, bool perReplicate);
-    virtual void store();
+    void store() override;
     virtual double currentEfficiency() const { return inv_.efficiencyOf(inv_.trace); }
     LayoutCells cells_;
     double bound_ = 1.0, bestEfficiency_ = 0.0;
@@ -144,7 +144,7 @@ protected:
     void startFromStored();
     void columnMoves();
     void addLatin(int v, int k, int s, int r);
-    void store();
+    void store() override;
     LayoutCells cells_;
     double bounds_[3] = {1, 1, 1};
     double bestRc_ = 0, bestWeighted_ = 0;

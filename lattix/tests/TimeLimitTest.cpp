@@ -1,0 +1,196 @@
+// The time limit holds at every size the library accepts: each kind of search
+// from a small design up to the largest that fits the call's memory allowance,
+// run on the machine's clock with a short limit per stage. The call ends within
+// its limits plus a generous margin (an outcome, not a speed measurement), and
+// the listing's plan reads back as the design the caller received.
+#include "Resources.h"
+#include "RunControl.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <set>
+#include <sstream>
+
+using namespace lattix;
+using namespace lattix::test;
+
+namespace {
+
+// Memory the calls below may hold: the largest size of each kind is the
+// largest the library accepts under it.
+constexpr uint64_t kAllowance = 2'000'000'000;
+constexpr double kStageSeconds = 0.3;
+constexpr double kMarginSeconds = 2.0;
+
+struct SizedKind {
+    const char* name;
+    int step; // treatment counts of the kind are multiples of it
+    std::function<TDesignStruct(int v)> record;
+    // The alpha search draws its start before anything that grows with the size,
+    // so it always hands a design over; an exchange search whose plot layout is
+    // not built within its first stage's time has none to hand over.
+    bool alwaysMade = false;
+};
+
+TDesignStruct limited(TDesignStruct p)
+{
+    p.Stage1Time = kStageSeconds / 60;
+    p.Stage2Time = kStageSeconds / 60;
+    p.SeedNumber = 1;
+    return p;
+}
+
+std::vector<SizedKind> kinds()
+{
+    std::vector<SizedKind> out;
+    out.push_back({"alpha k = 10, r = 2", 10, [](int v) { return limited(alphaRecord(v, 10, 2)); }, true});
+    out.push_back(
+        {"Latinized alpha k = 10, r = 2", 10, [](int v) { return limited(alphaRecord(v, 10, 2, true)); }, true});
+    out.push_back({"general block k = 4, r = 2", 2, [](int v) {
+                       TDesignStruct p = alphaRecord(v, 4, 1);
+                       p.Resolvable = LATTIX_NO;
+                       p.SolutionMethod = LATTIX_OTHER;
+                       p.Replications = 2;
+                       p.BlocksPerReplicate = v / 2;
+                       return limited(p);
+                   }});
+    out.push_back({"row-column 4 rows, r = 2", 2, [](int v) {
+                       TDesignStruct p = alphaRecord(v, 4, 1);
+                       p.DesignType = LATTIX_ROWCOL;
+                       p.Resolvable = LATTIX_NO;
+                       p.SolutionMethod = LATTIX_OTHER;
+                       p.Replications = 2;
+                       p.BlocksPerReplicate = v / 2;
+                       return limited(p);
+                   }});
+    out.push_back({"two-stage resolvable row-column 5 rows, r = 2", 5,
+                   [](int v) {
+                       TDesignStruct p = alphaRecord(v, 5, 2);
+                       p.DesignType = LATTIX_ROWCOL;
+                       p.TwoStage = 1;
+                       return limited(p);
+                   },
+                   true});
+    return out;
+}
+
+// The largest treatment count of the kind the library takes under the allowance.
+int largestAccepted(const SizedKind& kind)
+{
+    auto fits = [&](int v) {
+        const TDesignStruct p = kind.record(v);
+        return checkRecord(p).empty() && checkMemory(planStages(p), p, kAllowance).empty();
+    };
+    int lo = kind.step * 10, hi = 1'000'000;
+    if (!fits(lo)) return 0;
+    while (hi - lo > kind.step) {
+        const int mid = (lo + hi) / 2 / kind.step * kind.step;
+        (fits(mid) ? lo : hi) = mid;
+    }
+    return lo;
+}
+
+// The plan of the listing's first randomization: [rep][row][column] labels.
+std::vector<std::vector<std::vector<std::string>>> listedPlan(const std::string& log)
+{
+    std::vector<std::vector<std::vector<std::string>>> plan;
+    std::istringstream in(log);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(" rep ", 0) == 0) {
+            plan.emplace_back();
+            continue;
+        }
+        const size_t bar = line.find("   |");
+        if (plan.empty() || bar == std::string::npos || line.find('|') != bar + 3) continue;
+        std::istringstream cells(line.substr(bar + 4));
+        std::vector<std::string> row;
+        for (std::string label; cells >> label;)
+            row.push_back(label);
+        plan.back().push_back(row);
+    }
+    return plan;
+}
+
+// The numbers listed under a heading, up to the next empty line.
+std::vector<long> listedNumbers(const std::string& log, const std::string& heading)
+{
+    std::vector<long> out;
+    const size_t at = log.find(heading);
+    if (at == std::string::npos) return out;
+    std::istringstream in(log.substr(at + heading.size()));
+    std::string line;
+    while (std::getline(in, line) && !line.empty()) {
+        if (line.rfind("Group", 0) == 0) continue;
+        std::istringstream nums(line);
+        for (long x; nums >> x;)
+            out.push_back(x);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(TimeLimit, EveryKindEndsWithinItsLimitUpToTheLargestSizeAccepted)
+{
+    TempDir dir;
+    for (const SizedKind& kind : kinds()) {
+        const int largest = largestAccepted(kind);
+        ASSERT_GT(largest, 1000) << kind.name;
+        std::set<int> sizes{kind.step * 30, 2000 / kind.step * kind.step, 20000 / kind.step * kind.step, largest};
+        for (int v : sizes) {
+            if (v > largest) continue;
+            TDesignStruct p = kind.record(v);
+            SCOPED_TRACE(std::string(kind.name) + ", v = " + std::to_string(v));
+            setPath(p.DesignLogFile, dir.file("design.log"));
+            std::filesystem::remove(dir.file("design.log"));
+            const StagePlan plan = planStages(p);
+            ASSERT_GT(plan.count, 0);
+            const double limit = kStageSeconds * plan.count;
+            const int reps = p.Resolvable ? p.Replicates : 1;
+            DesignBuffer buf(1, reps, p.BlockSize, p.BlocksPerReplicate, 6);
+            SystemClock clock;
+            RunContext ctx(clock, nullptr);
+            ctx.memoryLimit = kAllowance;
+            TDesignResults results{};
+            char message[LattixDesignMessageSize] = {};
+            const auto t0 = std::chrono::steady_clock::now();
+            const int made = runDesign(ctx, p, buf.get(), &results, message);
+            const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            EXPECT_LE(took, limit + kMarginSeconds);
+            // The time limit is an outcome: the design found so far is handed over,
+            // scored or not; only a search that had none yet says so and lists nothing.
+            if (!made) {
+                EXPECT_FALSE(kind.alwaysMade) << message;
+                EXPECT_EQ(std::string(message).rfind(kTimeUp, 0), 0u) << message;
+                EXPECT_FALSE(std::filesystem::exists(dir.file("design.log")));
+                continue;
+            }
+            EXPECT_TRUE(message[0] == '\0' || std::string(message).rfind(kOptimumFound, 0) == 0 ||
+                        std::string(message) == kUnscored)
+                << message;
+            const std::string log = readFile(dir.file("design.log"));
+            const auto listed = listedPlan(log);
+            ASSERT_EQ(listed.size(), static_cast<size_t>(reps));
+            for (int i = 0; i < reps; ++i) {
+                ASSERT_EQ(listed[i].size(), static_cast<size_t>(p.BlockSize)) << "rep " << i + 1;
+                for (int j = 0; j < p.BlockSize; ++j) {
+                    ASSERT_EQ(listed[i][j].size(), static_cast<size_t>(p.BlocksPerReplicate))
+                        << "rep " << i + 1 << " row " << j + 1;
+                    for (int k = 0; k < p.BlocksPerReplicate; ++k)
+                        ASSERT_EQ(listed[i][j][k], buf.cell(0, i, j, k)) << "rep " << i + 1 << " row " << j + 1;
+                }
+            }
+            // Every treatment number of the randomization stands apart.
+            std::vector<long> treatments = listedNumbers(log, "\nTreatment randomization:\n");
+            std::sort(treatments.begin(), treatments.end());
+            ASSERT_EQ(treatments.size(), static_cast<size_t>(v));
+            for (int t = 0; t < v; ++t)
+                ASSERT_EQ(treatments[t], t + 1);
+        }
+    }
+}

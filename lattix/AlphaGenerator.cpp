@@ -98,7 +98,6 @@ void AlphaGenerator::generate()
     // The first start is drawn before the characters are set up, so that a stage
     // whose time ends in the set-up still has a design to hand over.
     randomAlphaArray();
-    drawn_ = true;
 
     // Characters of the block group Z_(s/c) x Z_c.
     chi_.clear();
@@ -157,10 +156,12 @@ void AlphaGenerator::generate()
 void AlphaGenerator::randomAlphaArray()
 {
     Random& rng = ctx_.rng;
+    drawn_ = false; // until the whole table is drawn
     if (!latin_) {
         for (int row = 0; row < r_; ++row)
             for (int p = 0; p < k_; ++p)
                 value(0, row, p) = rng.below(s_);
+        drawn_ = true;
         return;
     }
     for (int i = 0; i < m_; ++i) {
@@ -189,6 +190,7 @@ void AlphaGenerator::randomAlphaArray()
             if (!accepted) throw Failure("No Latinized start found for these sizes\n");
         }
     }
+    drawn_ = true;
 }
 
 bool AlphaGenerator::evaluateAll(double& h)

@@ -68,7 +68,7 @@ private:
 
     int v_ = 0, k_ = 0, s_ = 0, r_ = 0, c_ = 1, m_ = 1, n_ = 1;
     bool latin_ = false;
-    bool drawn_ = false; // the table holds a start
+    bool drawn_ = false; // the table holds a whole start
     std::vector<int> g_, P_, repStart_;
     std::vector<std::vector<int>> table_;
     std::vector<std::vector<std::vector<int>>> classCount_; // [group][pos][class]

@@ -194,3 +194,48 @@ TEST(TimeLimit, EveryKindEndsWithinItsLimitUpToTheLargestSizeAccepted)
         }
     }
 }
+
+// A run that ends by its time, inside the search or before its start was scored,
+// repeats exactly under a fake clock: the clock readings of the long loops are
+// part of the run like its random draws.
+TEST(TimeLimit, ARunEndedByTimeRepeatsUnderAFakeClock)
+{
+    TempDir dir;
+    TDesignStruct block = alphaRecord(3000, 3, 1);
+    block.Resolvable = LATTIX_NO;
+    block.SolutionMethod = LATTIX_OTHER;
+    block.Replications = 2;
+    block.BlocksPerReplicate = 2000;
+    const struct {
+        const char* name;
+        TDesignStruct p;
+        int readsPerSecond;
+        const char* message;
+    } cases[] = {
+        {"alpha v = 5000, ended in the search", limited(alphaRecord(5000, 10, 2)), 100, ""},
+        {"block search v = 3000, ended before its start was scored", limited(block), 5, kUnscored},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string first;
+        for (int run = 0; run < 2; ++run) {
+            TDesignStruct p = c.p;
+            setPath(p.DesignLogFile, dir.file("design.log"));
+            std::filesystem::remove(dir.file("design.log"));
+            const int reps = p.Resolvable ? p.Replicates : 1;
+            DesignBuffer buf(1, reps, p.BlockSize, p.BlocksPerReplicate, 6);
+            FakeClock clock(c.readsPerSecond, 1700000000);
+            RunContext ctx(clock, nullptr);
+            ctx.memoryLimit = kAllowance;
+            char message[LattixDesignMessageSize] = {};
+            ASSERT_EQ(runDesign(ctx, p, buf.get(), nullptr, message), 1) << message;
+            EXPECT_STREQ(message, c.message);
+            const std::string outcome =
+                std::string(buf.raw().begin(), buf.raw().end()) + readFile(dir.file("design.log"));
+            if (run == 0)
+                first = outcome;
+            else
+                EXPECT_TRUE(outcome == first) << "the second run differs";
+        }
+    }
+}

@@ -43,7 +43,7 @@ void Generator::pace(uint64_t work)
     workSinceReading_ += work;
     if (workSinceReading_ < kWorkPerReading) return;
     workSinceReading_ = 0;
-    if (!(StageMinutes * 60 > elapsedSeconds())) {
+    if (timeIsUp()) {
         Running = 0;
         throw StageTimeUp{};
     }

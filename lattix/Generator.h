@@ -30,6 +30,7 @@ public:
     // Recomputes Running: seconds elapsed below the limit, no optimum.
     int updateRunning();
     double elapsedSeconds() const;
+    bool timeIsUp() const { return !(StageMinutes * 60 > elapsedSeconds()); }
     void printProgress(double a, double b) const;
     // The stage's time ran out before any design was scored: stores the design
     // in hand, if there is one, so that the time limit ends the stage with a

@@ -98,6 +98,9 @@ public:
     void run() override;
     void record(double objective) override;
 
+protected:
+    void store() override;
+
 private:
     std::vector<int> padLabel_; // per cell of the design array, -1 for real plots
     int kFull_ = 0, b_ = 0;
@@ -223,6 +226,7 @@ class CyclicGenerator : public Generator, public kernel::SearchProblem {
 public:
     using Generator::Generator;
     void run() override;
+    bool keepUnscored() override;
     void resetCursor(bool descent) override;
     bool propose(bool systematic, double& objective) override;
     void accept() override;

@@ -384,7 +384,6 @@ std::vector<int> Report::randomPermutation(int n)
         return i;
     };
     for (int pos = 0; pos < n; ++pos) {
-        kernel::pace(8);
         int idx = firstFree(ctx_.rng.below(n));
         if (idx == n) idx = firstFree(0);
         out.push_back(idx + 1);

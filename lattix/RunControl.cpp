@@ -388,22 +388,24 @@ int runStages(RunContext& ctx, const TDesignStruct& record, TDesign design, TDes
         gen->startStage();
         for (int t = 0; t < 3; ++t)
             ctx.results.InformationMatrixTraceSquare[t] = 0;
+        bool timeUp = false;
         try {
             StagePacing pacing(*gen);
             gen->run();
         } catch (const StageTimeUp&) {
-            // The time ran out inside a long loop. What the stage stored stands;
-            // else the design in hand, unscored: the stage's own, or the one the
-            // stage before it left in the design array.
-            if (!gen->DesignStored) {
-                if (gen->keepUnscored() || stored) {
-                    gen->DesignStored = 1;
-                    for (double& e : ctx.results.Efficiency)
-                        e = 0;
-                    ctx.message = kUnscored;
-                } else {
-                    ctx.message = kTimeUp;
-                }
+            timeUp = true; // inside a long loop
+        }
+        // A stage whose time ran out before it stored a design hands over the design
+        // in hand, unscored: its own, or the one the stage before it left in the
+        // design array. The time limit ends a search; it is no failure.
+        if (!gen->DesignStored && (timeUp || (!gen->Running && gen->timeIsUp()))) {
+            if (gen->keepUnscored() || stored) {
+                gen->DesignStored = 1;
+                for (double& e : ctx.results.Efficiency)
+                    e = 0;
+                ctx.message = kUnscored;
+            } else if (timeUp || ctx.message.empty()) {
+                ctx.message = kTimeUp;
             }
         }
         stored = gen->DesignStored;

@@ -201,6 +201,7 @@ bool SwapSearch::connectStart(int perTry)
         }
         if (attempt >= cap || !updateRunning()) {
             Running = 0;
+            searching_ = false; // a start that is not connected is no design to hand over
             ctx_.message = "The start design could not be connected; no design made\n";
             return false;
         }

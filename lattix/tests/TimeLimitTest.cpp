@@ -31,8 +31,9 @@ struct SizedKind {
     int step; // treatment counts of the kind are multiples of it
     std::function<TDesignStruct(int v)> record;
     // The alpha search draws its start before anything that grows with the size,
-    // so it always hands a design over; an exchange search whose plot layout is
-    // not built within its first stage's time has none to hand over.
+    // so it always hands a design over (and so does every stage after it). An
+    // exchange search whose plot layout is not built within its time, or whose
+    // Latinized start is not Latinized yet, has none to hand over.
     bool alwaysMade = false;
 };
 
@@ -50,6 +51,36 @@ std::vector<SizedKind> kinds()
     out.push_back({"alpha k = 10, r = 2", 10, [](int v) { return limited(alphaRecord(v, 10, 2)); }, true});
     out.push_back(
         {"Latinized alpha k = 10, r = 2", 10, [](int v) { return limited(alphaRecord(v, 10, 2, true)); }, true});
+    out.push_back({"resolvable search Latinized k = 5, r = 3", 5, [](int v) {
+                       TDesignStruct p = alphaRecord(v, 5, 3, true);
+                       p.SolutionMethod = LATTIX_OTHER;
+                       return limited(p);
+                   }});
+    out.push_back(
+        {"padded alpha k = 7, r = 2", 1, [](int v) { return limited(alphaRecord(v + (v % 7 == 0), 7, 2)); }, true});
+    out.push_back({"padded resolvable search k = 7, r = 2", 1, [](int v) {
+                       TDesignStruct p = alphaRecord(v + (v % 7 == 0), 7, 2);
+                       p.SolutionMethod = LATTIX_OTHER;
+                       return limited(p);
+                   }});
+    out.push_back({"alpha with spatial stage k = 5, r = 2", 5,
+                   [](int v) {
+                       TDesignStruct p = alphaRecord(v, 5, 2);
+                       p.Spatial = 1;
+                       p.SpatialType = LATTIX_LV_WEIGHTS;
+                       p = limited(p);
+                       p.SpatialTime = p.Stage1Time;
+                       return p;
+                   },
+                   true});
+    out.push_back({"cyclic k = 4, r = 4", 1, [](int v) {
+                       TDesignStruct p = alphaRecord(v, 4, 1);
+                       p.Resolvable = LATTIX_NO;
+                       p.SolutionMethod = LATTIX_CYCLIC;
+                       p.Replications = 4;
+                       p.BlocksPerReplicate = v;
+                       return limited(p);
+                   }});
     out.push_back({"general block k = 4, r = 2", 2, [](int v) {
                        TDesignStruct p = alphaRecord(v, 4, 1);
                        p.Resolvable = LATTIX_NO;
@@ -78,7 +109,8 @@ std::vector<SizedKind> kinds()
     return out;
 }
 
-// The largest treatment count of the kind the library takes under the allowance.
+// The largest treatment count of the kind the library takes under the allowance
+// (a million at most: the cyclic search needs little memory).
 int largestAccepted(const SizedKind& kind)
 {
     auto fits = [&](int v) {
@@ -94,8 +126,9 @@ int largestAccepted(const SizedKind& kind)
     return lo;
 }
 
-// The plan of the listing's first randomization: [rep][row][column] labels.
-std::vector<std::vector<std::vector<std::string>>> listedPlan(const std::string& log)
+// The plan of the listing's first randomization: [rep][row][column] labels, read
+// by the width of the plan's columns (an empty cell of a padded design is blank).
+std::vector<std::vector<std::vector<std::string>>> listedPlan(const std::string& log, int columns)
 {
     std::vector<std::vector<std::vector<std::string>>> plan;
     std::istringstream in(log);
@@ -107,10 +140,15 @@ std::vector<std::vector<std::vector<std::string>>> listedPlan(const std::string&
         }
         const size_t bar = line.find("   |");
         if (plan.empty() || bar == std::string::npos || line.find('|') != bar + 3) continue;
-        std::istringstream cells(line.substr(bar + 4));
+        const std::string cells = line.substr(bar + 4);
+        const size_t width = cells.size() / static_cast<size_t>(columns);
         std::vector<std::string> row;
-        for (std::string label; cells >> label;)
+        for (size_t at = 0; width > 0 && at + width <= cells.size(); at += width) {
+            std::istringstream cell(cells.substr(at, width));
+            std::string label;
+            cell >> label;
             row.push_back(label);
+        }
         plan.back().push_back(row);
     }
     return plan;
@@ -170,11 +208,12 @@ TEST(TimeLimit, EveryKindEndsWithinItsLimitUpToTheLargestSizeAccepted)
                 EXPECT_FALSE(std::filesystem::exists(dir.file("design.log")));
                 continue;
             }
-            EXPECT_TRUE(message[0] == '\0' || std::string(message).rfind(kOptimumFound, 0) == 0 ||
-                        std::string(message) == kUnscored)
-                << message;
+            const std::string said = message;
+            EXPECT_TRUE(said.empty() || said.rfind(kOptimumFound, 0) == 0 || said == kUnscored ||
+                        said == "The efficiency of the cut design was not computed in the time allowed\n")
+                << said;
             const std::string log = readFile(dir.file("design.log"));
-            const auto listed = listedPlan(log);
+            const auto listed = listedPlan(log, p.BlocksPerReplicate);
             ASSERT_EQ(listed.size(), static_cast<size_t>(reps));
             for (int i = 0; i < reps; ++i) {
                 ASSERT_EQ(listed[i].size(), static_cast<size_t>(p.BlockSize)) << "rep " << i + 1;

@@ -99,19 +99,6 @@ void AlphaGenerator::generate()
     // whose time ends in the set-up still has a design to hand over.
     randomAlphaArray();
 
-    // Characters of the block group Z_(s/c) x Z_c.
-    chi_.clear();
-    chi_.reserve(s_);
-    for (int f = 0; f < s_; ++f) {
-        chi_.emplace_back(s_);
-        pace(32 * static_cast<uint64_t>(s_));
-        const int fi = f / c_, fj = f % c_;
-        for (int a = 0; a < s_; ++a) {
-            const int q = a / c_, u = a % c_;
-            const double angle = 2 * std::numbers::pi * (double(fj) * u / c_ + double(fi) * q / n_);
-            chi_[f][a] = cd(std::cos(angle), std::sin(angle));
-        }
-    }
     // With c = 1 the frequencies f and s - f give conjugate matrices.
     freqs_.clear();
     weight_.clear();
@@ -119,6 +106,18 @@ void AlphaGenerator::generate()
     for (int f = 1; f < F; ++f) {
         freqs_.push_back(f);
         weight_.push_back(c_ == 1 && !(s_ % 2 == 0 && f == s_ / 2) ? 2.0 : 1.0);
+    }
+    // Characters of the block group Z_(s/c) x Z_c, for the frequencies visited only.
+    chi_.assign(s_, {});
+    for (int f : freqs_) {
+        chi_[f].resize(s_);
+        pace(32 * static_cast<uint64_t>(s_));
+        const int fi = f / c_, fj = f % c_;
+        for (int a = 0; a < s_; ++a) {
+            const int q = a / c_, u = a % c_;
+            const double angle = 2 * std::numbers::pi * (double(fj) * u / c_ + double(fi) * q / n_);
+            chi_[f][a] = cd(std::cos(angle), std::sin(angle));
+        }
     }
     inverse_.assign(freqs_.size(), std::vector<cd>(static_cast<size_t>(r_) * r_));
     trace_.assign(freqs_.size(), 0.0);

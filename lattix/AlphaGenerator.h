@@ -72,7 +72,7 @@ private:
     std::vector<int> g_, P_, repStart_;
     std::vector<std::vector<int>> table_;
     std::vector<std::vector<std::vector<int>>> classCount_; // [group][pos][class]
-    std::vector<std::vector<cd>> chi_;                      // [frequency][value]
+    std::vector<std::vector<cd>> chi_;                      // [frequency][value], visited frequencies only
     std::vector<int> freqs_;
     std::vector<double> weight_;
     std::vector<std::vector<cd>> inverse_; // per visited frequency, r x r

@@ -204,6 +204,16 @@ QList<int> TLattixCaller::lastSeedNumbers() const
     return seedLog();
 }
 
+int TLattixCaller::callCount(int antFak, int antLedF2, int antLedF3, int antLedF4)
+{
+    const int fak = std::clamp(antFak, 1, 4);
+    const int levels[3] = {antLedF2, antLedF3, antLedF4};
+    long long calls = 1;
+    for (int f = 1; f < fak; ++f)
+        calls = std::min<long long>(calls * std::max(1, levels[f - 1]), 1'000'000);
+    return static_cast<int>(calls);
+}
+
 int TLattixCaller::opretAlphaFak1(TDesignParams& p, TParcObjList& out)
 {
     return produce(p, out, false);

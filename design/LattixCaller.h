@@ -27,6 +27,9 @@ public:
     bool load(QString* error = nullptr);
     // The default listing file: lattixDesign.log in the local data folder.
     static QString defaultLogFile();
+    // The library calls of one production: one per combination of the levels of
+    // factors 2 to 4. Each call takes its stage time, so the wait is this many.
+    static int callCount(int antFak, int antLedF2, int antLedF3, int antLedF4);
 
     int opretAlphaFak1(TDesignParams& p, TParcObjList& aResultatParcelListe) override;
     int opretRowColFak1(TDesignParams& p, TParcObjList& aResultatParcelListe) override;

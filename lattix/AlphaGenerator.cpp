@@ -95,19 +95,10 @@ void AlphaGenerator::generate()
     L_ = N_ > 1 ? static_cast<long long>(std::trunc(std::log(1 - 0.7) / std::log((N_ - 1.0) / N_))) : 1;
     L_ = std::max<long long>(L_, 1);
 
-    // Characters of the block group Z_(s/c) x Z_c.
-    chi_.clear();
-    chi_.reserve(s_);
-    for (int f = 0; f < s_; ++f) {
-        chi_.emplace_back(s_);
-        pace(32 * static_cast<uint64_t>(s_));
-        const int fi = f / c_, fj = f % c_;
-        for (int a = 0; a < s_; ++a) {
-            const int q = a / c_, u = a % c_;
-            const double angle = 2 * std::numbers::pi * (double(fj) * u / c_ + double(fi) * q / n_);
-            chi_[f][a] = cd(std::cos(angle), std::sin(angle));
-        }
-    }
+    // The first start is drawn before the characters are set up, so that a stage
+    // whose time ends in the set-up still has a design to hand over.
+    randomAlphaArray();
+
     // With c = 1 the frequencies f and s - f give conjugate matrices.
     freqs_.clear();
     weight_.clear();
@@ -115,6 +106,18 @@ void AlphaGenerator::generate()
     for (int f = 1; f < F; ++f) {
         freqs_.push_back(f);
         weight_.push_back(c_ == 1 && !(s_ % 2 == 0 && f == s_ / 2) ? 2.0 : 1.0);
+    }
+    // Characters of the block group Z_(s/c) x Z_c, for the frequencies visited only.
+    chi_.assign(s_, {});
+    for (int f : freqs_) {
+        chi_[f].resize(s_);
+        pace(32 * static_cast<uint64_t>(s_));
+        const int fi = f / c_, fj = f % c_;
+        for (int a = 0; a < s_; ++a) {
+            const int q = a / c_, u = a % c_;
+            const double angle = 2 * std::numbers::pi * (double(fj) * u / c_ + double(fi) * q / n_);
+            chi_[f][a] = cd(std::cos(angle), std::sin(angle));
+        }
     }
     inverse_.assign(freqs_.size(), std::vector<cd>(static_cast<size_t>(r_) * r_));
     trace_.assign(freqs_.size(), 0.0);
@@ -128,7 +131,7 @@ void AlphaGenerator::generate()
     double h = 0;
     bool connected = false;
     for (int attempt = 0; attempt < kStartAttempts && !connected; ++attempt) {
-        randomAlphaArray();
+        if (attempt > 0) randomAlphaArray();
         connected = s_ == 1 || evaluateAll(h);
     }
     if (!connected) return; // no design stored: the call reports it
@@ -152,10 +155,12 @@ void AlphaGenerator::generate()
 void AlphaGenerator::randomAlphaArray()
 {
     Random& rng = ctx_.rng;
+    drawn_ = false; // until the whole table is drawn
     if (!latin_) {
         for (int row = 0; row < r_; ++row)
             for (int p = 0; p < k_; ++p)
                 value(0, row, p) = rng.below(s_);
+        drawn_ = true;
         return;
     }
     for (int i = 0; i < m_; ++i) {
@@ -169,6 +174,7 @@ void AlphaGenerator::randomAlphaArray()
             auto& counts = classCount_[i][p];
             bool accepted = false;
             for (int attempt = 0; attempt < kColumnAttempts && !accepted; ++attempt) {
+                pace(2 * static_cast<uint64_t>(P_[i]) + 16);
                 kernel::shuffle(rng, P_[i], seq.data());
                 std::fill(counts.begin(), counts.end(), 0);
                 for (int t = 0; t < P_[i]; ++t)
@@ -183,6 +189,7 @@ void AlphaGenerator::randomAlphaArray()
             if (!accepted) throw Failure("No Latinized start found for these sizes\n");
         }
     }
+    drawn_ = true;
 }
 
 bool AlphaGenerator::evaluateAll(double& h)
@@ -646,6 +653,13 @@ void AlphaGenerator::recordIfBetter(double e)
             blocks.close();
         }
     kernel::lineConcurrenceHistogram(ctx_, v_, nullptr, blocks, true);
+}
+
+bool AlphaGenerator::keepUnscored()
+{
+    if (!drawn_) return false;
+    developDesign();
+    return true;
 }
 
 void AlphaGenerator::developDesign()

@@ -20,6 +20,7 @@ public:
     // Raised by the run: sizes the alpha method cannot work with, or an empty
     // text when the record fits.
     static std::string checkRecord(const TDesignStruct& p, int workingTreatments);
+    bool keepUnscored() override;
 
 private:
     using cd = std::complex<double>;
@@ -67,10 +68,11 @@ private:
 
     int v_ = 0, k_ = 0, s_ = 0, r_ = 0, c_ = 1, m_ = 1, n_ = 1;
     bool latin_ = false;
+    bool drawn_ = false; // the table holds a whole start
     std::vector<int> g_, P_, repStart_;
     std::vector<std::vector<int>> table_;
     std::vector<std::vector<std::vector<int>>> classCount_; // [group][pos][class]
-    std::vector<std::vector<cd>> chi_;                      // [frequency][value]
+    std::vector<std::vector<cd>> chi_;                      // [frequency][value], visited frequencies only
     std::vector<int> freqs_;
     std::vector<double> weight_;
     std::vector<std::vector<cd>> inverse_; // per visited frequency, r x r

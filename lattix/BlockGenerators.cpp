@@ -508,6 +508,12 @@ void PaddedResolvableBlockGenerator::record(double)
         Optimum = 1;
         ctx_.message = kOptimumFound;
     }
+    store();
+}
+
+void PaddedResolvableBlockGenerator::store()
+{
+    // Empty cells get their padding labels, which the hand-over leaves out.
     if (!Running) return;
     DesignStored = 1;
     for (int x = 0; x < layout_.plots(); ++x)

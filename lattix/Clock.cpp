@@ -4,10 +4,9 @@
 
 namespace lattix {
 
-int64_t SystemClock::seconds() const
+double SystemClock::seconds() const
 {
-    using namespace std::chrono;
-    return duration_cast<std::chrono::seconds>(steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 std::time_t SystemClock::wallTime() const

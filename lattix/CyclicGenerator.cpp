@@ -227,6 +227,16 @@ void CyclicGenerator::record(double)
     }
 }
 
+bool CyclicGenerator::keepUnscored()
+{
+    // The initial blocks in hand develop into a cyclic design at any point.
+    if (movable_.empty()) return false;
+    Running = 1;
+    develop();
+    Running = 0;
+    return DesignStored != 0;
+}
+
 void CyclicGenerator::develop()
 {
     if (!Running) return;

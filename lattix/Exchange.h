@@ -37,7 +37,7 @@ struct PlotLayout {
     }
     void link(int a, int b, double w, int part = 0)
     {
-        pace(1);
+        pace(16); // two entries, with their share of the lists' growth
         nbr[a].push_back({b, w, part});
         nbr[b].push_back({a, w, part});
     }

@@ -5,9 +5,10 @@
 namespace lattix {
 
 namespace {
-// Work between two clock readings of a long loop: a few hundredths of a second,
-// and more than any small design does between the search's own readings.
-constexpr uint64_t kWorkPerReading = uint64_t(1) << 26;
+// Work between two clock readings of a long loop: a few milliseconds, so that a
+// stage of any size ends within a small margin of its limit, and more than a
+// small design does between the search's own readings.
+constexpr uint64_t kWorkPerReading = uint64_t(1) << 22;
 thread_local Generator* pacedStage = nullptr;
 } // namespace
 
@@ -28,13 +29,13 @@ void Generator::startStage()
 int Generator::updateRunning()
 {
     workSinceReading_ = 0;
-    Running = (StageMinutes * 60 > static_cast<double>(elapsedSeconds())) && !Optimum ? 1 : 0;
+    Running = (StageMinutes * 60 > elapsedSeconds()) && !Optimum ? 1 : 0;
     return Running;
 }
 
-long Generator::elapsedSeconds() const
+double Generator::elapsedSeconds() const
 {
-    return static_cast<long>(ctx_.clock.seconds() - StartTime);
+    return ctx_.clock.seconds() - StartTime;
 }
 
 void Generator::pace(uint64_t work)
@@ -42,7 +43,7 @@ void Generator::pace(uint64_t work)
     workSinceReading_ += work;
     if (workSinceReading_ < kWorkPerReading) return;
     workSinceReading_ = 0;
-    if (!(StageMinutes * 60 > static_cast<double>(elapsedSeconds()))) {
+    if (timeIsUp()) {
         Running = 0;
         throw StageTimeUp{};
     }
@@ -65,7 +66,7 @@ void kernel::pace(uint64_t work)
 
 void Generator::printProgress(double a, double b) const
 {
-    kernel::progressLine(ctx_, Parameters, a, b, elapsedSeconds());
+    kernel::progressLine(ctx_, Parameters, a, b, static_cast<long>(elapsedSeconds()));
 }
 
 void normaliseRecord(TDesignStruct& p)

@@ -22,15 +22,20 @@ public:
     TDesignStruct Parameters;
     int Optimum = 0;
     int DesignStored = 0;
-    int64_t StartTime = 0;
+    double StartTime = 0;
     double StageMinutes = 0;
     int Running = 0;
 
     void startStage();
-    // Recomputes Running: whole seconds elapsed below the limit, no optimum.
+    // Recomputes Running: seconds elapsed below the limit, no optimum.
     int updateRunning();
-    long elapsedSeconds() const;
+    double elapsedSeconds() const;
+    bool timeIsUp() const { return !(StageMinutes * 60 > elapsedSeconds()); }
     void printProgress(double a, double b) const;
+    // The stage's time ran out before any design was scored: stores the design
+    // in hand, if there is one, so that the time limit ends the stage with a
+    // design rather than none. True when it stored one.
+    virtual bool keepUnscored() { return false; }
     // Counts work done in a long loop; reads the clock once enough has piled up
     // since the last reading, and throws StageTimeUp when the stage's time is over.
     void pace(uint64_t work);

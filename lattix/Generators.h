@@ -45,7 +45,7 @@ protected:
     bool drawPair(int& p1, int& p2) override;
     bool nextPair(int& p1, int& p2) override;
     void buildLayout(int v, int R, int k, int s, int reps, bool perReplicate);
-    virtual void store();
+    void store() override;
     virtual double currentEfficiency() const { return inv_.efficiencyOf(inv_.trace); }
     LayoutCells cells_;
     double bound_ = 1.0, bestEfficiency_ = 0.0;
@@ -98,6 +98,9 @@ public:
     void run() override;
     void record(double objective) override;
 
+protected:
+    void store() override;
+
 private:
     std::vector<int> padLabel_; // per cell of the design array, -1 for real plots
     int kFull_ = 0, b_ = 0;
@@ -144,7 +147,7 @@ protected:
     void startFromStored();
     void columnMoves();
     void addLatin(int v, int k, int s, int r);
-    void store();
+    void store() override;
     LayoutCells cells_;
     double bounds_[3] = {1, 1, 1};
     double bestRc_ = 0, bestWeighted_ = 0;
@@ -223,6 +226,7 @@ class CyclicGenerator : public Generator, public kernel::SearchProblem {
 public:
     using Generator::Generator;
     void run() override;
+    bool keepUnscored() override;
     void resetCursor(bool descent) override;
     bool propose(bool systematic, double& objective) override;
     void accept() override;

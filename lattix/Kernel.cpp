@@ -86,8 +86,47 @@ void replicateConcurrences(int v, int k, int s, int r, const DesignArray& design
                 }
 }
 
+namespace {
+
+// The shuffle below for long lists: the x-th entry still in the list is found in
+// a Fenwick tree of the entries left, in their order, instead of moving the rest.
+void shuffleLong(Random& rng, int n, int* values)
+{
+    std::vector<int> tree(static_cast<size_t>(n) + 1, 0), out(n);
+    for (int i = 1; i <= n; ++i) {
+        tree[i] += 1;
+        if (const int up = i + (i & -i); up <= n) tree[up] += tree[i];
+    }
+    int top = 1;
+    while (top * 2 <= n)
+        top *= 2;
+    auto remove = [&](int i) {
+        for (++i; i <= n; i += i & -i)
+            --tree[i];
+    };
+    for (int i = n - 1; i >= 0; --i) {
+        pace(64);
+        int x = i >= 1 ? rng.below(i + 1) : 0; // the x-th (from 0) entry left
+        int at = 0;
+        for (int step = top; step > 0; step /= 2)
+            if (at + step <= n && tree[at + step] <= x) {
+                at += step;
+                x -= tree[at];
+            }
+        out[i] = values[at];
+        remove(at);
+    }
+    std::copy(out.begin(), out.end(), values);
+}
+
+} // namespace
+
 void shuffle(Random& rng, int n, int* values)
 {
+    if (n > 512) {
+        shuffleLong(rng, n, values);
+        return;
+    }
     for (int i = n - 1; i >= 1; --i) {
         const int x = rng.below(i + 1);
         const int taken = values[x];

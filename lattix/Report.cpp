@@ -335,11 +335,32 @@ void Report::loadLabels()
     }
 }
 
+namespace {
+
+// Characters of a number written whole.
+int listDigits(long long x)
+{
+    return static_cast<int>(integer(x).size());
+}
+
+// The listing's column width, widened only where an entry would otherwise touch
+// the one before it: small designs keep their columns, large ones stay readable.
+int listWidth(int width, int longest)
+{
+    return longest >= width ? longest + 1 : width;
+}
+
+} // namespace
+
 void Report::numberList(const std::vector<int>& values)
 {
+    int longest = 0;
+    for (int x : values)
+        longest = std::max(longest, listDigits(x));
+    const int w = listWidth(4, longest);
     std::string s;
     for (size_t i = 0; i < values.size(); ++i) {
-        s += integer(values[i], 4);
+        s += integer(values[i], w);
         if ((i + 1) % 15 == 0) s += "\n";
     }
     if (values.size() % 15 != 0) s += "\n";
@@ -348,16 +369,25 @@ void Report::numberList(const std::vector<int>& values)
 
 std::vector<int> Report::randomPermutation(int n)
 {
-    std::vector<int> work(n), out;
+    // Each draw takes the first number not yet taken at or after the drawn
+    // place, cyclically. The places taken are skipped through `next` (with
+    // path halving), so large designs do not walk the taken runs again and again.
+    std::vector<int> next(static_cast<size_t>(n) + 1), out;
     out.reserve(n);
-    for (int i = 0; i < n; ++i)
-        work[i] = i + 1;
+    for (int i = 0; i <= n; ++i)
+        next[i] = i;
+    auto firstFree = [&](int i) {
+        while (next[i] != i) {
+            next[i] = next[next[i]];
+            i = next[i];
+        }
+        return i;
+    };
     for (int pos = 0; pos < n; ++pos) {
-        int idx = ctx_.rng.below(n);
-        while (work[idx] == 0)
-            idx = (idx + 1) % n;
-        out.push_back(work[idx]);
-        work[idx] = 0;
+        int idx = firstFree(ctx_.rng.below(n));
+        if (idx == n) idx = firstFree(0);
+        out.push_back(idx + 1);
+        next[idx] = idx + 1;
     }
     return out;
 }
@@ -527,9 +557,10 @@ void Report::randomize()
                     ctx_.rng.seed(p_.SeedNumber);
                 perm = groupedPermutation(K_, rowGroups, false);
                 if (!block && (p_.Contiguous_by_rows == 0 || currentGroupPos == largestGroupPos_)) {
+                    const int w = listWidth(4, listDigits(K_));
                     std::string s;
                     for (int x : perm)
-                        s += integer(x, 4);
+                        s += integer(x, w);
                     write(s + "\n");
                 }
             }
@@ -551,7 +582,11 @@ const std::string& Report::cellLabel(int i, int j, int k, bool& empty) const
 
 void Report::listPlan()
 {
-    const int w = 3 * F_ + 1;
+    int longest = listDigits(B_);
+    for (int t = 0; t < v_; ++t)
+        longest = std::max(longest, static_cast<int>(labels_[t].size()));
+    const int w = listWidth(3 * F_ + 1, longest);
+    const bool widened = w != 3 * F_ + 1;
     const bool block = p_.DesignType != LATTIX_ROWCOL;
     const std::vector<int> starts = longGroupStarts();
     for (int i = 0; i < R_; ++i) {
@@ -561,7 +596,7 @@ void Report::listPlan()
         write("\n rep " + integer(i + 1, 2) + " " + std::string(static_cast<size_t>(w) * B_, '-') + "\n");
         std::string s = block ? " block   " : " column  ";
         for (int k = 0; k < B_; ++k)
-            s += integer(k + 1, k == 0 ? 2 * F_ + 1 : w);
+            s += integer(k + 1, k > 0 ? w : widened ? w - 1 : 2 * F_ + 1);
         write(s);
         write((block ? "\n plot  +" : "\n row   +") + std::string(static_cast<size_t>(w) * B_, '-') + "\n");
         for (int j = 0; j < K_; ++j) {
@@ -569,7 +604,7 @@ void Report::listPlan()
             for (int k = 0; k < B_; ++k) {
                 bool empty = false;
                 const std::string& label = cellLabel(i, j, k, empty);
-                line += empty ? std::string("    ") : fmt::right(label, w);
+                line += empty ? std::string(widened ? w : 4, ' ') : fmt::right(label, w);
             }
             write(line + "\n");
         }

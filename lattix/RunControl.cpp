@@ -292,10 +292,15 @@ std::string checkPlan(const StagePlan& plan, const TDesignStruct& p)
     return {};
 }
 
-// The clock of the listing's long computations.
+// The clock of the listing's long computations: what the stages left of the
+// call's time, and never less than a short grace, so that a call takes the sum
+// of its stage times (what a caller waits for) plus a small margin.
+constexpr double kListingGraceSeconds = 0.25;
+
 class ListingTime final : public Generator {
 public:
-    ListingTime(RunContext& ctx, const TDesignStruct& record) : Generator(ctx, record, record.Stage1Time)
+    ListingTime(RunContext& ctx, const TDesignStruct& record, double secondsLeft)
+        : Generator(ctx, record, std::max(secondsLeft, kListingGraceSeconds) / 60)
     {
         StartTime = ctx.clock.seconds();
         Running = 1;
@@ -368,6 +373,8 @@ int runStages(RunContext& ctx, const TDesignStruct& record, TDesign design, TDes
 
     longRowGroups(ctx, record);
     ctx.rng.seed(record.SeedNumber);
+    const double callStart = ctx.clock.seconds();
+    double callMinutes = 0;
     int stored = 0;
     for (int i = 0; i < plan.count; ++i) {
         const double minutes =
@@ -375,17 +382,31 @@ int runStages(RunContext& ctx, const TDesignStruct& record, TDesign design, TDes
             : (plan.stages[i] == GeneratorKind::SpatialBlock || plan.stages[i] == GeneratorKind::SpatialRowColumn)
                 ? record.SpatialTime
                 : record.Stage2Time;
+        callMinutes += minutes;
         auto gen = makeGenerator(plan.stages[i], ctx, record, minutes);
         if (i == 0) prepareDesignStore(ctx, gen->Parameters);
         gen->startStage();
         for (int t = 0; t < 3; ++t)
             ctx.results.InformationMatrixTraceSquare[t] = 0;
+        bool timeUp = false;
         try {
             StagePacing pacing(*gen);
             gen->run();
         } catch (const StageTimeUp&) {
-            // The time ran out inside a long loop; what the stage stored stands.
-            if (!gen->DesignStored) ctx.message = kTimeUp;
+            timeUp = true; // inside a long loop
+        }
+        // A stage whose time ran out before it stored a design hands over the design
+        // in hand, unscored: its own, or the one the stage before it left in the
+        // design array. The time limit ends a search; it is no failure.
+        if (!gen->DesignStored && (timeUp || (!gen->Running && gen->timeIsUp()))) {
+            if (gen->keepUnscored() || stored) {
+                gen->DesignStored = 1;
+                for (double& e : ctx.results.Efficiency)
+                    e = 0;
+                ctx.message = kUnscored;
+            } else if (timeUp || ctx.message.empty()) {
+                ctx.message = kTimeUp;
+            }
         }
         stored = gen->DesignStored;
         if (!stored) break; // later stages need the first stage's design
@@ -398,8 +419,7 @@ int runStages(RunContext& ctx, const TDesignStruct& record, TDesign design, TDes
     }
     // The listing recomputes some results (cut design, concurrences); the
     // caller gets them once the hand-over has succeeded, never half a call.
-    // Its long computations get the first stage's time once more.
-    ListingTime listingTime(ctx, record);
+    ListingTime listingTime(ctx, record, callMinutes * 60 - (ctx.clock.seconds() - callStart));
     StagePacing pacing(listingTime);
     Report report(ctx, record, design);
     report.run();

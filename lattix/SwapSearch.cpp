@@ -201,6 +201,7 @@ bool SwapSearch::connectStart(int perTry)
         }
         if (attempt >= cap || !updateRunning()) {
             Running = 0;
+            searching_ = false; // a start that is not connected is no design to hand over
             ctx_.message = "The start design could not be connected; no design made\n";
             return false;
         }
@@ -215,9 +216,20 @@ void SwapSearch::repairStart()
     if (drawPair(p1, p2) && layout_.treat[p1] != layout_.treat[p2]) swapPlots(p1, p2);
 }
 
+bool SwapSearch::keepUnscored()
+{
+    // A Latinized search hands over only a layout that is Latinized.
+    if (!searching_ || !recordable()) return false;
+    Running = 1;
+    store();
+    Running = 0;
+    return DesignStored != 0;
+}
+
 bool SwapSearch::search()
 {
     Running = 1;
+    searching_ = true;
     if (!connectStart()) return false;
     const double f = objective();
     if (recordable()) record(f);

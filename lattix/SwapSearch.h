@@ -20,6 +20,7 @@ public:
     bool propose(bool systematic, double& objective) override;
     void accept() override;
     bool recordable() const override;
+    bool keepUnscored() override;
 
 protected:
     enum class Objective { Trace, Factorial, Concurrence };
@@ -34,6 +35,8 @@ protected:
     bool connectStart(int perTry = 1);
     // One random change of a start that cannot be inverted yet.
     virtual void repairStart();
+    // Writes the layout into the design array (while the stage runs).
+    virtual void store() = 0;
     bool pickRandom(int& p1, int& p2);
     bool allowed(int p1, int p2) const;
     // The pair draws and the visiting order of a search. The generic ones
@@ -73,7 +76,8 @@ protected:
 
 private:
     int p1_ = -1, p2_ = -1;
-    bool noop_ = false; // the candidate exchanges equal treatments
+    bool noop_ = false;      // the candidate exchanges equal treatments
+    bool searching_ = false; // the layout is complete
     double candidateCounts_ = 0;
     size_t cg_ = 0;
     int ci_ = 0, cj_ = 0;

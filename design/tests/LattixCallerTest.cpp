@@ -91,6 +91,7 @@ TEST_F(LattixCaller, OneCallPerLevelOfFactor2AndEveryFactorMatched)
     two.makeDesign();
     EXPECT_EQ(TLattixCaller::instance().lastSeedNumbers().size(), 3);
     EXPECT_EQ(TLattixCaller::instance().callsDone.load(), 3);
+    EXPECT_EQ(TLattixCaller::callCount(two.antFak(), two.antLedF2(), two.antLedF3(), two.antLedF4()), 3);
     expectCompleteGroups(two, 6, 0);
 
     // Three factors: no plot of another level of factor 3 is left empty.
@@ -98,6 +99,9 @@ TEST_F(LattixCaller, OneCallPerLevelOfFactor2AndEveryFactorMatched)
     TParcList& three = *pthree;
     three.makeDesign();
     EXPECT_EQ(three.antParc(), 6 * 2 * 2 * 2);
+    // One call per combination of the levels of factors 2 and 3: the wait the wizard announces.
+    EXPECT_EQ(TLattixCaller::instance().callsDone.load(), 4);
+    EXPECT_EQ(TLattixCaller::callCount(three.antFak(), three.antLedF2(), three.antLedF3(), three.antLedF4()), 4);
     expectCompleteGroups(three, 6, 0);
 }
 

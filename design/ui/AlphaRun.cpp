@@ -20,9 +20,18 @@
 
 namespace fennaro {
 
+namespace {
+
+int alphaRunCalls(const TParcList& l)
+{
+    return TLattixCaller::callCount(l.antFak(), l.antLedF2(), l.antLedF3(), l.antLedF4());
+}
+
+} // namespace
+
 long alphaEstimateSeconds(const TParcList& l)
 {
-    const int calls = std::max(1, l.antFak() > 1 ? l.antLedF2() : 1);
+    const int calls = alphaRunCalls(l);
     return std::lrint(l.stageTime() * 60.0 * calls);
 }
 
@@ -36,7 +45,7 @@ void runAlphaWithWait(QWidget* parent, TParcList& l, const QString& title, const
     l.setLogfil(log);
     QString why;
     if (!TLattixCaller::instance().load(&why)) throw EFsDesignError(why);
-    const int calls = std::max(1, l.antFak() > 1 ? l.antLedF2() : 1);
+    const int calls = alphaRunCalls(l);
     const double secondsPerCall = l.stageTime() * 60.0;
     auto t = [&module](const char* key, const char* def) {
         return designText(module, QLatin1String(key), QString::fromUtf8(def));

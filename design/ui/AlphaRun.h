@@ -12,8 +12,8 @@ namespace fennaro {
 
 class TParcList;
 
-// The estimated run time in whole seconds: stageTime minutes per call, one call
-// per level of factor 2 when there are several factors (halves to the even neighbour).
+// The estimated run time in whole seconds: stageTime minutes per library call, one
+// call per combination of the levels of factors 2 to 4 (halves to the even neighbour).
 long alphaEstimateSeconds(const TParcList& list);
 
 // Makes the list's design; the library's listing goes to its default log file,

@@ -533,7 +533,7 @@ TEST(Generators, EdgeSizesAnswerWithTheirGeneratorsOwnOutcome)
     }
     // A size that fits ends within its time limit: the alpha search keeps its first
     // design when the limit falls in its first pass...
-    cases.push_back({"alpha v = 20000 in 0.6 seconds", alpha(20000, 5, 3, 0.01), 1, "", -1, k4GB, 20, false});
+    cases.push_back({"alpha v = 20000 in 0.6 seconds", alpha(20000, 5, 3, 0.01), 1, "", -1, k4GB, 250, false});
     {
         // A cut design whose efficiency the listing cannot invert in the time given: the
         // design stands with the efficiency and bound of the search, and the caller is told.
@@ -543,12 +543,13 @@ TEST(Generators, EdgeSizesAnswerWithTheirGeneratorsOwnOutcome)
                          "The efficiency of the cut design was not computed in the time allowed", -1, k4GB, 5, false});
     }
     {
-        // ... and a block search whose start is still being inverted makes none.
+        // ... and a block search whose start is still being inverted hands the start
+        // over, unscored: the time limit ends a search with a design, not an error.
         TDesignStruct p = combination(LATTIX_BLOCK, 0, LATTIX_OTHER, 0, 0, 0, 0);
         p.NumberTreatments = 3000, p.BlockSize = 3, p.BlocksPerReplicate = 2000, p.Replications = 2;
         p.FactorLevels[0] = 3000, p.NestedGroupSizes[0] = 3000;
         p.Stage1Time = 0.01;
-        cases.push_back({"block search v = 3000 in 0.6 seconds", p, 0, kTimeUp, -1, k4GB, 5, false});
+        cases.push_back({"block search v = 3000 in 0.6 seconds", p, 1, kUnscored, -1, k4GB, 5, false});
     }
     TempDir dir;
     for (const Case& c : cases) {
@@ -568,15 +569,19 @@ TEST(Generators, EdgeSizesAnswerWithTheirGeneratorsOwnOutcome)
         else
             EXPECT_EQ(o.message.rfind(c.messageStart, 0), 0u) << o.message;
         if (c.result == 1 && !c.direct) {
-            // Every replicate holds every treatment once.
+            // Every replicate holds every treatment once (a non-resolvable design: r times).
+            const int times = c.p.Resolvable ? 1 : c.p.Replications;
             for (const auto& rep : o.design) {
                 std::vector<int> seen(c.p.NumberTreatments, 0);
                 for (const auto& row : rep)
                     for (int t : row)
                         if (t >= 0 && t < c.p.NumberTreatments) ++seen[t];
-                EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), c.p.NumberTreatments);
+                EXPECT_EQ(std::count(seen.begin(), seen.end(), times), c.p.NumberTreatments);
             }
-            EXPECT_GT(o.results.Efficiency[0], 0.0);
+            if (o.message == kUnscored)
+                EXPECT_EQ(o.results.Efficiency[0], 0.0);
+            else
+                EXPECT_GT(o.results.Efficiency[0], 0.0);
             EXPECT_LE(o.results.Efficiency[0], o.results.UpperBoundForEfficiency[0] + 1e-9);
         } else if (c.result == 1) {
             checkOutcome(c.p, o, planStages(c.p));

@@ -27,6 +27,32 @@ TEST(Random, ShuffleDrawsOneNumberPerPositionAfterTheFirst)
     }
 }
 
+TEST(Random, LongListsAreShuffledAsTheEntryByEntryMethodDoes)
+{
+    // The method: the x-th entry is taken out, the rest move down, it goes to the end.
+    auto plain = [](Random& rng, std::vector<int> values) {
+        for (int i = static_cast<int>(values.size()) - 1; i >= 1; --i) {
+            const int x = rng.below(i + 1);
+            const int taken = values[x];
+            values.erase(values.begin() + x);
+            values.insert(values.begin() + i, taken);
+        }
+        return values;
+    };
+    for (int n : {513, 1000, 4097}) {
+        std::vector<int> values(n);
+        for (int i = 0; i < n; ++i)
+            values[i] = (i * 7919) % n;
+        Random a, b;
+        a.seed(n);
+        b.seed(n);
+        const std::vector<int> expected = plain(b, values);
+        shuffle(a, n, values.data());
+        EXPECT_EQ(values, expected) << "n=" << n;
+        EXPECT_EQ(a.state(), b.state()) << "n=" << n;
+    }
+}
+
 TEST(Random, DrawsStayInRangeAndRepeatForASeed)
 {
     Random a, b;

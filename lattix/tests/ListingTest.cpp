@@ -148,3 +148,49 @@ TEST(Format, FixedAndIntegerFields)
     EXPECT_EQ(fmt::integer(123456, 4), "123456");
     EXPECT_EQ(fmt::left("E1", 5), "E1   ");
 }
+
+// Number lists and the plan keep their columns while every entry has a space
+// before it (up to 999 treatments and blocks), and widen to the largest entry
+// plus one past that, so that no two numbers run together.
+TEST(Listing, ColumnsWidenOnlyWhereNumbersWouldTouch)
+{
+    struct Case {
+        int v, k;
+        size_t width;
+        const char* header; // the plan's column numbers
+    } cases[] = {
+        {999, 9, 4, " block     1   2   3   4"},
+        {1000, 10, 5, " block      1    2    3    4"},
+    };
+    // Each entry of a line takes `width` characters and begins with a space.
+    auto fields = [](const std::string& line, size_t width) {
+        if (line.empty() || line.size() % width != 0) return false;
+        for (size_t at = 0; at < line.size(); at += width)
+            if (!std::regex_match(line.substr(at, width), std::regex(" +[0-9]+"))) return false;
+        return true;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.v);
+        TempDir dir;
+        TDesignStruct p = alphaRecord(c.v, c.k, 2, false, 0.01);
+        DesignBuffer buf(1, 2, c.k, c.v / c.k, 6);
+        const std::string log = runAndList(p, dir, buf);
+        const std::string heading = "\nTreatment randomization:\nGroup  1:\n";
+        const size_t list = log.find(heading);
+        ASSERT_NE(list, std::string::npos);
+        std::istringstream in(log.substr(list + heading.size()));
+        std::string line;
+        int lines = 0;
+        while (std::getline(in, line) && !line.empty()) {
+            EXPECT_TRUE(fields(line, c.width)) << line;
+            ++lines;
+        }
+        EXPECT_EQ(lines, (c.v + 14) / 15);
+        EXPECT_NE(log.find(std::string("\n") + c.header), std::string::npos);
+        const size_t row = log.find("\n   1   |");
+        ASSERT_NE(row, std::string::npos);
+        const std::string plotRow = log.substr(row + 9, log.find('\n', row + 1) - row - 9);
+        EXPECT_TRUE(fields(plotRow, c.width)) << plotRow;
+        EXPECT_EQ(plotRow.size(), c.width * (c.v / c.k));
+    }
+}

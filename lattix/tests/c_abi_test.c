@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 #include <unistd.h>
 
 /* The header leaves the caller's names alone: a caller may have its own. */
@@ -103,6 +104,69 @@ int main(void)
     made = fn(p, l1, &res, msg);
     CHECK(made == 0, "one replicate is refused");
     CHECK(strlen(msg) > 0, "refusal has a message");
+
+    /* A large alpha design with a short limit per stage: the call ends within the
+     * limits plus a generous margin and hands a design over, and the listing's
+     * treatment randomization reads back as every treatment once. */
+    enum { V = 20000, K2 = 10, B2 = V / K2 };
+    p.NumberTreatments = V;
+    p.BlockSize = K2;
+    p.BlocksPerReplicate = B2;
+    p.Replicates = R;
+    p.Replications = R;
+    p.LongColumnGroupSizes[0] = R;
+    p.FactorLevels[0] = V;
+    p.NestedGroupSizes[0] = V;
+    p.SeedNumber = 1;
+    p.Stage1Time = 0.3 / 60;
+    p.Stage2Time = 0.3 / 60;
+    remove(p.DesignLogFile);
+    static char big[R][K2][B2][CELL];
+    static char* b4[R][K2][B2];
+    static char** b3[R][K2];
+    char*** b2[R];
+    char**** b1[1];
+    for (int i = 0; i < R; ++i) {
+        for (int j = 0; j < K2; ++j) {
+            for (int k = 0; k < B2; ++k)
+                b4[i][j][k] = big[i][j][k];
+            b3[i][j] = b4[i][j];
+        }
+        b2[i] = b3[i];
+    }
+    b1[0] = b2;
+    struct timespec t0, t1;
+    clock_gettime(CLOCK_MONOTONIC, &t0);
+    made = fn(p, b1, &res, msg);
+    clock_gettime(CLOCK_MONOTONIC, &t1);
+    const double took = (double)(t1.tv_sec - t0.tv_sec) + (double)(t1.tv_nsec - t0.tv_nsec) / 1e9;
+    CHECK(made == 1, "a large alpha design is made within its time");
+    CHECK(took < 0.3 + 2.0, "the call ends within its stage time and a margin");
+    FILE* log = fopen(p.DesignLogFile, "r");
+    CHECK(log != NULL, "the listing is written");
+    if (log) {
+        static char text[1 << 22];
+        const size_t n = fread(text, 1, sizeof text - 1, log);
+        text[n] = '\0';
+        fclose(log);
+        const char* heading = "\nTreatment randomization:\nGroup  1:\n";
+        const char* at = strstr(text, heading);
+        CHECK(at != NULL, "the treatment randomization is listed");
+        static unsigned char listed[V + 1];
+        int count = 0, once = 1;
+        if (at) {
+            const char* c = at + strlen(heading);
+            while (*c && !(c[0] == '\n' && c[1] == '\n')) {
+                char* end = NULL;
+                const long x = strtol(c, &end, 10);
+                if (end == c) break;
+                if (x < 1 || x > V || listed[x]++) once = 0;
+                ++count;
+                c = end;
+            }
+        }
+        CHECK(count == V && once, "every treatment number of the randomization stands apart, each once");
+    }
 
     remove(p.DesignLogFile);
     dlclose(lib);

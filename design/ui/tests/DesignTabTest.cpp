@@ -4,6 +4,7 @@
 // design library, stored with its listing and read back.
 
 #include "DesignTab.h"
+#include "AlphaRun.h"
 #include "AppServerProcess.h"
 #include "ClientDataSet.h"
 #include "ClientFolders.h"
@@ -13,6 +14,7 @@
 #include "DesignTransformWiz.h"
 #include "DesignWizard.h"
 #include "FieldPlanView.h"
+#include "FsDesign.h"
 #include "KardexData.h"
 #include "LattixCaller.h"
 #include "LookupHandler.h"
@@ -1339,4 +1341,31 @@ TEST_F(DesignTab, ChoosingARowOfTheSketchMarksEveryCellOfIt)
         return int(QDialog::Rejected);
     };
     m_tab->OpenDesignWizard();
+}
+
+// The wait the wizard announces for an alpha design is one stage time (F1 / 4 seconds)
+// per library call, and the caller makes one call per combination of the levels of
+// factors 2 to 4.
+TEST(AlphaWait, TheEstimateIsOneStageTimePerLibraryCall)
+{
+    struct Case {
+        int fak, f1, f2, f3, f4;
+        long seconds;
+    } cases[] = {
+        {1, 20, 1, 1, 1, 5},
+        {2, 20, 3, 1, 1, 15},
+        {3, 20, 2, 3, 1, 30},
+        {4, 8, 2, 2, 3, 24},
+    };
+    for (const Case& c : cases) {
+        TParcList l;
+        l.setParcford(TParcford::alphafak1);
+        l.setAntFak(c.fak);
+        l.setAntLedF1(c.f1);
+        l.setAntLedF2(c.f2);
+        l.setAntLedF3(c.f3);
+        l.setAntLedF4(c.f4);
+        EXPECT_EQ(alphaEstimateSeconds(l), c.seconds) << c.fak << " factors";
+        EXPECT_EQ(TLattixCaller::callCount(c.fak, c.f2, c.f3, c.f4) * l.stageTime() * 60, c.seconds);
+    }
 }

@@ -1,0 +1,280 @@
+// The time limit holds at every size the library accepts: each kind of search
+// from a small design up to the largest that fits the call's memory allowance,
+// run on the machine's clock with a short limit per stage. The call ends within
+// its limits plus a generous margin (an outcome, not a speed measurement), and
+// the listing's plan reads back as the design the caller received.
+#include "Resources.h"
+#include "RunControl.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <set>
+#include <sstream>
+
+using namespace lattix;
+using namespace lattix::test;
+
+namespace {
+
+// Memory the calls below may hold: the largest size of each kind is the
+// largest the library accepts under it.
+constexpr uint64_t kAllowance = 2'000'000'000;
+constexpr double kStageSeconds = 0.3;
+constexpr double kMarginSeconds = 2.0;
+
+struct SizedKind {
+    const char* name;
+    int step; // treatment counts of the kind are multiples of it
+    std::function<TDesignStruct(int v)> record;
+    // The alpha search draws its start before anything that grows with the size,
+    // so it always hands a design over (and so does every stage after it). An
+    // exchange search whose plot layout is not built within its time, or whose
+    // Latinized start is not Latinized yet, has none to hand over.
+    bool alwaysMade = false;
+};
+
+TDesignStruct limited(TDesignStruct p)
+{
+    p.Stage1Time = kStageSeconds / 60;
+    p.Stage2Time = kStageSeconds / 60;
+    p.SeedNumber = 1;
+    return p;
+}
+
+std::vector<SizedKind> kinds()
+{
+    std::vector<SizedKind> out;
+    out.push_back({"alpha k = 10, r = 2", 10, [](int v) { return limited(alphaRecord(v, 10, 2)); }, true});
+    out.push_back(
+        {"Latinized alpha k = 10, r = 2", 10, [](int v) { return limited(alphaRecord(v, 10, 2, true)); }, true});
+    out.push_back({"resolvable search Latinized k = 5, r = 3", 5, [](int v) {
+                       TDesignStruct p = alphaRecord(v, 5, 3, true);
+                       p.SolutionMethod = LATTIX_OTHER;
+                       return limited(p);
+                   }});
+    out.push_back(
+        {"padded alpha k = 7, r = 2", 1, [](int v) { return limited(alphaRecord(v + (v % 7 == 0), 7, 2)); }, true});
+    out.push_back({"padded resolvable search k = 7, r = 2", 1, [](int v) {
+                       TDesignStruct p = alphaRecord(v + (v % 7 == 0), 7, 2);
+                       p.SolutionMethod = LATTIX_OTHER;
+                       return limited(p);
+                   }});
+    out.push_back({"alpha with spatial stage k = 5, r = 2", 5,
+                   [](int v) {
+                       TDesignStruct p = alphaRecord(v, 5, 2);
+                       p.Spatial = 1;
+                       p.SpatialType = LATTIX_LV_WEIGHTS;
+                       p = limited(p);
+                       p.SpatialTime = p.Stage1Time;
+                       return p;
+                   },
+                   true});
+    out.push_back({"cyclic k = 4, r = 4", 1, [](int v) {
+                       TDesignStruct p = alphaRecord(v, 4, 1);
+                       p.Resolvable = LATTIX_NO;
+                       p.SolutionMethod = LATTIX_CYCLIC;
+                       p.Replications = 4;
+                       p.BlocksPerReplicate = v;
+                       return limited(p);
+                   }});
+    out.push_back({"general block k = 4, r = 2", 2, [](int v) {
+                       TDesignStruct p = alphaRecord(v, 4, 1);
+                       p.Resolvable = LATTIX_NO;
+                       p.SolutionMethod = LATTIX_OTHER;
+                       p.Replications = 2;
+                       p.BlocksPerReplicate = v / 2;
+                       return limited(p);
+                   }});
+    out.push_back({"row-column 4 rows, r = 2", 2, [](int v) {
+                       TDesignStruct p = alphaRecord(v, 4, 1);
+                       p.DesignType = LATTIX_ROWCOL;
+                       p.Resolvable = LATTIX_NO;
+                       p.SolutionMethod = LATTIX_OTHER;
+                       p.Replications = 2;
+                       p.BlocksPerReplicate = v / 2;
+                       return limited(p);
+                   }});
+    out.push_back({"two-stage resolvable row-column 5 rows, r = 2", 5,
+                   [](int v) {
+                       TDesignStruct p = alphaRecord(v, 5, 2);
+                       p.DesignType = LATTIX_ROWCOL;
+                       p.TwoStage = 1;
+                       return limited(p);
+                   },
+                   true});
+    return out;
+}
+
+// The largest treatment count of the kind the library takes under the allowance
+// (a million at most: the cyclic search needs little memory).
+int largestAccepted(const SizedKind& kind)
+{
+    auto fits = [&](int v) {
+        const TDesignStruct p = kind.record(v);
+        return checkRecord(p).empty() && checkMemory(planStages(p), p, kAllowance).empty();
+    };
+    int lo = kind.step * 10, hi = 1'000'000;
+    if (!fits(lo)) return 0;
+    while (hi - lo > kind.step) {
+        const int mid = (lo + hi) / 2 / kind.step * kind.step;
+        (fits(mid) ? lo : hi) = mid;
+    }
+    return lo;
+}
+
+// The plan of the listing's first randomization: [rep][row][column] labels, read
+// by the width of the plan's columns (an empty cell of a padded design is blank).
+std::vector<std::vector<std::vector<std::string>>> listedPlan(const std::string& log, int columns)
+{
+    std::vector<std::vector<std::vector<std::string>>> plan;
+    std::istringstream in(log);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(" rep ", 0) == 0) {
+            plan.emplace_back();
+            continue;
+        }
+        const size_t bar = line.find("   |");
+        if (plan.empty() || bar == std::string::npos || line.find('|') != bar + 3) continue;
+        const std::string cells = line.substr(bar + 4);
+        const size_t width = cells.size() / static_cast<size_t>(columns);
+        std::vector<std::string> row;
+        for (size_t at = 0; width > 0 && at + width <= cells.size(); at += width) {
+            std::istringstream cell(cells.substr(at, width));
+            std::string label;
+            cell >> label;
+            row.push_back(label);
+        }
+        plan.back().push_back(row);
+    }
+    return plan;
+}
+
+// The numbers listed under a heading, up to the next empty line.
+std::vector<long> listedNumbers(const std::string& log, const std::string& heading)
+{
+    std::vector<long> out;
+    const size_t at = log.find(heading);
+    if (at == std::string::npos) return out;
+    std::istringstream in(log.substr(at + heading.size()));
+    std::string line;
+    while (std::getline(in, line) && !line.empty()) {
+        if (line.rfind("Group", 0) == 0) continue;
+        std::istringstream nums(line);
+        for (long x; nums >> x;)
+            out.push_back(x);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(TimeLimit, EveryKindEndsWithinItsLimitUpToTheLargestSizeAccepted)
+{
+    TempDir dir;
+    for (const SizedKind& kind : kinds()) {
+        const int largest = largestAccepted(kind);
+        ASSERT_GT(largest, 1000) << kind.name;
+        std::set<int> sizes{kind.step * 30, 2000 / kind.step * kind.step, 20000 / kind.step * kind.step, largest};
+        for (int v : sizes) {
+            if (v > largest) continue;
+            TDesignStruct p = kind.record(v);
+            SCOPED_TRACE(std::string(kind.name) + ", v = " + std::to_string(v));
+            setPath(p.DesignLogFile, dir.file("design.log"));
+            std::filesystem::remove(dir.file("design.log"));
+            const StagePlan plan = planStages(p);
+            ASSERT_GT(plan.count, 0);
+            const double limit = kStageSeconds * plan.count;
+            const int reps = p.Resolvable ? p.Replicates : 1;
+            DesignBuffer buf(1, reps, p.BlockSize, p.BlocksPerReplicate, 6);
+            SystemClock clock;
+            RunContext ctx(clock, nullptr);
+            ctx.memoryLimit = kAllowance;
+            TDesignResults results{};
+            char message[LattixDesignMessageSize] = {};
+            const auto t0 = std::chrono::steady_clock::now();
+            const int made = runDesign(ctx, p, buf.get(), &results, message);
+            const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            EXPECT_LE(took, limit + kMarginSeconds);
+            // The time limit is an outcome: the design found so far is handed over,
+            // scored or not; only a search that had none yet says so and lists nothing.
+            if (!made) {
+                EXPECT_FALSE(kind.alwaysMade) << message;
+                EXPECT_EQ(std::string(message).rfind(kTimeUp, 0), 0u) << message;
+                EXPECT_FALSE(std::filesystem::exists(dir.file("design.log")));
+                continue;
+            }
+            const std::string said = message;
+            EXPECT_TRUE(said.empty() || said.rfind(kOptimumFound, 0) == 0 || said == kUnscored ||
+                        said == "The efficiency of the cut design was not computed in the time allowed\n")
+                << said;
+            const std::string log = readFile(dir.file("design.log"));
+            const auto listed = listedPlan(log, p.BlocksPerReplicate);
+            ASSERT_EQ(listed.size(), static_cast<size_t>(reps));
+            for (int i = 0; i < reps; ++i) {
+                ASSERT_EQ(listed[i].size(), static_cast<size_t>(p.BlockSize)) << "rep " << i + 1;
+                for (int j = 0; j < p.BlockSize; ++j) {
+                    ASSERT_EQ(listed[i][j].size(), static_cast<size_t>(p.BlocksPerReplicate))
+                        << "rep " << i + 1 << " row " << j + 1;
+                    for (int k = 0; k < p.BlocksPerReplicate; ++k)
+                        ASSERT_EQ(listed[i][j][k], buf.cell(0, i, j, k)) << "rep " << i + 1 << " row " << j + 1;
+                }
+            }
+            // Every treatment number of the randomization stands apart.
+            std::vector<long> treatments = listedNumbers(log, "\nTreatment randomization:\n");
+            std::sort(treatments.begin(), treatments.end());
+            ASSERT_EQ(treatments.size(), static_cast<size_t>(v));
+            for (int t = 0; t < v; ++t)
+                ASSERT_EQ(treatments[t], t + 1);
+        }
+    }
+}
+
+// A run that ends by its time, inside the search or before its start was scored,
+// repeats exactly under a fake clock: the clock readings of the long loops are
+// part of the run like its random draws.
+TEST(TimeLimit, ARunEndedByTimeRepeatsUnderAFakeClock)
+{
+    TempDir dir;
+    TDesignStruct block = alphaRecord(3000, 3, 1);
+    block.Resolvable = LATTIX_NO;
+    block.SolutionMethod = LATTIX_OTHER;
+    block.Replications = 2;
+    block.BlocksPerReplicate = 2000;
+    const struct {
+        const char* name;
+        TDesignStruct p;
+        int readsPerSecond;
+        const char* message;
+    } cases[] = {
+        {"alpha v = 5000, ended in the search", limited(alphaRecord(5000, 10, 2)), 100, ""},
+        {"block search v = 3000, ended before its start was scored", limited(block), 5, kUnscored},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string first;
+        for (int run = 0; run < 2; ++run) {
+            TDesignStruct p = c.p;
+            setPath(p.DesignLogFile, dir.file("design.log"));
+            std::filesystem::remove(dir.file("design.log"));
+            const int reps = p.Resolvable ? p.Replicates : 1;
+            DesignBuffer buf(1, reps, p.BlockSize, p.BlocksPerReplicate, 6);
+            FakeClock clock(c.readsPerSecond, 1700000000);
+            RunContext ctx(clock, nullptr);
+            ctx.memoryLimit = kAllowance;
+            char message[LattixDesignMessageSize] = {};
+            ASSERT_EQ(runDesign(ctx, p, buf.get(), nullptr, message), 1) << message;
+            EXPECT_STREQ(message, c.message);
+            const std::string outcome =
+                std::string(buf.raw().begin(), buf.raw().end()) + readFile(dir.file("design.log"));
+            if (run == 0)
+                first = outcome;
+            else
+                EXPECT_TRUE(outcome == first) << "the second run differs";
+        }
+    }
+}

@@ -209,7 +209,10 @@ void TfrmMain::buildMenus()
     QAction* print = action(QStringLiteral("acPrint"));
     tob->addAction(print);
     if (auto* printButton = qobject_cast<QToolButton*>(tob->widgetForAction(print))) {
-        printButton->setMenu(m_popups.value(QStringLiteral("popPrint")));
+        QMenu* popPrint = m_popups.value(QStringLiteral("popPrint"));
+        // The drop-down is named for what it holds (its title is what assistive tools read).
+        popPrint->setTitle(QStringLiteral("Udskriv"));
+        printButton->setMenu(popPrint);
         printButton->setPopupMode(QToolButton::MenuButtonPopup);
     }
     tob->addSeparator();

@@ -791,6 +791,7 @@ TEST_F(RegisterPages, PrintFromAPagesContextMenuOrThePrintButtonsDropDownPrintsT
     ASSERT_NE(button, nullptr);
     ASSERT_NE(button->menu(), nullptr);
     EXPECT_EQ(button->menu()->objectName(), QStringLiteral("popPrint"));
+    EXPECT_EQ(button->menu()->title(), QStringLiteral("Skriv ut"));
     EXPECT_EQ(button->popupMode(), QToolButton::MenuButtonPopup);
     reports().clear();
     QAction* first = nullptr;

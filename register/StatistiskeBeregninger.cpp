@@ -297,9 +297,9 @@ void TDocumentHandling::OpenOneTrialDocumentInStdExternalViewer(int aDocumentTyp
     f.close();
     ds.reset();
     if (!Services::shell().openUrl(QUrl::fromLocalFile(target)))
-        Services::prompt().warn(msg(
-            formName, QStringLiteral("string.visODSFejlVedEksternVisning"),
-            QStringLiteral("Dokumentet kunne ikke vises. Det er gemt som %1.").replace(QStringLiteral("%1"), target)));
+        Services::prompt().warn(msg(formName, QStringLiteral("string.visODSFejlVedEksternVisning"),
+                                    QStringLiteral("Dokumentet kunne ikke vises. Det er gemt som %1."))
+                                    .arg(QDir::toNativeSeparators(target)));
 }
 
 // --- the page's logic ---------------------------------------------------------------------------

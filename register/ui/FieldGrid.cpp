@@ -5,6 +5,7 @@
 #include "ClientDataSet.h"
 #include "DataSetError.h"
 #include "ExceptProcessor.h"
+#include "TypedDate.h"
 #include "Utils.h"
 
 #include <QComboBox>
@@ -320,6 +321,27 @@ TFieldGrid::TFieldGrid(ClientDataSet* ds, const QList<TFieldColumn>& columns, QW
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { keepSelectionKeys(); });
 }
 
+namespace {
+// What a cell's date editor needs to show a date, or the pattern an empty one shows, whole: the
+// text, the editor's frame and margins and its calendar button, and room for the cursor.
+int dateEditorWidth(const QFont& font)
+{
+    TDateEdit probe;
+    probe.setFont(font);
+    const QFontMetrics fm(font);
+    QString date = dataset::typedDateText(QDate(2000, 12, 28));
+    int digit = 0;
+    for (char c = '0'; c <= '9'; ++c)
+        digit = std::max(digit, fm.horizontalAdvance(QLatin1Char(c)));
+    int text = 0;
+    for (QChar c : std::as_const(date))
+        text += c.isDigit() ? digit : fm.horizontalAdvance(c);
+    text = std::max(text, fm.horizontalAdvance(probe.placeholderText()));
+    // The smallest editor holds the widest character besides its frame, margins and button.
+    return probe.minimumSizeHint().width() - fm.maxWidth() + text + 2;
+}
+} // namespace
+
 void TFieldGrid::fitTitles(int first, int last)
 {
     QFont bold = m_header->font();
@@ -329,10 +351,16 @@ void TFieldGrid::fitTitles(int first, int last)
     const QStyle* st = m_header->style();
     const int margin = st->pixelMetric(QStyle::PM_HeaderMargin, nullptr, m_header);
     const int extra = 3 * margin + st->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, m_header) + 8;
+    int dateWidth = -1;
     for (int i = std::max(0, first); i <= last && i < columnCount(); ++i) {
         int need = 0;
         for (const QString& line : column(i).title.split(u'~'))
             need = std::max(need, fm.horizontalAdvance(line) + extra);
+        // A date column is as wide as its editor, so the date being edited shows whole.
+        if (i < m_model->columns().size() && m_model->columns().at(i).kind == TFieldColumn::Date) {
+            if (dateWidth < 0) dateWidth = dateEditorWidth(viewport()->font()) + (showGrid() ? 1 : 0);
+            need = std::max(need, dateWidth);
+        }
         if (columnWidth(i) < need) setColumnWidth(i, need);
     }
 }

@@ -169,6 +169,7 @@ private:
     void restoreSelection();
     QVariantList m_selectedKeys;
     bool m_restoring = false;
+    // Widens the columns to show their titles whole, and date columns to their editor's need.
     void fitTitles(int first, int last);
     TFieldGridModel* m_model;
     TGroupedHeader* m_header;

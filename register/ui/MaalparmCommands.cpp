@@ -23,6 +23,7 @@
 #include "Translation.h"
 #include "Utils.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -92,6 +93,7 @@ bool TframeMaalparm::runCommand(const QString& n)
         copyMaalingerInGrid(maalparm::TCopyType::Gent);
     else if (is("acEditLedfra")) {
         EditLedfra = !EditLedfra;
+        if (QAction* a = host()->action(QStringLiteral("acEditLedfra"))) a->setChecked(EditLedfra);
         for (TDBGrid* g : {grParcmaal, grLedmaal})
             g->viewport()->update();
     } else if (is("acPasteMaalingerFromClipboard"))

@@ -20,6 +20,7 @@
 #include "Translation.h"
 #include "Utils.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -49,6 +50,8 @@ TframeMaalparm::TframeMaalparm(TfrmMain* owner, int page, QWidget* parent) : TRe
 {
     setObjectName(QStringLiteral("frameMp"));
     m_dtm = owner->dtm();
+    // The choosing of the treatments to measure is on or off, and its command shows which.
+    if (QAction* a = owner->action(QStringLiteral("acEditLedfra"))) a->setCheckable(true);
     auto* top = new QHBoxLayout(this);
     top->setContentsMargins(2, 2, 2, 2);
     auto* split = new QSplitter(this);

@@ -24,6 +24,7 @@
 #include "Utils.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -193,6 +194,8 @@ void TframeMaalparm::showGridPopup(TDBGrid* g, const QPoint& p)
         }
         host()->updateActions();
     }
+    // The tick tells the frame's state, also after a choice that did not run (the page did not save).
+    if (QAction* a = host()->action(QStringLiteral("acEditLedfra"))) a->setChecked(EditLedfra);
     m->popup(g->viewport()->mapToGlobal(p));
 }
 

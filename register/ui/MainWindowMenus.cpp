@@ -56,6 +56,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -203,9 +204,17 @@ void TfrmMain::buildMenus()
     tob->addSeparator();
     tob->addAction(action(QStringLiteral("acForsVrt")));
     tob->addSeparator();
+    // The drop-down belongs to the print button, not to the command: a menu holding the command
+    // shows it as a plain item that prints, and the drop-down does not hold itself.
     QAction* print = action(QStringLiteral("acPrint"));
-    print->setMenu(m_popups.value(QStringLiteral("popPrint")));
     tob->addAction(print);
+    if (auto* printButton = qobject_cast<QToolButton*>(tob->widgetForAction(print))) {
+        QMenu* popPrint = m_popups.value(QStringLiteral("popPrint"));
+        // The drop-down is named for what it holds (its title is what assistive tools read).
+        popPrint->setTitle(QStringLiteral("Udskriv"));
+        printButton->setMenu(popPrint);
+        printButton->setPopupMode(QToolButton::MenuButtonPopup);
+    }
     tob->addSeparator();
     for (const char* n :
          {"acAddNotat", "-", "acRefreshData", "-", "acAdd", "acDelete", "-", "acCopy", "acPaste", "-", "acHtAdmin"})

@@ -166,7 +166,7 @@ INSERT INTO language_strings (languageid, application_module, text_name, text) V
     ('sv', 'AppServer', 'web.report.trialTreatments', 'Försöksbehandlingar'),
     ('da', 'AppServer', 'web.report.measurementParameters', 'Måleparametre'),
     ('en', 'AppServer', 'web.report.measurementParameters', 'Measurement parameters'),
-    ('no', 'AppServer', 'web.report.measurementParameters', 'Måleparametere'),
+    ('no', 'AppServer', 'web.report.measurementParameters', 'Måleparametre'),
     ('sv', 'AppServer', 'web.report.measurementParameters', 'Mätparametrar'),
     ('da', 'AppServer', 'web.report.notes', 'Notater'),
     ('en', 'AppServer', 'web.report.notes', 'Notes'),

@@ -224,6 +224,12 @@ TEST_F(SignInTokenTest, PagesAnswerInTheAskersLanguage)
          QStringLiteral("/fennaro/rapporter/ReportManager.asp?rapportnavn=ugeplan&uge=12&appllangid=no"),
          {QStringLiteral("Ukeplan"), QStringLiteral("Uke</th><td>12</td>")},
          {QStringLiteral("Weekly plan")}},
+        // A section's title reads as the trial list's column of the same name.
+        {"nb-NO",
+         QStringLiteral("/fennaro/rapporter/ReportManager.asp?rapportnavn=registreringer&kardex_id=421&"
+                        "rapportAfsnit=maaleparametre&appllangid=no"),
+         {QStringLiteral("Registreringer – Måleparametre</h2>")},
+         {QStringLiteral("Måleparametere")}},
         {"da", QStringLiteral("/nowhere.html"), {QStringLiteral("Siden findes ikke.")}, {}},
     };
     for (const auto& c : cases) {

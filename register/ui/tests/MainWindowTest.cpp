@@ -10,6 +10,10 @@
 #include "ClientFolders.h"
 #include "Config.h"
 #include "DataGrid.h"
+#include "DateEdit.h"
+#include "FieldGrid.h"
+#include "FoundationWiring.h"
+#include "FrameUgeplan.h"
 #include "KardexData.h"
 #include "LookupHandler.h"
 #include "MaalparmDialogs.h"
@@ -1689,4 +1693,51 @@ TEST_F(RegisterWindow, CommandsStayInTheSessionsLanguageAcrossThePages)
     for (const char* n : {"acSkiftMellemTraeOgGrid", "acEditLedfra", "acAcceptMarkbeh", "acMoveAktivitetToUdfoert",
                           "acMoveAktivitetForward", "acMoveAktivitetBack"})
         EXPECT_FALSE(m_w->action(QLatin1String(n))->isEnabled()) << n << " on page " << m_w->currentPage();
+}
+
+// The weekly plan's planned date is edited in an editor as wide as what it shows: the whole
+// date with the cursor after it, and the whole pattern an empty field shows, in each language.
+TEST_F(RegisterWindow, TheWeeklyPlansDateEditorShowsTheWholeDateInEachLanguage)
+{
+    setTreatmentPagesBuilt(true);
+    TDateEdit::setPatternText(dateEntryPattern);
+    const auto unset = qScopeGuard([] { TDateEdit::setPatternText({}); });
+    for (const char* language : {"da", "en", "no", "sv"}) {
+        SCOPED_TRACE(language);
+        open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"), 0, 0, QLatin1String(language));
+        ASSERT_TRUE(list()->locate(QStringLiteral("id"), 3));
+        m_w->pgcMain->setTabVisible(pgUgeplan, true);
+        m_w->pgcMain->setCurrentIndex(pgUgeplan);
+        auto* up = dynamic_cast<TframeUgeplan*>(m_w->frame(pgUgeplan));
+        ASSERT_NE(up, nullptr);
+        TFieldGrid* g = up->grAktivitet;
+        const int column = g->fieldModel()->columnOf(QStringLiteral("PlanDato"));
+        // An activity whose planned date may be changed and has one.
+        QModelIndex planned;
+        for (int r = 0; r < g->model()->rowCount() && !planned.isValid(); ++r) {
+            const QModelIndex i = g->model()->index(r, column);
+            if ((i.flags() & Qt::ItemIsEditable) && !i.data().toString().isEmpty()) planned = i;
+        }
+        ASSERT_TRUE(planned.isValid());
+        const QString shown = planned.data().toString();
+        g->setFocus();
+        g->setCurrentIndex(planned);
+        QTest::keyClick(g, Qt::Key_F2);
+        auto* date = qobject_cast<TDateEdit*>(g->indexWidget(planned));
+        ASSERT_NE(date, nullptr);
+        // The first character is still in sight while the cursor stands after the last.
+        auto firstShown = [date](const QString& text) {
+            date->setText(text);
+            date->end(false);
+            date->grab(); // the line scrolls to its cursor when it is drawn
+            return date->cursorPositionAt(QPoint(1, date->height() / 2));
+        };
+        EXPECT_EQ(firstShown(shown), 0) << shown.toStdString() << " in " << date->width() << " pixels";
+        const QString pattern = date->placeholderText();
+        EXPECT_EQ(firstShown(pattern), 0) << pattern.toStdString() << " in " << date->width() << " pixels";
+        // Left as it was.
+        date->setText(shown);
+        QTest::keyClick(date, Qt::Key_Escape);
+        EXPECT_EQ(planned.data().toString(), shown);
+    }
 }

@@ -767,3 +767,33 @@ TEST_F(MeasurementEntry, AnAddedParameterHasTheStandardCalculationType)
     mp->selectItems({added});
     EXPECT_EQ(mp->cbBeregnTypeId->currentText(), QStringLiteral("Gennemsnit"));
 }
+
+// "Led der skal måles i til/fra" in the grid's menu carries a tick: chosen, it turns the choosing
+// of the treatments to measure on and shows so; chosen again, off.
+TEST_F(MeasurementEntry, TheTreatmentsToMeasureCommandShowsItsTickInTheGridsMenu)
+{
+    TframeMaalparm* mp = openPage(QStringLiteral("da"), QStringLiteral("eva"));
+    mp->selectItems({mp->itemOfParm(90)});
+    mp->flushGridLoad();
+    TDBGrid* grid = mp->grParcmaal;
+    QAction* toggle = m_w->action(QStringLiteral("acEditLedfra"));
+    ASSERT_TRUE(toggle);
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        const QRect cell = grid->visualRect(grid->model()->index(0, grid->model()->columnCount() - 1));
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, cell.center(),
+                                    grid->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(grid->viewport(), &menuEvent);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(menu->actions().contains(toggle));
+        ASSERT_TRUE(toggle->isEnabled());
+        EXPECT_TRUE(toggle->isCheckable());
+        EXPECT_EQ(toggle->isChecked(), !on);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(toggle).center());
+        QCoreApplication::processEvents();
+        if (QWidget* open = QApplication::activePopupWidget()) open->close();
+        EXPECT_EQ(mp->EditLedfra, on);
+        EXPECT_EQ(toggle->isChecked(), on);
+    }
+}

@@ -30,6 +30,7 @@
 #include "SecondSession.h"
 #include "SettingsStore.h"
 #include "SocketConnection.h"
+#include "Startup.h"
 #include "StatistikFrame.h"
 #include "TdtmCommon.h"
 #include "TdtmMain.h"
@@ -41,6 +42,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -53,6 +55,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -63,6 +66,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace fennaro;
@@ -181,6 +187,7 @@ protected:
     {
         delete m_w;
         m_w = nullptr;
+        TTranslator::instance().closeLanguageStrings();
         setDialogRunner({});
         TLookupHandler::FreeInstance();
         m_dm.reset();
@@ -192,16 +199,34 @@ protected:
 
     void open(const QString& user = QStringLiteral("bent"), const QStringList& switches = {})
     {
+        openIn(user, switches, QString(), QStringLiteral("11, Landsforsøg Sjælland"), QStringLiteral("2025"));
+        ASSERT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2));
+    }
+    // A session in the language given (its texts loaded as at start; none: the design texts), on
+    // the unit and year remembered; a window already open is closed first.
+    void openIn(const QString& user, const QStringList& switches, const QString& language, const QString& base,
+                const QString& year)
+    {
+        delete m_w;
+        m_w = nullptr;
+        TTranslator::instance().closeLanguageStrings();
+        m_dm.reset();
         m_dm = std::make_unique<TdtmCommon>(switches);
         m_dm->setRestarter(&m_restarter);
         m_dm->testLogin(user, QStringLiteral("demo"));
+        if (!language.isEmpty()) {
+            m_dm->translate = [](const QString& m, const QString& n, const QString& d) {
+                return getTranslation(m, n, d);
+            };
+            m_dm->setLanguageId(language);
+            TfrmStartup::LoadLanguageStringsFromDatabase(m_dm.get());
+        }
         SettingsStore& s = SettingsStore::user();
-        s.writeString(QStringLiteral("FormSetup"), QStringLiteral("base"), QStringLiteral("11, Landsforsøg Sjælland"));
-        s.writeString(QStringLiteral("FormSetup"), QStringLiteral("hostaar"), QStringLiteral("2025"));
+        s.writeString(QStringLiteral("FormSetup"), QStringLiteral("base"), base);
+        s.writeString(QStringLiteral("FormSetup"), QStringLiteral("hostaar"), year);
         m_w = new TfrmMain;
         m_w->show();
         m_w->tmStartupTimer();
-        ASSERT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2));
     }
     // What the server stored, read from its database file beside it.
     QVariant server(const QString& sql, const QVariantList& params = {}) { return m_server.storedValue(sql, params); }
@@ -702,6 +727,120 @@ TEST_F(RegisterPages, PrintHelpAndTheBrowserCommandGoToTheProgramsOwnWindows)
     m_w->action(QStringLiteral("ShowWebBrowserNowAction"))->trigger();
     EXPECT_TRUE(asked(QStringLiteral("No webbrowser instance!")));
     EXPECT_FALSE(asked(QStringLiteral("senere version")));
+}
+
+namespace {
+// The item a person clicks in the menu that is open, found by its text; the menu's own command.
+QAction* clickOpenMenuItem(const QString& text)
+{
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    EXPECT_NE(menu, nullptr) << "no menu open";
+    if (!menu) return nullptr;
+    QAction* item = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == text) item = a;
+    EXPECT_NE(item, nullptr) << text.toStdString() << " is not in " << menu->objectName().toStdString();
+    if (item) QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    QCoreApplication::processEvents();
+    // Whatever the click opened instead (a sub-menu) is closed again.
+    while (QWidget* open = QApplication::activePopupWidget())
+        open->close();
+    return item;
+}
+} // namespace
+
+// "Skriv ut..." is a plain item wherever it shows: chosen from a page's context menu or first in
+// the print button's drop-down, it prints the shown page.
+TEST_F(RegisterPages, PrintFromAPagesContextMenuOrThePrintButtonsDropDownPrintsTheShownPage)
+{
+    openIn(QStringLiteral("ola"), {}, QStringLiteral("no"), QStringLiteral("21, Forsøksring Hedmark"),
+           QStringLiteral("2026"));
+    ASSERT_FALSE(m_w->dtm()->cdKardex()->isEmpty());
+    const QString trial = QString::number(m_w->dtm()->CurrentKardexId());
+    QAction* print = m_w->action(QStringLiteral("acPrint"));
+    const QString caption = QStringLiteral("Skriv ut...");
+    const struct {
+        int page;
+        std::function<QWidget*()> clicked; // where the right mouse button is pressed
+        QString printed;
+    } cases[] = {
+        {pgList, [this] { return m_w->grForslist->viewport(); }, QStringLiteral("ForsoegsListe 21 2026")},
+        {pgGrundopl, [this] { return static_cast<QWidget*>(grundopl()); }, QStringLiteral("GrundOplysninger ") + trial},
+        {pgNotater, [this] { return static_cast<TframeNotater*>(m_w->frame(pgNotater))->grNotater->viewport(); },
+         QStringLiteral("Notater ") + trial},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        page(c.page);
+        QWidget* w = c.clicked();
+        const QPoint at(w->width() / 3, 8);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+        QApplication::sendEvent(w, &menu);
+        reports().clear();
+        QAction* item = clickOpenMenuItem(caption);
+        EXPECT_EQ(item, print);
+        ASSERT_EQ(reports().size(), 1);
+        EXPECT_TRUE(reports().first().startsWith(c.printed)) << reports().first().toStdString();
+    }
+
+    // The print button opens its drop-down; its first item prints the shown page too.
+    page(pgList);
+    auto* tob = m_w->findChild<QToolBar*>(QStringLiteral("tobMain"));
+    ASSERT_NE(tob, nullptr);
+    auto* button = qobject_cast<QToolButton*>(tob->widgetForAction(print));
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button->menu(), nullptr);
+    EXPECT_EQ(button->menu()->objectName(), QStringLiteral("popPrint"));
+    EXPECT_EQ(button->menu()->title(), QStringLiteral("Skriv ut"));
+    EXPECT_EQ(button->popupMode(), QToolButton::MenuButtonPopup);
+    reports().clear();
+    QAction* first = nullptr;
+    QTimer::singleShot(0, m_w, [&] {
+        auto* dropDown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        first = dropDown && !dropDown->actions().isEmpty() ? dropDown->actions().first() : nullptr;
+        clickOpenMenuItem(caption);
+    });
+    button->showMenu();
+    EXPECT_EQ(first, print);
+    ASSERT_EQ(reports().size(), 1);
+    EXPECT_TRUE(reports().first().startsWith(QStringLiteral("ForsoegsListe 21 2026")))
+        << reports().first().toStdString();
+    // The button itself prints at once.
+    reports().clear();
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, button->height() / 2));
+    EXPECT_EQ(reports().size(), 1);
+}
+
+// A document the desktop cannot show is kept; the message names where, in the session's words.
+TEST_F(RegisterPages, ADocumentTheDesktopCannotShowNamesWhereItIsSavedInTheSessionsLanguage)
+{
+    const struct {
+        const char* language;
+        const char* said;
+    } cases[] = {{"da", "Dokumentet kunne ikke vises. Det er gemt som %1."},
+                 {"en", "The document could not be shown. It was saved as %1."}};
+    m_shell.openResult = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        openIn(QStringLiteral("eva"), {}, QLatin1String(c.language), QStringLiteral("11, Landsforsøg Sjælland"),
+               QStringLiteral("2025"));
+        ASSERT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2));
+        page(pgStatistik);
+        for (const char* button : {"btnStatFaneVisRevisionPlotAction", "btnStatFaneVisSASBeregningsLogAction"}) {
+            auto* b = stat()->findChild<QPushButton*>(QLatin1String(button));
+            ASSERT_NE(b, nullptr) << button;
+            m_prompt.asked.clear();
+            m_shell.opened.clear();
+            QTest::mouseClick(b, Qt::LeftButton);
+            ASSERT_EQ(m_shell.opened.size(), 1) << button;
+            const QString saved = m_shell.opened.first().toLocalFile();
+            EXPECT_TRUE(QFileInfo::exists(saved)) << saved.toStdString();
+            ASSERT_EQ(m_prompt.asked.size(), 1) << button;
+            EXPECT_EQ(m_prompt.asked.first().text.toStdString(),
+                      QString::fromUtf8(c.said).arg(QDir::toNativeSeparators(saved)).toStdString())
+                << button;
+        }
+    }
 }
 
 // The design page: "Skriv notat" stores a design note; printing asks the report

@@ -1273,6 +1273,8 @@ TEST_F(RegisterPages, ANoteSavedOverAnotherPersonsChangeKeepsBothTexts)
             f.findChild<QRadioButton*>(answer)->setChecked(true);
             s.offered = f.grValues->item(r, 1)->text();
         }
+        if (qEnvironmentVariableIsSet("FENNARO_SCREENSHOT_RECONCILE"))
+            f.grab().save(qEnvironmentVariable("FENNARO_SCREENSHOT_RECONCILE"));
         showings.append(s);
         f.accept();
         return f.result();

@@ -67,6 +67,16 @@ bool isLongText(const dataset::Field& f, const QStringList& values)
     return false;
 }
 
+// A text whose lines are its own (a note): two people's versions are joined line by line. A long
+// one-line text (a title) is not: a line break does not belong in it.
+bool takesLines(const dataset::Field& f, const QStringList& values)
+{
+    if (f.dataType() == remote::FieldType::Memo || f.size() >= 1000) return true;
+    for (const QString& v : values)
+        if (v.contains(u'\n')) return true;
+    return false;
+}
+
 // Both people's texts in one: the stored text whole, then each line of the person's own that
 // the stored one does not hold, in the person's order. Nothing of either is left out.
 QString joinedTexts(const QString& stored, const QString& typed)
@@ -245,7 +255,7 @@ void TReconcileErrorForm::fillValues()
         const bool longText = isLongText(f, {typed->text(), shown(f, was), stored});
         typed->setData(kLongTextRole, longText);
         // A text another person changed too: a merge offers both, joined, to edit before saving.
-        if (longText && theirs && stored != typed->text())
+        if (longText && theirs && stored != typed->text() && takesLines(f, {typed->text(), shown(f, was), stored}))
             typed->setData(kJoinedRole, joinedTexts(stored, typed->text()));
         grValues->setItem(r, kNewColumn, typed);
         grValues->setItem(r, 2, fixed(shown(f, was)));

@@ -856,7 +856,9 @@ TEST_F(NormEditor, TwoPeopleOnOneItemEveryColumnKindGetsTheReconcile)
     struct Case {
         int table;
         const char* field;
-        const char* column; // where the value is stored: common table column or "l:" language column
+        // where the value is stored: a common table column, "l:" a language column, "k:" the item's
+        // row of the session's country
+        const char* column;
         QVariant theirs;
         QVariant mine;
     };
@@ -871,6 +873,9 @@ TEST_F(NormEditor, TwoPeopleOnOneItemEveryColumnKindGetsTheReconcile)
         {5, "firma", "firma", u"Finns firma"_qs, u"Evas firma"_qs},
         {4, "lsnbet", "l:lsnbet", u"Finns navn"_qs, u"Evas navn"_qs},
         {11, "tekst", "l:tekst", u"Finns tekst"_qs, u"Evas tekst"_qs},
+        {5, "pris", "k:pris", 12.5, 13.75},
+        {1, "normpct", "k:normpct", 7.5, 8.25},
+        {5, "productid", "k:productid", u"F-1"_qs, u"E-1"_qs},
     };
     for (const Case& c : cases) {
         const QString nr = QStringLiteral("%1").arg(c.table, 2, 10, QLatin1Char('0'));
@@ -880,13 +885,19 @@ TEST_F(NormEditor, TwoPeopleOnOneItemEveryColumnKindGetsTheReconcile)
                 .toString();
         ASSERT_FALSE(lsnnr.isEmpty());
         ASSERT_TRUE(w->selectTable(c.table));
-        ClientDataSet* ds = w->editDataSet();
+        const QString column = QLatin1String(c.column);
+        const bool countryRow = column.startsWith(u"k:");
+        ClientDataSet* ds = countryRow ? dtmNormer->cdNorm_country() : w->editDataSet();
         const fennaro::testing::NormSave save = fennaro::testing::saveOverAnotherPersonsChange(
             ds, lsnnr, QLatin1String(c.field), c.mine,
             [&] {
-                EXPECT_EQ(finn.change(QStringLiteral("rdmMidasNormer"), QStringLiteral("prvNorm%1_edit").arg(nr),
-                                      {{QStringLiteral("pLanguageId"), QStringLiteral("da")}}, QStringLiteral("lsnnr"),
-                                      lsnnr, QLatin1String(c.field), c.theirs),
+                EXPECT_EQ(countryRow
+                              ? finn.change(QStringLiteral("rdmMidasNormer"), QStringLiteral("prvNorm_Country"), {},
+                                            QStringLiteral("lsnnr"), lsnnr, QLatin1String(c.field), c.theirs,
+                                            ds->commandText())
+                              : finn.change(QStringLiteral("rdmMidasNormer"), QStringLiteral("prvNorm%1_edit").arg(nr),
+                                            {{QStringLiteral("pLanguageId"), QStringLiteral("da")}},
+                                            QStringLiteral("lsnnr"), lsnnr, QLatin1String(c.field), c.theirs),
                           QString());
             },
             *m_reconcile);
@@ -899,9 +910,11 @@ TEST_F(NormEditor, TwoPeopleOnOneItemEveryColumnKindGetsTheReconcile)
         };
         EXPECT_EQ(save.shown.at(0), shown(c.mine));
         EXPECT_EQ(save.shown.at(2), shown(c.theirs));
-        const QString column = QLatin1String(c.column);
         const QVariant stored =
-            column.startsWith(u"l:")
+            countryRow ? db(QStringLiteral("SELECT %1 FROM norm%2_country WHERE lsnnr = ? ORDER BY countryid LIMIT 1")
+                                .arg(column.mid(2), nr),
+                            {lsnnr})
+            : column.startsWith(u"l:")
                 ? db(QStringLiteral("SELECT l.%1 FROM norm%2_language l JOIN norm%2_common c ON c.id = "
                                     "l.norm%2_common_id WHERE c.lsnnr = ? AND l.languageid = 'da'")
                          .arg(column.mid(2), nr),

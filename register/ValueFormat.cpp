@@ -151,7 +151,10 @@ QVariant measurementValueFromText(const TMp& mp, const QString& typed, const QSt
     const double v = locale.toDouble(text, &ok);
     if (!ok) throw EConvertError(notANumberMessage(text, fieldLabel));
     if (v < mp.Min || v > mp.Max) {
+        // Named by its column where it is known, as every other refused value is.
+        const QString field = fieldLabel.simplified();
         throw EAbortWithUserMessage(
+            (field.isEmpty() ? QString() : field + QStringLiteral(": ")) +
             dtmMainText(QStringLiteral("string.OutOfRangeExceptionMessageBegin"),
                         QStringLiteral("Indtastning skal være et gyldigt tal mellem")) +
             u' ' + QString::number(mp.Min) + u' ' +

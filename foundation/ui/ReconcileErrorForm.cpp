@@ -10,11 +10,13 @@
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -33,6 +35,11 @@ constexpr ReconcileAction kActions[6] = {ReconcileAction::Skip,    ReconcileActi
                                          ReconcileAction::Correct, ReconcileAction::Cancel, ReconcileAction::Refresh};
 constexpr int kNewColumn = 1;
 constexpr int kConflictColumn = 3; // the value another user left on the server
+// Data of a row's typed value: the text as typed, whether it is a text of many lines, and for
+// such a text in conflict the two texts joined.
+constexpr int kTypedRole = Qt::UserRole;
+constexpr int kLongTextRole = Qt::UserRole + 1;
+constexpr int kJoinedRole = Qt::UserRole + 2;
 
 QString shown(const QVariant& v)
 {
@@ -49,6 +56,84 @@ QString shown(const dataset::Field& f, const QVariant& v)
         return v.toString();
     }
 }
+// A text of many lines (a note, a description): shown whole and edited in several lines.
+bool isLongText(const dataset::Field& f, const QStringList& values)
+{
+    if (f.dataType() == remote::FieldType::Memo) return true;
+    if (f.dataType() != remote::FieldType::String) return false;
+    if (f.size() > 255) return true;
+    for (const QString& v : values)
+        if (v.contains(u'\n')) return true;
+    return false;
+}
+
+// A text whose lines are its own (a note): two people's versions are joined line by line. A long
+// one-line text (a title) is not: a line break does not belong in it.
+bool takesLines(const dataset::Field& f, const QStringList& values)
+{
+    if (f.dataType() == remote::FieldType::Memo || f.size() >= 1000) return true;
+    for (const QString& v : values)
+        if (v.contains(u'\n')) return true;
+    return false;
+}
+
+// Both people's texts in one: the stored text whole, then each line of the person's own that
+// the stored one does not hold, in the person's order. Nothing of either is left out.
+QString joinedTexts(const QString& stored, const QString& typed)
+{
+    if (stored.isEmpty()) return typed;
+    if (typed.isEmpty()) return stored;
+    QStringList lines = stored.split(u'\n');
+    QHash<QString, int> unused;
+    for (const QString& l : std::as_const(lines))
+        ++unused[l];
+    for (const QString& l : typed.split(u'\n')) {
+        if (unused.value(l) > 0) {
+            --unused[l];
+            continue;
+        }
+        lines.append(l);
+    }
+    return lines.join(u'\n');
+}
+
+// The typed value of a text of many lines is corrected in an editor of several lines; Enter
+// there is a line break, Tab ends the correction.
+class ReconcileTextDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (!index.data(kLongTextRole).toBool()) return QStyledItemDelegate::createEditor(parent, option, index);
+        auto* e = new QPlainTextEdit(parent);
+        e->setObjectName(QStringLiteral("meCorrection"));
+        e->setTabChangesFocus(true);
+        return e;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (auto* e = qobject_cast<QPlainTextEdit*>(editor))
+            e->setPlainText(index.data(Qt::EditRole).toString());
+        else
+            QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        if (auto* e = qobject_cast<QPlainTextEdit*>(editor))
+            model->setData(index, e->toPlainText(), Qt::EditRole);
+        else
+            QStyledItemDelegate::setModelData(editor, model, index);
+    }
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+        // Room for a few lines even in a row of one.
+        if (qobject_cast<QPlainTextEdit*>(editor))
+            editor->setGeometry(
+                option.rect.adjusted(0, 0, 0, qMax(0, editor->fontMetrics().lineSpacing() * 5 - option.rect.height())));
+    }
+};
 } // namespace
 
 TReconcileErrorForm::TReconcileErrorForm(const dataset::ClientDataSet& ds, const dataset::ReconcileError& e,
@@ -80,9 +165,14 @@ TReconcileErrorForm::TReconcileErrorForm(const dataset::ClientDataSet& ds, const
     grValues->setObjectName(QStringLiteral("grValues"));
     grValues->setColumnCount(4);
     grValues->verticalHeader()->setVisible(false);
-    // Every column inside the dialog: long values are cut, never a column.
+    // Every column inside the dialog; a long value wraps in a row as high as it needs, so both
+    // people's texts are read whole.
     grValues->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    grValues->setWordWrap(false);
+    grValues->setWordWrap(true);
+    grValues->setTextElideMode(Qt::ElideNone);
+    grValues->setItemDelegate(new ReconcileTextDelegate(grValues));
+    connect(grValues->horizontalHeader(), &QHeaderView::sectionResized, grValues,
+            [this] { grValues->resizeRowsToContents(); });
     grValues->setSelectionBehavior(QAbstractItemView::SelectRows);
     v->addWidget(grValues, 1);
     chChangedOnly = new QCheckBox(QStringLiteral("Vis kun ændrede felter"), this);
@@ -129,9 +219,8 @@ TReconcileErrorForm::TReconcileErrorForm(const dataset::ClientDataSet& ds, const
     rbAction[3]->setVisible(m_row != nullptr && e.kind != remote::DeltaKind::Delete);
     rbAction[2]->setVisible(m_row != nullptr && !e.current.isEmpty());
     connect(chChangedOnly, &QCheckBox::toggled, this, [this] { fillValues(); });
-    connect(rbAction[3], &QRadioButton::toggled, this, [this](bool on) {
-        grValues->setEditTriggers(on ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
-    });
+    for (int i : {2, 3})
+        connect(rbAction[i], &QRadioButton::toggled, this, [this] { applyChoice(); });
     grValues->setEditTriggers(QAbstractItemView::NoEditTriggers);
     fillValues();
     resize(760, 440);
@@ -161,13 +250,39 @@ void TReconcileErrorForm::fillValues()
         name->setData(Qt::UserRole, f.fieldName());
         grValues->setItem(r, 0, name);
         auto* typed = new QTableWidgetItem(shown(f, now));
-        typed->setData(Qt::UserRole, typed->text()); // a correction is what differs from this
+        typed->setData(kTypedRole, typed->text()); // a correction is what differs from this
+        const QString stored = theirs ? shown(f, *theirs) : QString();
+        const bool longText = isLongText(f, {typed->text(), shown(f, was), stored});
+        typed->setData(kLongTextRole, longText);
+        // A text another person changed too: a merge offers both, joined, to edit before saving.
+        if (longText && theirs && stored != typed->text() && takesLines(f, {typed->text(), shown(f, was), stored}))
+            typed->setData(kJoinedRole, joinedTexts(stored, typed->text()));
         grValues->setItem(r, kNewColumn, typed);
         grValues->setItem(r, 2, fixed(shown(f, was)));
-        grValues->setItem(r, kConflictColumn, fixed(theirs ? shown(f, *theirs) : QString()));
+        grValues->setItem(r, kConflictColumn, fixed(stored));
         for (int c = 0; c < 4; ++c)
             grValues->item(r, c)->setToolTip(grValues->item(r, c)->text());
     }
+    applyChoice();
+    grValues->resizeRowsToContents();
+}
+
+void TReconcileErrorForm::applyChoice()
+{
+    const bool merge = rbAction[2]->isChecked();
+    const bool correct = rbAction[3]->isChecked();
+    for (int r = 0; r < grValues->rowCount(); ++r) {
+        QTableWidgetItem* typed = grValues->item(r, kNewColumn);
+        const QVariant joined = typed->data(kJoinedRole);
+        const bool offerJoined = merge && joined.isValid();
+        typed->setText(offerJoined ? joined.toString() : typed->data(kTypedRole).toString());
+        typed->setToolTip(typed->text());
+        const bool editable = correct || offerJoined;
+        typed->setFlags(editable ? typed->flags() | Qt::ItemIsEditable : typed->flags() & ~Qt::ItemIsEditable);
+    }
+    grValues->setEditTriggers(merge || correct ? QAbstractItemView::AllEditTriggers
+                                               : QAbstractItemView::NoEditTriggers);
+    grValues->resizeRowsToContents();
 }
 
 ReconcileAction TReconcileErrorForm::action() const
@@ -188,12 +303,15 @@ void TReconcileErrorForm::accept()
             m_row->setOldValue(it.key(), it.value());
         }
     }
-    if (m_action == ReconcileAction::Correct && m_row) {
-        // Only the values the person changed here are written back.
+    if ((m_action == ReconcileAction::Correct || m_action == ReconcileAction::Merge) && m_row) {
+        // Only the values the person changed here are written back: a correction, or the two
+        // texts joined that a merge offered.
         for (int r = 0; r < grValues->rowCount(); ++r) {
             const QString field = grValues->item(r, 0)->data(Qt::UserRole).toString();
-            const QString typed = grValues->item(r, kNewColumn)->text();
-            if (typed != grValues->item(r, kNewColumn)->data(Qt::UserRole).toString())
+            const QTableWidgetItem* cell = grValues->item(r, kNewColumn);
+            const QString typed = cell->text();
+            if (m_action == ReconcileAction::Merge && !cell->data(kJoinedRole).isValid()) continue;
+            if (typed != cell->data(kTypedRole).toString())
                 m_row->setValue(field, typed.isEmpty() ? QVariant() : QVariant(typed));
         }
     }

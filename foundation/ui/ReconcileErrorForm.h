@@ -44,6 +44,9 @@ public:
 
 private:
     void fillValues();
+    // The typed column as the chosen action offers it: editable for a correction, and for a
+    // merge the texts of many lines joined with the other person's.
+    void applyChoice();
     const dataset::ClientDataSet& m_ds;
     dataset::ReconcileRow* m_row;
     dataset::ReconcileError m_current; // the refusal, with the other user's values of a conflict

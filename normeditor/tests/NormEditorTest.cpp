@@ -17,6 +17,7 @@
 #include "Paths.h"
 #include "ReconcileRecorder.h"
 #include "RemoteErrors.h"
+#include "SecondSession.h"
 #include "SettingsStore.h"
 #include "SharedConnection.h"
 #include "SocketConnection.h"
@@ -35,6 +36,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -838,6 +840,88 @@ TEST_F(NormEditor, AnItemAnotherPersonChangedShowsBothValues)
         EXPECT_EQ(save.shown.at(0), QString::fromUtf8(c.typed));
         EXPECT_EQ(save.shown.at(2), QString::fromUtf8(c.stored));
         EXPECT_EQ(ds->changeCount(), 1) << "the typed value is kept";
+        ds->cancelUpdates();
+    }
+}
+
+// Two signed-in people on one item: finn saves first, then eva in the editor. Whatever the
+// column's type (number, whole number, text, yes/no, a text per language), eva's save gets the
+// reconcile dialog with finn's stored value beside hers, and finn's value stays stored.
+TEST_F(NormEditor, TwoPeopleOnOneItemEveryColumnKindGetsTheReconcile)
+{
+    TfrmNormEdit* w = window();
+    installReconcileDialog();
+    fennaro::testing::SecondSession finn;
+    ASSERT_TRUE(finn.signIn(m_server.port(), QStringLiteral("finn")));
+    struct Case {
+        int table;
+        const char* field;
+        // where the value is stored: a common table column, "l:" a language column, "k:" the item's
+        // row of the session's country
+        const char* column;
+        QVariant theirs;
+        QVariant mine;
+    };
+    const Case cases[] = {
+        {4, "nkgt", "nkgt", 6.0, 5.5},
+        {3, "npct", "npct", 12.25, 11.5},
+        {7, "vbredde", "vbredde", 1.75, 2.5},
+        {6, "startaar", "startaar", 2001, 2002},
+        {7, "dec", "dec", 3, 4},
+        {12, "antgent", "antgent", 5, 6},
+        {7, "fraktion", "fraktion", u"Halm"_qs, u"Kerne"_qs},
+        {5, "firma", "firma", u"Finns firma"_qs, u"Evas firma"_qs},
+        {4, "lsnbet", "l:lsnbet", u"Finns navn"_qs, u"Evas navn"_qs},
+        {11, "tekst", "l:tekst", u"Finns tekst"_qs, u"Evas tekst"_qs},
+        {5, "pris", "k:pris", 12.5, 13.75},
+        {1, "normpct", "k:normpct", 7.5, 8.25},
+        {5, "productid", "k:productid", u"F-1"_qs, u"E-1"_qs},
+    };
+    for (const Case& c : cases) {
+        const QString nr = QStringLiteral("%1").arg(c.table, 2, 10, QLatin1Char('0'));
+        SCOPED_TRACE(("norm" + nr + " " + QLatin1String(c.field)).toStdString());
+        const QString lsnnr =
+            db(QStringLiteral("SELECT lsnnr FROM norm%1_common WHERE owner = 'DK' ORDER BY lsnnr LIMIT 1").arg(nr))
+                .toString();
+        ASSERT_FALSE(lsnnr.isEmpty());
+        ASSERT_TRUE(w->selectTable(c.table));
+        const QString column = QLatin1String(c.column);
+        const bool countryRow = column.startsWith(u"k:");
+        ClientDataSet* ds = countryRow ? dtmNormer->cdNorm_country() : w->editDataSet();
+        const fennaro::testing::NormSave save = fennaro::testing::saveOverAnotherPersonsChange(
+            ds, lsnnr, QLatin1String(c.field), c.mine,
+            [&] {
+                EXPECT_EQ(countryRow
+                              ? finn.change(QStringLiteral("rdmMidasNormer"), QStringLiteral("prvNorm_Country"), {},
+                                            QStringLiteral("lsnnr"), lsnnr, QLatin1String(c.field), c.theirs,
+                                            ds->commandText())
+                              : finn.change(QStringLiteral("rdmMidasNormer"), QStringLiteral("prvNorm%1_edit").arg(nr),
+                                            {{QStringLiteral("pLanguageId"), QStringLiteral("da")}},
+                                            QStringLiteral("lsnnr"), lsnnr, QLatin1String(c.field), c.theirs),
+                          QString());
+            },
+            *m_reconcile);
+        EXPECT_FALSE(save.saved);
+        ASSERT_EQ(m_reconcile->shown, 1) << "eva's save met finn's without a word";
+        ASSERT_EQ(save.shown.size(), 3) << m_reconcile->fields.join(u' ').toStdString();
+        // Numbers as the session writes them.
+        const auto shown = [](const QVariant& v) {
+            return v.typeId() == QMetaType::Double ? QLocale().toString(v.toDouble()) : v.toString();
+        };
+        EXPECT_EQ(save.shown.at(0), shown(c.mine));
+        EXPECT_EQ(save.shown.at(2), shown(c.theirs));
+        const QVariant stored =
+            countryRow ? db(QStringLiteral("SELECT %1 FROM norm%2_country WHERE lsnnr = ? ORDER BY countryid LIMIT 1")
+                                .arg(column.mid(2), nr),
+                            {lsnnr})
+            : column.startsWith(u"l:")
+                ? db(QStringLiteral("SELECT l.%1 FROM norm%2_language l JOIN norm%2_common c ON c.id = "
+                                    "l.norm%2_common_id WHERE c.lsnnr = ? AND l.languageid = 'da'")
+                         .arg(column.mid(2), nr),
+                     {lsnnr})
+                : db(QStringLiteral("SELECT %1 FROM norm%2_common WHERE lsnnr = ?").arg(column, nr), {lsnnr});
+        EXPECT_EQ(stored.toString(), c.theirs.toString()) << "finn's value stays stored";
+        EXPECT_EQ(ds->changeCount(), 1) << "eva's typed value is kept";
         ds->cancelUpdates();
     }
 }

@@ -17,7 +17,7 @@ struct NormSave {
 // The item lsnnr read, then changed by another person (otherSaves), then typed over here and saved:
 // what the save answered and what the reconcile dialog showed of the field.
 inline NormSave saveOverAnotherPersonsChange(dataset::ClientDataSet* ds, const QString& lsnnr, const QString& field,
-                                             const QString& typed, const std::function<void()>& otherSaves,
+                                             const QVariant& typed, const std::function<void()>& otherSaves,
                                              ReconcileRecorder& reconcile)
 {
     ds->refresh();

@@ -333,8 +333,17 @@ TableSpec editSpec(const NormDef& n)
                         refusal = AccessPolicy::normCommonRefusal(ctx.session, owner);
                         newCommon.insert(c.column.toLower(), value);
                         commonSets.append(QStringLiteral("\"%1\" = :%2").arg(c.column, mark));
-                        if (c.type != FieldType::Float)
+                        // A number is compared within rounding (null only to null), so another
+                        // person's number is never written over unseen.
+                        if (c.type == FieldType::Float) {
+                            const QString oldNull = QStringLiteral("q%1").arg(i);
+                            commonWhere.append(QStringLiteral("((\"%1\" IS NULL AND :%2 IS NULL) OR abs(\"%1\" - "
+                                                              ":%3) <= 0.000000001 * (abs(\"%1\") + 1))")
+                                                   .arg(c.column, oldNull, old));
+                            commonValues.insert(oldNull, oldValue);
+                        } else {
                             commonWhere.append(QStringLiteral("\"%1\" IS :%2").arg(c.column, old));
+                        }
                         commonValues.insert(mark, value);
                         commonValues.insert(old, oldValue);
                         break;

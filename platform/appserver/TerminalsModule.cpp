@@ -701,6 +701,7 @@ QString trialRefusal(CallContext& ctx, qint64 terminalId, qint64 kardexId)
 QJsonObject updateTrial(CallContext& ctx, qint64 terminalId, qint64 kardexId, const QJsonObject& in)
 {
     QJsonArray timesOut, parmsOut, askOut;
+    bool changed = false; // something of the terminal's was taken over
     for (const QJsonValue& tv : in.value(QLatin1String("times")).toArray()) {
         const QJsonObject t = tv.toObject();
         // Codes are compared as the terminal shows them: "A9 " is A9.
@@ -724,9 +725,17 @@ QJsonObject updateTrial(CallContext& ctx, qint64 terminalId, qint64 kardexId, co
             }
             continue;
         }
-        const qint64 maaltidId = maaltidFor(ctx, kardexId, code, t.value(QLatin1String("mtbetnr")).toString(),
-                                            dateValue(ctx, t.value(QLatin1String("dato"))));
-        timesOut.append(QJsonObject{{QStringLiteral("maaltid"), code}, {QStringLiteral("id"), maaltidId}});
+        // The time is found or made only for a parameter that is taken over: an upload whose
+        // content was all refused leaves no empty time behind.
+        qint64 maaltidId = -1;
+        const auto timeId = [&] {
+            if (maaltidId < 0)
+                maaltidId = maaltidFor(ctx, kardexId, code, t.value(QLatin1String("mtbetnr")).toString(),
+                                       dateValue(ctx, t.value(QLatin1String("dato"))));
+            return maaltidId;
+        };
+        const qsizetype timeAt = timesOut.size();
+        timesOut.append(QJsonObject{{QStringLiteral("maaltid"), code}});
 
         for (const QJsonValue& pv : t.value(QLatin1String("params")).toArray()) {
             const QJsonObject p = pv.toObject();
@@ -778,7 +787,7 @@ QJsonObject updateTrial(CallContext& ctx, qint64 terminalId, qint64 kardexId, co
                                             {QStringLiteral("state"), QStringLiteral("unchanged")}});
                 continue;
             }
-            const ParmRow row = maalparmFor(ctx, maaltidId, lsnnr, level);
+            const ParmRow row = maalparmFor(ctx, timeId(), lsnnr, level);
             QJsonObject out{{QStringLiteral("maaltid"), code},
                             {QStringLiteral("lsnnr"), lsnnr},
                             {QStringLiteral("niveau"), level},
@@ -800,6 +809,7 @@ QJsonObject updateTrial(CallContext& ctx, qint64 terminalId, qint64 kardexId, co
             const bool keep = row.isProtected && p.value(QLatin1String("keepPc")).toBool();
             const BoundValues id{{QStringLiteral("id"), row.id}};
             int written = 0;
+            changed = true;
             if (keep) {
                 exec(ctx, QStringLiteral("UPDATE maalparm SET HT_STATUS = 1 WHERE id = :id"), id);
                 out.insert(QStringLiteral("state"), QStringLiteral("kept"));
@@ -851,10 +861,17 @@ QJsonObject updateTrial(CallContext& ctx, qint64 terminalId, qint64 kardexId, co
                   {QStringLiteral("now"), now()}});
             parmsOut.append(out);
         }
+        if (maaltidId >= 0) {
+            QJsonObject o = timesOut.at(timeAt).toObject();
+            o.insert(QStringLiteral("id"), maaltidId);
+            timesOut.replace(timeAt, o);
+        }
     }
     if (!askOut.isEmpty()) return QJsonObject{{QStringLiteral("ask"), askOut}}; // rolled back by the caller
-    exec(ctx, QStringLiteral("UPDATE kardex SET glob_dato = :now, ht_rettet = :now WHERE id = :k"),
-         {{QStringLiteral("now"), now()}, {QStringLiteral("k"), kardexId}});
+    // The trial's change stamps move only when something of the terminal's was taken over.
+    if (changed)
+        exec(ctx, QStringLiteral("UPDATE kardex SET glob_dato = :now, ht_rettet = :now WHERE id = :k"),
+             {{QStringLiteral("now"), now()}, {QStringLiteral("k"), kardexId}});
     return QJsonObject{{QStringLiteral("times"), timesOut}, {QStringLiteral("params"), parmsOut}};
 }
 

@@ -71,7 +71,7 @@ void planTable(Registry& r, const QString& provider, const QString& table, const
 
 // F1 to F4 (the level counts) are the server's: they follow the plan's levels.
 const QString kPlanIdCols = QStringLiteral(
-    "id A; PLANNR S40; FORDDATO D; MAXANTAL I; DATO_OPR D ro; PROJNR I; ANTGENT I; FORSTSK F; PARCMIN F; AFGRNR S6; "
+    "id A; PLANNR S40; FORDDATO D; MAXANTAL I nn; DATO_OPR D ro; PROJNR I; ANTGENT I; FORSTSK F; PARCMIN F; AFGRNR S6; "
     "FORSNR S6; HOSTAAR S4 ro; RAEKKER I; UDFAAR I; F1 I ro; F2 I ro; F4 I ro; F3 I ro; HPARCEL F; STDLF1 I; "
     "STDLF2 I; STDLF3 I; STDLF4 I; EAFGRNR S6; MUDBLED I; ANL_DATO D; UDS_DATO D; FAGKONS S8; KOPIFRA S9; "
     "SORTINFO S3; GLOBDATO D ro; INETBEST S3; GODKENDT D ro; KILDEID I; NETTOMU S3; INETKEMI S3; INETGDN S3; "

@@ -35,7 +35,7 @@ QString typedForm(const QVariant& v)
 
 [[noreturn]] void badValue(const Field& f, const QVariant& v, FieldValueError::Kind kind)
 {
-    throw FieldValueError(f.caption(), typedForm(v), kind);
+    throw FieldValueError(shownCaption(f), typedForm(v), kind);
 }
 
 // Digits with a sign at most: a whole number, however long.

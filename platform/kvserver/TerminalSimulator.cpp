@@ -277,6 +277,20 @@ void TerminalSimulator::finishParameter(const QString& name, int level, const QS
     writeValues(name, level, f);
 }
 
+void TerminalSimulator::setParameterDateCode(const QString& name, int level, const QString& maaltid, int paramNr,
+                                             quint16 code)
+{
+    const SimTrial t = trial(name);
+    const qsizetype target = findParameter(t, level, maaltid, paramNr);
+    // The file's own bytes: the other records keep whatever codes they hold.
+    QByteArray mp = readFile("m:\\mp\\" + name);
+    const qsizetype at = target * kMaalparmRecordSize + 9; // the date's two bytes, low byte first
+    mp[at] = char(code & 0xff);
+    mp[at + 1] = char(code >> 8);
+    writeFile("m:\\mp\\" + name, mp);
+    markChanged(name);
+}
+
 void TerminalSimulator::setNote(const QString& name, int level, const QString& maaltid, int paramNr,
                                 const QString& text)
 {

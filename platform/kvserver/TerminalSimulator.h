@@ -43,6 +43,9 @@ public:
     void setValue(const QString& name, int level, const QString& maaltid, int paramNr, int unit, float value);
     // Marks the parameter finished (head and parameter record status 1).
     void finishParameter(const QString& name, int level, const QString& maaltid, int paramNr);
+    // Writes a raw date code into the parameter's record, as a terminal with a wrong calendar
+    // would (a code for 31 February, say).
+    void setParameterDateCode(const QString& name, int level, const QString& maaltid, int paramNr, quint16 code);
     // Stores a supplementary text for the parameter and gives it status 1.
     void setNote(const QString& name, int level, const QString& maaltid, int paramNr, const QString& text);
     // A measurement time the terminal made (or a new description of one it has).

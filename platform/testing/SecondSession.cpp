@@ -15,13 +15,13 @@ bool SecondSession::signIn(quint16 port, const QString& user)
 
 QString SecondSession::change(const QString& module, const QString& provider,
                               const QList<QPair<QString, QVariant>>& params, const QString& keyField,
-                              const QVariant& key, const QString& field, const QVariant& value)
+                              const QVariant& key, const QString& field, const QVariant& value, const QString& command)
 {
     QCborArray bound;
     for (const auto& [name, v] : params)
         bound.append(RawFrameClient::param(
             name, v, v.typeId() == QMetaType::QString ? QStringLiteral("string") : QStringLiteral("int")));
-    const QCborMap read = m_client.open(provider, QString(), bound, -1, module);
+    const QCborMap read = m_client.open(provider, command, bound, -1, module);
     if (!RawFrameClient::ok(read)) return RawFrameClient::errorMessage(read);
     const remote::DataPacket p = remote::dataPacketFromCbor(read.value(QStringLiteral("packet")).toMap());
     qsizetype k = -1, f = -1;
@@ -48,7 +48,7 @@ QString SecondSession::change(const QString& module, const QString& provider,
         m.insert(QStringLiteral("op"), QStringLiteral("apply"));
         m.insert(QStringLiteral("module"), module);
         m.insert(QStringLiteral("provider"), provider);
-        m.insert(QStringLiteral("command"), QString());
+        m.insert(QStringLiteral("command"), command);
         m.insert(QStringLiteral("params"), bound);
         m.insert(QStringLiteral("delta"), remote::toCbor(d));
         m.insert(QStringLiteral("maxErrors"), 0);

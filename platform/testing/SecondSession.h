@@ -17,9 +17,11 @@ public:
     // Connected and signed in as user (password "demo").
     bool signIn(quint16 port, const QString& user);
     // The row of provider (opened with params) whose keyField holds key, its field set to value
-    // and saved. Empty when saved; else what the server answered.
+    // and saved. Empty when saved; else what the server answered. command: the provider's query
+    // text, for a provider that reads by one.
     QString change(const QString& module, const QString& provider, const QList<QPair<QString, QVariant>>& params,
-                   const QString& keyField, const QVariant& key, const QString& field, const QVariant& value);
+                   const QString& keyField, const QVariant& key, const QString& field, const QVariant& value,
+                   const QString& command = QString());
 
 private:
     RawFrameClient m_client;

@@ -211,8 +211,11 @@ TEST(TypedInputs, EachRefusalIsAPlainMessageAndTheFieldKeepsItsValue)
         {&value, "12.5.1",
          QStringLiteral("\"12.5.1\" er ikke et gyldigt tal i feltet \"Parcel - Kerneudbytte, hkg/ha\".")},
         {&value, "101",
-         QStringLiteral("Indtastning skal være et gyldigt tal mellem 0 og 100\r\rTryk evt. ESC, for at "
-                        "annullere indtasting.")},
+         QStringLiteral("Parcel - Kerneudbytte, hkg/ha: Indtastning skal være et gyldigt tal mellem 0 og 100\r\rTryk "
+                        "evt. ESC, for at annullere indtasting.")},
+        {&value, "99999999999999999999",
+         QStringLiteral("Parcel - Kerneudbytte, hkg/ha: Indtastning skal være et gyldigt tal mellem 0 og 100\r\rTryk "
+                        "evt. ESC, for at annullere indtasting.")},
         {&date, "31.02.2024", dateRefused.arg(QStringLiteral("31.02.2024"))},
         {&date, "i går", dateRefused.arg(QStringLiteral("i går"))},
         {&nr, "abc", QStringLiteral("'abc' is not a valid integer value for field 'nr'")},

@@ -66,6 +66,7 @@ void HtExchange::start()
     m_writeLogId = 0;
     m_refused.clear();
     m_held.clear();
+    m_heldReasons.clear();
     m_updateOk = false;
     m_cancel = false;
     m_started = false;
@@ -260,6 +261,7 @@ void HtExchange::doReadAll()
         m_valuesWritten = u.valuesWritten;
         m_refusedRegistrations = u.refusedRegistrations;
         m_held = u.held;
+        m_heldReasons = u.heldReasons;
         // Only files whose registrations are on the server go from the terminal.
         m_commandList += u.deleteCommands;
         setMessage(txt("string.msgUpdateDbOk"));
@@ -286,7 +288,8 @@ void HtExchange::doWriteAll()
                        m_settings.lastHtLanguageId,
                        m_settings.storeLanguageId,
                        [this](const QString& f) { emit copying(f); },
-                       m_held};
+                       m_held,
+                       m_heldReasons};
     const HtBuildResult built = CopyFilesToTerminal(ctx, m_commandList);
     m_writeLogId = built.writeLogId;
     m_refused = built.refused;

@@ -113,8 +113,9 @@ private:
     QString m_connectStr;
     QStringList m_commandList;
     QStringList m_inFiles;
-    QList<qint64> m_refused; // trials the build left out
-    QSet<QString> m_held;    // trials whose registrations stay on the terminal this time
+    QList<qint64> m_refused;                   // trials the build left out
+    QSet<QString> m_held;                      // trials whose registrations stay on the terminal this time
+    QHash<QString, QStringList> m_heldReasons; // and why, by trial
 };
 
 } // namespace fennaro::terminals

@@ -135,6 +135,8 @@ HtBuildResult Builder::run(QStringList commands)
             for (const QString& part : {t.plannr, t.lbnr})
                 if (const qsizetype at = line.indexOf(QLatin1String("%s")); at >= 0) line.replace(at, 2, part);
             c.memos.Master(line);
+            for (const QString& why : c.heldReasons.value(htTrialKey(t.plannr, t.lbnr)))
+                c.memos.Master(why);
             result.refused.append(t.kardexId);
             ++result.heldRefused;
             c.progress.step(5);

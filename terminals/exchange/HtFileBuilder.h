@@ -10,6 +10,7 @@
 #include "HtServer.h"
 #include "HtTexts.h"
 
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 
@@ -30,6 +31,8 @@ struct HtBuildContext {
     // files are not replaced now (that would overwrite what the terminal still holds); they
     // are sent again at the exchange that takes their registrations over.
     QSet<QString> held;
+    // Why, as the read phase logged it: said again here, where the person reads it last.
+    QHash<QString, QStringList> heldReasons = {};
 };
 
 struct HtBuildResult {

@@ -192,6 +192,7 @@ HtTmpData readTerminalData(const QString& workingDir, const QStringList& inFiles
             p.maalOpr = r.operation.isNull() ? QString() : QString(r.operation);
             p.lsnnr = formatLsnnr(r.lsnnr);
             p.dato = r.date;
+            p.badDato = r.badDate;
             p.stadium = r.stadium == kNoStadium ? QString() : QString::number(r.stadium);
             if (r.maalflad != 0.0f) p.maalflad = valueOf(r.maalflad, 0);
             const bool hasSup = r.supOffset >= 0;

@@ -32,6 +32,7 @@ struct HtTmpParm {
     QString maalOpr;
     QString lsnnr; // six digits
     QDate dato;
+    QString badDato; // a date code that names no day ("31.02.2026"); dato is then null
     QString stadium;
     std::optional<double> maalflad;
     QString suptxt;

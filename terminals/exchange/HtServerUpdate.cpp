@@ -22,6 +22,14 @@ QJsonValue json(const std::optional<double>& v)
     return v ? QJsonValue(*v) : QJsonValue();
 }
 
+// A parameter's date as sent: a day the terminal's code could not name goes as the terminal
+// meant it, for the server to refuse by name; it never travels as "no date".
+QJsonValue dateJson(const HtTmpParm& p)
+{
+    if (!p.badDato.isEmpty()) return p.badDato;
+    return p.dato.isValid() ? QJsonValue(p.dato.toString(Qt::ISODate)) : QJsonValue();
+}
+
 QString valueText(const std::optional<double>& v)
 {
     return v ? QLocale().toString(*v, 'g', 7) : QString();
@@ -75,8 +83,7 @@ QByteArray makeTrialPayload(const HtTmpTrial& trial, const QHash<QString, bool>&
             o.insert(QStringLiteral("fields"),
                      QJsonObject{{QStringLiteral("maal_nr"), p.maalNr},
                                  {QStringLiteral("maal_opr"), p.maalOpr.isEmpty() ? QJsonValue() : p.maalOpr},
-                                 {QStringLiteral("dato"),
-                                  p.dato.isValid() ? QJsonValue(p.dato.toString(Qt::ISODate)) : QJsonValue()},
+                                 {QStringLiteral("dato"), dateJson(p)},
                                  {QStringLiteral("stadium"), p.stadium},
                                  {QStringLiteral("maalflad"), json(p.maalflad)},
                                  {QStringLiteral("suptxt"), p.suptxt},
@@ -91,11 +98,9 @@ QByteArray makeTrialPayload(const HtTmpTrial& trial, const QHash<QString, bool>&
             // The terminal's text, finished or not: the server keeps it as a note unless it is
             // the plan's own text coming back (the plan's text itself is never replaced).
             if (!p.suptxt.isEmpty())
-                o.insert(QStringLiteral("note"),
-                         QJsonObject{{QStringLiteral("date"),
-                                      p.dato.isValid() ? QJsonValue(p.dato.toString(Qt::ISODate)) : QJsonValue()},
-                                     {QStringLiteral("title"), noteTitle(p)},
-                                     {QStringLiteral("text"), p.suptxt}});
+                o.insert(QStringLiteral("note"), QJsonObject{{QStringLiteral("date"), dateJson(p)},
+                                                             {QStringLiteral("title"), noteTitle(p)},
+                                                             {QStringLiteral("text"), p.suptxt}});
             params.append(o);
         }
         times.append(QJsonObject{{QStringLiteral("maaltid"), t.maaltid},
@@ -195,7 +200,8 @@ HtUpdateResult updateServerFromTerminal(HtUpdateContext& ctx, const HtTmpData& d
                         if (p.maaltid != t.maaltid) continue;
                         ctx.progress.step();
                         memos.Detail(tr(QStringLiteral("string.logMaaleparameter")) + QStringLiteral(": ") +
-                                     nameOf(p.lsnnr) + QStringLiteral(", ") + dataset::typedDateText(p.dato));
+                                     nameOf(p.lsnnr) + QStringLiteral(", ") +
+                                     (p.badDato.isEmpty() ? dataset::typedDateText(p.dato) : p.badDato));
                         if (!keep.value(parmKey(p.maaltid, p.lsnnr, p.niveau))) continue;
                         memos.Detail(tr(QStringLiteral("string.logMaalparmIgnoreret")));
                         if (p.pcStatus > 0) {
@@ -228,9 +234,15 @@ HtUpdateResult updateServerFromTerminal(HtUpdateContext& ctx, const HtTmpData& d
                         memos.Detail(label + fillS(tr(counted(QStringLiteral("string.logVaerdierGemt"), written)),
                                                    {QString::number(written), trial->plannr, trial->lbnr}));
                     if (o.contains(QLatin1String("problem"))) {
-                        memos.Detail(label + tr(QStringLiteral("string.logIkkeSkrevet")) + u' ' +
-                                     o.value(QLatin1String("problem")).toString());
+                        const QString line = label + tr(QStringLiteral("string.logIkkeSkrevet")) + u' ' +
+                                             o.value(QLatin1String("problem")).toString();
+                        memos.Detail(line);
                         ++result.refusedRegistrations;
+                        // A parameter refused whole is said where the person looks, not only in the log.
+                        if (o.value(QLatin1String("state")).toString() == u"refused") {
+                            memos.Master(line);
+                            result.heldReasons[htTrialKey(trial->plannr, trial->lbnr)].append(line);
+                        }
                     }
                     // Values that failed their parameter's checks, by unit; the rest was taken over.
                     const auto unitText = [&](const QJsonValue& unit) -> QString {
@@ -266,7 +278,15 @@ HtUpdateResult updateServerFromTerminal(HtUpdateContext& ctx, const HtTmpData& d
                 result.valuesWritten += trialValues;
                 result.refusedRegistrations += trialRefused;
                 ++result.trialsUpdated;
-                result.deleteCommands += trial->deleteCommands;
+                // A day the terminal could not name refuses its parameter: the trial's files stay on
+                // the terminal, so its values are not lost while the date is mended there.
+                bool badDate = false;
+                for (const HtTmpParm& p : trial->params)
+                    badDate = badDate || !p.badDato.isEmpty();
+                if (badDate)
+                    result.held.insert(htTrialKey(trial->plannr, trial->lbnr));
+                else
+                    result.deleteCommands += trial->deleteCommands;
             } catch (...) {
                 memos.Detail(
                     fillS(tr(QStringLiteral("string.logOpdateringIkkeSuccesfuld")), {trial->plannr, trial->lbnr}));

@@ -9,6 +9,7 @@
 #include "HtServer.h"
 #include "HtTexts.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace fennaro::terminals {
@@ -31,6 +32,8 @@ struct HtUpdateResult {
     // Trials (htTrialKey) whose files stay on the terminal for the next exchange: refused by
     // the server, unknown to it, or with a file that could not be read.
     QSet<QString> held;
+    // Why a held trial's registrations were not taken over, as the log says it (by trial key).
+    QHash<QString, QStringList> heldReasons;
 };
 
 // A trial the server refuses (no longer on the terminal, or not to be changed by the user)

@@ -91,6 +91,15 @@ QDate htDateFromCode(quint16 code)
     return d.isValid() ? d : QDate();
 }
 
+QString htImpossibleDateText(quint16 code)
+{
+    if (code == kHtNoDate || htDateFromCode(code).isValid()) return {};
+    const int year = code / 372 + 1900;
+    const int month = (code % 372) / 31 + 1;
+    const int day = code % 372 % 31 + 1;
+    return QStringLiteral("%1.%2.%3").arg(day, 2, 10, QLatin1Char('0')).arg(month, 2, 10, QLatin1Char('0')).arg(year);
+}
+
 QString GetDateFromHT(quint16 code)
 {
     const QDate d = htDateFromCode(code);

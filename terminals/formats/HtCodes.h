@@ -34,6 +34,9 @@ QDate htLastDate();  // code 65535: 2 March 2076
 quint16 HtGetDate(const QDate& date, const HtLog& log = {});
 // Null date for code 0 and for a code that does not decode to a real day (31 February).
 QDate htDateFromCode(quint16 code);
+// A code that is not the "no date" marker but names no day (31 Feb): its day, month and year
+// as the terminal meant them ("31.02.2026"); empty for a real date or no date.
+QString htImpossibleDateText(quint16 code);
 // In the user's short date format; empty for no date.
 QString GetDateFromHT(quint16 code);
 

@@ -246,6 +246,9 @@ QList<MaalparmRecord> decodeMaalparmFile(const QByteArray& file, const HtLog& lo
         r.operation = getChar(p, 4);
         r.lsnnr = getI32(p, 5);
         r.date = htDateFromCode(quint16(getU16(p, 9)));
+        // An impossible day is kept as it was meant, so that it is refused by name, never
+        // taken as "no date".
+        r.badDate = htImpossibleDateText(quint16(getU16(p, 9)));
         r.stadium = getU8(p, 11) == 255 ? kNoStadium : getU8(p, 11);
         r.maalflad = getF32(p, 12);
         r.supOffset = getI16(p, 16) < 0 ? kNoOffset : getI16(p, 16);

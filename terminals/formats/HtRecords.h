@@ -83,6 +83,7 @@ struct MaalparmRecord {
     float maalflad = 0.0f; // 0: none
     int supOffset = kNoOffset;
     int status = 0;
+    QString badDate = {}; // read only: a date code that names no day, as the terminal meant it
     bool operator==(const MaalparmRecord&) const = default;
 };
 // A date the code cannot carry is written as no date and noted in log.

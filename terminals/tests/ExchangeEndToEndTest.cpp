@@ -750,6 +750,62 @@ TEST_F(Exchange, ADateThatIsNoDateIsRefusedInTheAnswerAndNothingIsMadeForIt)
     }
 }
 
+// A terminal that writes a day no calendar has (31 February) into a parameter record: the date is
+// refused by name in the exchange's log and on screen, the stored date and values stay, nothing is
+// made for a time whose only content was refused, the trial's stamps do not move, and the
+// terminal keeps its registrations until the date is mended there.
+TEST_F(Exchange, AnImpossibleDateFromTheTerminalNeverBlanksTheStoredDate)
+{
+    QString message;
+    ASSERT_TRUE(run({}, &message)) << message.toStdString();
+    TerminalSimulator sim(m_drive);
+    // What the terminal already handed over comes back unchanged from here on.
+    sim.setValue(kTrial501, LevelParcel, "A01", paramNr(sim, kTrial501, LevelParcel, "A01", 71001), 101, 5.0f);
+    ASSERT_TRUE(run({}, &message)) << message.toStdString();
+    const quint16 feb31 = quint16((2026 - 1900) * 372 + 1 * 31 + 30);
+    ASSERT_FALSE(htDateFromCode(feb31).isValid());
+    ASSERT_EQ(htImpossibleDateText(feb31), u"31.02.2026");
+    // The stored parameter 503 (yield at B01, dated 05.08.2025) and a time the terminal made.
+    const int yield = paramNr(sim, kTrial501, LevelParcel, "B01", 75001);
+    sim.setValue(kTrial501, LevelParcel, "B01", yield, 101, 55.5f);
+    sim.addMeasurementTime(kTrial501, QStringLiteral("C03"), QStringLiteral("Ny tid"));
+    const int added = sim.addParameter(kTrial501, QStringLiteral("C03"), LevelParcel, 75001);
+    sim.setValue(kTrial501, LevelParcel, "C03", added, 101, 60.0f);
+    sim.setParameterDateCode(kTrial501, LevelParcel, "B01", yield, feb31);
+    sim.setParameterDateCode(kTrial501, LevelParcel, "C03", added, feb31);
+    // Read back as the terminal meant it, never as "no date".
+    for (const MaalparmRecord& r : sim.trial(kTrial501).mp)
+        if (r.level == LevelParcel &&
+            ((r.maaltid == u"B01" && r.paramNr == yield) || (r.maaltid == u"C03" && r.paramNr == added))) {
+            EXPECT_EQ(r.badDate, u"31.02.2026");
+        }
+
+    const QString stamp = db("SELECT coalesce(glob_dato, '') || '|' || coalesce(ht_rettet, '') FROM kardex WHERE id = "
+                             "501")
+                              .toString();
+    const int times = db("SELECT count(*) FROM maaltid WHERE kardex_id = 501").toInt();
+    const int logId = lastLogId();
+    const QStringList shown = runWindow();
+    const QString logs = logsSince(logId);
+    const QString refusal = texts(u"da"_qs).at(u"string.htDatoUgyldig"_qs).arg(u"31.02.2026"_qs);
+    EXPECT_TRUE(logs.contains(refusal)) << logs.toStdString();
+    EXPECT_TRUE(shown.join(u'\n').contains(refusal)) << shown.join(u'\n').toStdString();
+    EXPECT_EQ(db("SELECT substr(DATO, 1, 10) FROM maalparm WHERE id = 503").toString(), u"2025-08-05");
+    EXPECT_TRUE(db("SELECT VAERDI FROM parcmaal WHERE maalparm_id = 503 AND INTNR = 101").isNull());
+    EXPECT_EQ(db("SELECT count(*) FROM maaltid WHERE kardex_id = 501").toInt(), times) << "an empty time was made";
+    EXPECT_EQ(
+        db("SELECT coalesce(glob_dato, '') || '|' || coalesce(ht_rettet, '') FROM kardex WHERE id = 501").toString(),
+        stamp);
+
+    // Mended on the terminal: everything it registered arrives with the date.
+    sim.setParameterDateCode(kTrial501, LevelParcel, "B01", yield, HtGetDate(QDate(2026, 2, 27)));
+    sim.setParameterDateCode(kTrial501, LevelParcel, "C03", added, HtGetDate(QDate(2026, 2, 28)));
+    ASSERT_TRUE(run({}, &message)) << message.toStdString();
+    EXPECT_EQ(db("SELECT substr(DATO, 1, 10) FROM maalparm WHERE id = 503").toString(), u"2026-02-27");
+    EXPECT_DOUBLE_EQ(db("SELECT VAERDI FROM parcmaal WHERE maalparm_id = 503 AND INTNR = 101").toDouble(), 55.5);
+    EXPECT_EQ(db("SELECT count(*) FROM maaltid WHERE kardex_id = 501 AND MAALTID = 'C03'").toInt(), 1);
+}
+
 // Every answer of the communication program that ends an exchange, as the user is told it.
 TEST_F(Exchange, TheCommunicationProgramsRefusalsEndTheExchangeWithTheirMessage)
 {

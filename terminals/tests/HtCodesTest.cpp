@@ -103,6 +103,12 @@ TEST(HtDates, NoDateAndDatesOutsideTheCodes)
     // Reading: 0 and codes of days that do not exist are no date.
     EXPECT_FALSE(htDateFromCode(0).isValid());
     EXPECT_FALSE(htDateFromCode(HtGetDate(QDate(2018, 2, 1)) + 29).isValid()); // 30 February
+    // ... and such a day is kept as the terminal meant it, to be refused by name; a real day
+    // and no date have no such text.
+    EXPECT_EQ(htImpossibleDateText(HtGetDate(QDate(2018, 2, 1)) + 29), u"30.02.2018");
+    EXPECT_EQ(htImpossibleDateText(HtGetDate(QDate(2026, 4, 1)) + 30), u"31.04.2026");
+    EXPECT_TRUE(htImpossibleDateText(HtGetDate(QDate(2026, 2, 28))).isEmpty());
+    EXPECT_TRUE(htImpossibleDateText(kHtNoDate).isEmpty());
     EXPECT_TRUE(GetDateFromHT(0).isEmpty());
     EXPECT_EQ(GetDateFromHT(44036), QLocale().toString(QDate(2018, 5, 17), QLocale::ShortFormat));
 }

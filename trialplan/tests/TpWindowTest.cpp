@@ -12,10 +12,13 @@
 #include "DataGrid.h"
 #include "DlgEditLanguage.h"
 #include "FieldLinks.h"
+#include "FoundationWiring.h"
 #include "LookupHandler.h"
 #include "RecoveredChanges.h"
+#include "SecondSession.h"
 #include "SettingsStore.h"
 #include "SharedConnection.h"
+#include "ShownCaption.h"
 #include "SocketConnection.h"
 #include "TdtmCommon.h"
 #include "TdtmTrialPlan.h"
@@ -1085,6 +1088,55 @@ TEST_F(TpWindow, EveryMenuNamesEachCommandOnceInEveryLanguage)
 }
 
 // With "showid" the auto-save says when it sent the changes, in the session's language, to the second.
+// A negative "Maximalt antal forsøg" is refused as it is typed, named as the Norwegian session
+// shows the field, and nothing is stored; the server refuses it too, from whatever client.
+TEST_F(TpWindow, ANegativeMaximumNumberOfTrialsIsRefusedByNameAndNotStored)
+{
+    TTranslator& t = TTranslator::instance();
+    const auto closeStrings = qScopeGuard([&] { t.closeLanguageStrings(); });
+    delete m_window.data();
+    m_dm.reset();
+    m_dm = std::make_unique<TdtmCommon>(QStringList{});
+    m_dm->testLogin(QStringLiteral("bent"), QStringLiteral("demo"));
+    m_dm->setLanguageId(QStringLiteral("no"));
+    LoadLanguageStringsFromDatabase(*m_dm, t);
+    m_dm->translate = [](const QString& m, const QString& n, const QString& d) { return getTranslation(m, n, d); };
+    // Refusals worded and fields named as the program does it.
+    installShownCaptions();
+    dataset::FieldValueError::setFormatter(fieldValueMessage);
+    const auto unwire = qScopeGuard([] {
+        dataset::setShownCaptionSource({});
+        dataset::FieldValueError::setFormatter({});
+    });
+    TfrmTpMain* w = open(1);
+    w->pgcMain->setCurrentIndex(int(TpPage::Basis));
+    const int before =
+        serverRows(QStringLiteral("prvPlanId"), QStringLiteral("pPlanid"), 1)->fieldByName(u"MAXANTAL"_qs).asInteger();
+    m_prompt.asked.clear();
+    typeInto(w->findChild<QLineEdit*>(QStringLiteral("edMaxantal")), QStringLiteral("-5"));
+    w->dtm()->tmUpdateDataTimer();
+    ASSERT_EQ(m_prompt.asked.size(), 1);
+    EXPECT_TRUE(m_prompt.asked.first().text.contains(QStringLiteral("Maksimalt antall forsøk")))
+        << m_prompt.asked.first().text.toStdString();
+    EXPECT_TRUE(m_prompt.asked.first().text.contains(QStringLiteral("-5")))
+        << m_prompt.asked.first().text.toStdString();
+    EXPECT_EQ(
+        serverRows(QStringLiteral("prvPlanId"), QStringLiteral("pPlanid"), 1)->fieldByName(u"MAXANTAL"_qs).asInteger(),
+        before);
+
+    // Another client that sends it anyway is refused with the field named, and nothing is written.
+    fennaro::testing::SecondSession other;
+    ASSERT_TRUE(other.signIn(m_server.port(), QStringLiteral("bent")));
+    const QString refusal =
+        other.change(QStringLiteral("rdmMidasTrialPlan"), QStringLiteral("prvPlanId"), {{QStringLiteral("pPlanid"), 1}},
+                     QStringLiteral("id"), 1, QStringLiteral("MAXANTAL"), -5);
+    EXPECT_FALSE(refusal.isEmpty());
+    EXPECT_TRUE(refusal.contains(QStringLiteral("-5"))) << refusal.toStdString();
+    EXPECT_EQ(
+        serverRows(QStringLiteral("prvPlanId"), QStringLiteral("pPlanid"), 1)->fieldByName(u"MAXANTAL"_qs).asInteger(),
+        before);
+}
+
 TEST_F(TpWindow, TheAutoSaveSaysWhenInTheSessionsLanguage)
 {
     TTranslator& t = TTranslator::instance();

@@ -63,6 +63,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -1349,21 +1350,74 @@ TEST_F(RegisterPages, TheDesignTabsCommandButtonsSaveThePageFirst)
     EXPECT_EQ(g->fieldByName(QStringLiteral("DES_GODK")).asString(), QStringLiteral("Ja"));
 }
 
-// Two people change one note: bent's OK meets eva's save. Skipped in the reconcile dialog, the
-// note dialog stays open with bent's text; "Flet" on the next OK saves it.
-TEST_F(RegisterPages, ANoteSavedOverAnotherPersonsChangeKeepsThePersonsText)
+// Two people each add a line to one note: eva saves first, then bent's OK meets her save. The
+// reconcile dialog shows both texts whole, its correction takes several lines; skipped, the note
+// dialog stays open with bent's text; "Flet" on the next OK offers both texts joined and stores
+// that: neither person's line is lost.
+TEST_F(RegisterPages, ANoteSavedOverAnotherPersonsChangeKeepsBothTexts)
 {
     open();
     page(pgNotater);
     const QVariant daRow =
         server(QStringLiteral("select id from notater_language where notater_id = 1 and languageid = 'da'"));
     ASSERT_TRUE(daRow.isValid());
+    const QString before =
+        server(QStringLiteral("select notat from notater_language where id = :id"), {daRow}).toString();
+    ASSERT_FALSE(before.isEmpty());
     ASSERT_TRUE(notes()->locate(QStringLiteral("id"), 1));
     fennaro::testing::SecondSession eva;
     ASSERT_TRUE(eva.signIn(m_server.port(), QStringLiteral("eva")));
-    fennaro::testing::ReconcileRecorder reconcile; // "Spring over", the default
-    const QString mine = QStringLiteral("Bent: jævn fremspiring i hele forsøget.");
-    const QString hers = QStringLiteral("Eva: ujævn fremspiring.");
+    fennaro::testing::ReconcileRecorder reconcile; // installs the dialog
+    const QString mine = before + QStringLiteral("\nBent: jævn fremspiring i hele forsøget, også i de parceller langs "
+                                                 "vejen hvor jorden var tør ved såningen i september.");
+    const QString hers = before + QStringLiteral("\nEva: ujævn fremspiring i blok 3.");
+    // What the dialog showed of the note's text, per showing.
+    struct Showing {
+        QString typed, stored, offered;
+        bool whole = false;     // every line of both texts in rows high enough to read them
+        bool manyLines = false; // the correction editor takes a line break
+    };
+    QList<Showing> showings;
+    QString answer = QStringLiteral("rbSkip");
+    TReconcileErrorForm::setRunner([&](QDialog* d) {
+        auto& f = static_cast<TReconcileErrorForm&>(*d);
+        f.show();
+        QCoreApplication::processEvents();
+        Showing s;
+        for (int r = 0; r < f.grValues->rowCount(); ++r) {
+            if (f.grValues->item(r, 0)->data(Qt::UserRole).toString().compare(u"notat", Qt::CaseInsensitive) != 0)
+                continue;
+            s.typed = f.grValues->item(r, 1)->text();
+            s.stored = f.grValues->item(r, 3)->text();
+            s.whole = true;
+            for (int c : {1, 3}) {
+                const QRect cell = f.grValues->visualItemRect(f.grValues->item(r, c));
+                const QRect needed = f.grValues->fontMetrics().boundingRect(
+                    QRect(0, 0, cell.width() - 8, 100000), Qt::TextWordWrap, f.grValues->item(r, c)->text());
+                s.whole = s.whole && cell.height() >= needed.height();
+            }
+            // "Ret": the editor of the typed text takes a line break.
+            f.findChild<QRadioButton*>(QStringLiteral("rbCorrect"))->setChecked(true);
+            f.grValues->setCurrentCell(r, 1);
+            f.grValues->editItem(f.grValues->item(r, 1));
+            QCoreApplication::processEvents();
+            if (auto* e = f.grValues->findChild<QPlainTextEdit*>(QStringLiteral("meCorrection"))) {
+                e->moveCursor(QTextCursor::End);
+                QTest::keyClick(e, Qt::Key_Return);
+                QTest::keyClicks(e, QStringLiteral("x"));
+                s.manyLines = e->isVisible() && e->toPlainText().endsWith(QStringLiteral("\nx"));
+                e->setPlainText(s.typed); // not corrected after all
+            }
+            f.grValues->setCurrentCell(r, 0); // the editor closes
+            f.findChild<QRadioButton*>(answer)->setChecked(true);
+            s.offered = f.grValues->item(r, 1)->text();
+        }
+        if (qEnvironmentVariableIsSet("FENNARO_SCREENSHOT_RECONCILE"))
+            f.grab().save(qEnvironmentVariable("FENNARO_SCREENSHOT_RECONCILE"));
+        showings.append(s);
+        f.accept();
+        return f.result();
+    });
     setDialogRunner([&](QDialog* d) {
         auto* n = static_cast<TdlNotat*>(d);
         n->prepare();
@@ -1373,18 +1427,26 @@ TEST_F(RegisterPages, ANoteSavedOverAnotherPersonsChangeKeepsThePersonsText)
                   QString());
         n->meNotat->setPlainText(mine);
         n->accept();
-        EXPECT_EQ(reconcile.shown, 1);
         EXPECT_NE(n->result(), int(QDialog::Accepted)) << "the note dialog closed over the person's text";
         EXPECT_EQ(n->meNotat->toPlainText(), mine);
         EXPECT_EQ(server(QStringLiteral("select notat from notater_language where id = :id"), {daRow}).toString(),
                   hers);
-        reconcile.answer = QStringLiteral("rbMerge");
+        answer = QStringLiteral("rbMerge");
         n->accept();
-        EXPECT_EQ(reconcile.shown, 2);
         EXPECT_EQ(n->result(), int(QDialog::Accepted));
         return n->result();
     });
     m_w->action(QStringLiteral("acEditNotat"))->trigger();
     setDialogRunner({});
-    EXPECT_EQ(server(QStringLiteral("select notat from notater_language where id = :id"), {daRow}).toString(), mine);
+    TReconcileErrorForm::setRunner({});
+    ASSERT_EQ(showings.size(), 2);
+    for (const Showing& s : showings) {
+        EXPECT_EQ(s.typed, mine);
+        EXPECT_EQ(s.stored, hers);
+        EXPECT_TRUE(s.whole) << "a text cut in the dialog";
+        EXPECT_TRUE(s.manyLines) << "the correction editor took no line break";
+    }
+    const QString both = hers + QStringLiteral("\n") + mine.section(u'\n', 1);
+    EXPECT_EQ(showings.at(1).offered, both) << "Flet offers both texts joined";
+    EXPECT_EQ(server(QStringLiteral("select notat from notater_language where id = :id"), {daRow}).toString(), both);
 }

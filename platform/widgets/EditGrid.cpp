@@ -24,9 +24,38 @@ bool isTabKey(const QKeyEvent* e)
            !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
 }
 
+TEditGridView::KeyRefusal& keyRefusal()
+{
+    static TEditGridView::KeyRefusal refusal;
+    return refusal;
+}
+
 } // namespace
 
 TEditGridView::TEditGridView(QWidget* parent) : QTableView(parent) {}
+
+void TEditGridView::setKeyRefusal(KeyRefusal refusal)
+{
+    keyRefusal() = std::move(refusal);
+}
+
+void TEditGridView::refuseKey(const QModelIndex& cell)
+{
+    if (keyRefusal() && cell.isValid()) keyRefusal()(this, cell);
+}
+
+bool TEditGridView::rowTakesTyping(int row) const
+{
+    const QHeaderView* h = horizontalHeader();
+    for (int c = 0; c < model()->columnCount(rootIndex()); ++c)
+        if (!h->isSectionHidden(c) && (model()->index(row, c, rootIndex()).flags() & Qt::ItemIsEditable)) return true;
+    return false;
+}
+
+void TEditGridView::keyboardSearch(const QString& search)
+{
+    if (editTriggers() == NoEditTriggers) QTableView::keyboardSearch(search);
+}
 
 int TEditGridView::dataRow() const
 {
@@ -117,6 +146,17 @@ void TEditGridView::keyPressEvent(QKeyEvent* e)
             e->accept();
         else
             e->ignore();
+        return;
+    }
+    // A letter in a cell that takes none, in a row that takes typing, is refused in words; the
+    // space bar keeps its own work (a check box, a selection).
+    const QString t = e->text();
+    const QModelIndex cur = currentIndex();
+    if (cur.isValid() && (editTriggers() & AnyKeyPressed) && !t.isEmpty() && t.at(0).isPrint() && t.at(0) != u' ' &&
+        !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !(cur.flags() & Qt::ItemIsEditable) &&
+        !(cur.flags() & Qt::ItemIsUserCheckable) && rowTakesTyping(cur.row())) {
+        refuseKey(cur);
+        e->accept();
         return;
     }
     QTableView::keyPressEvent(e);

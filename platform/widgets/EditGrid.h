@@ -28,6 +28,13 @@ public:
     // when there was none); the data is not moved.
     void showDataRow();
 
+    // How a key typed into a cell that takes none (in a row that takes typing elsewhere) is
+    // refused: in words naming the cell's column and row. Unset: the key is dropped.
+    using KeyRefusal = std::function<void(QTableView* grid, const QModelIndex& cell)>;
+    static void setKeyRefusal(KeyRefusal refusal);
+    // Refuses a typed key in the cell as the grids do.
+    void refuseKey(const QModelIndex& cell);
+
 signals:
     // The current cell moved, and the data already stands on its row.
     void cellEntered(int row, int column);
@@ -45,9 +52,12 @@ protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void focusInEvent(QFocusEvent* e) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    // A typed letter never moves an editable grid to another row (the view's search by first letters).
+    void keyboardSearch(const QString& search) override;
 
 private:
     int shownColumnOrFirst() const;
+    bool rowTakesTyping(int row) const;
     bool m_following = false;
 };
 

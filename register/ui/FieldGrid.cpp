@@ -445,7 +445,8 @@ void TFieldGrid::keyPressEvent(QKeyEvent* e)
     if (i.isValid() && acceptsTyping && !t.isEmpty() && t.at(0).isPrint() &&
         !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
         !acceptsTyping(i.row(), m_model->columns().at(i.column()))) {
-        e->accept(); // not a cell that takes text in this row
+        refuseKey(i); // not a cell that takes text in this row
+        e->accept();
         return;
     }
     TwwDBGrid::keyPressEvent(e);

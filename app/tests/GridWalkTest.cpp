@@ -1,6 +1,7 @@
 // Every editable grid of the program walked by the keyboard alone, against one stand-in server:
 // a row begun as a person begins one, a text typed into each column in the order shown with Tab
-// between them (the measurement grids step with Enter, as their page has it), Enter at the end.
+// between them (the measurement grids step with Enter, as their page has it); at the last column
+// Shift+Tab and Tab, then Tab, the last text typed again and Enter.
 // The stand-in's database then holds exactly what was typed in the new row, and no other row of
 // the grid's table has changed: a post that re-sorts or re-reads the rows never moves the typing
 // into another row, and Tab never leaves the row.
@@ -131,9 +132,12 @@ void walkRow(QTableView* g, const Typed& typed, Qt::Key step, const std::functio
     g->setFocus();
     QTest::keyClick(g, Qt::Key_Home);
     QHeaderView* h = g->horizontalHeader();
-    int last = -1;
+    int first = -1, last = -1;
     for (int v = 0; v < h->count(); ++v)
-        if (!h->isSectionHidden(h->logicalIndex(v))) last = v;
+        if (!h->isSectionHidden(h->logicalIndex(v))) {
+            if (first < 0) first = v;
+            last = v;
+        }
     for (int v = 0; v <= last; ++v) {
         const int col = h->logicalIndex(v);
         if (h->isSectionHidden(col)) continue;
@@ -152,11 +156,34 @@ void walkRow(QTableView* g, const Typed& typed, Qt::Key step, const std::functio
         }
         ASSERT_EQ(g->currentIndex().column(), col) << field.toStdString();
         ASSERT_EQ(g->currentIndex().row(), rowOfWalk()) << "another row is current at " << field.toStdString();
-        for (const auto& [f, text] : typed)
-            if (f.compare(field, Qt::CaseInsensitive) == 0)
-                for (const QChar ch : text)
-                    QTest::keyClicks(QApplication::focusWidget(), QString(ch));
-        QTest::keyClick(QApplication::focusWidget(), v == last ? Qt::Key_Return : step);
+        QString text;
+        for (const auto& [f, t] : typed)
+            if (f.compare(field, Qt::CaseInsensitive) == 0) text = t;
+        if (v == last && v > first) {
+            // Shift+Tab and Tab again: the previous column of the same row, then back here.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            ASSERT_EQ(g->currentIndex().row(), rowOfWalk()) << "Shift+Tab left the row";
+            ASSERT_LT(h->visualIndex(g->currentIndex().column()), v) << "Shift+Tab did not go back";
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_EQ(g->currentIndex().column(), col) << "Tab did not come back to " << field.toStdString();
+            ASSERT_EQ(g->currentIndex().row(), rowOfWalk()) << "Tab left the row";
+        }
+        for (const QChar ch : text)
+            QTest::keyClicks(QApplication::focusWidget(), QString(ch));
+        if (v < last) {
+            QTest::keyClick(QApplication::focusWidget(), step);
+            continue;
+        }
+        // Tab at the last column ends the row and stays on it: what is typed next (the column's
+        // text again) lands in this row, never in another.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        at = QApplication::focusWidget();
+        ASSERT_TRUE(at == g || g->isAncestorOf(at)) << "Tab at the last column left the grid";
+        ASSERT_EQ(g->currentIndex().row(), rowOfWalk()) << "Tab at the last column left the row";
+        ASSERT_EQ(QApplication::focusWidget(), g) << "Tab at the last column opened an editor";
+        for (const QChar ch : text)
+            QTest::keyClicks(QApplication::focusWidget(), QString(ch));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     }
 }
 
@@ -355,10 +382,8 @@ void weeklyPlan(TfrmMain* w, const Walk& walk, std::pair<QString, QVariant>* wal
     const int row = rowOf(a, QStringLiteral("MtBet"), name);
     ASSERT_GE(row, 0);
     const QVariant id = a->valueAt(row, a->fieldByName(QStringLiteral("id")).index());
+    // The row just added is current: the keys typed at once go into it.
     TFieldGrid* g = up->grAktivitet;
-    QTest::mouseClick(
-        g->viewport(), Qt::LeftButton, Qt::NoModifier,
-        g->visualRect(g->model()->index(row, g->fieldModel()->columnOf(QStringLiteral("MtBet")))).center());
     walk(
         g, [a, id] { return rowOf(a, QStringLiteral("id"), id); }, QString());
     w->pgcMain->setCurrentIndex(pgList);
@@ -425,12 +450,30 @@ void planBasicTreatments(TfrmMain*, const Walk& walk, std::pair<QString, QVarian
     QApplication::setActiveWindow(&page);
     ClientDataSet* g = plan.tp.cdGrundbehp();
     ASSERT_TRUE(page.runCommand(QStringLiteral("acAdd")));
-    const int row = g->recNo() - 1;
     *walked = {QStringLiteral("mgd"), 137};
-    QTest::mouseClick(page.grGrundbehp->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      page.grGrundbehp->visualRect(page.model()->index(row, 1)).center());
+    // The row just added is current: the keys typed at once go into it.
+    page.grGrundbehp->setFocus();
     walk(
         page.grGrundbehp, [g] { return g->recNo() - 1; }, QString());
+    EXPECT_TRUE(page.validateFrame());
+}
+
+// The plan's basic treatments, the first row there (another row below it): its amount typed over.
+void planBasicTreatmentRow(TfrmMain*, const Walk& walk, std::pair<QString, QVariant>* walked)
+{
+    PlanPage plan;
+    TframeGrundbehp page(plan.tp);
+    page.initFrame(false);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    ClientDataSet* g = plan.tp.cdGrundbehp();
+    ASSERT_GE(g->recordCount(), 2);
+    const QVariant id = g->valueAt(0, g->fieldByName(QStringLiteral("id")).index());
+    *walked = {QStringLiteral("mgd"), 31};
+    QTest::mouseClick(page.grGrundbehp->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      page.grGrundbehp->visualRect(page.model()->index(0, 1)).center());
+    walk(
+        page.grGrundbehp, [g, id] { return rowOf(g, QStringLiteral("id"), id); }, QString());
     EXPECT_TRUE(page.validateFrame());
 }
 
@@ -498,8 +541,8 @@ TEST_F(GridWalk, EveryEditableGridTakesARowTypedByTheKeyboardAndChangesNoOther)
         {"trial groups",
          "forsoegsgrupper",
          "Tvk_nr = 11",
-         unitList("acFsGruppe", QStringLiteral("Walk gruppe")),
-         {{"NAVN", "Walk gruppe"}},
+         unitList("acFsGruppe", QStringLiteral("Ager walk")), // sorted first: other groups below it
+         {{"NAVN", "Ager walk"}},
          Qt::Key_Tab,
          true,
          {}},
@@ -552,6 +595,14 @@ TEST_F(GridWalk, EveryEditableGridTakesARowTypedByTheKeyboardAndChangesNoOther)
          Qt::Key_Tab,
          true,
          {{"lsnnr", "030001"}, {"mgd", 137.0}}},
+        {"plan basic treatments, a row there",
+         "grundbehp",
+         "planid_id = 4",
+         planBasicTreatmentRow,
+         {{"MGD", "31"}},
+         Qt::Key_Tab,
+         false,
+         {{"mgd", 31.0}}},
         {"plan trial treatments",
          "forsdosp",
          "forsbehp_id in (select f.id from forsbehp f join ledtxtp l on f.ledtxtp_id = l.id where l.planid_id = 4)",

@@ -6,6 +6,7 @@
 #include "ClientDataSet.h"
 #include "CrashDialog.h"
 #include "EditCommit.h"
+#include "EditGrid.h"
 #include "ExceptProcessor.h"
 #include "Frame.h"
 #include "Guard.h"
@@ -106,6 +107,15 @@ void installFoundationUi(bool development)
     TValueDelegate::setRefusalHandler([](std::exception_ptr e) {
         GetExceptProcessor()->ProcessException(e);
         return true;
+    });
+    // A key typed into a grid cell that takes none is refused naming the cell's column and row.
+    TEditGridView::setKeyRefusal([](QTableView* grid, const QModelIndex& cell) {
+        const QString column = grid->model()->headerData(cell.column(), Qt::Horizontal).toString().simplified();
+        Services::prompt().inform(getTranslation(QStringLiteral("global"),
+                                                 QStringLiteral("string.cellenTagerIkkeTekst"),
+                                                 QStringLiteral("Der kan ikke skrives i \"%1\" i række %2."))
+                                      .arg(column)
+                                      .arg(cell.row() + 1));
     });
     // An empty date field shows the pattern it takes, in the session's language.
     TDateEdit::setPatternText(dateEntryPattern);

@@ -28,9 +28,9 @@ private:
 
 } // namespace
 
-ColumnGridView::ColumnGridView(QWidget* parent) : QTableView(parent), m_proxy(new TitleProxy(this))
+ColumnGridView::ColumnGridView(QWidget* parent) : TEditGridView(parent), m_proxy(new TitleProxy(this))
 {
-    QTableView::setModel(m_proxy);
+    TEditGridView::setModel(m_proxy);
     setItemDelegate(new TValueDelegate(this));
 }
 
@@ -51,7 +51,7 @@ void ColumnGridView::mousePressEvent(QMouseEvent* e)
         e->accept();
         return;
     }
-    QTableView::mousePressEvent(e);
+    TEditGridView::mousePressEvent(e);
 }
 
 void ColumnGridView::setSourceModel(QAbstractItemModel* model)

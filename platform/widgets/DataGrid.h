@@ -3,8 +3,10 @@
 // in the grouped kind, a group name. The titles are what the header shows,
 // whatever the model answers, so translating a column is setting its title.
 
+#include "EditGrid.h"
 #include <QList>
 #include <QString>
+
 #include <QTableView>
 
 class QIdentityProxyModel;
@@ -31,7 +33,7 @@ public:
     virtual void setColumnGroupName(int i, const QString& groupName) = 0;
 };
 
-class ColumnGridView : public QTableView, public IGridColumnList {
+class ColumnGridView : public TEditGridView, public IGridColumnList {
     Q_OBJECT
 public:
     explicit ColumnGridView(QWidget* parent = nullptr);

@@ -307,6 +307,16 @@ TFieldGrid::TFieldGrid(ClientDataSet* ds, const QList<TFieldColumn>& columns, QW
     connect(model(), &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o, int first, int last) {
         if (o == Qt::Horizontal) fitTitles(first, last);
     });
+    // Tab walks the row being edited, wherever the last post placed it, and ends it at its last column.
+    shownRow = [this] {
+        ClientDataSet* d = m_model->dataSet();
+        return d && d->active() ? shownCurrentRow(*d) : -1;
+    };
+    endRow = [this] {
+        ClientDataSet* d = m_model->dataSet();
+        if (d && d->active() && (d->state() == DataSetState::Edit || d->state() == DataSetState::Insert))
+            runGuarded([d] { d->post(); });
+    };
     connect(ds, &ClientDataSet::currentChanged, this, [this](int r) { syncFromDataSet(r); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         if (m_model->dataSet()->active()) syncFromDataSet(shownCurrentRow(*m_model->dataSet()));
@@ -411,49 +421,6 @@ int TFieldGrid::shownColumn() const
     return m_keptColumn >= 0 && m_keptColumn < m_model->columnCount() ? m_keptColumn : 0;
 }
 
-void TFieldGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
-{
-    if (hint != QAbstractItemDelegate::EditNextItem && hint != QAbstractItemDelegate::EditPreviousItem) {
-        TwwDBGrid::closeEditor(editor, hint);
-        return;
-    }
-    // The commit before this may have posted the row, and the post re-sorted or re-read the rows:
-    // the view's own step would count from a row that is now another's. The step is taken here,
-    // from the dataset's current row, and the focus stays in the grid.
-    const bool hadFocus = editor && editor->hasFocus();
-    TwwDBGrid::closeEditor(editor, QAbstractItemDelegate::NoHint);
-    if (hadFocus || !hasFocus()) setFocus();
-    stepColumn(hint == QAbstractItemDelegate::EditNextItem ? 1 : -1, true);
-}
-
-bool TFieldGrid::stepColumn(int dir, bool openEditor)
-{
-    ClientDataSet* ds = m_model->dataSet();
-    const int rows = m_model->rowCount();
-    if (!ds || !ds->active() || rows == 0) return false;
-    int row = shownCurrentRow(*ds);
-    if (row < 0 || row >= rows) row = std::clamp(currentIndex().row(), 0, rows - 1);
-    QHeaderView* h = horizontalHeader();
-    int visual = h->visualIndex(shownColumn());
-    for (int guard = 0; guard <= h->count(); ++guard) {
-        visual += dir;
-        if (visual < 0 || visual >= h->count()) {
-            const int next = row + dir;
-            if (next < 0 || next >= rows) return false; // the first or last cell
-            row = next;
-            visual = dir > 0 ? 0 : h->count() - 1;
-        }
-        const int col = h->logicalIndex(visual);
-        if (h->isSectionHidden(col)) continue;
-        const QModelIndex to = model()->index(row, col);
-        setCurrentIndex(to);
-        // A refused move (a save that failed) leaves the grid where it was.
-        if (currentIndex() == to && openEditor && (to.flags() & Qt::ItemIsEditable)) edit(to);
-        return true;
-    }
-    return false;
-}
-
 void TFieldGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     TwwDBGrid::currentChanged(current, previous);
@@ -496,16 +463,6 @@ void TFieldGrid::keyPressEvent(QKeyEvent* e)
         onButton(m_model->columns().at(i.column()).field);
         return;
     }
-    if ((e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) &&
-        !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        // Tab walks the row's columns; only from the grid's first or last cell does it leave.
-        const bool back = e->key() == Qt::Key_Backtab || (e->modifiers() & Qt::ShiftModifier);
-        if (stepColumn(back ? -1 : 1, false))
-            e->accept();
-        else
-            e->ignore();
-        return;
-    }
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         // Enter ends the row being edited; it never reaches a window's default button, which
         // would close the window over it.
@@ -526,7 +483,8 @@ void TFieldGrid::keyPressEvent(QKeyEvent* e)
     if (i.isValid() && acceptsTyping && !t.isEmpty() && t.at(0).isPrint() &&
         !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
         !acceptsTyping(i.row(), m_model->columns().at(i.column()))) {
-        e->accept(); // not a cell that takes text in this row
+        refuseKey(i); // not a cell that takes text in this row
+        e->accept();
         return;
     }
     TwwDBGrid::keyPressEvent(e);

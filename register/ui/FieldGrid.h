@@ -141,9 +141,6 @@ public:
     // (a row whose key is gone drops out of it).
     QString selectionKey;
 
-signals:
-    void cellEntered(int row, int column);
-
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -155,12 +152,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
-    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
-    // Tab (+1) and Shift+Tab (-1): the next shown column of the row being edited, wherever the
-    // last post placed it; past the last column, the first of the next row.
-    bool stepColumn(int dir, bool openEditor);
     int shownColumn() const;
     void syncFromDataSet(int viewRow);
     // The view row of the dataset's current record: the row being added, while there is one.

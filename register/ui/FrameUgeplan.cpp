@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSlider>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -755,9 +756,21 @@ void TframeUgeplan::addAktivitet()
     picker.setEditmt(false);
     picker.setWinTitle(text(QStringLiteral("string.norm13Title"), QStringLiteral("Vælg tidpunkt")));
     if (runDialog(&picker) != QDialog::Accepted) return;
+    ClientDataSet* a = d->cdAktivitet();
+    QSet<int> had;
+    const dataset::Field* id = a->active() ? a->findField(QStringLiteral("id")) : nullptr;
+    for (int r = 0; id && r < a->viewRowCount(); ++r)
+        had.insert(a->valueAt(r, id->index()).toInt());
     d->shConTovelund()->call(QStringLiteral("addAktivitet"), {d->CurrentKardexId(), picker.mtbet()});
-    d->refreshDataset(d->cdAktivitet());
+    d->refreshDataset(a);
     grAktivitet->fieldModel()->refreshAll();
+    // The row just added is current, so what is typed at once goes into it.
+    id = a->active() ? a->findField(QStringLiteral("id")) : nullptr;
+    for (int r = 0; id && r < a->viewRowCount(); ++r)
+        if (!had.contains(a->valueAt(r, id->index()).toInt())) {
+            a->locate(QStringLiteral("id"), a->valueAt(r, id->index()));
+            break;
+        }
     setActionEnabledDisabled();
 }
 

@@ -506,8 +506,11 @@ bool TframeMaalparm::doCreateMaaling()
         const QSignalBlocker b(chIkkeUdfoert);
         chIkkeUdfoert->setChecked(true);
     }
-    if (fromTree)
+    if (fromTree) {
+        // The rows are there before the focus, so the first keys typed find a cell to land in.
+        flushGridLoad();
         if (TDBGrid* g = actualGrid(); g && g->isVisibleTo(this)) g->setFocus();
+    }
     return true;
 }
 

@@ -141,8 +141,8 @@ QWidget* TframeMaalparm::buildGrids(QWidget* parent)
         g->setVisible(false);
         g->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
         g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 8);
-        // Tab leaves the plot grid; Enter moves between its cells.
-        g->setTabKeyNavigation(i != kGridP);
+        // Tab and Shift+Tab move within the row, as in every grid; Enter moves between the cells.
+        g->setTabKeyNavigation(true);
         // The columns come and go with the parameters shown: each is as wide as its title and values.
         connect(m_models[i], &QAbstractItemModel::modelReset, g, [g, i, m = m_models[i]] {
             if (i == kGridP) orderPlotColumns(g, m);
@@ -380,9 +380,18 @@ bool TframeMaalparm::eventFilter(QObject* o, QEvent* e)
 
 void TframeMaalparm::gridKey(TDBGrid* g, QKeyEvent* k, bool& handled)
 {
+    // Rows still on their way (they load shortly after a selection or a save) are here before the
+    // key, and it lands in the value column of the row the grid stands on, or is refused there.
+    flushGridLoad();
     auto* m = static_cast<dataset::ClientDataSetModel*>(g->sourceModel());
     ClientDataSet* ds = m->dataSet();
     if (!ds || !ds->active() || ds->isEmpty()) return;
+    if (!g->currentIndex().isValid() && m_reg)
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m_reg->IsValueField(m->fieldAt(c))) {
+                g->setCurrentIndex(g->model()->index(std::max(0, ds->recNo() - 1), c));
+                break;
+            }
     const QModelIndex cur = g->currentIndex();
     if (cur.isValid() && cur.row() < ds->recordCount() && cur.row() + 1 != ds->recNo()) ds->setRecNo(cur.row() + 1);
     const bool isTrial = g == grForsmaal;

@@ -55,6 +55,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -1159,3 +1160,85 @@ TEST_F(TpWindow, TheAutoSaveSaysWhenInTheSessionsLanguage)
 }
 
 } // namespace
+
+// The trial treatments' commands are the row's the person clicked, at the first click: a second
+// click in the same row (another column) changes none of them.
+TEST_F(TpWindow, TheTrialTreatmentCommandsAreTheRowClickedAtTheFirstClick)
+{
+    TfrmTpMain* w = open(1);
+    w->pgcMain->setCurrentIndex(int(TpPage::Forsbeh));
+    auto* page = w->findChild<TframeForsbehp*>();
+    ASSERT_NE(page, nullptr);
+    QTableView* g = page->grFb;
+    ASSERT_GT(g->model()->rowCount(), 2);
+    const char* const names[] = {"acAdd",        "acDelete",        "acCopy",      "acCut",
+                                 "acAddForsdos", "acDeleteForsdos", "acAddSekmid", "acDeleteSekmid"};
+    const auto states = [w, &names] {
+        QString s;
+        for (const char* n : names) {
+            QAction* a = w->action(QLatin1String(n));
+            s += a && a->isEnabled() ? u'1' : u'0';
+        }
+        return s;
+    };
+    QSet<QString> seen;
+    for (int row = 0; row < g->model()->rowCount(); ++row) {
+        // Two cells of the treatment-time section, whose commands the row decides.
+        const QModelIndex first = g->model()->index(row, 2), second = g->model()->index(row, 3);
+        clickCell(g, first, g->visualRect(first).topLeft() + QPoint(4, 4));
+        const QString once = states();
+        clickCell(g, second, g->visualRect(second).topLeft() + QPoint(4, 4));
+        EXPECT_EQ(once.toStdString(), states().toStdString()) << "row " << row;
+        seen.insert(states());
+    }
+    EXPECT_GT(seen.size(), 1) << "every row enables the same commands";
+}
+
+// The measurement grid keeps the parameter the person clicked after each of its dialogs, OK or
+// Cancel, when the focus comes back to it; the tree stays on that parameter too.
+TEST_F(TpWindow, TheMeasurementGridKeepsTheRowClickedAfterEachOfItsDialogs)
+{
+    TfrmTpMain* w = open(1);
+    w->pgcMain->setCurrentIndex(int(TpPage::Maalparm));
+    auto* page = w->findChild<TframeMaalparmP*>();
+    ASSERT_NE(page, nullptr);
+    QTreeWidgetItem* parm = page->parmNodeOf(101); // a sample of time P02, with every dialog
+    ASSERT_NE(parm, nullptr);
+    page->tvMaalparm->setCurrentItem(parm->parent()->child(0));
+    ClientDataSet* parms = w->dtm()->cdMaalparmp();
+    QTableView* g = page->grMaalparmp;
+    int row = -1;
+    for (int r = 0; r < g->model()->rowCount(); ++r)
+        if (parms->valueAt(r, parms->fieldByName(QStringLiteral("id")).index()).toInt() == 101) row = r;
+    ASSERT_GT(row, 0) << "the sample is not below the time's first parameter";
+    clickCell(g, g->model()->index(row, 0));
+    ASSERT_EQ(parms->fieldByName(QStringLiteral("id")).asInteger(), 101);
+    const auto restore = qScopeGuard([old = tpMeasurementExec()] { tpMeasurementExec() = old; });
+    for (const char* field : {"supmaal1", "ledfraCount", "gentagelsefraCount", "analyserCount"}) {
+        for (const bool ok : {false, true}) {
+            SCOPED_TRACE(std::string(field) + (ok ? " OK" : " Cancel"));
+            int opened = 0;
+            tpMeasurementExec() = [&](QDialog& d) {
+                ++opened;
+                // The dialog has the focus while it is open.
+                if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
+                if (auto* l = dynamic_cast<TdlLedfrap*>(&d)) l->buildList();
+                if (auto* a = dynamic_cast<TdlAnalyserp*>(&d)) a->buildList();
+                if (ok)
+                    d.accept();
+                else
+                    d.reject();
+                return d.result();
+            };
+            g->setFocus();
+            g->setCurrentIndex(g->model()->index(row, page->model()->columnOf(QLatin1String(field))));
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(g, &enter);
+            EXPECT_EQ(opened, 1);
+            g->setFocus(); // the focus back from the dialog
+            EXPECT_EQ(g->currentIndex().row(), row);
+            EXPECT_EQ(parms->fieldByName(QStringLiteral("id")).asInteger(), 101);
+            EXPECT_EQ(page->tvMaalparm->currentItem(), page->parmNodeOf(101));
+        }
+    }
+}

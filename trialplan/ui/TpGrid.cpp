@@ -2,6 +2,7 @@
 
 #include "Abort.h"
 #include "ClientDataSet.h"
+#include "EditGrid.h"
 #include "ExceptProcessor.h"
 #include "TpCellDelegate.h"
 #include "TpRowsModel.h"
@@ -10,12 +11,13 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QTableView>
+#include <memory>
 
 namespace fennaro {
 
 QTableView* tpMakeGrid(QWidget* parent, const char* name, TpRowsModel* model)
 {
-    auto* g = new QTableView(parent);
+    auto* g = new TEditGridView(parent);
     g->setObjectName(QLatin1String(name));
     g->setModel(model);
     g->setItemDelegate(new TpCellDelegate(model, g));
@@ -40,21 +42,45 @@ void linkGridToDataSet(QTableView* grid, dataset::ClientDataSet* ds)
         grid->selectionModel()->setCurrentIndex(grid->model()->index(row, col),
                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     });
-    QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, grid,
-                     [grid, ds](const QModelIndex& now, const QModelIndex&) {
-                         if (!now.isValid() || !ds->active() || now.row() == ds->recNo() - 1) return;
-                         if (now.row() >= ds->recordCount()) return; // the row of a record in insert
-                         runGuarded([&] {
-                             try {
-                                 ds->setRecNo(now.row() + 1);
-                             } catch (const EAbort&) {
-                             }
-                         });
-                         if (ds->recNo() - 1 != now.row() && ds->recNo() >= 1)
-                             grid->selectionModel()->setCurrentIndex(
-                                 grid->model()->index(ds->recNo() - 1, now.column()),
-                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-                     });
+    const auto follow = [grid, ds](const QModelIndex& now) {
+        if (!now.isValid() || !ds->active() || now.row() == ds->recNo() - 1) return;
+        if (now.row() >= ds->recordCount()) return; // the row of a record in insert
+        runGuarded([&] {
+            try {
+                ds->setRecNo(now.row() + 1);
+            } catch (const EAbort&) {
+            }
+        });
+        if (ds->recNo() - 1 != now.row() && ds->recNo() >= 1)
+            grid->selectionModel()->setCurrentIndex(grid->model()->index(ds->recNo() - 1, now.column()),
+                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    };
+    auto* g = qobject_cast<TEditGridView*>(grid);
+    if (!g) {
+        QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, grid,
+                         [follow](const QModelIndex& now, const QModelIndex&) { follow(now); });
+        return;
+    }
+    // The cursor moves before the page hears of the new row, so its commands are the row's.
+    g->followCurrent = [follow](const QModelIndex& now, const QModelIndex& before) {
+        if (now.row() != before.row()) follow(now);
+    };
+    g->shownRow = [ds] { return ds->active() ? ds->recNo() - 1 : -1; };
+    g->endRow = [ds] {
+        if (ds->active() && ds->state() != dataset::DataSetState::Browse) runGuarded([ds] { ds->post(); });
+    };
+    // A re-read of the rows (a refresh after a dialog) leaves the grid on the dataset's record and
+    // in the column it was in.
+    auto kept = std::make_shared<int>(-1);
+    QObject::connect(grid->model(), &QAbstractItemModel::modelAboutToBeReset, grid,
+                     [grid, kept] { *kept = grid->currentIndex().isValid() ? grid->currentIndex().column() : -1; });
+    QObject::connect(grid->model(), &QAbstractItemModel::modelReset, grid, [grid, ds, kept] {
+        const int row = ds->active() ? ds->recNo() - 1 : -1;
+        if (row < 0 || row >= grid->model()->rowCount()) return;
+        const int col = *kept >= 0 && *kept < grid->model()->columnCount() ? *kept : 0;
+        grid->selectionModel()->setCurrentIndex(grid->model()->index(row, col),
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    });
 }
 
 TpKeyHook::TpKeyHook(QObject* target, std::function<bool(QKeyEvent*)> fn) : QObject(target), m_fn(std::move(fn))

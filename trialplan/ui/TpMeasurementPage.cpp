@@ -2,6 +2,7 @@
 
 #include "ClientDataSet.h"
 #include "DlgEditLanguage.h"
+#include "EditGrid.h"
 #include "ExceptProcessor.h"
 #include "Field.h"
 #include "FieldLinks.h"
@@ -227,7 +228,7 @@ TframeMaalparmP::TframeMaalparmP(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageF
         }
         return c;
     };
-    grMaalparmp = new QTableView(right);
+    grMaalparmp = new TEditGridView(right);
     grMaalparmp->setObjectName(QStringLiteral("grMaalparmp"));
     grMaalparmp->setModel(m_model);
     grMaalparmp->setSelectionBehavior(QAbstractItemView::SelectRows);

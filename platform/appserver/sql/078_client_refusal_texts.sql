@@ -1,6 +1,7 @@
 -- Refusals the program words itself: a field that must have a value, a row another user
--- deleted, the question that stands in for the reconcile dialog, and an approved design
--- whose approval stays because of its measurements. Four languages each.
+-- deleted, the question that stands in for the reconcile dialog, an approved design
+-- whose approval stays because of its measurements, and a key typed into a grid cell that
+-- takes none. Four languages each.
 
 INSERT OR IGNORE INTO language_strings (languageid, application_module, text_name, text) VALUES
     ('da', 'global', 'string.feltSkalUdfyldes', 'Feltet "%1" skal udfyldes.'),
@@ -18,4 +19,8 @@ INSERT OR IGNORE INTO language_strings (languageid, application_module, text_nam
     ('da', 'frameDesign', 'string.designGodkendtMedMaaledata', 'Designet er godkendt, og forsøget har målinger, så godkendelsen kan ikke fjernes. Skal designet ændres, må målingerne slettes først; fjern derefter godkendelsen.'),
     ('en', 'frameDesign', 'string.designGodkendtMedMaaledata', 'The design is approved and the trial has measurements, so the approval cannot be removed. To change the design, delete the measurements first; then remove the approval.'),
     ('no', 'frameDesign', 'string.designGodkendtMedMaaledata', 'Designet er godkjent, og forsøket har målinger, så godkjenningen kan ikke fjernes. Skal designet endres, må målingene slettes først; fjern deretter godkjenningen.'),
-    ('sv', 'frameDesign', 'string.designGodkendtMedMaaledata', 'Designen är godkänd och försöket har mätningar, så godkännandet kan inte tas bort. Ska designen ändras måste mätningarna tas bort först; ta därefter bort godkännandet.');
+    ('sv', 'frameDesign', 'string.designGodkendtMedMaaledata', 'Designen är godkänd och försöket har mätningar, så godkännandet kan inte tas bort. Ska designen ändras måste mätningarna tas bort först; ta därefter bort godkännandet.'),
+    ('da', 'global', 'string.cellenTagerIkkeTekst', 'Der kan ikke skrives i "%1" i række %2.'),
+    ('en', 'global', 'string.cellenTagerIkkeTekst', 'Nothing can be typed in "%1" in row %2.'),
+    ('no', 'global', 'string.cellenTagerIkkeTekst', 'Det kan ikke skrives i "%1" i rad %2.'),
+    ('sv', 'global', 'string.cellenTagerIkkeTekst', 'Det går inte att skriva i "%1" på rad %2.');

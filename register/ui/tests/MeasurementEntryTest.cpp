@@ -323,7 +323,7 @@ TEST_F(MeasurementEntry, ThePasteSubmenuFollowsItsCommand)
 }
 
 // Activating a parameter with Enter in the tree leaves the focus in its value grid once the data
-// dialog has closed, so the values can be typed at once.
+// dialog has closed, on a cell of the value column, so the values can be typed at once.
 TEST_F(MeasurementEntry, ActivatingFromTheTreeLeavesTheFocusInTheGrid)
 {
     TframeMaalparm* mp = openPage();
@@ -347,11 +347,21 @@ TEST_F(MeasurementEntry, ActivatingFromTheTreeLeavesTheFocusInTheGrid)
     });
     QTest::keyClick(mp->tvMaalparm, Qt::Key_Return);
     QApplication::setActiveWindow(m_w);
-    QCoreApplication::processEvents();
-    mp->flushGridLoad();
     ASSERT_TRUE(mp->grParcmaal->isVisible());
     EXPECT_TRUE(mp->grParcmaal->hasFocus() || mp->grParcmaal->isAncestorOf(QApplication::focusWidget()))
         << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+    // No wait for the rows: a value typed at once lands in the current cell's row.
+    ASSERT_TRUE(mp->registry() && mp->registry()->Count() == 1);
+    const dataset::Field* vf = mp->registry()->Items(0).ValueField;
+    auto* shown = static_cast<dataset::ClientDataSetModel*>(mp->grParcmaal->sourceModel());
+    const QModelIndex cur = mp->grParcmaal->currentIndex();
+    ASSERT_TRUE(cur.isValid()) << "no current cell";
+    EXPECT_EQ(cur.column(), shown->columnOf(vf->fieldName()));
+    m_prompt.asked.clear();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.value(0).text.toStdString();
+    EXPECT_EQ(shown->dataSet()->valueAt(cur.row(), vf->index()).toDouble(), 7.0);
 }
 
 // The parameter picker gives the names their room; the standard level takes what is left.
@@ -796,4 +806,48 @@ TEST_F(MeasurementEntry, TheTreatmentsToMeasureCommandShowsItsTickInTheGridsMenu
         EXPECT_EQ(mp->EditLedfra, on);
         EXPECT_EQ(toggle->isChecked(), on);
     }
+}
+
+// A key typed at once into a parameter that the save of its last value approved is refused with
+// the lock message, as on any approved parameter, and nothing of it is written.
+TEST_F(MeasurementEntry, AKeyTypedIntoAParameterJustApprovedGetsTheLockMessage)
+{
+    TframeMaalparm* mp = openPage(QStringLiteral("da"), QStringLiteral("eva"));
+    mp->selectItems({mp->itemOfParm(90)});
+    mp->flushGridLoad();
+    ASSERT_TRUE(mp->registry() && mp->registry()->Count() == 1);
+    TDBGrid* grid = mp->grParcmaal;
+    auto* shown = static_cast<dataset::ClientDataSetModel*>(grid->sourceModel());
+    ClientDataSet* g = shown->dataSet();
+    const int value = g->fieldByName(mp->registry()->Items(0).ValueField->fieldName()).index();
+    const auto text = [g](int r, const char* f) {
+        return g->valueAt(r, g->fieldByName(QLatin1String(f)).index()).toString();
+    };
+    int empty = -1;
+    for (int r = 0; r < g->viewRowCount() && empty < 0; ++r)
+        if (g->valueAt(r, value).isNull() && text(r, "Parctype") == u"ALM" && text(r, "Ledfra").isEmpty() &&
+            text(r, "Lednavn") != u"Værn")
+            empty = r;
+    ASSERT_GE(empty, 0) << "no plot left to measure";
+    QApplication::setActiveWindow(m_w);
+    QTest::mouseClick(
+        grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+        grid->visualRect(grid->model()->index(empty, shown->columnOf(g->field(value).fieldName()))).center());
+    QTest::keyClicks(grid, QStringLiteral("5"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    mp->selectItems({mp->itemOfParm(10)}); // the save of the last value approves the parameter
+    ASSERT_EQ(server(QStringLiteral("select MP_OK from maalparm where id = 90")).toString(), QStringLiteral("Ja"));
+    const QString stored =
+        QStringLiteral("select group_concat(coalesce(VAERDI, '-')) from parcmaal where maalparm_id = 90");
+    const QString before = server(stored).toString();
+
+    mp->selectItems({mp->itemOfParm(90)});
+    grid->setFocus();
+    m_prompt.asked.clear();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3"));
+    ASSERT_EQ(m_prompt.asked.size(), 1) << "the key went nowhere";
+    EXPECT_TRUE(m_prompt.asked.first().text.contains(QStringLiteral("godkendt")))
+        << m_prompt.asked.first().text.toStdString();
+    mp->selectItems({mp->itemOfParm(10)});
+    EXPECT_EQ(server(stored).toString(), before);
 }

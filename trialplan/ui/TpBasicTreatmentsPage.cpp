@@ -156,6 +156,7 @@ bool TframeGrundbehp::validateFrame()
         ok = dtmCommon->updateDataset(ds);
         if (ok) ds->refresh();
     } catch (const std::exception& e) {
+        if (routeLostConnection()) return false; // the one handler keeps the changes and restarts
         Services::prompt().error(QString::fromUtf8(e.what()));
         return false;
     }

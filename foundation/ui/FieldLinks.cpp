@@ -420,4 +420,11 @@ void installShownCaptions()
     dataset::setShownCaptionSource(&captionShownFor);
 }
 
+void markShownField(QWidget* editor, dataset::ClientDataSet* ds, const QString& field)
+{
+    if (!editor) return;
+    editor->setProperty(kShownDataSet, QVariant::fromValue<QObject*>(ds));
+    editor->setProperty(kShownField, field);
+}
+
 } // namespace fennaro

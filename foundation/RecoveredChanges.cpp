@@ -150,11 +150,14 @@ QStringList readableChanges(const QString& packetFile, const dataset::ClientData
     QList<const dataset::Field*> rowFields; // kept with the row: not listed among its changes
     for (const QString& name : rowFieldNames)
         if (const dataset::Field* f = ds.findField(name)) rowFields << f;
-    // A caption that is only the field's name tells nothing: the value stands alone.
-    auto rowWord = [](const dataset::Field& f, const QString& caption, const QString& text) {
+    // A caption that is only the field's name tells nothing: the fields a dataset names itself stand
+    // together without it (a time's type, number and text); one of the common fields says nothing then.
+    const bool ownRowFields = captionsFrom.property(kRecoveryRowFieldsProperty).isValid();
+    auto rowWord = [ownRowFields](const dataset::Field& f, const QString& caption, const QString& text) {
         if (text.isEmpty()) return QString();
-        return caption.isEmpty() || caption.compare(f.fieldName(), Qt::CaseInsensitive) == 0 ? text
-                                                                                             : caption + u' ' + text;
+        if (caption.isEmpty() || caption.compare(f.fieldName(), Qt::CaseInsensitive) == 0)
+            return ownRowFields ? text : QString();
+        return caption + u' ' + text;
     };
     // As the window shows the field, else as the program names it.
     auto captionOf = [&captionsFrom](const dataset::Field& f) {

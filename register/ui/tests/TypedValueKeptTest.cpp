@@ -770,9 +770,10 @@ class LostConnection : public TypedValueKept, public ::testing::WithParamInterfa
 
 } // namespace
 
-// A value typed on a page, the server gone, one click on the trial list's tab: the first message is
-// the program's own, in the session's language; the program restarts; the value is kept under its
-// trial (plan number and serial) and the row it was typed in.
+// A value typed on a page, the server gone, one click that saves it (the next sub-page, another row,
+// another parameter): the first message is the program's own, in the session's language, not the
+// connection's; the program restarts; the value is kept under its trial (plan number and serial) and
+// the row it was typed in.
 TEST_P(LostConnection, OneClickAfterTheServerIsGoneKeepsTheValueAndRestarts)
 {
     const LostCase c = GetParam();
@@ -877,8 +878,34 @@ TEST_P(LostConnection, OneClickAfterTheServerIsGoneKeepsTheValueAndRestarts)
     ASSERT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.value(0).text.toStdString();
 
     m_server.kill();
-    QTabBar* bar = m_w->pgcMain->tabBar();
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(pgList).center());
+    // One click that saves what the page holds: the next sub-page, another row, another parameter.
+    const auto clickSubPage = [](QTabWidget* tabs) {
+        QTabBar* bar = tabs->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(1).center());
+    };
+    switch (c.page) {
+    case LostOn::BasicTreatments:
+        clickSubPage(static_cast<TframeGrundbeh*>(m_w->frame(pgGrundbeh))->pgcGrundbeh);
+        break;
+    case LostOn::WeeklyPlan:
+        clickSubPage(static_cast<TframeUgeplan*>(m_w->frame(pgUgeplan))->pgcUgePlan);
+        break;
+    case LostOn::TrialTreatments: {
+        TFieldGrid* g = static_cast<TframeForsbeh*>(m_w->frame(pgForsbeh))->grFb;
+        const QModelIndex other = g->model()->index(g->currentIndex().row() + 1, g->currentIndex().column());
+        ASSERT_TRUE(other.isValid());
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, g->visualRect(other).center());
+        break;
+    }
+    case LostOn::Measurements: {
+        auto* mp = static_cast<TframeMaalparm*>(m_w->frame(pgMaalparm));
+        QTreeWidgetItem* other = mp->itemOfParm(10);
+        ASSERT_TRUE(other);
+        QTest::mouseClick(mp->tvMaalparm->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          mp->tvMaalparm->visualItemRect(other).center());
+        break;
+    }
+    }
 
     ASSERT_FALSE(m_prompt.asked.isEmpty()) << "the click said nothing";
     EXPECT_TRUE(m_prompt.asked[0].text.startsWith(QString::fromUtf8(c.restart)))

@@ -41,6 +41,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -764,6 +765,8 @@ struct LostCase {
     const char* typed;
     const char* kept;    // how the kept changes tell the value
     const char* restart; // the program's own first message
+    const char* offer;   // the question at the next start, before anyone has signed in
+    const char* title;   // the window that lists them
 };
 
 class LostConnection : public TypedValueKept, public ::testing::WithParamInterface<LostCase> {};
@@ -924,13 +927,34 @@ TEST_P(LostConnection, OneClickAfterTheServerIsGoneKeepsTheValueAndRestarts)
     if (!row.isEmpty()) {
         EXPECT_TRUE(line.contains(row)) << line.toStdString();
     }
+
+    // The next start asks before anyone has signed in: in the language of the session that kept them.
+    TTranslator::instance().closeLanguageStrings();
+    QString title;
+    recoveredChangesShower() = [&title](QDialog* d) { title = d->windowTitle(); };
+    const auto unshow = qScopeGuard([] { recoveredChangesShower() = nullptr; });
+    m_prompt.asked.clear();
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    offerRecoveredChanges();
+    ASSERT_EQ(m_prompt.asked.size(), 1);
+    EXPECT_TRUE(m_prompt.asked[0].text.startsWith(QString::fromUtf8(c.offer))) << m_prompt.asked[0].text.toStdString();
+    EXPECT_EQ(title, QString::fromUtf8(c.title));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     EveryPage, LostConnection,
-    ::testing::Values(LostCase{LostOn::BasicTreatments, "", "175", "→ 175", "Forbindelsen til serveren er afbrudt."},
-                      LostCase{LostOn::TrialTreatments, "", "333", "→ 333", "Forbindelsen til serveren er afbrudt."},
-                      LostCase{LostOn::Measurements, "", "17.5", "→ 17", "Forbindelsen til serveren er afbrudt."},
-                      LostCase{LostOn::WeeklyPlan, "", "2", "→ 2", "Forbindelsen til serveren er afbrudt."},
-                      LostCase{LostOn::TrialTreatments, "en", "333", "→ 333",
-                               "The connection to the server was lost."}));
+    ::testing::Values(LostCase{LostOn::BasicTreatments, "", "175", "→ 175", "Forbindelsen til serveren er afbrudt.",
+                               "Forbindelsen til serveren blev afbrudt, før nogle ændringer var gemt.",
+                               "Ændringer, der ikke blev gemt"},
+                      LostCase{LostOn::TrialTreatments, "", "333", "→ 333", "Forbindelsen til serveren er afbrudt.",
+                               "Forbindelsen til serveren blev afbrudt, før nogle ændringer var gemt.",
+                               "Ændringer, der ikke blev gemt"},
+                      LostCase{LostOn::Measurements, "", "17.5", "→ 17", "Forbindelsen til serveren er afbrudt.",
+                               "Forbindelsen til serveren blev afbrudt, før nogle ændringer var gemt.",
+                               "Ændringer, der ikke blev gemt"},
+                      LostCase{LostOn::WeeklyPlan, "", "2", "→ 2", "Forbindelsen til serveren er afbrudt.",
+                               "Forbindelsen til serveren blev afbrudt, før nogle ændringer var gemt.",
+                               "Ændringer, der ikke blev gemt"},
+                      LostCase{LostOn::TrialTreatments, "en", "333", "→ 333", "The connection to the server was lost.",
+                               "The connection to the server was lost before some changes were saved.",
+                               "Changes that were not saved"}));

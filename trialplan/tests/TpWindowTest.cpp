@@ -1114,8 +1114,9 @@ class TpLostConnection : public TpWindow, public ::testing::WithParamInterface<T
 
 } // namespace
 
-// A value typed on a plan's page, the server gone, one click on the plan list's tab: the first
-// message is the program's own, the program restarts, and the value is kept under the plan's number.
+// A value typed on a plan's page, the server gone, one click (the plan list's tab; on the measurement
+// page another node of its tree): the first message is the program's own, the program restarts, and
+// the value is kept under the plan's number.
 TEST_P(TpLostConnection, OneClickAfterTheServerIsGoneKeepsTheValueAndRestarts)
 {
     const TpPage at = GetParam();
@@ -1159,6 +1160,24 @@ TEST_P(TpLostConnection, OneClickAfterTheServerIsGoneKeepsTheValueAndRestarts)
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(editor, &enter);
         kept = QStringLiteral("→ 177");
+    } else if (at == TpPage::Maalparm) {
+        // The first time's planned date, typed into its field; the click below leaves it.
+        auto* page = w->findChild<TframeMaalparmP*>();
+        ASSERT_NE(page, nullptr);
+        QTreeWidgetItem* time = page->tvMaalparm->topLevelItem(0);
+        ASSERT_TRUE(time);
+        page->tvMaalparm->setCurrentItem(time);
+        QApplication::setActiveWindow(w);
+        page->dtpDato1->setFocus();
+        QWidget* field = QApplication::focusWidget();
+        ASSERT_TRUE(field);
+        QKeyEvent all(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+        QApplication::sendEvent(field, &all);
+        for (const QChar ch : QStringLiteral("12.06.2026")) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(field, &press);
+        }
+        kept = QStringLiteral("→ 12.06.2026");
     } else {
         auto* page = w->findChild<TframeForsbehp*>();
         ASSERT_NE(page, nullptr);
@@ -1176,14 +1195,24 @@ TEST_P(TpLostConnection, OneClickAfterTheServerIsGoneKeepsTheValueAndRestarts)
     ASSERT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.value(0).text.toStdString();
 
     m_server.kill();
-    QTabBar* bar = w->pgcMain->tabBar();
-    const QPoint tab = bar->tabRect(int(TpPage::List)).center();
-    QMouseEvent press(QEvent::MouseButtonPress, tab, bar->mapToGlobal(tab), Qt::LeftButton, Qt::LeftButton,
+    // One click: on the measurement page the time's first parameter (the click takes the focus from the
+    // date, as a click on the tree does, then selects), elsewhere the plan list's tab.
+    QWidget* target = w->pgcMain->tabBar();
+    QPoint point = w->pgcMain->tabBar()->tabRect(int(TpPage::List)).center();
+    if (at == TpPage::Maalparm) {
+        auto* page = w->findChild<TframeMaalparmP*>();
+        QTreeWidgetItem* parm = page->tvMaalparm->topLevelItem(0)->child(0);
+        ASSERT_TRUE(parm);
+        target = page->tvMaalparm->viewport();
+        point = page->tvMaalparm->visualItemRect(parm).center();
+        page->tvMaalparm->setFocus(Qt::MouseFocusReason);
+    }
+    QMouseEvent press(QEvent::MouseButtonPress, point, target->mapToGlobal(point), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
-    QApplication::sendEvent(bar, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, tab, bar->mapToGlobal(tab), Qt::LeftButton, Qt::NoButton,
+    QApplication::sendEvent(target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, point, target->mapToGlobal(point), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
-    QApplication::sendEvent(bar, &release);
+    QApplication::sendEvent(target, &release);
 
     ASSERT_FALSE(m_prompt.asked.isEmpty()) << "the click said nothing";
     EXPECT_TRUE(m_prompt.asked[0].text.startsWith(QStringLiteral("Forbindelsen til serveren er afbrudt.")))
@@ -1201,4 +1230,5 @@ TEST_P(TpLostConnection, OneClickAfterTheServerIsGoneKeepsTheValueAndRestarts)
     EXPECT_TRUE(line.startsWith(QStringLiteral("Plan 010112601"))) << line.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(PlanPages, TpLostConnection, ::testing::Values(TpPage::Grundbeh, TpPage::Forsbeh));
+INSTANTIATE_TEST_SUITE_P(PlanPages, TpLostConnection,
+                         ::testing::Values(TpPage::Grundbeh, TpPage::Forsbeh, TpPage::Maalparm));

@@ -153,6 +153,20 @@ ExceptAction processCurrentException()
     return ExceptAction::Nothing;
 }
 
+bool routeLostConnection()
+{
+    try {
+        throw;
+    } catch (const remote::SocketError&) {
+        processCurrentException();
+        return true;
+    } catch (const EAbort&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 bool runGuarded(const std::function<void()>& step)
 {
     try {

@@ -77,6 +77,11 @@ public:
 // Hands the exception being handled to a new processor; call in a catch block.
 ExceptAction processCurrentException();
 
+// Call in a catch block. A lost connection (or the silent abort of a restart under way) is never a
+// page's to answer: it goes to the processor, which keeps the unsent changes and restarts. True when
+// it was one of those; the caller answers anything else itself (a refusal, a reconcile).
+bool routeLostConnection();
+
 // Runs one step and routes whatever it throws to the processor (start-up steps,
 // timer slots). False when it threw.
 bool runGuarded(const std::function<void()>& step);

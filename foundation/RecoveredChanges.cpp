@@ -7,11 +7,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace fennaro {
 
 const char* const kReadableChangesFile = "changes.txt";
 const char* const kRecoveryTrialProperty = "fennaroRecoveryTrialId";
+const char* const kRecoveryRowFieldsProperty = "fennaroRecoveryRowFields";
+const char* const kRecoveryRowSourceProperty = "fennaroRecoveryRowSource";
+const char* const kRecoveryRowMatchProperty = "fennaroRecoveryRowMatch";
 
 namespace {
 const QString kOffered = QStringLiteral("offered");
@@ -54,15 +59,76 @@ void setRecoveryPlanNamer(std::function<QString(qint64)> namer)
     planNamer() = std::move(namer);
 }
 
+namespace {
+
+// Which row a value belongs to, as the grids show it: the fields a dataset names
+// (kRecoveryRowFieldsProperty), else the measurement time, level, treatment and plot it carries.
+QStringList rowFieldsOf(const dataset::ClientDataSet& captionsFrom)
+{
+    const QVariant own = captionsFrom.property(kRecoveryRowFieldsProperty);
+    if (own.isValid()) return own.toStringList();
+    return {QStringLiteral("MAALTID"), QStringLiteral("LEDNR"), QStringLiteral("BEH_NR"), QStringLiteral("INTNR")};
+}
+
+// The view row of the window's dataset that shows the kept row (-1: none): found by the fields the
+// dataset names, else by its key, else by every field the kept row did not change.
+int shownRowOf(const dataset::ClientDataSet& kept, const dataset::ClientDataSet& shown, const QStringList& match)
+{
+    QList<std::pair<const dataset::Field*, const dataset::Field*>> pairs; // kept, shown
+    auto add = [&](const dataset::Field& k) {
+        if (const dataset::Field* f = shown.findField(k.fieldName())) pairs.append(std::make_pair(&k, f));
+    };
+    if (!match.isEmpty()) {
+        for (const QString& name : match)
+            if (const dataset::Field* k = kept.findField(name)) add(*k);
+    } else {
+        for (int i = 0; i < kept.fieldCount(); ++i)
+            if (kept.field(i).fieldKind() == dataset::FieldKind::Data && kept.field(i).isKey()) add(kept.field(i));
+        if (pairs.isEmpty())
+            for (int i = 0; i < kept.fieldCount(); ++i) {
+                const dataset::Field& k = kept.field(i);
+                if (k.fieldKind() == dataset::FieldKind::Data && k.oldValue() == k.value()) add(k);
+            }
+    }
+    if (pairs.isEmpty() || !shown.active()) return -1;
+    for (int r = 0; r < shown.viewRowCount(); ++r) {
+        bool same = true;
+        for (const auto& [k, f] : std::as_const(pairs))
+            if (shown.valueAt(r, f->index()) != k->value()) {
+                same = false;
+                break;
+            }
+        if (same) return r;
+    }
+    return -1;
+}
+
+// A code no window shows, while a lookup field of it is shown (a note's subject by its text):
+// named and told as the window shows it.
+const dataset::Field* shownLookupOf(const dataset::ClientDataSet& ds, const dataset::Field* f)
+{
+    if (!f || !dataset::windowCaption(*f).isEmpty()) return nullptr;
+    for (int i = 0; i < ds.fieldCount(); ++i) {
+        const dataset::Field& l = ds.field(i);
+        if (l.fieldKind() != dataset::FieldKind::Lookup || !l.lookupDataSet()) continue;
+        if (l.keyFields().compare(f->fieldName(), Qt::CaseInsensitive) != 0) continue;
+        if (!dataset::windowCaption(l).isEmpty()) return &l;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 QStringList readableChanges(const QString& packetFile, const dataset::ClientDataSet& captionsFrom)
 {
     // Read from the kept packet: the live dataset's cursor is not moved (its scroll handlers would run).
     dataset::ClientDataSet ds;
     ds.loadFromFile(packetFile);
     QStringList lines;
-    // Whose row it is: the trial's number, else the plan's.
+    // Whose row it is: the trial by its plan number and serial, else the plan by its number.
     const dataset::Field* trial = ds.findField(QStringLiteral("kardex_id"));
     const dataset::Field* planNr = ds.findField(QStringLiteral("PLANNR"));
+    const dataset::Field* serial = ds.findField(QStringLiteral("LBNR"));
     const dataset::Field* plan = ds.findField(QStringLiteral("planid_id"));
     const QVariant ownTrial = captionsFrom.property(kRecoveryTrialProperty);
     const QString trialWord =
@@ -75,37 +141,87 @@ QStringList readableChanges(const QString& packetFile, const dataset::ClientData
         const QString name = namer ? namer(id) : QString();
         return name.isEmpty() ? QString::number(id) : name;
     };
+    // The row as the window shows it: its words are read where the window shows the rows.
+    const QStringList rowFieldNames = rowFieldsOf(captionsFrom);
+    const auto* rowsShownIn = qobject_cast<const dataset::ClientDataSet*>(
+        captionsFrom.property(kRecoveryRowSourceProperty).value<QObject*>());
+    if (!rowsShownIn) rowsShownIn = &captionsFrom;
+    const QStringList rowMatch = captionsFrom.property(kRecoveryRowMatchProperty).toStringList();
+    QList<const dataset::Field*> rowFields; // kept with the row: not listed among its changes
+    for (const QString& name : rowFieldNames)
+        if (const dataset::Field* f = ds.findField(name)) rowFields << f;
+    // A caption that is only the field's name tells nothing: the fields a dataset names itself stand
+    // together without it (a time's type, number and text); one of the common fields says nothing then.
+    const bool ownRowFields = captionsFrom.property(kRecoveryRowFieldsProperty).isValid();
+    auto rowWord = [ownRowFields](const dataset::Field& f, const QString& caption, const QString& text) {
+        if (text.isEmpty()) return QString();
+        if (caption.isEmpty() || caption.compare(f.fieldName(), Qt::CaseInsensitive) == 0)
+            return ownRowFields ? text : QString();
+        return caption + u' ' + text;
+    };
+    // As the window shows the field, else as the program names it.
+    auto captionOf = [&captionsFrom](const dataset::Field& f) {
+        const dataset::Field* shown = captionsFrom.findField(f.fieldName());
+        return shown ? dataset::shownCaption(*shown) : f.caption();
+    };
     for (ds.first(); !ds.eof(); ds.next()) {
         const dataset::UpdateStatus status = ds.updateStatus();
         if (status == dataset::UpdateStatus::Unmodified) continue;
         QString who;
         if (trial && !trial->isNull())
             who = trialWord + u' ' + named(trialNamer(), trial->value().toLongLong());
+        else if (planNr && serial && !planNr->isNull() && !serial->isNull())
+            who = trialWord + u' ' + planNr->asString().trimmed() + u'-' + serial->asString().trimmed();
         else if (ownTrial.isValid() && !ownTrial.isNull())
             who = trialWord + u' ' + named(trialNamer(), ownTrial.toLongLong());
         else if (planNr && !planNr->isNull())
             who = planWord + u' ' + planNr->asString();
         else if (plan && !plan->isNull())
             who = planWord + u' ' + named(planNamer(), plan->value().toLongLong());
+        QStringList where;
+        const int shownRow = shownRowOf(ds, *rowsShownIn, rowMatch);
+        for (const QString& name : rowFieldNames) {
+            const dataset::Field* live = rowsShownIn->findField(name);
+            QString word;
+            if (shownRow >= 0 && live)
+                word = rowWord(*live, dataset::shownCaption(*live),
+                               rowsShownIn->textAt(shownRow, live->index()).trimmed());
+            else if (const dataset::Field* f = ds.findField(name); f && !f->isNull())
+                word = rowWord(*f, captionOf(*f), valueText(*f, f->value()));
+            if (!word.isEmpty()) where << word;
+        }
         QStringList changed;
         for (int i = 0; i < ds.fieldCount(); ++i) {
             const dataset::Field& f = ds.field(i);
             if (f.fieldKind() != dataset::FieldKind::Data || f.isKey() || &f == trial || &f == plan) continue;
-            // As the window shows the field, else as the program names it.
-            const dataset::Field* shown = captionsFrom.findField(f.fieldName());
-            const QString caption = shown ? dataset::shownCaption(*shown) : f.caption();
-            if (status == dataset::UpdateStatus::Inserted) {
-                if (!f.isNull()) changed << caption + QStringLiteral(": ") + valueText(f, f.value());
-            } else if (f.oldValue() != f.value()) {
-                changed << caption + QStringLiteral(": ") + valueText(f, f.oldValue()) + QStringLiteral(" → ") +
-                               valueText(f, f.value());
+            if (rowFields.contains(&f)) continue;
+            const bool inserted = status == dataset::UpdateStatus::Inserted;
+            if (inserted ? f.isNull() : f.oldValue() == f.value()) continue;
+            QString caption = captionOf(f);
+            auto text = [&f](const QVariant& v) { return valueText(f, v); };
+            std::function<QString(const QVariant&)> told = text;
+            if (const dataset::Field* l = shownLookupOf(captionsFrom, captionsFrom.findField(f.fieldName()))) {
+                caption = dataset::windowCaption(*l);
+                told = [l, text](const QVariant& v) {
+                    if (v.isNull()) return text(v);
+                    const QString looked =
+                        l->lookupDataSet()->lookup(l->lookupKeyFields(), v, l->lookupResultField()).toString();
+                    return looked.isEmpty() ? text(v) : looked;
+                };
             }
+            if (inserted)
+                changed << caption + QStringLiteral(": ") + told(f.value());
+            else
+                changed << caption + QStringLiteral(": ") + told(f.oldValue()) + QStringLiteral(" → ") +
+                               told(f.value());
         }
         if (changed.isEmpty()) continue;
-        QString line = who;
-        if (status == dataset::UpdateStatus::Inserted)
-            line += (line.isEmpty() ? QString() : QStringLiteral(", ")) + newRow;
-        lines << (line.isEmpty() ? QString() : line + QStringLiteral(": ")) + changed.join(QStringLiteral("; "));
+        QStringList line;
+        if (!who.isEmpty()) line << who;
+        if (status == dataset::UpdateStatus::Inserted) line << newRow;
+        line << where;
+        const QString head = line.join(QStringLiteral(", "));
+        lines << (head.isEmpty() ? QString() : head + QStringLiteral(": ")) + changed.join(QStringLiteral("; "));
     }
     return lines;
 }
@@ -148,6 +264,44 @@ QString describeRecoveredChanges(const QString& folder)
         }
     }
     return QDir::toNativeSeparators(folder) + lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+namespace {
+const char* const kOfferTextsFile = "texts.json";
+
+QString offerDefault(RecoveryText which)
+{
+    return which == RecoveryText::Question
+               ? QStringLiteral("Forbindelsen til serveren blev afbrudt, før nogle ændringer var gemt. De er gemt i "
+                                "mappen %1.\n\nVil du se dem nu, så du kan indtaste dem igen?")
+               : QStringLiteral("Ændringer, der ikke blev gemt");
+}
+
+QString offerKey(RecoveryText which)
+{
+    return which == RecoveryText::Question ? QStringLiteral("string.aendringerGemtVedAfbrydelse")
+                                           : QStringLiteral("string.aendringerIkkeGemt");
+}
+} // namespace
+
+void keepRecoveryTexts(const QString& folder)
+{
+    // The next start asks before anyone has signed in: in the language of the session that kept them.
+    QJsonObject texts;
+    for (RecoveryText which : {RecoveryText::Question, RecoveryText::Title})
+        texts.insert(offerKey(which), getTranslation(QStringLiteral("global"), offerKey(which), offerDefault(which)));
+    QFile f(QDir(folder).filePath(QLatin1String(kOfferTextsFile)));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(QJsonDocument(texts).toJson());
+}
+
+QString recoveryText(const QString& folder, RecoveryText which)
+{
+    QFile f(QDir(folder).filePath(QLatin1String(kOfferTextsFile)));
+    if (f.open(QIODevice::ReadOnly)) {
+        const QString kept = QJsonDocument::fromJson(f.readAll()).object().value(offerKey(which)).toString();
+        if (!kept.isEmpty()) return kept;
+    }
+    return getTranslation(QStringLiteral("global"), offerKey(which), offerDefault(which));
 }
 
 void markRecoveredChangesOffered(const QString& folder)

@@ -19,12 +19,17 @@ QStringList recoveredChangeFolders();
 // The changes of one folder as the person reads them: per dataset, each changed
 // row with its key and each changed field's old and new value.
 QString describeRecoveredChanges(const QString& folder);
+// The texts the next start offers a folder with, kept in the language of the session that wrote it
+// (the offer comes before anyone has signed in).
+enum class RecoveryText { Question, Title };
+void keepRecoveryTexts(const QString& folder);
+QString recoveryText(const QString& folder, RecoveryText which);
 // The folder is not offered again.
 void markRecoveredChangesOffered(const QString& folder);
 
 // The unsent changes kept in a packet file in words a person reads, written beside it: per
-// changed row the trial's number, each field by its caption (as the dataset it came from
-// names it), old -> new.
+// changed row the trial by its plan number and serial (or the plan by its number), the row as
+// the window shows it, each field by its caption (as the window shows it), old -> new.
 QStringList readableChanges(const QString& packetFile, const dataset::ClientDataSet& captionsFrom);
 // How a row's trial (its kardex_id) is named; the register sets it (the trial's number).
 void setRecoveryTrialNamer(std::function<QString(qint64 trialId)> namer);
@@ -33,6 +38,13 @@ void setRecoveryPlanNamer(std::function<QString(qint64 planId)> namer);
 // A dataset whose rows carry no kardex_id (a measurement's values) names its trial by this
 // property (the trial's id), set by the module that made it.
 extern const char* const kRecoveryTrialProperty;
+// The fields that say which row a value belongs to, as the window shows it (a QStringList, lookup and
+// calculated fields too); without it the measurement time, level, treatment and plot the rows carry.
+extern const char* const kRecoveryRowFieldsProperty;
+// The dataset the window shows those rows in, when it is not the dataset itself (a QObject*).
+extern const char* const kRecoveryRowSourceProperty;
+// The fields that find a row there (a QStringList); without it the key, else every unchanged field.
+extern const char* const kRecoveryRowMatchProperty;
 // The file of those words in a folder of kept changes.
 extern const char* const kReadableChangesFile;
 

@@ -403,6 +403,7 @@ QString TdtmCommon::writeRecoveryFile() noexcept
         QFile words(folder + QLatin1String(kReadableChangesFile));
         if (!readable.isEmpty() && words.open(QIODevice::WriteOnly | QIODevice::Text))
             words.write((readable.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        keepRecoveryTexts(folder);
         log(QStringLiteral("Unsent changes written to %1").arg(folder));
         return folder;
     } catch (...) {

@@ -4,6 +4,7 @@
 #include "NormRanges.h"
 #include "NormTables.h"
 #include "ReconcileHandler.h"
+#include "RecoveredChanges.h"
 #include "Services.h"
 #include "SharedConnection.h"
 #include "SocketConnection.h"
@@ -208,6 +209,9 @@ TdtmNormer::TdtmNormer(QObject* parent) : QObject(parent)
             ds->params().createParam(QStringLiteral("pProgrbetAll"), remote::FieldType::String);
         }
         wire(ds.get(), t.nr);
+        // A lost connection keeps what is unsent here too, each change under its item.
+        ds->setProperty(kRecoveryRowFieldsProperty, QStringList{QStringLiteral("lsnnr"), QStringLiteral("lsnbet")});
+        if (dtmCommon) dtmCommon->watchForRecovery(ds.get());
         m_edit.push_back(std::move(ds));
     }
 

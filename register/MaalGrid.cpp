@@ -75,6 +75,15 @@ std::unique_ptr<ClientDataSet> TdtmMain::makeValueSource(QChar level, const QStr
     // (the rows carry only the parameter).
     if (m_cdKardex->active() && !m_cdKardex->isEmpty())
         ds->setProperty(kRecoveryTrialProperty, m_cdKardex->fieldByName(QStringLiteral("id")).value());
+    // ... and under the plot or level as the grid shows it.
+    ds->setProperty(kRecoveryRowSourceProperty, QVariant::fromValue<QObject*>(gridOfLevel(level)));
+    ds->setProperty(kRecoveryRowFieldsProperty, level == u'P'   ? QStringList{QStringLiteral("ParcnrRuteNr")}
+                                                : level == u'L' ? QStringList{QStringLiteral("Lednavn")}
+                                                                : QStringList{});
+    ds->setProperty(kRecoveryRowMatchProperty, level == u'P'
+                                                   ? QStringList{QStringLiteral("INTNR")}
+                                                   : QStringList{QStringLiteral("LF1"), QStringLiteral("LF2"),
+                                                                 QStringLiteral("LF3"), QStringLiteral("LF4")});
     if (dtmCommon) dtmCommon->watchForRecovery(ds.get());
     return ds;
 }

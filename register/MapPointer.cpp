@@ -2,6 +2,7 @@
 
 #include "ClientDataSet.h"
 #include "Config.h"
+#include "Guard.h"
 #include "Services.h"
 #include "TdtmCommon.h"
 #include "Translation.h"
@@ -142,7 +143,7 @@ QUrl mapServiceUrl()
 TMapPointerController::TMapPointerController(IMapPage* page, QObject* owner) : QObject(owner), m_page(page)
 {
     m_poll.setInterval(kPollMs);
-    connect(&m_poll, &QTimer::timeout, this, &TMapPointerController::poll);
+    connect(&m_poll, &QTimer::timeout, this, guarded(this, &TMapPointerController::poll));
 }
 
 QString TMapPointerController::fillTemplate(const QString& languageCode, double centerLatitude, double centerLongitude,
@@ -241,13 +242,14 @@ void TMapPointerController::poll()
     m_pollPending = true;
     QPointer<TMapPointerController> self(this);
     const int written = m_inputsWritten;
-    m_page->readInputs([self, written](bool hasBody, const QString& lat, const QString& lng) {
+    // The answer comes from the browser engine, outside the event loop's guard.
+    m_page->readInputs(guarded([self, written](bool hasBody, const QString& lat, const QString& lng) {
         if (!self) return;
         self->m_pollPending = false;
         // Read before a position we wrote ourselves (a typed one): the old place, not a click.
         if (written != self->m_inputsWritten) return;
         self->inputsRead(hasBody, lat, lng);
-    });
+    }));
 }
 
 void TMapPointerController::inputsRead(bool hasBody, const QString& lat, const QString& lng)
@@ -432,9 +434,20 @@ void TMapPointerHandler::restoreMarker()
         c.ClearMarker();
 }
 
+bool TMapPointerHandler::IsReadOnly() const
+{
+    const ClientDataSet* ds = m_context.cdGrundopl;
+    return !ds || !ds->canModify();
+}
+
 void TMapPointerHandler::MapMarkerEvent()
 {
     TMapPointerController& c = *FMapPointerController;
+    // A trial the person may only read: the click asks nothing and the marker stays where it was.
+    if (IsReadOnly()) {
+        restoreMarker();
+        return;
+    }
     if (!IsMarkerAndMapControlMarkerInSync()) {
         // A click outside the UTM limits has no position to store.
         const TrecLatLon clicked{c.GetMapControlMarkerLatitude(), c.GetMapControlMarkerLongitude(), false};

@@ -116,6 +116,8 @@ public:
     void ShowMapCoordOnUI(bool coordDefined, double markerLatitude, double markerLongitude);
     void UpdateDataModelWithMarkerPosition(double latitude, double longitude);
     bool IsMarkerAndMapControlMarkerInSync() const;
+    // The basic data takes no position (a role or year that reads only).
+    bool IsReadOnly() const;
 
     TMapPointerController& controller() { return *FMapPointerController; }
 

@@ -131,15 +131,29 @@ TdtmMain::TdtmMain(QObject* parent) : QObject(parent)
     m_dataToUpdate = false;
     // A value typed and left in its editor starts the auto-save's wait as an edit does, so the
     // save on the tick sends it (an editor reaches its row only when committed).
-    // Kept changes name their trial by its number.
+    // Kept changes name their trial by its plan number and serial (010052601-001): the list
+    // number repeats in every unit and year.
     setRecoveryTrialNamer([this](qint64 id) -> QString {
         const dataset::Field* key = m_cdKardex->active() ? m_cdKardex->findField(QStringLiteral("id")) : nullptr;
-        const dataset::Field* nr = key ? m_cdKardex->findField(QStringLiteral("egetnr")) : nullptr;
-        for (int r = 0; nr && r < m_cdKardex->viewRowCount(); ++r)
+        const dataset::Field* plan = key ? m_cdKardex->findField(QStringLiteral("PLANNR")) : nullptr;
+        const dataset::Field* serial = key ? m_cdKardex->findField(QStringLiteral("LBNR")) : nullptr;
+        for (int r = 0; plan && serial && r < m_cdKardex->viewRowCount(); ++r)
             if (m_cdKardex->valueAt(r, key->index()).toLongLong() == id)
-                return m_cdKardex->valueAt(r, nr->index()).toString();
+                return m_cdKardex->valueAt(r, plan->index()).toString().trimmed() + QLatin1Char('-') +
+                       m_cdKardex->valueAt(r, serial->index()).toString().trimmed();
         return QString();
     });
+    // ... and the row as its page shows it: the level, time and product of a treatment, the time of an
+    // activity, the date and product of a basic treatment, the date and subject of a note.
+    const std::pair<ClientDataSet*, QStringList> rowWords[] = {
+        {m_cdFb,
+         {QStringLiteral("lednavn"), QStringLiteral("BEH_NR"), QStringLiteral("behtid"),
+          QStringLiteral("forsdos_lsnnavn")}},
+        {m_cdAktivitet, {QStringLiteral("Type"), QStringLiteral("Maaltid"), QStringLiteral("MtBet")}},
+        {m_cdMarkbeh, {QStringLiteral("DATO"), QStringLiteral("lsnnavn")}},
+        {m_cdNotater, {QStringLiteral("DATO"), QStringLiteral("Vedr")}}};
+    for (const auto& [ds, fields] : rowWords)
+        ds->setProperty(kRecoveryRowFieldsProperty, fields);
     m_typingWatch = new TypingStartsEdit(this, [this] {
         if (!m_tmUpdateData->isActive()) onEditStarts();
     });
@@ -420,6 +434,8 @@ void TdtmMain::kardexAfterScroll()
         }
         ds->close();
         ds->paramByName(QStringLiteral("pKardexid")).setValue(id);
+        // Rows that do not carry their trial (a note just added) are kept under this one.
+        ds->setProperty(kRecoveryTrialProperty, id);
     }
     if (OnKardexAfterScroll) OnKardexAfterScroll(this);
     dtmCommon->log(QStringLiteral("Done TdtmMain.cdKardexAfterScroll dtmMain.CurrentKardexId = %1").arg(id));

@@ -1,4 +1,5 @@
 #include "TdtmTrialPlan.h"
+#include "ExceptProcessor.h"
 #include "RecoveredChanges.h"
 
 #include "Abort.h"
@@ -551,7 +552,9 @@ void TdtmTrialPlan::stampChangedPlan(int planid)
                 try {
                     refreshList();
                 } catch (...) {
-                    // A list that cannot be re-read keeps its rows; the next open shows the date.
+                    // A list that cannot be re-read keeps its rows; the next open shows the date. A lost
+                    // connection restarts at once.
+                    routeLostConnection();
                 }
             },
             Qt::QueuedConnection);

@@ -7,11 +7,15 @@
 #include "RemoteErrors.h"
 #include "TestDoubles.h"
 
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace fennaro;
 
@@ -104,5 +108,38 @@ TEST_F(ApplicationTest, TimerSlotThatThrowsIsRoutedAndSilentAbortIsSwallowed)
     EXPECT_TRUE(ran);
     ASSERT_EQ(prompt.asked.size(), 1);
     EXPECT_EQ(prompt.asked[0].text, QStringLiteral("Constraint failed"));
+    EXPECT_TRUE(crashes.isEmpty());
+}
+
+// Code Qt calls later, a timer's lambda and a queued call, entered through the guard and throwing:
+// the message is shown, a lost connection restarts once, and the program goes on with the next event
+// (an exception unwound through Qt's timer list would leave its later timers unfired).
+TEST_F(ApplicationTest, ATimerOrQueuedCallThatThrowsIsShownAndTheProgramGoesOn)
+{
+    QObject receiver;
+    const std::function<void(std::function<void()>)> entries[] = {
+        [&](std::function<void()> f) { QTimer::singleShot(0, &receiver, guarded(f)); },
+        [&](std::function<void()> f) { QTimer::singleShot(5, &receiver, guarded(f)); },
+        [&](std::function<void()> f) { QMetaObject::invokeMethod(&receiver, guarded(f), Qt::QueuedConnection); },
+    };
+    int entry = 0;
+    for (const auto& enter : entries) {
+        SCOPED_TRACE(entry++);
+        prompt.asked.clear();
+        bool after = false;
+        enter([] { throw EAbortWithUserMessage(QStringLiteral("Datoen ligger efter i dag")); });
+        enter([] { throw remote::SocketError(QStringLiteral("Could not connect to 127.0.0.1:1")); });
+        enter([&after] { after = true; });
+        QElapsedTimer waited;
+        waited.start();
+        while (!after && waited.elapsed() < 5000) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+        }
+        EXPECT_TRUE(after);
+        ASSERT_EQ(prompt.asked.size(), 1);
+        EXPECT_EQ(prompt.asked[0].text, QStringLiteral("Datoen ligger efter i dag"));
+    }
+    EXPECT_EQ(restarts, 1);
     EXPECT_TRUE(crashes.isEmpty());
 }

@@ -5,6 +5,7 @@
 #include "AppServerProcess.h"
 #include "Application.h"
 #include "ClientDataSet.h"
+#include "ClientDataSetModel.h"
 #include "FieldLinks.h"
 #include "Paths.h"
 #include "RecoveredChanges.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -128,4 +130,53 @@ TEST(ConnectionLoss, TheValueStillBeingTypedIsKeptAndOfferedAtTheNextStart)
     TdtmCommon::recoveryCollector() = nullptr;
     SettingsStore::setUserStoreFile(QString());
     Paths::overrideAll(QString());
+}
+
+// A note's subject changed before the connection was lost: the kept change names it as the notes'
+// grid shows it (the subject's title and text), not by the code no window shows, and the note by
+// its trial.
+TEST(ConnectionLoss, AFieldShownByItsLookupIsKeptAsTheWindowShowsIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    installShownCaptions();
+    setRecoveryTrialNamer([](qint64 id) { return id == 51 ? QStringLiteral("010052601-001") : QString(); });
+    const auto unname = qScopeGuard([] { setRecoveryTrialNamer(nullptr); });
+
+    ClientDataSet subjects;
+    subjects.addField(QStringLiteral("lsnnr"), remote::FieldType::String, 6);
+    subjects.addField(QStringLiteral("lsnbet"), remote::FieldType::String, 40);
+    subjects.createDataSet();
+    subjects.appendRecord({QStringLiteral("320006"), QStringLiteral("Afgrøde")});
+    subjects.appendRecord({QStringLiteral("320007"), QStringLiteral("Ukrudt")});
+    subjects.mergeChangeLog();
+
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* notes = new ClientDataSet(QStringLiteral("cdNotater"), &window);
+    notes->addField(QStringLiteral("id"), remote::FieldType::Integer).setProviderFlags(remote::FlagKey);
+    notes->addField(QStringLiteral("kardex_id"), remote::FieldType::Integer);
+    notes->addField(QStringLiteral("lsnnr"), remote::FieldType::String, 6).setDisplayLabel(QStringLiteral("Nummer"));
+    notes
+        ->addLookupField(QStringLiteral("Vedr"), remote::FieldType::String, 40, QStringLiteral("lsnnr"), &subjects,
+                         QStringLiteral("lsnnr"), QStringLiteral("lsnbet"))
+        .setDisplayLabel(QStringLiteral("Vedrørende"));
+    notes->createDataSet();
+    notes->appendRecord({7, 51, QStringLiteral("320006")});
+    notes->mergeChangeLog();
+    auto* grid = new QTableView(&window);
+    auto* model = new dataset::ClientDataSetModel(notes, grid);
+    grid->setModel(model);
+    grid->setColumnHidden(model->columnOf(QStringLiteral("lsnnr")), true);
+    layout->addWidget(grid);
+    window.show();
+
+    notes->edit();
+    notes->fieldByName(QStringLiteral("lsnnr")).setValue(QStringLiteral("320007"));
+    notes->post();
+    const QString packet = dir.filePath(QStringLiteral("cdNotater.xml"));
+    notes->saveToFile(packet, ClientDataSet::SaveRows::Fetched);
+    const QStringList lines = readableChanges(packet, *notes);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0], QStringLiteral("Forsøg 010052601-001: Vedrørende: Afgrøde → Ukrudt"));
 }

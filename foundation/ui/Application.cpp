@@ -142,12 +142,12 @@ std::function<void(QDialog*)>& recoveredChangesShower()
     return shower;
 }
 
-void showRecoveredChanges(const QString& text)
+void showRecoveredChanges(const QString& folder)
 {
     QDialog dlg(QApplication::activeWindow());
     dlg.setObjectName(QStringLiteral("frmRecoveredChanges"));
-    dlg.setWindowTitle(getTranslation(QStringLiteral("global"), QStringLiteral("string.aendringerIkkeGemt"),
-                                      QStringLiteral("Ændringer, der ikke blev gemt")));
+    dlg.setWindowTitle(recoveryText(folder, RecoveryText::Title));
+    const QString text = describeRecoveredChanges(folder);
     auto* layout = new QVBoxLayout(&dlg);
     auto* list = new QPlainTextEdit(text, &dlg);
     list->setObjectName(QStringLiteral("meChanges"));
@@ -167,13 +167,10 @@ void showRecoveredChanges(const QString& text)
 void offerRecoveredChanges()
 {
     for (const QString& folder : recoveredChangeFolders()) {
-        const QString question =
-            getTranslation(QStringLiteral("global"), QStringLiteral("string.aendringerGemtVedAfbrydelse"),
-                           QStringLiteral("Forbindelsen til serveren blev afbrudt, før nogle ændringer var gemt. De "
-                                          "er gemt i mappen %1.\n\nVil du se dem nu, så du kan indtaste dem igen?"))
-                .arg(QDir::toNativeSeparators(folder));
+        // In the language of the session that kept them.
+        const QString question = recoveryText(folder, RecoveryText::Question).arg(QDir::toNativeSeparators(folder));
         // Shown in the program's own window; offered again until the person has seen it or said no.
-        if (Services::prompt().confirm(question)) showRecoveredChanges(describeRecoveredChanges(folder));
+        if (Services::prompt().confirm(question)) showRecoveredChanges(folder);
         markRecoveredChangesOffered(folder);
     }
 }

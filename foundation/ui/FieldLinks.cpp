@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -399,7 +400,8 @@ QString captionShownFor(const dataset::Field& f)
             if (const QString c = captionBeside(w); !c.isEmpty()) return c;
         }
         auto* view = qobject_cast<QAbstractItemView*>(w);
-        if (!view || !view->model() || !inGrid.isEmpty()) continue;
+        // A grid's header is a view of the same model: it shows no column the grid hides.
+        if (!view || !view->model() || !inGrid.isEmpty() || qobject_cast<QHeaderView*>(view)) continue;
         const QAbstractItemModel* m = view->model();
         while (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(m))
             m = proxy->sourceModel();
@@ -418,6 +420,13 @@ QString captionShownFor(const dataset::Field& f)
 void installShownCaptions()
 {
     dataset::setShownCaptionSource(&captionShownFor);
+}
+
+void markShownField(QWidget* editor, dataset::ClientDataSet* ds, const QString& field)
+{
+    if (!editor) return;
+    editor->setProperty(kShownDataSet, QVariant::fromValue<QObject*>(ds));
+    editor->setProperty(kShownField, field);
 }
 
 } // namespace fennaro

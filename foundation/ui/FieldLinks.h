@@ -74,5 +74,8 @@ private:
 QString captionShownFor(const dataset::Field& f);
 // Makes Field::shownCaption() ask the open windows.
 void installShownCaptions();
+// An editor bound to a field outside the field links (a generated panel's control) is marked the same
+// way, so the field is named by the label beside it.
+void markShownField(QWidget* editor, dataset::ClientDataSet* ds, const QString& field);
 
 } // namespace fennaro

@@ -579,7 +579,7 @@ void TfrmStartMain::setLanguage(int imageIndex)
     // first, and the switch comes back once the loop has returned, so no window is destroyed
     // under it. (A timer of its own: a loop told to end takes no further timer.)
     if (endModuleDialogs()) {
-        QTimer::singleShot(50, this, [this, imageIndex] { setLanguage(imageIndex); });
+        QTimer::singleShot(50, this, guarded([this, imageIndex] { setLanguage(imageIndex); }));
         return;
     }
     if (!newLanguage(*m_dm, imageIndex)) return;

@@ -76,7 +76,13 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
     {
-        if (isMainFrame && m_window->isCancelledInSignIn(url)) return false;
+        // Asked by the browser engine, outside the event loop's guard.
+        try {
+            if (isMainFrame && m_window->isCancelledInSignIn(url)) return false;
+        } catch (...) {
+            routeCurrentException();
+            return false;
+        }
         return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
     }
 
@@ -348,9 +354,9 @@ void TfrmPrintBrowser::onLoadFinished(bool ok)
     const bool first = !FNotFirstTime;
     if (first) DoOnFinishedNavigate(); // reveals the page and gives its first field the focus
     if (FUseAsLogin && !m_automationScript.isEmpty()) {
-        prBrowser->page()->runJavaScript(m_automationScript, [this](const QVariant& v) {
-            if (m_automationReport) m_automationReport(v.toString());
-        });
+        prBrowser->page()->runJavaScript(m_automationScript, guarded([this](const QVariant& v) {
+                                             if (m_automationReport) m_automationReport(v.toString());
+                                         }));
     }
     if (!first) {
         emit laterDocumentCompleted();
@@ -389,26 +395,28 @@ void TfrmPrintBrowser::HandleFinalStep()
 {
     if (!FUseAsLogin || m_readingAnswer) return;
     m_readingAnswer = true;
-    prBrowser->page()->runJavaScript(kReadAnswerScript, [this](const QVariant& value) {
-        m_readingAnswer = false;
-        if (!FUseAsLogin || LFinishedFlow || value.isNull() || !value.isValid()) return;
-        // The token is kept in memory only (SaveLoginResultXML keeps nothing).
-        const QString token = value.toString();
-        QString user;
-        try {
-            user = ExtractUserNameFromToken(token);
-        } catch (...) {
-            processCurrentException();
-            return;
-        }
-        if (user.isEmpty()) return;
-        FUserName = user;
-        m_loginToken = token;
-        LFinishedFlow = true;
-        FIsLoggedIn = true;
-        accept();
-        FinishUseAsLogin();
-    });
+    // The answer comes from the browser engine, outside the event loop's guard.
+    prBrowser->page()->runJavaScript(kReadAnswerScript, guarded([this](const QVariant& value) {
+                                         m_readingAnswer = false;
+                                         if (!FUseAsLogin || LFinishedFlow || value.isNull() || !value.isValid())
+                                             return;
+                                         // The token is kept in memory only (SaveLoginResultXML keeps nothing).
+                                         const QString token = value.toString();
+                                         QString user;
+                                         try {
+                                             user = ExtractUserNameFromToken(token);
+                                         } catch (...) {
+                                             processCurrentException();
+                                             return;
+                                         }
+                                         if (user.isEmpty()) return;
+                                         FUserName = user;
+                                         m_loginToken = token;
+                                         LFinishedFlow = true;
+                                         FIsLoggedIn = true;
+                                         accept();
+                                         FinishUseAsLogin();
+                                     }));
 }
 
 bool TfrmPrintBrowser::eventFilter(QObject* watched, QEvent* event)

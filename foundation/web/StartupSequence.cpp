@@ -6,6 +6,7 @@
 #include "DownloadDialog.h"
 #include "ExceptProcessor.h"
 #include "FoundationWiring.h"
+#include "Guard.h"
 #include "LoginHandler.h"
 #include "Paths.h"
 #include "PrintBrowser.h"
@@ -215,7 +216,8 @@ int TFennaroStartup::runSteps()
         if (m_arguments.contains(QStringLiteral("restart"), Qt::CaseInsensitive)) log(QStringLiteral("restarted"));
         if (!qEnvironmentVariableIsEmpty("FENNARO_E2E_RESTART") &&
             !m_arguments.contains(QStringLiteral("restart"), Qt::CaseInsensitive))
-            QTimer::singleShot(0, &launcher, [this, &launcher, dm] { loseConnectionWithModuleOpen(launcher, *dm); });
+            QTimer::singleShot(0, &launcher,
+                               guarded([this, &launcher, dm] { loseConnectionWithModuleOpen(launcher, *dm); }));
         else
             QMetaObject::invokeMethod(launcher.acExit, &QAction::trigger, Qt::QueuedConnection);
     }

@@ -3,12 +3,15 @@
 // enforces, adding items, the per-country dialog and the window's save points.
 
 #include "AppServerProcess.h"
+#include "Application.h"
 #include "ClientDataSet.h"
 #include "ClientFolders.h"
 #include "DbControls.h"
 #include "DlgAddNorm.h"
 #include "DlgEditCountry.h"
 #include "DlgEditLanguage.h"
+#include "ExceptProcessor.h"
+#include "Guard.h"
 #include "LookupCombo.h"
 #include "NormEdit.h"
 #include "NormPanel.h"
@@ -16,11 +19,13 @@
 #include "NormTables.h"
 #include "Paths.h"
 #include "ReconcileRecorder.h"
+#include "RecoveredChanges.h"
 #include "RemoteErrors.h"
 #include "SecondSession.h"
 #include "SettingsStore.h"
 #include "SharedConnection.h"
 #include "SocketConnection.h"
+#include "Startup.h"
 #include "TdtmCommon.h"
 #include "TdtmNormer.h"
 #include "TestDoubles.h"
@@ -34,12 +39,14 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -1067,3 +1074,66 @@ TEST_F(NormEditor, YesAndNoFollowTheSessionsLanguage)
 }
 
 } // namespace
+
+// A crop's weight typed, the server gone, the next table chosen in the list: the first message is the
+// program's own, the program restarts, and the weight is kept under its item.
+TEST_F(NormEditor, AWeightTypedBeforeTheServerIsGoneIsKeptAndTheProgramRestarts)
+{
+    class NoRestart final : public IRestarter {
+    public:
+        void restart() override {}
+    } noRestart;
+    m_common->setRestarter(&noRestart);
+    m_common->translate = [](const QString& m, const QString& n, const QString& d) { return getTranslation(m, n, d); };
+    m_common->setLanguageId(u"da"_qs);
+    TfrmStartup::LoadLanguageStringsFromDatabase(m_common.get());
+    ExceptHandling::reset();
+    setExceptionRouter([] { processCurrentException(); });
+    ExceptHandling::setRestarter([this] { m_common->restartPCvl(); });
+    installRecoveryCollector();
+    const auto unwire = qScopeGuard([] {
+        TdtmCommon::recoveryCollector() = nullptr;
+        setExceptionRouter({});
+        ExceptHandling::reset();
+        TTranslator::instance().closeLanguageStrings();
+    });
+    TfrmNormEdit* w = window();
+    QApplication::setActiveWindow(w);
+    ClientDataSet* ds = w->editDataSet();
+    ASSERT_TRUE(go(ds, u"1"_qs)); // Vinterhvede
+    auto* weight = qobject_cast<TDBEdit*>(w->panelControl(u"VAEGT_RW"_qs));
+    ASSERT_TRUE(weight);
+    weight->setFocus();
+    weight->selectAll();
+    QTest::keyClicks(weight, u"1234"_qs);
+    QTest::keyClick(weight, Qt::Key_Tab);
+    ASSERT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.value(0).text.toStdString();
+
+    m_server.kill();
+    // The next table, chosen in the list by the keyboard.
+    QComboBox* tables = w->findChild<QComboBox*>(u"cbNormSelect"_qs);
+    ASSERT_TRUE(tables);
+    tables->setFocus();
+    QTest::keyClick(tables, Qt::Key_Down);
+
+    ASSERT_FALSE(m_prompt.asked.isEmpty()) << "the choice said nothing";
+    EXPECT_TRUE(m_prompt.asked[0].text.startsWith(u"Forbindelsen til serveren er afbrudt."_qs))
+        << m_prompt.asked[0].text.toStdString();
+    for (const auto& a : m_prompt.asked)
+        EXPECT_FALSE(a.text.contains(u"127.0.0.1"_qs)) << a.text.toStdString();
+    EXPECT_TRUE(m_common->RestartingPCVL());
+    const QStringList folders = recoveredChangeFolders();
+    ASSERT_EQ(folders.size(), 1);
+    const QString listed = describeRecoveredChanges(folders[0]);
+    QString line;
+    for (const QString& l : listed.split(u'\n'))
+        if (l.contains(u"→ 1234"_qs)) line = l;
+    ASSERT_FALSE(line.isEmpty()) << listed.toStdString();
+    EXPECT_TRUE(line.contains(u"Vinterhvede"_qs)) << line.toStdString();
+    // The field by the label beside it.
+    QString label;
+    for (const QLabel* l : w->findChildren<QLabel*>())
+        if (l->buddy() == weight) label = l->text();
+    ASSERT_FALSE(label.isEmpty());
+    EXPECT_TRUE(line.contains(label + u": 1000 → 1234"_qs)) << line.toStdString();
+}

@@ -1,4 +1,6 @@
 #include "DbControls.h"
+
+#include "FieldLinks.h"
 #include "TypedDate.h"
 
 #include "ClientDataSet.h"
@@ -60,6 +62,8 @@ void FieldLink::bind(ClientDataSet* ds, const QString& fieldName)
     m_links.clear();
     m_ds = ds;
     m_field = fieldName;
+    // What the window names the field by: the label beside its control.
+    markShownField(qobject_cast<QWidget*>(parent()), ds, fieldName);
     if (ds) {
         auto r = [this] { m_refresh(); };
         m_links << connect(ds, &ClientDataSet::reset, this, r) << connect(ds, &ClientDataSet::currentChanged, this, r)

@@ -1,5 +1,7 @@
 #include "NormEdit.h"
+
 #include "BrowserWindow.h"
+#include "Guard.h"
 
 #include "ClientDataSet.h"
 #include "DbControls.h"
@@ -266,7 +268,7 @@ void TfrmNormEdit::buildUi()
     top->addWidget(cbAllCrops, 1, 2);
     top->setColumnStretch(3, 1);
     layout->addWidget(m_top);
-    connect(cbNormSelect, &QComboBox::activated, this, [this](int i) { selectTable(i + 1); });
+    connect(cbNormSelect, &QComboBox::activated, this, guarded([this](int i) { selectTable(i + 1); }));
     connect(cbSortsgrupper, &QComboBox::activated, this, &TfrmNormEdit::chooseCropGroup);
     connect(cbAllCrops, &QCheckBox::clicked, this, &TfrmNormEdit::allCropsClicked);
 

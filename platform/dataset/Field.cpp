@@ -446,6 +446,11 @@ QString shownCaption(const Field& f)
     return f.caption();
 }
 
+QString windowCaption(const Field& f)
+{
+    return shownCaptionSource() ? shownCaptionSource()(f) : QString();
+}
+
 void setShownCaptionSource(ShownCaptionSource source)
 {
     shownCaptionSource() = std::move(source);

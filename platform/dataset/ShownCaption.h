@@ -13,6 +13,8 @@ class ClientDataSet;
 class Field;
 
 QString shownCaption(const Field& f);
+// The caption a window shows the field under; empty when no window shows it.
+QString windowCaption(const Field& f);
 
 // A grid's model that shows a dataset's fields in its columns says which field each column
 // shows or writes, so that the field is named by the column's title.

@@ -1,6 +1,7 @@
 #include "MapView.h"
 
 #include "ClientDataSet.h"
+#include "Guard.h"
 #include "OverviewMap.h"
 #include "TdtmCommon.h"
 
@@ -71,7 +72,9 @@ void TMapView::readInputValue(const QString& id, std::function<void(const QStrin
                        "(inputs[i].id.toLowerCase() === id.toLowerCase()) v = inputs[i].value; return v; })(%1)")
             .arg(QStringLiteral("'") + QString(id).remove(QLatin1Char('\'')).remove(QLatin1Char('\\')) +
                  QStringLiteral("'"));
-    page()->runJavaScript(script, [answer](const QVariant& v) { answer(v.isNull() ? QString() : v.toString()); });
+    // Answers come from the browser engine, outside the event loop's guard.
+    page()->runJavaScript(script,
+                          guarded([answer](const QVariant& v) { answer(v.isNull() ? QString() : v.toString()); }));
 }
 
 void TMapView::readInputs(InputsAnswer answer)
@@ -81,14 +84,14 @@ void TMapView::readInputs(InputsAnswer answer)
                        "document.body.getElementsByTagName('input'); for (var i = 0; i < inputs.length; i++) if "
                        "(inputs[i].id.toLowerCase() === id.toLowerCase()) v = inputs[i].value; return v; } return "
                        "[value('LatValue'), value('LngValue')]; })()");
-    page()->runJavaScript(script, [answer](const QVariant& v) {
-        const QVariantList values = v.toList();
-        if (values.size() != 2) {
-            answer(false, QString(), QString());
-            return;
-        }
-        answer(true, values.at(0).toString(), values.at(1).toString());
-    });
+    page()->runJavaScript(script, guarded([answer](const QVariant& v) {
+                              const QVariantList values = v.toList();
+                              if (values.size() != 2) {
+                                  answer(false, QString(), QString());
+                                  return;
+                              }
+                              answer(true, values.at(0).toString(), values.at(1).toString());
+                          }));
 }
 
 // --- overview map ---------------------------------------------------------------
@@ -107,13 +110,14 @@ TGoogleMapsAlleForm::TGoogleMapsAlleForm(QWidget* owner) : QDialog(owner)
     // Esc closes it as it closes every dialog; the page would otherwise keep the key.
     auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(close, &QShortcut::activated, this, &QDialog::reject);
-    connect(m_view, &QWebEngineView::loadFinished, this, [this](bool ok) {
-        m_pageLoaded = ok;
-        if (ok && !NotFirstTime) {
-            NotFirstTime = true;
-            AddAllMapPoints();
-        }
-    });
+    // The engine reports the load outside the event loop's guard; the positions are a server call.
+    connect(m_view, &QWebEngineView::loadFinished, this, guarded([this](bool ok) {
+                m_pageLoaded = ok;
+                if (ok && !NotFirstTime) {
+                    NotFirstTime = true;
+                    AddAllMapPoints();
+                }
+            }));
 }
 
 TGoogleMapsAlleForm::~TGoogleMapsAlleForm()

@@ -433,6 +433,7 @@ void TFieldGrid::currentChanged(const QModelIndex& current, const QModelIndex& p
             ds->setRecNo(current.row() + 1);
     } catch (...) {
         m_syncing = false;
+        routeLostConnection(); // the connection's error is the one handler's, not the grid's
         // A refused move (a save that failed) leaves the grid on the dataset's row.
         setCurrentIndex(model()->index(ds->recNo() - 1, current.column()));
         return;

@@ -1,6 +1,7 @@
 #include "FrameUgeplan.h"
 
 #include "ClientDataSet.h"
+#include "ExceptProcessor.h"
 #include "FieldGrid.h"
 #include "FrozenColumnsView.h"
 #include "MainWindow.h"
@@ -554,7 +555,8 @@ void TframeUgeplan::initFrame(bool updateActivities)
             a->setIndexFieldNames(QStringLiteral("aar;ugenr"));
             a->open();
         } catch (const std::exception&) {
-            // The list stays closed; the page shows no activities.
+            // The list stays closed; the page shows no activities. A lost connection restarts at once.
+            routeLostConnection();
         }
         FnewForsoeg = false;
         d->aktivitetNeedUpdate = false;

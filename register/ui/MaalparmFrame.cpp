@@ -582,7 +582,8 @@ bool TframeMaalparm::saveMaalparm(TNodeDataInfo& e)
             try {
                 ok = m_dtm->updateDataset(src);
             } catch (const std::exception& ex) {
-                Services::prompt().error(QString::fromUtf8(ex.what()));
+                // A lost connection is the one handler's: it keeps the values and restarts.
+                if (!routeLostConnection()) Services::prompt().error(QString::fromUtf8(ex.what()));
                 ok = false;
             }
             if (!ok) return false;

@@ -11,6 +11,7 @@
 #include "Exceptions.h"
 #include "ForslistModel.h"
 #include "Global.h"
+#include "Guard.h"
 #include "KardexData.h"
 #include "MaalparmFrame.h"
 #include "MainWindowParts.h"
@@ -252,8 +253,8 @@ void TfrmMain::showEvent(QShowEvent* event)
             const int image = a->data().toInt();
             // The switch closes this window: it runs after the menu's click has finished.
             connect(item, &QAction::triggered, this, [image] {
-                QMetaObject::invokeMethod(
-                    frmStartMain, [image] { frmStartMain->setLanguage(image); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(frmStartMain, guarded([image] { frmStartMain->setLanguage(image); }),
+                                          Qt::QueuedConnection);
             });
         }
     }

@@ -12,6 +12,7 @@
 #include "ForslistModel.h"
 #include "FrameUgeplan.h"
 #include "Global.h"
+#include "Guard.h"
 #include "KardexData.h"
 #include "MaalparmFrame.h"
 #include "MainWindowParts.h"
@@ -236,7 +237,7 @@ void TfrmMain::buildListPage(QWidget* page)
                 // A refused move leaves the grid on the list's row.
                 const QModelIndex back = grForslist->model()->index(k->recNo() - 1, std::max(0, cur.column()));
                 if (k->recNo() != cur.row() + 1)
-                    QTimer::singleShot(0, grForslist, [this, back] { grForslist->setCurrentIndex(back); });
+                    QTimer::singleShot(0, grForslist, guarded([this, back] { grForslist->setCurrentIndex(back); }));
             });
     connect(m_dtm->cdKardex(), &dataset::ClientDataSet::currentChanged, this, [this](int row) {
         if (row < 0 || !grForslist->model()) return;

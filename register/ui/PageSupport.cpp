@@ -1,6 +1,7 @@
 #include "PageSupport.h"
 
 #include "ClientDataSet.h"
+#include "ExceptProcessor.h"
 #include "Exceptions.h"
 #include "Services.h"
 #include "TdtmCommon.h"
@@ -12,6 +13,8 @@ using dataset::ClientDataSet;
 
 void showSaveError()
 {
+    // The connection's error is the one handler's, which keeps the changes and restarts.
+    if (routeLostConnection()) return;
     QString msg;
     try {
         throw;

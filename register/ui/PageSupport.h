@@ -19,7 +19,8 @@ struct PageHourglass {
     PageHourglass& operator=(const PageHourglass&) = delete;
 };
 
-// Shows the current exception's message in an error box captioned with the application title.
+// Shows the current exception's message in an error box captioned with the application title; a lost
+// connection goes to the exception processor instead (it keeps the changes and restarts).
 void showSaveError();
 QString fieldText(const dataset::ClientDataSet* ds, const char* field);
 int fieldInt(const dataset::ClientDataSet* ds, const char* field);

@@ -1,4 +1,5 @@
 #include "TfrmHtLists.h"
+#include "Guard.h"
 #include "WindowPlacement.h"
 
 #include "ClientDataSet.h"
@@ -547,7 +548,7 @@ void TfrmHtLists::updateTerminal()
     const bool ok = runExchange && runExchange(id);
     if (ok) {
         // Closed after the click has been handled.
-        QTimer::singleShot(0, this, [this] { accept(); });
+        QTimer::singleShot(0, this, guarded([this] { accept(); }));
     } else {
         tabTerminalsChange();
     }

@@ -11,8 +11,10 @@
 #include "ClientFolders.h"
 #include "DataGrid.h"
 #include "DlgEditLanguage.h"
+#include "ExceptProcessor.h"
 #include "FieldLinks.h"
 #include "FoundationWiring.h"
+#include "Guard.h"
 #include "LookupHandler.h"
 #include "RecoveredChanges.h"
 #include "SecondSession.h"
@@ -20,6 +22,7 @@
 #include "SharedConnection.h"
 #include "ShownCaption.h"
 #include "SocketConnection.h"
+#include "Startup.h"
 #include "TdtmCommon.h"
 #include "TdtmTrialPlan.h"
 #include "TestDoubles.h"
@@ -33,6 +36,8 @@
 #include "TpPlanOps.h"
 #include "TpPlanret.h"
 #include "TpRowsModel.h"
+#include "TpSteps.h"
+#include "TpTreatments.h"
 #include "TpTrialTreatmentsPage.h"
 #include "Translation.h"
 #include "TranslationServer.h"
@@ -1242,3 +1247,128 @@ TEST_F(TpWindow, TheMeasurementGridKeepsTheRowClickedAfterEachOfItsDialogs)
         }
     }
 }
+
+namespace {
+
+class TpLostConnection : public TpWindow, public ::testing::WithParamInterface<TpPage> {};
+
+} // namespace
+
+// A value typed on a plan's page, the server gone, one click (the plan list's tab; on the measurement
+// page another node of its tree): the first message is the program's own, the program restarts, and
+// the value is kept under the plan's number.
+TEST_P(TpLostConnection, OneClickAfterTheServerIsGoneKeepsTheValueAndRestarts)
+{
+    const TpPage at = GetParam();
+    class NoRestart final : public IRestarter {
+    public:
+        void restart() override {}
+    } noRestart;
+    m_dm->setRestarter(&noRestart);
+    m_dm->translate = [](const QString& m, const QString& n, const QString& d) { return getTranslation(m, n, d); };
+    m_dm->setLanguageId(QStringLiteral("da"));
+    TfrmStartup::LoadLanguageStringsFromDatabase(m_dm.get());
+    ExceptHandling::reset();
+    setExceptionRouter([] { processCurrentException(); });
+    ExceptHandling::setRestarter([this] { m_dm->restartPCvl(); });
+    installRecoveryCollector();
+    const auto unwire = qScopeGuard([] {
+        TdtmCommon::recoveryCollector() = nullptr;
+        setExceptionRouter({});
+        ExceptHandling::reset();
+        TTranslator::instance().closeLanguageStrings();
+    });
+    TfrmTpMain* w = open(1);
+    w->pgcMain->setCurrentIndex(int(at));
+    ASSERT_EQ(w->page(), at);
+    QString kept;
+    if (at == TpPage::Grundbeh) {
+        auto* page = w->findChild<TframeGrundbehp*>();
+        ASSERT_NE(page, nullptr);
+        QTableView* g = page->grGrundbehp;
+        const int mgd = page->model()->columnOf(QStringLiteral("MGD"));
+        ASSERT_GE(mgd, 0);
+        const QModelIndex cell = g->model()->index(0, mgd);
+        clickCell(g, cell);
+        auto* editor = fennaro::testing::openCellEditor<QLineEdit>(g, cell);
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        for (const QChar ch : QStringLiteral("177")) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(editor, &press);
+        }
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(editor, &enter);
+        kept = QStringLiteral("→ 177");
+    } else if (at == TpPage::Maalparm) {
+        // The first time's planned date, typed into its field; the click below leaves it.
+        auto* page = w->findChild<TframeMaalparmP*>();
+        ASSERT_NE(page, nullptr);
+        QTreeWidgetItem* time = page->tvMaalparm->topLevelItem(0);
+        ASSERT_TRUE(time);
+        page->tvMaalparm->setCurrentItem(time);
+        QApplication::setActiveWindow(w);
+        page->dtpDato1->setFocus();
+        QWidget* field = QApplication::focusWidget();
+        ASSERT_TRUE(field);
+        QKeyEvent all(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+        QApplication::sendEvent(field, &all);
+        for (const QChar ch : QStringLiteral("12.06.2026")) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(field, &press);
+        }
+        kept = QStringLiteral("→ 12.06.2026");
+    } else {
+        auto* page = w->findChild<TframeForsbehp*>();
+        ASSERT_NE(page, nullptr);
+        TpRowsModel* m = page->model();
+        const int date = m->columnOf(QStringLiteral("DATO1"));
+        ASSERT_GE(date, 0);
+        int row = 0; // the first treatment time: its date takes a value
+        while (row < m->rowCount() && !(m->index(row, date).flags() & Qt::ItemIsEditable))
+            ++row;
+        ASSERT_LT(row, m->rowCount()) << "plan 1 has no treatment time";
+        ASSERT_TRUE(fennaro::testing::typeCellDate(page->grFb, m->index(row, date), QStringLiteral("15.04.2026")));
+        kept = QStringLiteral("→ 15.04.2026");
+    }
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.value(0).text.toStdString();
+
+    m_server.kill();
+    // One click: on the measurement page the time's first parameter (the click takes the focus from the
+    // date, as a click on the tree does, then selects), elsewhere the plan list's tab.
+    QWidget* target = w->pgcMain->tabBar();
+    QPoint point = w->pgcMain->tabBar()->tabRect(int(TpPage::List)).center();
+    if (at == TpPage::Maalparm) {
+        auto* page = w->findChild<TframeMaalparmP*>();
+        QTreeWidgetItem* parm = page->tvMaalparm->topLevelItem(0)->child(0);
+        ASSERT_TRUE(parm);
+        target = page->tvMaalparm->viewport();
+        point = page->tvMaalparm->visualItemRect(parm).center();
+        page->tvMaalparm->setFocus(Qt::MouseFocusReason);
+    }
+    QMouseEvent press(QEvent::MouseButtonPress, point, target->mapToGlobal(point), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, point, target->mapToGlobal(point), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+
+    ASSERT_FALSE(m_prompt.asked.isEmpty()) << "the click said nothing";
+    EXPECT_TRUE(m_prompt.asked[0].text.startsWith(QStringLiteral("Forbindelsen til serveren er afbrudt.")))
+        << m_prompt.asked[0].text.toStdString();
+    for (const auto& a : m_prompt.asked)
+        EXPECT_FALSE(a.text.contains(QStringLiteral("127.0.0.1"))) << a.text.toStdString();
+    EXPECT_TRUE(m_dm->RestartingPCVL());
+    const QStringList folders = recoveredChangeFolders();
+    ASSERT_EQ(folders.size(), 1);
+    const QString listed = describeRecoveredChanges(folders[0]);
+    QString line;
+    for (const QString& l : listed.split(u'\n'))
+        if (l.contains(kept)) line = l;
+    ASSERT_FALSE(line.isEmpty()) << listed.toStdString();
+    EXPECT_TRUE(line.startsWith(QStringLiteral("Plan 010112601"))) << line.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(PlanPages, TpLostConnection,
+                         ::testing::Values(TpPage::Grundbeh, TpPage::Forsbeh, TpPage::Maalparm));

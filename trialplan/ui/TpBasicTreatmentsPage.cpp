@@ -167,6 +167,7 @@ bool TframeGrundbehp::validateFrame()
             reselect(ids);
         }
     } catch (const std::exception& e) {
+        if (routeLostConnection()) return false; // the one handler keeps the changes and restarts
         Services::prompt().error(QString::fromUtf8(e.what()));
         return false;
     }

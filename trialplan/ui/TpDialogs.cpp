@@ -1,5 +1,6 @@
 #include "TpDialogs.h"
 #include "DateEdit.h"
+#include "Guard.h"
 
 #include "Services.h"
 #include "TdtmCommon.h"
@@ -109,7 +110,7 @@ void TdlAddPlanid::showEvent(QShowEvent* e)
     if (m_started) return;
     m_started = true;
     if (CopyFromPlanid_Id != 0) showDeviationReports();
-    QTimer::singleShot(5, this, [this] { prepareEntry(); });
+    QTimer::singleShot(5, this, guarded([this] { prepareEntry(); }));
 }
 
 void TdlAddPlanid::prepareEntry()

@@ -49,6 +49,8 @@ bool sendRows(QWidget* dialog, ClientDataSet* ds)
     try {
         ok = dtmCommon->updateDataset(ds);
     } catch (const std::exception& e) {
+        // A lost connection keeps the rows for the restart; nothing is cancelled.
+        if (routeLostConnection()) return false;
         why = QString::fromUtf8(e.what());
     }
     if (!ok) {

@@ -417,6 +417,7 @@ bool TframeMaalparmP::validateFrame()
             if (ds->active() && !dtmCommon->updateDataset(ds)) return false;
         return true;
     } catch (const std::exception& e) {
+        if (routeLostConnection()) return false; // the one handler keeps the changes and restarts
         Services::prompt().error(QString::fromUtf8(e.what()), QApplication::applicationName());
         return false;
     }

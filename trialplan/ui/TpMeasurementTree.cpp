@@ -1,5 +1,6 @@
 // The measurement page's tree: a node per time and parameter built from the datasets, and
 // what a drag may drop where.
+#include "Guard.h"
 #include "TpMeasurementPage.h"
 #include "TypedDate.h"
 
@@ -55,9 +56,9 @@ void TpMpTree::dropEvent(QDropEvent* e)
     // The view itself moves nothing: the page changes the plan and its nodes once the drag is over.
     e->setDropAction(Qt::CopyAction);
     e->accept();
-    QTimer::singleShot(0, this, [this, dragged, target] {
-        if (drop) drop(dragged, target);
-    });
+    QTimer::singleShot(0, this, guarded([this, dragged, target] {
+                           if (drop) drop(dragged, target);
+                       }));
 }
 
 // --- nodes ------------------------------------------------------------------------------------

@@ -287,6 +287,7 @@ bool TframePlanret::validateFrame()
     try {
         return dtmCommon->updateDataset(dtmTrialPlan->cdPlanret());
     } catch (const std::exception& e) {
+        if (routeLostConnection()) return false; // the one handler keeps the changes and restarts
         Services::prompt().error(QString::fromUtf8(e.what()), QApplication::applicationName());
         return false;
     }

@@ -787,6 +787,7 @@ bool TframeValgtxt::validateFrame()
     } catch (const EAbort&) {
         return false;
     } catch (const std::exception& e) {
+        if (routeLostConnection()) return false; // the one handler keeps the changes and restarts
         Services::prompt().error(QString::fromUtf8(e.what()), QApplication::applicationName());
         return false;
     }
@@ -1137,6 +1138,7 @@ bool TframeSkitser::validateFrame()
     try {
         return dtmCommon->updateDataset(m_dtm.cdSkitse());
     } catch (const std::exception& e) {
+        if (routeLostConnection()) return false; // the one handler keeps the changes and restarts
         Services::prompt().error(QString::fromUtf8(e.what()), QApplication::applicationName());
         return false;
     }

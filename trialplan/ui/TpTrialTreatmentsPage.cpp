@@ -339,6 +339,7 @@ bool TframeForsbehp::validateFrame()
         if (ok && had) refreshFb();
         return ok;
     } catch (const std::exception& e) {
+        if (routeLostConnection()) return false; // the one handler keeps the changes and restarts
         Services::prompt().error(QString::fromUtf8(e.what()));
         return false;
     }

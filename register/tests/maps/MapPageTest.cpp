@@ -4,12 +4,17 @@
 #include "AppServerProcess.h"
 #include "ClientDataSet.h"
 #include "Config.h"
+#include "ExceptProcessor.h"
+#include "Exceptions.h"
+#include "Guard.h"
 #include "MapView.h"
 #include "OverviewMap.h"
 #include "Paths.h"
+#include "TdtmCommon.h"
 #include "TestDoubles.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -278,4 +283,62 @@ TEST_F(MapPage, ARefusedPointClickedAgainIsAskedAgain)
     EXPECT_TRUE(waitFor([&] { return prompt.asked.size() == 2; }, 5000)) << "the same point was not asked about again";
     EXPECT_TRUE(waitFor([&] { return ds.state() == dataset::DataSetState::Edit; }, 5000));
     EXPECT_GT(ds.fieldByName(QStringLiteral("EASTING")).value().toDouble(), 536836.16 + 100);
+}
+
+// An error thrown where the browser engine calls the program (a script's answer, a poll of the
+// map's fields, a page that finished loading) reaches the program's one handler: a user error is
+// shown as its message, a lost connection restarts once, and the program goes on.
+TEST_F(MapPage, AnErrorWhereTheBrowserEngineCallsTheProgramIsShownAndTheProgramGoesOn)
+{
+    ScriptedPrompt prompt;
+    ScopedServices services(&prompt);
+    int restarts = 0;
+    ExceptHandling::reset();
+    ExceptHandling::setRestarter([&restarts] { ++restarts; });
+    setExceptionRouter([] { processCurrentException(); });
+    const auto unhook = qScopeGuard([] {
+        setExceptionRouter({});
+        ExceptHandling::reset();
+    });
+    TMapView view;
+    view.resize(400, 300);
+    view.show();
+    view.loadHtml(QStringLiteral("<html><body><input type=\"hidden\" id=\"LatValue\" value=\"55.5\">"
+                                 "<input type=\"hidden\" id=\"LngValue\" value=\"11.5\"></body></html>"),
+                  mapServiceUrl());
+    ASSERT_TRUE(waitFor(
+        [&] { return evaluate(view, QStringLiteral("document.getElementById('LngValue') !== null")).toBool(); }));
+
+    const QString refused = QStringLiteral("Positionen kan ikke gemmes");
+    bool answered = false;
+    view.readInputValue(QStringLiteral("LatValue"), [&](const QString&) {
+        answered = true;
+        throw EAbortWithUserMessage(refused);
+    });
+    ASSERT_TRUE(waitFor([&] { return answered; }));
+    ASSERT_EQ(prompt.asked.size(), 1);
+    EXPECT_EQ(prompt.asked[0].text, refused);
+
+    answered = false;
+    view.readInputs([&](bool, const QString&, const QString&) {
+        answered = true;
+        throw EAbortWithUserMessage(refused);
+    });
+    ASSERT_TRUE(waitFor([&] { return answered; }));
+    ASSERT_EQ(prompt.asked.size(), 2);
+    EXPECT_EQ(prompt.asked[1].text, refused);
+
+    // The overview map asks the server for its positions when its page has loaded: with no server
+    // to reach, the program restarts (once) and nothing else is said.
+    TdtmCommon common(QStringList{});
+    {
+        TGoogleMapsAlleForm form(nullptr);
+        form.IndevaerendeAar = true;
+        form.show();
+        ASSERT_TRUE(waitFor([&] { return restarts > 0; })) << "the page's load never reached the server call";
+    }
+    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(prompt.asked.size(), 2);
+    // The engine still answers.
+    EXPECT_TRUE(evaluate(view, QStringLiteral("document.getElementById('LatValue').value === '55.5'")).toBool());
 }

@@ -474,16 +474,17 @@ TEST_F(MeasurementEntry, TheAreaOfAnActivatedParameterCannotBeEmptied)
 }
 
 // A value typed into a measurement grid when the connection is lost before the page saves it: it is
-// kept, the message says where, and the next start offers it in words: the trial's number, the
-// parameter as the grid's column names it, old and new value.
+// kept, the message says where, and the next start offers it in words: the trial by its plan number
+// and serial, the plot and the parameter as the grid names them, old and new value.
 TEST_F(MeasurementEntry, ValuesTypedBeforeALostConnectionAreKeptAndOfferedWithTheTrialsNumber)
 {
     installRecoveryCollector();
     const auto uncollect = qScopeGuard([] { TdtmCommon::recoveryCollector() = nullptr; });
     TframeMaalparm* mp = openPage();
     ClientDataSet* kardex = m_w->dtm()->cdKardex();
-    const QString trialNr = kardex->fieldByName(QStringLiteral("egetnr")).asString();
-    ASSERT_FALSE(trialNr.isEmpty());
+    // The trial by its plan number and serial: the list number repeats in every unit and year.
+    const QString trialNr = kardex->fieldByName(QStringLiteral("PLANNR")).asString().trimmed() + u'-' +
+                            kardex->fieldByName(QStringLiteral("LBNR")).asString().trimmed();
 
     // A plot parameter: 11,75 typed over its last plot's value, ended with Enter.
     QTreeWidgetItem* node = mp->itemOfParm(10);
@@ -523,20 +524,27 @@ TEST_F(MeasurementEntry, ValuesTypedBeforeALostConnectionAreKeptAndOfferedWithTh
     EXPECT_TRUE(m_prompt.asked.last().text.contains(QDir::toNativeSeparators(m_dm->lastRecoveryFile())))
         << m_prompt.asked.last().text.toStdString();
     const QString listed = describeRecoveredChanges(kept[0]);
-    EXPECT_TRUE(listed.contains(QStringLiteral("Forsøg %1: %2: 12,6 → 11,75").arg(trialNr, parameter)))
+    // ... and the plot as the grid shows it.
+    const int parcel = shown->columnOf(QStringLiteral("ParcnrRuteNr"));
+    const QString plot = grid->model()->headerData(parcel, Qt::Horizontal).toString() + u' ' +
+                         grid->model()->index(row - 1, parcel).data().toString().trimmed();
+    EXPECT_TRUE(listed.contains(QStringLiteral("Forsøg %1, %2: %3: 12,6 → 11,75").arg(trialNr, plot, parameter)))
         << listed.toStdString();
     for (const char* column : {"VAERDI", "NORTHING", "kardex_id"})
         EXPECT_FALSE(listed.contains(QLatin1String(column))) << column << "\n" << listed.toStdString();
 }
 
 // An amount typed into a basic treatment's row when the connection is lost is kept, and the kept
-// changes name it by the grid's column title and the trial by its number.
+// changes name it by the grid's column title, its row by date and product, and the trial by its plan
+// number and serial.
 TEST_F(MeasurementEntry, ABasicTreatmentTypedBeforeALostConnectionIsKeptUnderItsColumnsTitle)
 {
     installRecoveryCollector();
     const auto uncollect = qScopeGuard([] { TdtmCommon::recoveryCollector() = nullptr; });
     openPage();
-    const QString trialNr = m_w->dtm()->cdKardex()->fieldByName(QStringLiteral("egetnr")).asString();
+    ClientDataSet* kardex = m_w->dtm()->cdKardex();
+    const QString trialNr = kardex->fieldByName(QStringLiteral("PLANNR")).asString().trimmed() + u'-' +
+                            kardex->fieldByName(QStringLiteral("LBNR")).asString().trimmed();
     m_w->pgcMain->setCurrentIndex(pgGrundbeh);
     ASSERT_EQ(m_w->currentPage(), int(pgGrundbeh));
     TFieldGrid* g = static_cast<TframeGrundbeh*>(m_w->frame(pgGrundbeh))->grMarkbeh;
@@ -560,7 +568,13 @@ TEST_F(MeasurementEntry, ABasicTreatmentTypedBeforeALostConnectionIsKeptUnderIts
     const QStringList kept = recoveredChangeFolders();
     ASSERT_EQ(kept.size(), 1);
     const QString listed = describeRecoveredChanges(kept[0]);
-    EXPECT_TRUE(listed.contains(QStringLiteral("Forsøg %1: %2: %3 → 175").arg(trialNr, title, before)))
+    // The row by its date and product, as the grid shows them.
+    const QString date = g->model()->index(0, g->fieldModel()->columnOf(QStringLiteral("DATO"))).data().toString();
+    const int productColumn = g->fieldModel()->columnOf(QStringLiteral("lsnnavn"));
+    const QString product = g->model()->headerData(productColumn, Qt::Horizontal).toString() + u' ' +
+                            g->model()->index(0, productColumn).data().toString();
+    EXPECT_TRUE(
+        listed.contains(QStringLiteral("Forsøg %1, %2, %3: %4: %5 → 175").arg(trialNr, date, product, title, before)))
         << listed.toStdString();
     EXPECT_FALSE(listed.contains(QStringLiteral("MGD"))) << listed.toStdString();
 }

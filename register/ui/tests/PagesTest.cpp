@@ -69,6 +69,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -670,6 +672,66 @@ TEST_F(RegisterPages, EmptyingBothCoordinatesClearsThePlaceFoundFromThem)
 
 // A position typed for a trial without one shows on the map as the last of zone, easting and northing is
 // left, without leaving the page first.
+// A person who may only read the trial clicks its map (roles 1 and 3, role 6 outside its own unit):
+// nothing is asked, nothing is stored, and the marker goes back to the trial's position.
+TEST_F(RegisterPages, AReadOnlyPersonsClickOnTheMapAsksNothingAndMovesNothing)
+{
+    const auto until = [](const std::function<bool()>& done) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    };
+    for (const char* user : {"anna", "dan", "gitte"}) {
+        SCOPED_TRACE(user);
+        open(QLatin1String(user));
+        ASSERT_TRUE(m_w->dtm()->readOnlyState());
+        page(pgGrundopl);
+        auto* view = qobject_cast<QWebEngineView*>(grundopl()->WebBrowser);
+        ASSERT_TRUE(view);
+        const auto js = [&until, view](const QString& script) {
+            QVariant result;
+            bool answered = false;
+            view->page()->runJavaScript(script, [&](const QVariant& v) {
+                result = v;
+                answered = true;
+            });
+            until([&] { return answered; });
+            return result;
+        };
+        const QString lat = QStringLiteral("document.getElementById('LatValue').value");
+        ASSERT_TRUE(until([&] { return js(QStringLiteral("document.getElementById('LngValue') !== null")).toBool(); }))
+            << "the map page did not come up";
+        ASSERT_TRUE(TMapPointerHandler::HasInstance());
+        const double stored = TMapPointerHandler::ExistingInstance().controller().MarkerLatitude();
+        ASSERT_NE(stored, 0.0) << "trial 2 has a position";
+        ClientDataSet* gd = m_w->dtm()->cdGrundopl();
+        const QVariantList before{gd->fieldByName(QStringLiteral("UTMZONE")).value(),
+                                  gd->fieldByName(QStringLiteral("EASTING")).value(),
+                                  gd->fieldByName(QStringLiteral("NORTHING")).value()};
+        m_prompt.asked.clear();
+        m_prompt.answers.enqueue(PromptButton::Yes); // were it asked, the person would move the trial
+        // What the page's own click handler does with a click: the point into its two hidden fields.
+        js(QStringLiteral("document.getElementById('LatValue').value = '55.61'; "
+                          "document.getElementById('LngValue').value = '11.83'; true"));
+        ASSERT_TRUE(until([&] { return js(lat).toString() != QLatin1String("55.61"); })) << "the click was never read";
+        EXPECT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.value(0).text.toStdString();
+        EXPECT_NEAR(js(lat).toDouble(), stored, 1e-9); // the marker back on the trial's position
+        EXPECT_EQ(gd->state(), dataset::DataSetState::Browse);
+        EXPECT_EQ(gd->changeCount(), 0);
+        const QVariantList after{gd->fieldByName(QStringLiteral("UTMZONE")).value(),
+                                 gd->fieldByName(QStringLiteral("EASTING")).value(),
+                                 gd->fieldByName(QStringLiteral("NORTHING")).value()};
+        EXPECT_EQ(after, before);
+        m_prompt.answers.clear();
+        delete m_w;
+        m_w = nullptr;
+        TLookupHandler::FreeInstance();
+        m_dm.reset();
+    }
+}
+
 TEST_F(RegisterPages, ATypedPositionShowsOnTheMapAtOnce)
 {
     serverExec(QStringLiteral("UPDATE kardex SET UTMZONE = NULL, EASTING = NULL, NORTHING = NULL WHERE id = 2"));

@@ -4,6 +4,7 @@
 // refused cell keeps its editor and nothing reaches the row. Offscreen, against
 // a real server.
 #include "AppServerProcess.h"
+#include "Application.h"
 #include "ClientDataSet.h"
 #include "ClientDataSetModel.h"
 #include "ClientFolders.h"
@@ -13,20 +14,25 @@
 #include "DateEdit.h"
 #include "ExceptProcessor.h"
 #include "FieldGrid.h"
+#include "FrameForsbeh.h"
 #include "FrameGrundbeh.h"
 #include "FrameUgeplan.h"
 #include "GrundoplFrame.h"
+#include "Guard.h"
 #include "LookupHandler.h"
 #include "MaalparmFrame.h"
 #include "MainWindow.h"
 #include "NodeDataHandler.h"
 #include "PageFrames.h"
+#include "RecoveredChanges.h"
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
 #include "SettingsStore.h"
+#include "Startup.h"
 #include "TdtmCommon.h"
 #include "TdtmMain.h"
 #include "TestDoubles.h"
+#include "Translation.h"
 #include "TreatmentPicker.h"
 #include "TypedDate.h"
 #include "ValueDelegate.h"
@@ -35,9 +41,11 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTabBar>
@@ -76,6 +84,7 @@ protected:
     void TearDown() override
     {
         delete m_w.data();
+        TTranslator::instance().closeLanguageStrings();
         TValueDelegate::setRefusalHandler({});
         setDialogRunner({});
         TLookupHandler::FreeInstance();
@@ -87,12 +96,19 @@ protected:
 
     QVariant server(const QString& sql) { return m_server.storedValue(sql); }
 
-    // The register window of bent (unit 11, 2025) on trial 2 at a page.
-    void openAt(int page)
+    // The register window of bent (unit 11, 2025) on trial 2 at a page, in his language or the one given.
+    void openAt(int page, const QString& language = QString())
     {
         m_dm = std::make_unique<TdtmCommon>(QStringList{});
         m_dm->setRestarter(&m_restarter);
         m_dm->testLogin(QStringLiteral("bent"), QStringLiteral("demo"));
+        if (!language.isEmpty()) {
+            m_dm->translate = [](const QString& m, const QString& n, const QString& d) {
+                return getTranslation(m, n, d);
+            };
+            m_dm->setLanguageId(language);
+            TfrmStartup::LoadLanguageStringsFromDatabase(m_dm.get());
+        }
         SettingsStore& s = SettingsStore::user();
         s.writeString(QStringLiteral("FormSetup"), QStringLiteral("base"), QStringLiteral("11, Landsforsøg Sjælland"));
         s.writeString(QStringLiteral("FormSetup"), QStringLiteral("hostaar"), QStringLiteral("2025"));
@@ -739,3 +755,206 @@ TEST_F(TypedValueKept, UntickingPublicationIsSavedAndStaysUnticked)
     m_w->pgcMain->setCurrentIndex(pgList);
     EXPECT_EQ(server(QStringLiteral("select offentlig from kardex where id = 2")).toInt(), 0);
 }
+
+namespace {
+
+enum class LostOn { BasicTreatments, TrialTreatments, Measurements, WeeklyPlan };
+struct LostCase {
+    LostOn page;
+    const char* language; // the session's; "" for bent's own
+    const char* typed;
+    const char* kept;    // how the kept changes tell the value
+    const char* restart; // the program's own first message
+    const char* offer;   // the question at the next start, before anyone has signed in
+    const char* title;   // the window that lists them
+};
+
+class LostConnection : public TypedValueKept, public ::testing::WithParamInterface<LostCase> {};
+
+} // namespace
+
+// A value typed on a page, the server gone, one click that saves it (the next sub-page, another row,
+// another parameter): the first message is the program's own, in the session's language, not the
+// connection's; the program restarts; the value is kept under its trial (plan number and serial) and
+// the row it was typed in.
+TEST_P(LostConnection, OneClickAfterTheServerIsGoneKeepsTheValueAndRestarts)
+{
+    const LostCase c = GetParam();
+    const int page = c.page == LostOn::BasicTreatments   ? pgGrundbeh
+                     : c.page == LostOn::TrialTreatments ? pgForsbeh
+                     : c.page == LostOn::Measurements    ? pgMaalparm
+                                                         : pgUgeplan;
+    ExceptHandling::reset();
+    setExceptionRouter([] { processCurrentException(); });
+    installRecoveryCollector();
+    const auto unwire = qScopeGuard([] {
+        TdtmCommon::recoveryCollector() = nullptr;
+        setExceptionRouter({});
+        ExceptHandling::reset();
+    });
+    const QString language = *c.language ? QString::fromUtf8(c.language) : QStringLiteral("da");
+    if (page == pgUgeplan) {
+        openAt(pgList, language);
+        m_w->pgcMain->setTabVisible(pgUgeplan, true);
+        m_w->pgcMain->setCurrentIndex(pgUgeplan);
+        ASSERT_EQ(m_w->currentPage(), int(pgUgeplan));
+    } else {
+        openAt(page, language);
+    }
+    ExceptHandling::setRestarter([this] { m_dm->restartPCvl(); });
+    dataset::ClientDataSet* k = m_w->dtm()->cdKardex();
+    const QString trial = k->fieldByName(QStringLiteral("PLANNR")).asString().trimmed() + u'-' +
+                          k->fieldByName(QStringLiteral("LBNR")).asString().trimmed();
+    const QString typed = QString::fromUtf8(c.typed);
+    QString row; // the row as the window shows it, where the grid tells it
+    switch (c.page) {
+    case LostOn::BasicTreatments:
+        typeCell(static_cast<TframeGrundbeh*>(m_w->frame(pgGrundbeh))->grMarkbeh, 0, QStringLiteral("MGD"), typed);
+        break;
+    case LostOn::TrialTreatments:
+    case LostOn::WeeklyPlan: {
+        TFieldGrid* g = c.page == LostOn::TrialTreatments
+                            ? static_cast<TframeForsbeh*>(m_w->frame(pgForsbeh))->grFb
+                            : static_cast<TframeUgeplan*>(m_w->frame(pgUgeplan))->grAktivitet;
+        const QString field =
+            c.page == LostOn::TrialTreatments ? QStringLiteral("forsdos_mgd") : QStringLiteral("UgeFlyt");
+        if (c.page == LostOn::TrialTreatments) { // "Rediger behandlinger" opens the doses
+            QCheckBox* edit = static_cast<TframeForsbeh*>(m_w->frame(pgForsbeh))->chkEditBehandlinger;
+            QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(8, edit->height() / 2));
+            ASSERT_TRUE(edit->isChecked());
+        }
+        const int column = g->fieldModel()->columnOf(field);
+        ASSERT_GE(column, 0);
+        // The first row whose cell takes a value.
+        int at = 0;
+        while (at < g->model()->rowCount() && !(g->model()->index(at, column).flags() & Qt::ItemIsEditable))
+            ++at;
+        ASSERT_LT(at, g->model()->rowCount());
+        if (c.page == LostOn::WeeklyPlan) {
+            typeCell(g, at, field, typed);
+            break;
+        }
+        // The treatment's level as the grid shows it.
+        const int level = g->fieldModel()->columnOf(QStringLiteral("lednavn"));
+        row = QStringLiteral(", %1 %2").arg(g->model()->headerData(level, Qt::Horizontal).toString(),
+                                            g->model()->index(at, level).data().toString().trimmed());
+        // The treatments save each row as it is taken: the value is still in its editor.
+        const QModelIndex i = g->model()->index(at, column);
+        g->setFocus();
+        g->setCurrentIndex(i);
+        QTest::keyClick(g, Qt::Key_F2);
+        QWidget* editor = g->indexWidget(i);
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, typed);
+        break;
+    }
+    case LostOn::Measurements: {
+        auto* mp = static_cast<TframeMaalparm*>(m_w->frame(pgMaalparm));
+        mp->selectItems({mp->itemOfParm(11)});
+        mp->flushGridLoad();
+        dataset::ClientDataSet* g = m_w->dtm()->cdParcMaalGrid();
+        const dataset::Field* vf = mp->registry()->Items(0).ValueField;
+        int plot = 0;
+        for (g->first(); !g->eof() && !plot; g->next())
+            if (!g->fieldByName(vf->fieldName()).isNull()) plot = g->fieldByName(QStringLiteral("INTNR")).asInteger();
+        ASSERT_GT(plot, 0);
+        ASSERT_TRUE(g->locate(QStringLiteral("INTNR"), plot));
+        auto* shown = static_cast<dataset::ClientDataSetModel*>(mp->grParcmaal->sourceModel());
+        const QModelIndex cell = mp->grParcmaal->model()->index(g->recNo() - 1, shown->columnOf(vf->fieldName()));
+        // The plot as the grid shows it: its "Parcel" column.
+        const int parcel = shown->columnOf(QStringLiteral("ParcnrRuteNr"));
+        row = QStringLiteral(", %1 %2: ")
+                  .arg(mp->grParcmaal->model()->headerData(parcel, Qt::Horizontal).toString(),
+                       mp->grParcmaal->model()->index(cell.row(), parcel).data().toString().trimmed());
+        mp->grParcmaal->setFocus();
+        mp->grParcmaal->setCurrentIndex(cell);
+        QTest::keyClicks(mp->grParcmaal, typed.left(1)); // the first key opens the editor
+        auto* e = qobject_cast<QLineEdit*>(mp->grParcmaal->indexWidget(cell));
+        ASSERT_TRUE(e);
+        QTest::keyClicks(e, typed.mid(1));
+        QTest::keyClick(e, Qt::Key_Return);
+        break;
+    }
+    }
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.value(0).text.toStdString();
+
+    m_server.kill();
+    // One click that saves what the page holds: the next sub-page, another row, another parameter.
+    const auto clickSubPage = [](QTabWidget* tabs) {
+        QTabBar* bar = tabs->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(1).center());
+    };
+    switch (c.page) {
+    case LostOn::BasicTreatments:
+        clickSubPage(static_cast<TframeGrundbeh*>(m_w->frame(pgGrundbeh))->pgcGrundbeh);
+        break;
+    case LostOn::WeeklyPlan:
+        clickSubPage(static_cast<TframeUgeplan*>(m_w->frame(pgUgeplan))->pgcUgePlan);
+        break;
+    case LostOn::TrialTreatments: {
+        TFieldGrid* g = static_cast<TframeForsbeh*>(m_w->frame(pgForsbeh))->grFb;
+        const QModelIndex other = g->model()->index(g->currentIndex().row() + 1, g->currentIndex().column());
+        ASSERT_TRUE(other.isValid());
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, g->visualRect(other).center());
+        break;
+    }
+    case LostOn::Measurements: {
+        auto* mp = static_cast<TframeMaalparm*>(m_w->frame(pgMaalparm));
+        QTreeWidgetItem* other = mp->itemOfParm(10);
+        ASSERT_TRUE(other);
+        QTest::mouseClick(mp->tvMaalparm->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          mp->tvMaalparm->visualItemRect(other).center());
+        break;
+    }
+    }
+
+    ASSERT_FALSE(m_prompt.asked.isEmpty()) << "the click said nothing";
+    EXPECT_TRUE(m_prompt.asked[0].text.startsWith(QString::fromUtf8(c.restart)))
+        << m_prompt.asked[0].text.toStdString();
+    for (const auto& a : m_prompt.asked)
+        EXPECT_FALSE(a.text.contains(QStringLiteral("127.0.0.1"))) << a.text.toStdString();
+    EXPECT_TRUE(m_dm->RestartingPCVL());
+    const QStringList kept = recoveredChangeFolders();
+    ASSERT_EQ(kept.size(), 1);
+    const QString listed = describeRecoveredChanges(kept[0]);
+    QString line;
+    for (const QString& l : listed.split(u'\n'))
+        if (l.contains(QString::fromUtf8(c.kept))) line = l;
+    ASSERT_FALSE(line.isEmpty()) << listed.toStdString();
+    EXPECT_TRUE(line.contains(trial)) << line.toStdString();
+    if (!row.isEmpty()) {
+        EXPECT_TRUE(line.contains(row)) << line.toStdString();
+    }
+
+    // The next start asks before anyone has signed in: in the language of the session that kept them.
+    TTranslator::instance().closeLanguageStrings();
+    QString title;
+    recoveredChangesShower() = [&title](QDialog* d) { title = d->windowTitle(); };
+    const auto unshow = qScopeGuard([] { recoveredChangesShower() = nullptr; });
+    m_prompt.asked.clear();
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    offerRecoveredChanges();
+    ASSERT_EQ(m_prompt.asked.size(), 1);
+    EXPECT_TRUE(m_prompt.asked[0].text.startsWith(QString::fromUtf8(c.offer))) << m_prompt.asked[0].text.toStdString();
+    EXPECT_EQ(title, QString::fromUtf8(c.title));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryPage, LostConnection,
+    ::testing::Values(LostCase{LostOn::BasicTreatments, "", "175", "→ 175", "Forbindelsen til serveren er afbrudt.",
+                               "Forbindelsen til serveren blev afbrudt, før nogle ændringer var gemt.",
+                               "Ændringer, der ikke blev gemt"},
+                      LostCase{LostOn::TrialTreatments, "", "333", "→ 333", "Forbindelsen til serveren er afbrudt.",
+                               "Forbindelsen til serveren blev afbrudt, før nogle ændringer var gemt.",
+                               "Ændringer, der ikke blev gemt"},
+                      LostCase{LostOn::Measurements, "", "17.5", "→ 17", "Forbindelsen til serveren er afbrudt.",
+                               "Forbindelsen til serveren blev afbrudt, før nogle ændringer var gemt.",
+                               "Ændringer, der ikke blev gemt"},
+                      LostCase{LostOn::WeeklyPlan, "", "2", "→ 2", "Forbindelsen til serveren er afbrudt.",
+                               "Forbindelsen til serveren blev afbrudt, før nogle ændringer var gemt.",
+                               "Ændringer, der ikke blev gemt"},
+                      LostCase{LostOn::TrialTreatments, "en", "333", "→ 333", "The connection to the server was lost.",
+                               "The connection to the server was lost before some changes were saved.",
+                               "Changes that were not saved"}));

@@ -5,8 +5,10 @@
 #include "TdtmCommon.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -101,6 +103,9 @@ TGoogleMapsAlleForm::TGoogleMapsAlleForm(QWidget* owner) : QDialog(owner)
     m_view = new TMapView(this);
     layout->addWidget(m_view);
     // The size it takes when no longer maximised; then maximised, and modal over every window of the program.
+    // A dialog offers the window manager no maximising of its own: without the buttons' hints a window
+    // manager that honours them (openbox) refuses the maximised state and opens it at its plain size.
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     resize(1024, 700);
     setWindowState(Qt::WindowMaximized);
     setWindowModality(Qt::ApplicationModal);
@@ -165,6 +170,14 @@ bool TGoogleMapsAlleForm::eventFilter(QObject* watched, QEvent* event)
     for (QWidget* p = w; p; p = p->parentWidget())
         if (p == this || (p->isWindow() && p->windowModality() != Qt::NonModal)) return false;
     if (event->type() == QEvent::ShortcutOverride) event->accept(); // no shortcut of another window
+    // A click on the window behind gives the window system's focus to it: the map takes it back, so its
+    // keys (Esc) reach it again. Esc that went to the window behind meanwhile closes the map all the same.
+    if (event->type() == QEvent::MouseButtonPress) {
+        raise();
+        activateWindow();
+    } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        QTimer::singleShot(0, this, &QDialog::reject);
+    }
     return true;
 }
 

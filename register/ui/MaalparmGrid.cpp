@@ -192,7 +192,9 @@ void TframeMaalparm::showGridPopup(TDBGrid* g, const QPoint& p)
             host()->setPageCommand(e.key(), cap, e.value() && !readOnly());
         }
         host()->updateActions();
+        explainMarkOutlier(mp, bt);
     }
+    m->setToolTipsVisible(true); // a greyed command says why
     m->popup(g->viewport()->mapToGlobal(p));
 }
 
@@ -226,7 +228,7 @@ void TframeMaalparm::pasteMaalingerToGrid()
     ClientDataSet* g = m_dtm->gridOfLevel(mp->Niveau);
     if (!g || !g->active()) return;
     const QString ask = msg(QStringLiteral("string.aksIndsaetMaalevaerdier1"),
-                            QStringLiteral("Vil du indsætte måleværdier fra klippebordet ?.")) +
+                            QStringLiteral("Vil du indsætte måleværdier fra klippebordet?")) +
                         QStringLiteral("\r\r") +
                         msg(QStringLiteral("string.aksIndsaetMaalevaerdier2"),
                             QStringLiteral("Indsættelsen af data sker fra den markerede parcel/led og \"nedefter\" i "

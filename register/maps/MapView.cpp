@@ -103,17 +103,24 @@ TGoogleMapsAlleForm::TGoogleMapsAlleForm(QWidget* owner) : QDialog(owner)
     m_view = new TMapView(this);
     layout->addWidget(m_view);
     // The size it takes when no longer maximised; then maximised, and modal over every window of the program.
-    // A dialog offers the window manager no maximising of its own: without the buttons' hints a window
-    // manager that honours them (openbox) refuses the maximised state and opens it at its plain size.
-    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     resize(1024, 700);
     setWindowState(Qt::WindowMaximized);
+    // The page is asked for before the window is shown: the browser engine's view, made when a page first
+    // loads, changes the kind of window it sits in, and a window changed once shown is made anew without
+    // the state the window manager was asked for (it would open at its plain size).
+    m_view->loadHtml(overviewmap::pageHtml(mapServiceUrl()), mapServiceUrl());
     setWindowModality(Qt::ApplicationModal);
     // Esc closes it as it closes every dialog; the page would otherwise keep the key.
     auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(close, &QShortcut::activated, this, &QDialog::reject);
     connect(m_view, &QWebEngineView::loadFinished, this, [this](bool ok) {
         m_pageLoaded = ok;
+        // The first page of the process makes the window anew under the browser engine's view, and the
+        // new window has forgotten that it was maximised: it is asked again.
+        if (!m_stateAskedAgain && isVisible() && !windowState().testFlag(Qt::WindowMaximized)) {
+            m_stateAskedAgain = true;
+            setWindowState(windowState() | Qt::WindowMaximized);
+        }
         if (ok && !NotFirstTime) {
             NotFirstTime = true;
             AddAllMapPoints();
@@ -135,8 +142,6 @@ void TGoogleMapsAlleForm::showEvent(QShowEvent* event)
         qApp->installEventFilter(this);
         m_guarding = true;
     }
-    if (!m_view->url().isValid() || m_view->url().isEmpty())
-        m_view->loadHtml(overviewmap::pageHtml(mapServiceUrl()), mapServiceUrl());
 }
 
 void TGoogleMapsAlleForm::hideEvent(QHideEvent* event)

@@ -9,10 +9,20 @@
 #include "Paths.h"
 #include "TestDoubles.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
 
 using namespace fennaro;
 using dataset::ClientDataSet;
@@ -39,6 +49,40 @@ QVariant evaluate(TMapView& view, const QString& script)
     });
     waitFor([&] { return answered; }, 5000);
     return result;
+}
+
+// What the window manager was asked to hold the window in: the _NET_WM_STATE of the window on X
+// (run with QT_QPA_PLATFORM=xcb under a window manager); elsewhere the state the platform window was given.
+QStringList windowManagerState(QWindow* w)
+{
+    QStringList out;
+    auto* x11 = QGuiApplication::platformName() == QLatin1String("xcb")
+                    ? qApp->nativeInterface<QNativeInterface::QX11Application>()
+                    : nullptr;
+    if (x11) {
+        xcb_connection_t* c = x11->connection();
+        auto atom = [c](const char* name) {
+            xcb_intern_atom_reply_t* r =
+                xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+            const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+            free(r);
+            return a;
+        };
+        xcb_get_property_reply_t* r = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, xcb_window_t(w->winId()), atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 32), nullptr);
+        if (!r) return out;
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+        for (int i = 0; i < xcb_get_property_value_length(r) / 4; ++i) {
+            xcb_get_atom_name_reply_t* n = xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atoms[i]), nullptr);
+            if (n) out << QString::fromLatin1(xcb_get_atom_name_name(n), xcb_get_atom_name_name_length(n));
+            free(n);
+        }
+        free(r);
+        return out;
+    }
+    if (w->windowStates().testFlag(Qt::WindowMaximized))
+        out << QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT") << QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ");
+    return out;
 }
 
 class MapPage : public ::testing::Test {
@@ -278,4 +322,60 @@ TEST_F(MapPage, ARefusedPointClickedAgainIsAskedAgain)
     EXPECT_TRUE(waitFor([&] { return prompt.asked.size() == 2; }, 5000)) << "the same point was not asked about again";
     EXPECT_TRUE(waitFor([&] { return ds.state() == dataset::DataSetState::Edit; }, 5000));
     EXPECT_GT(ds.fieldByName(QStringLiteral("EASTING")).value().toDouble(), 536836.16 + 100);
+}
+
+// The overview map of either year opens maximised: the window's own state, which is what the window
+// manager is asked for, and its size on the screen. After a click on the window behind it, Esc still
+// closes it.
+TEST_F(MapPage, TheOverviewMapOpensMaximisedAndEscClosesItAfterAClickBehind)
+{
+    QWidget behind;
+    behind.resize(900, 600);
+    behind.show();
+    for (const bool currentYear : {true, false}) {
+        SCOPED_TRACE(currentYear);
+        QWindow* shownWindow = nullptr;
+        QStringList asked;
+        QRect shownAt;
+        bool closedByEsc = false;
+        QTimer look;
+        int ticks = 0;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            TGoogleMapsAlleForm* map = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* m = qobject_cast<TGoogleMapsAlleForm*>(w); m && m->isVisible()) map = m;
+            if (!map) {
+                if (++ticks > 200) { // bounded: the map never came
+                    look.stop();
+                    for (QWidget* w : QApplication::topLevelWidgets())
+                        if (auto* m = qobject_cast<TGoogleMapsAlleForm*>(w)) m->reject();
+                }
+                return;
+            }
+            look.stop();
+            // Once the page has come (the browser engine's view is made by then) and the window manager
+            // has had its say.
+            waitFor([map] { return map->isVisible() && map->windowState().testFlag(Qt::WindowMaximized); }, 5000);
+            QTest::qWait(500);
+            shownWindow = map->windowHandle();
+            if (shownWindow) asked = windowManagerState(shownWindow);
+            shownAt = map->frameGeometry();
+            QPointer<TGoogleMapsAlleForm> guard(map);
+            QTest::mouseClick(&behind, Qt::LeftButton);
+            QTest::keyClick(&behind, Qt::Key_Escape);
+            closedByEsc = waitFor([&guard] { return !guard || !guard->isVisible(); }, 3000);
+            if (guard && guard->isVisible()) guard->reject();
+        });
+        look.start(50);
+        showOverviewMap(&behind, QStringLiteral("Oversigt"), currentYear);
+        ASSERT_NE(shownWindow, nullptr);
+        EXPECT_TRUE(asked.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT")) &&
+                    asked.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ")))
+            << asked.join(u',').toStdString();
+        // Offscreen the platform window takes the state at once; the screen is its size then.
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+            EXPECT_EQ(shownAt.size(), behind.screen()->availableGeometry().size());
+        }
+        EXPECT_TRUE(closedByEsc);
+    }
 }

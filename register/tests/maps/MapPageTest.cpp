@@ -277,6 +277,51 @@ TEST_F(MapPage, AFirstClickOnATrialWithoutAPositionCentresOnTheMarkerThenZoomsIn
                     .toBool());
 }
 
+// The first click on the map of a trial without a position, near the middle as a person clicks (the
+// map came up before its view had its size, as on the basic-data page): the marker ends in the middle.
+TEST_F(MapPage, AFirstClickNearTheMiddleCentresTheMarker)
+{
+    ScriptedPrompt prompt;
+    for (int i = 0; i < 3; ++i)
+        prompt.answers.enqueue(PromptButton::Yes);
+    ScopedServices services(&prompt);
+    ClientDataSet ds;
+    ds.addField(QStringLiteral("UTMZONE"), FieldType::String, 3);
+    ds.addField(QStringLiteral("EASTING"), FieldType::Float);
+    ds.addField(QStringLiteral("NORTHING"), FieldType::Float);
+    ds.createDataSet();
+    ds.appendRecord({QVariant(), QVariant(), QVariant()});
+    ds.mergeChangeLog();
+
+    TMapView view;
+    view.resize(436, 40); // as the basic-data page has it before its layout
+    view.show();
+    TMapPointerContext context{&ds, &view, [](const QString&) {}};
+    TMapPointerHandler::InitialiserForAktuelleGrundOplysninger(context, nullptr);
+    ASSERT_TRUE(waitFor([&] {
+        return evaluate(view, QStringLiteral("typeof map !== 'undefined' && map !== undefined && !markerOn && "
+                                             "document.querySelectorAll('path.leaflet-interactive, svg path').length "
+                                             "> 0"))
+            .toBool();
+    })) << "the map page did not come up";
+    view.resize(436, 543);
+    ASSERT_TRUE(waitFor([&] { return evaluate(view, QStringLiteral("window.innerHeight")).toInt() == 543; }));
+    QTest::qWait(300);
+
+    QWidget* target = view.focusProxy() ? view.focusProxy() : &view;
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(view.width() / 2 + 120, view.height() / 2 - 150));
+    ASSERT_TRUE(waitFor([&] { return evaluate(view, QStringLiteral("markerOn && map.getZoom() === 14")).toBool(); }))
+        << "no marker zoomed in after the click";
+    QTest::qWait(300);
+    const QVariantList at =
+        evaluate(view, QStringLiteral("(function(){ var p = map._map.latLngToContainerPoint(markersArray[0]._marker."
+                                      "getLatLng()); return [p.x, p.y]; })()"))
+            .toList();
+    ASSERT_EQ(at.size(), 2);
+    EXPECT_NEAR(at[0].toDouble(), 436 / 2.0, 3);
+    EXPECT_NEAR(at[1].toDouble(), 543 / 2.0, 3);
+}
+
 // A click answered No, then the same point clicked again: the person is asked again and Yes stores
 // the point (the refused point must not stay behind in the page's hidden fields).
 TEST_F(MapPage, ARefusedPointClickedAgainIsAskedAgain)

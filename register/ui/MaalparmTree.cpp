@@ -537,6 +537,11 @@ void TframeMaalparm::enableMpActions()
         for (const char* n : {"acCopyAllMaalinger", "acCopyAllMaalingerEqualLed", "acCopyAllMaalingerEqualGent",
                               "acPasteMaalingerFromClipboard", "acMarkOutlier"})
             host()->setPageCommand(QLatin1String(n), QString(), false);
+        // No values shown: the command's own caption, not a reason of another parameter.
+        if (QAction* a = host()->action(QStringLiteral("acMarkOutlier"))) {
+            a->setToolTip(QString());
+            a->setStatusTip(QString());
+        }
     }
     host()->setPageCommand(QStringLiteral("acCopyClipboard"), QString(), values);
     host()->updateActions();

@@ -136,14 +136,19 @@ QVariant measurementValueFromText(const TMp& mp, const QString& typed, const QSt
                                                QStringLiteral("d%1M%1yyyy").arg(dateSeparator()));
             if (dm.isValid()) d = QDate(QDate::currentDate().year(), dm.month(), dm.day());
         }
-        // Named and in the session's language as every refused date, where the column is known.
-        if (!d.isValid() && !fieldLabel.trimmed().isEmpty())
-            throw EAbortWithUserMessage(
-                fieldValueMessage(fieldLabel.simplified(), text, dataset::FieldValueError::Kind::Date));
         if (!d.isValid()) {
             const QChar s = dateSeparator();
-            throw EAbortWithUserMessage(
-                dtmMainText(QStringLiteral("string.ugyldigMaaleDato"), QString::fromUtf8(kUgyldigMaaleDato)).arg(s));
+            const QString plain =
+                dtmMainText(QStringLiteral("string.ugyldigMaaleDato"), QString::fromUtf8(kUgyldigMaaleDato)).arg(s);
+            // Named and in the session's language as every refused date, where the column is known; the
+            // shortened form this field also takes is the plain message's second line.
+            if (!fieldLabel.trimmed().isEmpty()) {
+                QString named = fieldValueMessage(fieldLabel.simplified(), text, dataset::FieldValueError::Kind::Date);
+                const QString shortened = plain.section(u'\r', 1).trimmed();
+                if (!shortened.isEmpty()) named += u'\r' + shortened;
+                throw EAbortWithUserMessage(named);
+            }
+            throw EAbortWithUserMessage(plain);
         }
         return QString::number(dayNumberFromDate(d));
     }

@@ -150,7 +150,7 @@ const QList<Case>& cases()
         {"plan owners", planAnsvarlig, "konsnr", "DisplayText", QStringLiteral("0103"), "Eva Kjær (0103)",
          "Eva Kjær (0103)", 4},
         {"basic-treatment groups", grundBehGroup, "LSNNR", "GroupDisplayText", QStringLiteral("1201"), "Svampemidler",
-         "Fungicides", 15},
+         "Fungicides", 17},
     };
     return all;
 }

@@ -82,7 +82,8 @@ void registerMeasurementModule(Registry& r)
             return QVariant();
         },
         3, 3);
-    // DeleteMaalinger(parameter id, level number): the parameter is empty again (not activated).
+    // DeleteMaalinger(parameter id, level number): the values go; the parameter is created again (status 0), or
+    // stays not carried out (4) when it is marked so.
     method(
         r, QStringLiteral("DeleteMaalinger"),
         [](MethodCall& c) {
@@ -96,7 +97,10 @@ void registerMeasurementModule(Registry& r)
             exec(c.ctx,
                  QStringLiteral("DELETE FROM %1 WHERE maalparm_id = :p").arg(QLatin1String(kValueTables[level - 1])),
                  {{QStringLiteral("p"), p}});
-            exec(c.ctx, QStringLiteral("UPDATE maalparm SET MP_STATUS = 0 WHERE id = :p"), {{QStringLiteral("p"), p}});
+            exec(c.ctx,
+                 QStringLiteral("UPDATE maalparm SET MP_STATUS = CASE WHEN UDFOERT = 'Nej' THEN 4 ELSE 0 END WHERE id "
+                                "= :p"),
+                 {{QStringLiteral("p"), p}});
             return QVariant();
         },
         2, 2);

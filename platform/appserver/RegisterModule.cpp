@@ -323,16 +323,24 @@ void registerProviders(Registry& r)
                   QStringLiteral("lf4 I; lf3 I; lf2 I; lf1 I"), byParm, byMaalparm, true);
 
     // Notes: the texts in the session's language come with the note; they are written through the language rows.
+    // A text not written in the session's language shows as written in another, Danish first (as the norm texts).
+    const auto noteText = [](const char* column) {
+        return QStringLiteral("coalesce(nullif(l.%1, ''), (SELECT o.%1 FROM notater_language o WHERE o.notater_id = "
+                              "t.id AND coalesce(o.%1, '') <> '' ORDER BY o.languageid <> 'da', o.languageid LIMIT "
+                              "1)) AS %2")
+            .arg(QLatin1String(column), QString::fromLatin1(column).toUpper());
+    };
     const QString notCols = QStringLiteral("DATO D; TID S60 ro; NOTAT S1000 ro; fotoExists I ro; id A; kardex_id I; "
                                            "languageid S8 ro; lsnnr S6; konsnr S4; FileExt S5");
     tableProvider(
         r, QStringLiteral("prvNotater"), QStringLiteral("notater"), notCols, QString(), trial, false, QString(),
-        QStringLiteral("SELECT t.DATO, l.tid AS TID, l.notat AS NOTAT, "
+        QStringLiteral("SELECT t.DATO, %1, %2, "
                        "CASE WHEN f.foto IS NOT NULL THEN 1 ELSE 0 END AS fotoExists, t.id, t.kardex_id, "
                        ":ses_textLanguageId AS languageid, t.lsnnr, t.konsnr, t.FileExt FROM notater t "
                        "LEFT JOIN notater_language l ON l.notater_id = t.id AND l.languageid = :ses_textLanguageId "
                        "LEFT JOIN notaterfoto f ON f.id = t.id WHERE t.kardex_id = :pkardexid AND {scope} "
-                       "ORDER BY t.id"),
+                       "ORDER BY t.id")
+            .arg(noteText("tid"), noteText("notat")),
         true, {}, attachmentBeforeWrite);
     tableProvider(r, QStringLiteral("prvNotager_language"), QStringLiteral("notater_language"),
                   QStringLiteral("id A; languageid S8; notater_id I; tid S60; notat S1000"),
@@ -954,7 +962,7 @@ void registerRegisterTestHooks(Registry& r)
                   "INSERT INTO maaltid (kardex_id, MAALTID, stadium1, mtbetnr) SELECT k.id, j.j, '59', '130002' "
                   "FROM %1 k, (SELECT 1 AS j UNION ALL SELECT 2) j",
                   "INSERT INTO maalparm (kardex_id, maaltid_id, NIVEAU, LSNNR, UDFOERT, MP_OK, MP_STATUS, MAAL_OPR) "
-                  "SELECT t.kardex_id, t.id, 'P', '07000' || j.j, 'Nej', 'Nej', 0, 'C' FROM maaltid t, (SELECT 1 "
+                  "SELECT t.kardex_id, t.id, 'P', '07000' || j.j, 'Ja', 'Nej', 0, 'C' FROM maaltid t, (SELECT 1 "
                   "AS j UNION ALL SELECT 2) j WHERE t.kardex_id IN %1",
                   "INSERT INTO notater (kardex_id, DATO, lsnnr, konsnr) SELECT id, '2025-05-01', '320006', '0101' "
                   "FROM %1",

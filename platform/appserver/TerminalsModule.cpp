@@ -311,9 +311,10 @@ qint64 addMaalparm(CallContext& ctx, qint64 maaltidId, const QString& lsnnr, con
         throw DatabaseError(kit::text(ctx, QStringLiteral("string.htNiveauUgyldigt"),
                                       QStringLiteral("Niveauet \"%1\" er hverken Forsøg, Led eller Parcel"), {niveau}));
     exec(ctx,
-         // A new parameter is calculated the standard way (mean) until someone chooses otherwise.
+         // A new parameter is created (status 0), not marked as not carried out, and calculated the standard
+         // way (mean) until someone chooses otherwise.
          QStringLiteral("INSERT INTO maalparm (kardex_id, maaltid_id, NIVEAU, LSNNR, UDFOERT, MP_OK, MP_STATUS, "
-                        "MAAL_OPR, HT_STATUS, BeregnTypeId, DefaultBeregnTypeId) VALUES (:k, :m, :n, :l, 'Nej', "
+                        "MAAL_OPR, HT_STATUS, BeregnTypeId, DefaultBeregnTypeId) VALUES (:k, :m, :n, :l, 'Ja', "
                         "'Nej', 0, 'C', 0, 1, 1)"),
          {{QStringLiteral("k"), kardexId},
           {QStringLiteral("m"), maaltidId},
@@ -363,8 +364,8 @@ void insertValueRows(CallContext& ctx, const BoundValues& v, int level)
 }
 
 // The value rows of a parameter: one at trial level, one per treatment, one per plot (guards left out).
-// A parameter with value rows is activated (status 1): rows and status are written together, inside
-// the caller's transaction when there is one.
+// A parameter with value rows is activated (status 1, also from not carried out): rows and status are
+// written together, inside the caller's transaction when there is one.
 void createMaalinger(CallContext& ctx, qint64 kardexId, qint64 parmId, int level)
 {
     if (level < 1 || level > 3) throw DatabaseError(levelRefusal(ctx, level));
@@ -372,7 +373,8 @@ void createMaalinger(CallContext& ctx, qint64 kardexId, qint64 parmId, int level
     exec(ctx, QStringLiteral("SAVEPOINT createMaalinger"));
     try {
         insertValueRows(ctx, v, level);
-        exec(ctx, QStringLiteral("UPDATE maalparm SET MP_STATUS = 1 WHERE id = :p AND coalesce(MP_STATUS, 0) = 0"), v);
+        exec(ctx,
+             QStringLiteral("UPDATE maalparm SET MP_STATUS = 1 WHERE id = :p AND coalesce(MP_STATUS, 0) IN (0, 4)"), v);
         exec(ctx, QStringLiteral("RELEASE createMaalinger"));
     } catch (...) {
         exec(ctx, QStringLiteral("ROLLBACK TO createMaalinger"));

@@ -6,8 +6,10 @@
 #include "TdtmCommon.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -106,6 +108,10 @@ TGoogleMapsAlleForm::TGoogleMapsAlleForm(QWidget* owner) : QDialog(owner)
     // The size it takes when no longer maximised; then maximised, and modal over every window of the program.
     resize(1024, 700);
     setWindowState(Qt::WindowMaximized);
+    // The page is asked for before the window is shown: the browser engine's view, made when a page first
+    // loads, changes the kind of window it sits in, and a window changed once shown is made anew without
+    // the state the window manager was asked for (it would open at its plain size).
+    m_view->loadHtml(overviewmap::pageHtml(mapServiceUrl()), mapServiceUrl());
     setWindowModality(Qt::ApplicationModal);
     // Esc closes it as it closes every dialog; the page would otherwise keep the key.
     auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -113,6 +119,12 @@ TGoogleMapsAlleForm::TGoogleMapsAlleForm(QWidget* owner) : QDialog(owner)
     // The engine reports the load outside the event loop's guard; the positions are a server call.
     connect(m_view, &QWebEngineView::loadFinished, this, guarded([this](bool ok) {
                 m_pageLoaded = ok;
+                // The first page of the process makes the window anew under the browser engine's view,
+                // and the new window has forgotten that it was maximised: it is asked again.
+                if (!m_stateAskedAgain && isVisible() && !windowState().testFlag(Qt::WindowMaximized)) {
+                    m_stateAskedAgain = true;
+                    setWindowState(windowState() | Qt::WindowMaximized);
+                }
                 if (ok && !NotFirstTime) {
                     NotFirstTime = true;
                     AddAllMapPoints();
@@ -134,8 +146,6 @@ void TGoogleMapsAlleForm::showEvent(QShowEvent* event)
         qApp->installEventFilter(this);
         m_guarding = true;
     }
-    if (!m_view->url().isValid() || m_view->url().isEmpty())
-        m_view->loadHtml(overviewmap::pageHtml(mapServiceUrl()), mapServiceUrl());
 }
 
 void TGoogleMapsAlleForm::hideEvent(QHideEvent* event)
@@ -169,6 +179,14 @@ bool TGoogleMapsAlleForm::eventFilter(QObject* watched, QEvent* event)
     for (QWidget* p = w; p; p = p->parentWidget())
         if (p == this || (p->isWindow() && p->windowModality() != Qt::NonModal)) return false;
     if (event->type() == QEvent::ShortcutOverride) event->accept(); // no shortcut of another window
+    // A click on the window behind gives the window system's focus to it: the map takes it back, so its
+    // keys (Esc) reach it again. Esc that went to the window behind meanwhile closes the map all the same.
+    if (event->type() == QEvent::MouseButtonPress) {
+        raise();
+        activateWindow();
+    } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        QTimer::singleShot(0, this, &QDialog::reject);
+    }
     return true;
 }
 

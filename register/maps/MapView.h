@@ -51,6 +51,7 @@ private:
     bool m_guarding = false;
     bool m_pageLoaded = false;
     bool NotFirstTime = false;
+    bool m_stateAskedAgain = false;
     int m_markersDrawn = 0;
 };
 

@@ -194,7 +194,8 @@ TEST(TypedInputs, EachRefusalIsAPlainMessageAndTheFieldKeepsItsValue)
 
     const QString areaRefused = QString::fromUtf8(kMaalfladUgyldig);
     const QString dateRefused = QStringLiteral(
-        "\"%1\" er ikke en gyldig dato i feltet \"Forsøg - Aksningsdato\". Dato indtastes som dd.mm.åååå.");
+        "\"%1\" er ikke en gyldig dato i feltet \"Forsøg - Aksningsdato\". Dato indtastes som dd.mm.åååå.\r"
+        "Evt. forkortet: dd.mm.");
     struct Case {
         dataset::Field* field;
         const char* typed;

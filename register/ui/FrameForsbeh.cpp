@@ -104,7 +104,7 @@ QList<std::pair<QString, QString>> TframeForsbeh::messageTexts() const
         {"string.angiveBehDato", "Du skal først angive en behandlingsdato."},
         {"string.forsoegsbehandlinger", "Forsøgsbehandlinger"},
         {"string.behnr", "Beh. nr."},
-        {"string.askOverskrivDato", "Indsættelse overskriver eksisterende dato og stadium. Forstæt ?."},
+        {"string.askOverskrivDato", "Indsættelse overskriver eksisterende dato og stadium. Fortsæt?"},
         {"string.askmarkerBehIkkeUdfoert",
          "Når du markerer en behandlingstid til ikke udført slettes behandlingsdato og stadium. Fortsæt ?."},
         {"string.askfjernBehIkkeUdfoert", "Vil du ophæve godkendelsen af forsøgsbehandlingerne ?"},
@@ -635,7 +635,7 @@ void TframeForsbeh::pasteBehtidDatoStadium()
     if (copyForsbeh_id <= 0 || !id.isValid() || !validateFrame()) return;
     if (!Services::prompt().confirm(text(QStringLiteral("string.askOverskrivDato"),
                                          QStringLiteral("Indsættelse overskriver eksisterende dato og stadium. "
-                                                        "Forstæt ?."))))
+                                                        "Fortsæt?"))))
         return;
     PageHourglass wait;
     d->shConTovelund()->call(QStringLiteral("pasteForsbeh"),

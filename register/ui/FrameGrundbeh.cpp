@@ -73,7 +73,7 @@ QList<std::pair<QString, QString>> TframeGrundbeh::messageTexts() const
         {"string.editPaste", "Indsæt grundbehandlinger"},
         {"string.fjernGodkendelse", "Fjern godkendelse af grundbehandlinger"},
         {"string.godkend", "Godkend grundbehandlinger"},
-        {"string.askPaste", "Indsættelse overskriver nuværende data ?."},
+        {"string.askPaste", "Indsættelse overskriver nuværende data?"},
         {"string.askDelete", "Slet grundbehandling(er) ?."},
         {"string.askDeleteTilforsel", "Slet tilførsel ?."},
         {"string.askDeleteSkema", "Slet indtastningsskema ?."},
@@ -516,7 +516,7 @@ void TframeGrundbeh::pasteFrame()
         reopen(d->cdMarkbeh());
     } else {
         if (!Services::prompt().confirm(
-                text(QStringLiteral("string.askPaste"), QStringLiteral("Indsættelse overskriver nuværende data ?."))))
+                text(QStringLiteral("string.askPaste"), QStringLiteral("Indsættelse overskriver nuværende data?"))))
             return;
         if (sub == 1) {
             d->shConTovelund()->call(QStringLiteral("pasteorg_stof"), {id, copyorg_stofKardex_id});

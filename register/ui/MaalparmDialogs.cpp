@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -27,6 +28,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace fennaro {
 
@@ -147,6 +149,12 @@ void TfrmMpData::showEvent(QShowEvent* e)
     selectData(CbxStadium, regstadiumShown);
     if (getmaalflad && maalfladShown.isValid() && !maalfladShown.isNull())
         edtMaalflad->setText(QLocale().toString(maalfladShown.toDouble()));
+    // Wide enough for its own title beside the title bar's buttons, in every language.
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    const int titleRoom = QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + 160;
+    if (width() < titleRoom) resize(titleRoom, height());
+    setMinimumWidth(std::max(minimumWidth(), titleRoom));
     QDialog::showEvent(e);
 }
 
@@ -155,7 +163,11 @@ bool TfrmMpData::eventFilter(QObject* o, QEvent* e)
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            focusNextChild(); // Enter moves on, it does not close the dialog
+            // A date typed and taken with Enter ends the dialog as OK does; elsewhere Enter moves on.
+            if (o == dpRegDate || o == dpIndDate)
+                accept();
+            else
+                focusNextChild();
             return true;
         }
     }

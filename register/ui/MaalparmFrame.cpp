@@ -474,6 +474,9 @@ void TframeMaalparm::changeBeregnType()
         p->post();
         if (p->changeCount() > 0) return;
     }
+    // The type's text is the server's: read again before the node and the grid's column are titled with it.
+    if (p->changeCount() == 0) p->refresh();
+    locateParm(mp->Maalparm_ID);
     fillNode(node);
     selectionChange();
 }

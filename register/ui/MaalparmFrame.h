@@ -118,6 +118,8 @@ private:
     void selectionChange();
     void onTreeSelection();
     void produceEditDataSet(QTreeWidgetItem* item, ClientDataSet* grid);
+    void fitValueColumns(TDBGrid* vg);
+    void explainMarkOutlier(const TMp& mp, int beregnTypeId);
     void clearRegistry();
     bool saveMaalparm(TNodeDataInfo& e);
     void enableMpActions();

@@ -193,9 +193,11 @@ void TframeMaalparm::showGridPopup(TDBGrid* g, const QPoint& p)
             host()->setPageCommand(e.key(), cap, e.value() && !readOnly());
         }
         host()->updateActions();
+        explainMarkOutlier(mp, bt);
     }
     // The tick tells the frame's state, also after a choice that did not run (the page did not save).
     if (QAction* a = host()->action(QStringLiteral("acEditLedfra"))) a->setChecked(EditLedfra);
+    m->setToolTipsVisible(true); // a greyed command says why
     m->popup(g->viewport()->mapToGlobal(p));
 }
 
@@ -229,7 +231,7 @@ void TframeMaalparm::pasteMaalingerToGrid()
     ClientDataSet* g = m_dtm->gridOfLevel(mp->Niveau);
     if (!g || !g->active()) return;
     const QString ask = msg(QStringLiteral("string.aksIndsaetMaalevaerdier1"),
-                            QStringLiteral("Vil du indsætte måleværdier fra klippebordet ?.")) +
+                            QStringLiteral("Vil du indsætte måleværdier fra klippebordet?")) +
                         QStringLiteral("\r\r") +
                         msg(QStringLiteral("string.aksIndsaetMaalevaerdier2"),
                             QStringLiteral("Indsættelsen af data sker fra den markerede parcel/led og \"nedefter\" i "

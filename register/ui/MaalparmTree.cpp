@@ -22,6 +22,7 @@
 #include "Translation.h"
 #include "Utils.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -37,13 +38,17 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScopeGuard>
+#include <QScrollBar>
+#include <QSet>
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 
 namespace fennaro {
 
@@ -237,6 +242,58 @@ void TframeMaalparm::produceEditDataSet(QTreeWidgetItem* item, ClientDataSet* gr
     m_reg->AddItemForTreeNode(item, mp.get(), std::move(src), &f, -1);
 }
 
+namespace {
+// Fits a grid's value columns again whenever its view changes width (the first time it is laid out too).
+class ValueColumnRefit final : public QObject {
+public:
+    ValueColumnRefit(QWidget* viewport, std::function<void()> refit) : QObject(viewport), m_refit(std::move(refit))
+    {
+        viewport->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Resize) {
+            const auto* r = static_cast<QResizeEvent*>(e);
+            if (r->size().width() != r->oldSize().width()) m_refit();
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    std::function<void()> m_refit;
+};
+} // namespace
+
+void TframeMaalparm::fitValueColumns(TDBGrid* vg)
+{
+    if (!vg->viewport()->findChild<ValueColumnRefit*>(QString(), Qt::FindDirectChildrenOnly))
+        new ValueColumnRefit(vg->viewport(), [this, vg] {
+            if (vg == actualGrid()) fitValueColumns(vg);
+        });
+    QSet<int> values;
+    if (auto* shown = qobject_cast<dataset::ClientDataSetModel*>(vg->sourceModel()); shown && m_reg)
+        for (int i = 0; i < m_reg->Count(); ++i)
+            if (const dataset::Field* f = m_reg->Items(i).ValueField) values.insert(shown->columnOf(f->fieldName()));
+    const int least = vg->horizontalHeader()->defaultSectionSize();
+    auto titleWidth = [vg](int c) {
+        return vg->fontMetrics().horizontalAdvance(vg->model()->headerData(c, Qt::Horizontal).toString()) + 16;
+    };
+    int others = 0;
+    for (int c = 0; c < vg->model()->columnCount(); ++c) {
+        if (values.contains(c)) continue;
+        vg->setColumnWidth(c, std::max(least, titleWidth(c)));
+        if (!vg->isColumnHidden(c)) others += vg->columnWidth(c);
+    }
+    if (values.isEmpty()) return;
+    // The room left once the rows have come and may want a scroll bar.
+    const int room =
+        (vg->viewport()->width() - others - vg->verticalScrollBar()->sizeHint().width()) / int(values.size());
+    for (const int c : std::as_const(values))
+        vg->setColumnWidth(c, std::max(least, std::min(titleWidth(c), room)));
+}
+
 void TframeMaalparm::selectionChange()
 {
     if (m_inOnChange) return;
@@ -306,13 +363,9 @@ void TframeMaalparm::selectionChange()
             pnMaalinger->setVisible(values);
             for (auto& m : m_models)
                 m->refreshColumns();
-            // Value columns as wide as their titles (the parameter's name).
-            if (TDBGrid* vg = actualGrid())
-                for (int c = 0; c < vg->model()->columnCount(); ++c) {
-                    const QString t = vg->model()->headerData(c, Qt::Horizontal).toString();
-                    vg->setColumnWidth(c, std::max(vg->horizontalHeader()->defaultSectionSize(),
-                                                   vg->fontMetrics().horizontalAdvance(t) + 16));
-                }
+            // Columns as wide as their titles (a value column's is the parameter's name), but a value column
+            // no wider than the view has room for beside the others: a value drawn beyond its edge looks empty.
+            if (TDBGrid* vg = actualGrid()) fitValueColumns(vg);
             if (values) {
                 m_dtm->tmWaitParcmaal()->stop();
                 m_dtm->tmWaitLedmaal()->stop();
@@ -479,13 +532,45 @@ void TframeMaalparm::enableMpActions()
             false);
         for (auto e = st.enabled.cbegin(); e != st.enabled.cend(); ++e)
             host()->setPageCommand(e.key(), QString(), e.value());
+        explainMarkOutlier(*mp, bt);
     } else {
         for (const char* n : {"acCopyAllMaalinger", "acCopyAllMaalingerEqualLed", "acCopyAllMaalingerEqualGent",
                               "acPasteMaalingerFromClipboard", "acMarkOutlier"})
             host()->setPageCommand(QLatin1String(n), QString(), false);
+        // No values shown: the command's own caption, not a reason of another parameter.
+        if (QAction* a = host()->action(QStringLiteral("acMarkOutlier"))) {
+            a->setToolTip(QString());
+            a->setStatusTip(QString());
+        }
     }
     host()->setPageCommand(QStringLiteral("acCopyClipboard"), QString(), values);
     host()->updateActions();
+}
+
+// Where marking an outlier is offered is the parameter's own rule; where it is not, the command's hint
+// says why.
+void TframeMaalparm::explainMarkOutlier(const TMp& mp, int beregnTypeId)
+{
+    QAction* a = host()->action(QStringLiteral("acMarkOutlier"));
+    if (!a) return;
+    const int n = int(selectedNodes().size());
+    QString why;
+    if (mp.Niveau != u'P')
+        why = msg(QStringLiteral("string.outlierKunParcel"),
+                  QStringLiteral("Outliers markeres kun på måleparametre på parcelniveau."));
+    else if (n != 1)
+        why = msg(QStringLiteral("string.outlierEnParameter"),
+                  QStringLiteral("Vælg én måleparameter for at markere en outlier."));
+    else if (mp.MpOK)
+        why = msg(QStringLiteral("string.outlierGodkendt"),
+                  QStringLiteral("Måleparametren er godkendt. Fjern markeringen for godkendt for at markere en "
+                                 "outlier."));
+    else if (!maalparm::canMarkOutlayer(n, mp, beregnTypeId))
+        why = msg(QStringLiteral("string.outlierGennemsnit"),
+                  QStringLiteral("Måleparametren beregnes som gennemsnit. Vælg en anden beregningstype for at "
+                                 "markere en outlier."));
+    a->setToolTip(why); // empty: the caption, as every command
+    a->setStatusTip(why);
 }
 
 bool TframeMaalparm::canEditMp(bool withMessage)

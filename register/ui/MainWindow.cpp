@@ -218,7 +218,7 @@ const QList<std::pair<QString, QString>>& TfrmMain::messageTexts()
         {QStringLiteral("string.ingenTestPlugin"),
          QStringLiteral("Der er ikke installeret noget test-plugin, så plugin integrationen kan ikke tjekkes.")},
         {QStringLiteral("string.msgOverskrivGrundopl"),
-         QStringLiteral("Indsættelse overskriver nuværende data - eksl. afgrøde og sort. Fortsæt ?.")},
+         QStringLiteral("Indsættelse overskriver nuværende data - ekskl. afgrøde og sort. Fortsæt?")},
     };
     return texts;
 }

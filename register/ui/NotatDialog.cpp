@@ -70,7 +70,9 @@ TdlNotat::TdlNotat(TdtmMain& dtm, QWidget* owner) : QDialog(owner), m_dtm(dtm)
              std::initializer_list<std::pair<const char*, const char*>>{{"string.addPhoto", "Vedlæg billede"},
                                                                         {"string.noPhoto", "<Intet billede>"},
                                                                         {"string.deletePhoto", "Slet billede"},
-                                                                        {"string.photoAttached", "<Billede vedlagt>"}})
+                                                                        {"string.photoAttached", "<Billede vedlagt>"},
+                                                                        {"string.deleteFile", "Slet fil"},
+                                                                        {"string.showFile", "Vis fil"}})
             addTransLation(kName, QLatin1String(key), QString::fromUtf8(def));
     }
     auto* v = new QVBoxLayout(this);
@@ -200,6 +202,7 @@ TdlNotat::TdlNotat(TdtmMain& dtm, QWidget* owner) : QDialog(owner), m_dtm(dtm)
         });
     });
     translateNewWindow(this);
+    m_showPhotoCaption = btnShowFoto->text();
     m_attachment = std::make_unique<notat::TNotatAttachment>(dtm);
 }
 
@@ -308,13 +311,19 @@ void TdlNotat::tabChanged(int index)
 void TdlNotat::setPhotoButtons()
 {
     if (FFotoExists) {
+        // The buttons name what is attached: a picture, or another kind of file.
+        const bool picture = notat::IsWebImage(m_dtm.cdNotater()->fieldByName(QStringLiteral("FileExt")).asString());
         btnShowFoto->setEnabled(true);
-        btnFoto->setText(msg(QStringLiteral("string.deletePhoto"), QStringLiteral("Slet billede")));
+        btnShowFoto->setText(picture ? m_showPhotoCaption
+                                     : msg(QStringLiteral("string.showFile"), QStringLiteral("Vis fil")));
+        btnFoto->setText(picture ? msg(QStringLiteral("string.deletePhoto"), QStringLiteral("Slet billede"))
+                                 : msg(QStringLiteral("string.deleteFile"), QStringLiteral("Slet fil")));
         btnFile->setVisible(false);
     } else {
         btnFoto->setVisible(true);
         btnFile->setVisible(true);
         btnShowFoto->setEnabled(false);
+        btnShowFoto->setText(m_showPhotoCaption);
         btnFoto->setText(msg(QStringLiteral("string.addPhoto"), QStringLiteral("Vedlæg billede")));
     }
     SetImage();
@@ -382,6 +391,7 @@ bool TdlNotat::attachFile(const QString& path)
     WaitCursor wait;
     storeLanguageTexts();
     if (!m_attachment->attach(bytes, ext)) return false;
+    m_attachedName = QFileInfo(path).fileName();
     FFotoExists = true;
     setPhotoButtons();
     return true;
@@ -392,6 +402,7 @@ void TdlNotat::btnFotoClick()
     if (FFotoExists) {
         WaitCursor wait;
         m_attachment->remove();
+        m_attachedName.clear();
         FFotoExists = false;
         setPhotoButtons();
         return;
@@ -424,7 +435,7 @@ void TdlNotat::btnShowFotoClick()
         m_dtm.updateDataset(n);
         editRow(n); // the dialog goes on editing the note
     }
-    TNotatCreator::showAttachment(m_dtm, this);
+    TNotatCreator::showAttachment(m_dtm, this, m_attachedName);
 }
 
 void TdlNotat::accept()
@@ -491,7 +502,7 @@ void TdlNotat::reject()
 
 // --- showing an attachment ---------------------------------------------------------------------
 
-void TNotatCreator::showAttachment(TdtmMain& dtm, QWidget* owner)
+void TNotatCreator::showAttachment(TdtmMain& dtm, QWidget* owner, const QString& name)
 {
     ClientDataSet* n = dtm.cdNotater();
     if (!n->active() || n->isEmpty()) return;
@@ -521,7 +532,8 @@ void TNotatCreator::showAttachment(TdtmMain& dtm, QWidget* owner)
     if (target.isEmpty()) throw EAbortWithUserMessage(error);
     // A text without a desktop program for it shows in the program's own window; any other file is named.
     // Owned by the window it is asked from: a modal note dialog would otherwise block its viewer.
-    if (!showFileOrText(target, QFileInfo(target).fileName(), owner ? owner : QApplication::activeWindow()))
+    const QString title = name.isEmpty() ? QFileInfo(target).fileName() : name;
+    if (!showFileOrText(target, title, owner ? owner : QApplication::activeWindow()))
         Services::prompt().warn(
             text("string.visFejlVedEksternVisning", "Filen kunne ikke vises med skrivebordets program.") +
             QStringLiteral("\n\n") + QDir::toNativeSeparators(target));

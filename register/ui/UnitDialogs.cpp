@@ -30,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -115,6 +116,9 @@ void TUnitListDialog::addButtons(const QString& helpKey, bool clipboard)
         });
     });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    // F1 asks for help here as it does in every window of the program.
+    auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
+    connect(f1, &QShortcut::activated, help, &QPushButton::click);
     layout()->addWidget(box);
 }
 

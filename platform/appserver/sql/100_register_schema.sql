@@ -71,6 +71,18 @@ CREATE TABLE ledmaal (id INTEGER PRIMARY KEY, maalparm_id INTEGER NOT NULL, VAER
 CREATE TABLE forsmaal (id INTEGER PRIMARY KEY, maalparm_id INTEGER NOT NULL, VAERDI REAL);
 CREATE TABLE ledfra_parcmaal (maalparm_id INTEGER NOT NULL, intnr INTEGER NOT NULL);
 CREATE TABLE ledfra_ledmaal (maalparm_id INTEGER NOT NULL, lf1 INTEGER, lf2 INTEGER, lf3 INTEGER, lf4 INTEGER);
+-- A parameter's status (MP_STATUS) is the server's: 0 created (no value rows), 1 activated and carried
+-- out (value rows made), 4 not carried out (UDFOERT 'Nej': no values, nothing goes to a terminal).
+-- Approval is MP_OK beside it. Marking and unmarking "not carried out" moves the status with it.
+CREATE TRIGGER maalparm_status_udfoert AFTER UPDATE OF UDFOERT ON maalparm
+WHEN NEW.UDFOERT IS NOT OLD.UDFOERT BEGIN
+    UPDATE maalparm SET MP_STATUS = 4 WHERE id = NEW.id AND NEW.UDFOERT = 'Nej';
+    -- Unmarked: activated again when it has its value rows, else created.
+    UPDATE maalparm SET MP_STATUS = (EXISTS (SELECT 1 FROM parcmaal WHERE maalparm_id = NEW.id)
+        OR EXISTS (SELECT 1 FROM ledmaal WHERE maalparm_id = NEW.id)
+        OR EXISTS (SELECT 1 FROM forsmaal WHERE maalparm_id = NEW.id))
+    WHERE id = NEW.id AND NEW.UDFOERT IS NOT 'Nej' AND coalesce(NEW.MP_STATUS, 0) = 4;
+END;
 
 CREATE TABLE notater (id INTEGER PRIMARY KEY, kardex_id INTEGER NOT NULL, DATO TEXT, lsnnr TEXT, konsnr TEXT,
     FileExt TEXT);

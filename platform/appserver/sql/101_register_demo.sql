@@ -77,10 +77,10 @@ INSERT INTO maaltid (id, kardex_id, MAALTID, stadium1, stadium2, dato1, mtbetnr,
     (3, 3, '1', '', '', NULL, '130002', 'C'), (4, 8, '1', '89', '', NULL, NULL, 'P');
 INSERT INTO maalparm (id, kardex_id, maaltid_id, NIVEAU, LSNNR, DATO, UDFOERT, STADIUM, MAALFLAD, MP_OK, MP_STATUS, MAAL_OPR, HT_STATUS) VALUES
     (1, 2, 2, 'P', '075001', '2025-08-05T00:00:00.000', 'Ja', '89', 15, 'Ja', 1, 'P', 0),
-    (2, 2, 2, 'L', '076004', NULL, 'Nej', '', NULL, 'Nej', 0, 'C', 0),
-    (3, 2, 1, 'F', '071002', NULL, 'Nej', '', NULL, 'Nej', 0, 'C', 0),
-    (4, 3, 3, 'P', '075001', NULL, 'Nej', '', 15, 'Nej', 0, 'C', 0),
-    (5, 8, 4, 'P', '071001', NULL, 'Nej', '', NULL, 'Nej', 0, 'P', 0);
+    (2, 2, 2, 'L', '076004', NULL, 'Ja', '', NULL, 'Nej', 0, 'C', 0),
+    (3, 2, 1, 'F', '071002', NULL, 'Ja', '', NULL, 'Nej', 0, 'C', 0),
+    (4, 3, 3, 'P', '075001', NULL, 'Ja', '', 15, 'Nej', 0, 'C', 0),
+    (5, 8, 4, 'P', '071001', NULL, 'Ja', '', NULL, 'Nej', 0, 'P', 0);
 INSERT INTO ledmaal (maalparm_id, VAERDI, LF1, LF2, LF3, LF4) VALUES (2, 11.2, 1, 0, 0, 0), (2, -0.5, 2, 0, 0, 0);
 INSERT INTO forsmaal (maalparm_id, VAERDI) VALUES (3, 23496);
 INSERT INTO ledfra_parcmaal (maalparm_id, intnr) VALUES (1, 3);

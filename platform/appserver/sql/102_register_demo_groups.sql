@@ -8,4 +8,4 @@ INSERT INTO midler_group_text (group_id, language_id, display_text) VALUES
 
 INSERT INTO norm_lsnnr_midler_group (lsnnr, group_id) VALUES
     ('030001', 6), ('030002', 6), ('040001', 7), ('040002', 7),
-    ('050001', 1), ('050002', 2), ('060001', 8);
+    ('050001', 1), ('050002', 2), ('050003', 3), ('050004', 2), ('060001', 8);

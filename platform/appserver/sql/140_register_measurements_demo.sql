@@ -44,8 +44,8 @@ INSERT INTO maalparm (id, kardex_id, maaltid_id, NIVEAU, LSNNR, DATO, UDFOERT, S
                       MAAL_OPR, HT_STATUS, BeregnTypeId, DefaultBeregnTypeId, ExBeregnTypeDisplayText) VALUES
     (10, 2, 10, 'Parcel', '076004', '2025-07-15T00:00:00.000', 'Ja', '75', NULL, 'Nej', 1, 'C', 0, 2, 1, '(median)'),
     (11, 2, 10, 'Parcel', '078001', '2025-07-15T00:00:00.000', 'Ja', '75', NULL, 'Nej', 1, 'C', 0, 1, 1, NULL),
-    (12, 2, 10, 'Parcel', '071001', NULL, 'Nej', '', NULL, 'Nej', 0, 'C', 0, 1, 1, NULL),
-    (13, 2, 10, 'Forsøg', '075001', NULL, 'Nej', '', NULL, 'Ja', 1, 'C', 0, 1, 1, NULL);
+    (12, 2, 10, 'Parcel', '071001', NULL, 'Ja', '', NULL, 'Nej', 0, 'C', 0, 1, 1, NULL),
+    (13, 2, 10, 'Forsøg', '075001', NULL, 'Nej', '', NULL, 'Ja', 4, 'C', 0, 1, 1, NULL);
 INSERT INTO parcmaal (maalparm_id, INTNR, VAERDI, outlayer, UdenVaernNr)
     WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM g WHERE i < 32)
     SELECT 10, i, round(10 + (i * 13) % 30 / 10.0, 1), CASE WHEN i = 5 THEN 1 ELSE 0 END, i FROM g;

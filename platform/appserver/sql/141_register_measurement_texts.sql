@@ -48,18 +48,34 @@ INSERT INTO language_strings (languageid, application_module, text_name, text) V
     ('en', 'frameMp', 'string.editPaste', 'Paste/add measurement parameter'),
     ('no', 'frameMp', 'string.editPaste', 'Lim inn/legg til måleparameter'),
     ('sv', 'frameMp', 'string.editPaste', 'Klistra in/lägg till mätparameter'),
-    ('da', 'frameMp', 'string.kanIkkeRetteGodkendte', 'Du kan ikke rette i måleparametrens data, for denne er godkendt.Fjern markering for godkendt, hvis du virkelig ønsker at rette i dataene'),
-    ('en', 'frameMp', 'string.kanIkkeRetteGodkendte', 'The measurement parameter is approved, so its data cannot be changed.Untick "Approved" if you really want to change the data'),
-    ('no', 'frameMp', 'string.kanIkkeRetteGodkendte', 'Måleparameteren er godkjent, så dataene kan ikke endres.Fjern merket for godkjent hvis du virkelig vil endre dataene'),
-    ('sv', 'frameMp', 'string.kanIkkeRetteGodkendte', 'Mätparametern är godkänd, så dess data kan inte ändras.Ta bort markeringen för godkänd om du verkligen vill ändra data'),
-    ('da', 'frameMp', 'string.askIkkeUdfoert', 'Når du markerer måleparametren som ikke udført slettes alle data. Fortsæt ?.'),
-    ('en', 'frameMp', 'string.askIkkeUdfoert', 'Marking the parameter as not carried out deletes all its data. Continue?'),
-    ('no', 'frameMp', 'string.askIkkeUdfoert', 'Når du merker måleparameteren som ikke utført, slettes alle data. Fortsette?'),
-    ('sv', 'frameMp', 'string.askIkkeUdfoert', 'När du markerar mätparametern som ej utförd raderas alla data. Fortsätta?'),
-    ('da', 'frameMp', 'string.askAabneIndtastning', 'Vil du åbne måleparametren for indtastning af data?. Fortsæt ?.'),
-    ('en', 'frameMp', 'string.askAabneIndtastning', 'Open the measurement parameter for entering data? Continue?'),
-    ('no', 'frameMp', 'string.askAabneIndtastning', 'Vil du åpne måleparameteren for inntasting av data? Fortsette?'),
-    ('sv', 'frameMp', 'string.askAabneIndtastning', 'Vill du öppna mätparametern för inmatning av data? Fortsätta?'),
+    ('da', 'frameMp', 'string.kanIkkeRetteGodkendte', 'Du kan ikke rette i måleparametrens data, for denne er godkendt.
+
+Fjern markering for godkendt, hvis du virkelig ønsker at rette i dataene'),
+    ('en', 'frameMp', 'string.kanIkkeRetteGodkendte', 'The measurement parameter is approved, so its data cannot be changed.
+
+Untick "Approved" if you really want to change the data'),
+    ('no', 'frameMp', 'string.kanIkkeRetteGodkendte', 'Måleparameteren er godkjent, så dataene kan ikke endres.
+
+Fjern merket for godkjent hvis du virkelig vil endre dataene'),
+    ('sv', 'frameMp', 'string.kanIkkeRetteGodkendte', 'Mätparametern är godkänd, så dess data kan inte ändras.
+
+Ta bort markeringen för godkänd om du verkligen vill ändra data'),
+    ('da', 'frameMp', 'string.askIkkeUdfoert', 'Når du markerer måleparametren som ikke udført slettes alle data.
+ Fortsæt ?.'),
+    ('en', 'frameMp', 'string.askIkkeUdfoert', 'Marking the parameter as not carried out deletes all its data.
+ Continue?'),
+    ('no', 'frameMp', 'string.askIkkeUdfoert', 'Når du merker måleparameteren som ikke utført, slettes alle data.
+ Fortsette?'),
+    ('sv', 'frameMp', 'string.askIkkeUdfoert', 'När du markerar mätparametern som ej utförd raderas alla data.
+ Fortsätta?'),
+    ('da', 'frameMp', 'string.askAabneIndtastning', 'Vil du åbne måleparametren for indtastning af data?.
+ Fortsæt ?.'),
+    ('en', 'frameMp', 'string.askAabneIndtastning', 'Open the measurement parameter for entering data?
+ Continue?'),
+    ('no', 'frameMp', 'string.askAabneIndtastning', 'Vil du åpne måleparameteren for inntasting av data?
+ Fortsette?'),
+    ('sv', 'frameMp', 'string.askAabneIndtastning', 'Vill du öppna mätparametern för inmatning av data?
+ Fortsätta?'),
     ('da', 'frameMp', 'string.designSkalVaereGodkendt', 'Du kan ikke begynde registrering på måleparametre for forsøgets design er godkendt.'),
     ('en', 'frameMp', 'string.designSkalVaereGodkendt', 'Registration cannot start before the trial design is approved.'),
     ('no', 'frameMp', 'string.designSkalVaereGodkendt', 'Du kan ikke begynne registrering før forsøkets design er godkjent.'),
@@ -120,7 +136,7 @@ INSERT INTO language_strings (languageid, application_module, text_name, text) V
     ('en', 'frameMp', 'string.kopierTilAlleParceller', 'Copy to all empty plots'),
     ('no', 'frameMp', 'string.kopierTilAlleParceller', 'Kopier til alle tomme ruter'),
     ('sv', 'frameMp', 'string.kopierTilAlleParceller', 'Kopiera till alla tomma rutor'),
-    ('da', 'frameMp', 'string.aksIndsaetMaalevaerdier1', 'Vil du indsætte måleværdier fra klippebordet ?.'),
+    ('da', 'frameMp', 'string.aksIndsaetMaalevaerdier1', 'Vil du indsætte måleværdier fra klippebordet?'),
     ('en', 'frameMp', 'string.aksIndsaetMaalevaerdier1', 'Paste measured values from the clipboard?'),
     ('no', 'frameMp', 'string.aksIndsaetMaalevaerdier1', 'Vil du lime inn måleverdier fra utklippstavlen?'),
     ('sv', 'frameMp', 'string.aksIndsaetMaalevaerdier1', 'Vill du klistra in mätvärden från urklipp?'),

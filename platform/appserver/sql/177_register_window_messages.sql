@@ -9,7 +9,7 @@ INSERT OR REPLACE INTO language_strings (languageid, application_module, text_na
     ('en', 'frmMain', 'string.copyGrundopl', 'Copy basic data (excl. crop and variety)'),
     ('no', 'frmMain', 'string.copyGrundopl', 'Kopier grunnopplysninger (ekskl. kultur og sort)'),
     ('sv', 'frmMain', 'string.copyGrundopl', 'Kopiera grunduppgifter (exkl. gröda och sort)'),
-    ('da', 'frmMain', 'string.msgOverskrivGrundopl', 'Indsættelse overskriver nuværende data - eksl. afgrøde og sort. Fortsæt ?.'),
+    ('da', 'frmMain', 'string.msgOverskrivGrundopl', 'Indsættelse overskriver nuværende data - ekskl. afgrøde og sort. Fortsæt?'),
     ('en', 'frmMain', 'string.msgOverskrivGrundopl', 'Pasting overwrites the current data - excl. crop and variety. Continue?'),
     ('no', 'frmMain', 'string.msgOverskrivGrundopl', 'Innsetting overskriver nåværende data - ekskl. kultur og sort. Fortsette?'),
     ('sv', 'frmMain', 'string.msgOverskrivGrundopl', 'Inklistring skriver över nuvarande data - exkl. gröda och sort. Fortsätta?');

@@ -49,7 +49,7 @@ INSERT OR IGNORE INTO language_strings (languageid, application_module, text_nam
     ('en', 'frameGb', 'string.godkend', 'Approve basic treatments'),
     ('no', 'frameGb', 'string.godkend', 'Godkjenn grunnbehandlinger'),
     ('sv', 'frameGb', 'string.godkend', 'Godkänn grundbehandlingar'),
-    ('da', 'frameGb', 'string.askPaste', 'Indsættelse overskriver nuværende data ?.'),
+    ('da', 'frameGb', 'string.askPaste', 'Indsættelse overskriver nuværende data?'),
     ('en', 'frameGb', 'string.askPaste', 'Pasting overwrites the current data?'),
     ('no', 'frameGb', 'string.askPaste', 'Innliming overskriver nåværende data?'),
     ('sv', 'frameGb', 'string.askPaste', 'Inklistring skriver över nuvarande data?'),

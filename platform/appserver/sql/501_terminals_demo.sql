@@ -30,13 +30,13 @@ INSERT INTO maaltid (id, kardex_id, MAALTID, stadium1, stadium2, dato1, mtbetnr,
     (503, 502, 'A01', '30', '', NULL, '130001', 'C');
 INSERT INTO maalparm (id, kardex_id, maaltid_id, NIVEAU, LSNNR, DATO, UDFOERT, STADIUM, MAALFLAD, MP_OK, MP_STATUS,
                       MAAL_OPR, HT_STATUS, suptxt) VALUES
-    (501, 501, 501, 'F', '071002', NULL, 'Nej', '59', NULL, 'Nej', 1, 'C', 0, NULL),
-    (502, 501, 501, 'P', '071001', NULL, 'Nej', '59', 15, 'Nej', 1, 'C', 0, 'Skøn i hele parcellen'),
-    (503, 501, 502, 'P', '075001', '2025-08-05T00:00:00.000', 'Nej', '89', 15, 'Nej', 1, 'P', 0, NULL),
-    (504, 501, 502, 'L', '076004', NULL, 'Nej', '89', NULL, 'Nej', 1, 'C', 0, NULL),
+    (501, 501, 501, 'F', '071002', NULL, 'Ja', '59', NULL, 'Nej', 1, 'C', 0, NULL),
+    (502, 501, 501, 'P', '071001', NULL, 'Ja', '59', 15, 'Nej', 1, 'C', 0, 'Skøn i hele parcellen'),
+    (503, 501, 502, 'P', '075001', '2025-08-05T00:00:00.000', 'Ja', '89', 15, 'Nej', 1, 'P', 0, NULL),
+    (504, 501, 502, 'L', '076004', NULL, 'Ja', '89', NULL, 'Nej', 1, 'C', 0, NULL),
     (505, 501, 502, 'P', '078001', '2025-08-05T00:00:00.000', 'Ja', '89', NULL, 'Ja', 1, 'C', 0, NULL),
-    (506, 502, 503, 'P', '075001', NULL, 'Nej', '30', 10, 'Nej', 1, 'C', 0, NULL),
-    (507, 502, 503, 'L', '076004', NULL, 'Nej', '30', NULL, 'Nej', 1, 'C', 0, NULL);
+    (506, 502, 503, 'P', '075001', NULL, 'Ja', '30', 10, 'Nej', 1, 'C', 0, NULL),
+    (507, 502, 503, 'L', '076004', NULL, 'Ja', '30', NULL, 'Nej', 1, 'C', 0, NULL);
 INSERT INTO forsmaal (maalparm_id, VAERDI) VALUES (501, NULL);
 INSERT INTO parcmaal (maalparm_id, INTNR, VAERDI, outlayer, UdenVaernNr)
     SELECT p.id, d.INTNR, CASE WHEN p.id = 505 THEN 14 + d.INTNR % 5 WHEN p.id = 502 AND d.INTNR < 103 THEN 10 END,

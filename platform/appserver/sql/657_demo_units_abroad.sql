@@ -55,10 +55,10 @@ INSERT INTO maaltid (id, kardex_id, MAALTID, stadium1, stadium2, dato1, mtbetnr,
     (3102, 3101, 'B01', '89', '', '2026-08-10T00:00:00.000', '130002', 'C');
 INSERT INTO maalparm (id, kardex_id, maaltid_id, NIVEAU, LSNNR, DATO, UDFOERT, STADIUM, MAALFLAD, MP_OK, MP_STATUS,
                       MAAL_OPR, HT_STATUS) VALUES
-    (2101, 2101, 2101, 'P', '071001', NULL, 'Nej', '59', 15, 'Nej', 1, 'C', 0),
-    (2102, 2101, 2101, 'F', '071002', NULL, 'Nej', '59', NULL, 'Nej', 1, 'C', 0),
+    (2101, 2101, 2101, 'P', '071001', NULL, 'Ja', '59', 15, 'Nej', 1, 'C', 0),
+    (2102, 2101, 2101, 'F', '071002', NULL, 'Ja', '59', NULL, 'Nej', 1, 'C', 0),
     (2103, 2101, 2102, 'P', '075001', '2026-08-20T00:00:00.000', 'Ja', '89', 15, 'Nej', 1, 'P', 0),
-    (3101, 3101, 3101, 'P', '071001', NULL, 'Nej', '59', 15, 'Nej', 1, 'C', 0),
+    (3101, 3101, 3101, 'P', '071001', NULL, 'Ja', '59', 15, 'Nej', 1, 'C', 0),
     (3102, 3101, 3102, 'P', '075001', '2026-08-10T00:00:00.000', 'Ja', '89', 15, 'Nej', 1, 'P', 0);
 INSERT INTO forsmaal (maalparm_id, VAERDI) VALUES (2102, NULL);
 INSERT INTO parcmaal (maalparm_id, INTNR, VAERDI, outlayer, UdenVaernNr)

@@ -353,4 +353,41 @@ TEST_F(DemoData, EveryCountrysUnitHasATrialWithADesignMeasurementsAndATerminal)
             << k.at(QStringLiteral("planid")).toInt();
 }
 
+// Every parameter's status says what it is: 0 created (nothing marked, no values), 1 activated and
+// carried out, 4 not carried out (and then no values).
+TEST_F(DemoData, EveryParametersStatusSaysWhatItIs)
+{
+    const std::vector<Row> parms = rows(QStringLiteral(
+        "SELECT id, coalesce(MP_STATUS, 0) AS status, UDFOERT AS udfoert, (SELECT count(*) FROM parcmaal v WHERE "
+        "v.maalparm_id = m.id) + (SELECT count(*) FROM ledmaal v WHERE v.maalparm_id = m.id) + (SELECT count(*) "
+        "FROM forsmaal v WHERE v.maalparm_id = m.id) AS valuerows FROM maalparm m"));
+    ASSERT_GE(parms.size(), 10u);
+    std::set<int> seen;
+    for (const Row& p : parms) {
+        const int status = p.at(QStringLiteral("status")).toInt();
+        const QString udfoert = p.at(QStringLiteral("udfoert")).toString();
+        const int values = p.at(QStringLiteral("valuerows")).toInt();
+        seen.insert(status);
+        SCOPED_TRACE(p.at(QStringLiteral("id")).toInt());
+        EXPECT_TRUE(status == 0 || status == 1 || status == 4) << status;
+        EXPECT_EQ(udfoert == u"Nej", status == 4) << udfoert.toStdString();
+        if (status != 1) {
+            EXPECT_EQ(values, 0);
+        }
+    }
+    EXPECT_EQ(seen, (std::set<int>{0, 1, 4}));
+}
+
+// Every plant-protection product the register offers has its group, as the basic treatments show it.
+TEST_F(DemoData, EveryProductHasItsGroupInEveryLanguage)
+{
+    for (const Row& p : rows(QStringLiteral("SELECT lsnnr FROM norm05_common")))
+        EXPECT_EQ(rows(QStringLiteral("SELECT DISTINCT Language_Id FROM Norm_LsnNrMidlerGroup_Lookup_View WHERE "
+                                      "LSNNR = '%1'")
+                           .arg(p.at(QStringLiteral("lsnnr")).toString()))
+                      .size(),
+                  4u)
+            << p.at(QStringLiteral("lsnnr")).toString().toStdString();
+}
+
 } // namespace

@@ -13,11 +13,21 @@
 #include "TdtmCommon.h"
 #include "TestDoubles.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
 
 using namespace fennaro;
 using dataset::ClientDataSet;
@@ -44,6 +54,40 @@ QVariant evaluate(TMapView& view, const QString& script)
     });
     waitFor([&] { return answered; }, 5000);
     return result;
+}
+
+// What the window manager was asked to hold the window in: the _NET_WM_STATE of the window on X
+// (run with QT_QPA_PLATFORM=xcb under a window manager); elsewhere the state the platform window was given.
+QStringList windowManagerState(QWindow* w)
+{
+    QStringList out;
+    auto* x11 = QGuiApplication::platformName() == QLatin1String("xcb")
+                    ? qApp->nativeInterface<QNativeInterface::QX11Application>()
+                    : nullptr;
+    if (x11) {
+        xcb_connection_t* c = x11->connection();
+        auto atom = [c](const char* name) {
+            xcb_intern_atom_reply_t* r =
+                xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+            const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+            free(r);
+            return a;
+        };
+        xcb_get_property_reply_t* r = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, xcb_window_t(w->winId()), atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 32), nullptr);
+        if (!r) return out;
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+        for (int i = 0; i < xcb_get_property_value_length(r) / 4; ++i) {
+            xcb_get_atom_name_reply_t* n = xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atoms[i]), nullptr);
+            if (n) out << QString::fromLatin1(xcb_get_atom_name_name(n), xcb_get_atom_name_name_length(n));
+            free(n);
+        }
+        free(r);
+        return out;
+    }
+    if (w->windowStates().testFlag(Qt::WindowMaximized))
+        out << QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT") << QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ");
+    return out;
 }
 
 class MapPage : public ::testing::Test {
@@ -238,6 +282,51 @@ TEST_F(MapPage, AFirstClickOnATrialWithoutAPositionCentresOnTheMarkerThenZoomsIn
                     .toBool());
 }
 
+// The first click on the map of a trial without a position, near the middle as a person clicks (the
+// map came up before its view had its size, as on the basic-data page): the marker ends in the middle.
+TEST_F(MapPage, AFirstClickNearTheMiddleCentresTheMarker)
+{
+    ScriptedPrompt prompt;
+    for (int i = 0; i < 3; ++i)
+        prompt.answers.enqueue(PromptButton::Yes);
+    ScopedServices services(&prompt);
+    ClientDataSet ds;
+    ds.addField(QStringLiteral("UTMZONE"), FieldType::String, 3);
+    ds.addField(QStringLiteral("EASTING"), FieldType::Float);
+    ds.addField(QStringLiteral("NORTHING"), FieldType::Float);
+    ds.createDataSet();
+    ds.appendRecord({QVariant(), QVariant(), QVariant()});
+    ds.mergeChangeLog();
+
+    TMapView view;
+    view.resize(436, 40); // as the basic-data page has it before its layout
+    view.show();
+    TMapPointerContext context{&ds, &view, [](const QString&) {}};
+    TMapPointerHandler::InitialiserForAktuelleGrundOplysninger(context, nullptr);
+    ASSERT_TRUE(waitFor([&] {
+        return evaluate(view, QStringLiteral("typeof map !== 'undefined' && map !== undefined && !markerOn && "
+                                             "document.querySelectorAll('path.leaflet-interactive, svg path').length "
+                                             "> 0"))
+            .toBool();
+    })) << "the map page did not come up";
+    view.resize(436, 543);
+    ASSERT_TRUE(waitFor([&] { return evaluate(view, QStringLiteral("window.innerHeight")).toInt() == 543; }));
+    QTest::qWait(300);
+
+    QWidget* target = view.focusProxy() ? view.focusProxy() : &view;
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(view.width() / 2 + 120, view.height() / 2 - 150));
+    ASSERT_TRUE(waitFor([&] { return evaluate(view, QStringLiteral("markerOn && map.getZoom() === 14")).toBool(); }))
+        << "no marker zoomed in after the click";
+    QTest::qWait(300);
+    const QVariantList at =
+        evaluate(view, QStringLiteral("(function(){ var p = map._map.latLngToContainerPoint(markersArray[0]._marker."
+                                      "getLatLng()); return [p.x, p.y]; })()"))
+            .toList();
+    ASSERT_EQ(at.size(), 2);
+    EXPECT_NEAR(at[0].toDouble(), 436 / 2.0, 3);
+    EXPECT_NEAR(at[1].toDouble(), 543 / 2.0, 3);
+}
+
 // A click answered No, then the same point clicked again: the person is asked again and Yes stores
 // the point (the refused point must not stay behind in the page's hidden fields).
 TEST_F(MapPage, ARefusedPointClickedAgainIsAskedAgain)
@@ -341,4 +430,60 @@ TEST_F(MapPage, AnErrorWhereTheBrowserEngineCallsTheProgramIsShownAndTheProgramG
     EXPECT_EQ(prompt.asked.size(), 2);
     // The engine still answers.
     EXPECT_TRUE(evaluate(view, QStringLiteral("document.getElementById('LatValue').value === '55.5'")).toBool());
+}
+
+// The overview map of either year opens maximised: the window's own state, which is what the window
+// manager is asked for, and its size on the screen. After a click on the window behind it, Esc still
+// closes it.
+TEST_F(MapPage, TheOverviewMapOpensMaximisedAndEscClosesItAfterAClickBehind)
+{
+    QWidget behind;
+    behind.resize(900, 600);
+    behind.show();
+    for (const bool currentYear : {true, false}) {
+        SCOPED_TRACE(currentYear);
+        QWindow* shownWindow = nullptr;
+        QStringList asked;
+        QRect shownAt;
+        bool closedByEsc = false;
+        QTimer look;
+        int ticks = 0;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            TGoogleMapsAlleForm* map = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* m = qobject_cast<TGoogleMapsAlleForm*>(w); m && m->isVisible()) map = m;
+            if (!map) {
+                if (++ticks > 200) { // bounded: the map never came
+                    look.stop();
+                    for (QWidget* w : QApplication::topLevelWidgets())
+                        if (auto* m = qobject_cast<TGoogleMapsAlleForm*>(w)) m->reject();
+                }
+                return;
+            }
+            look.stop();
+            // Once the page has come (the browser engine's view is made by then) and the window manager
+            // has had its say.
+            waitFor([map] { return map->isVisible() && map->windowState().testFlag(Qt::WindowMaximized); }, 5000);
+            QTest::qWait(500);
+            shownWindow = map->windowHandle();
+            if (shownWindow) asked = windowManagerState(shownWindow);
+            shownAt = map->frameGeometry();
+            QPointer<TGoogleMapsAlleForm> guard(map);
+            QTest::mouseClick(&behind, Qt::LeftButton);
+            QTest::keyClick(&behind, Qt::Key_Escape);
+            closedByEsc = waitFor([&guard] { return !guard || !guard->isVisible(); }, 3000);
+            if (guard && guard->isVisible()) guard->reject();
+        });
+        look.start(50);
+        showOverviewMap(&behind, QStringLiteral("Oversigt"), currentYear);
+        ASSERT_NE(shownWindow, nullptr);
+        EXPECT_TRUE(asked.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT")) &&
+                    asked.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ")))
+            << asked.join(u',').toStdString();
+        // Offscreen the platform window takes the state at once; the screen is its size then.
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+            EXPECT_EQ(shownAt.size(), behind.screen()->availableGeometry().size());
+        }
+        EXPECT_TRUE(closedByEsc);
+    }
 }

@@ -951,7 +951,7 @@ TEST_F(RegisterWindow, MeasurementPageStateFollowsTheSelectedParameter)
         {"a measurement time", 0, false, false, false, false, false, false, false, false, false},
         {"activated plot parameter", 11, true, true, true, true, true, true, false, true, true},
         {"approved parameter", 1, true, true, false, false, false, false, false, false, true},
-        {"created, not activated", 12, false, false, true, false, false, false, true, true, true},
+        {"created, not activated", 12, false, false, true, true, false, false, true, true, true},
         {"not carried out, approved", 13, true, false, false, false, false, false, false, false, false},
         {"activated trial parameter", 3, true, true, true, true, true, true, false, true, false},
     };
@@ -1244,8 +1244,9 @@ TEST_F(RegisterWindow, ThePickerIsSortedByNameEachTimeItIsActivated)
               QStringLiteral("Skridningsdato"));
 }
 
-// A person's measurement on trial 51: the dialog shows what is stored and keeps it, every plot row
-// shows where it lies, and a value typed into the grid reaches the server.
+// A person's measurement on trial 51: its parameter is activated for the terminal, so the page shows
+// what is stored and the grid at once (no data dialog), every plot row shows where it lies, and a value
+// typed into the grid reaches the server.
 TEST_F(RegisterWindow, AMeasurementTypedIntoTheGridOfADemoTrialIsSaved)
 {
     open(QStringLiteral("bent"), kUnit11, QStringLiteral("2026"));
@@ -1253,21 +1254,16 @@ TEST_F(RegisterWindow, AMeasurementTypedIntoTheGridOfADemoTrialIsSaved)
     QTreeWidgetItem* yield = mp->itemOfParm(503); // B01, plot level, area 15, stage 89 on 05.08.2025
     ASSERT_TRUE(yield);
     mp->selectItems({yield});
-    QString stageShown, dateShown;
+    QStringList shownDialogs;
     setDialogRunner([&](QDialog* d) {
-        auto* dlg = qobject_cast<TfrmMpData*>(d);
-        if (!dlg) return int(QDialog::Rejected);
-        dlg->show();
-        stageShown = dlg->CbxStadium->currentText();
-        dateShown = dlg->dpRegDate->value().toString(Qt::ISODate);
-        dlg->edtMaalflad->setText(QStringLiteral("15"));
-        dlg->accept();
-        dlg->hide();
-        return dlg->result();
+        shownDialogs << d->metaObject()->className();
+        return int(QDialog::Rejected);
     });
-    ASSERT_TRUE(mp->doCreateMaaling());
-    EXPECT_TRUE(stageShown.startsWith(QStringLiteral("89"))) << stageShown.toStdString();
-    EXPECT_EQ(dateShown, QStringLiteral("2025-08-05"));
+    EXPECT_FALSE(mp->doCreateMaaling());
+    EXPECT_TRUE(shownDialogs.isEmpty()) << shownDialogs.join(u',').toStdString();
+    EXPECT_TRUE(mp->luMpStadium->currentText().startsWith(QStringLiteral("89")))
+        << mp->luMpStadium->currentText().toStdString();
+    EXPECT_EQ(mp->edMpDate->value(), QDate(2025, 8, 5));
     for (int i = 0; i < mp->luMpStadium->count(); ++i)
         EXPECT_FALSE(mp->luMpStadium->itemText(i).contains(QStringLiteral(".items["))) << i;
     EXPECT_EQ(serverRead(m_server.dbPath(), QStringLiteral("select STADIUM from maalparm where id = 503")).toString(),

@@ -403,7 +403,7 @@ TEST_F(RegisterPages, BasicDataPageCropChangeCopyPasteApprovalAndMap)
     EXPECT_EQ(gd->fieldByName(QStringLiteral("forstsk")).value().toDouble(), 4500.0);
     EXPECT_EQ(gd->fieldByName(QStringLiteral("EASTING")).value().toDouble(), 690100.0);
     EXPECT_EQ(gd->fieldByName(QStringLiteral("AFGRNR")).asString(), crop3);
-    EXPECT_TRUE(asked(QStringLiteral("Indsættelse overskriver nuværende data - eksl. afgrøde og sort. Fortsæt ?.")));
+    EXPECT_TRUE(asked(QStringLiteral("Indsættelse overskriver nuværende data - ekskl. afgrøde og sort. Fortsæt?")));
 
     // Approval (here: withdrawing the demo trial's approval) goes to the server with the list.
     m_prompt.answers.enqueue(PromptButton::Yes);

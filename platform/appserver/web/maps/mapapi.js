@@ -81,8 +81,12 @@
     }
     Map.prototype.setZoom = function (z) { this._map.setZoom(z); };
     Map.prototype.getZoom = function () { return this._map.getZoom(); };
-    // The centre is taken at once, not animated: a zoom that follows zooms around the new centre.
-    Map.prototype.setCenter = function (ll) { this._map.setView(point(ll), this._map.getZoom(), { animate: false }); };
+    // The centre is taken at once and exactly, not animated: a zoom that follows zooms around the new centre.
+    // A short move would be a pan by whole pixels of the present zoom, whose rest a zoom far in (from 5 to
+    // 14) makes hundreds of pixels: the marker would end near the map's edge.
+    Map.prototype.setCenter = function (ll) {
+        this._map.setView(point(ll), this._map.getZoom(), { animate: false, reset: true });
+    };
     Map.prototype.panTo = Map.prototype.setCenter;
     Map.prototype.getCenter = function () { var c = this._map.getCenter(); return new LatLng(c.lat, c.lng); };
 

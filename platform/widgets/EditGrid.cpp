@@ -142,6 +142,13 @@ void TEditGridView::keyPressEvent(QKeyEvent* e)
 {
     if (isTabKey(e) && editTriggers() != NoEditTriggers && tabKeyNavigation()) {
         const bool back = e->key() == Qt::Key_Backtab || (e->modifiers() & Qt::ShiftModifier);
+        // A grid nobody can type in (a list, a reader's page) has no row to keep: Tab walks on
+        // through the window as from any other control.
+        const int row = dataRow() >= 0 ? dataRow() : currentIndex().row();
+        if (row < 0 || !rowTakesTyping(row)) {
+            e->ignore();
+            return;
+        }
         if (stepColumn(back ? -1 : 1, false))
             e->accept();
         else

@@ -119,3 +119,16 @@ TEST_F(EditGridTest, ALetterInACellThatTakesNoneIsRefusedAndMovesNoRow)
     QTest::keyClicks(grid, QStringLiteral("B"));
     EXPECT_EQ(refused.size(), 1);
 }
+
+TEST_F(EditGridTest, AGridNobodyCanTypeInLetsTabWalkOnThroughTheWindow)
+{
+    auto* after = new QLineEdit(&window);
+    window.layout()->addWidget(after);
+    after->show();
+    ds.setReadOnly(true);
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(1, 0));
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, 0)) << "Tab moved within the list";
+}

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -53,12 +54,47 @@ Report::Report(RunContext& ctx, const TDesignStruct& record, TDesign design) : c
 
 Report::~Report()
 {
-    if (log_) std::fclose(log_);
+    if (!log_) return;
+    flushLog();
+    std::fclose(log_);
 }
 
-void Report::write(const std::string& s)
+namespace {
+
+// Bytes of listing gathered before they go to the file.
+constexpr size_t kLogPiece = size_t{1} << 20;
+
+} // namespace
+
+void Report::write(std::string_view s)
 {
-    std::fputs(s.c_str(), log_);
+    out_.append(s);
+    if (out_.size() >= kLogPiece) flushLog();
+}
+
+void Report::writeRight(std::string_view s, int width)
+{
+    if (static_cast<int>(s.size()) < width) out_.append(static_cast<size_t>(width) - s.size(), ' ');
+    write(s);
+}
+
+void Report::writeInt(long long x, int width)
+{
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, x);
+    writeRight(std::string_view(buf, static_cast<size_t>(res.ptr - buf)), width);
+}
+
+void Report::writeFill(char c, size_t n)
+{
+    out_.append(n, c);
+    if (out_.size() >= kLogPiece) flushLog();
+}
+
+void Report::flushLog()
+{
+    if (!out_.empty()) std::fwrite(out_.data(), 1, out_.size(), log_);
+    out_.clear();
 }
 
 void Report::run()
@@ -100,6 +136,7 @@ void Report::run()
         p_.SeedNumber = ctx_.rng.draw();
         handOver(r);
     }
+    flushLog();
     std::fclose(log_);
     log_ = nullptr;
 }
@@ -340,7 +377,8 @@ namespace {
 // Characters of a number written whole.
 int listDigits(long long x)
 {
-    return static_cast<int>(integer(x).size());
+    char buf[24];
+    return static_cast<int>(std::to_chars(buf, buf + sizeof buf, x).ptr - buf);
 }
 
 // The listing's column width, widened only where an entry would otherwise touch
@@ -352,27 +390,40 @@ int listWidth(int width, int longest)
 
 } // namespace
 
-void Report::numberList(const std::vector<int>& values)
+void Report::numberList(std::span<const int> values)
 {
     int longest = 0;
     for (int x : values)
         longest = std::max(longest, listDigits(x));
     const int w = listWidth(4, longest);
-    std::string s;
     for (size_t i = 0; i < values.size(); ++i) {
-        s += integer(values[i], w);
-        if ((i + 1) % 15 == 0) s += "\n";
+        writeInt(values[i], w);
+        if ((i + 1) % 15 == 0) write("\n");
     }
-    if (values.size() % 15 != 0) s += "\n";
-    write(s);
+    if (values.size() % 15 != 0) write("\n");
 }
 
 std::vector<int> Report::randomPermutation(int n)
 {
+    std::vector<int> out;
+    randomPermutation(n, out);
+    return out;
+}
+
+void Report::randomPermutation(int n, std::vector<int>& out)
+{
     // Each draw takes the first number not yet taken at or after the drawn
     // place, cyclically. The places taken are skipped through `next` (with
     // path halving), so large designs do not walk the taken runs again and again.
-    std::vector<int> next(static_cast<size_t>(n) + 1), out;
+    out.clear();
+    if (n == 1) {
+        // The one draw is made all the same: it is part of the seed's sequence.
+        ctx_.rng.draw();
+        out.push_back(1);
+        return;
+    }
+    std::vector<int>& next = freeNext_;
+    next.resize(static_cast<size_t>(n) + 1);
     out.reserve(n);
     for (int i = 0; i <= n; ++i)
         next[i] = i;
@@ -389,7 +440,6 @@ std::vector<int> Report::randomPermutation(int n)
         out.push_back(idx + 1);
         next[idx] = idx + 1;
     }
-    return out;
 }
 
 std::vector<int> Report::reverseOrIdentity(int n)
@@ -419,19 +469,35 @@ std::vector<int> Report::layeredPermutation(const std::vector<int>& sizes)
 
 std::vector<int> Report::groupedPermutation(int n, const std::vector<int>& sizes, bool replicateMode)
 {
+    std::vector<int> out;
+    groupedPermutation(n, sizes, replicateMode, out);
+    return out;
+}
+
+void Report::groupedPermutation(int n, const std::vector<int>& sizes, bool replicateMode, std::vector<int>& out)
+{
     const int g = static_cast<int>(sizes.size());
-    std::vector<int> starts(g, 0);
+    std::vector<int>& starts = groupStarts_;
+    starts.assign(g, 0);
     for (int i = 1; i < g; ++i)
         starts[i] = starts[i - 1] + sizes[i - 1];
-    const std::vector<int> order = p_.Spatial ? reverseOrIdentity(g) : randomPermutation(g);
+    std::vector<int>& order = groupOrder_;
+    if (p_.Spatial)
+        order = reverseOrIdentity(g);
+    else
+        randomPermutation(g, order);
     const bool layered = replicateMode && p_.Replicates >= 2 && p_.DesignType == LATTIX_ROWCOL &&
                          p_.Contiguous_by_columns == 1 && p_.NumberOfLongColumnGroups >= 2 &&
                          p_.Contiguous_by_rows == 1;
-    std::vector<int> out;
+    out.clear();
     out.reserve(n);
+    std::vector<int>& inner = groupInner_;
     for (int o : order) {
         const int grp = o - 1;
-        std::vector<int> inner = layered ? layeredPermutation(sizes) : randomPermutation(sizes[grp]);
+        if (layered)
+            inner = layeredPermutation(sizes);
+        else
+            randomPermutation(sizes[grp], inner);
         for (int i = 0; i < sizes[grp]; ++i)
             out.push_back(starts[grp] + inner[i]);
     }
@@ -444,7 +510,6 @@ std::vector<int> Report::groupedPermutation(int n, const std::vector<int>& sizes
             if (sizes[longGroupOrder_[i]] > sizes[longGroupOrder_[largest]]) largest = i;
         largestGroupPos_ = largest;
     }
-    return out;
 }
 
 std::vector<int> Report::contiguousGroups(int n, int c) const
@@ -517,7 +582,7 @@ void Report::randomize()
         for (int g = 0; g < p_.NumberOfNestedGroups; ++g) {
             const int size = p_.NestedGroupSizes[g];
             write("Group " + integer(g + 1, 2) + ":\n");
-            numberList(std::vector<int>(inversePerm_.begin() + start, inversePerm_.begin() + start + size));
+            numberList(std::span<const int>(inversePerm_).subspan(start, size));
             start += size;
         }
     }
@@ -534,10 +599,13 @@ void Report::randomize()
     std::vector<int> perm;
     for (int i = 0; i < R_; ++i) {
         if (p_.Contiguous_by_columns == 0) {
-            perm = (p_.Spatial && !block) ? reverseOrIdentity(B_) : randomPermutation(B_);
+            if (p_.Spatial && !block)
+                perm = reverseOrIdentity(B_);
+            else
+                randomPermutation(B_, perm);
             numberList(perm);
         } else if (i == 0 || (p_.NumberOfLongColumnGroups >= 2 && startsGroup(i))) {
-            perm = groupedPermutation(B_, contiguousGroups(B_, p_.NumberOfContiguousColumns), false);
+            groupedPermutation(B_, contiguousGroups(B_, p_.NumberOfContiguousColumns), false, perm);
             numberList(perm);
         }
         for (int k = 0; k < B_; ++k)
@@ -555,13 +623,12 @@ void Report::randomize()
             if (block || k == 0) {
                 if (p_.Contiguous_by_rows == 1 && p_.NumberOfLongColumnGroups >= 2 && startsGroup(i) && k == 0)
                     ctx_.rng.seed(p_.SeedNumber);
-                perm = groupedPermutation(K_, rowGroups, false);
+                groupedPermutation(K_, rowGroups, false, perm);
                 if (!block && (p_.Contiguous_by_rows == 0 || currentGroupPos == largestGroupPos_)) {
                     const int w = listWidth(4, listDigits(K_));
-                    std::string s;
                     for (int x : perm)
-                        s += integer(x, w);
-                    write(s + "\n");
+                        writeInt(x, w);
+                    write("\n");
                 }
             }
             for (int j = 0; j < K_; ++j)
@@ -571,17 +638,30 @@ void Report::randomize()
     listPlan();
 }
 
+void Report::placeLabels()
+{
+    cells_.resize(local_.size());
+    for (int i = 0; i < R_; ++i)
+        for (int k = 0; k < B_; ++k)
+            for (int j = 0; j < K_; ++j) {
+                const int t = local(repPerm_[i] - 1, plotPerm(i, k, j) - 1, blockPerm(i, k) - 1) + 1;
+                cells_[(static_cast<size_t>(i) * K_ + j) * B_ + k] = t > v_        ? -1
+                                                                     : randomised_ ? treatmentPerm_[t - 1] - 1
+                                                                                   : t - 1;
+            }
+}
+
 const std::string& Report::cellLabel(int i, int j, int k, bool& empty) const
 {
     static const std::string none;
-    const int t = local(repPerm_[i] - 1, plotPerm(i, k, j) - 1, blockPerm(i, k) - 1) + 1;
-    empty = t > v_;
-    if (empty) return none;
-    return labels_[randomised_ ? treatmentPerm_[t - 1] - 1 : t - 1];
+    const int label = cells_[(static_cast<size_t>(i) * K_ + j) * B_ + k];
+    empty = label < 0;
+    return empty ? none : labels_[label];
 }
 
 void Report::listPlan()
 {
+    placeLabels();
     int longest = listDigits(B_);
     for (int t = 0; t < v_; ++t)
         longest = std::max(longest, static_cast<int>(labels_[t].size()));
@@ -593,20 +673,28 @@ void Report::listPlan()
         if (randomised_ && p_.Contiguous_by_columns == 1 && p_.NumberOfLongColumnGroups > 1 && i > 0 &&
             std::find(starts.begin(), starts.end(), i) != starts.end())
             write("\n" + std::string(static_cast<size_t>(w) * B_ + 2, '-') + "\n");
-        write("\n rep " + integer(i + 1, 2) + " " + std::string(static_cast<size_t>(w) * B_, '-') + "\n");
-        std::string s = block ? " block   " : " column  ";
+        write("\n rep ");
+        writeInt(i + 1, 2);
+        write(" ");
+        writeFill('-', static_cast<size_t>(w) * B_);
+        write(block ? "\n block   " : "\n column  ");
         for (int k = 0; k < B_; ++k)
-            s += integer(k + 1, k > 0 ? w : widened ? w - 1 : 2 * F_ + 1);
-        write(s);
-        write((block ? "\n plot  +" : "\n row   +") + std::string(static_cast<size_t>(w) * B_, '-') + "\n");
+            writeInt(k + 1, k > 0 ? w : widened ? w - 1 : 2 * F_ + 1);
+        write(block ? "\n plot  +" : "\n row   +");
+        writeFill('-', static_cast<size_t>(w) * B_);
+        write("\n");
         for (int j = 0; j < K_; ++j) {
-            std::string line = integer(j + 1, 4) + "   |";
+            writeInt(j + 1, 4);
+            write("   |");
             for (int k = 0; k < B_; ++k) {
                 bool empty = false;
                 const std::string& label = cellLabel(i, j, k, empty);
-                line += empty ? std::string(widened ? w : 4, ' ') : fmt::right(label, w);
+                if (empty)
+                    writeFill(' ', widened ? w : 4);
+                else
+                    writeRight(label, w);
             }
-            write(line + "\n");
+            write("\n");
         }
     }
     write("\n\n\n");

@@ -4,7 +4,9 @@
 #include "Context.h"
 
 #include <cstdio>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lattix {
@@ -30,7 +32,14 @@ public:
     void run();
 
 private:
-    void write(const std::string& s);
+    // The listing is built in memory and written in large pieces: a design of a
+    // million plots lists tens of megabytes, and formatting them number by
+    // number through the stream would take longer than the search.
+    void write(std::string_view s);
+    void writeInt(long long x, int width = 0); // "%Wd"
+    void writeRight(std::string_view s, int width);
+    void writeFill(char c, size_t n);
+    void flushLog();
     void writeReport();
     void cutDesignEfficiency();
     void recountConcurrences();
@@ -39,30 +48,38 @@ private:
     void randomize();
     void listPlan();
     void handOver(int randomization);
-    void numberList(const std::vector<int>& values);
+    void numberList(std::span<const int> values);
 
     std::vector<int> randomPermutation(int n);
+    void randomPermutation(int n, std::vector<int>& out);
     std::vector<int> reverseOrIdentity(int n);
     std::vector<int> groupedPermutation(int n, const std::vector<int>& sizes, bool replicateMode);
+    void groupedPermutation(int n, const std::vector<int>& sizes, bool replicateMode, std::vector<int>& out);
     std::vector<int> layeredPermutation(const std::vector<int>& sizes);
     std::vector<int> contiguousGroups(int n, int c) const;
     // Shown replicate index at which each long column group starts, in the long-group order.
     std::vector<int> longGroupStarts() const;
+    // The label of every plot of the randomization, for the plan and the hand-over.
+    void placeLabels();
     const std::string& cellLabel(int rep, int row, int col, bool& empty) const;
 
     RunContext& ctx_;
     TDesignStruct p_;
     TDesign design_;
     std::FILE* log_ = nullptr;
+    std::string out_; // listing text not yet written
     int v_ = 0, R_ = 0, K_ = 0, B_ = 0, F_ = 1;
     size_t labelSize_ = 6; // buffer bytes of one label, NUL included
     bool randomised_ = false;
     int levelsCount_ = 0;
     std::vector<int> local_; // [rep][plot][block]
+    std::vector<int> cells_; // [rep][plot][block]: label index of the listed plan, -1 empty
     std::vector<std::string> labels_;
     std::vector<int> treatmentPerm_, inversePerm_, repPerm_, blockPerm_, plotPerm_;
     std::vector<int> longGroupOrder_;
     int largestGroupPos_ = 0;
+    // Scratch of the permutations, kept between the many small ones of a large design.
+    std::vector<int> freeNext_, groupStarts_, groupOrder_, groupInner_;
 
     int& local(int i, int j, int k) { return local_[(static_cast<size_t>(i) * K_ + j) * B_ + k]; }
     int local(int i, int j, int k) const { return local_[(static_cast<size_t>(i) * K_ + j) * B_ + k]; }

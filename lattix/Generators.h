@@ -129,6 +129,7 @@ public:
     void run() override;
     void record(double objective) override;
     void resetCursor(bool descent) override;
+    bool keepUnscored() override;
 
 protected:
     // Pair draws and orders of the row-column searches. Resolvable: plots of
@@ -149,6 +150,7 @@ protected:
     void addLatin(int v, int k, int s, int r);
     void store() override;
     LayoutCells cells_;
+    kernel::IntMatrix start_; // the one-stage search's drawn start
     double bounds_[3] = {1, 1, 1};
     double bestRc_ = 0, bestWeighted_ = 0;
     double weights_[3] = {0, 0, 1}; // rows, columns, row-column

@@ -263,6 +263,18 @@ void RowColumnGenerator::store()
         ctx_.design.at(cells_.rep[x], cells_.pos[x], cells_.block[x]) = layout_.treat[x];
 }
 
+bool RowColumnGenerator::keepUnscored()
+{
+    if (SwapSearch::keepUnscored()) return true;
+    // Every treatment of the drawn start has its replications: a design as it stands.
+    if (start_.empty() || !counts_.empty()) return false;
+    DesignStored = 1;
+    for (size_t row = 0; row < start_.size(); ++row)
+        for (size_t col = 0; col < start_[row].size(); ++col)
+            ctx_.design.at(0, static_cast<int>(row), static_cast<int>(col)) = start_[row][col];
+    return true;
+}
+
 void RowColumnGenerator::record(double)
 {
     const double erc = kernel::layoutEfficiency(layout_, 3);
@@ -319,15 +331,19 @@ void RowColumnGenerator::run()
     p.SolutionMethod = LATTIX_OTHER;
     ctx_.concurrenceRows = concurrenceTableLength(p);
     const int v = p.NumberTreatments, k = p.BlockSize, c = p.BlocksPerReplicate, r = p.Replications;
+    // The start is drawn before the layout, whose links grow with the square of
+    // the columns: a stage whose time ends while they are built hands it over.
+    if (!p.TwoStage) {
+        start_ = kernel::intMatrix(k, c);
+        kernel::randomColumnFill(ctx_.rng, v, k, c, start_);
+    }
     buildLayout(v, r, k, c, 1);
     if (p.TwoStage) {
         startFromStored();
         columnMoves();
     } else {
-        kernel::IntMatrix d = kernel::intMatrix(k, c);
-        kernel::randomColumnFill(ctx_.rng, v, k, c, d);
         for (int x = 0; x < layout_.plots(); ++x)
-            layout_.treat[x] = d[cells_.pos[x]][cells_.block[x]];
+            layout_.treat[x] = start_[cells_.pos[x]][cells_.block[x]];
     }
     usePairs(Walk::Plain, 1, k, c, p.TwoStage != 0, false);
     if (p.Nested) nestedRowColumn(p, cells_, k, c, ctx_.tuning.nestedWeight / 2, counts_, layout_);
@@ -407,15 +423,19 @@ void RowColumnFactorialGenerator::run()
     p.SolutionMethod = LATTIX_OTHER;
     ctx_.concurrenceRows = concurrenceTableLength(p);
     const int v = p.NumberTreatments, k = p.BlockSize, c = p.BlocksPerReplicate, r = p.Replications;
+    // The start is drawn before the layout, whose links grow with the square of
+    // the columns: a stage whose time ends while they are built hands it over.
+    if (!p.TwoStage) {
+        start_ = kernel::intMatrix(k, c);
+        kernel::randomColumnFill(ctx_.rng, v, k, c, start_);
+    }
     buildLayout(v, r, k, c, 1);
     if (p.TwoStage) {
         startFromStored();
         columnMoves();
     } else {
-        kernel::IntMatrix d = kernel::intMatrix(k, c);
-        kernel::randomColumnFill(ctx_.rng, v, k, c, d);
         for (int x = 0; x < layout_.plots(); ++x)
-            layout_.treat[x] = d[cells_.pos[x]][cells_.block[x]];
+            layout_.treat[x] = start_[cells_.pos[x]][cells_.block[x]];
     }
     usePairs(Walk::Factorial, 1, k, c, p.TwoStage != 0, false);
     guard_ = 0.01;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace lattix {
 
@@ -322,6 +323,55 @@ void ResolvableBlockGenerator::store()
         const int i = x / v_, t = x % v_;
         ctx_.design.at(i, place_[x], layout_.treat[x] - i * s_) = t;
     }
+}
+
+bool ResolvableBlockGenerator::keepUnscored()
+{
+    if (SwapSearch::keepUnscored()) return true;
+    const TDesignStruct& p = Parameters;
+    if (!dual_ || !p.Contiguous_by_columns || layout_.plots() != v_ * r_ || place_.size() != layout_.treat.size())
+        return false;
+    // Treatment p s + q of replicate i lies at position p of block q + i a_p
+    // (mod s): every block holds one treatment of each position, and with a_p
+    // a multiple of the t-group width whose factor is prime to the number of
+    // t-groups, a treatment moves to another t-group in every replicate. Blocks
+    // of different replicates differ when the positions' steps differ.
+    const int s = s_, tc = std::max(1, p.NumberOfContiguousColumns);
+    const int step = s % tc == 0 ? tc : 1, groups = s / step;
+    std::vector<int> units;
+    for (int u = 1; u < std::max(groups, 2) && static_cast<int>(units.size()) < k_; ++u)
+        if (std::gcd(u, groups) == 1) units.push_back(u);
+    for (int i = 0; i < r_; ++i)
+        for (int pos = 0; pos < k_; ++pos) {
+            const long long a = static_cast<long long>(step) * units[pos % units.size()];
+            for (int q = 0; q < s; ++q) {
+                const int x = i * v_ + pos * s + q;
+                layout_.treat[x] = i * s + static_cast<int>((q + i * a) % s);
+                place_[x] = pos;
+            }
+        }
+    // Handed over only when it reaches the Latinized minimum of every count table.
+    std::vector<std::pair<int, int>> held;
+    for (const CountTable& t : counts_) {
+        if (!t.latin) continue;
+        held.clear();
+        for (int x = 0; x < layout_.plots(); ++x)
+            if (const int c = t.cellOf(layout_, x); c >= 0) held.emplace_back(c, t.classOf(layout_, x));
+        std::sort(held.begin(), held.end());
+        double measure = 0;
+        for (size_t a = 0, b = 0; a < held.size(); a = b) {
+            while (b < held.size() && held[b] == held[a])
+                ++b;
+            measure += static_cast<double>(b - a) * static_cast<double>(b - a);
+        }
+        if (!(measure < t.minimum + kTolerance)) return false;
+    }
+    DesignStored = 1;
+    for (int x = 0; x < layout_.plots(); ++x) {
+        const int i = x / v_, t = x % v_;
+        ctx_.design.at(i, place_[x], layout_.treat[x] - i * s_) = t;
+    }
+    return true;
 }
 
 void ResolvableBlockGenerator::run()

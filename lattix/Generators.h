@@ -82,6 +82,9 @@ protected:
     // cell holding its block, and an exchange swaps the blocks of two
     // treatments of one replicate.
     void buildDual(const DesignArray& d);
+    // Latinized: a stage whose time ends before its search found a Latinized
+    // design hands over one Latinized by construction, when there is one.
+    bool keepUnscored() override;
     void store() override;
     double currentEfficiency() const override;
     void exchanged(int p1, int p2) override;

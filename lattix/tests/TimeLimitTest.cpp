@@ -24,17 +24,14 @@ namespace {
 // largest the library accepts under it.
 constexpr uint64_t kAllowance = 2'000'000'000;
 constexpr double kStageSeconds = 0.3;
-constexpr double kMarginSeconds = 2.0;
+// The largest listing (a cyclic design of a million plots, some 60 MB) takes
+// about half a second; a padded design's cut efficiency has a quarter.
+constexpr double kMarginSeconds = 1.0;
 
 struct SizedKind {
     const char* name;
     int step; // treatment counts of the kind are multiples of it
     std::function<TDesignStruct(int v)> record;
-    // The alpha search draws its start before anything that grows with the size,
-    // so it always hands a design over (and so does every stage after it). An
-    // exchange search whose plot layout is not built within its time, or whose
-    // Latinized start is not Latinized yet, has none to hand over.
-    bool alwaysMade = false;
 };
 
 TDesignStruct limited(TDesignStruct p)
@@ -48,31 +45,27 @@ TDesignStruct limited(TDesignStruct p)
 std::vector<SizedKind> kinds()
 {
     std::vector<SizedKind> out;
-    out.push_back({"alpha k = 10, r = 2", 10, [](int v) { return limited(alphaRecord(v, 10, 2)); }, true});
-    out.push_back(
-        {"Latinized alpha k = 10, r = 2", 10, [](int v) { return limited(alphaRecord(v, 10, 2, true)); }, true});
+    out.push_back({"alpha k = 10, r = 2", 10, [](int v) { return limited(alphaRecord(v, 10, 2)); }});
+    out.push_back({"Latinized alpha k = 10, r = 2", 10, [](int v) { return limited(alphaRecord(v, 10, 2, true)); }});
     out.push_back({"resolvable search Latinized k = 5, r = 3", 5, [](int v) {
                        TDesignStruct p = alphaRecord(v, 5, 3, true);
                        p.SolutionMethod = LATTIX_OTHER;
                        return limited(p);
                    }});
-    out.push_back(
-        {"padded alpha k = 7, r = 2", 1, [](int v) { return limited(alphaRecord(v + (v % 7 == 0), 7, 2)); }, true});
+    out.push_back({"padded alpha k = 7, r = 2", 1, [](int v) { return limited(alphaRecord(v + (v % 7 == 0), 7, 2)); }});
     out.push_back({"padded resolvable search k = 7, r = 2", 1, [](int v) {
                        TDesignStruct p = alphaRecord(v + (v % 7 == 0), 7, 2);
                        p.SolutionMethod = LATTIX_OTHER;
                        return limited(p);
                    }});
-    out.push_back({"alpha with spatial stage k = 5, r = 2", 5,
-                   [](int v) {
+    out.push_back({"alpha with spatial stage k = 5, r = 2", 5, [](int v) {
                        TDesignStruct p = alphaRecord(v, 5, 2);
                        p.Spatial = 1;
                        p.SpatialType = LATTIX_LV_WEIGHTS;
                        p = limited(p);
                        p.SpatialTime = p.Stage1Time;
                        return p;
-                   },
-                   true});
+                   }});
     out.push_back({"cyclic k = 4, r = 4", 1, [](int v) {
                        TDesignStruct p = alphaRecord(v, 4, 1);
                        p.Resolvable = LATTIX_NO;
@@ -98,14 +91,12 @@ std::vector<SizedKind> kinds()
                        p.BlocksPerReplicate = v / 2;
                        return limited(p);
                    }});
-    out.push_back({"two-stage resolvable row-column 5 rows, r = 2", 5,
-                   [](int v) {
+    out.push_back({"two-stage resolvable row-column 5 rows, r = 2", 5, [](int v) {
                        TDesignStruct p = alphaRecord(v, 5, 2);
                        p.DesignType = LATTIX_ROWCOL;
                        p.TwoStage = 1;
                        return limited(p);
-                   },
-                   true});
+                   }});
     return out;
 }
 
@@ -200,14 +191,10 @@ TEST(TimeLimit, EveryKindEndsWithinItsLimitUpToTheLargestSizeAccepted)
             const int made = runDesign(ctx, p, buf.get(), &results, message);
             const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             EXPECT_LE(took, limit + kMarginSeconds);
-            // The time limit is an outcome: the design found so far is handed over,
-            // scored or not; only a search that had none yet says so and lists nothing.
-            if (!made) {
-                EXPECT_FALSE(kind.alwaysMade) << message;
-                EXPECT_EQ(std::string(message).rfind(kTimeUp, 0), 0u) << message;
-                EXPECT_FALSE(std::filesystem::exists(dir.file("design.log")));
-                continue;
-            }
+            // The time limit is an outcome: every kind has a design in hand from its
+            // start (drawn before its layout, or Latinized by construction) and hands
+            // over the best it has, scored or not.
+            ASSERT_EQ(made, 1) << message;
             const std::string said = message;
             EXPECT_TRUE(said.empty() || said.rfind(kOptimumFound, 0) == 0 || said == kUnscored ||
                         said == "The efficiency of the cut design was not computed in the time allowed\n")
@@ -224,6 +211,16 @@ TEST(TimeLimit, EveryKindEndsWithinItsLimitUpToTheLargestSizeAccepted)
                         ASSERT_EQ(listed[i][j][k], buf.cell(0, i, j, k)) << "rep " << i + 1 << " row " << j + 1;
                 }
             }
+            // A Latinized design of the exchange search, scored or not, holds a
+            // treatment at most once in each long column (a block's place across
+            // the replicates).
+            if (p.Contiguous_by_columns && p.SolutionMethod == LATTIX_OTHER)
+                for (int k = 0; k < p.BlocksPerReplicate; ++k) {
+                    std::set<std::string> held;
+                    for (int i = 0; i < reps; ++i)
+                        for (int j = 0; j < p.BlockSize; ++j)
+                            ASSERT_TRUE(held.insert(buf.cell(0, i, j, k)).second) << "long column " << k + 1;
+                }
             // Every treatment number of the randomization stands apart.
             std::vector<long> treatments = listedNumbers(log, "\nTreatment randomization:\n");
             std::sort(treatments.begin(), treatments.end());

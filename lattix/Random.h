@@ -8,6 +8,7 @@ namespace lattix {
 // reproduces starts and randomizations exactly.
 class Random {
 public:
+    static constexpr int kRange = 32768; // draws are below it
     void seed(int32_t s) { state_ = static_cast<uint32_t>(s); }
     int draw()
     {

@@ -413,8 +413,10 @@ std::vector<int> Report::randomPermutation(int n)
 void Report::randomPermutation(int n, std::vector<int>& out)
 {
     // Each draw takes the first number not yet taken at or after the drawn
-    // place, cyclically. The places taken are skipped through `next` (with
-    // path halving), so large designs do not walk the taken runs again and again.
+    // place, cyclically. Draws reach only the first places, so the places
+    // beyond them are taken in order, from the first up (`frontier`); the
+    // places within reach are skipped through `next` (with path halving), so
+    // large designs do not walk the taken runs again and again.
     out.clear();
     if (n == 1) {
         // The one draw is made all the same: it is part of the seed's sequence.
@@ -422,23 +424,28 @@ void Report::randomPermutation(int n, std::vector<int>& out)
         out.push_back(1);
         return;
     }
+    const int reach = std::min(n, Random::kRange);
     std::vector<int>& next = freeNext_;
-    next.resize(static_cast<size_t>(n) + 1);
+    next.resize(static_cast<size_t>(reach) + 1);
     out.reserve(n);
-    for (int i = 0; i <= n; ++i)
+    for (int i = 0; i <= reach; ++i)
         next[i] = i;
-    auto firstFree = [&](int i) {
+    int frontier = reach;
+    auto take = [&](int i) {
         while (next[i] != i) {
             next[i] = next[next[i]];
             i = next[i];
         }
-        return i;
+        if (i < reach) {
+            next[i] = i + 1;
+            return i;
+        }
+        return frontier < n ? frontier++ : n; // n: none at or after the place
     };
     for (int pos = 0; pos < n; ++pos) {
-        int idx = firstFree(ctx_.rng.below(n));
-        if (idx == n) idx = firstFree(0);
+        int idx = take(ctx_.rng.below(n));
+        if (idx == n) idx = take(0);
         out.push_back(idx + 1);
-        next[idx] = idx + 1;
     }
 }
 

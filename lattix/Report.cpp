@@ -497,16 +497,24 @@ void Report::groupedPermutation(int n, const std::vector<int>& sizes, bool repli
                          p_.Contiguous_by_columns == 1 && p_.NumberOfLongColumnGroups >= 2 &&
                          p_.Contiguous_by_rows == 1;
     out.clear();
-    out.reserve(n);
-    std::vector<int>& inner = groupInner_;
-    for (int o : order) {
-        const int grp = o - 1;
-        if (layered)
-            inner = layeredPermutation(sizes);
-        else
-            randomPermutation(sizes[grp], inner);
-        for (int i = 0; i < sizes[grp]; ++i)
-            out.push_back(starts[grp] + inner[i]);
+    if (!layered && std::all_of(sizes.begin(), sizes.end(), [](int size) { return size == 1; })) {
+        // Groups of one each (the plots of every block of a large design): a
+        // group's own permutation is its one draw.
+        out.assign(order.begin(), order.end());
+        for (int i = 0; i < g; ++i)
+            ctx_.rng.draw();
+    } else {
+        out.reserve(n);
+        std::vector<int>& inner = groupInner_;
+        for (int o : order) {
+            const int grp = o - 1;
+            if (layered)
+                inner = layeredPermutation(sizes);
+            else
+                randomPermutation(sizes[grp], inner);
+            for (int i = 0; i < sizes[grp]; ++i)
+                out.push_back(starts[grp] + inner[i]);
+        }
     }
     if (replicateMode) {
         longGroupOrder_.clear();

@@ -267,6 +267,12 @@ void Report::recountConcurrences()
     // Pairs of real treatments only: padded cells carry numbers from v upwards.
     kernel::Lines cols, rows;
     const bool block = p_.DesignType != LATTIX_ROWCOL;
+    cols.items.reserve(local_.size());
+    cols.start.reserve(static_cast<size_t>(R_) * B_ + 1);
+    if (!block) {
+        rows.items.reserve(local_.size());
+        rows.start.reserve(static_cast<size_t>(R_) * K_ + 1);
+    }
     for (int i = 0; i < R_; ++i) {
         for (int k = 0; k < B_; ++k) {
             for (int j = 0; j < K_; ++j)

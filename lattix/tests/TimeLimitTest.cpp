@@ -211,10 +211,11 @@ TEST(TimeLimit, EveryKindEndsWithinItsLimitUpToTheLargestSizeAccepted)
                         ASSERT_EQ(listed[i][j][k], buf.cell(0, i, j, k)) << "rep " << i + 1 << " row " << j + 1;
                 }
             }
-            // A Latinized design of the exchange search, scored or not, holds a
-            // treatment at most once in each long column (a block's place across
-            // the replicates).
-            if (p.Contiguous_by_columns && p.SolutionMethod == LATTIX_OTHER)
+            // A Latinized design, scored or not, holds a treatment at most once in
+            // each long column (a block's place across the replicates). The caller's
+            // cells hold five characters of a label (one factor), so only numbers
+            // below 100000 tell every treatment apart.
+            if (p.Contiguous_by_columns && v < 100000)
                 for (int k = 0; k < p.BlocksPerReplicate; ++k) {
                     std::set<std::string> held;
                     for (int i = 0; i < reps; ++i)

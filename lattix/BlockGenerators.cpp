@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 namespace lattix {
 
@@ -331,29 +330,42 @@ bool ResolvableBlockGenerator::keepUnscored()
     const TDesignStruct& p = Parameters;
     if (!dual_ || !p.Contiguous_by_columns || layout_.plots() != v_ * r_ || place_.size() != layout_.treat.size())
         return false;
-    // Treatment p s + q of replicate i lies at position p of block q + i a_p
-    // (mod s): every block holds one treatment of each position, and with a_p
-    // a multiple of the t-group width whose factor is prime to the number of
-    // t-groups, a treatment moves to another t-group in every replicate. Blocks
-    // of different replicates differ when the positions' steps differ.
+    // Treatment p s + q of replicate i lies at position p of block q + i m_p
+    // (mod s): every block holds one treatment of each position. Two replicates
+    // i, i' of a long column group put a treatment d = (i - i') m_p (mod s)
+    // blocks apart, in another t-group of tc blocks when tc <= d <= s - tc;
+    // steps that differ from position to position keep the blocks of the
+    // replicates apart (and the design connected).
     const int s = s_, tc = std::max(1, p.NumberOfContiguousColumns);
-    const int step = s % tc == 0 ? tc : 1, groups = s / step;
-    std::vector<int> units;
-    for (int u = 1; u < std::max(groups, 2) && static_cast<int>(units.size()) < k_; ++u)
-        if (std::gcd(u, groups) == 1) units.push_back(u);
+    int span = 1; // most replicates of one long column group
+    for (int g = 0; g < std::max(1, p.NumberOfLongColumnGroups) && g < LATTIX_MAXG; ++g)
+        span = std::max(span, p.LongColumnGroupSizes[g]);
+    std::vector<long long> steps;
+    for (long long m = tc; m < s && static_cast<int>(steps.size()) < k_; ++m) {
+        bool apart = true;
+        for (int d = 1; d < span && apart; ++d) {
+            const long long shift = d * m % s;
+            apart = shift >= tc && shift <= s - tc;
+        }
+        if (apart) steps.push_back(m);
+    }
+    if (steps.empty()) return false;
     for (int i = 0; i < r_; ++i)
         for (int pos = 0; pos < k_; ++pos) {
-            const long long a = static_cast<long long>(step) * units[pos % units.size()];
+            const long long m = steps[pos % steps.size()];
             for (int q = 0; q < s; ++q) {
                 const int x = i * v_ + pos * s + q;
-                layout_.treat[x] = i * s + static_cast<int>((q + i * a) % s);
+                layout_.treat[x] = i * s + static_cast<int>((q + i * m) % s);
                 place_[x] = pos;
             }
         }
-    // Handed over only when it reaches the Latinized minimum of every count table.
+    // Handed over only when it reaches the Latinized minimum of its count table
+    // (which a stage ended while the layout was built does not have yet).
     std::vector<std::pair<int, int>> held;
+    bool checked = false;
     for (const CountTable& t : counts_) {
         if (!t.latin) continue;
+        checked = true;
         held.clear();
         for (int x = 0; x < layout_.plots(); ++x)
             if (const int c = t.cellOf(layout_, x); c >= 0) held.emplace_back(c, t.classOf(layout_, x));
@@ -366,6 +378,7 @@ bool ResolvableBlockGenerator::keepUnscored()
         }
         if (!(measure < t.minimum + kTolerance)) return false;
     }
+    if (!checked) return false;
     DesignStored = 1;
     for (int x = 0; x < layout_.plots(); ++x) {
         const int i = x / v_, t = x % v_;

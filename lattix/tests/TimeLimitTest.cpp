@@ -276,3 +276,81 @@ TEST(TimeLimit, ARunEndedByTimeRepeatsUnderAFakeClock)
         }
     }
 }
+
+// A search whose time ends before it has a design of its own hands over one that
+// is sound by construction, unscored: the row-column search its drawn start, the
+// Latinized resolvable search a design Latinized over the t-groups of every long
+// column group, connected.
+TEST(TimeLimit, ASearchEndedBeforeItsStartHandsOverASoundDesign)
+{
+    TempDir dir;
+    struct Case {
+        const char* name;
+        int tc;        // t-group width of the Latinized search, 0: row-column search
+        int groups[2]; // long column group sizes (second 0: one group)
+        int readsPerSecond;
+    };
+    const Case cases[] = {
+        {"row-column, time ends building the layout", 0, {1, 0}, 1},
+        {"Latinized, ends at once", 1, {3, 0}, 1},
+        {"Latinized, ends in the start", 1, {3, 0}, 3},
+        {"t-Latinized by 2", 2, {3, 0}, 1},
+        {"t-Latinized by 3, long column groups 2 + 1", 3, {2, 1}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The row-column layout of 750 columns takes a few clock readings to build.
+        const int v = c.tc == 0 ? 1500 : 150;
+        TDesignStruct p = alphaRecord(v, 5, 3, c.tc > 0);
+        p.Stage1Time = 1.0 / 60;
+        p.RandomisedDesign = 0;
+        int reps = 3, rows = 5, cols = 30, replications = 3;
+        if (c.tc == 0) {
+            p.DesignType = LATTIX_ROWCOL;
+            p.Resolvable = LATTIX_NO;
+            p.Replications = replications = 2;
+            p.BlockSize = rows = 4;
+            p.BlocksPerReplicate = cols = 750;
+            reps = 1;
+        } else {
+            p.NumberOfContiguousColumns = c.tc;
+            p.NumberOfLongColumnGroups = c.groups[1] ? 2 : 1;
+            p.LongColumnGroupSizes[0] = c.groups[0];
+            p.LongColumnGroupSizes[1] = c.groups[1];
+        }
+        p.SolutionMethod = LATTIX_OTHER;
+        setPath(p.DesignLogFile, dir.file("design.log"));
+        DesignBuffer buf(1, reps, rows, cols, 6);
+        FakeClock clock(c.readsPerSecond, 1700000000);
+        RunContext ctx(clock, nullptr);
+        char message[LattixDesignMessageSize] = {};
+        ASSERT_EQ(runDesign(ctx, p, buf.get(), nullptr, message), 1) << message;
+        EXPECT_STREQ(message, kUnscored);
+        std::vector<int> replication(v, 0);
+        std::vector<std::vector<int>> blocks;
+        for (int i = 0; i < reps; ++i)
+            for (int k = 0; k < cols; ++k) {
+                blocks.emplace_back();
+                for (int j = 0; j < rows; ++j) {
+                    const int t = std::atoi(buf.cell(0, i, j, k).c_str());
+                    ASSERT_TRUE(t >= 1 && t <= v) << buf.cell(0, i, j, k);
+                    ++replication[t - 1];
+                    blocks.back().push_back(t - 1);
+                }
+            }
+        for (int n : replication)
+            ASSERT_EQ(n, replications);
+        if (c.tc == 0) continue;
+        EXPECT_GT(directEfficiency(v, 3, blocks), 0.5);
+        // Each t-group of blocks of a long column group holds a treatment once.
+        for (int g = 0, first = 0; g < p.NumberOfLongColumnGroups; first += p.LongColumnGroupSizes[g++])
+            for (int from = 0; from < cols; from += c.tc) {
+                std::set<std::string> held;
+                for (int i = first; i < first + p.LongColumnGroupSizes[g]; ++i)
+                    for (int k = from; k < std::min(cols, from + c.tc); ++k)
+                        for (int j = 0; j < rows; ++j)
+                            ASSERT_TRUE(held.insert(buf.cell(0, i, j, k)).second)
+                                << "group " << g + 1 << ", blocks from " << from + 1;
+            }
+    }
+}

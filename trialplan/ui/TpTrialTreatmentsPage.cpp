@@ -157,11 +157,11 @@ TframeForsbehp::TframeForsbehp(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageFra
     l->addWidget(tbcFaktor);
     grFb = tpMakeGrid(this, "grFb", m_model);
     for (const auto& g : kFbGroups)
-        m_groupTitles.append(QString::fromUtf8(g[1]));
+        m_groupTitles->append(QString::fromUtf8(g[1]));
     auto* groups = new TGroupedHeader(
-        [this](int column) {
+        [titles = m_groupTitles](int column) {
             const int g = fbGroupOfColumn(column);
-            return g < 0 ? QString() : m_groupTitles.value(g);
+            return g < 0 ? QString() : titles->value(g);
         },
         grFb);
     groups->setObjectName(QStringLiteral("grFbHeader"));
@@ -268,7 +268,7 @@ void TframeForsbehp::initFrame(bool force)
         m_model->setTitle(
             i, text(QStringLiteral("grFb.") + QLatin1String(kFbColumns[i][1]), QString::fromUtf8(kFbColumns[i][2])));
     for (int g = 0; g < int(std::size(kFbGroups)); ++g)
-        m_groupTitles[g] = text(QLatin1String(kFbGroups[g][0]), QString::fromUtf8(kFbGroups[g][1]));
+        (*m_groupTitles)[g] = text(QLatin1String(kFbGroups[g][0]), QString::fromUtf8(kFbGroups[g][1]));
     grFb->horizontalHeader()->viewport()->update();
     if (changed && m_dtm.hasCurrentPlan()) {
         ClientDataSet* p = m_dtm.cdPlanId();

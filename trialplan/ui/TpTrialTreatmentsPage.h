@@ -11,6 +11,7 @@
 #include <QMetaObject>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QDialog;
 class QFrame;
@@ -76,7 +77,9 @@ private:
     TpPickerNorms m_norms;
     TpRowsModel* m_model = nullptr;
     QMenu* m_popup = nullptr;
-    QStringList m_groupTitles; // over the time, dose and specification columns, translated
+    // Over the time, dose and specification columns, translated. Shared with the grid's header,
+    // which may still ask for them while the page's own members are already gone.
+    std::shared_ptr<QStringList> m_groupTitles = std::make_shared<QStringList>();
     int m_lastPlanid = -1;
     int m_lastTab = -1;
     bool m_switching = false;

@@ -240,7 +240,7 @@ void TdtmMain::declareFields()
                       "postnr S4; tlfnr S11; mobiltlf S11; postby S25; forsoegsgruppe_id I; adrsNr S4");
     decl(m_cdForsbeh_language, "id A ro; forsbeh_id I; supbeh S110; languageid S8");
     decl(m_cdNotater_language, "id A ro; languageid S8; notater_id I; tid S60; notat S1000");
-    decl(m_cdNotaterFoto, "id I; foto Y; FileExt S5"); // a note's first attachment row takes its id
+    decl(m_cdNotaterFoto, "id I; foto Y; FileExt S5; FileName S255"); // a note's first attachment row takes its id
 
     ClientDataSet* pg = m_cdParcMaalGrid;
     decl(pg, "id A ro key; maalparm_id I");

@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -57,7 +59,34 @@ QString documentPath(const QString& folder, const QString& name, const QString& 
     return QDir(folder).filePath(name + u'.' + e);
 }
 
-QString writeDocumentForViewer(const QByteArray& bytes, const QString& ext, QString* error)
+QString attachmentName(const QString& path)
+{
+    const QString name = remote::fileNameOfPath(path);
+    return remote::isBareFileName(name) ? name : QString();
+}
+
+QString viewerFileName(const QString& name, const QString& ext)
+{
+    const QString e = safeExtension(ext);
+    if (e.isEmpty()) return QString();
+    const QString fallback = QStringLiteral("a.") + e;
+    // Written as it stands only when every desktop holds it as one plain file in the folder: no
+    // character Windows reads as a drive, stream or wildcard, no device name, no trailing dot or
+    // blank, and short enough for the folder's path; the viewer's title names the file anyway.
+    constexpr qsizetype kMaxWrittenName = 120;
+    if (!remote::isBareFileName(name) || name.size() > kMaxWrittenName) return fallback;
+    if (name.back() == u'.' || name.back() == u' ' || name.front() == u' ') return fallback;
+    for (const QChar c : name)
+        if (QStringView(u"<>:\"|?*").contains(c) || c.unicode() < 0x20) return fallback;
+    static const QRegularExpression device(QStringLiteral("^(con|prn|aux|nul|com[0-9]|lpt[0-9])$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (device.match(name.section(u'.', 0, 0).trimmed()).hasMatch()) return fallback;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot <= 0 || safeExtension(name.mid(dot + 1)) != e) return fallback;
+    return name;
+}
+
+QString writeDocumentForViewer(const QByteArray& bytes, const QString& ext, QString* error, const QString& name)
 {
     // The viewer opens the file after we return, so each folder is kept until the program ends.
     static std::vector<std::unique_ptr<QTemporaryDir>> folders;
@@ -66,9 +95,15 @@ QString writeDocumentForViewer(const QByteArray& bytes, const QString& ext, QStr
         if (error) *error = dir->errorString();
         return QString();
     }
-    const QString target = documentPath(dir->path(), QStringLiteral("a"), ext);
-    if (target.isEmpty()) {
+    const QString fileName = viewerFileName(name, ext);
+    if (fileName.isEmpty()) {
         if (error) *error = QStringLiteral("\"%1\"").arg(ext.left(10));
+        return QString();
+    }
+    const QString target = QDir(dir->path()).filePath(fileName);
+    // Whatever the name says, the file is one of the fresh folder's own.
+    if (QFileInfo(target).absoluteDir() != QDir(dir->path())) {
+        if (error) *error = QDir::toNativeSeparators(target);
         return QString();
     }
     QFile f(target);
@@ -98,22 +133,25 @@ void TNotatAttachment::begin()
     m_hadRow = !f->isEmpty();
     m_origBytes = m_hadRow ? f->fieldByName(QStringLiteral("foto")).value() : QVariant();
     m_origExt = m_hadRow ? f->fieldByName(QStringLiteral("FileExt")).value() : QVariant();
+    m_origName = m_hadRow ? f->fieldByName(QStringLiteral("FileName")).value() : QVariant();
     f->close();
     m_origNoteExt = m_dtm.cdNotater()->fieldByName(QStringLiteral("FileExt")).value();
     m_changed = false;
 }
 
-QByteArray TNotatAttachment::bytes()
+QByteArray TNotatAttachment::bytes(QString* name)
 {
     ClientDataSet* f = foto(m_dtm);
     if (f->active()) f->close();
     f->open();
     const QByteArray b = f->isEmpty() ? QByteArray() : f->fieldByName(QStringLiteral("foto")).value().toByteArray();
+    // A name the server holds is still only trusted as a bare name.
+    if (name) *name = f->isEmpty() ? QString() : attachmentName(f->fieldByName(QStringLiteral("FileName")).asString());
     f->close();
     return b;
 }
 
-void TNotatAttachment::write(const QVariant& bytes, const QVariant& ext)
+void TNotatAttachment::write(const QVariant& bytes, const QVariant& ext, const QVariant& name)
 {
     ClientDataSet* notes = m_dtm.cdNotater();
     const QVariant id = notes->fieldByName(QStringLiteral("id")).value();
@@ -135,6 +173,7 @@ void TNotatAttachment::write(const QVariant& bytes, const QVariant& ext)
     }
     f->fieldByName(QStringLiteral("foto")).setValue(bytes);
     f->fieldByName(QStringLiteral("FileExt")).setValue(ext);
+    f->fieldByName(QStringLiteral("FileName")).setValue(name);
     f->post();
     if (!m_dtm.updateDataset(f))
         throw EAbortWithUserMessage(getTranslation(QStringLiteral("dlNotat"),
@@ -146,24 +185,25 @@ void TNotatAttachment::write(const QVariant& bytes, const QVariant& ext)
     m_changed = true;
 }
 
-bool TNotatAttachment::attach(const QByteArray& data, const QString& ext)
+bool TNotatAttachment::attach(const QByteArray& data, const QString& ext, const QString& path)
 {
     const QString e = safeExtension(ext);
     if (e.isEmpty()) return false;
-    write(data, e);
+    const QString bare = attachmentName(path);
+    write(data, e, bare.isEmpty() ? QVariant() : QVariant(bare));
     return true;
 }
 
 void TNotatAttachment::remove()
 {
-    // The extension stays with the note, as before; the bytes go.
-    write(QVariant(), m_dtm.cdNotater()->fieldByName(QStringLiteral("FileExt")).value());
+    // The extension stays with the note, as before; the bytes go, and the name of their file with them.
+    write(QVariant(), m_dtm.cdNotater()->fieldByName(QStringLiteral("FileExt")).value(), QVariant());
 }
 
 void TNotatAttachment::restore()
 {
     if (!m_changed) return;
-    write(m_hadRow ? m_origBytes : QVariant(), m_origExt);
+    write(m_hadRow ? m_origBytes : QVariant(), m_origExt, m_hadRow ? m_origName : QVariant());
     ClientDataSet* notes = m_dtm.cdNotater();
     if (notes->state() == dataset::DataSetState::Edit || notes->state() == dataset::DataSetState::Insert)
         notes->fieldByName(QStringLiteral("FileExt")).setValue(m_origNoteExt);

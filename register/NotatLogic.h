@@ -25,33 +25,44 @@ QString safeExtension(const QString& ext);
 bool isAllowedToOpen(const QString& ext);
 // folder + "/" + name + "." + the safe extension; empty when the extension is not safe.
 QString documentPath(const QString& folder, const QString& name, const QString& ext);
+// The name an attachment keeps of the file at path: the file's own name, without any folder of
+// either desktop's kind; empty when that is no bare file name (remote::isBareFileName).
+QString attachmentName(const QString& path);
+// The name a file of the attachment is written under: its own name when that is a bare name of
+// the attachment's type that every desktop can hold as it stands, else "a" with the safe extension.
+// Empty when the extension is not safe.
+QString viewerFileName(const QString& name, const QString& ext);
 // Writes an attachment for the desktop's viewer: a fresh folder of its own under the
 // system's temporary folder (a viewer may still hold the last one open), the file
-// named "a" with the safe extension. The folders live until the program ends.
+// named by viewerFileName. The folders live until the program ends.
 // Empty path with *error set when the extension is not safe or the file cannot be written.
-QString writeDocumentForViewer(const QByteArray& bytes, const QString& ext, QString* error);
+QString writeDocumentForViewer(const QByteArray& bytes, const QString& ext, QString* error,
+                               const QString& name = QString());
 
 // The attachment of the note being edited (the current row of cdNotater). Each change
-// writes the bytes and the note's extension to the server together; restore() puts
-// back what the note had when begin() was called.
+// writes the bytes, the file's name and the note's extension to the server together;
+// restore() puts back what the note had when begin() was called.
 class TNotatAttachment {
 public:
     explicit TNotatAttachment(TdtmMain& dtm) : m_dtm(dtm) {}
     // Remembers the note's attachment as it is on the server.
     void begin();
-    // Attaches bytes with the extension (made safe first); false, with nothing changed, when it is not safe.
-    bool attach(const QByteArray& bytes, const QString& ext);
+    // Attaches bytes with the extension (made safe first) and the name of the file they came from
+    // (its folder dropped; none when that is no bare name); false, with nothing changed, when the
+    // extension is not safe.
+    bool attach(const QByteArray& bytes, const QString& ext, const QString& path = QString());
     void remove();
     // Puts back the remembered attachment when anything changed since begin().
     void restore();
     bool changed() const { return m_changed; }
-    // The current attachment's bytes; empty when none.
-    QByteArray bytes();
+    // The current attachment's bytes; empty when none. *name: the name of the file it came from,
+    // empty for an attachment stored without one.
+    QByteArray bytes(QString* name = nullptr);
 
 private:
-    void write(const QVariant& bytes, const QVariant& ext);
+    void write(const QVariant& bytes, const QVariant& ext, const QVariant& name);
     TdtmMain& m_dtm;
-    QVariant m_origBytes, m_origExt, m_origNoteExt;
+    QVariant m_origBytes, m_origExt, m_origName, m_origNoteExt;
     bool m_hadRow = false;
     bool m_changed = false;
 };

@@ -94,13 +94,18 @@ void tableProvider(Registry& r, const QString& provider, const QString& table, c
     r.addProvider({kRdm, provider, ProviderEntry::Kind::Table, spec.name});
 }
 
-// A note's attachment: an extension names no path; bytes are checked against it when they are written.
+// A note's attachment: an extension and a file name name no path; bytes are checked against the
+// extension when they are written.
 QString attachmentBeforeWrite(const SessionInfo& s, const QVariantMap& row, const QStringList& written)
 {
     const QString ext = row.value(QStringLiteral("FileExt")).toString();
     if (written.contains(QStringLiteral("FileExt")) && !ext.trimmed().isEmpty() && remote::safeExtension(ext).isEmpty())
         return kit::text(s, QStringLiteral("string.fileExtension"),
                          QStringLiteral("En filendelse har højst fem bogstaver eller cifre."));
+    const QString name = row.value(QStringLiteral("FileName")).toString();
+    if (written.contains(QStringLiteral("FileName")) && !name.isEmpty() && !remote::isBareFileName(name))
+        return kit::text(s, QStringLiteral("string.fileNameBare"),
+                         QStringLiteral("Et filnavn er kun filens eget navn: uden mappe og uden styretegn."));
     if (written.contains(QStringLiteral("foto"))) return attachmentRefusal(s, row.value(QStringLiteral("foto")), ext);
     return QString();
 }
@@ -346,7 +351,7 @@ void registerProviders(Registry& r)
                   QStringLiteral("id A; languageid S8; notater_id I; tid S60; notat S1000"),
                   QStringLiteral("t.notater_id = :pnotaterid"), byNote, false, QStringLiteral("t.languageid"));
     tableProvider(r, QStringLiteral("prvNotaterFoto"), QStringLiteral("notaterfoto"),
-                  QStringLiteral("id K; foto Y; FileExt S5"), QStringLiteral("t.id = :pnotaterid"),
+                  QStringLiteral("id K; foto Y; FileExt S5; FileName S255"), QStringLiteral("t.id = :pnotaterid"),
                   RowScope::via(QStringLiteral("id"), QStringLiteral("notater"), QStringLiteral("id"), trial), false,
                   QString(), QString(), true, {}, attachmentBeforeWrite);
 

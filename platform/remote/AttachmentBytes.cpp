@@ -2,6 +2,8 @@
 
 #include "PictureBytes.h"
 
+#include <algorithm>
+
 namespace fennaro::remote {
 
 const QStringList& attachmentExtensions()
@@ -51,6 +53,28 @@ bool bytesMatchExtension(const QByteArray& bytes, const QString& ext)
         return true;
     }
     return false;
+}
+
+QString fileNameOfPath(const QString& path)
+{
+    const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return path.mid(slash + 1);
+}
+
+bool isBareFileName(const QString& name)
+{
+    if (name.isEmpty() || name.size() > kMaxAttachmentNameLength) return false;
+    if (name == u"." || name == u"..") return false;
+    for (const QChar c : name) {
+        if (c == u'/' || c == u'\\') return false;
+        // Control and invisible format characters of every kind: a right-to-left override would
+        // make a name read as another.
+        const auto cat = c.category();
+        if (cat == QChar::Other_Control || cat == QChar::Other_Format || cat == QChar::Separator_Line ||
+            cat == QChar::Separator_Paragraph)
+            return false;
+    }
+    return true;
 }
 
 } // namespace fennaro::remote

@@ -11,6 +11,8 @@
 namespace fennaro::remote {
 
 constexpr qint64 kMaxAttachmentBytes = 20 * 1024 * 1024;
+// The longest file name an attachment keeps (a desktop's own limit for one name).
+constexpr qsizetype kMaxAttachmentNameLength = 255;
 
 // The extensions an attachment or document may have (lower case, no dot).
 const QStringList& attachmentExtensions();
@@ -24,5 +26,13 @@ QString safeExtension(const QString& ext);
 // control characters but tab, line and page breaks). Decoding a picture whole is the
 // server's (QImageReader); this is the part both ends share.
 bool bytesMatchExtension(const QByteArray& bytes, const QString& ext);
+
+// The file's own name in a path of either desktop's kind: what follows its last "/" or "\\".
+QString fileNameOfPath(const QString& path);
+
+// Whether the text is a bare file name an attachment may keep: not empty, at most
+// kMaxAttachmentNameLength characters, neither "." nor "..", no "/" or "\\" and no control
+// characters. Such a name never leads out of the folder a file of that name is written to.
+bool isBareFileName(const QString& name);
 
 } // namespace fennaro::remote

@@ -390,8 +390,7 @@ bool TdlNotat::attachFile(const QString& path)
     }
     WaitCursor wait;
     storeLanguageTexts();
-    if (!m_attachment->attach(bytes, ext)) return false;
-    m_attachedName = QFileInfo(path).fileName();
+    if (!m_attachment->attach(bytes, ext, path)) return false;
     FFotoExists = true;
     setPhotoButtons();
     return true;
@@ -402,7 +401,6 @@ void TdlNotat::btnFotoClick()
     if (FFotoExists) {
         WaitCursor wait;
         m_attachment->remove();
-        m_attachedName.clear();
         FFotoExists = false;
         setPhotoButtons();
         return;
@@ -435,7 +433,7 @@ void TdlNotat::btnShowFotoClick()
         m_dtm.updateDataset(n);
         editRow(n); // the dialog goes on editing the note
     }
-    TNotatCreator::showAttachment(m_dtm, this, m_attachedName);
+    TNotatCreator::showAttachment(m_dtm, this);
 }
 
 void TdlNotat::accept()
@@ -502,7 +500,7 @@ void TdlNotat::reject()
 
 // --- showing an attachment ---------------------------------------------------------------------
 
-void TNotatCreator::showAttachment(TdtmMain& dtm, QWidget* owner, const QString& name)
+void TNotatCreator::showAttachment(TdtmMain& dtm, QWidget* owner)
 {
     ClientDataSet* n = dtm.cdNotater();
     if (!n->active() || n->isEmpty()) return;
@@ -522,16 +520,19 @@ void TNotatCreator::showAttachment(TdtmMain& dtm, QWidget* owner, const QString&
         return;
     }
     QByteArray bytes;
+    QString name;
     {
         WaitCursor wait;
         notat::TNotatAttachment attachment(dtm);
-        bytes = attachment.bytes();
+        bytes = attachment.bytes(&name);
     }
     QString error;
-    const QString target = notat::writeDocumentForViewer(bytes, ext, &error);
+    // Written under the file's own name where it can be, so a desktop program names it too.
+    const QString target = notat::writeDocumentForViewer(bytes, ext, &error, name);
     if (target.isEmpty()) throw EAbortWithUserMessage(error);
-    // A text without a desktop program for it shows in the program's own window; any other file is named.
-    // Owned by the window it is asked from: a modal note dialog would otherwise block its viewer.
+    // A text without a desktop program for it shows in the program's own window, titled with the file's
+    // own name (attachments stored without one: the written file's). Owned by the window it is asked
+    // from: a modal note dialog would otherwise block its viewer.
     const QString title = name.isEmpty() ? QFileInfo(target).fileName() : name;
     if (!showFileOrText(target, title, owner ? owner : QApplication::activeWindow()))
         Services::prompt().warn(

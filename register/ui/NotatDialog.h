@@ -72,7 +72,6 @@ private:
     QString msg(const QString& key, const QString& def) const;
     TdtmMain& m_dtm;
     std::unique_ptr<notat::TNotatAttachment> m_attachment;
-    QString m_attachedName;     // the file attached in this dialog, by its own name
     QString m_showPhotoCaption; // the button's caption as translated, for a picture
     bool m_prepared = false;
     bool m_loading = false;
@@ -88,9 +87,10 @@ public:
     // Edits the current note of cdNotater; true when OK ended the dialog.
     static bool editNotat(TfrmMain* host);
     // Shows the attachment of the current note of cdNotater: a picture through the report
-    // pages, any other allowed file with the desktop's viewer, or a message saying why not. A text shown in
-    // the program's own window is titled with name, the file's own name, when it is known.
-    static void showAttachment(TdtmMain& dtm, QWidget* owner = nullptr, const QString& name = QString());
+    // pages, any other allowed file with the desktop's viewer, or a message saying why not. The file is
+    // named, and a text shown in the program's own window titled, with the name of the file it was
+    // attached from when the server keeps one.
+    static void showAttachment(TdtmMain& dtm, QWidget* owner = nullptr);
 };
 
 } // namespace fennaro

@@ -51,9 +51,9 @@ INSERT OR REPLACE INTO language_strings (languageid, application_module, text_na
     ('sv', 'frmMain', 'string.statusForsbehOff', 'Försöksbehandlingar inte godkända (högerklicka för att godkänna)'),
     ('da', 'frmMain', 'string.statusMaalparmOn', 'Alle måleparametre godkendt'),
     ('en', 'frmMain', 'string.statusMaalparmOn', 'All measured parameters approved'),
-    ('no', 'frmMain', 'string.statusMaalparmOn', 'Alle måleparametere godkjent'),
+    ('no', 'frmMain', 'string.statusMaalparmOn', 'Alle måleparametre godkjent'),
     ('sv', 'frmMain', 'string.statusMaalparmOn', 'Alla mätparametrar godkända'),
     ('da', 'frmMain', 'string.statusMaalparmOff', 'Måleparametre ikke godkendt (hver enkelt måleparameter godkendes i træet)'),
     ('en', 'frmMain', 'string.statusMaalparmOff', 'Measured parameters not approved (each parameter is approved in the tree)'),
-    ('no', 'frmMain', 'string.statusMaalparmOff', 'Måleparametere ikke godkjent (hver måleparameter godkjennes i treet)'),
+    ('no', 'frmMain', 'string.statusMaalparmOff', 'Måleparametre ikke godkjent (hver måleparameter godkjennes i treet)'),
     ('sv', 'frmMain', 'string.statusMaalparmOff', 'Mätparametrar inte godkända (varje mätparameter godkänns i trädet)');

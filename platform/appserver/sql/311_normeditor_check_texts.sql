@@ -107,7 +107,7 @@ INSERT OR REPLACE INTO language_strings (languageid, application_module, text_na
     ('sv', 'frmNormEdit', 'cbNormSelect.items[5]', 'Norm06 - Maskiner'),
     ('da', 'frmNormEdit', 'cbNormSelect.items[6]', 'Norm07 - Måleparametre'),
     ('en', 'frmNormEdit', 'cbNormSelect.items[6]', 'Norm07 - Measurement parameters'),
-    ('no', 'frmNormEdit', 'cbNormSelect.items[6]', 'Norm07 - Måleparametere'),
+    ('no', 'frmNormEdit', 'cbNormSelect.items[6]', 'Norm07 - Måleparametre'),
     ('sv', 'frmNormEdit', 'cbNormSelect.items[6]', 'Norm07 - Mätparametrar'),
     ('da', 'frmNormEdit', 'cbNormSelect.items[7]', 'Norm08 - Udviklingsstadier'),
     ('en', 'frmNormEdit', 'cbNormSelect.items[7]', 'Norm08 - Growth stages'),

@@ -306,6 +306,12 @@ TEST_F(Integrity, AttachmentsAndSketchesAreStoredOnlyWhenTheirBytesAreWhatTheyCl
     } cases[] = {
         {"an executable", kAttachment, {{"foto", QByteArray("MZ\x90\x00", 4) + html}, {"FileExt", "exe"}}, "\"exe\""},
         {"an extension with a path", kAttachment, {{"FileExt", "../x"}}, "filendelse"},
+        {"a file name with a folder", kAttachment, {{"FileName", "../../etc/notes.txt"}}, "filnavn"},
+        {"a file name with a Windows folder", kAttachment, {{"FileName", "..\\notes.txt"}}, "filnavn"},
+        {"a file name that is a folder", kAttachment, {{"FileName", ".."}}, "filnavn"},
+        {"a file name with a line break", kAttachment, {{"FileName", "notes\n.txt"}}, "filnavn"},
+        {"a file name over its size", kAttachment, {{"FileName", QString(300, u'n') + ".txt"}}, "Filnavn"},
+        {"a bare file name", kAttachment, {{"FileName", "Besøg 12. juni.txt"}}, nullptr},
         {"HTML as a picture", kAttachment, {{"foto", html}, {"FileExt", "png"}}, "\"png\""},
         {"a PDF over the size cap",
          kAttachment,
@@ -336,4 +342,7 @@ TEST_F(Integrity, AttachmentsAndSketchesAreStoredOnlyWhenTheirBytesAreWhatTheyCl
             EXPECT_TRUE(why.isEmpty()) << why.toStdString();
         }
     }
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT FileName FROM notaterfoto WHERE id = 2")) && q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("Besøg 12. juni.txt"));
 }

@@ -350,6 +350,39 @@ TEST_F(ServerTexts, EveryTextTheServerSendsHasAllFourLanguagesWithTheSamePlaceho
     QSqlDatabase::removeDatabase(QStringLiteral("server-texts-test"));
 }
 
+// Norwegian writes one plural of "måleparameter" everywhere, as the trial list's column does:
+// "måleparametre" (definite "måleparametrene"), never "måleparametere".
+TEST_F(ServerTexts, EveryNorwegianTextWritesOnePluralOfMeasurementParameter)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("server-plural-test"));
+    db.setDatabaseName(m_server.dbPath());
+    ASSERT_TRUE(db.open());
+    {
+        const QStringList forms{QStringLiteral("måleparameter"), QStringLiteral("måleparameteren"),
+                                QStringLiteral("måleparameterens"), QStringLiteral("måleparametre"),
+                                QStringLiteral("måleparametrene")};
+        const QRegularExpression word(QStringLiteral("måleparamet\\w*"),
+                                      QRegularExpression::CaseInsensitiveOption |
+                                          QRegularExpression::UseUnicodePropertiesOption);
+        int plurals = 0;
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT application_module || '.' || text_name, text FROM language_strings "
+                                          "WHERE languageid = 'no' UNION ALL SELECT 'help.' || topic, title || ' ' || "
+                                          "body FROM help_pages WHERE languageId = 'no'")));
+        while (q.next()) {
+            const QString text = q.value(1).toString();
+            for (auto it = word.globalMatch(text); it.hasNext();) {
+                const QString w = it.next().captured().toLower();
+                EXPECT_TRUE(forms.contains(w)) << q.value(0).toString().toStdString() << ": " << w.toStdString();
+                plurals += w == forms.at(3);
+            }
+        }
+        EXPECT_GT(plurals, 10);
+    }
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("server-plural-test"));
+}
+
 // Texts live in many scripts; each script is applied once per number, so two
 // scripts sharing a number would leave the second one's texts out for good.
 TEST_F(ServerTexts, EveryScriptOfTheDatabaseIsApplied)

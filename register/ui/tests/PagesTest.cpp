@@ -974,6 +974,7 @@ TEST_F(RegisterPages, CancellingANoteUndoesItsAttachmentBytesAndExtensionTogethe
     EXPECT_EQ(server(QStringLiteral("select foto from notaterfoto where id = 2")).toByteArray(), png);
     EXPECT_EQ(server(QStringLiteral("select FileExt from notaterfoto where id = 2")).toString(), QStringLiteral("png"));
     EXPECT_EQ(server(QStringLiteral("select FileExt from notater where id = 2")).toString(), QStringLiteral("png"));
+    EXPECT_TRUE(server(QStringLiteral("select FileName from notaterfoto where id = 2")).isNull());
 
     // A type outside the list is refused; an accepted PDF is saved with its extension on OK and opens.
     const QString exe = file(QStringLiteral("virus.exe"), QByteArrayLiteral("MZ"));
@@ -994,7 +995,8 @@ TEST_F(RegisterPages, CancellingANoteUndoesItsAttachmentBytesAndExtensionTogethe
     EXPECT_EQ(server(QStringLiteral("select foto from notaterfoto where id = 1")).toByteArray(),
               QByteArrayLiteral("%PDF-1.4 test"));
     ASSERT_FALSE(m_shell.opened.isEmpty());
-    EXPECT_TRUE(m_shell.opened.last().toLocalFile().endsWith(QStringLiteral("/a.pdf")));
+    // Shown under the name of the file it was attached from.
+    EXPECT_TRUE(m_shell.opened.last().toLocalFile().endsWith(QStringLiteral("/rapport.pdf")));
 }
 
 // A text attachment without a desktop program shows in a window of the note dialog itself,

@@ -17,6 +17,7 @@
 #include "MainWindow.h"
 #include "NodeDataHandler.h"
 #include "NotatDialog.h"
+#include "NotatLogic.h"
 #include "NotaterFrame.h"
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
@@ -33,7 +34,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
@@ -297,6 +300,113 @@ TEST_F(RegisterTexts, AnAttachedFileIsNamedAsWhatItIs)
     EXPECT_EQ(showCaption, QStringLiteral("Vis fil"));
     EXPECT_EQ(deleteCaption, QStringLiteral("Slet fil"));
     EXPECT_TRUE(viewerTitle.contains(QStringLiteral("notes.txt"))) << viewerTitle.toStdString();
+}
+
+// An attached file keeps its own name, and only its name: a person who reopens the note in another
+// session and shows the file sees it titled with that name, and the desktop's program is handed a file
+// of that name inside a fresh temporary folder. A name given with folders (of either desktop's kind,
+// or "..") is kept without them.
+TEST_F(RegisterTexts, AReopenedAttachmentIsShownUnderItsOwnName)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("sub")));
+    const struct {
+        const char* picked; // the path the file dialog gives, under the test's folder
+        const char* onDisk; // the file there
+        const char* name;   // the name kept and shown
+    } cases[] = {{"notes.txt", "notes.txt", "notes.txt"},
+                 {"sub/../besoeg.txt", "besoeg.txt", "besoeg.txt"},
+                 {"..\\..\\windows\\juni.txt", "..\\..\\windows\\juni.txt", "juni.txt"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picked);
+        file(QString::fromUtf8(c.onDisk), QByteArrayLiteral("Besøg 12. juni"));
+        const QString picked = m_dir.filePath(QString::fromUtf8(c.picked));
+        open();
+        page(pgNotater);
+        ASSERT_TRUE(m_w->dtm()->cdNotater()->locate(QStringLiteral("id"), 1));
+        // Attach the file and save the note with OK.
+        setDialogRunner([&](QDialog* d) {
+            auto* n = static_cast<TdlNotat*>(d);
+            n->show();
+            QApplication::setActiveWindow(n);
+            if (n->FFotoExists) QTest::mouseClick(n->btnFoto, Qt::LeftButton); // the file of the case before goes first
+            m_files.names.enqueue(picked);
+            QTest::mouseClick(n->btnFile, Qt::LeftButton);
+            EXPECT_TRUE(n->FFotoExists);
+            QTest::mouseClick(n->btnOK, Qt::LeftButton);
+            return n->result();
+        });
+        m_w->action(QStringLiteral("acEditNotat"))->trigger();
+        setDialogRunner({});
+        EXPECT_EQ(m_server.storedValue(QStringLiteral("select FileName from notaterfoto where id = 1")).toString(),
+                  QLatin1String(c.name));
+
+        // Another session, a fresh window: the note's file is shown under its name.
+        open();
+        page(pgNotater);
+        ASSERT_TRUE(m_w->dtm()->cdNotater()->locate(QStringLiteral("id"), 1));
+        QString title;
+        m_shell.opened.clear();
+        setDialogRunner([&](QDialog* d) {
+            auto* n = static_cast<TdlNotat*>(d);
+            n->show();
+            QApplication::setActiveWindow(n);
+            EXPECT_EQ(n->btnShowFoto->text(), QStringLiteral("Vis fil"));
+            QTest::mouseClick(n->btnShowFoto, Qt::LeftButton); // the desktop's program
+            m_shell.openResult = false;                        // none: the program's own window
+            QTest::mouseClick(n->btnShowFoto, Qt::LeftButton);
+            m_shell.openResult = true;
+            if (auto* viewer = n->findChild<QDialog*>(QStringLiteral("frmTextFile"))) {
+                title = viewer->windowTitle();
+                viewer->close();
+            }
+            QTest::mouseClick(n->btnAnnuller, Qt::LeftButton);
+            return n->result();
+        });
+        m_w->action(QStringLiteral("acEditNotat"))->trigger();
+        setDialogRunner({});
+        EXPECT_EQ(title, QLatin1String(c.name));
+        ASSERT_EQ(m_shell.opened.size(), 2);
+        for (const QUrl& opened : std::as_const(m_shell.opened)) {
+            const QFileInfo shown(opened.toLocalFile());
+            EXPECT_EQ(shown.fileName(), QLatin1String(c.name));
+            EXPECT_EQ(shown.absoluteDir().absolutePath().section(u'/', 0, -2), QDir(QDir::tempPath()).absolutePath());
+            EXPECT_TRUE(shown.exists());
+        }
+    }
+}
+
+// The file a viewer is handed lies in its own folder whatever the kept name says: a name that is
+// not one plain file name on every desktop is written as "a" with the attachment's extension.
+TEST(AttachmentNames, ANameIsKeptBareAndWrittenOnlyWhereItIsOneFileOfItsFolder)
+{
+    const struct {
+        const char* path;
+        const char* kept;    // the name the attachment keeps
+        const char* written; // the file written for the viewer of a "txt" attachment so named
+    } cases[] = {{"/home/bent/notes.txt", "notes.txt", "notes.txt"},
+                 {"C:\\Users\\bent\\Besøg juni.TXT", "Besøg juni.TXT", "Besøg juni.TXT"},
+                 {"/tmp/../..", "", "a.txt"},
+                 {"/tmp/x/", "", "a.txt"},
+                 {"/tmp/a\nb.txt", "", "a.txt"},
+                 {"/tmp/\u202Etxt.exe", "", "a.txt"},
+                 {"/tmp/C:notes.txt", "C:notes.txt", "a.txt"},
+                 {"/tmp/notes.txt:stream", "notes.txt:stream", "a.txt"},
+                 {"/tmp/CON.txt", "CON.txt", "a.txt"},
+                 {"/tmp/notes.pdf", "notes.pdf", "a.txt"},
+                 {"/tmp/notes.txt.", "notes.txt.", "a.txt"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const QString kept = notat::attachmentName(QString::fromUtf8(c.path));
+        EXPECT_EQ(kept, QString::fromUtf8(c.kept));
+        EXPECT_EQ(notat::viewerFileName(kept, QStringLiteral("txt")), QString::fromUtf8(c.written));
+        QString error;
+        const QString target =
+            notat::writeDocumentForViewer(QByteArrayLiteral("x"), QStringLiteral("txt"), &error, kept);
+        ASSERT_FALSE(target.isEmpty()) << error.toStdString();
+        EXPECT_EQ(QFileInfo(target).fileName(), QString::fromUtf8(c.written));
+        EXPECT_EQ(QFileInfo(target).absoluteDir().absolutePath().section(u'/', 0, -2),
+                  QDir(QDir::tempPath()).absolutePath());
+    }
 }
 
 // F1 in the trial groups' and the hosts' windows does what their help buttons do: the topic's help (or,

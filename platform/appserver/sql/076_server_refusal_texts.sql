@@ -285,7 +285,7 @@ INSERT OR IGNORE INTO language_strings (languageid, application_module, text_nam
     ('sv', 'AppServer', 'string.designAlreadyApproved', 'Försökets design är redan godkänd.'),
     ('da', 'AppServer', 'string.noDesignParameters', 'Forsøget har ingen designparametre.'),
     ('en', 'AppServer', 'string.noDesignParameters', 'The trial has no design parameters.'),
-    ('no', 'AppServer', 'string.noDesignParameters', 'Forsøket har ingen designparametere.'),
+    ('no', 'AppServer', 'string.noDesignParameters', 'Forsøket har ingen designparametre.'),
     ('sv', 'AppServer', 'string.noDesignParameters', 'Försöket har inga designparametrar.'),
     ('da', 'AppServer', 'string.approveWithoutLevels', 'Du kan ikke godkende et forsøgsdesign uden forsøgsled.'),
     ('en', 'AppServer', 'string.approveWithoutLevels', 'You cannot approve a trial design without treatments.'),

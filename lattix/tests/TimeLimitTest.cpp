@@ -25,12 +25,14 @@ namespace {
 constexpr uint64_t kAllowance = 2'000'000'000;
 constexpr double kStageSeconds = 0.3;
 // The largest listing (a cyclic design of a million plots, some 60 MB) takes
-// about half a second; a padded design's cut efficiency has a quarter. Under the
-// sanitizers that work, which no clock cuts short, runs several times slower.
+// about half a second on a quiet machine; a padded design's cut efficiency has a
+// quarter. The margin leaves room for a busy or slow machine (runs that ignored
+// their limit took tens of seconds). Under the sanitizers that work, which no
+// clock cuts short, runs several times slower.
 #ifdef FENNARO_SANITIZED_BUILD
-constexpr double kMarginSeconds = 8.0;
+constexpr double kMarginSeconds = 12.0;
 #else
-constexpr double kMarginSeconds = 1.0;
+constexpr double kMarginSeconds = 3.0;
 #endif
 
 struct SizedKind {

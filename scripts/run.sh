@@ -11,6 +11,22 @@ BIN="$PWD/$BUILD_DIR/bin"
 DATA_DIR=${FENNARO_DATA_DIR:-$HOME/.local/share/Fennaro/demo}
 mkdir -p "$DATA_DIR"
 
+# The server applies each database script once, by its number: a demo database
+# made by older scripts would keep their demo data and miss what they now set
+# up. When the scripts have changed since the demo database was made, it is
+# put aside (kept, with the date in its name) and a fresh one is made.
+DB="$DATA_DIR/appserver.sqlite"
+STAMP_FILE="$DATA_DIR/scripts.sha1"
+STAMP=$(cat platform/appserver/sql/*.sql | sha1sum | cut -d' ' -f1)
+if [ -f "$DB" ] && [ "$(cat "$STAMP_FILE" 2>/dev/null)" != "$STAMP" ]; then
+  KEPT="$DATA_DIR/appserver-$(date +%Y%m%d-%H%M%S).sqlite"
+  mv "$DB" "$KEPT"
+  for side in -wal -shm -journal; do
+    if [ -f "$DB$side" ]; then mv "$DB$side" "$KEPT$side"; fi
+  done
+  echo "The demo database was made by older database scripts: it was kept as $KEPT, and a fresh one is made."
+fi
+
 SERVER_PID=""
 PORT_FILE=$(mktemp)
 cleanup() {
@@ -19,7 +35,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$BIN/fennaro-appserver" --port 0 --web-port 0 --print-port --db "$DATA_DIR/appserver.sqlite" >"$PORT_FILE" &
+"$BIN/fennaro-appserver" --port 0 --web-port 0 --print-port --db "$DB" >"$PORT_FILE" &
 SERVER_PID=$!
 for _ in $(seq 1 100); do [ "$(wc -l <"$PORT_FILE")" -ge 2 ] && break; sleep 0.1; done
 PORT=$(sed -n 1p "$PORT_FILE")
@@ -28,6 +44,7 @@ if [ -z "$PORT" ] || [ -z "$WEB_PORT" ]; then
   echo "The stand-in server did not start (see its messages above)." >&2
   exit 1
 fi
+echo "$STAMP" >"$STAMP_FILE"
 REALM="http%3a%2f%2f127.0.0.1%3a$WEB_PORT%2ffennaro%2f"
 cat >"$BIN/fennaro.ini" <<INI
 [Settings]

@@ -54,6 +54,17 @@ TEST(RunScript, BringsAPersonToTheSignInPageAndOnToTheLauncher)
     env.insert(QStringLiteral("FENNARO_E2E_LOG"), logFile);
     env.insert(QStringLiteral("FENNARO_E2E_SCRIPT"), script);
     QDir(dir.path()).mkpath(QStringLiteral("home"));
+    // A demo database left by older database scripts: it is put aside, kept, and a fresh one made
+    // (this one could not even be opened).
+    QDir(dir.path()).mkpath(QStringLiteral("data"));
+    {
+        QFile stale(dir.filePath(QStringLiteral("data/appserver.sqlite")));
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write("made by older scripts");
+        QFile stamp(dir.filePath(QStringLiteral("data/scripts.sha1")));
+        ASSERT_TRUE(stamp.open(QIODevice::WriteOnly));
+        stamp.write("0000\n");
+    }
     // Under the leak checker the whole program runs here on a real display: the graphics
     // driver it loads and unloads again leaves allocations no frame can name (the library
     // is gone by the time the leaks are counted). Our own code is leak-checked in-process
@@ -89,6 +100,13 @@ TEST(RunScript, BringsAPersonToTheSignInPageAndOnToTheLauncher)
     EXPECT_TRUE(log.contains(QStringLiteral("exit: 0"))) << shown;
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0) << shown;
+    const QStringList kept =
+        QDir(dir.filePath(QStringLiteral("data"))).entryList({QStringLiteral("appserver-*.sqlite")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1) << shown;
+    QFile keptFile(dir.filePath(QStringLiteral("data/") + kept.first()));
+    ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(keptFile.readAll(), QByteArray("made by older scripts"));
+    EXPECT_TRUE(out.contains(kept.first())) << shown;
     // Standard error is for what a person should read: no engine diagnostics.
     for (const char* noise : {"ERROR:", "sandbox", "Sandbox", "qt.webenginecontext", "GL Type", "XDG_RUNTIME_DIR"})
         EXPECT_FALSE(err.contains(QString::fromLatin1(noise))) << noise << "\n" << shown;

@@ -27,6 +27,7 @@
 #include "ReconcileHandler.h"
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
+#include "RegisterWindowFixture.h"
 #include "RemoteErrors.h"
 #include "SettingsStore.h"
 #include "SharedConnection.h"
@@ -79,45 +80,27 @@ using dataset::ClientDataSet;
 
 namespace {
 
-class CountingRestarter final : public IRestarter {
-public:
-    void restart() override {}
-};
-
-class RegisterWindow : public ::testing::Test {
+class RegisterWindow : public fennaro::testing::RegisterWindowFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
         setTreatmentPagesBuilt(false);
-        ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
-        ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
+        ASSERT_NO_FATAL_FAILURE(startServer());
         writeIni(true, false);
-        m_services = std::make_unique<ScopedServices>(&m_prompt, &m_shell, &m_clock);
+        startServices();
     }
     void TearDown() override
     {
-        closeWindow();
-        TTranslator::instance().closeLanguageStrings();
+        stopAll();
         setTreatmentPagesBuilt(true);
-        setDialogRunner({});
-        TLookupHandler::FreeInstance();
-        m_dm.reset();
-        m_services.reset();
-        TConfig::FreeInstance();
-        fennaro::testing::releaseClientFolders();
     }
 
     void writeIni(bool statistik, bool testMenu)
     {
-        QFile ini(Paths::programDir() + QStringLiteral("fennaro.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write(QStringLiteral("[Debug]\nStatistiskBeregningerExtOn=%1\nTestMenuVisible=%2\n")
-                      .arg(int(statistik))
-                      .arg(int(testMenu))
-                      .toUtf8());
-        ini.close();
-        TConfig::FreeInstance();
+        writeDebugIni(QStringLiteral("StatistiskBeregningerExtOn=%1\nTestMenuVisible=%2\n")
+                          .arg(int(statistik))
+                          .arg(int(testMenu))
+                          .toUtf8());
     }
 
     // Signs in and opens the register window on the unit and year (the registry's values).
@@ -125,31 +108,11 @@ protected:
                    const QString& language = QString())
     {
         closeWindow();
-        m_dm.reset();
-        m_dm = std::make_unique<TdtmCommon>(QStringList{});
-        m_dm->setRestarter(&m_restarter);
-        m_dm->testLogin(user, QStringLiteral("demo"));
-        if (!language.isEmpty()) {
-            m_dm->translate = [](const QString& m, const QString& n, const QString& d) {
-                return getTranslation(m, n, d);
-            };
-            m_dm->setLanguageId(language);
-            TfrmStartup::LoadLanguageStringsFromDatabase(m_dm.get());
-        }
+        signIn(user, language);
         SettingsStore& s = SettingsStore::user();
-        s.writeString(QStringLiteral("FormSetup"), QStringLiteral("base"), base);
-        s.writeString(QStringLiteral("FormSetup"), QStringLiteral("hostaar"), year);
         s.writeInteger(QStringLiteral("FormSetup"), QStringLiteral("gruppering"), gruppering);
         s.writeInteger(QStringLiteral("FormSetup"), QStringLiteral("gruppeTag"), tag);
-        m_w = new TfrmMain;
-        m_w->show();
-        m_w->tmStartupTimer();
-        return m_w;
-    }
-    void closeWindow()
-    {
-        delete m_w;
-        m_w = nullptr;
+        return openWindow(base, year, false);
     }
 
     ClientDataSet* list() const { return m_w->dtm()->cdKardex(); }
@@ -170,19 +133,9 @@ protected:
             if (a.text.contains(part)) return true;
         return false;
     }
-
-    QTemporaryDir m_dir;
-    fennaro::testing::AppServerProcess m_server;
-    ScriptedPrompt m_prompt;
-    RecordingShell m_shell;
-    FakeClock m_clock;
-    std::unique_ptr<ScopedServices> m_services;
-    CountingRestarter m_restarter;
-    std::unique_ptr<TdtmCommon> m_dm;
-    TfrmMain* m_w = nullptr;
 };
 
-const QString kUnit11 = QStringLiteral("11, Landsforsøg Sjælland");
+const QString kUnit11 = fennaro::testing::kRegisterUnit11;
 
 } // namespace
 

@@ -22,6 +22,7 @@
 #include "RecoveredChanges.h"
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
+#include "RegisterWindowFixture.h"
 #include "SettingsStore.h"
 #include "Startup.h"
 #include "TdtmCommon.h"
@@ -63,83 +64,33 @@ using dataset::ClientDataSet;
 
 namespace {
 
-class NoEntryRestart final : public IRestarter {
-public:
-    void restart() override {}
-};
-
-class MeasurementEntry : public ::testing::Test {
+class MeasurementEntry : public fennaro::testing::RegisterWindowFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
         QLocale::setDefault(QLocale(QLocale::Danish, QLocale::Denmark)); // "72,4" as a Danish person types it
-        ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
-        ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
+        ASSERT_NO_FATAL_FAILURE(startServer());
         TConfig::FreeInstance();
-        m_services = std::make_unique<ScopedServices>(&m_prompt, &m_shell, &m_clock);
-        TValueDelegate::setRefusalHandler([](std::exception_ptr e) {
-            GetExceptProcessor()->ProcessException(e);
-            return true;
-        });
+        startServices();
+        refuseValuesAsTheProgramDoes();
         // A dialog that opens is counted and cancelled.
         setDialogRunner([this](QDialog* d) {
             m_dialogs << d->metaObject()->className();
             return int(QDialog::Rejected);
         });
     }
-    void TearDown() override
-    {
-        delete m_w.data();
-        TTranslator::instance().closeLanguageStrings();
-        TValueDelegate::setRefusalHandler({});
-        setDialogRunner({});
-        TLookupHandler::FreeInstance();
-        m_dm.reset();
-        m_services.reset();
-        TConfig::FreeInstance();
-        fennaro::testing::releaseClientFolders();
-        QLocale::setDefault(m_locale);
-    }
-
-    QVariant server(const QString& sql) { return m_server.storedValue(sql); }
 
     // bent's register window (unit 11, 2025) on trial 2's measurement page.
     TframeMaalparm* openPage(const QString& language = QString(), const QString& user = QStringLiteral("bent"))
     {
-        m_dm = std::make_unique<TdtmCommon>(QStringList{});
-        m_dm->setRestarter(&m_restarter);
-        m_dm->testLogin(user, QStringLiteral("demo"));
-        if (!language.isEmpty()) {
-            m_dm->translate = [](const QString& m, const QString& n, const QString& d) {
-                return getTranslation(m, n, d);
-            };
-            m_dm->setLanguageId(language);
-            TfrmStartup::LoadLanguageStringsFromDatabase(m_dm.get());
-        }
-        SettingsStore& s = SettingsStore::user();
-        s.writeString(QStringLiteral("FormSetup"), QStringLiteral("base"), QStringLiteral("11, Landsforsøg Sjælland"));
-        s.writeString(QStringLiteral("FormSetup"), QStringLiteral("hostaar"), QStringLiteral("2025"));
-        m_w = new TfrmMain;
-        m_w->show();
-        QApplication::setActiveWindow(m_w);
-        m_w->tmStartupTimer();
+        signIn(user, language);
+        openWindow(fennaro::testing::kRegisterUnit11, QStringLiteral("2025"), true);
         EXPECT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2));
         m_w->pgcMain->setCurrentIndex(pgMaalparm);
         EXPECT_EQ(m_w->currentPage(), int(pgMaalparm));
         return static_cast<TframeMaalparm*>(m_w->frame(pgMaalparm));
     }
 
-    QTemporaryDir m_dir;
-    QLocale m_locale;
-    fennaro::testing::AppServerProcess m_server;
-    ScriptedPrompt m_prompt;
-    RecordingShell m_shell;
-    FakeClock m_clock;
-    std::unique_ptr<ScopedServices> m_services;
-    NoEntryRestart m_restarter;
-    std::unique_ptr<TdtmCommon> m_dm;
-    QPointer<TfrmMain> m_w;
     QStringList m_dialogs;
 };
 

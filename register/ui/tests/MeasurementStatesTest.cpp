@@ -18,6 +18,7 @@
 #include "Paths.h"
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
+#include "RegisterWindowFixture.h"
 #include "SettingsStore.h"
 #include "Startup.h"
 #include "TdtmCommon.h"
@@ -45,72 +46,27 @@ using dataset::ClientDataSet;
 
 namespace {
 
-class StatesNoRestart final : public IRestarter {
-public:
-    void restart() override {}
-};
-
-class MeasurementStates : public ::testing::Test {
+class MeasurementStates : public fennaro::testing::RegisterWindowFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
         QLocale::setDefault(QLocale(QLocale::Danish, QLocale::Denmark));
-        ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
-        ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
+        ASSERT_NO_FATAL_FAILURE(startServer());
         // The statistics tab, and with it the calculation type, is shown.
-        QFile ini(Paths::programDir() + QStringLiteral("fennaro.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write("[Debug]\nStatistiskBeregningerExtOn=1\n");
-        ini.close();
-        TConfig::FreeInstance();
-        m_services = std::make_unique<ScopedServices>(&m_prompt, &m_shell, &m_clock);
-        TValueDelegate::setRefusalHandler([](std::exception_ptr e) {
-            GetExceptProcessor()->ProcessException(e);
-            return true;
-        });
-        setDialogRunner([](QDialog*) { return int(QDialog::Rejected); });
+        ASSERT_NO_FATAL_FAILURE(writeDebugIni("StatistiskBeregningerExtOn=1\n"));
+        startServices();
+        refuseValuesAsTheProgramDoes();
+        cancelEveryDialog();
     }
-    void TearDown() override
-    {
-        delete m_w.data();
-        TTranslator::instance().closeLanguageStrings();
-        TValueDelegate::setRefusalHandler({});
-        setDialogRunner({});
-        TLookupHandler::FreeInstance();
-        m_dm.reset();
-        m_services.reset();
-        TConfig::FreeInstance();
-        fennaro::testing::releaseClientFolders();
-        QLocale::setDefault(m_locale);
-    }
-
-    QVariant server(const QString& sql) { return m_server.storedValue(sql); }
 
     // bent's register window (unit 11, 2025) on trial 2's measurement page, in a language.
     TframeMaalparm* openPage(const QString& language = QString(), const QString& user = QStringLiteral("bent"))
     {
-        delete m_w.data();
+        closeWindow();
         TTranslator::instance().closeLanguageStrings();
         TLookupHandler::FreeInstance();
-        m_dm = std::make_unique<TdtmCommon>(QStringList{});
-        m_dm->setRestarter(&m_restarter);
-        m_dm->testLogin(user, QStringLiteral("demo"));
-        if (!language.isEmpty()) {
-            m_dm->translate = [](const QString& m, const QString& n, const QString& d) {
-                return getTranslation(m, n, d);
-            };
-            m_dm->setLanguageId(language);
-            TfrmStartup::LoadLanguageStringsFromDatabase(m_dm.get());
-        }
-        SettingsStore& s = SettingsStore::user();
-        s.writeString(QStringLiteral("FormSetup"), QStringLiteral("base"), QStringLiteral("11, Landsforsøg Sjælland"));
-        s.writeString(QStringLiteral("FormSetup"), QStringLiteral("hostaar"), QStringLiteral("2025"));
-        m_w = new TfrmMain;
-        m_w->resize(1100, 720);
-        m_w->show();
-        QApplication::setActiveWindow(m_w);
-        m_w->tmStartupTimer();
+        signIn(user, language);
+        openWindow(fennaro::testing::kRegisterUnit11, QStringLiteral("2025"), true, QSize(1100, 720));
         EXPECT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2));
         m_w->pgcMain->setCurrentIndex(pgMaalparm);
         EXPECT_EQ(m_w->currentPage(), int(pgMaalparm));
@@ -124,17 +80,6 @@ protected:
                           .arg(parm))
             .toString();
     }
-
-    QTemporaryDir m_dir;
-    QLocale m_locale;
-    fennaro::testing::AppServerProcess m_server;
-    ScriptedPrompt m_prompt;
-    RecordingShell m_shell;
-    FakeClock m_clock;
-    std::unique_ptr<ScopedServices> m_services;
-    StatesNoRestart m_restarter;
-    std::unique_ptr<TdtmCommon> m_dm;
-    QPointer<TfrmMain> m_w;
 };
 
 // The data dialog answered as a person does: "not carried out" ticked, or a date taken as it stands.

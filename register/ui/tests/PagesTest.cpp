@@ -26,6 +26,7 @@
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
 #include "RegisterSteps.h"
+#include "RegisterWindowFixture.h"
 #include "ReportsFacade.h"
 #include "SecondSession.h"
 #include "SettingsStore.h"
@@ -79,11 +80,6 @@ using dataset::ClientDataSet;
 
 namespace {
 
-class NoRestart final : public IRestarter {
-public:
-    void restart() override {}
-};
-
 // The report commands as calls: what the browser window would show.
 class RecordingReports final : public IReportsFacade {
 public:
@@ -135,74 +131,27 @@ public:
     }
 };
 
-// The help window as the addresses it was asked to show.
-class RecordingHelp final : public IHelpViewer {
+// The global registry with the report commands recorded.
+class FakeGlobal final : public fennaro::testing::RecordingGlobal {
 public:
-    explicit RecordingHelp(QStringList* shown) : m_shown(shown) {}
-    void ShowHelpUrl(const QString& aUrl) override { *m_shown << aUrl; }
-
-private:
-    QStringList* m_shown;
-};
-
-class HelpFactory final : public IAbstractFactory {
-public:
-    QStringList helpShown;
-    std::shared_ptr<IHelpViewer> ProduceHelpViewer() override { return std::make_shared<RecordingHelp>(&helpShown); }
-    std::shared_ptr<IReportsFacade> ProduceReportsFacade() override { return nullptr; }
-    std::shared_ptr<ILoginHandler> ProduceLoginHandler() override { return nullptr; }
-    std::shared_ptr<IVersionAutoUpgrader> ProduceVersionAutoUpgrader() override { return nullptr; }
-};
-
-class FakeGlobal final : public IGlobal {
-public:
+    FakeGlobal() { reportsFacade = reports; }
     std::shared_ptr<RecordingReports> reports = std::make_shared<RecordingReports>();
-    std::shared_ptr<HelpFactory> factory = std::make_shared<HelpFactory>();
-    std::shared_ptr<IAbstractFactory> AbstractFactory() override { return factory; }
-    IPrintBrowser* HelpPrintBrowserForm() override { return nullptr; }
-    IPrintBrowser* KeepPrintBrowserForm() override { return nullptr; }
-    std::shared_ptr<IReportsFacade> ReportsFacadeSingleton() override { return reports; }
-    std::shared_ptr<ITrivelsksenhederAvailableToUserOrdered> units =
-        std::make_shared<TTrivelsksenhederAvailableToUserOrdered>();
-    std::shared_ptr<ITrivelsksenhederAvailableToUserOrdered> TrivelsksenhederAvailableToUserOrdered() override
-    {
-        return units;
-    }
 };
 
-class RegisterPages : public ::testing::Test {
+class RegisterPages : public fennaro::testing::RegisterWindowFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
-        ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
-        QFile ini(Paths::programDir() + QStringLiteral("fennaro.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write("[Debug]\nStatistiskBeregningerExtOn=1\n");
-        ini.close();
-        TConfig::FreeInstance();
-        m_services = std::make_unique<ScopedServices>(&m_prompt, &m_shell, &m_clock, &m_sleeper, &m_files);
+        ASSERT_NO_FATAL_FAILURE(startServer());
+        ASSERT_NO_FATAL_FAILURE(writeDebugIni("StatistiskBeregningerExtOn=1\n"));
+        startServices(&m_sleeper, &m_files);
         m_global = std::make_shared<FakeGlobal>();
-        SetGlobalInstance(m_global);
-    }
-    void TearDown() override
-    {
-        delete m_w;
-        m_w = nullptr;
-        TTranslator::instance().closeLanguageStrings();
-        setDialogRunner({});
-        TLookupHandler::FreeInstance();
-        m_dm.reset();
-        m_services.reset();
-        FreeGlobalInstance();
-        TConfig::FreeInstance();
-        fennaro::testing::releaseClientFolders();
+        useGlobal(m_global);
     }
 
     void open(const QString& user = QStringLiteral("bent"), const QStringList& switches = {})
     {
-        openIn(user, switches, QString(), QStringLiteral("11, Landsforsøg Sjælland"), QStringLiteral("2025"));
+        openIn(user, switches, QString(), fennaro::testing::kRegisterUnit11, QStringLiteral("2025"));
         ASSERT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2));
     }
     // A session in the language given (its texts loaded as at start; none: the design texts), on
@@ -210,29 +159,11 @@ protected:
     void openIn(const QString& user, const QStringList& switches, const QString& language, const QString& base,
                 const QString& year)
     {
-        delete m_w;
-        m_w = nullptr;
+        closeWindow();
         TTranslator::instance().closeLanguageStrings();
-        m_dm.reset();
-        m_dm = std::make_unique<TdtmCommon>(switches);
-        m_dm->setRestarter(&m_restarter);
-        m_dm->testLogin(user, QStringLiteral("demo"));
-        if (!language.isEmpty()) {
-            m_dm->translate = [](const QString& m, const QString& n, const QString& d) {
-                return getTranslation(m, n, d);
-            };
-            m_dm->setLanguageId(language);
-            TfrmStartup::LoadLanguageStringsFromDatabase(m_dm.get());
-        }
-        SettingsStore& s = SettingsStore::user();
-        s.writeString(QStringLiteral("FormSetup"), QStringLiteral("base"), base);
-        s.writeString(QStringLiteral("FormSetup"), QStringLiteral("hostaar"), year);
-        m_w = new TfrmMain;
-        m_w->show();
-        m_w->tmStartupTimer();
+        signIn(user, language, switches);
+        openWindow(base, year, false);
     }
-    // What the server stored, read from its database file beside it.
-    QVariant server(const QString& sql, const QVariantList& params = {}) { return m_server.storedValue(sql, params); }
     void serverExec(const QString& sql)
     {
         const QString name = QStringLiteral("pages-test-write");
@@ -273,17 +204,8 @@ protected:
         return p;
     }
 
-    QTemporaryDir m_dir;
-    fennaro::testing::AppServerProcess m_server;
-    ScriptedPrompt m_prompt;
-    RecordingShell m_shell;
-    FakeClock m_clock;
     RecordingSleeper m_sleeper;
     ScriptedFileDialog m_files;
-    std::unique_ptr<ScopedServices> m_services;
-    NoRestart m_restarter;
-    std::unique_ptr<TdtmCommon> m_dm;
-    TfrmMain* m_w = nullptr;
     std::shared_ptr<FakeGlobal> m_global;
     QStringList& reports() { return m_global->reports->calls; }
 };

@@ -21,6 +21,7 @@
 #include "NotaterFrame.h"
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
+#include "RegisterWindowFixture.h"
 #include "ReportsFacade.h"
 #include "SettingsStore.h"
 #include "Startup.h"
@@ -54,102 +55,28 @@ using dataset::ClientDataSet;
 
 namespace {
 
-class TextsNoRestart final : public IRestarter {
-public:
-    void restart() override {}
-};
-
-// The help window as the addresses it was asked to show.
-class TextsHelpViewer final : public IHelpViewer {
-public:
-    explicit TextsHelpViewer(QStringList* shown) : m_shown(shown) {}
-    void ShowHelpUrl(const QString& aUrl) override { *m_shown << aUrl; }
-
-private:
-    QStringList* m_shown;
-};
-
-class TextsHelpFactory final : public IAbstractFactory {
-public:
-    QStringList helpShown;
-    std::shared_ptr<IHelpViewer> ProduceHelpViewer() override { return std::make_shared<TextsHelpViewer>(&helpShown); }
-    std::shared_ptr<IReportsFacade> ProduceReportsFacade() override { return nullptr; }
-    std::shared_ptr<ILoginHandler> ProduceLoginHandler() override { return nullptr; }
-    std::shared_ptr<IVersionAutoUpgrader> ProduceVersionAutoUpgrader() override { return nullptr; }
-};
-
-class TextsGlobal final : public IGlobal {
-public:
-    std::shared_ptr<TextsHelpFactory> factory = std::make_shared<TextsHelpFactory>();
-    std::shared_ptr<IAbstractFactory> AbstractFactory() override { return factory; }
-    IPrintBrowser* HelpPrintBrowserForm() override { return nullptr; }
-    IPrintBrowser* KeepPrintBrowserForm() override { return nullptr; }
-    std::shared_ptr<IReportsFacade> ReportsFacadeSingleton() override { return nullptr; }
-    std::shared_ptr<ITrivelsksenhederAvailableToUserOrdered> units =
-        std::make_shared<TTrivelsksenhederAvailableToUserOrdered>();
-    std::shared_ptr<ITrivelsksenhederAvailableToUserOrdered> TrivelsksenhederAvailableToUserOrdered() override
-    {
-        return units;
-    }
-};
-
-class RegisterTexts : public ::testing::Test {
+class RegisterTexts : public fennaro::testing::RegisterWindowFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
         QLocale::setDefault(QLocale(QLocale::Danish, QLocale::Denmark));
-        ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
-        ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
+        ASSERT_NO_FATAL_FAILURE(startServer());
         TConfig::FreeInstance();
-        m_services = std::make_unique<ScopedServices>(&m_prompt, &m_shell, &m_clock, nullptr, &m_files);
-        m_global = std::make_shared<TextsGlobal>();
-        SetGlobalInstance(m_global);
-        TValueDelegate::setRefusalHandler([](std::exception_ptr e) {
-            GetExceptProcessor()->ProcessException(e);
-            return true;
-        });
-        setDialogRunner([](QDialog*) { return int(QDialog::Rejected); });
-    }
-    void TearDown() override
-    {
-        delete m_w.data();
-        TTranslator::instance().closeLanguageStrings();
-        TValueDelegate::setRefusalHandler({});
-        setDialogRunner({});
-        TLookupHandler::FreeInstance();
-        m_dm.reset();
-        m_services.reset();
-        FreeGlobalInstance();
-        TConfig::FreeInstance();
-        fennaro::testing::releaseClientFolders();
-        QLocale::setDefault(m_locale);
+        startServices(nullptr, &m_files);
+        m_global = std::make_shared<fennaro::testing::RecordingGlobal>();
+        useGlobal(m_global);
+        refuseValuesAsTheProgramDoes();
+        cancelEveryDialog();
     }
 
     // bent's register window (unit 11, 2025) in a language, on a trial.
     void open(const QString& language = QString(), int trial = 2)
     {
-        delete m_w.data();
+        closeWindow();
         TTranslator::instance().closeLanguageStrings();
         TLookupHandler::FreeInstance();
-        m_dm = std::make_unique<TdtmCommon>(QStringList{});
-        m_dm->setRestarter(&m_restarter);
-        m_dm->testLogin(QStringLiteral("bent"), QStringLiteral("demo"));
-        if (!language.isEmpty()) {
-            m_dm->translate = [](const QString& m, const QString& n, const QString& d) {
-                return getTranslation(m, n, d);
-            };
-            m_dm->setLanguageId(language);
-            TfrmStartup::LoadLanguageStringsFromDatabase(m_dm.get());
-        }
-        SettingsStore& s = SettingsStore::user();
-        s.writeString(QStringLiteral("FormSetup"), QStringLiteral("base"), QStringLiteral("11, Landsforsøg Sjælland"));
-        s.writeString(QStringLiteral("FormSetup"), QStringLiteral("hostaar"), QStringLiteral("2025"));
-        m_w = new TfrmMain;
-        m_w->resize(1100, 720);
-        m_w->show();
-        QApplication::setActiveWindow(m_w);
-        m_w->tmStartupTimer();
+        signIn(QStringLiteral("bent"), language);
+        openWindow(fennaro::testing::kRegisterUnit11, QStringLiteral("2025"), true, QSize(1100, 720));
         EXPECT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), trial));
     }
     void page(int p)
@@ -165,19 +92,8 @@ protected:
         f.write(bytes);
         return p;
     }
-
-    QTemporaryDir m_dir;
-    QLocale m_locale;
-    fennaro::testing::AppServerProcess m_server;
-    ScriptedPrompt m_prompt;
-    RecordingShell m_shell;
-    FakeClock m_clock;
     ScriptedFileDialog m_files;
-    std::unique_ptr<ScopedServices> m_services;
-    std::shared_ptr<TextsGlobal> m_global;
-    TextsNoRestart m_restarter;
-    std::unique_ptr<TdtmCommon> m_dm;
-    QPointer<TfrmMain> m_w;
+    std::shared_ptr<fennaro::testing::RecordingGlobal> m_global;
 };
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "RegisterDialogs.h"
 #include "RegisterPickerNorms.h"
 #include "RegisterSteps.h"
+#include "RegisterWindowFixture.h"
 #include "ReportsFacade.h"
 #include "SettingsStore.h"
 #include "Startup.h"
@@ -71,11 +72,6 @@ using dataset::ClientDataSet;
 
 namespace {
 
-class NoRestart final : public IRestarter {
-public:
-    void restart() override {}
-};
-
 // An opener that records what the picker hands it.
 class RecordingOpener : public QObject, public IProductPickerOpener {
 public:
@@ -83,51 +79,22 @@ public:
     void addToBehandling(const QString& lsnnr) override { added << lsnnr; }
 };
 
-class TreatmentPages : public ::testing::Test {
+class TreatmentPages : public fennaro::testing::RegisterWindowFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
-        ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
-        m_services = std::make_unique<ScopedServices>(&m_prompt, &m_shell, &m_clock);
-        m_dm = std::make_unique<TdtmCommon>(QStringList{});
-        m_dm->setRestarter(&m_restarter);
-        m_dm->testLogin(QStringLiteral("bent"), QStringLiteral("demo"));
-        SettingsStore& s = SettingsStore::user();
-        s.writeString(QStringLiteral("FormSetup"), QStringLiteral("base"), QStringLiteral("11"));
-        s.writeString(QStringLiteral("FormSetup"), QStringLiteral("hostaar"), QStringLiteral("2025"));
-        m_w = new TfrmMain;
-        m_w->show();
-        m_w->tmStartupTimer();
+        ASSERT_NO_FATAL_FAILURE(startServer());
+        startServices();
+        signIn(QStringLiteral("bent"));
+        openWindow(QStringLiteral("11"), QStringLiteral("2025"), false);
         // Trial 2 (varieties of winter wheat, unit 11, 2025).
         ASSERT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2));
-    }
-    void TearDown() override
-    {
-        delete m_w;
-        setDialogRunner({});
-        TLookupHandler::FreeInstance();
-        m_dm.reset();
-        m_services.reset();
-        TConfig::FreeInstance();
-        fennaro::testing::releaseClientFolders();
     }
     // The stand-in's database file itself (the server runs no statement it does not know).
     QVariant serverValue(const QString& sql, const QVariantList& params = {})
     {
         return m_server.storedValue(sql, params);
     }
-
-    QTemporaryDir m_dir;
-    fennaro::testing::AppServerProcess m_server;
-    ScriptedPrompt m_prompt;
-    RecordingShell m_shell;
-    FakeClock m_clock;
-    std::unique_ptr<ScopedServices> m_services;
-    NoRestart m_restarter;
-    std::unique_ptr<TdtmCommon> m_dm;
-    TfrmMain* m_w = nullptr;
 };
 
 TEST_F(TreatmentPages, AddModeHandsEachChoiceToTheOpenerAndStaysOpen)
@@ -1553,12 +1520,8 @@ TEST_F(TreatmentPages, AReaderIsNotOfferedToMoveUnfinishedActivities)
 {
     for (const char* user : {"anna", "bent"}) {
         SCOPED_TRACE(user);
-        delete m_w;
-        m_w = nullptr;
-        m_dm.reset();
-        m_dm = std::make_unique<TdtmCommon>(QStringList{});
-        m_dm->setRestarter(&m_restarter);
-        m_dm->testLogin(QLatin1String(user), QStringLiteral("demo"));
+        closeWindow();
+        signIn(QLatin1String(user));
         m_w = new TfrmMain;
         m_w->show();
         m_w->tmStartupTimer();
@@ -1584,16 +1547,10 @@ TEST_F(TreatmentPages, AReaderIsNotOfferedToMoveUnfinishedActivities)
 TEST_F(TreatmentPages, TheShowidLabelsCarryValuesNeverAKey)
 {
     for (const bool showid : {false, true}) {
-        delete m_w;
-        m_w = nullptr;
-        m_dm.reset();
-        m_dm = std::make_unique<TdtmCommon>(showid ? QStringList{QStringLiteral("showid")} : QStringList{});
-        m_dm->setRestarter(&m_restarter);
-        m_dm->testLogin(QStringLiteral("bent"), QStringLiteral("demo"));
+        closeWindow();
         // The window's texts from the tables, in Danish and in Swedish.
-        m_dm->translate = [](const QString& m, const QString& n, const QString& d) { return getTranslation(m, n, d); };
-        m_dm->setLanguageId(showid ? QStringLiteral("sv") : QStringLiteral("da"));
-        TfrmStartup::LoadLanguageStringsFromDatabase(m_dm.get());
+        signIn(QStringLiteral("bent"), showid ? QStringLiteral("sv") : QStringLiteral("da"),
+               showid ? QStringList{QStringLiteral("showid")} : QStringList{});
         m_w = new TfrmMain;
         m_w->show();
         m_w->tmStartupTimer();

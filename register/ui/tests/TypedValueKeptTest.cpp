@@ -27,6 +27,7 @@
 #include "RecoveredChanges.h"
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
+#include "RegisterWindowFixture.h"
 #include "SettingsStore.h"
 #include "Startup.h"
 #include "TdtmCommon.h"
@@ -61,61 +62,21 @@ using namespace fennaro;
 
 namespace {
 
-class NoTypedRestart final : public IRestarter {
-public:
-    void restart() override {}
-};
-
-class TypedValueKept : public ::testing::Test {
+class TypedValueKept : public fennaro::testing::RegisterWindowFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
-        ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
+        ASSERT_NO_FATAL_FAILURE(startServer());
         TConfig::FreeInstance();
-        m_services = std::make_unique<ScopedServices>(&m_prompt, &m_shell, &m_clock);
-        // A grid cell's refusal goes the program's way for exceptions, as the program wires it.
-        TValueDelegate::setRefusalHandler([](std::exception_ptr e) {
-            GetExceptProcessor()->ProcessException(e);
-            return true;
-        });
+        startServices();
+        refuseValuesAsTheProgramDoes();
     }
-    void TearDown() override
-    {
-        delete m_w.data();
-        TTranslator::instance().closeLanguageStrings();
-        TValueDelegate::setRefusalHandler({});
-        setDialogRunner({});
-        TLookupHandler::FreeInstance();
-        m_dm.reset();
-        m_services.reset();
-        TConfig::FreeInstance();
-        fennaro::testing::releaseClientFolders();
-    }
-
-    QVariant server(const QString& sql) { return m_server.storedValue(sql); }
 
     // The register window of bent (unit 11, 2025) on trial 2 at a page, in his language or the one given.
     void openAt(int page, const QString& language = QString())
     {
-        m_dm = std::make_unique<TdtmCommon>(QStringList{});
-        m_dm->setRestarter(&m_restarter);
-        m_dm->testLogin(QStringLiteral("bent"), QStringLiteral("demo"));
-        if (!language.isEmpty()) {
-            m_dm->translate = [](const QString& m, const QString& n, const QString& d) {
-                return getTranslation(m, n, d);
-            };
-            m_dm->setLanguageId(language);
-            TfrmStartup::LoadLanguageStringsFromDatabase(m_dm.get());
-        }
-        SettingsStore& s = SettingsStore::user();
-        s.writeString(QStringLiteral("FormSetup"), QStringLiteral("base"), QStringLiteral("11, Landsforsøg Sjælland"));
-        s.writeString(QStringLiteral("FormSetup"), QStringLiteral("hostaar"), QStringLiteral("2025"));
-        m_w = new TfrmMain;
-        m_w->show();
-        QApplication::setActiveWindow(m_w);
-        m_w->tmStartupTimer();
+        signIn(QStringLiteral("bent"), language);
+        openWindow(fennaro::testing::kRegisterUnit11, QStringLiteral("2025"), true);
         ASSERT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2));
         m_w->pgcMain->setCurrentIndex(page);
         ASSERT_EQ(m_w->currentPage(), page);
@@ -141,35 +102,13 @@ protected:
             QApplication::sendEvent(w, &down);
         }
     }
-
-    QTemporaryDir m_dir;
-    fennaro::testing::AppServerProcess m_server;
-    ScriptedPrompt m_prompt;
-    RecordingShell m_shell;
-    FakeClock m_clock;
-    std::unique_ptr<ScopedServices> m_services;
-    NoTypedRestart m_restarter;
-    std::unique_ptr<TdtmCommon> m_dm;
-    QPointer<TfrmMain> m_w;
 };
 
 } // namespace
 
 TEST_F(TypedValueKept, ClosingTheWindowSavesTheValueStillInItsField)
 {
-    m_dm = std::make_unique<TdtmCommon>(QStringList{});
-    m_dm->setRestarter(&m_restarter);
-    m_dm->testLogin(QStringLiteral("bent"), QStringLiteral("demo"));
-    SettingsStore& s = SettingsStore::user();
-    s.writeString(QStringLiteral("FormSetup"), QStringLiteral("base"), QStringLiteral("11, Landsforsøg Sjælland"));
-    s.writeString(QStringLiteral("FormSetup"), QStringLiteral("hostaar"), QStringLiteral("2025"));
-    m_w = new TfrmMain;
-    m_w->show();
-    QApplication::setActiveWindow(m_w);
-    m_w->tmStartupTimer();
-    ASSERT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2));
-    m_w->pgcMain->setCurrentIndex(pgGrundopl);
-    ASSERT_EQ(m_w->currentPage(), int(pgGrundopl));
+    ASSERT_NO_FATAL_FAILURE(openAt(pgGrundopl));
     auto* g = static_cast<TframeGrundopl*>(m_w->frame(pgGrundopl));
     QLineEdit* easting = g->edEasting;
     ASSERT_TRUE(easting->isEnabled() && !easting->isReadOnly());
@@ -204,19 +143,7 @@ TEST_F(TypedValueKept, ClosingTheWindowSavesTheValueStillInItsField)
 // A text the field would refuse is left alone without a word; that save waits.
 TEST_F(TypedValueKept, TheAutoSaveTakesTheValueStillInItsFieldAndLeavesTheFieldAlone)
 {
-    m_dm = std::make_unique<TdtmCommon>(QStringList{});
-    m_dm->setRestarter(&m_restarter);
-    m_dm->testLogin(QStringLiteral("bent"), QStringLiteral("demo"));
-    SettingsStore& s = SettingsStore::user();
-    s.writeString(QStringLiteral("FormSetup"), QStringLiteral("base"), QStringLiteral("11, Landsforsøg Sjælland"));
-    s.writeString(QStringLiteral("FormSetup"), QStringLiteral("hostaar"), QStringLiteral("2025"));
-    m_w = new TfrmMain;
-    m_w->show();
-    QApplication::setActiveWindow(m_w);
-    m_w->tmStartupTimer();
-    ASSERT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2));
-    m_w->pgcMain->setCurrentIndex(pgGrundopl);
-    ASSERT_EQ(m_w->currentPage(), int(pgGrundopl));
+    ASSERT_NO_FATAL_FAILURE(openAt(pgGrundopl));
     auto* g = static_cast<TframeGrundopl*>(m_w->frame(pgGrundopl));
     QLineEdit* easting = g->edEasting;
     TdtmMain* dtm = m_w->dtm();
@@ -264,16 +191,8 @@ TEST_F(TypedValueKept, TheAutoSaveTakesTheValueStillInItsFieldAndLeavesTheFieldA
 // The value is saved with the trial it was typed for.
 TEST_F(TypedValueKept, ChangingTrialSavesTheValueStillInItsField)
 {
-    m_dm = std::make_unique<TdtmCommon>(QStringList{});
-    m_dm->setRestarter(&m_restarter);
-    m_dm->testLogin(QStringLiteral("bent"), QStringLiteral("demo"));
-    SettingsStore& s = SettingsStore::user();
-    s.writeString(QStringLiteral("FormSetup"), QStringLiteral("base"), QStringLiteral("11, Landsforsøg Sjælland"));
-    s.writeString(QStringLiteral("FormSetup"), QStringLiteral("hostaar"), QStringLiteral("2025"));
-    m_w = new TfrmMain;
-    m_w->show();
-    QApplication::setActiveWindow(m_w);
-    m_w->tmStartupTimer();
+    signIn(QStringLiteral("bent"));
+    openWindow(fennaro::testing::kRegisterUnit11, QStringLiteral("2025"), true);
     auto* nav = m_w->findChild<QToolBar*>(QStringLiteral("navKardex"));
     ASSERT_TRUE(nav);
     ClientDataSet* k = m_w->dtm()->cdKardex();

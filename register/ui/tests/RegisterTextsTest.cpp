@@ -79,19 +79,6 @@ protected:
         openWindow(fennaro::testing::kRegisterUnit11, QStringLiteral("2025"), true, QSize(1100, 720));
         EXPECT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), trial));
     }
-    void page(int p)
-    {
-        m_w->pgcMain->setCurrentIndex(p);
-        ASSERT_EQ(m_w->currentPage(), p);
-    }
-    QString file(const QString& name, const QByteArray& bytes)
-    {
-        const QString p = m_dir.filePath(name);
-        QFile f(p);
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes);
-        return p;
-    }
     ScriptedFileDialog m_files;
     std::shared_ptr<fennaro::testing::RecordingGlobal> m_global;
 };

@@ -177,6 +177,21 @@ protected:
     }
 
     QVariant server(const QString& sql, const QVariantList& params = {}) { return m_server.storedValue(sql, params); }
+    // The window's page, shown.
+    void page(int p)
+    {
+        m_w->pgcMain->setCurrentIndex(p);
+        ASSERT_EQ(m_w->currentPage(), p);
+    }
+    // A file of these bytes in the test's own folder; its path.
+    QString file(const QString& name, const QByteArray& bytes)
+    {
+        const QString p = m_dir.filePath(name);
+        QFile f(p);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return p;
+    }
 
     QTemporaryDir m_dir;
     QLocale m_locale;

@@ -1,0 +1,556 @@
+// The notes of a trial offscreen against a real stand-in server: the notes page's save on
+// leaving, new notes and their subjects, the note dialog's save and cancel paths with
+// attachments, notes in other languages, a reader's look and a save over another's change.
+
+#include "AppServerProcess.h"
+#include "BrowserWindow.h"
+#include "ClientDataSet.h"
+#include "ClientFolders.h"
+#include "Config.h"
+#include "DataGrid.h"
+#include "DesignTab.h"
+#include "DomainClasses.h"
+#include "FieldGrid.h"
+#include "FrameGrundbeh.h"
+#include "Global.h"
+#include "GrundoplFrame.h"
+#include "LookupCombo.h"
+#include "LookupHandler.h"
+#include "MainWindow.h"
+#include "MapPointer.h"
+#include "NotatDialog.h"
+#include "NotatLogic.h"
+#include "NotaterFrame.h"
+#include "Paths.h"
+#include "RegisterCommands.h"
+#include "RegisterDialogs.h"
+#include "RegisterPagesFixture.h"
+#include "RegisterSteps.h"
+#include "RegisterWindowFixture.h"
+#include "ReportsFacade.h"
+#include "SecondSession.h"
+#include "SettingsStore.h"
+#include "SocketConnection.h"
+#include "Startup.h"
+#include "StatistikFrame.h"
+#include "TdtmCommon.h"
+#include "TdtmMain.h"
+#include "TestDoubles.h"
+#include "Translation.h"
+#include "UnitDialogs.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace fennaro;
+using dataset::ClientDataSet;
+using fennaro::testing::RegisterPages;
+
+TEST(NotatRules, SubjectCodesPicturesAndSafeExtensions)
+{
+    EXPECT_EQ(notat::subjectCodeOfEmne(0), QStringLiteral("320015"));
+    EXPECT_EQ(notat::subjectCodeOfEmne(1), QStringLiteral("320008"));
+    EXPECT_EQ(notat::subjectCodeOfEmne(6), QStringLiteral("320006"));
+    EXPECT_EQ(notat::subjectCodeOfEmne(12), QStringLiteral("320012"));
+    EXPECT_TRUE(notat::subjectCodeOfEmne(7).isEmpty());
+    const struct {
+        const char* ext;
+        bool picture;
+        const char* safe;
+        bool opens;
+    } cases[] = {{"JPG ", true, "jpg", true},  {"", true, "", false},         {"png", true, "png", true},
+                 {"pdf", false, "pdf", true},  {".png", false, "png", true},  {"exe", false, "exe", false},
+                 {"../x", false, "", false},   {"a\\b", false, "", false},    {"toolong", false, "", false},
+                 {"bat", false, "bat", false}, {"docx", false, "docx", true}, {"j g", false, "", false}};
+    for (const auto& c : cases) {
+        const QString e = QString::fromUtf8(c.ext);
+        EXPECT_EQ(notat::IsWebImage(e), c.picture) << c.ext;
+        EXPECT_EQ(notat::safeExtension(e), QString::fromUtf8(c.safe)) << c.ext;
+        EXPECT_EQ(notat::isAllowedToOpen(e), c.opens) << c.ext;
+    }
+    EXPECT_TRUE(
+        notat::documentPath(QStringLiteral("/tmp/f"), QStringLiteral("a"), QStringLiteral("../../x")).isEmpty());
+    EXPECT_EQ(notat::documentPath(QStringLiteral("/tmp/f"), QStringLiteral("a"), QStringLiteral(".PDF")),
+              QStringLiteral("/tmp/f/a.pdf"));
+    EXPECT_EQ(TDocumentHandling::documentFileName(1, QStringLiteral("png")), QStringLiteral("StatRevision.png"));
+    EXPECT_EQ(TDocumentHandling::documentFileName(2, QStringLiteral("log")), QStringLiteral("StatResults.log"));
+    EXPECT_TRUE(TDocumentHandling::documentFileName(2, QStringLiteral("l/g")).isEmpty());
+}
+
+// Leaving the notes page posts and applies the notes; a refusal is shown and keeps the page and the edit.
+TEST_F(RegisterPages, LeavingTheNotesPageSavesTheNotesOrSaysWhyNot)
+{
+    open();
+    page(pgNotater);
+    ClientDataSet* n = notes();
+    ASSERT_FALSE(n->isEmpty());
+    const int id = n->fieldByName(QStringLiteral("id")).asInteger();
+    n->edit();
+    n->fieldByName(QStringLiteral("DATO")).setValue(QDateTime(QDate(2025, 5, 2), QTime(0, 0)));
+    page(pgList); // the edit is still open: the page posts it first
+    EXPECT_EQ(server(QStringLiteral("select date(DATO) from notater where id = :id"), {id}).toString(),
+              QStringLiteral("2025-05-02"));
+
+    page(pgNotater);
+    ASSERT_TRUE(n->locate(QStringLiteral("id"), id));
+    n->edit();
+    n->fieldByName(QStringLiteral("DATO")).setValue(QDateTime(QDate(2025, 5, 9), QTime(0, 0)));
+    n->post();
+    // Meanwhile the trial's year was closed: the server refuses, the person is told, the page stays.
+    serverExec(QStringLiteral("UPDATE kardex SET HOSTAAR = '2020' WHERE id = 2"));
+    const qsizetype told = m_prompt.asked.size();
+    m_w->pgcMain->setCurrentIndex(pgList);
+    EXPECT_EQ(m_w->currentPage(), int(pgNotater));
+    ASSERT_GT(m_prompt.asked.size(), told);
+    EXPECT_EQ(m_prompt.asked.last().kind, PromptKind::Error);
+    EXPECT_TRUE(m_prompt.asked.last().text.contains(QStringLiteral("høstår er afsluttet")))
+        << m_prompt.asked.last().text.toStdString();
+    EXPECT_EQ(n->changeCount(), 1);
+    EXPECT_EQ(server(QStringLiteral("select date(DATO) from notater where id = :id"), {id}).toString(),
+              QStringLiteral("2025-05-02"));
+}
+
+TEST_F(RegisterPages, ANewNoteIsSavedOrRemovedAndItsSubjectFollowsThePage)
+{
+    open();
+    page(pgNotater);
+    auto count = [this] {
+        return server(QStringLiteral("select count(*) from notater where kardex_id = :k"), {2}).toInt();
+    };
+    const int before = count();
+    EXPECT_EQ(m_w->action(QStringLiteral("acDelete"))->text(), QStringLiteral("Slet notat"));
+    // Every column is at least as wide as its title, whatever was stored before.
+    {
+        auto* notater = static_cast<TframeNotater*>(m_w->frame(pgNotater));
+        TwwDBGrid* g = notater->grNotater;
+        const QFontMetrics fm(g->horizontalHeader()->font());
+        for (int c = 0; c < g->columnCount(); ++c)
+            EXPECT_GE(g->columnWidth(c), fm.horizontalAdvance(g->column(c).title)) << c;
+    }
+    EXPECT_TRUE(m_w->action(QStringLiteral("acDelete"))->isEnabled());
+
+    // OK: the texts of the shown language and the subject of the notes page are saved.
+    setDialogRunner([](QDialog* d) {
+        auto* n = static_cast<TdlNotat*>(d);
+        n->prepare();
+        n->meNotat->setPlainText(QStringLiteral("Ny note fra test"));
+        n->edTid->setText(QStringLiteral("Formiddag"));
+        n->accept();
+        return int(QDialog::Accepted);
+    });
+    m_w->action(QStringLiteral("acAddNotat"))->trigger();
+    EXPECT_EQ(count(), before + 1);
+    const int id = server(QStringLiteral("select max(id) from notater where kardex_id = :k"), {2}).toInt();
+    EXPECT_EQ(server(QStringLiteral("select lsnnr from notater where id = :id"), {id}).toString(),
+              QStringLiteral("320006"));
+    EXPECT_EQ(
+        server(QStringLiteral("select notat from notater_language where notater_id = :id and languageid = 'da'"), {id})
+            .toString(),
+        QStringLiteral("Ny note fra test"));
+
+    // Annuller: the note the server made is gone again, also from the grid.
+    setDialogRunner([](QDialog* d) {
+        auto* n = static_cast<TdlNotat*>(d);
+        n->prepare();
+        n->meNotat->setPlainText(QStringLiteral("skal ikke gemmes"));
+        n->reject();
+        return int(QDialog::Rejected);
+    });
+    m_w->action(QStringLiteral("acAddNotat"))->trigger();
+    EXPECT_EQ(count(), before + 1);
+    EXPECT_EQ(notes()->recordCount(), before + 1);
+
+    // From the statistics page a note gets the statistics subject.
+    setDialogRunner([](QDialog* d) {
+        static_cast<TdlNotat*>(d)->prepare();
+        static_cast<TdlNotat*>(d)->accept();
+        return int(QDialog::Accepted);
+    });
+    page(pgStatistik);
+    m_w->action(QStringLiteral("acAddNotat"))->trigger();
+    const int last = server(QStringLiteral("select max(id) from notater where kardex_id = :k"), {2}).toInt();
+    EXPECT_EQ(server(QStringLiteral("select lsnnr from notater where id = :id"), {last}).toString(),
+              QStringLiteral("320012"));
+}
+
+TEST_F(RegisterPages, ANoteFromATreatmentPageCarriesItsSubjectAndTime)
+{
+    open();
+    setDialogRunner([](QDialog* d) {
+        auto* n = static_cast<TdlNotat*>(d);
+        n->prepare();
+        n->meNotat->setPlainText(QStringLiteral("Note fra behandlingssiden"));
+        n->accept();
+        return int(QDialog::Accepted);
+    });
+    const struct {
+        int page;
+        const char* subject;
+    } cases[] = {{pgGrundbeh, "320007"}, {pgForsbeh, "320003"}, {pgMaalparm, "320011"}};
+    for (const auto& c : cases) {
+        page(c.page);
+        QString tid;
+        if (c.page == pgGrundbeh) {
+            auto* gb = static_cast<TframeGrundbeh*>(m_w->frame(pgGrundbeh));
+            tid = gb->pgcGrundbeh->tabText(gb->pgcGrundbeh->currentIndex()).remove(u'&');
+            ASSERT_FALSE(tid.isEmpty());
+        } else if (c.page == pgForsbeh) {
+            ClientDataSet* fb = m_w->dtm()->cdFb();
+            ASSERT_FALSE(fb->isEmpty());
+            auto f = [fb](const char* n) { return fb->fieldByName(QLatin1String(n)).asString(); };
+            tid = f("lednavn") + QStringLiteral(" Beh ") + f("beh_nr") + u' ' + f("behtid");
+        }
+        m_w->action(QStringLiteral("acAddNotat"))->trigger();
+        const int id = server(QStringLiteral("select max(id) from notater where kardex_id = :k"), {2}).toInt();
+        EXPECT_EQ(server(QStringLiteral("select lsnnr from notater where id = :id"), {id}).toString(),
+                  QLatin1String(c.subject))
+            << c.page;
+        if (!tid.isEmpty()) {
+            EXPECT_EQ(
+                server(QStringLiteral("select tid from notater_language where notater_id = :id and languageid = 'da'"),
+                       {id})
+                    .toString(),
+                tid)
+                << c.page;
+        }
+    }
+}
+
+TEST_F(RegisterPages, CancellingANoteUndoesItsAttachmentBytesAndExtensionTogether)
+{
+    open();
+    page(pgNotater);
+    ASSERT_TRUE(notes()->locate(QStringLiteral("id"), 2));
+    const QByteArray png = server(QStringLiteral("select foto from notaterfoto where id = 2")).toByteArray();
+    ASSERT_FALSE(png.isEmpty());
+    const QString pdf = file(QStringLiteral("rapport.pdf"), QByteArrayLiteral("%PDF-1.4 test"));
+    // Replace the picture by a PDF, then cancel: the server has the picture and "png" again.
+    setDialogRunner([this, pdf](QDialog* d) {
+        auto* n = static_cast<TdlNotat*>(d);
+        n->prepare();
+        EXPECT_TRUE(n->FFotoExists);
+        EXPECT_EQ(n->btnFoto->text(), QStringLiteral("Slet billede"));
+        EXPECT_FALSE(n->btnFile->isVisibleTo(n));
+        n->btnFotoClick(); // deletes the picture
+        EXPECT_FALSE(n->FFotoExists);
+        EXPECT_EQ(n->btnFoto->text(), QStringLiteral("Vedlæg billede"));
+        m_files.names.enqueue(pdf);
+        n->btnFileClick();
+        EXPECT_TRUE(n->FFotoExists);
+        EXPECT_EQ(n->lblExt->text(), QStringLiteral("PDF"));
+        n->reject();
+        return int(QDialog::Rejected);
+    });
+    m_w->action(QStringLiteral("acEditNotat"))->trigger();
+    EXPECT_EQ(server(QStringLiteral("select foto from notaterfoto where id = 2")).toByteArray(), png);
+    EXPECT_EQ(server(QStringLiteral("select FileExt from notaterfoto where id = 2")).toString(), QStringLiteral("png"));
+    EXPECT_EQ(server(QStringLiteral("select FileExt from notater where id = 2")).toString(), QStringLiteral("png"));
+    EXPECT_TRUE(server(QStringLiteral("select FileName from notaterfoto where id = 2")).isNull());
+
+    // A type outside the list is refused; an accepted PDF is saved with its extension on OK and opens.
+    const QString exe = file(QStringLiteral("virus.exe"), QByteArrayLiteral("MZ"));
+    ASSERT_TRUE(notes()->locate(QStringLiteral("id"), 1));
+    setDialogRunner([this, exe, pdf](QDialog* d) {
+        auto* n = static_cast<TdlNotat*>(d);
+        n->prepare();
+        EXPECT_FALSE(n->attachFile(exe));
+        EXPECT_FALSE(n->FFotoExists);
+        EXPECT_TRUE(n->attachFile(pdf));
+        n->btnShowFotoClick();
+        n->accept();
+        return int(QDialog::Accepted);
+    });
+    m_w->action(QStringLiteral("acEditNotat"))->trigger();
+    EXPECT_TRUE(asked(QStringLiteral("exe")));
+    EXPECT_EQ(server(QStringLiteral("select FileExt from notater where id = 1")).toString(), QStringLiteral("pdf"));
+    EXPECT_EQ(server(QStringLiteral("select foto from notaterfoto where id = 1")).toByteArray(),
+              QByteArrayLiteral("%PDF-1.4 test"));
+    ASSERT_FALSE(m_shell.opened.isEmpty());
+    // Shown under the name of the file it was attached from.
+    EXPECT_TRUE(m_shell.opened.last().toLocalFile().endsWith(QStringLiteral("/rapport.pdf")));
+}
+
+// A text attachment without a desktop program shows in a window of the note dialog itself,
+// so the modal dialog does not block it and it closes with its own button.
+TEST_F(RegisterPages, ATextAttachmentShownFromTheNoteDialogBelongsToTheDialog)
+{
+    open();
+    page(pgNotater);
+    ASSERT_TRUE(notes()->locate(QStringLiteral("id"), 1));
+    const QString txt = file(QStringLiteral("besoeg.txt"), QByteArrayLiteral("Besøg 12. juni"));
+    bool shown = false;
+    setDialogRunner([&](QDialog* d) {
+        auto* n = static_cast<TdlNotat*>(d);
+        n->prepare();
+        n->show();
+        EXPECT_TRUE(n->attachFile(txt));
+        m_shell.openResult = false;
+        QTest::mouseClick(n->btnShowFoto, Qt::LeftButton);
+        m_shell.openResult = true;
+        auto* viewer = n->findChild<QDialog*>(QStringLiteral("frmTextFile"));
+        EXPECT_NE(viewer, nullptr);
+        if (viewer) {
+            shown = viewer->isVisible();
+            EXPECT_TRUE(viewer->findChild<QPlainTextEdit*>()->toPlainText().contains(QStringLiteral("juni")));
+            viewer->close();
+        }
+        n->reject();
+        return int(QDialog::Rejected);
+    });
+    m_w->action(QStringLiteral("acEditNotat"))->trigger();
+    setDialogRunner({});
+    EXPECT_TRUE(shown);
+}
+
+// "Vis billede" on the notes page: a picture goes to the picture page; any other
+// attachment is written to a fresh folder of its own under the temporary folder (never the
+// settings folder) and opened by the desktop, or a message says it could not be and where it is.
+TEST_F(RegisterPages, ViewingANotesAttachmentShowsThePictureOrOpensTheFileFromATemporaryFolder)
+{
+    open();
+    page(pgNotater);
+    QAction* view = m_w->action(QStringLiteral("acViewNotatImage"));
+    TwwDBGrid* grid = static_cast<TframeNotater*>(m_w->frame(pgNotater))->grNotater;
+    auto click = [&](int id) { // the person clicks the note's row
+        ASSERT_TRUE(notes()->locate(QStringLiteral("id"), id));
+        const int row = notes()->recNo() - 1;
+        notes()->first();
+        grid->setCurrentIndex(grid->model()->index(row, 1));
+        ASSERT_EQ(notes()->fieldByName(QStringLiteral("id")).asInteger(), id);
+    };
+    click(2);
+    ASSERT_TRUE(view->isEnabled());
+    view->trigger();
+    EXPECT_EQ(reports(), QStringList{QStringLiteral("NotatImage 2")});
+    EXPECT_TRUE(m_shell.opened.isEmpty());
+
+    click(5); // the PDF visit report
+    const QByteArray pdf = server(QStringLiteral("select foto from notaterfoto where id = 5")).toByteArray();
+    ASSERT_TRUE(pdf.startsWith("%PDF"));
+    QStringList folders;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(view->isEnabled());
+        view->trigger();
+        ASSERT_EQ(m_shell.opened.size(), i + 1);
+        const QString path = m_shell.opened.last().toLocalFile();
+        const QFileInfo fi(path);
+        EXPECT_EQ(fi.fileName(), QStringLiteral("a.pdf"));
+        EXPECT_TRUE(fi.absolutePath().startsWith(QDir(QDir::tempPath()).absolutePath())) << path.toStdString();
+        EXPECT_FALSE(path.startsWith(dtmCommon->fnrFolder())) << path.toStdString();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), pdf);
+        folders << fi.absolutePath();
+    }
+    EXPECT_NE(folders.value(0), folders.value(1)); // a viewer may still hold the first one
+    EXPECT_EQ(reports().size(), 1);
+
+    // No program on the desktop for it: a message that names where the file is.
+    m_shell.openResult = false;
+    view->trigger();
+    m_shell.openResult = true;
+    EXPECT_TRUE(asked(QStringLiteral("kunne ikke vises")));
+    EXPECT_TRUE(asked(QDir::toNativeSeparators(m_shell.opened.last().toLocalFile())));
+}
+
+// The note dialog opens on the session's language: choosing that tab writes nothing into
+// another language's row, and OK leaves every other language's text as it was.
+TEST_F(RegisterPages, OpeningANoteInAnotherLanguageLeavesTheOtherLanguagesTextsAlone)
+{
+    open();
+    page(pgNotater);
+    auto texts = [this] {
+        QStringList t;
+        for (const char* l : {"da", "en", "no", "sv"})
+            t << server(QStringLiteral("select notat from notater_language where notater_id = 1 and languageid = :l"),
+                        {QString::fromLatin1(l)})
+                     .toString();
+        return t;
+    };
+    const QStringList before = texts();
+    ASSERT_EQ(before.value(3), QStringLiteral("Jämn uppkomst i hela försöket."));
+    for (const char* language : {"en", "no", "sv", "da"}) {
+        SCOPED_TRACE(language);
+        dtmCommon->setLanguageId(QString::fromLatin1(language));
+        ASSERT_TRUE(notes()->locate(QStringLiteral("id"), 1));
+        QString shown;
+        setDialogRunner([&shown](QDialog* d) {
+            auto* n = static_cast<TdlNotat*>(d);
+            n->prepare();
+            shown = n->meNotat->toPlainText();
+            n->accept();
+            return int(QDialog::Accepted);
+        });
+        m_w->action(QStringLiteral("acEditNotat"))->trigger();
+        const int i = QStringList{"da", "en", "no", "sv"}.indexOf(QString::fromLatin1(language));
+        EXPECT_EQ(shown, before.value(i));
+        EXPECT_EQ(texts(), before);
+    }
+}
+
+// A reader opens a note to read it: nothing in it looks editable, and OK closes it without a word.
+TEST_F(RegisterPages, AReaderOpensANoteToReadItAndOkSavesNothing)
+{
+    open(QStringLiteral("anna"));
+    ASSERT_TRUE(m_w->dtm()->readOnlyState());
+    page(pgNotater);
+    ASSERT_TRUE(notes()->locate(QStringLiteral("id"), 1));
+    const QVariant before = server(QStringLiteral("select notat from notater_language where notater_id = 1 and "
+                                                  "languageid = 'da'"));
+    setDialogRunner([](QDialog* d) {
+        auto* n = static_cast<TdlNotat*>(d);
+        n->prepare();
+        EXPECT_TRUE(n->meNotat->isReadOnly());
+        EXPECT_TRUE(n->edTid->isReadOnly());
+        EXPECT_FALSE(n->btnFoto->isEnabled());
+        // The subject shows what the note is about and does not drop down.
+        const QString subject = n->luVedr->currentText();
+        EXPECT_FALSE(subject.isEmpty());
+        n->show();
+        n->luVedr->setFocus();
+        QTest::keyClick(n->luVedr, Qt::Key_Down, Qt::AltModifier);
+        EXPECT_FALSE(n->luVedr->view()->isVisible());
+        EXPECT_EQ(n->luVedr->currentText(), subject);
+        n->meNotat->setPlainText(QStringLiteral("typed by a reader"));
+        QTest::mouseClick(n->btnOK, Qt::LeftButton);
+        return d->result();
+    });
+    TNotatCreator::editNotat(m_w);
+    EXPECT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.value(0).text.toStdString();
+    EXPECT_EQ(server(QStringLiteral("select notat from notater_language where notater_id = 1 and languageid = 'da'")),
+              before);
+}
+
+// Two people each add a line to one note: eva saves first, then bent's OK meets her save. The
+// reconcile dialog shows both texts whole, its correction takes several lines; skipped, the note
+// dialog stays open with bent's text; "Flet" on the next OK offers both texts joined and stores
+// that: neither person's line is lost.
+TEST_F(RegisterPages, ANoteSavedOverAnotherPersonsChangeKeepsBothTexts)
+{
+    open();
+    page(pgNotater);
+    const QVariant daRow =
+        server(QStringLiteral("select id from notater_language where notater_id = 1 and languageid = 'da'"));
+    ASSERT_TRUE(daRow.isValid());
+    const QString before =
+        server(QStringLiteral("select notat from notater_language where id = :id"), {daRow}).toString();
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_TRUE(notes()->locate(QStringLiteral("id"), 1));
+    fennaro::testing::SecondSession eva;
+    ASSERT_TRUE(eva.signIn(m_server.port(), QStringLiteral("eva")));
+    fennaro::testing::ReconcileRecorder reconcile; // installs the dialog
+    const QString mine = before + QStringLiteral("\nBent: jævn fremspiring i hele forsøget, også i de parceller langs "
+                                                 "vejen hvor jorden var tør ved såningen i september.");
+    const QString hers = before + QStringLiteral("\nEva: ujævn fremspiring i blok 3.");
+    // What the dialog showed of the note's text, per showing.
+    struct Showing {
+        QString typed, stored, offered;
+        bool whole = false;     // every line of both texts in rows high enough to read them
+        bool manyLines = false; // the correction editor takes a line break
+    };
+    QList<Showing> showings;
+    QString answer = QStringLiteral("rbSkip");
+    TReconcileErrorForm::setRunner([&](QDialog* d) {
+        auto& f = static_cast<TReconcileErrorForm&>(*d);
+        f.show();
+        QCoreApplication::processEvents();
+        Showing s;
+        for (int r = 0; r < f.grValues->rowCount(); ++r) {
+            if (f.grValues->item(r, 0)->data(Qt::UserRole).toString().compare(u"notat", Qt::CaseInsensitive) != 0)
+                continue;
+            s.typed = f.grValues->item(r, 1)->text();
+            s.stored = f.grValues->item(r, 3)->text();
+            s.whole = true;
+            for (int c : {1, 3}) {
+                const QRect cell = f.grValues->visualItemRect(f.grValues->item(r, c));
+                const QRect needed = f.grValues->fontMetrics().boundingRect(
+                    QRect(0, 0, cell.width() - 8, 100000), Qt::TextWordWrap, f.grValues->item(r, c)->text());
+                s.whole = s.whole && cell.height() >= needed.height();
+            }
+            // "Ret": the editor of the typed text takes a line break.
+            f.findChild<QRadioButton*>(QStringLiteral("rbCorrect"))->setChecked(true);
+            f.grValues->setCurrentCell(r, 1);
+            f.grValues->editItem(f.grValues->item(r, 1));
+            QCoreApplication::processEvents();
+            if (auto* e = f.grValues->findChild<QPlainTextEdit*>(QStringLiteral("meCorrection"))) {
+                e->moveCursor(QTextCursor::End);
+                QTest::keyClick(e, Qt::Key_Return);
+                QTest::keyClicks(e, QStringLiteral("x"));
+                s.manyLines = e->isVisible() && e->toPlainText().endsWith(QStringLiteral("\nx"));
+                e->setPlainText(s.typed); // not corrected after all
+            }
+            f.grValues->setCurrentCell(r, 0); // the editor closes
+            f.findChild<QRadioButton*>(answer)->setChecked(true);
+            s.offered = f.grValues->item(r, 1)->text();
+        }
+        if (qEnvironmentVariableIsSet("FENNARO_SCREENSHOT_RECONCILE"))
+            f.grab().save(qEnvironmentVariable("FENNARO_SCREENSHOT_RECONCILE"));
+        showings.append(s);
+        f.accept();
+        return f.result();
+    });
+    setDialogRunner([&](QDialog* d) {
+        auto* n = static_cast<TdlNotat*>(d);
+        n->prepare();
+        EXPECT_EQ(eva.change(QStringLiteral("rdmMidasServer"), QStringLiteral("prvNotager_language"),
+                             {{QStringLiteral("pNotaterId"), 1}, {QStringLiteral("pUserId"), 0}}, QStringLiteral("id"),
+                             daRow, QStringLiteral("notat"), hers),
+                  QString());
+        n->meNotat->setPlainText(mine);
+        n->accept();
+        EXPECT_NE(n->result(), int(QDialog::Accepted)) << "the note dialog closed over the person's text";
+        EXPECT_EQ(n->meNotat->toPlainText(), mine);
+        EXPECT_EQ(server(QStringLiteral("select notat from notater_language where id = :id"), {daRow}).toString(),
+                  hers);
+        answer = QStringLiteral("rbMerge");
+        n->accept();
+        EXPECT_EQ(n->result(), int(QDialog::Accepted));
+        return n->result();
+    });
+    m_w->action(QStringLiteral("acEditNotat"))->trigger();
+    setDialogRunner({});
+    TReconcileErrorForm::setRunner({});
+    ASSERT_EQ(showings.size(), 2);
+    for (const Showing& s : showings) {
+        EXPECT_EQ(s.typed, mine);
+        EXPECT_EQ(s.stored, hers);
+        EXPECT_TRUE(s.whole) << "a text cut in the dialog";
+        EXPECT_TRUE(s.manyLines) << "the correction editor took no line break";
+    }
+    const QString both = hers + QStringLiteral("\n") + mine.section(u'\n', 1);
+    EXPECT_EQ(showings.at(1).offered, both) << "Flet offers both texts joined";
+    EXPECT_EQ(server(QStringLiteral("select notat from notater_language where id = :id"), {daRow}).toString(), both);
+}

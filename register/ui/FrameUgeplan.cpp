@@ -36,7 +36,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
-#include <QSet>
 #include <QSlider>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -759,20 +758,12 @@ void TframeUgeplan::addAktivitet()
     picker.setWinTitle(text(QStringLiteral("string.norm13Title"), QStringLiteral("Vælg tidpunkt")));
     if (runDialog(&picker) != QDialog::Accepted) return;
     ClientDataSet* a = d->cdAktivitet();
-    QSet<int> had;
-    const dataset::Field* id = a->active() ? a->findField(QStringLiteral("id")) : nullptr;
-    for (int r = 0; id && r < a->viewRowCount(); ++r)
-        had.insert(a->valueAt(r, id->index()).toInt());
-    d->shConTovelund()->call(QStringLiteral("addAktivitet"), {d->CurrentKardexId(), picker.mtbet()});
+    const QVariant added =
+        d->shConTovelund()->call(QStringLiteral("addAktivitet"), {d->CurrentKardexId(), picker.mtbet()});
     d->refreshDataset(a);
     grAktivitet->fieldModel()->refreshAll();
     // The row just added is current, so what is typed at once goes into it.
-    id = a->active() ? a->findField(QStringLiteral("id")) : nullptr;
-    for (int r = 0; id && r < a->viewRowCount(); ++r)
-        if (!had.contains(a->valueAt(r, id->index()).toInt())) {
-            a->locate(QStringLiteral("id"), a->valueAt(r, id->index()));
-            break;
-        }
+    if (a->active() && added.isValid()) a->locate(QStringLiteral("id"), added);
     setActionEnabledDisabled();
 }
 

@@ -265,6 +265,15 @@ bool canMarkOutlayer(int selectedCount, const TMp& mp, int beregnTypeId)
     return selectedCount == 1 && mp.Niveau == u'P' && (mp.brgntype == 3 || beregnTypeId != 1);
 }
 
+TOutlierBlock outlierBlock(int selectedCount, const TMp& mp, int beregnTypeId)
+{
+    if (mp.Niveau != u'P') return TOutlierBlock::NotPlotLevel;
+    if (selectedCount != 1) return TOutlierBlock::NotOneSelected;
+    if (mp.MpOK) return TOutlierBlock::Approved;
+    if (!canMarkOutlayer(selectedCount, mp, beregnTypeId)) return TOutlierBlock::Mean;
+    return TOutlierBlock::None;
+}
+
 TGridPopupState enableDisableActionMaalinger(const TMp& node, int selectedCount, bool clipboardHasText,
                                              bool canMarkOutlier, bool rowIsOutlier)
 {

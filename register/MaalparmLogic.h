@@ -99,6 +99,9 @@ struct TMpActionContext {
 QHash<QString, bool> enableMpActions(const TMp* node, const TMpActionContext& ctx);
 // Marking an outlier: one plot-level node of calculation type 3, or another calculation type than 1.
 bool canMarkOutlayer(int selectedCount, const TMp& mp, int beregnTypeId);
+// Why marking an outlier is not offered, in the order the person is told (None: it is offered).
+enum class TOutlierBlock { None, NotPlotLevel, NotOneSelected, Approved, Mean };
+TOutlierBlock outlierBlock(int selectedCount, const TMp& mp, int beregnTypeId);
 struct TGridPopupState {
     QHash<QString, bool> enabled;
     QHash<QString, QString> captionKeys; // translation key of a command's caption

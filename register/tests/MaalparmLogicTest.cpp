@@ -270,6 +270,16 @@ TEST(MpActions, GridPopupByLevel)
     q.brgntype = 3;
     EXPECT_TRUE(canMarkOutlayer(1, q, 1));
     EXPECT_FALSE(canMarkOutlayer(2, q, 1));
+    // Why it is not offered: the first reason that holds.
+    EXPECT_EQ(outlierBlock(1, q, 1), TOutlierBlock::None);
+    EXPECT_EQ(outlierBlock(2, q, 1), TOutlierBlock::NotOneSelected);
+    q.MpOK = true;
+    EXPECT_EQ(outlierBlock(1, q, 1), TOutlierBlock::Approved);
+    q.MpOK = false;
+    q.brgntype = 1;
+    EXPECT_EQ(outlierBlock(1, q, 1), TOutlierBlock::Mean);
+    q.Niveau = u'L';
+    EXPECT_EQ(outlierBlock(2, q, 1), TOutlierBlock::NotPlotLevel);
 }
 
 TEST(MaalGridKeys, TypingAndEnterRules)

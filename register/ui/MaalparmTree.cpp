@@ -553,22 +553,29 @@ void TframeMaalparm::explainMarkOutlier(const TMp& mp, int beregnTypeId)
 {
     QAction* a = host()->action(QStringLiteral("acMarkOutlier"));
     if (!a) return;
-    const int n = int(selectedNodes().size());
     QString why;
-    if (mp.Niveau != u'P')
+    switch (maalparm::outlierBlock(int(selectedNodes().size()), mp, beregnTypeId)) {
+    case maalparm::TOutlierBlock::NotPlotLevel:
         why = msg(QStringLiteral("string.outlierKunParcel"),
                   QStringLiteral("Outliers markeres kun på måleparametre på parcelniveau."));
-    else if (n != 1)
+        break;
+    case maalparm::TOutlierBlock::NotOneSelected:
         why = msg(QStringLiteral("string.outlierEnParameter"),
                   QStringLiteral("Vælg én måleparameter for at markere en outlier."));
-    else if (mp.MpOK)
+        break;
+    case maalparm::TOutlierBlock::Approved:
         why = msg(QStringLiteral("string.outlierGodkendt"),
                   QStringLiteral("Måleparametren er godkendt. Fjern markeringen for godkendt for at markere en "
                                  "outlier."));
-    else if (!maalparm::canMarkOutlayer(n, mp, beregnTypeId))
+        break;
+    case maalparm::TOutlierBlock::Mean:
         why = msg(QStringLiteral("string.outlierGennemsnit"),
                   QStringLiteral("Måleparametren beregnes som gennemsnit. Vælg en anden beregningstype for at "
                                  "markere en outlier."));
+        break;
+    case maalparm::TOutlierBlock::None:
+        break;
+    }
     a->setToolTip(why); // empty: the caption, as every command
     a->setStatusTip(why);
 }

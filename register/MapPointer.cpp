@@ -14,6 +14,7 @@
 #include <QScopedValueRollback>
 
 #include <cmath>
+#include <utility>
 
 namespace fennaro {
 
@@ -144,6 +145,16 @@ TMapPointerController::TMapPointerController(IMapPage* page, QObject* owner) : Q
 {
     m_poll.setInterval(kPollMs);
     connect(&m_poll, &QTimer::timeout, this, guarded(this, &TMapPointerController::poll));
+    if (m_page) {
+        // The page may outlive its controller (the view belongs to the page frame).
+        QPointer<TMapPointerController> self(this);
+        m_page->onLoadStarted = [self] {
+            if (self) self->pageLoadStarted();
+        };
+        m_page->onLoadFinished = [self](bool ok) {
+            if (self) self->pageLoadFinished(ok);
+        };
+    }
 }
 
 QString TMapPointerController::fillTemplate(const QString& languageCode, double centerLatitude, double centerLongitude,
@@ -173,10 +184,36 @@ void TMapPointerController::CreateEx(const QString& languageCode, double centerL
     m_inputLat = anyMarker ? dot(markerLatitude) : QString();
     m_inputLng = anyMarker ? dot(markerLongitude) : QString();
     const QUrl service = mapServiceUrl();
+    m_ownLoadPending = m_page != nullptr;
     m_loaded = m_page && m_page->loadHtml(fillTemplate(languageCode, centerLatitude, centerLongitude, markerLatitude,
                                                        markerLongitude, service),
                                           service);
+    if (!m_loaded) m_ownLoadPending = false;
     if (m_loaded) m_poll.start();
+}
+
+void TMapPointerController::pageLoadStarted()
+{
+    // Nothing read from a page that is being made anew is a click.
+    m_pageLoading = true;
+    ++m_inputsWritten;
+}
+
+void TMapPointerController::pageLoadFinished(bool ok)
+{
+    m_pageLoading = false;
+    ++m_inputsWritten;
+    if (std::exchange(m_ownLoadPending, false) || !ok) return;
+    // The page was made anew as it was first made (a reload): it shows the position it was made with,
+    // which may be another trial's. The position the program holds goes back on it before anything is
+    // read, so nothing a reload writes into the hidden fields is taken for a click.
+    if (FMarkerLatitude != 0 || FMarkerLongitude != 0) {
+        SetCenterLatitudeAndLongitude(FMarkerLatitude, FMarkerLongitude);
+        SetMarkerLatitudeAndLongitudeEx(FMarkerLatitude, FMarkerLongitude);
+    } else {
+        SetCenterLatitudeAndLongitude(FCenterLatitude, FCenterLongitude);
+        ClearMarker();
+    }
 }
 
 void TMapPointerController::run(const QString& script)
@@ -214,6 +251,48 @@ void TMapPointerController::ClearMarker()
     FMarkerLongitude = LastEvent_MapMarker_Longitude = 0;
 }
 
+void TMapPointerController::runUnlessClicked(const QString& script)
+{
+    // What the program last knew of a hidden field, as a script value: null for empty.
+    auto known = [](const QString& text) {
+        if (text.isEmpty()) return QStringLiteral("null");
+        try {
+            const double d = TUtils::StrToFloatDot(text);
+            if (std::isfinite(d)) return dot(d);
+        } catch (const std::invalid_argument&) {
+        }
+        return QStringLiteral("NaN"); // matches nothing: the script does not run
+    };
+    run(QStringLiteral("(function() { function same(id, known) { var e = document.getElementById(id); if (!e) return "
+                       "false; if (known === null) return e.value === ''; return e.value !== '' && "
+                       "Math.abs(parseFloat(e.value) - known) <= 1e-10; } if (same('LatValue', %1) && "
+                       "same('LngValue', %2)) { %3 } })()")
+            .arg(known(m_inputLat), known(m_inputLng), script));
+}
+
+void TMapPointerController::ShowTypedPosition(double latitude, double longitude)
+{
+    const QString lat = dot(latitude), lng = dot(longitude);
+    // The marker and the hidden fields follow even where the map itself could not be made.
+    runUnlessClicked(
+        QStringLiteral("try { GotoLatLng(%1,%2); } catch (e) {} PutMarkerEx(%1,%2, \"Original\");").arg(lat, lng));
+    FMarkerLatitude = LastEvent_MapMarker_Latitude = latitude;
+    FMarkerLongitude = LastEvent_MapMarker_Longitude = longitude;
+    m_inputLat = lat;
+    m_inputLng = lng;
+    ++m_inputsWritten;
+}
+
+void TMapPointerController::ClearTypedPosition()
+{
+    runUnlessClicked(QStringLiteral("ClearMarkers();"));
+    m_inputLat.clear();
+    m_inputLng.clear();
+    ++m_inputsWritten;
+    FMarkerLatitude = LastEvent_MapMarker_Latitude = 0;
+    FMarkerLongitude = LastEvent_MapMarker_Longitude = 0;
+}
+
 double TMapPointerController::GetMapControlMarkerLatitude() const
 {
     return TUtils::StrToFloatDot(m_inputLat);
@@ -237,8 +316,9 @@ void TMapPointerController::TasteMarkerLatitudeAndLongitude()
 
 void TMapPointerController::poll()
 {
-    // One read at a time: an engine that answers slowly is not asked again meanwhile.
-    if (m_pollPending || DisableMapEvents) return;
+    // One read at a time: an engine that answers slowly is not asked again meanwhile. A page being
+    // made anew is not read.
+    if (m_pollPending || DisableMapEvents || m_pageLoading) return;
     m_pollPending = true;
     QPointer<TMapPointerController> self(this);
     const int written = m_inputsWritten;
@@ -366,14 +446,30 @@ void TMapPointerHandler::FreeMapPointerHandlerInstance()
 
 void TMapPointerHandler::InitialiserEksisterendeForAktuelleGrundOplysninger()
 {
+    showStoredPosition(false);
+}
+
+void TMapPointerHandler::HandleMapEditExit()
+{
+    // The field is left by the click on the map itself: the page may already hold that click.
+    showStoredPosition(true);
+}
+
+void TMapPointerHandler::showStoredPosition(bool keepUnreadClick)
+{
     double lat = 0, lon = 0;
     QString why;
     const bool defined = IsCoordDefined() && storedPositionOf(m_context.cdGrundopl, lat, lon, &why);
-    if (defined) {
-        FMapPointerController->SetCenterLatitudeAndLongitude(lat, lon);
-        FMapPointerController->SetMarkerLatitudeAndLongitudeEx(lat, lon);
+    TMapPointerController& c = *FMapPointerController;
+    if (defined && keepUnreadClick) {
+        c.ShowTypedPosition(lat, lon);
+    } else if (defined) {
+        c.SetCenterLatitudeAndLongitude(lat, lon);
+        c.SetMarkerLatitudeAndLongitudeEx(lat, lon);
+    } else if (keepUnreadClick) {
+        c.ClearTypedPosition();
     } else {
-        FMapPointerController->ClearMarker();
+        c.ClearMarker();
     }
     if (!why.isEmpty())
         m_context.showCoordText(why);
@@ -493,11 +589,8 @@ void TMapPointerHandler::ShowMapCoordOnUI(bool coordDefined, double markerLatitu
         return;
     }
     const QLocale locale;
-    // Six decimals of a degree (about 0.1 m) is all a GPS can tell; more are noise of the conversion.
-    auto gps = [&locale](double degrees) {
-        return locale.toString(std::round(degrees * 1e6) / 1e6, 'g', QLocale::FloatingPointShortest);
-    };
-    m_context.showCoordText(QStringLiteral("%1   %2 ").arg(gps(markerLatitude), gps(markerLongitude)));
+    auto shortest = [&locale](double degrees) { return locale.toString(degrees, 'f', QLocale::FloatingPointShortest); };
+    m_context.showCoordText(QStringLiteral("%1   %2 ").arg(shortest(markerLatitude), shortest(markerLongitude)));
 }
 
 } // namespace fennaro

@@ -28,6 +28,11 @@ public:
     virtual void runScript(const QString& script) = 0;
     using InputsAnswer = std::function<void(bool hasBody, const QString& lat, const QString& lng)>;
     virtual void readInputs(InputsAnswer answer) = 0;
+
+    // Told by the page when a load of it starts and when it has finished: the program's own load, or the
+    // page made anew as it was first made (a reload).
+    std::function<void()> onLoadStarted;
+    std::function<void(bool ok)> onLoadFinished;
 };
 
 // The origin the map pages load the map service from.
@@ -50,6 +55,10 @@ public:
     void SetMarkerLatitudeAndLongitude(double latitude, double longitude);
     void SetMarkerLatitudeAndLongitudeEx(double latitude, double longitude);
     void ClearMarker();
+    // The same for a position typed in the basic data: the map follows it, unless the page took a click
+    // the program has not read yet. That click stays in the hidden fields and is asked about.
+    void ShowTypedPosition(double latitude, double longitude);
+    void ClearTypedPosition();
     double GetMapControlMarkerLatitude() const;
     double GetMapControlMarkerLongitude() const;
     void TasteMarkerLatitudeAndLongitude();
@@ -66,15 +75,23 @@ public:
     void inputsRead(bool hasBody, const QString& lat, const QString& lng);
     // The timer's tick: asks the page for its hidden fields.
     void poll();
+    // The page's loads as the page tells them.
+    void pageLoadStarted();
+    void pageLoadFinished(bool ok);
 
 private:
     void run(const QString& script);
+    // Runs the script only while the hidden fields still hold what the program last knew of them.
+    void runUnlessClicked(const QString& script);
     static bool differ(double a, double b) { return a - b > 1e-10 || b - a > 1e-10; }
 
     IMapPage* m_page;
     QTimer m_poll;
     bool m_loaded = false;
     bool m_pollPending = false;
+    // Our own load of the page not yet finished; a load under way (ours or a reload).
+    bool m_ownLoadPending = false;
+    bool m_pageLoading = false;
     bool DisableMapEvents = false;
     double FCenterLatitude = 0, FCenterLongitude = 0;
     double LastEvent_MapMarker_Latitude = 0, LastEvent_MapMarker_Longitude = 0;
@@ -102,7 +119,9 @@ public:
     static void FreeMapPointerHandlerInstance();
 
     void InitialiserEksisterendeForAktuelleGrundOplysninger();
-    void HandleMapEditExit() { InitialiserEksisterendeForAktuelleGrundOplysninger(); }
+    // As above, for a field of the position left: a click on the map that left the field is not
+    // overwritten by the stored position (the page may take the click before this runs).
+    void HandleMapEditExit();
 
     // Both conversions return the result whatever the flag says; the flag tells
     // whether it is a real position.
@@ -125,6 +144,7 @@ private:
     TMapPointerHandler(const TMapPointerContext& context, QObject* owner, double centerLatitude, double centerLongitude,
                        double markerLatitude, double markerLongitude);
     void restoreMarker();
+    void showStoredPosition(bool keepUnreadClick);
 
     TMapPointerContext m_context;
     TMapPointerController* FMapPointerController = nullptr;

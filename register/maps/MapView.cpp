@@ -6,6 +6,7 @@
 #include "TdtmCommon.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QShortcut>
@@ -53,6 +54,18 @@ TMapView::TMapView(QWidget* parent) : QWebEngineView(parent)
 {
     setObjectName(QStringLiteral("WebBrowser"));
     setPage(new QWebEnginePage(mapProfile(), this));
+    // The engine reports its loads outside the event loop's guard.
+    connect(this, &QWebEngineView::loadStarted, this, guarded([this] {
+                if (onLoadStarted) onLoadStarted();
+            }));
+    connect(this, &QWebEngineView::loadFinished, this, guarded([this](bool ok) {
+                if (onLoadFinished) onLoadFinished(ok);
+            }));
+}
+
+void TMapView::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
 }
 
 bool TMapView::loadHtml(const QString& html, const QUrl& baseUrl)
@@ -128,6 +141,10 @@ TGoogleMapsAlleForm::TGoogleMapsAlleForm(QWidget* owner) : QDialog(owner)
                 if (ok && !NotFirstTime) {
                     NotFirstTime = true;
                     AddAllMapPoints();
+                } else if (ok) {
+                    // The page was made anew without its circles: the same ones go back on it.
+                    for (const QString& s : std::as_const(m_markerScripts))
+                        m_view->runScript(s);
                 }
             }));
 }
@@ -195,10 +212,10 @@ void TGoogleMapsAlleForm::AddAllMapPoints()
     if (!dtmCommon) return;
     auto positions =
         dtmCommon->ProduceStoredProcedureWithResultset(overviewmap::positionsStatement(IndevaerendeAar, ForrigeAar));
-    const QStringList scripts = overviewmap::markerScripts(*positions);
-    for (const QString& s : scripts)
+    m_markerScripts = overviewmap::markerScripts(*positions);
+    for (const QString& s : std::as_const(m_markerScripts))
         m_view->runScript(s);
-    m_markersDrawn = scripts.size();
+    m_markersDrawn = int(m_markerScripts.size());
     emit markersAdded(m_markersDrawn);
 }
 

@@ -21,6 +21,10 @@ public:
     void readInputs(InputsAnswer answer) override;
     // The value of the page's input of that id (case ignored; the last one wins).
     void readInputValue(const QString& id, std::function<void(const QString&)> answer);
+
+protected:
+    // A map page has no browser menu: its Back, Reload and View source would unmake the program's page.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 };
 
 // The window of all trial positions of this year or last year.
@@ -53,6 +57,8 @@ private:
     bool NotFirstTime = false;
     bool m_stateAskedAgain = false;
     int m_markersDrawn = 0;
+    // The circles as drawn, drawn again on a page made anew.
+    QStringList m_markerScripts;
 };
 
 // Opens the overview map modally with the action's caption.

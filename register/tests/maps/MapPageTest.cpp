@@ -3,6 +3,7 @@
 // and the overview page draws its circles.
 #include "AppServerProcess.h"
 #include "ClientDataSet.h"
+#include "ClientFolders.h"
 #include "Config.h"
 #include "ExceptProcessor.h"
 #include "Exceptions.h"
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWebEnginePage>
 #include <QWindow>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -486,4 +488,45 @@ TEST_F(MapPage, TheOverviewMapOpensMaximisedAndEscClosesItAfterAClickBehind)
         }
         EXPECT_TRUE(closedByEsc);
     }
+}
+
+// The overview map's page made anew (as a reload makes it, without circles) gets the same circles again,
+// without asking the server again; its view opens no browser menu on a right-click.
+TEST_F(MapPage, TheOverviewMapMadeAnewShowsItsCirclesAgain)
+{
+    ASSERT_TRUE(fennaro::testing::useClientFolders(dir.path(), server.port()));
+    const auto release = qScopeGuard([] { fennaro::testing::releaseClientFolders(); });
+    TdtmCommon common(QStringList{});
+    common.testLogin(QStringLiteral("finn"), QStringLiteral("demo"));
+    TGoogleMapsAlleForm form(nullptr);
+    form.IndevaerendeAar = true;
+    int drawn = -1;
+    QObject::connect(&form, &TGoogleMapsAlleForm::markersAdded, &form, [&drawn](int n) { drawn = n; });
+    int loads = 0;
+    QObject::connect(form.WebBrowser(), &QWebEngineView::loadFinished, &form, [&loads](bool) { ++loads; });
+    form.show();
+    ASSERT_TRUE(waitFor([&] { return drawn >= 0; })) << "no circles drawn";
+    ASSERT_GT(drawn, 0) << "the demo data has positions this year";
+    ASSERT_TRUE(
+        waitFor([&] { return evaluate(*form.WebBrowser(), QStringLiteral("markersArray.length")).toInt() == drawn; }));
+
+    const int loadsBefore = loads;
+    drawn = -1;
+    form.WebBrowser()->page()->triggerAction(QWebEnginePage::Reload);
+    ASSERT_TRUE(waitFor([&] { return loads > loadsBefore; })) << "the page was not made anew";
+    EXPECT_TRUE(waitFor([&] {
+        return evaluate(*form.WebBrowser(), QStringLiteral("markersArray.length")).toInt() == form.markersDrawn();
+    })) << "the circles did not come back";
+    EXPECT_EQ(drawn, -1) << "the positions were not asked for again";
+
+    QWidget* target = form.WebBrowser()->focusProxy() ? form.WebBrowser()->focusProxy() : form.WebBrowser();
+    evaluate(*form.WebBrowser(), QStringLiteral("window.rightClicks = 0; document.addEventListener('contextmenu', "
+                                                "function() { window.rightClicks++; }); true"));
+    QTest::mouseClick(target, Qt::RightButton, Qt::NoModifier, target->rect().center());
+    ASSERT_TRUE(
+        waitFor([&] { return evaluate(*form.WebBrowser(), QStringLiteral("window.rightClicks")).toInt() == 1; }, 5000));
+    EXPECT_FALSE(waitFor([] { return QApplication::activePopupWidget() != nullptr; }, 1000))
+        << "the browser's own menu opened";
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    form.hide();
 }

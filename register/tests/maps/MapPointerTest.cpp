@@ -6,7 +6,9 @@
 #include "Config.h"
 #include "OverviewMap.h"
 #include "TestDoubles.h"
+#include "Utils.h"
 
+#include <QLocale>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -110,9 +112,13 @@ TEST_F(MapPointer, AStoredPositionIsCentreAndMarker)
     EXPECT_TRUE(page.html.contains(QStringLiteral("PutMarkerEx(56.2680")));
     EXPECT_TRUE(coordText.startsWith(QStringLiteral("56.268")));
     EXPECT_TRUE(coordText.contains(QStringLiteral("   9.5947")));
-    // A GPS's precision: at most six decimals of a degree, not the conversion's fifteen.
-    for (const QString& degrees : coordText.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        EXPECT_LE(degrees.size() - degrees.indexOf(QLatin1Char('.')) - 1, 6) << coordText.toStdString();
+    // Each number in the locale's shortest decimal form: every digit the position has, none rounded away.
+    const TMapPointerController& c = TMapPointerHandler::ExistingInstance().controller();
+    const QLocale locale;
+    EXPECT_EQ(coordText, QStringLiteral("%1   %2 ")
+                             .arg(locale.toString(c.MarkerLatitude(), 'f', QLocale::FloatingPointShortest),
+                                  locale.toString(c.MarkerLongitude(), 'f', QLocale::FloatingPointShortest)));
+    EXPECT_EQ(locale.toDouble(coordText.section(QStringLiteral("   "), 0, 0)), c.MarkerLatitude());
 
     // The next trial has none: the marker goes, the label empties.
     auto other = grundopl(QVariant(), QVariant(), QVariant());
@@ -241,4 +247,67 @@ TEST_F(MapPointer, AnAnswerReadBeforeATypedPositionIsNoClick)
     prompt.answers.enqueue(PromptButton::No);
     page.pending.takeFirst()(true, QStringLiteral("55.5"), QStringLiteral("11.9"));
     EXPECT_EQ(prompt.asked.size(), 1);
+}
+
+// The page made anew (a reload) shows the position it was first made with, which may be another
+// trial's. Nothing read meanwhile is a click: the program's position goes back on the page, no poll
+// runs while it loads, and an answer asked for before is not taken.
+TEST_F(MapPointer, APageMadeAnewGetsTheShownPositionBackAndAsksNothing)
+{
+    auto first = grundopl(QStringLiteral("32"), 690100.0, 6170100.0);
+    open(first.get());
+    page.onLoadStarted(); // the program's own load
+    page.onLoadFinished(true);
+    auto shown = grundopl(QStringLiteral("32"), 691000.0, 6171000.0);
+    open(shown.get());
+    TMapPointerController& c = TMapPointerHandler::ExistingInstance().controller();
+    const double lat = c.MarkerLatitude(), lng = c.MarkerLongitude();
+    double firstLat = 0, firstLng = 0;
+    TMapPointerHandler::ConvertUTM84ToLatitudeLongitude(32, 690100.0, 6170100.0, firstLat, firstLng);
+    c.poll();
+    ASSERT_EQ(page.pending.size(), 1);
+
+    page.onLoadStarted();
+    c.poll();
+    EXPECT_EQ(page.pending.size(), 1) << "no read of a page being made";
+    page.scripts.clear();
+    page.onLoadFinished(true);
+    ASSERT_FALSE(page.scripts.isEmpty());
+    EXPECT_TRUE(page.scripts.last().startsWith(QStringLiteral("PutMarkerEx(%1,").arg(TUtils::FloatToStrDot(lat))))
+        << page.scripts.last().toStdString();
+    // The answer asked for before the reload holds the first trial's position: no click.
+    page.pending.takeFirst()(true, QString::number(firstLat, 'g', 17), QString::number(firstLng, 'g', 17));
+    c.poll();
+    ASSERT_EQ(page.pending.size(), 1);
+    page.pending.takeFirst()(true, TUtils::FloatToStrDot(lat), TUtils::FloatToStrDot(lng));
+    EXPECT_TRUE(prompt.asked.isEmpty());
+    EXPECT_EQ(shown->state(), dataset::DataSetState::Browse);
+    EXPECT_EQ(shown->fieldByName(QStringLiteral("EASTING")).value().toDouble(), 691000.0);
+    // A real click afterwards is asked about.
+    prompt.answers.enqueue(PromptButton::No);
+    click(55.5, 11.9);
+    EXPECT_EQ(prompt.asked.size(), 1);
+}
+
+// A field of the position left by the click on the map: the map follows the stored position only where
+// the page's fields still hold what the program last knew, so a click the page took first stays there
+// and is asked about.
+TEST_F(MapPointer, LeavingAFieldKeepsAClickThePageTookFirst)
+{
+    auto ds = grundopl(QStringLiteral("32"), 536836.16, 6236072.15);
+    open(ds.get());
+    TMapPointerController& c = TMapPointerHandler::ExistingInstance().controller();
+    const QString knownLat = TUtils::FloatToStrDot(c.MarkerLatitude());
+    page.scripts.clear();
+    TMapPointerHandler::ExistingInstance().HandleMapEditExit();
+    ASSERT_EQ(page.scripts.size(), 1);
+    const QString& script = page.scripts.first();
+    EXPECT_TRUE(script.contains(QStringLiteral("same('LatValue', %1)").arg(knownLat))) << script.toStdString();
+    EXPECT_TRUE(script.contains(QStringLiteral("PutMarkerEx("))) << script.toStdString();
+    // The page took a click before the script ran: the script wrote nothing, and the next read asks.
+    c.poll();
+    prompt.answers.enqueue(PromptButton::No);
+    page.pending.takeFirst()(true, QStringLiteral("55.5"), QStringLiteral("11.9"));
+    EXPECT_EQ(prompt.asked.size(), 1);
+    EXPECT_EQ(ds->state(), dataset::DataSetState::Browse);
 }

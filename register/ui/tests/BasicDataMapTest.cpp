@@ -1,0 +1,187 @@
+// The basic-data page's map in the register window, with the map page of the stand-in's web part:
+// the first click on the map after an edit field is asked about, a page made anew asks nothing, and
+// the map has no browser menu.
+
+#include "AppServerProcess.h"
+#include "ClientDataSet.h"
+#include "ClientFolders.h"
+#include "Config.h"
+#include "GrundoplFrame.h"
+#include "MainWindow.h"
+#include "MapPointer.h"
+#include "Paths.h"
+#include "RegisterCommands.h"
+#include "RegisterPagesFixture.h"
+#include "TdtmMain.h"
+#include "TestDoubles.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+using namespace fennaro;
+using dataset::ClientDataSet;
+
+namespace {
+
+class BasicDataMap : public fennaro::testing::RegisterPages {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(m_server.start(QString(), 20000, {QStringLiteral("--web-port"), QStringLiteral("0")}))
+            << m_server.errorString().toStdString();
+        ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
+        QFile ini(Paths::programDir() + QStringLiteral("fennaro.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(
+            QStringLiteral("[Settings]\nMapServiceURL=http://127.0.0.1:%1\n[Debug]\nStatistiskBeregningerExtOn=1\n")
+                .arg(m_server.webPort())
+                .toUtf8());
+        ini.close();
+        TConfig::FreeInstance();
+        startServices(&m_sleeper, &m_files);
+        m_global = std::make_shared<fennaro::testing::FakeGlobal>();
+        useGlobal(m_global);
+    }
+
+    static bool until(const std::function<bool()>& done, int boundMs = 20000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < boundMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    }
+    QVariant js(const QString& script)
+    {
+        QVariant result;
+        bool answered = false;
+        view()->page()->runJavaScript(script, [&](const QVariant& v) {
+            result = v;
+            answered = true;
+        });
+        until([&] { return answered; }, 5000);
+        return result;
+    }
+    QWebEngineView* view() const { return qobject_cast<QWebEngineView*>(grundopl()->WebBrowser); }
+    QWidget* mapTarget() const { return view()->focusProxy() ? view()->focusProxy() : view(); }
+    double hiddenLatitude() { return js(QStringLiteral("document.getElementById('LatValue').value")).toDouble(); }
+    // The stored position of the trial as latitude.
+    static double latitudeOf(double easting, double northing)
+    {
+        double lat = 0, lon = 0;
+        TMapPointerHandler::ConvertUTM84ToLatitudeLongitude(32, easting, northing, lat, lon);
+        return lat;
+    }
+    QVariantList position(ClientDataSet* g) const
+    {
+        return {g->fieldByName(QStringLiteral("UTMZONE")).value(), g->fieldByName(QStringLiteral("EASTING")).value(),
+                g->fieldByName(QStringLiteral("NORTHING")).value()};
+    }
+    bool mapUp()
+    {
+        return js(QStringLiteral("typeof map !== 'undefined' && map !== undefined && markerOn && map.getZoom() === 14 "
+                                 "&& document.querySelectorAll('path.leaflet-interactive, svg path').length > 0"))
+            .toBool();
+    }
+};
+
+} // namespace
+
+// Easting left by a click on the map: the click is asked about; No stores nothing and the marker goes back.
+// Easting typed and left by a click on the map: the click is asked about too, and Ja stores the clicked
+// point, not the typed one.
+TEST_F(BasicDataMap, TheFirstClickOnTheMapAfterEastingIsAskedAbout)
+{
+    open();
+    QApplication::setActiveWindow(m_w);
+    page(pgGrundopl);
+    TframeGrundopl* g = grundopl();
+    ASSERT_TRUE(view());
+    ASSERT_TRUE(until([&] { return mapUp(); })) << "the map page did not come up";
+    ClientDataSet* gd = m_w->dtm()->cdGrundopl();
+    const QVariantList stored = position(gd);
+    const double storedLat = latitudeOf(690100, 6170100);
+    ASSERT_NEAR(hiddenLatitude(), storedLat, 1e-6);
+    const QPoint elsewhere(mapTarget()->width() / 2 + 70, mapTarget()->height() / 2 - 50);
+
+    m_prompt.answers.enqueue(PromptButton::No);
+    QTest::mouseClick(g->edEasting, Qt::LeftButton);
+    ASSERT_TRUE(until([&] { return QApplication::focusWidget() == g->edEasting; }, 5000));
+    QTest::mouseClick(mapTarget(), Qt::LeftButton, Qt::NoModifier, elsewhere);
+    EXPECT_NE(QApplication::focusWidget(), g->edEasting) << "the click on the map left the field";
+    ASSERT_TRUE(until([&] { return m_prompt.asked.size() == 1; })) << "the click was not asked about";
+    EXPECT_EQ(m_prompt.asked.first().kind, PromptKind::Confirmation);
+    EXPECT_TRUE(until([&] { return std::fabs(hiddenLatitude() - storedLat) < 1e-6; }, 5000))
+        << "the marker is back on the stored position";
+    EXPECT_EQ(gd->state(), dataset::DataSetState::Browse);
+    EXPECT_EQ(position(gd), stored);
+
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    QTest::mouseClick(g->edEasting, Qt::LeftButton);
+    ASSERT_TRUE(until([&] { return QApplication::focusWidget() == g->edEasting; }, 5000));
+    QTest::keyClick(g->edEasting, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(g->edEasting, QStringLiteral("690500"));
+    QTest::mouseClick(mapTarget(), Qt::LeftButton, Qt::NoModifier, elsewhere - QPoint(150, -90));
+    ASSERT_TRUE(until([&] { return m_prompt.asked.size() == 2; })) << "the click after typing was not asked about";
+    ASSERT_TRUE(until([&] { return gd->state() == dataset::DataSetState::Edit; }, 5000));
+    const double easting = gd->fieldByName(QStringLiteral("EASTING")).value().toDouble();
+    EXPECT_EQ(easting, std::floor(easting));
+    EXPECT_NE(easting, 690500.0) << "the clicked point is stored, not the typed one";
+    EXPECT_NE(easting, 690100.0);
+    m_w->pgcMain->setCurrentIndex(pgList); // leaving the page saves
+    EXPECT_EQ(server(QStringLiteral("select EASTING from kardex where id = 2")).toDouble(), easting);
+}
+
+// A page made anew (as a reload makes it: as it was first made, with the first trial's marker) asks
+// nothing and stores nothing; the map shows the shown trial's position again. A right-click on the
+// map opens no browser menu (no Back, Reload or View source).
+TEST_F(BasicDataMap, APageMadeAnewAsksNothingAndTheMapHasNoBrowserMenu)
+{
+    open();
+    QApplication::setActiveWindow(m_w);
+    page(pgGrundopl); // the map page is made on trial 2
+    ASSERT_TRUE(view());
+    ASSERT_TRUE(until([&] { return mapUp(); })) << "the map page did not come up";
+    page(pgList);
+    ASSERT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 3));
+    page(pgGrundopl);
+    const double trial3 = latitudeOf(691000, 6171000);
+    ASSERT_TRUE(until([&] { return std::fabs(hiddenLatitude() - trial3) < 1e-6; }));
+    ClientDataSet* gd = m_w->dtm()->cdGrundopl();
+    const QVariantList stored = position(gd);
+    m_prompt.answers.enqueue(PromptButton::Yes); // were it asked, the person would say yes
+    m_prompt.asked.clear();
+
+    int loads = 0;
+    QObject::connect(view(), &QWebEngineView::loadFinished, view(), [&loads](bool) { ++loads; });
+    view()->page()->triggerAction(QWebEnginePage::Reload);
+    ASSERT_TRUE(until([&] { return loads > 0; })) << "the page was not made anew";
+    ASSERT_TRUE(until([&] { return mapUp(); }));
+    EXPECT_TRUE(until([&] { return std::fabs(hiddenLatitude() - trial3) < 1e-6; }, 5000))
+        << "the map shows trial 3 again, not the position it was first made with";
+    QTest::qWait(TMapPointerController::kPollMs * 4); // the page's fields are read meanwhile
+    EXPECT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.value(0).text.toStdString();
+    EXPECT_EQ(gd->state(), dataset::DataSetState::Browse);
+    EXPECT_EQ(position(gd), stored);
+
+    // A right-click reaches the page, and no menu opens.
+    js(QStringLiteral("window.rightClicks = 0; document.addEventListener('contextmenu', function() { "
+                      "window.rightClicks++; }); true"));
+    QTest::mouseClick(mapTarget(), Qt::RightButton, Qt::NoModifier, mapTarget()->rect().center());
+    ASSERT_TRUE(until([&] { return js(QStringLiteral("window.rightClicks")).toInt() == 1; }, 5000));
+    EXPECT_FALSE(until([] { return QApplication::activePopupWidget() != nullptr; }, 1000));
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    m_w->pgcMain->setCurrentIndex(pgList);
+    EXPECT_EQ(server(QStringLiteral("select EASTING from kardex where id = 3")).toDouble(), 691000.0);
+    EXPECT_EQ(server(QStringLiteral("select EASTING from kardex where id = 2")).toDouble(), 690100.0);
+}

@@ -5,6 +5,7 @@
 #include "ClientDataSet.h"
 #include "DataSetError.h"
 #include "ExceptProcessor.h"
+#include "GridCopy.h"
 #include "TypedDate.h"
 #include "Utils.h"
 
@@ -646,17 +647,15 @@ void TFieldGrid::mouseDoubleClickEvent(QMouseEvent* e)
 
 QString TFieldGrid::asText() const
 {
-    QStringList lines, head;
-    for (int c = 0; c < columnCount(); ++c)
-        head << column(c).title;
-    lines << head.join(QLatin1Char('\t'));
-    for (int r = 0; r < m_model->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < m_model->columnCount(); ++c)
-            cells << m_model->data(m_model->index(r, c)).toString().remove(u'\r').remove(u'\n');
-        lines << cells.join(QLatin1Char('\t'));
-    }
-    return lines.join(QStringLiteral("\r\n"));
+    const dataset::ClientDataSet* ds = m_model->dataSet();
+    return gridCopyText(*this, m_model->rowCount(), [this, ds](int r, int c) {
+        const TFieldColumn& col = m_model->columns().at(c);
+        const dataset::Field* f = ds ? ds->findField(col.field) : nullptr;
+        if (!f) return QString();
+        // A key shown by its list's text copies that text, as the column's lookup field would.
+        if (col.showLookupText) return m_model->data(m_model->index(r, c)).toString();
+        return storedText(*ds, r, *f);
+    });
 }
 
 // --- editors ---------------------------------------------------------------------------------
@@ -745,8 +744,8 @@ void TFieldDelegate::setEditorData(QWidget* editor, const QModelIndex& index) co
 
 void TFieldDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
-    // A refusal names the column as the person sees it over the cell.
-    const QString title = model->headerData(index.column(), Qt::Horizontal).toString().replace(u'~', u' ');
+    // A refusal names the column as the person sees it over the cell, on the message's one line.
+    const QString title = oneLineTitle(model->headerData(index.column(), Qt::Horizontal).toString());
     writeToModel([&] {
         try {
             if (auto* d = qobject_cast<TDateEdit*>(editor)) {

@@ -4,6 +4,7 @@
 #include "ExceptProcessor.h"
 #include "FieldGrid.h"
 #include "FrozenColumnsView.h"
+#include "GridCopy.h"
 #include "MainWindow.h"
 #include "PageSupport.h"
 #include "RadioGroup.h"
@@ -1120,14 +1121,10 @@ QString TframeUgeplan::clipboardText()
     const int sub = subPage();
     if (sub == 0) return grAktivitet->asText();
     if (sub == 1) return grUgeplan->asText();
-    QStringList lines;
-    for (int r = 0; r < m_total->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < m_total->columnCount(); ++c)
-            cells << (m_total->item(r, c) ? m_total->item(r, c)->text().simplified() : QString());
-        lines << cells.join(QLatin1Char('\t'));
-    }
-    return lines.join(QStringLiteral("\r\n"));
+    // The overview in the same form; a cell's activities stay apart on their one line.
+    return gridCopyText(*grTotalOversigt, m_total->rowCount(), [this](int r, int c) {
+        return m_total->item(r, c) ? m_total->item(r, c)->text().simplified() : QString();
+    });
 }
 
 bool TframeUgeplan::runCommand(const QString& name)

@@ -6,6 +6,7 @@
 #include "ClientDataSetModel.h"
 #include "DataGrid.h"
 #include "ExceptProcessor.h"
+#include "GridCopy.h"
 #include "LookupHandler.h"
 #include "MaalparmFrameParts.h"
 #include "MainWindow.h"
@@ -116,18 +117,11 @@ QString TframeMaalparm::clipboardText()
     TDBGrid* g = actualGrid();
     if (!g || !g->isVisible()) return QString();
     auto* m = static_cast<dataset::ClientDataSetModel*>(g->sourceModel());
-    QStringList lines;
-    QStringList head;
-    for (int c = 0; c < m->columnCount(); ++c)
-        head << m->headerData(c, Qt::Horizontal).toString();
-    lines << head.join(u'\t');
-    for (int r = 0; r < m->rowCount(); ++r) {
-        QStringList row;
-        for (int c = 0; c < m->columnCount(); ++c)
-            row << m->data(m->index(r, c)).toString();
-        lines << row.join(u'\t');
-    }
-    return lines.join(QStringLiteral("\r\n"));
+    // The columns as the grid shows them, with the stored values (a date parameter's day number).
+    return gridCopyText(*g, m->rowCount(), [m](int r, int c) {
+        const dataset::Field* f = m->fieldAt(c);
+        return f ? storedText(*m->dataSet(), r, *f) : QString();
+    });
 }
 
 QString TframeMaalparm::getPrintParm()

@@ -164,6 +164,7 @@ TfrmMain::~TfrmMain()
         if (f) f->DoDestroy();
     registerPagesDestroyed(this);
     qApp->removeEventFilter(this);
+    disconnect(m_listFocusWatch);
     // The pages go while the data module they show still lives: their editors' last focus
     // change (the window's own close) reads it.
     for (TRegisterFrame*& f : m_frames) {

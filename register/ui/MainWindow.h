@@ -196,6 +196,10 @@ private:
     bool m_testMenuVisible = false;
     QString m_lastUnitText, m_lastYearText;
     QPointer<QWidget> SavedForsoegsListeActiveControl;
+    // The list page's control that had the focus last: by the time the page is left, Qt has
+    // already moved the focus to the page the person chose.
+    QPointer<QWidget> m_listFocus;
+    QMetaObject::Connection m_listFocusWatch;
 };
 
 // The window while it exists.

@@ -12,6 +12,7 @@
 #include "Exceptions.h"
 #include "ForslistModel.h"
 #include "Global.h"
+#include "GridCopy.h"
 #include "KardexData.h"
 #include "MaalparmFrame.h"
 #include "PageFrames.h"
@@ -289,7 +290,8 @@ void TfrmMain::updateActions()
             visible = country == QLatin1String("DK");
             if (localUser) enabled = ownUnit;
         }
-        if (name == QLatin1String("acSerieTilstand")) visible = enabled = TTrialList::mayUseSeriesMode(role) && !series;
+        // Another series can be chosen from series mode itself.
+        if (name == QLatin1String("acSerieTilstand")) visible = enabled = TTrialList::mayUseSeriesMode(role);
         if (name == QLatin1String("acTilbageTilNormalTilstand")) visible = series;
         if (name == QLatin1String("acMarkOutlier")) visible = remote::roleRights(role).nationalOrigin;
         if (name == QLatin1String("SletKardexAction"))
@@ -414,24 +416,12 @@ void TfrmMain::dispatch(const QString& name)
             terminalWindowHooks().showSettings(this, action(QStringLiteral("acSerieTilstand"))->isEnabled());
         if (r.ok) FautoMpOk = r.autoMpOk;
     } else if (is("acCopyClipboard") && page == pgList) {
-        // The list as text: titles, then one line per trial; line breaks inside a value are dropped.
+        // The list as text: its titles, then one line per trial with the stored values.
         dataset::ClientDataSet* k = m_dtm->cdKardex();
-        QStringList lines;
-        QString head;
-        for (int c = 0; c < grForslist->columnCount(); ++c)
-            if (!grForslist->isColumnHidden(c)) head += grForslist->column(c).title + QLatin1Char('\t');
-        lines << head;
-        for (int r = 0; r < k->viewRowCount(); ++r) {
-            QString line;
-            for (int c = 0; c < m_model->columnCount(); ++c) {
-                if (grForslist->isColumnHidden(c)) continue;
-                QString v = k->textAt(r, m_model->fieldAt(c)->index(), false);
-                v.remove(u'\r').remove(u'\n');
-                line += v + QLatin1Char('\t');
-            }
-            lines << line;
-        }
-        QGuiApplication::clipboard()->setText(lines.join(QStringLiteral("\r\n")));
+        QGuiApplication::clipboard()->setText(gridCopyText(*grForslist, k->viewRowCount(), [this, k](int r, int c) {
+            const dataset::Field* f = m_model->fieldAt(c);
+            return f ? storedText(*k, r, *f) : QString();
+        }));
     } else if (is("acManuelIgangsaetBeregning")) {
         const int id = CurrentKardexIdWithSmartAbort();
         dtmCommon->ExecStoredProcedure(QStringLiteral("exec pcvl_ManuelBeregnKardex :kardexId"), {id});

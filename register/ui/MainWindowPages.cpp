@@ -60,6 +60,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace fennaro {
 
 namespace {
@@ -180,6 +182,9 @@ void TfrmMain::buildPages()
     v->addWidget(pgcMain, 1);
     setCentralWidget(central);
     m_shownPage = 0;
+    m_listFocusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && m_shownPage == pgList && pgcMain && pgcMain->widget(pgList)->isAncestorOf(now)) m_listFocus = now;
+    });
     connect(pgcMain, &QTabWidget::currentChanged, this, [this](int i) {
         try {
             onPageChanged(i);
@@ -292,7 +297,7 @@ bool TfrmMain::pageChanging(int from)
     if (TRegisterFrame* f = frame(from)) f->DoOnChangeTabLeaving();
     if (from == pgList) {
         grForslist->closePersistentEditor(grForslist->currentIndex());
-        SavedForsoegsListeActiveControl = QApplication::focusWidget();
+        SavedForsoegsListeActiveControl = m_listFocus;
     }
     if (allowed && (!k->active() || k->isEmpty())) {
         Services::prompt().inform(text(QStringLiteral("string.vaeglForstForsog"),
@@ -352,10 +357,10 @@ void TfrmMain::pageChange()
             m_grForslistTranslated = true;
             grForslist->setVisible(true);
         }
-        if (SavedForsoegsListeActiveControl) {
-            if (SavedForsoegsListeActiveControl->isVisible()) SavedForsoegsListeActiveControl->setFocus();
-            SavedForsoegsListeActiveControl.clear();
-        }
+        // Back on the list, the control left gets the focus again, once.
+        if (QPointer<QWidget> c = std::exchange(SavedForsoegsListeActiveControl, nullptr);
+            c && c->isVisible() && c->isEnabled() && c->focusPolicy() != Qt::NoFocus)
+            c->setFocus(Qt::OtherFocusReason);
     } else if (TRegisterFrame* f = frame(page)) {
         if (dtmCommon && dtmCommon->addTranslateMode())
             for (const auto& [key, def] : f->messageTexts())

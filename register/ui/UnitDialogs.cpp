@@ -93,16 +93,7 @@ void TUnitListDialog::addButtons(const QString& helpKey, bool clipboard)
     del->setEnabled(!ro);
     if (clipboard) {
         QPushButton* copy = button(box, "btnKopier", "Kopier til klippebord", QDialogButtonBox::ActionRole);
-        connect(copy, &QPushButton::clicked, this, [this] {
-            QStringList lines;
-            for (int r = 0; r < m_ds->viewRowCount(); ++r) {
-                QStringList cells;
-                for (const TFieldColumn& c : m_model->columns())
-                    cells << m_ds->textAt(r, m_ds->fieldByName(c.field).index(), true);
-                lines << cells.join(u'\t');
-            }
-            QGuiApplication::clipboard()->setText(lines.join(QStringLiteral("\r\n")));
-        });
+        connect(copy, &QPushButton::clicked, this, [this] { QGuiApplication::clipboard()->setText(grid->asText()); });
     }
     QPushButton* help = button(box, "btnHjaelp", "&Hjælp", QDialogButtonBox::HelpRole);
     help->setIcon(QIcon::fromTheme(QStringLiteral("help-browser")));
@@ -235,6 +226,9 @@ TfrmForsVrt::TfrmForsVrt(TdtmMain& dtm, QWidget* owner)
             c >= 0 && c < m_model->columns().size() ? m_ds->findField(m_model->columns().at(c).field) : nullptr;
         if (!f || f->fieldKind() != dataset::FieldKind::Data) {
             Services::shell().beep(); // a looked-up column cannot be sorted by
+            // The header moved its mark with the click; it goes back to the column the list is sorted by.
+            if (const int sorted = m_model->columnOf(orderField); sorted >= 0)
+                grid->horizontalHeader()->setSortIndicator(sorted, Qt::AscendingOrder);
             return;
         }
         runGuarded([&] {

@@ -45,6 +45,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -873,4 +874,56 @@ TEST_F(RegisterWindow, AMeasurementAddedDuringTheSeasonTakesValuesAndIsApprovedW
     m_w->pgcMain->setCurrentIndex(pgMaalparm);
     mp->selectItems({mp->itemOfParm(parmId)});
     EXPECT_TRUE(mp->chGodkendt->isChecked());
+}
+
+// "Kopier til klippebord" on the plot grid: one title line, the columns in the order the grid shows
+// them, the stored values (not the shown text), a TAB after every cell.
+TEST_F(RegisterWindow, TheMeasurementGridsCopyFollowsTheGridWithStoredValues)
+{
+    open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
+    TframeMaalparm* mp = openMaalparm(m_w, 2);
+    mp->selectItems({mp->itemOfParm(10), mp->itemOfParm(11)});
+    mp->flushGridLoad();
+    ClientDataSet* g = m_w->dtm()->cdParcMaalGrid();
+    ASSERT_TRUE(mp->grParcmaal->isVisible());
+    QGuiApplication::clipboard()->clear();
+    m_w->action(QStringLiteral("acCopyClipboard"))->trigger();
+    const QStringList lines = QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), g->viewRowCount() + 1);
+    QHeaderView* h = mp->grParcmaal->horizontalHeader();
+    int shown = 0;
+    for (int c = 0; c < h->count(); ++c)
+        if (!mp->grParcmaal->isColumnHidden(c)) ++shown;
+    const QStringList titles = lines.first().split(u'\t');
+    ASSERT_EQ(titles.size(), shown + 1) << lines.first().toStdString();
+    EXPECT_TRUE(titles.last().isEmpty());
+    // The fixed columns first, in the grid's order, whatever order the dataset holds its fields in.
+    EXPECT_EQ(titles.value(1), QStringLiteral("Parcel"));
+    EXPECT_EQ(titles.value(2), QStringLiteral("Gent"));
+    EXPECT_EQ(titles.value(4), QStringLiteral("Led"));
+    // Each value where the grid shows its column, as stored (not as the grid shows it).
+    auto* m = static_cast<dataset::ClientDataSetModel*>(mp->grParcmaal->sourceModel());
+    const auto copiedAt = [&](int column) { // the shown columns before it
+        int at = 0;
+        for (int v = 0; v < h->visualIndex(column); ++v)
+            if (!mp->grParcmaal->isColumnHidden(h->logicalIndex(v))) ++at;
+        return at;
+    };
+    int shownOtherwise = 0;
+    for (int i = 0; i < mp->registry()->Count(); ++i) {
+        const dataset::Field* value = mp->registry()->Items(i).ValueField;
+        const int column = m->columnOf(value->fieldName());
+        ASSERT_GE(column, 0);
+        for (int r = 0; r < g->viewRowCount(); ++r) {
+            const QStringList row = lines[r + 1].split(u'\t');
+            ASSERT_EQ(row.size(), shown + 1) << lines[r + 1].toStdString();
+            EXPECT_TRUE(row.last().isEmpty()) << "a TAB after the last cell";
+            const QString stored = value->formatValue(g->valueAt(r, value->index()), false);
+            EXPECT_EQ(row.value(copiedAt(column)), stored) << "row " << r;
+            if (m->data(m->index(r, column)).toString() != stored) ++shownOtherwise;
+        }
+    }
+    EXPECT_GT(shownOtherwise, 0) << "the grid shows some value otherwise than it is stored";
+    for (int r = 1; r < lines.size(); ++r)
+        EXPECT_EQ(lines[r].count(u'\t'), shown) << lines[r].toStdString();
 }

@@ -36,6 +36,7 @@
 #include "Startup.h"
 #include "TdtmCommon.h"
 #include "TdtmMain.h"
+#include "TerminalHooks.h"
 #include "TestDoubles.h"
 #include "TranslateForm.h"
 #include "Translation.h"
@@ -48,6 +49,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -75,6 +77,8 @@
 #include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace fennaro;
 using dataset::ClientDataSet;
@@ -257,7 +261,7 @@ TEST_F(RegisterWindow, SeriesModeShowsOnePlanAcrossUnitsAndReturnsToTheShownUnit
     ASSERT_TRUE(m_w->seriesMode());
     EXPECT_EQ(ids(), (QList<int>{2, 101, 108}));
     EXPECT_TRUE(off->isVisible());
-    EXPECT_FALSE(on->isVisible());
+    EXPECT_TRUE(on->isVisible() && on->isEnabled()) << "another series is chosen from series mode itself";
     EXPECT_FALSE(m_w->gbPeriode->isVisibleTo(m_w));
     EXPECT_FALSE(m_w->rgGrupper->isVisibleTo(m_w));
     EXPECT_FALSE(m_w->action(QStringLiteral("acHtAdmin"))->isVisible());
@@ -311,6 +315,55 @@ TEST_F(RegisterWindow, TheSeriesDialogRefusesOkWhileASeriesIsMissing)
     dlg.accept();
     EXPECT_NE(dlg.result(), int(QDialog::Accepted));
     EXPECT_TRUE(askedText(QStringLiteral("Vælg en serie.")));
+}
+
+// Series mode keeps "Serie Tilstand..." for every role that may use it: another series is chosen
+// without leaving series mode, and the settings dialog is told series mode is there (its terminal and
+// printout tabs show as outside series mode).
+TEST_F(RegisterWindow, SeriesModeKeepsSerieTilstandForRolesThreeToSix)
+{
+    bool settingsToldSeries = false;
+    TTerminalWindowHooks hooks;
+    hooks.showSettings = [&settingsToldSeries](QWidget*, bool seriesEnabled) {
+        settingsToldSeries = seriesEnabled;
+        return TSettingsResult{};
+    };
+    setTerminalWindowHooks(hooks);
+    const auto unhook = qScopeGuard([] { setTerminalWindowHooks({}); });
+    int series = 0; // the series the dialog picks: the first, then the last of the year
+    setDialogRunner([&series](QDialog* d) {
+        auto* f = qobject_cast<TAvanceretSoegningForm*>(d);
+        if (!f) return int(QDialog::Rejected);
+        f->cbFagomraade->setCurrentIndex(0);
+        f->cbHoestaar->setCurrentIndex(f->cbHoestaar->findText(QStringLiteral("2025")));
+        f->cbSerie->setCurrentIndex(series == 0 ? 0 : f->cbSerie->count() - 1);
+        f->accept();
+        return f->result();
+    });
+    for (const char* user : {"dan", "eva", "finn", "gitte"}) {
+        SCOPED_TRACE(user);
+        open(QLatin1String(user), kUnit11, QStringLiteral("2025"));
+        QAction* on = m_w->action(QStringLiteral("acSerieTilstand"));
+        series = 0;
+        QTest::mouseClick(m_w->btnSerieTilstand, Qt::LeftButton);
+        ASSERT_TRUE(m_w->seriesMode());
+        EXPECT_EQ(ids(), (QList<int>{2, 101, 108}));
+        EXPECT_TRUE(on->isVisible());
+        EXPECT_TRUE(on->isEnabled());
+        EXPECT_TRUE(m_w->btnSerieTilstand->isVisibleTo(m_w));
+        EXPECT_TRUE(m_w->btnSerieTilstand->isEnabled());
+        settingsToldSeries = false;
+        m_w->action(QStringLiteral("acSetup"))->trigger();
+        EXPECT_TRUE(settingsToldSeries);
+        // Another series, straight from series mode.
+        series = 1;
+        QTest::mouseClick(m_w->btnSerieTilstand, Qt::LeftButton);
+        EXPECT_TRUE(m_w->seriesMode());
+        EXPECT_TRUE(on->isVisible() && on->isEnabled());
+        QTest::mouseClick(m_w->btnLukSerieTilstand, Qt::LeftButton);
+        EXPECT_FALSE(m_w->seriesMode());
+        EXPECT_TRUE(on->isVisible() && on->isEnabled());
+    }
 }
 
 TEST_F(RegisterWindow, SeriesModeIsNotOfferedToLocalRoles)
@@ -825,4 +878,76 @@ TEST_F(RegisterWindow, TheWeeklyPlansDateEditorShowsTheWholeDateInEachLanguage)
         QTest::keyClick(date, Qt::Key_Escape);
         EXPECT_EQ(planned.data().toString(), shown);
     }
+}
+
+// The list page's search box has the focus again when the person comes back from another page, by a
+// click on the page's tab or by its Alt key; what is typed next goes into the box and moves the list.
+TEST_F(RegisterWindow, TheSearchBoxHasTheFocusAgainAfterAnotherPage)
+{
+    open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"), 0, 0, QStringLiteral("da")); // the tabs' Alt keys
+    QApplication::setActiveWindow(m_w);
+    const auto focusIs = [](QWidget* w) {
+        for (int i = 0; i < 50 && QApplication::focusWidget() != w; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return QApplication::focusWidget() == w;
+    };
+    QTabBar* tabs = m_w->pgcMain->tabBar();
+    const struct {
+        const char* how;
+        std::function<void(int page)> go;
+    } ways[] = {
+        {"a click on the tab",
+         [tabs](int page) { QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(page).center()); }},
+        {"Alt+N and Alt+L",
+         [this](int page) {
+             QTest::keyClick(m_w->windowHandle(), page == pgNotater ? Qt::Key_N : Qt::Key_L, Qt::AltModifier);
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        ASSERT_TRUE(list()->locate(QStringLiteral("id"), 2));
+        m_w->edtSoeg->clear();
+        QTest::mouseClick(m_w->edtSoeg, Qt::LeftButton);
+        ASSERT_TRUE(focusIs(m_w->edtSoeg));
+        way.go(pgNotater);
+        ASSERT_EQ(m_w->currentPage(), pgNotater);
+        way.go(pgList);
+        ASSERT_EQ(m_w->currentPage(), pgList);
+        EXPECT_TRUE(focusIs(m_w->edtSoeg))
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                            : std::string("no focus"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("01003"));
+        EXPECT_EQ(m_w->edtSoeg->text(), QStringLiteral("01003"));
+        EXPECT_TRUE(list()->fieldByName(QStringLiteral("PLANNR")).asString().startsWith(QStringLiteral("01003")))
+            << list()->fieldByName(QStringLiteral("PLANNR")).asString().toStdString();
+    }
+}
+
+// "Kopier til klippebord" on the list page: one title line (a two-line title joined), then one line per
+// trial with the stored values; every cell is followed by a TAB.
+TEST_F(RegisterWindow, TheListsCopyHasOneTitleLineAndATabAfterEveryCell)
+{
+    open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
+    QGuiApplication::clipboard()->clear();
+    m_w->action(QStringLiteral("acCopyClipboard"))->trigger();
+    const QString text = QGuiApplication::clipboard()->text();
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), list()->viewRowCount() + 1) << text.toStdString();
+    int shown = 0;
+    for (int c = 0; c < m_w->grForslist->model()->columnCount(); ++c)
+        if (!m_w->grForslist->isColumnHidden(c)) ++shown;
+    const QStringList titles = lines.first().split(u'\t');
+    ASSERT_EQ(titles.size(), shown + 1);
+    EXPECT_TRUE(titles.last().isEmpty()) << "a TAB after the last title";
+    EXPECT_TRUE(titles.contains(QStringLiteral("Grundoplysninger"))) << lines.first().toStdString();
+    EXPECT_TRUE(titles.contains(QStringLiteral("Forsøgsdesign"))) << lines.first().toStdString();
+    EXPECT_FALSE(lines.first().contains(u'\n') || lines.first().contains(u'~'));
+    const int plannr = int(titles.indexOf(QStringLiteral("Plannr.")));
+    ASSERT_GE(plannr, 0) << lines.first().toStdString();
+    for (int r = 1; r < lines.size(); ++r) {
+        EXPECT_TRUE(lines[r].endsWith(u'\t')) << lines[r].toStdString();
+        EXPECT_EQ(lines[r].count(u'\t'), shown) << lines[r].toStdString();
+    }
+    ASSERT_TRUE(list()->locate(QStringLiteral("id"), 2));
+    EXPECT_EQ(lines[list()->recNo()].split(u'\t').value(plannr), QStringLiteral("010012501"));
 }

@@ -43,6 +43,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -550,6 +551,58 @@ TEST_F(RegisterPages, TheHostsGridTicksActiveAndPicksTheTownByItsPostCode)
         return int(QDialog::Accepted);
     });
     m_w->action(QStringLiteral("acForsVrt"))->trigger();
+}
+
+// The hosts' column titles: a click on a looked-up column ("By") only beeps and the sort mark stays where
+// the list is sorted; "Kopier til klippebord" copies a title line and the stored values, a TAB after every
+// cell, as every grid of the register copies.
+TEST_F(RegisterPages, TheHostsTitlesAndCopyFollowTheList)
+{
+    open();
+    setDialogRunner([this](QDialog* d) -> int {
+        auto* h = static_cast<TfrmForsVrt*>(d);
+        h->show();
+        TFieldGridModel* m = h->grid->fieldModel();
+        QHeaderView* header = h->grid->horizontalHeader();
+        const auto clickTitle = [header](int column) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                                     header->height() / 2));
+        };
+        const int navn = m->columnOf(QStringLiteral("NAVN"));
+        const int town = m->columnOf(QStringLiteral("Postby"));
+        const int adr = m->columnOf(QStringLiteral("ADR1"));
+        EXPECT_EQ(header->sortIndicatorSection(), navn);
+        const int beeps = m_shell.beeps;
+        clickTitle(town);
+        EXPECT_EQ(m_shell.beeps, beeps + 1);
+        EXPECT_EQ(header->sortIndicatorSection(), navn) << "the list is still sorted by name";
+        clickTitle(adr);
+        EXPECT_EQ(header->sortIndicatorSection(), adr);
+        clickTitle(town);
+        EXPECT_EQ(m_shell.beeps, beeps + 2);
+        EXPECT_EQ(header->sortIndicatorSection(), adr);
+
+        QGuiApplication::clipboard()->clear();
+        QTest::mouseClick(h->findChild<QPushButton*>(QStringLiteral("btnKopier")), Qt::LeftButton);
+        const QStringList lines = QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n"));
+        ClientDataSet* v = frmMain->dtm()->cdForsvrt();
+        EXPECT_EQ(lines.size(), v->viewRowCount() + 1);
+        const QStringList titles = lines.value(0).split(u'\t');
+        EXPECT_EQ(titles.size(), m->columnCount() + 1) << lines.value(0).toStdString();
+        EXPECT_EQ(titles.value(header->visualIndex(navn)), QStringLiteral("Navn"));
+        EXPECT_EQ(titles.value(header->visualIndex(town)), QStringLiteral("By"));
+        EXPECT_TRUE(titles.last().isEmpty());
+        EXPECT_TRUE(v->locate(QStringLiteral("id"), 2));
+        const QStringList row = lines.value(v->recNo()).split(u'\t');
+        EXPECT_EQ(row.size(), m->columnCount() + 1);
+        EXPECT_EQ(row.value(header->visualIndex(m->columnOf(QStringLiteral("aktiv")))), QStringLiteral("Ja"));
+        EXPECT_EQ(row.value(header->visualIndex(town)), QStringLiteral("Ringsted"));
+        EXPECT_TRUE(row.last().isEmpty());
+        return int(QDialog::Accepted);
+    });
+    m_w->action(QStringLiteral("acForsVrt"))->trigger();
+    setDialogRunner({});
 }
 
 // "Tilføj" in the hosts' window adds a row that the name typed next goes into; the host that was

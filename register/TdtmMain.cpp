@@ -23,6 +23,9 @@
 #include <QLocale>
 #include <QTimer>
 
+#include <cmath>
+#include <limits>
+
 namespace fennaro {
 
 TdtmMain* dtmMain = nullptr;
@@ -1063,7 +1066,17 @@ void TdtmMain::calcAktivitet(ClientDataSet& d)
     // passed as its day number. The activity's own plan comes first, then the trial plan's date and stage,
     // as the week list reckons. Each answer is kept until the activities are read again.
     const int kardexId = d.fieldByName(QStringLiteral("kardex_id")).asInteger();
-    const int weeks = d.fieldByName(QStringLiteral("UgeFlyt")).asInteger();
+    const qint64 moved = d.fieldByName(QStringLiteral("UgeFlyt")).asLargeInt();
+    auto clear = [&d] {
+        for (const char* f : {"Stadium1DatoCal", "ugeCal", "aarCal"})
+            d.fieldByName(QLatin1String(f)).clear();
+    };
+    // Weeks beyond what the field holds (a value stored before it was refused) give no date.
+    if (moved > std::numeric_limits<int>::max() || moved < std::numeric_limits<int>::min()) {
+        clear();
+        return;
+    }
+    const int weeks = int(moved);
     auto stadiumDato = [&](const char* stageField, const char* dateField) {
         const Field& plan = d.fieldByName(QLatin1String(dateField));
         const int planDay = plan.isNull() ? 0 : oleDayFromDate(plan.asDateTime().addSecs(12 * 3600).date());
@@ -1082,16 +1095,16 @@ void TdtmMain::calcAktivitet(ClientDataSet& d)
     double found = stadiumDato("PlanStadium", "PlanDato");
     if (found <= 1000) found = stadiumDato("Stadium1", "Dato1");
     const double day = found;
-    if (day > 1000) {
-        const QDate date = dateFromOleDay(day);
+    // Weeks moved far enough take the date off the calendar: then there is none to show.
+    const QDate date = day > 1000 && std::isfinite(day) && day < 3e6 ? dateFromOleDay(day) : QDate();
+    if (date.isValid() && date.year() <= 9999) {
         d.fieldByName(QStringLiteral("Stadium1DatoCal")).setValue(QDateTime(date, QTime(0, 0)));
         // The ISO week with its own year: 2024-12-30 is week 1 of 2025.
         int isoYear = 0;
         d.fieldByName(QStringLiteral("ugeCal")).setValue(date.weekNumber(&isoYear));
         d.fieldByName(QStringLiteral("aarCal")).setValue(isoYear);
     } else {
-        for (const char* f : {"Stadium1DatoCal", "ugeCal", "aarCal"})
-            d.fieldByName(QLatin1String(f)).clear();
+        clear();
     }
 }
 

@@ -143,3 +143,54 @@ TEST_F(ApplicationTest, ATimerOrQueuedCallThatThrowsIsShownAndTheProgramGoesOn)
     EXPECT_EQ(restarts, 1);
     EXPECT_TRUE(crashes.isEmpty());
 }
+
+namespace {
+// A window whose painting fails, as a grid whose row cannot be shown.
+class FailingPaint : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        ++paints;
+        throw EAbortWithUserMessage(QStringLiteral("\"\" er ikke en gyldig dato i feltet \"Datum\"."));
+    }
+};
+
+void settle()
+{
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+} // namespace
+
+// A failure raised while a window paints is told once, after the paint. Closing its message paints the
+// window again, which raises the same failure: that is not told again (it would come back without end);
+// after the person's next click in the window it is told again, once.
+TEST_F(ApplicationTest, AFailureWhilePaintingIsToldOnceNotAgainByThePaintItsMessageCauses)
+{
+    FailingPaint w;
+    w.resize(120, 80);
+    w.show();
+    w.repaint();
+    settle();
+    ASSERT_EQ(prompt.asked.size(), 1);
+    EXPECT_EQ(prompt.asked[0].text, QStringLiteral("\"\" er ikke en gyldig dato i feltet \"Datum\"."));
+    // The message closed: the window paints again, and again.
+    w.repaint();
+    w.repaint();
+    settle();
+    EXPECT_GE(w.paints, 3);
+    EXPECT_EQ(prompt.asked.size(), 1);
+    // The person clicks in the window: its next failure is told, once.
+    const QPointF at(10, 10);
+    QMouseEvent press(QEvent::MouseButtonPress, at, w.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &press);
+    w.repaint();
+    w.repaint();
+    settle();
+    EXPECT_EQ(prompt.asked.size(), 2);
+    EXPECT_TRUE(crashes.isEmpty());
+    w.hide();
+}

@@ -27,22 +27,76 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QHelpEvent>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
+
+#include <exception>
+#include <typeinfo>
 
 namespace fennaro {
 
 TFennaroApplication::TFennaroApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
+namespace {
+
+// The failure last told from a paint, until the person next does something outside its message.
+QString& paintFailureTold()
+{
+    static QString told;
+    return told;
+}
+
+QString failureText(const std::exception_ptr& e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& x) {
+        return QString::fromLatin1(typeid(x).name()) + QLatin1Char(':') + QString::fromLocal8Bit(x.what());
+    } catch (...) {
+        return QStringLiteral("?");
+    }
+}
+
+// A key or click of the person's, other than in a message box.
+bool personActs(QObject* receiver, QEvent::Type type)
+{
+    if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick)
+        return false;
+    if (!receiver || !receiver->isWidgetType()) return false;
+    return !qobject_cast<QMessageBox*>(static_cast<QWidget*>(receiver)->window());
+}
+
+} // namespace
+
 bool TFennaroApplication::notify(QObject* receiver, QEvent* event)
 {
+    const QEvent::Type type = event->type();
+    if (personActs(receiver, type)) paintFailureTold().clear();
     // Our handlers catch at their own boundary (guarded()); this is the last
     // resort for one that does not, so the program still shows the error.
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        processCurrentException();
+        if (type != QEvent::Paint) {
+            processCurrentException();
+            return false;
+        }
+        // A failure while a window paints is told after the paint, and once: closing its message
+        // paints the window again, which would raise the same failure without end.
+        const std::exception_ptr e = std::current_exception();
+        const QString text = failureText(e);
+        if (text == paintFailureTold()) return false;
+        paintFailureTold() = text;
+        QTimer::singleShot(0, this, [e] {
+            try {
+                std::rethrow_exception(e);
+            } catch (...) {
+                processCurrentException();
+            }
+        });
         return false;
     }
 }

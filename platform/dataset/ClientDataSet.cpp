@@ -495,7 +495,13 @@ QVariant ClientDataSet::fieldOldValue(const Field& f) const
 void ClientDataSet::setFieldValue(Field& f, const QVariant& value)
 {
     if (f.m_kind == FieldKind::Calculated && m_inCalc) {
-        m_calcValues[f.m_storage] = f.convert(value);
+        // A result the field cannot hold (a date beyond the calendar, a sum too large to be exact) leaves
+        // it empty: calculating runs while grids draw, where a refusal would come back with every paint.
+        try {
+            m_calcValues[f.m_storage] = f.convert(value);
+        } catch (const FieldValueError&) {
+            m_calcValues[f.m_storage] = QVariant();
+        }
         return;
     }
     if (m_inCalc)

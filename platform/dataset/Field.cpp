@@ -7,6 +7,7 @@
 
 #include <QLocale>
 #include <cmath>
+#include <limits>
 #include <type_traits>
 
 namespace fennaro::dataset {
@@ -57,6 +58,11 @@ template <typename N> N checkedAmount(const Field& f, const QVariant& v, N n)
     if constexpr (std::is_floating_point_v<N>) {
         if (!std::isfinite(n)) badValue(f, v, FieldValueError::Kind::Number);
         if (std::fabs(n) > kLargestExact) badValue(f, v, FieldValueError::Kind::TooLarge);
+    } else {
+        // An integer field holds 32 bits, as its column does; a larger whole number is a large-int field's.
+        if (f.dataType() == FieldType::Integer &&
+            (n > std::numeric_limits<qint32>::max() || n < std::numeric_limits<qint32>::min()))
+            badValue(f, v, FieldValueError::Kind::TooLarge);
     }
     if (f.isNotNegative() && n < 0) badValue(f, v, FieldValueError::Kind::Negative);
     return n;

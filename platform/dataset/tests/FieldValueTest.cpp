@@ -12,6 +12,7 @@ TEST(FieldValue, TypedTextIsTakenOrRefusedNamingTheField)
     ClientDataSet ds;
     ds.addField(QStringLiteral("vaegt"), FieldType::Float).setDisplayLabel(QStringLiteral("Vægt"));
     ds.addField(QStringLiteral("antal"), FieldType::Integer);
+    ds.addField(QStringLiteral("stort"), FieldType::LargeInt);
     ds.addField(QStringLiteral("dato"), FieldType::Date).setDisplayLabel(QStringLiteral("Dato"));
     ds.addField(QStringLiteral("tid"), FieldType::Time);
     ds.addField(QStringLiteral("aktiv"), FieldType::Boolean);
@@ -66,7 +67,15 @@ TEST(FieldValue, TypedTextIsTakenOrRefusedNamingTheField)
         {"vaegt", "-3", true, -3.0, "", Kind::Number},
         {"antal", "99999999999999999999", false, {}, "antal", Kind::TooLarge},
         {"antal", "-99999999999999999999", false, {}, "antal", Kind::TooLarge},
-        {"antal", "9223372036854775807", true, qint64(9223372036854775807LL), "", Kind::WholeNumber},
+        // An integer field holds 32 bits, a large-int field 64.
+        {"antal", "2147483647", true, qint64(2147483647), "", Kind::WholeNumber},
+        {"antal", "-2147483648", true, qint64(-2147483648LL), "", Kind::WholeNumber},
+        {"antal", "99999999999", false, {}, "antal", Kind::TooLarge},
+        {"antal", "2147483648", false, {}, "antal", Kind::TooLarge},
+        {"antal", "-2147483649", false, {}, "antal", Kind::TooLarge},
+        {"stort", "99999999999", true, qint64(99999999999LL), "", Kind::WholeNumber},
+        {"stort", "9223372036854775807", true, qint64(9223372036854775807LL), "", Kind::WholeNumber},
+        {"stort", "99999999999999999999", false, {}, "stort", Kind::TooLarge},
         {"dosis", "-30", false, {}, "Mængde", Kind::Negative},
         {"dosis", "-0.5", false, {}, "Mængde", Kind::Negative},
         {"dosis", "1e20", false, {}, "Mængde", Kind::TooLarge},

@@ -127,6 +127,36 @@ TEST(Calculated, ComputedPerRowForTheCursorAndForViews)
     EXPECT_DOUBLE_EQ(total.asFloat(), 30.0) << "an index on a calculated field";
 }
 
+// A result a calculated field cannot hold leaves it empty: the calculation runs while grids draw, and
+// reading the row never raises.
+TEST(CalculatedFields, AResultTheFieldCannotHoldLeavesItEmpty)
+{
+    ClientDataSet ds;
+    ds.addField(QStringLiteral("uger"), FieldType::LargeInt);
+    Field& dato = ds.addCalculatedField(QStringLiteral("dato"), FieldType::DateTime);
+    Field& uge = ds.addCalculatedField(QStringLiteral("uge"), FieldType::Integer);
+    Field& sum = ds.addCalculatedField(QStringLiteral("sum"), FieldType::Float);
+    ds.onCalcFields = [](ClientDataSet& d) {
+        const qint64 weeks = d.fieldByName(QStringLiteral("uger")).asLargeInt();
+        const QDate date = QDate(2025, 1, 6).addDays(7 * weeks);
+        d.fieldByName(QStringLiteral("dato")).setValue(QDateTime(date, QTime(0, 0)));
+        d.fieldByName(QStringLiteral("uge")).setValue(weeks * 1000);
+        d.fieldByName(QStringLiteral("sum")).setValue(double(weeks) * 1e9);
+    };
+    ds.createDataSet();
+    ds.appendRecord({qint64(2)});
+    ds.appendRecord({qint64(99999999999LL)});
+    ds.first();
+    EXPECT_EQ(dato.asDateTime().date(), QDate(2025, 1, 20));
+    EXPECT_EQ(uge.asInteger(), 2000);
+    EXPECT_DOUBLE_EQ(sum.asFloat(), 2e9);
+    ds.next();
+    EXPECT_NO_THROW(EXPECT_TRUE(dato.isNull()));
+    EXPECT_TRUE(uge.isNull());
+    EXPECT_TRUE(sum.isNull());
+    EXPECT_TRUE(ds.textAt(1, dato.index()).isEmpty());
+}
+
 TEST(DataCopy, AllRowsOrOnlyTheFilteredOnes)
 {
     ClientDataSet norm(QStringLiteral("DiverseTekster"));

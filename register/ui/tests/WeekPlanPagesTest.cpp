@@ -9,10 +9,13 @@
 #include "DlgEditLanguage.h"
 #include "FbRows.h"
 #include "FieldGrid.h"
+#include "FieldLinks.h"
+#include "FoundationWiring.h"
 #include "FrameForsbeh.h"
 #include "FrameGrundbeh.h"
 #include "FrameUgeplan.h"
 #include "FrozenColumnsView.h"
+#include "GridCopy.h"
 #include "LookupHandler.h"
 #include "MainWindow.h"
 #include "PageSupport.h"
@@ -594,3 +597,119 @@ TEST(WeekPlanRules, ReportValuesAreEncodedInTheAddress)
 }
 
 } // namespace
+
+namespace {
+// A click on a grid cell, as the person gives it before typing. A click on the cell already current
+// opens its editor a moment later (the view waits to tell it from a double click): the person sees
+// it open before typing.
+void clickCell(TFieldGrid* g, const QModelIndex& cell)
+{
+    const bool wasCurrent = g->currentIndex() == cell;
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, g->visualRect(cell).center());
+    if (!wasCurrent) return;
+    QElapsedTimer t;
+    t.start();
+    while (!g->indexWidget(cell) && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+} // namespace
+
+// A number no field can hold, typed into every number cell of the activity list and taken with Enter, in
+// each language: one refusal in words, the row keeps its value, and the program goes on; the grid paints
+// and the page is left without another word. A number the field holds that moves the date off the
+// calendar is stored, and the calculated week, year and date are empty.
+TEST_F(TreatmentPages, ANumberNoFieldCanHoldIsRefusedOnceInEveryLanguage)
+{
+    // Refusals worded and fields named as the program does.
+    refuseValuesAsTheProgramDoes();
+    dataset::FieldValueError::setFormatter(fieldValueMessage);
+    installShownCaptions();
+    const auto unwire = qScopeGuard([] {
+        dataset::FieldValueError::setFormatter(nullptr);
+        dataset::setShownCaptionSource({});
+    });
+    for (const char* language : {"da", "en", "no", "sv"}) {
+        SCOPED_TRACE(language);
+        closeWindow();
+        TTranslator::instance().closeLanguageStrings();
+        signIn(QStringLiteral("bent"), QLatin1String(language));
+        openWindow(QStringLiteral("11"), QStringLiteral("2025"), true);
+        ASSERT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2));
+        m_w->pgcMain->setTabVisible(pgUgeplan, true);
+        m_w->pgcMain->setCurrentIndex(pgUgeplan);
+        auto* up = dynamic_cast<TframeUgeplan*>(m_w->frame(pgUgeplan));
+        ASSERT_NE(up, nullptr);
+        TFieldGrid* g = up->grAktivitet;
+        ClientDataSet* a = m_w->dtm()->cdAktivitet();
+        ASSERT_FALSE(a->isEmpty());
+        const int id = fieldInt(a, "id");
+        serverValue(QStringLiteral("UPDATE aktivitet SET PlanDato = '2025-06-04T00:00:00.000', UgeFlyt = 0 WHERE id = "
+                                   ":id"),
+                    {id});
+        m_w->dtm()->refreshDataset(a);
+        ASSERT_TRUE(a->locate(QStringLiteral("id"), id));
+        QApplication::setActiveWindow(m_w); // the page's wait window had the focus meanwhile
+        const int rows = g->model()->rowCount();
+        const QString tooLarge = getTranslation(QStringLiteral("global"), QStringLiteral("string.feltTalForStort"),
+                                                QStringLiteral("\"%2\" er for stort til feltet \"%1\""));
+        int numberCells = 0;
+        for (int c = 0; c < g->fieldModel()->columnCount(); ++c) {
+            const TFieldColumn& col = g->fieldModel()->columns().at(c);
+            const QModelIndex cell = g->model()->index(a->recNo() - 1, c);
+            if (col.kind != TFieldColumn::Number || !(cell.flags() & Qt::ItemIsEditable)) continue;
+            SCOPED_TRACE(col.field.toStdString());
+            ++numberCells;
+            const QVariant before =
+                serverValue(QStringLiteral("SELECT %1 FROM aktivitet WHERE id = :id").arg(col.field), {id});
+            m_prompt.asked.clear();
+            clickCell(g, cell);
+            for (const QChar ch : QStringLiteral("99999999999"))
+                QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            ASSERT_EQ(m_prompt.asked.size(), 1);
+            const QString said = m_prompt.asked.first().text;
+            EXPECT_TRUE(said.contains(QStringLiteral("\"99999999999\""))) << said.toStdString();
+            // The field named as its column's title reads, on one line.
+            const QString title = oneLineTitle(g->model()->headerData(c, Qt::Horizontal).toString());
+            EXPECT_FALSE(said.contains(u'\n')) << said.toStdString();
+            EXPECT_TRUE(said.contains(u'"' + title + u'"')) << said.toStdString() << " / " << title.toStdString();
+            EXPECT_TRUE(said.endsWith(tooLarge.mid(tooLarge.indexOf(QStringLiteral("%1")) + 2)))
+                << said.toStdString() << " / " << tooLarge.toStdString();
+            // The program goes on: Escape drops the text, the grid paints, the page is left.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            EXPECT_FALSE(g->grab().isNull());
+            EXPECT_EQ(g->model()->rowCount(), rows);
+            m_w->pgcMain->setCurrentIndex(pgForsbeh);
+            EXPECT_EQ(m_w->currentPage(), pgForsbeh);
+            EXPECT_EQ(m_prompt.asked.size(), 1) << m_prompt.asked.last().text.toStdString();
+            EXPECT_EQ(serverValue(QStringLiteral("SELECT %1 FROM aktivitet WHERE id = :id").arg(col.field), {id}),
+                      before);
+
+            // A number the field holds, taking the date off the calendar: stored, and the page goes on.
+            m_w->pgcMain->setCurrentIndex(pgUgeplan);
+            ASSERT_TRUE(a->locate(QStringLiteral("id"), id));
+            const QModelIndex again = g->model()->index(a->recNo() - 1, c);
+            QApplication::setActiveWindow(m_w);
+            clickCell(g, again);
+            for (const QChar ch : QStringLiteral("2000000000"))
+                QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            EXPECT_FALSE(g->grab().isNull());
+            m_w->pgcMain->setCurrentIndex(pgForsbeh);
+            EXPECT_EQ(m_prompt.asked.size(), 1) << m_prompt.asked.last().text.toStdString();
+            EXPECT_EQ(serverValue(QStringLiteral("SELECT %1 FROM aktivitet WHERE id = :id").arg(col.field), {id})
+                          .toLongLong(),
+                      2000000000LL);
+            m_w->pgcMain->setCurrentIndex(pgUgeplan);
+            ASSERT_TRUE(a->locate(QStringLiteral("id"), id));
+            EXPECT_FALSE(g->grab().isNull());
+            for (const char* calculated : {"ugeCal", "aarCal", "Stadium1DatoCal"})
+                EXPECT_TRUE(a->fieldByName(QLatin1String(calculated)).isNull())
+                    << calculated << " " << a->fieldByName(QLatin1String(calculated)).asString().toStdString();
+            EXPECT_EQ(m_prompt.asked.size(), 1);
+            serverValue(QStringLiteral("UPDATE aktivitet SET %1 = 0 WHERE id = :id").arg(col.field), {id});
+            m_w->dtm()->refreshDataset(a);
+        }
+        EXPECT_GE(numberCells, 1) << "the weeks moved";
+    }
+}

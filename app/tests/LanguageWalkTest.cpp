@@ -74,6 +74,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace fennaro;
@@ -1097,4 +1099,58 @@ TEST_F(LanguageWalk, QtsPrintDialogsSpeakTheSessionsLanguage)
         const QStringList left = fennaro::testing::englishTextsLeft(english, fennaro::testing::printDialogTexts());
         EXPECT_TRUE(left.isEmpty()) << language << ": " << left.join(QStringLiteral(" | ")).toStdString();
     }
+}
+
+// The module windows' tool bars start with the launcher's "Vælg modul": one look in the register and
+// the trial plan, which does not change while a window is open (another module window opening
+// beside it leaves its buttons where they were).
+TEST_F(LanguageWalk, TheModuleButtonLooksTheSameInBothModuleWindowsAndStaysSo)
+{
+    session(QStringLiteral("finn"), QStringLiteral("da"));
+    TfrmStartMain launcher(m_dm.get());
+    struct Look {
+        QString text;
+        qint64 icon = 0;
+        Qt::ToolButtonStyle style = Qt::ToolButtonIconOnly;
+        QRect next; // the button beside it
+    };
+    const auto lookOf = [&launcher](QMainWindow* w) {
+        Look l;
+        QToolBar* bar = nullptr;
+        for (QToolBar* b : w->findChildren<QToolBar*>())
+            if (!b->actions().isEmpty() && b->actions().first() == launcher.acShow) bar = b;
+        EXPECT_TRUE(bar) << w->objectName().toStdString() << ": no tool bar starts with the module button";
+        if (!bar) return l;
+        auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(launcher.acShow));
+        EXPECT_TRUE(button);
+        if (!button) return l;
+        l.text = button->text();
+        l.icon = button->icon().isNull() ? 0 : button->icon().cacheKey();
+        l.style = button->toolButtonStyle();
+        for (QAction* a : bar->actions())
+            if (a != launcher.acShow && !a->isSeparator() && bar->widgetForAction(a)) {
+                l.next = bar->widgetForAction(a)->geometry();
+                break;
+            }
+        return l;
+    };
+    QPointer<TfrmMain> reg = new TfrmMain;
+    reg->show();
+    reg->tmStartupTimer();
+    QCoreApplication::processEvents();
+    const Look before = lookOf(reg);
+    EXPECT_NE(before.icon, 0) << "the module button shows its picture";
+    EXPECT_EQ(before.style, Qt::ToolButtonIconOnly);
+    QPointer<TfrmTpMain> plan = new TfrmTpMain;
+    plan->show();
+    QCoreApplication::processEvents();
+    const Look inPlan = lookOf(plan);
+    EXPECT_EQ(inPlan.icon, before.icon);
+    EXPECT_EQ(inPlan.style, before.style);
+    QCoreApplication::processEvents();
+    const Look after = lookOf(reg);
+    EXPECT_EQ(after.icon, before.icon) << "the register's module button changed while it was open";
+    EXPECT_EQ(after.next, before.next) << "the buttons beside it moved";
+    delete plan.data();
+    delete reg.data();
 }

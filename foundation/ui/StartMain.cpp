@@ -39,6 +39,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSizePolicy>
+#include <QStyle>
 #include <QSysInfo>
 #include <QTimer>
 #include <QToolBar>
@@ -247,6 +248,9 @@ void TfrmStartMain::buildUi()
     acStartPcQv->setIcon(themeIcon(QStringLiteral("x-office-calendar")));
     acForsoegAdmin->setIcon(themeIcon(QStringLiteral("x-office-document")));
     acFsIntenet->setIcon(themeIcon(QStringLiteral("web-browser")));
+    // The module windows' tool bars start with this command: one look in each, from the start.
+    const QIcon home = themeIcon(QStringLiteral("go-home"));
+    acShow->setIcon(home.isNull() ? style()->standardIcon(QStyle::SP_DirHomeIcon) : home);
     acEditNorm->setIcon(themeIcon(QStringLiteral("accessories-text-editor")));
     AcSelectLanguage->setIcon(QIcon::fromTheme(QStringLiteral("preferences-desktop-locale")));
     acVersion->setIcon(QIcon::fromTheme(QStringLiteral("help-about")));

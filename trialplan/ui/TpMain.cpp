@@ -356,11 +356,7 @@ void TfrmTpMain::buildMenus()
     auto* tb = addToolBar(QStringLiteral("Værktøjslinje"));
     tb->setMovable(false);
     tb->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    if (frmStartMain) {
-        frmStartMain->acShow->setIcon(
-            QIcon::fromTheme(QStringLiteral("go-home"), style()->standardIcon(QStyle::SP_DirHomeIcon)));
-        tb->addAction(frmStartMain->acShow);
-    }
+    if (frmStartMain) tb->addAction(frmStartMain->acShow);
     for (const char* a :
          std::initializer_list<const char*>{"acPrint", "acRefreshData", nullptr, "acAdd", "acDelete", "acCopy",
                                             "acPaste", nullptr, "acFirst", "acPrior", "acNext", "acLast"})

@@ -51,6 +51,8 @@ using namespace fennaro;
 using dataset::ClientDataSet;
 
 namespace {
+// The steps, in a namespace of their own: other test files of the target have steps of the same names.
+namespace menus {
 
 bool waitUntil(const std::function<bool()>& done, int boundMs = 5000)
 {
@@ -135,6 +137,8 @@ void clickAndType(QLineEdit* field, const QString& text)
     QTest::keyClicks(field, text);
 }
 
+} // namespace menus
+
 class TpWindowMenus : public ::testing::Test {
 protected:
     void SetUp() override
@@ -193,7 +197,7 @@ protected:
         m_window = new TfrmTpMain();
         m_window->show();
         m_window->activateWindow();
-        EXPECT_TRUE(waitUntil([&] {
+        EXPECT_TRUE(menus::waitUntil([&] {
             return m_window->dtm()->planid_id() == planid && !m_window->pnTpName->text().isEmpty() &&
                    !m_window->tmNextTp->isActive() && QApplication::activeWindow() == m_window;
         }));
@@ -252,16 +256,16 @@ protected:
 TEST_F(TpWindowMenus, TheBasicTreatmentsMenuActsOnTheRowsSelected)
 {
     TfrmTpMain* w = open(1);
-    clickPage(w, TpPage::Grundbeh);
+    menus::clickPage(w, TpPage::Grundbeh);
     auto* page = w->findChild<TframeGrundbehp*>();
     QTableView* g = page->grGrundbehp;
     ASSERT_EQ(g->model()->rowCount(), 2);
     ASSERT_EQ(serverRows(QStringLiteral("prvGrundbehp"), QStringLiteral("pPlanidId"), 1)->recordCount(), 2);
-    clickCell(g, g->model()->index(0, 1));
-    clickCell(g, g->model()->index(1, 1), Qt::ControlModifier);
-    rightClickCell(g, g->model()->index(0, 1));
+    menus::clickCell(g, g->model()->index(0, 1));
+    menus::clickCell(g, g->model()->index(1, 1), Qt::ControlModifier);
+    menus::rightClickCell(g, g->model()->index(0, 1));
     EXPECT_EQ(g->selectionModel()->selectedRows().size(), 2); // the right button keeps the selection
-    clickMenuItem(openMenu("popGrundbehp"), w->action(QStringLiteral("acDelete")));
+    menus::clickMenuItem(menus::openMenu("popGrundbehp"), w->action(QStringLiteral("acDelete")));
     EXPECT_EQ(serverRows(QStringLiteral("prvGrundbehp"), QStringLiteral("pPlanidId"), 1)->recordCount(), 0);
     EXPECT_EQ(g->model()->rowCount(), 0);
 }
@@ -270,18 +274,18 @@ TEST_F(TpWindowMenus, TheBasicTreatmentsMenuActsOnTheRowsSelected)
 TEST_F(TpWindowMenus, TheTrialTreatmentsMenuActsOnTheRowClicked)
 {
     TfrmTpMain* w = open(1);
-    clickPage(w, TpPage::Forsbeh);
+    menus::clickPage(w, TpPage::Forsbeh);
     auto* page = w->findChild<TframeForsbehp*>();
     QTableView* g = page->grFb;
     ClientDataSet* fb = w->dtm()->cdFb();
     ASSERT_GT(g->model()->rowCount(), 3);
-    clickCell(g, g->model()->index(0, 0));
+    menus::clickCell(g, g->model()->index(0, 0));
     const int row = g->model()->rowCount() - 1; // the last level's row
     const int level = fb->valueAt(row, fb->fieldByName(QStringLiteral("ledtxtp_id")).index()).toInt();
     const int before = serverRows(QStringLiteral("prvFb"), QStringLiteral("pPlanidId"), 1)->recordCount();
-    rightClickCell(g, g->model()->index(row, 0));
+    menus::rightClickCell(g, g->model()->index(row, 0));
     EXPECT_EQ(g->currentIndex().row(), row);
-    clickMenuItem(openMenu("popFb"), w->action(QStringLiteral("acDelete")));
+    menus::clickMenuItem(menus::openMenu("popFb"), w->action(QStringLiteral("acDelete")));
     auto after = serverRows(QStringLiteral("prvFb"), QStringLiteral("pPlanidId"), 1);
     EXPECT_LT(after->recordCount(), before);
     EXPECT_FALSE(after->locate(QStringLiteral("ledtxtp_id"), level)) << "level " << level << " is still there";
@@ -291,7 +295,7 @@ TEST_F(TpWindowMenus, TheTrialTreatmentsMenuActsOnTheRowClicked)
 TEST_F(TpWindowMenus, TheMeasurementGridAndTimePanelOpenThePagesMenu)
 {
     TfrmTpMain* w = open(1);
-    clickPage(w, TpPage::Maalparm);
+    menus::clickPage(w, TpPage::Maalparm);
     auto* page = w->findChild<TframeMaalparmP*>();
     QTreeWidgetItem* time = page->tvMaalparm->topLevelItem(0);
     ASSERT_NE(time, nullptr);
@@ -301,19 +305,19 @@ TEST_F(TpWindowMenus, TheMeasurementGridAndTimePanelOpenThePagesMenu)
     const int rows = page->grMaalparmp->model()->rowCount();
     ASSERT_GT(rows, 0);
     QGuiApplication::clipboard()->clear();
-    rightClickCell(page->grMaalparmp, page->grMaalparmp->model()->index(0, 2));
-    QMenu* menu = openMenu("popMaalparmP");
+    menus::rightClickCell(page->grMaalparmp, page->grMaalparmp->model()->index(0, 2));
+    QMenu* menu = menus::openMenu("popMaalparmP");
     ASSERT_NE(menu, nullptr);
     QAction* copy = w->action(QStringLiteral("acCopyToClipboard"));
     ASSERT_NE(copy, nullptr);
-    clickMenuItem(menu, copy);
+    menus::clickMenuItem(menu, copy);
     const QStringList lines = QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), rows + 1); // the titles, then each row
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Niveau\tMåleparameter\t"))) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].contains(page->model()->index(0, 1).data().toString())) << lines[1].toStdString();
 
-    rightClickAt(page->pnMaaltidp, page->findChild<QWidget*>(QStringLiteral("lblDato1"))->geometry().center());
-    menu = openMenu("popMaalparmP");
+    menus::rightClickAt(page->pnMaaltidp, page->findChild<QWidget*>(QStringLiteral("lblDato1"))->geometry().center());
+    menu = menus::openMenu("popMaalparmP");
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->actions().contains(w->action(QStringLiteral("acAddMaaltid"))));
 }
@@ -322,12 +326,12 @@ TEST_F(TpWindowMenus, TheMeasurementGridAndTimePanelOpenThePagesMenu)
 TEST_F(TpWindowMenus, TheChangeNotesMenuActsOnTheNoteClicked)
 {
     TfrmTpMain* w = open(1);
-    clickPage(w, TpPage::Planret);
+    menus::clickPage(w, TpPage::Planret);
     ASSERT_EQ(noteCount(1), 1);
     TDBGrid* g = w->frPlanret->grPlanret;
     m_prompt.answers.enqueue(PromptButton::Yes);
-    rightClickCell(g, g->model()->index(0, 1));
-    clickMenuItem(openMenu("popPlanret"), w->action(QStringLiteral("acDelete")));
+    menus::rightClickCell(g, g->model()->index(0, 1));
+    menus::clickMenuItem(menus::openMenu("popPlanret"), w->action(QStringLiteral("acDelete")));
     EXPECT_EQ(noteCount(1), 0);
 }
 
@@ -354,7 +358,7 @@ TEST_F(TpWindowMenus, ANewPlanIsMadeInTheAreaOfTheTabChosenByKey)
         if (!add) return int(QDialog::Accepted);
         d.show();
         // The number list is entered and opens; Enter takes the number offered first.
-        droppedDown = waitUntil([&] { return add->cbPlannr->view()->isVisible(); });
+        droppedDown = menus::waitUntil([&] { return add->cbPlannr->view()->isVisible(); });
         if (droppedDown) QTest::keyClick(add->cbPlannr->view(), Qt::Key_Return);
         plannr = add->cbPlannr->currentText();
         QTest::keyClick(add->cbPlannr, Qt::Key_Return); // OK
@@ -363,7 +367,7 @@ TEST_F(TpWindowMenus, ANewPlanIsMadeInTheAreaOfTheTabChosenByKey)
     QTest::keyClick(tabs, Qt::Key_O, Qt::ControlModifier); // "Opret forsøgsplan"
     EXPECT_TRUE(droppedDown);
     EXPECT_TRUE(plannr.startsWith(QStringLiteral("02011"))) << plannr.toStdString();
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(menus::waitUntil([&] {
         return w->dtm()->cdTplist()->fieldByName(QStringLiteral("plannr")).asString() == plannr &&
                !w->tmNextTp->isActive();
     }));
@@ -384,9 +388,9 @@ TEST_F(TpWindowMenus, AChangedApprovedPlanLeftByTheSubjectTabGetsItsNote)
 {
     TfrmTpMain* w = open(2); // 010112602, approved
     const int before = noteCount(2), otherBefore = noteCount(4);
-    clickPage(w, TpPage::Basis);
-    clickAndType(w->findChild<QLineEdit*>(QStringLiteral("edMaxantal")), QStringLiteral("12"));
-    clickPage(w, TpPage::List);
+    menus::clickPage(w, TpPage::Basis);
+    menus::clickAndType(w->findChild<QLineEdit*>(QStringLiteral("edMaxantal")), QStringLiteral("12"));
+    menus::clickPage(w, TpPage::List);
     int shownFor = 0;
     TframePlanret::execDialog() = [&](TdlgPlanret& d) {
         ++m_notes;
@@ -411,26 +415,26 @@ TEST_F(TpWindowMenus, AChangedApprovedPlanLeftByTheSubjectTabGetsItsNote)
 TEST_F(TpWindowMenus, TheFieldBeingTypedInIsSavedByF5AndTheNavigator)
 {
     TfrmTpMain* w = open(1);
-    clickPage(w, TpPage::Basis);
+    menus::clickPage(w, TpPage::Basis);
     auto* sponsor = w->findChild<QLineEdit*>(QStringLiteral("edSponsor"));
-    clickAndType(sponsor, QStringLiteral("abc"));
+    menus::clickAndType(sponsor, QStringLiteral("abc"));
     QTest::keyClick(sponsor, Qt::Key_F5);
     EXPECT_EQ(planField(1, "sponsor"), QStringLiteral("abc"));
     EXPECT_EQ(sponsor->text(), QStringLiteral("abc"));
     EXPECT_EQ(QApplication::focusWidget(), sponsor); // the typing can go on
 
-    clickAndType(sponsor, QStringLiteral("nav"));
+    menus::clickAndType(sponsor, QStringLiteral("nav"));
     // The tool bar's button, which takes no focus.
     QWidget* next = w->findChild<QToolBar*>()->widgetForAction(w->action(QStringLiteral("acNext")));
     ASSERT_NE(next, nullptr);
     QTest::mouseClick(next, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return w->dtm()->planid_id() != 1 && !w->tmNextTp->isActive(); }));
+    ASSERT_TRUE(menus::waitUntil([&] { return w->dtm()->planid_id() != 1 && !w->tmNextTp->isActive(); }));
     EXPECT_EQ(planField(1, "sponsor"), QStringLiteral("nav"));
 
-    clickPage(w, TpPage::Design);
+    menus::clickPage(w, TpPage::Design);
     auto* parcel = w->findChild<QLineEdit*>(QStringLiteral("edAnlaegsParcel"));
     const int plan = w->dtm()->planid_id();
-    clickAndType(parcel, QStringLiteral("14"));
+    menus::clickAndType(parcel, QStringLiteral("14"));
     QTest::keyClick(parcel, Qt::Key_F5);
     EXPECT_EQ(planField(plan, "PARCMIN").toDouble(), 14.0);
 }
@@ -440,27 +444,27 @@ TEST_F(TpWindowMenus, TheFieldBeingTypedInIsSavedByF5AndTheNavigator)
 TEST_F(TpWindowMenus, TheAmountTypedAfterThePickerClosesLandsInTheNewRow)
 {
     TfrmTpMain* w = open(1);
-    clickPage(w, TpPage::Grundbeh);
+    menus::clickPage(w, TpPage::Grundbeh);
     auto* page = w->findChild<TframeGrundbehp*>();
     QTableView* g = page->grGrundbehp;
     const int mgd = page->model()->columnOf(QStringLiteral("MGD"));
-    clickCell(g, g->model()->index(0, mgd));
+    menus::clickCell(g, g->model()->index(0, mgd));
     QWidget* add = w->findChild<QToolBar*>()->widgetForAction(w->action(QStringLiteral("acAdd")));
     QTest::mouseClick(add, Qt::LeftButton);
     auto* picker = qobject_cast<TfrmNorm03_06*>(w->tpFrmNorm03_06.data());
     ASSERT_NE(picker, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return picker->isVisible(); }));
+    ASSERT_TRUE(menus::waitUntil([&] { return picker->isVisible(); }));
     QTest::mouseClick(picker->BtnOK, Qt::LeftButton);
     QTest::mouseClick(picker->BtnCancel, Qt::LeftButton);
     ASSERT_FALSE(picker->isVisible());
     w->activateWindow(); // as the window manager gives the window back
-    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == w; }));
+    ASSERT_TRUE(menus::waitUntil([&] { return QApplication::activeWindow() == w; }));
     ASSERT_EQ(g->model()->rowCount(), 3);
     EXPECT_EQ(QApplication::focusWidget(), g);
     EXPECT_EQ(g->currentIndex(), g->model()->index(2, mgd));
-    typeWhereTheFocusIs(QStringLiteral("55"));
+    menus::typeWhereTheFocusIs(QStringLiteral("55"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    clickPage(w, TpPage::List); // leaving the page saves
+    menus::clickPage(w, TpPage::List); // leaving the page saves
     auto stored = serverRows(QStringLiteral("prvGrundbehp"), QStringLiteral("pPlanidId"), 1);
     ASSERT_EQ(stored->recordCount(), 3);
     QStringList amounts;
@@ -483,16 +487,16 @@ TEST_F(TpWindowMenus, AReaderFiltersThePlanListAndRemovesTheFilter)
     ASSERT_GE(crop, 0);
     const int row = g->currentIndex().row();
     const QString shown = g->model()->index(row, crop).data().toString();
-    clickCell(g, g->model()->index(row, crop));
-    rightClickCell(g, g->model()->index(row, crop));
-    clickMenuItem(openMenu("popTpList"), w->action(QStringLiteral("acFilter")));
+    menus::clickCell(g, g->model()->index(row, crop));
+    menus::rightClickCell(g, g->model()->index(row, crop));
+    menus::clickMenuItem(menus::openMenu("popTpList"), w->action(QStringLiteral("acFilter")));
     const int filtered = g->model()->rowCount();
     EXPECT_LT(filtered, all);
     for (int r = 0; r < filtered; ++r)
         EXPECT_EQ(g->model()->index(r, crop).data().toString(), shown) << r;
     EXPECT_EQ(w->dtm()->planid_id(), 1);
-    rightClickCell(g, g->model()->index(0, crop));
-    clickMenuItem(openMenu("popTpList"), w->action(QStringLiteral("acRemFilter")));
+    menus::rightClickCell(g, g->model()->index(0, crop));
+    menus::clickMenuItem(menus::openMenu("popTpList"), w->action(QStringLiteral("acRemFilter")));
     EXPECT_EQ(g->model()->rowCount(), all);
     EXPECT_FALSE(w->action(QStringLiteral("acAdd"))->isEnabled()); // still a reader
 }

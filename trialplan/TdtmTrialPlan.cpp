@@ -299,6 +299,9 @@ void TdtmTrialPlan::wireEvents()
     m_cdTplist->afterOpen = [](ClientDataSet& d) {
         for (const char* f : {"id", "DATO_OPR", "tilskudstekst"})
             if (Field* fld = d.findField(QLatin1String(f))) fld->setVisible(false);
+        // The list's dates are days (an approval made now carries its time).
+        for (const char* f : {"DATO_OPR", "globdato", "godkendt", "forddato"})
+            if (Field* fld = d.findField(QLatin1String(f))) fld->setDisplayFormat(Myshortdateformat);
     };
     m_cdTplist->beforeScroll = [this](ClientDataSet&) { tpListBeforeScroll(); };
     m_cdTplist->afterScroll = [this](ClientDataSet&) { tpListAfterScroll(); };

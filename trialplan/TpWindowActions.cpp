@@ -5,14 +5,15 @@ namespace fennaro {
 TpListActions tpListActions(const TpWindowState& s)
 {
     TpListActions a;
+    const bool list = s.page == TpPage::List;
+    // Filtering changes no plan: readers filter the list too, and remove a filter they brought along.
+    a.filter = s.hasPlan && list;
+    a.remFilter = s.listFiltered && list;
     if (s.readOnly) return a;
     const bool plans = tpPlanCommandsPage(s.page);
-    const bool list = s.page == TpPage::List;
     a.add = plans;
     a.del = s.hasPlan && plans;
     a.copy = s.hasPlan && plans;
-    a.filter = s.hasPlan && list;
-    a.remFilter = s.listFiltered && list;
     a.paste = s.copiedPlan > 0 && plans;
     a.forlaeng = s.lastYear && plans;
     a.accept = s.hasPlan && plans && !s.approved;

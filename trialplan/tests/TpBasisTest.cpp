@@ -475,6 +475,9 @@ TEST_F(TpBasis, TheChangeNotesListShowsItsOwnColumnsUnderTheirTitles)
     EXPECT_EQ(grid->itemDelegateForColumn(1), nullptr);
     EXPECT_EQ(grid->horizontalHeader()->sectionResizeMode(1), QHeaderView::Stretch);
     EXPECT_GT(grid->columnWidth(1), 2 * grid->columnWidth(0));
+    // The moment reads on one line.
+    EXPECT_FALSE(grid->wordWrap());
+    EXPECT_GE(grid->columnWidth(0), grid->fontMetrics().horizontalAdvance(expected.at(0)) + 4);
 }
 
 } // namespace

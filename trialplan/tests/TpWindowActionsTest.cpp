@@ -60,8 +60,11 @@ TEST(TpWindowActions, EachStateEnablesWhatItShould)
          Off, On, Page},
         {"list, the plan's last year", with(state(TpPage::List), &TpWindowState::lastYear, true), On, On, On, On, Off,
          On, Off, On, On, Page},
+        // A reader filters the list, and removes a filter brought from a unit of their own.
         {"list, read-only", readOnly(with(state(TpPage::List), &TpWindowState::copiedPlan, 7)), On, Off, Off, Off, Off,
-         Off, Off, Off, Off, Page},
+         On, Off, Off, Off, Page},
+        {"list, read-only, filtered", readOnly(with(state(TpPage::List), &TpWindowState::listFiltered, true)), On, Off,
+         Off, Off, Off, On, On, Off, Off, Page},
         // Basis acts on plans too, but filters only on the list.
         {"basis, filtered with a copy",
          with(with(state(TpPage::Basis), &TpWindowState::listFiltered, true), &TpWindowState::copiedPlan, 7), On, On,

@@ -30,10 +30,12 @@
 #include "TpTrialTreatmentsPage.h"
 #include "Translation.h"
 #include "TranslationServer.h"
+#include "Utils.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -268,7 +270,7 @@ TEST_F(TpWindowLook, CopyPasteAndDeleteActOnEverySelectedBasicTreatment)
 
 // Over the trial-treatment grid: "Tidspunkt" over the six time columns, "Behandling" over the
 // dose's three, "Specifikation af behandling" over the specification's four, in the session's
-// language; the level's own columns have none.
+// language; the level's own columns have none. The products' columns under them say "Navn".
 TEST_F(TpWindowLook, TheTrialTreatmentGridGroupsItsColumnsUnderTitlesInEveryLanguage)
 {
     const struct {
@@ -276,10 +278,11 @@ TEST_F(TpWindowLook, TheTrialTreatmentGridGroupsItsColumnsUnderTitlesInEveryLang
         const char* time;
         const char* dose;
         const char* spec;
-    } cases[] = {{"da", "Tidspunkt", "Behandling", "Specifikation af behandling"},
-                 {"en", "Time", "Treatment", "Treatment specification"},
-                 {"no", "Tidspunkt", "Behandling", "Spesifikasjon av behandling"},
-                 {"sv", "Tidpunkt", "Behandling", "Specifikation av behandling"}};
+        const char* name; // the products' own columns
+    } cases[] = {{"da", "Tidspunkt", "Behandling", "Specifikation af behandling", "Navn"},
+                 {"en", "Time", "Treatment", "Treatment specification", "Name"},
+                 {"no", "Tidspunkt", "Behandling", "Spesifikasjon av behandling", "Navn"},
+                 {"sv", "Tidpunkt", "Behandling", "Specifikation av behandling", "Namn"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
         login(QStringLiteral("bent"), QLatin1String(c.language));
@@ -307,6 +310,12 @@ TEST_F(TpWindowLook, TheTrialTreatmentGridGroupsItsColumnsUnderTitlesInEveryLang
         ASSERT_EQ(header->count(), 15);
         for (int col = 0; col < 15; ++col)
             EXPECT_EQ(header->groupOf(col), expected[col]) << col;
+        for (const char* f : {"forsdosp_lsnnavn", "sekmidp_lsnnavn"})
+            EXPECT_EQ(page->model()
+                          ->headerData(page->model()->columnOf(QLatin1String(f)), Qt::Horizontal, Qt::DisplayRole)
+                          .toString(),
+                      QString::fromUtf8(c.name))
+                << f;
         // One cell per group, across its columns, above their own titles.
         EXPECT_EQ(header->groupRect(2), header->groupRect(7));
         EXPECT_EQ(header->groupRect(2).left(), header->sectionViewportPosition(2));
@@ -339,8 +348,8 @@ TEST_F(TpWindowLook, ItOpensAsItWasClosedAndInsideTheScreen)
     EXPECT_TRUE(screen.contains(w->geometry())) << w->geometry().width() << "x" << w->geometry().height();
 }
 
-// A plan approved now shows the date and the time of the approval in the list, on one line.
-TEST_F(TpWindowLook, ANewApprovalsDateAndTimeStayOnOneLineInTheList)
+// A plan approved now shows the day of the approval in the list, as the list's other dates, on one line.
+TEST_F(TpWindowLook, ANewApprovalsDayStaysOnOneLineInTheList)
 {
     TfrmTpMain* w = open(1);
     w->action(QStringLiteral("acAcceptPlan"))->trigger();
@@ -351,7 +360,7 @@ TEST_F(TpWindowLook, ANewApprovalsDateAndTimeStayOnOneLineInTheList)
     ASSERT_GE(column, 0);
     const QModelIndex cell = w->grTpList->model()->index(w->grTpList->currentIndex().row(), column);
     const QString shown = cell.data().toString();
-    ASSERT_TRUE(shown.contains(u':')) << shown.toStdString(); // date and time
+    EXPECT_EQ(shown, QDate::currentDate().toString(Myshortdateformat)); // the day, not its time
     EXPECT_FALSE(w->grTpList->wordWrap());
     EXPECT_GE(w->grTpList->columnWidth(column), w->grTpList->sizeHintForIndex(cell).width());
     EXPECT_GE(w->grTpList->columnWidth(column), w->grTpList->fontMetrics().horizontalAdvance(shown) + 4);

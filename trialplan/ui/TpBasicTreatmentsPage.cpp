@@ -104,6 +104,7 @@ TframeGrundbehp::TframeGrundbehp(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageF
     m_popup->setObjectName(QStringLiteral("popGrundbehp"));
     for (const char* a : {"acAdd", "acDelete", "acCopy", "acPaste", "acSelectAll"})
         if (QAction* x = tpAction(a)) m_popup->addAction(x);
+    tpPopupMenuOn(grGrundbehp, m_popup);
 }
 
 void TframeGrundbehp::initFrame(bool forceRefresh)

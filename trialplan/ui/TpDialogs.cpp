@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -23,6 +24,8 @@
 #include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace fennaro {
 
@@ -80,6 +83,7 @@ TdlAddPlanid::TdlAddPlanid(TpPlanOps& ops, QWidget* parent) : QDialog(parent), m
     cbPlannr = new QComboBox(entry);
     cbPlannr->setObjectName(QStringLiteral("cbPlannr"));
     cbPlannr->hide();
+    cbPlannr->installEventFilter(this);
     el->addWidget(edPlannr);
     el->addWidget(cbPlannr);
     lbl->setBuddy(edPlannr);
@@ -128,7 +132,25 @@ void TdlAddPlanid::prepareEntry()
     cbPlannr->setCurrentIndex(cbPlannr->count() > 0 ? 0 : -1);
     edPlannr->hide();
     cbPlannr->show();
+    m_dropDownPending = true;
     cbPlannr->setFocus();
+}
+
+bool TdlAddPlanid::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == cbPlannr && e->type() == QEvent::FocusIn) {
+        // Entered: when the entry is made ready (the window may be activated only then), by Tab or a
+        // shortcut; not when its own list closes or the window comes back. A mouse press opens the
+        // list itself.
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+        const bool entered = why == Qt::TabFocusReason || why == Qt::BacktabFocusReason ||
+                             why == Qt::ShortcutFocusReason || why == Qt::OtherFocusReason;
+        if (std::exchange(m_dropDownPending, false) || entered)
+            QTimer::singleShot(0, cbPlannr, [cb = cbPlannr] {
+                if (cb->hasFocus() && cb->isVisible() && cb->count() > 0) cb->showPopup();
+            });
+    }
+    return QDialog::eventFilter(o, e);
 }
 
 void TdlAddPlanid::showDeviationReports()

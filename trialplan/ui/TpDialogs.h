@@ -44,6 +44,8 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void accept() override;
+    // The number list drops down when entered.
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void showDeviationReports();
@@ -52,6 +54,7 @@ private:
     QWidget* m_copyPanel = nullptr;
     QString m_plannr;
     bool m_started = false;
+    bool m_dropDownPending = false; // the number list opens when it first gets the focus
 };
 
 // "Godkend forsøgsplan?": the order deadline, five days ahead by default; clearable.

@@ -10,6 +10,8 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <memory>
 
@@ -81,6 +83,39 @@ void linkGridToDataSet(QTableView* grid, dataset::ClientDataSet* ds)
         grid->selectionModel()->setCurrentIndex(grid->model()->index(row, col),
                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     });
+}
+
+void tpPopupMenuOn(QWidget* w, QMenu* menu)
+{
+    w->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto* view = qobject_cast<QAbstractItemView*>(w);
+    QObject::connect(w, &QWidget::customContextMenuRequested, menu,
+                     [w, view, menu](const QPoint& p) { menu->popup((view ? view->viewport() : w)->mapToGlobal(p)); });
+}
+
+QString tpGridText(const QTableView* grid)
+{
+    const QAbstractItemModel* m = grid->model();
+    const auto clean = [](QString v) { return v.remove(u'\r').remove(u'\n'); };
+    // As the cell shows it (a level's code shows its name).
+    const auto shown = [grid](const QModelIndex& i) {
+        const QVariant v = i.data();
+        if (auto* d = qobject_cast<QStyledItemDelegate*>(grid->itemDelegateForIndex(i)))
+            return d->displayText(v, grid->locale());
+        return v.toString();
+    };
+    QStringList lines;
+    QString head;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (!grid->isColumnHidden(c)) head += clean(m->headerData(c, Qt::Horizontal).toString()) + u'\t';
+    lines << head;
+    for (int r = 0; r < m->rowCount(); ++r) {
+        QString line;
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (!grid->isColumnHidden(c)) line += clean(shown(m->index(r, c))) + u'\t';
+        lines << line;
+    }
+    return lines.join(QStringLiteral("\r\n"));
 }
 
 TpKeyHook::TpKeyHook(QObject* target, std::function<bool(QKeyEvent*)> fn) : QObject(target), m_fn(std::move(fn))

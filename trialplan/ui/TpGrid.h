@@ -3,9 +3,11 @@
 // the dataset's cursor, and the keys the grids share.
 
 #include <QObject>
+#include <QString>
 #include <functional>
 
 class QKeyEvent;
+class QMenu;
 class QTableView;
 class QWidget;
 
@@ -20,6 +22,15 @@ QTableView* tpMakeGrid(QWidget* parent, const char* name, TpRowsModel* model);
 
 // Keeps a grid's current row and a dataset's cursor together.
 void linkGridToDataSet(QTableView* grid, dataset::ClientDataSet* ds);
+
+// The page's popup menu at the right button (or the menu key) on a grid or panel. On a grid the
+// press has made the row under it current first; when that row is one of the selected rows the
+// selection stays, so the menu's commands act on the rows the person selected.
+void tpPopupMenuOn(QWidget* w, QMenu* menu);
+
+// A grid as text for the clipboard: the shown columns' titles, then one line per row, each value
+// followed by a tab; line breaks inside a value are dropped, lines end with CR LF.
+QString tpGridText(const QTableView* grid);
 
 // Hands a widget's key presses to a function first; true: the key was taken.
 class TpKeyHook : public QObject {

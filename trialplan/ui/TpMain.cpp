@@ -288,6 +288,8 @@ void TfrmTpMain::buildActions()
     makeAction("acViewSkitse", QStringLiteral("Vis skitse"), QStringLiteral("Skitse"));
     makeAction("acSkiftMellemTraeOgGrid", QStringLiteral("Skift mellem trae og liste"), QStringLiteral("Maalparm"),
                nullptr, QKeySequence(Qt::Key_F6));
+    // Copying the measurement grid changes nothing: readers may too.
+    makeAction("acCopyToClipboard", QStringLiteral("Kopier til klippebord"), QString());
     makeAction("acFilter", QStringLiteral("Filtrér"), QString(), &W::acFilterExecute);
     makeAction("acRemFilter", QStringLiteral("Fjern filter"), QString(), &W::acRemFilterExecute);
     auto* print = makeAction("acPrint", QStringLiteral("Udskriv..."), QStringLiteral("Filer"), &W::acPrintExecute, {},
@@ -452,12 +454,9 @@ QWidget* TfrmTpMain::buildListPage()
             ChangeHostaar(cbHostaar->currentText());
         });
     });
-    connect(pgcFagomraade, &QTabBar::tabBarClicked, this, [this](int i) {
-        if (i < 0) return;
-        runGuarded([this, i] {
-            WaitCursor wait;
-            ChangeFagomraade(pgcFagomraade->tabData(i).toInt());
-        });
+    // Every way of changing the tab (a click, the arrow keys, the wheel) lists its area.
+    connect(pgcFagomraade, &QTabBar::currentChanged, this, [this](int i) {
+        if (i >= 0) runGuarded([this, i] { fagomraadeTabChanged(i); });
     });
     connect(edtSoeg, &QLineEdit::textEdited, this,
             [this](const QString& t) { runGuarded([this, t] { m_dtm->searchList(t, m_sortField); }); });
@@ -531,6 +530,35 @@ void TfrmTpMain::leavePlanList()
     m_dtm->addDueChangeNote();
 }
 
+void TfrmTpMain::fagomraadeTabChanged(int index)
+{
+    const int area = pgcFagomraade->tabData(index).toInt();
+    if (area == m_dtm->fagomr() && m_dtm->cdTplist()->active()) return;
+    // As every command: the page is saved first, then the plan left gets its stamp and a due change
+    // note while it is still current. A save that fails keeps the area shown.
+    bool ok = false;
+    try {
+        ok = validatePageData();
+        if (ok) leavePlanList();
+    } catch (...) {
+        ok = false;
+        processCurrentException();
+    }
+    if (!ok) {
+        showFagomraadeTab(m_dtm->fagomr());
+        return;
+    }
+    WaitCursor wait;
+    ChangeFagomraade(area);
+}
+
+void TfrmTpMain::showFagomraadeTab(int area)
+{
+    const QSignalBlocker quiet(pgcFagomraade); // shows the area, lists nothing
+    for (int i = 0; i < pgcFagomraade->count(); ++i)
+        if (pgcFagomraade->tabData(i).toInt() == area) pgcFagomraade->setCurrentIndex(i);
+}
+
 void TfrmTpMain::fillUnits()
 {
     cbTvkNr->clear();
@@ -540,6 +568,7 @@ void TfrmTpMain::fillUnits()
 
 void TfrmTpMain::setFagomraaderTabs()
 {
+    const QSignalBlocker quiet(pgcFagomraade); // the tabs are made, the list is opened by the choice
     while (pgcFagomraade->count() > 0)
         pgcFagomraade->removeTab(0);
     for (const TpChoice& c : m_dtm->fagomraader()) {
@@ -598,8 +627,7 @@ void TfrmTpMain::restoreSelection()
     const int fag = s.readString(kSetup, QStringLiteral("fagomr"), QStringLiteral("0")).toInt(&fagOk);
     int unitIndex = -1;
     if (!hostaar.isEmpty() && tvkOk && fagOk) {
-        for (int i = 0; i < pgcFagomraade->count(); ++i)
-            if (pgcFagomraade->tabData(i).toInt() == fag) pgcFagomraade->setCurrentIndex(i);
+        showFagomraadeTab(fag);
         unitIndex = cbTvkNr->findData(tvk);
     }
     const QString year = hostaar.isEmpty() ? QString::number(QDate::currentDate().year()) : hostaar;
@@ -627,6 +655,17 @@ void TfrmTpMain::sortByColumn(int column)
 
 bool TfrmTpMain::validatePageData()
 {
+    // The value still in a field or cell belongs to this save: the tool bar's and the navigator's
+    // buttons, the menus and the keys take no focus from it. (The list page edits no plan data.)
+    if (m_page != TpPage::List) {
+        const QPointer<QWidget> typing = QApplication::focusWidget();
+        if (!commitFocusedEditor(this)) return false;
+        // A field commits by losing the focus: it gets it back, so the keys after the command land
+        // where the person left them (a grid keeps its current cell).
+        if (typing && !QApplication::focusWidget() && isAncestorOf(typing) && typing->isVisible() &&
+            typing->isEnabled())
+            typing->setFocus(Qt::OtherFocusReason);
+    }
     if (!dtmCommon->checkshConTovelundOK()) return false;
     WaitCursor wait;
     const auto clear = qScopeGuard([this] { setMessage(QString()); });
@@ -918,14 +957,15 @@ void TfrmTpMain::gotoNewPlan(const QString& plannr)
 void TfrmTpMain::addPlanid()
 {
     TdlAddPlanid dlg(*m_ops, this);
-    const int tab = pgcFagomraade->currentIndex();
-    dlg.fagomraade = QString::number(tab >= 0 ? pgcFagomraade->tabData(tab).toInt() : m_dtm->fagomr());
+    const int area = m_dtm->fagomr(); // the area listed, which its tab shows
+    dlg.fagomraade = QString::number(area);
     dlg.hostaar = m_dtm->hostaar();
     if (execDialog()(dlg) != QDialog::Accepted) return;
     WaitCursor wait;
     m_dtm->cdPlanId()->close();
     m_dtm->cdPlanId_ForholdstalsLed()->close();
-    m_ops->addPlanId(dlg.plannr(), dlg.hostaar, m_dtm->fagomr());
+    // In the area the number was offered for.
+    m_ops->addPlanId(dlg.plannr(), dlg.hostaar, area);
     gotoNewPlan(dlg.plannr());
 }
 
@@ -944,8 +984,8 @@ void TfrmTpMain::pastePlanid()
 {
     if (copyPlanid_id <= 0) return;
     TdlAddPlanid dlg(*m_ops, this);
-    const int tab = pgcFagomraade->currentIndex();
-    dlg.fagomraade = QString::number(tab >= 0 ? pgcFagomraade->tabData(tab).toInt() : m_dtm->fagomr());
+    const int area = m_dtm->fagomr(); // the area listed, which its tab shows
+    dlg.fagomraade = QString::number(area);
     dlg.hostaar = m_dtm->hostaar();
     dlg.Init(copyPlanid_string);
     dlg.CopyFromPlanid_Id = copyPlanid_id;
@@ -953,7 +993,7 @@ void TfrmTpMain::pastePlanid()
     stMsgWait(text(QStringLiteral("string.messageCopyingPlanid"), QStringLiteral("Indsætter/kopierer forsøgsplan")));
     const auto done = qScopeGuard([] { endMsgWait(); });
     // The server gets a copy of the id: the copy buffer keeps naming the plan the user copied.
-    m_ops->copyPlanId(copyPlanid_id, dlg.plannr(), dlg.hostaar, m_dtm->fagomr());
+    m_ops->copyPlanId(copyPlanid_id, dlg.plannr(), dlg.hostaar, area);
     gotoNewPlan(dlg.plannr());
 }
 

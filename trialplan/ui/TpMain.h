@@ -111,6 +111,11 @@ public:
     void ChangeHostaar(const QString& hostaar);
     void ChangeFagomraade(int value);
     void setFagomraaderTabs();
+    // The person changed the subject tab (by mouse, key or wheel): the plan left is saved and
+    // stamped, its due change note asked for, then the tab's area is listed.
+    void fagomraadeTabChanged(int index);
+    // The tab of the area made current without listing anything.
+    void showFagomraadeTab(int area);
     void sortByColumn(int column);
     // The plan-change work after the list scrolled (the timer's job).
     void nextTpTimer();

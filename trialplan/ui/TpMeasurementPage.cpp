@@ -22,8 +22,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -290,6 +292,9 @@ TframeMaalparmP::TframeMaalparmP(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageF
         else if (QAction* x = tpAction(a))
             m_popup->addAction(x);
     }
+    // The grid and the time panel open the page's menu as the tree does.
+    tpPopupMenuOn(grMaalparmp, m_popup);
+    tpPopupMenuOn(pnMaaltidp, m_popup);
     lblMaaltidId->hide();
     lblMaalparmId->hide();
 }
@@ -443,6 +448,7 @@ void TframeMaalparmP::setActionEnabledDisabled()
     setTpAction("acCut", isParm);
     setTpAction("acPaste", copyMaalparmp_id > 0 && sel);
     setTpAction("acSkiftMellemTraeOgGrid", true);
+    setTpAction("acCopyToClipboard", grMaalparmp->isEnabled());
     const bool ro = readOnly();
     spbEditSuptxt->setEnabled(!ro);
     // Read only, the time's fields look it: nothing typed or chosen there could be kept.
@@ -469,6 +475,10 @@ bool TframeMaalparmP::runCommand(const QString& a)
                                         {QStringLiteral("acCopy"), &TframeMaalparmP::copyMaalparm},
                                         {QStringLiteral("acPaste"), &TframeMaalparmP::pasteMaalparm},
                                         {QStringLiteral("acSkiftMellemTraeOgGrid"), &TframeMaalparmP::ToggleFocus}};
+    if (a == u"acCopyToClipboard") {
+        QGuiApplication::clipboard()->setText(tpGridText(grMaalparmp));
+        return true;
+    }
     const auto it = ops.constFind(a);
     if (it == ops.constEnd()) return false;
     (this->*it.value())();

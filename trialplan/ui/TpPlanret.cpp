@@ -12,6 +12,7 @@
 #include "TpGrid.h"
 #include "TpPlanOps.h"
 #include "TranslateForm.h"
+#include "TypedDate.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -219,6 +221,7 @@ TframePlanret::TframePlanret(TpPlanOps& ops, QWidget* parent) : TTpPageFrame(par
     grPlanret->setSelectionMode(QAbstractItemView::SingleSelection);
     grPlanret->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grPlanret->horizontalHeader()->setStretchLastSection(false);
+    grPlanret->setWordWrap(false);
     m_model = new dataset::ClientDataSetModel(dtmTrialPlan->cdPlanret(), this);
     grPlanret->setSourceModel(m_model);
     m_flags = new TpFlagDelegate(grPlanret);
@@ -232,6 +235,7 @@ TframePlanret::TframePlanret(TpPlanOps& ops, QWidget* parent) : TTpPageFrame(par
     connect(grPlanret, &QAbstractItemView::doubleClicked, this, [this] { runGuarded([this] { editPlanret(); }); });
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("popPlanret"));
+    tpPopupMenuOn(grPlanret, m_popup);
     translateNewWindow(this);
 }
 
@@ -275,7 +279,12 @@ void TframePlanret::showColumns()
     // The note takes the width the others leave, so a note reads in full.
     QHeaderView* h = grPlanret->horizontalHeader();
     const int width = grPlanret->fontMetrics().averageCharWidth();
-    if (const int c = m_model->columnOf(QStringLiteral("RETTET")); c >= 0) h->resizeSection(c, 18 * width);
+    // A note's moment reads on one line.
+    if (const int c = m_model->columnOf(QStringLiteral("RETTET")); c >= 0) {
+        const QString widest = dataset::typedDateTimeText(QDateTime(QDate(2000, 12, 28), QTime(20, 58)));
+        const int margins = 2 * (grPlanret->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grPlanret) + 4);
+        h->resizeSection(c, std::max(18 * width, grPlanret->fontMetrics().horizontalAdvance(widest) + margins));
+    }
     if (const int c = m_model->columnOf(QStringLiteral("aendring")); c >= 0) {
         h->setMinimumSectionSize(std::min(h->minimumSectionSize(), 8 * width));
         h->setSectionResizeMode(c, QHeaderView::Stretch);

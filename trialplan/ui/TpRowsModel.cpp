@@ -39,7 +39,9 @@ void TpRowsModel::refreshAll()
 
 int TpRowsModel::rowCount(const QModelIndex&) const
 {
-    return m_ds->active() ? m_ds->recordCount() : 0;
+    // A row being added counts from its start, as the dataset tells the views: the grid stands on it
+    // at once, in the column the person was in.
+    return m_ds->active() ? m_ds->viewRowCount() : 0;
 }
 
 QVariant TpRowsModel::data(const QModelIndex& index, int role) const

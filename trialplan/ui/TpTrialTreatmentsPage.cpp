@@ -217,6 +217,7 @@ TframeForsbehp::TframeForsbehp(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageFra
         else if (QAction* x = tpAction(a))
             m_popup->addAction(x);
     }
+    tpPopupMenuOn(grFb, m_popup);
 }
 
 TframeForsbehp::~TframeForsbehp()

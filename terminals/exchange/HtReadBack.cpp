@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -199,6 +200,23 @@ HtTmpData readTerminalData(const QString& workingDir, const QStringList& inFiles
                                                     {QString::number(i + 1), QString::number(r.level)}));
                 if (r.supOffset >= 0 && haveSup && r.supOffset >= sup.size())
                     throw HtFileError(HtKey::SupAfkortet, {QString::number(r.supOffset), QString::number(sup.size())});
+            }
+            // Readings whose parameter the file does not name cannot be taken either.
+            for (int level = 0; level < 3; ++level) {
+                if (!tf.hasValues[level]) continue;
+                for (const MaalHead& h : tf.values[level].heads) {
+                    const auto named = [&](const MaalparmRecord& r) {
+                        return r.level == level && r.maaltid == h.maaltid && r.paramNr == h.paramNr;
+                    };
+                    const auto hasReading = [&](const MaalValue& v) {
+                        return v.maaltid == h.maaltid && v.paramNr == h.paramNr && v.value != kNoValue;
+                    };
+                    const auto& values = tf.values[level].values;
+                    if (std::none_of(records.cbegin(), records.cend(), named) &&
+                        std::any_of(values.cbegin(), values.cend(), hasReading))
+                        throw HtFileError(HtText::keyed(QStringLiteral("string.logVaerdierUdenParameter"),
+                                                        {h.maaltid, QString::number(h.paramNr)}));
+                }
             }
         } catch (const HtFileError& e) {
             holdBack(t.key(), path, e);

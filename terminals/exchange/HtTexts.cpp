@@ -62,6 +62,8 @@ const QList<QPair<QString, QString>>& htDefaultTexts()
         {QStringLiteral("string.logFilBeskadiget"),
          QStringLiteral("Filen %s kan ikke læses. Forsøgets filer bliver på håndterminalen og læses igen ved næste "
                         "udveksling.")},
+        {QStringLiteral("string.logVaerdierUdenParameter"),
+         QStringLiteral("værdierne af måletid %1, nr. %2 har ingen måleparameter i filen")},
         {QStringLiteral("string.logNiveauUgyldigt"),
          QStringLiteral("post %1: niveaukoden %2 er hverken forsøg (0), led (1) eller parcel (2)")},
         {QStringLiteral("string.logForsoegUkendt"),

@@ -91,8 +91,8 @@ TEST_F(Exchange, AValueTheTerminalDidNotChangeStaysAsStored)
 
 // A file the terminal gives back that cannot be read whole (a values file cut through a record,
 // a parameter file or a measurement-time file cut short, a parameter record whose level byte
-// names no level) is no clean exchange: the window stays with the reason, the trial's files stay
-// on the terminal as they are, and once mended the reading arrives.
+// names no level, readings of a parameter the parameter file lacks) is no clean exchange: the window stays with the
+// reason, the trial's files stay on the terminal as they are, and once mended the reading arrives.
 TEST_F(Exchange, AFileThatCannotBeReadWholeHoldsItsTrialBackOnScreen)
 {
     runWindow();
@@ -102,12 +102,21 @@ TEST_F(Exchange, AFileThatCannotBeReadWholeHoldsItsTrialBackOnScreen)
         std::function<QByteArray(const QByteArray&, int paramNr)> damage;
         const char* reason; // on screen
     };
-    const auto levelByte = [](const QByteArray& mp, int nr) {
-        // The yield's record at B01 (plot level): its level byte becomes 3.
+    // The yield's record at B01 (plot level) in the parameter file.
+    const auto yieldRecord = [](const QByteArray& mp, int nr) -> qsizetype {
+        for (qsizetype at = 0; at + kMaalparmRecordSize <= mp.size(); at += kMaalparmRecordSize)
+            if (mp.at(at) == 'B' && mp.at(at + 1) == 1 && mp.at(at + 2) == LevelParcel && mp.at(at + 3) == nr)
+                return at;
+        return -1;
+    };
+    const auto levelByte = [&](const QByteArray& mp, int nr) {
         QByteArray out = mp;
-        for (qsizetype at = 0; at + kMaalparmRecordSize <= out.size(); at += kMaalparmRecordSize)
-            if (out.at(at) == 'B' && out.at(at + 1) == 1 && out.at(at + 2) == LevelParcel && out.at(at + 3) == nr)
-                out[at + 2] = 3;
+        if (const qsizetype at = yieldRecord(mp, nr); at >= 0) out[at + 2] = 3;
+        return out;
+    };
+    const auto withoutRecord = [&](const QByteArray& mp, int nr) {
+        QByteArray out = mp;
+        if (const qsizetype at = yieldRecord(mp, nr); at >= 0) out.remove(at, kMaalparmRecordSize);
         return out;
     };
     const Case cases[] = {
@@ -118,6 +127,8 @@ TEST_F(Exchange, AFileThatCannotBeReadWholeHoldsItsTrialBackOnScreen)
         {"a measurement-time file cut short", "mt", [](const QByteArray& b, int) { return b.chopped(10); },
          "I filen med måletider er den sidste post afkortet"},
         {"a level byte that names no level", "mp", levelByte, "niveaukoden 3 er hverken forsøg (0), led (1)"},
+        {"readings whose parameter the file lacks", "mp", withoutRecord,
+         "værdierne af måletid B01, nr. 1 har ingen måleparameter i filen"},
     };
     int unit = 101;
     for (const Case& c : cases) {

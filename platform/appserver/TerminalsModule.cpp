@@ -432,6 +432,21 @@ QVariant dateValue(CallContext& ctx, const QJsonValue& v)
         .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
 }
 
+// A terminal's text as a note holds it: a line break or tab becomes a blank, and the
+// terminal's other control bytes (a bell, an escape) are left out.
+QString withoutControls(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.category() != QChar::Other_Control)
+            out += c;
+        else if (c.isSpace())
+            out += u' ';
+    }
+    return out;
+}
+
 QVariant numberOrNull(const QJsonValue& v)
 {
     return v.isDouble() ? QVariant(v.toDouble()) : QVariant();
@@ -482,11 +497,11 @@ ParmRow maalparmFor(CallContext& ctx, qint64 maaltidId, const QString& lsnnr, co
 }
 
 // What a value of a parameter may be: the checks the register's grid makes of a typed
-// value (a date for a date parameter, else a number within the parameter's limits), and
-// whether the grid rounds what it shows (the small-value rule).
+// value (a date for a date parameter, else a number within the parameter's limits). A value
+// that passes is stored as sent, as the grid stores what is typed: the decimals a parameter
+// shows are only how it is shown.
 struct ValueRule {
     bool date = false;
-    bool tirna = false;
     double min = 0;
     double max = 99999;
 };
@@ -499,21 +514,10 @@ ValueRule valueRuleOf(CallContext& ctx, qint64 parmId)
                                 {{QStringLiteral("p"), parmId}}, &ctx.session);
     ValueRule rule;
     if (!q.next()) return rule;
-    const QString formater = q.value(2).toString().trimmed();
-    rule.date = formater.compare(QLatin1String("dato"), Qt::CaseInsensitive) == 0;
-    rule.tirna = formater == u"5.2" || formater.compare(QLatin1String("tirna"), Qt::CaseInsensitive) == 0;
+    rule.date = q.value(2).toString().trimmed().compare(QLatin1String("dato"), Qt::CaseInsensitive) == 0;
     if (!q.value(0).isNull()) rule.min = q.value(0).toDouble();
     if (!q.value(1).isNull()) rule.max = q.value(1).toDouble();
     return rule;
-}
-
-// The decimals the grid shows of a value under the small-value rule.
-int tirnaDecimals(double v)
-{
-    const double a = std::fabs(v);
-    if (a >= 0.01 && a < 0.095) return 2;
-    if (a >= 0.095 && a < 0.95) return 1;
-    return 0;
 }
 
 QString numberText(double v)
@@ -521,12 +525,9 @@ QString numberText(double v)
     return QString::number(v, 'g', 15);
 }
 
-// The value to store, or nullopt with the refusal in *why; *rounded when the value had
-// more decimals than the parameter shows.
-std::optional<double> checkedValue(CallContext& ctx, const ValueRule& rule, const QJsonValue& v, QString* why,
-                                   bool* rounded)
+// The value to store, or nullopt with the refusal in *why.
+std::optional<double> checkedValue(CallContext& ctx, const ValueRule& rule, const QJsonValue& v, QString* why)
 {
-    *rounded = false;
     const double x = v.isDouble() ? v.toDouble() : qQNaN();
     if (rule.date) {
         // A day number counted from 1 January 1960, whole.
@@ -546,13 +547,27 @@ std::optional<double> checkedValue(CallContext& ctx, const ValueRule& rule, cons
                       {numberText(rule.min), numberText(rule.max)});
         return std::nullopt;
     }
-    // The grid shows every decimal stored, except under the small-value rule, which rounds
-    // what it shows: such a value is stored as shown.
-    if (!rule.tirna) return x;
-    const double scale = std::pow(10.0, tirnaDecimals(x));
-    const double r = std::round(x * scale) / scale;
-    *rounded = std::fabs(r - x) > 1e-9 * std::max(1.0, std::fabs(x));
-    return r;
+    return x;
+}
+
+// A stored value as the terminal carries it and reads it back: a single-precision number
+// read with seven significant digits (a date's day number comes back whole).
+double asCarried(double stored)
+{
+    const float f = float(stored);
+    if (!std::isfinite(f)) return stored;
+    return QString::number(double(f), 'g', 7).toDouble();
+}
+
+// The terminal sends back the value it holds: the same as the one it was given (or, without
+// a record of that, as the one stored) means the terminal did not change it.
+bool sameValue(const QVariant& known, const QJsonValue& v)
+{
+    const bool none = v.isNull() || v.isUndefined();
+    if (known.isNull() || !known.isValid()) return none;
+    if (none || !v.isDouble()) return false;
+    const double x = v.toDouble();
+    return x == known.toDouble() || x == asCarried(known.toDouble());
 }
 
 // What became of one parameter's values.
@@ -560,101 +575,128 @@ struct ValuesOut {
     int written = 0;
     QString problem;    // nothing written, and why
     QJsonArray refused; // [unit, value as sent, why]: not stored
-    QJsonArray rounded; // [unit, value as sent, value stored]
+    QJsonArray dropped; // [unit, value as sent]: the trial has no such plot or treatment
 };
+
+// The values last given to the terminal of one parameter, by value row; a row the terminal
+// was never given (or not since the server kept this) is absent.
+QHash<qint64, QVariant> sentValues(CallContext& ctx, qint64 terminalId, qint64 parmId, const QString& level)
+{
+    QHash<qint64, QVariant> out;
+    QSqlQuery q = Database::run(
+        ctx.db,
+        QStringLiteral("SELECT row_id, vaerdi FROM ht_sent WHERE terminal_id = :t AND "
+                       "maalparm_id = :p AND niveau = :n"),
+        {{QStringLiteral("t"), terminalId}, {QStringLiteral("p"), parmId}, {QStringLiteral("n"), level}}, &ctx.session);
+    while (q.next())
+        out.insert(q.value(0).toLongLong(), q.value(1));
+    return out;
+}
 
 // Writes the terminal's values of one parameter by key. Refuses (a message in problem,
 // nothing written) treatment values whose count differs from the server's; a value that
-// fails its parameter's checks is left out and named.
-ValuesOut writeValues(CallContext& ctx, qint64 kardexId, qint64 parmId, const QString& level, const QJsonObject& p)
+// fails its parameter's checks is left out and named, and so is one for a plot or treatment
+// the trial does not have. A value the terminal holds as it was given is not written: what
+// the PC changed since stays.
+ValuesOut writeValues(CallContext& ctx, qint64 terminalId, qint64 kardexId, qint64 parmId, const QString& level,
+                      const QJsonObject& p)
 {
     ValuesOut out;
     const QJsonArray values = p.value(QLatin1String("values")).toArray();
     const ValueRule rule = valueRuleOf(ctx, parmId);
-    // The value to store of a pair [unit, value]; null stays null.
-    const auto take = [&](const QJsonArray& pair) -> std::optional<QVariant> {
+    const QHash<qint64, QVariant> sent = sentValues(ctx, terminalId, parmId, level);
+    struct Row {
+        qint64 id = 0;
+        QVariant stored;
+    };
+    // The value to store of a pair [unit, value] in a row; null stays null. Nothing when the
+    // terminal did not change it, or it is refused.
+    const auto take = [&](const QJsonArray& pair, const Row& row) -> std::optional<QVariant> {
         const QJsonValue v = pair.at(1);
+        const auto given = sent.constFind(row.id);
+        if (sameValue(given != sent.cend() ? *given : row.stored, v) || sameValue(row.stored, v)) return std::nullopt;
         if (v.isNull() || v.isUndefined()) return QVariant();
         QString why;
-        bool rounded = false;
-        const std::optional<double> x = checkedValue(ctx, rule, v, &why, &rounded);
+        const std::optional<double> x = checkedValue(ctx, rule, v, &why);
         if (!x) {
             out.refused.append(QJsonArray{pair.at(0), v, why});
             return std::nullopt;
         }
-        if (rounded) out.rounded.append(QJsonArray{pair.at(0), v, *x});
         return QVariant(*x);
     };
     QSqlQuery upd(ctx.db);
-    const auto run = [&] {
+    upd.prepare(QStringLiteral("UPDATE %1 SET VAERDI = :v WHERE id = :id")
+                    .arg(level == u"F"   ? QStringLiteral("forsmaal")
+                         : level == u"L" ? QStringLiteral("ledmaal")
+                                         : QStringLiteral("parcmaal")));
+    const auto store = [&](const QVariant& value, qint64 id) {
+        upd.bindValue(QStringLiteral(":v"), value);
+        upd.bindValue(QStringLiteral(":id"), id);
         if (!upd.exec()) throw DatabaseError(upd.lastError().text());
+        ++out.written;
+    };
+    const auto rows = [&](const QString& sql) {
+        QList<Row> list;
+        QSqlQuery q = Database::run(ctx.db, sql, {{QStringLiteral("p"), parmId}}, &ctx.session);
+        while (q.next())
+            list.append({q.value(0).toLongLong(), q.value(1)});
+        return list;
     };
     if (level == u"F") {
         createMaalinger(ctx, kardexId, parmId, 1);
-        const qint64 row = scalar(ctx, QStringLiteral("SELECT min(id) FROM forsmaal WHERE maalparm_id = :p"),
-                                  {{QStringLiteral("p"), parmId}})
-                               .toLongLong();
+        const QList<Row> row =
+            rows(QStringLiteral("SELECT id, VAERDI FROM forsmaal WHERE maalparm_id = :p ORDER BY id LIMIT 1"));
         // The trial-level value is taken as sent, an empty one clearing the server's.
-        upd.prepare(QStringLiteral("UPDATE forsmaal SET VAERDI = :v WHERE id = :id"));
         for (const QJsonValue& v : values) {
             const QJsonArray pair = v.toArray();
-            if (pair.at(0).toInt() != 1) continue;
-            const std::optional<QVariant> value = take(pair);
-            if (!value) continue;
-            upd.bindValue(QStringLiteral(":v"), *value);
-            upd.bindValue(QStringLiteral(":id"), row);
-            run();
-            ++out.written;
+            if (pair.at(0).toInt() != 1 || row.isEmpty()) {
+                if (!pair.at(1).isNull()) out.dropped.append(QJsonArray{pair.at(0), pair.at(1)});
+                continue;
+            }
+            if (const std::optional<QVariant> value = take(pair, row.first())) store(*value, row.first().id);
         }
         return out;
     }
     if (level == u"L") {
         createMaalinger(ctx, kardexId, parmId, 2);
-        QList<qint64> rows;
-        QSqlQuery q = Database::run(
-            ctx.db, QStringLiteral("SELECT id FROM ledmaal WHERE maalparm_id = :p ORDER BY LF4, LF3, LF2, LF1, id"),
-            {{QStringLiteral("p"), parmId}}, &ctx.session);
-        while (q.next())
-            rows.append(q.value(0).toLongLong());
+        const QList<Row> led = rows(
+            QStringLiteral("SELECT id, VAERDI FROM ledmaal WHERE maalparm_id = :p ORDER BY LF4, LF3, LF2, LF1, id"));
         const int units = p.value(QLatin1String("units")).toInt();
-        if (units != rows.size()) {
+        if (units != led.size()) {
             out.problem = kit::text(ctx, QStringLiteral("string.htAntalLed"),
                                     QStringLiteral("håndterminalen har %1 led, forsøget %2"),
-                                    {QString::number(units), QString::number(rows.size())});
+                                    {QString::number(units), QString::number(led.size())});
             return out;
         }
-        upd.prepare(QStringLiteral("UPDATE ledmaal SET VAERDI = :v WHERE id = :id"));
         for (const QJsonValue& v : values) {
             const QJsonArray pair = v.toArray();
             const int unit = pair.at(0).toInt();
-            if (unit < 1 || unit > rows.size()) continue;
-            const std::optional<QVariant> value = take(pair);
-            if (!value || value->isNull()) continue;
-            upd.bindValue(QStringLiteral(":v"), *value);
-            upd.bindValue(QStringLiteral(":id"), rows.at(unit - 1));
-            run();
-            ++out.written;
+            if (unit < 1 || unit > led.size()) {
+                if (!pair.at(1).isNull()) out.dropped.append(QJsonArray{pair.at(0), pair.at(1)});
+                continue;
+            }
+            const std::optional<QVariant> value = take(pair, led.at(unit - 1));
+            if (value && !value->isNull()) store(*value, led.at(unit - 1).id);
         }
         return out;
     }
     createMaalinger(ctx, kardexId, parmId, 3);
-    // Plot values by internal plot number; a number the server lacks is dropped.
-    QSet<int> plots;
-    QSqlQuery q = Database::run(ctx.db, QStringLiteral("SELECT INTNR FROM parcmaal WHERE maalparm_id = :p"),
+    // Plot values by internal plot number.
+    QHash<int, Row> plots;
+    QSqlQuery q = Database::run(ctx.db, QStringLiteral("SELECT INTNR, id, VAERDI FROM parcmaal WHERE maalparm_id = :p"),
                                 {{QStringLiteral("p"), parmId}}, &ctx.session);
     while (q.next())
-        plots.insert(q.value(0).toInt());
-    upd.prepare(QStringLiteral("UPDATE parcmaal SET VAERDI = :v WHERE maalparm_id = :p AND INTNR = :i"));
+        plots.insert(q.value(0).toInt(), {q.value(1).toLongLong(), q.value(2)});
     for (const QJsonValue& v : values) {
         const QJsonArray pair = v.toArray();
-        if (!plots.contains(pair.at(0).toInt())) continue;
-        const std::optional<QVariant> value = take(pair);
-        if (!value || value->isNull()) continue;
-        upd.bindValue(QStringLiteral(":v"), *value);
-        upd.bindValue(QStringLiteral(":p"), parmId);
-        upd.bindValue(QStringLiteral(":i"), pair.at(0).toInt());
-        run();
-        out.written += upd.numRowsAffected() > 0 ? 1 : 0;
+        const auto plot = plots.constFind(pair.at(0).toInt());
+        if (plot == plots.cend()) {
+            // A reading the trial has no plot for: dropped, and named.
+            if (!pair.at(1).isNull()) out.dropped.append(QJsonArray{pair.at(0), pair.at(1)});
+            continue;
+        }
+        const std::optional<QVariant> value = take(pair, *plot);
+        if (value && !value->isNull()) store(*value, plot->id);
     }
     return out;
 }
@@ -769,7 +811,7 @@ QJsonObject updateTrial(CallContext& ctx, qint64 terminalId, qint64 kardexId, co
             }
             // The plan's own text coming back is no note of the terminal's.
             const QJsonObject note = p.value(QLatin1String("note")).toObject();
-            QString noteText = note.value(QLatin1String("text")).toString();
+            QString noteText = withoutControls(note.value(QLatin1String("text")).toString());
             const QString planText =
                 scalar(ctx,
                        QStringLiteral("SELECT p.suptxt FROM maalparm p JOIN maaltid m ON m.id = p.maaltid_id WHERE "
@@ -833,11 +875,11 @@ QJsonObject updateTrial(CallContext& ctx, qint64 terminalId, qint64 kardexId, co
                                                  ? QStringLiteral("Ja")
                                                  : QStringLiteral("Nej")}});
                 if (hasValues) {
-                    const ValuesOut v = writeValues(ctx, kardexId, row.id, level, p);
+                    const ValuesOut v = writeValues(ctx, terminalId, kardexId, row.id, level, p);
                     written = v.written;
                     if (!v.problem.isEmpty()) out.insert(QStringLiteral("problem"), v.problem);
                     if (!v.refused.isEmpty()) out.insert(QStringLiteral("refusedValues"), v.refused);
-                    if (!v.rounded.isEmpty()) out.insert(QStringLiteral("roundedValues"), v.rounded);
+                    if (!v.dropped.isEmpty()) out.insert(QStringLiteral("droppedValues"), v.dropped);
                     if (written > 0 && level == u"P") calcResult(ctx, row.id);
                 }
                 out.insert(QStringLiteral("state"), QStringLiteral("written"));
@@ -851,7 +893,7 @@ QJsonObject updateTrial(CallContext& ctx, qint64 terminalId, qint64 kardexId, co
                     noteText.truncate(kNoteTextSize);
                 }
                 addHtNotat(ctx, kardexId, dateValue(ctx, note.value(QLatin1String("date"))), QStringLiteral("320011"),
-                           note.value(QLatin1String("title")).toString(), noteText);
+                           withoutControls(note.value(QLatin1String("title")).toString()), noteText);
                 out.insert(QStringLiteral("note"), true);
             }
             exec(ctx,
@@ -870,11 +912,35 @@ QJsonObject updateTrial(CallContext& ctx, qint64 terminalId, qint64 kardexId, co
         }
     }
     if (!askOut.isEmpty()) return QJsonObject{{QStringLiteral("ask"), askOut}}; // rolled back by the caller
-    // The trial's change stamps move only when something of the terminal's was taken over.
+    // The trial's change stamps move only when something of the terminal's was taken over (the
+    // exchange builds the files of every trial it took registrations from again all the same).
     if (changed)
         exec(ctx, QStringLiteral("UPDATE kardex SET glob_dato = :now, ht_rettet = :now WHERE id = :k"),
              {{QStringLiteral("now"), now()}, {QStringLiteral("k"), kardexId}});
     return QJsonObject{{QStringLiteral("times"), timesOut}, {QStringLiteral("params"), parmsOut}};
+}
+
+// What the terminal now holds of the values of its trials: those of the parameters the
+// file builder sends (not approved, created, not finished on a terminal). A trial held back
+// keeps what it was given before, as its files on the terminal do.
+void rememberSentValues(CallContext& ctx, qint64 terminalId)
+{
+    const BoundValues t{{QStringLiteral("t"), terminalId}};
+    exec(ctx,
+         QStringLiteral("DELETE FROM ht_sent WHERE terminal_id = :t AND kardex_id NOT IN (SELECT kardex_id FROM "
+                        "forsoeg_terminal WHERE terminal_id = :t AND present = 0)"),
+         t);
+    const QString parms = QStringLiteral(
+        "FROM maalparm p JOIN forsoeg_terminal f ON f.kardex_id = p.kardex_id AND f.terminal_id = :t AND f.present = "
+        "1 WHERE p.MP_OK = 'Nej' AND coalesce(p.MP_STATUS, 0) > 0 AND p.MP_STATUS <> 4 AND coalesce(p.HT_STATUS, 0) "
+        "= 0");
+    for (const auto& [level, table] : {std::pair{"F", "forsmaal"}, {"L", "ledmaal"}, {"P", "parcmaal"}})
+        exec(ctx,
+             QStringLiteral("INSERT OR REPLACE INTO ht_sent (terminal_id, kardex_id, maalparm_id, niveau, row_id, "
+                            "vaerdi) SELECT :t, p.kardex_id, p.id, '%1', v.id, v.VAERDI FROM %2 v JOIN (SELECT p.id, "
+                            "p.kardex_id %3) p ON p.id = v.maalparm_id")
+                 .arg(QLatin1String(level), QLatin1String(table), parms),
+             t);
 }
 
 // --- methods -------------------------------------------------------------------------------
@@ -1082,6 +1148,7 @@ void registerMethods(Registry& r)
                     {{QStringLiteral("t"), t}, {QStringLiteral("k"), k}});
             exec(c.ctx, QStringLiteral("UPDATE terminaler SET lastupdatepc = :s WHERE id = :t"),
                  {{QStringLiteral("t"), t}, {QStringLiteral("s"), stamp}});
+            rememberSentValues(c.ctx, t);
             return Database::fromSql(stamp, FieldType::DateTime);
         },
         1, 3);

@@ -67,6 +67,7 @@ void HtExchange::start()
     m_refused.clear();
     m_held.clear();
     m_heldReasons.clear();
+    m_deletes.clear();
     m_updateOk = false;
     m_cancel = false;
     m_started = false;
@@ -262,8 +263,9 @@ void HtExchange::doReadAll()
         m_refusedRegistrations = u.refusedRegistrations;
         m_held = u.held;
         m_heldReasons = u.heldReasons;
-        // Only files whose registrations are on the server go from the terminal.
-        m_commandList += u.deleteCommands;
+        // Only files whose registrations are on the server go from the terminal, and only when
+        // the build sends them again.
+        m_deletes = u.deleteCommands;
         setMessage(txt("string.msgUpdateDbOk"));
     } else {
         m_memos.Master(txt("string.msgIngenNyeData"));
@@ -289,7 +291,8 @@ void HtExchange::doWriteAll()
                        m_settings.storeLanguageId,
                        [this](const QString& f) { emit copying(f); },
                        m_held,
-                       m_heldReasons};
+                       m_heldReasons,
+                       m_deletes};
     const HtBuildResult built = CopyFilesToTerminal(ctx, m_commandList);
     m_writeLogId = built.writeLogId;
     m_refused = built.refused;
@@ -313,10 +316,8 @@ void HtExchange::doAllDone()
     m_server.updateForsITerminal(m_settings.termId, m_writeLogId, m_refused);
     m_prompts.beep();
     // A success that left something behind says so, in one line, instead of looking whole.
-    const QString done = incomplete()
-                             ? htFill(txt("string.msgOpdateretIkkeAlt"),
-                                      {QString::number(m_refusedRegistrations), QString::number(m_trialsHeldBack)})
-                             : txt("string.msgOpdateringOk");
+    const QString done = incomplete() ? htIncompleteText(m_translate, m_refusedRegistrations, m_trialsHeldBack)
+                                      : txt("string.msgOpdateringOk");
     setMessage(done);
     finish(true, done);
 }

@@ -116,6 +116,7 @@ private:
     QList<qint64> m_refused;                   // trials the build left out
     QSet<QString> m_held;                      // trials whose registrations stay on the terminal this time
     QHash<QString, QStringList> m_heldReasons; // and why, by trial
+    QHash<QString, QStringList> m_deletes;     // the files of the trials taken over, by trial
 };
 
 } // namespace fennaro::terminals

@@ -124,6 +124,7 @@ HtBuildResult Builder::run(QStringList commands)
     }
     // Trials whose basic data is not sent either.
     const QList<qint64> leftOut = result.refused;
+    QStringList sentDeletes; // of the trials whose files are sent again
     c.progress.setMaximum(5 * int(trials.size()));
     for (const HtTrialRow& t : std::as_const(trials)) {
         if (result.refused.contains(t.kardexId)) {
@@ -142,8 +143,11 @@ HtBuildResult Builder::run(QStringList commands)
             c.progress.step(5);
             continue;
         }
+        // Files the terminal gave back and that are deleted there now are always replaced.
+        const auto deletes = c.deletes.constFind(htTrialKey(t.plannr, t.lbnr));
         const QDateTime changed = c.server.maxRettetHtSkabelon(t.kardexId);
-        if (reference.isValid() && (changed.isNull() || changed < reference) && onTerminal.contains(t.kardexId)) {
+        if (deletes == c.deletes.cend() && reference.isValid() && (changed.isNull() || changed < reference) &&
+            onTerminal.contains(t.kardexId)) {
             c.memos.Master(tr("string.logSkabelonOk") + t.plannr + QStringLiteral(", ") + t.lbnr);
             c.progress.step(5);
             continue;
@@ -152,6 +156,7 @@ HtBuildResult Builder::run(QStringList commands)
         try {
             trial(t);
             ++result.trialsSent;
+            if (deletes != c.deletes.cend()) sentDeletes += *deletes;
         } catch (const HtFileError& e) {
             // Its files stay unsent: no copy command names them.
             m_commands.resize(commandsBefore);
@@ -185,6 +190,9 @@ HtBuildResult Builder::run(QStringList commands)
     // Always sent, an empty file included: the terminal then holds no trials.
     m_commands.append(QStringLiteral("Copy LOC::") + htPath() + QStringLiteral("Grundopl.bin REM::m:\\Grundopl.bin"));
     m_commands.append(QStringLiteral("Stop N"));
+    // The delete commands follow the batch's display line, before the copies.
+    for (qsizetype i = 0; i < sentDeletes.size(); ++i)
+        m_commands.insert(qMin<qsizetype>(1 + i, m_commands.size()), sentDeletes.at(i));
     result.commands = m_commands;
     return result;
 }

@@ -33,6 +33,10 @@ struct HtBuildContext {
     QSet<QString> held;
     // Why, as the read phase logged it: said again here, where the person reads it last.
     QHash<QString, QStringList> heldReasons = {};
+    // The read phase's delete commands of the trials taken over (by htTrialKey). A trial's files
+    // are deleted on the terminal only in the batch that sends them again: such a trial is built
+    // whatever its template's age, and one that cannot be built keeps its files there.
+    QHash<QString, QStringList> deletes = {};
 };
 
 struct HtBuildResult {
@@ -44,7 +48,7 @@ struct HtBuildResult {
     int heldRefused = 0;   // of those, the held ones
 };
 
-// commandList: the display line and the delete commands of the read phase.
+// commandList: the display line of the batch.
 // A trial with a value that does not fit its files (a code that is no number, a number
 // outside its field) is left out with a log line naming it and the field; the others are
 // built. Throws the server's error or HtFileError for what concerns every trial (a norm file).

@@ -225,7 +225,11 @@ int THtLists::terminalNr(qint64 terminalId)
 {
     ClientDataSet* t = m_dm.cdTerminaler();
     const bool wasActive = t->active();
-    if (!wasActive) t->open();
+    // As the server has it now: another person may have deleted the terminal.
+    if (!wasActive)
+        t->open();
+    else if (t->changeCount() == 0)
+        t->refresh();
     const QVariant nr = t->lookup(QStringLiteral("id"), terminalId, QStringLiteral("nr"));
     if (!wasActive) t->close();
     return nr.isNull() ? 0 : nr.toInt();

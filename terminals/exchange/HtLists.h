@@ -64,6 +64,7 @@ public:
 
     // Another terminal of the unit has the number (ownId: the terminal itself, 0 for a new one).
     bool terminalExists(int nr, qint64 ownId);
+    // The terminal's number as the server has it now; 0 when it no longer exists.
     int terminalNr(qint64 terminalId);
 
 private:

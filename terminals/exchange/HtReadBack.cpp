@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -78,6 +79,7 @@ struct TrialFiles {
     MaalFile values[3];
     bool hasValues[3] = {false, false, false};
     bool damaged = false;
+    QStringList reasons; // why it is held back, as the log says it
 };
 
 } // namespace
@@ -97,10 +99,19 @@ HtTmpData readTerminalData(const QString& workingDir, const QStringList& inFiles
         if (const qsizetype at = line.indexOf(QLatin1String("%s")); at >= 0) line.replace(at, 2, path);
         master(line);
     };
-    const auto damaged = [&](const QString& path, const HtFileError& e) {
+    const auto damaged = [&](const QString& path, const HtFileError& e) -> QStringList {
         fileLine("string.logFilBeskadiget", path);
         // And why, for whoever mends the file.
-        master(htTranslate(HtText::keyed(QStringLiteral("string.logFilFejl"), {path, e.text()}), translate));
+        const QString why =
+            htTranslate(HtText::keyed(QStringLiteral("string.logFilFejl"), {path, e.text()}), translate);
+        master(why);
+        return {why};
+    };
+    // A file of a trial that cannot be taken whole holds the whole trial back.
+    const auto holdBack = [&](const QString& key, const QString& path, const HtFileError& e) {
+        TrialFiles& tf = files[key];
+        tf.damaged = true;
+        tf.reasons += damaged(path, e);
     };
     const auto trialOf = [&](const PlanLbNr& p) -> HtTmpTrial& {
         HtTmpTrial& t = data.trials[p.plannr + u',' + p.lbnr];
@@ -117,11 +128,11 @@ HtTmpData readTerminalData(const QString& workingDir, const QStringList& inFiles
             const QString name = QFileInfo(QString(path).replace(u'\\', u'/')).fileName();
             try {
                 const PlanLbNr p = GetPlanLbNrFromHex(name);
-                files[p.plannr + u',' + p.lbnr].damaged = true;
+                holdBack(p.plannr + u',' + p.lbnr, path, e);
             } catch (const HtFileError&) {
                 // no trial's file: nothing to keep back
+                damaged(path, e);
             }
-            damaged(path, e);
             return std::nullopt;
         }
     };
@@ -147,11 +158,11 @@ HtTmpData readTerminalData(const QString& workingDir, const QStringList& inFiles
         master(title + t.plannr + QStringLiteral(", ") + t.lbnr);
         TrialFiles& tf = files[t.key()];
         try {
+            requireWholeRecords(f->bytes, kMaalHeaderSize, kMaalValueSize, HtKey::FilMaal);
             tf.values[level] = decodeMaalFile(f->bytes, hooks.log);
             tf.hasValues[level] = true;
         } catch (const HtFileError& e) {
-            damaged(path, e);
-            tf.damaged = true;
+            holdBack(t.key(), path, e);
         }
         t.deleteCommands.append(delCommand(path, htPath()));
         if (hooks.fileRead) hooks.fileRead();
@@ -178,10 +189,38 @@ HtTmpData readTerminalData(const QString& workingDir, const QStringList& inFiles
         }
         QList<MaalparmRecord> records;
         try {
+            requireWholeRecords(f->bytes, 0, kMaalparmRecordSize, HtKey::FilMaalparm);
             records = decodeMaalparmFile(f->bytes, hooks.log);
+            // Every record is taken, or the trial waits: a level or a text it cannot point at
+            // would otherwise drop the record's readings without a word.
+            for (qsizetype i = 0; i < records.size(); ++i) {
+                const MaalparmRecord& r = records.at(i);
+                if (r.level < 0 || r.level > 2)
+                    throw HtFileError(HtText::keyed(QStringLiteral("string.logNiveauUgyldigt"),
+                                                    {QString::number(i + 1), QString::number(r.level)}));
+                if (r.supOffset >= 0 && haveSup && r.supOffset >= sup.size())
+                    throw HtFileError(HtKey::SupAfkortet, {QString::number(r.supOffset), QString::number(sup.size())});
+            }
+            // Readings whose parameter the file does not name cannot be taken either.
+            for (int level = 0; level < 3; ++level) {
+                if (!tf.hasValues[level]) continue;
+                for (const MaalHead& h : tf.values[level].heads) {
+                    const auto named = [&](const MaalparmRecord& r) {
+                        return r.level == level && r.maaltid == h.maaltid && r.paramNr == h.paramNr;
+                    };
+                    const auto hasReading = [&](const MaalValue& v) {
+                        return v.maaltid == h.maaltid && v.paramNr == h.paramNr && v.value != kNoValue;
+                    };
+                    const auto& values = tf.values[level].values;
+                    if (std::none_of(records.cbegin(), records.cend(), named) &&
+                        std::any_of(values.cbegin(), values.cend(), hasReading))
+                        throw HtFileError(HtText::keyed(QStringLiteral("string.logVaerdierUdenParameter"),
+                                                        {h.maaltid, QString::number(h.paramNr)}));
+                }
+            }
         } catch (const HtFileError& e) {
-            damaged(path, e);
-            tf.damaged = true;
+            holdBack(t.key(), path, e);
+            records.clear();
         }
         for (const MaalparmRecord& r : records) {
             HtTmpParm p;
@@ -197,9 +236,7 @@ HtTmpData readTerminalData(const QString& workingDir, const QStringList& inFiles
             if (r.maalflad != 0.0f) p.maalflad = valueOf(r.maalflad, 0);
             const bool hasSup = r.supOffset >= 0;
             if (haveSup && hasSup) p.suptxt = readSupText(sup, r.supOffset, 60, hooks.log);
-            const bool levelOk = r.level >= 0 && r.level <= 2;
-            const MaalHead* head =
-                levelOk && tf.hasValues[r.level] ? tf.values[r.level].findHead(r.maaltid, r.paramNr) : nullptr;
+            const MaalHead* head = tf.hasValues[r.level] ? tf.values[r.level].findHead(r.maaltid, r.paramNr) : nullptr;
             p.mpOk = QStringLiteral("Nej");
             if (head) {
                 p.status = head->status;
@@ -220,10 +257,6 @@ HtTmpData readTerminalData(const QString& workingDir, const QStringList& inFiles
             } else {
                 continue; // neither values nor a note: nothing to take over
             }
-            if (p.niveau.isEmpty()) {
-                fileLine("string.logUkendtNiveau", path);
-                continue;
-            }
             t.params.append(p);
             mtWithData.insert(t.plannr + t.lbnr + p.maaltid);
         }
@@ -237,11 +270,11 @@ HtTmpData readTerminalData(const QString& workingDir, const QStringList& inFiles
         HtTmpTrial& t = trialOf(f->trial);
         master(translate(QStringLiteral("string.logMaaltid")) + u' ' + t.plannr + QStringLiteral(", ") + t.lbnr);
         try {
+            requireWholeRecords(f->bytes, 0, kMaaltidRecordSize, HtKey::FilMaaltid);
             for (const MaaltidRecord& r : decodeMaaltidFile(f->bytes, hooks.log))
                 if (mtWithData.contains(t.plannr + t.lbnr + r.maaltid)) t.times.append({r.maaltid, r.description});
         } catch (const HtFileError& e) {
-            damaged(path, e);
-            files[t.key()].damaged = true;
+            holdBack(t.key(), path, e);
         }
         if (hooks.fileRead) hooks.fileRead();
     }
@@ -253,6 +286,7 @@ HtTmpData readTerminalData(const QString& workingDir, const QStringList& inFiles
             it->times.clear();
             it->deleteCommands.clear();
             it->damaged = true;
+            it->reasons = files.value(it.key()).reasons;
         }
     }
     // A damaged file whose trial nothing else named.
@@ -262,6 +296,7 @@ HtTmpData readTerminalData(const QString& workingDir, const QStringList& inFiles
         t.plannr = it.key().section(u',', 0, 0);
         t.lbnr = it.key().section(u',', 1, 1);
         t.damaged = true;
+        t.reasons = it->reasons;
     }
     return data;
 }

@@ -56,6 +56,7 @@ struct HtTmpTrial {
     QList<HtTmpParm> params;
     QStringList deleteCommands; // "DEL M:\..." for its value and supplementary-text files
     bool damaged = false;       // a file of it could not be read: left whole for the next exchange
+    QStringList reasons;        // why, as the log says it
     QString key() const { return plannr + u',' + lbnr; }
 };
 

@@ -125,7 +125,10 @@ HtUpdateResult updateServerFromTerminal(HtUpdateContext& ctx, const HtTmpData& d
     const auto nameOf = [&](const QString& lsnnr) { return names.value(lsnnr); };
 
     for (const HtTmpTrial& t : data.trials)
-        if (t.damaged) result.held.insert(htTrialKey(t.plannr, t.lbnr));
+        if (t.damaged) {
+            result.held.insert(htTrialKey(t.plannr, t.lbnr));
+            result.heldReasons[htTrialKey(t.plannr, t.lbnr)] += t.reasons;
+        }
     for (const HtTmpTrial* trial : data.trialsToUpdate()) {
         const qint64 kardexId = ctx.server.kardexId(trial->plannr, trial->lbnr);
         if (kardexId < 0) {
@@ -252,18 +255,21 @@ HtUpdateResult updateServerFromTerminal(HtUpdateContext& ctx, const HtTmpData& d
                                       : QStringLiteral("string.logIntnr")) +
                                QStringLiteral(": ") + QString::number(unit.toInt()) + QStringLiteral(", ");
                     };
+                    // Each value not stored as sent is named where the person looks, under its trial's line.
+                    const auto notStored = [&](const QString& line) {
+                        memos.Detail(label + line);
+                        memos.Master(label + line);
+                        ++trialRefused;
+                    };
                     for (const QJsonValue& r : o.value(QLatin1String("refusedValues")).toArray()) {
                         const QJsonArray a = r.toArray();
-                        memos.Detail(label + unitText(a.at(0)) +
-                                     fillS(tr(QStringLiteral("string.logVaerdiAfvist")),
-                                           {valueText(a.at(1)), a.at(2).toString()}));
-                        ++trialRefused;
+                        notStored(unitText(a.at(0)) + fillS(tr(QStringLiteral("string.logVaerdiAfvist")),
+                                                            {valueText(a.at(1)), a.at(2).toString()}));
                     }
-                    for (const QJsonValue& r : o.value(QLatin1String("roundedValues")).toArray()) {
+                    for (const QJsonValue& r : o.value(QLatin1String("droppedValues")).toArray()) {
                         const QJsonArray a = r.toArray();
-                        memos.Detail(label + unitText(a.at(0)) +
-                                     fillS(tr(QStringLiteral("string.logVaerdiAfrundet")),
-                                           {valueText(a.at(1)), valueText(a.at(2))}));
+                        notStored(unitText(a.at(0)) +
+                                  fillS(tr(QStringLiteral("string.logVaerdiUdenEnhed")), {valueText(a.at(1))}));
                     }
                     if (o.contains(QLatin1String("noteCut")))
                         memos.Detail(label + fillS(tr(QStringLiteral("string.logNotatForkortet")),
@@ -286,7 +292,7 @@ HtUpdateResult updateServerFromTerminal(HtUpdateContext& ctx, const HtTmpData& d
                 if (badDate)
                     result.held.insert(htTrialKey(trial->plannr, trial->lbnr));
                 else
-                    result.deleteCommands += trial->deleteCommands;
+                    result.deleteCommands.insert(htTrialKey(trial->plannr, trial->lbnr), trial->deleteCommands);
             } catch (...) {
                 memos.Detail(
                     fillS(tr(QStringLiteral("string.logOpdateringIkkeSuccesfuld")), {trial->plannr, trial->lbnr}));

@@ -25,7 +25,9 @@ struct HtUpdateContext {
 };
 
 struct HtUpdateResult {
-    QStringList deleteCommands; // of the trials taken over: their files may go from the terminal
+    // Of the trials taken over, by trial (htTrialKey): their files may go from the terminal, when
+    // the same exchange sends the trial's files again.
+    QHash<QString, QStringList> deleteCommands;
     int trialsUpdated = 0;
     int valuesWritten = 0;
     int refusedRegistrations = 0; // values and parameters the server did not take

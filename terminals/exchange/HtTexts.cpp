@@ -62,12 +62,15 @@ const QList<QPair<QString, QString>>& htDefaultTexts()
         {QStringLiteral("string.logFilBeskadiget"),
          QStringLiteral("Filen %s kan ikke læses. Forsøgets filer bliver på håndterminalen og læses igen ved næste "
                         "udveksling.")},
-        {QStringLiteral("string.logUkendtNiveau"),
-         QStringLiteral("Filen %s: en måleparameter med et ukendt niveau er sprunget over.")},
+        {QStringLiteral("string.logVaerdierUdenParameter"),
+         QStringLiteral("værdierne af måletid %1, nr. %2 har ingen måleparameter i filen")},
+        {QStringLiteral("string.logNiveauUgyldigt"),
+         QStringLiteral("post %1: niveaukoden %2 er hverken forsøg (0), led (1) eller parcel (2)")},
         {QStringLiteral("string.logForsoegUkendt"),
          QStringLiteral("Forsøg %s, %s findes ikke blandt dine forsøg. Dets registreringer bliver på håndterminalen.")},
         {QStringLiteral("string.logVaerdiAfvist"), QStringLiteral("værdien %s %s og er ikke gemt")},
-        {QStringLiteral("string.logVaerdiAfrundet"), QStringLiteral("værdien %s er gemt afrundet til %s")},
+        {QStringLiteral("string.logVaerdiUdenEnhed"),
+         QStringLiteral("værdien %s er ikke gemt: forsøget har ikke dette nummer")},
         {QStringLiteral("string.logVaerdierAfvist"),
          QStringLiteral("%s værdier fra håndterminalen er ikke gemt i forsøg %s, %s (se detaljerne)")},
         {QStringLiteral("string.logVaerdierAfvist1"),
@@ -119,8 +122,11 @@ const QList<QPair<QString, QString>>& htDefaultTexts()
          QStringLiteral("Afbryder, når det igangværende trin er færdigt")},
         {QStringLiteral("string.msgOpdateringOk"), QStringLiteral("Håndterminalen er opdateret")},
         {QStringLiteral("string.msgOpdateretIkkeAlt"),
-         QStringLiteral("Håndterminalen er opdateret, men ikke alt kom med: %1 registreringer afvist, %2 forsøg holdt "
-                        "tilbage - se loggen")},
+         QStringLiteral("Håndterminalen er opdateret, men ikke alt kom med: %1, %2 - se loggen")},
+        {QStringLiteral("string.msgRegistreringerAfvist"), QStringLiteral("%1 registreringer afvist")},
+        {QStringLiteral("string.msgRegistreringerAfvist1"), QStringLiteral("%1 registrering afvist")},
+        {QStringLiteral("string.msgForsoegHoldtTilbage"), QStringLiteral("%1 forsøg holdt tilbage")},
+        {QStringLiteral("string.msgForsoegHoldtTilbage1"), QStringLiteral("%1 forsøg holdt tilbage")},
         {QStringLiteral("btnLuk.caption"), QStringLiteral("&Luk")},
         {QStringLiteral("btnVisLog.caption"), QStringLiteral("&Vis log")},
         {QStringLiteral("string.btnJa"), QStringLiteral("&Ja")},
@@ -178,6 +184,11 @@ const QList<QPair<QString, QString>>& htDefaultTexts()
          QStringLiteral("Håndterminalens fil %1 er større end %2 bytes; ingen fil fra en håndterminal er så stor")},
         {htKeyName(HtKey::KanIkkeSkrive), QStringLiteral("Filen %1 kan ikke skrives: %2")},
         {htKeyName(HtKey::KanIkkeFjerneResultat), QStringLiteral("Den gamle resultatfil %1 kan ikke slettes")},
+        {htKeyName(HtKey::PostAfkortet),
+         QStringLiteral("I %1 er den sidste post afkortet: %2 bytes efter den sidste hele post (%3 bytes)")},
+        {htKeyName(HtKey::SupAfkortet),
+         QStringLiteral("Den supplerende tekst ved position %1 ligger efter slutningen af sin fil på %2 bytes: filen "
+                        "er afkortet")},
         {htKeyName(HtKey::FeltLednr), QStringLiteral("lednummer")},
         {htKeyName(HtKey::FeltIntnr), QStringLiteral("internt parcelnummer")},
         {htKeyName(HtKey::FeltRaekke), QStringLiteral("række")},
@@ -257,6 +268,17 @@ QString htTranslate(const HtText& text, const HtTranslator& translate)
     for (const HtText& a : text.args)
         args << htTranslate(a, translate);
     return htFill(translate(text.key), args);
+}
+
+QString htIncompleteText(const HtTranslator& translate, int refused, int heldBack)
+{
+    // One of a kind is told in the singular.
+    const auto count = [&](const QString& key, int n) {
+        return htFill(translate(n == 1 ? key + u'1' : key), {QString::number(n)});
+    };
+    return htFill(translate(QStringLiteral("string.msgOpdateretIkkeAlt")),
+                  {count(QStringLiteral("string.msgRegistreringerAfvist"), refused),
+                   count(QStringLiteral("string.msgForsoegHoldtTilbage"), heldBack)});
 }
 
 HtTranslator defaultHtTranslator()

@@ -26,5 +26,8 @@ HtTranslator defaultHtTranslator();
 QString htFill(const QString& text, const QStringList& args);
 // A text of the terminal files or of the exchange in words, its values translated in turn.
 QString htTranslate(const HtText& text, const HtTranslator& translate);
+// The end of an exchange that left something behind: how many registrations were refused and
+// how many trials held back, each count in the singular when it is one.
+QString htIncompleteText(const HtTranslator& translate, int refused, int heldBack);
 
 } // namespace fennaro::terminals

@@ -38,6 +38,8 @@ QString htKeyName(HtKey k)
         "string.htfForStor",
         "string.htfKanIkkeSkrive",
         "string.htfKanIkkeFjerneResultat",
+        "string.htfPostAfkortet",
+        "string.htfSupAfkortet",
         "string.htfFeltLednr",
         "string.htfFeltIntnr",
         "string.htfFeltRaekke",

@@ -43,6 +43,8 @@ enum class HtKey : int {
     ForStor,               // terminal file %1 larger than %2 bytes
     KanIkkeSkrive,         // file %1 cannot be written: %2
     KanIkkeFjerneResultat, // old result file %1 cannot be removed
+    PostAfkortet,          // in %1 the last record is cut short: %2 bytes after the last whole record (%3 bytes)
+    SupAfkortet,           // the text at offset %1 lies past the end of its %2-byte file: the file is cut short
     // fields, in words
     FeltLednr,
     FeltIntnr,

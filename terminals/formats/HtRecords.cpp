@@ -144,6 +144,13 @@ QList<T> decodeRecords(const QByteArray& file, int size, HtKey what, const HtLog
 
 } // namespace
 
+void requireWholeRecords(const QByteArray& file, int headerSize, int recordSize, HtKey kind)
+{
+    const qsizetype body = file.size() - headerSize;
+    if (body > 0 && body % recordSize != 0)
+        throw HtFileError(HtKey::PostAfkortet, {kind, QString::number(body % recordSize), QString::number(recordSize)});
+}
+
 // ---- 1. treatment design ----
 
 QByteArray encodeLedRecord(const LedRecord& r)

@@ -35,6 +35,10 @@ constexpr int kNoStadium = -1; // 255 in the file
 constexpr int kNoOffset = -1;
 constexpr float kNoValue = -1.0f;
 
+// A file from the terminal is taken whole or not at all: a record cut short after headerSize
+// bytes of header refuses the file (kind: the file in words).
+void requireWholeRecords(const QByteArray& file, int headerSize, int recordSize, HtKey kind);
+
 // 1. Treatment design ("led\")
 struct LedRecord {
     int nr = 0;   // 1, 2, 3 ... in file order

@@ -8,6 +8,8 @@
 #include "ClientDataSetModel.h"
 #include "ClientFolders.h"
 #include "DataGrid.h"
+#include "ExceptProcessor.h"
+#include "Guard.h"
 #include "HtLists.h"
 #include "HtSetup.h"
 #include "HtTexts.h"
@@ -32,13 +34,16 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSet>
 #include <QSpinBox>
@@ -737,4 +742,179 @@ TEST_F(TerminalWindows, TheListsWindowComesBackWhereItWasAndInsideTheScreen)
         << w->frameGeometry().x() << "," << w->frameGeometry().y() << " " << w->frameGeometry().width() << "x"
         << w->frameGeometry().height();
     w->reject();
+}
+
+// With no terminal the strip of terminal tabs keeps its height, and a right click on it (or on
+// the terminal's list) opens the terminals' menu, whose "Opret terminal" makes the first one: the
+// message the moves give is true.
+TEST_F(TerminalWindows, WithNoTerminalTheRightMouseButtonCreatesOne)
+{
+    login(QStringLiteral("carla"), 12);
+    m_dm->setLanguageId(QStringLiteral("da"));
+    LoadLanguageStringsFromDatabase(*m_dm);
+    db("DELETE FROM terminaler WHERE tvk_nr = 12");
+    auto w = lists();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w->tabTerminals()->count(), 0);
+    QWidget* strip = w->findChild<QWidget*>(QStringLiteral("tabStrip"));
+    ASSERT_NE(strip, nullptr);
+    EXPECT_GE(strip->height(), 16) << "the strip shrank to nothing";
+    w->findChild<QToolButton*>(QStringLiteral("btnMoveIn"))->click();
+    ASSERT_EQ(m_prompt.asked.size(), 1);
+    EXPECT_TRUE(m_prompt.asked.first().text.contains(QStringLiteral("Tryk på højre mustast.")));
+
+    for (QWidget* where : {strip, static_cast<QWidget*>(w->grdInTerminal()->viewport())}) {
+        SCOPED_TRACE(where->objectName().toStdString());
+        const QPoint at(where->width() / 2, where->height() / 2);
+        QContextMenuEvent right(QContextMenuEvent::Mouse, at, where->mapToGlobal(at));
+        QApplication::sendEvent(where, &right);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr) << "no menu at the right mouse button";
+        QAction* create = w->findChild<QAction*>(QStringLiteral("acOpretTerminal"));
+        ASSERT_TRUE(menu->actions().contains(create));
+        EXPECT_TRUE(create->isEnabled());
+        EXPECT_EQ(create->text(), QStringLiteral("&Opret terminal"));
+        if (where != strip) {
+            menu->close();
+            continue;
+        }
+        // "Opret terminal" and the dialog, as a person fills it in.
+        QTimer::singleShot(0, [] {
+            auto* d = qobject_cast<TfrmEditTerminals*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            QTest::keyClicks(d->edtNr(), QStringLiteral("4"));
+            QTest::keyClicks(d->edtNavn(), QStringLiteral("Håndterminal Mark"));
+            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+        });
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(create).center());
+    }
+    EXPECT_EQ(tabTexts(w->tabTerminals()), QStringList{QStringLiteral("4: Håndterminal Mark")});
+    EXPECT_TRUE(w->lists().notInTerminal()->active());
+}
+
+// A terminal another person deleted: "Opdater valgt terminal" says it is gone and shows the
+// terminals as they are; no exchange starts.
+TEST_F(TerminalWindows, ATerminalAnotherPersonDeletedIsSaidToBeGone)
+{
+    auto w = lists();
+    const QStringList before = tabTexts(w->tabTerminals());
+    const int at = int(before.indexOf(QStringLiteral("3: Håndterminal Nord")));
+    ASSERT_GE(at, 0);
+    w->tabTerminals()->setCurrentIndex(at);
+    bool exchanged = false;
+    w->runExchange = [&](qint64) { return exchanged = true; };
+    db("DELETE FROM terminaler WHERE id = 5202");
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("btnOpdater")), Qt::LeftButton);
+    ASSERT_EQ(m_prompt.asked.size(), 1);
+    EXPECT_EQ(m_prompt.asked.first().text,
+              QStringLiteral("Håndterminalen \"3: Håndterminal Nord\" findes ikke længere. "
+                             "Listen over håndterminaler er opdateret."));
+    EXPECT_FALSE(tabTexts(w->tabTerminals()).contains(QStringLiteral("3: Håndterminal Nord")));
+    EXPECT_EQ(tabTexts(w->tabTerminals()).size(), before.size() - 1);
+    EXPECT_FALSE(exchanged);
+    EXPECT_FALSE(w->termupdated());
+}
+
+// The server gone while the terminal dialog is open: OK gives the program's own message about the
+// lost connection, through the one door, never the connection's raw text.
+TEST_F(TerminalWindows, TheTerminalDialogWithTheServerGoneSaysTheProgramsOwnWords)
+{
+    ExceptHandling::reset();
+    setExceptionRouter([] { processCurrentException(); });
+    ExceptHandling::setRestarter([this] { m_dm->restartPCvl(); });
+    initTranslation(*m_dm, TTranslator::instance());
+    m_dm->setLanguageId(QStringLiteral("da"));
+    LoadLanguageStringsFromDatabase(*m_dm);
+    const auto unwire = qScopeGuard([] {
+        setExceptionRouter({});
+        ExceptHandling::reset();
+    });
+    THtLists l(*m_main);
+    dataset::ClientDataSet* t = m_main->cdTerminaler();
+    t->open();
+    t->append();
+    TfrmEditTerminals d(*m_main, l);
+    d.show();
+    QTest::keyClicks(d.edtNr(), QStringLiteral("7"));
+    QTest::keyClicks(d.edtNavn(), QStringLiteral("Håndterminal Mark"));
+    m_server.kill();
+    QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+    ASSERT_FALSE(m_prompt.asked.isEmpty()) << "the click said nothing";
+    EXPECT_TRUE(m_prompt.asked.first().text.startsWith(QStringLiteral("Forbindelsen til serveren er afbrudt.")))
+        << m_prompt.asked.first().text.toStdString();
+    for (const auto& a : m_prompt.asked) {
+        EXPECT_FALSE(a.text.contains(QStringLiteral("127.0.0.1"))) << a.text.toStdString();
+        EXPECT_FALSE(a.text.contains(QStringLiteral("Could not connect"))) << a.text.toStdString();
+    }
+    EXPECT_TRUE(m_dm->RestartingPCVL());
+}
+
+// Who only reads the unit finds "Slet log informationer" disabled: no question, nothing deleted.
+TEST_F(TerminalWindows, OnlyWhoWritesTheUnitDeletesLogs)
+{
+    const struct {
+        const char* user;
+        bool deletes;
+    } cases[] = {{"anna", false}, {"gitte", false}, {"bent", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user);
+        login(QString::fromLatin1(c.user));
+        m_main->cdMasterlog()->open();
+        TfrmLog w(*m_main);
+        w.show();
+        EXPECT_EQ(w.btnSletLog()->isEnabled(), c.deletes);
+        if (!c.deletes) {
+            const int logs = db("SELECT count(*) FROM masterlog").toInt();
+            QTest::mouseClick(w.btnSletLog(), Qt::LeftButton);
+            EXPECT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.value(0).text.toStdString();
+            EXPECT_EQ(db("SELECT count(*) FROM masterlog").toInt(), logs);
+        }
+        m_main->cdMasterlog()->close();
+    }
+}
+
+// The serial number's column head is the register's own in Norwegian and Swedish, in the lists
+// and in the log viewer; the end of an exchange that left something behind counts in each
+// language's singular and plural.
+TEST_F(TerminalWindows, TheTerminalWindowsUseTheRegistersWords)
+{
+    for (const char* lang : {"no", "sv"}) {
+        SCOPED_TRACE(lang);
+        m_dm->setLanguageId(QLatin1String(lang));
+        LoadLanguageStringsFromDatabase(*m_dm);
+        const QString registers =
+            getTranslation(QStringLiteral("frmMain"), QStringLiteral("grForslist.Columns[2].DisplayLabel"), {});
+        EXPECT_EQ(registers, QStringLiteral("Lnr."));
+        auto w = lists();
+        for (TDBGrid* g : {w->grdInTerminal(), w->grdNotInTerminal()})
+            EXPECT_EQ(g->model()->headerData(2, Qt::Horizontal).toString(), registers);
+        m_main->cdMasterlog()->open();
+        TfrmLog log(*m_main);
+        EXPECT_EQ(log.grdDetail()->model()->headerData(1, Qt::Horizontal).toString(), registers);
+        m_main->cdMasterlog()->close();
+    }
+    const struct {
+        const char* lang;
+        int refused, held;
+        const char* said;
+    } ends[] = {
+        {"da", 1, 1,
+         "Håndterminalen er opdateret, men ikke alt kom med: 1 registrering afvist, 1 forsøg holdt "
+         "tilbage - se loggen"},
+        {"no", 1, 2,
+         "Håndterminalen er oppdatert, men ikke alt kom med: 1 registrering avvist, 2 forsøk holdt "
+         "tilbake - se loggen"},
+        {"en", 2, 1,
+         "The handheld terminal is updated, but not everything came through: 2 registrations refused, 1 "
+         "trial held back - see the log"},
+        {"sv", 1, 0,
+         "Handterminalen är uppdaterad, men allt kom inte med: 1 registrering avvisad, 0 försök "
+         "kvarhållna - se loggen"},
+    };
+    for (const auto& e : ends) {
+        SCOPED_TRACE(e.lang);
+        m_dm->setLanguageId(QLatin1String(e.lang));
+        LoadLanguageStringsFromDatabase(*m_dm);
+        EXPECT_EQ(htIncompleteText(defaultHtTranslator(), e.refused, e.held), QString::fromUtf8(e.said));
+    }
 }

@@ -1,7 +1,9 @@
 #include "TfrmEditTerminals.h"
 
 #include "ClientDataSet.h"
+#include "Guard.h"
 #include "HtLists.h"
+#include "RemoteErrors.h"
 #include "Services.h"
 #include "TdtmMain.h"
 #include "TranslateForm.h"
@@ -68,7 +70,8 @@ TfrmEditTerminals::TfrmEditTerminals(TdtmMain& dm, THtLists& lists, QWidget* par
     buttons->addWidget(m_btnOK);
     buttons->addWidget(m_btnCancel);
     root->addLayout(buttons);
-    connect(m_btnOK, &QPushButton::clicked, this, &TfrmEditTerminals::accept);
+    // A lost connection goes through the program's one door, as from every other window.
+    connect(m_btnOK, &QPushButton::clicked, this, guarded(this, &TfrmEditTerminals::accept));
     connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     if (TTranslator::instance().addTranslateMode())
@@ -148,8 +151,12 @@ void TfrmEditTerminals::accept()
         t->refresh();
         t->locate(QStringLiteral("nr"), nr().toInt());
         m_savedId = t->fieldByName(QStringLiteral("id")).asLargeInt();
-    } catch (const std::exception& e) {
-        Services::prompt().error(QString::fromUtf8(e.what()), windowTitle());
+    } catch (const remote::DatabaseError& e) {
+        // The server's refusal, in its words: the dialog keeps what was typed.
+        Services::prompt().error(e.message(), windowTitle());
+        return;
+    } catch (const remote::ServerMethodError& e) {
+        Services::prompt().error(e.message(), windowTitle());
         return;
     }
     QDialog::accept();

@@ -68,6 +68,8 @@ QString listsDefaultText(const QString& key)
         {QStringLiteral("string.askTilslutTerminal"),
          QStringLiteral("Tilslut terminal nr: %s, vælg \"Opdater\" på terminalen - husk tryk Enter -, og vælg "
                         "derefter opdatering, ved at trykke på OK-knappen")},
+        {QStringLiteral("string.terminalFindesIkke"),
+         QStringLiteral("Håndterminalen \"%s\" findes ikke længere. Listen over håndterminaler er opdateret.")},
     };
     return texts.value(key, QStringLiteral("_"));
 }
@@ -100,11 +102,23 @@ TfrmHtLists::TfrmHtLists(TdtmMain& dm, QWidget* parent) : QDialog(parent), m_dm(
     top->addStretch(1);
     root->addLayout(top);
 
-    m_tabTerminals = new QTabBar(this);
+    // The terminals' strip keeps a tab's height without any terminal: it is where the right
+    // mouse button opens the menu that creates the first one.
+    m_tabStrip = new QWidget(this);
+    m_tabStrip->setObjectName(QStringLiteral("tabStrip"));
+    m_tabStrip->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto* strip = new QHBoxLayout(m_tabStrip);
+    strip->setContentsMargins(0, 0, 0, 0);
+    m_tabTerminals = new QTabBar(m_tabStrip);
     m_tabTerminals->setObjectName(QStringLiteral("tabTerminals"));
     m_tabTerminals->setExpanding(false);
     m_tabTerminals->setContextMenuPolicy(Qt::CustomContextMenu);
-    root->addWidget(m_tabTerminals);
+    m_tabTerminals->addTab(QIcon::fromTheme(QStringLiteral("phone")), QStringLiteral("0: X"));
+    m_tabStrip->setMinimumHeight(m_tabTerminals->sizeHint().height());
+    m_tabTerminals->removeTab(0);
+    strip->addWidget(m_tabTerminals);
+    strip->addStretch(1);
+    root->addWidget(m_tabStrip);
 
     // The terminals' popup menu; its shortcuts work in the whole window.
     m_pupHandTerm = new QMenu(this);
@@ -131,6 +145,8 @@ TfrmHtLists::TfrmHtLists(TdtmMain& dm, QWidget* parent) : QDialog(parent), m_dm(
               &TfrmHtLists::updateTerminal);
     connect(m_tabTerminals, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { m_pupHandTerm->popup(m_tabTerminals->mapToGlobal(p)); });
+    connect(m_tabStrip, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { m_pupHandTerm->popup(m_tabStrip->mapToGlobal(p)); });
 
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setObjectName(QStringLiteral("splitter"));
@@ -144,6 +160,10 @@ TfrmHtLists::TfrmHtLists(TdtmMain& dm, QWidget* parent) : QDialog(parent), m_dm(
     m_lblInTerminal->setObjectName(QStringLiteral("lblInTerminal"));
     m_grdInTerminal = new TDBGrid(left);
     m_grdInTerminal->setObjectName(QStringLiteral("grdInTerminal"));
+    // The selected terminal's trials are its area too: the terminals' menu opens there as well.
+    m_grdInTerminal->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grdInTerminal, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { m_pupHandTerm->popup(m_grdInTerminal->viewport()->mapToGlobal(p)); });
     m_lblInTerminal->setBuddy(m_grdInTerminal);
     leftLayout->addWidget(m_lblInTerminal);
     leftLayout->addWidget(m_grdInTerminal, 1);
@@ -270,7 +290,7 @@ TfrmHtLists::TfrmHtLists(TdtmMain& dm, QWidget* parent) : QDialog(parent), m_dm(
     // Harvest the design texts (and the messages), then translate.
     if (TTranslator::instance().addTranslateMode())
         for (const char* k : {"string.terminalSkalEksistere", "string.tabIngenOpdeling", "string.aendreTerminalCaption",
-                              "string.askDeleteTerminal", "string.askTilslutTerminal"})
+                              "string.askDeleteTerminal", "string.askTilslutTerminal", "string.terminalFindesIkke"})
             addTransLation(kListsWindow, QLatin1String(k), listsDefaultText(QLatin1String(k)));
     translateNewWindow(this);
 
@@ -533,17 +553,33 @@ void TfrmHtLists::deleteTerminal()
     tabTerminalsChange();
 }
 
+bool TfrmHtLists::terminalStillThere(qint64 id)
+{
+    if (m_lists.terminalNr(id) > 0) return true;
+    // Another person deleted it: say so, and show the terminals as they are.
+    const int i = m_tabTerminals->currentIndex();
+    const QString caption = i >= 0 && i < m_terminalTabs.size() ? m_terminalTabs.at(i).caption : QString();
+    Services::prompt().inform(shown(txt("string.terminalFindesIkke")).replace(QStringLiteral("%s"), caption),
+                              windowTitle());
+    SaetTabs();
+    tabTerminalsChange();
+    return false;
+}
+
 void TfrmHtLists::updateTerminal()
 {
     if (!needTerminal()) return;
-    m_termupdated = true;
     const qint64 id = selectedTerminal();
+    if (!terminalStillThere(id)) return;
+    m_termupdated = true;
     const int nr = m_lists.terminalNr(id);
     const PromptButton answer = Services::prompt().ask(
         PromptKind::Confirmation, windowTitle(),
         shown(txt("string.askTilslutTerminal")).replace(QStringLiteral("%s"), QString::number(nr)),
         {PromptButton::Ok, PromptButton::Cancel}, PromptButton::Ok);
     if (answer != PromptButton::Ok) return;
+    // Deleted while the question was open.
+    if (!terminalStillThere(id)) return;
     // The exchange window reads the connection settings ("HTSetup") and works in prgPath.
     const bool ok = runExchange && runExchange(id);
     if (ok) {

@@ -73,6 +73,8 @@ protected:
 private:
     QString txt(const char* key) const;
     bool needTerminal();
+    // The terminal is still on the server; else the person is told and the tabs are rebuilt.
+    bool terminalStillThere(qint64 id);
     void SaetTabs(qint64 select = 0);
     void tabTerminalsChange();
     void rgrInddelingClick();
@@ -89,6 +91,7 @@ private:
 
     QLabel* m_lblHostAar;
     QSpinBox* m_edtHostAar;
+    QWidget* m_tabStrip;
     QTabBar* m_tabTerminals;
     QMenu* m_pupHandTerm;
     QSplitter* m_splitter;

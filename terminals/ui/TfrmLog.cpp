@@ -3,9 +3,11 @@
 #include "ClientDataSet.h"
 #include "ClientDataSetModel.h"
 #include "DataGrid.h"
+#include "Roles.h"
 #include "Services.h"
 #include "SharedConnection.h"
 #include "SocketConnection.h"
+#include "TdtmCommon.h"
 #include "TdtmMain.h"
 #include "TranslateForm.h"
 #include "Translation.h"
@@ -164,6 +166,9 @@ TfrmLog::TfrmLog(TdtmMain& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
     m_tabLog->setTabText(0, txt("tabFraHt.caption"));
     m_tabLog->setTabText(1, txt("tabTilHt.caption"));
     showListedFields(m_grdMaster, m_modelMaster);
+    // Who only reads the unit shown deletes no logs: the button says so before any question.
+    if (dtmCommon && remote::readsOnlyShowing(dtmCommon->userrole(), dtmCommon->loginTvknr(), m_dm.tvknr()))
+        m_btnSletLog->setEnabled(false);
 }
 
 TfrmLog::~TfrmLog()

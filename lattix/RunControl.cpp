@@ -2,6 +2,7 @@
 
 #include "AlphaGenerator.h"
 #include "Generators.h"
+#include "Kernel.h"
 #include "Report.h"
 #include "Resources.h"
 
@@ -285,8 +286,19 @@ std::string checkPlan(const StagePlan& plan, const TDesignStruct& p)
     if (planHas(plan, G::SpatialBlock) || planHas(plan, G::SpatialRowColumn))
         if (p.SpatialType < LATTIX_LV_WEIGHTS || p.SpatialType > LATTIX_EV_WEIGHTS)
             return "Spatial type must be 0 (LV), 1 (integer), 2 (second differences) or 3 (EV)\n";
+    if ((planHas(plan, G::SpatialBlock) || planHas(plan, G::SpatialRowColumn)) && p.SpatialType == LATTIX_EV_WEIGHTS &&
+        !(p.SpatialDecayFactor > 0 && std::isfinite(p.SpatialDecayFactor)))
+        return "The decay factor of the EV weights must be above 0\n";
     if (planHas(plan, G::SpatialBlock) && padded && p.SolutionMethod == LATTIX_OTHER)
         return "The spatial stage does not take padded designs of the general search\n";
+    // Two replicates Latinized over two long columns: each treatment lies once in each,
+    // so the second replicate holds the first one's long columns swapped, and its blocks
+    // never join the treatments of one long column to those of the other.
+    const bool latinizedBlocks = planHas(plan, G::Alpha) || planHas(plan, G::AlphaFactorial) ||
+                                 planHas(plan, G::ResolvableBlock) || planHas(plan, G::ResolvableBlockFactorial);
+    if (latinizedBlocks && p.Contiguous_by_columns && !padded && p.Replicates == 2 && p.NumberOfLongColumnGroups == 1 &&
+        b == 2 * p.NumberOfContiguousColumns)
+        return "No connected design is Latinized by columns when two replicates form two long columns\n";
     if (planHas(plan, G::Cyclic) && k > v)
         return "No cyclic design exists: the block size is larger than the number of treatments\n";
     return {};
@@ -344,6 +356,59 @@ std::unique_ptr<Generator> makeGenerator(GeneratorKind kind, RunContext& ctx, co
     }
 }
 
+bool spatialStage(GeneratorKind kind)
+{
+    return kind == GeneratorKind::SpatialBlock || kind == GeneratorKind::SpatialRowColumn;
+}
+
+bool rowColumnStage(GeneratorKind kind)
+{
+    using G = GeneratorKind;
+    return kind == G::RowColumn || kind == G::RowColumnFactorial || kind == G::ResolvableRowColumn ||
+           kind == G::ResolvableRowColumnFactorial || kind == G::SpatialRowColumn;
+}
+
+// A stage whose time ran out before it stored a design hands over the design in
+// hand, unscored, when it is a sound one: its own, connected and Latinized as the
+// record asks (the generator answers for the Latinization), or the one the stage
+// before it left, when that is what this stage makes. The time limit ends a search;
+// it is no failure, but a design that is not connected or not balanced as asked is
+// no design.
+void handOverUnscored(RunContext& ctx, Generator& gen, GeneratorKind kind, bool earlier, bool timeUp)
+{
+    bool handed = gen.keepUnscored();
+    if (handed && !kernel::linesConnect(ctx.design, gen.Parameters.NumberTreatments, rowColumnStage(kind))) {
+        // Written over whatever an earlier stage left: nothing to fall back on.
+        gen.DesignStored = 0;
+        ctx.message = kTimeUp;
+        return;
+    }
+    if (!handed && earlier) {
+        ctx.message.clear();
+        handed = gen.takesEarlierDesign();
+        if (!handed && !ctx.message.empty()) return; // the stage's reason
+    }
+    if (!handed) {
+        if (timeUp || ctx.message.empty()) ctx.message = kTimeUp;
+        return;
+    }
+    gen.DesignStored = 1;
+    ctx.message = kUnscored;
+    // A spatial stage rearranges plots within their blocks, rows or columns: the
+    // efficiencies of the stages before it stand; only its own is not known.
+    if (spatialStage(kind)) {
+        const int own = kind == GeneratorKind::SpatialBlock ? 1 : 3;
+        ctx.results.Efficiency[own] = 0;
+        ctx.unscored |= 1u << own;
+        return;
+    }
+    for (double& e : ctx.results.Efficiency)
+        e = 0;
+    for (double& e : ctx.results.FactorialEffiency)
+        e = 0;
+    ctx.unscored |= 0xFu | kUnscoredFactorial;
+}
+
 int runStages(RunContext& ctx, const TDesignStruct& record, TDesign design, TDesignResults* results)
 {
     const StagePlan plan = planStages(record);
@@ -388,6 +453,9 @@ int runStages(RunContext& ctx, const TDesignStruct& record, TDesign design, TDes
         gen->startStage();
         for (int t = 0; t < 3; ++t)
             ctx.results.InformationMatrixTraceSquare[t] = 0;
+        // A stage after a block stage scores the design anew; a spatial stage leaves
+        // the earlier efficiencies, known or not, as they are.
+        if (!spatialStage(plan.stages[i])) ctx.unscored = 0;
         bool timeUp = false;
         try {
             StagePacing pacing(*gen);
@@ -395,19 +463,8 @@ int runStages(RunContext& ctx, const TDesignStruct& record, TDesign design, TDes
         } catch (const StageTimeUp&) {
             timeUp = true; // inside a long loop
         }
-        // A stage whose time ran out before it stored a design hands over the design
-        // in hand, unscored: its own, or the one the stage before it left in the
-        // design array. The time limit ends a search; it is no failure.
-        if (!gen->DesignStored && (timeUp || (!gen->Running && gen->timeIsUp()))) {
-            if (gen->keepUnscored() || stored) {
-                gen->DesignStored = 1;
-                for (double& e : ctx.results.Efficiency)
-                    e = 0;
-                ctx.message = kUnscored;
-            } else if (timeUp || ctx.message.empty()) {
-                ctx.message = kTimeUp;
-            }
-        }
+        if (!gen->DesignStored && (timeUp || (!gen->Running && gen->timeIsUp())))
+            handOverUnscored(ctx, *gen, plan.stages[i], stored != 0, timeUp);
         stored = gen->DesignStored;
         if (!stored) break; // later stages need the first stage's design
     }

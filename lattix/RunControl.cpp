@@ -260,6 +260,32 @@ bool planHas(const StagePlan& plan, GeneratorKind kind)
     return false;
 }
 
+// Two replicates Latinized over two long columns that hold v plots of real
+// treatments each: every treatment lies once in each long column, so the second
+// replicate holds the first one's long columns swapped, and no block ever joins the
+// treatments of one long column to those of the other. The block stages only (a
+// row-column design's rows may join them).
+bool twoLongColumnsOfEveryTreatment(const StagePlan& plan, const TDesignStruct& p, int working)
+{
+    using G = GeneratorKind;
+    const int v = p.NumberTreatments, k = p.BlockSize, tc = std::max(1, p.NumberOfContiguousColumns);
+    if (p.Replicates != 2 || p.NumberOfLongColumnGroups != 1 || k < 1) return false;
+    const int b = working / k; // blocks per replicate of the design searched
+    if ((b - 1) / tc + 1 != 2) return false;
+    if (planHas(plan, G::Alpha) || planHas(plan, G::AlphaFactorial) || planHas(plan, G::ResolvableBlock) ||
+        planHas(plan, G::ResolvableBlockFactorial))
+        return b == 2 * tc; // the alpha method counts its padding with the treatments
+    if (!planHas(plan, G::PaddedResolvableBlock)) return false;
+    // Blocks of the padded sizes: b (a + 1) - v of a real plots, the others a + 1,
+    // the second replicate's pattern turned by the number of the smaller ones.
+    const int a = v / b, smaller = b * (a + 1) - v;
+    long long first = 0;
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < tc && j < b; ++j)
+            first += (static_cast<long long>(i) * smaller + j) % b < smaller ? a : a + 1;
+    return first == v;
+}
+
 // Checks that depend on the generators the record selects.
 std::string checkPlan(const StagePlan& plan, const TDesignStruct& p)
 {
@@ -286,18 +312,14 @@ std::string checkPlan(const StagePlan& plan, const TDesignStruct& p)
     if (planHas(plan, G::SpatialBlock) || planHas(plan, G::SpatialRowColumn))
         if (p.SpatialType < LATTIX_LV_WEIGHTS || p.SpatialType > LATTIX_EV_WEIGHTS)
             return "Spatial type must be 0 (LV), 1 (integer), 2 (second differences) or 3 (EV)\n";
+    // Weights that grow with the distance (or change sign along it) make no neighbour
+    // model: their bounds go negative and their efficiencies past 1.
     if ((planHas(plan, G::SpatialBlock) || planHas(plan, G::SpatialRowColumn)) && p.SpatialType == LATTIX_EV_WEIGHTS &&
-        !(p.SpatialDecayFactor > 0 && std::isfinite(p.SpatialDecayFactor)))
-        return "The decay factor of the EV weights must be above 0\n";
+        !(p.SpatialDecayFactor > 0 && p.SpatialDecayFactor <= 1))
+        return "The decay factor of the EV weights must be above 0 and at most 1\n";
     if (planHas(plan, G::SpatialBlock) && padded && p.SolutionMethod == LATTIX_OTHER)
         return "The spatial stage does not take padded designs of the general search\n";
-    // Two replicates Latinized over two long columns: each treatment lies once in each,
-    // so the second replicate holds the first one's long columns swapped, and its blocks
-    // never join the treatments of one long column to those of the other.
-    const bool latinizedBlocks = planHas(plan, G::Alpha) || planHas(plan, G::AlphaFactorial) ||
-                                 planHas(plan, G::ResolvableBlock) || planHas(plan, G::ResolvableBlockFactorial);
-    if (latinizedBlocks && p.Contiguous_by_columns && !padded && p.Replicates == 2 && p.NumberOfLongColumnGroups == 1 &&
-        b == 2 * p.NumberOfContiguousColumns)
+    if (p.Contiguous_by_columns && twoLongColumnsOfEveryTreatment(plan, p, working))
         return "No connected design is Latinized by columns when two replicates form two long columns\n";
     if (planHas(plan, G::Cyclic) && k > v)
         return "No cyclic design exists: the block size is larger than the number of treatments\n";

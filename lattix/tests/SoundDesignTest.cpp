@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <numeric>
@@ -228,6 +229,9 @@ TEST(SoundDesign, LatinizedRecordsEndedAtOnceHandOverSoundDesignsOrNone)
         {"8/2/4 r 2 by 2", latinized(resolvable(8, 2, 2, other), 2, {2}), true},
         {"8/2/4 r 2 by 2, alpha", latinized(resolvable(8, 2, 2, alpha), 2, {2}), true},
         {"8/4/2 r 2 by 1", latinized(resolvable(8, 4, 2, other), 1, {2}), true},
+        {"7 in blocks of 4 (3 + 4), r 2 by 1, padded", latinized(resolvable(7, 4, 2, other), 1, {2}), true},
+        {"10 in blocks of 4 (3 + 3 + 4), r 2 by 1, padded", latinized(resolvable(10, 4, 2, other), 1, {2}), false},
+        {"40/5/8 r 4 by 2", latinized(resolvable(40, 5, 4, other), 2, {4}), false},
         {"20/4/5 r 3 by 1", latinized(resolvable(20, 4, 3, other), 1, {3}), false},
         {"24/4/6 r 4 by 1", latinized(resolvable(24, 4, 4, other), 1, {4}), false},
         {"24/4/6 r 3 by 2", latinized(resolvable(24, 4, 3, other), 2, {3}), false},
@@ -328,7 +332,8 @@ TEST(SoundDesign, PaddedDesignLatinizedByColumnsSpreadsItsRealTreatments)
         }
 }
 
-// The spatial stages: an EV decay factor that is no decay is refused in words
+// The spatial stages: an EV decay factor that is no decay (weights that change
+// sign or grow with the distance, whose efficiencies pass 1) is refused in words
 // before anything runs; a spatial stage that ends before it has a design of its
 // own leaves the earlier stages' efficiencies as they were and says its own is
 // not known.
@@ -343,13 +348,13 @@ TEST(SoundDesign, SpatialStagesRefuseABadDecayAndKeepTheEarlierEfficiencies)
     rowColumn.Spatial = 1;
     rowColumn.SpatialType = LATTIX_EV_WEIGHTS;
     for (TDesignStruct p : {block, rowColumn})
-        for (const double decay : {-0.5, 0.0, -2.0}) {
+        for (const double decay : {-0.5, 0.0, -2.0, 1.5, std::nan("")}) {
             SCOPED_TRACE(std::string(p.DesignType == LATTIX_ROWCOL ? "row-column" : "block") + ", decay " +
                          std::to_string(decay));
             p.SpatialDecayFactor = decay;
             const Call c = call(p, 100);
             EXPECT_EQ(c.result, 0);
-            EXPECT_EQ(c.message, "The decay factor of the EV weights must be above 0\n");
+            EXPECT_EQ(c.message, "The decay factor of the EV weights must be above 0 and at most 1\n");
             EXPECT_TRUE(c.cellsUntouched);
         }
 

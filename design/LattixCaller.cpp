@@ -19,6 +19,7 @@
 #include <cstring>
 #include <mutex>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 namespace fennaro {
@@ -52,6 +53,16 @@ QList<int>& seedLog()
 {
     static QList<int> seeds;
     return seeds;
+}
+QStringList& noticeLog()
+{
+    static QStringList notices;
+    return notices;
+}
+LattixExport& exportForTests()
+{
+    static LattixExport fn = nullptr;
+    return fn;
 }
 
 // The library's defaults for one record; the caller zero-filled it.
@@ -204,6 +215,18 @@ QList<int> TLattixCaller::lastSeedNumbers() const
     return seedLog();
 }
 
+QStringList TLattixCaller::lastNotices() const
+{
+    std::lock_guard<std::mutex> lock(loadMutex());
+    return noticeLog();
+}
+
+void TLattixCaller::setExportForTests(LattixExport call)
+{
+    std::lock_guard<std::mutex> lock(loadMutex());
+    exportForTests() = call;
+}
+
 int TLattixCaller::callCount(int antFak, int antLedF2, int antLedF3, int antLedF4)
 {
     const int fak = std::clamp(antFak, 1, 4);
@@ -330,13 +353,16 @@ int TLattixCaller::produce(TDesignParams& p, TParcObjList& out, bool rowCol)
 
     QString error;
     if (!load(&error)) throw EFsDesignError(error);
-    const TLattixDesign call = boundExport();
-    callsTotal = static_cast<int>(groups.size());
-    callsDone = 0;
+    static_assert(std::is_same_v<LattixExport, TLattixDesign>);
+    TLattixDesign call = nullptr;
     {
         std::lock_guard<std::mutex> lock(loadMutex());
+        call = exportForTests() ? exportForTests() : boundExport();
         seedLog().clear();
+        noticeLog().clear();
     }
+    callsTotal = static_cast<int>(groups.size());
+    callsDone = 0;
     const int blocks = d.BlocksPerReplicate;
     const int cell = 4 * d.NumberOfFactors + 2;
     for (const Group& grp : groups) {
@@ -361,6 +387,14 @@ int TLattixCaller::produce(TDesignParams& p, TParcObjList& out, bool rowCol)
             trace(QStringLiteral("- \"%1\"").arg(text));
             throw EFsDesignError(QStringLiteral("Designbiblioteket kunne ikke danne et design%1")
                                      .arg(text.isEmpty() ? QString() : QStringLiteral(":\n") + text));
+        }
+        // A design made all the same may come with a word on it (its efficiency not
+        // known when the time ended the search first): kept for the person to read.
+        if (const QString text = QString::fromLocal8Bit(message).trimmed();
+            !text.isEmpty() && !text.startsWith(QLatin1String("Optimum found"))) {
+            trace(QStringLiteral("- \"%1\"").arg(text));
+            std::lock_guard<std::mutex> lock(loadMutex());
+            if (!noticeLog().contains(text)) noticeLog().append(text);
         }
 
         // The plots of this group, in list order; every factor must match.

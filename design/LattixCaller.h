@@ -11,10 +11,18 @@
 #include "DesignProducer.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
+#include <cstdint>
+
+struct TDesignStruct;
+struct TDesignResults;
 
 namespace fennaro {
+
+// The library's export as the caller binds it (TLattixDesign of its C header).
+using LattixExport = int32_t (*)(TDesignStruct, char*****, TDesignResults*, char*);
 
 class TLattixCaller : public ILibraryDesignProducer {
 public:
@@ -38,8 +46,15 @@ public:
     std::atomic<int> callsDone{0};
     std::atomic<int> callsTotal{0};
 
+    // What the library said of the designs of the last production that it made all
+    // the same (a design the time limit handed over unscored), each text once, as the
+    // library wrote it; empty when it said nothing beyond "Optimum found".
+    QStringList lastNotices() const;
+
     // Tests: the seed numbers handed to the library by the last production.
     QList<int> lastSeedNumbers() const;
+    // Tests: a stand-in for the library's export (nullptr: the library's own again).
+    static void setExportForTests(LattixExport call);
 
 private:
     TLattixCaller() = default;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace lattix {
 
@@ -328,63 +329,112 @@ bool ResolvableBlockGenerator::keepUnscored()
 {
     if (SwapSearch::keepUnscored()) return true;
     const TDesignStruct& p = Parameters;
-    if (!dual_ || !p.Contiguous_by_columns || layout_.plots() != v_ * r_ || place_.size() != layout_.treat.size())
-        return false;
-    // Treatment p s + q of replicate i lies at position p of block q + i m_p
-    // (mod s): every block holds one treatment of each position. Two replicates
-    // i, i' of a long column group put a treatment d = (i - i') m_p (mod s)
-    // blocks apart, in another t-group of tc blocks when tc <= d <= s - tc;
-    // steps that differ from position to position keep the blocks of the
-    // replicates apart (and the design connected).
+    if (!dual_ || !p.Contiguous_by_columns) return false;
+    // Treatment p s + q of replicate i lies at position p of block q + i m_p + c_p
+    // (mod s; c_p only for i > 0): every block holds one treatment of each
+    // position. Two replicates of a long column group put a treatment d blocks
+    // apart, in another t-group of tc blocks when tc <= d <= s - tc.
+    // Replicate 0 puts the treatments p s + q of every position together in
+    // block q; replicate i joins block q to the block of q plus the difference
+    // of the shifts of two positions, so the design is connected when those
+    // differences generate Z_s.
     const int s = s_, tc = std::max(1, p.NumberOfContiguousColumns);
-    int span = 1; // most replicates of one long column group
-    for (int g = 0; g < std::max(1, p.NumberOfLongColumnGroups) && g < LATTIX_MAXG; ++g)
-        span = std::max(span, p.LongColumnGroupSizes[g]);
+    const kernel::ReplicateGroups rg = kernel::replicateGroups(r_, p.LongColumnGroupSizes, p.NumberOfLongColumnGroups);
+    auto apart = [&](long long shift) {
+        shift %= s;
+        return shift >= tc && shift <= s - tc;
+    };
+    // Shifts i m + c of a position keep the replicates of every long column group apart.
+    auto keepsApart = [&](long long m, long long c) {
+        for (int i = 0; i < r_; ++i)
+            for (int j = i + 1; j < r_ && rg.group[j] == rg.group[i]; ++j)
+                if (!apart((j - i) * m + (i == 0 ? c : 0))) return false;
+        return true;
+    };
     std::vector<long long> steps;
-    for (long long m = tc; m < s && static_cast<int>(steps.size()) < k_; ++m) {
-        bool apart = true;
-        for (int d = 1; d < span && apart; ++d) {
-            const long long shift = d * m % s;
-            apart = shift >= tc && shift <= s - tc;
-        }
-        if (apart) steps.push_back(m);
-    }
+    for (long long m = tc; m < s && static_cast<int>(steps.size()) < k_; ++m)
+        if (keepsApart(m, 0)) steps.push_back(m);
     if (steps.empty()) return false;
-    for (int i = 0; i < r_; ++i)
-        for (int pos = 0; pos < k_; ++pos) {
-            const long long m = steps[pos % steps.size()];
-            for (int q = 0; q < s; ++q) {
-                const int x = i * v_ + pos * s + q;
-                layout_.treat[x] = i * s + static_cast<int>((q + i * m) % s);
-                place_[x] = pos;
-            }
-        }
-    // Handed over only when it reaches the Latinized minimum of its count table
-    // (which a stage ended while the layout was built does not have yet).
+    // The steps in turn over the positions; failing that, two steps whose
+    // difference is prime to s, alternately; or one step, alternately shifted
+    // by a c prime to s.
+    using Shift = std::pair<long long, long long>; // m, c
+    std::vector<std::vector<Shift>> choices(1);
+    for (long long m : steps)
+        choices[0].push_back({m, 0});
+    [&] {
+        for (size_t a = 0; a < steps.size(); ++a)
+            for (size_t b = a + 1; b < steps.size(); ++b)
+                if (std::gcd(steps[b] - steps[a], static_cast<long long>(s)) == 1) {
+                    choices.push_back({{steps[a], 0}, {steps[b], 0}});
+                    return;
+                }
+        for (long long m : steps)
+            for (long long c = 1; c < s; ++c)
+                if (std::gcd(c, static_cast<long long>(s)) == 1 && keepsApart(m, c)) {
+                    choices.push_back({{m, 0}, {m, c}});
+                    return;
+                }
+    }();
+    const int tg = (s - 1) / tc + 1;
+    std::vector<int> sizes(p.LongColumnGroupSizes, p.LongColumnGroupSizes + p.NumberOfLongColumnGroups);
+    const double minimum = kernel::latinMinimum(v_, k_, s, tc, sizes);
+    DesignArray d(r_, k_, s);
     std::vector<std::pair<int, int>> held;
-    bool checked = false;
-    for (const CountTable& t : counts_) {
-        if (!t.latin) continue;
-        checked = true;
+    for (const std::vector<Shift>& use : choices) {
+        for (int i = 0; i < r_; ++i)
+            for (int pos = 0; pos < k_; ++pos) {
+                const auto [m, c] = use[pos % use.size()];
+                for (int q = 0; q < s; ++q)
+                    d.at(i, pos, static_cast<int>((q + i * m + (i > 0 ? c : 0)) % s)) = pos * s + q;
+            }
+        joinWithinLongColumns(d, rg, tc);
         held.clear();
-        for (int x = 0; x < layout_.plots(); ++x)
-            if (const int c = t.cellOf(layout_, x); c >= 0) held.emplace_back(c, t.classOf(layout_, x));
-        std::sort(held.begin(), held.end());
-        double measure = 0;
-        for (size_t a = 0, b = 0; a < held.size(); a = b) {
-            while (b < held.size() && held[b] == held[a])
-                ++b;
-            measure += static_cast<double>(b - a) * static_cast<double>(b - a);
+        for (int i = 0; i < r_; ++i)
+            for (int pos = 0; pos < k_; ++pos)
+                for (int j = 0; j < s; ++j)
+                    held.emplace_back(rg.group[i] * tg + j / tc, d.at(i, pos, j));
+        // Handed over only when it reaches the Latinized minimum and is connected.
+        if (!(kernel::squaredCounts(held) < minimum + kTolerance) || !kernel::linesConnect(d, v_, false)) continue;
+        DesignStored = 1;
+        for (int i = 0; i < r_; ++i)
+            for (int pos = 0; pos < k_; ++pos)
+                for (int j = 0; j < s; ++j)
+                    ctx_.design.at(i, pos, j) = d.at(i, pos, j);
+        return true;
+    }
+    return false;
+}
+
+void ResolvableBlockGenerator::joinWithinLongColumns(DesignArray& d, const kernel::ReplicateGroups& rg, int tc) const
+{
+    // Two treatments of one replicate that change blocks within one t-group leave
+    // every long column as it was; in a long column group of one replicate any two
+    // may. Such an exchange between blocks of two parts of the design joins them.
+    const int v = v_, s = s_, k = k_;
+    std::vector<int> parent(static_cast<size_t>(v));
+    std::iota(parent.begin(), parent.end(), 0);
+    auto root = [&](int t) {
+        while (parent[t] != t)
+            t = parent[t] = parent[parent[t]];
+        return t;
+    };
+    auto join = [&](int a, int b) { parent[root(a)] = root(b); };
+    for (int i = 0; i < d.reps(); ++i)
+        for (int j = 0; j < s; ++j)
+            for (int pos = 1; pos < k; ++pos)
+                join(d.at(i, 0, j), d.at(i, pos, j));
+    std::vector<int> sizeOfGroup(static_cast<size_t>(d.reps()), 0);
+    for (int i = 0; i < d.reps(); ++i)
+        ++sizeOfGroup[rg.group[i]];
+    for (int i = 0; i < d.reps(); ++i)
+        for (int j = 0; j + 1 < s; ++j) {
+            const int j2 = j + 1;
+            if (j / tc != j2 / tc && sizeOfGroup[rg.group[i]] > 1) continue;
+            if (root(d.at(i, 0, j)) == root(d.at(i, 0, j2))) continue;
+            std::swap(d.at(i, 0, j), d.at(i, 0, j2));
+            join(d.at(i, 0, j), d.at(i, 0, j2));
         }
-        if (!(measure < t.minimum + kTolerance)) return false;
-    }
-    if (!checked) return false;
-    DesignStored = 1;
-    for (int x = 0; x < layout_.plots(); ++x) {
-        const int i = x / v_, t = x % v_;
-        ctx_.design.at(i, place_[x], layout_.treat[x] - i * s_) = t;
-    }
-    return true;
 }
 
 void ResolvableBlockGenerator::run()
@@ -523,8 +573,14 @@ void PaddedResolvableBlockGenerator::run()
         t.classOfTreat.resize(v);
         for (int i = 0; i < v; ++i)
             t.classOfTreat[i] = i;
-        std::vector<int> sizes(p.LongColumnGroupSizes, p.LongColumnGroupSizes + p.NumberOfLongColumnGroups);
-        t.minimum = kernel::latinMinimum(vp, k, b, p.NumberOfContiguousColumns, sizes);
+        // Only the real treatments are counted, so the least sum of squares is theirs:
+        // each long column's real plots spread as evenly as they can over the v
+        // treatments (the padded count's bound would pass designs that repeat a
+        // treatment in a long column another one misses).
+        std::vector<long long> realPlots(static_cast<size_t>(cells), 0);
+        for (int x = 0; x < plots; ++x)
+            if (t.cellOfPlot[x] >= 0) ++realPlots[t.cellOfPlot[x]];
+        t.minimum = kernel::spreadMinimum(v, realPlots);
         counts_.push_back(std::move(t));
         counts_.back().init(layout_, cells, v);
     }
@@ -558,6 +614,8 @@ void PaddedResolvableBlockGenerator::run()
         if (drawPair(p1, p2)) swapPlots(p1, p2);
     }
     search();
+    if (!DesignStored && ctx_.message.empty() && p.Contiguous_by_columns)
+        ctx_.message = "No design balanced over the long columns was found in the time allowed\n";
 }
 
 void PaddedResolvableBlockGenerator::record(double)

@@ -67,6 +67,18 @@ struct Tuning {
     double interactionWeight = 0.25;
 };
 
+// Treatment pairs by how often they meet in the lines of one blocking (table 0 rows,
+// table 1 blocks or columns), counted in full: the results record holds 32-bit counts
+// of the values 0 to 199, its last entry gathering 199 and more.
+struct PairCounts {
+    std::array<long long, LATTIX_MAXCONCUR> count{}; // count[199] holds 199 and more
+    long long beyond = 0;                            // of count[199]: pairs meeting 200 times or more
+    int largest = -1;                                // the largest concurrence met
+};
+
+// Bits of the efficiency entries the time left unscored (Efficiency index i: bit i).
+inline constexpr unsigned kUnscoredFactorial = 1u << 4;
+
 struct RunContext {
     explicit RunContext(const Clock& c, std::FILE* progressOut = stdout) : clock(c), progress(progressOut) {}
 
@@ -82,6 +94,8 @@ struct RunContext {
     bool padded = false;
     bool cutDesign = false;
     int concurrenceRows = 0;
+    PairCounts pairs[2];
+    unsigned unscored = 0; // efficiency entries of the handed-over design that are not known
     int longRowGroupCount = 0;
     std::array<int, LATTIX_MAXG> longRowGroupSizes{};
     Tuning tuning;

@@ -72,6 +72,12 @@ void CyclicGenerator::run()
             x = concurrenceTableLength(p);
         ctx_.concurrenceRows = static_cast<int>(std::min<long long>(100, x));
     }
+    // A block design of v r / k blocks needs that to be a whole number; the dual is
+    // built on it.
+    if ((static_cast<long long>(v0) * r0) % k0 != 0) {
+        ctx_.message = "No cyclic design exists\n";
+        return;
+    }
     v_ = v0;
     k_ = k0;
     r_ = r0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace lattix::kernel {
 
@@ -483,7 +484,10 @@ void anneal(Generator& gen, RunContext& ctx, SearchProblem& problem, double f, d
     Annealing sched;
     sched.init(t0, rho);
     int j = 0;
-    double T = t0, factor = 1.0, fBest = f;
+    // The bar a design must pass to be offered to the recorder: the objective the
+    // annealing starts from, when that layout could be recorded; a layout a Latinized
+    // search could not record (not yet Latinized) sets no bar.
+    double T = t0, factor = 1.0, fBest = problem.recordable() ? f : std::numeric_limits<double>::infinity();
     while (gen.Running) {
         bool sweep = false, changed = true, levelReady = false;
         while (changed && !sweep && gen.Running) {

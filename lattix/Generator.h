@@ -36,6 +36,10 @@ public:
     // in hand, if there is one, so that the time limit ends the stage with a
     // design rather than none. True when it stored one.
     virtual bool keepUnscored() { return false; }
+    // The stage's time ran out before it stored a design, and an earlier stage left
+    // one: true when that design is what this stage makes (Latinized as asked), so
+    // that it can stand unscored; else false, with the reason in the message.
+    virtual bool takesEarlierDesign() { return true; }
     // Counts work done in a long loop; reads the clock once enough has piled up
     // since the last reading, and throws StageTimeUp when the stage's time is over.
     void pace(uint64_t work);

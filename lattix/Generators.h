@@ -85,6 +85,9 @@ protected:
     // Latinized: a stage whose time ends before its search found a Latinized
     // design hands over one Latinized by construction, when there is one.
     bool keepUnscored() override;
+    // Exchanges between the blocks of one long column of a replicate (any blocks of a
+    // replicate that is a long column group of its own) that join the parts of `d`.
+    void joinWithinLongColumns(DesignArray& d, const kernel::ReplicateGroups& rg, int tc) const;
     void store() override;
     double currentEfficiency() const override;
     void exchanged(int p1, int p2) override;
@@ -150,7 +153,16 @@ protected:
     void buildLayout(int v, int R, int k, int s, int reps);
     void startFromStored();
     void columnMoves();
+    // The long-column and long-row cells of every plot ((rep * k + row) * s + col) and
+    // their least sums of squared counts, for the Latinization the record asks.
+    struct LatinCells {
+        std::vector<int> cellOfPlot;
+        int cells = 0;
+        double minimum = 0, weight = 0;
+    };
+    std::vector<LatinCells> latinCells(int v, int k, int s, int r) const;
     void addLatin(int v, int k, int s, int r);
+    bool takesEarlierDesign() override;
     void store() override;
     LayoutCells cells_;
     kernel::IntMatrix start_; // the one-stage search's drawn start

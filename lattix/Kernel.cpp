@@ -454,28 +454,63 @@ void effectEfficiencies(int effects, const std::vector<Matrix>& proj, int v, dou
     }
 }
 
+namespace {
+
+// Pairs of one blocking by how often they meet, every pair once and in full.
+struct PairTally {
+    long long count[LATTIX_MAXCONCUR] = {};
+    long long beyond = 0;
+    int largest = -1;
+    void add(int value, long long n = 1)
+    {
+        if (value < 0 || n == 0) return;
+        largest = std::max(largest, value);
+        if (value >= LATTIX_MAXCONCUR - 1) {
+            count[LATTIX_MAXCONCUR - 1] += n;
+            if (value >= LATTIX_MAXCONCUR) beyond += n;
+        } else {
+            count[value] += n;
+        }
+    }
+};
+
+// The tallies become the call's pair counts and the results record's tables; a
+// blocking not counted has an empty table. Entries are set, never added to, so a
+// design counted again (the listing recounts what a generator counted) is counted once.
+void publishTallies(RunContext& ctx, const PairTally* rows, const PairTally& blocks)
+{
+    const PairTally none;
+    const PairTally* tallies[2] = {rows ? rows : &none, &blocks};
+    for (int t = 0; t < 2; ++t) {
+        PairCounts& out = ctx.pairs[t];
+        for (int l = 0; l < LATTIX_MAXCONCUR; ++l) {
+            out.count[l] = tallies[t]->count[l];
+            ctx.results.DesignConcurrencies[t][l] = static_cast<int32_t>(std::min<long long>(out.count[l], INT32_MAX));
+        }
+        out.beyond = tallies[t]->beyond;
+        out.largest = tallies[t]->largest;
+    }
+}
+
+} // namespace
+
 void concurrenceHistogram(RunContext& ctx, int v, const IntMatrix* rows, const IntMatrix& blocks, bool blockDesign)
 {
-    auto& table = ctx.results.DesignConcurrencies;
-    for (int l = 0; l < std::min(ctx.concurrenceRows, static_cast<int>(LATTIX_MAXCONCUR)); ++l) {
-        table[0][l] = 0;
-        table[1][l] = 0;
-    }
-    auto add = [&](int t, int value) {
-        if (value >= 0 && value < LATTIX_MAXCONCUR) ++table[t][value];
-    };
+    PairTally r, b;
+    const bool withRows = !blockDesign && rows;
     for (int i = 0; i < v; ++i)
         for (int j = i + 1; j < v; ++j) {
-            if (!blockDesign && rows) add(0, (*rows)[i][j]);
-            add(1, blocks[i][j]);
+            if (withRows) r.add((*rows)[i][j]);
+            b.add(blocks[i][j]);
         }
+    publishTallies(ctx, withRows ? &r : nullptr, b);
 }
 
 namespace {
 
 // Adds to `out` how many pairs i < j meet in the lines how often: each
 // treatment's partners above it counted with a scratch vector of v.
-void pairConcurrences(int v, const Lines& lines, long long* out)
+void pairConcurrences(int v, const Lines& lines, PairTally& out)
 {
     std::vector<size_t> first(static_cast<size_t>(v) + 1, 0);
     for (int t : lines.items)
@@ -502,10 +537,10 @@ void pairConcurrences(int v, const Lines& lines, long long* out)
             }
         }
         for (int j : touched) {
-            if (count[j] < LATTIX_MAXCONCUR) ++out[count[j]];
+            out.add(count[j]);
             count[j] = 0;
         }
-        out[0] += static_cast<long long>(v - 1 - i) - static_cast<long long>(touched.size());
+        out.add(0, static_cast<long long>(v - 1 - i) - static_cast<long long>(touched.size()));
     }
 }
 
@@ -513,16 +548,74 @@ void pairConcurrences(int v, const Lines& lines, long long* out)
 
 void lineConcurrenceHistogram(RunContext& ctx, int v, const Lines* rows, const Lines& blocks, bool blockDesign)
 {
-    long long counted[2][LATTIX_MAXCONCUR] = {};
-    if (!blockDesign && rows) pairConcurrences(v, *rows, counted[0]);
-    pairConcurrences(v, blocks, counted[1]);
-    auto& table = ctx.results.DesignConcurrencies;
-    const int zeroed = std::min(ctx.concurrenceRows, static_cast<int>(LATTIX_MAXCONCUR));
-    for (int t = 0; t < 2; ++t)
-        for (int l = 0; l < LATTIX_MAXCONCUR; ++l) {
-            const long long x = (l < zeroed ? 0 : table[t][l]) + counted[t][l];
-            table[t][l] = static_cast<int32_t>(std::min<long long>(x, INT32_MAX));
+    PairTally r, b;
+    const bool withRows = !blockDesign && rows;
+    if (withRows) pairConcurrences(v, *rows, r);
+    pairConcurrences(v, blocks, b);
+    publishTallies(ctx, withRows ? &r : nullptr, b);
+}
+
+bool linesConnect(const DesignArray& design, int v, bool rows)
+{
+    if (v < 1) return false;
+    std::vector<int> parent(static_cast<size_t>(v));
+    for (int t = 0; t < v; ++t)
+        parent[t] = t;
+    auto root = [&](int t) {
+        while (parent[t] != t)
+            t = parent[t] = parent[parent[t]];
+        return t;
+    };
+    std::vector<char> seen(static_cast<size_t>(v), 0);
+    int parts = v;
+    auto line = [&](int rep, int fixed, bool alongRow) {
+        int first = -1;
+        const int n = alongRow ? design.blocks() : design.plots();
+        for (int x = 0; x < n; ++x) {
+            const int t = alongRow ? design.at(rep, fixed, x) : design.at(rep, x, fixed);
+            if (t < 0 || t >= v) continue;
+            seen[t] = 1;
+            if (first < 0) {
+                first = t;
+                continue;
+            }
+            const int a = root(first), b = root(t);
+            if (a != b) {
+                parent[a] = b;
+                --parts;
+            }
         }
+    };
+    for (int i = 0; i < design.reps(); ++i) {
+        for (int j = 0; j < design.blocks(); ++j)
+            line(i, j, false);
+        if (rows)
+            for (int p = 0; p < design.plots(); ++p)
+                line(i, p, true);
+    }
+    return parts == 1 && std::find(seen.begin(), seen.end(), 0) == seen.end();
+}
+
+double squaredCounts(std::vector<std::pair<int, int>>& held)
+{
+    std::sort(held.begin(), held.end());
+    double measure = 0;
+    for (size_t a = 0, b = 0; a < held.size(); a = b) {
+        while (b < held.size() && held[b] == held[a])
+            ++b;
+        measure += static_cast<double>(b - a) * static_cast<double>(b - a);
+    }
+    return measure;
+}
+
+double spreadMinimum(int v, const std::vector<long long>& cellSizes)
+{
+    double total = 0;
+    for (long long n : cellSizes) {
+        const long long q = n / v, e = n % v;
+        total += double(v - e) * double(q) * double(q) + double(e) * double(q + 1) * double(q + 1);
+    }
+    return total;
 }
 
 double coolingRatio(int levels, double a, double b, double x)

@@ -62,8 +62,9 @@ void effectContrasts(int interactions, int v, int factors, const int* sizes, std
 void effectEfficiencies(int effects, const std::vector<Matrix>& proj, int v, double a, const Matrix& inverse,
                         double* out);
 
-// Fills the concurrence tables of the results store; concurrences of 200 or
-// more have no entry and are left out.
+// Fills the concurrence tables of the results store and the call's pair counts,
+// every pair of distinct treatments once: a pair meeting 199 times or more is
+// counted in the record's last entry (the pair counts keep those of 200 and more apart).
 void concurrenceHistogram(RunContext& ctx, int v, const IntMatrix* rows, const IntMatrix& blocks, bool blockDesign);
 
 // Lines of a design (blocks, columns or rows) as one list of treatments and the
@@ -77,6 +78,21 @@ struct Lines {
 // The same tables as concurrenceHistogram of the concurrence matrices of the
 // lines, counted treatment by treatment in memory of the design's size.
 void lineConcurrenceHistogram(RunContext& ctx, int v, const Lines* rows, const Lines& blocks, bool blockDesign);
+
+// Whether the treatments 0..v-1 of a [rep][plot][block] design all reach one another
+// through the blocks they share (and, with `rows`, the rows of each replicate):
+// exact for a block design; for a row-column design a condition of its connectedness.
+// Numbers outside 0..v-1 (padding) take part in nothing; a missing treatment fails.
+bool linesConnect(const DesignArray& design, int v, bool rows);
+
+// Sum of the squared multiplicities of the (cell, class) pairs of `held` (sorted in place).
+double squaredCounts(std::vector<std::pair<int, int>>& held);
+
+// Least sum of squared counts of v classes, each as often in every group of cells,
+// over cells holding the given numbers of items (counted by group: cells of one
+// group together hold every class equally often): each cell's items spread as
+// evenly as they can, which whole classes can always follow.
+double spreadMinimum(int v, const std::vector<long long>& cellSizes);
 
 double coolingRatio(int levels, double a, double b, double x);
 

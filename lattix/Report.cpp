@@ -220,19 +220,28 @@ void Report::writeReport()
         }
     }
     const auto& res = ctx_.results;
+    // An entry the time left unscored says so in place of its number.
+    auto value = [&](double e, unsigned bit) {
+        return (ctx_.unscored & bit) ? std::string("unscored") : fixed(e, 8, 6);
+    };
+    const std::string unscoredNote = "    (unscored: the time limit ran out before the design was scored)";
     if (p_.Factorial) {
         write("\nFactorial design average efficiency factors\n");
         write("\n    Effect         Ave Efficiency Factors    (Upper bounds)");
         write("\n");
         for (int e = 0; e < ctx_.effectCount && e < LATTIX_MAXEFF; ++e)
-            write("    " + fmt::left(ctx_.effectLabels[e], 12) + "          " + fixed(res.FactorialEffiency[e], 8, 6) +
-                  "              (" + fixed(res.UpperBoundForFactorialEfficiency[e], 8, 6) + ")\n");
+            write("    " + fmt::left(ctx_.effectLabels[e], 12) + "          " +
+                  value(res.FactorialEffiency[e], kUnscoredFactorial) + "              (" +
+                  fixed(res.UpperBoundForFactorialEfficiency[e], 8, 6) + ")\n");
+        if (ctx_.unscored & kUnscoredFactorial) write(unscoredNote + "\n");
         return;
     }
     write("\nAverage efficiency factors (Upper bounds)");
     write("\n");
+    unsigned listed = 0;
     auto line = [&](const char* name, int i) {
-        return std::string(name) + fixed(res.Efficiency[i], 8, 6) + "  (" +
+        listed |= 1u << i;
+        return std::string(name) + value(res.Efficiency[i], 1u << i) + "  (" +
                fixed(res.UpperBoundForEfficiency[i], 8, 6) + ")";
     };
     if (block) {
@@ -244,21 +253,35 @@ void Report::writeReport()
         write(line("    Row-Column   ", 0) + "\n");
         if (p_.Spatial) write(line("    Spatial      ", 3));
     }
+    // The spatial line has no line end of its own.
+    if (ctx_.unscored & listed) write(p_.Spatial ? "\n" + unscoredNote : unscoredNote + "\n");
     write("\n\n");
     recountConcurrences();
-    const int len = std::min(ctx_.concurrenceRows, static_cast<int>(LATTIX_MAXCONCUR));
+    listConcurrences(block);
+}
+
+void Report::listConcurrences(bool block)
+{
+    // Counted in full: a count past 32 bits is listed as it is, and the table grows past
+    // its usual length to the largest concurrence met, up to the record's 200 entries.
+    const PairCounts& rows = ctx_.pairs[0];
+    const PairCounts& cols = ctx_.pairs[1];
+    const int largest = std::max(block ? -1 : rows.largest, cols.largest);
+    const int len = std::min(std::max(ctx_.concurrenceRows, largest + 1), static_cast<int>(LATTIX_MAXCONCUR));
     if (block) {
         write("Concurrence       Block\n");
         for (int l = 0; l < len; ++l)
-            if (res.DesignConcurrencies[1][l] > 0)
-                write("     " + integer(l, 2) + "         " + integer(res.DesignConcurrencies[1][l], 6) + "\n");
+            if (cols.count[l] > 0) write("     " + integer(l, 2) + "         " + integer(cols.count[l], 6) + "\n");
     } else {
         write("Concurrence         Row        Column\n");
         for (int l = 0; l < len; ++l)
-            if (res.DesignConcurrencies[0][l] > 0 || res.DesignConcurrencies[1][l] > 0)
-                write("     " + integer(l, 2) + "         " + integer(res.DesignConcurrencies[0][l], 6) + "        " +
-                      integer(res.DesignConcurrencies[1][l], 6) + "\n");
+            if (rows.count[l] > 0 || cols.count[l] > 0)
+                write("     " + integer(l, 2) + "         " + integer(rows.count[l], 6) + "        " +
+                      integer(cols.count[l], 6) + "\n");
     }
+    if (cols.beyond > 0 || (!block && rows.beyond > 0))
+        write("Concurrence " + integer(LATTIX_MAXCONCUR - 1) + " counts the pairs that meet " +
+              integer(LATTIX_MAXCONCUR - 1) + " times or more\n");
 }
 
 void Report::recountConcurrences()
@@ -316,14 +339,15 @@ void Report::cutDesignEfficiency()
     for (int k = 0; k < v && !singular; ++k)
         kernel::sweep(v, m, sign, k, singular);
     ctx_.results.UpperBoundForEfficiency[0] = bound;
-    if (singular) {
-        ctx_.results.Efficiency[0] = 0;
-        return;
-    }
     double x = -1.0 / v;
     for (int i = 0; i < v; ++i)
         x += m[i][i];
-    ctx_.results.Efficiency[0] = (v - 1.0) / (reps * x);
+    ctx_.results.Efficiency[0] = singular ? 0.0 : (v - 1.0) / (reps * x);
+    // The cut design is scored now, whatever its search knew of it.
+    if (ctx_.unscored & 1u) {
+        ctx_.unscored &= ~1u;
+        if (ctx_.unscored == 0 && ctx_.message == kUnscored) ctx_.message.clear();
+    }
 }
 
 void Report::defaultLabels()

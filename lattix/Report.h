@@ -43,6 +43,7 @@ private:
     void writeReport();
     void cutDesignEfficiency();
     void recountConcurrences();
+    void listConcurrences(bool block);
     void defaultLabels();
     void loadLabels();
     void randomize();

@@ -10,6 +10,8 @@ using kernel::CountTable;
 
 namespace {
 constexpr int kPartnerDraws = 1000; // redraws of a partner plot with another treatment
+constexpr char kUnbalancedRowColumn[] =
+    "No design balanced over the long columns and rows was found in the time allowed\n";
 } // namespace
 
 void RowColumnGenerator::buildLayout(int v, int R, int k, int s, int reps)
@@ -210,49 +212,84 @@ void RowColumnGenerator::columnMoves()
         moveGroups_[static_cast<size_t>(cells_.rep[x]) * s + cells_.block[x]].push_back(x);
 }
 
-void RowColumnGenerator::addLatin(int v, int k, int s, int r)
+std::vector<RowColumnGenerator::LatinCells> RowColumnGenerator::latinCells(int v, int k, int s, int r) const
 {
     const TDesignStruct& p = Parameters;
     const kernel::ReplicateGroups rg = kernel::replicateGroups(r, p.LongColumnGroupSizes, p.NumberOfLongColumnGroups);
     const int tc = p.NumberOfContiguousColumns, tr = p.NumberOfContiguousRows;
-    std::vector<int> identity(v);
-    for (int i = 0; i < v; ++i)
-        identity[i] = i;
+    const int plots = r * k * s; // plot (rep * k + row) * s + col
+    std::vector<LatinCells> out;
     if (p.Contiguous_by_columns) {
         const int tg = (s - 1) / tc + 1;
-        CountTable t;
-        t.weight = ctx_.tuning.latinColumnWeight;
-        t.latin = true;
-        t.classOfTreat = identity;
-        t.cellOfPlot.assign(layout_.plots(), -1);
-        for (int x = 0; x < layout_.plots(); ++x)
-            t.cellOfPlot[x] = rg.group[cells_.rep[x]] * tg + cells_.block[x] / tc;
+        LatinCells c;
+        c.weight = ctx_.tuning.latinColumnWeight;
+        c.cellOfPlot.assign(plots, -1);
+        for (int x = 0; x < plots; ++x)
+            c.cellOfPlot[x] = rg.group[x / (k * s)] * tg + (x % s) / tc;
         std::vector<int> sizes(p.LongColumnGroupSizes, p.LongColumnGroupSizes + p.NumberOfLongColumnGroups);
-        t.minimum = kernel::latinMinimum(v, k, s, tc, sizes);
-        counts_.push_back(std::move(t));
-        counts_.back().init(layout_, p.NumberOfLongColumnGroups * tg, v);
+        c.minimum = kernel::latinMinimum(v, k, s, tc, sizes);
+        c.cells = p.NumberOfLongColumnGroups * tg;
+        out.push_back(std::move(c));
     }
     if (p.Contiguous_by_rows) {
         const int tg = (k - 1) / tr + 1;
         // Long row group j: the j-th replicate of every long column group.
         const bool grouped = p.NumberOfLongColumnGroups >= 2;
         const int groups = grouped ? ctx_.longRowGroupCount : r;
-        CountTable t;
-        t.weight = ctx_.tuning.latinRowWeight;
-        t.latin = true;
-        t.classOfTreat = identity;
-        t.cellOfPlot.assign(layout_.plots(), -1);
-        for (int x = 0; x < layout_.plots(); ++x) {
-            const int lrg = grouped ? rg.place[cells_.rep[x]] : cells_.rep[x];
-            t.cellOfPlot[x] = lrg * tg + cells_.pos[x] / tr;
+        LatinCells c;
+        c.weight = ctx_.tuning.latinRowWeight;
+        c.cellOfPlot.assign(plots, -1);
+        for (int x = 0; x < plots; ++x) {
+            const int rep = x / (k * s), row = (x / s) % k;
+            const int lrg = grouped ? rg.place[rep] : rep;
+            c.cellOfPlot[x] = lrg * tg + row / tr;
         }
         std::vector<int> sizes;
         for (int j = 0; j < groups; ++j)
             sizes.push_back(grouped ? ctx_.longRowGroupSizes[j] : 1);
-        t.minimum = kernel::latinMinimum(v, s, k, tr, sizes);
-        counts_.push_back(std::move(t));
-        counts_.back().init(layout_, groups * tg, v);
+        c.minimum = kernel::latinMinimum(v, s, k, tr, sizes);
+        c.cells = groups * tg;
+        out.push_back(std::move(c));
     }
+    return out;
+}
+
+void RowColumnGenerator::addLatin(int v, int k, int s, int r)
+{
+    std::vector<int> identity(v);
+    for (int i = 0; i < v; ++i)
+        identity[i] = i;
+    for (LatinCells& c : latinCells(v, k, s, r)) {
+        CountTable t;
+        t.weight = c.weight;
+        t.latin = true;
+        t.classOfTreat = identity;
+        t.cellOfPlot = std::move(c.cellOfPlot);
+        t.minimum = c.minimum;
+        counts_.push_back(std::move(t));
+        counts_.back().init(layout_, c.cells, v);
+    }
+}
+
+bool RowColumnGenerator::takesEarlierDesign()
+{
+    // A block stage before this one made the columns; the rows it left are in no
+    // order, so the design stands only when it is already Latinized as asked.
+    const TDesignStruct& p = Parameters;
+    if (!p.Resolvable || (!p.Contiguous_by_columns && !p.Contiguous_by_rows)) return true;
+    const DesignArray& d = ctx_.design;
+    const int v = p.NumberTreatments, k = d.plots(), s = d.blocks(), r = d.reps();
+    std::vector<std::pair<int, int>> held;
+    for (const LatinCells& c : latinCells(v, k, s, r)) {
+        held.clear();
+        for (int x = 0; x < r * k * s; ++x)
+            held.emplace_back(c.cellOfPlot[x], d.at(x / (k * s), (x / s) % k, x % s));
+        if (!(kernel::squaredCounts(held) < c.minimum + kTolerance)) {
+            ctx_.message = kUnbalancedRowColumn;
+            return false;
+        }
+    }
+    return true;
 }
 
 void RowColumnGenerator::store()
@@ -413,8 +450,7 @@ void ResolvableRowColumnGenerator::run()
     for (int i = 0; i < 3; ++i)
         ctx_.results.UpperBoundForEfficiency[i] = bounds_[i];
     search();
-    if (!DesignStored && ctx_.message.empty() && (latC || latR))
-        ctx_.message = "No design balanced over the long columns and rows was found in the time allowed\n";
+    if (!DesignStored && ctx_.message.empty() && (latC || latR)) ctx_.message = kUnbalancedRowColumn;
 }
 
 void RowColumnFactorialGenerator::run()
@@ -490,7 +526,7 @@ void ResolvableRowColumnFactorialGenerator::run()
     settings_.descentCap = std::min<long long>(settings_.systematic, 10000);
     search();
     if (!DesignStored && ctx_.message.empty() && (p.Contiguous_by_columns || p.Contiguous_by_rows))
-        ctx_.message = "No design balanced over the long columns and rows was found in the time allowed\n";
+        ctx_.message = kUnbalancedRowColumn;
 }
 
 } // namespace lattix

@@ -2,6 +2,7 @@
 
 #include "AlphaGenerator.h"
 #include "Generators.h"
+#include "Kernel.h"
 #include "Report.h"
 #include "Resources.h"
 
@@ -259,6 +260,32 @@ bool planHas(const StagePlan& plan, GeneratorKind kind)
     return false;
 }
 
+// Two replicates Latinized over two long columns that hold v plots of real
+// treatments each: every treatment lies once in each long column, so the second
+// replicate holds the first one's long columns swapped, and no block ever joins the
+// treatments of one long column to those of the other. The block stages only (a
+// row-column design's rows may join them).
+bool twoLongColumnsOfEveryTreatment(const StagePlan& plan, const TDesignStruct& p, int working)
+{
+    using G = GeneratorKind;
+    const int v = p.NumberTreatments, k = p.BlockSize, tc = std::max(1, p.NumberOfContiguousColumns);
+    if (p.Replicates != 2 || p.NumberOfLongColumnGroups != 1 || k < 1) return false;
+    const int b = working / k; // blocks per replicate of the design searched
+    if ((b - 1) / tc + 1 != 2) return false;
+    if (planHas(plan, G::Alpha) || planHas(plan, G::AlphaFactorial) || planHas(plan, G::ResolvableBlock) ||
+        planHas(plan, G::ResolvableBlockFactorial))
+        return b == 2 * tc; // the alpha method counts its padding with the treatments
+    if (!planHas(plan, G::PaddedResolvableBlock)) return false;
+    // Blocks of the padded sizes: b (a + 1) - v of a real plots, the others a + 1,
+    // the second replicate's pattern turned by the number of the smaller ones.
+    const int a = v / b, smaller = b * (a + 1) - v;
+    long long first = 0;
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < tc && j < b; ++j)
+            first += (static_cast<long long>(i) * smaller + j) % b < smaller ? a : a + 1;
+    return first == v;
+}
+
 // Checks that depend on the generators the record selects.
 std::string checkPlan(const StagePlan& plan, const TDesignStruct& p)
 {
@@ -285,8 +312,15 @@ std::string checkPlan(const StagePlan& plan, const TDesignStruct& p)
     if (planHas(plan, G::SpatialBlock) || planHas(plan, G::SpatialRowColumn))
         if (p.SpatialType < LATTIX_LV_WEIGHTS || p.SpatialType > LATTIX_EV_WEIGHTS)
             return "Spatial type must be 0 (LV), 1 (integer), 2 (second differences) or 3 (EV)\n";
+    // Weights that grow with the distance (or change sign along it) make no neighbour
+    // model: their bounds go negative and their efficiencies past 1.
+    if ((planHas(plan, G::SpatialBlock) || planHas(plan, G::SpatialRowColumn)) && p.SpatialType == LATTIX_EV_WEIGHTS &&
+        !(p.SpatialDecayFactor > 0 && p.SpatialDecayFactor <= 1))
+        return "The decay factor of the EV weights must be above 0 and at most 1\n";
     if (planHas(plan, G::SpatialBlock) && padded && p.SolutionMethod == LATTIX_OTHER)
         return "The spatial stage does not take padded designs of the general search\n";
+    if (p.Contiguous_by_columns && twoLongColumnsOfEveryTreatment(plan, p, working))
+        return "No connected design is Latinized by columns when two replicates form two long columns\n";
     if (planHas(plan, G::Cyclic) && k > v)
         return "No cyclic design exists: the block size is larger than the number of treatments\n";
     return {};
@@ -344,6 +378,59 @@ std::unique_ptr<Generator> makeGenerator(GeneratorKind kind, RunContext& ctx, co
     }
 }
 
+bool spatialStage(GeneratorKind kind)
+{
+    return kind == GeneratorKind::SpatialBlock || kind == GeneratorKind::SpatialRowColumn;
+}
+
+bool rowColumnStage(GeneratorKind kind)
+{
+    using G = GeneratorKind;
+    return kind == G::RowColumn || kind == G::RowColumnFactorial || kind == G::ResolvableRowColumn ||
+           kind == G::ResolvableRowColumnFactorial || kind == G::SpatialRowColumn;
+}
+
+// A stage whose time ran out before it stored a design hands over the design in
+// hand, unscored, when it is a sound one: its own, connected and Latinized as the
+// record asks (the generator answers for the Latinization), or the one the stage
+// before it left, when that is what this stage makes. The time limit ends a search;
+// it is no failure, but a design that is not connected or not balanced as asked is
+// no design.
+void handOverUnscored(RunContext& ctx, Generator& gen, GeneratorKind kind, bool earlier, bool timeUp)
+{
+    bool handed = gen.keepUnscored();
+    if (handed && !kernel::linesConnect(ctx.design, gen.Parameters.NumberTreatments, rowColumnStage(kind))) {
+        // Written over whatever an earlier stage left: nothing to fall back on.
+        gen.DesignStored = 0;
+        ctx.message = kTimeUp;
+        return;
+    }
+    if (!handed && earlier) {
+        ctx.message.clear();
+        handed = gen.takesEarlierDesign();
+        if (!handed && !ctx.message.empty()) return; // the stage's reason
+    }
+    if (!handed) {
+        if (timeUp || ctx.message.empty()) ctx.message = kTimeUp;
+        return;
+    }
+    gen.DesignStored = 1;
+    ctx.message = kUnscored;
+    // A spatial stage rearranges plots within their blocks, rows or columns: the
+    // efficiencies of the stages before it stand; only its own is not known.
+    if (spatialStage(kind)) {
+        const int own = kind == GeneratorKind::SpatialBlock ? 1 : 3;
+        ctx.results.Efficiency[own] = 0;
+        ctx.unscored |= 1u << own;
+        return;
+    }
+    for (double& e : ctx.results.Efficiency)
+        e = 0;
+    for (double& e : ctx.results.FactorialEffiency)
+        e = 0;
+    ctx.unscored |= 0xFu | kUnscoredFactorial;
+}
+
 int runStages(RunContext& ctx, const TDesignStruct& record, TDesign design, TDesignResults* results)
 {
     const StagePlan plan = planStages(record);
@@ -388,6 +475,9 @@ int runStages(RunContext& ctx, const TDesignStruct& record, TDesign design, TDes
         gen->startStage();
         for (int t = 0; t < 3; ++t)
             ctx.results.InformationMatrixTraceSquare[t] = 0;
+        // A stage after a block stage scores the design anew; a spatial stage leaves
+        // the earlier efficiencies, known or not, as they are.
+        if (!spatialStage(plan.stages[i])) ctx.unscored = 0;
         bool timeUp = false;
         try {
             StagePacing pacing(*gen);
@@ -395,19 +485,8 @@ int runStages(RunContext& ctx, const TDesignStruct& record, TDesign design, TDes
         } catch (const StageTimeUp&) {
             timeUp = true; // inside a long loop
         }
-        // A stage whose time ran out before it stored a design hands over the design
-        // in hand, unscored: its own, or the one the stage before it left in the
-        // design array. The time limit ends a search; it is no failure.
-        if (!gen->DesignStored && (timeUp || (!gen->Running && gen->timeIsUp()))) {
-            if (gen->keepUnscored() || stored) {
-                gen->DesignStored = 1;
-                for (double& e : ctx.results.Efficiency)
-                    e = 0;
-                ctx.message = kUnscored;
-            } else if (timeUp || ctx.message.empty()) {
-                ctx.message = kTimeUp;
-            }
-        }
+        if (!gen->DesignStored && (timeUp || (!gen->Running && gen->timeIsUp())))
+            handOverUnscored(ctx, *gen, plan.stages[i], stored != 0, timeUp);
         stored = gen->DesignStored;
         if (!stored) break; // later stages need the first stage's design
     }

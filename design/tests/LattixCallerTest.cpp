@@ -7,12 +7,18 @@
 #include "DesignRandom.h"
 #include "FsDesign.h"
 
+#include "lattix/LattixDesign.h"
+
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
+#include <string>
 
 using namespace fennaro;
 
@@ -154,6 +160,48 @@ TEST_F(LattixCaller, AFailedLibraryCallIsReportedWithItsMessage)
             << e.message().toStdString();
     }
     EXPECT_EQ(l.Count(), 0);
+}
+
+const char* g_libraryWord = "";
+
+// The library as it answers when its search ends by time: a sound design, and its word.
+int32_t libraryWithAWord(TDesignStruct d, TDesign design, pTDesignResults, char* message)
+{
+    for (int g = 0; g < d.Replicates; ++g)
+        for (int b = 0; b < d.BlocksPerReplicate; ++b)
+            for (int k = 0; k < d.BlockSize; ++k) {
+                const std::string label = std::to_string(b * d.BlockSize + k + 1); // fits the cell
+                std::memcpy(design[0][g][k][b], label.c_str(), label.size() + 1);
+            }
+    std::snprintf(message, LattixDesignMessageSize, "%s", g_libraryWord);
+    return 1;
+}
+
+// What the library says of a design it made all the same is kept, once however many
+// calls said it, for the person to read; "Optimum found" and silence are kept as nothing.
+TEST_F(LattixCaller, TheLibrarysWordOnADesignItMadeIsKept)
+{
+    const char* unscored = "The time limit ran out before the design was scored: its efficiency is not known\n";
+    const struct {
+        const char* said;
+        QStringList kept;
+    } cases[] = {
+        {unscored,
+         {QStringLiteral("The time limit ran out before the design was scored: its efficiency is not known")}},
+        {"Optimum found\n", {}},
+        {"", {}},
+    };
+    TLattixCaller::setExportForTests(&libraryWithAWord);
+    const auto restore = qScopeGuard([] { TLattixCaller::setExportForTests(nullptr); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        g_libraryWord = c.said;
+        auto pl = alphaList(2, 2, 6, 3, 0, 3); // three calls, one per level of factor 2
+        pl->makeDesign();
+        EXPECT_EQ(TLattixCaller::instance().callsDone.load(), 3);
+        EXPECT_EQ(TLattixCaller::instance().lastNotices(), c.kept);
+        expectCompleteGroups(*pl, 6, 0);
+    }
 }
 
 } // namespace

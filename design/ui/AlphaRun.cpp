@@ -4,6 +4,7 @@
 #include "DesignUi.h"
 #include "FsDesign.h"
 #include "LattixCaller.h"
+#include "Services.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,6 +26,22 @@ namespace {
 int alphaRunCalls(const TParcList& l)
 {
     return TLattixCaller::callCount(l.antFak(), l.antLedF2(), l.antLedF3(), l.antLedF4());
+}
+
+// What the library said of a design it made all the same, in the session's language.
+QString libraryNoticeText(const QString& module, const QString& said)
+{
+    if (said.startsWith(QLatin1String("The time limit ran out before the design was scored")))
+        return designText(module, QStringLiteral("string.designIkkeVurderet"),
+                          QStringLiteral("Tiden løb ud, før designbiblioteket nåede at vurdere designet: "
+                                         "dets effektivitet kendes ikke."));
+    if (said.startsWith(QLatin1String("The efficiency of the cut design was not computed")))
+        return designText(module, QStringLiteral("string.designSkaaretIkkeVurderet"),
+                          QStringLiteral("Effektiviteten af det beskårne design blev ikke beregnet i den "
+                                         "tilladte tid."));
+    return designText(module, QStringLiteral("string.designbibliotekMeddeler"),
+                      QStringLiteral("Designbiblioteket meddeler: %1"))
+        .arg(said);
 }
 
 } // namespace
@@ -101,6 +118,12 @@ void runAlphaWithWait(QWidget* parent, TParcList& l, const QString& title, const
     tick.stop();
     wait.close();
     if (error) std::rethrow_exception(error);
+    // A design made all the same may come with the library's word on it: the person
+    // reads it before approving the design.
+    QStringList notices;
+    for (const QString& said : caller.lastNotices())
+        if (const QString text = libraryNoticeText(module, said); !notices.contains(text)) notices << text;
+    if (!notices.isEmpty()) Services::prompt().warn(notices.join(QStringLiteral("\n\n")));
 }
 
 } // namespace fennaro

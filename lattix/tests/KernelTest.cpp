@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 using namespace lattix;
 using namespace lattix::kernel;
@@ -175,18 +176,47 @@ TEST(Kernel, EffectContrastsOfAThreeLevelFactor)
             EXPECT_NEAR(proj[0][i][j] + proj[1][i][j] + proj[2][i][j], (i == j ? 1.0 : 0.0) - 0.25, 1e-12);
 }
 
-TEST(Kernel, ConcurrenceHistogramLeavesOutValuesPastItsTable)
+// Every pair is counted once, also when the same design is counted again (the
+// listing recounts what a generator counted) and past the table's length; a pair
+// meeting 199 times or more lies in the record's last entry, and the call's
+// own counts keep those of 200 and more apart.
+TEST(Kernel, ConcurrenceHistogramCountsEveryPairOnce)
 {
     FakeClock clock;
     RunContext ctx(clock, nullptr);
     ctx.concurrenceRows = 100;
-    IntMatrix k = {{0, 1, 250}, {1, 0, 1}, {250, 1, 0}};
-    concurrenceHistogram(ctx, 3, nullptr, k, true);
-    EXPECT_EQ(ctx.results.DesignConcurrencies[1][1], 2);
-    int total = 0;
-    for (int l = 0; l < LATTIX_MAXCONCUR; ++l)
-        total += ctx.results.DesignConcurrencies[1][l];
-    EXPECT_EQ(total, 2);
+    IntMatrix k = {{0, 1, 250, 100}, {1, 0, 1, 199}, {250, 1, 0, 100}, {100, 199, 100, 0}};
+    for (int again = 0; again < 2; ++again) {
+        concurrenceHistogram(ctx, 4, nullptr, k, true);
+        const auto& row = ctx.results.DesignConcurrencies[1];
+        EXPECT_EQ(row[1], 2);
+        EXPECT_EQ(row[100], 2);
+        EXPECT_EQ(row[LATTIX_MAXCONCUR - 1], 2);
+        EXPECT_EQ(std::accumulate(std::begin(row), std::end(row), 0), 6);
+        EXPECT_EQ(ctx.pairs[1].beyond, 1);
+        EXPECT_EQ(ctx.pairs[1].largest, 250);
+        for (int l = 0; l < LATTIX_MAXCONCUR; ++l)
+            EXPECT_EQ(ctx.results.DesignConcurrencies[0][l], 0) << l;
+    }
+}
+
+// A count past 32 bits is kept whole: 100,000 treatments in 20,000 blocks of
+// five, each treatment once, leave all but 200,000 of the 4,999,950,000 pairs apart.
+TEST(Kernel, LineConcurrencesCountPastThirtyTwoBits)
+{
+    FakeClock clock;
+    RunContext ctx(clock, nullptr);
+    const int v = 100000;
+    Lines blocks;
+    for (int t = 0; t < v; ++t) {
+        blocks.add(t);
+        if (t % 5 == 4) blocks.close();
+    }
+    lineConcurrenceHistogram(ctx, v, nullptr, blocks, true);
+    EXPECT_EQ(ctx.pairs[1].count[0], 4'999'750'000LL);
+    EXPECT_EQ(ctx.pairs[1].count[1], 200'000LL);
+    EXPECT_EQ(ctx.results.DesignConcurrencies[1][0], INT32_MAX); // what 32 bits can hold
+    EXPECT_EQ(ctx.results.DesignConcurrencies[1][1], 200'000);
 }
 
 // The tables counted line by line are those of the v x v concurrence matrices, for

@@ -7,6 +7,7 @@
 #include <clocale>
 #include <ctime>
 #include <iterator>
+#include <numeric>
 #include <regex>
 #include <set>
 
@@ -193,4 +194,117 @@ TEST(Listing, ColumnsWidenOnlyWhereNumbersWouldTouch)
         EXPECT_TRUE(fields(plotRow, c.width)) << plotRow;
         EXPECT_EQ(plotRow.size(), c.width * (c.v / c.k));
     }
+}
+
+namespace {
+
+// The concurrence lines of a listing: value and count(s), in order.
+std::vector<std::vector<long long>> concurrenceLines(const std::string& log)
+{
+    std::vector<std::vector<long long>> out;
+    const size_t at = log.find("\nConcurrence ");
+    if (at == std::string::npos) return out;
+    std::istringstream in(log.substr(log.find('\n', at + 1) + 1));
+    std::string line;
+    while (std::getline(in, line) && line.rfind("     ", 0) == 0) {
+        std::istringstream nums(line);
+        out.emplace_back();
+        for (long long x; nums >> x;)
+            out.back().push_back(x);
+    }
+    return out;
+}
+
+} // namespace
+
+// Every pair is listed once and kept in the results once, past the table's
+// usual hundred entries: 100 single-block replicates put every pair of 6
+// treatments together 100 times; a cyclic design of 3 treatments in 600 blocks
+// of 2, 200 times, which the record's last entry holds with 199 and more.
+TEST(Listing, ConcurrencesPastTheTableAreCountedOnce)
+{
+    struct Case {
+        const char* name;
+        TDesignStruct p;
+        int value;               // every pair meets this often
+        int entry;               // where the results record keeps it
+        const char* clippedNote; // said under the table, or nullptr
+    };
+    TDesignStruct alpha = alphaRecord(6, 6, 100, false, 0.01);
+    TDesignStruct cyclic = alphaRecord(3, 2, 1, false, 0.01);
+    cyclic.Resolvable = LATTIX_NO;
+    cyclic.SolutionMethod = LATTIX_CYCLIC;
+    cyclic.Replications = 400;
+    cyclic.BlocksPerReplicate = 600;
+    const Case cases[] = {
+        {"alpha, r = 100, one block per replicate", alpha, 100, 100, nullptr},
+        {"cyclic, pairs meeting 200 times", cyclic, 200, LATTIX_MAXCONCUR - 1,
+         "Concurrence 199 counts the pairs that meet 199 times or more\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        TDesignStruct p = c.p;
+        setPath(p.DesignLogFile, dir.file("design.log"));
+        const int reps = p.Resolvable ? p.Replicates : 1;
+        DesignBuffer buf(1, reps, p.BlockSize, p.BlocksPerReplicate, 6);
+        FakeClock clock(100);
+        RunContext ctx(clock, nullptr);
+        TDesignResults res{};
+        char msg[LattixDesignMessageSize];
+        ASSERT_EQ(runDesign(ctx, p, buf.get(), &res, msg), 1) << msg;
+        const int pairs = p.NumberTreatments * (p.NumberTreatments - 1) / 2;
+        EXPECT_EQ(res.DesignConcurrencies[1][c.entry], pairs);
+        EXPECT_EQ(std::accumulate(std::begin(res.DesignConcurrencies[1]), std::end(res.DesignConcurrencies[1]), 0),
+                  pairs);
+        const std::string log = readFile(dir.file("design.log"));
+        const auto lines = concurrenceLines(log);
+        ASSERT_EQ(lines.size(), 1u) << log;
+        EXPECT_EQ(lines[0], (std::vector<long long>{c.entry, pairs}));
+        if (c.clippedNote)
+            EXPECT_NE(log.find(c.clippedNote), std::string::npos) << log;
+        else
+            EXPECT_EQ(log.find("times or more"), std::string::npos);
+    }
+}
+
+// A design of 100,000 treatments whose time ends before it is scored: the
+// listing says its efficiency is not known, and its count of pairs that never
+// meet, past 32 bits, is the true one, recounted here from the labels handed over.
+TEST(Listing, LargeUnscoredDesignListsItsTruePairCounts)
+{
+    TempDir dir;
+    TDesignStruct p = alphaRecord(100000, 4, 1, false, 0.01);
+    p.Resolvable = LATTIX_NO;
+    p.SolutionMethod = LATTIX_CYCLIC;
+    p.Replications = 4;
+    p.BlocksPerReplicate = 100000;
+    p.RandomisedDesign = 0;
+    p.NumberOfFactors = 2; // label cells of 10 characters hold six digits
+    setPath(p.DesignLogFile, dir.file("design.log"));
+    DesignBuffer buf(1, 1, 4, p.BlocksPerReplicate, 10);
+    FakeClock clock(200);
+    RunContext ctx(clock, nullptr);
+    TDesignResults res{};
+    char msg[LattixDesignMessageSize];
+    ASSERT_EQ(runDesign(ctx, p, buf.get(), &res, msg), 1) << msg;
+    EXPECT_STREQ(msg, kUnscored);
+    std::vector<long long> met;
+    for (int b = 0; b < p.BlocksPerReplicate; ++b)
+        for (int x = 0; x < 4; ++x)
+            for (int y = x + 1; y < 4; ++y) {
+                long long s = std::stoll(buf.cell(0, 0, x, b)), t = std::stoll(buf.cell(0, 0, y, b));
+                if (s > t) std::swap(s, t);
+                if (s != t) met.push_back(s * 1'000'000 + t);
+            }
+    std::sort(met.begin(), met.end());
+    const long long distinct = std::unique(met.begin(), met.end()) - met.begin();
+    const long long apart = 100000LL * 99999 / 2 - distinct;
+    ASSERT_GT(apart, INT32_MAX);
+    const std::string log = readFile(dir.file("design.log"));
+    const auto lines = concurrenceLines(log);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], (std::vector<long long>{0, apart}));
+    EXPECT_NE(log.find("\n    Block        unscored  (0."), std::string::npos);
+    EXPECT_NE(log.find("\n    (unscored: the time limit ran out before the design was scored)\n"), std::string::npos);
 }

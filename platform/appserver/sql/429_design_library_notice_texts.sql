@@ -1,0 +1,27 @@
+-- What the design library says of a design it made all the same, as the wizard (dlDesignGuide)
+-- and the plan design preview (dlDesignPlanId) show it after the search.
+INSERT INTO language_strings (languageid, application_module, text_name, text) VALUES
+    ('da', 'dlDesignGuide', 'string.designIkkeVurderet', 'Tiden løb ud, før designbiblioteket nåede at vurdere designet: dets effektivitet kendes ikke.'),
+    ('en', 'dlDesignGuide', 'string.designIkkeVurderet', 'The time ran out before the design library could score the design: its efficiency is not known.'),
+    ('no', 'dlDesignGuide', 'string.designIkkeVurderet', 'Tiden gikk ut før designbiblioteket rakk å vurdere designet: effektiviteten er ikke kjent.'),
+    ('sv', 'dlDesignGuide', 'string.designIkkeVurderet', 'Tiden tog slut innan designbiblioteket hann bedöma designen: dess effektivitet är inte känd.'),
+    ('da', 'dlDesignGuide', 'string.designSkaaretIkkeVurderet', 'Effektiviteten af det beskårne design blev ikke beregnet i den tilladte tid.'),
+    ('en', 'dlDesignGuide', 'string.designSkaaretIkkeVurderet', 'The efficiency of the cut design was not computed in the time allowed.'),
+    ('no', 'dlDesignGuide', 'string.designSkaaretIkkeVurderet', 'Effektiviteten av det beskårne designet ble ikke beregnet innen den tillatte tiden.'),
+    ('sv', 'dlDesignGuide', 'string.designSkaaretIkkeVurderet', 'Effektiviteten för den beskurna designen beräknades inte inom den tillåtna tiden.'),
+    ('da', 'dlDesignGuide', 'string.designbibliotekMeddeler', 'Designbiblioteket meddeler: %1'),
+    ('en', 'dlDesignGuide', 'string.designbibliotekMeddeler', 'The design library reports: %1'),
+    ('no', 'dlDesignGuide', 'string.designbibliotekMeddeler', 'Designbiblioteket melder: %1'),
+    ('sv', 'dlDesignGuide', 'string.designbibliotekMeddeler', 'Designbiblioteket meddelar: %1'),
+    ('da', 'dlDesignPlanId', 'string.designIkkeVurderet', 'Tiden løb ud, før designbiblioteket nåede at vurdere designet: dets effektivitet kendes ikke.'),
+    ('en', 'dlDesignPlanId', 'string.designIkkeVurderet', 'The time ran out before the design library could score the design: its efficiency is not known.'),
+    ('no', 'dlDesignPlanId', 'string.designIkkeVurderet', 'Tiden gikk ut før designbiblioteket rakk å vurdere designet: effektiviteten er ikke kjent.'),
+    ('sv', 'dlDesignPlanId', 'string.designIkkeVurderet', 'Tiden tog slut innan designbiblioteket hann bedöma designen: dess effektivitet är inte känd.'),
+    ('da', 'dlDesignPlanId', 'string.designSkaaretIkkeVurderet', 'Effektiviteten af det beskårne design blev ikke beregnet i den tilladte tid.'),
+    ('en', 'dlDesignPlanId', 'string.designSkaaretIkkeVurderet', 'The efficiency of the cut design was not computed in the time allowed.'),
+    ('no', 'dlDesignPlanId', 'string.designSkaaretIkkeVurderet', 'Effektiviteten av det beskårne designet ble ikke beregnet innen den tillatte tiden.'),
+    ('sv', 'dlDesignPlanId', 'string.designSkaaretIkkeVurderet', 'Effektiviteten för den beskurna designen beräknades inte inom den tillåtna tiden.'),
+    ('da', 'dlDesignPlanId', 'string.designbibliotekMeddeler', 'Designbiblioteket meddeler: %1'),
+    ('en', 'dlDesignPlanId', 'string.designbibliotekMeddeler', 'The design library reports: %1'),
+    ('no', 'dlDesignPlanId', 'string.designbibliotekMeddeler', 'Designbiblioteket melder: %1'),
+    ('sv', 'dlDesignPlanId', 'string.designbibliotekMeddeler', 'Designbiblioteket meddelar: %1');

@@ -345,10 +345,17 @@ QString closedCellText(const TMp& mp, const QVariant& value, bool outlier, const
     return outlierWord + u'(' + text + u')';
 }
 
+bool isModifierKey(int key)
+{
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_AltGr ||
+           key == Qt::Key_Meta || key == Qt::Key_Super_L || key == Qt::Key_Super_R || key == Qt::Key_CapsLock;
+}
+
 TKeyAction gridKeyAction(int key, bool canEdit, bool measured, bool ordinary)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) return TKeyAction::MoveOn;
     if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Escape) return TKeyAction::Pass;
+    if (isModifierKey(key)) return TKeyAction::Pass;
     // Moving about is no edit.
     if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right ||
         key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_Home || key == Qt::Key_End)

@@ -127,6 +127,8 @@ TCellLook valueCellLook(const ClientDataSet& grid, int viewRow, bool editLedfra)
 QString closedCellText(const TMp& mp, const QVariant& value, bool outlier, const QString& outlierWord);
 
 enum class TKeyAction { Pass, Swallow, SwallowNoMeasurement, MoveOn };
+// A modifier key pressed alone: no typing (it begins Shift+Tab, a menu's Alt letter or a command).
+bool isModifierKey(int key);
 // What a key does in the plot and treatment grids (the trial grid: canEdit only).
 TKeyAction gridKeyAction(int key, bool canEdit, bool measured, bool ordinary);
 // The record number Enter moves to from the last column: the next row below that is to be measured and

@@ -1,10 +1,13 @@
-// Every editable grid of the program walked by the keyboard alone, against one stand-in server:
-// a row begun as a person begins one, a text typed into each column in the order shown with Tab
-// between them (the measurement grids step with Enter, as their page has it); at the last column
-// Shift+Tab and Tab, then Tab, the last text typed again and Enter.
-// The stand-in's database then holds exactly what was typed in the new row, and no other row of
-// the grid's table has changed: a post that re-sorts or re-reads the rows never moves the typing
-// into another row, and Tab never leaves the row.
+// Every editable grid of the program walked as a person types, against one stand-in server: the
+// row begun or chosen as a person does it (a click, a command), a text typed into each column from
+// the cell the person is in, with the grid's step key between them (the plot grid steps with
+// Enter, as its page has it); at the last column Shift+Tab and Tab, the last text and Tab, which
+// ends the row and moves the focus out of the grid, and then a second text, which lands wherever
+// the focus went and never over the text just typed.
+// The stand-in's database then holds exactly what was typed in the row, and no other row of the
+// grid's table has changed: a post that re-sorts or re-reads the rows never moves the typing into
+// another row. The first keys typed straight after a command ("+", activating a parameter,
+// approving it) land in the row the person sees, or are refused in words.
 
 #include "AppServerProcess.h"
 #include "ClientDataSet.h"
@@ -16,6 +19,7 @@
 #include "FrameGrundbeh.h"
 #include "FrameUgeplan.h"
 #include "LookupHandler.h"
+#include "MaalparmDialogs.h"
 #include "MaalparmFrame.h"
 #include "MainWindow.h"
 #include "NodeDataHandler.h"
@@ -37,18 +41,24 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -123,30 +133,71 @@ QString fieldOfColumn(QTableView* g, int col)
     return QString();
 }
 
-// Types the row from the grid's first shown column to its last: the keys go where the focus is,
-// as they would; before each column the focus must be in the grid, on that column of the row.
+bool inGrid(const QTableView* g)
+{
+    const QWidget* at = QApplication::focusWidget();
+    return at && (at == g || g->isAncestorOf(at));
+}
+
+std::string focusName()
+{
+    const QWidget* at = QApplication::focusWidget();
+    return at ? at->metaObject()->className() + std::string(" ") + at->objectName().toStdString() : std::string("none");
+}
+
+// A text typed key by key, where the focus is.
+void typeText(const QString& text)
+{
+    for (const QChar ch : text) {
+        QWidget* at = QApplication::focusWidget();
+        ASSERT_TRUE(at) << "nothing has the focus";
+        QTest::keyClicks(at, QString(ch));
+    }
+}
+
+// A dialog closed: the window under it is active again, with its focus where it was.
+int dialogClosed(QDialog* d, int result)
+{
+    d->hide();
+    if (QWidget* owner = d->parentWidget()) QApplication::setActiveWindow(owner->window());
+    return result;
+}
+
+// A click on a cell of a grid, as a person puts the cursor there (the click activates its window).
+void clickCell(QTableView* g, const QModelIndex& cell)
+{
+    ASSERT_TRUE(cell.isValid());
+    QApplication::setActiveWindow(g->window());
+    g->scrollTo(cell);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, g->visualRect(cell).center());
+}
+
+// What is typed after Tab has left the last column: it lands wherever the focus went.
+const QString kSecond = QStringLiteral("7");
+
+// Types the row from the cell the person is in (put there by a click or a command, never by the
+// walk) to the grid's last shown column: the keys go where the focus is, as they would; before each
+// column the focus must be in the grid, on that column of the row. At the last column Tab ends the
+// row and moves the focus out of the grid; the second text typed then goes there, never into the
+// grid over the text just typed.
 void walkRow(QTableView* g, const Typed& typed, Qt::Key step, const std::function<int()>& rowOfWalk)
 {
-    // The person is at the grid: its window active (a dialog before it may have had that).
-    QApplication::setActiveWindow(g->window());
-    g->setFocus();
-    QTest::keyClick(g, Qt::Key_Home);
+    ASSERT_TRUE(inGrid(g)) << "the grid does not have the focus: " << focusName();
+    ASSERT_TRUE(g->currentIndex().isValid()) << "no current cell";
     QHeaderView* h = g->horizontalHeader();
-    int first = -1, last = -1;
+    int last = -1;
     for (int v = 0; v < h->count(); ++v)
-        if (!h->isSectionHidden(h->logicalIndex(v))) {
-            if (first < 0) first = v;
-            last = v;
-        }
-    for (int v = 0; v <= last; ++v) {
+        if (!h->isSectionHidden(h->logicalIndex(v))) last = v;
+    const int start = h->visualIndex(g->currentIndex().column());
+    for (const auto& [f, text] : typed)
+        for (int v = 0; v < start; ++v)
+            ASSERT_NE(f.compare(fieldOfColumn(g, h->logicalIndex(v)), Qt::CaseInsensitive), 0)
+                << f.toStdString() << " lies before the cell the walk begins in";
+    for (int v = start; v <= last; ++v) {
         const int col = h->logicalIndex(v);
         if (h->isSectionHidden(col)) continue;
         const QString field = fieldOfColumn(g, col);
-        QWidget* at = QApplication::focusWidget();
-        ASSERT_TRUE(at == g || g->isAncestorOf(at))
-            << "the focus left the grid before " << field.toStdString() << ": "
-            << (at ? at->metaObject()->className() + std::string(" ") + at->objectName().toStdString()
-                   : std::string("none"));
+        ASSERT_TRUE(inGrid(g)) << "the focus left the grid before " << field.toStdString() << ": " << focusName();
         // A column the grid never lets the cursor into (the trial treatments' level column) is
         // passed over by the grid itself; nothing may be meant to be typed there.
         if (h->visualIndex(g->currentIndex().column()) > v) {
@@ -159,7 +210,7 @@ void walkRow(QTableView* g, const Typed& typed, Qt::Key step, const std::functio
         QString text;
         for (const auto& [f, t] : typed)
             if (f.compare(field, Qt::CaseInsensitive) == 0) text = t;
-        if (v == last && v > first) {
+        if (v == last && v > start) {
             // Shift+Tab and Tab again: the previous column of the same row, then back here.
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
             ASSERT_EQ(g->currentIndex().row(), rowOfWalk()) << "Shift+Tab left the row";
@@ -168,22 +219,18 @@ void walkRow(QTableView* g, const Typed& typed, Qt::Key step, const std::functio
             ASSERT_EQ(g->currentIndex().column(), col) << "Tab did not come back to " << field.toStdString();
             ASSERT_EQ(g->currentIndex().row(), rowOfWalk()) << "Tab left the row";
         }
-        for (const QChar ch : text)
-            QTest::keyClicks(QApplication::focusWidget(), QString(ch));
+        typeText(text);
         if (v < last) {
             QTest::keyClick(QApplication::focusWidget(), step);
             continue;
         }
-        // Tab at the last column ends the row and stays on it: what is typed next (the column's
-        // text again) lands in this row, never in another.
+        // Tab at the last column ends the row and moves the focus on out of the grid: what is
+        // typed next is the next control's, and never starts over the cell just typed.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        at = QApplication::focusWidget();
-        ASSERT_TRUE(at == g || g->isAncestorOf(at)) << "Tab at the last column left the grid";
-        ASSERT_EQ(g->currentIndex().row(), rowOfWalk()) << "Tab at the last column left the row";
-        ASSERT_EQ(QApplication::focusWidget(), g) << "Tab at the last column opened an editor";
-        for (const QChar ch : text)
-            QTest::keyClicks(QApplication::focusWidget(), QString(ch));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_FALSE(inGrid(g)) << "Tab at the last column left the focus in the grid";
+        ASSERT_GE(rowOfWalk(), 0) << "the row typed in is gone";
+        typeText(kSecond);
+        EXPECT_FALSE(inGrid(g)) << "the second text went into the grid";
     }
 }
 
@@ -242,6 +289,7 @@ struct WalkCase {
     QList<std::pair<const char*, QVariant>> stored;
     // What else the row's typing stored, where a grid's row spans two tables.
     std::function<void(const AppServerProcess&)> alsoStored = {};
+    int trial = 2; // the trial the register window stands on
 };
 
 // A key typed in a window, where its focus is.
@@ -252,8 +300,29 @@ void keyIn(QWidget* w, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
     QTest::keyClick(at && at->window() == w->window() ? at : w, k, mods);
 }
 
-// The treatment picker as a person uses it to add a product: Enter on its first product, then it
-// is closed.
+// A click on a page's tab, as a person changes the page.
+void clickTab(QTabWidget* tabs, int index)
+{
+    QTabBar* bar = tabs->tabBar();
+    QApplication::setActiveWindow(tabs->window());
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
+    ASSERT_EQ(tabs->currentIndex(), index);
+}
+
+// A click on a tool bar's button for the command, as a person gives it with the mouse.
+void clickToolButton(QMainWindow* w, const QString& action)
+{
+    for (auto* bar : w->findChildren<QToolBar*>())
+        if (QWidget* b = bar->widgetForAction(static_cast<TfrmMain*>(w)->action(action)); b && b->isVisible()) {
+            QApplication::setActiveWindow(w);
+            QTest::mouseClick(b, Qt::LeftButton);
+            return;
+        }
+    ADD_FAILURE() << "no tool button for " << action.toStdString();
+}
+
+// The treatment picker as a person uses it to add a product: a click on its first product and
+// Enter, then it is closed.
 int pickFirstProduct(QDialog* d)
 {
     auto* picker = qobject_cast<TfrmNorm03_06*>(d);
@@ -263,14 +332,14 @@ int pickFirstProduct(QDialog* d)
     picker->activate();
     for (TFieldGrid* g : picker->findChildren<TFieldGrid*>())
         if (g->isVisible()) {
-            g->setFocus();
+            clickCell(g, g->model()->index(0, 0));
             keyIn(g, Qt::Key_Return);
             break;
         }
-    return int(QDialog::Rejected);
+    return dialogClosed(picker, int(QDialog::Rejected));
 }
 
-// Hosts and groups: Ctrl+O in their window, the walk, then "Luk". The new row is named by its name.
+// Hosts and groups: "Tilføj" in their window, the walk, then "Luk". The new row is named by its name.
 Opener unitList(const char* action, const QString& name)
 {
     return [action, name](TfrmMain* w, const Walk& walk, std::pair<QString, QVariant>* walked) {
@@ -279,10 +348,8 @@ Opener unitList(const char* action, const QString& name)
             auto* u = static_cast<TUnitListDialog*>(d);
             u->show();
             QApplication::setActiveWindow(u);
-            // "Tilføj" from the keyboard.
-            auto* add = u->findChild<QPushButton*>(QStringLiteral("btnTilfoej"));
-            add->setFocus();
-            QTest::keyClick(add, Qt::Key_Space);
+            // "Tilføj" clicked; what is typed at once goes into the new row.
+            QTest::mouseClick(u->findChild<QPushButton*>(QStringLiteral("btnTilfoej")), Qt::LeftButton);
             ClientDataSet* ds = u->grid->fieldModel()->dataSet();
             EXPECT_GE(ds->newRecordRow(), 0) << "no new row";
             walk(
@@ -300,22 +367,23 @@ Opener unitList(const char* action, const QString& name)
     };
 }
 
-// Basic treatments: Ctrl+O opens the picker; Enter adds its first fertiliser, and it closes.
+// Basic treatments: the tool bar's "+" opens the picker; Enter adds its first fertiliser, and it
+// closes; the new row's date is clicked.
 void basicTreatments(TfrmMain* w, const Walk& walk, std::pair<QString, QVariant>* walked)
 {
-    w->pgcMain->setCurrentIndex(pgGrundbeh);
+    clickTab(w->pgcMain, pgGrundbeh);
     auto* gb = static_cast<TframeGrundbeh*>(w->frame(pgGrundbeh));
-    gb->grMarkbeh->setFocus();
     setDialogRunner(pickFirstProduct);
-    w->action(QStringLiteral("acAdd"))->trigger(); // Ctrl+O
+    clickToolButton(w, QStringLiteral("acAdd"));
     setDialogRunner({});
     ClientDataSet* m = w->dtm()->cdMarkbeh();
     const QVariant id = m->fieldByName(QStringLiteral("id")).value();
     *walked = {QStringLiteral("lsnnr"), m->fieldByName(QStringLiteral("LSNNR")).value()};
-    gb->grMarkbeh->setFocus();
-    walk(
-        gb->grMarkbeh, [m, id] { return rowOf(m, QStringLiteral("id"), id); }, QString());
-    w->pgcMain->setCurrentIndex(pgList); // leaving the page saves
+    const auto row = [m, id] { return rowOf(m, QStringLiteral("id"), id); };
+    clickCell(gb->grMarkbeh,
+              gb->grMarkbeh->model()->index(row(), gb->grMarkbeh->fieldModel()->columnOf(QStringLiteral("DATO"))));
+    walk(gb->grMarkbeh, row, QString());
+    clickTab(w->pgcMain, pgList); // leaving the page saves
 }
 
 // Trial treatments: "Rediger behandlinger" ticked, a dose added to the second time of level 1 (a
@@ -323,7 +391,7 @@ void basicTreatments(TfrmMain* w, const Walk& walk, std::pair<QString, QVariant>
 // dose's row, and it is walked: the date of the time and the dose's amount.
 void trialTreatments(TfrmMain* w, const Walk& walk, std::pair<QString, QVariant>* walked)
 {
-    w->pgcMain->setCurrentIndex(pgForsbeh);
+    clickTab(w->pgcMain, pgForsbeh);
     auto* page = static_cast<TframeForsbeh*>(w->frame(pgForsbeh));
     QTest::mouseClick(page->chkEditBehandlinger, Qt::LeftButton);
     ASSERT_TRUE(page->chkEditBehandlinger->isChecked());
@@ -339,11 +407,9 @@ void trialTreatments(TfrmMain* w, const Walk& walk, std::pair<QString, QVariant>
     const int time = rowOf(fb, QStringLiteral("forsbeh_id"), 202);
     ASSERT_GE(time, 0);
     TFieldGrid* g = page->grFb;
-    QTest::mouseClick(
-        g->viewport(), Qt::LeftButton, Qt::NoModifier,
-        g->visualRect(g->model()->index(time, g->fieldModel()->columnOf(QStringLiteral("DATO")))).center());
+    clickCell(g, g->model()->index(time, g->fieldModel()->columnOf(QStringLiteral("DATO"))));
     setDialogRunner(pickFirstProduct);
-    w->action(QStringLiteral("acAddForsdos"))->trigger();
+    w->action(QStringLiteral("acAddForsdos"))->trigger(); // from the menu
     setDialogRunner({});
     const QSet<int> added = doses() - before;
     ASSERT_EQ(added.size(), 1) << "the picker added no dose";
@@ -351,54 +417,92 @@ void trialTreatments(TfrmMain* w, const Walk& walk, std::pair<QString, QVariant>
     *walked = {QStringLiteral("mgd"), 63};
     const auto row = [fb, dose] { return rowOf(fb, QStringLiteral("forsdos_id"), dose); };
     ASSERT_EQ(fb->valueAt(row(), fb->findField(QStringLiteral("forsbeh_id"))->index()).toInt(), 202);
-    QTest::mouseClick(
-        g->viewport(), Qt::LeftButton, Qt::NoModifier,
-        g->visualRect(g->model()->index(row(), g->fieldModel()->columnOf(QStringLiteral("forsdos_mgd")))).center());
+    clickCell(g, g->model()->index(row(), g->fieldModel()->columnOf(QStringLiteral("DATO"))));
     walk(g, row, QString());
-    w->pgcMain->setCurrentIndex(pgList); // leaving the page saves
+    clickTab(w->pgcMain, pgList); // leaving the page saves
 }
 
-// Weekly plan: Ctrl+O opens the activities' picker, an own activity is named there; then its row.
-void weeklyPlan(TfrmMain* w, const Walk& walk, std::pair<QString, QVariant>* walked)
+// The activities' picker as a person names an own activity in it.
+std::function<int(QDialog*)> ownActivity(const QString& name)
 {
-    const QString name = QStringLiteral("Walk aktivitet");
-    *walked = {QStringLiteral("mtbet"), name};
-    w->pgcMain->setTabVisible(pgUgeplan, true);
-    w->pgcMain->setCurrentIndex(pgUgeplan);
-    auto* up = static_cast<TframeUgeplan*>(w->frame(pgUgeplan));
-    up->grAktivitet->setFocus();
-    setDialogRunner([name](QDialog* d) -> int {
+    return [name](QDialog* d) -> int {
         auto* picker = qobject_cast<TfrmNorm13*>(d);
         EXPECT_NE(picker, nullptr);
         if (!picker) return int(QDialog::Rejected);
         picker->btnEnteryourself->setChecked(true);
         QTest::keyClicks(picker->edtFind, name);
         picker->accept();
-        return int(QDialog::Accepted);
-    });
-    w->action(QStringLiteral("acAdd"))->trigger(); // Ctrl+O
+        return dialogClosed(picker, int(QDialog::Accepted));
+    };
+}
+
+// The weekly plan, its tab clicked (shown by the person's setting).
+TframeUgeplan* weeklyPlanPage(TfrmMain* w)
+{
+    w->pgcMain->setTabVisible(pgUgeplan, true);
+    clickTab(w->pgcMain, pgUgeplan);
+    return static_cast<TframeUgeplan*>(w->frame(pgUgeplan));
+}
+
+// Weekly plan: Ctrl+O opens the activities' picker, an own activity is named there; then its row,
+// typed at once.
+void weeklyPlan(TfrmMain* w, const Walk& walk, std::pair<QString, QVariant>* walked)
+{
+    const QString name = QStringLiteral("Walk aktivitet");
+    *walked = {QStringLiteral("mtbet"), name};
+    TframeUgeplan* up = weeklyPlanPage(w);
+    setDialogRunner(ownActivity(name));
+    keyIn(w, Qt::Key_O, Qt::ControlModifier);
     setDialogRunner({});
     ClientDataSet* a = w->dtm()->cdAktivitet();
     const int row = rowOf(a, QStringLiteral("MtBet"), name);
     ASSERT_GE(row, 0);
     const QVariant id = a->valueAt(row, a->fieldByName(QStringLiteral("id")).index());
-    // The row just added is current: the keys typed at once go into it.
+    walk(
+        up->grAktivitet, [a, id] { return rowOf(a, QStringLiteral("id"), id); }, QString());
+    clickTab(w->pgcMain, pgList);
+}
+
+// Weekly plan, an activity there (trial 3's own "Ved høst"): its planned date clicked.
+void weeklyPlanRow(TfrmMain* w, const Walk& walk, std::pair<QString, QVariant>* walked)
+{
+    TframeUgeplan* up = weeklyPlanPage(w);
+    ClientDataSet* a = w->dtm()->cdAktivitet();
+    const int row = rowOf(a, QStringLiteral("MtBet"), QStringLiteral("Ved høst"));
+    ASSERT_GE(row, 0);
+    const QVariant id = a->valueAt(row, a->fieldByName(QStringLiteral("id")).index());
+    *walked = {QStringLiteral("id"), id};
     TFieldGrid* g = up->grAktivitet;
+    clickCell(g, g->model()->index(row, g->fieldModel()->columnOf(QStringLiteral("PlanDato"))));
     walk(
         g, [a, id] { return rowOf(a, QStringLiteral("id"), id); }, QString());
-    w->pgcMain->setCurrentIndex(pgList);
+    clickTab(w->pgcMain, pgList);
+}
+
+// The measurement page, its tab clicked, and the parameter's node clicked in the tree (its time
+// opened); the rows are there when the person has waited for them.
+TframeMaalparm* measurementPage(TfrmMain* w, int parm)
+{
+    clickTab(w->pgcMain, pgMaalparm);
+    auto* mp = static_cast<TframeMaalparm*>(w->frame(pgMaalparm));
+    QTreeWidgetItem* node = mp->itemOfParm(parm);
+    EXPECT_TRUE(node);
+    if (!node) return nullptr;
+    QTreeWidget* tv = mp->tvMaalparm;
+    tv->scrollToItem(node);
+    QCoreApplication::processEvents(); // the opened time's rows laid out
+    QTest::mouseClick(tv->viewport(), Qt::LeftButton, Qt::NoModifier, tv->visualItemRect(node).center());
+    EXPECT_EQ(tv->currentItem(), node);
+    mp->flushGridLoad();
+    return mp;
 }
 
 // Measurement values: parameter 10's plots on trial 2; a click on the value cell of the second
 // plot to be measured, the walk from its first column with Enter, then the page left (which saves).
 void plotValues(TfrmMain* w, const Walk& walk, std::pair<QString, QVariant>* walked)
 {
-    w->pgcMain->setCurrentIndex(pgMaalparm);
-    auto* mp = static_cast<TframeMaalparm*>(w->frame(pgMaalparm));
-    QTreeWidgetItem* node = mp->itemOfParm(10);
-    ASSERT_TRUE(node);
-    mp->selectItems({node});
-    mp->flushGridLoad();
+    TframeMaalparm* mp = measurementPage(w, 10);
+    ASSERT_TRUE(mp);
     ASSERT_TRUE(mp->registry() && mp->registry()->Count() == 1);
     TDBGrid* g = mp->grParcmaal;
     ASSERT_TRUE(g->isVisible());
@@ -410,11 +514,10 @@ void plotValues(TfrmMain* w, const Walk& walk, std::pair<QString, QVariant>* wal
     ASSERT_GE(row, 0);
     const QVariant plot = ds->valueAt(row, intnr.index());
     *walked = {QStringLiteral("intnr"), plot};
-    QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      g->visualRect(g->model()->index(row, shown->columnOf(valueField))).center());
+    clickCell(g, g->model()->index(row, shown->columnOf(valueField)));
     walk(
         g, [ds, plot] { return rowOf(ds, QStringLiteral("INTNR"), plot); }, valueField);
-    w->pgcMain->setCurrentIndex(pgList);
+    clickTab(w->pgcMain, pgList);
 }
 
 // The trial plan's pages, on plan 4 of unit 11 in 2026: the product picker adds what is named,
@@ -435,6 +538,27 @@ struct PlanPage {
     std::function<QString(const TpPickerRequest&)> picker;
 };
 
+// The plan window around a page, as far as the keyboard goes: the page, and after it the window's
+// other controls (a field stands for them), where Tab at a grid's end goes on to.
+struct PlanWindow {
+    PlanWindow()
+    {
+        auto* l = new QVBoxLayout(&window);
+        next = new QLineEdit(&window);
+        l->addWidget(next);
+    }
+    void hold(QWidget* page)
+    {
+        page->setParent(&window);
+        static_cast<QVBoxLayout*>(window.layout())->insertWidget(0, page, 1);
+        window.resize(1200, 700);
+        window.show();
+        QApplication::setActiveWindow(&window);
+    }
+    QWidget window;
+    QLineEdit* next = nullptr;
+};
+
 // The plan's basic treatments: "Tilføj" adds a fertiliser in the picker; its row is walked, then
 // the page is left (which saves).
 void planBasicTreatments(TfrmMain*, const Walk& walk, std::pair<QString, QVariant>* walked)
@@ -444,15 +568,15 @@ void planBasicTreatments(TfrmMain*, const Walk& walk, std::pair<QString, QVarian
         r.opener->addToBehandling(QStringLiteral("030001"));
         return QString();
     };
+    PlanWindow host;
     TframeGrundbehp page(plan.tp);
     page.initFrame(false);
-    page.show();
-    QApplication::setActiveWindow(&page);
+    host.hold(&page);
     ClientDataSet* g = plan.tp.cdGrundbehp();
     ASSERT_TRUE(page.runCommand(QStringLiteral("acAdd")));
     *walked = {QStringLiteral("mgd"), 137};
-    // The row just added is current: the keys typed at once go into it.
-    page.grGrundbehp->setFocus();
+    // The row just added is current; its amount is clicked.
+    clickCell(page.grGrundbehp, page.model()->index(g->recNo() - 1, page.model()->columnOf(QStringLiteral("MGD"))));
     walk(
         page.grGrundbehp, [g] { return g->recNo() - 1; }, QString());
     EXPECT_TRUE(page.validateFrame());
@@ -462,16 +586,15 @@ void planBasicTreatments(TfrmMain*, const Walk& walk, std::pair<QString, QVarian
 void planBasicTreatmentRow(TfrmMain*, const Walk& walk, std::pair<QString, QVariant>* walked)
 {
     PlanPage plan;
+    PlanWindow host;
     TframeGrundbehp page(plan.tp);
     page.initFrame(false);
-    page.show();
-    QApplication::setActiveWindow(&page);
+    host.hold(&page);
     ClientDataSet* g = plan.tp.cdGrundbehp();
     ASSERT_GE(g->recordCount(), 2);
     const QVariant id = g->valueAt(0, g->fieldByName(QStringLiteral("id")).index());
     *walked = {QStringLiteral("mgd"), 31};
-    QTest::mouseClick(page.grGrundbehp->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      page.grGrundbehp->visualRect(page.model()->index(0, 1)).center());
+    clickCell(page.grGrundbehp, page.model()->index(0, 1));
     walk(
         page.grGrundbehp, [g, id] { return rowOf(g, QStringLiteral("id"), id); }, QString());
     EXPECT_TRUE(page.validateFrame());
@@ -494,8 +617,7 @@ void planTrialTreatments(TfrmMain*, const Walk& walk, std::pair<QString, QVarian
     const TpFbTime time = tpFactorTree(*fb).at(1).times.at(0);
     const int doses = int(time.doses.size());
     ASSERT_TRUE(fb->locate(QStringLiteral("forsbehp_id"), time.id));
-    page.grFb->setFocus();
-    page.grFb->setCurrentIndex(page.model()->index(fb->recNo() - 1, 8));
+    clickCell(page.grFb, page.model()->index(fb->recNo() - 1, 8));
     ASSERT_TRUE(page.runCommand(QStringLiteral("acAddForsdos")));
     const TpFbTime after = tpFactorTree(*fb).at(1).times.at(0);
     ASSERT_EQ(int(after.doses.size()), doses + 1);
@@ -503,8 +625,7 @@ void planTrialTreatments(TfrmMain*, const Walk& walk, std::pair<QString, QVarian
     *walked = {QStringLiteral("mgd"), 63};
     const auto row = [fb, dose] { return rowOf(fb, QStringLiteral("forsdosp_id"), dose); };
     ASSERT_GE(row(), 0);
-    QTest::mouseClick(page.grFb->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      page.grFb->visualRect(page.model()->index(row(), 9)).center());
+    clickCell(page.grFb, page.model()->index(row(), 9));
     walk(page.grFb, row, QString());
     EXPECT_TRUE(page.validateFrame());
 }
@@ -575,10 +696,20 @@ TEST_F(GridWalk, EveryEditableGridTakesARowTypedByTheKeyboardAndChangesNoOther)
          "aktivitet",
          "kardex_id = 2 and Type = 'A'", // own activities (the page adds the plan's when entered)
          weeklyPlan,
-         {{"PlanDato", "15.04.2026"}, {"UgeFlyt", "1"}, {"Tekst", "Walk tekst"}},
+         {{"Tekst", "Walk tekst"}},
          Qt::Key_Tab,
          true,
-         {{"plandato", "2026-04-15"}, {"ugeflyt", 1.0}, {"tekst", "Walk tekst"}}},
+         {{"tekst", "Walk tekst"}, {"status", "Planlagt"}}},
+        {"weekly plan, an activity there",
+         "aktivitet",
+         "kardex_id = 3",
+         weeklyPlanRow,
+         {{"PlanDato", "15.04.2026"}, {"UgeFlyt", "1"}, {"Tekst", "Walk tekst"}},
+         Qt::Key_Tab,
+         false,
+         {{"plandato", "2026-04-15"}, {"ugeflyt", 1.0}, {"tekst", "Walk tekst"}, {"status", "Planlagt"}},
+         {},
+         3},
         {"measurement values",
          "parcmaal",
          "maalparm_id = 10",
@@ -623,7 +754,7 @@ TEST_F(GridWalk, EveryEditableGridTakesARowTypedByTheKeyboardAndChangesNoOther)
             w->show();
             QApplication::setActiveWindow(w);
             w->tmStartupTimer();
-            ASSERT_TRUE(w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2));
+            ASSERT_TRUE(w->dtm()->cdKardex()->locate(QStringLiteral("id"), c.trial));
             c.open(
                 w,
                 [&c](QTableView* g, std::function<int()> row, const QString& valueField) {
@@ -663,5 +794,104 @@ TEST_F(GridWalk, EveryEditableGridTakesARowTypedByTheKeyboardAndChangesNoOther)
                 EXPECT_EQ(after.value(it.key()), it.value()) << "row " << it.key().toStdString() << " changed";
             }
         }
+    }
+}
+
+// The first keys typed straight after a command land in the row the person sees, or are refused in
+// words: an activity added by the tool bar's "+", a parameter activated from the tree, a value
+// cell's parameter approved with Ctrl+G.
+TEST_F(GridWalk, TheFirstKeysAfterACommandLandInTheRowShownOrAreRefusedInWords)
+{
+    SettingsStore& s = SettingsStore::user();
+    s.writeString(QStringLiteral("FormSetup"), QStringLiteral("base"), QStringLiteral("11"));
+    s.writeString(QStringLiteral("FormSetup"), QStringLiteral("hostaar"), QStringLiteral("2025"));
+    const auto window = [] {
+        auto* w = new TfrmMain;
+        w->show();
+        QApplication::setActiveWindow(w);
+        w->tmStartupTimer();
+        EXPECT_TRUE(w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2));
+        return w;
+    };
+    const auto stored = [this](const QString& sql) { return m_server.storedValue(sql, {}); };
+
+    {
+        SCOPED_TRACE("the weekly plan's \"+\" on the tool bar");
+        TfrmMain* w = window();
+        const auto closeWindow = qScopeGuard([w] { delete w; });
+        weeklyPlanPage(w);
+        setDialogRunner(ownActivity(QStringLiteral("Nyt2")));
+        clickToolButton(w, QStringLiteral("acAdd"));
+        setDialogRunner({});
+        EXPECT_EQ(w->currentPage(), int(pgUgeplan));
+        typeText(QStringLiteral("Efter plus"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(w->currentPage(), int(pgUgeplan)) << "the keys went to the tab bar";
+        clickTab(w->pgcMain, pgList); // leaving the page saves
+        EXPECT_EQ(stored(QStringLiteral("select Tekst from aktivitet where MtBet = 'Nyt2'")).toString(),
+                  QStringLiteral("Efter plus"));
+    }
+    {
+        SCOPED_TRACE("a parameter activated by Enter in the tree");
+        TfrmMain* w = window();
+        const auto closeWindow = qScopeGuard([w] { delete w; });
+        TframeMaalparm* mp = measurementPage(w, 12); // created, not activated
+        ASSERT_TRUE(mp);
+        setDialogRunner([](QDialog* d) {
+            auto* data = static_cast<TfrmMpData*>(d);
+            data->show();
+            QApplication::setActiveWindow(data);
+            if (data->edtMaalflad->isVisible()) { // the measured area, where the parameter asks for one
+                QTest::mouseClick(data->edtMaalflad, Qt::LeftButton);
+                QTest::keyClicks(data->edtMaalflad, QStringLiteral("15"));
+            }
+            QTest::mouseClick(static_cast<TfrmMpData*>(d)->findChild<QPushButton*>(QStringLiteral("btnOK")),
+                              Qt::LeftButton);
+            return dialogClosed(d, d->result());
+        });
+        ASSERT_EQ(QApplication::focusWidget(), mp->tvMaalparm);
+        QTest::keyClick(mp->tvMaalparm, Qt::Key_Return);
+        setDialogRunner({});
+        TDBGrid* g = mp->grParcmaal;
+        ASSERT_TRUE(inGrid(g)) << focusName();
+        ClientDataSet* ds = static_cast<dataset::ClientDataSetModel*>(g->sourceModel())->dataSet();
+        ASSERT_TRUE(g->currentIndex().isValid());
+        const QVariant plot = ds->valueAt(g->currentIndex().row(), ds->fieldByName(QStringLiteral("INTNR")).index());
+        typeText(QStringLiteral("5"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        clickTab(w->pgcMain, pgList);
+        EXPECT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.value(0).text.toStdString();
+        EXPECT_DOUBLE_EQ(
+            stored(
+                QStringLiteral("select VAERDI from parcmaal where maalparm_id = 12 and INTNR = %1").arg(plot.toInt()))
+                .toDouble(),
+            5.0);
+        m_prompt.asked.clear();
+    }
+    {
+        SCOPED_TRACE("a value cell's parameter approved with Ctrl+G");
+        TfrmMain* w = window();
+        const auto closeWindow = qScopeGuard([w] { delete w; });
+        TframeMaalparm* mp = measurementPage(w, 10);
+        ASSERT_TRUE(mp);
+        TDBGrid* g = mp->grParcmaal;
+        auto* shown = static_cast<dataset::ClientDataSetModel*>(g->sourceModel());
+        ClientDataSet* ds = shown->dataSet();
+        const int row = rowOf(ds, QStringLiteral("INTNR"), 2);
+        ASSERT_GE(row, 0);
+        clickCell(g, g->model()->index(row, shown->columnOf(mp->registry()->Items(0).ValueField->fieldName())));
+        const QString value = QStringLiteral("select VAERDI from parcmaal where maalparm_id = 10 and INTNR = 2");
+        const QVariant before = stored(value);
+        keyIn(w, Qt::Key_G, Qt::ControlModifier);
+        ASSERT_EQ(stored(QStringLiteral("select MP_OK from maalparm where id = 10")).toString(), QStringLiteral("Ja"));
+        m_prompt.asked.clear();
+        typeText(QStringLiteral("6"));
+        ASSERT_EQ(m_prompt.asked.size(), 1) << "the key went nowhere";
+        EXPECT_TRUE(m_prompt.asked.first().text.contains(QStringLiteral("godkendt"), Qt::CaseInsensitive))
+            << m_prompt.asked.first().text.toStdString();
+        m_prompt.asked.clear();
+        clickTab(w->pgcMain, pgList);
+        EXPECT_EQ(stored(value), before);
+        EXPECT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.value(0).text.toStdString();
     }
 }

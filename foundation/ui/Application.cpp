@@ -162,6 +162,14 @@ void installFoundationUi(bool development)
         GetExceptProcessor()->ProcessException(e);
         return true;
     });
+    installGridKeyRefusal();
+    // An empty date field shows the pattern it takes, in the session's language.
+    TDateEdit::setPatternText(dateEntryPattern);
+    installRecoveryCollector();
+}
+
+void installGridKeyRefusal()
+{
     // A key typed into a grid cell that takes none is refused naming the cell's column and row.
     TEditGridView::setKeyRefusal([](QTableView* grid, const QModelIndex& cell) {
         const QString column = grid->model()->headerData(cell.column(), Qt::Horizontal).toString().simplified();
@@ -171,9 +179,6 @@ void installFoundationUi(bool development)
                                       .arg(column)
                                       .arg(cell.row() + 1));
     });
-    // An empty date field shows the pattern it takes, in the session's language.
-    TDateEdit::setPatternText(dateEntryPattern);
-    installRecoveryCollector();
 }
 
 void installRecoveryCollector()

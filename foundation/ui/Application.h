@@ -26,6 +26,9 @@ void installFoundationUi(bool development);
 // A restart after a lost connection first commits the focused editor and keeps
 // the unsent changes of every open window (part of installFoundationUi).
 void installRecoveryCollector();
+// A key typed into a grid cell that takes none is refused in words, naming the cell's column and
+// row (part of installFoundationUi).
+void installGridKeyRefusal();
 
 // After a restart that kept unsent changes: offers each kept folder, as a list to
 // type in again shown in the program's own window; once seen (or declined) it is not

@@ -149,6 +149,9 @@ bool commitFocusedEditor(QWidget* window)
         }
         return g_refusals == before;
     }
+    // A list, a tree or a grid without an open editor holds no typed value: the focus stays
+    // where the person is, so the command's keys and the next ones land there.
+    if (qobject_cast<QAbstractItemView*>(focus)) return g_refusals == before;
     // A field commits when it loses the focus: its own handling (and the field
     // links') runs as if the person had left it.
     if (QApplication::focusWidget() == focus) {

@@ -44,11 +44,26 @@ void TEditGridView::refuseKey(const QModelIndex& cell)
     if (keyRefusal() && cell.isValid()) keyRefusal()(this, cell);
 }
 
+bool TEditGridView::cellTakesTyping(const QModelIndex& cell) const
+{
+    return (cell.flags() & Qt::ItemIsEditable) && (editTriggers() & AnyKeyPressed);
+}
+
 bool TEditGridView::rowTakesTyping(int row) const
 {
     const QHeaderView* h = horizontalHeader();
     for (int c = 0; c < model()->columnCount(rootIndex()); ++c)
-        if (!h->isSectionHidden(c) && (model()->index(row, c, rootIndex()).flags() & Qt::ItemIsEditable)) return true;
+        if (!h->isSectionHidden(c) &&
+            (model()->index(row, c, rootIndex()).flags() & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
+            return true;
+    return false;
+}
+
+bool TEditGridView::gridTakesTyping(int nearRow) const
+{
+    if (rowTakesTyping(nearRow)) return true;
+    for (int r = 0; r < model()->rowCount(rootIndex()); ++r)
+        if (r != nearRow && rowTakesTyping(r)) return true;
     return false;
 }
 
@@ -90,34 +105,74 @@ void TEditGridView::showDataRow()
     if (currentIndex() != to) setCurrentIndex(to);
 }
 
+QModelIndex TEditGridView::nextInRow(int row, int fromVisual, int dir) const
+{
+    const QHeaderView* h = horizontalHeader();
+    for (int v = fromVisual + dir; v >= 0 && v < h->count(); v += dir)
+        if (!h->isSectionHidden(h->logicalIndex(v))) return model()->index(row, h->logicalIndex(v), rootIndex());
+    return {};
+}
+
+QModelIndex TEditGridView::nextTypingCell(int row, int fromVisual, int dir) const
+{
+    const QHeaderView* h = horizontalHeader();
+    for (int v = fromVisual + dir; v >= 0 && v < h->count(); v += dir) {
+        const int col = h->logicalIndex(v);
+        if (h->isSectionHidden(col)) continue;
+        const QModelIndex i = model()->index(row, col, rootIndex());
+        if (i.flags() & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)) return i;
+    }
+    return {};
+}
+
+bool TEditGridView::finishRow()
+{
+    if (endRow) return endRow();
+    dataset::ClientDataSet* ds = dataSetBehind(model());
+    if (!ds || !ds->active()) return true;
+    if (ds->state() == dataset::DataSetState::Edit || ds->state() == dataset::DataSetState::Insert) ds->post();
+    return ds->state() != dataset::DataSetState::Edit && ds->state() != dataset::DataSetState::Insert;
+}
+
 bool TEditGridView::stepColumn(int dir, bool openEditor)
 {
     int row = dataRow();
     if (row < 0) row = currentIndex().row();
     if (row < 0) return false;
     const QHeaderView* h = horizontalHeader();
-    const int from = currentIndex().isValid() ? h->visualIndex(currentIndex().column()) : (dir > 0 ? -1 : h->count());
-    for (int v = from + dir; v >= 0 && v < h->count(); v += dir) {
-        const int col = h->logicalIndex(v);
-        if (h->isSectionHidden(col)) continue;
-        const QModelIndex to = model()->index(row, col, rootIndex());
+    const int fromVisual =
+        currentIndex().isValid() ? h->visualIndex(currentIndex().column()) : (dir > 0 ? -1 : h->count());
+    QModelIndex to;
+    if (m_tabWalk == TabWalk::Row) {
+        to = nextInRow(row, fromVisual, dir);
+    } else if (m_tabWalk == TabWalk::Cells) {
+        to = nextTypingCell(row, fromVisual, dir);
+        if (!to.isValid()) {
+            // The row is ended before the walk goes on to the next one that takes typing.
+            if (!finishRow()) return true;
+            const int ended = dataRow() >= 0 ? dataRow() : row;
+            const int rows = model()->rowCount(rootIndex());
+            for (int r = ended + dir; r >= 0 && r < rows && !to.isValid(); r += dir)
+                to = nextTypingCell(r, dir > 0 ? -1 : h->count(), dir);
+            if (!to.isValid()) {
+                showDataRow();
+                return false;
+            }
+        }
+    }
+    if (to.isValid()) {
         setCurrentIndex(to);
         // A refused move (a save that failed) leaves the grid where it was.
         if (currentIndex() == to && openEditor && (to.flags() & Qt::ItemIsEditable)) edit(to);
         return true;
     }
-    // Past the row's last column the row is ended, and the grid stays on it wherever its post put
-    // it: the next keys are this row's. Before its first column the focus goes back out of the grid.
-    if (dir < 0) return false;
-    if (endRow) {
-        endRow();
-    } else if (dataset::ClientDataSet* ds = dataSetBehind(model());
-               ds && ds->active() &&
-               (ds->state() == dataset::DataSetState::Edit || ds->state() == dataset::DataSetState::Insert)) {
-        ds->post();
+    // Out of the grid. Going on, the row is ended first, and a row that keeps a refused value
+    // keeps the focus; going back from a row's first column leaves it as it stands.
+    if (dir > 0 || m_tabWalk == TabWalk::Out) {
+        if (!finishRow()) return true;
+        showDataRow();
     }
-    showDataRow();
-    return true;
+    return false;
 }
 
 QModelIndex TEditGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
@@ -143,29 +198,31 @@ void TEditGridView::keyPressEvent(QKeyEvent* e)
     if (isTabKey(e) && editTriggers() != NoEditTriggers && tabKeyNavigation()) {
         const bool back = e->key() == Qt::Key_Backtab || (e->modifiers() & Qt::ShiftModifier);
         // A grid nobody can type in (a list, a reader's page) has no row to keep: Tab walks on
-        // through the window as from any other control.
+        // through the window as from any other control. Ignored, the key moves the focus on.
         const int row = dataRow() >= 0 ? dataRow() : currentIndex().row();
-        if (row < 0 || !rowTakesTyping(row)) {
+        if (row < 0 || !rowTakesTyping(row) || !stepColumn(back ? -1 : 1, false))
             e->ignore();
-            return;
-        }
-        if (stepColumn(back ? -1 : 1, false))
-            e->accept();
         else
-            e->ignore();
+            e->accept();
         return;
     }
-    // A letter in a cell that takes none, in a row that takes typing, is refused in words; the
-    // space bar keeps its own work (a check box, a selection).
+    // A key typed into a cell that takes none, in a grid that takes typing, is refused in words
+    // (a check box's cell too); the space bar keeps its own work (a check box, a selection).
     const QString t = e->text();
     const QModelIndex cur = currentIndex();
-    if (cur.isValid() && (editTriggers() & AnyKeyPressed) && !t.isEmpty() && t.at(0).isPrint() && t.at(0) != u' ' &&
-        !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !(cur.flags() & Qt::ItemIsEditable) &&
-        !(cur.flags() & Qt::ItemIsUserCheckable) && rowTakesTyping(cur.row())) {
+    if (cur.isValid() && editTriggers() != NoEditTriggers && !t.isEmpty() && t.at(0).isPrint() && t.at(0) != u' ' &&
+        !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !cellTakesTyping(cur) &&
+        gridTakesTyping(cur.row())) {
         refuseKey(cur);
         e->accept();
         return;
     }
+    // A click on the current cell waits a moment for a double click before it opens the editor, and
+    // the view drops a key typed meanwhile: the key opens the editor at once instead.
+    if (cur.isValid() && !t.isEmpty() && t.at(0).isPrint() &&
+        !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && cellTakesTyping(cur) &&
+        state() != EditingState && !(editTriggers() & CurrentChanged))
+        edit(cur, CurrentChanged, nullptr); // stops the wait; opens nothing
     QTableView::keyPressEvent(e);
 }
 
@@ -177,11 +234,12 @@ void TEditGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditH
     }
     // The commit before this may have posted the row, and the post re-sorted or re-read the rows:
     // the view's own step would count from a row that is now another's. The step is taken here,
-    // from the row the data stands on, and the focus stays in the grid.
+    // from the row the data stands on; past the walk's end the focus goes on out of the grid.
     const bool hadFocus = editor && editor->hasFocus();
     QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
     if (hadFocus || !hasFocus()) setFocus();
-    stepColumn(hint == QAbstractItemDelegate::EditNextItem ? 1 : -1, true);
+    const bool forward = hint == QAbstractItemDelegate::EditNextItem;
+    if (!stepColumn(forward ? 1 : -1, true)) QWidget::focusNextPrevChild(forward);
 }
 
 void TEditGridView::focusInEvent(QFocusEvent* e)

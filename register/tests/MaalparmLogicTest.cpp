@@ -291,6 +291,10 @@ TEST(MaalGridKeys, TypingAndEnterRules)
     EXPECT_EQ(gridKeyAction(Qt::Key_Delete, true, true, true), TKeyAction::Swallow);
     EXPECT_EQ(gridKeyAction(Qt::Key_Return, false, false, false), TKeyAction::MoveOn);
     EXPECT_EQ(gridKeyAction(Qt::Key_Tab, false, false, false), TKeyAction::Pass);
+    // A modifier alone is no typing, in an approved parameter or a row not to be measured.
+    for (const int modifier : {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt, Qt::Key_AltGr, Qt::Key_Meta})
+        for (const bool canEdit : {false, true})
+            EXPECT_EQ(gridKeyAction(modifier, canEdit, canEdit, true), TKeyAction::Pass) << modifier;
 
     auto g = plotGrid(6);
     g->setRecNo(2);

@@ -315,8 +315,11 @@ TFieldGrid::TFieldGrid(ClientDataSet* ds, const QList<TFieldColumn>& columns, QW
     };
     endRow = [this] {
         ClientDataSet* d = m_model->dataSet();
-        if (d && d->active() && (d->state() == DataSetState::Edit || d->state() == DataSetState::Insert))
-            runGuarded([d] { d->post(); });
+        const auto editing = [d] {
+            return d && d->active() && (d->state() == DataSetState::Edit || d->state() == DataSetState::Insert);
+        };
+        if (editing()) runGuarded([d] { d->post(); });
+        return !editing();
     };
     connect(ds, &ClientDataSet::currentChanged, this, [this](int r) { syncFromDataSet(r); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {

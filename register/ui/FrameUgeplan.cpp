@@ -763,8 +763,13 @@ void TframeUgeplan::addAktivitet()
         d->shConTovelund()->call(QStringLiteral("addAktivitet"), {d->CurrentKardexId(), picker.mtbet()});
     d->refreshDataset(a);
     grAktivitet->fieldModel()->refreshAll();
-    // The row just added is current, so what is typed at once goes into it.
-    if (a->active() && added.isValid()) a->locate(QStringLiteral("id"), added);
+    // The row just added is current and the grid has the focus on its own text, so what is typed
+    // at once goes there, not to the tab bar or the toolbar the command came from.
+    if (a->active() && added.isValid() && a->locate(QStringLiteral("id"), added)) {
+        grAktivitet->setFocus(Qt::OtherFocusReason);
+        grAktivitet->setCurrentIndex(
+            grAktivitet->model()->index(a->recNo() - 1, grAktivitet->fieldModel()->columnOf(QStringLiteral("Tekst"))));
+    }
     setActionEnabledDisabled();
 }
 

@@ -141,8 +141,10 @@ QWidget* TframeMaalparm::buildGrids(QWidget* parent)
         g->setVisible(false);
         g->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
         g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 8);
-        // Tab and Shift+Tab move within the row, as in every grid; Enter moves between the cells.
+        // Tab moves between the value cells of the treatment and trial grids, row after row; in the
+        // plot grid it ends the row and moves the focus out (Enter moves between the cells there).
         g->setTabKeyNavigation(true);
+        g->setTabWalk(i == kGridP ? TEditGridView::TabWalk::Out : TEditGridView::TabWalk::Cells);
         // The columns come and go with the parameters shown: each is as wide as its title and values.
         connect(m_models[i], &QAbstractItemModel::modelReset, g, [g, i, m = m_models[i]] {
             if (i == kGridP) orderPlotColumns(g, m);
@@ -230,6 +232,11 @@ void TframeMaalparm::pasteMaalingerToGrid()
     if (!mp || mp->Maalparm_ID <= 0 || !m_reg || !m_reg->IsAny() || !canEditMp()) return;
     ClientDataSet* g = m_dtm->gridOfLevel(mp->Niveau);
     if (!g || !g->active()) return;
+    // The column the person chose, read before the question takes the focus from the grid.
+    TDBGrid* grid = actualGrid();
+    auto* shown = grid ? static_cast<dataset::ClientDataSetModel*>(grid->sourceModel()) : nullptr;
+    const Field* chosen =
+        shown && grid->currentIndex().isValid() ? shown->fieldAt(grid->currentIndex().column()) : nullptr;
     const QString ask = msg(QStringLiteral("string.aksIndsaetMaalevaerdier1"),
                             QStringLiteral("Vil du indsætte måleværdier fra klippebordet?")) +
                         QStringLiteral("\r\r") +
@@ -255,10 +262,7 @@ void TframeMaalparm::pasteMaalingerToGrid()
         return;
     }
     if (cols == 1 && m_reg->Count() > 1) {
-        TDBGrid* grid = actualGrid();
-        auto* m = grid ? static_cast<dataset::ClientDataSetModel*>(grid->sourceModel()) : nullptr;
-        const Field* f = m && grid->currentIndex().isValid() ? m->fieldAt(grid->currentIndex().column()) : nullptr;
-        start = f ? m_reg->GetIndexOfValueField(f, true) : -1;
+        start = chosen ? m_reg->GetIndexOfValueField(chosen, true) : -1;
         if (start < 0) {
             Services::prompt().inform(msg(QStringLiteral("string.aksNotAValueField"),
                                           QStringLiteral("For at kunne indsætte skal du udvælge en kolonne som er åben "
@@ -275,6 +279,13 @@ void TframeMaalparm::pasteMaalingerToGrid()
         msg(QStringLiteral("string.aksIndsaetMaalevaerdierFejl4"),
             QStringLiteral("- en eller flere rækker fra klippebordet indholdt en værdi, som var større "
                            "end tilladt maximal værdi (%s), eller mindre end tilladt værdi (%s)"));
+    // The rows are read again after the paste: the person's cell stays current.
+    const int chosenRow = grid ? grid->currentIndex().row() : -1;
+    const int chosenColumn = grid ? grid->currentIndex().column() : -1;
+    const auto keepCell = qScopeGuard([grid, chosenRow, chosenColumn] {
+        if (grid && chosenRow >= 0 && !grid->currentIndex().isValid() && chosenRow < grid->model()->rowCount())
+            grid->setCurrentIndex(grid->model()->index(chosenRow, chosenColumn));
+    });
     const auto res =
         maalparm::pasteIntoGrid(*g, lines, cols, start, targets, EditLedfra, QLocale(), [&fejl4](double mx, double mn) {
             QString s = fejl4;
@@ -334,6 +345,15 @@ void TframeMaalparm::markOutlier()
 
 // --- keys --------------------------------------------------------------------------------------------
 
+namespace {
+// The focus coming back to a grid (a question or a menu closed, the window activated) or arriving
+// with a click.
+bool keepsChosenCell(Qt::FocusReason why)
+{
+    return why == Qt::MouseFocusReason || why == Qt::PopupFocusReason || why == Qt::ActiveWindowFocusReason;
+}
+} // namespace
+
 bool TframeMaalparm::eventFilter(QObject* o, QEvent* e)
 {
     if (e->type() == QEvent::KeyPress) {
@@ -366,7 +386,12 @@ bool TframeMaalparm::eventFilter(QObject* o, QEvent* e)
                 if (c->hasFocus() && c->isEnabled() && c->count() > 0 && !c->view()->isVisible()) c->showPopup();
             });
     }
-    if (e->type() == QEvent::FocusIn && (o == grParcmaal || o == grLedmaal)) {
+    // The grid entered from another control starts in its first value column. The focus coming back
+    // (a question or a menu closed, the window activated) and a click keep the cell the person chose;
+    // a grid without a current cell (its rows just read) gets one.
+    if (e->type() == QEvent::FocusIn && (o == grParcmaal || o == grLedmaal) &&
+        !(keepsChosenCell(static_cast<QFocusEvent*>(e)->reason()) &&
+          static_cast<TDBGrid*>(o)->currentIndex().isValid())) {
         auto* g = static_cast<TDBGrid*>(o);
         auto* m = static_cast<dataset::ClientDataSetModel*>(g->sourceModel());
         if (m_reg)
@@ -396,10 +421,12 @@ void TframeMaalparm::gridKey(TDBGrid* g, QKeyEvent* k, bool& handled)
             }
     const QModelIndex cur = g->currentIndex();
     if (cur.isValid() && cur.row() < ds->recordCount() && cur.row() + 1 != ds->recNo()) ds->setRecNo(cur.row() + 1);
+    // A modifier alone, or a key with Ctrl or Alt (a command), is no typing.
+    if (maalparm::isModifierKey(k->key()) || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return;
     const bool isTrial = g == grForsmaal;
     const maalparm::TKeyAction a =
-        isTrial ? (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter ||
-                           k->key() == Qt::Key_Escape || canEditMp(false)
+        isTrial ? (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab || k->key() == Qt::Key_Return ||
+                           k->key() == Qt::Key_Enter || k->key() == Qt::Key_Escape || canEditMp(false)
                        ? maalparm::TKeyAction::Pass
                        : maalparm::TKeyAction::Swallow)
                 : maalparm::gridKeyAction(k->key(), canEditMp(false), maalparm::rowToBeMeasured(*ds, EditLedfra),

@@ -11,6 +11,7 @@
 #include "ClientFolders.h"
 #include "DataGrid.h"
 #include "DlgEditLanguage.h"
+#include "EditGrid.h"
 #include "ExceptProcessor.h"
 #include "FieldLinks.h"
 #include "FoundationWiring.h"
@@ -987,6 +988,49 @@ TEST_F(TpWindow, AClickOnACellsDialogMarkOpensTheDialog)
     EXPECT_EQ(opened, 0);
     clickCell(grid, cell, QPoint(r.right() - 4, r.center().y()));
     EXPECT_EQ(opened, 1);
+}
+
+// A key typed into a cell of the measurement grid that takes no typing (a greyed "analyser", the
+// level's list) is refused in words naming the column and the row, and opens nothing.
+TEST_F(TpWindow, AKeyInAMeasurementCellThatTakesNoneIsRefusedInWords)
+{
+    TfrmTpMain* w = open(1);
+    w->pgcMain->setCurrentIndex(int(TpPage::Maalparm));
+    auto* page = w->findChild<TframeMaalparmP*>();
+    ASSERT_NE(page, nullptr);
+    page->tvMaalparm->setCurrentItem(page->tvMaalparm->topLevelItem(0)->child(0));
+    ClientDataSet* parms = w->dtm()->cdMaalparmp();
+    QTableView* g = page->grMaalparmp;
+    int row = -1; // a parameter that is no sample: its "analyser" is greyed
+    for (int r = 0; r < g->model()->rowCount() && row < 0; ++r)
+        if (parms->valueAt(r, parms->fieldByName(QStringLiteral("LSNNR")).index()).toString().mid(2, 1) != u"9")
+            row = r;
+    ASSERT_GE(row, 0);
+    installGridKeyRefusal();
+    const auto unset = qScopeGuard([] { TEditGridView::setKeyRefusal({}); });
+    int opened = 0;
+    const auto restore = qScopeGuard([old = tpMeasurementExec()] { tpMeasurementExec() = old; });
+    tpMeasurementExec() = [&](QDialog&) {
+        ++opened;
+        return int(QDialog::Rejected);
+    };
+    const struct {
+        const char* field;
+        const char* title;
+        const char* typed;
+    } cases[] = {{"analyserCount", "analyser", "x"}, {"NIVEAU", "Niveau", "P"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        clickCell(g, page->model()->index(row, page->model()->columnOf(QLatin1String(c.field))));
+        m_prompt.asked.clear();
+        QKeyEvent key(QEvent::KeyPress, QChar(QLatin1Char(*c.typed)).toUpper().unicode(), Qt::NoModifier,
+                      QLatin1String(c.typed));
+        QApplication::sendEvent(g, &key); // the grid clicked is where the keys go
+        ASSERT_EQ(m_prompt.asked.size(), 1) << "the key went nowhere";
+        EXPECT_EQ(m_prompt.asked.first().text,
+                  QStringLiteral("Der kan ikke skrives i \"%1\" i række %2.").arg(QLatin1String(c.title)).arg(row + 1));
+    }
+    EXPECT_EQ(opened, 0);
 }
 
 // Read only (role 1), the measurement page's time fields are shown as fields nothing can be typed

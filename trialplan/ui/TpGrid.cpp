@@ -70,6 +70,7 @@ void linkGridToDataSet(QTableView* grid, dataset::ClientDataSet* ds)
     g->shownRow = [ds] { return ds->active() ? ds->recNo() - 1 : -1; };
     g->endRow = [ds] {
         if (ds->active() && ds->state() != dataset::DataSetState::Browse) runGuarded([ds] { ds->post(); });
+        return !ds->active() || ds->state() == dataset::DataSetState::Browse;
     };
     // A re-read of the rows (a refresh after a dialog) leaves the grid on the dataset's record and
     // in the column it was in.

@@ -665,8 +665,13 @@ bool TframeMaalparmP::eventFilter(QObject* o, QEvent* e)
         if (cur.isValid() && cur.column() > 0 && !k->text().isEmpty() && k->text().at(0).isPrint() &&
             !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             // A key typed in a dialog cell opens its dialog; the text dialog gets the key as its start.
+            // A cell without one (a greyed "analyser") refuses the key in words.
             const QString f = m_model->columns().at(cur.column()).field;
-            if (f == u"supmaal1" && m_model->cell(cur.row(), f).button && dtmCommon && k->key() != Qt::Key_Space)
+            if (!m_model->cell(cur.row(), f).button) {
+                if (k->key() != Qt::Key_Space && !readOnly()) static_cast<TEditGridView*>(grMaalparmp)->refuseKey(cur);
+                return true;
+            }
+            if (f == u"supmaal1" && dtmCommon && k->key() != Qt::Key_Space)
                 dtmCommon->setFirstLanguageKey(k->text().at(0));
             gridCellActivated(cur);
             return true;

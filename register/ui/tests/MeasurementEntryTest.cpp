@@ -36,11 +36,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -98,6 +100,56 @@ protected:
 TDBGrid* gridOf(TframeMaalparm* mp, QChar level)
 {
     return level == u'P' ? mp->grParcmaal : level == u'L' ? mp->grLedmaal : mp->grForsmaal;
+}
+
+// A click on the parameter's node in the tree (its time opened), with Ctrl to add it to the
+// selection; the rows are there when the person has waited for them.
+void clickMeasurementNode(TframeMaalparm* mp, int parm, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QTreeWidgetItem* node = mp->itemOfParm(parm);
+    ASSERT_TRUE(node);
+    QTreeWidget* tv = mp->tvMaalparm;
+    tv->scrollToItem(node);
+    QCoreApplication::processEvents(); // the opened time's rows laid out
+    QTest::mouseClick(tv->viewport(), Qt::LeftButton, mods, tv->visualItemRect(node).center());
+    mp->flushGridLoad();
+}
+
+// A click on a grid's cell.
+void clickMeasurementCell(QTableView* grid, const QModelIndex& cell)
+{
+    ASSERT_TRUE(cell.isValid());
+    grid->scrollTo(cell);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(cell).center());
+    ASSERT_EQ(grid->currentIndex(), cell);
+}
+
+// A text typed key by key, where the focus is (the first key opens a cell's editor).
+void typeKeys(const QString& text)
+{
+    for (const QChar ch : text)
+        QTest::keyClicks(QApplication::focusWidget(), QString(ch));
+}
+
+bool focusIn(const QWidget* w)
+{
+    const QWidget* at = QApplication::focusWidget();
+    return at && (at == w || w->isAncestorOf(at));
+}
+
+// The grid's value columns in the order shown, with the parameter each shows.
+QList<std::pair<int, int>> valueColumns(TframeMaalparm* mp, TDBGrid* grid)
+{
+    auto* shown = static_cast<dataset::ClientDataSetModel*>(grid->sourceModel());
+    QList<std::pair<int, int>> cols;
+    const QHeaderView* h = grid->horizontalHeader();
+    for (int v = 0; v < h->count(); ++v) {
+        const int c = h->logicalIndex(v);
+        if (h->isSectionHidden(c)) continue;
+        if (const TNodeDataInfo* e = mp->registry()->ItemsByValueField(shown->fieldAt(c)))
+            cols.append({c, e->Mp->Maalparm_ID});
+    }
+    return cols;
 }
 
 } // namespace
@@ -773,46 +825,243 @@ TEST_F(MeasurementEntry, TheTreatmentsToMeasureCommandShowsItsTickInTheGridsMenu
     }
 }
 
-// A key typed at once into a parameter that the save of its last value approved is refused with
-// the lock message, as on any approved parameter, and nothing of it is written.
+// A key typed into a parameter just approved, with Ctrl+G or the "Godkendt" box, is refused with
+// the lock message, and nothing of it is written; a modifier alone is no typing and says nothing.
 TEST_F(MeasurementEntry, AKeyTypedIntoAParameterJustApprovedGetsTheLockMessage)
 {
-    TframeMaalparm* mp = openPage(QStringLiteral("da"), QStringLiteral("eva"));
-    mp->selectItems({mp->itemOfParm(90)});
-    mp->flushGridLoad();
-    ASSERT_TRUE(mp->registry() && mp->registry()->Count() == 1);
+    TframeMaalparm* mp = openPage();
+    QApplication::setActiveWindow(m_w);
+    for (const bool byBox : {false, true}) {
+        const int parm = byBox ? 11 : 10;
+        SCOPED_TRACE(byBox ? "the Godkendt box" : "Ctrl+G");
+        ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, parm));
+        TDBGrid* grid = mp->grParcmaal;
+        auto* shown = static_cast<dataset::ClientDataSetModel*>(grid->sourceModel());
+        ClientDataSet* g = shown->dataSet();
+        const QModelIndex cell =
+            grid->model()->index(1, shown->columnOf(mp->registry()->Items(0).ValueField->fieldName()));
+        ASSERT_NO_FATAL_FAILURE(clickMeasurementCell(grid, cell));
+        const QString stored =
+            QStringLiteral("select group_concat(coalesce(VAERDI, '-')) from parcmaal where maalparm_id = %1").arg(parm);
+        const QString before = server(stored).toString();
+        if (byBox) {
+            QTest::mouseClick(mp->chGodkendt, Qt::LeftButton);
+            // The box has the focus now: the person clicks the cell again to type there.
+            ASSERT_NO_FATAL_FAILURE(clickMeasurementCell(grid, cell));
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::ControlModifier);
+        }
+        ASSERT_EQ(server(QStringLiteral("select MP_OK from maalparm where id = %1").arg(parm)).toString(),
+                  QStringLiteral("Ja"));
+        m_prompt.asked.clear();
+        for (const Qt::Key k : {Qt::Key_Shift, Qt::Key_Control})
+            QTest::keyClick(QApplication::focusWidget(), k);
+        EXPECT_TRUE(m_prompt.asked.isEmpty()) << "a modifier alone: " << m_prompt.asked.value(0).text.toStdString();
+        m_prompt.asked.clear();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("6"));
+        ASSERT_EQ(m_prompt.asked.size(), 1) << "the key went nowhere";
+        EXPECT_TRUE(m_prompt.asked.first().text.contains(QStringLiteral("godkendt")))
+            << m_prompt.asked.first().text.toStdString();
+        EXPECT_EQ(g->state(), dataset::DataSetState::Browse);
+        // Alt alone (the way to the menus) says nothing either.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Alt);
+        EXPECT_EQ(m_prompt.asked.size(), 1) << m_prompt.asked.last().text.toStdString();
+        if (QWidget* open = QApplication::activePopupWidget()) open->close();
+        ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 1));
+        EXPECT_EQ(server(stored).toString(), before);
+    }
+}
+
+// Shift alone in a row not to be measured says nothing; a digit there says why it is refused.
+TEST_F(MeasurementEntry, AModifierAloneInARowNotToBeMeasuredIsNoTyping)
+{
+    TframeMaalparm* mp = openPage();
+    QApplication::setActiveWindow(m_w);
+    ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 10));
     TDBGrid* grid = mp->grParcmaal;
     auto* shown = static_cast<dataset::ClientDataSetModel*>(grid->sourceModel());
     ClientDataSet* g = shown->dataSet();
-    const int value = g->fieldByName(mp->registry()->Items(0).ValueField->fieldName()).index();
-    const auto text = [g](int r, const char* f) {
-        return g->valueAt(r, g->fieldByName(QLatin1String(f)).index()).toString();
-    };
-    int empty = -1;
-    for (int r = 0; r < g->viewRowCount() && empty < 0; ++r)
-        if (g->valueAt(r, value).isNull() && text(r, "Parctype") == u"ALM" && text(r, "Ledfra").isEmpty() &&
-            text(r, "Lednavn") != u"Værn")
-            empty = r;
-    ASSERT_GE(empty, 0) << "no plot left to measure";
-    QApplication::setActiveWindow(m_w);
-    QTest::mouseClick(
-        grid->viewport(), Qt::LeftButton, Qt::NoModifier,
-        grid->visualRect(grid->model()->index(empty, shown->columnOf(g->field(value).fieldName()))).center());
-    QTest::keyClicks(grid, QStringLiteral("5"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    mp->selectItems({mp->itemOfParm(10)}); // the save of the last value approves the parameter
-    ASSERT_EQ(server(QStringLiteral("select MP_OK from maalparm where id = 90")).toString(), QStringLiteral("Ja"));
-    const QString stored =
-        QStringLiteral("select group_concat(coalesce(VAERDI, '-')) from parcmaal where maalparm_id = 90");
-    const QString before = server(stored).toString();
-
-    mp->selectItems({mp->itemOfParm(90)});
-    grid->setFocus();
+    int excluded = -1; // plot 7 is not to be measured
+    for (int r = 0; r < g->viewRowCount() && excluded < 0; ++r)
+        if (g->valueAt(r, g->fieldByName(QStringLiteral("INTNR")).index()).toInt() == 7) excluded = r;
+    ASSERT_GE(excluded, 0);
+    ASSERT_NO_FATAL_FAILURE(clickMeasurementCell(
+        grid, grid->model()->index(excluded, shown->columnOf(mp->registry()->Items(0).ValueField->fieldName()))));
     m_prompt.asked.clear();
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3"));
-    ASSERT_EQ(m_prompt.asked.size(), 1) << "the key went nowhere";
-    EXPECT_TRUE(m_prompt.asked.first().text.contains(QStringLiteral("godkendt")))
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Shift);
+    EXPECT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.value(0).text.toStdString();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("4"));
+    ASSERT_EQ(m_prompt.asked.size(), 1);
+    EXPECT_TRUE(m_prompt.asked.first().text.startsWith(QStringLiteral("Der skal ikke foretages måling")))
         << m_prompt.asked.first().text.toStdString();
-    mp->selectItems({mp->itemOfParm(10)});
-    EXPECT_EQ(server(stored).toString(), before);
+}
+
+// Tab in the measurement grids, as the page has it: in the plot grid it ends the row and moves the
+// focus out of the grid; in the treatment and trial grids it moves on between the value cells, at a
+// row's end to the next row's value cell, which is current; past the last the focus goes on.
+TEST_F(MeasurementEntry, TabInTheValueGridsGoesWhereThePageSays)
+{
+    TframeMaalparm* mp = openPage();
+    QApplication::setActiveWindow(m_w);
+    const struct {
+        int parm;
+        QChar level;
+        bool movesOn; // Tab goes to the next row's value cell
+        const char* stored;
+    } cases[] = {
+        {10, u'P', false, "select VAERDI from parcmaal where maalparm_id = 10 and INTNR = %1"},
+        {2, u'L', true, "select VAERDI from ledmaal where maalparm_id = 2 and LF1 = %1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.parm);
+        ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, c.parm));
+        TDBGrid* grid = gridOf(mp, c.level);
+        auto* shown = static_cast<dataset::ClientDataSetModel*>(grid->sourceModel());
+        ClientDataSet* g = shown->dataSet();
+        const int col = shown->columnOf(mp->registry()->Items(0).ValueField->fieldName());
+        const QString keyField = c.level == u'P' ? QStringLiteral("INTNR") : QStringLiteral("LF1");
+        const auto key = [g, &keyField](int row) {
+            return g->valueAt(row, g->fieldByName(keyField).index()).toString();
+        };
+        ASSERT_NO_FATAL_FAILURE(clickMeasurementCell(grid, grid->model()->index(0, col)));
+        const QString firstKey = key(0), secondKey = key(1);
+        const QString second = server(QString::fromLatin1(c.stored).arg(secondKey)).toString();
+        typeKeys(QStringLiteral("11,5"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (c.movesOn) {
+            EXPECT_TRUE(focusIn(grid));
+            EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, col)) << "the next row's value cell is current";
+        } else {
+            EXPECT_FALSE(focusIn(grid)) << "Tab left the focus in the plot grid";
+            EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, col));
+        }
+        EXPECT_EQ(g->state(), dataset::DataSetState::Browse) << "the row typed in is ended";
+        typeKeys(QStringLiteral("9"));
+        if (c.movesOn) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 1)); // saves
+        EXPECT_DOUBLE_EQ(server(QString::fromLatin1(c.stored).arg(firstKey)).toDouble(), 11.5);
+        if (c.movesOn)
+            EXPECT_DOUBLE_EQ(server(QString::fromLatin1(c.stored).arg(secondKey)).toDouble(), 9.0);
+        else
+            EXPECT_EQ(server(QString::fromLatin1(c.stored).arg(secondKey)).toString(), second);
+    }
+    // The trial grid's one value cell: Tab goes on out of the grid.
+    ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 3));
+    TDBGrid* trial = mp->grForsmaal;
+    auto* shown = static_cast<dataset::ClientDataSetModel*>(trial->sourceModel());
+    ASSERT_NO_FATAL_FAILURE(clickMeasurementCell(
+        trial, trial->model()->index(0, shown->columnOf(mp->registry()->Items(0).ValueField->fieldName()))));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_FALSE(focusIn(trial));
+}
+
+// One column pasted with two plot parameters shown lands in the value column the person selected,
+// also the second, after the question; with a column that takes no values selected it is refused
+// with the page's words and nothing changes.
+TEST_F(MeasurementEntry, AOneColumnPasteLandsInTheSelectedValueColumn)
+{
+    TframeMaalparm* mp = openPage();
+    QApplication::setActiveWindow(m_w);
+    ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 11));
+    ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 10, Qt::ControlModifier));
+    ASSERT_EQ(mp->registry()->Count(), 2);
+    TDBGrid* grid = mp->grParcmaal;
+    auto* shown = static_cast<dataset::ClientDataSetModel*>(grid->sourceModel());
+    ClientDataSet* g = shown->dataSet();
+    const QList<std::pair<int, int>> values = valueColumns(mp, grid);
+    ASSERT_EQ(values.size(), 2);
+    int first = -1; // the first row to be measured, and the next
+    for (int r = 0; r + 1 < g->viewRowCount() && first < 0; ++r) {
+        const auto measured = [g](int row) {
+            return g->valueAt(row, g->fieldByName(QStringLiteral("Ledfra")).index()).toString().isEmpty() &&
+                   g->valueAt(row, g->fieldByName(QStringLiteral("Lednavn")).index()).toString() != u"Værn" &&
+                   g->valueAt(row, g->fieldByName(QStringLiteral("Parctype")).index()).toString() == u"ALM";
+        };
+        if (measured(r) && measured(r + 1)) first = r;
+    }
+    ASSERT_GE(first, 0);
+    const auto plot = [g](int row) { return g->valueAt(row, g->fieldByName(QStringLiteral("INTNR")).index()).toInt(); };
+    const auto all = [this](int parm) {
+        return server(QStringLiteral("select group_concat(INTNR || '=' || coalesce(VAERDI, '-')) from "
+                                     "(select * from parcmaal where maalparm_id = %1 order by INTNR)")
+                          .arg(parm))
+            .toString();
+    };
+    const QString firstParm = all(values[0].second);
+    QGuiApplication::clipboard()->setText(QStringLiteral("5\r\n6\r\n"));
+    // The grid's menu on a cell, and its "Indsæt fra klippebord".
+    const auto pasteAt = [this, grid](const QModelIndex& cell) {
+        ASSERT_NO_FATAL_FAILURE(clickMeasurementCell(grid, cell));
+        const QRect r = grid->visualRect(cell);
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, r.center(), grid->viewport()->mapToGlobal(r.center()));
+        QApplication::sendEvent(grid->viewport(), &menuEvent);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QAction* paste = m_w->action(QStringLiteral("acPasteMaalingerFromClipboard"));
+        ASSERT_TRUE(menu->actions().contains(paste));
+        ASSERT_TRUE(paste->isEnabled());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(paste).center());
+        QCoreApplication::processEvents();
+    };
+
+    m_prompt.asked.clear();
+    ASSERT_NO_FATAL_FAILURE(pasteAt(grid->model()->index(first, values[1].first)));
+    ASSERT_EQ(m_prompt.asked.size(), 1) << "the question, and nothing more";
+    EXPECT_EQ(grid->currentIndex().column(), values[1].first) << "the chosen column moved";
+    ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 1)); // saves
+    EXPECT_DOUBLE_EQ(server(QStringLiteral("select VAERDI from parcmaal where maalparm_id = %1 and INTNR = %2")
+                                .arg(values[1].second)
+                                .arg(plot(first)))
+                         .toDouble(),
+                     5.0);
+    EXPECT_DOUBLE_EQ(server(QStringLiteral("select VAERDI from parcmaal where maalparm_id = %1 and INTNR = %2")
+                                .arg(values[1].second)
+                                .arg(plot(first + 1)))
+                         .toDouble(),
+                     6.0);
+    EXPECT_EQ(all(values[0].second), firstParm) << "the first value column was written";
+
+    // "Led" selected: refused in the page's words.
+    ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 11));
+    ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 10, Qt::ControlModifier));
+    const QString before10 = all(10), before11 = all(11);
+    m_prompt.asked.clear();
+    ASSERT_NO_FATAL_FAILURE(pasteAt(grid->model()->index(first, shown->columnOf(QStringLiteral("Lednavn")))));
+    ASSERT_EQ(m_prompt.asked.size(), 2);
+    EXPECT_EQ(m_prompt.asked.last().text,
+              QStringLiteral("For at kunne indsætte skal du udvælge en kolonne som er åben for indtastning"));
+    ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 1));
+    EXPECT_EQ(all(10), before10);
+    EXPECT_EQ(all(11), before11);
+}
+
+// F6 moves the focus from the tree into the grid of the selected parameter, where the next keys
+// land, and back to the tree.
+TEST_F(MeasurementEntry, F6MovesTheFocusBetweenTreeAndGrid)
+{
+    TframeMaalparm* mp = openPage();
+    QApplication::setActiveWindow(m_w);
+    ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 10));
+    ASSERT_EQ(QApplication::focusWidget(), mp->tvMaalparm);
+    QTreeWidgetItem* node = mp->tvMaalparm->currentItem();
+    TDBGrid* grid = mp->grParcmaal;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    ASSERT_TRUE(focusIn(grid)) << "F6 left the focus in "
+                               << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                                               : std::string("nothing"));
+    auto* shown = static_cast<dataset::ClientDataSetModel*>(grid->sourceModel());
+    ClientDataSet* g = shown->dataSet();
+    ASSERT_TRUE(grid->currentIndex().isValid());
+    EXPECT_EQ(grid->currentIndex().column(), shown->columnOf(mp->registry()->Items(0).ValueField->fieldName()));
+    const int plot = g->valueAt(grid->currentIndex().row(), g->fieldByName(QStringLiteral("INTNR")).index()).toInt();
+    typeKeys(QStringLiteral("21,5"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(mp->tvMaalparm->currentItem(), node) << "the keys moved the tree";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    EXPECT_EQ(QApplication::focusWidget(), mp->tvMaalparm);
+    ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 1)); // saves
+    EXPECT_DOUBLE_EQ(
+        server(QStringLiteral("select VAERDI from parcmaal where maalparm_id = 10 and INTNR = %1").arg(plot))
+            .toDouble(),
+        21.5);
 }

@@ -56,12 +56,14 @@ function(fennaro_executable name)
 endfunction()
 
 # fennaro_add_test(<name> LABELS <labels...> [SOURCES <files...>] [LIBS <libs...>]
-#                  [DATA <folder>] [TIMEOUT <s>] [NOQT])
+#                  [DATA <folder>] [TIMEOUT <s>] [SHARDS <n>] [NOQT])
 # One GoogleTest binary registered with ctest: module label, offscreen Qt,
 # a fixed C locale, the build's bin folder (for server processes) and the
-# test's data folder in the environment.
+# test's data folder in the environment. SHARDS splits a long binary into n
+# ctest entries (<name>_1 ... <name>_n) that run its tests in parallel, each
+# a share of them (GoogleTest's own sharding).
 function(fennaro_add_test name)
-  cmake_parse_arguments(ARG "NOQT" "DATA;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "NOQT" "DATA;TIMEOUT;SHARDS" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -89,11 +91,24 @@ function(fennaro_add_test name)
     target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,fennaro_testing>")
   endif()
   set_property(GLOBAL APPEND PROPERTY FENNARO_TEST_TARGETS ${name})
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    LABELS "${ARG_LABELS}"
-    TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8;TZ=Europe/Copenhagen;FENNARO_BIN_DIR=${CMAKE_BINARY_DIR}/bin;FENNARO_LIB_DIR=${CMAKE_BINARY_DIR}/lib;FENNARO_TEST_DATA=${ARG_DATA};QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu;QTWEBENGINE_DISABLE_SANDBOX=1")
+  set(environment "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8;TZ=Europe/Copenhagen;FENNARO_BIN_DIR=${CMAKE_BINARY_DIR}/bin;FENNARO_LIB_DIR=${CMAKE_BINARY_DIR}/lib;FENNARO_TEST_DATA=${ARG_DATA};QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu;QTWEBENGINE_DISABLE_SANDBOX=1")
+  if(ARG_SHARDS AND ARG_SHARDS GREATER 1)
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(i RANGE ${last})
+      math(EXPR n "${i} + 1")
+      add_test(NAME ${name}_${n} COMMAND ${name})
+      set_tests_properties(${name}_${n} PROPERTIES
+        LABELS "${ARG_LABELS}"
+        TIMEOUT ${ARG_TIMEOUT}
+        ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}")
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+      LABELS "${ARG_LABELS}"
+      TIMEOUT ${ARG_TIMEOUT}
+      ENVIRONMENT "${environment}")
+  endif()
 endfunction()
 
 # Whether a target links the browser engine, directly or through our libraries.

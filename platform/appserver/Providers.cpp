@@ -378,10 +378,15 @@ remote::ApplyResult applyDelta(CallContext& ctx, const TableSpec& spec, const re
             if (storedFields.isEmpty() || !hasKey) return out;
             for (qsizetype i : std::as_const(keyFields))
                 if (cols.at(i)->field.flags & remote::FlagAutoKey) return out; // the server's key: never taken
+            QVariantList key;
+            for (qsizetype i : std::as_const(keyFields))
+                key.append(Database::toSql(r.newValues.at(i), cols.at(i)->field.type));
+            // Only a row the session may see is shown.
+            if (scoped && !diagnose(diagnoseByKey, key).visible) return out;
             sqlite3_stmt* st = statements.get(storedSql);
             int at = 1;
-            for (qsizetype i : std::as_const(keyFields))
-                Database::bindValue(st, at++, Database::toSql(r.newValues.at(i), cols.at(i)->field.type));
+            for (const QVariant& k : std::as_const(key))
+                Database::bindValue(st, at++, k);
             if (sqlite3_step(st) == SQLITE_ROW)
                 for (qsizetype n = 0; n < storedFields.size(); ++n) {
                     const TableColumn* c = cols.at(storedFields.at(n));

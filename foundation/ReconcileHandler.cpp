@@ -37,11 +37,13 @@ dataset::ReconcileAction standardReconcile(const dataset::ClientDataSet& ds, con
     // shows both sides, so the person's typed values are not dropped under a message of deletion.
     const bool changedNotDeleted = e.code == 1 && !e.current.isEmpty() && dialogHook();
     if (e.code == 1 && !changedNotDeleted) {
-        // In the session's language: the server's own words follow on a line of their own.
+        // The sentence in the session's language; the server's own words (in that language too) and
+        // the code follow as the register has always shown them.
         const QString told = text(QStringLiteral("string.andenBrugerHarSlettet"),
-                                  QStringLiteral("En anden bruger har slettet de data, du har forsøgt at ændre. "
-                                                 "Derfor går nogle eller alle dine ændringer tabt."));
-        Services::prompt().error(e.message.isEmpty() ? told : told + QStringLiteral("\r\r") + e.message);
+                                  QStringLiteral("En anden bruger har slettet de data du har forsøgt at ændre. "
+                                                 "Derfor går nogle/alle dine ændringer tabt."));
+        Services::prompt().error(told + QStringLiteral("\r\rServermessage: ") + e.message +
+                                 QStringLiteral(" Errorcode:") + QString::number(e.code));
         return ReconcileAction::Cancel;
     }
     if (dialogHook()) return dialogHook()(ds, e, row);

@@ -103,6 +103,17 @@ int shownRowOf(const dataset::ClientDataSet& kept, const dataset::ClientDataSet&
     return -1;
 }
 
+// One field of the row's words: its caption and text. A caption that is only the field's name tells
+// nothing: the fields a dataset names itself stand together without it (a time's type, number and
+// text); one of the common fields says nothing then.
+QString rowWordOf(const dataset::Field& f, const QString& caption, const QString& text, bool ownRowFields)
+{
+    if (text.isEmpty()) return QString();
+    if (caption.isEmpty() || caption.compare(f.fieldName(), Qt::CaseInsensitive) == 0)
+        return ownRowFields ? text : QString();
+    return caption + u' ' + text;
+}
+
 // A code no window shows, while a lookup field of it is shown (a note's subject by its text):
 // named and told as the window shows it.
 const dataset::Field* shownLookupOf(const dataset::ClientDataSet& ds, const dataset::Field* f)
@@ -150,14 +161,9 @@ QStringList readableChanges(const QString& packetFile, const dataset::ClientData
     QList<const dataset::Field*> rowFields; // kept with the row: not listed among its changes
     for (const QString& name : rowFieldNames)
         if (const dataset::Field* f = ds.findField(name)) rowFields << f;
-    // A caption that is only the field's name tells nothing: the fields a dataset names itself stand
-    // together without it (a time's type, number and text); one of the common fields says nothing then.
     const bool ownRowFields = captionsFrom.property(kRecoveryRowFieldsProperty).isValid();
     auto rowWord = [ownRowFields](const dataset::Field& f, const QString& caption, const QString& text) {
-        if (text.isEmpty()) return QString();
-        if (caption.isEmpty() || caption.compare(f.fieldName(), Qt::CaseInsensitive) == 0)
-            return ownRowFields ? text : QString();
-        return caption + u' ' + text;
+        return rowWordOf(f, caption, text, ownRowFields);
     };
     // As the window shows the field, else as the program names it.
     auto captionOf = [&captionsFrom](const dataset::Field& f) {
@@ -224,6 +230,53 @@ QStringList readableChanges(const QString& packetFile, const dataset::ClientData
         lines << (head.isEmpty() ? QString() : head + QStringLiteral(": ")) + changed.join(QStringLiteral("; "));
     }
     return lines;
+}
+
+QString rowAsShown(const dataset::ClientDataSet& ds, const std::function<QVariant(const QString&)>& valueOf)
+{
+    auto value = [&](const QString& name) { return ds.findField(name) ? valueOf(name) : QVariant(); };
+    QStringList words;
+    // The trial, by its number.
+    QVariant trial = value(QStringLiteral("kardex_id"));
+    if (trial.isNull()) trial = ds.property(kRecoveryTrialProperty);
+    if (trial.isValid() && !trial.isNull()) {
+        const QString name = trialNamer() ? trialNamer()(trial.toLongLong()) : QString();
+        words << getTranslation(QStringLiteral("global"), QStringLiteral("string.forsoeg"), QStringLiteral("Forsøg")) +
+                     u' ' + (name.isEmpty() ? trial.toString() : name);
+    }
+    // The row where the window shows it, found by the fields that find it there.
+    const auto* shown =
+        qobject_cast<const dataset::ClientDataSet*>(ds.property(kRecoveryRowSourceProperty).value<QObject*>());
+    if (!shown) shown = &ds;
+    QStringList match = ds.property(kRecoveryRowMatchProperty).toStringList();
+    if (match.isEmpty())
+        for (int i = 0; i < ds.fieldCount(); ++i)
+            if (ds.field(i).fieldKind() == dataset::FieldKind::Data && ds.field(i).isKey())
+                match << ds.field(i).fieldName();
+    int row = -1;
+    if (!match.isEmpty() && shown->active())
+        for (int r = 0; r < shown->viewRowCount() && row < 0; ++r) {
+            bool same = true;
+            for (const QString& m : std::as_const(match)) {
+                const dataset::Field* f = shown->findField(m);
+                if (!f || value(m).isNull() || shown->valueAt(r, f->index()) != value(m)) {
+                    same = false;
+                    break;
+                }
+            }
+            if (same) row = r;
+        }
+    const bool ownRowFields = ds.property(kRecoveryRowFieldsProperty).isValid();
+    for (const QString& name : rowFieldsOf(ds)) {
+        QString word;
+        if (const dataset::Field* live = shown->findField(name); live && row >= 0)
+            word = rowWordOf(*live, dataset::shownCaption(*live), shown->textAt(row, live->index()).trimmed(),
+                             ownRowFields);
+        else if (const dataset::Field* f = ds.findField(name); f && !value(name).isNull())
+            word = rowWordOf(*f, dataset::shownCaption(*f), valueText(*f, value(name)), ownRowFields);
+        if (!word.isEmpty()) words << word;
+    }
+    return words.join(QStringLiteral(", "));
 }
 
 QString describeRecoveredChanges(const QString& folder)

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 
@@ -31,6 +32,9 @@ void markRecoveredChangesOffered(const QString& folder);
 // changed row the trial by its plan number and serial (or the plan by its number), the row as
 // the window shows it, each field by its caption (as the window shows it), old -> new.
 QStringList readableChanges(const QString& packetFile, const dataset::ClientDataSet& captionsFrom);
+// Which row a dataset's row is, as the window shows it ("Forsøg 0101-1, Parcel 112"): its trial and
+// the fields below; valueOf gives the row's value of a field. Empty when nothing names it.
+QString rowAsShown(const dataset::ClientDataSet& ds, const std::function<QVariant(const QString&)>& valueOf);
 // How a row's trial (its kardex_id) is named; the register sets it (the trial's number).
 void setRecoveryTrialNamer(std::function<QString(qint64 trialId)> namer);
 // How a row's plan (its planid_id) is named; the trial plan sets it (the plan's number).

@@ -279,6 +279,7 @@ void TdtmNormer::disconnectNormer()
     m_country->close();
     for (auto& ds : m_lookups)
         ds->close();
+    m_con->close(); // the next connect passes the role and logs the module again
 }
 
 ClientDataSet* TdtmNormer::cdNormEdit(int nr) const

@@ -222,31 +222,39 @@ void TKardexKlassifikationLogic::showSlutKlas(const QVariant& code)
         QStringLiteral("dbo.fnGetSlutKlassifikationLsnBet(:lsnnr, :languageId)"), {code, dtmCommon->languageId()}));
 }
 
-void TKardexKlassifikationLogic::Save(TdtmMain& dtm)
+bool TKardexKlassifikationLogic::Save(TdtmMain& dtm)
 {
     TKardexKlassifikationData* d = FKardexKlassifikationData.get();
-    if (!d || !KardexKlassifikationUIRef) return;
-    if (readOnly && readOnly()) return;
-    bool any = false;
-    for (auto& r : d->rows) {
-        const bool ticked = KardexKlassifikationUIRef->KlasTypeIdSelected(r.DelKlasTypeId);
-        if (ticked == !r.KardexDelKlassifikationerId.isNull()) continue;
-        dtmCommon->ExecStoredProcedure(QStringLiteral("exec pcvl_KardexDelKlasSave :kardexId, :typeId, :on"),
-                                       {d->KardexId, r.DelKlasTypeId, ticked ? 1 : 0});
-        r.KardexDelKlassifikationerId = ticked ? QVariant(0) : QVariant();
-        any = true;
-    }
+    if (!d || !KardexKlassifikationUIRef) return true;
+    if (readOnly && readOnly()) return true;
+    QList<TKardexKlassifikationData::Row*> changed;
+    for (auto& r : d->rows)
+        if (KardexKlassifikationUIRef->KlasTypeIdSelected(r.DelKlasTypeId) == r.KardexDelKlassifikationerId.isNull())
+            changed.append(&r);
     const QString now = d->SlutKlasLsnNrVariant.toString();
-    if (!any && now == d->storedSlutKlas.toString()) return;
+    if (changed.isEmpty() && now == d->storedSlutKlas.toString()) return true;
     dtmCommon->log(
         QStringLiteral("TKardexKlassifikationData.SaveSlutKlas dtmMain.CurrentKardexId = %1").arg(d->KardexId));
     ClientDataSet* k = dtm.cdKardex();
-    if (!k->active() || k->isEmpty() || dtm.CurrentKardexId() != d->KardexId) return;
+    if (!k->active() || k->isEmpty() || dtm.CurrentKardexId() != d->KardexId) return true;
     if (k->state() != dataset::DataSetState::Edit && k->state() != dataset::DataSetState::Insert) k->edit();
     k->fieldByName(QStringLiteral("klasnr")).setValue(d->SlutKlasLsnNrVariant.isNull() ? QVariant() : QVariant(now));
     k->post();
-    // Applied at once: a list closed without saving must not lose it.
-    if (dtm.updateDataset(k)) d->storedSlutKlas = d->SlutKlasLsnNrVariant;
+    // The final classification first, applied at once (a list closed without saving must not lose it):
+    // the partial ones it comes from are stored only with it, so the two never disagree.
+    if (!dtm.updateDataset(k)) {
+        // Given up in the reconcile dialog: the page shows the classification as stored now.
+        if (k->changeCount() == 0) InitCurrentKardex(d->KardexId);
+        return false;
+    }
+    for (TKardexKlassifikationData::Row* r : std::as_const(changed)) {
+        const bool ticked = r->KardexDelKlassifikationerId.isNull();
+        dtmCommon->ExecStoredProcedure(QStringLiteral("exec pcvl_KardexDelKlasSave :kardexId, :typeId, :on"),
+                                       {d->KardexId, r->DelKlasTypeId, ticked ? 1 : 0});
+        r->KardexDelKlassifikationerId = ticked ? QVariant(0) : QVariant();
+    }
+    d->storedSlutKlas = d->SlutKlasLsnNrVariant;
+    return true;
 }
 
 // --- documents -------------------------------------------------------------------------------

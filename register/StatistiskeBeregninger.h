@@ -106,8 +106,10 @@ public:
     void InitCurrentKardex(int id);
     // After a click on a check box, and when a trial with partial classifications is loaded.
     void CalcSlutKlas();
-    // Saves the ticks and the final classification and applies the trial list at once; nothing when read only.
-    void Save(TdtmMain& dtm);
+    // Saves the final classification on the trial (applied at once) and then the ticks; nothing when read
+    // only. False when the trial's save was refused: nothing of the classification is stored then, and
+    // when the person gave the change up in the reconcile dialog the page shows what is stored.
+    bool Save(TdtmMain& dtm);
     void Free() { FKardexKlassifikationData.reset(); }
     TKardexKlassifikationData* data() const { return FKardexKlassifikationData.get(); }
     // The greatest final code among the ticked rows (as text); null when none is ticked.

@@ -183,7 +183,6 @@ TdtmMain::~TdtmMain()
 
 void TdtmMain::beforeDisconnect()
 {
-    m_connected = false;
     // A program being restarted closes nothing one by one: its recovery file has the changes.
     if (dtmCommon && dtmCommon->RestartingPCVL()) return;
     for (ClientDataSet* ds : std::as_const(m_components)) {
@@ -368,10 +367,7 @@ void TdtmMain::declareParams()
 
 void TdtmMain::ensureConnected()
 {
-    if (m_connected && m_con->connected()) return;
-    m_con->open(); // runs afterConnect
-    m_connected = true;
-    dtmCommon->setRegisterServer(m_con.get());
+    if (!m_con->connected()) m_con->open(); // runs afterConnect
 }
 
 void TdtmMain::afterConnect()
@@ -382,6 +378,7 @@ void TdtmMain::afterConnect()
     m_con->setProperty(QStringLiteral("konsNr"), dtmCommon->konsNr());
     m_con->setProperty(QStringLiteral("maalOpr"), m_oprind);
     dtmCommon->scCommon()->call(QStringLiteral("logDbConnect"), {QStringLiteral("Tovelund")});
+    dtmCommon->setRegisterServer(m_con.get());
 }
 
 // --- current trial ---------------------------------------------------------------------
@@ -588,7 +585,11 @@ void TdtmMain::KeepAliveOk(TdtmCommon*)
 
 ReconcileAction TdtmMain::reconcile(ClientDataSet& ds, const dataset::ReconcileError& e, dataset::ReconcileRow* row)
 {
-    return standardReconcile(ds, e, row);
+    const ReconcileAction action = standardReconcile(ds, e, row);
+    // The trial list's row is re-read in place (the stored values come with the refusal): re-reading
+    // the whole list would leave the trial, and the pages with it, in the middle of their save.
+    if (&ds == m_cdKardex && action == ReconcileAction::Refresh) return ReconcileAction::Cancel;
+    return action;
 }
 
 void TdtmMain::markChanged(ClientDataSet&)

@@ -311,7 +311,6 @@ private:
     QString m_gridKeys;
 
     std::unique_ptr<remote::SharedConnection> m_con;
-    bool m_connected = false;
     QList<ClientDataSet*> m_components;
     QHash<QString, ClientDataSet*> m_byName;
     QHash<ClientDataSet*, int> m_tempKeys;

@@ -417,8 +417,19 @@ TEST_F(CommonServer, ChildConnectionsPassTheirLoginValuesAndShareTheConnection)
         m_dm->scCommon()->call(QStringLiteral("logDbConnect"), {QStringLiteral("Forsøgsplanlægning")});
         passed << QStringLiteral("done");
     };
-    EXPECT_NO_THROW(plan->open());
+    // The common connection is open already; the child is not until its own step has run, once.
+    EXPECT_FALSE(plan->connected());
+    for (int i = 0; i < 3; ++i) {
+        if (!plan->connected()) {
+            EXPECT_NO_THROW(plan->open());
+        }
+    }
     EXPECT_EQ(passed, QStringList{QStringLiteral("done")});
+    EXPECT_EQ(m_server
+                  .storedValue(QStringLiteral("SELECT count(*) FROM db_connect_log WHERE module_name = ?"),
+                               {QStringLiteral("Forsøgsplanlægning")})
+                  .toInt(),
+              1);
     EXPECT_EQ(plan->getProperty(QStringLiteral("USERROLE")).toInt(), m_dm->userrole()); // names without regard to case
     // The server keeps the session's values: a child cannot claim another role.
     EXPECT_THROW(plan->setProperty(QStringLiteral("userrole"), 5), remote::ServerMethodError);

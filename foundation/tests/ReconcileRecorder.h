@@ -7,6 +7,7 @@
 #include "ReconcileErrorForm.h"
 #include "ReconcileHandler.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -23,6 +24,10 @@ public:
             auto& f = static_cast<TReconcileErrorForm&>(*d);
             ++shown;
             message = f.meErrorMsg->toPlainText();
+            row = f.lblRow->isVisibleTo(&f) ? f.lblRow->text() : QString();
+            offered.clear();
+            for (QRadioButton* rb : f.rbAction)
+                if (rb->isVisibleTo(&f)) offered << rb->objectName();
             fields.clear();
             for (int r = 0; r < f.grValues->rowCount(); ++r)
                 fields.append(f.grValues->item(r, 0)->data(Qt::UserRole).toString() + u'=' +
@@ -54,7 +59,9 @@ public:
     QString answer;
     int shown = 0;
     QString message;
-    QStringList fields; // "name=typed/read/stored"
+    QString row;         // the row the values belong to, as the dialog named it
+    QStringList offered; // the choices shown
+    QStringList fields;  // "name=typed/read/stored"
 };
 
 } // namespace fennaro::testing

@@ -228,9 +228,9 @@ TEST_F(RefusalNames, ARowAnotherUserDeletedIsToldInOneLanguage)
     EXPECT_EQ(standardReconcile(ds, e), ReconcileAction::Cancel);
     ASSERT_EQ(prompt.asked.size(), 1);
     EXPECT_EQ(prompt.asked.first().text,
-              QStringLiteral("En anden bruger har slettet de data, du har forsøgt at ændre. Derfor går nogle eller "
-                             "alle dine ændringer tabt.\r\rPosten findes ikke længere eller er ændret af en anden "
-                             "bruger"));
+              QStringLiteral("En anden bruger har slettet de data du har forsøgt at ændre. Derfor går nogle/alle "
+                             "dine ændringer tabt.\r\rServermessage: Posten findes ikke længere eller er ændret af en "
+                             "anden bruger Errorcode:1"));
     // Without the dialog, the question stands in for it under a title in words.
     prompt.asked.clear();
     prompt.answers.enqueue(PromptButton::Cancel);

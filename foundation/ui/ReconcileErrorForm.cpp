@@ -2,6 +2,7 @@
 
 #include "FieldLinks.h"
 #include "ReconcileHandler.h"
+#include "RecoveredChanges.h"
 #include "ShownCaption.h"
 #include "TranslateForm.h"
 #include "Translation.h"
@@ -152,6 +153,18 @@ TReconcileErrorForm::TReconcileErrorForm(const dataset::ClientDataSet& ds, const
     lblUpdateType->setStyleSheet(QStringLiteral("font-weight: bold"));
     head->addWidget(lblUpdateType, 1);
     v->addLayout(head);
+    // Which row the values belong to, as the window shows it (a plot, a level): the same value may
+    // stand in many rows.
+    auto* which = new QHBoxLayout;
+    auto* lblRowCaption = new QLabel(QStringLiteral("Gælder:"), this);
+    lblRowCaption->setObjectName(QStringLiteral("lblRowCaption"));
+    which->addWidget(lblRowCaption);
+    lblRow = new QLabel(this);
+    lblRow->setObjectName(QStringLiteral("lblRow"));
+    lblRow->setStyleSheet(QStringLiteral("font-weight: bold"));
+    lblRow->setWordWrap(true);
+    which->addWidget(lblRow, 1);
+    v->addLayout(which);
     auto* lblMsg = new QLabel(QStringLiteral("Fejlmeddelelse:"), this);
     lblMsg->setObjectName(QStringLiteral("lblErrorMsg"));
     v->addWidget(lblMsg);
@@ -214,10 +227,16 @@ TReconcileErrorForm::TReconcileErrorForm(const dataset::ClientDataSet& ds, const
                                                                  : "Ændret";
     lblUpdateType->setText(getTranslation(objectName(), QLatin1String(kindKey), QString::fromUtf8(kindText)));
     meErrorMsg->setPlainText(e.message);
+    if (m_row) lblRow->setText(rowAsShown(ds, [row](const QString& name) { return row->value(name); }));
+    lblRowCaption->setVisible(!lblRow->text().isEmpty());
+    lblRow->setVisible(!lblRow->text().isEmpty());
     // Correcting needs the row's values; merging needs another user's values to merge with. A choice
     // that cannot do what it says is not offered.
-    rbAction[3]->setVisible(m_row != nullptr && e.kind != remote::DeltaKind::Delete);
-    rbAction[2]->setVisible(m_row != nullptr && !e.current.isEmpty());
+    // A new row another user made first under the same key cannot be saved again as it is: it is
+    // dropped, kept aside or re-read.
+    const bool madeByOther = e.kind == remote::DeltaKind::Insert && e.code == 1;
+    rbAction[3]->setVisible(m_row != nullptr && e.kind != remote::DeltaKind::Delete && !madeByOther);
+    rbAction[2]->setVisible(m_row != nullptr && !e.current.isEmpty() && !madeByOther);
     connect(chChangedOnly, &QCheckBox::toggled, this, [this] { fillValues(); });
     for (int i : {2, 3})
         connect(rbAction[i], &QRadioButton::toggled, this, [this] { applyChoice(); });

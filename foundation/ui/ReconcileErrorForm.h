@@ -37,6 +37,7 @@ public:
     static void setRunner(std::function<int(QDialog*)> runner);
 
     QLabel* lblUpdateType = nullptr;
+    QLabel* lblRow = nullptr; // the row as the window shows it
     QPlainTextEdit* meErrorMsg = nullptr;
     QTableWidget* grValues = nullptr;
     QCheckBox* chChangedOnly = nullptr;

@@ -145,6 +145,23 @@ protected:
     std::unique_ptr<fennaro::testing::ReconcileRecorder> m_reconcile;
 };
 
+// The norm editor's connection is its own: its connect step passes the role and logs the module
+// once for all the tables opened on it, and again after it was let go.
+TEST_F(NormEditor, ItsConnectionLogsTheModuleOnceAndAgainAfterItWasLetGo)
+{
+    auto logged = [this] {
+        return db(QStringLiteral("SELECT count(*) FROM db_connect_log WHERE module_name = ?"),
+                  {QStringLiteral("Normeditering")})
+            .toInt();
+    };
+    for (int nr : {5, 7, 2})
+        open(nr);
+    EXPECT_EQ(logged(), 1);
+    m_dm->disconnectNormer();
+    open(5);
+    EXPECT_EQ(logged(), 2);
+}
+
 // Every table opens with the fields its panel is built from, and the panel's
 // rows follow the field rules: read-only, text and owner-ruled controls by name.
 TEST_F(NormEditor, PanelIsBuiltFromEachTablesFields)

@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "Catalogue.h"
+#include "ModuleKit.h"
 #include "RemoteErrors.h"
 #include "StageDates.h"
 
@@ -286,25 +287,65 @@ bool Database::migrate(QString* error)
             return false;
         }
         const QString script = QString::fromUtf8(f.readAll());
+        const bool rebuilds = rebuildsTables(script);
+        // A table is rebuilt by making it anew and dropping the old one: with foreign keys on, the
+        // drop would take every row that names it along (and the switch works only outside a
+        // transaction); the old rename rules leave the views' and triggers' text as it stands.
+        if (rebuilds && !q.exec(QStringLiteral("PRAGMA foreign_keys=OFF"))) {
+            *error = QStringLiteral("%1: %2").arg(file, q.lastError().text());
+            return false;
+        }
+        const QStringList before = rebuilds ? schemaObjects(d) : QStringList();
+        const auto fail = [&](const QString& why) {
+            *error = QStringLiteral("%1: %2").arg(file, why);
+            d.rollback();
+            if (rebuilds) q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+            return false;
+        };
         d.transaction();
+        if (rebuilds && !q.exec(QStringLiteral("PRAGMA legacy_alter_table=ON"))) return fail(q.lastError().text());
         for (const QString& statement : splitScript(script)) {
-            if (!q.exec(statement)) {
-                *error = QStringLiteral("%1: %2 in: %3").arg(file, q.lastError().text(), statement.left(200));
-                d.rollback();
-                return false;
-            }
+            if (!q.exec(statement))
+                return fail(QStringLiteral("%1 in: %2").arg(q.lastError().text(), statement.left(200)));
+        }
+        if (rebuilds) {
+            q.exec(QStringLiteral("PRAGMA legacy_alter_table=OFF"));
+            // A rebuilt table gets its indexes and triggers again from the script; one it missed
+            // (made by a later change to an earlier script) stops the start rather than go quietly.
+            QStringList lost;
+            const QStringList after = schemaObjects(d);
+            for (const QString& o : before)
+                if (!after.contains(o)) lost.append(o);
+            if (!lost.isEmpty())
+                return fail(QStringLiteral("the rebuild loses %1").arg(lost.join(QStringLiteral(", "))));
         }
         q.prepare(QStringLiteral("INSERT INTO schema_version (version, file, applied) VALUES (?, ?, ?)"));
         q.addBindValue(version);
         q.addBindValue(file);
         q.addBindValue(QDateTime::currentDateTime().toString(Qt::ISODate));
-        if (!q.exec() || !d.commit()) {
+        if (!q.exec() || !d.commit()) return fail(q.lastError().text());
+        if (rebuilds && !q.exec(QStringLiteral("PRAGMA foreign_keys=ON"))) {
             *error = QStringLiteral("%1: %2").arg(file, q.lastError().text());
-            d.rollback();
             return false;
         }
     }
     return true;
+}
+
+bool Database::rebuildsTables(const QString& script)
+{
+    return script.startsWith(QLatin1String("-- @rebuilds-tables"));
+}
+
+QStringList Database::schemaObjects(QSqlDatabase db)
+{
+    QStringList out;
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("SELECT type || ' ' || name FROM sqlite_master WHERE type IN ('index', 'trigger', "
+                              "'view') AND sql IS NOT NULL")))
+        while (q.next())
+            out.append(q.value(0).toString());
+    return out;
 }
 
 QStringList Database::splitScript(const QString& script)
@@ -476,7 +517,16 @@ QSqlQuery Database::run(QSqlDatabase db, const QString& sql, const BoundValues& 
         }
         q.bindValue(u':' + name, v);
     }
-    if (!q.exec()) throw remote::DatabaseError(q.lastError().text());
+    if (!q.exec()) {
+        // A row another user deleted under this one, or made first under its key: their change,
+        // told as such in the session's language, not in the database's words.
+        sqlite3* handle = sqliteHandle(db);
+        const int why = handle ? sqlite3_extended_errcode(handle) : 0;
+        if (session && (why == SQLITE_CONSTRAINT_FOREIGNKEY || why == SQLITE_CONSTRAINT_UNIQUE ||
+                        why == SQLITE_CONSTRAINT_PRIMARYKEY))
+            throw remote::DatabaseError(kit::staleMessage(*session));
+        throw remote::DatabaseError(q.lastError().text());
+    }
     return q;
 }
 

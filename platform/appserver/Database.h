@@ -36,6 +36,10 @@ public:
     static QStringList migrationFiles(const QString& folder);
     // Splits a script into statements (quotes, comments and trigger bodies respected).
     static QStringList splitScript(const QString& script);
+    // A script whose first line is "-- @rebuilds-tables" makes tables anew (SQLite changes a key
+    // or a foreign key no other way): it runs with foreign keys off, and must keep every index,
+    // trigger and view.
+    static bool rebuildsTables(const QString& script);
 
     // Wire value -> value stored in SQLite, and back, by field type. Dates are
     // kept as ISO text, date-times as local ISO text with milliseconds.
@@ -60,6 +64,7 @@ public:
 
 private:
     bool migrate(QString* error);
+    static QStringList schemaObjects(QSqlDatabase db); // "index x", "trigger y", "view z"
     QString m_connection;
 };
 

@@ -360,6 +360,41 @@ remote::ApplyResult applyDelta(CallContext& ctx, const TableSpec& spec, const re
             sqlite3_reset(st);
             return out;
         };
+        // The stored values of the row a new row's key names (another user made it first); the
+        // key's own fields are left out, as are pictures and files.
+        QString storedSql;
+        QList<qsizetype> storedFields;
+        for (qsizetype i = 0; i < width; ++i) {
+            const int flags = cols.at(i)->field.flags;
+            if ((flags & remote::FlagKey) || cols.at(i)->field.type == FieldType::Blob) continue;
+            storedFields.append(i);
+            storedSql += (storedSql.isEmpty() ? QString() : QStringLiteral(", ")) + quoted(cols.at(i)->dbColumn());
+        }
+        if (!storedSql.isEmpty() && hasKey)
+            storedSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                            .arg(storedSql, table, keyWhere.join(QStringLiteral(" AND ")));
+        auto storedUnderKey = [&](const DeltaRow& r) {
+            QVariantMap out;
+            if (storedFields.isEmpty() || !hasKey) return out;
+            for (qsizetype i : std::as_const(keyFields))
+                if (cols.at(i)->field.flags & remote::FlagAutoKey) return out; // the server's key: never taken
+            QVariantList key;
+            for (qsizetype i : std::as_const(keyFields))
+                key.append(Database::toSql(r.newValues.at(i), cols.at(i)->field.type));
+            // Only a row the session may see is shown.
+            if (scoped && !diagnose(diagnoseByKey, key).visible) return out;
+            sqlite3_stmt* st = statements.get(storedSql);
+            int at = 1;
+            for (const QVariant& k : std::as_const(key))
+                Database::bindValue(st, at++, k);
+            if (sqlite3_step(st) == SQLITE_ROW)
+                for (qsizetype n = 0; n < storedFields.size(); ++n) {
+                    const TableColumn* c = cols.at(storedFields.at(n));
+                    out.insert(c->field.name, Database::fromSql(storedValue(st, int(n)), c->field.type));
+                }
+            sqlite3_reset(st);
+            return out;
+        };
         // A row not found by its key and read values: not found, or refused when the session may not write it.
         auto refuseNotFound = [&](const DeltaRow& r) {
             // A row the session sees but may not write is refused as such, not as a stale row.
@@ -534,8 +569,20 @@ remote::ApplyResult applyDelta(CallContext& ctx, const TableSpec& spec, const re
                 Database::bindValue(st, int(i) + 1, values.at(i));
             const int rc = sqlite3_step(st);
             if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-                refuse(r, 2, QString::fromUtf8(sqlite3_errmsg(handle)));
+                const int why = sqlite3_extended_errcode(handle);
+                const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
                 sqlite3_reset(st);
+                if (why == SQLITE_CONSTRAINT_FOREIGNKEY) {
+                    // The row it belongs to was deleted meanwhile, or (a delete) another user has
+                    // put rows under it: the other user's change, answered as such.
+                    refuse(r, kit::kStaleCode, kit::staleMessage(ctx.session));
+                } else if (why == SQLITE_CONSTRAINT_UNIQUE || why == SQLITE_CONSTRAINT_PRIMARYKEY) {
+                    // Another user made the row first: the person is shown what is stored now.
+                    refuse(r, kit::kStaleCode, kit::staleMessage(ctx.session));
+                    if (r.kind == DeltaKind::Insert) result.errors.last().current = storedUnderKey(r);
+                } else {
+                    refuse(r, 2, message);
+                }
                 continue;
             }
             if (r.kind == DeltaKind::Insert) {

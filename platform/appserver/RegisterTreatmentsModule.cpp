@@ -334,7 +334,8 @@ void registerProviders(Registry& r)
     r.addTable(fa);
     r.addProvider({kRdm, QStringLiteral("prvForsbehAktivitet"), ProviderEntry::Kind::Table, fa.name});
 
-    // One ISO week of the unit's activities (the unit and language of the session, whatever the call names).
+    // One ISO week of the unit's activities (the unit and language of the session, whatever the call names):
+    // every activity with a date, planned by date or by growth stage, as the overview has them.
     const QString unit = AccessPolicy::shownUnitSql();
     const QString thu = isoThursdaySql(kAktivitetDate);
     TableSpec week;
@@ -355,7 +356,7 @@ void registerProviders(Registry& r)
             "v.NAVN AS navn, v.ADR1 AS adr1, v.ADR2 AS adr2, v.POSTNR AS postnr, v.TLFNR AS tlfnr, v.mobiltlf, "
             "p.postby, k.forsoegsgruppe_id, k.ADRSNR AS adrsNr FROM aktivitet a JOIN kardex k ON k.id = a.kardex_id "
             "LEFT JOIN forsvrt v ON v.id = k.forsvrt_id LEFT JOIN reg_postnr p ON p.postnr = v.POSTNR "
-            "WHERE k.Tvk_Nr = %1 AND k.HOSTAAR = :hostaar AND coalesce(a.PlanDato, a.Dato1) IS NOT NULL) "
+            "WHERE k.Tvk_Nr = %1 AND k.HOSTAAR = :hostaar AND %2 IS NOT NULL) "
             "WHERE (:ugenr IS NULL OR ugenr = :ugenr) AND (:aar IS NULL OR aar = :aar) ORDER BY PLANNR, LBNR")
             .arg(unit, kAktivitetDate, thu, aktivitetTidspunktSql(QStringLiteral("a")));
     r.addTable(week);

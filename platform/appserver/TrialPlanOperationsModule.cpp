@@ -118,16 +118,16 @@ void copyPlanDetails(CallContext& ctx, qint64 from, qint64 to, CopyWhat what)
                         "ForholdstalsLedNrF2, ForholdstalsLedNrF3, ForholdstalsLedNrF4 FROM planid_forholdstalsled "
                         "WHERE planid_id = :f"),
          ft);
-    // Levels: the treatment rows keep their shape under fresh group numbers.
+    // Levels: the treatment rows keep their shape under fresh ids, above every id ever handed out.
     BoundValues fb = ft;
-    fb.insert(QStringLiteral("ol"), scalar(ctx, QStringLiteral("SELECT coalesce(max(ledtxtp_id), 0) FROM tp_fb")));
-    fb.insert(QStringLiteral("ob"), scalar(ctx, QStringLiteral("SELECT coalesce(max(forsbehp_id), 0) FROM tp_fb")));
-    fb.insert(QStringLiteral("od"), scalar(ctx, QStringLiteral("SELECT coalesce(max(forsdosp_id), 0) FROM tp_fb")));
-    exec(ctx,
-         QStringLiteral("INSERT INTO forsbehp_language (forsbehp_id, languageid, supbeh) SELECT l.forsbehp_id + :ob, "
-                        "l.languageid, l.supbeh FROM forsbehp_language l WHERE l.forsbehp_id IN (SELECT forsbehp_id "
-                        "FROM tp_fb WHERE planid_id = :f)"),
-         fb);
+    const auto above = [&ctx](const char* table) {
+        return scalar(ctx, QStringLiteral("SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name = '%1'), "
+                                          "0), coalesce((SELECT max(id) FROM %1), 0))")
+                               .arg(QLatin1String(table)));
+    };
+    fb.insert(QStringLiteral("ol"), above("ledtxtp"));
+    fb.insert(QStringLiteral("ob"), above("forsbehp"));
+    fb.insert(QStringLiteral("od"), above("forsdosp"));
     exec(ctx,
          QStringLiteral(
              "INSERT INTO tp_fb (planid_id, ledtxtp_id, FAKNR, LEDNR, AFPRSTAT, OPTMARK, forsbehp_id, BEH_NR, "
@@ -136,6 +136,12 @@ void copyPlanDetails(CallContext& ctx, qint64 from, qint64 to, CopyWhat what)
              "AFPRSTAT, OPTMARK, forsbehp_id + :ob, BEH_NR, STADIUM1, STADIUM2, DATO1, behtidnr, "
              "forsdosp_id + :od, forsdosp_lsnnr, forsdosp_mgd, sekmidp_lsnnr, sekmidp_mgd, sekmidp_gprovnr, "
              "AfgrNr, EAfgrNr FROM tp_fb WHERE planid_id = :f ORDER BY sekmidp_id"),
+         fb);
+    // The times' texts once the times are there (each new time's empty rows give way to them).
+    exec(ctx,
+         QStringLiteral("INSERT INTO forsbehp_language (forsbehp_id, languageid, supbeh) SELECT l.forsbehp_id + :ob, "
+                        "l.languageid, l.supbeh FROM forsbehp_language l WHERE l.forsbehp_id IN (SELECT forsbehp_id "
+                        "FROM tp_fb WHERE planid_id = :f)"),
          fb);
     exec(ctx,
          QStringLiteral("INSERT INTO fakbetp_language (fakbetp_id, fakbet, languageid, planid_id, FAKNR) SELECT "

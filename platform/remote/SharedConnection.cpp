@@ -24,17 +24,21 @@ void SharedConnection::open()
 {
     SocketConnection& p = parent();
     p.open();
+    // Open only once the owner's connect step went through; a step that failed runs again next time.
+    m_openedOn = 0;
     if (afterConnect) afterConnect();
+    m_openedOn = p.connectCount();
 }
 
 void SharedConnection::close()
 {
+    m_openedOn = 0;
     if (beforeDisconnect) beforeDisconnect();
 }
 
 bool SharedConnection::connected() const
 {
-    return m_parent && m_parent->connected();
+    return m_openedOn != 0 && m_parent && m_parent->connected() && m_parent->connectCount() == m_openedOn;
 }
 
 DataPacket SharedConnection::open(const QString& provider, const QString& commandText, const QList<ParamValue>& params,

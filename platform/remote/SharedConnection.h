@@ -36,6 +36,9 @@ public:
     void open();
     // Lets the child go (beforeDisconnect first); the parent connection stays.
     void close();
+    // This child's own state: opened (its AfterConnect done) on the parent's current connection
+    // and not closed since. The parent being connected is not enough: the owner's connect step
+    // (login values, the connection log) runs once for each child connection.
     bool connected() const;
 
     DataPacket open(const QString& provider, const QString& commandText, const QList<ParamValue>& params,
@@ -57,6 +60,7 @@ private:
 
     QPointer<SocketConnection> m_parent;
     QString m_childName;
+    qint64 m_openedOn = 0; // the parent's connection this child was opened on; 0: not open
 };
 
 } // namespace fennaro::remote

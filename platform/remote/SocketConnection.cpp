@@ -108,6 +108,7 @@ void SocketConnection::open()
                      .arg(where));
     }
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    ++m_connects;
     if (afterConnect) afterConnect();
 }
 

@@ -61,6 +61,9 @@ public:
     void open();  // connects when not connected; BeforeConnect, connect, AfterConnect
     void close(); // BeforeDisconnect, then closes; nothing when not connected
     bool connected() const;
+    // Connections made since creation: a new one is a new session on the server, which knows
+    // nothing of what the child connections passed on the one before.
+    qint64 connectCount() const { return m_connects; }
 
     // Once set, every call throws EAbort at once without touching the socket
     // (the program is restarting; the caller's operation ends quietly). Closing
@@ -112,6 +115,7 @@ private:
     int m_connectTimeoutMs = 15000;
     int m_callTimeoutMs = 120000;
     qint64 m_nextId = 1;
+    qint64 m_connects = 0;
     bool m_callsAborted = false;
     bool m_inCall = false;
     FrameReader m_reader; // bytes read but not yet a whole frame

@@ -35,9 +35,9 @@ using dataset::ClientDataSet;
 using dataset::Field;
 
 namespace {
-// One language: the program's words, then the server's own on a line of their own.
-const QString kCode1 = QStringLiteral("En anden bruger har slettet de data, du har forsøgt at ændre. Derfor går "
-                                      "nogle eller alle dine ændringer tabt.\r\r");
+// The register's sentence, then the server's own words (in the session's language) and the code.
+const QString kCode1 = QStringLiteral("En anden bruger har slettet de data du har forsøgt at ændre. Derfor går "
+                                      "nogle/alle dine ændringer tabt.\r\rServermessage: ");
 
 class CountingRestarter final : public IRestarter {
 public:
@@ -233,7 +233,7 @@ TEST_F(Register, ARowDeletedByAnotherSessionGivesTheCodeOneMessageAndKeepsTheOth
     EXPECT_FALSE(m_main->updateDataset(m));
     ASSERT_EQ(m_prompt.asked.size(), 1);
     EXPECT_EQ(m_prompt.asked.first().text,
-              kCode1 + QStringLiteral("Posten findes ikke længere eller er ændret af en anden bruger"));
+              kCode1 + QStringLiteral("Posten findes ikke længere eller er ændret af en anden bruger Errorcode:1"));
     // The refused row's change is dropped; the other one stays in the change log and saves.
     EXPECT_EQ(m->changeCount(), 1);
     EXPECT_TRUE(m->locate(QStringLiteral("id"), kept));

@@ -589,8 +589,20 @@ bool TframeMaalparm::saveMaalparm(TNodeDataInfo& e)
                 if (!routeLostConnection()) Services::prompt().error(QString::fromUtf8(ex.what()));
                 ok = false;
             }
-            if (!ok) return false;
-            editedNow = true;
+            if (!ok) {
+                // Kept in the reconcile dialog (skipped, stopped): the typed values stay, unsaved.
+                if (src->changeCount() > 0) return false;
+                // Given up there (undone, re-read): the grid shows what is stored now, and what the
+                // save was for goes on from it.
+                src->refresh();
+                if (ClientDataSet* g = m_dtm->GridDataSet; g && g->active()) {
+                    const int at = g->recNo();
+                    m_dtm->LoadRealDataIntoGridDataSet();
+                    if (at > 0 && at <= g->recordCount()) g->setRecNo(at); // on the row the person was on
+                }
+            } else {
+                editedNow = true;
+            }
         }
     }
     bool complete = false;

@@ -191,6 +191,8 @@ const QList<std::pair<QString, QString>>& TfrmMain::messageTexts()
                         "nyere.")},
         {QStringLiteral("string.pcvlHjaelp"), QStringLiteral("PC-Tovelund hjælp")},
         {QStringLiteral("string.gemIndtastninger"), QStringLiteral("Gemmer indtastninger")},
+        {QStringLiteral("string.udskriftIkkeGemt"),
+         QStringLiteral("Der er ikke udskrevet, fordi ændringerne på siden ikke er gemt.")},
         {QStringLiteral("string.Version"), QStringLiteral("Version")},
         {QStringLiteral("string.vaeglForstForsog"),
          QStringLiteral("Du skal først vælge et forsøg. Er listen tom skal du skifte til en anden forsøgsgruppe "

@@ -361,7 +361,14 @@ void TfrmMain::executeAction(const QString& name)
 {
     const int page = currentPage();
     // Every command saves the shown page first, but three on the measurement page.
-    if (!TRegisterCommands::runsWithoutSave(name, page) && !validatePageData()) return;
+    if (!TRegisterCommands::runsWithoutSave(name, page) && !validatePageData()) {
+        // A print is made from what is saved: one that cannot be is not left without a word.
+        if (name.startsWith(QLatin1String("acPrint")))
+            Services::prompt().inform(text(QStringLiteral("string.udskriftIkkeGemt"),
+                                           QStringLiteral("Der er ikke udskrevet, fordi ændringerne på siden ikke "
+                                                          "er gemt.")));
+        return;
+    }
     const TCommandDef* def = TRegisterCommands::find(name);
     if (!def || !TRegisterCommands::actsOn(*def, page)) return;
     if (m_dtm->readOnlyState() && TRegisterCommands::isLocked(*def)) return;

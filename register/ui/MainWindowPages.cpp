@@ -294,7 +294,9 @@ bool TfrmMain::pageChanging(int from)
     } else if (!validatePageData()) {
         allowed = false;
     }
-    if (TRegisterFrame* f = frame(from)) f->DoOnChangeTabLeaving();
+    // The measurement page lets go of its grid also when it stays; the statistics page ends
+    // its trial, and saves it once more, only when it is really left.
+    if (TRegisterFrame* f = frame(from); f && (allowed || from != pgStatistik)) f->DoOnChangeTabLeaving();
     if (from == pgList) {
         grForslist->closePersistentEditor(grForslist->currentIndex());
         SavedForsoegsListeActiveControl = m_listFocus;

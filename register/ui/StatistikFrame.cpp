@@ -248,10 +248,14 @@ void TfrmStatistiskeBeregninger::referenceChosen(int factor)
     TdtmMain* d = host()->dtm();
     ClientDataSet* f = d->cdKardex_Forholdstalsled();
     if (!f->active() || !f->canModify() || d->readOnlyState()) return;
-    if (f->isEmpty())
-        f->append(); // the trial's row comes with its first reference level
-    else if (f->state() == dataset::DataSetState::Browse)
+    if (f->isEmpty()) {
+        // The trial's row comes with its first reference level; the other factors have none (0).
+        f->append();
+        for (int n = 1; n <= 4; ++n)
+            f->fieldByName(QStringLiteral("ForholdstalsLedNrF%1").arg(n)).setValue(0);
+    } else if (f->state() == dataset::DataSetState::Browse) {
         f->edit();
+    }
     f->fieldByName(QStringLiteral("ForholdstalsLedNrF%1").arg(factor))
         .setValue(cbForholdstal[factor - 1]->currentData());
     f->post();
@@ -276,8 +280,14 @@ bool TfrmStatistiskeBeregninger::validateFrame()
     TdtmMain* d = host()->dtm();
     ClientDataSet* f = d->cdKardex_Forholdstalsled();
     if (f->active() && f->state() != dataset::DataSetState::Browse) f->post();
-    if (f->active() && !d->updateDataset(f)) return false;
-    if (m_active) m_logic->KardexKlassifikationLogic().Save(*d);
+    if (f->active() && !d->updateDataset(f)) {
+        // The page stays. A change given up in the reconcile dialog (undone, re-read) leaves the page
+        // showing what is stored now; a kept one stays on it.
+        if (f->changeCount() == 0) f->refresh();
+        fillReferenceLevels();
+        return false;
+    }
+    if (m_active && !m_logic->KardexKlassifikationLogic().Save(*d)) return false;
     return true;
 }
 

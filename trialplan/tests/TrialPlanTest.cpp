@@ -160,6 +160,25 @@ TEST_F(TrialPlan, UnitsYearsAndSubjectAreasComeFromTheSession)
     EXPECT_THROW(m_tp->ChangeTvknr(21), remote::ServerMethodError);
 }
 
+// The plan's connection is its own: its connect step passes the login values and logs the module
+// once, however often the module asks for it, and again for a new module connection.
+TEST_F(TrialPlan, ItsConnectionLogsTheModuleOnceAndAgainWhenMadeAnew)
+{
+    auto logged = [this] {
+        return m_server
+            .storedValue(QStringLiteral("SELECT count(*) FROM db_connect_log WHERE module_name = ?"),
+                         {QStringLiteral("Forsøgsplanlægning")})
+            .toInt();
+    };
+    login(QStringLiteral("bent"));
+    list(11, QStringLiteral("2025"), 1);
+    m_tp->connectTrialPlan();
+    EXPECT_EQ(logged(), 1);
+    EXPECT_TRUE(m_tp->shConTrialPlan()->connected());
+    login(QStringLiteral("bent"));
+    EXPECT_EQ(logged(), 2);
+}
+
 TEST_F(TrialPlan, ListFiltersByPredicateAndHasARowOnTheLastPlan)
 {
     login(QStringLiteral("bent"));

@@ -792,27 +792,55 @@ TEST_F(TerminalWindows, WithNoTerminalTheRightMouseButtonCreatesOne)
     EXPECT_TRUE(w->lists().notInTerminal()->active());
 }
 
-// A terminal another person deleted: "Opdater valgt terminal" says it is gone and shows the
-// terminals as they are; no exchange starts.
+// A terminal another person deleted: updating it, moving trials to or from it, renaming or
+// deleting it says it is gone (once) and shows the terminals as they are; nothing else happens.
 TEST_F(TerminalWindows, ATerminalAnotherPersonDeletedIsSaidToBeGone)
 {
-    auto w = lists();
-    const QStringList before = tabTexts(w->tabTerminals());
-    const int at = int(before.indexOf(QStringLiteral("3: Håndterminal Nord")));
-    ASSERT_GE(at, 0);
-    w->tabTerminals()->setCurrentIndex(at);
-    bool exchanged = false;
-    w->runExchange = [&](qint64) { return exchanged = true; };
-    db("DELETE FROM terminaler WHERE id = 5202");
-    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("btnOpdater")), Qt::LeftButton);
-    ASSERT_EQ(m_prompt.asked.size(), 1);
-    EXPECT_EQ(m_prompt.asked.first().text,
-              QStringLiteral("Håndterminalen \"3: Håndterminal Nord\" findes ikke længere. "
-                             "Listen over håndterminaler er opdateret."));
-    EXPECT_FALSE(tabTexts(w->tabTerminals()).contains(QStringLiteral("3: Håndterminal Nord")));
-    EXPECT_EQ(tabTexts(w->tabTerminals()).size(), before.size() - 1);
-    EXPECT_FALSE(exchanged);
-    EXPECT_FALSE(w->termupdated());
+    const struct {
+        const char* how;
+        qint64 id;
+        const char* caption;
+    } cases[] = {{"btnOpdater", 5202, "3: Håndterminal Nord"},
+                 {"btnMoveInAll", 5201, "2: Håndterminal Vest"},
+                 {"acRetTerminal", 19, "19: Håndterminal Reserve"},
+                 {"acSletTerminal", 1, "1: Håndterminal Øst"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        m_prompt.asked.clear();
+        auto w = lists();
+        const QStringList before = tabTexts(w->tabTerminals());
+        const QString caption = QString::fromUtf8(c.caption);
+        const int at = int(before.indexOf(caption));
+        ASSERT_GE(at, 0);
+        QTest::mouseClick(w->tabTerminals(), Qt::LeftButton, Qt::NoModifier, w->tabTerminals()->tabRect(at).center());
+        ASSERT_EQ(w->tabTerminals()->currentIndex(), at);
+        bool exchanged = false;
+        w->runExchange = [&](qint64) { return exchanged = true; };
+        db(QStringLiteral("DELETE FROM terminaler WHERE id = %1").arg(c.id));
+        const int assigned = db("SELECT count(*) FROM forsoeg_terminal").toInt();
+        const QString how = QString::fromLatin1(c.how);
+        if (how.startsWith(QLatin1String("ac"))) {
+            // The terminals' menu on the tab, and the item in it.
+            const QPoint p = w->tabTerminals()->tabRect(at).center();
+            QContextMenuEvent right(QContextMenuEvent::Mouse, p, w->tabTerminals()->mapToGlobal(p));
+            QApplication::sendEvent(w->tabTerminals(), &right);
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            QAction* item = w->findChild<QAction*>(how);
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(item).center());
+        } else {
+            QTest::mouseClick(w->findChild<QAbstractButton*>(how), Qt::LeftButton);
+        }
+        ASSERT_EQ(m_prompt.asked.size(), 1);
+        EXPECT_EQ(m_prompt.asked.first().text, QStringLiteral("Håndterminalen \"%1\" findes ikke længere. "
+                                                              "Listen over håndterminaler er opdateret.")
+                                                   .arg(caption));
+        EXPECT_FALSE(tabTexts(w->tabTerminals()).contains(caption));
+        EXPECT_EQ(tabTexts(w->tabTerminals()).size(), before.size() - 1);
+        EXPECT_FALSE(exchanged);
+        EXPECT_FALSE(w->termupdated());
+        EXPECT_EQ(db("SELECT count(*) FROM forsoeg_terminal").toInt(), assigned);
+    }
 }
 
 // The server gone while the terminal dialog is open: OK gives the program's own message about the

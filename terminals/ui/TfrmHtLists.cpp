@@ -437,7 +437,7 @@ bool TfrmHtLists::needTerminal()
 
 void TfrmHtLists::moveIn(bool all)
 {
-    if (!needTerminal()) return;
+    if (!needTerminal() || !terminalStillThere(selectedTerminal())) return;
     QList<qint64> ids;
     if (all) {
         ids = m_lists.allNotInTerminal();
@@ -461,7 +461,7 @@ void TfrmHtLists::moveIn(bool all)
 
 void TfrmHtLists::moveOut(bool all)
 {
-    if (!needTerminal()) return;
+    if (!needTerminal() || !terminalStillThere(selectedTerminal())) return;
     QList<QPair<qint64, qint64>> keys;
     if (all) {
         keys = m_lists.allInTerminal();
@@ -508,7 +508,7 @@ void TfrmHtLists::createTerminal()
 void TfrmHtLists::renameTerminal()
 {
     const qint64 id = selectedTerminal();
-    if (id <= 0) return;
+    if (id <= 0 || !terminalStillThere(id)) return;
     ClientDataSet* t = m_dm.cdTerminaler();
     t->close();
     t->open();
@@ -531,7 +531,7 @@ void TfrmHtLists::renameTerminal()
 void TfrmHtLists::deleteTerminal()
 {
     const qint64 id = selectedTerminal();
-    if (id <= 0) return;
+    if (id <= 0 || !terminalStillThere(id)) return;
     const int nr = m_lists.terminalNr(id);
     if (!Services::prompt().confirm(
             shown(txt("string.askDeleteTerminal")).replace(QStringLiteral("%s"), QString::number(nr)), windowTitle()))

@@ -160,6 +160,8 @@ TfrmTpMain::TfrmTpMain(QWidget* parent) : TModuleWindow(kModule, parent)
     imPlanGodkendt = icon("imPlanGodkendt", "emblem-default", QStyle::SP_DialogApplyButton);
     imFsExists = icon("imFsExists", "document-new", QStyle::SP_FileIcon);
     imFleraarigPlan = icon("imFleraarigPlan", "view-calendar", QStyle::SP_BrowserReload);
+    // The name row is as high with a plan's icons as without: the pages stay put when they come and go.
+    pnTpName->setMinimumHeight(std::max(imPlanGodkendt->sizeHint().height(), pnTpName->sizeHint().height()));
     lblReadOnly = new QLabel(central);
     lblReadOnly->setObjectName(QStringLiteral("lblReadOnly"));
     QPalette red = lblReadOnly->palette();

@@ -537,3 +537,32 @@ TEST_F(TpWindowMenus, ANumberFieldHoldingLettersKeepsItsPageAndText)
     EXPECT_EQ(parcel->text(), QStringLiteral("x1"));
     EXPECT_EQ(QApplication::focusWidget(), parcel);
 }
+
+// A plan without basic treatments: the first product added in the picker, the picker closed with
+// "Luk", "55" typed at once goes into the new row's amount and is stored.
+TEST_F(TpWindowMenus, TheAmountTypedAfterTheFirstProductLandsInItsRow)
+{
+    TfrmTpMain* w = open(3); // 010112603: no basic treatments
+    menus::clickPage(w, TpPage::Grundbeh);
+    auto* page = w->findChild<TframeGrundbehp*>();
+    QTableView* g = page->grGrundbehp;
+    ASSERT_EQ(g->model()->rowCount(), 0);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->viewport()->rect().center());
+    QWidget* add = w->findChild<QToolBar*>()->widgetForAction(w->action(QStringLiteral("acAdd")));
+    QTest::mouseClick(add, Qt::LeftButton);
+    auto* picker = qobject_cast<TfrmNorm03_06*>(w->tpFrmNorm03_06.data());
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(menus::waitUntil([&] { return picker->isVisible(); }));
+    QTest::mouseClick(picker->BtnOK, Qt::LeftButton);
+    QTest::mouseClick(picker->BtnCancel, Qt::LeftButton);
+    w->activateWindow(); // as the window manager gives the window back
+    ASSERT_TRUE(menus::waitUntil([&] { return QApplication::activeWindow() == w; }));
+    ASSERT_EQ(g->model()->rowCount(), 1);
+    EXPECT_EQ(g->currentIndex(), g->model()->index(0, page->model()->columnOf(QStringLiteral("MGD"))));
+    menus::typeWhereTheFocusIs(QStringLiteral("55"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    menus::clickPage(w, TpPage::List); // leaving the page saves
+    auto stored = serverRows(QStringLiteral("prvGrundbehp"), QStringLiteral("pPlanidId"), 3);
+    ASSERT_EQ(stored->recordCount(), 1);
+    EXPECT_EQ(stored->fieldByName(QStringLiteral("MGD")).asString(), QStringLiteral("55"));
+}

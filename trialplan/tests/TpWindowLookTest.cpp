@@ -51,6 +51,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -231,6 +232,26 @@ TEST_F(TpWindowLook, TheSearchBoxKeepsTheFocusWhileTheListFollowsAndGetsItBackAf
         EXPECT_TRUE(look::waitUntil([&] { return QApplication::focusWidget() == left; }));
         EXPECT_EQ(w->SavedPlanListeActiveControl.data(), nullptr); // given back once
     }
+}
+
+// The plan name's row keeps its height whether the plan shows icons (approved) or none, so the
+// pages do not jump as the person moves through the list.
+TEST_F(TpWindowLook, ThePagesStayPutWhenAPlansIconsComeAndGo)
+{
+    TfrmTpMain* w = open(2); // 010112602: approved
+    ASSERT_TRUE(w->imPlanGodkendt->isVisible());
+    const int top = w->pgcMain->mapTo(w, QPoint(0, 0)).y();
+    QAbstractItemModel* list = w->grTpList->model();
+    int row = 0;
+    while (row < list->rowCount() && list->index(row, 0).data().toString() != u"010112603")
+        ++row;
+    ASSERT_LT(row, list->rowCount());
+    QTest::mouseClick(w->grTpList->viewport(), Qt::LeftButton, {},
+                      w->grTpList->visualRect(list->index(row, 0)).center());
+    ASSERT_TRUE(look::waitUntil([&] { return w->dtm()->planid_id() == 3 && !w->tmNextTp->isActive(); }));
+    ASSERT_FALSE(w->imPlanGodkendt->isVisible() || w->imFsExists->isVisible() || w->imFleraarigPlan->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->pgcMain->mapTo(w, QPoint(0, 0)).y(), top);
 }
 
 // Two basic treatments selected, one of them just added: copy then paste adds both, delete

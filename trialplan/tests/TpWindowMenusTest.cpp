@@ -500,3 +500,69 @@ TEST_F(TpWindowMenus, AReaderFiltersThePlanListAndRemovesTheFilter)
     EXPECT_EQ(g->model()->rowCount(), all);
     EXPECT_FALSE(w->action(QStringLiteral("acAdd"))->isEnabled()); // still a reader
 }
+
+// Letters typed into a number field, then a click on another page's tab: the field says why, the
+// page stays and keeps the text for the person to mend, and nothing is stored.
+TEST_F(TpWindowMenus, ANumberFieldHoldingLettersKeepsItsPageAndText)
+{
+    TfrmTpMain* w = open(1);
+    menus::clickPage(w, TpPage::Basis);
+    const QString before = planField(1, "FORSTSK_EFT");
+    auto* field = w->findChild<QLineEdit*>(QStringLiteral("edFsTilskudEfteraar"));
+    menus::clickAndType(field, QStringLiteral("abc"));
+    const int warned = m_prompt.asked.size();
+    QTabBar* bar = w->pgcMain->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(int(TpPage::List)).center());
+    ASSERT_EQ(m_prompt.asked.size(), warned + 1); // said once
+    EXPECT_TRUE(m_prompt.asked.last().text.contains(QStringLiteral("abc"))) << m_prompt.asked.last().text.toStdString();
+    EXPECT_EQ(w->page(), TpPage::Basis);
+    EXPECT_EQ(w->pgcMain->currentIndex(), int(TpPage::Basis));
+    EXPECT_EQ(field->text(), QStringLiteral("abc"));
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    EXPECT_EQ(planField(1, "FORSTSK_EFT"), before);
+    // Mended, the same click goes to the list and the number is stored.
+    menus::clickAndType(field, QStringLiteral("7"));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(int(TpPage::List)).center());
+    EXPECT_EQ(m_prompt.asked.size(), warned + 1);
+    EXPECT_EQ(w->page(), TpPage::List);
+    EXPECT_EQ(planField(1, "FORSTSK_EFT").toDouble(), 7.0);
+
+    // On the design page the next page by the keyboard is refused the same way.
+    menus::clickPage(w, TpPage::Design);
+    auto* parcel = w->findChild<QLineEdit*>(QStringLiteral("edAnlaegsParcel"));
+    menus::clickAndType(parcel, QStringLiteral("x1"));
+    QTest::keyClick(parcel, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(m_prompt.asked.size(), warned + 2);
+    EXPECT_EQ(w->page(), TpPage::Design);
+    EXPECT_EQ(parcel->text(), QStringLiteral("x1"));
+    EXPECT_EQ(QApplication::focusWidget(), parcel);
+}
+
+// A plan without basic treatments: the first product added in the picker, the picker closed with
+// "Luk", "55" typed at once goes into the new row's amount and is stored.
+TEST_F(TpWindowMenus, TheAmountTypedAfterTheFirstProductLandsInItsRow)
+{
+    TfrmTpMain* w = open(3); // 010112603: no basic treatments
+    menus::clickPage(w, TpPage::Grundbeh);
+    auto* page = w->findChild<TframeGrundbehp*>();
+    QTableView* g = page->grGrundbehp;
+    ASSERT_EQ(g->model()->rowCount(), 0);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->viewport()->rect().center());
+    QWidget* add = w->findChild<QToolBar*>()->widgetForAction(w->action(QStringLiteral("acAdd")));
+    QTest::mouseClick(add, Qt::LeftButton);
+    auto* picker = qobject_cast<TfrmNorm03_06*>(w->tpFrmNorm03_06.data());
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(menus::waitUntil([&] { return picker->isVisible(); }));
+    QTest::mouseClick(picker->BtnOK, Qt::LeftButton);
+    QTest::mouseClick(picker->BtnCancel, Qt::LeftButton);
+    w->activateWindow(); // as the window manager gives the window back
+    ASSERT_TRUE(menus::waitUntil([&] { return QApplication::activeWindow() == w; }));
+    ASSERT_EQ(g->model()->rowCount(), 1);
+    EXPECT_EQ(g->currentIndex(), g->model()->index(0, page->model()->columnOf(QStringLiteral("MGD"))));
+    menus::typeWhereTheFocusIs(QStringLiteral("55"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    menus::clickPage(w, TpPage::List); // leaving the page saves
+    auto stored = serverRows(QStringLiteral("prvGrundbehp"), QStringLiteral("pPlanidId"), 3);
+    ASSERT_EQ(stored->recordCount(), 1);
+    EXPECT_EQ(stored->fieldByName(QStringLiteral("MGD")).asString(), QStringLiteral("55"));
+}

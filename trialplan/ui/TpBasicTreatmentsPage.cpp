@@ -218,6 +218,9 @@ void TframeGrundbehp::addFrame()
 void TframeGrundbehp::addToBehandling(const QString& lsnnr)
 {
     ClientDataSet* ds = m_dtm.cdGrundbehp();
+    // In a grid that had no cell yet the product just chosen leaves the amount to type: the new row
+    // stands in that column, so the keys typed next go there and not into a search of the products.
+    const bool hadCell = grGrundbehp->currentIndex().isValid();
     auto scroll = std::move(ds->afterScroll);
     ds->afterScroll = nullptr;
     try {
@@ -231,6 +234,10 @@ void TframeGrundbehp::addToBehandling(const QString& lsnnr)
     ds->afterScroll = std::move(scroll);
     // The product list follows the new row's norm group, as after a scroll.
     if (ds->afterScroll) ds->afterScroll(*ds);
+    if (!hadCell && ds->recNo() >= 1)
+        grGrundbehp->selectionModel()->setCurrentIndex(
+            m_model->index(ds->recNo() - 1, m_model->columnOf(QStringLiteral("MGD"))),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     enableDisableActions();
 }
 

@@ -46,6 +46,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QScreen>
@@ -159,6 +160,8 @@ TfrmTpMain::TfrmTpMain(QWidget* parent) : TModuleWindow(kModule, parent)
     imPlanGodkendt = icon("imPlanGodkendt", "emblem-default", QStyle::SP_DialogApplyButton);
     imFsExists = icon("imFsExists", "document-new", QStyle::SP_FileIcon);
     imFleraarigPlan = icon("imFleraarigPlan", "view-calendar", QStyle::SP_BrowserReload);
+    // The name row is as high with a plan's icons as without: the pages stay put when they come and go.
+    pnTpName->setMinimumHeight(std::max(imPlanGodkendt->sizeHint().height(), pnTpName->sizeHint().height()));
     lblReadOnly = new QLabel(central);
     lblReadOnly->setObjectName(QStringLiteral("lblReadOnly"));
     QPalette red = lblReadOnly->palette();
@@ -657,15 +660,7 @@ bool TfrmTpMain::validatePageData()
 {
     // The value still in a field or cell belongs to this save: the tool bar's and the navigator's
     // buttons, the menus and the keys take no focus from it. (The list page edits no plan data.)
-    if (m_page != TpPage::List) {
-        const QPointer<QWidget> typing = QApplication::focusWidget();
-        if (!commitFocusedEditor(this)) return false;
-        // A field commits by losing the focus: it gets it back, so the keys after the command land
-        // where the person left them (a grid keeps its current cell).
-        if (typing && !QApplication::focusWidget() && isAncestorOf(typing) && typing->isVisible() &&
-            typing->isEnabled())
-            typing->setFocus(Qt::OtherFocusReason);
-    }
+    if (m_page != TpPage::List && !commitTyping()) return false;
     if (!dtmCommon->checkshConTovelundOK()) return false;
     WaitCursor wait;
     const auto clear = qScopeGuard([this] { setMessage(QString()); });
@@ -685,6 +680,43 @@ bool TfrmTpMain::validatePageData()
         plan->state() == dataset::DataSetState::Browse && plan->changeCount() == 0)
         plan->refresh();
     return true;
+}
+
+bool TfrmTpMain::commitTyping()
+{
+    const QPointer<QWidget> typing = QApplication::focusWidget();
+    if (!commitFocusedEditor(this)) return false;
+    // A field commits by losing the focus: it gets it back, so the keys after the command land
+    // where the person left them (a grid keeps its current cell).
+    if (typing && !QApplication::focusWidget() && isAncestorOf(typing) && typing->isVisible() && typing->isEnabled())
+        typing->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+bool TfrmTpMain::asksForAnotherPage(QObject* watched, QEvent* event) const
+{
+    QTabBar* bar = pgcMain ? pgcMain->tabBar() : nullptr;
+    if (!bar) return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        const auto* m = static_cast<QMouseEvent*>(event);
+        const int tab = watched == bar ? bar->tabAt(m->position().toPoint()) : -1;
+        return m->button() == Qt::LeftButton && tab >= 0 && tab != bar->currentIndex();
+    }
+    case QEvent::Wheel:
+    case QEvent::Shortcut:
+        return watched == bar;
+    case QEvent::KeyPress: {
+        // Ctrl+Tab and Ctrl+Page Up/Down reach the page control from the field that has the focus.
+        const auto* k = static_cast<QKeyEvent*>(event);
+        const int key = k->key();
+        return watched == pgcMain && (k->modifiers() & Qt::ControlModifier) &&
+               (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_PageUp || key == Qt::Key_PageDown);
+    }
+    default:
+        return false;
+    }
 }
 
 void TfrmTpMain::onPageChanged(int index)
@@ -1297,6 +1329,12 @@ bool TfrmTpMain::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this)
         setMessage(QString());
+    // The page control hides the page before it tells of the change: the value being typed is
+    // committed first, so a refused one keeps its page and its text.
+    if (m_page != TpPage::List && !m_switching && asksForAnotherPage(watched, event) && !commitTyping()) {
+        event->accept(); // taken here: a key goes no further up
+        return true;
+    }
     return TModuleWindow::eventFilter(watched, event);
 }
 

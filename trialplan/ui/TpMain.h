@@ -129,6 +129,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Commits the value still in the focused field or cell; false: it was refused (and said why).
+    bool commitTyping();
+    // A press, wheel turn, key or mnemonic that makes the page control show another page.
+    bool asksForAnotherPage(QObject* watched, QEvent* event) const;
     // An action that runs `run` once the page is saved (a page that cannot be saved drops it);
     // without `run` it is a command of the active page, by the action's name.
     QAction* makeAction(const char* name, const QString& caption, const QString& category,

@@ -32,6 +32,8 @@ struct TFieldColumn {
     // Lookup: the list, its key and shown field; the key is written into writeField (default: field).
     dataset::ClientDataSet* lookup = nullptr;
     QString lookupKey, lookupShow, writeField;
+    // Lookup: the fields each entry of the drop-down shows, side by side (empty: lookupShow).
+    QStringList listShows;
     // Lookup on the field itself: the cell shows the list's text for the stored key (a month as "09-efterår").
     bool showLookupText = false;
     bool readOnly = false;
@@ -147,6 +149,7 @@ protected:
     void keyReleaseEvent(QKeyEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    void pressAfterCommit(QMouseEvent* e) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* e = nullptr) const override;
     void mouseMoveEvent(QMouseEvent* e) override;

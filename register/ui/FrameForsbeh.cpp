@@ -185,6 +185,8 @@ void TframeForsbeh::build()
                              fieldCol(QStringLiteral("sekmid_mgd"), QStringLiteral("Pr. ha."), 6, C::Number),
                              fieldCol(QStringLiteral("sekmid_enhed"), QStringLiteral("Enh"), 4, C::Text, true),
                              fieldCol(QStringLiteral("ledAttr"), QStringLiteral("Suppl. info"), 10, C::Button)};
+    // The stage list names each stage by its code and its text.
+    cols[5].listShows = {QStringLiteral("stadium"), QStringLiteral("lsnbet")};
     for (TFieldColumn& c : cols) {
         const QString f = c.field.toLower();
         if (f == u"beh_nr" || f == u"behtid") c.group = QStringLiteral("Tidspunkt");

@@ -1358,8 +1358,9 @@ TdlSelectWeek::TdlSelectWeek(QWidget* parent) : QDialog(parent)
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(tbWeek, &QSlider::valueChanged, this, [this](int w) { lblWeek->setText(QString::number(w)); });
-    lblWeek->setText(QString::number(tbWeek->value()));
     translateNewWindow(this, QString(), false); // lookup combos keep their lists
+    // The week is data, not a caption: shown after the translation, which would name the label instead.
+    lblWeek->setText(QString::number(tbWeek->value()));
 }
 
 void TdlSelectWeek::setHostaar(int hostaar)
@@ -1378,6 +1379,8 @@ void TdlSelectWeek::setYear(int year)
 void TdlSelectWeek::setWeek(int week)
 {
     tbWeek->setValue(week);
+    // Also when the slider stood there already and so says nothing.
+    lblWeek->setText(QString::number(tbWeek->value()));
 }
 
 int TdlSelectWeek::year() const

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 namespace fennaro {
 namespace {
@@ -114,6 +115,33 @@ void ColumnGridView::mousePressEvent(QMouseEvent* e)
     const auto moved = onPressedRow(*e);
     pressAfterCommit(moved.get());
     e->setAccepted(moved->isAccepted());
+}
+
+bool ColumnGridView::event(QEvent* e)
+{
+    // Once the grid has its titles and scroll bars (a grid may replace its title row when it is made).
+    if (e->type() == QEvent::Polish)
+        for (QWidget* w : pressedBesideCells())
+            w->installEventFilter(this);
+    return TEditGridView::event(e);
+}
+
+QList<QWidget*> ColumnGridView::pressedBesideCells() const
+{
+    QList<QWidget*> out;
+    for (QHeaderView* h : {horizontalHeader(), verticalHeader()})
+        if (h) out << h->viewport();
+    for (QScrollBar* b : {horizontalScrollBar(), verticalScrollBar()})
+        if (b) out << b;
+    return out;
+}
+
+bool ColumnGridView::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::MouseButtonPress && o->isWidgetType() &&
+        pressedBesideCells().contains(static_cast<QWidget*>(o)) && !commitOpenEditor())
+        return true;
+    return TEditGridView::eventFilter(o, e);
 }
 
 void ColumnGridView::pressAfterCommit(QMouseEvent* e)

@@ -69,6 +69,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    // A press on a title or a scroll bar commits the open editor first, before the rows are sorted or
+    // scrolled (a refused value keeps its editor, and the press is dropped).
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
     // What a grid does with a press, once the open editor is committed; the press already stands on
     // the row it was made on.
     virtual void pressAfterCommit(QMouseEvent* e);
@@ -81,6 +85,8 @@ protected:
 
 private:
     void refreshHeader();
+    // The grid's title rows and scroll bars, where a press goes beside the cells.
+    QList<QWidget*> pressedBesideCells() const;
     // The open editor committed for a press at the point; m_pressShift then moves the press onto
     // its row. False when the editor keeps a refused value.
     bool commitForPress(const QPoint& at);

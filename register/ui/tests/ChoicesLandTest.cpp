@@ -27,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -160,6 +161,39 @@ TEST_F(RegisterPages, AClickAfterARenamedHostLandsOnTheHostClicked)
               QStringLiteral("Strandvej 2"));
     EXPECT_EQ(server(QStringLiteral("select ADR1 from forsvrt where NAVN = 'Aase Test'")).toString(),
               QStringLiteral("Vestervej 9"));
+}
+
+// A name typed into the hosts' list (no Enter) and then a click on the "Adresse" title: the name is
+// stored before the list is sorted by address; nothing typed is lost.
+TEST_F(RegisterPages, ATitleClickedWhileANameIsTypedStoresTheNameFirst)
+{
+    open();
+    setDialogRunner([](QDialog* d) -> int {
+        auto* h = static_cast<TfrmForsVrt*>(d);
+        h->show();
+        QApplication::setActiveWindow(h);
+        TFieldGrid* grid = h->grid;
+        ClientDataSet* v = frmMain->dtm()->cdForsvrt();
+        const int navn = v->fieldByName(QStringLiteral("NAVN")).index();
+        int lis = -1;
+        for (int r = 0; r < v->viewRowCount(); ++r)
+            if (v->textAt(r, navn, false) == QStringLiteral("Lis Olsen")) lis = r;
+        clickCell(grid, grid->model()->index(lis, grid->fieldModel()->columnOf(QStringLiteral("NAVN"))));
+        typeAsFocused(QStringLiteral("Lis Olsen-Berg"));
+        QHeaderView* titles = grid->horizontalHeader();
+        const int address = grid->fieldModel()->columnOf(QStringLiteral("ADR1"));
+        QTest::mouseClick(
+            titles->viewport(), Qt::LeftButton, Qt::NoModifier,
+            QPoint(titles->sectionViewportPosition(address) + titles->sectionSize(address) / 2, titles->height() / 2));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(h->orderField.toLower(), QStringLiteral("adr1"));
+        QTest::mouseClick(h->findChild<QPushButton*>(QStringLiteral("btnLuk")), Qt::LeftButton);
+        return int(QDialog::Accepted);
+    });
+    m_w->action(QStringLiteral("acForsVrt"))->trigger();
+    setDialogRunner({});
+    EXPECT_EQ(server(QStringLiteral("select NAVN from forsvrt where id = 2")).toString(),
+              QStringLiteral("Lis Olsen-Berg"));
 }
 
 // A person who may not delete the trial hears why, in words naming the reason, before any question;

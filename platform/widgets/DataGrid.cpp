@@ -7,6 +7,7 @@
 
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -142,6 +143,15 @@ bool ColumnGridView::eventFilter(QObject* o, QEvent* e)
         pressedBesideCells().contains(static_cast<QWidget*>(o)) && !commitOpenEditor())
         return true;
     return TEditGridView::eventFilter(o, e);
+}
+
+void ColumnGridView::keyPressEvent(QKeyEvent* e)
+{
+    const QString t = e->text();
+    if (state() != EditingState && !(editTriggers() & CurrentChanged) && (editTriggers() & AnyKeyPressed) &&
+        !t.isEmpty() && t.at(0).isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        edit(currentIndex(), CurrentChanged, nullptr); // ends the click's pending edit; opens nothing itself
+    TEditGridView::keyPressEvent(e);
 }
 
 void ColumnGridView::pressAfterCommit(QMouseEvent* e)

@@ -73,6 +73,9 @@ protected:
     // scrolled (a refused value keeps its editor, and the press is dropped).
     bool event(QEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
+    // A key typed right after a click on the selected row opens the cell's editor with that key at
+    // once: the view would otherwise wait a double click's time to open it and drop the keys meanwhile.
+    void keyPressEvent(QKeyEvent* e) override;
     // What a grid does with a press, once the open editor is committed; the press already stands on
     // the row it was made on.
     virtual void pressAfterCommit(QMouseEvent* e);

@@ -196,6 +196,33 @@ TEST_F(RegisterPages, ATitleClickedWhileANameIsTypedStoresTheNameFirst)
               QStringLiteral("Lis Olsen-Berg"));
 }
 
+// A click on the name of the host whose row is selected, and the new name typed at once: every key
+// lands in the name, none is dropped while the grid would wait for a double click.
+TEST_F(RegisterPages, KeysTypedRightAfterAClickOnTheSelectedRowLandInTheCell)
+{
+    open();
+    setDialogRunner([](QDialog* d) -> int {
+        auto* h = static_cast<TfrmForsVrt*>(d);
+        h->show();
+        QApplication::setActiveWindow(h);
+        TFieldGrid* grid = h->grid;
+        ClientDataSet* v = frmMain->dtm()->cdForsvrt();
+        const int navn = v->fieldByName(QStringLiteral("NAVN")).index();
+        int lis = -1;
+        for (int r = 0; r < v->viewRowCount(); ++r)
+            if (v->textAt(r, navn, false) == QStringLiteral("Lis Olsen")) lis = r;
+        clickCell(grid, grid->model()->index(lis, grid->fieldModel()->columnOf(QStringLiteral("ADR1"))));
+        clickCell(grid, grid->model()->index(lis, grid->fieldModel()->columnOf(QStringLiteral("NAVN"))));
+        typeAsFocused(QStringLiteral("Lise Olsen"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::mouseClick(h->findChild<QPushButton*>(QStringLiteral("btnLuk")), Qt::LeftButton);
+        return int(QDialog::Accepted);
+    });
+    m_w->action(QStringLiteral("acForsVrt"))->trigger();
+    setDialogRunner({});
+    EXPECT_EQ(server(QStringLiteral("select NAVN from forsvrt where id = 2")).toString().toStdString(), "Lise Olsen");
+}
+
 // A person who may not delete the trial hears why, in words naming the reason, before any question;
 // the trial stays.
 TEST_F(RegisterPages, APersonWhoMayNotDeleteATrialIsToldWhyBeforeAnyQuestion)

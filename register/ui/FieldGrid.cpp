@@ -47,6 +47,14 @@ TFieldColumn lookupCol(const QString& field, const QString& title, int widthChar
     return c;
 }
 
+TFieldColumn stageCol(const QString& field, const QString& title, int widthChars, ClientDataSet* stages,
+                      const QString& show)
+{
+    TFieldColumn c = lookupCol(field, title, widthChars, stages, QStringLiteral("stadium"), show);
+    c.listShows = {QStringLiteral("stadium"), QStringLiteral("lsnbet")};
+    return c;
+}
+
 TFieldGridModel::TFieldGridModel(ClientDataSet* ds, const QList<TFieldColumn>& columns, QObject* parent)
     : QAbstractTableModel(parent), m_ds(ds), m_cols(columns)
 {

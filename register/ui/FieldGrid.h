@@ -47,6 +47,10 @@ TFieldColumn fieldCol(const QString& field, const QString& title, int widthChars
                       TFieldColumn::Kind kind = TFieldColumn::Text, bool readOnly = false);
 TFieldColumn lookupCol(const QString& field, const QString& title, int widthChars, dataset::ClientDataSet* list,
                        const QString& key, const QString& show, const QString& writeField = QString());
+// A growth stage chosen from the stage list (norm 08): the cell shows the stage's show field, the list
+// names each stage by its code and its text.
+TFieldColumn stageCol(const QString& field, const QString& title, int widthChars, dataset::ClientDataSet* stages,
+                      const QString& show = QStringLiteral("stadium"));
 
 class TFieldGridModel : public QAbstractTableModel, public dataset::ShownFields {
     Q_OBJECT

@@ -176,8 +176,7 @@ void TframeForsbeh::build()
                              fieldCol(QStringLiteral("behtid"), QStringLiteral("Tid"), 30, C::Button),
                              fieldCol(QStringLiteral("UDFOERT"), QStringLiteral("Ikke~udført"), 6, C::Text, true),
                              fieldCol(QStringLiteral("DATO"), QStringLiteral("Dato"), 12, C::Date),
-                             lookupCol(QStringLiteral("STADIUM"), QStringLiteral("Stadium"), 7, d->cdNorm08(),
-                                       QStringLiteral("stadium"), QStringLiteral("stadium")),
+                             stageCol(QStringLiteral("STADIUM"), QStringLiteral("Stadium"), 7, d->cdNorm08()),
                              fieldCol(QStringLiteral("forsdos_lsnnavn"), QStringLiteral("Navn"), 20, C::Button),
                              fieldCol(QStringLiteral("forsdos_mgd"), QStringLiteral("Pr. ha."), 6, C::Number),
                              fieldCol(QStringLiteral("forsdos_enhed"), QStringLiteral("Enh"), 4, C::Text, true),
@@ -185,8 +184,6 @@ void TframeForsbeh::build()
                              fieldCol(QStringLiteral("sekmid_mgd"), QStringLiteral("Pr. ha."), 6, C::Number),
                              fieldCol(QStringLiteral("sekmid_enhed"), QStringLiteral("Enh"), 4, C::Text, true),
                              fieldCol(QStringLiteral("ledAttr"), QStringLiteral("Suppl. info"), 10, C::Button)};
-    // The stage list names each stage by its code and its text.
-    cols[5].listShows = {QStringLiteral("stadium"), QStringLiteral("lsnbet")};
     for (TFieldColumn& c : cols) {
         const QString f = c.field.toLower();
         if (f == u"beh_nr" || f == u"behtid") c.group = QStringLiteral("Tidspunkt");

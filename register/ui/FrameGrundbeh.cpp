@@ -115,13 +115,10 @@ void TframeGrundbeh::build()
     l0->addWidget(
         helpLabel("lblHjaelpGrundbeh",
                   QStringLiteral("Her indberettes de grundbehandlinger som er udført i forsøget i forsøgsåret"), t0));
-    // The stage list names each stage by its code and its text.
-    TFieldColumn stage = lookupCol(QStringLiteral("STADIUM"), QStringLiteral("Udført"), 8, d->cdNorm08(),
-                                   QStringLiteral("stadium"), QStringLiteral("lsnbet"));
-    stage.listShows = {QStringLiteral("stadium"), QStringLiteral("lsnbet")};
     grMarkbeh = new TFieldGrid(
         d->cdMarkbeh(),
-        {fieldCol(QStringLiteral("DATO"), QStringLiteral("Dato"), 12, C::Date), stage,
+        {fieldCol(QStringLiteral("DATO"), QStringLiteral("Dato"), 12, C::Date),
+         stageCol(QStringLiteral("STADIUM"), QStringLiteral("Udført"), 8, d->cdNorm08(), QStringLiteral("lsnbet")),
          // The product list follows the current row's norm (the data module filters it on each move).
          lookupCol(QStringLiteral("lsnnavn"), QStringLiteral("Middel"), 32, d->cdNorm03_06(), QStringLiteral("LSNNR"),
                    QStringLiteral("lsnnavn"), QStringLiteral("LSNNR")),

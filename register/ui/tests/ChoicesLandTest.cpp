@@ -285,7 +285,8 @@ TEST_F(RegisterPages, TheWeeklyPlansPrintDialogShowsTheChosenWeek)
     }
 }
 
-// The stage drop-downs of both treatment grids list each stage by its code and its text.
+// The stage drop-downs of both treatment grids and of the weekly plan list each stage by its code and
+// its text.
 TEST_F(TreatmentPages, TheStageListsNameEachStageByCodeAndText)
 {
     ClientDataSet* stages = m_w->dtm()->cdNorm08();
@@ -317,6 +318,19 @@ TEST_F(TreatmentPages, TheStageListsNameEachStageByCodeAndText)
     ASSERT_TRUE(d->locate(QStringLiteral("forsbeh_id"), 202)); // a time that takes a stage
     expectStages(fb->grFb,
                  fb->grFb->model()->index(d->recNo() - 1, fb->grFb->fieldModel()->columnOf(QStringLiteral("STADIUM"))));
+    // And the weekly plan's planned stage, on trial 3's activity planned by nothing yet.
+    m_w->pgcMain->setCurrentIndex(pgList);
+    ASSERT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 3));
+    m_w->pgcMain->setTabVisible(pgUgeplan, true);
+    m_w->pgcMain->setCurrentIndex(pgUgeplan);
+    auto* up = dynamic_cast<TframeUgeplan*>(m_w->frame(pgUgeplan));
+    ASSERT_NE(up, nullptr);
+    up->pgcUgePlan->setCurrentIndex(0);
+    ClientDataSet* a = m_w->dtm()->cdAktivitet();
+    ASSERT_TRUE(a->locate(QStringLiteral("MtBet"), QStringLiteral("Ved høst")));
+    TFieldGrid* activities = up->grAktivitet;
+    expectStages(activities, activities->model()->index(
+                                 a->recNo() - 1, activities->fieldModel()->columnOf(QStringLiteral("PlanStadium"))));
 }
 
 // The product picker's crop tab shows the row "Tilføj" would add, highlighted, before anything is

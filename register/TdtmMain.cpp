@@ -605,14 +605,22 @@ int TdtmMain::nextTempKey(ClientDataSet* ds)
     return ++k;
 }
 
-void TdtmMain::ReEditLastAddedNotat()
+void TdtmMain::ReEditLastAddedNotat(int notatId)
 {
     if (m_cdNotater->active()) m_cdNotater->close();
     Services::sleeper().sleepMs(200);
     ensureConnected();
     m_cdNotater->open();
     Services::sleeper().sleepMs(200);
-    m_cdNotater->last();
+    // Newest last is the server's order, but another person may have added a note since this one:
+    // the id the server gave decides which row is this person's.
+    if (notatId > 0) {
+        if (!m_cdNotater->locate(QStringLiteral("id"), notatId))
+            throw EAbortWithUserMessage(
+                tr(QStringLiteral("string.notatIkkeFundet"), QStringLiteral("Notatet blev ikke fundet på serveren.")));
+    } else {
+        m_cdNotater->last();
+    }
     Services::sleeper().sleepMs(200);
     m_cdNotater->edit();
 }
@@ -642,23 +650,19 @@ QString TdtmMain::notatLsnnr(TNotatSide side)
 
 int TdtmMain::addNotat(TNotatSide side)
 {
+    return addNotat(notatLsnnr(side));
+}
+
+int TdtmMain::addNotat(const QString& lsnnr)
+{
     const int kardexId = CurrentKardexId();
     if (kardexId <= 0) Abort(); // no current trial: nothing to note
     ensureConnected();
     const int made = m_con->call(QStringLiteral("addNotat"), {kardexId}).toInt();
-    ReEditLastAddedNotat();
-    // Newest last is the server's order; a note another user added meanwhile must not be
-    // taken for this one, so the id the server gave decides.
-    if (made > 0 && m_cdNotater->fieldByName(QStringLiteral("id")).asInteger() != made) {
-        m_cdNotater->cancel();
-        if (!m_cdNotater->locate(QStringLiteral("id"), made))
-            throw EAbortWithUserMessage(
-                tr(QStringLiteral("string.notatIkkeFundet"), QStringLiteral("Notatet blev ikke fundet på serveren.")));
-        m_cdNotater->edit();
-    }
+    ReEditLastAddedNotat(made);
     const int id = m_cdNotater->fieldByName(QStringLiteral("id")).asInteger();
     m_cdNotater->fieldByName(QStringLiteral("DATO")).setValue(QDateTime(Services::clock().now().date(), QTime(0, 0)));
-    m_cdNotater->fieldByName(QStringLiteral("lsnnr")).setValue(notatLsnnr(side));
+    if (!lsnnr.isEmpty()) m_cdNotater->fieldByName(QStringLiteral("lsnnr")).setValue(lsnnr);
     return id;
 }
 

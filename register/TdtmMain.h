@@ -245,8 +245,9 @@ public:
     void setHostaarLock();
     void KeepAliveOk(TdtmCommon* sender);
     void tmUpdateDataTimer();
-    // Puts the note the server has just added into edit.
-    void ReEditLastAddedNotat();
+    // Puts the note the server has just added into edit: the one with notatId (the server gave
+    // it), or without an id the newest, which may be another person's.
+    void ReEditLastAddedNotat(int notatId = 0);
 
     // --- notes --------------------------------------------------------------------
     // The pages a note is made from, and the subject code (norm 32) a new note gets on each.
@@ -255,6 +256,8 @@ public:
     // Creating a note: the server appends an empty note to the current trial, which is then
     // put into edit here with today's date and the page's subject code. Returns its id.
     int addNotat(TNotatSide side);
+    // The same with the subject code itself (empty: the note keeps the server's subject).
+    int addNotat(const QString& lsnnr);
     // The note dialog ended with Annuller: the new note is deleted again and the notes re-read.
     void cancelNewNotat(int notatId);
 

@@ -199,6 +199,18 @@ bool TTrialList::sletKardexVisible(int shownTvk, int loginTvk, int role)
     return shownTvk == loginTvk || remote::roleRights(role).writesAllUnits;
 }
 
+TTrialList::TDeleteRefusal TTrialList::sletKardexRefusal(int role, int loginTvk, int trialTvk, bool yearLocked,
+                                                         bool serverReadOnly)
+{
+    const remote::RoleRights& r = remote::roleRights(role);
+    if (remote::isRole(role) && !r.writesOwnUnit && !r.writesAllUnits) return TDeleteRefusal::ReadsOnly;
+    if (remote::readsOnlyShowing(role, loginTvk, trialTvk)) return TDeleteRefusal::OtherUnit;
+    if (yearLocked) return TDeleteRefusal::YearLocked;
+    // The server's word for the unit and year shown, when the client sees no reason of its own.
+    if (serverReadOnly) return TDeleteRefusal::OtherUnit;
+    return TDeleteRefusal::None;
+}
+
 bool TTrialList::statistikTabVisible(bool settingOn, TdtmCommon& common)
 {
     // The server is asked only when the setting allows the tab at all.

@@ -71,6 +71,10 @@ public:
 
     // Rights the register window shows.
     static bool sletKardexVisible(int shownTvk, int loginTvk, int role);
+    // Why a person may not delete a trial, asked before any question: the role only reads, the trial's
+    // unit is one the person only reads, or its host year is closed for changes.
+    enum class TDeleteRefusal { None, ReadsOnly, OtherUnit, YearLocked };
+    static TDeleteRefusal sletKardexRefusal(int role, int loginTvk, int trialTvk, bool yearLocked, bool serverReadOnly);
     static bool statistikTabVisible(bool settingOn, TdtmCommon& common);
     static bool mayUseSeriesMode(int role) { return remote::roleRights(role).nationalView; }
 

@@ -504,15 +504,17 @@ void registerNormProcedures(Registry& r)
                       .arg(normText(QStringLiteral("n.lsnbet"), 60, QStringLiteral("lsnbet")),
                            normTextJoin(QStringLiteral("n.norm"), QStringLiteral("n.lsnnr"))),
                   QStringLiteral("lsnnr S6; lsnbet S60; grp I")));
-    normProc(r, QStringLiteral("pcvl_getNorm07"), QStringLiteral("07"),
-             normName(46) +
-                 QStringLiteral(
-                     ", n.dec AS DEC, n.min AS MIN, n.max AS MAX, n.stdflad AS STDFLAD, n.formater, n.brgntype, n.grp, "
-                     "n.gana, n.fraktion, (SELECT c.niveau FROM norm07_common c WHERE c.lsnnr = n.lsnnr) AS niveau, "
-                     "(SELECT l.level_name FROM norm07_common c JOIN norm07_levels l ON l.niveau = c.niveau "
-                     "AND l.languageid = :ses_textLanguageId WHERE c.lsnnr = n.lsnnr) AS level_name"),
-             QStringLiteral("lsnnavn S46; DEC I; MIN I; MAX I; STDFLAD I; formater S20; brgntype I; grp I; gana S1; "
-                            "fraktion S20; niveau S1; level_name S30"));
+    normProc(
+        r, QStringLiteral("pcvl_getNorm07"), QStringLiteral("07"),
+        normName(46) +
+            QStringLiteral(
+                ", n.dec AS DEC, n.min AS MIN, n.max AS MAX, (SELECT c.stdflad FROM norm07_common c WHERE c.lsnnr = "
+                "n.lsnnr) AS STDFLAD, n.formater, n.brgntype, n.grp, "
+                "n.gana, n.fraktion, (SELECT c.niveau FROM norm07_common c WHERE c.lsnnr = n.lsnnr) AS niveau, "
+                "(SELECT l.level_name FROM norm07_common c JOIN norm07_levels l ON l.niveau = c.niveau "
+                "AND l.languageid = :ses_textLanguageId WHERE c.lsnnr = n.lsnnr) AS level_name"),
+        QStringLiteral("lsnnavn S46; DEC I; MIN I; MAX I; STDFLAD I; formater S20; brgntype I; grp I; gana S1; "
+                       "fraktion S20; niveau S1; level_name S30"));
     normProc(r, QStringLiteral("pcvl_getNorm08"), QStringLiteral("08"), QStringLiteral("n.stadium, n.skala"),
              QStringLiteral("stadium S5; skala S10"));
     r.addStatement(procedure(

@@ -60,4 +60,11 @@ QString SecondSession::change(const QString& module, const QString& provider,
     return QStringLiteral("no row with %1 = %2").arg(keyField, key.toString());
 }
 
+QVariant SecondSession::call(const QString& module, const QString& method, const QVariantList& args)
+{
+    const QCborMap reply = m_client.invoke(method, args, QStringLiteral("call"), module);
+    if (!RawFrameClient::ok(reply)) return QVariant();
+    return reply.value(QStringLiteral("result")).toVariant();
+}
+
 } // namespace fennaro::testing

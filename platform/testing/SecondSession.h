@@ -23,6 +23,9 @@ public:
                    const QString& keyField, const QVariant& key, const QString& field, const QVariant& value,
                    const QString& command = QString());
 
+    // A server method of module called as the program calls it; its result (invalid when refused).
+    QVariant call(const QString& module, const QString& method, const QVariantList& args);
+
 private:
     RawFrameClient m_client;
 };

@@ -2,11 +2,14 @@
 
 #include "ClientDataSet.h"
 #include "ClientDataSetModel.h"
+#include "ShownCaption.h"
 #include "ValueDelegate.h"
 
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 namespace fennaro {
 namespace {
@@ -32,6 +35,7 @@ ColumnGridView::ColumnGridView(QWidget* parent) : TEditGridView(parent), m_proxy
 {
     TEditGridView::setModel(m_proxy);
     setItemDelegate(new TValueDelegate(this));
+    setProperty(TValueDelegate::kCommitsOnPress, true);
 }
 
 bool ColumnGridView::commitOpenEditor()
@@ -45,13 +49,146 @@ bool ColumnGridView::commitOpenEditor()
     return true;
 }
 
+QVariantList ColumnGridView::rowKey(int row) const
+{
+    const auto* shown = dynamic_cast<const dataset::ShownFields*>(sourceModel());
+    const dataset::ClientDataSet* ds = shown ? shown->shownDataSet() : nullptr;
+    QVariantList key;
+    if (!ds || !ds->active() || row < 0 || row >= ds->viewRowCount()) return key;
+    for (int i = 0; i < ds->fieldCount(); ++i)
+        if (ds->field(i).isKey()) key << ds->valueAt(row, i);
+    if (key.isEmpty())
+        if (const dataset::Field* id = ds->findField(QStringLiteral("id"))) key << ds->valueAt(row, id->index());
+    for (const QVariant& v : std::as_const(key))
+        if (v.isNull()) return {};
+    return key;
+}
+
+int ColumnGridView::rowOfKey(const QVariantList& key) const
+{
+    if (key.isEmpty()) return -1;
+    const auto* shown = dynamic_cast<const dataset::ShownFields*>(sourceModel());
+    const dataset::ClientDataSet* ds = shown ? shown->shownDataSet() : nullptr;
+    if (!ds || !ds->active()) return -1;
+    for (int r = 0; r < ds->viewRowCount(); ++r)
+        if (rowKey(r) == key) return r;
+    return -1;
+}
+
+bool ColumnGridView::commitForPress(const QPoint& at)
+{
+    if (state() != EditingState) return true;
+    // Which row the person clicked, before the commit's save re-reads and re-sorts the rows.
+    const QModelIndex clicked = indexAt(at);
+    const QVariantList key = clicked.isValid() ? rowKey(clicked.row()) : QVariantList();
+    const QRect was = clicked.isValid() ? visualRect(clicked) : QRect();
+    const int column = clicked.column();
+    if (!commitOpenEditor()) return false;
+    const int row = rowOfKey(key);
+    if (row < 0) return true; // a row without a key, or gone: the click stays where it was made
+    const QModelIndex now = model()->index(row, column, rootIndex());
+    if (!now.isValid()) return true;
+    scrollTo(now);
+    const QRect is = visualRect(now);
+    m_pressShift = is.topLeft() - was.topLeft();
+    return true;
+}
+
+std::unique_ptr<QMouseEvent> ColumnGridView::onPressedRow(const QMouseEvent& e) const
+{
+    const QPointF d(m_pressShift);
+    auto moved =
+        std::make_unique<QMouseEvent>(e.type(), e.position() + d, e.scenePosition() + d, e.globalPosition() + d,
+                                      e.button(), e.buttons(), e.modifiers(), e.pointingDevice());
+    moved->setTimestamp(e.timestamp());
+    return moved;
+}
+
 void ColumnGridView::mousePressEvent(QMouseEvent* e)
 {
-    if (!commitOpenEditor()) {
+    m_pressShift = QPoint();
+    m_pressDropped = false;
+    if (!commitForPress(e->position().toPoint())) {
+        m_pressDropped = true;
         e->accept();
         return;
     }
+    const auto moved = onPressedRow(*e);
+    pressAfterCommit(moved.get());
+    e->setAccepted(moved->isAccepted());
+}
+
+bool ColumnGridView::event(QEvent* e)
+{
+    // Once the grid has its titles and scroll bars (a grid may replace its title row when it is made).
+    if (e->type() == QEvent::Polish)
+        for (QWidget* w : pressedBesideCells())
+            w->installEventFilter(this);
+    return TEditGridView::event(e);
+}
+
+QList<QWidget*> ColumnGridView::pressedBesideCells() const
+{
+    QList<QWidget*> out;
+    for (QHeaderView* h : {horizontalHeader(), verticalHeader()})
+        if (h) out << h->viewport();
+    for (QScrollBar* b : {horizontalScrollBar(), verticalScrollBar()})
+        if (b) out << b;
+    return out;
+}
+
+bool ColumnGridView::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::MouseButtonPress && o->isWidgetType() &&
+        pressedBesideCells().contains(static_cast<QWidget*>(o)) && !commitOpenEditor())
+        return true;
+    return TEditGridView::eventFilter(o, e);
+}
+
+void ColumnGridView::keyPressEvent(QKeyEvent* e)
+{
+    const QString t = e->text();
+    if (state() != EditingState && !(editTriggers() & CurrentChanged) && (editTriggers() & AnyKeyPressed) &&
+        !t.isEmpty() && t.at(0).isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        edit(currentIndex(), CurrentChanged, nullptr); // ends the click's pending edit; opens nothing itself
+    TEditGridView::keyPressEvent(e);
+}
+
+void ColumnGridView::pressAfterCommit(QMouseEvent* e)
+{
     TEditGridView::mousePressEvent(e);
+}
+
+void ColumnGridView::mouseMoveEvent(QMouseEvent* e)
+{
+    if (e->buttons() == Qt::NoButton) {
+        TEditGridView::mouseMoveEvent(e);
+        return;
+    }
+    if (m_pressDropped) return;
+    const auto moved = onPressedRow(*e);
+    TEditGridView::mouseMoveEvent(moved.get());
+    e->setAccepted(moved->isAccepted());
+}
+
+void ColumnGridView::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (m_pressDropped) {
+        m_pressDropped = false;
+        e->accept();
+        return;
+    }
+    const auto moved = onPressedRow(*e);
+    TEditGridView::mouseReleaseEvent(moved.get());
+    e->setAccepted(moved->isAccepted());
+}
+
+void ColumnGridView::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    // The second click of a double click stands where the first one's row went.
+    const auto moved = onPressedRow(*e);
+    TEditGridView::mouseDoubleClickEvent(moved.get());
+    e->setAccepted(moved->isAccepted());
 }
 
 void ColumnGridView::setSourceModel(QAbstractItemModel* model)

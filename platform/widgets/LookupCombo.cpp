@@ -97,8 +97,42 @@ void TwwDBLookupCombo::checkField(const QString& fieldName) const
     if (m_table && m_table->active()) m_table->fieldByName(fieldName);
 }
 
+bool TwwDBLookupCombo::choosing() const
+{
+    return m_closing || (view() && view()->isVisible());
+}
+
+void TwwDBLookupCombo::hidePopup()
+{
+    // Closing the list gives the focus back before the chosen row is handed on: whatever that focus
+    // sets off (a filter that re-reads the lookup table) must not rebuild the list under the choice.
+    const bool wasOpen = view() && view()->isVisible();
+    m_closing = true;
+    QComboBox::hidePopup();
+    if (!wasOpen) {
+        m_closing = false;
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_closing = false;
+            try {
+                if (m_rebuildPending) rebuildItems();
+            } catch (...) {
+                routeCurrentException();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 void TwwDBLookupCombo::rebuildItems()
 {
+    if (choosing()) {
+        m_rebuildPending = true;
+        return;
+    }
+    m_rebuildPending = false;
     m_updating = true;
     {
         const QSignalBlocker block(this);

@@ -47,8 +47,13 @@ public:
     // signals by itself (scrolling, inserting, a value set in code, posting, cancelling).
     void refreshFromField();
 
+protected:
+    void hidePopup() override;
+
 private:
     void rebuildItems();
+    // Whether the list must stay as it is: open, or closing with the person's choice not yet taken.
+    bool choosing() const;
     void chosen(int index);
     void checkField(const QString& fieldName) const;
     QPointer<dataset::ClientDataSet> m_data;
@@ -60,6 +65,8 @@ private:
     QList<QMetaObject::Connection> m_tableLinks;
     bool m_updating = false;
     bool m_readOnly = false;
+    bool m_closing = false;        // the open list is closing: its choice comes right after
+    bool m_rebuildPending = false; // the table changed while a choice was being made
 };
 
 } // namespace fennaro

@@ -168,27 +168,50 @@ int runPrompt(QDialog& dialog)
     return dialog.exec();
 }
 
+// The lines that fit the box within the given room, from the first on; at least the first line's beginning.
+QString promptHead(const QStringList& lines, int maxLines, int maxChars, bool* cut)
+{
+    QString shown;
+    int kept = 0;
+    for (const QString& line : lines) {
+        if (kept >= maxLines || shown.size() + line.size() > maxChars) break;
+        shown += (kept ? QStringLiteral("\n") : QString()) + line;
+        ++kept;
+    }
+    if (kept == 0) shown = lines.first().left(maxChars);
+    *cut = kept < lines.size() || shown.size() < lines.first().size();
+    return shown;
+}
 } // namespace
 
 PromptText splitPromptText(const QString& text)
 {
     PromptText out;
     const QString whole = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    const QStringList lines = whole.split(u'\n');
-    QString shown;
-    int kept = 0;
-    for (const QString& line : lines) {
-        if (kept >= kPromptLines || shown.size() + line.size() > kPromptChars) break;
-        shown += (kept ? QStringLiteral("\n") : QString()) + line;
-        ++kept;
+    QStringList lines = whole.split(u'\n');
+    bool cut = false;
+    QString shown = promptHead(lines, kPromptLines, kPromptChars, &cut);
+    if (!cut) {
+        out.text = breakLongWords(shown.trimmed());
+        return out;
     }
-    if (kept == 0) shown = lines.first().left(kPromptChars);
-    const bool cut = kept < lines.size() || shown.size() < lines.first().size();
-    out.text = breakLongWords(shown.trimmed());
-    if (cut) {
-        out.text += QStringLiteral(" …");
-        out.details = whole;
+    out.details = whole;
+    // A message's closing paragraph (after its last blank line) is what it asks or concludes: a cut
+    // message shows it below its beginning, whatever is left out between.
+    while (lines.size() > 1 && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    qsizetype blank = lines.size() - 1;
+    while (blank > 0 && !lines.at(blank).trimmed().isEmpty())
+        --blank;
+    const QStringList closing = blank > 0 ? lines.mid(blank + 1) : QStringList();
+    const QString closingText = closing.join(u'\n').trimmed();
+    if (!closingText.isEmpty() && closing.size() <= kPromptLines / 4 && closingText.size() <= kPromptChars / 4) {
+        shown = promptHead(lines.mid(0, blank), kPromptLines - int(closing.size()) - 2,
+                           kPromptChars - int(closingText.size()) - 4, &cut);
+        out.text = breakLongWords(shown.trimmed() + QStringLiteral(" …\n\n") + closingText);
+        return out;
     }
+    out.text = breakLongWords(shown.trimmed()) + QStringLiteral(" …");
     return out;
 }
 

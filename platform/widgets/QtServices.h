@@ -50,7 +50,8 @@ public:
 void installQtServices();
 
 // A message as a prompt shows it: at most this many lines or characters in the box,
-// the whole text in its scrolling details part when it is longer.
+// the whole text in its scrolling details part when it is longer. A longer message shows
+// its beginning and its closing paragraph (after its last blank line), when that is short.
 constexpr int kPromptLines = 12;
 constexpr int kPromptChars = 700;
 struct PromptText {

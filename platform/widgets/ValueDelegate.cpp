@@ -5,6 +5,7 @@
 #include "ClientDataSetModel.h"
 #include "DataSetError.h"
 #include "EditCommit.h"
+#include "Guard.h"
 #include "Services.h"
 
 #include <QAbstractItemView>
@@ -16,6 +17,7 @@
 #include <QMetaProperty>
 #include <QPointer>
 #include <QScopedValueRollback>
+#include <QTimer>
 
 namespace fennaro {
 namespace {
@@ -183,6 +185,21 @@ bool TValueDelegate::commitEditor(QWidget* editor)
     return false;
 }
 
+void TValueDelegate::commitLeftEditor(QWidget* editor)
+{
+    // Still open and left: what a click that reached no cell of the grid leaves behind.
+    auto* grid =
+        editor->parentWidget() ? qobject_cast<QAbstractItemView*>(editor->parentWidget()->parentWidget()) : nullptr;
+    if (!grid || grid->indexWidget(grid->currentIndex()) != editor) return;
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (w == editor) return;
+    try {
+        if (commitEditor(editor)) emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+    } catch (...) {
+        routeCurrentException();
+    }
+}
+
 bool TValueDelegate::holdsRefusedValue(QWidget* editor) const
 {
     return editor && editor == m_refusedEditor && shownValue(editor) == m_refusedValue;
@@ -203,9 +220,18 @@ bool TValueDelegate::eventFilter(QObject* object, QEvent* event)
     if (event->type() == QEvent::FocusOut) {
         // The refusal's own message, and a menu or drop-down over the grid, take the
         // focus for a while only: the editor stays open with its text.
-        if (m_committing || static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason) return false;
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (m_committing || reason == Qt::PopupFocusReason) return false;
         for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
             if (w == editor) return false;
+        // A click into the editor's own grid: the grid's press commits it (a click elsewhere in the
+        // grid, on its header or scroll bar, right after).
+        QWidget* grid = editor->parentWidget() ? editor->parentWidget()->parentWidget() : nullptr;
+        if (reason == Qt::MouseFocusReason && grid && QApplication::focusWidget() == grid &&
+            grid->property(kCommitsOnPress).toBool()) {
+            QTimer::singleShot(0, editor, [this, editor] { commitLeftEditor(editor); });
+            return false;
+        }
         if (!commitEditor(editor)) return true;
         emit closeEditor(editor, QAbstractItemDelegate::NoHint);
         return true;

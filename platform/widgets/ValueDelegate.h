@@ -25,6 +25,9 @@ public:
 
     // The property that marks the cell editors this delegate made.
     static constexpr const char* kEditorMark = "fennaroCellEditor";
+    // The property of a grid that commits its open editor itself when the person clicks into it,
+    // knowing which row was clicked before the commit re-sorts the rows.
+    static constexpr const char* kCommitsOnPress = "fennaroCommitsOnPress";
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
@@ -59,6 +62,7 @@ protected:
 
 private:
     bool tryCommit(QWidget* editor);
+    void commitLeftEditor(QWidget* editor);
     bool m_committing = false;
     mutable std::exception_ptr m_refusal; // of the commit under way
     QPointer<QWidget> m_refusedEditor;    // and the value it was refused with

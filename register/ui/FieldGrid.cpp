@@ -48,6 +48,14 @@ TFieldColumn lookupCol(const QString& field, const QString& title, int widthChar
     return c;
 }
 
+TFieldColumn stageCol(const QString& field, const QString& title, int widthChars, ClientDataSet* stages,
+                      const QString& show)
+{
+    TFieldColumn c = lookupCol(field, title, widthChars, stages, QStringLiteral("stadium"), show);
+    c.listShows = {QStringLiteral("stadium"), QStringLiteral("lsnbet")};
+    return c;
+}
+
 TFieldGridModel::TFieldGridModel(ClientDataSet* ds, const QList<TFieldColumn>& columns, QObject* parent)
     : QAbstractTableModel(parent), m_ds(ds), m_cols(columns)
 {
@@ -583,13 +591,13 @@ QList<int> TFieldGrid::selectedRowList() const
 void TFieldGrid::mousePressEvent(QMouseEvent* e)
 {
     m_pressTaken = false;
-    if (clickMultiSelect && !commitOpenEditor()) {
-        m_pressTaken = true; // a refused value keeps its editor, and the grid stays
-        e->accept();
-        return;
-    }
+    TwwDBGrid::mousePressEvent(e);
+}
+
+void TFieldGrid::pressAfterCommit(QMouseEvent* e)
+{
     if (!clickMultiSelect) {
-        TwwDBGrid::mousePressEvent(e);
+        TwwDBGrid::pressAfterCommit(e);
         return;
     }
     const QModelIndex at = indexAt(e->position().toPoint());
@@ -619,7 +627,7 @@ void TFieldGrid::mousePressEvent(QMouseEvent* e)
         return;
     }
     setMultiSelect(false);
-    TwwDBGrid::mousePressEvent(e);
+    TwwDBGrid::pressAfterCommit(e);
 }
 
 void TFieldGrid::mouseMoveEvent(QMouseEvent* e)
@@ -639,7 +647,7 @@ void TFieldGrid::mouseReleaseEvent(QMouseEvent* e)
 
 void TFieldGrid::mouseDoubleClickEvent(QMouseEvent* e)
 {
-    const QModelIndex i = indexAt(e->position().toPoint());
+    const QModelIndex i = indexAt(e->position().toPoint() + pressShift());
     if (i.isValid() && onButton && m_model->columns().at(i.column()).kind == TFieldColumn::Button) {
         setCurrentIndex(i);
         onButton(m_model->columns().at(i.column()).field);
@@ -708,9 +716,16 @@ QWidget* TFieldDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
         auto* cb = new QComboBox(parent);
         cb->addItem(QString(), QVariant());
         ClientDataSet* l = c.lookup;
-        const int k = l->fieldByName(c.lookupKey).index(), s = l->fieldByName(c.lookupShow).index();
-        for (int r = 0; r < l->viewRowCount(); ++r)
-            cb->addItem(l->textAt(r, s, true), l->valueAt(r, k));
+        const int k = l->fieldByName(c.lookupKey).index();
+        QList<int> shown;
+        for (const QString& f : c.listShows.isEmpty() ? QStringList{c.lookupShow} : c.listShows)
+            shown << l->fieldByName(f).index();
+        for (int r = 0; r < l->viewRowCount(); ++r) {
+            QStringList parts;
+            for (int s : std::as_const(shown))
+                parts << l->textAt(r, s, true);
+            cb->addItem(parts.join(QStringLiteral("  ")), l->valueAt(r, k));
+        }
         return cb;
     }
     return TValueDelegate::createEditor(parent, option, index);

@@ -32,6 +32,8 @@ struct TFieldColumn {
     // Lookup: the list, its key and shown field; the key is written into writeField (default: field).
     dataset::ClientDataSet* lookup = nullptr;
     QString lookupKey, lookupShow, writeField;
+    // Lookup: the fields each entry of the drop-down shows, side by side (empty: lookupShow).
+    QStringList listShows;
     // Lookup on the field itself: the cell shows the list's text for the stored key (a month as "09-efterår").
     bool showLookupText = false;
     bool readOnly = false;
@@ -45,6 +47,10 @@ TFieldColumn fieldCol(const QString& field, const QString& title, int widthChars
                       TFieldColumn::Kind kind = TFieldColumn::Text, bool readOnly = false);
 TFieldColumn lookupCol(const QString& field, const QString& title, int widthChars, dataset::ClientDataSet* list,
                        const QString& key, const QString& show, const QString& writeField = QString());
+// A growth stage chosen from the stage list (norm 08): the cell shows the stage's show field, the list
+// names each stage by its code and its text.
+TFieldColumn stageCol(const QString& field, const QString& title, int widthChars, dataset::ClientDataSet* stages,
+                      const QString& show = QStringLiteral("stadium"));
 
 class TFieldGridModel : public QAbstractTableModel, public dataset::ShownFields {
     Q_OBJECT
@@ -147,6 +153,7 @@ protected:
     void keyReleaseEvent(QKeyEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    void pressAfterCommit(QMouseEvent* e) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* e = nullptr) const override;
     void mouseMoveEvent(QMouseEvent* e) override;

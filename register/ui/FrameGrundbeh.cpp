@@ -118,8 +118,7 @@ void TframeGrundbeh::build()
     grMarkbeh = new TFieldGrid(
         d->cdMarkbeh(),
         {fieldCol(QStringLiteral("DATO"), QStringLiteral("Dato"), 12, C::Date),
-         lookupCol(QStringLiteral("STADIUM"), QStringLiteral("Udført"), 8, d->cdNorm08(), QStringLiteral("stadium"),
-                   QStringLiteral("lsnbet")),
+         stageCol(QStringLiteral("STADIUM"), QStringLiteral("Udført"), 8, d->cdNorm08(), QStringLiteral("lsnbet")),
          // The product list follows the current row's norm (the data module filters it on each move).
          lookupCol(QStringLiteral("lsnnavn"), QStringLiteral("Middel"), 32, d->cdNorm03_06(), QStringLiteral("LSNNR"),
                    QStringLiteral("lsnnavn"), QStringLiteral("LSNNR")),

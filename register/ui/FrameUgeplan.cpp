@@ -252,9 +252,7 @@ void TframeUgeplan::buildAktivitet(QWidget* tab)
         {grouped(fieldCol(QStringLiteral("Type"), QStringLiteral("Type"), 3, C::Text, true), "Tidspunkt"),
          grouped(fieldCol(QStringLiteral("Maaltid"), QString(), 5, C::Text, true), "Tidspunkt"),
          grouped(fieldCol(QStringLiteral("MtBet"), QString(), 24, C::Text, true), "Tidspunkt"),
-         grouped(lookupCol(QStringLiteral("PlanStadium"), QStringLiteral("Stadium"), 7, d->cdNorm08(),
-                           QStringLiteral("stadium"), QStringLiteral("stadium")),
-                 "Planlagt"),
+         grouped(stageCol(QStringLiteral("PlanStadium"), QStringLiteral("Stadium"), 7, d->cdNorm08()), "Planlagt"),
          grouped(fieldCol(QStringLiteral("PlanDato"), QStringLiteral("Dato"), 12, C::Date), "Planlagt"),
          fieldCol(QStringLiteral("UgeFlyt"), QStringLiteral("Flyttet~uger"), 6, C::Number),
          grouped(fieldCol(QStringLiteral("aarCal"), QStringLiteral("År"), 5, C::Text, true), "Beregnet"),
@@ -1360,8 +1358,9 @@ TdlSelectWeek::TdlSelectWeek(QWidget* parent) : QDialog(parent)
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(tbWeek, &QSlider::valueChanged, this, [this](int w) { lblWeek->setText(QString::number(w)); });
-    lblWeek->setText(QString::number(tbWeek->value()));
     translateNewWindow(this, QString(), false); // lookup combos keep their lists
+    // The week is data, not a caption: shown after the translation, which would name the label instead.
+    lblWeek->setText(QString::number(tbWeek->value()));
 }
 
 void TdlSelectWeek::setHostaar(int hostaar)
@@ -1380,6 +1379,8 @@ void TdlSelectWeek::setYear(int year)
 void TdlSelectWeek::setWeek(int week)
 {
     tbWeek->setValue(week);
+    // Also when the slider stood there already and so says nothing.
+    lblWeek->setText(QString::number(tbWeek->value()));
 }
 
 int TdlSelectWeek::year() const

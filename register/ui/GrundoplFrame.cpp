@@ -29,6 +29,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QIntValidator>
@@ -349,7 +350,9 @@ void TframeGrundopl::bind()
 
 bool TframeGrundopl::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn && dtmMain) {
+    // The focus coming back from the combo's own list is the person choosing there, not entering it.
+    if (event->type() == QEvent::FocusIn && dtmMain &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
         ClientDataSet* g = dtmMain->cdGrundopl();
         if (watched == luAfgroede) oldafgrnr = str(g, "AFGRNR");
         // The varieties of the crop's programme only.

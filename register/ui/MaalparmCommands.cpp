@@ -237,9 +237,7 @@ void TframeMaalparm::addMaalparm()
     if (!m_dtm->updateDataset(m_dtm->cdMaalparm())) return;
     TNorm07Source src{m_dtm->cdNorm07(), m_dtm->hostaar(), false};
     TfrmNorm07 picker(src, this, this);
-    picker.setMaaltid(timeItem(node)->text(0),
-                      getTranslation(QStringLiteral("frmNorm07"), QStringLiteral("string.addMaalparm"),
-                                     QStringLiteral("Tilføj måleparameter til måletid")));
+    picker.setMaaltid(timeItem(node)->text(0));
     runDialog(&picker);
 }
 
@@ -298,7 +296,7 @@ void TframeMaalparm::changeMaalparm()
     picker.editmp = true;
     picker.selectedniveau = QString(mp->Niveau);
     picker.selectedlsnnr = mp->Lsnnr;
-    picker.setMaaltid(timeItem(node)->text(0), QString());
+    picker.setMaaltid(timeItem(node)->text(0));
     if (runDialog(&picker) != QDialog::Accepted) return;
     if (codesInTime(node).contains(picker.selectedlsnnr)) {
         Services::prompt().inform(getTranslation(QStringLiteral("frmNorm07"),

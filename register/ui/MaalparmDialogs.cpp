@@ -369,7 +369,7 @@ void TfrmMaaltidEdit::accept()
 // --- TfrmNorm07 -----------------------------------------------------------------------------------
 
 TfrmNorm07::TfrmNorm07(const TNorm07Source& dtm, IMaalparmPickerOpener* openedBy, QWidget* parent)
-    : QDialog(parent), m_openedBy(openedBy), m_hostaar(dtm.hostaar)
+    : QDialog(parent), m_openedBy(openedBy), m_hostaar(dtm.hostaar), m_trialPlan(dtm.trialPlan)
 {
     setObjectName(QStringLiteral("frmNorm07"));
     setWindowTitle(QStringLiteral("Tilføj måleparameter"));
@@ -472,7 +472,10 @@ TfrmNorm07::TfrmNorm07(const TNorm07Source& dtm, IMaalparmPickerOpener* openedBy
         edtFind->clear();
         if (!keep.isEmpty()) locateCode(keep);
     });
-    connect(m_cd.get(), &ClientDataSet::currentChanged, this, [this](int) { onRowChanged(); });
+    connect(m_cd.get(), &ClientDataSet::currentChanged, this, [this](int) {
+        onRowChanged();
+        showCurrentRow();
+    });
     connect(grNorm07->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& i) {
         if (i.isValid() && i.row() < m_cd->recordCount()) m_cd->setRecNo(i.row() + 1);
     });
@@ -513,9 +516,12 @@ QString TfrmNorm07::msg(const QString& key, const QString& def) const
     return getTranslation(objectName(), key, def);
 }
 
-void TfrmNorm07::setMaaltid(const QString& name, const QString& captionPrefix)
+void TfrmNorm07::setMaaltid(const QString& name)
 {
-    if (!captionPrefix.isEmpty()) setWindowTitle(captionPrefix + u' ' + name);
+    // The register's picker names the time, to add to or to change in; the plan sets its own caption.
+    if (!m_trialPlan)
+        setWindowTitle(msg(QStringLiteral("string.addMaalparm"), QStringLiteral("Tilføj måleparameter til måletid")) +
+                       u' ' + name);
 }
 
 int TfrmNorm07::tabCount() const
@@ -557,6 +563,17 @@ void TfrmNorm07::applyFilter()
     m_cd->setFiltered(true);
     m_cd->first();
     onRowChanged();
+    showCurrentRow();
+}
+
+void TfrmNorm07::showCurrentRow()
+{
+    // The row "Tilføj" takes is the one the list shows highlighted.
+    if (m_cd->isEmpty()) return;
+    const int r = m_cd->recNo() - 1;
+    if (r < 0 || r >= grNorm07->model()->rowCount()) return;
+    if (grNorm07->currentIndex().row() != r || !grNorm07->selectionModel()->isRowSelected(r, QModelIndex()))
+        grNorm07->selectRow(r);
 }
 
 void TfrmNorm07::onRowChanged()
@@ -601,17 +618,12 @@ void TfrmNorm07::showEvent(QShowEvent* e)
     if (!m_placed) place();
     QDialog::showEvent(e);
     activated();
-    m_shownNotYetActive = true; // the activation that follows the showing is this one
+    m_activation.shown();
 }
 
 bool TfrmNorm07::event(QEvent* e)
 {
-    if (e->type() == QEvent::WindowActivate) {
-        if (m_shownNotYetActive)
-            m_shownNotYetActive = false;
-        else
-            activated();
-    }
+    if (m_activation.activates(e, this)) activated();
     return QDialog::event(e);
 }
 

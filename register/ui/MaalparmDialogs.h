@@ -7,6 +7,7 @@
 
 #include "ClientDataSet.h"
 #include "DateEdit.h"
+#include "PickerActivation.h"
 
 #include <QDate>
 #include <QDialog>
@@ -141,7 +142,7 @@ public:
     bool editmp = false;
     QString selectedlsnnr;
     QString selectedniveau;
-    void setMaaltid(const QString& name, const QString& captionPrefix);
+    void setMaaltid(const QString& name);
     // "Tilføj"/"OK" and a double click: choose the current row.
     void choose();
     int tabCount() const;
@@ -168,14 +169,16 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    bool m_shownNotYetActive = false;
+    TPickerActivation m_activation;
     void applyFilter();
     void onRowChanged();
+    void showCurrentRow();
     void search(const QString& text);
     QString msg(const QString& key, const QString& def) const;
     std::unique_ptr<ClientDataSet> m_cd;
     IMaalparmPickerOpener* m_openedBy;
     QString m_hostaar;
+    bool m_trialPlan = false;
     QString m_orderField = QStringLiteral("lsnnavn");
     QList<QChar> m_tabGroups;
     void place();

@@ -201,6 +201,11 @@ void TframeMaalparm::onTreeSelection()
 
 bool TframeMaalparm::selectionChanging()
 {
+    // A value still in a grid's editor goes into its row first. One the value rules refused stays in
+    // its editor, for the person to correct or Escape, and so does the selection: the person has been
+    // told why already.
+    for (TDBGrid* vg : {grParcmaal, grLedmaal, grForsmaal})
+        if (vg && !vg->commitOpenEditor()) return false;
     if (const TMp* mp = nodeMp(m_lastSelected); mp && mp->Maalparm_ID > 0)
         if (ClientDataSet* g = m_dtm->gridOfLevel(mp->Niveau); g && g->active()) {
             try {

@@ -582,6 +582,28 @@ void TfrmMain::sletKardex()
 {
     const QString caption = action(QStringLiteral("SletKardexAction"))->text().remove(u'&');
     dataset::ClientDataSet* k = m_dtm->cdKardex();
+    // A person who may not delete the trial hears why before any question.
+    if (k->active() && !k->isEmpty()) {
+        const dataset::Field* unit = k->findField(QStringLiteral("Tvk_Nr"));
+        const int trialTvk = unit && !unit->isNull() ? unit->asInteger() : m_dtm->tvknr();
+        switch (TTrialList::sletKardexRefusal(dtmCommon->userrole(), dtmCommon->loginTvknr(), trialTvk,
+                                              m_dtm->hostaarLock(), m_dtm->readOnlyState())) {
+        case TTrialList::TDeleteRefusal::ReadsOnly:
+            throw EAbortWithUserMessage(
+                text(QStringLiteral("string.SletForsoegKunLaeseadgang"),
+                     QStringLiteral("Du har kun læseadgang og kan derfor ikke slette forsøg.")));
+        case TTrialList::TDeleteRefusal::OtherUnit:
+            throw EAbortWithUserMessage(text(QStringLiteral("string.SletForsoegAndenEnhed"),
+                                             QStringLiteral("Forsøget hører til en forsøgsenhed, som du kun kan "
+                                                            "læse. Derfor kan du ikke slette det.")));
+        case TTrialList::TDeleteRefusal::YearLocked:
+            throw EAbortWithUserMessage(text(QStringLiteral("string.SletForsoegHostaarLaast"),
+                                             QStringLiteral("Høståret er låst for ændringer. Derfor kan forsøget ikke "
+                                                            "slettes.")));
+        case TTrialList::TDeleteRefusal::None:
+            break;
+        }
+    }
     const QString msgFejl =
         text(QStringLiteral("string.SletForsoegGeneriskFejlBesked"),
              QStringLiteral("Forsøget kan ikke slettes. Et forsøg med godkendte grundbehandlinger, design, "

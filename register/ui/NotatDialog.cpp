@@ -545,21 +545,16 @@ void TNotatCreator::showAttachment(TdtmMain& dtm, QWidget* owner)
 bool TNotatCreator::addNotatWithCode(TfrmMain* host, const QString& subjectCode, const QString& tid)
 {
     TdtmMain* dtm = host->dtm();
-    const int kardexId = host->CurrentKardexIdWithSmartAbort();
-    dtm->shConTovelund()->call(QStringLiteral("addNotat"), {kardexId});
-    dtm->ReEditLastAddedNotat();
-    ClientDataSet* n = dtm->cdNotater();
-    const int noteId = n->fieldByName(QStringLiteral("id")).asInteger();
-    n->fieldByName(QStringLiteral("DATO")).setValue(QDateTime(Services::clock().now().date(), QTime(0, 0)));
-    if (!subjectCode.isEmpty()) n->fieldByName(QStringLiteral("lsnnr")).setValue(subjectCode);
+    host->CurrentKardexIdWithSmartAbort();
+    // The note the server made for this person, by its id: another person's note made at the same
+    // moment is never the one edited here, nor the one removed again.
+    const int noteId = dtm->addNotat(subjectCode);
     TdlNotat dlg(*dtm, host);
     dlg.tid = tid;
     if (runDialog(&dlg) != QDialog::Accepted) {
         // Closed without OK: the empty note the server made goes again.
         dlg.reject(); // nothing when the dialog has already been cancelled
-        dtm->shConTovelund()->call(QStringLiteral("deleteNotat"), {noteId});
-        n->close();
-        n->open();
+        dtm->cancelNewNotat(noteId);
         return false;
     }
     return true;

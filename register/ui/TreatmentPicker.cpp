@@ -228,6 +228,14 @@ void TfrmNorm03_06::tabChanged()
     lblGruppenavn->setVisible(g == 1 || g == 4);
     edtFind->clear();
     enableAdd();
+    showCurrentRow();
+}
+
+void TfrmNorm03_06::showCurrentRow()
+{
+    if (!m_norms) return;
+    ClientDataSet* l = shownList();
+    if (l && l->active() && !l->isEmpty()) shownGrid()->showDataRow();
 }
 
 void TfrmNorm03_06::activate()
@@ -268,6 +276,7 @@ void TfrmNorm03_06::activate()
             m_norms->cdNorm02Afgr()->locate(QStringLiteral("lsnnr"), selectedlsnnr);
         }
     }
+    showCurrentRow();
     edtFind->setFocus();
 }
 
@@ -275,6 +284,14 @@ void TfrmNorm03_06::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     activate();
+    m_activation.shown();
+}
+
+bool TfrmNorm03_06::event(QEvent* e)
+{
+    // A picker kept open beside its page starts afresh each time the person comes back to it.
+    if (m_activation.activates(e, this)) activate();
+    return QDialog::event(e);
 }
 
 void TfrmNorm03_06::search(const QString& s)

@@ -6,6 +6,7 @@
 // open, in edit mode the add button closes it with OK and selectedlsnnr holds
 // the choice. Any module's page can open it.
 
+#include "PickerActivation.h"
 #include "PickerOpener.h"
 
 #include <QDialog>
@@ -61,6 +62,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    bool event(QEvent* e) override;
     void done(int r) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
@@ -73,6 +75,9 @@ private:
     dataset::ClientDataSet* shownList() const;
     TFieldGrid* shownGrid() const;
     void enableAdd();
+    // The shown list's current row visible and highlighted: what "Tilføj" would add.
+    void showCurrentRow();
+    TPickerActivation m_activation;
 
     IPickerNorms* m_norms = nullptr;
     std::unique_ptr<dataset::ClientDataSet> m_products;

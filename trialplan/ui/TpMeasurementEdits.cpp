@@ -189,13 +189,14 @@ bool TframeMaalparmP::addMaalparmFromNorm07(const QString& lsnnr, const QString&
     Hourglass h;
     const int id = m_dtm.shConTrialPlan()->invoke(QStringLiteral("addMaalparmP"), a).toInt();
     m_dtm.tpChanged = true;
-    addParmAfterPaste(time, nullptr);
+    addParmAfterPaste(time, nullptr, id);
     if (QTreeWidgetItem* p = parmNodeOf(id)) selectNode(p);
     return true;
 }
 
-// The time's newest parameter (last in the refreshed dataset) as a node under it.
-void TframeMaalparmP::addParmAfterPaste(QTreeWidgetItem* time, QTreeWidgetItem* removed)
+// The parameter the server made under the time, as a node under it: found by the id the server gave,
+// never as the time's last row, which may be another person's parameter made at the same moment.
+void TframeMaalparmP::addParmAfterPaste(QTreeWidgetItem* time, QTreeWidgetItem* removed, int parmId)
 {
     ClientDataSet* parms = m_dtm.cdMaalparmp();
     const int timeId = m_mp[time].Maaltid_ID;
@@ -206,10 +207,10 @@ void TframeMaalparmP::addParmAfterPaste(QTreeWidgetItem* time, QTreeWidgetItem* 
         const auto done = qScopeGuard([this] { m_changing = false; });
         parms->refresh();
         filterParms(timeId);
-        parms->last();
+        const bool found = parmId > 0 && parms->locate(QStringLiteral("id"), parmId);
         if (removed) deleteNode(removed);
         m_changing = true;
-        if (!parms->isEmpty()) p = addParmNode(time);
+        if (found) p = addParmNode(time);
         time->setExpanded(true);
     }
     if (p) {
@@ -303,14 +304,15 @@ void TframeMaalparmP::pasteMaalparm()
         return;
     }
     const bool cut = cutMaalparmNode != nullptr;
-    invoke(QStringLiteral("pasteButtomMaalparmp"), {m_mp[time].Maaltid_ID, copyMaalparmp_id, cut});
+    const int pasted =
+        invoke(QStringLiteral("pasteButtomMaalparmp"), {m_mp[time].Maaltid_ID, copyMaalparmp_id, cut}).toInt();
     QTreeWidgetItem* removed = cut ? cutMaalparmNode : nullptr;
     if (cut) {
         copyMaalparmp_id = 0;
         copyLsnnr.clear();
         cutMaalparmNode = nullptr;
     }
-    addParmAfterPaste(time, removed);
+    addParmAfterPaste(time, removed, pasted);
     setActionEnabledDisabled();
 }
 

@@ -544,12 +544,13 @@ void TframeMaalparmP::ToggleFocus()
         tvMaalparm->setFocus();
 }
 
-void TframeMaalparmP::invoke(const QString& method, const QVariantList& args)
+QVariant TframeMaalparmP::invoke(const QString& method, const QVariantList& args)
 {
     Hourglass h;
     QVariantList a = args;
-    m_dtm.shConTrialPlan()->invoke(method, a);
+    const QVariant result = m_dtm.shConTrialPlan()->invoke(method, a);
     m_dtm.tpChanged = true;
+    return result;
 }
 
 // --- texts and dialogs ------------------------------------------------------------------------

@@ -136,10 +136,10 @@ private:
     void filterParms(int maaltidId);
     void refreshRootTexts(int from);
     void afterTimeMoved(int timeId, QTreeWidgetItem* before, QTreeWidgetItem* removed);
-    void addParmAfterPaste(QTreeWidgetItem* time, QTreeWidgetItem* removed);
+    void addParmAfterPaste(QTreeWidgetItem* time, QTreeWidgetItem* removed, int parmId);
     QTreeWidgetItem* timeOf(QTreeWidgetItem* item) const;
     bool timeHasCode(QTreeWidgetItem* time, const QString& lsnnr) const;
-    void invoke(const QString& method, const QVariantList& args);
+    QVariant invoke(const QString& method, const QVariantList& args);
     void fillPanelCombos();
     void gridCellActivated(const QModelIndex& index);
     void deleteNode(QTreeWidgetItem* item);

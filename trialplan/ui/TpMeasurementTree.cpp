@@ -303,12 +303,13 @@ void TframeMaalparmP::dropNode(QTreeWidgetItem* dragged, QTreeWidgetItem* target
             return;
         }
         if (!validateFrame()) return;
-        invoke(QStringLiteral("pasteButtomMaalparmp"), {m_mp[time].Maaltid_ID, d.Maalparm_ID, true});
+        const int moved =
+            invoke(QStringLiteral("pasteButtomMaalparmp"), {m_mp[time].Maaltid_ID, d.Maalparm_ID, true}).toInt();
         if (copyMaalparmp_id == d.Maalparm_ID) {
             copyMaalparmp_id = 0;
             copyLsnnr.clear();
         }
-        addParmAfterPaste(time, dragged);
+        addParmAfterPaste(time, dragged, moved);
         return;
     }
     if (!validateFrame()) return;

@@ -222,12 +222,14 @@ bool TfrmGproverp::eventFilter(QObject* o, QEvent* e)
 void TfrmGproverp::addGproverp()
 {
     if (!saveChecklist() || !dtmCommon->updateDataset(m_dtm.cdGproverp())) return;
-    m_dtm.shConTrialPlan()->call(QStringLiteral("addGproverp"), {m_dtm.currentListId(), orglsnnr});
+    // The sample the server made for this person, by its id (the last row may be another person's).
+    const QVariant made =
+        m_dtm.shConTrialPlan()->call(QStringLiteral("addGproverp"), {m_dtm.currentListId(), orglsnnr});
     m_building = true;
     {
         const auto done = qScopeGuard([this] { m_building = false; });
         m_dtm.cdGproverp()->refresh();
-        m_dtm.cdGproverp()->last();
+        m_dtm.cdGproverp()->locate(QStringLiteral("id"), made);
     }
     buildChecklist();
 }

@@ -346,24 +346,24 @@ bool TframeForsbehp::validateFrame()
     }
 }
 
-void TframeForsbehp::refreshFb(bool toLast)
+void TframeForsbehp::refreshFb(const QVariant& newLevel)
 {
     ClientDataSet* ds = m_dtm.cdFb();
     if (!ds->active()) return;
     const int row = ds->recNo();
     ds->refresh();
-    if (toLast)
-        ds->last();
-    else if (!ds->isEmpty())
-        ds->setRecNo(std::min(std::max(row, 1), ds->recordCount()));
+    // A level just made is found by the id the server gave it, not as the last row.
+    if (newLevel.isValid() && ds->locate(QStringLiteral("ledtxtp_id"), newLevel)) return;
+    if (!ds->isEmpty()) ds->setRecNo(std::min(std::max(row, 1), ds->recordCount()));
 }
 
-void TframeForsbehp::structural(const QString& method, const QVariantList& args)
+QVariant TframeForsbehp::structural(const QString& method, const QVariantList& args)
 {
     Hourglass h;
     QVariantList a = args;
-    m_dtm.shConTrialPlan()->invoke(method, a);
+    const QVariant result = m_dtm.shConTrialPlan()->invoke(method, a);
     m_dtm.tpChanged = true;
+    return result;
 }
 
 void TframeForsbehp::setActionEnabledDisabled()
@@ -412,8 +412,7 @@ bool TframeForsbehp::runCommand(const QString& a)
     if (a == u"acAdd") {
         if (tbcFaktor->count() == 0) return true;
         if (led) {
-            structural(QStringLiteral("addLedtxtp"), {m_dtm.currentListId(), faknr});
-            refreshFb(true);
+            refreshFb(structural(QStringLiteral("addLedtxtp"), {m_dtm.currentListId(), faknr}));
         } else if (row.hasTreatment()) {
             structural(QStringLiteral("addForsbehp"), {row.ledtxtp_id});
             refreshFb();

@@ -70,8 +70,9 @@ private:
     QString text(const QString& key, const QString& def) const;
     void buildAttributPanel();
     void openFactor(int index);
-    void refreshFb(bool toLast = false);
-    void structural(const QString& method, const QVariantList& args);
+    // The rows read again, on the level just made when one is given, else on the row they stood on.
+    void refreshFb(const QVariant& newLevel = QVariant());
+    QVariant structural(const QString& method, const QVariantList& args);
     bool planReadOnly() const;
     TdtmTrialPlan& m_dtm;
     TpPickerNorms m_norms;

@@ -169,6 +169,33 @@ TEST(QtPromptServiceTest, LongMessagesFitTheScreenAndTextStaysPlain)
     }
 }
 
+// A long message that the box shows only in part keeps its closing paragraph in sight (what it asks
+// or concludes, after its last blank line) below its beginning; the whole text is in the details.
+TEST(QtPromptServiceTest, ACutMessageKeepsItsClosingParagraph)
+{
+    QStringList reasons;
+    for (int i = 1; i <= 9; ++i)
+        reasons << QStringLiteral("- grund nummer %1, som forklarer hvad der kan være gået galt med indsætningen af "
+                                  "tallene fra klippebordet")
+                       .arg(i);
+    const QString closing = QStringLiteral("Du bedes nøje kontrollere at de indsatte værdier er korrekte");
+    const QString pasted = QStringLiteral("Ikke alle data blev indsat korrekt:\r") + reasons.join(u'\r') +
+                           QStringLiteral("\r\r") + closing;
+    const QString question = QString(900, QLatin1Char('x')) + QStringLiteral("\n\nVil du fortsætte?");
+    const QString list = reasons.join(u'\n') + u'\n' + reasons.join(u'\n'); // no closing paragraph
+    for (const QString& text : {pasted, question}) {
+        const PromptText shown = splitPromptText(text);
+        EXPECT_FALSE(shown.details.isEmpty());
+        EXPECT_TRUE(shown.text.endsWith(text.section(u'\n', -1).section(u'\r', -1))) << shown.text.toStdString();
+        EXPECT_TRUE(shown.text.contains(QStringLiteral(" …\n\n")));
+        EXPECT_LE(shown.text.count(u'\n') + 1, kPromptLines);
+        EXPECT_LE(QString(shown.text).remove(QChar(0x200B)).size(), kPromptChars + 3);
+    }
+    const PromptText cut = splitPromptText(list);
+    EXPECT_TRUE(cut.text.endsWith(QStringLiteral(" …")));
+    EXPECT_TRUE(splitPromptText(closing).details.isEmpty());
+}
+
 // Keys typed while a message is open never land in the text behind it; after it closes
 // they do again.
 TEST(QtPromptServiceTest, AMessageTakesTheKeyboardUntilItIsClosed)

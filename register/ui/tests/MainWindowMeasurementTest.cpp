@@ -474,6 +474,8 @@ TEST_F(RegisterWindow, ThePickerIsSortedByNameEachTimeItIsActivated)
     open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
     RecordingPickerOpener opener;
     TfrmNorm07 picker(TNorm07Source{m_w->dtm()->cdNorm07(), QStringLiteral("2025"), false}, &opener, m_w);
+    picker.show();
+    QApplication::setActiveWindow(&picker);
     picker.selectTab(0); // lodging (plot level), heading date (trial level)
     QAbstractItemModel* m = picker.grNorm07->model();
     int levelCol = -1, nameCol = -1;
@@ -502,8 +504,9 @@ TEST_F(RegisterWindow, ThePickerIsSortedByNameEachTimeItIsActivated)
     ASSERT_FALSE(opener.added.isEmpty());
     EXPECT_EQ(opener.added.last().first, QStringLiteral("071002"));
 
-    QEvent activate(QEvent::WindowActivate);
-    QCoreApplication::sendEvent(&picker, &activate);
+    // The person goes to the window and back to the picker.
+    QApplication::setActiveWindow(m_w);
+    QApplication::setActiveWindow(&picker);
     EXPECT_EQ(names(), byName);
     // Typing still searches the level column.
     picker.edtFind->setText(QStringLiteral("Fors"));

@@ -498,9 +498,9 @@ TEST_F(RegisterWindow, DeletingFollowsTheShownUnitAndRole)
     EXPECT_TRUE(m_w->action(QStringLiteral("SletKardexAction"))->isVisible());
 }
 
-// A national reader on its own unit is offered the delete action, but the server refuses it: the
-// message names the server's reason, not only the approved parts that the trial does not have.
-TEST_F(RegisterWindow, ARefusedDeletionSaysTheServersReason)
+// A national reader on its own unit is offered the delete action, which the server refuses: before any
+// question the reader is told that it reads only, not that the trial has approved parts it does not have.
+TEST_F(RegisterWindow, AReadersDeletionIsRefusedWithItsReasonBeforeAnyQuestion)
 {
     open(QStringLiteral("dan"), QStringLiteral("12, Planteavl Fyn og Jylland"), QStringLiteral("2025"));
     QAction* del = m_w->action(QStringLiteral("SletKardexAction"));
@@ -526,8 +526,10 @@ TEST_F(RegisterWindow, ARefusedDeletionSaysTheServersReason)
     m_prompt.asked.clear();
     m_prompt.answers.enqueue(PromptButton::Yes);
     del->trigger();
-    ASSERT_FALSE(m_prompt.asked.isEmpty());
-    EXPECT_TRUE(m_prompt.asked.last().text.contains(reason)) << m_prompt.asked.last().text.toStdString();
+    ASSERT_EQ(m_prompt.asked.size(), 1) << "a question came before the refusal";
+    EXPECT_TRUE(m_prompt.asked.last().text.contains(QStringLiteral("kun læseadgang")))
+        << m_prompt.asked.last().text.toStdString();
+    m_prompt.answers.clear();
     EXPECT_TRUE(ids().contains(trial));
 }
 

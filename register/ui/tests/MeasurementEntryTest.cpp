@@ -56,6 +56,7 @@
 #include <QSqlQuery>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -1064,4 +1065,157 @@ TEST_F(MeasurementEntry, F6MovesTheFocusBetweenTreeAndGrid)
         server(QStringLiteral("select VAERDI from parcmaal where maalparm_id = 10 and INTNR = %1").arg(plot))
             .toDouble(),
         21.5);
+}
+
+namespace {
+// A click on a node of the measurement tree.
+void clickNode(QTreeWidget* tree, QTreeWidgetItem* node)
+{
+    ASSERT_NE(node, nullptr);
+    tree->scrollToItem(node); // opens its time, as the person does who looks for it
+    QCoreApplication::processEvents();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(node).center());
+}
+} // namespace
+
+// Activating a parameter whose norm has no standard area ("Lejesæd") asks for no area and stores
+// none; one with a standard area ("Kerneudbytte", 15 m²) asks for it and stores what was typed.
+TEST_F(MeasurementEntry, AnAreaIsAskedForOnlyWhereTheNormHasAStandardArea)
+{
+    const struct {
+        int parm;
+        bool asked;
+        const char* typed;
+        double stored; // MAALFLAD on the server, -1 for none
+    } cases[] = {{12, false, "", -1}, {13, true, "15", 15}};
+    TframeMaalparm* mp = openPage();
+    QApplication::setActiveWindow(m_w);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.parm);
+        clickNode(mp->tvMaalparm, mp->itemOfParm(c.parm));
+        bool asked = !c.asked;
+        setDialogRunner([&](QDialog* d) {
+            auto* dlg = qobject_cast<TfrmMpData*>(d);
+            if (!dlg) return int(QDialog::Rejected);
+            dlg->show();
+            QApplication::setActiveWindow(dlg);
+            asked = dlg->edtMaalflad->isVisible();
+            if (asked) {
+                QTest::mouseClick(dlg->edtMaalflad, Qt::LeftButton);
+                QTest::keyClicks(dlg->edtMaalflad, QString::fromLatin1(c.typed));
+            }
+            QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+            dlg->hide();
+            return dlg->result();
+        });
+        m_prompt.asked.clear();
+        QTest::keyClick(mp->tvMaalparm, Qt::Key_Return);
+        QApplication::setActiveWindow(m_w);
+        setDialogRunner({});
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.value(0).text.toStdString();
+        EXPECT_EQ(server(QStringLiteral("select UDFOERT from maalparm where id = :id"), {c.parm}).toString(),
+                  QStringLiteral("Ja"));
+        EXPECT_DOUBLE_EQ(
+            server(QStringLiteral("select coalesce(MAALFLAD, -1) from maalparm where id = :id"), {c.parm}).toDouble(),
+            c.stored);
+    }
+}
+
+// 99 typed into "Protein, pct. af ts" (0 to 30) without Enter, then a click on another parameter: the
+// range is told once, the tree stays on Protein and the editor keeps 99 for correction; Escape
+// drops it and nothing is stored.
+TEST_F(MeasurementEntry, AValueRefusedOnLeavingKeepsTheSelectionAndTheValue)
+{
+    TframeMaalparm* mp = openPage();
+    QApplication::setActiveWindow(m_w);
+    QTreeWidgetItem* protein = mp->itemOfParm(10);
+    clickNode(mp->tvMaalparm, protein);
+    mp->flushGridLoad(); // the rows come once the selection has rested
+    ASSERT_TRUE(mp->registry() && mp->registry()->Count() == 1);
+    TDBGrid* grid = mp->grParcmaal;
+    auto* shown = static_cast<dataset::ClientDataSetModel*>(grid->sourceModel());
+    ClientDataSet* g = shown->dataSet();
+    const dataset::Field* vf = mp->registry()->Items(0).ValueField;
+    int row = -1;
+    for (int r = 1, found = 0; r <= g->recordCount() && row < 0; ++r) {
+        g->setRecNo(r);
+        if (maalparm::rowToBeMeasured(*g, false) && maalparm::rowIsOrdinary(*g) && ++found == 3) row = r - 1;
+    }
+    ASSERT_GE(row, 0);
+    const QString intnr = g->valueAt(row, g->fieldByName(QStringLiteral("INTNR")).index()).toString();
+    const QString stored =
+        QStringLiteral("select VAERDI from parcmaal where maalparm_id = 10 and INTNR = %1").arg(intnr);
+    const QVariant before = server(stored);
+    const QModelIndex cell = grid->model()->index(row, shown->columnOf(vf->fieldName()));
+    grid->scrollTo(cell); // in sight, as the person has it before clicking it
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(cell).center());
+    ASSERT_TRUE(grid->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("9"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("9"));
+    m_prompt.asked.clear();
+    clickNode(mp->tvMaalparm, mp->itemOfParm(11));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(m_prompt.asked.size(), 1);
+    EXPECT_TRUE(m_prompt.asked.first().text.contains(QStringLiteral("ESC")))
+        << m_prompt.asked.first().text.toStdString();
+    EXPECT_EQ(mp->tvMaalparm->selectedItems(), QList<QTreeWidgetItem*>{protein});
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr) << "the value's editor is gone";
+    EXPECT_TRUE(grid->isAncestorOf(editor));
+    EXPECT_EQ(editor->text(), QStringLiteral("99"));
+    EXPECT_EQ(grid->currentIndex(), cell);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    clickNode(mp->tvMaalparm, mp->itemOfParm(11));
+    EXPECT_EQ(mp->tvMaalparm->selectedItems(), QList<QTreeWidgetItem*>{mp->itemOfParm(11)});
+    EXPECT_EQ(server(stored), before);
+}
+
+// The parameter picker names the measurement time in its caption, to add to and to change in, and its
+// list shows the row "Tilføj" or OK would take, after opening and after a tab change.
+TEST_F(MeasurementEntry, TheParameterPickerNamesTheTimeAndShowsTheRowItWouldTake)
+{
+    TframeMaalparm* mp = openPage();
+    QApplication::setActiveWindow(m_w);
+    QTreeWidgetItem* parm = mp->itemOfParm(12);
+    ASSERT_NE(parm, nullptr);
+    const QString caption = QStringLiteral("Tilføj måleparameter til måletid ") + parm->parent()->text(0);
+    struct Seen {
+        QString caption, button;
+        bool rowShown = false, rowShownAfterTab = false;
+        QString current;
+    } seen;
+    setDialogRunner([&seen](QDialog* d) {
+        auto* picker = qobject_cast<TfrmNorm07*>(d);
+        if (!picker) return int(QDialog::Rejected);
+        picker->show();
+        QApplication::setActiveWindow(picker);
+        seen.caption = picker->windowTitle();
+        seen.button = picker->BtnOK->text();
+        QTableView* list = picker->grNorm07;
+        const QModelIndex cur = list->currentIndex();
+        seen.rowShown = cur.isValid() && list->selectionModel()->isRowSelected(cur.row(), QModelIndex());
+        seen.current = cur.isValid() ? cur.siblingAtColumn(0).data().toString() : QString();
+        QTabBar* tabs = picker->tabGroup;
+        const int other = tabs->currentIndex() == 0 ? 1 : 0;
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(other).center());
+        const QModelIndex after = list->currentIndex();
+        seen.rowShownAfterTab = list->model()->rowCount() == 0 ||
+                                (after.isValid() && list->selectionModel()->isRowSelected(after.row(), QModelIndex()));
+        return int(QDialog::Rejected);
+    });
+    clickNode(mp->tvMaalparm, parm->parent());
+    m_w->action(QStringLiteral("acAdd"))->trigger();
+    EXPECT_EQ(seen.caption.toStdString(), caption.toStdString());
+    EXPECT_TRUE(seen.rowShown) << "no row shown after opening";
+    EXPECT_TRUE(seen.rowShownAfterTab) << "no row shown after a tab change";
+
+    seen = Seen{};
+    clickNode(mp->tvMaalparm, parm);
+    m_w->action(QStringLiteral("acChangeMaalparm"))->trigger();
+    setDialogRunner({});
+    EXPECT_EQ(seen.caption.toStdString(), caption.toStdString());
+    EXPECT_EQ(seen.button, QStringLiteral("OK"));
+    EXPECT_TRUE(seen.rowShown);
+    EXPECT_EQ(seen.current, QStringLiteral("071001")); // the parameter being changed
 }

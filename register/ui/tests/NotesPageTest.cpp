@@ -74,6 +74,7 @@
 #include <QWebEngineView>
 #include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace fennaro;
 using dataset::ClientDataSet;
@@ -204,6 +205,63 @@ TEST_F(RegisterPages, ANewNoteIsSavedOrRemovedAndItsSubjectFollowsThePage)
     const int last = server(QStringLiteral("select max(id) from notater where kardex_id = :k"), {2}).toInt();
     EXPECT_EQ(server(QStringLiteral("select lsnnr from notater where id = :id"), {last}).toString(),
               QStringLiteral("320012"));
+}
+
+// bent and eva make a note on one trial at the same moment: the server makes bent's note, then eva's,
+// before bent's window has read its notes again. bent's dialog edits his own note; eva writes and
+// saves hers meanwhile; bent's Annuller removes his note only, and eva's stays with her text.
+TEST_F(RegisterPages, TwoPeopleMakingANoteAtOnceEachKeepTheirOwn)
+{
+    open();
+    page(pgNotater);
+    fennaro::testing::SecondSession eva;
+    ASSERT_TRUE(eva.signIn(m_server.port(), QStringLiteral("eva")));
+    const QString rdm = QStringLiteral("rdmMidasServer");
+    const int newest = server(QStringLiteral("select coalesce(max(id), 0) from notater")).toInt();
+    // eva's "Nyt notat" reaches the server while bent's window waits to read its notes again.
+    struct Meanwhile final : ISleeper {
+        std::function<void()> happens;
+        void sleepMs(int) override
+        {
+            if (auto f = std::exchange(happens, {})) f();
+        }
+    } sleeper;
+    int evas = 0;
+    sleeper.happens = [&] { evas = eva.call(rdm, QStringLiteral("addNotat"), {2}).toInt(); };
+    m_services.reset();
+    startServices(&sleeper, &m_files);
+    const QString hers = QStringLiteral("EVA-NY");
+    int edited = 0;
+    setDialogRunner([&](QDialog* d) {
+        auto* n = static_cast<TdlNotat*>(d);
+        n->show();
+        n->prepare();
+        edited = notes()->fieldByName(QStringLiteral("id")).asInteger();
+        EXPECT_GT(evas, newest) << "eva's note was not made meanwhile";
+        const QVariant evasText = server(
+            QStringLiteral("select id from notater_language where notater_id = :n and languageid = 'da'"), {evas});
+        EXPECT_EQ(eva.change(rdm, QStringLiteral("prvNotager_language"),
+                             {{QStringLiteral("pNotaterId"), evas}, {QStringLiteral("pUserId"), 0}},
+                             QStringLiteral("id"), evasText, QStringLiteral("notat"), hers),
+                  QString());
+        QTest::keyClicks(n->meNotat, QStringLiteral("bent skriver"));
+        QTest::mouseClick(n->findChild<QPushButton*>(QStringLiteral("btnAnnuller")), Qt::LeftButton);
+        return n->result();
+    });
+    m_w->action(QStringLiteral("acAddNotat"))->trigger();
+    setDialogRunner({});
+    const int bents = newest + 1; // the server made bent's first
+    ASSERT_EQ(evas, newest + 2);
+    EXPECT_EQ(edited, bents) << "bent's dialog opened on another person's note";
+    EXPECT_EQ(server(QStringLiteral("select count(*) from notater where id = :n"), {bents}).toInt(), 0)
+        << "bent's cancelled note stayed";
+    EXPECT_EQ(server(QStringLiteral("select count(*) from notater where id = :n"), {evas}).toInt(), 1)
+        << "bent's Annuller removed eva's note";
+    EXPECT_EQ(
+        server(QStringLiteral("select notat from notater_language where notater_id = :n and languageid = 'da'"), {evas})
+            .toString(),
+        hers);
+    EXPECT_TRUE(notes()->locate(QStringLiteral("id"), evas)) << "eva's note is not listed";
 }
 
 TEST_F(RegisterPages, ANoteFromATreatmentPageCarriesItsSubjectAndTime)

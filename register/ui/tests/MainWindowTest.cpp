@@ -267,6 +267,11 @@ TEST_F(RegisterWindow, SeriesModeShowsOnePlanAcrossUnitsAndReturnsToTheShownUnit
     EXPECT_FALSE(m_w->action(QStringLiteral("acHtAdmin"))->isVisible());
     EXPECT_TRUE(list()->fieldByName(QStringLiteral("Tvk_Nr")).visible());
     EXPECT_FALSE(list()->fieldByName(QStringLiteral("ForsVrt")).visible());
+    // The unit is the list's last column, after the classification.
+    const int shown = m_w->grForslist->columnCount();
+    ASSERT_GE(shown, 2);
+    EXPECT_EQ(m_w->grForslist->column(shown - 2).fieldName, QStringLiteral("Klassifikation"));
+    EXPECT_EQ(m_w->grForslist->column(shown - 1).fieldName, QStringLiteral("Tvk_Nr"));
 
     off->trigger();
     EXPECT_FALSE(m_w->seriesMode());

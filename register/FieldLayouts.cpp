@@ -88,10 +88,12 @@ void TdtmMain::declareFields()
     lk(k, "AdrsNavn", S, 20, "ADRSNR", m_cdAdrNumre, "KONSNR", "KONSNAVN");
     for (const char* n : {"GrundoplOKIcon", "MarkbehOKIcon", "fsDesignOKIcon", "ForsbehOKIcon"})
         calc(k, n, I);
-    decl(k, "maaleparametreOK I ro; id A ro key; Tvk_Nr I; HOSTAAR S4; forsvrt_id I; forsoegsgruppe_id I; ADRSNR S4; "
+    decl(k, "maaleparametreOK I ro; id A ro key; HOSTAAR S4; forsvrt_id I; forsoegsgruppe_id I; ADRSNR S4; "
             "AFGRNR S6; DESIGNOP S3; DES_GODK S3; FAKTOR1 I; FAKTOR2 I; FAKTOR3 I; FAKTOR4 I; grundoplOK S3; "
             "markbehOK S3; forsbehOK S3; egetForsoeg I ro; klasnr S6");
     lk(k, "Klassifikation", S, 20, "klasnr", m_cdNorm16, "lsnnr", "lsnbet");
+    // After the classification: the series-mode list shows the unit as its last column.
+    decl(k, "Tvk_Nr I");
     decl(k, "inetkemi S3; inetgdn S3; AEClassic S3; AETravik S3; PlanID I; BeregningsModelId I");
     title(k, {{"egetnr", "Nr."},
               {"PLANNR", "Plannr."},

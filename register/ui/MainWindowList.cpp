@@ -71,7 +71,7 @@ const QStringList& registerListFields()
         QStringLiteral("TITEL"),          QStringLiteral("ForsVrt"),        QStringLiteral("FsGruppe"),
         QStringLiteral("AdrsNavn"),       QStringLiteral("GrundoplOKIcon"), QStringLiteral("MarkbehOKIcon"),
         QStringLiteral("fsDesignOKIcon"), QStringLiteral("ForsbehOKIcon"),  QStringLiteral("maaleparametreOK"),
-        QStringLiteral("Tvk_Nr"),         QStringLiteral("Klassifikation")};
+        QStringLiteral("Klassifikation"), QStringLiteral("Tvk_Nr")};
     return fields;
 }
 

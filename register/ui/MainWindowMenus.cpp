@@ -15,6 +15,7 @@
 #include "GridCopy.h"
 #include "KardexData.h"
 #include "MaalparmFrame.h"
+#include "MainWindowParts.h"
 #include "PageFrames.h"
 #include "RadioGroup.h"
 #include "RegisterCommands.h"
@@ -49,6 +50,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -60,6 +62,8 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace fennaro {
 
@@ -357,11 +361,30 @@ void TfrmMain::SetEditMenu(QMenu* popMen)
 
 // --- running a command -------------------------------------------------------------------------------
 
+TTypingPlace::TTypingPlace() : m_widget(QApplication::focusWidget())
+{
+    if (auto* e = qobject_cast<QLineEdit*>(m_widget.data())) m_cursor = e->cursorPosition();
+}
+
+void TTypingPlace::giveBack(const QWidget* window) const
+{
+    if (!m_widget || QApplication::focusWidget() || m_widget->window() != window || !m_widget->isVisible() ||
+        !m_widget->isEnabled())
+        return;
+    m_widget->setFocus(Qt::OtherFocusReason);
+    if (auto* e = qobject_cast<QLineEdit*>(m_widget.data()); e && m_cursor >= 0)
+        e->setCursorPosition(std::min(m_cursor, int(e->text().size())));
+}
+
 void TfrmMain::executeAction(const QString& name)
 {
     const int page = currentPage();
+    // The field the command was given from keeps the focus over the save, and so over the command's dialog.
+    const TTypingPlace typedIn;
     // Every command saves the shown page first, but three on the measurement page.
-    if (!TRegisterCommands::runsWithoutSave(name, page) && !validatePageData()) {
+    const bool saved = TRegisterCommands::runsWithoutSave(name, page) || validatePageData();
+    typedIn.giveBack(this);
+    if (!saved) {
         // A print is made from what is saved: one that cannot be is not left without a word.
         if (name.startsWith(QLatin1String("acPrint")))
             Services::prompt().inform(text(QStringLiteral("string.udskriftIkkeGemt"),

@@ -2,6 +2,7 @@
 // status of the shown page and the move between trials.
 
 #include "MainWindow.h"
+#include "MainWindowParts.h"
 #include "PlainText.h"
 
 #include "Config.h"
@@ -397,7 +398,10 @@ void TfrmMain::SetnewForsoeg(bool v)
 
 void TfrmMain::acRefreshDataExecute()
 {
-    if (!validatePageData()) return;
+    const TTypingPlace typedIn;
+    const bool saved = validatePageData();
+    typedIn.giveBack(this);
+    if (!saved) return;
     const int page = currentPage();
     // The re-read list scrolls; the page is entered once, below.
     m_inRefresh = true;

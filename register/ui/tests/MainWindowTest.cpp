@@ -267,6 +267,11 @@ TEST_F(RegisterWindow, SeriesModeShowsOnePlanAcrossUnitsAndReturnsToTheShownUnit
     EXPECT_FALSE(m_w->action(QStringLiteral("acHtAdmin"))->isVisible());
     EXPECT_TRUE(list()->fieldByName(QStringLiteral("Tvk_Nr")).visible());
     EXPECT_FALSE(list()->fieldByName(QStringLiteral("ForsVrt")).visible());
+    // The unit is the list's last column, after the classification.
+    const int shown = m_w->grForslist->columnCount();
+    ASSERT_GE(shown, 2);
+    EXPECT_EQ(m_w->grForslist->column(shown - 2).fieldName, QStringLiteral("Klassifikation"));
+    EXPECT_EQ(m_w->grForslist->column(shown - 1).fieldName, QStringLiteral("Tvk_Nr"));
 
     off->trigger();
     EXPECT_FALSE(m_w->seriesMode());
@@ -922,6 +927,43 @@ TEST_F(RegisterWindow, TheSearchBoxHasTheFocusAgainAfterAnotherPage)
         EXPECT_EQ(m_w->edtSoeg->text(), QStringLiteral("01003"));
         EXPECT_TRUE(list()->fieldByName(QStringLiteral("PLANNR")).asString().startsWith(QStringLiteral("01003")))
             << list()->fieldByName(QStringLiteral("PLANNR")).asString().toStdString();
+    }
+}
+
+// A command given while the person types in the search box (a key, or a menu item with its dialog)
+// leaves the focus in the box: what is typed next goes on searching.
+TEST_F(RegisterWindow, TheSearchBoxKeepsTheFocusOverACommand)
+{
+    TTerminalWindowHooks hooks;
+    hooks.showSettings = [](QWidget*, bool) { return TSettingsResult{}; };
+    setTerminalWindowHooks(hooks);
+    const auto unhook = qScopeGuard([] { setTerminalWindowHooks({}); });
+    open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
+    QApplication::setActiveWindow(m_w);
+    const auto focusIs = [](QWidget* w) {
+        for (int i = 0; i < 50 && QApplication::focusWidget() != w; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return QApplication::focusWidget() == w;
+    };
+    const struct {
+        const char* how;
+        std::function<void()> run;
+    } commands[] = {
+        {"F5", [this] { QTest::keyClick(m_w->edtSoeg, Qt::Key_F5); }},
+        {"Indstillinger", [this] { m_w->action(QStringLiteral("acSetup"))->trigger(); }},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.how);
+        m_w->edtSoeg->clear();
+        QTest::mouseClick(m_w->edtSoeg, Qt::LeftButton);
+        ASSERT_TRUE(focusIs(m_w->edtSoeg));
+        QTest::keyClicks(m_w->edtSoeg, QStringLiteral("010"));
+        command.run();
+        EXPECT_TRUE(focusIs(m_w->edtSoeg))
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                            : std::string("no focus"));
+        if (QApplication::focusWidget()) QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("03"));
+        EXPECT_EQ(m_w->edtSoeg->text(), QStringLiteral("01003"));
     }
 }
 

@@ -75,7 +75,9 @@ void normaliseRecord(TDesignStruct& p)
         p.Replications = p.Replicates;
     else
         p.Replicates = 1;
-    if (p.Contiguous_by_columns == 0) p.LongColumnGroupSizes[0] = p.Replicates;
+    // Long column groups given in full make the long row groups (and keep the
+    // replicates of a group together) even when the columns are not Latinized.
+    if (p.Contiguous_by_columns == 0 && p.NumberOfLongColumnGroups < 2) p.LongColumnGroupSizes[0] = p.Replicates;
     if (p.Factorial == 0) p.FactorLevels[0] = p.NumberTreatments;
     if (p.Nested == 0) p.NestedGroupSizes[0] = p.NumberTreatments;
 }

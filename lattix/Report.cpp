@@ -523,9 +523,11 @@ void Report::groupedPermutation(int n, const std::vector<int>& sizes, bool repli
         order = reverseOrIdentity(g);
     else
         randomPermutation(g, order);
+    // Rows Latinized over long row groups (the j-th replicate of every long column
+    // group) stay so only when every group orders its replicates alike, Latinized
+    // by columns or not.
     const bool layered = replicateMode && p_.Replicates >= 2 && p_.DesignType == LATTIX_ROWCOL &&
-                         p_.Contiguous_by_columns == 1 && p_.NumberOfLongColumnGroups >= 2 &&
-                         p_.Contiguous_by_rows == 1;
+                         p_.NumberOfLongColumnGroups >= 2 && p_.Contiguous_by_rows == 1;
     out.clear();
     if (!layered && std::all_of(sizes.begin(), sizes.end(), [](int size) { return size == 1; })) {
         // Groups of one each (the plots of every block of a large design): a

@@ -10,8 +10,13 @@ using kernel::CountTable;
 
 namespace {
 constexpr int kPartnerDraws = 1000; // redraws of a partner plot with another treatment
-constexpr char kUnbalancedRowColumn[] =
-    "No design balanced over the long columns and rows was found in the time allowed\n";
+// Names only the Latinizations the record asks for.
+const char* unbalancedRowColumn(const TDesignStruct& p)
+{
+    if (!p.Contiguous_by_rows) return "No design balanced over the long columns was found in the time allowed\n";
+    if (!p.Contiguous_by_columns) return "No design balanced over the long rows was found in the time allowed\n";
+    return "No design balanced over the long columns and rows was found in the time allowed\n";
+}
 } // namespace
 
 void RowColumnGenerator::buildLayout(int v, int R, int k, int s, int reps)
@@ -285,7 +290,7 @@ bool RowColumnGenerator::takesEarlierDesign()
         for (int x = 0; x < r * k * s; ++x)
             held.emplace_back(c.cellOfPlot[x], d.at(x / (k * s), (x / s) % k, x % s));
         if (!(kernel::squaredCounts(held) < c.minimum + kTolerance)) {
-            ctx_.message = kUnbalancedRowColumn;
+            ctx_.message = unbalancedRowColumn(p);
             return false;
         }
     }
@@ -450,7 +455,7 @@ void ResolvableRowColumnGenerator::run()
     for (int i = 0; i < 3; ++i)
         ctx_.results.UpperBoundForEfficiency[i] = bounds_[i];
     search();
-    if (!DesignStored && ctx_.message.empty() && (latC || latR)) ctx_.message = kUnbalancedRowColumn;
+    if (!DesignStored && ctx_.message.empty() && (latC || latR)) ctx_.message = unbalancedRowColumn(p);
 }
 
 void RowColumnFactorialGenerator::run()
@@ -526,7 +531,7 @@ void ResolvableRowColumnFactorialGenerator::run()
     settings_.descentCap = std::min<long long>(settings_.systematic, 10000);
     search();
     if (!DesignStored && ctx_.message.empty() && (p.Contiguous_by_columns || p.Contiguous_by_rows))
-        ctx_.message = kUnbalancedRowColumn;
+        ctx_.message = unbalancedRowColumn(p);
 }
 
 } // namespace lattix

@@ -32,11 +32,11 @@ struct Call {
 
 // Runs the record under a fake clock, on a design array and results record
 // filled beforehand, so that a refusal that writes nothing shows.
-Call call(TDesignStruct p, int readsPerSecond = 0)
+Call call(TDesignStruct p, int readsPerSecond = 0, bool randomised = false)
 {
     TempDir dir;
     setPath(p.DesignLogFile, dir.file("design.log"));
-    p.RandomisedDesign = 0;
+    p.RandomisedDesign = randomised ? 1 : 0;
     p.NumberOfRandomisations = 1;
     const int reps = p.Resolvable ? p.Replicates : 1;
     const int blocks = p.Resolvable ? (p.NumberTreatments + p.BlockSize - 1) / p.BlockSize : p.BlocksPerReplicate;
@@ -298,6 +298,49 @@ TEST(SoundDesign, TwoStageRowColumnLatinizedByRowsIsBalancedOrNotMade)
         EXPECT_TRUE(latinizedByColumns(p, c));
         EXPECT_TRUE(latinizedByRows(p, c));
     }
+}
+
+// Rows Latinized over the long row groups that long column groups make, the
+// columns not Latinized: the groups are taken as given (not folded into one), the
+// design is balanced over the long rows, and a randomized copy stays so (equal
+// groups, so the long rows are the same places whatever order the groups take).
+TEST(SoundDesign, RowsLatinizedOverLongColumnGroupsAloneStayBalanced)
+{
+    for (const int twoStage : {0, 1})
+        for (const bool randomised : {false, true})
+            for (const int seed : {3, 444}) {
+                SCOPED_TRACE(std::string(twoStage ? "two" : "one") + " stage" + (randomised ? ", randomised" : "") +
+                             ", seed " + std::to_string(seed));
+                TDesignStruct p = alphaRecord(12, 3, 4);
+                p.DesignType = LATTIX_ROWCOL;
+                p.SolutionMethod = LATTIX_OTHER;
+                p.TwoStage = twoStage;
+                p.Contiguous_by_rows = 1;
+                p.NumberOfLongColumnGroups = 2;
+                p.LongColumnGroupSizes[0] = 2;
+                p.LongColumnGroupSizes[1] = 2;
+                p.SeedNumber = seed;
+                p.Stage1Time = p.Stage2Time = 1.0 / 60;
+                const Call c = call(p, 2000, randomised);
+                ASSERT_EQ(c.result, 1) << c.message;
+                EXPECT_TRUE(latinizedByRows(p, c));
+                EXPECT_NE(c.log.find("Number of long row groups = 2"), std::string::npos);
+            }
+    // Refused at once, the message names the rows alone.
+    TDesignStruct p = alphaRecord(12, 3, 4);
+    p.DesignType = LATTIX_ROWCOL;
+    p.SolutionMethod = LATTIX_OTHER;
+    p.Contiguous_by_rows = 1;
+    p.NumberOfLongColumnGroups = 2;
+    p.LongColumnGroupSizes[0] = 2;
+    p.LongColumnGroupSizes[1] = 2;
+    p.Stage1Time = 0;
+    const Call c = call(p, 0);
+    if (c.result == 0)
+        EXPECT_EQ(c.message.rfind("No design balanced over the long rows was found in the time allowed\n", 0), 0u)
+            << c.message;
+    else
+        EXPECT_TRUE(latinizedByRows(p, c));
 }
 
 // Ten treatments in blocks of four pad to twelve, but only the ten are counted:

@@ -24,13 +24,16 @@
 #include "TypedDate.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -478,3 +481,83 @@ TEST_F(TpBasis, TheChangeNotesListShowsItsOwnColumnsUnderTheirTitles)
 }
 
 } // namespace
+
+// A note's flags are ticked in its dialog and stored, for the notes the demo holds and for one made
+// now, in a Danish and an English session: the list shows each note's text in the session's language.
+TEST_F(TpBasis, AChangeNotesFlagsAreTickedAndStoredInEverySessionLanguage)
+{
+    const struct {
+        const char* language;
+        bool made; // a note made now; otherwise the plan's own note
+    } cases[] = {{"da", false}, {"da", true}, {"en", false}, {"en", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + (c.made ? " new note" : " demo note"));
+        login(QStringLiteral("eva"), 11, QStringLiteral("2026"), 2, 4);
+        m_dm->setLanguageId(QLatin1String(c.language));
+        m_tp.reset();
+        const auto dialogs = TfrmTpMain::execDialog();
+        const auto noteDialogs = TframePlanret::execDialog();
+        const auto restore = qScopeGuard([&] {
+            TfrmTpMain::execDialog() = dialogs;
+            TframePlanret::execDialog() = noteDialogs;
+        });
+        TfrmTpMain::execDialog() = [](QDialog&) { return int(QDialog::Accepted); }; // the lock warning
+        int shown = 0;
+        bool publiceres = false, kvalitetsfejl = false;
+        // The person ticks both flags over and presses OK; a new note gets a text too.
+        TframePlanret::execDialog() = [&](TdlgPlanret& d) {
+            ++shown;
+            d.show();
+            if (c.made) d.edAendring->setPlainText(QStringLiteral("Stadium rettet"));
+            d.chkPubliceres->click();
+            d.chkKvalitetsfejl->click();
+            publiceres = d.chkPubliceres->isChecked();
+            kvalitetsfejl = d.chkKvalitetsfejl->isChecked();
+            d.findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+            return d.result();
+        };
+        SettingsStore& setup = SettingsStore::user();
+        for (const auto& [k, v] : {std::pair{"tvknr", "11"}, {"hostaar", "2026"}, {"fagomr", "2"}, {"planid", "4"}})
+            setup.writeString(QStringLiteral("TpSetup"), QLatin1String(k), QLatin1String(v));
+        auto* w = new TfrmTpMain();
+        QPointer<TfrmTpMain> guard(w);
+        const auto closer = qScopeGuard([&] {
+            if (guard) {
+                w->close();
+                waitForBasis([&] { return guard.isNull(); });
+            }
+        });
+        w->show();
+        TdtmTrialPlan* tp = w->dtm();
+        ASSERT_TRUE(waitForBasis([&] { return tp->cdTplist()->active() && tp->planid_id() == 4; }));
+        w->pgcMain->setCurrentIndex(int(TpPage::Planret));
+        ClientDataSet* notes = tp->cdPlanret();
+        ASSERT_TRUE(waitForBasis([&] { return notes->active() && !notes->isEmpty(); }));
+        if (c.made)
+            w->action(QStringLiteral("acAdd"))->trigger();
+        else
+            w->action(QStringLiteral("acEditPlanret"))->trigger();
+        ASSERT_EQ(shown, 1);
+        for (const auto& a : m_prompt.asked)
+            ADD_FAILURE() << "asked: " << a.text.toStdString();
+        const int note = notes->fieldByName(QStringLiteral("id")).asInteger();
+
+        // What the server holds now, read afresh.
+        auto stored = std::make_unique<ClientDataSet>();
+        stored->setRemoteServer(tp->shConTrialPlan());
+        stored->setProviderName(QStringLiteral("prvPlanret"));
+        stored->params().createParam(QStringLiteral("pPlanidId"), remote::FieldType::Integer).setValue(4);
+        stored->params()
+            .createParam(QStringLiteral("pLanguageId"), remote::FieldType::String)
+            .setValue(QLatin1String(c.language));
+        stored->open();
+        ASSERT_TRUE(stored->locate(QStringLiteral("id"), note));
+        auto flag = [](bool on) { return on ? QStringLiteral("Ja") : QStringLiteral("Nej"); };
+        EXPECT_EQ(stored->fieldByName(QStringLiteral("publiceres")).asString().trimmed(), flag(publiceres));
+        EXPECT_EQ(stored->fieldByName(QStringLiteral("kvalitetsfejl")).asString().trimmed(), flag(kvalitetsfejl));
+        EXPECT_EQ(notes->changeCount(), 0);
+        w->close();
+        waitForBasis([&] { return guard.isNull(); });
+        m_prompt.asked.clear();
+    }
+}

@@ -8,6 +8,7 @@
 #include "ClientFolders.h"
 #include "Config.h"
 #include "DataGrid.h"
+#include "DlgEditLanguage.h"
 #include "LookupCombo.h"
 #include "LookupHandler.h"
 #include "Paths.h"
@@ -31,12 +32,14 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace fennaro;
@@ -478,6 +481,146 @@ TEST_F(TpBasis, TheChangeNotesListShowsItsOwnColumnsUnderTheirTitles)
     EXPECT_EQ(grid->itemDelegateForColumn(1), nullptr);
     EXPECT_EQ(grid->horizontalHeader()->sectionResizeMode(1), QHeaderView::Stretch);
     EXPECT_GT(grid->columnWidth(1), 2 * grid->columnWidth(0));
+}
+
+// The window on unit 11, 2026, subject area 1 and the plan, for the person logged in; closed by the guard.
+TfrmTpMain* openBasisWindow(int planid)
+{
+    SettingsStore& setup = SettingsStore::user();
+    for (const auto& [k, v] : {std::pair{"tvknr", "11"}, {"hostaar", "2026"}, {"fagomr", "1"}})
+        setup.writeString(QStringLiteral("TpSetup"), QLatin1String(k), QLatin1String(v));
+    setup.writeInteger(QStringLiteral("TpSetup"), QStringLiteral("planid"), planid);
+    auto* w = new TfrmTpMain();
+    w->show();
+    waitForBasis([&] { return w->dtm()->cdTplist()->active() && w->dtm()->planid_id() == planid; });
+    return w;
+}
+
+void pressKey(QWidget* to, int key, const QString& text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(to, &press);
+}
+
+// A key in the title or the subsidy text opens its language dialog as the button does. Every key typed
+// reaches the dialog in order, those typed while the page is saved before it opens too; Backspace,
+// Delete and Enter open it as well.
+TEST_F(TpBasis, EveryKeyTypedInTheTitleOrSubsidyTextReachesItsLanguageDialogInOrder)
+{
+    login(QStringLiteral("bent"), 11, QStringLiteral("2026"), 1, 1);
+    m_tp.reset();
+    const auto dialogs = TfrmTpMain::execDialog();
+    const auto languageDialogs = TframeBasis::execDialog();
+    const auto restore = qScopeGuard([&] {
+        TfrmTpMain::execDialog() = dialogs;
+        TframeBasis::execDialog() = languageDialogs;
+    });
+    TfrmTpMain::execDialog() = [](QDialog&) { return int(QDialog::Accepted); }; // the lock warning
+    QPointer<TfrmTpMain> w = openBasisWindow(1);
+    const auto closer = qScopeGuard([&] { delete w.data(); });
+    ASSERT_EQ(w->dtm()->planid_id(), 1);
+    w->pgcMain->setCurrentIndex(int(TpPage::Basis));
+    auto* basis = w->findChild<TframeBasis*>();
+    ASSERT_NE(basis, nullptr);
+    const auto save = basis->validatePageData;
+    const struct {
+        const char* field;
+        int key;
+        const char* text;        // the key that opens the dialog
+        const char* whileSaving; // typed while the page is saved
+        const char* inDialog;    // typed once the dialog shows
+        const char* added;       // what the dialog's text has gained
+    } cases[] = {{"edTitel", Qt::Key_A, "A", "BC", "D", "ABCD"}, {"edTilskudstekst", Qt::Key_A, "A", "BC", "D", "ABCD"},
+                 {"edTitel", Qt::Key_Backspace, "", "", "", ""}, {"edTitel", Qt::Key_Delete, "", "", "", ""},
+                 {"edTitel", Qt::Key_Return, "", "x", "", "x"},  {"edTilskudstekst", Qt::Key_Enter, "", "", "", ""}};
+    auto typeInto = [](QWidget* to, const char* text) {
+        for (const QChar ch : QString::fromUtf8(text))
+            pressKey(to, Qt::Key_A + (ch.toUpper().unicode() - u'A'), QString(ch));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + std::to_string(c.key));
+        auto* field = basis->findChild<QLineEdit*>(QLatin1String(c.field));
+        ASSERT_NE(field, nullptr);
+        basis->validatePageData = [&] {
+            typeInto(field, c.whileSaving);
+            return save();
+        };
+        int shown = 0;
+        QString after;
+        TframeBasis::execDialog() = [&](QDialog& d) {
+            ++shown;
+            auto& dlg = dynamic_cast<TdlgEditLanguage&>(d);
+            d.show();
+            typeInto(dlg.EdtComment(), c.inDialog); // the dialog's text has the focus
+            after = dlg.EdtComment()->toPlainText();
+            dlg.btnCancel()->click();
+            return d.result();
+        };
+        const QString was = field->text();
+        field->setFocus();
+        pressKey(field, c.key, QString::fromUtf8(c.text));
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(after, was + QString::fromUtf8(c.added));
+        EXPECT_EQ(field->text(), was); // cancelled: nothing changed
+        for (const auto& a : m_prompt.asked)
+            ADD_FAILURE() << "asked: " << a.text.toStdString();
+    }
+    basis->validatePageData = save;
+}
+
+// A reader's key in the title or the subsidy text changes nothing and says nothing; the language dialog
+// on a reader's rows shows every language's text and takes no typing.
+TEST_F(TpBasis, AReadersKeyInTheTitleDoesNothingAndTheLanguageDialogShowsTheTextsReadOnly)
+{
+    login(QStringLiteral("anna"), 11, QStringLiteral("2026"), 1, 1);
+    m_tp.reset();
+    const auto dialogs = TfrmTpMain::execDialog();
+    const auto languageDialogs = TframeBasis::execDialog();
+    const auto restore = qScopeGuard([&] {
+        TfrmTpMain::execDialog() = dialogs;
+        TframeBasis::execDialog() = languageDialogs;
+    });
+    TfrmTpMain::execDialog() = [](QDialog&) { return int(QDialog::Accepted); };
+    int shown = 0;
+    TframeBasis::execDialog() = [&](QDialog& d) {
+        ++shown;
+        d.reject();
+        return d.result();
+    };
+    QPointer<TfrmTpMain> w = openBasisWindow(1);
+    const auto closer = qScopeGuard([&] { delete w.data(); });
+    ASSERT_TRUE(w->dtm()->readOnlyState());
+    w->pgcMain->setCurrentIndex(int(TpPage::Basis));
+    auto* basis = w->findChild<TframeBasis*>();
+    ASSERT_NE(basis, nullptr);
+    for (const char* name : {"edTitel", "edTilskudstekst"}) {
+        auto* field = basis->findChild<QLineEdit*>(QLatin1String(name));
+        ASSERT_NE(field, nullptr);
+        const QString was = field->text();
+        for (const auto& [key, typed] : {std::pair{int(Qt::Key_A), "A"}, {int(Qt::Key_Backspace), ""}}) {
+            field->setFocus();
+            pressKey(field, key, QString::fromUtf8(typed));
+        }
+        EXPECT_EQ(shown, 0) << name;
+        EXPECT_EQ(field->text(), was) << name;
+    }
+    for (const auto& a : m_prompt.asked)
+        ADD_FAILURE() << "asked: " << a.text.toStdString();
+    // The dialog itself, opened on the reader's title rows, shows them and takes no typing.
+    EXPECT_FALSE(basis->findChild<QToolButton*>(QStringLiteral("spbEditTitel"))->isEnabled());
+    TdlgEditLanguage dlg(basis);
+    dlg.cdLanguage = w->dtm()->cdPlanId_language();
+    dlg.languageFieldName = QStringLiteral("titel");
+    dlg.show();
+    EXPECT_TRUE(dlg.EdtComment()->isReadOnly());
+    const QString title = dlg.EdtComment()->toPlainText();
+    EXPECT_FALSE(title.isEmpty());
+    pressKey(dlg.EdtComment(), Qt::Key_Z, QStringLiteral("Z"));
+    EXPECT_EQ(dlg.EdtComment()->toPlainText(), title);
+    dlg.btnOK()->click();
+    EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
+    for (const auto& a : m_prompt.asked)
+        ADD_FAILURE() << "asked: " << a.text.toStdString();
 }
 
 } // namespace

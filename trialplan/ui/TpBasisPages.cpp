@@ -340,15 +340,26 @@ bool TframeBasis::eventFilter(QObject* o, QEvent* e)
             return true;
         }
     }
-    // A key typed in the title or the subsidy text opens its language dialog, which starts with that key.
+    // A key typed in the title or the subsidy text opens its language dialog as the button does; what was
+    // typed, and every key typed while the page is saved first, reaches the dialog's text in order.
     if (e->type() == QEvent::KeyPress && (o == edTilskudstekst || o == edTitel)) {
         auto* k = static_cast<QKeyEvent*>(e);
         const QString typed = k->text();
-        if (k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab && !typed.isEmpty() && typed.at(0).isPrint() &&
-            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            if (dtmCommon) dtmCommon->setFirstLanguageKey(typed.at(0));
+        const bool character =
+            !typed.isEmpty() && typed.at(0).isPrint() && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        const bool erase = k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete;
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (m_openingLanguage) {
+            if (character || erase) m_typedKeys.emplace_back(static_cast<QKeyEvent*>(k->clone()));
+            return true;
+        }
+        if (character || erase || enter) {
+            if (dtmTrialPlan->readOnlyState()) return true; // a reader's key changes nothing
+            m_openingLanguage = true;
+            if (character) m_typedKeys.emplace_back(static_cast<QKeyEvent*>(k->clone()));
             runGuarded([this, o] { o == edTitel ? editTitel() : editTilskudtekst(); });
-            if (dtmCommon) dtmCommon->setFirstLanguageKey(QChar());
+            m_openingLanguage = false;
+            m_typedKeys.clear();
             return true;
         }
     }
@@ -464,6 +475,7 @@ void TframeBasis::editTitel()
     TdlgEditLanguage dlg(this);
     dlg.cdLanguage = dtmTrialPlan->cdPlanId_language();
     dlg.languageFieldName = QStringLiteral("titel");
+    dlg.typedKeys = std::move(m_typedKeys);
     execDialog()(dlg);
     // The field, the list and the name panel show the title as stored, at once.
     dtmTrialPlan->refreshList();
@@ -484,6 +496,7 @@ void TframeBasis::editTilskudtekst()
     TdlgEditLanguage dlg(this);
     dlg.cdLanguage = lang;
     dlg.languageFieldName = QStringLiteral("tilskudstekst");
+    dlg.typedKeys = std::move(m_typedKeys);
     execDialog()(dlg);
     if (!ro) m_ops.checkDeleteTilskudstekstp(planid);
     dtmTrialPlan->refreshList();

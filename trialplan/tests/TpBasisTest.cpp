@@ -39,6 +39,7 @@
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -621,6 +622,67 @@ TEST_F(TpBasis, AReadersKeyInTheTitleDoesNothingAndTheLanguageDialogShowsTheText
     EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
     for (const auto& a : m_prompt.asked)
         ADD_FAILURE() << "asked: " << a.text.toStdString();
+}
+
+// "Ændret" tells when the plan last changed: a visit of every page and the auto-save change nothing and
+// stamp nothing; an approval, made by the server, stamps it with the approval's moment and asks for no
+// change note about itself.
+TEST_F(TpBasis, OnlyAChangeStampsThePlansChangeDateAndAnApprovalDoes)
+{
+    login(QStringLiteral("bent"), 11, QStringLiteral("2026"), 1, 3);
+    m_tp.reset();
+    const auto dialogs = TfrmTpMain::execDialog();
+    const auto noteDialogs = TframePlanret::execDialog();
+    const auto restore = qScopeGuard([&] {
+        TfrmTpMain::execDialog() = dialogs;
+        TframePlanret::execDialog() = noteDialogs;
+    });
+    TfrmTpMain::execDialog() = [](QDialog&) { return int(QDialog::Accepted); }; // the warning; the approval
+    int notes = 0;
+    TframePlanret::execDialog() = [&](TdlgPlanret&) {
+        ++notes;
+        return int(QDialog::Rejected);
+    };
+    QPointer<TfrmTpMain> w = openBasisWindow(3);
+    const auto closer = qScopeGuard([&] { delete w.data(); });
+    ASSERT_EQ(w->dtm()->planid_id(), 3);
+    // The plan record as the server holds it, read afresh.
+    auto stored = [&](int planid) {
+        auto d = std::make_unique<ClientDataSet>();
+        d->setRemoteServer(w->dtm()->shConTrialPlan());
+        d->setProviderName(QStringLiteral("prvPlanId"));
+        d->params().createParam(QStringLiteral("pPlanid"), remote::FieldType::Integer).setValue(planid);
+        d->open();
+        return d;
+    };
+    auto changed = [&](int planid) { return stored(planid)->fieldByName(QStringLiteral("GLOBDATO")).value(); };
+    const QVariant before = changed(3);
+    for (int page = 1; page < w->pgcMain->count(); ++page) {
+        w->pgcMain->setCurrentIndex(page);
+        w->dtm()->tmUpdateDataTimer();
+        EXPECT_EQ(changed(3), before) << page;
+    }
+    w->pgcMain->setCurrentIndex(int(TpPage::List));
+    w->dtm()->tmUpdateDataTimer();
+    EXPECT_EQ(changed(3), before);
+
+    // Plan 1 is approved: its change date is the approval's moment.
+    ASSERT_TRUE(w->dtm()->gotoPlan(1));
+    ASSERT_TRUE(waitForBasis([&] { return w->dtm()->planid_id() == 1 && !w->tmNextTp->isActive(); }));
+    ASSERT_TRUE(w->dtm()->cdPlanId()->fieldByName(QStringLiteral("GODKENDT")).isNull());
+    QAction* accept = w->action(QStringLiteral("acAcceptPlan"));
+    ASSERT_TRUE(accept->isEnabled());
+    accept->trigger();
+    for (const auto& a : m_prompt.asked)
+        ADD_FAILURE() << "asked: " << a.text.toStdString();
+    auto plan = stored(1);
+    EXPECT_FALSE(plan->fieldByName(QStringLiteral("GODKENDT")).isNull());
+    EXPECT_EQ(plan->fieldByName(QStringLiteral("GLOBDATO")).asDateTime(),
+              plan->fieldByName(QStringLiteral("GODKENDT")).asDateTime());
+    ASSERT_TRUE(waitForBasis([&] { return !w->tmNextTp->isActive(); }));
+    w->pgcMain->setCurrentIndex(int(TpPage::Basis));
+    w->pgcMain->setCurrentIndex(int(TpPage::List));
+    EXPECT_EQ(notes, 0);
 }
 
 } // namespace

@@ -157,6 +157,10 @@ void TdlgEditLanguage::applyTabRule(int index)
 void TdlgEditLanguage::onOK()
 {
     if (cdLanguage && cdLanguage->active()) {
+        if (beforeSave) {
+            cdLanguage->checkBrowseMode();
+            beforeSave(*cdLanguage);
+        }
         // Refused rows went through the reconcile handler; the dialog stays open
         // with the changes rather than dropping them.
         if (!dtmCommon || !dtmCommon->updateDataset(cdLanguage)) return;

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,8 @@ public:
     // Keys typed in the field that opened the dialog, before it showed: they reach the text in their
     // order, as if typed there.
     std::vector<std::unique_ptr<QKeyEvent>> typedKeys;
+    // Called on OK with the rows posted, before they are saved in one go: the caller's last word on them.
+    std::function<void(dataset::ClientDataSet&)> beforeSave;
 
     QTabBar* tcLanguages() const { return m_tabs; }
     QPlainTextEdit* EdtComment() const { return m_edit; }

@@ -37,6 +37,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -683,6 +686,118 @@ TEST_F(TpBasis, OnlyAChangeStampsThePlansChangeDateAndAnApprovalDoes)
     w->pgcMain->setCurrentIndex(int(TpPage::Basis));
     w->pgcMain->setCurrentIndex(int(TpPage::List));
     EXPECT_EQ(notes, 0);
+}
+
+// The plan's subsidy-text rows as the server's database holds them: "language:text", in language order.
+QStringList storedTilskudTexts(const QString& dbPath, int planid)
+{
+    const QString name = QStringLiteral("tpbasis-subsidy-texts");
+    QStringList out;
+    {
+        QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name)
+                                                       : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(dbPath);
+        if (!db.isOpen()) db.open();
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT languageid, tilskudstekst FROM planid_tilskudstekstp_language WHERE planid_id "
+                                 "= :p ORDER BY languageid"));
+        q.bindValue(QStringLiteral(":p"), planid);
+        if (q.exec())
+            while (q.next())
+                out << q.value(0).toString().trimmed() + u':' + q.value(1).toString();
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return out;
+}
+
+// The subsidy text is written per language in its dialog: only a language with a text has a row, made
+// in the same save as the others; a text emptied takes its row with it.
+TEST_F(TpBasis, ASubsidyTextsLanguageRowsAreMadeWithTheirTextInOneSave)
+{
+    login(QStringLiteral("bent"), 11, QStringLiteral("2026"), 1, 3);
+    m_tp.reset();
+    const auto dialogs = TfrmTpMain::execDialog();
+    const auto languageDialogs = TframeBasis::execDialog();
+    const auto restore = qScopeGuard([&] {
+        TfrmTpMain::execDialog() = dialogs;
+        TframeBasis::execDialog() = languageDialogs;
+    });
+    TfrmTpMain::execDialog() = [](QDialog&) { return int(QDialog::Accepted); };
+    const QStringList before = storedTilskudTexts(m_server.dbPath(), 3);
+    QPointer<TfrmTpMain> w = openBasisWindow(3);
+    const auto closer = qScopeGuard([&] { delete w.data(); });
+    w->pgcMain->setCurrentIndex(int(TpPage::Basis));
+    auto* basis = w->findChild<TframeBasis*>();
+    ASSERT_NE(basis, nullptr);
+    auto* button = basis->findChild<QToolButton*>(QStringLiteral("spbEditTilskudtekst"));
+    ASSERT_NE(button, nullptr);
+    const struct {
+        const char* text; // written over the Danish text
+        QStringList stored;
+    } cases[] = {{"Tilskud fra fonden", {QStringLiteral("da:Tilskud fra fonden")}}, {"", {}}};
+    for (const auto& c : cases) {
+        int tabs = 0;
+        TframeBasis::execDialog() = [&](QDialog& d) {
+            auto& dlg = dynamic_cast<TdlgEditLanguage&>(d);
+            d.show();
+            tabs = dlg.tcLanguages()->count();
+            dlg.EdtComment()->selectAll();
+            QKeyEvent erase(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+            QApplication::sendEvent(dlg.EdtComment(), &erase);
+            for (const QChar ch : QString::fromUtf8(c.text)) {
+                QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(dlg.EdtComment(), &key);
+            }
+            dlg.btnOK()->click();
+            return d.result();
+        };
+        button->click();
+        EXPECT_EQ(tabs, 4) << c.text; // every language is offered
+        EXPECT_EQ(storedTilskudTexts(m_server.dbPath(), 3), c.stored) << c.text;
+        for (const auto& a : m_prompt.asked)
+            ADD_FAILURE() << "asked: " << a.text.toStdString();
+    }
+    EXPECT_TRUE(before.isEmpty()) << before.join(u'|').toStdString();
+}
+
+// The connection lost while the subsidy text's dialog is open leaves no language rows behind.
+TEST_F(TpBasis, AConnectionLostInTheSubsidyTextsDialogLeavesNoEmptyLanguageRows)
+{
+    login(QStringLiteral("bent"), 11, QStringLiteral("2026"), 1, 3);
+    m_tp.reset();
+    const auto dialogs = TfrmTpMain::execDialog();
+    const auto languageDialogs = TframeBasis::execDialog();
+    const auto restore = qScopeGuard([&] {
+        TfrmTpMain::execDialog() = dialogs;
+        TframeBasis::execDialog() = languageDialogs;
+    });
+    TfrmTpMain::execDialog() = [](QDialog&) { return int(QDialog::Accepted); };
+    const QStringList before = storedTilskudTexts(m_server.dbPath(), 3);
+    QPointer<TfrmTpMain> w = openBasisWindow(3);
+    const auto closer = qScopeGuard([&] { delete w.data(); });
+    w->pgcMain->setCurrentIndex(int(TpPage::Basis));
+    auto* basis = w->findChild<TframeBasis*>();
+    ASSERT_NE(basis, nullptr);
+    int shown = 0;
+    TframeBasis::execDialog() = [&](QDialog& d) {
+        ++shown;
+        auto& dlg = dynamic_cast<TdlgEditLanguage&>(d);
+        d.show();
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, QStringLiteral("B"));
+        QApplication::sendEvent(dlg.EdtComment(), &key);
+        m_server.kill(); // the dialog is still open
+        return int(QDialog::Rejected);
+    };
+    auto* field = basis->findChild<QLineEdit*>(QStringLiteral("edTilskudstekst"));
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("A"));
+    QApplication::sendEvent(field, &key);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(storedTilskudTexts(m_server.dbPath(), 3), before);
+    delete w.data();
 }
 
 } // namespace

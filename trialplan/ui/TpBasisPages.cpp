@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QToolButton>
@@ -484,6 +485,41 @@ void TframeBasis::editTitel()
     if (afterTitleChanged) afterTitleChanged();
 }
 
+namespace {
+// A language without a subsidy text gets its row in the dialog only: it is stored with a text, in the
+// same save as the others, or not at all.
+void addMissingTilskudLanguages(ClientDataSet& d, int planid)
+{
+    ClientDataSet* languages = dtmCommon ? dtmCommon->cdLanguages() : nullptr;
+    if (!languages || !d.canModify()) return;
+    const bool wasOpen = languages->active();
+    if (!wasOpen) languages->open();
+    const auto close = qScopeGuard([&] {
+        if (!wasOpen) languages->close();
+    });
+    QStringList ids;
+    for (languages->first(); !languages->eof(); languages->next())
+        ids << languages->fieldByName(QStringLiteral("languageid")).asString().trimmed();
+    for (const QString& id : ids) {
+        if (d.locate(QStringLiteral("languageid"), id, dataset::LocateCaseInsensitive)) continue;
+        d.append();
+        d.fieldByName(QStringLiteral("planid_id")).setValue(planid);
+        d.fieldByName(QStringLiteral("languageid")).setValue(id);
+        d.fieldByName(QStringLiteral("tilskudstekst")).setValue(QString());
+        d.post();
+    }
+}
+
+// A language whose subsidy text is empty keeps no row: a new one is not made, a stored one goes.
+void dropEmptyTilskudTexts(ClientDataSet& d)
+{
+    for (int r = d.recordCount(); r >= 1; --r) {
+        d.setRecNo(r);
+        if (d.fieldByName(QStringLiteral("tilskudstekst")).asString().trimmed().isEmpty()) d.deleteRecord();
+    }
+}
+} // namespace
+
 void TframeBasis::editTilskudtekst()
 {
     if (validatePageData && !validatePageData()) return;
@@ -491,14 +527,20 @@ void TframeBasis::editTilskudtekst()
     if (!dtmCommon->updateDataset(lang)) return;
     lang->close();
     const int planid = dtmTrialPlan->planid_id();
-    const bool ro = dtmTrialPlan->readOnlyState();
-    if (!ro) m_ops.checkAddTilskudstekstp(planid);
     TdlgEditLanguage dlg(this);
     dlg.cdLanguage = lang;
     dlg.languageFieldName = QStringLiteral("tilskudstekst");
     dlg.typedKeys = std::move(m_typedKeys);
+    const auto opened = lang->afterOpen;
+    const auto restore = qScopeGuard([lang, opened] { lang->afterOpen = opened; });
+    if (!dtmTrialPlan->readOnlyState()) {
+        lang->afterOpen = [opened, planid](ClientDataSet& d) {
+            addMissingTilskudLanguages(d, planid);
+            if (opened) opened(d);
+        };
+        dlg.beforeSave = dropEmptyTilskudTexts;
+    }
     execDialog()(dlg);
-    if (!ro) m_ops.checkDeleteTilskudstekstp(planid);
     dtmTrialPlan->refreshList();
 }
 

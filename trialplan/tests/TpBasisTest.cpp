@@ -672,6 +672,7 @@ TEST_F(TpBasis, OnlyAChangeStampsThePlansChangeDateAndAnApprovalDoes)
     // Plan 1 is approved: its change date is the approval's moment.
     ASSERT_TRUE(w->dtm()->gotoPlan(1));
     ASSERT_TRUE(waitForBasis([&] { return w->dtm()->planid_id() == 1 && !w->tmNextTp->isActive(); }));
+    EXPECT_EQ(changed(3), before); // nor does leaving the plan
     ASSERT_TRUE(w->dtm()->cdPlanId()->fieldByName(QStringLiteral("GODKENDT")).isNull());
     QAction* accept = w->action(QStringLiteral("acAcceptPlan"));
     ASSERT_TRUE(accept->isEnabled());

@@ -8,6 +8,7 @@
 #include "TranslateForm.h"
 #include "Translation.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -84,16 +85,20 @@ void TdlgEditLanguage::prepare()
     if (m_tabs->count() > 0) locateLanguage(m_tabs->tabText(userTab));
     loadText();
     m_edit->setFocus();
+    // A reader sees every language's text and changes none.
+    m_readOnly = !cdLanguage->canModify();
+    m_edit->setReadOnly(m_readOnly);
     applyTabRule(userTab);
-    cdLanguage->edit();
+    if (!m_readOnly) cdLanguage->edit();
 
     // The key typed in the grid cell that opened the dialog is its first character.
     const QChar first = dtmCommon->firstLanguageKey();
-    if (!first.isNull()) {
-        m_edit->setPlainText(m_edit->toPlainText() + first);
-        dtmCommon->setFirstLanguageKey(QChar());
-    }
+    dtmCommon->setFirstLanguageKey(QChar());
+    if (!first.isNull() && !m_readOnly) m_edit->setPlainText(m_edit->toPlainText() + first);
     m_edit->moveCursor(QTextCursor::End);
+    for (const auto& key : typedKeys)
+        QApplication::sendEvent(m_edit, key.get());
+    typedKeys.clear();
 }
 
 void TdlgEditLanguage::loadText()
@@ -143,7 +148,7 @@ void TdlgEditLanguage::applyTabRule(int index)
 {
     if (!editOnlyOwnLanguage) return;
     const bool own = m_tabs->tabText(index).compare(m_ownLanguage, Qt::CaseInsensitive) == 0;
-    m_edit->setReadOnly(!own);
+    m_edit->setReadOnly(!own || m_readOnly);
     QPalette p = m_edit->palette();
     p.setColor(QPalette::Base, palette().color(own ? QPalette::Base : QPalette::Button));
     m_edit->setPalette(p);
@@ -152,6 +157,10 @@ void TdlgEditLanguage::applyTabRule(int index)
 void TdlgEditLanguage::onOK()
 {
     if (cdLanguage && cdLanguage->active()) {
+        if (beforeSave) {
+            cdLanguage->checkBrowseMode();
+            beforeSave(*cdLanguage);
+        }
         // Refused rows went through the reconcile handler; the dialog stays open
         // with the changes rather than dropping them.
         if (!dtmCommon || !dtmCommon->updateDataset(cdLanguage)) return;

@@ -3,6 +3,11 @@
 // the caller's dataset, one multi-line edit for the text.
 
 #include <QDialog>
+#include <QKeyEvent>
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 class QPlainTextEdit;
 class QPushButton;
@@ -28,6 +33,11 @@ public:
     // The field's caption as the opener shows it, for the message on a text too long for the
     // field; the field's display label when empty.
     QString fieldCaption;
+    // Keys typed in the field that opened the dialog, before it showed: they reach the text in their
+    // order, as if typed there.
+    std::vector<std::unique_ptr<QKeyEvent>> typedKeys;
+    // Called on OK with the rows posted, before they are saved in one go: the caller's last word on them.
+    std::function<void(dataset::ClientDataSet&)> beforeSave;
 
     QTabBar* tcLanguages() const { return m_tabs; }
     QPlainTextEdit* EdtComment() const { return m_edit; }
@@ -53,8 +63,9 @@ private:
     QPushButton* m_cancel;
     bool m_prepared = false;
     bool m_loading = false;
-    QString m_accepted;    // the text before the last change: what a too long change goes back to
-    QString m_ownLanguage; // the country's default language, when editOnlyOwnLanguage
+    bool m_readOnly = false; // the rows cannot be changed here: the texts are shown only
+    QString m_accepted;      // the text before the last change: what a too long change goes back to
+    QString m_ownLanguage;   // the country's default language, when editOnlyOwnLanguage
 };
 
 } // namespace fennaro

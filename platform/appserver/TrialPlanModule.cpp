@@ -166,11 +166,13 @@ void registerProviders(Registry& r)
               parmOf);
     // prvValgtxt, prvValgtxt_language, prvSkitse, prvSkitseIndhold: TrialPlanTextsModule.cpp.
     {
-        TableSpec notes =
-            planSpec(QStringLiteral("prvPlanret"), QStringLiteral("planret"),
-                     QStringLiteral("id A; planid_id I; RETTET D ro; aendring S200; publiceres S3; kvalitetsfejl S3"),
-                     byPlanId, planOf, QStringLiteral("t.id"));
-        // The list shows each note's text in the session's language, as its dialog wrote it.
+        TableSpec notes = planSpec(
+            QStringLiteral("prvPlanret"), QStringLiteral("planret"),
+            QStringLiteral("id A; planid_id I; RETTET D ro; aendring S200 ro; publiceres S3; kvalitetsfejl S3"),
+            byPlanId, planOf, QStringLiteral("t.id"));
+        // The list shows each note's text in the session's language, as its dialog wrote it. That text is
+        // written (and compared) through prvPlanret_language; here it is shown only, so a flag's save
+        // never compares it with the table's own column.
         notes.selectSql =
             QStringLiteral("SELECT t.id, t.planid_id, t.RETTET, coalesce(nullif((SELECT l.aendring FROM "
                            "planret_language l WHERE l.planret_id = t.id AND l.languageid = :ses_textLanguageId), ''), "

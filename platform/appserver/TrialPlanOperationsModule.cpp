@@ -335,8 +335,9 @@ void registerOperations(Registry& r)
                                                       {deadline.toString().left(40)}));
                 stored = QDateTime(d, QTime(0, 0)).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
             }
+            // The approval is the plan's last change: "Ændret" shows its moment.
             const QString stamp = now();
-            exec(c.ctx, QStringLiteral("UPDATE planid SET GODKENDT = :g, FORDDATO = :d WHERE id = :p"),
+            exec(c.ctx, QStringLiteral("UPDATE planid SET GODKENDT = :g, GLOBDATO = :g, FORDDATO = :d WHERE id = :p"),
                  {{QStringLiteral("p"), id}, {QStringLiteral("g"), stamp}, {QStringLiteral("d"), stored}});
             return QVariant(stamp);
         },

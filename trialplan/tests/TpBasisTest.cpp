@@ -8,6 +8,7 @@
 #include "ClientFolders.h"
 #include "Config.h"
 #include "DataGrid.h"
+#include "DlgEditLanguage.h"
 #include "LookupCombo.h"
 #include "LookupHandler.h"
 #include "Paths.h"
@@ -24,16 +25,25 @@
 #include "TypedDate.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace fennaro;
@@ -480,4 +490,398 @@ TEST_F(TpBasis, TheChangeNotesListShowsItsOwnColumnsUnderTheirTitles)
     EXPECT_GE(grid->columnWidth(0), grid->fontMetrics().horizontalAdvance(expected.at(0)) + 4);
 }
 
+// The window on unit 11, 2026, subject area 1 and the plan, for the person logged in; closed by the guard.
+TfrmTpMain* openBasisWindow(int planid)
+{
+    SettingsStore& setup = SettingsStore::user();
+    for (const auto& [k, v] : {std::pair{"tvknr", "11"}, {"hostaar", "2026"}, {"fagomr", "1"}})
+        setup.writeString(QStringLiteral("TpSetup"), QLatin1String(k), QLatin1String(v));
+    setup.writeInteger(QStringLiteral("TpSetup"), QStringLiteral("planid"), planid);
+    auto* w = new TfrmTpMain();
+    w->show();
+    waitForBasis([&] { return w->dtm()->cdTplist()->active() && w->dtm()->planid_id() == planid; });
+    return w;
+}
+
+void pressKey(QWidget* to, int key, const QString& text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(to, &press);
+}
+
+// A key in the title or the subsidy text opens its language dialog as the button does. Every key typed
+// reaches the dialog in order, those typed while the page is saved before it opens too; Backspace,
+// Delete and Enter open it as well.
+TEST_F(TpBasis, EveryKeyTypedInTheTitleOrSubsidyTextReachesItsLanguageDialogInOrder)
+{
+    login(QStringLiteral("bent"), 11, QStringLiteral("2026"), 1, 1);
+    m_tp.reset();
+    const auto dialogs = TfrmTpMain::execDialog();
+    const auto languageDialogs = TframeBasis::execDialog();
+    const auto restore = qScopeGuard([&] {
+        TfrmTpMain::execDialog() = dialogs;
+        TframeBasis::execDialog() = languageDialogs;
+    });
+    TfrmTpMain::execDialog() = [](QDialog&) { return int(QDialog::Accepted); }; // the lock warning
+    QPointer<TfrmTpMain> w = openBasisWindow(1);
+    const auto closer = qScopeGuard([&] { delete w.data(); });
+    ASSERT_EQ(w->dtm()->planid_id(), 1);
+    w->pgcMain->setCurrentIndex(int(TpPage::Basis));
+    auto* basis = w->findChild<TframeBasis*>();
+    ASSERT_NE(basis, nullptr);
+    const auto save = basis->validatePageData;
+    const struct {
+        const char* field;
+        int key;
+        const char* text;        // the key that opens the dialog
+        const char* whileSaving; // typed while the page is saved
+        const char* inDialog;    // typed once the dialog shows
+        const char* added;       // what the dialog's text has gained
+    } cases[] = {{"edTitel", Qt::Key_A, "A", "BC", "D", "ABCD"}, {"edTilskudstekst", Qt::Key_A, "A", "BC", "D", "ABCD"},
+                 {"edTitel", Qt::Key_Backspace, "", "", "", ""}, {"edTitel", Qt::Key_Delete, "", "", "", ""},
+                 {"edTitel", Qt::Key_Return, "", "x", "", "x"},  {"edTilskudstekst", Qt::Key_Enter, "", "", "", ""}};
+    auto typeInto = [](QWidget* to, const char* text) {
+        for (const QChar ch : QString::fromUtf8(text))
+            pressKey(to, Qt::Key_A + (ch.toUpper().unicode() - u'A'), QString(ch));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + std::to_string(c.key));
+        auto* field = basis->findChild<QLineEdit*>(QLatin1String(c.field));
+        ASSERT_NE(field, nullptr);
+        basis->validatePageData = [&] {
+            typeInto(field, c.whileSaving);
+            return save();
+        };
+        int shown = 0;
+        QString after;
+        TframeBasis::execDialog() = [&](QDialog& d) {
+            ++shown;
+            auto& dlg = dynamic_cast<TdlgEditLanguage&>(d);
+            d.show();
+            typeInto(dlg.EdtComment(), c.inDialog); // the dialog's text has the focus
+            after = dlg.EdtComment()->toPlainText();
+            dlg.btnCancel()->click();
+            return d.result();
+        };
+        const QString was = field->text();
+        field->setFocus();
+        pressKey(field, c.key, QString::fromUtf8(c.text));
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(after, was + QString::fromUtf8(c.added));
+        EXPECT_EQ(field->text(), was); // cancelled: nothing changed
+        for (const auto& a : m_prompt.asked)
+            ADD_FAILURE() << "asked: " << a.text.toStdString();
+    }
+    basis->validatePageData = save;
+}
+
+// A reader's key in the title or the subsidy text changes nothing and says nothing; the language dialog
+// on a reader's rows shows every language's text and takes no typing.
+TEST_F(TpBasis, AReadersKeyInTheTitleDoesNothingAndTheLanguageDialogShowsTheTextsReadOnly)
+{
+    login(QStringLiteral("anna"), 11, QStringLiteral("2026"), 1, 1);
+    m_tp.reset();
+    const auto dialogs = TfrmTpMain::execDialog();
+    const auto languageDialogs = TframeBasis::execDialog();
+    const auto restore = qScopeGuard([&] {
+        TfrmTpMain::execDialog() = dialogs;
+        TframeBasis::execDialog() = languageDialogs;
+    });
+    TfrmTpMain::execDialog() = [](QDialog&) { return int(QDialog::Accepted); };
+    int shown = 0;
+    TframeBasis::execDialog() = [&](QDialog& d) {
+        ++shown;
+        d.reject();
+        return d.result();
+    };
+    QPointer<TfrmTpMain> w = openBasisWindow(1);
+    const auto closer = qScopeGuard([&] { delete w.data(); });
+    ASSERT_TRUE(w->dtm()->readOnlyState());
+    w->pgcMain->setCurrentIndex(int(TpPage::Basis));
+    auto* basis = w->findChild<TframeBasis*>();
+    ASSERT_NE(basis, nullptr);
+    for (const char* name : {"edTitel", "edTilskudstekst"}) {
+        auto* field = basis->findChild<QLineEdit*>(QLatin1String(name));
+        ASSERT_NE(field, nullptr);
+        const QString was = field->text();
+        for (const auto& [key, typed] : {std::pair{int(Qt::Key_A), "A"}, {int(Qt::Key_Backspace), ""}}) {
+            field->setFocus();
+            pressKey(field, key, QString::fromUtf8(typed));
+        }
+        EXPECT_EQ(shown, 0) << name;
+        EXPECT_EQ(field->text(), was) << name;
+    }
+    for (const auto& a : m_prompt.asked)
+        ADD_FAILURE() << "asked: " << a.text.toStdString();
+    // The dialog itself, opened on the reader's title rows, shows them and takes no typing.
+    EXPECT_FALSE(basis->findChild<QToolButton*>(QStringLiteral("spbEditTitel"))->isEnabled());
+    TdlgEditLanguage dlg(basis);
+    dlg.cdLanguage = w->dtm()->cdPlanId_language();
+    dlg.languageFieldName = QStringLiteral("titel");
+    dlg.show();
+    EXPECT_TRUE(dlg.EdtComment()->isReadOnly());
+    const QString title = dlg.EdtComment()->toPlainText();
+    EXPECT_FALSE(title.isEmpty());
+    pressKey(dlg.EdtComment(), Qt::Key_Z, QStringLiteral("Z"));
+    EXPECT_EQ(dlg.EdtComment()->toPlainText(), title);
+    dlg.btnOK()->click();
+    EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
+    for (const auto& a : m_prompt.asked)
+        ADD_FAILURE() << "asked: " << a.text.toStdString();
+}
+
+// "Ændret" tells when the plan last changed: a visit of every page and the auto-save change nothing and
+// stamp nothing; an approval, made by the server, stamps it with the approval's moment and asks for no
+// change note about itself.
+TEST_F(TpBasis, OnlyAChangeStampsThePlansChangeDateAndAnApprovalDoes)
+{
+    login(QStringLiteral("bent"), 11, QStringLiteral("2026"), 1, 3);
+    m_tp.reset();
+    const auto dialogs = TfrmTpMain::execDialog();
+    const auto noteDialogs = TframePlanret::execDialog();
+    const auto restore = qScopeGuard([&] {
+        TfrmTpMain::execDialog() = dialogs;
+        TframePlanret::execDialog() = noteDialogs;
+    });
+    TfrmTpMain::execDialog() = [](QDialog&) { return int(QDialog::Accepted); }; // the warning; the approval
+    int notes = 0;
+    TframePlanret::execDialog() = [&](TdlgPlanret&) {
+        ++notes;
+        return int(QDialog::Rejected);
+    };
+    QPointer<TfrmTpMain> w = openBasisWindow(3);
+    const auto closer = qScopeGuard([&] { delete w.data(); });
+    ASSERT_EQ(w->dtm()->planid_id(), 3);
+    // The plan record as the server holds it, read afresh.
+    auto stored = [&](int planid) {
+        auto d = std::make_unique<ClientDataSet>();
+        d->setRemoteServer(w->dtm()->shConTrialPlan());
+        d->setProviderName(QStringLiteral("prvPlanId"));
+        d->params().createParam(QStringLiteral("pPlanid"), remote::FieldType::Integer).setValue(planid);
+        d->open();
+        return d;
+    };
+    auto changed = [&](int planid) { return stored(planid)->fieldByName(QStringLiteral("GLOBDATO")).value(); };
+    const QVariant before = changed(3);
+    for (int page = 1; page < w->pgcMain->count(); ++page) {
+        w->pgcMain->setCurrentIndex(page);
+        w->dtm()->tmUpdateDataTimer();
+        EXPECT_EQ(changed(3), before) << page;
+    }
+    w->pgcMain->setCurrentIndex(int(TpPage::List));
+    w->dtm()->tmUpdateDataTimer();
+    EXPECT_EQ(changed(3), before);
+
+    // Plan 1 is approved: its change date is the approval's moment.
+    ASSERT_TRUE(w->dtm()->gotoPlan(1));
+    ASSERT_TRUE(waitForBasis([&] { return w->dtm()->planid_id() == 1 && !w->tmNextTp->isActive(); }));
+    EXPECT_EQ(changed(3), before); // nor does leaving the plan
+    ASSERT_TRUE(w->dtm()->cdPlanId()->fieldByName(QStringLiteral("GODKENDT")).isNull());
+    QAction* accept = w->action(QStringLiteral("acAcceptPlan"));
+    ASSERT_TRUE(accept->isEnabled());
+    accept->trigger();
+    for (const auto& a : m_prompt.asked)
+        ADD_FAILURE() << "asked: " << a.text.toStdString();
+    auto plan = stored(1);
+    EXPECT_FALSE(plan->fieldByName(QStringLiteral("GODKENDT")).isNull());
+    EXPECT_EQ(plan->fieldByName(QStringLiteral("GLOBDATO")).asDateTime(),
+              plan->fieldByName(QStringLiteral("GODKENDT")).asDateTime());
+    ASSERT_TRUE(waitForBasis([&] { return !w->tmNextTp->isActive(); }));
+    w->pgcMain->setCurrentIndex(int(TpPage::Basis));
+    w->pgcMain->setCurrentIndex(int(TpPage::List));
+    EXPECT_EQ(notes, 0);
+}
+
+// The plan's subsidy-text rows as the server's database holds them: "language:text", in language order.
+QStringList storedTilskudTexts(const QString& dbPath, int planid)
+{
+    const QString name = QStringLiteral("tpbasis-subsidy-texts");
+    QStringList out;
+    {
+        QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name)
+                                                       : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(dbPath);
+        if (!db.isOpen()) db.open();
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT languageid, tilskudstekst FROM planid_tilskudstekstp_language WHERE planid_id "
+                                 "= :p ORDER BY languageid"));
+        q.bindValue(QStringLiteral(":p"), planid);
+        if (q.exec())
+            while (q.next())
+                out << q.value(0).toString().trimmed() + u':' + q.value(1).toString();
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return out;
+}
+
+// The subsidy text is written per language in its dialog: only a language with a text has a row, made
+// in the same save as the others; a text emptied takes its row with it.
+TEST_F(TpBasis, ASubsidyTextsLanguageRowsAreMadeWithTheirTextInOneSave)
+{
+    login(QStringLiteral("bent"), 11, QStringLiteral("2026"), 1, 3);
+    m_tp.reset();
+    const auto dialogs = TfrmTpMain::execDialog();
+    const auto languageDialogs = TframeBasis::execDialog();
+    const auto restore = qScopeGuard([&] {
+        TfrmTpMain::execDialog() = dialogs;
+        TframeBasis::execDialog() = languageDialogs;
+    });
+    TfrmTpMain::execDialog() = [](QDialog&) { return int(QDialog::Accepted); };
+    const QStringList before = storedTilskudTexts(m_server.dbPath(), 3);
+    QPointer<TfrmTpMain> w = openBasisWindow(3);
+    const auto closer = qScopeGuard([&] { delete w.data(); });
+    w->pgcMain->setCurrentIndex(int(TpPage::Basis));
+    auto* basis = w->findChild<TframeBasis*>();
+    ASSERT_NE(basis, nullptr);
+    auto* button = basis->findChild<QToolButton*>(QStringLiteral("spbEditTilskudtekst"));
+    ASSERT_NE(button, nullptr);
+    const struct {
+        const char* text; // written over the Danish text
+        QStringList stored;
+    } cases[] = {{"Tilskud fra fonden", {QStringLiteral("da:Tilskud fra fonden")}}, {"", {}}};
+    for (const auto& c : cases) {
+        int tabs = 0;
+        TframeBasis::execDialog() = [&](QDialog& d) {
+            auto& dlg = dynamic_cast<TdlgEditLanguage&>(d);
+            d.show();
+            tabs = dlg.tcLanguages()->count();
+            dlg.EdtComment()->selectAll();
+            QKeyEvent erase(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+            QApplication::sendEvent(dlg.EdtComment(), &erase);
+            for (const QChar ch : QString::fromUtf8(c.text)) {
+                QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(dlg.EdtComment(), &key);
+            }
+            dlg.btnOK()->click();
+            return d.result();
+        };
+        button->click();
+        EXPECT_EQ(tabs, 4) << c.text; // every language is offered
+        EXPECT_EQ(storedTilskudTexts(m_server.dbPath(), 3), c.stored) << c.text;
+        for (const auto& a : m_prompt.asked)
+            ADD_FAILURE() << "asked: " << a.text.toStdString();
+    }
+    EXPECT_TRUE(before.isEmpty()) << before.join(u'|').toStdString();
+}
+
+// The connection lost while the subsidy text's dialog is open leaves no language rows behind.
+TEST_F(TpBasis, AConnectionLostInTheSubsidyTextsDialogLeavesNoEmptyLanguageRows)
+{
+    login(QStringLiteral("bent"), 11, QStringLiteral("2026"), 1, 3);
+    m_tp.reset();
+    const auto dialogs = TfrmTpMain::execDialog();
+    const auto languageDialogs = TframeBasis::execDialog();
+    const auto restore = qScopeGuard([&] {
+        TfrmTpMain::execDialog() = dialogs;
+        TframeBasis::execDialog() = languageDialogs;
+    });
+    TfrmTpMain::execDialog() = [](QDialog&) { return int(QDialog::Accepted); };
+    const QStringList before = storedTilskudTexts(m_server.dbPath(), 3);
+    QPointer<TfrmTpMain> w = openBasisWindow(3);
+    const auto closer = qScopeGuard([&] { delete w.data(); });
+    w->pgcMain->setCurrentIndex(int(TpPage::Basis));
+    auto* basis = w->findChild<TframeBasis*>();
+    ASSERT_NE(basis, nullptr);
+    int shown = 0;
+    TframeBasis::execDialog() = [&](QDialog& d) {
+        ++shown;
+        auto& dlg = dynamic_cast<TdlgEditLanguage&>(d);
+        d.show();
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, QStringLiteral("B"));
+        QApplication::sendEvent(dlg.EdtComment(), &key);
+        m_server.kill(); // the dialog is still open
+        return int(QDialog::Rejected);
+    };
+    auto* field = basis->findChild<QLineEdit*>(QStringLiteral("edTilskudstekst"));
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("A"));
+    QApplication::sendEvent(field, &key);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(storedTilskudTexts(m_server.dbPath(), 3), before);
+    delete w.data();
+}
+
 } // namespace
+
+// A note's flags are ticked in its dialog and stored, for the notes the demo holds and for one made
+// now, in a Danish and an English session: the list shows each note's text in the session's language.
+TEST_F(TpBasis, AChangeNotesFlagsAreTickedAndStoredInEverySessionLanguage)
+{
+    const struct {
+        const char* language;
+        bool made; // a note made now; otherwise the plan's own note
+    } cases[] = {{"da", false}, {"da", true}, {"en", false}, {"en", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + (c.made ? " new note" : " demo note"));
+        login(QStringLiteral("eva"), 11, QStringLiteral("2026"), 2, 4);
+        m_dm->setLanguageId(QLatin1String(c.language));
+        m_tp.reset();
+        const auto dialogs = TfrmTpMain::execDialog();
+        const auto noteDialogs = TframePlanret::execDialog();
+        const auto restore = qScopeGuard([&] {
+            TfrmTpMain::execDialog() = dialogs;
+            TframePlanret::execDialog() = noteDialogs;
+        });
+        TfrmTpMain::execDialog() = [](QDialog&) { return int(QDialog::Accepted); }; // the lock warning
+        int shown = 0;
+        bool publiceres = false, kvalitetsfejl = false;
+        // The person ticks both flags over and presses OK; a new note gets a text too.
+        TframePlanret::execDialog() = [&](TdlgPlanret& d) {
+            ++shown;
+            d.show();
+            if (c.made) d.edAendring->setPlainText(QStringLiteral("Stadium rettet"));
+            d.chkPubliceres->click();
+            d.chkKvalitetsfejl->click();
+            publiceres = d.chkPubliceres->isChecked();
+            kvalitetsfejl = d.chkKvalitetsfejl->isChecked();
+            d.findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+            return d.result();
+        };
+        SettingsStore& setup = SettingsStore::user();
+        for (const auto& [k, v] : {std::pair{"tvknr", "11"}, {"hostaar", "2026"}, {"fagomr", "2"}, {"planid", "4"}})
+            setup.writeString(QStringLiteral("TpSetup"), QLatin1String(k), QLatin1String(v));
+        auto* w = new TfrmTpMain();
+        QPointer<TfrmTpMain> guard(w);
+        const auto closer = qScopeGuard([&] {
+            if (guard) {
+                w->close();
+                waitForBasis([&] { return guard.isNull(); });
+            }
+        });
+        w->show();
+        TdtmTrialPlan* tp = w->dtm();
+        ASSERT_TRUE(waitForBasis([&] { return tp->cdTplist()->active() && tp->planid_id() == 4; }));
+        w->pgcMain->setCurrentIndex(int(TpPage::Planret));
+        ClientDataSet* notes = tp->cdPlanret();
+        ASSERT_TRUE(waitForBasis([&] { return notes->active() && !notes->isEmpty(); }));
+        if (c.made)
+            w->action(QStringLiteral("acAdd"))->trigger();
+        else
+            w->action(QStringLiteral("acEditPlanret"))->trigger();
+        ASSERT_EQ(shown, 1);
+        for (const auto& a : m_prompt.asked)
+            ADD_FAILURE() << "asked: " << a.text.toStdString();
+        const int note = notes->fieldByName(QStringLiteral("id")).asInteger();
+
+        // What the server holds now, read afresh.
+        auto stored = std::make_unique<ClientDataSet>();
+        stored->setRemoteServer(tp->shConTrialPlan());
+        stored->setProviderName(QStringLiteral("prvPlanret"));
+        stored->params().createParam(QStringLiteral("pPlanidId"), remote::FieldType::Integer).setValue(4);
+        stored->params()
+            .createParam(QStringLiteral("pLanguageId"), remote::FieldType::String)
+            .setValue(QLatin1String(c.language));
+        stored->open();
+        ASSERT_TRUE(stored->locate(QStringLiteral("id"), note));
+        auto flag = [](bool on) { return on ? QStringLiteral("Ja") : QStringLiteral("Nej"); };
+        EXPECT_EQ(stored->fieldByName(QStringLiteral("publiceres")).asString().trimmed(), flag(publiceres));
+        EXPECT_EQ(stored->fieldByName(QStringLiteral("kvalitetsfejl")).asString().trimmed(), flag(kvalitetsfejl));
+        EXPECT_EQ(notes->changeCount(), 0);
+        w->close();
+        waitForBasis([&] { return guard.isNull(); });
+        m_prompt.asked.clear();
+    }
+}

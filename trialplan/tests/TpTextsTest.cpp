@@ -10,6 +10,8 @@
 #include "LookupHandler.h"
 #include "Paths.h"
 #include "PictureBytes.h"
+#include "ReconcileErrorForm.h"
+#include "ReconcileHandler.h"
 #include "RemoteErrors.h"
 #include "SettingsStore.h"
 #include "SharedConnection.h"
@@ -36,6 +38,8 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -607,6 +611,95 @@ TEST_F(TpTextsWindow, AReaderFindsNoEditCommandOnTheChangeNotesPageNotEvenAfterA
         for (const char* a : {"acAdd", "acDelete", "acEditPlanret", "acCopy", "acPaste"})
             EXPECT_FALSE(w->action(QLatin1String(a))->isEnabled()) << when << " " << a;
         w->action(QStringLiteral("acRefreshData"))->trigger();
+    }
+}
+
+// Two people on one section's text: the save a click on another node asks for is refused. The highlight
+// goes back to the node the page acts on, its panel shows what its row holds (the typed text kept, or
+// after "Fortryd" the other person's stored text), and Delete deletes the section highlighted.
+TEST_F(TpTextsWindow, ARefusedNodeChangeLeavesTheHighlightOnTheSectionDeleteActsOn)
+{
+    TReconcileErrorForm::install();
+    const auto uninstall = qScopeGuard([] {
+        setReconcileDialog({});
+        TReconcileErrorForm::setRunner({});
+    });
+    const struct {
+        int choice; // the reconcile dialog's radio button
+        bool kept;  // the typed text stays, waiting to be saved
+    } cases[] = {{0 /* Spring over */, true}, {4 /* Fortryd */, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.choice);
+        if (m_window) delete m_window.data();
+        TfrmTpMain* w = open(int(TpPage::Valgtxt));
+        auto* page = qobject_cast<TframeValgtxt*>(w->frame(TpPage::Valgtxt));
+        ASSERT_NE(page, nullptr);
+        TValgtxtTree* tree = page->tvValgtxt;
+        QTreeWidgetItem* acted = tree->currentItem();
+        ASSERT_TRUE(acted && valgtxtOf(acted).isSection());
+        QTreeWidgetItem* clicked = tree->itemBelow(acted);
+        ASSERT_NE(clicked, nullptr);
+        const int id = valgtxtOf(acted).Valgtxt_id;
+        const QString name = page->edNavn.at(0)->text();
+        const QString other = clicked->text(0);
+
+        // Another desk stores a new Danish text for the section.
+        m_tp = std::make_unique<TdtmTrialPlan>();
+        m_tp->connectTrialPlan();
+        auto theirs = rows(QStringLiteral("prvValgtxt_language"), QStringLiteral("pValgtxt_id"), id);
+        ASSERT_TRUE(theirs->locate(QStringLiteral("languageid"), QStringLiteral("da")));
+        theirs->edit();
+        const QString stored = QStringLiteral("Den andens tekst %1").arg(c.choice);
+        theirs->fieldByName(QStringLiteral("tekst")).setValue(stored);
+        theirs->post();
+        ASSERT_EQ(theirs->applyUpdates(0), 0);
+        theirs.reset();
+        m_tp.reset();
+
+        // Bent types at the start of the Danish text, then clicks the next node.
+        QPlainTextEdit* text = page->meTekst.at(0);
+        text->setFocus();
+        const QString before = text->toPlainText();
+        for (const QChar ch : QStringLiteral("Nyt. ")) {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(text, &key);
+        }
+        const QString typed = text->toPlainText();
+        ASSERT_EQ(typed, QStringLiteral("Nyt. ") + before);
+        int reconciled = 0;
+        TReconcileErrorForm::setRunner([&](QDialog* d) {
+            ++reconciled;
+            auto* f = static_cast<TReconcileErrorForm*>(d);
+            f->rbAction[c.choice]->setChecked(true);
+            f->accept();
+            return int(QDialog::Accepted);
+        });
+        tree->scrollToItem(clicked);
+        const QPoint at = tree->visualItemRect(clicked).center();
+        for (auto [type, held] : {std::pair{QEvent::MouseButtonPress, Qt::LeftButton},
+                                  std::pair{QEvent::MouseButtonRelease, Qt::NoButton}}) {
+            QMouseEvent e(type, at, tree->viewport()->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+            QApplication::sendEvent(tree->viewport(), &e);
+        }
+        EXPECT_EQ(reconciled, 1);
+        EXPECT_EQ(tree->currentItem(), acted);
+        EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{acted});
+        EXPECT_EQ(page->edNavn.at(0)->text(), name);
+        EXPECT_EQ(text->toPlainText(), c.kept ? typed : stored);
+        EXPECT_EQ(w->dtm()->cdValgtxt_language()->changeCount() > 0, c.kept);
+        if (c.kept) continue; // a save of the section still meets the other person's text
+
+        // Delete deletes the section highlighted; the node clicked stays.
+        m_prompt.answers.clear();
+        w->action(QStringLiteral("acDelete"))->trigger();
+        m_tp = std::make_unique<TdtmTrialPlan>();
+        m_tp->connectTrialPlan();
+        const QStringList now = sections();
+        m_tp.reset();
+        EXPECT_FALSE(now.join(u'|').contains(u':' + name)) << now.join(u'|').toStdString();
+        if (valgtxtOf(clicked).isSection()) {
+            EXPECT_TRUE(now.join(u'|').contains(u':' + other.section(u'-', 1))) << now.join(u'|').toStdString();
+        }
     }
 }
 

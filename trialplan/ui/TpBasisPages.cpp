@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QToolButton>
@@ -340,15 +341,26 @@ bool TframeBasis::eventFilter(QObject* o, QEvent* e)
             return true;
         }
     }
-    // A key typed in the title or the subsidy text opens its language dialog, which starts with that key.
+    // A key typed in the title or the subsidy text opens its language dialog as the button does; what was
+    // typed, and every key typed while the page is saved first, reaches the dialog's text in order.
     if (e->type() == QEvent::KeyPress && (o == edTilskudstekst || o == edTitel)) {
         auto* k = static_cast<QKeyEvent*>(e);
         const QString typed = k->text();
-        if (k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab && !typed.isEmpty() && typed.at(0).isPrint() &&
-            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            if (dtmCommon) dtmCommon->setFirstLanguageKey(typed.at(0));
+        const bool character =
+            !typed.isEmpty() && typed.at(0).isPrint() && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        const bool erase = k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete;
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (m_openingLanguage) {
+            if (character || erase) m_typedKeys.emplace_back(static_cast<QKeyEvent*>(k->clone()));
+            return true;
+        }
+        if (character || erase || enter) {
+            if (dtmTrialPlan->readOnlyState()) return true; // a reader's key changes nothing
+            m_openingLanguage = true;
+            if (character) m_typedKeys.emplace_back(static_cast<QKeyEvent*>(k->clone()));
             runGuarded([this, o] { o == edTitel ? editTitel() : editTilskudtekst(); });
-            if (dtmCommon) dtmCommon->setFirstLanguageKey(QChar());
+            m_openingLanguage = false;
+            m_typedKeys.clear();
             return true;
         }
     }
@@ -464,6 +476,7 @@ void TframeBasis::editTitel()
     TdlgEditLanguage dlg(this);
     dlg.cdLanguage = dtmTrialPlan->cdPlanId_language();
     dlg.languageFieldName = QStringLiteral("titel");
+    dlg.typedKeys = std::move(m_typedKeys);
     execDialog()(dlg);
     // The field, the list and the name panel show the title as stored, at once.
     dtmTrialPlan->refreshList();
@@ -472,6 +485,41 @@ void TframeBasis::editTitel()
     if (afterTitleChanged) afterTitleChanged();
 }
 
+namespace {
+// A language without a subsidy text gets its row in the dialog only: it is stored with a text, in the
+// same save as the others, or not at all.
+void addMissingTilskudLanguages(ClientDataSet& d, int planid)
+{
+    ClientDataSet* languages = dtmCommon ? dtmCommon->cdLanguages() : nullptr;
+    if (!languages || !d.canModify()) return;
+    const bool wasOpen = languages->active();
+    if (!wasOpen) languages->open();
+    const auto close = qScopeGuard([&] {
+        if (!wasOpen) languages->close();
+    });
+    QStringList ids;
+    for (languages->first(); !languages->eof(); languages->next())
+        ids << languages->fieldByName(QStringLiteral("languageid")).asString().trimmed();
+    for (const QString& id : ids) {
+        if (d.locate(QStringLiteral("languageid"), id, dataset::LocateCaseInsensitive)) continue;
+        d.append();
+        d.fieldByName(QStringLiteral("planid_id")).setValue(planid);
+        d.fieldByName(QStringLiteral("languageid")).setValue(id);
+        d.fieldByName(QStringLiteral("tilskudstekst")).setValue(QString());
+        d.post();
+    }
+}
+
+// A language whose subsidy text is empty keeps no row: a new one is not made, a stored one goes.
+void dropEmptyTilskudTexts(ClientDataSet& d)
+{
+    for (int r = d.recordCount(); r >= 1; --r) {
+        d.setRecNo(r);
+        if (d.fieldByName(QStringLiteral("tilskudstekst")).asString().trimmed().isEmpty()) d.deleteRecord();
+    }
+}
+} // namespace
+
 void TframeBasis::editTilskudtekst()
 {
     if (validatePageData && !validatePageData()) return;
@@ -479,13 +527,20 @@ void TframeBasis::editTilskudtekst()
     if (!dtmCommon->updateDataset(lang)) return;
     lang->close();
     const int planid = dtmTrialPlan->planid_id();
-    const bool ro = dtmTrialPlan->readOnlyState();
-    if (!ro) m_ops.checkAddTilskudstekstp(planid);
     TdlgEditLanguage dlg(this);
     dlg.cdLanguage = lang;
     dlg.languageFieldName = QStringLiteral("tilskudstekst");
+    dlg.typedKeys = std::move(m_typedKeys);
+    const auto opened = lang->afterOpen;
+    const auto restore = qScopeGuard([lang, opened] { lang->afterOpen = opened; });
+    if (!dtmTrialPlan->readOnlyState()) {
+        lang->afterOpen = [opened, planid](ClientDataSet& d) {
+            addMissingTilskudLanguages(d, planid);
+            if (opened) opened(d);
+        };
+        dlg.beforeSave = dropEmptyTilskudTexts;
+    }
     execDialog()(dlg);
-    if (!ro) m_ops.checkDeleteTilskudstekstp(planid);
     dtmTrialPlan->refreshList();
 }
 

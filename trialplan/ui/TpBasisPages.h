@@ -6,8 +6,11 @@
 
 #include "TpFrames.h"
 
+#include <QKeyEvent>
 #include <QList>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -58,6 +61,9 @@ private:
     QList<TwwDBLookupCombo*> m_lookups;
     bool m_statistik = false; // the calculation-model and trial-type fields are on
     bool m_lookupsBound = false;
+    // A key in the title or the subsidy text is opening its dialog: the keys that follow are kept for it.
+    bool m_openingLanguage = false;
+    std::vector<std::unique_ptr<QKeyEvent>> m_typedKeys;
 };
 
 class TframeTpDesign : public TTpPageFrame {

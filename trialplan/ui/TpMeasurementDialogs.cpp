@@ -312,9 +312,10 @@ bool TdlAnalyserp::eventFilter(QObject* o, QEvent* e)
     if (o == edtSoeg && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            // The row before the list takes the focus (which makes its first row current by itself).
+            int row = clbAnalyserP->selectedItems().isEmpty() ? -1 : clbAnalyserP->currentRow();
             clbAnalyserP->setFocus();
             const int n = clbAnalyserP->count();
-            int row = clbAnalyserP->currentRow();
             if (n > 0) {
                 if (key == Qt::Key_Up)
                     row = row < 0 ? row : std::max(0, row - 1);

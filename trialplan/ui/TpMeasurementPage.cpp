@@ -265,12 +265,15 @@ TframeMaalparmP::TframeMaalparmP(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageF
         }
         m_popup->exec(tvMaalparm->viewport()->mapToGlobal(p));
     });
+    // The node follows where the person goes in the grid: a key that moves the row, a click on a row (the
+    // current one too), the grid entered. A re-read of the rows moves the cursor, not the person.
+    connect(grMaalparmp->model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_gridReset = true; });
+    connect(grMaalparmp->model(), &QAbstractItemModel::modelReset, this, [this] { m_gridReset = false; });
     connect(grMaalparmp->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now) {
-                if (m_changing || !now.isValid() || !selectedNode()) return;
-                const int id = at(m_dtm.cdMaalparmp(), now.row(), "id").toInt();
-                if (QTreeWidgetItem* n = parmNodeOf(id); n && n != selectedNode()) selectNode(n);
+                if (grMaalparmp->hasFocus() && !m_gridReset) followGridRow(now);
             });
+    connect(grMaalparmp, &QAbstractItemView::pressed, this, [this](const QModelIndex& i) { followGridRow(i); });
     connect(grMaalparmp, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& i) { gridCellActivated(i); });
     // The dialog cells show their "..." mark, and a click on it opens the dialog.
@@ -658,8 +661,20 @@ void TframeMaalparmP::gridCellActivated(const QModelIndex& index)
     });
 }
 
+void TframeMaalparmP::followGridRow(const QModelIndex& row)
+{
+    if (m_changing || !row.isValid() || !selectedNode()) return;
+    const int id = at(m_dtm.cdMaalparmp(), row.row(), "id").toInt();
+    if (QTreeWidgetItem* n = parmNodeOf(id); n && n != selectedNode()) selectNode(n);
+}
+
 bool TframeMaalparmP::eventFilter(QObject* o, QEvent* e)
 {
+    if (o == grMaalparmp && e->type() == QEvent::FocusIn) {
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+        if (why == Qt::TabFocusReason || why == Qt::BacktabFocusReason || why == Qt::ShortcutFocusReason)
+            followGridRow(grMaalparmp->currentIndex());
+    }
     if (o == grMaalparmp && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         const QModelIndex cur = grMaalparmp->currentIndex();

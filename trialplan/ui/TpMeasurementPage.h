@@ -152,6 +152,9 @@ private:
     QHash<QTreeWidgetItem*, TMpP> m_mp;
     bool m_translated = false;
     bool m_changing = false;
+    bool m_gridReset = false; // the grid's rows are re-read: its cursor moves by itself
+    // The tree shows the parameter of the grid's row the person moved to.
+    void followGridRow(const QModelIndex& row);
     QTreeWidgetItem* m_lastNode = nullptr;
     int m_filterTime = -1;
 };

@@ -147,6 +147,21 @@ void TValgtxtTree::mousePressEvent(QMouseEvent* e)
     m_pressAt = e->position().toPoint();
     m_told = false;
     QTreeWidget::mousePressEvent(e);
+    keepCurrentHighlighted();
+}
+
+void TValgtxtTree::mouseReleaseEvent(QMouseEvent* e)
+{
+    QTreeWidget::mouseReleaseEvent(e);
+    keepCurrentHighlighted();
+}
+
+void TValgtxtTree::keepCurrentHighlighted()
+{
+    // A click selects its node after the page was asked to change node; when the page refused, the
+    // highlight goes back to the node it still acts on.
+    QTreeWidgetItem* current = currentItem();
+    if (current && !current->isSelected()) setCurrentItem(current);
 }
 
 void TValgtxtTree::mouseMoveEvent(QMouseEvent* e)
@@ -678,10 +693,13 @@ void TframeValgtxt::onCurrentChanged(QTreeWidgetItem* now, QTreeWidgetItem* befo
             processCurrentException();
         }
         if (!ok) {
-            // The old node stays selected until its texts are saved.
+            // The old node stays selected until its texts are saved, and its panels show what its rows hold
+            // now: the typed text kept, or the stored one where the change was given up.
             m_selecting = true;
             tvValgtxt->setCurrentItem(before);
             m_selecting = false;
+            showPanels();
+            setActionEnabledDisabled();
             return;
         }
     }

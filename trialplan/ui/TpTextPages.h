@@ -52,8 +52,10 @@ protected:
     void dropEvent(QDropEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
+    void keepCurrentHighlighted();
     QTreeWidgetItem* draggedItem(const QMimeData* data) const;
     QTreeWidgetItem* m_pressed = nullptr; // a placement pressed on: its drag is refused once
     QPoint m_pressAt;

@@ -1,0 +1,175 @@
+// The measurement page in the trial-plan window, driven as a person does against a real
+// stand-in server: the node selected when the page is entered, the tree following a click in
+// the parameter grid, and the analyses' search field handing the list its first row.
+
+#include "AppServerProcess.h"
+#include "ClientDataSet.h"
+#include "ClientFolders.h"
+#include "Field.h"
+#include "LookupHandler.h"
+#include "SettingsStore.h"
+#include "TdtmCommon.h"
+#include "TdtmTrialPlan.h"
+#include "TestDoubles.h"
+#include "TpMain.h"
+#include "TpMeasurementDialogs.h"
+#include "TpMeasurementPage.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace fennaro;
+using dataset::ClientDataSet;
+
+namespace {
+
+bool waitForMeasurementWindow(const std::function<bool()>& done, int boundMs = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < boundMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+class TpMeasurementWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
+        ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
+        m_services = std::make_unique<ScopedServices>(&m_prompt, nullptr, &m_clock, &m_sleeper);
+        m_dm = std::make_unique<TdtmCommon>(QStringList{});
+        m_dm->testLogin(QStringLiteral("bent"), QStringLiteral("demo"));
+        m_execWindow = TfrmTpMain::execDialog();
+        TfrmTpMain::execDialog() = [](QDialog&) { return int(QDialog::Accepted); }; // the lock warning
+    }
+    void TearDown() override
+    {
+        delete m_window.data();
+        tpMeasurementExec() = [](QDialog& d) { return d.exec(); };
+        TfrmTpMain::execDialog() = m_execWindow;
+        TLookupHandler::FreeInstance();
+        m_dm.reset();
+        m_services.reset();
+        fennaro::testing::releaseClientFolders();
+    }
+
+    // The window on unit 11, 2026, subject area 1 with the plan current, on its measurement page.
+    TframeMaalparmP* openMeasurements(int planid)
+    {
+        SettingsStore& s = SettingsStore::user();
+        for (const auto& [k, v] : {std::pair{"hostaar", "2026"}, {"tvknr", "11"}, {"fagomr", "1"}})
+            s.writeString(QStringLiteral("TpSetup"), QLatin1String(k), QLatin1String(v));
+        s.writeInteger(QStringLiteral("TpSetup"), QStringLiteral("planid"), planid);
+        m_window = new TfrmTpMain();
+        m_window->show();
+        EXPECT_TRUE(waitForMeasurementWindow(
+            [&] { return m_window->dtm()->planid_id() == planid && !m_window->tmNextTp->isActive(); }));
+        m_window->pgcMain->setCurrentIndex(int(TpPage::Maalparm));
+        return qobject_cast<TframeMaalparmP*>(m_window->frame(TpPage::Maalparm));
+    }
+
+    static void click(QAbstractItemView* view, const QRect& at)
+    {
+        const QPoint p = at.center();
+        for (auto [type, held] : {std::pair{QEvent::MouseButtonPress, Qt::LeftButton},
+                                  std::pair{QEvent::MouseButtonRelease, Qt::NoButton}}) {
+            QMouseEvent e(type, p, view->viewport()->mapToGlobal(p), Qt::LeftButton, held, Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &e);
+        }
+    }
+
+    QTemporaryDir m_dir;
+    fennaro::testing::AppServerProcess m_server;
+    ScriptedPrompt m_prompt;
+    FakeClock m_clock;
+    RecordingSleeper m_sleeper;
+    std::unique_ptr<ScopedServices> m_services;
+    std::unique_ptr<TdtmCommon> m_dm;
+    QPointer<TfrmTpMain> m_window;
+    std::function<int(QDialog&)> m_execWindow;
+};
+
+// Entering the page selects its first node. A click on a parameter row of the grid selects that
+// parameter's node, also when the row is already the grid's current one, so the parameter's commands
+// act on it.
+TEST_F(TpMeasurementWindow, TheTreeSelectsTheFirstNodeOnEntryAndFollowsAClickInTheGrid)
+{
+    TframeMaalparmP* page = openMeasurements(1);
+    ASSERT_NE(page, nullptr);
+    QTreeWidget* tree = page->tvMaalparm;
+    ASSERT_GT(tree->topLevelItemCount(), 0);
+    QTreeWidgetItem* firstTime = tree->topLevelItem(0);
+    EXPECT_EQ(page->selectedNode(), firstTime);
+    EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{firstTime});
+    EXPECT_EQ(m_window->dtm()->cdMaaltidp()->fieldByName(QStringLiteral("id")).asInteger(),
+              page->node(firstTime)->Maaltid_ID);
+
+    // The grid shows the first time's parameters; its current row is clicked.
+    QTableView* grid = page->grMaalparmp;
+    ASSERT_GT(grid->model()->rowCount(), 0);
+    const QModelIndex current = grid->currentIndex().isValid() ? grid->currentIndex() : grid->model()->index(0, 0);
+    const QModelIndex cell = grid->model()->index(current.row(), 0);
+    click(grid, grid->visualRect(cell));
+    ClientDataSet* parms = m_window->dtm()->cdMaalparmp();
+    const int id = parms->fieldByName(QStringLiteral("id")).asInteger();
+    ASSERT_NE(page->parmNodeOf(id), nullptr);
+    EXPECT_EQ(page->selectedNode(), page->parmNodeOf(id));
+    for (const char* a : {"acDelete", "acCopy", "acCut"})
+        EXPECT_TRUE(m_window->action(QLatin1String(a))->isEnabled()) << a;
+}
+
+// Down from the analyses' search field with nothing selected selects the first analysis; Down again the
+// second.
+TEST_F(TpMeasurementWindow, DownFromTheAnalysesSearchFieldSelectsTheFirstAnalysis)
+{
+    TframeMaalparmP* page = openMeasurements(1);
+    ASSERT_NE(page, nullptr);
+    QTreeWidgetItem* parm = page->parmNodeOf(101);
+    ASSERT_NE(parm, nullptr);
+    page->tvMaalparm->scrollToItem(parm);
+    click(page->tvMaalparm, page->tvMaalparm->visualItemRect(parm));
+    ASSERT_EQ(page->selectedNode(), parm);
+    QList<int> rows;
+    tpMeasurementExec() = [&](QDialog& d) {
+        auto* dlg = dynamic_cast<TdlAnalyserp*>(&d);
+        d.show();
+        d.activateWindow();
+        waitForMeasurementWindow([&] { return QApplication::activeWindow() == &d; });
+        dlg->buildList();
+        dlg->clbAnalyserP->setCurrentRow(-1);
+        // The person clicks into the search field.
+        const QPoint at = dlg->edtSoeg->rect().center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, dlg->edtSoeg->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(dlg->edtSoeg, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, dlg->edtSoeg->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(dlg->edtSoeg, &release);
+        for (int i = 0; i < 2; ++i) {
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+            QApplication::sendEvent(dlg->edtSoeg, &down);
+            rows << dlg->clbAnalyserP->currentRow();
+        }
+        dlg->reject();
+        return dlg->result();
+    };
+    page->openAnalyser();
+    EXPECT_EQ(rows, (QList<int>{0, 1}));
+}
+
+} // namespace

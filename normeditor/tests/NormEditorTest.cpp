@@ -12,8 +12,11 @@
 #include "DlgEditLanguage.h"
 #include "ExceptProcessor.h"
 #include "Guard.h"
+#include "KeptChanges.h"
+#include "KeptChangesWindow.h"
 #include "LookupCombo.h"
 #include "NormEdit.h"
+#include "NormKeptChanges.h"
 #include "NormPanel.h"
 #include "NormSteps.h"
 #include "NormTables.h"
@@ -56,6 +59,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace fennaro;
@@ -1130,10 +1134,37 @@ TEST_F(NormEditor, AWeightTypedBeforeTheServerIsGoneIsKeptAndTheProgramRestarts)
         if (l.contains(u"→ 1234"_qs)) line = l;
     ASSERT_FALSE(line.isEmpty()) << listed.toStdString();
     EXPECT_TRUE(line.contains(u"Vinterhvede"_qs)) << line.toStdString();
+    // Under its table as the window's list names it: a number and a name repeat in several tables.
+    EXPECT_TRUE(line.startsWith(tables->itemText(0) + u", "_qs)) << line.toStdString();
     // The field by the label beside it.
     QString label;
     for (const QLabel* l : w->findChildren<QLabel*>())
         if (l->buddy() == weight) label = l->text();
     ASSERT_FALSE(label.isEmpty());
     EXPECT_TRUE(line.contains(label + u": 1000 → 1234"_qs)) << line.toStdString();
+
+    // The program starts again and eva signs in: one click on "Gem" stores the weight through the
+    // norm editor's save.
+    ASSERT_TRUE(m_server.restart()) << m_server.errorString().toStdString();
+    ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
+    login(u"eva"_qs);
+    registerNormEditorKeptChanges();
+    const auto unregister = qScopeGuard([] { registerKeptChangeSaver(u"rdmMidasNormer"_qs, {}); });
+    QStringList results;
+    recoveredChangesShower() = [&results](QDialog* d) {
+        auto* k = qobject_cast<TfrmKeptChanges*>(d);
+        ASSERT_TRUE(k);
+        d->show();
+        QTest::mouseClick(k->btnGem, Qt::LeftButton, Qt::NoModifier, k->btnGem->rect().center());
+        for (int i = 0; i < k->twChanges->topLevelItemCount(); ++i)
+            results << k->twChanges->topLevelItem(i)->text(1);
+        d->reject();
+    };
+    const auto unshow = qScopeGuard([] { recoveredChangesShower() = nullptr; });
+    m_prompt.asked.clear();
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    offerRecoveredChanges();
+    ASSERT_EQ(m_prompt.asked.size(), 1);
+    EXPECT_EQ(results, QStringList{u"Gemt"_qs});
+    EXPECT_EQ(db(u"SELECT vaegt FROM norm01_common WHERE lsnnr = '1'"_qs).toDouble(), 1234.0);
 }

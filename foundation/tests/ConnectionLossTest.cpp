@@ -100,8 +100,13 @@ TEST(ConnectionLoss, TheValueStillBeingTypedIsKeptAndOfferedAtTheNextStart)
     EXPECT_TRUE(listed.contains(QStringLiteral("Vægt: 1000 → 1100"))) << listed.toStdString();
     EXPECT_FALSE(listed.contains(QStringLiteral("vaegt"))) << listed.toStdString();
 
-    // The next start offers them, shown in the program's own window; a window that was not
-    // shown (the program ended first) leaves them to be offered again.
+    // The next start offers them to the same person once signed in, shown in the program's own
+    // window; a window that was not shown (the program ended first) leaves them to be offered again.
+    const QString who = dm->theKey();
+    const int whoId = dm->userId();
+    dm = std::make_unique<TdtmCommon>(QStringList{});
+    dm->setTheKey(who);
+    dm->setUserId(whoId);
     QString seen;
     bool showIt = false;
     recoveredChangesShower() = [&](QDialog* d) {

@@ -109,6 +109,8 @@ void offerRecoveredChanges()
         const QString question = recoveryText(RecoveryText::Question).arg(QDir::toNativeSeparators(folder));
         // Shown in the program's own window; offered again until the person has seen it or said no.
         if (Services::prompt().confirm(question)) showRecoveredChanges(folder);
+        // A connection lost again while storing restarts the program: they are offered again then.
+        if (dtmCommon->RestartingPCVL()) return;
         markRecoveredChangesOffered(folder);
     }
 }

@@ -91,6 +91,26 @@ TEST_F(TranslateFormTest, TranslatesEveryKindByName)
     EXPECT_EQ(fx.wwgMaal->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Date"));
 }
 
+// A translated caption brings its Alt letter; a shortcut the button has of its own stays.
+TEST_F(TranslateFormTest, ATranslatedCaptionKeepsTheButtonsOwnShortcut)
+{
+    t.setLanguageStrings(
+        {{QStringLiteral("frmHosts"), QStringLiteral("btnTilfoej.caption"), QStringLiteral("Legg &til")},
+         {QStringLiteral("frmHosts"), QStringLiteral("btnLuk.caption"), QStringLiteral("&Lukk")}});
+    QDialog form;
+    form.setObjectName(QStringLiteral("frmHosts"));
+    auto* add = new QPushButton(QStringLiteral("&Tilføj"), &form);
+    add->setObjectName(QStringLiteral("btnTilfoej"));
+    add->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+    auto* close = new QPushButton(QStringLiteral("&Luk"), &form);
+    close->setObjectName(QStringLiteral("btnLuk"));
+    translateForm(&form);
+    EXPECT_EQ(add->text(), QStringLiteral("Legg &til"));
+    EXPECT_EQ(add->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    EXPECT_EQ(close->text(), QStringLiteral("&Lukk"));
+    EXPECT_EQ(close->shortcut(), QKeySequence::mnemonic(QStringLiteral("&Lukk")));
+}
+
 TEST_F(TranslateFormTest, LookupCombosKeepTheirDataRows)
 {
     t.setLanguageStrings(englishStrings());

@@ -5,10 +5,12 @@
 #include "LookupCombo.h"
 #include "RadioGroup.h"
 #include "Translation.h"
+#include "WindowTitle.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -22,6 +24,16 @@
 
 namespace fennaro {
 namespace {
+
+// A translated caption brings its own Alt letter; a shortcut the control has of its own (Ctrl+O on
+// "Tilføj") stays with it in every language.
+void setCaption(QAbstractButton* b, const QString& text)
+{
+    const QKeySequence own = b->shortcut();
+    const bool ownShortcut = !own.isEmpty() && own != QKeySequence::mnemonic(b->text());
+    b->setText(text);
+    if (ownShortcut) b->setShortcut(own);
+}
 
 enum class Kind {
     None,
@@ -172,7 +184,7 @@ void translateForm(QWidget* f, const QString& alternativeName, bool translateCom
             if (auto* g = qobject_cast<QGroupBox*>(o))
                 g->setTitle(tr(k(o, ".caption"), blank));
             else
-                static_cast<QAbstractButton*>(o)->setText(tr(k(o, ".caption"), blank));
+                setCaption(static_cast<QAbstractButton*>(o), tr(k(o, ".caption"), blank));
             break;
         case Kind::TabSheet: {
             QTabWidget* tw = tabWidgetOfPage(o);
@@ -202,7 +214,7 @@ void translateForm(QWidget* f, const QString& alternativeName, bool translateCom
             }
             break;
         case Kind::ToolButton:
-            static_cast<QToolButton*>(o)->setText(tr(k(o, ".caption"), blank));
+            setCaption(static_cast<QToolButton*>(o), tr(k(o, ".caption"), blank));
             break;
         case Kind::DBGrid: {
             auto* g = static_cast<TDBGrid*>(o);
@@ -214,11 +226,11 @@ void translateForm(QWidget* f, const QString& alternativeName, bool translateCom
             // Only a real translation replaces a button's caption: without one it
             // keeps its design caption (or its action's), never its key.
             if (t.getAnyTranslation(m, k(o, ".caption")))
-                static_cast<QPushButton*>(o)->setText(tr(k(o, ".caption"), blank));
+                setCaption(static_cast<QPushButton*>(o), tr(k(o, ".caption"), blank));
             break;
         case Kind::SpeedButton: {
             auto* b = static_cast<QToolButton*>(o);
-            if (speedCaptionShown(b->text())) b->setText(tr(k(o, ".caption"), blank));
+            if (speedCaptionShown(b->text())) setCaption(b, tr(k(o, ".caption"), blank));
             b->setToolTip(tr(k(o, ".hint"), b->toolTip()));
             break;
         }
@@ -354,6 +366,8 @@ void translateNewWindow(QWidget* f, const QString& alternativeName, bool transla
     if (TTranslator::instance().addTranslateMode()) getTranslationForm(f, alternativeName);
     translateForm(f, alternativeName, translateCombo);
     translateWWGrids(f, alternativeName);
+    // Every dialog's title is read whole in the window manager's title bar, in every language.
+    if (qobject_cast<QDialog*>(f)) keepWholeTitle(f);
 }
 
 } // namespace fennaro

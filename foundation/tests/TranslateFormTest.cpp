@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
@@ -107,6 +108,13 @@ TEST_F(TranslateFormTest, ATranslatedCaptionKeepsTheButtonsOwnShortcut)
     translateForm(&form);
     EXPECT_EQ(add->text(), QStringLiteral("Legg &til"));
     EXPECT_EQ(add->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    // Its Alt letter works beside it.
+    int clicked = 0;
+    QObject::connect(add, &QPushButton::clicked, [&clicked] { ++clicked; });
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QTest::keyClick(&form, Qt::Key_T, Qt::AltModifier);
+    EXPECT_EQ(clicked, 1);
     EXPECT_EQ(close->text(), QStringLiteral("&Lukk"));
     EXPECT_EQ(close->shortcut(), QKeySequence::mnemonic(QStringLiteral("&Lukk")));
 }

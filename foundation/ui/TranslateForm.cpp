@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolBar>
@@ -26,13 +27,24 @@ namespace fennaro {
 namespace {
 
 // A translated caption brings its own Alt letter; a shortcut the control has of its own (Ctrl+O on
-// "Tilføj") stays with it in every language.
+// "Tilføj") stays with it in every language, and the caption's Alt letter works beside it.
 void setCaption(QAbstractButton* b, const QString& text)
 {
     const QKeySequence own = b->shortcut();
     const bool ownShortcut = !own.isEmpty() && own != QKeySequence::mnemonic(b->text());
     b->setText(text);
-    if (ownShortcut) b->setShortcut(own);
+    if (!ownShortcut) return;
+    b->setShortcut(own);
+    static const QString kAltLetter = QStringLiteral("altLetter");
+    auto* letter = b->findChild<QShortcut*>(kAltLetter, Qt::FindDirectChildrenOnly);
+    if (!letter) {
+        letter = new QShortcut(b);
+        letter->setObjectName(kAltLetter);
+        QObject::connect(letter, &QShortcut::activated, b, [b] {
+            if (b->isEnabled() && b->isVisible()) b->click();
+        });
+    }
+    letter->setKey(QKeySequence::mnemonic(text));
 }
 
 enum class Kind {

@@ -743,56 +743,7 @@ TEST_F(LanguageWalk, NoWindowShowsAKeyInAnyLanguage)
     }
 }
 
-// The commands of the module windows that open a dialog or a window, each given twice, in
-// each language: no key, no standard button of another language, and one window at a time.
-TEST_F(LanguageWalk, EveryDialogACommandOpensShowsNoKeyInAnyLanguageAndOpensOnce)
-{
-    setDialogRunner({}); // the dialogs run as in the program; the inspector closes them
-    terminals::wireTerminalWindows();
-    const auto unwire = qScopeGuard([] { setTerminalWindowHooks({}); });
-    TfrmTpMain::execDialog() = [](QDialog& d) { return d.exec(); };
-    WindowInspector inspector;
-    QString where;
-    QString lang;
-    inspector.inspect = [&](QWidget* w) {
-        const QString name = where + QStringLiteral(" / ") + QString::fromLatin1(w->metaObject()->className());
-        expectNoKeys(w, name);
-        // A message box or dialog fits the smallest screen: a person reaches its buttons.
-        const QSize need = w->minimumSizeHint().expandedTo(w->size());
-        EXPECT_TRUE(need.width() <= 1280 && need.height() <= 768)
-            << name.toStdString() << " " << need.width() << "x" << need.height();
-        const QStringList foreign = foreignStandardButtons(w, lang);
-        EXPECT_TRUE(foreign.isEmpty()) << name.toStdString() << ": "
-                                       << foreign.join(QStringLiteral(" | ")).toStdString();
-        // One window of its kind at a time.
-        int same = 0;
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->isVisible() && top->metaObject() == w->metaObject()) ++same;
-        EXPECT_EQ(same, 1) << name.toStdString();
-    };
-    qApp->installEventFilter(&inspector);
-    const auto remove = qScopeGuard([&] { qApp->removeEventFilter(&inspector); });
-    auto give = [&](QAction* a, const QString& at) {
-        ASSERT_TRUE(a) << at.toStdString();
-        if (!a->isEnabled()) return;
-        where = at + QStringLiteral(" ") + a->objectName();
-        a->trigger();
-        a->trigger();
-        QCoreApplication::processEvents();
-    };
-
-    for (const char* language : {"da", "en", "no", "sv"}) {
-        lang = QString::fromLatin1(language);
-        giveEveryCommand(lang, inspector, give);
-    }
-    // The walk reached the dialogs it is about.
-    for (const char* kind :
-         {"fennaro::TdlNotat", "fennaro::TfrmForsVrt", "fennaro::TfrmFsGrupper", "fennaro::TdlSetBasetidlighed",
-          "fennaro::TFKontakt", "fennaro::TfrmMaaltidEdit", "fennaro::TdlgPlanret", "fennaro::normeditor::TdlgAddNorm",
-          "fennaro::terminals::TfrmHtLists", "fennaro::terminals::TfrmLog", "fennaro::terminals::TdlSetting"})
-        EXPECT_TRUE(inspector.seen.contains(QString::fromLatin1(kind))) << kind << "\n"
-                                                                        << inspector.seen.join(u' ').toStdString();
-}
+namespace {
 
 // A button's Alt letter (from "&" in its caption); none for a caption without one.
 QString altLetter(const QString& caption)
@@ -811,36 +762,56 @@ const struct {
                      {"fennaro::TfrmFsGrupper", "btnTilfoej", "Ctrl+O"},
                      {"fennaro::TfrmFsGrupper", "btnSlet", "Ctrl+S"}};
 
-// Every dialog of the register and the trial plan, in each language, as the window manager frames
-// it: as wide as its whole title (" — Fennaro" and the frame's buttons included); a button keeps
-// the shortcut it has of its own (Ctrl+O and Ctrl+S in the hosts' and the groups' windows), and no
-// two buttons or labelled fields of a window share an Alt letter.
-TEST_F(LanguageWalk, EveryDialogShowsItsWholeTitleAndKeepsItsShortcutsInEveryLanguage)
+} // namespace
+
+// Every dialog and window the module windows open, in each language: their commands, each given
+// twice, and the dialogs the pages open from their trees and grids, as they make them. No key, no
+// standard button of another language, one window of a kind at a time; a dialog as wide as its
+// whole title as the window manager frames it (" — Fennaro" and the frame's buttons included); a
+// button keeps the shortcut it has of its own (Ctrl+O and Ctrl+S in the hosts' and the groups'
+// windows), and no two buttons or labelled fields of a window share an Alt letter.
+TEST_F(LanguageWalk, EveryDialogReadsWholeInTheSessionsLanguageKeepsItsShortcutsAndOpensOnce)
 {
-    const QString name = QGuiApplication::applicationDisplayName();
+    const QString displayName = QGuiApplication::applicationDisplayName();
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Fennaro")); // as the program names itself
-    const auto unname = qScopeGuard([name] { QGuiApplication::setApplicationDisplayName(name); });
-    setDialogRunner({});
+    const auto unname = qScopeGuard([displayName] { QGuiApplication::setApplicationDisplayName(displayName); });
+    setDialogRunner({}); // the dialogs run as in the program; the inspector closes them
     terminals::wireTerminalWindows();
     const auto unwire = qScopeGuard([] { setTerminalWindowHooks({}); });
     TfrmTpMain::execDialog() = [](QDialog& d) { return d.exec(); };
+    WindowInspector inspector;
     QString where;
-    QSet<QString> looked, ownShortcuts;
+    QString lang;
+    QSet<QString> ownShortcuts;
     auto look = [&](QWidget* w) {
         const QString kind = QString::fromLatin1(w->metaObject()->className());
-        const QString at = where + QStringLiteral(" / ") + kind;
-        looked << kind;
+        const QString name = where + QStringLiteral(" / ") + kind;
+        expectNoKeys(w, name);
+        // A message box or dialog fits the smallest screen: a person reaches its buttons.
+        const QSize need = w->minimumSizeHint().expandedTo(w->size());
+        EXPECT_TRUE(need.width() <= 1280 && need.height() <= 768)
+            << name.toStdString() << " " << need.width() << "x" << need.height();
+        const QStringList foreign = foreignStandardButtons(w, lang);
+        EXPECT_TRUE(foreign.isEmpty()) << name.toStdString() << ": "
+                                       << foreign.join(QStringLiteral(" | ")).toStdString();
+        // One window of its kind at a time.
+        int same = 0;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->metaObject() == w->metaObject()) ++same;
+        EXPECT_EQ(same, 1) << name.toStdString();
+        // Its whole title in the window manager's title bar.
         if (qobject_cast<QDialog*>(w)) {
             EXPECT_GE(w->width(), wholeTitleWidth(w))
-                << at.toStdString() << ": \"" << shownWindowTitle(w).toStdString() << "\" in " << w->width() << " px";
+                << name.toStdString() << ": \"" << shownWindowTitle(w).toStdString() << "\" in " << w->width() << " px";
         }
+        // Its Alt letters, each once; the shortcuts of its own, in every language.
         QHash<QString, QString> letters; // Alt letter -> the caption that has it
         auto take = [&](const QString& caption) {
             const QString letter = altLetter(caption);
             if (letter.isEmpty()) return;
             EXPECT_FALSE(letters.contains(letter))
-                << at.toStdString() << ": " << letter.toStdString() << " in \"" << caption.toStdString() << "\" and \""
-                << letters.value(letter).toStdString() << '"';
+                << name.toStdString() << ": " << letter.toStdString() << " in \"" << caption.toStdString()
+                << "\" and \"" << letters.value(letter).toStdString() << '"';
             letters.insert(letter, caption);
         };
         for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
@@ -850,13 +821,12 @@ TEST_F(LanguageWalk, EveryDialogShowsItsWholeTitleAndKeepsItsShortcutsInEveryLan
         for (const auto& own : kOwnShortcuts) {
             if (kind != QLatin1String(own.window)) continue;
             auto* b = w->findChild<QAbstractButton*>(QLatin1String(own.button));
-            ASSERT_TRUE(b) << at.toStdString() << " " << own.button;
+            ASSERT_TRUE(b) << name.toStdString() << " " << own.button;
             EXPECT_EQ(b->shortcut(), QKeySequence(QLatin1String(own.keys)))
-                << at.toStdString() << " " << own.button << " \"" << b->text().toStdString() << '"';
+                << name.toStdString() << " " << own.button << " \"" << b->text().toStdString() << '"';
             ownShortcuts << kind + u'.' + QLatin1String(own.button);
         }
     };
-    WindowInspector inspector;
     inspector.inspect = look;
     qApp->installEventFilter(&inspector);
     const auto remove = qScopeGuard([&] { qApp->removeEventFilter(&inspector); });
@@ -865,19 +835,22 @@ TEST_F(LanguageWalk, EveryDialogShowsItsWholeTitleAndKeepsItsShortcutsInEveryLan
         if (!a->isEnabled()) return;
         where = at + QStringLiteral(" ") + a->objectName();
         a->trigger();
+        a->trigger();
         QCoreApplication::processEvents();
     };
-    // The dialogs the pages open from their trees and grids, as their commands make them.
+    // The dialogs the pages open from their trees and grids.
     auto shown = [&](QDialog& d, const QString& at) {
         where = at;
         inspector.ignored << &d;
         d.show();
         QCoreApplication::processEvents();
+        inspector.seen << QString::fromLatin1(d.metaObject()->className());
         look(&d);
         d.reject();
     };
+
     for (const char* language : {"da", "en", "no", "sv"}) {
-        const QString lang = QString::fromLatin1(language);
+        lang = QString::fromLatin1(language);
         // The plan opens on plan 1 (unit 11, 2026), whose sample has treatments and replicates to exclude.
         SettingsStore& setup = SettingsStore::user();
         setup.writeString(QStringLiteral("TpSetup"), QStringLiteral("hostaar"), QStringLiteral("2026"));
@@ -922,9 +895,13 @@ TEST_F(LanguageWalk, EveryDialogShowsItsWholeTitleAndKeepsItsShortcutsInEveryLan
             });
     }
     // The walk reached the dialogs it is about.
-    for (const char* kind : {"fennaro::TfrmMpData", "fennaro::TdlChangeNiveau", "fennaro::TdlLedfrap",
-                             "fennaro::TfrmForsVrt", "fennaro::TfrmFsGrupper", "fennaro::TfrmMaaltidEdit"})
-        EXPECT_TRUE(looked.contains(QString::fromLatin1(kind))) << kind;
+    for (const char* kind :
+         {"fennaro::TdlNotat", "fennaro::TfrmForsVrt", "fennaro::TfrmFsGrupper", "fennaro::TdlSetBasetidlighed",
+          "fennaro::TFKontakt", "fennaro::TfrmMaaltidEdit", "fennaro::TdlgPlanret", "fennaro::normeditor::TdlgAddNorm",
+          "fennaro::terminals::TfrmHtLists", "fennaro::terminals::TfrmLog", "fennaro::terminals::TdlSetting",
+          "fennaro::TfrmMpData", "fennaro::TdlChangeNiveau", "fennaro::TdlLedfrap"})
+        EXPECT_TRUE(inspector.seen.contains(QString::fromLatin1(kind))) << kind << "\n"
+                                                                        << inspector.seen.join(u' ').toStdString();
     EXPECT_EQ(ownShortcuts.size(), qsizetype(std::size(kOwnShortcuts)));
 }
 

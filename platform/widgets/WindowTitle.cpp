@@ -32,8 +32,11 @@ public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched->isWidgetType() && (event->type() == QEvent::WindowTitleChange || event->type() == QEvent::Show))
-            fitTitle(static_cast<QWidget*>(watched));
+        if (!watched->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(watched);
+        // Measured once the window stands (its controls laid out), and again when its title changes.
+        if (event->type() == QEvent::Show || (event->type() == QEvent::WindowTitleChange && w->isVisible()))
+            fitTitle(w);
         return false;
     }
 };
@@ -67,7 +70,7 @@ void keepWholeTitle(QWidget* window)
         window->setProperty(kKept, true);
         window->installEventFilter(new WholeTitleKeeper(window));
     }
-    fitTitle(window);
+    if (window->isVisible()) fitTitle(window);
 }
 
 } // namespace fennaro

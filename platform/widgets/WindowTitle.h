@@ -15,7 +15,8 @@ namespace fennaro {
 QString shownWindowTitle(const QWidget* window);
 // The width the window needs for its whole title (capped by its screen's available width).
 int wholeTitleWidth(const QWidget* window);
-// Keeps the window that wide: now, when shown, and whenever its title changes.
+// Keeps the window that wide: when it is shown (at once when it stands already), and whenever its
+// title changes.
 void keepWholeTitle(QWidget* window);
 
 } // namespace fennaro

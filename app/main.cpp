@@ -4,10 +4,12 @@
 #include "BrowserEngine.h"
 #include "DesignPlanPreview.h"
 #include "NormEdit.h"
+#include "NormKeptChanges.h"
 #include "RegisterWiring.h"
 #include "StartupSequence.h"
 #include "TdtmTrialPlan.h"
 #include "TerminalWindows.h"
+#include "TpKeptChanges.h"
 #include "TpMain.h"
 #include "TpPlanOps.h"
 
@@ -27,6 +29,9 @@ int main(int argc, char** argv)
         fennaro::terminals::wireTerminalWindows();
         launcher.setModuleFactory(QStringLiteral("frmTpMain"), [] { return new fennaro::TfrmTpMain(); });
         launcher.setModuleFactory(QStringLiteral("frmNormEdit"), [] { return new fennaro::normeditor::TfrmNormEdit; });
+        // What a lost connection kept from the plan and the norm editor is stored again through their saves.
+        fennaro::registerTrialPlanKeptChanges();
+        fennaro::normeditor::registerNormEditorKeptChanges();
         // The plan's "Vis design..." previews with the field design, on the plan module's design norm.
         fennaro::showDesignForPlanFactory() = [] {
             return fennaro::ShowDesignForPlan(

@@ -23,6 +23,8 @@ public:
     virtual void UseForReport() = 0;
     // Shows the window modally; returns when the user closes it.
     virtual void ShowModal() = 0;
+    // The same, titled as the page it shows (a page of the launcher's start menu).
+    virtual void ShowModalTitled(const QString& /*title*/) { ShowModal(); }
     // Shows the window beside the others.
     virtual void Show() = 0;
     // Shows help pages beside the others: the window is titled as the help of the module asking.

@@ -1,14 +1,13 @@
 #include "RecoveredChanges.h"
 
 #include "ClientDataSet.h"
+#include "KeptChanges.h"
 #include "Paths.h"
 #include "ShownCaption.h"
 #include "Translation.h"
 
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace fennaro {
 
@@ -17,6 +16,9 @@ const char* const kRecoveryTrialProperty = "fennaroRecoveryTrialId";
 const char* const kRecoveryRowFieldsProperty = "fennaroRecoveryRowFields";
 const char* const kRecoveryRowSourceProperty = "fennaroRecoveryRowSource";
 const char* const kRecoveryRowMatchProperty = "fennaroRecoveryRowMatch";
+const char* const kRecoveryPlanProperty = "fennaroRecoveryPlanId";
+const char* const kRecoveryOwnerProperty = "fennaroRecoveryOwner";
+const char* const kRecoveryContextProperty = "fennaroRecoveryContext";
 
 namespace {
 const QString kOffered = QStringLiteral("offered");
@@ -33,10 +35,13 @@ std::function<QString(qint64)>& planNamer()
     return namer;
 }
 
+// An empty value (null, or a text of blanks) reads "(tom)", whatever the field's type.
 QString valueText(const dataset::Field& f, const QVariant& v)
 {
-    return v.isNull() ? getTranslation(QStringLiteral("global"), QStringLiteral("string.tom"), QStringLiteral("(tom)"))
-                      : f.formatValue(v, true);
+    const QString text = v.isNull() ? QString() : f.formatValue(v, true);
+    return text.trimmed().isEmpty()
+               ? getTranslation(QStringLiteral("global"), QStringLiteral("string.tom"), QStringLiteral("(tom)"))
+               : text;
 }
 } // namespace
 
@@ -130,7 +135,7 @@ const dataset::Field* shownLookupOf(const dataset::ClientDataSet& ds, const data
 
 } // namespace
 
-QStringList readableChanges(const QString& packetFile, const dataset::ClientDataSet& captionsFrom)
+QStringList readableChanges(const QString& packetFile, const dataset::ClientDataSet& captionsFrom, QList<int>* rows)
 {
     // Read from the kept packet: the live dataset's cursor is not moved (its scroll handlers would run).
     dataset::ClientDataSet ds;
@@ -142,6 +147,9 @@ QStringList readableChanges(const QString& packetFile, const dataset::ClientData
     const dataset::Field* serial = ds.findField(QStringLiteral("LBNR"));
     const dataset::Field* plan = ds.findField(QStringLiteral("planid_id"));
     const QVariant ownTrial = captionsFrom.property(kRecoveryTrialProperty);
+    const QVariant ownPlan = captionsFrom.property(kRecoveryPlanProperty);
+    const QString owner = captionsFrom.property(kRecoveryOwnerProperty).toString().trimmed();
+    const QString context = captionsFrom.property(kRecoveryContextProperty).toString().trimmed();
     const QString trialWord =
         getTranslation(QStringLiteral("global"), QStringLiteral("string.forsoeg"), QStringLiteral("Forsøg"));
     const QString planWord =
@@ -170,7 +178,9 @@ QStringList readableChanges(const QString& packetFile, const dataset::ClientData
         const dataset::Field* shown = captionsFrom.findField(f.fieldName());
         return shown ? dataset::shownCaption(*shown) : f.caption();
     };
+    int at = -1; // the row's place in the packet
     for (ds.first(); !ds.eof(); ds.next()) {
+        ++at;
         const dataset::UpdateStatus status = ds.updateStatus();
         if (status == dataset::UpdateStatus::Unmodified) continue;
         QString who;
@@ -184,7 +194,12 @@ QStringList readableChanges(const QString& packetFile, const dataset::ClientData
             who = planWord + u' ' + planNr->asString();
         else if (plan && !plan->isNull())
             who = planWord + u' ' + named(planNamer(), plan->value().toLongLong());
+        else if (ownPlan.isValid() && !ownPlan.isNull())
+            who = planWord + u' ' + named(planNamer(), ownPlan.toLongLong());
+        else
+            who = owner;
         QStringList where;
+        if (!context.isEmpty()) where << context;
         const int shownRow = shownRowOf(ds, *rowsShownIn, rowMatch);
         for (const QString& name : rowFieldNames) {
             const dataset::Field* live = rowsShownIn->findField(name);
@@ -228,6 +243,7 @@ QStringList readableChanges(const QString& packetFile, const dataset::ClientData
         line << where;
         const QString head = line.join(QStringLiteral(", "));
         lines << (head.isEmpty() ? QString() : head + QStringLiteral(": ")) + changed.join(QStringLiteral("; "));
+        if (rows) rows->append(at);
     }
     return lines;
 }
@@ -284,6 +300,11 @@ QString describeRecoveredChanges(const QString& folder)
     QStringList lines;
     const QDir dir(folder);
     // Written when they were kept, with the fields' captions and the trials' numbers.
+    if (const auto kept = KeptFolder::read(folder)) {
+        for (const KeptPacket& p : kept->packets)
+            lines << p.lines;
+        return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    }
     QFile readable(dir.filePath(QLatin1String(kReadableChangesFile)));
     if (readable.open(QIODevice::ReadOnly | QIODevice::Text)) return QString::fromUtf8(readable.readAll());
     for (const QString& file : dir.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name)) {
@@ -319,42 +340,14 @@ QString describeRecoveredChanges(const QString& folder)
     return QDir::toNativeSeparators(folder) + lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-namespace {
-const char* const kOfferTextsFile = "texts.json";
-
-QString offerDefault(RecoveryText which)
+QString recoveryText(RecoveryText which)
 {
     return which == RecoveryText::Question
-               ? QStringLiteral("Forbindelsen til serveren blev afbrudt, før nogle ændringer var gemt. De er gemt i "
-                                "mappen %1.\n\nVil du se dem nu, så du kan indtaste dem igen?")
-               : QStringLiteral("Ændringer, der ikke blev gemt");
-}
-
-QString offerKey(RecoveryText which)
-{
-    return which == RecoveryText::Question ? QStringLiteral("string.aendringerGemtVedAfbrydelse")
-                                           : QStringLiteral("string.aendringerIkkeGemt");
-}
-} // namespace
-
-void keepRecoveryTexts(const QString& folder)
-{
-    // The next start asks before anyone has signed in: in the language of the session that kept them.
-    QJsonObject texts;
-    for (RecoveryText which : {RecoveryText::Question, RecoveryText::Title})
-        texts.insert(offerKey(which), getTranslation(QStringLiteral("global"), offerKey(which), offerDefault(which)));
-    QFile f(QDir(folder).filePath(QLatin1String(kOfferTextsFile)));
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(QJsonDocument(texts).toJson());
-}
-
-QString recoveryText(const QString& folder, RecoveryText which)
-{
-    QFile f(QDir(folder).filePath(QLatin1String(kOfferTextsFile)));
-    if (f.open(QIODevice::ReadOnly)) {
-        const QString kept = QJsonDocument::fromJson(f.readAll()).object().value(offerKey(which)).toString();
-        if (!kept.isEmpty()) return kept;
-    }
-    return getTranslation(QStringLiteral("global"), offerKey(which), offerDefault(which));
+               ? getTranslation(QStringLiteral("global"), QStringLiteral("string.aendringerGemtVedAfbrydelse"),
+                                QStringLiteral("Forbindelsen til serveren blev afbrudt, før nogle ændringer var "
+                                               "gemt. De er gemt i mappen %1.\n\nVil du se dem nu og gemme dem igen?"))
+               : getTranslation(QStringLiteral("global"), QStringLiteral("string.aendringerIkkeGemt"),
+                                QStringLiteral("Ændringer, der ikke blev gemt"));
 }
 
 void markRecoveredChangesOffered(const QString& folder)

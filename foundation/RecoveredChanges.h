@@ -1,8 +1,8 @@
 #pragma once
 // What a restart after a lost connection kept: each folder under the recovery
 // folder holds the unsent changes of one restart, one data packet with its
-// change log per dataset. At the next start the person is offered them once,
-// as a list to type in again.
+// change log per dataset, and who kept them (KeptChanges.h). At their next
+// sign-in that person is offered them once, to see and to store again.
 
 #include <QString>
 #include <QStringList>
@@ -20,18 +20,19 @@ QStringList recoveredChangeFolders();
 // The changes of one folder as the person reads them: per dataset, each changed
 // row with its key and each changed field's old and new value.
 QString describeRecoveredChanges(const QString& folder);
-// The texts the next start offers a folder with, kept in the language of the session that wrote it
-// (the offer comes before anyone has signed in).
+// The texts a folder is offered with, in the session's language: the question (the folder's
+// path as %1) and the title of the window that lists them.
 enum class RecoveryText { Question, Title };
-void keepRecoveryTexts(const QString& folder);
-QString recoveryText(const QString& folder, RecoveryText which);
+QString recoveryText(RecoveryText which);
 // The folder is not offered again.
 void markRecoveredChangesOffered(const QString& folder);
 
 // The unsent changes kept in a packet file in words a person reads, written beside it: per
 // changed row the trial by its plan number and serial (or the plan by its number), the row as
 // the window shows it, each field by its caption (as the window shows it), old -> new.
-QStringList readableChanges(const QString& packetFile, const dataset::ClientDataSet& captionsFrom);
+// rows, when given, gets each line's row: its place in the packet.
+QStringList readableChanges(const QString& packetFile, const dataset::ClientDataSet& captionsFrom,
+                            QList<int>* rows = nullptr);
 // Which row a dataset's row is, as the window shows it ("Forsøg 0101-1, Parcel 112"): its trial and
 // the fields below; valueOf gives the row's value of a field. Empty when nothing names it.
 QString rowAsShown(const dataset::ClientDataSet& ds, const std::function<QVariant(const QString&)>& valueOf);
@@ -42,6 +43,12 @@ void setRecoveryPlanNamer(std::function<QString(qint64 planId)> namer);
 // A dataset whose rows carry no kardex_id (a measurement's values) names its trial by this
 // property (the trial's id), set by the module that made it.
 extern const char* const kRecoveryTrialProperty;
+// ... and a dataset whose rows carry no planid_id (a text of a plan's section) names its plan by this one.
+extern const char* const kRecoveryPlanProperty;
+// What the rows belong to where no trial or plan does, as the window names it (a norm table).
+extern const char* const kRecoveryOwnerProperty;
+// The row above the rows, as the window shows it (the section a text belongs to), set by its module.
+extern const char* const kRecoveryContextProperty;
 // The fields that say which row a value belongs to, as the window shows it (a QStringList, lookup and
 // calculated fields too); without it the measurement time, level, treatment and plot the rows carry.
 extern const char* const kRecoveryRowFieldsProperty;

@@ -194,7 +194,7 @@ void TReportsFacadeADFS::PrintPublic(const QString& ReportString, bool UgePlanSp
     GenericPrintURL(address);
 }
 
-void TReportsFacadeADFS::openStartMenuPage(const QString& address)
+void TReportsFacadeADFS::openStartMenuPage(const QString& address, const QString& button, const QString& caption)
 {
     m_collectedURLs += address + kCrLf;
     if (!isWebAddress(address)) {
@@ -203,7 +203,9 @@ void TReportsFacadeADFS::openStartMenuPage(const QString& address)
     }
     // A machine without a desktop browser: the program's own window shows it.
     if (Services::shell().openUrl(QUrl(address))) return;
-    if (WKeepPrintBrowserForm && WKeepPrintBrowserForm->setUrl(address)) WKeepPrintBrowserForm->ShowModal();
+    if (WKeepPrintBrowserForm && WKeepPrintBrowserForm->setUrl(address))
+        WKeepPrintBrowserForm->ShowModalTitled(
+            m_common->getTranslation(QStringLiteral("frmStartMain"), button + QStringLiteral(".caption"), caption));
 }
 
 // The report texts after "&rapportnavn=": fixed report names, then the
@@ -351,12 +353,14 @@ void TReportsFacadeADFS::PrintNotaterOgBesoegsRapporter(int KardexID)
 
 void TReportsFacadeADFS::PrintForsideFraStartMenu()
 {
-    openStartMenuPage(commonText(QStringLiteral("trivelskLink")));
+    openStartMenuPage(commonText(QStringLiteral("trivelskLink")), QStringLiteral("acFsIntenet"),
+                      QStringLiteral("Trivelskene"));
 }
 
 void TReportsFacadeADFS::PrintFordelingFraStartMenu()
 {
-    openStartMenuPage(commonText(QStringLiteral("forsAdminLink")));
+    openStartMenuPage(commonText(QStringLiteral("forsAdminLink")), QStringLiteral("acForsoegAdmin"),
+                      QStringLiteral("Forsøgsadministration"));
 }
 
 QString TReportsFacadeADFS::GetURLForOffentliggoerelseAfKardex(int KardexID)
@@ -507,12 +511,14 @@ QString TReportsFacadeOld::aspNetLoginAddress(const QString& link, bool distribu
 
 void TReportsFacadeOld::PrintForsideFraStartMenu()
 {
-    openStartMenuPage(aspNetLoginAddress(commonText(QStringLiteral("trivelskLink")), false));
+    openStartMenuPage(aspNetLoginAddress(commonText(QStringLiteral("trivelskLink")), false),
+                      QStringLiteral("acFsIntenet"), QStringLiteral("Trivelskene"));
 }
 
 void TReportsFacadeOld::PrintFordelingFraStartMenu()
 {
-    openStartMenuPage(aspNetLoginAddress(commonText(QStringLiteral("forsAdminLink")), true));
+    openStartMenuPage(aspNetLoginAddress(commonText(QStringLiteral("forsAdminLink")), true),
+                      QStringLiteral("acForsoegAdmin"), QStringLiteral("Forsøgsadministration"));
 }
 
 QString TReportsFacadeOld::GetURLForOffentliggoerelseAfKardex(int KardexID)

@@ -118,7 +118,8 @@ protected:
     // A base address of the server, asked again while the answer is empty.
     QString cachedCommon(QString& cache, const QString& method);
     QString commonText(const QString& method);
-    void openStartMenuPage(const QString& address);
+    // The page in the desktop's browser, else in the program's window titled as the launcher's button.
+    void openStartMenuPage(const QString& address, const QString& button, const QString& caption);
     void copyWhenShowid(const QString& address);
 
     IPrintBrowser* WKeepPrintBrowserForm; // not owned

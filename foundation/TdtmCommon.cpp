@@ -345,7 +345,9 @@ void TdtmCommon::restartPCvl()
         }
     }
     m_lastRecoveryFile = writeRecoveryFile();
-    QString text = translate(objectName(), QStringLiteral("string.restart"), QStringLiteral("_"));
+    // A first start has no cached texts yet: the message has its Danish words as the lines below do.
+    QString text = translate(objectName(), QStringLiteral("string.restart"),
+                             QStringLiteral("Forbindelsen til serveren er afbrudt. Fennaro starter forfra."));
     if (!m_lastRecoveryFile.isEmpty()) {
         text += QStringLiteral("\n\n") +
                 translate(objectName(), QStringLiteral("string.restartRecovery"),
@@ -354,7 +356,7 @@ void TdtmCommon::restartPCvl()
                          QDir::toNativeSeparators(m_lastRecoveryFile)) + // the path on a line of its own
                 QStringLiteral("\n\n") +
                 translate(objectName(), QStringLiteral("string.restartRecoveryOffer"),
-                          QStringLiteral("Når Fennaro er startet igen, kan du se dem og indtaste dem igen."));
+                          QStringLiteral("Næste gang du logger på, kan du se dem og gemme dem igen."));
     }
     Services::prompt().warn(text, applicationTitle());
     ProcessRestarter processRestarter;

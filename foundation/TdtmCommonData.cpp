@@ -5,11 +5,13 @@
 #include "TdtmCommon.h"
 
 #include "ClientDataSet.h"
+#include "KeptChanges.h"
 #include "LookupHandler.h"
 #include "Paths.h"
 #include "RecoveredChanges.h"
 #include "Services.h"
 #include "SettingsStore.h"
+#include "SharedConnection.h"
 #include "SocketConnection.h"
 
 #include <QCursor>
@@ -365,6 +367,12 @@ QString TdtmCommon::writeRecoveryFile() noexcept
                                         .arg(Services::clock().now().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")));
         int written = 0;
         QStringList readable;
+        // Whose they are: only the person signed in now is offered them again, in their session's language.
+        KeptFolder kept;
+        kept.folder = folder;
+        kept.login = m_theKey.isEmpty() ? m_zqaUserName : m_theKey;
+        kept.userId = m_userId;
+        kept.language = m_languageId;
         for (ClientDataSet* ds : all) {
             if (!ds->active()) continue;
             if (ds->state() == dataset::DataSetState::Edit || ds->state() == dataset::DataSetState::Insert) {
@@ -389,11 +397,25 @@ QString TdtmCommon::writeRecoveryFile() noexcept
                 // Only the rows already here: the connection is given up by now.
                 ds->saveToFile(file, ClientDataSet::SaveRows::Fetched);
                 ++written;
+                // How it is stored again: the same provider, command and parameters, through the module
+                // its connection reaches.
+                KeptPacket packet;
+                packet.file = QFileInfo(file).fileName();
+                packet.dataSet = ds->objectName();
+                if (auto* child = dynamic_cast<remote::SharedConnection*>(ds->remoteServer()))
+                    packet.module = child->childName();
+                packet.provider = ds->providerName();
+                packet.commandText = ds->commandText();
+                packet.params = ds->params().toValues();
+                packet.trialId = ds->property(kRecoveryTrialProperty);
+                packet.planId = ds->property(kRecoveryPlanProperty);
                 // Beside the packets, the changes in words a person reads (captions, trial numbers).
                 try {
-                    readable << readableChanges(file, *ds);
+                    packet.lines = readableChanges(file, *ds, &packet.rows);
+                    readable << packet.lines;
                 } catch (...) {
                 }
+                kept.packets << packet;
             } catch (const std::exception& e) {
                 log(QStringLiteral("Unsent changes of %1 could not be written: %2")
                         .arg(ds->objectName(), QString::fromUtf8(e.what())));
@@ -403,7 +425,7 @@ QString TdtmCommon::writeRecoveryFile() noexcept
         QFile words(folder + QLatin1String(kReadableChangesFile));
         if (!readable.isEmpty() && words.open(QIODevice::WriteOnly | QIODevice::Text))
             words.write((readable.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-        keepRecoveryTexts(folder);
+        if (!kept.write()) log(QStringLiteral("Whose the unsent changes are could not be written to %1").arg(folder));
         log(QStringLiteral("Unsent changes written to %1").arg(folder));
         return folder;
     } catch (...) {

@@ -3,6 +3,7 @@
 #include "CommonContext.h"
 #include "Exceptions.h"
 #include "Services.h"
+#include "Translation.h"
 
 #include "Provider.h"
 
@@ -81,11 +82,17 @@ TVersionAutoUpgrader::TVersionAutoUpgrader(std::shared_ptr<ICommonContext> commo
 bool TVersionAutoUpgrader::IsVersionOk(const QString& newVersion, const QString& curVersion)
 {
     QList<qlonglong> server, own;
+    // Told in the session's language: the check runs after the login has loaded its texts.
     if (!versionParts(newVersion, &server))
-        throw ENonFatalError(QStringLiteral("Serverens programversion \"%1\" kan ikke læses. Kontakt venligst support.")
+        throw ENonFatalError(getTranslation(QStringLiteral("frmLogin"),
+                                            QStringLiteral("string.serverVersionUnreadable"),
+                                            QStringLiteral("Serverens programversion \"%1\" kan ikke læses. Kontakt "
+                                                           "venligst support."))
                                  .arg(newVersion));
     if (!versionParts(curVersion, &own))
-        throw ENonFatalError(QStringLiteral("Programmets version \"%1\" kan ikke læses.").arg(curVersion));
+        throw ENonFatalError(getTranslation(QStringLiteral("frmLogin"), QStringLiteral("string.ownVersionUnreadable"),
+                                            QStringLiteral("Programmets version \"%1\" kan ikke læses."))
+                                 .arg(curVersion));
     const qsizetype n = qMax(server.size(), own.size());
     for (qsizetype i = 0; i < n; ++i) {
         const qlonglong s = server.value(i, 0);

@@ -1,5 +1,7 @@
 #include "WebAddress.h"
 
+#include "Translation.h"
+
 namespace fennaro {
 
 bool isWebAddress(const QUrl& url)
@@ -16,7 +18,9 @@ bool isWebAddress(const QString& address)
 
 QString notWebAddressMessage(const QString& address)
 {
-    return QStringLiteral("Adressen \"%1\" er ikke en webadresse (http eller https) og åbnes ikke.").arg(address);
+    return getTranslation(QStringLiteral("global"), QStringLiteral("string.ikkeWebadresse"),
+                          QStringLiteral("Adressen \"%1\" er ikke en webadresse (http eller https) og åbnes ikke."))
+        .arg(address);
 }
 
 } // namespace fennaro

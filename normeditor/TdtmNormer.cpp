@@ -107,11 +107,7 @@ TdtmNormer::TdtmNormer(QObject* parent) : QObject(parent)
     setObjectName(QStringLiteral("dtmNormer"));
     dtmNormer = this;
     m_con = dtmCommon->makeSharedConnection(QStringLiteral("rdmMidasNormer"));
-    m_con->afterConnect = [this] {
-        // The server knows the role from the login and refuses any other.
-        m_con->setProperty(QStringLiteral("userRole"), dtmCommon->userrole());
-        dtmCommon->scCommon()->call(QStringLiteral("logDbConnect"), {QStringLiteral("Normeditering")});
-    };
+    m_con->afterConnect = [this] { passLoginValues(*m_con); };
 
     for (int i = 0; i < 8; ++i) {
         auto ds = std::make_unique<ClientDataSet>(QString::fromLatin1(kLookupNames[i]));
@@ -209,7 +205,11 @@ TdtmNormer::TdtmNormer(QObject* parent) : QObject(parent)
             ds->params().createParam(QStringLiteral("pProgrbetAll"), remote::FieldType::String);
         }
         wire(ds.get(), t.nr);
-        // A lost connection keeps what is unsent here too, each change under its item.
+        // A lost connection keeps what is unsent here too, each change under its table (as the window's
+        // list names it: a number and a name repeat in several tables) and its item.
+        ds->setProperty(kRecoveryOwnerProperty,
+                        getTranslation(QStringLiteral("frmNormEdit"),
+                                       QStringLiteral("cbNormSelect.items[%1]").arg(m_edit.size()), t.listEntry));
         ds->setProperty(kRecoveryRowFieldsProperty, QStringList{QStringLiteral("lsnnr"), QStringLiteral("lsnbet")});
         if (dtmCommon) dtmCommon->watchForRecovery(ds.get());
         m_edit.push_back(std::move(ds));
@@ -256,6 +256,13 @@ void TdtmNormer::wire(ClientDataSet* ds, int nr)
     ds->onReconcileError = [this](ClientDataSet& d, const dataset::ReconcileError& e, dataset::ReconcileRow& r) {
         return reconcile(d, e, r);
     };
+}
+
+void TdtmNormer::passLoginValues(remote::IAppServer& con)
+{
+    // The server knows the role from the login and refuses any other.
+    con.setProperty(QStringLiteral("userRole"), dtmCommon->userrole());
+    dtmCommon->scCommon()->call(QStringLiteral("logDbConnect"), {QStringLiteral("Normeditering")});
 }
 
 dataset::ReconcileAction TdtmNormer::reconcile(ClientDataSet& ds, const dataset::ReconcileError& e,

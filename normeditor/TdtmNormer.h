@@ -28,6 +28,8 @@ public:
     remote::SharedConnection* shConNormer() const { return m_con.get(); }
     // Connects the child connection (tells the server the role, logs the connect).
     void connectNormer();
+    // What the norm editor's remote module is told once connected; the connection is logged as the editor's.
+    static void passLoginValues(remote::IAppServer& con);
     void disconnectNormer();
 
     ClientDataSet* cdNormEdit(int nr) const; // 1 to 13

@@ -372,11 +372,16 @@ void TdtmMain::ensureConnected()
 
 void TdtmMain::afterConnect()
 {
-    m_con->setProperty(QStringLiteral("languageId"), dtmCommon->languageId());
-    m_con->setProperty(QStringLiteral("countryId"), dtmCommon->countryId());
-    m_con->setProperty(QStringLiteral("userId"), dtmCommon->userId());
-    m_con->setProperty(QStringLiteral("konsNr"), dtmCommon->konsNr());
-    m_con->setProperty(QStringLiteral("maalOpr"), m_oprind);
+    passLoginValues(*m_con, m_oprind);
+}
+
+void TdtmMain::passLoginValues(remote::IAppServer& con, const QString& oprind)
+{
+    con.setProperty(QStringLiteral("languageId"), dtmCommon->languageId());
+    con.setProperty(QStringLiteral("countryId"), dtmCommon->countryId());
+    con.setProperty(QStringLiteral("userId"), dtmCommon->userId());
+    con.setProperty(QStringLiteral("konsNr"), dtmCommon->konsNr());
+    con.setProperty(QStringLiteral("maalOpr"), oprind);
     dtmCommon->scCommon()->call(QStringLiteral("logDbConnect"), {QStringLiteral("Tovelund")});
     dtmCommon->setRegisterServer(m_con.get());
 }

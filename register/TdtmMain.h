@@ -181,6 +181,9 @@ public:
     }
     // "C" for roles 1, 2 and 6, "E" for roles 3 to 5.
     static QString oprindForRole(int role);
+    // What the register's remote module is told once connected: the login values and the
+    // measurement origin; the connection is logged as the register's.
+    static void passLoginValues(remote::IAppServer& con, const QString& oprind);
     bool fsAendret = false;
     bool aktivitetNeedUpdate = false;
     bool aktivitetTeksterNeedUpdate = false;

@@ -75,6 +75,10 @@ TdtmTrialPlan::TdtmTrialPlan(QObject* parent) : QObject(parent)
     }
     for (ClientDataSet* ds : planDataSets())
         dtmCommon->watchForRecovery(ds);
+    // A text kept in one language names the language as the texts' panels are titled.
+    for (ClientDataSet* ds : {m_cdValgtxt_language, m_cdPlanret_language, m_cdForsbehp_language, m_cdMaaltidp_language,
+                              m_cdMaalparmp_language})
+        ds->setProperty(kRecoveryRowFieldsProperty, QStringList{QStringLiteral("languageid")});
     // Kept changes name their plan by its number.
     setRecoveryPlanNamer([this](qint64 id) -> QString {
         if (!m_cdTplist->active()) return QString();
@@ -256,9 +260,14 @@ void TdtmTrialPlan::connectTrialPlan()
 
 void TdtmTrialPlan::afterConnect()
 {
-    m_con->setProperty(QStringLiteral("userRole"), dtmCommon->userrole());
-    m_con->setProperty(QStringLiteral("userId"), dtmCommon->userId());
-    m_con->setProperty(QStringLiteral("konsNr"), dtmCommon->konsNr());
+    passLoginValues(*m_con);
+}
+
+void TdtmTrialPlan::passLoginValues(remote::IAppServer& con)
+{
+    con.setProperty(QStringLiteral("userRole"), dtmCommon->userrole());
+    con.setProperty(QStringLiteral("userId"), dtmCommon->userId());
+    con.setProperty(QStringLiteral("konsNr"), dtmCommon->konsNr());
     dtmCommon->scCommon()->call(QStringLiteral("logDbConnect"), {QStringLiteral("Forsøgsplanlægning")});
 }
 
@@ -329,23 +338,39 @@ void TdtmTrialPlan::wireEvents()
         setP(d, "pUserId", QString::number(dtmCommon->userId()));
     });
     // Children by their master's current row; the user is the one logged in.
+    // Kept at a lost connection, a child's row names its plan and, where given, its master's row as
+    // the window shows it (the rows carry neither).
     auto child = [this, beforeOpen, setP](ClientDataSet* ds, const char* param, ClientDataSet* master,
-                                          const char* masterField, bool withUser) {
+                                          const char* masterField, bool withUser,
+                                          std::function<QString(ClientDataSet&)> keptAs = {}) {
         beforeOpen(ds, [=, this](ClientDataSet& d) {
             setP(d, param, asInt(master, masterField));
             if (withUser) setP(d, "pUserId", dtmCommon->userId());
             if (m_tempIds.contains(&d)) m_tempIds[&d] = -1;
+            d.setProperty(kRecoveryPlanProperty, m_planid_id);
+            if (keptAs)
+                d.setProperty(kRecoveryContextProperty,
+                              master->active() && !master->isEmpty() ? keptAs(*master) : QString());
         });
     };
+    auto shownAs = [this](const char* key, const char* word, const char* field) {
+        return [this, key, word, field](ClientDataSet& m) {
+            const dataset::Field& f = m.fieldByName(QLatin1String(field));
+            const QString value = f.isNull() ? QString() : f.formatValue(f.value(), true).trimmed();
+            return value.isEmpty() ? QString() : tr(QLatin1String(key), QString::fromUtf8(word)) + u' ' + value;
+        };
+    };
     child(m_cdForsbehp_language, "pForsbehpId", m_cdFb, "forsbehp_id", true);
-    child(m_cdValgtxt_language, "pValgTxt_id", m_cdValgtxt, "id", true);
+    child(m_cdValgtxt_language, "pValgTxt_id", m_cdValgtxt, "id", true,
+          shownAs("string.keptAfsnit", "Afsnit", "afsnits_navn"));
     child(m_cdGproverap, "pGproverp_id", m_cdGproverp, "id", false);
     child(m_cdMaaltidp_language, "pMaaltidp_id", m_cdMaaltidp, "id", true);
     child(m_cdMaalparmp_language, "pMaalparmp_id", m_cdMaalparmp, "id", true);
     child(m_cdAnalyserP, "pMaalparmp_id", m_cdMaalparmp, "id", false);
     child(m_cdLedfrap, "pMaalparmp_id", m_cdMaalparmp, "id", false);
     child(m_cdGentagelsefrap, "pMaalparmp_id", m_cdMaalparmp, "id", false);
-    child(m_cdPlanret_language, "pPlanretId", m_cdPlanret, "id", true);
+    child(m_cdPlanret_language, "pPlanretId", m_cdPlanret, "id", true,
+          shownAs("string.keptAendringsnote", "Ændringsnotat", "RETTET"));
     child(m_cdSkitseIndhold, "pSkitseId", m_cdSkitse, "id", false);
 
     // Language rows follow their master row; a refused save keeps the master where it is.

@@ -102,6 +102,8 @@ public:
     // Recomputed at every change of unit: the lock follows the rule both ways.
     bool readOnlyState() const;
     static bool readOnlyRule(int role, int loginTvknr, int tvknr);
+    // What the trial plan's remote module is told once connected; the connection is logged as the plan's.
+    static void passLoginValues(remote::IAppServer& con);
     QString sortsGruppe() const;
 
     // Hooks of the window and the pages.

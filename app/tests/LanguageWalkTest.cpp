@@ -21,6 +21,7 @@
 #if __has_include("MapView.h")
 #include "MapView.h"
 #endif
+#include "MaalparmDialogs.h"
 #include "NormEdit.h"
 #include "PrintDialogTexts.h"
 #include "QtServices.h"
@@ -33,13 +34,17 @@
 #include "Startup.h"
 #include "TdtmCommon.h"
 #include "TdtmMain.h"
+#include "TdtmTrialPlan.h"
 #include "TerminalHooks.h"
 #include "TerminalWindows.h"
 #include "TestDoubles.h"
 #include "TpMain.h"
+#include "TpMeasurementDialogs.h"
+#include "TpMeasurementPage.h"
 #include "TranslateForm.h"
 #include "Translation.h"
 #include "TypedDate.h"
+#include "WindowTitle.h"
 #include "WindowTranslation.h"
 
 #include <QAbstractButton>
@@ -52,6 +57,7 @@
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -73,9 +79,11 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace fennaro;
@@ -560,6 +568,74 @@ protected:
         m_promptsRead = m_prompt.asked.size();
     }
 
+    // The commands of the module windows that open a dialog or a window, each given as give does,
+    // in the language: the register's on its pages, the trial plan's on its pages, the norm editor's.
+    // withRegister and withPlan look further in each window before it goes.
+    void giveEveryCommand(const QString& lang, WindowInspector& inspector,
+                          const std::function<void(QAction*, const QString&)>& give,
+                          const std::function<void(TfrmMain*)>& withRegister = {},
+                          const std::function<void(TfrmTpMain*)>& withPlan = {})
+    {
+        {
+            session(QStringLiteral("bent"), lang);
+            QPointer<TfrmMain> w = new TfrmMain;
+            inspector.ignored = {w.data()};
+            w->show();
+            w->tmStartupTimer();
+            w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2);
+            const struct {
+                int page;
+                std::initializer_list<const char*> commands;
+            } register_[] = {
+                {pgList,
+                 {"acForsVrt", "acFsGruppe", "acKontakt", "acBasetidlighed", "acSetup", "acAbout", "acViewLog",
+                  "acHtAdmin", "acAddNotat", "FlytKardexTilAndenTrivelsksenhedAction"}},
+                {pgGrundbeh, {"acAdd"}},
+                {pgDesign, {"acDesignWizard"}},
+                {pgForsbeh, {"acAdd"}},
+                {pgMaalparm, {"acAddMaaltid", "acAdd"}},
+                {pgNotater, {"acEditNotat"}},
+            };
+            for (const auto& p : register_) {
+                w->pgcMain->setCurrentIndex(p.page);
+                QCoreApplication::processEvents();
+                for (const char* c : p.commands)
+                    give(w->action(QLatin1String(c)),
+                         lang + QStringLiteral(" register ") + w->pgcMain->tabText(p.page));
+            }
+            if (withRegister) withRegister(w);
+            delete w.data();
+        }
+        {
+            session(QStringLiteral("bent"), lang);
+            QPointer<TfrmTpMain> w = new TfrmTpMain;
+            inspector.ignored = {w.data()};
+            w->show();
+            QCoreApplication::processEvents();
+            for (int page = 0; page < w->pgcMain->count(); ++page) {
+                if (!w->pgcMain->isTabEnabled(page)) continue;
+                w->pgcMain->setCurrentIndex(page);
+                QCoreApplication::processEvents();
+                for (const char* c : {"acAdd", "acAddMaaltid", "acEditPlanret", "acEditFakbet", "acAbout"})
+                    give(w->action(QLatin1String(c)),
+                         lang + QStringLiteral(" trial plan ") + w->pgcMain->tabText(page));
+            }
+            if (withPlan) withPlan(w);
+            delete w.data();
+        }
+        {
+            session(QStringLiteral("eva"), lang);
+            QPointer<normeditor::TfrmNormEdit> w = new normeditor::TfrmNormEdit;
+            inspector.ignored = {w.data()};
+            w->show();
+            QCoreApplication::processEvents();
+            for (QAction* a : w->findChildren<QAction*>())
+                if (a->objectName() == QLatin1String("acAdd") || a->objectName() == QLatin1String("acAbout"))
+                    give(a, lang + QStringLiteral(" norm editor"));
+            delete w.data();
+        }
+    }
+
     QTemporaryDir m_dir;
     fennaro::testing::AppServerProcess m_server;
     ScriptedPrompt m_prompt;
@@ -668,10 +744,38 @@ TEST_F(LanguageWalk, NoWindowShowsAKeyInAnyLanguage)
     }
 }
 
-// The commands of the module windows that open a dialog or a window, each given twice, in
-// each language: no key, no standard button of another language, and one window at a time.
-TEST_F(LanguageWalk, EveryDialogACommandOpensShowsNoKeyInAnyLanguageAndOpensOnce)
+namespace {
+
+// A button's Alt letter (from "&" in its caption); none for a caption without one.
+QString altLetter(const QString& caption)
 {
+    const QKeySequence m = QKeySequence::mnemonic(caption);
+    return m.isEmpty() ? QString() : m.toString();
+}
+
+// The shortcuts buttons have of their own, beside their captions' Alt letters.
+const struct {
+    const char* window;
+    const char* button;
+    const char* keys;
+} kOwnShortcuts[] = {{"fennaro::TfrmForsVrt", "btnTilfoej", "Ctrl+O"},
+                     {"fennaro::TfrmForsVrt", "btnSlet", "Ctrl+S"},
+                     {"fennaro::TfrmFsGrupper", "btnTilfoej", "Ctrl+O"},
+                     {"fennaro::TfrmFsGrupper", "btnSlet", "Ctrl+S"}};
+
+} // namespace
+
+// Every dialog and window the module windows open, in each language: their commands, each given
+// twice, and the dialogs the pages open from their trees and grids, as they make them. No key, no
+// standard button of another language, one window of a kind at a time; a dialog as wide as its
+// whole title as the window manager frames it (" — Fennaro" and the frame's buttons included); a
+// button keeps the shortcut it has of its own (Ctrl+O and Ctrl+S in the hosts' and the groups'
+// windows), and no two buttons or labelled fields of a window share an Alt letter.
+TEST_F(LanguageWalk, EveryDialogReadsWholeInTheSessionsLanguageKeepsItsShortcutsAndOpensOnce)
+{
+    const QString displayName = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Fennaro")); // as the program names itself
+    const auto unname = qScopeGuard([displayName] { QGuiApplication::setApplicationDisplayName(displayName); });
     setDialogRunner({}); // the dialogs run as in the program; the inspector closes them
     terminals::wireTerminalWindows();
     const auto unwire = qScopeGuard([] { setTerminalWindowHooks({}); });
@@ -679,8 +783,10 @@ TEST_F(LanguageWalk, EveryDialogACommandOpensShowsNoKeyInAnyLanguageAndOpensOnce
     WindowInspector inspector;
     QString where;
     QString lang;
-    inspector.inspect = [&](QWidget* w) {
-        const QString name = where + QStringLiteral(" / ") + QString::fromLatin1(w->metaObject()->className());
+    QSet<QString> ownShortcuts;
+    auto look = [&](QWidget* w) {
+        const QString kind = QString::fromLatin1(w->metaObject()->className());
+        const QString name = where + QStringLiteral(" / ") + kind;
         expectNoKeys(w, name);
         // A message box or dialog fits the smallest screen: a person reaches its buttons.
         const QSize need = w->minimumSizeHint().expandedTo(w->size());
@@ -694,7 +800,35 @@ TEST_F(LanguageWalk, EveryDialogACommandOpensShowsNoKeyInAnyLanguageAndOpensOnce
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->isVisible() && top->metaObject() == w->metaObject()) ++same;
         EXPECT_EQ(same, 1) << name.toStdString();
+        // Its whole title in the window manager's title bar.
+        if (qobject_cast<QDialog*>(w)) {
+            EXPECT_GE(w->width(), wholeTitleWidth(w))
+                << name.toStdString() << ": \"" << shownWindowTitle(w).toStdString() << "\" in " << w->width() << " px";
+        }
+        // Its Alt letters, each once; the shortcuts of its own, in every language.
+        QHash<QString, QString> letters; // Alt letter -> the caption that has it
+        auto take = [&](const QString& caption) {
+            const QString letter = altLetter(caption);
+            if (letter.isEmpty()) return;
+            EXPECT_FALSE(letters.contains(letter))
+                << name.toStdString() << ": " << letter.toStdString() << " in \"" << caption.toStdString()
+                << "\" and \"" << letters.value(letter).toStdString() << '"';
+            letters.insert(letter, caption);
+        };
+        for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+            if (b->isVisibleTo(w) && !qobject_cast<QToolButton*>(b) && b->window() == w) take(b->text());
+        for (QLabel* l : w->findChildren<QLabel*>())
+            if (l->buddy() && l->isVisibleTo(w) && l->window() == w) take(l->text());
+        for (const auto& own : kOwnShortcuts) {
+            if (kind != QLatin1String(own.window)) continue;
+            auto* b = w->findChild<QAbstractButton*>(QLatin1String(own.button));
+            ASSERT_TRUE(b) << name.toStdString() << " " << own.button;
+            EXPECT_EQ(b->shortcut(), QKeySequence(QLatin1String(own.keys)))
+                << name.toStdString() << " " << own.button << " \"" << b->text().toStdString() << '"';
+            ownShortcuts << kind + u'.' + QLatin1String(own.button);
+        }
     };
+    inspector.inspect = look;
     qApp->installEventFilter(&inspector);
     const auto remove = qScopeGuard([&] { qApp->removeEventFilter(&inspector); });
     auto give = [&](QAction* a, const QString& at) {
@@ -705,73 +839,71 @@ TEST_F(LanguageWalk, EveryDialogACommandOpensShowsNoKeyInAnyLanguageAndOpensOnce
         a->trigger();
         QCoreApplication::processEvents();
     };
+    // The dialogs the pages open from their trees and grids.
+    auto shown = [&](QDialog& d, const QString& at) {
+        where = at;
+        inspector.ignored << &d;
+        d.show();
+        QCoreApplication::processEvents();
+        inspector.seen << QString::fromLatin1(d.metaObject()->className());
+        look(&d);
+        d.reject();
+    };
 
     for (const char* language : {"da", "en", "no", "sv"}) {
         lang = QString::fromLatin1(language);
-        {
-            session(QStringLiteral("bent"), lang);
-            QPointer<TfrmMain> w = new TfrmMain;
-            inspector.ignored = {w.data()};
-            w->show();
-            w->tmStartupTimer();
-            w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2);
-            const struct {
-                int page;
-                std::initializer_list<const char*> commands;
-            } register_[] = {
-                {pgList,
-                 {"acForsVrt", "acFsGruppe", "acKontakt", "acBasetidlighed", "acSetup", "acAbout", "acViewLog",
-                  "acHtAdmin", "acAddNotat", "FlytKardexTilAndenTrivelsksenhedAction"}},
-                {pgGrundbeh, {"acAdd"}},
-                {pgDesign, {"acDesignWizard"}},
-                {pgForsbeh, {"acAdd"}},
-                {pgMaalparm, {"acAddMaaltid", "acAdd"}},
-                {pgNotater, {"acEditNotat"}},
-            };
-            for (const auto& p : register_) {
-                w->pgcMain->setCurrentIndex(p.page);
-                QCoreApplication::processEvents();
-                for (const char* c : p.commands)
-                    give(w->action(QLatin1String(c)),
-                         lang + QStringLiteral(" register ") + w->pgcMain->tabText(p.page));
-            }
-            delete w.data();
-        }
-        {
-            session(QStringLiteral("bent"), lang);
-            QPointer<TfrmTpMain> w = new TfrmTpMain;
-            inspector.ignored = {w.data()};
-            w->show();
-            QCoreApplication::processEvents();
-            for (int page = 0; page < w->pgcMain->count(); ++page) {
-                if (!w->pgcMain->isTabEnabled(page)) continue;
-                w->pgcMain->setCurrentIndex(page);
-                QCoreApplication::processEvents();
-                for (const char* c : {"acAdd", "acAddMaaltid", "acEditPlanret", "acEditFakbet", "acAbout"})
-                    give(w->action(QLatin1String(c)),
-                         lang + QStringLiteral(" trial plan ") + w->pgcMain->tabText(page));
-            }
-            delete w.data();
-        }
-        {
-            session(QStringLiteral("eva"), lang);
-            QPointer<normeditor::TfrmNormEdit> w = new normeditor::TfrmNormEdit;
-            inspector.ignored = {w.data()};
-            w->show();
-            QCoreApplication::processEvents();
-            for (QAction* a : w->findChildren<QAction*>())
-                if (a->objectName() == QLatin1String("acAdd") || a->objectName() == QLatin1String("acAbout"))
-                    give(a, lang + QStringLiteral(" norm editor"));
-            delete w.data();
-        }
+        // The plan opens on plan 1 (unit 11, 2026), whose sample has treatments and replicates to exclude.
+        SettingsStore& setup = SettingsStore::user();
+        setup.writeString(QStringLiteral("TpSetup"), QStringLiteral("hostaar"), QStringLiteral("2026"));
+        setup.writeString(QStringLiteral("TpSetup"), QStringLiteral("tvknr"), QStringLiteral("11"));
+        setup.writeString(QStringLiteral("TpSetup"), QStringLiteral("fagomr"), QStringLiteral("1"));
+        setup.writeInteger(QStringLiteral("TpSetup"), QStringLiteral("planid"), 1);
+        giveEveryCommand(
+            lang, inspector, give,
+            [&](TfrmMain* w) {
+                TfrmMpData data(w->dtm()->cdNorm08(), w);
+                data.mpname = QStringLiteral("Udbytte, kerne, 85% tørstof");
+                data.regdato = QDate(2025, 7, 1);
+                shown(data, lang + QStringLiteral(" register"));
+                TdlChangeNiveau niveau(w);
+                shown(niveau, lang + QStringLiteral(" register"));
+            },
+            [&](TfrmTpMain* w) {
+                w->pgcMain->setCurrentIndex(int(TpPage::List));
+                w->dtm()->gotoPlan(1);
+                for (int i = 0; i < 400 && (w->dtm()->planid_id() != 1 || w->tmNextTp->isActive()); ++i) {
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                    QThread::msleep(5);
+                }
+                ASSERT_EQ(w->dtm()->planid_id(), 1);
+                w->pgcMain->setCurrentIndex(int(TpPage::Maalparm));
+                auto* page = w->findChild<TframeMaalparmP*>();
+                ASSERT_TRUE(page);
+                QTreeWidgetItem* parm = page->parmNodeOf(101); // a sample: treatments and replicates excluded
+                ASSERT_TRUE(parm);
+                page->tvMaalparm->setCurrentItem(parm);
+                const auto exec = tpMeasurementExec();
+                const auto restore = qScopeGuard([exec] { tpMeasurementExec() = exec; });
+                int opened = 0;
+                tpMeasurementExec() = [&](QDialog& d) {
+                    ++opened;
+                    shown(d, lang + QStringLiteral(" trial plan"));
+                    return int(QDialog::Rejected);
+                };
+                page->openLedfra(TdlLedfrap::led);
+                page->openLedfra(TdlLedfrap::gent);
+                EXPECT_EQ(opened, 2) << lang.toStdString();
+            });
     }
     // The walk reached the dialogs it is about.
     for (const char* kind :
          {"fennaro::TdlNotat", "fennaro::TfrmForsVrt", "fennaro::TfrmFsGrupper", "fennaro::TdlSetBasetidlighed",
           "fennaro::TFKontakt", "fennaro::TfrmMaaltidEdit", "fennaro::TdlgPlanret", "fennaro::normeditor::TdlgAddNorm",
-          "fennaro::terminals::TfrmHtLists", "fennaro::terminals::TfrmLog", "fennaro::terminals::TdlSetting"})
+          "fennaro::terminals::TfrmHtLists", "fennaro::terminals::TfrmLog", "fennaro::terminals::TdlSetting",
+          "fennaro::TfrmMpData", "fennaro::TdlChangeNiveau", "fennaro::TdlLedfrap"})
         EXPECT_TRUE(inspector.seen.contains(QString::fromLatin1(kind))) << kind << "\n"
                                                                         << inspector.seen.join(u' ').toStdString();
+    EXPECT_EQ(ownShortcuts.size(), qsizetype(std::size(kOwnShortcuts)));
 }
 
 // F1 and "Hjælp" in every module show the topic's page, served by the stand-in server in

@@ -19,10 +19,10 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -94,19 +94,26 @@ TEST(ConnectionLoss, TheValueStillBeingTypedIsKeptAndOfferedAtTheNextStart)
     EXPECT_EQ(QDir::cleanPath(dm->lastRecoveryFile()), QDir::cleanPath(kept[0]));
     const QString said = prompt.asked[0].text;
     EXPECT_TRUE(said.contains(QDir::toNativeSeparators(dm->lastRecoveryFile()))) << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("Når Fennaro er startet igen"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Næste gang du logger på"))) << said.toStdString();
     // In words a person reads: the field's caption, old -> new.
     const QString listed = describeRecoveredChanges(kept[0]);
     EXPECT_TRUE(listed.contains(QStringLiteral("Vægt: 1000 → 1100"))) << listed.toStdString();
     EXPECT_FALSE(listed.contains(QStringLiteral("vaegt"))) << listed.toStdString();
 
-    // The next start offers them, shown in the program's own window; a window that was not
-    // shown (the program ended first) leaves them to be offered again.
+    // The next start offers them to the same person once signed in, shown in the program's own
+    // window; a window that was not shown (the program ended first) leaves them to be offered again.
+    const QString who = dm->theKey();
+    const int whoId = dm->userId();
+    dm = std::make_unique<TdtmCommon>(QStringList{});
+    dm->setTheKey(who);
+    dm->setUserId(whoId);
     QString seen;
     bool showIt = false;
     recoveredChangesShower() = [&](QDialog* d) {
         if (!showIt) throw std::runtime_error("the program ended");
-        seen = d->findChild<QPlainTextEdit*>()->toPlainText();
+        auto* list = d->findChild<QTreeWidget*>(QStringLiteral("twChanges"));
+        for (int i = 0; list && i < list->topLevelItemCount(); ++i)
+            seen += list->topLevelItem(i)->text(0) + u'\n';
     };
     const auto unhook = qScopeGuard([] { recoveredChangesShower() = nullptr; });
     prompt.asked.clear();
@@ -179,4 +186,31 @@ TEST(ConnectionLoss, AFieldShownByItsLookupIsKeptAsTheWindowShowsIt)
     const QStringList lines = readableChanges(packet, *notes);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines[0], QStringLiteral("Forsøg 010052601-001: Vedrørende: Afgrøde → Ukrudt"));
+}
+
+// An old value with nothing in it reads "(tom)", whatever the field holds: no value, an empty text,
+// blanks.
+TEST(ConnectionLoss, AnEmptyOldValueReadsTomWhateverItsType)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ClientDataSet ds(QStringLiteral("cdAktivitet"));
+    ds.addField(QStringLiteral("id"), remote::FieldType::Integer).setProviderFlags(remote::FlagKey);
+    ds.addField(QStringLiteral("Tekst"), remote::FieldType::String, 40).setDisplayLabel(QStringLiteral("Tekst"));
+    ds.addField(QStringLiteral("Status"), remote::FieldType::String, 4).setDisplayLabel(QStringLiteral("Status"));
+    ds.addField(QStringLiteral("UgeFlyt"), remote::FieldType::Integer).setDisplayLabel(QStringLiteral("Flyttet uger"));
+    ds.createDataSet();
+    ds.appendRecord({1, QString(), QStringLiteral("  "), QVariant()});
+    ds.mergeChangeLog();
+    ds.edit();
+    ds.fieldByName(QStringLiteral("Tekst")).setValue(QStringLiteral("Sprøjtning"));
+    ds.fieldByName(QStringLiteral("Status")).setValue(QStringLiteral("U"));
+    ds.fieldByName(QStringLiteral("UgeFlyt")).setValue(2);
+    ds.post();
+    const QString packet = dir.filePath(QStringLiteral("cdAktivitet.xml"));
+    ds.saveToFile(packet, ClientDataSet::SaveRows::Fetched);
+    const QStringList lines = readableChanges(packet, ds);
+    ASSERT_EQ(lines.size(), 1);
+    for (const char* told : {"Tekst: (tom) → Sprøjtning", "Status: (tom) → U", "Flyttet uger: (tom) → 2"})
+        EXPECT_TRUE(lines[0].contains(QString::fromUtf8(told))) << lines[0].toStdString();
 }

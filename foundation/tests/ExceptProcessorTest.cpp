@@ -199,7 +199,8 @@ TEST_F(ExceptProcessorTest, SocketErrorsRestartThroughTheCommonDataModuleOnce)
         EXPECT_EQ(restarter.restarts, 1);
         EXPECT_TRUE(dm.RestartingPCVL());
         ASSERT_EQ(prompt.asked.size(), 1); // the restart message only
-        EXPECT_EQ(prompt.asked[0].text, QStringLiteral("string.restart"));
+        EXPECT_EQ(prompt.asked[0].text,
+                  QStringLiteral("Forbindelsen til serveren er afbrudt. Fennaro starter forfra."));
     }
     TTranslator::instance().setNoTransMode(false);
     SettingsStore::setUserStoreFile(QString());

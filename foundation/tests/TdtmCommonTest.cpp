@@ -178,7 +178,8 @@ TEST_F(CommonFixture, RestartRunsOnceAndEveryLaterCallAbortsQuietly)
     dm.restartPCvl();
     EXPECT_EQ(restarter.restarts, 1);
     ASSERT_EQ(prompt.asked.size(), 1);
-    EXPECT_EQ(prompt.asked[0].text, QStringLiteral("string.restart")); // no translation installed: the key
+    // No translation loaded yet (a first start): the Danish words, never the key.
+    EXPECT_EQ(prompt.asked[0].text, QStringLiteral("Forbindelsen til serveren er afbrudt. Fennaro starter forfra."));
     EXPECT_TRUE(dm.RestartingPCVL());
     EXPECT_FALSE(dm.tmKeepAlive()->isActive());
     EXPECT_FALSE(dm.checkshConTovelundOK());

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
@@ -89,6 +90,33 @@ TEST_F(TranslateFormTest, TranslatesEveryKindByName)
     EXPECT_EQ(fx.wwgMaal->column(0).groupName, QStringLiteral("Time"));
     EXPECT_EQ(fx.wwgMaal->column(1).title, QStringLiteral("Værdi")); // no row: keeps its label
     EXPECT_EQ(fx.wwgMaal->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Date"));
+}
+
+// A translated caption brings its Alt letter; a shortcut the button has of its own stays.
+TEST_F(TranslateFormTest, ATranslatedCaptionKeepsTheButtonsOwnShortcut)
+{
+    t.setLanguageStrings(
+        {{QStringLiteral("frmHosts"), QStringLiteral("btnTilfoej.caption"), QStringLiteral("Legg &til")},
+         {QStringLiteral("frmHosts"), QStringLiteral("btnLuk.caption"), QStringLiteral("&Lukk")}});
+    QDialog form;
+    form.setObjectName(QStringLiteral("frmHosts"));
+    auto* add = new QPushButton(QStringLiteral("&Tilføj"), &form);
+    add->setObjectName(QStringLiteral("btnTilfoej"));
+    add->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+    auto* close = new QPushButton(QStringLiteral("&Luk"), &form);
+    close->setObjectName(QStringLiteral("btnLuk"));
+    translateForm(&form);
+    EXPECT_EQ(add->text(), QStringLiteral("Legg &til"));
+    EXPECT_EQ(add->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    // Its Alt letter works beside it.
+    int clicked = 0;
+    QObject::connect(add, &QPushButton::clicked, [&clicked] { ++clicked; });
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QTest::keyClick(&form, Qt::Key_T, Qt::AltModifier);
+    EXPECT_EQ(clicked, 1);
+    EXPECT_EQ(close->text(), QStringLiteral("&Lukk"));
+    EXPECT_EQ(close->shortcut(), QKeySequence::mnemonic(QStringLiteral("&Lukk")));
 }
 
 TEST_F(TranslateFormTest, LookupCombosKeepTheirDataRows)

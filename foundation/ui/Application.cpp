@@ -23,15 +23,11 @@
 #include "ValueDelegate.h"
 #include "WindowTranslation.h"
 
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QDir>
 #include <QHelpEvent>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QToolTip>
-#include <QVBoxLayout>
 
 #include <exception>
 #include <typeinfo>
@@ -193,45 +189,6 @@ void installRecoveryCollector()
             for (auto* ds : top->findChildren<dataset::ClientDataSet*>())
                 if (!ds->providerName().isEmpty()) dm.watchForRecovery(ds);
     };
-}
-
-std::function<void(QDialog*)>& recoveredChangesShower()
-{
-    static std::function<void(QDialog*)> shower;
-    return shower;
-}
-
-void showRecoveredChanges(const QString& folder)
-{
-    QDialog dlg(QApplication::activeWindow());
-    dlg.setObjectName(QStringLiteral("frmRecoveredChanges"));
-    dlg.setWindowTitle(recoveryText(folder, RecoveryText::Title));
-    const QString text = describeRecoveredChanges(folder);
-    auto* layout = new QVBoxLayout(&dlg);
-    auto* list = new QPlainTextEdit(text, &dlg);
-    list->setObjectName(QStringLiteral("meChanges"));
-    list->setReadOnly(true);
-    list->setLineWrapMode(QPlainTextEdit::NoWrap);
-    layout->addWidget(list);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dlg);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    layout->addWidget(buttons);
-    dlg.resize(760, 420);
-    if (recoveredChangesShower())
-        recoveredChangesShower()(&dlg);
-    else
-        dlg.exec();
-}
-
-void offerRecoveredChanges()
-{
-    for (const QString& folder : recoveredChangeFolders()) {
-        // In the language of the session that kept them.
-        const QString question = recoveryText(folder, RecoveryText::Question).arg(QDir::toNativeSeparators(folder));
-        // Shown in the program's own window; offered again until the person has seen it or said no.
-        if (Services::prompt().confirm(question)) showRecoveredChanges(folder);
-        markRecoveredChangesOffered(folder);
-    }
 }
 
 } // namespace fennaro

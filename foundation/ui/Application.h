@@ -30,10 +30,12 @@ void installRecoveryCollector();
 // row (part of installFoundationUi).
 void installGridKeyRefusal();
 
-// After a restart that kept unsent changes: offers each kept folder, as a list to
-// type in again shown in the program's own window; once seen (or declined) it is not
-// offered again.
+// After sign-in: offers the person each folder of changes kept from their own session at a lost
+// connection, in the window that stores them again; once seen (or declined) it is not offered
+// again. Nobody else is asked about them.
 void offerRecoveredChanges();
+// The window of one folder's kept changes.
+void showRecoveredChanges(const QString& folder);
 // Tests look at the window of kept changes themselves; empty: exec().
 std::function<void(QDialog*)>& recoveredChangesShower();
 

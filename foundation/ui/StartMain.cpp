@@ -38,6 +38,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSizePolicy>
 #include <QStyle>
 #include <QSysInfo>
@@ -402,6 +403,27 @@ void TfrmStartMain::showEvent(QShowEvent* event)
     } catch (...) {
         processCurrentException();
     }
+}
+
+void TfrmStartMain::setVisible(bool visible)
+{
+    if (!visible && isVisible() && !isMinimized()) {
+        m_shownAt = frameGeometry();
+    } else if (visible && !isVisible() && m_shownAt.isValid()) {
+        // Placed by the program, so the window manager does not place it anew.
+        QRect at = m_shownAt;
+        const QScreen* s = QGuiApplication::screenAt(at.center());
+        if (!s) s = screen() ? screen() : QGuiApplication::primaryScreen();
+        if (s) {
+            const QRect room = s->availableGeometry();
+            at.moveRight(std::min(at.right(), room.right()));
+            at.moveBottom(std::min(at.bottom(), room.bottom()));
+            at.moveLeft(std::max(at.left(), room.left()));
+            at.moveTop(std::max(at.top(), room.top()));
+        }
+        move(at.topLeft());
+    }
+    QMainWindow::setVisible(visible);
 }
 
 void TfrmStartMain::startModuleWindow(const QString& name, QAction* action, bool* guard, const QString& messageKey)

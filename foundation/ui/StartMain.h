@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QMainWindow>
 #include <QPointer>
+#include <QRect>
 #include <functional>
 #include <map>
 
@@ -94,6 +95,9 @@ public:
     QLabel* pnTvk = nullptr;
     QPlainTextEdit* meLog = nullptr;
 
+    // Hidden while a module runs, shown again where it was, inside the screen.
+    void setVisible(bool visible) override;
+
 signals:
     // The launcher has closed: the program ends.
     void launcherClosed();
@@ -129,6 +133,7 @@ private:
     QTimer* tmCloseForm = nullptr;
     QTimer* tmStart = nullptr;
     QLabel* lblModul = nullptr;
+    QRect m_shownAt; // where it was (its frame) when it was last hidden
 };
 
 extern TfrmStartMain* frmStartMain;

@@ -5,16 +5,19 @@
 #include "LookupCombo.h"
 #include "RadioGroup.h"
 #include "Translation.h"
+#include "WindowTitle.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolBar>
@@ -22,6 +25,27 @@
 
 namespace fennaro {
 namespace {
+
+// A translated caption brings its own Alt letter; a shortcut the control has of its own (Ctrl+O on
+// "Tilføj") stays with it in every language, and the caption's Alt letter works beside it.
+void setCaption(QAbstractButton* b, const QString& text)
+{
+    const QKeySequence own = b->shortcut();
+    const bool ownShortcut = !own.isEmpty() && own != QKeySequence::mnemonic(b->text());
+    b->setText(text);
+    if (!ownShortcut) return;
+    b->setShortcut(own);
+    static const QString kAltLetter = QStringLiteral("altLetter");
+    auto* letter = b->findChild<QShortcut*>(kAltLetter, Qt::FindDirectChildrenOnly);
+    if (!letter) {
+        letter = new QShortcut(b);
+        letter->setObjectName(kAltLetter);
+        QObject::connect(letter, &QShortcut::activated, b, [b] {
+            if (b->isEnabled() && b->isVisible()) b->click();
+        });
+    }
+    letter->setKey(QKeySequence::mnemonic(text));
+}
 
 enum class Kind {
     None,
@@ -172,7 +196,7 @@ void translateForm(QWidget* f, const QString& alternativeName, bool translateCom
             if (auto* g = qobject_cast<QGroupBox*>(o))
                 g->setTitle(tr(k(o, ".caption"), blank));
             else
-                static_cast<QAbstractButton*>(o)->setText(tr(k(o, ".caption"), blank));
+                setCaption(static_cast<QAbstractButton*>(o), tr(k(o, ".caption"), blank));
             break;
         case Kind::TabSheet: {
             QTabWidget* tw = tabWidgetOfPage(o);
@@ -202,7 +226,7 @@ void translateForm(QWidget* f, const QString& alternativeName, bool translateCom
             }
             break;
         case Kind::ToolButton:
-            static_cast<QToolButton*>(o)->setText(tr(k(o, ".caption"), blank));
+            setCaption(static_cast<QToolButton*>(o), tr(k(o, ".caption"), blank));
             break;
         case Kind::DBGrid: {
             auto* g = static_cast<TDBGrid*>(o);
@@ -214,11 +238,11 @@ void translateForm(QWidget* f, const QString& alternativeName, bool translateCom
             // Only a real translation replaces a button's caption: without one it
             // keeps its design caption (or its action's), never its key.
             if (t.getAnyTranslation(m, k(o, ".caption")))
-                static_cast<QPushButton*>(o)->setText(tr(k(o, ".caption"), blank));
+                setCaption(static_cast<QPushButton*>(o), tr(k(o, ".caption"), blank));
             break;
         case Kind::SpeedButton: {
             auto* b = static_cast<QToolButton*>(o);
-            if (speedCaptionShown(b->text())) b->setText(tr(k(o, ".caption"), blank));
+            if (speedCaptionShown(b->text())) setCaption(b, tr(k(o, ".caption"), blank));
             b->setToolTip(tr(k(o, ".hint"), b->toolTip()));
             break;
         }
@@ -354,6 +378,8 @@ void translateNewWindow(QWidget* f, const QString& alternativeName, bool transla
     if (TTranslator::instance().addTranslateMode()) getTranslationForm(f, alternativeName);
     translateForm(f, alternativeName, translateCombo);
     translateWWGrids(f, alternativeName);
+    // Every dialog's title is read whole in the window manager's title bar, in every language.
+    if (qobject_cast<QDialog*>(f)) keepWholeTitle(f);
 }
 
 } // namespace fennaro

@@ -29,6 +29,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QToolButton>
@@ -478,6 +479,13 @@ void TfrmPrintBrowser::ShowModal()
     exec();
 }
 
+void TfrmPrintBrowser::ShowModalTitled(const QString& title)
+{
+    m_pageTitle = title.trimmed();
+    const auto untitled = qScopeGuard([this] { m_pageTitle.clear(); });
+    ShowModal();
+}
+
 void TfrmPrintBrowser::Show()
 {
     m_showsHelp = false;
@@ -505,6 +513,11 @@ void TfrmPrintBrowser::noteAskingModule()
 void TfrmPrintBrowser::applyTitle()
 {
     if (FUseAsLogin) return;
+    // A page of the launcher's start menu is titled as its button: it is no module's print.
+    if (!m_pageTitle.isEmpty()) {
+        setWindowTitle(m_pageTitle);
+        return;
+    }
     auto text = [](const QString& module, const QString& key, const QString& def) {
         return dtmCommon ? dtmCommon->getTranslation(module, key, def) : def;
     };

@@ -46,6 +46,7 @@ public:
     void UseForHelp() override;
     void UseForReport() override;
     void ShowModal() override;
+    void ShowModalTitled(const QString& title) override;
     void Show() override;
     void ShowHelp() override;
 
@@ -158,6 +159,7 @@ private:
     bool m_showingOwnPage = false;
     bool m_showsHelp = false;          // the page shown is a help page
     bool m_askedFromTrialPlan = false; // asked for by the trial plan's window, not the register's
+    QString m_pageTitle;               // the title of a page the window is titled by, while it shows it
     QString FUserName;
     QString m_loginToken;
     QString m_automationScript;

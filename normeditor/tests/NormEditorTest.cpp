@@ -12,8 +12,11 @@
 #include "DlgEditLanguage.h"
 #include "ExceptProcessor.h"
 #include "Guard.h"
+#include "KeptChanges.h"
+#include "KeptChangesWindow.h"
 #include "LookupCombo.h"
 #include "NormEdit.h"
+#include "NormKeptChanges.h"
 #include "NormPanel.h"
 #include "NormSteps.h"
 #include "NormTables.h"
@@ -56,6 +59,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace fennaro;
@@ -1092,10 +1096,18 @@ TEST_F(NormEditor, YesAndNoFollowTheSessionsLanguage)
 
 } // namespace
 
+namespace {
+// Whether another person changed the kept item while the connection was gone.
+class NormEditorKept : public NormEditor, public ::testing::WithParamInterface<bool> {};
+} // namespace
+
 // A crop's weight typed, the server gone, the next table chosen in the list: the first message is the
-// program's own, the program restarts, and the weight is kept under its item.
-TEST_F(NormEditor, AWeightTypedBeforeTheServerIsGoneIsKeptAndTheProgramRestarts)
+// program's own, the program restarts, and the weight is kept under its item. Back, the person stores
+// it in one step through the editor's save; when another person changed the weight meanwhile, the
+// save's stale check shows both values in the reconcile dialog, and theirs stays.
+TEST_P(NormEditorKept, AWeightTypedBeforeTheServerIsGoneIsKeptAndStoredAgain)
 {
+    const bool changedMeanwhile = GetParam();
     class NoRestart final : public IRestarter {
     public:
         void restart() override {}
@@ -1147,10 +1159,60 @@ TEST_F(NormEditor, AWeightTypedBeforeTheServerIsGoneIsKeptAndTheProgramRestarts)
         if (l.contains(u"→ 1234"_qs)) line = l;
     ASSERT_FALSE(line.isEmpty()) << listed.toStdString();
     EXPECT_TRUE(line.contains(u"Vinterhvede"_qs)) << line.toStdString();
+    // Under its table as the window's list names it: a number and a name repeat in several tables.
+    EXPECT_TRUE(line.startsWith(tables->itemText(0) + u", "_qs)) << line.toStdString();
     // The field by the label beside it.
     QString label;
     for (const QLabel* l : w->findChildren<QLabel*>())
         if (l->buddy() == weight) label = l->text();
     ASSERT_FALSE(label.isEmpty());
     EXPECT_TRUE(line.contains(label + u": 1000 → 1234"_qs)) << line.toStdString();
+
+    // The program starts again and eva signs in: one click on "Gem" stores the weight through the
+    // norm editor's save.
+    ASSERT_TRUE(m_server.restart()) << m_server.errorString().toStdString();
+    ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
+    login(u"eva"_qs);
+    if (changedMeanwhile) {
+        fennaro::testing::SecondSession finn;
+        ASSERT_TRUE(finn.signIn(m_server.port(), QStringLiteral("finn")));
+        EXPECT_EQ(finn.change(QStringLiteral("rdmMidasNormer"), QStringLiteral("prvNorm01_edit"),
+                              {{QStringLiteral("pLanguageId"), QStringLiteral("da")}}, QStringLiteral("lsnnr"),
+                              QStringLiteral("1"), QStringLiteral("VAEGT"), QStringLiteral("1111")),
+                  QString());
+        installReconcileDialog();
+        m_reconcile->answer = QStringLiteral("rbCancel");
+    }
+    registerNormEditorKeptChanges();
+    const auto unregister = qScopeGuard([] { registerKeptChangeSaver(u"rdmMidasNormer"_qs, {}); });
+    QStringList results;
+    recoveredChangesShower() = [&results](QDialog* d) {
+        auto* k = qobject_cast<TfrmKeptChanges*>(d);
+        ASSERT_TRUE(k);
+        d->show();
+        QTest::mouseClick(k->btnGem, Qt::LeftButton, Qt::NoModifier, k->btnGem->rect().center());
+        for (int i = 0; i < k->twChanges->topLevelItemCount(); ++i)
+            results << k->twChanges->topLevelItem(i)->text(1);
+        d->reject();
+    };
+    const auto unshow = qScopeGuard([] { recoveredChangesShower() = nullptr; });
+    m_prompt.asked.clear();
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    offerRecoveredChanges();
+    ASSERT_EQ(m_prompt.asked.size(), 1);
+    ASSERT_EQ(results.size(), 1);
+    if (!changedMeanwhile) {
+        EXPECT_EQ(results, QStringList{u"Gemt"_qs});
+        EXPECT_EQ(db(u"SELECT vaegt FROM norm01_common WHERE lsnnr = '1'"_qs).toDouble(), 1234.0);
+        return;
+    }
+    ASSERT_EQ(m_reconcile->shown, 1) << "the stale check said nothing";
+    const QStringList shown = m_reconcile->field(u"VAEGT"_qs);
+    ASSERT_EQ(shown.size(), 3) << m_reconcile->fields.join(u' ').toStdString();
+    EXPECT_EQ(shown.at(0), u"1234"_qs);
+    EXPECT_EQ(shown.at(2), u"1111"_qs);
+    EXPECT_TRUE(results[0].startsWith(u"Ikke gemt"_qs)) << results[0].toStdString();
+    EXPECT_EQ(db(u"SELECT vaegt FROM norm01_common WHERE lsnnr = '1'"_qs).toDouble(), 1111.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(NobodyElseOrAnotherPerson, NormEditorKept, ::testing::Bool());

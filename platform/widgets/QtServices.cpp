@@ -1,5 +1,6 @@
 #include "QtServices.h"
 #include "TypedDate.h"
+#include "WindowTitle.h"
 
 #include <QAction>
 #include <QApplication>
@@ -273,8 +274,7 @@ bool QtPromptService::inputText(const QString& title, const QString& label, QStr
     dialog.setTextValue(value ? *value : QString());
     // Wide enough for its title and the whole value (an address), within the screen.
     const QFontMetrics fm(dialog.font());
-    const int want =
-        std::max(fm.horizontalAdvance(dialog.windowTitle()) + 160, fm.horizontalAdvance(dialog.textValue()) + 80);
+    const int want = std::max(wholeTitleWidth(&dialog), fm.horizontalAdvance(dialog.textValue()) + 80);
     const QSize hint = dialog.sizeHint();
     dialog.resize(std::clamp(want, hint.width(), std::max(hint.width(), 1000)), hint.height());
     const bool ok = runPrompt(dialog) == QDialog::Accepted;

@@ -8,6 +8,7 @@
 #include "Translation.h"
 
 #include "TypedDate.h"
+#include "WindowTitle.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -149,12 +150,8 @@ void TfrmMpData::showEvent(QShowEvent* e)
     selectData(CbxStadium, regstadiumShown);
     if (getmaalflad && maalfladShown.isValid() && !maalfladShown.isNull())
         edtMaalflad->setText(QLocale().toString(maalfladShown.toDouble()));
-    // Wide enough for its own title beside the title bar's buttons, in every language.
-    QFont titleFont = font();
-    titleFont.setBold(true);
-    const int titleRoom = QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + 160;
-    if (width() < titleRoom) resize(titleRoom, height());
-    setMinimumWidth(std::max(minimumWidth(), titleRoom));
+    // Its whole title, " — Fennaro" and the frame's buttons included, in every language.
+    keepWholeTitle(this);
     QDialog::showEvent(e);
 }
 

@@ -133,6 +133,8 @@ TfrmMain::TfrmMain(QWidget* parent) : TModuleWindow(QStringLiteral("frmMain"), p
                reg().readInteger(kSetup, QStringLiteral("height"), 720));
     if (const QScreen* s = screen()) size = size.boundedTo(s->availableGeometry().size());
     resize(size);
+    // Maximised again when it was closed so (a language switch closes and reopens it).
+    if (reg().readBool(kSetup, QStringLiteral("maximized"), false)) setWindowState(windowState() | Qt::WindowMaximized);
     for (TRegisterFrame* f : std::as_const(m_frames))
         if (f) f->createframe();
 
@@ -463,8 +465,11 @@ bool TfrmMain::canClose()
 void TfrmMain::writeSettings()
 {
     SettingsStore& s = reg();
-    s.writeInteger(kSetup, QStringLiteral("width"), width());
-    s.writeInteger(kSetup, QStringLiteral("height"), height());
+    // A maximised window keeps the size it had before, for when it is restored.
+    const QSize normal = isMaximized() || isFullScreen() ? normalGeometry().size() : size();
+    s.writeInteger(kSetup, QStringLiteral("width"), normal.isValid() ? normal.width() : width());
+    s.writeInteger(kSetup, QStringLiteral("height"), normal.isValid() ? normal.height() : height());
+    s.writeBool(kSetup, QStringLiteral("maximized"), isMaximized());
     s.writeInteger(kSetup, QStringLiteral("gruppering"), rgGrupper->itemIndex());
     if (rgGrupper->itemIndex() > 0 && pgcForslist->count() > 0)
         s.writeInteger(kSetup, QStringLiteral("gruppeTag"), pgcForslist->tabData(pgcForslist->currentIndex()).toInt());

@@ -109,7 +109,7 @@ TdlNotat::TdlNotat(TdtmMain& dtm, QWidget* owner) : QDialog(owner), m_dtm(dtm)
     edTid->setMaxLength(60);
     keepOneLine(edTid);
     lblTid->setBuddy(edTid);
-    auto* lblNotat = new QLabel(QStringLiteral("N&otat:"), this);
+    auto* lblNotat = new QLabel(QStringLiteral("&Notat:"), this);
     lblNotat->setObjectName(QStringLiteral("lblNotat"));
     meNotat = new QPlainTextEdit(this);
     meNotat->setObjectName(QStringLiteral("meNotat"));

@@ -4,6 +4,7 @@
 #include "TdtmCommon.h"
 #include "TranslateForm.h"
 #include "TrialList.h"
+#include "WindowTitle.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -67,8 +68,8 @@ TdlgSelectTvk::TdlgSelectTvk(QWidget* owner, int aCurrentTvk_Nr, const QList<TTr
         m_texts.append(QStringLiteral("%1 - %2").arg(u.number).arg(u.name));
     }
     translateNewWindow(this);
-    // Wide enough for its title in full beside the title bar's icon and buttons.
-    setMinimumWidth(std::max(minimumSizeHint().width(), fontMetrics().horizontalAdvance(windowTitle()) + 160));
+    // Its whole title, " — Fennaro" and the frame's buttons included, in every language.
+    keepWholeTitle(this);
     PopulateAndSetSelectedIndex(aCurrentTvk_Nr);
     connect(cbTrivelsksEnheder, &QComboBox::currentIndexChanged, this, [this] { updateOk(); });
 }

@@ -30,6 +30,7 @@
 #include "TfrmLog.h"
 #include "Translation.h"
 #include "TranslationServer.h"
+#include "WindowTitle.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -512,9 +513,7 @@ TEST_F(TerminalWindows, TheTerminalDialogShowsItsWholeTitle)
                 ASSERT_NE(d, nullptr);
                 title = d->windowTitle();
                 width = d->width();
-                QFont bold = d->font();
-                bold.setBold(true);
-                need = QFontMetrics(bold).horizontalAdvance(title) + TfrmEditTerminals::kTitleFrame;
+                need = wholeTitleWidth(d);
                 d->reject();
             });
             w->findChild<QAction*>(QLatin1String(open))->trigger();

@@ -8,6 +8,7 @@
 #include "TdtmMain.h"
 #include "TranslateForm.h"
 #include "Translation.h"
+#include "WindowTitle.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -96,12 +97,9 @@ void TfrmEditTerminals::changeEvent(QEvent* e)
 
 void TfrmEditTerminals::fitTitle()
 {
-    // The caption (new or rename, in any language) is read whole in the frame's title bar, which
-    // draws it in bold: the dialog is at least that wide.
-    QFont bold = font();
-    bold.setBold(true);
-    const int need = QFontMetrics(bold).horizontalAdvance(windowTitle()) + kTitleFrame;
-    setMinimumWidth(qMax(layout() ? layout()->minimumSize().width() : 0, need));
+    // The caption (new or rename, in any language) is read whole in the frame's title bar, with
+    // " — Fennaro" and the frame's buttons.
+    keepWholeTitle(this);
 }
 
 QString TfrmEditTerminals::txt(const char* key) const

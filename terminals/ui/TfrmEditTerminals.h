@@ -28,8 +28,6 @@ public:
     qint64 savedId() const { return m_savedId; } // the terminal's id after a save
 
     void accept() override;
-    // The room a window frame's title bar takes beside the caption: icon, buttons, margins.
-    static constexpr int kTitleFrame = 140;
 
 protected:
     void changeEvent(QEvent* e) override;

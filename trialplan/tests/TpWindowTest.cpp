@@ -16,6 +16,8 @@
 #include "FieldLinks.h"
 #include "FoundationWiring.h"
 #include "Guard.h"
+#include "KeptChanges.h"
+#include "KeptChangesWindow.h"
 #include "LookupHandler.h"
 #include "RecoveredChanges.h"
 #include "SecondSession.h"
@@ -30,6 +32,7 @@
 #include "TpBasicTreatmentsPage.h"
 #include "TpBasisPages.h"
 #include "TpDialogs.h"
+#include "TpKeptChanges.h"
 #include "TpMain.h"
 #include "TpMeasurementDialogs.h"
 #include "TpMeasurementPage.h"
@@ -38,6 +41,7 @@
 #include "TpPlanret.h"
 #include "TpRowsModel.h"
 #include "TpSteps.h"
+#include "TpTextPages.h"
 #include "TpTreatments.h"
 #include "TpTrialTreatmentsPage.h"
 #include "Translation.h"
@@ -49,6 +53,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -1325,7 +1330,7 @@ TEST_P(TpLostConnection, OneClickAfterTheServerIsGoneKeepsTheValueAndRestarts)
     TfrmTpMain* w = open(1);
     w->pgcMain->setCurrentIndex(int(at));
     ASSERT_EQ(w->page(), at);
-    QString kept;
+    QString kept, section;
     if (at == TpPage::Grundbeh) {
         auto* page = w->findChild<TframeGrundbehp*>();
         ASSERT_NE(page, nullptr);
@@ -1362,6 +1367,28 @@ TEST_P(TpLostConnection, OneClickAfterTheServerIsGoneKeepsTheValueAndRestarts)
             QApplication::sendEvent(field, &press);
         }
         kept = QStringLiteral("→ 12.06.2026");
+    } else if (at == TpPage::Valgtxt) {
+        // The Danish text of the plan's first section, typed on at its end.
+        auto* page = qobject_cast<TframeValgtxt*>(w->frame(TpPage::Valgtxt));
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(page->panels.at(0)->title(), QStringLiteral("da"));
+        section = page->tvValgtxt->currentItem()->text(0).section(u'-', 1);
+        ASSERT_FALSE(section.isEmpty());
+        QPlainTextEdit* text = page->meTekst.at(0);
+        QApplication::setActiveWindow(w);
+        const QPoint in(4, 4);
+        for (const QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent click(t, in, text->viewport()->mapToGlobal(in), Qt::LeftButton,
+                              t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(text->viewport(), &click);
+        }
+        QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QApplication::sendEvent(text, &end);
+        for (const QChar ch : QStringLiteral(" TABT")) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(text, &press);
+        }
+        kept = QStringLiteral(" TABT");
     } else {
         auto* page = w->findChild<TframeForsbehp*>();
         ASSERT_NE(page, nullptr);
@@ -1412,7 +1439,62 @@ TEST_P(TpLostConnection, OneClickAfterTheServerIsGoneKeepsTheValueAndRestarts)
         if (l.contains(kept)) line = l;
     ASSERT_FALSE(line.isEmpty()) << listed.toStdString();
     EXPECT_TRUE(line.startsWith(QStringLiteral("Plan 010112601"))) << line.toStdString();
+    // A text names its section and its language as the texts' page shows them.
+    if (at == TpPage::Valgtxt) {
+        EXPECT_TRUE(line.startsWith(QStringLiteral("Plan 010112601, Afsnit %1, da: ").arg(section)))
+            << line.toStdString();
+    }
+
+    // The program starts again and the person signs in: one click on "Gem" stores every kept change
+    // through the plan's save, and each line says so.
+    delete m_window.data();
+    m_con.reset();
+    ASSERT_TRUE(m_server.restart()) << m_server.errorString().toStdString();
+    ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
+    TLookupHandler::FreeInstance();
+    m_dm.reset();
+    m_dm = std::make_unique<TdtmCommon>(QStringList{});
+    m_dm->testLogin(QStringLiteral("bent"), QStringLiteral("demo"));
+    m_dm->translate = [](const QString& m, const QString& n, const QString& d) { return getTranslation(m, n, d); };
+    registerTrialPlanKeptChanges();
+    const auto unregister = qScopeGuard([] { registerKeptChangeSaver(QStringLiteral("rdmMidasTrialPlan"), {}); });
+    QStringList results;
+    recoveredChangesShower() = [&results](QDialog* d) {
+        auto* k = qobject_cast<TfrmKeptChanges*>(d);
+        ASSERT_TRUE(k);
+        d->show();
+        const QPoint in = k->btnGem->rect().center();
+        for (const QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent click(t, in, k->btnGem->mapToGlobal(in), Qt::LeftButton,
+                              t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(k->btnGem, &click);
+        }
+        for (int i = 0; i < k->twChanges->topLevelItemCount(); ++i)
+            results << k->twChanges->topLevelItem(i)->text(1);
+        d->reject();
+    };
+    const auto unshow = qScopeGuard([] { recoveredChangesShower() = nullptr; });
+    m_prompt.asked.clear();
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    offerRecoveredChanges();
+    ASSERT_EQ(m_prompt.asked.size(), 1);
+    ASSERT_FALSE(results.isEmpty());
+    for (const QString& r : std::as_const(results))
+        EXPECT_EQ(r, QStringLiteral("Gemt"));
+    if (at == TpPage::Grundbeh) {
+        EXPECT_EQ(
+            m_server.storedValue(QStringLiteral("SELECT count(*) FROM grundbehp WHERE planid_id = 1 AND MGD = 177"))
+                .toInt(),
+            1);
+    } else if (at == TpPage::Valgtxt) {
+        EXPECT_EQ(m_server
+                      .storedValue(QStringLiteral("SELECT count(*) FROM valgtxt_language WHERE languageid = 'da' "
+                                                  "AND tekst LIKE '% TABT'"))
+                      .toInt(),
+                  1);
+    }
+    EXPECT_TRUE(recoveredChangeFolders().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(PlanPages, TpLostConnection,
-                         ::testing::Values(TpPage::Grundbeh, TpPage::Forsbeh, TpPage::Maalparm));
+                         ::testing::Values(TpPage::Grundbeh, TpPage::Forsbeh, TpPage::Maalparm, TpPage::Valgtxt));

@@ -9,6 +9,7 @@
 #include "TpFrames.h"
 #include "TpMeasurementKit.h"
 #include "TranslateForm.h"
+#include "WindowTitle.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -104,14 +105,8 @@ TdlLedfrap::TdlLedfrap(TdtmTrialPlan& dtm, QWidget* parent) : QDialog(parent), m
 void TdlLedfrap::setWinCaption(const QString& c)
 {
     setWindowTitle(c);
-    // The title bar's font is the window manager's, often bold: measured bold, with room for the
-    // icon and the buttons beside it.
-    QFont f = font();
-    f.setBold(true);
-    const int want = QFontMetrics(f).horizontalAdvance(c) + 160;
-    const QScreen* s = screen();
-    const int most = s ? s->availableGeometry().width() * 9 / 10 : want;
-    if (width() < want) resize(std::min(want, most), height());
+    // The whole title, " — Fennaro" and the frame's buttons included, in every language.
+    keepWholeTitle(this);
 }
 
 void TdlLedfrap::setLsnNavn(const QString& n)

@@ -3,7 +3,9 @@
 #include "Global.h"
 #include "TestDoubles.h"
 #include "TestSupport.h"
+#include "Translation.h"
 
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 using namespace fennaro;
@@ -181,6 +183,32 @@ TEST_F(ReportsFacadeTest, StartMenuPagesOpenOnlyWebAddresses)
         ASSERT_EQ(prompt.asked.size(), 1) << bad;
         EXPECT_EQ(prompt.asked[0].kind, PromptKind::Error);
     }
+}
+
+// Without a desktop browser the start menu's pages open in the program's window, titled as the
+// launcher's button in the session's language; an address that is no web address is refused in it.
+TEST_F(ReportsFacadeTest, StartMenuPagesAreTitledAsTheirButtonAndRefusedInTheSessionsLanguage)
+{
+    common->translations[QStringLiteral("frmStartMain/acFsIntenet.caption")] = QStringLiteral("Trivelskene (no)");
+    shell.openResult = false;
+    TReportsFacadeADFS facade(&browser, common);
+    facade.PrintForsideFraStartMenu();
+    facade.PrintFordelingFraStartMenu();
+    EXPECT_EQ(browser.titles,
+              (QStringList{QStringLiteral("Trivelskene (no)"), QStringLiteral("Forsøgsadministration")}));
+    EXPECT_EQ(browser.shownModal.size(), 2);
+
+    TTranslator::instance().setLanguageStrings(
+        {{QStringLiteral("global"), QStringLiteral("string.ikkeWebadresse"),
+          QStringLiteral("Adressen \"%1\" er ikke en nettadresse (http eller https) og åpnes ikke.")}});
+    const auto unload = qScopeGuard([] { TTranslator::instance().closeLanguageStrings(); });
+    common->common.answers[QStringLiteral("trivelskLink")] = QStringLiteral("file:///etc/passwd");
+    prompt.asked.clear();
+    facade.PrintForsideFraStartMenu();
+    ASSERT_EQ(prompt.asked.size(), 1);
+    EXPECT_EQ(
+        prompt.asked[0].text,
+        QStringLiteral("Adressen \"file:///etc/passwd\" er ikke en nettadresse (http eller https) og åpnes ikke."));
 }
 
 TEST_F(ReportsFacadeTest, BaseAddressesAreAskedOnceUnlessEmpty)

@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -306,6 +307,35 @@ TEST_F(LauncherTest, AFailedStartShowsTheLauncherAgainAndCanBeRetried)
     l.acStartPcvl->trigger();
     EXPECT_EQ(tries, 2);
     EXPECT_EQ(closed->count(), 0);
+}
+
+// Hidden while a module runs, the launcher comes back where it was, whole inside the screen: after
+// "Vælg modul", after a failed start and after a language switch.
+TEST_F(LauncherTest, TheLauncherComesBackWhereItWasInsideTheScreen)
+{
+    TfrmStartMain& l = makeLauncher();
+    const QRect room = l.screen()->availableGeometry();
+    l.move(room.left() + 120, room.top() + 90);
+    const QPoint at = l.pos();
+    l.acStartPcvl->trigger();
+    EXPECT_FALSE(l.isVisible());
+    l.acShow->trigger();
+    EXPECT_TRUE(l.isVisible());
+    EXPECT_EQ(l.pos(), at);
+
+    // Left half below the screen's bottom and beyond its right edge: it comes back inside.
+    l.move(room.right() - l.frameGeometry().width() / 2, room.bottom() - l.frameGeometry().height() / 3);
+    l.acStartPcQv->trigger();
+    EXPECT_FALSE(l.isVisible());
+    l.acShow->trigger();
+    EXPECT_TRUE(room.contains(l.frameGeometry())) << l.frameGeometry().x() << "," << l.frameGeometry().y();
+
+    l.move(room.left() + 60, room.top() + 40);
+    const QPoint before = l.pos();
+    l.setLanguage(1); // English
+    EXPECT_TRUE(l.isVisible());
+    EXPECT_EQ(l.pos(), before);
+    l.setLanguage(0);
 }
 
 TEST_F(LauncherTest, LanguageSwitchReopensTheRegisterInTheNewLanguage)

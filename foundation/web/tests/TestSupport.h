@@ -107,6 +107,12 @@ public:
     void UseForHelp() override { ++helpUses; }
     void UseForReport() override {}
     void ShowModal() override { shownModal << current; }
+    QStringList titles; // of the pages shown titled
+    void ShowModalTitled(const QString& title) override
+    {
+        titles << title;
+        ShowModal();
+    }
     void Show() override { shown << current; }
 };
 

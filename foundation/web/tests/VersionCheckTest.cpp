@@ -2,7 +2,9 @@
 #include "Exceptions.h"
 #include "TestDoubles.h"
 #include "TestSupport.h"
+#include "Translation.h"
 
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 using namespace fennaro;
@@ -55,6 +57,21 @@ TEST(VersionCompareTest, AnUnreadableServerVersionGivesAClearMessage)
             EXPECT_TRUE(e.message().contains(QStringLiteral("Serverens programversion"))) << bad;
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(bad))) << bad;
         }
+    }
+}
+
+// Told in the session's language (a Norwegian session here), as the login has loaded its texts.
+TEST(VersionCompareTest, AnUnreadableServerVersionIsToldInTheSessionsLanguage)
+{
+    TTranslator::instance().setLanguageStrings(
+        {{QStringLiteral("frmLogin"), QStringLiteral("string.serverVersionUnreadable"),
+          QStringLiteral("Serverens programversjon \"%1\" kan ikke leses. Kontakt support.")}});
+    const auto unload = qScopeGuard([] { TTranslator::instance().closeLanguageStrings(); });
+    try {
+        TVersionAutoUpgrader::IsVersionOk(QStringLiteral("1.0.x"), QStringLiteral("1.4.11.0"));
+        ADD_FAILURE() << "accepted 1.0.x";
+    } catch (const ENonFatalError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Serverens programversjon \"1.0.x\" kan ikke leses. Kontakt support."));
     }
 }
 

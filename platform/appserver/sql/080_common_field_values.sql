@@ -29,11 +29,11 @@ INSERT OR IGNORE INTO language_strings (languageid, application_module, text_nam
 
 -- A lost connection: what happened to the unsent changes, and how they come back.
 INSERT OR IGNORE INTO language_strings (languageid, application_module, text_name, text) VALUES
-    ('da', 'dtmCommon', 'string.restartRecoveryOffer', 'Når Fennaro er startet igen, kan du se dem og indtaste dem igen.'),
-    ('en', 'dtmCommon', 'string.restartRecoveryOffer', 'When Fennaro has started again, you can see them and enter them again.'),
-    ('no', 'dtmCommon', 'string.restartRecoveryOffer', 'Når Fennaro har startet igjen, kan du se dem og legge dem inn på nytt.'),
-    ('sv', 'dtmCommon', 'string.restartRecoveryOffer', 'När Fennaro har startat igen kan du se dem och mata in dem på nytt.'),
-    ('da', 'global', 'string.aendringerGemtVedAfbrydelse', 'Forbindelsen til serveren blev afbrudt, før nogle ændringer var gemt. De er gemt i mappen %1.' || char(10) || char(10) || 'Vil du se dem nu, så du kan indtaste dem igen?'),
-    ('en', 'global', 'string.aendringerGemtVedAfbrydelse', 'The connection to the server was lost before some changes were saved. They were kept in the folder %1.' || char(10) || char(10) || 'Do you want to see them now, so you can enter them again?'),
-    ('no', 'global', 'string.aendringerGemtVedAfbrydelse', 'Forbindelsen til serveren ble brutt før noen endringer var lagret. De er lagret i mappen %1.' || char(10) || char(10) || 'Vil du se dem nå, så du kan legge dem inn på nytt?'),
-    ('sv', 'global', 'string.aendringerGemtVedAfbrydelse', 'Anslutningen till servern bröts innan några ändringar hade sparats. De har sparats i mappen %1.' || char(10) || char(10) || 'Vill du se dem nu, så att du kan mata in dem igen?');
+    ('da', 'dtmCommon', 'string.restartRecoveryOffer', 'Næste gang du logger på, kan du se dem og gemme dem igen.'),
+    ('en', 'dtmCommon', 'string.restartRecoveryOffer', 'The next time you sign in, you can see them and store them again.'),
+    ('no', 'dtmCommon', 'string.restartRecoveryOffer', 'Neste gang du logger på, kan du se dem og lagre dem igjen.'),
+    ('sv', 'dtmCommon', 'string.restartRecoveryOffer', 'Nästa gång du loggar in kan du se dem och spara dem igen.'),
+    ('da', 'global', 'string.aendringerGemtVedAfbrydelse', 'Forbindelsen til serveren blev afbrudt, før nogle ændringer var gemt. De er gemt i mappen %1.' || char(10) || char(10) || 'Vil du se dem nu og gemme dem igen?'),
+    ('en', 'global', 'string.aendringerGemtVedAfbrydelse', 'The connection to the server was lost before some changes were saved. They were kept in the folder %1.' || char(10) || char(10) || 'Do you want to see them now and store them again?'),
+    ('no', 'global', 'string.aendringerGemtVedAfbrydelse', 'Forbindelsen til serveren ble brutt før noen endringer var lagret. De er lagret i mappen %1.' || char(10) || char(10) || 'Vil du se dem nå og lagre dem igjen?'),
+    ('sv', 'global', 'string.aendringerGemtVedAfbrydelse', 'Anslutningen till servern bröts innan några ändringar hade sparats. De har sparats i mappen %1.' || char(10) || char(10) || 'Vill du se dem nu och spara dem igen?');

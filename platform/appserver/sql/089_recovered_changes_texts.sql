@@ -1,4 +1,5 @@
--- The window of changes kept at a lost connection: its title and the words of its lines.
+-- The window of changes kept at a lost connection: its title, the words of its lines, its buttons and
+-- what became of each line when stored again.
 
 INSERT OR IGNORE INTO language_strings (languageid, application_module, text_name, text) VALUES
     ('da', 'global', 'string.aendringerIkkeGemt', 'Ændringer, der ikke blev gemt'),
@@ -12,4 +13,40 @@ INSERT OR IGNORE INTO language_strings (languageid, application_module, text_nam
     ('da', 'global', 'string.nyRaekke', 'ny række'),
     ('en', 'global', 'string.nyRaekke', 'new row'),
     ('no', 'global', 'string.nyRaekke', 'ny rad'),
-    ('sv', 'global', 'string.nyRaekke', 'ny rad');
+    ('sv', 'global', 'string.nyRaekke', 'ny rad'),
+    ('da', 'global', 'string.gemt', 'Gemt'),
+    ('en', 'global', 'string.gemt', 'Stored'),
+    ('no', 'global', 'string.gemt', 'Lagret'),
+    ('sv', 'global', 'string.gemt', 'Sparad'),
+    ('da', 'global', 'string.ikkeGemt', 'Ikke gemt'),
+    ('en', 'global', 'string.ikkeGemt', 'Not stored'),
+    ('no', 'global', 'string.ikkeGemt', 'Ikke lagret'),
+    ('sv', 'global', 'string.ikkeGemt', 'Inte sparad'),
+    ('da', 'global', 'string.ingenGemmer', 'Ingen del af programmet gemmer disse ændringer.'),
+    ('en', 'global', 'string.ingenGemmer', 'No part of the program stores these changes.'),
+    ('no', 'global', 'string.ingenGemmer', 'Ingen del av programmet lagrer disse endringene.'),
+    ('sv', 'global', 'string.ingenGemmer', 'Ingen del av programmet sparar dessa ändringar.'),
+    ('da', 'frmRecoveredChanges', 'btnGem.caption', '&Gem'),
+    ('en', 'frmRecoveredChanges', 'btnGem.caption', '&Store'),
+    ('no', 'frmRecoveredChanges', 'btnGem.caption', '&Lagre'),
+    ('sv', 'frmRecoveredChanges', 'btnGem.caption', '&Spara'),
+    ('da', 'frmRecoveredChanges', 'btnLuk.caption', '&Luk'),
+    ('en', 'frmRecoveredChanges', 'btnLuk.caption', '&Close'),
+    ('no', 'frmRecoveredChanges', 'btnLuk.caption', 'Lu&kk'),
+    ('sv', 'frmRecoveredChanges', 'btnLuk.caption', 'S&täng'),
+    ('da', 'frmRecoveredChanges', 'string.kolonneAendring', 'Ændring'),
+    ('en', 'frmRecoveredChanges', 'string.kolonneAendring', 'Change'),
+    ('no', 'frmRecoveredChanges', 'string.kolonneAendring', 'Endring'),
+    ('sv', 'frmRecoveredChanges', 'string.kolonneAendring', 'Ändring'),
+    ('da', 'frmRecoveredChanges', 'string.kolonneResultat', 'Resultat'),
+    ('en', 'frmRecoveredChanges', 'string.kolonneResultat', 'Result'),
+    ('no', 'frmRecoveredChanges', 'string.kolonneResultat', 'Resultat'),
+    ('sv', 'frmRecoveredChanges', 'string.kolonneResultat', 'Resultat'),
+    ('da', 'frmTpMain', 'string.keptAfsnit', 'Afsnit'),
+    ('en', 'frmTpMain', 'string.keptAfsnit', 'Section'),
+    ('no', 'frmTpMain', 'string.keptAfsnit', 'Avsnitt'),
+    ('sv', 'frmTpMain', 'string.keptAfsnit', 'Avsnitt'),
+    ('da', 'frmTpMain', 'string.keptAendringsnote', 'Ændringsnotat'),
+    ('en', 'frmTpMain', 'string.keptAendringsnote', 'Change note'),
+    ('no', 'frmTpMain', 'string.keptAendringsnote', 'Endringsnotat'),
+    ('sv', 'frmTpMain', 'string.keptAendringsnote', 'Ändringsnotering');

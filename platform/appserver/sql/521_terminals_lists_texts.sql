@@ -9,7 +9,7 @@ INSERT INTO language_strings (languageid, application_module, text_name, text) V
     ('da', 'frmHtLists', 'lblHostAar.caption', '&Høstår:'),
     ('en', 'frmHtLists', 'lblHostAar.caption', '&Harvest year:'),
     ('no', 'frmHtLists', 'lblHostAar.caption', '&Høstår:'),
-    ('sv', 'frmHtLists', 'lblHostAar.caption', '&Skördeår:'),
+    ('sv', 'frmHtLists', 'lblHostAar.caption', 'Skörde&år:'),
     ('da', 'frmHtLists', 'lblInTerminal.caption', 'Forsøg på terminalen'),
     ('en', 'frmHtLists', 'lblInTerminal.caption', 'Trials on the terminal'),
     ('no', 'frmHtLists', 'lblInTerminal.caption', 'Forsøk på terminalen'),

@@ -711,6 +711,27 @@ TEST_F(RegisterWindow, ClosingRemembersSizeSortAndChoices)
     EXPECT_EQ(s.readInteger(QStringLiteral("FormSetup"), QStringLiteral("gruppering"), 0), 2);
 }
 
+// Closed maximised (a language switch closes it and opens it again), the window opens maximised,
+// and keeps the size it had before for when it is restored; closed restored, it opens restored.
+TEST_F(RegisterWindow, ClosedMaximisedItOpensMaximisedAgain)
+{
+    for (const bool maximised : {true, false}) {
+        SCOPED_TRACE(maximised);
+        open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"), 0);
+        m_w->resize(1000, 700);
+        if (maximised) m_w->setWindowState(m_w->windowState() | Qt::WindowMaximized);
+        ASSERT_TRUE(m_w->close());
+        m_w = nullptr; // freed on close
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(SettingsStore::user().readInteger(QStringLiteral("FormSetup"), QStringLiteral("width"), 0), 1000);
+        open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"), 0);
+        EXPECT_EQ(m_w->isMaximized(), maximised);
+        ASSERT_TRUE(m_w->close());
+        m_w = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(RegisterWindow, TheBasicDataPageRefreshesTheListOnlyAfterASuccessfulSave)
 {
     open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));

@@ -19,6 +19,8 @@
 #include "FrameUgeplan.h"
 #include "GrundoplFrame.h"
 #include "Guard.h"
+#include "KeptChanges.h"
+#include "KeptChangesWindow.h"
 #include "LookupHandler.h"
 #include "MaalparmFrame.h"
 #include "MainWindow.h"
@@ -27,6 +29,7 @@
 #include "RecoveredChanges.h"
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
+#include "RegisterKeptChanges.h"
 #include "RegisterWindowFixture.h"
 #include "SettingsStore.h"
 #include "Startup.h"
@@ -46,6 +49,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -684,8 +688,10 @@ struct LostCase {
     const char* typed;
     const char* kept;    // how the kept changes tell the value
     const char* restart; // the program's own first message
-    const char* offer;   // the question at the next start, before anyone has signed in
+    const char* offer;   // the question at the person's next sign-in
     const char* title;   // the window that lists them
+    const char* result;  // what the window says of the value once stored
+    const char* stored;  // how many rows hold the value (one more once it is stored again)
 };
 
 class LostConnection : public TypedValueKept, public ::testing::WithParamInterface<LostCase> {};
@@ -847,33 +853,72 @@ TEST_P(LostConnection, OneClickAfterTheServerIsGoneKeepsTheValueAndRestarts)
         EXPECT_TRUE(line.contains(row)) << line.toStdString();
     }
 
-    // The next start asks before anyone has signed in: in the language of the session that kept them.
-    TTranslator::instance().closeLanguageStrings();
-    QString title;
-    recoveredChangesShower() = [&title](QDialog* d) { title = d->windowTitle(); };
+    // The program starts again on the same server. A second person signs in: nobody asks them about
+    // the first person's changes, and the changes stay for their owner.
+    closeWindow();
+    ASSERT_TRUE(m_server.restart()) << m_server.errorString().toStdString();
+    ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
+    registerRegisterKeptChanges();
+    const auto unregister = qScopeGuard([] { registerKeptChangeSaver(QStringLiteral("rdmMidasServer"), {}); });
+    QString title, result;
+    bool stored = false;
+    recoveredChangesShower() = [&](QDialog* d) {
+        title = d->windowTitle();
+        auto* w = qobject_cast<TfrmKeptChanges*>(d);
+        ASSERT_TRUE(w);
+        d->show();
+        // One click on "Gem" stores every kept change through its page's save.
+        QTest::mouseClick(w->btnGem, Qt::LeftButton, Qt::NoModifier, w->btnGem->rect().center());
+        for (int i = 0; i < w->twChanges->topLevelItemCount(); ++i)
+            if (w->twChanges->topLevelItem(i)->text(0).contains(QString::fromUtf8(c.kept)))
+                result = w->twChanges->topLevelItem(i)->text(1);
+        stored = !w->btnGem->isEnabled();
+        d->reject();
+    };
     const auto unshow = qScopeGuard([] { recoveredChangesShower() = nullptr; });
+    signIn(QStringLiteral("carla"), language);
+    m_prompt.asked.clear();
+    offerRecoveredChanges();
+    EXPECT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.value(0).text.toStdString();
+    EXPECT_TRUE(title.isEmpty());
+    EXPECT_EQ(recoveredChangeFolders().size(), 1);
+
+    // The first person back: asked after signing in, in the session's language; one click stores the
+    // value, and the folder is not offered again.
+    const int before = server(QString::fromUtf8(c.stored)).toInt();
+    signIn(QStringLiteral("bent"), language);
     m_prompt.asked.clear();
     m_prompt.answers.enqueue(PromptButton::Yes);
     offerRecoveredChanges();
     ASSERT_EQ(m_prompt.asked.size(), 1);
     EXPECT_TRUE(m_prompt.asked[0].text.startsWith(QString::fromUtf8(c.offer))) << m_prompt.asked[0].text.toStdString();
     EXPECT_EQ(title, QString::fromUtf8(c.title));
+    EXPECT_EQ(result, QString::fromUtf8(c.result));
+    EXPECT_TRUE(stored);
+    EXPECT_EQ(server(QString::fromUtf8(c.stored)).toInt(), before + 1) << c.stored;
+    EXPECT_TRUE(recoveredChangeFolders().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     EveryPage, LostConnection,
-    ::testing::Values(LostCase{LostOn::BasicTreatments, "", "175", "→ 175", "Forbindelsen til serveren er afbrudt.",
-                               "Forbindelsen til serveren blev afbrudt, før nogle ændringer var gemt.",
-                               "Ændringer, der ikke blev gemt"},
-                      LostCase{LostOn::TrialTreatments, "", "333", "→ 333", "Forbindelsen til serveren er afbrudt.",
-                               "Forbindelsen til serveren blev afbrudt, før nogle ændringer var gemt.",
-                               "Ændringer, der ikke blev gemt"},
-                      LostCase{LostOn::Measurements, "", "17.5", "→ 17", "Forbindelsen til serveren er afbrudt.",
-                               "Forbindelsen til serveren blev afbrudt, før nogle ændringer var gemt.",
-                               "Ændringer, der ikke blev gemt"},
-                      LostCase{LostOn::WeeklyPlan, "", "2", "→ 2", "Forbindelsen til serveren er afbrudt.",
-                               "Forbindelsen til serveren blev afbrudt, før nogle ændringer var gemt.",
-                               "Ændringer, der ikke blev gemt"},
-                      LostCase{LostOn::TrialTreatments, "en", "333", "→ 333", "The connection to the server was lost.",
-                               "The connection to the server was lost before some changes were saved.",
-                               "Changes that were not saved"}));
+    ::testing::Values(
+        LostCase{LostOn::BasicTreatments, "", "175", "→ 175", "Forbindelsen til serveren er afbrudt.",
+                 "Forbindelsen til serveren blev afbrudt, før nogle ændringer var gemt.",
+                 "Ændringer, der ikke blev gemt", "Gemt",
+                 "SELECT count(*) FROM markbeh WHERE kardex_id = 2 AND MGD = 175"},
+        LostCase{LostOn::TrialTreatments, "", "333", "→ 333", "Forbindelsen til serveren er afbrudt.",
+                 "Forbindelsen til serveren blev afbrudt, før nogle ændringer var gemt.",
+                 "Ændringer, der ikke blev gemt", "Gemt",
+                 "SELECT count(*) FROM forsdos WHERE kardex_id = 2 AND mgd = 333"},
+        LostCase{LostOn::Measurements, "", "17.5", "→ 17", "Forbindelsen til serveren er afbrudt.",
+                 "Forbindelsen til serveren blev afbrudt, før nogle ændringer var gemt.",
+                 "Ændringer, der ikke blev gemt", "Gemt",
+                 "SELECT count(*) FROM parcmaal p JOIN maalparm m ON m.id = p.maalparm_id WHERE m.kardex_id = 2 "
+                 "AND abs(p.VAERDI - 17.5) < 0.001"},
+        LostCase{LostOn::WeeklyPlan, "", "2", "→ 2", "Forbindelsen til serveren er afbrudt.",
+                 "Forbindelsen til serveren blev afbrudt, før nogle ændringer var gemt.",
+                 "Ændringer, der ikke blev gemt", "Gemt",
+                 "SELECT count(*) FROM aktivitet WHERE kardex_id = 2 AND UgeFlyt = 2"},
+        LostCase{LostOn::TrialTreatments, "en", "333", "→ 333", "The connection to the server was lost.",
+                 "The connection to the server was lost before some changes were saved.", "Changes that were not saved",
+                 "Stored", "SELECT count(*) FROM forsdos WHERE kardex_id = 2 AND mgd = 333"}));

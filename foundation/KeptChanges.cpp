@@ -1,0 +1,352 @@
+#include "KeptChanges.h"
+
+#include "Abort.h"
+#include "ClientDataSet.h"
+#include "Exceptions.h"
+#include "Paths.h"
+#include "ReconcileHandler.h"
+#include "RecoveredChanges.h"
+#include "RemoteErrors.h"
+#include "TdtmCommon.h"
+#include "Translation.h"
+
+#include <QCborArray>
+#include <QCborValue>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QSet>
+
+#include <map>
+
+namespace fennaro {
+
+namespace {
+const char* const kDescriptionFile = "kept.json";
+
+QJsonValue idValue(const QVariant& v)
+{
+    return v.isValid() && !v.isNull() ? QJsonValue(v.toLongLong()) : QJsonValue();
+}
+
+QVariant idOf(const QJsonValue& v)
+{
+    return v.isDouble() ? QVariant(qint64(v.toDouble())) : QVariant();
+}
+
+QJsonArray intArray(const QList<int>& values)
+{
+    QJsonArray a;
+    for (int v : values)
+        a.append(v);
+    return a;
+}
+
+std::map<QString, KeptChangeSaverFactory>& savers()
+{
+    static std::map<QString, KeptChangeSaverFactory> all;
+    return all;
+}
+} // namespace
+
+std::optional<KeptFolder> KeptFolder::read(const QString& folder)
+{
+    QFile f(QDir(folder).filePath(QLatin1String(kDescriptionFile)));
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
+    if (o.isEmpty()) return std::nullopt;
+    KeptFolder k;
+    k.folder = folder;
+    k.login = o.value(QStringLiteral("login")).toString();
+    k.userId = o.value(QStringLiteral("userId")).toInt();
+    k.language = o.value(QStringLiteral("language")).toString();
+    for (const QJsonValue& pv : o.value(QStringLiteral("packets")).toArray()) {
+        const QJsonObject po = pv.toObject();
+        KeptPacket p;
+        p.file = po.value(QStringLiteral("file")).toString();
+        p.dataSet = po.value(QStringLiteral("dataSet")).toString();
+        p.module = po.value(QStringLiteral("module")).toString();
+        p.provider = po.value(QStringLiteral("provider")).toString();
+        p.commandText = po.value(QStringLiteral("commandText")).toString();
+        const QByteArray params = QByteArray::fromBase64(po.value(QStringLiteral("params")).toString().toLatin1());
+        if (!params.isEmpty()) p.params = remote::paramsFromCbor(QCborValue::fromCbor(params).toArray());
+        p.trialId = idOf(po.value(QStringLiteral("trialId")));
+        p.planId = idOf(po.value(QStringLiteral("planId")));
+        for (const QJsonValue& l : po.value(QStringLiteral("lines")).toArray())
+            p.lines << l.toString();
+        for (const QJsonValue& r : po.value(QStringLiteral("rows")).toArray())
+            p.rows << r.toInt();
+        p.stored = po.value(QStringLiteral("stored")).toBool();
+        // A file name with a folder in it is no packet of this folder.
+        if (p.file.isEmpty() || p.file != QFileInfo(p.file).fileName()) continue;
+        while (p.rows.size() < p.lines.size())
+            p.rows << -1;
+        k.packets << p;
+    }
+    return k;
+}
+
+bool KeptFolder::write() const
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("login"), login);
+    o.insert(QStringLiteral("userId"), userId);
+    o.insert(QStringLiteral("language"), language);
+    QJsonArray packetsOut;
+    for (const KeptPacket& p : packets) {
+        QJsonObject po;
+        po.insert(QStringLiteral("file"), p.file);
+        po.insert(QStringLiteral("dataSet"), p.dataSet);
+        po.insert(QStringLiteral("module"), p.module);
+        po.insert(QStringLiteral("provider"), p.provider);
+        po.insert(QStringLiteral("commandText"), p.commandText);
+        po.insert(QStringLiteral("params"),
+                  QString::fromLatin1(QCborValue(remote::paramsToCbor(p.params)).toCbor().toBase64()));
+        po.insert(QStringLiteral("trialId"), idValue(p.trialId));
+        po.insert(QStringLiteral("planId"), idValue(p.planId));
+        po.insert(QStringLiteral("lines"), QJsonArray::fromStringList(p.lines));
+        po.insert(QStringLiteral("rows"), intArray(p.rows));
+        po.insert(QStringLiteral("stored"), p.stored);
+        packetsOut.append(po);
+    }
+    o.insert(QStringLiteral("packets"), packetsOut);
+    QSaveFile f(QDir(folder).filePath(QLatin1String(kDescriptionFile)));
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write(QJsonDocument(o).toJson());
+    return f.commit();
+}
+
+bool KeptFolder::belongsTo(const QString& who, int id) const
+{
+    if (login.isEmpty() || who.isEmpty()) return false;
+    if (login.compare(who, Qt::CaseInsensitive) != 0) return false;
+    return userId == 0 || id == 0 || userId == id;
+}
+
+bool KeptFolder::allStored() const
+{
+    for (const KeptPacket& p : packets)
+        if (!p.stored) return false;
+    return true;
+}
+
+QStringList keptChangeFoldersOf(const QString& login, int userId)
+{
+    QStringList out;
+    // A folder that names no person is offered to nobody: whose changes they are cannot be told.
+    for (const QString& folder : recoveredChangeFolders())
+        if (const auto kept = KeptFolder::read(folder); kept && kept->belongsTo(login, userId)) out << folder;
+    return out;
+}
+
+// --- savers ------------------------------------------------------------------------------------
+
+void registerKeptChangeSaver(const QString& key, KeptChangeSaverFactory factory)
+{
+    if (factory)
+        savers()[key.toLower()] = std::move(factory);
+    else
+        savers().erase(key.toLower());
+}
+
+namespace {
+// The common connection's datasets: applied on it, with the standard reconcile answer.
+class CommonSaver final : public IKeptChangeSaver {
+public:
+    remote::IAppServer& connection() override { return dtmCommon->commonServer(); }
+    dataset::ReconcileAction reconcile(dataset::ClientDataSet& ds, const dataset::ReconcileError& e,
+                                       dataset::ReconcileRow& row) override
+    {
+        return standardReconcile(ds, e, &row);
+    }
+};
+} // namespace
+
+std::unique_ptr<IKeptChangeSaver> keptChangeSaverFor(const KeptPacket& packet)
+{
+    for (const QString& key : {packet.module + u'/' + packet.dataSet, packet.module}) {
+        const auto it = savers().find(key.toLower());
+        if (it != savers().end() && it->second) return it->second();
+    }
+    if (packet.module.isEmpty() && dtmCommon) return std::make_unique<CommonSaver>();
+    return nullptr;
+}
+
+// --- storing -------------------------------------------------------------------------------------
+
+namespace {
+
+QString keptText(const char* key, const char* danish)
+{
+    return getTranslation(QStringLiteral("global"), QLatin1String(key), QString::fromUtf8(danish));
+}
+
+// The person's own change reached the server before the connection went: what is stored in the
+// fields in conflict is what was kept.
+bool alreadyStored(const dataset::ReconcileError& e, dataset::ReconcileRow& row)
+{
+    if (e.code != 1 || e.current.isEmpty() || e.kind != remote::DeltaKind::Modify) return false;
+    for (auto it = e.current.cbegin(); it != e.current.cend(); ++it) {
+        const QVariant kept = row.value(it.key());
+        const QVariant stored = it.value();
+        if (kept.isNull() != stored.isNull()) return false;
+        if (kept.isNull()) continue;
+        bool a = false, b = false;
+        const double x = kept.toDouble(&a), y = stored.toDouble(&b);
+        if (a && b) {
+            if (qAbs(x - y) > 1e-9 * std::max(1.0, qAbs(x))) return false;
+        } else if (kept.toString() != stored.toString()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void storePacket(const KeptFolder& folder, KeptPacket& p, QList<KeptLineResult>& results)
+{
+    auto notStored = [&results](const QString& reason) {
+        for (KeptLineResult& r : results)
+            r = {KeptLineState::NotStored, reason};
+    };
+    std::unique_ptr<IKeptChangeSaver> saver = keptChangeSaverFor(p);
+    if (!saver) {
+        notStored(keptText("string.ingenGemmer", "Ingen del af programmet gemmer disse ændringer."));
+        return;
+    }
+    dataset::ClientDataSet kept(p.dataSet);
+    kept.setObjectName(p.dataSet);
+    try {
+        kept.loadFromFile(QDir(folder.folder).filePath(p.file));
+    } catch (const std::exception& e) {
+        notStored(QString::fromUtf8(e.what()));
+        return;
+    }
+    // The same provider, command and parameters as the dataset that kept them.
+    kept.setProviderName(p.provider);
+    for (const remote::ParamValue& v : std::as_const(p.params))
+        kept.params().createParam(v.name, v.type, v.direction).setValue(v.value);
+    kept.setCommandText(p.commandText);
+    if (p.trialId.isValid()) kept.setProperty(kRecoveryTrialProperty, p.trialId);
+    if (p.planId.isValid()) kept.setProperty(kRecoveryPlanProperty, p.planId);
+    // Each line's row, by its place in the packet.
+    QList<dataset::Bookmark> marks;
+    {
+        QList<dataset::Bookmark> all;
+        for (kept.first(); !kept.eof(); kept.next())
+            all << kept.bookmark();
+        for (int at : std::as_const(p.rows))
+            marks << (at >= 0 && at < all.size() ? all[at] : 0);
+    }
+    QHash<qint64, dataset::ReconcileAction> answers;
+    QHash<qint64, QString> reasons;
+    QSet<qint64> there; // already stored before the connection went
+    bool waits = false; // a row the person kept for later (or a stop): nothing more is sent
+    kept.onReconcileError = [&](dataset::ClientDataSet& d, const dataset::ReconcileError& e, dataset::ReconcileRow& r) {
+        if (alreadyStored(e, r)) {
+            there.insert(e.row);
+            return dataset::ReconcileAction::Cancel;
+        }
+        const dataset::ReconcileAction a = saver->reconcile(d, e, r);
+        answers.insert(e.row, a);
+        reasons.insert(e.row, e.message);
+        waits = waits || a == dataset::ReconcileAction::Skip || a == dataset::ReconcileAction::Abort;
+        return a;
+    };
+    bool storedAny = false;
+    try {
+        kept.setRemoteServer(&saver->connection());
+        // A refused row dropped at the person's word leaves the others to send: sent again, as the
+        // module's next save would.
+        for (int round = 0; round < 3 && kept.changeCount() > 0 && !waits; ++round)
+            storedAny = kept.applyUpdates(0) == 0 || storedAny;
+    } catch (const remote::SocketError&) {
+        throw; // the one door: the program restarts, and the folder is offered again
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        const auto* withMessage = dynamic_cast<const ENonFatalError*>(&e);
+        if (!storedAny) {
+            notStored(withMessage ? withMessage->message() : QString::fromUtf8(e.what()));
+            return;
+        }
+    }
+    const bool left = kept.changeCount() > 0;
+    // A row whose change is still in the log was not stored (all or nothing: nor were the others).
+    auto stillKept = [&kept, left](dataset::Bookmark m) {
+        if (!left || !m || !kept.bookmarkValid(m)) return false;
+        kept.gotoBookmark(m);
+        return kept.updateStatus() != dataset::UpdateStatus::Unmodified;
+    };
+    QString firstReason;
+    for (const QString& r : std::as_const(reasons))
+        if (firstReason.isEmpty()) firstReason = r;
+    for (int i = 0; i < results.size() && i < marks.size(); ++i) {
+        const dataset::Bookmark m = marks[i];
+        if (there.contains(m)) {
+            results[i] = {KeptLineState::Stored, QString()};
+        } else if (answers.contains(m) && (answers[m] == dataset::ReconcileAction::Cancel ||
+                                           answers[m] == dataset::ReconcileAction::Refresh)) {
+            results[i] = {KeptLineState::NotStored, reasons.value(m)};
+        } else if (stillKept(m)) {
+            results[i] = {KeptLineState::NotStored, reasons.value(m, firstReason)};
+        } else {
+            results[i] = {KeptLineState::Stored, QString()};
+        }
+    }
+    p.stored = !left;
+    QList<qint64> stored;
+    for (int i = 0; i < results.size() && i < marks.size(); ++i)
+        if (results[i].state == KeptLineState::Stored && marks[i]) stored << marks[i];
+    if (!stored.isEmpty()) {
+        try {
+            saver->afterStore(kept, stored);
+        } catch (const remote::SocketError&) {
+            throw;
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception& e) {
+            // What is stored stays stored; the change date waits for the next save of the page.
+            if (dtmCommon)
+                dtmCommon->log(QStringLiteral("After storing kept changes: %1").arg(QString::fromUtf8(e.what())));
+        }
+    }
+}
+
+} // namespace
+
+QList<QList<KeptLineResult>> storeKeptChanges(KeptFolder& folder)
+{
+    QList<QList<KeptLineResult>> all;
+    for (KeptPacket& p : folder.packets) {
+        QList<KeptLineResult> results(p.lines.size());
+        if (p.stored) {
+            for (KeptLineResult& r : results)
+                r.state = KeptLineState::Stored;
+        } else {
+            storePacket(folder, p, results);
+            folder.write();
+        }
+        all << results;
+    }
+    return all;
+}
+
+QString keptLineResultText(const KeptLineResult& result)
+{
+    switch (result.state) {
+    case KeptLineState::Kept:
+        return QString();
+    case KeptLineState::Stored:
+        return keptText("string.gemt", "Gemt");
+    case KeptLineState::NotStored:
+        break;
+    }
+    const QString no = keptText("string.ikkeGemt", "Ikke gemt");
+    return result.reason.trimmed().isEmpty() ? no : no + QStringLiteral(": ") + result.reason.simplified();
+}
+
+} // namespace fennaro

@@ -1,0 +1,100 @@
+#pragma once
+// Changes kept at a lost connection belong to the person who typed them. A folder of kept
+// changes holds, beside its data packets, who kept them (login and session language) and per
+// packet how it is stored again: the dataset, the provider with its command and parameters, and
+// the server module its connection reaches. Storing them again goes through the saver that
+// module registered: its connection, told who the person is as the module tells it, its apply of
+// the same delta (the original values make the server's stale check), its reconcile answer, and
+// what its save does afterwards. Each kept line says whether it was stored.
+
+#include "Provider.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace fennaro {
+namespace dataset {
+class ClientDataSet;
+class ReconcileRow;
+struct ReconcileError;
+enum class ReconcileAction;
+} // namespace dataset
+
+// One dataset's kept changes.
+struct KeptPacket {
+    QString file;        // the data packet, in the folder
+    QString dataSet;     // the dataset's name
+    QString module;      // the server's remote module its connection reaches; empty: the common one
+    QString provider;    // where the changes are applied
+    QString commandText; // with its parameters, as the dataset applied them
+    QList<remote::ParamValue> params;
+    QVariant trialId, planId; // what its rows belong to where they do not carry it
+    QStringList lines;        // one line per changed row, in words a person reads
+    QList<int> rows;          // each line's row: its place in the packet
+    bool stored = false;      // sent again, nothing left of it
+};
+
+// A folder of kept changes and who kept them.
+struct KeptFolder {
+    QString folder;
+    QString login;    // the person signed in when the connection was lost
+    int userId = 0;   // ... and the server's id of that person
+    QString language; // the session's language then
+    QList<KeptPacket> packets;
+
+    // The folder's description; none when it was written without one.
+    static std::optional<KeptFolder> read(const QString& folder);
+    // Writes the description into the folder (atomically).
+    bool write() const;
+    // Whether the person signed in is the one who kept them (login without regard to case).
+    bool belongsTo(const QString& login, int userId) const;
+    bool allStored() const;
+};
+
+// Folders of kept changes not offered yet that belong to this person, oldest first.
+QStringList keptChangeFoldersOf(const QString& login, int userId);
+
+// How a module stores a kept change again, through its own save path.
+class IKeptChangeSaver {
+public:
+    virtual ~IKeptChangeSaver() = default;
+    // The connection the module saves through, opened and told who the person is as the module does.
+    virtual remote::IAppServer& connection() = 0;
+    // The module's answer to a row the server refused (the reconcile dialog).
+    virtual dataset::ReconcileAction reconcile(dataset::ClientDataSet& ds, const dataset::ReconcileError& e,
+                                               dataset::ReconcileRow& row) = 0;
+    // What the module's save does once a dataset's changes are stored (the change date of a trial);
+    // storedRows are the rows stored (bookmarks of the kept dataset).
+    virtual void afterStore(dataset::ClientDataSet&, const QList<qint64>& /*storedRows*/) {}
+};
+using KeptChangeSaverFactory = std::function<std::unique_ptr<IKeptChangeSaver>()>;
+
+// A module registers its saver under its server module ("rdmMidasServer"), or under the module
+// and a dataset ("rdmMidasServer/cdFb") where one page saves its own way; an empty factory removes it.
+// The common connection's saver is registered by the foundation.
+void registerKeptChangeSaver(const QString& key, KeptChangeSaverFactory factory);
+// The saver for a packet: its dataset's own, else its module's; none when nothing is registered.
+std::unique_ptr<IKeptChangeSaver> keptChangeSaverFor(const KeptPacket& packet);
+
+// What became of one kept line.
+enum class KeptLineState { Kept, Stored, NotStored };
+struct KeptLineResult {
+    KeptLineState state = KeptLineState::Kept;
+    QString reason; // why it was not stored, as the server or the person's answer gave it
+};
+
+// Stores the packets not stored yet, each through its module's saver; the folder's description is
+// written after each packet, so a lost connection halfway leaves only the rest to store. The
+// results per packet and line. A lost connection is thrown on, to the one door of every failure.
+QList<QList<KeptLineResult>> storeKeptChanges(KeptFolder& folder);
+
+// The words of a result in the session's language ("Gemt", "Ikke gemt: ...").
+QString keptLineResultText(const KeptLineResult& result);
+
+} // namespace fennaro

@@ -1,0 +1,11 @@
+#pragma once
+// The trial plan's changes kept at a lost connection are stored again as its data module saves
+// them: on its connection to the plan's remote module, with the standard reconcile dialog, and
+// the changed plans' change date stamped afterwards.
+
+namespace fennaro {
+
+// Registers the trial plan's saver of kept changes (at program start).
+void registerTrialPlanKeptChanges();
+
+} // namespace fennaro

@@ -127,4 +127,29 @@ TEST_F(DesignWizardInput, PlotSizesTakeOnlyNumbersAndAreCheckedWhenLeftAndAtSavi
     EXPECT_EQ(fsText("parclgd", 421), before) << "nothing stored";
 }
 
+// "Design omformninger" on a trial without plots: offered, its wizard says there is nothing to
+// transform, and Escape leaves it with the trial as it was.
+TEST_F(DesignWizardInput, TheTransformationsOfATrialWithoutPlotsOpenAndEscapeLeavesThem)
+{
+    openTrial(420); // alpha, no plots yet
+    ASSERT_TRUE(m_tab->plan()->cells().empty());
+    ASSERT_TRUE(m_tab->btnOmform->isEnabled());
+    bool shown = false, told = false;
+    int result = -1;
+    TDesignTransformWizController::runHook() = [&](TDesignTransformWizForm& form) {
+        form.show();
+        shown = true;
+        told = form.findChild<QLabel*>(QStringLiteral("lblIngen")) != nullptr;
+        QTest::keyClick(&form, Qt::Key_Escape);
+        result = form.isVisible() ? -1 : form.result();
+        return result;
+    };
+    QTest::mouseClick(m_tab->btnOmform, Qt::LeftButton);
+    TDesignTransformWizController::runHook() = nullptr;
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(told);
+    EXPECT_EQ(result, int(QDialog::Rejected));
+    EXPECT_EQ(plotCount(420), 0);
+}
+
 } // namespace

@@ -18,6 +18,15 @@ int widthOf(const Field& f)
     return w > 0 ? w : 20;
 }
 
+// A lookup writes its key fields: when one of them cannot be changed, neither can the lookup.
+bool lookupKeyReadOnly(const dataset::ClientDataSet& ds, const Field& f)
+{
+    if (f.fieldKind() != FieldKind::Lookup) return false;
+    for (const QString& key : f.keyFields().split(u';', Qt::SkipEmptyParts))
+        if (const Field* k = ds.findField(key.trimmed()); k && k->readOnly()) return true;
+    return false;
+}
+
 } // namespace
 
 QList<PanelRow> editPanelRows(const dataset::ClientDataSet& edit, const NormTableDef& table)
@@ -30,7 +39,7 @@ QList<PanelRow> editPanelRows(const dataset::ClientDataSet& edit, const NormTabl
         r.number = int(rows.size()) + 1;
         r.fieldName = f.fieldName();
         r.labelKey = edit.objectName() + u'.' + f.fieldName();
-        r.readOnly = f.readOnly();
+        r.readOnly = f.readOnly() || lookupKeyReadOnly(edit, f);
         r.languageField = table.isLanguageField(f.fieldName());
         const QString suffix = r.readOnly        ? QStringLiteral("_RO")
                                : r.languageField ? QStringLiteral("_LA")
@@ -40,9 +49,10 @@ QList<PanelRow> editPanelRows(const dataset::ClientDataSet& edit, const NormTabl
             if (f.fieldName().compare(u"GANA", Qt::CaseInsensitive) == 0) {
                 r.control = PanelControl::GanaCombo;
                 r.widthChars = 0;
-            } else if (f.fieldKind() == FieldKind::Lookup && !r.readOnly) {
+            } else if (f.fieldKind() == FieldKind::Lookup) {
+                // A list whose key cannot change (a key field) is shown read-only, and looks it.
                 r.control = PanelControl::LookupCombo;
-                r.controlName = f.fieldName() + QStringLiteral("_RW");
+                r.controlName = f.fieldName() + suffix;
                 r.widthChars = widthOf(f);
             } else {
                 r.control = PanelControl::Edit;

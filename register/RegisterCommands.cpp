@@ -131,6 +131,11 @@ const QStringList& TRegisterCommands::lockedCategories()
     return cats;
 }
 
+bool TRegisterCommands::readsOnly(const TCommandDef& c)
+{
+    return qstrcmp(c.name, "EksporterDesignTilCSVExcelAction") == 0;
+}
+
 QStringList TRegisterCommands::scopedShortcuts()
 {
     return {QStringLiteral("Ctrl+K"), QStringLiteral("Ctrl+P")};

@@ -42,7 +42,12 @@ public:
     static const TCommandDef* find(const QString& name);
     // Categories the read-only lock disables.
     static const QStringList& lockedCategories();
-    static bool isLocked(const TCommandDef& c) { return lockedCategories().contains(QLatin1String(c.category)); }
+    // Commands of a locked category that only read (the design's export) stay for readers.
+    static bool isLocked(const TCommandDef& c)
+    {
+        return lockedCategories().contains(QLatin1String(c.category)) && !readsOnly(c);
+    }
+    static bool readsOnly(const TCommandDef& c);
     // Acts on the page: its table row names the page, or it acts on any.
     static bool actsOn(const TCommandDef& c, int page) { return c.pages.isEmpty() || c.pages.contains(page); }
     // Keys two commands share: each page gives them to its own command only (name, or "" for none).

@@ -48,8 +48,9 @@ QString libraryNoticeText(const QString& module, const QString& said)
 
 long alphaEstimateSeconds(const TParcList& l)
 {
-    const int calls = alphaRunCalls(l);
-    return std::lrint(l.stageTime() * 60.0 * calls);
+    // One stage time per level of factor 2; the further factors' levels are not counted.
+    const int levels = l.antFak() > 1 ? std::max(l.antLedF2(), 1) : 1;
+    return std::lrint(l.stageTime() * 60.0 * levels);
 }
 
 // The worker touches only the plot list; this thread waits in an event loop that

@@ -77,7 +77,7 @@ TdlDesignPlanId::TdlDesignPlanId(DesignNormSource designNorm, QWidget* parent)
 
     stgDesign = new TFieldPlanView(this);
     stgDesign->setObjectName(QStringLiteral("stgDesign"));
-    stgDesign->setMinCellWidth(60);
+    stgDesign->setFixedCellWidth(60);
     stgDesign->canDrag = [](const TPlanCell&) { return false; };
     stgDesign->setCurrentMark({QColor(0xC0, 0xC0, 0xC0), true, false, true}); // as the wizard's sketch
     // Alpha designs shade every other mini-block; others shade every other replicate,

@@ -377,15 +377,15 @@ void TframeDesign::setCommands()
     m_host->setCommand(QStringLiteral("acAcceptDesign"), QString(), !des_godk && kardexId() > 0);
     m_host->setCommand(QStringLiteral("acDesignWizard"), QString(), !des_godk && kardexId() > 0);
     updateMarkCommand();
-    m_host->setCommand(QStringLiteral("EksporterDesignTilCSVExcelAction"), QString(), true);
+    m_host->setCommand(QStringLiteral("EksporterDesignTilCSVExcelAction"), QString(), kardexId() > 0);
     m_host->setCommand(QStringLiteral("ImporterDesignFraCSVExcelAction"), QString(), designop);
     const bool ro = m_host->readOnly();
     btnGodkend->setEnabled(!ro && approvable && designop);
     btnWizard->setEnabled(!ro && approvable);
     UndoGodkendtDesignButton->setEnabled(!ro && des_godk);
-    // A transformation reshapes stored plots: without them the server offers none, and the
-    // wizard would open on an empty list with only Escape out of it.
-    btnOmform->setEnabled(!ro && approvable && designop);
+    // Offered whenever the design may change; without plots its wizard says there is nothing to
+    // transform, and Escape leaves it.
+    btnOmform->setEnabled(!ro && approvable);
     btnEksporter->setEnabled(kardexId() > 0);
     btnImporter->setEnabled(!ro && designop);
     ParcLgd->setEnabled(!ro && designop);

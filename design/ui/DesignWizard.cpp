@@ -21,7 +21,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QDoubleValidator>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -175,11 +174,24 @@ void TdlDesignGuide::buildUi()
     tv->addWidget(LstFt, 1);
     auto* tf = new QFormLayout;
     lblParcford = new QLabel(typ);
+    lblParcford->setObjectName(QStringLiteral("lblParcfordValue"));
     auto* lpf = new QLabel(QStringLiteral("Parcelfordeling:"), typ);
     lpf->setObjectName(QStringLiteral("lblParcford"));
     tf->addRow(lpf, lblParcford);
     tv->addLayout(tf);
+    // Every way of choosing applies the choice: a click, the arrow keys, a typed letter.
+    connect(LstFt, &QListWidget::currentRowChanged, this, [this] {
+        if (!m_started || m_fillingTypes) return;
+        m_rowJustApplied = true;
+        try {
+            applyType(true);
+        } catch (...) {
+            processCurrentException();
+        }
+    });
+    // A click on the type already chosen applies it again; a click that changed the row did above.
     connect(LstFt, &QListWidget::itemClicked, this, [this] {
+        if (std::exchange(m_rowJustApplied, false)) return;
         try {
             applyType(true);
         } catch (...) {
@@ -243,11 +255,13 @@ void TdlDesignGuide::buildUi()
     edtParcBrd = new QLineEdit(gent);
     edtParcBrd->setObjectName(QStringLiteral("edtParcBrd"));
     for (QLineEdit* e : {edtParcLgd, edtParcBrd}) {
-        auto* v = new QDoubleValidator(0, 1000, 2, e);
-        v->setNotation(QDoubleValidator::StandardNotation);
-        e->setValidator(v);
+        // Typed keys are checked by the window (refused in words), the whole text when the edit is left.
+        e->installEventFilter(this);
         e->setMaximumWidth(100);
-        connect(e, &QLineEdit::editingFinished, this, [this] { writeSize(); });
+        connect(e, &QLineEdit::textEdited, this, [this] { m_sizeEdited = true; });
+        connect(e, &QLineEdit::editingFinished, this, [this, e] {
+            if (checkSize(e)) writeSize();
+        });
     }
     lblSize = new QLabel(gent);
     auto cap = [gent](const char* name, const QString& text) {
@@ -475,6 +489,60 @@ void TdlDesignGuide::buildUi()
     outer->addLayout(buttons);
 }
 
+bool TdlDesignGuide::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (event->type() == QEvent::KeyPress && (edit == edtParcLgd || edit == edtParcBrd)) {
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        const QChar c = text.isEmpty() ? QChar() : text.front();
+        if (c.isPrint() && !c.isDigit()) {
+            const QString sep = QLocale().decimalPoint();
+            const QString rest = edit->hasSelectedText()
+                                     ? edit->text().remove(edit->selectionStart(), edit->selectedText().size())
+                                     : edit->text();
+            if (QString(c) != sep || rest.contains(sep)) {
+                Services::prompt().inform(t(QStringLiteral("string.kunTalIFelt"),
+                                            QStringLiteral("I \"%1\" kan kun skrives et tal (cifre og ét "
+                                                           "decimaltegn): \"%2\" er ikke skrevet."))
+                                              .arg(sizeCaption(edit), QString(c)));
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QString TdlDesignGuide::sizeCaption(const QLineEdit* edit) const
+{
+    const QLabel* l =
+        findChild<QLabel*>(edit == edtParcLgd ? QStringLiteral("lblParcLgd") : QStringLiteral("lblParcBrd"));
+    QString caption = l ? l->text() : QString();
+    caption.remove(u'&');
+    while (caption.endsWith(u':'))
+        caption.chop(1);
+    return caption.trimmed();
+}
+
+bool TdlDesignGuide::checkSize(QLineEdit* edit)
+{
+    const QString text = edit->text().trimmed();
+    bool ok = text.isEmpty();
+    const double v = ok ? 0 : QLocale().toDouble(text, &ok);
+    if (ok && v >= 0) return true;
+    if (m_refusingSize) return false;
+    // The text stays as typed and the edit keeps the focus: nothing typed is lost.
+    m_refusingSize = true;
+    const auto done = qScopeGuard([this] { m_refusingSize = false; });
+    Services::prompt().warn(
+        t(QStringLiteral("string.feltIkkeEtTal"), QStringLiteral("\"%1\" i \"%2\" er ikke et tal på 0 eller derover."))
+            .arg(text, sizeCaption(edit)));
+    if (isVisible()) {
+        pgc->setCurrentIndex(pgGent);
+        edit->setFocus();
+    }
+    return false;
+}
+
 void TdlDesignGuide::keyPressEvent(QKeyEvent* event)
 {
     // Escape on a drop-down is the drop-down's; it never closes the whole wizard.
@@ -644,6 +712,8 @@ void TdlDesignGuide::start()
 
 void TdlDesignGuide::fillTypeList()
 {
+    m_fillingTypes = true;
+    const auto filled = qScopeGuard([this] { m_fillingTypes = false; });
     LstFt->clear();
     ClientDataSet* n12 = m_host->dataSet(QStringLiteral("cdNorm12"));
     ClientDataSet* re = m_host->dataSet(QStringLiteral("cdNorm12re"));
@@ -702,8 +772,6 @@ void TdlDesignGuide::applyType(bool byUser)
     lblRandomNote->setVisible(!FisAlpha);
     const bool latin = FisAlpha && m_type.latinized == QLatin1String("Ja");
     cbTommeLed->setEnabled(!latin);
-    if (FisAlpha && params.ledprdelblok < 1)
-        params.ledprdelblok = serverInt(QStringLiteral("getLedPrDelblok"), {spinF[0]->value()}, 6);
 
     // Replicates.
     const QString prev = cbGent->currentText();
@@ -746,6 +814,9 @@ void TdlDesignGuide::applyType(bool byUser)
         if (m_type.maxF[n] > 0) ++used;
     }
     lblAntFak->setText(QString::number(std::max(used, 1)));
+    // The default mini-block size is asked for the levels just set, not for what the spin edit held before.
+    if (FisAlpha && params.ledprdelblok < 1)
+        params.ledprdelblok = serverInt(QStringLiteral("getLedPrDelblok"), {spinF[0]->value()}, 6);
     enableLevels();
     cbVaern->setEnabled(code != 3);
     rebuildLedPrDelblok();
@@ -1152,7 +1223,8 @@ void TdlDesignGuide::deleteGuardRow(int parcnr)
 
 void TdlDesignGuide::saveProperties()
 {
-    if (QListWidgetItem* item = LstFt->currentItem()) params.Forsnr = item->data(Qt::UserRole).toString();
+    // The type applied to the controls and the sketch, never a selection that was not applied.
+    if (m_type.found) params.Forsnr = m_type.lsnnr;
     for (int i = 0; i < 4; ++i)
         params.Faktor[i] = spinF[i]->value();
     params.randomno = RandomStart;
@@ -1168,15 +1240,24 @@ void TdlDesignGuide::saveProperties()
     params.ParcBrd = QLocale().toDouble(edtParcBrd->text());
 }
 
+bool TdlDesignGuide::sizesReadable()
+{
+    for (QLineEdit* e : {edtParcLgd, edtParcBrd})
+        if (!checkSize(e)) return false;
+    return true;
+}
+
 bool TdlDesignGuide::tryClose()
 {
-    if (FdesChanged) {
+    if (FdesChanged || m_sizeEdited) {
         const PromptButton b = Services::prompt().ask(
             PromptKind::Confirmation, QString(),
             t(QStringLiteral("string.designGemAendringer"), QStringLiteral("Ønsker du at gemme ændringerne ?")),
             {PromptButton::Yes, PromptButton::No, PromptButton::Cancel}, PromptButton::Yes);
         if (b == PromptButton::Cancel) return false;
         if (b == PromptButton::Yes) {
+            // A size that cannot be read keeps the window open with its text.
+            if (!sizesReadable()) return false;
             saveProperties();
             done(QDialog::Accepted);
         } else {
@@ -1184,9 +1265,9 @@ bool TdlDesignGuide::tryClose()
         }
         return true;
     }
-    // Changes not yet produced (the sketch is stale) would be lost; having only looked, for
-    // example at the table, there is nothing to lose and nothing to ask.
-    if (btnOpdater->isEnabled() && sketch->stale()) {
+    // Every page but "Værn" asks before closing without saving; there, only changes not yet
+    // produced (the sketch is stale) are asked about.
+    if (btnOpdater->isEnabled() || sketch->stale()) {
         const PromptButton b =
             Services::prompt().ask(PromptKind::Confirmation, QString(),
                                    t(QStringLiteral("string.designIgnorerAendringer"),

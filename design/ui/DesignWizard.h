@@ -103,6 +103,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void reject() override;
 
 private:
@@ -126,6 +127,10 @@ private:
     QString guardRefusal() const;
     void showDesignError(const EFsDesignErrorBase& e);
     TNumbering numbering() const;
+    QString sizeCaption(const QLineEdit* edit) const;
+    // A plot size that is no number of 0 or more is refused in words; false then.
+    bool checkSize(QLineEdit* edit);
+    bool sizesReadable();
 
     IDesignHost* m_host;
     std::unique_ptr<TParcList> m_list;
@@ -136,6 +141,10 @@ private:
     bool FormShowed = false;
     bool UpdateReady = false;
     bool m_started = false;
+    bool m_fillingTypes = false;
+    bool m_rowJustApplied = false;
+    bool m_sizeEdited = false;
+    bool m_refusingSize = false;
     int m_guardIndex = -1; // the guard kind the plot list's guards were made by
     QLabel* lblAntFak = nullptr;
     QLabel* lblParcford = nullptr;

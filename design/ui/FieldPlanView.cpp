@@ -1,10 +1,12 @@
 #include "FieldPlanView.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -46,7 +48,7 @@ void TFieldPlanView::updateMetrics()
     int numW = 0;
     for (const TPlanCell& c : m_cells)
         numW = std::max(numW, sm.horizontalAdvance(c.number));
-    m_cellW = std::max(m_minCellW, textW + numW + 16);
+    m_cellW = m_fixedCellW > 0 ? m_fixedCellW : std::max(m_minCellW, textW + numW + 16);
     m_cellH = std::max(18, fm.height() + 4);
     m_headW = std::max(40, fm.horizontalAdvance(QString::number(std::max(m_rows, 1))) + 16);
     m_headH = fm.height() + 8;
@@ -59,6 +61,31 @@ void TFieldPlanView::setMinCellWidth(int w)
     m_minCellW = std::max(20, w);
     updateMetrics();
     update();
+}
+
+void TFieldPlanView::setFixedCellWidth(int w)
+{
+    m_fixedCellW = std::max(0, w);
+    updateMetrics();
+    update();
+}
+
+bool TFieldPlanView::event(QEvent* event)
+{
+    // A name shortened to fit its cell (a guard's, an error plot's) is read whole on hover.
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        int col = 0, row = 0;
+        const TPlanCell* c = hit(help->pos(), &col, &row) ? cellAt(col, row) : nullptr;
+        if (c && !c->label.isEmpty())
+            QToolTip::showText(help->globalPos(),
+                               c->number.isEmpty() ? c->label : c->label + QStringLiteral(" (") + c->number + u')',
+                               this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void TFieldPlanView::setPlan(int cols, int rows, std::vector<TPlanCell> cells)
@@ -211,7 +238,7 @@ void TFieldPlanView::paintPlan(QPainter& p, const QPoint& origin) const
             p.setFont(guard ? font() : bold);
             QRect textRect = r.adjusted(4, 1, -4, -1);
             QString label = cell.label;
-            if (guard) {
+            if (guard || m_fixedCellW > 0) {
                 const int room = textRect.width() -
                                  (cell.number.isEmpty() ? 0 : QFontMetrics(small).horizontalAdvance(cell.number) + 2);
                 label = QFontMetrics(font()).elidedText(label, Qt::ElideRight, std::max(room, 0));

@@ -78,6 +78,9 @@ public:
     void setShowMiniBlocks(bool on);
     // The narrowest a plot column gets (wider when its texts need it).
     void setMinCellWidth(int w);
+    // Every plot column exactly this wide (0: as the texts need); a name that does not fit is
+    // shortened, and shown whole on hover as every plot's is.
+    void setFixedCellWidth(int w);
 
     // Every row of the grid, headers included, as tab-separated text.
     QString gridText() const;
@@ -100,6 +103,7 @@ signals:
     void plotClicked(int index, Qt::KeyboardModifiers modifiers);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -118,6 +122,7 @@ private:
     std::vector<TPlanCell> m_cells;
     std::vector<int> m_index; // (row - 1) * cols + col - 1 -> cell index or -1
     int m_minCellW = 66;
+    int m_fixedCellW = 0; // every column this wide when set
     int m_cellW = 66, m_cellH = 18, m_headW = 40, m_headH = 20;
     int m_curCol = 0, m_curRow = 0;
     int m_partner = -1;

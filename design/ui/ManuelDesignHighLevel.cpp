@@ -81,24 +81,18 @@ void TManuelDesignHighLevel::ImporterDesignFraCSVExcelActionExecute(IDesignHost*
                                     QStringLiteral("Du har ikke rettighed til at importere design i dette forsøg.")));
         return;
     }
-    // An approved design changes only once its approval is undone (the server holds to it too).
-    if (fieldText(host->dataSet(QStringLiteral("cdGrundopl")), QStringLiteral("DES_GODK")) == QLatin1String("Ja")) {
-        // With measurements the approval stays: the refusal says what is left to do.
-        Services::prompt().inform(
-            host->anyMeasurementData(id)
-                ? t(QStringLiteral("string.designGodkendtMedMaaledata"),
-                    QStringLiteral("Designet er godkendt, og forsøget har målinger, så godkendelsen kan ikke "
-                                   "fjernes. Skal designet ændres, må målingerne slettes først; fjern derefter "
-                                   "godkendelsen."))
-                : t(QStringLiteral("string.designGodkendt"),
-                    QStringLiteral("Designet er godkendt; fjern godkendelsen først.")));
-        return;
-    }
+    // Measurement data stop the import first, approved or not.
     if (host->anyMeasurementData(id)) {
         Services::prompt().ask(PromptKind::Confirmation, QString(),
                                t(QStringLiteral("string.msgImporterManuelDesignDerFindesData"),
                                  QStringLiteral("Der findes måledata i forsøget; designet kan ikke importeres.")),
-                               {PromptButton::Ok}, PromptButton::Ok);
+                               {PromptButton::Close}, PromptButton::Close);
+        return;
+    }
+    // An approved design changes only once its approval is undone (the server holds to it too).
+    if (fieldText(host->dataSet(QStringLiteral("cdGrundopl")), QStringLiteral("DES_GODK")) == QLatin1String("Ja")) {
+        Services::prompt().inform(t(QStringLiteral("string.designGodkendt"),
+                                    QStringLiteral("Designet er godkendt; fjern godkendelsen først.")));
         return;
     }
     const QString file = Services::fileDialog().openFileName(

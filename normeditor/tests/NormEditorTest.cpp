@@ -787,22 +787,25 @@ TEST_F(NormEditor, PerCountryDialog)
     EXPECT_EQ(c->lookup(u"countryId;lsnnr"_qs, QVariantList{u"DK"_qs, u"050001"_qs}, u"pris"_qs).toDouble(), 88.5);
 }
 
-// Values typed on three tabs one after the other are all stored by OK, each in its own
-// country's row; Cancel stores none.
-TEST_F(NormEditor, PerCountryDialogKeepsEveryTabsValueUntilOkAndCancelKeepsNone)
+// Values typed on three tabs one after the other are all stored, each in its own country's
+// row, whichever way the dialog is left: OK, the close box or Escape. It has no button that
+// drops them.
+TEST_F(NormEditor, PerCountryDialogKeepsEveryTabsValueHoweverItIsClosed)
 {
     TfrmNormEdit* w = window();
     ASSERT_TRUE(w->selectTable(1));
     ClientDataSet* ds = w->editDataSet();
     const QString pct = u"SELECT normpct FROM norm01_country WHERE lsnnr = '1' AND countryid = ?"_qs;
+    enum class Close { Ok, CloseBox, Escape };
     struct Case {
-        bool ok;
+        Close how;
         const char* dk;
         const char* no;
         const char* se;
     };
-    for (const Case& k : {Case{true, "17", "21", "19"}, Case{false, "30", "31", "32"}}) {
-        SCOPED_TRACE(k.ok ? "OK" : "Cancel");
+    for (const Case& k : {Case{Close::Ok, "17", "21", "19"}, Case{Close::CloseBox, "30", "31", "32"},
+                          Case{Close::Escape, "5", "6", "7"}}) {
+        SCOPED_TRACE(int(k.how));
         ASSERT_TRUE(go(ds, u"1"_qs));
         bool ran = false;
         w->beforeDialog = [&](QDialog* d) {
@@ -822,19 +825,22 @@ TEST_F(NormEditor, PerCountryDialogKeepsEveryTabsValueUntilOkAndCancelKeepsNone)
                 tabs->setCurrentIndex(0);
                 EXPECT_EQ(dlg->edCountryField()->text(), QLatin1String(k.dk));
                 ran = true;
-                (k.ok ? dlg->btnOK() : dlg->btnCancel())->click();
+                EXPECT_TRUE(dlg->findChildren<QPushButton*>() == QList<QPushButton*>{dlg->btnOK()});
+                if (k.how == Close::Ok)
+                    QTest::mouseClick(dlg->btnOK(), Qt::LeftButton);
+                else if (k.how == Close::CloseBox)
+                    dlg->close();
+                else
+                    QTest::keyClick(dlg->edCountryField(), Qt::Key_Escape);
             });
         };
         w->countryButtonClick(u"normpct"_qs);
         w->beforeDialog = nullptr;
         ASSERT_TRUE(ran);
         EXPECT_EQ(dtmNormer->cdNorm_country()->changeCount(), 0);
-        const char* dk = k.ok ? k.dk : "17";
-        const char* no = k.ok ? k.no : "21";
-        const char* se = k.ok ? k.se : "19";
-        EXPECT_EQ(db(pct, {u"DK"_qs}).toString(), QLatin1String(dk));
-        EXPECT_EQ(db(pct, {u"NO"_qs}).toString(), QLatin1String(no));
-        EXPECT_EQ(db(pct, {u"SE"_qs}).toString(), QLatin1String(se));
+        EXPECT_EQ(db(pct, {u"DK"_qs}).toString(), QLatin1String(k.dk));
+        EXPECT_EQ(db(pct, {u"NO"_qs}).toString(), QLatin1String(k.no));
+        EXPECT_EQ(db(pct, {u"SE"_qs}).toString(), QLatin1String(k.se));
     }
 }
 
@@ -1092,6 +1098,112 @@ TEST_F(NormEditor, YesAndNoFollowTheSessionsLanguage)
     // The table list is English too.
     EXPECT_EQ(w->cbNormSelect->itemText(0), u"Norm01 - Crops");
     TTranslator::instance().closeLanguageStrings(); // the other tests run without strings
+}
+
+// Norm02: "Opret" (Ctrl+N) right after typing a name stores the typed name on the item it was
+// typed on, then lists and selects the new item; no message; the window stays wired ("Aktiv i").
+// Before a crop group is chosen there is no item, and "Aktiv i" is neither ticked nor clickable.
+TEST_F(NormEditor, Norm02OpretRightAfterTypingKeepsTheTextAndSelectsTheNewItem)
+{
+    TfrmNormEdit* w = window();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(w->selectTable(1));
+    ASSERT_TRUE(w->cbActiveCountry->isEnabled());
+    ASSERT_TRUE(w->selectTable(2));
+    EXPECT_FALSE(w->cbActiveCountry->isChecked());
+    EXPECT_FALSE(w->cbActiveCountry->isEnabled());
+    QTest::mouseClick(w->cbAllCrops, Qt::LeftButton, {}, QPoint(8, w->cbAllCrops->height() / 2));
+    ClientDataSet* ds = w->editDataSet();
+    ASSERT_TRUE(ds && ds->active());
+    const QString before = db(u"SELECT max(lsnnr) FROM norm02_common"_qs).toString();
+    // The person clicks item 020001 in the list, then into "Navn", and types over it.
+    int row = -1;
+    for (int r = 0; r < w->grNormList->model()->rowCount() && row < 0; ++r)
+        if (w->grNormList->model()->index(r, 0).data().toString() == u"020001") row = r;
+    ASSERT_GE(row, 0);
+    QTest::mouseClick(w->grNormList->viewport(), Qt::LeftButton, {},
+                      w->grNormList->visualRect(w->grNormList->model()->index(row, 0)).center());
+    ASSERT_EQ(ds->fieldByName(u"lsnnr"_qs).asString(), u"020001");
+    auto* navn = qobject_cast<TDBEdit*>(w->panelControl(u"LSNBET_LA"_qs));
+    ASSERT_TRUE(navn);
+    QTest::mouseClick(navn, Qt::LeftButton);
+    QTest::keyClick(navn, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(navn, u"Testsort"_qs);
+    bool asked = false;
+    w->beforeDialog = [&](QDialog* d) {
+        auto* dlg = qobject_cast<TdlgAddNorm*>(d);
+        ASSERT_TRUE(dlg);
+        asked = true;
+        QTimer::singleShot(0, d, [dlg] { QTest::mouseClick(dlg->btnOK(), Qt::LeftButton); });
+    };
+    m_prompt.asked.clear();
+    QTest::keyClick(navn, Qt::Key_N, Qt::ControlModifier);
+    w->beforeDialog = nullptr;
+    ASSERT_TRUE(asked);
+    for (const auto& a : m_prompt.asked)
+        ADD_FAILURE() << a.text.toStdString();
+    const QString made = db(u"SELECT max(lsnnr) FROM norm02_common"_qs).toString();
+    EXPECT_GT(made, before);
+    EXPECT_EQ(db(u"SELECT l.lsnbet FROM norm02_language l JOIN norm02_common c ON c.id = l.norm02_common_id "
+                 "WHERE c.lsnnr = '020001' AND l.languageid = 'da'"_qs)
+                  .toString(),
+              u"Testsort");
+    // Listed and selected.
+    EXPECT_EQ(ds->fieldByName(u"lsnnr"_qs).asString(), made);
+    const QModelIndex current = w->grNormList->currentIndex();
+    ASSERT_TRUE(current.isValid());
+    EXPECT_EQ(w->grNormList->model()->index(current.row(), 0).data().toString(), made);
+    // Still wired: "Aktiv i" answers a click on the new item (it is the user's own, active at home,
+    // and stays so).
+    EXPECT_TRUE(w->cbActiveCountry->isEnabled());
+    const bool active = w->cbActiveCountry->isChecked();
+    QTest::mouseClick(w->cbActiveCountry, Qt::LeftButton, {}, QPoint(8, w->cbActiveCountry->height() / 2));
+    EXPECT_EQ(w->cbActiveCountry->isChecked(), active || dtmNormer->isActive(made));
+}
+
+// Norm08's "Skala" is the item's key: its list is read-only and drawn grey, and a key or a
+// choice changes nothing and tells nothing technical.
+TEST_F(NormEditor, Norm08ScaleListIsReadOnlyAndLooksIt)
+{
+    TfrmNormEdit* w = window();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(w->selectTable(8));
+    ClientDataSet* ds = w->editDataSet();
+    ASSERT_TRUE(ds && ds->active() && !ds->isEmpty());
+    TwwDBLookupCombo* scale = nullptr;
+    for (auto* c : w->findChildren<TwwDBLookupCombo*>())
+        if (c->objectName().startsWith(u"scale"_qs, Qt::CaseInsensitive) ||
+            c->objectName().startsWith(u"skala"_qs, Qt::CaseInsensitive))
+            scale = c;
+    ASSERT_TRUE(scale);
+    EXPECT_TRUE(scale->isReadOnly());
+    EXPECT_NE(scale->palette().color(QPalette::Button), QApplication::palette().color(QPalette::Button));
+    const QVariant before = ds->fieldByName(u"scale_id"_qs).value();
+    m_prompt.asked.clear();
+    QTest::keyClick(scale, Qt::Key_Down);
+    if (scale->count() > 1) emit scale->activated(scale->currentIndex() == 0 ? 1 : 0);
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    EXPECT_EQ(ds->fieldByName(u"scale_id"_qs).value(), before);
+    EXPECT_EQ(ds->changeCount(), 0);
+    for (const auto& a : m_prompt.asked)
+        ADD_FAILURE() << a.text.toStdString();
+}
+
+// On an item another country owns, the lookup lists are drawn grey as the read-only edits are.
+TEST_F(NormEditor, AnotherCountrysItemDrawsItsListsGrey)
+{
+    TfrmNormEdit* w = window();
+    ASSERT_TRUE(w->selectTable(7));
+    ClientDataSet* ds = w->editDataSet();
+    auto* level = qobject_cast<TwwDBLookupCombo*>(w->panelControl(u"level_name_RW"_qs));
+    ASSERT_TRUE(level);
+    const QColor writable = QApplication::palette().color(QPalette::Button);
+    ASSERT_TRUE(go(ds, u"075001"_qs)); // Danish
+    EXPECT_EQ(level->palette().color(QPalette::Button), writable);
+    ASSERT_TRUE(go(ds, u"071002"_qs)); // Norwegian
+    EXPECT_NE(level->palette().color(QPalette::Button), writable);
+    ASSERT_TRUE(go(ds, u"075001"_qs));
+    EXPECT_EQ(level->palette().color(QPalette::Button), writable);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "DbControls.h"
+#include "EditCommit.h"
 
 #include "FieldLinks.h"
 #include "TypedDate.h"
@@ -10,6 +11,7 @@
 #include "Translation.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QTimer>
 
 namespace fennaro::normeditor {
@@ -115,7 +117,13 @@ bool FieldLink::write(const QVariant& value, bool asText)
 void setReadOnlyLook(QWidget* w, bool readOnly)
 {
     QPalette p = w->palette();
-    p.setColor(QPalette::Base, QApplication::palette().color(readOnly ? QPalette::Button : QPalette::Base));
+    const QPalette app = QApplication::palette();
+    p.setColor(QPalette::Base, app.color(readOnly ? QPalette::Button : QPalette::Base));
+    // A drop-down list is drawn on its button colour: a read-only one takes the read-only fields' grey.
+    if (qobject_cast<QComboBox*>(w))
+        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            p.setColor(g, QPalette::Button,
+                       readOnly ? app.color(g, QPalette::Window).darker(104) : app.color(g, QPalette::Button));
     w->setPalette(p);
 }
 
@@ -175,6 +183,7 @@ void TDBEdit::commit()
     const bool ok = m_link->write(typed, true);
     m_loading = false;
     if (ok) return;
+    noteEditRefused();
     // Refused (the reason has been shown): nothing is stored, the edit shows the stored
     // value again and gets the focus back to take a correction. Showing the stored value
     // keeps a second refused edit from taking the focus back in turn.

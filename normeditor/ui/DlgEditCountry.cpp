@@ -23,14 +23,13 @@ using dataset::FilterRow;
 
 TdlgEditCountry::TdlgEditCountry(TdtmNormer* dm, QWidget* parent)
     : QDialog(parent), m_dm(dm), m_tabs(new QTabBar(this)), m_edit(new TDBEdit(this)),
-      m_ok(new QPushButton(QStringLiteral("OK"), this)), m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
+      m_ok(new QPushButton(QStringLiteral("OK"), this))
 {
     setObjectName(QStringLiteral("dlgEditCountry"));
     setWindowTitle(QStringLiteral("Editer contry parameter"));
     m_tabs->setObjectName(QStringLiteral("tabCountries"));
     m_edit->setObjectName(QStringLiteral("edCountryField"));
     m_ok->setObjectName(QStringLiteral("btnOK"));
-    m_cancel->setObjectName(QStringLiteral("btnCancel"));
     m_ok->setDefault(true);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
@@ -38,10 +37,8 @@ TdlgEditCountry::TdlgEditCountry(TdtmNormer* dm, QWidget* parent)
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
     layout->addLayout(buttons);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_tabs, &QTabBar::currentChanged, this, &TdlgEditCountry::tabChanged);
     translateNewWindow(this);
     resize(360, sizeHint().height());
@@ -147,6 +144,12 @@ void TdlgEditCountry::closeEvent(QCloseEvent* e)
 {
     // The window's close button keeps what was typed, as OK does.
     e->ignore();
+    accept();
+}
+
+void TdlgEditCountry::reject()
+{
+    // Escape keeps what was typed too: the dialog has no way out that drops it.
     accept();
 }
 

@@ -3,7 +3,7 @@
 // country of the system, one edit showing the field in that country's row.
 // What is typed on each tab is kept until OK (or the window's close button),
 // which writes every tab's value into its own country's row and sends them;
-// Cancel keeps nothing.
+// Escape does the same, so nothing typed is dropped.
 
 #include <QDialog>
 #include <QHash>
@@ -35,12 +35,12 @@ public:
     QTabBar* tabCountries() const { return m_tabs; }
     TDBEdit* edCountryField() const { return m_edit; }
     QPushButton* btnOK() const { return m_ok; }
-    QPushButton* btnCancel() const { return m_cancel; }
 
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void done(int r) override;
+    void reject() override;
 
 private:
     void prepare();
@@ -53,7 +53,6 @@ private:
     QTabBar* m_tabs;
     TDBEdit* m_edit;
     QPushButton* m_ok;
-    QPushButton* m_cancel;
     bool m_prepared = false;
     bool m_closing = false;
     QString m_shownCountry;          // the country whose value the edit shows

@@ -8,6 +8,7 @@
 #include "DlgAddNorm.h"
 #include "DlgEditCountry.h"
 #include "DlgEditLanguage.h"
+#include "EditCommit.h"
 #include "LookupCombo.h"
 #include "NormTables.h"
 #include "Services.h"
@@ -32,7 +33,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTableView>
 #include <QTimer>
@@ -416,6 +419,7 @@ bool TfrmNormEdit::selectTable(int entry)
         m_model->setDataSet(nullptr, {});
         freePanels();
         m_activeNr = 0;
+        showNoItem();
         if (cbAllCrops->isChecked()) openNormEdit(2);
         updateActions();
         return true;
@@ -446,6 +450,7 @@ void TfrmNormEdit::allCropsClicked(bool on)
         m_model->setDataSet(nullptr, {});
         freePanels();
         m_activeNr = 0;
+        showNoItem();
     }
 }
 
@@ -738,6 +743,14 @@ void TfrmNormEdit::normEditAfterScroll()
     updateActions();
 }
 
+void TfrmNormEdit::showNoItem()
+{
+    // No item: nothing to make active in the country, nor to show as active.
+    const QSignalBlocker block(cbActiveCountry);
+    cbActiveCountry->setChecked(false);
+    cbActiveCountry->setEnabled(false);
+}
+
 void TfrmNormEdit::normEditBeforeScroll()
 {
     // The scroll goes on whatever the result; a refusal has been shown.
@@ -833,6 +846,9 @@ void TfrmNormEdit::acAddExecute()
 {
     ClientDataSet* ds = editDataSet();
     if (!ds || !ds->active() || !normTable(m_activeNr).canAdd()) return;
+    // What is typed in the focused field belongs to the item it was typed on: written and sent
+    // before the new item is made (a shortcut leaves the field before it wrote).
+    if (!commitFocusedEditor(this)) return;
     if (!dtmCommon->updateDataset(ds)) return;
     TdlgAddNorm dlg(this);
     dlg.setNormTableName(m_activeNormName);
@@ -851,11 +867,12 @@ void TfrmNormEdit::acAddExecute()
         WaitScope wait;
         m_dm->shConNormer()->invoke(QStringLiteral("addNorm"), args);
         const QString lsnnr = args.value(3).toString();
+        // Whatever the re-reading throws, the window stays wired to its data.
         m_wired = false;
+        const auto rewire = qScopeGuard([this] { m_wired = true; });
         m_dm->cdNorm_country()->refresh();
         ds->refresh();
         ds->locate(QStringLiteral("lsnnr"), lsnnr);
-        m_wired = true;
     }
     normEditAfterScroll();
 }

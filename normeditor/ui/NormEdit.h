@@ -83,6 +83,7 @@ public:
     void saetReadOnlyFields();
     void normEditAfterScroll();
     void normEditBeforeScroll();
+    void showNoItem();
     void cbActiveCountryClick();
     void langButtonClick(const QString& fieldName);
     void countryButtonClick(const QString& fieldName);

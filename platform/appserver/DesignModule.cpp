@@ -34,10 +34,10 @@ using remote::ServerMethodError;
 constexpr kit::MethodsOf method{kit::Module::Register};
 
 // Runs body in one transaction: everything or nothing is written.
-// The design-parameter row of a trial without one: the trial's own design fields,
-// else the defaults of its design type (least replicates, one row, guards in the ends).
-// The rows are ones the type's producer can lay out: a strip plot lies in as many rows as
-// factor 2 has levels (replicates side by side) or that times the replicates.
+// The design-parameter row of a trial without one: the trial's own design fields (an approval
+// kept them there, the extra guard rows too), else the defaults of its design type (least replicates, one row, guards
+// in the ends). The rows are ones the type's producer can lay out: a strip plot lies in as many rows as factor 2 has
+// levels (replicates side by side) or that times the replicates.
 void initFsDesign(CallContext& ctx, qint64 id)
 {
     if (scalar(ctx, QStringLiteral("SELECT 1 FROM fsdesign WHERE kardex_id = :id"), {{QStringLiteral("id"), id}})
@@ -53,7 +53,8 @@ void initFsDesign(CallContext& ctx, qint64 id)
              "coalesce(k.ANTGENT, d.MinGent, 4), k.FORSNR, "
              "coalesce(k.FAKTOR1, 0), coalesce(k.FAKTOR2, 0), coalesce(k.FAKTOR3, 0), coalesce(k.FAKTOR4, 0), "
              "coalesce(CAST(k.randomno AS INTEGER), 0), coalesce(k.parclgd, 10), coalesce(k.parcbrd, 1.5), "
-             "coalesce(k.ledprdelblok, 0), '', coalesce(k.tommealphaled, 0), coalesce(k.VAERN, '340001') "
+             "coalesce(k.ledprdelblok, 0), coalesce(k.vaerneraekker, ''), coalesce(k.tommealphaled, 0), "
+             "coalesce(k.VAERN, '340001') "
              "FROM kardex k LEFT JOIN reg_norm12_design d ON d.lsnnr = k.FORSNR "
              "LEFT JOIN reg_norm n ON n.norm = '12' AND n.lsnnr = k.FORSNR WHERE k.id = :id"),
          {{QStringLiteral("id"), id}});
@@ -156,9 +157,10 @@ void registerDesignMethods(Registry& r)
                 exec(c.ctx,
                      QStringLiteral(
                          "UPDATE kardex SET (RAEKKER, ANTGENT, FORSNR, FAKTOR1, FAKTOR2, FAKTOR3, FAKTOR4, randomno, "
-                         "parclgd, parcbrd, ledprdelblok, tommealphaled, VAERN) = (SELECT raekker, antgent, forsnr, "
-                         "faktor1, faktor2, faktor3, faktor4, randomno, parclgd, parcbrd, ledprdelblok, "
-                         "tommealphaled, vaern FROM fsdesign WHERE kardex_id = :id), DES_GODK = 'Ja', DATAREG = "
+                         "parclgd, parcbrd, ledprdelblok, tommealphaled, VAERN, vaerneraekker) = (SELECT raekker, "
+                         "antgent, forsnr, faktor1, faktor2, faktor3, faktor4, randomno, parclgd, parcbrd, "
+                         "ledprdelblok, tommealphaled, vaern, vaerneraekker FROM fsdesign WHERE kardex_id = :id), "
+                         "DES_GODK = 'Ja', DATAREG = "
                          "'Ja', DESIGNOP = 'Ja' WHERE id = :id"),
                      v);
                 exec(c.ctx, QStringLiteral("DELETE FROM fsdesign WHERE kardex_id = :id"), v);

@@ -14,7 +14,7 @@
 namespace fennaro {
 
 enum class PromptKind { Information, Warning, Error, Confirmation };
-enum class PromptButton { None, Ok, Cancel, Yes, No, Abort, Retry, Ignore, YesToAll };
+enum class PromptButton { None, Ok, Cancel, Yes, No, Abort, Retry, Ignore, YesToAll, Close };
 
 class IPromptService {
 public:

@@ -14,6 +14,7 @@ public:
         PromptKind kind;
         QString title;
         QString text;
+        QList<PromptButton> buttons; // of a question
     };
     QQueue<PromptButton> answers; // empty: the default button
     QQueue<QString> texts;        // answers of inputText; empty: cancelled
@@ -22,7 +23,7 @@ public:
     PromptButton ask(PromptKind kind, const QString& title, const QString& text, const QList<PromptButton>& buttons,
                      PromptButton def) override
     {
-        asked.append({kind, title, text});
+        asked.append({kind, title, text, buttons});
         if (!answers.isEmpty()) return answers.dequeue();
         if (def != PromptButton::None) return def;
         return buttons.isEmpty() ? PromptButton::Ok : buttons.first();
@@ -37,7 +38,7 @@ public:
     }
     bool inputText(const QString& title, const QString& label, QString* value) override
     {
-        asked.append({PromptKind::Information, title, label});
+        asked.append({PromptKind::Information, title, label, {}});
         if (texts.isEmpty()) return false;
         *value = texts.dequeue();
         return true;

@@ -42,6 +42,8 @@ QMessageBox::StandardButton toStandard(PromptButton b)
         return QMessageBox::Ignore;
     case PromptButton::YesToAll:
         return QMessageBox::YesToAll;
+    case PromptButton::Close:
+        return QMessageBox::Close;
     case PromptButton::None:
         break;
     }
@@ -67,6 +69,8 @@ PromptButton fromStandard(int b)
         return PromptButton::Ignore;
     case QMessageBox::YesToAll:
         return PromptButton::YesToAll;
+    case QMessageBox::Close:
+        return PromptButton::Close;
     default:
         return PromptButton::None;
     }

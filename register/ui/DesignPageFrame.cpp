@@ -24,6 +24,7 @@ TDesignPageFrame::TDesignPageFrame(TfrmMain* mainWindow, int pageIndex, QWidget*
     l->addWidget(m_tab);
     connect(m_tab, &TframeDesign::commandsChanged, this, [this] {
         if (host()->currentPage() == page()) host()->updateActions();
+        followCommands();
     });
 }
 
@@ -50,7 +51,18 @@ void TDesignPageFrame::createframe()
         if (!a) continue;
         QObject::disconnect(button, &QPushButton::clicked, m_tab, nullptr);
         connect(button, &QPushButton::clicked, a, [a] { a->trigger(); });
+        // The button shows what its command will do: a command the window disabled (the
+        // read-only lock, a role) leaves its button disabled too.
+        connect(a, &QAction::changed, button, [button, a] { button->setEnabled(a->isEnabled()); });
+        m_boundButtons.append({button, a});
     }
+    followCommands();
+}
+
+void TDesignPageFrame::followCommands()
+{
+    for (const auto& [button, a] : std::as_const(m_boundButtons))
+        if (button && a) button->setEnabled(a->isEnabled());
 }
 
 void TDesignPageFrame::initFrame()

@@ -6,6 +6,13 @@
 #include "DesignHost.h"
 #include "RegisterFrame.h"
 
+#include <QList>
+#include <QPointer>
+#include <utility>
+
+class QAction;
+class QPushButton;
+
 namespace fennaro {
 
 class TframeDesign;
@@ -43,7 +50,11 @@ public:
     void showHelp(const QString& topic) override;
 
 private:
+    // The tab's buttons that run the window's commands take each command's enabled state.
+    void followCommands();
+
     TframeDesign* m_tab;
+    QList<std::pair<QPointer<QPushButton>, QPointer<QAction>>> m_boundButtons;
 };
 
 } // namespace fennaro

@@ -347,6 +347,7 @@ TEST_F(DesignExchange, ImportWithoutRightsOrWithMeasurementDataStopsBeforeTheFil
     m_files.names.enqueue(QStringLiteral("/nonexistent.csv"));
     TManuelDesignHighLevel::ImporterDesignFraCSVExcelActionExecute(m_host.get(), QStringLiteral("Importer"));
     EXPECT_TRUE(lastPrompt().contains(QStringLiteral("måledata"))) << lastPrompt().toStdString();
+    EXPECT_EQ(m_prompt.asked.last().buttons, QList<PromptButton>{PromptButton::Close});
     EXPECT_EQ(m_files.names.size(), 1) << "the file dialog was not opened";
 }
 

@@ -3,215 +3,9 @@
 // removing the approval, the wizard's checks, and an alpha design made by the
 // design library, stored with its listing and read back.
 
-#include "DesignTab.h"
-#include "AlphaRun.h"
-#include "AppServerProcess.h"
-#include "ClientDataSet.h"
-#include "ClientFolders.h"
-#include "DesignErrors.h"
-#include "DesignHost.h"
-#include "DesignRandom.h"
-#include "DesignTransformWiz.h"
-#include "DesignWizard.h"
-#include "FieldPlanView.h"
-#include "FsDesign.h"
-#include "KardexData.h"
-#include "LattixCaller.h"
-#include "LookupHandler.h"
-#include "Paths.h"
-#include "SettingsStore.h"
-#include "SharedConnection.h"
-#include "SocketConnection.h"
-#include "TdtmCommon.h"
-#include "TdtmMain.h"
-#include "TestDoubles.h"
-
-#include <QApplication>
-#include <QComboBox>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QImage>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QMouseEvent>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QRegularExpression>
-#include <QSpinBox>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <map>
-#include <set>
-
-using namespace fennaro;
-using dataset::ClientDataSet;
+#include "DesignTabFixture.h"
 
 namespace {
-
-// The register's data module as the tab's host.
-class TestHost : public IDesignHost {
-public:
-    explicit TestHost(TdtmMain* m) : m_main(m) {}
-    int currentKardexId() override { return m_main->CurrentKardexId(); }
-    bool readOnly() override { return m_main->readOnlyState(); }
-    ClientDataSet* dataSet(const QString& name) override { return m_main->dataSet(name); }
-    bool updateDataset(ClientDataSet* ds) override { return m_main->updateDataset(ds); }
-    QVariant invoke(const QString& method, QVariantList& args) override
-    {
-        return m_main->shConTovelund()->invoke(method, args);
-    }
-    bool isPlanOwnerOrMore(int) override { return planOwner; }
-    bool anyMeasurementData(int id) override { return TKardexData::GetKardexAnyMaalDataExist(id); }
-    void undoAcceptDesign(int id) override { TKardexData::UndoAcceptDesign(id); }
-    void trialChanged() override
-    {
-        const int id = m_main->CurrentKardexId();
-        m_main->refreshKardex();
-        m_main->cdKardex()->locate(QStringLiteral("id"), id);
-        ++reloads;
-    }
-    void setCommand(const QString& name, const QString& caption, bool enabled) override
-    {
-        commands[name] = enabled;
-        captions[name] = caption;
-    }
-    void progress(int, int, const QString&) override {}
-    void showHelp(const QString& topic) override { help << topic; }
-
-    bool planOwner = true;
-    int reloads = 0;
-    std::map<QString, bool> commands;
-    std::map<QString, QString> captions;
-    QStringList help;
-
-private:
-    TdtmMain* m_main;
-};
-
-class DesignTab : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
-        prepareServer();
-        ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
-        m_services = std::make_unique<ScopedServices>(&m_prompt, &m_shell);
-        m_dm = std::make_unique<TdtmCommon>(switches());
-        m_dm->testLogin(QStringLiteral("bent"), QStringLiteral("demo"));
-        m_main = std::make_unique<TdtmMain>();
-        m_main->Settvknr(11);
-        m_main->SetHostAar(QStringLiteral("2026"));
-        m_main->shConTovelund()->open();
-        m_main->shConTovelund()->setProperty(QStringLiteral("tvknr"), 11);
-        m_main->setNormVersion();
-        m_main->setHostaarLock();
-        m_main->cdKardex()->paramByName(QStringLiteral("pHostaar")).setValue(QStringLiteral("2026"));
-        m_main->cdKardex()->open();
-        m_host = std::make_unique<TestHost>(m_main.get());
-        m_tab = std::make_unique<TframeDesign>(m_host.get());
-        m_tab->resize(1200, 700);
-        m_tab->createframe();
-    }
-    void TearDown() override
-    {
-        if (QSqlDatabase::contains(QStringLiteral("side"))) {
-            QSqlDatabase::database(QStringLiteral("side")).close();
-            QSqlDatabase::removeDatabase(QStringLiteral("side"));
-        }
-        m_tab.reset();
-        m_host.reset();
-        m_main.reset();
-        TLookupHandler::FreeInstance();
-        m_dm.reset();
-        m_services.reset();
-        fennaro::testing::releaseClientFolders();
-    }
-
-    // The program's command-line switches.
-    virtual QStringList switches() const { return {}; }
-    // Data the server holds before the program signs in and reads its norm tables.
-    virtual void prepareServer() {}
-
-    void openTrial(int id)
-    {
-        ASSERT_TRUE(m_main->cdKardex()->locate(QStringLiteral("id"), id)) << id;
-        m_tab->setNewForsoeg(true);
-        m_tab->initframe();
-    }
-    // What the server stored, read beside it from its database file.
-    QVariant server(const QString& sql, const QVariantList& params)
-    {
-        QSqlDatabase db = QSqlDatabase::contains(QStringLiteral("side"))
-                              ? QSqlDatabase::database(QStringLiteral("side"))
-                              : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("side"));
-        db.setDatabaseName(m_server.dbPath());
-        if (!db.isOpen()) {
-            EXPECT_TRUE(db.open());
-        }
-        QSqlQuery q(db);
-        EXPECT_TRUE(q.prepare(sql)) << sql.toStdString();
-        if (!params.isEmpty()) q.bindValue(QStringLiteral(":id"), params.first());
-        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
-        return q.next() ? q.value(0) : QVariant();
-    }
-    int plotCount(int id)
-    {
-        return server(QStringLiteral("select count(*) as n from design where kardex_id = :id"), {id}).toInt();
-    }
-    // Plots of the trial as the server keeps them: intnr -> (lf1, type, udenvaernnr).
-    std::map<int, std::tuple<int, QString, QVariant>> plots(int id)
-    {
-        std::map<int, std::tuple<int, QString, QVariant>> out;
-        ClientDataSet* d = m_main->cdDesign();
-        d->close();
-        d->open();
-        for (d->first(); !d->eof(); d->next())
-            out[d->fieldByName(QStringLiteral("INTNR")).asInteger()] = {
-                d->fieldByName(QStringLiteral("LF1")).asInteger(),
-                d->fieldByName(QStringLiteral("PARCTYPE")).asString(),
-                d->fieldByName(QStringLiteral("UdenVaernNr")).isNull()
-                    ? QVariant()
-                    : d->fieldByName(QStringLiteral("UdenVaernNr")).value()};
-        (void)id;
-        return out;
-    }
-    // With FENNARO_DESIGN_SHOT set (a folder), the page is saved as a picture for a person to look at.
-    void shot(const QString& name)
-    {
-        if (qEnvironmentVariableIsEmpty("FENNARO_DESIGN_SHOT")) return;
-        m_tab->show();
-        QCoreApplication::processEvents();
-        m_tab->grab().save(qEnvironmentVariable("FENNARO_DESIGN_SHOT") + u'/' + name + QStringLiteral(".png"));
-    }
-    int cellIndex(const std::function<bool(const TPlanCell&)>& pred)
-    {
-        const auto& cells = m_tab->plan()->cells();
-        for (size_t i = 0; i < cells.size(); ++i)
-            if (pred(cells[i])) return int(i);
-        return -1;
-    }
-
-    QTemporaryDir m_dir;
-    fennaro::testing::AppServerProcess m_server;
-    ScriptedPrompt m_prompt;
-    RecordingShell m_shell;
-    std::unique_ptr<ScopedServices> m_services;
-    std::unique_ptr<TdtmCommon> m_dm;
-    std::unique_ptr<TdtmMain> m_main;
-    std::unique_ptr<TestHost> m_host;
-    std::unique_ptr<TframeDesign> m_tab;
-};
 
 TEST_F(DesignTab, ANewTrialGetsItsDefaultDesignWhenThePageOpens)
 {
@@ -306,6 +100,8 @@ TEST_F(DesignTab, ApprovalIsRefusedWithoutPlotsAndDoneInOneStepOnTheServer)
     QVariantList again{420};
     EXPECT_ANY_THROW(m_host->invoke(QStringLiteral("acceptDesign"), again));
 
+    // The person's extra guard rows, stored with the design parameters.
+    server(QStringLiteral("update fsdesign set vaerneraekker = '001;008' where kardex_id = :id"), {5});
     openTrial(5);
     m_prompt.answers.enqueue(PromptButton::Yes);
     m_tab->AcceptDesign();
@@ -343,6 +139,9 @@ TEST_F(DesignTab, ApprovalIsRefusedWithoutPlotsAndDoneInOneStepOnTheServer)
     EXPECT_EQ(server(QStringLiteral("select DES_GODK from kardex where id = :id"), {5}).toString(),
               QStringLiteral("Nej"));
     EXPECT_EQ(server(QStringLiteral("select count(*) from fsdesign where kardex_id = :id"), {5}).toInt(), 1);
+    EXPECT_EQ(server(QStringLiteral("select vaerneraekker from fsdesign where kardex_id = :id"), {5}).toString(),
+              QStringLiteral("001;008"))
+        << "the guard rows chosen come back with the design parameters";
     EXPECT_FALSE(m_tab->desGodk());
     EXPECT_GT(int(m_tab->plan()->cells().size()), 0) << "the plots stay";
 }
@@ -465,8 +264,10 @@ TEST_F(DesignTab, AnApprovedDesignLoadsCleanlyAndOnlySwapsAndMarksChangeIt)
     m_prompt.asked.clear();
     m_tab->ImportDesignCsv();
     ASSERT_FALSE(m_prompt.asked.isEmpty());
-    EXPECT_TRUE(m_prompt.asked.last().text.startsWith(QStringLiteral("Designet er godkendt")))
+    // It has measurements: that is said first, with one Close button.
+    EXPECT_TRUE(m_prompt.asked.last().text.startsWith(QStringLiteral("Der findes måledata")))
         << m_prompt.asked.last().text.toStdString();
+    EXPECT_EQ(m_prompt.asked.last().buttons, QList<PromptButton>{PromptButton::Close});
     QVariantList csv{501, QString()};
     m_host->invoke(QStringLiteral("getExportToCsv"), csv);
     QVariantList imp{501, csv.value(1), false, QString(), QString()};
@@ -668,7 +469,7 @@ TEST_F(DesignTab, OpeningEveryPageOfTheWizardLeavesTheTrialAsItWas)
                 wiz.changeGuardKind();
                 m_prompt.answers.enqueue(PromptButton::Yes); // save the changes
             } else {
-                wiz.pgc->setCurrentIndex(0); // only looked: it closes without a question
+                wiz.pgc->setCurrentIndex(5); // only looked, on "Værn": it closes without a question
                 m_prompt.asked.clear();
             }
             const int result = wiz.tryClose() ? wiz.result() : int(QDialog::Rejected);
@@ -719,7 +520,7 @@ TEST_F(DesignTab, EveryDesignTypeOfTheDemoCanBeWorkedWithFromItsPage)
                   QLatin1String(c.type));
         EXPECT_TRUE(m_tab->btnWizard->isEnabled());
         EXPECT_EQ(m_tab->btnGodkend->isEnabled(), c.designed);
-        EXPECT_EQ(m_tab->btnOmform->isEnabled(), c.designed);
+        EXPECT_TRUE(m_tab->btnOmform->isEnabled()) << "offered with or without plots";
         EXPECT_EQ(m_tab->plan()->cells().empty(), !c.designed);
         EXPECT_FALSE(m_tab->memoText().contains(QStringLiteral("kan ikke"))) << m_tab->memoText().toStdString();
         shot(QStringLiteral("demo%1").arg(c.id));
@@ -835,7 +636,9 @@ protected:
 // production, each step of the library call, and a call that fails with its message.
 TEST_F(DesignTabLog, TheDesignStepsGoIntoTheLogFile)
 {
-    openTrial(420); // alpha, 18 levels in 3 replicates: 54 plots, 60 with the guards at both ends
+    // Alpha, 18 levels in 3 replicates in mini-blocks of 4 (the server's default for 18 levels): 5
+    // mini-blocks, 60 plots, 66 with the guards at both ends.
+    openTrial(420);
     m_tab->runWizard = [](TdlDesignGuide& wiz) {
         wiz.start();
         return int(QDialog::Rejected);
@@ -854,9 +657,9 @@ TEST_F(DesignTabLog, TheDesignStepsGoIntoTheLogFile)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
     const QString log = QString::fromUtf8(f.readAll());
     for (const char* line :
-         {"TdlDesignGuide.produce: forsnr=ALPHA", "TDesignProducer.opretAlphaFak1", "- iterating antParc = 54",
+         {"TdlDesignGuide.produce: forsnr=ALPHA", "TDesignProducer.opretAlphaFak1", "- iterating antParc = 60",
           "- setStdParameters", "- iterating antLedFak2 = 1", "- Calling LattixDesign dll",
-          "- Done calling LattixDesign dll", "- Exiting opretAlphaFak1", "TdlDesignGuide.produce: 60 parceller",
+          "- Done calling LattixDesign dll", "- Exiting opretAlphaFak1", "TdlDesignGuide.produce: 66 parceller",
           "- Exception from dll", "- \"At least 2 replicates are needed\""})
         EXPECT_TRUE(log.contains(QString::fromUtf8(line))) << line << "\n" << log.toStdString();
 }
@@ -883,6 +686,9 @@ TEST_F(DesignTab, TheWizardOffersNoMiniBlockBelow2AndChecksItsChoices)
     };
     EXPECT_EQ(*offered().begin(), 2);
     EXPECT_EQ(*offered().rbegin(), 15);
+    // None chosen yet: the server's default for the 18 levels shown, not for the spin edit's value before.
+    EXPECT_EQ(m_dm->scCommon()->call(QStringLiteral("getLedPrDelblok"), {18}).toInt(), 4);
+    EXPECT_EQ(wiz.cbLedPrDelblok->currentData().toInt(), 4);
     EXPECT_TRUE(wiz.checkChoices().isEmpty()) << wiz.checkChoices().toStdString();
     EXPECT_GT(wiz.parcList().Count(), 0);
     // Rows are the divisors of the replicates.
@@ -1233,7 +1039,7 @@ TEST_F(DesignTabStripPlot, AStripPlotGetsItsDefaultDesignAndTakesGuardsAroundIts
 // Closing the wizard asks only when something would be lost: after only looking (the table
 // shown with "Tab") nothing is asked; a count changed and not yet tried on the sketch asks
 // whether to close without it; a produced change asks whether to save it.
-TEST_F(DesignTab, ClosingTheWizardAsksOnlyWhenSomethingWouldBeLost)
+TEST_F(DesignTab, ClosingTheWizardAsksExceptOnTheGuardPageWithNothingChanged)
 {
     struct Case {
         const char* what;
@@ -1241,7 +1047,9 @@ TEST_F(DesignTab, ClosingTheWizardAsksOnlyWhenSomethingWouldBeLost)
         const char* asked; // the question, or nothing
     };
     const Case cases[] = {
-        {"only the table looked at", [](TdlDesignGuide& w) { w.sbTab->click(); }, nullptr},
+        {"only the table looked at", [](TdlDesignGuide& w) { w.sbTab->click(); },
+         "Ønsker du at lukke uden at gemme dine ændringer ?"},
+        {"only the guard page looked at", [](TdlDesignGuide& w) { w.pgc->setCurrentIndex(5); }, nullptr},
         {"replicates changed, not tried",
          [](TdlDesignGuide& w) { w.cbGent->setCurrentIndex(w.cbGent->findText(QStringLiteral("2"))); },
          "Ønsker du at lukke uden at gemme dine ændringer ?"},
@@ -1346,16 +1154,15 @@ TEST_F(DesignTab, ChoosingARowOfTheSketchMarksEveryCellOfIt)
 // The wait the wizard announces for an alpha design is one stage time (F1 / 4 seconds)
 // per library call, and the caller makes one call per combination of the levels of
 // factors 2 to 4.
-TEST(AlphaWait, TheEstimateIsOneStageTimePerLibraryCall)
+TEST(AlphaWait, TheEstimateIsOneStageTimePerLevelOfFactor2)
 {
     struct Case {
         int fak, f1, f2, f3, f4;
         long seconds;
     } cases[] = {
-        {1, 20, 1, 1, 1, 5},
-        {2, 20, 3, 1, 1, 15},
-        {3, 20, 2, 3, 1, 30},
-        {4, 8, 2, 2, 3, 24},
+        {1, 20, 1, 1, 1, 5},  {2, 20, 3, 1, 1, 15},
+        {2, 40, 3, 1, 1, 30}, {3, 20, 2, 3, 1, 10}, // the levels of factors 3 and 4 are not counted
+        {4, 8, 2, 2, 3, 4},
     };
     for (const Case& c : cases) {
         TParcList l;
@@ -1366,6 +1173,5 @@ TEST(AlphaWait, TheEstimateIsOneStageTimePerLibraryCall)
         l.setAntLedF3(c.f3);
         l.setAntLedF4(c.f4);
         EXPECT_EQ(alphaEstimateSeconds(l), c.seconds) << c.fak << " factors";
-        EXPECT_EQ(TLattixCaller::callCount(c.fak, c.f2, c.f3, c.f4) * l.stageTime() * 60, c.seconds);
     }
 }

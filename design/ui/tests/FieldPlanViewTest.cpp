@@ -5,7 +5,10 @@
 
 #include "FieldPlanView.h"
 
+#include <QCoreApplication>
+#include <QHelpEvent>
 #include <QImage>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 using namespace fennaro;
@@ -104,4 +107,28 @@ TEST(FieldPlanView, AGuardsNameKeepsTheColumnsAt66Pixels)
     for (int y = next.top() + 2; y < next.bottom() - 1; ++y)
         for (int x = next.left() + 2; x < next.left() + 4; ++x)
             EXPECT_EQ(img.pixelColor(x, y), QColor(Qt::white)) << x << "," << y;
+}
+
+// The plan preview's columns are 60 pixels wide also when numbers are shown; a name that does
+// not fit (an alpha guard's) is read whole on hover, with its number.
+TEST(FieldPlanView, FixedColumnsKeepTheirWidthAndAShortenedNameShowsWholeOnHover)
+{
+    TFieldPlanView v;
+    TPlanCell guard = cell(1, 1, 1, ParcType::VaernA);
+    guard.label = QStringLiteral("Alpha-værn");
+    guard.number = QStringLiteral("101");
+    TPlanCell plot = cell(2, 1, 1, ParcType::Alm);
+    plot.label = QStringLiteral("Ubehandlet kontrol");
+    plot.number = QStringLiteral("102");
+    v.setFixedCellWidth(60);
+    v.setPlan(2, 1, {guard, plot});
+    v.resize(v.sizeHint());
+    v.show();
+    EXPECT_EQ(v.cellRectAt(1, 1).width(), 60);
+    EXPECT_EQ(v.cellRectAt(2, 1).width(), 60);
+    const QPoint at = v.cellRectAt(1, 1).center();
+    QHelpEvent help(QEvent::ToolTip, at, v.mapToGlobal(at));
+    QCoreApplication::sendEvent(&v, &help);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Alpha-værn (101)"));
+    QToolTip::hideText();
 }

@@ -627,6 +627,63 @@ TEST_F(RegisterPages, AddingAHostMakesANewRowAndLeavesTheSelectedHostAlone)
         server(QStringLiteral("select count(*) from forsvrt where NAVN = 'Foerste vaert' and tvk_nr = 11")).toInt(), 1);
 }
 
+// A reader (anna) exports the design: the button is enabled as its command is, the file dialog
+// opens and the file is written. The buttons of the commands a reader may not use are disabled
+// as their commands are.
+TEST_F(RegisterPages, AReaderExportsTheDesignAndSeesTheOtherCommandsDisabled)
+{
+    open(QStringLiteral("anna"));
+    ASSERT_TRUE(m_w->dtm()->readOnlyState());
+    page(pgDesign);
+    struct Bound {
+        const char* button;
+        const char* action;
+        bool enabled;
+    };
+    for (const Bound& b : {Bound{"btnEksporter", "EksporterDesignTilCSVExcelAction", true},
+                           Bound{"btnImporter", "ImporterDesignFraCSVExcelAction", false},
+                           Bound{"UndoGodkendtDesignButton", "acUndoAcceptDesignAction", false}}) {
+        SCOPED_TRACE(b.button);
+        auto* button = m_w->findChild<QPushButton*>(QLatin1String(b.button));
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->isEnabled(), b.enabled);
+        EXPECT_EQ(m_w->action(QLatin1String(b.action))->isEnabled(), b.enabled);
+    }
+    const QString path = m_dir.filePath(QStringLiteral("annas-design.csv"));
+    m_files.names.enqueue(path);
+    m_prompt.asked.clear();
+    auto* exportButton = m_w->findChild<QPushButton*>(QStringLiteral("btnEksporter"));
+    QTest::mouseClick(exportButton, Qt::LeftButton);
+    EXPECT_TRUE(m_files.names.isEmpty()) << "the file dialog was opened";
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "no file written";
+    EXPECT_GT(f.size(), 0);
+    EXPECT_TRUE(asked(QStringLiteral("eksporteret")))
+        << (m_prompt.asked.isEmpty() ? "" : m_prompt.asked.last().text.toStdString());
+}
+
+// An import into an approved trial with measurement data, clicked on the design page: the
+// measurement-data message with one Close button; no file dialog.
+TEST_F(RegisterPages, AnImportIntoAnApprovedTrialWithMeasurementsIsRefusedForTheMeasurements)
+{
+    open();
+    page(pgDesign);
+    ASSERT_EQ(m_w->dtm()->cdGrundopl()->fieldByName(QStringLiteral("DES_GODK")).asString(), QStringLiteral("Ja"));
+    auto* importButton = m_w->findChild<QPushButton*>(QStringLiteral("btnImporter"));
+    ASSERT_TRUE(importButton && importButton->isEnabled());
+    m_files.names.enqueue(m_dir.filePath(QStringLiteral("never.csv")));
+    m_prompt.asked.clear();
+    QTest::mouseClick(importButton, Qt::LeftButton);
+    ASSERT_EQ(m_prompt.asked.size(), 1);
+    const auto& a = m_prompt.asked.first();
+    EXPECT_EQ(a.kind, PromptKind::Confirmation);
+    EXPECT_TRUE(a.text.contains(QStringLiteral("msgImporterManuelDesignDerFindesData")) ||
+                a.text.contains(QStringLiteral("måledata")))
+        << a.text.toStdString();
+    EXPECT_EQ(a.buttons, QList<PromptButton>{PromptButton::Close});
+    EXPECT_EQ(m_files.names.size(), 1) << "no file dialog";
+}
+
 TEST_F(RegisterPages, TheDesignTabsCommandButtonsSaveThePageFirst)
 {
     open();

@@ -373,6 +373,7 @@ void TdtmMain::ensureConnected()
 void TdtmMain::afterConnect()
 {
     passLoginValues(*m_con, m_oprind);
+    dtmCommon->setRegisterServer(m_con.get());
 }
 
 void TdtmMain::passLoginValues(remote::IAppServer& con, const QString& oprind)
@@ -383,7 +384,6 @@ void TdtmMain::passLoginValues(remote::IAppServer& con, const QString& oprind)
     con.setProperty(QStringLiteral("konsNr"), dtmCommon->konsNr());
     con.setProperty(QStringLiteral("maalOpr"), oprind);
     dtmCommon->scCommon()->call(QStringLiteral("logDbConnect"), {QStringLiteral("Tovelund")});
-    dtmCommon->setRegisterServer(m_con.get());
 }
 
 // --- current trial ---------------------------------------------------------------------

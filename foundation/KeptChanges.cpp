@@ -145,6 +145,25 @@ QStringList keptChangeFoldersOf(const QString& login, int userId)
 
 // --- savers ------------------------------------------------------------------------------------
 
+QSet<qint64> keptRowOwners(dataset::ClientDataSet& kept, const QList<qint64>& storedRows, const QString& ownerField,
+                           const QString& ownDataSet, const char* ownerProperty)
+{
+    QSet<qint64> owners;
+    const dataset::Field* owner = kept.findField(ownerField);
+    if (!owner && kept.objectName().compare(ownDataSet, Qt::CaseInsensitive) == 0)
+        owner = kept.findField(QStringLiteral("id"));
+    for (qint64 row : storedRows) {
+        if (!owner || !kept.bookmarkValid(row)) continue;
+        kept.gotoBookmark(row);
+        if (!owner->isNull()) owners.insert(owner->value().toLongLong());
+    }
+    if (owners.isEmpty()) {
+        const QVariant own = kept.property(ownerProperty);
+        if (own.isValid() && !own.isNull()) owners.insert(own.toLongLong());
+    }
+    return owners;
+}
+
 void registerKeptChangeSaver(const QString& key, KeptChangeSaverFactory factory)
 {
     if (factory)

@@ -10,6 +10,7 @@
 #include "Provider.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -74,6 +75,12 @@ public:
     virtual void afterStore(dataset::ClientDataSet&, const QList<qint64>& /*storedRows*/) {}
 };
 using KeptChangeSaverFactory = std::function<std::unique_ptr<IKeptChangeSaver>()>;
+
+// The ids of the records (trials, plans) the stored rows of a kept dataset belong to: each row's
+// ownerField, or its own id where the dataset is the records' own (ownDataSet); where no row names
+// one, the dataset's ownerProperty (a measurement's values name their trial so).
+QSet<qint64> keptRowOwners(dataset::ClientDataSet& kept, const QList<qint64>& storedRows, const QString& ownerField,
+                           const QString& ownDataSet, const char* ownerProperty);
 
 // A module registers its saver under its server module ("rdmMidasServer"), or under the module
 // and a dataset ("rdmMidasServer/cdFb") where one page saves its own way; an empty factory removes it.

@@ -39,19 +39,8 @@ public:
     // The trials whose rows were stored get their change date, as the register's save gives it.
     void afterStore(dataset::ClientDataSet& kept, const QList<qint64>& storedRows) override
     {
-        QSet<qint64> trials;
-        const dataset::Field* trial = kept.findField(QStringLiteral("kardex_id"));
-        if (!trial && kept.objectName().compare(QStringLiteral("cdKardex"), Qt::CaseInsensitive) == 0)
-            trial = kept.findField(QStringLiteral("id"));
-        for (qint64 row : storedRows) {
-            if (!trial || !kept.bookmarkValid(row)) continue;
-            kept.gotoBookmark(row);
-            if (!trial->isNull()) trials.insert(trial->value().toLongLong());
-        }
-        if (trials.isEmpty()) {
-            const QVariant own = kept.property(kRecoveryTrialProperty);
-            if (own.isValid() && !own.isNull()) trials.insert(own.toLongLong());
-        }
+        const QSet<qint64> trials = keptRowOwners(kept, storedRows, QStringLiteral("kardex_id"),
+                                                  QStringLiteral("cdKardex"), kRecoveryTrialProperty);
         for (qint64 id : std::as_const(trials))
             m_con->call(QStringLiteral("updateGlobDato"), {id});
     }

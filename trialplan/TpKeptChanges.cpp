@@ -40,19 +40,8 @@ public:
     {
         const QString name = kept.objectName();
         if (name.startsWith(QStringLiteral("cdPlanret"), Qt::CaseInsensitive)) return;
-        QSet<qint64> plans;
-        const dataset::Field* plan = kept.findField(QStringLiteral("planid_id"));
-        if (!plan && name.compare(QStringLiteral("cdPlanId"), Qt::CaseInsensitive) == 0)
-            plan = kept.findField(QStringLiteral("id"));
-        for (qint64 row : storedRows) {
-            if (!plan || !kept.bookmarkValid(row)) continue;
-            kept.gotoBookmark(row);
-            if (!plan->isNull()) plans.insert(plan->value().toLongLong());
-        }
-        if (plans.isEmpty()) {
-            const QVariant own = kept.property(kRecoveryPlanProperty);
-            if (own.isValid() && !own.isNull()) plans.insert(own.toLongLong());
-        }
+        const QSet<qint64> plans = keptRowOwners(kept, storedRows, QStringLiteral("planid_id"),
+                                                 QStringLiteral("cdPlanId"), kRecoveryPlanProperty);
         for (qint64 id : std::as_const(plans))
             m_con->call(QStringLiteral("updateGlobDato"), {id});
     }

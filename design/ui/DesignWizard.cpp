@@ -1258,6 +1258,8 @@ bool TdlDesignGuide::tryClose()
         if (b == PromptButton::Yes) {
             // A size that cannot be read keeps the window open with its text.
             if (!sizesReadable()) return false;
+            // The plots saved belong to the choices saved: a change not yet drawn is produced first.
+            if (sketch->stale() && !produce()) return false;
             saveProperties();
             done(QDialog::Accepted);
         } else {

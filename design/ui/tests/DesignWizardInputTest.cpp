@@ -153,3 +153,24 @@ TEST_F(DesignWizardInput, TheTransformationsOfATrialWithoutPlotsOpenAndEscapeLea
 }
 
 } // namespace
+
+// Trial 420: an alpha design without plots, which may change to randomized blocks. The other type is
+// chosen with a key and saved at closing without "Opdater skitse": the plots stored are that type's.
+TEST_F(DesignWizardInput, ATypeChangeSavedWithoutUpdatingTheSketchStoresThatTypesPlots)
+{
+    runShown(420, [&](TdlDesignGuide& wiz) {
+        openPage(wiz, 1);
+        clickItem(wiz.LstFt, QStringLiteral("Alpha"));
+        QTest::keyClick(wiz.LstFt, Qt::Key_Down);
+        ASSERT_EQ(wiz.LstFt->currentItem()->text(), QStringLiteral("Blokforsøg"));
+        m_prompt.asked.clear();
+        m_prompt.answers.enqueue(PromptButton::Yes); // "Ønsker du at gemme ændringerne ?"
+        click(wiz.btnLuk);
+        ASSERT_EQ(m_prompt.asked.size(), 1);
+        EXPECT_FALSE(wiz.isVisible());
+    });
+    EXPECT_EQ(fsText("forsnr", 420), QStringLiteral("BLOK"));
+    // Randomized blocks have no mini-blocks.
+    EXPECT_EQ(server(QStringLiteral("select count(distinct delblok) from design where kardex_id = :id"), {420}).toInt(),
+              1);
+}

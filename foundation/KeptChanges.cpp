@@ -76,6 +76,9 @@ std::optional<KeptFolder> KeptFolder::read(const QString& folder)
         if (!params.isEmpty()) p.params = remote::paramsFromCbor(QCborValue::fromCbor(params).toArray());
         p.trialId = idOf(po.value(QStringLiteral("trialId")));
         p.planId = idOf(po.value(QStringLiteral("planId")));
+        const QJsonObject captions = po.value(QStringLiteral("captions")).toObject();
+        for (auto it = captions.begin(); it != captions.end(); ++it)
+            p.captions.insert(it.key(), it.value().toString());
         for (const QJsonValue& l : po.value(QStringLiteral("lines")).toArray())
             p.lines << l.toString();
         for (const QJsonValue& r : po.value(QStringLiteral("rows")).toArray())
@@ -108,6 +111,10 @@ bool KeptFolder::write() const
                   QString::fromLatin1(QCborValue(remote::paramsToCbor(p.params)).toCbor().toBase64()));
         po.insert(QStringLiteral("trialId"), idValue(p.trialId));
         po.insert(QStringLiteral("planId"), idValue(p.planId));
+        QJsonObject captions;
+        for (auto it = p.captions.begin(); it != p.captions.end(); ++it)
+            captions.insert(it.key(), it.value());
+        po.insert(QStringLiteral("captions"), captions);
         po.insert(QStringLiteral("lines"), QJsonArray::fromStringList(p.lines));
         po.insert(QStringLiteral("rows"), intArray(p.rows));
         po.insert(QStringLiteral("stored"), p.stored);
@@ -251,6 +258,12 @@ void storePacket(const KeptFolder& folder, KeptPacket& p, QList<KeptLineResult>&
     kept.setCommandText(p.commandText);
     if (p.trialId.isValid()) kept.setProperty(kRecoveryTrialProperty, p.trialId);
     if (p.planId.isValid()) kept.setProperty(kRecoveryPlanProperty, p.planId);
+    // The reconcile dialog names each field as the window did.
+    for (int i = 0; i < kept.fieldCount(); ++i) {
+        dataset::Field& f = kept.field(i);
+        const QString caption = p.captions.value(f.fieldName());
+        if (!caption.isEmpty()) f.setDisplayLabel(caption);
+    }
     // Each line's row, by its place in the packet.
     QList<dataset::Bookmark> marks;
     {

@@ -9,6 +9,7 @@
 
 #include "Provider.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -35,10 +36,11 @@ struct KeptPacket {
     QString provider;    // where the changes are applied
     QString commandText; // with its parameters, as the dataset applied them
     QList<remote::ParamValue> params;
-    QVariant trialId, planId; // what its rows belong to where they do not carry it
-    QStringList lines;        // one line per changed row, in words a person reads
-    QList<int> rows;          // each line's row: its place in the packet
-    bool stored = false;      // sent again, nothing left of it
+    QVariant trialId, planId;         // what its rows belong to where they do not carry it
+    QHash<QString, QString> captions; // each field as the window named it (field name -> caption)
+    QStringList lines;                // one line per changed row, in words a person reads
+    QList<int> rows;                  // each line's row: its place in the packet
+    bool stored = false;              // sent again, nothing left of it
 };
 
 // A folder of kept changes and who kept them.

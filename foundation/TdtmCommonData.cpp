@@ -12,6 +12,7 @@
 #include "Services.h"
 #include "SettingsStore.h"
 #include "SharedConnection.h"
+#include "ShownCaption.h"
 #include "SocketConnection.h"
 
 #include <QCursor>
@@ -409,6 +410,12 @@ QString TdtmCommon::writeRecoveryFile() noexcept
                 packet.params = ds->params().toValues();
                 packet.trialId = ds->property(kRecoveryTrialProperty);
                 packet.planId = ds->property(kRecoveryPlanProperty);
+                for (int i = 0; i < ds->fieldCount(); ++i) {
+                    const dataset::Field& f = ds->field(i);
+                    const QString caption = dataset::shownCaption(f);
+                    if (caption.compare(f.fieldName(), Qt::CaseInsensitive) != 0)
+                        packet.captions.insert(f.fieldName(), caption);
+                }
                 // Beside the packets, the changes in words a person reads (captions, trial numbers).
                 try {
                     packet.lines = readableChanges(file, *ds, &packet.rows);

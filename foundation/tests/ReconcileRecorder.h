@@ -29,6 +29,9 @@ public:
             for (QRadioButton* rb : f.rbAction)
                 if (rb->isVisibleTo(&f)) offered << rb->objectName();
             fields.clear();
+            names.clear();
+            for (int r = 0; r < f.grValues->rowCount(); ++r)
+                names.append(f.grValues->item(r, 0)->text());
             for (int r = 0; r < f.grValues->rowCount(); ++r)
                 fields.append(f.grValues->item(r, 0)->data(Qt::UserRole).toString() + u'=' +
                               f.grValues->item(r, 1)->text() + u'/' + f.grValues->item(r, 2)->text() + u'/' +
@@ -62,6 +65,7 @@ public:
     QString row;         // the row the values belong to, as the dialog named it
     QStringList offered; // the choices shown
     QStringList fields;  // "name=typed/read/stored"
+    QStringList names;   // each field as the dialog names it
 };
 
 } // namespace fennaro::testing

@@ -1323,6 +1323,10 @@ TEST_P(NormEditorKept, AWeightTypedBeforeTheServerIsGoneIsKeptAndStoredAgain)
     ASSERT_EQ(shown.size(), 3) << m_reconcile->fields.join(u' ').toStdString();
     EXPECT_EQ(shown.at(0), u"1234"_qs);
     EXPECT_EQ(shown.at(2), u"1111"_qs);
+    // The field is named as the window named it when the change was kept, not by its column.
+    ASSERT_EQ(m_reconcile->names.size(), 1);
+    EXPECT_NE(m_reconcile->names.first().compare(u"VAEGT"_qs, Qt::CaseInsensitive), 0);
+    EXPECT_FALSE(m_reconcile->names.first().isEmpty());
     EXPECT_TRUE(results[0].startsWith(u"Ikke gemt"_qs)) << results[0].toStdString();
     EXPECT_EQ(db(u"SELECT vaegt FROM norm01_common WHERE lsnnr = '1'"_qs).toDouble(), 1111.0);
 }

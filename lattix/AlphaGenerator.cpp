@@ -415,11 +415,14 @@ void AlphaGenerator::afterAccept(const Move& m)
     }
 }
 
+// An exchange with a spare row moves one count from A's class to B's class at the
+// position: it keeps the group balanced over its long columns only when B's class
+// is one short of A's (or the classes are equal). Whatever the block size, a move
+// that breaks the balance is never made.
 bool AlphaGenerator::spareAllowedInDescent(int group, int pos, int a, int b) const
 {
-    const bool countRule = classCount_[group][pos][classOf(a)] == P_[group] / s_ || k_ <= s_;
     const bool classRule = c_ == 1 || classOf(a) == classOf(b);
-    return countRule && classRule;
+    return classRule && spareAllowedInAnneal(group, pos, a, b);
 }
 
 bool AlphaGenerator::spareAllowedInAnneal(int group, int pos, int a, int b) const
@@ -639,8 +642,10 @@ void AlphaGenerator::recordIfBetter(double e)
     bestEfficiency_ = e;
     printProgress(e, bound_);
     if (bound_ - e < kTolerance) {
+        // No better table exists. A padded design is then cut, and the cut design is
+        // not known to be optimal: the listing gives what was found, the message no optimum.
         Optimum = 1;
-        ctx_.message = std::string(kOptimumFound) + "\n";
+        if (!ctx_.cutDesign) ctx_.message = std::string(kOptimumFound) + "\n";
     }
     ctx_.results.Efficiency[0] = e;
     developDesign();

@@ -43,14 +43,27 @@ void GeneralBlockGenerator::store()
         ctx_.design.at(cells_.rep[x], cells_.pos[x], cells_.block[x]) = layout_.treat[x];
 }
 
+double GeneralBlockGenerator::crowding() const
+{
+    for (const auto& t : counts_)
+        if (t.nested) return std::max(0.0, t.measure - t.leastMeasure());
+    return 0;
+}
+
 void GeneralBlockGenerator::record(double)
 {
-    const double e = currentEfficiency();
-    if (!(e > bestEfficiency_ + kTolerance)) return;
-    bestEfficiency_ = e;
+    // Nested groups: a design as efficient as the best one whose groups crowd
+    // less into the blocks is better, and only a design whose groups are spread
+    // as far as they can be is optimal.
+    const double e = currentEfficiency(), crowd = crowding();
+    const bool better =
+        e > bestEfficiency_ + kTolerance || (e > bestEfficiency_ - kTolerance && crowd < bestCrowding_ - kTolerance);
+    if (!better) return;
+    bestEfficiency_ = std::max(e, bestEfficiency_);
+    bestCrowding_ = crowd;
     ctx_.results.Efficiency[0] = e;
     printProgress(e, bound_);
-    if (bound_ - e < kTolerance) {
+    if (bound_ - e < kTolerance && crowd < kTolerance) {
         Optimum = 1;
         ctx_.message = optimumText_;
     }
@@ -232,6 +245,7 @@ void GeneralBlockGenerator::run()
         // n(n+1)/2 summed over blocks differs from half the squared counts
         // by a constant: half the nested weight on the squares.
         counts_.push_back(nestedTable(p, layout_.plots(), blockOf_, ctx_.tuning.nestedWeight / 2));
+        counts_.back().nested = true;
         counts_.back().init(layout_, b, p.NumberOfNestedGroups);
     }
     settings_ = pairSettings(layout_.plots());
@@ -476,6 +490,7 @@ void ResolvableBlockGenerator::run()
         const std::vector<int> group = kernel::nestedGroupOfTreatments(v, p.NestedGroupSizes, p.NumberOfNestedGroups);
         CountTable t;
         t.weight = ctx_.tuning.nestedWeight;
+        t.nested = true;
         t.dual = true;
         t.classOfPlot.resize(layout_.plots());
         for (int x = 0; x < layout_.plots(); ++x)

@@ -107,6 +107,9 @@ void CyclicGenerator::run()
         ctx_.message = "No cyclic design exists\n";
         return;
     }
+    // Kept from the last entry backwards: the partial blocks come first (the
+    // smallest first), the full blocks last; drawn and developed in that order.
+    std::reverse(shape.begin(), shape.end());
     target_ = static_cast<int>(static_cast<long long>(k_ - 1) * r_ / (v_ - 1));
     blocks_.clear();
     movable_.clear();

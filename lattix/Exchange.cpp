@@ -288,6 +288,21 @@ void CountTable::init(const PlotLayout& layout, int cells, int classes)
             measure += static_cast<double>(n) * n;
 }
 
+double CountTable::leastMeasure() const
+{
+    if (count.empty()) return 0;
+    const long long cells = static_cast<long long>(count.size());
+    double least = 0;
+    for (size_t c = 0; c < count[0].size(); ++c) {
+        long long total = 0;
+        for (const auto& row : count)
+            total += row[c];
+        const long long q = total / cells, e = total % cells;
+        least += double(cells - e) * double(q) * double(q) + double(e) * double(q + 1) * double(q + 1);
+    }
+    return least;
+}
+
 double CountTable::gain(const PlotLayout& layout, int p1, int p2) const
 {
     const int c1 = cellOf(layout, p1), c2 = cellOf(layout, p2);

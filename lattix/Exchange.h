@@ -106,7 +106,8 @@ private:
 // measure = weight-free sum of squared counts.
 struct CountTable {
     double weight = 0;
-    bool latin = false; // must reach `minimum` for a design to be recorded
+    bool latin = false;  // must reach `minimum` for a design to be recorded
+    bool nested = false; // a design is optimal only while `measure` is at `leastMeasure()`
     double minimum = 0;
     std::vector<int> cellOfPlot; // -1: not counted
     std::vector<int> classOfTreat;
@@ -121,6 +122,9 @@ struct CountTable {
     int classOf(const PlotLayout& layout, int p) const { return dual ? classOfPlot[p] : classOfTreat[layout.treat[p]]; }
 
     void init(const PlotLayout& layout, int cells, int classes);
+    // The smallest measure the counts could have: every class spread as evenly as
+    // it can over the cells (an exchange keeps each class's total).
+    double leastMeasure() const;
     double gain(const PlotLayout& layout, int p1, int p2) const;
     void apply(const PlotLayout& layout, int p1, int p2);
 };

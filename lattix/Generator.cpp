@@ -77,9 +77,16 @@ void normaliseRecord(TDesignStruct& p)
         p.Replicates = 1;
     // Long column groups given in full make the long row groups (and keep the
     // replicates of a group together) even when the columns are not Latinized.
-    if (p.Contiguous_by_columns == 0 && p.NumberOfLongColumnGroups < 2) p.LongColumnGroupSizes[0] = p.Replicates;
+    if (p.Contiguous_by_columns == 0 && p.NumberOfLongColumnGroups < 2) {
+        p.NumberOfLongColumnGroups = 1;
+        p.LongColumnGroupSizes[0] = p.Replicates;
+    }
     if (p.Factorial == 0) p.FactorLevels[0] = p.NumberTreatments;
-    if (p.Nested == 0) p.NestedGroupSizes[0] = p.NumberTreatments;
+    // Without nesting the treatments form one group, whatever groups the record names.
+    if (p.Nested == 0) {
+        p.NumberOfNestedGroups = 1;
+        p.NestedGroupSizes[0] = p.NumberTreatments;
+    }
 }
 
 void prepareDesignStore(RunContext& ctx, TDesignStruct& p)

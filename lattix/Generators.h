@@ -48,7 +48,9 @@ protected:
     void store() override;
     virtual double currentEfficiency() const { return inv_.efficiencyOf(inv_.trace); }
     LayoutCells cells_;
-    double bound_ = 1.0, bestEfficiency_ = 0.0;
+    // Nested measure above its least value; 0 without nested groups.
+    double crowding() const;
+    double bound_ = 1.0, bestEfficiency_ = 0.0, bestCrowding_ = 0.0;
     const char* optimumText_ = kOptimumFound;
     // Layouts whose plots are not numbered by place (the dual): the plot at
     // (replicate, block, position), kept current by the generator.

@@ -1,6 +1,7 @@
 #include "RunControl.h"
 
 #include "AlphaGenerator.h"
+#include "Exchange.h"
 #include "Generators.h"
 #include "Kernel.h"
 #include "Report.h"
@@ -218,8 +219,6 @@ std::string checkRecord(const TDesignStruct& p)
         if (a.NestedGroupSizes[g] < 1) return "Nested group sizes must be at least 1\n";
     if (sumOf(a.NestedGroupSizes, a.NumberOfNestedGroups) != v)
         return "Nested group sizes must add up to the number of treatments\n";
-    for (double t : {p.Stage1Time, p.Stage2Time, p.SpatialTime})
-        if (!std::isfinite(t) || t < 0) return "Stage times must be finite and not negative\n";
     if (p.NumberOfRandomisations < 0) return "Number of randomisations must not be negative\n";
     return {};
 }
@@ -251,6 +250,11 @@ void longRowGroups(RunContext& ctx, const TDesignStruct& p)
         for (int j = 0; j < p.Replicates && j < LATTIX_MAXG; ++j)
             ctx.longRowGroupSizes[j] = 1;
     }
+}
+
+bool spatialStage(GeneratorKind kind)
+{
+    return kind == GeneratorKind::SpatialBlock || kind == GeneratorKind::SpatialRowColumn;
 }
 
 bool planHas(const StagePlan& plan, GeneratorKind kind)
@@ -290,6 +294,11 @@ bool twoLongColumnsOfEveryTreatment(const StagePlan& plan, const TDesignStruct& 
 std::string checkPlan(const StagePlan& plan, const TDesignStruct& p)
 {
     using G = GeneratorKind;
+    // Only the time fields of the stages the record selects are read.
+    for (int i = 0; i < plan.count; ++i) {
+        const double t = i == 0 ? p.Stage1Time : spatialStage(plan.stages[i]) ? p.SpatialTime : p.Stage2Time;
+        if (!std::isfinite(t) || t < 0) return "Stage times must be finite and not negative\n";
+    }
     const int v = p.NumberTreatments, k = p.BlockSize, b = p.BlocksPerReplicate;
     const bool padded = p.Resolvable && v % k != 0;
     const int working = padded ? k * (v / k + 1) : v;
@@ -317,7 +326,9 @@ std::string checkPlan(const StagePlan& plan, const TDesignStruct& p)
     if ((planHas(plan, G::SpatialBlock) || planHas(plan, G::SpatialRowColumn)) && p.SpatialType == LATTIX_EV_WEIGHTS &&
         !(p.SpatialDecayFactor > 0 && p.SpatialDecayFactor <= 1))
         return "The decay factor of the EV weights must be above 0 and at most 1\n";
-    if (planHas(plan, G::SpatialBlock) && padded && p.SolutionMethod == LATTIX_OTHER)
+    // The padded general search has no spatial stage: a record that asks for one is
+    // refused rather than listed with a spatial efficiency no stage computed.
+    if (p.Spatial && planHas(plan, G::PaddedResolvableBlock))
         return "The spatial stage does not take padded designs of the general search\n";
     if (p.Contiguous_by_columns && twoLongColumnsOfEveryTreatment(plan, p, working))
         return "No connected design is Latinized by columns when two replicates form two long columns\n";
@@ -378,11 +389,6 @@ std::unique_ptr<Generator> makeGenerator(GeneratorKind kind, RunContext& ctx, co
     }
 }
 
-bool spatialStage(GeneratorKind kind)
-{
-    return kind == GeneratorKind::SpatialBlock || kind == GeneratorKind::SpatialRowColumn;
-}
-
 bool rowColumnStage(GeneratorKind kind)
 {
     using G = GeneratorKind;
@@ -431,8 +437,45 @@ void handOverUnscored(RunContext& ctx, Generator& gen, GeneratorKind kind, bool 
     ctx.unscored |= 0xFu | kUnscoredFactorial;
 }
 
-int runStages(RunContext& ctx, const TDesignStruct& record, TDesign design, TDesignResults* results)
+// A design made by the alpha method and asked for Latinized is handed over only when
+// it reaches the least sum of squared treatment counts over its long columns; the
+// check counts the design itself, whatever the search believed.
+bool alphaDesignLatinized(const RunContext& ctx, const StagePlan& plan, const TDesignStruct& record)
 {
+    if (!record.Contiguous_by_columns ||
+        !(planHas(plan, GeneratorKind::Alpha) || planHas(plan, GeneratorKind::AlphaFactorial)))
+        return true;
+    TDesignStruct p = record;
+    normaliseRecord(p);
+    const DesignArray& d = ctx.design;
+    const int v = ctx.workingTreatments, k = d.plots(), s = d.blocks(), r = d.reps();
+    const int tc = std::max(1, p.NumberOfContiguousColumns), tg = (s - 1) / tc + 1;
+    const kernel::ReplicateGroups rg = kernel::replicateGroups(r, p.LongColumnGroupSizes, p.NumberOfLongColumnGroups);
+    std::vector<std::pair<int, int>> held;
+    held.reserve(static_cast<size_t>(r) * k * s);
+    for (int i = 0; i < r; ++i)
+        for (int pos = 0; pos < k; ++pos)
+            for (int j = 0; j < s; ++j)
+                held.emplace_back(rg.group[i] * tg + j / tc, d.at(i, pos, j));
+    const std::vector<int> sizes(p.LongColumnGroupSizes, p.LongColumnGroupSizes + p.NumberOfLongColumnGroups);
+    return kernel::squaredCounts(held) < kernel::latinMinimum(v, k, s, tc, sizes) + kTolerance;
+}
+
+// The fields a record's kind does not read: groups the search never forms.
+TDesignStruct withUnreadFieldsSettled(const TDesignStruct& p)
+{
+    TDesignStruct a = p;
+    if (a.Contiguous_by_columns == 0 && a.NumberOfLongColumnGroups < 1) a.NumberOfLongColumnGroups = 1;
+    if (a.Nested == 0) {
+        a.NumberOfNestedGroups = 1;
+        a.NestedGroupSizes[0] = a.NumberTreatments;
+    }
+    return a;
+}
+
+int runStages(RunContext& ctx, const TDesignStruct& callerRecord, TDesign design, TDesignResults* results)
+{
+    const TDesignStruct record = withUnreadFieldsSettled(callerRecord);
     const StagePlan plan = planStages(record);
     if (plan.count == 0) {
         ctx.message = kNoDesign;
@@ -485,10 +528,17 @@ int runStages(RunContext& ctx, const TDesignStruct& record, TDesign design, TDes
         } catch (const StageTimeUp&) {
             timeUp = true; // inside a long loop
         }
-        if (!gen->DesignStored && (timeUp || (!gen->Running && gen->timeIsUp())))
+        // A spatial stage whose start never becomes invertible leaves the earlier
+        // stage's design standing, as one whose time ends before it scores a design.
+        if (!gen->DesignStored &&
+            (timeUp || (!gen->Running && gen->timeIsUp()) || (stored && spatialStage(plan.stages[i]))))
             handOverUnscored(ctx, *gen, plan.stages[i], stored != 0, timeUp);
         stored = gen->DesignStored;
         if (!stored) break; // later stages need the first stage's design
+    }
+    if (stored && !alphaDesignLatinized(ctx, plan, record)) {
+        stored = 0;
+        ctx.message = "The design found is not balanced over its long columns, so it is not Latinized\n";
     }
     if (!stored) {
         // Keep the generator's reason in front of the common text.

@@ -134,6 +134,14 @@ void SpatialRowColumnStage::run()
     r_ = r;
     const kernel::Matrix Wr = spatialWeights(p.SpatialType, k, p.SpatialDecayFactor);
     const kernel::Matrix Wc = spatialWeights(p.SpatialType, s, p.SpatialDecayFactor);
+    // The bound first: it stands even when the time ends while the layout is built.
+    double trR = 0, trC = 0;
+    for (int q = 0; q < k; ++q)
+        trR += Wr[q][q];
+    for (int q = 0; q < s; ++q)
+        trC += Wc[q][q];
+    bounds_[0] = std::min(1.0, v * (k * s - trR * trC) / (k * s * (v - 1.0)));
+    ctx_.results.UpperBoundForEfficiency[3] = bounds_[0];
     const int n = r * k * s;
     layout_.v = v;
     layout_.R = r;
@@ -154,13 +162,6 @@ void SpatialRowColumnStage::run()
                 for (int y = (i * k) * s; y < x; ++y)
                     layout_.link(x, y, Wr[row][cells_.pos[y]] * Wc[col][cells_.block[y]]);
             }
-    double trR = 0, trC = 0;
-    for (int q = 0; q < k; ++q)
-        trR += Wr[q][q];
-    for (int q = 0; q < s; ++q)
-        trC += Wc[q][q];
-    bounds_[0] = std::min(1.0, v * (k * s - trR * trC) / (k * s * (v - 1.0)));
-    ctx_.results.UpperBoundForEfficiency[3] = bounds_[0];
     // Units: replicates, or long groups when the direction is Latinized.
     latRows_ = p.Contiguous_by_rows != 0;
     latCols_ = p.Contiguous_by_columns != 0;

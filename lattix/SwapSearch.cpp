@@ -188,8 +188,9 @@ bool SwapSearch::connectStart(int perTry)
         conc_.init(layout_);
         return true;
     }
-    // A start that stays disconnected ends the stage: bounded by the clock
-    // and by a number of tries.
+    // A disconnected start is repaired whatever the stage time: the time limit
+    // ends a search, not its start. A start that stays disconnected ends the
+    // stage after a number of tries (and a long inversion still ends by the clock).
     const long long cap = 200 + 20LL * layout_.v;
     for (long long attempt = 0;; ++attempt) {
         if (inv_.init(layout_)) {
@@ -199,7 +200,7 @@ bool SwapSearch::connectStart(int perTry)
                 return true;
             }
         }
-        if (attempt >= cap || !updateRunning()) {
+        if (attempt >= cap) {
             Running = 0;
             searching_ = false; // a start that is not connected is no design to hand over
             ctx_.message = "The start design could not be connected; no design made\n";
@@ -255,7 +256,8 @@ bool SwapSearch::recordFactorial(bool blockDesign, int count1, int count2, int k
         }
     }
     bounds::interactionBounds(ctx_, blockDesign, count1, count2, k, factors_, Parameters.FactorLevels, bsum);
-    printProgress(weighted > 0 ? 1.0 / weighted : 0.0, bsum > 0 ? 1.0 / bsum : 0.0);
+    // The efficiency against the bound sum B, as the alpha factorial member prints it.
+    printProgress(weighted > 0 ? 1.0 / weighted : 0.0, bsum);
     return optimum;
 }
 

@@ -16,6 +16,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -108,6 +109,26 @@ bool decodeValue(FieldType t, const QString& s, QVariant* out)
     return false;
 }
 
+QByteArray utf16Bytes(const QString& s)
+{
+    QByteArray out;
+    out.reserve(s.size() * 2);
+    for (const QChar c : s) {
+        out.append(char(c.unicode() & 0xFF));
+        out.append(char(c.unicode() >> 8));
+    }
+    return out;
+}
+
+QString fromUtf16Bytes(const QByteArray& b)
+{
+    QString out;
+    out.reserve(b.size() / 2);
+    for (qsizetype i = 0; i + 1 < b.size(); i += 2)
+        out.append(QChar(char16_t(uchar(b[i]) | (uchar(b[i + 1]) << 8))));
+    return out;
+}
+
 void writeValues(QXmlStreamWriter& w, const std::vector<const Field*>& fields, const QVariantList& values)
 {
     for (size_t c = 0; c < fields.size(); ++c) {
@@ -117,7 +138,9 @@ void writeValues(QXmlStreamWriter& w, const std::vector<const Field*>& fields, c
         if (xmlSafe(text))
             w.writeAttribute(u'c' + QString::number(c), text);
         else
-            w.writeAttribute(u'b' + QString::number(c), QString::fromLatin1(text.toUtf8().toBase64()));
+            // Text XML cannot carry (control characters, a lone surrogate) goes as its UTF-16
+            // units, so it reads back unit for unit: UTF-8 would lose a lone surrogate.
+            w.writeAttribute(u'w' + QString::number(c), QString::fromLatin1(utf16Bytes(text).toBase64()));
     }
 }
 } // namespace
@@ -232,15 +255,22 @@ void ClientDataSet::readXml(const QByteArray& xml, const QString& sourceName, In
         values.resize(out.fields.size());
         for (const QXmlStreamAttribute& a : r.attributes()) {
             const QStringView name = a.name();
-            if (name.size() < 2 || (name[0] != u'c' && name[0] != u'b')) continue;
+            if (name.size() < 2 || (name[0] != u'c' && name[0] != u'b' && name[0] != u'w')) continue;
             bool ok = false;
             const int c = name.mid(1).toInt(&ok);
             if (!ok || c < 0 || c >= out.fields.size()) fail(QStringLiteral("unknown column %1").arg(name));
             QString text = a.value().toString();
-            if (name[0] == u'b') {
+            if (name[0] == u'b' || name[0] == u'w') {
                 const auto d = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-                if (!d) fail(QStringLiteral("bad value of field '%1'").arg(out.fields[c].name));
-                text = QString::fromUtf8(d.decoded);
+                if (!d || (name[0] == u'w' && d.decoded.size() % 2 != 0))
+                    fail(QStringLiteral("bad value of field '%1'").arg(out.fields[c].name));
+                if (name[0] == u'w') {
+                    text = fromUtf16Bytes(d.decoded);
+                } else {
+                    // Files written before kept text as UTF-8; a leading U+FEFF is part of the value.
+                    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+                    text = utf8.decode(d.decoded);
+                }
             }
             if (!decodeValue(out.fields[c].type, text, &values[c]))
                 fail(QStringLiteral("bad value of field '%1'").arg(out.fields[c].name));

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace fennaro::dataset;
 using namespace fennaro::dataset::testing;
@@ -244,4 +245,99 @@ TEST(LocalFile, DatesOutsideTheYearsAFileCanHoldAreRefusedWhenSet)
     back.loadFromXml(ds.saveToXml());
     EXPECT_EQ(back.fieldByName(QStringLiteral("dag")).asDate(), QDate(1, 1, 1));
     EXPECT_EQ(back.fieldByName(QStringLiteral("rettet")).asDateTime().date(), QDate(9999, 12, 31));
+}
+
+namespace {
+QString unitsOf(std::initializer_list<char16_t> units)
+{
+    QString s;
+    for (char16_t u : units)
+        s.append(QChar(u));
+    return s;
+}
+} // namespace
+
+// Every value a text field can hold comes back unit for unit through the local file: a leading
+// byte-order mark, NUL and the other control characters, lone surrogates, private-use code points
+// and non-characters, alone and mixed, in plain text and in a memo.
+TEST(LocalFile, EveryTextValueReadsBackAsWritten)
+{
+    QList<QString> values{
+        unitsOf({0xFEFF, 0x00FF, 0xF5FE, 0x0001, 0x001F, u'a'}),
+        unitsOf({0xFEFF}),
+        unitsOf({0xFEFF, u'x'}),
+        unitsOf({0xFEFF, 0x0000}),
+        unitsOf({0x0000}),
+        unitsOf({u'a', 0x0000, u'b'}),
+        unitsOf({0xD800}),
+        unitsOf({0xDC00, u'z'}),
+        unitsOf({u'z', 0xDBFF}),
+        unitsOf({0xDBFF, 0xDFFF}),
+        unitsOf({0xE000, 0xF8FF, 0xFDD0, 0xFDEF}),
+        unitsOf({0xFFFE}),
+        unitsOf({0xFFFF, 0xFEFF}),
+        unitsOf({0xD83F, 0xDFFE}),
+        QStringLiteral(" \r\n\t "),
+        QStringLiteral("\r"),
+        QString(),
+        QStringLiteral(""),
+    };
+    QString all;
+    for (char16_t u = 0; u < 0x20; ++u)
+        all.append(QChar(u));
+    values.append(all);
+    // And many mixed at random (a fixed seed: the same values every run).
+    std::mt19937 gen(20261215);
+    const char16_t pool[] = {0x0000, 0x0001, 0x0009, 0x000A, 0x000D, 0x001B, u'<',   u'&',   u'"',
+                             u'\'',  u'a',   0x00E6, 0x00FF, 0xD7FF, 0xD800, 0xDBFF, 0xDC00, 0xDFFF,
+                             0xE000, 0xF5FE, 0xFDD0, 0xFEFF, 0xFFFD, 0xFFFE, 0xFFFF};
+    std::uniform_int_distribution<int> pick(0, int(std::size(pool)) - 1), len(1, 12);
+    for (int i = 0; i < 400; ++i) {
+        QString s;
+        for (int n = len(gen); n > 0; --n)
+            s.append(QChar(pool[pick(gen)]));
+        values.append(s);
+    }
+
+    ClientDataSet ds(QStringLiteral("cdText"));
+    ds.addField(QStringLiteral("id"), FieldType::Integer);
+    ds.addField(QStringLiteral("tekst"), FieldType::String, 50);
+    ds.addField(QStringLiteral("notat"), FieldType::Memo);
+    ds.createDataSet();
+    for (int i = 0; i < values.size(); ++i)
+        ds.appendRecord({i, values[i].isNull() ? QVariant() : QVariant(values[i].left(50)),
+                         values[i].isNull() ? QVariant() : QVariant(values[i])});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tekst.xml"));
+    ds.saveToFile(path);
+
+    ClientDataSet back(QStringLiteral("cdBack"));
+    back.loadFromFile(path);
+    ASSERT_EQ(back.recordCount(), values.size());
+    back.first();
+    for (int i = 0; i < values.size(); ++i, back.next()) {
+        SCOPED_TRACE(i);
+        const QVariant tekst = back.fieldByName(QStringLiteral("tekst")).value();
+        const QVariant notat = back.fieldByName(QStringLiteral("notat")).value();
+        if (values[i].isNull()) {
+            EXPECT_TRUE(tekst.isNull());
+            continue;
+        }
+        EXPECT_EQ(tekst.toString(), values[i].left(50));
+        EXPECT_EQ(notat.toString(), values[i]);
+    }
+}
+
+// A file written before text went as UTF-16 units keeps a leading byte-order mark in its value.
+TEST(LocalFile, OlderFilesKeepALeadingByteOrderMark)
+{
+    const QByteArray utf8 = unitsOf({0xFEFF, u'a', 0x0001}).toUtf8();
+    const QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><DATAPACKET Version=\"1\"><METADATA><FIELDS>"
+                           "<FIELD attrname=\"tekst\" fieldtype=\"string\" width=\"20\" flags=\"0\"/>"
+                           "</FIELDS></METADATA><ROWDATA><ROW b0=\"" +
+                           utf8.toBase64() + "\"/></ROWDATA></DATAPACKET>";
+    ClientDataSet back(QStringLiteral("cdOld"));
+    back.loadFromXml(xml);
+    ASSERT_EQ(back.recordCount(), 1);
+    EXPECT_EQ(back.fieldByName(QStringLiteral("tekst")).asString(), unitsOf({0xFEFF, u'a', 0x0001}));
 }

@@ -215,8 +215,10 @@ void Report::writeReport()
         try {
             cutDesignEfficiency();
         } catch (const StageTimeUp&) {
-            // The design stands with the efficiency its search found before the cut.
-            ctx_.message += "The efficiency of the cut design was not computed in the time allowed\n";
+            // The design stands with the efficiency its search found before the cut; where
+            // the search left it unscored, the message says so already.
+            if (ctx_.message != kUnscored)
+                ctx_.message += "The efficiency of the cut design was not computed in the time allowed\n";
         }
     }
     const auto& res = ctx_.results;

@@ -1092,3 +1092,26 @@ TEST(Generators, BlockPairWalkVisitsOnlyLaterPositionsOfTheOtherBlock)
     }
     EXPECT_EQ(seen.size(), 6u);
 }
+
+// A cut design the time left unscored says so once: "unscored" already tells that its
+// efficiency is not known, whether or not the cut's own scoring also ran out of time.
+TEST(Generators, AnUnscoredCutDesignIsReportedOnce)
+{
+    TempDir dir;
+    bool sawUnscored = false;
+    for (int readsPerSecond : {1, 2, 3, 5, 8}) {
+        TDesignStruct p = combination(LATTIX_BLOCK, 1, LATTIX_ALPHA, 0, 0, 0, 0);
+        p.NumberTreatments = 3001, p.BlockSize = 5, p.BlocksPerReplicate = 601, p.Replicates = 3, p.Replications = 3;
+        p.LongColumnGroupSizes[0] = 3, p.FactorLevels[0] = 3001, p.NestedGroupSizes[0] = 3001;
+        p.Stage1Time = 0.01;
+        SCOPED_TRACE(readsPerSecond);
+        std::filesystem::remove(dir.file("design.log"));
+        const Outcome o = run(p, dir, readsPerSecond, 4'000'000'000);
+        ASSERT_EQ(o.result, 1) << o.message;
+        if (o.message.rfind(kUnscored, 0) == 0) {
+            sawUnscored = true;
+            EXPECT_EQ(o.message, kUnscored);
+        }
+    }
+    EXPECT_TRUE(sawUnscored) << "no clock speed left the cut design unscored";
+}

@@ -805,36 +805,52 @@ TEST_F(TpTextsTwoPeople, AKeyMoveRefusedKeepsTheHighlightOnTheSectionActedOn)
     }
 }
 
-// Whatever starts the save (here the window's save before Ctrl+S), giving up at the conflict shows the
-// text another person stored, the dialog names the section as the tree does, and the next key and
-// node change store the person's key on that text: nothing of the other person's is lost.
-TEST_F(TpTextsTwoPeople, GivingUpAtTheConflictOfACommandShowsWhatIsStored)
+// Whatever starts the save (the window's save before Ctrl+S, the auto-save, a click on another node),
+// giving up at the conflict shows the text another person stored, the dialog names the section as the
+// tree does, and the next keys and node change store the person's keys on that text: nothing of the
+// other person's is lost.
+TEST_F(TpTextsTwoPeople, GivingUpAtAConflictShowsWhatIsStoredWhateverStartedTheSave)
 {
-    TfrmTpMain* w = open(int(TpPage::Valgtxt));
-    QApplication::setActiveWindow(w);
-    TValgtxtTree* tree = page()->tvValgtxt;
-    QTreeWidgetItem* acted = tree->currentItem();
-    ASSERT_TRUE(acted && valgtxtOf(acted).isSection());
-    const int id = valgtxtOf(acted).Valgtxt_id;
-    const QString before = storedDanish(id);
-    fennaro::testing::SecondSession eva;
-    ASSERT_TRUE(eva.signIn(m_server.port(), QStringLiteral("eva")));
+    enum class Start { CtrlS, AutoSave, Click };
+    for (const Start start : {Start::CtrlS, Start::AutoSave, Start::Click}) {
+        SCOPED_TRACE(int(start));
+        m_reconciled = 0;
+        if (m_window) delete m_window.data();
+        TfrmTpMain* w = open(int(TpPage::Valgtxt));
+        QApplication::setActiveWindow(w);
+        TValgtxtTree* tree = page()->tvValgtxt;
+        QTreeWidgetItem* acted = tree->currentItem();
+        ASSERT_TRUE(acted && valgtxtOf(acted).isSection());
+        const int id = valgtxtOf(acted).Valgtxt_id;
+        const QString before = storedDanish(id);
+        fennaro::testing::SecondSession eva;
+        ASSERT_TRUE(eva.signIn(m_server.port(), QStringLiteral("eva")));
 
-    typeAtEnd(QStringLiteral(" ENG"));
-    otherStores(eva, id, before + QStringLiteral(" DAN"));
-    m_choice = 4; // "Fortryd": the person gives up the change
-    m_prompt.answers.clear();
-    QTest::keyClick(page()->meTekst.at(0), Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(m_reconciled, 1);
-    EXPECT_TRUE(m_appliesTo.contains(acted->text(0))) << m_appliesTo.toStdString();
-    EXPECT_EQ(page()->meTekst.at(0)->toPlainText(), before + QStringLiteral(" DAN"));
-    EXPECT_EQ(w->dtm()->cdValgtxt_language()->changeCount(), 0);
+        typeAtEnd(QStringLiteral(" ENG"));
+        otherStores(eva, id, before + QStringLiteral(" DAN"));
+        m_choice = 4; // "Fortryd": the person gives up the change
+        m_prompt.answers.clear();
+        if (start == Start::CtrlS) {
+            QTest::keyClick(page()->meTekst.at(0), Qt::Key_S, Qt::ControlModifier);
+        } else if (start == Start::AutoSave) {
+            w->dtm()->tmUpdateDataTimer();
+            w->dtm()->KeepAliveOk(m_dm.get());
+        } else {
+            clickNode(tree->itemBelow(acted));
+        }
+        EXPECT_EQ(m_reconciled, 1);
+        EXPECT_TRUE(m_appliesTo.contains(acted->text(0))) << m_appliesTo.toStdString();
+        EXPECT_EQ(tree->currentItem(), acted);
+        EXPECT_EQ(page()->meTekst.at(0)->toPlainText(), before + QStringLiteral(" DAN"));
+        EXPECT_EQ(w->dtm()->cdValgtxt_language()->changeCount(), 0);
 
-    QTest::keyClick(page()->meTekst.at(0), Qt::Key_End, Qt::ControlModifier);
-    QTest::keyClicks(page()->meTekst.at(0), QStringLiteral(" X"), Qt::NoModifier, 30);
-    clickNode(tree->itemBelow(acted));
-    EXPECT_EQ(m_reconciled, 1);
-    EXPECT_EQ(storedDanish(id), before + QStringLiteral(" DAN X"));
+        QTest::mouseClick(page()->meTekst.at(0)->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+        QTest::keyClick(page()->meTekst.at(0), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(page()->meTekst.at(0), QStringLiteral(" X"), Qt::NoModifier, 30);
+        clickNode(tree->itemBelow(acted));
+        EXPECT_EQ(m_reconciled, 1);
+        EXPECT_EQ(storedDanish(id), before + QStringLiteral(" DAN X"));
+    }
 }
 
 // After another person changed the sections, a drag and a paste on the old tree store what they should,

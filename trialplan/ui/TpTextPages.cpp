@@ -455,6 +455,11 @@ TframeValgtxt::TframeValgtxt(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageFrame
     }
     connect(tvValgtxt, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* now, QTreeWidgetItem* before) { onCurrentChanged(now, before); });
+    // A save refused elsewhere (the auto-save, a command) and given up puts the stored rows back: the
+    // panels show them, whatever started the save.
+    connect(dtm.cdValgtxt_language(), &ClientDataSet::reset, this, [this] {
+        if (!m_loading) showPanels();
+    });
     connect(tvValgtxt, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         // A right click acts on the node under the mouse.
         if (QTreeWidgetItem* item = tvValgtxt->itemAt(p)) {

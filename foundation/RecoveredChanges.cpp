@@ -260,6 +260,9 @@ QString rowAsShown(const dataset::ClientDataSet& ds, const std::function<QVarian
         words << getTranslation(QStringLiteral("global"), QStringLiteral("string.forsoeg"), QStringLiteral("Forsøg")) +
                      u' ' + (name.isEmpty() ? trial.toString() : name);
     }
+    // What the rows belong to as the window names it (the section a text is of).
+    if (const QString context = ds.property(kRecoveryContextProperty).toString().trimmed(); !context.isEmpty())
+        words << context;
     // The row where the window shows it, found by the fields that find it there.
     const auto* shown =
         qobject_cast<const dataset::ClientDataSet*>(ds.property(kRecoveryRowSourceProperty).value<QObject*>());

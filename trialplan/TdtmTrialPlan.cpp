@@ -361,8 +361,14 @@ void TdtmTrialPlan::wireEvents()
         };
     };
     child(m_cdForsbehp_language, "pForsbehpId", m_cdFb, "forsbehp_id", true);
-    child(m_cdValgtxt_language, "pValgTxt_id", m_cdValgtxt, "id", true,
-          shownAs("string.keptAfsnit", "Afsnit", "afsnits_navn"));
+    // A section is named as the tree shows it ("2-Formål"): a plan may have two of one name.
+    child(m_cdValgtxt_language, "pValgTxt_id", m_cdValgtxt, "id", true, [this](ClientDataSet& m) {
+        const QString name = m.fieldByName(QStringLiteral("afsnits_navn")).asString().trimmed();
+        const int nr = m.fieldByName(QStringLiteral("tekstnr")).asInteger();
+        if (name.isEmpty() && nr == 0) return QString();
+        return tr(QStringLiteral("string.keptAfsnit"), QStringLiteral("Afsnit")) + u' ' +
+               QStringLiteral("%1-%2").arg(nr).arg(name);
+    });
     child(m_cdGproverap, "pGproverp_id", m_cdGproverp, "id", false);
     child(m_cdMaaltidp_language, "pMaaltidp_id", m_cdMaaltidp, "id", true);
     child(m_cdMaalparmp_language, "pMaalparmp_id", m_cdMaalparmp, "id", true);

@@ -86,7 +86,9 @@ void TdlgEditLanguage::prepare()
     loadText();
     m_edit->setFocus();
     // A reader sees every language's text and changes none.
-    m_readOnly = !cdLanguage->canModify();
+    // Without rows (their record deleted by another person meanwhile) there is nothing to write to:
+    // editing would make a row of no record.
+    m_readOnly = !cdLanguage->canModify() || cdLanguage->isEmpty();
     m_edit->setReadOnly(m_readOnly);
     applyTabRule(userTab);
     if (!m_readOnly) cdLanguage->edit();

@@ -197,6 +197,22 @@ void registerProviders(Registry& r)
             ":ses_textLanguageId), (SELECT l.suptxt1 FROM maaltidp_language l WHERE l.maaltidp_id = t.id AND "
             "l.languageid = 'da')) AS suptxt1 FROM maaltidp t WHERE t.planid_id = :pplanidid AND {scope} ORDER BY "
             "CAST(substr(coalesce(t.MAALTID, ''), 2) AS INTEGER), t.MAALTID, t.id");
+        // A time that arrives as a new row (one kept at a lost connection, stored again) is made as
+        // addMaaltidp makes one: numbered last in its plan, with a text row per language.
+        spec.rowCheck = [](CallContext& ctx, const QVariantMap& row) {
+            if (!row.value(QStringLiteral("MAALTID")).toString().trimmed().isEmpty()) return QString();
+            const qint64 n = row.value(QStringLiteral("id")).toLongLong();
+            QList<qint64> order = timesInOrder(ctx, row.value(QStringLiteral("planid_id")).toLongLong());
+            order.removeAll(n);
+            order.append(n);
+            writeOrder(ctx, order);
+            exec(ctx,
+                 QStringLiteral("INSERT INTO maaltidp_language (maaltidp_id, languageid, suptxt1) SELECT :n, "
+                                "g.languageid, '' FROM languages g WHERE NOT EXISTS (SELECT 1 FROM maaltidp_language "
+                                "l WHERE l.maaltidp_id = :n AND l.languageid = g.languageid)"),
+                 {{QStringLiteral("n"), n}});
+            return QString();
+        };
         r.addTable(spec);
         r.addProvider({kRdm, QStringLiteral("prvMaaltidp"), ProviderEntry::Kind::Table, spec.name});
     }

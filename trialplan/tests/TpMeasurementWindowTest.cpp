@@ -3,29 +3,44 @@
 // the parameter grid, and the analyses' search field handing the list its first row.
 
 #include "AppServerProcess.h"
+#include "Application.h"
 #include "ClientDataSet.h"
 #include "ClientFolders.h"
+#include "ExceptProcessor.h"
 #include "Field.h"
+#include "Guard.h"
+#include "KeptChanges.h"
+#include "KeptChangesWindow.h"
 #include "LookupHandler.h"
+#include "RecoveredChanges.h"
+#include "SecondSession.h"
 #include "SettingsStore.h"
+#include "Startup.h"
 #include "TdtmCommon.h"
 #include "TdtmTrialPlan.h"
 #include "TestDoubles.h"
+#include "TpKeptChanges.h"
 #include "TpMain.h"
 #include "TpMeasurementDialogs.h"
 #include "TpMeasurementPage.h"
+#include "TpRowsModel.h"
+#include "Translation.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -170,6 +185,192 @@ TEST_F(TpMeasurementWindow, DownFromTheAnalysesSearchFieldSelectsTheFirstAnalysi
     };
     page->openAnalyser();
     EXPECT_EQ(rows, (QList<int>{0, 1}));
+}
+
+// --- another person's deletes and a lost connection --------------------------------------------
+
+// Another person deleted time P02 (or one of its parameters); the page still shows it. Its texts are
+// not opened: the person is told what was deleted, the tree shows what is stored, and the panel's time
+// is the node selected, so no typed text or date lands on another time.
+TEST_F(TpMeasurementWindow, ATimeOrParameterAnotherPersonDeletedIsSaidSoAndItsTextsAreNotOpened)
+{
+    const struct {
+        const char* what;
+        bool parameter;
+        QString told;
+    } cases[] = {{"time", false, QStringLiteral("Måletiden")}, {"parameter", true, QStringLiteral("Måleparameteren")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        delete m_window.data();
+        TframeMaalparmP* page = openMeasurements(1);
+        ASSERT_NE(page, nullptr);
+        QApplication::setActiveWindow(m_window);
+        QTreeWidget* tree = page->tvMaalparm;
+        const int time = page->node(tree->topLevelItem(tree->topLevelItemCount() - 1))->Maaltid_ID;
+        QTreeWidgetItem* timeNode = page->timeNodeOf(time);
+        ASSERT_TRUE(timeNode && timeNode->childCount() > 0);
+        const int parm = page->node(timeNode->child(0))->Maalparm_ID;
+        const QString dates = m_server
+                                  .storedValue(QStringLiteral("SELECT group_concat(coalesce(DATO1, '-')) FROM "
+                                                              "maaltidp WHERE planid_id = 1"))
+                                  .toString();
+        fennaro::testing::SecondSession eva;
+        ASSERT_TRUE(eva.signIn(m_server.port(), QStringLiteral("eva")));
+        ASSERT_TRUE(eva.call(QStringLiteral("rdmMidasTrialPlan"),
+                             c.parameter ? QStringLiteral("deleteMaalparmP") : QStringLiteral("deleteMaaltidp"),
+                             {c.parameter ? parm : time})
+                        .isValid());
+
+        int opened = 0;
+        tpMeasurementExec() = [&](QDialog& d) {
+            ++opened;
+            d.reject();
+            return d.result();
+        };
+        m_prompt.asked.clear();
+        if (c.parameter) {
+            // Bent clicks the parameter, then its "Supplerende beskrivelse" cell, and types.
+            click(tree, tree->visualItemRect(page->parmNodeOf(parm)));
+            QTableView* grid = page->grMaalparmp;
+            const int column = page->model()->columnOf(QStringLiteral("supmaal1"));
+            ASSERT_GE(column, 0);
+            ASSERT_TRUE(grid->currentIndex().isValid());
+            click(grid, grid->visualRect(grid->model()->index(grid->currentIndex().row(), column)));
+            QTest::keyClick(grid, Qt::Key_Z, Qt::NoModifier, 50);
+        } else {
+            // Bent clicks the time and types in its "Fri beskrivelse".
+            click(tree, tree->visualItemRect(timeNode));
+            QTest::mouseClick(page->edSuptxt1, Qt::LeftButton);
+            QTest::keyClick(page->edSuptxt1, Qt::Key_Z, Qt::NoModifier, 50);
+        }
+        EXPECT_EQ(opened, 0);
+        ASSERT_EQ(m_prompt.asked.size(), 1);
+        EXPECT_TRUE(m_prompt.asked.first().text.startsWith(c.told)) << m_prompt.asked.first().text.toStdString();
+        EXPECT_TRUE(m_prompt.asked.first().text.contains(QStringLiteral("slettet")));
+        if (c.parameter) {
+            EXPECT_EQ(page->parmNodeOf(parm), nullptr);
+        } else {
+            EXPECT_EQ(page->timeNodeOf(time), nullptr);
+        }
+        // The panel shows the time selected.
+        const TMpP* shown = page->node(page->selectedNode());
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(m_window->dtm()->cdMaaltidp()->fieldByName(QStringLiteral("id")).asInteger(), shown->Maaltid_ID);
+        EXPECT_EQ(page->lblMaaltidP->text(), page->timeNodeOf(shown->Maaltid_ID)->text(0).left(3));
+        // Nothing was written: no language row of no record, no other time's date.
+        EXPECT_EQ(m_server
+                      .storedValue(QStringLiteral("SELECT count(*) FROM maaltidp_language WHERE maaltidp_id IS NULL "
+                                                  "OR maaltidp_id NOT IN (SELECT id FROM maaltidp)"))
+                      .toInt(),
+                  0);
+        EXPECT_EQ(m_server
+                      .storedValue(QStringLiteral("SELECT count(*) FROM maalparmp_language WHERE maalparmp_id IS NULL "
+                                                  "OR maalparmp_id NOT IN (SELECT id FROM maalparmp)"))
+                      .toInt(),
+                  0);
+        if (c.parameter) {
+            EXPECT_EQ(m_server
+                          .storedValue(QStringLiteral("SELECT group_concat(coalesce(DATO1, '-')) FROM maaltidp "
+                                                      "WHERE planid_id = 1"))
+                          .toString(),
+                      dates);
+        }
+    }
+}
+
+// "Planlagt tidspunkt" open with a date typed, the server ended, OK: the time is not lost. It is kept
+// with the other unsent changes, offered at the next sign-in, and stored as the plan's last time.
+TEST_F(TpMeasurementWindow, ANewTimeChosenAsTheConnectionIsLostIsKeptAndMadeWhenStoredAgain)
+{
+    class NoRestart final : public IRestarter {
+    public:
+        void restart() override {}
+    } noRestart;
+    m_dm->setRestarter(&noRestart);
+    m_dm->translate = [](const QString& m, const QString& n, const QString& d) { return getTranslation(m, n, d); };
+    m_dm->setLanguageId(QStringLiteral("da"));
+    TfrmStartup::LoadLanguageStringsFromDatabase(m_dm.get());
+    ExceptHandling::reset();
+    setExceptionRouter([] { processCurrentException(); });
+    ExceptHandling::setRestarter([this] { m_dm->restartPCvl(); });
+    installRecoveryCollector();
+    const auto unwire = qScopeGuard([] {
+        TdtmCommon::recoveryCollector() = nullptr;
+        setExceptionRouter({});
+        ExceptHandling::reset();
+        TTranslator::instance().closeLanguageStrings();
+    });
+    TframeMaalparmP* page = openMeasurements(1);
+    ASSERT_NE(page, nullptr);
+    QApplication::setActiveWindow(m_window);
+    const int times = m_server.storedValue(QStringLiteral("SELECT count(*) FROM maaltidp WHERE planid_id = 1")).toInt();
+
+    int opened = 0;
+    tpMeasurementExec() = [&](QDialog& d) {
+        auto* edit = qobject_cast<TfrmMaaltidEdit*>(&d);
+        if (!edit) return int(QDialog::Rejected);
+        ++opened;
+        d.show();
+        QTest::mouseClick(edit->dtpDato1, Qt::LeftButton);
+        QTest::keyClick(edit->dtpDato1, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit->dtpDato1, QStringLiteral("15.05.2026"), Qt::NoModifier, 30);
+        m_server.kill(); // the server ends while the dialog is open
+        d.accept();
+        return d.result();
+    };
+    m_prompt.asked.clear();
+    m_window->action(QStringLiteral("acAddMaaltid"))->trigger();
+    ASSERT_EQ(opened, 1);
+    ASSERT_FALSE(m_prompt.asked.isEmpty());
+    EXPECT_TRUE(m_prompt.asked.first().text.startsWith(QStringLiteral("Forbindelsen til serveren er afbrudt.")))
+        << m_prompt.asked.first().text.toStdString();
+    const QStringList folders = recoveredChangeFolders();
+    ASSERT_EQ(folders.size(), 1);
+    const QString listed = describeRecoveredChanges(folders.first());
+    EXPECT_TRUE(listed.contains(QStringLiteral("15.05.2026"))) << listed.toStdString();
+
+    // The next start: the person stores the kept changes; the time is made, last, with a text per language.
+    delete m_window.data();
+    ASSERT_TRUE(m_server.restart()) << m_server.errorString().toStdString();
+    ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
+    TLookupHandler::FreeInstance();
+    m_dm.reset();
+    m_dm = std::make_unique<TdtmCommon>(QStringList{});
+    m_dm->testLogin(QStringLiteral("bent"), QStringLiteral("demo"));
+    m_dm->translate = [](const QString& m, const QString& n, const QString& d) { return getTranslation(m, n, d); };
+    registerTrialPlanKeptChanges();
+    const auto unregister = qScopeGuard([] { registerKeptChangeSaver(QStringLiteral("rdmMidasTrialPlan"), {}); });
+    QStringList results;
+    recoveredChangesShower() = [&results](QDialog* d) {
+        auto* k = qobject_cast<TfrmKeptChanges*>(d);
+        ASSERT_TRUE(k);
+        d->show();
+        QTest::mouseClick(k->btnGem, Qt::LeftButton);
+        for (int i = 0; i < k->twChanges->topLevelItemCount(); ++i)
+            results << k->twChanges->topLevelItem(i)->text(1);
+        d->reject();
+    };
+    const auto unshow = qScopeGuard([] { recoveredChangesShower() = nullptr; });
+    m_prompt.asked.clear();
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    offerRecoveredChanges();
+    ASSERT_FALSE(results.isEmpty());
+    for (const QString& r : std::as_const(results))
+        EXPECT_EQ(r, QStringLiteral("Gemt"));
+    EXPECT_EQ(m_server.storedValue(QStringLiteral("SELECT count(*) FROM maaltidp WHERE planid_id = 1")).toInt(),
+              times + 1);
+    const QString code = QStringLiteral("P%1").arg(times + 1, 2, 10, QLatin1Char('0'));
+    EXPECT_EQ(m_server
+                  .storedValue(QStringLiteral("SELECT MAALTID FROM maaltidp WHERE planid_id = 1 AND DATO1 LIKE "
+                                              "'2026-05-15%'"))
+                  .toString(),
+              code);
+    EXPECT_EQ(m_server
+                  .storedValue(QStringLiteral("SELECT count(*) FROM maaltidp_language l JOIN maaltidp t ON t.id = "
+                                              "l.maaltidp_id WHERE t.MAALTID = ? AND t.planid_id = 1"),
+                               {code})
+                  .toInt(),
+              4);
 }
 
 } // namespace

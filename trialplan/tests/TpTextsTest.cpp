@@ -13,6 +13,7 @@
 #include "ReconcileErrorForm.h"
 #include "ReconcileHandler.h"
 #include "RemoteErrors.h"
+#include "SecondSession.h"
 #include "SettingsStore.h"
 #include "SharedConnection.h"
 #include "SocketConnection.h"
@@ -42,6 +43,7 @@
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace fennaro;
@@ -701,6 +703,210 @@ TEST_F(TpTextsWindow, ARefusedNodeChangeLeavesTheHighlightOnTheSectionDeleteActs
             EXPECT_TRUE(now.join(u'|').contains(u':' + other.section(u'-', 1))) << now.join(u'|').toStdString();
         }
     }
+}
+
+// --- two people on the texts page ------------------------------------------------------------------
+
+class TpTextsTwoPeople : public TpTextsWindow {
+protected:
+    void SetUp() override
+    {
+        TpTextsWindow::SetUp();
+        TReconcileErrorForm::install();
+        TReconcileErrorForm::setRunner([this](QDialog* d) {
+            auto* f = static_cast<TReconcileErrorForm*>(d);
+            ++m_reconciled;
+            m_appliesTo = f->lblRow->text();
+            f->rbAction[m_choice]->setChecked(true);
+            f->accept();
+            return int(QDialog::Accepted);
+        });
+    }
+    void TearDown() override
+    {
+        setReconcileDialog({});
+        TReconcileErrorForm::setRunner({});
+        TpTextsWindow::TearDown();
+    }
+    TframeValgtxt* page() { return qobject_cast<TframeValgtxt*>(m_window->frame(TpPage::Valgtxt)); }
+    // A click on a node, as a person clicks.
+    void clickNode(QTreeWidgetItem* item)
+    {
+        TValgtxtTree* tree = page()->tvValgtxt;
+        tree->scrollToItem(item);
+        const QPoint at = tree->visualItemRect(item).center();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+    // Typed at the end of the Danish text, at a person's pace.
+    void typeAtEnd(const QString& typed)
+    {
+        QPlainTextEdit* text = page()->meTekst.at(0);
+        QTest::mouseClick(text->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+        QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(text, typed, Qt::NoModifier, 30);
+    }
+    // The other person's save of the section's Danish text.
+    void otherStores(fennaro::testing::SecondSession& other, int section, const QString& text)
+    {
+        ASSERT_EQ(other.change(QStringLiteral("rdmMidasTrialPlan"), QStringLiteral("prvValgtxt_language"),
+                               {{QStringLiteral("pValgTxt_id"), section}}, QStringLiteral("languageid"),
+                               QStringLiteral("da"), QStringLiteral("tekst"), text),
+                  QString());
+    }
+    QString storedDanish(int section)
+    {
+        return m_server
+            .storedValue(
+                QStringLiteral("SELECT tekst FROM valgtxt_language WHERE valgtxt_id = ? AND languageid = 'da'"),
+                {section})
+            .toString();
+    }
+    int m_reconciled = 0;
+    int m_choice = 0; // the reconcile dialog's radio button: 0 "Spring over", 4 "Fortryd"
+    QString m_appliesTo;
+};
+
+// The one whose save is refused moves in the tree with a key, not a click, and skips the conflict: the
+// highlight stays on the section the panels show and the commands act on.
+TEST_F(TpTextsTwoPeople, AKeyMoveRefusedKeepsTheHighlightOnTheSectionActedOn)
+{
+    const struct {
+        Qt::Key key;
+        bool fromSecond; // Up from the placement's second section, Down from its first
+    } cases[] = {{Qt::Key_Down, false}, {Qt::Key_Up, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.key));
+        m_reconciled = 0;
+        if (m_window) delete m_window.data();
+        TfrmTpMain* w = open(int(TpPage::Valgtxt));
+        QApplication::setActiveWindow(w);
+        TValgtxtTree* tree = page()->tvValgtxt;
+        QTreeWidgetItem* acted = tree->topLevelItem(0)->child(c.fromSecond ? 1 : 0);
+        ASSERT_TRUE(acted);
+        clickNode(acted);
+        ASSERT_EQ(tree->currentItem(), acted);
+        const int id = valgtxtOf(acted).Valgtxt_id;
+        fennaro::testing::SecondSession eva;
+        ASSERT_TRUE(eva.signIn(m_server.port(), QStringLiteral("eva")));
+        otherStores(eva, id, QStringLiteral("Evas tekst"));
+
+        typeAtEnd(QStringLiteral(" Bent"));
+        const QString typed = page()->meTekst.at(0)->toPlainText();
+        clickNode(acted); // back in the tree on the same section: nothing to save yet
+        ASSERT_EQ(m_reconciled, 0);
+        m_choice = 0;
+        QTest::keyClick(tree, c.key, Qt::NoModifier, 50);
+        EXPECT_EQ(m_reconciled, 1);
+        EXPECT_EQ(tree->currentItem(), acted);
+        EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{acted});
+        EXPECT_EQ(page()->meTekst.at(0)->toPlainText(), typed);
+        EXPECT_EQ(w->dtm()->cdValgtxt()->fieldByName(QStringLiteral("id")).asInteger(), id);
+        EXPECT_EQ(storedDanish(id), QStringLiteral("Evas tekst"));
+    }
+}
+
+// Whatever starts the save (the window's save before Ctrl+S, the auto-save, a click on another node),
+// giving up at the conflict shows the text another person stored, the dialog names the section as the
+// tree does, and the next keys and node change store the person's keys on that text: nothing of the
+// other person's is lost.
+TEST_F(TpTextsTwoPeople, GivingUpAtAConflictShowsWhatIsStoredWhateverStartedTheSave)
+{
+    enum class Start { CtrlS, AutoSave, Click };
+    for (const Start start : {Start::CtrlS, Start::AutoSave, Start::Click}) {
+        SCOPED_TRACE(int(start));
+        m_reconciled = 0;
+        if (m_window) delete m_window.data();
+        TfrmTpMain* w = open(int(TpPage::Valgtxt));
+        QApplication::setActiveWindow(w);
+        TValgtxtTree* tree = page()->tvValgtxt;
+        QTreeWidgetItem* acted = tree->currentItem();
+        ASSERT_TRUE(acted && valgtxtOf(acted).isSection());
+        const int id = valgtxtOf(acted).Valgtxt_id;
+        const QString before = storedDanish(id);
+        fennaro::testing::SecondSession eva;
+        ASSERT_TRUE(eva.signIn(m_server.port(), QStringLiteral("eva")));
+
+        typeAtEnd(QStringLiteral(" ENG"));
+        otherStores(eva, id, before + QStringLiteral(" DAN"));
+        m_choice = 4; // "Fortryd": the person gives up the change
+        m_prompt.answers.clear();
+        if (start == Start::CtrlS) {
+            QTest::keyClick(page()->meTekst.at(0), Qt::Key_S, Qt::ControlModifier);
+        } else if (start == Start::AutoSave) {
+            w->dtm()->tmUpdateDataTimer();
+            w->dtm()->KeepAliveOk(m_dm.get());
+        } else {
+            clickNode(tree->itemBelow(acted));
+        }
+        EXPECT_EQ(m_reconciled, 1);
+        EXPECT_TRUE(m_appliesTo.contains(acted->text(0))) << m_appliesTo.toStdString();
+        EXPECT_EQ(tree->currentItem(), acted);
+        EXPECT_EQ(page()->meTekst.at(0)->toPlainText(), before + QStringLiteral(" DAN"));
+        EXPECT_EQ(w->dtm()->cdValgtxt_language()->changeCount(), 0);
+
+        QTest::mouseClick(page()->meTekst.at(0)->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+        QTest::keyClick(page()->meTekst.at(0), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(page()->meTekst.at(0), QStringLiteral(" X"), Qt::NoModifier, 30);
+        clickNode(tree->itemBelow(acted));
+        EXPECT_EQ(m_reconciled, 1);
+        EXPECT_EQ(storedDanish(id), before + QStringLiteral(" DAN X"));
+    }
+}
+
+// After another person changed the sections, a drag and a paste on the old tree store what they should,
+// and the tree then shows what is stored, the section moved or made selected.
+TEST_F(TpTextsTwoPeople, ADropOrPasteAfterAnotherPersonsChangeShowsTheStoredSections)
+{
+    TfrmTpMain* w = open(int(TpPage::Valgtxt));
+    QApplication::setActiveWindow(w);
+    TValgtxtTree* tree = page()->tvValgtxt;
+    ASSERT_EQ(captions(tree, 1), (QStringList{QStringLiteral("1-Formål"), QStringLiteral("2-Baggrund")}));
+    ASSERT_EQ(captions(tree, 2).value(0), QStringLiteral("1-Gennemførelse"));
+    fennaro::testing::SecondSession eva;
+    ASSERT_TRUE(eva.signIn(m_server.port(), QStringLiteral("eva")));
+    // Eva adds a section at the top of "Før behandlinger"; the others move down.
+    ASSERT_TRUE(eva.call(QStringLiteral("rdmMidasTrialPlan"), QStringLiteral("addValgtxtFromNorm11"),
+                         {QStringLiteral("110002"), 1, 1, 1})
+                    .isValid());
+
+    // Bent drags "1-Gennemførelse" onto "2-Baggrund" on his old tree.
+    QTreeWidgetItem* dragged = tree->topLevelItem(1)->child(0);
+    QTreeWidgetItem* target = tree->topLevelItem(0)->child(1);
+    clickNode(dragged);
+    QMimeData data;
+    data.setData(QLatin1String(TValgtxtTree::mimeType()), QByteArray::number(valgtxtOf(dragged).Valgtxt_id));
+    const QPoint at = tree->visualItemRect(target).center();
+    QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(tree->viewport(), &enter);
+    QDragMoveEvent move(at, Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(tree->viewport(), &move);
+    ASSERT_TRUE(move.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(tree->viewport(), &drop);
+    const QStringList stored1{QStringLiteral("1-Gødskning"), QStringLiteral("2-Formål"),
+                              QStringLiteral("3-Gennemførelse"), QStringLiteral("4-Baggrund")};
+    EXPECT_EQ(serverCaptions(1), stored1);
+    EXPECT_EQ(captions(tree, 1), stored1);
+    EXPECT_EQ(captions(tree, 2), serverCaptions(2));
+    ASSERT_TRUE(tree->currentItem());
+    EXPECT_EQ(tree->currentItem()->text(0), QStringLiteral("3-Gennemførelse"));
+    EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{tree->currentItem()});
+
+    // Eva deletes the first section; Bent copies "Gødskning" of "Forsøgsbetingelser" and pastes it
+    // before "4-Baggrund" of his tree.
+    ASSERT_TRUE(eva.call(QStringLiteral("rdmMidasTrialPlan"), QStringLiteral("deleteValgtxt"),
+                         {valgtxtOf(tree->topLevelItem(0)->child(0)).Valgtxt_id})
+                    .isValid());
+    clickNode(tree->topLevelItem(1)->child(0));
+    QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier);
+    clickNode(tree->topLevelItem(0)->child(3));
+    QTest::keyClick(tree, Qt::Key_V, Qt::ControlModifier);
+    const QStringList stored2{QStringLiteral("1-Formål"), QStringLiteral("2-Gennemførelse"),
+                              QStringLiteral("3-Gødskning"), QStringLiteral("4-Baggrund")};
+    EXPECT_EQ(serverCaptions(1), stored2);
+    EXPECT_EQ(captions(tree, 1), stored2);
+    ASSERT_TRUE(tree->currentItem());
+    EXPECT_EQ(tree->currentItem()->text(0), QStringLiteral("4-Baggrund")); // the section pasted before
 }
 
 } // namespace

@@ -1372,7 +1372,7 @@ TEST_P(TpLostConnection, OneClickAfterTheServerIsGoneKeepsTheValueAndRestarts)
         auto* page = qobject_cast<TframeValgtxt*>(w->frame(TpPage::Valgtxt));
         ASSERT_NE(page, nullptr);
         ASSERT_EQ(page->panels.at(0)->title(), QStringLiteral("da"));
-        section = page->tvValgtxt->currentItem()->text(0).section(u'-', 1);
+        section = page->tvValgtxt->currentItem()->text(0); // "1-Formål", as the tree names it
         ASSERT_FALSE(section.isEmpty());
         QPlainTextEdit* text = page->meTekst.at(0);
         QApplication::setActiveWindow(w);

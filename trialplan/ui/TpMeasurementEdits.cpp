@@ -5,6 +5,7 @@
 #include "ClientDataSet.h"
 #include "ExceptProcessor.h"
 #include "Field.h"
+#include "RemoteErrors.h"
 #include "Services.h"
 #include "SharedConnection.h"
 #include "SocketConnection.h"
@@ -14,6 +15,7 @@
 #include "WaitWindow.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 
 namespace fennaro {
 
@@ -22,13 +24,32 @@ using namespace tpmeasure;
 
 // --- times ------------------------------------------------------------------------------------
 
+namespace {
+void editsNewTimeFields(ClientDataSet* times, const TfrmMaaltidEdit& dlg)
+{
+    auto set = [times](const char* f, const QVariant& v) {
+        times->fieldByName(QLatin1String(f)).setValue(v.toString().isEmpty() ? QVariant() : v);
+    };
+    set("STADIUM1", dlg.stadium1());
+    set("STADIUM2", dlg.stadium2());
+    set("DATO1", dlg.dato1Date().isValid() ? QVariant(QDateTime(dlg.dato1Date(), QTime(0, 0))) : QVariant());
+    set("mtbetnr", dlg.lsnnr());
+}
+} // namespace
+
 void TframeMaalparmP::addMaaltid()
 {
     TfrmMaaltidEdit dlg(m_dtm.cdNorm13(), m_dtm.cdNorm08(), this);
     if (tpMeasurementExec()(dlg) != QDialog::Accepted) return;
     QVariantList a{m_dtm.planid_id(), QString(), QString()};
     Hourglass h;
-    const int id = m_dtm.shConTrialPlan()->invoke(QStringLiteral("addMaaltidp"), a).toInt();
+    int id = 0;
+    try {
+        id = m_dtm.shConTrialPlan()->invoke(QStringLiteral("addMaaltidp"), a).toInt();
+    } catch (const remote::SocketError&) {
+        keepNewTime(dlg);
+        throw; // the one door keeps the changes and restarts
+    }
     m_dtm.tpChanged = true;
     ClientDataSet* times = m_dtm.cdMaaltidp();
     {
@@ -37,15 +58,32 @@ void TframeMaalparmP::addMaaltid()
         if (!times->locate(QStringLiteral("id"), id)) times->last();
     }
     times->edit();
-    auto set = [times](const char* f, const QVariant& v) {
-        times->fieldByName(QLatin1String(f)).setValue(v.toString().isEmpty() ? QVariant() : v);
-    };
-    set("STADIUM1", dlg.stadium1());
-    set("STADIUM2", dlg.stadium2());
-    set("DATO1", dlg.dato1Date().isValid() ? QVariant(QDateTime(dlg.dato1Date(), QTime(0, 0))) : QVariant());
-    set("mtbetnr", dlg.lsnnr());
+    editsNewTimeFields(times, dlg);
     QTreeWidgetItem* t = addTimeNode(-1);
     selectNode(t); // the selection change saves the new time
+}
+
+// The connection went before the server made the time: what the person chose waits as a new row of
+// the plan's times, so it is kept with the other unsent changes, offered at the next sign-in, and the
+// time is made (numbered last) when it is stored again.
+void TframeMaalparmP::keepNewTime(const TfrmMaaltidEdit& dlg)
+{
+    ClientDataSet* times = m_dtm.cdMaaltidp();
+    if (!times->active()) return;
+    // No scroll or post events: they would save the language rows on the connection that is gone.
+    const auto before = std::exchange(times->beforeScroll, nullptr);
+    const auto after = std::exchange(times->afterScroll, nullptr);
+    const auto posted = std::exchange(times->afterPost, nullptr);
+    const auto restore = qScopeGuard([&] {
+        times->beforeScroll = before;
+        times->afterScroll = after;
+        times->afterPost = posted;
+    });
+    if (times->state() != dataset::DataSetState::Browse) times->post();
+    times->append();
+    times->fieldByName(QStringLiteral("planid_id")).setValue(m_dtm.planid_id());
+    editsNewTimeFields(times, dlg);
+    times->post();
 }
 
 void TframeMaalparmP::deleteMaaltid()

@@ -558,36 +558,72 @@ QVariant TframeMaalparmP::invoke(const QString& method, const QVariantList& args
 
 // --- texts and dialogs ------------------------------------------------------------------------
 
+// The time (and the parameter) a node shows, read again before its texts are edited: another person
+// may have deleted it since the tree was read. Gone, the person is told so and the tree shows what is
+// stored; nothing is written to another time's row.
+bool TframeMaalparmP::stillStored(int timeId, int parmId)
+{
+    ClientDataSet* times = m_dtm.cdMaaltidp();
+    ClientDataSet* parms = m_dtm.cdMaalparmp();
+    bool time = false, parm = parmId <= 0;
+    {
+        ScrollPause pause(m_dtm);
+        times->refresh();
+        time = timeId > 0 && times->locate(QStringLiteral("id"), timeId);
+        if (time && parmId > 0) {
+            parms->refresh();
+            parm = parms->locate(QStringLiteral("id"), parmId);
+        }
+    }
+    if (time && parm) return true;
+    const QString code = [&] {
+        QTreeWidgetItem* t = timeNodeOf(timeId);
+        return t ? t->text(0).left(3) : QString();
+    }();
+    Services::prompt().warn(
+        !time ? text(QStringLiteral("string.maaltidSlettet"),
+                     QStringLiteral("Måletiden %1 findes ikke længere: en anden bruger har slettet den. Træet viser "
+                                    "nu de måletider, der er gemt."))
+                    .arg(code)
+              : text(QStringLiteral("string.maalparmSlettet"),
+                     QStringLiteral("Måleparameteren findes ikke længere i måletiden %1: en anden bruger har slettet "
+                                    "den. Træet viser nu de måleparametre, der er gemt."))
+                    .arg(code));
+    buildMpTree();
+    if (QTreeWidgetItem* n = selectedNode()) nodeChanged(n);
+    setActionEnabledDisabled();
+    return false;
+}
+
 void TframeMaalparmP::editSupmaal1()
 {
     if (!validateFrame()) return;
+    ClientDataSet* parms = m_dtm.cdMaalparmp();
+    if (!parms->active() || parms->isEmpty()) return;
+    const int id = num(parms, "id");
+    const int time = num(parms, "maaltidp_id");
+    if (!stillStored(time, id)) return;
     TdlgEditLanguage dlg(frmTpMain ? static_cast<QWidget*>(frmTpMain) : this);
     dlg.cdLanguage = m_dtm.cdMaalparmp_language();
     dlg.languageFieldName = QStringLiteral("supmaal1");
     tpMeasurementExec()(dlg);
-    const int id = num(m_dtm.cdMaalparmp(), "id");
-    {
-        ScrollPause pause(m_dtm);
-        m_dtm.cdMaalparmp()->refresh();
-        m_dtm.cdMaalparmp()->locate(QStringLiteral("id"), id);
-    }
+    if (!stillStored(time, id)) return; // deleted while the dialog was open
     m_model->refreshAll();
+    if (QTreeWidgetItem* p = parmNodeOf(id)) fillParmNode(p);
+    m_links->refresh();
 }
 
 void TframeMaalparmP::editSuptxt1()
 {
     if (readOnly() || !m_dtm.cdMaaltidp()->active() || m_dtm.cdMaaltidp()->isEmpty()) return;
     if (!validateFrame()) return;
+    const int id = num(m_dtm.cdMaaltidp(), "id");
+    if (!stillStored(id, 0)) return;
     TdlgEditLanguage dlg(frmTpMain ? static_cast<QWidget*>(frmTpMain) : this);
     dlg.cdLanguage = m_dtm.cdMaaltidp_language();
     dlg.languageFieldName = QStringLiteral("suptxt1");
     tpMeasurementExec()(dlg);
-    const int id = num(m_dtm.cdMaaltidp(), "id");
-    {
-        ScrollPause pause(m_dtm);
-        m_dtm.cdMaaltidp()->refresh();
-        m_dtm.cdMaaltidp()->locate(QStringLiteral("id"), id);
-    }
+    if (!stillStored(id, 0)) return; // deleted while the dialog was open
     if (QTreeWidgetItem* t = timeNodeOf(id)) fillTimeNode(t);
     m_links->refresh();
 }

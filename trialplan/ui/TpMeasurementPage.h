@@ -124,6 +124,8 @@ private:
     QString text(const QString& key, const QString& def) const;
     bool readOnly() const;
     void buildMpTree();
+    bool stillStored(int timeId, int parmId);
+    void keepNewTime(const TfrmMaaltidEdit& dlg);
     void clearTree();
     QTreeWidgetItem* addTimeNode(int index);
     QTreeWidgetItem* addParmNode(QTreeWidgetItem* time);

@@ -108,6 +108,11 @@ const TpMessageKey kKeys[] = {
      "Du kan ikke oprette samme måleparameter to gange i samme måletid."},
     {"frMaalparmP", "string.kanIkkeAndreSammeMpToGange",
      "Du kan ikke ændre til en måleparameter, som findes i forvejen i samme måletid."},
+    {"frMaalparmP", "string.maaltidSlettet",
+     "Måletiden %1 findes ikke længere: en anden bruger har slettet den. Træet viser nu de måletider, der er gemt."},
+    {"frMaalparmP", "string.maalparmSlettet",
+     "Måleparameteren findes ikke længere i måletiden %1: en anden bruger har slettet den. Træet viser nu de "
+     "måleparametre, der er gemt."},
     {"dlLedfrap", "string.notSaved",
      "Valgene kunne ikke gemmes. Vinduet forbliver åbent med dine valg, så du kan prøve igen eller annullere."},
     {"dlAnalyserp", "string.notSaved",

@@ -156,10 +156,16 @@ void TValgtxtTree::mouseReleaseEvent(QMouseEvent* e)
     keepCurrentHighlighted();
 }
 
+void TValgtxtTree::keyPressEvent(QKeyEvent* e)
+{
+    QTreeWidget::keyPressEvent(e);
+    keepCurrentHighlighted();
+}
+
 void TValgtxtTree::keepCurrentHighlighted()
 {
-    // A click selects its node after the page was asked to change node; when the page refused, the
-    // highlight goes back to the node it still acts on.
+    // A click or a key selects its node after the page was asked to change node; when the page
+    // refused, the highlight goes back to the node it still acts on.
     QTreeWidgetItem* current = currentItem();
     if (current && !current->isSelected()) setCurrentItem(current);
 }
@@ -449,6 +455,11 @@ TframeValgtxt::TframeValgtxt(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageFrame
     }
     connect(tvValgtxt, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* now, QTreeWidgetItem* before) { onCurrentChanged(now, before); });
+    // A save refused elsewhere (the auto-save, a command) and given up puts the stored rows back: the
+    // panels show them, whatever started the save.
+    connect(dtm.cdValgtxt_language(), &ClientDataSet::reset, this, [this] {
+        if (!m_loading) showPanels();
+    });
     connect(tvValgtxt, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         // A right click acts on the node under the mouse.
         if (QTreeWidgetItem* item = tvValgtxt->itemAt(p)) {
@@ -735,8 +746,11 @@ void TframeValgtxt::showPanels()
         panels.at(i)->setVisible(i < m_panelCount);
         panels.at(i)->setEnabled(row);
         panels.at(i)->setTitle(row ? cell(lang, i, "languageid").toString().trimmed() : QString());
-        edNavn.at(i)->setText(row ? cell(lang, i, "afsnits_navn").toString() : QString());
-        meTekst.at(i)->setPlainText(row ? cell(lang, i, "tekst").toString() : QString());
+        // Only what differs is set: a panel being typed in keeps its caret.
+        const QString navn = row ? cell(lang, i, "afsnits_navn").toString() : QString();
+        const QString tekst = row ? cell(lang, i, "tekst").toString() : QString();
+        if (edNavn.at(i)->text() != navn) edNavn.at(i)->setText(navn);
+        if (meTekst.at(i)->toPlainText() != tekst) meTekst.at(i)->setPlainText(tekst);
         edNavn.at(i)->setReadOnly(ro);
         meTekst.at(i)->setReadOnly(ro);
     }
@@ -786,6 +800,12 @@ bool TframeValgtxt::validateFrame()
 {
     ClientDataSet* ds = m_dtm.cdValgtxt();
     ClientDataSet* lang = m_dtm.cdValgtxt_language();
+    // Whatever asked for the save (a node change, a command, a key), a refused one leaves the panels
+    // showing what the rows hold: the typed text kept, or the stored text where the change was given up.
+    bool shown = false;
+    const auto showRows = qScopeGuard([this, &shown] {
+        if (!shown) showPanels();
+    });
     try {
         bool changed = false;
         if (lang->active()) {
@@ -801,6 +821,7 @@ bool TframeValgtxt::validateFrame()
             if (!lang->active() && !ds->isEmpty()) lang->open();
             if (QTreeWidgetItem* node = tvValgtxt->itemOfSection(id)) refreshNode(node);
         }
+        shown = ok;
         return ok;
     } catch (const EAbort&) {
         return false;
@@ -873,15 +894,17 @@ void TframeValgtxt::addToValgTxt(const QString& lsnnr)
     const TValgtxt target = valgtxtTarget(node, lastTekstnr(sel));
     QVariantList args{lsnnr, m_dtm.planid_id(), target.placering, target.tekstnr};
     saveTexts(); // the texts being edited are saved first
-    m_dtm.shConTrialPlan()->invoke(QStringLiteral("addValgtxtFromNorm11"), args);
+    const int made = m_dtm.shConTrialPlan()->invoke(QStringLiteral("addValgtxtFromNorm11"), args).toInt();
     m_dtm.tpChanged = true;
     refreshValgtxt();
     ClientDataSet* ds = m_dtm.cdValgtxt();
-    ds->locate(QStringLiteral("placering;tekstnr"), QVariantList{args.value(2), args.value(3)});
+    if (!ds->locate(QStringLiteral("id"), made))
+        ds->locate(QStringLiteral("placering;tekstnr"), QVariantList{args.value(2), args.value(3)});
     m_selecting = true;
     addNode(sel);
     m_selecting = false;
     if (node.isSection()) renumberFrom(sel);
+    if (resyncTree(node.isSection() ? node.Valgtxt_id : 0, node.placering)) return;
     onCurrentChanged(sel, nullptr); // the selected node's texts again
 }
 
@@ -908,6 +931,7 @@ void TframeValgtxt::deleteValgtxt()
     m_selecting = false;
     removeNode(sel);
     if (follower) renumberFrom(follower);
+    if (resyncTree(valgtxtOf(next).Valgtxt_id, valgtxtOf(next).placering)) return;
     onCurrentChanged(next, nullptr);
 }
 
@@ -957,17 +981,22 @@ void TframeValgtxt::pasteValgtxt()
     }
     Hourglass h;
     saveTexts();
-    m_dtm.shConTrialPlan()->call(QStringLiteral("pasteBeforeValgtxt"),
-                                 QVariantList{node.Valgtxt_id, copyValgtxt_id, cut});
+    // The section the server placed is found by the id it answers: another person may have changed the
+    // placement's numbers since this tree was read.
+    const int placed =
+        m_dtm.shConTrialPlan()
+            ->call(QStringLiteral("pasteBeforeValgtxt"), QVariantList{node.Valgtxt_id, copyValgtxt_id, cut})
+            .toInt();
     m_dtm.tpChanged = true;
     refreshValgtxt();
-    m_dtm.cdValgtxt()->locate(QStringLiteral("placering;tekstnr"), QVariantList{node.placering, node.tekstnr});
+    m_dtm.cdValgtxt()->locate(QStringLiteral("id"), placed);
     m_selecting = true;
     QTreeWidgetItem* made = addNode(sel);
     m_selecting = false;
     renumberFrom(made);
     if (cut) finishCut();
     renumberFrom(sel->parent()->child(0));
+    if (resyncTree(node.Valgtxt_id, node.placering)) return;
     onCurrentChanged(sel, nullptr);
 }
 
@@ -981,20 +1010,16 @@ void TframeValgtxt::pasteButtomValgtxt()
     Hourglass h;
     saveTexts();
     QVariantList args{m_dtm.planid_id(), placering, copyValgtxt_id, cut};
-    m_dtm.shConTrialPlan()->invoke(QStringLiteral("pasteButtomValgtxt"), args);
+    const int placed = m_dtm.shConTrialPlan()->invoke(QStringLiteral("pasteButtomValgtxt"), args).toInt();
     m_dtm.tpChanged = true;
     refreshValgtxt();
-    // The placement's last row.
-    ClientDataSet* ds = m_dtm.cdValgtxt();
-    int last = -1;
-    for (int r = 0; r < ds->recordCount(); ++r)
-        if (cell(ds, r, "placering").toInt() == placering) last = r;
-    if (last >= 0) ds->setRecNo(last + 1);
+    m_dtm.cdValgtxt()->locate(QStringLiteral("id"), placed);
     m_selecting = true;
     appendNode(placement);
     m_selecting = false;
     if (cut) finishCut();
     if (placement->childCount() > 0) renumberFrom(placement->child(0));
+    if (resyncTree(valgtxtOf(selected()).Valgtxt_id, valgtxtOf(selected()).placering)) return;
     onCurrentChanged(selected(), nullptr);
 }
 
@@ -1022,20 +1047,22 @@ bool TframeValgtxt::dropValgtxt(QTreeWidgetItem* dragged, QTreeWidgetItem* targe
     QTreeWidgetItem* from = dragged->parent();
     QTreeWidgetItem* moved = nullptr;
     if (t.isSection()) {
-        m_dtm.shConTrialPlan()->call(QStringLiteral("pasteBeforeValgtxt"),
-                                     QVariantList{t.Valgtxt_id, d.Valgtxt_id, true});
+        const int placed =
+            m_dtm.shConTrialPlan()
+                ->call(QStringLiteral("pasteBeforeValgtxt"), QVariantList{t.Valgtxt_id, d.Valgtxt_id, true})
+                .toInt();
         m_dtm.tpChanged = true;
         refreshValgtxt();
-        ds->locate(QStringLiteral("placering;tekstnr"), QVariantList{t.placering, t.tekstnr});
+        ds->locate(QStringLiteral("id"), placed);
         m_selecting = true;
         moved = addNode(target);
         m_selecting = false;
     } else {
         QVariantList args{m_dtm.planid_id(), t.placering, d.Valgtxt_id, true};
-        m_dtm.shConTrialPlan()->invoke(QStringLiteral("pasteButtomValgtxt"), args);
+        const int placed = m_dtm.shConTrialPlan()->invoke(QStringLiteral("pasteButtomValgtxt"), args).toInt();
         m_dtm.tpChanged = true;
         refreshValgtxt();
-        ds->locate(QStringLiteral("id"), d.Valgtxt_id);
+        ds->locate(QStringLiteral("id"), placed);
         m_selecting = true;
         moved = appendNode(target);
         m_selecting = false;
@@ -1052,7 +1079,43 @@ bool TframeValgtxt::dropValgtxt(QTreeWidgetItem* dragged, QTreeWidgetItem* targe
     }
     for (QTreeWidgetItem* p : {from, moved->parent()})
         if (p && p->childCount() > 0) renumberFrom(p->child(0));
-    onCurrentChanged(moved, nullptr);
+    if (!resyncTree(valgtxtOf(moved).Valgtxt_id, valgtxtOf(moved).placering)) onCurrentChanged(moved, nullptr);
+    return true;
+}
+
+bool TframeValgtxt::treeShowsRows() const
+{
+    ClientDataSet* ds = m_dtm.cdValgtxt();
+    if (!ds->active()) return true;
+    QList<QList<int>> rows(kValgtxtPlacements);
+    for (int r = 0; r < ds->recordCount(); ++r) {
+        const int p = cell(ds, r, "placering").toInt();
+        if (p >= 1 && p <= kValgtxtPlacements) rows[p - 1].append(cell(ds, r, "id").toInt());
+    }
+    for (int p = 1; p <= kValgtxtPlacements; ++p) {
+        QTreeWidgetItem* placement = placementItem(p);
+        if (!placement || placement->childCount() != rows.at(p - 1).size()) return false;
+        for (int i = 0; i < placement->childCount(); ++i)
+            if (valgtxtOf(placement->child(i)).Valgtxt_id != rows.at(p - 1).at(i) ||
+                valgtxtOf(placement->child(i)).tekstnr != i + 1)
+                return false;
+    }
+    return true;
+}
+
+bool TframeValgtxt::resyncTree(int valgtxtId, int placering)
+{
+    // Another person changed the sections since this tree was read: it is read again, so it shows
+    // what is stored, and the node the person acted on stays selected.
+    if (treeShowsRows()) return false;
+    buildTree();
+    QTreeWidgetItem* keep = valgtxtId > 0 ? tvValgtxt->itemOfSection(valgtxtId) : nullptr;
+    if (!keep) keep = placementItem(placering);
+    if (!keep || keep == selected()) return true;
+    m_selecting = true;
+    tvValgtxt->setCurrentItem(keep);
+    m_selecting = false;
+    onCurrentChanged(keep, nullptr);
     return true;
 }
 

@@ -53,6 +53,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void keepCurrentHighlighted();
@@ -142,6 +143,8 @@ private:
     void finishCut();
     int lastTekstnr(QTreeWidgetItem* placement) const;
     void refuse(const QString& message);
+    bool treeShowsRows() const;
+    bool resyncTree(int valgtxtId, int placering);
     QTreeWidgetItem* selected() const;
 
     TdtmTrialPlan& m_dtm;

@@ -14,6 +14,8 @@
 #include "ExceptProcessor.h"
 #include "GrundoplFrame.h"
 #include "Guard.h"
+#include "KeptChanges.h"
+#include "KeptChangesWindow.h"
 #include "LookupCombo.h"
 #include "LookupHandler.h"
 #include "MaalparmDialogs.h"
@@ -24,6 +26,7 @@
 #include "RecoveredChanges.h"
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
+#include "RegisterKeptChanges.h"
 #include "RegisterWindowFixture.h"
 #include "SecondSession.h"
 #include "TdtmCommon.h"
@@ -404,9 +407,32 @@ TEST_F(MeasurementTwoPeople, TheMeasurementDialogsKeepTheirInputAtALostConnectio
         const QString listed = describeRecoveredChanges(kept[0]);
         EXPECT_TRUE(listed.contains(QString::fromUtf8(c.kept))) << listed.toStdString();
         EXPECT_TRUE(listed.contains(trial)) << listed.toStdString();
-        markRecoveredChangesOffered(kept[0]);
         closeWindow();
         ASSERT_TRUE(m_server.restart()) << m_server.errorString().toStdString();
         ASSERT_TRUE(useClientFolders(m_dir.path(), m_server.port()));
+        if (c.dialog == Dialog::Data) {
+            markRecoveredChangesOffered(kept[0]);
+            continue;
+        }
+        // bent's next sign-in: "Gem" stores the kept time once, and the server gives it its code.
+        registerRegisterKeptChanges();
+        const auto unregister = qScopeGuard([] { registerKeptChangeSaver(QStringLiteral("rdmMidasServer"), {}); });
+        recoveredChangesShower() = [](QDialog* d) {
+            auto* w = qobject_cast<TfrmKeptChanges*>(d);
+            ASSERT_TRUE(w);
+            d->show();
+            QTest::mouseClick(w->btnGem, Qt::LeftButton, Qt::NoModifier, w->btnGem->rect().center());
+            d->reject();
+        };
+        const auto unshow = qScopeGuard([] { recoveredChangesShower() = nullptr; });
+        const int times = server(QStringLiteral("select count(*) from maaltid where kardex_id = 2")).toInt();
+        signIn(QStringLiteral("bent"), QStringLiteral("da"));
+        m_prompt.answers.enqueue(PromptButton::Yes);
+        offerRecoveredChanges();
+        EXPECT_EQ(server(QStringLiteral("select count(*) from maaltid where kardex_id = 2")).toInt(), times + 1);
+        EXPECT_EQ(server(QStringLiteral("select MAALTID || ' ' || MAAL_OPR || ' ' || stadium1 || ' ' || date(dato1) "
+                                        "from maaltid where kardex_id = 2 order by id desc limit 1"))
+                      .toString(),
+                  QStringLiteral("M01 C 30 2025-05-01"));
     }
 }

@@ -63,7 +63,7 @@ QString shown(const dataset::Field& f, const QVariant& v)
 }
 // A field the window shows by a looked-up text (a crop by its name): the text of a stored value, as
 // the lookup combo bound to it shows it; failing that (a list narrowed to another crop's varieties),
-// the dataset's own lookup of the same text. Null when no window looks the field up.
+// the dataset's own lookup of the same text. Null when no window shows the field by a lookup.
 std::optional<QString> reconcileLookedUpText(const dataset::ClientDataSet& ds, const dataset::Field& f,
                                              const QVariant& v)
 {
@@ -82,14 +82,19 @@ std::optional<QString> reconcileLookedUpText(const dataset::ClientDataSet& ds, c
         const QVariant text = table->lookup(c->lookupField(), v, display);
         if (!text.isNull()) return text.toString().trimmed();
     }
-    if (texts.isEmpty()) return std::nullopt;
+    // No combo: a code no window shows, while a lookup field of it is shown (a grid's column of
+    // product names), as the kept changes name it.
+    const bool inCombo = !texts.isEmpty();
+    if (!inCombo && !dataset::windowCaption(f).isEmpty()) return std::nullopt;
     for (int i = 0; i < ds.fieldCount(); ++i) {
         const dataset::Field& l = ds.field(i);
         dataset::ClientDataSet* table = l.lookupDataSet();
         if (l.fieldKind() != dataset::FieldKind::Lookup || !table || !table->active() ||
-            l.keyFields().compare(f.fieldName(), Qt::CaseInsensitive) != 0 ||
-            !texts.contains(l.lookupResultField(), Qt::CaseInsensitive))
+            l.keyFields().compare(f.fieldName(), Qt::CaseInsensitive) != 0)
             continue;
+        if (inCombo ? !texts.contains(l.lookupResultField(), Qt::CaseInsensitive) : dataset::windowCaption(l).isEmpty())
+            continue;
+        if (v.isNull() || v.toString().isEmpty()) return QString();
         const QVariant text = table->lookup(l.lookupKeyFields(), v, l.lookupResultField());
         if (!text.isNull()) return text.toString().trimmed();
     }

@@ -3,6 +3,8 @@
 #include "Services.h"
 #include "Translation.h"
 
+#include <QHash>
+
 namespace fennaro {
 
 namespace {
@@ -10,6 +12,12 @@ namespace {
 QString text(const QString& key, const QString& danish)
 {
     return getTranslation(QStringLiteral("ReconcileErrorForm"), key, danish);
+}
+
+QHash<const dataset::ClientDataSet*, RowRule>& rowRules()
+{
+    static QHash<const dataset::ClientDataSet*, RowRule> rules;
+    return rules;
 }
 
 ReconcileDialog& dialogHook()
@@ -22,6 +30,19 @@ ReconcileDialog& dialogHook()
 void setReconcileDialog(ReconcileDialog dialog)
 {
     dialogHook() = std::move(dialog);
+}
+
+void setRowRule(dataset::ClientDataSet* ds, RowRule rule)
+{
+    if (!ds) return;
+    if (!rowRules().contains(ds)) QObject::connect(ds, &QObject::destroyed, [ds] { rowRules().remove(ds); });
+    rowRules().insert(ds, std::move(rule));
+}
+
+QString rowRuleRefusal(const dataset::ClientDataSet& ds, const RowValueOf& valueOf)
+{
+    const auto it = rowRules().constFind(&ds);
+    return it == rowRules().constEnd() || !*it ? QString() : (*it)(valueOf);
 }
 
 bool hasReconcileDialog()

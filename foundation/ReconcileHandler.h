@@ -17,6 +17,14 @@ using ReconcileDialog = std::function<dataset::ReconcileAction(const dataset::Cl
 void setReconcileDialog(ReconcileDialog dialog);
 bool hasReconcileDialog();
 
+// The rules a row keeps however it is changed, a merge in the reconcile dialog included (a variety of
+// the row's crop). valueOf gives the value the row would be stored with; the answer is empty when the
+// rules hold, else why not, in the person's words. Set by the module that keeps the rules.
+using RowValueOf = std::function<QVariant(const QString& fieldName)>;
+using RowRule = std::function<QString(const RowValueOf& valueOf)>;
+void setRowRule(dataset::ClientDataSet* ds, RowRule rule);
+QString rowRuleRefusal(const dataset::ClientDataSet& ds, const RowValueOf& valueOf);
+
 dataset::ReconcileAction standardReconcile(const dataset::ClientDataSet& ds, const dataset::ReconcileError& e,
                                            dataset::ReconcileRow* row = nullptr);
 

@@ -1,12 +1,15 @@
 #include "ReconcileErrorForm.h"
 
 #include "FieldLinks.h"
+#include "LookupCombo.h"
 #include "ReconcileHandler.h"
 #include "RecoveredChanges.h"
+#include "Services.h"
 #include "ShownCaption.h"
 #include "TranslateForm.h"
 #include "Translation.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
@@ -41,6 +44,7 @@ constexpr int kConflictColumn = 3; // the value another user left on the server
 constexpr int kTypedRole = Qt::UserRole;
 constexpr int kLongTextRole = Qt::UserRole + 1;
 constexpr int kJoinedRole = Qt::UserRole + 2;
+constexpr int kLookedUpRole = Qt::UserRole + 3; // shown by its looked-up text: corrected in the window only
 
 QString shown(const QVariant& v)
 {
@@ -57,6 +61,46 @@ QString shown(const dataset::Field& f, const QVariant& v)
         return v.toString();
     }
 }
+// A field the window shows by a looked-up text (a crop by its name): the text of a stored value, as
+// the lookup combo bound to it shows it; failing that (a list narrowed to another crop's varieties),
+// the dataset's own lookup of the same text. Null when no window shows the field by a lookup.
+std::optional<QString> reconcileLookedUpText(const dataset::ClientDataSet& ds, const dataset::Field& f,
+                                             const QVariant& v)
+{
+    if (!QApplication::instance()) return std::nullopt;
+    QStringList texts; // the text columns the combos show
+    for (QWidget* w : QApplication::allWidgets()) {
+        auto* c = qobject_cast<TwwDBLookupCombo*>(w);
+        if (!c || c->dataSource() != &ds || !c->lookupTable() || c->lookupField().isEmpty() ||
+            c->dataField().compare(f.fieldName(), Qt::CaseInsensitive) != 0)
+            continue;
+        if (v.isNull() || v.toString().isEmpty()) return QString();
+        dataset::ClientDataSet* table = c->lookupTable();
+        const QString display = c->displayField();
+        if (display.isEmpty() || !table->active()) continue;
+        texts << display;
+        const QVariant text = table->lookup(c->lookupField(), v, display);
+        if (!text.isNull()) return text.toString().trimmed();
+    }
+    // No combo: a code no window shows, while a lookup field of it is shown (a grid's column of
+    // product names), as the kept changes name it.
+    const bool inCombo = !texts.isEmpty();
+    if (!inCombo && !dataset::windowCaption(f).isEmpty()) return std::nullopt;
+    for (int i = 0; i < ds.fieldCount(); ++i) {
+        const dataset::Field& l = ds.field(i);
+        dataset::ClientDataSet* table = l.lookupDataSet();
+        if (l.fieldKind() != dataset::FieldKind::Lookup || !table || !table->active() ||
+            l.keyFields().compare(f.fieldName(), Qt::CaseInsensitive) != 0)
+            continue;
+        if (inCombo ? !texts.contains(l.lookupResultField(), Qt::CaseInsensitive) : dataset::windowCaption(l).isEmpty())
+            continue;
+        if (v.isNull() || v.toString().isEmpty()) return QString();
+        const QVariant text = table->lookup(l.lookupKeyFields(), v, l.lookupResultField());
+        if (!text.isNull()) return text.toString().trimmed();
+    }
+    return std::nullopt; // a code the lists do not hold: shown as stored
+}
+
 // A text of many lines (a note, a description): shown whole and edited in several lines.
 bool isLongText(const dataset::Field& f, const QStringList& values)
 {
@@ -268,16 +312,23 @@ void TReconcileErrorForm::fillValues()
         QTableWidgetItem* name = fixed(dataset::shownCaption(f));
         name->setData(Qt::UserRole, f.fieldName());
         grValues->setItem(r, 0, name);
-        auto* typed = new QTableWidgetItem(shown(f, now));
+        // A looked-up field reads as the window shows it: names, not the codes stored.
+        auto text = [&](const QVariant& v) {
+            if (const std::optional<QString> looked = reconcileLookedUpText(m_ds, f, v)) return *looked;
+            return shown(f, v);
+        };
+        const bool lookedUp = reconcileLookedUpText(m_ds, f, QVariant()).has_value();
+        auto* typed = new QTableWidgetItem(text(now));
         typed->setData(kTypedRole, typed->text()); // a correction is what differs from this
-        const QString stored = theirs ? shown(f, *theirs) : QString();
+        typed->setData(kLookedUpRole, lookedUp);
+        const QString stored = theirs ? text(*theirs) : QString();
         const bool longText = isLongText(f, {typed->text(), shown(f, was), stored});
         typed->setData(kLongTextRole, longText);
         // A text another person changed too: a merge offers both, joined, to edit before saving.
         if (longText && theirs && stored != typed->text() && takesLines(f, {typed->text(), shown(f, was), stored}))
             typed->setData(kJoinedRole, joinedTexts(stored, typed->text()));
         grValues->setItem(r, kNewColumn, typed);
-        grValues->setItem(r, 2, fixed(shown(f, was)));
+        grValues->setItem(r, 2, fixed(text(was)));
         grValues->setItem(r, kConflictColumn, fixed(stored));
         for (int c = 0; c < 4; ++c)
             grValues->item(r, c)->setToolTip(grValues->item(r, c)->text());
@@ -296,7 +347,7 @@ void TReconcileErrorForm::applyChoice()
         const bool offerJoined = merge && joined.isValid();
         typed->setText(offerJoined ? joined.toString() : typed->data(kTypedRole).toString());
         typed->setToolTip(typed->text());
-        const bool editable = correct || offerJoined;
+        const bool editable = (correct && !typed->data(kLookedUpRole).toBool()) || offerJoined;
         typed->setFlags(editable ? typed->flags() | Qt::ItemIsEditable : typed->flags() & ~Qt::ItemIsEditable);
     }
     grValues->setEditTriggers(merge || correct ? QAbstractItemView::AllEditTriggers
@@ -311,8 +362,19 @@ ReconcileAction TReconcileErrorForm::action() const
 
 void TReconcileErrorForm::accept()
 {
+    ReconcileAction chosen = ReconcileAction::Skip;
     for (int i = 0; i < 6; ++i)
-        if (rbAction[i]->isChecked()) m_action = kActions[i];
+        if (rbAction[i]->isChecked()) chosen = kActions[i];
+    if ((chosen == ReconcileAction::Merge || chosen == ReconcileAction::Correct) && m_row) {
+        // The row as it would be stored keeps the rules a page keeps when one person types (a variety
+        // of the stored crop); a merge that breaks them is refused in words, and the choice stays open.
+        const QString why = rowRuleRefusal(m_ds, [&](const QString& field) { return mergedValue(chosen, field); });
+        if (!why.isEmpty()) {
+            Services::prompt().error(why);
+            return;
+        }
+    }
+    m_action = chosen;
     if ((m_action == ReconcileAction::Merge || m_action == ReconcileAction::Correct) && m_row) {
         // The other user's values become what the row was read with; fields this person did not
         // change take them over too, so the next save writes only this person's changes.
@@ -335,6 +397,24 @@ void TReconcileErrorForm::accept()
         }
     }
     QDialog::accept();
+}
+
+QVariant TReconcileErrorForm::mergedValue(ReconcileAction chosen, const QString& field) const
+{
+    // What the person changed here (a correction, texts joined) first.
+    for (int r = 0; r < grValues->rowCount(); ++r) {
+        if (grValues->item(r, 0)->data(Qt::UserRole).toString().compare(field, Qt::CaseInsensitive) != 0) continue;
+        const QTableWidgetItem* cell = grValues->item(r, kNewColumn);
+        if (chosen == ReconcileAction::Merge && !cell->data(kJoinedRole).isValid()) break;
+        if (cell->text() != cell->data(kTypedRole).toString())
+            return cell->text().isEmpty() ? QVariant() : QVariant(cell->text());
+        break;
+    }
+    // The person's own change, else what another person stored, else what was read.
+    const QVariant now = m_row->value(field);
+    if (shown(now) != shown(m_row->oldValue(field))) return now;
+    if (const std::optional<QVariant> theirs = m_current.currentValue(field)) return *theirs;
+    return now;
 }
 
 ReconcileAction TReconcileErrorForm::execute(const dataset::ClientDataSet& ds, const dataset::ReconcileError& e,

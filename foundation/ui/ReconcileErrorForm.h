@@ -48,6 +48,8 @@ private:
     // The typed column as the chosen action offers it: editable for a correction, and for a
     // merge the texts of many lines joined with the other person's.
     void applyChoice();
+    // A field's value as the chosen merge or correction would store it.
+    QVariant mergedValue(dataset::ReconcileAction chosen, const QString& field) const;
     const dataset::ClientDataSet& m_ds;
     dataset::ReconcileRow* m_row;
     dataset::ReconcileError m_current; // the refusal, with the other user's values of a conflict

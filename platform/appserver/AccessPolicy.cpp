@@ -380,6 +380,15 @@ void AccessPolicy::requireOpenDesign(const CallContext& ctx, qint64 trialId)
     if (designApproved(ctx, trialId)) throw remote::ServerMethodError(designApprovedText(ctx, trialId));
 }
 
+QString AccessPolicy::approvedMeasurementRefusal(const CallContext& ctx, qint64 maalparmId)
+{
+    const QVariant ok =
+        scalar(ctx, QStringLiteral("SELECT MP_OK FROM maalparm WHERE id = :id"), {{QStringLiteral("id"), maalparmId}});
+    if (ok.toString() != QLatin1String("Ja")) return {};
+    return kit::text(ctx, QStringLiteral("string.maalparmGodkendt"),
+                     QStringLiteral("Du kan ikke rette i måleparametrens data, for denne er godkendt."));
+}
+
 QString AccessPolicy::writeRefusalFor(const RowScope& scope, const SessionInfo& s)
 {
     if (scope.root().rights != RowScope::Rights::Plans) return writeRefusal(s);

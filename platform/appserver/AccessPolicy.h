@@ -77,6 +77,10 @@ public:
     // Methods that replace or make a trial's design refuse an approved one.
     static void requireOpenDesign(const CallContext& ctx, qint64 trialId);
 
+    // The approved-measurement lock: the values of an approved parameter (MP_OK "Ja") are written
+    // only after the approval is undone. Empty when the write may go.
+    static QString approvedMeasurementRefusal(const CallContext& ctx, qint64 maalparmId);
+
     // Empty when the role may write rows of the scope's kind somewhere; otherwise why it may not.
     static QString writeRefusalFor(const RowScope& scope, const SessionInfo& s);
     // The refusal for a row of the scope a diagnosis found visible but not writable.

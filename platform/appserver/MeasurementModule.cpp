@@ -35,6 +35,18 @@ qint64 trialOfParm(CallContext& ctx, qint64 parmId)
     return k.toLongLong();
 }
 
+QString maalparmTwiceRefusal(CallContext& ctx, qint64 maaltidId, const QString& lsnnr, qint64 self)
+{
+    const QVariant other =
+        scalar(ctx,
+               QStringLiteral("SELECT 1 FROM maalparm WHERE maaltid_id = :t AND LSNNR = :l AND id <> "
+                              ":s"),
+               {{QStringLiteral("t"), maaltidId}, {QStringLiteral("l"), lsnnr}, {QStringLiteral("s"), self}});
+    if (!other.isValid()) return {};
+    return kit::text(ctx, QStringLiteral("string.maalparmToGange"),
+                     QStringLiteral("Du kan ikke oprette samme måleparameter to gange i samme måletid."));
+}
+
 void registerMeasurementModule(Registry& r)
 {
     // copyMaalparm(source id, target id, include values): date, stage and area, and with the values

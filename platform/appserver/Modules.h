@@ -43,6 +43,9 @@ qint64 copyMaaltidp(CallContext& ctx, qint64 time, qint64 toPlan);
 void registerMeasurementModule(Registry& registry);
 // The trial of a register measurement parameter; an unknown one is refused as not found.
 qint64 trialOfParm(CallContext& ctx, qint64 parmId);
+// A measurement time holds each parameter code once: the refusal when another parameter than `self`
+// (0: none) of the time holds lsnnr; empty when none does.
+QString maalparmTwiceRefusal(CallContext& ctx, qint64 maaltidId, const QString& lsnnr, qint64 self);
 void registerMeasurementTestHooks(Registry& registry);
 // The default number of treatments per mini-block for that many factor-1 levels.
 int defaultLedPrDelblok(int levels, int minK, int maxK);

@@ -312,16 +312,27 @@ void registerProviders(Registry& r)
     tableProvider(r, QStringLiteral("prvMaalparm"), QStringLiteral("maalparm"), maalparmCols, byTrial, trial, false,
                   QStringLiteral("t.maaltid_id, t.id"),
                   QStringLiteral("SELECT %1 FROM maalparm t WHERE %2 AND {scope} ORDER BY t.maaltid_id, t.id")
-                      .arg(maalparmSelect, byTrial));
+                      .arg(maalparmSelect, byTrial),
+                  true, [](CallContext& ctx, const QVariantMap& row) {
+                      // A code changed to one its time holds already (another person added it meanwhile).
+                      return maalparmTwiceRefusal(ctx, row.value(QStringLiteral("maaltid_id")).toLongLong(),
+                                                  row.value(QStringLiteral("LSNNR")).toString(),
+                                                  row.value(QStringLiteral("id")).toLongLong());
+                  });
     const QString byParm = QStringLiteral("t.maalparm_id = :pmaalparm_id");
+    // An approved parameter's values stay as approved.
+    const auto approvedLock = [](CallContext& ctx, const QVariantMap& row) {
+        return AccessPolicy::approvedMeasurementRefusal(ctx, row.value(QStringLiteral("maalparm_id")).toLongLong());
+    };
     tableProvider(r, QStringLiteral("prvParcmaal"), QStringLiteral("parcmaal"),
                   QStringLiteral("id A; maalparm_id I; INTNR I; VAERDI F; outlayer I; UdenVaernNr I"), byParm,
-                  byMaalparm, false, QStringLiteral("t.INTNR"));
+                  byMaalparm, false, QStringLiteral("t.INTNR"), QString(), true, approvedLock);
     tableProvider(r, QStringLiteral("prvLedmaal"), QStringLiteral("ledmaal"),
                   QStringLiteral("id A; maalparm_id I; VAERDI F; LF1 I; LF2 I; LF3 I; LF4 I"), byParm, byMaalparm,
-                  false, QStringLiteral("t.LF1, t.LF2, t.LF3, t.LF4"));
+                  false, QStringLiteral("t.LF1, t.LF2, t.LF3, t.LF4"), QString(), true, approvedLock);
     tableProvider(r, QStringLiteral("prvForsmaal"), QStringLiteral("forsmaal"),
-                  QStringLiteral("id A; maalparm_id I; VAERDI F"), byParm, byMaalparm);
+                  QStringLiteral("id A; maalparm_id I; VAERDI F"), byParm, byMaalparm, false, QString(), QString(),
+                  true, approvedLock);
     tableProvider(r, QStringLiteral("prvLedfraParcmaal"), QStringLiteral("ledfra_parcmaal"), QStringLiteral("intnr I"),
                   byParm, byMaalparm, true);
     tableProvider(r, QStringLiteral("prvLedfraLedmaal"), QStringLiteral("ledfra_ledmaal"),

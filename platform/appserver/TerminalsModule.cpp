@@ -978,6 +978,9 @@ void registerMethods(Registry& r)
         [](MethodCall& c) {
             const qint64 m = c.args.value(0).toLongLong();
             access::checkTrialWritable(c.ctx, access::trialOfMaaltid(c.ctx, m));
+            // Another person may have added the code to the time since this person's tree was read.
+            if (const QString twice = maalparmTwiceRefusal(c.ctx, m, c.args.value(1).toString(), 0); !twice.isEmpty())
+                throw ServerMethodError(twice);
             const qint64 id = addMaalparm(c.ctx, m, c.args.value(1).toString(), c.args.value(2).toString());
             setArg(c, 3, id);
             return QVariant(id);

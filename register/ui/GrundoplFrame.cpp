@@ -10,6 +10,7 @@
 #include "MapPointer.h"
 #include "NotatDialog.h"
 #include "NotatLogic.h"
+#include "ReconcileHandler.h"
 #include "RegisterCommands.h"
 #include "ReportsFacade.h"
 #include "Roles.h"
@@ -19,6 +20,7 @@
 #include "TdtmCommon.h"
 #include "TdtmMain.h"
 #include "TranslateForm.h"
+#include "Translation.h"
 #include "UtilsUi.h"
 #ifdef FENNARO_REGISTER_MAPS
 #include "MapView.h"
@@ -306,6 +308,31 @@ void TframeGrundopl::bind()
     setLookup(luEAfgroede, "EAFGRNR", d->cdNorm01());
     setLookup(luEAfgrSort, "ESORTNR", d->cdNorm02EAfgr());
     setLookup(luForfrugt, "FORF", d->cdNorm01());
+    // A row stored over another person's change (a merge) keeps what the variety lists keep: a
+    // variety of the row's crop.
+    setRowRule(g, [d](const RowValueOf& valueOf) {
+        for (const auto& [crop, variety] : {std::pair{"AFGRNR", "SORTNR"}, std::pair{"EAFGRNR", "ESORTNR"}}) {
+            const QString sort = valueOf(QLatin1String(variety)).toString().trimmed();
+            if (sort.isEmpty()) continue;
+            const QString afgr = valueOf(QLatin1String(crop)).toString().trimmed();
+            auto normValue = [](ClientDataSet* norm, const QString& code, const char* field) {
+                return norm->active() && !code.isEmpty()
+                           ? norm->lookup(QStringLiteral("lsnnr"), code, QLatin1String(field)).toString().trimmed()
+                           : QString();
+            };
+            const QString sortProgr = normValue(d->cdNorm02(), sort, "progrbet");
+            if (!afgr.isEmpty() && sortProgr == normValue(d->cdNorm01(), afgr, "progrbet")) continue;
+            auto named = [&](ClientDataSet* norm, const QString& code) {
+                const QString n = normValue(norm, code, "lsnbet");
+                return n.isEmpty() ? code : n;
+            };
+            return getTranslation(QStringLiteral("frmMain"), QStringLiteral("string.sortIkkeIAfgroede"),
+                                  QStringLiteral("Sorten %1 hører ikke til afgrøden %2. Vælg en anden handling, og "
+                                                 "vælg derefter sorten på siden."))
+                .arg(named(d->cdNorm02(), sort), named(d->cdNorm01(), afgr));
+        }
+        return QString();
+    });
     luOmraade->setDataSource(g);
     luOmraade->setDataField(QStringLiteral("OmraadeId"));
 

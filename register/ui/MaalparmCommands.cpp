@@ -136,30 +136,32 @@ QString TframeMaalparm::getPrintParm()
 
 void TframeMaalparm::addMaaltid()
 {
-    if (!m_dtm->updateDataset(m_dtm->cdMaaltid())) return;
+    ClientDataSet* t = m_dtm->cdMaaltid();
+    if (!m_dtm->updateDataset(t)) return;
     TfrmMaaltidEdit dlg(m_dtm->cdNorm13(), m_dtm->cdNorm08(), this);
     if (runDialog(&dlg) != QDialog::Accepted) return;
-    QVariantList args{kardexId(), dlg.lsnnr(), 0};
-    m_dtm->shConTovelund()->invoke(QStringLiteral("AddMaaltid"), args);
-    const int id = args.value(2).toInt();
-    m_dtm->cdMaaltid()->refresh();
-    if (id < 0) {
-        Services::prompt().error(msg(QStringLiteral("string.fejlKvOpretMt"),
-                                     QStringLiteral("Der opstod en fejl på KV, da du ville oprette en ny måletid.")));
-        return;
-    }
-    ClientDataSet* t = m_dtm->cdMaaltid();
-    if (!locateTime(id)) return;
-    t->edit();
+    // The new time is a row of the dataset, so what the dialog took is kept at a lost connection; the
+    // server gives it its code.
+    t->append();
+    t->fieldByName(QStringLiteral("kardex_id")).setValue(kardexId());
     t->fieldByName(QStringLiteral("stadium1")).setValue(dlg.stadium1());
     t->fieldByName(QStringLiteral("stadium2")).setValue(dlg.stadium2());
     const QDate d = dlg.dato1Date();
     t->fieldByName(QStringLiteral("dato1")).setValue(d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant());
     t->fieldByName(QStringLiteral("mtbetnr")).setValue(dlg.lsnnr().isEmpty() ? QVariant() : QVariant(dlg.lsnnr()));
     t->post();
-    m_dtm->updateDataset(t);
+    if (!m_dtm->updateDataset(t) || t->changeCount() > 0) {
+        // Refused: the reconcile dialog said why; a new row given up there is gone.
+        if (t->changeCount() == 0) t->refresh();
+        return;
+    }
+    const int id = t->fieldByName(QStringLiteral("id")).asInteger();
     t->refresh();
-    locateTime(id);
+    if (id <= 0 || !locateTime(id)) {
+        Services::prompt().error(msg(QStringLiteral("string.fejlKvOpretMt"),
+                                     QStringLiteral("Der opstod en fejl på KV, da du ville oprette en ny måletid.")));
+        return;
+    }
     auto* root = new QTreeWidgetItem(tvMaalparm);
     auto mp = std::make_shared<TMp>();
     maalparm::fillMaaltid(*mp, *t);
@@ -261,7 +263,7 @@ bool TframeMaalparm::addMaalparmNode(const QString& lsnnr, const QString& niveau
     QTreeWidgetItem* node = selectedNode();
     const TMp* mp = nodeMp(node);
     if (!mp) return false;
-    if (codesInTime(node).contains(lsnnr)) {
+    if (codesInTimeStored(node).contains(lsnnr)) {
         Services::prompt().inform(
             msg(QStringLiteral("string.kanIkkeSammeMpToGange"),
                 QStringLiteral("Du kan ikke oprette samme måleparameter to gange i samme måletid.")));
@@ -298,7 +300,7 @@ void TframeMaalparm::changeMaalparm()
     picker.selectedlsnnr = mp->Lsnnr;
     picker.setMaaltid(timeItem(node)->text(0));
     if (runDialog(&picker) != QDialog::Accepted) return;
-    if (codesInTime(node).contains(picker.selectedlsnnr)) {
+    if (codesInTimeStored(node).contains(picker.selectedlsnnr)) {
         Services::prompt().inform(getTranslation(QStringLiteral("frmNorm07"),
                                                  QStringLiteral("string.kanIkkeAndreSammeMpToGange"),
                                                  QStringLiteral("Du kan ikke ændre til en måleparameter, som findes i "
@@ -382,6 +384,13 @@ void TframeMaalparm::pasteMaalparm(bool inclMaalinger, bool asNew)
     QTreeWidgetItem* node = selectedNode();
     const TMp* mp = nodeMp(node);
     if (!mp || m_copyMpId <= 0 || !itemOfParm(m_copyMpId)) return;
+    if (asNew && codesInTimeStored(node).contains(m_copyMp.Lsnnr)) {
+        // Another person added the code to this time since the tree was read.
+        Services::prompt().inform(
+            msg(QStringLiteral("string.kanIkkeSammeMpToGange"),
+                QStringLiteral("Du kan ikke oprette samme måleparameter to gange i samme måletid.")));
+        return;
+    }
     WaitCursor wait;
     QTreeWidgetItem* target = node;
     int targetId = mp->Maalparm_ID;
@@ -412,6 +421,7 @@ void TframeMaalparm::pasteMaalparm(bool inclMaalinger, bool asNew)
 
 bool TframeMaalparm::doCreateMaaling()
 {
+    m_activationRefused = false;
     QTreeWidgetItem* node = selectedNode();
     const TMp* mp = nodeMp(node);
     if (readOnly() || !mp) return false;
@@ -462,11 +472,13 @@ bool TframeMaalparm::doCreateMaaling()
     WaitCursor wait;
     clearRegistry();
     bool notDone = false;
+    bool allStored = true;
     for (QTreeWidgetItem* it : sel) {
         auto m = m_mps.value(it);
         if (!m || m->Maalparm_ID <= 0) continue;
         ClientDataSet* p = m_dtm->cdMaalparm();
-        p->refresh();
+        // The row as the person saw it, not re-read: what another person stored meanwhile (an
+        // activation, a date) meets the reconcile dialog when the row is saved.
         if (!locateParm(m->Maalparm_ID)) continue;
         p->edit();
         if (dlg.IndDatoDefined())
@@ -481,15 +493,34 @@ bool TframeMaalparm::doCreateMaaling()
             p->fieldByName(QStringLiteral("STADIUM")).setValue(dlg.regstadium());
             if (dlg.getmaalflad) p->fieldByName(QStringLiteral("MAALFLAD")).setValue(dlg.maalflad());
             p->fieldByName(QStringLiteral("UDFOERT")).setValue(QStringLiteral("Ja"));
-            m_dtm->shConTovelund()->call(QStringLiteral("CreateMaalinger"),
-                                         {kardexId(), m->Maalparm_ID, maalparm::levelNumber(m->Niveau)});
         }
         if (!p->fieldByName(QStringLiteral("IndsendtDato")).isNull() &&
             p->fieldByName(QStringLiteral("IndsendtDatoOn")).asBoolean())
             p->fieldByName(QStringLiteral("MP_OK")).setValue(QStringLiteral("Ja"));
-        p->post();
-        p->refresh();
+        p->post(); // saved at once (the dataset saves itself after each post)
+        // Stored as the dialog said, or left in the reconcile dialog (kept, given up for what the other
+        // person stored): value rows only for a row stored as this person activated it.
+        const bool asSaid =
+            locateParm(m->Maalparm_ID) && p->fieldByName(QStringLiteral("UDFOERT")).asString() == dlg.udfoert() &&
+            (dlg.udfoert() == u"Nej" || (!p->fieldByName(QStringLiteral("DATO")).isNull() &&
+                                         p->fieldByName(QStringLiteral("DATO")).asDateTime().date() == dlg.regdato));
+        if (p->changeCount() > 0 || !asSaid) {
+            allStored = false;
+            break;
+        }
+        if (dlg.udfoert() != u"Nej")
+            m_dtm->shConTovelund()->call(QStringLiteral("CreateMaalinger"),
+                                         {kardexId(), m->Maalparm_ID, maalparm::levelNumber(m->Niveau)});
+    }
+    ClientDataSet* p = m_dtm->cdMaalparm();
+    if (p->changeCount() == 0) p->refresh();
+    for (QTreeWidgetItem* it : sel)
         fillNode(it);
+    if (!allStored) {
+        // The nodes show what is stored (or kept); nothing more comes of this activation.
+        m_activationRefused = true;
+        selectionChange();
+        return false;
     }
     m_defaultRegDato = dlg.regdato;
     m_useDefaultRegDato = true;
@@ -612,7 +643,8 @@ void TframeMaalparm::ikkeUdfoertClicked(bool on)
             chIkkeUdfoert->setChecked(true);
             return;
         }
-        if (!doCreateMaaling()) NullstilMp(true);
+        // Cancelled: not carried out after all. Refused over another person's change: left as stored.
+        if (!doCreateMaaling() && !m_activationRefused) NullstilMp(true);
     }
 }
 

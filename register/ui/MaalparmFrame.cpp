@@ -337,6 +337,19 @@ QStringList TframeMaalparm::codesInTime(QTreeWidgetItem* item) const
     return out;
 }
 
+QStringList TframeMaalparm::codesInTimeStored(QTreeWidgetItem* node) const
+{
+    QStringList out = codesInTime(node);
+    const TMp* time = nodeMp(timeItem(node));
+    if (!time) return out;
+    const std::unique_ptr<ClientDataSet> now = storedMaalparm();
+    const dataset::Field& t = now->fieldByName(QStringLiteral("maaltid_id"));
+    const dataset::Field& code = now->fieldByName(QStringLiteral("LSNNR"));
+    for (int r = 0; r < now->viewRowCount(); ++r)
+        if (now->valueAt(r, t.index()).toInt() == time->Maaltid_ID) out << now->valueAt(r, code.index()).toString();
+    return out;
+}
+
 TDBGrid* TframeMaalparm::actualGrid() const
 {
     const TMp* mp = nodeMp(selectedNode());
@@ -570,6 +583,78 @@ bool TframeMaalparm::saveAllMaalparm()
     return true;
 }
 
+std::unique_ptr<ClientDataSet> TframeMaalparm::storedMaalparm() const
+{
+    // Read beside the page's rows, so that its cursor, grids and changes stay as they are.
+    ClientDataSet* mp = m_dtm->cdMaalparm();
+    auto now = std::make_unique<ClientDataSet>();
+    now->setRemoteServer(mp->remoteServer());
+    now->setProviderName(mp->providerName());
+    now->params() = mp->params();
+    now->open();
+    return now;
+}
+
+// The values are stored only while the parameter is not approved, as stored now: another person
+// may have approved it since this page read it. Then the person is told, as a key in an approved
+// parameter is, and the grid and header show what is stored.
+bool TframeMaalparm::approvedMeanwhile(TNodeDataInfo& e)
+{
+    if (e.Mp->MpOK) return false; // the grid took no key for it
+    ClientDataSet* mp = m_dtm->cdMaalparm();
+    const std::unique_ptr<ClientDataSet> now = storedMaalparm();
+    if (!now->locate(QStringLiteral("id"), e.MaalParmID()) ||
+        now->fieldByName(QStringLiteral("MP_OK")).asString() != u"Ja")
+        return false;
+    Services::prompt().inform(msg(QStringLiteral("string.kanIkkeRetteGodkendte"),
+                                  QStringLiteral("Du kan ikke rette i måleparametrens data, for denne er godkendt.")));
+    ClientDataSet* src = e.NodeSourceDataDataSet.get();
+    src->cancelUpdates();
+    src->refresh();
+    if (mp->changeCount() == 0) {
+        const auto before = mp->beforeScroll, after = mp->afterScroll;
+        mp->beforeScroll = nullptr;
+        mp->afterScroll = nullptr;
+        const auto restore = qScopeGuard([&] {
+            mp->beforeScroll = before;
+            mp->afterScroll = after;
+        });
+        mp->refresh();
+    }
+    auto* node = const_cast<QTreeWidgetItem*>(static_cast<const QTreeWidgetItem*>(e.TreeNode));
+    if (node) fillNode(node);
+    if (ClientDataSet* g = m_dtm->GridDataSet; g && g->active()) {
+        const int at = g->recNo();
+        m_dtm->LoadRealDataIntoGridDataSet();
+        if (at > 0 && at <= g->recordCount()) g->setRecNo(at);
+    }
+    // The header shows the approval once the parameter is the one selected again (a click on another
+    // node is refused and puts the selection back).
+    if (node && selectedNode() != node)
+        m_headerAfterRefusal = true;
+    else
+        showStoredHeader();
+    return true;
+}
+
+void TframeMaalparm::showStoredHeader()
+{
+    const TMp* mp = nodeMp(selectedNode());
+    ClientDataSet* d = m_dtm->cdMaalparm();
+    if (mp && mp->Maalparm_ID > 0) {
+        const auto before = d->beforeScroll, after = d->afterScroll;
+        d->beforeScroll = nullptr;
+        d->afterScroll = nullptr;
+        const auto restore = qScopeGuard([&] {
+            d->beforeScroll = before;
+            d->afterScroll = after;
+        });
+        if (locateParm(mp->Maalparm_ID)) showParmHeader();
+    }
+    enableDisableEdit();
+    enableMpActions();
+}
+
 bool TframeMaalparm::saveMaalparm(TNodeDataInfo& e)
 {
     ClientDataSet* src = e.NodeSourceDataDataSet.get();
@@ -580,6 +665,7 @@ bool TframeMaalparm::saveMaalparm(TNodeDataInfo& e)
         } catch (...) {
             return false;
         }
+        if (src->changeCount() > 0 && approvedMeanwhile(e)) return false;
         if (src->changeCount() > 0) {
             bool ok = false;
             try {

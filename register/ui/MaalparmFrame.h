@@ -122,6 +122,16 @@ private:
     void explainMarkOutlier(const TMp& mp, int beregnTypeId);
     void clearRegistry();
     bool saveMaalparm(TNodeDataInfo& e);
+    // True (and the person told) when another person approved the parameter since it was read.
+    bool approvedMeanwhile(TNodeDataInfo& e);
+    // The selected parameter's header and commands as stored.
+    void showStoredHeader();
+    bool m_headerAfterRefusal = false; // a refused selection change shows the stored header once back
+    // The trial's parameters as stored now.
+    std::unique_ptr<ClientDataSet> storedMaalparm() const;
+    // The codes of a node's measurement time, as the tree shows them and as stored now (another
+    // person's parameter added meanwhile).
+    QStringList codesInTimeStored(QTreeWidgetItem* node) const;
     void enableMpActions();
     void enableDisableEdit();
     void applyBeregnTypeRule();
@@ -160,6 +170,9 @@ private:
     QString m_outlierWord; // "Outlayer", translated once per entry
     QDate m_defaultRegDato;
     bool m_useDefaultRegDato = false;
+    // The last activation was not stored (another person's change met the reconcile dialog), as
+    // against a dialog cancelled.
+    bool m_activationRefused = false;
 };
 
 } // namespace fennaro

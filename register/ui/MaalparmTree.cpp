@@ -47,8 +47,10 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace fennaro {
 
@@ -194,6 +196,7 @@ void TframeMaalparm::onTreeSelection()
         for (QTreeWidgetItem* it : std::as_const(m_lastSelection))
             it->setSelected(true);
         if (m_lastSelected) tvMaalparm->setCurrentItem(m_lastSelected, 0, QItemSelectionModel::NoUpdate);
+        if (std::exchange(m_headerAfterRefusal, false)) showStoredHeader();
         return;
     }
     selectionChange();

@@ -65,7 +65,7 @@ QList<ProviderCase> writableProviders()
         {"prvFb", {{"pKardexid", trial3}, {"pfaknr", QVariant()}}, "STADIUM", {}},
         {"prvMaaltid", {{"pKardexid", trial2}}, "stadium1", {}},
         {"prvMaalparm", {{"pKardexid", trial2}}, "STADIUM", {}},
-        {"prvParcmaal", {{"pmaalparm_id", 1}}, "VAERDI", {}},
+        {"prvParcmaal", {{"pmaalparm_id", 11}}, "VAERDI", {}}, // not approved: an approved one keeps its values
         {"prvLedmaal", {{"pmaalparm_id", 2}}, "VAERDI", {}},
         {"prvForsmaal", {{"pmaalparm_id", 3}}, "VAERDI", {}},
         {"prvNotater", {{"pKardexid", trial2}}, "lsnnr", {}},

@@ -42,7 +42,8 @@ struct Source {
 const Source kNoteTexts{"rdmMidasServer", "prvNotager_language", {{"pnotaterid", 1}}};
 const Source kNotes{"rdmMidasServer", "prvNotater", {{"pKardexid", 2}}};
 const Source kAttachment{"rdmMidasServer", "prvNotaterFoto", {{"pnotaterid", 2}}};
-const Source kMeasurements{"rdmMidasServer", "prvParcmaal", {{"pmaalparm_id", 1}}};
+// A parameter not approved: the values of an approved one are not written at all.
+const Source kMeasurements{"rdmMidasServer", "prvParcmaal", {{"pmaalparm_id", 11}}};
 const Source kTrialTreatments{"rdmMidasServer", "prvFb", {{"pKardexid", 3}, {"pfaknr", QVariant()}}};
 const Source kPlanTitles{"rdmMidasTrialPlan", "prvPlandId_language", {{"pPlanid", 1}}};
 const Source kPlanTreatments{"rdmMidasTrialPlan", "prvFb", {{"pPlanidid", 4}, {"pfaknr", 1}}};

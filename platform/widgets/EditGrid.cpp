@@ -163,7 +163,9 @@ bool TEditGridView::stepColumn(int dir, bool openEditor)
     if (to.isValid()) {
         setCurrentIndex(to);
         // A refused move (a save that failed) leaves the grid where it was.
-        if (currentIndex() == to && openEditor && (to.flags() & Qt::ItemIsEditable)) edit(to);
+        if (currentIndex() == to && openEditor && (to.flags() & Qt::ItemIsEditable) &&
+            (!cellTakesEntry || cellTakesEntry(to)))
+            edit(to);
         return true;
     }
     // Out of the grid. Going on, the row is ended first, and a row that keeps a refused value

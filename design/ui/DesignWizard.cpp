@@ -220,6 +220,9 @@ void TdlDesignGuide::buildUi()
         spinF[i]->setRange(0, 0);
         spinF[i]->setSingleStep(1);
         spinF[i]->setMaximumWidth(90);
+        // The count is stepped (arrows, the buttons), never typed: a typed count outside the
+        // factor's bounds would be put back without a word.
+        if (auto* typed = spinF[i]->findChild<QLineEdit*>()) typed->setReadOnly(true);
         lblSpin[i] = new QLabel(QStringLiteral("Led i faktor %1:").arg(i + 1), led);
         lblSpin[i]->setObjectName(QStringLiteral("lblFaktor%1").arg(i + 1));
         lf->addRow(lblSpin[i], spinF[i]);

@@ -1,5 +1,7 @@
 #include "DlgEditLanguage.h"
+
 #include "Guard.h"
+#include "KeysToDialog.h"
 
 #include "ClientDataSet.h"
 #include "Field.h"
@@ -98,9 +100,9 @@ void TdlgEditLanguage::prepare()
     dtmCommon->setFirstLanguageKey(QChar());
     if (!first.isNull() && !m_readOnly) m_edit->setPlainText(m_edit->toPlainText() + first);
     m_edit->moveCursor(QTextCursor::End);
-    for (const auto& key : typedKeys)
-        QApplication::sendEvent(m_edit, key.get());
-    typedKeys.clear();
+    // The keys typed in the field that opened the dialog, from the first until the text has the
+    // focus, go on in the text in their order; a reader's text takes none.
+    if (TKeysToDialog* keys = TKeysToDialog::opening()) keys->handTo(m_readOnly ? nullptr : m_edit);
 }
 
 void TdlgEditLanguage::loadText()

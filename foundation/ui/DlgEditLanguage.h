@@ -33,9 +33,6 @@ public:
     // The field's caption as the opener shows it, for the message on a text too long for the
     // field; the field's display label when empty.
     QString fieldCaption;
-    // Keys typed in the field that opened the dialog, before it showed: they reach the text in their
-    // order, as if typed there.
-    std::vector<std::unique_ptr<QKeyEvent>> typedKeys;
     // Called on OK with the rows posted, before they are saved in one go: the caller's last word on them.
     std::function<void(dataset::ClientDataSet&)> beforeSave;
 

@@ -239,9 +239,12 @@ void TFieldLinks::show(const Link& l)
         }
         if (f && (f->dataType() == FieldType::DateTime || f->dataType() == FieldType::Date) && !f->isNull())
             t = dataset::typedDateText(f->asDateTime().date()); // as dates show everywhere
-        if (e->text() != t) e->setText(t);
-        // A field shows its beginning; the one being typed in keeps its cursor.
-        if (!e->hasFocus()) e->setCursorPosition(0);
+        // A field given a new text shows its beginning; one whose text stands (re-read, committed by a
+        // command that gives it the focus back) keeps its cursor where the person left it.
+        if (e->text() != t) {
+            e->setText(t);
+            if (!e->hasFocus()) e->setCursorPosition(0);
+        }
         break;
     }
     case Kind::Check:

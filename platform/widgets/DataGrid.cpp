@@ -116,6 +116,13 @@ void ColumnGridView::mousePressEvent(QMouseEvent* e)
     const auto moved = onPressedRow(*e);
     pressAfterCommit(moved.get());
     e->setAccepted(moved->isAccepted());
+    // The view gives a press on a check box to the box alone (it toggles on the release) and leaves
+    // the current cell where it was: the clicked cell becomes current, so the next key lands there.
+    const QModelIndex box = indexAt(moved->position().toPoint());
+    if (e->button() == Qt::LeftButton && !(e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) &&
+        box.isValid() && box != currentIndex() && (box.flags() & Qt::ItemIsEnabled) &&
+        box.data(Qt::CheckStateRole).isValid())
+        setCurrentIndex(box);
 }
 
 bool ColumnGridView::event(QEvent* e)

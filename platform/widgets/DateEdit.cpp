@@ -6,10 +6,13 @@
 
 #include "Services.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QDialogButtonBox>
 #include <QFocusEvent>
+#include <QFormLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScopedValueRollback>
@@ -69,15 +72,32 @@ bool TDateEdit::holdsDate() const
 QString TDateEdit::caption() const
 {
     if (!m_caption.isEmpty()) return m_caption;
-    if (QWidget* top = window())
+    const auto shown = [](const QLabel* l) {
+        QString t = l->text().remove(u'&').trimmed();
+        if (t.endsWith(u':')) t.chop(1);
+        return t;
+    };
+    if (QWidget* top = window()) {
         for (const QLabel* l : top->findChildren<QLabel*>())
-            if (l->buddy() == this) {
-                QString t = l->text().remove(u'&').trimmed();
-                if (t.endsWith(u':')) t.chop(1);
-                if (!t.isEmpty()) return t;
-            }
+            if (l->buddy() == this && !shown(l).isEmpty()) return shown(l);
+        auto* self = const_cast<TDateEdit*>(this);
+        for (const QFormLayout* form : top->findChildren<QFormLayout*>())
+            if (const auto* l = qobject_cast<const QLabel*>(form->labelForField(self)); l && !shown(l).isEmpty())
+                return shown(l);
+    }
     return accessibleName();
 }
+
+namespace {
+bool dateEditCancelButton(const QWidget* w)
+{
+    const auto* b = qobject_cast<const QAbstractButton*>(w);
+    if (!b) return false;
+    if (b->property(TDateEdit::kCancels).toBool()) return true;
+    const auto* box = qobject_cast<const QDialogButtonBox*>(b->parentWidget());
+    return box && box->buttonRole(const_cast<QAbstractButton*>(b)) == QDialogButtonBox::RejectRole;
+}
+} // namespace
 
 QString TDateEdit::refusalMessage(const QString& caption, const QString& text)
 {
@@ -147,7 +167,10 @@ void TDateEdit::showCalendar()
 void TDateEdit::focusOutEvent(QFocusEvent* event)
 {
     // A message or the calendar taking the focus, or another window: the person has not left the field.
-    const bool leaving = !m_telling && event->reason() != Qt::PopupFocusReason &&
+    // A press on the window's cancel button: the window closes without storing, the text unrefused.
+    const bool cancelling =
+        event->reason() == Qt::MouseFocusReason && dateEditCancelButton(QApplication::focusWidget());
+    const bool leaving = !m_telling && !cancelling && event->reason() != Qt::PopupFocusReason &&
                          (event->reason() != Qt::ActiveWindowFocusReason || editCommitIsQuiet());
     if (leaving && !holdsDate()) {
         refuse();

@@ -28,7 +28,8 @@ public:
     void clearDate() { setDate(QDate()); }
     // The text is a date or empty.
     bool holdsDate() const;
-    // The name refusals give the field; without one, the text of the label whose buddy it is.
+    // The name refusals give the field; without one, the text of the label whose buddy it is, or
+    // of its label in a form.
     void setCaption(const QString& caption) { m_caption = caption; }
     QString caption() const;
     // A cell editor leaves the telling to its grid's delegate.
@@ -38,6 +39,10 @@ public:
     bool commit();
     void showCalendar();
     QCalendarWidget* calendar() const { return m_calendar; }
+
+    // A button with this property set closes its window without storing (its "Annullér"): a press
+    // on it leaves a refused text without the refusal. A dialog button box's reject button is one.
+    static constexpr const char* kCancels = "fennaroCancels";
 
     // The message of a refused date.
     static QString refusalMessage(const QString& caption, const QString& text);

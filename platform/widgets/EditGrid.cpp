@@ -163,7 +163,9 @@ bool TEditGridView::stepColumn(int dir, bool openEditor)
     if (to.isValid()) {
         setCurrentIndex(to);
         // A refused move (a save that failed) leaves the grid where it was.
-        if (currentIndex() == to && openEditor && (to.flags() & Qt::ItemIsEditable)) edit(to);
+        if (currentIndex() == to && openEditor && (to.flags() & Qt::ItemIsEditable) &&
+            (!cellTakesEntry || cellTakesEntry(to)))
+            edit(to);
         return true;
     }
     // Out of the grid. Going on, the row is ended first, and a row that keeps a refused value
@@ -173,6 +175,20 @@ bool TEditGridView::stepColumn(int dir, bool openEditor)
         showDataRow();
     }
     return false;
+}
+
+bool TEditGridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    // A check box toggles through the view's own handling of the press and the space bar; an
+    // editor opens only where the cell takes entry.
+    if (cellTakesEntry && index.isValid() && (index.flags() & Qt::ItemIsEditable) && !indexWidget(index) &&
+        !cellTakesEntry(index)) {
+        // A press handed to the cell's delegate, or the end of a click's wait, opens nothing.
+        const bool opens =
+            trigger != NoEditTriggers && (trigger != CurrentChanged || (editTriggers() & CurrentChanged));
+        return opens ? false : QTableView::edit(index, trigger, event);
+    }
+    return QTableView::edit(index, trigger, event);
 }
 
 QModelIndex TEditGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
@@ -210,6 +226,15 @@ void TEditGridView::keyPressEvent(QKeyEvent* e)
     // (a check box's cell too); the space bar keeps its own work (a check box, a selection).
     const QString t = e->text();
     const QModelIndex cur = currentIndex();
+    // The space bar toggles a check box the person may change (the view's own work); on one they may
+    // not, it is refused in words as a letter is.
+    if (e->key() == Qt::Key_Space && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && cur.isValid() &&
+        editTriggers() != NoEditTriggers && state() != EditingState && cur.data(Qt::CheckStateRole).isValid() &&
+        !((cur.flags() & Qt::ItemIsUserCheckable) && (cur.flags() & Qt::ItemIsEnabled))) {
+        refuseKey(cur);
+        e->accept();
+        return;
+    }
     if (cur.isValid() && editTriggers() != NoEditTriggers && !t.isEmpty() && t.at(0).isPrint() && t.at(0) != u' ' &&
         !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !cellTakesTyping(cur) &&
         gridTakesTyping(cur.row())) {

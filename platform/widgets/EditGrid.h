@@ -29,6 +29,10 @@ public:
     // Ends the row being edited, as Tab leaves it; false when the row stays in edit (a refused
     // post), and the grid with it. Unset: a client dataset's row in edit or insert is posted.
     std::function<bool()> endRow;
+    // Whether the cell's editor may open (a row the page takes no values in, say). Unset: every
+    // editable cell. Every way into a cell (a click, Tab from an open editor, F2, a key) asks it; a
+    // cell that takes none is still reached, and a key typed there is refused where it arrives.
+    std::function<bool(const QModelIndex& cell)> cellTakesEntry;
     // Moves the data to the new current cell; runs before the selection model's other listeners.
     std::function<void(const QModelIndex& now, const QModelIndex& before)> followCurrent;
 
@@ -42,6 +46,7 @@ public:
     static void setKeyRefusal(KeyRefusal refusal);
     // Refuses a typed key in the cell as the grids do.
     void refuseKey(const QModelIndex& cell);
+    using QTableView::edit;
 
 signals:
     // The current cell moved, and the data already stands on its row.
@@ -54,6 +59,7 @@ protected:
     // The row the data stands on, as shownRow answers (clamped to the rows; -1 without rows).
     int dataRow() const;
 
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void keyPressEvent(QKeyEvent* e) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;

@@ -1,5 +1,6 @@
 #include "FrameForsbeh.h"
 #include "DateEdit.h"
+#include "KeysToDialog.h"
 #include "TypedDate.h"
 
 #include "ClientDataSet.h"
@@ -1001,7 +1002,9 @@ TfrmBehtidEdit::TfrmBehtidEdit(TdtmMain* dtm, QWidget* parent) : QDialog(parent)
     stages->addWidget(label("lblTil", "til"));
     stages->addWidget(luStadium2, 1);
     form->addRow(label("lblStadium1", "Stadium fra"), stages);
-    form->addRow(label("lblDato1", "Planlagt dato"), dtpDato1);
+    auto* lblDato1 = label("lblDato1", "Planlagt dato");
+    lblDato1->setBuddy(dtpDato1); // a refused date names its field
+    form->addRow(lblDato1, dtpDato1);
     form->addRow(label("lblBehtid", "Tidspunkt (opslag)"), cbBehtid);
     form->addRow(label("lblSupbeh", "Tidspunkt fri tekst"), sup);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
@@ -1009,7 +1012,11 @@ TfrmBehtidEdit::TfrmBehtidEdit(TdtmMain* dtm, QWidget* parent) : QDialog(parent)
     ok->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("Annullér"), this);
     cancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    cancel->setProperty(TDateEdit::kCancels, true);
+    // OK takes the date as it is typed; a text that is no date is refused and the dialog stays.
+    connect(ok, &QPushButton::clicked, this, [this] {
+        if (dtpDato1->commit()) accept();
+    });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -1037,6 +1044,8 @@ bool TfrmBehtidEdit::eventFilter(QObject* o, QEvent* e)
         auto* k = static_cast<QKeyEvent*>(e);
         if (o == edSupbeh && !k->text().isEmpty() && k->key() != Qt::Key_Tab && k->key() != Qt::Key_Escape &&
             k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) {
+            // The key and every one typed while the text's dialog opens go on in its text.
+            const TKeysToDialog keys(k);
             editSupbeh();
             return true;
         }

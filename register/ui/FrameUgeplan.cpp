@@ -23,6 +23,7 @@
 #include "WeekPlan.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -34,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -751,11 +753,20 @@ void TframeUgeplan::showDetails()
 void TframeUgeplan::addAktivitet()
 {
     TdtmMain* d = host()->dtm();
+    // The grid the person was in (an open editor's too): a cancelled picker gives it the focus back,
+    // as the save's re-read took it along with the editor.
+    QPointer<QAbstractItemView> typedIn;
+    for (QWidget* w = QApplication::focusWidget(); w && isAncestorOf(w) && !typedIn; w = w->parentWidget())
+        typedIn = qobject_cast<QAbstractItemView*>(w);
+    if (!typedIn) typedIn = grAktivitet;
     if (!validateFrame()) return;
     TfrmNorm13 picker(d->cdNorm13(), this);
     picker.setEditmt(false);
     picker.setWinTitle(text(QStringLiteral("string.norm13Title"), QStringLiteral("Vælg tidpunkt")));
-    if (runDialog(&picker) != QDialog::Accepted) return;
+    if (runDialog(&picker) != QDialog::Accepted) {
+        if (typedIn && typedIn->isVisible() && typedIn->isEnabled()) typedIn->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     ClientDataSet* a = d->cdAktivitet();
     const QVariant added =
         d->shConTovelund()->call(QStringLiteral("addAktivitet"), {d->CurrentKardexId(), picker.mtbet()});

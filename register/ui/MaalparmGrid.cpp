@@ -145,6 +145,17 @@ QWidget* TframeMaalparm::buildGrids(QWidget* parent)
         // plot grid it ends the row and moves the focus out (Enter moves between the cells there).
         g->setTabKeyNavigation(true);
         g->setTabWalk(i == kGridP ? TEditGridView::TabWalk::Out : TEditGridView::TabWalk::Cells);
+        // A row not to be measured (excluded, or a plot of another type) opens no editor, however the
+        // cell is reached (Tab from a typed value too): the key typed there is refused in words.
+        if (i != kGridF)
+            g->cellTakesEntry = [this, ds = grids[i]](const QModelIndex& cell) {
+                if (!ds->active() || cell.row() < 0 || cell.row() >= ds->viewRowCount()) return true;
+                const Field* excluded = ds->findField(QStringLiteral("Ledfra"));
+                const Field* type = ds->findField(QStringLiteral("Parctype"));
+                const QVariant ledfra = excluded ? ds->valueAt(cell.row(), excluded->index()) : QVariant();
+                const bool measured = EditLedfra || ledfra.isNull() || ledfra.toString().isEmpty();
+                return measured && (!type || ds->valueAt(cell.row(), type->index()).toString() == u"ALM");
+            };
         // The columns come and go with the parameters shown: each is as wide as its title and values.
         connect(m_models[i], &QAbstractItemModel::modelReset, g, [g, i, m = m_models[i]] {
             if (i == kGridP) orderPlotColumns(g, m);

@@ -58,6 +58,32 @@ QPushButton* button(QDialogButtonBox* box, const char* name, const char* caption
     b->setObjectName(QLatin1String(name));
     return b;
 }
+// The controls of a layout that take the focus by Tab, in the order the layout shows them.
+void unitFocusChain(QLayout* layout, QList<QWidget*>& out)
+{
+    if (!layout) return;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QLayout* inner = item->layout()) {
+            unitFocusChain(inner, out);
+        } else if (QWidget* w = item->widget()) {
+            if (w->focusPolicy() & Qt::TabFocus)
+                out << w;
+            else
+                unitFocusChain(w->layout(), out);
+        }
+    }
+}
+
+// Tab walks the window as it is laid out (the grid, the memo below it, the buttons), whatever
+// order the controls were made in.
+void unitTabOrderByLayout(QWidget* window)
+{
+    QList<QWidget*> chain;
+    unitFocusChain(window->layout(), chain);
+    for (int i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
+}
 } // namespace
 
 // --- hosts and groups ----------------------------------------------------------------------------
@@ -111,6 +137,7 @@ void TUnitListDialog::addButtons(const QString& helpKey, bool clipboard)
     auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
     connect(f1, &QShortcut::activated, help, &QPushButton::click);
     layout()->addWidget(box);
+    unitTabOrderByLayout(this);
 }
 
 bool TUnitListDialog::postPending()

@@ -12,6 +12,7 @@
 #include "LookupCombo.h"
 #include "LookupHandler.h"
 #include "Paths.h"
+#include "PersonTyping.h"
 #include "SettingsStore.h"
 #include "SharedConnection.h"
 #include "SocketConnection.h"
@@ -42,6 +43,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -573,6 +575,94 @@ TEST_F(TpBasis, EveryKeyTypedInTheTitleOrSubsidyTextReachesItsLanguageDialogInOr
             ADD_FAILURE() << "asked: " << a.text.toStdString();
     }
     basis->validatePageData = save;
+}
+
+// Typed at a fast person's speed (10 to 20 ms between keys) into the title and the subsidy text: the
+// first key opens the language dialog, and every key that still reaches the page while it opens goes
+// on in the dialog's text, in order.
+TEST_F(TpBasis, KeysTypedFastWhileTheLanguageDialogOpensAllReachItsText)
+{
+    using namespace fennaro::testing;
+    login(QStringLiteral("bent"), 11, QStringLiteral("2026"), 1, 1);
+    m_tp.reset();
+    const auto dialogs = TfrmTpMain::execDialog();
+    const auto languageDialogs = TframeBasis::execDialog();
+    const auto restore = qScopeGuard([&] {
+        TfrmTpMain::execDialog() = dialogs;
+        TframeBasis::execDialog() = languageDialogs;
+    });
+    TfrmTpMain::execDialog() = [](QDialog&) { return int(QDialog::Accepted); }; // the lock warning
+    QPointer<TfrmTpMain> w = openBasisWindow(1);
+    const auto closer = qScopeGuard([&] { delete w.data(); });
+    w->pgcMain->setCurrentIndex(int(TpPage::Basis));
+    QApplication::setActiveWindow(w);
+    auto* basis = w->findChild<TframeBasis*>();
+    ASSERT_NE(basis, nullptr);
+    const struct {
+        const char* field;
+        const char* typed;
+        int gapMs;
+    } cases[] = {{"edTitel", "ABCDEFGH", 10}, {"edTilskudstekst", "Tilskud", 20}, {"edTitel", "ACD efgh", 15}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+        auto* field = basis->findChild<QLineEdit*>(QLatin1String(c.field));
+        ASSERT_NE(field, nullptr);
+        QTest::mouseClick(field, Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        const QString was = field->text();
+        bool typedAll = false;
+        QString text;
+        int shown = 0;
+        // The dialog shows, and the person goes on typing where the keys land meanwhile.
+        TframeBasis::execDialog() = [&](QDialog& d) {
+            ++shown;
+            auto& dlg = dynamic_cast<TdlgEditLanguage&>(d);
+            d.setAttribute(Qt::WA_ShowWithoutActivating); // the window system has not given it the keys yet
+            d.show();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return typedAll; }, 20000));
+            text = dlg.EdtComment()->toPlainText();
+            dlg.btnCancel()->click();
+            return d.result();
+        };
+        ASSERT_TRUE(typeAsPerson({typed(QString::fromUtf8(c.typed))}, c.gapMs, [&] { typedAll = true; }));
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(text, was + QString::fromUtf8(c.typed));
+        EXPECT_EQ(field->text(), was); // cancelled
+        QApplication::setActiveWindow(w);
+        for (const auto& a : m_prompt.asked)
+            ADD_FAILURE() << "asked: " << a.text.toStdString();
+    }
+}
+
+// "abc" typed in "Sponsor", F5, then "d": the field and the plan hold "abcd", the caret stood where the
+// person left it.
+TEST_F(TpBasis, AfterF5TheCaretStandsWhereThePersonLeftIt)
+{
+    using namespace fennaro::testing;
+    login(QStringLiteral("bent"), 11, QStringLiteral("2026"), 1, 1);
+    m_tp.reset();
+    const auto dialogs = TfrmTpMain::execDialog();
+    const auto restore = qScopeGuard([&] { TfrmTpMain::execDialog() = dialogs; });
+    TfrmTpMain::execDialog() = [](QDialog&) { return int(QDialog::Accepted); }; // the lock warning
+    QPointer<TfrmTpMain> w = openBasisWindow(1);
+    const auto closer = qScopeGuard([&] { delete w.data(); });
+    w->pgcMain->setCurrentIndex(int(TpPage::Basis));
+    QApplication::setActiveWindow(w);
+    auto* sponsor = w->findChild<QLineEdit*>(QStringLiteral("edSponsor"));
+    ASSERT_NE(sponsor, nullptr);
+    QTest::mouseClick(sponsor, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), sponsor);
+    ASSERT_TRUE(typeAsPerson({press(Qt::Key_A, Qt::ControlModifier)}));
+    ASSERT_TRUE(typeAsPerson({typed(QStringLiteral("abc"))}));
+    ASSERT_EQ(sponsor->text(), QStringLiteral("abc"));
+    ASSERT_TRUE(typeAsPerson({press(Qt::Key_F5), typed(QStringLiteral("d"))}));
+    EXPECT_EQ(sponsor->text(), QStringLiteral("abcd"));
+    QTabBar* pages = w->pgcMain->tabBar();
+    QTest::mouseClick(pages, Qt::LeftButton, Qt::NoModifier, pages->tabRect(int(TpPage::List)).center()); // saves
+    EXPECT_EQ(m_server.storedValue(QStringLiteral("select sponsor from planid where id = 1"), {}).toString(),
+              QStringLiteral("abcd"));
+    for (const auto& a : m_prompt.asked)
+        ADD_FAILURE() << "asked: " << a.text.toStdString();
 }
 
 // A reader's key in the title or the subsidy text changes nothing and says nothing; the language dialog

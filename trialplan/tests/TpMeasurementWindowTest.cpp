@@ -6,12 +6,14 @@
 #include "Application.h"
 #include "ClientDataSet.h"
 #include "ClientFolders.h"
+#include "DateEdit.h"
 #include "ExceptProcessor.h"
 #include "Field.h"
 #include "Guard.h"
 #include "KeptChanges.h"
 #include "KeptChangesWindow.h"
 #include "LookupHandler.h"
+#include "PersonTyping.h"
 #include "RecoveredChanges.h"
 #include "SecondSession.h"
 #include "SettingsStore.h"
@@ -371,6 +373,58 @@ TEST_F(TpMeasurementWindow, ANewTimeChosenAsTheConnectionIsLostIsKeptAndMadeWhen
                                {code})
                   .toInt(),
               4);
+}
+
+// F6 from the tree into the parameter grid selects the node of the grid's row, as entering the grid
+// by Tab does: the parameter's commands are on, and Enter in "Måleparameter" opens its picker.
+TEST_F(TpMeasurementWindow, F6IntoTheGridSelectsTheNodeOfItsRow)
+{
+    using namespace fennaro::testing;
+    TframeMaalparmP* page = openMeasurements(1);
+    ASSERT_NE(page, nullptr);
+    QApplication::setActiveWindow(m_window);
+    QTreeWidget* tree = page->tvMaalparm;
+    ASSERT_GT(tree->topLevelItemCount(), 0);
+    QTreeWidgetItem* time = tree->topLevelItem(0);
+    tree->scrollToItem(time);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(time).center());
+    ASSERT_EQ(page->selectedNode(), time);
+    ASSERT_EQ(QApplication::focusWidget(), tree);
+    ASSERT_TRUE(typeAsPerson({press(Qt::Key_F6)}));
+    ASSERT_EQ(QApplication::focusWidget(), page->grMaalparmp);
+    const int id = m_window->dtm()->cdMaalparmp()->fieldByName(QStringLiteral("id")).asInteger();
+    ASSERT_NE(page->parmNodeOf(id), nullptr);
+    EXPECT_EQ(page->selectedNode(), page->parmNodeOf(id)) << "the tree stayed on the time";
+    for (const char* a : {"acDelete", "acCopy", "acCut"})
+        EXPECT_TRUE(m_window->action(QLatin1String(a))->isEnabled()) << a;
+}
+
+// A planned date typed into the time panel, then Tab through the panel's last controls into the grid
+// and on: leaving the panel saved the date, as leaving it by a click does.
+TEST_F(TpMeasurementWindow, LeavingTheTimePanelByTabSavesTheTime)
+{
+    using namespace fennaro::testing;
+    TframeMaalparmP* page = openMeasurements(1);
+    ASSERT_NE(page, nullptr);
+    QApplication::setActiveWindow(m_window);
+    QTreeWidgetItem* time = page->tvMaalparm->topLevelItem(0);
+    ASSERT_NE(time, nullptr);
+    ASSERT_EQ(page->selectedNode(), time);
+    const int timeId = page->node(time)->Maaltid_ID;
+    QTest::mouseClick(page->dtpDato1, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), page->dtpDato1);
+    ASSERT_TRUE(typeAsPerson({press(Qt::Key_A, Qt::ControlModifier), typed(QStringLiteral("12.05.2026"))}));
+    for (int tabs = 0; tabs < 6 && page->pnMaaltidp->isAncestorOf(QApplication::focusWidget()); ++tabs)
+        ASSERT_TRUE(typeAsPerson({press(Qt::Key_Tab)}));
+    ASSERT_FALSE(page->pnMaaltidp->isAncestorOf(QApplication::focusWidget())) << "Tab stayed in the time panel";
+    EXPECT_TRUE(m_server.storedValue(QStringLiteral("select DATO1 from maaltidp where id = ?"), {timeId})
+                    .toString()
+                    .startsWith(QStringLiteral("2026-05-12")))
+        << m_server.storedValue(QStringLiteral("select DATO1 from maaltidp where id = ?"), {timeId})
+               .toString()
+               .toStdString();
+    for (const auto& a : m_prompt.asked)
+        ADD_FAILURE() << "asked: " << a.text.toStdString();
 }
 
 } // namespace

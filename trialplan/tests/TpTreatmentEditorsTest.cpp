@@ -11,6 +11,7 @@
 #include "LookupCombo.h"
 #include "LookupHandler.h"
 #include "Paths.h"
+#include "PersonTyping.h"
 #include "RemoteErrors.h"
 #include "SettingsStore.h"
 #include "SharedConnection.h"
@@ -40,6 +41,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace fennaro;
@@ -329,6 +331,74 @@ TEST_F(TpEditors, AlternativeTimeTextIsEditedPerLanguageWithTheTypedKey)
     EXPECT_EQ(fb->fieldByName(QStringLiteral("supbeh")).asString(), QStringLiteral("Ved begyndende skridning"));
     auto texts = serverRows(QStringLiteral("prvForsbehp_language"), QStringLiteral("pForsbehpId"), time);
     EXPECT_EQ(texts->recordCount(), 4);
+}
+
+// "Xyz" typed at a fast person's speed into an alternative time's cell: the first key opens the text's
+// dialog, and the keys that still reach the page while it opens go on in its text, in order.
+TEST_F(TpEditors, KeysTypedFastIntoTheAlternativeTimeAllReachItsDialog)
+{
+    using namespace fennaro::testing;
+    TframeForsbehp page(*m_tp);
+    page.initFrame(false);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    ClientDataSet* fb = m_tp->cdFb();
+    fb->first();
+    page.grFb->setCurrentIndex(page.model()->index(0, 3));
+    ASSERT_TRUE(page.runCommand(QStringLiteral("acAdd")));
+    const int time = tpFactorTree(*fb).at(0).times.last().id;
+    ASSERT_TRUE(fb->locate(QStringLiteral("forsbehp_id"), time));
+    bool typedAll = false;
+    QString text;
+    int dialogs = 0;
+    // The dialog shows, and the person goes on typing where the keys land meanwhile.
+    TframeForsbehp::execDialog() = [&](QDialog& d) {
+        ++dialogs;
+        auto& dlg = dynamic_cast<TdlgEditLanguage&>(d);
+        d.setAttribute(Qt::WA_ShowWithoutActivating); // the window system has not given it the keys yet
+        d.show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return typedAll; }, 20000));
+        text = dlg.EdtComment()->toPlainText();
+        dlg.btnOK()->click();
+        return d.result();
+    };
+    const QModelIndex cell = page.model()->index(fb->recNo() - 1, page.model()->columnOf(QStringLiteral("supbeh")));
+    page.grFb->scrollTo(cell);
+    QTest::mouseClick(page.grFb->viewport(), Qt::LeftButton, Qt::NoModifier, page.grFb->visualRect(cell).center());
+    ASSERT_EQ(page.grFb->currentIndex(), cell);
+    ASSERT_TRUE(typeAsPerson({typed(QStringLiteral("Xyz"))}, 15, [&] { typedAll = true; }));
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(text, QStringLiteral("Xyz"));
+    ASSERT_TRUE(fb->locate(QStringLiteral("forsbehp_id"), time));
+    EXPECT_EQ(fb->fieldByName(QStringLiteral("supbeh")).asString(), QStringLiteral("Xyz"));
+}
+
+// Enter in the samples dialog's grid moves on to the next column, as on the plan's pages.
+TEST_F(TpEditors, EnterInTheSamplesDialogMovesToTheNextColumn)
+{
+    using namespace fennaro::testing;
+    TframeGrundbehp page(*m_tp);
+    page.initFrame(false);
+    ClientDataSet* g = m_tp->cdGrundbehp();
+    ASSERT_TRUE(g->locate(QStringLiteral("LSNNR"), QStringLiteral("040001")));
+    QList<int> columns;
+    TframeGrundbehp::execDialog() = [&](TfrmGproverp& d) {
+        d.show();
+        QApplication::setActiveWindow(&d);
+        QTableView* grid = d.grGproverp;
+        const QModelIndex first = grid->model()->index(0, 0);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(first).center());
+        columns << grid->currentIndex().column();
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_TRUE(typeAsPerson({press(Qt::Key_Return)}));
+            columns << grid->currentIndex().column();
+        }
+        EXPECT_TRUE(d.isVisible()) << "Enter closed the dialog";
+        d.findChild<QPushButton*>(QStringLiteral("btnClose"))->click();
+        return d.result();
+    };
+    page.chooseSample();
+    EXPECT_EQ(columns, (QList<int>{0, 1, 2}));
 }
 
 TEST_F(TpEditors, AttributePanelEditsTheTreatmentUnderItsCell)

@@ -1,5 +1,7 @@
 #include "TpBasisPages.h"
+
 #include "DateEdit.h"
+#include "KeysToDialog.h"
 
 #include "ClientDataSet.h"
 #include "Config.h"
@@ -350,17 +352,10 @@ bool TframeBasis::eventFilter(QObject* o, QEvent* e)
             !typed.isEmpty() && typed.at(0).isPrint() && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
         const bool erase = k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete;
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        if (m_openingLanguage) {
-            if (character || erase) m_typedKeys.emplace_back(static_cast<QKeyEvent*>(k->clone()));
-            return true;
-        }
         if (character || erase || enter) {
             if (dtmTrialPlan->readOnlyState()) return true; // a reader's key changes nothing
-            m_openingLanguage = true;
-            if (character) m_typedKeys.emplace_back(static_cast<QKeyEvent*>(k->clone()));
+            const TKeysToDialog keys(character ? k : nullptr);
             runGuarded([this, o] { o == edTitel ? editTitel() : editTilskudtekst(); });
-            m_openingLanguage = false;
-            m_typedKeys.clear();
             return true;
         }
     }
@@ -476,7 +471,6 @@ void TframeBasis::editTitel()
     TdlgEditLanguage dlg(this);
     dlg.cdLanguage = dtmTrialPlan->cdPlanId_language();
     dlg.languageFieldName = QStringLiteral("titel");
-    dlg.typedKeys = std::move(m_typedKeys);
     execDialog()(dlg);
     // The field, the list and the name panel show the title as stored, at once.
     dtmTrialPlan->refreshList();
@@ -530,7 +524,6 @@ void TframeBasis::editTilskudtekst()
     TdlgEditLanguage dlg(this);
     dlg.cdLanguage = lang;
     dlg.languageFieldName = QStringLiteral("tilskudstekst");
-    dlg.typedKeys = std::move(m_typedKeys);
     const auto opened = lang->afterOpen;
     const auto restore = qScopeGuard([lang, opened] { lang->afterOpen = opened; });
     if (!dtmTrialPlan->readOnlyState()) {

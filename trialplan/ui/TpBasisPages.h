@@ -61,9 +61,6 @@ private:
     QList<TwwDBLookupCombo*> m_lookups;
     bool m_statistik = false; // the calculation-model and trial-type fields are on
     bool m_lookupsBound = false;
-    // A key in the title or the subsidy text is opening its dialog: the keys that follow are kept for it.
-    bool m_openingLanguage = false;
-    std::vector<std::unique_ptr<QKeyEvent>> m_typedKeys;
 };
 
 class TframeTpDesign : public TTpPageFrame {

@@ -803,11 +803,17 @@ void TfrmTpMain::acPrintExecute()
 
 void TfrmTpMain::acRefreshDataExecute()
 {
+    // The field typed in gets its caret back where the person left it, when the re-read leaves its
+    // text as it was.
+    const QPointer<QLineEdit> field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    const QString text = field ? field->text() : QString();
+    const int caret = field ? field->cursorPosition() : 0;
     enterPage(m_page);
     if (m_page == TpPage::List && m_dtm->cdTplist()->active())
         m_dtm->refreshList();
     else if (TTpPageFrame* f = frame(m_page))
         f->initFrame(true);
+    if (field && field->hasFocus() && field->text() == text) field->setCursorPosition(caret);
 }
 
 void TfrmTpMain::moveInList(void (ClientDataSet::*move)())

@@ -1,5 +1,7 @@
 #include "TpMeasurementPage.h"
 
+#include "KeysToDialog.h"
+
 #include "ClientDataSet.h"
 #include "DlgEditLanguage.h"
 #include "EditGrid.h"
@@ -197,7 +199,8 @@ TframeMaalparmP::TframeMaalparmP(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageF
     desc->addWidget(spbEditSuptxt);
     form->addRow(label("lblSuptxt1", "Fri beskrivelse", edSuptxt1), desc);
     rl->addWidget(pnMaaltidp);
-    for (QWidget* w : std::initializer_list<QWidget*>{cbStadium1, cdStadium2, dtpDato1, cbOpslagSuptxt})
+    // Every control of the time panel: leaving the panel from any of them saves the time.
+    for (QWidget* w : std::initializer_list<QWidget*>{cbStadium1, cdStadium2, dtpDato1, cbOpslagSuptxt, spbEditSuptxt})
         w->installEventFilter(this);
 
     ClientDataSet* parms = dtm.cdMaalparmp();
@@ -708,8 +711,15 @@ bool TframeMaalparmP::eventFilter(QObject* o, QEvent* e)
 {
     if (o == grMaalparmp && e->type() == QEvent::FocusIn) {
         const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
-        if (why == Qt::TabFocusReason || why == Qt::BacktabFocusReason || why == Qt::ShortcutFocusReason)
-            followGridRow(grMaalparmp->currentIndex());
+        // Entered by the keyboard or a command (F6): the tree follows the grid's row. A click moves the
+        // row itself; the window coming back or a popup closing is no entering.
+        if (why != Qt::MouseFocusReason && why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason) {
+            // Before the grid places its cell: the row the data stands on.
+            ClientDataSet* parms = m_dtm.cdMaalparmp();
+            const QModelIndex cur = grMaalparmp->currentIndex();
+            followGridRow(
+                cur.isValid() || !parms->active() || parms->isEmpty() ? cur : m_model->index(parms->recNo() - 1, 0));
+        }
     }
     if (o == grMaalparmp && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
@@ -723,8 +733,12 @@ bool TframeMaalparmP::eventFilter(QObject* o, QEvent* e)
                 if (k->key() != Qt::Key_Space && !readOnly()) static_cast<TEditGridView*>(grMaalparmp)->refuseKey(cur);
                 return true;
             }
-            if (f == u"supmaal1" && dtmCommon && k->key() != Qt::Key_Space)
-                dtmCommon->setFirstLanguageKey(k->text().at(0));
+            if (f == u"supmaal1" && k->key() != Qt::Key_Space) {
+                // The key and every one typed while the text's dialog opens go on in its text.
+                const TKeysToDialog keys(k);
+                gridCellActivated(cur);
+                return true;
+            }
             gridCellActivated(cur);
             return true;
         }
@@ -736,11 +750,12 @@ bool TframeMaalparmP::eventFilter(QObject* o, QEvent* e)
     if (o == edSuptxt1 && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key != Qt::Key_Tab && key != Qt::Key_Backtab) {
+            const TKeysToDialog keys(static_cast<QKeyEvent*>(e));
             runGuarded([this] { editSuptxt1(); });
             return true;
         }
     }
-    if (e->type() == QEvent::FocusOut && (o == cbStadium1 || o == cdStadium2 || o == dtpDato1 || o == cbOpslagSuptxt)) {
+    if (e->type() == QEvent::FocusOut && o->isWidgetType() && pnMaaltidp->isAncestorOf(static_cast<QWidget*>(o))) {
         // Leaving the time panel saves the time (its node shows the change).
         QWidget* next = QApplication::focusWidget();
         if (!next || !pnMaaltidp->isAncestorOf(next)) runGuarded([this] { validateFrame(); });

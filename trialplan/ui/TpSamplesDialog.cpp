@@ -14,6 +14,7 @@
 #include "TpRowsModel.h"
 #include "TpTrialTreatmentsPage.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -68,6 +69,12 @@ TfrmGproverp::TfrmGproverp(TdtmTrialPlan& dtm, QWidget* parent) : QDialog(parent
     linkGridToDataSet(grGproverp, ds);
     grGproverp->setColumnWidth(0, 130);
     grGproverp->setColumnWidth(1, 240);
+    // Enter moves on to the next column, as on the plan's pages.
+    new TpKeyHook(grGproverp, [this](QKeyEvent* k) {
+        if (QApplication::focusWidget() != grGproverp || !tpIsEnter(k)) return false;
+        tpNextColumn(grGproverp);
+        return true;
+    });
     l->addWidget(grGproverp, 1);
 
     auto* analyses = new QHBoxLayout;

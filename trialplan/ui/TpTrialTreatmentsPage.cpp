@@ -1,5 +1,7 @@
 #include "TpTrialTreatmentsPage.h"
 
+#include "KeysToDialog.h"
+
 #include "ClientDataSet.h"
 #include "ExceptProcessor.h"
 #include "Field.h"
@@ -201,7 +203,13 @@ TframeForsbehp::TframeForsbehp(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageFra
         const QString typed = k->text();
         if (button && (f == u"supbeh" || f == u"sekmidp_gprovnr") && !typed.isEmpty() && typed.at(0).isPrint() &&
             !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            cellButton(cur, typed.at(0));
+            if (f == u"supbeh") {
+                // The key and every one typed while the text's dialog opens go on in its text.
+                const TKeysToDialog keys(k);
+                cellButton(cur);
+            } else {
+                cellButton(cur, typed.at(0));
+            }
             return true;
         }
         return false;

@@ -3,7 +3,9 @@
 // sizes take only numbers, refused in words, checked when left and at saving.
 
 #include "DesignTabFixture.h"
+#include "PersonTyping.h"
 
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
 
@@ -76,6 +78,36 @@ TEST_F(DesignWizardInput, ATypeChosenWithTheArrowKeysIsAppliedAndStoredWithItsDe
     // The stored plots are the alpha design's: they lie in mini-blocks.
     EXPECT_GT(server(QStringLiteral("select count(distinct delblok) from design where kardex_id = :id"), {421}).toInt(),
               1);
+}
+
+// "Led i faktor 1" is stepped, never typed: a number typed there changes nothing (no count below the
+// factor's least is ever shown to be put back without a word), and the arrow keys step it by 1.
+TEST_F(DesignWizardInput, TheLevelCountsAreSteppedNotTyped)
+{
+    using namespace fennaro::testing;
+    int before = -1, afterTyping = -1, afterUp = -1, most = -1;
+    QString shownBefore, shownAfterTyping;
+    bool enabled = false;
+    runShown(421, [&](TdlDesignGuide& wiz) {
+        openPage(wiz, 2);
+        QSpinBox* spin = wiz.spinF[0];
+        enabled = spin->isEnabled();
+        if (!enabled) return;
+        before = spin->value();
+        most = spin->maximum();
+        shownBefore = spin->text();
+        click(spin);
+        ASSERT_TRUE(typeAsPerson(
+            {press(Qt::Key_End), press(Qt::Key_Backspace), press(Qt::Key_Backspace), typed(QStringLiteral("5"))}));
+        afterTyping = spin->value();
+        shownAfterTyping = spin->text();
+        ASSERT_TRUE(typeAsPerson({press(Qt::Key_Up)}));
+        afterUp = spin->value();
+    });
+    ASSERT_TRUE(enabled) << "the levels of factor 1 are locked in this trial";
+    EXPECT_EQ(shownAfterTyping, shownBefore);
+    EXPECT_EQ(afterTyping, before);
+    EXPECT_EQ(afterUp, std::min(before + 1, most)); // stepped by one, within the factor's bound
 }
 
 TEST_F(DesignWizardInput, PlotSizesTakeOnlyNumbersAndAreCheckedWhenLeftAndAtSaving)

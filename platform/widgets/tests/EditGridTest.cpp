@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -244,6 +245,51 @@ TEST_F(EditGridTest, ACheckBoxCellAndARowWithoutTypingRefuseALetter)
     type(QStringLiteral("7"));
     ASSERT_EQ(refused.size(), 2);
     EXPECT_EQ(refused.last(), cell(1, 0));
+    grid->setSourceModel(model.get());
+}
+
+// Where a cell's check box is drawn, as a grid's delegate places it.
+class EditGridBoxPlace final : public QStyledItemDelegate {
+public:
+    QPoint centre(QAbstractItemView* grid, const QModelIndex& cell) const
+    {
+        QStyleOptionViewItem o;
+        o.initFrom(grid->viewport());
+        o.rect = grid->visualRect(cell);
+        initStyleOption(&o, cell);
+        return grid->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &o, grid).center();
+    }
+};
+
+// A click on a check box (which toggles it) makes its cell current, so Space after it toggles that
+// box and no key opens the cell current before; Space on a box the person may not change is refused.
+TEST_F(EditGridTest, AClickOnACheckBoxMakesItsCellCurrentAndSpaceTogglesOrIsRefused)
+{
+    QStandardItemModel items(2, 2);
+    for (int r = 0; r < 2; ++r) {
+        auto* name = new QStandardItem(QStringLiteral("Navn %1").arg(r));
+        name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
+        items.setItem(r, 0, name);
+        auto* box = new QStandardItem;
+        box->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | (r == 0 ? Qt::ItemIsUserCheckable : Qt::NoItemFlags));
+        box->setCheckState(Qt::Unchecked);
+        items.setItem(r, 1, box);
+    }
+    grid->setSourceModel(&items);
+    click(1, 0);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, EditGridBoxPlace().centre(grid, cell(0, 1)));
+    EXPECT_EQ(items.item(0, 1)->checkState(), Qt::Checked);
+    EXPECT_EQ(cur(), cell(0, 1)) << "the clicked box's cell is not current";
+    key(Qt::Key_Space);
+    EXPECT_EQ(items.item(0, 1)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(grid->viewport()->findChild<QLineEdit*>(), nullptr) << "Space opened an editor";
+    EXPECT_EQ(items.item(1, 0)->text(), QStringLiteral("Navn 1"));
+    EXPECT_TRUE(refused.isEmpty());
+    click(1, 1);
+    key(Qt::Key_Space);
+    EXPECT_EQ(items.item(1, 1)->checkState(), Qt::Unchecked);
+    ASSERT_EQ(refused.size(), 1) << "Space on a locked box went unanswered";
+    EXPECT_EQ(refused.last(), cell(1, 1));
     grid->setSourceModel(model.get());
 }
 

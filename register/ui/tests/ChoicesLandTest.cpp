@@ -12,6 +12,7 @@
 #include "GrundoplFrame.h"
 #include "LookupCombo.h"
 #include "MainWindow.h"
+#include "PersonTyping.h"
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
 #include "RegisterPagesFixture.h"
@@ -30,7 +31,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -90,7 +93,75 @@ void pickByKeys(QComboBox* combo, const QString& entry)
     QTest::keyClick(list, Qt::Key_Return);
 }
 
+// Where a cell's check box is drawn, as the grid's delegate places it.
+class CheckBoxPlace final : public QStyledItemDelegate {
+public:
+    QPoint centre(QAbstractItemView* grid, const QModelIndex& cell) const
+    {
+        QStyleOptionViewItem o;
+        o.initFrom(grid->viewport());
+        o.rect = grid->visualRect(cell);
+        initStyleOption(&o, cell);
+        return grid->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &o, grid).center();
+    }
+};
+
+// The hosts' cell of the host's column (invalid: no such host).
+QModelIndex hostCell(TFieldGrid* grid, const QString& name, const char* field)
+{
+    ClientDataSet* v = grid->fieldModel()->dataSet();
+    const int navn = v->fieldByName(QStringLiteral("NAVN")).index();
+    for (int r = 0; r < v->viewRowCount(); ++r)
+        if (v->textAt(r, navn, false) == name)
+            return grid->model()->index(r, grid->fieldModel()->columnOf(QLatin1String(field)));
+    return QModelIndex();
+}
+
 } // namespace
+
+// bent clicks Hans Jensen's name, then Lis Olsen's "Aktiv" box (it toggles: "Nej"), and at a fast
+// person's speed presses Space, as one does on a box: the box toggles back and nothing else changes; a click on her
+// "Adresse 2" and a key put the key there. Tab from the grid's last column goes on down the window to "Bemærkninger",
+// never up into the search box.
+TEST_F(RegisterPages, AClickOnACheckBoxMakesItsCellCurrentForTheKeysThatFollow)
+{
+    using namespace fennaro::testing;
+    open();
+    const QVariant hansAddress = server(QStringLiteral("select ADR2 from forsvrt where id = 1"));
+    QString tabbedTo;
+    setDialogRunner([&tabbedTo](QDialog* d) -> int {
+        auto* h = static_cast<TfrmForsVrt*>(d);
+        h->show();
+        QApplication::setActiveWindow(h);
+        TFieldGrid* grid = h->grid;
+        const QString lis = QStringLiteral("Lis Olsen");
+        clickCell(grid, hostCell(grid, QStringLiteral("Hans Jensen"), "NAVN"));
+        const QModelIndex box = hostCell(grid, lis, "aktiv");
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, CheckBoxPlace().centre(grid, box));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid->currentIndex(), hostCell(grid, lis, "aktiv")) << "the clicked box's cell is not current";
+        EXPECT_TRUE(typeAsPerson({press(Qt::Key_Space)}));
+        clickCell(grid, hostCell(grid, lis, "ADR2"));
+        EXPECT_TRUE(typeAsPerson({typed(QStringLiteral("Q")), press(Qt::Key_Return)}));
+        // Tab on along the row and out of the grid at its end.
+        clickCell(grid, hostCell(grid, lis, "email"));
+        EXPECT_TRUE(typeAsPerson({press(Qt::Key_Tab)}));
+        tabbedTo = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        QTest::mouseClick(h->findChild<QPushButton*>(QStringLiteral("btnLuk")), Qt::LeftButton);
+        return int(QDialog::Accepted);
+    });
+    m_w->action(QStringLiteral("acForsVrt"))->trigger();
+    setDialogRunner({});
+    EXPECT_EQ(server(QStringLiteral("select aktiv from forsvrt where id = 2")).toString(), QStringLiteral("Ja"));
+    EXPECT_EQ(server(QStringLiteral("select NAVN from forsvrt where id = 2")).toString(), QStringLiteral("Lis Olsen"));
+    EXPECT_EQ(server(QStringLiteral("select NAVN from forsvrt where id = 1")).toString(),
+              QStringLiteral("Hans Jensen"));
+    EXPECT_EQ(server(QStringLiteral("select ADR2 from forsvrt where id = 2")).toString(), QStringLiteral("Q"));
+    EXPECT_EQ(server(QStringLiteral("select ADR2 from forsvrt where id = 1")), hansAddress);
+    EXPECT_EQ(tabbedTo, QStringLiteral("meEkstraInformation"));
+    for (const auto& a : m_prompt.asked)
+        ADD_FAILURE() << "asked: " << a.text.toStdString();
+}
 
 // bent picks a variety on Grundoplysninger by mouse; after a crop change he picks the new crop's
 // variety by keys, and the after-crop and its variety likewise: each choice is shown and stored.

@@ -19,6 +19,7 @@
 #include "MainWindow.h"
 #include "NodeDataHandler.h"
 #include "PageFrames.h"
+#include "PersonTyping.h"
 #include "RecoveredChanges.h"
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
@@ -136,6 +137,14 @@ bool focusIn(const QWidget* w)
 {
     const QWidget* at = QApplication::focusWidget();
     return at && (at == w || w->isAncestorOf(at));
+}
+
+// The view row of the treatment level (its LF1), found without moving the rows' cursor.
+int rowOf(const ClientDataSet* g, int lf1)
+{
+    for (int r = 0; r < g->viewRowCount(); ++r)
+        if (g->valueAt(r, g->fieldByName(QStringLiteral("LF1")).index()).toInt() == lf1) return r;
+    return -1;
 }
 
 // The grid's value columns in the order shown, with the parameter each shows.
@@ -954,6 +963,39 @@ TEST_F(MeasurementEntry, TabInTheValueGridsGoesWhereThePageSays)
         trial, trial->model()->index(0, shown->columnOf(mp->registry()->Items(0).ValueField->fieldName()))));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_FALSE(focusIn(trial));
+}
+
+// Typed at a fast person's speed: a value, Tab into the next row, which is a treatment level not to
+// be measured, and a key there: the key is refused in words as a click there and a key are, and
+// nothing is stored in that row; the value typed before the Tab is stored.
+TEST_F(MeasurementEntry, TabFromATypedValueIntoARowNotToBeMeasuredRefusesTheNextKey)
+{
+    using namespace fennaro::testing;
+    TframeMaalparm* mp = openPage();
+    QApplication::setActiveWindow(m_w);
+    ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 2)); // treatment level 8 is not to be measured
+    TDBGrid* grid = mp->grLedmaal;
+    auto* shown = static_cast<dataset::ClientDataSetModel*>(grid->sourceModel());
+    ClientDataSet* g = shown->dataSet();
+    const int col = shown->columnOf(mp->registry()->Items(0).ValueField->fieldName());
+    const int seven = rowOf(g, 7), eight = rowOf(g, 8);
+    ASSERT_GE(seven, 0);
+    ASSERT_EQ(eight, seven + 1);
+    const QString level = QStringLiteral("select VAERDI from ledmaal where maalparm_id = 2 and LF1 = %1");
+    const QVariant before = server(level.arg(8));
+    ASSERT_NO_FATAL_FAILURE(clickMeasurementCell(grid, grid->model()->index(seven, col)));
+    m_prompt.asked.clear();
+    ASSERT_TRUE(typeAsPerson({typed(QStringLiteral("7")), press(Qt::Key_Tab)}));
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(eight, col)) << "the cell reached by Tab is not current";
+    EXPECT_TRUE(focusIn(grid));
+    ASSERT_TRUE(typeAsPerson({typed(QStringLiteral("8")), press(Qt::Key_Return)}));
+    ASSERT_EQ(m_prompt.asked.size(), 1) << "the key in the row not to be measured was not refused";
+    EXPECT_TRUE(m_prompt.asked.first().text.startsWith(QStringLiteral("Der skal ikke foretages måling")))
+        << m_prompt.asked.first().text.toStdString();
+    m_prompt.asked.clear();
+    ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 1)); // saves
+    EXPECT_DOUBLE_EQ(server(level.arg(7)).toDouble(), 7.0);
+    EXPECT_EQ(server(level.arg(8)), before);
 }
 
 // One column pasted with two plot parameters shown lands in the value column the person selected,

@@ -18,6 +18,7 @@
 #include "MainWindow.h"
 #include "PageSupport.h"
 #include "Paths.h"
+#include "PersonTyping.h"
 #include "RadioGroup.h"
 #include "ReconcileErrorForm.h"
 #include "ReconcileHandler.h"
@@ -395,6 +396,52 @@ TEST_F(TreatmentPages, TheTreatmentGridEditsAndPaintsByRowKind)
     m_w->action(QStringLiteral("acCopyDateToBehtid"))->trigger();
     ASSERT_FALSE(m_prompt.asked.isEmpty());
     EXPECT_TRUE(m_prompt.asked.last().text.contains(QStringLiteral("behandlingsdato")));
+}
+
+// A date that is no date typed into the treatment time's "Planlagt dato" and OK: the refusal names the
+// field; "Annullér" then closes the dialog at once, without a second refusal, and nothing is stored.
+TEST_F(TreatmentPages, ARefusedPlannedDateNamesItsFieldAndCancelStillCloses)
+{
+    using namespace fennaro::testing;
+    m_w->pgcMain->setCurrentIndex(pgForsbeh);
+    auto* fb = dynamic_cast<TframeForsbeh*>(m_w->frame(pgForsbeh));
+    ASSERT_NE(fb, nullptr);
+    ClientDataSet* d = m_w->dtm()->cdFb();
+    ASSERT_TRUE(d->locate(QStringLiteral("forsbeh_id"), 204));
+    const QVariant stored = serverValue(QStringLiteral("SELECT dato1 FROM forsbeh WHERE id = 204"));
+    int result = -1;
+    int refusals = 0;
+    QString caption;
+    bool visibleAfterCancel = true;
+    setDialogRunner([&](QDialog* dlg) {
+        auto* t = qobject_cast<TfrmBehtidEdit*>(dlg);
+        EXPECT_NE(t, nullptr);
+        if (!t) return int(QDialog::Rejected);
+        t->show();
+        QApplication::setActiveWindow(t);
+        caption = t->findChild<QLabel*>(QStringLiteral("lblDato1"))->text();
+        QTest::mouseClick(t->dtpDato1, Qt::LeftButton);
+        EXPECT_TRUE(typeAsPerson({press(Qt::Key_A, Qt::ControlModifier), typed(QStringLiteral("31022026"))}));
+        QTest::mouseClick(t->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+        EXPECT_TRUE(t->isVisible()) << "OK took a date that is no date";
+        refusals = int(m_prompt.asked.size());
+        QTest::mouseClick(t->findChild<QPushButton*>(QStringLiteral("btnCancel")), Qt::LeftButton);
+        visibleAfterCancel = t->isVisible();
+        result = t->result();
+        return result;
+    });
+    fb->editBehtid();
+    setDialogRunner({});
+    EXPECT_GE(refusals, 1);
+    ASSERT_FALSE(caption.isEmpty());
+    for (const auto& a : m_prompt.asked) {
+        EXPECT_TRUE(a.text.contains(caption)) << a.text.toStdString(); // the field as the dialog names it
+        EXPECT_TRUE(a.text.contains(QStringLiteral("31022026"))) << a.text.toStdString();
+    }
+    EXPECT_EQ(int(m_prompt.asked.size()), refusals) << "Annullér was refused";
+    EXPECT_FALSE(visibleAfterCancel);
+    EXPECT_EQ(result, int(QDialog::Rejected));
+    EXPECT_EQ(serverValue(QStringLiteral("SELECT dato1 FROM forsbeh WHERE id = 204")), stored);
 }
 
 // A new time: OK keeps it with its planned stage; cancelling deletes that very time and no other.

@@ -20,6 +20,7 @@
 #include "MainWindow.h"
 #include "PageSupport.h"
 #include "Paths.h"
+#include "PersonTyping.h"
 #include "RadioGroup.h"
 #include "ReconcileErrorForm.h"
 #include "ReconcileHandler.h"
@@ -184,6 +185,46 @@ TEST_F(TreatmentPages, TheActivityPickerAddsAnOwnActivity)
     m_prompt.answers.enqueue(PromptButton::Yes);
     m_w->action(QStringLiteral("acDelete"))->trigger();
     EXPECT_EQ(serverValue(count).toInt(), before);
+}
+
+// A text typed into an activity, then Ctrl+O at a fast person's speed and the picker cancelled: the
+// text is stored, and the focus is back in the activities, so the next keys stay on the page.
+TEST_F(TreatmentPages, ACancelledActivityPickerGivesTheFocusBackToTheActivities)
+{
+    using namespace fennaro::testing;
+    m_w->pgcMain->setTabVisible(pgUgeplan, true);
+    QApplication::setActiveWindow(m_w);
+    QTabBar* pages = m_w->pgcMain->tabBar();
+    QTest::mouseClick(pages, Qt::LeftButton, Qt::NoModifier, pages->tabRect(pgUgeplan).center());
+    ASSERT_EQ(m_w->currentPage(), int(pgUgeplan));
+    auto* up = dynamic_cast<TframeUgeplan*>(m_w->frame(pgUgeplan));
+    ASSERT_NE(up, nullptr);
+    TFieldGrid* grid = up->grAktivitet;
+    ClientDataSet* a = m_w->dtm()->cdAktivitet();
+    ASSERT_FALSE(a->isEmpty());
+    const QModelIndex cell = grid->model()->index(0, grid->fieldModel()->columnOf(QStringLiteral("Tekst")));
+    ASSERT_TRUE(cell.flags() & Qt::ItemIsEditable);
+    const QVariant id = a->valueAt(0, a->fieldByName(QStringLiteral("id")).index());
+    grid->scrollTo(cell);
+    QApplication::setActiveWindow(m_w);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(cell).center());
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    int pickers = 0;
+    setDialogRunner([&pickers](QDialog*) {
+        ++pickers;
+        return int(QDialog::Rejected);
+    });
+    ASSERT_TRUE(typeAsPerson({typed(QStringLiteral("Vandet"))}));
+    ASSERT_TRUE(typeAsPerson({press(Qt::Key_O, Qt::ControlModifier)}));
+    setDialogRunner({});
+    EXPECT_EQ(pickers, 1);
+    const QWidget* at = QApplication::focusWidget();
+    EXPECT_TRUE(at && (at == grid || grid->isAncestorOf(at)))
+        << "the focus is on " << (at ? at->metaObject()->className() : "nothing");
+    ASSERT_TRUE(typeAsPerson({press(Qt::Key_Right)}));
+    EXPECT_EQ(m_w->currentPage(), int(pgUgeplan)) << "the key went to the page tabs";
+    EXPECT_EQ(serverValue(QStringLiteral("SELECT Tekst FROM aktivitet WHERE id = ?"), {id}).toString(),
+              QStringLiteral("Vandet"));
 }
 
 // An activity's week and year from the stand-in are the ISO week of its date moved by its weeks, with the ISO

@@ -597,6 +597,39 @@ TEST_F(TpTwoPeople, AChangeNoteDeletedOrTooLongWhileWrittenIsStoredAndSaidSo)
     }
 }
 
+// Eva deletes the red note while bent writes it, and bent gives the note up ("Annuller"): nothing is
+// refused, the move to the other plan goes on, and no note is left.
+TEST_F(TpTwoPeople, AChangeNoteAnotherPersonDeletedIsGivenUpWithoutAnError)
+{
+    TfrmTpMain* w = open(2); // approved
+    const int before = m_server.storedValue(QStringLiteral("SELECT count(*) FROM planret WHERE planid_id = 2")).toInt();
+    ASSERT_TRUE(showPage(w, TpPage::Basis));
+    auto* maxantal = w->findChild<QLineEdit*>(QStringLiteral("edMaxantal"));
+    ASSERT_NE(maxantal, nullptr);
+    tpbClick(maxantal, maxantal->rect().center());
+    maxantal->selectAll();
+    tpbType(maxantal, QStringLiteral("14"));
+    tpbKey(maxantal, Qt::Key_Tab);
+    ASSERT_TRUE(showPage(w, TpPage::List));
+    int asked = 0;
+    TframePlanret::execDialog() = [&](TdlgPlanret& d) {
+        ++asked;
+        d.show();
+        const int note = dtmTrialPlan->cdPlanret()->fieldByName(QStringLiteral("id")).asInteger();
+        EXPECT_TRUE(m_other.call(kPlanModule, QStringLiteral("deletePlanret"), {note}).isValid());
+        tpbClickButton(d.findChild<QPushButton*>(QStringLiteral("btnCancel")));
+        return d.result();
+    };
+    m_prompt.asked.clear();
+    clickPlan(w, QStringLiteral("010112601"));
+    ASSERT_TRUE(tpbWaitFor([&] { return w->dtm()->planid_id() == 1 && !w->tmNextTp->isActive(); }))
+        << (m_prompt.asked.isEmpty() ? std::string() : m_prompt.asked.first().text.toStdString());
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.first().text.toStdString();
+    EXPECT_EQ(m_server.storedValue(QStringLiteral("SELECT count(*) FROM planret WHERE planid_id = 2")).toInt(), before);
+    EXPECT_EQ(m_server.storedValue(QStringLiteral("SELECT MAXANTAL FROM planid WHERE id = 2")).toInt(), 14);
+}
+
 // A name that is short enough but holds a character a file name may not have is refused for that.
 TEST(TpTwoPeopleRules, ASketchNameIsRefusedForItsTrueReason)
 {

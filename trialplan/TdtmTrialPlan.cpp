@@ -606,10 +606,13 @@ bool TdtmTrialPlan::updateAndCloseAllDataset()
 
 void TdtmTrialPlan::addDueChangeNote()
 {
-    if (!godkPlanUpdated) return;
-    // Cleared before asking: the question is asked once, also when something asks again meanwhile.
-    godkPlanUpdated = false;
+    if (!godkPlanUpdated || m_askingChangeNote) return;
+    // Asked once at a time, also when something asks again meanwhile. The note stays due until the
+    // person has answered (a note stored, or cancelled): a note that could not be made is asked again.
+    m_askingChangeNote = true;
+    const auto done = qScopeGuard([this] { m_askingChangeNote = false; });
     if (onAddPlanretGodkendt) onAddPlanretGodkendt();
+    godkPlanUpdated = false;
 }
 
 void TdtmTrialPlan::discardAndCloseAllDataset()
@@ -628,9 +631,17 @@ void TdtmTrialPlan::updateGlobDato(int planid)
 {
     connectTrialPlan();
     QVariantList args{planid};
-    m_con->invoke(QStringLiteral("updateGlobDato"), args);
-    if (m_cdTplist->active() && !m_cdTplist->isEmpty() && !m_cdTplist->fieldByName(QStringLiteral("godkendt")).isNull())
-        godkPlanUpdated = true;
+    // The server answers whether the plan is approved as stored: another person may have approved it
+    // since the list was read, and the change of an approved plan asks for its note all the same.
+    const QVariant approved = m_con->invoke(QStringLiteral("updateGlobDato"), args);
+    const bool listed =
+        m_cdTplist->active() && !m_cdTplist->isEmpty() && !m_cdTplist->fieldByName(QStringLiteral("godkendt")).isNull();
+    if (approved.isNull() ? listed : approved.toBool()) godkPlanUpdated = true;
+    if (approved.toBool() && !listed && planid == m_planid_id) {
+        // The plan shows its approval (the name panel's mark, the Basis page) as soon as it is read.
+        tpGodkendt = true;
+        rereadPlanRecord();
+    }
 }
 
 void TdtmTrialPlan::KeepAliveOk(TdtmCommon*)

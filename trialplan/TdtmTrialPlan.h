@@ -221,6 +221,7 @@ private:
     int m_maxIdMarkbeh = kFirstGrundbehpKey;
     QHash<ClientDataSet*, int> m_tempIds;
     bool m_listRefreshQueued = false;
+    bool m_askingChangeNote = false; // the due change note is being asked
 
     ClientDataSet *m_cdPlanId = nullptr, *m_cdPlanId_language = nullptr, *m_cdTplist = nullptr,
                   *m_cdForsbehp_language = nullptr, *m_cdFb = nullptr, *m_cdValgtxt = nullptr,

@@ -88,13 +88,15 @@ bool rowMatches(ClientDataSet& ds, int row, const TpExcludeItem& it, bool treatm
            intOf(ds, row, "LF1") == it.lf1;
 }
 
-// Makes the rows of ds follow a list of ticks: a ticked item without a row gets one (fill
-// sets its fields), an unticked item with a row loses it. Answers the number of changes.
+// Makes the rows of ds follow the ticks the person changed: a new tick without a row gets one (fill
+// sets its fields), a tick taken off loses its row. An untouched item is another person's to change.
+// Answers the number of changes.
 template <typename Item, typename RowOf, typename Fill>
 int writeTicks(const QList<Item>& items, ClientDataSet& ds, RowOf rowOf, Fill fill)
 {
     int changes = 0;
     for (const Item& it : items) {
+        if (it.ticked == it.stored) continue;
         const int r = rowOf(it);
         if (it.ticked && r < 0) {
             ds.append();
@@ -124,6 +126,7 @@ void tpMarkStored(QList<TpExcludeItem>& items, ClientDataSet& ds, bool treatment
         const int r = findRow(ds, it, treatments);
         it.id = r < 0 ? -1 : intOf(ds, r, "id");
         it.ticked = r >= 0;
+        it.stored = it.ticked;
     }
 }
 
@@ -166,7 +169,7 @@ QList<TpAnalyseItem> tpOfferedAnalyses(ClientDataSet& norm07, const QString& sam
         if (grp && norm07.valueAt(r, grp->index()).toInt() == 9) continue;
         const QString f = frak ? norm07.valueAt(r, frak->index()).toString().trimmed() : QString();
         if (!(allFractions || own.isEmpty() || f == own || chosen.contains(c))) continue;
-        out.append({c, norm07.valueAt(r, name->index()).toString(), chosen.contains(c)});
+        out.append({c, norm07.valueAt(r, name->index()).toString(), chosen.contains(c), chosen.contains(c)});
     }
     std::stable_sort(out.begin(), out.end(), [](const TpAnalyseItem& a, const TpAnalyseItem& b) {
         return QString::localeAwareCompare(a.lsnnavn, b.lsnnavn) < 0;

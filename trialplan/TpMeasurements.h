@@ -48,6 +48,7 @@ struct TpExcludeItem {
     int gent = 0;
     QString text;
     bool ticked = false;
+    bool stored = false; // ticked when the list was built: what the person saw stored
 };
 // Every treatment of the plan's factors, highest factor outermost: a factor is in the design
 // when it has levels, whichever factors below it have none.
@@ -55,8 +56,10 @@ QList<TpExcludeItem> tpTreatments(int f1, int f2, int f3, int f4);
 QList<TpExcludeItem> tpReplicates(int antGent);
 // Marks the items that have a stored row of the open dataset (cdLedfrap or cdGentagelsefrap).
 void tpMarkStored(QList<TpExcludeItem>& items, ClientDataSet& ds, bool treatments);
-// Makes the open dataset's rows the ticked items: appends the missing, deletes the unticked.
-// Answers the number of changes made (in the change log, not yet sent).
+// Writes the ticks the person changed (ticked differs from stored) into the open dataset: a new
+// tick without a row appends one, a tick taken off deletes its row; an item the person did not
+// touch is left alone, whatever another person stored meanwhile. Answers the number of changes
+// made (in the change log, not yet sent).
 int tpWriteExcluded(const QList<TpExcludeItem>& items, ClientDataSet& ds, bool treatments);
 
 // --- analyses of a sample -------------------------------------------------------------------
@@ -64,6 +67,7 @@ int tpWriteExcluded(const QList<TpExcludeItem>& items, ClientDataSet& ds, bool t
 struct TpAnalyseItem {
     QString lsnnr, lsnnavn;
     bool ticked = false;
+    bool stored = false; // ticked when the list was built
     QString text() const { return lsnnr + u' ' + lsnnavn; }
 };
 // The analyses offered for the sample, by name: its fraction's (every one when it has none or
@@ -73,7 +77,7 @@ QList<TpAnalyseItem> tpOfferedAnalyses(ClientDataSet& norm07, const QString& sam
                                        bool allFractions, QString* fraction = nullptr);
 // The index of the first item whose name begins with text (no case); -1 when none.
 int tpFindAnalyse(const QList<TpAnalyseItem>& items, const QString& text);
-// Makes the open cdAnalyserP's rows the ticked items; answers the number of changes.
+// Writes the ticks the person changed into the open cdAnalyserP, as tpWriteExcluded does.
 int tpWriteAnalyses(const QList<TpAnalyseItem>& items, ClientDataSet& ds);
 
 } // namespace fennaro

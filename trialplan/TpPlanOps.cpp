@@ -6,6 +6,7 @@
 #include "TdtmCommon.h"
 #include "TdtmTrialPlan.h"
 
+#include <QDateTime>
 #include <QVariant>
 #include <QtMath>
 
@@ -155,11 +156,38 @@ int TpPlanOps::maxAlphaLed()
     return qRound(dtmCommon->scCommon()->call(QStringLiteral("maxAlphaLed")).toDouble());
 }
 
+bool TpPlanOps::planGone() const
+{
+    const ClientDataSet* p = m_dtm.cdPlanId();
+    return p->active() && p->isEmpty();
+}
+
+bool TpPlanOps::planApproved() const
+{
+    ClientDataSet* p = m_dtm.cdPlanId();
+    return p->active() && !p->isEmpty() && !p->fieldByName(QStringLiteral("GODKENDT")).isNull();
+}
+
+QString TpPlanOps::planGoneText(const std::function<QString(const QString&, const QString&)>& text)
+{
+    return text(QStringLiteral("string.planGone"),
+                QStringLiteral("Forsøgsplanen findes ikke længere. En anden bruger har slettet den."));
+}
+
 QString TpPlanOps::acceptRefusal(const std::function<QString(const QString&, const QString&)>& text)
 {
     m_dtm.openPlanRecord();
     m_dtm.rereadPlanRecord(); // the level counts as the server keeps them
     ClientDataSet* p = m_dtm.cdPlanId();
+    if (planGone()) return planGoneText(text);
+    if (planApproved()) {
+        // Approved by another person since the list was read: the approval and its deadline stay.
+        const QDateTime at = p->fieldByName(QStringLiteral("GODKENDT")).asDateTime();
+        return text(QStringLiteral("string.planApprovedMeanwhile"),
+                    QStringLiteral("Forsøgsplanen er allerede godkendt (%1). Godkendelsen og dens deadline står "
+                                   "uændret."))
+            .arg(at.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+    }
     const int f1 = planValue(p, "F1");
     if (p->active() && !p->isEmpty() && m_dtm.parcFord(p->fieldByName(QStringLiteral("FORSNR")).asString()) == 1) {
         const int lo = minAlphaLed(), hi = maxAlphaLed();
@@ -185,6 +213,7 @@ void TpPlanOps::acceptPlan(int planid, const QDate& deadline)
 
 QString TpPlanOps::extendRefusal(const std::function<QString(const QString&, const QString&)>& text) const
 {
+    if (planGone()) return planGoneText(text);
     if (planValue(m_dtm.cdPlanId(), "F1") < 1)
         return text(QStringLiteral("string.messageForlaengPlanidIkkeMulig"),
                     QStringLiteral("Du kan ikke forlænge en forsøgsplan, som ingen forsøgsled har."));

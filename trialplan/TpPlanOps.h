@@ -62,7 +62,14 @@ public:
     // The key of the message that refuses the delete of the current plan; empty when it may go.
     QString deleteRefusalKey() const;
     void deletePlanid(int planid);
-    // The approval's message when the plan may not be approved (formatted); empty when it may.
+    // The plan record read again finds no plan: another person deleted it.
+    bool planGone() const;
+    // The plan record, as last read, holds an approval.
+    bool planApproved() const;
+    // What the person is told of a plan another person deleted.
+    static QString planGoneText(const std::function<QString(const QString&, const QString&)>& text);
+    // The approval's message when the plan may not be approved (formatted); empty when it may. Read
+    // again first: a plan deleted or approved meanwhile is said so.
     QString acceptRefusal(const std::function<QString(const QString&, const QString&)>& text);
     // Approved now by the server's clock, with the order deadline (invalid: none).
     void acceptPlan(int planid, const QDate& deadline);

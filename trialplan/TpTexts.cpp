@@ -47,7 +47,8 @@ TpSketchFile readSketchFile(const QString& path)
         return f;
     }
     if (!remote::isPlainFileName(f.fileName, 50)) {
-        f.refusal = TpSketchFile::Refusal::NameTooLong;
+        // The true reason: a name of 50 characters or fewer is refused for a character it holds.
+        f.refusal = f.fileName.size() > 50 ? TpSketchFile::Refusal::NameTooLong : TpSketchFile::Refusal::NameNotPlain;
         return f;
     }
     f.bytes = file.readAll();

@@ -26,7 +26,7 @@ TValgtxtDrop valgtxtDropCheck(const TValgtxt* dragged, const TValgtxt* target);
 
 // A picture file read for a sketch, or why it is refused.
 struct TpSketchFile {
-    enum class Refusal { None, Unreadable, TooBig, NotPicture, NameTooLong };
+    enum class Refusal { None, Unreadable, TooBig, NotPicture, NameTooLong, NameNotPlain };
     Refusal refusal = Refusal::None;
     QString error;    // Unreadable: the system's reason
     QString fileName; // without its folder

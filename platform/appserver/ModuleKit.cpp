@@ -76,6 +76,8 @@ QList<TableColumn> columns(const QString& list)
                 d.flags = (d.flags & ~(remote::FlagInUpdate | remote::FlagInWhere)) | remote::FlagReadOnly;
             else if (parts.at(i) == u"nn")
                 d.flags |= remote::FlagNotNegative;
+            else if (parts.at(i) == u"chk") // read only, yet a save meets another user's change of it
+                d.flags |= remote::FlagInWhere;
         }
         out.append({d, {}});
     }

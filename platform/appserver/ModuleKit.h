@@ -24,7 +24,9 @@ QString moduleName(Module module);
 //   M  memo               F  float            B  Boolean
 //   D  date-time          Y  blob
 // and "ro" marks a column that is sent but never written, "nn" an amount (I or F) that is never
-// negative. Every other column is written and
+// negative, "chk" (after "ro") a column never written that a save still compares with what the
+// client read (a state another user's change of which the person must meet). Every other column is
+// written and
 // compared with the value the client read, so a save over a row another user changed is refused
 // (blobs by their bytes). Items of another letter are skipped.
 QList<TableColumn> columns(const QString& list);

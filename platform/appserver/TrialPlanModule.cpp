@@ -69,12 +69,13 @@ void planTable(Registry& r, const QString& provider, const QString& table, const
     addPlanTable(r, provider, planSpec(provider, table, cols, where, scope, orderBy));
 }
 
-// F1 to F4 (the level counts) are the server's: they follow the plan's levels.
+// F1 to F4 (the level counts) are the server's: they follow the plan's levels. The approval is the
+// server's too, and a save meets an approval made since the plan was read.
 const QString kPlanIdCols = QStringLiteral(
     "id A; PLANNR S40; FORDDATO D; MAXANTAL I nn; DATO_OPR D ro; PROJNR I; ANTGENT I; FORSTSK F; PARCMIN F; AFGRNR S6; "
     "FORSNR S6; HOSTAAR S4 ro; RAEKKER I; UDFAAR I; F1 I ro; F2 I ro; F4 I ro; F3 I ro; HPARCEL F; STDLF1 I; "
     "STDLF2 I; STDLF3 I; STDLF4 I; EAFGRNR S6; MUDBLED I; ANL_DATO D; UDS_DATO D; FAGKONS S8; KOPIFRA S9; "
-    "SORTINFO S3; GLOBDATO D ro; INETBEST S3; GODKENDT D ro; KILDEID I; NETTOMU S3; INETKEMI S3; INETGDN S3; "
+    "SORTINFO S3; GLOBDATO D ro; INETBEST S3; GODKENDT D ro chk; KILDEID I; NETTOMU S3; INETKEMI S3; INETGDN S3; "
     "TYSFSID S11; typenr S6; vaern S6; offentlig B; category S6; variety_testtype S6; order_type S6; "
     "design_owner S6; countryid S10; fagomr I ro; sponsor S70; AEClassic S3; AETravik S3; BeregningsModelId I; "
     "ForsoegsTypeId I; FORSTSK_EFT F; PlanAnsvarligKonsNr S4");
@@ -297,7 +298,13 @@ void registerMethods(Registry& r)
             AccessPolicy::requireWritablePlan(c.ctx, id);
             Database::run(c.ctx.db, QStringLiteral("UPDATE planid SET GLOBDATO = :d WHERE id = :p"),
                           {{QStringLiteral("p"), id}, {QStringLiteral("d"), kit::now()}}, &c.ctx.session);
-            return QVariant();
+            // Whether the plan changed is approved, as stored now: another person may have approved it
+            // since the caller's list was read, and the change of an approved plan asks for a note.
+            return QVariant(scalar(c.ctx,
+                                   QStringLiteral("SELECT GODKENDT IS NOT NULL AND GODKENDT <> '' FROM planid "
+                                                  "WHERE id = :p"),
+                                   {{QStringLiteral("p"), id}})
+                                .toInt());
         },
         1, 1);
 

@@ -305,6 +305,21 @@ void registerOperations(Registry& r)
         [](MethodCall& c) {
             const qint64 id = c.args.value(0).toLongLong();
             writablePlan(c.ctx, id);
+            // A plan approved meanwhile (another person, another window) keeps its approval and deadline.
+            const QString approved =
+                scalar(c.ctx, QStringLiteral("SELECT GODKENDT FROM planid WHERE id = :p"), {{QStringLiteral("p"), id}})
+                    .toString();
+            if (!approved.isEmpty())
+                throw ServerMethodError(kit::text(
+                    c.ctx, QStringLiteral("string.planApprovedMeanwhile"),
+                    QStringLiteral("Forsøgsplan %1 er allerede godkendt (%2). Godkendelsen og dens deadline står "
+                                   "uændret."),
+                    {scalar(c.ctx, QStringLiteral("SELECT PLANNR FROM planid WHERE id = :p"),
+                            {{QStringLiteral("p"), id}})
+                         .toString()
+                         .trimmed(),
+                     QDateTime::fromString(approved.left(19), Qt::ISODate)
+                         .toString(QStringLiteral("dd.MM.yyyy HH:mm"))}));
             const int f1 = planInt(c.ctx, id, "F1");
             if (f1 < 1 || planInt(c.ctx, id, "ANTGENT") < 1)
                 throw ServerMethodError(kit::text(c.ctx, QStringLiteral("string.approvePlanWithoutLevels"),

@@ -165,16 +165,20 @@ int ClientDataSet::applyUpdates(int maxErrors)
     remote::ApplyResult result =
         m_server->apply(m_providerName, m_commandText, m_params.toValues(), buildDelta(), maxErrors);
     int errors = qMax(result.errorCount, int(result.errors.size()));
-    // A merge is saved on the same click: what the person chose is sent again once.
+    // A merge is saved on the same click: every merge the person chooses is sent again, also when
+    // the sent merge meets a still newer change of another person. The bound only stops a handler
+    // that merges by itself against a server that refuses every time.
+    constexpr int kMaxMergeSends = 50;
     bool reconciled = false;
-    if (errors > 0) {
+    int mergesSent = 0;
+    while (errors > 0) {
         reconciled = true;
         reconcile(result.errors);
-        if (t_merged && m_liveLog > 0) {
-            result = m_server->apply(m_providerName, m_commandText, m_params.toValues(), buildDelta(), maxErrors);
-            errors = qMax(result.errorCount, int(result.errors.size()));
-            reconciled = false;
-        }
+        if (!t_merged || m_liveLog == 0 || mergesSent == kMaxMergeSends) break;
+        result = m_server->apply(m_providerName, m_commandText, m_params.toValues(), buildDelta(), maxErrors);
+        errors = qMax(result.errorCount, int(result.errors.size()));
+        reconciled = false;
+        ++mergesSent;
     }
     if (errors == 0) {
         // Server keys replace the temporary ones of new rows; values the server keeps on a saved
@@ -201,7 +205,9 @@ int ClientDataSet::applyUpdates(int maxErrors)
         }
         mergeChangeLog();
         touchRows();
-        if (keysChanged) {
+        // A merge took the other person's values into fields this person did not change: the
+        // controls show what is stored now.
+        if (keysChanged || mergesSent > 0) {
             beginReset();
             rebuildView(currentRowId());
             endReset();

@@ -3,7 +3,10 @@
 // rows and saves a change to one of them, as another program would, so a test's window
 // meets that change when it saves its own.
 
+#include "Provider.h"
 #include "RawFrameClient.h"
+
+#include <QCborArray>
 
 #include <QList>
 #include <QPair>
@@ -23,10 +26,22 @@ public:
                    const QString& keyField, const QVariant& key, const QString& field, const QVariant& value,
                    const QString& command = QString());
 
+    // A new row of provider with the fields given (the others null; a negative temporary key where the
+    // provider has one), saved; or the row whose keyField holds key, deleted. Empty when saved; else what
+    // the server answered.
+    QString insert(const QString& module, const QString& provider, const QList<QPair<QString, QVariant>>& params,
+                   const QList<QPair<QString, QVariant>>& values);
+    QString remove(const QString& module, const QString& provider, const QList<QPair<QString, QVariant>>& params,
+                   const QString& keyField, const QVariant& key);
+
     // A server method of module called as the program calls it; its result (invalid when refused).
     QVariant call(const QString& module, const QString& method, const QVariantList& args);
 
 private:
+    // The provider read with params; its rows' shape for a delta.
+    QString read(const QString& module, const QString& provider, const QList<QPair<QString, QVariant>>& params,
+                 remote::DataPacket& packet, QCborArray& bound);
+    QString send(const QString& module, const QString& provider, const QCborArray& bound, const remote::Delta& d);
     RawFrameClient m_client;
 };
 

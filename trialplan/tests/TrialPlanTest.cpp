@@ -504,8 +504,17 @@ TEST_F(TrialPlan, ApprovalIsStampedByTheServerAndCheckedThere)
     EXPECT_EQ(plan->fieldByName(QStringLiteral("FORDDATO")).asDateTime().date(), QDate(2026, 3, 1));
     // The client cannot write the approval itself.
     EXPECT_TRUE(plan->fieldByName(QStringLiteral("GODKENDT")).readOnly());
-    ops.acceptPlan(1, QDate());
-    EXPECT_TRUE(serverRows(QStringLiteral("prvPlanId"), QStringLiteral("pPlanid"), 1)
+    // A second approval (another person's list still showed it unapproved) is refused; the first
+    // approval and its deadline stay.
+    EXPECT_THROW(ops.acceptPlan(1, QDate()), remote::ServerMethodError);
+    EXPECT_EQ(serverRows(QStringLiteral("prvPlanId"), QStringLiteral("pPlanid"), 1)
+                  ->fieldByName(QStringLiteral("FORDDATO"))
+                  .asDateTime()
+                  .date(),
+              QDate(2026, 3, 1));
+    // Approved with the date picker cleared: no deadline.
+    ops.acceptPlan(3, QDate());
+    EXPECT_TRUE(serverRows(QStringLiteral("prvPlanId"), QStringLiteral("pPlanid"), 3)
                     ->fieldByName(QStringLiteral("FORDDATO"))
                     .isNull());
 

@@ -166,6 +166,10 @@ bool TframeGrundbehp::validateFrame()
                 if (i.row() < ds->recordCount()) ids.append(ds->valueAt(i.row(), idField));
             ds->refresh();
             reselect(ids);
+        } else if (ds->state() == dataset::DataSetState::Browse && ds->changeCount() == 0) {
+            // Refused, and the person gave the refused rows up in the reconcile: the grid shows
+            // what is stored, so a row another person deleted goes. Rows kept for another try stay.
+            ds->refresh();
         }
     } catch (const std::exception& e) {
         if (routeLostConnection()) return false; // the one handler keeps the changes and restarts
@@ -285,7 +289,8 @@ void TframeGrundbehp::deleteFrame()
             ds->deleteRecord();
         }
         grGrundbehp->clearSelection();
-        if (dtmCommon->updateDataset(ds)) ds->refresh();
+        // Refused and given up, the grid too shows what is stored (a row another person deleted goes).
+        if (dtmCommon->updateDataset(ds) || ds->changeCount() == 0) ds->refresh();
     }
     enableDisableActions();
 }

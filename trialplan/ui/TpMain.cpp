@@ -9,6 +9,7 @@
 #include "EditCommit.h"
 #include "ExceptProcessor.h"
 #include "Global.h"
+#include "RemoteErrors.h"
 #include "ReportsFacade.h"
 #include "Services.h"
 #include "SettingsStore.h"
@@ -1066,7 +1067,16 @@ void TfrmTpMain::deletePlanid()
     m_dtm->cdPlanId_ForholdstalsLed()->close();
     m_dtm->tpChanged = false; // nothing left to stamp
     m_dtm->godkPlanUpdated = false;
-    m_ops->deletePlanid(id);
+    try {
+        m_ops->deletePlanid(id);
+    } catch (const remote::ServerMethodError&) {
+        // Refused: a plan another person deleted meanwhile is said so and leaves the list.
+        m_dtm->openPlanRecord();
+        if (!m_ops->planGone()) throw;
+        endMsgWait();
+        Services::prompt().warn(
+            TpPlanOps::planGoneText([this](const QString& k, const QString& d) { return text(k, d); }));
+    }
     if (copyPlanid_id == id) copyPlanid_id = 0;
     m_dtm->refreshList();
     tmNextTp->start();
@@ -1078,6 +1088,11 @@ void TfrmTpMain::acAcceptPlanExecute()
     const QString refusal = m_ops->acceptRefusal([this](const QString& k, const QString& d) { return text(k, d); });
     if (!refusal.isEmpty()) {
         Services::prompt().warn(refusal);
+        // The list shows what is stored: a deleted plan leaves it, an approval made meanwhile shows.
+        if (m_ops->planGone() || m_ops->planApproved()) {
+            m_dtm->refreshList();
+            tmNextTp->start();
+        }
         return;
     }
     if (!validatePageData()) return; // the approval goes with what the user sees
@@ -1085,9 +1100,15 @@ void TfrmTpMain::acAcceptPlanExecute()
     dlg.setAcceptDate(Services::clock().now().date().addDays(5));
     if (execDialog()(dlg) == QDialog::Accepted) {
         WaitCursor wait;
-        // The server stamps the approval with its own clock.
-        m_ops->acceptPlan(m_dtm->planid_id(), dlg.acceptDate());
-        m_dtm->cdPlanId()->refresh();
+        try {
+            // The server stamps the approval with its own clock.
+            m_ops->acceptPlan(m_dtm->planid_id(), dlg.acceptDate());
+        } catch (const remote::ServerMethodError& e) {
+            // Approved (or deleted) by another person while the dialog was open: said so, and the list
+            // and the plan then show what is stored.
+            Services::prompt().warn(e.message());
+        }
+        m_dtm->rereadPlanRecord();
     }
     m_dtm->refreshList();
     tmNextTp->start();
@@ -1101,6 +1122,10 @@ void TfrmTpMain::acForlaengPlanExecute()
     const QString refusal = m_ops->extendRefusal([this](const QString& k, const QString& d) { return text(k, d); });
     if (!refusal.isEmpty()) {
         Services::prompt().warn(refusal);
+        if (m_ops->planGone()) {
+            m_dtm->refreshList(); // the plan another person deleted leaves the list
+            tmNextTp->start();
+        }
         return;
     }
     if (!validatePageData()) return;

@@ -42,7 +42,8 @@ void fillList(QListWidget* list, const QStringList& texts, const QList<bool>& ti
 }
 
 // Sends a dialog's rows. A refusal keeps the dialog open: the rows are dropped from the
-// dataset (the ticks stay in the list), and the user is told why.
+// dataset (the ticks stay in the list, and the next OK writes them on what is stored then), and
+// the user is told why.
 bool sendRows(QWidget* dialog, ClientDataSet* ds)
 {
     QString why;
@@ -67,6 +68,15 @@ bool sendRows(QWidget* dialog, ClientDataSet* ds)
     return true;
 }
 } // namespace
+
+void tpCloseDialogRows(ClientDataSet* ds)
+{
+    // At a restart the rows belong to the kept changes, which have them by now.
+    if (!ds->active() || (dtmCommon && dtmCommon->RestartingPCVL())) return;
+    if (ds->state() != dataset::DataSetState::Browse) ds->cancel();
+    ds->cancelUpdates();
+    ds->close();
+}
 
 std::function<int(QDialog&)>& tpMeasurementExec()
 {
@@ -126,8 +136,9 @@ void TdlLedfrap::buildList()
     const bool treatments = fraType == led;
     ClientDataSet* ds = treatments ? m_dtm.cdLedfrap() : m_dtm.cdGentagelsefrap();
     ds->close();
+    // Open while the dialog is: the person's ticks go into this reading's change log, so a row
+    // another person changed meanwhile meets the reconcile, and a lost connection keeps them.
     ds->open();
-    const auto closeDs = qScopeGuard([ds] { ds->close(); });
     m_items = treatments ? tpTreatments(antlf1, antlf2, antlf3, antlf4) : tpReplicates(antGent);
     tpMarkStored(m_items, *ds, treatments);
     QStringList texts;
@@ -157,8 +168,7 @@ bool TdlLedfrap::save()
     readTicks();
     const bool treatments = fraType == led;
     ClientDataSet* ds = treatments ? m_dtm.cdLedfrap() : m_dtm.cdGentagelsefrap();
-    ds->close();
-    ds->open();
+    if (!ds->active()) ds->open(); // again after a refused save
     tpWriteExcluded(m_items, *ds, treatments);
     return sendRows(this, ds);
 }
@@ -168,6 +178,12 @@ void TdlLedfrap::accept()
     bool ok = false;
     runGuarded([this, &ok] { ok = save(); });
     if (ok) QDialog::accept();
+}
+
+void TdlLedfrap::done(int r)
+{
+    tpCloseDialogRows(fraType == led ? m_dtm.cdLedfrap() : m_dtm.cdGentagelsefrap());
+    QDialog::done(r);
 }
 
 // --- analyses of a sample -----------------------------------------------------------------------
@@ -240,8 +256,7 @@ void TdlAnalyserp::buildList()
     m_built = true;
     ClientDataSet* ds = m_dtm.cdAnalyserP();
     ds->close();
-    ds->open();
-    const auto closeDs = qScopeGuard([ds] { ds->close(); });
+    ds->open(); // open while the dialog is, as the exclusions' dataset
     QSet<QString> chosen;
     for (int r = 0; r < ds->recordCount(); ++r)
         chosen.insert(at(ds, r, "LSNNR").toString());
@@ -279,10 +294,15 @@ bool TdlAnalyserp::save()
     if (!m_built) return true;
     readTicks();
     ClientDataSet* ds = m_dtm.cdAnalyserP();
-    ds->close();
-    ds->open();
+    if (!ds->active()) ds->open(); // again after a refused save
     tpWriteAnalyses(m_items, *ds);
     return sendRows(this, ds);
+}
+
+void TdlAnalyserp::done(int r)
+{
+    tpCloseDialogRows(m_dtm.cdAnalyserP());
+    QDialog::done(r);
 }
 
 void TdlAnalyserp::toggleAllFractions(bool on)

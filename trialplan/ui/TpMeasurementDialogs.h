@@ -20,6 +20,9 @@ class TdtmTrialPlan;
 // Runs the page's modal dialogs (exclusions, analyses, time, texts); tests answer them.
 std::function<int(QDialog&)>& tpMeasurementExec();
 
+// A closed dialog's rows: given up and the dataset closed (left alone at a restart).
+void tpCloseDialogRows(dataset::ClientDataSet* ds);
+
 // "Angiv led der ikke skal måles i": treatments (led) or replicates (gent) of one parameter.
 class TdlLedfrap : public QDialog {
     Q_OBJECT
@@ -37,6 +40,7 @@ public:
     // Stores the ticks; false (the dialog stays open, the ticks kept) when the server refused them.
     bool save();
     void accept() override;
+    void done(int r) override;
     const QList<TpExcludeItem>& items() const { return m_items; }
 
     QLabel* lblMaalparmName = nullptr;
@@ -62,6 +66,7 @@ public:
     void buildList();
     bool save();
     void accept() override;
+    void done(int r) override;
     // "Alle fraktioner": stores the ticks, then offers every fraction (or only the sample's again).
     void toggleAllFractions(bool on);
     const QList<TpAnalyseItem>& items() const { return m_items; }

@@ -27,6 +27,7 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabBar>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace fennaro {
@@ -35,6 +36,9 @@ using dataset::ClientDataSet;
 using dataset::DataSetState;
 
 namespace {
+// The length of a change note's text in each language.
+constexpr int kNoteLength = 200;
+
 QString planretText(const QString& module, const QString& key, const QString& def)
 {
     return dtmCommon ? dtmCommon->getTranslation(module, key, def) : def;
@@ -159,7 +163,23 @@ void TdlgPlanret::storeText()
 {
     ClientDataSet* lang = dtmTrialPlan->cdPlanret_language();
     if (m_loading || !lang->canModify() || lang->isEmpty()) return;
-    const QString t = edAendring->toPlainText().left(200);
+    QString t = edAendring->toPlainText();
+    if (t.size() > kNoteLength) {
+        // The note field holds so much: the rest is cut off where it was typed, and said so.
+        t = t.left(kNoteLength);
+        m_loading = true;
+        edAendring->setPlainText(t);
+        QTextCursor c = edAendring->textCursor();
+        c.movePosition(QTextCursor::End);
+        edAendring->setTextCursor(c);
+        m_loading = false;
+        // Said once: the keys typed on are cut off as they come.
+        if (!m_toldCut)
+            Services::prompt().warn(planretText(objectName(), QStringLiteral("string.textCut"),
+                                                QStringLiteral("Teksten er afkortet til %1 tegn."))
+                                        .arg(kNoteLength));
+        m_toldCut = true;
+    }
     if (lang->fieldByName(QStringLiteral("aendring")).asString() == t) return;
     if (lang->state() == DataSetState::Browse) lang->edit();
     lang->fieldByName(QStringLiteral("aendring")).setValue(t);
@@ -180,13 +200,58 @@ void TdlgPlanret::accept()
     ClientDataSet* lang = dtmTrialPlan->cdPlanret_language();
     ClientDataSet* note = dtmTrialPlan->cdPlanret();
     storeText();
-    if (!dtmCommon->updateDataset(lang)) return; // the reconcile has told why; the dialog stays
+    // What the person wrote, by language: a refused save gives the rows up.
+    QList<std::pair<QString, QString>> written;
+    if (lang->active())
+        for (int r = 0; r < lang->recordCount(); ++r)
+            written.append({lang->valueAt(r, lang->fieldByName(QStringLiteral("languageid")).index()).toString(),
+                            lang->valueAt(r, lang->fieldByName(QStringLiteral("aendring")).index()).toString()});
+    const int noteId = note->active() && !note->isEmpty() ? note->fieldByName(QStringLiteral("id")).asInteger() : 0;
+    if (!dtmCommon->updateDataset(lang) && !remakeGoneNote(noteId, written))
+        return; // the reconcile has told why; the dialog stays
     lang->close();
-    if (note->state() == DataSetState::Edit || note->state() == DataSetState::Insert) {
-        if (!dtmCommon->updateDataset(note)) return;
-    }
+    if (!dtmCommon->updateDataset(note)) return;
     if (note->active()) note->refresh();
     QDialog::accept();
+}
+
+bool TdlgPlanret::remakeGoneNote(int noteId, const QList<std::pair<QString, QString>>& written)
+{
+    ClientDataSet* lang = dtmTrialPlan->cdPlanret_language();
+    ClientDataSet* note = dtmTrialPlan->cdPlanret();
+    if (!remakeNote || noteId <= 0 || !note->active()) return false;
+    if (note->state() != DataSetState::Browse) note->cancel();
+    note->cancelUpdates();
+    note->refresh();
+    if (note->locate(QStringLiteral("id"), noteId)) return false; // still there: refused for another reason
+    // Another person deleted the note while it was being written: it is made again with what was written.
+    const int made = remakeNote();
+    note->refresh();
+    if (!note->locate(QStringLiteral("id"), made)) return false;
+    m_loading = true;
+    const auto loaded = qScopeGuard([this] { m_loading = false; });
+    lang->close();
+    lang->open();
+    for (lang->first(); !lang->eof(); lang->next()) {
+        const QString id = lang->fieldByName(QStringLiteral("languageid")).asString();
+        for (const auto& [language, text] : written)
+            if (language.trimmed().compare(id.trimmed(), Qt::CaseInsensitive) == 0 && !text.isEmpty()) {
+                lang->edit();
+                lang->fieldByName(QStringLiteral("aendring")).setValue(text);
+                lang->post();
+            }
+    }
+    note->edit();
+    note->fieldByName(QStringLiteral("publiceres"))
+        .setValue(chkPubliceres->isChecked() ? QStringLiteral("Ja") : QStringLiteral("Nej"));
+    note->fieldByName(QStringLiteral("kvalitetsfejl"))
+        .setValue(chkKvalitetsfejl->isChecked() ? QStringLiteral("Ja") : QStringLiteral("Nej"));
+    note->post();
+    if (!dtmCommon->updateDataset(lang)) return false;
+    Services::prompt().inform(planretText(objectName(), QStringLiteral("string.noteMadeAgain"),
+                                          QStringLiteral("En anden bruger har slettet ændringsnotatet, mens du skrev "
+                                                         "det. Det er oprettet igen med din tekst.")));
+    return true;
 }
 
 void TdlgPlanret::reject()
@@ -319,10 +384,16 @@ bool TframePlanret::runCommand(const QString& actionName)
     return false;
 }
 
-int TframePlanret::showDialog(bool godkendtPlan, bool isNew)
+int TframePlanret::showDialog(bool godkendtPlan, bool isNew, int* noteId)
 {
     TdlgPlanret dlg(this);
     if (isNew) dlg.setGodkendtPlan(godkendtPlan);
+    const int planid = dtmTrialPlan->planid_id();
+    dlg.remakeNote = [this, planid, noteId] {
+        const int made = m_ops.addPlanret(planid);
+        if (noteId) *noteId = made;
+        return made;
+    };
     return execDialog()(dlg);
 }
 
@@ -330,16 +401,18 @@ bool TframePlanret::addPlanret(bool godkendtPlan)
 {
     const int planid = dtmTrialPlan->planid_id();
     if (planid <= 0 || dtmTrialPlan->readOnlyState()) return true;
-    const int note = m_ops.addPlanret(planid);
+    const int made = m_ops.addPlanret(planid);
     ClientDataSet* ds = dtmTrialPlan->cdPlanret();
     if (ds->active())
         ds->refresh();
     else
         ds->open();
+    int note = made;
     if (!ds->locate(QStringLiteral("id"), note)) ds->last();
-    if (showDialog(godkendtPlan, true) != QDialog::Accepted) {
-        // A cancelled new note leaves no trace.
-        m_ops.deletePlanret(note);
+    if (showDialog(godkendtPlan, true, &note) != QDialog::Accepted) {
+        // A cancelled new note leaves no trace; one another person deleted meanwhile is gone already.
+        ds->refresh();
+        if (ds->locate(QStringLiteral("id"), note)) m_ops.deletePlanret(note);
         ds->refresh();
         return false;
     }
@@ -361,7 +434,7 @@ void TframePlanret::editPlanret()
 {
     ClientDataSet* ds = dtmTrialPlan->cdPlanret();
     if (!ds->active() || ds->isEmpty()) return;
-    showDialog(false, false);
+    showDialog(false, false, nullptr);
 }
 
 } // namespace fennaro

@@ -6,6 +6,9 @@
 #include "TpFrames.h"
 
 #include <QDialog>
+#include <QList>
+#include <functional>
+#include <utility>
 
 class QAbstractItemDelegate;
 class QCheckBox;
@@ -31,6 +34,8 @@ public:
     QPlainTextEdit* edAendring = nullptr;
     QLabel* lblNote = nullptr;
     QCheckBox *chkPubliceres = nullptr, *chkKvalitetsfejl = nullptr;
+    // Makes the note again on the server when another person deleted it while it was written; its id.
+    std::function<int()> remakeNote;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -42,8 +47,11 @@ private:
     void onTab(int index);
     void storeText();
     void setFlag(const char* field, bool on);
+    // After a refused save: a note another person deleted is made again with what was written.
+    bool remakeGoneNote(int noteId, const QList<std::pair<QString, QString>>& written);
     bool m_prepared = false;
     bool m_loading = false;
+    bool m_toldCut = false;
 };
 
 class TframePlanret : public TTpPageFrame {
@@ -71,7 +79,8 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    int showDialog(bool godkendtPlan, bool isNew);
+    // noteId: follows the note when it is made again.
+    int showDialog(bool godkendtPlan, bool isNew, int* noteId);
     // The flags as check boxes, the note wide enough to read.
     void showColumns();
     TpPlanOps& m_ops;

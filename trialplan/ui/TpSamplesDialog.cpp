@@ -30,6 +30,11 @@ namespace fennaro {
 
 using dataset::ClientDataSet;
 
+namespace {
+// An analysis item's tick as stored when the list was built (or last saved).
+constexpr int kSampleStoredRole = Qt::UserRole + 1;
+} // namespace
+
 TfrmGproverp::TfrmGproverp(TdtmTrialPlan& dtm, QWidget* parent) : QDialog(parent), m_dtm(dtm)
 {
     setObjectName(QStringLiteral("frmGproverp"));
@@ -132,6 +137,16 @@ TfrmGproverp::TfrmGproverp(TdtmTrialPlan& dtm, QWidget* parent) : QDialog(parent
 TfrmGproverp::~TfrmGproverp()
 {
     m_dtm.OnGproverpBeforeScroll = nullptr;
+    // The analyses are open while the dialog is; at a restart they belong to the kept changes.
+    ClientDataSet* a = m_dtm.cdGproverap();
+    if (!a->active() || (dtmCommon && dtmCommon->RestartingPCVL())) return;
+    try {
+        if (a->state() != dataset::DataSetState::Browse) a->cancel();
+        a->cancelUpdates();
+        a->close();
+    } catch (...) {
+        // A destructor throws nothing; the next opening reads the analyses again.
+    }
 }
 
 void TfrmGproverp::showEvent(QShowEvent* e)
@@ -151,12 +166,13 @@ void TfrmGproverp::buildChecklist()
     if (!sample) return;
     ClientDataSet* a = m_dtm.cdGproverap();
     a->close();
+    // Open while the sample is current: the person's ticks go into this reading's change log, kept
+    // at a lost connection and checked against what another person stored meanwhile.
     a->open();
     QSet<QString> ordered;
     const dataset::Field* code = a->findField(QStringLiteral("LSNNR"));
     for (int r = 0; code && r < a->recordCount(); ++r)
         ordered.insert(a->valueAt(r, code->index()).toString());
-    a->close();
     // The analyses of norm 07 that a fertiliser sample may have, by name.
     ClientDataSet* n7 = m_dtm.cdNorm07();
     QList<std::pair<QString, QString>> offered;
@@ -173,6 +189,7 @@ void TfrmGproverp::buildChecklist()
         item->setData(Qt::UserRole, lsnnr);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(ordered.contains(lsnnr) ? Qt::Checked : Qt::Unchecked);
+        item->setData(kSampleStoredRole, ordered.contains(lsnnr));
     }
 }
 
@@ -181,23 +198,30 @@ bool TfrmGproverp::saveChecklist()
     ClientDataSet* g = m_dtm.cdGproverp();
     if (!g->active() || g->isEmpty() || clbAnalyser->count() == 0 || m_dtm.readOnlyState()) return true;
     ClientDataSet* a = m_dtm.cdGproverap();
-    a->close();
-    a->open();
+    if (!a->active()) a->open(); // after a save, the next changes go on what is stored then
+    // Only the ticks the person changed: an analysis another person ticked or took off meanwhile stays
+    // theirs. Written before anything is asked of the server, so a lost connection keeps them.
     for (int i = 0; i < clbAnalyser->count(); ++i) {
         const QListWidgetItem* item = clbAnalyser->item(i);
+        const bool ticked = item->checkState() == Qt::Checked;
+        if (ticked == item->data(kSampleStoredRole).toBool()) continue;
         const QString lsnnr = item->data(Qt::UserRole).toString();
         const bool present = a->locate(QStringLiteral("LSNNR"), lsnnr);
-        if (item->checkState() == Qt::Checked && !present) {
+        if (ticked && !present) {
             a->append();
             a->fieldByName(QStringLiteral("LSNNR")).setAsString(lsnnr);
             a->post();
-        } else if (item->checkState() != Qt::Checked && present) {
+        } else if (!ticked && present) {
             a->deleteRecord();
         }
     }
     // A refused save keeps the rows and the dialog; the reconcile has said why.
     if (!dtmCommon->updateDataset(a)) return false;
     a->close();
+    m_building = true;
+    for (int i = 0; i < clbAnalyser->count(); ++i)
+        clbAnalyser->item(i)->setData(kSampleStoredRole, clbAnalyser->item(i)->checkState() == Qt::Checked);
+    m_building = false;
     return true;
 }
 

@@ -1302,6 +1302,12 @@ bool TframeSkitser::addSkitseFile(const QString& path)
                  QStringLiteral("Filnavnet \"%1\" er for langt; en skitses filnavn må højst have 50 tegn."))
                 .arg(shown));
         return false;
+    case TpSketchFile::Refusal::NameNotPlain:
+        Services::prompt().warn(text(QStringLiteral("string.fileNameNotPlain"),
+                                     QStringLiteral("Filnavnet \"%1\" indeholder et tegn, som en skitses filnavn ikke "
+                                                    "må have (/, \\, : eller et styretegn)."))
+                                    .arg(shown));
+        return false;
     case TpSketchFile::Refusal::NotPicture:
         Services::prompt().warn(text(QStringLiteral("string.notPicture"),
                                      QStringLiteral("Filen \"%1\" er ikke et billede (GIF, JPEG eller PNG) og kan ikke "
@@ -1339,7 +1345,11 @@ void TframeSkitser::deleteSkitse()
             QStringLiteral(" \"%1\"?").arg(ds->fieldByName(QStringLiteral("filnavn")).asString())))
         return;
     ds->deleteRecord();
-    if (!dtmCommon->updateDataset(ds)) ds->cancelUpdates();
+    if (!dtmCommon->updateDataset(ds)) {
+        // Refused: the list shows what is stored, so a sketch another person deleted stays gone.
+        ds->cancelUpdates();
+        ds->refresh();
+    }
     showPreview();
 }
 

@@ -6,6 +6,7 @@
 #include "ExceptProcessor.h"
 #include "Field.h"
 #include "FieldGrid.h"
+#include "RemoteErrors.h"
 #include "Services.h"
 #include "SharedConnection.h"
 #include "SocketConnection.h"
@@ -178,7 +179,12 @@ TframeForsbehp::TframeForsbehp(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageFra
     connect(grFb->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& now, const QModelIndex& before) {
                 if (now.row() != before.row() && m_dtm.cdFb()->changeCount() > 0)
-                    runGuarded([this] { dtmCommon->updateDataset(m_dtm.cdFb()); });
+                    runGuarded([this] {
+                        // Refused, the grid is read again once the view is done with this move.
+                        if (!dtmCommon->updateDataset(m_dtm.cdFb()))
+                            QMetaObject::invokeMethod(
+                                this, [this] { runGuarded([this] { refreshAfterRefusal(); }); }, Qt::QueuedConnection);
+                    });
                 setActionEnabledDisabled();
             });
     connect(grFb, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { cellButton(i); });
@@ -346,6 +352,7 @@ bool TframeForsbehp::validateFrame()
         const bool had = ds->changeCount() > 0;
         const bool ok = dtmCommon->updateDataset(ds);
         if (ok && had) refreshFb();
+        if (!ok) refreshAfterRefusal();
         return ok;
     } catch (const std::exception& e) {
         if (routeLostConnection()) return false; // the one handler keeps the changes and restarts
@@ -365,11 +372,31 @@ void TframeForsbehp::refreshFb(const QVariant& newLevel)
     if (!ds->isEmpty()) ds->setRecNo(std::min(std::max(row, 1), ds->recordCount()));
 }
 
+void TframeForsbehp::refreshAfterRefusal()
+{
+    // The rows the person gave up in the reconcile show what is stored: a row another person
+    // deleted goes. Changes still waiting (kept in the reconcile) keep the rows as they are.
+    ClientDataSet* ds = m_dtm.cdFb();
+    if (!ds->active() || ds->state() != dataset::DataSetState::Browse || ds->changeCount() > 0) return;
+    refreshFb();
+    setActionEnabledDisabled();
+}
+
 QVariant TframeForsbehp::structural(const QString& method, const QVariantList& args)
 {
     Hourglass h;
     QVariantList a = args;
-    const QVariant result = m_dtm.shConTrialPlan()->invoke(method, a);
+    QVariant result;
+    try {
+        result = m_dtm.shConTrialPlan()->invoke(method, a);
+    } catch (const remote::SocketError&) {
+        throw;
+    } catch (const remote::RemoteError&) {
+        // Refused (the row is gone, or changed): the grid shows what is stored, and the refusal is
+        // told as it stands.
+        refreshAfterRefusal();
+        throw;
+    }
     m_dtm.tpChanged = true;
     return result;
 }

@@ -72,6 +72,7 @@ private:
     void openFactor(int index);
     // The rows read again, on the level just made when one is given, else on the row they stood on.
     void refreshFb(const QVariant& newLevel = QVariant());
+    void refreshAfterRefusal();
     QVariant structural(const QString& method, const QVariantList& args);
     bool planReadOnly() const;
     TdtmTrialPlan& m_dtm;

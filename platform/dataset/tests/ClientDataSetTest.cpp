@@ -477,6 +477,52 @@ TEST_F(DataSetFixture, AMergeIsSavedAtOnceAndAGivenUpRowShowsWhatIsStored)
     }
 }
 
+// The sent merge meets a still newer change of another person: the second merge is sent too, and
+// the controls are told, so they show the other person's values the merge took over.
+TEST_F(DataSetFixture, EveryMergeIsSentAndTheControlsShowWhatIsStored)
+{
+    const struct {
+        int newerChanges; // changes another person makes while this person's merge is on its way
+    } cases[] = {{1}, {2}, {3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.newerChanges);
+        SetUp();
+        ClientDataSet d(QStringLiteral("cdX"));
+        d.setRemoteServer(&server);
+        d.setProviderName(QStringLiteral("prvForsVrt"));
+        d.open();
+        d.next();
+        d.edit();
+        d.fieldByName(QStringLiteral("navn")).setValue(QStringLiteral("mine"));
+        d.post();
+        serverRows()[1][2] = qint64(2000); // another user changed row 2's year
+        int asked = 0;
+        d.onReconcileError = [&](ClientDataSet&, const ReconcileError& e, ReconcileRow& row) {
+            ++asked;
+            for (auto it = e.current.cbegin(); it != e.current.cend(); ++it) {
+                row.setValue(it.key(), it.value());
+                row.setOldValue(it.key(), it.value());
+            }
+            // Before the merge reaches the server, the other user stores a newer year.
+            if (asked <= c.newerChanges - 1) serverRows()[1][2] = qint64(2000 + asked);
+            return ReconcileAction::Merge;
+        };
+        int told = 0;
+        QObject::connect(&d, &ClientDataSet::reset, [&] { ++told; });
+        QObject::connect(&d, &ClientDataSet::rowChanged, [&](int) { ++told; });
+        const int applies = server.applyCalls;
+        EXPECT_EQ(d.applyUpdates(-1), 0) << "a merge was not sent";
+        EXPECT_EQ(asked, c.newerChanges);
+        EXPECT_EQ(server.applyCalls - applies, c.newerChanges + 1);
+        EXPECT_EQ(d.changeCount(), 0);
+        EXPECT_EQ(serverRows()[1][1].toString(), QStringLiteral("mine"));
+        EXPECT_EQ(serverRows()[1][2].toInt(), 2000 + c.newerChanges - 1);
+        ASSERT_TRUE(d.locate(QStringLiteral("id"), 2));
+        EXPECT_EQ(d.fieldByName(QStringLiteral("aar")).asInteger(), 2000 + c.newerChanges - 1);
+        EXPECT_GT(told, 0) << "the controls were not told of the merged values";
+    }
+}
+
 TEST_F(DataSetFixture, CancelUpdatesAndMergeChangeLog)
 {
     ds.open();

@@ -1,0 +1,32 @@
+-- Texts of the trial plan when another person changed or deleted what a person works on: a sketch's
+-- file name refused for its characters, a change note cut at its length or made again, a plan that
+-- is gone or was approved meanwhile, and the approval's name where a save meets it.
+INSERT OR REPLACE INTO language_strings (languageid, application_module, text_name, text) VALUES
+    ('da', 'frSkitse', 'string.fileNameNotPlain', 'Filnavnet "%1" indeholder et tegn, som en skitses filnavn ikke må have (/, \, : eller et styretegn).'),
+    ('en', 'frSkitse', 'string.fileNameNotPlain', 'The file name "%1" holds a character a sketch''s file name may not have (/, \, : or a control character).'),
+    ('no', 'frSkitse', 'string.fileNameNotPlain', 'Filnavnet "%1" inneholder et tegn som en skisses filnavn ikke kan ha (/, \, : eller et styretegn).'),
+    ('sv', 'frSkitse', 'string.fileNameNotPlain', 'Filnamnet "%1" innehåller ett tecken som en skiss filnamn inte får ha (/, \, : eller ett styrtecken).'),
+    ('da', 'dlgPlanret', 'string.textCut', 'Teksten er afkortet til %1 tegn.'),
+    ('en', 'dlgPlanret', 'string.textCut', 'The text has been cut to %1 characters.'),
+    ('no', 'dlgPlanret', 'string.textCut', 'Teksten er forkortet til %1 tegn.'),
+    ('sv', 'dlgPlanret', 'string.textCut', 'Texten har kortats till %1 tecken.'),
+    ('da', 'dlgPlanret', 'string.noteMadeAgain', 'En anden bruger har slettet ændringsnotatet, mens du skrev det. Det er oprettet igen med din tekst.'),
+    ('en', 'dlgPlanret', 'string.noteMadeAgain', 'Another user deleted the change note while you were writing it. It has been made again with your text.'),
+    ('no', 'dlgPlanret', 'string.noteMadeAgain', 'En annen bruker har slettet endringsnotatet mens du skrev det. Det er opprettet igjen med teksten din.'),
+    ('sv', 'dlgPlanret', 'string.noteMadeAgain', 'En annan användare har tagit bort ändringsnotatet medan du skrev det. Det har skapats igen med din text.'),
+    ('da', 'frmTpMain', 'string.planGone', 'Forsøgsplanen findes ikke længere. En anden bruger har slettet den.'),
+    ('en', 'frmTpMain', 'string.planGone', 'The trial plan no longer exists. Another user has deleted it.'),
+    ('no', 'frmTpMain', 'string.planGone', 'Forsøksplanen finnes ikke lenger. En annen bruker har slettet den.'),
+    ('sv', 'frmTpMain', 'string.planGone', 'Försöksplanen finns inte längre. En annan användare har tagit bort den.'),
+    ('da', 'frmTpMain', 'string.planApprovedMeanwhile', 'Forsøgsplanen er allerede godkendt (%1). Godkendelsen og dens deadline står uændret.'),
+    ('en', 'frmTpMain', 'string.planApprovedMeanwhile', 'The trial plan has already been approved (%1). The approval and its deadline are left as they are.'),
+    ('no', 'frmTpMain', 'string.planApprovedMeanwhile', 'Forsøksplanen er allerede godkjent (%1). Godkjenningen og fristen står uendret.'),
+    ('sv', 'frmTpMain', 'string.planApprovedMeanwhile', 'Försöksplanen är redan godkänd (%1). Godkännandet och dess tidsfrist står oförändrade.'),
+    ('da', 'AppServer', 'string.planApprovedMeanwhile', 'Forsøgsplan %1 er allerede godkendt (%2). Godkendelsen og dens deadline står uændret.'),
+    ('en', 'AppServer', 'string.planApprovedMeanwhile', 'Trial plan %1 has already been approved (%2). The approval and its deadline are left as they are.'),
+    ('no', 'AppServer', 'string.planApprovedMeanwhile', 'Forsøksplan %1 er allerede godkjent (%2). Godkjenningen og fristen står uendret.'),
+    ('sv', 'AppServer', 'string.planApprovedMeanwhile', 'Försöksplan %1 är redan godkänd (%2). Godkännandet och dess tidsfrist står oförändrade.'),
+    ('da', 'AppServer', 'field.godkendt', 'Godkendt'),
+    ('en', 'AppServer', 'field.godkendt', 'Approved'),
+    ('no', 'AppServer', 'field.godkendt', 'Godkjent'),
+    ('sv', 'AppServer', 'field.godkendt', 'Godkänd');

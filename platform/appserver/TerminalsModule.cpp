@@ -7,8 +7,10 @@
 // times and parameters are found by code (created when missing, the new row's
 // id used from then on), values are matched by key (treatment values by the
 // sorted factor levels, plot values by internal plot number), and what a
-// terminal sent for a parameter is taken over once: the same data coming back
-// again (files the terminal still held after a failed exchange) changes nothing.
+// terminal sent for a parameter is taken over once, value by value: the same data
+// coming back again (files the terminal still held after a failed exchange) changes
+// nothing, and a new reading beside it makes only itself new. A value the terminal
+// holds as the build put it in its files is no reading either.
 // A parameter approved and carried out on the PC is written only after the user
 // answered for it: without an answer the call writes nothing and names the
 // parameters to ask about. A trial the terminal no longer holds (or the user may
@@ -31,6 +33,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -599,7 +602,7 @@ QHash<qint64, QVariant> sentValues(CallContext& ctx, qint64 terminalId, qint64 p
 // the trial does not have. A value the terminal holds as it was given is not written: what
 // the PC changed since stays.
 ValuesOut writeValues(CallContext& ctx, qint64 terminalId, qint64 kardexId, qint64 parmId, const QString& level,
-                      const QJsonObject& p)
+                      const QJsonObject& p, const QHash<int, QJsonValue>& taken)
 {
     ValuesOut out;
     const QJsonArray values = p.value(QLatin1String("values")).toArray();
@@ -613,6 +616,8 @@ ValuesOut writeValues(CallContext& ctx, qint64 terminalId, qint64 kardexId, qint
     // terminal did not change it, or it is refused.
     const auto take = [&](const QJsonArray& pair, const Row& row) -> std::optional<QVariant> {
         const QJsonValue v = pair.at(1);
+        // Sent back as it was taken over after a stop in the write phase: the terminal still holds it.
+        if (const auto was = taken.constFind(pair.at(0).toInt()); was != taken.cend() && *was == v) return std::nullopt;
         const auto given = sent.constFind(row.id);
         if (sameValue(given != sent.cend() ? *given : row.stored, v) || sameValue(row.stored, v)) return std::nullopt;
         if (v.isNull() || v.isUndefined()) return QVariant();
@@ -701,11 +706,48 @@ ValuesOut writeValues(CallContext& ctx, qint64 terminalId, qint64 kardexId, qint
     return out;
 }
 
-// What one terminal sent for one parameter, in a form that compares equal when sent again.
-QByteArray digestOf(QJsonObject p)
+// A part of what one terminal sent for one parameter, in a form that compares equal when sent again.
+QByteArray digestOf(const QJsonObject& part)
 {
-    p.remove(QLatin1String("keepPc"));
-    return QCryptographicHash::hash(QJsonDocument(p).toJson(QJsonDocument::Compact), QCryptographicHash::Sha1).toHex();
+    return QCryptographicHash::hash(QJsonDocument(part).toJson(QJsonDocument::Compact), QCryptographicHash::Sha1)
+        .toHex();
+}
+
+// What was taken over of one parameter from one terminal since it was last given its files: the
+// parameter's own fields and its note (by digest) and its values as sent (by unit). Sent again,
+// each part changes nothing; only what differs is new.
+struct Taken {
+    QByteArray fields, note;
+    QHash<int, QJsonValue> values;
+};
+
+Taken takenOf(CallContext& ctx, qint64 terminalId, qint64 parmId)
+{
+    QSqlQuery q =
+        Database::run(ctx.db,
+                      QStringLiteral("SELECT digest, note_digest, vaerdier FROM ht_applied WHERE terminal_id = :t AND "
+                                     "maalparm_id = :p"),
+                      {{QStringLiteral("t"), terminalId}, {QStringLiteral("p"), parmId}}, &ctx.session);
+    Taken out;
+    if (!q.next()) return out;
+    out.fields = q.value(0).toByteArray();
+    out.note = q.value(1).toByteArray();
+    for (const QJsonValue& v : QJsonDocument::fromJson(q.value(2).toByteArray()).array()) {
+        const QJsonArray pair = v.toArray();
+        out.values.insert(pair.at(0).toInt(), pair.at(1));
+    }
+    return out;
+}
+
+// Any value of the parameter not sent back as it was taken over (a first reading counts as new).
+bool newValues(const QJsonObject& p, const Taken& taken)
+{
+    for (const QJsonValue& v : p.value(QLatin1String("values")).toArray()) {
+        const QJsonArray pair = v.toArray();
+        const auto was = taken.values.constFind(pair.at(0).toInt());
+        if (was == taken.values.cend() || *was != pair.at(1)) return true;
+    }
+    return false;
 }
 
 // Why the terminal's registrations of a trial are not taken now (the trial is no longer
@@ -836,11 +878,16 @@ QJsonObject updateTrial(CallContext& ctx, qint64 terminalId, qint64 kardexId, co
                             {QStringLiteral("lsnnr"), lsnnr},
                             {QStringLiteral("niveau"), level},
                             {QStringLiteral("id"), row.id}};
-            const QByteArray digest = digestOf(p);
-            const QVariant before =
-                scalar(ctx, QStringLiteral("SELECT digest FROM ht_applied WHERE terminal_id = :t AND maalparm_id = :p"),
-                       {{QStringLiteral("t"), terminalId}, {QStringLiteral("p"), row.id}});
-            if (before.toByteArray() == digest) {
+            // Taken over once, part by part: a new reading makes only itself new.
+            const Taken taken = takenOf(ctx, terminalId, row.id);
+            const QByteArray fieldsDigest =
+                digestOf(QJsonObject{{QStringLiteral("fields"), p.value(QLatin1String("fields"))},
+                                     {QStringLiteral("units"), p.value(QLatin1String("units"))}});
+            const QByteArray noteDigest = noteText.isEmpty() ? QByteArray() : digestOf(note);
+            const bool fieldsNew = fieldsDigest != taken.fields;
+            const bool noteNew = !noteDigest.isEmpty() && noteDigest != taken.note;
+            const bool valuesNew = hasValues && newValues(p, taken);
+            if (!fieldsNew && !noteNew && !valuesNew) {
                 out.insert(QStringLiteral("state"), QStringLiteral("unchanged"));
                 parmsOut.append(out);
                 continue;
@@ -853,40 +900,49 @@ QJsonObject updateTrial(CallContext& ctx, qint64 terminalId, qint64 kardexId, co
             const bool keep = row.isProtected && p.value(QLatin1String("keepPc")).toBool();
             const BoundValues id{{QStringLiteral("id"), row.id}};
             int written = 0;
-            changed = true;
             if (keep) {
+                changed = true;
                 exec(ctx, QStringLiteral("UPDATE maalparm SET HT_STATUS = 1 WHERE id = :id"), id);
                 out.insert(QStringLiteral("state"), QStringLiteral("kept"));
             } else {
                 // The plan's text (suptxt) is the PC's: the terminal's text is kept as a note.
                 const QJsonObject f = p.value(QLatin1String("fields")).toObject();
-                exec(ctx,
-                     QStringLiteral("UPDATE maalparm SET maal_nr = :nr, MAAL_OPR = :opr, DATO = :dato, STADIUM = "
-                                    ":stadium, MAALFLAD = :flad, HT_STATUS = :hts, UDFOERT = 'Ja', MP_OK = :ok "
-                                    "WHERE id = :id"),
-                     {{QStringLiteral("id"), row.id},
-                      {QStringLiteral("nr"), numberOrNull(f.value(QLatin1String("maal_nr")))},
-                      {QStringLiteral("opr"), textOrNull(f.value(QLatin1String("maal_opr")))},
-                      {QStringLiteral("dato"), dateValue(ctx, f.value(QLatin1String("dato")))},
-                      {QStringLiteral("stadium"), f.value(QLatin1String("stadium")).toString()},
-                      {QStringLiteral("flad"), numberOrNull(f.value(QLatin1String("maalflad")))},
-                      {QStringLiteral("hts"), f.value(QLatin1String("ht_status")).toInt()},
-                      {QStringLiteral("ok"), f.value(QLatin1String("mp_ok")).toString() == u"Ja"
-                                                 ? QStringLiteral("Ja")
-                                                 : QStringLiteral("Nej")}});
-                if (hasValues) {
-                    const ValuesOut v = writeValues(ctx, terminalId, kardexId, row.id, level, p);
+                if (fieldsNew)
+                    exec(ctx,
+                         QStringLiteral("UPDATE maalparm SET maal_nr = :nr, MAAL_OPR = :opr, DATO = :dato, STADIUM = "
+                                        ":stadium, MAALFLAD = :flad, HT_STATUS = :hts, UDFOERT = 'Ja', MP_OK = :ok "
+                                        "WHERE id = :id"),
+                         {{QStringLiteral("id"), row.id},
+                          {QStringLiteral("nr"), numberOrNull(f.value(QLatin1String("maal_nr")))},
+                          {QStringLiteral("opr"), textOrNull(f.value(QLatin1String("maal_opr")))},
+                          {QStringLiteral("dato"), dateValue(ctx, f.value(QLatin1String("dato")))},
+                          {QStringLiteral("stadium"), f.value(QLatin1String("stadium")).toString()},
+                          {QStringLiteral("flad"), numberOrNull(f.value(QLatin1String("maalflad")))},
+                          {QStringLiteral("hts"), f.value(QLatin1String("ht_status")).toInt()},
+                          {QStringLiteral("ok"), f.value(QLatin1String("mp_ok")).toString() == u"Ja"
+                                                     ? QStringLiteral("Ja")
+                                                     : QStringLiteral("Nej")}});
+                if (valuesNew) {
+                    const ValuesOut v = writeValues(ctx, terminalId, kardexId, row.id, level, p, taken.values);
                     written = v.written;
                     if (!v.problem.isEmpty()) out.insert(QStringLiteral("problem"), v.problem);
                     if (!v.refused.isEmpty()) out.insert(QStringLiteral("refusedValues"), v.refused);
                     if (!v.dropped.isEmpty()) out.insert(QStringLiteral("droppedValues"), v.dropped);
                     if (written > 0 && level == u"P") calcResult(ctx, row.id);
                 }
-                out.insert(QStringLiteral("state"), QStringLiteral("written"));
+                // Only readings that were new against what the terminal was given or stored: the
+                // parameter came back as it was taken over or given.
+                const bool wrote = fieldsNew || noteNew || written > 0;
+                out.insert(QStringLiteral("state"), wrote || out.contains(QLatin1String("refusedValues")) ||
+                                                            out.contains(QLatin1String("droppedValues")) ||
+                                                            out.contains(QLatin1String("problem"))
+                                                        ? QStringLiteral("written")
+                                                        : QStringLiteral("unchanged"));
+                changed = changed || wrote;
             }
             out.insert(QStringLiteral("written"), written);
             // The terminal's own note text, once.
-            if (!note.isEmpty() && !noteText.isEmpty()) {
+            if (noteNew) {
                 // Longer than its column: the start is kept and the caller logs the cut.
                 if (noteText.size() > kNoteTextSize) {
                     out.insert(QStringLiteral("noteCut"), int(noteText.size()));
@@ -896,12 +952,19 @@ QJsonObject updateTrial(CallContext& ctx, qint64 terminalId, qint64 kardexId, co
                            withoutControls(note.value(QLatin1String("title")).toString()), noteText);
                 out.insert(QStringLiteral("note"), true);
             }
+            // The values as the terminal holds them now: its whole file of the parameter.
             exec(ctx,
-                 QStringLiteral("INSERT OR REPLACE INTO ht_applied (terminal_id, maalparm_id, digest, applied) VALUES "
-                                "(:t, :p, :d, :now)"),
+                 QStringLiteral(
+                     "INSERT OR REPLACE INTO ht_applied (terminal_id, maalparm_id, digest, note_digest, "
+                     "vaerdier, applied) VALUES (:t, :p, :d, :n, coalesce(:v, (SELECT vaerdier FROM ht_applied WHERE "
+                     "terminal_id = :t AND maalparm_id = :p)), :now)"),
                  {{QStringLiteral("t"), terminalId},
                   {QStringLiteral("p"), row.id},
-                  {QStringLiteral("d"), digest},
+                  {QStringLiteral("d"), fieldsDigest},
+                  {QStringLiteral("n"), noteDigest.isEmpty() ? QVariant(taken.note) : QVariant(noteDigest)},
+                  {QStringLiteral("v"), hasValues ? QVariant(QJsonDocument(p.value(QLatin1String("values")).toArray())
+                                                                 .toJson(QJsonDocument::Compact))
+                                                  : QVariant()},
                   {QStringLiteral("now"), now()}});
             parmsOut.append(out);
         }
@@ -920,27 +983,68 @@ QJsonObject updateTrial(CallContext& ctx, qint64 terminalId, qint64 kardexId, co
     return QJsonObject{{QStringLiteral("times"), timesOut}, {QStringLiteral("params"), parmsOut}};
 }
 
-// What the terminal now holds of the values of its trials: those of the parameters the
-// file builder sends (not approved, created, not finished on a terminal). A trial held back
-// keeps what it was given before, as its files on the terminal do.
-void rememberSentValues(CallContext& ctx, qint64 terminalId)
+// What the terminal now holds of the values of its trials: what the build put in the files
+// of the trials it sent (sent: [{"k": trial, "p": [{"id": parameter, "n": level, "v": [[unit,
+// value], ...]}]}]), not the stored values at the end of the exchange, which a person may have
+// changed while the files were copied. A trial not sent again keeps what it was given before,
+// as its files on the terminal do; the values taken over from its old files are over with them.
+// A plot or treatment value the terminal was given empty is not kept: an empty value coming
+// back is never stored at those levels, and a reading is new against the stored value alike.
+void recordSentValues(CallContext& ctx, qint64 terminalId, const QByteArray& sent)
 {
     const BoundValues t{{QStringLiteral("t"), terminalId}};
     exec(ctx,
          QStringLiteral("DELETE FROM ht_sent WHERE terminal_id = :t AND kardex_id NOT IN (SELECT kardex_id FROM "
-                        "forsoeg_terminal WHERE terminal_id = :t AND present = 0)"),
+                        "forsoeg_terminal WHERE terminal_id = :t)"),
          t);
-    const QString parms = QStringLiteral(
-        "FROM maalparm p JOIN forsoeg_terminal f ON f.kardex_id = p.kardex_id AND f.terminal_id = :t AND f.present = "
-        "1 WHERE p.MP_OK = 'Nej' AND coalesce(p.MP_STATUS, 0) > 0 AND p.MP_STATUS <> 4 AND coalesce(p.HT_STATUS, 0) "
-        "= 0");
-    for (const auto& [level, table] : {std::pair{"F", "forsmaal"}, {"L", "ledmaal"}, {"P", "parcmaal"}})
+    QSqlQuery ins(ctx.db);
+    ins.prepare(QStringLiteral("INSERT OR REPLACE INTO ht_sent (terminal_id, kardex_id, maalparm_id, niveau, row_id, "
+                               "vaerdi) VALUES (?, ?, ?, ?, ?, ?)"));
+    for (const QJsonValue& tv : QJsonDocument::fromJson(sent).array()) {
+        const QJsonObject trial = tv.toObject();
+        const qint64 k = trial.value(QLatin1String("k")).toInteger();
+        if (!scalar(ctx,
+                    QStringLiteral("SELECT 1 FROM forsoeg_terminal WHERE terminal_id = :t AND kardex_id = :k AND "
+                                   "present = 1"),
+                    {{QStringLiteral("t"), terminalId}, {QStringLiteral("k"), k}})
+                 .isValid())
+            continue;
+        const BoundValues tk{{QStringLiteral("t"), terminalId}, {QStringLiteral("k"), k}};
+        exec(ctx, QStringLiteral("DELETE FROM ht_sent WHERE terminal_id = :t AND kardex_id = :k"), tk);
         exec(ctx,
-             QStringLiteral("INSERT OR REPLACE INTO ht_sent (terminal_id, kardex_id, maalparm_id, niveau, row_id, "
-                            "vaerdi) SELECT :t, p.kardex_id, p.id, '%1', v.id, v.VAERDI FROM %2 v JOIN (SELECT p.id, "
-                            "p.kardex_id %3) p ON p.id = v.maalparm_id")
-                 .arg(QLatin1String(level), QLatin1String(table), parms),
-             t);
+             QStringLiteral("UPDATE ht_applied SET vaerdier = NULL WHERE terminal_id = :t AND maalparm_id IN (SELECT "
+                            "id FROM maalparm WHERE kardex_id = :k)"),
+             tk);
+        for (const QJsonValue& pv : trial.value(QLatin1String("p")).toArray()) {
+            const QJsonObject parm = pv.toObject();
+            const qint64 id = parm.value(QLatin1String("id")).toInteger();
+            const QString level = parm.value(QLatin1String("n")).toString();
+            if (scalar(ctx, QStringLiteral("SELECT kardex_id FROM maalparm WHERE id = :p"), {{QStringLiteral("p"), id}})
+                    .toLongLong() != k)
+                continue;
+            // The value rows by the unit the files number them with.
+            QHash<int, qint64> rows;
+            QSqlQuery q = Database::run(
+                ctx.db,
+                level == u"F" ? QStringLiteral("SELECT 1, id FROM forsmaal WHERE maalparm_id = :p ORDER BY id LIMIT 1")
+                : level == u"L" ? QStringLiteral("SELECT row_number() OVER (ORDER BY LF4, LF3, LF2, LF1, id), id "
+                                                 "FROM ledmaal WHERE maalparm_id = :p")
+                                : QStringLiteral("SELECT INTNR, id FROM parcmaal WHERE maalparm_id = :p"),
+                {{QStringLiteral("p"), id}}, &ctx.session);
+            while (q.next())
+                rows.insert(q.value(0).toInt(), q.value(1).toLongLong());
+            for (const QJsonValue& v : parm.value(QLatin1String("v")).toArray()) {
+                const QJsonArray pair = v.toArray();
+                const auto row = rows.constFind(pair.at(0).toInt());
+                if (row == rows.cend()) continue;
+                if (pair.at(1).isNull() && level != u"F") continue;
+                for (const QVariant& b : {QVariant(terminalId), QVariant(k), QVariant(id), QVariant(level),
+                                          QVariant(*row), numberOrNull(pair.at(1))})
+                    ins.addBindValue(b);
+                if (!ins.exec()) throw DatabaseError(ins.lastError().text());
+            }
+        }
+    }
 }
 
 // --- methods -------------------------------------------------------------------------------
@@ -1122,7 +1226,8 @@ void registerMethods(Registry& r)
         5, 5);
     // After a successful exchange: the terminal holds its trials; its time is that of the
     // build (the write phase's log) in whole seconds, so a change made while copying is sent
-    // next time. Trials the build refused (a comma list of ids) are not on the terminal.
+    // next time. Trials the build refused (a comma list of ids) are not on the terminal. The
+    // values the build put in the files come last (see recordSentValues).
     method(
         r, QStringLiteral("updateForsITerminal"),
         [](MethodCall& c) {
@@ -1142,6 +1247,9 @@ void registerMethods(Registry& r)
                     throw DatabaseError(kit::text(c.ctx, QStringLiteral("string.htIkkeForsoeg"),
                                                   QStringLiteral("\"%1\" angiver ikke et forsøg"), {id}));
             }
+            QSqlDatabase db = c.ctx.db;
+            if (!db.transaction()) throw DatabaseError(db.lastError().text());
+            auto rollback = qScopeGuard([&db] { db.rollback(); });
             exec(c.ctx, QStringLiteral("UPDATE forsoeg_terminal SET present = 1 WHERE terminal_id = :t"),
                  {{QStringLiteral("t"), t}});
             for (const qint64 k : std::as_const(refused))
@@ -1151,10 +1259,12 @@ void registerMethods(Registry& r)
                     {{QStringLiteral("t"), t}, {QStringLiteral("k"), k}});
             exec(c.ctx, QStringLiteral("UPDATE terminaler SET lastupdatepc = :s WHERE id = :t"),
                  {{QStringLiteral("t"), t}, {QStringLiteral("s"), stamp}});
-            rememberSentValues(c.ctx, t);
+            recordSentValues(c.ctx, t, c.args.value(3).toByteArray());
+            if (!db.commit()) throw DatabaseError(db.lastError().text());
+            rollback.dismiss();
             return Database::fromSql(stamp, FieldType::DateTime);
         },
-        1, 3);
+        1, 4);
     // Another terminal of the shown unit already has the number: (unit, number, out result
     // [, the terminal's own id]). The unit is the session's; a renamed terminal's own row
     // is not counted when its id is given.
@@ -1277,7 +1387,11 @@ void registerMethods(Registry& r)
             if (!db.transaction()) throw DatabaseError(db.lastError().text());
             QJsonObject result;
             try {
+                // The value triggers leave the trial's stamp to the end of the update.
+                exec(c.ctx, QStringLiteral("INSERT INTO ht_update_running (terminal_id) VALUES (:t)"),
+                     {{QStringLiteral("t"), terminalId}});
                 result = updateTrial(c.ctx, terminalId, kardexId, doc.object());
+                exec(c.ctx, QStringLiteral("DELETE FROM ht_update_running"));
             } catch (...) {
                 db.rollback();
                 throw;

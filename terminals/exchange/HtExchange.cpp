@@ -1,11 +1,13 @@
 #include "HtExchange.h"
 
+#include "ExceptProcessor.h"
 #include "HtFileBuilder.h"
 #include "HtFolders.h"
 #include "HtReadBack.h"
 #include "HtServerUpdate.h"
 #include "HtTexts.h"
 #include "KvFiles.h"
+#include "RemoteErrors.h"
 
 #include <QDir>
 #include <QTimer>
@@ -20,13 +22,18 @@ struct ResultFileNotReady {
 };
 
 // A failure as the person reads it: the terminal files' refusals in the person's
-// language; the server's come translated already.
+// language; the server's come translated already; a lost connection in the program's own
+// words, never the socket's.
 QString describe(std::exception_ptr e, const HtTranslator& translate)
 {
     try {
         std::rethrow_exception(e);
     } catch (const HtFileError& x) {
         return htTranslate(x.text(), translate);
+    } catch (const remote::SocketError&) {
+        return translate(QStringLiteral("string.msgServerForbindelseTabt"));
+    } catch (const remote::RemoteError& x) {
+        return x.message();
     } catch (const std::exception& x) {
         return QString::fromStdString(x.what());
     } catch (...) {
@@ -65,6 +72,7 @@ void HtExchange::start()
 {
     m_writeLogId = 0;
     m_refused.clear();
+    m_sentValues.clear();
     m_held.clear();
     m_heldReasons.clear();
     m_deletes.clear();
@@ -72,6 +80,7 @@ void HtExchange::start()
     m_cancel = false;
     m_started = false;
     m_valuesWritten = 0;
+    m_readingsStored = false;
     m_refusedRegistrations = 0;
     m_trialsHeldBack = 0;
     m_readLog.clear();
@@ -162,7 +171,14 @@ void HtExchange::tick()
         // The last batch is not done yet; it never will be when our program has gone.
         if (m_started && !m_channel.isRunning()) {
             m_channel.removeCommand();
-            finish(false, txt("string.msgKommunikationsFejl"));
+            QString message = txt("string.msgKommunikationsFejl");
+            // Stopped with the write batch pending: the terminal keeps its files, and what the
+            // read phase took over of them is stored (it is not taken twice).
+            if (m_state == wAllDone) {
+                if (m_readingsStored) message += QStringLiteral("\n\n") + txt("string.msgRegistreringerGemt");
+                message += QStringLiteral("\n\n") + txt("string.msgTerminalBeholderFiler");
+            }
+            finish(false, message);
         }
         return;
     }
@@ -197,6 +213,8 @@ void HtExchange::tick()
         const QString what = describe(std::current_exception(), m_translate);
         emergencyStop();
         finish(false, txt("string.msgUpdateDbFejl") + (what.isEmpty() ? QString() : QStringLiteral("\n\n") + what));
+        // A lost connection goes on through the one door, which keeps the changes and restarts.
+        routeLostConnection();
     }
 }
 
@@ -260,6 +278,7 @@ void HtExchange::doReadAll()
         HtUpdateContext ctx{m_server, m_prompts, m_memos, m_progress, m_translate, m_settings.termId, m_terminalNr};
         const HtUpdateResult u = updateServerFromTerminal(ctx, data);
         m_valuesWritten = u.valuesWritten;
+        m_readingsStored = u.trialsUpdated > 0;
         m_refusedRegistrations = u.refusedRegistrations;
         m_held = u.held;
         m_heldReasons = u.heldReasons;
@@ -296,6 +315,7 @@ void HtExchange::doWriteAll()
     const HtBuildResult built = CopyFilesToTerminal(ctx, m_commandList);
     m_writeLogId = built.writeLogId;
     m_refused = built.refused;
+    m_sentValues = built.sentValues;
     // Held trials still on the terminal's list are among those not sent: counted once.
     m_trialsHeldBack = int(m_held.size() + m_refused.size()) - built.heldRefused;
     writeBatch(built.commands);
@@ -313,7 +333,7 @@ void HtExchange::doAllDone()
         finish(false, message);
         return;
     }
-    m_server.updateForsITerminal(m_settings.termId, m_writeLogId, m_refused);
+    m_server.updateForsITerminal(m_settings.termId, m_writeLogId, m_refused, m_sentValues);
     m_prompts.beep();
     // A success that left something behind says so, in one line, instead of looking whole.
     const QString done = incomplete() ? htIncompleteText(m_translate, m_refusedRegistrations, m_trialsHeldBack)

@@ -106,6 +106,7 @@ private:
     int m_terminalNr = 0;
     int m_writeLogId = 0;
     int m_valuesWritten = 0;
+    bool m_readingsStored = false; // the read phase took the terminal's registrations over
     int m_refusedRegistrations = 0;
     int m_trialsHeldBack = 0;
     QString m_readLog;
@@ -114,6 +115,7 @@ private:
     QStringList m_commandList;
     QStringList m_inFiles;
     QList<qint64> m_refused;                   // trials the build left out
+    QByteArray m_sentValues;                   // what the built files hold
     QSet<QString> m_held;                      // trials whose registrations stay on the terminal this time
     QHash<QString, QStringList> m_heldReasons; // and why, by trial
     QHash<QString, QStringList> m_deletes;     // the files of the trials taken over, by trial

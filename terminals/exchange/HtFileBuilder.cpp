@@ -10,6 +10,9 @@
 #include <QCollator>
 #include <QDir>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSaveFile>
 #include <algorithm>
 
@@ -82,6 +85,8 @@ private:
     QList<HtNorm07Row> m_norm07;
     QHash<QString, int> m_mtStatus;
     int m_logId = 0;
+    QJsonArray m_sent;      // the values in the files of the trials built, by trial
+    QJsonArray m_sentParms; // of the trial being built
 };
 
 HtBuildResult Builder::run(QStringList commands)
@@ -154,7 +159,9 @@ HtBuildResult Builder::run(QStringList commands)
         }
         const qsizetype commandsBefore = m_commands.size();
         try {
+            m_sentParms = QJsonArray();
             trial(t);
+            m_sent.append(QJsonObject{{QStringLiteral("k"), t.kardexId}, {QStringLiteral("p"), m_sentParms}});
             ++result.trialsSent;
             if (deletes != c.deletes.cend()) sentDeletes += *deletes;
         } catch (const HtFileError& e) {
@@ -194,6 +201,7 @@ HtBuildResult Builder::run(QStringList commands)
     for (qsizetype i = 0; i < sentDeletes.size(); ++i)
         m_commands.insert(qMin<qsizetype>(1 + i, m_commands.size()), sentDeletes.at(i));
     result.commands = m_commands;
+    result.sentValues = QJsonDocument(m_sent).toJson(QJsonDocument::Compact);
     return result;
 }
 
@@ -334,16 +342,25 @@ void Builder::makeMaalData(qint64 k, int level, const QList<UdMaalID>& all, cons
     const HtLog log = detailLog();
     for (const UdMaalID& u : std::as_const(list)) {
         f.heads.append({u.maaltid, u.maalNr, level, u.konvType, 0});
+        QJsonArray sent;
+        const auto value = [&](int unit, const HtValue& v) {
+            f.values.append({u.maaltid, u.maalNr, unit, htValueOut(v, u.konvType, log)});
+            sent.append(QJsonArray{unit, v ? QJsonValue(*v) : QJsonValue()});
+        };
         if (level == LevelForsoeg) {
-            f.values.append({u.maaltid, u.maalNr, 1, htValueOut(c.server.forsValue(u.maalparmId), u.konvType, log)});
+            value(1, c.server.forsValue(u.maalparmId));
         } else if (level == LevelLed) {
             int unit = 0;
             for (const HtValue& v : c.server.ledValues(u.maalparmId))
-                f.values.append({u.maaltid, u.maalNr, ++unit, htValueOut(v, u.konvType, log)});
+                value(++unit, v);
         } else {
             for (const auto& [intnr, v] : c.server.parcValues(u.maalparmId, k))
-                f.values.append({u.maaltid, u.maalNr, intnr, htValueOut(v, u.konvType, log)});
+                value(intnr, v);
         }
+        static const char* levels[] = {"F", "L", "P"};
+        m_sentParms.append(QJsonObject{{QStringLiteral("id"), u.maalparmId},
+                                       {QStringLiteral("n"), QLatin1String(levels[level])},
+                                       {QStringLiteral("v"), sent}});
     }
     const QString terminalFolder = QStringLiteral("m:\\") + folder;
     put(folder, terminalFolder, name, encodeMaalFile(f));

@@ -46,6 +46,9 @@ struct HtBuildResult {
     bool normsSent = false;
     QList<qint64> refused; // trials not sent: a value does not fit the terminal's files, or held
     int heldRefused = 0;   // of those, the held ones
+    // The values the files of the trials sent hold, for the server's record of what the terminal
+    // was given: [{"k": trial, "p": [{"id": parameter, "n": level, "v": [[unit, value], ...]}]}].
+    QByteArray sentValues;
 };
 
 // commandList: the display line of the batch.

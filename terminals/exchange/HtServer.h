@@ -69,8 +69,10 @@ public:
     virtual QList<HtTrialRow> trialsOfTerminal(qint64 terminalId) = 0; // every host year
     virtual QSet<qint64> trialsOnTerminal(qint64 terminalId) = 0;      // what the server records as sent
     // After a successful exchange; the server stamps the time (that of the write log).
-    // The refused trials are not on the terminal after it (they are sent again next time).
-    virtual void updateForsITerminal(qint64 terminalId, int writeLogId, const QList<qint64>& refused) = 0;
+    // The refused trials are not on the terminal after it (they are sent again next time);
+    // sentValues: what the files of the trials sent hold (HtBuildResult).
+    virtual void updateForsITerminal(qint64 terminalId, int writeLogId, const QList<qint64>& refused,
+                                     const QByteArray& sentValues) = 0;
 
     // --- exchange logs (the server stamps their time) ---
     virtual int addMasterLog() = 0;
@@ -113,7 +115,8 @@ public:
     QDateTime lastUpdatePc(qint64 terminalId) override;
     QList<HtTrialRow> trialsOfTerminal(qint64 terminalId) override;
     QSet<qint64> trialsOnTerminal(qint64 terminalId) override;
-    void updateForsITerminal(qint64 terminalId, int writeLogId, const QList<qint64>& refused) override;
+    void updateForsITerminal(qint64 terminalId, int writeLogId, const QList<qint64>& refused,
+                             const QByteArray& sentValues) override;
     int addMasterLog() override;
     void writeDetailLog(int logId, qint64 kardexId, const QString& type, const QString& text) override;
     void writeMasterLog(int logId, const QString& type, const QString& text, int terminalNr) override;

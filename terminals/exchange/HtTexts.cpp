@@ -134,6 +134,12 @@ const QList<QPair<QString, QString>>& htDefaultTexts()
         {QStringLiteral("string.btnAlle"), QStringLiteral("&Alle")},
         // Texts of the exchange's own failures and notes
         {QStringLiteral("string.msgKanIkkeStarte"), QStringLiteral("Kan ikke starte \"%1\". Fejlkode %2")},
+        {QStringLiteral("string.msgRegistreringerGemt"),
+         QStringLiteral("Håndterminalens registreringer er gemt i databasen.")},
+        {QStringLiteral("string.msgTerminalBeholderFiler"),
+         QStringLiteral("Håndterminalen beholder sine filer. Opdater den igen: det, der allerede er gemt, gemmes ikke "
+                        "igen.")},
+        {QStringLiteral("string.msgServerForbindelseTabt"), QStringLiteral("Forbindelsen til serveren er afbrudt.")},
         {QStringLiteral("string.msgSynkroniseringsproblem"),
          QStringLiteral("Opdatering af håndterminal fejlede pga. et synkroniseringsproblem")},
         {QStringLiteral("string.logNorm07SendesIkke"), QStringLiteral("Normtabel 07: %1, %2 %3 sendes ikke")},

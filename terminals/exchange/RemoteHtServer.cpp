@@ -121,12 +121,13 @@ QSet<qint64> RemoteHtServer::trialsOnTerminal(qint64 terminalId)
     return out;
 }
 
-void RemoteHtServer::updateForsITerminal(qint64 terminalId, int writeLogId, const QList<qint64>& refused)
+void RemoteHtServer::updateForsITerminal(qint64 terminalId, int writeLogId, const QList<qint64>& refused,
+                                         const QByteArray& sentValues)
 {
     QStringList ids;
     for (const qint64 k : refused)
         ids.append(QString::number(k));
-    call(QStringLiteral("updateForsITerminal"), {terminalId, writeLogId, ids.join(u',')});
+    call(QStringLiteral("updateForsITerminal"), {terminalId, writeLogId, ids.join(u','), sentValues});
     ClientDataSet* t = m_dm.cdTerminaler();
     if (t->active() && t->changeCount() == 0) {
         const QVariant id = t->isEmpty() ? QVariant() : t->fieldByName(QStringLiteral("id")).value();

@@ -13,6 +13,7 @@
 #include "LookupHandler.h"
 #include "Paths.h"
 #include "RemoteErrors.h"
+#include "SecondSession.h"
 #include "SettingsStore.h"
 #include "SharedConnection.h"
 #include "SocketConnection.h"
@@ -81,6 +82,37 @@ inline const QRegularExpression kEnglish(QStringLiteral("\\b(the|is|not|trial|va
 inline const QString kTrial501 = GetHexFileName(QStringLiteral("010052601"), QStringLiteral("001"));
 inline const QString kTrial502 = GetHexFileName(QStringLiteral("010062601"), QStringLiteral("002"));
 
+// The communication program's channel, with a step of the test's own before each batch is handed on.
+class HeldChannel final : public IKvChannel {
+public:
+    HeldChannel(IKvChannel& inner, std::function<void(const QStringList&)> beforeBatch)
+        : m_inner(inner), m_beforeBatch(std::move(beforeBatch))
+    {
+    }
+    QString workingDir() const override { return m_inner.workingDir(); }
+    QString program() const override { return m_inner.program(); }
+    bool start(QString* error) override { return m_inner.start(error); }
+    bool isRunning() const override { return m_inner.isRunning(); }
+    bool writeCommand(const QStringList& lines, HtText* error) override
+    {
+        if (m_beforeBatch) m_beforeBatch(lines);
+        return m_inner.writeCommand(lines, error);
+    }
+    bool commandPending() const override { return m_inner.commandPending(); }
+    std::optional<QStringList> readResult() override { return m_inner.readResult(); }
+    void removeCommand() override { m_inner.removeCommand(); }
+
+private:
+    IKvChannel& m_inner;
+    std::function<void(const QStringList&)> m_beforeBatch;
+};
+
+// The batch that copies the built files to the terminal.
+inline bool isWriteBatch(const QStringList& lines)
+{
+    return !lines.isEmpty() && lines.last() == u"Stop N";
+}
+
 class Exchange : public ::testing::Test {
 protected:
     void SetUp() override
@@ -114,12 +146,16 @@ protected:
         fennaro::testing::releaseClientFolders();
     }
 
-    // One whole exchange with terminal 1; kvserver answers with the faults asked for.
-    bool run(const QString& faults = QString(), QString* message = nullptr, const QString& saetMpOk = "Ja")
+    // One whole exchange with terminal 1; kvserver answers with the faults asked for. beforeBatch
+    // runs as each batch is handed to kvserver, which carries it out only after it returned: the
+    // communication program held at that moment (a copy over a serial line takes its time).
+    bool run(const QString& faults = QString(), QString* message = nullptr, const QString& saetMpOk = "Ja",
+             const std::function<void(const QStringList&)>& beforeBatch = {})
     {
         QStringList args{QStringLiteral("--drive"), m_drive, QStringLiteral("--idle-timeout"), QStringLiteral("20")};
         if (!faults.isEmpty()) args << QStringLiteral("--fail") << faults;
-        KvProcessChannel channel(m_work, KvProcessChannel::defaultProgram(), args);
+        KvProcessChannel process(m_work, KvProcessChannel::defaultProgram(), args);
+        HeldChannel channel(process, beforeBatch);
         HtExchangeSettings s;
         s.termId = 1;
         s.saetMpOk = saetMpOk;

@@ -43,11 +43,11 @@ enum class ReconcileAction;
 // The words are how the window names the dataset's rows (the fields that say which row, as its
 // grid or panel shows them); without them the kept line names the trial or plan and the row's key.
 struct KeptRowWords {
-    QStringList rowFields;        // fields that name the row, in the window's order
+    QStringList rowFields = {};   // fields that name the row, in the window's order
     QObject* rowSource = nullptr; // the dataset the window shows the rows in, when not this one
-    QStringList rowMatch;         // the fields that find a row there
-    QString owner;                // what the rows belong to, as the window names it (a norm table)
-    QString context;              // the row above the rows, as the window names it (a text section)
+    QStringList rowMatch = {};    // the fields that find a row there ("kept=shown" where the names differ)
+    QString owner = {};           // what the rows belong to, as the window names it (a norm table)
+    QString context = {};         // the row above the rows, as the window names it (a text section)
 };
 void keepOnLostConnection(dataset::ClientDataSet* ds, const KeptRowWords& words = KeptRowWords());
 // The same with only the fields that name a row.

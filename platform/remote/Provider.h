@@ -61,7 +61,7 @@ struct DeltaRow {
     QList<bool> changed;    // modify: which fields changed
     // insert: the client's own mark of the new row, the same however often it is sent; the server
     // stores the row once per mark (a send whose answer was lost is sent again after a restart).
-    QString token;
+    QString token = {};
 };
 
 struct Delta {

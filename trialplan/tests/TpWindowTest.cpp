@@ -1372,7 +1372,8 @@ TEST_P(TpLostConnection, OneClickAfterTheServerIsGoneKeepsTheValueAndRestarts)
         auto* page = qobject_cast<TframeValgtxt*>(w->frame(TpPage::Valgtxt));
         ASSERT_NE(page, nullptr);
         ASSERT_EQ(page->panels.at(0)->title(), QStringLiteral("da"));
-        section = page->tvValgtxt->currentItem()->text(0).section(u'-', 1);
+        // As the tree names it, number and name: two sections may share a name.
+        section = page->tvValgtxt->currentItem()->text(0);
         ASSERT_FALSE(section.isEmpty());
         QPlainTextEdit* text = page->meTekst.at(0);
         QApplication::setActiveWindow(w);

@@ -7,6 +7,8 @@
 #include "ReconcileHandler.h"
 #include "RecoveredChanges.h"
 #include "RemoteErrors.h"
+#include "SharedConnection.h"
+#include "SocketConnection.h"
 #include "TdtmCommon.h"
 #include "Translation.h"
 
@@ -18,7 +20,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <map>
@@ -51,7 +55,77 @@ std::map<QString, KeptChangeSaverFactory>& savers()
     static std::map<QString, KeptChangeSaverFactory> all;
     return all;
 }
+
+// The datasets that joined, in the order they joined (the save order of a module's datasets), and those
+// whose changes are the program's own.
+struct KeptJoined {
+    QList<dataset::ClientDataSet*> all;
+    QSet<const dataset::ClientDataSet*> never;
+};
+KeptJoined& joined()
+{
+    // Never destroyed: a dataset that goes at the very end of the program still finds it.
+    static auto* j = new KeptJoined;
+    return *j;
+}
+void keptForget(dataset::ClientDataSet* gone)
+{
+    auto& j = joined();
+    j.all.removeOne(gone);
+    j.never.remove(gone);
+}
 } // namespace
+
+// --- joining -------------------------------------------------------------------------------------
+
+void keepOnLostConnection(dataset::ClientDataSet* ds, const KeptRowWords& words)
+{
+    if (!ds) return;
+    if (!words.rowFields.isEmpty()) ds->setProperty(kRecoveryRowFieldsProperty, words.rowFields);
+    if (words.rowSource) ds->setProperty(kRecoveryRowSourceProperty, QVariant::fromValue(words.rowSource));
+    if (!words.rowMatch.isEmpty()) ds->setProperty(kRecoveryRowMatchProperty, words.rowMatch);
+    if (!words.owner.isEmpty()) ds->setProperty(kRecoveryOwnerProperty, words.owner);
+    if (!words.context.isEmpty()) ds->setProperty(kRecoveryContextProperty, words.context);
+    auto& j = joined();
+    if (j.all.contains(ds)) return;
+    j.all.append(ds);
+    QObject::connect(ds, &QObject::destroyed, [ds] { keptForget(ds); });
+}
+
+void keepOnLostConnection(dataset::ClientDataSet* ds, const QStringList& rowFields)
+{
+    KeptRowWords words;
+    words.rowFields = rowFields;
+    keepOnLostConnection(ds, words);
+}
+
+void neverKeepOnLostConnection(dataset::ClientDataSet* ds)
+{
+    if (!ds) return;
+    keepOnLostConnection(ds);
+    joined().never.insert(ds);
+}
+
+QList<dataset::ClientDataSet*> keptDataSets()
+{
+    QList<dataset::ClientDataSet*> out;
+    for (dataset::ClientDataSet* ds : std::as_const(joined().all))
+        if (!joined().never.contains(ds)) out.append(ds);
+    return out;
+}
+
+bool keepsOnLostConnection(const dataset::ClientDataSet* ds)
+{
+    return joined().all.contains(const_cast<dataset::ClientDataSet*>(ds)) && !joined().never.contains(ds);
+}
+
+void keepEveryDataSetOnLostConnection(bool on)
+{
+    if (on)
+        dataset::ClientDataSet::setMadeHook([](dataset::ClientDataSet* ds) { keepOnLostConnection(ds); });
+    else
+        dataset::ClientDataSet::setMadeHook(nullptr);
+}
 
 std::optional<KeptFolder> KeptFolder::read(const QString& folder)
 {
@@ -79,6 +153,9 @@ std::optional<KeptFolder> KeptFolder::read(const QString& folder)
         const QJsonObject captions = po.value(QStringLiteral("captions")).toObject();
         for (auto it = captions.begin(); it != captions.end(); ++it)
             p.captions.insert(it.key(), it.value().toString());
+        const QJsonObject names = po.value(QStringLiteral("names")).toObject();
+        for (auto it = names.begin(); it != names.end(); ++it)
+            p.names.insert(it.key(), it.value().toString());
         for (const QJsonValue& l : po.value(QStringLiteral("lines")).toArray())
             p.lines << l.toString();
         for (const QJsonValue& r : po.value(QStringLiteral("rows")).toArray())
@@ -115,6 +192,10 @@ bool KeptFolder::write() const
         for (auto it = p.captions.begin(); it != p.captions.end(); ++it)
             captions.insert(it.key(), it.value());
         po.insert(QStringLiteral("captions"), captions);
+        QJsonObject names;
+        for (auto it = p.names.begin(); it != p.names.end(); ++it)
+            names.insert(it.key(), it.value());
+        po.insert(QStringLiteral("names"), names);
         po.insert(QStringLiteral("lines"), QJsonArray::fromStringList(p.lines));
         po.insert(QStringLiteral("rows"), intArray(p.rows));
         po.insert(QStringLiteral("stored"), p.stored);
@@ -192,6 +273,51 @@ public:
 };
 } // namespace
 
+namespace {
+// A module's datasets: applied on a connection of their own to the module, told who the person is as
+// the data module's connect step does, with the standard reconcile answer.
+class ModuleSaver final : public IKeptChangeSaver {
+public:
+    explicit ModuleSaver(const KeptModule& m) : m_module(m), m_con(dtmCommon->makeSharedConnection(m.server))
+    {
+        if (m_module.tellWho) m_con->afterConnect = [this] { m_module.tellWho(*m_con); };
+    }
+    remote::IAppServer& connection() override
+    {
+        if (!m_opened) {
+            m_con->open();
+            m_opened = true;
+        }
+        return *m_con;
+    }
+    dataset::ReconcileAction reconcile(dataset::ClientDataSet& ds, const dataset::ReconcileError& e,
+                                       dataset::ReconcileRow& row) override
+    {
+        return standardReconcile(ds, e, &row);
+    }
+    void afterStore(dataset::ClientDataSet& kept, const QList<qint64>& storedRows) override
+    {
+        if (!m_module.afterStore) return;
+        connection();
+        m_module.afterStore(*m_con, kept, storedRows);
+    }
+
+private:
+    KeptModule m_module;
+    std::unique_ptr<remote::SharedConnection> m_con;
+    bool m_opened = false;
+};
+} // namespace
+
+void registerKeptModule(KeptModule module)
+{
+    const QString key = module.server;
+    registerKeptChangeSaver(key, [module = std::move(module)]() -> std::unique_ptr<IKeptChangeSaver> {
+        if (!dtmCommon) return nullptr;
+        return std::make_unique<ModuleSaver>(module);
+    });
+}
+
 std::unique_ptr<IKeptChangeSaver> keptChangeSaverFor(const KeptPacket& packet)
 {
     for (const QString& key : {packet.module + u'/' + packet.dataSet, packet.module}) {
@@ -245,6 +371,8 @@ void storePacket(const KeptFolder& folder, KeptPacket& p, QList<KeptLineResult>&
     }
     dataset::ClientDataSet kept(p.dataSet);
     kept.setObjectName(p.dataSet);
+    // Its changes are this folder's: a connection lost while they are sent leaves the folder to offer again.
+    neverKeepOnLostConnection(&kept);
     try {
         kept.loadFromFile(QDir(folder.folder).filePath(p.file));
     } catch (const std::exception& e) {
@@ -258,6 +386,22 @@ void storePacket(const KeptFolder& folder, KeptPacket& p, QList<KeptLineResult>&
     kept.setCommandText(p.commandText);
     if (p.trialId.isValid()) kept.setProperty(kRecoveryTrialProperty, p.trialId);
     if (p.planId.isValid()) kept.setProperty(kRecoveryPlanProperty, p.planId);
+    // The reconcile dialog names the trial or plan by its number as the window did, also when the
+    // module that names them is not open (the changes are stored at sign-in).
+    const auto trialNamerBefore = recoveryTrialNamer();
+    const auto planNamerBefore = recoveryPlanNamer();
+    auto keptNamer = [&p](const std::function<QString(qint64)>& live, const QString& kind) {
+        return [live, names = p.names, kind](qint64 id) {
+            const QString name = live ? live(id) : QString();
+            return name.isEmpty() ? names.value(kind + QString::number(id)) : name;
+        };
+    };
+    setRecoveryTrialNamer(keptNamer(trialNamerBefore, QStringLiteral("t")));
+    setRecoveryPlanNamer(keptNamer(planNamerBefore, QStringLiteral("p")));
+    const auto namersBack = qScopeGuard([trialNamerBefore, planNamerBefore] {
+        setRecoveryTrialNamer(trialNamerBefore);
+        setRecoveryPlanNamer(planNamerBefore);
+    });
     // The reconcile dialog names each field as the window did.
     for (int i = 0; i < kept.fieldCount(); ++i) {
         dataset::Field& f = kept.field(i);

@@ -20,13 +20,46 @@
 #include <memory>
 #include <optional>
 
+class QObject;
+
 namespace fennaro {
+namespace remote {
+class SharedConnection;
+}
 namespace dataset {
 class ClientDataSet;
 class ReconcileRow;
 struct ReconcileError;
 enum class ReconcileAction;
 } // namespace dataset
+
+// --- joining -------------------------------------------------------------------------------------
+// Every dataset a person can type into (a page's, a dialog's, a panel's) joins the kept changes
+// when it is made: a lost connection writes its unsent changes, the message lists them, and the
+// person is offered them at the next sign-in. Every dataset joins as it is made (a data module's, a
+// page's, a dialog's); a dataset a dialog or panel makes gives how its rows are named with one line
+// at construction:
+//     keepOnLostConnection(ds, QStringList{QStringLiteral("DATO"), QStringLiteral("lsnnavn")});
+// The words are how the window names the dataset's rows (the fields that say which row, as its
+// grid or panel shows them); without them the kept line names the trial or plan and the row's key.
+struct KeptRowWords {
+    QStringList rowFields = {};   // fields that name the row, in the window's order
+    QObject* rowSource = nullptr; // the dataset the window shows the rows in, when not this one
+    QStringList rowMatch = {};    // the fields that find a row there ("kept=shown" where the names differ)
+    QString owner = {};           // what the rows belong to, as the window names it (a norm table)
+    QString context = {};         // the row above the rows, as the window names it (a text section)
+};
+void keepOnLostConnection(dataset::ClientDataSet* ds, const KeptRowWords& words = KeptRowWords());
+// The same with only the fields that name a row.
+void keepOnLostConnection(dataset::ClientDataSet* ds, const QStringList& rowFields);
+// The program's own copies (norm tables copied for lookups), whose changes are never a person's: not kept.
+void neverKeepOnLostConnection(dataset::ClientDataSet* ds);
+// The datasets that joined and still exist, in the order they joined.
+QList<dataset::ClientDataSet*> keptDataSets();
+bool keepsOnLostConnection(const dataset::ClientDataSet* ds);
+// From here every dataset made joins as it is made, so none can be left out (the common data module
+// switches it on; a dataset joined so that is kept without a line of its own).
+void keepEveryDataSetOnLostConnection(bool on);
 
 // One dataset's kept changes.
 struct KeptPacket {
@@ -38,9 +71,19 @@ struct KeptPacket {
     QList<remote::ParamValue> params;
     QVariant trialId, planId;         // what its rows belong to where they do not carry it
     QHash<QString, QString> captions; // each field as the window named it (field name -> caption)
+    QHash<QString, QString> names;    // each trial and plan as the window named it ("t<id>", "p<id>" -> number)
     QStringList lines;                // one line per changed row, in words a person reads
     QList<int> rows;                  // each line's row: its place in the packet
     bool stored = false;              // sent again, nothing left of it
+};
+
+// A module's way to store its kept changes again: its server module, how the module tells its
+// connection who the person is, and what its save does once rows are stored (the change date).
+struct KeptModule {
+    QString server; // "rdmMidasServer"
+    std::function<void(remote::SharedConnection&)> tellWho;
+    std::function<void(remote::SharedConnection&, dataset::ClientDataSet& kept, const QList<qint64>& storedRows)>
+        afterStore;
 };
 
 // A folder of kept changes and who kept them.
@@ -88,6 +131,9 @@ QSet<qint64> keptRowOwners(dataset::ClientDataSet& kept, const QList<qint64>& st
 // and a dataset ("rdmMidasServer/cdFb") where one page saves its own way; an empty factory removes it.
 // The common connection's saver is registered by the foundation.
 void registerKeptChangeSaver(const QString& key, KeptChangeSaverFactory factory);
+// Registers the one saver of a module: its connection, told who the person is once, the standard
+// reconcile answer, and its afterStore.
+void registerKeptModule(KeptModule module);
 // The saver for a packet: its dataset's own, else its module's; none when nothing is registered.
 std::unique_ptr<IKeptChangeSaver> keptChangeSaverFor(const KeptPacket& packet);
 

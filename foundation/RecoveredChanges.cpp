@@ -19,6 +19,7 @@ const char* const kRecoveryRowMatchProperty = "fennaroRecoveryRowMatch";
 const char* const kRecoveryPlanProperty = "fennaroRecoveryPlanId";
 const char* const kRecoveryOwnerProperty = "fennaroRecoveryOwner";
 const char* const kRecoveryContextProperty = "fennaroRecoveryContext";
+const char* const kRecoveryCaptionSourceProperty = "fennaroRecoveryCaptionSource";
 
 namespace {
 const QString kOffered = QStringLiteral("offered");
@@ -64,6 +65,16 @@ void setRecoveryPlanNamer(std::function<QString(qint64)> namer)
     planNamer() = std::move(namer);
 }
 
+std::function<QString(qint64)> recoveryTrialNamer()
+{
+    return trialNamer();
+}
+
+std::function<QString(qint64)> recoveryPlanNamer()
+{
+    return planNamer();
+}
+
 namespace {
 
 // Which row a value belongs to, as the grids show it: the fields a dataset names
@@ -84,8 +95,12 @@ int shownRowOf(const dataset::ClientDataSet& kept, const dataset::ClientDataSet&
         if (const dataset::Field* f = shown.findField(k.fieldName())) pairs.append(std::make_pair(&k, f));
     };
     if (!match.isEmpty()) {
-        for (const QString& name : match)
-            if (const dataset::Field* k = kept.findField(name)) add(*k);
+        for (const QString& name : match) {
+            const QString keptName = name.section(u'=', 0, 0), shownName = name.section(u'=', -1);
+            const dataset::Field* k = kept.findField(keptName);
+            const dataset::Field* f = shown.findField(shownName);
+            if (k && f) pairs.append(std::make_pair(k, f));
+        }
     } else {
         for (int i = 0; i < kept.fieldCount(); ++i)
             if (kept.field(i).fieldKind() == dataset::FieldKind::Data && kept.field(i).isKey()) add(kept.field(i));
@@ -119,23 +134,26 @@ QString rowWordOf(const dataset::Field& f, const QString& caption, const QString
     return caption + u' ' + text;
 }
 
-// A code no window shows, while a lookup field of it is shown (a note's subject by its text):
-// named and told as the window shows it.
+// The lookup field that shows a code by its name (a product's number by the product): the one a
+// window shows, else any. The window shows names, so a kept line tells the code's values by it.
 const dataset::Field* shownLookupOf(const dataset::ClientDataSet& ds, const dataset::Field* f)
 {
-    if (!f || !dataset::windowCaption(*f).isEmpty()) return nullptr;
+    if (!f) return nullptr;
+    const dataset::Field* any = nullptr;
     for (int i = 0; i < ds.fieldCount(); ++i) {
         const dataset::Field& l = ds.field(i);
         if (l.fieldKind() != dataset::FieldKind::Lookup || !l.lookupDataSet()) continue;
         if (l.keyFields().compare(f->fieldName(), Qt::CaseInsensitive) != 0) continue;
         if (!dataset::windowCaption(l).isEmpty()) return &l;
+        if (!any) any = &l;
     }
-    return nullptr;
+    return any;
 }
 
 } // namespace
 
-QStringList readableChanges(const QString& packetFile, const dataset::ClientDataSet& captionsFrom, QList<int>* rows)
+QStringList readableChanges(const QString& packetFile, const dataset::ClientDataSet& captionsFrom, QList<int>* rows,
+                            QHash<QString, QString>* names)
 {
     // Read from the kept packet: the live dataset's cursor is not moved (its scroll handlers would run).
     dataset::ClientDataSet ds;
@@ -156,8 +174,11 @@ QStringList readableChanges(const QString& packetFile, const dataset::ClientData
         getTranslation(QStringLiteral("global"), QStringLiteral("string.plan"), QStringLiteral("Plan"));
     const QString newRow =
         getTranslation(QStringLiteral("global"), QStringLiteral("string.nyRaekke"), QStringLiteral("ny række"));
-    auto named = [](const std::function<QString(qint64)>& namer, qint64 id) {
+    auto named = [names](const std::function<QString(qint64)>& namer, qint64 id) {
         const QString name = namer ? namer(id) : QString();
+        if (names && !name.isEmpty())
+            names->insert((&namer == &trialNamer() ? QStringLiteral("t") : QStringLiteral("p")) + QString::number(id),
+                          name);
         return name.isEmpty() ? QString::number(id) : name;
     };
     // The row as the window shows it: its words are read where the window shows the rows.
@@ -166,16 +187,22 @@ QStringList readableChanges(const QString& packetFile, const dataset::ClientData
         captionsFrom.property(kRecoveryRowSourceProperty).value<QObject*>());
     if (!rowsShownIn) rowsShownIn = &captionsFrom;
     const QStringList rowMatch = captionsFrom.property(kRecoveryRowMatchProperty).toStringList();
-    QList<const dataset::Field*> rowFields; // kept with the row: not listed among its changes
-    for (const QString& name : rowFieldNames)
-        if (const dataset::Field* f = ds.findField(name)) rowFields << f;
     const bool ownRowFields = captionsFrom.property(kRecoveryRowFieldsProperty).isValid();
     auto rowWord = [ownRowFields](const dataset::Field& f, const QString& caption, const QString& text) {
         return rowWordOf(f, caption, text, ownRowFields);
     };
-    // As the window shows the field, else as the program names it.
-    auto captionOf = [&captionsFrom](const dataset::Field& f) {
+    // As the window shows the field, else as the window of the rows it belongs to shows it, else as
+    // the program names it.
+    const auto* captionSource = qobject_cast<const dataset::ClientDataSet*>(
+        captionsFrom.property(kRecoveryCaptionSourceProperty).value<QObject*>());
+    auto captionOf = [&captionsFrom, captionSource, rowsShownIn](const dataset::Field& f) {
         const dataset::Field* shown = captionsFrom.findField(f.fieldName());
+        if (shown && !dataset::windowCaption(*shown).isEmpty()) return dataset::windowCaption(*shown);
+        for (const dataset::ClientDataSet* other : {captionSource, rowsShownIn}) {
+            if (!other || other == &captionsFrom) continue;
+            if (const dataset::Field* o = other->findField(f.fieldName()); o && !dataset::windowCaption(*o).isEmpty())
+                return dataset::windowCaption(*o);
+        }
         return shown ? dataset::shownCaption(*shown) : f.caption();
     };
     int at = -1; // the row's place in the packet
@@ -183,9 +210,17 @@ QStringList readableChanges(const QString& packetFile, const dataset::ClientData
         ++at;
         const dataset::UpdateStatus status = ds.updateStatus();
         if (status == dataset::UpdateStatus::Unmodified) continue;
+        const int shownRow = shownRowOf(ds, *rowsShownIn, rowMatch);
+        // A row that carries no trial (a note's text in one language) has the trial of the row it is shown with.
+        const dataset::Field* shownTrial =
+            rowsShownIn != &captionsFrom ? rowsShownIn->findField(QStringLiteral("kardex_id")) : nullptr;
+        const QVariant trialOfShown =
+            shownRow >= 0 && shownTrial ? rowsShownIn->valueAt(shownRow, shownTrial->index()) : QVariant();
         QString who;
         if (trial && !trial->isNull())
             who = trialWord + u' ' + named(trialNamer(), trial->value().toLongLong());
+        else if (!trialOfShown.isNull() && trialOfShown.isValid())
+            who = trialWord + u' ' + named(trialNamer(), trialOfShown.toLongLong());
         else if (planNr && serial && !planNr->isNull() && !serial->isNull())
             who = trialWord + u' ' + planNr->asString().trimmed() + u'-' + serial->asString().trimmed();
         else if (ownTrial.isValid() && !ownTrial.isNull())
@@ -200,11 +235,12 @@ QStringList readableChanges(const QString& packetFile, const dataset::ClientData
             who = owner;
         QStringList where;
         if (!context.isEmpty()) where << context;
-        const int shownRow = shownRowOf(ds, *rowsShownIn, rowMatch);
         for (const QString& name : rowFieldNames) {
             const dataset::Field* live = rowsShownIn->findField(name);
+            // A field the kept row carries itself is its own, not the row it is shown with (a text's language).
+            const bool ownField = rowsShownIn != &captionsFrom && ds.findField(name);
             QString word;
-            if (shownRow >= 0 && live)
+            if (shownRow >= 0 && live && !ownField)
                 word = rowWord(*live, dataset::shownCaption(*live),
                                rowsShownIn->textAt(shownRow, live->index()).trimmed());
             else if (const dataset::Field* f = ds.findField(name); f && !f->isNull())
@@ -215,16 +251,19 @@ QStringList readableChanges(const QString& packetFile, const dataset::ClientData
         for (int i = 0; i < ds.fieldCount(); ++i) {
             const dataset::Field& f = ds.field(i);
             if (f.fieldKind() != dataset::FieldKind::Data || f.isKey() || &f == trial || &f == plan) continue;
-            if (rowFields.contains(&f)) continue;
+            // A field that names the row is listed too when it changed: every kept change is listed.
             const bool inserted = status == dataset::UpdateStatus::Inserted;
             if (inserted ? f.isNull() : f.oldValue() == f.value()) continue;
             QString caption = captionOf(f);
             auto text = [&f](const QVariant& v) { return valueText(f, v); };
             std::function<QString(const QVariant&)> told = text;
             if (const dataset::Field* l = shownLookupOf(captionsFrom, captionsFrom.findField(f.fieldName()))) {
-                caption = dataset::windowCaption(*l);
+                // Named as the window shows it: the code's own label when it has one, else its name's.
+                const dataset::Field* code = captionsFrom.findField(f.fieldName());
+                if (dataset::windowCaption(*code).isEmpty() && !dataset::windowCaption(*l).isEmpty())
+                    caption = dataset::windowCaption(*l);
                 told = [l, text](const QVariant& v) {
-                    if (v.isNull()) return text(v);
+                    if (v.isNull() || !l->lookupDataSet()->active()) return text(v);
                     const QString looked =
                         l->lookupDataSet()->lookup(l->lookupKeyFields(), v, l->lookupResultField()).toString();
                     return looked.isEmpty() ? text(v) : looked;
@@ -277,8 +316,9 @@ QString rowAsShown(const dataset::ClientDataSet& ds, const std::function<QVarian
         for (int r = 0; r < shown->viewRowCount() && row < 0; ++r) {
             bool same = true;
             for (const QString& m : std::as_const(match)) {
-                const dataset::Field* f = shown->findField(m);
-                if (!f || value(m).isNull() || shown->valueAt(r, f->index()) != value(m)) {
+                const QString keptName = m.section(u'=', 0, 0);
+                const dataset::Field* f = shown->findField(m.section(u'=', -1));
+                if (!f || value(keptName).isNull() || shown->valueAt(r, f->index()) != value(keptName)) {
                     same = false;
                     break;
                 }

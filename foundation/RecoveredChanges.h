@@ -4,6 +4,7 @@
 // change log per dataset, and who kept them (KeptChanges.h). At their next
 // sign-in that person is offered them once, to see and to store again.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -31,8 +32,10 @@ void markRecoveredChangesOffered(const QString& folder);
 // changed row the trial by its plan number and serial (or the plan by its number), the row as
 // the window shows it, each field by its caption (as the window shows it), old -> new.
 // rows, when given, gets each line's row: its place in the packet.
+// names, when given, gets how each trial and plan was named ("t<id>", "p<id>" -> its number): the
+// reconcile dialog of a change stored again names them so, when the module that names them is not open.
 QStringList readableChanges(const QString& packetFile, const dataset::ClientDataSet& captionsFrom,
-                            QList<int>* rows = nullptr);
+                            QList<int>* rows = nullptr, QHash<QString, QString>* names = nullptr);
 // Which row a dataset's row is, as the window shows it ("Forsøg 0101-1, Parcel 112"): its trial and
 // the fields below; valueOf gives the row's value of a field. Empty when nothing names it.
 QString rowAsShown(const dataset::ClientDataSet& ds, const std::function<QVariant(const QString&)>& valueOf);
@@ -40,6 +43,9 @@ QString rowAsShown(const dataset::ClientDataSet& ds, const std::function<QVarian
 void setRecoveryTrialNamer(std::function<QString(qint64 trialId)> namer);
 // How a row's plan (its planid_id) is named; the trial plan sets it (the plan's number).
 void setRecoveryPlanNamer(std::function<QString(qint64 planId)> namer);
+// The namers set now (empty when none is).
+std::function<QString(qint64)> recoveryTrialNamer();
+std::function<QString(qint64)> recoveryPlanNamer();
 // A dataset whose rows carry no kardex_id (a measurement's values) names its trial by this
 // property (the trial's id), set by the module that made it.
 extern const char* const kRecoveryTrialProperty;
@@ -54,8 +60,11 @@ extern const char* const kRecoveryContextProperty;
 extern const char* const kRecoveryRowFieldsProperty;
 // The dataset the window shows those rows in, when it is not the dataset itself (a QObject*).
 extern const char* const kRecoveryRowSourceProperty;
-// The fields that find a row there (a QStringList); without it the key, else every unchanged field.
+// The fields that find a row there (a QStringList; "kept=shown" where the names differ); without it the
+// key, else every unchanged field.
 extern const char* const kRecoveryRowMatchProperty;
+// The dataset whose window names the fields when this one is shown in none (a text's master row), a QObject*.
+extern const char* const kRecoveryCaptionSourceProperty;
 // The file of those words in a folder of kept changes.
 extern const char* const kReadableChangesFile;
 

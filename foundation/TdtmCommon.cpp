@@ -1,5 +1,6 @@
 #include "TdtmCommon.h"
 #include "Guard.h"
+#include "KeptChanges.h"
 
 #include "Abort.h"
 #include "ClientDataSet.h"
@@ -51,6 +52,8 @@ TdtmCommon::TdtmCommon(const QStringList& arguments, QObject* parent) : QObject(
 {
     setObjectName(kModuleName);
     translate = defaultTranslation;
+    // Every dataset made from here joins the kept changes: none can be left out of a lost connection.
+    keepEveryDataSetOnLostConnection(true);
 
     m_scCommon = new remote::SocketConnection(this);
     m_scCommon->setObjectName(QStringLiteral("scCommon"));
@@ -317,7 +320,7 @@ void TdtmCommon::onKeepAliveTick()
 
 void TdtmCommon::watchForRecovery(ClientDataSet* ds)
 {
-    if (ds && !m_watched.contains(ds)) m_watched.append(ds);
+    keepOnLostConnection(ds);
 }
 
 std::function<void(TdtmCommon&)>& TdtmCommon::recoveryCollector()
@@ -353,11 +356,24 @@ void TdtmCommon::restartPCvl()
                 translate(objectName(), QStringLiteral("string.restartRecovery"),
                           QStringLiteral("Ændringer, der ikke blev gemt på serveren, er skrevet til mappen %1"))
                     .arg(QStringLiteral("\n") +
-                         QDir::toNativeSeparators(m_lastRecoveryFile)) + // the path on a line of its own
-                QStringLiteral("\n\n") +
+                         QDir::toNativeSeparators(m_lastRecoveryFile)); // the path on a line of its own
+        // Exactly what was kept, as the window will list it.
+        if (const auto kept = KeptFolder::read(m_lastRecoveryFile)) {
+            QStringList lines;
+            for (const KeptPacket& p : kept->packets)
+                lines << p.lines;
+            for (const QString& line : std::as_const(lines))
+                text += QStringLiteral("\n• ") + line;
+        }
+        text += QStringLiteral("\n\n") +
                 translate(objectName(), QStringLiteral("string.restartRecoveryOffer"),
                           QStringLiteral("Næste gang du logger på, kan du se dem og gemme dem igen."));
     }
+    // What could not be written is said, never reported as kept.
+    if (!m_notKept.isEmpty())
+        text += QStringLiteral("\n\n") + translate(objectName(), QStringLiteral("string.restartNotKept"),
+                                                   QStringLiteral("Disse ændringer kunne ikke gemmes og er tabt: %1"))
+                                             .arg(m_notKept.join(QStringLiteral(", ")));
     Services::prompt().warn(text, applicationTitle());
     ProcessRestarter processRestarter;
     (m_restarter ? *m_restarter : static_cast<IRestarter&>(processRestarter)).restart();

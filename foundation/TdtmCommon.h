@@ -155,8 +155,7 @@ public:
     void restartPCvl();
     bool RestartingPCVL() const { return m_restarting; }
     void setRestarter(IRestarter* r) { m_restarter = r; } // not owned; nullptr: the process restarter
-    // Datasets whose unsent changes a restart writes to the recovery file
-    // (the module's own are always included). Not owned.
+    // The same as keepOnLostConnection(ds) (KeptChanges.h): the dataset's unsent changes are kept.
     void watchForRecovery(ClientDataSet* ds);
     // Called by a restart before the recovery file is written: the program commits
     // the editor that holds the focus and watches the open windows' datasets.
@@ -286,8 +285,8 @@ private:
     remote::IAppServer* m_registerServer = nullptr;
     bool m_restarting = false;
     IRestarter* m_restarter = nullptr;
-    QList<QPointer<QObject>> m_watched;
     QString m_lastRecoveryFile;
+    QStringList m_notKept; // datasets whose unsent changes the last restart could not write
     QString m_logFileName;
 };
 

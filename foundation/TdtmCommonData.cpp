@@ -361,8 +361,8 @@ QString TdtmCommon::writeRecoveryFile() noexcept
     // log, so the changes can be loaded and applied again after the restart.
     try {
         QList<ClientDataSet*> all = ownDataSets();
-        for (const QPointer<QObject>& p : m_watched)
-            if (auto* ds = qobject_cast<ClientDataSet*>(p.data()); ds && !all.contains(ds)) all.append(ds);
+        for (ClientDataSet* ds : keptDataSets())
+            if (!all.contains(ds)) all.append(ds);
         const QString folder =
             Paths::localDataDir() + QStringLiteral("recovery/unsent-%1/")
                                         .arg(Services::clock().now().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")));
@@ -375,7 +375,8 @@ QString TdtmCommon::writeRecoveryFile() noexcept
         kept.userId = m_userId;
         kept.language = m_languageId;
         for (ClientDataSet* ds : all) {
-            if (!ds->active()) continue;
+            // Only what has a server to be stored on again is kept (an in-memory list has none).
+            if (!ds->active() || ds->providerName().isEmpty()) continue;
             if (ds->state() == dataset::DataSetState::Edit || ds->state() == dataset::DataSetState::Insert) {
                 try {
                     ds->post();
@@ -418,7 +419,7 @@ QString TdtmCommon::writeRecoveryFile() noexcept
                 }
                 // Beside the packets, the changes in words a person reads (captions, trial numbers).
                 try {
-                    packet.lines = readableChanges(file, *ds, &packet.rows);
+                    packet.lines = readableChanges(file, *ds, &packet.rows, &packet.names);
                     readable << packet.lines;
                 } catch (...) {
                 }
@@ -426,6 +427,7 @@ QString TdtmCommon::writeRecoveryFile() noexcept
             } catch (const std::exception& e) {
                 log(QStringLiteral("Unsent changes of %1 could not be written: %2")
                         .arg(ds->objectName(), QString::fromUtf8(e.what())));
+                m_notKept << ds->objectName();
             }
         }
         if (written == 0) return QString();

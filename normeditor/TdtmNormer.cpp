@@ -1,5 +1,7 @@
 #include "TdtmNormer.h"
 
+#include "KeptChanges.h"
+
 #include "DataSetError.h"
 #include "NormRanges.h"
 #include "NormTables.h"
@@ -207,14 +209,18 @@ TdtmNormer::TdtmNormer(QObject* parent) : QObject(parent)
         wire(ds.get(), t.nr);
         // A lost connection keeps what is unsent here too, each change under its table (as the window's
         // list names it: a number and a name repeat in several tables) and its item.
-        ds->setProperty(kRecoveryOwnerProperty,
-                        getTranslation(QStringLiteral("frmNormEdit"),
-                                       QStringLiteral("cbNormSelect.items[%1]").arg(m_edit.size()), t.listEntry));
-        ds->setProperty(kRecoveryRowFieldsProperty, QStringList{QStringLiteral("lsnnr"), QStringLiteral("lsnbet")});
-        if (dtmCommon) dtmCommon->watchForRecovery(ds.get());
+        KeptRowWords words;
+        words.rowFields = QStringList{QStringLiteral("lsnnr"), QStringLiteral("lsnbet")};
+        words.owner = getTranslation(QStringLiteral("frmNormEdit"),
+                                     QStringLiteral("cbNormSelect.items[%1]").arg(m_edit.size()), t.listEntry);
+        keepOnLostConnection(ds.get(), words);
         m_edit.push_back(std::move(ds));
     }
 
+    // The texts per language and the values per country are typed in the window's panels and
+    // dialogs: kept as the table's own rows are (their words follow the table, prepareTable).
+    for (ClientDataSet* ds : {m_language.get(), m_country.get()})
+        keepOnLostConnection(ds);
     for (ClientDataSet* ds : {m_language.get(), m_country.get()})
         ds->onReconcileError = [this](ClientDataSet& d, const dataset::ReconcileError& e, dataset::ReconcileRow& r) {
             return reconcile(d, e, r);
@@ -324,6 +330,18 @@ void TdtmNormer::prepareTable(int nr)
     m_country->close();
     m_countryNr = nr;
     m_country->setCommandText(nr == 2 && !allSortsGrupper ? t.countryQueryOneGroup : t.countryQuery);
+    // A kept text or country value names its table and item as the table's own rows do, and then its
+    // language or country.
+    ClientDataSet* edit = cdNormEdit(nr);
+    for (auto [ds, which] : {std::pair{m_language.get(), QStringLiteral("languageId")},
+                             std::pair{m_country.get(), QStringLiteral("countryId")}}) {
+        KeptRowWords words;
+        words.rowFields = QStringList{QStringLiteral("lsnnr"), QStringLiteral("lsnbet"), which};
+        words.rowSource = edit;
+        words.rowMatch = QStringList{QStringLiteral("lsnnr")};
+        words.owner = edit->property(kRecoveryOwnerProperty).toString();
+        keepOnLostConnection(ds, words);
+    }
 }
 
 bool TdtmNormer::isActive(const QString& lsnnr) const

@@ -135,6 +135,8 @@ void TdtmMain::declareFields()
     decl(mp, "id A ro key; maaltid_id I nw; NIVEAU S6 nw; LSNNR S6 nw; DATO D nw; UDFOERT S3 nw; STADIUM S5 nw; "
              "MAALFLAD F nw; MP_OK S3 nw; MP_STATUS I ro nw");
     lk(mp, "lsnnavn", S, 46, "LSNNR", m_cdNorm07_Lu, "LSNNR", "LSNNAVN");
+    // The time a parameter belongs to, as the tree names it (a kept change names its parameter and time).
+    lk(mp, "maaltid_navn", S, 3, "maaltid_id", m_cdMaaltid, "id", "MAALTID");
     lk(mp, "dec", I, 0, "LSNNR", m_cdNorm07_Lu, "LSNNR", "DEC");
     lk(mp, "max", I, 0, "LSNNR", m_cdNorm07_Lu, "LSNNR", "MAX");
     lk(mp, "min", I, 0, "LSNNR", m_cdNorm07_Lu, "LSNNR", "MIN");
@@ -199,6 +201,9 @@ void TdtmMain::declareFields()
              "forsbeh_status S1; UDFOERT S3 ro; DATO D; STADIUM S5; fb_ok S3 ro; forsdos_id I ro; forsdos_lsnnr S6; "
              "forsdos_status S1; forsdos_mgd F; sekmid_id A ro; sekmid_lsnnr S6; sekmid_status S1; sekmid_mgd F");
     calc(fb, "forsdos_lsnnavn", S, 40);
+    // A dose's and a specification's product by name, whatever the code (a kept change tells names, not codes).
+    lk(fb, "forsdos_produkt", S, 40, "forsdos_lsnnr", m_cdNorm03_06_lu, "LSNNR", "lsnnavn");
+    lk(fb, "sekmid_produkt", S, 40, "sekmid_lsnnr", m_cdNorm03_06_lu, "LSNNR", "lsnnavn");
     calc(fb, "forsdos_enhed", S, 3);
     calc(fb, "sekmid_lsnnavn", S, 40);
     calc(fb, "sekmid_enhed", S, 3);

@@ -1,5 +1,7 @@
 #include "TdtmMain.h"
+
 #include "Guard.h"
+#include "KeptChanges.h"
 #include "Roles.h"
 #include "TypedDate.h"
 
@@ -127,9 +129,6 @@ TdtmMain::TdtmMain(QObject* parent) : QObject(parent)
         dtmCommon->cropNormTable = nullptr;
         throw;
     }
-    // A restart writes what is still unsent here to the recovery folder.
-    for (ClientDataSet* ds : std::as_const(m_components))
-        if (!ds->providerName().isEmpty() && isTrialDataSet(ds)) dtmCommon->watchForRecovery(ds);
     dtmCommon->OnKeepAliveOkPcvl = [this](TdtmCommon* sender) { KeepAliveOk(sender); };
     m_dataToUpdate = false;
     // A value typed and left in its editor starts the auto-save's wait as an edit does, so the
@@ -148,15 +147,34 @@ TdtmMain::TdtmMain(QObject* parent) : QObject(parent)
     });
     // ... and the row as its page shows it: the level, time and product of a treatment, the time of an
     // activity, the date and product of a basic treatment, the date and subject of a note.
+    // A host or group by its name; a parameter by its time and name.
     const std::pair<ClientDataSet*, QStringList> rowWords[] = {
-        {m_cdFb,
-         {QStringLiteral("lednavn"), QStringLiteral("BEH_NR"), QStringLiteral("behtid"),
-          QStringLiteral("forsdos_lsnnavn")}},
         {m_cdAktivitet, {QStringLiteral("Type"), QStringLiteral("Maaltid"), QStringLiteral("MtBet")}},
         {m_cdMarkbeh, {QStringLiteral("DATO"), QStringLiteral("lsnnavn")}},
-        {m_cdNotater, {QStringLiteral("DATO"), QStringLiteral("Vedr")}}};
+        {m_cdNotater, {QStringLiteral("DATO"), QStringLiteral("Vedr")}},
+        {m_cdForsvrt, {QStringLiteral("NAVN")}},
+        {m_cdFsGrupper, {QStringLiteral("NAVN")}},
+        {m_cdMaalparm, {QStringLiteral("maaltid_navn"), QStringLiteral("lsnnavn")}}};
     for (const auto& [ds, fields] : rowWords)
-        ds->setProperty(kRecoveryRowFieldsProperty, fields);
+        keepOnLostConnection(ds, fields);
+    // A treatment's row is its level, time and dose: the flattened rows share their level's and time's
+    // ids, so the row is found by every id it carries, not by the first key that matches.
+    {
+        KeptRowWords words;
+        words.rowFields = {QStringLiteral("lednavn"), QStringLiteral("BEH_NR"), QStringLiteral("behtid"),
+                           QStringLiteral("forsdos_lsnnavn")};
+        words.rowMatch = {QStringLiteral("ledtxt_id"), QStringLiteral("forsbeh_id"), QStringLiteral("forsdos_id"),
+                          QStringLiteral("sekmid_id")};
+        keepOnLostConnection(m_cdFb, words);
+    }
+    // A note's text in one language names the trial and the note as the notes' list shows it, and its language.
+    {
+        KeptRowWords words;
+        words.rowFields = {QStringLiteral("DATO"), QStringLiteral("Vedr"), QStringLiteral("languageid")};
+        words.rowSource = m_cdNotater;
+        words.rowMatch = {QStringLiteral("notater_id=id")};
+        keepOnLostConnection(m_cdNotater_language, words);
+    }
     m_typingWatch = new TypingStartsEdit(this, [this] {
         if (!m_tmUpdateData->isActive()) onEditStarts();
     });
@@ -201,6 +219,9 @@ ClientDataSet* TdtmMain::make(ClientDataSet*& member, const char* name, const QS
         member->setProviderName(provider);
         member->setRemoteServer(m_con.get());
     }
+    // A trial's data a person types is kept on a lost connection (every dataset joins as it is made);
+    // the module's norm copies and lists are its own.
+    if (!isTrialDataSet(member)) neverKeepOnLostConnection(member);
     m_components.append(member);
     m_byName.insert(member->objectName(), member);
     return member;

@@ -1,6 +1,9 @@
 #include "TdtmTrialPlan.h"
+
 #include "ExceptProcessor.h"
+#include "KeptChanges.h"
 #include "RecoveredChanges.h"
+#include "TpKeptChanges.h"
 
 #include "Abort.h"
 #include "Exceptions.h"
@@ -18,6 +21,8 @@
 #include <QMetaObject>
 #include <QScopeGuard>
 #include <QTimer>
+
+#include <tuple>
 
 namespace fennaro {
 
@@ -73,12 +78,10 @@ TdtmTrialPlan::TdtmTrialPlan(QObject* parent) : QObject(parent)
         dtmTrialPlan = nullptr;
         throw;
     }
-    for (ClientDataSet* ds : planDataSets())
-        dtmCommon->watchForRecovery(ds);
     // A text kept in one language names the language as the texts' panels are titled.
     for (ClientDataSet* ds : {m_cdValgtxt_language, m_cdPlanret_language, m_cdForsbehp_language, m_cdMaaltidp_language,
                               m_cdMaalparmp_language})
-        ds->setProperty(kRecoveryRowFieldsProperty, QStringList{QStringLiteral("languageid")});
+        keepOnLostConnection(ds, QStringList{QStringLiteral("languageid")});
     // Kept changes name their plan by its number.
     setRecoveryPlanNamer([this](qint64 id) -> QString {
         if (!m_cdTplist->active()) return QString();
@@ -119,6 +122,9 @@ ClientDataSet* TdtmTrialPlan::make(ClientDataSet*& member, const char* name, con
         member->setProviderName(provider);
         member->setRemoteServer(m_con.get());
     }
+    // What a person types into the plan is kept on a lost connection (every dataset joins as it is made);
+    // the module's norm copies are its own.
+    if (!isPlanDataSet(member)) neverKeepOnLostConnection(member);
     m_components.append(member);
     m_byName.insert(member->objectName(), member);
     return member;
@@ -348,6 +354,8 @@ void TdtmTrialPlan::wireEvents()
             if (withUser) setP(d, "pUserId", dtmCommon->userId());
             if (m_tempIds.contains(&d)) m_tempIds[&d] = -1;
             d.setProperty(kRecoveryPlanProperty, m_planid_id);
+            // Its fields are named as the master's grid or panel names them (a time's text as "Alt. tid").
+            d.setProperty(kRecoveryCaptionSourceProperty, QVariant::fromValue<QObject*>(master));
             if (keptAs)
                 d.setProperty(kRecoveryContextProperty,
                               master->active() && !master->isEmpty() ? keptAs(*master) : QString());
@@ -360,18 +368,45 @@ void TdtmTrialPlan::wireEvents()
             return value.isEmpty() ? QString() : tr(QLatin1String(key), QString::fromUtf8(word)) + u' ' + value;
         };
     };
-    child(m_cdForsbehp_language, "pForsbehpId", m_cdFb, "forsbehp_id", true);
-    // A section is named as the tree shows it ("2-Formål"): a plan may have two of one name.
-    child(m_cdValgtxt_language, "pValgTxt_id", m_cdValgtxt, "id", true, [this](ClientDataSet& m) {
-        const QString name = m.fieldByName(QStringLiteral("afsnits_navn")).asString().trimmed();
-        const int nr = m.fieldByName(QStringLiteral("tekstnr")).asInteger();
-        if (name.isEmpty() && nr == 0) return QString();
+    // The time of a treatment as its grid shows it: the level and the treatment time.
+    child(m_cdForsbehp_language, "pForsbehpId", m_cdFb, "forsbehp_id", true, [this](ClientDataSet& fb) {
+        QStringList words;
+        for (const auto& [key, word, field] :
+             {std::tuple{"string.keptLed", "Led", "Lednavn"}, std::tuple{"string.keptBehNr", "Beh. nr", "BEH_NR"}}) {
+            const dataset::Field* f = fb.findField(QLatin1String(field));
+            const QString value = !f || f->isNull() ? QString() : f->formatValue(f->value(), true).trimmed();
+            if (!value.isEmpty()) words << tr(QLatin1String(key), QString::fromUtf8(word)) + u' ' + value;
+        }
+        return words.join(QStringLiteral(", "));
+    });
+    // A section as the texts tree names it: its number and name ("2-Formål"); two sections may share a name.
+    child(m_cdValgtxt_language, "pValgTxt_id", m_cdValgtxt, "id", true, [this](ClientDataSet& t) {
+        const QString name = t.fieldByName(QStringLiteral("afsnits_navn")).asString().trimmed();
+        if (name.isEmpty()) return QString();
         return tr(QStringLiteral("string.keptAfsnit"), QStringLiteral("Afsnit")) + u' ' +
-               QStringLiteral("%1-%2").arg(nr).arg(name);
+               QStringLiteral("%1-%2").arg(t.fieldByName(QStringLiteral("tekstnr")).asInteger()).arg(name);
     });
     child(m_cdGproverap, "pGproverp_id", m_cdGproverp, "id", false);
-    child(m_cdMaaltidp_language, "pMaaltidp_id", m_cdMaaltidp, "id", true);
-    child(m_cdMaalparmp_language, "pMaalparmp_id", m_cdMaalparmp, "id", true);
+    child(m_cdMaaltidp_language, "pMaaltidp_id", m_cdMaaltidp, "id", true, shownAs("string.keptTid", "Tid", "MAALTID"));
+    // A parameter's text names its time and the parameter, as the measurement tree shows them.
+    child(m_cdMaalparmp_language, "pMaalparmp_id", m_cdMaalparmp, "id", true, [this](ClientDataSet& parm) {
+        QStringList words;
+        const QVariant timeId = parm.fieldByName(QStringLiteral("maaltidp_id")).value();
+        const QVariant time = m_cdMaaltidp->active()
+                                  ? m_cdMaaltidp->lookup(QStringLiteral("id"), timeId, QStringLiteral("MAALTID"))
+                                  : QVariant();
+        if (!time.toString().trimmed().isEmpty())
+            words << tr(QStringLiteral("string.keptTid"), QStringLiteral("Tid")) + u' ' + time.toString().trimmed();
+        const QString code = parm.fieldByName(QStringLiteral("LSNNR")).asString().trimmed();
+        if (!code.isEmpty()) {
+            QString name;
+            if (ClientDataSet* n = cdNorm07(); n && n->active() && n->findField(QStringLiteral("lsnnavn")))
+                name = n->lookup(QStringLiteral("lsnnr"), code, QStringLiteral("lsnnavn")).toString().trimmed();
+            words << tr(QStringLiteral("string.keptMaaleparameter"), QStringLiteral("Måleparameter")) + u' ' +
+                         (name.isEmpty() ? code : code + u' ' + name);
+        }
+        return words.join(QStringLiteral(", "));
+    });
     child(m_cdAnalyserP, "pMaalparmp_id", m_cdMaalparmp, "id", false);
     child(m_cdLedfrap, "pMaalparmp_id", m_cdMaalparmp, "id", false);
     child(m_cdGentagelsefrap, "pMaalparmp_id", m_cdMaalparmp, "id", false);
@@ -494,6 +529,8 @@ void TdtmTrialPlan::tpListAfterScroll()
     }
     m_planid_id = asInt(m_cdTplist, "id");
     tpLigeGodkendt = false;
+    // Kept changes stored on this approved plan since it was last open: its change note is due.
+    if (m_planid_id > 0 && takeKeptChangeNoteDue(m_planid_id)) godkPlanUpdated = true;
     if (OnTpListAfterScroll) OnTpListAfterScroll();
 }
 

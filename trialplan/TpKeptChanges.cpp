@@ -1,8 +1,8 @@
 #include "TpKeptChanges.h"
 
 #include "KeptChanges.h"
-#include "ReconcileHandler.h"
 #include "RecoveredChanges.h"
+#include "SettingsStore.h"
 #include "SharedConnection.h"
 #include "SocketConnection.h"
 #include "TdtmCommon.h"
@@ -13,50 +13,52 @@
 namespace fennaro {
 
 namespace {
+const QString kDueNotes = QStringLiteral("KeptChangeNotes");
 
-class TrialPlanKeptChangeSaver final : public IKeptChangeSaver {
-public:
-    TrialPlanKeptChangeSaver() : m_con(dtmCommon->makeSharedConnection(QStringLiteral("rdmMidasTrialPlan")))
-    {
-        m_con->afterConnect = [this] { TdtmTrialPlan::passLoginValues(*m_con); };
-    }
-    remote::IAppServer& connection() override
-    {
-        // Told who the person is once, as the data module's connect step does.
-        if (!m_opened) {
-            m_con->open();
-            m_opened = true;
-        }
-        return *m_con;
-    }
-    dataset::ReconcileAction reconcile(dataset::ClientDataSet& ds, const dataset::ReconcileError& e,
-                                       dataset::ReconcileRow& row) override
-    {
-        return standardReconcile(ds, e, &row);
-    }
-    // The plans whose rows were stored get their change date, as the plan's save gives it; a change
-    // note documents a change and is none itself.
-    void afterStore(dataset::ClientDataSet& kept, const QList<qint64>& storedRows) override
-    {
-        const QString name = kept.objectName();
-        if (name.startsWith(QStringLiteral("cdPlanret"), Qt::CaseInsensitive)) return;
-        const QSet<qint64> plans = keptRowOwners(kept, storedRows, QStringLiteral("planid_id"),
-                                                 QStringLiteral("cdPlanId"), kRecoveryPlanProperty);
-        for (qint64 id : std::as_const(plans))
-            m_con->call(QStringLiteral("updateGlobDato"), {id});
-    }
-
-private:
-    std::unique_ptr<remote::SharedConnection> m_con;
-    bool m_opened = false;
-};
-
+QString keptNoteKey(int planid)
+{
+    const QString who =
+        dtmCommon ? (dtmCommon->theKey().isEmpty() ? dtmCommon->ZQAUserName() : dtmCommon->theKey()) : QString();
+    return who.toLower() + u'/' + QString::number(planid);
+}
 } // namespace
+
+void markKeptChangeNoteDue(int planid)
+{
+    SettingsStore& s = SettingsStore::user();
+    s.writeBool(kDueNotes, keptNoteKey(planid), true);
+    s.sync();
+}
+
+bool takeKeptChangeNoteDue(int planid)
+{
+    SettingsStore& s = SettingsStore::user();
+    const QString key = keptNoteKey(planid);
+    if (!s.valueExists(kDueNotes, key)) return false;
+    s.deleteKey(kDueNotes, key);
+    s.sync();
+    return true;
+}
 
 void registerTrialPlanKeptChanges()
 {
-    registerKeptChangeSaver(QStringLiteral("rdmMidasTrialPlan"),
-                            [] { return std::make_unique<TrialPlanKeptChangeSaver>(); });
+    KeptModule m;
+    m.server = QStringLiteral("rdmMidasTrialPlan");
+    m.tellWho = [](remote::SharedConnection& con) { TdtmTrialPlan::passLoginValues(con); };
+    // The plans whose rows were stored get their change date, as the plan's save gives it; a change
+    // note documents a change and is none itself.
+    m.afterStore = [](remote::SharedConnection& con, dataset::ClientDataSet& kept, const QList<qint64>& storedRows) {
+        if (kept.objectName().startsWith(QStringLiteral("cdPlanret"), Qt::CaseInsensitive)) return;
+        const QSet<qint64> plans = keptRowOwners(kept, storedRows, QStringLiteral("planid_id"),
+                                                 QStringLiteral("cdPlanId"), kRecoveryPlanProperty);
+        for (qint64 id : std::as_const(plans)) {
+            con.call(QStringLiteral("updateGlobDato"), {id});
+            // A change of an approved plan is followed by its change note: asked for when the person
+            // next leaves the plan, as after a change typed in it (the plan's window is not open here).
+            if (con.call(QStringLiteral("planGodkendt"), {id}).toBool()) markKeptChangeNoteDue(int(id));
+        }
+    };
+    registerKeptModule(std::move(m));
 }
 
 } // namespace fennaro

@@ -7,5 +7,9 @@ namespace fennaro {
 
 // Registers the trial plan's saver of kept changes (at program start).
 void registerTrialPlanKeptChanges();
+// A kept change stored again on an approved plan makes its change note due (for the person signed in):
+// asked for when the plan is next left, as after a change typed in it. take... answers and clears it.
+void markKeptChangeNoteDue(int planid);
+bool takeKeptChangeNoteDue(int planid);
 
 } // namespace fennaro

@@ -32,8 +32,10 @@ void installGridKeyRefusal();
 
 // After sign-in: offers the person each folder of changes kept from their own session at a lost
 // connection, in the window that stores them again; once seen (or declined) it is not offered
-// again. Nobody else is asked about them.
-void offerRecoveredChanges();
+// again. Nobody else is asked about them. False when the connection was lost again meanwhile: the
+// changes are kept again, a new program is started, and this one is to end (not to go on to its
+// main loop).
+bool offerRecoveredChanges();
 // The window of one folder's kept changes.
 void showRecoveredChanges(const QString& folder);
 // Tests look at the window of kept changes themselves; empty: exec().

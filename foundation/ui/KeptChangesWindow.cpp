@@ -100,9 +100,9 @@ void showRecoveredChanges(const QString& folder)
         dlg.exec();
 }
 
-void offerRecoveredChanges()
+bool offerRecoveredChanges()
 {
-    if (!dtmCommon) return;
+    if (!dtmCommon) return true;
     // Only the person who typed them is asked, after signing in, in the session's language.
     const QString login = dtmCommon->theKey().isEmpty() ? dtmCommon->ZQAUserName() : dtmCommon->theKey();
     for (const QString& folder : keptChangeFoldersOf(login, dtmCommon->userId())) {
@@ -110,9 +110,10 @@ void offerRecoveredChanges()
         // Shown in the program's own window; offered again until the person has seen it or said no.
         if (Services::prompt().confirm(question)) showRecoveredChanges(folder);
         // A connection lost again while storing restarts the program: they are offered again then.
-        if (dtmCommon->RestartingPCVL()) return;
+        if (dtmCommon->RestartingPCVL()) return false;
         markRecoveredChangesOffered(folder);
     }
+    return !dtmCommon->RestartingPCVL();
 }
 
 } // namespace fennaro

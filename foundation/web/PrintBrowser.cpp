@@ -31,6 +31,7 @@
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QStackedLayout>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrlQuery>
@@ -119,6 +120,8 @@ const QString kClickSubmitScript =
 
 // The window's messages: key and Danish design text (recorded in harvest mode).
 const char* const kUnreachableTitle[] = {"string.unreachableTitle", "Serveren kan ikke nås"};
+// How often the sign-in page is asked for again while it cannot be reached.
+constexpr int kSignInRetryMs = 3000;
 // The window's title: the module's name (%1) and what the window shows.
 const char* const kPrintCaption[] = {"string.printCaption", "%1 udskriftsbrowser"};
 const char* const kHelpCaption[] = {"string.helpCaption", "%1 hjælp"};
@@ -310,6 +313,42 @@ void TfrmPrintBrowser::showUnreachable()
                  text(kUnreachableText[0], kUnreachableText[1]).toHtmlEscaped(), address.toHtmlEscaped());
     m_showingOwnPage = true;
     prBrowser->setHtml(html, QUrl(QStringLiteral("about:blank")));
+    if (FUseAsLogin) {
+        if (!m_signInRetry) {
+            m_signInRetry = new QTimer(this);
+            m_signInRetry->setObjectName(QStringLiteral("tmSignInRetry"));
+            m_signInRetry->setInterval(kSignInRetryMs);
+            connect(m_signInRetry, &QTimer::timeout, this, guarded([this] { probeSignInPage(); }));
+        }
+        m_signInRetry->start();
+    }
+}
+
+void TfrmPrintBrowser::probeSignInPage()
+{
+    if (!FUseAsLogin || !m_signInUnreachable || !isVisible()) {
+        if (m_signInRetry) m_signInRetry->stop();
+        return;
+    }
+    // Asked on the side: the page shown stays ours until the server answers.
+    const QUrl url(Furl);
+    auto* probe = new QTcpSocket(this);
+    connect(probe, &QTcpSocket::connected, this, guarded([this, probe] {
+                probe->abort();
+                probe->deleteLater();
+                reloadSignInPage();
+            }));
+    connect(probe, &QTcpSocket::errorOccurred, probe, [probe] { probe->deleteLater(); });
+    probe->connectToHost(url.host(), quint16(url.port(url.scheme() == u"https" ? 443 : 80)));
+}
+
+void TfrmPrintBrowser::reloadSignInPage()
+{
+    if (!FUseAsLogin || !m_signInUnreachable) return;
+    if (m_signInRetry) m_signInRetry->stop();
+    m_signInUnreachable = false;
+    ResetToSplash();
+    prBrowser->load(QUrl(Furl));
 }
 
 bool TfrmPrintBrowser::isSplashShown() const
@@ -353,6 +392,7 @@ void TfrmPrintBrowser::onLoadFinished(bool ok)
         return;
     }
     const bool first = !FNotFirstTime;
+    if (m_signInRetry) m_signInRetry->stop();
     if (first) DoOnFinishedNavigate(); // reveals the page and gives its first field the focus
     if (FUseAsLogin && !m_automationScript.isEmpty()) {
         prBrowser->page()->runJavaScript(m_automationScript, guarded([this](const QVariant& v) {
@@ -427,6 +467,11 @@ bool TfrmPrintBrowser::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && isActiveWindow()) {
             if (event->type() == QEvent::KeyRelease) prBrowser->page()->runJavaScript(kClickSubmitScript);
+            return true;
+        }
+        // F5 on the page that says the sign-in page cannot be reached: tried again at once.
+        if (key->key() == Qt::Key_F5 && m_signInUnreachable && isActiveWindow()) {
+            if (event->type() == QEvent::KeyPress) reloadSignInPage();
             return true;
         }
     }

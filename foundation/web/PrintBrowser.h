@@ -21,6 +21,8 @@ class QToolButton;
 class QWebEngineView;
 class QUrl;
 
+class QTimer;
+
 namespace fennaro {
 
 // The print and preview dialogs of the window, replaceable for tests.
@@ -156,6 +158,11 @@ private:
     bool FIsLoggedIn = false;
     bool m_readingAnswer = false;
     bool m_signInUnreachable = false;
+    // While the sign-in page cannot be reached: the server is asked again now and then, and the page
+    // is loaded as soon as it answers (F5 loads it at once).
+    QTimer* m_signInRetry = nullptr;
+    void probeSignInPage();
+    void reloadSignInPage();
     bool m_showingOwnPage = false;
     bool m_showsHelp = false;          // the page shown is a help page
     bool m_askedFromTrialPlan = false; // asked for by the trial plan's window, not the register's

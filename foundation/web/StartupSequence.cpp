@@ -200,7 +200,9 @@ int TFennaroStartup::runSteps()
     if (wireModules) wireModules(launcher);
     QObject::connect(&launcher, &TfrmStartMain::launcherClosed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     launcher.show();
-    offerRecoveredChanges();
+    // A connection lost while the kept changes were offered has kept them again and started the
+    // program anew: this one ends here, not in a main loop with nothing to reach.
+    if (!offerRecoveredChanges() || dm->RestartingPCVL()) return 0;
     if (m_e2e) {
         QStringList shown;
         for (QToolButton* b : launcher.findChildren<QToolButton*>())

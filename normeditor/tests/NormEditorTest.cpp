@@ -1332,3 +1332,67 @@ TEST_P(NormEditorKept, AWeightTypedBeforeTheServerIsGoneIsKeptAndStoredAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P(NobodyElseOrAnotherPerson, NormEditorKept, ::testing::Bool());
+
+// A weight typed in the item's panel and a norm percentage in its country panel, the server gone:
+// both are kept (the country's values join the kept changes as the item's do), and the message lists
+// both, not a part of what was typed as if it were all.
+TEST_F(NormEditor, AValueTypedInTheCountryPanelIsKeptWithTheItemsOwn)
+{
+    class NoRestart final : public IRestarter {
+    public:
+        void restart() override {}
+    } noRestart;
+    m_common->setRestarter(&noRestart);
+    m_common->translate = [](const QString& m, const QString& n, const QString& d) { return getTranslation(m, n, d); };
+    m_common->setLanguageId(u"da"_qs);
+    TfrmStartup::LoadLanguageStringsFromDatabase(m_common.get());
+    ExceptHandling::reset();
+    setExceptionRouter([] { processCurrentException(); });
+    ExceptHandling::setRestarter([this] { m_common->restartPCvl(); });
+    installRecoveryCollector();
+    const auto unwire = qScopeGuard([] {
+        TdtmCommon::recoveryCollector() = nullptr;
+        setExceptionRouter({});
+        ExceptHandling::reset();
+        TTranslator::instance().closeLanguageStrings();
+    });
+    TfrmNormEdit* w = window();
+    QApplication::setActiveWindow(w);
+    ClientDataSet* ds = w->editDataSet();
+    ASSERT_TRUE(go(ds, u"1"_qs)); // Vinterhvede
+    auto* weight = qobject_cast<TDBEdit*>(w->panelControl(u"VAEGT_RW"_qs));
+    ASSERT_TRUE(weight);
+    QWidget* percent = nullptr;
+    for (const QLabel* l : w->findChildren<QLabel*>())
+        if (l->objectName().compare(u"lbl_country_normpct"_qs, Qt::CaseInsensitive) == 0) percent = l->buddy();
+    ASSERT_TRUE(percent) << "no norm percentage in the country panel";
+    auto* percentEdit = qobject_cast<QLineEdit*>(percent);
+    ASSERT_TRUE(percentEdit);
+    weight->setFocus();
+    weight->selectAll();
+    QTest::keyClicks(weight, u"1111"_qs);
+    QTest::keyClick(weight, Qt::Key_Tab);
+    percentEdit->setFocus();
+    percentEdit->selectAll();
+    QTest::keyClicks(percentEdit, u"19"_qs);
+    QTest::keyClick(percentEdit, Qt::Key_Tab);
+    ASSERT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.value(0).text.toStdString();
+
+    m_server.kill();
+    QComboBox* tables = w->findChild<QComboBox*>(u"cbNormSelect"_qs);
+    ASSERT_TRUE(tables);
+    tables->setFocus();
+    QTest::keyClick(tables, Qt::Key_Down);
+
+    ASSERT_FALSE(m_prompt.asked.isEmpty()) << "the choice said nothing";
+    const QString said = m_prompt.asked[0].text;
+    EXPECT_TRUE(said.startsWith(u"Forbindelsen til serveren er afbrudt."_qs)) << said.toStdString();
+    const QStringList folders = recoveredChangeFolders();
+    ASSERT_EQ(folders.size(), 1);
+    const QString listed = describeRecoveredChanges(folders[0]);
+    EXPECT_TRUE(listed.contains(u"→ 1111"_qs)) << listed.toStdString();
+    EXPECT_TRUE(listed.contains(u"→ 19"_qs)) << listed.toStdString();
+    // The message lists exactly what was kept.
+    for (const QString& line : listed.split(u'\n', Qt::SkipEmptyParts))
+        EXPECT_TRUE(said.contains(line)) << line.toStdString() << " not in " << said.toStdString();
+}

@@ -507,6 +507,21 @@ remote::ApplyResult applyDelta(CallContext& ctx, const TableSpec& spec, const re
                     refuse(r, 2, badValue);
                 continue;
             }
+            // A new row sent again (its first send stored it, the answer was lost with the connection)
+            // is answered with the row stored then, never stored twice.
+            if (r.kind == DeltaKind::Insert && !r.token.isEmpty()) {
+                sqlite3_stmt* st = statements.get(
+                    QStringLiteral("SELECT row_id FROM stored_insert_marks WHERE token = ? AND table_name = ?"));
+                Database::bindValue(st, 1, r.token);
+                Database::bindValue(st, 2, spec.table);
+                const bool known = sqlite3_step(st) == SQLITE_ROW;
+                const qint64 storedId = known ? qint64(sqlite3_column_int64(st, 0)) : 0;
+                sqlite3_reset(st);
+                if (known) {
+                    if (autoKey) result.keys.append({r.row, autoKey->field.name, storedId});
+                    continue;
+                }
+            }
             if (r.kind == DeltaKind::Insert) {
                 shape.append('I');
                 for (qsizetype i = 0; i < width; ++i) {
@@ -590,6 +605,17 @@ remote::ApplyResult applyDelta(CallContext& ctx, const TableSpec& spec, const re
                 sqlite3_reset(st);
                 if (scoped) requireWritable(diagnose(diagnoseByRowid, {rowid}));
                 if (autoKey) result.keys.append({r.row, autoKey->field.name, rowid});
+                if (!r.token.isEmpty()) {
+                    // In the same transaction as the row: a refused save leaves no mark.
+                    sqlite3_stmt* mark = statements.get(
+                        QStringLiteral("INSERT INTO stored_insert_marks (token, table_name, row_id) VALUES (?, ?, ?)"));
+                    Database::bindValue(mark, 1, r.token);
+                    Database::bindValue(mark, 2, spec.table);
+                    Database::bindValue(mark, 3, rowid);
+                    const int markRc = sqlite3_step(mark);
+                    sqlite3_reset(mark);
+                    if (markRc != SQLITE_DONE) throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(handle)));
+                }
                 if (spec.rowCheck) {
                     QVariantMap written = writtenRow(r);
                     if (autoKey) written.insert(autoKey->field.name, rowid);

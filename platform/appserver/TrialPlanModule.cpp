@@ -316,6 +316,9 @@ void registerMethods(Registry& r)
               QStringLiteral("SELECT coalesce(UDFAAR, 1) > 1 FROM planid WHERE id = :p"));
     // The last year of its run: no later year's plan was extended from it (a one-year plan too).
     planState(r, QStringLiteral("sidsteUdfAar"), trialplan::lastYearSql());
+    // Approved, as stored (a kept change stored again on it is followed by a change note).
+    planState(r, QStringLiteral("planGodkendt"),
+              QStringLiteral("SELECT GODKENDT IS NOT NULL FROM planid WHERE id = :p"));
 }
 
 } // namespace

@@ -14,11 +14,28 @@ using namespace detail;
 
 // ---------------------------------------------------------------- construction
 
-ClientDataSet::ClientDataSet(QObject* parent) : QObject(parent) {}
+namespace {
+std::function<void(ClientDataSet*)>& datasetMadeHook()
+{
+    static std::function<void(ClientDataSet*)> hook;
+    return hook;
+}
+} // namespace
+
+void ClientDataSet::setMadeHook(std::function<void(ClientDataSet*)> hook)
+{
+    datasetMadeHook() = std::move(hook);
+}
+
+ClientDataSet::ClientDataSet(QObject* parent) : QObject(parent)
+{
+    if (datasetMadeHook()) datasetMadeHook()(this);
+}
 
 ClientDataSet::ClientDataSet(const QString& name, QObject* parent) : QObject(parent)
 {
     setObjectName(name);
+    if (datasetMadeHook()) datasetMadeHook()(this);
 }
 
 ClientDataSet::~ClientDataSet() = default;
@@ -99,6 +116,10 @@ void ClientDataSet::activate(Incoming&& in, bool fireOpenEvents)
                                        : r.status == RowModified ? DeltaKind::Modify
                                                                  : DeltaKind::Delete;
                 addLogEntry(row, kind, mapped);
+                // A kept new row keeps the mark it was first sent with.
+                if (const QString token = in.tokens.value(row - firstRow);
+                    kind == DeltaKind::Insert && !token.isEmpty())
+                    m_log.back().token = token;
             }
         }
         m_state = DataSetState::Browse;

@@ -107,6 +107,9 @@ public:
     explicit ClientDataSet(QObject* parent = nullptr);
     explicit ClientDataSet(const QString& name, QObject* parent = nullptr);
     ~ClientDataSet() override;
+    // Told of every dataset as it is made (the program keeps every dataset's unsent changes at a lost
+    // connection, so none can be left out); empty: nothing is told.
+    static void setMadeHook(std::function<void(ClientDataSet*)> hook);
 
     // --- provider ---
     void setRemoteServer(remote::IAppServer* server) { m_server = server; }
@@ -303,6 +306,7 @@ private:
         DeltaKind kind = DeltaKind::Modify;
         QVariantList original;
         bool live = true;
+        QString token; // an insert's own mark, the same in every send and in a kept packet
     };
     struct SortKey {
         int field;
@@ -315,6 +319,7 @@ private:
         QList<quint8> status; // empty: all unchanged
         QList<QVariantList> originals;
         QList<int> logOrder;
+        QStringList tokens; // an inserted row's mark, when the packet kept it
     };
 
     Field& addFieldOf(const QString& name, FieldType type, int size, FieldKind kind);

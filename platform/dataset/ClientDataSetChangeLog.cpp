@@ -3,6 +3,7 @@
 #include "ClientDataSet.h"
 
 #include <QSet>
+#include <QUuid>
 
 #include "DataValues.h"
 #include "FilterExpr.h"
@@ -29,6 +30,8 @@ void ClientDataSet::addLogEntry(int row, DeltaKind kind, const QVariantList& ori
     e.row = row;
     e.kind = kind;
     e.original = original;
+    // A new row carries its own mark to the server, so a send whose answer was lost stores it once.
+    if (kind == DeltaKind::Insert) e.token = QUuid::createUuid().toString(QUuid::WithoutBraces);
     m_log.push_back(std::move(e));
     m_rows[size_t(row)].log = int(m_log.size()) - 1;
     ++m_liveLog;
@@ -143,6 +146,7 @@ remote::Delta ClientDataSet::buildDelta() const
         remote::DeltaRow dr;
         dr.kind = e.kind;
         dr.row = r.id;
+        dr.token = e.token;
         if (e.kind != DeltaKind::Insert) dr.oldValues = e.original;
         if (e.kind != DeltaKind::Delete) dr.newValues = r.values;
         if (e.kind == DeltaKind::Modify) {

@@ -5,7 +5,7 @@
 //   <ROWDATA>
 //     <ROW c0="1" c1="Hvede"/>                               unchanged row; a missing cN is null
 //     <ROW RowState="modify" log="0" c0="2" c1="Byg"><ORIGINAL c0="2" c1="Rug"/></ROW>
-//     <ROW RowState="insert" log="1" c0="-1"/>
+//     <ROW RowState="insert" log="1" token="..." c0="-1"/>         token: the new row's own mark
 //     <ROW RowState="delete" log="2" c0="3"><ORIGINAL c0="3"/></ROW>
 //   </ROWDATA>
 // </DATAPACKET>
@@ -183,6 +183,8 @@ QByteArray ClientDataSet::saveToXml(SaveRows rows)
                                                          : r.status == RowModified ? QStringLiteral("modify")
                                                                                    : QStringLiteral("delete"));
             w.writeAttribute(QStringLiteral("log"), QString::number(r.log));
+            if (r.status == RowInserted && !m_log[size_t(r.log)].token.isEmpty())
+                w.writeAttribute(QStringLiteral("token"), m_log[size_t(r.log)].token);
         }
         writeValues(w, fields, r.values);
         if (r.status == RowModified || r.status == RowDeleted) {
@@ -312,6 +314,7 @@ void ClientDataSet::readXml(const QByteArray& xml, const QString& sourceName, In
         } else if (name == u"ROW") {
             if (!rowsSeen) fail(QStringLiteral("a row outside ROWDATA"));
             const QString state = r.attributes().value(QLatin1String("RowState")).toString();
+            const QString token = r.attributes().value(QLatin1String("token")).toString().left(64);
             quint8 status;
             if (state.isEmpty())
                 status = RowUnmodified;
@@ -344,6 +347,7 @@ void ClientDataSet::readXml(const QByteArray& xml, const QString& sourceName, In
             out.status.append(status);
             out.originals.append(original);
             out.logOrder.append(log);
+            out.tokens.append(status == RowInserted ? token : QString());
         } else {
             fail(QStringLiteral("unknown element %1").arg(name));
         }

@@ -25,8 +25,8 @@ void writeDelta(QCborStreamWriter& w, const Delta& d)
     w.startArray(quint64(d.rows.size()));
     for (const DeltaRow& r : d.rows) {
         const bool hasOld = r.kind != DeltaKind::Insert, hasNew = r.kind != DeltaKind::Delete,
-                   hasChanged = r.kind == DeltaKind::Modify;
-        w.startMap(2 + quint64(hasOld) + quint64(hasNew) + quint64(hasChanged));
+                   hasChanged = r.kind == DeltaKind::Modify, hasToken = !r.token.isEmpty();
+        w.startMap(2 + quint64(hasOld) + quint64(hasNew) + quint64(hasChanged) + quint64(hasToken));
         w.append(key::kind);
         w.append(deltaKindName(r.kind));
         w.append(key::row);
@@ -51,6 +51,10 @@ void writeDelta(QCborStreamWriter& w, const Delta& d)
             for (bool c : r.changed)
                 w.append(c);
             w.endArray();
+        }
+        if (hasToken) {
+            w.append(key::token);
+            w.append(r.token);
         }
         w.endMap();
     }
@@ -210,6 +214,9 @@ DeltaRow readRow(QCborStreamReader& r, bool keepLocalText)
             row.oldValues = readValues(r, keepLocalText);
         } else if (k == key::newValues) {
             row.newValues = readValues(r, keepLocalText);
+        } else if (k == key::token) {
+            if (!r.isString()) throw FormError{QStringLiteral("delta row token must be text")};
+            row.token = readString(r).left(64);
         } else if (k == key::changed) {
             readArray(r, [&] {
                 if (r.type() != QCborStreamReader::SimpleType)

@@ -59,6 +59,9 @@ struct DeltaRow {
     QVariantList oldValues; // modify, delete
     QVariantList newValues; // insert, modify
     QList<bool> changed;    // modify: which fields changed
+    // insert: the client's own mark of the new row, the same however often it is sent; the server
+    // stores the row once per mark (a send whose answer was lost is sent again after a restart).
+    QString token = {};
 };
 
 struct Delta {

@@ -64,6 +64,9 @@ void SocketConnection::open()
 {
     if (m_callsAborted) throw EAbort();
     if (connected()) return;
+    // A link that dropped under a session (the server restarted, the network went) is a lost
+    // connection: a new link would be a session no one signed in to. Only one closed on purpose opens again.
+    if (m_established) fail(QStringLiteral("The connection to the server was lost"));
     if (beforeConnect) beforeConnect();
 
     const QString where = target();
@@ -109,11 +112,13 @@ void SocketConnection::open()
     }
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     ++m_connects;
+    m_established = true;
     if (afterConnect) afterConnect();
 }
 
 void SocketConnection::close()
 {
+    m_established = false;
     if (!connected()) {
         if (m_socket) m_socket->abort();
         return;

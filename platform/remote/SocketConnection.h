@@ -117,6 +117,7 @@ private:
     qint64 m_nextId = 1;
     qint64 m_connects = 0;
     bool m_callsAborted = false;
+    bool m_established = false; // opened and not closed on purpose since
     bool m_inCall = false;
     FrameReader m_reader; // bytes read but not yet a whole frame
 };

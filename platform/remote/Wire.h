@@ -35,7 +35,7 @@ inline const QString id = QStringLiteral("id"), op = QStringLiteral("op"), modul
                      oldValues = QStringLiteral("old"), newValues = QStringLiteral("new"),
                      changed = QStringLiteral("changed"), errorCount = QStringLiteral("errorCount"),
                      errors = QStringLiteral("errors"), keys = QStringLiteral("keys"), field = QStringLiteral("field"),
-                     current = QStringLiteral("current");
+                     current = QStringLiteral("current"), token = QStringLiteral("token");
 } // namespace key
 
 // The frame head: the body's length, big-endian, in the 4 bytes at `at`.

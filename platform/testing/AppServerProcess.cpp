@@ -1,5 +1,7 @@
 #include "AppServerProcess.h"
 
+#include <QThread>
+
 #include <csignal>
 #ifdef Q_OS_LINUX
 #include <sys/prctl.h>
@@ -96,7 +98,10 @@ bool AppServerProcess::start(const QString& dbPath, int timeoutMs, const QString
     // open, and the test runner would wait on it as if the test hung.
     m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
 #endif
-    QStringList args = {QStringLiteral("--port"),       QStringLiteral("0"),           QStringLiteral("--db"), m_dbPath,
+    const QString portArg = QString::number(m_samePort);
+    m_samePort = 0;
+    QStringList args = {QStringLiteral("--port"),       portArg,
+                        QStringLiteral("--db"),         m_dbPath,
                         QStringLiteral("--print-port"), QStringLiteral("--test-hooks")};
     args << extraArgs;
     m_process->start(exe, args);
@@ -148,6 +153,22 @@ void AppServerProcess::kill()
 bool AppServerProcess::restart(int timeoutMs)
 {
     return start(m_dbPath, timeoutMs, m_extraArgs);
+}
+
+bool AppServerProcess::restartOnSamePort(int timeoutMs)
+{
+    const quint16 port = m_port;
+    kill();
+    m_samePort = port;
+    // The port may be held for a moment after the kill: tried again within the bound.
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        m_samePort = port;
+        if (start(m_dbPath, int(qMax<qint64>(1000, deadline.remainingTime())), m_extraArgs) && m_port == port)
+            return true;
+        if (deadline.hasExpired()) return false;
+        QThread::msleep(100);
+    }
 }
 
 qint64 AppServerProcess::pid() const

@@ -28,6 +28,9 @@ public:
     void kill();
     // Starts it again on the same database (a new port).
     bool restart(int timeoutMs = 20000);
+    // Kills it and starts it again on the same database and the same port (a link that drops while
+    // the server comes back where the client reached it).
+    bool restartOnSamePort(int timeoutMs = 20000);
 
     bool isRunning() const;
     qint64 pid() const;
@@ -51,6 +54,7 @@ private:
     QString m_dbPath;
     QStringList m_extraArgs;
     quint16 m_port = 0;
+    quint16 m_samePort = 0; // the port the next start takes; 0: any
     quint16 m_webPort = 0;
     QString m_error;
 };

@@ -410,3 +410,20 @@ TEST_F(PrintBrowserTest, TheWindowIsTitledWithTheAskingModuleAndWhatItShows)
         c.asker->hide();
     }
 }
+
+// The sign-in page could not be reached (the server was down at the restart): the window says so in
+// its own words and asks again on its own, and shows the sign-in page once the server is back.
+TEST_F(PrintBrowserTest, TheUnreachableSignInPageIsTriedAgainUntilTheServerIsBack)
+{
+    server.stop();
+    TfrmPrintBrowser w;
+    w.UseAsLogin();
+    w.show();
+    ASSERT_TRUE(waitUntil([&] { return w.signInUnreachable() && !w.isSplashShown(); }));
+    EXPECT_EQ(server.requests.value(QStringLiteral("/signin")), 0);
+    ASSERT_TRUE(server.comeBack());
+    ASSERT_TRUE(waitUntil([&] { return server.requests.value(QStringLiteral("/signin")) > 0; }))
+        << "the window did not ask again";
+    ASSERT_TRUE(waitUntil([&] { return !w.signInUnreachable() && !w.isSplashShown(); }));
+    w.FinishUseAsLogin();
+}

@@ -53,10 +53,18 @@ public:
     }
     QString url(const QString& path) const
     {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port ? m_port : m_server.serverPort()).arg(path);
     }
+    // The server goes away (its port stays the address), and comes back on the same port.
+    void stop()
+    {
+        m_port = m_server.serverPort();
+        m_server.close();
+    }
+    bool comeBack() { return m_server.listen(QHostAddress::LocalHost, m_port); }
 
 private:
+    quint16 m_port = 0;
     void serve(QTcpSocket* s)
     {
         QByteArray& buf = m_buffers[s];

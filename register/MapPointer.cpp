@@ -59,10 +59,18 @@ const char* const kTemplate = R"HTML(<!DOCTYPE html>
       streetViewControl: false
     };
     map = new google.maps.Map(document.getElementById("map_canvas"), myOptions);
+    // A click is the point pressed, on the map as it stood at the press: the press may leave a
+    // position field, and the map moves to the typed position before the button is released.
+    var pressedAt = null;
+    google.maps.event.addListener(map, "mousedown", function(event) {
+      pressedAt = event.latLng;
+    });
     google.maps.event.addListener(map, "click", function(event) {
-      document.getElementById("LatValue").value = event.latLng.lat();
-      document.getElementById("LngValue").value = event.latLng.lng();
-      PutMarker(event.latLng.lat(), event.latLng.lng(), "");
+      var at = pressedAt || event.latLng;
+      pressedAt = null;
+      document.getElementById("LatValue").value = at.lat();
+      document.getElementById("LngValue").value = at.lng();
+      PutMarker(at.lat(), at.lng(), "");
     });
     if (%AnyMarker%) {
       PutMarkerEx(%MarkerLatitude%, %MarkerLongitude%, "Original");
@@ -461,6 +469,7 @@ void TMapPointerHandler::showStoredPosition(bool keepUnreadClick)
     QString why;
     const bool defined = IsCoordDefined() && storedPositionOf(m_context.cdGrundopl, lat, lon, &why);
     TMapPointerController& c = *FMapPointerController;
+    m_typedSinceClick = keepUnreadClick && defined;
     if (defined && keepUnreadClick) {
         c.ShowTypedPosition(lat, lon);
     } else if (defined) {
@@ -524,10 +533,14 @@ void TMapPointerHandler::restoreMarker()
     // The hidden fields go back with the marker: left on the refused point, a second click there would
     // move the marker on the map unasked and store nothing.
     TMapPointerController& c = *FMapPointerController;
-    if (c.MarkerLatitude() != 0 || c.MarkerLongitude() != 0)
+    if (c.MarkerLatitude() != 0 || c.MarkerLongitude() != 0) {
+        // The typed position the click was refused for is shown where the person can see it.
+        if (std::exchange(m_typedSinceClick, false))
+            c.SetCenterLatitudeAndLongitude(c.MarkerLatitude(), c.MarkerLongitude());
         c.SetMarkerLatitudeAndLongitudeEx(c.MarkerLatitude(), c.MarkerLongitude());
-    else
+    } else {
         c.ClearMarker();
+    }
 }
 
 bool TMapPointerHandler::IsReadOnly() const
@@ -562,6 +575,7 @@ void TMapPointerHandler::MapMarkerEvent()
             return;
         }
     }
+    m_typedSinceClick = false;
     c.TasteMarkerLatitudeAndLongitude();
     UpdateDataModelWithMarkerPosition(c.MarkerLatitude(), c.MarkerLongitude());
     ShowMapCoordOnUI(IsCoordDefined(), c.MarkerLatitude(), c.MarkerLongitude());

@@ -148,6 +148,9 @@ private:
 
     TMapPointerContext m_context;
     TMapPointerController* FMapPointerController = nullptr;
+    // A typed position went to the map since the last click was answered; the map may not have
+    // moved to it (the click came first), so a refused click centres it there.
+    bool m_typedSinceClick = false;
 };
 
 } // namespace fennaro

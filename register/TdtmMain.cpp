@@ -175,9 +175,9 @@ TdtmMain::TdtmMain(QObject* parent) : QObject(parent)
         words.rowMatch = {QStringLiteral("notater_id=id")};
         keepOnLostConnection(m_cdNotater_language, words);
     }
-    m_typingWatch = new TypingStartsEdit(this, [this] {
-        if (!m_tmUpdateData->isActive()) onEditStarts();
-    });
+    // Every key postpones the auto-save and the keep-alive, as a new edit does: a value still
+    // being typed is never sent half-way.
+    m_typingWatch = new TypingStartsEdit(this, [this] { onEditStarts(); });
     QCoreApplication::instance()->installEventFilter(m_typingWatch);
 }
 

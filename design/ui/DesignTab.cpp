@@ -137,11 +137,11 @@ void TframeDesign::buildUi()
     ParcLgd->setObjectName(QStringLiteral("ParcLgd"));
     ParcBrd = new QLineEdit(this);
     ParcBrd->setObjectName(QStringLiteral("ParcBrd"));
-    for (QLineEdit* e : {ParcLgd, ParcBrd}) {
+    for (const auto& [e, field] : {std::pair{ParcLgd, "parclgd"}, std::pair{ParcBrd, "parcbrd"}}) {
         e->setMaximumWidth(90);
-        connect(e, &QLineEdit::editingFinished, this, [this] {
+        connect(e, &QLineEdit::editingFinished, this, [this, e, field] {
             try {
-                sizeEdited();
+                sizeEdited(e, QLatin1String(field));
             } catch (...) {
                 processCurrentException();
             }
@@ -435,6 +435,12 @@ TNumbering TframeDesign::numbering() const
     return TNumbering::None;
 }
 
+ClientDataSet* TframeDesign::sizeSource() const
+{
+    // The two size edits show and write one record: the trial's once it has a design.
+    return designop ? ds("cdGrundopl") : ds("cdfsDesign");
+}
+
 ClientDataSet* TframeDesign::paramSource() const
 {
     ClientDataSet* fs = ds("cdfsDesign");
@@ -607,7 +613,9 @@ void TframeDesign::writeFsTypeInfo(bool alpha)
     lblGent->setText(QString::number(antGent));
     {
         const QSignalBlocker b1(ParcLgd), b2(ParcBrd);
-        const double lgd = fieldFloat(src, QStringLiteral("parclgd")), brd = fieldFloat(src, QStringLiteral("parcbrd"));
+        ClientDataSet* size = sizeSource();
+        const double lgd = fieldFloat(size, QStringLiteral("parclgd")),
+                     brd = fieldFloat(size, QStringLiteral("parcbrd"));
         ParcLgd->setText(lgd > 0 ? localNumber(lgd) : QString());
         ParcBrd->setText(brd > 0 ? localNumber(brd) : QString());
     }
@@ -693,23 +701,25 @@ void TframeDesign::writeFsSize()
                               localNumber(l * w)));
 }
 
-void TframeDesign::sizeEdited()
+void TframeDesign::sizeEdited(QLineEdit* edit, const QString& field)
 {
-    ClientDataSet* src = designop ? ds("cdGrundopl") : ds("cdfsDesign");
+    // Only the edit the person typed in is written; leaving an untouched one writes nothing.
+    if (!edit->isModified()) return;
+    ClientDataSet* src = sizeSource();
     if (!src->active() || src->isEmpty() || m_host->readOnly()) return;
-    for (const auto& [edit, field] : {std::pair{ParcLgd, "parclgd"}, std::pair{ParcBrd, "parcbrd"}}) {
-        const QString text = edit->text().trimmed();
-        bool ok = text.isEmpty();
-        const double v = ok ? 0 : QLocale().toDouble(text, &ok);
-        if (!ok) {
-            Services::prompt().warn(
-                t(QStringLiteral("string.ikkeEtTal"), QStringLiteral("\"%1\" er ikke et tal.")).arg(text));
-            edit->setFocus();
-            return;
-        }
-        const QVariant nv = text.isEmpty() ? QVariant() : QVariant(v);
-        dataset::Field& f = src->fieldByName(QLatin1String(field));
-        if (f.isNull() == nv.isNull() && (nv.isNull() || qFuzzyCompare(f.asFloat(), v))) continue;
+    const QString text = edit->text().trimmed();
+    bool ok = text.isEmpty();
+    const double v = ok ? 0 : QLocale().toDouble(text, &ok);
+    if (!ok) {
+        Services::prompt().warn(
+            t(QStringLiteral("string.ikkeEtTal"), QStringLiteral("\"%1\" er ikke et tal.")).arg(text));
+        edit->setFocus();
+        return;
+    }
+    edit->setModified(false);
+    const QVariant nv = text.isEmpty() ? QVariant() : QVariant(v);
+    dataset::Field& f = src->fieldByName(field);
+    if (f.isNull() != nv.isNull() || (!nv.isNull() && !qFuzzyCompare(f.asFloat(), v))) {
         src->edit();
         f.setValue(nv);
         src->post();

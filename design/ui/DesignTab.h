@@ -106,11 +106,12 @@ private:
     void writeFsSize();
     void setCommands();
     bool updateMarkCommand(); // true when the caption or state of the mark command changed
-    void sizeEdited();
+    void sizeEdited(QLineEdit* edit, const QString& field);
     QColor cellColor(const TPlanCell& c) const;
     TNumbering numbering() const;
     dataset::ClientDataSet* ds(const char* name) const;
     dataset::ClientDataSet* paramSource() const;
+    dataset::ClientDataSet* sizeSource() const;
     bool IsDesignEditable();
     int kardexId() const;
     void reopen(dataset::ClientDataSet* d);

@@ -48,11 +48,11 @@ void TManuelDesignHighLevel::EksporterDesignTilCSVExcelActionExecute(IDesignHost
     const int id = currentTrial(host);
     if (id < 0) return;
     const QString proposed = documentsDir() + manualDesignFileName(aPlanNrString, aLbNr);
-    QString file = Services::fileDialog().saveFileName(
+    const QString file = Services::fileDialog().saveFileName(
         t(QStringLiteral("string.eksportTitel"), QStringLiteral("Eksporter design til Excel (.CSV)")), proposed,
-        t(QStringLiteral("string.csvFiler"), QStringLiteral("CSV files")) + QStringLiteral(" (*.csv)"));
+        t(QStringLiteral("string.csvFiler"), QStringLiteral("CSV files")) + QStringLiteral(" (*.csv)"),
+        QStringLiteral("csv"));
     if (file.isEmpty()) return;
-    if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".csv");
     if (manualDesignFileInUse(file)) {
         showLocked();
         return;
@@ -97,7 +97,8 @@ void TManuelDesignHighLevel::ImporterDesignFraCSVExcelActionExecute(IDesignHost*
     }
     const QString file = Services::fileDialog().openFileName(
         title, documentsDir(),
-        t(QStringLiteral("string.csvFiler"), QStringLiteral("CSV files")) + QStringLiteral(" (*.csv)"));
+        t(QStringLiteral("string.csvFiler"), QStringLiteral("CSV files")) + QStringLiteral(" (*.csv)"),
+        QStringLiteral("csv"));
     if (file.isEmpty()) return;
     QString question = t(QStringLiteral("string.msgImporterManuelDesignErDuSikker"),
                          QStringLiteral("%FunktionsNavn%: forsøgets design erstattes af filens. Er du sikker?"));

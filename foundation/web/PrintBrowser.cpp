@@ -23,6 +23,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPageSize>
 #include <QPointer>
 #include <QPrintDialog>
@@ -41,6 +42,8 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <QWindow>
+
+#include <utility>
 
 namespace fennaro {
 namespace {
@@ -80,7 +83,8 @@ protected:
     {
         // Asked by the browser engine, outside the event loop's guard.
         try {
-            if (isMainFrame && m_window->isCancelledInSignIn(url)) return false;
+            if (isMainFrame && (m_window->isCancelledInSignIn(url) || m_window->isTokenPostFrom(url, this->url())))
+                return false;
         } catch (...) {
             routeCurrentException();
             return false;
@@ -210,6 +214,9 @@ void TfrmPrintBrowser::buildUi()
     prBrowser = new QWebEngineView(BrowserPanel);
     prBrowser->setObjectName(QStringLiteral("prBrowser"));
     prBrowser->setPage(new GuardedPage(this, prBrowser));
+    // Not the browser engine's own menu (its Back, Reload, Save page and View source, in English).
+    prBrowser->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(prBrowser, &QWidget::customContextMenuRequested, this, guarded(this, &TfrmPrintBrowser::showPageMenu));
     browserLayout->addWidget(prBrowser);
     m_pageStack->addWidget(BrowserPanel);
     m_pageStack->addWidget(InitPanel);
@@ -245,7 +252,7 @@ void TfrmPrintBrowser::buildUi()
     connect(prBrowser, &QWebEngineView::loadFinished, this, guarded(this, &TfrmPrintBrowser::onLoadFinished));
     QAction* backAction = prBrowser->pageAction(QWebEnginePage::Back);
     connect(backAction, &QAction::changed, this,
-            guarded([this, backAction] { spBack->setEnabled(backAction->isEnabled()); }));
+            guarded([this, backAction] { spBack->setEnabled(backAction->isEnabled() && !m_historyStartsAtNextPage); }));
     connect(prBrowser, &QWebEngineView::printFinished, this, guarded([this](bool ok) {
                 if (!m_printer) return; // the preview's own print
                 m_printer.reset();
@@ -365,6 +372,7 @@ bool TfrmPrintBrowser::setUrl(const QString& value)
     }
     Furl = address;
     ResetToSplash();
+    if (m_historyStartsAtNextPage && !FUseAsLogin) m_clearHistoryAtLoad = true;
     askInProgramLanguage();
     const QUrl shown = prBrowser->url();
     if (!shown.isEmpty() && shown == QUrl(Furl)) {
@@ -393,6 +401,11 @@ void TfrmPrintBrowser::onLoadFinished(bool ok)
     }
     const bool first = !FNotFirstTime;
     if (m_signInRetry) m_signInRetry->stop();
+    if (first && std::exchange(m_clearHistoryAtLoad, false)) {
+        m_historyStartsAtNextPage = false;
+        prBrowser->history()->clear();
+        spBack->setEnabled(prBrowser->history()->canGoBack());
+    }
     if (first) DoOnFinishedNavigate(); // reveals the page and gives its first field the focus
     if (FUseAsLogin && !m_automationScript.isEmpty()) {
         prBrowser->page()->runJavaScript(m_automationScript, guarded([this](const QVariant& v) {
@@ -417,6 +430,36 @@ bool TfrmPrintBrowser::isCancelledInSignIn(const QUrl& url) const
     const QString realm = loginRealm();
     return !realm.isEmpty() &&
            url.adjusted(QUrl::NormalizePathSegments) == QUrl(realm).adjusted(QUrl::NormalizePathSegments);
+}
+
+bool TfrmPrintBrowser::isTokenPostFrom(const QUrl& url, const QUrl& from) const
+{
+    const QString realm = loginRealm();
+    if (realm.isEmpty() ||
+        url.adjusted(QUrl::NormalizePathSegments) != QUrl(realm).adjusted(QUrl::NormalizePathSegments))
+        return false;
+    // Right after the sign-in its answer page may still post (its own timer).
+    if (m_historyStartsAtNextPage) return true;
+    // The identity provider's pages live at the sign-in address (its query aside).
+    const auto place = QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::NormalizePathSegments;
+    const QUrl signIn(TConfig::Instance().ADFSLoginURL());
+    return from.isValid() && !from.isEmpty() && from.adjusted(place) == signIn.adjusted(place);
+}
+
+void TfrmPrintBrowser::showPageMenu(const QPoint& pos)
+{
+    if (FUseAsLogin) return;
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("pmPage"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The button bar's own commands, in its words (translated with the window).
+    QAction* copyAction = menu->addAction(spCopy->text().remove(u'&'));
+    copyAction->setObjectName(QStringLiteral("pmCopy"));
+    connect(copyAction, &QAction::triggered, this, guarded(this, &TfrmPrintBrowser::copy));
+    QAction* printAction = menu->addAction(spPrint->text().remove(u'&'));
+    printAction->setObjectName(QStringLiteral("pmPrint"));
+    connect(printAction, &QAction::triggered, this, guarded(this, &TfrmPrintBrowser::print));
+    menu->popup(prBrowser->mapToGlobal(pos));
 }
 
 QString TfrmPrintBrowser::takeLoginToken()
@@ -511,6 +554,8 @@ void TfrmPrintBrowser::UseAsLogin()
 void TfrmPrintBrowser::FinishUseAsLogin()
 {
     FUseAsLogin = false;
+    m_historyStartsAtNextPage = true;
+    spBack->setEnabled(false);
     setWindowTitle(QStringLiteral("PC-Tovelund udskriftsbrowser"));
     qApp->removeEventFilter(this);
     ButtonsPanel->show();

@@ -72,6 +72,9 @@ public:
     // sign-in mode a navigation to it is cancelled, so the token stays here.
     QString loginRealm() const;
     bool isCancelledInSignIn(const QUrl& url) const;
+    // In any mode: a navigation to the web application's root from the identity provider's
+    // pages (its answer page posts the token there) is cancelled, so the token never leaves.
+    bool isTokenPostFrom(const QUrl& url, const QUrl& from) const;
     // Reads the answer page (the sign-in's later documents).
     void HandleFinalStep();
     // Test automation: a script run on every page while in sign-in mode; its
@@ -131,6 +134,8 @@ private:
     void showBeside();
     // "<module> udskriftsbrowser" or "<module> hjælp", in the session's language.
     void applyTitle();
+    // The program's own right-click menu: copy and print of a report or help page; none while signing in.
+    void showPageMenu(const QPoint& pos);
 
     QFrame* ButtonsPanel = nullptr;
     QToolButton* spBack = nullptr;
@@ -164,6 +169,10 @@ private:
     void probeSignInPage();
     void reloadSignInPage();
     bool m_showingOwnPage = false;
+    // The history starts at the first page asked for after the sign-in: the sign-in pages, the
+    // token's among them, are no way back. Until that page has come, nothing reaches the root.
+    bool m_historyStartsAtNextPage = false;
+    bool m_clearHistoryAtLoad = false; // set by the address asked for after the sign-in
     bool m_showsHelp = false;          // the page shown is a help page
     bool m_askedFromTrialPlan = false; // asked for by the trial plan's window, not the register's
     QString m_pageTitle;               // the title of a page the window is titled by, while it shows it

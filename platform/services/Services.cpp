@@ -23,8 +23,14 @@ public:
 
 class DefaultFileDialog final : public IFileDialogService {
 public:
-    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString openFileName(const QString&, const QString&, const QString&, const QString& = QString()) override
+    {
+        return {};
+    }
+    QString saveFileName(const QString&, const QString&, const QString&, const QString& = QString()) override
+    {
+        return {};
+    }
     QString existingDirectory(const QString&, const QString&) override { return {}; }
 };
 

@@ -44,8 +44,12 @@ public:
 class IFileDialogService {
 public:
     virtual ~IFileDialogService() = default;
-    virtual QString openFileName(const QString& title, const QString& dir, const QString& filter) = 0;
-    virtual QString saveFileName(const QString& title, const QString& dir, const QString& filter) = 0;
+    // defaultSuffix (without the dot) is added to a name typed without one, before the dialog
+    // checks it: a save dialog then asks before replacing the file that name means.
+    virtual QString openFileName(const QString& title, const QString& dir, const QString& filter,
+                                 const QString& defaultSuffix = QString()) = 0;
+    virtual QString saveFileName(const QString& title, const QString& dir, const QString& filter,
+                                 const QString& defaultSuffix = QString()) = 0;
     virtual QString existingDirectory(const QString& title, const QString& dir) = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "Services.h"
 
 #include <QQueue>
+#include <QStringList>
 
 namespace fennaro {
 
@@ -48,8 +49,17 @@ public:
 class ScriptedFileDialog final : public IFileDialogService {
 public:
     QQueue<QString> names; // empty: cancelled
-    QString openFileName(const QString&, const QString&, const QString&) override { return next(); }
-    QString saveFileName(const QString&, const QString&, const QString&) override { return next(); }
+    QStringList suffixes;  // the default suffix each open or save dialog was asked with
+    QString openFileName(const QString&, const QString&, const QString&, const QString& suffix = QString()) override
+    {
+        suffixes.append(suffix);
+        return next();
+    }
+    QString saveFileName(const QString&, const QString&, const QString&, const QString& suffix = QString()) override
+    {
+        suffixes.append(suffix);
+        return next();
+    }
     QString existingDirectory(const QString&, const QString&) override { return next(); }
 
 private:

@@ -308,19 +308,24 @@ QString runFileDialog(QFileDialog& dialog)
 
 } // namespace
 
-QString QtFileDialogService::openFileName(const QString& title, const QString& dir, const QString& filter)
+QString QtFileDialogService::openFileName(const QString& title, const QString& dir, const QString& filter,
+                                          const QString& defaultSuffix)
 {
     QFileDialog dialog(promptParent(), title, dir, filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(defaultSuffix);
     return runFileDialog(dialog);
 }
 
-QString QtFileDialogService::saveFileName(const QString& title, const QString& dir, const QString& filter)
+QString QtFileDialogService::saveFileName(const QString& title, const QString& dir, const QString& filter,
+                                          const QString& defaultSuffix)
 {
     QFileDialog dialog(promptParent(), title, dir, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    // The suffix is added before the dialog checks the name, so it asks before replacing that file.
+    dialog.setDefaultSuffix(defaultSuffix);
     return runFileDialog(dialog);
 }
 

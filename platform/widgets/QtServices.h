@@ -25,8 +25,10 @@ public:
 
 class QtFileDialogService final : public IFileDialogService {
 public:
-    QString openFileName(const QString& title, const QString& dir, const QString& filter) override;
-    QString saveFileName(const QString& title, const QString& dir, const QString& filter) override;
+    QString openFileName(const QString& title, const QString& dir, const QString& filter,
+                         const QString& defaultSuffix = QString()) override;
+    QString saveFileName(const QString& title, const QString& dir, const QString& filter,
+                         const QString& defaultSuffix = QString()) override;
     QString existingDirectory(const QString& title, const QString& dir) override;
 };
 

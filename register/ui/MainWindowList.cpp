@@ -546,7 +546,8 @@ void TfrmMain::applyGridColumns()
 
 int TfrmMain::SelectTvkNr()
 {
-    TdlgSelectTvk dlg(this, unitOfCombo().toInt(), *m_units);
+    // The shown unit is preselected; series mode shows none (−1), so nothing is chosen for the person.
+    TdlgSelectTvk dlg(this, m_dtm ? m_dtm->tvknr() : unitOfCombo().toInt(), *m_units);
     if (runDialog(&dlg) != QDialog::Accepted || !dlg.AnySelected()) throw EAbort();
     return dlg.SelectedTvk_Nr();
 }

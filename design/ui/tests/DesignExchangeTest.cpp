@@ -15,6 +15,7 @@
 #include "ManualDesign.h"
 #include "ManuelDesignHighLevel.h"
 #include "Paths.h"
+#include "QtServices.h"
 #include "RemoteErrors.h"
 #include "SettingsStore.h"
 #include "SharedConnection.h"
@@ -24,16 +25,24 @@
 #include "TestDoubles.h"
 #include "Utils.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -255,6 +264,150 @@ TEST_F(DesignExchange, ExportWritesTheServersTextAndItImportsBackUnchanged)
     TManuelDesignHighLevel::ImporterDesignFraCSVExcelActionExecute(m_host.get(), QStringLiteral("Importer"));
     EXPECT_EQ(m_host->reloads, 1) << lastPrompt().toStdString();
     EXPECT_EQ(layout(440), before);
+}
+
+// A person in the real file dialog: types into its file-name field and presses Enter, step by
+// step (a folder, then the name); a message box the dialog raises over it is read and answered
+// No, after which the dialog is cancelled with Escape. Bounded: whatever is still open after the
+// bound is closed.
+struct ExchangeFileDialogPerson {
+    explicit ExchangeFileDialogPerson(QStringList steps) : typed(std::move(steps)) {}
+    QStringList typed;
+    QString folder;    // typed, not yet entered
+    QStringList boxes; // the texts of the message boxes the dialog raised
+    bool typedIn = false;
+    int enters = 0;
+
+    void start()
+    {
+        auto clock = std::make_shared<QElapsedTimer>();
+        clock->start();
+        QTimer* timer = &m_timer;
+        timer->setInterval(20);
+        // Each step runs after the tick: a message box it opens runs its own loop, and the
+        // ticks go on in it.
+        const auto later = [](std::function<void()> step) { QTimer::singleShot(0, qApp, std::move(step)); };
+        QObject::connect(timer, &QTimer::timeout, [this, timer, clock, later] {
+            QWidget* modal = QApplication::activeModalWidget();
+            const auto finish = [timer] { timer->stop(); };
+            if (clock->elapsed() > 15000) {
+                if (modal) modal->close();
+                finish();
+                return;
+            }
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                if (box->property("answered").toBool()) return;
+                box->setProperty("answered", true);
+                boxes << box->text();
+                QPointer<QAbstractButton> no = box->button(QMessageBox::No);
+                QPointer<QMessageBox> b = box;
+                later([no, b] {
+                    if (no)
+                        QTest::mouseClick(no, Qt::LeftButton);
+                    else if (b)
+                        b->close();
+                });
+                return;
+            }
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (!dialog || !dialog->isVisible()) {
+                if (typedIn) finish(); // the dialog has closed
+                return;
+            }
+            QPointer<QLineEdit> name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QPointer<QFileDialog> d = dialog;
+            if (!name) return;
+            // A folder typed is entered before the name is typed (Enter again where the first
+            // only closed the completion list).
+            if (!folder.isEmpty()) {
+                if (QDir(dialog->directory()).absolutePath() == QDir(folder).absolutePath()) {
+                    folder.clear();
+                } else {
+                    later([name] {
+                        if (name) QTest::keyClick(name, Qt::Key_Return);
+                    });
+                    return;
+                }
+            }
+            if (!typed.isEmpty()) {
+                typedIn = true;
+                const QString text = typed.takeFirst();
+                if (QFileInfo(text).isDir()) folder = text;
+                later([name, text] {
+                    if (!name) return;
+                    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClicks(name, text);
+                    QTest::keyClick(name, Qt::Key_Return);
+                });
+                return;
+            }
+            if (typedIn) {
+                // Enter again where the first only closed the name's completion list; after a
+                // question answered No, Escape.
+                const bool again = boxes.isEmpty() && ++enters < 3;
+                later([name, d, again] {
+                    if (again && name)
+                        QTest::keyClick(name, Qt::Key_Return);
+                    else if (d)
+                        QTest::keyClick(d, Qt::Key_Escape);
+                });
+                return;
+            }
+        });
+        timer->start();
+    }
+    void stop() { m_timer.stop(); }
+
+private:
+    QTimer m_timer; // stops with the person
+};
+
+// A name typed without ".csv" in the real dialogs: the export's dialog asks before it replaces
+// the file the name means, and the import's dialog opens that file.
+TEST_F(DesignExchange, ANameTypedWithoutItsExtensionMeansTheCsvFile)
+{
+    QtFileDialogService dialogs;
+    ScopedServices realDialogs(nullptr, nullptr, nullptr, nullptr, &dialogs);
+    const QString file = m_dir.filePath(QStringLiteral("t5.csv"));
+    {
+        // The design exported once, as "t5.csv" typed whole.
+        ExchangeFileDialogPerson person{{m_dir.path(), QStringLiteral("t5.csv")}};
+        person.start();
+        TManuelDesignHighLevel::EksporterDesignTilCSVExcelActionExecute(m_host.get(), QStringLiteral("010222601"),
+                                                                        QStringLiteral("001"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeModalWidget() == nullptr; }, 5000));
+        ASSERT_TRUE(QFile::exists(file));
+        EXPECT_TRUE(person.boxes.isEmpty());
+    }
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("kept\r\n");
+    f.close();
+    const int promptsBefore = int(m_prompt.asked.size());
+
+    ExchangeFileDialogPerson exporting{{m_dir.path(), QStringLiteral("t5")}};
+    exporting.start();
+    TManuelDesignHighLevel::EksporterDesignTilCSVExcelActionExecute(m_host.get(), QStringLiteral("010222601"),
+                                                                    QStringLiteral("001"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeModalWidget() == nullptr; }, 5000));
+    exporting.stop();
+    ASSERT_EQ(exporting.boxes.size(), 1) << "the dialog did not ask before replacing t5.csv";
+    EXPECT_TRUE(exporting.boxes.first().contains(QStringLiteral("t5.csv"))) << exporting.boxes.first().toStdString();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("kept\r\n")) << "No keeps the file";
+    f.close();
+    EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("t5"))));
+    EXPECT_EQ(m_prompt.asked.size(), promptsBefore) << "nothing was exported";
+
+    ExchangeFileDialogPerson importing{{m_dir.path(), QStringLiteral("t5")}};
+    importing.start();
+    m_prompt.answers.enqueue(PromptButton::No);
+    TManuelDesignHighLevel::ImporterDesignFraCSVExcelActionExecute(m_host.get(), QStringLiteral("Importer"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeModalWidget() == nullptr; }, 5000));
+    EXPECT_TRUE(importing.boxes.isEmpty()) << importing.boxes.value(0).toStdString();
+    ASSERT_EQ(m_prompt.asked.size(), promptsBefore + 1) << "t5.csv was not taken";
+    EXPECT_TRUE(m_prompt.asked.last().text.contains(QStringLiteral("Importer"))) << lastPrompt().toStdString();
+    EXPECT_EQ(m_host->reloads, 0);
 }
 
 TEST_F(DesignExchange, TheProposedFileNameJoinsPlanAndSerialNumber)

@@ -4,6 +4,7 @@
 // design library, stored with its listing and read back.
 
 #include "DesignTabFixture.h"
+#include <QTest>
 
 namespace {
 
@@ -1173,5 +1174,54 @@ TEST(AlphaWait, TheEstimateIsOneStageTimePerLevelOfFactor2)
         l.setAntLedF3(c.f3);
         l.setAntLedF4(c.f4);
         EXPECT_EQ(alphaEstimateSeconds(l), c.seconds) << c.fak << " factors";
+    }
+}
+
+// The plot size edits show and write the trial's own record once it has a design, and only the
+// edit typed in is written: the wizard's fsdesign length is neither shown nor carried over.
+TEST_F(DesignTab, ThePlotSizeEditsWriteOnlyWhatWasTypedIntoTheTrialsRecord)
+{
+    const struct {
+        const char* edit;  // the one typed in
+        const char* typed; // as the person types it in the session's language
+        double length, width;
+    } cases[] = {
+        {"ParcBrd", "2", 12, 2},
+        {"ParcLgd", "13", 13, 1.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edit);
+        server(QStringLiteral("update kardex set DESIGNOP = 'Ja', DES_GODK = 'Nej', parclgd = 12, parcbrd = 1.5 "
+                              "where id = :id"),
+               {5});
+        server(QStringLiteral("update fsdesign set parclgd = 11, parcbrd = 1 where kardex_id = :id"), {5});
+        openTrial(5);
+        m_tab->show();
+        QApplication::setActiveWindow(m_tab.get());
+        auto* lgd = m_tab->findChild<QLineEdit*>(QStringLiteral("ParcLgd"));
+        auto* brd = m_tab->findChild<QLineEdit*>(QStringLiteral("ParcBrd"));
+        ASSERT_TRUE(lgd && brd);
+        ASSERT_TRUE(lgd->isEnabled() && brd->isEnabled());
+        EXPECT_EQ(QLocale().toDouble(lgd->text()), 12.0) << "the trial's own length is shown";
+        EXPECT_EQ(QLocale().toDouble(brd->text()), 1.5);
+
+        auto* edit = c.edit == std::string("ParcBrd") ? brd : lgd;
+        QTest::mouseClick(edit, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, 5000));
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, QString::fromUtf8(c.typed));
+        QTest::keyClick(edit, Qt::Key_Tab);
+        // Tab from the length goes on to the width, which is left again untouched.
+        if (edit == lgd) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_TRUE(m_tab->validateframe()); // leaving the page saves it
+
+        EXPECT_EQ(server(QStringLiteral("select parclgd from kardex where id = :id"), {5}).toDouble(), c.length);
+        EXPECT_EQ(server(QStringLiteral("select parcbrd from kardex where id = :id"), {5}).toDouble(), c.width);
+        EXPECT_EQ(server(QStringLiteral("select parclgd from fsdesign where kardex_id = :id"), {5}).toDouble(), 11.0);
+        EXPECT_EQ(server(QStringLiteral("select parcbrd from fsdesign where kardex_id = :id"), {5}).toDouble(), 1.0);
+        openTrial(5); // another page and back
+        EXPECT_EQ(QLocale().toDouble(lgd->text()), c.length);
+        EXPECT_EQ(QLocale().toDouble(brd->text()), c.width) << "the typed value is what the page shows";
+        m_tab->hide();
     }
 }

@@ -142,6 +142,93 @@ TEST_F(BasicDataMap, TheFirstClickOnTheMapAfterEastingIsAskedAbout)
     EXPECT_EQ(server(QStringLiteral("select EASTING from kardex where id = 2")).toDouble(), easting);
 }
 
+// A position typed and the map then clicked as a person clicks (press, 120 ms, release): the press
+// leaves the field and the map moves to the typed place before the release, yet the click asked
+// about and stored is the point pressed, on the map as it stood at the press. A press at the
+// centre is asked about too. After No the typed place is kept, and the map is centred on it.
+TEST_F(BasicDataMap, AClickAfterATypedPositionIsThePointPressed)
+{
+    open();
+    QApplication::setActiveWindow(m_w);
+    page(pgGrundopl);
+    TframeGrundopl* g = grundopl();
+    ASSERT_TRUE(view());
+    ClientDataSet* gd = m_w->dtm()->cdGrundopl();
+    const struct {
+        const char* what;
+        double typedOffset; // metres east of the stored easting
+        QPoint pressOffset; // from the map's centre, pixels
+        PromptButton answer;
+    } cases[] = {
+        {"5 km west, pressed 100 px left", -5000, QPoint(-100, 0), PromptButton::Yes},
+        {"5 km west, pressed at the centre", -5000, QPoint(0, 0), PromptButton::Yes},
+        {"700 m east, refused", 700, QPoint(-100, 40), PromptButton::No},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_prompt.asked.clear();
+        const double storedE = gd->fieldByName(QStringLiteral("EASTING")).value().toDouble();
+        const double storedN = gd->fieldByName(QStringLiteral("NORTHING")).value().toDouble();
+        const int storedZone = gd->fieldByName(QStringLiteral("UTMZONE")).asString().toInt();
+        double storedLat = 0, storedLon = 0;
+        TMapPointerHandler::ConvertUTM84ToLatitudeLongitude(storedZone, storedE, storedN, storedLat, storedLon);
+        auto centred = [&](double lat, double lon) {
+            const QVariantList ll = js(QStringLiteral("[map.getCenter().lat(), map.getCenter().lng()]")).toList();
+            // Within a pixel or two: the map keeps its centre in whole pixels.
+            return ll.size() == 2 && std::fabs(ll[0].toDouble() - lat) < 1e-4 &&
+                   std::fabs(ll[1].toDouble() - lon) < 1e-4;
+        };
+        ASSERT_TRUE(until([&] { return mapUp() && centred(storedLat, storedLon); })) << "the map is not on the trial";
+        const QPoint press = mapTarget()->rect().center() + c.pressOffset;
+        // The point under the press on the map as it stands now.
+        const QVariantList pressed =
+            js(QStringLiteral(
+                   "(function(){var p = map._map.containerPointToLatLng([%1, %2]); return [p.lat, p.lng];})()")
+                   .arg(press.x())
+                   .arg(press.y()))
+                .toList();
+        ASSERT_EQ(pressed.size(), 2);
+        int zone = storedZone;
+        double pressedE = 0, pressedN = 0;
+        TMapPointerHandler::ConvertLatitudeLongitudeToUTM84(pressed[0].toDouble(), pressed[1].toDouble(), zone,
+                                                            pressedE, pressedN);
+        const double typedE = storedE + c.typedOffset;
+
+        QTest::mouseClick(g->edEasting, Qt::LeftButton);
+        ASSERT_TRUE(until([&] { return QApplication::focusWidget() == g->edEasting; }, 5000));
+        QTest::keyClick(g->edEasting, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(g->edEasting, QString::number(qint64(typedE)));
+        m_prompt.answers.enqueue(c.answer);
+        QTest::mousePress(mapTarget(), Qt::LeftButton, Qt::NoModifier, press);
+        QTest::mouseRelease(mapTarget(), Qt::LeftButton, Qt::NoModifier, press, 120);
+        ASSERT_TRUE(until([&] { return m_prompt.asked.size() == 1; })) << "the click was not asked about";
+        if (c.answer == PromptButton::Yes) {
+            ASSERT_TRUE(until([&] {
+                return std::fabs(gd->fieldByName(QStringLiteral("EASTING")).value().toDouble() - pressedE) < 30;
+            })) << "stored "
+                << gd->fieldByName(QStringLiteral("EASTING")).value().toDouble() << ", pressed at " << pressedE;
+        } else {
+            double typedLat = 0, typedLon = 0;
+            TMapPointerHandler::ConvertUTM84ToLatitudeLongitude(storedZone, typedE, storedN, typedLat, typedLon);
+            EXPECT_TRUE(until([&] { return centred(typedLat, typedLon); }, 5000))
+                << "the map is not centred on the typed place";
+            EXPECT_TRUE(until([&] { return std::fabs(hiddenLatitude() - typedLat) < 1e-6; }, 5000));
+        }
+        m_w->pgcMain->setCurrentIndex(pgList); // leaving the page saves
+        const double savedE = server(QStringLiteral("select EASTING from kardex where id = 2")).toDouble();
+        const double savedN = server(QStringLiteral("select NORTHING from kardex where id = 2")).toDouble();
+        if (c.answer == PromptButton::Yes) {
+            EXPECT_NEAR(savedE, pressedE, 30);
+            EXPECT_NEAR(savedN, pressedN, 30);
+            EXPECT_GT(std::fabs(savedE - typedE), 1000) << "the typed place was stored, not the pressed one";
+        } else {
+            EXPECT_EQ(savedE, typedE);
+            EXPECT_EQ(savedN, storedN);
+        }
+        page(pgGrundopl);
+    }
+}
+
 // A page made anew (as a reload makes it: as it was first made, with the first trial's marker) asks
 // nothing and stores nothing; the map shows the shown trial's position again. A right-click on the
 // map opens no browser menu (no Back, Reload or View source).

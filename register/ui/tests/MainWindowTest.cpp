@@ -417,6 +417,44 @@ TEST_F(RegisterWindow, MovingATrialAsksForTheUnitThenConfirms)
     EXPECT_FALSE(ids().contains(103)); // now in unit 12
 }
 
+// Series mode shows no unit: the move dialog chooses none for the person, and OK waits for a choice.
+TEST_F(RegisterWindow, MovingATrialInSeriesModePreselectsNoUnit)
+{
+    open(QStringLiteral("finn"), kUnit11, QStringLiteral("2025"));
+    setDialogRunner([](QDialog* d) {
+        auto* f = qobject_cast<TAvanceretSoegningForm*>(d);
+        if (!f) return int(QDialog::Rejected);
+        f->cbFagomraade->setCurrentIndex(0);
+        f->cbHoestaar->setCurrentIndex(f->cbHoestaar->findText(QStringLiteral("2025")));
+        f->accept();
+        return f->result();
+    });
+    m_w->action(QStringLiteral("acSerieTilstand"))->trigger();
+    ASSERT_TRUE(m_w->seriesMode());
+    ASSERT_TRUE(list()->locate(QStringLiteral("id"), 101));
+    const QVariant unitBefore = server(QStringLiteral("select Tvk_Nr from kardex where id = :id"), {101});
+    bool preselected = true, okEnabled = true;
+    setDialogRunner([&](QDialog* d) {
+        auto* s = qobject_cast<TdlgSelectTvk*>(d);
+        if (!s) return int(QDialog::Rejected);
+        preselected = s->AnySelected();
+        okEnabled = s->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->isEnabled();
+        s->accept(); // OK with nothing chosen does not close it
+        EXPECT_EQ(s->result(), int(QDialog::Rejected));
+        s->cbTrivelsksEnheder->setCurrentIndex(
+            s->cbTrivelsksEnheder->findText(QStringLiteral("12 - "), Qt::MatchStartsWith));
+        s->accept();
+        return s->result();
+    });
+    m_prompt.answers.enqueue(PromptButton::No);
+    m_w->action(QStringLiteral("FlytKardexTilAndenTrivelsksenhedAction"))->trigger();
+    setDialogRunner({});
+    EXPECT_FALSE(preselected) << "series mode shows no unit to preselect";
+    EXPECT_FALSE(okEnabled);
+    EXPECT_EQ(m_prompt.asked.size(), 1);
+    EXPECT_EQ(server(QStringLiteral("select Tvk_Nr from kardex where id = :id"), {101}), unitBefore);
+}
+
 TEST_F(RegisterWindow, TheUnitDialogStaysOpenUntilAUnitIsChosen)
 {
     open(QStringLiteral("eva"), kUnit11, QStringLiteral("2025"));

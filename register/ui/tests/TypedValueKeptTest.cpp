@@ -428,6 +428,49 @@ TEST_F(TypedValueKept, TheAutoSaveSendsAValueLeftInItsFieldOnItsTick)
         EXPECT_FALSE(asked.text.contains(QStringLiteral("654321"))) << asked.text.toStdString();
 }
 
+// Every key pushes the auto-save back, both its wait and the keep-alive it rides on: a mark set while
+// the person paused is taken back by the next key, so the keep-alive never sends a half-typed value.
+TEST_F(TypedValueKept, EveryKeyPushesTheAutoSaveBack)
+{
+    openAt(pgGrundopl);
+    auto* g = static_cast<TframeGrundopl*>(m_w->frame(pgGrundopl));
+    QLineEdit* easting = g->edEasting;
+    auto* updateTimer = m_w->dtm()->findChild<QTimer*>(QStringLiteral("tmUpdateData"));
+    ASSERT_TRUE(updateTimer);
+    updateTimer->stop();
+    // Their time left read to the millisecond (long coarse timers keep it in whole seconds).
+    updateTimer->setTimerType(Qt::PreciseTimer);
+    m_dm->tmKeepAlive()->setTimerType(Qt::PreciseTimer);
+    const QString stored = QStringLiteral("select EASTING from kardex where id = 2");
+
+    easting->setFocus();
+    easting->selectAll();
+    keys(easting, QStringLiteral("690"));
+    ASSERT_TRUE(updateTimer->isActive());
+    // The wait runs on while the person pauses ...
+    const int full = updateTimer->interval();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return updateTimer->remainingTime() < full - 50; }, 20000));
+    const int keepAliveLeft = m_dm->tmKeepAlive()->remainingTime();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_dm->tmKeepAlive()->remainingTime() < keepAliveLeft - 20; }, 20000));
+    // ... and the next key starts it again.
+    keys(easting, QStringLiteral("2"));
+    EXPECT_GE(updateTimer->remainingTime(), full - 50) << "the key did not push the auto-save's wait back";
+    EXPECT_GE(m_dm->tmKeepAlive()->remainingTime(), keepAliveLeft - 20) << "nor the keep-alive";
+
+    // The mark set during a pause is taken back by the next key: the tick after it sends nothing.
+    QMetaObject::invokeMethod(updateTimer, "timeout");
+    ASSERT_TRUE(m_w->dtm()->dataToUpdate());
+    keys(easting, QStringLiteral("3"));
+    EXPECT_FALSE(m_w->dtm()->dataToUpdate());
+    QMetaObject::invokeMethod(m_dm->tmKeepAlive(), "timeout");
+    EXPECT_EQ(server(stored).toDouble(), 690100.0) << "a half-typed value was sent";
+    keys(easting, QStringLiteral("3"));
+    QMetaObject::invokeMethod(updateTimer, "timeout");
+    QMetaObject::invokeMethod(m_dm->tmKeepAlive(), "timeout");
+    EXPECT_EQ(server(stored).toDouble(), 690233.0);
+    EXPECT_EQ(easting->text(), QStringLiteral("690233"));
+}
+
 // The trial list edits its own columns by the same rule: letters in the trial's own number stay in
 // the editor and reach neither the row nor the server; a number is taken.
 TEST_F(TypedValueKept, TheTrialListKeepsARefusedNumberInItsEditor)

@@ -1,5 +1,5 @@
 // Offline map service: the small part of a web map API that the program's map
-// pages call (map, positions, click events, markers, circles, a geocoder that
+// pages call (map, positions, click and press events, markers, circles, a geocoder that
 // finds nothing), drawn with Leaflet over Natural Earth country outlines.
 // Served after leaflet.js in one script; nothing here reaches the network
 // beyond this server.
@@ -125,8 +125,8 @@
 
     var event = {
         addListener: function (target, name, handler) {
-            if (target instanceof Map && name === 'click') {
-                target._map.on('click', function (e) {
+            if (target instanceof Map && (name === 'click' || name === 'mousedown')) {
+                target._map.on(name, function (e) {
                     handler({ latLng: new LatLng(e.latlng.lat, e.latlng.lng) });
                 });
             }

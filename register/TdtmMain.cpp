@@ -463,21 +463,23 @@ bool TdtmMain::updateDataset(ClientDataSet* ds)
     ds->checkBrowseMode();
     if (ds->changeCount() == 0) return true;
     ensureConnected();
+    m_rowGoneIn = nullptr;
     if (ds->applyUpdates(0) == 0) return true;
-    // The reconcile dropped what was refused (a row another person deleted): the page's rows are read
-    // again so it shows what is stored, not the gone row with the dropped value. The list is not read
-    // again under its own scroll; the scroll stays refused and the next one finds nothing to save.
-    if (ds->changeCount() == 0 && ds->state() == DataSetState::Browse && showsStoredAfterRefusal(ds) &&
-        !(ds == m_cdKardex && m_inKardexScroll))
+    // A row another person deleted: the reconcile told the person and dropped the change, so the page's
+    // rows are read again to show what is stored, not the gone row with the dropped value. The list is
+    // not read again under its own scroll; the scroll stays refused and the next one finds nothing to save.
+    if (m_rowGoneIn == ds && ds->changeCount() == 0 && ds->state() == DataSetState::Browse &&
+        showsStoredAfterRefusal(ds) && !(ds == m_cdKardex && m_inKardexScroll))
         refreshDataset(ds);
     return false;
 }
 
-// The pages' row lists a person types into; the measurement page and the design read their own again.
+// The pages' row lists a person types into. The basic data keep a refused edit on screen (the list is read
+// only after a save that went through); the measurement page and the design read their own again.
 bool TdtmMain::showsStoredAfterRefusal(const ClientDataSet* ds) const
 {
-    for (const ClientDataSet* shown : {m_cdKardex, m_cdGrundopl, m_cdMarkbeh, m_cdorg50notater, m_cdOrg_stof,
-                                       m_cdOrg_st1, m_cdFakbet, m_cdFb, m_cdNotater, m_cdAktivitet})
+    for (const ClientDataSet* shown : {m_cdKardex, m_cdMarkbeh, m_cdorg50notater, m_cdOrg_stof, m_cdOrg_st1, m_cdFakbet,
+                                       m_cdFb, m_cdNotater, m_cdAktivitet})
         if (ds == shown) return true;
     return false;
 }
@@ -628,6 +630,8 @@ void TdtmMain::KeepAliveOk(TdtmCommon*)
 ReconcileAction TdtmMain::reconcile(ClientDataSet& ds, const dataset::ReconcileError& e, dataset::ReconcileRow* row)
 {
     const ReconcileAction action = standardReconcile(ds, e, row);
+    // A row another person deleted: the person was told and the change dropped (see updateDataset).
+    if (e.code == 1 && e.current.isEmpty() && action == ReconcileAction::Cancel) m_rowGoneIn = &ds;
     // The trial list's row is re-read in place (the stored values come with the refusal): re-reading
     // the whole list would leave the trial, and the pages with it, in the middle of their save.
     if (&ds == m_cdKardex && action == ReconcileAction::Refresh) return ReconcileAction::Cancel;

@@ -332,7 +332,8 @@ private:
     int m_tvknr = 0;
     QString m_hostaar;
     bool m_hostaarLock = false;
-    bool m_inKardexScroll = false; // the list is saved on its way to another trial
+    bool m_inKardexScroll = false;        // the list is saved on its way to another trial
+    ClientDataSet* m_rowGoneIn = nullptr; // the dataset whose last apply met a row deleted by another
     bool showsStoredAfterRefusal(const dataset::ClientDataSet* ds) const;
     bool m_serverReadOnly = false; // the server's answer for the shown unit and host year
     int m_userrole = 0;

@@ -66,7 +66,7 @@ void clickCell(QAbstractItemView* g, int row, int column)
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(i).center());
 }
 
-// A value typed into a cell as a person does: a click on it, F2, the old text replaced, Enter.
+// A value typed into a cell as a person does: the cell current, F2, the old text replaced, Enter.
 void typeInto(TFieldGrid* g, int row, const QString& field, const QString& typed)
 {
     const int column = g->fieldModel()->columnOf(field);

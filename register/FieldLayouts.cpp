@@ -226,7 +226,7 @@ void TdtmMain::declareFields()
 
     ClientDataSet* a = m_cdAktivitet;
     decl(a, "id A ro key; kardex_id I; Maaltid S3 ro; MtBet S110; Status S20; Stadium1 S5; Dato1 D; PlanStadium S5; "
-            "PlanDato D; Type S1 ro; Tekst S100; UgeFlyt I; Stadium1Dato D ro; ugenr I ro; aar I ro");
+            "PlanDato D; Type S1 nw; Tekst S100; UgeFlyt I; Stadium1Dato D ro; ugenr I ro; aar I ro");
     calc(a, "Stadium1DatoCal", D);
     calc(a, "ugeCal", I);
     calc(a, "aarCal", I);

@@ -136,6 +136,10 @@ void TNotatAttachment::begin()
     m_origName = m_hadRow ? f->fieldByName(QStringLiteral("FileName")).value() : QVariant();
     f->close();
     m_origNoteExt = m_dtm.cdNotater()->fieldByName(QStringLiteral("FileExt")).value();
+    m_seenHadRow = m_hadRow;
+    m_seenBytes = m_origBytes;
+    m_seenExt = m_origExt;
+    m_seenName = m_origName;
     m_changed = false;
 }
 
@@ -165,7 +169,24 @@ void TNotatAttachment::write(const QVariant& bytes, const QVariant& ext, const Q
             f->close();
         }
     });
-    if (f->isEmpty()) {
+    // What is stored must still be what this dialog last saw or wrote: an attachment another person
+    // stored meanwhile is neither replaced nor put back over.
+    const bool hasRow = !f->isEmpty();
+    const auto sameText = [f](const char* field, const QVariant& seen) {
+        const QVariant v = f->fieldByName(QLatin1String(field)).value();
+        return v.toString() == seen.toString() &&
+               (v.isNull() || v.toString().isEmpty()) == (seen.isNull() || seen.toString().isEmpty());
+    };
+    const bool same =
+        hasRow == m_seenHadRow &&
+        (!hasRow || (f->fieldByName(QStringLiteral("foto")).value().toByteArray() == m_seenBytes.toByteArray() &&
+                     sameText("FileExt", m_seenExt) && sameText("FileName", m_seenName)));
+    if (!same)
+        throw EAbortWithUserMessage(getTranslation(
+            QStringLiteral("dlNotat"), QStringLiteral("string.attachmentChangedMeanwhile"),
+            QStringLiteral("En anden bruger har ændret notatets vedhæftning, efter vinduet blev åbnet. Den er ikke "
+                           "ændret her; åbn notatet igen for at se den.")));
+    if (!hasRow) {
         f->append();
         f->fieldByName(QStringLiteral("id")).setValue(id);
     } else {
@@ -179,6 +200,10 @@ void TNotatAttachment::write(const QVariant& bytes, const QVariant& ext, const Q
         throw EAbortWithUserMessage(getTranslation(QStringLiteral("dlNotat"),
                                                    QStringLiteral("string.attachmentNotSaved"),
                                                    QStringLiteral("Vedhæftningen kunne ikke gemmes.")));
+    m_seenHadRow = true;
+    m_seenBytes = bytes;
+    m_seenExt = ext;
+    m_seenName = name;
     // The note's extension follows the bytes at once, so the server never holds one without the other.
     if (notes->state() != dataset::DataSetState::Edit && notes->state() != dataset::DataSetState::Insert) notes->edit();
     notes->fieldByName(QStringLiteral("FileExt")).setValue(ext);

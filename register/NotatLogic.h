@@ -63,6 +63,9 @@ private:
     void write(const QVariant& bytes, const QVariant& ext, const QVariant& name);
     TdtmMain& m_dtm;
     QVariant m_origBytes, m_origExt, m_origName, m_origNoteExt;
+    // The stored attachment as this dialog last saw or wrote it.
+    QVariant m_seenBytes, m_seenExt, m_seenName;
+    bool m_seenHadRow = false;
     bool m_hadRow = false;
     bool m_changed = false;
 };

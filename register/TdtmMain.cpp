@@ -6,6 +6,7 @@
 #include "TypedDate.h"
 
 #include "DomainClasses.h"
+#include "ExceptProcessor.h"
 #include "LookupHandler.h"
 #include "Paths.h"
 #include "ReconcileHandler.h"
@@ -23,6 +24,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <cmath>
@@ -438,7 +440,12 @@ void TdtmMain::kardexBeforeScroll()
     const int id = m_cdKardex->isEmpty() ? -1 : CurrentKardexId();
     dtmCommon->log(QStringLiteral("TdtmMain.cdKardexBeforeScroll dtmMain.CurrentKardexId = %1").arg(id));
     // A refused save keeps the user on the trial with the edits (the reconcile has told why).
-    if (!updateDataset(m_cdKardex)) throw EAbort();
+    {
+        const bool was = m_inKardexScroll;
+        m_inKardexScroll = true;
+        const auto restore = qScopeGuard([this, was] { m_inKardexScroll = was; });
+        if (!updateDataset(m_cdKardex)) throw EAbort();
+    }
     if (!saveDetailsBeforeLeaving()) throw EAbort();
     if (fsAendret) {
         updateGlobDato(asInt(m_cdKardex, "id"));
@@ -477,7 +484,25 @@ bool TdtmMain::updateDataset(ClientDataSet* ds)
     ds->checkBrowseMode();
     if (ds->changeCount() == 0) return true;
     ensureConnected();
-    return ds->applyUpdates(0) == 0;
+    m_rowGoneIn = nullptr;
+    if (ds->applyUpdates(0) == 0) return true;
+    // A row another person deleted: the reconcile told the person and dropped the change, so the page's
+    // rows are read again to show what is stored, not the gone row with the dropped value. The list is
+    // not read again under its own scroll; the scroll stays refused and the next one finds nothing to save.
+    if (m_rowGoneIn == ds && ds->changeCount() == 0 && ds->state() == DataSetState::Browse &&
+        showsStoredAfterRefusal(ds) && !(ds == m_cdKardex && m_inKardexScroll))
+        refreshDataset(ds);
+    return false;
+}
+
+// The pages' row lists a person types into. The basic data keep a refused edit on screen (the list is read
+// only after a save that went through); the measurement page and the design read their own again.
+bool TdtmMain::showsStoredAfterRefusal(const ClientDataSet* ds) const
+{
+    for (const ClientDataSet* shown : {m_cdKardex, m_cdMarkbeh, m_cdorg50notater, m_cdOrg_stof, m_cdOrg_st1, m_cdFakbet,
+                                       m_cdFb, m_cdNotater, m_cdAktivitet})
+        if (ds == shown) return true;
+    return false;
 }
 
 void TdtmMain::updateAllDataset()
@@ -540,7 +565,21 @@ bool TdtmMain::refreshKardex()
 void TdtmMain::updateGlobDato(int kardexId)
 {
     ensureConnected();
-    m_con->call(QStringLiteral("updateGlobDato"), {kardexId});
+    try {
+        m_con->call(QStringLiteral("updateGlobDato"), {kardexId});
+    } catch (const remote::SocketError&) {
+        throw;
+    } catch (const remote::RemoteError& e) {
+        if (e.kind() != remote::ErrorKind::Database && e.kind() != remote::ErrorKind::ServerMethod) throw;
+        // Another person moved or deleted the trial: there is nothing of this person's to mark, and the
+        // notice is dropped so the person can leave it. The list is read again so it no longer shows it.
+        dtmCommon->log(QStringLiteral("updateGlobDato(%1) dropped: %2").arg(kardexId).arg(e.message()));
+        QTimer::singleShot(0, this, [this] {
+            runGuarded([this] {
+                if (m_cdKardex->active() && m_cdKardex->state() == DataSetState::Browse) refreshKardex();
+            });
+        });
+    }
 }
 
 // The server decides (its policy holds every write to the same rule); the role rule here only
@@ -612,6 +651,8 @@ void TdtmMain::KeepAliveOk(TdtmCommon*)
 ReconcileAction TdtmMain::reconcile(ClientDataSet& ds, const dataset::ReconcileError& e, dataset::ReconcileRow* row)
 {
     const ReconcileAction action = standardReconcile(ds, e, row);
+    // A row another person deleted: the person was told and the change dropped (see updateDataset).
+    if (e.code == 1 && e.current.isEmpty() && action == ReconcileAction::Cancel) m_rowGoneIn = &ds;
     // The trial list's row is re-read in place (the stored values come with the refusal): re-reading
     // the whole list would leave the trial, and the pages with it, in the middle of their save.
     if (&ds == m_cdKardex && action == ReconcileAction::Refresh) return ReconcileAction::Cancel;
@@ -1116,6 +1157,8 @@ void TdtmMain::calcAktivitet(ClientDataSet& d)
         const QString key = QStringLiteral("%1|%2|%3|%4").arg(kardexId).arg(stage).arg(planDay).arg(weeks);
         auto known = m_stadiumDatoer.constFind(key);
         if (known == m_stadiumDatoer.constEnd()) {
+            // A program being restarted asks the server nothing more: a row painted now shows no date.
+            if (dtmCommon && dtmCommon->RestartingPCVL()) return 0.0;
             ensureConnected();
             QVariantList args{kardexId, stage, planDay, weeks, 0.0};
             m_con->invoke(QStringLiteral("getStadiumDato"), args);

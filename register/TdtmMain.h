@@ -243,6 +243,8 @@ public:
     void refreshDataset(ClientDataSet* ds);
     // Saves the trial list first; re-reads it only when that save went through.
     bool refreshKardex();
+    // Tells the server the trial changed; a trial another person moved or deleted is dropped, and the
+    // list read again.
     void updateGlobDato(int kardexId);
     bool getReadOnlyState() const;
     void setHostaarLock();
@@ -330,6 +332,9 @@ private:
     int m_tvknr = 0;
     QString m_hostaar;
     bool m_hostaarLock = false;
+    bool m_inKardexScroll = false;        // the list is saved on its way to another trial
+    ClientDataSet* m_rowGoneIn = nullptr; // the dataset whose last apply met a row deleted by another
+    bool showsStoredAfterRefusal(const dataset::ClientDataSet* ds) const;
     bool m_serverReadOnly = false; // the server's answer for the shown unit and host year
     int m_userrole = 0;
     QString m_oprind;

@@ -74,6 +74,8 @@ QList<TableColumn> columns(const QString& list)
         for (int i = 2; i < parts.size(); ++i) {
             if (parts.at(i) == u"ro")
                 d.flags = (d.flags & ~(remote::FlagInUpdate | remote::FlagInWhere)) | remote::FlagReadOnly;
+            else if (parts.at(i) == u"io")
+                d.flags &= ~(remote::FlagInUpdate | remote::FlagInWhere);
             else if (parts.at(i) == u"nn")
                 d.flags |= remote::FlagNotNegative;
             else if (parts.at(i) == u"chk") // read only, yet a save meets another user's change of it

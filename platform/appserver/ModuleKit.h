@@ -23,12 +23,12 @@ QString moduleName(Module module);
 //   I  integer            S  text of at most size characters (S60; S alone: no size declared)
 //   M  memo               F  float            B  Boolean
 //   D  date-time          Y  blob
-// and "ro" marks a column that is sent but never written, "nn" an amount (I or F) that is never
-// negative, "chk" (after "ro") a column never written that a save still compares with what the
-// client read (a state another user's change of which the person must meet). Every other column is
-// written and
-// compared with the value the client read, so a save over a row another user changed is refused
-// (blobs by their bytes). Items of another letter are skipped.
+// and "ro" marks a column that is sent but never written, "io" one written only when its row is
+// made (never changed, nor compared, after), "nn" an amount (I or F) that is never negative, "chk"
+// (after "ro") a column never written that a save still compares with what the client read (a state
+// another user's change of which the person must meet). Every other column is written and compared
+// with the value the client read, so a save over a row another user changed is refused (blobs by
+// their bytes). Items of another letter are skipped.
 QList<TableColumn> columns(const QString& list);
 // The same columns as plain field descriptions (a statement's declared result fields).
 QList<FieldDesc> fieldsOf(const QString& list);

@@ -119,6 +119,11 @@ QString aktivitetBeforeWrite(const SessionInfo& s, const QVariantMap& row, const
         const QVariant v = row.value(QLatin1String(field));
         return v.isNull() || QString::compare(v.toString(), QStringLiteral(" ")) <= 0;
     };
+    // A row made here is a person's own activity; the others come from measurements and treatments.
+    if (written.contains(QStringLiteral("Type"), Qt::CaseInsensitive) &&
+        row.value(QStringLiteral("Type")).toString() != u"A")
+        return kit::text(s, QStringLiteral("string.aktivitetKunEgenOprettes"),
+                         QStringLiteral("Kun egne aktiviteter kan oprettes her."));
     const bool fromPlan = !blank("Stadium1") || !blank("Dato1");
     auto refusal = [&s](const char* column) {
         return kit::text(s, QStringLiteral("string.aktivitetFraPlan"),
@@ -368,8 +373,8 @@ void registerProviders(Registry& r)
 
     tableProvider(
         r, QStringLiteral("prvAktivitet"), QStringLiteral("aktivitet"),
-        QStringLiteral("id A; kardex_id I; Maaltid S3 ro; MtBet S110 ro; Status S20; Stadium1 S5 ro; Dato1 D ro; "
-                       "PlanStadium S5; PlanDato D; Type S1 ro; Tekst S100; UgeFlyt I; Stadium1Dato D ro; "
+        QStringLiteral("id A; kardex_id I; Maaltid S3 ro; MtBet S110 io; Status S20; Stadium1 S5 ro; Dato1 D ro; "
+                       "PlanStadium S5; PlanDato D; Type S1 io; Tekst S100; UgeFlyt I; Stadium1Dato D ro; "
                        "ugenr I ro; aar I ro"),
         byTrial, trial, false, QStringLiteral("t.id"),
         // Date, week and year as the week list has them: the ISO week of the activity's date with

@@ -902,11 +902,31 @@ void registerWeeklyPlanMethods(Registry& r)
                 throw ServerMethodError(kit::text(c.ctx, QStringLiteral("string.tooManyWeeks"),
                                                   QStringLiteral("En aktivitet kan højst flyttes 104 uger.")));
             writableActivity(c.ctx, id);
+            // The week and year the person's list showed: a row another person moved meanwhile is not
+            // moved again on top of that move.
+            if (c.args.size() >= 4) {
+                const QString thu = isoThursdaySql(kAktivitetDate);
+                QSqlQuery q = Database::run(
+                    c.ctx.db,
+                    QStringLiteral("SELECT (CAST(strftime('%j', %1) AS INTEGER) - 1) / 7 + 1, CAST(strftime('%Y', %1) "
+                                   "AS INTEGER) FROM aktivitet a WHERE a.id = :id")
+                        .arg(thu),
+                    {{QStringLiteral("id"), id}}, &c.ctx.session);
+                const bool same = q.next() && !q.value(0).isNull() && q.value(0).toInt() == c.args.value(2).toInt() &&
+                                  q.value(1).toInt() == c.args.value(3).toInt();
+                if (!same)
+                    throw ServerMethodError(
+                        kit::text(c.ctx, QStringLiteral("string.aktivitetFlyttetAfAnden"),
+                                  QStringLiteral("Aktiviteten er flyttet af en anden bruger, siden ugeplanen blev "
+                                                 "vist. Den er ikke flyttet igen; ugeplanen viser nu, hvad der er "
+                                                 "gemt.")),
+                        kit::kStaleCode);
+            }
             exec(c.ctx, QStringLiteral("UPDATE aktivitet SET UgeFlyt = coalesce(UgeFlyt, 0) + :w WHERE id = :id"),
                  {{QStringLiteral("w"), weeks}, {QStringLiteral("id"), id}});
             return QVariant();
         },
-        2, 2);
+        2, 4);
     // The text of the measurement time (its parameters) or treatment time (its products) behind an activity.
     method(
         r, QStringLiteral("getEgenTekstMaalparm"),

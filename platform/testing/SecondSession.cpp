@@ -13,6 +13,57 @@ bool SecondSession::signIn(quint16 port, const QString& user)
                QStringLiteral("true");
 }
 
+namespace {
+QCborArray secondSessionParams(const QList<QPair<QString, QVariant>>& params)
+{
+    QCborArray bound;
+    for (const auto& [name, v] : params)
+        bound.append(RawFrameClient::param(
+            name, v, v.typeId() == QMetaType::QString ? QStringLiteral("string") : QStringLiteral("int")));
+    return bound;
+}
+} // namespace
+
+QString SecondSession::remove(const QString& module, const QString& provider,
+                              const QList<QPair<QString, QVariant>>& params, const QString& keyField,
+                              const QVariant& key, const QString& command)
+{
+    const QCborArray bound = secondSessionParams(params);
+    const QCborMap read = m_client.open(provider, command, bound, -1, module);
+    if (!RawFrameClient::ok(read)) return RawFrameClient::errorMessage(read);
+    const remote::DataPacket p = remote::dataPacketFromCbor(read.value(QStringLiteral("packet")).toMap());
+    qsizetype k = -1;
+    for (qsizetype i = 0; i < p.fields.size(); ++i)
+        if (p.fields.at(i).name.compare(keyField, Qt::CaseInsensitive) == 0) k = i;
+    if (k < 0) return QStringLiteral("no field %1").arg(keyField);
+    for (const QVariantList& row : p.rows) {
+        if (row.at(k).toString() != key.toString()) continue;
+        remote::Delta d;
+        for (const remote::FieldDesc& fd : p.fields)
+            d.fields.append(fd.name);
+        remote::DeltaRow r;
+        r.kind = remote::DeltaKind::Delete;
+        r.row = 1;
+        r.oldValues = row;
+        r.newValues = row;
+        r.changed = QList<bool>(row.size(), false);
+        d.rows.append(r);
+        QCborMap m;
+        m.insert(QStringLiteral("op"), QStringLiteral("apply"));
+        m.insert(QStringLiteral("module"), module);
+        m.insert(QStringLiteral("provider"), provider);
+        m.insert(QStringLiteral("command"), command);
+        m.insert(QStringLiteral("params"), bound);
+        m.insert(QStringLiteral("delta"), remote::toCbor(d));
+        m.insert(QStringLiteral("maxErrors"), 0);
+        const QCborMap reply = m_client.request(m);
+        if (!RawFrameClient::ok(reply)) return RawFrameClient::errorMessage(reply);
+        const remote::ApplyResult result = remote::applyResultFromCbor(reply);
+        return result.errorCount > 0 && !result.errors.isEmpty() ? result.errors.first().message : QString();
+    }
+    return QStringLiteral("no row with %1 = %2").arg(keyField, key.toString());
+}
+
 QString SecondSession::change(const QString& module, const QString& provider,
                               const QList<QPair<QString, QVariant>>& params, const QString& keyField,
                               const QVariant& key, const QString& field, const QVariant& value, const QString& command)
@@ -110,32 +161,6 @@ QString SecondSession::insert(const QString& module, const QString& provider,
     }
     d.rows.append(r);
     return send(module, provider, bound, d);
-}
-
-QString SecondSession::remove(const QString& module, const QString& provider,
-                              const QList<QPair<QString, QVariant>>& params, const QString& keyField,
-                              const QVariant& key)
-{
-    remote::DataPacket p;
-    QCborArray bound;
-    if (QString e = read(module, provider, params, p, bound); !e.isEmpty()) return e;
-    qsizetype k = -1;
-    remote::Delta d;
-    for (qsizetype i = 0; i < p.fields.size(); ++i) {
-        d.fields.append(p.fields.at(i).name);
-        if (p.fields.at(i).name.compare(keyField, Qt::CaseInsensitive) == 0) k = i;
-    }
-    if (k < 0) return QStringLiteral("no field %1").arg(keyField);
-    for (const QVariantList& row : p.rows) {
-        if (row.at(k).toString() != key.toString()) continue;
-        remote::DeltaRow r;
-        r.kind = remote::DeltaKind::Delete;
-        r.row = 1;
-        r.oldValues = row;
-        d.rows.append(r);
-        return send(module, provider, bound, d);
-    }
-    return QStringLiteral("no row with %1 = %2").arg(keyField, key.toString());
 }
 
 QVariant SecondSession::call(const QString& module, const QString& method, const QVariantList& args)

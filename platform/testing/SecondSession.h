@@ -31,8 +31,10 @@ public:
     // the server answered.
     QString insert(const QString& module, const QString& provider, const QList<QPair<QString, QVariant>>& params,
                    const QList<QPair<QString, QVariant>>& values);
+    // The row of provider whose keyField holds key deleted, as another program deletes a row it read.
+    // Empty when deleted; else what the server answered.
     QString remove(const QString& module, const QString& provider, const QList<QPair<QString, QVariant>>& params,
-                   const QString& keyField, const QVariant& key);
+                   const QString& keyField, const QVariant& key, const QString& command = QString());
 
     // A server method of module called as the program calls it; its result (invalid when refused).
     QVariant call(const QString& module, const QString& method, const QVariantList& args);

@@ -10,6 +10,7 @@
 #include "RadioGroup.h"
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
+#include "RemoteErrors.h"
 #include "ReportsFacade.h"
 #include "Services.h"
 #include "SettingsStore.h"
@@ -57,6 +58,8 @@ namespace {
 const QColor kGrey(0xF4, 0xF4, 0xF0);
 // An overview cell's statuses as stored, one a line (its colour follows them).
 constexpr int kStatusRole = Qt::UserRole + 1;
+// The server's code for a row another person changed or deleted since it was read.
+constexpr int kUgeplanStaleCode = 1;
 
 // Blank: the empty text or one blank (two blanks are not blank).
 bool blankText(const QVariant& v)
@@ -768,9 +771,19 @@ void TframeUgeplan::addAktivitet()
         return;
     }
     ClientDataSet* a = d->cdAktivitet();
-    const QVariant added =
-        d->shConTovelund()->call(QStringLiteral("addAktivitet"), {d->CurrentKardexId(), picker.mtbet()});
-    d->refreshDataset(a);
+    // The new activity is a row of the list's change log, so a lost connection keeps it like any typed value.
+    if (!a->active()) a->open();
+    a->append();
+    a->fieldByName(QStringLiteral("kardex_id")).setValue(d->CurrentKardexId());
+    a->fieldByName(QStringLiteral("MtBet")).setValue(picker.mtbet().left(110));
+    a->fieldByName(QStringLiteral("Status")).setValue(QStringLiteral("Planlagt"));
+    a->fieldByName(QStringLiteral("Type")).setValue(QStringLiteral("A"));
+    a->fieldByName(QStringLiteral("Tekst")).setValue(QString());
+    a->fieldByName(QStringLiteral("UgeFlyt")).setValue(0);
+    a->post();
+    const bool stored = d->updateDataset(a);
+    const QVariant added = stored ? a->fieldByName(QStringLiteral("id")).value() : QVariant();
+    if (stored) d->refreshDataset(a);
     grAktivitet->fieldModel()->refreshAll();
     // The row just added is current and the grid has the focus on its own text, so what is typed
     // at once goes there, not to the tab bar or the toolbar the command came from.
@@ -940,7 +953,18 @@ void TframeUgeplan::moveAktivitetWeeks(int weeks)
     TdtmMain* d = host()->dtm();
     ClientDataSet* u = d->cdUgeplan();
     if (!u->active() || u->isEmpty()) return;
-    d->shConTovelund()->call(QStringLiteral("moveUgerAktivitet"), {fieldInt(u, "aktivitet_id"), weeks});
+    // The week the row was shown in goes with the move: the server moves only a row still there.
+    const QVariantList args{fieldInt(u, "aktivitet_id"), weeks, fieldInt(u, "ugenr"), fieldInt(u, "aar")};
+    try {
+        d->shConTovelund()->call(QStringLiteral("moveUgerAktivitet"), args);
+    } catch (const remote::ServerMethodError& e) {
+        if (e.code() != kUgeplanStaleCode) throw;
+        // Another person moved it first: said in words, and the week shows what is stored.
+        updateUgePlan();
+        u->locate(QStringLiteral("aktivitet_id"), args.first());
+        Services::prompt().warn(e.message());
+        return;
+    }
     updateUgePlan(); // the activity now lies in another week
 }
 

@@ -339,9 +339,12 @@ void TfrmMain::ChangeHostaar(const QString& hostaar, const QString& FagOmr, cons
 // combo back to what is still shown.
 bool TfrmMain::saveListBeforeSwitch(QComboBox* combo, const QString& shownText)
 {
-    if (!validatePageData() || !m_dtm->updateDataset(m_dtm->cdKardex())) {
+    // Whatever stops the switch (a refusal the one door shows as well), the combo shows what the list holds.
+    auto showShown = qScopeGuard([combo, shownText] {
         const QSignalBlocker block(combo);
         combo->setCurrentIndex(combo->findText(shownText));
+    });
+    if (!validatePageData() || !m_dtm->updateDataset(m_dtm->cdKardex())) {
         Services::prompt().warn(text(QStringLiteral("string.skiftIkkeGemt"),
                                      QStringLiteral("Ændringerne i forsøgslisten kunne ikke gemmes. Ret eller fortryd "
                                                     "dem, før du skifter trivelsksenhed eller høstår.")));
@@ -352,6 +355,7 @@ bool TfrmMain::saveListBeforeSwitch(QComboBox* combo, const QString& shownText)
         if (id != -1) m_dtm->updateGlobDato(id);
         m_dtm->fsAendret = false;
     }
+    showShown.dismiss();
     return true;
 }
 

@@ -171,9 +171,17 @@ void TUnitListDialog::Slet()
     if (args.value(1).toInt() >= 1 && !Services::prompt().confirm(text(objectName(), m_inUseKey, m_inUseDefault)))
         return;
     QVariantList del{id, QString()};
-    {
+    try {
         UnitWaitCursor wait;
         m_dtm.shConTovelund()->invoke(m_delete, del);
+    } catch (const remote::SocketError&) {
+        throw;
+    } catch (const remote::RemoteError&) {
+        // Refused (another person deleted the row meanwhile): the list shows what is stored, then the
+        // refusal is told through the one door.
+        m_ds->close();
+        m_ds->open();
+        throw;
     }
     if (!del.value(1).toString().isEmpty()) Services::prompt().inform(del.value(1).toString());
     m_ds->close();

@@ -1,0 +1,448 @@
+// Two people on the register's lists and moves, each in a session of their own against one real
+// server, and the weekly plan's own activity at a lost connection: a row moved or deleted by the
+// other person is never moved twice, never keeps the person on it, and never stays on screen; a
+// note's attachment the other person stored is neither replaced nor put back over.
+//
+// bent works in the window (unit 11, 2025, trial 2); eva and finn work in programs of their own.
+
+#include "Application.h"
+#include "ClientDataSet.h"
+#include "ClientDataSetModel.h"
+#include "DataGrid.h"
+#include "ExceptProcessor.h"
+#include "FieldGrid.h"
+#include "FrameGrundbeh.h"
+#include "FrameUgeplan.h"
+#include "Guard.h"
+#include "KeptChangesWindow.h"
+#include "MainWindow.h"
+#include "NotatDialog.h"
+#include "RecoveredChanges.h"
+#include "RegisterCommands.h"
+#include "RegisterDialogs.h"
+#include "RegisterKeptChanges.h"
+#include "RegisterPagesFixture.h"
+#include "SecondSession.h"
+#include "TdtmCommon.h"
+#include "TdtmMain.h"
+#include "UnitDialogs.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QTabBar>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace fennaro;
+using namespace fennaro::testing;
+using dataset::ClientDataSet;
+
+namespace {
+
+// A person's click on a tab.
+void clickTabOf(QTabWidget* tabs, int index)
+{
+    QTabBar* bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    // The page shown is painted before the person goes on, as on a screen.
+    QCoreApplication::processEvents();
+}
+
+// A person's click on the cell of a grid's row and column.
+void clickCell(QAbstractItemView* g, int row, int column)
+{
+    const QModelIndex i = g->model()->index(row, column);
+    g->scrollTo(i);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(i).center());
+}
+
+// A value typed into a cell as a person does: the cell current, F2, the old text replaced, Enter.
+void typeInto(TFieldGrid* g, int row, const QString& field, const QString& typed)
+{
+    const int column = g->fieldModel()->columnOf(field);
+    ASSERT_GE(column, 0) << field.toStdString();
+    const QModelIndex i = g->model()->index(row, column);
+    g->setFocus();
+    g->setCurrentIndex(i);
+    QTest::keyClick(g, Qt::Key_F2);
+    QWidget* editor = g->indexWidget(i);
+    ASSERT_NE(editor, nullptr) << field.toStdString();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, typed);
+    QTest::keyClick(editor, Qt::Key_Return);
+}
+
+// A person's choice in a drop-down: a click opens it, a click on the entry chooses it.
+void chooseIn(QComboBox* box, int index)
+{
+    QTest::mouseClick(box, Qt::LeftButton);
+    QAbstractItemView* list = box->view();
+    const QRect at = list->visualRect(list->model()->index(index, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at.center());
+    if (list->isVisible()) QTest::keyClick(list, Qt::Key_Return);
+}
+
+// Waits, with a bound generous for a busy machine, until done() holds; events run meanwhile.
+bool waitFor(const std::function<bool()>& done)
+{
+    QDeadlineTimer deadline(30000);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+}
+
+QList<int> listedIds(ClientDataSet* ds)
+{
+    QList<int> ids;
+    const int key = ds->fieldByName(QStringLiteral("id")).index();
+    for (int r = 0; r < ds->viewRowCount(); ++r)
+        ids << ds->valueAt(r, key).toInt();
+    return ids;
+}
+
+QByteArray redPng()
+{
+    QImage red(4, 4, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    red.save(&out, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+// Both on week 23 of 2025; eva moves the activity a week first, then bent, whose list still shows it
+// in week 23, presses the same move: it is not moved again. bent is told, and his week shows what is
+// stored (the activity is no longer in it).
+TEST_F(RegisterPages, AnActivityAnotherPersonMovedMeanwhileIsNotMovedTwice)
+{
+    const struct {
+        const char* button;
+        int step;
+    } cases[] = {{"btnUgeFrem", 1}, {"btnUgeTilbage", -1}};
+    const int id = server(QStringLiteral("SELECT min(id) FROM aktivitet WHERE kardex_id = 2")).toInt();
+    ASSERT_GT(id, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        serverExec(QStringLiteral("UPDATE aktivitet SET PlanDato = '2025-06-04T00:00:00.000', PlanStadium = NULL, "
+                                  "Stadium1 = NULL, Dato1 = NULL, UgeFlyt = 0, Status = 'Planlagt' WHERE id = %1")
+                       .arg(id));
+        open();
+        m_prompt.answers.clear();
+        m_w->pgcMain->setTabVisible(pgUgeplan, true);
+        clickTabOf(m_w->pgcMain, pgUgeplan);
+        ASSERT_EQ(m_w->currentPage(), int(pgUgeplan));
+        auto* up = dynamic_cast<TframeUgeplan*>(m_w->frame(pgUgeplan));
+        ASSERT_NE(up, nullptr);
+        m_prompt.answers.enqueue(PromptButton::No); // late activities stay where they are
+        clickTabOf(up->pgcUgePlan, 1);
+        ASSERT_EQ(up->pgcUgePlan->currentIndex(), 1);
+        up->SetcurDate(QDateTime(QDate(2025, 6, 4), QTime(12, 0)));
+        ClientDataSet* u = m_w->dtm()->cdUgeplan();
+        ASSERT_TRUE(u->locate(QStringLiteral("aktivitet_id"), id));
+        clickCell(up->grUgeplan, u->recNo() - 1, 0);
+        ASSERT_EQ(u->fieldByName(QStringLiteral("aktivitet_id")).asInteger(), id);
+
+        SecondSession eva;
+        ASSERT_TRUE(eva.signIn(m_server.port(), QStringLiteral("eva")));
+        eva.call(QStringLiteral("rdmMidasServer"), QStringLiteral("moveUgerAktivitet"), {id, c.step});
+        ASSERT_EQ(server(QStringLiteral("SELECT UgeFlyt FROM aktivitet WHERE id = :id"), {id}).toInt(), c.step);
+
+        m_prompt.answers.clear();
+        m_prompt.asked.clear();
+        auto* move = up->findChild<QPushButton*>(QLatin1String(c.button));
+        ASSERT_NE(move, nullptr);
+        ASSERT_TRUE(move->isEnabled());
+        QTest::mouseClick(move, Qt::LeftButton);
+
+        EXPECT_EQ(server(QStringLiteral("SELECT UgeFlyt FROM aktivitet WHERE id = :id"), {id}).toInt(), c.step);
+        EXPECT_TRUE(asked(QStringLiteral("flyttet af en anden bruger")))
+            << (m_prompt.asked.isEmpty() ? std::string("nothing said") : m_prompt.asked[0].text.toStdString());
+        EXPECT_FALSE(u->locate(QStringLiteral("aktivitet_id"), id));
+        EXPECT_EQ(up->uge(), 23);
+    }
+}
+
+// bent types 77 into "Nr." of trial 3; finn moves that trial to unit 12; bent's Ctrl+X is refused (the
+// row is gone for him). He then leaves it for another trial, refreshes with F5 and changes the year:
+// no refusal of a change notice, the moved trial leaves his list, and the year shown is the list's.
+TEST_F(RegisterPages, ATrialAnotherPersonMovedAwayLetsThePersonLeaveRefreshAndChangeYear)
+{
+    open();
+    ClientDataSet* k = m_w->dtm()->cdKardex();
+    ASSERT_TRUE(k->locate(QStringLiteral("id"), 3));
+    auto* listModel = qobject_cast<dataset::ClientDataSetModel*>(m_w->grForslist->sourceModel());
+    ASSERT_NE(listModel, nullptr);
+    const int nr = listModel->columnOf(QStringLiteral("egetnr"));
+    ASSERT_GE(nr, 0);
+    clickCell(m_w->grForslist, k->recNo() - 1, nr);
+    ASSERT_EQ(k->fieldByName(QStringLiteral("id")).asInteger(), 3);
+    QTest::keyClick(m_w->grForslist, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(m_w->grForslist->indexWidget(m_w->grForslist->currentIndex()));
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("77"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+
+    {
+        TdtmCommon* mine = dtmCommon;
+        const auto back = qScopeGuard([mine] { dtmCommon = mine; });
+        TdtmCommon finn({});
+        finn.testLogin(QStringLiteral("finn"), QStringLiteral("demo"));
+        finn.ExecStoredProcedure(QStringLiteral("exec kardex_FlytTilAndenTrivelsksenhed_Proc :kardexId, :tvk_nr"),
+                                 {3, 12});
+    }
+    ASSERT_EQ(server(QStringLiteral("SELECT Tvk_Nr FROM kardex WHERE id = 3")).toInt(), 12);
+
+    m_prompt.asked.clear();
+    QTest::keyClick(m_w->grForslist, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_TRUE(asked(QStringLiteral("En anden bruger har slettet")));
+    EXPECT_FALSE(asked(QStringLiteral("Forsøget findes ikke")));
+
+    const auto noRefusal = [this](const char* step) {
+        for (const auto& a : m_prompt.asked)
+            EXPECT_FALSE(a.text.contains(QStringLiteral("Forsøget findes ikke"))) << step;
+    };
+    // Another trial: the window goes there.
+    m_prompt.asked.clear();
+    ASSERT_TRUE(waitFor([k] { return !listedIds(k).contains(3); })) << "the moved trial stays listed";
+    ASSERT_TRUE(k->locate(QStringLiteral("id"), 2));
+    const int row2 = k->recNo() - 1;
+    k->first();
+    clickCell(m_w->grForslist, row2, nr);
+    noRefusal("another row");
+    EXPECT_EQ(k->fieldByName(QStringLiteral("id")).asInteger(), 2);
+
+    // F5.
+    m_prompt.asked.clear();
+    QTest::keyClick(m_w->grForslist, Qt::Key_F5);
+    noRefusal("F5");
+    EXPECT_FALSE(listedIds(k).contains(3));
+
+    // Another year: combo and list agree.
+    m_prompt.asked.clear();
+    const int other = m_w->cbHostaar->findText(QStringLiteral("2026"));
+    ASSERT_GE(other, 0);
+    chooseIn(m_w->cbHostaar, other);
+    noRefusal("year");
+    EXPECT_EQ(m_w->cbHostaar->currentText(), QStringLiteral("2026"));
+    EXPECT_EQ(m_w->dtm()->hostaar(), QStringLiteral("2026"));
+}
+
+// Filer -> Forsøgsværter (and Forsøgsgrupper, the same window): bent selects a row eva deletes meanwhile,
+// then "Slet": he is told the row is gone, and the list no longer shows it.
+TEST_F(RegisterPages, AHostOrGroupAnotherPersonDeletedLeavesTheListAtTheDelete)
+{
+    const struct {
+        const char* action;
+        const char* insert;
+        const char* method;
+        const char* table;
+    } cases[] = {{"acForsVrt", "INSERT INTO forsvrt (id, tvk_nr, NAVN, aktiv) VALUES (90, 11, 'Slettes af Eva', 'Ja')",
+                  "deleteForsvrt", "forsvrt"},
+                 {"acFsGruppe", "INSERT INTO forsoegsgrupper (id, Tvk_nr, NAVN) VALUES (90, 11, 'Slettes af Eva')",
+                  "deleteForsoegsgruppe", "forsoegsgrupper"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        serverExec(QString::fromUtf8(c.insert));
+        open();
+        bool listed = true;
+        setDialogRunner([&](QDialog* d) -> int {
+            auto* w = static_cast<TUnitListDialog*>(d);
+            w->show();
+            ClientDataSet* ds = w->grid->fieldModel()->dataSet();
+            EXPECT_TRUE(ds->locate(QStringLiteral("id"), 90));
+            clickCell(w->grid, ds->recNo() - 1, w->grid->fieldModel()->columnOf(QStringLiteral("NAVN")));
+            EXPECT_EQ(ds->fieldByName(QStringLiteral("id")).asInteger(), 90);
+            SecondSession eva;
+            EXPECT_TRUE(eva.signIn(m_server.port(), QStringLiteral("eva")));
+            eva.call(QStringLiteral("rdmMidasServer"), QString::fromUtf8(c.method), {90, QString()});
+            EXPECT_EQ(
+                server(QStringLiteral("SELECT count(*) FROM %1 WHERE id = 90").arg(QLatin1String(c.table))).toInt(), 0);
+            m_prompt.asked.clear();
+            m_prompt.answers.enqueue(PromptButton::Yes); // "Slet ...?"
+            QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("btnSlet")), Qt::LeftButton);
+            EXPECT_TRUE(asked(QStringLiteral("Posten findes ikke længere.")));
+            listed = listedIds(ds).contains(90);
+            QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("btnLuk")), Qt::LeftButton);
+            return int(QDialog::Accepted);
+        });
+        m_w->action(QLatin1String(c.action))->trigger();
+        setDialogRunner({});
+        EXPECT_FALSE(listed);
+    }
+}
+
+// eva deletes a basic treatment bent has typed 42 in; leaving the page tells bent the row is gone,
+// and the page then shows what is stored: no row with his dropped value.
+TEST_F(RegisterPages, ABasicTreatmentAnotherPersonDeletedLeavesThePageAtTheMessage)
+{
+    open();
+    QApplication::setActiveWindow(m_w); // the person works in this window
+    clickTabOf(m_w->pgcMain, pgGrundbeh);
+    ASSERT_EQ(m_w->currentPage(), int(pgGrundbeh));
+    auto* gb = static_cast<TframeGrundbeh*>(m_w->frame(pgGrundbeh));
+    ClientDataSet* m = m_w->dtm()->cdMarkbeh();
+    ASSERT_FALSE(m->isEmpty());
+    clickTabOf(gb->pgcGrundbeh, 0);
+    const int id = m->fieldByName(QStringLiteral("id")).asInteger();
+    ASSERT_NO_FATAL_FAILURE(typeInto(gb->grMarkbeh, m->recNo() - 1, QStringLiteral("MGD"), QStringLiteral("42")));
+    ASSERT_TRUE(m->locate(QStringLiteral("id"), id));
+    ASSERT_DOUBLE_EQ(m->fieldByName(QStringLiteral("MGD")).asFloat(), 42.0);
+
+    SecondSession eva;
+    ASSERT_TRUE(eva.signIn(m_server.port(), QStringLiteral("eva")));
+    ASSERT_EQ(eva.remove(QStringLiteral("rdmMidasServer"), QStringLiteral("prvMarkbeh"),
+                         {{QStringLiteral("pKardexid"), 2}}, QStringLiteral("id"), id),
+              QString());
+
+    m_prompt.asked.clear();
+    clickTabOf(m_w->pgcMain, pgList);
+    EXPECT_TRUE(asked(QStringLiteral("En anden bruger har slettet")));
+    EXPECT_FALSE(listedIds(m).contains(id)) << "the deleted row is still on screen";
+    EXPECT_EQ(m->changeCount(), 0);
+}
+
+// "Skriv selv" in the activity picker with the server gone: the program restarts with the activity
+// kept; at bent's next sign-in it is offered and stored once.
+TEST_F(RegisterPages, AnOwnActivityAddedWithTheServerGoneIsKeptAndStoredOnce)
+{
+    ExceptHandling::reset();
+    setExceptionRouter([] { processCurrentException(); });
+    installRecoveryCollector();
+    const auto unwire = qScopeGuard([] {
+        TdtmCommon::recoveryCollector() = nullptr;
+        setExceptionRouter({});
+        ExceptHandling::reset();
+    });
+    open();
+    m_w->pgcMain->setTabVisible(pgUgeplan, true);
+    clickTabOf(m_w->pgcMain, pgUgeplan);
+    ASSERT_EQ(m_w->currentPage(), int(pgUgeplan));
+    ExceptHandling::setRestarter([this] { m_dm->restartPCvl(); });
+    const QString count = QStringLiteral("SELECT count(*) FROM aktivitet WHERE kardex_id = 2 AND MtBet = 'Eget77' AND "
+                                         "Type = 'A'");
+
+    // The whole list has been looked at: the dates of its rows are known before the server ends.
+    ClientDataSet* a = m_w->dtm()->cdAktivitet();
+    for (int r = 0; r < a->viewRowCount(); ++r)
+        a->textAt(r, a->fieldByName(QStringLiteral("ugeCal")).index(), true);
+    m_prompt.asked.clear();
+    setDialogRunner([this](QDialog* d) {
+        auto* picker = qobject_cast<TfrmNorm13*>(d);
+        EXPECT_NE(picker, nullptr);
+        if (!picker) return int(QDialog::Rejected);
+        picker->show();
+        QTest::mouseClick(picker->btnEnteryourself, Qt::LeftButton, {},
+                          QPoint(6, picker->btnEnteryourself->height() / 2));
+        EXPECT_TRUE(picker->btnEnteryourself->isChecked());
+        QTest::keyClicks(picker->edtFind, QStringLiteral("Eget77"));
+        m_server.kill(); // the server ends while the picker is open
+        auto* ok = picker->findChild<QPushButton*>(QStringLiteral("BtnOK"));
+        EXPECT_NE(ok, nullptr);
+        if (ok) QTest::mouseClick(ok, Qt::LeftButton);
+        return int(QDialog::Accepted);
+    });
+    auto* tob = m_w->findChild<QToolBar*>(QStringLiteral("tobMain"));
+    ASSERT_NE(tob, nullptr);
+    auto* add = qobject_cast<QToolButton*>(tob->widgetForAction(m_w->action(QStringLiteral("acAdd"))));
+    ASSERT_NE(add, nullptr);
+    QTest::mouseClick(add, Qt::LeftButton, {}, QPoint(4, add->height() / 2));
+    setDialogRunner({});
+
+    ASSERT_FALSE(m_prompt.asked.isEmpty()) << "the click said nothing";
+    EXPECT_TRUE(m_prompt.asked[0].text.startsWith(QStringLiteral("Forbindelsen til serveren er afbrudt.")))
+        << m_prompt.asked[0].text.toStdString();
+    EXPECT_TRUE(m_dm->RestartingPCVL());
+    const QStringList kept = recoveredChangeFolders();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(describeRecoveredChanges(kept[0]).contains(QStringLiteral("Eget77")))
+        << describeRecoveredChanges(kept[0]).toStdString();
+
+    closeWindow();
+    ASSERT_TRUE(m_server.restart()) << m_server.errorString().toStdString();
+    ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
+    EXPECT_EQ(server(count).toInt(), 0);
+    registerRegisterKeptChanges();
+    const auto unregister = qScopeGuard([] { registerKeptChangeSaver(QStringLiteral("rdmMidasServer"), {}); });
+    recoveredChangesShower() = [](QDialog* d) {
+        auto* w = qobject_cast<TfrmKeptChanges*>(d);
+        ASSERT_TRUE(w);
+        d->show();
+        QTest::mouseClick(w->btnGem, Qt::LeftButton, Qt::NoModifier, w->btnGem->rect().center());
+        d->reject();
+    };
+    const auto unshow = qScopeGuard([] { recoveredChangesShower() = nullptr; });
+    signIn(QStringLiteral("bent"));
+    m_prompt.asked.clear();
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    offerRecoveredChanges();
+    EXPECT_EQ(server(count).toInt(), 1);
+    EXPECT_TRUE(recoveredChangeFolders().isEmpty());
+}
+
+// Two dialogs on one note's attachment. bent attaches a PDF (stored at once); eva then stores her own;
+// bent's "Annuller" does not put his starting attachment back over hers. And a picture eva stores
+// after bent's dialog opened is not deleted by his "Slet billede". Both times bent is told.
+TEST_F(RegisterPages, ANoteDialogNeverReplacesAnAttachmentAnotherPersonStoredMeanwhile)
+{
+    const QString pdf = file(QStringLiteral("bent.pdf"), QByteArrayLiteral("%PDF-1.4 bent"));
+    const struct {
+        int note;
+        const char* evaStores;
+        bool evaPicture;
+    } cases[] = {{1, "%PDF-1.4 eva", false}, {2, "", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.note);
+        open();
+        page(pgNotater);
+        ASSERT_TRUE(notes()->locate(QStringLiteral("id"), c.note));
+        const QByteArray hers = c.evaPicture ? redPng() : QByteArray(c.evaStores);
+        setDialogRunner([&](QDialog* d) {
+            auto* n = static_cast<TdlNotat*>(d);
+            n->prepare();
+            n->show();
+            if (!c.evaPicture) {
+                m_files.names.enqueue(pdf);
+                QTest::mouseClick(n->btnFile, Qt::LeftButton);
+                EXPECT_EQ(server(QStringLiteral("SELECT foto FROM notaterfoto WHERE id = :id"), {c.note}).toByteArray(),
+                          QByteArrayLiteral("%PDF-1.4 bent"));
+            }
+            SecondSession eva;
+            EXPECT_TRUE(eva.signIn(m_server.port(), QStringLiteral("eva")));
+            EXPECT_EQ(eva.change(QStringLiteral("rdmMidasServer"), QStringLiteral("prvNotaterFoto"),
+                                 {{QStringLiteral("pNotaterId"), c.note}}, QStringLiteral("id"), c.note,
+                                 QStringLiteral("foto"), hers),
+                      QString());
+            m_prompt.asked.clear();
+            if (c.evaPicture) {
+                EXPECT_TRUE(n->FFotoExists);
+                QTest::mouseClick(n->btnFoto, Qt::LeftButton); // "Slet billede"
+                n->reject();
+            } else {
+                n->reject(); // "Annuller"
+            }
+            return int(QDialog::Rejected);
+        });
+        m_w->action(QStringLiteral("acEditNotat"))->trigger();
+        setDialogRunner({});
+        EXPECT_EQ(server(QStringLiteral("SELECT foto FROM notaterfoto WHERE id = :id"), {c.note}).toByteArray(), hers);
+        EXPECT_TRUE(asked(QStringLiteral("En anden bruger har ændret notatets vedhæftning")))
+            << (m_prompt.asked.isEmpty() ? std::string("nothing said") : m_prompt.asked[0].text.toStdString());
+    }
+}

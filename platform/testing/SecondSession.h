@@ -25,9 +25,18 @@ public:
 
     // A server method of module called as the program calls it; its result (invalid when refused).
     QVariant call(const QString& module, const QString& method, const QVariantList& args);
+    // The same, with the arguments the method sends back (by reference) in args; false when refused.
+    bool callBack(const QString& module, const QString& method, QVariantList& args);
+    // A stored procedure run as the program runs one (the common server's procedure provider).
+    // Empty when done; else what the server answered.
+    QString execute(const QString& commandText);
+
+    // What the server answered to the last call or procedure it refused.
+    QString lastError() const { return m_lastError; }
 
 private:
     RawFrameClient m_client;
+    QString m_lastError;
 };
 
 } // namespace fennaro::testing

@@ -49,17 +49,17 @@ INSERT INTO norm12_country (countryid, lsnnr) VALUES ('DK', 'SYST'), ('DK', 'ALP
 INSERT INTO kardex (id, Tvk_Nr, HOSTAAR, egetnr, PLANNR, LBNR, TITEL, forsvrt_id, forsoegsgruppe_id, ADRSNR, AFGRNR,
                     DESIGNOP, DES_GODK, FAKTOR1, FAKTOR2, grundoplOK, markbehOK, forsbehOK, klasnr, FORSNR, RAEKKER,
                     ANTGENT, parclgd, parcbrd, VAERN, plan_owner_tvk, design_owner) VALUES
-    (9701, 11, '2026', 9701, '010972601', '001', 'Systematisk sortsforsøg', 1, 1, '0101', '2', 'Nej', 'Nej', 8, 0,
+    (9701, 11, '2026', 9701, '010292601', '001', 'Systematisk sortsforsøg', 1, 1, '0101', '2', 'Nej', 'Nej', 8, 0,
      'Ja', 'Nej', 'Nej', '160001', 'SYST', 4, 4, 10, 1.5, '340003', 11, '11'),
-    (9702, 11, '2026', 9702, '010972601', '002', 'Systematisk forsøg i flere rækker end gentagelser', 1, 1, '0101',
+    (9702, 11, '2026', 9702, '010292601', '002', 'Systematisk forsøg i flere rækker end gentagelser', 1, 1, '0101',
      '2', 'Nej', 'Nej', 6, 0, 'Ja', 'Nej', 'Nej', '160001', 'SYST', 8, 4, 10, 1.5, '340004', 11, '11'),
-    (9703, 11, '2026', 9703, '010972601', '003', 'Sorter af vårbyg, latiniseret alpha design', 1, 1, '0101', '2',
+    (9703, 11, '2026', 9703, '010292601', '003', 'Sorter af vårbyg, latiniseret alpha design', 1, 1, '0101', '2',
      'Nej', 'Nej', 18, 0, 'Ja', 'Nej', 'Nej', '160001', 'ALPHAL', 3, 3, 10, 1.5, '340001', 11, '11'),
-    (9704, 11, '2026', 9704, '010972601', '004', 'Stort sortsforsøg med rutenumre fra 1001', 1, 1, '0101', '2',
+    (9704, 11, '2026', 9704, '010292601', '004', 'Stort sortsforsøg med rutenumre fra 1001', 1, 1, '0101', '2',
      'Nej', 'Nej', 30, 0, 'Ja', 'Nej', 'Nej', '160001', 'BLOK', 4, 4, 10, 1.5, '340003', 11, '11'),
-    (9705, 11, '2026', 9705, '010972601', '005', 'Springerforsøg med fire led', 1, 1, '0101', '2', 'Nej', 'Nej', 4,
+    (9705, 11, '2026', 9705, '010292601', '005', 'Springerforsøg med fire led', 1, 1, '0101', '2', 'Nej', 'Nej', 4,
      0, 'Ja', 'Nej', 'Nej', '160001', 'KVAD', 4, 4, 10, 1.5, '340004', 11, '11'),
-    (9706, 11, '2026', 9706, '010972601', '006', 'Strimmelforsøg med kvælstof og jordbehandling', 1, 1, '0101', '2',
+    (9706, 11, '2026', 9706, '010292601', '006', 'Strimmelforsøg med kvælstof og jordbehandling', 1, 1, '0101', '2',
      'Nej', 'Nej', 3, 2, 'Ja', 'Nej', 'Nej', '160001', 'STRIBE', 2, 2, 10, 1.5, '340004', 11, '11');
 INSERT INTO fakbet (kardex_id, FAKNR, FAKBET, STATUS) VALUES
     (9701, 1, 'Sort', 'A'), (9702, 1, 'Sort', 'A'), (9703, 1, 'Sort', 'A'), (9704, 1, 'Sort', 'A'),

@@ -14,6 +14,7 @@
 #include "LattixCaller.h"
 #include "Paths.h"
 #include "PlotDataSetAdapter.h"
+#include "RemoteErrors.h"
 #include "ReportsFacade.h"
 #include "Services.h"
 #include "TdtmCommon.h"
@@ -28,6 +29,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -64,6 +66,46 @@ QString plotIdText(const TPlanCell& c)
         .arg(c.plot.LF4())
         .arg(c.id.toString());
 }
+
+// The design parameters a wizard run sets (the parameter row's columns).
+const char* const kRunFields[] = {"forsnr",   "vaern",        "raekker",       "antgent",      "faktor1",
+                                  "faktor2",  "faktor3",      "faktor4",       "parcbrd",      "parclgd",
+                                  "randomno", "ledprdelblok", "tommealphaled", "vaerneraekker"};
+
+// The plots of a wizard's result as rows of values for the server, never in the page's datasets.
+class TPlotRows final : public IPlotDataSet {
+public:
+    QVariant fieldValue(const QString& name) const override
+    {
+        return m_pos < rows.size() ? rows.at(m_pos).toMap().value(name.toLower()) : QVariant();
+    }
+    void setFieldValue(const QString& name, const QVariant& value) override
+    {
+        if (m_pos >= rows.size()) return;
+        QVariantMap m = rows.at(m_pos).toMap();
+        m.insert(name.toLower(), value);
+        rows[m_pos] = m;
+    }
+    void first() override { m_pos = 0; }
+    void next() override { ++m_pos; }
+    bool eof() const override { return m_pos >= rows.size(); }
+    bool isEmpty() const override { return rows.isEmpty(); }
+    void append() override
+    {
+        rows.append(QVariantMap());
+        m_pos = rows.size() - 1;
+    }
+    void post() override {}
+    void deleteRecord() override
+    {
+        if (m_pos < rows.size()) rows.removeAt(m_pos);
+    }
+
+    QVariantList rows;
+
+private:
+    qsizetype m_pos = 0;
+};
 
 QString localNumber(double v)
 {
@@ -857,6 +899,12 @@ void TframeDesign::OpenDesignWizard()
     const QString logFile = TLattixCaller::defaultLogFile();
     if (QFile::exists(logFile)) QFile::remove(logFile);
 
+    // What the person sees as the wizard opens: the stored run is refused when it is no longer so.
+    QVariantMap seen;
+    for (const char* name : kRunFields)
+        seen.insert(QLatin1String(name), fs->fieldByName(QLatin1String(name)).value());
+    const QString seenLayout = shownLayoutStamp(ds("cdDesign"));
+
     TdlDesignGuide wiz(m_host, window());
     TDesignWizardParams& p = wiz.params;
     p.Forsnr = fieldText(fs, QStringLiteral("forsnr"));
@@ -878,49 +926,77 @@ void TframeDesign::OpenDesignWizard()
 
     stWait();
     const auto done = qScopeGuard([] { endWait(); });
-    fs->edit();
-    if (fieldText(fs, QStringLiteral("forsnr")) != p.Forsnr)
-        fs->fieldByName(QStringLiteral("forsnr")).setValue(p.Forsnr);
-    fs->fieldByName(QStringLiteral("vaern")).setValue(p.Vaern);
-    fs->fieldByName(QStringLiteral("raekker")).setValue(p.Raekker);
-    fs->fieldByName(QStringLiteral("antgent")).setValue(p.AntGent);
-    for (int i = 0; i < 4; ++i)
-        fs->fieldByName(QStringLiteral("faktor%1").arg(i + 1)).setValue(p.Faktor[i]);
-    fs->fieldByName(QStringLiteral("parcbrd")).setValue(p.ParcBrd);
-    fs->fieldByName(QStringLiteral("parclgd")).setValue(p.ParcLgd);
-    fs->fieldByName(QStringLiteral("randomno")).setValue(p.randomno);
-    fs->fieldByName(QStringLiteral("ledprdelblok")).setValue(p.ledprdelblok);
-    fs->fieldByName(QStringLiteral("tommealphaled")).setValue(p.tommeAlphaLed);
-    fs->fieldByName(QStringLiteral("vaerneraekker")).setValue(p.vaerneRaekker);
-    fs->post();
-    if (!m_host->updateDataset(fs)) return;
-    reopen(fs);
+    storeWizardRun(wiz, seen, seenLayout, logFile);
+}
 
-    // The library's listing of a new alpha design is kept with the trial.
-    ClientDataSet* log = ds("cdDesignLog");
-    if (!log->active()) log->open();
+// The wizard's result goes to the server in one call: its parameters, every plot and the
+// library's listing are stored together or not at all, and only on the design the person saw.
+// Nothing of it waits in the page's datasets, so a refusal or a lost connection leaves no half
+// of it behind.
+void TframeDesign::storeWizardRun(TdlDesignGuide& wiz, const QVariantMap& seen, const QString& seenLayout,
+                                  const QString& logFile)
+{
+    const TDesignWizardParams& p = wiz.params;
+    const int id = kardexId();
+    QVariantMap settings = seen;
+    settings[QStringLiteral("forsnr")] = p.Forsnr;
+    settings[QStringLiteral("vaern")] = p.Vaern;
+    settings[QStringLiteral("raekker")] = p.Raekker;
+    settings[QStringLiteral("antgent")] = p.AntGent;
+    for (int i = 0; i < 4; ++i) {
+        // A factor the type does not use shows 0 levels; a stored 1 says the same (one level is no
+        // factor), and what the person could not change is kept as stored.
+        const QString name = QStringLiteral("faktor%1").arg(i + 1);
+        const bool unusedAsStored = i > 0 && p.Faktor[i] == 0 && seen.value(name).toInt() == 1;
+        if (!unusedAsStored) settings[name] = p.Faktor[i];
+    }
+    settings[QStringLiteral("parcbrd")] = p.ParcBrd;
+    settings[QStringLiteral("parclgd")] = p.ParcLgd;
+    settings[QStringLiteral("randomno")] = p.randomno;
+    settings[QStringLiteral("ledprdelblok")] = p.ledprdelblok;
+    settings[QStringLiteral("tommealphaled")] = p.tommeAlphaLed;
+    settings[QStringLiteral("vaerneraekker")] = p.vaerneRaekker;
+    QVariant plots;
+    if (wiz.parcList().Count() > 0) {
+        TPlotRows rows;
+        wiz.parcList().saveToDataSet(rows, id);
+        plots = rows.rows;
+        settings[QStringLiteral("randomno")] = wiz.parcList().randomStart();
+    }
+    // The library's listing of a new alpha design is kept with the trial; a new design of
+    // another kind removes the old listing.
+    QVariant log;
     if (wiz.newDesignLog && QFile::exists(logFile)) {
-        while (!log->isEmpty()) {
-            log->first();
-            log->deleteRecord();
-        }
+        log = QString();
         if (designType(ds("cdNorm12"), p.Forsnr).isAlpha()) {
             QFile f(logFile);
-            if (f.open(QIODevice::ReadOnly)) {
-                log->append();
-                log->fieldByName(QStringLiteral("kardex_id")).setValue(id);
-                log->fieldByName(QStringLiteral("designLog")).setValue(QString::fromLocal8Bit(f.readAll()));
-                log->post();
-            }
+            if (f.open(QIODevice::ReadOnly)) log = QString::fromLocal8Bit(f.readAll());
         }
-        if (!m_host->updateDataset(log)) return;
-        reopen(log);
     }
-    if (wiz.parcList().Count() > 0) {
-        generateDesign(&wiz.parcList());
-        designop = true;
-        showDesign();
+    // Calls carry plain values: the parameters and plots go as JSON text.
+    auto json = [](const QVariant& v) {
+        return QString::fromUtf8(QJsonDocument::fromVariant(v).toJson(QJsonDocument::Compact));
+    };
+    QVariantList args{id, json(settings), json(seen), seenLayout, plots.isNull() ? QVariant() : json(plots), log};
+    try {
+        m_host->invoke(QStringLiteral("saveDesignRun"), args);
+    } catch (const remote::SocketError&) {
+        Services::prompt().warn(
+            t(QStringLiteral("string.wizardForbindelseTabt"),
+              QStringLiteral("Forbindelsen til serveren blev afbrudt, mens designet fra wizarden blev gemt. Det er "
+                             "gemt helt eller slet ikke: se forsøgets design, når Fennaro er startet igen.")));
+        throw;
+    } catch (const remote::RemoteError& e) {
+        if (routeLostConnection()) return;
+        Services::prompt().warn(t(QStringLiteral("string.wizardIkkeGemt"),
+                                  QStringLiteral("Intet af designet fra wizarden er gemt. Siden viser nu forsøgets "
+                                                 "gemte design.")) +
+                                QStringLiteral("\n\n") + e.message());
     }
+    // Stored or refused, the page shows what the server holds now.
+    m_host->trialChanged();
+    FnewForsoeg = true;
+    initframe();
 }
 
 void TframeDesign::AcceptDesign()

@@ -11,6 +11,7 @@
 #include "Frame.h"
 
 #include <QPointer>
+#include <QVariantMap>
 
 class QLabel;
 class QLineEdit;
@@ -101,6 +102,8 @@ private:
     void showDesign();
     void initDesign();
     void generateDesign(TParcList* list);
+    void storeWizardRun(class TdlDesignGuide& wiz, const QVariantMap& seen, const QString& seenLayout,
+                        const QString& logFile);
     void showDesignFromDataset();
     void writeFsTypeInfo(bool alpha);
     void writeFsSize();

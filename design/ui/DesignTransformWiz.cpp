@@ -319,6 +319,8 @@ QString TDesignTransformWizController::procedureText(TDesignOmformningType type,
         text.replace(QStringLiteral("%AntalRaekkerSomSamlesTilEn%"), QString::number(size));
         break;
     }
+    // The layout the person chose it on goes last: the server refuses when its layout is another.
+    text.insert(text.size() - 1, QStringLiteral(", '%1'").arg(m_seenLayout));
     return text.replace(QStringLiteral("%kardex_id%"), QString::number(m_kardexId));
 }
 
@@ -337,6 +339,7 @@ int TDesignTransformWizController::Execute(const QString& Title)
 {
     m_kardexId = m_host ? m_host->currentKardexId() : -1;
     if (m_kardexId < 0) return QDialog::Rejected;
+    m_seenLayout = shownLayoutStamp(m_host->dataSet(QStringLiteral("cdDesign")));
     TDesignTransformWizForm form;
     form.setWindowTitle(QString(Title).remove(u'&'));
     {

@@ -80,6 +80,7 @@ private:
     QList<int> column(const QString& sql, const QString& field) const;
     IDesignHost* m_host;
     int m_kardexId = -1;
+    QString m_seenLayout; // the stamp of the plots the page showed when the wizard opened
 };
 
 } // namespace fennaro

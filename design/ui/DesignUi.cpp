@@ -2,6 +2,7 @@
 
 #include "ClientDataSet.h"
 #include "DesignErrors.h"
+#include "DesignLayoutStamp.h"
 #include "FieldPlanView.h"
 #include "FsDesign.h"
 #include "TdtmCommon.h"
@@ -14,6 +15,35 @@ QString designText(const QString& module, const QString& key, const QString& def
 {
     if (!dtmCommon || !dtmCommon->translate) return def;
     return dtmCommon->getTranslation(module, key, def);
+}
+
+QString shownLayoutStamp(dataset::ClientDataSet* cdDesign)
+{
+    QList<remote::LayoutPlot> plots;
+    if (cdDesign && cdDesign->active()) {
+        // Read by view row: the page's cursor (its current plot) stays where it is.
+        auto col = [cdDesign](const char* name) {
+            const dataset::Field* f = cdDesign->findField(QLatin1String(name));
+            return f ? f->index() : -1;
+        };
+        const int id = col("id"), rk = col("RK"), parcnr = col("PARCNR"), gent = col("GENT"), type = col("PARCTYPE");
+        const int lf[4] = {col("LF1"), col("LF2"), col("LF3"), col("LF4")};
+        auto at = [cdDesign](int row, int c) { return c < 0 ? QVariant() : cdDesign->valueAt(row, c); };
+        const int newRow = cdDesign->newRecordRow();
+        for (int r = 0; r < cdDesign->viewRowCount(); ++r) {
+            if (r == newRow) continue;
+            remote::LayoutPlot p;
+            p.id = at(r, id).toLongLong();
+            p.rk = at(r, rk).toInt();
+            p.parcnr = at(r, parcnr).toInt();
+            p.gent = at(r, gent).toInt();
+            for (int i = 0; i < 4; ++i)
+                p.lf[i] = at(r, lf[i]).toInt();
+            p.type = at(r, type).toString();
+            plots << p;
+        }
+    }
+    return remote::designLayoutStamp(plots);
 }
 
 QString designErrorText(const EFsDesignErrorBase& e, const QString& who)

@@ -51,6 +51,10 @@ QString fieldText(dataset::ClientDataSet* ds, const QString& name);
 int fieldInt(dataset::ClientDataSet* ds, const QString& name);
 double fieldFloat(dataset::ClientDataSet* ds, const QString& name);
 
+// The stamp of the plot layout a page shows (its plots dataset as read; DesignLayoutStamp): a change of
+// the whole layout carries it, and the server refuses the change when its layout is another.
+QString shownLayoutStamp(dataset::ClientDataSet* cdDesign);
+
 // The plan cells of a plot list (grid column = field row, grid row = plot number).
 std::vector<TPlanCell> planCells(const TParcList& list, TNumbering numbering, int* cols, int* rows);
 

@@ -238,13 +238,19 @@ bool transformPossible(CallContext& ctx, qint64 id, Transform t)
     return false;
 }
 
-// Writes new positions in one transaction and the trial's number of rows with them.
-void storePositions(CallContext& ctx, qint64 id, const std::vector<Plot>& plots)
+// Writes new positions in one transaction and the trial's number of rows with them, while the
+// stored layout is still the one the person chose the transformation on (seenLayout, its stamp):
+// another person's change meanwhile is not reshaped in its place.
+void storePositions(CallContext& ctx, qint64 id, const std::vector<Plot>& plots, const QVariant& seenLayout)
 {
     int rows = 0;
     for (const Plot& p : plots)
         rows = std::max(rows, p.rk);
     inTransaction(ctx, [&] {
+        if (seenLayout.isNull() || seenLayout.toString() != storedLayoutStamp(ctx, id))
+            throw ServerMethodError(kit::text(ctx, QStringLiteral("string.transformLayoutChanged"),
+                                              QStringLiteral("En anden bruger har ændret forsøgets parceller, efter "
+                                                             "du åbnede designomformningen. Intet er ændret.")));
         for (const Plot& p : plots)
             Database::run(ctx.db, QStringLiteral("UPDATE design SET rk = :rk, parcnr = :p WHERE id = :id"),
                           {{QStringLiteral("rk"), p.rk}, {QStringLiteral("p"), p.parcnr}, {QStringLiteral("id"), p.id}},
@@ -266,7 +272,7 @@ void requireTransformable(CallContext& ctx, qint64 id, Transform t)
                                                           "design.")));
 }
 
-void splitRows(CallContext& ctx, qint64 id, int cells)
+void splitRows(CallContext& ctx, qint64 id, int cells, const QVariant& seenLayout)
 {
     const auto rows = layoutRows(ctx, id);
     const bool multi = !everyRowOneReplicate(rows);
@@ -288,10 +294,10 @@ void splitRows(CallContext& ctx, qint64 id, int cells)
             out.push_back(p);
         }
     }
-    storePositions(ctx, id, out);
+    storePositions(ctx, id, out, seenLayout);
 }
 
-void turnReplicates(CallContext& ctx, qint64 id)
+void turnReplicates(CallContext& ctx, qint64 id, const QVariant& seenLayout)
 {
     requireTransformable(ctx, id, Transform::TurnReplicates);
     std::vector<Plot> out;
@@ -305,10 +311,10 @@ void turnReplicates(CallContext& ctx, qint64 id)
             out.push_back(p);
         }
     }
-    storePositions(ctx, id, out);
+    storePositions(ctx, id, out, seenLayout);
 }
 
-void mergeRows(CallContext& ctx, qint64 id, int k)
+void mergeRows(CallContext& ctx, qint64 id, int k, const QVariant& seenLayout)
 {
     requireTransformable(ctx, id, Transform::MergeRows);
     const auto rows = layoutRows(ctx, id);
@@ -333,7 +339,7 @@ void mergeRows(CallContext& ctx, qint64 id, int k)
                                     })->parcnr;
         ++index;
     }
-    storePositions(ctx, id, out);
+    storePositions(ctx, id, out, seenLayout);
 }
 
 // --- statements of the transformation wizard -------------------------------------------------
@@ -437,17 +443,26 @@ void registerTransformations(Registry& r)
                     return intColumn(QStringLiteral("Portion"), p);
                 });
     }
-    addProc(r, QStringLiteral("TransformKardexDesign_SplitUdIFlereRaekker_Proc"),
-            {QStringLiteral("kardexId"), QStringLiteral("AntalParcellerISammenhaengendeBlok")}, [](StatementCall& c) {
-                splitRows(c.ctx, c.values.value(QStringLiteral("kardexid")).toLongLong(),
-                          c.values.value(QStringLiteral("antalparcellerisammenhaengendeblok")).toInt());
+    // Each carries the stamp of the layout it was chosen on (DesignLayoutStamp) last.
+    addProc(
+        r, QStringLiteral("TransformKardexDesign_SplitUdIFlereRaekker_Proc"),
+        {QStringLiteral("kardexId"), QStringLiteral("AntalParcellerISammenhaengendeBlok"), QStringLiteral("Layout")},
+        [](StatementCall& c) {
+            splitRows(c.ctx, c.values.value(QStringLiteral("kardexid")).toLongLong(),
+                      c.values.value(QStringLiteral("antalparcellerisammenhaengendeblok")).toInt(),
+                      c.values.value(QStringLiteral("layout")));
+        });
+    addProc(r, QStringLiteral("TransformKardexDesign_VendGentagelse_Proc"),
+            {QStringLiteral("kardexId"), QStringLiteral("Layout")}, [](StatementCall& c) {
+                turnReplicates(c.ctx, c.values.value(QStringLiteral("kardexid")).toLongLong(),
+                               c.values.value(QStringLiteral("layout")));
             });
-    addProc(r, QStringLiteral("TransformKardexDesign_VendGentagelse_Proc"), {QStringLiteral("kardexId")},
-            [](StatementCall& c) { turnReplicates(c.ctx, c.values.value(QStringLiteral("kardexid")).toLongLong()); });
     addProc(r, QStringLiteral("TransformKardexDesign_SamlRaekker_Proc"),
-            {QStringLiteral("kardexId"), QStringLiteral("AntalRaekkerSomSamlesTilEn")}, [](StatementCall& c) {
+            {QStringLiteral("kardexId"), QStringLiteral("AntalRaekkerSomSamlesTilEn"), QStringLiteral("Layout")},
+            [](StatementCall& c) {
                 mergeRows(c.ctx, c.values.value(QStringLiteral("kardexid")).toLongLong(),
-                          c.values.value(QStringLiteral("antalraekkersomsamlestilen")).toInt());
+                          c.values.value(QStringLiteral("antalraekkersomsamlestilen")).toInt(),
+                          c.values.value(QStringLiteral("layout")));
             });
 }
 

@@ -12,6 +12,7 @@ void registerModules(Registry& registry, const ServerOptions& options)
     registerRegisterTreatmentsModule(registry);
     registerDesignModule(registry);
     registerDesignExchangeModule(registry);
+    registerDesignRunModule(registry);
     registerLookupsModule(registry);
     registerTrialPlanModule(registry);
     registerTrialPlanOperationsModule(registry);

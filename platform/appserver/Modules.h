@@ -17,6 +17,10 @@ void registerRegisterPagesModule(Registry& registry);
 void registerRegisterTreatmentsModule(Registry& registry);
 void registerDesignModule(Registry& registry);
 void registerDesignExchangeModule(Registry& registry);
+void registerDesignRunModule(Registry& registry);
+// The stamp of a trial's stored plot layout (DesignLayoutStamp): a change of the whole layout
+// carries the one its person saw.
+QString storedLayoutStamp(CallContext& ctx, qint64 trialId);
 void registerTestHooksModule(Registry& registry);
 void registerLookupsModule(Registry& registry);
 void registerStartModule(Registry& registry);

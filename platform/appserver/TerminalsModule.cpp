@@ -356,9 +356,8 @@ void insertValueRows(CallContext& ctx, const BoundValues& v, int level)
     case 3:
         exec(ctx,
              QStringLiteral("INSERT INTO parcmaal (maalparm_id, INTNR, outlayer, UdenVaernNr) SELECT :p, d.INTNR, 0, "
-                            "d.UdenVaernNr FROM design d WHERE d.kardex_id = :k AND ") +
-                 notGuard(QStringLiteral("d")) +
-                 QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM parcmaal WHERE maalparm_id = :p) ORDER BY d.INTNR"),
+                            "d.UdenVaernNr FROM design d WHERE d.kardex_id = :k AND NOT EXISTS (SELECT 1 FROM "
+                            "parcmaal WHERE maalparm_id = :p) ORDER BY d.INTNR"),
              v);
         break;
     default:
@@ -366,7 +365,8 @@ void insertValueRows(CallContext& ctx, const BoundValues& v, int level)
     }
 }
 
-// The value rows of a parameter: one at trial level, one per treatment, one per plot (guards left out).
+// The value rows of a parameter: one at trial level, one per treatment (guards carry none), one per
+// plot, guards included: the value grids show every plot of the field, a guard as "Værn".
 // A parameter with value rows is activated (status 1, also from not carried out): rows and status are
 // written together, inside the caller's transaction when there is one.
 void createMaalinger(CallContext& ctx, qint64 kardexId, qint64 parmId, int level)

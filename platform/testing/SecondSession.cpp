@@ -166,8 +166,33 @@ QString SecondSession::insert(const QString& module, const QString& provider,
 QVariant SecondSession::call(const QString& module, const QString& method, const QVariantList& args)
 {
     const QCborMap reply = m_client.invoke(method, args, QStringLiteral("call"), module);
+    m_lastError = RawFrameClient::ok(reply) ? QString() : RawFrameClient::errorMessage(reply);
     if (!RawFrameClient::ok(reply)) return QVariant();
     return reply.value(QStringLiteral("result")).toVariant();
+}
+
+bool SecondSession::callBack(const QString& module, const QString& method, QVariantList& args)
+{
+    const QCborMap reply = m_client.invoke(method, args, QStringLiteral("call"), module);
+    m_lastError = RawFrameClient::ok(reply) ? QString() : RawFrameClient::errorMessage(reply);
+    if (!RawFrameClient::ok(reply)) return false;
+    const QCborArray back = reply.value(QStringLiteral("args")).toArray();
+    for (qsizetype i = 0; i < back.size() && i < args.size(); ++i)
+        args[i] = back.at(i).toVariant();
+    return true;
+}
+
+QString SecondSession::execute(const QString& commandText)
+{
+    QCborMap m;
+    m.insert(QStringLiteral("op"), QStringLiteral("execute"));
+    m.insert(QStringLiteral("module"), QString());
+    m.insert(QStringLiteral("provider"), QStringLiteral("prvTmpProc"));
+    m.insert(QStringLiteral("command"), commandText);
+    m.insert(QStringLiteral("params"), QCborArray());
+    const QCborMap reply = m_client.request(m);
+    m_lastError = RawFrameClient::ok(reply) ? QString() : RawFrameClient::errorMessage(reply);
+    return m_lastError;
 }
 
 } // namespace fennaro::testing

@@ -38,6 +38,14 @@ public:
 
     // A server method of module called as the program calls it; its result (invalid when refused).
     QVariant call(const QString& module, const QString& method, const QVariantList& args);
+    // The same, with the arguments the method sends back (by reference) in args; false when refused.
+    bool callBack(const QString& module, const QString& method, QVariantList& args);
+    // A stored procedure run as the program runs one (the common server's procedure provider).
+    // Empty when done; else what the server answered.
+    QString execute(const QString& commandText);
+
+    // What the server answered to the last call or procedure it refused.
+    QString lastError() const { return m_lastError; }
 
 private:
     // The provider read with params; its rows' shape for a delta.
@@ -45,6 +53,7 @@ private:
                  remote::DataPacket& packet, QCborArray& bound);
     QString send(const QString& module, const QString& provider, const QCborArray& bound, const remote::Delta& d);
     RawFrameClient m_client;
+    QString m_lastError;
 };
 
 } // namespace fennaro::testing

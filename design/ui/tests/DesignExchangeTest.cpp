@@ -507,9 +507,20 @@ TEST_F(DesignExchange, ImportWithoutRightsOrWithMeasurementDataStopsBeforeTheFil
 // --- transformations ----------------------------------------------------------------------------
 
 // Runs the wizard on the trial: picks the type, the size (0: the first offered), returns the offered types.
-QList<int> runWizard(Host& host, int trial, int type, const QString& size, QStringList* offeredSizes = nullptr)
+// The trial's page shows its plots as the design tab reads them.
+void showTrial(Host& host, TdtmMain& main, int trial)
 {
     host.kardexId = trial;
+    ClientDataSet* d = main.cdDesign();
+    d->close();
+    d->paramByName(QStringLiteral("pKardexid")).setValue(trial);
+    d->open();
+}
+
+QList<int> runWizard(Host& host, TdtmMain& main, int trial, int type, const QString& size,
+                     QStringList* offeredSizes = nullptr)
+{
+    showTrial(host, main, trial);
     QList<int> offered;
     TDesignTransformWizController::runHook() = [&](TDesignTransformWizForm& form) {
         for (int i = 0; i < form.lstTypes->count(); ++i)
@@ -542,7 +553,7 @@ int rowCount(const std::map<int, std::tuple<int, int, int>>& l)
 TEST_F(DesignExchange, SplittingUnsegmentedRowsCutsEveryRowIntoPortions)
 {
     QStringList sizes;
-    const QList<int> offered = runWizard(*m_host, 440, 2, QStringLiteral("3"), &sizes);
+    const QList<int> offered = runWizard(*m_host, *m_main, 440, 2, QStringLiteral("3"), &sizes);
     EXPECT_EQ(offered, (QList<int>{2, 3, 4}));
     EXPECT_EQ(sizes, (QStringList{QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("1")}));
     const auto l = layout(440);
@@ -554,7 +565,7 @@ TEST_F(DesignExchange, SplittingUnsegmentedRowsCutsEveryRowIntoPortions)
 TEST_F(DesignExchange, TurningReplicatesMakesRowsOfPlotPositions)
 {
     const auto before = layout(440);
-    runWizard(*m_host, 440, 3, QString());
+    runWizard(*m_host, *m_main, 440, 3, QString());
     const auto l = layout(440);
     EXPECT_EQ(rowCount(l), 6);
     for (const auto& [intnr, p] : before)
@@ -564,7 +575,7 @@ TEST_F(DesignExchange, TurningReplicatesMakesRowsOfPlotPositions)
 TEST_F(DesignExchange, MergingRowsPutsThemSideBySideToTheLeft)
 {
     QStringList sizes;
-    runWizard(*m_host, 440, 4, QString(), &sizes);
+    runWizard(*m_host, *m_main, 440, 4, QString(), &sizes);
     EXPECT_EQ(sizes, (QStringList{QStringLiteral("3")}));
     const auto l = layout(440);
     EXPECT_EQ(rowCount(l), 1);
@@ -574,7 +585,7 @@ TEST_F(DesignExchange, MergingRowsPutsThemSideBySideToTheLeft)
 TEST_F(DesignExchange, SplittingRowsOfSeveralBlocksCutsBetweenTheBlocks)
 {
     QStringList sizes;
-    const QList<int> offered = runWizard(*m_host, 5, 1, QString(), &sizes);
+    const QList<int> offered = runWizard(*m_host, *m_main, 5, 1, QString(), &sizes);
     EXPECT_EQ(offered, (QList<int>{1, 4}));
     // Each block with its guard before and after it: 10 cells.
     EXPECT_EQ(sizes, (QStringList{QStringLiteral("10")}));
@@ -675,7 +686,7 @@ protected:
 TEST_F(DesignExchangeReader, TheServerChecksRightsWhateverTheClientAsks)
 {
     const auto before = layout(440);
-    const QList<int> offered = runWizard(*m_host, 440, 4, QString());
+    const QList<int> offered = runWizard(*m_host, *m_main, 440, 4, QString());
     EXPECT_TRUE(offered.isEmpty()) << "nothing is offered to a reader";
     EXPECT_THROW(m_dm->ExecStoredProcedure(QStringLiteral("exec TransformKardexDesign_SamlRaekker_Proc 440, 3;")),
                  std::exception);

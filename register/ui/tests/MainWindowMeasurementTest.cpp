@@ -94,7 +94,7 @@ TEST_F(RegisterWindow, MeasurementGridsMatchParametersByPlotNotByPosition)
     mp->flushGridLoad();
     ASSERT_EQ(mp->registry()->Count(), 2);
     ClientDataSet* g = m_w->dtm()->cdParcMaalGrid();
-    ASSERT_EQ(g->recordCount(), 32);
+    ASSERT_EQ(g->recordCount(), 32 + 8) << "the plots and the field's guards";
     ASSERT_TRUE(g->locate(QStringLiteral("INTNR"), 3));
     const QString temp = mp->registry()->Items(1).ValueField->fieldName();
     EXPECT_DOUBLE_EQ(g->fieldByName(temp).asFloat(), 14 + 3 % 6);

@@ -906,6 +906,60 @@ TEST_F(MeasurementEntry, AModifierAloneInARowNotToBeMeasuredIsNoTyping)
         << m_prompt.asked.first().text.toStdString();
 }
 
+// The plot grid shows the guard plots of the field as "Værn"; lines pasted over a range with
+// guards in it go to the plots that take values, a guard using up none of them (the line left
+// over is reported).
+TEST_F(MeasurementEntry, GuardPlotsShowInThePlotGridAndTakeNoValue)
+{
+    TframeMaalparm* mp = openPage();
+    QApplication::setActiveWindow(m_w);
+    ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 10));
+    TDBGrid* grid = mp->grParcmaal;
+    auto* shown = static_cast<dataset::ClientDataSetModel*>(grid->sourceModel());
+    ClientDataSet* g = shown->dataSet();
+    const auto text = [g](int row, const char* f) {
+        return g->valueAt(row, g->fieldByName(QLatin1String(f)).index()).toString();
+    };
+    const auto measured = [&](int row) {
+        return text(row, "Ledfra").isEmpty() && text(row, "Lednavn") != u"Værn" && text(row, "Parctype") == u"ALM";
+    };
+    // The field's guards follow the plot that takes values last (they are numbered after it).
+    int guard = -1;
+    for (int r = 1; r < g->viewRowCount() && guard < 0; ++r)
+        if (text(r, "Lednavn") == u"Værn" && measured(r - 1)) guard = r;
+    ASSERT_GE(guard, 0) << "the grid shows no guard plot after a measured plot";
+    QStringList guards;
+    for (int r = guard; r < g->viewRowCount() && text(r, "Lednavn") == u"Værn"; ++r)
+        guards << text(r, "INTNR");
+    const int col = shown->columnOf(mp->registry()->Items(0).ValueField->fieldName());
+    const auto value = [this](const QString& intnr) {
+        return server(QStringLiteral("select coalesce(VAERDI, '-') from parcmaal where maalparm_id = 10 and INTNR = %1")
+                          .arg(intnr))
+            .toString();
+    };
+    const QString before = text(guard - 1, "INTNR");
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("5\r\n6\r\n"));
+    const QModelIndex start = grid->model()->index(guard - 1, col);
+    ASSERT_NO_FATAL_FAILURE(clickMeasurementCell(grid, start));
+    m_prompt.asked.clear();
+    const QRect r = grid->visualRect(start);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, r.center(), grid->viewport()->mapToGlobal(r.center()));
+    QApplication::sendEvent(grid->viewport(), &menuEvent);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction* paste = m_w->action(QStringLiteral("acPasteMaalingerFromClipboard"));
+    ASSERT_TRUE(menu->actions().contains(paste));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(paste).center());
+    QCoreApplication::processEvents();
+    if (QWidget* open = QApplication::activePopupWidget()) open->close();
+    EXPECT_FALSE(m_prompt.asked.isEmpty()) << "the line left over is reported";
+    ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 1)); // saves
+    EXPECT_EQ(value(before), QStringLiteral("5"));
+    for (const QString& plot : std::as_const(guards))
+        EXPECT_EQ(value(plot), QStringLiteral("-")) << "guard " << plot.toStdString();
+}
+
 // Tab in the measurement grids, as the page has it: in the plot grid it ends the row and moves the
 // focus out of the grid; in the treatment and trial grids it moves on between the value cells, at a
 // row's end to the next row's value cell, which is current; past the last the focus goes on.

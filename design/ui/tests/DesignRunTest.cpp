@@ -1,0 +1,348 @@
+// Two people on one trial's design, and a lost connection while a design is saved: a wizard's
+// result and a transformation are stored whole or not at all, on the layout their person saw; a
+// refused save says so in words and leaves a page that reloads and saves again.
+
+#include "DesignTabFixture.h"
+
+#include "DesignLayoutStamp.h"
+#include "RemoteErrors.h"
+#include "SecondSession.h"
+
+#include <QJsonDocument>
+#include <QTest>
+
+namespace {
+
+constexpr int kBlockTrial = 5; // 010012601-001: block design, 8 levels, 2 rows of 20, not approved
+
+// What the server holds of a trial's design: its parameter row, its plots and their stamp.
+struct StoredDesign {
+    QVariantMap fs;
+    QVariantList plots;
+    QString stamp;
+    QString log;
+    bool operator==(const StoredDesign& o) const
+    {
+        return fs == o.fs && plots == o.plots && stamp == o.stamp && log == o.log;
+    }
+};
+
+class DesignRun : public DesignTab {
+public: // the table cases name the second person's changes
+    StoredDesign stored(int trial)
+    {
+        StoredDesign s;
+        QSqlDatabase db = QSqlDatabase::contains(QStringLiteral("side"))
+                              ? QSqlDatabase::database(QStringLiteral("side"))
+                              : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("side"));
+        db.setDatabaseName(m_server.dbPath());
+        EXPECT_TRUE(db.isOpen() || db.open());
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT raekker, antgent, forsnr, faktor1, faktor2, faktor3, faktor4, "
+                                          "randomno, parclgd, parcbrd, ledprdelblok, vaerneraekker, tommealphaled, "
+                                          "vaern FROM fsdesign WHERE kardex_id = %1")
+                               .arg(trial)));
+        if (q.next())
+            for (int i = 0; i < q.record().count(); ++i)
+                s.fs.insert(q.record().fieldName(i), q.isNull(i) ? QVariant() : q.value(i));
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT id, rk, parcnr, gent, lf1, lf2, lf3, lf4, parctype, intnr, rutenr, "
+                                          "delblok, udenvaernnr FROM design WHERE kardex_id = %1 ORDER BY id")
+                               .arg(trial)));
+        QList<remote::LayoutPlot> layout;
+        while (q.next()) {
+            QVariantMap m;
+            for (int i = 0; i < q.record().count(); ++i)
+                m.insert(q.record().fieldName(i), q.isNull(i) ? QVariant() : q.value(i));
+            s.plots << m;
+            remote::LayoutPlot p;
+            p.id = q.value(0).toLongLong();
+            p.rk = q.value(1).toInt();
+            p.parcnr = q.value(2).toInt();
+            p.gent = q.value(3).toInt();
+            for (int i = 0; i < 4; ++i)
+                p.lf[i] = q.value(4 + i).toInt();
+            p.type = q.value(8).toString();
+            layout << p;
+        }
+        s.stamp = remote::designLayoutStamp(layout);
+        EXPECT_TRUE(
+            q.exec(QStringLiteral("SELECT group_concat(designLog) FROM designlog WHERE kardex_id = %1").arg(trial)));
+        if (q.next()) s.log = q.value(0).toString();
+        return s;
+    }
+    // The plots without their ids: what a layout is, whoever stored it.
+    static QStringList shape(const StoredDesign& s)
+    {
+        QStringList out;
+        for (const QVariant& v : s.plots) {
+            QVariantMap m = v.toMap();
+            m.remove(QStringLiteral("id"));
+            QStringList f;
+            for (auto it = m.constBegin(); it != m.constEnd(); ++it)
+                f << it.key() + u'=' + it.value().toString();
+            out << f.join(u',');
+        }
+        out.sort();
+        return out;
+    }
+
+    // The second person, eva, in a program of her own.
+    fennaro::testing::SecondSession& eva()
+    {
+        if (!m_eva) {
+            m_eva = std::make_unique<fennaro::testing::SecondSession>();
+            EXPECT_TRUE(m_eva->signIn(m_server.port(), QStringLiteral("eva")));
+        }
+        return *m_eva;
+    }
+    // Eva's wizard, saved: the trial in 4 rows of 10.
+    void evaSavesHerWizard(int trial)
+    {
+        const StoredDesign s = stored(trial);
+        QVariantMap settings = s.fs;
+        settings[QStringLiteral("raekker")] = 4;
+        QVariantList plots;
+        for (const QVariant& v : s.plots) {
+            QVariantMap m = v.toMap();
+            const int rk = m.value(QStringLiteral("rk")).toInt(), parcnr = m.value(QStringLiteral("parcnr")).toInt();
+            m[QStringLiteral("rk")] = (rk - 1) * 2 + (parcnr - 1) / 10 + 1;
+            m[QStringLiteral("parcnr")] = (parcnr - 1) % 10 + 1;
+            m.remove(QStringLiteral("id"));
+            plots << m;
+        }
+        auto json = [](const QVariant& v) {
+            return QString::fromUtf8(QJsonDocument::fromVariant(v).toJson(QJsonDocument::Compact));
+        };
+        const QVariant r = eva().call(QStringLiteral("rdmMidasServer"), QStringLiteral("saveDesignRun"),
+                                      {trial, json(settings), json(s.fs), s.stamp, json(plots), QVariant()});
+        ASSERT_EQ(r.toInt(), 1) << eva().lastError().toStdString();
+    }
+    // Eva's transformation: each row split into rows of 10 plots.
+    void evaSplitsTheRows(int trial)
+    {
+        const QString refusal =
+            eva().execute(QStringLiteral("exec TransformKardexDesign_SplitUdIFlereRaekker_Proc %1, 10, '%2';")
+                              .arg(trial)
+                              .arg(stored(trial).stamp));
+        ASSERT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+    }
+    // Eva's import of the trial's own export: every plot stored again, with new ids.
+    void evaImports(int trial)
+    {
+        QVariantList exported{trial, QString()};
+        ASSERT_TRUE(eva().callBack(QStringLiteral("rdmMidasServer"), QStringLiteral("getExportToCsv"), exported))
+            << eva().lastError().toStdString();
+        QVariantList args{trial, exported.value(1), false, QString(), QString()};
+        ASSERT_TRUE(eva().callBack(QStringLiteral("rdmMidasServer"), QStringLiteral("ImportFromString"), args))
+            << eva().lastError().toStdString();
+        ASSERT_TRUE(args.value(2).toBool()) << args.value(4).toString().toStdString();
+    }
+
+    // Bent in the wizard: rows chosen by their first key, "Opdater skitse", "Luk" and "Ja" to saving.
+    // meanwhile runs while his wizard is open.
+    void bentRunsTheWizard(const QString& rows, const std::function<void()>& meanwhile)
+    {
+        m_tab->runWizard = [&](TdlDesignGuide& wiz) {
+            wiz.start();
+            QTest::keyClicks(wiz.cbRaek, rows);
+            EXPECT_EQ(wiz.cbRaek->currentText(), rows);
+            QTest::mouseClick(wiz.btnOpdater, Qt::LeftButton);
+            if (meanwhile) meanwhile();
+            m_prompt.answers.enqueue(PromptButton::Yes); // save the changes
+            return wiz.tryClose() ? wiz.result() : int(QDialog::Rejected);
+        };
+        m_tab->OpenDesignWizard();
+    }
+    bool asked(const QString& words) const
+    {
+        for (const ScriptedPrompt::Asked& a : m_prompt.asked)
+            if (a.text.contains(words)) return true;
+        return false;
+    }
+    QString everythingAsked() const
+    {
+        QStringList t;
+        for (const ScriptedPrompt::Asked& a : m_prompt.asked)
+            t << a.text;
+        return t.join(QStringLiteral("\n---\n"));
+    }
+    // Nothing of a save waits in the page's datasets.
+    void nothingPending()
+    {
+        for (const char* n : {"cdGrundopl", "cdfsDesign", "cdDesign", "cdDesignLog"}) {
+            ClientDataSet* d = m_main->dataSet(QLatin1String(n));
+            EXPECT_EQ(d->changeCount(), 0) << n;
+        }
+    }
+    // The page shows what the server holds, and a new wizard run on it is stored whole.
+    void thePageReloadsAndSavesAgain(int trial)
+    {
+        const StoredDesign now = stored(trial);
+        EXPECT_EQ(int(m_tab->plan()->cells().size()), int(now.plots.size()));
+        EXPECT_EQ(shownLayoutStamp(m_main->cdDesign()), now.stamp);
+        m_prompt.asked.clear();
+        openTrial(trial); // F5
+        EXPECT_TRUE(m_prompt.asked.isEmpty()) << everythingAsked().toStdString();
+        bentRunsTheWizard(QStringLiteral("2"), nullptr);
+        EXPECT_FALSE(asked(QStringLiteral("Intet af designet"))) << everythingAsked().toStdString();
+        const StoredDesign after = stored(trial);
+        EXPECT_EQ(after.fs.value(QStringLiteral("raekker")).toInt(), 2);
+        std::set<int> rows;
+        for (const QVariant& v : after.plots)
+            rows.insert(v.toMap().value(QStringLiteral("rk")).toInt());
+        EXPECT_EQ(rows.size(), 2u) << "the plots are laid out as the stored parameters say";
+        nothingPending();
+    }
+
+    std::unique_ptr<fennaro::testing::SecondSession> m_eva;
+};
+
+// Another person changes the design while bent's wizard is open: his save is refused whole, he
+// is told that nothing of his run was stored, the other person's design stays as she left it, and
+// his page shows it, reloads and saves again.
+TEST_F(DesignRun, ASecondPersonsChangeWhileTheWizardIsOpenRefusesTheWholeRun)
+{
+    const struct {
+        const char* what;
+        void (DesignRun::*change)(int);
+    } cases[] = {
+        {"another wizard saved", &DesignRun::evaSavesHerWizard},
+        {"a transformation", &DesignRun::evaSplitsTheRows},
+        {"an import", &DesignRun::evaImports},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_prompt.asked.clear();
+        openTrial(kBlockTrial);
+        StoredDesign hers;
+        bentRunsTheWizard(QStringLiteral("4"), [&] {
+            (this->*c.change)(kBlockTrial);
+            hers = stored(kBlockTrial);
+        });
+        EXPECT_TRUE(asked(QStringLiteral("Intet af designet fra wizarden er gemt"))) << everythingAsked().toStdString();
+        EXPECT_TRUE(asked(QStringLiteral("En anden bruger har ændret forsøgets design")))
+            << everythingAsked().toStdString();
+        EXPECT_EQ(stored(kBlockTrial), hers) << "her design is kept whole, nothing of his is stored";
+        nothingPending();
+        thePageReloadsAndSavesAgain(kBlockTrial);
+    }
+}
+
+// The connection is lost as the wizard's result is saved: nothing of it waits in the page (no
+// parameters kept alone), the person is told the design is stored whole or not at all, and the
+// server holds the trial as it was.
+class DesignRunLost : public DesignRun {
+protected:
+    void lostWhileSaving(int trial)
+    {
+        openTrial(trial);
+        StoredDesign before;
+        m_tab->runWizard = [&](TdlDesignGuide& wiz) {
+            wiz.start();
+            QTest::keyClicks(wiz.cbRaek, QStringLiteral("4"));
+            QTest::mouseClick(wiz.btnOpdater, Qt::LeftButton);
+            before = stored(trial);
+            m_server.kill();
+            m_prompt.answers.enqueue(PromptButton::Yes);
+            return wiz.tryClose() ? wiz.result() : int(QDialog::Rejected);
+        };
+        EXPECT_THROW(m_tab->OpenDesignWizard(), remote::SocketError);
+        EXPECT_TRUE(asked(QStringLiteral("Det er gemt helt eller slet ikke"))) << everythingAsked().toStdString();
+        nothingPending();
+        EXPECT_EQ(stored(trial), before);
+    }
+};
+
+TEST_F(DesignRunLost, ABlockDesignWithPlots)
+{
+    lostWhileSaving(kBlockTrial);
+}
+
+TEST_F(DesignRunLost, AnAlphaDesignWithoutPlots)
+{
+    lostWhileSaving(420);
+}
+
+// A transformation chosen on one layout is not carried out on another: the server refuses it in
+// words, the layout another person stored stays, and the page reloads.
+TEST_F(DesignRun, ATransformationMeetsTheLayoutItWasChosenOnOrIsRefused)
+{
+    const struct {
+        const char* what;
+        void (DesignRun::*change)(int);
+    } cases[] = {
+        {"rows split", &DesignRun::evaSplitsTheRows},
+        {"a wizard saved", &DesignRun::evaSavesHerWizard},
+        {"an import", &DesignRun::evaImports},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_prompt.asked.clear();
+        openTrial(kBlockTrial);
+        const int reloads = m_host->reloads;
+        StoredDesign hers;
+        TDesignTransformWizController::runHook() = [&](TDesignTransformWizForm& form) {
+            int merge = -1;
+            for (int i = 0; i < form.lstTypes->count(); ++i)
+                if (form.lstTypes->item(i)->data(Qt::UserRole).toInt() == 4) merge = i;
+            if (merge < 0) return int(QDialog::Rejected);
+            form.lstTypes->setCurrentRow(merge); // "Saml rækker sammen til en mod venstre"
+            form.next();
+            (this->*c.change)(kBlockTrial);
+            hers = stored(kBlockTrial);
+            form.run();
+            return form.result();
+        };
+        m_tab->TransformDesign();
+        TDesignTransformWizController::runHook() = nullptr;
+        EXPECT_TRUE(asked(QStringLiteral("En anden bruger har ændret forsøgets parceller")))
+            << everythingAsked().toStdString();
+        EXPECT_EQ(stored(kBlockTrial), hers);
+        EXPECT_GT(m_host->reloads, reloads);
+        nothingPending();
+        // Back to the demo's two rows for the next case: a wizard run on the reloaded page.
+        openTrial(kBlockTrial);
+        thePageReloadsAndSavesAgain(kBlockTrial);
+    }
+}
+
+// A one-factor design saved from the wizard keeps what the person could not change: the unused
+// factor stored with one level stays so (the wizard shows it as 0, the same for a factor of one level).
+TEST_F(DesignRun, AOneFactorDesignSavedKeepsItsUnusedFactorsAsStored)
+{
+    openTrial(420);
+    m_tab->runWizard = [&](TdlDesignGuide& wiz) {
+        wiz.start();
+        EXPECT_FALSE(wiz.spinF[1]->isEnabled());
+        EXPECT_EQ(stored(420).fs.value(QStringLiteral("faktor2")).toInt(), 1) << "the trial's own design";
+        m_prompt.answers.enqueue(PromptButton::Yes);
+        return wiz.tryClose() ? wiz.result() : int(QDialog::Rejected);
+    };
+    m_tab->OpenDesignWizard();
+    const StoredDesign after = stored(420);
+    EXPECT_FALSE(after.plots.isEmpty());
+    EXPECT_EQ(after.fs.value(QStringLiteral("faktor2")).toInt(), 1);
+    EXPECT_EQ(after.fs.value(QStringLiteral("faktor1")).toInt(), 18);
+}
+
+// Without another person's change, the transformation chosen on the page's layout is carried out.
+TEST_F(DesignRun, ATransformationOnTheLayoutThePageShowsIsCarriedOut)
+{
+    openTrial(kBlockTrial);
+    TDesignTransformWizController::runHook() = [&](TDesignTransformWizForm& form) {
+        for (int i = 0; i < form.lstTypes->count(); ++i)
+            if (form.lstTypes->item(i)->data(Qt::UserRole).toInt() == 4) form.lstTypes->setCurrentRow(i);
+        form.next();
+        form.run();
+        return form.result();
+    };
+    m_tab->TransformDesign();
+    TDesignTransformWizController::runHook() = nullptr;
+    EXPECT_TRUE(m_prompt.asked.isEmpty()) << everythingAsked().toStdString();
+    std::set<int> rows;
+    for (const QVariant& v : stored(kBlockTrial).plots)
+        rows.insert(v.toMap().value(QStringLiteral("rk")).toInt());
+    EXPECT_EQ(rows, std::set<int>{1});
+}
+
+} // namespace

@@ -27,8 +27,7 @@ public:
                    const QString& command = QString());
 
     // A new row of provider with the fields given (the others null; a negative temporary key where the
-    // provider has one), saved; or the row whose keyField holds key, deleted. Empty when saved; else what
-    // the server answered.
+    // provider has one), saved. Empty when saved; else what the server answered.
     QString insert(const QString& module, const QString& provider, const QList<QPair<QString, QVariant>>& params,
                    const QList<QPair<QString, QVariant>>& values);
     // The row of provider whose keyField holds key deleted, as another program deletes a row it read.

@@ -525,7 +525,9 @@ TEST_F(MapPage, TheOverviewMapOpensMaximisedAndEscClosesItAfterAClickBehind)
             waitFor([map] { return map->isVisible() && map->windowState().testFlag(Qt::WindowMaximized); }, 5000);
             waitFor([map] {
                 const QStringList held = map->windowHandle() ? windowManagerState(map->windowHandle()) : QStringList();
-                return held.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT")) &&
+                const bool sized = QGuiApplication::platformName() == QLatin1String("xcb") ||
+                                   map->frameGeometry().size() == map->screen()->availableGeometry().size();
+                return sized && held.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT")) &&
                        held.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ"));
             });
             shownWindow = map->windowHandle();

@@ -132,12 +132,14 @@ TEST_F(RegisterPages, BasicDataPageCropChangeCopyPasteApprovalAndMap)
     gd->fieldByName(QStringLiteral("SORTNR")).setValue(QStringLiteral("020001"));
     gd->post();
     const QString sort = gd->fieldByName(QStringLiteral("SORTNR")).asString();
-    // The person enters the crop with a click (its list opens) and leaves the list with Esc.
+    // The person, at work in the window (offscreen no window manager makes it the active one),
+    // enters the crop with a click (its list opens) and leaves the list with Esc.
+    QApplication::setActiveWindow(m_w);
     QTest::mouseClick(g->luAfgroede, Qt::LeftButton);
     ASSERT_TRUE(g->luAfgroede->view()->isVisible()) << "the crop's list did not open";
-    ASSERT_TRUE(g->luAfgroede->hasFocus());
     QTest::keyClick(g->luAfgroede->view(), Qt::Key_Escape);
     ASSERT_FALSE(g->luAfgroede->view()->isVisible());
+    ASSERT_TRUE(g->luAfgroede->hasFocus());
     const int other = g->luAfgroede->findText(QStringLiteral("Vårbyg"));
     ASSERT_GE(other, 0);
     m_prompt.answers.enqueue(PromptButton::No);

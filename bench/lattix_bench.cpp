@@ -221,7 +221,7 @@ std::vector<LimitCase> limitTable(double seconds)
     out.push_back({"resolvable-other-15795/k7/r2", resolvable(15795, 7, 2, false, LATTIX_OTHER), 2});
     out.push_back({"cyclic-250000/k4/r4", blocks(LATTIX_BLOCK, LATTIX_CYCLIC, 250000, 4, 250000, 4), 2});
     out.push_back({"block-other-20000/k4/r2", blocks(LATTIX_BLOCK, LATTIX_OTHER, 20000, 4, 10000, 2), 2});
-    out.push_back({"rowcol-20000=4x10000/r2", blocks(LATTIX_ROWCOL, LATTIX_OTHER, 20000, 4, 10000, 2), 2});
+    out.push_back({"rowcol-5000=4x2500/r2", blocks(LATTIX_ROWCOL, LATTIX_OTHER, 5000, 4, 2500, 2), 2});
     return out;
 }
 

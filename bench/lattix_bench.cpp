@@ -5,6 +5,9 @@
 // designs by the resolvable search (method Other) beside the alpha result.
 // Table 3: a few row-column, cyclic and factorial designs. The progress lines the library writes are read from a pipe
 // and time-stamped, which gives the time to the final efficiency.
+// With --limits: large designs of each kind under a short stage time, each
+// call's wall-clock time beside its limit (the stages' time plus a margin for
+// the work after the last stage); a call over it fails the run.
 #include "lattix/LattixDesign.h"
 
 #include <algorithm>
@@ -43,6 +46,7 @@ using Clock = std::chrono::steady_clock;
 struct Outcome {
     int made = 0;
     double e = 0, bound = 0, toFinal = 0, total = 0;
+    std::string message;
 };
 
 TDesignStruct resolvableRecord(const Case& c, int method, double seconds)
@@ -127,6 +131,7 @@ Outcome runRecord(TDesignStruct p, const std::string& log, int effect = -1)
     o.e = effect < 0 ? res.Efficiency[0] : res.FactorialEffiency[effect];
     o.bound = effect < 0 ? res.UpperBoundForEfficiency[0] : res.UpperBoundForFactorialEfficiency[effect];
     o.toFinal = lastLine;
+    o.message = msg;
     return o;
 }
 
@@ -187,19 +192,81 @@ std::vector<Extra> extraTable(double seconds)
     return out;
 }
 
+// Large designs of each kind; stages: how many stage times the call may take.
+struct LimitCase {
+    const char* name;
+    TDesignStruct p;
+    int stages;
+};
+
+std::vector<LimitCase> limitTable(double seconds)
+{
+    std::vector<LimitCase> out;
+    auto resolvable = [&](int v, int k, int r, bool latinized, int method) {
+        return resolvableRecord(Case{v, k, r, latinized}, method, seconds);
+    };
+    auto blocks = [&](int type, int method, int v, int k, int b, int r) {
+        TDesignStruct p = resolvableRecord(Case{v, k, r, false}, method, seconds);
+        p.DesignType = type;
+        p.Resolvable = LATTIX_NO;
+        p.BlocksPerReplicate = b;
+        p.Replicates = 1;
+        p.Replications = r;
+        p.LongColumnGroupSizes[0] = 1;
+        return p;
+    };
+    out.push_back({"alpha-20000/k10/r2", resolvable(20000, 10, 2, false, LATTIX_ALPHA), 2});
+    out.push_back({"latinized-alpha-20000/k10/r2", resolvable(20000, 10, 2, true, LATTIX_ALPHA), 2});
+    out.push_back({"padded-alpha-15795/k7/r2", resolvable(15795, 7, 2, false, LATTIX_ALPHA), 2});
+    out.push_back({"resolvable-other-15795/k7/r2", resolvable(15795, 7, 2, false, LATTIX_OTHER), 2});
+    out.push_back({"cyclic-250000/k4/r4", blocks(LATTIX_BLOCK, LATTIX_CYCLIC, 250000, 4, 250000, 4), 2});
+    out.push_back({"block-other-20000/k4/r2", blocks(LATTIX_BLOCK, LATTIX_OTHER, 20000, 4, 10000, 2), 2});
+    out.push_back({"rowcol-5000=4x2500/r2", blocks(LATTIX_ROWCOL, LATTIX_OTHER, 5000, 4, 2500, 2), 2});
+    return out;
+}
+
+// The wall-clock side of the time limit: every call ends within its stages' time and the margin.
+int runLimits(double seconds, const std::string& log)
+{
+    // The work after the last stage (the listing of a design of a million plots is the largest)
+    // takes about half a second on a quiet machine.
+    constexpr double kMarginSeconds = 3.0;
+    std::printf("# limits: stage time %.2f s, margin %.1f s\n# design limit-seconds total-seconds made message\n",
+                seconds, kMarginSeconds);
+    int over = 0;
+    for (const LimitCase& c : limitTable(seconds)) {
+        const Outcome o = runRecord(c.p, log);
+        std::remove(log.c_str());
+        const double limit = seconds * c.stages + kMarginSeconds;
+        std::string said = o.message;
+        said.erase(std::remove(said.begin(), said.end(), '\n'), said.end());
+        std::printf("%s %.2f %.3f %d %s%s\n", c.name, limit, o.total, o.made, said.c_str(),
+                    o.total > limit ? " (over its limit)" : "");
+        std::fflush(stdout);
+        if (o.total > limit) ++over;
+    }
+    std::printf("limits: %d over\n", over);
+    return over ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    double seconds = 1.0;
+    double seconds = -1;
+    bool limits = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
             seconds = std::atof(argv[++i]);
+        } else if (std::strcmp(argv[i], "--limits") == 0) {
+            limits = true;
         } else {
-            std::fprintf(stderr, "usage: lattix-bench [--seconds S]\n");
+            std::fprintf(stderr, "usage: lattix-bench [--seconds S] [--limits]\n");
             return 2;
         }
     }
+    // The limits' default is the time-limit test's stage time.
+    if (seconds == -1) seconds = limits ? 0.3 : 1.0;
     if (!(seconds >= 0)) {
         std::fprintf(stderr, "lattix-bench: --seconds must not be negative\n");
         return 2;
@@ -210,6 +277,11 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string log = std::string(dir) + "/design.log";
+    if (limits) {
+        const int result = runLimits(seconds, log);
+        rmdir(dir);
+        return result;
+    }
     std::printf("# table 1: alpha generator\n# v k r latinized E bound gap seconds-to-final-E total-seconds\n");
     double worst2 = 0, sum3 = 0;
     int n3 = 0, failed = 0;

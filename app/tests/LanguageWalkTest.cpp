@@ -23,6 +23,7 @@
 #endif
 #include "MaalparmDialogs.h"
 #include "NormEdit.h"
+#include "Patience.h"
 #include "PrintDialogTexts.h"
 #include "QtServices.h"
 #include "QtTranslations.h"
@@ -995,7 +996,7 @@ TEST_F(LanguageWalk, SwitchingLanguageWithTheOverviewMapOpenEndsTheMapFirst)
     QElapsedTimer started;
     started.start();
     auto* reg = qobject_cast<TfrmMain*>(registerWindow.data());
-    while (!reg->dtm()->cdKardex()->active() && started.elapsed() < 20000)
+    while (!reg->dtm()->cdKardex()->active() && started.elapsed() < fennaro::testing::patientMs(20000))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
     ASSERT_TRUE(reg->dtm()->cdKardex()->active());
@@ -1016,7 +1017,7 @@ TEST_F(LanguageWalk, SwitchingLanguageWithTheOverviewMapOpenEndsTheMapFirst)
     // The map returned on a window still alive; the switch comes once its loop is over.
     QElapsedTimer t;
     t.start();
-    while (registerWindow && t.elapsed() < 20000)
+    while (registerWindow && t.elapsed() < fennaro::testing::patientMs(20000))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_FALSE(registerWindow) << "the register window stayed";
     EXPECT_NE(m_dm->languageId(), QStringLiteral("da"));
@@ -1036,7 +1037,7 @@ TfrmMain* shownRegisterWindow()
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
                 return reg;
             }
-        if (t.elapsed() > 20000) return nullptr;
+        if (t.elapsed() > fennaro::testing::patientMs(20000)) return nullptr;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
 }
@@ -1072,13 +1073,13 @@ void clickMenuItem(QMenuBar* bar, QAction* menu, QAction* item)
     QMenu* m = menu->menu();
     QElapsedTimer t;
     t.start();
-    while (!m->isVisible() && t.elapsed() < 5000)
+    while (!m->isVisible() && t.elapsed() < fennaro::testing::patientMs(5000))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_TRUE(m->isVisible()) << menu->text().toStdString();
     if (item->menu()) {
         clickAt(m, m->actionGeometry(item).center());
         t.restart();
-        while (!item->menu()->isVisible() && t.elapsed() < 5000)
+        while (!item->menu()->isVisible() && t.elapsed() < fennaro::testing::patientMs(5000))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         ASSERT_TRUE(item->menu()->isVisible()) << item->text().toStdString();
         return;
@@ -1178,7 +1179,7 @@ TEST_F(LanguageWalk, TheOverviewMapFromTheMenuIsMaximisedAndModalInEachLanguage)
         clickMenuItem(bar, filer, mapItem);
         QElapsedTimer t;
         t.start();
-        while (!checked && t.elapsed() < 20000)
+        while (!checked && t.elapsed() < fennaro::testing::patientMs(20000))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         setDialogRunner([](QDialog*) { return int(QDialog::Rejected); });
         EXPECT_TRUE(checked) << lang.toStdString() << ": no overview map";
@@ -1206,7 +1207,8 @@ TEST_F(LanguageWalk, TheOverviewMapFromTheMenuIsMaximisedAndModalInEachLanguage)
         clickAt(languages, languages->actionGeometry(english).center());
         QElapsedTimer t;
         t.start();
-        while ((before || m_dm->languageId() != QStringLiteral("en")) && t.elapsed() < 20000)
+        while ((before || m_dm->languageId() != QStringLiteral("en")) &&
+               t.elapsed() < fennaro::testing::patientMs(20000))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         ASSERT_EQ(m_dm->languageId(), QStringLiteral("en"));
         m_lang = QStringLiteral("en");

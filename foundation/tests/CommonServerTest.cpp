@@ -5,6 +5,7 @@
 #include "AppServerProcess.h"
 #include "ClientDataSet.h"
 #include "Paths.h"
+#include "Patience.h"
 #include "RemoteErrors.h"
 #include "SettingsStore.h"
 #include "SharedConnection.h"
@@ -34,9 +35,10 @@ public:
 // Runs the event loop until done() or the bound passes.
 bool waitFor(const std::function<bool()>& done, int boundMs = 5000)
 {
+    const qint64 bound = fennaro::testing::patientMs(boundMs);
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < boundMs)
+    while (!done() && t.elapsed() < bound)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
 }

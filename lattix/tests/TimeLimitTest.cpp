@@ -1,8 +1,10 @@
 // The time limit holds at every size the library accepts: each kind of search
 // from a small design up to the largest that fits the call's memory allowance,
-// run on the machine's clock with a short limit per stage. The call ends within
-// its limits plus a generous margin (an outcome, not a speed measurement), and
-// the listing's plan reads back as the design the caller received.
+// run with a short limit per stage. The limit is checked on the library's own
+// clock, replaced by one whose time passes with the run's readings of it: the
+// call ends once that time has run out, whatever else the machine is doing
+// (how long such calls take on the wall clock is lattix-bench's "limits" part).
+// The listing's plan reads back as the design the caller received.
 #include "Resources.h"
 #include "RunControl.h"
 #include "TestSupport.h"
@@ -10,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -24,16 +26,27 @@ namespace {
 // largest the library accepts under it.
 constexpr uint64_t kAllowance = 2'000'000'000;
 constexpr double kStageSeconds = 0.3;
-// The largest listing (a cyclic design of a million plots, some 60 MB) takes
-// about half a second on a quiet machine; a padded design's cut efficiency has a
-// quarter. The margin leaves room for a busy or slow machine (runs that ignored
-// their limit took tens of seconds). Under the sanitizers that work, which no
-// clock cuts short, runs several times slower.
-#ifdef FENNARO_SANITIZED_BUILD
-constexpr double kMarginSeconds = 12.0;
-#else
-constexpr double kMarginSeconds = 3.0;
-#endif
+// The run's time passes by a step at each reading of its clock: a stage's limit
+// is this many readings.
+constexpr int kReadingsPerStage = 100;
+// The listing is given the time the stages left, at least this much.
+constexpr double kListingGraceSeconds = 0.25;
+// A stage or the listing reads its clock a few more times once its time is up
+// (the loop that saw it ends, the design in hand is handed over).
+constexpr int kReadingsAfterTheLimit = 8;
+
+// Time that passes with the readings: one step a reading.
+class TimeLimitStepClock final : public Clock {
+public:
+    explicit TimeLimitStepClock(double step) : step_(step) {}
+    double seconds() const override { return step_ * static_cast<double>(++reads_); }
+    std::time_t wallTime() const override { return std::time(nullptr); }
+    int64_t readings() const { return reads_; }
+
+private:
+    double step_;
+    mutable int64_t reads_ = 0;
+};
 
 struct SizedKind {
     const char* name;
@@ -189,15 +202,15 @@ TEST(TimeLimit, EveryKindEndsWithinItsLimitUpToTheLargestSizeAccepted)
             const double limit = kStageSeconds * plan.count;
             const int reps = p.Resolvable ? p.Replicates : 1;
             DesignBuffer buf(1, reps, p.BlockSize, p.BlocksPerReplicate, 6);
-            SystemClock clock;
+            TimeLimitStepClock clock(kStageSeconds / kReadingsPerStage);
             RunContext ctx(clock, nullptr);
             ctx.memoryLimit = kAllowance;
             TDesignResults results{};
             char message[LattixDesignMessageSize] = {};
-            const auto t0 = std::chrono::steady_clock::now();
             const int made = runDesign(ctx, p, buf.get(), &results, message);
-            const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-            EXPECT_LE(took, limit + kMarginSeconds);
+            const double step = kStageSeconds / kReadingsPerStage;
+            EXPECT_LE(clock.readings() * step, limit + kListingGraceSeconds + kReadingsAfterTheLimit * step)
+                << "a limit of " << limit << " s ran to " << clock.readings() * step << " s";
             // The time limit is an outcome: every kind has a design in hand from its
             // start (drawn before its layout, or Latinized by construction) and hands
             // over the best it has, scored or not.

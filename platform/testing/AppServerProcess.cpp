@@ -1,5 +1,6 @@
 #include "AppServerProcess.h"
 
+#include "Patience.h"
 #include <QThread>
 
 #include <csignal>
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -25,6 +27,53 @@ namespace {
 QString fileConnection(const AppServerProcess* server)
 {
     return QStringLiteral("appserver-file-%1").arg(quintptr(server));
+}
+
+// The demo database as the server makes it from its scripts, made once per test program: a
+// server started without a database of its own gets a copy, so each test still has a fresh
+// database and a fresh server, and the scripts run once instead of at every start (about a
+// second each, several under the sanitizers). FENNARO_TEST_FRESH_DATABASE=1 makes every start
+// run them again.
+struct AppServerDemoDatabase {
+    std::unique_ptr<QTemporaryDir> dir;
+    QString path;
+    bool tried = false;
+};
+
+QString appServerDemoDatabase()
+{
+    static AppServerDemoDatabase made;
+    if (made.tried) return made.path;
+    made.tried = true;
+    if (qEnvironmentVariableIntValue("FENNARO_TEST_FRESH_DATABASE") != 0) return {};
+    made.dir = std::make_unique<QTemporaryDir>();
+    if (!made.dir->isValid()) return {};
+    const QString path = made.dir->filePath(QStringLiteral("demo.db"));
+    {
+        AppServerProcess maker;
+        if (!maker.start(path)) return {};
+        // Ended as a person ends it: the server closes its database.
+        maker.signalAndWait(SIGTERM);
+    }
+    // Everything in the one file, whatever the server left in its log.
+    const QString name = QStringLiteral("appserver-demo-database");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        bool ok = db.open();
+        if (ok) {
+            QSqlQuery q(db);
+            ok = q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        }
+        db.close();
+        if (!ok) {
+            QSqlDatabase::removeDatabase(name);
+            return {};
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    made.path = path;
+    return made.path;
 }
 } // namespace
 
@@ -83,6 +132,10 @@ bool AppServerProcess::start(const QString& dbPath, int timeoutMs, const QString
             }
         }
         m_dbPath = m_dir->filePath(QStringLiteral("appserver.db"));
+        if (!QFileInfo::exists(m_dbPath)) {
+            const QString demo = appServerDemoDatabase();
+            if (!demo.isEmpty()) QFile::copy(demo, m_dbPath);
+        }
     } else {
         m_dbPath = dbPath;
     }
@@ -105,7 +158,9 @@ bool AppServerProcess::start(const QString& dbPath, int timeoutMs, const QString
                         QStringLiteral("--print-port"), QStringLiteral("--test-hooks")};
     args << extraArgs;
     m_process->start(exe, args);
-    QDeadlineTimer deadline(timeoutMs);
+    // The bound is a quiet machine's; a loaded or sanitized one gets longer.
+    const int boundMs = patientMs(timeoutMs);
+    QDeadlineTimer deadline(boundMs);
     if (!m_process->waitForStarted(int(deadline.remainingTime()))) {
         m_error = QStringLiteral("server did not start: %1").arg(m_process->errorString());
         m_process.reset();
@@ -126,7 +181,7 @@ bool AppServerProcess::start(const QString& dbPath, int timeoutMs, const QString
         m_error =
             m_process->state() == QProcess::Running
                 ? QStringLiteral("server gave no port within %1 ms (output '%2')")
-                      .arg(timeoutMs)
+                      .arg(boundMs)
                       .arg(QString::fromUtf8(line.left(200)))
                 : QStringLiteral("server ended with exit code %1 before giving its port (its messages are on stderr)")
                       .arg(m_process->exitCode());
@@ -143,7 +198,7 @@ void AppServerProcess::kill()
     if (m_process) {
         if (m_process->state() != QProcess::NotRunning) {
             m_process->kill();
-            m_process->waitForFinished(5000);
+            m_process->waitForFinished(patientMs(5000));
         }
         m_process.reset();
     }
@@ -180,7 +235,7 @@ bool AppServerProcess::signalAndWait(int signal, int timeoutMs)
 {
     if (!isRunning()) return false;
     ::kill(pid_t(m_process->processId()), signal);
-    if (!m_process->waitForFinished(timeoutMs)) return false;
+    if (!m_process->waitForFinished(patientMs(timeoutMs))) return false;
     return m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0;
 }
 

@@ -2,7 +2,7 @@
 // A real fennaro-appserver process for integration tests: started from
 // FENNARO_BIN_DIR with --port 0 --print-port --test-hooks and a database in a
 // temporary folder, on 127.0.0.1; killed when the fixture goes. Every wait is
-// bounded.
+// bounded, each bound scaled for the machine (Patience.h).
 
 #include <QProcess>
 #include <QString>
@@ -21,7 +21,7 @@ public:
     AppServerProcess(const AppServerProcess&) = delete;
     AppServerProcess& operator=(const AppServerProcess&) = delete;
 
-    // Starts the server and reads its port (waits at most timeoutMs). False with
+    // Starts the server and reads its port (waits at most patientMs(timeoutMs)). False with
     // errorString() on failure. dbPath empty: a new database in the temporary folder.
     bool start(const QString& dbPath = QString(), int timeoutMs = 20000, const QStringList& extraArgs = {});
     // Kills the server at once (a lost server, as the client sees it).
@@ -34,7 +34,7 @@ public:
 
     bool isRunning() const;
     qint64 pid() const;
-    // Sends the signal and waits (at most timeoutMs) for the server to end.
+    // Sends the signal and waits (at most patientMs(timeoutMs)) for the server to end.
     // True when it ended by itself with exit code 0.
     bool signalAndWait(int signal, int timeoutMs = 10000);
     quint16 port() const { return m_port; }

@@ -1,6 +1,7 @@
 #include "ProgramRun.h"
 
 #include "AppServerProcess.h"
+#include "Patience.h"
 #include "RawFrameClient.h"
 
 #include <QDir>
@@ -79,31 +80,32 @@ ProgramRun ProgramRun::run(const AppServerProcess& server, const QString& realm,
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(qEnvironmentVariable("FENNARO_BIN_DIR") + QStringLiteral("/fennaro"), {QStringLiteral("e2etest")});
-    EXPECT_TRUE(p.waitForStarted(10000));
+    EXPECT_TRUE(p.waitForStarted(patientMs(10000)));
     out.pid = p.processId();
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 90000) {
+    const int runBoundMs = patientMs(90000);
+    while (t.elapsed() < runBoundMs) {
         if (p.waitForFinished(200)) break;
         out.lines = readLines(logFile);
         if (!stopOn.isEmpty() &&
             std::any_of(out.lines.begin(), out.lines.end(), [&](const QString& l) { return l.startsWith(stopOn); })) {
             p.kill();
-            p.waitForFinished(10000);
+            p.waitForFinished(patientMs(10000));
             break;
         }
     }
     if (p.state() != QProcess::NotRunning) {
         ADD_FAILURE() << "the program did not end in time";
         p.kill();
-        p.waitForFinished(10000);
+        p.waitForFinished(patientMs(10000));
     }
     out.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     // A program this one started (a restart) writes to the same log: it is given time to end.
     if (!extraEnv.isEmpty()) {
         QElapsedTimer more;
         more.start();
-        while (more.elapsed() < 90000 && readLines(logFile).filter(QStringLiteral("exit:")).size() < 2)
+        while (more.elapsed() < runBoundMs && readLines(logFile).filter(QStringLiteral("exit:")).size() < 2)
             QThread::msleep(200);
     }
     out.lines = readLines(logFile);

@@ -1,5 +1,7 @@
 #include "RawFrameClient.h"
 
+#include "Patience.h"
+
 #include <QDeadlineTimer>
 #include <QHostAddress>
 
@@ -8,7 +10,7 @@ namespace fennaro::testing {
 bool RawFrameClient::connectTo(quint16 port, int timeoutMs)
 {
     m_socket.connectToHost(QHostAddress::LocalHost, port);
-    return m_socket.waitForConnected(timeoutMs);
+    return m_socket.waitForConnected(patientMs(timeoutMs));
 }
 
 void RawFrameClient::disconnect()
@@ -19,12 +21,12 @@ void RawFrameClient::disconnect()
 void RawFrameClient::sendRaw(const QByteArray& bytes)
 {
     m_socket.write(bytes);
-    m_socket.waitForBytesWritten(5000);
+    m_socket.waitForBytesWritten(patientMs(5000));
 }
 
 QCborMap RawFrameClient::readReply(int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer deadline(patientMs(timeoutMs));
     QCborMap out;
     QString error;
     for (;;) {
@@ -57,7 +59,7 @@ qint64 RawFrameClient::frame(QCborMap message, QByteArray* out)
 
 bool RawFrameClient::waitClosed(int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer deadline(patientMs(timeoutMs));
     while (m_socket.state() == QAbstractSocket::ConnectedState) {
         if (deadline.hasExpired()) return false;
         m_socket.waitForReadyRead(int(qMax<qint64>(1, qMin<qint64>(200, deadline.remainingTime()))));

@@ -4,6 +4,7 @@
 // once, however often the terminal sends it.
 
 #include "ExchangeFixture.h"
+#include "Patience.h"
 
 using namespace exchange_e2e;
 
@@ -128,7 +129,7 @@ TEST_F(Exchange, TheWindowStartsWhenShownAndClosesByItself)
         w.show();
         QElapsedTimer t;
         t.start();
-        while (w.isVisible() && t.elapsed() < 60000)
+        while (w.isVisible() && t.elapsed() < fennaro::testing::patientMs(60000))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         EXPECT_FALSE(w.isVisible()) << "the window closes by itself";
         if (c.ok && qEnvironmentVariableIsSet("FENNARO_SCREENSHOT"))
@@ -253,7 +254,7 @@ TEST_F(Exchange, TheFirstExchangeWithANewTerminalWorks)
     ex.start();
     QElapsedTimer t;
     t.start();
-    while (!done && t.elapsed() < 60000)
+    while (!done && t.elapsed() < fennaro::testing::patientMs(60000))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(ok) << message.toStdString();
     EXPECT_EQ(TerminalSimulator(fresh + QStringLiteral("/terminal")).basicData().size(), 2);
@@ -525,7 +526,7 @@ TEST_F(Exchange, TheCommunicationProgramsRefusalsEndTheExchangeWithTheirMessage)
         // Nothing is left for the next exchange to mistake for its own.
         QElapsedTimer t;
         t.start();
-        while (QFile::exists(m_work + QStringLiteral("/Command.kv")) && t.elapsed() < 3000)
+        while (QFile::exists(m_work + QStringLiteral("/Command.kv")) && t.elapsed() < fennaro::testing::patientMs(3000))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     // Then an exchange that works.

@@ -12,6 +12,7 @@
 #include "KvChannel.h"
 #include "LookupHandler.h"
 #include "Paths.h"
+#include "Patience.h"
 #include "RemoteErrors.h"
 #include "SecondSession.h"
 #include "SettingsStore.h"
@@ -172,7 +173,7 @@ protected:
         ex.start();
         QElapsedTimer t;
         t.start();
-        while (!done && t.elapsed() < 60000)
+        while (!done && t.elapsed() < fennaro::testing::patientMs(60000))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         EXPECT_TRUE(done) << "the exchange did not end; state " << ex.waitState();
         m_lastMaster = ex.memos().masterText();
@@ -249,7 +250,7 @@ protected:
         m_lastWaited = false;
         QElapsedTimer t;
         t.start();
-        while (w.isVisible() && t.elapsed() < 60000) {
+        while (w.isVisible() && t.elapsed() < fennaro::testing::patientMs(60000)) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             if (w.isVisible() && button->isEnabled() && button->text() != cancel) {
                 m_lastWaited = true;

@@ -4,6 +4,7 @@
 #include "HtFolders.h"
 #include "HtRecords.h"
 #include "KvFiles.h"
+#include "Patience.h"
 #include "TerminalSimulator.h"
 
 #include <QDir>
@@ -47,13 +48,13 @@ protected:
         m_proc->setProcessEnvironment(env);
         m_proc->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_proc->start();
-        ASSERT_TRUE(m_proc->waitForStarted(5000)) << m_proc->errorString().toStdString();
+        ASSERT_TRUE(m_proc->waitForStarted(fennaro::testing::patientMs(5000))) << m_proc->errorString().toStdString();
     }
     void stop()
     {
         if (m_proc && m_proc->state() != QProcess::NotRunning) {
             m_proc->kill();
-            m_proc->waitForFinished(5000);
+            m_proc->waitForFinished(fennaro::testing::patientMs(5000));
         }
         m_proc.reset();
     }
@@ -71,7 +72,7 @@ protected:
         QElapsedTimer t;
         t.start();
         while (commandPending(m_work)) {
-            if (t.elapsed() > 10000 || !running()) {
+            if (t.elapsed() > fennaro::testing::patientMs(10000) || !running()) {
                 ADD_FAILURE() << "no answer to the batch";
                 return std::nullopt;
             }
@@ -346,7 +347,7 @@ TEST_F(KvServerExchange, HandOverIsNeverHalfWay)
     // The program dies mid-batch: the command file stays, no result comes.
     start("exit@connect");
     ASSERT_TRUE(writeCommandFile(m_work, connectBatch("x", kConnect)));
-    ASSERT_TRUE(m_proc->waitForFinished(5000));
+    ASSERT_TRUE(m_proc->waitForFinished(fennaro::testing::patientMs(5000)));
     EXPECT_NE(m_proc->exitCode(), 0);
     EXPECT_TRUE(commandPending(m_work));
     ASSERT_TRUE(QFile::remove(CommandsFileName(m_work)));
@@ -357,7 +358,7 @@ TEST_F(KvServerExchange, HandOverIsNeverHalfWay)
     ASSERT_TRUE(writeCommandFile(m_work, connectBatch("x", kConnect)));
     QElapsedTimer t;
     t.start();
-    while (commandPending(m_work) && t.elapsed() < 10000)
+    while (commandPending(m_work) && t.elapsed() < fennaro::testing::patientMs(10000))
         QThread::msleep(20);
     EXPECT_FALSE(commandPending(m_work));
     EXPECT_FALSE(readResultFile(m_work).has_value());

@@ -12,6 +12,7 @@
 #include "LookupCombo.h"
 #include "LookupHandler.h"
 #include "Paths.h"
+#include "Patience.h"
 #include "PersonTyping.h"
 #include "SettingsStore.h"
 #include "SharedConnection.h"
@@ -68,9 +69,10 @@ QList<int> keys(ClientDataSet* ds, const QString& key)
 
 bool waitForBasis(const std::function<bool()>& done, int boundMs = 5000)
 {
+    const qint64 bound = fennaro::testing::patientMs(boundMs);
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < boundMs)
+    while (!done() && t.elapsed() < bound)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
 }

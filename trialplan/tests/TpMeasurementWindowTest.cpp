@@ -13,6 +13,7 @@
 #include "KeptChanges.h"
 #include "KeptChangesWindow.h"
 #include "LookupHandler.h"
+#include "Patience.h"
 #include "PersonTyping.h"
 #include "RecoveredChanges.h"
 #include "SecondSession.h"
@@ -54,9 +55,10 @@ namespace {
 
 bool waitForMeasurementWindow(const std::function<bool()>& done, int boundMs = 5000)
 {
+    const qint64 bound = fennaro::testing::patientMs(boundMs);
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < boundMs)
+    while (!done() && t.elapsed() < bound)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
 }

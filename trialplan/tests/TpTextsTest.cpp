@@ -9,6 +9,7 @@
 #include "ClientFolders.h"
 #include "LookupHandler.h"
 #include "Paths.h"
+#include "Patience.h"
 #include "PictureBytes.h"
 #include "ReconcileErrorForm.h"
 #include "ReconcileHandler.h"
@@ -153,9 +154,10 @@ TEST(TpTextRules, ASketchFileIsReadAndCheckedByContent)
 
 bool waitForTexts(const std::function<bool()>& done, int boundMs = 5000)
 {
+    const qint64 bound = fennaro::testing::patientMs(boundMs);
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < boundMs)
+    while (!done() && t.elapsed() < bound)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
 }

@@ -10,6 +10,7 @@
 #include "DataGrid.h"
 #include "FieldGrid.h"
 #include "LookupHandler.h"
+#include "Patience.h"
 #include "ReadOnlyLook.h"
 #include "SettingsStore.h"
 #include "SharedConnection.h"
@@ -64,9 +65,10 @@ namespace look {
 
 bool waitUntil(const std::function<bool()>& done, int boundMs = 5000)
 {
+    const qint64 bound = fennaro::testing::patientMs(boundMs);
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < boundMs)
+    while (!done() && t.elapsed() < bound)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
 }

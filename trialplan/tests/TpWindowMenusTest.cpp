@@ -8,6 +8,7 @@
 #include "ClientFolders.h"
 #include "DataGrid.h"
 #include "LookupHandler.h"
+#include "Patience.h"
 #include "SettingsStore.h"
 #include "SharedConnection.h"
 #include "SocketConnection.h"
@@ -56,9 +57,10 @@ namespace menus {
 
 bool waitUntil(const std::function<bool()>& done, int boundMs = 5000)
 {
+    const qint64 bound = fennaro::testing::patientMs(boundMs);
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < boundMs)
+    while (!done() && t.elapsed() < bound)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
 }

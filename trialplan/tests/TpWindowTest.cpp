@@ -19,6 +19,7 @@
 #include "KeptChanges.h"
 #include "KeptChangesWindow.h"
 #include "LookupHandler.h"
+#include "Patience.h"
 #include "RecoveredChanges.h"
 #include "SecondSession.h"
 #include "SettingsStore.h"
@@ -83,9 +84,10 @@ namespace {
 
 bool waitFor(const std::function<bool()>& done, int boundMs = 5000)
 {
+    const qint64 bound = fennaro::testing::patientMs(boundMs);
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < boundMs)
+    while (!done() && t.elapsed() < bound)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
 }

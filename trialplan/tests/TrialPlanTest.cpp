@@ -7,6 +7,7 @@
 #include "ClientFolders.h"
 #include "LookupHandler.h"
 #include "Paths.h"
+#include "Patience.h"
 #include "RemoteErrors.h"
 #include "SettingsStore.h"
 #include "SharedConnection.h"
@@ -52,9 +53,10 @@ public:
 
 bool waitForPlan(const std::function<bool()>& done, int boundMs = 5000)
 {
+    const qint64 bound = fennaro::testing::patientMs(boundMs);
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < boundMs)
+    while (!done() && t.elapsed() < bound)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
 }

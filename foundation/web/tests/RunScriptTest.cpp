@@ -3,6 +3,8 @@
 // environment, as whoever runs the tests (root in CI). The sign-in page must
 // appear with the focus in the user field, a demo user reaches the launcher,
 // and standard error holds nothing for a person to wonder about.
+#include "Patience.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -77,14 +79,14 @@ TEST(RunScript, BringsAPersonToTheSignInPageAndOnToTheLauncher)
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(source);
     p.start(QStringLiteral("bash"), {QStringLiteral("scripts/run.sh"), QStringLiteral("e2etest")});
-    ASSERT_TRUE(p.waitForStarted(10000));
+    ASSERT_TRUE(p.waitForStarted(fennaro::testing::patientMs(10000)));
     QElapsedTimer t;
     t.start();
-    while (p.state() != QProcess::NotRunning && t.elapsed() < 240000)
+    while (p.state() != QProcess::NotRunning && t.elapsed() < fennaro::testing::patientMs(240000))
         p.waitForFinished(500);
     if (p.state() != QProcess::NotRunning) {
         p.kill();
-        p.waitForFinished(10000);
+        p.waitForFinished(fennaro::testing::patientMs(10000));
         ADD_FAILURE() << "run.sh did not end in time";
     }
     const QString out = QString::fromUtf8(p.readAllStandardOutput());

@@ -1,6 +1,9 @@
 #pragma once
 // A small HTTP server on loopback that serves fixed pages and counts requests,
-// and a bounded wait that keeps the event loop running.
+// and a bounded wait that keeps the event loop running (its bound scaled for
+// the machine, Patience.h).
+
+#include "Patience.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -14,10 +17,11 @@ namespace fennaro::testing {
 
 inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 20000)
 {
+    const qint64 bound = patientMs(timeoutMs);
     QElapsedTimer t;
     t.start();
     while (!done()) {
-        if (t.elapsed() > timeoutMs) return false;
+        if (t.elapsed() > bound) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(2);
     }

@@ -4,6 +4,7 @@
 
 #include "AppServer.h"
 #include "AppServerProcess.h"
+#include "Patience.h"
 #include "RawFrameClient.h"
 
 #include <QCborArray>
@@ -134,7 +135,7 @@ TEST(ServerGround, AClientThatReadsNoAnswersIsMadeToWaitNotServedWithoutBound)
     // The client sends what the server takes; the server stops taking its
     // requests once the unread answers reach the bound.
     qint64 before = -1, now = 0;
-    for (QDeadlineTimer d(30000); (now != before || now == 0) && !d.hasExpired();) {
+    for (QDeadlineTimer d(fennaro::testing::patientMs(30000)); (now != before || now == 0) && !d.hasExpired();) {
         greedy.flush(500);
         before = now;
         now = callCount(watcher, QStringLiteral("op:open"));

@@ -1,6 +1,7 @@
 #include "SocketConnection.h"
 #include "Abort.h"
 #include "FrameServer.h"
+#include "Patience.h"
 #include "RemoteErrors.h"
 #include "SharedConnection.h"
 
@@ -274,7 +275,7 @@ bool makeCertificate(const QString& dir, QSslCertificate* cert, QSslKey* key)
     QProcess p;
     p.start(QStringLiteral("openssl"), {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
                                         "/CN=127.0.0.1", "-keyout", dir + "/key.pem", "-out", dir + "/cert.pem"});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) return false;
+    if (!p.waitForFinished(fennaro::testing::patientMs(30000)) || p.exitCode() != 0) return false;
     const auto certs = QSslCertificate::fromPath(dir + "/cert.pem");
     QFile k(dir + "/key.pem");
     if (certs.isEmpty() || !k.open(QIODevice::ReadOnly)) return false;

@@ -11,6 +11,7 @@
 #include "MapView.h"
 #include "OverviewMap.h"
 #include "Paths.h"
+#include "Patience.h"
 #include "TdtmCommon.h"
 #include "TestDoubles.h"
 
@@ -28,8 +29,10 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 using namespace fennaro;
 using dataset::ClientDataSet;
@@ -39,24 +42,54 @@ namespace {
 
 bool waitFor(const std::function<bool()>& done, int boundMs = 20000)
 {
+    const qint64 bound = fennaro::testing::patientMs(boundMs);
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < boundMs)
+    while (!done() && t.elapsed() < bound)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
 }
 
 QVariant evaluate(TMapView& view, const QString& script)
 {
-    QVariant result;
-    bool answered = false;
-    view.page()->runJavaScript(script, [&](const QVariant& v) {
-        result = v;
-        answered = true;
+    // The answer's place belongs to the callback as much as to this call: an answer that comes
+    // after the wait gave up lands there, not in a frame that is gone.
+    struct MapPageAnswer {
+        QVariant value;
+        bool answered = false;
+    };
+    const auto answer = std::make_shared<MapPageAnswer>();
+    view.page()->runJavaScript(script, [answer](const QVariant& v) {
+        answer->value = v;
+        answer->answered = true;
     });
-    waitFor([&] { return answered; }, 5000);
-    return result;
+    waitFor([&answer] { return answer->answered; }, 5000);
+    return answer->value;
 }
+
+// The view's finished loads, counted from before its page is asked for: a ready check waits for
+// the page's load signal first, then for what the page's scripts build.
+class MapPageLoadWatch {
+public:
+    explicit MapPageLoadWatch(QWebEngineView& view)
+        : m_connection(QObject::connect(&view, &QWebEngineView::loadFinished, [this](bool ok) {
+              if (ok) ++m_loads;
+          }))
+    {
+    }
+    ~MapPageLoadWatch() { QObject::disconnect(m_connection); }
+    MapPageLoadWatch(const MapPageLoadWatch&) = delete;
+    MapPageLoadWatch& operator=(const MapPageLoadWatch&) = delete;
+    // Whether the page has loaded (the engine's own start on a busy machine takes its time).
+    bool loaded()
+    {
+        return waitFor([this] { return m_loads > 0; }, 60000);
+    }
+
+private:
+    int m_loads = 0;
+    QMetaObject::Connection m_connection;
+};
 
 // What the window manager was asked to hold the window in: the _NET_WM_STATE of the window on X
 // (run with QT_QPA_PLATFORM=xcb under a window manager); elsewhere the state the platform window was given.
@@ -139,7 +172,9 @@ TEST_F(MapPage, AClickOnTheMapMovesTheTrialsPosition)
     view.show();
     QString coord;
     TMapPointerContext context{&ds, &view, [&coord](const QString& t) { coord = t; }};
+    MapPageLoadWatch page(view);
     TMapPointerHandler::InitialiserForAktuelleGrundOplysninger(context, nullptr);
+    ASSERT_TRUE(page.loaded()) << "the map page did not load";
 
     // The map service's script and the outlines loaded; the trial's marker placed and zoomed in.
     ASSERT_TRUE(waitFor([&] {
@@ -218,7 +253,9 @@ TEST_F(MapPage, ATypedPositionShowsItsMarkerAtOnce)
     view.show();
     QString coord;
     TMapPointerContext context{&ds, &view, [&coord](const QString& t) { coord = t; }};
+    MapPageLoadWatch page(view);
     TMapPointerHandler::InitialiserForAktuelleGrundOplysninger(context, nullptr);
+    ASSERT_TRUE(page.loaded()) << "the map page did not load";
     ASSERT_TRUE(waitFor([&] {
         return evaluate(view, QStringLiteral("typeof map !== 'undefined' && map !== undefined && !markerOn")).toBool();
     })) << "the map page did not come up";
@@ -261,7 +298,9 @@ TEST_F(MapPage, AFirstClickOnATrialWithoutAPositionCentresOnTheMarkerThenZoomsIn
     view.resize(800, 600);
     view.show();
     TMapPointerContext context{&ds, &view, [](const QString&) {}};
+    MapPageLoadWatch page(view);
     TMapPointerHandler::InitialiserForAktuelleGrundOplysninger(context, nullptr);
+    ASSERT_TRUE(page.loaded()) << "the map page did not load";
     ASSERT_TRUE(waitFor([&] {
         return evaluate(view, QStringLiteral("typeof map !== 'undefined' && map !== undefined && !markerOn && "
                                              "document.querySelectorAll('path.leaflet-interactive, svg path').length "
@@ -274,14 +313,17 @@ TEST_F(MapPage, AFirstClickOnATrialWithoutAPositionCentresOnTheMarkerThenZoomsIn
     QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(view.width() / 2 + 250, view.height() / 2 - 200));
     ASSERT_TRUE(waitFor([&] { return evaluate(view, QStringLiteral("markerOn && map.getZoom() === 14")).toBool(); }))
         << "no marker zoomed in after the click";
-    // Let any movement come to rest before looking.
-    QTest::qWait(800);
-    EXPECT_TRUE(
-        evaluate(view, QStringLiteral("map._map.getBounds().contains(markersArray[0]._marker.getLatLng())")).toBool());
-    EXPECT_TRUE(evaluate(view, QStringLiteral("Math.abs(map.getCenter().lat() - markersArray[0].getPosition().lat()) "
-                                              "< 0.001 && Math.abs(map.getCenter().lng() - "
-                                              "markersArray[0].getPosition().lng()) < 0.001"))
-                    .toBool());
+    // Once any movement has come to rest.
+    EXPECT_TRUE(waitFor([&] {
+        return evaluate(view, QStringLiteral("map._map.getBounds().contains(markersArray[0]._marker.getLatLng())"))
+            .toBool();
+    }));
+    EXPECT_TRUE(waitFor([&] {
+        return evaluate(view, QStringLiteral("Math.abs(map.getCenter().lat() - markersArray[0].getPosition().lat()) "
+                                             "< 0.001 && Math.abs(map.getCenter().lng() - "
+                                             "markersArray[0].getPosition().lng()) < 0.001"))
+            .toBool();
+    }));
 }
 
 // The first click on the map of a trial without a position, near the middle as a person clicks (the
@@ -304,7 +346,9 @@ TEST_F(MapPage, AFirstClickNearTheMiddleCentresTheMarker)
     view.resize(436, 40); // as the basic-data page has it before its layout
     view.show();
     TMapPointerContext context{&ds, &view, [](const QString&) {}};
+    MapPageLoadWatch page(view);
     TMapPointerHandler::InitialiserForAktuelleGrundOplysninger(context, nullptr);
+    ASSERT_TRUE(page.loaded()) << "the map page did not load";
     ASSERT_TRUE(waitFor([&] {
         return evaluate(view, QStringLiteral("typeof map !== 'undefined' && map !== undefined && !markerOn && "
                                              "document.querySelectorAll('path.leaflet-interactive, svg path').length "
@@ -312,18 +356,27 @@ TEST_F(MapPage, AFirstClickNearTheMiddleCentresTheMarker)
             .toBool();
     })) << "the map page did not come up";
     view.resize(436, 543);
-    ASSERT_TRUE(waitFor([&] { return evaluate(view, QStringLiteral("window.innerHeight")).toInt() == 543; }));
-    QTest::qWait(300);
+    // The map has taken its new size before the person clicks.
+    ASSERT_TRUE(waitFor([&] {
+        return evaluate(view, QStringLiteral("window.innerHeight === 543 && map._map.getSize().y === 543")).toBool();
+    }));
 
     QWidget* target = view.focusProxy() ? view.focusProxy() : &view;
     QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(view.width() / 2 + 120, view.height() / 2 - 150));
     ASSERT_TRUE(waitFor([&] { return evaluate(view, QStringLiteral("markerOn && map.getZoom() === 14")).toBool(); }))
         << "no marker zoomed in after the click";
-    QTest::qWait(300);
-    const QVariantList at =
-        evaluate(view, QStringLiteral("(function(){ var p = map._map.latLngToContainerPoint(markersArray[0]._marker."
-                                      "getLatLng()); return [p.x, p.y]; })()"))
+    // Where the marker ends once the map has come to rest.
+    const auto markerAt = [&view] {
+        return evaluate(view, QStringLiteral("(function(){ var p = map._map.latLngToContainerPoint(markersArray[0]._"
+                                             "marker.getLatLng()); return [p.x, p.y]; })()"))
             .toList();
+    };
+    waitFor([&] {
+        const QVariantList p = markerAt();
+        return p.size() == 2 && std::abs(p[0].toDouble() - 436 / 2.0) <= 3 &&
+               std::abs(p[1].toDouble() - 543 / 2.0) <= 3;
+    });
+    const QVariantList at = markerAt();
     ASSERT_EQ(at.size(), 2);
     EXPECT_NEAR(at[0].toDouble(), 436 / 2.0, 3);
     EXPECT_NEAR(at[1].toDouble(), 543 / 2.0, 3);
@@ -350,7 +403,9 @@ TEST_F(MapPage, ARefusedPointClickedAgainIsAskedAgain)
     view.resize(800, 600);
     view.show();
     TMapPointerContext context{&ds, &view, [](const QString&) {}};
+    MapPageLoadWatch page(view);
     TMapPointerHandler::InitialiserForAktuelleGrundOplysninger(context, nullptr);
+    ASSERT_TRUE(page.loaded()) << "the map page did not load";
     ASSERT_TRUE(waitFor([&] {
         return evaluate(view, QStringLiteral("typeof map !== 'undefined' && map !== undefined && markerOn && "
                                              "map.getZoom() === 14"))
@@ -394,9 +449,11 @@ TEST_F(MapPage, AnErrorWhereTheBrowserEngineCallsTheProgramIsShownAndTheProgramG
     TMapView view;
     view.resize(400, 300);
     view.show();
+    MapPageLoadWatch page(view);
     view.loadHtml(QStringLiteral("<html><body><input type=\"hidden\" id=\"LatValue\" value=\"55.5\">"
                                  "<input type=\"hidden\" id=\"LngValue\" value=\"11.5\"></body></html>"),
                   mapServiceUrl());
+    ASSERT_TRUE(page.loaded()) << "the page did not load";
     ASSERT_TRUE(waitFor(
         [&] { return evaluate(view, QStringLiteral("document.getElementById('LngValue') !== null")).toBool(); }));
 
@@ -455,7 +512,7 @@ TEST_F(MapPage, TheOverviewMapOpensMaximisedAndEscClosesItAfterAClickBehind)
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* m = qobject_cast<TGoogleMapsAlleForm*>(w); m && m->isVisible()) map = m;
             if (!map) {
-                if (++ticks > 200) { // bounded: the map never came
+                if (++ticks * 50 > fennaro::testing::patientMs(10000)) { // bounded: the map never came
                     look.stop();
                     for (QWidget* w : QApplication::topLevelWidgets())
                         if (auto* m = qobject_cast<TGoogleMapsAlleForm*>(w)) m->reject();
@@ -466,7 +523,13 @@ TEST_F(MapPage, TheOverviewMapOpensMaximisedAndEscClosesItAfterAClickBehind)
             // Once the page has come (the browser engine's view is made by then) and the window manager
             // has had its say.
             waitFor([map] { return map->isVisible() && map->windowState().testFlag(Qt::WindowMaximized); }, 5000);
-            QTest::qWait(500);
+            waitFor([map] {
+                const QStringList held = map->windowHandle() ? windowManagerState(map->windowHandle()) : QStringList();
+                const bool sized = QGuiApplication::platformName() == QLatin1String("xcb") ||
+                                   map->frameGeometry().size() == map->screen()->availableGeometry().size();
+                return sized && held.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT")) &&
+                       held.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ"));
+            });
             shownWindow = map->windowHandle();
             if (shownWindow) asked = windowManagerState(shownWindow);
             shownAt = map->frameGeometry();

@@ -10,6 +10,7 @@
 #include "MainWindow.h"
 #include "MapPointer.h"
 #include "Paths.h"
+#include "Patience.h"
 #include "RegisterCommands.h"
 #include "RegisterPagesFixture.h"
 #include "TdtmMain.h"
@@ -55,9 +56,10 @@ protected:
 
     static bool until(const std::function<bool()>& done, int boundMs = 20000)
     {
+        const qint64 bound = fennaro::testing::patientMs(boundMs);
         QElapsedTimer t;
         t.start();
-        while (!done() && t.elapsed() < boundMs)
+        while (!done() && t.elapsed() < bound)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return done();
     }

@@ -23,6 +23,7 @@
 #include "NotatLogic.h"
 #include "NotaterFrame.h"
 #include "Paths.h"
+#include "Patience.h"
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
 #include "RegisterPagesFixture.h"
@@ -131,10 +132,14 @@ TEST_F(RegisterPages, BasicDataPageCropChangeCopyPasteApprovalAndMap)
     gd->fieldByName(QStringLiteral("SORTNR")).setValue(QStringLiteral("020001"));
     gd->post();
     const QString sort = gd->fieldByName(QStringLiteral("SORTNR")).asString();
-    g->luAfgroede->setFocus();
-    QCoreApplication::processEvents();
-    QEvent in(QEvent::FocusIn);
-    QCoreApplication::sendEvent(g->luAfgroede, &in);
+    // The person, at work in the window (offscreen no window manager makes it the active one),
+    // enters the crop with a click (its list opens) and leaves the list with Esc.
+    QApplication::setActiveWindow(m_w);
+    QTest::mouseClick(g->luAfgroede, Qt::LeftButton);
+    ASSERT_TRUE(g->luAfgroede->view()->isVisible()) << "the crop's list did not open";
+    QTest::keyClick(g->luAfgroede->view(), Qt::Key_Escape);
+    ASSERT_FALSE(g->luAfgroede->view()->isVisible());
+    ASSERT_TRUE(g->luAfgroede->hasFocus());
     const int other = g->luAfgroede->findText(QStringLiteral("Vårbyg"));
     ASSERT_GE(other, 0);
     m_prompt.answers.enqueue(PromptButton::No);
@@ -284,7 +289,7 @@ TEST_F(RegisterPages, AReadOnlyPersonsClickOnTheMapAsksNothingAndMovesNothing)
     const auto until = [](const std::function<bool()>& done) {
         QElapsedTimer t;
         t.start();
-        while (!done() && t.elapsed() < 20000)
+        while (!done() && t.elapsed() < fennaro::testing::patientMs(20000))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return done();
     };
@@ -441,7 +446,7 @@ TEST_F(RegisterPages, TheRecalculationIsFollowedAcrossLeavingThePageAndStopsAfte
     // The server finishes a few seconds later; the page's own 500 ms poll sees it.
     QElapsedTimer t;
     t.start();
-    while (g.polling() && t.elapsed() < 15000)
+    while (g.polling() && t.elapsed() < fennaro::testing::patientMs(15000))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
     EXPECT_FALSE(g.polling());
     EXPECT_FALSE(s->lblSidstBeregnet->text().startsWith(QStringLiteral("Venter")));

@@ -18,6 +18,7 @@
 #include "MainWindow.h"
 #include "PageSupport.h"
 #include "Paths.h"
+#include "Patience.h"
 #include "PersonTyping.h"
 #include "RadioGroup.h"
 #include "ReconcileErrorForm.h"
@@ -1059,7 +1060,7 @@ TEST_F(TreatmentPages, TheAttributePanelClosesAndSavesWhenThePersonClicksElsewhe
     // A click on another row of the grid.
     const QRect other = fb->grFb->visualRect(model->index(d->recNo() + 1, model->columnOf(QStringLiteral("DATO"))));
     QTest::mouseClick(fb->grFb->viewport(), Qt::LeftButton, {}, other.center());
-    ASSERT_TRUE(QTest::qWaitFor([fb] { return !fb->pnAttribut->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([fb] { return !fb->pnAttribut->isVisible(); }, fennaro::testing::patientMs(5000)));
     const QString code = serverValue(stored, {level}).toString();
     EXPECT_FALSE(code.isEmpty());
     EXPECT_EQ(dtmCommon->getOptMark(code), shown);

@@ -20,6 +20,7 @@
 #include "MainWindow.h"
 #include "PageSupport.h"
 #include "Paths.h"
+#include "Patience.h"
 #include "PersonTyping.h"
 #include "RadioGroup.h"
 #include "ReconcileErrorForm.h"
@@ -650,7 +651,7 @@ void clickCell(TFieldGrid* g, const QModelIndex& cell)
     if (!wasCurrent) return;
     QElapsedTimer t;
     t.start();
-    while (!g->indexWidget(cell) && t.elapsed() < 5000)
+    while (!g->indexWidget(cell) && t.elapsed() < fennaro::testing::patientMs(5000))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 } // namespace

@@ -688,7 +688,8 @@ TEST_F(RegisterWindow, ARowAnotherUserChangedShowsTheirValuesInTheReconcileDialo
     for (const auto& asked : m_prompt.asked)
         EXPECT_EQ(asked.text, QStringLiteral("No global instance!")) << asked.text.toStdString();
     ASSERT_TRUE(shown.contains(QStringLiteral("FORF")));
-    EXPECT_EQ(shown.value(QStringLiteral("FORF")).at(2), QStringLiteral("2"));
+    // The previous crop is shown by the name the list shows, not its stored code "2".
+    EXPECT_EQ(shown.value(QStringLiteral("FORF")).at(2), QStringLiteral("Vårbyg"));
     EXPECT_EQ(shown.value(QStringLiteral("TITEL")).at(0), QStringLiteral("Bents titel"));
     EXPECT_TRUE(shown.value(QStringLiteral("TITEL")).at(2).isEmpty()); // no conflict on the title
 

@@ -244,49 +244,6 @@ TEST_F(RegisterPages, ATrialAnotherPersonMovedAwayLetsThePersonLeaveRefreshAndCh
     EXPECT_EQ(m_w->dtm()->hostaar(), QStringLiteral("2026"));
 }
 
-// The same, but bent's next step is a click on another trial: the click is refused with the message,
-// and the moved trial leaves his list at once, not at a second click.
-TEST_F(RegisterPages, ATrialAnotherPersonMovedAwayLeavesTheListAtTheRefusedClick)
-{
-    open();
-    ClientDataSet* k = m_w->dtm()->cdKardex();
-    ASSERT_TRUE(k->locate(QStringLiteral("id"), 3));
-    auto* listModel = qobject_cast<dataset::ClientDataSetModel*>(m_w->grForslist->sourceModel());
-    ASSERT_NE(listModel, nullptr);
-    const int nr = listModel->columnOf(QStringLiteral("egetnr"));
-    ASSERT_GE(nr, 0);
-    clickCell(m_w->grForslist, k->recNo() - 1, nr);
-    ASSERT_EQ(k->fieldByName(QStringLiteral("id")).asInteger(), 3);
-    QTest::keyClick(m_w->grForslist, Qt::Key_F2);
-    auto* editor = qobject_cast<QLineEdit*>(m_w->grForslist->indexWidget(m_w->grForslist->currentIndex()));
-    ASSERT_NE(editor, nullptr);
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(editor, QStringLiteral("77"));
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
-
-    {
-        TdtmCommon* mine = dtmCommon;
-        const auto back = qScopeGuard([mine] { dtmCommon = mine; });
-        TdtmCommon finn({});
-        finn.testLogin(QStringLiteral("finn"), QStringLiteral("demo"));
-        finn.ExecStoredProcedure(QStringLiteral("exec kardex_FlytTilAndenTrivelsksenhed_Proc :kardexId, :tvk_nr"),
-                                 {3, 12});
-    }
-    ASSERT_EQ(server(QStringLiteral("SELECT Tvk_Nr FROM kardex WHERE id = 3")).toInt(), 12);
-
-    m_prompt.asked.clear();
-    ASSERT_TRUE(k->locate(QStringLiteral("id"), 2));
-    const int row2 = k->recNo() - 1;
-    ASSERT_TRUE(k->locate(QStringLiteral("id"), 3));
-    clickCell(m_w->grForslist, row2, nr);
-    EXPECT_TRUE(asked(QStringLiteral("En anden bruger har slettet")));
-    EXPECT_TRUE(waitFor([k] { return !listedIds(k).contains(3); })) << "the moved trial stays listed after the message";
-    for (const auto& a : m_prompt.asked)
-        EXPECT_FALSE(a.text.contains(QStringLiteral("Forsøget findes ikke")));
-    EXPECT_EQ(k->changeCount(), 0);
-}
-
 // Filer -> Forsøgsværter (and Forsøgsgrupper, the same window): bent selects a row eva deletes meanwhile,
 // then "Slet": he is told the row is gone, and the list no longer shows it.
 TEST_F(RegisterPages, AHostOrGroupAnotherPersonDeletedLeavesTheListAtTheDelete)

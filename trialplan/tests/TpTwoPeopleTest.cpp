@@ -541,9 +541,11 @@ TEST_F(TpTwoPeople, AChangeNoteDeletedOrTooLongWhileWrittenIsStoredAndSaidSo)
         int typed;       // characters typed
         QString told;    // what bent is told
         int storedChars; // the length of the Danish text stored
+        QString atStart; // typed then at the start of the note
     } cases[] = {
-        {true, 20, QStringLiteral("Det er oprettet igen med din tekst."), 20},
-        {false, 250, QStringLiteral("Teksten er afkortet til 200 tegn."), 200},
+        {true, 20, QStringLiteral("Det er oprettet igen med din tekst."), 20, QString()},
+        {false, 250, QStringLiteral("Teksten er afkortet til 200 tegn."), 200, QString()},
+        {false, 200, QStringLiteral("Teksten er afkortet til 200 tegn."), 200, QStringLiteral("Y")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.deletedMeanwhile);
@@ -564,9 +566,16 @@ TEST_F(TpTwoPeople, AChangeNoteDeletedOrTooLongWhileWrittenIsStoredAndSaidSo)
         TframePlanret::execDialog() = [&](TdlgPlanret& d) {
             ++asked;
             d.show();
-            const QString typed = QString(c.typed, u'x');
+            const QString typed = QString(c.typed - 1, u'x') + u'z';
             tpbClick(d.edAendring->viewport(), QPoint(4, 4));
             tpbType(d.edAendring, typed);
+            if (!c.atStart.isEmpty()) {
+                // A key typed into a full note is cut where it went in: the note written stays whole.
+                tpbKey(d.edAendring, Qt::Key_Home, QString(), Qt::ControlModifier);
+                tpbType(d.edAendring, c.atStart);
+                EXPECT_EQ(d.edAendring->toPlainText(), typed);
+                EXPECT_EQ(d.edAendring->textCursor().position(), 0);
+            }
             shownText = d.edAendring->toPlainText();
             if (c.deletedMeanwhile) {
                 const int note = dtmTrialPlan->cdPlanret()->fieldByName(QStringLiteral("id")).asInteger();

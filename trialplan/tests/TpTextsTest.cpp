@@ -27,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QDialog>
 #include <QDir>
 #include <QDragMoveEvent>
@@ -524,6 +525,37 @@ TEST_F(TpTextsWindow, TextTreeAddsMovesAndRefusesAsTheServerNumbers)
     // Leaving the page closes the picker.
     w->pgcMain->setCurrentIndex(7);
     EXPECT_TRUE(page->picker() == nullptr || !page->picker()->isVisible());
+}
+
+// A section's text holds 1830 characters: a key typed into a full text, or a paste beyond it, is cut
+// off where it went in, and the text already there stays as it was.
+TEST_F(TpTextsWindow, ATextBeyondItsLengthIsCutWhereItWasTyped)
+{
+    TfrmTpMain* w = open(6);
+    auto* page = qobject_cast<TframeValgtxt*>(w->frame(TpPage::Valgtxt));
+    ASSERT_NE(page, nullptr);
+    QPlainTextEdit* text = page->meTekst.at(0);
+    const QString full = QString(1829, u'x') + u'z';
+    QApplication::clipboard()->setText(full);
+    QTest::mouseClick(text->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier, 30);
+    ASSERT_EQ(text->toPlainText(), full);
+    const struct {
+        Qt::Key to; // where the caret is put before the key
+        int caret;  // where it stands afterwards
+    } cases[] = {{Qt::Key_Home, 0}, {Qt::Key_End, 1830}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.to));
+        QTest::keyClick(text, c.to, Qt::ControlModifier, 30);
+        QTest::keyClicks(text, QStringLiteral("Y"), Qt::NoModifier, 30);
+        EXPECT_EQ(text->toPlainText(), full) << "the text already there was cut";
+        EXPECT_EQ(text->textCursor().position(), c.caret);
+        bool told = false;
+        for (const QLabel* l : w->findChildren<QLabel*>())
+            told = told || l->text().contains(QStringLiteral("afkortet til 1830 tegn"));
+        EXPECT_TRUE(told);
+    }
 }
 
 TEST_F(TpTextsWindow, SketchesPageTakesPicturesOnlyAndRemembersTheFolder)

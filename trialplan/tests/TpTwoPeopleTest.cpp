@@ -541,32 +541,43 @@ TEST_F(TpTwoPeople, AChangeNoteDeletedOrTooLongWhileWrittenIsStoredAndSaidSo)
         int typed;       // characters typed
         QString told;    // what bent is told
         int storedChars; // the length of the Danish text stored
+        QString atStart; // typed then at the start of the note
     } cases[] = {
-        {true, 20, QStringLiteral("Det er oprettet igen med din tekst."), 20},
-        {false, 250, QStringLiteral("Teksten er afkortet til 200 tegn."), 200},
+        {true, 20, QStringLiteral("Det er oprettet igen med din tekst."), 20, QString()},
+        {false, 250, QStringLiteral("Teksten er afkortet til 200 tegn."), 200, QString()},
+        {false, 200, QStringLiteral("Teksten er afkortet til 200 tegn."), 200, QStringLiteral("Y")},
     };
+    int maxantal = 10;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.deletedMeanwhile);
+        SCOPED_TRACE(c.typed);
+        ++maxantal; // a new value each time: each case is a change of the approved plan
         delete m_window.data();
         TfrmTpMain* w = open(2); // approved
         const int before =
             m_server.storedValue(QStringLiteral("SELECT count(*) FROM planret WHERE planid_id = 2")).toInt();
         ASSERT_TRUE(showPage(w, TpPage::Basis));
-        auto* maxantal = w->findChild<QLineEdit*>(QStringLiteral("edMaxantal"));
-        ASSERT_NE(maxantal, nullptr);
-        tpbClick(maxantal, maxantal->rect().center());
-        maxantal->selectAll();
-        tpbType(maxantal, c.deletedMeanwhile ? QStringLiteral("11") : QStringLiteral("13"));
-        tpbKey(maxantal, Qt::Key_Tab);
+        auto* edMaxantal = w->findChild<QLineEdit*>(QStringLiteral("edMaxantal"));
+        ASSERT_NE(edMaxantal, nullptr);
+        tpbClick(edMaxantal, edMaxantal->rect().center());
+        edMaxantal->selectAll();
+        tpbType(edMaxantal, QString::number(maxantal));
+        tpbKey(edMaxantal, Qt::Key_Tab);
         ASSERT_TRUE(showPage(w, TpPage::List)); // saved: the approved plan's change is stamped
         int asked = 0;
         QString shownText;
         TframePlanret::execDialog() = [&](TdlgPlanret& d) {
             ++asked;
             d.show();
-            const QString typed = QString(c.typed, u'x');
+            const QString typed = QString(c.typed - 1, u'x') + u'z';
             tpbClick(d.edAendring->viewport(), QPoint(4, 4));
             tpbType(d.edAendring, typed);
+            if (!c.atStart.isEmpty()) {
+                // A key typed into a full note is cut where it went in: the note written stays whole.
+                tpbKey(d.edAendring, Qt::Key_Home, QString(), Qt::ControlModifier);
+                tpbType(d.edAendring, c.atStart);
+                EXPECT_EQ(d.edAendring->toPlainText(), typed);
+                EXPECT_EQ(d.edAendring->textCursor().position(), 0);
+            }
             shownText = d.edAendring->toPlainText();
             if (c.deletedMeanwhile) {
                 const int note = dtmTrialPlan->cdPlanret()->fieldByName(QStringLiteral("id")).asInteger();
@@ -588,12 +599,11 @@ TEST_F(TpTwoPeople, AChangeNoteDeletedOrTooLongWhileWrittenIsStoredAndSaidSo)
         EXPECT_EQ(m_server.storedValue(QStringLiteral("SELECT count(*) FROM planret WHERE planid_id = 2")).toInt(),
                   before + 1);
         EXPECT_EQ(m_server
-                      .storedValue(QStringLiteral("SELECT count(*) FROM planret r JOIN planret_language l ON "
+                      .storedValue(QStringLiteral("SELECT length(l.aendring) FROM planret r JOIN planret_language l ON "
                                                   "l.planret_id = r.id WHERE r.planid_id = 2 AND l.languageid = 'da' "
-                                                  "AND length(l.aendring) = %1")
-                                       .arg(c.storedChars))
+                                                  "ORDER BY r.id DESC LIMIT 1"))
                       .toInt(),
-                  1);
+                  c.storedChars);
     }
 }
 

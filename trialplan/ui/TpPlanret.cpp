@@ -1,5 +1,7 @@
 #include "TpPlanret.h"
 
+#include "TpTextLimit.h"
+
 #include "ClientDataSet.h"
 #include "ClientDataSetModel.h"
 #include "DataGrid.h"
@@ -163,16 +165,12 @@ void TdlgPlanret::storeText()
 {
     ClientDataSet* lang = dtmTrialPlan->cdPlanret_language();
     if (m_loading || !lang->canModify() || lang->isEmpty()) return;
-    QString t = edAendring->toPlainText();
-    if (t.size() > kNoteLength) {
-        // The note field holds so much: the rest is cut off where it was typed, and said so.
-        t = t.left(kNoteLength);
-        m_loading = true;
-        edAendring->setPlainText(t);
-        QTextCursor c = edAendring->textCursor();
-        c.movePosition(QTextCursor::End);
-        edAendring->setTextCursor(c);
-        m_loading = false;
+    // The note field holds so much: the rest is cut off where it was typed, and said so.
+    m_loading = true;
+    const bool cut = tpCutTypedBeyond(edAendring, kNoteLength);
+    m_loading = false;
+    const QString t = edAendring->toPlainText();
+    if (cut) {
         // Said once: the keys typed on are cut off as they come.
         if (!m_toldCut)
             Services::prompt().warn(planretText(objectName(), QStringLiteral("string.textCut"),

@@ -1,5 +1,7 @@
 #include "TpTextPages.h"
+
 #include "TpFrames.h"
+#include "TpTextLimit.h"
 #include "WaitWindow.h"
 
 #include "ClientDataSet.h"
@@ -780,16 +782,12 @@ void TframeValgtxt::storeText(int panel)
 {
     if (m_loading || m_dtm.readOnlyState()) return;
     QPlainTextEdit* me = meTekst.at(panel);
-    QString t = me->toPlainText();
-    if (t.size() > kTextLength) {
-        // The text field holds so much: the rest is cut off where it was typed, and said so.
-        t = t.left(kTextLength);
-        m_loading = true;
-        me->setPlainText(t);
-        QTextCursor c = me->textCursor();
-        c.movePosition(QTextCursor::End);
-        me->setTextCursor(c);
-        m_loading = false;
+    // The text field holds so much: the rest is cut off where it was typed, and said so.
+    m_loading = true;
+    const bool cut = tpCutTypedBeyond(me, kTextLength);
+    m_loading = false;
+    const QString t = me->toPlainText();
+    if (cut) {
         refuse(text(QStringLiteral("string.textCut"), QStringLiteral("Teksten er afkortet til %1 tegn."))
                    .arg(kTextLength));
     }

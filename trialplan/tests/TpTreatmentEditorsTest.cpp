@@ -401,6 +401,56 @@ TEST_F(TpEditors, EnterInTheSamplesDialogMovesToTheNextColumn)
     EXPECT_EQ(columns, (QList<int>{0, 1, 2}));
 }
 
+// Escape and the window's close button end the samples dialog as "Luk" does: the ticks the person
+// changed are stored, not dropped with the window.
+TEST_F(TpEditors, SamplesDialogClosedByEscapeOrItsCloseButtonKeepsTheTicks)
+{
+    using namespace fennaro::testing;
+    TframeGrundbehp page(*m_tp);
+    page.initFrame(false);
+    ClientDataSet* g = m_tp->cdGrundbehp();
+    ASSERT_TRUE(g->locate(QStringLiteral("LSNNR"), QStringLiteral("040001")));
+    auto analyses = [this](int sampleId) {
+        QStringList out;
+        auto rows = serverRows(QStringLiteral("prvGproverap"), QStringLiteral("pGproverp_id"), sampleId);
+        for (rows->first(); !rows->eof(); rows->next())
+            out.append(rows->fieldByName(QStringLiteral("LSNNR")).asString());
+        out.sort();
+        return out;
+    };
+    const struct {
+        const char* how;
+        bool escape;
+        QStringList want; // the first sample's analyses afterwards
+    } ends[] = {{"Escape", true, {QStringLiteral("071001"), QStringLiteral("075001"), QStringLiteral("076004")}},
+                {"close button", false, {QStringLiteral("071001"), QStringLiteral("076004")}}};
+    for (const auto& e : ends) {
+        int sample = 0;
+        TframeGrundbehp::execDialog() = [&](TfrmGproverp& d) {
+            d.show();
+            QApplication::setActiveWindow(&d);
+            ClientDataSet* s = m_tp->cdGproverp();
+            s->first();
+            sample = s->fieldByName(QStringLiteral("id")).asInteger();
+            // The first analysis changes: ticked the first time, taken off the second ("Kerneudbytte").
+            QListWidget* list = d.clbAnalyser;
+            const QListWidgetItem* item = list->item(0);
+            const QRect r = list->visualItemRect(item);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+            EXPECT_TRUE(typeAsPerson({press(Qt::Key_Space)}));
+            if (e.escape) {
+                EXPECT_TRUE(typeAsPerson({press(Qt::Key_Escape)}));
+            } else {
+                d.close();
+            }
+            EXPECT_FALSE(d.isVisible()) << e.how;
+            return d.result();
+        };
+        page.chooseSample();
+        EXPECT_EQ(analyses(sample), e.want) << e.how;
+    }
+}
+
 TEST_F(TpEditors, AttributePanelEditsTheTreatmentUnderItsCell)
 {
     TframeForsbehp page(*m_tp);

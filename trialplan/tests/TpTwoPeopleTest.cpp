@@ -374,6 +374,44 @@ TEST_F(TpTwoPeople, TheParameterDialogsWriteOnlyTheTicksTheirPersonChanged)
     }
 }
 
+// Eva deleted the parameter; bent, whose tree still shows it, opens its analyses or exclusions: he is
+// told it is gone before he ticks anything, and nothing is written under it.
+TEST_F(TpTwoPeople, TheParameterDialogsOfAParameterAnotherPersonDeletedSaySoBeforeTicks)
+{
+    const struct {
+        const char* field;
+        int parm;
+        QString table;
+    } cases[] = {{"analyserCount", 101, QStringLiteral("analyserp")},
+                 {"ledfraCount", 104, QStringLiteral("ledfrap")},
+                 {"gentagelsefraCount", 102, QStringLiteral("gentagelsefrap")}};
+    TfrmTpMain* w = open(1);
+    ASSERT_TRUE(showPage(w, TpPage::Maalparm));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        auto* page = w->findChild<TframeMaalparmP*>();
+        ASSERT_NE(page, nullptr);
+        ASSERT_NE(page->parmNodeOf(c.parm), nullptr);
+        EXPECT_TRUE(m_other.call(kPlanModule, QStringLiteral("deleteMaalparmP"), {c.parm}).isValid())
+            << m_other.lastError().toStdString();
+        int shown = 0;
+        tpMeasurementExec() = [&](QDialog& d) {
+            ++shown;
+            return int(d.result());
+        };
+        m_prompt.asked.clear();
+        tpbOpenParameterDialog(w, c.parm, c.field);
+        EXPECT_EQ(shown, 0);
+        bool told = false;
+        for (const auto& asked : m_prompt.asked)
+            told = told || asked.text.contains(QStringLiteral("findes ikke længere"));
+        EXPECT_TRUE(told);
+        EXPECT_EQ(page->parmNodeOf(c.parm), nullptr) << "the tree still shows the deleted parameter";
+        EXPECT_EQ(stored(QStringLiteral("SELECT id AS v FROM %1 WHERE maalparmp_id = %2").arg(c.table).arg(c.parm)),
+                  QStringList());
+    }
+}
+
 // Two analyses ticked, the server gone, OK: the program's own message, and the ticks are kept
 // under the plan's number.
 TEST_F(TpTwoPeople, TheAnalysesTickedAreKeptAtALostConnection)

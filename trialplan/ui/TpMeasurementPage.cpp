@@ -636,6 +636,8 @@ void TframeMaalparmP::openLedfra(TdlLedfrap::TFratype type)
     ClientDataSet* parms = m_dtm.cdMaalparmp();
     if (!parms->active() || parms->isEmpty() || !tpExcludable(str(parms, "NIVEAU")) || readOnly()) return;
     if (!validateFrame()) return;
+    // Ticks on a parameter another person deleted could not be stored: say so before they are made.
+    if (!stillStored(num(parms, "maaltidp_id"), num(parms, "id"))) return;
     TdlLedfrap dlg(m_dtm, this);
     dlg.fraType = type;
     dlg.setLsnNavn(parmName(str(parms, "LSNNR")));
@@ -667,6 +669,7 @@ void TframeMaalparmP::openAnalyser()
     ClientDataSet* parms = m_dtm.cdMaalparmp();
     if (!parms->active() || parms->isEmpty() || !tpIsSample(str(parms, "LSNNR")) || readOnly()) return;
     if (!validateFrame()) return;
+    if (!stillStored(num(parms, "maaltidp_id"), num(parms, "id"))) return; // as the exclusions
     TdlAnalyserp dlg(m_dtm, this);
     dlg.setLsnNavn(parmName(str(parms, "LSNNR")));
     tpMeasurementExec()(dlg);

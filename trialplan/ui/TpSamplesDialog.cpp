@@ -298,7 +298,18 @@ void TfrmGproverp::closeKeep()
     ClientDataSet* ds = m_dtm.cdGproverp();
     if (!saveChecklist() || !dtmCommon->updateDataset(ds)) return;
     gprovnr = ds->isEmpty() ? 0 : ds->fieldByName(QStringLiteral("GPROVNR")).asInteger();
-    reject();
+    QDialog::reject();
+}
+
+void TfrmGproverp::reject()
+{
+    // The ticks and the samples' fields the person changed are saved, not dropped with the window;
+    // at a restart they belong to the kept changes already.
+    if (dtmCommon && dtmCommon->RestartingPCVL()) {
+        QDialog::reject();
+        return;
+    }
+    runGuarded([this] { closeKeep(); });
 }
 
 } // namespace fennaro

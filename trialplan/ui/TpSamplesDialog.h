@@ -27,6 +27,8 @@ public:
     void deleteGproverp();
     void choose(bool none);
     void closeKeep();
+    // Escape and the window's close button end the dialog as "Luk" does.
+    void reject() override;
     // The checklist of the current sample: built from norm 07's analyses, saved back as rows.
     void buildChecklist();
     bool saveChecklist(); // false: refused, the rows are kept

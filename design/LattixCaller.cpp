@@ -4,6 +4,7 @@
 #include "DesignRandom.h"
 #include "Paths.h"
 #include "TdtmCommon.h"
+#include "Translation.h"
 
 #include "lattix/LattixDesign.h"
 
@@ -385,7 +386,8 @@ int TLattixCaller::produce(TDesignParams& p, TParcObjList& out, bool rowCol)
             qCWarning(lcLattix).noquote() << "- LattixDesign:" << text;
             trace(QStringLiteral("- Exception from dll"));
             trace(QStringLiteral("- \"%1\"").arg(text));
-            throw EFsDesignError(QStringLiteral("Designbiblioteket kunne ikke danne et design%1")
+            throw EFsDesignError(getTranslation(QStringLiteral("global"), QStringLiteral("string.designIkkeDannet"),
+                                                QStringLiteral("Designbiblioteket kunne ikke danne et design%1"))
                                      .arg(text.isEmpty() ? QString() : QStringLiteral(":\n") + text));
         }
         // A design made all the same may come with a word on it (its efficiency not

@@ -58,6 +58,10 @@ void wireFoundation(TdtmCommon& dm)
 {
     // A typed value a field refuses is told in the session's language.
     dataset::FieldValueError::setFormatter(fieldValueMessage);
+    // So is a change the data layer itself refuses.
+    dataset::DataSetError::setTextSource([](const QString& key, const QString& english) {
+        return getTranslation(QStringLiteral("global"), key, english);
+    });
     // A field the window gives no label is named by the caption kept for its name.
     dataset::Field::setCaptionSource([](const QString& fieldName) {
         return getTranslation(QStringLiteral("AppServer"), QStringLiteral("field.") + fieldName, QString());

@@ -179,8 +179,12 @@ void TdtmCommon::onBeforeConnect()
     const QString portText = ini.readString(QStringLiteral("SocketConnection"), QStringLiteral("Port")).trimmed();
     const int port = portText.toInt(&ok);
     if (!ok) {
-        throw EConvertError(
-            QStringLiteral("'%1' is not a valid port number (%2)").arg(portText, connectionIniPath()).toStdString());
+        // Said in the session's language: the person may have to mend the file or call for help.
+        throw EConvertError(translate(objectName(), QStringLiteral("string.connectionIniPort"),
+                                      QStringLiteral("Filen %1 mangler eller angiver ikke et gyldigt portnummer til "
+                                                     "serveren (\"%2\")."))
+                                .arg(QDir::toNativeSeparators(connectionIniPath()), portText)
+                                .toStdString());
     }
     m_scCommon->setPort(port);
 

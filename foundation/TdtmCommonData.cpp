@@ -350,7 +350,9 @@ QString TdtmCommon::getAfgrDisplayText(const QString& afgrId)
         const QVariant v = crops->lookup(QStringLiteral("lsnnr"), afgrId, QStringLiteral("LSNBET"));
         if (!v.isNull()) return v.toString();
     }
-    return QStringLiteral("Afgrøde ikke fundet: %1").arg(afgrId);
+    return getTranslation(QStringLiteral("dtmCommon"), QStringLiteral("string.afgroedeIkkeFundet"),
+                          QStringLiteral("Afgrøde ikke fundet: %1"))
+        .arg(afgrId);
 }
 
 // --- recovery file ------------------------------------------------------------------

@@ -123,7 +123,11 @@ TdtmMain::TdtmMain(QObject* parent) : QObject(parent)
     m_tvknr = dtmCommon->loginTvknr();
     m_oprind = oprindForRole(m_userrole);
     dtmMain = this;
-    dtmCommon->cropNormTable = [this] { return m_cdNorm01; };
+    // The crop names are read when first asked for, should the norms not be loaded yet.
+    dtmCommon->cropNormTable = [this] {
+        if (!m_cdNorm01->active()) dtmCommon->SmartOpenNorm(QStringLiteral("pcvl_getNorm01"), m_cdNorm01);
+        return m_cdNorm01;
+    };
     try {
         loadNorms();
     } catch (...) {

@@ -220,7 +220,9 @@ void TDesignTransformWizForm::run()
         bool ok = false;
         size = c->currentText().trimmed().toInt(&ok);
         if (!ok || size < 1) {
-            setSizeError(t(QStringLiteral("string.ikkeHeltTal"), QStringLiteral("Angiv et helt tal.")));
+            // 0 is a whole number: it is refused because the size must be at least 1.
+            setSizeError(ok ? t(QStringLiteral("string.mindstEn"), QStringLiteral("Angiv et helt tal på mindst 1."))
+                            : t(QStringLiteral("string.ikkeHeltTal"), QStringLiteral("Angiv et helt tal.")));
             c->setFocus();
             return;
         }

@@ -381,6 +381,13 @@ TEST_F(CommonServer, MiscTextsByNumberAndTheirLookupCopies)
     EXPECT_TRUE(m_dm->getOptMark(QString()).isEmpty());
     EXPECT_TRUE(m_dm->getAfprStat(QStringLiteral("FEJL")).isEmpty());
     EXPECT_EQ(m_dm->getAfgrDisplayText(QStringLiteral("999")), QStringLiteral("Afgrøde ikke fundet: 999"));
+    // In the session's language, through its key.
+    const auto danishOnly = m_dm->translate;
+    m_dm->translate = [](const QString& m, const QString& n, const QString& d) {
+        return m == u"dtmCommon" && n == u"string.afgroedeIkkeFundet" ? QStringLiteral("Crop not found: %1") : d;
+    };
+    EXPECT_EQ(m_dm->getAfgrDisplayText(QStringLiteral("999")), QStringLiteral("Crop not found: 999"));
+    m_dm->translate = danishOnly;
 }
 
 TEST_F(CommonServer, ARestartWritesTheUnsentChangesAndSaysWhere)

@@ -107,6 +107,19 @@ TEST_F(CommonFixture, ABadPortInConnectionIniFailsTheConnectWithAConversionError
         TdtmCommon dm({});
         EXPECT_THROW(dm.SockedConnectionEnsureConnected(), EConvertError) << ini;
         EXPECT_FALSE(dm.scCommon()->connected());
+        // Said in the session's language, naming the file.
+        dm.translate = [](const QString& m, const QString& n, const QString& d) {
+            return m == u"dtmCommon" && n == u"string.connectionIniPort"
+                       ? QStringLiteral("The file %1 is missing or does not give a valid port number (\"%2\").")
+                       : d;
+        };
+        try {
+            dm.SockedConnectionEnsureConnected();
+            ADD_FAILURE() << "connected with " << ini;
+        } catch (const EConvertError& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("The file "))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("connection.ini"))) << e.message().toStdString();
+        }
     }
     QFile::remove(Paths::programDir() + QStringLiteral("connection.ini"));
     TdtmCommon missing({});

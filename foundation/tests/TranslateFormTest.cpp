@@ -253,3 +253,28 @@ TEST(ShowNameHints, NameTheControlAndItsWindowOrFrame)
     EXPECT_EQ(QToolTip::text(), QStringLiteral("Module=dlgNotat\nName=btnOK"));
     QToolTip::hideText();
 }
+
+// A label showing a stored value (a count) is no text of the window: neither translation nor harvest
+// touches it, so a window that cannot read its data never shows the label's key.
+TEST_F(TranslateFormTest, ADataLabelKeepsItsValueAndNeverShowsItsKey)
+{
+    t.setLanguageStrings(englishStrings());
+    Fixture fx;
+    auto* count = new QLabel(fx.form.get());
+    count->setObjectName(QStringLiteral("dbtF1"));
+    count->setProperty(kDataLabel, true);
+    auto* plain = new QLabel(fx.form.get());
+    plain->setObjectName(QStringLiteral("lblF1"));
+    translateForm(fx.form.get());
+    EXPECT_EQ(count->text(), QString());
+    EXPECT_EQ(plain->text(), QStringLiteral("lblF1.caption")) << "an ordinary label without a row: its key";
+    count->setText(QStringLiteral("3"));
+    translateForm(fx.form.get());
+    EXPECT_EQ(count->text(), QStringLiteral("3"));
+
+    t.setAddTranslateMode(true);
+    t.openHarvest();
+    getTranslationForm(fx.form.get());
+    for (const THarvestRow& r : t.harvestRows())
+        EXPECT_NE(r.name, QStringLiteral("dbtF1.caption"));
+}

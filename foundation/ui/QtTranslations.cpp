@@ -27,7 +27,7 @@ const OwnText kButtons[] = {
     {"Yes to &All", "Ja til &alle", "Ja till &alla"},
     {"&No", "&Nei", "&Nej"},
     {"N&o to All", "N&ei til alle", "N&ej till alla"},
-    {"Abort", "Avbryt", "Avbryt"},
+    {"Abort", "Avslutt", "Avsluta"}, // not "Avbryt": that is Cancel
     {"Retry", "Prøv igjen", "Försök igen"},
     {"Ignore", "Ignorer", "Ignorera"},
     {"Close", "Lukk", "Stäng"},

@@ -76,7 +76,7 @@ QTabWidget* tabWidgetOfPage(QObject* o)
 // One kind for every object, so each is handled once.
 Kind kindOf(QObject* o)
 {
-    if (qobject_cast<QLabel*>(o)) return Kind::Label;
+    if (qobject_cast<QLabel*>(o)) return o->property(kDataLabel).toBool() ? Kind::None : Kind::Label;
     if (qobject_cast<QPlainTextEdit*>(o)) return Kind::Memo;
     if (qobject_cast<RadioGroup*>(o)) return Kind::RadioGroupKind;
     if (qobject_cast<QGroupBox*>(o) || qobject_cast<QRadioButton*>(o) || qobject_cast<QCheckBox*>(o))

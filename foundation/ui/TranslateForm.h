@@ -5,7 +5,8 @@
 // ".caption", ".hint", ".text" or ".items[i]".
 //
 // Kinds of component and the Qt class each is:
-//   label                  QLabel
+//   label                  QLabel (not a data label: one with the property kDataLabel set shows a
+//                          stored value, as a grid cell does, and has no text of its own)
 //   memo                   QPlainTextEdit
 //   group box              QGroupBox (not a RadioGroup)
 //   radio button           QRadioButton
@@ -29,6 +30,9 @@ class QWidget;
 namespace fennaro {
 
 class TwwDBGrid;
+
+// The property that marks a label showing a stored value (a count, a number): never translated.
+inline constexpr char kDataLabel[] = "fennaroDataLabel";
 
 void translateForm(QWidget* f, const QString& alternativeName = QString(), bool translateCombo = true);
 void translateWWGrid(const QString& formname, TwwDBGrid* gr);

@@ -2,6 +2,7 @@
 
 #include "Abort.h"
 #include "Config.h"
+#include "Exceptions.h"
 #include "LoginForm.h"
 #include "PrintBrowser.h"
 #include "RemoteErrors.h"
@@ -65,6 +66,13 @@ bool TLoginHandler::loginWithToken(const QString& userName, const QString& token
                           .arg(attempt + 2 > kConnectAttempts ? kConnectAttempts : attempt + 2)
                           .arg(kConnectAttempts));
             Services::sleeper().sleepMs(kRetryPauseMs);
+        } catch (const EConvertError& e) {
+            // connection.ini cannot be used: no attempt can succeed and the program ends, as it says.
+            endMsgWait();
+            m_failed = true;
+            Services::prompt().error(e.message() + QStringLiteral("\n\n") +
+                                     text("string.programEnds", "Fennaro lukkes."));
+            return false;
         } catch (...) {
             endMsgWait();
             throw;

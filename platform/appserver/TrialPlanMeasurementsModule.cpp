@@ -239,7 +239,8 @@ void registerProviders(Registry& r)
             const QString code = row.value(QStringLiteral("LSNNR")).toString();
             if (timeHasCode(ctx, row.value(QStringLiteral("maaltidp_id")).toLongLong(), code,
                             row.value(QStringLiteral("id")).toLongLong()))
-                return QStringLiteral("Parameter %1 is already measured at this time").arg(code);
+                return kit::text(ctx, QStringLiteral("string.parameterAlleredeMaalt"),
+                                 QStringLiteral("Måleparameteren %1 måles allerede på denne måletid."), {code});
             return QString();
         };
         r.addTable(spec);

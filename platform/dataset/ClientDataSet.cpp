@@ -56,7 +56,9 @@ void ClientDataSet::checkActive() const
 void ClientDataSet::checkCanModify() const
 {
     checkActive();
-    if (m_readOnly) throw DataSetError(QStringLiteral("%1: the dataset is read-only").arg(objectName()));
+    if (m_readOnly)
+        throw DataSetError(
+            DataSetError::text("string.dataReadOnly", "These data are read-only and cannot be changed."));
 }
 
 void ClientDataSet::open()
@@ -534,11 +536,13 @@ void ClientDataSet::setFieldValue(Field& f, const QVariant& value)
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         throw DataSetError(QStringLiteral("%1: the dataset is not in edit or insert mode").arg(objectName()));
     if (f.m_readOnly)
-        throw DataSetError(QStringLiteral("%1: field '%2' cannot be modified").arg(objectName(), f.m_name));
+        throw DataSetError(
+            DataSetError::text("string.feltKanIkkeAendres", "The field \"%1\" cannot be changed.").arg(f.caption()));
     const QVariant v = f.convert(value);
     if (f.m_size > 0 && (f.m_type == FieldType::String) && v.toString().size() > f.m_size)
-        throw DataSetError(QStringLiteral("%1: the value for field '%2' is longer than %3 characters")
-                               .arg(objectName(), f.m_name)
+        throw DataSetError(DataSetError::text("string.feltTekstForLang",
+                                              "The text in the field \"%1\" may be at most %2 characters long.")
+                               .arg(f.caption())
                                .arg(f.m_size));
     if (f.onValidate) f.onValidate(f, v);
     m_buffer[f.m_storage] = v;

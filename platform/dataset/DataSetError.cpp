@@ -2,6 +2,12 @@
 
 namespace fennaro::dataset {
 namespace {
+DataSetError::TextSource& textSource()
+{
+    static DataSetError::TextSource s;
+    return s;
+}
+
 FieldValueError::Formatter& formatter()
 {
     static FieldValueError::Formatter f;
@@ -33,6 +39,17 @@ const char* kindName(FieldValueError::Kind kind)
     return "";
 }
 } // namespace
+
+void DataSetError::setTextSource(TextSource source)
+{
+    textSource() = std::move(source);
+}
+
+QString DataSetError::text(const char* key, const char* english)
+{
+    const QString plain = QString::fromUtf8(english);
+    return textSource() ? textSource()(QString::fromLatin1(key), plain) : plain;
+}
 
 void FieldValueError::setFormatter(Formatter f)
 {

@@ -13,6 +13,12 @@ public:
     explicit DataSetError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
     const QString& message() const { return m_message; }
 
+    // A refusal a person can meet (a read-only list, a field that cannot be changed, a text too long) in
+    // the session's language: the program installs its texts at start; without them the English text.
+    using TextSource = std::function<QString(const QString& key, const QString& english)>;
+    static void setTextSource(TextSource source);
+    static QString text(const char* key, const char* english);
+
 private:
     QString m_message;
 };

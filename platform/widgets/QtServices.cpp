@@ -8,10 +8,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -173,52 +176,44 @@ int runPrompt(QDialog& dialog)
     return dialog.exec();
 }
 
-// The lines that fit the box within the given room, from the first on; at least the first line's beginning.
-QString promptHead(const QStringList& lines, int maxLines, int maxChars, bool* cut)
-{
-    QString shown;
-    int kept = 0;
-    for (const QString& line : lines) {
-        if (kept >= maxLines || shown.size() + line.size() > maxChars) break;
-        shown += (kept ? QStringLiteral("\n") : QString()) + line;
-        ++kept;
-    }
-    if (kept == 0) shown = lines.first().left(maxChars);
-    *cut = kept < lines.size() || shown.size() < lines.first().size();
-    return shown;
-}
 } // namespace
 
 PromptText splitPromptText(const QString& text)
 {
     PromptText out;
     const QString whole = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    QStringList lines = whole.split(u'\n');
-    bool cut = false;
-    QString shown = promptHead(lines, kPromptLines, kPromptChars, &cut);
-    if (!cut) {
-        out.text = breakLongWords(shown.trimmed());
-        return out;
-    }
-    out.details = whole;
-    // A message's closing paragraph (after its last blank line) is what it asks or concludes: a cut
-    // message shows it below its beginning, whatever is left out between.
-    while (lines.size() > 1 && lines.last().trimmed().isEmpty())
-        lines.removeLast();
-    qsizetype blank = lines.size() - 1;
-    while (blank > 0 && !lines.at(blank).trimmed().isEmpty())
-        --blank;
-    const QStringList closing = blank > 0 ? lines.mid(blank + 1) : QStringList();
-    const QString closingText = closing.join(u'\n').trimmed();
-    if (!closingText.isEmpty() && closing.size() <= kPromptLines / 4 && closingText.size() <= kPromptChars / 4) {
-        shown = promptHead(lines.mid(0, blank), kPromptLines - int(closing.size()) - 2,
-                           kPromptChars - int(closingText.size()) - 4, &cut);
-        out.text = breakLongWords(shown.trimmed() + QStringLiteral(" …\n\n") + closingText);
-        return out;
-    }
-    out.text = breakLongWords(shown.trimmed()) + QStringLiteral(" …");
+    out.text = breakLongWords(whole.trimmed());
+    out.scrolls = whole.count(u'\n') + 1 > kPromptLines || whole.size() > kPromptChars;
     return out;
 }
+
+namespace {
+// A long message's whole text in a scrolling read-only field in place of the box's label, sized to
+// show a box-full of it within the screen.
+void showPromptScrolling(QMessageBox* box, const QString& text)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box->layout());
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!grid || !label) return;
+    const int at = grid->indexOf(label);
+    if (at < 0) return;
+    int row = 0, column = 0, rows = 1, columns = 1;
+    grid->getItemPosition(at, &row, &column, &rows, &columns);
+    auto* field = new QPlainTextEdit(box);
+    field->setObjectName(QStringLiteral("promptText"));
+    field->setReadOnly(true);
+    field->setPlainText(text);
+    field->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    const QFontMetrics fm(field->font());
+    QSize want(fm.averageCharWidth() * 72 + 30, fm.lineSpacing() * kPromptLines + 16);
+    if (const QScreen* s = box->screen()) want = want.boundedTo(s->availableGeometry().size() * 3 / 4);
+    field->setMinimumSize(want);
+    label->setText(QString());
+    label->hide();
+    grid->removeWidget(label);
+    grid->addWidget(field, row, column, rows, columns);
+}
+} // namespace
 
 std::unique_ptr<QMessageBox> makePromptBox(PromptKind kind, const QString& title, const QString& text,
                                            const QList<PromptButton>& buttons, PromptButton defaultButton,
@@ -230,8 +225,6 @@ std::unique_ptr<QMessageBox> makePromptBox(PromptKind kind, const QString& title
     box->setTextFormat(Qt::PlainText);
     const PromptText parts = splitPromptText(text);
     box->setText(parts.text);
-    // The rest of a long message scrolls in the box's details part.
-    if (!parts.details.isEmpty()) box->setDetailedText(parts.details);
     QList<PromptButton> shown = buttons;
     if (shown.isEmpty()) shown.append(PromptButton::Ok);
     for (PromptButton b : shown) {
@@ -239,6 +232,8 @@ std::unique_ptr<QMessageBox> makePromptBox(PromptKind kind, const QString& title
         if (sb != QMessageBox::NoButton) box->addButton(sb);
     }
     if (defaultButton != PromptButton::None) box->setDefaultButton(toStandard(defaultButton));
+    // A long message is shown whole, scrolling, never a part of it.
+    if (parts.scrolls) showPromptScrolling(box.get(), parts.text);
     return box;
 }
 

@@ -51,14 +51,13 @@ public:
 // The clock and sleeper keep their defaults, which are already the real ones.
 void installQtServices();
 
-// A message as a prompt shows it: at most this many lines or characters in the box,
-// the whole text in its scrolling details part when it is longer. A longer message shows
-// its beginning and its closing paragraph (after its last blank line), when that is short.
+// A message as a prompt shows it: whole, in the box's label up to this many lines or characters,
+// in a scrolling read-only field when it is longer.
 constexpr int kPromptLines = 12;
 constexpr int kPromptChars = 700;
 struct PromptText {
-    QString text;    // what the box shows
-    QString details; // the whole message when the box shows only its beginning; else empty
+    QString text;         // the whole message, as the box shows it
+    bool scrolls = false; // too long for the label: shown in a scrolling field
 };
 PromptText splitPromptText(const QString& text);
 

@@ -43,6 +43,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QSplitter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeWidget>
@@ -285,8 +286,17 @@ void TframeMaalparm::fitValueColumns(TDBGrid* vg)
         for (int i = 0; i < m_reg->Count(); ++i)
             if (const dataset::Field* f = m_reg->Items(i).ValueField) values.insert(shown->columnOf(f->fieldName()));
     const int least = vg->horizontalHeader()->defaultSectionSize();
-    auto titleWidth = [vg](int c) {
-        return vg->fontMetrics().horizontalAdvance(vg->model()->headerData(c, Qt::Horizontal).toString()) + 16;
+    // Measured in bold, as the current column's title is shown, with the header's margins.
+    QHeaderView* header = vg->horizontalHeader();
+    QFont bold = header->font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    const int extra = 3 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 16;
+    auto titleWidth = [vg, fm, extra](int c) {
+        int need = 0;
+        for (const QString& line : vg->model()->headerData(c, Qt::Horizontal).toString().split(u'\n'))
+            need = std::max(need, fm.horizontalAdvance(line) + extra);
+        return need;
     };
     int others = 0;
     for (int c = 0; c < vg->model()->columnCount(); ++c) {

@@ -1500,3 +1500,28 @@ TEST_P(TpLostConnection, OneClickAfterTheServerIsGoneKeepsTheValueAndRestarts)
 
 INSTANTIATE_TEST_SUITE_P(PlanPages, TpLostConnection,
                          ::testing::Values(TpPage::Grundbeh, TpPage::Forsbeh, TpPage::Maalparm, TpPage::Valgtxt));
+
+// A year without plans shows the list's six columns, whether the window opens on it or comes to it;
+// no technical column.
+TEST_F(TpWindow, AnEmptyPlanListShowsOnlyItsOwnColumns)
+{
+    const auto shownTitles = [this] {
+        QStringList titles;
+        for (int c = 0; c < m_window->grTpList->model()->columnCount(); ++c)
+            if (!m_window->grTpList->isColumnHidden(c))
+                titles << m_window->grTpList->model()->headerData(c, Qt::Horizontal).toString();
+        return titles;
+    };
+    open(3);
+    const QStringList withPlans = shownTitles();
+    EXPECT_EQ(withPlans.size(), 6) << withPlans.join(u'|').toStdString();
+    delete m_window.data();
+
+    SettingsStore& s = SettingsStore::user();
+    s.writeString(QStringLiteral("TpSetup"), QStringLiteral("hostaar"), QStringLiteral("2031"));
+    m_window = new TfrmTpMain();
+    m_window->show();
+    ASSERT_TRUE(waitFor([&] { return m_window->dtm()->cdTplist()->active() && !m_window->tmNextTp->isActive(); }));
+    ASSERT_EQ(m_window->dtm()->cdTplist()->recordCount(), 0);
+    EXPECT_EQ(shownTitles(), withPlans);
+}

@@ -590,6 +590,7 @@ TframeTpDesign::TframeTpDesign(TpPlanOps& ops, QWidget* parent) : TTpPageFrame(p
     for (int n = 0; n < 4; ++n) {
         const QString caption = QStringLiteral("Faktor %1").arg(n + 1);
         dbtF[n] = named(new QLabel(grpAntal), QByteArray("dbtF" + QByteArray::number(n + 1)).constData());
+        dbtF[n]->setProperty(kDataLabel, true); // the plan's count of levels, no text of the window
         af->addRow(label(grpAntal, QByteArray("lblF" + QByteArray::number(n + 1)).constData(), caption, dbtF[n]),
                    dbtF[n]);
         cbStdF[n] = named(new QComboBox(grpStd), QByteArray("cbStdF" + QByteArray::number(n + 1)).constData());

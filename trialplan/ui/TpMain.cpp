@@ -603,6 +603,8 @@ void TfrmTpMain::ChangeHostaar(const QString& hostaar)
 void TfrmTpMain::ChangeFagomraade(int value)
 {
     m_dtm->ChangeFagomraade(value);
+    // The list's own columns only, also when it opens empty (no row ever redraws its header).
+    m_listModel->refreshColumns();
     grTpList->resizeColumnsToContents();
     if (grTpList->columnWidth(1) > kMaxTitleWidth) grTpList->setColumnWidth(1, kMaxTitleWidth);
     initTpListmenu();

@@ -614,6 +614,27 @@ TEST_F(DesignExchange, ASizeThatIsNotAWholeNumberKeepsTheDialogOpenAndTheLayout)
     EXPECT_EQ(m_host->reloads, 0);
 }
 
+// 0 is a whole number: the refusal says the size must be at least 1, and the dialog stays open.
+TEST_F(DesignExchange, ASizeOfZeroIsRefusedSayingWhy)
+{
+    m_host->kardexId = 440;
+    QStringList said;
+    TDesignTransformWizController::runHook() = [&](TDesignTransformWizForm& form) {
+        form.lstTypes->setCurrentRow(0);
+        form.next();
+        for (const char* typed : {"0", "zz"}) {
+            form.sizeChoice(DesignOmformningType_2)->setCurrentText(QString::fromLatin1(typed));
+            form.run();
+            said << form.lblSizeError->text();
+        }
+        return int(QDialog::Rejected);
+    };
+    TDesignTransformWizController::ExecuteDesignTransformWiz(m_host.get(), QStringLiteral("x"));
+    EXPECT_EQ(said,
+              (QStringList{QStringLiteral("Angiv et helt tal på mindst 1."), QStringLiteral("Angiv et helt tal.")}));
+    EXPECT_EQ(m_host->reloads, 0);
+}
+
 TEST_F(DesignExchange, TheServerRefusesATransformationOfAnApprovedDesignOrAnUnofferedSize)
 {
     EXPECT_THROW(m_dm->ExecStoredProcedure(QStringLiteral("exec TransformKardexDesign_SamlRaekker_Proc 440, 2;")),

@@ -916,3 +916,40 @@ TEST_F(DataSetFixture, RandomChangesStayInStepWithTheServer)
     for (const QVariantList& r : serverRows())
         EXPECT_GT(r[0].toLongLong(), 0) << "no temporary key reached the server";
 }
+
+// What the data layer refuses a person speaks the session's language through the texts the program
+// installs, naming the field by its caption; without them it is plain English.
+TEST_F(DataSetFixture, RefusalsSpeakTheSessionsLanguage)
+{
+    const auto messageOf = [](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const DataSetError& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    ds.open();
+    Field& navn = ds.fieldByName(QStringLiteral("navn"));
+    navn.setDisplayLabel(QStringLiteral("Navn"));
+    ds.setReadOnly(true);
+    EXPECT_EQ(messageOf([&] { ds.edit(); }), QStringLiteral("These data are read-only and cannot be changed."));
+    DataSetError::setTextSource([](const QString& key, const QString& english) {
+        if (key == u"string.dataReadOnly") return QStringLiteral("Disse data kan kun læses og kan ikke ændres.");
+        if (key == u"string.feltKanIkkeAendres") return QStringLiteral("Feltet \"%1\" kan ikke ændres.");
+        if (key == u"string.feltTekstForLang")
+            return QStringLiteral("Teksten i feltet \"%1\" må højst være %2 tegn lang.");
+        return english;
+    });
+    EXPECT_EQ(messageOf([&] { ds.edit(); }), QStringLiteral("Disse data kan kun læses og kan ikke ændres."));
+    ds.setReadOnly(false);
+    ds.edit();
+    EXPECT_EQ(messageOf([&] { navn.setValue(QString(36, u'x')); }),
+              QStringLiteral("Teksten i feltet \"Navn\" må højst være 35 tegn lang."));
+    navn.setReadOnly(true);
+    EXPECT_EQ(messageOf([&] { navn.setValue(QStringLiteral("x")); }),
+              QStringLiteral("Feltet \"Navn\" kan ikke ændres."));
+    navn.setReadOnly(false);
+    DataSetError::setTextSource({});
+    ds.cancel();
+}

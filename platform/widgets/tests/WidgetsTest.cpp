@@ -118,27 +118,36 @@ TEST(QtPromptServiceTest, EscapeAnswersTheNamedSafeAnswer)
     }
 }
 
-// A message of any length stays on the screen: its beginning in the box, the whole of it in
-// the scrolling details part; and it is shown as plain text, as a person typed it.
-TEST(QtPromptServiceTest, LongMessagesFitTheScreenAndTextStaysPlain)
+// A message of any length stays on the screen and is shown whole: in the box's label, or scrolling in
+// a read-only field when it is long; never a part of it; shown as plain text, as a person typed it.
+TEST(QtPromptServiceTest, LongMessagesFitTheScreenAreShownWholeAndTextStaysPlain)
 {
     QStringList csvLines;
     for (int i = 1; i <= 400; ++i)
         csvLines << QStringLiteral("Linje %1: behandling 18.0.0.%1 er ikke en behandling i forsøget").arg(i);
+    // Two reports in one message: each report's initials stay under its own report.
+    const QString reports =
+        QStringLiteral("Hvad skete der: %1\nÅrsag: %1\nLøsning: %1\nInitialer: JKH\n\n"
+                       "Hvad skete der: %1\nÅrsag: %1\nLøsning: %1\nInitialer: MLP")
+            .arg(QStringLiteral("sprøjten kørte med forkert dysestørrelse i hele forsøget, så mængden blev for lav ")
+                     .repeated(2));
     const struct {
         QString text;
-        bool details;
+        bool scrolls;
     } cases[] = {
         {csvLines.join(QStringLiteral("\r")), true},
-        {QString(3000, QLatin1Char('x')), true},            // one word, no place to wrap
+        {QString(3000, QLatin1Char('x')), true}, // one word, no place to wrap
+        {reports, true},
         {QStringLiteral("Titel: <b>&amp; er gemt"), false}, // markup a person typed
         {QStringLiteral("Kort besked\rpå to linjer"), false},
     };
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QtPromptService prompt;
     for (const auto& c : cases) {
-        QSize shown, expanded;
-        QString text, details;
+        SCOPED_TRACE(c.text.left(40).toStdString());
+        QSize shown;
+        QString text, details, field;
+        bool fieldReadOnly = false;
         Qt::TextFormat format = Qt::AutoText;
         answerNextModal([&](QWidget* w) {
             auto* box = qobject_cast<QMessageBox*>(w);
@@ -147,31 +156,28 @@ TEST(QtPromptServiceTest, LongMessagesFitTheScreenAndTextStaysPlain)
             text = box->text();
             details = box->detailedText();
             format = box->textFormat();
-            for (QAbstractButton* b : box->buttons())
-                if (box->buttonRole(b) == QMessageBox::ActionRole) b->click(); // "Show Details..."
-            QCoreApplication::processEvents();
-            expanded = box->frameGeometry().size();
+            if (auto* f = box->findChild<QPlainTextEdit*>(QStringLiteral("promptText"))) {
+                field = f->toPlainText();
+                fieldReadOnly = f->isReadOnly() && f->isVisible();
+            }
             box->button(QMessageBox::Ok)->click();
         });
         prompt.error(c.text);
-        EXPECT_LE(shown.height(), screen.height()) << c.text.left(40).toStdString();
-        EXPECT_LE(shown.width(), screen.width()) << c.text.left(40).toStdString();
-        EXPECT_LE(expanded.height(), screen.height()) << c.text.left(40).toStdString();
-        EXPECT_LE(expanded.width(), screen.width()) << c.text.left(40).toStdString();
+        EXPECT_LE(shown.height(), screen.height());
+        EXPECT_LE(shown.width(), screen.width());
         EXPECT_EQ(format, Qt::PlainText);
-        if (c.details) {
-            EXPECT_EQ(details, QString(c.text).replace(u'\r', u'\n'));
-            EXPECT_LT(text.size(), c.text.size());
-        } else {
-            EXPECT_TRUE(details.isEmpty());
-            EXPECT_EQ(text, QString(c.text).replace(u'\r', u'\n'));
-        }
+        EXPECT_TRUE(details.isEmpty()) << "no part of a message is left to a details part";
+        const QString whole = QString(c.text).replace(u'\r', u'\n');
+        const QString seen = QString(c.scrolls ? field : text).remove(QChar(0x200B));
+        EXPECT_EQ(seen, whole);
+        EXPECT_EQ(fieldReadOnly, c.scrolls);
+        EXPECT_FALSE(seen.contains(QStringLiteral(" …")));
     }
 }
 
-// A long message that the box shows only in part keeps its closing paragraph in sight (what it asks
-// or concludes, after its last blank line) below its beginning; the whole text is in the details.
-TEST(QtPromptServiceTest, ACutMessageKeepsItsClosingParagraph)
+// A long message is never stitched from its beginning and its end: the text the box holds is the
+// message itself, in its order.
+TEST(QtPromptServiceTest, ALongMessageIsNeverStitchedFromItsHeadAndTail)
 {
     QStringList reasons;
     for (int i = 1; i <= 9; ++i)
@@ -182,18 +188,14 @@ TEST(QtPromptServiceTest, ACutMessageKeepsItsClosingParagraph)
     const QString pasted = QStringLiteral("Ikke alle data blev indsat korrekt:\r") + reasons.join(u'\r') +
                            QStringLiteral("\r\r") + closing;
     const QString question = QString(900, QLatin1Char('x')) + QStringLiteral("\n\nVil du fortsætte?");
-    const QString list = reasons.join(u'\n') + u'\n' + reasons.join(u'\n'); // no closing paragraph
     for (const QString& text : {pasted, question}) {
         const PromptText shown = splitPromptText(text);
-        EXPECT_FALSE(shown.details.isEmpty());
-        EXPECT_TRUE(shown.text.endsWith(text.section(u'\n', -1).section(u'\r', -1))) << shown.text.toStdString();
-        EXPECT_TRUE(shown.text.contains(QStringLiteral(" …\n\n")));
-        EXPECT_LE(shown.text.count(u'\n') + 1, kPromptLines);
-        EXPECT_LE(QString(shown.text).remove(QChar(0x200B)).size(), kPromptChars + 3);
+        EXPECT_TRUE(shown.scrolls);
+        EXPECT_EQ(QString(shown.text).remove(QChar(0x200B)), QString(text).replace(u'\r', u'\n'));
     }
-    const PromptText cut = splitPromptText(list);
-    EXPECT_TRUE(cut.text.endsWith(QStringLiteral(" …")));
-    EXPECT_TRUE(splitPromptText(closing).details.isEmpty());
+    const PromptText small = splitPromptText(closing);
+    EXPECT_FALSE(small.scrolls);
+    EXPECT_EQ(small.text, closing);
 }
 
 // Keys typed while a message is open never land in the text behind it; after it closes

@@ -35,9 +35,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
@@ -120,6 +122,40 @@ TEST_F(RegisterTexts, TheTreatmentsInfoColumnSpeaksTheSessionsLanguage)
             for (int col = 0; col < g->model()->columnCount(); ++col)
                 titles << g->model()->headerData(col, Qt::Horizontal).toString();
         EXPECT_TRUE(titles.contains(QString::fromUtf8(c.title))) << titles.join(u'|').toStdString();
+    }
+}
+
+// An amount is titled per hectare, the unit it is stored in, in every language: the basic treatments'
+// amount and the trial treatments' amounts per hectare.
+TEST_F(RegisterTexts, AmountsAreTitledInTheUnitTheyAreStoredIn)
+{
+    const struct {
+        const char* language;
+        const char* basic;
+        const char* trial;
+    } cases[] = {{"da", "Mængde/ha", "Pr. ha."},
+                 {"en", "Amount/ha", "Per ha"},
+                 {"no", "Mengde/ha", "Pr. ha."},
+                 {"sv", "Mängd/ha", "Per ha"}};
+    const auto titlesOf = [this](int p) {
+        page(p);
+        QStringList titles;
+        for (QTableView* g : m_w->frame(p)->findChildren<QTableView*>())
+            for (int col = 0; col < g->model()->columnCount(); ++col)
+                titles << g->model()->headerData(col, Qt::Horizontal).toString().replace(u'\n', u' ');
+        return titles;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        open(QString::fromLatin1(c.language));
+        const QStringList basic = titlesOf(pgGrundbeh);
+        EXPECT_TRUE(basic.contains(QString::fromUtf8(c.basic))) << basic.join(u'|').toStdString();
+        const QStringList trial = titlesOf(pgForsbeh);
+        EXPECT_TRUE(trial.contains(QString::fromUtf8(c.trial))) << trial.join(u'|').toStdString();
+        for (const QStringList& titles : {basic, trial})
+            for (const QString& t : titles)
+                EXPECT_FALSE(t.contains(QStringLiteral("/da")) || t.contains(QStringLiteral(" da.")))
+                    << t.toStdString();
     }
 }
 
@@ -361,4 +397,60 @@ TEST_F(RegisterTexts, TheMeasurementHelpSaysWhenValuesAreSaved)
                         .toString()
                         .contains(QString::fromUtf8(c.says)))
             << c.language;
+}
+
+// The list's classification and unit columns carry their own titles in every language, on the screen
+// and in the clipboard copy, in normal and in series mode (where the unit column is shown last).
+TEST_F(RegisterTexts, TheListsColumnTitlesFollowTheirFields)
+{
+    const struct {
+        const char* language;
+        const char* classification;
+        const char* unit;
+    } cases[] = {{"da", "Klassifikation", "Trivelsksenhed"},
+                 {"en", "Classification", "Trial unit"},
+                 {"no", "Klassifisering", "Forsøksenhet"},
+                 {"sv", "Klassificering", "Försöksenhet"}};
+    const auto titleOf = [this](const QString& field) {
+        for (int c = 0; c < m_w->grForslist->columnCount(); ++c)
+            if (m_w->grForslist->column(c).fieldName == field) return m_w->grForslist->column(c).title;
+        return QString();
+    };
+    const auto copiedTitles = [this] {
+        QGuiApplication::clipboard()->clear();
+        m_w->action(QStringLiteral("acCopyClipboard"))->trigger();
+        return QGuiApplication::clipboard()->text().section(QStringLiteral("\r\n"), 0, 0).split(u'\t');
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        const QString classification = QString::fromUtf8(c.classification);
+        const QString unit = QString::fromUtf8(c.unit);
+        closeWindow();
+        TTranslator::instance().closeLanguageStrings();
+        TLookupHandler::FreeInstance();
+        signIn(QStringLiteral("finn"), QString::fromLatin1(c.language));
+        openWindow(fennaro::testing::kRegisterUnit11, QStringLiteral("2025"), true, QSize(1100, 720));
+        EXPECT_EQ(titleOf(QStringLiteral("Klassifikation")), classification);
+        QStringList copied = copiedTitles();
+        EXPECT_TRUE(copied.contains(classification)) << copied.join(u'|').toStdString();
+        EXPECT_FALSE(copied.contains(unit)) << copied.join(u'|').toStdString();
+
+        setDialogRunner([](QDialog* d) {
+            auto* f = qobject_cast<TAvanceretSoegningForm*>(d);
+            if (!f) return int(QDialog::Rejected);
+            f->cbFagomraade->setCurrentIndex(0);
+            f->cbHoestaar->setCurrentIndex(f->cbHoestaar->findText(QStringLiteral("2025")));
+            f->accept();
+            return f->result();
+        });
+        m_w->action(QStringLiteral("acSerieTilstand"))->trigger();
+        cancelEveryDialog();
+        ASSERT_TRUE(m_w->seriesMode());
+        EXPECT_EQ(titleOf(QStringLiteral("Klassifikation")), classification);
+        EXPECT_EQ(titleOf(QStringLiteral("Tvk_Nr")), unit);
+        copied = copiedTitles();
+        ASSERT_GE(copied.size(), 3);
+        EXPECT_EQ(copied.at(copied.size() - 3), classification) << copied.join(u'|').toStdString();
+        EXPECT_EQ(copied.at(copied.size() - 2), unit) << copied.join(u'|').toStdString();
+    }
 }

@@ -960,6 +960,84 @@ TEST_F(MeasurementEntry, GuardPlotsShowInThePlotGridAndTakeNoValue)
         EXPECT_EQ(value(plot), QStringLiteral("-")) << "guard " << plot.toStdString();
 }
 
+// A key typed into a guard plot's row ("Værn") is refused in words and stores nothing, however the
+// row is reached (a click, the arrow from a typed value, F2), also with "Led der skal måles i til/fra"
+// on: a guard is never measured.
+TEST_F(MeasurementEntry, AKeyInAGuardPlotsRowIsRefusedInWords)
+{
+    using namespace fennaro::testing;
+    TframeMaalparm* mp = openPage();
+    QApplication::setActiveWindow(m_w);
+    ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 10));
+    TDBGrid* grid = mp->grParcmaal;
+    auto* shown = static_cast<dataset::ClientDataSetModel*>(grid->sourceModel());
+    ClientDataSet* g = shown->dataSet();
+    const auto text = [g](int row, const char* f) {
+        return g->valueAt(row, g->fieldByName(QLatin1String(f)).index()).toString();
+    };
+    int guard = -1;
+    for (int r = 1; r < g->viewRowCount() && guard < 0; ++r)
+        if (text(r, "Lednavn") == u"Værn" && text(r - 1, "Lednavn") != u"Værn" && text(r - 1, "Ledfra").isEmpty() &&
+            text(r - 1, "Parctype") == u"ALM")
+            guard = r;
+    ASSERT_GE(guard, 1) << "the grid shows no guard plot after a measured plot";
+    const QString guardPlot = text(guard, "INTNR"), before = text(guard - 1, "INTNR");
+    const int col = shown->columnOf(mp->registry()->Items(0).ValueField->fieldName());
+    const auto stored = [this](const QString& intnr) {
+        return server(QStringLiteral("select coalesce(VAERDI, '-') from parcmaal where maalparm_id = 10 and INTNR = %1")
+                          .arg(intnr))
+            .toString();
+    };
+    const QString guardBefore = stored(guardPlot);
+    const auto refused = [this](const char* path) {
+        ASSERT_EQ(m_prompt.asked.size(), 1) << path << ": the key in the guard's row was not refused";
+        EXPECT_TRUE(m_prompt.asked.first().text.startsWith(QStringLiteral("Der skal ikke foretages måling")))
+            << path << ": " << m_prompt.asked.first().text.toStdString();
+        m_prompt.asked.clear();
+    };
+    // "Led der skal måles i til/fra" from the grid's menu, as a person chooses it.
+    const auto toggleLedfra = [this, grid, guard, col] {
+        QAction* toggle = m_w->action(QStringLiteral("acEditLedfra"));
+        const QRect cell = grid->visualRect(grid->model()->index(guard, col));
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, cell.center(),
+                                    grid->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(grid->viewport(), &menuEvent);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(menu->actions().contains(toggle));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(toggle).center());
+        QCoreApplication::processEvents();
+        if (QWidget* open = QApplication::activePopupWidget()) open->close();
+    };
+    for (const bool editLedfra : {false, true}) {
+        SCOPED_TRACE(editLedfra);
+        if (editLedfra) {
+            ASSERT_NO_FATAL_FAILURE(toggleLedfra());
+            ASSERT_TRUE(mp->EditLedfra);
+        }
+        // A click on the guard's value cell, then a digit.
+        ASSERT_NO_FATAL_FAILURE(clickMeasurementCell(grid, grid->model()->index(guard, col)));
+        m_prompt.asked.clear();
+        ASSERT_TRUE(typeAsPerson({typed(QStringLiteral("5")), press(Qt::Key_Return)}));
+        refused("click");
+        // F2 on the guard's cell.
+        ASSERT_NO_FATAL_FAILURE(clickMeasurementCell(grid, grid->model()->index(guard, col)));
+        m_prompt.asked.clear();
+        ASSERT_TRUE(typeAsPerson({press(Qt::Key_F2), typed(QStringLiteral("6"))}));
+        refused("F2");
+        // A value typed in the plot before it, the arrow down, a digit.
+        ASSERT_NO_FATAL_FAILURE(clickMeasurementCell(grid, grid->model()->index(guard - 1, col)));
+        m_prompt.asked.clear();
+        ASSERT_TRUE(typeAsPerson({typed(QStringLiteral("4")), press(Qt::Key_Down), typed(QStringLiteral("7"))}));
+        EXPECT_EQ(grid->currentIndex().row(), guard);
+        refused("arrow");
+    }
+    ASSERT_NO_FATAL_FAILURE(toggleLedfra());
+    ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 1)); // saves
+    EXPECT_EQ(stored(before), QStringLiteral("4"));
+    EXPECT_EQ(stored(guardPlot), guardBefore);
+}
+
 // Tab in the measurement grids, as the page has it: in the plot grid it ends the row and moves the
 // focus out of the grid; in the treatment and trial grids it moves on between the value cells, at a
 // row's end to the next row's value cell, which is current; past the last the focus goes on.

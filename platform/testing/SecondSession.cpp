@@ -13,34 +13,22 @@ bool SecondSession::signIn(quint16 port, const QString& user)
                QStringLiteral("true");
 }
 
-namespace {
-QCborArray secondSessionParams(const QList<QPair<QString, QVariant>>& params)
-{
-    QCborArray bound;
-    for (const auto& [name, v] : params)
-        bound.append(RawFrameClient::param(
-            name, v, v.typeId() == QMetaType::QString ? QStringLiteral("string") : QStringLiteral("int")));
-    return bound;
-}
-} // namespace
-
 QString SecondSession::remove(const QString& module, const QString& provider,
                               const QList<QPair<QString, QVariant>>& params, const QString& keyField,
                               const QVariant& key, const QString& command)
 {
-    const QCborArray bound = secondSessionParams(params);
-    const QCborMap read = m_client.open(provider, command, bound, -1, module);
-    if (!RawFrameClient::ok(read)) return RawFrameClient::errorMessage(read);
-    const remote::DataPacket p = remote::dataPacketFromCbor(read.value(QStringLiteral("packet")).toMap());
+    remote::DataPacket p;
+    QCborArray bound;
+    if (QString e = read(module, provider, params, p, bound, command); !e.isEmpty()) return e;
     qsizetype k = -1;
-    for (qsizetype i = 0; i < p.fields.size(); ++i)
+    remote::Delta d;
+    for (qsizetype i = 0; i < p.fields.size(); ++i) {
+        d.fields.append(p.fields.at(i).name);
         if (p.fields.at(i).name.compare(keyField, Qt::CaseInsensitive) == 0) k = i;
+    }
     if (k < 0) return QStringLiteral("no field %1").arg(keyField);
     for (const QVariantList& row : p.rows) {
         if (row.at(k).toString() != key.toString()) continue;
-        remote::Delta d;
-        for (const remote::FieldDesc& fd : p.fields)
-            d.fields.append(fd.name);
         remote::DeltaRow r;
         r.kind = remote::DeltaKind::Delete;
         r.row = 1;
@@ -48,18 +36,7 @@ QString SecondSession::remove(const QString& module, const QString& provider,
         r.newValues = row;
         r.changed = QList<bool>(row.size(), false);
         d.rows.append(r);
-        QCborMap m;
-        m.insert(QStringLiteral("op"), QStringLiteral("apply"));
-        m.insert(QStringLiteral("module"), module);
-        m.insert(QStringLiteral("provider"), provider);
-        m.insert(QStringLiteral("command"), command);
-        m.insert(QStringLiteral("params"), bound);
-        m.insert(QStringLiteral("delta"), remote::toCbor(d));
-        m.insert(QStringLiteral("maxErrors"), 0);
-        const QCborMap reply = m_client.request(m);
-        if (!RawFrameClient::ok(reply)) return RawFrameClient::errorMessage(reply);
-        const remote::ApplyResult result = remote::applyResultFromCbor(reply);
-        return result.errorCount > 0 && !result.errors.isEmpty() ? result.errors.first().message : QString();
+        return send(module, provider, bound, d, command);
     }
     return QStringLiteral("no row with %1 = %2").arg(keyField, key.toString());
 }
@@ -68,24 +45,19 @@ QString SecondSession::change(const QString& module, const QString& provider,
                               const QList<QPair<QString, QVariant>>& params, const QString& keyField,
                               const QVariant& key, const QString& field, const QVariant& value, const QString& command)
 {
+    remote::DataPacket p;
     QCborArray bound;
-    for (const auto& [name, v] : params)
-        bound.append(RawFrameClient::param(
-            name, v, v.typeId() == QMetaType::QString ? QStringLiteral("string") : QStringLiteral("int")));
-    const QCborMap read = m_client.open(provider, command, bound, -1, module);
-    if (!RawFrameClient::ok(read)) return RawFrameClient::errorMessage(read);
-    const remote::DataPacket p = remote::dataPacketFromCbor(read.value(QStringLiteral("packet")).toMap());
+    if (QString e = read(module, provider, params, p, bound, command); !e.isEmpty()) return e;
     qsizetype k = -1, f = -1;
+    remote::Delta d;
     for (qsizetype i = 0; i < p.fields.size(); ++i) {
+        d.fields.append(p.fields.at(i).name);
         if (p.fields.at(i).name.compare(keyField, Qt::CaseInsensitive) == 0) k = i;
         if (p.fields.at(i).name.compare(field, Qt::CaseInsensitive) == 0) f = i;
     }
     if (k < 0 || f < 0) return QStringLiteral("no field %1 or %2").arg(keyField, field);
     for (const QVariantList& row : p.rows) {
         if (row.at(k).toString() != key.toString()) continue;
-        remote::Delta d;
-        for (const remote::FieldDesc& fd : p.fields)
-            d.fields.append(fd.name);
         remote::DeltaRow r;
         r.kind = remote::DeltaKind::Modify;
         r.row = 1;
@@ -95,43 +67,32 @@ QString SecondSession::change(const QString& module, const QString& provider,
         r.changed = QList<bool>(row.size(), false);
         r.changed[f] = true;
         d.rows.append(r);
-        QCborMap m;
-        m.insert(QStringLiteral("op"), QStringLiteral("apply"));
-        m.insert(QStringLiteral("module"), module);
-        m.insert(QStringLiteral("provider"), provider);
-        m.insert(QStringLiteral("command"), command);
-        m.insert(QStringLiteral("params"), bound);
-        m.insert(QStringLiteral("delta"), remote::toCbor(d));
-        m.insert(QStringLiteral("maxErrors"), 0);
-        const QCborMap reply = m_client.request(m);
-        if (!RawFrameClient::ok(reply)) return RawFrameClient::errorMessage(reply);
-        const remote::ApplyResult result = remote::applyResultFromCbor(reply);
-        return result.errorCount > 0 && !result.errors.isEmpty() ? result.errors.first().message : QString();
+        return send(module, provider, bound, d, command);
     }
     return QStringLiteral("no row with %1 = %2").arg(keyField, key.toString());
 }
 
 QString SecondSession::read(const QString& module, const QString& provider,
                             const QList<QPair<QString, QVariant>>& params, remote::DataPacket& packet,
-                            QCborArray& bound)
+                            QCborArray& bound, const QString& command)
 {
     for (const auto& [name, v] : params)
         bound.append(RawFrameClient::param(
             name, v, v.typeId() == QMetaType::QString ? QStringLiteral("string") : QStringLiteral("int")));
-    const QCborMap read = m_client.open(provider, QString(), bound, -1, module);
+    const QCborMap read = m_client.open(provider, command, bound, -1, module);
     if (!RawFrameClient::ok(read)) return RawFrameClient::errorMessage(read);
     packet = remote::dataPacketFromCbor(read.value(QStringLiteral("packet")).toMap());
     return QString();
 }
 
 QString SecondSession::send(const QString& module, const QString& provider, const QCborArray& bound,
-                            const remote::Delta& d)
+                            const remote::Delta& d, const QString& command)
 {
     QCborMap m;
     m.insert(QStringLiteral("op"), QStringLiteral("apply"));
     m.insert(QStringLiteral("module"), module);
     m.insert(QStringLiteral("provider"), provider);
-    m.insert(QStringLiteral("command"), QString());
+    m.insert(QStringLiteral("command"), command);
     m.insert(QStringLiteral("params"), bound);
     m.insert(QStringLiteral("delta"), remote::toCbor(d));
     m.insert(QStringLiteral("maxErrors"), 0);

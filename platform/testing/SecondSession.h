@@ -49,8 +49,9 @@ public:
 private:
     // The provider read with params; its rows' shape for a delta.
     QString read(const QString& module, const QString& provider, const QList<QPair<QString, QVariant>>& params,
-                 remote::DataPacket& packet, QCborArray& bound);
-    QString send(const QString& module, const QString& provider, const QCborArray& bound, const remote::Delta& d);
+                 remote::DataPacket& packet, QCborArray& bound, const QString& command = QString());
+    QString send(const QString& module, const QString& provider, const QCborArray& bound, const remote::Delta& d,
+                 const QString& command = QString());
     RawFrameClient m_client;
     QString m_lastError;
 };

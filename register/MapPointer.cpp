@@ -48,6 +48,45 @@ const char* const kTemplate = R"HTML(<!DOCTYPE html>
   var map;
   var markersArray = [];
   var markerOn = false;
+  // A typed position never moves the map under a press: what the program shows while a button is
+  // down, or while a press it has seen is still on its way here, waits until that press has ended
+  // and its click has been taken.
+  var pressing = false;
+  var expecting = false;
+  var expectBound = null;
+  var afterPress = [];
+  function whenReleased(fn) {
+    if (pressing || expecting) afterPress.push(fn); else fn();
+  }
+  function flushAfterPress() {
+    var waiting = afterPress;
+    afterPress = [];
+    for (var i = 0; i < waiting.length; i++) waiting[i]();
+  }
+  function expectPress() {
+    if (pressing) return;
+    expecting = true;
+    clearTimeout(expectBound);
+    // A press that reached the page before this word is not waited for long.
+    expectBound = setTimeout(function() { expecting = false; if (!pressing) flushAfterPress(); }, 1500);
+  }
+  function pressStarted() {
+    pressing = true;
+    expecting = false;
+    clearTimeout(expectBound);
+  }
+  function pressEnded() {
+    setTimeout(function() {
+      if (!pressing) return;
+      pressing = false;
+      if (!expecting) flushAfterPress();
+    }, 0);
+  }
+  document.addEventListener("mousedown", pressStarted, true);
+  document.addEventListener("pointerdown", pressStarted, true);
+  document.addEventListener("mouseup", pressEnded, true);
+  document.addEventListener("pointerup", pressEnded, true);
+  document.addEventListener("pointercancel", pressEnded, true);
 
   function initialize() {
     geocoder = new google.maps.Geocoder();
@@ -271,11 +310,17 @@ void TMapPointerController::runUnlessClicked(const QString& script)
         }
         return QStringLiteral("NaN"); // matches nothing: the script does not run
     };
-    run(QStringLiteral("(function() { function same(id, known) { var e = document.getElementById(id); if (!e) return "
+    run(QStringLiteral("(typeof whenReleased === 'function' ? whenReleased : function(f) { f(); })(function() { "
+                       "function same(id, known) { var e = document.getElementById(id); if (!e) return "
                        "false; if (known === null) return e.value === ''; return e.value !== '' && "
                        "Math.abs(parseFloat(e.value) - known) <= 1e-10; } if (same('LatValue', %1) && "
-                       "same('LngValue', %2)) { %3 } })()")
+                       "same('LngValue', %2)) { %3 } })")
             .arg(known(m_inputLat), known(m_inputLng), script));
+}
+
+void TMapPointerController::PressComing()
+{
+    run(QStringLiteral("if (typeof expectPress === 'function') expectPress();"));
 }
 
 void TMapPointerController::ShowTypedPosition(double latitude, double longitude)
@@ -455,6 +500,11 @@ void TMapPointerHandler::FreeMapPointerHandlerInstance()
 void TMapPointerHandler::InitialiserEksisterendeForAktuelleGrundOplysninger()
 {
     showStoredPosition(false);
+}
+
+void TMapPointerHandler::PressOnTheMapComing()
+{
+    FMapPointerController->PressComing();
 }
 
 void TMapPointerHandler::HandleMapEditExit()

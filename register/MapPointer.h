@@ -57,6 +57,8 @@ public:
     void ClearMarker();
     // The same for a position typed in the basic data: the map follows it, unless the page took a click
     // the program has not read yet. That click stays in the hidden fields and is asked about.
+    // A press on the map is on its way to the page: a typed position shown meanwhile waits for it.
+    void PressComing();
     void ShowTypedPosition(double latitude, double longitude);
     void ClearTypedPosition();
     double GetMapControlMarkerLatitude() const;
@@ -122,6 +124,8 @@ public:
     // As above, for a field of the position left: a click on the map that left the field is not
     // overwritten by the stored position (the page may take the click before this runs).
     void HandleMapEditExit();
+    // A position field is being left by a press on the map.
+    void PressOnTheMapComing();
 
     // Both conversions return the result whatever the flag says; the flag tells
     // whether it is a real position.

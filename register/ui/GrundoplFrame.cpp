@@ -392,6 +392,12 @@ bool TframeGrundopl::eventFilter(QObject* watched, QEvent* event)
             if (z != str(dtmMain->cdGrundopl(), "UTMZONE"))
                 runGuarded([&] { TFieldLinks::write(dtmMain->cdGrundopl(), QStringLiteral("UTMZONE"), z); });
         }
+        // A press on the map that left the field is a click on the map as it stands when pressed: the
+        // page holds the typed position back until that press has ended and its click is taken.
+        QWidget* next = QApplication::focusWidget();
+        if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason && WebBrowser && next &&
+            (next == WebBrowser || WebBrowser->isAncestorOf(next)) && TMapPointerHandler::HasInstance())
+            TMapPointerHandler::ExistingInstance().PressOnTheMapComing();
         // After the field's own exit has written its value.
         QMetaObject::invokeMethod(
             this, [this] { runGuarded([this] { MapEditExit(); }); }, Qt::QueuedConnection);

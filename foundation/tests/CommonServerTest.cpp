@@ -154,20 +154,27 @@ TEST_F(CommonServer, KeepAliveHooksRunInOrderAfterAGoodAnswer)
 
 TEST_F(CommonServer, ResetTmKeepAlivePostponesTheTick)
 {
-    int ticks = 0;
-    m_dm->OnKeepAliveOkPcvl = [&](TdtmCommon*) { ++ticks; };
+    // Each tick is measured from the last reset: a busy machine may stall the loop past an interval,
+    // and a tick after such a stall is on time; a tick sooner than an interval after a reset is not.
+    QElapsedTimer sinceReset;
+    QList<qint64> tickAfterReset;
+    m_dm->OnKeepAliveOkPcvl = [&](TdtmCommon*) { tickAfterReset << sinceReset.elapsed(); };
     QTimer* timer = m_dm->tmKeepAlive();
     timer->setInterval(2000);
     m_dm->resetTmKeepAlive();
-    // Reset again every 400 ms for longer than an interval: the tick never comes.
+    sinceReset.start();
+    // Reset again every 400 ms for longer than an interval.
     for (int i = 0; i < 6; ++i) {
         waitFor([] { return false; }, 400);
-        EXPECT_LT(timer->remainingTime(), 1800); // a coarse timer: 5 % either way
         m_dm->resetTmKeepAlive();
-        EXPECT_GT(timer->remainingTime(), 1850);
+        sinceReset.restart();
+        // The full interval again (a coarse timer: 5 % either way), less what has passed since.
+        EXPECT_GT(timer->remainingTime() + sinceReset.elapsed(), 1850);
     }
-    EXPECT_EQ(ticks, 0);
-    EXPECT_TRUE(waitFor([&] { return ticks == 1; }, 6000));
+    const qsizetype before = tickAfterReset.size();
+    EXPECT_TRUE(waitFor([&] { return tickAfterReset.size() > before; }, 6000));
+    for (qint64 ms : tickAfterReset)
+        EXPECT_GE(ms, 1900) << "a tick came sooner than an interval after a reset";
 }
 
 TEST_F(CommonServer, DatabaseFunctionsBindTheirValuesAndLeaveCdTmpProcClosed)

@@ -950,6 +950,12 @@ void TframeUgeplan::changeShownAktivitet(bool move, const std::function<void(Cli
     ClientDataSet* u = d->cdUgeplan();
     if (!u->active() || u->isEmpty()) return;
     const QVariant id = u->fieldByName(QStringLiteral("aktivitet_id")).value();
+    // A row moved to another week leaves the list: the row after it (the one before, at the end) is then
+    // current, as when a row is taken out of a list, never the list's first.
+    const int at = u->recNo() - 1, key = u->fieldByName(QStringLiteral("aktivitet_id")).index();
+    const QVariant neighbour = at + 1 < u->viewRowCount() ? u->valueAt(at + 1, key)
+                               : at > 0                   ? u->valueAt(at - 1, key)
+                                                          : QVariant();
     ClientDataSet* a = d->cdAktivitetFlyt();
     // What an earlier change left after its answer was told then: this one starts on what the list shows.
     if (a->active()) {
@@ -1000,7 +1006,8 @@ void TframeUgeplan::changeShownAktivitet(bool move, const std::function<void(Cli
     d->updateDataset(a);
     // The list is read again rather than edited: it is never saved itself.
     updateUgePlan();
-    u->locate(QStringLiteral("aktivitet_id"), id);
+    if (!u->locate(QStringLiteral("aktivitet_id"), id) && neighbour.isValid())
+        u->locate(QStringLiteral("aktivitet_id"), neighbour);
     if (!changedMeanwhile) return;
     Services::prompt().warn(
         move && movedMeanwhile

@@ -397,6 +397,41 @@ TEST_F(RegisterPages, AnOwnActivityAddedWithTheServerGoneIsKeptAndStoredOnce)
     EXPECT_TRUE(recoveredChangeFolders().isEmpty());
 }
 
+// A person presses "En uge frem" on a row in the middle of the week: the row leaves the week and the row
+// that followed it is current, as when a row is taken out of a list; a second press moves that row,
+// never the list's first.
+TEST_F(RegisterPages, AMovedActivityLeavesTheRowAfterItCurrent)
+{
+    open();
+    m_w->pgcMain->setTabVisible(pgUgeplan, true);
+    clickTabOf(m_w->pgcMain, pgUgeplan);
+    auto* up = dynamic_cast<TframeUgeplan*>(m_w->frame(pgUgeplan));
+    ASSERT_NE(up, nullptr);
+    m_prompt.answers.enqueue(PromptButton::No); // late activities stay where they are
+    clickTabOf(up->pgcUgePlan, 1);
+    ClientDataSet* u = m_w->dtm()->cdUgeplan();
+    // Three activities of one week, so one lies between two others.
+    serverExec(
+        QStringLiteral("UPDATE aktivitet SET PlanDato = '2025-06-04T00:00:00.000', PlanStadium = NULL, Stadium1 = "
+                       "NULL, Dato1 = NULL, UgeFlyt = 0, Status = 'Planlagt' WHERE kardex_id = 2"));
+    up->SetcurDate(QDateTime(QDate(2025, 6, 4), QTime(12, 0)));
+    ASSERT_GE(u->viewRowCount(), 3);
+    const int key = u->fieldByName(QStringLiteral("aktivitet_id")).index();
+    const QVariant moved = u->valueAt(1, key), after = u->valueAt(2, key), first = u->valueAt(0, key);
+    clickCell(up->grUgeplan, 1, 0);
+    ASSERT_EQ(u->fieldByName(QStringLiteral("aktivitet_id")).value(), moved);
+    auto* forward = up->findChild<QPushButton*>(QStringLiteral("btnUgeFrem"));
+    ASSERT_NE(forward, nullptr);
+    QTest::mouseClick(forward, Qt::LeftButton);
+    EXPECT_EQ(u->fieldByName(QStringLiteral("aktivitet_id")).value(), after);
+    EXPECT_EQ(up->grUgeplan->currentIndex().row(), u->recNo() - 1);
+    for (int r = 0; r < u->viewRowCount(); ++r)
+        EXPECT_NE(u->valueAt(r, key), moved) << "the moved activity is still in the week";
+    QTest::mouseClick(forward, Qt::LeftButton);
+    EXPECT_EQ(server(QStringLiteral("SELECT UgeFlyt FROM aktivitet WHERE id = %1").arg(after.toInt())).toInt(), 1);
+    EXPECT_EQ(server(QStringLiteral("SELECT UgeFlyt FROM aktivitet WHERE id = %1").arg(first.toInt())).toInt(), 0);
+}
+
 // A move or a status change on the weekly plan with the server gone: the program restarts with the change
 // kept and listed; at bent's next sign-in it is offered and stored once, also when the server had stored
 // it before its answer was lost.

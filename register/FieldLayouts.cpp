@@ -230,6 +230,8 @@ void TdtmMain::declareFields()
     calc(a, "Stadium1DatoCal", D);
     calc(a, "ugeCal", I);
     calc(a, "aarCal", I);
+    decl(m_cdAktivitetFlyt,
+         "id A ro key; kardex_id I ro; Maaltid S3 ro; MtBet S110 ro; Tekst S100 ro; UgeFlyt I; Status S20");
 
     decl(m_cdMaalparmAktivitet, "lsnnr S6; maaltid_id I; DATO D; STADIUM S5; MP_OK S3; UDFOERT S3");
     lk(m_cdMaalparmAktivitet, "lsnnavn", S, 20, "lsnnr", m_cdNorm07, "lsnnr", "lsnnavn");
@@ -242,7 +244,8 @@ void TdtmMain::declareFields()
                                  {"tekst", "Behandlinger"},
                                  {"UDFOERT", "Udført"}});
     decl(m_cdAktivitetTekster, "Tekst S100");
-    decl(m_cdUgeplan, "aktivitet_id A ro; tvk_nr I; egetnr I; PLANNR S9; LBNR S3; TITEL S65; Maaltid S3; MtBet S40; "
+    decl(m_cdUgeplan, "aktivitet_id A ro; kardex_id I ro; UgeFlyt I ro; tvk_nr I; egetnr I; PLANNR S9; LBNR S3; TITEL "
+                      "S65; Maaltid S3; MtBet S40; "
                       "Tekst S100; Status S20; Stadium1Dato D ro; ugenr I ro; aar I ro; navn S35; adr1 S35; adr2 S35; "
                       "postnr S4; tlfnr S11; mobiltlf S11; postby S25; forsoegsgruppe_id I; adrsNr S4");
     decl(m_cdForsbeh_language, "id A ro; forsbeh_id I; supbeh S110; languageid S8");

@@ -173,6 +173,14 @@ TdtmMain::TdtmMain(QObject* parent) : QObject(parent)
                           QStringLiteral("sekmid_id")};
         keepOnLostConnection(m_cdFb, words);
     }
+    // A weekly plan's move or status change names its activity as the activities' list does, and its
+    // fields by that list's titles.
+    {
+        KeptRowWords words;
+        words.rowFields = {QStringLiteral("Maaltid"), QStringLiteral("MtBet"), QStringLiteral("Tekst")};
+        keepOnLostConnection(m_cdAktivitetFlyt, words);
+        m_cdAktivitetFlyt->setProperty(kRecoveryCaptionSourceProperty, QVariant::fromValue<QObject*>(m_cdAktivitet));
+    }
     // A note's text in one language names the trial and the note as the notes' list shows it, and its language.
     {
         KeptRowWords words;
@@ -267,6 +275,8 @@ void TdtmMain::createDataSets()
     MK(cdNotater_language, "prvNotager_language");
     MK(cdNotaterFoto, "prvNotaterFoto");
     MK(cdAktivitet, "prvAktivitet");
+    // The weekly plan's moves and status changes: one activity of the week list, edited through its change log.
+    MK(cdAktivitetFlyt, "prvAktivitetFlyt");
     MK(cdMaalparmAktivitet, "prvMaalparmAktivitet");
     MK(cdForsbehAktivitet, "prvForsbehAktivitet");
     MK(cdAktivitetTekster, "prvAktivitetTekster");
@@ -358,6 +368,7 @@ void TdtmMain::declareParams()
     p(m_cdMaalparmAktivitet, "pMaaltid", FieldType::String);
     p(m_cdForsbehAktivitet, "pKardexId", FieldType::Integer, 0);
     p(m_cdForsbehAktivitet, "pBehtid", FieldType::String);
+    p(m_cdAktivitetFlyt, "pAktivitetId", FieldType::Integer, 0);
     p(m_cdForsbehAktivitet, "pLanguageId", FieldType::String, langDesign);
     p(m_cdAktivitetTekster, "pLanguageId", FieldType::String, langDesign);
     m_cdUgeplan->params().createParam(QStringLiteral("@RETURN_VALUE"), FieldType::Integer, ParamDirection::Result);

@@ -87,6 +87,7 @@ public:
     FENNARO_DS(cdNotater_language)
     FENNARO_DS(cdNotaterFoto)
     FENNARO_DS(cdAktivitet)
+    FENNARO_DS(cdAktivitetFlyt)
     FENNARO_DS(cdMaalparmAktivitet)
     FENNARO_DS(cdForsbehAktivitet)
     FENNARO_DS(cdAktivitetTekster)
@@ -349,11 +350,12 @@ private:
                   *m_cdLedfraParcmaal = nullptr, *m_cdLedfraLedmaal = nullptr, *m_cdParcMaalGrid = nullptr,
                   *m_cdLedmaalGrid = nullptr, *m_cdForsmaalGrid = nullptr, *m_cdNotater = nullptr,
                   *m_cdNotater_language = nullptr, *m_cdNotaterFoto = nullptr, *m_cdAktivitet = nullptr,
-                  *m_cdMaalparmAktivitet = nullptr, *m_cdForsbehAktivitet = nullptr, *m_cdAktivitetTekster = nullptr,
-                  *m_cdUgeplan = nullptr, *m_cdBasetidlighed = nullptr, *m_cdTotalAktivitet = nullptr,
-                  *m_cdKardex_Forholdstalsled = nullptr, *m_cdTerminaler = nullptr, *m_cdForsoegTilTerminal = nullptr,
-                  *m_cdForsoegMuligeTilTerminal = nullptr, *m_cdForsoegITerminal = nullptr,
-                  *m_cdForsoegTilTerminalAlleAar = nullptr, *m_cdMasterlog = nullptr, *m_cdDetailLog = nullptr;
+                  *m_cdAktivitetFlyt = nullptr, *m_cdMaalparmAktivitet = nullptr, *m_cdForsbehAktivitet = nullptr,
+                  *m_cdAktivitetTekster = nullptr, *m_cdUgeplan = nullptr, *m_cdBasetidlighed = nullptr,
+                  *m_cdTotalAktivitet = nullptr, *m_cdKardex_Forholdstalsled = nullptr, *m_cdTerminaler = nullptr,
+                  *m_cdForsoegTilTerminal = nullptr, *m_cdForsoegMuligeTilTerminal = nullptr,
+                  *m_cdForsoegITerminal = nullptr, *m_cdForsoegTilTerminalAlleAar = nullptr, *m_cdMasterlog = nullptr,
+                  *m_cdDetailLog = nullptr;
     ClientDataSet *m_cdNorm01 = nullptr, *m_cdNorm02 = nullptr, *m_cdNorm02Afgr = nullptr, *m_cdNorm02EAfgr = nullptr,
                   *m_cdNormsortsgrupper = nullptr, *m_cdNorm03 = nullptr, *m_cdNorm04 = nullptr, *m_cdNorm05 = nullptr,
                   *m_cdNorm05_groups = nullptr, *m_cdNorm06 = nullptr, *m_cdNorm07 = nullptr, *m_cdNorm07_Lu = nullptr,

@@ -388,6 +388,24 @@ void registerProviders(Registry& r)
                        "WHERE t.kardex_id = :pkardexid AND {scope} ORDER BY t.id")
             .arg(aktivitetDatoSql(QStringLiteral("a")), aktivitetTidspunktSql(QStringLiteral("t"))),
         true, {}, aktivitetBeforeWrite, {}, aktivitetBeforeDelete);
+    // The weekly plan's moves and status changes: only the weeks moved and the status are written, and only
+    // on the row its person saw (both are compared); the activity's time and own text name it, read only.
+    tableProvider(
+        r, QStringLiteral("prvAktivitetFlyt"), QStringLiteral("aktivitet"),
+        QStringLiteral("id A; kardex_id I ro; Maaltid S3 ro; MtBet S110 ro; Tekst S100 ro; UgeFlyt I; Status S20"),
+        QStringLiteral("t.id = :paktivitetid"), trial, false, QString(),
+        QStringLiteral(
+            "SELECT t.id, t.kardex_id, t.Maaltid, %1 AS MtBet, t.Tekst, t.UgeFlyt, t.Status FROM aktivitet t "
+            "WHERE t.id = :paktivitetid AND {scope}")
+            .arg(aktivitetTidspunktSql(QStringLiteral("t"))),
+        false, {}, [](const SessionInfo& s, const QVariantMap& row, const QStringList& written) {
+            const QString status = row.value(QStringLiteral("Status")).toString();
+            if (written.contains(QStringLiteral("Status"), Qt::CaseInsensitive) &&
+                status != QLatin1String("Planlagt") && status != QStringLiteral("Udført"))
+                return kit::text(s, QStringLiteral("string.unknownStatus"),
+                                 QStringLiteral("Status \"%1\" findes ikke."), {status.left(20)});
+            return QString();
+        });
     tableProvider(r, QStringLiteral("prvMaalparmAktivitet"), QStringLiteral("maalparm"),
                   QStringLiteral("lsnnr S6 ro; maaltid_id I ro; DATO D; STADIUM S5; MP_OK S3; UDFOERT S3; id A"),
                   QString(), trial, false, QString(),

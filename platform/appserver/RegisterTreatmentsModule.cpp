@@ -342,7 +342,8 @@ void registerProviders(Registry& r)
     week.name = QStringLiteral("register.prvugeplan");
     week.table = QStringLiteral("aktivitet");
     week.columns = columns(QStringLiteral(
-        "aktivitet_id A; tvk_nr I; egetnr I; PLANNR S9; LBNR S3; TITEL S65; Maaltid S3; MtBet S40; Tekst S100; "
+        "aktivitet_id A; kardex_id I; UgeFlyt I; tvk_nr I; egetnr I; PLANNR S9; LBNR S3; TITEL S65; Maaltid S3; MtBet "
+        "S40; Tekst S100; "
         "Status S20; Stadium1Dato D; ugenr I; aar I; navn S35; adr1 S35; adr2 S35; postnr S4; tlfnr S11; "
         "mobiltlf S11; postby S25; forsoegsgruppe_id I; adrsNr S4"));
     week.writeCheck = [](const SessionInfo& s) {
@@ -350,7 +351,8 @@ void registerProviders(Registry& r)
     };
     week.selectSql =
         QStringLiteral(
-            "SELECT * FROM (SELECT a.id AS aktivitet_id, k.Tvk_Nr AS tvk_nr, k.egetnr, k.PLANNR, k.LBNR, "
+            "SELECT * FROM (SELECT a.id AS aktivitet_id, a.kardex_id, a.UgeFlyt, k.Tvk_Nr AS tvk_nr, k.egetnr, "
+            "k.PLANNR, k.LBNR, "
             "substr(k.TITEL, 1, 65) AS TITEL, a.Maaltid, %4 AS MtBet, a.Tekst, a.Status, %2 AS Stadium1Dato, "
             "(CAST(strftime('%j', %3) AS INTEGER) - 1) / 7 + 1 AS ugenr, CAST(strftime('%Y', %3) AS INTEGER) AS aar, "
             "v.NAVN AS navn, v.ADR1 AS adr1, v.ADR2 AS adr2, v.POSTNR AS postnr, v.TLFNR AS tlfnr, v.mobiltlf, "

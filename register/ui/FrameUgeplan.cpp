@@ -49,6 +49,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace fennaro {
 
 using dataset::ClientDataSet;
@@ -58,8 +60,6 @@ namespace {
 const QColor kGrey(0xF4, 0xF4, 0xF0);
 // An overview cell's statuses as stored, one a line (its colour follows them).
 constexpr int kStatusRole = Qt::UserRole + 1;
-// The server's code for a row another person changed or deleted since it was read.
-constexpr int kUgeplanStaleCode = 1;
 
 // Blank: the empty text or one blank (two blanks are not blank).
 bool blankText(const QVariant& v)
@@ -126,6 +126,10 @@ QList<std::pair<QString, QString>> TframeUgeplan::messageTexts() const
         {"string.kollonneTitel", "Titel"},
         {"string.kollonneUge", "Uge"},
         {"string.messageUpdateAktiviteter", "Ajourfører aktiviteter"},
+        {"string.aktivitetFlyttetAfAnden", "Aktiviteten er flyttet af en anden bruger, siden ugeplanen blev vist. Den "
+                                           "er ikke flyttet igen; ugeplanen viser nu, hvad der er gemt."},
+        {"string.aktivitetAendretAfAnden", "Aktiviteten er ændret eller slettet af en anden bruger, siden ugeplanen "
+                                           "blev vist. Den er ikke ændret her; ugeplanen viser nu, hvad der er gemt."},
     };
     return textPairs(texts);
 }
@@ -936,36 +940,97 @@ void TframeUgeplan::buildSplitTabs(QTabBar* tabs, int split, bool total, bool ke
         filterUgePlan();
 }
 
-void TframeUgeplan::moveAktivitetStatus(const QString& newStatus)
+// A move or a status change is an edit of the activity's own row as the week list showed it, applied
+// through its change log as every typed value is: it is in the log before anything goes to the server,
+// so a lost connection keeps it for the person and offers it at the next sign-in, stored once; and the
+// server writes it only where the weeks moved and the status are still what the person saw.
+void TframeUgeplan::changeShownAktivitet(bool move, const std::function<void(ClientDataSet&)>& change)
 {
     TdtmMain* d = host()->dtm();
     ClientDataSet* u = d->cdUgeplan();
     if (!u->active() || u->isEmpty()) return;
-    const int id = fieldInt(u, "aktivitet_id");
-    d->shConTovelund()->call(QStringLiteral("changeStatusAktivitet"), {id, newStatus});
+    const QVariant id = u->fieldByName(QStringLiteral("aktivitet_id")).value();
+    // A row moved to another week leaves the list: the row after it (the one before, at the end) is then
+    // current, as when a row is taken out of a list, never the list's first.
+    const int at = u->recNo() - 1, key = u->fieldByName(QStringLiteral("aktivitet_id")).index();
+    const QVariant neighbour = at + 1 < u->viewRowCount() ? u->valueAt(at + 1, key)
+                               : at > 0                   ? u->valueAt(at - 1, key)
+                                                          : QVariant();
+    ClientDataSet* a = d->cdAktivitetFlyt();
+    // What an earlier change left after its answer was told then: this one starts on what the list shows.
+    if (a->active()) {
+        if (a->changeCount() > 0) a->cancelUpdates();
+        a->close();
+    }
+    {
+        // The row as the list showed it, made here: nothing goes to the server before the change is in the log.
+        const bool readOnly = a->readOnly();
+        QList<dataset::Field*> fixed;
+        for (int i = 0; i < a->fieldCount(); ++i)
+            if (a->field(i).readOnly()) fixed << &a->field(i);
+        auto opening = std::exchange(a->beforeOpen, nullptr);
+        const auto back = qScopeGuard([a, readOnly, &fixed, &opening] {
+            a->beforeOpen = std::move(opening);
+            for (dataset::Field* f : std::as_const(fixed))
+                f->setReadOnly(true);
+            a->setReadOnly(readOnly);
+        });
+        a->setReadOnly(false);
+        for (dataset::Field* f : std::as_const(fixed))
+            f->setReadOnly(false);
+        a->createDataSet();
+        QVariantList seen;
+        for (int i = 0; i < a->fieldCount(); ++i) {
+            const QString name = a->field(i).fieldName();
+            const dataset::Field* shown = u->findField(name == u"id" ? QStringLiteral("aktivitet_id") : name);
+            seen << (shown ? shown->value() : QVariant());
+        }
+        a->appendRecord(seen);
+        a->mergeChangeLog();
+    }
+    a->edit();
+    change(*a);
+    a->post();
+    // Another person moved, changed or deleted it first: said in words, nothing is written, and the
+    // week shows what is stored.
+    bool changedMeanwhile = false, movedMeanwhile = false;
+    const auto standard = a->onReconcileError;
+    a->onReconcileError = [&](ClientDataSet& ds, const dataset::ReconcileError& e, dataset::ReconcileRow& row) {
+        if (e.code != 1) return standard ? standard(ds, e, row) : dataset::ReconcileAction::Cancel;
+        changedMeanwhile = true;
+        for (auto it = e.current.cbegin(); it != e.current.cend(); ++it)
+            movedMeanwhile = movedMeanwhile || it.key().compare(QLatin1String("UgeFlyt"), Qt::CaseInsensitive) == 0;
+        return dataset::ReconcileAction::Cancel;
+    };
+    const auto standardBack = qScopeGuard([a, standard] { a->onReconcileError = standard; });
+    d->updateDataset(a);
     // The list is read again rather than edited: it is never saved itself.
     updateUgePlan();
-    u->locate(QStringLiteral("aktivitet_id"), id);
+    if (!u->locate(QStringLiteral("aktivitet_id"), id) && neighbour.isValid())
+        u->locate(QStringLiteral("aktivitet_id"), neighbour);
+    if (!changedMeanwhile) return;
+    Services::prompt().warn(
+        move && movedMeanwhile
+            ? text(QStringLiteral("string.aktivitetFlyttetAfAnden"),
+                   QStringLiteral("Aktiviteten er flyttet af en anden bruger, siden ugeplanen blev vist. Den er "
+                                  "ikke flyttet igen; ugeplanen viser nu, hvad der er gemt."))
+            : text(QStringLiteral("string.aktivitetAendretAfAnden"),
+                   QStringLiteral("Aktiviteten er ændret eller slettet af en anden bruger, siden ugeplanen blev "
+                                  "vist. Den er ikke ændret her; ugeplanen viser nu, hvad der er gemt.")));
+}
+
+void TframeUgeplan::moveAktivitetStatus(const QString& newStatus)
+{
+    changeShownAktivitet(
+        false, [&newStatus](ClientDataSet& a) { a.fieldByName(QStringLiteral("Status")).setValue(newStatus); });
 }
 
 void TframeUgeplan::moveAktivitetWeeks(int weeks)
 {
-    TdtmMain* d = host()->dtm();
-    ClientDataSet* u = d->cdUgeplan();
-    if (!u->active() || u->isEmpty()) return;
-    // The week the row was shown in goes with the move: the server moves only a row still there.
-    const QVariantList args{fieldInt(u, "aktivitet_id"), weeks, fieldInt(u, "ugenr"), fieldInt(u, "aar")};
-    try {
-        d->shConTovelund()->call(QStringLiteral("moveUgerAktivitet"), args);
-    } catch (const remote::ServerMethodError& e) {
-        if (e.code() != kUgeplanStaleCode) throw;
-        // Another person moved it first: said in words, and the week shows what is stored.
-        updateUgePlan();
-        u->locate(QStringLiteral("aktivitet_id"), args.first());
-        Services::prompt().warn(e.message());
-        return;
-    }
-    updateUgePlan(); // the activity now lies in another week
+    changeShownAktivitet(true, [weeks](ClientDataSet& a) {
+        dataset::Field& moved = a.fieldByName(QStringLiteral("UgeFlyt"));
+        moved.setValue((moved.isNull() ? 0 : moved.value().toInt()) + weeks);
+    });
 }
 
 // --- the overview --------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -52,6 +53,7 @@ public:
     void addAktivitet();
     void deleteAktivitet();
     void setEgenTekst();
+    void changeShownAktivitet(bool move, const std::function<void(dataset::ClientDataSet&)>& change);
     void moveAktivitetStatus(const QString& newStatus);
     void moveAktivitetWeeks(int weeks);
     void setActionEnabledDisabled();

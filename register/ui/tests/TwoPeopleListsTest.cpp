@@ -33,6 +33,7 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -395,6 +396,150 @@ TEST_F(RegisterPages, AnOwnActivityAddedWithTheServerGoneIsKeptAndStoredOnce)
     EXPECT_EQ(server(count).toInt(), 1);
     EXPECT_TRUE(recoveredChangeFolders().isEmpty());
 }
+
+// A person presses "En uge frem" on a row in the middle of the week: the row leaves the week and the row
+// that followed it is current, as when a row is taken out of a list; a second press moves that row,
+// never the list's first.
+TEST_F(RegisterPages, AMovedActivityLeavesTheRowAfterItCurrent)
+{
+    open();
+    m_w->pgcMain->setTabVisible(pgUgeplan, true);
+    clickTabOf(m_w->pgcMain, pgUgeplan);
+    auto* up = dynamic_cast<TframeUgeplan*>(m_w->frame(pgUgeplan));
+    ASSERT_NE(up, nullptr);
+    m_prompt.answers.enqueue(PromptButton::No); // late activities stay where they are
+    clickTabOf(up->pgcUgePlan, 1);
+    ClientDataSet* u = m_w->dtm()->cdUgeplan();
+    // Three activities of one week, so one lies between two others.
+    serverExec(
+        QStringLiteral("UPDATE aktivitet SET PlanDato = '2025-06-04T00:00:00.000', PlanStadium = NULL, Stadium1 = "
+                       "NULL, Dato1 = NULL, UgeFlyt = 0, Status = 'Planlagt' WHERE kardex_id = 2"));
+    up->SetcurDate(QDateTime(QDate(2025, 6, 4), QTime(12, 0)));
+    ASSERT_GE(u->viewRowCount(), 3);
+    const int key = u->fieldByName(QStringLiteral("aktivitet_id")).index();
+    const QVariant moved = u->valueAt(1, key), after = u->valueAt(2, key), first = u->valueAt(0, key);
+    clickCell(up->grUgeplan, 1, 0);
+    ASSERT_EQ(u->fieldByName(QStringLiteral("aktivitet_id")).value(), moved);
+    auto* forward = up->findChild<QPushButton*>(QStringLiteral("btnUgeFrem"));
+    ASSERT_NE(forward, nullptr);
+    QTest::mouseClick(forward, Qt::LeftButton);
+    EXPECT_EQ(u->fieldByName(QStringLiteral("aktivitet_id")).value(), after);
+    EXPECT_EQ(up->grUgeplan->currentIndex().row(), u->recNo() - 1);
+    for (int r = 0; r < u->viewRowCount(); ++r)
+        EXPECT_NE(u->valueAt(r, key), moved) << "the moved activity is still in the week";
+    QTest::mouseClick(forward, Qt::LeftButton);
+    EXPECT_EQ(server(QStringLiteral("SELECT UgeFlyt FROM aktivitet WHERE id = %1").arg(after.toInt())).toInt(), 1);
+    EXPECT_EQ(server(QStringLiteral("SELECT UgeFlyt FROM aktivitet WHERE id = %1").arg(first.toInt())).toInt(), 0);
+}
+
+// A move or a status change on the weekly plan with the server gone: the program restarts with the change
+// kept and listed; at bent's next sign-in it is offered and stored once, also when the server had stored
+// it before its answer was lost.
+struct WeekPlanKeptCase {
+    const char* button;
+    const char* field;
+    const char* value;     // stored once, at the end
+    const char* listed;    // in the kept line
+    bool storedBeforeLoss; // the server stored the change, its answer never came
+};
+class WeekPlanChangeKept : public RegisterPages, public ::testing::WithParamInterface<WeekPlanKeptCase> {};
+
+TEST_P(WeekPlanChangeKept, AChangeMadeWithTheServerGoneIsKeptAndStoredOnce)
+{
+    const WeekPlanKeptCase c = GetParam();
+    const int id = server(QStringLiteral("SELECT min(id) FROM aktivitet WHERE kardex_id = 2")).toInt();
+    ASSERT_GT(id, 0);
+    serverExec(QStringLiteral("UPDATE aktivitet SET PlanDato = '2025-06-04T00:00:00.000', PlanStadium = NULL, "
+                              "Stadium1 = NULL, Dato1 = NULL, UgeFlyt = 0, Status = 'Planlagt' WHERE id = %1")
+                   .arg(id));
+    const QString stored = QStringLiteral("SELECT %1 FROM aktivitet WHERE id = %2").arg(QLatin1String(c.field)).arg(id);
+    ExceptHandling::reset();
+    setExceptionRouter([] { processCurrentException(); });
+    installRecoveryCollector();
+    const auto unwire = qScopeGuard([] {
+        TdtmCommon::recoveryCollector() = nullptr;
+        setExceptionRouter({});
+        ExceptHandling::reset();
+    });
+    open();
+    m_w->pgcMain->setTabVisible(pgUgeplan, true);
+    clickTabOf(m_w->pgcMain, pgUgeplan);
+    ASSERT_EQ(m_w->currentPage(), int(pgUgeplan));
+    ExceptHandling::setRestarter([this] { m_dm->restartPCvl(); });
+    auto* up = dynamic_cast<TframeUgeplan*>(m_w->frame(pgUgeplan));
+    ASSERT_NE(up, nullptr);
+    m_prompt.answers.enqueue(PromptButton::No); // late activities stay where they are
+    clickTabOf(up->pgcUgePlan, 1);
+    ASSERT_EQ(up->pgcUgePlan->currentIndex(), 1);
+    up->SetcurDate(QDateTime(QDate(2025, 6, 4), QTime(12, 0)));
+    ClientDataSet* u = m_w->dtm()->cdUgeplan();
+    ASSERT_TRUE(u->locate(QStringLiteral("aktivitet_id"), id));
+    clickCell(up->grUgeplan, u->recNo() - 1, 0);
+    ASSERT_EQ(u->fieldByName(QStringLiteral("aktivitet_id")).asInteger(), id);
+    auto* button = up->findChild<QPushButton*>(QLatin1String(c.button));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled());
+
+    m_prompt.answers.clear();
+    m_prompt.asked.clear();
+    // The server ends right after the change is made, before it reaches the server (the connection was
+    // checked as the command began).
+    ClientDataSet* moves = m_w->dtm()->cdAktivitetFlyt();
+    moves->afterPost = [this](ClientDataSet& d) {
+        if (d.updateStatus() == dataset::UpdateStatus::Modified) m_server.kill();
+    };
+    QTest::mouseClick(button, Qt::LeftButton);
+    moves->afterPost = nullptr;
+
+    ASSERT_FALSE(m_prompt.asked.isEmpty()) << "the click said nothing";
+    EXPECT_TRUE(m_prompt.asked[0].text.startsWith(QStringLiteral("Forbindelsen til serveren er afbrudt.")))
+        << m_prompt.asked[0].text.toStdString();
+    EXPECT_TRUE(m_dm->RestartingPCVL());
+    const QStringList kept = recoveredChangeFolders();
+    ASSERT_EQ(kept.size(), 1);
+    const QString listed = describeRecoveredChanges(kept[0]);
+    EXPECT_TRUE(listed.contains(QString::fromUtf8(c.listed))) << listed.toStdString();
+    EXPECT_TRUE(m_prompt.asked[0].text.contains(QString::fromUtf8(c.listed))) << m_prompt.asked[0].text.toStdString();
+
+    closeWindow();
+    ASSERT_TRUE(m_server.restart()) << m_server.errorString().toStdString();
+    ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
+    if (c.storedBeforeLoss)
+        serverExec(QStringLiteral("UPDATE aktivitet SET %1 = '%2' WHERE id = %3")
+                       .arg(QLatin1String(c.field), QString::fromUtf8(c.value))
+                       .arg(id));
+    registerRegisterKeptChanges();
+    const auto unregister = qScopeGuard([] { registerKeptChangeSaver(QStringLiteral("rdmMidasServer"), {}); });
+    QString shownAfterStore;
+    recoveredChangesShower() = [&shownAfterStore](QDialog* d) {
+        auto* w = qobject_cast<TfrmKeptChanges*>(d);
+        ASSERT_TRUE(w);
+        d->show();
+        QTest::mouseClick(w->btnGem, Qt::LeftButton, Qt::NoModifier, w->btnGem->rect().center());
+        for (QLabel* l : d->findChildren<QLabel*>())
+            shownAfterStore += l->text() + u'\n';
+        for (QAbstractItemView* v : d->findChildren<QAbstractItemView*>())
+            for (int r = 0; v->model() && r < v->model()->rowCount(); ++r)
+                for (int col = 0; col < v->model()->columnCount(); ++col)
+                    shownAfterStore += v->model()->index(r, col).data().toString() + u'\n';
+        d->reject();
+    };
+    const auto unshow = qScopeGuard([] { recoveredChangesShower() = nullptr; });
+    signIn(QStringLiteral("bent"));
+    m_prompt.asked.clear();
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    offerRecoveredChanges();
+    EXPECT_EQ(server(stored).toString(), QString::fromUtf8(c.value));
+    EXPECT_TRUE(recoveredChangeFolders().isEmpty());
+    EXPECT_FALSE(shownAfterStore.contains(QStringLiteral("Ikke gemt"))) << shownAfterStore.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(MovesAndStatuses, WeekPlanChangeKept,
+                         ::testing::Values(WeekPlanKeptCase{"btnUgeFrem", "UgeFlyt", "1", "0 → 1", false},
+                                           WeekPlanKeptCase{"btnUgeTilbage", "UgeFlyt", "-1", "0 → -1", false},
+                                           WeekPlanKeptCase{"btnTilUdfoert", "Status", "Udført", "→ Udført", false},
+                                           WeekPlanKeptCase{"btnUgeFrem", "UgeFlyt", "1", "0 → 1", true},
+                                           WeekPlanKeptCase{"btnTilUdfoert", "Status", "Udført", "→ Udført", true}));
 
 // Two dialogs on one note's attachment. bent attaches a PDF (stored at once); eva then stores her own;
 // bent's "Annuller" does not put his starting attachment back over hers. And a picture eva stores

@@ -338,9 +338,11 @@ QString keptText(const char* key, const char* danish)
 }
 
 // The person's own change reached the server before the connection went: what is stored in the
-// fields in conflict is what was kept.
+// fields in conflict is what was kept. A kept delete whose row is gone is done (the server answers
+// a row still stored but changed with what is stored now: that row meets the reconcile dialog).
 bool alreadyStored(const dataset::ReconcileError& e, dataset::ReconcileRow& row)
 {
+    if (e.code == 1 && e.kind == remote::DeltaKind::Delete) return e.current.isEmpty();
     if (e.code != 1 || e.current.isEmpty() || e.kind != remote::DeltaKind::Modify) return false;
     for (auto it = e.current.cbegin(); it != e.current.cend(); ++it) {
         const QVariant kept = row.value(it.key());

@@ -414,6 +414,12 @@ TEST_P(KeptDelete, AKeptDeleteIsStoredOnceOrMeetsTheReconcileDialog)
     auto kept = KeptFolder::read(folders[0]);
     ASSERT_TRUE(kept);
     ASSERT_EQ(kept->packets.size(), 1);
+    // The kept delete is listed as the one change, in words a person reads.
+    ASSERT_EQ(kept->packets[0].lines.size(), 1);
+    EXPECT_TRUE(kept->packets[0].lines[0].endsWith(QStringLiteral("række slettet")))
+        << kept->packets[0].lines[0].toStdString();
+    EXPECT_TRUE(prompt.asked.value(0).text.contains(kept->packets[0].lines[0]))
+        << prompt.asked.value(0).text.toStdString();
 
     // The next sign-in stores it.
     ASSERT_TRUE(server.restart()) << server.errorString().toStdString();
@@ -433,8 +439,8 @@ TEST_P(KeptDelete, AKeptDeleteIsStoredOnceOrMeetsTheReconcileDialog)
     prompt.asked.clear();
     const QList<QList<KeptLineResult>> results = storeKeptChanges(*kept);
     ASSERT_EQ(results.size(), 1);
-    for (const KeptLineResult& r : results[0])
-        EXPECT_EQ(r.state, c.expected) << r.reason.toStdString();
+    ASSERT_EQ(results[0].size(), 1);
+    EXPECT_EQ(results[0][0].state, c.expected) << results[0][0].reason.toStdString();
     EXPECT_EQ(dialogs, c.dialogs);
     EXPECT_TRUE(prompt.asked.isEmpty()) << prompt.asked[0].text.toStdString();
     EXPECT_EQ(server.storedValue(QStringLiteral("SELECT count(*) FROM test_rows WHERE id = 2")).toInt(), c.rowsLeftOf2);

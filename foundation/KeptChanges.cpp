@@ -338,9 +338,11 @@ QString keptText(const char* key, const char* danish)
 }
 
 // The person's own change reached the server before the connection went: what is stored in the
-// fields in conflict is what was kept.
+// fields in conflict is what was kept. A kept delete whose row is gone is done (the server answers
+// a row still stored but changed with what is stored now: that row meets the reconcile dialog).
 bool alreadyStored(const dataset::ReconcileError& e, dataset::ReconcileRow& row)
 {
+    if (e.code == 1 && e.kind == remote::DeltaKind::Delete) return e.current.isEmpty();
     if (e.code != 1 || e.current.isEmpty() || e.kind != remote::DeltaKind::Modify) return false;
     for (auto it = e.current.cbegin(); it != e.current.cend(); ++it) {
         const QVariant kept = row.value(it.key());
@@ -414,6 +416,9 @@ void storePacket(const KeptFolder& folder, KeptPacket& p, QList<KeptLineResult>&
         QList<dataset::Bookmark> all;
         for (kept.first(); !kept.eof(); kept.next())
             all << kept.bookmark();
+        // Deleted rows follow the shown ones, as the kept lines count them.
+        for (const dataset::ClientDataSet::DeletedRow& d : kept.deletedRows())
+            all << d.row;
         for (int at : std::as_const(p.rows))
             marks << (at >= 0 && at < all.size() ? all[at] : 0);
     }
@@ -452,8 +457,13 @@ void storePacket(const KeptFolder& folder, KeptPacket& p, QList<KeptLineResult>&
     }
     const bool left = kept.changeCount() > 0;
     // A row whose change is still in the log was not stored (all or nothing: nor were the others).
-    auto stillKept = [&kept, left](dataset::Bookmark m) {
-        if (!left || !m || !kept.bookmarkValid(m)) return false;
+    QSet<qint64> deletesLeft; // a delete still in the log is in no view
+    for (const dataset::ClientDataSet::DeletedRow& d : kept.deletedRows())
+        deletesLeft.insert(d.row);
+    auto stillKept = [&kept, left, &deletesLeft](dataset::Bookmark m) {
+        if (!left || !m) return false;
+        if (deletesLeft.contains(m)) return true;
+        if (!kept.bookmarkValid(m)) return false;
         kept.gotoBookmark(m);
         return kept.updateStatus() != dataset::UpdateStatus::Unmodified;
     };

@@ -284,6 +284,60 @@ QStringList readableChanges(const QString& packetFile, const dataset::ClientData
         lines << (head.isEmpty() ? QString() : head + QStringLiteral(": ")) + changed.join(QStringLiteral("; "));
         if (rows) rows->append(at);
     }
+    // Deleted rows are in no view: named by the values they were read with; their place follows the
+    // shown rows' (the saver counts them the same way).
+    const QString deletedWord = getTranslation(QStringLiteral("global"), QStringLiteral("string.raekkeSlettet"),
+                                               QStringLiteral("række slettet"));
+    for (const dataset::ClientDataSet::DeletedRow& d : ds.deletedRows()) {
+        ++at;
+        auto value = [&d](const QString& name) {
+            for (auto it = d.values.cbegin(); it != d.values.cend(); ++it)
+                if (it.key().compare(name, Qt::CaseInsensitive) == 0) return it.value();
+            return QVariant();
+        };
+        const QVariant trialId = value(QStringLiteral("kardex_id"));
+        const QVariant planNrValue = value(QStringLiteral("PLANNR"));
+        const QVariant serialValue = value(QStringLiteral("LBNR"));
+        const QVariant planId = value(QStringLiteral("planid_id"));
+        QString who;
+        if (!trialId.isNull() && trialId.isValid())
+            who = trialWord + u' ' + named(trialNamer(), trialId.toLongLong());
+        else if (!planNrValue.isNull() && !serialValue.isNull() && planNrValue.isValid() && serialValue.isValid())
+            who = trialWord + u' ' + planNrValue.toString().trimmed() + u'-' + serialValue.toString().trimmed();
+        else if (ownTrial.isValid() && !ownTrial.isNull())
+            who = trialWord + u' ' + named(trialNamer(), ownTrial.toLongLong());
+        else if (!planNrValue.isNull() && planNrValue.isValid())
+            who = planWord + u' ' + planNrValue.toString();
+        else if (!planId.isNull() && planId.isValid())
+            who = planWord + u' ' + named(planNamer(), planId.toLongLong());
+        else if (ownPlan.isValid() && !ownPlan.isNull())
+            who = planWord + u' ' + named(planNamer(), ownPlan.toLongLong());
+        else
+            who = owner;
+        QStringList where;
+        if (!context.isEmpty()) where << context;
+        for (const QString& name : rowFieldNames) {
+            const dataset::Field* f = ds.findField(name);
+            const QVariant v = value(name);
+            if (!f || v.isNull() || !v.isValid()) continue;
+            const QString word = rowWord(*f, captionOf(*f), valueText(*f, v));
+            if (!word.isEmpty()) where << word;
+        }
+        // Without words that name it, the row is named by its key.
+        if (where.isEmpty())
+            for (int i = 0; i < ds.fieldCount(); ++i) {
+                const dataset::Field& f = ds.field(i);
+                const QVariant v = value(f.fieldName());
+                if (f.isKey() && !v.isNull() && v.isValid())
+                    where << captionOf(f) + QStringLiteral(": ") + valueText(f, v);
+            }
+        QStringList line;
+        if (!who.isEmpty()) line << who;
+        line << where;
+        const QString head = line.join(QStringLiteral(", "));
+        lines << (head.isEmpty() ? QString() : head + QStringLiteral(": ")) + deletedWord;
+        if (rows) rows->append(at);
+    }
     return lines;
 }
 

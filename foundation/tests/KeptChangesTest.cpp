@@ -1,7 +1,7 @@
 // The one kept-changes piece: every dataset joins as it is made, each kept line lists every change
 // of its row and names the row as its window does, the restart message lists exactly what was kept,
-// and a connection lost again while the kept changes are offered at sign-in ends the program that
-// offered them.
+// a connection lost again while the kept changes are offered at sign-in ends the program that
+// offered them, and a kept delete the server had already done is stored once, without a word.
 #include "KeptChanges.h"
 #include "AppServerProcess.h"
 #include "Application.h"
@@ -11,8 +11,10 @@
 #include "Guard.h"
 #include "KeptChangesWindow.h"
 #include "Paths.h"
+#include "ReconcileHandler.h"
 #include "RecoveredChanges.h"
 #include "RemoteErrors.h"
+#include "SecondSession.h"
 #include "SettingsStore.h"
 #include "TdtmCommon.h"
 #include "TestDoubles.h"
@@ -334,3 +336,135 @@ TEST(KeptAtSignIn, TheMessageListsWhatWasKeptAndALostConnectionWhileOfferingEnds
     EXPECT_TRUE(recoveredChangeFolders().contains(folders[0]));
     dm.reset();
 }
+
+namespace {
+
+// One kept delete whose send reached the server before the connection went, or did not: what the
+// other session did meanwhile, and what storing the kept delete at the next sign-in must come to.
+struct KeptDeleteCase {
+    const char* name;
+    // The other session's work on row 2 before the server goes (eva's own first send, or bent's change).
+    std::function<QString(fennaro::testing::SecondSession& other)> meanwhile;
+    const char* otherUser;
+    KeptLineState expected; // what its kept lines say
+    int dialogs;            // how often the reconcile dialog is shown
+    int rowsLeftOf2;        // rows with id 2 stored afterwards
+};
+
+class KeptDelete : public ::testing::TestWithParam<KeptDeleteCase> {};
+
+} // namespace
+
+// A kept delete the server had already done (its answer was lost with the connection) is stored,
+// once and without a word; a row another person changed meanwhile meets the reconcile dialog.
+TEST_P(KeptDelete, AKeptDeleteIsStoredOnceOrMeetsTheReconcileDialog)
+{
+    const KeptDeleteCase& c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Paths::overrideAll(dir.path());
+    SettingsStore::setUserStoreFile(dir.filePath(QStringLiteral("user.ini")));
+    const auto unpath = qScopeGuard([] {
+        SettingsStore::setUserStoreFile(QString());
+        Paths::overrideAll(QString());
+    });
+    fennaro::testing::AppServerProcess server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    auto writeIni = [&server] {
+        QFile f(Paths::programDir() + QStringLiteral("connection.ini"));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+        f.write(QStringLiteral("[SocketConnection]\nAddress=127.0.0.1\nPort=%1\n").arg(server.port()).toUtf8());
+        return true;
+    };
+    ASSERT_TRUE(writeIni());
+    ScriptedPrompt prompt;
+    RecordingShell shell;
+    ScopedServices services(&prompt, &shell);
+    installRecoveryCollector();
+    const auto uncollect = qScopeGuard([] { TdtmCommon::recoveryCollector() = nullptr; });
+    KeptCountingRestarter restarter;
+    auto dm = std::make_unique<TdtmCommon>(QStringList{});
+    dm->setRestarter(&restarter);
+    dm->testLogin(QStringLiteral("eva"), QStringLiteral("demo"));
+    QVariantList three{3};
+    dm->commonServer().invoke(QStringLiteral("testFillRows"), three);
+
+    // eva deletes row 2 of her window's rows.
+    QWidget window;
+    auto* rows = new ClientDataSet(QStringLiteral("cdTestRows"), &window);
+    rows->setProviderName(QStringLiteral("prvTestRows"));
+    rows->setRemoteServer(&dm->commonServer());
+    rows->open();
+    ASSERT_TRUE(rows->locate(QStringLiteral("id"), 2));
+    rows->deleteRecord();
+    ASSERT_EQ(rows->changeCount(), 1);
+
+    // Meanwhile on the server: her own send of the delete, or another person's change of the row.
+    fennaro::testing::SecondSession other;
+    ASSERT_TRUE(other.signIn(server.port(), QString::fromUtf8(c.otherUser)));
+    const QString answered = c.meanwhile(other);
+    ASSERT_TRUE(answered.isEmpty()) << answered.toStdString();
+
+    // The connection goes before the answer came: the delete is kept.
+    server.kill();
+    dm->restartPCvl();
+    ASSERT_EQ(restarter.restarts, 1);
+    const QStringList folders = recoveredChangeFolders();
+    ASSERT_EQ(folders.size(), 1);
+    auto kept = KeptFolder::read(folders[0]);
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->packets.size(), 1);
+    // The kept delete is listed as the one change, in words a person reads.
+    ASSERT_EQ(kept->packets[0].lines.size(), 1);
+    EXPECT_TRUE(kept->packets[0].lines[0].endsWith(QStringLiteral("række slettet")))
+        << kept->packets[0].lines[0].toStdString();
+    EXPECT_TRUE(prompt.asked.value(0).text.contains(kept->packets[0].lines[0]))
+        << prompt.asked.value(0).text.toStdString();
+
+    // The next sign-in stores it.
+    ASSERT_TRUE(server.restart()) << server.errorString().toStdString();
+    ASSERT_TRUE(writeIni());
+    delete rows;
+    dm.reset();
+    dm = std::make_unique<TdtmCommon>(QStringList{});
+    KeptCountingRestarter second;
+    dm->setRestarter(&second);
+    dm->testLogin(QStringLiteral("eva"), QStringLiteral("demo"));
+    int dialogs = 0;
+    setReconcileDialog([&dialogs](const ClientDataSet&, const dataset::ReconcileError&, dataset::ReconcileRow*) {
+        ++dialogs;
+        return dataset::ReconcileAction::Cancel;
+    });
+    const auto undialog = qScopeGuard([] { setReconcileDialog(nullptr); });
+    prompt.asked.clear();
+    const QList<QList<KeptLineResult>> results = storeKeptChanges(*kept);
+    ASSERT_EQ(results.size(), 1);
+    ASSERT_EQ(results[0].size(), 1);
+    EXPECT_EQ(results[0][0].state, c.expected) << results[0][0].reason.toStdString();
+    EXPECT_EQ(dialogs, c.dialogs);
+    EXPECT_TRUE(prompt.asked.isEmpty()) << prompt.asked[0].text.toStdString();
+    EXPECT_EQ(server.storedValue(QStringLiteral("SELECT count(*) FROM test_rows WHERE id = 2")).toInt(), c.rowsLeftOf2);
+    EXPECT_EQ(server.storedValue(QStringLiteral("SELECT count(*) FROM test_rows")).toInt(), 2 + c.rowsLeftOf2);
+    // Stored, or dropped at the person's answer: nothing of the folder is offered again.
+    EXPECT_TRUE(kept->allStored());
+    dm.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeptDelete,
+                         ::testing::Values(KeptDeleteCase{"TheServerHadDoneIt",
+                                                          [](fennaro::testing::SecondSession& s) {
+                                                              return s.remove(QString(), QStringLiteral("prvTestRows"),
+                                                                              {}, QStringLiteral("id"), 2);
+                                                          },
+                                                          "eva", KeptLineState::Stored, 0, 0},
+                                           KeptDeleteCase{"AnotherPersonChangedTheRow",
+                                                          [](fennaro::testing::SecondSession& s) {
+                                                              return s.change(QString(), QStringLiteral("prvTestRows"),
+                                                                              {}, QStringLiteral("id"), 2,
+                                                                              QStringLiteral("name"),
+                                                                              QStringLiteral("Bents række"));
+                                                          },
+                                                          "bent", KeptLineState::NotStored, 1, 1}),
+                         [](const ::testing::TestParamInfo<KeptDeleteCase>& info) {
+                             return std::string(info.param.name);
+                         });

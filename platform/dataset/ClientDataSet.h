@@ -201,6 +201,14 @@ public:
 
     // --- change log ---
     int changeCount() const { return m_liveLog; }
+    // The rows deleted and not yet sent, in the change log's order: each row's id (as a bookmark names
+    // it) and the values it was read with, by field name. They are in no view, so a window that tells
+    // what unsent changes hold reads them here.
+    struct DeletedRow {
+        Bookmark row = 0;
+        QVariantMap values;
+    };
+    QList<DeletedRow> deletedRows() const;
     // Sends the change log to the provider; returns the number of refused rows.
     int applyUpdates(int maxErrors);
     void cancelUpdates();

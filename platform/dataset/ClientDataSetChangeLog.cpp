@@ -134,6 +134,24 @@ void ClientDataSet::compactStorage()
     touchRows();
 }
 
+QList<ClientDataSet::DeletedRow> ClientDataSet::deletedRows() const
+{
+    QList<DeletedRow> out;
+    for (const LogEntry& e : m_log) {
+        if (!e.live || e.kind != DeltaKind::Delete) continue;
+        DeletedRow d;
+        d.row = m_rows[size_t(e.row)].id;
+        int c = 0;
+        for (const auto& f : m_fields) {
+            if (f->m_kind != FieldKind::Data) continue;
+            if (c < e.original.size()) d.values.insert(f->m_name, e.original[c]);
+            ++c;
+        }
+        out.append(std::move(d));
+    }
+    return out;
+}
+
 remote::Delta ClientDataSet::buildDelta() const
 {
     remote::Delta d;

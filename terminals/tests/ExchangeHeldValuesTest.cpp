@@ -231,3 +231,53 @@ TEST_F(Exchange, TheServerGoneInTheMiddleOfAnExchangeIsToldInThePersonsWords)
         << m_prompt.asked.last().text.toStdString();
     EXPECT_TRUE(m_dm->RestartingPCVL());
 }
+
+// The server gone in the middle of an exchange in the window a person uses: the program's own
+// restart message is the one box; the window says nothing on top of it, and its log still tells
+// why the exchange stopped.
+TEST_F(Exchange, TheServerGoneInTheExchangeWindowIsToldInOneMessage)
+{
+    ExceptHandling::reset();
+    setExceptionRouter([] { processCurrentException(); });
+    ExceptHandling::setRestarter([this] { m_dm->restartPCvl(); });
+    const auto unwire = qScopeGuard([] {
+        setExceptionRouter({});
+        ExceptHandling::reset();
+    });
+    m_dm->setLanguageId(QStringLiteral("da"));
+    LoadLanguageStringsFromDatabase(*m_dm);
+    const std::map<QString, QString> own = texts(QStringLiteral("da"));
+    QString message;
+    ASSERT_TRUE(run({}, &message)) << message.toStdString();
+    TerminalSimulator sim(m_drive);
+    sim.setValue(kTrial501, LevelParcel, "B01", paramNr(sim, kTrial501, LevelParcel, "B01", 75001), 101, 55.5f);
+
+    KvProcessChannel process(
+        m_work, KvProcessChannel::defaultProgram(),
+        QStringList{QStringLiteral("--drive"), m_drive, QStringLiteral("--idle-timeout"), QStringLiteral("20")});
+    TfrmUpdateHT w(*m_ht, [&] {
+        return std::make_unique<HeldChannel>(process, [&](const QStringList& batch) {
+            if (batch.value(1).startsWith(QLatin1String("ReadAll"))) m_server.kill();
+        });
+    });
+    w.settings.intervalMs = 20;
+    w.settings.saetMpOk = QStringLiteral("Ja");
+    w.settings.lastHtLanguageId = m_language;
+    w.setTerminal(1, QStringLiteral("1 - Håndterminal Øst"));
+    m_prompt.asked.clear();
+    w.show();
+    QElapsedTimer t;
+    t.start();
+    while (w.isVisible() && t.elapsed() < fennaro::testing::patientMs(60000))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(w.isVisible()) << "the window closes by itself";
+    EXPECT_FALSE(w.UpdateOK());
+    EXPECT_TRUE(m_dm->RestartingPCVL());
+    QStringList told;
+    for (const auto& a : std::as_const(m_prompt.asked))
+        told << a.text;
+    ASSERT_EQ(told.size(), 1) << told.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("Forbindelsen til serveren er afbrudt."))) << told[0].toStdString();
+    const QString master = w.findChild<QPlainTextEdit*>(QStringLiteral("memMaster"))->toPlainText();
+    EXPECT_TRUE(master.contains(own.at(QStringLiteral("string.msgServerForbindelseTabt")))) << master.toStdString();
+}

@@ -945,3 +945,56 @@ TEST_F(TerminalWindows, TheTerminalWindowsUseTheRegistersWords)
         EXPECT_EQ(htIncompleteText(defaultHtTranslator(), e.refused, e.held), QString::fromUtf8(e.said));
     }
 }
+
+// Enter in the window starts no exchange: only the button or the menu item does, as the person
+// asks. A trial chosen on the right stays chosen after Enter, and after a question answered
+// "Annuller".
+TEST_F(TerminalWindows, EnterStartsNoExchangeAndTheChosenTrialStaysChosen)
+{
+    db("UPDATE kardex SET Tvk_Nr = 12 WHERE Tvk_Nr = 11 AND HOSTAAR = '2026' AND PLANNR LIKE '0102%'");
+    auto w = lists();
+    int exchanges = 0;
+    w->runExchange = [&exchanges](qint64) {
+        ++exchanges;
+        return false;
+    };
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    TDBGrid* g = w->grdNotInTerminal();
+    const int row = int(titles(w->lists().notInTerminal()).indexOf(QStringLiteral("010072601")));
+    ASSERT_GT(row, 0);
+    auto chosen = [g] {
+        QList<int> rows;
+        for (const QModelIndex& i : g->selectionModel()->selectedRows())
+            rows << i.row();
+        return rows;
+    };
+    const QRect cell = g->visualRect(g->model()->index(row, 0));
+    ASSERT_TRUE(g->viewport()->rect().contains(cell.center()))
+        << cell.x() << "," << cell.y() << " in " << g->viewport()->width() << "x" << g->viewport()->height();
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    ASSERT_EQ(chosen(), QList<int>{row});
+    ASSERT_EQ(QApplication::focusWidget(), g);
+
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.value(0).text.toStdString();
+        EXPECT_EQ(exchanges, 0);
+        EXPECT_FALSE(w->termupdated());
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(chosen(), QList<int>{row});
+        EXPECT_EQ(g->currentIndex().row(), row);
+    }
+
+    // The button asks; "Annuller" leaves the lists as the person left them.
+    m_prompt.answers.enqueue(PromptButton::Cancel);
+    QPushButton* update = w->findChild<QPushButton*>(QStringLiteral("btnOpdater"));
+    QTest::mouseClick(update, Qt::LeftButton, Qt::NoModifier, update->rect().center());
+    ASSERT_EQ(m_prompt.asked.size(), 1);
+    EXPECT_TRUE(m_prompt.asked[0].text.startsWith(QStringLiteral("Tilslut terminal nr: 1,")))
+        << m_prompt.asked[0].text.toStdString();
+    EXPECT_EQ(exchanges, 0);
+    EXPECT_EQ(chosen(), QList<int>{row});
+    EXPECT_EQ(g->currentIndex().row(), row);
+}

@@ -234,6 +234,11 @@ TfrmHtLists::TfrmHtLists(TdtmMain& dm, QWidget* parent) : QDialog(parent), m_dm(
     m_btnHjaelp->setObjectName(QStringLiteral("btnHjaelp"));
     m_btnLuk = new QPushButton(QIcon::fromTheme(QStringLiteral("window-close")), QStringLiteral("&Luk"), this);
     m_btnLuk->setObjectName(QStringLiteral("btnLuk"));
+    // No default button: Enter in the lists starts no exchange; only the person's click or menu item does.
+    for (QPushButton* b : {m_btnOpdater, m_btnHjaelp, m_btnLuk}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
     buttons->addWidget(m_btnOpdater);
     buttons->addStretch(1);
     buttons->addWidget(m_btnHjaelp);

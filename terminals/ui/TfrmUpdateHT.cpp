@@ -2,6 +2,7 @@
 
 #include "HtFolders.h"
 #include "Services.h"
+#include "TdtmCommon.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -257,8 +258,10 @@ void TfrmUpdateHT::onFinished(bool ok, const QString& message)
         return;
     }
     updateActions();
-    // The refusal is told once; the result stays in the log. Then the window closes by itself.
-    if (!ok) Services::prompt().error(message, windowTitle());
+    // The refusal is told once; the result stays in the log. Then the window closes by itself. A
+    // lost connection is told by the program's restart message alone.
+    const bool restarting = dtmCommon && dtmCommon->RestartingPCVL();
+    if (!ok && !restarting) Services::prompt().error(message, windowTitle());
     done(ok ? QDialog::Accepted : QDialog::Rejected);
 }
 

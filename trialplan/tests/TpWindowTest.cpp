@@ -1502,6 +1502,32 @@ TEST_P(TpLostConnection, OneClickAfterTheServerIsGoneKeepsTheValueAndRestarts)
 INSTANTIATE_TEST_SUITE_P(PlanPages, TpLostConnection,
                          ::testing::Values(TpPage::Grundbeh, TpPage::Forsbeh, TpPage::Maalparm, TpPage::Valgtxt));
 
+// The Basis page's labels read in Danish as the window's own texts, the note on a blank plan owner
+// included.
+TEST_F(TpWindow, TheBasisPageLabelsReadAsTheWindowsOwnTexts)
+{
+    TTranslator& t = TTranslator::instance();
+    const auto closeStrings = qScopeGuard([&] { t.closeLanguageStrings(); });
+    m_dm->translate = [](const QString& m, const QString& n, const QString& d) { return getTranslation(m, n, d); };
+    LoadLanguageStringsFromDatabase(*m_dm, t);
+    TfrmTpMain* w = open(1);
+    QTabBar* pages = w->pgcMain->tabBar();
+    QTest::mouseClick(pages, Qt::LeftButton, Qt::NoModifier, pages->tabRect(int(TpPage::Basis)).center());
+    ASSERT_TRUE(waitFor([&] { return w->page() == TpPage::Basis; }));
+    const struct {
+        const char* label;
+        const char* text;
+    } cases[] = {{"lblPlanAnsvarligKonsNr", "Planansvarlig (NB, hvis blank bruges forsøgsleder)"},
+                 {"lblSponsor", "Sponsor"},
+                 {"lblProjnr", "Projekt nr"},
+                 {"lblMaxantal", "Maximalt antal forsøg"}};
+    for (const auto& c : cases) {
+        auto* l = w->findChild<QLabel*>(QLatin1String(c.label));
+        ASSERT_NE(l, nullptr) << c.label;
+        EXPECT_EQ(l->text(), QString::fromUtf8(c.text)) << c.label;
+    }
+}
+
 // A year without plans shows the list's six columns, whether the window opens on it or comes to it;
 // no technical column. Unit 11 has no crop-protection plan in 2025.
 TEST_F(TpWindow, AnEmptyPlanListShowsOnlyItsOwnColumns)

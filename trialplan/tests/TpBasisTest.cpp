@@ -667,7 +667,7 @@ TEST_F(TpBasis, AfterF5TheCaretStandsWhereThePersonLeftIt)
         ADD_FAILURE() << "asked: " << a.text.toStdString();
 }
 
-// Another plan chosen in the list, then the Basis page and a field at once: what the person types there
+// Another plan chosen in the list, then the Basis or design page and a field at once: what the person types there
 // before the window has finished taking up the plan stays in the field and is stored in that plan.
 TEST_F(TpBasis, KeysTypedWhileTheChosenPlanIsTakenUpStayInTheField)
 {
@@ -682,7 +682,10 @@ TEST_F(TpBasis, KeysTypedWhileTheChosenPlanIsTakenUpStayInTheField)
         const char* typed;
         const char* column;
         int planid;
-    } cases[] = {{"edSponsor", "ab", "sponsor", 3}, {"edProjnr", "47", "PROJNR", 1}}; // neither approved
+        TpPage page;
+    } cases[] = {{"edSponsor", "ab", "sponsor", 3, TpPage::Basis}, // neither plan approved
+                 {"edProjnr", "47", "PROJNR", 1, TpPage::Basis},
+                 {"edAnlaegsParcel", "18", "cast(PARCMIN as integer)", 3, TpPage::Design}};
     QPointer<TfrmTpMain> w = openBasisWindow(1);
     const auto closer = qScopeGuard([&] { delete w.data(); });
     QApplication::setActiveWindow(w);
@@ -705,7 +708,7 @@ TEST_F(TpBasis, KeysTypedWhileTheChosenPlanIsTakenUpStayInTheField)
                           w->grTpList->visualRect(rows->index(row, 0)).center());
         ASSERT_EQ(w->dtm()->planid_id(), c.planid);
         ASSERT_TRUE(w->tmNextTp->isActive()); // the plan is still being taken up
-        QTest::mouseClick(pages, Qt::LeftButton, Qt::NoModifier, pages->tabRect(int(TpPage::Basis)).center());
+        QTest::mouseClick(pages, Qt::LeftButton, Qt::NoModifier, pages->tabRect(int(c.page)).center());
         auto* field = w->findChild<QLineEdit*>(QLatin1String(c.field));
         ASSERT_NE(field, nullptr);
         QTest::mouseClick(field, Qt::LeftButton);

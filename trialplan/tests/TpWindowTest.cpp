@@ -1502,26 +1502,30 @@ TEST_P(TpLostConnection, OneClickAfterTheServerIsGoneKeepsTheValueAndRestarts)
 INSTANTIATE_TEST_SUITE_P(PlanPages, TpLostConnection,
                          ::testing::Values(TpPage::Grundbeh, TpPage::Forsbeh, TpPage::Maalparm, TpPage::Valgtxt));
 
-// The Basis page's labels read in Danish as the window's own texts, the note on a blank plan owner
-// included.
-TEST_F(TpWindow, TheBasisPageLabelsReadAsTheWindowsOwnTexts)
+// The list's and the Basis page's labels read in Danish as the window's own texts: the search label
+// names the column the list is sorted by, the plan owner's label has its note on a blank field.
+TEST_F(TpWindow, TheListAndBasisLabelsReadAsTheWindowsOwnTexts)
 {
     TTranslator& t = TTranslator::instance();
     const auto closeStrings = qScopeGuard([&] { t.closeLanguageStrings(); });
     m_dm->translate = [](const QString& m, const QString& n, const QString& d) { return getTranslation(m, n, d); };
     LoadLanguageStringsFromDatabase(*m_dm, t);
     TfrmTpMain* w = open(1);
-    QTabBar* pages = w->pgcMain->tabBar();
-    QTest::mouseClick(pages, Qt::LeftButton, Qt::NoModifier, pages->tabRect(int(TpPage::Basis)).center());
-    ASSERT_TRUE(waitFor([&] { return w->page() == TpPage::Basis; }));
     const struct {
+        TpPage page;
         const char* label;
         const char* text;
-    } cases[] = {{"lblPlanAnsvarligKonsNr", "Planansvarlig (NB, hvis blank bruges forsøgsleder)"},
-                 {"lblSponsor", "Sponsor"},
-                 {"lblProjnr", "Projekt nr"},
-                 {"lblMaxantal", "Maximalt antal forsøg"}};
+    } cases[] = {{TpPage::List, "lblSoegFelt", "Plan nummer"},
+                 {TpPage::Basis, "lblPlanAnsvarligKonsNr", "Planansvarlig (NB, hvis blank bruges forsøgsleder)"},
+                 {TpPage::Basis, "lblSponsor", "Sponsor"},
+                 {TpPage::Basis, "lblProjnr", "Projekt nr"},
+                 {TpPage::Basis, "lblMaxantal", "Maximalt antal forsøg"}};
+    QTabBar* pages = w->pgcMain->tabBar();
     for (const auto& c : cases) {
+        if (w->page() != c.page) {
+            QTest::mouseClick(pages, Qt::LeftButton, Qt::NoModifier, pages->tabRect(int(c.page)).center());
+            ASSERT_TRUE(waitFor([&] { return w->page() == c.page; }));
+        }
         auto* l = w->findChild<QLabel*>(QLatin1String(c.label));
         ASSERT_NE(l, nullptr) << c.label;
         EXPECT_EQ(l->text(), QString::fromUtf8(c.text)) << c.label;

@@ -640,9 +640,6 @@ TEST_F(TpBasis, KeysTypedFastWhileTheLanguageDialogOpensAllReachItsText)
 // person left it.
 TEST_F(TpBasis, AfterF5TheCaretStandsWhereThePersonLeftIt)
 {
-    GTEST_SKIP() << "keys typed right after Ctrl+A in a plan field are lost but the last (\"abc\" becomes \"c\"), "
-                    "and the click does not always give the field the focus offscreen: the caret after F5 cannot "
-                    "be checked until that is mended";
     using namespace fennaro::testing;
     login(QStringLiteral("bent"), 11, QStringLiteral("2026"), 1, 1);
     m_tp.reset();
@@ -666,6 +663,69 @@ TEST_F(TpBasis, AfterF5TheCaretStandsWhereThePersonLeftIt)
     QTest::mouseClick(pages, Qt::LeftButton, Qt::NoModifier, pages->tabRect(int(TpPage::List)).center()); // saves
     EXPECT_EQ(m_server.storedValue(QStringLiteral("select sponsor from planid where id = 1"), {}).toString(),
               QStringLiteral("abcd"));
+    for (const auto& a : m_prompt.asked)
+        ADD_FAILURE() << "asked: " << a.text.toStdString();
+}
+
+// Another plan chosen in the list, then the Basis or design page and a field at once: what the person types there
+// before the window has finished taking up the plan stays in the field and is stored in that plan.
+TEST_F(TpBasis, KeysTypedWhileTheChosenPlanIsTakenUpStayInTheField)
+{
+    using namespace fennaro::testing;
+    login(QStringLiteral("bent"), 11, QStringLiteral("2026"), 1, 1);
+    m_tp.reset();
+    const auto dialogs = TfrmTpMain::execDialog();
+    const auto restore = qScopeGuard([&] { TfrmTpMain::execDialog() = dialogs; });
+    TfrmTpMain::execDialog() = [](QDialog&) { return int(QDialog::Accepted); }; // the lock warning
+    const struct {
+        const char* field;
+        const char* typed;
+        const char* column;
+        int planid;
+        TpPage page;
+    } cases[] = {{"edSponsor", "ab", "sponsor", 3, TpPage::Basis}, // neither plan approved
+                 {"edProjnr", "47", "PROJNR", 1, TpPage::Basis},
+                 {"edAnlaegsParcel", "18", "cast(PARCMIN as integer)", 3, TpPage::Design}};
+    QPointer<TfrmTpMain> w = openBasisWindow(1);
+    const auto closer = qScopeGuard([&] { delete w.data(); });
+    QApplication::setActiveWindow(w);
+    QTabBar* pages = w->pgcMain->tabBar();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        QTest::mouseClick(pages, Qt::LeftButton, Qt::NoModifier, pages->tabRect(int(TpPage::List)).center());
+        ASSERT_TRUE(waitForBasis([&] { return w->page() == TpPage::List && !w->tmNextTp->isActive(); }));
+        // The plan's row, clicked.
+        const QString plannr =
+            m_server.storedValue(QStringLiteral("select plannr from planid where id = %1").arg(c.planid), {})
+                .toString();
+        QAbstractItemModel* rows = w->grTpList->model();
+        int row = -1;
+        for (int r = 0; r < rows->rowCount(); ++r)
+            if (rows->index(r, 0).data().toString() == plannr) row = r;
+        ASSERT_GE(row, 0);
+        ASSERT_TRUE(waitForBasis([&] { return !w->tmNextTp->isActive(); }));
+        QTest::mouseClick(w->grTpList->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          w->grTpList->visualRect(rows->index(row, 0)).center());
+        ASSERT_EQ(w->dtm()->planid_id(), c.planid);
+        ASSERT_TRUE(w->tmNextTp->isActive()); // the plan is still being taken up
+        QTest::mouseClick(pages, Qt::LeftButton, Qt::NoModifier, pages->tabRect(int(c.page)).center());
+        auto* field = w->findChild<QLineEdit*>(QLatin1String(c.field));
+        ASSERT_NE(field, nullptr);
+        QTest::mouseClick(field, Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        ASSERT_TRUE(typeAsPerson({press(Qt::Key_A, Qt::ControlModifier), typed(QString::fromUtf8(c.typed))}));
+        ASSERT_TRUE(waitForBasis([&] { return !w->tmNextTp->isActive(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(field->text(), QString::fromUtf8(c.typed));
+        QTest::mouseClick(pages, Qt::LeftButton, Qt::NoModifier, pages->tabRect(int(TpPage::List)).center()); // saves
+        EXPECT_EQ(
+            m_server
+                .storedValue(
+                    QStringLiteral("select %1 from planid where id = %2").arg(QLatin1String(c.column)).arg(c.planid),
+                    {})
+                .toString(),
+            QString::fromUtf8(c.typed));
+    }
     for (const auto& a : m_prompt.asked)
         ADD_FAILURE() << "asked: " << a.text.toStdString();
 }

@@ -71,6 +71,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWindow>
@@ -1501,29 +1502,78 @@ TEST_P(TpLostConnection, OneClickAfterTheServerIsGoneKeepsTheValueAndRestarts)
 INSTANTIATE_TEST_SUITE_P(PlanPages, TpLostConnection,
                          ::testing::Values(TpPage::Grundbeh, TpPage::Forsbeh, TpPage::Maalparm, TpPage::Valgtxt));
 
+// The list's and the Basis page's labels read in Danish as the window's own texts: the search label
+// names the column the list is sorted by, the plan owner's label has its note on a blank field.
+TEST_F(TpWindow, TheListAndBasisLabelsReadAsTheWindowsOwnTexts)
+{
+    TTranslator& t = TTranslator::instance();
+    const auto closeStrings = qScopeGuard([&] { t.closeLanguageStrings(); });
+    m_dm->translate = [](const QString& m, const QString& n, const QString& d) { return getTranslation(m, n, d); };
+    LoadLanguageStringsFromDatabase(*m_dm, t);
+    TfrmTpMain* w = open(1);
+    const struct {
+        TpPage page;
+        const char* label;
+        const char* text;
+    } cases[] = {{TpPage::List, "lblSoegFelt", "Plan nummer"},
+                 {TpPage::Basis, "lblPlanAnsvarligKonsNr", "Planansvarlig (NB, hvis blank bruges forsøgsleder)"},
+                 {TpPage::Basis, "lblSponsor", "Sponsor"},
+                 {TpPage::Basis, "lblProjnr", "Projekt nr"},
+                 {TpPage::Basis, "lblMaxantal", "Maximalt antal forsøg"}};
+    QTabBar* pages = w->pgcMain->tabBar();
+    for (const auto& c : cases) {
+        if (w->page() != c.page) {
+            QTest::mouseClick(pages, Qt::LeftButton, Qt::NoModifier, pages->tabRect(int(c.page)).center());
+            ASSERT_TRUE(waitFor([&] { return w->page() == c.page; }));
+        }
+        auto* l = w->findChild<QLabel*>(QLatin1String(c.label));
+        ASSERT_NE(l, nullptr) << c.label;
+        EXPECT_EQ(l->text(), QString::fromUtf8(c.text)) << c.label;
+    }
+}
+
 // A year without plans shows the list's six columns, whether the window opens on it or comes to it;
-// no technical column.
+// no technical column. Unit 11 has no crop-protection plan in 2025.
 TEST_F(TpWindow, AnEmptyPlanListShowsOnlyItsOwnColumns)
 {
-    GTEST_SKIP() << "the year the test asks for still opens a list with plans: it needs a subject area and "
-                    "year the demo data leaves empty";
     const auto shownTitles = [this] {
         QStringList titles;
         for (int c = 0; c < m_window->grTpList->model()->columnCount(); ++c)
             if (!m_window->grTpList->isColumnHidden(c))
                 titles << m_window->grTpList->model()->headerData(c, Qt::Horizontal).toString();
-        return titles;
+        return titles.join(u'|').toStdString();
     };
+    const std::string own =
+        QStringList{QStringLiteral("Plan nummer"), QStringLiteral("Titel"),   QStringLiteral("Afgrøde"),
+                    QStringLiteral("Godkendt"),    QStringLiteral("Fordelt"), QStringLiteral("Ændret")}
+            .join(u'|')
+            .toStdString();
+    TTranslator& t = TTranslator::instance();
+    const auto closeStrings = qScopeGuard([&] { t.closeLanguageStrings(); });
+    m_dm->translate = [](const QString& m, const QString& n, const QString& d) { return getTranslation(m, n, d); };
+    LoadLanguageStringsFromDatabase(*m_dm, t);
     open(3);
-    const QStringList withPlans = shownTitles();
-    EXPECT_EQ(withPlans.size(), 6) << withPlans.join(u'|').toStdString();
+    EXPECT_EQ(shownTitles(), own);
     delete m_window.data();
 
     SettingsStore& s = SettingsStore::user();
-    s.writeString(QStringLiteral("TpSetup"), QStringLiteral("hostaar"), QStringLiteral("2031"));
+    s.writeString(QStringLiteral("TpSetup"), QStringLiteral("hostaar"), QStringLiteral("2025"));
+    s.writeString(QStringLiteral("TpSetup"), QStringLiteral("fagomr"), QStringLiteral("3"));
+    s.writeInteger(QStringLiteral("TpSetup"), QStringLiteral("planid"), 0);
     m_window = new TfrmTpMain();
     m_window->show();
     ASSERT_TRUE(waitFor([&] { return m_window->dtm()->cdTplist()->active() && !m_window->tmNextTp->isActive(); }));
+    ASSERT_EQ(m_window->cbHostaar->currentText(), QStringLiteral("2025"));
+    ASSERT_EQ(m_window->dtm()->fagomr(), 3);
     ASSERT_EQ(m_window->dtm()->cdTplist()->recordCount(), 0);
-    EXPECT_EQ(shownTitles(), withPlans);
+    EXPECT_EQ(shownTitles(), own) << "opened on the empty list";
+
+    // To an area with plans and back, by the person's clicks on the area tabs.
+    QTabBar* areas = m_window->pgcFagomraade;
+    for (int area : {0, 2}) {
+        QTest::mouseClick(areas, Qt::LeftButton, Qt::NoModifier, areas->tabRect(area).center());
+        ASSERT_TRUE(waitFor([&] { return m_window->dtm()->fagomr() == areas->tabData(area).toInt(); }));
+        EXPECT_EQ(shownTitles(), own) << "area tab " << area;
+    }
+    EXPECT_EQ(m_window->dtm()->cdTplist()->recordCount(), 0);
 }

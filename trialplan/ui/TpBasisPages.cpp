@@ -6,6 +6,7 @@
 #include "ClientDataSet.h"
 #include "Config.h"
 #include "DlgEditLanguage.h"
+#include "EditCommit.h"
 #include "ExceptProcessor.h"
 #include "FieldLinks.h"
 #include "LookupCombo.h"
@@ -397,9 +398,12 @@ void TframeBasis::ReInitBeregningsModelComboBox()
 
 void TframeBasis::initFrame(bool)
 {
-    // The plan as stored: another page or another person may have changed it (its level counts).
+    // What the person is typing in a field (the page taken up again while the keys come) is written to
+    // the record it was typed for first; the plan as stored is then read again (another page or another
+    // person may have changed it: its level counts), unless the typed text still waits to be mended.
+    const bool typedKept = commitFocusedEditorQuietly(window());
     dtmTrialPlan->openPlanRecord();
-    dtmTrialPlan->rereadPlanRecord();
+    if (typedKept) dtmTrialPlan->rereadPlanRecord();
     bindLookups();
     ReInitBeregningsModelComboBox();
     luPlanAnsvarligKonsNr->refreshFromField();
@@ -637,9 +641,11 @@ void TframeTpDesign::fillDesignTypes()
 
 void TframeTpDesign::initFrame(bool)
 {
-    // Entering the page only shows the plan: nothing is written here.
+    // Entering the page only shows the plan: nothing is written here but what the person is typing in
+    // a field, which goes to the record it was typed for before the plan is read again.
+    const bool typedKept = commitFocusedEditorQuietly(window());
     dtmTrialPlan->openPlanRecord();
-    dtmTrialPlan->rereadPlanRecord();
+    if (typedKept) dtmTrialPlan->rereadPlanRecord();
     fillDesignTypes();
     m_filling = true;
     cbParcelFordeling->setCurrentIndex(cbParcelFordeling->findData(planText("FORSNR")));

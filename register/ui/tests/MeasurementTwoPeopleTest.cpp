@@ -141,14 +141,19 @@ void twoPeopleAnswerDataDialog(bool notDone, const QString& area = QStringLitera
         auto* dlg = qobject_cast<TfrmMpData*>(d);
         if (!dlg) return int(QDialog::Rejected);
         dlg->show();
+        QApplication::setActiveWindow(dlg);
+        // A click on the box's square ticks it.
         if (notDone) {
-            dlg->ChkNotDone->setFocus();
-            QTest::keyClick(dlg->ChkNotDone, Qt::Key_Space);
+            const int side = dlg->ChkNotDone->height();
+            QTest::mouseClick(dlg->ChkNotDone, Qt::LeftButton, {}, QPoint(side / 2, side / 2));
+            EXPECT_TRUE(dlg->ChkNotDone->isChecked());
         }
+        // A click in the area field, Ctrl+A over what it holds, the area typed.
         if (dlg->edtMaalflad->isVisible()) {
-            dlg->edtMaalflad->setFocus();
-            dlg->edtMaalflad->selectAll();
+            QTest::mouseClick(dlg->edtMaalflad, Qt::LeftButton);
+            QTest::keyClick(dlg->edtMaalflad, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(dlg->edtMaalflad, area);
+            EXPECT_EQ(dlg->edtMaalflad->text(), area);
         }
         if (beforeOk) beforeOk();
         QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);

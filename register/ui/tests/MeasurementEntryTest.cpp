@@ -541,10 +541,14 @@ TEST_F(MeasurementEntry, ValuesTypedBeforeALostConnectionAreKeptAndOfferedWithTh
     EXPECT_TRUE(m_prompt.asked.last().text.contains(QDir::toNativeSeparators(m_dm->lastRecoveryFile())))
         << m_prompt.asked.last().text.toStdString();
     const QString listed = describeRecoveredChanges(kept[0]);
-    // ... and the plot as the grid shows it.
-    const int parcel = shown->columnOf(QStringLiteral("ParcnrRuteNr"));
-    const QString plot = grid->model()->headerData(parcel, Qt::Horizontal).toString() + u' ' +
-                         grid->model()->index(row - 1, parcel).data().toString().trimmed();
+    // ... and the plot as the grid shows it: its number and its number without guards (plot numbers
+    // start again in each replicate).
+    const auto shownAs = [&](const char* field) {
+        const int c = shown->columnOf(QLatin1String(field));
+        return grid->model()->headerData(c, Qt::Horizontal).toString() + u' ' +
+               grid->model()->index(row - 1, c).data().toString().trimmed();
+    };
+    const QString plot = shownAs("ParcnrRuteNr") + QStringLiteral(", ") + shownAs("UdenVaernNr");
     EXPECT_TRUE(listed.contains(QStringLiteral("Forsøg %1, %2: %3: 12,6 → 11,75").arg(trialNr, plot, parameter)))
         << listed.toStdString();
     for (const char* column : {"VAERDI", "NORTHING", "kardex_id"})

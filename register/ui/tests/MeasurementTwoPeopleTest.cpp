@@ -313,6 +313,38 @@ TEST_F(MeasurementTwoPeople, AValueForAParameterAnotherPersonApprovedIsRefusedIn
     EXPECT_TRUE(answer.contains(QString::fromUtf8(kApprovedText))) << answer.toStdString();
 }
 
+// eva deletes parameter 11 while bent's tree still shows it; bent's click on it says in words that
+// another person deleted it, and the node leaves his tree: no header of another parameter over no
+// rows is left to type into.
+TEST_F(MeasurementTwoPeople, AParameterAnotherPersonDeletedIsSaidAndLeavesTheTree)
+{
+    openAt(pgMaalparm);
+    TframeMaalparm* mp = maalparm();
+    twoPeopleClickNode(mp->tvMaalparm, mp->itemOfParm(10));
+    mp->flushGridLoad();
+    QTreeWidgetItem* gone = mp->itemOfParm(11);
+    ASSERT_TRUE(gone);
+    const QString name = gone->text(0);
+    ASSERT_NO_FATAL_FAILURE(evaSignsIn());
+    ASSERT_EQ(m_eva.remove(QStringLiteral("rdmMidasServer"), QStringLiteral("prvMaalparm"),
+                           {{QStringLiteral("pkardexid"), 2}}, QStringLiteral("id"), 11),
+              QString());
+    ASSERT_TRUE(server(QStringLiteral("select id from maalparm where id = 11")).isNull());
+
+    m_prompt.asked.clear();
+    twoPeopleClickNode(mp->tvMaalparm, gone);
+    EXPECT_TRUE(asked(QStringLiteral("Måleparameteren %1 findes ikke længere").arg(name)))
+        << askedTexts().toStdString();
+    EXPECT_EQ(mp->itemOfParm(11), nullptr) << "the deleted parameter stays in the tree";
+    const TMp* shown = mp->nodeMp(mp->tvMaalparm->currentItem());
+    ASSERT_TRUE(shown);
+    EXPECT_NE(shown->Maalparm_ID, 11);
+    if (shown->Maalparm_ID > 0) {
+        EXPECT_EQ(m_w->dtm()->cdMaalparm()->fieldByName(QStringLiteral("id")).asInteger(), shown->Maalparm_ID)
+            << "the header shows another parameter than the one selected";
+    }
+}
+
 // finn (eva here) changes trial 2's crop to Vårbyg and empties the variety; bent, on his old page,
 // picks Hereford (a Vinterhvede variety). The reconcile dialog shows crops and varieties by name,
 // and "Flet" is refused in words: Vårbyg with Hereford is a pair the page never offers. Nothing of

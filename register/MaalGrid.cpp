@@ -75,11 +75,13 @@ std::unique_ptr<ClientDataSet> TdtmMain::makeValueSource(QChar level, const QStr
     // (the rows carry only the parameter).
     if (m_cdKardex->active() && !m_cdKardex->isEmpty())
         ds->setProperty(kRecoveryTrialProperty, m_cdKardex->fieldByName(QStringLiteral("id")).value());
-    // ... and under the plot or level as the grid shows it.
+    // ... and under the plot or level as the grid shows it: a plot by its number and its number
+    // without guards, as plot numbers start again in each replicate.
     ds->setProperty(kRecoveryRowSourceProperty, QVariant::fromValue<QObject*>(gridOfLevel(level)));
-    ds->setProperty(kRecoveryRowFieldsProperty, level == u'P'   ? QStringList{QStringLiteral("ParcnrRuteNr")}
-                                                : level == u'L' ? QStringList{QStringLiteral("Lednavn")}
-                                                                : QStringList{});
+    ds->setProperty(kRecoveryRowFieldsProperty,
+                    level == u'P'   ? QStringList{QStringLiteral("ParcnrRuteNr"), QStringLiteral("UdenVaernNr")}
+                    : level == u'L' ? QStringList{QStringLiteral("Lednavn")}
+                                    : QStringList{});
     ds->setProperty(kRecoveryRowMatchProperty, level == u'P'
                                                    ? QStringList{QStringLiteral("INTNR")}
                                                    : QStringList{QStringLiteral("LF1"), QStringLiteral("LF2"),

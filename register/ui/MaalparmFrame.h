@@ -140,6 +140,9 @@ private:
     // The header control the person left or chose in: its field only (the others keep what is stored).
     void writeHeader(QWidget* from);
     bool locateParm(int id);
+    // The selected parameter's row is gone (another person deleted it): said, and its node removed
+    // with the next one selected. False when it is there.
+    bool dropGoneParameter();
     bool locateTime(int id);
     QStringList codesInTime(QTreeWidgetItem* item) const;
     QTreeWidgetItem* timeItem(QTreeWidgetItem* item) const;

@@ -398,9 +398,11 @@ bool TframeMaalparm::eventFilter(QObject* o, QEvent* e)
             });
     }
     // The grid entered from another control starts in its first value column. The focus coming back
-    // (a question or a menu closed, the window activated) and a click keep the cell the person chose;
-    // a grid without a current cell (its rows just read) gets one.
+    // (a question or a menu closed, the window activated) keeps the cell the person chose; a grid
+    // without a current cell (its rows just read) gets one. A click places the cell itself: a cell
+    // set here first would scroll the grid under the press, which would land on another row.
     if (e->type() == QEvent::FocusIn && (o == grParcmaal || o == grLedmaal) &&
+        static_cast<QFocusEvent*>(e)->reason() != Qt::MouseFocusReason &&
         !(keepsChosenCell(static_cast<QFocusEvent*>(e)->reason()) &&
           static_cast<TDBGrid*>(o)->currentIndex().isValid())) {
         auto* g = static_cast<TDBGrid*>(o);

@@ -312,9 +312,39 @@ void TframeMaalparm::fitValueColumns(TDBGrid* vg)
         vg->setColumnWidth(c, std::max(least, std::min(titleWidth(c), room)));
 }
 
+bool TframeMaalparm::dropGoneParameter()
+{
+    QTreeWidgetItem* node = selectedNode();
+    const TMp* mp = nodeMp(node);
+    ClientDataSet* p = m_dtm->cdMaalparm();
+    if (!mp || mp->Maalparm_ID <= 0 || !p->active() || p->changeCount() != 0) return false;
+    p->refresh();
+    if (locateParm(mp->Maalparm_ID)) return false;
+    // Its node would show another parameter's header over no rows, and take what is typed there.
+    QString told = msg(QStringLiteral("string.mpSlettetAfAnden"),
+                       QStringLiteral("Måleparameteren %s findes ikke længere: en anden bruger har slettet den."));
+    told.replace(QStringLiteral("%s"), node->text(0));
+    clearRegistry();
+    QTreeWidgetItem* next = tvMaalparm->itemAbove(node);
+    if (!next) next = tvMaalparm->itemBelow(node);
+    m_mps.remove(node);
+    m_lastSelection.removeAll(node);
+    if (m_lastSelected == node) m_lastSelected = nullptr;
+    m_building = true;
+    delete node;
+    m_building = false;
+    Services::prompt().inform(told);
+    if (next)
+        tvMaalparm->setCurrentItem(next);
+    else
+        selectionChange();
+    return true;
+}
+
 void TframeMaalparm::selectionChange()
 {
     if (m_inOnChange) return;
+    if (dropGoneParameter()) return;
     m_inOnChange = true;
     const bool oldDisable = DisableEvents;
     DisableEvents = true;
@@ -369,8 +399,7 @@ void TframeMaalparm::selectionChange()
             lbMaalparmAddMessage->setVisible(true);
         } else {
             lbMaalparmAddMessage->setVisible(false);
-            if (m_dtm->cdMaalparm()->active() && m_dtm->cdMaalparm()->changeCount() == 0)
-                m_dtm->cdMaalparm()->refresh();
+            // The rows were read again above (dropGoneParameter).
             if (locateParm(mp->Maalparm_ID)) {
                 m_dtm->PointAllMallparmDetailDataSets();
                 fillNode(node);

@@ -108,9 +108,11 @@ TEST_F(RegisterPages, AfterAMeasurementConflictTheGridShowsTheStoredValueAndTheP
         ClientDataSet* g = m_w->dtm()->cdParcMaalGrid();
         ASSERT_TRUE(g->active());
         ASSERT_TRUE(g->locate(QStringLiteral("INTNR"), 101));
-        // The plot as the grid shows it in its row.
+        // The plot as the grid shows it in its row: its number and its number without guards.
         const QString plot = QStringLiteral("Parcel ") +
-                             g->textAt(g->recNo() - 1, g->fieldByName(QStringLiteral("ParcnrRuteNr")).index(), true);
+                             g->textAt(g->recNo() - 1, g->fieldByName(QStringLiteral("ParcnrRuteNr")).index(), true) +
+                             QStringLiteral(", Uden værn nr ") +
+                             g->textAt(g->recNo() - 1, g->fieldByName(QStringLiteral("UdenVaernNr")).index(), true);
         const dataset::Field* vf = mp->registry()->Items(0).ValueField;
         auto* shown = static_cast<dataset::ClientDataSetModel*>(mp->grParcmaal->sourceModel());
         const QModelIndex cell = mp->grParcmaal->model()->index(g->recNo() - 1, shown->columnOf(vf->fieldName()));

@@ -117,11 +117,15 @@ void clickMeasurementNode(TframeMaalparm* mp, int parm, Qt::KeyboardModifiers mo
     mp->flushGridLoad();
 }
 
-// A click on a grid's cell.
+// A click on a grid's cell, once it is scrolled into sight (rows just read are laid out first): a
+// press beside the rows shown gives the grid no focus.
 void clickMeasurementCell(QTableView* grid, const QModelIndex& cell)
 {
     ASSERT_TRUE(cell.isValid());
-    grid->scrollTo(cell);
+    ASSERT_TRUE(QTest::qWaitFor([grid, &cell] {
+        grid->scrollTo(cell);
+        return grid->viewport()->rect().contains(grid->visualRect(cell).center());
+    })) << "the cell does not come into sight";
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(cell).center());
     ASSERT_EQ(grid->currentIndex(), cell);
 }
@@ -537,10 +541,14 @@ TEST_F(MeasurementEntry, ValuesTypedBeforeALostConnectionAreKeptAndOfferedWithTh
     EXPECT_TRUE(m_prompt.asked.last().text.contains(QDir::toNativeSeparators(m_dm->lastRecoveryFile())))
         << m_prompt.asked.last().text.toStdString();
     const QString listed = describeRecoveredChanges(kept[0]);
-    // ... and the plot as the grid shows it.
-    const int parcel = shown->columnOf(QStringLiteral("ParcnrRuteNr"));
-    const QString plot = grid->model()->headerData(parcel, Qt::Horizontal).toString() + u' ' +
-                         grid->model()->index(row - 1, parcel).data().toString().trimmed();
+    // ... and the plot as the grid shows it: its number and its number without guards (plot numbers
+    // start again in each replicate).
+    const auto shownAs = [&](const char* field) {
+        const int c = shown->columnOf(QLatin1String(field));
+        return grid->model()->headerData(c, Qt::Horizontal).toString() + u' ' +
+               grid->model()->index(row - 1, c).data().toString().trimmed();
+    };
+    const QString plot = shownAs("ParcnrRuteNr") + QStringLiteral(", ") + shownAs("UdenVaernNr");
     EXPECT_TRUE(listed.contains(QStringLiteral("Forsøg %1, %2: %3: 12,6 → 11,75").arg(trialNr, plot, parameter)))
         << listed.toStdString();
     for (const char* column : {"VAERDI", "NORTHING", "kardex_id"})
@@ -958,6 +966,126 @@ TEST_F(MeasurementEntry, GuardPlotsShowInThePlotGridAndTakeNoValue)
     EXPECT_EQ(value(before), QStringLiteral("5"));
     for (const QString& plot : std::as_const(guards))
         EXPECT_EQ(value(plot), QStringLiteral("-")) << "guard " << plot.toStdString();
+}
+
+// A key typed into a guard plot's row ("Værn") is refused in words and stores nothing, however the
+// row is reached (a click, F2, the arrow key from the plot before it, with a value typed there or
+// not), also with "Led der skal måles i til/fra" on: a guard is never measured.
+TEST_F(MeasurementEntry, AKeyInAGuardPlotsRowIsRefusedInWords)
+{
+    using namespace fennaro::testing;
+    TframeMaalparm* mp = openPage();
+    QApplication::setActiveWindow(m_w);
+    ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 10));
+    TDBGrid* grid = mp->grParcmaal;
+    auto* shown = static_cast<dataset::ClientDataSetModel*>(grid->sourceModel());
+    ClientDataSet* g = shown->dataSet();
+    const auto text = [g](int row, const char* f) {
+        return g->valueAt(row, g->fieldByName(QLatin1String(f)).index()).toString();
+    };
+    int guard = -1;
+    for (int r = 1; r < g->viewRowCount() && guard < 0; ++r)
+        if (text(r, "Lednavn") == u"Værn" && text(r - 1, "Lednavn") != u"Værn" && text(r - 1, "Ledfra").isEmpty() &&
+            text(r - 1, "Parctype") == u"ALM")
+            guard = r;
+    ASSERT_GE(guard, 1) << "the grid shows no guard plot after a measured plot";
+    const QString guardPlot = text(guard, "INTNR"), before = text(guard - 1, "INTNR");
+    const int col = shown->columnOf(mp->registry()->Items(0).ValueField->fieldName());
+    const auto stored = [this](const QString& intnr) {
+        return server(QStringLiteral("select coalesce(VAERDI, '-') from parcmaal where maalparm_id = 10 and INTNR = %1")
+                          .arg(intnr))
+            .toString();
+    };
+    const QString guardBefore = stored(guardPlot);
+    // Each key typed in the guard's row (F2 is one) is refused with the page's words.
+    const auto refused = [this, grid, guard](const char* path, qsizetype keys) {
+        EXPECT_EQ(grid->currentIndex().row(), guard) << path;
+        ASSERT_EQ(m_prompt.asked.size(), keys) << path << ": the key in the guard's row was not refused";
+        for (const auto& a : std::as_const(m_prompt.asked))
+            EXPECT_TRUE(a.text.startsWith(QStringLiteral("Der skal ikke foretages måling")))
+                << path << ": " << a.text.toStdString();
+        m_prompt.asked.clear();
+    };
+    const QModelIndex guardCell = grid->model()->index(guard, col), beforeCell = grid->model()->index(guard - 1, col);
+    for (const bool editLedfra : {false, true}) {
+        SCOPED_TRACE(editLedfra);
+        if (editLedfra) {
+            // "Led der skal måles i til/fra" from the grid's menu, as a person chooses it: a right
+            // click on the guard's cell, through the window as the window system hands it over.
+            QAction* toggle = m_w->action(QStringLiteral("acEditLedfra"));
+            QWidget* top = grid->window();
+            const QPoint at = grid->viewport()->mapTo(top, grid->visualRect(guardCell).center());
+            QTest::mousePress(top->windowHandle(), Qt::RightButton, {}, at);
+            QTest::mouseRelease(top->windowHandle(), Qt::RightButton, {}, at, 100);
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            ASSERT_TRUE(menu->actions().contains(toggle));
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(toggle).center());
+            QCoreApplication::processEvents();
+            if (QWidget* open = QApplication::activePopupWidget()) open->close();
+            ASSERT_TRUE(mp->EditLedfra);
+        }
+        // A click on the guard's value cell, then a digit.
+        ASSERT_NO_FATAL_FAILURE(clickMeasurementCell(grid, guardCell));
+        m_prompt.asked.clear();
+        ASSERT_TRUE(typeAsPerson({typed(QStringLiteral("5"))}));
+        refused("click", 1);
+        // F2 on the guard's cell, then a digit.
+        ASSERT_NO_FATAL_FAILURE(clickMeasurementCell(grid, guardCell));
+        m_prompt.asked.clear();
+        ASSERT_TRUE(typeAsPerson({press(Qt::Key_F2), typed(QStringLiteral("6"))}));
+        refused("F2", 2);
+        // The arrow down from the plot before it, then a digit.
+        ASSERT_NO_FATAL_FAILURE(clickMeasurementCell(grid, beforeCell));
+        m_prompt.asked.clear();
+        ASSERT_TRUE(typeAsPerson({press(Qt::Key_Down), typed(QStringLiteral("7"))}));
+        refused("arrow", 1);
+    }
+    // A value typed in the plot before it (its editor open), the arrow down, a digit. The value may
+    // make the parameter complete (and so approved when saved): it comes last.
+    ASSERT_NO_FATAL_FAILURE(clickMeasurementCell(grid, beforeCell));
+    m_prompt.asked.clear();
+    ASSERT_TRUE(typeAsPerson({typed(QStringLiteral("4")), press(Qt::Key_Down), typed(QStringLiteral("7"))}));
+    refused("typed, then the arrow", 1);
+    ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 1)); // saves
+    EXPECT_EQ(stored(before), QStringLiteral("4"));
+    EXPECT_EQ(stored(guardPlot), guardBefore);
+}
+
+// The first click on the plot grid after a parameter is chosen in the tree, on a row scrolled to
+// further down, makes that row current, and the value typed there is stored in that plot alone.
+TEST_F(MeasurementEntry, TheFirstClickInAScrolledGridTypesIntoTheRowClicked)
+{
+    using namespace fennaro::testing;
+    TframeMaalparm* mp = openPage();
+    QApplication::setActiveWindow(m_w);
+    ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 10)); // the tree has the focus
+    TDBGrid* grid = mp->grParcmaal;
+    auto* shown = static_cast<dataset::ClientDataSetModel*>(grid->sourceModel());
+    ClientDataSet* g = shown->dataSet();
+    const auto text = [g](int row, const char* f) {
+        return g->valueAt(row, g->fieldByName(QLatin1String(f)).index()).toString();
+    };
+    int row = -1; // the last plot that takes a value: far enough down to need scrolling
+    for (int r = 0; r < g->viewRowCount(); ++r)
+        if (text(r, "Ledfra").isEmpty() && text(r, "Parctype") == u"ALM" && text(r, "Lednavn") != u"Værn") row = r;
+    ASSERT_GT(row, 20);
+    const QString all = QStringLiteral("select group_concat(INTNR || '=' || coalesce(VAERDI, '-')) from parcmaal "
+                                       "where maalparm_id = 10 and INTNR <> %1")
+                            .arg(text(row, "INTNR"));
+    const QString others = server(all).toString();
+    const QModelIndex cell =
+        grid->model()->index(row, shown->columnOf(mp->registry()->Items(0).ValueField->fieldName()));
+    ASSERT_NO_FATAL_FAILURE(clickMeasurementCell(grid, cell));
+    EXPECT_EQ(grid->currentIndex(), cell);
+    ASSERT_TRUE(typeAsPerson({typed(QStringLiteral("3")), press(Qt::Key_Return)}));
+    ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 1)); // saves
+    EXPECT_EQ(
+        server(
+            QStringLiteral("select VAERDI from parcmaal where maalparm_id = 10 and INTNR = %1").arg(text(row, "INTNR")))
+            .toDouble(),
+        3.0);
+    EXPECT_EQ(server(all).toString(), others) << "another plot changed";
 }
 
 // Tab in the measurement grids, as the page has it: in the plot grid it ends the row and moves the

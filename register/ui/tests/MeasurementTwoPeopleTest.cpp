@@ -141,14 +141,19 @@ void twoPeopleAnswerDataDialog(bool notDone, const QString& area = QStringLitera
         auto* dlg = qobject_cast<TfrmMpData*>(d);
         if (!dlg) return int(QDialog::Rejected);
         dlg->show();
+        QApplication::setActiveWindow(dlg);
+        // A click on the box's square ticks it.
         if (notDone) {
-            dlg->ChkNotDone->setFocus();
-            QTest::keyClick(dlg->ChkNotDone, Qt::Key_Space);
+            const int side = dlg->ChkNotDone->height();
+            QTest::mouseClick(dlg->ChkNotDone, Qt::LeftButton, {}, QPoint(side / 2, side / 2));
+            EXPECT_TRUE(dlg->ChkNotDone->isChecked());
         }
+        // A click in the area field, Ctrl+A over what it holds, the area typed.
         if (dlg->edtMaalflad->isVisible()) {
-            dlg->edtMaalflad->setFocus();
-            dlg->edtMaalflad->selectAll();
+            QTest::mouseClick(dlg->edtMaalflad, Qt::LeftButton);
+            QTest::keyClick(dlg->edtMaalflad, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(dlg->edtMaalflad, area);
+            EXPECT_EQ(dlg->edtMaalflad->text(), area);
         }
         if (beforeOk) beforeOk();
         QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
@@ -306,6 +311,38 @@ TEST_F(MeasurementTwoPeople, AValueForAParameterAnotherPersonApprovedIsRefusedIn
         other.change(QStringLiteral("rdmMidasServer"), QStringLiteral("prvParcmaal"),
                      {{QStringLiteral("pmaalparm_id"), 1}}, QStringLiteral("INTNR"), 1, QStringLiteral("VAERDI"), 13.0);
     EXPECT_TRUE(answer.contains(QString::fromUtf8(kApprovedText))) << answer.toStdString();
+}
+
+// eva deletes parameter 11 while bent's tree still shows it; bent's click on it says in words that
+// another person deleted it, and the node leaves his tree: no header of another parameter over no
+// rows is left to type into.
+TEST_F(MeasurementTwoPeople, AParameterAnotherPersonDeletedIsSaidAndLeavesTheTree)
+{
+    openAt(pgMaalparm);
+    TframeMaalparm* mp = maalparm();
+    twoPeopleClickNode(mp->tvMaalparm, mp->itemOfParm(10));
+    mp->flushGridLoad();
+    QTreeWidgetItem* gone = mp->itemOfParm(11);
+    ASSERT_TRUE(gone);
+    const QString name = gone->text(0);
+    ASSERT_NO_FATAL_FAILURE(evaSignsIn());
+    ASSERT_EQ(m_eva.remove(QStringLiteral("rdmMidasServer"), QStringLiteral("prvMaalparm"),
+                           {{QStringLiteral("pkardexid"), 2}}, QStringLiteral("id"), 11),
+              QString());
+    ASSERT_TRUE(server(QStringLiteral("select id from maalparm where id = 11")).isNull());
+
+    m_prompt.asked.clear();
+    twoPeopleClickNode(mp->tvMaalparm, gone);
+    EXPECT_TRUE(asked(QStringLiteral("Måleparameteren %1 findes ikke længere").arg(name)))
+        << askedTexts().toStdString();
+    EXPECT_EQ(mp->itemOfParm(11), nullptr) << "the deleted parameter stays in the tree";
+    const TMp* shown = mp->nodeMp(mp->tvMaalparm->currentItem());
+    ASSERT_TRUE(shown);
+    EXPECT_NE(shown->Maalparm_ID, 11);
+    if (shown->Maalparm_ID > 0) {
+        EXPECT_EQ(m_w->dtm()->cdMaalparm()->fieldByName(QStringLiteral("id")).asInteger(), shown->Maalparm_ID)
+            << "the header shows another parameter than the one selected";
+    }
 }
 
 // finn (eva here) changes trial 2's crop to Vårbyg and empties the variety; bent, on his old page,

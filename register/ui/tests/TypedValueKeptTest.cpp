@@ -830,11 +830,15 @@ TEST_P(LostConnection, OneClickAfterTheServerIsGoneKeepsTheValueAndRestarts)
         ASSERT_TRUE(g->locate(QStringLiteral("INTNR"), plot));
         auto* shown = static_cast<dataset::ClientDataSetModel*>(mp->grParcmaal->sourceModel());
         const QModelIndex cell = mp->grParcmaal->model()->index(g->recNo() - 1, shown->columnOf(vf->fieldName()));
-        // The plot as the grid shows it: its "Parcel" column.
+        // The plot as the grid shows it: its "Parcel" and "Uden værn nr" columns.
         const int parcel = shown->columnOf(QStringLiteral("ParcnrRuteNr"));
-        row = QStringLiteral(", %1 %2: ")
-                  .arg(mp->grParcmaal->model()->headerData(parcel, Qt::Horizontal).toString(),
-                       mp->grParcmaal->model()->index(cell.row(), parcel).data().toString().trimmed());
+        const int without = shown->columnOf(QStringLiteral("UdenVaernNr"));
+        const QAbstractItemModel* m = mp->grParcmaal->model();
+        row = QStringLiteral(", %1 %2, %3 %4: ")
+                  .arg(m->headerData(parcel, Qt::Horizontal).toString(),
+                       m->index(cell.row(), parcel).data().toString().trimmed(),
+                       m->headerData(without, Qt::Horizontal).toString(),
+                       m->index(cell.row(), without).data().toString().trimmed());
         mp->grParcmaal->setFocus();
         mp->grParcmaal->setCurrentIndex(cell);
         QTest::keyClicks(mp->grParcmaal, typed.left(1)); // the first key opens the editor

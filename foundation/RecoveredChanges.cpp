@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QXmlStreamReader>
 
 namespace fennaro {
 
@@ -20,6 +21,7 @@ const char* const kRecoveryPlanProperty = "fennaroRecoveryPlanId";
 const char* const kRecoveryOwnerProperty = "fennaroRecoveryOwner";
 const char* const kRecoveryContextProperty = "fennaroRecoveryContext";
 const char* const kRecoveryCaptionSourceProperty = "fennaroRecoveryCaptionSource";
+const char* const kRecoveryLinkFieldProperty = "fennaroRecoveryLinkField";
 
 namespace {
 const QString kOffered = QStringLiteral("offered");
@@ -34,6 +36,35 @@ std::function<QString(qint64)>& planNamer()
 {
     static std::function<QString(qint64)> namer;
     return namer;
+}
+
+// A field's caption in a kept line and how its values read.
+struct FieldWords {
+    QString caption;
+    std::function<QString(const QVariant&)> told;
+};
+
+// The values of the rows a kept packet deletes, by field, as the packet holds them (texts; the
+// fields' types read them). A dataset loaded from the packet does not show these rows.
+QList<QVariantList> deletedRowsOf(const QString& packetFile, int fieldCount)
+{
+    QList<QVariantList> out;
+    QFile file(packetFile);
+    if (!file.open(QIODevice::ReadOnly)) return out;
+    QXmlStreamReader r(&file);
+    while (!r.atEnd()) {
+        r.readNext();
+        if (!r.isStartElement() || r.name() != u"ROW") continue;
+        const QXmlStreamAttributes a = r.attributes();
+        if (a.value(QLatin1String("RowState")) != u"delete") continue;
+        QVariantList values;
+        for (int i = 0; i < fieldCount; ++i) {
+            const QString name = QStringLiteral("c%1").arg(i);
+            values << (a.hasAttribute(name) ? QVariant(a.value(name).toString()) : QVariant()); // no attribute: null
+        }
+        out << values;
+    }
+    return out;
 }
 
 // An empty value (null, or a text of blanks) reads "(tom)", whatever the field's type.
@@ -205,6 +236,32 @@ QStringList readableChanges(const QString& packetFile, const dataset::ClientData
         }
         return shown ? dataset::shownCaption(*shown) : f.caption();
     };
+    // The fields a line lists: the row's own values, not its key, trial, plan or link to its master row.
+    const QString link = captionsFrom.property(kRecoveryLinkFieldProperty).toString();
+    auto listed = [trial, plan, &link](const dataset::Field& f) {
+        return f.fieldKind() == dataset::FieldKind::Data && !f.isKey() && &f != trial && &f != plan &&
+               (link.isEmpty() || f.fieldName().compare(link, Qt::CaseInsensitive) != 0);
+    };
+    // A field's caption and its values as the window shows them (a code by its name).
+    auto wordsOf = [&captionsFrom, &captionOf](const dataset::Field& f) {
+        FieldWords w;
+        w.caption = captionOf(f);
+        auto text = [&f](const QVariant& v) { return valueText(f, v); };
+        w.told = text;
+        if (const dataset::Field* l = shownLookupOf(captionsFrom, captionsFrom.findField(f.fieldName()))) {
+            // Named as the window shows it: the code's own label when it has one, else its name's.
+            const dataset::Field* code = captionsFrom.findField(f.fieldName());
+            if (dataset::windowCaption(*code).isEmpty() && !dataset::windowCaption(*l).isEmpty())
+                w.caption = dataset::windowCaption(*l);
+            w.told = [l, text](const QVariant& v) {
+                if (v.isNull() || !l->lookupDataSet()->active()) return text(v);
+                const QString looked =
+                    l->lookupDataSet()->lookup(l->lookupKeyFields(), v, l->lookupResultField()).toString();
+                return looked.isEmpty() ? text(v) : looked;
+            };
+        }
+        return w;
+    };
     int at = -1; // the row's place in the packet
     for (ds.first(); !ds.eof(); ds.next()) {
         ++at;
@@ -250,30 +307,16 @@ QStringList readableChanges(const QString& packetFile, const dataset::ClientData
         QStringList changed;
         for (int i = 0; i < ds.fieldCount(); ++i) {
             const dataset::Field& f = ds.field(i);
-            if (f.fieldKind() != dataset::FieldKind::Data || f.isKey() || &f == trial || &f == plan) continue;
+            if (!listed(f)) continue;
             // A field that names the row is listed too when it changed: every kept change is listed.
             const bool inserted = status == dataset::UpdateStatus::Inserted;
             if (inserted ? f.isNull() : f.oldValue() == f.value()) continue;
-            QString caption = captionOf(f);
-            auto text = [&f](const QVariant& v) { return valueText(f, v); };
-            std::function<QString(const QVariant&)> told = text;
-            if (const dataset::Field* l = shownLookupOf(captionsFrom, captionsFrom.findField(f.fieldName()))) {
-                // Named as the window shows it: the code's own label when it has one, else its name's.
-                const dataset::Field* code = captionsFrom.findField(f.fieldName());
-                if (dataset::windowCaption(*code).isEmpty() && !dataset::windowCaption(*l).isEmpty())
-                    caption = dataset::windowCaption(*l);
-                told = [l, text](const QVariant& v) {
-                    if (v.isNull() || !l->lookupDataSet()->active()) return text(v);
-                    const QString looked =
-                        l->lookupDataSet()->lookup(l->lookupKeyFields(), v, l->lookupResultField()).toString();
-                    return looked.isEmpty() ? text(v) : looked;
-                };
-            }
+            const FieldWords w = wordsOf(f);
             if (inserted)
-                changed << caption + QStringLiteral(": ") + told(f.value());
+                changed << w.caption + QStringLiteral(": ") + w.told(f.value());
             else
-                changed << caption + QStringLiteral(": ") + told(f.oldValue()) + QStringLiteral(" → ") +
-                               told(f.value());
+                changed << w.caption + QStringLiteral(": ") + w.told(f.oldValue()) + QStringLiteral(" → ") +
+                               w.told(f.value());
         }
         if (changed.isEmpty()) continue;
         QStringList line;
@@ -283,6 +326,38 @@ QStringList readableChanges(const QString& packetFile, const dataset::ClientData
         const QString head = line.join(QStringLiteral(", "));
         lines << (head.isEmpty() ? QString() : head + QStringLiteral(": ")) + changed.join(QStringLiteral("; "));
         if (rows) rows->append(at);
+    }
+    // A deleted row is kept too (an analysis unticked): it is listed with the values it had, so the
+    // person sees it before it is stored. It has no place among the packet's rows.
+    const QString deletedRow = getTranslation(QStringLiteral("global"), QStringLiteral("string.slettetRaekke"),
+                                              QStringLiteral("slettet række"));
+    for (const QVariantList& values : deletedRowsOf(packetFile, ds.fieldCount())) {
+        QStringList gone;
+        QString whose;
+        for (int i = 0; i < ds.fieldCount() && i < values.size(); ++i) {
+            const dataset::Field& f = ds.field(i);
+            const QVariant v = values.at(i);
+            if (&f == plan && v.isValid() && !v.isNull())
+                whose = planWord + u' ' + named(planNamer(), v.toLongLong());
+            else if (&f == trial && v.isValid() && !v.isNull())
+                whose = trialWord + u' ' + named(trialNamer(), v.toLongLong());
+            if (!listed(f) || !v.isValid() || v.isNull()) continue;
+            const FieldWords w = wordsOf(f);
+            gone << w.caption + QStringLiteral(": ") + w.told(v);
+        }
+        if (gone.isEmpty()) continue;
+        if (whose.isEmpty() && ownTrial.isValid() && !ownTrial.isNull())
+            whose = trialWord + u' ' + named(trialNamer(), ownTrial.toLongLong());
+        else if (whose.isEmpty() && ownPlan.isValid() && !ownPlan.isNull())
+            whose = planWord + u' ' + named(planNamer(), ownPlan.toLongLong());
+        else if (whose.isEmpty())
+            whose = owner;
+        QStringList line;
+        if (!whose.isEmpty()) line << whose;
+        line << deletedRow;
+        if (!context.isEmpty()) line << context;
+        lines << line.join(QStringLiteral(", ")) + QStringLiteral(": ") + gone.join(QStringLiteral("; "));
+        if (rows) rows->append(-1);
     }
     return lines;
 }

@@ -65,6 +65,8 @@ extern const char* const kRecoveryRowSourceProperty;
 extern const char* const kRecoveryRowMatchProperty;
 // The dataset whose window names the fields when this one is shown in none (a text's master row), a QObject*.
 extern const char* const kRecoveryCaptionSourceProperty;
+// The field that links a row to its master row (a QString), named by the context, so no line lists it.
+extern const char* const kRecoveryLinkFieldProperty;
 // The file of those words in a folder of kept changes.
 extern const char* const kReadableChangesFile;
 

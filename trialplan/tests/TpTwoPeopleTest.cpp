@@ -426,6 +426,7 @@ TEST_F(TpTwoPeople, TheAnalysesTickedAreKeptAtALostConnection)
         if (!list) return int(QDialog::Rejected);
         tpbTick(list, tpbRowStartingWith(list, QStringLiteral("076002")));
         tpbTick(list, tpbRowStartingWith(list, QStringLiteral("076003")));
+        tpbTick(list, tpbRowStartingWith(list, QStringLiteral("076001"))); // ticked before: taken off
         m_server.kill();
         tpbClickButton(tpbOk(d));
         return d.result();
@@ -434,13 +435,23 @@ TEST_F(TpTwoPeople, TheAnalysesTickedAreKeptAtALostConnection)
     ASSERT_FALSE(m_prompt.asked.isEmpty());
     EXPECT_TRUE(m_prompt.asked.first().text.startsWith(QStringLiteral("Forbindelsen til serveren er afbrudt.")))
         << m_prompt.asked.first().text.toStdString();
+    // Each tick is listed, the one taken off too, under the parameter as the tree names it and the
+    // analysis as the dialog names it; no line shows the link to the parameter.
     const QStringList lines = keptLines();
-    for (const char* code : {"076002", "076003"}) {
+    const struct {
+        const char* code;
+        const char* kind;
+    } ticks[] = {{"076002", "ny række"}, {"076003", "ny række"}, {"076001", "slettet række"}};
+    for (const auto& t : ticks) {
         QString line;
         for (const QString& l : lines)
-            if (l.contains(QLatin1String(code))) line = l;
-        ASSERT_FALSE(line.isEmpty()) << code << "\n" << lines.join(u'\n').toStdString();
+            if (l.contains(QLatin1String(t.code))) line = l;
+        ASSERT_FALSE(line.isEmpty()) << t.code << "\n" << lines.join(u'\n').toStdString();
         EXPECT_TRUE(line.startsWith(QStringLiteral("Plan 010112601"))) << line.toStdString();
+        EXPECT_TRUE(line.contains(QString::fromUtf8(t.kind))) << line.toStdString();
+        EXPECT_TRUE(line.contains(QStringLiteral("Tid P02"))) << line.toStdString();
+        EXPECT_TRUE(line.contains(QStringLiteral("Analyse: ") + QLatin1String(t.code))) << line.toStdString();
+        EXPECT_FALSE(line.contains(QStringLiteral("maalparmp_id"), Qt::CaseInsensitive)) << line.toStdString();
     }
 }
 

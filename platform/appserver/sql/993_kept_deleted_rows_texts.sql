@@ -1,0 +1,19 @@
+-- A kept line of a deleted row (an analysis unticked) and the words that name a parameter's ticks.
+INSERT OR IGNORE INTO language_strings (languageid, application_module, text_name, text) VALUES
+    ('da', 'global', 'string.slettetRaekke', 'slettet række'),
+    ('en', 'global', 'string.slettetRaekke', 'deleted row'),
+    ('no', 'global', 'string.slettetRaekke', 'slettet rad'),
+    ('sv', 'global', 'string.slettetRaekke', 'borttagen rad');
+INSERT OR IGNORE INTO language_strings (languageid, application_module, text_name, text) VALUES
+    ('da', 'frmTpMain', 'string.keptAnalyse', 'Analyse'),
+    ('en', 'frmTpMain', 'string.keptAnalyse', 'Analysis'),
+    ('no', 'frmTpMain', 'string.keptAnalyse', 'Analyse'),
+    ('sv', 'frmTpMain', 'string.keptAnalyse', 'Analys'),
+    ('da', 'frmTpMain', 'string.keptGentagelse', 'Gentagelse'),
+    ('en', 'frmTpMain', 'string.keptGentagelse', 'Replicate'),
+    ('no', 'frmTpMain', 'string.keptGentagelse', 'Gjentak'),
+    ('sv', 'frmTpMain', 'string.keptGentagelse', 'Upprepning'),
+    ('da', 'frmTpMain', 'string.keptFaktor', 'Faktor'),
+    ('en', 'frmTpMain', 'string.keptFaktor', 'Factor'),
+    ('no', 'frmTpMain', 'string.keptFaktor', 'Faktor'),
+    ('sv', 'frmTpMain', 'string.keptFaktor', 'Faktor');

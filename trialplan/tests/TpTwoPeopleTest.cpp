@@ -877,3 +877,75 @@ TEST_F(TpTwoPeople, ACommandOnAPlanAnotherPersonDeletedSaysSoAndTheListLetsItGo)
             << "the deleted plan stays in the list";
     }
 }
+
+// Bent writes in a change note while eva stores her text in it; bent's OK meets the reconcile dialog,
+// where he gives his text up ("Fortryd" or "Genindlæs"): the dialog then shows eva's stored text, and
+// his next OK leaves it stored.
+TEST_F(TpTwoPeople, AChangeNoteGivenUpAtTheReconcileShowsTheStoredText)
+{
+    const struct {
+        const char* choice;
+        int action; // the reconcile dialog's choice
+    } cases[] = {{"Fortryd", 4}, {"Genindlæs", 5}};
+    TReconcileErrorForm::install();
+    int choice = 0;
+    int reconciled = 0;
+    TReconcileErrorForm::setRunner([&](QDialog* d) {
+        ++reconciled;
+        auto* f = static_cast<TReconcileErrorForm*>(d);
+        f->rbAction[choice]->setChecked(true);
+        f->accept();
+        return int(QDialog::Accepted);
+    });
+    const auto uninstall = qScopeGuard([] {
+        setReconcileDialog({});
+        TReconcileErrorForm::setRunner({});
+    });
+    const int note = 2; // the note of plan 010112601
+    const QVariant daRow = m_server.storedValue(
+        QStringLiteral("SELECT id FROM planret_language WHERE planret_id = ? AND languageid = 'da'"), {note});
+    ASSERT_TRUE(daRow.isValid());
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.choice);
+        choice = c.action;
+        reconciled = 0;
+        ++round;
+        delete m_window.data();
+        TfrmTpMain* w = open(1);
+        ASSERT_TRUE(showPage(w, TpPage::Planret));
+        auto* page = w->findChild<TframePlanret*>();
+        ASSERT_NE(page, nullptr);
+        ClientDataSet* notes = w->dtm()->cdPlanret();
+        ASSERT_TRUE(notes->locate(QStringLiteral("id"), note));
+        const QString evas = QStringLiteral("Eva skrev %1").arg(round);
+        QString shownAfter;
+        int opened = 0;
+        TframePlanret::execDialog() = [&](TdlgPlanret& d) {
+            ++opened;
+            d.show();
+            tpbClick(d.edAendring->viewport(), QPoint(4, 4));
+            tpbKey(d.edAendring, Qt::Key_End, QString(), Qt::ControlModifier);
+            tpbType(d.edAendring, QStringLiteral(" B"));
+            EXPECT_EQ(m_other.change(kPlanModule, QStringLiteral("prvPlanret_language"),
+                                     {{QStringLiteral("pPlanretId"), note}, {QStringLiteral("pUserId"), QString()}},
+                                     QStringLiteral("id"), daRow, QStringLiteral("aendring"), evas),
+                      QString());
+            tpbClickButton(tpbOk(d)); // meets eva's text: the reconcile dialog, where bent gives his up
+            EXPECT_TRUE(d.isVisible());
+            shownAfter = d.edAendring->toPlainText();
+            if (d.isVisible()) tpbClickButton(tpbOk(d)); // nothing of his is left to store
+            if (d.isVisible()) static_cast<QDialog&>(d).reject();
+            return d.result();
+        };
+        QTableView* grid = page->grPlanret;
+        tpbClickCell(grid, grid->model()->index(notes->recNo() - 1, 1));
+        tpbKey(grid, Qt::Key_Q, QStringLiteral("q"));
+        ASSERT_EQ(opened, 1);
+        EXPECT_EQ(reconciled, 1);
+        EXPECT_EQ(shownAfter, evas) << "the dialog still shows the text given up";
+        EXPECT_EQ(m_server.storedValue(QStringLiteral("SELECT aendring FROM planret_language WHERE id = ?"), {daRow})
+                      .toString(),
+                  evas);
+    }
+}

@@ -60,6 +60,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -948,4 +949,62 @@ TEST_F(TpTwoPeople, AChangeNoteGivenUpAtTheReconcileShowsTheStoredText)
                       .toString(),
                   evas);
     }
+}
+
+// Bent writes a time's "Fri beskrivelse" while eva stores hers; bent's OK meets the reconcile dialog,
+// where he gives his text up: the language dialog then shows eva's stored text.
+TEST_F(TpTwoPeople, ATimesTextGivenUpAtTheReconcileShowsTheStoredText)
+{
+    TReconcileErrorForm::install();
+    int reconciled = 0;
+    TReconcileErrorForm::setRunner([&](QDialog* d) {
+        ++reconciled;
+        auto* f = static_cast<TReconcileErrorForm*>(d);
+        f->rbAction[5]->setChecked(true); // "Genindlæs"
+        f->accept();
+        return int(QDialog::Accepted);
+    });
+    const auto uninstall = qScopeGuard([] {
+        setReconcileDialog({});
+        TReconcileErrorForm::setRunner({});
+    });
+    const int time = 1; // P01 of plan 010112601
+    const QVariant daRow = m_server.storedValue(
+        QStringLiteral("SELECT id FROM maaltidp_language WHERE maaltidp_id = ? AND languageid = 'da'"), {time});
+    ASSERT_TRUE(daRow.isValid());
+    TfrmTpMain* w = open(1);
+    ASSERT_TRUE(showPage(w, TpPage::Maalparm));
+    auto* page = w->findChild<TframeMaalparmP*>();
+    ASSERT_NE(page, nullptr);
+    QTreeWidgetItem* node = page->timeNodeOf(time);
+    ASSERT_NE(node, nullptr);
+    tpbClick(page->tvMaalparm->viewport(), page->tvMaalparm->visualItemRect(node).center());
+    const QString evas = QStringLiteral("Eva skrev");
+    QString shownAfter;
+    bool stillOpen = false;
+    tpMeasurementExec() = [&](QDialog& d) {
+        d.show();
+        auto* edit = d.findChild<QPlainTextEdit*>();
+        if (!edit) return int(QDialog::Rejected);
+        tpbClick(edit->viewport(), QPoint(4, 4));
+        tpbKey(edit, Qt::Key_End, QString(), Qt::ControlModifier);
+        tpbType(edit, QStringLiteral(" B"));
+        EXPECT_EQ(m_other.change(kPlanModule, QStringLiteral("prvMaaltidp_language"),
+                                 {{QStringLiteral("pMaaltidp_id"), time}, {QStringLiteral("pUserId"), 0}},
+                                 QStringLiteral("id"), daRow, QStringLiteral("suptxt1"), evas),
+                  QString());
+        tpbClickButton(tpbOk(d));
+        stillOpen = d.isVisible();
+        shownAfter = edit->toPlainText();
+        if (d.isVisible()) tpbClickButton(tpbOk(d));
+        if (d.isVisible()) d.reject();
+        return d.result();
+    };
+    tpbClickButton(page->spbEditSuptxt);
+    EXPECT_EQ(reconciled, 1);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(shownAfter, evas) << "the dialog still shows the text given up";
+    EXPECT_EQ(
+        m_server.storedValue(QStringLiteral("SELECT suptxt1 FROM maaltidp_language WHERE id = ?"), {daRow}).toString(),
+        evas);
 }

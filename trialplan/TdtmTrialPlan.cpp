@@ -455,6 +455,20 @@ void TdtmTrialPlan::wireEvents()
             if (d.findField(QStringLiteral("languageid")))
                 d.locate(QStringLiteral("languageid"), dtmCommon->languageId(), dataset::LocateCaseInsensitive);
         };
+    // A time's and a parameter's texts are named as the measurement page shows them, in the reconcile
+    // dialog too: not by the server's names of the columns.
+    for (const auto& [ds, field, key, text] :
+         {std::tuple{m_cdMaaltidp_language, "suptxt1", "lblSuptxt1.caption", "Fri beskrivelse"},
+          std::tuple{m_cdMaalparmp_language, "supmaal1", "grMaalparmp.supmaal1", "Supplerende beskrivelse"}}) {
+        const auto located = ds->afterOpen;
+        ds->afterOpen = [located, field, key, text](ClientDataSet& d) {
+            if (located) located(d);
+            if (dataset::Field* f = d.findField(QLatin1String(field)))
+                f->setDisplayLabel(dtmCommon ? dtmCommon->getTranslation(QStringLiteral("frMaalparmP"),
+                                                                         QLatin1String(key), QString::fromUtf8(text))
+                                             : QString::fromUtf8(text));
+        };
+    }
 
     // Temporary ids of new rows.
     m_cdGrundbehp->afterOpen = [this](ClientDataSet&) { m_maxIdMarkbeh = kFirstGrundbehpKey; };

@@ -952,14 +952,18 @@ TEST_F(TpTwoPeople, AChangeNoteGivenUpAtTheReconcileShowsTheStoredText)
 }
 
 // Bent writes a time's "Fri beskrivelse" while eva stores hers; bent's OK meets the reconcile dialog,
-// where he gives his text up: the language dialog then shows eva's stored text.
+// where he gives his text up: the language dialog then shows eva's stored text. The reconcile dialog
+// names the field as the page does.
 TEST_F(TpTwoPeople, ATimesTextGivenUpAtTheReconcileShowsTheStoredText)
 {
     TReconcileErrorForm::install();
     int reconciled = 0;
+    QStringList fields;
     TReconcileErrorForm::setRunner([&](QDialog* d) {
         ++reconciled;
         auto* f = static_cast<TReconcileErrorForm*>(d);
+        for (int r = 0; r < f->grValues->rowCount(); ++r)
+            fields.append(f->grValues->item(r, 0)->text());
         f->rbAction[5]->setChecked(true); // "Genindlæs"
         f->accept();
         return int(QDialog::Accepted);
@@ -1002,6 +1006,7 @@ TEST_F(TpTwoPeople, ATimesTextGivenUpAtTheReconcileShowsTheStoredText)
     };
     tpbClickButton(page->spbEditSuptxt);
     EXPECT_EQ(reconciled, 1);
+    EXPECT_EQ(fields, QStringList{QStringLiteral("Fri beskrivelse")});
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(shownAfter, evas) << "the dialog still shows the text given up";
     EXPECT_EQ(

@@ -39,14 +39,14 @@ std::function<QString(qint64)>& planNamer()
 }
 
 // A field's caption in a kept line and how its values read.
-struct FieldWords {
+struct KeptFieldWords {
     QString caption;
     std::function<QString(const QVariant&)> told;
 };
 
 // The values of the rows a kept packet deletes, by field, as the packet holds them (texts; the
 // fields' types read them). A dataset loaded from the packet does not show these rows.
-QList<QVariantList> deletedRowsOf(const QString& packetFile, int fieldCount)
+QList<QVariantList> keptDeletedRowsOf(const QString& packetFile, int fieldCount)
 {
     QList<QVariantList> out;
     QFile file(packetFile);
@@ -244,7 +244,7 @@ QStringList readableChanges(const QString& packetFile, const dataset::ClientData
     };
     // A field's caption and its values as the window shows them (a code by its name).
     auto wordsOf = [&captionsFrom, &captionOf](const dataset::Field& f) {
-        FieldWords w;
+        KeptFieldWords w;
         w.caption = captionOf(f);
         auto text = [&f](const QVariant& v) { return valueText(f, v); };
         w.told = text;
@@ -311,7 +311,7 @@ QStringList readableChanges(const QString& packetFile, const dataset::ClientData
             // A field that names the row is listed too when it changed: every kept change is listed.
             const bool inserted = status == dataset::UpdateStatus::Inserted;
             if (inserted ? f.isNull() : f.oldValue() == f.value()) continue;
-            const FieldWords w = wordsOf(f);
+            const KeptFieldWords w = wordsOf(f);
             if (inserted)
                 changed << w.caption + QStringLiteral(": ") + w.told(f.value());
             else
@@ -331,7 +331,7 @@ QStringList readableChanges(const QString& packetFile, const dataset::ClientData
     // person sees it before it is stored. It has no place among the packet's rows.
     const QString deletedRow = getTranslation(QStringLiteral("global"), QStringLiteral("string.slettetRaekke"),
                                               QStringLiteral("slettet række"));
-    for (const QVariantList& values : deletedRowsOf(packetFile, ds.fieldCount())) {
+    for (const QVariantList& values : keptDeletedRowsOf(packetFile, ds.fieldCount())) {
         QStringList gone;
         QString whose;
         for (int i = 0; i < ds.fieldCount() && i < values.size(); ++i) {
@@ -342,7 +342,7 @@ QStringList readableChanges(const QString& packetFile, const dataset::ClientData
             else if (&f == trial && v.isValid() && !v.isNull())
                 whose = trialWord + u' ' + named(trialNamer(), v.toLongLong());
             if (!listed(f) || !v.isValid() || v.isNull()) continue;
-            const FieldWords w = wordsOf(f);
+            const KeptFieldWords w = wordsOf(f);
             gone << w.caption + QStringLiteral(": ") + w.told(v);
         }
         if (gone.isEmpty()) continue;

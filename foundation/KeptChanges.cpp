@@ -477,7 +477,9 @@ void storePacket(const KeptFolder& folder, KeptPacket& p, QList<KeptLineResult>&
         } else if (answers.contains(m) && (answers[m] == dataset::ReconcileAction::Cancel ||
                                            answers[m] == dataset::ReconcileAction::Refresh)) {
             results[i] = {KeptLineState::NotStored, reasons.value(m)};
-        } else if (stillKept(m)) {
+        } else if (stillKept(m) || (!m && left)) {
+            // A line with no row of its own (a deleted row) shares the others' fate: a change left
+            // in the log means none was stored.
             results[i] = {KeptLineState::NotStored, reasons.value(m, firstReason)};
         } else {
             results[i] = {KeptLineState::Stored, QString()};

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QXmlStreamReader>
 
 namespace fennaro {
 
@@ -20,6 +21,7 @@ const char* const kRecoveryPlanProperty = "fennaroRecoveryPlanId";
 const char* const kRecoveryOwnerProperty = "fennaroRecoveryOwner";
 const char* const kRecoveryContextProperty = "fennaroRecoveryContext";
 const char* const kRecoveryCaptionSourceProperty = "fennaroRecoveryCaptionSource";
+const char* const kRecoveryLinkFieldProperty = "fennaroRecoveryLinkField";
 
 namespace {
 const QString kOffered = QStringLiteral("offered");
@@ -35,6 +37,12 @@ std::function<QString(qint64)>& planNamer()
     static std::function<QString(qint64)> namer;
     return namer;
 }
+
+// A field's caption in a kept line and how its values read.
+struct KeptFieldWords {
+    QString caption;
+    std::function<QString(const QVariant&)> told;
+};
 
 // An empty value (null, or a text of blanks) reads "(tom)", whatever the field's type.
 QString valueText(const dataset::Field& f, const QVariant& v)
@@ -205,6 +213,32 @@ QStringList readableChanges(const QString& packetFile, const dataset::ClientData
         }
         return shown ? dataset::shownCaption(*shown) : f.caption();
     };
+    // The fields a line lists: the row's own values, not its key, trial, plan or link to its master row.
+    const QString link = captionsFrom.property(kRecoveryLinkFieldProperty).toString();
+    auto listed = [trial, plan, &link](const dataset::Field& f) {
+        return f.fieldKind() == dataset::FieldKind::Data && !f.isKey() && &f != trial && &f != plan &&
+               (link.isEmpty() || f.fieldName().compare(link, Qt::CaseInsensitive) != 0);
+    };
+    // A field's caption and its values as the window shows them (a code by its name).
+    auto wordsOf = [&captionsFrom, &captionOf](const dataset::Field& f) {
+        KeptFieldWords w;
+        w.caption = captionOf(f);
+        auto text = [&f](const QVariant& v) { return valueText(f, v); };
+        w.told = text;
+        if (const dataset::Field* l = shownLookupOf(captionsFrom, captionsFrom.findField(f.fieldName()))) {
+            // Named as the window shows it: the code's own label when it has one, else its name's.
+            const dataset::Field* code = captionsFrom.findField(f.fieldName());
+            if (dataset::windowCaption(*code).isEmpty() && !dataset::windowCaption(*l).isEmpty())
+                w.caption = dataset::windowCaption(*l);
+            w.told = [l, text](const QVariant& v) {
+                if (v.isNull() || !l->lookupDataSet()->active()) return text(v);
+                const QString looked =
+                    l->lookupDataSet()->lookup(l->lookupKeyFields(), v, l->lookupResultField()).toString();
+                return looked.isEmpty() ? text(v) : looked;
+            };
+        }
+        return w;
+    };
     int at = -1; // the row's place in the packet
     for (ds.first(); !ds.eof(); ds.next()) {
         ++at;
@@ -250,30 +284,16 @@ QStringList readableChanges(const QString& packetFile, const dataset::ClientData
         QStringList changed;
         for (int i = 0; i < ds.fieldCount(); ++i) {
             const dataset::Field& f = ds.field(i);
-            if (f.fieldKind() != dataset::FieldKind::Data || f.isKey() || &f == trial || &f == plan) continue;
+            if (!listed(f)) continue;
             // A field that names the row is listed too when it changed: every kept change is listed.
             const bool inserted = status == dataset::UpdateStatus::Inserted;
             if (inserted ? f.isNull() : f.oldValue() == f.value()) continue;
-            QString caption = captionOf(f);
-            auto text = [&f](const QVariant& v) { return valueText(f, v); };
-            std::function<QString(const QVariant&)> told = text;
-            if (const dataset::Field* l = shownLookupOf(captionsFrom, captionsFrom.findField(f.fieldName()))) {
-                // Named as the window shows it: the code's own label when it has one, else its name's.
-                const dataset::Field* code = captionsFrom.findField(f.fieldName());
-                if (dataset::windowCaption(*code).isEmpty() && !dataset::windowCaption(*l).isEmpty())
-                    caption = dataset::windowCaption(*l);
-                told = [l, text](const QVariant& v) {
-                    if (v.isNull() || !l->lookupDataSet()->active()) return text(v);
-                    const QString looked =
-                        l->lookupDataSet()->lookup(l->lookupKeyFields(), v, l->lookupResultField()).toString();
-                    return looked.isEmpty() ? text(v) : looked;
-                };
-            }
+            const KeptFieldWords w = wordsOf(f);
             if (inserted)
-                changed << caption + QStringLiteral(": ") + told(f.value());
+                changed << w.caption + QStringLiteral(": ") + w.told(f.value());
             else
-                changed << caption + QStringLiteral(": ") + told(f.oldValue()) + QStringLiteral(" → ") +
-                               told(f.value());
+                changed << w.caption + QStringLiteral(": ") + w.told(f.oldValue()) + QStringLiteral(" → ") +
+                               w.told(f.value());
         }
         if (changed.isEmpty()) continue;
         QStringList line;

@@ -31,7 +31,8 @@ void markRecoveredChangesOffered(const QString& folder);
 // The unsent changes kept in a packet file in words a person reads, written beside it: per
 // changed row the trial by its plan number and serial (or the plan by its number), the row as
 // the window shows it, each field by its caption (as the window shows it), old -> new.
-// rows, when given, gets each line's row: its place in the packet.
+// A deleted row is listed with the values it had ("slettet række").
+// rows, when given, gets each line's row: its place in the packet (-1 for a deleted row, which has none).
 // names, when given, gets how each trial and plan was named ("t<id>", "p<id>" -> its number): the
 // reconcile dialog of a change stored again names them so, when the module that names them is not open.
 QStringList readableChanges(const QString& packetFile, const dataset::ClientDataSet& captionsFrom,
@@ -65,6 +66,8 @@ extern const char* const kRecoveryRowSourceProperty;
 extern const char* const kRecoveryRowMatchProperty;
 // The dataset whose window names the fields when this one is shown in none (a text's master row), a QObject*.
 extern const char* const kRecoveryCaptionSourceProperty;
+// The field that links a row to its master row (a QString), named by the context, so no line lists it.
+extern const char* const kRecoveryLinkFieldProperty;
 // The file of those words in a folder of kept changes.
 extern const char* const kReadableChangesFile;
 

@@ -355,7 +355,9 @@ void TdtmTrialPlan::wireEvents()
             if (m_tempIds.contains(&d)) m_tempIds[&d] = -1;
             d.setProperty(kRecoveryPlanProperty, m_planid_id);
             // Its fields are named as the master's grid or panel names them (a time's text as "Alt. tid").
-            d.setProperty(kRecoveryCaptionSourceProperty, QVariant::fromValue<QObject*>(master));
+            // (A row that names its fields itself, as its dialog shows them, has its link to the master set.)
+            if (!d.property(kRecoveryLinkFieldProperty).isValid())
+                d.setProperty(kRecoveryCaptionSourceProperty, QVariant::fromValue<QObject*>(master));
             if (keptAs)
                 d.setProperty(kRecoveryContextProperty,
                               master->active() && !master->isEmpty() ? keptAs(*master) : QString());
@@ -389,7 +391,7 @@ void TdtmTrialPlan::wireEvents()
     child(m_cdGproverap, "pGproverp_id", m_cdGproverp, "id", false);
     child(m_cdMaaltidp_language, "pMaaltidp_id", m_cdMaaltidp, "id", true, shownAs("string.keptTid", "Tid", "MAALTID"));
     // A parameter's text names its time and the parameter, as the measurement tree shows them.
-    child(m_cdMaalparmp_language, "pMaalparmp_id", m_cdMaalparmp, "id", true, [this](ClientDataSet& parm) {
+    const auto parameterAsShown = [this](ClientDataSet& parm) {
         QStringList words;
         const QVariant timeId = parm.fieldByName(QStringLiteral("maaltidp_id")).value();
         const QVariant time = m_cdMaaltidp->active()
@@ -406,10 +408,28 @@ void TdtmTrialPlan::wireEvents()
                          (name.isEmpty() ? code : code + u' ' + name);
         }
         return words.join(QStringLiteral(", "));
-    });
-    child(m_cdAnalyserP, "pMaalparmp_id", m_cdMaalparmp, "id", false);
-    child(m_cdLedfrap, "pMaalparmp_id", m_cdMaalparmp, "id", false);
-    child(m_cdGentagelsefrap, "pMaalparmp_id", m_cdMaalparmp, "id", false);
+    };
+    child(m_cdMaalparmp_language, "pMaalparmp_id", m_cdMaalparmp, "id", true, parameterAsShown);
+    // A parameter's analyses and exclusions name the parameter as the tree does, and their own fields
+    // as the dialogs show them: not by the parameter's captions, nor by the link to it.
+    for (ClientDataSet* ds : {m_cdAnalyserP, m_cdLedfrap, m_cdGentagelsefrap}) {
+        child(ds, "pMaalparmp_id", m_cdMaalparmp, "id", false, parameterAsShown);
+        ds->setProperty(kRecoveryLinkFieldProperty, QStringLiteral("maalparmp_id"));
+    }
+    m_cdAnalyserP->afterOpen = [this](ClientDataSet& d) {
+        if (dataset::Field* f = d.findField(QStringLiteral("LSNNR")))
+            f->setDisplayLabel(tr(QStringLiteral("string.keptAnalyse"), QStringLiteral("Analyse")));
+    };
+    m_cdGentagelsefrap->afterOpen = [this](ClientDataSet& d) {
+        if (dataset::Field* f = d.findField(QStringLiteral("GENT")))
+            f->setDisplayLabel(tr(QStringLiteral("string.keptGentagelse"), QStringLiteral("Gentagelse")));
+    };
+    m_cdLedfrap->afterOpen = [this](ClientDataSet& d) {
+        for (int n = 1; n <= 4; ++n)
+            if (dataset::Field* f = d.findField(QStringLiteral("LF%1").arg(n)))
+                f->setDisplayLabel(tr(QStringLiteral("string.keptFaktor"), QStringLiteral("Faktor")) + u' ' +
+                                   QString::number(n));
+    };
     child(m_cdPlanret_language, "pPlanretId", m_cdPlanret, "id", true,
           shownAs("string.keptAendringsnote", "Ændringsnotat", "RETTET"));
     child(m_cdSkitseIndhold, "pSkitseId", m_cdSkitse, "id", false);
@@ -435,6 +455,20 @@ void TdtmTrialPlan::wireEvents()
             if (d.findField(QStringLiteral("languageid")))
                 d.locate(QStringLiteral("languageid"), dtmCommon->languageId(), dataset::LocateCaseInsensitive);
         };
+    // A time's and a parameter's texts are named as the measurement page shows them, in the reconcile
+    // dialog too: not by the server's names of the columns.
+    for (const auto& [ds, field, key, text] :
+         {std::tuple{m_cdMaaltidp_language, "suptxt1", "lblSuptxt1.caption", "Fri beskrivelse"},
+          std::tuple{m_cdMaalparmp_language, "supmaal1", "grMaalparmp.supmaal1", "Supplerende beskrivelse"}}) {
+        const auto located = ds->afterOpen;
+        ds->afterOpen = [located, field, key, text](ClientDataSet& d) {
+            if (located) located(d);
+            if (dataset::Field* f = d.findField(QLatin1String(field)))
+                f->setDisplayLabel(dtmCommon ? dtmCommon->getTranslation(QStringLiteral("frMaalparmP"),
+                                                                         QLatin1String(key), QString::fromUtf8(text))
+                                             : QString::fromUtf8(text));
+        };
+    }
 
     // Temporary ids of new rows.
     m_cdGrundbehp->afterOpen = [this](ClientDataSet&) { m_maxIdMarkbeh = kFirstGrundbehpKey; };

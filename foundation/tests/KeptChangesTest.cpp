@@ -112,6 +112,33 @@ ClientDataSet* keptProductChanged(QWidget& window)
     return ds;
 }
 
+// A product taken off a treatment: the deleted row is kept, and listed with what it held, by the
+// product's name; the link to the treatment it belonged to is named by the context, not listed.
+ClientDataSet* keptProductDeleted(QWidget& window)
+{
+    auto* products = new ClientDataSet(QStringLiteral("cdNorm03_06_lu"), &window);
+    products->addField(QStringLiteral("LSNNR"), remote::FieldType::String, 6);
+    products->addField(QStringLiteral("lsnnavn"), remote::FieldType::String, 40);
+    products->createDataSet();
+    products->appendRecord({QStringLiteral("030001"), QStringLiteral("Kalkammonsalpeter")});
+    products->mergeChangeLog();
+    auto* ds = new ClientDataSet(QStringLiteral("cdMarkbehDoser"), &window);
+    ds->addField(QStringLiteral("id"), remote::FieldType::Integer).setProviderFlags(remote::FlagKey);
+    ds->addField(QStringLiteral("kardex_id"), remote::FieldType::Integer);
+    ds->addField(QStringLiteral("markbeh_id"), remote::FieldType::Integer);
+    ds->addField(QStringLiteral("LSNNR"), remote::FieldType::String, 6).setDisplayLabel(QStringLiteral("Middel"));
+    ds->addLookupField(QStringLiteral("lsnnavn"), remote::FieldType::String, 40, QStringLiteral("LSNNR"), products,
+                       QStringLiteral("LSNNR"), QStringLiteral("lsnnavn"));
+    ds->createDataSet();
+    ds->appendRecord({9, 51, 8, QStringLiteral("030001")});
+    ds->mergeChangeLog();
+    ds->setProperty(kRecoveryLinkFieldProperty, QStringLiteral("markbeh_id"));
+    ds->setProperty(kRecoveryContextProperty, QStringLiteral("Behandling 2"));
+    ds->first();
+    ds->deleteRecord();
+    return ds;
+}
+
 // A note's text in one language: the rows carry neither trial nor note; they are shown with the note.
 ClientDataSet* keptNoteTextTyped(QWidget& window)
 {
@@ -215,6 +242,11 @@ INSTANTIATE_TEST_SUITE_P(
                                       {QStringLiteral("Forsøg 010052601-001"), QStringLiteral("Vedrørende Afgrøde"),
                                        QStringLiteral(", en: Notat: (tom) → Eva EN lost")},
                                       {QStringLiteral("Ukrudt"), QStringLiteral(", da")}},
+                      KeptListingCase{"ADeletedRowIsListedWithWhatItHeld",
+                                      keptProductDeleted,
+                                      {QStringLiteral("Forsøg 010052601-001, slettet række, Behandling 2"),
+                                       QStringLiteral("Middel: Kalkammonsalpeter")},
+                                      {QStringLiteral("markbeh_id"), QStringLiteral("030001")}},
                       KeptListingCase{"ATextIsNamedAsTheGridOfItsRowsNamesIt",
                                       keptOtherTimeTyped,
                                       {QStringLiteral("Led 2, Beh. nr 1"), QStringLiteral("Alt. tid: (tom) → Abc")},

@@ -165,9 +165,16 @@ void TdlgEditLanguage::onOK()
             cdLanguage->checkBrowseMode();
             beforeSave(*cdLanguage);
         }
-        // Refused rows went through the reconcile handler; the dialog stays open
-        // with the changes rather than dropping them.
-        if (!dtmCommon || !dtmCommon->updateDataset(cdLanguage)) return;
+        // Refused rows went through the reconcile handler; the dialog stays open with the changes
+        // rather than dropping them, and shows what the row holds now: the person's text where its
+        // change waits, the stored text where the person gave it up.
+        if (!dtmCommon || !dtmCommon->updateDataset(cdLanguage)) {
+            if (cdLanguage->active() && m_tabs->currentIndex() >= 0) {
+                locateLanguage(m_tabs->tabText(m_tabs->currentIndex()));
+                loadText();
+            }
+            return;
+        }
         cdLanguage->close();
     }
     accept();

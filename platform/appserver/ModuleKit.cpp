@@ -80,6 +80,8 @@ QList<TableColumn> columns(const QString& list)
                 d.flags |= remote::FlagNotNegative;
             else if (parts.at(i) == u"chk") // read only, yet a save meets another user's change of it
                 d.flags |= remote::FlagInWhere;
+            else if (parts.at(i) == u"day" && d.type == FieldType::DateTime) // a date: stored as yyyy-MM-dd
+                d.type = FieldType::Date;
         }
         out.append({d, {}});
     }

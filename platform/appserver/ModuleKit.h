@@ -26,7 +26,8 @@ QString moduleName(Module module);
 // and "ro" marks a column that is sent but never written, "io" one written only when its row is
 // made (never changed, nor compared, after), "nn" an amount (I or F) that is never negative, "chk"
 // (after "ro") a column never written that a save still compares with what the client read (a state
-// another user's change of which the person must meet). Every other column is written and compared
+// another user's change of which the person must meet), "day" (after D) a date without a time, stored
+// as "2026-05-10" like the rows the scripts write. Every other column is written and compared
 // with the value the client read, so a save over a row another user changed is refused (blobs by
 // their bytes). Items of another letter are skipped.
 QList<TableColumn> columns(const QString& list);

@@ -187,9 +187,9 @@ void registerProviders(Registry& r)
         TableSpec spec;
         spec.name = QStringLiteral("trialplan.prvmaaltidp");
         spec.table = QStringLiteral("maaltidp");
-        spec.columns =
-            kit::columns(QStringLiteral("id A; planid_id I; MAALTID S3; STADIUM1 S5; STADIUM2 S5; DATO1 D; mtbetnr S6; "
-                                        "suptxt1 S230 ro"));
+        spec.columns = kit::columns(
+            QStringLiteral("id A; planid_id I; MAALTID S3; STADIUM1 S5; STADIUM2 S5; DATO1 D day; mtbetnr S6; "
+                           "suptxt1 S230 ro"));
         spec.scope = planOf;
         spec.selectSql = QStringLiteral(
             "SELECT t.id, t.planid_id, t.MAALTID, t.STADIUM1, t.STADIUM2, t.DATO1, t.mtbetnr, "

@@ -429,4 +429,68 @@ TEST_F(TpMeasurementWindow, LeavingTheTimePanelByTabSavesTheTime)
         ADD_FAILURE() << "asked: " << a.text.toStdString();
 }
 
+// A planned date is stored as the plan's other dates are, "2026-06-15", whether it was typed in the
+// "Planlagt tidspunkt" dialog of a new time or in the time panel: the server compares and sorts the
+// stored text.
+TEST_F(TpMeasurementWindow, APlannedDateIsStoredAsADate)
+{
+    using namespace fennaro::testing;
+    const struct {
+        const char* where;
+        bool dialog;
+    } cases[] = {{"the new time's dialog", true}, {"the time panel", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        delete m_window.data();
+        TframeMaalparmP* page = openMeasurements(1);
+        ASSERT_NE(page, nullptr);
+        QApplication::setActiveWindow(m_window);
+        QTreeWidget* tree = page->tvMaalparm;
+        ASSERT_GT(tree->topLevelItemCount(), 1);
+        int timeId = 0;
+        if (c.dialog) {
+            int opened = 0;
+            tpMeasurementExec() = [&](QDialog& d) {
+                auto* edit = qobject_cast<TfrmMaaltidEdit*>(&d);
+                if (!edit) return int(QDialog::Rejected);
+                ++opened;
+                d.show();
+                QTest::mouseClick(edit->dtpDato1, Qt::LeftButton);
+                EXPECT_TRUE(typeAsPerson({press(Qt::Key_A, Qt::ControlModifier), typed(QStringLiteral("15.06.2026"))}));
+                d.accept();
+                return d.result();
+            };
+            QAction* add = m_window->action(QStringLiteral("acAddMaaltid"));
+            ASSERT_TRUE(add->isEnabled());
+            add->trigger();
+            ASSERT_EQ(opened, 1);
+            timeId = page->node(tree->topLevelItem(tree->topLevelItemCount() - 1))->Maaltid_ID;
+            // A click on the first time saves the new one.
+            click(tree, tree->visualItemRect(tree->topLevelItem(0)));
+        } else {
+            QTreeWidgetItem* second = tree->topLevelItem(1);
+            click(tree, tree->visualItemRect(second));
+            ASSERT_EQ(page->selectedNode(), second);
+            timeId = page->node(second)->Maaltid_ID;
+            QTest::mouseClick(page->dtpDato1, Qt::LeftButton);
+            ASSERT_TRUE(typeAsPerson({press(Qt::Key_A, Qt::ControlModifier), typed(QStringLiteral("15.06.2026"))}));
+            // Tab out of the panel saves the time.
+            for (int tabs = 0; tabs < 6 && page->pnMaaltidp->isAncestorOf(QApplication::focusWidget()); ++tabs)
+                ASSERT_TRUE(typeAsPerson({press(Qt::Key_Tab)}));
+        }
+        ASSERT_GT(timeId, 0);
+        EXPECT_EQ(m_server.storedValue(QStringLiteral("SELECT DATO1 FROM maaltidp WHERE id = ?"), {timeId}).toString(),
+                  QStringLiteral("2026-06-15"));
+        // Every planned date of the plan has the one form.
+        EXPECT_EQ(m_server
+                      .storedValue(QStringLiteral("SELECT count(*) FROM maaltidp WHERE planid_id = 1 AND DATO1 IS NOT "
+                                                  "NULL AND DATO1 <> date(DATO1)"))
+                      .toInt(),
+                  0);
+        for (const auto& a : m_prompt.asked)
+            ADD_FAILURE() << "asked: " << a.text.toStdString();
+        m_prompt.asked.clear();
+    }
+}
+
 } // namespace

@@ -60,6 +60,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -426,6 +427,7 @@ TEST_F(TpTwoPeople, TheAnalysesTickedAreKeptAtALostConnection)
         if (!list) return int(QDialog::Rejected);
         tpbTick(list, tpbRowStartingWith(list, QStringLiteral("076002")));
         tpbTick(list, tpbRowStartingWith(list, QStringLiteral("076003")));
+        tpbTick(list, tpbRowStartingWith(list, QStringLiteral("076001"))); // ticked before: taken off
         m_server.kill();
         tpbClickButton(tpbOk(d));
         return d.result();
@@ -434,13 +436,23 @@ TEST_F(TpTwoPeople, TheAnalysesTickedAreKeptAtALostConnection)
     ASSERT_FALSE(m_prompt.asked.isEmpty());
     EXPECT_TRUE(m_prompt.asked.first().text.startsWith(QStringLiteral("Forbindelsen til serveren er afbrudt.")))
         << m_prompt.asked.first().text.toStdString();
+    // Each tick is listed, the one taken off too, under the parameter as the tree names it and the
+    // analysis as the dialog names it; no line shows the link to the parameter.
     const QStringList lines = keptLines();
-    for (const char* code : {"076002", "076003"}) {
+    const struct {
+        const char* code;
+        const char* kind;
+    } ticks[] = {{"076002", "ny række"}, {"076003", "ny række"}, {"076001", "slettet række"}};
+    for (const auto& t : ticks) {
         QString line;
         for (const QString& l : lines)
-            if (l.contains(QLatin1String(code))) line = l;
-        ASSERT_FALSE(line.isEmpty()) << code << "\n" << lines.join(u'\n').toStdString();
+            if (l.contains(QLatin1String(t.code))) line = l;
+        ASSERT_FALSE(line.isEmpty()) << t.code << "\n" << lines.join(u'\n').toStdString();
         EXPECT_TRUE(line.startsWith(QStringLiteral("Plan 010112601"))) << line.toStdString();
+        EXPECT_TRUE(line.contains(QString::fromUtf8(t.kind))) << line.toStdString();
+        EXPECT_TRUE(line.contains(QStringLiteral("Tid P02"))) << line.toStdString();
+        EXPECT_TRUE(line.contains(QStringLiteral("Analyse: ") + QLatin1String(t.code))) << line.toStdString();
+        EXPECT_FALSE(line.contains(QStringLiteral("maalparmp_id"), Qt::CaseInsensitive)) << line.toStdString();
     }
 }
 
@@ -865,4 +877,139 @@ TEST_F(TpTwoPeople, ACommandOnAPlanAnotherPersonDeletedSaysSoAndTheListLetsItGo)
         ASSERT_TRUE(tpbWaitFor([&] { return !listShows(w, plannr) && !w->tmNextTp->isActive(); }))
             << "the deleted plan stays in the list";
     }
+}
+
+// Bent writes in a change note while eva stores her text in it; bent's OK meets the reconcile dialog,
+// where he gives his text up ("Fortryd" or "Genindlæs"): the dialog then shows eva's stored text, and
+// his next OK leaves it stored.
+TEST_F(TpTwoPeople, AChangeNoteGivenUpAtTheReconcileShowsTheStoredText)
+{
+    const struct {
+        const char* choice;
+        int action; // the reconcile dialog's choice
+    } cases[] = {{"Fortryd", 4}, {"Genindlæs", 5}};
+    TReconcileErrorForm::install();
+    int choice = 0;
+    int reconciled = 0;
+    TReconcileErrorForm::setRunner([&](QDialog* d) {
+        ++reconciled;
+        auto* f = static_cast<TReconcileErrorForm*>(d);
+        f->rbAction[choice]->setChecked(true);
+        f->accept();
+        return int(QDialog::Accepted);
+    });
+    const auto uninstall = qScopeGuard([] {
+        setReconcileDialog({});
+        TReconcileErrorForm::setRunner({});
+    });
+    const int note = 2; // the note of plan 010112601
+    const QVariant daRow = m_server.storedValue(
+        QStringLiteral("SELECT id FROM planret_language WHERE planret_id = ? AND languageid = 'da'"), {note});
+    ASSERT_TRUE(daRow.isValid());
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.choice);
+        choice = c.action;
+        reconciled = 0;
+        ++round;
+        delete m_window.data();
+        TfrmTpMain* w = open(1);
+        ASSERT_TRUE(showPage(w, TpPage::Planret));
+        auto* page = w->findChild<TframePlanret*>();
+        ASSERT_NE(page, nullptr);
+        ClientDataSet* notes = w->dtm()->cdPlanret();
+        ASSERT_TRUE(notes->locate(QStringLiteral("id"), note));
+        const QString evas = QStringLiteral("Eva skrev %1").arg(round);
+        QString shownAfter;
+        int opened = 0;
+        TframePlanret::execDialog() = [&](TdlgPlanret& d) {
+            ++opened;
+            d.show();
+            tpbClick(d.edAendring->viewport(), QPoint(4, 4));
+            tpbKey(d.edAendring, Qt::Key_End, QString(), Qt::ControlModifier);
+            tpbType(d.edAendring, QStringLiteral(" B"));
+            EXPECT_EQ(m_other.change(kPlanModule, QStringLiteral("prvPlanret_language"),
+                                     {{QStringLiteral("pPlanretId"), note}, {QStringLiteral("pUserId"), QString()}},
+                                     QStringLiteral("id"), daRow, QStringLiteral("aendring"), evas),
+                      QString());
+            tpbClickButton(tpbOk(d)); // meets eva's text: the reconcile dialog, where bent gives his up
+            EXPECT_TRUE(d.isVisible());
+            shownAfter = d.edAendring->toPlainText();
+            if (d.isVisible()) tpbClickButton(tpbOk(d)); // nothing of his is left to store
+            if (d.isVisible()) static_cast<QDialog&>(d).reject();
+            return d.result();
+        };
+        QTableView* grid = page->grPlanret;
+        tpbClickCell(grid, grid->model()->index(notes->recNo() - 1, 1));
+        tpbKey(grid, Qt::Key_Q, QStringLiteral("q"));
+        ASSERT_EQ(opened, 1);
+        EXPECT_EQ(reconciled, 1);
+        EXPECT_EQ(shownAfter, evas) << "the dialog still shows the text given up";
+        EXPECT_EQ(m_server.storedValue(QStringLiteral("SELECT aendring FROM planret_language WHERE id = ?"), {daRow})
+                      .toString(),
+                  evas);
+    }
+}
+
+// Bent writes a time's "Fri beskrivelse" while eva stores hers; bent's OK meets the reconcile dialog,
+// where he gives his text up: the language dialog then shows eva's stored text. The reconcile dialog
+// names the field as the page does.
+TEST_F(TpTwoPeople, ATimesTextGivenUpAtTheReconcileShowsTheStoredText)
+{
+    TReconcileErrorForm::install();
+    int reconciled = 0;
+    QStringList fields;
+    TReconcileErrorForm::setRunner([&](QDialog* d) {
+        ++reconciled;
+        auto* f = static_cast<TReconcileErrorForm*>(d);
+        for (int r = 0; r < f->grValues->rowCount(); ++r)
+            fields.append(f->grValues->item(r, 0)->text());
+        f->rbAction[5]->setChecked(true); // "Genindlæs"
+        f->accept();
+        return int(QDialog::Accepted);
+    });
+    const auto uninstall = qScopeGuard([] {
+        setReconcileDialog({});
+        TReconcileErrorForm::setRunner({});
+    });
+    const int time = 1; // P01 of plan 010112601
+    const QVariant daRow = m_server.storedValue(
+        QStringLiteral("SELECT id FROM maaltidp_language WHERE maaltidp_id = ? AND languageid = 'da'"), {time});
+    ASSERT_TRUE(daRow.isValid());
+    TfrmTpMain* w = open(1);
+    ASSERT_TRUE(showPage(w, TpPage::Maalparm));
+    auto* page = w->findChild<TframeMaalparmP*>();
+    ASSERT_NE(page, nullptr);
+    QTreeWidgetItem* node = page->timeNodeOf(time);
+    ASSERT_NE(node, nullptr);
+    tpbClick(page->tvMaalparm->viewport(), page->tvMaalparm->visualItemRect(node).center());
+    const QString evas = QStringLiteral("Eva skrev");
+    QString shownAfter;
+    bool stillOpen = false;
+    tpMeasurementExec() = [&](QDialog& d) {
+        d.show();
+        auto* edit = d.findChild<QPlainTextEdit*>();
+        if (!edit) return int(QDialog::Rejected);
+        tpbClick(edit->viewport(), QPoint(4, 4));
+        tpbKey(edit, Qt::Key_End, QString(), Qt::ControlModifier);
+        tpbType(edit, QStringLiteral(" B"));
+        EXPECT_EQ(m_other.change(kPlanModule, QStringLiteral("prvMaaltidp_language"),
+                                 {{QStringLiteral("pMaaltidp_id"), time}, {QStringLiteral("pUserId"), 0}},
+                                 QStringLiteral("id"), daRow, QStringLiteral("suptxt1"), evas),
+                  QString());
+        tpbClickButton(tpbOk(d));
+        stillOpen = d.isVisible();
+        shownAfter = edit->toPlainText();
+        if (d.isVisible()) tpbClickButton(tpbOk(d));
+        if (d.isVisible()) d.reject();
+        return d.result();
+    };
+    tpbClickButton(page->spbEditSuptxt);
+    EXPECT_EQ(reconciled, 1);
+    EXPECT_EQ(fields, QStringList{QStringLiteral("Fri beskrivelse")});
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(shownAfter, evas) << "the dialog still shows the text given up";
+    EXPECT_EQ(
+        m_server.storedValue(QStringLiteral("SELECT suptxt1 FROM maaltidp_language WHERE id = ?"), {daRow}).toString(),
+        evas);
 }

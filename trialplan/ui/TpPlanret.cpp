@@ -151,6 +151,22 @@ void TdlgPlanret::showEvent(QShowEvent* e)
     edAendring->setFocus();
 }
 
+// After a refused save: the text and ticks as the rows hold them now (the person's own where the change
+// waits, the stored ones where the reconcile gave it up).
+void TdlgPlanret::showRows()
+{
+    ClientDataSet* note = dtmTrialPlan->cdPlanret();
+    m_loading = true;
+    auto ticked = [note](const char* f) {
+        return note->active() && !note->isEmpty() &&
+               note->fieldByName(QLatin1String(f)).asString().trimmed() == QLatin1String("Ja");
+    };
+    chkPubliceres->setChecked(ticked("publiceres"));
+    chkKvalitetsfejl->setChecked(ticked("kvalitetsfejl"));
+    m_loading = false;
+    onTab(tcLanguages->currentIndex());
+}
+
 void TdlgPlanret::onTab(int index)
 {
     ClientDataSet* lang = dtmTrialPlan->cdPlanret_language();
@@ -205,10 +221,15 @@ void TdlgPlanret::accept()
             written.append({lang->valueAt(r, lang->fieldByName(QStringLiteral("languageid")).index()).toString(),
                             lang->valueAt(r, lang->fieldByName(QStringLiteral("aendring")).index()).toString()});
     const int noteId = note->active() && !note->isEmpty() ? note->fieldByName(QStringLiteral("id")).asInteger() : 0;
-    if (!dtmCommon->updateDataset(lang) && !remakeGoneNote(noteId, written))
-        return; // the reconcile has told why; the dialog stays
+    if (!dtmCommon->updateDataset(lang) && !remakeGoneNote(noteId, written)) {
+        showRows(); // the reconcile has told why; the dialog stays, showing what a given-up text left
+        return;
+    }
     lang->close();
-    if (!dtmCommon->updateDataset(note)) return;
+    if (!dtmCommon->updateDataset(note)) {
+        showRows();
+        return;
+    }
     if (note->active()) note->refresh();
     QDialog::accept();
 }
@@ -221,7 +242,15 @@ bool TdlgPlanret::remakeGoneNote(int noteId, const QList<std::pair<QString, QStr
     if (note->state() != DataSetState::Browse) note->cancel();
     note->cancelUpdates();
     note->refresh();
-    if (note->locate(QStringLiteral("id"), noteId)) return false; // still there: refused for another reason
+    if (note->locate(QStringLiteral("id"), noteId)) {
+        // Still there: refused for another reason. The ticks the person changed wait for the next OK.
+        for (const auto& [field, box] :
+             {std::pair{"publiceres", chkPubliceres}, std::pair{"kvalitetsfejl", chkKvalitetsfejl}})
+            if ((note->fieldByName(QLatin1String(field)).asString().trimmed() == QLatin1String("Ja")) !=
+                box->isChecked())
+                setFlag(field, box->isChecked());
+        return false;
+    }
     // Another person deleted the note while it was being written: it is made again with what was written.
     const int made = remakeNote();
     note->refresh();

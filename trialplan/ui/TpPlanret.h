@@ -45,6 +45,7 @@ protected:
 
 private:
     void onTab(int index);
+    void showRows();
     void storeText();
     void setFlag(const char* field, bool on);
     // After a refused save: a note another person deleted is made again with what was written.

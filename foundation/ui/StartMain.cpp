@@ -19,6 +19,7 @@
 #include "TranslateForm.h"
 #include "Translation.h"
 #include "TranslationServer.h"
+#include "Utils.h"
 #include "UtilsUi.h"
 #include "VersionCheck.h"
 #include "WaitWindow.h"
@@ -592,6 +593,8 @@ void TfrmStartMain::initLanguage(int imageId)
     const QString id = languageOfImage(m_dm, imageId);
     if (id.isEmpty()) return;
     m_dm->setLanguageId(id);
+    // Dates and numbers in the new language's forms, as at a start in it.
+    initStartupFormats(id);
     TfrmStartup startup(m_dm);
     startup.show();
     QCoreApplication::processEvents();

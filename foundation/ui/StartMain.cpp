@@ -47,6 +47,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace fennaro {
 
@@ -423,6 +424,9 @@ void TfrmStartMain::setVisible(bool visible)
             at.moveTop(std::max(at.top(), room.top()));
         }
         move(at.topLeft());
+        // Asked for by the program (the hints say so), whether or not the widget's own place changed:
+        // a window manager places a window shown again anew unless told where it goes.
+        if (QWindow* handle = windowHandle()) handle->setFramePosition(at.topLeft());
     }
     QMainWindow::setVisible(visible);
 }

@@ -3,6 +3,7 @@
 // windows itself, which a screen without one never shows. Without Xvfb or openbox the tests skip.
 #include "AppServerProcess.h"
 #include "Paths.h"
+#include "QtServices.h"
 #include "SettingsStore.h"
 #include "StartMain.h"
 #include "Startup.h"
@@ -11,13 +12,17 @@
 #include "Translation.h"
 #include "WebTestSupport.h"
 #include "WindowManagerScreen.h"
+#include "WindowTitle.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -132,6 +137,35 @@ TEST_F(WindowPlaceTest, TheLauncherComesBackWhereThePersonLeftIt)
         // The window manager has had its say once the frame is drawn.
         waitUntil([&] { return l.frameGeometry().topLeft() == left; }, 3000);
         EXPECT_EQ(l.frameGeometry().topLeft(), left) << start->objectName().toStdString();
+    }
+}
+
+// A message box is as wide as its whole title as the window manager shows it, in each language, over
+// the launcher and alone; a long text does not narrow it.
+TEST_F(WindowPlaceTest, AMessageBoxShowsItsWholeTitle)
+{
+    TfrmStartMain& l = shownLauncher();
+    l.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &l; }));
+    const char* titles[] = {"Håndterminalernes udveksling", "Tidligere indtastede værdier findes", "Handheld terminals",
+                            "Håndterminaler — Forsøksring Hedmark, Försöksenhet Skaraborg"};
+    for (const char* title : titles) {
+        QtPromptService prompts;
+        int width = 0, need = 0;
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(waitUntil([&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                return box && framed(*box);
+            }));
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            width = box->width();
+            need = wholeTitleWidth(box);
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        });
+        prompts.ask(PromptKind::Information, QString::fromUtf8(title), QStringLiteral("Ok."), {PromptButton::Ok},
+                    PromptButton::Ok);
+        EXPECT_GE(width, need) << title;
+        EXPECT_GT(need, 0) << title;
     }
 }
 

@@ -735,4 +735,11 @@ TfrmAbout::TfrmAbout(TdtmCommon* dm, QWidget* parent) : QDialog(parent)
     setWindowIcon(programIcon());
 }
 
+void TfrmAbout::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Centred on the screen, wherever the launcher stands, at the size it is shown in.
+    if (!event->spontaneous()) centreOnScreen(this, parentWidget());
+}
+
 } // namespace fennaro

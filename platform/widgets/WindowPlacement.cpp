@@ -51,6 +51,38 @@ void placeWindow(QWidget* w, const QRect& client)
     if (target != w->geometry()) w->setGeometry(target);
 }
 
+namespace {
+void placeFrameCentredIn(QWidget* w, const QRect& around, const QScreen* s)
+{
+    const QMargins frame = windowFrameOf(w);
+    const QSize outer = w->size().grownBy(frame);
+    const QPoint frameTopLeft(around.left() + (around.width() - outer.width()) / 2,
+                              around.top() + (around.height() - outer.height()) / 2);
+    QRect client(frameTopLeft + QPoint(frame.left(), frame.top()), w->size());
+    if (s) client = fittedInside(client, s->availableGeometry(), frame);
+    w->setGeometry(client);
+}
+} // namespace
+
+void centreOnScreen(QWidget* w, const QWidget* owner)
+{
+    const QScreen* s = owner && owner->screen() ? owner->screen() : w->screen();
+    if (!s) s = QGuiApplication::primaryScreen();
+    if (s) placeFrameCentredIn(w, s->availableGeometry(), s);
+}
+
+void centreOnOwner(QWidget* w, const QWidget* owner)
+{
+    if (!owner || !owner->isVisible()) {
+        centreOnScreen(w, owner);
+        return;
+    }
+    const QRect around = owner->frameGeometry();
+    const QScreen* s = QGuiApplication::screenAt(around.center());
+    if (!s) s = owner->screen();
+    placeFrameCentredIn(w, around, s);
+}
+
 void fitWindowToScreen(QWidget* w)
 {
     placeWindow(w, w->geometry());

@@ -64,6 +64,9 @@ void windowPlaceDrag(QWidget& w, const QPoint& frameTopLeft)
     xcb_flush(c);
 }
 
+// Centred: to within what the frame's size, guessed before the window manager draws it, may miss.
+constexpr int kCentred = 10;
+
 class WindowPlaceTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -137,6 +140,33 @@ TEST_F(WindowPlaceTest, TheLauncherComesBackWhereThePersonLeftIt)
         // The window manager has had its say once the frame is drawn.
         waitUntil([&] { return l.frameGeometry().topLeft() == left; }, 3000);
         EXPECT_EQ(l.frameGeometry().topLeft(), left) << start->objectName().toStdString();
+    }
+}
+
+// Wherever the person has put the launcher, its about box opens centred on the screen.
+TEST_F(WindowPlaceTest, TheAboutBoxOpensCentredOnTheScreen)
+{
+    TfrmStartMain& l = shownLauncher();
+    const QRect room = l.screen()->availableGeometry();
+    for (const QPoint left :
+         {QPoint(room.left() + 20, room.top() + 30), QPoint(room.right() - 400, room.top() + 200)}) {
+        windowPlaceDrag(l, left);
+        ASSERT_TRUE(waitUntil([&] { return l.frameGeometry().topLeft() == left; }));
+        QRect about;
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(waitUntil([&] {
+                QWidget* box = QApplication::activeModalWidget();
+                return box && box->objectName() == u"frmAbout" && framed(*box);
+            }));
+            QWidget* box = QApplication::activeModalWidget();
+            waitUntil([&] { return (box->frameGeometry().center() - room.center()).manhattanLength() <= kCentred; },
+                      3000);
+            about = box->frameGeometry();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        l.acVersion->trigger();
+        EXPECT_LE((about.center() - room.center()).manhattanLength(), kCentred)
+            << about.x() << "," << about.y() << " " << about.width() << "x" << about.height();
     }
 }
 

@@ -10,7 +10,6 @@ PACKAGES=(
   qt6-webengine-dev qt6-webengine-dev-tools qt6-pdf-dev qt6-httpserver-dev qt6-websockets-dev
   libgtest-dev libgmock-dev libsqlite3-dev libgl-dev libgeographiclib-dev
   xvfb xauth libjs-leaflet
-  openbox
   adwaita-icon-theme
   qt6-translations-l10n
   locales

@@ -3,18 +3,20 @@
 
 #include "Services.h"
 #include "WebAddress.h"
+#include "WindowPlacement.h"
 
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace fennaro {
 
-TdlCheckVersion::TdlCheckVersion(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint)
+TdlCheckVersion::TdlCheckVersion(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("dlCheckVersion"));
     auto* root = new QVBoxLayout(this);
@@ -46,6 +48,14 @@ TdlCheckVersion::TdlCheckVersion(QWidget* parent) : QDialog(parent, Qt::Dialog |
     connect(lbNewVersionURL, &QLabel::linkActivated, this, guarded([this](const QString&) { startDownload(); }));
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::reject);
     resize(420, 180);
+}
+
+void TdlCheckVersion::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Shown before any other window of the program: centred on the screen, not where a window
+    // manager puts a window that names no place.
+    if (!event->spontaneous()) centreOnScreen(this, parentWidget());
 }
 
 void TdlCheckVersion::setMsg(const QString& value)

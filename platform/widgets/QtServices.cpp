@@ -1,5 +1,6 @@
 #include "QtServices.h"
 #include "TypedDate.h"
+#include "WindowPlacement.h"
 #include "WindowTitle.h"
 
 #include <QAction>
@@ -219,7 +220,7 @@ void showPromptScrolling(QMessageBox* box, const QString& text)
 namespace {
 // A message box sizes itself for its text whenever it lays out; it is then widened to its whole title
 // as the window manager shows it (the box's own measure leaves out the program's name and the frame's
-// buttons), kept centred where it stood.
+// buttons).
 class WholeTitlePromptBox final : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
@@ -229,6 +230,14 @@ protected:
     {
         const bool done = QMessageBox::event(e);
         if (e->type() == QEvent::Show || e->type() == QEvent::LayoutRequest) widenToTitle();
+        // Placed at the size it is shown in: centred on the window under it, or with none (at the
+        // start) on the screen, not where a window manager puts a window that names no place.
+        if (e->type() == QEvent::Show && !e->spontaneous()) {
+            if (parentWidget())
+                centreOnOwner(this, parentWidget()->window());
+            else
+                centreOnScreen(this);
+        }
         return done;
     }
 
@@ -236,10 +245,7 @@ private:
     void widenToTitle()
     {
         const int need = wholeTitleWidth(this);
-        if (width() >= need) return;
-        const int grow = need - width();
-        setFixedWidth(need);
-        move(x() - grow / 2, y());
+        if (width() < need) setFixedWidth(need);
     }
 };
 } // namespace

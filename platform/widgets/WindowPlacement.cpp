@@ -20,6 +20,10 @@ QMargins windowFrameOf(const QWidget* w)
     // A platform that draws no frames (offscreen, minimal) needs no room for one.
     const QString platform = QGuiApplication::platformName();
     if (platform == u"offscreen" || platform == u"minimal") return QMargins();
+    // A window without a title bar (its flags leave the title out) gets no frame from the manager.
+    const Qt::WindowFlags flags = w->windowFlags();
+    if ((flags & Qt::FramelessWindowHint) || ((flags & Qt::CustomizeWindowHint) && !(flags & Qt::WindowTitleHint)))
+        return QMargins();
     // Not drawn yet: room for a title bar and thin borders.
     const int border = 4;
     return QMargins(border, w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w) + border, border, border);

@@ -2,7 +2,9 @@
 // manager (Xvfb with openbox), as a person's desktop has one: the window manager places and frames
 // windows itself, which a screen without one never shows. Without Xvfb or openbox the tests skip.
 #include "AppServerProcess.h"
+#include "DownloadDialog.h"
 #include "Paths.h"
+#include "PrintBrowser.h"
 #include "QtServices.h"
 #include "SettingsStore.h"
 #include "StartMain.h"
@@ -24,10 +26,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
 #include <cstring>
+#include <functional>
 
 using namespace fennaro;
 using fennaro::testing::AppServerProcess;
@@ -59,13 +63,37 @@ void windowPlaceDrag(QWidget& w, const QPoint& frameTopLeft)
     e.data.data32[1] = uint32_t(frameTopLeft.x());
     e.data.data32[2] = uint32_t(frameTopLeft.y());
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&e));
-    xcb_flush(c);
+    // Asked again while the window has not followed (a window manager busy with another window).
+    for (int tries = 0; tries < 5 && w.frameGeometry().topLeft() != frameTopLeft; ++tries) {
+        xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&e));
+        xcb_flush(c);
+        waitUntil([&] { return w.frameGeometry().topLeft() == frameTopLeft; }, 2000);
+    }
 }
 
-// Centred: to within what the frame's size, guessed before the window manager draws it, may miss.
-constexpr int kCentred = 10;
+// Centred: the window's own area (what the window system reports at once; the frame's size it learns
+// later) to within half a title bar and what the frame's size, guessed before the window manager draws
+// it, may miss.
+constexpr int kCentred = 18;
+
+// Once a modal window that is(w) stands on the screen, look(w) reads it; the window is then closed with
+// Escape, as a person would, whatever the look found, so the test never waits on a modal loop.
+void windowPlaceWhenModal(const std::function<bool(QWidget*)>& is, const std::function<void(QWidget*)>& look)
+{
+    QTimer::singleShot(0, [is, look] {
+        const bool shown = waitUntil([&] {
+            QWidget* w = QApplication::activeModalWidget();
+            // On the screen at its own size: the window manager has mapped it.
+            return w && is(w) && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed() &&
+                   w->width() > 1;
+        });
+        QWidget* w = QApplication::activeModalWidget();
+        EXPECT_TRUE(shown) << "no such modal window";
+        if (shown) look(w);
+        if (w) QTest::keyClick(w, Qt::Key_Escape);
+    });
+}
 
 class WindowPlaceTest : public ::testing::Test {
 protected:
@@ -153,20 +181,79 @@ TEST_F(WindowPlaceTest, TheAboutBoxOpensCentredOnTheScreen)
         windowPlaceDrag(l, left);
         ASSERT_TRUE(waitUntil([&] { return l.frameGeometry().topLeft() == left; }));
         QRect about;
-        QTimer::singleShot(0, [&] {
-            ASSERT_TRUE(waitUntil([&] {
-                QWidget* box = QApplication::activeModalWidget();
-                return box && box->objectName() == u"frmAbout" && framed(*box);
-            }));
-            QWidget* box = QApplication::activeModalWidget();
-            waitUntil([&] { return (box->frameGeometry().center() - room.center()).manhattanLength() <= kCentred; },
-                      3000);
-            about = box->frameGeometry();
-            QTest::keyClick(box, Qt::Key_Return);
-        });
+        windowPlaceWhenModal(
+            [](QWidget* w) { return w->objectName() == u"frmAbout"; },
+            [&](QWidget* box) {
+                waitUntil([&] { return (box->geometry().center() - room.center()).manhattanLength() <= kCentred; },
+                          3000);
+                about = box->geometry();
+            });
         l.acVersion->trigger();
         EXPECT_LE((about.center() - room.center()).manhattanLength(), kCentred)
             << about.x() << "," << about.y() << " " << about.width() << "x" << about.height();
+    }
+}
+
+// At the start no window of the program stands yet: the version check's dialog and a message shown
+// then open centred on the screen, not where the window manager puts a window that names no place.
+TEST_F(WindowPlaceTest, WindowsOfTheStartOpenCentredOnTheScreen)
+{
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        const char* name;
+        const char* window;
+        std::function<void()> open;
+    } cases[] = {
+        {"the version check", "dlCheckVersion",
+         [] { showDownloadDialog(QStringLiteral("Din version er for gammel:"), QStringLiteral("https://x.test/")); }},
+        {"a message", "promptBox",
+         [] {
+             QtPromptService prompts;
+             prompts.ask(PromptKind::Error, QStringLiteral("Fennaro"), QStringLiteral("Serveren svarer ikke."),
+                         {PromptButton::Ok}, PromptButton::Ok);
+         }},
+    };
+    for (const auto& c : cases) {
+        QRect at;
+        windowPlaceWhenModal(
+            [&](QWidget* w) { return w->objectName() == QLatin1String(c.window); },
+            [&](QWidget* w) {
+                waitUntil([&] { return (w->geometry().center() - room.center()).manhattanLength() <= kCentred; }, 3000);
+                at = w->geometry();
+            });
+        c.open();
+        EXPECT_LE((at.center() - room.center()).manhattanLength(), kCentred)
+            << c.name << ": " << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
+    }
+}
+
+// The report window opens centred on the window that asked for it, at the size it shows reports in
+// (not the sign-in's), the first time and after it was closed.
+TEST_F(WindowPlaceTest, TheReportWindowOpensCentredOnTheModuleWindow)
+{
+    TfrmStartMain& l = shownLauncher();
+    l.acStartPcvl->trigger();
+    QWidget* module = l.moduleWindow(QStringLiteral("frmMain"));
+    ASSERT_NE(module, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return framed(*module) && QApplication::activeWindow() == module; }));
+    TfrmPrintBrowser reports;
+    reports.UseAsLogin();
+    reports.FinishUseAsLogin();
+    for (const QPoint left : {QPoint(360, 170), QPoint(250, 120)}) {
+        windowPlaceDrag(*module, left);
+        ASSERT_TRUE(waitUntil([&] { return module->frameGeometry().topLeft() == left; }));
+        module->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == module; }));
+        const QPoint centre = module->frameGeometry().center();
+        reports.Show();
+        ASSERT_TRUE(waitUntil([&] { return framed(reports); }));
+        waitUntil([&] { return (reports.geometry().center() - centre).manhattanLength() <= kCentred; }, 3000);
+        EXPECT_LE((reports.geometry().center() - centre).manhattanLength(), kCentred)
+            << reports.frameGeometry().x() << "," << reports.frameGeometry().y() << " "
+            << reports.frameGeometry().width() << "x" << reports.frameGeometry().height();
+        EXPECT_EQ(reports.size(), QSize(800, 600)); // the size reports are shown in
+        reports.close();
+        ASSERT_TRUE(waitUntil([&] { return !reports.isVisible(); }));
     }
 }
 
@@ -182,16 +269,11 @@ TEST_F(WindowPlaceTest, AMessageBoxShowsItsWholeTitle)
     for (const char* title : titles) {
         QtPromptService prompts;
         int width = 0, need = 0;
-        QTimer::singleShot(0, [&] {
-            ASSERT_TRUE(waitUntil([&] {
-                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                return box && framed(*box);
-            }));
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            width = box->width();
-            need = wholeTitleWidth(box);
-            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-        });
+        windowPlaceWhenModal([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
+                             [&](QWidget* box) {
+                                 width = box->width();
+                                 need = wholeTitleWidth(box);
+                             });
         prompts.ask(PromptKind::Information, QString::fromUtf8(title), QStringLiteral("Ok."), {PromptButton::Ok},
                     PromptButton::Ok);
         EXPECT_GE(width, need) << title;

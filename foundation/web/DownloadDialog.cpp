@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -19,6 +20,9 @@ namespace fennaro {
 TdlCheckVersion::TdlCheckVersion(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("dlCheckVersion"));
+    // No caption of its own: the title bar names the program (a window without one is placed where the
+    // window manager likes, and cannot be moved by a person).
+    setWindowTitle(QGuiApplication::applicationDisplayName());
     auto* root = new QVBoxLayout(this);
     lbMessage = new QLabel(this);
     lbMessage->setObjectName(QStringLiteral("lbMessage"));

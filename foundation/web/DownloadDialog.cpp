@@ -2,6 +2,8 @@
 #include "Guard.h"
 
 #include "Services.h"
+#include "TranslateForm.h"
+#include "Translation.h"
 #include "WebAddress.h"
 #include "WindowPlacement.h"
 
@@ -20,9 +22,6 @@ namespace fennaro {
 TdlCheckVersion::TdlCheckVersion(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("dlCheckVersion"));
-    // No caption of its own: the title bar names the program (a window without one is placed where the
-    // window manager likes, and cannot be moved by a person).
-    setWindowTitle(QGuiApplication::applicationDisplayName());
     auto* root = new QVBoxLayout(this);
     lbMessage = new QLabel(this);
     lbMessage->setObjectName(QStringLiteral("lbMessage"));
@@ -51,6 +50,10 @@ TdlCheckVersion::TdlCheckVersion(QWidget* parent) : QDialog(parent)
     connect(btnDownload, &QPushButton::clicked, this, guarded(this, &TdlCheckVersion::startDownload));
     connect(lbNewVersionURL, &QLabel::linkActivated, this, guarded([this](const QString&) { startDownload(); }));
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::reject);
+    translateNewWindow(this);
+    // No caption of its own: the title bar names the program (a window without one is placed where the
+    // window manager likes, and cannot be moved by a person).
+    setWindowTitle(QGuiApplication::applicationDisplayName());
     resize(420, 180);
 }
 
@@ -85,7 +88,8 @@ void TdlCheckVersion::startDownload()
         return;
     }
     if (!Services::shell().openUrl(QUrl(m_exeurl))) {
-        Services::prompt().error(QStringLiteral("Error: Could not start your Internet Explorer"));
+        Services::prompt().error(getTranslation(objectName(), QStringLiteral("string.browserStartFejl"),
+                                                QStringLiteral("Error: Could not start your Internet Explorer")));
         return;
     }
     m_downLoadStarted = true;

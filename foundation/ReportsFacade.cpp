@@ -5,6 +5,7 @@
 #include "Exceptions.h"
 #include "Global.h"
 #include "Services.h"
+#include "Translation.h"
 #include "WebAddress.h"
 
 #include "Provider.h"
@@ -33,8 +34,9 @@ int idFromText(const QString& text, const char* what)
     bool ok = false;
     const int id = text.trimmed().toInt(&ok);
     if (!ok)
-        throw ENonFatalError(
-            QStringLiteral("\"%1\" er ikke et gyldigt heltal (%2).").arg(text, QString::fromLatin1(what)));
+        throw ENonFatalError(getTranslation(QStringLiteral("global"), QStringLiteral("string.feltIkkeEtHeltal"),
+                                            QStringLiteral("\"%2\" er ikke et gyldigt heltal i feltet \"%1\"."))
+                                 .arg(QString::fromLatin1(what), text));
     return id;
 }
 

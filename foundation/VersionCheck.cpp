@@ -151,9 +151,13 @@ void TVersionAutoUpgrader::ExecuteVersionAutoUpgrade_CanAbort()
     if (!NeedsUpdate()) return;
     if (m_common->development()) {
         Services::prompt().inform(
-            QStringLiteral("Aktuelle sysstatus++ i tabellen pcvl_dbsetup står ikke til OK. Normalt vil programmet "
-                           "lukkes herefter, men fordi \"Development\" parametret er angivet startes programmet "
-                           "alligevel efterfølgende. Sysstatus står til: \"%1\".")
+            m_common
+                ->getTranslation(
+                    QStringLiteral("frmLogin"), QStringLiteral("string.sysstatusUdvikling"),
+                    QStringLiteral(
+                        "Aktuelle sysstatus++ i tabellen pcvl_dbsetup står ikke til OK. Normalt vil programmet "
+                        "lukkes herefter, men fordi \"Development\" parametret er angivet startes programmet "
+                        "alligevel efterfølgende. Sysstatus står til: \"%1\"."))
                 .arg(systemStatus()));
         return;
     }

@@ -4,7 +4,7 @@
 // "CbxStadium.items[0]", "string.restart") or the placeholder of a missing
 // text, in titles, labels, buttons, tabs, menus, drop-down lists and grids;
 // no caption or message is the Danish text of a key that has its own text in
-// the session's language (English and Swedish sessions), no caption names a
+// the session's language (English, Norwegian and Swedish sessions), no caption names a
 // raw column, no message names one or is taller than the screen; and the
 // launcher fits the smallest screen. The same for every dialog and window the
 // module windows' commands open, whose standard buttons also speak the
@@ -292,8 +292,7 @@ QList<QPair<const QObject*, QString>> captions(QWidget* top)
 QStringList foreignOrRawCaptions(QWidget* top, const QString& language, const TextRows& rows)
 {
     QStringList found;
-    const QSet<QString> danish =
-        language == u"en" || language == u"sv" ? rows.danishOnly.value(language) : QSet<QString>();
+    const QSet<QString> danish = language != u"da" ? rows.danishOnly.value(language) : QSet<QString>();
     for (const auto& [o, text] : captions(top)) {
         if (text.trimmed().isEmpty()) continue;
         if (danish.contains(plainCaption(text)))
@@ -304,13 +303,13 @@ QStringList foreignOrRawCaptions(QWidget* top, const QString& language, const Te
     return found;
 }
 
-// "<object>: <text>" for each line of a grid cell of the window that is Danish in an English or
-// Swedish session: a text of the program's or a norm item's that has its own text in the
+// "<object>: <text>" for each line of a grid cell of the window that is Danish in an English,
+// Norwegian or Swedish session: a text of the program's or a norm item's that has its own text in the
 // session's language, or Ja/Nej in English. The data people typed is theirs and not looked at.
 QStringList danishCells(QWidget* top, const QString& language, const TextRows& rows)
 {
     QStringList found;
-    if (language != u"en" && language != u"sv") return found;
+    if (language == u"da") return found;
     QSet<QString> danish = rows.danishOnly.value(language) + rows.danishNormTexts.value(language);
     if (language == u"en") danish += QSet<QString>{QStringLiteral("Ja"), QStringLiteral("Nej")};
     for (auto* v : top->findChildren<QAbstractItemView*>()) {
@@ -331,15 +330,14 @@ QStringList danishCells(QWidget* top, const QString& language, const TextRows& r
     return found;
 }
 
-// What is wrong with a message the session was shown: Danish in an English or Swedish
+// What is wrong with a message the session was shown: Danish in an English, Norwegian or Swedish
 // session, a raw column name in quotes, or a box taller or wider than the screen.
 QStringList messageFaults(const ScriptedPrompt::Asked& m, const QString& language, const TextRows& rows)
 {
     QStringList found;
-    const QSet<QString> danish =
-        language == u"en" || language == u"sv" ? rows.danishOnly.value(language) : QSet<QString>();
+    const QSet<QString> danish = language != u"da" ? rows.danishOnly.value(language) : QSet<QString>();
     if (danish.contains(plainCaption(m.text))) found << QStringLiteral("Danish");
-    if (language == u"en" || language == u"sv")
+    if (language != u"da")
         for (const QRegularExpression& danishMessage : rows.danishMessages.value(language))
             if (danishMessage.match(plainCaption(m.text)).hasMatch()) {
                 found << QStringLiteral("Danish");
@@ -704,8 +702,7 @@ TEST_F(LanguageWalk, NoWindowShowsAKeyInAnyLanguage)
                 ADD_FAILURE() << "no weekly plan sub-pages";
             }
             w->pgcMain->setCurrentIndex(pgList);
-            const QSet<QString> danishOnly =
-                lang == u"en" || lang == u"sv" ? m_rows.danishOnly.value(lang) : QSet<QString>();
+            const QSet<QString> danishOnly = lang != u"da" ? m_rows.danishOnly.value(lang) : QSet<QString>();
             for (const QString& text : std::as_const(progress))
                 EXPECT_FALSE(danishOnly.contains(plainCaption(text)))
                     << lang.toStdString() << " status \"" << text.toStdString() << '"';

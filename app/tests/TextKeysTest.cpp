@@ -67,3 +67,54 @@ TEST(TextKeys, EveryKeyTheProgramUsesHasItsTextInEachLanguage)
                                << ") has no text in every language";
     }
 }
+
+// A dialog's cancel button carries one word in each language, the word of the standard buttons, so a
+// person reads one button as one command; the exchange's own button stops a running exchange ("Afbryd").
+TEST(TextKeys, EveryCancelButtonCarriesItsLanguagesOneWord)
+{
+    fennaro::testing::AppServerProcess server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    const struct {
+        const char* language;
+        const char* word;
+    } cases[] = {{"da", "Annuller"}, {"en", "Cancel"}, {"no", "Avbryt"}, {"sv", "Avbryt"}};
+    for (const auto& c : cases) {
+        const QString others =
+            server
+                .storedValue(QStringLiteral("select group_concat(application_module || '.' || text_name || ' = ' || "
+                                            "text, char(10)) from language_strings where languageid = '%1' and "
+                                            "(text_name glob 'btnCancel*.caption' or text_name glob "
+                                            "'btnAnnuller*.caption') and application_module <> 'frmUpdateHT' "
+                                            "and replace(text, '&', '') <> '%2'")
+                                 .arg(QLatin1String(c.language), QString::fromUtf8(c.word)))
+                .toString();
+        EXPECT_TRUE(others.isEmpty()) << c.language << ":\n" << others.toStdString();
+    }
+    // The reconcile dialog's choices and its buttons: two commands, two words, in every language.
+    const QString twice =
+        server
+            .storedValue(QStringLiteral(
+                "select group_concat(languageid || ': ' || text, char(10)) from (select languageid, "
+                "replace(text, '&', '') as text from language_strings where application_module = "
+                "'ReconcileErrorForm' and (text_name glob 'rb*.caption' or text_name glob 'btn*.caption') "
+                "group by languageid, replace(text, '&', '') having count(*) > 1)"))
+            .toString();
+    EXPECT_TRUE(twice.isEmpty()) << twice.toStdString();
+    // The texts the program writes before the server's arrive say the same word.
+    const QString root = QStringLiteral(FENNARO_SOURCE_DIR);
+    for (const char* module :
+         {"design", "foundation", "normeditor", "platform", "register", "terminals", "trialplan"}) {
+        QDirIterator it(root + u'/' + QLatin1String(module), {QStringLiteral("*.cpp")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (path.contains(QStringLiteral("/tests/"))) continue;
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly)) continue;
+            const QString text = QString::fromUtf8(f.readAll());
+            EXPECT_FALSE(text.contains(QStringLiteral("\"Annullér\"")) ||
+                         text.contains(QStringLiteral("\"&Annullér\"")))
+                << path.mid(root.size() + 1).toStdString() << " writes \"Annullér\"";
+        }
+    }
+}

@@ -25,7 +25,7 @@ using dataset::DataSetState;
 
 TdlgEditLanguage::TdlgEditLanguage(QWidget* parent)
     : QDialog(parent), m_tabs(new QTabBar(this)), m_edit(new QPlainTextEdit(this)),
-      m_ok(new QPushButton(QStringLiteral("OK"), this)), m_cancel(new QPushButton(QStringLiteral("Annullér"), this))
+      m_ok(new QPushButton(QStringLiteral("OK"), this)), m_cancel(new QPushButton(QStringLiteral("Annuller"), this))
 {
     setObjectName(QStringLiteral("dlgEditLanguage"));
     setWindowTitle(QStringLiteral("Edit language"));

@@ -43,7 +43,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
-    void reject() override; // "Annullér" and the window's close button
+    void reject() override; // "Annuller" and the window's close button
 
 private:
     void prepare();

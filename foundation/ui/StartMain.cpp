@@ -19,6 +19,7 @@
 #include "TranslateForm.h"
 #include "Translation.h"
 #include "TranslationServer.h"
+#include "Utils.h"
 #include "UtilsUi.h"
 #include "VersionCheck.h"
 #include "WaitWindow.h"
@@ -46,6 +47,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace fennaro {
 
@@ -422,6 +424,9 @@ void TfrmStartMain::setVisible(bool visible)
             at.moveTop(std::max(at.top(), room.top()));
         }
         move(at.topLeft());
+        // Asked for by the program (the hints say so), whether or not the widget's own place changed:
+        // a window manager places a window shown again anew unless told where it goes.
+        if (QWindow* handle = windowHandle()) handle->setFramePosition(at.topLeft());
     }
     QMainWindow::setVisible(visible);
 }
@@ -592,6 +597,8 @@ void TfrmStartMain::initLanguage(int imageId)
     const QString id = languageOfImage(m_dm, imageId);
     if (id.isEmpty()) return;
     m_dm->setLanguageId(id);
+    // Dates and numbers in the new language's forms, as at a start in it.
+    initStartupFormats(id);
     TfrmStartup startup(m_dm);
     startup.show();
     QCoreApplication::processEvents();
@@ -726,6 +733,13 @@ TfrmAbout::TfrmAbout(TdtmCommon* dm, QWidget* parent) : QDialog(parent)
     }
     lblWindows->setText(QSysInfo::prettyProductName());
     setWindowIcon(programIcon());
+}
+
+void TfrmAbout::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Centred on the screen, wherever the launcher stands, at the size it is shown in.
+    if (!event->spontaneous()) centreOnScreen(this, parentWidget());
 }
 
 } // namespace fennaro

@@ -145,6 +145,9 @@ public:
     QLabel* lblVersion = nullptr;
     QLabel* lblLoginName = nullptr;
     QLabel* lblLoginRole = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };
 
 } // namespace fennaro

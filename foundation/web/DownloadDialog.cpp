@@ -2,19 +2,24 @@
 #include "Guard.h"
 
 #include "Services.h"
+#include "TranslateForm.h"
+#include "Translation.h"
 #include "WebAddress.h"
+#include "WindowPlacement.h"
 
 #include <QApplication>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace fennaro {
 
-TdlCheckVersion::TdlCheckVersion(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint)
+TdlCheckVersion::TdlCheckVersion(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("dlCheckVersion"));
     auto* root = new QVBoxLayout(this);
@@ -45,7 +50,19 @@ TdlCheckVersion::TdlCheckVersion(QWidget* parent) : QDialog(parent, Qt::Dialog |
     connect(btnDownload, &QPushButton::clicked, this, guarded(this, &TdlCheckVersion::startDownload));
     connect(lbNewVersionURL, &QLabel::linkActivated, this, guarded([this](const QString&) { startDownload(); }));
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::reject);
+    translateNewWindow(this);
+    // No caption of its own: the title bar names the program (a window without one is placed where the
+    // window manager likes, and cannot be moved by a person).
+    setWindowTitle(QGuiApplication::applicationDisplayName());
     resize(420, 180);
+}
+
+void TdlCheckVersion::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Shown before any other window of the program: centred on the screen, not where a window
+    // manager puts a window that names no place.
+    if (!event->spontaneous()) centreOnScreen(this, parentWidget());
 }
 
 void TdlCheckVersion::setMsg(const QString& value)
@@ -71,7 +88,8 @@ void TdlCheckVersion::startDownload()
         return;
     }
     if (!Services::shell().openUrl(QUrl(m_exeurl))) {
-        Services::prompt().error(QStringLiteral("Error: Could not start your Internet Explorer"));
+        Services::prompt().error(getTranslation(objectName(), QStringLiteral("string.browserStartFejl"),
+                                                QStringLiteral("Error: Could not start your Internet Explorer")));
         return;
     }
     m_downLoadStarted = true;

@@ -28,6 +28,9 @@ public:
     QPushButton* cancelButton() const { return OKBtn; }
     QLabel* linkLabel() const { return lbNewVersionURL; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QLabel* lbMessage = nullptr;
     QLabel* lbNewVersionURL = nullptr;

@@ -2,6 +2,7 @@
 #include "Guard.h"
 #include "PrintedPages.h"
 #include "Translation.h"
+#include "WindowPlacement.h"
 
 #include "Config.h"
 #include "ExceptProcessor.h"
@@ -566,7 +567,17 @@ void TfrmPrintBrowser::ShowModal()
 {
     m_showsHelp = false;
     noteAskingModule();
+    placeOnAsker();
     exec();
+}
+
+void TfrmPrintBrowser::placeOnAsker()
+{
+    if (FUseAsLogin || isVisible()) return;
+    // At the size the page is shown in (the first page takes the remembered size), centred on the
+    // window that asked for it.
+    if (!FInitializedAfterUseAsLogin) getSettings();
+    centreOnOwner(this, m_asker && m_asker->isVisible() ? m_asker->window() : nullptr);
 }
 
 void TfrmPrintBrowser::ShowModalTitled(const QString& title)
@@ -594,6 +605,7 @@ void TfrmPrintBrowser::noteAskingModule()
 {
     QWidget* w = QApplication::activeWindow();
     if (w == this) return; // asked from inside the window itself: the module stays
+    m_asker = w;
     bool plan = false;
     for (; w && !plan; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
         plan = w->objectName() == kTrialPlanWindow;
@@ -630,6 +642,7 @@ void TfrmPrintBrowser::showBeside()
         winId();
         if (QWindow* own = windowHandle()) own->setTransientParent(modal->window()->windowHandle());
     }
+    placeOnAsker();
     show();
     applyTitle(); // also when it was open already, for another module or kind of page
     raise();

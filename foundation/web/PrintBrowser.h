@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QPageLayout>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -175,7 +176,9 @@ private:
     bool m_clearHistoryAtLoad = false; // set by the address asked for after the sign-in
     bool m_showsHelp = false;          // the page shown is a help page
     bool m_askedFromTrialPlan = false; // asked for by the trial plan's window, not the register's
-    QString m_pageTitle;               // the title of a page the window is titled by, while it shows it
+    QPointer<QWidget> m_asker;         // the window that asked for the page, which it opens centred on
+    void placeOnAsker();
+    QString m_pageTitle; // the title of a page the window is titled by, while it shows it
     QString FUserName;
     QString m_loginToken;
     QString m_automationScript;

@@ -40,7 +40,7 @@ public:
     void showCalendar();
     QCalendarWidget* calendar() const { return m_calendar; }
 
-    // A button with this property set closes its window without storing (its "Annullér"): a press
+    // A button with this property set closes its window without storing (its "Annuller"): a press
     // on it leaves a refused text without the refusal. A dialog button box's reject button is one.
     static constexpr const char* kCancels = "fennaroCancels";
 

@@ -1,10 +1,12 @@
 #include "QtServices.h"
 #include "TypedDate.h"
+#include "WindowPlacement.h"
 #include "WindowTitle.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -215,11 +217,45 @@ void showPromptScrolling(QMessageBox* box, const QString& text)
 }
 } // namespace
 
+namespace {
+// A message box sizes itself for its text whenever it lays out; it is then widened to its whole title
+// as the window manager shows it (the box's own measure leaves out the program's name and the frame's
+// buttons).
+class WholeTitlePromptBox final : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        const bool done = QMessageBox::event(e);
+        if (e->type() == QEvent::Show || e->type() == QEvent::LayoutRequest) widenToTitle();
+        // Placed at the size it is shown in: centred on the window under it, or with none (at the
+        // start) on the screen, not where a window manager puts a window that names no place.
+        if (e->type() == QEvent::Show && !e->spontaneous()) {
+            if (parentWidget())
+                centreOnOwner(this, parentWidget()->window());
+            else
+                centreOnScreen(this);
+        }
+        return done;
+    }
+
+private:
+    void widenToTitle()
+    {
+        const int need = wholeTitleWidth(this);
+        if (width() < need) setFixedWidth(need);
+    }
+};
+} // namespace
+
 std::unique_ptr<QMessageBox> makePromptBox(PromptKind kind, const QString& title, const QString& text,
                                            const QList<PromptButton>& buttons, PromptButton defaultButton,
                                            QWidget* parent)
 {
-    auto box = std::make_unique<QMessageBox>(toIcon(kind), titleOr(title), QString(), QMessageBox::NoButton, parent);
+    auto box =
+        std::make_unique<WholeTitlePromptBox>(toIcon(kind), titleOr(title), QString(), QMessageBox::NoButton, parent);
     box->setObjectName(QStringLiteral("promptBox"));
     // A message may quote what a person typed: it is shown as typed, never as markup.
     box->setTextFormat(Qt::PlainText);

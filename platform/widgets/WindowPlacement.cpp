@@ -20,6 +20,10 @@ QMargins windowFrameOf(const QWidget* w)
     // A platform that draws no frames (offscreen, minimal) needs no room for one.
     const QString platform = QGuiApplication::platformName();
     if (platform == u"offscreen" || platform == u"minimal") return QMargins();
+    // A window without a title bar (its flags leave the title out) gets no frame from the manager.
+    const Qt::WindowFlags flags = w->windowFlags();
+    if ((flags & Qt::FramelessWindowHint) || ((flags & Qt::CustomizeWindowHint) && !(flags & Qt::WindowTitleHint)))
+        return QMargins();
     // Not drawn yet: room for a title bar and thin borders.
     const int border = 4;
     return QMargins(border, w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w) + border, border, border);
@@ -49,6 +53,38 @@ void placeWindow(QWidget* w, const QRect& client)
     const QScreen* s = screenFor(w, client);
     const QRect target = s ? fittedInside(client, s->availableGeometry(), windowFrameOf(w)) : client;
     if (target != w->geometry()) w->setGeometry(target);
+}
+
+namespace {
+void placeFrameCentredIn(QWidget* w, const QRect& around, const QScreen* s)
+{
+    const QMargins frame = windowFrameOf(w);
+    const QSize outer = w->size().grownBy(frame);
+    const QPoint frameTopLeft(around.left() + (around.width() - outer.width()) / 2,
+                              around.top() + (around.height() - outer.height()) / 2);
+    QRect client(frameTopLeft + QPoint(frame.left(), frame.top()), w->size());
+    if (s) client = fittedInside(client, s->availableGeometry(), frame);
+    w->setGeometry(client);
+}
+} // namespace
+
+void centreOnScreen(QWidget* w, const QWidget* owner)
+{
+    const QScreen* s = owner && owner->screen() ? owner->screen() : w->screen();
+    if (!s) s = QGuiApplication::primaryScreen();
+    if (s) placeFrameCentredIn(w, s->availableGeometry(), s);
+}
+
+void centreOnOwner(QWidget* w, const QWidget* owner)
+{
+    if (!owner || !owner->isVisible()) {
+        centreOnScreen(w, owner);
+        return;
+    }
+    const QRect around = owner->frameGeometry();
+    const QScreen* s = QGuiApplication::screenAt(around.center());
+    if (!s) s = owner->screen();
+    placeFrameCentredIn(w, around, s);
 }
 
 void fitWindowToScreen(QWidget* w)

@@ -18,6 +18,11 @@ QRect fittedInside(const QRect& client, const QRect& available, const QMargins& 
 // Puts the window's client area at client, inside the screen that holds client's centre (else
 // the window's own screen).
 void placeWindow(QWidget* w, const QRect& client);
+// Puts the hidden window, frame included, in the middle of the available area of its owner's screen
+// (the window's own when it has none), before it is shown, so a window manager leaves it there.
+void centreOnScreen(QWidget* w, const QWidget* owner = nullptr);
+// Likewise in the middle of the owner's frame, kept inside the owner's screen.
+void centreOnOwner(QWidget* w, const QWidget* owner);
 // The window as it stands, inside its screen: a remembered size larger than the screen shrinks.
 void fitWindowToScreen(QWidget* w);
 

@@ -1010,7 +1010,7 @@ TfrmBehtidEdit::TfrmBehtidEdit(TdtmMain* dtm, QWidget* parent) : QDialog(parent)
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("btnOK"));
     ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Annullér"), this);
+    auto* cancel = new QPushButton(QStringLiteral("Annuller"), this);
     cancel->setObjectName(QStringLiteral("btnCancel"));
     cancel->setProperty(TDateEdit::kCancels, true);
     // OK takes the date as it is typed; a text that is no date is refused and the dialog stays.

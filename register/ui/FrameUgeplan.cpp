@@ -1451,7 +1451,7 @@ TdlSelectWeek::TdlSelectWeek(QWidget* parent) : QDialog(parent)
     buttons->addStretch(1);
     auto* ok = button("btnOK", "OK", this);
     ok->setDefault(true);
-    auto* cancel = button("btnCancel", "Annullér", this);
+    auto* cancel = button("btnCancel", "Annuller", this);
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     v->addLayout(buttons);

@@ -230,7 +230,7 @@ TdlChangeNiveau::TdlChangeNiveau(QWidget* parent) : QDialog(parent)
     v->addWidget(g);
     auto* bb = new QDialogButtonBox(this);
     bb->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("btnOK"));
-    bb->addButton(QStringLiteral("Annullér"), QDialogButtonBox::RejectRole)
+    bb->addButton(QStringLiteral("Annuller"), QDialogButtonBox::RejectRole)
         ->setObjectName(QStringLiteral("btnAnnuller"));
     connect(bb, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(bb, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -303,7 +303,7 @@ TfrmMaaltidEdit::TfrmMaaltidEdit(ClientDataSet* norm13Cd, ClientDataSet* norm08C
     v->addLayout(f);
     auto* bb = new QDialogButtonBox(this);
     bb->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("btnOK"));
-    bb->addButton(QStringLiteral("Annullér"), QDialogButtonBox::RejectRole)
+    bb->addButton(QStringLiteral("Annuller"), QDialogButtonBox::RejectRole)
         ->setObjectName(QStringLiteral("btnAnnuller"));
     connect(bb, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(bb, &QDialogButtonBox::rejected, this, &QDialog::reject);

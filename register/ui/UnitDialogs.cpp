@@ -517,7 +517,7 @@ TdlSetBasetidlighed::TdlSetBasetidlighed(TdtmMain& dtm, QWidget* owner) : QDialo
     auto* box = new QDialogButtonBox(this);
     QPushButton* ok = button(box, "btnOK", "&OK", QDialogButtonBox::AcceptRole);
     ok->setDefault(true);
-    button(box, "btnAnnuller", "&Annullér", QDialogButtonBox::RejectRole);
+    button(box, "btnAnnuller", "&Annuller", QDialogButtonBox::RejectRole);
     connect(box, &QDialogButtonBox::accepted, this, [this] { runGuarded([this] { accept(); }); });
     connect(box, &QDialogButtonBox::rejected, this, [this] { runGuarded([this] { reject(); }); });
     v->addWidget(box);

@@ -158,7 +158,7 @@ TdlSetting::TdlSetting(SettingsStore& store, bool seriesEnabled, QWidget* parent
     m_btnOK = new QPushButton(QStringLiteral("OK"), this);
     m_btnOK->setObjectName(QStringLiteral("btnOK"));
     m_btnOK->setDefault(true);
-    m_btnAnnuller = new QPushButton(QStringLiteral("Annullér"), this);
+    m_btnAnnuller = new QPushButton(QStringLiteral("Annuller"), this);
     m_btnAnnuller->setObjectName(QStringLiteral("btnAnnuller"));
     buttons->addWidget(m_btnHjaelp);
     buttons->addStretch(1);

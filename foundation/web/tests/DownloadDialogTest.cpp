@@ -1,8 +1,10 @@
 #include "DownloadDialog.h"
 #include "TestDoubles.h"
+#include "Translation.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 using namespace fennaro;
@@ -87,4 +89,27 @@ TEST(DownloadDialogTest, AShellFailureKeepsTheDialogOpen)
     EXPECT_EQ(prompt.asked[0].text, QStringLiteral("Error: Could not start your Internet Explorer"));
     dlg.cancelButton()->click();
     EXPECT_FALSE(dlg.isVisible());
+}
+
+// The dialog's buttons and its refusal speak the session's language.
+TEST(DownloadDialogTest, ButtonsAndRefusalSpeakTheSessionsLanguage)
+{
+    TTranslator::instance().setLanguageStrings(
+        {{QStringLiteral("dlCheckVersion"), QStringLiteral("btnDownload.caption"), QStringLiteral("Ladda ned")},
+         {QStringLiteral("dlCheckVersion"), QStringLiteral("OKBtn.caption"), QStringLiteral("Avbryt")},
+         {QStringLiteral("dlCheckVersion"), QStringLiteral("string.browserStartFejl"),
+          QStringLiteral("Fel: Webbläsaren kunde inte startas.")}});
+    const auto unload = qScopeGuard([] { TTranslator::instance().closeLanguageStrings(); });
+    ScriptedPrompt prompt;
+    FailingShell shell;
+    ScopedServices services(&prompt, &shell);
+    TdlCheckVersion dlg;
+    EXPECT_EQ(dlg.downloadButton()->text(), QStringLiteral("Ladda ned"));
+    EXPECT_EQ(dlg.cancelButton()->text(), QStringLiteral("Avbryt"));
+    dlg.setExeurl(QStringLiteral("http://download.test/"));
+    dlg.show();
+    dlg.downloadButton()->click();
+    ASSERT_EQ(prompt.asked.size(), 1);
+    EXPECT_EQ(prompt.asked[0].text, QStringLiteral("Fel: Webbläsaren kunde inte startas."));
+    dlg.cancelButton()->click();
 }

@@ -247,6 +247,40 @@ TEST_F(ReportsFacadeTest, ShowidPutsTheShownAddressOnTheClipboard)
     EXPECT_EQ(clipboard.size(), 2);
 }
 
+// A plan or note id that is no number is refused in the session's language, for both variants.
+TEST_F(ReportsFacadeTest, AnIdThatIsNoNumberIsRefusedInTheSessionsLanguage)
+{
+    TTranslator::instance().setLanguageStrings(
+        {{QStringLiteral("global"), QStringLiteral("string.feltIkkeEtHeltal"),
+          QStringLiteral("\"%2\" är inte ett giltigt heltal i fältet \"%1\".")}});
+    const auto unload = qScopeGuard([] { TTranslator::instance().closeLanguageStrings(); });
+    TReportsFacadeADFS facade(&browser, common);
+    TReportsFacadeOld old(&browser, common);
+    const struct {
+        const char* name;
+        std::function<void()> run;
+        const char* shown;
+    } cases[] = {
+        {"plan", [&] { facade.PrintPlan_Protected(QStringLiteral("12a")); },
+         "\"12a\" är inte ett giltigt heltal i fältet \"PlanID\"."},
+        {"trial plan", [&] { facade.PrintForsoegsplan_Protected(QStringLiteral("x")); },
+         "\"x\" är inte ett giltigt heltal i fältet \"PlanID\"."},
+        {"note", [&] { facade.PrintNotatImage(QStringLiteral("")); },
+         "\"\" är inte ett giltigt heltal i fältet \"NotatID\"."},
+        {"old plan", [&] { old.PrintPlan_Protected(QStringLiteral("1 2")); },
+         "\"1 2\" är inte ett giltigt heltal i fältet \"PlanID\"."},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.run();
+            ADD_FAILURE() << c.name << ": no refusal";
+        } catch (const ENonFatalError& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.shown)) << c.name;
+        }
+    }
+    EXPECT_TRUE(browser.shownModal.isEmpty());
+}
+
 TEST_F(ReportsFacadeTest, BadInputGivesAClearErrorAndShowsNothing)
 {
     TReportsFacadeADFS facade(&browser, common);

@@ -14,6 +14,8 @@
 #include "TestDoubles.h"
 #include "Translation.h"
 #include "TranslationServer.h"
+#include "TypedDate.h"
+#include "Utils.h"
 #include "WaitWindow.h"
 #include "WebTestSupport.h"
 
@@ -419,6 +421,44 @@ TEST_F(LauncherTest, ALanguageSwitchFromAModuleWindowsOwnMenuRunsAfterTheClick)
     EXPECT_TRUE(l.popLanguages->actions().at(1)->isChecked());
     EXPECT_FALSE(l.popLanguages->actions().at(0)->isChecked());
     EXPECT_EQ(l.childFormCount(), 1);
+}
+
+// Without regional settings a session shows dates in its language's one form, whichever language it
+// switched from: Swedish "15-12-2026", Danish and Norwegian "15.12.2026".
+TEST_F(LauncherTest, AfterALanguageSwitchDatesTakeTheNewLanguagesForm)
+{
+    if (QLocale::system().language() != QLocale::C) GTEST_SKIP() << "the system has regional settings of its own";
+    const QLocale saved;
+    dm->testLogin(QStringLiteral("sven"), QStringLiteral("demo"));
+    initStartupFormats(dm->languageId()); // as the start does after the login
+    TfrmStartup::LoadLanguageStringsFromDatabase(dm.get());
+    const QDate day(2026, 12, 15);
+    ASSERT_EQ(dataset::typedDateText(day), QStringLiteral("15-12-2026"));
+
+    TfrmStartMain& l = makeLauncher();
+    const struct {
+        int downs; // the language's place in the menu, from the top
+        const char* language;
+        const char* shown;
+    } cases[] = {{1, "da", "15.12.2026"},
+                 {4, "sv", "15-12-2026"},
+                 {3, "no", "15.12.2026"},
+                 {2, "en", "15/12/2026"},
+                 {1, "da", "15.12.2026"}};
+    for (const auto& c : cases) {
+        // A person opens the language menu and picks the language with the keyboard.
+        l.popLanguages->popup(l.geometry().center());
+        ASSERT_TRUE(waitUntil([&] { return l.popLanguages->isVisible(); }));
+        for (int i = 0; i < c.downs; ++i)
+            QTest::keyClick(l.popLanguages, Qt::Key_Down);
+        QTest::keyClick(l.popLanguages, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return dm->languageId() == QLatin1String(c.language) && l.isVisible(); }))
+            << c.language;
+        EXPECT_EQ(dataset::typedDateText(day), QLatin1String(c.shown)) << c.language;
+        EXPECT_EQ(day.toString(Myshortdateformat), QLatin1String(c.shown)) << c.language;
+    }
+    QLocale::setDefault(saved);
+    initStartupFormats();
 }
 
 TEST_F(LauncherTest, EveryTextOfTheLauncherAndTheAboutBoxIsTranslatedInEachLanguage)

@@ -173,6 +173,26 @@ TEST(VersionUpgraderTest, UnreadableServerVersionStopsWithAMessageNotACrash)
     EXPECT_FALSE(dialog);
 }
 
+// The development switch's notice speaks the session's language.
+TEST(VersionUpgraderTest, TheDevelopmentNoticeIsTranslated)
+{
+    auto common = std::make_shared<FakeCommon>();
+    common->developmentSwitch = true;
+    common->translations[QStringLiteral("frmLogin/string.sysstatusUdvikling")] =
+        QStringLiteral("Systemstatus är inte OK (\"%1\"); programmet startar ändå.");
+    common->common.answers[QStringLiteral("programVersion")] = QStringLiteral("3.0.0.0");
+    common->common.answers[QStringLiteral("systemStatus")] = QStringLiteral("Uppdatering");
+    ScriptedPrompt prompt;
+    ScopedServices services(&prompt);
+    TVersionAutoUpgrader upgrader(
+        common, [](const QString&, const QString&) {}, false,
+        std::make_shared<TMyVersionInfo>(QStringLiteral("1.0.0.0")));
+    upgrader.ExecuteVersionAutoUpgrade_CanAbort();
+    ASSERT_EQ(prompt.asked.size(), 1);
+    EXPECT_EQ(prompt.asked.first().text,
+              QStringLiteral("Systemstatus är inte OK (\"Uppdatering\"); programmet startar ändå."));
+}
+
 TEST(VersionUpgraderTest, TheMessageIsTranslated)
 {
     auto common = std::make_shared<FakeCommon>();

@@ -400,7 +400,7 @@ TEST_F(TreatmentPages, TheTreatmentGridEditsAndPaintsByRowKind)
 }
 
 // A date that is no date typed into the treatment time's "Planlagt dato" and OK: the refusal names the
-// field; "Annullér" then closes the dialog at once, without a second refusal, and nothing is stored.
+// field; "Annuller" then closes the dialog at once, without a second refusal, and nothing is stored.
 TEST_F(TreatmentPages, ARefusedPlannedDateNamesItsFieldAndCancelStillCloses)
 {
     using namespace fennaro::testing;
@@ -439,7 +439,7 @@ TEST_F(TreatmentPages, ARefusedPlannedDateNamesItsFieldAndCancelStillCloses)
         EXPECT_TRUE(a.text.contains(caption)) << a.text.toStdString(); // the field as the dialog names it
         EXPECT_TRUE(a.text.contains(QStringLiteral("31022026"))) << a.text.toStdString();
     }
-    EXPECT_EQ(int(m_prompt.asked.size()), refusals) << "Annullér was refused";
+    EXPECT_EQ(int(m_prompt.asked.size()), refusals) << "Annuller was refused";
     EXPECT_FALSE(visibleAfterCancel);
     EXPECT_EQ(result, int(QDialog::Rejected));
     EXPECT_EQ(serverValue(QStringLiteral("SELECT dato1 FROM forsbeh WHERE id = 204")), stored);

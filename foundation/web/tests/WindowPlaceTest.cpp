@@ -1,0 +1,284 @@
+// Where the launcher and its windows open, and what their titles show, on a screen with a window
+// manager (Xvfb with openbox), as a person's desktop has one: the window manager places and frames
+// windows itself, which a screen without one never shows. Without Xvfb or openbox the tests skip.
+#include "AppServerProcess.h"
+#include "DownloadDialog.h"
+#include "Paths.h"
+#include "PrintBrowser.h"
+#include "QtServices.h"
+#include "SettingsStore.h"
+#include "StartMain.h"
+#include "Startup.h"
+#include "TdtmCommon.h"
+#include "TestDoubles.h"
+#include "Translation.h"
+#include "WebTestSupport.h"
+#include "WindowManagerScreen.h"
+#include "WindowTitle.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <cstring>
+#include <functional>
+
+using namespace fennaro;
+using fennaro::testing::AppServerProcess;
+using fennaro::testing::waitUntil;
+
+namespace {
+
+// Before the application is made: the program runs on the window manager's screen.
+const bool windowPlaceScreen = fennaro::testing::startWindowManagerScreen();
+
+// What a person's drag of the title bar amounts to: the window manager moves the frame there.
+void windowPlaceDrag(QWidget& w, const QPoint& frameTopLeft)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_NE(x11, nullptr);
+    xcb_connection_t* c = x11->connection();
+    const char* name = "_NET_MOVERESIZE_WINDOW";
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+    ASSERT_NE(r, nullptr);
+    xcb_client_message_event_t e;
+    std::memset(&e, 0, sizeof e);
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = xcb_window_t(w.winId());
+    e.type = r->atom;
+    free(r);
+    // North-west gravity (the frame's corner), x and y given, asked for by a person's tool.
+    e.data.data32[0] = 1u | (1u << 8) | (1u << 9) | (2u << 12);
+    e.data.data32[1] = uint32_t(frameTopLeft.x());
+    e.data.data32[2] = uint32_t(frameTopLeft.y());
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    // Asked again while the window has not followed (a window manager busy with another window).
+    for (int tries = 0; tries < 5 && w.frameGeometry().topLeft() != frameTopLeft; ++tries) {
+        xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&e));
+        xcb_flush(c);
+        waitUntil([&] { return w.frameGeometry().topLeft() == frameTopLeft; }, 2000);
+    }
+}
+
+// Centred: the window's own area (what the window system reports at once; the frame's size it learns
+// later) to within half a title bar and what the frame's size, guessed before the window manager draws
+// it, may miss.
+constexpr int kCentred = 18;
+
+// Once a modal window that is(w) stands on the screen, look(w) reads it; the window is then closed with
+// Escape, as a person would, whatever the look found, so the test never waits on a modal loop.
+void windowPlaceWhenModal(const std::function<bool(QWidget*)>& is, const std::function<void(QWidget*)>& look)
+{
+    QTimer::singleShot(0, [is, look] {
+        const bool shown = waitUntil([&] {
+            QWidget* w = QApplication::activeModalWidget();
+            // On the screen at its own size: the window manager has mapped it.
+            return w && is(w) && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed() &&
+                   w->width() > 1;
+        });
+        QWidget* w = QApplication::activeModalWidget();
+        EXPECT_TRUE(shown) << "no such modal window";
+        if (shown) look(w);
+        if (w) QTest::keyClick(w, Qt::Key_Escape);
+    });
+}
+
+class WindowPlaceTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!windowPlaceScreen) return;
+        server = new AppServerProcess;
+        ASSERT_TRUE(server->start()) << server->errorString().toStdString();
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (!windowPlaceScreen) GTEST_SKIP() << "no Xvfb with openbox on this machine";
+        ASSERT_TRUE(m_dir.isValid());
+        Paths::overrideAll(m_dir.path());
+        SettingsStore::setUserStoreFile(m_dir.filePath(QStringLiteral("user.ini")));
+        QFile ini(Paths::programDir() + QStringLiteral("connection.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[SocketConnection]\nAddress=127.0.0.1\nPort=%1\n").arg(server->port()).toUtf8());
+        ini.close();
+        dm = std::make_unique<TdtmCommon>(QStringList());
+        dm->translate = [](const QString& m, const QString& n, const QString& d) { return getTranslation(m, n, d); };
+        dm->testLogin(QStringLiteral("bent"), QStringLiteral("demo"));
+        TfrmStartup::LoadLanguageStringsFromDatabase(dm.get());
+    }
+    void TearDown() override
+    {
+        launcher.reset();
+        dm.reset();
+        TTranslator::instance().closeLanguageStrings();
+        SettingsStore::setUserStoreFile(QString());
+        Paths::overrideAll(QString());
+    }
+
+    // The launcher as the start shows it, once the window manager has framed it.
+    TfrmStartMain& shownLauncher()
+    {
+        launcher = std::make_unique<TfrmStartMain>(dm.get());
+        launcher->show();
+        EXPECT_TRUE(waitUntil([&] { return framed(*launcher); }));
+        return *launcher;
+    }
+    static bool framed(const QWidget& w) { return w.isVisible() && w.frameGeometry() != w.geometry(); }
+
+    static inline AppServerProcess* server = nullptr;
+    QTemporaryDir m_dir;
+    ScriptedPrompt prompt;
+    ScopedServices services{&prompt};
+    std::unique_ptr<TdtmCommon> dm;
+    std::unique_ptr<TfrmStartMain> launcher;
+};
+
+// The person moves the launcher, starts a module and comes back with "Vælg modul": the launcher is
+// where the person left it, every time, not where the window manager would put a new window.
+TEST_F(WindowPlaceTest, TheLauncherComesBackWhereThePersonLeftIt)
+{
+    TfrmStartMain& l = shownLauncher();
+    const QRect room = l.screen()->availableGeometry();
+    const QPoint left(room.left() + 150, room.top() + 110);
+    windowPlaceDrag(l, left);
+    ASSERT_TRUE(waitUntil([&] { return l.frameGeometry().topLeft() == left; }));
+    for (QAction* start : {l.acStartPcvl, l.acStartPcQv, l.acStartPcvl}) {
+        start->trigger();
+        ASSERT_TRUE(waitUntil([&] { return !l.isVisible(); }));
+        l.acShow->trigger();
+        ASSERT_TRUE(waitUntil([&] { return framed(l); }));
+        // The window manager has had its say once the frame is drawn.
+        waitUntil([&] { return l.frameGeometry().topLeft() == left; }, 3000);
+        EXPECT_EQ(l.frameGeometry().topLeft(), left) << start->objectName().toStdString();
+    }
+}
+
+// Wherever the person has put the launcher, its about box opens centred on the screen.
+TEST_F(WindowPlaceTest, TheAboutBoxOpensCentredOnTheScreen)
+{
+    TfrmStartMain& l = shownLauncher();
+    const QRect room = l.screen()->availableGeometry();
+    for (const QPoint left :
+         {QPoint(room.left() + 20, room.top() + 30), QPoint(room.right() - 400, room.top() + 200)}) {
+        windowPlaceDrag(l, left);
+        ASSERT_TRUE(waitUntil([&] { return l.frameGeometry().topLeft() == left; }));
+        QRect about;
+        windowPlaceWhenModal(
+            [](QWidget* w) { return w->objectName() == u"frmAbout"; },
+            [&](QWidget* box) {
+                waitUntil([&] { return (box->geometry().center() - room.center()).manhattanLength() <= kCentred; },
+                          3000);
+                about = box->geometry();
+            });
+        l.acVersion->trigger();
+        EXPECT_LE((about.center() - room.center()).manhattanLength(), kCentred)
+            << about.x() << "," << about.y() << " " << about.width() << "x" << about.height();
+    }
+}
+
+// At the start no window of the program stands yet: the version check's dialog and a message shown
+// then open centred on the screen, not where the window manager puts a window that names no place.
+TEST_F(WindowPlaceTest, WindowsOfTheStartOpenCentredOnTheScreen)
+{
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        const char* name;
+        const char* window;
+        std::function<void()> open;
+    } cases[] = {
+        {"the version check", "dlCheckVersion",
+         [] { showDownloadDialog(QStringLiteral("Din version er for gammel:"), QStringLiteral("https://x.test/")); }},
+        {"a message", "promptBox",
+         [] {
+             QtPromptService prompts;
+             prompts.ask(PromptKind::Error, QStringLiteral("Fennaro"), QStringLiteral("Serveren svarer ikke."),
+                         {PromptButton::Ok}, PromptButton::Ok);
+         }},
+    };
+    for (const auto& c : cases) {
+        QRect at;
+        windowPlaceWhenModal(
+            [&](QWidget* w) { return w->objectName() == QLatin1String(c.window); },
+            [&](QWidget* w) {
+                waitUntil([&] { return (w->geometry().center() - room.center()).manhattanLength() <= kCentred; }, 3000);
+                at = w->geometry();
+            });
+        c.open();
+        EXPECT_LE((at.center() - room.center()).manhattanLength(), kCentred)
+            << c.name << ": " << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
+    }
+}
+
+// The report window opens centred on the window that asked for it, at the size it shows reports in
+// (not the sign-in's), the first time and after it was closed.
+TEST_F(WindowPlaceTest, TheReportWindowOpensCentredOnTheModuleWindow)
+{
+    TfrmStartMain& l = shownLauncher();
+    l.acStartPcvl->trigger();
+    QWidget* module = l.moduleWindow(QStringLiteral("frmMain"));
+    ASSERT_NE(module, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return framed(*module) && QApplication::activeWindow() == module; }));
+    TfrmPrintBrowser reports;
+    reports.UseAsLogin();
+    reports.FinishUseAsLogin();
+    for (const QPoint left : {QPoint(360, 170), QPoint(250, 120)}) {
+        windowPlaceDrag(*module, left);
+        ASSERT_TRUE(waitUntil([&] { return module->frameGeometry().topLeft() == left; }));
+        module->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == module; }));
+        const QPoint centre = module->frameGeometry().center();
+        reports.Show();
+        ASSERT_TRUE(waitUntil([&] { return framed(reports); }));
+        waitUntil([&] { return (reports.geometry().center() - centre).manhattanLength() <= kCentred; }, 3000);
+        EXPECT_LE((reports.geometry().center() - centre).manhattanLength(), kCentred)
+            << reports.frameGeometry().x() << "," << reports.frameGeometry().y() << " "
+            << reports.frameGeometry().width() << "x" << reports.frameGeometry().height();
+        EXPECT_EQ(reports.size(), QSize(800, 600)); // the size reports are shown in
+        reports.close();
+        ASSERT_TRUE(waitUntil([&] { return !reports.isVisible(); }));
+    }
+}
+
+// A message box is as wide as its whole title as the window manager shows it, in each language, over
+// the launcher and alone; a long text does not narrow it.
+TEST_F(WindowPlaceTest, AMessageBoxShowsItsWholeTitle)
+{
+    TfrmStartMain& l = shownLauncher();
+    l.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &l; }));
+    const char* titles[] = {"Håndterminalernes udveksling", "Tidligere indtastede værdier findes", "Handheld terminals",
+                            "Håndterminaler — Forsøksring Hedmark, Försöksenhet Skaraborg"};
+    for (const char* title : titles) {
+        QtPromptService prompts;
+        int width = 0, need = 0;
+        windowPlaceWhenModal([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
+                             [&](QWidget* box) {
+                                 width = box->width();
+                                 need = wholeTitleWidth(box);
+                             });
+        prompts.ask(PromptKind::Information, QString::fromUtf8(title), QStringLiteral("Ok."), {PromptButton::Ok},
+                    PromptButton::Ok);
+        EXPECT_GE(width, need) << title;
+        EXPECT_GT(need, 0) << title;
+    }
+}
+
+} // namespace

@@ -17,6 +17,7 @@
 #include "KeptChangesWindow.h"
 #include "MainWindow.h"
 #include "NotatDialog.h"
+#include "PersonTyping.h"
 #include "RecoveredChanges.h"
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
@@ -66,20 +67,19 @@ void clickCell(QAbstractItemView* g, int row, int column)
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(i).center());
 }
 
-// A value typed into a cell as a person does: the cell current, F2, the old text replaced, Enter.
-void typeInto(TFieldGrid* g, int row, const QString& field, const QString& typed)
+// A value typed into a cell as a person does: a click on the cell, F2, the old text replaced, Enter,
+// the keys at a person's speed to wherever the window sends them.
+void typeInto(TFieldGrid* g, int row, const QString& field, const QString& text)
 {
     const int column = g->fieldModel()->columnOf(field);
     ASSERT_GE(column, 0) << field.toStdString();
     const QModelIndex i = g->model()->index(row, column);
-    g->setFocus();
-    g->setCurrentIndex(i);
-    QTest::keyClick(g, Qt::Key_F2);
-    QWidget* editor = g->indexWidget(i);
-    ASSERT_NE(editor, nullptr) << field.toStdString();
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(editor, typed);
-    QTest::keyClick(editor, Qt::Key_Return);
+    clickCell(g, row, column);
+    ASSERT_EQ(g->currentIndex(), i) << field.toStdString();
+    ASSERT_TRUE(g->hasFocus()) << "the click left the grid without the keys";
+    ASSERT_TRUE(typeAsPerson({press(Qt::Key_F2)}));
+    ASSERT_NE(g->indexWidget(i), nullptr) << field.toStdString();
+    ASSERT_TRUE(typeAsPerson({press(Qt::Key_A, Qt::ControlModifier), typed(text), press(Qt::Key_Return)}));
 }
 
 // A person's choice in a drop-down: a click opens it, a click on the entry chooses it.

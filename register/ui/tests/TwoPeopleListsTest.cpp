@@ -244,6 +244,63 @@ TEST_F(RegisterPages, ATrialAnotherPersonMovedAwayLetsThePersonLeaveRefreshAndCh
     EXPECT_EQ(m_w->dtm()->hostaar(), QStringLiteral("2026"));
 }
 
+// The same, but bent's next step is a click on another trial: the click is refused with the message,
+// his 77 is not stored, the moved trial leaves his list at once (not at a second click), the grid stays
+// on the list's own row, and his next click on that other trial goes there without a word.
+TEST_F(RegisterPages, ATrialAnotherPersonMovedAwayLeavesTheListAtTheRefusedClick)
+{
+    open();
+    QApplication::setActiveWindow(m_w); // the person works in this window
+    ClientDataSet* k = m_w->dtm()->cdKardex();
+    auto* listModel = qobject_cast<dataset::ClientDataSetModel*>(m_w->grForslist->sourceModel());
+    ASSERT_NE(listModel, nullptr);
+    const int nr = listModel->columnOf(QStringLiteral("egetnr"));
+    ASSERT_GE(nr, 0);
+    // Rows are found on screen, never by moving the list (which would save, or be refused, for the person).
+    const int row3 = int(listedIds(k).indexOf(3));
+    ASSERT_GE(row3, 0);
+    clickCell(m_w->grForslist, row3, nr);
+    ASSERT_EQ(k->fieldByName(QStringLiteral("id")).asInteger(), 3);
+    ASSERT_TRUE(typeAsPerson({press(Qt::Key_F2)}));
+    ASSERT_NE(m_w->grForslist->indexWidget(m_w->grForslist->currentIndex()), nullptr);
+    ASSERT_TRUE(
+        typeAsPerson({press(Qt::Key_A, Qt::ControlModifier), typed(QStringLiteral("77")), press(Qt::Key_Return)}));
+    ASSERT_EQ(k->fieldByName(QStringLiteral("egetnr")).asString().trimmed(), QStringLiteral("77"));
+
+    {
+        TdtmCommon* mine = dtmCommon;
+        const auto back = qScopeGuard([mine] { dtmCommon = mine; });
+        TdtmCommon finn({});
+        finn.testLogin(QStringLiteral("finn"), QStringLiteral("demo"));
+        finn.ExecStoredProcedure(QStringLiteral("exec kardex_FlytTilAndenTrivelsksenhed_Proc :kardexId, :tvk_nr"),
+                                 {3, 12});
+    }
+    ASSERT_EQ(server(QStringLiteral("SELECT Tvk_Nr FROM kardex WHERE id = 3")).toInt(), 12);
+
+    m_prompt.asked.clear();
+    const int row2 = int(listedIds(k).indexOf(2));
+    ASSERT_GE(row2, 0);
+    clickCell(m_w->grForslist, row2, nr);
+    EXPECT_TRUE(asked(QStringLiteral("En anden bruger har slettet")));
+    EXPECT_TRUE(waitFor([k] { return !listedIds(k).contains(3); })) << "the moved trial stays listed after the message";
+    EXPECT_NE(server(QStringLiteral("SELECT egetnr FROM kardex WHERE id = 3")).toString().trimmed(),
+              QStringLiteral("77"));
+    EXPECT_EQ(k->changeCount(), 0);
+    // The grid shows the list's current trial (the step back runs after the list is read again).
+    EXPECT_TRUE(waitFor([this, k] { return m_w->grForslist->currentIndex().row() == k->recNo() - 1; }));
+    for (const auto& a : m_prompt.asked)
+        EXPECT_FALSE(a.text.contains(QStringLiteral("Forsøget findes ikke")));
+
+    // His next click on trial 2 goes there, and nothing more is said.
+    m_prompt.asked.clear();
+    const int again = int(listedIds(k).indexOf(2));
+    ASSERT_GE(again, 0);
+    clickCell(m_w->grForslist, again, nr);
+    EXPECT_EQ(k->fieldByName(QStringLiteral("id")).asInteger(), 2);
+    EXPECT_EQ(m_w->grForslist->currentIndex().row(), k->recNo() - 1);
+    EXPECT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.first().text.toStdString();
+}
+
 // Filer -> Forsøgsværter (and Forsøgsgrupper, the same window): bent selects a row eva deletes meanwhile,
 // then "Slet": he is told the row is gone, and the list no longer shows it.
 TEST_F(RegisterPages, AHostOrGroupAnotherPersonDeletedLeavesTheListAtTheDelete)

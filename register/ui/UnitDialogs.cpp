@@ -190,7 +190,12 @@ void TUnitListDialog::Slet()
 
 void TUnitListDialog::done(int r)
 {
-    runGuarded([this] { postPending(); });
+    // A change the list still holds (a save the person skipped in the reconcile, a row not yet taken) is
+    // offered to the server once more before the list is read again: closing never drops it unsaid. While
+    // it is refused and kept, the window stays; what the person chose to drop is gone, and it closes.
+    bool saved = false;
+    const bool ran = runGuarded([this, &saved] { saved = postPending() && m_dtm.updateDataset(m_ds); });
+    if (!ran || (!saved && m_ds->active() && m_ds->changeCount() > 0)) return;
     {
         UnitWaitCursor wait;
         runGuarded([this] {

@@ -18,6 +18,7 @@
 #include "MainWindow.h"
 #include "NotatDialog.h"
 #include "PersonTyping.h"
+#include "ReconcileRecorder.h"
 #include "RecoveredChanges.h"
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
@@ -343,6 +344,54 @@ TEST_F(RegisterPages, AHostOrGroupAnotherPersonDeletedLeavesTheListAtTheDelete)
         setDialogRunner({});
         EXPECT_FALSE(listed);
     }
+}
+
+// Filer -> Forsøgsværter: bent types a phone number for host 2 while eva stores another one. His Enter
+// meets the reconcile dialog, where he skips; "Luk" offers his number again instead of dropping it
+// unsaid, and the window stays while it is kept. Once he drops it there, the window closes and eva's
+// number stands.
+TEST_F(RegisterPages, AHostsNumberSkippedInTheReconcileIsOfferedAgainAtClose)
+{
+    open();
+    const QString stored = QStringLiteral("SELECT TLFNR FROM forsvrt WHERE id = 2");
+    ASSERT_NE(server(stored).toString(), QStringLiteral("99998888"));
+    int offered = -1;
+    bool stayed = false, closed = false;
+    setDialogRunner([&](QDialog* d) -> int {
+        auto* w = static_cast<TUnitListDialog*>(d);
+        w->show();
+        QApplication::setActiveWindow(w);
+        ClientDataSet* ds = w->grid->fieldModel()->dataSet();
+        const int row = int(listedIds(ds).indexOf(2));
+        EXPECT_GE(row, 0);
+        if (row < 0) return int(QDialog::Rejected);
+        ReconcileRecorder reconcile(QStringLiteral("rbSkip"));
+        typeInto(w->grid, row, QStringLiteral("TLFNR"), QStringLiteral("11112222"));
+        EXPECT_EQ(reconcile.shown, 0) << "eva has not stored yet";
+        // eva's number lands before bent's Enter reaches the server: he types again over his own.
+        SecondSession eva;
+        EXPECT_TRUE(eva.signIn(m_server.port(), QStringLiteral("eva")));
+        EXPECT_EQ(eva.change(QStringLiteral("rdmMidasServer"), QStringLiteral("prvForsVrt"),
+                             {{QStringLiteral("pTvkNr"), 11}}, QStringLiteral("id"), 2, QStringLiteral("TLFNR"),
+                             QStringLiteral("99998888")),
+                  QString());
+        typeInto(w->grid, row, QStringLiteral("TLFNR"), QStringLiteral("33334444"));
+        EXPECT_EQ(reconcile.shown, 1);
+        auto* luk = w->findChild<QPushButton*>(QStringLiteral("btnLuk"));
+        QTest::mouseClick(luk, Qt::LeftButton);
+        offered = reconcile.shown;
+        stayed = w->isVisible();
+        reconcile.answer = QStringLiteral("rbCancel");
+        QTest::mouseClick(luk, Qt::LeftButton);
+        closed = !w->isVisible();
+        return int(QDialog::Accepted);
+    });
+    m_w->action(QStringLiteral("acForsVrt"))->trigger();
+    setDialogRunner({});
+    EXPECT_EQ(offered, 2) << "the skipped number was dropped at close without a word";
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(server(stored).toString(), QStringLiteral("99998888"));
 }
 
 // eva deletes a basic treatment bent has typed 42 in; leaving the page tells bent the row is gone,

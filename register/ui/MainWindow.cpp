@@ -427,10 +427,16 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
             }
         }
     }
-    // A key in a unit or year combo opens its list, so the choice is made there.
+    // A key in a unit or year combo opens its list, so the choice is made there. A modifier pressed on
+    // its own is the start of another key (Shift+Tab back, Alt+a menu letter), and a key held with Ctrl
+    // or Alt is the window's command: neither opens the list.
     if (event->type() == QEvent::KeyPress && (watched == cbTvkNr || watched == cbHostaar)) {
         auto* ke = static_cast<QKeyEvent*>(event);
-        if (ke->key() != Qt::Key_Tab && ke->key() != Qt::Key_Backtab && ke->key() != Qt::Key_Escape) {
+        const bool modifierAlone = ke->key() == Qt::Key_Shift || ke->key() == Qt::Key_Control ||
+                                   ke->key() == Qt::Key_Alt || ke->key() == Qt::Key_AltGr || ke->key() == Qt::Key_Meta;
+        const bool command = ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (ke->key() != Qt::Key_Tab && ke->key() != Qt::Key_Backtab && ke->key() != Qt::Key_Escape && !modifierAlone &&
+            !command) {
             static_cast<QComboBox*>(watched)->showPopup();
             return true;
         }

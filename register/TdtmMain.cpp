@@ -153,8 +153,9 @@ TdtmMain::TdtmMain(QObject* parent) : QObject(parent)
     });
     // ... and the row as its page shows it: the level, time and product of a treatment, the time of an
     // activity, the date and product of a basic treatment, the date and subject of a note.
-    // A host or group by its name; a parameter by its time and name.
+    // A host or group by its name; a parameter by its time and name; a crop's earliness by the crop.
     const std::pair<ClientDataSet*, QStringList> rowWords[] = {
+        {m_cdBasetidlighed, {QStringLiteral("lsnbet")}},
         {m_cdAktivitet, {QStringLiteral("Type"), QStringLiteral("Maaltid"), QStringLiteral("MtBet")}},
         {m_cdMarkbeh, {QStringLiteral("DATO"), QStringLiteral("lsnnavn")}},
         {m_cdNotater, {QStringLiteral("DATO"), QStringLiteral("Vedr")}},

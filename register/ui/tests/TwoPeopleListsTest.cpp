@@ -394,6 +394,50 @@ TEST_F(RegisterPages, AHostsNumberSkippedInTheReconcileIsOfferedAgainAtClose)
     EXPECT_EQ(server(stored).toString(), QStringLiteral("99998888"));
 }
 
+// Indstillinger -> Afgrødernes tidlighed: bent picks another earliness for a crop another person has
+// just changed. The reconcile dialog names the crop the values belong to, as the window lists it.
+TEST_F(RegisterPages, TheEarlinessReconcileNamesTheCrop)
+{
+    open();
+    QString crop;
+    int shown = -1;
+    QString named;
+    setDialogRunner([&](QDialog* d) -> int {
+        d->show();
+        QApplication::setActiveWindow(d);
+        auto* grid = d->findChild<TwwDBGrid*>(QStringLiteral("grBasetidlighed"));
+        EXPECT_NE(grid, nullptr);
+        if (!grid) return int(QDialog::Rejected);
+        ClientDataSet* b = m_w->dtm()->cdBasetidlighed();
+        const int afgr = b->fieldByName(QStringLiteral("afgrnr")).index();
+        int row = -1;
+        for (int r = 0; r < b->viewRowCount() && row < 0; ++r)
+            if (b->valueAt(r, afgr).toString() == QLatin1String("2")) row = r;
+        EXPECT_GE(row, 0);
+        if (row < 0) return int(QDialog::Rejected);
+        crop = b->valueAt(row, b->fieldByName(QStringLiteral("lsnbet")).index()).toString();
+        serverExec(QStringLiteral("UPDATE basetidlighed SET tidlighed = 1 WHERE tvk_nr = 11 AND hostaar = '2025' AND "
+                                  "afgrnr = '2'"));
+        ReconcileRecorder reconcile(QStringLiteral("rbCancel"));
+        auto* listModel = qobject_cast<dataset::ClientDataSetModel*>(grid->sourceModel());
+        clickCell(grid, row, listModel->columnOf(QStringLiteral("tidlighed")));
+        // The list opens on the value shown; the person picks the one above it.
+        EXPECT_TRUE(typeAsPerson({press(Qt::Key_F2)}));
+        EXPECT_TRUE(typeAsPerson({press(Qt::Key_Up), press(Qt::Key_Return)}));
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+        shown = reconcile.shown;
+        named = reconcile.row;
+        if (d->isVisible())
+            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("btnAnnuller")), Qt::LeftButton);
+        return int(QDialog::Accepted);
+    });
+    m_w->action(QStringLiteral("acBasetidlighed"))->trigger();
+    setDialogRunner({});
+    ASSERT_FALSE(crop.isEmpty());
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(named.contains(crop)) << "named: " << named.toStdString() << ", crop: " << crop.toStdString();
+}
+
 // eva deletes a basic treatment bent has typed 42 in; leaving the page tells bent the row is gone,
 // and the page then shows what is stored: no row with his dropped value.
 TEST_F(RegisterPages, ABasicTreatmentAnotherPersonDeletedLeavesThePageAtTheMessage)

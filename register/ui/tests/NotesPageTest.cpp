@@ -11,6 +11,7 @@
 #include "DesignTab.h"
 #include "DomainClasses.h"
 #include "FieldGrid.h"
+#include "FieldLinks.h"
 #include "FrameGrundbeh.h"
 #include "Global.h"
 #include "GrundoplFrame.h"
@@ -30,6 +31,7 @@
 #include "ReportsFacade.h"
 #include "SecondSession.h"
 #include "SettingsStore.h"
+#include "ShownCaption.h"
 #include "SocketConnection.h"
 #include "Startup.h"
 #include "StatistikFrame.h"
@@ -60,6 +62,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -142,6 +145,31 @@ TEST_F(RegisterPages, LeavingTheNotesPageSavesTheNotesOrSaysWhyNot)
     EXPECT_EQ(n->changeCount(), 1);
     EXPECT_EQ(server(QStringLiteral("select date(DATO) from notater where id = :id"), {id}).toString(),
               QStringLiteral("2025-05-02"));
+}
+
+// A note's subject is named as the dialog labels it ("Vedrørende") wherever a value of it is told of (kept at
+// a lost connection, refused, reconciled), not by its column's name.
+TEST_F(RegisterPages, TheNoteDialogsFieldsAreNamedAsItsLabelsSayThem)
+{
+    installShownCaptions();
+    const auto unwire = qScopeGuard([] { dataset::setShownCaptionSource({}); });
+    open();
+    QStringList named;
+    QString shownLabel;
+    setDialogRunner([&](QDialog* d) {
+        auto* n = static_cast<TdlNotat*>(d);
+        n->show();
+        ClientDataSet* notes = m_w->dtm()->cdNotater();
+        named << dataset::shownCaption(notes->fieldByName(QStringLiteral("lsnnr")));
+        auto* label = n->findChild<QLabel*>(QStringLiteral("lblVedr"));
+        if (label) shownLabel = label->text().remove(u'&').remove(u':').trimmed();
+        QTest::mouseClick(n->findChild<QPushButton*>(QStringLiteral("btnAnnuller")), Qt::LeftButton);
+        return int(QDialog::Rejected);
+    });
+    m_w->action(QStringLiteral("acAddNotat"))->trigger();
+    setDialogRunner({});
+    ASSERT_FALSE(shownLabel.isEmpty());
+    EXPECT_EQ(named, QStringList{shownLabel});
 }
 
 TEST_F(RegisterPages, ANewNoteIsSavedOrRemovedAndItsSubjectFollowsThePage)

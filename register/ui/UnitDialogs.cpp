@@ -463,6 +463,13 @@ public:
             return TdlSetBasetidlighed::tidlighedText(ClientDataSetModel::data(index, Qt::EditRole).toInt());
         return ClientDataSetModel::data(index, role);
     }
+    // An earliness is told of by its word wherever a value of it is shown (a reconcile), as here.
+    std::optional<QString> shownValueText(int column, const QVariant& value) const override
+    {
+        const dataset::Field* f = fieldAt(column);
+        if (!f || f->fieldName().compare(QLatin1String("tidlighed"), Qt::CaseInsensitive) != 0) return std::nullopt;
+        return value.isNull() ? QString() : TdlSetBasetidlighed::tidlighedText(value.toInt());
+    }
 };
 
 // The earliness drop-down; a value the row refuses keeps it open (the grids' editing rule).

@@ -395,13 +395,15 @@ TEST_F(RegisterPages, AHostsNumberSkippedInTheReconcileIsOfferedAgainAtClose)
 }
 
 // Indstillinger -> Afgrødernes tidlighed: bent picks another earliness for a crop another person has
-// just changed. The reconcile dialog names the crop the values belong to, as the window lists it.
-TEST_F(RegisterPages, TheEarlinessReconcileNamesTheCrop)
+// just changed. The reconcile dialog names the crop the values belong to, and the earliness by its
+// word, as the window lists them.
+TEST_F(RegisterPages, TheEarlinessReconcileNamesTheCropAndItsEarlinessAsTheWindowDoes)
 {
     open();
     QString crop;
     int shown = -1;
     QString named;
+    QStringList values;
     setDialogRunner([&](QDialog* d) -> int {
         d->show();
         QApplication::setActiveWindow(d);
@@ -427,6 +429,7 @@ TEST_F(RegisterPages, TheEarlinessReconcileNamesTheCrop)
         QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
         shown = reconcile.shown;
         named = reconcile.row;
+        values = reconcile.field(QStringLiteral("tidlighed"));
         if (d->isVisible())
             QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("btnAnnuller")), Qt::LeftButton);
         return int(QDialog::Accepted);
@@ -436,6 +439,9 @@ TEST_F(RegisterPages, TheEarlinessReconcileNamesTheCrop)
     ASSERT_FALSE(crop.isEmpty());
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(named.contains(crop)) << "named: " << named.toStdString() << ", crop: " << crop.toStdString();
+    // Typed, read and stored, in the words the window shows them.
+    EXPECT_EQ(values, (QStringList{QStringLiteral("Sen"), QStringLiteral("Normal"), QStringLiteral("Meget tidlig")}))
+        << values.join(u',').toStdString();
 }
 
 // eva deletes a basic treatment bent has typed 42 in; leaving the page tells bent the row is gone,

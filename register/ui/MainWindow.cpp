@@ -15,6 +15,7 @@
 #include "KardexData.h"
 #include "MaalparmFrame.h"
 #include "MainWindowParts.h"
+#include "NotatDialog.h"
 #include "PageFrames.h"
 #include "RadioGroup.h"
 #include "RegisterCommands.h"
@@ -101,6 +102,9 @@ TfrmMain::TfrmMain(QWidget* parent) : TModuleWindow(QStringLiteral("frmMain"), p
     m_dtm->onStartProgress = [this](int max, const QString& msg) { startProgress(max, msg); };
     m_dtm->onShowMessage = [this](const QString& msg) { setMessage(msg); };
     m_dtm->beforeAutoSave = [this] {
+        // An open note window decides about its note with OK or Annuller: the save waits for it.
+        for (const TdlNotat* note : findChildren<TdlNotat*>(QString(), Qt::FindDirectChildrenOnly))
+            if (note->isVisible()) return false;
         if (!commitFocusedEditorQuietly(this)) return false;
         // The measurement page keeps its values in datasets of its own: they go with the auto-save too.
         if (currentPage() == pgMaalparm)

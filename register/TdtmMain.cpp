@@ -153,8 +153,9 @@ TdtmMain::TdtmMain(QObject* parent) : QObject(parent)
     });
     // ... and the row as its page shows it: the level, time and product of a treatment, the time of an
     // activity, the date and product of a basic treatment, the date and subject of a note.
-    // A host or group by its name; a parameter by its time and name.
+    // A host or group by its name; a parameter by its time and name; a crop's earliness by the crop.
     const std::pair<ClientDataSet*, QStringList> rowWords[] = {
+        {m_cdBasetidlighed, {QStringLiteral("lsnbet")}},
         {m_cdAktivitet, {QStringLiteral("Type"), QStringLiteral("Maaltid"), QStringLiteral("MtBet")}},
         {m_cdMarkbeh, {QStringLiteral("DATO"), QStringLiteral("lsnnavn")}},
         {m_cdNotater, {QStringLiteral("DATO"), QStringLiteral("Vedr")}},
@@ -491,6 +492,20 @@ void TdtmMain::kardexAfterScroll()
 
 // --- saving ------------------------------------------------------------------------------
 
+namespace {
+// The list is read again once the step that found a trial gone has unwound (a refused scroll, a
+// dropped notice), so the row leaves the screen at the message, not at the person's next click.
+void kardexRereadSoon(TdtmMain* d)
+{
+    QTimer::singleShot(0, d, [d] {
+        runGuarded([d] {
+            ClientDataSet* k = d->cdKardex();
+            if (k->active() && k->state() == DataSetState::Browse) d->refreshKardex();
+        });
+    });
+}
+} // namespace
+
 bool TdtmMain::updateDataset(ClientDataSet* ds)
 {
     if (!ds || !ds->active()) return true;
@@ -502,11 +517,15 @@ bool TdtmMain::updateDataset(ClientDataSet* ds)
     m_rowGoneIn = nullptr;
     if (ds->applyUpdates(0) == 0) return true;
     // A row another person deleted: the reconcile told the person and dropped the change, so the page's
-    // rows are read again to show what is stored, not the gone row with the dropped value. The list is
-    // not read again under its own scroll; the scroll stays refused and the next one finds nothing to save.
+    // rows are read again to show what is stored, not the gone row with the dropped value. Under the
+    // list's own scroll the scroll stays refused and the list is read once the scroll has unwound.
     if (m_rowGoneIn == ds && ds->changeCount() == 0 && ds->state() == DataSetState::Browse &&
-        showsStoredAfterRefusal(ds) && !(ds == m_cdKardex && m_inKardexScroll))
-        refreshDataset(ds);
+        showsStoredAfterRefusal(ds)) {
+        if (ds == m_cdKardex && m_inKardexScroll)
+            kardexRereadSoon(this);
+        else
+            refreshDataset(ds);
+    }
     return false;
 }
 
@@ -589,11 +608,7 @@ void TdtmMain::updateGlobDato(int kardexId)
         // Another person moved or deleted the trial: there is nothing of this person's to mark, and the
         // notice is dropped so the person can leave it. The list is read again so it no longer shows it.
         dtmCommon->log(QStringLiteral("updateGlobDato(%1) dropped: %2").arg(kardexId).arg(e.message()));
-        QTimer::singleShot(0, this, [this] {
-            runGuarded([this] {
-                if (m_cdKardex->active() && m_cdKardex->state() == DataSetState::Browse) refreshKardex();
-            });
-        });
+        kardexRereadSoon(this);
     }
 }
 

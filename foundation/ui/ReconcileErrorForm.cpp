@@ -9,6 +9,7 @@
 #include "TranslateForm.h"
 #include "Translation.h"
 
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -99,6 +100,26 @@ std::optional<QString> reconcileLookedUpText(const dataset::ClientDataSet& ds, c
         if (!text.isNull()) return text.toString().trimmed();
     }
     return std::nullopt; // a code the lists do not hold: shown as stored
+}
+
+// A field a grid shows by a text of its own (an earliness by its word): the text of a value as that
+// column shows it. Null when no open grid does.
+std::optional<QString> reconcileColumnText(const dataset::ClientDataSet& ds, const dataset::Field& f, const QVariant& v)
+{
+    if (!QApplication::instance()) return std::nullopt;
+    for (QWidget* w : QApplication::allWidgets()) {
+        auto* view = qobject_cast<QAbstractItemView*>(w);
+        if (!view || !view->model() || qobject_cast<QHeaderView*>(view)) continue;
+        const QAbstractItemModel* m = view->model();
+        while (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(m))
+            m = proxy->sourceModel();
+        const auto* model = dynamic_cast<const dataset::ShownFields*>(m);
+        if (!model || model->shownDataSet() != &ds) continue;
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (model->shownField(c) == &f)
+                if (std::optional<QString> text = model->shownValueText(c, v)) return text;
+    }
+    return std::nullopt;
 }
 
 // A text of many lines (a note, a description): shown whole and edited in several lines.
@@ -315,9 +336,11 @@ void TReconcileErrorForm::fillValues()
         // A looked-up field reads as the window shows it: names, not the codes stored.
         auto text = [&](const QVariant& v) {
             if (const std::optional<QString> looked = reconcileLookedUpText(m_ds, f, v)) return *looked;
+            if (const std::optional<QString> worded = reconcileColumnText(m_ds, f, v)) return *worded;
             return shown(f, v);
         };
-        const bool lookedUp = reconcileLookedUpText(m_ds, f, QVariant()).has_value();
+        const bool lookedUp = reconcileLookedUpText(m_ds, f, QVariant()).has_value() ||
+                              reconcileColumnText(m_ds, f, QVariant()).has_value();
         auto* typed = new QTableWidgetItem(text(now));
         typed->setData(kTypedRole, typed->text()); // a correction is what differs from this
         typed->setData(kLookedUpRole, lookedUp);

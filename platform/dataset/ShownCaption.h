@@ -4,8 +4,10 @@
 // the source that asks its windows.
 
 #include <QString>
+#include <QVariant>
 
 #include <functional>
+#include <optional>
 
 namespace fennaro::dataset {
 
@@ -23,6 +25,14 @@ public:
     virtual ~ShownFields() = default;
     virtual const ClientDataSet* shownDataSet() const = 0;
     virtual const Field* shownField(int column) const = 0;
+    // A value as the column shows it, where that is a text of the column's own (a number shown as a
+    // word); null where the column shows the value itself.
+    virtual std::optional<QString> shownValueText(int column, const QVariant& value) const
+    {
+        (void)column;
+        (void)value;
+        return std::nullopt;
+    }
 };
 using ShownCaptionSource = std::function<QString(const Field& field)>;
 void setShownCaptionSource(ShownCaptionSource source);

@@ -243,9 +243,10 @@ void TEditGridView::keyPressEvent(QKeyEvent* e)
         return;
     }
     // A click on the current cell waits a moment for a double click before it opens the editor, and
-    // the view drops a key typed meanwhile: the key opens the editor at once instead.
-    if (cur.isValid() && !t.isEmpty() && t.at(0).isPrint() &&
-        !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && cellTakesTyping(cur) &&
+    // the view drops a key typed meanwhile (F2 too): the key opens the editor at once instead.
+    const bool opens =
+        (!t.isEmpty() && t.at(0).isPrint()) || (e->key() == Qt::Key_F2 && e->modifiers() == Qt::NoModifier);
+    if (cur.isValid() && opens && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && cellTakesTyping(cur) &&
         state() != EditingState && !(editTriggers() & CurrentChanged))
         edit(cur, CurrentChanged, nullptr); // stops the wait; opens nothing
     QTableView::keyPressEvent(e);

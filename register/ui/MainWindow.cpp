@@ -15,6 +15,7 @@
 #include "KardexData.h"
 #include "MaalparmFrame.h"
 #include "MainWindowParts.h"
+#include "NotatDialog.h"
 #include "PageFrames.h"
 #include "RadioGroup.h"
 #include "RegisterCommands.h"
@@ -101,6 +102,9 @@ TfrmMain::TfrmMain(QWidget* parent) : TModuleWindow(QStringLiteral("frmMain"), p
     m_dtm->onStartProgress = [this](int max, const QString& msg) { startProgress(max, msg); };
     m_dtm->onShowMessage = [this](const QString& msg) { setMessage(msg); };
     m_dtm->beforeAutoSave = [this] {
+        // An open note window decides about its note with OK or Annuller: the save waits for it.
+        for (const TdlNotat* note : findChildren<TdlNotat*>(QString(), Qt::FindDirectChildrenOnly))
+            if (note->isVisible()) return false;
         if (!commitFocusedEditorQuietly(this)) return false;
         // The measurement page keeps its values in datasets of its own: they go with the auto-save too.
         if (currentPage() == pgMaalparm)
@@ -427,10 +431,16 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
             }
         }
     }
-    // A key in a unit or year combo opens its list, so the choice is made there.
+    // A key in a unit or year combo opens its list, so the choice is made there. A modifier pressed on
+    // its own is the start of another key (Shift+Tab back, Alt+a menu letter), and a key held with Ctrl
+    // or Alt is the window's command: neither opens the list.
     if (event->type() == QEvent::KeyPress && (watched == cbTvkNr || watched == cbHostaar)) {
         auto* ke = static_cast<QKeyEvent*>(event);
-        if (ke->key() != Qt::Key_Tab && ke->key() != Qt::Key_Backtab && ke->key() != Qt::Key_Escape) {
+        const bool modifierAlone = ke->key() == Qt::Key_Shift || ke->key() == Qt::Key_Control ||
+                                   ke->key() == Qt::Key_Alt || ke->key() == Qt::Key_AltGr || ke->key() == Qt::Key_Meta;
+        const bool command = ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (ke->key() != Qt::Key_Tab && ke->key() != Qt::Key_Backtab && ke->key() != Qt::Key_Escape && !modifierAlone &&
+            !command) {
             static_cast<QComboBox*>(watched)->showPopup();
             return true;
         }

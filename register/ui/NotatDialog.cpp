@@ -5,6 +5,7 @@
 #include "ClientDataSet.h"
 #include "ExceptProcessor.h"
 #include "Exceptions.h"
+#include "FieldLinks.h"
 #include "LookupCombo.h"
 #include "MainWindow.h"
 #include "NotatLogic.h"
@@ -226,6 +227,7 @@ void TdlNotat::prepare()
     ClientDataSet* n = m_dtm.cdNotater();
     luVedr->setDataSource(n);
     luVedr->setDataField(QStringLiteral("lsnnr"));
+    markShownField(luVedr, n, QStringLiteral("lsnnr")); // a kept or refused subject is named as the label says
     luVedr->setLookupTable(m_dtm.cdNorm32());
     luVedr->setLookupField(QStringLiteral("lsnnr"));
     luVedr->setSelected({QStringLiteral("lsnbet\t30\t\tF")});

@@ -190,7 +190,12 @@ void TUnitListDialog::Slet()
 
 void TUnitListDialog::done(int r)
 {
-    runGuarded([this] { postPending(); });
+    // A change the list still holds (a save the person skipped in the reconcile, a row not yet taken) is
+    // offered to the server once more before the list is read again: closing never drops it unsaid. While
+    // it is refused and kept, the window stays; what the person chose to drop is gone, and it closes.
+    bool saved = false;
+    const bool ran = runGuarded([this, &saved] { saved = postPending() && m_dtm.updateDataset(m_ds); });
+    if (!ran || (!saved && m_ds->active() && m_ds->changeCount() > 0)) return;
     {
         UnitWaitCursor wait;
         runGuarded([this] {
@@ -457,6 +462,13 @@ public:
             role == Qt::DisplayRole)
             return TdlSetBasetidlighed::tidlighedText(ClientDataSetModel::data(index, Qt::EditRole).toInt());
         return ClientDataSetModel::data(index, role);
+    }
+    // An earliness is told of by its word wherever a value of it is shown (a reconcile), as here.
+    std::optional<QString> shownValueText(int column, const QVariant& value) const override
+    {
+        const dataset::Field* f = fieldAt(column);
+        if (!f || f->fieldName().compare(QLatin1String("tidlighed"), Qt::CaseInsensitive) != 0) return std::nullopt;
+        return value.isNull() ? QString() : TdlSetBasetidlighed::tidlighedText(value.toInt());
     }
 };
 

@@ -301,3 +301,27 @@ TEST_F(EditGridTest, AGridNobodyCanTypeInLetsTabWalkOnThroughTheWindow)
     EXPECT_EQ(QApplication::focusWidget(), after);
     EXPECT_EQ(grid->currentIndex(), cell(1, 0)) << "Tab moved within the list";
 }
+
+// A second click on the current cell waits a double click's time before it opens the editor; F2 or
+// a letter pressed meanwhile opens it at once, and what is typed next lands in it.
+TEST_F(EditGridTest, AKeyRightAfterAClickOnTheCurrentCellOpensItsEditor)
+{
+    grid->setEditTriggers(grid->editTriggers() | QAbstractItemView::SelectedClicked);
+    const struct {
+        const char* name;
+        Qt::Key key;
+        const char* typed;
+        const char* stored;
+    } cases[] = {{"F2", Qt::Key_F2, "Rug", "Rug"}, {"a letter", Qt::Key_R, "ug", "rug"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        click(1, 2);
+        click(1, 2); // the cell is current: this click waits for a double click
+        key(c.key);
+        auto* editor = grid->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr) << "the key went nowhere";
+        type(QString::fromLatin1(c.typed));
+        key(Qt::Key_Return);
+        EXPECT_EQ(stored(1, "tekst"), QString::fromLatin1(c.stored));
+    }
+}

@@ -22,6 +22,7 @@
 #include "NodeDataHandler.h"
 #include "PageFrames.h"
 #include "Paths.h"
+#include "PersonTyping.h"
 #include "RadioGroup.h"
 #include "ReadOnlyLook.h"
 #include "ReconcileErrorForm.h"
@@ -792,6 +793,50 @@ TEST_F(RegisterWindow, TheBasicDataPageRefreshesTheListOnlyAfterASuccessfulSave)
     m_w->pgcMain->setCurrentIndex(pgList);
     EXPECT_EQ(m_w->currentPage(), int(pgList));
     EXPECT_GT(opens(), before);
+}
+
+// A key typed in the year combo opens its list, but a modifier is only the start of another key:
+// Shift+Tab goes back to the unit combo, Alt+H is left to the window's menus, and no list opens on the way.
+TEST_F(RegisterWindow, ShiftTabAndAMenuLetterLeaveTheYearComboWithoutOpeningItsList)
+{
+    const struct {
+        const char* name;
+        fennaro::testing::PersonKeys keys;
+        bool toUnit;
+    } cases[] = {
+        {"Shift+Tab",
+         fennaro::testing::PersonKeys{{Qt::Key_Shift, {}, Qt::ShiftModifier}, {Qt::Key_Backtab, {}, Qt::ShiftModifier}},
+         true},
+        {"Alt+H", fennaro::testing::PersonKeys{{Qt::Key_Alt, {}, Qt::AltModifier}, {Qt::Key_H, {}, Qt::AltModifier}},
+         false}};
+    open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
+    QApplication::setActiveWindow(m_w);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The person clicks the search field and goes back with Shift+Tab past the grouping to the year.
+        QTest::mouseClick(m_w->edtSoeg, Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), m_w->edtSoeg);
+        const fennaro::testing::PersonKeys back{{Qt::Key_Shift, {}, Qt::ShiftModifier},
+                                                {Qt::Key_Backtab, {}, Qt::ShiftModifier}};
+        for (int i = 0; i < 4 && QApplication::focusWidget() != m_w->cbHostaar; ++i)
+            ASSERT_TRUE(fennaro::testing::typeAsPerson({back}));
+        ASSERT_EQ(QApplication::focusWidget(), m_w->cbHostaar);
+        ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+        const QString year = m_w->cbHostaar->currentText();
+        ASSERT_TRUE(fennaro::testing::typeAsPerson({c.keys}));
+        QWidget* popup = QApplication::activePopupWidget();
+        if (c.toUnit) {
+            EXPECT_EQ(popup, nullptr) << "a list opened";
+            EXPECT_EQ(QApplication::focusWidget(), m_w->cbTvkNr);
+        } else {
+            // The menu letter is the window's: whatever it opens, it is no year list.
+            EXPECT_TRUE(!popup || qobject_cast<QMenu*>(popup)) << "a list opened: " << popup->metaObject()->className();
+        }
+        if (popup) {
+            ASSERT_TRUE(fennaro::testing::typeAsPerson({fennaro::testing::press(Qt::Key_Escape)}));
+        }
+        EXPECT_EQ(m_w->cbHostaar->currentText(), year);
+    }
 }
 
 TEST_F(RegisterWindow, EnterMovesOnLikeTabOutsideGrids)

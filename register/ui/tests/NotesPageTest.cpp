@@ -11,6 +11,7 @@
 #include "DesignTab.h"
 #include "DomainClasses.h"
 #include "FieldGrid.h"
+#include "FieldLinks.h"
 #include "FrameGrundbeh.h"
 #include "Global.h"
 #include "GrundoplFrame.h"
@@ -22,6 +23,7 @@
 #include "NotatLogic.h"
 #include "NotaterFrame.h"
 #include "Paths.h"
+#include "PersonTyping.h"
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
 #include "RegisterPagesFixture.h"
@@ -30,6 +32,7 @@
 #include "ReportsFacade.h"
 #include "SecondSession.h"
 #include "SettingsStore.h"
+#include "ShownCaption.h"
 #include "SocketConnection.h"
 #include "Startup.h"
 #include "StatistikFrame.h"
@@ -60,6 +63,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -142,6 +146,31 @@ TEST_F(RegisterPages, LeavingTheNotesPageSavesTheNotesOrSaysWhyNot)
     EXPECT_EQ(n->changeCount(), 1);
     EXPECT_EQ(server(QStringLiteral("select date(DATO) from notater where id = :id"), {id}).toString(),
               QStringLiteral("2025-05-02"));
+}
+
+// A note's subject is named as the dialog labels it ("Vedrørende") wherever a value of it is told of (kept at
+// a lost connection, refused, reconciled), not by its column's name.
+TEST_F(RegisterPages, TheNoteDialogsFieldsAreNamedAsItsLabelsSayThem)
+{
+    installShownCaptions();
+    const auto unwire = qScopeGuard([] { dataset::setShownCaptionSource({}); });
+    open();
+    QStringList named;
+    QString shownLabel;
+    setDialogRunner([&](QDialog* d) {
+        auto* n = static_cast<TdlNotat*>(d);
+        n->show();
+        ClientDataSet* notes = m_w->dtm()->cdNotater();
+        named << dataset::shownCaption(notes->fieldByName(QStringLiteral("lsnnr")));
+        auto* label = n->findChild<QLabel*>(QStringLiteral("lblVedr"));
+        if (label) shownLabel = label->text().remove(u'&').remove(u':').trimmed();
+        QTest::mouseClick(n->findChild<QPushButton*>(QStringLiteral("btnAnnuller")), Qt::LeftButton);
+        return int(QDialog::Rejected);
+    });
+    m_w->action(QStringLiteral("acAddNotat"))->trigger();
+    setDialogRunner({});
+    ASSERT_FALSE(shownLabel.isEmpty());
+    EXPECT_EQ(named, QStringList{shownLabel});
 }
 
 TEST_F(RegisterPages, ANewNoteIsSavedOrRemovedAndItsSubjectFollowsThePage)
@@ -476,6 +505,51 @@ TEST_F(RegisterPages, OpeningANoteInAnotherLanguageLeavesTheOtherLanguagesTextsA
         const int i = QStringList{"da", "en", "no", "sv"}.indexOf(QString::fromLatin1(language));
         EXPECT_EQ(shown, before.value(i));
         EXPECT_EQ(texts(), before);
+    }
+}
+
+// The auto-save that comes while the note window is open leaves the note to the window: the date the person
+// changed there goes with OK, and Annuller leaves the note as it was stored.
+TEST_F(RegisterPages, TheAutoSaveLeavesANoteOpenInItsWindowToItsOkOrAnnuller)
+{
+    open();
+    page(pgNotater);
+    ASSERT_TRUE(notes()->locate(QStringLiteral("id"), 1));
+    const QString stored = QStringLiteral("select date(DATO) from notater where id = 1");
+    const QString before = server(stored).toString();
+    const QDate typedDate(2025, 6, 1);
+    ASSERT_NE(before, typedDate.toString(Qt::ISODate));
+    TdtmMain* dtm = m_w->dtm();
+    const struct {
+        const char* button;
+        QString saved; // on the server once the window has closed
+    } cases[] = {{"btnAnnuller", before}, {"btnOK", typedDate.toString(Qt::ISODate)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        ASSERT_TRUE(notes()->locate(QStringLiteral("id"), 1));
+        QString duringDialog;
+        setDialogRunner([&](QDialog* d) {
+            auto* n = static_cast<TdlNotat*>(d);
+            n->show();
+            QTest::mouseClick(n->edDato, Qt::LeftButton);
+            fennaro::testing::PersonKeys erase = fennaro::testing::press(Qt::Key_End);
+            for (int i = 0; i < n->edDato->text().size(); ++i)
+                erase << fennaro::testing::press(Qt::Key_Backspace);
+            EXPECT_TRUE(fennaro::testing::typeAsPerson(
+                {erase, fennaro::testing::typed(QStringLiteral("01.06.2025")), fennaro::testing::press(Qt::Key_Tab)}));
+            EXPECT_EQ(notes()->fieldByName(QStringLiteral("DATO")).asDateTime().date(), typedDate);
+            dtm->tmUpdateDataTimer(); // the auto-save mark is set and the keep-alive answers
+            dtm->KeepAliveOk(m_dm.get());
+            duringDialog = server(stored).toString();
+            EXPECT_TRUE(dtm->dataToUpdate()); // the save waits for the window
+            QTest::mouseClick(n->findChild<QPushButton*>(QString::fromLatin1(c.button)), Qt::LeftButton);
+            return d->result();
+        });
+        m_w->action(QStringLiteral("acEditNotat"))->trigger();
+        setDialogRunner({});
+        EXPECT_EQ(duringDialog, before);
+        EXPECT_EQ(server(stored).toString(), c.saved);
+        EXPECT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.value(0).text.toStdString();
     }
 }
 

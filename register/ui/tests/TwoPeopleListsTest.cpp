@@ -17,6 +17,8 @@
 #include "KeptChangesWindow.h"
 #include "MainWindow.h"
 #include "NotatDialog.h"
+#include "PersonTyping.h"
+#include "ReconcileRecorder.h"
 #include "RecoveredChanges.h"
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
@@ -67,20 +69,19 @@ void clickCell(QAbstractItemView* g, int row, int column)
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(i).center());
 }
 
-// A value typed into a cell as a person does: the cell current, F2, the old text replaced, Enter.
-void typeInto(TFieldGrid* g, int row, const QString& field, const QString& typed)
+// A value typed into a cell as a person does: a click on the cell, F2, the old text replaced, Enter,
+// the keys at a person's speed to wherever the window sends them.
+void typeInto(TFieldGrid* g, int row, const QString& field, const QString& text)
 {
     const int column = g->fieldModel()->columnOf(field);
     ASSERT_GE(column, 0) << field.toStdString();
     const QModelIndex i = g->model()->index(row, column);
-    g->setFocus();
-    g->setCurrentIndex(i);
-    QTest::keyClick(g, Qt::Key_F2);
-    QWidget* editor = g->indexWidget(i);
-    ASSERT_NE(editor, nullptr) << field.toStdString();
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(editor, typed);
-    QTest::keyClick(editor, Qt::Key_Return);
+    clickCell(g, row, column);
+    ASSERT_EQ(g->currentIndex(), i) << field.toStdString();
+    ASSERT_TRUE(g->hasFocus()) << "the click left the grid without the keys";
+    ASSERT_TRUE(typeAsPerson({press(Qt::Key_F2)}));
+    ASSERT_NE(g->indexWidget(i), nullptr) << field.toStdString();
+    ASSERT_TRUE(typeAsPerson({press(Qt::Key_A, Qt::ControlModifier), typed(text), press(Qt::Key_Return)}));
 }
 
 // A person's choice in a drop-down: a click opens it, a click on the entry chooses it.
@@ -245,6 +246,63 @@ TEST_F(RegisterPages, ATrialAnotherPersonMovedAwayLetsThePersonLeaveRefreshAndCh
     EXPECT_EQ(m_w->dtm()->hostaar(), QStringLiteral("2026"));
 }
 
+// The same, but bent's next step is a click on another trial: the click is refused with the message,
+// his 77 is not stored, the moved trial leaves his list at once (not at a second click), the grid stays
+// on the list's own row, and his next click on that other trial goes there without a word.
+TEST_F(RegisterPages, ATrialAnotherPersonMovedAwayLeavesTheListAtTheRefusedClick)
+{
+    open();
+    QApplication::setActiveWindow(m_w); // the person works in this window
+    ClientDataSet* k = m_w->dtm()->cdKardex();
+    auto* listModel = qobject_cast<dataset::ClientDataSetModel*>(m_w->grForslist->sourceModel());
+    ASSERT_NE(listModel, nullptr);
+    const int nr = listModel->columnOf(QStringLiteral("egetnr"));
+    ASSERT_GE(nr, 0);
+    // Rows are found on screen, never by moving the list (which would save, or be refused, for the person).
+    const int row3 = int(listedIds(k).indexOf(3));
+    ASSERT_GE(row3, 0);
+    clickCell(m_w->grForslist, row3, nr);
+    ASSERT_EQ(k->fieldByName(QStringLiteral("id")).asInteger(), 3);
+    ASSERT_TRUE(typeAsPerson({press(Qt::Key_F2)}));
+    ASSERT_NE(m_w->grForslist->indexWidget(m_w->grForslist->currentIndex()), nullptr);
+    ASSERT_TRUE(
+        typeAsPerson({press(Qt::Key_A, Qt::ControlModifier), typed(QStringLiteral("77")), press(Qt::Key_Return)}));
+    ASSERT_EQ(k->fieldByName(QStringLiteral("egetnr")).asString().trimmed(), QStringLiteral("77"));
+
+    {
+        TdtmCommon* mine = dtmCommon;
+        const auto back = qScopeGuard([mine] { dtmCommon = mine; });
+        TdtmCommon finn({});
+        finn.testLogin(QStringLiteral("finn"), QStringLiteral("demo"));
+        finn.ExecStoredProcedure(QStringLiteral("exec kardex_FlytTilAndenTrivelsksenhed_Proc :kardexId, :tvk_nr"),
+                                 {3, 12});
+    }
+    ASSERT_EQ(server(QStringLiteral("SELECT Tvk_Nr FROM kardex WHERE id = 3")).toInt(), 12);
+
+    m_prompt.asked.clear();
+    const int row2 = int(listedIds(k).indexOf(2));
+    ASSERT_GE(row2, 0);
+    clickCell(m_w->grForslist, row2, nr);
+    EXPECT_TRUE(asked(QStringLiteral("En anden bruger har slettet")));
+    EXPECT_TRUE(waitFor([k] { return !listedIds(k).contains(3); })) << "the moved trial stays listed after the message";
+    EXPECT_NE(server(QStringLiteral("SELECT egetnr FROM kardex WHERE id = 3")).toString().trimmed(),
+              QStringLiteral("77"));
+    EXPECT_EQ(k->changeCount(), 0);
+    // The grid shows the list's current trial (the step back runs after the list is read again).
+    EXPECT_TRUE(waitFor([this, k] { return m_w->grForslist->currentIndex().row() == k->recNo() - 1; }));
+    for (const auto& a : m_prompt.asked)
+        EXPECT_FALSE(a.text.contains(QStringLiteral("Forsøget findes ikke")));
+
+    // His next click on trial 2 goes there, and nothing more is said.
+    m_prompt.asked.clear();
+    const int again = int(listedIds(k).indexOf(2));
+    ASSERT_GE(again, 0);
+    clickCell(m_w->grForslist, again, nr);
+    EXPECT_EQ(k->fieldByName(QStringLiteral("id")).asInteger(), 2);
+    EXPECT_EQ(m_w->grForslist->currentIndex().row(), k->recNo() - 1);
+    EXPECT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.first().text.toStdString();
+}
+
 // Filer -> Forsøgsværter (and Forsøgsgrupper, the same window): bent selects a row eva deletes meanwhile,
 // then "Slet": he is told the row is gone, and the list no longer shows it.
 TEST_F(RegisterPages, AHostOrGroupAnotherPersonDeletedLeavesTheListAtTheDelete)
@@ -287,6 +345,104 @@ TEST_F(RegisterPages, AHostOrGroupAnotherPersonDeletedLeavesTheListAtTheDelete)
         setDialogRunner({});
         EXPECT_FALSE(listed);
     }
+}
+
+// Filer -> Forsøgsværter: bent types a phone number for host 2 while eva stores another one. His Enter
+// meets the reconcile dialog, where he skips; "Luk" offers his number again instead of dropping it
+// unsaid, and the window stays while it is kept. Once he drops it there, the window closes and eva's
+// number stands.
+TEST_F(RegisterPages, AHostsNumberSkippedInTheReconcileIsOfferedAgainAtClose)
+{
+    open();
+    const QString stored = QStringLiteral("SELECT TLFNR FROM forsvrt WHERE id = 2");
+    ASSERT_NE(server(stored).toString(), QStringLiteral("99998888"));
+    int offered = -1;
+    bool stayed = false, closed = false;
+    setDialogRunner([&](QDialog* d) -> int {
+        auto* w = static_cast<TUnitListDialog*>(d);
+        w->show();
+        QApplication::setActiveWindow(w);
+        ClientDataSet* ds = w->grid->fieldModel()->dataSet();
+        const int row = int(listedIds(ds).indexOf(2));
+        EXPECT_GE(row, 0);
+        if (row < 0) return int(QDialog::Rejected);
+        ReconcileRecorder reconcile(QStringLiteral("rbSkip"));
+        typeInto(w->grid, row, QStringLiteral("TLFNR"), QStringLiteral("11112222"));
+        EXPECT_EQ(reconcile.shown, 0) << "eva has not stored yet";
+        // eva's number lands before bent's Enter reaches the server: he types again over his own.
+        SecondSession eva;
+        EXPECT_TRUE(eva.signIn(m_server.port(), QStringLiteral("eva")));
+        EXPECT_EQ(eva.change(QStringLiteral("rdmMidasServer"), QStringLiteral("prvForsVrt"),
+                             {{QStringLiteral("pTvkNr"), 11}}, QStringLiteral("id"), 2, QStringLiteral("TLFNR"),
+                             QStringLiteral("99998888")),
+                  QString());
+        typeInto(w->grid, row, QStringLiteral("TLFNR"), QStringLiteral("33334444"));
+        EXPECT_EQ(reconcile.shown, 1);
+        auto* luk = w->findChild<QPushButton*>(QStringLiteral("btnLuk"));
+        QTest::mouseClick(luk, Qt::LeftButton);
+        offered = reconcile.shown;
+        stayed = w->isVisible();
+        reconcile.answer = QStringLiteral("rbCancel");
+        QTest::mouseClick(luk, Qt::LeftButton);
+        closed = !w->isVisible();
+        return int(QDialog::Accepted);
+    });
+    m_w->action(QStringLiteral("acForsVrt"))->trigger();
+    setDialogRunner({});
+    EXPECT_EQ(offered, 2) << "the skipped number was dropped at close without a word";
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(server(stored).toString(), QStringLiteral("99998888"));
+}
+
+// Indstillinger -> Afgrødernes tidlighed: bent picks another earliness for a crop another person has
+// just changed. The reconcile dialog names the crop the values belong to, and the earliness by its
+// word, as the window lists them.
+TEST_F(RegisterPages, TheEarlinessReconcileNamesTheCropAndItsEarlinessAsTheWindowDoes)
+{
+    open();
+    QString crop;
+    int shown = -1;
+    QString named;
+    QStringList values;
+    setDialogRunner([&](QDialog* d) -> int {
+        d->show();
+        QApplication::setActiveWindow(d);
+        auto* grid = d->findChild<TwwDBGrid*>(QStringLiteral("grBasetidlighed"));
+        EXPECT_NE(grid, nullptr);
+        if (!grid) return int(QDialog::Rejected);
+        ClientDataSet* b = m_w->dtm()->cdBasetidlighed();
+        const int afgr = b->fieldByName(QStringLiteral("afgrnr")).index();
+        int row = -1;
+        for (int r = 0; r < b->viewRowCount() && row < 0; ++r)
+            if (b->valueAt(r, afgr).toString() == QLatin1String("2")) row = r;
+        EXPECT_GE(row, 0);
+        if (row < 0) return int(QDialog::Rejected);
+        crop = b->valueAt(row, b->fieldByName(QStringLiteral("lsnbet")).index()).toString();
+        serverExec(QStringLiteral("UPDATE basetidlighed SET tidlighed = 1 WHERE tvk_nr = 11 AND hostaar = '2025' AND "
+                                  "afgrnr = '2'"));
+        ReconcileRecorder reconcile(QStringLiteral("rbCancel"));
+        auto* listModel = qobject_cast<dataset::ClientDataSetModel*>(grid->sourceModel());
+        clickCell(grid, row, listModel->columnOf(QStringLiteral("tidlighed")));
+        // The list opens on the value shown; the person picks the one above it.
+        EXPECT_TRUE(typeAsPerson({press(Qt::Key_F2)}));
+        EXPECT_TRUE(typeAsPerson({press(Qt::Key_Up), press(Qt::Key_Return)}));
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+        shown = reconcile.shown;
+        named = reconcile.row;
+        values = reconcile.field(QStringLiteral("tidlighed"));
+        if (d->isVisible())
+            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("btnAnnuller")), Qt::LeftButton);
+        return int(QDialog::Accepted);
+    });
+    m_w->action(QStringLiteral("acBasetidlighed"))->trigger();
+    setDialogRunner({});
+    ASSERT_FALSE(crop.isEmpty());
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(named.contains(crop)) << "named: " << named.toStdString() << ", crop: " << crop.toStdString();
+    // Typed, read and stored, in the words the window shows them.
+    EXPECT_EQ(values, (QStringList{QStringLiteral("Sen"), QStringLiteral("Normal"), QStringLiteral("Meget tidlig")}))
+        << values.join(u',').toStdString();
 }
 
 // eva deletes a basic treatment bent has typed 42 in; leaving the page tells bent the row is gone,

@@ -65,6 +65,9 @@ extern const char* const kRecoveryRowSourceProperty;
 extern const char* const kRecoveryRowMatchProperty;
 // The dataset whose window names the fields when this one is shown in none (a text's master row), a QObject*.
 extern const char* const kRecoveryCaptionSourceProperty;
+// The server module a dataset's kept changes are stored again through, where its connection does not
+// tell (a kept call sends through a connection of its own).
+extern const char* const kRecoveryModuleProperty;
 // The file of those words in a folder of kept changes.
 extern const char* const kReadableChangesFile;
 

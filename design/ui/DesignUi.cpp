@@ -5,6 +5,7 @@
 #include "DesignLayoutStamp.h"
 #include "FieldPlanView.h"
 #include "FsDesign.h"
+#include "KeptCalls.h"
 #include "TdtmCommon.h"
 
 #include <algorithm>
@@ -140,6 +141,18 @@ std::vector<TPlanCell> planCells(const TParcList& list, TNumbering numbering, in
     *cols = c;
     *rows = r;
     return cells;
+}
+
+KeptCallSpec designRunCall()
+{
+    return {QStringLiteral("rdmMidasServer"), QStringLiteral("saveDesignRun"), QStringLiteral("cdDesignRun"),
+            designText(QStringLiteral("frameDs"), QStringLiteral("string.keptDesignRun"),
+                       QStringLiteral("Design fra wizarden"))};
+}
+
+void registerDesignKeptCalls()
+{
+    registerKeptCall(designRunCall());
 }
 
 } // namespace fennaro

@@ -5,10 +5,14 @@
 #include "DesignTabFixture.h"
 
 #include "DesignLayoutStamp.h"
+#include "DesignUi.h"
+#include "KeptChanges.h"
+#include "RegisterKeptChanges.h"
 #include "RemoteErrors.h"
 #include "SecondSession.h"
 
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -229,27 +233,102 @@ TEST_F(DesignRun, ASecondPersonsChangeWhileTheWizardIsOpenRefusesTheWholeRun)
 }
 
 // The connection is lost as the wizard's result is saved: nothing of it waits in the page (no
-// parameters kept alone), the person is told the design is stored whole or not at all, and the
-// server holds the trial as it was.
+// parameters kept alone), the server holds the trial as it was, and the whole run is kept for its
+// person: offered at the next sign-in, stored whole, and stored once also when it is sent again
+// (its first send stored, the answer lost).
 class DesignRunLost : public DesignRun {
 protected:
     void lostWhileSaving(int trial)
     {
+        registerRegisterKeptChanges();
+        registerDesignKeptCalls();
+        const auto unregister = qScopeGuard([] {
+            registerKeptChangeSaver(QStringLiteral("rdmMidasServer"), {});
+            registerKeptChangeSaver(QStringLiteral("rdmMidasServer/cdDesignRun"), {});
+        });
         openTrial(trial);
         StoredDesign before;
+        int rowsMade = 0, plotsMade = 0;
         m_tab->runWizard = [&](TdlDesignGuide& wiz) {
             wiz.start();
             QTest::keyClicks(wiz.cbRaek, QStringLiteral("4"));
             QTest::mouseClick(wiz.btnOpdater, Qt::LeftButton);
+            rowsMade = wiz.cbRaek->currentText().toInt();
+            plotsMade = wiz.parcList().Count();
             before = stored(trial);
             m_server.kill();
             m_prompt.answers.enqueue(PromptButton::Yes);
             return wiz.tryClose() ? wiz.result() : int(QDialog::Rejected);
         };
         EXPECT_THROW(m_tab->OpenDesignWizard(), remote::SocketError);
-        EXPECT_TRUE(asked(QStringLiteral("Det er gemt helt eller slet ikke"))) << everythingAsked().toStdString();
+        EXPECT_TRUE(asked(QStringLiteral("Designet er bevaret og tilbydes dig igen")))
+            << everythingAsked().toStdString();
         nothingPending();
         EXPECT_EQ(stored(trial), before);
+
+        // What the one door writes as the program restarts: the run, named in words.
+        struct : IRestarter {
+            void restart() override {}
+        } restarter;
+        m_dm->setRestarter(&restarter);
+        m_dm->restartPCvl();
+        const QString folder = m_dm->lastRecoveryFile();
+        ASSERT_FALSE(folder.isEmpty()) << "nothing of the run was kept";
+        std::optional<KeptFolder> kept = KeptFolder::read(folder);
+        ASSERT_TRUE(kept);
+        ASSERT_EQ(kept->packets.size(), 1) << kept->packets.value(0).dataSet.toStdString() << " "
+                                           << kept->packets.value(0).lines.join(u'|').toStdString() << " / "
+                                           << kept->packets.value(1).dataSet.toStdString() << " "
+                                           << kept->packets.value(1).lines.join(u'|').toStdString();
+        EXPECT_EQ(kept->packets[0].module, QStringLiteral("rdmMidasServer"));
+        ASSERT_EQ(kept->packets[0].lines.size(), 1);
+        EXPECT_TRUE(kept->packets[0].lines[0].contains(QStringLiteral("Design fra wizarden")))
+            << kept->packets[0].lines[0].toStdString();
+        EXPECT_TRUE(
+            kept->packets[0].lines[0].contains(QStringLiteral("%1 rækker, %2 parceller").arg(rowsMade).arg(plotsMade)))
+            << kept->packets[0].lines[0].toStdString();
+        // The same folder as a second restart would find it, had the first store's answer been lost.
+        const QString again = m_dir.filePath(QStringLiteral("again"));
+        ASSERT_TRUE(QDir().mkpath(again));
+        for (const QString& f : QDir(folder).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(QDir(folder).filePath(f), QDir(again).filePath(f)));
+
+        // The program starts again, on the server started again, and the person signs in (what the
+        // program held ends with it).
+        for (auto* d : QCoreApplication::instance()->findChildren<ClientDataSet*>(QStringLiteral("cdDesignRun"),
+                                                                                  Qt::FindDirectChildrenOnly))
+            delete d;
+        m_tab.reset();
+        m_host.reset();
+        m_main.reset();
+        TLookupHandler::FreeInstance();
+        m_dm.reset();
+        ASSERT_TRUE(m_server.restart()) << m_server.errorString().toStdString();
+        ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
+        m_dm = std::make_unique<TdtmCommon>(switches());
+        m_dm->testLogin(QStringLiteral("bent"), QStringLiteral("demo"));
+        ASSERT_TRUE(kept->belongsTo(m_dm->theKey(), m_dm->userId()));
+        const QList<QList<KeptLineResult>> results = storeKeptChanges(*kept);
+        ASSERT_EQ(results.size(), 1);
+        ASSERT_EQ(results[0].size(), 1);
+        EXPECT_EQ(results[0][0].state, KeptLineState::Stored) << results[0][0].reason.toStdString();
+        EXPECT_TRUE(kept->allStored());
+        const StoredDesign after = stored(trial);
+        EXPECT_EQ(after.fs.value(QStringLiteral("raekker")).toInt(), rowsMade);
+        EXPECT_EQ(int(after.plots.size()), plotsMade);
+        std::set<int> rows;
+        for (const QVariant& v : after.plots)
+            rows.insert(v.toMap().value(QStringLiteral("rk")).toInt());
+        EXPECT_EQ(int(rows.size()), rowsMade) << "the plots are the run's";
+
+        std::optional<KeptFolder> second = KeptFolder::read(again);
+        ASSERT_TRUE(second);
+        second->folder = again;
+        const QList<QList<KeptLineResult>> twice = storeKeptChanges(*second);
+        ASSERT_EQ(twice.size(), 1);
+        ASSERT_EQ(twice[0].size(), 1);
+        EXPECT_EQ(twice[0][0].state, KeptLineState::Stored) << twice[0][0].reason.toStdString();
+        EXPECT_EQ(stored(trial), after) << "the run was stored a second time";
     }
 };
 
@@ -258,7 +337,7 @@ TEST_F(DesignRunLost, ABlockDesignWithPlots)
     lostWhileSaving(kBlockTrial);
 }
 
-TEST_F(DesignRunLost, AnAlphaDesignWithoutPlots)
+TEST_F(DesignRunLost, AnAlphaTrialWithoutPlots)
 {
     lostWhileSaving(420);
 }

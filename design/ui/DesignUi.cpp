@@ -150,9 +150,17 @@ KeptCallSpec designRunCall()
                        QStringLiteral("Design fra wizarden"))};
 }
 
+KeptCallSpec designTransformCall()
+{
+    return {QStringLiteral("rdmMidasServer"), QStringLiteral("transformDesign"), QStringLiteral("cdDesignTransform"),
+            designText(QStringLiteral("frameDs"), QStringLiteral("string.keptDesignTransform"),
+                       QStringLiteral("Designomformning"))};
+}
+
 void registerDesignKeptCalls()
 {
     registerKeptCall(designRunCall());
+    registerKeptCall(designTransformCall());
 }
 
 } // namespace fennaro

@@ -59,6 +59,8 @@ QString shownLayoutStamp(dataset::ClientDataSet* cdDesign);
 // its person. How it is sent, and its saver for the next sign-in (registered once at start).
 struct KeptCallSpec;
 KeptCallSpec designRunCall();
+// ... and a transformation's, likewise.
+KeptCallSpec designTransformCall();
 void registerDesignKeptCalls();
 
 // The plan cells of a plot list (grid column = field row, grid row = plot number).

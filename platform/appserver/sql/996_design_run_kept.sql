@@ -1,4 +1,4 @@
--- A design wizard's result kept at a lost connection: how the kept line names it, and what the
+-- A design wizard's result or a transformation kept at a lost connection: how the kept line names it, and what the
 -- design tab tells its person, in four languages.
 INSERT OR IGNORE INTO language_strings (languageid, application_module, text_name, text) VALUES
     ('da', 'frameDs', 'string.keptDesignRun', 'Design fra wizarden'),
@@ -12,4 +12,8 @@ INSERT OR IGNORE INTO language_strings (languageid, application_module, text_nam
     ('da', 'frameDs', 'string.wizardForbindelseBevaret', 'Forbindelsen til serveren blev afbrudt, mens designet fra wizarden blev gemt. Designet er bevaret og tilbydes dig igen, når du logger på; det gemmes kun én gang.'),
     ('en', 'frameDs', 'string.wizardForbindelseBevaret', 'The connection to the server was lost while the design from the wizard was being saved. The design is kept and offered to you again when you sign in; it is saved only once.'),
     ('no', 'frameDs', 'string.wizardForbindelseBevaret', 'Forbindelsen til serveren ble brutt mens designet fra veiviseren ble lagret. Designet er bevart og tilbys deg igjen når du logger på; det lagres bare én gang.'),
-    ('sv', 'frameDs', 'string.wizardForbindelseBevaret', 'Anslutningen till servern bröts medan designen från guiden sparades. Designen är bevarad och erbjuds dig igen när du loggar in; den sparas bara en gång.');
+    ('sv', 'frameDs', 'string.wizardForbindelseBevaret', 'Anslutningen till servern bröts medan designen från guiden sparades. Designen är bevarad och erbjuds dig igen när du loggar in; den sparas bara en gång.'),
+    ('da', 'frameDs', 'string.keptDesignTransform', 'Designomformning'),
+    ('en', 'frameDs', 'string.keptDesignTransform', 'Design transformation'),
+    ('no', 'frameDs', 'string.keptDesignTransform', 'Designomforming'),
+    ('sv', 'frameDs', 'string.keptDesignTransform', 'Designomformning');

@@ -616,7 +616,7 @@ QString treatment(const int* lf)
     return QStringLiteral("%1.%2.%3.%4").arg(lf[0]).arg(lf[1]).arg(lf[2]).arg(lf[3]);
 }
 
-ImportResult checkAndImport(CallContext& ctx, qint64 id, const QString& text)
+ImportResult checkAndImport(CallContext& ctx, qint64 id, const QString& text, const QVariant& seenLayout)
 {
     ImportResult res;
     ImportChecker err(ctx);
@@ -862,6 +862,11 @@ ImportResult checkAndImport(CallContext& ctx, qint64 id, const QString& text)
     for (const CsvPlot& p : plots)
         rows = std::max(rows, p.v[cRk]);
     inTransaction(ctx, [&] {
+        // Only over the design the person saw: another person's design stored meanwhile is not replaced unseen.
+        if (!seenLayout.isNull() && seenLayout.toString() != storedLayoutStamp(ctx, id))
+            throw ServerMethodError(kit::text(ctx, QStringLiteral("string.importLayoutChanged"),
+                                              QStringLiteral("En anden bruger har ændret forsøgets design, efter du "
+                                                             "åbnede det. Intet er importeret.")));
         const BoundValues idv{{QStringLiteral("id"), id}};
         Database::run(ctx.db, QStringLiteral("DELETE FROM design WHERE kardex_id = :id"), idv, &ctx.session);
         for (const CsvPlot& p : plots) {
@@ -920,7 +925,7 @@ void registerCsvMethods(Registry& r)
     imp.module = kRdmServer;
     imp.name = QStringLiteral("ImportFromString");
     imp.minArgs = 5;
-    imp.maxArgs = 5;
+    imp.maxArgs = 6; // the stamp of the layout the person saw, when the client sends it
     imp.call = [](MethodCall& c) {
         const qint64 id = c.args.value(0).toLongLong();
         AccessPolicy::requireWritableTrial(c.ctx, id);
@@ -934,7 +939,7 @@ void registerCsvMethods(Registry& r)
             throw ServerMethodError(serverText(c.ctx, QStringLiteral("string.derErMaaledata"),
                                                QStringLiteral("The trial has measurement data; its layout cannot be "
                                                               "changed.")));
-        const ImportResult res = checkAndImport(c.ctx, id, c.args.value(1).toString());
+        const ImportResult res = checkAndImport(c.ctx, id, c.args.value(1).toString(), c.args.value(5));
         c.args[2] = res.success;
         c.args[3] = res.technical;
         c.args[4] = res.errors;

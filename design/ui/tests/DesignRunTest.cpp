@@ -7,6 +7,7 @@
 #include "DesignLayoutStamp.h"
 #include "DesignUi.h"
 #include "KeptChanges.h"
+#include "ManuelDesignHighLevel.h"
 #include "RegisterKeptChanges.h"
 #include "RemoteErrors.h"
 #include "SecondSession.h"
@@ -466,6 +467,47 @@ TEST_F(DesignRunLost, ATransformation)
                               rows.insert(v.toMap().value(QStringLiteral("rk")).toInt());
                           EXPECT_EQ(rows, std::set<int>{1}) << "the two rows merged into one";
                       });
+}
+
+// Bent imports a design file over the design his page shows, while eva has stored her wizard's design
+// since: the import is refused in words, her design stays whole, and his page shows it.
+TEST_F(DesignRun, AnImportOverADesignAnotherPersonStoredSinceIsRefused)
+{
+    openTrial(kBlockTrial);
+    const QString file = m_dir.filePath(QStringLiteral("0100126010001.csv"));
+    {
+        QVariantList exported{kBlockTrial, QString()};
+        ASSERT_TRUE(eva().callBack(QStringLiteral("rdmMidasServer"), QStringLiteral("getExportToCsv"), exported))
+            << eva().lastError().toStdString();
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(exported.value(1).toString().toLatin1());
+    }
+    evaSavesHerWizard(kBlockTrial);
+    const StoredDesign hers = stored(kBlockTrial);
+
+    ScriptedFileDialog files;
+    files.names.enqueue(file);
+    ScopedServices withFile(&m_prompt, &m_shell, nullptr, nullptr, &files);
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    const int reloads = m_host->reloads;
+    QString refusal;
+    try {
+        TManuelDesignHighLevel::ImporterDesignFraCSVExcelActionExecute(m_host.get(), QStringLiteral("Importer"));
+    } catch (const remote::RemoteError& e) {
+        refusal = e.message();
+    }
+    EXPECT_TRUE(refusal.contains(QStringLiteral("En anden bruger har ændret forsøgets design")))
+        << refusal.toStdString() << everythingAsked().toStdString();
+    EXPECT_EQ(stored(kBlockTrial), hers) << "her design was replaced unseen";
+    EXPECT_GT(m_host->reloads, reloads) << "the page shows what is stored";
+
+    // On the design it now shows, the same file imports.
+    openTrial(kBlockTrial);
+    files.names.enqueue(file);
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    TManuelDesignHighLevel::ImporterDesignFraCSVExcelActionExecute(m_host.get(), QStringLiteral("Importer"));
+    EXPECT_NE(stored(kBlockTrial).stamp, hers.stamp);
 }
 
 } // namespace

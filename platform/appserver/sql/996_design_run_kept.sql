@@ -17,3 +17,9 @@ INSERT OR IGNORE INTO language_strings (languageid, application_module, text_nam
     ('en', 'frameDs', 'string.keptDesignTransform', 'Design transformation'),
     ('no', 'frameDs', 'string.keptDesignTransform', 'Designomforming'),
     ('sv', 'frameDs', 'string.keptDesignTransform', 'Designomformning');
+-- An import over a design another person stored after the importer's page read it is refused.
+INSERT OR IGNORE INTO language_strings (languageid, application_module, text_name, text) VALUES
+    ('da', 'AppServer', 'string.importLayoutChanged', 'En anden bruger har ændret forsøgets design, efter du åbnede det. Intet er importeret.'),
+    ('en', 'AppServer', 'string.importLayoutChanged', 'Another user changed the trial''s design after you opened it. Nothing was imported.'),
+    ('no', 'AppServer', 'string.importLayoutChanged', 'En annen bruker har endret forsøkets design etter at du åpnet det. Ingenting er importert.'),
+    ('sv', 'AppServer', 'string.importLayoutChanged', 'En annan användare har ändrat försökets design efter att du öppnade den. Ingenting har importerats.');

@@ -392,8 +392,13 @@ int TLattixCaller::produce(TDesignParams& p, TParcObjList& out, bool rowCol)
         }
         // A design made all the same may come with a word on it (its efficiency not
         // known when the time ended the search first): kept for the person to read.
-        if (const QString text = QString::fromLocal8Bit(message).trimmed();
-            !text.isEmpty() && !text.startsWith(QLatin1String("Optimum found"))) {
+        // "Optimum found" is no word for the person; what follows it (a cut design's
+        // efficiency not known) is.
+        QStringList said = QString::fromLocal8Bit(message).split(QLatin1Char('\n'));
+        said.removeIf([](const QString& line) {
+            return line.trimmed().isEmpty() || line.trimmed() == QLatin1String("Optimum found");
+        });
+        if (const QString text = said.join(QLatin1Char('\n')).trimmed(); !text.isEmpty()) {
             trace(QStringLiteral("- \"%1\"").arg(text));
             std::lock_guard<std::mutex> lock(loadMutex());
             if (!noticeLog().contains(text)) noticeLog().append(text);

@@ -19,6 +19,7 @@ const char* const kRecoveryRowSourceProperty = "fennaroRecoveryRowSource";
 const char* const kRecoveryRowMatchProperty = "fennaroRecoveryRowMatch";
 const char* const kRecoveryPlanProperty = "fennaroRecoveryPlanId";
 const char* const kRecoveryOwnerProperty = "fennaroRecoveryOwner";
+const char* const kRecoveryModuleProperty = "fennaroRecoveryModule";
 const char* const kRecoveryContextProperty = "fennaroRecoveryContext";
 const char* const kRecoveryCaptionSourceProperty = "fennaroRecoveryCaptionSource";
 const char* const kRecoveryLinkFieldProperty = "fennaroRecoveryLinkField";

@@ -68,6 +68,9 @@ extern const char* const kRecoveryRowMatchProperty;
 extern const char* const kRecoveryCaptionSourceProperty;
 // The field that links a row to its master row (a QString), named by the context, so no line lists it.
 extern const char* const kRecoveryLinkFieldProperty;
+// The server module a dataset's kept changes are stored again through, where its connection does not
+// tell (a kept call sends through a connection of its own).
+extern const char* const kRecoveryModuleProperty;
 // The file of those words in a folder of kept changes.
 extern const char* const kReadableChangesFile;
 

@@ -408,6 +408,8 @@ QString TdtmCommon::writeRecoveryFile() noexcept
                 packet.dataSet = ds->objectName();
                 if (auto* child = dynamic_cast<remote::SharedConnection*>(ds->remoteServer()))
                     packet.module = child->childName();
+                else
+                    packet.module = ds->property(kRecoveryModuleProperty).toString();
                 packet.provider = ds->providerName();
                 packet.commandText = ds->commandText();
                 packet.params = ds->params().toValues();

@@ -642,10 +642,10 @@ void AlphaGenerator::recordIfBetter(double e)
     bestEfficiency_ = e;
     printProgress(e, bound_);
     if (bound_ - e < kTolerance) {
-        // No better table exists. A padded design is then cut, and the cut design is
-        // not known to be optimal: the listing gives what was found, the message no optimum.
+        // No better table exists, padded or not: the search ends and says so. The
+        // listing reports a cut design's own efficiency beside it.
         Optimum = 1;
-        if (!ctx_.cutDesign) ctx_.message = std::string(kOptimumFound) + "\n";
+        ctx_.message = std::string(kOptimumFound) + "\n";
     }
     ctx_.results.Efficiency[0] = e;
     developDesign();

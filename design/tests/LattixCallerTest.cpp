@@ -190,6 +190,8 @@ TEST_F(LattixCaller, TheLibrarysWordOnADesignItMadeIsKept)
          {QStringLiteral("The time limit ran out before the design was scored: its efficiency is not known")}},
         {"Optimum found\n", {}},
         {"", {}},
+        {"Optimum found\nThe efficiency of the cut design was not computed in the time allowed\n",
+         {QStringLiteral("The efficiency of the cut design was not computed in the time allowed")}},
     };
     TLattixCaller::setExportForTests(&libraryWithAWord);
     const auto restore = qScopeGuard([] { TLattixCaller::setExportForTests(nullptr); });

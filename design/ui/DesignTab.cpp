@@ -11,6 +11,7 @@
 #include "ExceptProcessor.h"
 #include "FieldPlanView.h"
 #include "FsDesign.h"
+#include "KeptCalls.h"
 #include "LattixCaller.h"
 #include "Paths.h"
 #include "PlotDataSetAdapter.h"
@@ -462,6 +463,7 @@ int TframeDesign::printChoice() const
 
 bool TframeDesign::validateframe()
 {
+    if (!commitSizeEdits()) return false;
     for (const char* n : {"cdGrundopl", "cdfsDesign", "cdDesign"}) {
         ClientDataSet* d = ds(n);
         if (d && d->active() && !m_host->updateDataset(d)) return false;
@@ -748,7 +750,10 @@ void TframeDesign::sizeEdited(QLineEdit* edit, const QString& field)
     // Only the edit the person typed in is written; leaving an untouched one writes nothing.
     if (!edit->isModified()) return;
     ClientDataSet* src = sizeSource();
-    if (!src->active() || src->isEmpty() || m_host->readOnly()) return;
+    if (!src->active() || src->isEmpty() || m_host->readOnly()) {
+        edit->setModified(false); // nowhere to write it: the page shows what is stored when read again
+        return;
+    }
     const QString text = edit->text().trimmed();
     bool ok = text.isEmpty();
     const double v = ok ? 0 : QLocale().toDouble(text, &ok);
@@ -760,13 +765,31 @@ void TframeDesign::sizeEdited(QLineEdit* edit, const QString& field)
     }
     edit->setModified(false);
     const QVariant nv = text.isEmpty() ? QVariant() : QVariant(v);
-    dataset::Field& f = src->fieldByName(field);
-    if (f.isNull() != nv.isNull() || (!nv.isNull() && !qFuzzyCompare(f.asFloat(), v))) {
-        src->edit();
-        f.setValue(nv);
-        src->post();
-    }
+    auto write = [&nv, &field, v](ClientDataSet* to) {
+        dataset::Field& f = to->fieldByName(field);
+        if (f.isNull() != nv.isNull() || (!nv.isNull() && !qFuzzyCompare(f.asFloat(), v))) {
+            to->edit();
+            f.setValue(nv);
+            to->post();
+        }
+    };
+    write(src);
+    // A design not approved yet carries its own sizes, and the approval makes them the trial's: the
+    // size typed here is the design's too, so the approval keeps it.
+    ClientDataSet* fs = ds("cdfsDesign");
+    if (src != fs && !des_godk && fs->active() && !fs->isEmpty()) write(fs);
     writeFsSize();
+}
+
+bool TframeDesign::commitSizeEdits()
+{
+    // A size still in its edit goes with the save (a command chosen from a menu leaves the focus there).
+    for (const auto& [e, field] : {std::pair{ParcLgd, "parclgd"}, std::pair{ParcBrd, "parcbrd"}}) {
+        if (!e->isModified()) continue;
+        sizeEdited(e, QLatin1String(field));
+        if (e->isModified()) return false; // not a number: the person was told and the edit keeps it
+    }
+    return true;
 }
 
 bool TframeDesign::canSwap(const TPlanCell& a, const TPlanCell& b) const
@@ -977,14 +1000,21 @@ void TframeDesign::storeWizardRun(TdlDesignGuide& wiz, const QVariantMap& seen, 
     auto json = [](const QVariant& v) {
         return QString::fromUtf8(QJsonDocument::fromVariant(v).toJson(QJsonDocument::Compact));
     };
-    QVariantList args{id, json(settings), json(seen), seenLayout, plots.isNull() ? QVariant() : json(plots), log};
+    const QVariantList args{id, json(settings), json(seen), seenLayout, plots.isNull() ? QVariant() : json(plots), log};
+    // How a kept line names the run: its type, rows and plots.
+    const TDesignType dt = designType(ds("cdNorm12"), p.Forsnr);
+    const QString words = t(QStringLiteral("string.keptDesignRunWords"), QStringLiteral("%1, %2 rækker, %3 parceller"))
+                              .arg(dt.found ? dt.lsnbet : p.Forsnr)
+                              .arg(p.Raekker)
+                              .arg(wiz.parcList().Count());
     try {
-        m_host->invoke(QStringLiteral("saveDesignRun"), args);
+        sendKeptCall([this](const QString& method, QVariantList& a) { return m_host->invoke(method, a); },
+                     designRunCall(), args, id, words);
     } catch (const remote::SocketError&) {
         Services::prompt().warn(
-            t(QStringLiteral("string.wizardForbindelseTabt"),
-              QStringLiteral("Forbindelsen til serveren blev afbrudt, mens designet fra wizarden blev gemt. Det er "
-                             "gemt helt eller slet ikke: se forsøgets design, når Fennaro er startet igen.")));
+            t(QStringLiteral("string.wizardForbindelseBevaret"),
+              QStringLiteral("Forbindelsen til serveren blev afbrudt, mens designet fra wizarden blev gemt. Designet "
+                             "er bevaret og tilbydes dig igen, når du logger på; det gemmes kun én gang.")));
         throw;
     } catch (const remote::RemoteError& e) {
         if (routeLostConnection()) return;

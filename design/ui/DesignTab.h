@@ -110,6 +110,7 @@ private:
     void setCommands();
     bool updateMarkCommand(); // true when the caption or state of the mark command changed
     void sizeEdited(QLineEdit* edit, const QString& field);
+    bool commitSizeEdits();
     QColor cellColor(const TPlanCell& c) const;
     TNumbering numbering() const;
     dataset::ClientDataSet* ds(const char* name) const;

@@ -1,5 +1,7 @@
 #include "DesignTransformWiz.h"
 
+#include "KeptCalls.h"
+
 #include "ClientDataSet.h"
 #include "DesignErrors.h"
 #include "DesignHost.h"
@@ -303,29 +305,6 @@ QStringList TDesignTransformWizController::sizes(TDesignOmformningType type) con
     return out;
 }
 
-QString TDesignTransformWizController::procedureText(TDesignOmformningType type, int size) const
-{
-    QString text;
-    switch (type) {
-    case DesignOmformningType_1:
-    case DesignOmformningType_2:
-        text = QStringLiteral("exec TransformKardexDesign_SplitUdIFlereRaekker_Proc %kardex_id%, "
-                              "%AntalParcellerISammenhaengendeBlok%;");
-        text.replace(QStringLiteral("%AntalParcellerISammenhaengendeBlok%"), QString::number(size));
-        break;
-    case DesignOmformningType_3:
-        text = QStringLiteral("exec TransformKardexDesign_VendGentagelse_Proc %kardex_id%;");
-        break;
-    case DesignOmformningType_4:
-        text = QStringLiteral("exec TransformKardexDesign_SamlRaekker_Proc %kardex_id%, %AntalRaekkerSomSamlesTilEn%;");
-        text.replace(QStringLiteral("%AntalRaekkerSomSamlesTilEn%"), QString::number(size));
-        break;
-    }
-    // The layout the person chose it on goes last: the server refuses when its layout is another.
-    text.insert(text.size() - 1, QStringLiteral(", '%1'").arg(m_seenLayout));
-    return text.replace(QStringLiteral("%kardex_id%"), QString::number(m_kardexId));
-}
-
 void TDesignTransformWizController::InitializeType(TDesignTransformWizForm& form)
 {
     const TDesignOmformningType type = form.selectedType();
@@ -365,11 +344,15 @@ int TDesignTransformWizController::Execute(const QString& Title)
         form.lstTypes->setCurrentRow(0);
     }
     form.OnInitializeType = [this](TDesignTransformWizForm& f) { InitializeType(f); };
-    form.OnRun = [this](TDesignOmformningType type, int size) {
+    form.OnRun = [this, &form](TDesignOmformningType type, int size) {
         try {
             stWait();
             const auto restore = qScopeGuard([] { endWait(); });
-            dtmCommon->ExecStoredProcedure(procedureText(type, size));
+            // One call with its own mark: a lost connection keeps it for its person, and it is run once.
+            const QString chosen = form.lstTypes->currentItem() ? form.lstTypes->currentItem()->text() : QString();
+            const QString words = size > 0 ? QStringLiteral("%1 (%2)").arg(chosen).arg(size) : chosen;
+            sendKeptCall([this](const QString& method, QVariantList& a) { return m_host->invoke(method, a); },
+                         designTransformCall(), {m_kardexId, int(type), size, m_seenLayout}, m_kardexId, words);
         } catch (...) {
             processCurrentException();
         }

@@ -72,8 +72,6 @@ public:
     bool IsDesignOmformningTypeMulig(TDesignOmformningType type) const;
     // The sizes the server offers for a type, in its order.
     QStringList sizes(TDesignOmformningType type) const;
-    // The procedure text the type runs with the size.
-    QString procedureText(TDesignOmformningType type, int size) const;
 
 private:
     void InitializeType(TDesignTransformWizForm& form);

@@ -5,6 +5,7 @@
 #include "DesignLayoutStamp.h"
 #include "FieldPlanView.h"
 #include "FsDesign.h"
+#include "KeptCalls.h"
 #include "TdtmCommon.h"
 
 #include <algorithm>
@@ -140,6 +141,26 @@ std::vector<TPlanCell> planCells(const TParcList& list, TNumbering numbering, in
     *cols = c;
     *rows = r;
     return cells;
+}
+
+KeptCallSpec designRunCall()
+{
+    return {QStringLiteral("rdmMidasServer"), QStringLiteral("saveDesignRun"), QStringLiteral("cdDesignRun"),
+            designText(QStringLiteral("frameDs"), QStringLiteral("string.keptDesignRun"),
+                       QStringLiteral("Design fra wizarden"))};
+}
+
+KeptCallSpec designTransformCall()
+{
+    return {QStringLiteral("rdmMidasServer"), QStringLiteral("transformDesign"), QStringLiteral("cdDesignTransform"),
+            designText(QStringLiteral("frameDs"), QStringLiteral("string.keptDesignTransform"),
+                       QStringLiteral("Designomformning"))};
+}
+
+void registerDesignKeptCalls()
+{
+    registerKeptCall(designRunCall());
+    registerKeptCall(designTransformCall());
 }
 
 } // namespace fennaro

@@ -55,6 +55,14 @@ double fieldFloat(dataset::ClientDataSet* ds, const QString& name);
 // the whole layout carries it, and the server refuses the change when its layout is another.
 QString shownLayoutStamp(dataset::ClientDataSet* cdDesign);
 
+// The wizard's result goes to the server as one kept call (KeptCalls.h): a lost connection keeps it for
+// its person. How it is sent, and its saver for the next sign-in (registered once at start).
+struct KeptCallSpec;
+KeptCallSpec designRunCall();
+// ... and a transformation's, likewise.
+KeptCallSpec designTransformCall();
+void registerDesignKeptCalls();
+
 // The plan cells of a plot list (grid column = field row, grid row = plot number).
 std::vector<TPlanCell> planCells(const TParcList& list, TNumbering numbering, int* cols, int* rows);
 

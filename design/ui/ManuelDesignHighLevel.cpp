@@ -1,9 +1,11 @@
 #include "ManuelDesignHighLevel.h"
 
+#include "ClientDataSet.h"
 #include "DesignErrors.h"
 #include "DesignHost.h"
 #include "DesignUi.h"
 #include "ManualDesign.h"
+#include "RemoteErrors.h"
 #include "Services.h"
 #include "Utils.h"
 #include "WaitWindow.h"
@@ -106,7 +108,11 @@ void TManuelDesignHighLevel::ImporterDesignFraCSVExcelActionExecute(IDesignHost*
     if (Services::prompt().ask(PromptKind::Confirmation, title, question, {PromptButton::Yes, PromptButton::No},
                                PromptButton::No) != PromptButton::Yes)
         return;
-    QVariantList args{id, QString(), false, QString(), QString()};
+    // The layout the page shows goes with the text: the server refuses to replace a design another
+    // person stored since.
+    dataset::ClientDataSet* shown = host->dataSet(QStringLiteral("cdDesign"));
+    const QVariant seenLayout = shown && shown->active() ? QVariant(shownLayoutStamp(shown)) : QVariant();
+    QVariantList args{id, QString(), false, QString(), QString(), seenLayout};
     if (manualDesignFileInUse(file)) {
         showLocked();
         return;
@@ -126,7 +132,15 @@ void TManuelDesignHighLevel::ImporterDesignFraCSVExcelActionExecute(IDesignHost*
         } catch (const std::exception& e) {
             throw EFsDesignError(QString::fromStdString(e.what()));
         }
-        host->invoke(QStringLiteral("ImportFromString"), args);
+        try {
+            host->invoke(QStringLiteral("ImportFromString"), args);
+        } catch (const remote::SocketError&) {
+            throw;
+        } catch (const remote::RemoteError&) {
+            // Refused: the page shows what is stored, and the refusal is told through the one door.
+            host->trialChanged();
+            throw;
+        }
     }
     if (args.value(2).toBool()) {
         Services::prompt().inform(

@@ -241,7 +241,8 @@ bool transformPossible(CallContext& ctx, qint64 id, Transform t)
 // Writes new positions in one transaction and the trial's number of rows with them, while the
 // stored layout is still the one the person chose the transformation on (seenLayout, its stamp):
 // another person's change meanwhile is not reshaped in its place.
-void storePositions(CallContext& ctx, qint64 id, const std::vector<Plot>& plots, const QVariant& seenLayout)
+void storePositions(CallContext& ctx, qint64 id, const std::vector<Plot>& plots, const QVariant& seenLayout,
+                    const QString& mark)
 {
     int rows = 0;
     for (const Plot& p : plots)
@@ -259,6 +260,12 @@ void storePositions(CallContext& ctx, qint64 id, const std::vector<Plot>& plots,
         Database::run(ctx.db, QStringLiteral("UPDATE fsdesign SET raekker = :r WHERE kardex_id = :id"), v,
                       &ctx.session);
         Database::run(ctx.db, QStringLiteral("UPDATE kardex SET RAEKKER = :r WHERE id = :id"), v, &ctx.session);
+        // The call's own mark, in the same transaction: sent again after a lost answer, it is not run twice.
+        if (!mark.isEmpty())
+            Database::run(ctx.db,
+                          QStringLiteral("INSERT INTO stored_insert_marks (token, table_name, row_id) VALUES (:token, "
+                                         "'designtransform', :id)"),
+                          {{QStringLiteral("token"), mark}, {QStringLiteral("id"), id}}, &ctx.session);
     });
 }
 
@@ -272,7 +279,7 @@ void requireTransformable(CallContext& ctx, qint64 id, Transform t)
                                                           "design.")));
 }
 
-void splitRows(CallContext& ctx, qint64 id, int cells, const QVariant& seenLayout)
+void splitRows(CallContext& ctx, qint64 id, int cells, const QVariant& seenLayout, const QString& mark = {})
 {
     const auto rows = layoutRows(ctx, id);
     const bool multi = !everyRowOneReplicate(rows);
@@ -294,10 +301,10 @@ void splitRows(CallContext& ctx, qint64 id, int cells, const QVariant& seenLayou
             out.push_back(p);
         }
     }
-    storePositions(ctx, id, out, seenLayout);
+    storePositions(ctx, id, out, seenLayout, mark);
 }
 
-void turnReplicates(CallContext& ctx, qint64 id, const QVariant& seenLayout)
+void turnReplicates(CallContext& ctx, qint64 id, const QVariant& seenLayout, const QString& mark = {})
 {
     requireTransformable(ctx, id, Transform::TurnReplicates);
     std::vector<Plot> out;
@@ -311,10 +318,10 @@ void turnReplicates(CallContext& ctx, qint64 id, const QVariant& seenLayout)
             out.push_back(p);
         }
     }
-    storePositions(ctx, id, out, seenLayout);
+    storePositions(ctx, id, out, seenLayout, mark);
 }
 
-void mergeRows(CallContext& ctx, qint64 id, int k, const QVariant& seenLayout)
+void mergeRows(CallContext& ctx, qint64 id, int k, const QVariant& seenLayout, const QString& mark = {})
 {
     requireTransformable(ctx, id, Transform::MergeRows);
     const auto rows = layoutRows(ctx, id);
@@ -339,7 +346,7 @@ void mergeRows(CallContext& ctx, qint64 id, int k, const QVariant& seenLayout)
                                     })->parcnr;
         ++index;
     }
-    storePositions(ctx, id, out, seenLayout);
+    storePositions(ctx, id, out, seenLayout, mark);
 }
 
 // --- statements of the transformation wizard -------------------------------------------------
@@ -609,7 +616,7 @@ QString treatment(const int* lf)
     return QStringLiteral("%1.%2.%3.%4").arg(lf[0]).arg(lf[1]).arg(lf[2]).arg(lf[3]);
 }
 
-ImportResult checkAndImport(CallContext& ctx, qint64 id, const QString& text)
+ImportResult checkAndImport(CallContext& ctx, qint64 id, const QString& text, const QVariant& seenLayout)
 {
     ImportResult res;
     ImportChecker err(ctx);
@@ -855,6 +862,11 @@ ImportResult checkAndImport(CallContext& ctx, qint64 id, const QString& text)
     for (const CsvPlot& p : plots)
         rows = std::max(rows, p.v[cRk]);
     inTransaction(ctx, [&] {
+        // Only over the design the person saw: another person's design stored meanwhile is not replaced unseen.
+        if (!seenLayout.isNull() && seenLayout.toString() != storedLayoutStamp(ctx, id))
+            throw ServerMethodError(kit::text(ctx, QStringLiteral("string.importLayoutChanged"),
+                                              QStringLiteral("En anden bruger har ændret forsøgets design, efter du "
+                                                             "åbnede det. Intet er importeret.")));
         const BoundValues idv{{QStringLiteral("id"), id}};
         Database::run(ctx.db, QStringLiteral("DELETE FROM design WHERE kardex_id = :id"), idv, &ctx.session);
         for (const CsvPlot& p : plots) {
@@ -913,7 +925,7 @@ void registerCsvMethods(Registry& r)
     imp.module = kRdmServer;
     imp.name = QStringLiteral("ImportFromString");
     imp.minArgs = 5;
-    imp.maxArgs = 5;
+    imp.maxArgs = 6; // the stamp of the layout the person saw, when the client sends it
     imp.call = [](MethodCall& c) {
         const qint64 id = c.args.value(0).toLongLong();
         AccessPolicy::requireWritableTrial(c.ctx, id);
@@ -927,7 +939,7 @@ void registerCsvMethods(Registry& r)
             throw ServerMethodError(serverText(c.ctx, QStringLiteral("string.derErMaaledata"),
                                                QStringLiteral("The trial has measurement data; its layout cannot be "
                                                               "changed.")));
-        const ImportResult res = checkAndImport(c.ctx, id, c.args.value(1).toString());
+        const ImportResult res = checkAndImport(c.ctx, id, c.args.value(1).toString(), c.args.value(5));
         c.args[2] = res.success;
         c.args[3] = res.technical;
         c.args[4] = res.errors;
@@ -938,10 +950,52 @@ void registerCsvMethods(Registry& r)
 
 } // namespace
 
+namespace {
+
+// A transformation sent as one call with its own mark (args: trial, kind 1..4, size, the stamp of the
+// layout it was chosen on, the mark): a call whose answer was lost with the connection is sent again
+// after the restart and answered as done, never run twice. Answers 1 when done.
+QVariant transformDesign(MethodCall& c)
+{
+    const qint64 id = c.args.value(0).toLongLong();
+    const int kind = c.args.value(1).toInt();
+    const int size = c.args.value(2).toInt();
+    const QVariant layout = c.args.value(3);
+    const QString mark = c.args.value(4).toString().left(64);
+    if (!mark.isEmpty() &&
+        scalar(c.ctx,
+               QStringLiteral("SELECT row_id FROM stored_insert_marks WHERE token = :token AND table_name = "
+                              "'designtransform'"),
+               {{QStringLiteral("token"), mark}})
+            .isValid())
+        return 1;
+    switch (kind) {
+    case 1:
+    case 2:
+        splitRows(c.ctx, id, size, layout, mark);
+        break;
+    case 3:
+        turnReplicates(c.ctx, id, layout, mark);
+        break;
+    case 4:
+        mergeRows(c.ctx, id, size, layout, mark);
+        break;
+    default:
+        throw ServerMethodError(serverText(c.ctx, QStringLiteral("string.ikkeMulig"),
+                                           QStringLiteral("This transformation is not possible for the trial's "
+                                                          "design.")));
+    }
+    return 1;
+}
+
+} // namespace
+
 void registerDesignExchangeModule(Registry& r)
 {
     registerCsvMethods(r);
     registerTransformations(r);
+    constexpr kit::MethodsOf method{kit::Module::Register};
+    method(r, QStringLiteral("transformDesign"), transformDesign, 5, 5);
 }
 
 } // namespace fennaro::appserver

@@ -130,7 +130,7 @@ namespace {
 
 // args: trial, the parameters as the wizard left them, the parameters as the person saw them, the
 // stamp of the layout the person saw, the plots (null: the layout is left as it is) and the listing
-// (null: left as it is; empty: removed). Answers 1 when stored.
+// (null: left as it is; empty: removed), and the call's own mark (optional). Answers 1 when stored.
 QVariant saveDesignRun(MethodCall& c)
 {
     CallContext& ctx = c.ctx;
@@ -196,6 +196,17 @@ QVariant saveDesignRun(MethodCall& c)
     }
 
     const BoundValues trial{{QStringLiteral("id"), id}};
+    // The client's own mark of the call: a call whose answer was lost with the connection and that is
+    // sent again after the restart is answered as stored, never stored twice.
+    const QString mark = c.args.value(6).toString().left(64);
+    const BoundValues marked{{QStringLiteral("token"), mark},
+                             {QStringLiteral("t"), QStringLiteral("designrun")},
+                             {QStringLiteral("id"), id}};
+    if (!mark.isEmpty() &&
+        scalar(ctx, QStringLiteral("SELECT row_id FROM stored_insert_marks WHERE token = :token AND table_name = :t"),
+               {{QStringLiteral("token"), mark}, {QStringLiteral("t"), QStringLiteral("designrun")}})
+            .isValid())
+        return 1;
     inTransaction(ctx, [&] {
         // What the person saw: the parameter row and the stored layout.
         QStringList cols;
@@ -246,6 +257,11 @@ QVariant saveDesignRun(MethodCall& c)
                 exec(ctx, QStringLiteral("INSERT INTO designlog (kardex_id, designLog) VALUES (:id, :log)"),
                      {{QStringLiteral("id"), id}, {QStringLiteral("log"), logArg.toString()}});
         }
+        // In the same transaction: a refused call leaves no mark.
+        if (!mark.isEmpty())
+            exec(ctx,
+                 QStringLiteral("INSERT INTO stored_insert_marks (token, table_name, row_id) VALUES (:token, :t, :id)"),
+                 marked);
     });
     return 1;
 }
@@ -255,7 +271,7 @@ QVariant saveDesignRun(MethodCall& c)
 void registerDesignRunModule(Registry& r)
 {
     constexpr kit::MethodsOf method{kit::Module::Register};
-    method(r, QStringLiteral("saveDesignRun"), saveDesignRun, 6, 6);
+    method(r, QStringLiteral("saveDesignRun"), saveDesignRun, 6, 7);
 }
 
 } // namespace fennaro::appserver

@@ -1,5 +1,6 @@
 #include "RegisterWiring.h"
 
+#include "DesignUi.h"
 #include "MainWindow.h"
 #include "RegisterKeptChanges.h"
 
@@ -10,6 +11,8 @@ void wireTrialRegister(TfrmStartMain& launcher)
     launcher.setModuleFactory(QStringLiteral("frmMain"), []() -> TModuleWindow* { return new TfrmMain; });
     // What a lost connection kept from the register is stored again through its save.
     registerRegisterKeptChanges();
+    // ... and a design wizard's result through its one call.
+    registerDesignKeptCalls();
 }
 
 } // namespace fennaro

@@ -5,10 +5,15 @@
 #include "DesignTabFixture.h"
 
 #include "DesignLayoutStamp.h"
+#include "DesignUi.h"
+#include "KeptChanges.h"
+#include "ManuelDesignHighLevel.h"
+#include "RegisterKeptChanges.h"
 #include "RemoteErrors.h"
 #include "SecondSession.h"
 
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -229,27 +234,115 @@ TEST_F(DesignRun, ASecondPersonsChangeWhileTheWizardIsOpenRefusesTheWholeRun)
 }
 
 // The connection is lost as the wizard's result is saved: nothing of it waits in the page (no
-// parameters kept alone), the person is told the design is stored whole or not at all, and the
-// server holds the trial as it was.
+// parameters kept alone), the server holds the trial as it was, and the whole run is kept for its
+// person: offered at the next sign-in, stored whole, and stored once also when it is sent again
+// (its first send stored, the answer lost).
 class DesignRunLost : public DesignRun {
 protected:
+    void SetUp() override
+    {
+        DesignRun::SetUp();
+        registerRegisterKeptChanges();
+        registerDesignKeptCalls();
+    }
+    void TearDown() override
+    {
+        registerKeptChangeSaver(QStringLiteral("rdmMidasServer"), {});
+        registerKeptChangeSaver(QStringLiteral("rdmMidasServer/cdDesignRun"), {});
+        registerKeptChangeSaver(QStringLiteral("rdmMidasServer/cdDesignTransform"), {});
+        TDesignTransformWizController::runHook() = nullptr;
+        DesignRun::TearDown();
+    }
+
+    // The one door as the program restarts after the lost connection: what it kept, one call named in
+    // words (line). The program and the server then start again and the person signs in; the kept call
+    // is stored, and sent once more (as when the first store's answer is lost) it is not stored twice.
+    void keptAndStoredOnce(int trial, const QStringList& words, const std::function<void(const StoredDesign&)>& check)
+    {
+        struct : IRestarter {
+            void restart() override {}
+        } restarter;
+        m_dm->setRestarter(&restarter);
+        if (!m_dm->RestartingPCVL()) m_dm->restartPCvl();
+        const QString folder = m_dm->lastRecoveryFile();
+        ASSERT_FALSE(folder.isEmpty()) << "nothing was kept";
+        std::optional<KeptFolder> kept = KeptFolder::read(folder);
+        ASSERT_TRUE(kept);
+        ASSERT_EQ(kept->packets.size(), 1)
+            << kept->packets.value(0).dataSet.toStdString() << " / " << kept->packets.value(1).dataSet.toStdString();
+        EXPECT_EQ(kept->packets[0].module, QStringLiteral("rdmMidasServer"));
+        ASSERT_EQ(kept->packets[0].lines.size(), 1);
+        for (const QString& w : words)
+            EXPECT_TRUE(kept->packets[0].lines[0].contains(w)) << kept->packets[0].lines[0].toStdString();
+        const QString again = m_dir.filePath(QStringLiteral("again"));
+        ASSERT_TRUE(QDir().mkpath(again));
+        for (const QString& f : QDir(folder).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(QDir(folder).filePath(f), QDir(again).filePath(f)));
+
+        // What the program held ends with it.
+        for (const char* name : {"cdDesignRun", "cdDesignTransform"})
+            for (auto* d : QCoreApplication::instance()->findChildren<ClientDataSet*>(QLatin1String(name),
+                                                                                      Qt::FindDirectChildrenOnly))
+                delete d;
+        m_tab.reset();
+        m_host.reset();
+        m_main.reset();
+        TLookupHandler::FreeInstance();
+        m_dm.reset();
+        ASSERT_TRUE(m_server.restart()) << m_server.errorString().toStdString();
+        ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
+        m_dm = std::make_unique<TdtmCommon>(switches());
+        m_dm->testLogin(QStringLiteral("bent"), QStringLiteral("demo"));
+        ASSERT_TRUE(kept->belongsTo(m_dm->theKey(), m_dm->userId()));
+        const QList<QList<KeptLineResult>> results = storeKeptChanges(*kept);
+        ASSERT_EQ(results.size(), 1);
+        ASSERT_EQ(results[0].size(), 1);
+        EXPECT_EQ(results[0][0].state, KeptLineState::Stored) << results[0][0].reason.toStdString();
+        EXPECT_TRUE(kept->allStored());
+        const StoredDesign after = stored(trial);
+        check(after);
+
+        std::optional<KeptFolder> second = KeptFolder::read(again);
+        ASSERT_TRUE(second);
+        const QList<QList<KeptLineResult>> twice = storeKeptChanges(*second);
+        ASSERT_EQ(twice.size(), 1);
+        ASSERT_EQ(twice[0].size(), 1);
+        EXPECT_EQ(twice[0][0].state, KeptLineState::Stored) << twice[0][0].reason.toStdString();
+        EXPECT_EQ(stored(trial), after) << "it was stored a second time";
+    }
+
     void lostWhileSaving(int trial)
     {
         openTrial(trial);
         StoredDesign before;
+        int rowsMade = 0, plotsMade = 0;
         m_tab->runWizard = [&](TdlDesignGuide& wiz) {
             wiz.start();
             QTest::keyClicks(wiz.cbRaek, QStringLiteral("4"));
             QTest::mouseClick(wiz.btnOpdater, Qt::LeftButton);
+            rowsMade = wiz.cbRaek->currentText().toInt();
+            plotsMade = wiz.parcList().Count();
             before = stored(trial);
             m_server.kill();
             m_prompt.answers.enqueue(PromptButton::Yes);
             return wiz.tryClose() ? wiz.result() : int(QDialog::Rejected);
         };
         EXPECT_THROW(m_tab->OpenDesignWizard(), remote::SocketError);
-        EXPECT_TRUE(asked(QStringLiteral("Det er gemt helt eller slet ikke"))) << everythingAsked().toStdString();
+        EXPECT_TRUE(asked(QStringLiteral("Designet er bevaret og tilbydes dig igen")))
+            << everythingAsked().toStdString();
         nothingPending();
         EXPECT_EQ(stored(trial), before);
+        keptAndStoredOnce(trial,
+                          {QStringLiteral("Forsøg 0"), QStringLiteral("Design fra wizarden: "),
+                           QStringLiteral("%1 rækker, %2 parceller").arg(rowsMade).arg(plotsMade)},
+                          [&](const StoredDesign& after) {
+                              EXPECT_EQ(after.fs.value(QStringLiteral("raekker")).toInt(), rowsMade);
+                              EXPECT_EQ(int(after.plots.size()), plotsMade);
+                              std::set<int> rows;
+                              for (const QVariant& v : after.plots)
+                                  rows.insert(v.toMap().value(QStringLiteral("rk")).toInt());
+                              EXPECT_EQ(int(rows.size()), rowsMade) << "the plots are the run's";
+                          });
     }
 };
 
@@ -258,7 +351,7 @@ TEST_F(DesignRunLost, ABlockDesignWithPlots)
     lostWhileSaving(kBlockTrial);
 }
 
-TEST_F(DesignRunLost, AnAlphaDesignWithoutPlots)
+TEST_F(DesignRunLost, AnAlphaTrialWithoutPlots)
 {
     lostWhileSaving(420);
 }
@@ -343,6 +436,78 @@ TEST_F(DesignRun, ATransformationOnTheLayoutThePageShowsIsCarriedOut)
     for (const QVariant& v : stored(kBlockTrial).plots)
         rows.insert(v.toMap().value(QStringLiteral("rk")).toInt());
     EXPECT_EQ(rows, std::set<int>{1});
+}
+
+// The connection is lost as a transformation is run: the trial stays as it was, the transformation is
+// kept for its person, and after the sign-in it is run once on the layout it was chosen on.
+TEST_F(DesignRunLost, ATransformation)
+{
+    openTrial(kBlockTrial);
+    StoredDesign before;
+    TDesignTransformWizController::runHook() = [&](TDesignTransformWizForm& form) {
+        for (int i = 0; i < form.lstTypes->count(); ++i)
+            if (form.lstTypes->item(i)->data(Qt::UserRole).toInt() == 4) form.lstTypes->setCurrentRow(i);
+        form.next();
+        before = stored(kBlockTrial);
+        m_server.kill();
+        form.run();
+        return form.result();
+    };
+    try {
+        m_tab->TransformDesign();
+    } catch (const remote::SocketError&) {
+        // the one door's: it restarts the program, below
+    }
+    TDesignTransformWizController::runHook() = nullptr;
+    EXPECT_EQ(stored(kBlockTrial), before);
+    keptAndStoredOnce(kBlockTrial, {QStringLiteral("Forsøg 010012601-001"), QStringLiteral("Designomformning: ")},
+                      [](const StoredDesign& after) {
+                          std::set<int> rows;
+                          for (const QVariant& v : after.plots)
+                              rows.insert(v.toMap().value(QStringLiteral("rk")).toInt());
+                          EXPECT_EQ(rows, std::set<int>{1}) << "the two rows merged into one";
+                      });
+}
+
+// Bent imports a design file over the design his page shows, while eva has stored her wizard's design
+// since: the import is refused in words, her design stays whole, and his page shows it.
+TEST_F(DesignRun, AnImportOverADesignAnotherPersonStoredSinceIsRefused)
+{
+    openTrial(kBlockTrial);
+    const QString file = m_dir.filePath(QStringLiteral("0100126010001.csv"));
+    {
+        QVariantList exported{kBlockTrial, QString()};
+        ASSERT_TRUE(eva().callBack(QStringLiteral("rdmMidasServer"), QStringLiteral("getExportToCsv"), exported))
+            << eva().lastError().toStdString();
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(exported.value(1).toString().toLatin1());
+    }
+    evaSavesHerWizard(kBlockTrial);
+    const StoredDesign hers = stored(kBlockTrial);
+
+    ScriptedFileDialog files;
+    files.names.enqueue(file);
+    ScopedServices withFile(&m_prompt, &m_shell, nullptr, nullptr, &files);
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    const int reloads = m_host->reloads;
+    QString refusal;
+    try {
+        TManuelDesignHighLevel::ImporterDesignFraCSVExcelActionExecute(m_host.get(), QStringLiteral("Importer"));
+    } catch (const remote::RemoteError& e) {
+        refusal = e.message();
+    }
+    EXPECT_TRUE(refusal.contains(QStringLiteral("En anden bruger har ændret forsøgets design")))
+        << refusal.toStdString() << everythingAsked().toStdString();
+    EXPECT_EQ(stored(kBlockTrial), hers) << "her design was replaced unseen";
+    EXPECT_GT(m_host->reloads, reloads) << "the page shows what is stored";
+
+    // On the design it now shows, the same file imports.
+    openTrial(kBlockTrial);
+    files.names.enqueue(file);
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    TManuelDesignHighLevel::ImporterDesignFraCSVExcelActionExecute(m_host.get(), QStringLiteral("Importer"));
+    EXPECT_NE(stored(kBlockTrial).stamp, hers.stamp);
 }
 
 } // namespace

@@ -1185,9 +1185,10 @@ TEST_F(DesignTab, ThePlotSizeEditsWriteOnlyWhatWasTypedIntoTheTrialsRecord)
         const char* edit;  // the one typed in
         const char* typed; // as the person types it in the session's language
         double length, width;
+        double designLength, designWidth; // the design's own, which the approval makes the trial's
     } cases[] = {
-        {"ParcBrd", "2", 12, 2},
-        {"ParcLgd", "13", 13, 1.5},
+        {"ParcBrd", "2", 12, 2, 11, 2},
+        {"ParcLgd", "13", 13, 1.5, 13, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.edit);
@@ -1217,11 +1218,52 @@ TEST_F(DesignTab, ThePlotSizeEditsWriteOnlyWhatWasTypedIntoTheTrialsRecord)
 
         EXPECT_EQ(server(QStringLiteral("select parclgd from kardex where id = :id"), {5}).toDouble(), c.length);
         EXPECT_EQ(server(QStringLiteral("select parcbrd from kardex where id = :id"), {5}).toDouble(), c.width);
-        EXPECT_EQ(server(QStringLiteral("select parclgd from fsdesign where kardex_id = :id"), {5}).toDouble(), 11.0);
-        EXPECT_EQ(server(QStringLiteral("select parcbrd from fsdesign where kardex_id = :id"), {5}).toDouble(), 1.0);
+        EXPECT_EQ(server(QStringLiteral("select parclgd from fsdesign where kardex_id = :id"), {5}).toDouble(),
+                  c.designLength);
+        EXPECT_EQ(server(QStringLiteral("select parcbrd from fsdesign where kardex_id = :id"), {5}).toDouble(),
+                  c.designWidth);
         openTrial(5); // another page and back
         EXPECT_EQ(QLocale().toDouble(lgd->text()), c.length);
         EXPECT_EQ(QLocale().toDouble(brd->text()), c.width) << "the typed value is what the page shows";
+        m_tab->hide();
+    }
+}
+
+// A size typed on the page before "Godkend design" is the approved trial's size: by the button (the
+// click leaves the edit) and by the command (the focus stays in the edit).
+TEST_F(DesignTab, AnApprovalKeepsThePlotSizeTypedBeforeIt)
+{
+    for (const bool byButton : {true, false}) {
+        SCOPED_TRACE(byButton ? "button" : "command");
+        server(QStringLiteral("update kardex set DESIGNOP = 'Ja', DES_GODK = 'Nej', parclgd = 12, parcbrd = 1.5 "
+                              "where id = :id"),
+               {5});
+        server(QStringLiteral("update fsdesign set parclgd = 11, parcbrd = 1 where kardex_id = :id"), {5});
+        openTrial(5);
+        m_tab->show();
+        QApplication::setActiveWindow(m_tab.get());
+        auto* lgd = m_tab->findChild<QLineEdit*>(QStringLiteral("ParcLgd"));
+        ASSERT_TRUE(lgd && lgd->isEnabled());
+        QTest::mouseClick(lgd, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return lgd->hasFocus(); }, 5000));
+        QTest::keyClick(lgd, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(lgd, QStringLiteral("14"));
+        m_prompt.answers.enqueue(PromptButton::Yes);
+        if (byButton) {
+            ASSERT_TRUE(m_tab->btnGodkend->isEnabled());
+            QTest::mouseClick(m_tab->btnGodkend, Qt::LeftButton);
+        } else {
+            m_tab->AcceptDesign();
+        }
+        ASSERT_EQ(server(QStringLiteral("select DES_GODK from kardex where id = :id"), {5}).toString(),
+                  QStringLiteral("Ja"));
+        EXPECT_EQ(server(QStringLiteral("select parclgd from kardex where id = :id"), {5}).toDouble(), 14.0)
+            << "the typed length is the approved trial's";
+        EXPECT_EQ(server(QStringLiteral("select parcbrd from kardex where id = :id"), {5}).toDouble(), 1.0)
+            << "the untouched width is the design's, as the approval gives it";
+        EXPECT_EQ(QLocale().toDouble(lgd->text()), 14.0);
+        m_prompt.answers.enqueue(PromptButton::Yes);
+        m_tab->UndoAcceptDesign();
         m_tab->hide();
     }
 }

@@ -1,0 +1,171 @@
+#include "KeptCalls.h"
+
+#include "ClientDataSet.h"
+#include "KeptChanges.h"
+#include "RecoveredChanges.h"
+#include "RemoteErrors.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace fennaro {
+
+namespace {
+
+const char* const kKeptCallArgs = "args";
+const char* const kKeptCallWords = "words";
+
+// Sends each new row of a kept call's dataset as the call itself: its arguments, then its mark. It
+// serves nothing else.
+class KeptCallServer final : public QObject, public remote::IAppServer {
+public:
+    KeptCallServer(KeptCallInvoke call, QString method, QObject* parent = nullptr)
+        : QObject(parent), m_call(std::move(call)), m_method(std::move(method))
+    {
+    }
+    remote::DataPacket open(const QString&, const QString&, const QList<remote::ParamValue>&, int) override
+    {
+        throw remote::ServerMethodError(QStringLiteral("A kept call reads nothing"));
+    }
+    remote::DataPacket fetch(qint64, int) override
+    {
+        throw remote::ServerMethodError(QStringLiteral("A kept call reads nothing"));
+    }
+    void closeCursor(qint64) override {}
+    QList<remote::ParamValue> execute(const QString&, const QString&, const QList<remote::ParamValue>&, int*) override
+    {
+        throw remote::ServerMethodError(QStringLiteral("A kept call runs nothing else"));
+    }
+    remote::ApplyResult apply(const QString&, const QString&, const QList<remote::ParamValue>&,
+                              const remote::Delta& delta, int) override
+    {
+        remote::ApplyResult result;
+        const qsizetype at = delta.fields.indexOf(QLatin1String(kKeptCallArgs));
+        for (const remote::DeltaRow& r : delta.rows) {
+            if (r.kind != remote::DeltaKind::Insert || at < 0) continue;
+            QVariantList args =
+                QJsonDocument::fromJson(r.newValues.value(at).toString().toUtf8()).array().toVariantList();
+            args << r.token;
+            try {
+                answer = m_call(m_method, args);
+            } catch (const remote::SocketError&) {
+                throw;
+            } catch (const remote::RemoteError& e) {
+                result.errors.append({r.row, 2, e.message(), remote::DeltaKind::Insert, {}});
+                ++result.errorCount;
+            }
+        }
+        return result;
+    }
+    QVariant invoke(const QString& method, QVariantList& args) override { return m_call(method, args); }
+    QVariant getProperty(const QString&) override { return {}; }
+    void setProperty(const QString&, const QVariant&) override {}
+
+    QVariant answer;
+
+private:
+    KeptCallInvoke m_call;
+    QString m_method;
+};
+
+dataset::ClientDataSet* makeKeptCallDataSet(const KeptCallSpec& spec, QObject* parent)
+{
+    auto* ds = new dataset::ClientDataSet(spec.name, parent);
+    ds->setObjectName(spec.name);
+    ds->addField(QStringLiteral("kardex_id"), dataset::FieldType::Integer);
+    ds->addField(QLatin1String(kKeptCallWords), dataset::FieldType::String, 500).setDisplayLabel(spec.caption);
+    // The call itself is what the row is, not a value a person reads.
+    ds->addField(QLatin1String(kKeptCallArgs), dataset::FieldType::Memo)
+        .setProviderFlags(remote::FlagKey | remote::FlagInWhere);
+    ds->createDataSet();
+    ds->setProviderName(spec.name);
+    ds->setProperty(kRecoveryModuleProperty, spec.module);
+    return ds;
+}
+
+// A kept call sent again: through the module's saver's connection, the call in place of an apply.
+class KeptCallSaver final : public IKeptChangeSaver {
+public:
+    KeptCallSaver(std::unique_ptr<IKeptChangeSaver> module, const QString& method)
+        : m_module(std::move(module)), m_method(method)
+    {
+    }
+    remote::IAppServer& connection() override
+    {
+        if (!m_server) {
+            remote::IAppServer* con = &m_module->connection();
+            m_server = std::make_unique<KeptCallServer>(
+                [con](const QString& method, QVariantList& args) { return con->invoke(method, args); }, m_method);
+        }
+        return *m_server;
+    }
+    // A call the server refuses is not stored, and the line says why; there is nothing to merge.
+    dataset::ReconcileAction reconcile(dataset::ClientDataSet&, const dataset::ReconcileError&,
+                                       dataset::ReconcileRow&) override
+    {
+        return dataset::ReconcileAction::Cancel;
+    }
+    void afterStore(dataset::ClientDataSet& kept, const QList<qint64>& storedRows) override
+    {
+        m_module->afterStore(kept, storedRows);
+    }
+
+private:
+    std::unique_ptr<IKeptChangeSaver> m_module;
+    QString m_method;
+    std::unique_ptr<KeptCallServer> m_server;
+};
+
+} // namespace
+
+QVariant sendKeptCall(const KeptCallInvoke& call, const KeptCallSpec& spec, const QVariantList& args, qint64 trialId,
+                      const QString& words)
+{
+    // Made before the call and left alive when the connection goes: the restart writes it with the
+    // other unsent changes.
+    dataset::ClientDataSet* ds = makeKeptCallDataSet(spec, QCoreApplication::instance());
+    keepOnLostConnection(ds, QStringList{});
+    auto* via = new KeptCallServer(call, spec.method, ds);
+    ds->setRemoteServer(via);
+    ds->append();
+    ds->fieldByName(QStringLiteral("kardex_id")).setValue(trialId);
+    ds->fieldByName(QLatin1String(kKeptCallWords)).setValue(words);
+    ds->fieldByName(QLatin1String(kKeptCallArgs))
+        .setValue(QString::fromUtf8(QJsonDocument(QJsonArray::fromVariantList(args)).toJson(QJsonDocument::Compact)));
+    ds->post();
+    QString refusal;
+    bool refused = false;
+    ds->onReconcileError = [&refusal, &refused](dataset::ClientDataSet&, const dataset::ReconcileError& e,
+                                                dataset::ReconcileRow&) {
+        refusal = e.message;
+        refused = true;
+        return dataset::ReconcileAction::Cancel;
+    };
+    try {
+        ds->applyUpdates(0);
+    } catch (const remote::SocketError&) {
+        throw; // kept: the restart writes it
+    } catch (...) {
+        delete ds;
+        throw;
+    }
+    const QVariant answer = via->answer;
+    delete ds;
+    if (refused) throw remote::ServerMethodError(refusal);
+    return answer;
+}
+
+void registerKeptCall(const KeptCallSpec& spec)
+{
+    registerKeptChangeSaver(spec.module + u'/' + spec.name,
+                            [module = spec.module, method = spec.method]() -> std::unique_ptr<IKeptChangeSaver> {
+                                KeptPacket viaModule;
+                                viaModule.module = module;
+                                std::unique_ptr<IKeptChangeSaver> inner = keptChangeSaverFor(viaModule);
+                                if (!inner) return nullptr;
+                                return std::make_unique<KeptCallSaver>(std::move(inner), method);
+                            });
+}
+
+} // namespace fennaro

@@ -232,6 +232,9 @@ void TdtmMain::declareFields()
     calc(a, "aarCal", I);
     decl(m_cdAktivitetFlyt,
          "id A ro key; kardex_id I ro; Maaltid S3 ro; MtBet S110 ro; Tekst S100 ro; UgeFlyt I; Status S20");
+    // A status as the session's language names it (a kept change tells it so).
+    for (ClientDataSet* ds : {m_cdAktivitet, m_cdAktivitetFlyt})
+        lk(ds, "StatusTekst", S, 40, "Status", m_cdStatusTekster, "kode", "tekst");
 
     decl(m_cdMaalparmAktivitet, "lsnnr S6; maaltid_id I; DATO D; STADIUM S5; MP_OK S3; UDFOERT S3");
     lk(m_cdMaalparmAktivitet, "lsnnavn", S, 20, "lsnnr", m_cdNorm07, "lsnnr", "lsnnavn");

@@ -136,6 +136,7 @@ TdtmMain::TdtmMain(QObject* parent) : QObject(parent)
         throw;
     }
     dtmCommon->OnKeepAliveOkPcvl = [this](TdtmCommon* sender) { KeepAliveOk(sender); };
+    fillStatusTekster();
     m_dataToUpdate = false;
     // A value typed and left in its editor starts the auto-save's wait as an edit does, so the
     // save on the tick sends it (an editor reaches its row only when committed).
@@ -242,6 +243,22 @@ ClientDataSet* TdtmMain::make(ClientDataSet*& member, const char* name, const QS
     return member;
 }
 
+void TdtmMain::fillStatusTekster()
+{
+    // The texts of the weekly plan's status choice, in all four languages.
+    const std::pair<const char*, const char*> statuses[] = {{"Planlagt", "rgStatus.items[1]"},
+                                                            {"Udført", "rgStatus.items[2]"}};
+    m_cdStatusTekster->setReadOnly(false);
+    m_cdStatusTekster->emptyDataSet();
+    for (const auto& [code, key] : statuses) {
+        const QString c = QString::fromUtf8(code);
+        m_cdStatusTekster->appendRecord(
+            {c, dtmCommon->getTranslation(QStringLiteral("frameUgeplan"), QLatin1String(key), c)});
+    }
+    m_cdStatusTekster->mergeChangeLog();
+    m_cdStatusTekster->setReadOnly(true);
+}
+
 void TdtmMain::createDataSets()
 {
 #define MK(n, prv) make(m_##n, #n, QStringLiteral(prv))
@@ -278,6 +295,12 @@ void TdtmMain::createDataSets()
     MK(cdAktivitet, "prvAktivitet");
     // The weekly plan's moves and status changes: one activity of the week list, edited through its change log.
     MK(cdAktivitetFlyt, "prvAktivitetFlyt");
+    // The statuses' texts, made here: a status in a kept change is told as the session's language names it.
+    m_cdStatusTekster = new ClientDataSet(QStringLiteral("cdStatusTekster"), this);
+    neverKeepOnLostConnection(m_cdStatusTekster);
+    m_cdStatusTekster->addField(QStringLiteral("kode"), FieldType::String, 20);
+    m_cdStatusTekster->addField(QStringLiteral("tekst"), FieldType::String, 40);
+    m_cdStatusTekster->createDataSet();
     MK(cdMaalparmAktivitet, "prvMaalparmAktivitet");
     MK(cdForsbehAktivitet, "prvForsbehAktivitet");
     MK(cdAktivitetTekster, "prvAktivitetTekster");

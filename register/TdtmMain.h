@@ -43,6 +43,8 @@ public:
 
     explicit TdtmMain(QObject* parent = nullptr);
     ~TdtmMain() override;
+    // The activities' statuses (stored as their Danish codes) named in the session's language.
+    void fillStatusTekster();
 
     // --- components -----------------------------------------------------------
     remote::SharedConnection* shConTovelund() const { return m_con.get(); }
@@ -88,6 +90,7 @@ public:
     FENNARO_DS(cdNotaterFoto)
     FENNARO_DS(cdAktivitet)
     FENNARO_DS(cdAktivitetFlyt)
+    FENNARO_DS(cdStatusTekster)
     FENNARO_DS(cdMaalparmAktivitet)
     FENNARO_DS(cdForsbehAktivitet)
     FENNARO_DS(cdAktivitetTekster)
@@ -350,10 +353,10 @@ private:
                   *m_cdLedfraParcmaal = nullptr, *m_cdLedfraLedmaal = nullptr, *m_cdParcMaalGrid = nullptr,
                   *m_cdLedmaalGrid = nullptr, *m_cdForsmaalGrid = nullptr, *m_cdNotater = nullptr,
                   *m_cdNotater_language = nullptr, *m_cdNotaterFoto = nullptr, *m_cdAktivitet = nullptr,
-                  *m_cdAktivitetFlyt = nullptr, *m_cdMaalparmAktivitet = nullptr, *m_cdForsbehAktivitet = nullptr,
-                  *m_cdAktivitetTekster = nullptr, *m_cdUgeplan = nullptr, *m_cdBasetidlighed = nullptr,
-                  *m_cdTotalAktivitet = nullptr, *m_cdKardex_Forholdstalsled = nullptr, *m_cdTerminaler = nullptr,
-                  *m_cdForsoegTilTerminal = nullptr, *m_cdForsoegMuligeTilTerminal = nullptr,
+                  *m_cdAktivitetFlyt = nullptr, *m_cdStatusTekster = nullptr, *m_cdMaalparmAktivitet = nullptr,
+                  *m_cdForsbehAktivitet = nullptr, *m_cdAktivitetTekster = nullptr, *m_cdUgeplan = nullptr,
+                  *m_cdBasetidlighed = nullptr, *m_cdTotalAktivitet = nullptr, *m_cdKardex_Forholdstalsled = nullptr,
+                  *m_cdTerminaler = nullptr, *m_cdForsoegTilTerminal = nullptr, *m_cdForsoegMuligeTilTerminal = nullptr,
                   *m_cdForsoegITerminal = nullptr, *m_cdForsoegTilTerminalAlleAar = nullptr, *m_cdMasterlog = nullptr,
                   *m_cdDetailLog = nullptr;
     ClientDataSet *m_cdNorm01 = nullptr, *m_cdNorm02 = nullptr, *m_cdNorm02Afgr = nullptr, *m_cdNorm02EAfgr = nullptr,

@@ -615,7 +615,11 @@ void TframeForsbeh::deleteBehtid()
 void TframeForsbeh::copyFrame()
 {
     const QVariant id = cur("forsbeh_id");
-    if (id.isValid()) copyForsbeh_id = id.toInt();
+    if (id.isValid()) {
+        copyForsbeh_id = id.toInt();
+        copyDato = cur("DATO");
+        copyStadium = cur("STADIUM");
+    }
     setActionEnabledDisabled();
 }
 
@@ -630,17 +634,20 @@ void TframeForsbeh::pasteBehtidAsNew()
 
 void TframeForsbeh::pasteBehtidDatoStadium()
 {
-    TdtmMain* d = host()->dtm();
     const QVariant id = cur("forsbeh_id");
     if (copyForsbeh_id <= 0 || !id.isValid() || !validateFrame()) return;
     if (!Services::prompt().confirm(text(QStringLiteral("string.askOverskrivDato"),
                                          QStringLiteral("Indsættelse overskriver eksisterende dato og stadium. "
                                                         "Fortsæt?"))))
         return;
-    PageHourglass wait;
-    d->shConTovelund()->call(QStringLiteral("pasteForsbeh"),
-                             {id.toInt(), cur("ledtxt_id").toInt(), copyForsbeh_id, false});
-    reread(id.toInt());
+    // The time's own row is edited as a typed date is: kept on a lost connection, and written only where
+    // the date, stage and mark are still what the person saw.
+    const int target = id.toInt();
+    writeDatoStadium(
+        [target](const ClientDataSet& fb) {
+            return fb.fieldByName(QStringLiteral("forsbeh_id")).asInteger() == target;
+        },
+        copyDato, copyStadium, true, false, target);
 }
 
 void TframeForsbeh::ikkeUdfoert()
@@ -685,10 +692,77 @@ void TframeForsbeh::copyDateToBehtid()
                            QStringLiteral("Vil du kopiere dato og stadium til alle behandlingstiderne:")) +
                       QLatin1Char(' ') + tid + QStringLiteral(", ") +
                       text(QStringLiteral("string.askKopierDatoStadium2"), QStringLiteral("og hvor dato er tom ?."));
+    // What is copied is what the person saw when asked.
+    const QVariant dato = cur("DATO"), stadium = cur("STADIUM"), behtidnr = cur("behtidnr");
+    const int from = id.toInt();
     if (!Services::prompt().confirm(q)) return;
+    // Every time of the trial (all factors) with the same descriptive time, no date and no mark.
+    writeDatoStadium(
+        [from, behtidnr](const ClientDataSet& fb) {
+            return !fb.fieldByName(QStringLiteral("forsbeh_id")).isNull() &&
+                   fb.fieldByName(QStringLiteral("forsbeh_id")).asInteger() != from &&
+                   fb.fieldByName(QStringLiteral("behtidnr")).value() == behtidnr &&
+                   fb.fieldByName(QStringLiteral("DATO")).isNull() &&
+                   fb.fieldByName(QStringLiteral("UDFOERT")).asString() != QLatin1String("Nej");
+        },
+        dato, stadium, false, true, from);
+}
+
+void TframeForsbeh::writeDatoStadium(const std::function<bool(const ClientDataSet&)>& target, const QVariant& dato,
+                                     const QVariant& stadium, bool carriedOut, bool wholeTrial, int stayOn)
+{
+    TdtmMain* d = host()->dtm();
+    ClientDataSet* fb = d->cdFb();
     PageHourglass wait;
-    d->shConTovelund()->call(QStringLiteral("copyBehdatoTobehtid"), {id.toInt()});
-    reread(id.toInt());
+    const auto writeShown = [fb, &target, &dato, &stadium, carriedOut] {
+        // A time's date, stage and mark are on its first row (its doses' rows repeat them).
+        QSet<int> done;
+        for (fb->first(); !fb->eof(); fb->next()) {
+            if (fb->fieldByName(QStringLiteral("forsbeh_id")).isNull() || !target(*fb)) continue;
+            const int time = fb->fieldByName(QStringLiteral("forsbeh_id")).asInteger();
+            if (done.contains(time)) continue;
+            done.insert(time);
+            fb->edit();
+            fb->fieldByName(QStringLiteral("DATO")).setValue(dato);
+            fb->fieldByName(QStringLiteral("STADIUM")).setValue(stadium);
+            if (carriedOut) {
+                // The mark is set only by a command: its read-only flag is lifted for this one assignment.
+                dataset::Field& udfoert = fb->fieldByName(QStringLiteral("UDFOERT"));
+                const bool ro = udfoert.readOnly();
+                udfoert.setReadOnly(false);
+                const auto restore = qScopeGuard([&udfoert, ro] { udfoert.setReadOnly(ro); });
+                udfoert.setValue(QStringLiteral("Ja"));
+            }
+            fb->post();
+        }
+    };
+    // The shown factor first, against the rows as the person saw them.
+    writeShown();
+    if (!d->updateDataset(fb)) {
+        reread(stayOn);
+        return;
+    }
+    const int factors = wholeTrial ? tabFaktor->count() : 0;
+    if (factors > 1) {
+        // The other factors' times are read for this change only, one factor at a time; the grid is not
+        // painted meanwhile and shows its own factor again afterwards.
+        dataset::Param& faknr = fb->paramByName(QStringLiteral("pFaknr"));
+        const QVariant shownFactor = faknr.value();
+        grFb->setUpdatesEnabled(false);
+        const auto back = qScopeGuard([this, &faknr, shownFactor] {
+            faknr.setValue(shownFactor);
+            grFb->setUpdatesEnabled(true);
+        });
+        for (int f = 1; f <= factors; ++f) {
+            if (f == shownFactor.toInt()) continue;
+            fb->close();
+            faknr.setValue(f);
+            fb->open();
+            writeShown();
+            if (!d->updateDataset(fb)) break;
+        }
+    }
+    reread(stayOn);
 }
 
 void TframeForsbeh::acceptForsbeh()

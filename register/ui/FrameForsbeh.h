@@ -10,6 +10,9 @@
 #include "RegisterFrame.h"
 
 #include <QDialog>
+#include <QVariant>
+
+#include <functional>
 
 class QCheckBox;
 class QFrame;
@@ -21,6 +24,10 @@ class QTabBar;
 namespace fennaro {
 
 class TDateEdit;
+
+namespace dataset {
+class ClientDataSet;
+}
 
 class TFieldGrid;
 class TwwDBLookupCombo;
@@ -65,6 +72,8 @@ public:
     bool cellEditable(int viewRow, const QString& field) const;
     bool simpleEdit() const { return m_simpleEdit; }
     int copyForsbeh_id = 0;
+    // The copied time's date and stage as they were when it was copied (what a paste writes).
+    QVariant copyDato, copyStadium;
     TbehAddType behAddType = bhForsdos;
 
     QLabel* lblAdvarFb1 = nullptr;
@@ -82,6 +91,10 @@ private:
     void setFaktorer();
     void showFaktor();
     void reread(int forsbehId = 0);
+    // Date and stage (and optionally the carried-out mark) written into the rows of the given times
+    // through the treatments' change log; the whole trial is read when the times lie in other factors.
+    void writeDatoStadium(const std::function<bool(const dataset::ClientDataSet&)>& target, const QVariant& dato,
+                          const QVariant& stadium, bool carriedOut, bool wholeTrial, int stayOn);
     void afterRowChange();
     void onButton(const QString& field);
     void changeProduct(bool dose);

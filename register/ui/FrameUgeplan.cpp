@@ -152,6 +152,7 @@ void TframeUgeplan::fillStatusList()
     }
     m_statusList->mergeChangeLog();
     m_statusList->setReadOnly(true);
+    host()->dtm()->fillStatusTekster();
     if (grAktivitet) grAktivitet->fieldModel()->refreshAll();
 }
 

@@ -697,6 +697,71 @@ INSTANTIATE_TEST_SUITE_P(MovesAndStatuses, WeekPlanChangeKept,
                                            WeekPlanKeptCase{"btnUgeFrem", "UgeFlyt", "1", "0 → 1", true},
                                            WeekPlanKeptCase{"btnTilUdfoert", "Status", "Udført", "→ Udført", true}));
 
+// A status change kept with the server gone, in an English, Norwegian or Swedish session: the kept line
+// tells the statuses in the session's language, not as they are stored.
+struct KeptStatusWords {
+    const char* language;
+    const char* line; // the change as the kept line tells it
+};
+class WeekPlanStatusKeptIn : public RegisterPages, public ::testing::WithParamInterface<KeptStatusWords> {};
+
+TEST_P(WeekPlanStatusKeptIn, TheKeptLineTellsTheStatusInTheSessionsLanguage)
+{
+    const KeptStatusWords c = GetParam();
+    const int id = server(QStringLiteral("SELECT min(id) FROM aktivitet WHERE kardex_id = 2")).toInt();
+    ASSERT_GT(id, 0);
+    serverExec(QStringLiteral("UPDATE aktivitet SET PlanDato = '2025-06-04T00:00:00.000', PlanStadium = NULL, "
+                              "Stadium1 = NULL, Dato1 = NULL, UgeFlyt = 0, Status = 'Planlagt' WHERE id = %1")
+                   .arg(id));
+    ExceptHandling::reset();
+    setExceptionRouter([] { processCurrentException(); });
+    installRecoveryCollector();
+    const auto unwire = qScopeGuard([] {
+        TdtmCommon::recoveryCollector() = nullptr;
+        setExceptionRouter({});
+        ExceptHandling::reset();
+    });
+    openIn(QStringLiteral("bent"), {}, QString::fromUtf8(c.language), kRegisterUnit11, QStringLiteral("2025"));
+    ASSERT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2));
+    m_w->pgcMain->setTabVisible(pgUgeplan, true);
+    clickTabOf(m_w->pgcMain, pgUgeplan);
+    ASSERT_EQ(m_w->currentPage(), int(pgUgeplan));
+    ExceptHandling::setRestarter([this] { m_dm->restartPCvl(); });
+    auto* up = dynamic_cast<TframeUgeplan*>(m_w->frame(pgUgeplan));
+    ASSERT_NE(up, nullptr);
+    m_prompt.answers.enqueue(PromptButton::No); // late activities stay where they are
+    clickTabOf(up->pgcUgePlan, 1);
+    ASSERT_EQ(up->pgcUgePlan->currentIndex(), 1);
+    up->SetcurDate(QDateTime(QDate(2025, 6, 4), QTime(12, 0)));
+    ClientDataSet* u = m_w->dtm()->cdUgeplan();
+    ASSERT_TRUE(u->locate(QStringLiteral("aktivitet_id"), id));
+    clickCell(up->grUgeplan, u->recNo() - 1, 0);
+    auto* button = up->findChild<QPushButton*>(QStringLiteral("btnTilUdfoert"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled());
+    m_prompt.answers.clear();
+    m_prompt.asked.clear();
+    ClientDataSet* moves = m_w->dtm()->cdAktivitetFlyt();
+    moves->afterPost = [this](ClientDataSet& d) {
+        if (d.updateStatus() == dataset::UpdateStatus::Modified) m_server.kill();
+    };
+    QTest::mouseClick(button, Qt::LeftButton);
+    moves->afterPost = nullptr;
+
+    const QStringList kept = recoveredChangeFolders();
+    ASSERT_EQ(kept.size(), 1);
+    const QString listed = describeRecoveredChanges(kept[0]);
+    EXPECT_TRUE(listed.contains(QString::fromUtf8(c.line))) << listed.toStdString();
+    EXPECT_FALSE(listed.contains(QStringLiteral("Udført"))) << listed.toStdString();
+    ASSERT_FALSE(m_prompt.asked.isEmpty());
+    EXPECT_TRUE(m_prompt.asked[0].text.contains(QString::fromUtf8(c.line))) << m_prompt.asked[0].text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, WeekPlanStatusKeptIn,
+                         ::testing::Values(KeptStatusWords{"en", "Planned → Done"},
+                                           KeptStatusWords{"no", "Planlagt → Utført"},
+                                           KeptStatusWords{"sv", "Planerad → Utförd"}));
+
 // Two dialogs on one note's attachment. bent attaches a PDF (stored at once); eva then stores her own;
 // bent's "Annuller" does not put his starting attachment back over hers. And a picture eva stores
 // after bent's dialog opened is not deleted by his "Slet billede". Both times bent is told.

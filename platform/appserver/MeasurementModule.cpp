@@ -63,14 +63,22 @@ void registerMeasurementModule(Registry& r)
             if (from == to)
                 throw DatabaseError(kit::text(c.ctx, QStringLiteral("string.copyOntoItself"),
                                               QStringLiteral("En måleparameter kan ikke kopieres til sig selv.")));
+            // A parameter approved since the person's tree was read keeps what it holds.
+            const QString approved = AccessPolicy::approvedMeasurementRefusal(c.ctx, to);
+            if (!approved.isEmpty()) throw DatabaseError(approved);
             const BoundValues v{{QStringLiteral("f"), from}, {QStringLiteral("t"), to}};
             exec(c.ctx,
                  QStringLiteral("UPDATE maalparm SET DATO = (SELECT DATO FROM maalparm WHERE id = :f), STADIUM = "
                                 "(SELECT STADIUM FROM maalparm WHERE id = :f), MAALFLAD = (SELECT MAALFLAD FROM "
-                                "maalparm WHERE id = :f), UDFOERT = (SELECT UDFOERT FROM maalparm WHERE id = :f) "
-                                "WHERE id = :t"),
+                                "maalparm WHERE id = :f) WHERE id = :t"),
                  v);
+            // Date and stage alone leave the target carried out as it is; with the values it takes the
+            // source's state as well.
             if (!values) return QVariant();
+            exec(c.ctx,
+                 QStringLiteral("UPDATE maalparm SET UDFOERT = (SELECT UDFOERT FROM maalparm WHERE id = :f) WHERE id = "
+                                ":t"),
+                 v);
             const int status = scalar(c.ctx, QStringLiteral("SELECT MP_STATUS FROM maalparm WHERE id = :f"),
                                       {{QStringLiteral("f"), from}})
                                    .toInt();
@@ -102,6 +110,9 @@ void registerMeasurementModule(Registry& r)
             const qint64 p = c.args.value(0).toLongLong();
             const int level = c.args.value(1).toInt();
             AccessPolicy::requireWritableTrial(c.ctx, trialOfParm(c.ctx, p));
+            // Approved since the person's page was read: its values stay.
+            const QString approved = AccessPolicy::approvedMeasurementRefusal(c.ctx, p);
+            if (!approved.isEmpty()) throw DatabaseError(approved);
             if (level < 1 || level > 3)
                 throw DatabaseError(kit::text(c.ctx, QStringLiteral("string.levelNumber"),
                                               QStringLiteral("Niveau %1 er ikke 1, 2 eller 3."),

@@ -47,6 +47,21 @@ QString maalparmTwiceRefusal(CallContext& ctx, qint64 maaltidId, const QString& 
                      QStringLiteral("Du kan ikke oprette samme måleparameter to gange i samme måletid."));
 }
 
+QString maalparmLevelRefusal(CallContext& ctx, const QVariantMap& row)
+{
+    // Checked on the row as written: value rows of another level than the one it now has.
+    const QVariant mismatch = scalar(
+        ctx,
+        QStringLiteral("SELECT 1 FROM maalparm m WHERE m.id = :id AND ((substr(m.NIVEAU, 1, 1) <> 'P' AND EXISTS "
+                       "(SELECT 1 FROM parcmaal v WHERE v.maalparm_id = m.id)) OR (substr(m.NIVEAU, 1, 1) <> 'L' AND "
+                       "EXISTS (SELECT 1 FROM ledmaal v WHERE v.maalparm_id = m.id)) OR (substr(m.NIVEAU, 1, 1) <> 'F' "
+                       "AND EXISTS (SELECT 1 FROM forsmaal v WHERE v.maalparm_id = m.id)))"),
+        {{QStringLiteral("id"), row.value(QStringLiteral("id"))}});
+    if (!mismatch.isValid()) return {};
+    return kit::text(ctx, QStringLiteral("string.niveauEfterAktivering"),
+                     QStringLiteral("Måleparametrens niveau kan ikke skiftes, for den er aktiveret."));
+}
+
 void registerMeasurementModule(Registry& r)
 {
     // copyMaalparm(source id, target id, include values): date, stage and area, and with the values

@@ -42,6 +42,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QTabBar>
 #include <QTableView>
@@ -530,4 +531,38 @@ TEST_F(MeasurementTwoPeople, DateAndStagePastedFromANotCarriedOutParameterLeaveT
     EXPECT_EQ(server(QStringLiteral("select UDFOERT || ' ' || MP_STATUS from maalparm where id = 10")).toString(),
               QStringLiteral("Ja 1"));
     EXPECT_EQ(server(QStringLiteral("select count(*) from parcmaal where maalparm_id = 10")), values);
+}
+
+// eva activates parameter 12 while bent's page shows it created; bent's change of its level is refused
+// in words, and its value rows stay those of the level it has.
+TEST_F(MeasurementTwoPeople, TheLevelOfAParameterAnotherPersonActivatedIsNotChanged)
+{
+    openAt(pgMaalparm);
+    TframeMaalparm* mp = maalparm();
+    twoPeopleClickNode(mp->tvMaalparm, mp->itemOfParm(12));
+    QAction* change = m_w->action(QStringLiteral("acChangeNiveau"));
+    ASSERT_TRUE(change->isEnabled());
+    ASSERT_NO_FATAL_FAILURE(evaSignsIn());
+    QVariantList args{2, 12, 3};
+    ASSERT_TRUE(m_eva.callBack(QStringLiteral("rdmMidasServer"), QStringLiteral("CreateMaalinger"), args))
+        << m_eva.lastError().toStdString();
+    const QVariant rows = server(QStringLiteral("select count(*) from parcmaal where maalparm_id = 12"));
+    ASSERT_GT(rows.toInt(), 0);
+    setDialogRunner([](QDialog* d) {
+        auto* dlg = qobject_cast<TdlChangeNiveau*>(d);
+        if (!dlg) return int(QDialog::Rejected);
+        dlg->show();
+        QApplication::setActiveWindow(dlg);
+        auto* led = dlg->findChild<QRadioButton*>(QStringLiteral("rbLed"));
+        QTest::mouseClick(led, Qt::LeftButton, {}, QPoint(led->height() / 2, led->height() / 2));
+        EXPECT_TRUE(led->isChecked());
+        QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+        dlg->hide();
+        return dlg->result();
+    });
+    m_prompt.asked.clear();
+    change->trigger();
+    EXPECT_TRUE(asked(QStringLiteral("kan ikke skiftes"))) << askedTexts().toStdString();
+    EXPECT_EQ(server(QStringLiteral("select NIVEAU from maalparm where id = 12")).toString(), QStringLiteral("Parcel"));
+    EXPECT_EQ(server(QStringLiteral("select count(*) from parcmaal where maalparm_id = 12")), rows);
 }

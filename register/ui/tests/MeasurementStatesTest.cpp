@@ -28,6 +28,7 @@
 #include "Translation.h"
 #include "ValueDelegate.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -91,12 +92,20 @@ void answerDataDialog(bool notDone)
         auto* dlg = qobject_cast<TfrmMpData*>(d);
         if (!dlg) return int(QDialog::Rejected);
         dlg->show();
+        QApplication::setActiveWindow(dlg);
+        // A click on the box's square ticks it.
         if (notDone) {
-            dlg->ChkNotDone->setFocus();
-            QTest::keyClick(dlg->ChkNotDone, Qt::Key_Space);
+            const int side = dlg->ChkNotDone->height();
+            QTest::mouseClick(dlg->ChkNotDone, Qt::LeftButton, {}, QPoint(side / 2, side / 2));
+            EXPECT_TRUE(dlg->ChkNotDone->isChecked());
         }
-        if (dlg->edtMaalflad->isVisible()) dlg->edtMaalflad->setText(QStringLiteral("15"));
-        dlg->accept();
+        // A click in the area field, Ctrl+A over what it holds, the area typed; then a click on OK.
+        if (dlg->edtMaalflad->isVisible()) {
+            QTest::mouseClick(dlg->edtMaalflad, Qt::LeftButton);
+            EXPECT_TRUE(fennaro::testing::typeAsPerson({fennaro::testing::press(Qt::Key_A, Qt::ControlModifier),
+                                                        fennaro::testing::typed(QStringLiteral("15"))}));
+        }
+        QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
         dlg->hide();
         return dlg->result();
     });
@@ -212,9 +221,15 @@ TEST_F(MeasurementStates, TheValueColumnFollowsAChangedCalculationType)
     ASSERT_EQ(type->currentText(), QStringLiteral("Gennemsnit"));
     const int sum = type->findText(QStringLiteral("Sum"));
     ASSERT_GE(sum, 0);
-    type->setFocus();
-    while (type->currentIndex() < sum)
-        QTest::keyClick(type, Qt::Key_Down);
+    // A click opens the list; the arrow key down to "Sum", Enter takes it.
+    QTest::mouseClick(type, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([type] { return type->view()->isVisible(); }, 10000));
+    fennaro::testing::PersonKeys keys;
+    for (int i = type->currentIndex(); i < sum; ++i)
+        keys << fennaro::testing::press(Qt::Key_Down);
+    keys << fennaro::testing::press(Qt::Key_Return);
+    ASSERT_TRUE(fennaro::testing::typeAsPerson({keys}));
+    ASSERT_EQ(type->currentIndex(), sum);
     mp->flushGridLoad();
     node = mp->itemOfParm(11);
     ASSERT_TRUE(node->text(0).contains(QStringLiteral("Sum"))) << node->text(0).toStdString();

@@ -47,6 +47,21 @@ QString maalparmTwiceRefusal(CallContext& ctx, qint64 maaltidId, const QString& 
                      QStringLiteral("Du kan ikke oprette samme måleparameter to gange i samme måletid."));
 }
 
+QString maalparmLevelRefusal(CallContext& ctx, const QVariantMap& row)
+{
+    // Checked on the row as written: value rows of another level than the one it now has.
+    const QVariant mismatch = scalar(
+        ctx,
+        QStringLiteral("SELECT 1 FROM maalparm m WHERE m.id = :id AND ((substr(m.NIVEAU, 1, 1) <> 'P' AND EXISTS "
+                       "(SELECT 1 FROM parcmaal v WHERE v.maalparm_id = m.id)) OR (substr(m.NIVEAU, 1, 1) <> 'L' AND "
+                       "EXISTS (SELECT 1 FROM ledmaal v WHERE v.maalparm_id = m.id)) OR (substr(m.NIVEAU, 1, 1) <> 'F' "
+                       "AND EXISTS (SELECT 1 FROM forsmaal v WHERE v.maalparm_id = m.id)))"),
+        {{QStringLiteral("id"), row.value(QStringLiteral("id"))}});
+    if (!mismatch.isValid()) return {};
+    return kit::text(ctx, QStringLiteral("string.niveauEfterAktivering"),
+                     QStringLiteral("Måleparametrens niveau kan ikke skiftes, for den er aktiveret."));
+}
+
 void registerMeasurementModule(Registry& r)
 {
     // copyMaalparm(source id, target id, include values): date, stage and area, and with the values
@@ -63,14 +78,22 @@ void registerMeasurementModule(Registry& r)
             if (from == to)
                 throw DatabaseError(kit::text(c.ctx, QStringLiteral("string.copyOntoItself"),
                                               QStringLiteral("En måleparameter kan ikke kopieres til sig selv.")));
+            // A parameter approved since the person's tree was read keeps what it holds.
+            const QString approved = AccessPolicy::approvedMeasurementRefusal(c.ctx, to);
+            if (!approved.isEmpty()) throw DatabaseError(approved);
             const BoundValues v{{QStringLiteral("f"), from}, {QStringLiteral("t"), to}};
             exec(c.ctx,
                  QStringLiteral("UPDATE maalparm SET DATO = (SELECT DATO FROM maalparm WHERE id = :f), STADIUM = "
                                 "(SELECT STADIUM FROM maalparm WHERE id = :f), MAALFLAD = (SELECT MAALFLAD FROM "
-                                "maalparm WHERE id = :f), UDFOERT = (SELECT UDFOERT FROM maalparm WHERE id = :f) "
-                                "WHERE id = :t"),
+                                "maalparm WHERE id = :f) WHERE id = :t"),
                  v);
+            // Date and stage alone leave the target carried out as it is; with the values it takes the
+            // source's state as well.
             if (!values) return QVariant();
+            exec(c.ctx,
+                 QStringLiteral("UPDATE maalparm SET UDFOERT = (SELECT UDFOERT FROM maalparm WHERE id = :f) WHERE id = "
+                                ":t"),
+                 v);
             const int status = scalar(c.ctx, QStringLiteral("SELECT MP_STATUS FROM maalparm WHERE id = :f"),
                                       {{QStringLiteral("f"), from}})
                                    .toInt();
@@ -102,6 +125,9 @@ void registerMeasurementModule(Registry& r)
             const qint64 p = c.args.value(0).toLongLong();
             const int level = c.args.value(1).toInt();
             AccessPolicy::requireWritableTrial(c.ctx, trialOfParm(c.ctx, p));
+            // Approved since the person's page was read: its values stay.
+            const QString approved = AccessPolicy::approvedMeasurementRefusal(c.ctx, p);
+            if (!approved.isEmpty()) throw DatabaseError(approved);
             if (level < 1 || level > 3)
                 throw DatabaseError(kit::text(c.ctx, QStringLiteral("string.levelNumber"),
                                               QStringLiteral("Niveau %1 er ikke 1, 2 eller 3."),

@@ -50,6 +50,9 @@ qint64 trialOfParm(CallContext& ctx, qint64 parmId);
 // A measurement time holds each parameter code once: the refusal when another parameter than `self`
 // (0: none) of the time holds lsnnr; empty when none does.
 QString maalparmTwiceRefusal(CallContext& ctx, qint64 maaltidId, const QString& lsnnr, qint64 self);
+// A parameter's level is changed only while it has no values: the refusal when the row as written has
+// value rows of another level (another person activated it meanwhile); empty otherwise.
+QString maalparmLevelRefusal(CallContext& ctx, const QVariantMap& row);
 void registerMeasurementTestHooks(Registry& registry);
 // The default number of treatments per mini-block for that many factor-1 levels.
 int defaultLedPrDelblok(int levels, int minK, int maxK);

@@ -319,6 +319,10 @@ void registerProviders(Registry& r)
                   QStringLiteral("SELECT %1 FROM maalparm t WHERE %2 AND {scope} ORDER BY t.maaltid_id, t.id")
                       .arg(maalparmSelect, byTrial),
                   true, [](CallContext& ctx, const QVariantMap& row) {
+                      // A level changed on a parameter another person activated meanwhile: its value rows
+                      // stay of the level it has.
+                      const QString levelRefusal = maalparmLevelRefusal(ctx, row);
+                      if (!levelRefusal.isEmpty()) return levelRefusal;
                       // A code changed to one its time holds already (another person added it meanwhile).
                       return maalparmTwiceRefusal(ctx, row.value(QStringLiteral("maaltid_id")).toLongLong(),
                                                   row.value(QStringLiteral("LSNNR")).toString(),

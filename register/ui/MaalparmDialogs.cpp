@@ -160,11 +160,9 @@ bool TfrmMpData::eventFilter(QObject* o, QEvent* e)
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            // A date typed and taken with Enter ends the dialog as OK does; elsewhere Enter moves on.
-            if (o == dpRegDate || o == dpIndDate)
-                accept();
-            else
-                focusNextChild();
+            // Enter moves on, in a date as well: the stage after the date is not passed over, and only
+            // OK closes the dialog.
+            focusNextChild();
             return true;
         }
     }

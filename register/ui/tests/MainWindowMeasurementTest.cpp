@@ -557,8 +557,13 @@ TEST_F(RegisterWindow, AMeasurementTypedIntoTheGridOfADemoTrialIsSaved)
     const dataset::Field* vf = mp->registry()->Items(0).ValueField;
     auto* shown = static_cast<dataset::ClientDataSetModel*>(mp->grParcmaal->sourceModel());
     const QModelIndex cell = mp->grParcmaal->model()->index(g->recNo() - 1, shown->columnOf(vf->fieldName()));
-    mp->grParcmaal->setFocus();
-    mp->grParcmaal->setCurrentIndex(cell);
+    // A click on the cell, once it is in sight.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        mp->grParcmaal->scrollTo(cell);
+        return mp->grParcmaal->viewport()->rect().contains(mp->grParcmaal->visualRect(cell).center());
+    }));
+    QTest::mouseClick(mp->grParcmaal->viewport(), Qt::LeftButton, {}, mp->grParcmaal->visualRect(cell).center());
+    ASSERT_EQ(mp->grParcmaal->currentIndex(), cell);
     m_prompt.asked.clear();
     QTest::keyClick(mp->grParcmaal, Qt::Key_1);
     QWidget* editor = mp->grParcmaal->viewport()->findChild<QLineEdit*>();
@@ -853,8 +858,13 @@ TEST_F(RegisterWindow, AMeasurementAddedDuringTheSeasonTakesValuesAndIsApprovedW
     for (int r = 0; r < g->viewRowCount(); ++r) {
         if (g->valueAt(r, typeCol).toString() != u"ALM") continue;
         const QModelIndex cell = mp->grParcmaal->model()->index(r, col);
-        mp->grParcmaal->setFocus();
-        mp->grParcmaal->setCurrentIndex(cell);
+        // A click on the cell, once it is in sight.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            mp->grParcmaal->scrollTo(cell);
+            return mp->grParcmaal->viewport()->rect().contains(mp->grParcmaal->visualRect(cell).center());
+        }));
+        QTest::mouseClick(mp->grParcmaal->viewport(), Qt::LeftButton, {}, mp->grParcmaal->visualRect(cell).center());
+        ASSERT_EQ(mp->grParcmaal->currentIndex(), cell) << "row " << r;
         QTest::keyClick(mp->grParcmaal, Qt::Key_6);
         QWidget* editor = mp->grParcmaal->indexWidget(cell);
         ASSERT_TRUE(editor) << "row " << r;

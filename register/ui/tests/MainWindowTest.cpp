@@ -47,6 +47,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -654,8 +655,14 @@ TEST_F(RegisterWindow, RefreshBringsTheYearOfTrialsThatCameIntoTheUnit)
     dtmCommon->ExecStoredProcedure(QStringLiteral("exec kardex_FlytTilAndenTrivelsksenhed_Proc :kardexId, :tvk_nr"),
                                    {6, 21});
     QApplication::setActiveWindow(m_w);
-    m_w->grForslist->setFocus();
-    QTest::keyClick(m_w->grForslist, Qt::Key_F5);
+    // A click on the list's first row gives it the focus.
+    {
+        const QModelIndex first = m_w->grForslist->model()->index(0, 1);
+        ASSERT_TRUE(first.isValid());
+        QTest::mouseClick(m_w->grForslist->viewport(), Qt::LeftButton, {}, m_w->grForslist->visualRect(first).center());
+        ASSERT_EQ(QApplication::focusWidget(), m_w->grForslist);
+    }
+    ASSERT_TRUE(fennaro::testing::typeAsPerson({fennaro::testing::press(Qt::Key_F5)}));
     EXPECT_TRUE(ids().contains(6));
     EXPECT_EQ(m_w->cbHostaar->currentText(), year) << "the year list had the year before: " << hadYear;
     EXPECT_EQ(m_w->dtm()->hostaar(), year);
@@ -843,22 +850,33 @@ TEST_F(RegisterWindow, EnterMovesOnLikeTabOutsideGrids)
 {
     open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
     QApplication::setActiveWindow(m_w);
-    m_w->edtSoeg->setFocus();
+    using fennaro::testing::press;
+    using fennaro::testing::typeAsPerson;
+    // A click in the search field, then Enter.
+    QTest::mouseClick(m_w->edtSoeg, Qt::LeftButton);
     ASSERT_EQ(QApplication::focusWidget(), m_w->edtSoeg);
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(m_w->edtSoeg, &press);
+    ASSERT_TRUE(typeAsPerson({press(Qt::Key_Return)}));
     EXPECT_NE(QApplication::focusWidget(), m_w->edtSoeg);
-    // A combo box moves on too, and keeps its choice.
-    m_w->cbHostaar->setFocus();
+    // A combo box moves on too, and keeps its choice: a click opens its list, Escape closes it, Enter.
     const QString year = m_w->cbHostaar->currentText();
-    QApplication::sendEvent(m_w->cbHostaar, &press);
+    QTest::mouseClick(m_w->cbHostaar, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_w->cbHostaar->view()->isVisible(); }, 10000));
+    ASSERT_TRUE(typeAsPerson({press(Qt::Key_Escape)}));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_w->cbHostaar->view()->isVisible(); }, 10000));
+    QApplication::setActiveWindow(m_w); // the window system's part: the window active again after its popup
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == m_w->cbHostaar; }, 10000));
+    ASSERT_TRUE(typeAsPerson({press(Qt::Key_Return)}));
     EXPECT_NE(QApplication::focusWidget(), m_w->cbHostaar);
     EXPECT_EQ(m_w->cbHostaar->currentText(), year);
     // A grid keeps the focus, also where it lets Enter pass on to the page around it.
-    m_w->grForslist->setFocus();
-    ASSERT_EQ(QApplication::focusWidget(), m_w->grForslist);
-    QApplication::sendEvent(m_w->grForslist, &press);
-    QApplication::sendEvent(m_w->grForslist->parentWidget(), &press);
+    // A click on the list's first row gives it the focus.
+    {
+        const QModelIndex first = m_w->grForslist->model()->index(0, 1);
+        ASSERT_TRUE(first.isValid());
+        QTest::mouseClick(m_w->grForslist->viewport(), Qt::LeftButton, {}, m_w->grForslist->visualRect(first).center());
+        ASSERT_EQ(QApplication::focusWidget(), m_w->grForslist);
+    }
+    ASSERT_TRUE(typeAsPerson({press(Qt::Key_Return)}));
     EXPECT_EQ(QApplication::focusWidget(), m_w->grForslist);
 }
 
@@ -969,8 +987,13 @@ TEST_F(RegisterWindow, TheWeeklyPlansDateEditorShowsTheWholeDateInEachLanguage)
         }
         ASSERT_TRUE(planned.isValid());
         const QString shown = planned.data().toString();
-        g->setFocus();
-        g->setCurrentIndex(planned);
+        // A click on the cell, once it is in sight, then F2.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            g->scrollTo(planned);
+            return g->viewport()->rect().contains(g->visualRect(planned).center());
+        }));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(planned).center());
+        ASSERT_EQ(g->currentIndex(), planned);
         QTest::keyClick(g, Qt::Key_F2);
         auto* date = qobject_cast<TDateEdit*>(g->indexWidget(planned));
         ASSERT_NE(date, nullptr);

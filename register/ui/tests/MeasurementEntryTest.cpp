@@ -210,8 +210,7 @@ TEST_F(MeasurementEntry, EnterOnTheLastValueStoresItAndOpensNothing)
         const QModelIndex cell = grid->model()->index(row - 1, shown->columnOf(vf->fieldName()));
         m_dialogs.clear();
         m_prompt.asked.clear();
-        grid->setFocus();
-        grid->setCurrentIndex(cell);
+        ASSERT_NO_FATAL_FAILURE(clickMeasurementCell(grid, cell));
         const QString typed = QString::fromUtf8(c.typed);
         QTest::keyClicks(grid, QString(typed.front()));
         auto* editor = grid->viewport()->findChild<QLineEdit*>();
@@ -263,8 +262,7 @@ TEST_F(MeasurementEntry, ARefusedValueNamesItsColumnInTheSessionsLanguage)
         const dataset::Field* vf = mp->registry()->Items(0).ValueField;
         const QModelIndex cell = grid->model()->index(0, shown->columnOf(vf->fieldName()));
         m_prompt.asked.clear();
-        grid->setFocus();
-        grid->setCurrentIndex(cell);
+        ASSERT_NO_FATAL_FAILURE(clickMeasurementCell(grid, cell));
         const QString typed = QString::fromUtf8(c.typed);
         QTest::keyClicks(grid, typed.left(1));
         auto* editor = grid->viewport()->findChild<QLineEdit*>();
@@ -522,8 +520,7 @@ TEST_F(MeasurementEntry, ValuesTypedBeforeALostConnectionAreKeptAndOfferedWithTh
     ASSERT_GT(row, 0);
     const QModelIndex cell =
         grid->model()->index(row - 1, shown->columnOf(mp->registry()->Items(0).ValueField->fieldName()));
-    grid->setFocus();
-    grid->setCurrentIndex(cell);
+    ASSERT_NO_FATAL_FAILURE(clickMeasurementCell(grid, cell));
     QTest::keyClicks(grid, QStringLiteral("1"));
     auto* editor = grid->viewport()->findChild<QLineEdit*>();
     ASSERT_TRUE(editor);

@@ -1,7 +1,7 @@
 // A measurement parameter through its states as a person moves it, offscreen against a real
 // server: marked not carried out it keeps its header (without values) and can be opened again;
 // the commands the value grid greys say why; the grid's column follows a changed calculation
-// type; the data dialog fits its title and takes Enter in its date as OK; the value column stays
+// type; the data dialog fits its title and Enter in its date moves on to the stage; the value column stays
 // within the view.
 #include "AppServerProcess.h"
 #include "ClientDataSet.h"
@@ -16,6 +16,7 @@
 #include "MainWindow.h"
 #include "NodeDataHandler.h"
 #include "Paths.h"
+#include "PersonTyping.h"
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
 #include "RegisterWindowFixture.h"
@@ -27,6 +28,7 @@
 #include "Translation.h"
 #include "ValueDelegate.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -36,6 +38,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -89,12 +92,20 @@ void answerDataDialog(bool notDone)
         auto* dlg = qobject_cast<TfrmMpData*>(d);
         if (!dlg) return int(QDialog::Rejected);
         dlg->show();
+        QApplication::setActiveWindow(dlg);
+        // A click on the box's square ticks it.
         if (notDone) {
-            dlg->ChkNotDone->setFocus();
-            QTest::keyClick(dlg->ChkNotDone, Qt::Key_Space);
+            const int side = dlg->ChkNotDone->height();
+            QTest::mouseClick(dlg->ChkNotDone, Qt::LeftButton, {}, QPoint(side / 2, side / 2));
+            EXPECT_TRUE(dlg->ChkNotDone->isChecked());
         }
-        if (dlg->edtMaalflad->isVisible()) dlg->edtMaalflad->setText(QStringLiteral("15"));
-        dlg->accept();
+        // A click in the area field, Ctrl+A over what it holds, the area typed; then a click on OK.
+        if (dlg->edtMaalflad->isVisible()) {
+            QTest::mouseClick(dlg->edtMaalflad, Qt::LeftButton);
+            EXPECT_TRUE(fennaro::testing::typeAsPerson({fennaro::testing::press(Qt::Key_A, Qt::ControlModifier),
+                                                        fennaro::testing::typed(QStringLiteral("15"))}));
+        }
+        QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
         dlg->hide();
         return dlg->result();
     });
@@ -210,9 +221,15 @@ TEST_F(MeasurementStates, TheValueColumnFollowsAChangedCalculationType)
     ASSERT_EQ(type->currentText(), QStringLiteral("Gennemsnit"));
     const int sum = type->findText(QStringLiteral("Sum"));
     ASSERT_GE(sum, 0);
-    type->setFocus();
-    while (type->currentIndex() < sum)
-        QTest::keyClick(type, Qt::Key_Down);
+    // A click opens the list; the arrow key down to "Sum", Enter takes it.
+    QTest::mouseClick(type, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([type] { return type->view()->isVisible(); }, 10000));
+    fennaro::testing::PersonKeys keys;
+    for (int i = type->currentIndex(); i < sum; ++i)
+        keys << fennaro::testing::press(Qt::Key_Down);
+    keys << fennaro::testing::press(Qt::Key_Return);
+    ASSERT_TRUE(fennaro::testing::typeAsPerson({keys}));
+    ASSERT_EQ(type->currentIndex(), sum);
     mp->flushGridLoad();
     node = mp->itemOfParm(11);
     ASSERT_TRUE(node->text(0).contains(QStringLiteral("Sum"))) << node->text(0).toStdString();
@@ -223,8 +240,9 @@ TEST_F(MeasurementStates, TheValueColumnFollowsAChangedCalculationType)
 }
 
 // The data dialog is wide enough for its title beside a title bar's buttons, in each language; Enter
-// in its date takes the dialog as OK does.
-TEST_F(MeasurementStates, TheDataDialogFitsItsTitleAndEnterInTheDateIsOk)
+// in its date moves on to the stage, as anywhere in the dialog, and leaves the dialog open: the stage
+// chosen next is stored with the parameter when OK is clicked.
+TEST_F(MeasurementStates, TheDataDialogFitsItsTitleAndEnterInTheDateMovesOn)
 {
     for (const char* language : {"da", "en", "no", "sv"}) {
         SCOPED_TRACE(language);
@@ -242,21 +260,36 @@ TEST_F(MeasurementStates, TheDataDialogFitsItsTitleAndEnterInTheDateIsOk)
 
     TframeMaalparm* mp = openPage();
     mp->selectItems({mp->itemOfParm(12)});
-    bool accepted = false;
-    setDialogRunner([&accepted](QDialog* d) {
+    bool openAfterEnter = false;
+    bool stageAfterEnter = false;
+    QString stage;
+    setDialogRunner([&](QDialog* d) {
         auto* dlg = qobject_cast<TfrmMpData*>(d);
         if (!dlg) return int(QDialog::Rejected);
         dlg->show();
-        if (dlg->edtMaalflad->isVisible()) dlg->edtMaalflad->setText(QStringLiteral("15"));
-        dlg->dpRegDate->setFocus();
-        QTest::keyClick(dlg->dpRegDate, Qt::Key_Return);
-        accepted = dlg->result() == QDialog::Accepted;
+        QApplication::setActiveWindow(dlg);
+        if (dlg->edtMaalflad->isVisible()) {
+            QTest::mouseClick(dlg->edtMaalflad, Qt::LeftButton);
+            EXPECT_TRUE(fennaro::testing::typeAsPerson(QStringLiteral("15")));
+        }
+        // A click in the registration date, the date taken as it stands with Enter.
+        QTest::mouseClick(dlg->dpRegDate, Qt::LeftButton);
+        EXPECT_TRUE(fennaro::testing::typeAsPerson({fennaro::testing::press(Qt::Key_Return)}));
+        openAfterEnter = dlg->isVisible() && dlg->result() != QDialog::Accepted;
+        stageAfterEnter = dlg->focusWidget() == dlg->CbxStadium;
+        // The stage after it chosen with the arrow key, then OK clicked.
+        EXPECT_TRUE(fennaro::testing::typeAsPerson({fennaro::testing::press(Qt::Key_Down)}));
+        if (dlg->isVisible()) QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+        stage = dlg->regstadium();
         dlg->hide();
         return dlg->result();
     });
     m_w->action(QStringLiteral("acAddMaalinger"))->trigger();
-    EXPECT_TRUE(accepted);
+    EXPECT_TRUE(openAfterEnter);
+    EXPECT_TRUE(stageAfterEnter);
+    EXPECT_FALSE(stage.isEmpty());
     EXPECT_EQ(stored(12), QStringLiteral("1 Ja Nej"));
+    EXPECT_EQ(server(QStringLiteral("select coalesce(STADIUM, '') from maalparm where id = 12")).toString(), stage);
 }
 
 // In English the parameter's long title does not push its value column past the view's edge, where a

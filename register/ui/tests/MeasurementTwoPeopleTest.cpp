@@ -42,6 +42,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QTabBar>
 #include <QTableView>
@@ -472,4 +473,96 @@ TEST_F(MeasurementTwoPeople, TheMeasurementDialogsKeepTheirInputAtALostConnectio
                       .toString(),
                   QStringLiteral("M01 C 30 2025-05-01"));
     }
+}
+
+// eva approves the parameter bent's page shows open; bent's paste of another parameter's date and stage onto
+// it, and his emptying of it, are refused in words: it keeps its date, stage, values and approval.
+TEST_F(MeasurementTwoPeople, AParameterAnotherPersonApprovedIsNeitherPastedOntoNorEmptied)
+{
+    enum class How { Paste, Empty };
+    ASSERT_NO_FATAL_FAILURE(evaSignsIn());
+    openAt(pgMaalparm);
+    TframeMaalparm* mp = maalparm();
+    for (const How how : {How::Paste, How::Empty}) {
+        SCOPED_TRACE(how == How::Paste ? "paste" : "empty");
+        const int target = how == How::Paste ? 10 : 11;
+        const auto held = [this, target] {
+            return server(QStringLiteral("select DATO || ' ' || STADIUM || ' ' || MP_OK || ' ' || MP_STATUS || ' ' || "
+                                         "(select count(*) from parcmaal where maalparm_id = %1) from maalparm where "
+                                         "id = %1")
+                              .arg(target))
+                .toString();
+        };
+        if (how == How::Paste) {
+            twoPeopleClickNode(mp->tvMaalparm, mp->itemOfParm(2)); // a date and stage of its own
+            m_w->action(QStringLiteral("acCopy"))->trigger();
+        }
+        twoPeopleClickNode(mp->tvMaalparm, mp->itemOfParm(target));
+        mp->flushGridLoad();
+        ASSERT_FALSE(mp->chGodkendt->isChecked());
+        ASSERT_EQ(evaChanges(QStringLiteral("prvMaalparm"), QStringLiteral("id"), target, QStringLiteral("MP_OK"),
+                             QStringLiteral("Ja")),
+                  QString());
+        const QString before = held();
+        m_prompt.asked.clear();
+        m_prompt.answers.enqueue(PromptButton::Yes);
+        QAction* a = m_w->action(QLatin1String(how == How::Paste ? "acPasteMpExlsMaalinger" : "acNulstilMaalinger"));
+        ASSERT_TRUE(a->isEnabled());
+        a->trigger();
+        EXPECT_TRUE(asked(QString::fromUtf8(kApprovedText))) << askedTexts().toStdString();
+        EXPECT_EQ(held(), before);
+    }
+}
+
+// Date and stage pasted from a parameter that was not carried out leave the target carried out, with its
+// values: only what the command names is copied.
+TEST_F(MeasurementTwoPeople, DateAndStagePastedFromANotCarriedOutParameterLeaveTheTargetCarriedOut)
+{
+    openAt(pgMaalparm);
+    TframeMaalparm* mp = maalparm();
+    twoPeopleClickNode(mp->tvMaalparm, mp->itemOfParm(13));
+    m_w->action(QStringLiteral("acCopy"))->trigger();
+    twoPeopleClickNode(mp->tvMaalparm, mp->itemOfParm(10));
+    mp->flushGridLoad();
+    const QVariant values = server(QStringLiteral("select count(*) from parcmaal where maalparm_id = 10"));
+    QAction* a = m_w->action(QStringLiteral("acPasteMpExlsMaalinger"));
+    ASSERT_TRUE(a->isEnabled());
+    a->trigger();
+    EXPECT_EQ(server(QStringLiteral("select UDFOERT || ' ' || MP_STATUS from maalparm where id = 10")).toString(),
+              QStringLiteral("Ja 1"));
+    EXPECT_EQ(server(QStringLiteral("select count(*) from parcmaal where maalparm_id = 10")), values);
+}
+
+// eva activates parameter 12 while bent's page shows it created; bent's change of its level is refused
+// in words, and its value rows stay those of the level it has.
+TEST_F(MeasurementTwoPeople, TheLevelOfAParameterAnotherPersonActivatedIsNotChanged)
+{
+    openAt(pgMaalparm);
+    TframeMaalparm* mp = maalparm();
+    twoPeopleClickNode(mp->tvMaalparm, mp->itemOfParm(12));
+    QAction* change = m_w->action(QStringLiteral("acChangeNiveau"));
+    ASSERT_TRUE(change->isEnabled());
+    ASSERT_NO_FATAL_FAILURE(evaSignsIn());
+    QVariantList args{2, 12, 3};
+    ASSERT_TRUE(m_eva.callBack(QStringLiteral("rdmMidasServer"), QStringLiteral("CreateMaalinger"), args))
+        << m_eva.lastError().toStdString();
+    const QVariant rows = server(QStringLiteral("select count(*) from parcmaal where maalparm_id = 12"));
+    ASSERT_GT(rows.toInt(), 0);
+    setDialogRunner([](QDialog* d) {
+        auto* dlg = qobject_cast<TdlChangeNiveau*>(d);
+        if (!dlg) return int(QDialog::Rejected);
+        dlg->show();
+        QApplication::setActiveWindow(dlg);
+        auto* led = dlg->findChild<QRadioButton*>(QStringLiteral("rbLed"));
+        QTest::mouseClick(led, Qt::LeftButton, {}, QPoint(led->height() / 2, led->height() / 2));
+        EXPECT_TRUE(led->isChecked());
+        QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+        dlg->hide();
+        return dlg->result();
+    });
+    m_prompt.asked.clear();
+    change->trigger();
+    EXPECT_TRUE(asked(QStringLiteral("kan ikke skiftes"))) << askedTexts().toStdString();
+    EXPECT_EQ(server(QStringLiteral("select NIVEAU from maalparm where id = 12")).toString(), QStringLiteral("Parcel"));
+    EXPECT_EQ(server(QStringLiteral("select count(*) from parcmaal where maalparm_id = 12")), rows);
 }

@@ -444,11 +444,11 @@ TEST_F(TpTwoPeople, TheAnalysesTickedAreKeptAtALostConnection)
     }
 }
 
-// The samples dialog's ticks, the server gone, then "Vælg prøve" or "Luk": both save the checklist,
-// so the ticks are kept.
-TEST_F(TpTwoPeople, TheSamplesDialogsTicksAreKeptAtALostConnectionByEitherButton)
+// The samples dialog's ticks, the server gone, then "Vælg prøve", "Luk" or "Ingen prøve": each saves
+// the checklist, so the ticks are kept.
+TEST_F(TpTwoPeople, TheSamplesDialogsTicksAreKeptAtALostConnectionByEachButton)
 {
-    for (const char* button : {"btnChoose", "btnClose"}) {
+    for (const char* button : {"btnChoose", "btnClose", "btnNone"}) {
         SCOPED_TRACE(button);
         if (m_window) {
             delete m_window.data();

@@ -773,6 +773,30 @@ TEST_F(TpTwoPeople, ASecondApprovalKeepsTheFirstAndItsDeadline)
     }
 }
 
+// The server ends while the approval dialog is open; OK finds no server: the person is told the
+// approval is unconfirmed, then the program's own message about the lost connection follows.
+TEST_F(TpTwoPeople, AnApprovalTheServerDidNotAnswerIsCalledUnconfirmed)
+{
+    wireLostConnection();
+    const auto unwire = qScopeGuard([] { unwireLostConnection(); });
+    TfrmTpMain* w = open(1);
+    int dialogs = 0;
+    TfrmTpMain::execDialog() = [&](QDialog& d) {
+        if (!qobject_cast<TdlgAcceptPlan*>(&d)) return int(QDialog::Accepted);
+        ++dialogs;
+        m_server.kill();
+        return int(QDialog::Accepted);
+    };
+    m_prompt.asked.clear();
+    w->action(QStringLiteral("acAcceptPlan"))->trigger();
+    EXPECT_EQ(dialogs, 1);
+    ASSERT_GE(m_prompt.asked.size(), 2);
+    EXPECT_TRUE(m_prompt.asked.first().text.contains(QStringLiteral("bekræfte godkendelsen")))
+        << m_prompt.asked.first().text.toStdString();
+    EXPECT_TRUE(m_prompt.asked.at(1).text.startsWith(QStringLiteral("Forbindelsen til serveren er afbrudt.")))
+        << m_prompt.asked.at(1).text.toStdString();
+}
+
 // Bent types a sponsor on an unapproved plan; eva approves it; bent's save merges over her approval:
 // the plan is approved now, so the change asks for its red note when he leaves the plan.
 TEST_F(TpTwoPeople, AChangeOfAPlanApprovedMeanwhileAsksForItsNote)

@@ -401,9 +401,9 @@ TEST_F(TpEditors, EnterInTheSamplesDialogMovesToTheNextColumn)
     EXPECT_EQ(columns, (QList<int>{0, 1, 2}));
 }
 
-// Escape and the window's close button end the samples dialog as "Luk" does: the ticks the person
-// changed are stored, not dropped with the window.
-TEST_F(TpEditors, SamplesDialogClosedByEscapeOrItsCloseButtonKeepsTheTicks)
+// Escape, the window's close button and "Ingen prøve" end the samples dialog keeping the ticks the
+// person changed: they are stored, not dropped with the window.
+TEST_F(TpEditors, SamplesDialogEndedWithoutChoosingKeepsTheTicks)
 {
     using namespace fennaro::testing;
     TframeGrundbehp page(*m_tp);
@@ -420,10 +420,16 @@ TEST_F(TpEditors, SamplesDialogClosedByEscapeOrItsCloseButtonKeepsTheTicks)
     };
     const struct {
         const char* how;
+        const char* button; // clicked to end the dialog; none: Escape or the window's close button
         bool escape;
         QStringList want; // the first sample's analyses afterwards
-    } ends[] = {{"Escape", true, {QStringLiteral("071001"), QStringLiteral("075001"), QStringLiteral("076004")}},
-                {"close button", false, {QStringLiteral("071001"), QStringLiteral("076004")}}};
+    } ends[] = {
+        {"Escape", nullptr, true, {QStringLiteral("071001"), QStringLiteral("075001"), QStringLiteral("076004")}},
+        {"close button", nullptr, false, {QStringLiteral("071001"), QStringLiteral("076004")}},
+        {"Ingen prøve",
+         "btnNone",
+         false,
+         {QStringLiteral("071001"), QStringLiteral("075001"), QStringLiteral("076004")}}};
     for (const auto& e : ends) {
         int sample = 0;
         TframeGrundbehp::execDialog() = [&](TfrmGproverp& d) {
@@ -438,7 +444,10 @@ TEST_F(TpEditors, SamplesDialogClosedByEscapeOrItsCloseButtonKeepsTheTicks)
             const QRect r = list->visualItemRect(item);
             QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
             EXPECT_TRUE(typeAsPerson({press(Qt::Key_Space)}));
-            if (e.escape) {
+            if (e.button) {
+                QPushButton* b = d.findChild<QPushButton*>(QLatin1String(e.button));
+                QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
+            } else if (e.escape) {
                 EXPECT_TRUE(typeAsPerson({press(Qt::Key_Escape)}));
             } else {
                 d.close();

@@ -456,11 +456,11 @@ TEST_F(TpTwoPeople, TheAnalysesTickedAreKeptAtALostConnection)
     }
 }
 
-// The samples dialog's ticks, the server gone, then "Vælg prøve" or "Luk": both save the checklist,
-// so the ticks are kept.
-TEST_F(TpTwoPeople, TheSamplesDialogsTicksAreKeptAtALostConnectionByEitherButton)
+// The samples dialog's ticks, the server gone, then "Vælg prøve", "Luk" or "Ingen prøve": each saves
+// the checklist, so the ticks are kept.
+TEST_F(TpTwoPeople, TheSamplesDialogsTicksAreKeptAtALostConnectionByEachButton)
 {
-    for (const char* button : {"btnChoose", "btnClose"}) {
+    for (const char* button : {"btnChoose", "btnClose", "btnNone"}) {
         SCOPED_TRACE(button);
         if (m_window) {
             delete m_window.data();
@@ -783,6 +783,30 @@ TEST_F(TpTwoPeople, ASecondApprovalKeepsTheFirstAndItsDeadline)
             return false;
         }));
     }
+}
+
+// The server ends while the approval dialog is open; OK finds no server: the person is told the
+// approval is unconfirmed, then the program's own message about the lost connection follows.
+TEST_F(TpTwoPeople, AnApprovalTheServerDidNotAnswerIsCalledUnconfirmed)
+{
+    wireLostConnection();
+    const auto unwire = qScopeGuard([] { unwireLostConnection(); });
+    TfrmTpMain* w = open(1);
+    int dialogs = 0;
+    TfrmTpMain::execDialog() = [&](QDialog& d) {
+        if (!qobject_cast<TdlgAcceptPlan*>(&d)) return int(QDialog::Accepted);
+        ++dialogs;
+        m_server.kill();
+        return int(QDialog::Accepted);
+    };
+    m_prompt.asked.clear();
+    w->action(QStringLiteral("acAcceptPlan"))->trigger();
+    EXPECT_EQ(dialogs, 1);
+    ASSERT_GE(m_prompt.asked.size(), 2);
+    EXPECT_TRUE(m_prompt.asked.first().text.contains(QStringLiteral("bekræfte godkendelsen")))
+        << m_prompt.asked.first().text.toStdString();
+    EXPECT_TRUE(m_prompt.asked.at(1).text.startsWith(QStringLiteral("Forbindelsen til serveren er afbrudt.")))
+        << m_prompt.asked.at(1).text.toStdString();
 }
 
 // Bent types a sponsor on an unapproved plan; eva approves it; bent's save merges over her approval:

@@ -1109,6 +1109,14 @@ void TfrmTpMain::acAcceptPlanExecute()
             // Approved (or deleted) by another person while the dialog was open: said so, and the list
             // and the plan then show what is stored.
             Services::prompt().warn(e.message());
+        } catch (const remote::SocketError&) {
+            // No answer: the approval is no kept change, so the person is told it is unconfirmed before
+            // the program's own message about the lost connection.
+            Services::prompt().warn(text(QStringLiteral("string.approvalNotConfirmed"),
+                                         QStringLiteral("Serveren nåede ikke at bekræfte godkendelsen af "
+                                                        "forsøgsplanen, fordi forbindelsen blev afbrudt. Se i "
+                                                        "listen over forsøgsplaner, om planen er godkendt.")));
+            throw;
         }
         m_dtm->rereadPlanRecord();
     }

@@ -284,12 +284,9 @@ void TfrmGproverp::deleteGproverp()
 void TfrmGproverp::choose(bool none)
 {
     ClientDataSet* ds = m_dtm.cdGproverp();
-    if (none) {
-        gprovnr = 0;
-    } else {
-        if (!saveChecklist() || !dtmCommon->updateDataset(ds)) return;
-        gprovnr = ds->isEmpty() ? 0 : ds->fieldByName(QStringLiteral("GPROVNR")).asInteger();
-    }
+    // No sample for the row still keeps the ticks and the samples' fields the person changed here.
+    if (!saveChecklist() || !dtmCommon->updateDataset(ds)) return;
+    gprovnr = none || ds->isEmpty() ? 0 : ds->fieldByName(QStringLiteral("GPROVNR")).asInteger();
     accept();
 }
 

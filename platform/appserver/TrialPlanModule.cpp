@@ -72,9 +72,10 @@ void planTable(Registry& r, const QString& provider, const QString& table, const
 // F1 to F4 (the level counts) are the server's: they follow the plan's levels. The approval is the
 // server's too, and a save meets an approval made since the plan was read.
 const QString kPlanIdCols = QStringLiteral(
-    "id A; PLANNR S40; FORDDATO D; MAXANTAL I nn; DATO_OPR D ro; PROJNR I; ANTGENT I; FORSTSK F; PARCMIN F; AFGRNR S6; "
+    "id A; PLANNR S40; FORDDATO D day; MAXANTAL I nn; DATO_OPR D ro; PROJNR I; ANTGENT I; FORSTSK F; PARCMIN F; AFGRNR "
+    "S6; "
     "FORSNR S6; HOSTAAR S4 ro; RAEKKER I; UDFAAR I; F1 I ro; F2 I ro; F4 I ro; F3 I ro; HPARCEL F; STDLF1 I; "
-    "STDLF2 I; STDLF3 I; STDLF4 I; EAFGRNR S6; MUDBLED I; ANL_DATO D; UDS_DATO D; FAGKONS S8; KOPIFRA S9; "
+    "STDLF2 I; STDLF3 I; STDLF4 I; EAFGRNR S6; MUDBLED I; ANL_DATO D day; UDS_DATO D day; FAGKONS S8; KOPIFRA S9; "
     "SORTINFO S3; GLOBDATO D ro; INETBEST S3; GODKENDT D ro chk; KILDEID I; NETTOMU S3; INETKEMI S3; INETGDN S3; "
     "TYSFSID S11; typenr S6; vaern S6; offentlig B; category S6; variety_testtype S6; order_type S6; "
     "design_owner S6; countryid S10; fagomr I ro; sponsor S70; AEClassic S3; AETravik S3; BeregningsModelId I; "
@@ -89,7 +90,7 @@ void registerProviders(Registry& r)
         spec.name = QStringLiteral("trialplan.prvtplist");
         spec.table = QStringLiteral("planid");
         spec.columns = columns(QStringLiteral("plannr S40 ro; titel S400 ro; afgrbet S60 ro; godkendt D ro; "
-                                              "forddato D ro; globdato D ro; id K; DATO_OPR D ro; "
+                                              "forddato D ro day; globdato D ro; id K; DATO_OPR D ro; "
                                               "tilskudstekst S600 ro"));
         spec.writeCheck = [](const SessionInfo&) { return QStringLiteral("The plan list is read only"); };
         spec.scope = RowScope::planUnit();

@@ -348,7 +348,7 @@ void registerOperations(Registry& r)
                     throw ServerMethodError(kit::text(c.ctx, QStringLiteral("string.notADate"),
                                                       QStringLiteral("\"%1\" er ikke en gyldig dato."),
                                                       {deadline.toString().left(40)}));
-                stored = QDateTime(d, QTime(0, 0)).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+                stored = d.toString(Qt::ISODate); // a date, as the plan page stores it
             }
             // The approval is the plan's last change: "Ændret" shows its moment.
             const QString stamp = now();

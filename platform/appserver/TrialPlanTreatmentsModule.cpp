@@ -287,7 +287,8 @@ void registerPlanTreatments(Registry& r)
         spec.table = QStringLiteral("tp_fb");
         spec.columns = columns(QStringLiteral(
             "ledtxtp_id I ro; planid_id I ro; FAKNR I ro; LEDNR I ro; AFPRSTAT S16; OPTMARK S8; AfgrNr S6; EAfgrNr "
-            "S6; forsbehp_id I ro; BEH_NR I ro; STADIUM1 S5; STADIUM2 S5; DATO1 D; behtidnr S6; behTid S60 ro; supbeh "
+            "S6; forsbehp_id I ro; BEH_NR I ro; STADIUM1 S5; STADIUM2 S5; DATO1 D day; behtidnr S6; behTid S60 ro; "
+            "supbeh "
             "S110 ro; forsdosp_id I ro; forsdosp_lsnnr S6; forsdosp_mgd F nn; forsdosp_lsnnavn S50 ro; forsdosp_enhed "
             "S5 "
             "ro; sekmidp_id I ro; sekmidp_lsnnr S6; sekmidp_mgd F nn; sekmidp_gprovnr I; sekmidp_lsnnavn S50 ro; "
@@ -332,7 +333,7 @@ void registerPlanTreatments(Registry& r)
             {QStringLiteral("eafgrnr"), {"ledtxtp", "ledtxtp_id", "EAfgrNr", FieldType::String}},
             {QStringLiteral("stadium1"), {"forsbehp", "forsbehp_id", "STADIUM1", FieldType::String}},
             {QStringLiteral("stadium2"), {"forsbehp", "forsbehp_id", "STADIUM2", FieldType::String}},
-            {QStringLiteral("dato1"), {"forsbehp", "forsbehp_id", "DATO1", FieldType::DateTime}},
+            {QStringLiteral("dato1"), {"forsbehp", "forsbehp_id", "DATO1", FieldType::Date}},
             {QStringLiteral("behtidnr"), {"forsbehp", "forsbehp_id", "behtidnr", FieldType::String}},
             {QStringLiteral("forsdosp_lsnnr"), {"forsdosp", "forsdosp_id", "LSNNR", FieldType::String}},
             {QStringLiteral("forsdosp_mgd"), {"forsdosp", "forsdosp_id", "MGD", FieldType::Float}},

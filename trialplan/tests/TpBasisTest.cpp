@@ -24,6 +24,8 @@
 #include "TpMain.h"
 #include "TpPlanOps.h"
 #include "TpPlanret.h"
+#include "Translation.h"
+#include "TranslationServer.h"
 #include "TypedDate.h"
 
 #include <QApplication>
@@ -451,6 +453,10 @@ TEST_F(TpBasis, TheChangeNotesListShowsItsOwnColumnsUnderTheirTitles)
 {
     login(QStringLiteral("eva"), 11, QStringLiteral("2026"), 2, 4);
     m_tp.reset();
+    TTranslator& t = TTranslator::instance();
+    const auto closeStrings = qScopeGuard([&] { t.closeLanguageStrings(); });
+    m_dm->translate = [](const QString& m, const QString& n, const QString& d) { return getTranslation(m, n, d); };
+    LoadLanguageStringsFromDatabase(*m_dm, t);
     const auto dialogs = TfrmTpMain::execDialog();
     const auto restore = qScopeGuard([&] { TfrmTpMain::execDialog() = dialogs; });
     TfrmTpMain::execDialog() = [](QDialog&) { return int(QDialog::Accepted); }; // the lock warning
@@ -482,6 +488,8 @@ TEST_F(TpBasis, TheChangeNotesListShowsItsOwnColumnsUnderTheirTitles)
                                QStringLiteral("Nej")};
     for (int c = 0; c < 4; ++c)
         EXPECT_EQ(m->index(0, c).data().toString(), expected.at(c)) << c;
+    // The flag's title is the system's own Danish word, as it stands.
+    EXPECT_EQ(m->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Publiseret"));
     // The flags are check boxes; the note takes the room the others leave.
     TDBGrid* grid = w->frPlanret->grPlanret;
     EXPECT_NE(grid->itemDelegateForColumn(2), nullptr);

@@ -207,6 +207,36 @@ TEST_F(TpEditors, TrialTreatmentCellsEditPerColumnAndRowKind)
     EXPECT_FALSE(m->cell(secondSpec, QStringLiteral("ledAttr")).button);
 }
 
+// A treatment time's recommended date is a date: typed in its cell as the grid shows dates, it is stored
+// as the plan's other dates are, "2026-04-15", and every time of the plan keeps that one form.
+TEST_F(TpEditors, ATreatmentTimesDateIsStoredAsADate)
+{
+    using namespace fennaro::testing;
+    TframeForsbehp page(*m_tp);
+    page.initFrame(false);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    ClientDataSet* fb = m_tp->cdFb();
+    const int time = tpFactorTree(*fb).at(0).times.at(0).id;
+    ASSERT_TRUE(fb->locate(QStringLiteral("forsbehp_id"), time));
+    TpRowsModel* m = page.model();
+    const QModelIndex dato = m->index(fb->recNo() - 1, m->columnOf(QStringLiteral("DATO1")));
+    ASSERT_TRUE(m->flags(dato) & Qt::ItemIsEditable);
+    QTest::mouseClick(page.grFb->viewport(), Qt::LeftButton, Qt::NoModifier, page.grFb->visualRect(dato).center());
+    ASSERT_EQ(page.grFb->currentIndex(), dato);
+    ASSERT_TRUE(typeCellDate(page.grFb, dato, QStringLiteral("15.04.2026")));
+    ASSERT_TRUE(page.validateFrame());
+    EXPECT_EQ(m_server.storedValue(QStringLiteral("SELECT DATO1 FROM forsbehp WHERE id = ?"), {time}).toString(),
+              QStringLiteral("2026-04-15"));
+    EXPECT_EQ(m_server
+                  .storedValue(QStringLiteral("SELECT count(*) FROM forsbehp WHERE DATO1 IS NOT NULL AND DATO1 <> "
+                                              "date(DATO1)"))
+                  .toInt(),
+              0);
+    for (const auto& a : m_prompt.asked)
+        ADD_FAILURE() << "asked: " << a.text.toStdString();
+}
+
 TEST_F(TpEditors, StageTimeCodeAndDateEditorsSaveTheTime)
 {
     TframeForsbehp page(*m_tp);

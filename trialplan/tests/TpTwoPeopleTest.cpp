@@ -511,6 +511,34 @@ TEST_F(TpTwoPeople, TheSamplesDialogsTicksAreKeptAtALostConnectionByEachButton)
     }
 }
 
+// The plan's establishment, dispatch and deadline dates are dates, whoever saves them: stored as the
+// approval stores its deadline, "2026-04-15", one form per column.
+TEST_F(TpTwoPeople, ThePlansDatesAreStoredAsDates)
+{
+    const struct {
+        const char* field;
+        QDate date;
+        const char* stored;
+    } cases[] = {{"ANL_DATO", QDate(2026, 4, 15), "2026-04-15"},
+                 {"UDS_DATO", QDate(2026, 5, 2), "2026-05-02"},
+                 {"FORDDATO", QDate(2026, 12, 20), "2026-12-20"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        EXPECT_EQ(m_other.change(kPlanModule, QStringLiteral("prvPlanId"), {{QStringLiteral("pPlanid"), 3}},
+                                 QStringLiteral("id"), 3, QLatin1String(c.field), c.date),
+                  QString());
+        EXPECT_EQ(m_server.storedValue(QStringLiteral("SELECT %1 FROM planid WHERE id = 3").arg(QLatin1String(c.field)))
+                      .toString(),
+                  QLatin1String(c.stored));
+        // Every plan's date of the column has the one form, the demo's too.
+        EXPECT_EQ(m_server
+                      .storedValue(QStringLiteral("SELECT count(*) FROM planid WHERE %1 IS NOT NULL AND %1 <> date(%1)")
+                                       .arg(QLatin1String(c.field)))
+                      .toInt(),
+                  0);
+    }
+}
+
 // A treatment time eva deleted: bent's change of it is refused with the true message, and the row
 // leaves his grid at once.
 TEST_F(TpTwoPeople, ATreatmentTimeAnotherPersonDeletedLeavesTheGridAfterTheRefusal)
@@ -768,10 +796,9 @@ TEST_F(TpTwoPeople, ASecondApprovalKeepsTheFirstAndItsDeadline)
         ASSERT_FALSE(m_prompt.asked.isEmpty()) << "nothing said";
         EXPECT_TRUE(m_prompt.asked.last().text.contains(QStringLiteral("allerede godkendt")))
             << m_prompt.asked.last().text.toStdString();
-        EXPECT_EQ(m_server.storedValue(QStringLiteral("SELECT FORDDATO FROM planid WHERE id = %1").arg(c.plan))
-                      .toString()
-                      .left(10),
-                  QStringLiteral("2026-12-20"));
+        EXPECT_EQ(
+            m_server.storedValue(QStringLiteral("SELECT FORDDATO FROM planid WHERE id = %1").arg(c.plan)).toString(),
+            QStringLiteral("2026-12-20"));
         // The list shows the approval.
         ASSERT_TRUE(tpbWaitFor([&] {
             ClientDataSet* l = w->dtm()->cdTplist();

@@ -384,7 +384,7 @@ INSERT OR REPLACE INTO language_strings (languageid, application_module, text_na
     ('en', 'frPlanret', 'grPlanret.Columns[1].Title.Caption', 'Change note'),
     ('no', 'frPlanret', 'grPlanret.Columns[1].Title.Caption', 'Endringsnotat'),
     ('sv', 'frPlanret', 'grPlanret.Columns[1].Title.Caption', 'Ändringsnotering'),
-    ('da', 'frPlanret', 'grPlanret.Columns[2].Title.Caption', 'Publiceret'),
+    ('da', 'frPlanret', 'grPlanret.Columns[2].Title.Caption', 'Publiseret'),
     ('en', 'frPlanret', 'grPlanret.Columns[2].Title.Caption', 'Published'),
     ('no', 'frPlanret', 'grPlanret.Columns[2].Title.Caption', 'Publisert'),
     ('sv', 'frPlanret', 'grPlanret.Columns[2].Title.Caption', 'Publicerad'),

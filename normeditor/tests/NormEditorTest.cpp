@@ -1161,6 +1161,44 @@ TEST_F(NormEditor, Norm02OpretRightAfterTypingKeepsTheTextAndSelectsTheNewItem)
     EXPECT_EQ(w->cbActiveCountry->isChecked(), active || dtmNormer->isActive(made));
 }
 
+// "Opret" right after a value typed in the country panel: the value is stored on the item it was
+// typed on, the new item is made, listed and selected, and nothing is said.
+TEST_F(NormEditor, OpretRightAfterACountryValueKeepsItAndSelectsTheNewItem)
+{
+    TfrmNormEdit* w = window();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(w->selectTable(1));
+    ClientDataSet* ds = w->editDataSet();
+    ASSERT_TRUE(go(ds, u"1"_qs));
+    QLineEdit* percent = nullptr;
+    for (const QLabel* l : w->findChildren<QLabel*>())
+        if (l->objectName().compare(u"lbl_country_normpct"_qs, Qt::CaseInsensitive) == 0)
+            percent = qobject_cast<QLineEdit*>(l->buddy());
+    ASSERT_TRUE(percent) << "no norm percentage in the country panel";
+    const int before = db(u"SELECT count(*) FROM norm01_common"_qs).toInt();
+    QTest::mouseClick(percent, Qt::LeftButton);
+    QTest::keyClick(percent, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(percent, u"23"_qs);
+    bool asked = false;
+    w->beforeDialog = [&](QDialog* d) {
+        auto* dlg = qobject_cast<TdlgAddNorm*>(d);
+        ASSERT_TRUE(dlg);
+        asked = true;
+        QTimer::singleShot(0, d, [dlg] { QTest::mouseClick(dlg->btnOK(), Qt::LeftButton); });
+    };
+    m_prompt.asked.clear();
+    QTest::keyClick(percent, Qt::Key_N, Qt::ControlModifier);
+    w->beforeDialog = nullptr;
+    ASSERT_TRUE(asked);
+    for (const auto& a : m_prompt.asked)
+        ADD_FAILURE() << a.text.toStdString();
+    EXPECT_EQ(db(u"SELECT normpct FROM norm01_country WHERE lsnnr = '1' AND countryid = 'DK'"_qs).toString(), u"23");
+    EXPECT_EQ(db(u"SELECT count(*) FROM norm01_common"_qs).toInt(), before + 1);
+    const QString made = db(u"SELECT lsnnr FROM norm01_common ORDER BY id DESC LIMIT 1"_qs).toString();
+    EXPECT_EQ(ds->fieldByName(u"lsnnr"_qs).asString(), made);
+    EXPECT_EQ(dtmNormer->cdNorm_country()->changeCount(), 0);
+}
+
 // Norm08's "Skala" is the item's key: its list is read-only and drawn grey, and a key or a
 // choice changes nothing and tells nothing technical.
 TEST_F(NormEditor, Norm08ScaleListIsReadOnlyAndLooksIt)

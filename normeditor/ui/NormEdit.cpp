@@ -850,6 +850,10 @@ void TfrmNormEdit::acAddExecute()
     // before the new item is made (a shortcut leaves the field before it wrote).
     if (!commitFocusedEditor(this)) return;
     if (!dtmCommon->updateDataset(ds)) return;
+    // The country rows are read again once the item is made: what was typed in the country
+    // panel is sent first, or the re-reading would have to drop it.
+    ClientDataSet* countries = m_dm->cdNorm_country();
+    if (countries->active() && !dtmCommon->updateDataset(countries)) return;
     TdlgAddNorm dlg(this);
     dlg.setNormTableName(m_activeNormName);
     const QString groupName = normTable(m_activeNr).groupDataSet();

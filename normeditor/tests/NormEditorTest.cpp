@@ -960,6 +960,74 @@ TEST_F(NormEditor, TwoPeopleOnOneItemEveryColumnKindGetsTheReconcile)
     }
 }
 
+// Two people on one item's price: finn saves while eva has the per-country dialog open, then eva
+// types hers and clicks OK. She meets the reconcile dialog with finn's value beside hers; the
+// dialog stays open and then shows what her choice left: skipped, hers is still there to send
+// later; cancelled or taken from the server, finn's is shown, and a second OK stores nothing over it.
+TEST_F(NormEditor, TwoPeopleOnOnePricePerCountryDialogTellsAndShowsWhatIsStored)
+{
+    TfrmNormEdit* w = window();
+    QApplication::setActiveWindow(w);
+    installReconcileDialog();
+    fennaro::testing::SecondSession finn;
+    ASSERT_TRUE(finn.signIn(m_server.port(), QStringLiteral("finn")));
+    ASSERT_TRUE(w->selectTable(5));
+    ClientDataSet* ds = w->editDataSet();
+    ClientDataSet* c = dtmNormer->cdNorm_country();
+    const QString pris = u"SELECT pris FROM norm05_country WHERE lsnnr = '050001' AND countryid = 'DK'"_qs;
+    struct Case {
+        const char* answer;
+        double theirs;
+        const char* mine;
+        const char* shownAfter; // in the edit once the reconcile dialog was answered
+    };
+    for (const Case& k : {Case{"rbSkip", 12.5, "77", "77"}, Case{"rbCancel", 13.5, "79", "13.5"},
+                          Case{"rbRefresh", 14.5, "78", "14.5"}}) {
+        SCOPED_TRACE(k.answer);
+        c->refresh();
+        ASSERT_TRUE(go(ds, u"050001"_qs));
+        m_reconcile->answer = QString::fromLatin1(k.answer);
+        m_reconcile->shown = 0;
+        bool ran = false;
+        w->beforeDialog = [&](QDialog* d) {
+            auto* dlg = qobject_cast<TdlgEditCountry*>(d);
+            ASSERT_TRUE(dlg);
+            QTimer::singleShot(0, d, [&, dlg] {
+                const auto close = qScopeGuard([&] {
+                    ran = true;
+                    if (dlg->isVisible()) QTest::mouseClick(dlg->btnOK(), Qt::LeftButton);
+                    if (dlg->isVisible()) {
+                        c->cancelUpdates();
+                        static_cast<QDialog*>(dlg)->done(QDialog::Rejected); // out of a stuck dialog
+                    }
+                });
+                ASSERT_EQ(dlg->tabCountries()->tabText(dlg->tabCountries()->currentIndex()), u"DK");
+                EXPECT_EQ(finn.change(QStringLiteral("rdmMidasNormer"), QStringLiteral("prvNorm_Country"), {},
+                                      QStringLiteral("lsnnr"), u"050001"_qs, QStringLiteral("pris"), k.theirs,
+                                      c->commandText()),
+                          QString());
+                QTest::mouseClick(dlg->edCountryField(), Qt::LeftButton);
+                QTest::keyClick(dlg->edCountryField(), Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(dlg->edCountryField(), QLatin1String(k.mine));
+                QTest::mouseClick(dlg->btnOK(), Qt::LeftButton);
+                ASSERT_EQ(m_reconcile->shown, 1) << "eva's price met finn's without a word";
+                EXPECT_TRUE(dlg->isVisible()) << "the dialog closed over a refused save";
+                EXPECT_EQ(db(pris).toDouble(), k.theirs) << "finn's price stays stored";
+                const QString shown = dlg->edCountryField()->text();
+                EXPECT_EQ(QLocale().toDouble(shown), QString::fromLatin1(k.shownAfter).toDouble())
+                    << shown.toStdString();
+            });
+        };
+        w->countryButtonClick(u"pris"_qs);
+        w->beforeDialog = nullptr;
+        ASSERT_TRUE(ran);
+        if (QLatin1String(k.answer) != QLatin1String("rbSkip")) {
+            EXPECT_EQ(db(pris).toDouble(), k.theirs) << "the second OK wrote the refused value over finn's";
+        }
+        c->cancelUpdates();
+    }
+}
+
 // Values outside what a field means are refused in the panel with a message naming the field,
 // and the server refuses the same; a text longer than its field is refused as it is typed.
 TEST_F(NormEditor, ValuesOutsideTheFieldsMeaningAreRefusedByPanelAndServer)

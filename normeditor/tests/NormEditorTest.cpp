@@ -59,6 +59,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -1025,6 +1026,78 @@ TEST_F(NormEditor, TwoPeopleOnOnePricePerCountryDialogTellsAndShowsWhatIsStored)
             EXPECT_EQ(db(pris).toDouble(), k.theirs) << "the second OK wrote the refused value over finn's";
         }
         c->cancelUpdates();
+    }
+}
+
+// Eva types over a field finn saved meanwhile, then opens the per-language dialog or ticks
+// "Aktiv i": the save before it meets the reconcile dialog, the command still runs, and her typed
+// value stays to be saved; nothing technical is said and finn's value stays stored.
+TEST_F(NormEditor, ACommandAfterTypingOverAnotherPersonsSaveStillRuns)
+{
+    TfrmNormEdit* w = window();
+    QApplication::setActiveWindow(w);
+    installReconcileDialog();
+    fennaro::testing::SecondSession finn;
+    ASSERT_TRUE(finn.signIn(m_server.port(), QStringLiteral("finn")));
+    ASSERT_TRUE(w->selectTable(5));
+    ClientDataSet* ds = w->editDataSet();
+    struct Case {
+        const char* lsnnr;
+        const char* control;
+        const char* field;
+        const char* command; // the "..." button's name, or the "Aktiv i" box
+        const char* storedSql;
+    };
+    const Case cases[] = {
+        {"050001", "FIRMA_RW", "firma", "LSNBET", "SELECT firma FROM norm05_common WHERE lsnnr = '050001'"},
+        {"050004", "LSNBET_LA", "lsnbet", "cbActiveCountry",
+         "SELECT l.lsnbet FROM norm05_language l JOIN norm05_common c ON c.id = l.norm05_common_id "
+         "WHERE c.lsnnr = '050004' AND l.languageid = 'da'"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.command);
+        QApplication::setActiveWindow(w); // back after the last case's dialog
+        ds->refresh();
+        ASSERT_TRUE(go(ds, QLatin1String(k.lsnnr)));
+        auto* edit = qobject_cast<QLineEdit*>(w->panelControl(QLatin1String(k.control)));
+        ASSERT_TRUE(edit);
+        EXPECT_EQ(finn.change(QStringLiteral("rdmMidasNormer"), QStringLiteral("prvNorm05_edit"),
+                              {{QStringLiteral("pLanguageId"), QStringLiteral("da")}}, QStringLiteral("lsnnr"),
+                              QLatin1String(k.lsnnr), QLatin1String(k.field), u"Finns"_qs),
+                  QString());
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, u"Evas"_qs);
+        ASSERT_EQ(edit->text(), u"Evas") << "the field takes no typing";
+        ASSERT_TRUE(edit->hasFocus());
+        m_reconcile->shown = 0;
+        m_prompt.asked.clear();
+        bool opened = false;
+        w->beforeDialog = [&](QDialog* d) {
+            opened = true;
+            QTimer::singleShot(0, d, [d] { d->accept(); });
+        };
+        if (QLatin1String(k.command) == QLatin1String("cbActiveCountry")) {
+            ASSERT_FALSE(w->cbActiveCountry->isChecked());
+            QTest::mouseClick(w->cbActiveCountry, Qt::LeftButton, {}, QPoint(8, w->cbActiveCountry->height() / 2));
+            EXPECT_TRUE(w->cbActiveCountry->isChecked());
+            EXPECT_EQ(db(u"SELECT count(*) FROM norm05_country WHERE lsnnr = ? AND countryid = 'DK'"_qs,
+                         {QLatin1String(k.lsnnr)})
+                          .toInt(),
+                      1);
+        } else {
+            auto* button = w->findChild<QToolButton*>(QLatin1String(k.command));
+            ASSERT_TRUE(button);
+            QTest::mouseClick(button, Qt::LeftButton);
+            EXPECT_TRUE(opened);
+        }
+        w->beforeDialog = nullptr;
+        EXPECT_EQ(m_reconcile->shown, 1);
+        for (const auto& a : m_prompt.asked)
+            ADD_FAILURE() << a.text.toStdString();
+        EXPECT_EQ(db(QLatin1String(k.storedSql)).toString(), u"Finns");
+        EXPECT_EQ(ds->changeCount(), 1) << "eva's typed value is kept";
+        ds->cancelUpdates();
     }
 }
 

@@ -1101,6 +1101,39 @@ TEST_F(NormEditor, ACommandAfterTypingOverAnotherPersonsSaveStillRuns)
     }
 }
 
+// A price typed in the country panel waits in the change log while eva moves to another item; finn
+// makes that item active in Denmark meanwhile, and eva ticks "Aktiv i" there. Her waiting price is
+// stored whatever becomes of her new row, and the box shows what the server holds.
+TEST_F(NormEditor, ARefusedNewCountryRowTakesNoWaitingPriceWithIt)
+{
+    TfrmNormEdit* w = window();
+    QApplication::setActiveWindow(w);
+    installReconcileDialog();
+    ASSERT_TRUE(w->selectTable(5));
+    ClientDataSet* ds = w->editDataSet();
+    ASSERT_TRUE(go(ds, u"050001"_qs));
+    QLineEdit* price = nullptr;
+    for (const QLabel* l : w->findChildren<QLabel*>())
+        if (l->objectName().compare(u"lbl_country_pris"_qs, Qt::CaseInsensitive) == 0)
+            price = qobject_cast<QLineEdit*>(l->buddy());
+    ASSERT_TRUE(price);
+    QTest::mouseClick(price, Qt::LeftButton);
+    QTest::keyClick(price, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(price, u"55"_qs);
+    QTest::keyClick(price, Qt::Key_Tab);
+    ASSERT_TRUE(go(ds, u"050004"_qs));
+    ASSERT_FALSE(w->cbActiveCountry->isChecked());
+    db(u"INSERT INTO norm05_country (countryid, lsnnr) VALUES ('DK', '050004')"_qs); // finn's save
+    m_reconcile->shown = 0;
+    m_reconcile->answer = u"rbCancel"_qs;
+    QTest::mouseClick(w->cbActiveCountry, Qt::LeftButton, {}, QPoint(8, w->cbActiveCountry->height() / 2));
+    EXPECT_LE(m_reconcile->shown, 1);
+    EXPECT_EQ(db(u"SELECT pris FROM norm05_country WHERE lsnnr = '050001' AND countryid = 'DK'"_qs).toDouble(), 55.0)
+        << "the waiting price went with the refused row";
+    EXPECT_EQ(db(u"SELECT count(*) FROM norm05_country WHERE lsnnr = '050004' AND countryid = 'DK'"_qs).toInt(), 1);
+    EXPECT_TRUE(w->cbActiveCountry->isChecked()) << "the box does not show what the server holds";
+}
+
 // Values outside what a field means are refused in the panel with a message naming the field,
 // and the server refuses the same; a text longer than its field is refused as it is typed.
 TEST_F(NormEditor, ValuesOutsideTheFieldsMeaningAreRefusedByPanelAndServer)

@@ -166,8 +166,12 @@ void TdlgEditLanguage::onOK()
             beforeSave(*cdLanguage);
         }
         // Refused rows went through the reconcile handler; the dialog stays open
-        // with the changes rather than dropping them.
-        if (!dtmCommon || !dtmCommon->updateDataset(cdLanguage)) return;
+        // with the changes rather than dropping them, and shows the tab's text as the
+        // person's choice there left it (kept, or the other person's taken).
+        if (!dtmCommon || !dtmCommon->updateDataset(cdLanguage)) {
+            if (m_tabs->currentIndex() >= 0 && locateLanguage(m_tabs->tabText(m_tabs->currentIndex()))) loadText();
+            return;
+        }
         cdLanguage->close();
     }
     accept();

@@ -1134,6 +1134,51 @@ TEST_F(NormEditor, ARefusedNewCountryRowTakesNoWaitingPriceWithIt)
     EXPECT_TRUE(w->cbActiveCountry->isChecked()) << "the box does not show what the server holds";
 }
 
+// Finn saves an item's Danish name while eva has the per-language dialog open; eva types hers and
+// clicks OK. The reconcile dialog tells her; the dialog stays open and shows what her choice left,
+// so a second OK stores nothing over finn's name she chose to take.
+TEST_F(NormEditor, TwoPeopleOnOneNameLanguageDialogShowsWhatIsStored)
+{
+    TfrmNormEdit* w = window();
+    QApplication::setActiveWindow(w);
+    installReconcileDialog();
+    fennaro::testing::SecondSession finn;
+    ASSERT_TRUE(finn.signIn(m_server.port(), QStringLiteral("finn")));
+    ASSERT_TRUE(w->selectTable(5));
+    ClientDataSet* ds = w->editDataSet();
+    ASSERT_TRUE(go(ds, u"050001"_qs));
+    const QString stored = u"SELECT l.lsnbet FROM norm05_language l JOIN norm05_common c ON c.id = "
+                           "l.norm05_common_id WHERE c.lsnnr = '050001' AND l.languageid = 'da'"_qs;
+    m_reconcile->answer = u"rbRefresh"_qs;
+    m_reconcile->shown = 0;
+    bool ran = false;
+    w->beforeDialog = [&](QDialog* d) {
+        auto* dlg = qobject_cast<TdlgEditLanguage*>(d);
+        ASSERT_TRUE(dlg);
+        QTimer::singleShot(0, d, [&, dlg] {
+            const auto close = qScopeGuard([&] {
+                ran = true;
+                if (dlg->isVisible()) QTest::mouseClick(dlg->btnOK(), Qt::LeftButton);
+                if (dlg->isVisible()) QTest::mouseClick(dlg->btnCancel(), Qt::LeftButton);
+            });
+            EXPECT_EQ(finn.change(QStringLiteral("rdmMidasNormer"), QStringLiteral("prvNorm05_edit"),
+                                  {{QStringLiteral("pLanguageId"), QStringLiteral("da")}}, QStringLiteral("lsnnr"),
+                                  u"050001"_qs, QStringLiteral("lsnbet"), u"Finns navn"_qs),
+                      QString());
+            QTest::keyClick(dlg->EdtComment(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(dlg->EdtComment(), u"Evas navn"_qs);
+            QTest::mouseClick(dlg->btnOK(), Qt::LeftButton);
+            ASSERT_EQ(m_reconcile->shown, 1) << "eva's name met finn's without a word";
+            EXPECT_TRUE(dlg->isVisible());
+            EXPECT_EQ(dlg->EdtComment()->toPlainText(), u"Finns navn") << "the dialog shows what she chose not to keep";
+        });
+    };
+    QTest::mouseClick(w->findChild<QToolButton*>(u"LSNBET"_qs), Qt::LeftButton);
+    w->beforeDialog = nullptr;
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(db(stored).toString(), u"Finns navn");
+}
+
 // Values outside what a field means are refused in the panel with a message naming the field,
 // and the server refuses the same; a text longer than its field is refused as it is typed.
 TEST_F(NormEditor, ValuesOutsideTheFieldsMeaningAreRefusedByPanelAndServer)

@@ -169,10 +169,9 @@ void TdlgEditLanguage::onOK()
         // rather than dropping them, and shows what the row holds now: the person's text where its
         // change waits, the stored text where the person gave it up.
         if (!dtmCommon || !dtmCommon->updateDataset(cdLanguage)) {
-            if (cdLanguage->active() && m_tabs->currentIndex() >= 0) {
-                locateLanguage(m_tabs->tabText(m_tabs->currentIndex()));
+            if (cdLanguage->active() && m_tabs->currentIndex() >= 0 &&
+                locateLanguage(m_tabs->tabText(m_tabs->currentIndex())))
                 loadText();
-            }
             return;
         }
         cdLanguage->close();

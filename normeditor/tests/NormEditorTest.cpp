@@ -2,152 +2,9 @@
 // table's fields, the owner, language, country and role rules the server
 // enforces, adding items, the per-country dialog and the window's save points.
 
-#include "AppServerProcess.h"
-#include "Application.h"
-#include "ClientDataSet.h"
-#include "ClientFolders.h"
-#include "DbControls.h"
-#include "DlgAddNorm.h"
-#include "DlgEditCountry.h"
-#include "DlgEditLanguage.h"
-#include "ExceptProcessor.h"
-#include "Guard.h"
-#include "KeptChanges.h"
-#include "KeptChangesWindow.h"
-#include "LookupCombo.h"
-#include "NormEdit.h"
-#include "NormKeptChanges.h"
-#include "NormPanel.h"
-#include "NormSteps.h"
-#include "NormTables.h"
-#include "Paths.h"
-#include "ReconcileRecorder.h"
-#include "RecoveredChanges.h"
-#include "RemoteErrors.h"
-#include "SecondSession.h"
-#include "SettingsStore.h"
-#include "SharedConnection.h"
-#include "SocketConnection.h"
-#include "Startup.h"
-#include "TdtmCommon.h"
-#include "TdtmNormer.h"
-#include "TestDoubles.h"
-#include "Translation.h"
-#include "TranslationServer.h"
-
-#include <QAction>
-#include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QCoreApplication>
-#include <QFile>
-#include <QGroupBox>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QLocale>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QScopeGuard>
-#include <QScrollArea>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QTabBar>
-#include <QTableView>
-#include <QTableWidget>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QTimer>
-#include <QTreeWidget>
-#include <gtest/gtest.h>
-
-using namespace fennaro;
-using namespace fennaro::normeditor;
-using dataset::ClientDataSet;
-using fennaro::testing::AppServerProcess;
+#include "NormEditorFixture.h"
 
 namespace {
-
-class NormEditor : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
-        ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
-        m_services = std::make_unique<ScopedServices>(&m_prompt, nullptr, nullptr, nullptr);
-        login(QStringLiteral("eva"));
-    }
-    // The standard reconcile dialog, installed as the program does, answers as the test says and tells what
-    // it showed.
-    void installReconcileDialog() { m_reconcile = std::make_unique<fennaro::testing::ReconcileRecorder>(); }
-    void TearDown() override
-    {
-        m_reconcile.reset();
-        delete m_window.data();
-        m_dm.reset();
-        m_common.reset();
-        m_services.reset();
-        fennaro::testing::releaseClientFolders();
-    }
-    void login(const QString& user)
-    {
-        delete m_window.data();
-        m_dm.reset();
-        m_common.reset();
-        m_common = std::make_unique<TdtmCommon>(QStringList{});
-        m_common->testLogin(user, QStringLiteral("demo"));
-        m_dm = std::make_unique<TdtmNormer>();
-        m_dm->openLanguageLookups();
-    }
-    ClientDataSet* open(int nr)
-    {
-        m_dm->allSortsGrupper = nr == 2;
-        m_dm->prepareTable(nr);
-        m_dm->cdNorm_country()->open();
-        ClientDataSet* ds = m_dm->cdNormEdit(nr);
-        ds->close();
-        ds->open();
-        return ds;
-    }
-    // The window as the launcher makes it, shown on table 1.
-    TfrmNormEdit* window()
-    {
-        m_dm.reset(); // the window makes its own data module
-        m_window = new TfrmNormEdit;
-        m_window->show();
-        return m_window;
-    }
-    bool go(ClientDataSet* ds, const QString& lsnnr) { return ds->locate(QStringLiteral("lsnnr"), lsnnr); }
-    // A read or write of the server's database file, beside the server.
-    QVariant db(const QString& sql, const QVariantList& values = {})
-    {
-        QVariant v;
-        {
-            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
-            d.setDatabaseName(m_server.dbPath());
-            EXPECT_TRUE(d.open());
-            QSqlQuery q(d);
-            q.prepare(sql);
-            for (const QVariant& x : values)
-                q.addBindValue(x);
-            EXPECT_TRUE(q.exec()) << sql.toStdString();
-            if (q.next()) v = q.value(0);
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("check"));
-        return v;
-    }
-
-    QTemporaryDir m_dir;
-    AppServerProcess m_server;
-    ScriptedPrompt m_prompt;
-    std::unique_ptr<ScopedServices> m_services;
-    std::unique_ptr<TdtmCommon> m_common;
-    std::unique_ptr<TdtmNormer> m_dm;
-    QPointer<TfrmNormEdit> m_window;
-    std::unique_ptr<fennaro::testing::ReconcileRecorder> m_reconcile;
-};
 
 // The norm editor's connection is its own: its connect step passes the role and logs the module
 // once for all the tables opened on it, and again after it was let go.
@@ -1159,6 +1016,44 @@ TEST_F(NormEditor, Norm02OpretRightAfterTypingKeepsTheTextAndSelectsTheNewItem)
     const bool active = w->cbActiveCountry->isChecked();
     QTest::mouseClick(w->cbActiveCountry, Qt::LeftButton, {}, QPoint(8, w->cbActiveCountry->height() / 2));
     EXPECT_EQ(w->cbActiveCountry->isChecked(), active || dtmNormer->isActive(made));
+}
+
+// "Opret" right after a value typed in the country panel: the value is stored on the item it was
+// typed on, the new item is made, listed and selected, and nothing is said.
+TEST_F(NormEditor, OpretRightAfterACountryValueKeepsItAndSelectsTheNewItem)
+{
+    TfrmNormEdit* w = window();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(w->selectTable(1));
+    ClientDataSet* ds = w->editDataSet();
+    ASSERT_TRUE(go(ds, u"1"_qs));
+    QLineEdit* percent = nullptr;
+    for (const QLabel* l : w->findChildren<QLabel*>())
+        if (l->objectName().compare(u"lbl_country_normpct"_qs, Qt::CaseInsensitive) == 0)
+            percent = qobject_cast<QLineEdit*>(l->buddy());
+    ASSERT_TRUE(percent) << "no norm percentage in the country panel";
+    const int before = db(u"SELECT count(*) FROM norm01_common"_qs).toInt();
+    QTest::mouseClick(percent, Qt::LeftButton);
+    QTest::keyClick(percent, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(percent, u"23"_qs);
+    bool asked = false;
+    w->beforeDialog = [&](QDialog* d) {
+        auto* dlg = qobject_cast<TdlgAddNorm*>(d);
+        ASSERT_TRUE(dlg);
+        asked = true;
+        QTimer::singleShot(0, d, [dlg] { QTest::mouseClick(dlg->btnOK(), Qt::LeftButton); });
+    };
+    m_prompt.asked.clear();
+    QTest::keyClick(percent, Qt::Key_N, Qt::ControlModifier);
+    w->beforeDialog = nullptr;
+    ASSERT_TRUE(asked);
+    for (const auto& a : m_prompt.asked)
+        ADD_FAILURE() << a.text.toStdString();
+    EXPECT_EQ(db(u"SELECT normpct FROM norm01_country WHERE lsnnr = '1' AND countryid = 'DK'"_qs).toString(), u"23");
+    EXPECT_EQ(db(u"SELECT count(*) FROM norm01_common"_qs).toInt(), before + 1);
+    const QString made = db(u"SELECT lsnnr FROM norm01_common ORDER BY id DESC LIMIT 1"_qs).toString();
+    EXPECT_EQ(ds->fieldByName(u"lsnnr"_qs).asString(), made);
+    EXPECT_EQ(dtmNormer->cdNorm_country()->changeCount(), 0);
 }
 
 // Norm08's "Skala" is the item's key: its list is read-only and drawn grey, and a key or a

@@ -162,7 +162,13 @@ void TdlgEditCountry::done(int r)
             if (!writeTyped()) return;
             cdCountry->checkBrowseMode();
             const bool ok = dtmCommon->updateDataset(cdCountry);
-            if (!ok) return; // the changes stay; the reconcile message told why
+            if (!ok) {
+                // The reconcile dialog told why; the edit now shows what the person's choice there
+                // left (kept or taken from the server), so a second OK sends only that.
+                m_shownCountry.clear();
+                tabChanged(m_tabs->currentIndex());
+                return;
+            }
         }
         cdCountry->setFiltered(false);
         cdCountry->setFilterPredicate({});

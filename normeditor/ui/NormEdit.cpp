@@ -791,29 +791,52 @@ void TfrmNormEdit::cbActiveCountryClick()
         m_wired = true;
         return;
     }
+    // What is typed in the focused field belongs to the save before the row is added.
+    if (!commitFocusedEditor(this)) {
+        m_wired = false;
+        cbActiveCountry->setChecked(false);
+        m_wired = true;
+        return;
+    }
     WaitScope wait;
     dtmCommon->updateDataset(ds);
     const QString lsnnr = ds->fieldByName(QStringLiteral("lsnnr")).asString();
     ClientDataSet* country = m_dm->cdNorm_country();
-    m_dm->ensureCountryRow(lsnnr, dtmCommon->countryId());
+    // Values typed in the country panel go first, so a refused new row takes nothing else with it.
     if (!dtmCommon->updateDataset(country)) {
-        // Refused: the new row goes, the box shows what the server holds.
-        country->cancelUpdates();
-        normEditAfterScroll();
+        m_wired = false;
+        cbActiveCountry->setChecked(false);
+        m_wired = true;
         return;
     }
+    m_dm->ensureCountryRow(lsnnr, dtmCommon->countryId());
+    const bool stored = dtmCommon->updateDataset(country);
+    // Refused (another person may have made it active meanwhile): the new row goes, and the box
+    // shows what the server holds.
+    if (!stored) country->cancelUpdates();
     m_wired = false;
     country->refresh();
-    ds->refresh();
-    ds->locate(QStringLiteral("lsnnr"), lsnnr);
+    if (rereadUnlessKept(ds)) ds->locate(QStringLiteral("lsnnr"), lsnnr);
     m_wired = true;
     normEditAfterScroll();
+}
+
+// The list is read again to show what was stored; a change kept after the reconcile dialog stays
+// in the change log instead, to be saved at the next save point.
+bool TfrmNormEdit::rereadUnlessKept(ClientDataSet* ds)
+{
+    ds->checkBrowseMode();
+    if (ds->changeCount() > 0) return false;
+    ds->refresh();
+    return true;
 }
 
 void TfrmNormEdit::langButtonClick(const QString& fieldName)
 {
     ClientDataSet* ds = editDataSet();
     if (!ds || !ds->active() || ds->isEmpty()) return;
+    // What is typed in the focused field is saved before the dialog opens.
+    if (!commitFocusedEditor(this)) return;
     dtmCommon->updateDataset(ds);
     m_dm->normEditId = ds->fieldByName(QStringLiteral("id")).asInteger();
     TdlgEditLanguage dlg(this);
@@ -825,7 +848,7 @@ void TfrmNormEdit::langButtonClick(const QString& fieldName)
     dlg.editOnlyOwnLanguage =
         !ownerMayWrite(ds->fieldByName(QStringLiteral("owner")).asString(), dtmCommon->countryId());
     runDialog(&dlg);
-    ds->refresh();
+    rereadUnlessKept(ds);
 }
 
 void TfrmNormEdit::countryButtonClick(const QString& fieldName)
@@ -850,6 +873,10 @@ void TfrmNormEdit::acAddExecute()
     // before the new item is made (a shortcut leaves the field before it wrote).
     if (!commitFocusedEditor(this)) return;
     if (!dtmCommon->updateDataset(ds)) return;
+    // The country rows are read again once the item is made: what was typed in the country
+    // panel is sent first, or the re-reading would have to drop it.
+    ClientDataSet* countries = m_dm->cdNorm_country();
+    if (countries->active() && !dtmCommon->updateDataset(countries)) return;
     TdlgAddNorm dlg(this);
     dlg.setNormTableName(m_activeNormName);
     const QString groupName = normTable(m_activeNr).groupDataSet();

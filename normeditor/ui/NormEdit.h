@@ -86,6 +86,7 @@ public:
     void showNoItem();
     void cbActiveCountryClick();
     void langButtonClick(const QString& fieldName);
+    bool rereadUnlessKept(dataset::ClientDataSet* ds);
     void countryButtonClick(const QString& fieldName);
     void acAddExecute();
     void acSyncroniseNorm05Execute();

@@ -23,6 +23,7 @@
 #include "UtilsUi.h"
 #include "VersionCheck.h"
 #include "WaitWindow.h"
+#include "WindowTitle.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -393,18 +394,29 @@ void TfrmStartMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (event->spontaneous()) return;
-    // Without "showid" the launcher keeps one size on every platform (never smaller
-    // than its texts in the current language need).
-    if (!m_dm || !m_dm->showid()) {
-        setMinimumSize(0, 0);
-        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        setFixedSize(size().expandedTo(minimumSizeHint()));
-    }
+    fixLauncherSize();
     try {
         writeUserInformation();
     } catch (...) {
         processCurrentException();
     }
+}
+
+void TfrmStartMain::fixLauncherSize()
+{
+    // Without "showid" the launcher keeps one size on every platform, never smaller than its texts in
+    // the current language need, nor than its title (the test server's caption is long) with what the
+    // window manager adds.
+    if (m_dm && m_dm->showid()) return;
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setFixedSize(size().expandedTo(minimumSizeHint()).expandedTo(QSize(wholeTitleWidth(this), 0)));
+}
+
+void TfrmStartMain::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowTitleChange && isVisible()) fixLauncherSize();
 }
 
 void TfrmStartMain::setVisible(bool visible)

@@ -104,10 +104,13 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildUi();
+    // Without "showid": one size, wide enough for its texts and its whole title as the frame shows it.
+    void fixLauncherSize();
     void setLanguageMenu();
     void startModuleWindow(const QString& name, QAction* action, bool* guard, const QString& messageKey);
     // Closes the module windows; false when one refused.

@@ -23,10 +23,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -315,6 +317,10 @@ TEST_F(LauncherTest, AFailedStartShowsTheLauncherAgainAndCanBeRetried)
 // "Vælg modul", after a failed start and after a language switch.
 TEST_F(LauncherTest, TheLauncherComesBackWhereItWasInsideTheScreen)
 {
+    // Named as the program names itself: its title, whole, is part of the launcher's width.
+    const QString displayName = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Fennaro"));
+    const auto unname = qScopeGuard([displayName] { QGuiApplication::setApplicationDisplayName(displayName); });
     TfrmStartMain& l = makeLauncher();
     const QRect room = l.screen()->availableGeometry();
     l.move(room.left() + 120, room.top() + 90);

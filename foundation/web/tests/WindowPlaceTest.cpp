@@ -257,6 +257,23 @@ TEST_F(WindowPlaceTest, TheReportWindowOpensCentredOnTheModuleWindow)
     }
 }
 
+// The launcher's title is whole as the window manager shows it, with the test server's long caption,
+// at the start and after each language switch (its fixed size follows its title).
+TEST_F(WindowPlaceTest, TheLauncherShowsItsWholeTitle)
+{
+    TfrmStartMain& l = shownLauncher();
+    ASSERT_FALSE(dm->testServerCaption().isEmpty());
+    EXPECT_TRUE(l.windowTitle().endsWith(dm->testServerCaption()));
+    EXPECT_GE(l.width(), wholeTitleWidth(&l)) << l.windowTitle().toStdString() << " " << l.width();
+    EXPECT_EQ(l.minimumSize(), l.maximumSize()); // one size without "showid"
+    for (const int language : {1, 3, 0}) {
+        l.setLanguage(language);
+        ASSERT_TRUE(waitUntil([&] { return framed(l); }));
+        EXPECT_GE(l.width(), wholeTitleWidth(&l)) << language << ": " << l.windowTitle().toStdString();
+        EXPECT_EQ(l.minimumSize(), l.maximumSize()) << language;
+    }
+}
+
 // A message box is as wide as its whole title as the window manager shows it, in each language, over
 // the launcher and alone; a long text does not narrow it.
 TEST_F(WindowPlaceTest, AMessageBoxShowsItsWholeTitle)

@@ -352,11 +352,22 @@ QStringList readableChanges(const QString& packetFile, const dataset::ClientData
                 if (f.isKey() && !v.isNull() && v.isValid())
                     where << captionOf(f) + QStringLiteral(": ") + valueText(f, v);
             }
+        // What the row held, as its changes would be listed, so the person sees what goes.
+        QStringList held;
+        for (int i = 0; i < ds.fieldCount(); ++i) {
+            const dataset::Field& f = ds.field(i);
+            if (!listed(f) || rowFieldNames.contains(f.fieldName(), Qt::CaseInsensitive)) continue;
+            const QVariant v = value(f.fieldName());
+            if (v.isNull() || !v.isValid()) continue;
+            const KeptFieldWords w = wordsOf(f);
+            held << w.caption + QStringLiteral(": ") + w.told(v);
+        }
+        held << deletedWord;
         QStringList line;
         if (!who.isEmpty()) line << who;
         line << where;
         const QString head = line.join(QStringLiteral(", "));
-        lines << (head.isEmpty() ? QString() : head + QStringLiteral(": ")) + deletedWord;
+        lines << (head.isEmpty() ? QString() : head + QStringLiteral(": ")) + held.join(QStringLiteral("; "));
         if (rows) rows->append(at);
     }
     return lines;

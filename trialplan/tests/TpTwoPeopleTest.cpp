@@ -442,7 +442,7 @@ TEST_F(TpTwoPeople, TheAnalysesTickedAreKeptAtALostConnection)
     const struct {
         const char* code;
         const char* kind;
-    } ticks[] = {{"076002", "ny række"}, {"076003", "ny række"}, {"076001", "slettet række"}};
+    } ticks[] = {{"076002", "ny række"}, {"076003", "ny række"}, {"076001", "række slettet"}};
     for (const auto& t : ticks) {
         QString line;
         for (const QString& l : lines)

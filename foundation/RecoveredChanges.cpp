@@ -240,6 +240,21 @@ QStringList readableChanges(const QString& packetFile, const dataset::ClientData
         }
         return w;
     };
+    // Whose row a line is about: its trial, else the trial of the row it is shown with, else its plan
+    // number and serial, else the window's own trial or plan, else the window's owner.
+    auto whoOf = [&](const QVariant& trialId, const QVariant& shownTrialId, const QVariant& planNrValue,
+                     const QVariant& serialValue, const QVariant& planId) {
+        auto has = [](const QVariant& v) { return v.isValid() && !v.isNull(); };
+        if (has(trialId)) return trialWord + u' ' + named(trialNamer(), trialId.toLongLong());
+        if (has(shownTrialId)) return trialWord + u' ' + named(trialNamer(), shownTrialId.toLongLong());
+        if (has(planNrValue) && has(serialValue))
+            return trialWord + u' ' + planNrValue.toString().trimmed() + u'-' + serialValue.toString().trimmed();
+        if (has(ownTrial)) return trialWord + u' ' + named(trialNamer(), ownTrial.toLongLong());
+        if (has(planNrValue)) return planWord + u' ' + planNrValue.toString();
+        if (has(planId)) return planWord + u' ' + named(planNamer(), planId.toLongLong());
+        if (has(ownPlan)) return planWord + u' ' + named(planNamer(), ownPlan.toLongLong());
+        return owner;
+    };
     int at = -1; // the row's place in the packet
     for (ds.first(); !ds.eof(); ds.next()) {
         ++at;
@@ -251,23 +266,10 @@ QStringList readableChanges(const QString& packetFile, const dataset::ClientData
             rowsShownIn != &captionsFrom ? rowsShownIn->findField(QStringLiteral("kardex_id")) : nullptr;
         const QVariant trialOfShown =
             shownRow >= 0 && shownTrial ? rowsShownIn->valueAt(shownRow, shownTrial->index()) : QVariant();
-        QString who;
-        if (trial && !trial->isNull())
-            who = trialWord + u' ' + named(trialNamer(), trial->value().toLongLong());
-        else if (!trialOfShown.isNull() && trialOfShown.isValid())
-            who = trialWord + u' ' + named(trialNamer(), trialOfShown.toLongLong());
-        else if (planNr && serial && !planNr->isNull() && !serial->isNull())
-            who = trialWord + u' ' + planNr->asString().trimmed() + u'-' + serial->asString().trimmed();
-        else if (ownTrial.isValid() && !ownTrial.isNull())
-            who = trialWord + u' ' + named(trialNamer(), ownTrial.toLongLong());
-        else if (planNr && !planNr->isNull())
-            who = planWord + u' ' + planNr->asString();
-        else if (plan && !plan->isNull())
-            who = planWord + u' ' + named(planNamer(), plan->value().toLongLong());
-        else if (ownPlan.isValid() && !ownPlan.isNull())
-            who = planWord + u' ' + named(planNamer(), ownPlan.toLongLong());
-        else
-            who = owner;
+        auto valueOf = [](const dataset::Field* f) { return f && !f->isNull() ? QVariant(f->asString()) : QVariant(); };
+        const QString who =
+            whoOf(trial && !trial->isNull() ? trial->value() : QVariant(), trialOfShown, valueOf(planNr),
+                  valueOf(serial), plan && !plan->isNull() ? plan->value() : QVariant());
         QStringList where;
         if (!context.isEmpty()) where << context;
         for (const QString& name : rowFieldNames) {
@@ -316,25 +318,8 @@ QStringList readableChanges(const QString& packetFile, const dataset::ClientData
                 if (it.key().compare(name, Qt::CaseInsensitive) == 0) return it.value();
             return QVariant();
         };
-        const QVariant trialId = value(QStringLiteral("kardex_id"));
-        const QVariant planNrValue = value(QStringLiteral("PLANNR"));
-        const QVariant serialValue = value(QStringLiteral("LBNR"));
-        const QVariant planId = value(QStringLiteral("planid_id"));
-        QString who;
-        if (!trialId.isNull() && trialId.isValid())
-            who = trialWord + u' ' + named(trialNamer(), trialId.toLongLong());
-        else if (!planNrValue.isNull() && !serialValue.isNull() && planNrValue.isValid() && serialValue.isValid())
-            who = trialWord + u' ' + planNrValue.toString().trimmed() + u'-' + serialValue.toString().trimmed();
-        else if (ownTrial.isValid() && !ownTrial.isNull())
-            who = trialWord + u' ' + named(trialNamer(), ownTrial.toLongLong());
-        else if (!planNrValue.isNull() && planNrValue.isValid())
-            who = planWord + u' ' + planNrValue.toString();
-        else if (!planId.isNull() && planId.isValid())
-            who = planWord + u' ' + named(planNamer(), planId.toLongLong());
-        else if (ownPlan.isValid() && !ownPlan.isNull())
-            who = planWord + u' ' + named(planNamer(), ownPlan.toLongLong());
-        else
-            who = owner;
+        const QString who = whoOf(value(QStringLiteral("kardex_id")), QVariant(), value(QStringLiteral("PLANNR")),
+                                  value(QStringLiteral("LBNR")), value(QStringLiteral("planid_id")));
         QStringList where;
         if (!context.isEmpty()) where << context;
         for (const QString& name : rowFieldNames) {

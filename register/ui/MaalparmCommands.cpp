@@ -335,14 +335,7 @@ void TframeMaalparm::deleteMaalparm()
         selectionChange();
         return;
     }
-    QTreeWidgetItem* next = tvMaalparm->itemAbove(node);
-    if (!next) next = tvMaalparm->itemBelow(node);
-    m_mps.remove(node);
-    m_lastSelection.removeAll(node);
-    if (m_lastSelected == node) m_lastSelected = nullptr;
-    m_building = true;
-    delete node;
-    m_building = false;
+    QTreeWidgetItem* next = removeNode(node);
     if (next)
         tvMaalparm->setCurrentItem(next);
     else

@@ -143,6 +143,8 @@ private:
     // The selected parameter's row is gone (another person deleted it): said, and its node removed
     // with the next one selected. False when it is there.
     bool dropGoneParameter();
+    // Takes a parameter's node out of the tree; the node beside it, for the selection to go to.
+    QTreeWidgetItem* removeNode(QTreeWidgetItem* node);
     bool locateTime(int id);
     QStringList codesInTime(QTreeWidgetItem* item) const;
     QTreeWidgetItem* timeItem(QTreeWidgetItem* item) const;

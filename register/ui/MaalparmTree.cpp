@@ -325,6 +325,17 @@ bool TframeMaalparm::dropGoneParameter()
                        QStringLiteral("Måleparameteren %s findes ikke længere: en anden bruger har slettet den."));
     told.replace(QStringLiteral("%s"), node->text(0));
     clearRegistry();
+    QTreeWidgetItem* next = removeNode(node);
+    Services::prompt().inform(told);
+    if (next)
+        tvMaalparm->setCurrentItem(next);
+    else
+        selectionChange();
+    return true;
+}
+
+QTreeWidgetItem* TframeMaalparm::removeNode(QTreeWidgetItem* node)
+{
     QTreeWidgetItem* next = tvMaalparm->itemAbove(node);
     if (!next) next = tvMaalparm->itemBelow(node);
     m_mps.remove(node);
@@ -333,12 +344,7 @@ bool TframeMaalparm::dropGoneParameter()
     m_building = true;
     delete node;
     m_building = false;
-    Services::prompt().inform(told);
-    if (next)
-        tvMaalparm->setCurrentItem(next);
-    else
-        selectionChange();
-    return true;
+    return next;
 }
 
 void TframeMaalparm::selectionChange()

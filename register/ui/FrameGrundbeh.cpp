@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -73,7 +74,7 @@ QList<std::pair<QString, QString>> TframeGrundbeh::messageTexts() const
         {"string.editPaste", "Indsæt grundbehandlinger"},
         {"string.fjernGodkendelse", "Fjern godkendelse af grundbehandlinger"},
         {"string.godkend", "Godkend grundbehandlinger"},
-        {"string.askPaste", "Indsættelse overskriver nuværende data?"},
+        {"string.askPaste", "Indsættelse overskriver nuværende data ?."},
         {"string.askDelete", "Slet grundbehandling(er) ?."},
         {"string.askDeleteTilforsel", "Slet tilførsel ?."},
         {"string.askDeleteSkema", "Slet indtastningsskema ?."},
@@ -449,7 +450,7 @@ void TframeGrundbeh::addFrame()
 void TframeGrundbeh::deleteFrame()
 {
     TdtmMain* d = host()->dtm();
-    const int id = host()->CurrentKardexIdWithSmartAbort();
+    host()->CurrentKardexIdWithSmartAbort(); // no trial: the command ends here
     const int sub = subPage();
     if (sub == 0) {
         ClientDataSet* m = d->cdMarkbeh();
@@ -475,10 +476,11 @@ void TframeGrundbeh::deleteFrame()
         if (!Services::prompt().confirm(
                 text(QStringLiteral("string.askDeleteSkema"), QStringLiteral("Slet indtastningsskema ?."))))
             return;
-        const bool five = sub == 1;
-        d->shConTovelund()->call(five ? QStringLiteral("deleteorg_stof") : QStringLiteral("deleteorg50notater"), {id});
-        reopen(five ? d->cdOrg_stof() : d->cdorg50notater());
-        if (five) reopen(d->cdOrg_st1());
+        // The form's rows go one by one, each as the person saw it.
+        if (sub == 1)
+            writeFiveYearForm({});
+        else
+            writeFiftyYearForm({});
     }
     enableDisableActions();
 }
@@ -490,16 +492,23 @@ void TframeGrundbeh::copyFrame()
     if (sub == 0) {
         ClientDataSet* m = d->cdMarkbeh();
         QStringList ids;
+        QList<int> rows = grMarkbeh->selectedRowList();
         const int f = m->active() ? m->fieldByName(QStringLiteral("id")).index() : -1;
-        for (int r : grMarkbeh->selectedRowList())
+        for (int r : std::as_const(rows))
             ids << m->valueAt(r, f).toString();
-        if (ids.isEmpty() && hasRows(m)) ids << fieldText(m, "id");
+        if (ids.isEmpty() && hasRows(m)) {
+            ids << fieldText(m, "id");
+            rows = {m->recNo() - 1};
+        }
         copyMarkbehIds = ids.join(QLatin1Char(','));
+        copiedMarkbeh = ids.isEmpty() ? QList<TCopiedRow>() : copiedRows(m, markbehCopyFields(), rows);
         grMarkbeh->setMultiSelect(false);
     } else if (sub == 1) {
         copyorg_stofKardex_id = d->CurrentKardexId();
+        copiedOrg_stof = copiedFiveYearForm(d->cdOrg_stof(), d->cdOrg_st1());
     } else {
         copyorg50Kardex_id = d->CurrentKardexId();
+        copiedOrg50 = copiedRows(d->cdorg50notater(), org50CopyFields());
     }
     enableDisableActions();
 }
@@ -510,22 +519,91 @@ void TframeGrundbeh::pasteFrame()
     const int id = host()->CurrentKardexIdWithSmartAbort();
     const int sub = subPage();
     if (sub == 0) {
-        if (copyMarkbehIds.isEmpty() || !d->updateDataset(d->cdMarkbeh())) return;
-        d->shConTovelund()->call(QStringLiteral("pasteMarkbeh"), {id, copyMarkbehIds});
-        reopen(d->cdMarkbeh());
+        ClientDataSet* m = d->cdMarkbeh();
+        if (copyMarkbehIds.isEmpty() || !d->updateDataset(m)) return;
+        // New rows of this trial, saved as one change: kept on a lost connection, stored once.
+        appendCopiedRows(m, copiedMarkbeh);
+        if (!d->updateDataset(m)) dropRefused(m);
+        reopen(m);
     } else {
         if (!Services::prompt().confirm(
-                text(QStringLiteral("string.askPaste"), QStringLiteral("Indsættelse overskriver nuværende data?"))))
+                text(QStringLiteral("string.askPaste"), QStringLiteral("Indsættelse overskriver nuværende data ?."))))
             return;
-        if (sub == 1) {
-            d->shConTovelund()->call(QStringLiteral("pasteorg_stof"), {id, copyorg_stofKardex_id});
-            reopen(d->cdOrg_stof());
-        } else {
-            d->shConTovelund()->call(QStringLiteral("pasteorg50notater"), {id, copyorg50Kardex_id});
-            reopen(d->cdorg50notater());
-        }
+        // A form pasted onto itself stays as it is.
+        if (sub == 1 && copyorg_stofKardex_id != id)
+            writeFiveYearForm(copiedOrg_stof);
+        else if (sub == 2 && copyorg50Kardex_id != id)
+            writeFiftyYearForm(copiedOrg50);
     }
     enableDisableActions();
+}
+
+void TframeGrundbeh::dropRefused(ClientDataSet* ds)
+{
+    if (ds->state() != dataset::DataSetState::Browse) ds->cancel();
+    if (ds->changeCount() > 0) ds->cancelUpdates();
+}
+
+void TframeGrundbeh::writeFiveYearForm(const QList<TCopiedYear>& form)
+{
+    TdtmMain* d = host()->dtm();
+    ClientDataSet* years = d->cdOrg_stof();
+    ClientDataSet* apps = d->cdOrg_st1();
+    PageHourglass wait;
+    bool ok = true;
+    {
+        // The year rows change as one: the shown year's applications are not saved and re-read between them.
+        TDataSetEventsOff off(years, TDataSetEventsOff::Scroll | TDataSetEventsOff::AfterPost);
+        if (apps->active()) apps->close();
+        deleteAllRows(years);
+        int key = freeTempKey(years);
+        QList<TCopiedRow> rows;
+        for (const TCopiedYear& y : form)
+            rows << y.year;
+        appendCopiedRows(years, rows,
+                         [&key](ClientDataSet& ds) { ds.fieldByName(QStringLiteral("id")).setValue(key--); });
+        ok = d->updateDataset(years);
+        if (!ok) dropRefused(years);
+    }
+    reopen(years);
+    if (!apps->active()) reopen(apps);
+    if (!ok) return;
+    // The new years' applications, under the keys the server gave the years.
+    QHash<QString, int> yearIds;
+    const int aar = years->fieldByName(QStringLiteral("AAR")).index();
+    const int yid = years->fieldByName(QStringLiteral("id")).index();
+    for (int r = 0; r < years->recordCount(); ++r)
+        yearIds.insert(years->valueAt(r, aar).toString(), years->valueAt(r, yid).toInt());
+    bool any = false;
+    {
+        TDataSetEventsOff off(apps, TDataSetEventsOff::BeforePost | TDataSetEventsOff::AfterPost);
+        for (const TCopiedYear& y : form) {
+            const int parent = yearIds.value(y.year.value(QStringLiteral("AAR")).toString());
+            if (parent <= 0 || y.applications.isEmpty()) continue;
+            appendCopiedRows(apps, y.applications, [parent](ClientDataSet& ds) {
+                ds.fieldByName(QStringLiteral("org_stof_id")).setValue(parent);
+            });
+            any = true;
+        }
+        if (any && !d->updateDataset(apps)) dropRefused(apps);
+    }
+    if (any) reopen(apps);
+}
+
+void TframeGrundbeh::writeFiftyYearForm(const QList<TCopiedRow>& form)
+{
+    TdtmMain* d = host()->dtm();
+    ClientDataSet* rows = d->cdorg50notater();
+    const int trial = d->CurrentKardexId();
+    PageHourglass wait;
+    deleteAllRows(rows);
+    int key = freeTempKey(rows);
+    appendCopiedRows(rows, form, [&key, trial](ClientDataSet& ds) {
+        ds.fieldByName(QStringLiteral("id")).setValue(key--);
+        ds.fieldByName(QStringLiteral("kardex_id")).setValue(trial);
+    });
+    if (!d->updateDataset(rows)) dropRefused(rows);
+    reopen(rows);
 }
 
 void TframeGrundbeh::acceptMarkbeh()

@@ -4,6 +4,7 @@
 // level of organic manuring over fifty years. Opens the product picker and
 // takes each product it adds as a new basic treatment.
 
+#include "GrundbehCopies.h"
 #include "PickerOpener.h"
 #include "RegisterFrame.h"
 
@@ -49,6 +50,10 @@ public:
     QString copyMarkbehIds;
     int copyorg_stofKardex_id = 0;
     int copyorg50Kardex_id = 0;
+    // What was copied, as the person saw it: a paste writes these through the page's datasets.
+    QList<TCopiedRow> copiedMarkbeh;
+    QList<TCopiedYear> copiedOrg_stof;
+    QList<TCopiedRow> copiedOrg50;
 
     QTabWidget* pgcGrundbeh = nullptr;
     TFieldGrid* grMarkbeh = nullptr;
@@ -66,6 +71,11 @@ private:
     QList<std::pair<QString, QString>> messageTexts() const override;
     void build();
     void reopen(dataset::ClientDataSet* ds);
+    // A command's change the server refused goes; the page shows what is stored.
+    void dropRefused(dataset::ClientDataSet* ds);
+    // The five-year form replaced by the copy (empty copy: the form deleted), through its datasets.
+    void writeFiveYearForm(const QList<TCopiedYear>& form);
+    void writeFiftyYearForm(const QList<TCopiedRow>& form);
     void subPageChanged(int index);
     // The applications panel beside the current year row.
     void placeApplications(bool now = true);

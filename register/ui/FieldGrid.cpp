@@ -487,6 +487,19 @@ void TFieldGrid::keyPressEvent(QKeyEvent* e)
         return;
     }
     const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier));
+    const bool byKeyInsert = onInsertKey && plain && e->key() == Qt::Key_Insert;
+    const bool byKeyDelete =
+        onDeleteKey && e->key() == Qt::Key_Delete &&
+        (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) == Qt::ControlModifier;
+    if (byKeyInsert || byKeyDelete) {
+        const int column = i.isValid() ? i.column() : 0;
+        runGuarded([this, byKeyInsert] { byKeyInsert ? onInsertKey() : onDeleteKey(); });
+        ClientDataSet* ds = m_model->dataSet();
+        if (ds && ds->active() && ds->recNo() > 0 && column < model()->columnCount())
+            setCurrentIndex(model()->index(ds->recNo() - 1, column));
+        e->accept();
+        return;
+    }
     if (i.isValid() && rowStop && plain && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down)) {
         moveRow(e->key() == Qt::Key_Down ? 1 : -1);
         e->accept();

@@ -131,6 +131,9 @@ public:
     std::function<bool(int row, const TFieldColumn&)> acceptsTyping;
     // Arrow up and down in a date editor drop the edit and move to the previous or next row.
     bool dateArrowsMoveRows = false;
+    // Insert adds a row, Ctrl+Delete deletes the current one, where a grid takes rows by key (unset:
+    // the keys do nothing here). The grid then shows the current row.
+    std::function<void()> onInsertKey, onDeleteKey;
     // One step up (-1) or down (+1) in the current column, by rowStop.
     void moveRow(int dir);
 

@@ -78,6 +78,7 @@ QList<std::pair<QString, QString>> TframeGrundbeh::messageTexts() const
         {"string.askDelete", "Slet grundbehandling(er) ?."},
         {"string.askDeleteTilforsel", "Slet tilførsel ?."},
         {"string.askDeleteSkema", "Slet indtastningsskema ?."},
+        {"string.askDeleteRecord", "Slet post?"},
         {"string.grundbehandlinger", "Grundbehandlinger"},
         {"string.askFjernGodkendelse", "Vil du ophæve godkendelsen af grundbehandlingerne ?"},
         {"string.askGodkend", "Vil du godkende grundbehandlingerne ?"},
@@ -239,6 +240,23 @@ void TframeGrundbeh::build()
             enableDisableActions();
         });
     }
+    // Rows by key: a basic treatment or an application added with Insert, a year deleted with Ctrl+Delete.
+    // A read-only register takes none.
+    grMarkbeh->onInsertKey = [this] {
+        if (!host()->dtm()->getReadOnlyState()) host()->dtm()->cdMarkbeh()->append();
+    };
+    grOrg_st1->onInsertKey = [this] {
+        TdtmMain* d = host()->dtm();
+        if (!d->getReadOnlyState() && hasRows(d->cdOrg_stof())) d->cdOrg_st1()->append();
+    };
+    grOrg_stof->onDeleteKey = [this] {
+        TdtmMain* d = host()->dtm();
+        if (d->getReadOnlyState() || !hasRows(d->cdOrg_stof()) ||
+            !Services::prompt().confirm(text(QStringLiteral("string.askDeleteRecord"), QStringLiteral("Slet post?"))))
+            return;
+        d->cdOrg_stof()->deleteRecord();
+        enableDisableActions();
+    };
     m_focusPanel = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (!now || !isAncestorOf(now) || m_shownSub != 1) return;
         const bool st1 = pnOrg_st1->isAncestorOf(now) || now == pnOrg_st1;
@@ -556,12 +574,10 @@ void TframeGrundbeh::writeFiveYearForm(const QList<TCopiedYear>& form)
         TDataSetEventsOff off(years, TDataSetEventsOff::Scroll | TDataSetEventsOff::AfterPost);
         if (apps->active()) apps->close();
         deleteAllRows(years);
-        int key = freeTempKey(years);
         QList<TCopiedRow> rows;
         for (const TCopiedYear& y : form)
             rows << y.year;
-        appendCopiedRows(years, rows,
-                         [&key](ClientDataSet& ds) { ds.fieldByName(QStringLiteral("id")).setValue(key--); });
+        appendCopiedRows(years, rows);
         ok = d->updateDataset(years);
         if (!ok) dropRefused(years);
     }
@@ -597,11 +613,8 @@ void TframeGrundbeh::writeFiftyYearForm(const QList<TCopiedRow>& form)
     const int trial = d->CurrentKardexId();
     PageHourglass wait;
     deleteAllRows(rows);
-    int key = freeTempKey(rows);
-    appendCopiedRows(rows, form, [&key, trial](ClientDataSet& ds) {
-        ds.fieldByName(QStringLiteral("id")).setValue(key--);
-        ds.fieldByName(QStringLiteral("kardex_id")).setValue(trial);
-    });
+    appendCopiedRows(rows, form,
+                     [trial](ClientDataSet& ds) { ds.fieldByName(QStringLiteral("kardex_id")).setValue(trial); });
     if (!d->updateDataset(rows)) dropRefused(rows);
     reopen(rows);
 }

@@ -100,15 +100,6 @@ void deleteAllRows(ClientDataSet* ds)
         ds->deleteRecord();
 }
 
-int freeTempKey(ClientDataSet* ds)
-{
-    int low = 0;
-    if (const dataset::Field* id = ds->findField(QStringLiteral("id")))
-        for (int r = 0; r < ds->recordCount(); ++r)
-            low = std::min(low, ds->valueAt(r, id->index()).toInt());
-    return low - 1;
-}
-
 TDataSetEventsOff::TDataSetEventsOff(ClientDataSet* ds, int events) : m_ds(ds)
 {
     if (events & Scroll) {

@@ -45,9 +45,6 @@ void appendCopiedRows(dataset::ClientDataSet* ds, const QList<TCopiedRow>& rows,
 // Marks every row of ds deleted (the change log then holds one delete per row as it was read).
 void deleteAllRows(dataset::ClientDataSet* ds);
 
-// A temporary key below every key ds holds now.
-int freeTempKey(dataset::ClientDataSet* ds);
-
 // While it lives, the named events of ds are switched off; they come back when it goes.
 class TDataSetEventsOff {
 public:

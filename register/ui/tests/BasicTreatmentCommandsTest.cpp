@@ -5,9 +5,11 @@
 #include "Application.h"
 #include "ClientDataSet.h"
 #include "ExceptProcessor.h"
+#include "FieldGrid.h"
 #include "FrameGrundbeh.h"
 #include "Guard.h"
 #include "MainWindow.h"
+#include "PersonTyping.h"
 #include "ReconcileRecorder.h"
 #include "RecoveredChanges.h"
 #include "RegisterCommands.h"
@@ -17,6 +19,7 @@
 #include "TdtmMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
@@ -220,3 +223,81 @@ TEST_P(BasicTreatmentCommandsBy, TheCommandWithTheServerGoneIsKept)
 
 INSTANTIATE_TEST_SUITE_P(EachList, BasicTreatmentCommandsBy, ::testing::ValuesIn(kBasicListCases),
                          [](const ::testing::TestParamInfo<BasicListCase>& i) { return std::string(i.param.table); });
+
+namespace {
+
+// A person's click on a row's cell of a page grid.
+void clickBasicCell(TFieldGrid* g, int row, const char* field)
+{
+    const QModelIndex i = g->model()->index(row, g->fieldModel()->columnOf(QLatin1String(field)));
+    ASSERT_TRUE(i.isValid()) << field;
+    g->scrollTo(i);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(i).center());
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+// Rows by key: Insert adds an application under the current year and a basic treatment, each stored
+// with what the person then typed; Ctrl+Delete deletes a year after the question.
+TEST_F(BasicTreatmentCommands, RowsAreAddedAndDeletedByKey)
+{
+    open();
+    QApplication::setActiveWindow(m_w);
+    ASSERT_NO_FATAL_FAILURE(showList(2, BasicList::FiveYears));
+    TframeGrundbeh* gb = page();
+    ClientDataSet* years = m_w->dtm()->cdOrg_stof();
+    ASSERT_EQ(years->fieldByName(QStringLiteral("AAR")).asString(), QStringLiteral("2025"));
+    ASSERT_EQ(m_w->dtm()->cdOrg_st1()->recordCount(), 1);
+    ASSERT_NO_FATAL_FAILURE(clickBasicCell(gb->grOrg_st1, 0, "MGD"));
+    EXPECT_TRUE(typeAsPerson({press(Qt::Key_Insert), typed(QStringLiteral("12")), press(Qt::Key_Return)}));
+    // A row of its own: the application there before keeps its amount.
+    EXPECT_EQ(
+        server(QStringLiteral("SELECT group_concat(MGD, ',') FROM (SELECT a.MGD FROM org_st1 a JOIN org_stof y ON "
+                              "y.id = a.org_stof_id WHERE y.kardex_id = 2 AND y.AAR = '2025' ORDER BY a.id)"))
+            .toString(),
+        QStringLiteral("25.0,12.0"));
+
+    // The last year, 2021, deleted by key; stored when the person leaves the form.
+    m_prompt.asked.clear();
+    ASSERT_NO_FATAL_FAILURE(clickBasicCell(gb->grOrg_stof, 4, "PLOVTID"));
+    ASSERT_EQ(years->fieldByName(QStringLiteral("AAR")).asString(), QStringLiteral("2021"));
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    EXPECT_TRUE(typeAsPerson({press(Qt::Key_Delete, Qt::ControlModifier)}));
+    EXPECT_TRUE(asked(QStringLiteral("Slet post?")));
+    EXPECT_EQ(years->recordCount(), 4);
+    ASSERT_NO_FATAL_FAILURE(showList(2, BasicList::Treatments));
+    EXPECT_EQ(server(QStringLiteral("SELECT group_concat(AAR, ',') FROM (SELECT AAR FROM org_stof WHERE kardex_id = 2 "
+                                    "ORDER BY AAR)"))
+                  .toString(),
+              QStringLiteral("2022,2023,2024,2025"));
+
+    // A basic treatment added by key, its amount typed; stored when the person leaves the list.
+    const int before = server(QStringLiteral("SELECT count(*) FROM markbeh WHERE kardex_id = 2")).toInt();
+    ASSERT_NO_FATAL_FAILURE(clickBasicCell(gb->grMarkbeh, 0, "MGD"));
+    EXPECT_TRUE(typeAsPerson({press(Qt::Key_Insert), typed(QStringLiteral("7")), press(Qt::Key_Return)}));
+    ASSERT_NO_FATAL_FAILURE(showList(2, BasicList::FiftyYears));
+    EXPECT_EQ(server(QStringLiteral("SELECT count(*) FROM markbeh WHERE kardex_id = 2")).toInt(), before + 1);
+    EXPECT_EQ(server(QStringLiteral("SELECT count(*) FROM markbeh WHERE kardex_id = 2 AND MGD = 7 AND OMFANG = "
+                                    "'350003'"))
+                  .toInt(),
+              1);
+}
+
+// A reader's Insert and Ctrl+Delete change nothing and ask nothing.
+TEST_F(BasicTreatmentCommands, AReadersKeysAddAndDeleteNothing)
+{
+    open(QStringLiteral("anna"));
+    QApplication::setActiveWindow(m_w);
+    ASSERT_NO_FATAL_FAILURE(showList(2, BasicList::FiveYears));
+    TframeGrundbeh* gb = page();
+    m_prompt.asked.clear();
+    ASSERT_NO_FATAL_FAILURE(clickBasicCell(gb->grOrg_stof, 0, "PLOVTID"));
+    EXPECT_TRUE(typeAsPerson({press(Qt::Key_Delete, Qt::ControlModifier)}));
+    ASSERT_NO_FATAL_FAILURE(clickBasicCell(gb->grOrg_st1, 0, "MGD"));
+    EXPECT_TRUE(typeAsPerson({press(Qt::Key_Insert)}));
+    EXPECT_TRUE(m_prompt.asked.isEmpty());
+    EXPECT_EQ(m_w->dtm()->cdOrg_stof()->recordCount(), 5);
+    EXPECT_EQ(m_w->dtm()->cdOrg_st1()->recordCount(), 1);
+    EXPECT_EQ(m_w->dtm()->cdOrg_stof()->changeCount() + m_w->dtm()->cdOrg_st1()->changeCount(), 0);
+}

@@ -162,7 +162,9 @@ TdtmMain::TdtmMain(QObject* parent) : QObject(parent)
         {m_cdNotater, {QStringLiteral("DATO"), QStringLiteral("Vedr")}},
         {m_cdForsvrt, {QStringLiteral("NAVN")}},
         {m_cdFsGrupper, {QStringLiteral("NAVN")}},
-        {m_cdMaalparm, {QStringLiteral("maaltid_navn"), QStringLiteral("lsnnavn")}}};
+        {m_cdMaalparm, {QStringLiteral("maaltid_navn"), QStringLiteral("lsnnavn")}},
+        {m_cdOrg_stof, {QStringLiteral("AAR")}},
+        {m_cdorg50notater, {QStringLiteral("Aar")}}};
     for (const auto& [ds, fields] : rowWords)
         keepOnLostConnection(ds, fields);
     // A treatment's row is its level, time and dose: the flattened rows share their level's and time's
@@ -174,6 +176,15 @@ TdtmMain::TdtmMain(QObject* parent) : QObject(parent)
         words.rowMatch = {QStringLiteral("ledtxt_id"), QStringLiteral("forsbeh_id"), QStringLiteral("forsdos_id"),
                           QStringLiteral("sekmid_id")};
         keepOnLostConnection(m_cdFb, words);
+    }
+    // An application of organic matter names the trial and the harvest year of the row it is under.
+    {
+        KeptRowWords words;
+        words.rowFields = {QStringLiteral("AAR")};
+        words.rowSource = m_cdOrg_stof;
+        words.rowMatch = {QStringLiteral("org_stof_id=id")};
+        keepOnLostConnection(m_cdOrg_st1, words);
+        m_cdOrg_st1->setProperty(kRecoveryLinkFieldProperty, QStringLiteral("org_stof_id"));
     }
     // A weekly plan's move or status change names its activity as the activities' list does, and its
     // fields by that list's titles.

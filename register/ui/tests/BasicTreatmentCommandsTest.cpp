@@ -42,16 +42,17 @@ struct BasicListCase {
     const char* otherChange; // another person's change to a row of trial 2 (none: nothing to go stale)
     const char* otherValue;  // a query for that change's value
     const char* expectedOther;
+    const char* rowWord; // how a kept line names a row of trial 2 (none: by its own fields)
 };
 
 const BasicListCase kBasicListCases[] = {
-    {BasicList::Treatments, "markbeh", "kardex_id", nullptr, nullptr, nullptr},
+    {BasicList::Treatments, "markbeh", "kardex_id", nullptr, nullptr, nullptr, nullptr},
     {BasicList::FiveYears, "org_stof", "kardex_id",
      "UPDATE org_stof SET AFGRNR = '5' WHERE kardex_id = 2 AND AAR = '2023'",
-     "SELECT AFGRNR FROM org_stof WHERE kardex_id = 2 AND AAR = '2023'", "5"},
+     "SELECT AFGRNR FROM org_stof WHERE kardex_id = 2 AND AAR = '2023'", "5", "Høst- år 2021"},
     {BasicList::FiftyYears, "org50notater", "kardex_id",
      "UPDATE org50notater SET Saedskifte_lsnnr = '270013' WHERE kardex_id = 2",
-     "SELECT Saedskifte_lsnnr FROM org50notater WHERE kardex_id = 2", "270013"},
+     "SELECT Saedskifte_lsnnr FROM org50notater WHERE kardex_id = 2", "270013", "Over 5 år"},
 };
 
 class BasicTreatmentCommands : public RegisterPages {
@@ -217,7 +218,12 @@ TEST_P(BasicTreatmentCommandsBy, TheCommandWithTheServerGoneIsKept)
     EXPECT_TRUE(m_dm->RestartingPCVL());
     const QStringList folders = recoveredChangeFolders();
     ASSERT_EQ(folders.size(), 1);
-    EXPECT_FALSE(describeRecoveredChanges(folders[0]).isEmpty());
+    // Each line names the trial, and a form's row by its year as the page shows it.
+    const QString listed = describeRecoveredChanges(folders[0]);
+    EXPECT_TRUE(listed.contains(QStringLiteral("Forsøg 010012501-001"))) << listed.toStdString();
+    if (c.rowWord) {
+        EXPECT_TRUE(listed.contains(QString::fromUtf8(c.rowWord))) << listed.toStdString();
+    }
     EXPECT_EQ(count(c, 2), before);
 }
 
@@ -300,4 +306,45 @@ TEST_F(BasicTreatmentCommands, AReadersKeysAddAndDeleteNothing)
     EXPECT_EQ(m_w->dtm()->cdOrg_stof()->recordCount(), 5);
     EXPECT_EQ(m_w->dtm()->cdOrg_st1()->recordCount(), 1);
     EXPECT_EQ(m_w->dtm()->cdOrg_stof()->changeCount() + m_w->dtm()->cdOrg_st1()->changeCount(), 0);
+}
+
+// The five-year form pasted: its years are stored, then the server ends as the copied applications go
+// out; they are kept for bent, listed with their amount.
+TEST_F(BasicTreatmentCommands, APastedFormsApplicationsWithTheServerGoneAreKept)
+{
+    ExceptHandling::reset();
+    setExceptionRouter([] { processCurrentException(); });
+    installRecoveryCollector();
+    const auto unwire = qScopeGuard([] {
+        TdtmCommon::recoveryCollector() = nullptr;
+        setExceptionRouter({});
+        ExceptHandling::reset();
+    });
+    open();
+    ExceptHandling::setRestarter([this] { m_dm->restartPCvl(); });
+    ASSERT_NO_FATAL_FAILURE(copyFromThreeOntoTwo(BasicList::FiveYears));
+    ClientDataSet* apps = m_w->dtm()->cdOrg_st1();
+    bool stopped = false;
+    const auto kept = std::exchange(apps->afterInsert, [this, &stopped](ClientDataSet&) {
+        if (!stopped) m_server.kill();
+        stopped = true;
+    });
+    const auto unhook = qScopeGuard([apps, kept] { apps->afterInsert = kept; });
+    m_prompt.asked.clear();
+    ASSERT_NO_FATAL_FAILURE(command("acPaste"));
+
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(m_dm->RestartingPCVL());
+    EXPECT_EQ(server(QStringLiteral("SELECT group_concat(AAR, ',') FROM (SELECT AAR FROM org_stof WHERE kardex_id = 2 "
+                                    "ORDER BY AAR)"))
+                  .toString(),
+              QStringLiteral("2023,2024"));
+    const QStringList folders = recoveredChangeFolders();
+    ASSERT_EQ(folders.size(), 1);
+    const QString listed = describeRecoveredChanges(folders[0]);
+    // The line names the trial and the year the application is under, and its amount.
+    EXPECT_TRUE(listed.contains(QStringLiteral("Forsøg 010012501-001"))) << listed.toStdString();
+    EXPECT_TRUE(listed.contains(QStringLiteral("2024"))) << listed.toStdString();
+    EXPECT_TRUE(listed.contains(QStringLiteral(": 30"))) << listed.toStdString();
+    EXPECT_FALSE(listed.contains(QStringLiteral("org_stof_id"))) << listed.toStdString();
 }

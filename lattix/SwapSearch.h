@@ -75,6 +75,12 @@ protected:
     double bestObjective_ = 999999.0;
 
 private:
+    // The interaction bounds depend on the record and the main-effect bounds
+    // only: formed at the first record of a stage, then reused (each costs a
+    // small linear program, far more than a candidate).
+    std::vector<double> interactionBound_;
+    double interactionBoundSum_ = 0;
+
     int p1_ = -1, p2_ = -1;
     bool noop_ = false;      // the candidate exchanges equal treatments
     bool searching_ = false; // the layout is complete

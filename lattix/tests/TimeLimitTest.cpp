@@ -16,6 +16,8 @@
 #include <functional>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 using namespace lattix;
 using namespace lattix::test;
@@ -182,74 +184,125 @@ std::vector<long> listedNumbers(const std::string& log, const std::string& headi
     return out;
 }
 
+// One kind, from a small design up to the largest size accepted.
+void timeLimitHoldsUpToTheLargestSize(const SizedKind& kind)
+{
+    SCOPED_TRACE(kind.name);
+    TempDir dir;
+    const int largest = largestAccepted(kind);
+    ASSERT_GT(largest, 1000);
+    std::set<int> sizes{kind.step * 30, 2000 / kind.step * kind.step, 20000 / kind.step * kind.step, largest};
+    for (int v : sizes) {
+        if (v > largest) continue;
+        TDesignStruct p = kind.record(v);
+        SCOPED_TRACE("v = " + std::to_string(v));
+        setPath(p.DesignLogFile, dir.file("design.log"));
+        std::filesystem::remove(dir.file("design.log"));
+        const StagePlan plan = planStages(p);
+        ASSERT_GT(plan.count, 0);
+        const double limit = kStageSeconds * plan.count;
+        const int reps = p.Resolvable ? p.Replicates : 1;
+        DesignBuffer buf(1, reps, p.BlockSize, p.BlocksPerReplicate, 6);
+        TimeLimitStepClock clock(kStageSeconds / kReadingsPerStage);
+        RunContext ctx(clock, nullptr);
+        ctx.memoryLimit = kAllowance;
+        TDesignResults results{};
+        char message[LattixDesignMessageSize] = {};
+        const int made = runDesign(ctx, p, buf.get(), &results, message);
+        const double step = kStageSeconds / kReadingsPerStage;
+        EXPECT_LE(clock.readings() * step, limit + kListingGraceSeconds + kReadingsAfterTheLimit * step)
+            << "a limit of " << limit << " s ran to " << clock.readings() * step << " s";
+        // The time limit is an outcome: every kind has a design in hand from its
+        // start (drawn before its layout, or Latinized by construction) and hands
+        // over the best it has, scored or not.
+        ASSERT_EQ(made, 1) << message;
+        const std::string said = message;
+        EXPECT_TRUE(said.empty() || said.rfind(kOptimumFound, 0) == 0 || said == kUnscored ||
+                    said == "The efficiency of the cut design was not computed in the time allowed\n")
+            << said;
+        const std::string log = readFile(dir.file("design.log"));
+        const auto listed = listedPlan(log, p.BlocksPerReplicate);
+        ASSERT_EQ(listed.size(), static_cast<size_t>(reps));
+        for (int i = 0; i < reps; ++i) {
+            ASSERT_EQ(listed[i].size(), static_cast<size_t>(p.BlockSize)) << "rep " << i + 1;
+            for (int j = 0; j < p.BlockSize; ++j) {
+                ASSERT_EQ(listed[i][j].size(), static_cast<size_t>(p.BlocksPerReplicate))
+                    << "rep " << i + 1 << " row " << j + 1;
+                for (int k = 0; k < p.BlocksPerReplicate; ++k)
+                    ASSERT_EQ(listed[i][j][k], buf.cell(0, i, j, k)) << "rep " << i + 1 << " row " << j + 1;
+            }
+        }
+        // A Latinized design, scored or not, holds a treatment at most once in
+        // each long column (a block's place across the replicates). The caller's
+        // cells hold five characters of a label (one factor), so only numbers
+        // below 100000 tell every treatment apart.
+        if (p.Contiguous_by_columns && v < 100000)
+            for (int k = 0; k < p.BlocksPerReplicate; ++k) {
+                std::set<std::string> held;
+                for (int i = 0; i < reps; ++i)
+                    for (int j = 0; j < p.BlockSize; ++j)
+                        ASSERT_TRUE(held.insert(buf.cell(0, i, j, k)).second) << "long column " << k + 1;
+            }
+        // Every treatment number of the randomization stands apart.
+        std::vector<long> treatments = listedNumbers(log, "\nTreatment randomization:\n");
+        std::sort(treatments.begin(), treatments.end());
+        ASSERT_EQ(treatments.size(), static_cast<size_t>(v));
+        for (int t = 0; t < v; ++t)
+            ASSERT_EQ(treatments[t], t + 1);
+    }
+}
+
+// The kinds in three groups of about equal run time, one test each, so that the
+// shards of the test program share them.
+const std::vector<std::vector<std::string>>& timeLimitGroups()
+{
+    static const std::vector<std::vector<std::string>> groups = {
+        {"alpha k = 10, r = 2", "cyclic k = 4, r = 4", "row-column 4 rows, r = 2"},
+        {"Latinized alpha k = 10, r = 2", "resolvable search Latinized k = 5, r = 3",
+         "alpha with spatial stage k = 5, r = 2", "two-stage resolvable row-column 5 rows, r = 2"},
+        {"padded alpha k = 7, r = 2", "padded resolvable search k = 7, r = 2", "general block k = 4, r = 2"},
+    };
+    return groups;
+}
+
+void timeLimitHoldsForGroup(size_t group)
+{
+    const std::vector<std::string>& names = timeLimitGroups().at(group);
+    size_t found = 0;
+    for (const SizedKind& kind : kinds())
+        if (std::find(names.begin(), names.end(), kind.name) != names.end()) {
+            ++found;
+            timeLimitHoldsUpToTheLargestSize(kind);
+        }
+    EXPECT_EQ(found, names.size());
+}
+
 } // namespace
 
-TEST(TimeLimit, EveryKindEndsWithinItsLimitUpToTheLargestSizeAccepted)
+TEST(TimeLimit, EveryKindIsInOneGroupOfTheLimitTests)
 {
-    TempDir dir;
-    for (const SizedKind& kind : kinds()) {
-        const int largest = largestAccepted(kind);
-        ASSERT_GT(largest, 1000) << kind.name;
-        std::set<int> sizes{kind.step * 30, 2000 / kind.step * kind.step, 20000 / kind.step * kind.step, largest};
-        for (int v : sizes) {
-            if (v > largest) continue;
-            TDesignStruct p = kind.record(v);
-            SCOPED_TRACE(std::string(kind.name) + ", v = " + std::to_string(v));
-            setPath(p.DesignLogFile, dir.file("design.log"));
-            std::filesystem::remove(dir.file("design.log"));
-            const StagePlan plan = planStages(p);
-            ASSERT_GT(plan.count, 0);
-            const double limit = kStageSeconds * plan.count;
-            const int reps = p.Resolvable ? p.Replicates : 1;
-            DesignBuffer buf(1, reps, p.BlockSize, p.BlocksPerReplicate, 6);
-            TimeLimitStepClock clock(kStageSeconds / kReadingsPerStage);
-            RunContext ctx(clock, nullptr);
-            ctx.memoryLimit = kAllowance;
-            TDesignResults results{};
-            char message[LattixDesignMessageSize] = {};
-            const int made = runDesign(ctx, p, buf.get(), &results, message);
-            const double step = kStageSeconds / kReadingsPerStage;
-            EXPECT_LE(clock.readings() * step, limit + kListingGraceSeconds + kReadingsAfterTheLimit * step)
-                << "a limit of " << limit << " s ran to " << clock.readings() * step << " s";
-            // The time limit is an outcome: every kind has a design in hand from its
-            // start (drawn before its layout, or Latinized by construction) and hands
-            // over the best it has, scored or not.
-            ASSERT_EQ(made, 1) << message;
-            const std::string said = message;
-            EXPECT_TRUE(said.empty() || said.rfind(kOptimumFound, 0) == 0 || said == kUnscored ||
-                        said == "The efficiency of the cut design was not computed in the time allowed\n")
-                << said;
-            const std::string log = readFile(dir.file("design.log"));
-            const auto listed = listedPlan(log, p.BlocksPerReplicate);
-            ASSERT_EQ(listed.size(), static_cast<size_t>(reps));
-            for (int i = 0; i < reps; ++i) {
-                ASSERT_EQ(listed[i].size(), static_cast<size_t>(p.BlockSize)) << "rep " << i + 1;
-                for (int j = 0; j < p.BlockSize; ++j) {
-                    ASSERT_EQ(listed[i][j].size(), static_cast<size_t>(p.BlocksPerReplicate))
-                        << "rep " << i + 1 << " row " << j + 1;
-                    for (int k = 0; k < p.BlocksPerReplicate; ++k)
-                        ASSERT_EQ(listed[i][j][k], buf.cell(0, i, j, k)) << "rep " << i + 1 << " row " << j + 1;
-                }
-            }
-            // A Latinized design, scored or not, holds a treatment at most once in
-            // each long column (a block's place across the replicates). The caller's
-            // cells hold five characters of a label (one factor), so only numbers
-            // below 100000 tell every treatment apart.
-            if (p.Contiguous_by_columns && v < 100000)
-                for (int k = 0; k < p.BlocksPerReplicate; ++k) {
-                    std::set<std::string> held;
-                    for (int i = 0; i < reps; ++i)
-                        for (int j = 0; j < p.BlockSize; ++j)
-                            ASSERT_TRUE(held.insert(buf.cell(0, i, j, k)).second) << "long column " << k + 1;
-                }
-            // Every treatment number of the randomization stands apart.
-            std::vector<long> treatments = listedNumbers(log, "\nTreatment randomization:\n");
-            std::sort(treatments.begin(), treatments.end());
-            ASSERT_EQ(treatments.size(), static_cast<size_t>(v));
-            for (int t = 0; t < v; ++t)
-                ASSERT_EQ(treatments[t], t + 1);
-        }
-    }
+    std::multiset<std::string> grouped;
+    for (const auto& g : timeLimitGroups())
+        grouped.insert(g.begin(), g.end());
+    std::multiset<std::string> all;
+    for (const SizedKind& kind : kinds())
+        all.insert(kind.name);
+    EXPECT_EQ(grouped, all);
+}
+
+TEST(TimeLimit, AlphaCyclicAndRowColumnSearchesEndWithinTheirLimitUpToTheLargestSize)
+{
+    timeLimitHoldsForGroup(0);
+}
+
+TEST(TimeLimit, LatinizedSpatialAndTwoStageSearchesEndWithinTheirLimitUpToTheLargestSize)
+{
+    timeLimitHoldsForGroup(1);
+}
+
+TEST(TimeLimit, PaddedAndGeneralBlockSearchesEndWithinTheirLimitUpToTheLargestSize)
+{
+    timeLimitHoldsForGroup(2);
 }
 
 // A run that ends by its time, inside the search or before its start was scored,

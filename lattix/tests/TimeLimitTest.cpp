@@ -427,3 +427,59 @@ TEST(TimeLimit, ASearchEndedBeforeItsStartHandsOverASoundDesign)
             }
     }
 }
+
+// A resolvable row-column search whose time ends while its layout is built hands
+// over the start it drew first (every replicate holds every treatment once), plain
+// or factorial; a start is no Latinized design, so a Latinized search makes none.
+TEST(TimeLimit, AResolvableRowColumnSearchEndedInItsLayoutHandsOverItsStart)
+{
+    TempDir dir;
+    struct Case {
+        const char* name;
+        int factors[2]; // levels of a factorial record, {0, 0}: not factorial
+        bool latinized;
+        int made;
+    };
+    const Case cases[] = {
+        {"plain", {0, 0}, false, 1},
+        {"factorial 30 x 50", {30, 50}, false, 1},
+        {"Latinized by columns", {0, 0}, true, 0},
+    };
+    // 5 rows of 300 columns: the layout takes a few clock readings to build.
+    const int v = 1500, rows = 5, cols = 300, reps = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDesignStruct p = alphaRecord(v, rows, reps, c.latinized);
+        p.DesignType = LATTIX_ROWCOL;
+        p.SolutionMethod = LATTIX_OTHER;
+        p.Stage1Time = 1.0 / 60;
+        p.RandomisedDesign = 0;
+        if (c.factors[0]) {
+            p.Factorial = 1;
+            p.NumberOfFactors = 2;
+            p.FactorLevels[0] = c.factors[0];
+            p.FactorLevels[1] = c.factors[1];
+        }
+        setPath(p.DesignLogFile, dir.file("design.log"));
+        std::filesystem::remove(dir.file("design.log"));
+        const size_t cell = static_cast<size_t>(4 * p.NumberOfFactors + 2);
+        DesignBuffer buf(1, reps, rows, cols, cell);
+        FakeClock clock(1, 1700000000);
+        RunContext ctx(clock, nullptr);
+        char message[LattixDesignMessageSize] = {};
+        ASSERT_EQ(runDesign(ctx, p, buf.get(), nullptr, message), c.made) << message;
+        if (!c.made) {
+            EXPECT_EQ(std::string(message).rfind(kTimeUp, 0), 0u) << message;
+            continue;
+        }
+        EXPECT_STREQ(message, kUnscored);
+        for (int i = 0; i < reps; ++i) {
+            std::set<std::string> held;
+            for (int j = 0; j < rows; ++j)
+                for (int k = 0; k < cols; ++k)
+                    ASSERT_TRUE(held.insert(buf.cell(0, i, j, k)).second) << "rep " << i + 1;
+            EXPECT_EQ(held.size(), static_cast<size_t>(v)) << "rep " << i + 1;
+        }
+        EXPECT_NE(readFile(dir.file("design.log")).find("unscored"), std::string::npos);
+    }
+}

@@ -56,6 +56,10 @@ protected:
     // Exact effect efficiencies from the inverse, written to the results;
     // true when the main effects reach their bounds.
     bool recordFactorial(bool blockDesign, int count1, int count2, int k);
+    // The layout holds the whole start (and its penalty tables): a stage whose
+    // time ends in a long set-up from here on hands it over when it may be
+    // recorded and its blocks join every treatment.
+    void startLaidOut() { searching_ = true; }
     double factorialObjective(const std::vector<double>& projG) const;
 
     kernel::PlotLayout layout_;

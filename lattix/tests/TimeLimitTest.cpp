@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -428,32 +429,46 @@ TEST(TimeLimit, ASearchEndedBeforeItsStartHandsOverASoundDesign)
     }
 }
 
-// A resolvable row-column search whose time ends while its layout is built hands
-// over the start it drew first (every replicate holds every treatment once), plain
-// or factorial; a start is no Latinized design, so a Latinized search makes none.
-TEST(TimeLimit, AResolvableRowColumnSearchEndedInItsLayoutHandsOverItsStart)
+// A search whose time ends while its layout or its factorial set-up (the effect
+// projectors of a large design) is built hands over the start it drew first: in a
+// resolvable design every replicate holds every treatment once, in another every
+// treatment has its replications. A start is no Latinized design, so a Latinized
+// search of these kinds makes none.
+TEST(TimeLimit, ASearchEndedInItsSetUpHandsOverItsStart)
 {
     TempDir dir;
     struct Case {
         const char* name;
+        int design, resolvable;
         int factors[2]; // levels of a factorial record, {0, 0}: not factorial
         bool latinized;
         int made;
     };
     const Case cases[] = {
-        {"plain", {0, 0}, false, 1},
-        {"factorial 30 x 50", {30, 50}, false, 1},
-        {"Latinized by columns", {0, 0}, true, 0},
+        {"resolvable row-column", LATTIX_ROWCOL, 1, {0, 0}, false, 1},
+        {"resolvable row-column factorial 30 x 50", LATTIX_ROWCOL, 1, {30, 50}, false, 1},
+        {"resolvable row-column Latinized by columns", LATTIX_ROWCOL, 1, {0, 0}, true, 0},
+        {"resolvable block factorial 30 x 50", LATTIX_BLOCK, 1, {30, 50}, false, 1},
+        {"resolvable block factorial Latinized by columns", LATTIX_BLOCK, 1, {30, 50}, true, 0},
+        {"block factorial 30 x 50", LATTIX_BLOCK, 0, {30, 50}, false, 1},
     };
-    // 5 rows of 300 columns: the layout takes a few clock readings to build.
-    const int v = 1500, rows = 5, cols = 300, reps = 2;
+    // 1500 treatments in 5 rows (plots) of 300 columns (blocks), two replicates: the
+    // layout and the projectors take a few clock readings to build.
+    const int v = 1500, rows = 5, replications = 2;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TDesignStruct p = alphaRecord(v, rows, reps, c.latinized);
-        p.DesignType = LATTIX_ROWCOL;
+        TDesignStruct p = alphaRecord(v, rows, replications, c.latinized);
+        p.DesignType = c.design;
         p.SolutionMethod = LATTIX_OTHER;
         p.Stage1Time = 1.0 / 60;
         p.RandomisedDesign = 0;
+        int reps = replications, cols = v / rows;
+        if (!c.resolvable) {
+            p.Resolvable = LATTIX_NO;
+            p.Replications = replications;
+            p.BlocksPerReplicate = cols = v * replications / rows;
+            reps = 1;
+        }
         if (c.factors[0]) {
             p.Factorial = 1;
             p.NumberOfFactors = 2;
@@ -473,13 +488,14 @@ TEST(TimeLimit, AResolvableRowColumnSearchEndedInItsLayoutHandsOverItsStart)
             continue;
         }
         EXPECT_STREQ(message, kUnscored);
-        for (int i = 0; i < reps; ++i) {
-            std::set<std::string> held;
+        std::map<std::string, int> held;
+        for (int i = 0; i < reps; ++i)
             for (int j = 0; j < rows; ++j)
                 for (int k = 0; k < cols; ++k)
-                    ASSERT_TRUE(held.insert(buf.cell(0, i, j, k)).second) << "rep " << i + 1;
-            EXPECT_EQ(held.size(), static_cast<size_t>(v)) << "rep " << i + 1;
-        }
+                    ++held[buf.cell(0, i, j, k) + (c.resolvable ? "/" + std::to_string(i) : std::string())];
+        EXPECT_EQ(held.size(), static_cast<size_t>(c.resolvable ? v * reps : v));
+        for (const auto& [label, n] : held)
+            ASSERT_EQ(n, c.resolvable ? 1 : replications) << label;
         EXPECT_NE(readFile(dir.file("design.log")).find("unscored"), std::string::npos);
     }
 }

@@ -253,15 +253,16 @@ void timeLimitHoldsUpToTheLargestSize(const SizedKind& kind)
     }
 }
 
-// The kinds in three groups of about equal run time, one test each, so that the
-// shards of the test program share them.
+// The kinds in three groups, one test each, so that the three shards of the test
+// program take about equal time (each shard's other tests counted).
 const std::vector<std::vector<std::string>>& timeLimitGroups()
 {
     static const std::vector<std::vector<std::string>> groups = {
-        {"alpha k = 10, r = 2", "cyclic k = 4, r = 4", "row-column 4 rows, r = 2"},
-        {"Latinized alpha k = 10, r = 2", "resolvable search Latinized k = 5, r = 3",
-         "alpha with spatial stage k = 5, r = 2", "two-stage resolvable row-column 5 rows, r = 2"},
-        {"padded alpha k = 7, r = 2", "padded resolvable search k = 7, r = 2", "general block k = 4, r = 2"},
+        {"two-stage resolvable row-column 5 rows, r = 2", "cyclic k = 4, r = 4"},
+        {"alpha k = 10, r = 2", "Latinized alpha k = 10, r = 2", "alpha with spatial stage k = 5, r = 2",
+         "resolvable search Latinized k = 5, r = 3"},
+        {"row-column 4 rows, r = 2", "padded alpha k = 7, r = 2", "padded resolvable search k = 7, r = 2",
+         "general block k = 4, r = 2"},
     };
     return groups;
 }
@@ -291,17 +292,17 @@ TEST(TimeLimit, EveryKindIsInOneGroupOfTheLimitTests)
     EXPECT_EQ(grouped, all);
 }
 
-TEST(TimeLimit, AlphaCyclicAndRowColumnSearchesEndWithinTheirLimitUpToTheLargestSize)
+TEST(TimeLimit, TwoStageRowColumnAndCyclicSearchesEndWithinTheirLimitUpToTheLargestSize)
 {
     timeLimitHoldsForGroup(0);
 }
 
-TEST(TimeLimit, LatinizedSpatialAndTwoStageSearchesEndWithinTheirLimitUpToTheLargestSize)
+TEST(TimeLimit, AlphaSpatialAndResolvableSearchesEndWithinTheirLimitUpToTheLargestSize)
 {
     timeLimitHoldsForGroup(1);
 }
 
-TEST(TimeLimit, PaddedAndGeneralBlockSearchesEndWithinTheirLimitUpToTheLargestSize)
+TEST(TimeLimit, RowColumnPaddedAndBlockSearchesEndWithinTheirLimitUpToTheLargestSize)
 {
     timeLimitHoldsForGroup(2);
 }

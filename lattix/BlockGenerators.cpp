@@ -669,6 +669,7 @@ void BlockFactorialGenerator::run()
     for (int x = 0; x < layout_.plots(); ++x)
         layout_.treat[x] = d[cells_.pos[x]][cells_.block[x]];
     useBlockPairs(BlockWalk::Factorial, 1, k, b);
+    startLaidOut(); // the projectors of a large design take long to build
     setUpFactorial([&](int L) {
         return bounds::upperBound(L, k, static_cast<int>(static_cast<long long>(v) * r / L), false, false, false, true,
                                   1, 1, true);
@@ -701,6 +702,7 @@ void ResolvableBlockFactorialGenerator::run()
         layout_.treat[x] = d.at(cells_.rep[x], cells_.pos[x], cells_.block[x]);
     useBlockPairs(BlockWalk::ResolvableFactorial, r, k, s);
     if (p.Contiguous_by_columns) addLatinColumns(v, k, s, r, ctx_.tuning.latinColumnWeight);
+    startLaidOut();
     guard_ = 1e-7;
     setUpFactorial([&](int L) {
         return bounds::upperBound(L, k, static_cast<int>(static_cast<long long>(v) * r / L), false, false, false, true,

@@ -351,6 +351,7 @@ void interactionBounds(RunContext& ctx, bool blockDesign, int count1, int count2
             const int c = levels[f] * levels[g];
             if (c < 2) continue;
             const int p = static_cast<int>(static_cast<long long>(count1) * count2 / c);
+            ++ctx.interactionBoundsFormed;
             const double Ec = upperBound(c, k, p, false, false, false, blockDesign, 1, 1, false);
             const double Ef = ctx.results.UpperBoundForFactorialEfficiency[f];
             const double Eg = ctx.results.UpperBoundForFactorialEfficiency[g];

@@ -101,7 +101,8 @@ struct RunContext {
     Tuning tuning;
     std::array<std::string, LATTIX_MAXEFF> effectLabels{};
     int effectCount = 0;
-    bool cyclicListing = false; // set only by the cyclic generator of this call
+    bool cyclicListing = false;            // set only by the cyclic generator of this call
+    long long interactionBoundsFormed = 0; // each a small linear program for row-column designs
 };
 
 // min(100, max(r(b-1) div (v-1), r(k-1) div (v-1)) + 50); v >= 2 is checked up front.

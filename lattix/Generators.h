@@ -167,7 +167,8 @@ protected:
     bool takesEarlierDesign() override;
     void store() override;
     LayoutCells cells_;
-    kernel::IntMatrix start_; // the one-stage search's drawn start
+    kernel::IntMatrix start_;     // the one-stage search's drawn start
+    DesignArray drawnReplicates_; // the one-stage resolvable search's drawn start
     double bounds_[3] = {1, 1, 1};
     double bestRc_ = 0, bestWeighted_ = 0;
     double weights_[3] = {0, 0, 1}; // rows, columns, row-column

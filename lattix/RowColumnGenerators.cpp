@@ -308,6 +308,18 @@ void RowColumnGenerator::store()
 bool RowColumnGenerator::keepUnscored()
 {
     if (SwapSearch::keepUnscored()) return true;
+    // Every replicate of the drawn resolvable start holds every treatment once: a
+    // design as it stands, unless its rows or columns are to be Latinized.
+    if (!drawnReplicates_.empty()) {
+        if (Parameters.Contiguous_by_columns || Parameters.Contiguous_by_rows) return false;
+        const DesignArray& d = drawnReplicates_;
+        DesignStored = 1;
+        for (int i = 0; i < d.reps(); ++i)
+            for (int row = 0; row < d.plots(); ++row)
+                for (int col = 0; col < d.blocks(); ++col)
+                    ctx_.design.at(i, row, col) = d.at(i, row, col);
+        return true;
+    }
     // Every treatment of the drawn start has its replications: a design as it stands.
     if (start_.empty() || !counts_.empty()) return false;
     DesignStored = 1;
@@ -414,6 +426,12 @@ void ResolvableRowColumnGenerator::run()
     const int v = p.NumberTreatments, k = p.BlockSize, s = p.BlocksPerReplicate, r = p.Replicates;
     const int tc = p.NumberOfContiguousColumns, m = p.NumberOfLongColumnGroups;
     const bool latC = p.Contiguous_by_columns != 0, latR = p.Contiguous_by_rows != 0;
+    // The start is drawn before the layout, as the row-column search's: a stage
+    // whose time ends while the links are built hands it over.
+    if (!p.TwoStage) {
+        drawnReplicates_ = DesignArray(r, k, s);
+        kernel::randomReplicateFill(ctx_.rng, v, k, s, r, drawnReplicates_);
+    }
     buildLayout(v, r, k, s, r);
     if (p.TwoStage) {
         startFromStored();
@@ -428,10 +446,8 @@ void ResolvableRowColumnGenerator::run()
         }
         columnMoves();
     } else {
-        DesignArray d(r, k, s);
-        kernel::randomReplicateFill(ctx_.rng, v, k, s, r, d);
         for (int x = 0; x < layout_.plots(); ++x)
-            layout_.treat[x] = d.at(cells_.rep[x], cells_.pos[x], cells_.block[x]);
+            layout_.treat[x] = drawnReplicates_.at(cells_.rep[x], cells_.pos[x], cells_.block[x]);
     }
     usePairs(Walk::Resolvable, r, k, s, p.TwoStage != 0, false);
     addLatin(v, k, s, r);
@@ -508,15 +524,17 @@ void ResolvableRowColumnFactorialGenerator::run()
     p.SolutionMethod = LATTIX_OTHER;
     ctx_.concurrenceRows = concurrenceTableLength(p);
     const int v = p.NumberTreatments, k = p.BlockSize, s = p.BlocksPerReplicate, r = p.Replicates;
+    if (!p.TwoStage) {
+        drawnReplicates_ = DesignArray(r, k, s);
+        kernel::randomReplicateFill(ctx_.rng, v, k, s, r, drawnReplicates_);
+    }
     buildLayout(v, r, k, s, r);
     if (p.TwoStage) {
         startFromStored();
         columnMoves();
     } else {
-        DesignArray d(r, k, s);
-        kernel::randomReplicateFill(ctx_.rng, v, k, s, r, d);
         for (int x = 0; x < layout_.plots(); ++x)
-            layout_.treat[x] = d.at(cells_.rep[x], cells_.pos[x], cells_.block[x]);
+            layout_.treat[x] = drawnReplicates_.at(cells_.rep[x], cells_.pos[x], cells_.block[x]);
     }
     usePairs(Walk::Resolvable, r, k, s, p.TwoStage != 0, true);
     addLatin(v, k, s, r);

@@ -255,7 +255,16 @@ bool SwapSearch::recordFactorial(bool blockDesign, int count1, int count2, int k
             if (ctx_.results.UpperBoundForFactorialEfficiency[e] - E >= kTolerance) optimum = false;
         }
     }
-    bounds::interactionBounds(ctx_, blockDesign, count1, count2, k, factors_, Parameters.FactorLevels, bsum);
+    if (interactionBound_.empty()) {
+        bounds::interactionBounds(ctx_, blockDesign, count1, count2, k, factors_, Parameters.FactorLevels,
+                                  interactionBoundSum_);
+        interactionBound_.assign(ctx_.results.UpperBoundForFactorialEfficiency + factors_,
+                                 ctx_.results.UpperBoundForFactorialEfficiency + effects_);
+    } else {
+        std::copy(interactionBound_.begin(), interactionBound_.end(),
+                  ctx_.results.UpperBoundForFactorialEfficiency + factors_);
+    }
+    bsum += interactionBoundSum_;
     // The efficiency against the bound sum B, as the alpha factorial member prints it.
     printProgress(weighted > 0 ? 1.0 / weighted : 0.0, bsum);
     return optimum;

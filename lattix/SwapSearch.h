@@ -56,6 +56,10 @@ protected:
     // Exact effect efficiencies from the inverse, written to the results;
     // true when the main effects reach their bounds.
     bool recordFactorial(bool blockDesign, int count1, int count2, int k);
+    // The layout holds the whole start (and its penalty tables): a stage whose
+    // time ends in a long set-up from here on hands it over when it may be
+    // recorded and its blocks join every treatment.
+    void startLaidOut() { searching_ = true; }
     double factorialObjective(const std::vector<double>& projG) const;
 
     kernel::PlotLayout layout_;
@@ -75,6 +79,12 @@ protected:
     double bestObjective_ = 999999.0;
 
 private:
+    // The interaction bounds depend on the record and the main-effect bounds
+    // only: formed at the first record of a stage, then reused (each costs a
+    // small linear program, far more than a candidate).
+    std::vector<double> interactionBound_;
+    double interactionBoundSum_ = 0;
+
     int p1_ = -1, p2_ = -1;
     bool noop_ = false;      // the candidate exchanges equal treatments
     bool searching_ = false; // the layout is complete

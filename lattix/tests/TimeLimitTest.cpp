@@ -14,8 +14,11 @@
 #include <algorithm>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 using namespace lattix;
 using namespace lattix::test;
@@ -182,74 +185,126 @@ std::vector<long> listedNumbers(const std::string& log, const std::string& headi
     return out;
 }
 
+// One kind, from a small design up to the largest size accepted.
+void timeLimitHoldsUpToTheLargestSize(const SizedKind& kind)
+{
+    SCOPED_TRACE(kind.name);
+    TempDir dir;
+    const int largest = largestAccepted(kind);
+    ASSERT_GT(largest, 1000);
+    std::set<int> sizes{kind.step * 30, 2000 / kind.step * kind.step, 20000 / kind.step * kind.step, largest};
+    for (int v : sizes) {
+        if (v > largest) continue;
+        TDesignStruct p = kind.record(v);
+        SCOPED_TRACE("v = " + std::to_string(v));
+        setPath(p.DesignLogFile, dir.file("design.log"));
+        std::filesystem::remove(dir.file("design.log"));
+        const StagePlan plan = planStages(p);
+        ASSERT_GT(plan.count, 0);
+        const double limit = kStageSeconds * plan.count;
+        const int reps = p.Resolvable ? p.Replicates : 1;
+        DesignBuffer buf(1, reps, p.BlockSize, p.BlocksPerReplicate, 6);
+        TimeLimitStepClock clock(kStageSeconds / kReadingsPerStage);
+        RunContext ctx(clock, nullptr);
+        ctx.memoryLimit = kAllowance;
+        TDesignResults results{};
+        char message[LattixDesignMessageSize] = {};
+        const int made = runDesign(ctx, p, buf.get(), &results, message);
+        const double step = kStageSeconds / kReadingsPerStage;
+        EXPECT_LE(clock.readings() * step, limit + kListingGraceSeconds + kReadingsAfterTheLimit * step)
+            << "a limit of " << limit << " s ran to " << clock.readings() * step << " s";
+        // The time limit is an outcome: every kind has a design in hand from its
+        // start (drawn before its layout, or Latinized by construction) and hands
+        // over the best it has, scored or not.
+        ASSERT_EQ(made, 1) << message;
+        const std::string said = message;
+        EXPECT_TRUE(said.empty() || said.rfind(kOptimumFound, 0) == 0 || said == kUnscored ||
+                    said == "The efficiency of the cut design was not computed in the time allowed\n")
+            << said;
+        const std::string log = readFile(dir.file("design.log"));
+        const auto listed = listedPlan(log, p.BlocksPerReplicate);
+        ASSERT_EQ(listed.size(), static_cast<size_t>(reps));
+        for (int i = 0; i < reps; ++i) {
+            ASSERT_EQ(listed[i].size(), static_cast<size_t>(p.BlockSize)) << "rep " << i + 1;
+            for (int j = 0; j < p.BlockSize; ++j) {
+                ASSERT_EQ(listed[i][j].size(), static_cast<size_t>(p.BlocksPerReplicate))
+                    << "rep " << i + 1 << " row " << j + 1;
+                for (int k = 0; k < p.BlocksPerReplicate; ++k)
+                    ASSERT_EQ(listed[i][j][k], buf.cell(0, i, j, k)) << "rep " << i + 1 << " row " << j + 1;
+            }
+        }
+        // A Latinized design, scored or not, holds a treatment at most once in
+        // each long column (a block's place across the replicates). The caller's
+        // cells hold five characters of a label (one factor), so only numbers
+        // below 100000 tell every treatment apart.
+        if (p.Contiguous_by_columns && v < 100000)
+            for (int k = 0; k < p.BlocksPerReplicate; ++k) {
+                std::set<std::string> held;
+                for (int i = 0; i < reps; ++i)
+                    for (int j = 0; j < p.BlockSize; ++j)
+                        ASSERT_TRUE(held.insert(buf.cell(0, i, j, k)).second) << "long column " << k + 1;
+            }
+        // Every treatment number of the randomization stands apart.
+        std::vector<long> treatments = listedNumbers(log, "\nTreatment randomization:\n");
+        std::sort(treatments.begin(), treatments.end());
+        ASSERT_EQ(treatments.size(), static_cast<size_t>(v));
+        for (int t = 0; t < v; ++t)
+            ASSERT_EQ(treatments[t], t + 1);
+    }
+}
+
+// The kinds in three groups, one test each, so that the three shards of the test
+// program take about equal time (each shard's other tests counted).
+const std::vector<std::vector<std::string>>& timeLimitGroups()
+{
+    static const std::vector<std::vector<std::string>> groups = {
+        {"two-stage resolvable row-column 5 rows, r = 2", "cyclic k = 4, r = 4"},
+        {"alpha k = 10, r = 2", "Latinized alpha k = 10, r = 2", "alpha with spatial stage k = 5, r = 2",
+         "resolvable search Latinized k = 5, r = 3"},
+        {"row-column 4 rows, r = 2", "padded alpha k = 7, r = 2", "padded resolvable search k = 7, r = 2",
+         "general block k = 4, r = 2"},
+    };
+    return groups;
+}
+
+void timeLimitHoldsForGroup(size_t group)
+{
+    const std::vector<std::string>& names = timeLimitGroups().at(group);
+    size_t found = 0;
+    for (const SizedKind& kind : kinds())
+        if (std::find(names.begin(), names.end(), kind.name) != names.end()) {
+            ++found;
+            timeLimitHoldsUpToTheLargestSize(kind);
+        }
+    EXPECT_EQ(found, names.size());
+}
+
 } // namespace
 
-TEST(TimeLimit, EveryKindEndsWithinItsLimitUpToTheLargestSizeAccepted)
+TEST(TimeLimit, EveryKindIsInOneGroupOfTheLimitTests)
 {
-    TempDir dir;
-    for (const SizedKind& kind : kinds()) {
-        const int largest = largestAccepted(kind);
-        ASSERT_GT(largest, 1000) << kind.name;
-        std::set<int> sizes{kind.step * 30, 2000 / kind.step * kind.step, 20000 / kind.step * kind.step, largest};
-        for (int v : sizes) {
-            if (v > largest) continue;
-            TDesignStruct p = kind.record(v);
-            SCOPED_TRACE(std::string(kind.name) + ", v = " + std::to_string(v));
-            setPath(p.DesignLogFile, dir.file("design.log"));
-            std::filesystem::remove(dir.file("design.log"));
-            const StagePlan plan = planStages(p);
-            ASSERT_GT(plan.count, 0);
-            const double limit = kStageSeconds * plan.count;
-            const int reps = p.Resolvable ? p.Replicates : 1;
-            DesignBuffer buf(1, reps, p.BlockSize, p.BlocksPerReplicate, 6);
-            TimeLimitStepClock clock(kStageSeconds / kReadingsPerStage);
-            RunContext ctx(clock, nullptr);
-            ctx.memoryLimit = kAllowance;
-            TDesignResults results{};
-            char message[LattixDesignMessageSize] = {};
-            const int made = runDesign(ctx, p, buf.get(), &results, message);
-            const double step = kStageSeconds / kReadingsPerStage;
-            EXPECT_LE(clock.readings() * step, limit + kListingGraceSeconds + kReadingsAfterTheLimit * step)
-                << "a limit of " << limit << " s ran to " << clock.readings() * step << " s";
-            // The time limit is an outcome: every kind has a design in hand from its
-            // start (drawn before its layout, or Latinized by construction) and hands
-            // over the best it has, scored or not.
-            ASSERT_EQ(made, 1) << message;
-            const std::string said = message;
-            EXPECT_TRUE(said.empty() || said.rfind(kOptimumFound, 0) == 0 || said == kUnscored ||
-                        said == "The efficiency of the cut design was not computed in the time allowed\n")
-                << said;
-            const std::string log = readFile(dir.file("design.log"));
-            const auto listed = listedPlan(log, p.BlocksPerReplicate);
-            ASSERT_EQ(listed.size(), static_cast<size_t>(reps));
-            for (int i = 0; i < reps; ++i) {
-                ASSERT_EQ(listed[i].size(), static_cast<size_t>(p.BlockSize)) << "rep " << i + 1;
-                for (int j = 0; j < p.BlockSize; ++j) {
-                    ASSERT_EQ(listed[i][j].size(), static_cast<size_t>(p.BlocksPerReplicate))
-                        << "rep " << i + 1 << " row " << j + 1;
-                    for (int k = 0; k < p.BlocksPerReplicate; ++k)
-                        ASSERT_EQ(listed[i][j][k], buf.cell(0, i, j, k)) << "rep " << i + 1 << " row " << j + 1;
-                }
-            }
-            // A Latinized design, scored or not, holds a treatment at most once in
-            // each long column (a block's place across the replicates). The caller's
-            // cells hold five characters of a label (one factor), so only numbers
-            // below 100000 tell every treatment apart.
-            if (p.Contiguous_by_columns && v < 100000)
-                for (int k = 0; k < p.BlocksPerReplicate; ++k) {
-                    std::set<std::string> held;
-                    for (int i = 0; i < reps; ++i)
-                        for (int j = 0; j < p.BlockSize; ++j)
-                            ASSERT_TRUE(held.insert(buf.cell(0, i, j, k)).second) << "long column " << k + 1;
-                }
-            // Every treatment number of the randomization stands apart.
-            std::vector<long> treatments = listedNumbers(log, "\nTreatment randomization:\n");
-            std::sort(treatments.begin(), treatments.end());
-            ASSERT_EQ(treatments.size(), static_cast<size_t>(v));
-            for (int t = 0; t < v; ++t)
-                ASSERT_EQ(treatments[t], t + 1);
-        }
-    }
+    std::multiset<std::string> grouped;
+    for (const auto& g : timeLimitGroups())
+        grouped.insert(g.begin(), g.end());
+    std::multiset<std::string> all;
+    for (const SizedKind& kind : kinds())
+        all.insert(kind.name);
+    EXPECT_EQ(grouped, all);
+}
+
+TEST(TimeLimit, TwoStageRowColumnAndCyclicSearchesEndWithinTheirLimitUpToTheLargestSize)
+{
+    timeLimitHoldsForGroup(0);
+}
+
+TEST(TimeLimit, AlphaSpatialAndResolvableSearchesEndWithinTheirLimitUpToTheLargestSize)
+{
+    timeLimitHoldsForGroup(1);
+}
+
+TEST(TimeLimit, RowColumnPaddedAndBlockSearchesEndWithinTheirLimitUpToTheLargestSize)
+{
+    timeLimitHoldsForGroup(2);
 }
 
 // A run that ends by its time, inside the search or before its start was scored,
@@ -372,5 +427,76 @@ TEST(TimeLimit, ASearchEndedBeforeItsStartHandsOverASoundDesign)
                             ASSERT_TRUE(held.insert(buf.cell(0, i, j, k)).second)
                                 << "group " << g + 1 << ", blocks from " << from + 1;
             }
+    }
+}
+
+// A search whose time ends while its layout or its factorial set-up (the effect
+// projectors of a large design) is built hands over the start it drew first: in a
+// resolvable design every replicate holds every treatment once, in another every
+// treatment has its replications. A start is no Latinized design, so a Latinized
+// search of these kinds makes none.
+TEST(TimeLimit, ASearchEndedInItsSetUpHandsOverItsStart)
+{
+    TempDir dir;
+    struct Case {
+        const char* name;
+        int design, resolvable;
+        int factors[2]; // levels of a factorial record, {0, 0}: not factorial
+        bool latinized;
+        int made;
+    };
+    const Case cases[] = {
+        {"resolvable row-column", LATTIX_ROWCOL, 1, {0, 0}, false, 1},
+        {"resolvable row-column factorial 30 x 50", LATTIX_ROWCOL, 1, {30, 50}, false, 1},
+        {"resolvable row-column Latinized by columns", LATTIX_ROWCOL, 1, {0, 0}, true, 0},
+        {"resolvable block factorial 30 x 50", LATTIX_BLOCK, 1, {30, 50}, false, 1},
+        {"resolvable block factorial Latinized by columns", LATTIX_BLOCK, 1, {30, 50}, true, 0},
+        {"block factorial 30 x 50", LATTIX_BLOCK, 0, {30, 50}, false, 1},
+    };
+    // 1500 treatments in 5 rows (plots) of 300 columns (blocks), two replicates: the
+    // layout and the projectors take a few clock readings to build.
+    const int v = 1500, rows = 5, replications = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDesignStruct p = alphaRecord(v, rows, replications, c.latinized);
+        p.DesignType = c.design;
+        p.SolutionMethod = LATTIX_OTHER;
+        p.Stage1Time = 1.0 / 60;
+        p.RandomisedDesign = 0;
+        int reps = replications, cols = v / rows;
+        if (!c.resolvable) {
+            p.Resolvable = LATTIX_NO;
+            p.Replications = replications;
+            p.BlocksPerReplicate = cols = v * replications / rows;
+            reps = 1;
+        }
+        if (c.factors[0]) {
+            p.Factorial = 1;
+            p.NumberOfFactors = 2;
+            p.FactorLevels[0] = c.factors[0];
+            p.FactorLevels[1] = c.factors[1];
+        }
+        setPath(p.DesignLogFile, dir.file("design.log"));
+        std::filesystem::remove(dir.file("design.log"));
+        const size_t cell = static_cast<size_t>(4 * p.NumberOfFactors + 2);
+        DesignBuffer buf(1, reps, rows, cols, cell);
+        FakeClock clock(1, 1700000000);
+        RunContext ctx(clock, nullptr);
+        char message[LattixDesignMessageSize] = {};
+        ASSERT_EQ(runDesign(ctx, p, buf.get(), nullptr, message), c.made) << message;
+        if (!c.made) {
+            EXPECT_EQ(std::string(message).rfind(kTimeUp, 0), 0u) << message;
+            continue;
+        }
+        EXPECT_STREQ(message, kUnscored);
+        std::map<std::string, int> held;
+        for (int i = 0; i < reps; ++i)
+            for (int j = 0; j < rows; ++j)
+                for (int k = 0; k < cols; ++k)
+                    ++held[buf.cell(0, i, j, k) + (c.resolvable ? "/" + std::to_string(i) : std::string())];
+        EXPECT_EQ(held.size(), static_cast<size_t>(c.resolvable ? v * reps : v));
+        for (const auto& [label, n] : held)
+            ASSERT_EQ(n, c.resolvable ? 1 : replications) << label;
+        EXPECT_NE(readFile(dir.file("design.log")).find("unscored"), std::string::npos);
     }
 }

@@ -1,6 +1,7 @@
 #include "TpPlanOps.h"
 
 #include "ClientDataSet.h"
+#include "KeptCalls.h"
 #include "SharedConnection.h"
 #include "SocketConnection.h"
 #include "TdtmCommon.h"
@@ -203,11 +204,21 @@ QString TpPlanOps::acceptRefusal(const std::function<QString(const QString&, con
     return QString();
 }
 
-void TpPlanOps::acceptPlan(int planid, const QDate& deadline)
+KeptCallSpec tpApprovalCall(const QString& caption)
+{
+    return {QStringLiteral("rdmMidasTrialPlan"), QStringLiteral("godkendPlan"), QStringLiteral("cdGodkendPlan"),
+            caption};
+}
+
+void TpPlanOps::acceptPlan(int planid, const QDate& deadline, const QString& caption, const QString& words)
 {
     m_dtm.connectTrialPlan();
-    m_dtm.shConTrialPlan()->call(QStringLiteral("godkendPlan"),
-                                 {planid, deadline.isValid() ? QVariant(deadline.startOfDay()) : QVariant()});
+    remote::SharedConnection* con = m_dtm.shConTrialPlan();
+    // The deadline as the plan's dates are stored; the call goes as plain values.
+    const QVariantList args{planid, deadline.isValid() ? QVariant(deadline.toString(Qt::ISODate)) : QVariant()};
+    // Named by its words only: the kept line's owner would otherwise read as a trial.
+    sendKeptCall([con](const QString& method, QVariantList& a) { return con->invoke(method, a); },
+                 tpApprovalCall(caption), args, 0, words);
     m_dtm.tpLigeGodkendt = true;
 }
 

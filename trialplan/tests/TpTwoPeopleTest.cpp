@@ -13,6 +13,7 @@
 #include "ExceptProcessor.h"
 #include "Field.h"
 #include "Guard.h"
+#include "KeptChanges.h"
 #include "LookupHandler.h"
 #include "ReconcileErrorForm.h"
 #include "ReconcileHandler.h"
@@ -25,6 +26,7 @@
 #include "TestDoubles.h"
 #include "TpBasicTreatmentsPage.h"
 #include "TpDialogs.h"
+#include "TpKeptChanges.h"
 #include "TpMain.h"
 #include "TpMeasurementDialogs.h"
 #include "TpMeasurementPage.h"
@@ -813,27 +815,87 @@ TEST_F(TpTwoPeople, ASecondApprovalKeepsTheFirstAndItsDeadline)
 }
 
 // The server ends while the approval dialog is open; OK finds no server: the person is told the
-// approval is unconfirmed, then the program's own message about the lost connection follows.
-TEST_F(TpTwoPeople, AnApprovalTheServerDidNotAnswerIsCalledUnconfirmed)
+// approval is kept, then the program's own message about the lost connection follows. The approval
+// is kept for him, named by the plan's number and its deadline; after the restart it is stored with
+// that deadline, and sent once more (as when the first store's answer is lost) it is answered as
+// stored: not refused as a second approval, and the first approval's moment stands.
+TEST_F(TpTwoPeople, AnApprovalTheServerDidNotAnswerIsKeptAndStoredOnce)
 {
-    wireLostConnection();
-    const auto unwire = qScopeGuard([] { unwireLostConnection(); });
-    TfrmTpMain* w = open(1);
-    int dialogs = 0;
-    TfrmTpMain::execDialog() = [&](QDialog& d) {
-        if (!qobject_cast<TdlgAcceptPlan*>(&d)) return int(QDialog::Accepted);
-        ++dialogs;
-        m_server.kill();
-        return int(QDialog::Accepted);
+    registerTrialPlanKeptChanges();
+    const auto unregister = qScopeGuard([] {
+        registerKeptChangeSaver(kPlanModule, {});
+        registerKeptChangeSaver(kPlanModule + QStringLiteral("/cdGodkendPlan"), {});
+    });
+    QDate deadline; // as the dialog offered it
+    {
+        wireLostConnection();
+        const auto unwire = qScopeGuard([] { unwireLostConnection(); });
+        TfrmTpMain* w = open(1);
+        int dialogs = 0;
+        TfrmTpMain::execDialog() = [&](QDialog& d) {
+            auto* dlg = qobject_cast<TdlgAcceptPlan*>(&d);
+            if (!dlg) return int(QDialog::Accepted);
+            ++dialogs;
+            deadline = dlg->acceptDate();
+            m_server.kill();
+            return int(QDialog::Accepted);
+        };
+        m_prompt.asked.clear();
+        w->action(QStringLiteral("acAcceptPlan"))->trigger();
+        EXPECT_EQ(dialogs, 1);
+        ASSERT_TRUE(deadline.isValid());
+        ASSERT_GE(m_prompt.asked.size(), 2);
+        EXPECT_TRUE(m_prompt.asked.first().text.contains(QStringLiteral("Godkendelsen er bevaret")))
+            << m_prompt.asked.first().text.toStdString();
+        EXPECT_TRUE(m_prompt.asked.at(1).text.startsWith(QStringLiteral("Forbindelsen til serveren er afbrudt.")))
+            << m_prompt.asked.at(1).text.toStdString();
+        const QStringList lines = keptLines();
+        const QString words =
+            QStringLiteral("Forsøgsplan 010112601, deadline %1").arg(deadline.toString(u"dd.MM.yyyy"));
+        EXPECT_TRUE(lines.filter(words).size() == 1) << lines.join(u'\n').toStdString();
+        EXPECT_TRUE(lines.filter(QStringLiteral("Forsøg 1")).isEmpty()) << lines.join(u'\n').toStdString();
+        delete m_window.data();
+        m_dm.reset(); // what the program held ends with it
+    }
+    const QStringList folders = recoveredChangeFolders();
+    ASSERT_EQ(folders.size(), 1);
+    const QString again = m_dir.filePath(QStringLiteral("again"));
+    ASSERT_TRUE(QDir().mkpath(again));
+    for (const QString& f : QDir(folders.first()).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(QDir(folders.first()).filePath(f), QDir(again).filePath(f)));
+    for (auto* d : QCoreApplication::instance()->findChildren<ClientDataSet*>(QStringLiteral("cdGodkendPlan"),
+                                                                              Qt::FindDirectChildrenOnly))
+        delete d;
+
+    ASSERT_TRUE(m_server.restart()) << m_server.errorString().toStdString();
+    ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
+    TLookupHandler::FreeInstance();
+    m_dm = std::make_unique<TdtmCommon>(QStringList{});
+    m_dm->testLogin(QStringLiteral("bent"), QStringLiteral("demo"));
+    EXPECT_TRUE(m_server.storedValue(QStringLiteral("SELECT GODKENDT FROM planid WHERE id = 1")).toString().isEmpty())
+        << "approved before the call was sent";
+    const auto storeFrom = [&](const QString& folder) {
+        std::optional<KeptFolder> kept = KeptFolder::read(folder);
+        EXPECT_TRUE(kept);
+        if (!kept) return;
+        EXPECT_TRUE(kept->belongsTo(m_dm->theKey(), m_dm->userId()));
+        const QList<QList<KeptLineResult>> results = storeKeptChanges(*kept);
+        for (const auto& packet : results)
+            for (const KeptLineResult& r : packet)
+                EXPECT_EQ(r.state, KeptLineState::Stored) << r.reason.toStdString();
+        EXPECT_TRUE(kept->allStored());
     };
-    m_prompt.asked.clear();
-    w->action(QStringLiteral("acAcceptPlan"))->trigger();
-    EXPECT_EQ(dialogs, 1);
-    ASSERT_GE(m_prompt.asked.size(), 2);
-    EXPECT_TRUE(m_prompt.asked.first().text.contains(QStringLiteral("bekræfte godkendelsen")))
-        << m_prompt.asked.first().text.toStdString();
-    EXPECT_TRUE(m_prompt.asked.at(1).text.startsWith(QStringLiteral("Forbindelsen til serveren er afbrudt.")))
-        << m_prompt.asked.at(1).text.toStdString();
+    storeFrom(folders.first());
+    const QString approved =
+        m_server.storedValue(QStringLiteral("SELECT GODKENDT FROM planid WHERE id = 1")).toString();
+    EXPECT_FALSE(approved.isEmpty()) << "the kept approval was not stored";
+    // A date, as the plan's dates are stored.
+    const QString isoDeadline = deadline.toString(Qt::ISODate);
+    EXPECT_EQ(m_server.storedValue(QStringLiteral("SELECT FORDDATO FROM planid WHERE id = 1")).toString(), isoDeadline);
+    storeFrom(again);
+    EXPECT_EQ(m_server.storedValue(QStringLiteral("SELECT GODKENDT FROM planid WHERE id = 1")).toString(), approved)
+        << "stored a second time";
+    EXPECT_EQ(m_server.storedValue(QStringLiteral("SELECT FORDDATO FROM planid WHERE id = 1")).toString(), isoDeadline);
 }
 
 // Bent types a sponsor on an unapproved plan; eva approves it; bent's save merges over her approval:

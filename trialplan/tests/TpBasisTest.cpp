@@ -751,6 +751,56 @@ TEST_F(TpBasis, KeysTypedWhileTheChosenPlanIsTakenUpStayInTheField)
         ADD_FAILURE() << "asked: " << a.text.toStdString();
 }
 
+// The extra-yield level of a one-factor plan shows with its label whichever inner tab of the Basis page
+// was in front when the plan was taken up: another plan chosen while "Sortinfo / kvalitetsstyring" is in
+// front, the "Basis" tab then shows the list under its label.
+TEST_F(TpBasis, TheExtraYieldLevelKeepsItsLabelWhenThePlanChangesBehindTheOtherTab)
+{
+    login(QStringLiteral("bent"), 11, QStringLiteral("2026"), 1, 1);
+    m_tp.reset();
+    const auto dialogs = TfrmTpMain::execDialog();
+    const auto restore = qScopeGuard([&] { TfrmTpMain::execDialog() = dialogs; });
+    TfrmTpMain::execDialog() = [](QDialog&) { return int(QDialog::Accepted); }; // the lock warning
+    QPointer<TfrmTpMain> w = openBasisWindow(1);
+    const auto closer = qScopeGuard([&] { delete w.data(); });
+    QApplication::setActiveWindow(w);
+    QTabBar* pages = w->pgcMain->tabBar();
+    const auto clickPage = [&](TpPage page) {
+        QTest::mouseClick(pages, Qt::LeftButton, Qt::NoModifier, pages->tabRect(int(page)).center());
+        return waitForBasis([&] { return w->page() == page && !w->tmNextTp->isActive(); });
+    };
+    ASSERT_TRUE(clickPage(TpPage::Basis));
+    auto* combo = w->findChild<QComboBox*>(QStringLiteral("cbMubbLed"));
+    auto* label = w->findChild<QLabel*>(QStringLiteral("lblMubbLed"));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_NE(label, nullptr);
+    QTabWidget* inner = nullptr;
+    for (QWidget* p = combo; p && p != w; p = p->parentWidget())
+        if (auto* t = qobject_cast<QTabWidget*>(p); t && t != w->pgcMain) inner = t;
+    ASSERT_NE(inner, nullptr);
+    const auto clickInner = [&](int tab) {
+        QTest::mouseClick(inner->tabBar(), Qt::LeftButton, Qt::NoModifier, inner->tabBar()->tabRect(tab).center());
+        return inner->currentIndex() == tab;
+    };
+    EXPECT_TRUE(combo->isVisible());
+    EXPECT_TRUE(label->isVisible());
+    ASSERT_TRUE(clickInner(1)); // "Sortinfo / kvalitetsstyring"
+    ASSERT_TRUE(clickPage(TpPage::List));
+    QAbstractItemModel* rows = w->grTpList->model();
+    int row = -1;
+    for (int r = 0; r < rows->rowCount(); ++r)
+        if (rows->index(r, 0).data().toString() == QStringLiteral("010112603")) row = r;
+    ASSERT_GE(row, 0);
+    QTest::mouseClick(w->grTpList->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      w->grTpList->visualRect(rows->index(row, 0)).center());
+    ASSERT_TRUE(waitForBasis([&] { return w->dtm()->planid_id() == 3 && !w->tmNextTp->isActive(); }));
+    ASSERT_TRUE(clickPage(TpPage::Basis));
+    ASSERT_EQ(inner->currentIndex(), 1);
+    ASSERT_TRUE(clickInner(0)); // "Basis"
+    EXPECT_TRUE(combo->isVisible());
+    EXPECT_TRUE(label->isVisible()) << "the list shows without its label";
+}
+
 // A reader's key in the title or the subsidy text changes nothing and says nothing; the language dialog
 // on a reader's rows shows every language's text and takes no typing.
 TEST_F(TpBasis, AReadersKeyInTheTitleDoesNothingAndTheLanguageDialogShowsTheTextsReadOnly)

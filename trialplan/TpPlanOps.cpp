@@ -212,13 +212,16 @@ KeptCallSpec tpApprovalCall(const QString& caption)
 
 void TpPlanOps::acceptPlan(int planid, const QDate& deadline, const QString& caption, const QString& words)
 {
-    m_dtm.connectTrialPlan();
-    remote::SharedConnection* con = m_dtm.shConTrialPlan();
     // The deadline as the plan's dates are stored; the call goes as plain values.
     const QVariantList args{planid, deadline.isValid() ? QVariant(deadline.toString(Qt::ISODate)) : QVariant()};
-    // Named by its words only: the kept line's owner would otherwise read as a trial.
-    sendKeptCall([con](const QString& method, QVariantList& a) { return con->invoke(method, a); },
-                 tpApprovalCall(caption), args, 0, words);
+    // Named by its words only: the kept line's owner would otherwise read as a trial. The connection
+    // is opened within the call, so a connection found gone while the dialog was open keeps it too.
+    sendKeptCall(
+        [this](const QString& method, QVariantList& a) {
+            m_dtm.connectTrialPlan();
+            return m_dtm.shConTrialPlan()->invoke(method, a);
+        },
+        tpApprovalCall(caption), args, 0, words);
     m_dtm.tpLigeGodkendt = true;
 }
 

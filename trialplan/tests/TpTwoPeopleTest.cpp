@@ -20,6 +20,8 @@
 #include "RecoveredChanges.h"
 #include "SecondSession.h"
 #include "SettingsStore.h"
+#include "SharedConnection.h"
+#include "SocketConnection.h"
 #include "Startup.h"
 #include "TdtmCommon.h"
 #include "TdtmTrialPlan.h"
@@ -838,6 +840,8 @@ TEST_F(TpTwoPeople, AnApprovalTheServerDidNotAnswerIsKeptAndStoredOnce)
             ++dialogs;
             deadline = dlg->acceptDate();
             m_server.kill();
+            // While the dialog is open the program hears that its connection has gone.
+            EXPECT_TRUE(tpbWaitFor([&] { return !w->dtm()->shConTrialPlan()->connected(); }));
             return int(QDialog::Accepted);
         };
         m_prompt.asked.clear();

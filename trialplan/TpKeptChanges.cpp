@@ -1,5 +1,6 @@
 #include "TpKeptChanges.h"
 
+#include "KeptCalls.h"
 #include "KeptChanges.h"
 #include "RecoveredChanges.h"
 #include "SettingsStore.h"
@@ -7,6 +8,7 @@
 #include "SocketConnection.h"
 #include "TdtmCommon.h"
 #include "TdtmTrialPlan.h"
+#include "TpPlanOps.h"
 
 #include <QSet>
 
@@ -46,9 +48,11 @@ void registerTrialPlanKeptChanges()
     m.server = QStringLiteral("rdmMidasTrialPlan");
     m.tellWho = [](remote::SharedConnection& con) { TdtmTrialPlan::passLoginValues(con); };
     // The plans whose rows were stored get their change date, as the plan's save gives it; a change
-    // note documents a change and is none itself.
+    // note documents a change and is none itself, and an approval stamps its own moment.
     m.afterStore = [](remote::SharedConnection& con, dataset::ClientDataSet& kept, const QList<qint64>& storedRows) {
-        if (kept.objectName().startsWith(QStringLiteral("cdPlanret"), Qt::CaseInsensitive)) return;
+        if (kept.objectName().startsWith(QStringLiteral("cdPlanret"), Qt::CaseInsensitive) ||
+            kept.objectName().compare(tpApprovalCall().name, Qt::CaseInsensitive) == 0)
+            return;
         const QSet<qint64> plans = keptRowOwners(kept, storedRows, QStringLiteral("planid_id"),
                                                  QStringLiteral("cdPlanId"), kRecoveryPlanProperty);
         for (qint64 id : std::as_const(plans)) {
@@ -59,6 +63,8 @@ void registerTrialPlanKeptChanges()
         }
     };
     registerKeptModule(std::move(m));
+    // An approval kept at a lost connection is sent again through its own method, once.
+    registerKeptCall(tpApprovalCall());
 }
 
 } // namespace fennaro

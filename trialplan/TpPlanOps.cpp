@@ -1,6 +1,7 @@
 #include "TpPlanOps.h"
 
 #include "ClientDataSet.h"
+#include "KeptCalls.h"
 #include "SharedConnection.h"
 #include "SocketConnection.h"
 #include "TdtmCommon.h"
@@ -203,11 +204,24 @@ QString TpPlanOps::acceptRefusal(const std::function<QString(const QString&, con
     return QString();
 }
 
-void TpPlanOps::acceptPlan(int planid, const QDate& deadline)
+KeptCallSpec tpApprovalCall(const QString& caption)
 {
-    m_dtm.connectTrialPlan();
-    m_dtm.shConTrialPlan()->call(QStringLiteral("godkendPlan"),
-                                 {planid, deadline.isValid() ? QVariant(deadline.startOfDay()) : QVariant()});
+    return {QStringLiteral("rdmMidasTrialPlan"), QStringLiteral("godkendPlan"), QStringLiteral("cdGodkendPlan"),
+            caption};
+}
+
+void TpPlanOps::acceptPlan(int planid, const QDate& deadline, const QString& caption, const QString& words)
+{
+    // The deadline as the plan's dates are stored; the call goes as plain values.
+    const QVariantList args{planid, deadline.isValid() ? QVariant(deadline.toString(Qt::ISODate)) : QVariant()};
+    // Named by its words only: the kept line's owner would otherwise read as a trial. The connection
+    // is opened within the call, so a connection found gone while the dialog was open keeps it too.
+    sendKeptCall(
+        [this](const QString& method, QVariantList& a) {
+            m_dtm.connectTrialPlan();
+            return m_dtm.shConTrialPlan()->invoke(method, a);
+        },
+        tpApprovalCall(caption), args, 0, words);
     m_dtm.tpLigeGodkendt = true;
 }
 

@@ -42,6 +42,10 @@ using ShowDesignForPlanFactory = std::function<std::unique_ptr<IShowDesignForPla
 // Set by the program at start; a test without one sees no preview.
 ShowDesignForPlanFactory& showDesignForPlanFactory();
 
+struct KeptCallSpec;
+// The approval as a kept call (caption: how a kept line names it, in the session's language).
+KeptCallSpec tpApprovalCall(const QString& caption = QString());
+
 class TpPlanOps {
 public:
     explicit TpPlanOps(TdtmTrialPlan& dtm) : m_dtm(dtm) {}
@@ -71,8 +75,11 @@ public:
     // The approval's message when the plan may not be approved (formatted); empty when it may. Read
     // again first: a plan deleted or approved meanwhile is said so.
     QString acceptRefusal(const std::function<QString(const QString&, const QString&)>& text);
-    // Approved now by the server's clock, with the order deadline (invalid: none).
-    void acceptPlan(int planid, const QDate& deadline);
+    // Approved now by the server's clock, with the order deadline (invalid: none). Sent as a kept
+    // call: a lost connection keeps it for its person, a line captioned caption that says words, and
+    // it is stored once.
+    void acceptPlan(int planid, const QDate& deadline, const QString& caption = QString(),
+                    const QString& words = QString());
     QString extendRefusal(const std::function<QString(const QString&, const QString&)>& text) const;
     int forlaengPlan(int planid, const QString& newPlannr);
     // The lock warning's text for the current plan; empty when there is nothing to warn of.

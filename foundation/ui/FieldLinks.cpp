@@ -255,7 +255,11 @@ void TFieldLinks::show(const Link& l)
         break;
     case Kind::Date: {
         auto* d = static_cast<TDateEdit*>(l.w.data());
-        d->setDate(f && !f->isNull() ? f->asDateTime().date() : QDate());
+        const QDate stored = f && !f->isNull() ? f->asDateTime().date() : QDate();
+        // A date still being typed is no value of the row yet: the row shown again with the date the
+        // field last took (a re-read as the window takes up the plan) leaves the person's first keys.
+        if (d->hasFocus() && d->isModified() && d->date() == stored) break;
+        d->setDate(stored);
         break;
     }
     case Kind::Mapped: {

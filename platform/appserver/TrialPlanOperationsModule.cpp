@@ -299,12 +299,26 @@ void registerOperations(Registry& r)
         },
         1, 1);
 
-    // godkendPlan(id, order deadline or null): approved now, by the server's clock.
+    // godkendPlan(id, order deadline or null, the call's own mark or none): approved now, by the
+    // server's clock. A call whose answer was lost with the connection and that is sent again with its
+    // mark after the restart is answered with the approval it stored, never refused as a second one.
     method(
         r, QStringLiteral("godkendPlan"),
         [](MethodCall& c) {
             const qint64 id = c.args.value(0).toLongLong();
             writablePlan(c.ctx, id);
+            const QString mark = c.args.value(2).toString().left(64);
+            const BoundValues marked{{QStringLiteral("token"), mark},
+                                     {QStringLiteral("t"), QStringLiteral("godkendplan")},
+                                     {QStringLiteral("p"), id}};
+            if (!mark.isEmpty() &&
+                scalar(c.ctx,
+                       QStringLiteral("SELECT row_id FROM stored_insert_marks WHERE token = :token AND table_name = :t "
+                                      "AND row_id = :p"),
+                       marked)
+                    .isValid())
+                return scalar(c.ctx, QStringLiteral("SELECT GODKENDT FROM planid WHERE id = :p"),
+                              {{QStringLiteral("p"), id}});
             // A plan approved meanwhile (another person, another window) keeps its approval and deadline.
             const QString approved =
                 scalar(c.ctx, QStringLiteral("SELECT GODKENDT FROM planid WHERE id = :p"), {{QStringLiteral("p"), id}})
@@ -352,11 +366,21 @@ void registerOperations(Registry& r)
             }
             // The approval is the plan's last change: "Ændret" shows its moment.
             const QString stamp = now();
-            exec(c.ctx, QStringLiteral("UPDATE planid SET GODKENDT = :g, GLOBDATO = :g, FORDDATO = :d WHERE id = :p"),
-                 {{QStringLiteral("p"), id}, {QStringLiteral("g"), stamp}, {QStringLiteral("d"), stored}});
+            inTransaction(c.ctx, [&] {
+                exec(c.ctx,
+                     QStringLiteral("UPDATE planid SET GODKENDT = :g, GLOBDATO = :g, FORDDATO = :d WHERE id = :p"),
+                     {{QStringLiteral("p"), id}, {QStringLiteral("g"), stamp}, {QStringLiteral("d"), stored}});
+                // In the same transaction: a refused call leaves no mark.
+                if (!mark.isEmpty())
+                    exec(c.ctx,
+                         QStringLiteral(
+                             "INSERT INTO stored_insert_marks (token, table_name, row_id) VALUES (:token, :t, :p)"),
+                         marked);
+                return 0;
+            });
             return QVariant(stamp);
         },
-        1, 2);
+        1, 3);
 
     // forlaengPlan(var id, new plannr): next year's plan of the run, with the levels and
     // measurements; both plans are multi-year from then on. The new id comes back.

@@ -1,5 +1,7 @@
 #include "EditCommit.h"
 
+#include "DateEdit.h"
+#include "TypedDate.h"
 #include "ValueDelegate.h"
 
 #include "Services.h"
@@ -41,6 +43,12 @@ public:
 // Text an editor's own validator or mask would not let go (a spin box's or a date's half-typed text).
 bool acceptableText(QWidget* w)
 {
+    // A date field's text is whole once it reads as the field shows dates: "20.1" may still become
+    // "20.12.2026" under the person's fingers, and taken now it would be rewritten as "20.01.2026".
+    if (auto* d = qobject_cast<TDateEdit*>(w)) {
+        const dataset::TypedDate typed = dataset::parseTypedDate(d->text());
+        return typed.ok && dataset::typedDateText(typed.date) == d->text();
+    }
     if (auto* e = qobject_cast<QLineEdit*>(w)) {
         if (!e->hasAcceptableInput()) return false;
         if (auto* spin = qobject_cast<QAbstractSpinBox*>(e->parentWidget())) return spin->hasAcceptableInput();

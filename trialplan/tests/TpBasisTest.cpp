@@ -676,7 +676,8 @@ TEST_F(TpBasis, AfterF5TheCaretStandsWhereThePersonLeftIt)
 }
 
 // Another plan chosen in the list, then the Basis or design page and a field at once: what the person types there
-// before the window has finished taking up the plan stays in the field and is stored in that plan.
+// before the window has finished taking up the plan stays in the field and is stored in that plan. A date field
+// on the page's inner tab, its text taken with Ctrl+A, keeps its first keys as well.
 TEST_F(TpBasis, KeysTypedWhileTheChosenPlanIsTakenUpStayInTheField)
 {
     using namespace fennaro::testing;
@@ -691,9 +692,13 @@ TEST_F(TpBasis, KeysTypedWhileTheChosenPlanIsTakenUpStayInTheField)
         const char* column;
         int planid;
         TpPage page;
-    } cases[] = {{"edSponsor", "ab", "sponsor", 3, TpPage::Basis}, // neither plan approved
-                 {"edProjnr", "47", "PROJNR", 1, TpPage::Basis},
-                 {"edAnlaegsParcel", "18", "cast(PARCMIN as integer)", 3, TpPage::Design}};
+        const char* stored;                                                 // as the column holds it; null: as typed
+    } cases[] = {{"edSponsor", "ab", "sponsor", 3, TpPage::Basis, nullptr}, // neither plan approved
+                 {"edProjnr", "47", "PROJNR", 1, TpPage::Basis, nullptr},
+                 {"edAnlaegsParcel", "18", "cast(PARCMIN as integer)", 3, TpPage::Design, nullptr},
+                 {"dtpANL_DATO", "03.04.2026", "ANL_DATO", 1, TpPage::Basis, "2026-04-03"},
+                 {"dtpUDS_DATO", "04.05.2026", "UDS_DATO", 3, TpPage::Basis, "2026-05-04"},
+                 {"dtpFordDato", "20.12.2026", "FORDDATO", 1, TpPage::Basis, "2026-12-20"}}; // over a date
     QPointer<TfrmTpMain> w = openBasisWindow(1);
     const auto closer = qScopeGuard([&] { delete w.data(); });
     QApplication::setActiveWindow(w);
@@ -719,6 +724,14 @@ TEST_F(TpBasis, KeysTypedWhileTheChosenPlanIsTakenUpStayInTheField)
         QTest::mouseClick(pages, Qt::LeftButton, Qt::NoModifier, pages->tabRect(int(c.page)).center());
         auto* field = w->findChild<QLineEdit*>(QLatin1String(c.field));
         ASSERT_NE(field, nullptr);
+        // A field on an inner tab of the page: that tab clicked first.
+        for (QWidget* p = field; p && p != w; p = p->parentWidget()) {
+            auto* inner = p->parentWidget() ? qobject_cast<QTabWidget*>(p->parentWidget()->parentWidget()) : nullptr;
+            if (!inner || inner == w->pgcMain || inner->indexOf(p) < 0) continue;
+            QTest::mouseClick(inner->tabBar(), Qt::LeftButton, Qt::NoModifier,
+                              inner->tabBar()->tabRect(inner->indexOf(p)).center());
+        }
+        ASSERT_TRUE(field->isVisible());
         QTest::mouseClick(field, Qt::LeftButton);
         ASSERT_EQ(QApplication::focusWidget(), field);
         ASSERT_TRUE(typeAsPerson({press(Qt::Key_A, Qt::ControlModifier), typed(QString::fromUtf8(c.typed))}));
@@ -732,10 +745,60 @@ TEST_F(TpBasis, KeysTypedWhileTheChosenPlanIsTakenUpStayInTheField)
                     QStringLiteral("select %1 from planid where id = %2").arg(QLatin1String(c.column)).arg(c.planid),
                     {})
                 .toString(),
-            QString::fromUtf8(c.typed));
+            QString::fromUtf8(c.stored ? c.stored : c.typed));
     }
     for (const auto& a : m_prompt.asked)
         ADD_FAILURE() << "asked: " << a.text.toStdString();
+}
+
+// The extra-yield level of a one-factor plan shows with its label whichever inner tab of the Basis page
+// was in front when the plan was taken up: another plan chosen while "Sortinfo / kvalitetsstyring" is in
+// front, the "Basis" tab then shows the list under its label.
+TEST_F(TpBasis, TheExtraYieldLevelKeepsItsLabelWhenThePlanChangesBehindTheOtherTab)
+{
+    login(QStringLiteral("bent"), 11, QStringLiteral("2026"), 1, 1);
+    m_tp.reset();
+    const auto dialogs = TfrmTpMain::execDialog();
+    const auto restore = qScopeGuard([&] { TfrmTpMain::execDialog() = dialogs; });
+    TfrmTpMain::execDialog() = [](QDialog&) { return int(QDialog::Accepted); }; // the lock warning
+    QPointer<TfrmTpMain> w = openBasisWindow(1);
+    const auto closer = qScopeGuard([&] { delete w.data(); });
+    QApplication::setActiveWindow(w);
+    QTabBar* pages = w->pgcMain->tabBar();
+    const auto clickPage = [&](TpPage page) {
+        QTest::mouseClick(pages, Qt::LeftButton, Qt::NoModifier, pages->tabRect(int(page)).center());
+        return waitForBasis([&] { return w->page() == page && !w->tmNextTp->isActive(); });
+    };
+    ASSERT_TRUE(clickPage(TpPage::Basis));
+    auto* combo = w->findChild<QComboBox*>(QStringLiteral("cbMubbLed"));
+    auto* label = w->findChild<QLabel*>(QStringLiteral("lblMubbLed"));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_NE(label, nullptr);
+    QTabWidget* inner = nullptr;
+    for (QWidget* p = combo; p && p != w; p = p->parentWidget())
+        if (auto* t = qobject_cast<QTabWidget*>(p); t && t != w->pgcMain) inner = t;
+    ASSERT_NE(inner, nullptr);
+    const auto clickInner = [&](int tab) {
+        QTest::mouseClick(inner->tabBar(), Qt::LeftButton, Qt::NoModifier, inner->tabBar()->tabRect(tab).center());
+        return inner->currentIndex() == tab;
+    };
+    EXPECT_TRUE(combo->isVisible());
+    EXPECT_TRUE(label->isVisible());
+    ASSERT_TRUE(clickInner(1)); // "Sortinfo / kvalitetsstyring"
+    ASSERT_TRUE(clickPage(TpPage::List));
+    QAbstractItemModel* rows = w->grTpList->model();
+    int row = -1;
+    for (int r = 0; r < rows->rowCount(); ++r)
+        if (rows->index(r, 0).data().toString() == QStringLiteral("010112603")) row = r;
+    ASSERT_GE(row, 0);
+    QTest::mouseClick(w->grTpList->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      w->grTpList->visualRect(rows->index(row, 0)).center());
+    ASSERT_TRUE(waitForBasis([&] { return w->dtm()->planid_id() == 3 && !w->tmNextTp->isActive(); }));
+    ASSERT_TRUE(clickPage(TpPage::Basis));
+    ASSERT_EQ(inner->currentIndex(), 1);
+    ASSERT_TRUE(clickInner(0)); // "Basis"
+    EXPECT_TRUE(combo->isVisible());
+    EXPECT_TRUE(label->isVisible()) << "the list shows without its label";
 }
 
 // A reader's key in the title or the subsidy text changes nothing and says nothing; the language dialog

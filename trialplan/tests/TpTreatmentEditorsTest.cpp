@@ -208,31 +208,61 @@ TEST_F(TpEditors, TrialTreatmentCellsEditPerColumnAndRowKind)
 }
 
 // A treatment time's recommended date is a date: typed in its cell as the grid shows dates, it is stored
-// as the plan's other dates are, "2026-04-15", and every time of the plan keeps that one form.
+// as the plan's other dates are, "2026-04-15", and every time of the plan keeps that one form. A person
+// reaches the cell with a click or the arrow keys, opens it with F2 (or simply types), types the date at
+// their speed and ends it with Enter.
 TEST_F(TpEditors, ATreatmentTimesDateIsStoredAsADate)
 {
     using namespace fennaro::testing;
-    TframeForsbehp page(*m_tp);
-    page.initFrame(false);
-    page.show();
-    QApplication::setActiveWindow(&page);
-    ClientDataSet* fb = m_tp->cdFb();
-    const int time = tpFactorTree(*fb).at(0).times.at(0).id;
-    ASSERT_TRUE(fb->locate(QStringLiteral("forsbehp_id"), time));
-    TpRowsModel* m = page.model();
-    const QModelIndex dato = m->index(fb->recNo() - 1, m->columnOf(QStringLiteral("DATO1")));
-    ASSERT_TRUE(m->flags(dato) & Qt::ItemIsEditable);
-    QTest::mouseClick(page.grFb->viewport(), Qt::LeftButton, Qt::NoModifier, page.grFb->visualRect(dato).center());
-    ASSERT_EQ(page.grFb->currentIndex(), dato);
-    ASSERT_TRUE(typeCellDate(page.grFb, dato, QStringLiteral("15.04.2026")));
-    ASSERT_TRUE(page.validateFrame());
-    EXPECT_EQ(m_server.storedValue(QStringLiteral("SELECT DATO1 FROM forsbehp WHERE id = ?"), {time}).toString(),
-              QStringLiteral("2026-04-15"));
-    EXPECT_EQ(m_server
-                  .storedValue(QStringLiteral("SELECT count(*) FROM forsbehp WHERE DATO1 IS NOT NULL AND DATO1 <> "
-                                              "date(DATO1)"))
-                  .toInt(),
-              0);
+    const struct {
+        const char* path;
+        bool byArrow; // the cell reached with Right from the column before it, else clicked
+        bool f2;      // opened with F2 before the typing, else by the first digit
+        const char* typed;
+        const char* stored;
+    } cases[] = {{"click, F2", false, true, "15.04.2026", "2026-04-15"},
+                 {"arrow, F2", true, true, "16.05.2026", "2026-05-16"},
+                 {"click, typed", false, false, "17.06.2026", "2026-06-17"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        TframeForsbehp page(*m_tp);
+        page.initFrame(false);
+        page.resize(1300, 600); // the date column in sight, as on a person's screen
+        page.show();
+        QApplication::setActiveWindow(&page);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+        ClientDataSet* fb = m_tp->cdFb();
+        const int time = tpFactorTree(*fb).at(0).times.at(0).id;
+        ASSERT_TRUE(fb->locate(QStringLiteral("forsbehp_id"), time));
+        TpRowsModel* m = page.model();
+        const QModelIndex dato = m->index(fb->recNo() - 1, m->columnOf(QStringLiteral("DATO1")));
+        ASSERT_TRUE(m->flags(dato) & Qt::ItemIsEditable);
+        const QModelIndex before = dato.sibling(dato.row(), dato.column() - 1);
+        QTest::mouseClick(page.grFb->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          page.grFb->visualRect(c.byArrow ? before : dato).center());
+        if (c.byArrow) {
+            // Out of the stage cell's wait for a second click, then one step right.
+            ASSERT_TRUE(typeAsPerson({press(Qt::Key_Right)}));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page.grFb->currentIndex() == dato; }, 5000));
+        ASSERT_EQ(QApplication::focusWidget(), page.grFb) << "the click gave the grid no focus";
+        PersonKeys keys;
+        if (c.f2) keys << press(Qt::Key_F2);
+        keys << typed(QString::fromLatin1(c.typed));
+        ASSERT_TRUE(typeAsPerson({keys}));
+        auto* editor = page.grFb->viewport()->findChild<TDateEdit*>();
+        ASSERT_NE(editor, nullptr) << "the cell opened no date editor";
+        EXPECT_EQ(editor->text(), QString::fromLatin1(c.typed));
+        ASSERT_TRUE(typeAsPerson({press(Qt::Key_Return)}));
+        ASSERT_TRUE(page.validateFrame());
+        EXPECT_EQ(m_server.storedValue(QStringLiteral("SELECT DATO1 FROM forsbehp WHERE id = ?"), {time}).toString(),
+                  QString::fromLatin1(c.stored));
+        EXPECT_EQ(m_server
+                      .storedValue(QStringLiteral("SELECT count(*) FROM forsbehp WHERE DATO1 IS NOT NULL AND DATO1 <> "
+                                                  "date(DATO1)"))
+                      .toInt(),
+                  0);
+    }
     for (const auto& a : m_prompt.asked)
         ADD_FAILURE() << "asked: " << a.text.toStdString();
 }

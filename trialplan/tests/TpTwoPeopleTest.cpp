@@ -13,18 +13,22 @@
 #include "ExceptProcessor.h"
 #include "Field.h"
 #include "Guard.h"
+#include "KeptChanges.h"
 #include "LookupHandler.h"
 #include "ReconcileErrorForm.h"
 #include "ReconcileHandler.h"
 #include "RecoveredChanges.h"
 #include "SecondSession.h"
 #include "SettingsStore.h"
+#include "SharedConnection.h"
+#include "SocketConnection.h"
 #include "Startup.h"
 #include "TdtmCommon.h"
 #include "TdtmTrialPlan.h"
 #include "TestDoubles.h"
 #include "TpBasicTreatmentsPage.h"
 #include "TpDialogs.h"
+#include "TpKeptChanges.h"
 #include "TpMain.h"
 #include "TpMeasurementDialogs.h"
 #include "TpMeasurementPage.h"
@@ -140,7 +144,7 @@ QPushButton* tpbOk(QDialog& d)
 }
 
 class TpTwoPeople : public ::testing::Test {
-protected:
+public: // the steps below take the fixture
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
@@ -812,28 +816,125 @@ TEST_F(TpTwoPeople, ASecondApprovalKeepsTheFirstAndItsDeadline)
     }
 }
 
-// The server ends while the approval dialog is open; OK finds no server: the person is told the
-// approval is unconfirmed, then the program's own message about the lost connection follows.
-TEST_F(TpTwoPeople, AnApprovalTheServerDidNotAnswerIsCalledUnconfirmed)
+// Bent approves the plan; the server ends while the approval dialog is open and the program hears
+// of it; OK: he is told the approval is kept, then the program's own message about the lost
+// connection follows. The approval is kept for him, named by the plan's number and its deadline.
+// The program then ends and the server starts again. Answers the deadline the dialog offered.
+QDate tpbApproveAtALostConnection(TpTwoPeople& f, int plan, const QString& plannr)
 {
-    wireLostConnection();
-    const auto unwire = qScopeGuard([] { unwireLostConnection(); });
-    TfrmTpMain* w = open(1);
+    QDate deadline;
+    f.wireLostConnection();
+    const auto unwire = qScopeGuard([] { TpTwoPeople::unwireLostConnection(); });
+    TfrmTpMain* w = f.open(plan);
     int dialogs = 0;
     TfrmTpMain::execDialog() = [&](QDialog& d) {
-        if (!qobject_cast<TdlgAcceptPlan*>(&d)) return int(QDialog::Accepted);
+        auto* dlg = qobject_cast<TdlgAcceptPlan*>(&d);
+        if (!dlg) return int(QDialog::Accepted);
         ++dialogs;
-        m_server.kill();
+        deadline = dlg->acceptDate();
+        f.m_server.kill();
+        // While the dialog is open the program hears that its connection has gone.
+        EXPECT_TRUE(tpbWaitFor([&] { return !w->dtm()->shConTrialPlan()->connected(); }));
         return int(QDialog::Accepted);
     };
-    m_prompt.asked.clear();
+    f.m_prompt.asked.clear();
     w->action(QStringLiteral("acAcceptPlan"))->trigger();
     EXPECT_EQ(dialogs, 1);
-    ASSERT_GE(m_prompt.asked.size(), 2);
-    EXPECT_TRUE(m_prompt.asked.first().text.contains(QStringLiteral("bekræfte godkendelsen")))
-        << m_prompt.asked.first().text.toStdString();
-    EXPECT_TRUE(m_prompt.asked.at(1).text.startsWith(QStringLiteral("Forbindelsen til serveren er afbrudt.")))
-        << m_prompt.asked.at(1).text.toStdString();
+    EXPECT_GE(f.m_prompt.asked.size(), 2);
+    EXPECT_TRUE(f.m_prompt.asked.value(0).text.contains(QStringLiteral("Godkendelsen er bevaret")))
+        << f.m_prompt.asked.value(0).text.toStdString();
+    EXPECT_TRUE(f.m_prompt.asked.value(1).text.startsWith(QStringLiteral("Forbindelsen til serveren er afbrudt.")))
+        << f.m_prompt.asked.value(1).text.toStdString();
+    const QStringList lines = f.keptLines();
+    const QString words = QStringLiteral("Forsøgsplan %1, deadline %2").arg(plannr, deadline.toString(u"dd.MM.yyyy"));
+    EXPECT_EQ(lines.filter(words).size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.filter(QStringLiteral("Forsøg ")).isEmpty()) << lines.join(u'\n').toStdString();
+    delete f.m_window.data();
+    f.m_dm.reset(); // what the program held ends with it
+    for (auto* d : QCoreApplication::instance()->findChildren<ClientDataSet*>(QStringLiteral("cdGodkendPlan"),
+                                                                              Qt::FindDirectChildrenOnly))
+        delete d;
+    EXPECT_TRUE(f.m_server.restart()) << f.m_server.errorString().toStdString();
+    EXPECT_TRUE(fennaro::testing::useClientFolders(f.m_dir.path(), f.m_server.port()));
+    TLookupHandler::FreeInstance();
+    f.m_dm = std::make_unique<TdtmCommon>(QStringList{});
+    f.m_dm->testLogin(QStringLiteral("bent"), QStringLiteral("demo"));
+    return deadline;
+}
+
+// The kept lines of a folder stored again, as the person's "Gem" does; the lines' results.
+QList<KeptLineResult> tpbStoreKept(TpTwoPeople& f, const QString& folder)
+{
+    QList<KeptLineResult> out;
+    std::optional<KeptFolder> kept = KeptFolder::read(folder);
+    EXPECT_TRUE(kept);
+    if (!kept) return out;
+    EXPECT_TRUE(kept->belongsTo(f.m_dm->theKey(), f.m_dm->userId()));
+    for (const auto& packet : storeKeptChanges(*kept))
+        out << packet;
+    return out;
+}
+
+// After the restart the kept approval is stored with that deadline, and sent once more (as when the
+// first store's answer is lost) it is answered as stored: not refused as a second approval, and the
+// first approval's moment stands.
+TEST_F(TpTwoPeople, AnApprovalTheServerDidNotAnswerIsKeptAndStoredOnce)
+{
+    registerTrialPlanKeptChanges();
+    const auto unregister = qScopeGuard([] {
+        registerKeptChangeSaver(kPlanModule, {});
+        registerKeptChangeSaver(kPlanModule + QStringLiteral("/cdGodkendPlan"), {});
+    });
+    const QDate deadline = tpbApproveAtALostConnection(*this, 1, QStringLiteral("010112601"));
+    ASSERT_TRUE(deadline.isValid());
+    const QStringList folders = recoveredChangeFolders();
+    ASSERT_EQ(folders.size(), 1);
+    const QString again = m_dir.filePath(QStringLiteral("again"));
+    ASSERT_TRUE(QDir().mkpath(again));
+    for (const QString& f : QDir(folders.first()).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(QDir(folders.first()).filePath(f), QDir(again).filePath(f)));
+    EXPECT_TRUE(m_server.storedValue(QStringLiteral("SELECT GODKENDT FROM planid WHERE id = 1")).toString().isEmpty())
+        << "approved before the call was sent";
+    for (const QString& folder : {folders.first(), again}) {
+        const QList<KeptLineResult> results = tpbStoreKept(*this, folder);
+        ASSERT_EQ(results.size(), 1);
+        EXPECT_EQ(results.first().state, KeptLineState::Stored) << results.first().reason.toStdString();
+    }
+    const QString approved =
+        m_server.storedValue(QStringLiteral("SELECT GODKENDT FROM planid WHERE id = 1")).toString();
+    EXPECT_FALSE(approved.isEmpty()) << "the kept approval was not stored";
+    // One approval: its moment is also the plan's last change.
+    EXPECT_EQ(m_server.storedValue(QStringLiteral("SELECT GLOBDATO FROM planid WHERE id = 1")).toString(), approved)
+        << "stored a second time";
+    // A date, as the plan's dates are stored.
+    EXPECT_EQ(m_server.storedValue(QStringLiteral("SELECT FORDDATO FROM planid WHERE id = 1")).toString(),
+              deadline.toString(Qt::ISODate));
+}
+
+// Eva approves the plan with her deadline while bent's kept approval waits: stored again, his is
+// refused with the server's words, and her approval and deadline stand.
+TEST_F(TpTwoPeople, AKeptApprovalMeetingOneMadeMeanwhileLeavesItAsItIs)
+{
+    registerTrialPlanKeptChanges();
+    const auto unregister = qScopeGuard([] {
+        registerKeptChangeSaver(kPlanModule, {});
+        registerKeptChangeSaver(kPlanModule + QStringLiteral("/cdGodkendPlan"), {});
+    });
+    ASSERT_TRUE(tpbApproveAtALostConnection(*this, 3, QStringLiteral("010112603")).isValid());
+    const QStringList folders = recoveredChangeFolders();
+    ASSERT_EQ(folders.size(), 1);
+    ASSERT_TRUE(m_other.signIn(m_server.port(), QStringLiteral("eva")));
+    EXPECT_TRUE(m_other.call(kPlanModule, QStringLiteral("godkendPlan"), {3, QStringLiteral("2026-12-24")}).isValid());
+    const QString hers = m_server.storedValue(QStringLiteral("SELECT GODKENDT FROM planid WHERE id = 3")).toString();
+    ASSERT_FALSE(hers.isEmpty());
+    const QList<KeptLineResult> results = tpbStoreKept(*this, folders.first());
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_EQ(results.first().state, KeptLineState::NotStored);
+    EXPECT_TRUE(results.first().reason.contains(QStringLiteral("allerede godkendt")))
+        << results.first().reason.toStdString();
+    EXPECT_EQ(m_server.storedValue(QStringLiteral("SELECT GODKENDT FROM planid WHERE id = 3")).toString(), hers);
+    EXPECT_EQ(m_server.storedValue(QStringLiteral("SELECT FORDDATO FROM planid WHERE id = 3")).toString(),
+              QStringLiteral("2026-12-24"));
 }
 
 // Bent types a sponsor on an unapproved plan; eva approves it; bent's save merges over her approval:

@@ -435,8 +435,10 @@ void TframeBasis::updateVisibility()
 {
     ClientDataSet* p = dtmTrialPlan->cdPlanId();
     const bool row = p->active() && !p->isEmpty();
-    cbMubbLed->setVisible(row && planInt("F2") == 0);
-    if (QWidget* l = findChild<QWidget*>(QStringLiteral("lblMubbLed"))) l->setVisible(cbMubbLed->isVisibleTo(this));
+    // The label follows the list itself, not whether the inner tab that holds them is in front.
+    const bool oneFactor = row && planInt("F2") == 0;
+    cbMubbLed->setVisible(oneFactor);
+    if (QWidget* l = findChild<QWidget*>(QStringLiteral("lblMubbLed"))) l->setVisible(oneFactor);
     bool feed = false;
     if (row && !planText("AFGRNR").isEmpty()) {
         try {

@@ -29,6 +29,7 @@
 #include "TpTextPages.h"
 #include "TpTrialTreatmentsPage.h"
 #include "TranslateForm.h"
+#include "TypedDate.h"
 #include "WaitWindow.h"
 #include "WindowPlacement.h"
 
@@ -1102,20 +1103,31 @@ void TfrmTpMain::acAcceptPlanExecute()
     dlg.setAcceptDate(Services::clock().now().date().addDays(5));
     if (execDialog()(dlg) == QDialog::Accepted) {
         WaitCursor wait;
+        // How a kept line names the approval: the plan by its number, and the deadline.
+        const QString plannr = m_dtm->cdTplist()->fieldByName(QStringLiteral("plannr")).asString().trimmed();
+        const QDate deadline = dlg.acceptDate();
+        const QString words =
+            deadline.isValid()
+                ? text(QStringLiteral("string.keptApprovalWords"), QStringLiteral("Forsøgsplan %1, deadline %2"))
+                      .arg(plannr, dataset::typedDateText(deadline))
+                : text(QStringLiteral("string.keptApprovalWordsNoDeadline"), QStringLiteral("Forsøgsplan %1"))
+                      .arg(plannr);
         try {
             // The server stamps the approval with its own clock.
-            m_ops->acceptPlan(m_dtm->planid_id(), dlg.acceptDate());
+            m_ops->acceptPlan(m_dtm->planid_id(), deadline,
+                              text(QStringLiteral("string.keptApproval"), QStringLiteral("Godkendelse af forsøgsplan")),
+                              words);
         } catch (const remote::ServerMethodError& e) {
             // Approved (or deleted) by another person while the dialog was open: said so, and the list
             // and the plan then show what is stored.
             Services::prompt().warn(e.message());
         } catch (const remote::SocketError&) {
-            // No answer: the approval is no kept change, so the person is told it is unconfirmed before
+            // The approval is kept for this person and sent again after the next sign-in; said so before
             // the program's own message about the lost connection.
-            Services::prompt().warn(text(QStringLiteral("string.approvalNotConfirmed"),
-                                         QStringLiteral("Serveren nåede ikke at bekræfte godkendelsen af "
-                                                        "forsøgsplanen, fordi forbindelsen blev afbrudt. Se i "
-                                                        "listen over forsøgsplaner, om planen er godkendt.")));
+            Services::prompt().warn(text(QStringLiteral("string.approvalKept"),
+                                         QStringLiteral("Forbindelsen til serveren blev afbrudt, mens godkendelsen af "
+                                                        "forsøgsplanen blev sendt. Godkendelsen er bevaret og tilbydes "
+                                                        "dig igen, når du logger på; den gemmes kun én gang.")));
             throw;
         }
         m_dtm->rereadPlanRecord();

@@ -84,6 +84,12 @@ const TpMessageKey kKeys[] = {
     {"frmTpMain", "string.planGone", "Forsøgsplanen findes ikke længere. En anden bruger har slettet den."},
     {"frmTpMain", "string.planApprovedMeanwhile",
      "Forsøgsplanen er allerede godkendt (%1). Godkendelsen og dens deadline står uændret."},
+    {"frmTpMain", "string.keptApproval", "Godkendelse af forsøgsplan"},
+    {"frmTpMain", "string.keptApprovalWords", "Forsøgsplan %1, deadline %2"},
+    {"frmTpMain", "string.keptApprovalWordsNoDeadline", "Forsøgsplan %1"},
+    {"frmTpMain", "string.approvalKept",
+     "Forbindelsen til serveren blev afbrudt, mens godkendelsen af forsøgsplanen blev sendt. Godkendelsen er bevaret "
+     "og tilbydes dig igen, når du logger på; den gemmes kun én gang."},
     {"frGrundbehp", "string.editAdd", "Tilføj grundbehandling"},
     {"frGrundbehp", "string.editDelete", "Slet grundbehandlinger"},
     {"frGrundbehp", "string.editCopy", "Kopier grundbehandlinger"},

@@ -64,6 +64,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -78,6 +79,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -86,6 +88,24 @@ using namespace fennaro;
 using dataset::ClientDataSet;
 
 using fennaro::testing::RegisterWindow;
+
+namespace {
+
+// A page's tab clicked as a person clicks: pressed and released 100 ms later, through the window.
+void mainWindowClickTab(QTabWidget* tabs, int index)
+{
+    QTabBar* bar = tabs->tabBar();
+    QWidget* top = bar->window();
+    QPointer<QWindow> handle = top->windowHandle();
+    ASSERT_TRUE(handle);
+    const QPoint at = bar->mapTo(top, bar->tabRect(index).center());
+    QTest::mousePress(handle, Qt::LeftButton, {}, at);
+    QTest::qWait(100); // the finger on the button; events go on meanwhile
+    if (handle) QTest::mouseRelease(handle, Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
 
 TEST_F(RegisterWindow, StartsOnTheRememberedUnitYearAndGroupingTab)
 {
@@ -152,33 +172,37 @@ TEST_F(RegisterWindow, ARefusedPageChangeKeepsThePage)
 
 TEST_F(RegisterWindow, ACommandRunsOnlyAfterTheShownPageSaved)
 {
+    using fennaro::testing::press;
+    using fennaro::testing::typeAsPerson;
     open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
-    m_w->pgcMain->setCurrentIndex(pgForsbeh);
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcMain, pgForsbeh));
+    ASSERT_EQ(m_w->currentPage(), int(pgForsbeh));
     TPlaceholderFrame* gb = frame(pgForsbeh);
-    QAction* add = m_w->action(QStringLiteral("acAdd"));
-    ASSERT_TRUE(add->isEnabled() || true);
-    add->setEnabled(true); // the page keeps it disabled until its data exists
+    // "Opdater sidens data" (F5), a command of every page, reloads the page once it has run.
+    ASSERT_TRUE(m_w->action(QStringLiteral("acRefreshData"))->isEnabled());
+    const int reloads = gb->reloads;
+    // The page cannot save: the command does not run.
     gb->failNextSave = true;
     const int saves = gb->saves;
-    add->trigger();
+    ASSERT_TRUE(typeAsPerson({press(Qt::Key_F5)}));
     EXPECT_EQ(gb->saves, saves + 1);
-    EXPECT_TRUE(gb->commandsRun.isEmpty());
-    add->setEnabled(true);
-    add->trigger();
-    EXPECT_EQ(gb->commandsRun, QStringList{QStringLiteral("acAdd")});
-    // A command of another page does nothing here.
+    EXPECT_EQ(gb->reloads, reloads);
+    // Saved: it runs.
+    ASSERT_TRUE(typeAsPerson({press(Qt::Key_F5)}));
+    EXPECT_GE(gb->saves, saves + 2);
+    EXPECT_EQ(gb->reloads, reloads + 1);
+    const int savesBeforeKeys = gb->saves;
+    // The key of another page's command does nothing here.
     QAction* otherPage = m_w->action(QStringLiteral("acAcceptMaalinger"));
     EXPECT_FALSE(otherPage->isEnabled());
-    otherPage->setEnabled(true);
-    otherPage->trigger();
-    EXPECT_EQ(gb->commandsRun, QStringList{QStringLiteral("acAdd")});
+    ASSERT_TRUE(typeAsPerson({press(Qt::Key_G, Qt::ControlModifier)}));
+    EXPECT_TRUE(gb->commandsRun.isEmpty());
+    EXPECT_EQ(gb->saves, savesBeforeKeys);
     // Ctrl+X typed in the window saves the page and does nothing else.
-    QApplication::setActiveWindow(m_w);
-    m_w->pgcMain->setFocus();
-    const int savesBeforeCut = gb->saves;
-    QTest::keyClick(m_w->pgcMain, Qt::Key_X, Qt::ControlModifier);
-    EXPECT_EQ(gb->saves, savesBeforeCut + 1);
-    EXPECT_EQ(gb->commandsRun.size(), 1);
+    ASSERT_TRUE(typeAsPerson({press(Qt::Key_X, Qt::ControlModifier)}));
+    EXPECT_EQ(gb->saves, savesBeforeKeys + 1);
+    EXPECT_TRUE(gb->commandsRun.isEmpty());
+    EXPECT_EQ(gb->reloads, reloads + 1);
 }
 
 TEST_F(RegisterWindow, MovingToAnotherTrialReloadsTheShownPageAndMarksTheOthers)

@@ -138,7 +138,7 @@ bool focusIn(const QWidget* w)
 
 // A press and its release 100 ms later, as a person clicks, through the window as the window system
 // hands them over: the focus follows the press, and a right press opens the menu under it.
-void clickAsPerson(QWidget* w, const QPoint& at, Qt::MouseButton button = Qt::LeftButton)
+void measurementClick(QWidget* w, const QPoint& at, Qt::MouseButton button = Qt::LeftButton)
 {
     QWidget* top = w->window();
     QPointer<QWindow> handle = top->windowHandle();
@@ -151,20 +151,20 @@ void clickAsPerson(QWidget* w, const QPoint& at, Qt::MouseButton button = Qt::Le
 }
 
 // A click into a text field near its left edge, where the text is, not on a button it carries.
-void clickIntoField(QWidget* field)
+void measurementClickIntoField(QWidget* field)
 {
-    clickAsPerson(field, QPoint(6, field->height() / 2));
+    measurementClick(field, QPoint(6, field->height() / 2));
 }
 
 // The grid's own menu, opened as a person opens it: a right click on the cell; the menu shown.
-QMenu* openCellMenu(QTableView* grid, const QModelIndex& cell)
+QMenu* measurementCellMenu(QTableView* grid, const QModelIndex& cell)
 {
     if (!QTest::qWaitFor([grid, &cell] {
             grid->scrollTo(cell);
             return grid->viewport()->rect().contains(grid->visualRect(cell).center());
         }))
         return nullptr;
-    clickAsPerson(grid->viewport(), grid->visualRect(cell).center(), Qt::RightButton);
+    measurementClick(grid->viewport(), grid->visualRect(cell).center(), Qt::RightButton);
     QMenu* menu = nullptr;
     const bool shown = QTest::qWaitFor(
         [&menu] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; });
@@ -173,7 +173,7 @@ QMenu* openCellMenu(QTableView* grid, const QModelIndex& cell)
 
 // Tab pressed until the focus is in the target, as a person moves through a form; a list that drops
 // down as it is entered is closed with Esc and passed. False when the target is not reached.
-bool tabTo(const QWidget* target, int most = 12)
+bool measurementTabTo(const QWidget* target, int most = 12)
 {
     for (int tabs = 0; tabs < most && !focusIn(target); ++tabs) {
         if (!fennaro::testing::typeAsPerson({fennaro::testing::press(Qt::Key_Tab)})) return false;
@@ -334,7 +334,7 @@ TEST_F(MeasurementEntry, TheStageListDropsDownWhenEntered)
     ASSERT_TRUE(mp->luMpStadium->isVisible() && mp->luMpStadium->isEnabled());
     ASSERT_GT(mp->luMpStadium->count(), 1);
     // A click into the date, then Tab to the stage.
-    ASSERT_NO_FATAL_FAILURE(clickIntoField(mp->edMpDate));
+    ASSERT_NO_FATAL_FAILURE(measurementClickIntoField(mp->edMpDate));
     ASSERT_TRUE(focusIn(mp->edMpDate));
     ASSERT_TRUE(fennaro::testing::typeAsPerson({fennaro::testing::press(Qt::Key_Tab)}));
     EXPECT_TRUE(QTest::qWaitFor([mp] { return mp->luMpStadium->view()->isVisible(); }));
@@ -407,13 +407,13 @@ TEST_F(MeasurementEntry, ActivatingFromTheTreeLeavesTheFocusInTheGrid)
         dlg->show();
         EXPECT_TRUE(QTest::qWaitForWindowActive(dlg));
         if (dlg->edtMaalflad->isVisible()) {
-            clickIntoField(dlg->edtMaalflad);
+            measurementClickIntoField(dlg->edtMaalflad);
             EXPECT_TRUE(fennaro::testing::typeAsPerson({fennaro::testing::press(Qt::Key_A, Qt::ControlModifier),
                                                         fennaro::testing::typed(QStringLiteral("15"))}));
         }
         auto* ok = dlg->findChild<QPushButton*>(QStringLiteral("btnOK"));
         EXPECT_TRUE(ok);
-        if (ok) clickAsPerson(ok, ok->rect().center());
+        if (ok) measurementClick(ok, ok->rect().center());
         EXPECT_TRUE(QTest::qWaitFor([dlg] { return !dlg->isVisible(); }));
         return dlg->result();
     });
@@ -473,7 +473,7 @@ TEST_F(MeasurementEntry, AHeaderFieldLeftWritesThatFieldOnly)
     ASSERT_LT(mp->luMpStadium->findData(QStringLiteral("99")), 0); // not a stage of this crop's scale
     // The date typed over, then Tab through the stage (its list dropped down, closed with Esc) and the
     // calculation type, both left as they were, into the values.
-    ASSERT_NO_FATAL_FAILURE(clickIntoField(mp->edMpDate));
+    ASSERT_NO_FATAL_FAILURE(measurementClickIntoField(mp->edMpDate));
     using fennaro::testing::press;
     ASSERT_TRUE(
         fennaro::testing::typeAsPerson({press(Qt::Key_A, Qt::ControlModifier),
@@ -483,7 +483,7 @@ TEST_F(MeasurementEntry, AHeaderFieldLeftWritesThatFieldOnly)
     ASSERT_TRUE(QTest::qWaitFor([mp] { return !mp->luMpStadium->view()->isVisible(); }));
     ASSERT_TRUE(focusIn(mp->luMpStadium));
     ASSERT_FALSE(mp->edMaalflad->isEnabled()); // no area for this parameter
-    ASSERT_TRUE(tabTo(mp->grParcmaal));
+    ASSERT_TRUE(measurementTabTo(mp->grParcmaal));
     ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 11));
     EXPECT_EQ(server(QStringLiteral("select STADIUM from maalparm where id = 10")).toString(), QStringLiteral("99"));
     EXPECT_TRUE(server(QStringLiteral("select DATO from maalparm where id = 10")).toString().startsWith(u"2025-07-20"));
@@ -546,7 +546,7 @@ TEST_F(MeasurementEntry, TheAreaOfAnActivatedParameterCannotBeEmptied)
     ASSERT_TRUE(mp->edMaalflad->isEnabled());
     m_prompt.asked.clear();
     // The area selected and deleted, then left with Tab.
-    ASSERT_NO_FATAL_FAILURE(clickIntoField(mp->edMaalflad));
+    ASSERT_NO_FATAL_FAILURE(measurementClickIntoField(mp->edMaalflad));
     ASSERT_TRUE(fennaro::testing::typeAsPerson({fennaro::testing::press(Qt::Key_A, Qt::ControlModifier),
                                                 fennaro::testing::press(Qt::Key_Delete),
                                                 fennaro::testing::press(Qt::Key_Tab)}));
@@ -722,7 +722,7 @@ TEST_F(MeasurementEntry, MarkingAnOutlierActsOnThePlotThePersonSeesCurrent)
         // The other plot clicked; the grid's menu names its state.
         click(clickedRow);
         ASSERT_EQ(grid->currentIndex().row(), clickedRow);
-        QMenu* menu = openCellMenu(grid, grid->currentIndex());
+        QMenu* menu = measurementCellMenu(grid, grid->currentIndex());
         ASSERT_NE(menu, nullptr);
         ASSERT_TRUE(menu->actions().contains(mark));
         EXPECT_TRUE(mark->isVisible());
@@ -732,7 +732,7 @@ TEST_F(MeasurementEntry, MarkingAnOutlierActsOnThePlotThePersonSeesCurrent)
 
         // Chosen in the menu.
         m_prompt.asked.clear();
-        clickAsPerson(menu, menu->actionGeometry(mark).center());
+        measurementClick(menu, menu->actionGeometry(mark).center());
         ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
         ASSERT_EQ(m_prompt.asked.size(), 1); // the confirmation, answered OK
         EXPECT_EQ(m_prompt.asked.first().kind, PromptKind::Confirmation) << m_prompt.asked.first().text.toStdString();
@@ -772,7 +772,7 @@ TEST_F(MeasurementEntry, TheCalculationTypesSpeakTheSessionsLanguage)
     EXPECT_FALSE(it->text(0).contains(u'(')) << it->text(0).toStdString();
     // Parameter 11 clicked, Tab by Tab to the type, then the arrow key: the next type.
     ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 11));
-    ASSERT_TRUE(tabTo(mp->cbBeregnTypeId)) << "Tab does not reach the calculation type";
+    ASSERT_TRUE(measurementTabTo(mp->cbBeregnTypeId)) << "Tab does not reach the calculation type";
     ASSERT_TRUE(fennaro::testing::typeAsPerson({fennaro::testing::press(Qt::Key_Down)}));
     EXPECT_EQ(m_server.storedValue(QStringLiteral("select BeregnTypeId from maalparm where id = 11")).toInt(), 2);
     EXPECT_TRUE(mp->itemOfParm(11)->text(0).endsWith(QStringLiteral(" (Summa)")))
@@ -895,13 +895,13 @@ TEST_F(MeasurementEntry, TheTreatmentsToMeasureCommandShowsItsTickInTheGridsMenu
     ASSERT_TRUE(toggle);
     for (const bool on : {true, false}) {
         SCOPED_TRACE(on);
-        QMenu* menu = openCellMenu(grid, grid->model()->index(0, grid->model()->columnCount() - 1));
+        QMenu* menu = measurementCellMenu(grid, grid->model()->index(0, grid->model()->columnCount() - 1));
         ASSERT_NE(menu, nullptr);
         ASSERT_TRUE(menu->actions().contains(toggle));
         ASSERT_TRUE(toggle->isEnabled());
         EXPECT_TRUE(toggle->isCheckable());
         EXPECT_EQ(toggle->isChecked(), !on);
-        clickAsPerson(menu, menu->actionGeometry(toggle).center());
+        measurementClick(menu, menu->actionGeometry(toggle).center());
         ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
         EXPECT_EQ(mp->EditLedfra, on);
         EXPECT_EQ(toggle->isChecked(), on);
@@ -1016,11 +1016,11 @@ TEST_F(MeasurementEntry, GuardPlotsShowInThePlotGridAndTakeNoValue)
     const QModelIndex start = grid->model()->index(guard - 1, col);
     ASSERT_NO_FATAL_FAILURE(clickMeasurementCell(grid, start));
     m_prompt.asked.clear();
-    QMenu* menu = openCellMenu(grid, start);
+    QMenu* menu = measurementCellMenu(grid, start);
     ASSERT_NE(menu, nullptr);
     QAction* paste = m_w->action(QStringLiteral("acPasteMaalingerFromClipboard"));
     ASSERT_TRUE(menu->actions().contains(paste));
-    clickAsPerson(menu, menu->actionGeometry(paste).center());
+    measurementClick(menu, menu->actionGeometry(paste).center());
     ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
     EXPECT_FALSE(m_prompt.asked.isEmpty()) << "the line left over is reported";
     ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 1)); // saves
@@ -1278,12 +1278,12 @@ TEST_F(MeasurementEntry, AOneColumnPasteLandsInTheSelectedValueColumn)
     // The grid's menu on a cell, and its "Indsæt fra klippebord".
     const auto pasteAt = [this, grid](const QModelIndex& cell) {
         ASSERT_NO_FATAL_FAILURE(clickMeasurementCell(grid, cell));
-        QMenu* menu = openCellMenu(grid, cell);
+        QMenu* menu = measurementCellMenu(grid, cell);
         ASSERT_NE(menu, nullptr);
         QAction* paste = m_w->action(QStringLiteral("acPasteMaalingerFromClipboard"));
         ASSERT_TRUE(menu->actions().contains(paste));
         ASSERT_TRUE(paste->isEnabled());
-        clickAsPerson(menu, menu->actionGeometry(paste).center());
+        measurementClick(menu, menu->actionGeometry(paste).center());
     };
 
     m_prompt.asked.clear();

@@ -639,6 +639,17 @@ void registerStatements(Registry& r)
     del.handler = [](StatementCall& c) {
         const qint64 id = c.values.value(QStringLiteral("kardexid")).toLongLong();
         AccessPolicy::requireWritableTrial(c.ctx, id);
+        // The window asks from its list, which may be older than what another person approved or
+        // measured meanwhile: the stored trial decides.
+        if (scalar(c.ctx,
+                   QStringLiteral("SELECT 1 FROM kardex t WHERE t.id = :id AND (t.markbehOK = 'Ja' OR t.forsbehOK = "
+                                  "'Ja' OR t.DES_GODK = 'Ja' OR EXISTS (SELECT 1 FROM maalparm m WHERE m.kardex_id = "
+                                  "t.id))"),
+                   {{QStringLiteral("id"), id}})
+                .isValid())
+            throw DatabaseError(kit::text(c.ctx, QStringLiteral("string.deleteApprovedMeanwhile"),
+                                          QStringLiteral("Forsøget har nu godkendte dele eller måleparametre, som en "
+                                                         "anden bruger har gemt. Opdater listen for at se dem.")));
         QSqlDatabase db = c.ctx.db;
         if (!db.transaction()) throw DatabaseError(db.lastError().text());
         try {

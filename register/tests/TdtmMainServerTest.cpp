@@ -596,10 +596,13 @@ TEST_F(Register, DeletingAndMovingATrial)
     EXPECT_FALSE(m_main->cdKardex()->locate(QStringLiteral("id"), 4));
     EXPECT_THROW(TKardexData::FlytTilAndenTvk(4, 11), remote::DatabaseError);
 
-    TKardexData::Delete(3);
+    // A trial with a measurement parameter or an approved part stays, whatever the caller's list showed.
+    EXPECT_THROW(TKardexData::Delete(3), remote::DatabaseError);
+    EXPECT_EQ(m_server.storedValue(QStringLiteral("select count(*) from kardex where id = ?"), {3}).toInt(), 1);
+    TKardexData::Delete(102);
     m_main->refreshKardex();
-    EXPECT_FALSE(m_main->cdKardex()->locate(QStringLiteral("id"), 3));
-    EXPECT_FALSE(TKardexData::GetKardexAnyMaalDataExist(3));
+    EXPECT_FALSE(m_main->cdKardex()->locate(QStringLiteral("id"), 102));
+    EXPECT_EQ(m_server.storedValue(QStringLiteral("select count(*) from kardex where id = ?"), {102}).toInt(), 0);
     // A year before the first editable one cannot be deleted; an unknown unit is refused.
     EXPECT_THROW(TKardexData::Delete(1), remote::DatabaseError);
     EXPECT_THROW(TKardexData::FlytTilAndenTvk(5, 99), remote::DatabaseError);

@@ -22,6 +22,7 @@
 #include "NodeDataHandler.h"
 #include "PageFrames.h"
 #include "Paths.h"
+#include "Patience.h"
 #include "PersonTyping.h"
 #include "RadioGroup.h"
 #include "ReadOnlyLook.h"
@@ -31,6 +32,7 @@
 #include "RegisterDialogs.h"
 #include "RegisterWindowFixture.h"
 #include "RemoteErrors.h"
+#include "SecondSession.h"
 #include "SettingsStore.h"
 #include "SharedConnection.h"
 #include "SocketConnection.h"
@@ -63,6 +65,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -102,6 +105,27 @@ void mainWindowClickTab(QTabWidget* tabs, int index)
     QTest::mousePress(handle, Qt::LeftButton, {}, at);
     QTest::qWait(100); // the finger on the button; events go on meanwhile
     if (handle) QTest::mouseRelease(handle, Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+}
+
+// The menu bar's menu holding the command opened with a click, then the command clicked in it.
+void mainWindowChooseFromMenu(QMainWindow* w, QAction* item)
+{
+    QMenuBar* bar = w->menuBar();
+    QAction* holder = nullptr;
+    for (QAction* m : bar->actions())
+        if (m->menu() && m->menu()->actions().contains(item)) holder = m;
+    ASSERT_TRUE(holder) << item->text().toStdString();
+    QWidget* top = w->window();
+    QPointer<QWindow> handle = top->windowHandle();
+    ASSERT_TRUE(handle);
+    const QPoint at = bar->mapTo(top, bar->actionGeometry(holder).center());
+    QTest::mousePress(handle, Qt::LeftButton, {}, at);
+    QTest::qWait(100);
+    if (handle) QTest::mouseRelease(handle, Qt::LeftButton, {}, at);
+    QMenu* menu = holder->menu();
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, fennaro::testing::patientMs(5000)));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
     QCoreApplication::processEvents();
 }
 
@@ -633,6 +657,62 @@ TEST_F(RegisterWindow, ANationalReaderReadsEveryUnitOfItsCountry)
     EXPECT_THROW(m_w->dtm()->shConTovelund()->call(QStringLiteral("updateGlobDato"), {2}), std::exception);
 }
 
+// A trial another person approved a part of after this window read its list is not deleted: the
+// server refuses, the person is told why in words, and the trial stays with its data.
+TEST_F(RegisterWindow, ATrialAnotherPersonApprovedMeanwhileIsNotDeleted)
+{
+    open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
+    QAction* del = m_w->action(QStringLiteral("SletKardexAction"));
+    ASSERT_TRUE(del->isVisible());
+    ASSERT_TRUE(del->isEnabled());
+    // The unit's trials that show no approved part in this window's list.
+    QList<int> candidates;
+    for (int id : ids()) {
+        ASSERT_TRUE(list()->locate(QStringLiteral("id"), id));
+        bool approved = false;
+        for (const char* f : {"MarkbehOKIcon", "ForsbehOKIcon", "fsDesignOKIcon", "maaleparametreOK"})
+            approved = approved || list()->fieldByName(QLatin1String(f)).asInteger() != 0;
+        if (!approved) candidates << id;
+    }
+    // Each approval as its own page stores it: the list's two, the design's on the basic data.
+    const struct {
+        const char* provider;
+        const char* param;
+        const char* field;
+    } approvals[] = {{"prvKardex", "pHostaar", "markbehOK"},
+                     {"prvKardex", "pHostaar", "forsbehOK"},
+                     {"prvGrundopl", "pkardexid", "DES_GODK"}};
+    ASSERT_GE(candidates.size(), int(std::size(approvals))) << "unit 11 has too few trials without approved parts";
+    fennaro::testing::SecondSession eva;
+    ASSERT_TRUE(eva.signIn(m_server.port(), QStringLiteral("eva")));
+    for (qsizetype i = 0; i < qsizetype(std::size(approvals)); ++i) {
+        const auto& c = approvals[i];
+        const int trial = candidates.at(i);
+        SCOPED_TRACE(c.field);
+        // Eva approves the part; this window's list still shows it open.
+        const QVariant param =
+            QLatin1String(c.param) == u"pHostaar" ? QVariant(QStringLiteral("2025")) : QVariant(trial);
+        ASSERT_EQ(eva.change(QStringLiteral("rdmMidasServer"), QLatin1String(c.provider),
+                             {{QLatin1String(c.param), param}}, QStringLiteral("id"), trial, QLatin1String(c.field),
+                             QStringLiteral("Ja")),
+                  QString());
+        ASSERT_EQ(
+            m_server
+                .storedValue(QStringLiteral("select %1 from kardex where id = ?").arg(QLatin1String(c.field)), {trial})
+                .toString(),
+            QStringLiteral("Ja"));
+        ASSERT_TRUE(list()->locate(QStringLiteral("id"), trial));
+        m_prompt.asked.clear();
+        m_prompt.answers.enqueue(PromptButton::Yes); // "Er du sikker …?"
+        ASSERT_NO_FATAL_FAILURE(mainWindowChooseFromMenu(m_w, del));
+        EXPECT_EQ(m_server.storedValue(QStringLiteral("select count(*) from kardex where id = ?"), {trial}).toInt(), 1)
+            << "the trial another person approved was deleted";
+        ASSERT_FALSE(m_prompt.asked.isEmpty());
+        EXPECT_TRUE(m_prompt.asked.last().text.contains(QStringLiteral("en anden bruger har gemt")))
+            << m_prompt.asked.last().text.toStdString();
+    }
+}
+
 // Split by responsible person, each person's tab lists that person's trials as the server
 // stores them; the tab of trials without a person lists only those.
 TEST_F(RegisterWindow, GroupingByPersonListsEachPersonsTrials)
@@ -805,6 +885,8 @@ TEST_F(RegisterWindow, ClosedMaximisedItOpensMaximisedAgain)
 TEST_F(RegisterWindow, TheBasicDataPageRefreshesTheListOnlyAfterASuccessfulSave)
 {
     open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
+    // A trial with no approved part and no measurement parameter: one that may be deleted.
+    ASSERT_TRUE(list()->locate(QStringLiteral("id"), 102));
     m_w->pgcMain->setCurrentIndex(pgGrundopl);
     ASSERT_EQ(m_w->currentPage(), int(pgGrundopl));
     auto opens = [this] {

@@ -429,7 +429,8 @@ TEST_F(Register, AHostAnotherPersonDeletedLeavesTheListWhenItsChangeIsRefused)
 
 TEST_F(Register, AFailedAutoSaveShowsTheErrorKeepsTheChangesAndDoesNotRestart)
 {
-    openOn(2);
+    // A trial with no approved part and no measurement parameter: one that may be deleted.
+    openOn(4);
     ClientDataSet* g = m_main->cdGrundopl();
     g->open();
     g->edit();
@@ -437,7 +438,7 @@ TEST_F(Register, AFailedAutoSaveShowsTheErrorKeepsTheChangesAndDoesNotRestart)
     g->post();
     // The trial goes meanwhile: the save is refused as a data error.
     otherSession(QStringLiteral("eva"), [](TdtmCommon& other) {
-        other.ExecStoredProcedure(QStringLiteral("exec DbVl_Slet_Enkeltforsog :kardexId"), {2});
+        other.ExecStoredProcedure(QStringLiteral("exec DbVl_Slet_Enkeltforsog :kardexId"), {4});
     });
     m_main->tmUpdateDataTimer();
     m_main->KeepAliveOk(m_dm.get());
@@ -812,7 +813,9 @@ TEST_F(Register, TheSessionDecidesWhichUnitsAUserMayShow)
 
 TEST_F(Register, SaveAndCloseOfAllDatasetsStopsAtAFailure)
 {
-    openOn(2);
+    // A trial with a note, no approved part and no measurement parameter: one that may be deleted.
+    login(QStringLiteral("bent"), 11, QStringLiteral("2026"));
+    openOn(5);
     ClientDataSet* g = m_main->cdGrundopl();
     ClientDataSet* n = m_main->cdNotater();
     g->open();
@@ -824,7 +827,7 @@ TEST_F(Register, SaveAndCloseOfAllDatasetsStopsAtAFailure)
     g->fieldByName(QStringLiteral("FORF")).setValue(QStringLiteral("HAV"));
     g->post();
     otherSession(QStringLiteral("bent"), [](TdtmCommon& other) {
-        other.ExecStoredProcedure(QStringLiteral("exec DbVl_Slet_Enkeltforsog :kardexId"), {2});
+        other.ExecStoredProcedure(QStringLiteral("exec DbVl_Slet_Enkeltforsog :kardexId"), {5});
     });
     const int glob = callCount(QStringLiteral("updateGlobDato"));
     EXPECT_FALSE(m_main->updateAndCloseAllDataset());

@@ -467,6 +467,41 @@ TEST_F(RegisterWindow, MovingATrialAsksForTheUnitThenConfirms)
     EXPECT_FALSE(ids().contains(103)); // now in unit 12
 }
 
+// A trial another person has moved to another unit since this window read its list is not moved
+// again from the old list: the server refuses in words and the other person's move stays.
+TEST_F(RegisterWindow, ATrialAnotherPersonMovedMeanwhileIsNotMovedAgain)
+{
+    open(QStringLiteral("finn"), kUnit11, QStringLiteral("2025"));
+    ASSERT_TRUE(ids().contains(104));
+    fennaro::testing::SecondSession eva;
+    ASSERT_TRUE(eva.signIn(m_server.port(), QStringLiteral("eva")));
+    ASSERT_EQ(eva.execute(QStringLiteral("exec kardex_FlytTilAndenTrivelsksenhed_Proc 104, 12")), QString());
+    ASSERT_EQ(server(QStringLiteral("select Tvk_Nr from kardex where id = :id"), {104}).toInt(), 12);
+    // This window still lists the trial under unit 11: moved to 21 from there.
+    ASSERT_TRUE(list()->locate(QStringLiteral("id"), 104));
+    int dialogs = 0;
+    setDialogRunner([&dialogs](QDialog* d) {
+        auto* s = qobject_cast<TdlgSelectTvk*>(d);
+        if (!s) return int(QDialog::Rejected);
+        ++dialogs;
+        s->cbTrivelsksEnheder->setCurrentIndex(
+            s->cbTrivelsksEnheder->findText(QStringLiteral("21 - "), Qt::MatchStartsWith));
+        s->accept();
+        return s->result();
+    });
+    m_prompt.asked.clear();
+    m_prompt.answers.enqueue(PromptButton::Yes); // "Er du sikker …?"
+    ASSERT_NO_FATAL_FAILURE(
+        mainWindowChooseFromMenu(m_w, m_w->action(QStringLiteral("FlytKardexTilAndenTrivelsksenhedAction"))));
+    setDialogRunner({});
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(server(QStringLiteral("select Tvk_Nr from kardex where id = :id"), {104}).toInt(), 12)
+        << "the other person's move was undone";
+    ASSERT_EQ(m_prompt.asked.size(), 2);
+    EXPECT_TRUE(m_prompt.asked.last().text.contains(QStringLiteral("En anden bruger har flyttet forsøget")))
+        << m_prompt.asked.last().text.toStdString();
+}
+
 // Series mode shows no unit: the move dialog chooses none for the person, and OK waits for a choice.
 TEST_F(RegisterWindow, MovingATrialInSeriesModePreselectsNoUnit)
 {
@@ -755,9 +790,10 @@ TEST_F(RegisterWindow, RefreshBringsTheYearOfTrialsThatCameIntoTheUnit)
     const QString year = m_w->dtm()->hostaar();
     ASSERT_EQ(year, QStringLiteral("2026"));
     const bool hadYear = m_w->cbHostaar->findText(year) >= 0;
-    // Trial 6 (unit 11, 2026) is moved here from another window.
-    dtmCommon->ExecStoredProcedure(QStringLiteral("exec kardex_FlytTilAndenTrivelsksenhed_Proc :kardexId, :tvk_nr"),
-                                   {6, 21});
+    // Trial 6 (unit 11, 2026) is moved here by another person, from unit 11's list.
+    fennaro::testing::SecondSession eva;
+    ASSERT_TRUE(eva.signIn(m_server.port(), QStringLiteral("eva")));
+    ASSERT_EQ(eva.execute(QStringLiteral("exec kardex_FlytTilAndenTrivelsksenhed_Proc 6, 21")), QString());
     QApplication::setActiveWindow(m_w);
     // A click on the list's first row gives it the focus.
     {

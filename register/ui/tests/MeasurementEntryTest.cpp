@@ -136,6 +136,14 @@ bool focusIn(const QWidget* w)
     return at && (at == w || w->isAncestorOf(at));
 }
 
+// The window active as the window system makes it when the person clicks on it or a dialog over it
+// closes: asked of the window system, then waited for.
+void measurementActivate(QWidget* w)
+{
+    w->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w)) << w->metaObject()->className();
+}
+
 // A press and its release 100 ms later, as a person clicks, through the window as the window system
 // hands them over: the focus follows the press, and a right press opens the menu under it.
 void measurementClick(QWidget* w, const QPoint& at, Qt::MouseButton button = Qt::LeftButton)
@@ -710,7 +718,7 @@ TEST_F(MeasurementEntry, MarkingAnOutlierActsOnThePlotThePersonSeesCurrent)
         const int plot2 = server(mark2).toInt();
 
         // A value typed into plot 2, ended with Enter.
-        QApplication::setActiveWindow(m_w);
+        measurementActivate(m_w);
         click(typedRow);
         QTest::keyClicks(grid, QStringLiteral("2"));
         auto* editor = grid->viewport()->findChild<QLineEdit*>();
@@ -913,7 +921,7 @@ TEST_F(MeasurementEntry, TheTreatmentsToMeasureCommandShowsItsTickInTheGridsMenu
 TEST_F(MeasurementEntry, AKeyTypedIntoAParameterJustApprovedGetsTheLockMessage)
 {
     TframeMaalparm* mp = openPage();
-    QApplication::setActiveWindow(m_w);
+    measurementActivate(m_w);
     for (const bool byBox : {false, true}) {
         const int parm = byBox ? 11 : 10;
         SCOPED_TRACE(byBox ? "the Godkendt box" : "Ctrl+G");
@@ -959,7 +967,7 @@ TEST_F(MeasurementEntry, AKeyTypedIntoAParameterJustApprovedGetsTheLockMessage)
 TEST_F(MeasurementEntry, AModifierAloneInARowNotToBeMeasuredIsNoTyping)
 {
     TframeMaalparm* mp = openPage();
-    QApplication::setActiveWindow(m_w);
+    measurementActivate(m_w);
     ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 10));
     TDBGrid* grid = mp->grParcmaal;
     auto* shown = static_cast<dataset::ClientDataSetModel*>(grid->sourceModel());
@@ -985,7 +993,7 @@ TEST_F(MeasurementEntry, AModifierAloneInARowNotToBeMeasuredIsNoTyping)
 TEST_F(MeasurementEntry, GuardPlotsShowInThePlotGridAndTakeNoValue)
 {
     TframeMaalparm* mp = openPage();
-    QApplication::setActiveWindow(m_w);
+    measurementActivate(m_w);
     ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 10));
     TDBGrid* grid = mp->grParcmaal;
     auto* shown = static_cast<dataset::ClientDataSetModel*>(grid->sourceModel());
@@ -1036,7 +1044,7 @@ TEST_F(MeasurementEntry, AKeyInAGuardPlotsRowIsRefusedInWords)
 {
     using namespace fennaro::testing;
     TframeMaalparm* mp = openPage();
-    QApplication::setActiveWindow(m_w);
+    measurementActivate(m_w);
     ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 10));
     TDBGrid* grid = mp->grParcmaal;
     auto* shown = static_cast<dataset::ClientDataSetModel*>(grid->sourceModel());
@@ -1119,7 +1127,7 @@ TEST_F(MeasurementEntry, TheFirstClickInAScrolledGridTypesIntoTheRowClicked)
 {
     using namespace fennaro::testing;
     TframeMaalparm* mp = openPage();
-    QApplication::setActiveWindow(m_w);
+    measurementActivate(m_w);
     ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 10)); // the tree has the focus
     TDBGrid* grid = mp->grParcmaal;
     auto* shown = static_cast<dataset::ClientDataSetModel*>(grid->sourceModel());
@@ -1155,7 +1163,7 @@ TEST_F(MeasurementEntry, TheFirstClickInAScrolledGridTypesIntoTheRowClicked)
 TEST_F(MeasurementEntry, TabInTheValueGridsGoesWhereThePageSays)
 {
     TframeMaalparm* mp = openPage();
-    QApplication::setActiveWindow(m_w);
+    measurementActivate(m_w);
     const struct {
         int parm;
         QChar level;
@@ -1215,7 +1223,7 @@ TEST_F(MeasurementEntry, TabFromATypedValueIntoARowNotToBeMeasuredRefusesTheNext
 {
     using namespace fennaro::testing;
     TframeMaalparm* mp = openPage();
-    QApplication::setActiveWindow(m_w);
+    measurementActivate(m_w);
     ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 2)); // treatment level 8 is not to be measured
     TDBGrid* grid = mp->grLedmaal;
     auto* shown = static_cast<dataset::ClientDataSetModel*>(grid->sourceModel());
@@ -1247,7 +1255,7 @@ TEST_F(MeasurementEntry, TabFromATypedValueIntoARowNotToBeMeasuredRefusesTheNext
 TEST_F(MeasurementEntry, AOneColumnPasteLandsInTheSelectedValueColumn)
 {
     TframeMaalparm* mp = openPage();
-    QApplication::setActiveWindow(m_w);
+    measurementActivate(m_w);
     ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 11));
     ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 10, Qt::ControlModifier));
     ASSERT_EQ(mp->registry()->Count(), 2);
@@ -1322,7 +1330,7 @@ TEST_F(MeasurementEntry, AOneColumnPasteLandsInTheSelectedValueColumn)
 TEST_F(MeasurementEntry, F6MovesTheFocusBetweenTreeAndGrid)
 {
     TframeMaalparm* mp = openPage();
-    QApplication::setActiveWindow(m_w);
+    measurementActivate(m_w);
     ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 10));
     ASSERT_EQ(QApplication::focusWidget(), mp->tvMaalparm);
     QTreeWidgetItem* node = mp->tvMaalparm->currentItem();
@@ -1370,7 +1378,7 @@ TEST_F(MeasurementEntry, AnAreaIsAskedForOnlyWhereTheNormHasAStandardArea)
         double stored; // MAALFLAD on the server, -1 for none
     } cases[] = {{12, false, "", -1}, {13, true, "15", 15}};
     TframeMaalparm* mp = openPage();
-    QApplication::setActiveWindow(m_w);
+    measurementActivate(m_w);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.parm);
         clickNode(mp->tvMaalparm, mp->itemOfParm(c.parm));
@@ -1379,7 +1387,7 @@ TEST_F(MeasurementEntry, AnAreaIsAskedForOnlyWhereTheNormHasAStandardArea)
             auto* dlg = qobject_cast<TfrmMpData*>(d);
             if (!dlg) return int(QDialog::Rejected);
             dlg->show();
-            QApplication::setActiveWindow(dlg);
+            measurementActivate(dlg);
             asked = dlg->edtMaalflad->isVisible();
             if (asked) {
                 QTest::mouseClick(dlg->edtMaalflad, Qt::LeftButton);
@@ -1391,7 +1399,7 @@ TEST_F(MeasurementEntry, AnAreaIsAskedForOnlyWhereTheNormHasAStandardArea)
         });
         m_prompt.asked.clear();
         QTest::keyClick(mp->tvMaalparm, Qt::Key_Return);
-        QApplication::setActiveWindow(m_w);
+        measurementActivate(m_w);
         setDialogRunner({});
         EXPECT_EQ(asked, c.asked);
         EXPECT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.value(0).text.toStdString();
@@ -1409,7 +1417,7 @@ TEST_F(MeasurementEntry, AnAreaIsAskedForOnlyWhereTheNormHasAStandardArea)
 TEST_F(MeasurementEntry, AValueRefusedOnLeavingKeepsTheSelectionAndTheValue)
 {
     TframeMaalparm* mp = openPage();
-    QApplication::setActiveWindow(m_w);
+    measurementActivate(m_w);
     QTreeWidgetItem* protein = mp->itemOfParm(10);
     clickNode(mp->tvMaalparm, protein);
     mp->flushGridLoad(); // the rows come once the selection has rested
@@ -1457,7 +1465,7 @@ TEST_F(MeasurementEntry, AValueRefusedOnLeavingKeepsTheSelectionAndTheValue)
 TEST_F(MeasurementEntry, TheParameterPickerNamesTheTimeAndShowsTheRowItWouldTake)
 {
     TframeMaalparm* mp = openPage();
-    QApplication::setActiveWindow(m_w);
+    measurementActivate(m_w);
     QTreeWidgetItem* parm = mp->itemOfParm(12);
     ASSERT_NE(parm, nullptr);
     const QString caption = QStringLiteral("Tilføj måleparameter til måletid ") + parm->parent()->text(0);
@@ -1470,7 +1478,7 @@ TEST_F(MeasurementEntry, TheParameterPickerNamesTheTimeAndShowsTheRowItWouldTake
         auto* picker = qobject_cast<TfrmNorm07*>(d);
         if (!picker) return int(QDialog::Rejected);
         picker->show();
-        QApplication::setActiveWindow(picker);
+        measurementActivate(picker);
         seen.caption = picker->windowTitle();
         seen.button = picker->BtnOK->text();
         QTableView* list = picker->grNorm07;

@@ -388,11 +388,12 @@ TEST_F(MeasurementEntry, ThePasteSubmenuFollowsItsCommand)
     for (QAction* a : menu->actions())
         if (a->menu() && a->data().toString() == u"acPaste") holder = a;
     ASSERT_TRUE(holder);
-    mp->selectItems({mp->itemOfParm(10)});
+    ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 10));
     EXPECT_FALSE(m_w->action(QStringLiteral("acPaste"))->isEnabled());
     EXPECT_FALSE(holder->isEnabled());
-    m_w->action(QStringLiteral("acCopy"))->trigger();
-    mp->selectItems({mp->itemOfParm(11)});
+    // Ctrl+C in the tree, then the other parameter clicked.
+    ASSERT_TRUE(fennaro::testing::typeAsPerson({fennaro::testing::press(Qt::Key_C, Qt::ControlModifier)}));
+    ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 11));
     ASSERT_TRUE(m_w->action(QStringLiteral("acPaste"))->isEnabled());
     EXPECT_TRUE(holder->isEnabled());
 }
@@ -798,7 +799,8 @@ TEST_F(MeasurementEntry, DeletingATimeSelectsTheTimeBeforeIt)
     ASSERT_GT(tv->topLevelItem(times - 1)->childCount(), 0);
     // A new time, its dialog confirmed as it opens.
     setDialogRunner([](QDialog*) { return int(QDialog::Accepted); });
-    m_w->action(QStringLiteral("acAddMaaltid"))->trigger();
+    measurementClick(tv->viewport(), tv->visualItemRect(tv->topLevelItem(0)).center());
+    ASSERT_TRUE(fennaro::testing::typeAsPerson({fennaro::testing::press(Qt::Key_M, Qt::ControlModifier)}));
     setDialogRunner([this](QDialog* d) {
         m_dialogs << d->metaObject()->className();
         return int(QDialog::Rejected);
@@ -813,7 +815,13 @@ TEST_F(MeasurementEntry, DeletingATimeSelectsTheTimeBeforeIt)
     QAction* del = m_w->action(QStringLiteral("acDeleteMaaltid"));
     ASSERT_TRUE(del->isEnabled());
     m_prompt.answers.enqueue(PromptButton::Yes);
-    del->trigger();
+    // "Slet måletid" from the tree's menu, opened by a right click on the time.
+    measurementClick(tv->viewport(), tv->visualItemRect(added).center(), Qt::RightButton);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&menu] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }));
+    ASSERT_TRUE(menu->actions().contains(del));
+    measurementClick(menu, menu->actionGeometry(del).center());
     ASSERT_EQ(tv->topLevelItemCount(), times);
     EXPECT_EQ(tv->currentItem(), tv->topLevelItem(times - 1));
 }
@@ -874,7 +882,9 @@ TEST_F(MeasurementEntry, AnAddedParameterHasTheStandardCalculationType)
     TframeMaalparm* mp = openPage();
     QTreeWidget* tv = mp->tvMaalparm;
     QTreeWidgetItem* time = tv->topLevelItem(0);
-    mp->selectItems({time});
+    tv->scrollToItem(time);
+    measurementClick(tv->viewport(), tv->visualItemRect(time).center());
+    ASSERT_EQ(tv->currentItem(), time);
     const int before = time->childCount();
     setDialogRunner([](QDialog* d) {
         auto* picker = static_cast<TfrmNorm07*>(d);
@@ -883,7 +893,7 @@ TEST_F(MeasurementEntry, AnAddedParameterHasTheStandardCalculationType)
         QTest::mouseClick(picker->BtnOK, Qt::LeftButton);
         return int(QDialog::Rejected);
     });
-    m_w->action(QStringLiteral("acAdd"))->trigger();
+    ASSERT_TRUE(fennaro::testing::typeAsPerson({fennaro::testing::press(Qt::Key_O, Qt::ControlModifier)}));
     ASSERT_EQ(time->childCount(), before + 1);
     QTreeWidgetItem* added = time->child(before);
     EXPECT_FALSE(added->text(0).contains(u'(')) << added->text(0).toStdString();

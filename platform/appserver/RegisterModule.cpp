@@ -639,6 +639,17 @@ void registerStatements(Registry& r)
     del.handler = [](StatementCall& c) {
         const qint64 id = c.values.value(QStringLiteral("kardexid")).toLongLong();
         AccessPolicy::requireWritableTrial(c.ctx, id);
+        // The window asks from its list, which may be older than what another person approved or
+        // measured meanwhile: the stored trial decides.
+        if (scalar(c.ctx,
+                   QStringLiteral("SELECT 1 FROM kardex t WHERE t.id = :id AND (t.markbehOK = 'Ja' OR t.forsbehOK = "
+                                  "'Ja' OR t.DES_GODK = 'Ja' OR EXISTS (SELECT 1 FROM maalparm m WHERE m.kardex_id = "
+                                  "t.id))"),
+                   {{QStringLiteral("id"), id}})
+                .isValid())
+            throw DatabaseError(kit::text(c.ctx, QStringLiteral("string.deleteApprovedMeanwhile"),
+                                          QStringLiteral("Forsøget har nu godkendte dele eller måleparametre, som en "
+                                                         "anden bruger har gemt. Opdater listen for at se dem.")));
         QSqlDatabase db = c.ctx.db;
         if (!db.transaction()) throw DatabaseError(db.lastError().text());
         try {
@@ -688,6 +699,14 @@ void registerStatements(Registry& r)
         const qint64 id = c.values.value(QStringLiteral("kardexid")).toLongLong();
         const int target = c.values.value(QStringLiteral("tvk_nr")).toInt();
         const AccessPolicy::Trial t = AccessPolicy::requireWritableTrial(c.ctx, id);
+        // The window moves a trial of the unit it shows: one another person has moved away meanwhile is
+        // not moved again from an older list (series mode shows every unit and cannot tell).
+        const int shown = shownUnit(c.ctx);
+        if (shown != -1 && t.unit != shown)
+            throw DatabaseError(kit::text(c.ctx, QStringLiteral("string.movedMeanwhile"),
+                                          QStringLiteral("En anden bruger har flyttet forsøget til forsøgsenhed %1. "
+                                                         "Opdater listen for at se det."),
+                                          {QString::number(t.unit)}));
         if (!AccessPolicy::mayMoveTrialOf(c.ctx.session, t.unit))
             throw DatabaseError(kit::text(c.ctx, QStringLiteral("string.moveOtherUnit"),
                                           QStringLiteral("Du må ikke flytte forsøg fra en anden forsøgsenhed.")));

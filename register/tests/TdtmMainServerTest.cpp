@@ -429,7 +429,8 @@ TEST_F(Register, AHostAnotherPersonDeletedLeavesTheListWhenItsChangeIsRefused)
 
 TEST_F(Register, AFailedAutoSaveShowsTheErrorKeepsTheChangesAndDoesNotRestart)
 {
-    openOn(2);
+    // A trial with no approved part and no measurement parameter: one that may be deleted.
+    openOn(4);
     ClientDataSet* g = m_main->cdGrundopl();
     g->open();
     g->edit();
@@ -437,7 +438,7 @@ TEST_F(Register, AFailedAutoSaveShowsTheErrorKeepsTheChangesAndDoesNotRestart)
     g->post();
     // The trial goes meanwhile: the save is refused as a data error.
     otherSession(QStringLiteral("eva"), [](TdtmCommon& other) {
-        other.ExecStoredProcedure(QStringLiteral("exec DbVl_Slet_Enkeltforsog :kardexId"), {2});
+        other.ExecStoredProcedure(QStringLiteral("exec DbVl_Slet_Enkeltforsog :kardexId"), {4});
     });
     m_main->tmUpdateDataTimer();
     m_main->KeepAliveOk(m_dm.get());
@@ -596,10 +597,13 @@ TEST_F(Register, DeletingAndMovingATrial)
     EXPECT_FALSE(m_main->cdKardex()->locate(QStringLiteral("id"), 4));
     EXPECT_THROW(TKardexData::FlytTilAndenTvk(4, 11), remote::DatabaseError);
 
-    TKardexData::Delete(3);
+    // A trial with a measurement parameter or an approved part stays, whatever the caller's list showed.
+    EXPECT_THROW(TKardexData::Delete(3), remote::DatabaseError);
+    EXPECT_EQ(m_server.storedValue(QStringLiteral("select count(*) from kardex where id = ?"), {3}).toInt(), 1);
+    TKardexData::Delete(102);
     m_main->refreshKardex();
-    EXPECT_FALSE(m_main->cdKardex()->locate(QStringLiteral("id"), 3));
-    EXPECT_FALSE(TKardexData::GetKardexAnyMaalDataExist(3));
+    EXPECT_FALSE(m_main->cdKardex()->locate(QStringLiteral("id"), 102));
+    EXPECT_EQ(m_server.storedValue(QStringLiteral("select count(*) from kardex where id = ?"), {102}).toInt(), 0);
     // A year before the first editable one cannot be deleted; an unknown unit is refused.
     EXPECT_THROW(TKardexData::Delete(1), remote::DatabaseError);
     EXPECT_THROW(TKardexData::FlytTilAndenTvk(5, 99), remote::DatabaseError);
@@ -809,7 +813,9 @@ TEST_F(Register, TheSessionDecidesWhichUnitsAUserMayShow)
 
 TEST_F(Register, SaveAndCloseOfAllDatasetsStopsAtAFailure)
 {
-    openOn(2);
+    // A trial with a note, no approved part and no measurement parameter: one that may be deleted.
+    login(QStringLiteral("bent"), 11, QStringLiteral("2026"));
+    openOn(5);
     ClientDataSet* g = m_main->cdGrundopl();
     ClientDataSet* n = m_main->cdNotater();
     g->open();
@@ -821,7 +827,7 @@ TEST_F(Register, SaveAndCloseOfAllDatasetsStopsAtAFailure)
     g->fieldByName(QStringLiteral("FORF")).setValue(QStringLiteral("HAV"));
     g->post();
     otherSession(QStringLiteral("bent"), [](TdtmCommon& other) {
-        other.ExecStoredProcedure(QStringLiteral("exec DbVl_Slet_Enkeltforsog :kardexId"), {2});
+        other.ExecStoredProcedure(QStringLiteral("exec DbVl_Slet_Enkeltforsog :kardexId"), {5});
     });
     const int glob = callCount(QStringLiteral("updateGlobDato"));
     EXPECT_FALSE(m_main->updateAndCloseAllDataset());

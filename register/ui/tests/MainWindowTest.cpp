@@ -22,6 +22,7 @@
 #include "NodeDataHandler.h"
 #include "PageFrames.h"
 #include "Paths.h"
+#include "Patience.h"
 #include "PersonTyping.h"
 #include "RadioGroup.h"
 #include "ReadOnlyLook.h"
@@ -31,6 +32,7 @@
 #include "RegisterDialogs.h"
 #include "RegisterWindowFixture.h"
 #include "RemoteErrors.h"
+#include "SecondSession.h"
 #include "SettingsStore.h"
 #include "SharedConnection.h"
 #include "SocketConnection.h"
@@ -63,7 +65,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -78,6 +82,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -86,6 +91,45 @@ using namespace fennaro;
 using dataset::ClientDataSet;
 
 using fennaro::testing::RegisterWindow;
+
+namespace {
+
+// A page's tab clicked as a person clicks: pressed and released 100 ms later, through the window.
+void mainWindowClickTab(QTabWidget* tabs, int index)
+{
+    QTabBar* bar = tabs->tabBar();
+    QWidget* top = bar->window();
+    QPointer<QWindow> handle = top->windowHandle();
+    ASSERT_TRUE(handle);
+    const QPoint at = bar->mapTo(top, bar->tabRect(index).center());
+    QTest::mousePress(handle, Qt::LeftButton, {}, at);
+    QTest::qWait(100); // the finger on the button; events go on meanwhile
+    if (handle) QTest::mouseRelease(handle, Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+}
+
+// The menu bar's menu holding the command opened with a click, then the command clicked in it.
+void mainWindowChooseFromMenu(QMainWindow* w, QAction* item)
+{
+    QMenuBar* bar = w->menuBar();
+    QAction* holder = nullptr;
+    for (QAction* m : bar->actions())
+        if (m->menu() && m->menu()->actions().contains(item)) holder = m;
+    ASSERT_TRUE(holder) << item->text().toStdString();
+    QWidget* top = w->window();
+    QPointer<QWindow> handle = top->windowHandle();
+    ASSERT_TRUE(handle);
+    const QPoint at = bar->mapTo(top, bar->actionGeometry(holder).center());
+    QTest::mousePress(handle, Qt::LeftButton, {}, at);
+    QTest::qWait(100);
+    if (handle) QTest::mouseRelease(handle, Qt::LeftButton, {}, at);
+    QMenu* menu = holder->menu();
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, fennaro::testing::patientMs(5000)));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    QCoreApplication::processEvents();
+}
+
+} // namespace
 
 TEST_F(RegisterWindow, StartsOnTheRememberedUnitYearAndGroupingTab)
 {
@@ -152,33 +196,37 @@ TEST_F(RegisterWindow, ARefusedPageChangeKeepsThePage)
 
 TEST_F(RegisterWindow, ACommandRunsOnlyAfterTheShownPageSaved)
 {
+    using fennaro::testing::press;
+    using fennaro::testing::typeAsPerson;
     open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
-    m_w->pgcMain->setCurrentIndex(pgForsbeh);
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcMain, pgForsbeh));
+    ASSERT_EQ(m_w->currentPage(), int(pgForsbeh));
     TPlaceholderFrame* gb = frame(pgForsbeh);
-    QAction* add = m_w->action(QStringLiteral("acAdd"));
-    ASSERT_TRUE(add->isEnabled() || true);
-    add->setEnabled(true); // the page keeps it disabled until its data exists
+    // "Opdater sidens data" (F5), a command of every page, reloads the page once it has run.
+    ASSERT_TRUE(m_w->action(QStringLiteral("acRefreshData"))->isEnabled());
+    const int reloads = gb->reloads;
+    // The page cannot save: the command does not run.
     gb->failNextSave = true;
     const int saves = gb->saves;
-    add->trigger();
+    ASSERT_TRUE(typeAsPerson({press(Qt::Key_F5)}));
     EXPECT_EQ(gb->saves, saves + 1);
-    EXPECT_TRUE(gb->commandsRun.isEmpty());
-    add->setEnabled(true);
-    add->trigger();
-    EXPECT_EQ(gb->commandsRun, QStringList{QStringLiteral("acAdd")});
-    // A command of another page does nothing here.
+    EXPECT_EQ(gb->reloads, reloads);
+    // Saved: it runs.
+    ASSERT_TRUE(typeAsPerson({press(Qt::Key_F5)}));
+    EXPECT_GE(gb->saves, saves + 2);
+    EXPECT_EQ(gb->reloads, reloads + 1);
+    const int savesBeforeKeys = gb->saves;
+    // The key of another page's command does nothing here.
     QAction* otherPage = m_w->action(QStringLiteral("acAcceptMaalinger"));
     EXPECT_FALSE(otherPage->isEnabled());
-    otherPage->setEnabled(true);
-    otherPage->trigger();
-    EXPECT_EQ(gb->commandsRun, QStringList{QStringLiteral("acAdd")});
+    ASSERT_TRUE(typeAsPerson({press(Qt::Key_G, Qt::ControlModifier)}));
+    EXPECT_TRUE(gb->commandsRun.isEmpty());
+    EXPECT_EQ(gb->saves, savesBeforeKeys);
     // Ctrl+X typed in the window saves the page and does nothing else.
-    QApplication::setActiveWindow(m_w);
-    m_w->pgcMain->setFocus();
-    const int savesBeforeCut = gb->saves;
-    QTest::keyClick(m_w->pgcMain, Qt::Key_X, Qt::ControlModifier);
-    EXPECT_EQ(gb->saves, savesBeforeCut + 1);
-    EXPECT_EQ(gb->commandsRun.size(), 1);
+    ASSERT_TRUE(typeAsPerson({press(Qt::Key_X, Qt::ControlModifier)}));
+    EXPECT_EQ(gb->saves, savesBeforeKeys + 1);
+    EXPECT_TRUE(gb->commandsRun.isEmpty());
+    EXPECT_EQ(gb->reloads, reloads + 1);
 }
 
 TEST_F(RegisterWindow, MovingToAnotherTrialReloadsTheShownPageAndMarksTheOthers)
@@ -419,6 +467,41 @@ TEST_F(RegisterWindow, MovingATrialAsksForTheUnitThenConfirms)
     EXPECT_FALSE(ids().contains(103)); // now in unit 12
 }
 
+// A trial another person has moved to another unit since this window read its list is not moved
+// again from the old list: the server refuses in words and the other person's move stays.
+TEST_F(RegisterWindow, ATrialAnotherPersonMovedMeanwhileIsNotMovedAgain)
+{
+    open(QStringLiteral("finn"), kUnit11, QStringLiteral("2025"));
+    ASSERT_TRUE(ids().contains(104));
+    fennaro::testing::SecondSession eva;
+    ASSERT_TRUE(eva.signIn(m_server.port(), QStringLiteral("eva")));
+    ASSERT_EQ(eva.execute(QStringLiteral("exec kardex_FlytTilAndenTrivelsksenhed_Proc 104, 12")), QString());
+    ASSERT_EQ(server(QStringLiteral("select Tvk_Nr from kardex where id = :id"), {104}).toInt(), 12);
+    // This window still lists the trial under unit 11: moved to 21 from there.
+    ASSERT_TRUE(list()->locate(QStringLiteral("id"), 104));
+    int dialogs = 0;
+    setDialogRunner([&dialogs](QDialog* d) {
+        auto* s = qobject_cast<TdlgSelectTvk*>(d);
+        if (!s) return int(QDialog::Rejected);
+        ++dialogs;
+        s->cbTrivelsksEnheder->setCurrentIndex(
+            s->cbTrivelsksEnheder->findText(QStringLiteral("21 - "), Qt::MatchStartsWith));
+        s->accept();
+        return s->result();
+    });
+    m_prompt.asked.clear();
+    m_prompt.answers.enqueue(PromptButton::Yes); // "Er du sikker …?"
+    ASSERT_NO_FATAL_FAILURE(
+        mainWindowChooseFromMenu(m_w, m_w->action(QStringLiteral("FlytKardexTilAndenTrivelsksenhedAction"))));
+    setDialogRunner({});
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(server(QStringLiteral("select Tvk_Nr from kardex where id = :id"), {104}).toInt(), 12)
+        << "the other person's move was undone";
+    ASSERT_EQ(m_prompt.asked.size(), 2);
+    EXPECT_TRUE(m_prompt.asked.last().text.contains(QStringLiteral("En anden bruger har flyttet forsøget")))
+        << m_prompt.asked.last().text.toStdString();
+}
+
 // Series mode shows no unit: the move dialog chooses none for the person, and OK waits for a choice.
 TEST_F(RegisterWindow, MovingATrialInSeriesModePreselectsNoUnit)
 {
@@ -609,6 +692,62 @@ TEST_F(RegisterWindow, ANationalReaderReadsEveryUnitOfItsCountry)
     EXPECT_THROW(m_w->dtm()->shConTovelund()->call(QStringLiteral("updateGlobDato"), {2}), std::exception);
 }
 
+// A trial another person approved a part of after this window read its list is not deleted: the
+// server refuses, the person is told why in words, and the trial stays with its data.
+TEST_F(RegisterWindow, ATrialAnotherPersonApprovedMeanwhileIsNotDeleted)
+{
+    open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
+    QAction* del = m_w->action(QStringLiteral("SletKardexAction"));
+    ASSERT_TRUE(del->isVisible());
+    ASSERT_TRUE(del->isEnabled());
+    // The unit's trials that show no approved part in this window's list.
+    QList<int> candidates;
+    for (int id : ids()) {
+        ASSERT_TRUE(list()->locate(QStringLiteral("id"), id));
+        bool approved = false;
+        for (const char* f : {"MarkbehOKIcon", "ForsbehOKIcon", "fsDesignOKIcon", "maaleparametreOK"})
+            approved = approved || list()->fieldByName(QLatin1String(f)).asInteger() != 0;
+        if (!approved) candidates << id;
+    }
+    // Each approval as its own page stores it: the list's two, the design's on the basic data.
+    const struct {
+        const char* provider;
+        const char* param;
+        const char* field;
+    } approvals[] = {{"prvKardex", "pHostaar", "markbehOK"},
+                     {"prvKardex", "pHostaar", "forsbehOK"},
+                     {"prvGrundopl", "pkardexid", "DES_GODK"}};
+    ASSERT_GE(candidates.size(), int(std::size(approvals))) << "unit 11 has too few trials without approved parts";
+    fennaro::testing::SecondSession eva;
+    ASSERT_TRUE(eva.signIn(m_server.port(), QStringLiteral("eva")));
+    for (qsizetype i = 0; i < qsizetype(std::size(approvals)); ++i) {
+        const auto& c = approvals[i];
+        const int trial = candidates.at(i);
+        SCOPED_TRACE(c.field);
+        // Eva approves the part; this window's list still shows it open.
+        const QVariant param =
+            QLatin1String(c.param) == u"pHostaar" ? QVariant(QStringLiteral("2025")) : QVariant(trial);
+        ASSERT_EQ(eva.change(QStringLiteral("rdmMidasServer"), QLatin1String(c.provider),
+                             {{QLatin1String(c.param), param}}, QStringLiteral("id"), trial, QLatin1String(c.field),
+                             QStringLiteral("Ja")),
+                  QString());
+        ASSERT_EQ(
+            m_server
+                .storedValue(QStringLiteral("select %1 from kardex where id = ?").arg(QLatin1String(c.field)), {trial})
+                .toString(),
+            QStringLiteral("Ja"));
+        ASSERT_TRUE(list()->locate(QStringLiteral("id"), trial));
+        m_prompt.asked.clear();
+        m_prompt.answers.enqueue(PromptButton::Yes); // "Er du sikker …?"
+        ASSERT_NO_FATAL_FAILURE(mainWindowChooseFromMenu(m_w, del));
+        EXPECT_EQ(m_server.storedValue(QStringLiteral("select count(*) from kardex where id = ?"), {trial}).toInt(), 1)
+            << "the trial another person approved was deleted";
+        ASSERT_FALSE(m_prompt.asked.isEmpty());
+        EXPECT_TRUE(m_prompt.asked.last().text.contains(QStringLiteral("en anden bruger har gemt")))
+            << m_prompt.asked.last().text.toStdString();
+    }
+}
+
 // Split by responsible person, each person's tab lists that person's trials as the server
 // stores them; the tab of trials without a person lists only those.
 TEST_F(RegisterWindow, GroupingByPersonListsEachPersonsTrials)
@@ -651,9 +790,10 @@ TEST_F(RegisterWindow, RefreshBringsTheYearOfTrialsThatCameIntoTheUnit)
     const QString year = m_w->dtm()->hostaar();
     ASSERT_EQ(year, QStringLiteral("2026"));
     const bool hadYear = m_w->cbHostaar->findText(year) >= 0;
-    // Trial 6 (unit 11, 2026) is moved here from another window.
-    dtmCommon->ExecStoredProcedure(QStringLiteral("exec kardex_FlytTilAndenTrivelsksenhed_Proc :kardexId, :tvk_nr"),
-                                   {6, 21});
+    // Trial 6 (unit 11, 2026) is moved here by another person, from unit 11's list.
+    fennaro::testing::SecondSession eva;
+    ASSERT_TRUE(eva.signIn(m_server.port(), QStringLiteral("eva")));
+    ASSERT_EQ(eva.execute(QStringLiteral("exec kardex_FlytTilAndenTrivelsksenhed_Proc 6, 21")), QString());
     QApplication::setActiveWindow(m_w);
     // A click on the list's first row gives it the focus.
     {
@@ -781,6 +921,8 @@ TEST_F(RegisterWindow, ClosedMaximisedItOpensMaximisedAgain)
 TEST_F(RegisterWindow, TheBasicDataPageRefreshesTheListOnlyAfterASuccessfulSave)
 {
     open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
+    // A trial with no approved part and no measurement parameter: one that may be deleted.
+    ASSERT_TRUE(list()->locate(QStringLiteral("id"), 102));
     m_w->pgcMain->setCurrentIndex(pgGrundopl);
     ASSERT_EQ(m_w->currentPage(), int(pgGrundopl));
     auto opens = [this] {

@@ -39,7 +39,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
 #include <QGroupBox>
@@ -61,6 +60,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace fennaro;
@@ -130,17 +130,74 @@ void clickMeasurementCell(QTableView* grid, const QModelIndex& cell)
     ASSERT_EQ(grid->currentIndex(), cell);
 }
 
+bool focusIn(const QWidget* w)
+{
+    const QWidget* at = QApplication::focusWidget();
+    return at && (at == w || w->isAncestorOf(at));
+}
+
+// The window active as the window system makes it when the person clicks on it or a dialog over it
+// closes: asked of the window system, then waited for.
+void measurementActivate(QWidget* w)
+{
+    w->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w)) << w->metaObject()->className();
+}
+
+// A press and its release 100 ms later, as a person clicks, through the window as the window system
+// hands them over: the focus follows the press, and a right press opens the menu under it.
+void measurementClick(QWidget* w, const QPoint& at, Qt::MouseButton button = Qt::LeftButton)
+{
+    QWidget* top = w->window();
+    QPointer<QWindow> handle = top->windowHandle();
+    ASSERT_TRUE(handle);
+    const QPoint p = w->mapTo(top, at);
+    QTest::mousePress(handle, button, {}, p);
+    QTest::qWait(100); // the person's finger on the button; events go on meanwhile
+    if (handle) QTest::mouseRelease(handle, button, {}, p);
+    QCoreApplication::processEvents();
+}
+
+// A click into a text field near its left edge, where the text is, not on a button it carries.
+void measurementClickIntoField(QWidget* field)
+{
+    measurementClick(field, QPoint(6, field->height() / 2));
+}
+
+// The grid's own menu, opened as a person opens it: a right click on the cell; the menu shown.
+QMenu* measurementCellMenu(QTableView* grid, const QModelIndex& cell)
+{
+    if (!QTest::qWaitFor([grid, &cell] {
+            grid->scrollTo(cell);
+            return grid->viewport()->rect().contains(grid->visualRect(cell).center());
+        }))
+        return nullptr;
+    measurementClick(grid->viewport(), grid->visualRect(cell).center(), Qt::RightButton);
+    QMenu* menu = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&menu] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; });
+    return shown ? menu : nullptr;
+}
+
+// Tab pressed until the focus is in the target, as a person moves through a form; a list that drops
+// down as it is entered is closed with Esc and passed. False when the target is not reached.
+bool measurementTabTo(const QWidget* target, int most = 12)
+{
+    for (int tabs = 0; tabs < most && !focusIn(target); ++tabs) {
+        if (!fennaro::testing::typeAsPerson({fennaro::testing::press(Qt::Key_Tab)})) return false;
+        if (QApplication::activePopupWidget()) {
+            if (!fennaro::testing::typeAsPerson({fennaro::testing::press(Qt::Key_Escape)})) return false;
+            if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; })) return false;
+        }
+    }
+    return focusIn(target);
+}
+
 // A text typed key by key, where the focus is (the first key opens a cell's editor).
 void typeKeys(const QString& text)
 {
     for (const QChar ch : text)
         QTest::keyClicks(QApplication::focusWidget(), QString(ch));
-}
-
-bool focusIn(const QWidget* w)
-{
-    const QWidget* at = QApplication::focusWidget();
-    return at && (at == w || w->isAncestorOf(at));
 }
 
 // The view row of the treatment level (its LF1), found without moving the rows' cursor.
@@ -281,14 +338,17 @@ TEST_F(MeasurementEntry, ARefusedValueNamesItsColumnInTheSessionsLanguage)
 TEST_F(MeasurementEntry, TheStageListDropsDownWhenEntered)
 {
     TframeMaalparm* mp = openPage();
-    mp->selectItems({mp->itemOfParm(10)});
+    ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 10));
     ASSERT_TRUE(mp->luMpStadium->isVisible() && mp->luMpStadium->isEnabled());
     ASSERT_GT(mp->luMpStadium->count(), 1);
-    mp->edMpDate->setFocus();
-    mp->luMpStadium->setFocus(Qt::TabFocusReason);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(mp->luMpStadium->view()->isVisible());
-    mp->luMpStadium->hidePopup();
+    // A click into the date, then Tab to the stage.
+    ASSERT_NO_FATAL_FAILURE(measurementClickIntoField(mp->edMpDate));
+    ASSERT_TRUE(focusIn(mp->edMpDate));
+    ASSERT_TRUE(fennaro::testing::typeAsPerson({fennaro::testing::press(Qt::Key_Tab)}));
+    EXPECT_TRUE(QTest::qWaitFor([mp] { return mp->luMpStadium->view()->isVisible(); }));
+    ASSERT_TRUE(fennaro::testing::typeAsPerson({fennaro::testing::press(Qt::Key_Escape)}));
+    EXPECT_TRUE(QTest::qWaitFor([mp] { return !mp->luMpStadium->view()->isVisible(); }));
+    EXPECT_TRUE(focusIn(mp->luMpStadium));
 }
 
 // The plot grid shows row, plot, replicate, plot without guards and treatment, then the values; without a
@@ -328,11 +388,12 @@ TEST_F(MeasurementEntry, ThePasteSubmenuFollowsItsCommand)
     for (QAction* a : menu->actions())
         if (a->menu() && a->data().toString() == u"acPaste") holder = a;
     ASSERT_TRUE(holder);
-    mp->selectItems({mp->itemOfParm(10)});
+    ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 10));
     EXPECT_FALSE(m_w->action(QStringLiteral("acPaste"))->isEnabled());
     EXPECT_FALSE(holder->isEnabled());
-    m_w->action(QStringLiteral("acCopy"))->trigger();
-    mp->selectItems({mp->itemOfParm(11)});
+    // Ctrl+C in the tree, then the other parameter clicked.
+    ASSERT_TRUE(fennaro::testing::typeAsPerson({fennaro::testing::press(Qt::Key_C, Qt::ControlModifier)}));
+    ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 11));
     ASSERT_TRUE(m_w->action(QStringLiteral("acPaste"))->isEnabled());
     EXPECT_TRUE(holder->isEnabled());
 }
@@ -344,24 +405,31 @@ TEST_F(MeasurementEntry, ActivatingFromTheTreeLeavesTheFocusInTheGrid)
     TframeMaalparm* mp = openPage();
     QTreeWidgetItem* node = mp->itemOfParm(12); // created, not activated
     ASSERT_TRUE(node);
-    mp->selectItems({node});
-    mp->tvMaalparm->setFocus();
-    QCoreApplication::processEvents();
+    // A click on the node puts the focus in the tree.
+    ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 12));
     ASSERT_TRUE(mp->tvMaalparm->hasFocus());
-    setDialogRunner([this](QDialog* d) {
+    setDialogRunner([](QDialog* d) {
         auto* dlg = qobject_cast<TfrmMpData*>(d);
         if (!dlg) return int(QDialog::Rejected);
-        // Shown and active as a modal dialog is: the window loses the focus meanwhile.
+        // Shown and active as a modal dialog is: the window loses the focus meanwhile. The area
+        // typed into its field, then OK clicked.
         dlg->show();
-        QApplication::setActiveWindow(dlg);
-        QCoreApplication::processEvents();
-        if (dlg->edtMaalflad->isVisible()) dlg->edtMaalflad->setText(QStringLiteral("15"));
-        dlg->accept();
-        dlg->hide();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dlg));
+        if (dlg->edtMaalflad->isVisible()) {
+            measurementClickIntoField(dlg->edtMaalflad);
+            EXPECT_TRUE(fennaro::testing::typeAsPerson({fennaro::testing::press(Qt::Key_A, Qt::ControlModifier),
+                                                        fennaro::testing::typed(QStringLiteral("15"))}));
+        }
+        auto* ok = dlg->findChild<QPushButton*>(QStringLiteral("btnOK"));
+        EXPECT_TRUE(ok);
+        if (ok) measurementClick(ok, ok->rect().center());
+        EXPECT_TRUE(QTest::qWaitFor([dlg] { return !dlg->isVisible(); }));
         return dlg->result();
     });
-    QTest::keyClick(mp->tvMaalparm, Qt::Key_Return);
-    QApplication::setActiveWindow(m_w);
+    ASSERT_TRUE(fennaro::testing::typeAsPerson({fennaro::testing::press(Qt::Key_Return)}));
+    // The window system gives the window back its activation once the dialog has gone.
+    m_w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_w));
     ASSERT_TRUE(mp->grParcmaal->isVisible());
     EXPECT_TRUE(mp->grParcmaal->hasFocus() || mp->grParcmaal->isAncestorOf(QApplication::focusWidget()))
         << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
@@ -373,8 +441,8 @@ TEST_F(MeasurementEntry, ActivatingFromTheTreeLeavesTheFocusInTheGrid)
     ASSERT_TRUE(cur.isValid()) << "no current cell";
     EXPECT_EQ(cur.column(), shown->columnOf(vf->fieldName()));
     m_prompt.asked.clear();
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(fennaro::testing::typeAsPerson(
+        {fennaro::testing::typed(QStringLiteral("7")), fennaro::testing::press(Qt::Key_Return)}));
     EXPECT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.value(0).text.toStdString();
     EXPECT_EQ(shown->dataSet()->valueAt(cur.row(), vf->index()).toDouble(), 7.0);
 }
@@ -409,14 +477,23 @@ TEST_F(MeasurementEntry, AHeaderFieldLeftWritesThatFieldOnly)
         db.close();
     }
     TframeMaalparm* mp = openPage();
-    mp->selectItems({mp->itemOfParm(10)});
+    ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 10));
     ASSERT_TRUE(mp->edMpDate->isEnabled());
     ASSERT_LT(mp->luMpStadium->findData(QStringLiteral("99")), 0); // not a stage of this crop's scale
-    mp->edMpDate->setFocus();
-    mp->edMpDate->setValue(QDate(2025, 7, 20));
-    emit mp->edMpDate->editingFinished();
-    emit mp->edMaalflad->editingFinished(); // left as it was
-    mp->selectItems({mp->itemOfParm(11)});
+    // The date typed over, then Tab through the stage (its list dropped down, closed with Esc) and the
+    // calculation type, both left as they were, into the values.
+    ASSERT_NO_FATAL_FAILURE(measurementClickIntoField(mp->edMpDate));
+    using fennaro::testing::press;
+    ASSERT_TRUE(
+        fennaro::testing::typeAsPerson({press(Qt::Key_A, Qt::ControlModifier),
+                                        fennaro::testing::typed(QStringLiteral("20.07.2025")), press(Qt::Key_Tab)}));
+    ASSERT_TRUE(QTest::qWaitFor([mp] { return mp->luMpStadium->view()->isVisible(); }));
+    ASSERT_TRUE(fennaro::testing::typeAsPerson({press(Qt::Key_Escape)}));
+    ASSERT_TRUE(QTest::qWaitFor([mp] { return !mp->luMpStadium->view()->isVisible(); }));
+    ASSERT_TRUE(focusIn(mp->luMpStadium));
+    ASSERT_FALSE(mp->edMaalflad->isEnabled()); // no area for this parameter
+    ASSERT_TRUE(measurementTabTo(mp->grParcmaal));
+    ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 11));
     EXPECT_EQ(server(QStringLiteral("select STADIUM from maalparm where id = 10")).toString(), QStringLiteral("99"));
     EXPECT_TRUE(server(QStringLiteral("select DATO from maalparm where id = 10")).toString().startsWith(u"2025-07-20"));
 }
@@ -474,13 +551,14 @@ TEST_F(MeasurementEntry, TheAreaOfAnActivatedParameterCannotBeEmptied)
         db.close();
     }
     TframeMaalparm* mp = openPage();
-    mp->selectItems({mp->itemOfParm(1)});
+    ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 1));
     ASSERT_TRUE(mp->edMaalflad->isEnabled());
     m_prompt.asked.clear();
-    mp->edMaalflad->setFocus();
-    mp->edMaalflad->selectAll();
-    QTest::keyClick(mp->edMaalflad, Qt::Key_Delete);
-    emit mp->edMaalflad->editingFinished();
+    // The area selected and deleted, then left with Tab.
+    ASSERT_NO_FATAL_FAILURE(measurementClickIntoField(mp->edMaalflad));
+    ASSERT_TRUE(fennaro::testing::typeAsPerson({fennaro::testing::press(Qt::Key_A, Qt::ControlModifier),
+                                                fennaro::testing::press(Qt::Key_Delete),
+                                                fennaro::testing::press(Qt::Key_Tab)}));
     ASSERT_EQ(m_prompt.asked.size(), 1);
     EXPECT_EQ(m_prompt.asked[0].text, QStringLiteral("Måleflade skal udfyldes."));
     EXPECT_EQ(mp->edMaalflad->text(), QStringLiteral("15"));
@@ -572,14 +650,15 @@ TEST_F(MeasurementEntry, ABasicTreatmentTypedBeforeALostConnectionIsKeptUnderIts
     const QModelIndex cell = g->model()->index(0, mgd);
     const QString before = cell.data().toString();
     const QString title = g->model()->headerData(mgd, Qt::Horizontal).toString().replace(u'~', u' ').simplified();
-    g->setFocus();
-    g->setCurrentIndex(cell);
-    QTest::keyClick(g, Qt::Key_F2);
+    // A click on the amount, F2, the amount typed over and taken with Enter.
+    ASSERT_NO_FATAL_FAILURE(clickMeasurementCell(g, cell));
+    ASSERT_TRUE(fennaro::testing::typeAsPerson({fennaro::testing::press(Qt::Key_F2)}));
     auto* editor = g->viewport()->findChild<QLineEdit*>();
     ASSERT_TRUE(editor);
-    editor->selectAll();
-    QTest::keyClicks(editor, QStringLiteral("175"));
-    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(fennaro::testing::typeAsPerson({fennaro::testing::press(Qt::Key_A, Qt::ControlModifier),
+                                                fennaro::testing::typed(QStringLiteral("175")),
+                                                fennaro::testing::press(Qt::Key_Return)}));
+    ASSERT_EQ(g->model()->index(0, mgd).data().toString(), QStringLiteral("175"));
 
     m_server.kill();
     m_dm->restartPCvl(); // what the exception processor does with the socket error
@@ -640,7 +719,7 @@ TEST_F(MeasurementEntry, MarkingAnOutlierActsOnThePlotThePersonSeesCurrent)
         const int plot2 = server(mark2).toInt();
 
         // A value typed into plot 2, ended with Enter.
-        QApplication::setActiveWindow(m_w);
+        measurementActivate(m_w);
         click(typedRow);
         QTest::keyClicks(grid, QStringLiteral("2"));
         auto* editor = grid->viewport()->findChild<QLineEdit*>();
@@ -652,17 +731,18 @@ TEST_F(MeasurementEntry, MarkingAnOutlierActsOnThePlotThePersonSeesCurrent)
         // The other plot clicked; the grid's menu names its state.
         click(clickedRow);
         ASSERT_EQ(grid->currentIndex().row(), clickedRow);
-        QContextMenuEvent menu(QContextMenuEvent::Mouse, grid->visualRect(grid->currentIndex()).center(),
-                               grid->viewport()->mapToGlobal(grid->visualRect(grid->currentIndex()).center()));
-        QApplication::sendEvent(grid->viewport(), &menu);
-        QCoreApplication::processEvents();
+        QMenu* menu = measurementCellMenu(grid, grid->currentIndex());
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(menu->actions().contains(mark));
         EXPECT_TRUE(mark->isVisible());
         ASSERT_TRUE(mark->isEnabled());
         EXPECT_EQ(mark->text(), QString::fromUtf8(c.caption));
-        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        EXPECT_EQ(grid->currentIndex().row(), clickedRow) << "the right click moved the current plot";
 
+        // Chosen in the menu.
         m_prompt.asked.clear();
-        mark->trigger();
+        measurementClick(menu, menu->actionGeometry(mark).center());
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
         ASSERT_EQ(m_prompt.asked.size(), 1); // the confirmation, answered OK
         EXPECT_EQ(m_prompt.asked.first().kind, PromptKind::Confirmation) << m_prompt.asked.first().text.toStdString();
         // Saved with the next selection, as the page saves.
@@ -699,8 +779,10 @@ TEST_F(MeasurementEntry, TheCalculationTypesSpeakTheSessionsLanguage)
         << mp->itemOfParm(10)->text(0).toStdString();
     QTreeWidgetItem* it = mp->itemOfParm(11);
     EXPECT_FALSE(it->text(0).contains(u'(')) << it->text(0).toStdString();
-    mp->cbBeregnTypeId->setFocus();
-    QTest::keyClick(mp->cbBeregnTypeId, Qt::Key_Down);
+    // Parameter 11 clicked, Tab by Tab to the type, then the arrow key: the next type.
+    ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 11));
+    ASSERT_TRUE(measurementTabTo(mp->cbBeregnTypeId)) << "Tab does not reach the calculation type";
+    ASSERT_TRUE(fennaro::testing::typeAsPerson({fennaro::testing::press(Qt::Key_Down)}));
     EXPECT_EQ(m_server.storedValue(QStringLiteral("select BeregnTypeId from maalparm where id = 11")).toInt(), 2);
     EXPECT_TRUE(mp->itemOfParm(11)->text(0).endsWith(QStringLiteral(" (Summa)")))
         << mp->itemOfParm(11)->text(0).toStdString();
@@ -717,7 +799,8 @@ TEST_F(MeasurementEntry, DeletingATimeSelectsTheTimeBeforeIt)
     ASSERT_GT(tv->topLevelItem(times - 1)->childCount(), 0);
     // A new time, its dialog confirmed as it opens.
     setDialogRunner([](QDialog*) { return int(QDialog::Accepted); });
-    m_w->action(QStringLiteral("acAddMaaltid"))->trigger();
+    measurementClick(tv->viewport(), tv->visualItemRect(tv->topLevelItem(0)).center());
+    ASSERT_TRUE(fennaro::testing::typeAsPerson({fennaro::testing::press(Qt::Key_M, Qt::ControlModifier)}));
     setDialogRunner([this](QDialog* d) {
         m_dialogs << d->metaObject()->className();
         return int(QDialog::Rejected);
@@ -732,7 +815,13 @@ TEST_F(MeasurementEntry, DeletingATimeSelectsTheTimeBeforeIt)
     QAction* del = m_w->action(QStringLiteral("acDeleteMaaltid"));
     ASSERT_TRUE(del->isEnabled());
     m_prompt.answers.enqueue(PromptButton::Yes);
-    del->trigger();
+    // "Slet måletid" from the tree's menu, opened by a right click on the time.
+    measurementClick(tv->viewport(), tv->visualItemRect(added).center(), Qt::RightButton);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&menu] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }));
+    ASSERT_TRUE(menu->actions().contains(del));
+    measurementClick(menu, menu->actionGeometry(del).center());
     ASSERT_EQ(tv->topLevelItemCount(), times);
     EXPECT_EQ(tv->currentItem(), tv->topLevelItem(times - 1));
 }
@@ -793,7 +882,9 @@ TEST_F(MeasurementEntry, AnAddedParameterHasTheStandardCalculationType)
     TframeMaalparm* mp = openPage();
     QTreeWidget* tv = mp->tvMaalparm;
     QTreeWidgetItem* time = tv->topLevelItem(0);
-    mp->selectItems({time});
+    tv->scrollToItem(time);
+    measurementClick(tv->viewport(), tv->visualItemRect(time).center());
+    ASSERT_EQ(tv->currentItem(), time);
     const int before = time->childCount();
     setDialogRunner([](QDialog* d) {
         auto* picker = static_cast<TfrmNorm07*>(d);
@@ -802,7 +893,7 @@ TEST_F(MeasurementEntry, AnAddedParameterHasTheStandardCalculationType)
         QTest::mouseClick(picker->BtnOK, Qt::LeftButton);
         return int(QDialog::Rejected);
     });
-    m_w->action(QStringLiteral("acAdd"))->trigger();
+    ASSERT_TRUE(fennaro::testing::typeAsPerson({fennaro::testing::press(Qt::Key_O, Qt::ControlModifier)}));
     ASSERT_EQ(time->childCount(), before + 1);
     QTreeWidgetItem* added = time->child(before);
     EXPECT_FALSE(added->text(0).contains(u'(')) << added->text(0).toStdString();
@@ -822,19 +913,14 @@ TEST_F(MeasurementEntry, TheTreatmentsToMeasureCommandShowsItsTickInTheGridsMenu
     ASSERT_TRUE(toggle);
     for (const bool on : {true, false}) {
         SCOPED_TRACE(on);
-        const QRect cell = grid->visualRect(grid->model()->index(0, grid->model()->columnCount() - 1));
-        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, cell.center(),
-                                    grid->viewport()->mapToGlobal(cell.center()));
-        QApplication::sendEvent(grid->viewport(), &menuEvent);
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QMenu* menu = measurementCellMenu(grid, grid->model()->index(0, grid->model()->columnCount() - 1));
         ASSERT_NE(menu, nullptr);
         ASSERT_TRUE(menu->actions().contains(toggle));
         ASSERT_TRUE(toggle->isEnabled());
         EXPECT_TRUE(toggle->isCheckable());
         EXPECT_EQ(toggle->isChecked(), !on);
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(toggle).center());
-        QCoreApplication::processEvents();
-        if (QWidget* open = QApplication::activePopupWidget()) open->close();
+        measurementClick(menu, menu->actionGeometry(toggle).center());
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
         EXPECT_EQ(mp->EditLedfra, on);
         EXPECT_EQ(toggle->isChecked(), on);
     }
@@ -845,7 +931,7 @@ TEST_F(MeasurementEntry, TheTreatmentsToMeasureCommandShowsItsTickInTheGridsMenu
 TEST_F(MeasurementEntry, AKeyTypedIntoAParameterJustApprovedGetsTheLockMessage)
 {
     TframeMaalparm* mp = openPage();
-    QApplication::setActiveWindow(m_w);
+    measurementActivate(m_w);
     for (const bool byBox : {false, true}) {
         const int parm = byBox ? 11 : 10;
         SCOPED_TRACE(byBox ? "the Godkendt box" : "Ctrl+G");
@@ -891,7 +977,7 @@ TEST_F(MeasurementEntry, AKeyTypedIntoAParameterJustApprovedGetsTheLockMessage)
 TEST_F(MeasurementEntry, AModifierAloneInARowNotToBeMeasuredIsNoTyping)
 {
     TframeMaalparm* mp = openPage();
-    QApplication::setActiveWindow(m_w);
+    measurementActivate(m_w);
     ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 10));
     TDBGrid* grid = mp->grParcmaal;
     auto* shown = static_cast<dataset::ClientDataSetModel*>(grid->sourceModel());
@@ -917,7 +1003,7 @@ TEST_F(MeasurementEntry, AModifierAloneInARowNotToBeMeasuredIsNoTyping)
 TEST_F(MeasurementEntry, GuardPlotsShowInThePlotGridAndTakeNoValue)
 {
     TframeMaalparm* mp = openPage();
-    QApplication::setActiveWindow(m_w);
+    measurementActivate(m_w);
     ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 10));
     TDBGrid* grid = mp->grParcmaal;
     auto* shown = static_cast<dataset::ClientDataSetModel*>(grid->sourceModel());
@@ -948,16 +1034,12 @@ TEST_F(MeasurementEntry, GuardPlotsShowInThePlotGridAndTakeNoValue)
     const QModelIndex start = grid->model()->index(guard - 1, col);
     ASSERT_NO_FATAL_FAILURE(clickMeasurementCell(grid, start));
     m_prompt.asked.clear();
-    const QRect r = grid->visualRect(start);
-    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, r.center(), grid->viewport()->mapToGlobal(r.center()));
-    QApplication::sendEvent(grid->viewport(), &menuEvent);
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QMenu* menu = measurementCellMenu(grid, start);
     ASSERT_NE(menu, nullptr);
     QAction* paste = m_w->action(QStringLiteral("acPasteMaalingerFromClipboard"));
     ASSERT_TRUE(menu->actions().contains(paste));
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(paste).center());
-    QCoreApplication::processEvents();
-    if (QWidget* open = QApplication::activePopupWidget()) open->close();
+    measurementClick(menu, menu->actionGeometry(paste).center());
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
     EXPECT_FALSE(m_prompt.asked.isEmpty()) << "the line left over is reported";
     ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 1)); // saves
     EXPECT_EQ(value(before), QStringLiteral("5"));
@@ -972,7 +1054,7 @@ TEST_F(MeasurementEntry, AKeyInAGuardPlotsRowIsRefusedInWords)
 {
     using namespace fennaro::testing;
     TframeMaalparm* mp = openPage();
-    QApplication::setActiveWindow(m_w);
+    measurementActivate(m_w);
     ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 10));
     TDBGrid* grid = mp->grParcmaal;
     auto* shown = static_cast<dataset::ClientDataSetModel*>(grid->sourceModel());
@@ -1055,7 +1137,7 @@ TEST_F(MeasurementEntry, TheFirstClickInAScrolledGridTypesIntoTheRowClicked)
 {
     using namespace fennaro::testing;
     TframeMaalparm* mp = openPage();
-    QApplication::setActiveWindow(m_w);
+    measurementActivate(m_w);
     ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 10)); // the tree has the focus
     TDBGrid* grid = mp->grParcmaal;
     auto* shown = static_cast<dataset::ClientDataSetModel*>(grid->sourceModel());
@@ -1091,7 +1173,7 @@ TEST_F(MeasurementEntry, TheFirstClickInAScrolledGridTypesIntoTheRowClicked)
 TEST_F(MeasurementEntry, TabInTheValueGridsGoesWhereThePageSays)
 {
     TframeMaalparm* mp = openPage();
-    QApplication::setActiveWindow(m_w);
+    measurementActivate(m_w);
     const struct {
         int parm;
         QChar level;
@@ -1151,7 +1233,7 @@ TEST_F(MeasurementEntry, TabFromATypedValueIntoARowNotToBeMeasuredRefusesTheNext
 {
     using namespace fennaro::testing;
     TframeMaalparm* mp = openPage();
-    QApplication::setActiveWindow(m_w);
+    measurementActivate(m_w);
     ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 2)); // treatment level 8 is not to be measured
     TDBGrid* grid = mp->grLedmaal;
     auto* shown = static_cast<dataset::ClientDataSetModel*>(grid->sourceModel());
@@ -1183,7 +1265,7 @@ TEST_F(MeasurementEntry, TabFromATypedValueIntoARowNotToBeMeasuredRefusesTheNext
 TEST_F(MeasurementEntry, AOneColumnPasteLandsInTheSelectedValueColumn)
 {
     TframeMaalparm* mp = openPage();
-    QApplication::setActiveWindow(m_w);
+    measurementActivate(m_w);
     ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 11));
     ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 10, Qt::ControlModifier));
     ASSERT_EQ(mp->registry()->Count(), 2);
@@ -1214,16 +1296,12 @@ TEST_F(MeasurementEntry, AOneColumnPasteLandsInTheSelectedValueColumn)
     // The grid's menu on a cell, and its "Indsæt fra klippebord".
     const auto pasteAt = [this, grid](const QModelIndex& cell) {
         ASSERT_NO_FATAL_FAILURE(clickMeasurementCell(grid, cell));
-        const QRect r = grid->visualRect(cell);
-        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, r.center(), grid->viewport()->mapToGlobal(r.center()));
-        QApplication::sendEvent(grid->viewport(), &menuEvent);
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QMenu* menu = measurementCellMenu(grid, cell);
         ASSERT_NE(menu, nullptr);
         QAction* paste = m_w->action(QStringLiteral("acPasteMaalingerFromClipboard"));
         ASSERT_TRUE(menu->actions().contains(paste));
         ASSERT_TRUE(paste->isEnabled());
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(paste).center());
-        QCoreApplication::processEvents();
+        measurementClick(menu, menu->actionGeometry(paste).center());
     };
 
     m_prompt.asked.clear();
@@ -1262,7 +1340,7 @@ TEST_F(MeasurementEntry, AOneColumnPasteLandsInTheSelectedValueColumn)
 TEST_F(MeasurementEntry, F6MovesTheFocusBetweenTreeAndGrid)
 {
     TframeMaalparm* mp = openPage();
-    QApplication::setActiveWindow(m_w);
+    measurementActivate(m_w);
     ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 10));
     ASSERT_EQ(QApplication::focusWidget(), mp->tvMaalparm);
     QTreeWidgetItem* node = mp->tvMaalparm->currentItem();
@@ -1310,7 +1388,7 @@ TEST_F(MeasurementEntry, AnAreaIsAskedForOnlyWhereTheNormHasAStandardArea)
         double stored; // MAALFLAD on the server, -1 for none
     } cases[] = {{12, false, "", -1}, {13, true, "15", 15}};
     TframeMaalparm* mp = openPage();
-    QApplication::setActiveWindow(m_w);
+    measurementActivate(m_w);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.parm);
         clickNode(mp->tvMaalparm, mp->itemOfParm(c.parm));
@@ -1319,7 +1397,7 @@ TEST_F(MeasurementEntry, AnAreaIsAskedForOnlyWhereTheNormHasAStandardArea)
             auto* dlg = qobject_cast<TfrmMpData*>(d);
             if (!dlg) return int(QDialog::Rejected);
             dlg->show();
-            QApplication::setActiveWindow(dlg);
+            measurementActivate(dlg);
             asked = dlg->edtMaalflad->isVisible();
             if (asked) {
                 QTest::mouseClick(dlg->edtMaalflad, Qt::LeftButton);
@@ -1331,7 +1409,7 @@ TEST_F(MeasurementEntry, AnAreaIsAskedForOnlyWhereTheNormHasAStandardArea)
         });
         m_prompt.asked.clear();
         QTest::keyClick(mp->tvMaalparm, Qt::Key_Return);
-        QApplication::setActiveWindow(m_w);
+        measurementActivate(m_w);
         setDialogRunner({});
         EXPECT_EQ(asked, c.asked);
         EXPECT_TRUE(m_prompt.asked.isEmpty()) << m_prompt.asked.value(0).text.toStdString();
@@ -1349,7 +1427,7 @@ TEST_F(MeasurementEntry, AnAreaIsAskedForOnlyWhereTheNormHasAStandardArea)
 TEST_F(MeasurementEntry, AValueRefusedOnLeavingKeepsTheSelectionAndTheValue)
 {
     TframeMaalparm* mp = openPage();
-    QApplication::setActiveWindow(m_w);
+    measurementActivate(m_w);
     QTreeWidgetItem* protein = mp->itemOfParm(10);
     clickNode(mp->tvMaalparm, protein);
     mp->flushGridLoad(); // the rows come once the selection has rested
@@ -1397,7 +1475,7 @@ TEST_F(MeasurementEntry, AValueRefusedOnLeavingKeepsTheSelectionAndTheValue)
 TEST_F(MeasurementEntry, TheParameterPickerNamesTheTimeAndShowsTheRowItWouldTake)
 {
     TframeMaalparm* mp = openPage();
-    QApplication::setActiveWindow(m_w);
+    measurementActivate(m_w);
     QTreeWidgetItem* parm = mp->itemOfParm(12);
     ASSERT_NE(parm, nullptr);
     const QString caption = QStringLiteral("Tilføj måleparameter til måletid ") + parm->parent()->text(0);
@@ -1410,7 +1488,7 @@ TEST_F(MeasurementEntry, TheParameterPickerNamesTheTimeAndShowsTheRowItWouldTake
         auto* picker = qobject_cast<TfrmNorm07*>(d);
         if (!picker) return int(QDialog::Rejected);
         picker->show();
-        QApplication::setActiveWindow(picker);
+        measurementActivate(picker);
         seen.caption = picker->windowTitle();
         seen.button = picker->BtnOK->text();
         QTableView* list = picker->grNorm07;

@@ -548,8 +548,9 @@ void TfrmPrintBrowser::UseAsLogin()
     setWindowTitle(dtmCommon ? dtmCommon->applicationTitle() : QGuiApplication::applicationDisplayName());
     ButtonsPanel->hide();
     prbBrowser->hide();
-    // Room for the whole sign-in form without scrolling.
-    resize(qMax(width(), 560), qMax(height(), 500));
+    // Room for the whole sign-in form without scrolling, at one size: a sign-in dialog, not a page
+    // to resize.
+    holdWindowSize(this, QSize(qMax(width(), 560), qMax(height(), 500)));
 }
 
 void TfrmPrintBrowser::FinishUseAsLogin()
@@ -559,6 +560,8 @@ void TfrmPrintBrowser::FinishUseAsLogin()
     spBack->setEnabled(false);
     setWindowTitle(QStringLiteral("PC-Tovelund udskriftsbrowser"));
     qApp->removeEventFilter(this);
+    // Reports are shown at the size the person gives the window.
+    releaseWindowSize(this);
     ButtonsPanel->show();
     prbBrowser->show();
 }

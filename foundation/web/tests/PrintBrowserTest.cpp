@@ -179,6 +179,9 @@ TEST_F(PrintBrowserTest, FirstShowOutsideSignInReadsTheWindowSettings)
     w->show();
     EXPECT_FALSE(w->allowSetPrint()); // sign-in runs no report set-up
     EXPECT_FALSE(w->findChild<QWidget*>(QStringLiteral("ButtonsPanel"))->isVisible());
+    // The sign-in is a dialog of one size: no border to drag, no handle under it.
+    EXPECT_EQ(w->minimumSize(), w->maximumSize());
+    EXPECT_EQ(w->size(), w->minimumSize());
     w->hide();
 
     w->FinishUseAsLogin();
@@ -186,6 +189,9 @@ TEST_F(PrintBrowserTest, FirstShowOutsideSignInReadsTheWindowSettings)
     EXPECT_TRUE(w->allowSetPrint());
     EXPECT_TRUE(w->findChild<QWidget*>(QStringLiteral("ButtonsPanel"))->isVisible());
     EXPECT_EQ(w->size(), QSize(800, 600));
+    // A report's window takes the size the person gives it.
+    EXPECT_LT(w->minimumWidth(), w->maximumWidth());
+    EXPECT_LT(w->minimumHeight(), w->maximumHeight());
     w->reject();
 
     SettingsStore::user().writeInteger(QStringLiteral("PrintBrowser"), QStringLiteral("width"), 700);

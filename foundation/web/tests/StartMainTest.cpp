@@ -18,8 +18,10 @@
 #include "Utils.h"
 #include "WaitWindow.h"
 #include "WebTestSupport.h"
+#include "WindowTitle.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,6 +37,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -494,6 +497,32 @@ TEST_F(LauncherTest, EveryTextOfTheLauncherAndTheAboutBoxIsTranslatedInEachLangu
         EXPECT_FALSE(about.findChild<QLabel*>(QStringLiteral("ProgramIcon"))->pixmap().isNull());
     }
     frmStartMain = nullptr;
+}
+
+// The about box is a box of one size, at least as wide as its whole title: its hints name no
+// minimise or maximise button, and nothing in it can be dragged larger.
+TEST_F(LauncherTest, TheAboutBoxHasOneSizeAndNothingToMinimiseOrMaximise)
+{
+    TfrmStartMain& l = makeLauncher();
+    bool looked = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(waitUntil([] {
+            QWidget* w = QApplication::activeModalWidget();
+            return w && w->objectName() == u"frmAbout" && w->isVisible();
+        }));
+        QWidget* about = QApplication::activeModalWidget();
+        looked = true;
+        EXPECT_EQ(about->minimumSize(), about->maximumSize());
+        EXPECT_EQ(about->size(), about->minimumSize());
+        EXPECT_GE(about->width(), about->sizeHint().width());
+        EXPECT_GE(about->width(), wholeTitleWidth(about));
+        EXPECT_FALSE(about->windowFlags() & Qt::WindowMinimizeButtonHint);
+        EXPECT_FALSE(about->windowFlags() & Qt::WindowMaximizeButtonHint);
+        EXPECT_TRUE(about->windowFlags() & Qt::WindowCloseButtonHint);
+        QTest::keyClick(about, Qt::Key_Escape);
+    });
+    l.acVersion->trigger();
+    EXPECT_TRUE(looked);
 }
 
 TEST_F(LauncherTest, StartUpLoadsTheStringsAndRecordsTheLatestNormChange)

@@ -155,6 +155,9 @@ TfrmStartMain::TfrmStartMain(TdtmCommon* dm, QWidget* parent) : QMainWindow(pare
         resize(QSize(store.readInteger(kSetup, QStringLiteral("width"), 210),
                      store.readInteger(kSetup, QStringLiteral("height"), 350))
                    .expandedTo(minimumSizeHint()));
+        // Nor narrower than its whole title (the test server's caption is long) with what the window
+        // manager adds, as shown and after a language switch.
+        keepWholeTitle(this);
     } else {
         setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint |
                        Qt::WindowCloseButtonHint | Qt::WindowTitleHint);

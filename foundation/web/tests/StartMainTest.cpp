@@ -132,7 +132,7 @@ TEST_F(LauncherTest, WithShowidAllFourStartButtonsStayVisible)
     const struct {
         const char* what;
         int width, height; // stored; 0: none
-    } cases[] = {{"no stored size", 0, 0}, {"the default", 210, 350}, {"tiny", 80, 60}, {"roomy", 700, 800}};
+    } cases[] = {{"no stored size", 0, 0}, {"the default", 210, 350}, {"tiny", 80, 60}, {"roomy", 1000, 800}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SettingsStore& store = SettingsStore::user();
@@ -156,9 +156,11 @@ TEST_F(LauncherTest, WithShowidAllFourStartButtonsStayVisible)
         // Nothing folded away behind the bar's extension arrow.
         for (auto* b : bar->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
             EXPECT_FALSE(b->isVisible());
-        if (c.width >= 700) {
-            EXPECT_EQ(l.size(), QSize(700, 800));
+        if (c.width >= 1000) {
+            EXPECT_EQ(l.size(), QSize(1000, 800));
         }
+        // However small the stored size, the whole title shows.
+        EXPECT_GE(l.width(), wholeTitleWidth(&l)) << l.windowTitle().toStdString();
         launcher.reset();
     }
 }
@@ -181,6 +183,9 @@ TEST_F(LauncherTest, WithoutShowidTheSizeIsFixedAndTheIdLogNamesTheTextsFolder)
     TfrmStartMain& l = makeLauncher();
     QCoreApplication::processEvents();
     EXPECT_NE(l.minimumSize(), l.maximumSize());
+    // Its stored size, but its whole title shown.
+    ASSERT_FALSE(dm->testServerCaption().isEmpty());
+    EXPECT_GE(l.width(), wholeTitleWidth(&l)) << l.windowTitle().toStdString();
     const QString folder = QDir::toNativeSeparators(QFileInfo(TLanguageCache::defaultFileName()).absolutePath());
     EXPECT_TRUE(l.meLog->toPlainText().contains(QStringLiteral("AppdataFolder: ") + folder))
         << l.meLog->toPlainText().toStdString();

@@ -155,6 +155,9 @@ TfrmStartMain::TfrmStartMain(TdtmCommon* dm, QWidget* parent) : QMainWindow(pare
         resize(QSize(store.readInteger(kSetup, QStringLiteral("width"), 210),
                      store.readInteger(kSetup, QStringLiteral("height"), 350))
                    .expandedTo(minimumSizeHint()));
+        // Nor narrower than its whole title (the test server's caption is long) with what the window
+        // manager adds, as shown and after a language switch.
+        keepWholeTitle(this);
     } else {
         setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint |
                        Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
@@ -686,6 +689,9 @@ void TfrmStartMain::onStartTimer()
 TfrmAbout::TfrmAbout(TdtmCommon* dm, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAbout"));
+    // A box of one size: its title and the close button, nothing to minimise or maximise.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("PC-Tovelund III"));
     auto* outer = new QHBoxLayout(this);
     auto* ProgramIcon = new QLabel(this);
@@ -750,8 +756,20 @@ TfrmAbout::TfrmAbout(TdtmCommon* dm, QWidget* parent) : QDialog(parent)
 void TfrmAbout::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    // Centred on the screen, wherever the launcher stands, at the size it is shown in.
-    if (!event->spontaneous()) centreOnScreen(this, parentWidget());
+    if (event->spontaneous()) return;
+    // One size, as its texts and its whole title need; centred on the screen at that size, wherever
+    // the launcher stands.
+    holdWindowSize(this, size().expandedTo(sizeHint()).expandedTo(QSize(wholeTitleWidth(this), 0)));
+    centreOnScreen(this, parentWidget());
+}
+
+void TfrmAbout::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // A window manager that draws a minimise button on every dialog: the box that blocks the launcher
+    // stays on the screen rather than vanish where a person without a task bar cannot find it.
+    if (event->type() == QEvent::WindowStateChange && isVisible() && (windowState() & Qt::WindowMinimized))
+        QTimer::singleShot(0, this, [this] { setWindowState(windowState() & ~Qt::WindowMinimized); });
 }
 
 } // namespace fennaro

@@ -52,9 +52,21 @@ namespace {
 // The longest the preview waits for the engine's pages.
 constexpr int kPreviewWaitMs = 60000;
 
-const QString kPrintingFailed = QStringLiteral(
+// What a failing browser command tells the person, as the program's other texts in the session's
+// language: key and design text.
+const char* const kPrintingFailed[] = {
+    "string.printingFailed",
     "Den valgte funktion kunne ikke udføres. Det kan skyldes, at din Internet Explorer ikke er korrekt installeret. "
-    "Vi anbefaler, at du installerer Internet Explorer version 5.5 eller nyere.");
+    "Vi anbefaler, at du installerer Internet Explorer version 5.5 eller nyere."};
+const char* const kPrintingSystemError[] = {"string.printingSystemError", "Printing system error: \"%1\""};
+// The address asked for by the key that browses anywhere.
+const char* const kBrowseToUrl[] = {"string.browseToUrl", "Browse to url"};
+const char* const kEnterNewUrl[] = {"string.enterNewUrl", "Enter new url"};
+
+QString printBrowserText(const char* const* m)
+{
+    return getTranslation(QStringLiteral("frmPrintBrowser"), QString::fromLatin1(m[0]), QString::fromUtf8(m[1]));
+}
 
 class DialogPrinting final : public IBrowserPrinting {
 public:
@@ -156,7 +168,8 @@ TfrmPrintBrowser::TfrmPrintBrowser(QWidget* parent) : QDialog(parent)
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     buildUi();
     if (TTranslator::instance().addTranslateMode())
-        for (const char* const* m : {kUnreachableTitle, kUnreachableText, kPrintCaption, kHelpCaption})
+        for (const char* const* m : {kUnreachableTitle, kUnreachableText, kPrintCaption, kHelpCaption, kPrintingFailed,
+                                     kPrintingSystemError, kBrowseToUrl, kEnterNewUrl})
             addTransLation(objectName(), QString::fromLatin1(m[0]), QString::fromUtf8(m[1]));
     // Client area 519 x 423 plus the progress bar.
     resize(519, 423 + prbBrowser->height());
@@ -548,8 +561,9 @@ void TfrmPrintBrowser::UseAsLogin()
     setWindowTitle(dtmCommon ? dtmCommon->applicationTitle() : QGuiApplication::applicationDisplayName());
     ButtonsPanel->hide();
     prbBrowser->hide();
-    // Room for the whole sign-in form without scrolling.
-    resize(qMax(width(), 560), qMax(height(), 500));
+    // Room for the whole sign-in form without scrolling, at one size: a sign-in dialog, not a page
+    // to resize.
+    holdWindowSize(this, QSize(qMax(width(), 560), qMax(height(), 500)));
 }
 
 void TfrmPrintBrowser::FinishUseAsLogin()
@@ -559,6 +573,8 @@ void TfrmPrintBrowser::FinishUseAsLogin()
     spBack->setEnabled(false);
     setWindowTitle(QStringLiteral("PC-Tovelund udskriftsbrowser"));
     qApp->removeEventFilter(this);
+    // Reports are shown at the size the person gives the window.
+    releaseWindowSize(this);
     ButtonsPanel->show();
     prbBrowser->show();
 }
@@ -696,13 +712,13 @@ QPageLayout TfrmPrintBrowser::pageLayout()
 
 void TfrmPrintBrowser::printingFailed()
 {
-    Services::prompt().error(QStringLiteral("Printing system error: \"%1\"").arg(kPrintingFailed));
+    Services::prompt().error(printBrowserText(kPrintingSystemError).arg(printBrowserText(kPrintingFailed)));
 }
 
 void TfrmPrintBrowser::back()
 {
     if (!prBrowser->history()->canGoBack()) {
-        Services::prompt().error(kPrintingFailed);
+        Services::prompt().error(printBrowserText(kPrintingFailed));
         return;
     }
     prBrowser->back();
@@ -790,7 +806,7 @@ void TfrmPrintBrowser::browseToNewUrl()
     IPromptService& prompt = Services::prompt();
     prompt.inform(Furl);
     QString address = Furl;
-    if (!prompt.inputText(QStringLiteral("Browse to url"), QStringLiteral("Enter new url"), &address)) address = Furl;
+    if (!prompt.inputText(printBrowserText(kBrowseToUrl), printBrowserText(kEnterNewUrl), &address)) address = Furl;
     setUrl(address);
 }
 

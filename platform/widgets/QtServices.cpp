@@ -218,9 +218,11 @@ void showPromptScrolling(QMessageBox* box, const QString& text)
 } // namespace
 
 namespace {
-// A message box sizes itself for its text whenever it lays out; it is then widened to its whole title
-// as the window manager shows it (the box's own measure leaves out the program's name and the frame's
-// buttons).
+// A message box sizes itself for its text whenever it lays out; room as wide as its whole title as the
+// window manager shows it (the box's own measure leaves out the program's name and the frame's
+// buttons) is part of that measure, so the box has its width before it is shown and keeps it: a
+// window manager still framing the box is never asked to resize it (a resize then can throw the box
+// into the screen's corner).
 class WholeTitlePromptBox final : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
@@ -228,8 +230,10 @@ public:
 protected:
     bool event(QEvent* e) override
     {
-        const bool done = QMessageBox::event(e);
+        // The room first: the box measures itself as it handles these.
         if (e->type() == QEvent::Show || e->type() == QEvent::LayoutRequest) widenToTitle();
+        const bool done = QMessageBox::event(e);
+        if (e->type() == QEvent::Show || e->type() == QEvent::LayoutRequest) keepTitleWidth();
         // Placed at the size it is shown in: centred on the window under it, or with none (at the
         // start) on the screen, not where a window manager puts a window that names no place.
         if (e->type() == QEvent::Show && !e->spontaneous()) {
@@ -243,6 +247,25 @@ protected:
 
 private:
     void widenToTitle()
+    {
+        const int need = wholeTitleWidth(this);
+        auto* grid = qobject_cast<QGridLayout*>(layout());
+        if (!grid) return;
+        // The box lays itself out anew when its parts change: the room is put back into the new layout.
+        auto* room = findChild<QWidget*>(QStringLiteral("promptTitleRoom"), Qt::FindDirectChildrenOnly);
+        if (!room) {
+            room = new QWidget(this);
+            room->setObjectName(QStringLiteral("promptTitleRoom"));
+            room->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+            room->show();
+        }
+        const QMargins m = grid->contentsMargins();
+        const int inner = std::max(0, need - m.left() - m.right());
+        if (room->minimumWidth() != inner) room->setFixedSize(inner, 0);
+        if (grid->indexOf(room) < 0) grid->addWidget(room, grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));
+    }
+    // Should the box's own measure still fall short (a layout it made since), never narrower.
+    void keepTitleWidth()
     {
         const int need = wholeTitleWidth(this);
         if (width() < need) setFixedWidth(need);

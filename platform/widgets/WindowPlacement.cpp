@@ -92,4 +92,20 @@ void fitWindowToScreen(QWidget* w)
     placeWindow(w, w->geometry());
 }
 
+void holdWindowSize(QWidget* w, const QSize& size)
+{
+    // First the least size grows to at least the new size (the range stays empty), then the largest
+    // size comes to the new size, then the least size does.
+    w->setMinimumSize(w->minimumSize().expandedTo(size));
+    w->setMaximumSize(size);
+    w->setMinimumSize(size);
+    w->resize(size);
+}
+
+void releaseWindowSize(QWidget* w)
+{
+    w->setMinimumSize(0, 0);
+    w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
 } // namespace fennaro

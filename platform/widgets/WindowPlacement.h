@@ -25,5 +25,11 @@ void centreOnScreen(QWidget* w, const QWidget* owner = nullptr);
 void centreOnOwner(QWidget* w, const QWidget* owner);
 // The window as it stands, inside its screen: a remembered size larger than the screen shrinks.
 void fitWindowToScreen(QWidget* w);
+// Gives the window one size that cannot be changed by dragging its border. The way there never
+// passes a size range, so a window manager that reads the hints between two steps never takes the
+// window for a resizable one (a handle and a working maximise button).
+void holdWindowSize(QWidget* w, const QSize& size);
+// Lets a window held at one size be resized again.
+void releaseWindowSize(QWidget* w);
 
 } // namespace fennaro

@@ -146,7 +146,9 @@ TEST_F(HarvestTest, TheBrowserWindowRecordsEveryTextAndItsMessagesWhenFirstShown
     ASSERT_TRUE(waitUntil([&] { return !browser.isSplashShown(); }));
     browser.show(); // the first show outside sign-in harvests and translates
     expectEveryTextRecorded(&browser, {},
-                            {QStringLiteral("string.unreachableTitle"), QStringLiteral("string.unreachableText")});
+                            {QStringLiteral("string.unreachableTitle"), QStringLiteral("string.unreachableText"),
+                             QStringLiteral("string.printingFailed"), QStringLiteral("string.printingSystemError"),
+                             QStringLiteral("string.browseToUrl"), QStringLiteral("string.enterNewUrl")});
     const auto rows = harvested(QStringLiteral("frmPrintBrowser"));
     EXPECT_EQ(rows.value(QStringLiteral("spPrint.caption")), QStringLiteral("Udskriv"));
     EXPECT_EQ(rows.value(QStringLiteral("caption")), QStringLiteral("PC-Tovelund udskriftsbrowser"));

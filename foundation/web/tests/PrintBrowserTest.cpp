@@ -4,6 +4,7 @@
 #include "SettingsStore.h"
 #include "TestDoubles.h"
 #include "TestSupport.h"
+#include "Translation.h"
 #include "Utils.h"
 #include "WebTestSupport.h"
 
@@ -179,6 +180,9 @@ TEST_F(PrintBrowserTest, FirstShowOutsideSignInReadsTheWindowSettings)
     w->show();
     EXPECT_FALSE(w->allowSetPrint()); // sign-in runs no report set-up
     EXPECT_FALSE(w->findChild<QWidget*>(QStringLiteral("ButtonsPanel"))->isVisible());
+    // The sign-in is a dialog of one size: no border to drag, no handle under it.
+    EXPECT_EQ(w->minimumSize(), w->maximumSize());
+    EXPECT_EQ(w->size(), w->minimumSize());
     w->hide();
 
     w->FinishUseAsLogin();
@@ -186,6 +190,9 @@ TEST_F(PrintBrowserTest, FirstShowOutsideSignInReadsTheWindowSettings)
     EXPECT_TRUE(w->allowSetPrint());
     EXPECT_TRUE(w->findChild<QWidget*>(QStringLiteral("ButtonsPanel"))->isVisible());
     EXPECT_EQ(w->size(), QSize(800, 600));
+    // A report's window takes the size the person gives it.
+    EXPECT_LT(w->minimumWidth(), w->maximumWidth());
+    EXPECT_LT(w->minimumHeight(), w->maximumHeight());
     w->reject();
 
     SettingsStore::user().writeInteger(QStringLiteral("PrintBrowser"), QStringLiteral("width"), 700);
@@ -211,6 +218,28 @@ TEST_F(PrintBrowserTest, BackFollowsTheHistory)
     w->back(); // nothing to go back to: a message, no crash
     ASSERT_EQ(prompt.asked.size(), 1);
     EXPECT_EQ(prompt.asked[0].kind, PromptKind::Error);
+}
+
+// A command that fails tells the person so in the session's language, never in Danish or English
+// written into the program.
+TEST_F(PrintBrowserTest, AFailingCommandSpeaksTheSessionsLanguage)
+{
+    TTranslator& t = TTranslator::instance();
+    const auto closed = qScopeGuard([&t] { t.closeLanguageStrings(); });
+    const QString failed = QStringLiteral("Den valgte funktion kunne ikke udføres.");
+    for (const auto& [language, text] : {std::pair{"sv", "Den valda funktionen kunde inte utföras."},
+                                         std::pair{"no", "Den valgte funksjonen kunne ikke utføres."}}) {
+        t.setLanguageStrings(
+            {{QStringLiteral("frmPrintBrowser"), QStringLiteral("string.printingFailed"), QString::fromUtf8(text)},
+             {QStringLiteral("frmPrintBrowser"), QStringLiteral("string.printingSystemError"),
+              QStringLiteral("Fel i utskriftssystemet: \"%1\"")}});
+        auto w = loadedWindow();
+        prompt.asked.clear();
+        w->back(); // nothing to go back to
+        ASSERT_EQ(prompt.asked.size(), 1) << language;
+        EXPECT_EQ(prompt.asked[0].text, QString::fromUtf8(text)) << language;
+        EXPECT_FALSE(prompt.asked[0].text.contains(failed)) << language;
+    }
 }
 
 TEST_F(PrintBrowserTest, PrintAndPreviewRenderThePage)

@@ -18,8 +18,10 @@
 #include "Utils.h"
 #include "WaitWindow.h"
 #include "WebTestSupport.h"
+#include "WindowTitle.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,6 +37,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -129,7 +132,7 @@ TEST_F(LauncherTest, WithShowidAllFourStartButtonsStayVisible)
     const struct {
         const char* what;
         int width, height; // stored; 0: none
-    } cases[] = {{"no stored size", 0, 0}, {"the default", 210, 350}, {"tiny", 80, 60}, {"roomy", 700, 800}};
+    } cases[] = {{"no stored size", 0, 0}, {"the default", 210, 350}, {"tiny", 80, 60}, {"roomy", 1000, 800}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SettingsStore& store = SettingsStore::user();
@@ -153,9 +156,11 @@ TEST_F(LauncherTest, WithShowidAllFourStartButtonsStayVisible)
         // Nothing folded away behind the bar's extension arrow.
         for (auto* b : bar->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
             EXPECT_FALSE(b->isVisible());
-        if (c.width >= 700) {
-            EXPECT_EQ(l.size(), QSize(700, 800));
+        if (c.width >= 1000) {
+            EXPECT_EQ(l.size(), QSize(1000, 800));
         }
+        // However small the stored size, the whole title shows.
+        EXPECT_GE(l.width(), wholeTitleWidth(&l)) << l.windowTitle().toStdString();
         launcher.reset();
     }
 }
@@ -178,6 +183,9 @@ TEST_F(LauncherTest, WithoutShowidTheSizeIsFixedAndTheIdLogNamesTheTextsFolder)
     TfrmStartMain& l = makeLauncher();
     QCoreApplication::processEvents();
     EXPECT_NE(l.minimumSize(), l.maximumSize());
+    // Its stored size, but its whole title shown.
+    ASSERT_FALSE(dm->testServerCaption().isEmpty());
+    EXPECT_GE(l.width(), wholeTitleWidth(&l)) << l.windowTitle().toStdString();
     const QString folder = QDir::toNativeSeparators(QFileInfo(TLanguageCache::defaultFileName()).absolutePath());
     EXPECT_TRUE(l.meLog->toPlainText().contains(QStringLiteral("AppdataFolder: ") + folder))
         << l.meLog->toPlainText().toStdString();
@@ -494,6 +502,32 @@ TEST_F(LauncherTest, EveryTextOfTheLauncherAndTheAboutBoxIsTranslatedInEachLangu
         EXPECT_FALSE(about.findChild<QLabel*>(QStringLiteral("ProgramIcon"))->pixmap().isNull());
     }
     frmStartMain = nullptr;
+}
+
+// The about box is a box of one size, at least as wide as its whole title: its hints name no
+// minimise or maximise button, and nothing in it can be dragged larger.
+TEST_F(LauncherTest, TheAboutBoxHasOneSizeAndNothingToMinimiseOrMaximise)
+{
+    TfrmStartMain& l = makeLauncher();
+    bool looked = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(waitUntil([] {
+            QWidget* w = QApplication::activeModalWidget();
+            return w && w->objectName() == u"frmAbout" && w->isVisible();
+        }));
+        QWidget* about = QApplication::activeModalWidget();
+        looked = true;
+        EXPECT_EQ(about->minimumSize(), about->maximumSize());
+        EXPECT_EQ(about->size(), about->minimumSize());
+        EXPECT_GE(about->width(), about->sizeHint().width());
+        EXPECT_GE(about->width(), wholeTitleWidth(about));
+        EXPECT_FALSE(about->windowFlags() & Qt::WindowMinimizeButtonHint);
+        EXPECT_FALSE(about->windowFlags() & Qt::WindowMaximizeButtonHint);
+        EXPECT_TRUE(about->windowFlags() & Qt::WindowCloseButtonHint);
+        QTest::keyClick(about, Qt::Key_Escape);
+    });
+    l.acVersion->trigger();
+    EXPECT_TRUE(looked);
 }
 
 TEST_F(LauncherTest, StartUpLoadsTheStringsAndRecordsTheLatestNormChange)

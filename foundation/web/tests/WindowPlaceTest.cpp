@@ -45,34 +45,112 @@ namespace {
 const bool windowPlaceScreen =
     qEnvironmentVariableIntValue("FENNARO_WINDOW_MANAGER_TESTS") == 1 && fennaro::testing::startWindowManagerScreen();
 
+xcb_connection_t* windowPlaceConnection()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t windowPlaceAtom(const char* name)
+{
+    xcb_connection_t* c = windowPlaceConnection();
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t atom = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(r);
+    return atom;
+}
+
+// Up to four 32-bit values of a window's property, as the X server holds them now.
+QList<quint32> windowPlaceProperty(xcb_window_t window, const char* name)
+{
+    QList<quint32> values;
+    xcb_connection_t* c = windowPlaceConnection();
+    const xcb_atom_t atom = windowPlaceAtom(name);
+    xcb_get_property_reply_t* r =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, atom, XCB_ATOM_ANY, 0, 4), nullptr);
+    if (r && r->format == 32) {
+        const auto* data = static_cast<const quint32*>(xcb_get_property_value(r));
+        for (int i = 0; i < xcb_get_property_value_length(r) / 4; ++i)
+            values << data[i];
+    }
+    free(r);
+    return values;
+}
+
+// The window manager's answer for a window, read from the X server itself (what the program's own
+// idea of its frame may not yet know on a busy machine): whether it shows the window (its WM_STATE
+// is normal) in a frame it has drawn (_NET_FRAME_EXTENTS), where the window stands on the screen, and
+// where its frame does.
+struct WindowPlaceAnswer {
+    bool shown = false;
+    QRect client;
+    QRect frame;
+};
+
+WindowPlaceAnswer windowPlaceAnswer(const QWidget& w)
+{
+    WindowPlaceAnswer a;
+    xcb_connection_t* c = windowPlaceConnection();
+    if (!c || !w.isVisible() || !w.windowHandle()) return a;
+    const auto window = xcb_window_t(w.winId());
+    const QList<quint32> state = windowPlaceProperty(window, "WM_STATE");
+    const QList<quint32> extents = windowPlaceProperty(window, "_NET_FRAME_EXTENTS");
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_translate_coordinates_reply_t* at =
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr);
+    xcb_get_geometry_reply_t* size = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+    if (at && size && extents.size() == 4) {
+        a.client = QRect(at->dst_x, at->dst_y, size->width, size->height);
+        a.frame = a.client.adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
+        a.shown = !state.isEmpty() && state[0] == 1; // NormalState
+    }
+    free(at);
+    free(size);
+    return a;
+}
+
+// Once the window manager has answered (the window shown in its frame) and the program has taken
+// the answer (its own idea of where the window stands is the X server's): where the frame stands.
+// An empty rectangle when that does not happen within the bound.
+QRect windowPlaceFrameOnceAnswered(const QWidget& w)
+{
+    QRect frame;
+    waitUntil([&] {
+        const WindowPlaceAnswer a = windowPlaceAnswer(w);
+        if (!a.shown || w.geometry() != a.client) return false;
+        frame = a.frame;
+        return true;
+    });
+    return frame;
+}
+
 // What a person's drag of the title bar amounts to: the window manager moves the frame there.
 void windowPlaceDrag(QWidget& w, const QPoint& frameTopLeft)
 {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    ASSERT_NE(x11, nullptr);
-    xcb_connection_t* c = x11->connection();
-    const char* name = "_NET_MOVERESIZE_WINDOW";
-    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
-    ASSERT_NE(r, nullptr);
+    xcb_connection_t* c = windowPlaceConnection();
+    ASSERT_NE(c, nullptr);
     xcb_client_message_event_t e;
     std::memset(&e, 0, sizeof e);
     e.response_type = XCB_CLIENT_MESSAGE;
     e.format = 32;
     e.window = xcb_window_t(w.winId());
-    e.type = r->atom;
-    free(r);
+    e.type = windowPlaceAtom("_NET_MOVERESIZE_WINDOW");
     // North-west gravity (the frame's corner), x and y given, asked for by a person's tool.
     e.data.data32[0] = 1u | (1u << 8) | (1u << 9) | (2u << 12);
     e.data.data32[1] = uint32_t(frameTopLeft.x());
     e.data.data32[2] = uint32_t(frameTopLeft.y());
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    // Asked again while the window has not followed (a window manager busy with another window).
-    for (int tries = 0; tries < 5 && w.frameGeometry().topLeft() != frameTopLeft; ++tries) {
-        xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&e));
-        xcb_flush(c);
-        waitUntil([&] { return w.frameGeometry().topLeft() == frameTopLeft; }, 2000);
-    }
+    // Sent once the window manager shows the window; then its answer: the frame where it was asked
+    // to go, and the program knowing it.
+    ASSERT_FALSE(windowPlaceFrameOnceAnswered(w).isEmpty());
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&e));
+    xcb_flush(c);
+    EXPECT_TRUE(waitUntil([&] {
+        const WindowPlaceAnswer a = windowPlaceAnswer(w);
+        return a.shown && a.frame.topLeft() == frameTopLeft && w.geometry() == a.client;
+    })) << "the window manager did not move the window to "
+        << frameTopLeft.x() << "," << frameTopLeft.y();
 }
 
 // Centred: the window's own area (what the window system reports at once; the frame's size it learns
@@ -96,6 +174,41 @@ void windowPlaceWhenModal(const std::function<bool(QWidget*)>& is, const std::fu
         if (shown) look(w);
         if (w) QTest::keyClick(w, Qt::Key_Escape);
     });
+}
+
+// The window manager's answer to what a person may do with the window's frame.
+bool windowPlaceAllows(const QWidget& w, const char* action)
+{
+    xcb_connection_t* c = windowPlaceConnection();
+    const xcb_atom_t wanted = windowPlaceAtom(action);
+    const xcb_atom_t allowed = windowPlaceAtom("_NET_WM_ALLOWED_ACTIONS");
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, xcb_window_t(w.winId()), allowed, XCB_ATOM_ATOM, 0, 64), nullptr);
+    bool found = false;
+    if (r && r->format == 32) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+        for (int i = 0; i < xcb_get_property_value_length(r) / 4; ++i)
+            found = found || atoms[i] == wanted;
+    }
+    free(r);
+    return found;
+}
+
+// What a click on the frame's minimise button asks of the window manager.
+void windowPlaceMinimise(const QWidget& w)
+{
+    xcb_connection_t* c = windowPlaceConnection();
+    xcb_client_message_event_t e;
+    std::memset(&e, 0, sizeof e);
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = xcb_window_t(w.winId());
+    e.type = windowPlaceAtom("WM_CHANGE_STATE");
+    e.data.data32[0] = 3; // IconicState
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&e));
+    xcb_flush(c);
 }
 
 class WindowPlaceTest : public ::testing::Test {
@@ -142,10 +255,9 @@ protected:
     {
         launcher = std::make_unique<TfrmStartMain>(dm.get());
         launcher->show();
-        EXPECT_TRUE(waitUntil([&] { return framed(*launcher); }));
+        EXPECT_FALSE(windowPlaceFrameOnceAnswered(*launcher).isEmpty());
         return *launcher;
     }
-    static bool framed(const QWidget& w) { return w.isVisible() && w.frameGeometry() != w.geometry(); }
 
     static inline AppServerProcess* server = nullptr;
     QTemporaryDir m_dir;
@@ -163,15 +275,12 @@ TEST_F(WindowPlaceTest, TheLauncherComesBackWhereThePersonLeftIt)
     const QRect room = l.screen()->availableGeometry();
     const QPoint left(room.left() + 150, room.top() + 110);
     windowPlaceDrag(l, left);
-    ASSERT_TRUE(waitUntil([&] { return l.frameGeometry().topLeft() == left; }));
     for (QAction* start : {l.acStartPcvl, l.acStartPcQv, l.acStartPcvl}) {
         start->trigger();
         ASSERT_TRUE(waitUntil([&] { return !l.isVisible(); }));
         l.acShow->trigger();
-        ASSERT_TRUE(waitUntil([&] { return framed(l); }));
-        // The window manager has had its say once the frame is drawn.
-        waitUntil([&] { return l.frameGeometry().topLeft() == left; }, 3000);
-        EXPECT_EQ(l.frameGeometry().topLeft(), left) << start->objectName().toStdString();
+        // The window manager has had its say once it shows the launcher in its frame again.
+        EXPECT_EQ(windowPlaceFrameOnceAnswered(l).topLeft(), left) << start->objectName().toStdString();
     }
 }
 
@@ -183,15 +292,12 @@ TEST_F(WindowPlaceTest, TheAboutBoxOpensCentredOnTheScreen)
     for (const QPoint left :
          {QPoint(room.left() + 20, room.top() + 30), QPoint(room.right() - 400, room.top() + 200)}) {
         windowPlaceDrag(l, left);
-        ASSERT_TRUE(waitUntil([&] { return l.frameGeometry().topLeft() == left; }));
         QRect about;
-        windowPlaceWhenModal(
-            [](QWidget* w) { return w->objectName() == u"frmAbout"; },
-            [&](QWidget* box) {
-                waitUntil([&] { return (box->geometry().center() - room.center()).manhattanLength() <= kCentred; },
-                          3000);
-                about = box->geometry();
-            });
+        windowPlaceWhenModal([](QWidget* w) { return w->objectName() == u"frmAbout"; },
+                             [&](QWidget* box) {
+                                 windowPlaceFrameOnceAnswered(*box);
+                                 about = windowPlaceAnswer(*box).client;
+                             });
         l.acVersion->trigger();
         EXPECT_LE((about.center() - room.center()).manhattanLength(), kCentred)
             << about.x() << "," << about.y() << " " << about.width() << "x" << about.height();
@@ -219,12 +325,11 @@ TEST_F(WindowPlaceTest, WindowsOfTheStartOpenCentredOnTheScreen)
     };
     for (const auto& c : cases) {
         QRect at;
-        windowPlaceWhenModal(
-            [&](QWidget* w) { return w->objectName() == QLatin1String(c.window); },
-            [&](QWidget* w) {
-                waitUntil([&] { return (w->geometry().center() - room.center()).manhattanLength() <= kCentred; }, 3000);
-                at = w->geometry();
-            });
+        windowPlaceWhenModal([&](QWidget* w) { return w->objectName() == QLatin1String(c.window); },
+                             [&](QWidget* w) {
+                                 windowPlaceFrameOnceAnswered(*w);
+                                 at = windowPlaceAnswer(*w).client;
+                             });
         c.open();
         EXPECT_LE((at.center() - room.center()).manhattanLength(), kCentred)
             << c.name << ": " << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
@@ -239,22 +344,20 @@ TEST_F(WindowPlaceTest, TheReportWindowOpensCentredOnTheModuleWindow)
     l.acStartPcvl->trigger();
     QWidget* module = l.moduleWindow(QStringLiteral("frmMain"));
     ASSERT_NE(module, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return framed(*module) && QApplication::activeWindow() == module; }));
+    ASSERT_FALSE(windowPlaceFrameOnceAnswered(*module).isEmpty());
     TfrmPrintBrowser reports;
     reports.UseAsLogin();
     reports.FinishUseAsLogin();
     for (const QPoint left : {QPoint(360, 170), QPoint(250, 120)}) {
         windowPlaceDrag(*module, left);
-        ASSERT_TRUE(waitUntil([&] { return module->frameGeometry().topLeft() == left; }));
         module->activateWindow();
         ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == module; }));
-        const QPoint centre = module->frameGeometry().center();
+        const QPoint centre = windowPlaceAnswer(*module).frame.center();
         reports.Show();
-        ASSERT_TRUE(waitUntil([&] { return framed(reports); }));
-        waitUntil([&] { return (reports.geometry().center() - centre).manhattanLength() <= kCentred; }, 3000);
-        EXPECT_LE((reports.geometry().center() - centre).manhattanLength(), kCentred)
-            << reports.frameGeometry().x() << "," << reports.frameGeometry().y() << " "
-            << reports.frameGeometry().width() << "x" << reports.frameGeometry().height();
+        ASSERT_FALSE(windowPlaceFrameOnceAnswered(reports).isEmpty());
+        const QRect at = windowPlaceAnswer(reports).client;
+        EXPECT_LE((at.center() - centre).manhattanLength(), kCentred)
+            << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
         EXPECT_EQ(reports.size(), QSize(800, 600)); // the size reports are shown in
         reports.close();
         ASSERT_TRUE(waitUntil([&] { return !reports.isVisible(); }));
@@ -272,7 +375,7 @@ TEST_F(WindowPlaceTest, TheLauncherShowsItsWholeTitle)
     EXPECT_EQ(l.minimumSize(), l.maximumSize()); // one size without "showid"
     for (const int language : {1, 3, 0}) {
         l.setLanguage(language);
-        ASSERT_TRUE(waitUntil([&] { return framed(l); }));
+        ASSERT_FALSE(windowPlaceFrameOnceAnswered(l).isEmpty());
         EXPECT_GE(l.width(), wholeTitleWidth(&l)) << language << ": " << l.windowTitle().toStdString();
         EXPECT_EQ(l.minimumSize(), l.maximumSize()) << language;
     }
@@ -293,7 +396,7 @@ TEST_F(WindowPlaceTest, AMessageBoxShowsItsWholeTitle)
         windowPlaceWhenModal([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
                              [&](QWidget* box) {
                                  // Mapped first at the size its text asks; widened as it lays out.
-                                 waitUntil([&] { return box->width() >= wholeTitleWidth(box); }, 3000);
+                                 waitUntil([&] { return box->width() >= wholeTitleWidth(box); });
                                  width = box->width();
                                  need = wholeTitleWidth(box);
                              });
@@ -302,6 +405,46 @@ TEST_F(WindowPlaceTest, AMessageBoxShowsItsWholeTitle)
         EXPECT_GE(width, need) << title;
         EXPECT_GT(need, 0) << title;
     }
+}
+
+// A window of one size (the about box, the sign-in) shows no handle under it to drag, and its
+// frame offers neither resizing nor maximising; the about box, minimised, stays on the screen, as it
+// blocks the launcher.
+TEST_F(WindowPlaceTest, WindowsOfOneSizeOfferNoHandleNorMaximising)
+{
+    TfrmStartMain& l = shownLauncher();
+    auto oneSize = [](const QWidget& w, const char* name) {
+        const QRect frame = windowPlaceFrameOnceAnswered(w);
+        ASSERT_FALSE(frame.isEmpty()) << name;
+        const QRect client = windowPlaceAnswer(w).client;
+        // The frame's bottom is a border as thin as its sides: no handle.
+        EXPECT_EQ(frame.bottom() - client.bottom(), client.left() - frame.left()) << name;
+        EXPECT_FALSE(windowPlaceAllows(w, "_NET_WM_ACTION_RESIZE")) << name;
+        EXPECT_FALSE(windowPlaceAllows(w, "_NET_WM_ACTION_MAXIMIZE_HORZ")) << name;
+        EXPECT_FALSE(windowPlaceAllows(w, "_NET_WM_ACTION_MAXIMIZE_VERT")) << name;
+    };
+    bool back = false;
+    windowPlaceWhenModal(
+        [](QWidget* w) { return w->objectName() == u"frmAbout"; },
+        [&](QWidget* box) {
+            oneSize(*box, "the about box");
+            bool minimised = false;
+            QObject::connect(box->windowHandle(), &QWindow::windowStateChanged, box,
+                             [&](Qt::WindowState state) { minimised = minimised || state == Qt::WindowMinimized; });
+            windowPlaceMinimise(*box);
+            // Iconified by the window manager, then shown again at once.
+            back = waitUntil([&] {
+                return minimised && windowPlaceAnswer(*box).shown && !(box->windowState() & Qt::WindowMinimized);
+            });
+        });
+    l.acVersion->trigger();
+    EXPECT_TRUE(back) << "the minimised about box did not come back";
+
+    TfrmPrintBrowser signIn;
+    signIn.UseAsLogin();
+    signIn.show();
+    oneSize(signIn, "the sign-in");
+    signIn.hide();
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 INSERT INTO language_strings (languageid, application_module, text_name, text) VALUES
     ('da', 'AppServer', 'string.deleteApprovedMeanwhile', 'Forsøget har nu godkendte dele eller måleparametre, som en anden bruger har gemt. Opdater listen for at se dem.'),
     ('en', 'AppServer', 'string.deleteApprovedMeanwhile', 'The trial now has approved parts or measurement parameters that another user has saved. Refresh the list to see them.'),
-    ('no', 'AppServer', 'string.deleteApprovedMeanwhile', 'Forsøket har nå godkjente deler eller måleparametere som en annen bruker har lagret. Oppdater listen for å se dem.'),
+    ('no', 'AppServer', 'string.deleteApprovedMeanwhile', 'Forsøket har nå godkjente deler eller måleparametre som en annen bruker har lagret. Oppdater listen for å se dem.'),
     ('sv', 'AppServer', 'string.deleteApprovedMeanwhile', 'Försöket har nu godkända delar eller mätparametrar som en annan användare har sparat. Uppdatera listan för att se dem.');
 
 -- The server's word when a trial is to be moved that another person has moved to another unit since

@@ -23,6 +23,8 @@
 #include "TestDoubles.h"
 #include "TpMain.h"
 #include "TpTextPages.h"
+#include "Translation.h"
+#include "TranslationServer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -383,9 +385,16 @@ protected:
         TfrmTpMain::execDialog() = m_exec;
         TpTexts::TearDown();
     }
-    TfrmTpMain* open(int page, const QString& user = QStringLiteral("bent"))
+    TfrmTpMain* open(int page, const QString& user = QStringLiteral("bent"), const QString& language = QString())
     {
         login(user, false);
+        if (!language.isEmpty()) {
+            m_dm->setLanguageId(language);
+            LoadLanguageStringsFromDatabase(*m_dm, TTranslator::instance());
+            m_dm->translate = [](const QString& m, const QString& n, const QString& d) {
+                return getTranslation(m, n, d);
+            };
+        }
         m_window = new TfrmTpMain();
         m_window->show();
         EXPECT_TRUE(waitForTexts([&] { return m_window->dtm()->cdTplist()->active(); }));
@@ -614,6 +623,39 @@ TEST_F(TpTextsWindow, SketchesPageTakesPicturesOnlyAndRemembersTheFolder)
     w->action(QStringLiteral("acDelete"))->trigger();
     list->refresh();
     EXPECT_EQ(list->recordCount(), 2);
+}
+
+// The file dialog names its filters in the session's language, the last used filter first.
+TEST_F(TpTextsWindow, SketchFileDialogNamesItsFiltersInTheSessionsLanguage)
+{
+    TTranslator& t = TTranslator::instance();
+    const auto closeStrings = qScopeGuard([&] { t.closeLanguageStrings(); });
+    const struct {
+        const char* language;
+        QStringList filters;
+    } cases[] = {
+        {"da",
+         {"GIF Files (*.gif)", "JPEG Image File (*.jpg *.jpeg)", "PNG Image File (*.png)",
+          "Billeder (*.gif *.jpg *.jpeg *.png)"}},
+        {"en",
+         {"GIF Files (*.gif)", "JPEG Image File (*.jpg *.jpeg)", "PNG Image File (*.png)",
+          "Pictures (*.gif *.jpg *.jpeg *.png)"}},
+        {"no",
+         {"GIF-filer (*.gif)", "JPEG-bildefil (*.jpg *.jpeg)", "PNG-bildefil (*.png)",
+          "Bilder (*.gif *.jpg *.jpeg *.png)"}},
+        {"sv",
+         {"GIF-filer (*.gif)", "JPEG-bildfil (*.jpg *.jpeg)", "PNG-bildfil (*.png)",
+          "Bilder (*.gif *.jpg *.jpeg *.png)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        if (m_window) delete m_window.data();
+        TfrmTpMain* w = open(7, QStringLiteral("bent"), QLatin1String(c.language));
+        m_files.filters.clear();
+        QTest::keyClick(w, Qt::Key_O, Qt::ControlModifier); // cancelled: nothing changes
+        ASSERT_EQ(m_files.filters.size(), 1);
+        EXPECT_EQ(m_files.filters.first().split(QStringLiteral(";;")), c.filters);
+    }
 }
 
 TEST_F(TpTextsWindow, AReadOnlyPlanShowsTextsAndSketchesButChangesNothing)

@@ -1121,8 +1121,16 @@ bool TframeValgtxt::resyncTree(int valgtxtId, int placering)
 
 namespace {
 const QString kSkitseSetup = QStringLiteral("TpSkitse");
-// The file dialog's filters: their numbers are what "filterindex" keeps (1 GIF, 2 JPEG, 3 PNG).
-const char* const kSkitseFilters[] = {"GIF Files (*.gif)", "JPEG Image File (*.jpg *.jpeg)", "PNG Image File (*.png)"};
+// The file dialog's filters: their numbers are what "filterindex" keeps (1 GIF, 2 JPEG, 3 PNG). The names
+// are texts of the session's language; the patterns are the same in every language.
+struct SkitseFilter {
+    const char* key;
+    const char* name;
+    const char* patterns;
+};
+const SkitseFilter kSkitseFilters[] = {{"string.filterGif", "GIF Files", " (*.gif)"},
+                                       {"string.filterJpeg", "JPEG Image File", " (*.jpg *.jpeg)"},
+                                       {"string.filterPng", "PNG Image File", " (*.png)"}};
 int filterOfFile(const QString& path)
 {
     const QString ext = QFileInfo(path).suffix().toLower();
@@ -1262,9 +1270,13 @@ void TframeSkitser::addSkitse()
     QStringList filters;
     const QString all = text(QStringLiteral("string.pictureFiles"), QStringLiteral("Billeder")) +
                         QStringLiteral(" (*.gif *.jpg *.jpeg *.png)");
-    filters.append(QLatin1String(kSkitseFilters[index - 1]));
+    auto filter = [this](int number) {
+        const SkitseFilter& f = kSkitseFilters[number - 1];
+        return text(QLatin1String(f.key), QLatin1String(f.name)) + QLatin1String(f.patterns);
+    };
+    filters.append(filter(index));
     for (int i = 1; i <= 3; ++i)
-        if (i != index) filters.append(QLatin1String(kSkitseFilters[i - 1]));
+        if (i != index) filters.append(filter(i));
     filters.append(all);
     const QString path = Services::fileDialog().openFileName(
         text(QStringLiteral("string.openCaption"), QStringLiteral("Vælg en skitse")),

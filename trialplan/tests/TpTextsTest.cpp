@@ -929,6 +929,54 @@ TEST_F(TpTextsTwoPeople, GivingUpAtAConflictShowsWhatIsStoredWhateverStartedTheS
     }
 }
 
+// Another person deleted the section being typed in: the refusal says so, and the tree is read again and
+// shows the node chosen (by a click or a key), not the deleted section with its old texts.
+TEST_F(TpTextsTwoPeople, ASectionAnotherPersonDeletedLeavesTheTreeWhenItsSaveIsRefused)
+{
+    enum class Move { Click, Key };
+    const struct {
+        Move move;
+        int placement; // one of plan 1's placements with two sections
+    } cases[] = {{Move::Click, 1}, {Move::Key, 3}};
+    for (const auto& [move, placement] : cases) {
+        SCOPED_TRACE(int(move));
+        m_reconciled = 0;
+        if (m_window) delete m_window.data();
+        TfrmTpMain* w = open(int(TpPage::Valgtxt));
+        QApplication::setActiveWindow(w);
+        TValgtxtTree* tree = page()->tvValgtxt;
+        QTreeWidgetItem* acted = tree->topLevelItem(placement - 1)->child(0);
+        ASSERT_TRUE(acted && tree->itemBelow(acted));
+        clickNode(acted);
+        const int id = valgtxtOf(acted).Valgtxt_id;
+        const int next = valgtxtOf(tree->itemBelow(acted)).Valgtxt_id;
+        ASSERT_GT(next, 0);
+        const QString nextText = storedDanish(next);
+        typeAtEnd(QStringLiteral(" Bent"));
+        fennaro::testing::SecondSession eva;
+        ASSERT_TRUE(eva.signIn(m_server.port(), QStringLiteral("eva")));
+        ASSERT_TRUE(eva.call(QStringLiteral("rdmMidasTrialPlan"), QStringLiteral("deleteValgtxt"), {id}).isValid());
+        m_prompt.asked.clear();
+        if (move == Move::Click) {
+            clickNode(tree->itemBelow(acted));
+        } else {
+            clickNode(acted); // back in the tree on the same section: nothing to save yet
+            QTest::keyClick(tree, Qt::Key_Down, Qt::NoModifier, 50);
+        }
+        EXPECT_TRUE(m_reconciled > 0 || !m_prompt.asked.isEmpty()) << "the refusal said nothing";
+        EXPECT_TRUE(waitForTexts([&] { return tree->itemOfSection(id) == nullptr; }))
+            << "the deleted section stays in the tree";
+        ASSERT_TRUE(tree->currentItem());
+        EXPECT_EQ(valgtxtOf(tree->currentItem()).Valgtxt_id, next);
+        EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{tree->currentItem()});
+        EXPECT_EQ(page()->meTekst.at(0)->toPlainText(), nextText);
+        EXPECT_EQ(w->dtm()->cdValgtxt()->fieldByName(QStringLiteral("id")).asInteger(), next);
+        EXPECT_EQ(captions(tree, placement).value(0),
+                  QStringLiteral("1-") + tree->currentItem()->text(0).section(u'-', 1)); // renumbered
+        EXPECT_EQ(storedDanish(next), nextText);
+    }
+}
+
 // After another person changed the sections, a drag and a paste on the old tree store what they should,
 // and the tree then shows what is stored, the section moved or made selected.
 TEST_F(TpTextsTwoPeople, ADropOrPasteAfterAnotherPersonsChangeShowsTheStoredSections)

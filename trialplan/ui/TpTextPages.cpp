@@ -700,6 +700,8 @@ void TframeValgtxt::onCurrentChanged(QTreeWidgetItem* now, QTreeWidgetItem* befo
     if (m_selecting) return;
     if (before && before != now) {
         bool ok = false;
+        m_chosen = valgtxtOf(now);
+        const auto forget = qScopeGuard([this] { m_chosen = {}; });
         try {
             ok = validateFrame();
         } catch (...) {
@@ -808,7 +810,10 @@ bool TframeValgtxt::validateFrame()
         bool changed = false;
         if (lang->active()) {
             changed = lang->changeCount() > 0 || lang->state() != DataSetState::Browse;
-            if (!dtmCommon->updateDataset(lang)) return false;
+            if (!dtmCommon->updateDataset(lang)) {
+                resyncIfSectionGone();
+                return false;
+            }
         }
         const bool ok = dtmCommon->updateDataset(ds);
         if (ok && changed && ds->active() && !ds->isEmpty()) {
@@ -1099,6 +1104,45 @@ bool TframeValgtxt::treeShowsRows() const
                 return false;
     }
     return true;
+}
+
+bool TframeValgtxt::sectionGone(int valgtxtId)
+{
+    // Asked after a refused save: only when nothing of the person's is left to save are the sections read
+    // again, and the section looked for among them.
+    ClientDataSet* ds = m_dtm.cdValgtxt();
+    ClientDataSet* lang = m_dtm.cdValgtxt_language();
+    if (valgtxtId <= 0 || !ds->active() || ds->changeCount() > 0 || ds->state() != DataSetState::Browse) return false;
+    if (lang->active() && (lang->changeCount() > 0 || lang->state() != DataSetState::Browse)) return false;
+    bool gone = false;
+    runGuarded([&] {
+        ds->refresh();
+        gone = rowOfSection(ds, valgtxtId) < 0;
+        if (!gone && ds->fieldByName(QStringLiteral("id")).asInteger() != valgtxtId)
+            ds->locate(QStringLiteral("id"), valgtxtId);
+        if (!gone && !lang->active() && !ds->isEmpty()) lang->open();
+    });
+    return gone;
+}
+
+void TframeValgtxt::resyncIfSectionGone()
+{
+    // The section whose texts were being saved is the dataset's current row.
+    ClientDataSet* ds = m_dtm.cdValgtxt();
+    if (!ds->active() || ds->isEmpty()) return;
+    const int id = ds->fieldByName(QStringLiteral("id")).asInteger();
+    const int placering = ds->fieldByName(QStringLiteral("placering")).asInteger();
+    if (!sectionGone(id)) return;
+    // Another person deleted the section (the refusal said so; nothing typed in it can be kept): once
+    // whatever asked for the save is over, the tree is read again and shows the node chosen, or the
+    // section's placement.
+    const TValgtxt target = m_chosen.placering > 0 ? m_chosen : TValgtxt{placering, 0, 0};
+    QMetaObject::invokeMethod(
+        this,
+        [this, target] {
+            if (!resyncTree(target.Valgtxt_id, target.placering)) onCurrentChanged(selected(), nullptr);
+        },
+        Qt::QueuedConnection);
 }
 
 bool TframeValgtxt::resyncTree(int valgtxtId, int placering)

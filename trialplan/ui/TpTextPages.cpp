@@ -74,10 +74,6 @@ int rowOfSection(ClientDataSet* ds, int id)
     return -1;
 }
 
-const char* const kPlacementKeys[kValgtxtPlacements][2] = {{"string.foerBehandlinger", "Før behandlinger"},
-                                                           {"string.forsoegsBetingelser", "Forsøgsbetingelser"},
-                                                           {"string.foerMaaleparametre", "Før måleparametre"},
-                                                           {"string.efterMaaleparametre", "Efter måleparametre"}};
 } // namespace
 
 TValgtxt valgtxtOf(const QTreeWidgetItem* item)
@@ -565,8 +561,8 @@ void TframeValgtxt::buildTree()
         if (m_dtm.hasCurrentPlan()) ds->open();
         for (int p = 1; p <= kValgtxtPlacements; ++p) {
             auto* item = new QTreeWidgetItem(tvValgtxt);
-            item->setText(0,
-                          text(QLatin1String(kPlacementKeys[p - 1][0]), QString::fromUtf8(kPlacementKeys[p - 1][1])));
+            item->setText(0, text(QLatin1String(kValgtxtPlacementKeys[p - 1][0]),
+                                  QString::fromUtf8(kValgtxtPlacementKeys[p - 1][1])));
             item->setData(0, kRolePlacering, p);
             item->setData(0, kRoleTekstnr, 0);
             item->setData(0, kRoleId, 0);

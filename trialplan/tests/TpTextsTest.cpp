@@ -7,6 +7,7 @@
 #include "AppServerProcess.h"
 #include "ClientDataSet.h"
 #include "ClientFolders.h"
+#include "DataGrid.h"
 #include "LookupHandler.h"
 #include "Paths.h"
 #include "Patience.h"
@@ -656,6 +657,31 @@ TEST_F(TpTextsWindow, SketchFileDialogNamesItsFiltersInTheSessionsLanguage)
         ASSERT_EQ(m_files.filters.size(), 1);
         EXPECT_EQ(m_files.filters.first().split(QStringLiteral(";;")), c.filters);
     }
+}
+
+// A message over the window (the lock warning) can show the texts and sketches pages before they are first
+// set up: their captions are in the session's language from the start.
+TEST_F(TpTextsWindow, TheTextsAndSketchesPagesSpeakTheSessionsLanguageBeforeTheyAreFirstShown)
+{
+    TTranslator& t = TTranslator::instance();
+    const auto closeStrings = qScopeGuard([&] { t.closeLanguageStrings(); });
+    TfrmTpMain* w = open(int(TpPage::List), QStringLiteral("bent"), QStringLiteral("sv"));
+    auto* texts = qobject_cast<TframeValgtxt*>(w->frame(TpPage::Valgtxt));
+    auto* sketches = qobject_cast<TframeSkitser*>(w->frame(TpPage::Skitse));
+    ASSERT_TRUE(texts && sketches);
+    const struct {
+        const char* label;
+        const char* shown;
+    } labels[] = {{"lblAfsnitsNavn", "Avsnittsnamn"}, {"lblTekst", "Text"}};
+    for (const auto& l : labels) {
+        const QList<QLabel*> found = texts->findChildren<QLabel*>(QLatin1String(l.label));
+        ASSERT_FALSE(found.isEmpty()) << l.label;
+        for (const QLabel* label : found)
+            EXPECT_EQ(label->text(), QString::fromUtf8(l.shown)) << l.label;
+    }
+    QAbstractItemModel* m = sketches->grSkitse->model();
+    EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Skiss nr"));
+    EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Filnamn"));
 }
 
 TEST_F(TpTextsWindow, AReadOnlyPlanShowsTextsAndSketchesButChangesNothing)

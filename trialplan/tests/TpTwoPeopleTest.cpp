@@ -36,6 +36,7 @@
 #include "TpTexts.h"
 #include "TpTrialTreatmentsPage.h"
 #include "Translation.h"
+#include "TypedDate.h"
 #include "Utils.h"
 
 #include <QAction>
@@ -776,9 +777,16 @@ TEST_F(TpTwoPeople, ASecondApprovalKeepsTheFirstAndItsDeadline)
     const QVariant deadline = QStringLiteral("2026-12-20T00:00:00.000");
     // The approval's date is told in the session's one date format, a Swedish one here.
     const QLocale saved;
+    const QString savedFormat = Myshortdateformat;
+    const QChar savedDecimal = MyDecimalSeparator, savedDate = MyDateSeparator,
+                savedTyped = dataset::typedDateSeparator(), savedSeparator = decimalSeparator();
     const auto restore = qScopeGuard([&] {
         QLocale::setDefault(saved);
-        initStartupFormats();
+        Myshortdateformat = savedFormat;
+        MyDecimalSeparator = savedDecimal;
+        MyDateSeparator = savedDate;
+        SetDecimalSeparator(savedSeparator);
+        dataset::setTypedDateSeparator(savedTyped);
     });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.plan);

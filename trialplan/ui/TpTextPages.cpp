@@ -406,13 +406,14 @@ TframeValgtxt::TframeValgtxt(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageFrame
         auto* box = new QGroupBox(grid);
         box->setObjectName(QStringLiteral("pnLanguage%1").arg(i + 1));
         auto* bl = new QVBoxLayout(box);
-        auto* lblNavn = new QLabel(QStringLiteral("Afsnitsnavn"), box);
+        // In the session's language from the start: a message over the page can show it before it is set up.
+        auto* lblNavn = new QLabel(text(QStringLiteral("lblAfsnitsNavn.caption"), QStringLiteral("Afsnitsnavn")), box);
         lblNavn->setObjectName(QStringLiteral("lblAfsnitsNavn"));
         auto* ed = new QLineEdit(box);
         ed->setObjectName(QStringLiteral("edAfsnitsNavn%1").arg(i + 1));
         ed->setMaxLength(kNameLength);
         lblNavn->setBuddy(ed);
-        auto* lblTekst = new QLabel(QStringLiteral("Tekst"), box);
+        auto* lblTekst = new QLabel(text(QStringLiteral("lblTekst.caption"), QStringLiteral("Tekst")), box);
         lblTekst->setObjectName(QStringLiteral("lblTekst"));
         auto* me = new QPlainTextEdit(box);
         me->setObjectName(QStringLiteral("meTekst%1").arg(i + 1));
@@ -1203,8 +1204,9 @@ TframeSkitser::TframeSkitser(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageFrame
     grSkitse->verticalHeader()->hide();
     m_model = new dataset::ClientDataSetModel(dtm.cdSkitse(), this);
     grSkitse->setSourceModel(m_model);
-    grSkitse->setColumns({{QStringLiteral("skitsenr"), QStringLiteral("Skitse nr"), {}, true},
-                          {QStringLiteral("filnavn"), QStringLiteral("Filnavn"), {}, true}});
+    grSkitse->setColumns(
+        {{QStringLiteral("skitsenr"), text(QStringLiteral("grSkitse.skitsenr"), QStringLiteral("Skitse nr")), {}, true},
+         {QStringLiteral("filnavn"), text(QStringLiteral("grSkitse.filnavn"), QStringLiteral("Filnavn")), {}, true}});
     grSkitse->horizontalHeader()->setStretchLastSection(true);
     linkGridToDataSet(grSkitse, dtm.cdSkitse());
     split->addWidget(grSkitse);

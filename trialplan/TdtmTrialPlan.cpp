@@ -1,4 +1,5 @@
 #include "TdtmTrialPlan.h"
+#include "TpTexts.h"
 
 #include "ExceptProcessor.h"
 #include "KeptChanges.h"
@@ -381,12 +382,20 @@ void TdtmTrialPlan::wireEvents()
         }
         return words.join(QStringLiteral(", "));
     });
-    // A section as the texts tree names it: its number and name ("2-Formål"); two sections may share a name.
+    // A section as the texts tree names it: under its placement, its number and name ("2-Formål"); two
+    // sections may share a name, and sections of two placements a number.
     child(m_cdValgtxt_language, "pValgTxt_id", m_cdValgtxt, "id", true, [this](ClientDataSet& t) {
         const QString name = t.fieldByName(QStringLiteral("afsnits_navn")).asString().trimmed();
         if (name.isEmpty()) return QString();
-        return tr(QStringLiteral("string.keptAfsnit"), QStringLiteral("Afsnit")) + u' ' +
-               QStringLiteral("%1-%2").arg(t.fieldByName(QStringLiteral("tekstnr")).asInteger()).arg(name);
+        const QString section =
+            tr(QStringLiteral("string.keptAfsnit"), QStringLiteral("Afsnit")) + u' ' +
+            QStringLiteral("%1-%2").arg(t.fieldByName(QStringLiteral("tekstnr")).asInteger()).arg(name);
+        const int p = t.fieldByName(QStringLiteral("placering")).asInteger();
+        if (p < 1 || p > kValgtxtPlacements || !dtmCommon) return section;
+        const char* const* key = kValgtxtPlacementKeys[p - 1];
+        return dtmCommon->getTranslation(QStringLiteral("frValgtxt"), QLatin1String(key[0]),
+                                         QString::fromUtf8(key[1])) +
+               QStringLiteral(", ") + section;
     });
     child(m_cdGproverap, "pGproverp_id", m_cdGproverp, "id", false);
     child(m_cdMaaltidp_language, "pMaaltidp_id", m_cdMaaltidp, "id", true, shownAs("string.keptTid", "Tid", "MAALTID"));

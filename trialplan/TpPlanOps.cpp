@@ -6,6 +6,7 @@
 #include "SocketConnection.h"
 #include "TdtmCommon.h"
 #include "TdtmTrialPlan.h"
+#include "Utils.h"
 
 #include <QDateTime>
 #include <QVariant>
@@ -187,7 +188,7 @@ QString TpPlanOps::acceptRefusal(const std::function<QString(const QString&, con
         return text(QStringLiteral("string.planApprovedMeanwhile"),
                     QStringLiteral("Forsøgsplanen er allerede godkendt (%1). Godkendelsen og dens deadline står "
                                    "uændret."))
-            .arg(at.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+            .arg(at.toString(Myshortdateformat + QStringLiteral(" HH:mm"))); // the session's date format
     }
     const int f1 = planValue(p, "F1");
     if (p->active() && !p->isEmpty() && m_dtm.parcFord(p->fieldByName(QStringLiteral("FORSNR")).asString()) == 1) {

@@ -11,6 +11,12 @@
 
 namespace fennaro {
 
+const char* const kValgtxtPlacementKeys[kValgtxtPlacements][2] = {
+    {"string.foerBehandlinger", "Før behandlinger"},
+    {"string.forsoegsBetingelser", "Forsøgsbetingelser"},
+    {"string.foerMaaleparametre", "Før måleparametre"},
+    {"string.efterMaaleparametre", "Efter måleparametre"}};
+
 using dataset::ClientDataSet;
 
 TValgtxt valgtxtTarget(const TValgtxt& node, int lastTekstnr)

@@ -16,6 +16,9 @@ class TdtmTrialPlan;
 
 constexpr int kValgtxtPlacements = 4;
 
+// The placements' captions: the text key (of the texts page) and its Danish text, by placement 1..4.
+extern const char* const kValgtxtPlacementKeys[kValgtxtPlacements][2];
+
 // The placement and number an insertion at a node asks for: a section's own place,
 // after the last section of a placement (lastTekstnr; 0: none), or 1 in an empty one.
 TValgtxt valgtxtTarget(const TValgtxt& node, int lastTekstnr);

@@ -234,6 +234,13 @@ QString text(const SessionInfo& session, const QString& key, const QString& fall
     return filled(found.isEmpty() ? fallback : found, args);
 }
 
+QString shownDateTime(const SessionInfo& session, const QDateTime& at)
+{
+    const QString language = session.textLanguageId.trimmed().toLower();
+    const QChar separator = language == u"sv" ? u'-' : language == u"en" ? u'/' : u'.';
+    return at.toString(QStringLiteral("dd%1MM%1yyyy HH:mm").arg(separator));
+}
+
 QString caption(const SessionInfo& session, const QString& column)
 {
     return lookUp(textDb(session), session, QStringLiteral("field.") + column.toLower());

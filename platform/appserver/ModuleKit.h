@@ -8,6 +8,7 @@
 #include "AccessPolicy.h"
 #include "Registry.h"
 
+#include <QDateTime>
 #include <QString>
 
 namespace fennaro::appserver::kit {
@@ -78,6 +79,10 @@ QString staleMessage(const SessionInfo& session);
 // sql/075_server_texts.sql and sql/076_server_refusal_texts.sql, four languages each.
 QString text(const CallContext& ctx, const QString& key, const QString& fallback, const QStringList& args = {});
 QString text(const SessionInfo& session, const QString& key, const QString& fallback, const QStringList& args = {});
+
+// A date and time in a sentence, in the one date format the program shows in the session's text
+// language (day first: "15.12.2026 10:48", Swedish "15-12-2026 10:48", English "15/12/2026 10:48").
+QString shownDateTime(const SessionInfo& session, const QDateTime& at);
 
 // The caption a person sees for a column, in the session's language ("field.<column>" under
 // "AppServer"); empty when none is kept.

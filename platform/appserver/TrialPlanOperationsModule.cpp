@@ -332,8 +332,7 @@ void registerOperations(Registry& r)
                             {{QStringLiteral("p"), id}})
                          .toString()
                          .trimmed(),
-                     QDateTime::fromString(approved.left(19), Qt::ISODate)
-                         .toString(QStringLiteral("dd.MM.yyyy HH:mm"))}));
+                     kit::shownDateTime(c.ctx.session, QDateTime::fromString(approved.left(19), Qt::ISODate))}));
             const int f1 = planInt(c.ctx, id, "F1");
             if (f1 < 1 || planInt(c.ctx, id, "ANTGENT") < 1)
                 throw ServerMethodError(kit::text(c.ctx, QStringLiteral("string.approvePlanWithoutLevels"),

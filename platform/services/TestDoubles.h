@@ -50,9 +50,12 @@ class ScriptedFileDialog final : public IFileDialogService {
 public:
     QQueue<QString> names; // empty: cancelled
     QStringList suffixes;  // the default suffix each open or save dialog was asked with
-    QString openFileName(const QString&, const QString&, const QString&, const QString& suffix = QString()) override
+    QStringList filters;   // the filters each open dialog was shown with
+    QString openFileName(const QString&, const QString&, const QString& filter,
+                         const QString& suffix = QString()) override
     {
         suffixes.append(suffix);
+        filters.append(filter);
         return next();
     }
     QString saveFileName(const QString&, const QString&, const QString&, const QString& suffix = QString()) override

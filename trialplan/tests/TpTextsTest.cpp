@@ -7,6 +7,7 @@
 #include "AppServerProcess.h"
 #include "ClientDataSet.h"
 #include "ClientFolders.h"
+#include "DataGrid.h"
 #include "LookupHandler.h"
 #include "Paths.h"
 #include "Patience.h"
@@ -23,6 +24,8 @@
 #include "TestDoubles.h"
 #include "TpMain.h"
 #include "TpTextPages.h"
+#include "Translation.h"
+#include "TranslationServer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -383,9 +386,16 @@ protected:
         TfrmTpMain::execDialog() = m_exec;
         TpTexts::TearDown();
     }
-    TfrmTpMain* open(int page, const QString& user = QStringLiteral("bent"))
+    TfrmTpMain* open(int page, const QString& user = QStringLiteral("bent"), const QString& language = QString())
     {
         login(user, false);
+        if (!language.isEmpty()) {
+            m_dm->setLanguageId(language);
+            LoadLanguageStringsFromDatabase(*m_dm, TTranslator::instance());
+            m_dm->translate = [](const QString& m, const QString& n, const QString& d) {
+                return getTranslation(m, n, d);
+            };
+        }
         m_window = new TfrmTpMain();
         m_window->show();
         EXPECT_TRUE(waitForTexts([&] { return m_window->dtm()->cdTplist()->active(); }));
@@ -614,6 +624,64 @@ TEST_F(TpTextsWindow, SketchesPageTakesPicturesOnlyAndRemembersTheFolder)
     w->action(QStringLiteral("acDelete"))->trigger();
     list->refresh();
     EXPECT_EQ(list->recordCount(), 2);
+}
+
+// The file dialog names its filters in the session's language, the last used filter first.
+TEST_F(TpTextsWindow, SketchFileDialogNamesItsFiltersInTheSessionsLanguage)
+{
+    TTranslator& t = TTranslator::instance();
+    const auto closeStrings = qScopeGuard([&] { t.closeLanguageStrings(); });
+    const struct {
+        const char* language;
+        QStringList filters;
+    } cases[] = {
+        {"da",
+         {"GIF Files (*.gif)", "JPEG Image File (*.jpg *.jpeg)", "PNG Image File (*.png)",
+          "Billeder (*.gif *.jpg *.jpeg *.png)"}},
+        {"en",
+         {"GIF Files (*.gif)", "JPEG Image File (*.jpg *.jpeg)", "PNG Image File (*.png)",
+          "Pictures (*.gif *.jpg *.jpeg *.png)"}},
+        {"no",
+         {"GIF-filer (*.gif)", "JPEG-bildefil (*.jpg *.jpeg)", "PNG-bildefil (*.png)",
+          "Bilder (*.gif *.jpg *.jpeg *.png)"}},
+        {"sv",
+         {"GIF-filer (*.gif)", "JPEG-bildfil (*.jpg *.jpeg)", "PNG-bildfil (*.png)",
+          "Bilder (*.gif *.jpg *.jpeg *.png)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        if (m_window) delete m_window.data();
+        TfrmTpMain* w = open(7, QStringLiteral("bent"), QLatin1String(c.language));
+        m_files.filters.clear();
+        QTest::keyClick(w, Qt::Key_O, Qt::ControlModifier); // cancelled: nothing changes
+        ASSERT_EQ(m_files.filters.size(), 1);
+        EXPECT_EQ(m_files.filters.first().split(QStringLiteral(";;")), c.filters);
+    }
+}
+
+// A message over the window (the lock warning) can show the texts and sketches pages before they are first
+// set up: their captions are in the session's language from the start.
+TEST_F(TpTextsWindow, TheTextsAndSketchesPagesSpeakTheSessionsLanguageBeforeTheyAreFirstShown)
+{
+    TTranslator& t = TTranslator::instance();
+    const auto closeStrings = qScopeGuard([&] { t.closeLanguageStrings(); });
+    TfrmTpMain* w = open(int(TpPage::List), QStringLiteral("bent"), QStringLiteral("sv"));
+    auto* texts = qobject_cast<TframeValgtxt*>(w->frame(TpPage::Valgtxt));
+    auto* sketches = qobject_cast<TframeSkitser*>(w->frame(TpPage::Skitse));
+    ASSERT_TRUE(texts && sketches);
+    const struct {
+        const char* label;
+        const char* shown;
+    } labels[] = {{"lblAfsnitsNavn", "Avsnittsnamn"}, {"lblTekst", "Text"}};
+    for (const auto& l : labels) {
+        const QList<QLabel*> found = texts->findChildren<QLabel*>(QLatin1String(l.label));
+        ASSERT_FALSE(found.isEmpty()) << l.label;
+        for (const QLabel* label : found)
+            EXPECT_EQ(label->text(), QString::fromUtf8(l.shown)) << l.label;
+    }
+    QAbstractItemModel* m = sketches->grSkitse->model();
+    EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Skiss nr"));
+    EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Filnamn"));
 }
 
 TEST_F(TpTextsWindow, AReadOnlyPlanShowsTextsAndSketchesButChangesNothing)
@@ -884,6 +952,54 @@ TEST_F(TpTextsTwoPeople, GivingUpAtAConflictShowsWhatIsStoredWhateverStartedTheS
         clickNode(tree->itemBelow(acted));
         EXPECT_EQ(m_reconciled, 1);
         EXPECT_EQ(storedDanish(id), before + QStringLiteral(" DAN X"));
+    }
+}
+
+// Another person deleted the section being typed in: the refusal says so, and the tree is read again and
+// shows the node chosen (by a click or a key), not the deleted section with its old texts.
+TEST_F(TpTextsTwoPeople, ASectionAnotherPersonDeletedLeavesTheTreeWhenItsSaveIsRefused)
+{
+    enum class Move { Click, Key };
+    const struct {
+        Move move;
+        int placement; // one of plan 1's placements with two sections
+    } cases[] = {{Move::Click, 1}, {Move::Key, 3}};
+    for (const auto& [move, placement] : cases) {
+        SCOPED_TRACE(int(move));
+        m_reconciled = 0;
+        if (m_window) delete m_window.data();
+        TfrmTpMain* w = open(int(TpPage::Valgtxt));
+        QApplication::setActiveWindow(w);
+        TValgtxtTree* tree = page()->tvValgtxt;
+        QTreeWidgetItem* acted = tree->topLevelItem(placement - 1)->child(0);
+        ASSERT_TRUE(acted && tree->itemBelow(acted));
+        clickNode(acted);
+        const int id = valgtxtOf(acted).Valgtxt_id;
+        const int next = valgtxtOf(tree->itemBelow(acted)).Valgtxt_id;
+        ASSERT_GT(next, 0);
+        const QString nextText = storedDanish(next);
+        typeAtEnd(QStringLiteral(" Bent"));
+        fennaro::testing::SecondSession eva;
+        ASSERT_TRUE(eva.signIn(m_server.port(), QStringLiteral("eva")));
+        ASSERT_TRUE(eva.call(QStringLiteral("rdmMidasTrialPlan"), QStringLiteral("deleteValgtxt"), {id}).isValid());
+        m_prompt.asked.clear();
+        if (move == Move::Click) {
+            clickNode(tree->itemBelow(acted));
+        } else {
+            clickNode(acted); // back in the tree on the same section: nothing to save yet
+            QTest::keyClick(tree, Qt::Key_Down, Qt::NoModifier, 50);
+        }
+        EXPECT_TRUE(m_reconciled > 0 || !m_prompt.asked.isEmpty()) << "the refusal said nothing";
+        EXPECT_TRUE(waitForTexts([&] { return tree->itemOfSection(id) == nullptr; }))
+            << "the deleted section stays in the tree";
+        ASSERT_TRUE(tree->currentItem());
+        EXPECT_EQ(valgtxtOf(tree->currentItem()).Valgtxt_id, next);
+        EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{tree->currentItem()});
+        EXPECT_EQ(page()->meTekst.at(0)->toPlainText(), nextText);
+        EXPECT_EQ(w->dtm()->cdValgtxt()->fieldByName(QStringLiteral("id")).asInteger(), next);
+        EXPECT_EQ(captions(tree, placement).value(0),
+                  QStringLiteral("1-") + tree->currentItem()->text(0).section(u'-', 1)); // renumbered
+        EXPECT_EQ(storedDanish(next), nextText);
     }
 }
 

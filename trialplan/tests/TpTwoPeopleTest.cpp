@@ -40,9 +40,12 @@
 #include "TpTexts.h"
 #include "TpTrialTreatmentsPage.h"
 #include "Translation.h"
+#include "TypedDate.h"
+#include "Utils.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -51,6 +54,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -775,10 +779,24 @@ TEST_F(TpTwoPeople, ASecondApprovalKeepsTheFirstAndItsDeadline)
         bool whileOpen; // eva approves while bent's dialog is open, else before his command
     } cases[] = {{3, QStringLiteral("010112603"), false}, {1, QStringLiteral("010112601"), true}};
     const QVariant deadline = QStringLiteral("2026-12-20T00:00:00.000");
+    // The approval's date is told in the session's one date format, a Swedish one here.
+    const QLocale saved;
+    const QString savedFormat = Myshortdateformat;
+    const QChar savedDecimal = MyDecimalSeparator, savedDate = MyDateSeparator,
+                savedTyped = dataset::typedDateSeparator(), savedSeparator = decimalSeparator();
+    const auto restore = qScopeGuard([&] {
+        QLocale::setDefault(saved);
+        Myshortdateformat = savedFormat;
+        MyDecimalSeparator = savedDecimal;
+        MyDateSeparator = savedDate;
+        SetDecimalSeparator(savedSeparator);
+        dataset::setTypedDateSeparator(savedTyped);
+    });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.plan);
         delete m_window.data();
         TfrmTpMain* w = open(c.plan);
+        initStartupFormats(QStringLiteral("sv"));
         ASSERT_TRUE(m_server.storedValue(QStringLiteral("SELECT GODKENDT FROM planid WHERE id = %1").arg(c.plan))
                         .toString()
                         .isEmpty());
@@ -800,6 +818,14 @@ TEST_F(TpTwoPeople, ASecondApprovalKeepsTheFirstAndItsDeadline)
         ASSERT_FALSE(m_prompt.asked.isEmpty()) << "nothing said";
         EXPECT_TRUE(m_prompt.asked.last().text.contains(QStringLiteral("allerede godkendt")))
             << m_prompt.asked.last().text.toStdString();
+        const QDateTime approved = QDateTime::fromString(
+            m_server.storedValue(QStringLiteral("SELECT GODKENDT FROM planid WHERE id = %1").arg(c.plan)).toString(),
+            Qt::ISODateWithMs);
+        ASSERT_TRUE(approved.isValid());
+        if (!c.whileOpen) { // the window's own refusal; the server's is in the server's session language
+            EXPECT_TRUE(m_prompt.asked.last().text.contains(approved.date().toString(Myshortdateformat)))
+                << m_prompt.asked.last().text.toStdString();
+        }
         EXPECT_EQ(
             m_server.storedValue(QStringLiteral("SELECT FORDDATO FROM planid WHERE id = %1").arg(c.plan)).toString(),
             QStringLiteral("2026-12-20"));

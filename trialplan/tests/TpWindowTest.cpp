@@ -1375,7 +1375,9 @@ TEST_P(TpLostConnection, OneClickAfterTheServerIsGoneKeepsTheValueAndRestarts)
         auto* page = qobject_cast<TframeValgtxt*>(w->frame(TpPage::Valgtxt));
         ASSERT_NE(page, nullptr);
         ASSERT_EQ(page->panels.at(0)->title(), QStringLiteral("da"));
-        section = page->tvValgtxt->currentItem()->text(0); // "1-Formål", as the tree names it
+        // "Før behandlinger, Afsnit 1-Formål": the section as the tree names it, under its placement.
+        section = page->tvValgtxt->currentItem()->parent()->text(0) + QStringLiteral(", Afsnit ") +
+                  page->tvValgtxt->currentItem()->text(0);
         ASSERT_FALSE(section.isEmpty());
         QPlainTextEdit* text = page->meTekst.at(0);
         QApplication::setActiveWindow(w);
@@ -1444,8 +1446,7 @@ TEST_P(TpLostConnection, OneClickAfterTheServerIsGoneKeepsTheValueAndRestarts)
     EXPECT_TRUE(line.startsWith(QStringLiteral("Plan 010112601"))) << line.toStdString();
     // A text names its section and its language as the texts' page shows them.
     if (at == TpPage::Valgtxt) {
-        EXPECT_TRUE(line.startsWith(QStringLiteral("Plan 010112601, Afsnit %1, da: ").arg(section)))
-            << line.toStdString();
+        EXPECT_TRUE(line.startsWith(QStringLiteral("Plan 010112601, %1, da: ").arg(section))) << line.toStdString();
     }
 
     // The program starts again and the person signs in: one click on "Gem" stores every kept change

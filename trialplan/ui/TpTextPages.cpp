@@ -74,10 +74,6 @@ int rowOfSection(ClientDataSet* ds, int id)
     return -1;
 }
 
-const char* const kPlacementKeys[kValgtxtPlacements][2] = {{"string.foerBehandlinger", "Før behandlinger"},
-                                                           {"string.forsoegsBetingelser", "Forsøgsbetingelser"},
-                                                           {"string.foerMaaleparametre", "Før måleparametre"},
-                                                           {"string.efterMaaleparametre", "Efter måleparametre"}};
 } // namespace
 
 TValgtxt valgtxtOf(const QTreeWidgetItem* item)
@@ -410,13 +406,14 @@ TframeValgtxt::TframeValgtxt(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageFrame
         auto* box = new QGroupBox(grid);
         box->setObjectName(QStringLiteral("pnLanguage%1").arg(i + 1));
         auto* bl = new QVBoxLayout(box);
-        auto* lblNavn = new QLabel(QStringLiteral("Afsnitsnavn"), box);
+        // In the session's language from the start: a message over the page can show it before it is set up.
+        auto* lblNavn = new QLabel(text(QStringLiteral("lblAfsnitsNavn.caption"), QStringLiteral("Afsnitsnavn")), box);
         lblNavn->setObjectName(QStringLiteral("lblAfsnitsNavn"));
         auto* ed = new QLineEdit(box);
         ed->setObjectName(QStringLiteral("edAfsnitsNavn%1").arg(i + 1));
         ed->setMaxLength(kNameLength);
         lblNavn->setBuddy(ed);
-        auto* lblTekst = new QLabel(QStringLiteral("Tekst"), box);
+        auto* lblTekst = new QLabel(text(QStringLiteral("lblTekst.caption"), QStringLiteral("Tekst")), box);
         lblTekst->setObjectName(QStringLiteral("lblTekst"));
         auto* me = new QPlainTextEdit(box);
         me->setObjectName(QStringLiteral("meTekst%1").arg(i + 1));
@@ -565,8 +562,8 @@ void TframeValgtxt::buildTree()
         if (m_dtm.hasCurrentPlan()) ds->open();
         for (int p = 1; p <= kValgtxtPlacements; ++p) {
             auto* item = new QTreeWidgetItem(tvValgtxt);
-            item->setText(0,
-                          text(QLatin1String(kPlacementKeys[p - 1][0]), QString::fromUtf8(kPlacementKeys[p - 1][1])));
+            item->setText(0, text(QLatin1String(kValgtxtPlacementKeys[p - 1][0]),
+                                  QString::fromUtf8(kValgtxtPlacementKeys[p - 1][1])));
             item->setData(0, kRolePlacering, p);
             item->setData(0, kRoleTekstnr, 0);
             item->setData(0, kRoleId, 0);
@@ -700,6 +697,8 @@ void TframeValgtxt::onCurrentChanged(QTreeWidgetItem* now, QTreeWidgetItem* befo
     if (m_selecting) return;
     if (before && before != now) {
         bool ok = false;
+        m_chosen = valgtxtOf(now);
+        const auto forget = qScopeGuard([this] { m_chosen = {}; });
         try {
             ok = validateFrame();
         } catch (...) {
@@ -808,7 +807,10 @@ bool TframeValgtxt::validateFrame()
         bool changed = false;
         if (lang->active()) {
             changed = lang->changeCount() > 0 || lang->state() != DataSetState::Browse;
-            if (!dtmCommon->updateDataset(lang)) return false;
+            if (!dtmCommon->updateDataset(lang)) {
+                resyncIfSectionGone();
+                return false;
+            }
         }
         const bool ok = dtmCommon->updateDataset(ds);
         if (ok && changed && ds->active() && !ds->isEmpty()) {
@@ -1101,6 +1103,45 @@ bool TframeValgtxt::treeShowsRows() const
     return true;
 }
 
+bool TframeValgtxt::sectionGone(int valgtxtId)
+{
+    // Asked after a refused save: only when nothing of the person's is left to save are the sections read
+    // again, and the section looked for among them.
+    ClientDataSet* ds = m_dtm.cdValgtxt();
+    ClientDataSet* lang = m_dtm.cdValgtxt_language();
+    if (valgtxtId <= 0 || !ds->active() || ds->changeCount() > 0 || ds->state() != DataSetState::Browse) return false;
+    if (lang->active() && (lang->changeCount() > 0 || lang->state() != DataSetState::Browse)) return false;
+    bool gone = false;
+    runGuarded([&] {
+        ds->refresh();
+        gone = rowOfSection(ds, valgtxtId) < 0;
+        if (!gone && ds->fieldByName(QStringLiteral("id")).asInteger() != valgtxtId)
+            ds->locate(QStringLiteral("id"), valgtxtId);
+        if (!gone && !lang->active() && !ds->isEmpty()) lang->open();
+    });
+    return gone;
+}
+
+void TframeValgtxt::resyncIfSectionGone()
+{
+    // The section whose texts were being saved is the dataset's current row.
+    ClientDataSet* ds = m_dtm.cdValgtxt();
+    if (!ds->active() || ds->isEmpty()) return;
+    const int id = ds->fieldByName(QStringLiteral("id")).asInteger();
+    const int placering = ds->fieldByName(QStringLiteral("placering")).asInteger();
+    if (!sectionGone(id)) return;
+    // Another person deleted the section (the refusal said so; nothing typed in it can be kept): once
+    // whatever asked for the save is over, the tree is read again and shows the node chosen, or the
+    // section's placement.
+    const TValgtxt target = m_chosen.placering > 0 ? m_chosen : TValgtxt{placering, 0, 0};
+    QMetaObject::invokeMethod(
+        this,
+        [this, target] {
+            if (!resyncTree(target.Valgtxt_id, target.placering)) onCurrentChanged(selected(), nullptr);
+        },
+        Qt::QueuedConnection);
+}
+
 bool TframeValgtxt::resyncTree(int valgtxtId, int placering)
 {
     // Another person changed the sections since this tree was read: it is read again, so it shows
@@ -1121,8 +1162,16 @@ bool TframeValgtxt::resyncTree(int valgtxtId, int placering)
 
 namespace {
 const QString kSkitseSetup = QStringLiteral("TpSkitse");
-// The file dialog's filters: their numbers are what "filterindex" keeps (1 GIF, 2 JPEG, 3 PNG).
-const char* const kSkitseFilters[] = {"GIF Files (*.gif)", "JPEG Image File (*.jpg *.jpeg)", "PNG Image File (*.png)"};
+// The file dialog's filters: their numbers are what "filterindex" keeps (1 GIF, 2 JPEG, 3 PNG). The names
+// are texts of the session's language; the patterns are the same in every language.
+struct SkitseFilter {
+    const char* key;
+    const char* name;
+    const char* patterns;
+};
+const SkitseFilter kSkitseFilters[] = {{"string.filterGif", "GIF Files", " (*.gif)"},
+                                       {"string.filterJpeg", "JPEG Image File", " (*.jpg *.jpeg)"},
+                                       {"string.filterPng", "PNG Image File", " (*.png)"}};
 int filterOfFile(const QString& path)
 {
     const QString ext = QFileInfo(path).suffix().toLower();
@@ -1155,8 +1204,9 @@ TframeSkitser::TframeSkitser(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageFrame
     grSkitse->verticalHeader()->hide();
     m_model = new dataset::ClientDataSetModel(dtm.cdSkitse(), this);
     grSkitse->setSourceModel(m_model);
-    grSkitse->setColumns({{QStringLiteral("skitsenr"), QStringLiteral("Skitse nr"), {}, true},
-                          {QStringLiteral("filnavn"), QStringLiteral("Filnavn"), {}, true}});
+    grSkitse->setColumns(
+        {{QStringLiteral("skitsenr"), text(QStringLiteral("grSkitse.skitsenr"), QStringLiteral("Skitse nr")), {}, true},
+         {QStringLiteral("filnavn"), text(QStringLiteral("grSkitse.filnavn"), QStringLiteral("Filnavn")), {}, true}});
     grSkitse->horizontalHeader()->setStretchLastSection(true);
     linkGridToDataSet(grSkitse, dtm.cdSkitse());
     split->addWidget(grSkitse);
@@ -1262,9 +1312,13 @@ void TframeSkitser::addSkitse()
     QStringList filters;
     const QString all = text(QStringLiteral("string.pictureFiles"), QStringLiteral("Billeder")) +
                         QStringLiteral(" (*.gif *.jpg *.jpeg *.png)");
-    filters.append(QLatin1String(kSkitseFilters[index - 1]));
+    auto filter = [this](int number) {
+        const SkitseFilter& f = kSkitseFilters[number - 1];
+        return text(QLatin1String(f.key), QLatin1String(f.name)) + QLatin1String(f.patterns);
+    };
+    filters.append(filter(index));
     for (int i = 1; i <= 3; ++i)
-        if (i != index) filters.append(QLatin1String(kSkitseFilters[i - 1]));
+        if (i != index) filters.append(filter(i));
     filters.append(all);
     const QString path = Services::fileDialog().openFileName(
         text(QStringLiteral("string.openCaption"), QStringLiteral("Vælg en skitse")),

@@ -145,6 +145,8 @@ private:
     void refuse(const QString& message);
     bool treeShowsRows() const;
     bool resyncTree(int valgtxtId, int placering);
+    bool sectionGone(int valgtxtId);
+    void resyncIfSectionGone();
     QTreeWidgetItem* selected() const;
 
     TdtmTrialPlan& m_dtm;
@@ -153,6 +155,7 @@ private:
     bool m_translated = false;
     bool m_loading = false;
     bool m_selecting = false;
+    TValgtxt m_chosen; // the node a change of node is going to, while its save runs
 };
 
 class TframeSkitser : public TTpPageFrame {

@@ -93,6 +93,19 @@ TEST_F(KitText, TheSessionsLanguageElseDanishElseTheFallbackFilledInOnePass)
               QStringLiteral("fb 1"));
 }
 
+// A date in a sentence the server sends is in the one format the program shows in that language.
+TEST_F(KitText, ADateInASentenceIsInTheSessionsDateFormat)
+{
+    const QDateTime at(QDate(2026, 12, 15), QTime(10, 48));
+    const struct {
+        const char* language;
+        const char* shown;
+    } cases[] = {
+        {"da", "15.12.2026 10:48"}, {"no", "15.12.2026 10:48"}, {"sv", "15-12-2026 10:48"}, {"en", "15/12/2026 10:48"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(appserver::kit::shownDateTime(session(c.language), at), QLatin1String(c.shown)) << c.language;
+}
+
 namespace {
 
 class ServerTexts : public ::testing::Test {

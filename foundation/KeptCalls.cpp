@@ -129,7 +129,7 @@ QVariant sendKeptCall(const KeptCallInvoke& call, const KeptCallSpec& spec, cons
     auto* via = new KeptCallServer(call, spec.method, ds);
     ds->setRemoteServer(via);
     ds->append();
-    ds->fieldByName(QStringLiteral("kardex_id")).setValue(trialId);
+    if (trialId > 0) ds->fieldByName(QStringLiteral("kardex_id")).setValue(trialId);
     ds->fieldByName(QLatin1String(kKeptCallWords)).setValue(words);
     ds->fieldByName(QLatin1String(kKeptCallArgs))
         .setValue(QString::fromUtf8(QJsonDocument(QJsonArray::fromVariantList(args)).toJson(QJsonDocument::Compact)));

@@ -23,8 +23,8 @@ struct KeptCallSpec {
 };
 
 // Sends the call through call and answers its result. A refusal is thrown as the server gave it
-// (nothing is kept); a lost connection leaves the call kept, named by its trial and words, and is
-// thrown on to the one door.
+// (nothing is kept); a lost connection leaves the call kept, named by its trial and words (by its
+// words alone when trialId is 0: a call that is no trial's), and is thrown on to the one door.
 QVariant sendKeptCall(const KeptCallInvoke& call, const KeptCallSpec& spec, const QVariantList& args, qint64 trialId,
                       const QString& words);
 

@@ -1,5 +1,6 @@
 #include "TpKeptChanges.h"
 
+#include "KeptCalls.h"
 #include "KeptChanges.h"
 #include "RecoveredChanges.h"
 #include "SettingsStore.h"
@@ -7,6 +8,7 @@
 #include "SocketConnection.h"
 #include "TdtmCommon.h"
 #include "TdtmTrialPlan.h"
+#include "TpPlanOps.h"
 
 #include <QSet>
 
@@ -42,6 +44,8 @@ bool takeKeptChangeNoteDue(int planid)
 
 void registerTrialPlanKeptChanges()
 {
+    // A design type changed with its factors is sent again through its own method, once.
+    registerKeptCall(tpDesignTypeCall());
     KeptModule m;
     m.server = QStringLiteral("rdmMidasTrialPlan");
     m.tellWho = [](remote::SharedConnection& con) { TdtmTrialPlan::passLoginValues(con); };

@@ -1,6 +1,7 @@
 #include "TpPlanOps.h"
 
 #include "ClientDataSet.h"
+#include "KeptCalls.h"
 #include "SharedConnection.h"
 #include "SocketConnection.h"
 #include "TdtmCommon.h"
@@ -266,6 +267,26 @@ void TpPlanOps::deleteFaktorerOver(int planid, int nyAntFak)
     m_dtm.connectTrialPlan();
     QVariantList args{planid, nyAntFak};
     m_dtm.shConTrialPlan()->invoke(QStringLiteral("deleteFaktorerOver"), args);
+    m_dtm.tpChanged = true;
+}
+
+KeptCallSpec tpDesignTypeCall()
+{
+    return {
+        QStringLiteral("rdmMidasTrialPlan"), QStringLiteral("changePlanDesignType"), QStringLiteral("cdPlanDesignType"),
+        dtmCommon ? dtmCommon->getTranslation(QStringLiteral("frmTpMain"), QStringLiteral("string.keptForsoegstype"),
+                                              QStringLiteral("Forsøgstype"))
+                  : QStringLiteral("Forsøgstype")};
+}
+
+void TpPlanOps::changeDesignType(int planid, const QString& seen, const QString& chosen, int factors,
+                                 bool standardModel, const QString& words)
+{
+    m_dtm.connectTrialPlan();
+    remote::SharedConnection* con = m_dtm.shConTrialPlan();
+    // Named by its words only: the kept line's owner would otherwise read as a trial.
+    sendKeptCall([con](const QString& method, QVariantList& a) { return con->invoke(method, a); }, tpDesignTypeCall(),
+                 {planid, seen, chosen, factors, standardModel ? 1 : 0}, 0, words);
     m_dtm.tpChanged = true;
 }
 

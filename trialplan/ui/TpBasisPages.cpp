@@ -11,6 +11,7 @@
 #include "FieldLinks.h"
 #include "LookupCombo.h"
 #include "LookupHandler.h"
+#include "RemoteErrors.h"
 #include "Services.h"
 #include "TdtmCommon.h"
 #include "TdtmTrialPlan.h"
@@ -780,22 +781,50 @@ bool TframeTpDesign::changeDesignType(const QString& newForsnr)
             return setBack();
         resetModel = true;
     }
-    if (!TFieldLinks::write(dtmTrialPlan->cdPlanId(), QStringLiteral("FORSNR"), newForsnr)) return setBack();
-    if (resetModel) TFieldLinks::write(dtmTrialPlan->cdPlanId(), QStringLiteral("BeregningsModelId"), 1);
-    if (reInitBeregningsModel) reInitBeregningsModel();
-    const int planid = dtmTrialPlan->planid_id();
-    if (newFak != oldFak) {
-        if (!dtmCommon->updateDataset(dtmTrialPlan->cdPlanId())) return false;
-        if (newFak < oldFak)
-            m_ops.deleteFaktorerOver(planid, newFak);
-        else
-            m_ops.addFakbetp(planid, newFak);
-        if (planidChanged) planidChanged();
-        dtmTrialPlan->cdPlanId()->refresh();
-        InitComboBoxesPossibilites();
+    if (newFak == oldFak) {
+        // The factors stay: the type is a value of the plan like any other, stored with the page.
+        if (!TFieldLinks::write(dtmTrialPlan->cdPlanId(), QStringLiteral("FORSNR"), newForsnr)) return setBack();
+        if (resetModel) TFieldLinks::write(dtmTrialPlan->cdPlanId(), QStringLiteral("BeregningsModelId"), 1);
+        if (reInitBeregningsModel) reInitBeregningsModel();
+    } else if (!storeTypeWithFactors(oldForsnr, newForsnr, newFak, resetModel)) {
+        return setBack();
     }
     cbAntGent->clear(); // the new type's replicates; the plan's number is kept when it is offered
     saetcbAntGent(true);
+    return true;
+}
+
+bool TframeTpDesign::storeTypeWithFactors(const QString& oldForsnr, const QString& newForsnr, int newFak,
+                                          bool resetModel)
+{
+    ClientDataSet* plan = dtmTrialPlan->cdPlanId();
+    // What else the person changed in the plan is stored first; the type goes only with its factors, in one
+    // call, on the type the person changed from.
+    if (!dtmCommon->updateDataset(plan)) return false;
+    const auto name = [this](const QString& forsnr) {
+        const int i = cbParcelFordeling->findData(forsnr);
+        return i >= 0 ? cbParcelFordeling->itemText(i) : forsnr;
+    };
+    const QString words = text(QStringLiteral("string.keptForsoegstypeWords"), QStringLiteral("Plan %1: %2 → %3"))
+                              .arg(planText("PLANNR"), name(oldForsnr), name(newForsnr));
+    try {
+        m_ops.changeDesignType(dtmTrialPlan->planid_id(), oldForsnr, newForsnr, newFak, resetModel, words);
+    } catch (const remote::SocketError&) {
+        throw; // kept for its person: the one door restarts
+    } catch (const remote::RemoteError&) {
+        // Refused: the page shows the plan as it is stored, and the refusal is told through the one door.
+        plan->refresh();
+        m_filling = true;
+        cbParcelFordeling->setCurrentIndex(cbParcelFordeling->findData(planText("FORSNR")));
+        m_filling = false;
+        if (reInitBeregningsModel) reInitBeregningsModel();
+        InitComboBoxesPossibilites();
+        throw;
+    }
+    if (planidChanged) planidChanged();
+    plan->refresh();
+    if (reInitBeregningsModel) reInitBeregningsModel();
+    InitComboBoxesPossibilites();
     return true;
 }
 

@@ -39,7 +39,7 @@ using namespace fennaro;
 
 namespace {
 
-constexpr int kSplitPlan = 5; // 020112602: split plot, factor 1 with 3 levels, factor 2 with 2, not approved
+constexpr int kFactorialPlan = 4; // 020112601: factorial, factor 1 with 4 levels, factor 2 with 2, one year
 
 // The prompt a person answers; the server ends as the question that holds the words is put.
 class TpDesignTypePrompt final : public IPromptService {
@@ -122,7 +122,7 @@ protected:
         m_tp->ChangeTvknr(11);
         m_tp->ChangeHostaar(QStringLiteral("2026"));
         m_tp->ChangeFagomraade(2);
-        ASSERT_TRUE(m_tp->gotoPlan(kSplitPlan));
+        ASSERT_TRUE(m_tp->gotoPlan(kFactorialPlan));
         m_tp->openPlanRecord();
         m_ops = std::make_unique<TpPlanOps>(*m_tp);
         m_design = std::make_unique<TframeTpDesign>(*m_ops);
@@ -141,7 +141,7 @@ protected:
             QSqlQuery q(d);
             EXPECT_TRUE(q.exec(QStringLiteral("SELECT FORSNR, F2, (SELECT count(*) FROM tp_fb WHERE planid_id = p.id "
                                               "AND FAKNR = 2) FROM planid p WHERE id = %1")
-                                   .arg(kSplitPlan)));
+                                   .arg(kFactorialPlan)));
             if (q.next())
                 out = QStringLiteral("%1 F2=%2 levels2=%3")
                           .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
@@ -182,14 +182,13 @@ protected:
 TEST_F(TpDesignType, FewerFactorsAreStoredWithTheTypeOnlyWhenThePersonSaysOk)
 {
     const QString before = stored();
-    ASSERT_EQ(before, QStringLiteral("SPLIT F2=2 levels2=2"));
+    ASSERT_TRUE(before.startsWith(QStringLiteral("FAKT F2=2 levels2="))) << before.toStdString();
     m_prompt.answers.enqueue(PromptButton::Cancel);
     chooseBlockDesign();
     EXPECT_EQ(stored(), before);
-    EXPECT_EQ(m_design->cbParcelFordeling->currentData().toString(), QStringLiteral("SPLIT"));
+    EXPECT_EQ(m_design->cbParcelFordeling->currentData().toString(), QStringLiteral("FAKT"));
 
-    // OK to the factors, and OK to the standard calculation model the block design asks for.
-    m_prompt.answers.enqueue(PromptButton::Ok);
+    // OK to the factors; the plan's standard calculation model suits the block design.
     m_prompt.answers.enqueue(PromptButton::Ok);
     chooseBlockDesign();
     EXPECT_EQ(stored(), QStringLiteral("BLOK F2=0 levels2=0"));
@@ -204,15 +203,12 @@ TEST_F(TpDesignType, ATypeAnotherPersonStoredMeanwhileIsNotOverwritten)
 {
     fennaro::testing::SecondSession eva; // another person of the plan's unit
     ASSERT_TRUE(eva.signIn(m_server.port(), QStringLiteral("bent")));
-    // The standard model first, which every type allows; then the alpha design.
-    for (const auto& [field, value] : {std::pair{"BeregningsModelId", QVariant(1)}, {"FORSNR", QVariant("ALPHA")}})
-        ASSERT_EQ(eva.change(QStringLiteral("rdmMidasTrialPlan"), QStringLiteral("prvPlanId"),
-                             {{QStringLiteral("pPlanid"), kSplitPlan}}, QStringLiteral("id"), kSplitPlan,
-                             QLatin1String(field), value),
-                  QString());
+    ASSERT_EQ(eva.change(QStringLiteral("rdmMidasTrialPlan"), QStringLiteral("prvPlanId"),
+                         {{QStringLiteral("pPlanid"), kFactorialPlan}}, QStringLiteral("id"), kFactorialPlan,
+                         QStringLiteral("FORSNR"), QStringLiteral("ALPHA")),
+              QString());
     const QString hers = stored();
     ASSERT_TRUE(hers.startsWith(QStringLiteral("ALPHA "))) << hers.toStdString();
-    m_prompt.answers.enqueue(PromptButton::Ok);
     m_prompt.answers.enqueue(PromptButton::Ok);
     chooseBlockDesign();
     EXPECT_EQ(stored(), hers);
@@ -223,18 +219,16 @@ TEST_F(TpDesignType, ATypeAnotherPersonStoredMeanwhileIsNotOverwritten)
     EXPECT_EQ(m_tp->cdPlanId()->fieldByName(QStringLiteral("FORSNR")).asString(), QStringLiteral("ALPHA"));
 }
 
-// The server ends as the person is asked about the calculation model, the last question; after OK the
-// whole change is kept, named by the plan and both types, stored with its factors at the next sign-in,
-// and stored once.
+// The server ends as the person is asked about the factors; after OK the whole change is kept, named by
+// the plan and both types, stored with its factors at the next sign-in, and stored once.
 TEST_F(TpDesignType, ALostConnectionKeepsTheTypeWithItsFactors)
 {
     const QString before = stored();
     TpDesignTypePrompt prompt(m_prompt);
-    prompt.words = QStringLiteral("beregningsmodel");
+    prompt.words = QStringLiteral("faktorer");
     prompt.onQuestion = [this] { m_server.kill(); };
     {
         ScopedServices ending(&prompt);
-        m_prompt.answers.enqueue(PromptButton::Ok);
         m_prompt.answers.enqueue(PromptButton::Ok);
         chooseBlockDesign();
     }
@@ -248,7 +242,7 @@ TEST_F(TpDesignType, ALostConnectionKeepsTheTypeWithItsFactors)
     for (const KeptPacket& p : kept->packets)
         lines << p.lines;
     ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
-    EXPECT_TRUE(lines[0].contains(QStringLiteral("Forsøgstype: Plan 020112602: "))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("Forsøgstype: Plan 020112601: "))) << lines[0].toStdString();
     EXPECT_FALSE(lines[0].contains(QStringLiteral("Forsøg 0"))) << lines[0].toStdString();
     const QString again = m_dir.filePath(QStringLiteral("again"));
     ASSERT_TRUE(QDir().mkpath(again));

@@ -35,6 +35,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <exception>
+
 namespace fennaro {
 
 using dataset::ClientDataSet;
@@ -756,6 +758,13 @@ bool TframeTpDesign::changeDesignType(const QString& newForsnr)
     if (m_filling || newForsnr == oldForsnr) return true;
     if (dtmTrialPlan->readOnlyState() || dtmTrialPlan->fleraarigPlan) return setBack();
     const int oldFak = dtmTrialPlan->getNoOfFaktor(oldForsnr), newFak = dtmTrialPlan->getNoOfFaktor(newForsnr);
+    // A chosen calculation model must suit the new type; the standard model (1) suits every type.
+    // A plan without a model has nothing to ask about: its list follows the new type. What the server
+    // knows of it is read before the person is asked, so that the answers are what is stored.
+    const QVariant typeId = dtmCommon->LSNNrToDesignTypeId(newForsnr);
+    const dataset::Field& modelField = dtmTrialPlan->cdPlanId()->fieldByName(QStringLiteral("BeregningsModelId"));
+    const QVariant model = modelField.isNull() ? QVariant() : modelField.value();
+    const bool modelSuits = model.isNull() || dtmCommon->IsAllowedBeregningsModel(typeId, model);
     if (newFak < oldFak) {
         const QString msg =
             fillNumbers(text(QStringLiteral("string.messageDeleteFaktorer"),
@@ -767,13 +776,8 @@ bool TframeTpDesign::changeDesignType(const QString& newForsnr)
                                    {PromptButton::Ok, PromptButton::Cancel}, PromptButton::Cancel) != PromptButton::Ok)
             return setBack();
     }
-    // A chosen calculation model must suit the new type; the standard model (1) suits every type.
-    // A plan without a model has nothing to ask about: its list follows the new type.
-    const QVariant typeId = dtmCommon->LSNNrToDesignTypeId(newForsnr);
-    const dataset::Field& modelField = dtmTrialPlan->cdPlanId()->fieldByName(QStringLiteral("BeregningsModelId"));
-    const QVariant model = modelField.isNull() ? QVariant() : modelField.value();
     bool resetModel = false;
-    if (!model.isNull() && !dtmCommon->IsAllowedBeregningsModel(typeId, model)) {
+    if (!modelSuits) {
         if (Services::prompt().ask(PromptKind::Confirmation, window()->windowTitle(),
                                    text(QStringLiteral("string.messageDesignUnderstoetterIkkeBeregningsModel"),
                                         QStringLiteral("string.messageDesignUnderstoetterIkkeBeregningsModel")),
@@ -799,8 +803,13 @@ bool TframeTpDesign::storeTypeWithFactors(const QString& oldForsnr, const QStrin
 {
     ClientDataSet* plan = dtmTrialPlan->cdPlanId();
     // What else the person changed in the plan is stored first; the type goes only with its factors, in one
-    // call, on the type the person changed from.
-    if (!dtmCommon->updateDataset(plan)) return false;
+    // call, on the type the person changed from. A connection lost meanwhile keeps both.
+    std::exception_ptr lost;
+    try {
+        if (!dtmCommon->updateDataset(plan)) return false;
+    } catch (const remote::SocketError&) {
+        lost = std::current_exception();
+    }
     const auto name = [this](const QString& forsnr) {
         const int i = cbParcelFordeling->findData(forsnr);
         return i >= 0 ? cbParcelFordeling->itemText(i) : forsnr;
@@ -809,6 +818,7 @@ bool TframeTpDesign::storeTypeWithFactors(const QString& oldForsnr, const QStrin
                               .arg(planText("PLANNR"), name(oldForsnr), name(newForsnr));
     try {
         m_ops.changeDesignType(dtmTrialPlan->planid_id(), oldForsnr, newForsnr, newFak, resetModel, words);
+        if (lost) std::rethrow_exception(lost);
     } catch (const remote::SocketError&) {
         throw; // kept for its person: the one door restarts
     } catch (const remote::RemoteError&) {

@@ -282,11 +282,16 @@ KeptCallSpec tpDesignTypeCall()
 void TpPlanOps::changeDesignType(int planid, const QString& seen, const QString& chosen, int factors,
                                  bool standardModel, const QString& words)
 {
-    m_dtm.connectTrialPlan();
     remote::SharedConnection* con = m_dtm.shConTrialPlan();
-    // Named by its words only: the kept line's owner would otherwise read as a trial.
-    sendKeptCall([con](const QString& method, QVariantList& a) { return con->invoke(method, a); }, tpDesignTypeCall(),
-                 {planid, seen, chosen, factors, standardModel ? 1 : 0}, 0, words);
+    TdtmTrialPlan* dtm = &m_dtm;
+    // Connected inside the call, so that a connection already lost keeps the change too. Named by its
+    // words only: the kept line's owner would otherwise read as a trial.
+    sendKeptCall(
+        [con, dtm](const QString& method, QVariantList& a) {
+            dtm->connectTrialPlan();
+            return con->invoke(method, a);
+        },
+        tpDesignTypeCall(), {planid, seen, chosen, factors, standardModel ? 1 : 0}, 0, words);
     m_dtm.tpChanged = true;
 }
 

@@ -13,6 +13,8 @@
 #include "LookupHandler.h"
 #include "Patience.h"
 #include "SecondSession.h"
+#include "SharedConnection.h"
+#include "SocketConnection.h"
 #include "TdtmCommon.h"
 #include "TdtmTrialPlan.h"
 #include "TestDoubles.h"
@@ -226,7 +228,12 @@ TEST_F(TpDesignType, ALostConnectionKeepsTheTypeWithItsFactors)
     const QString before = stored();
     TpDesignTypePrompt prompt(m_prompt);
     prompt.words = QStringLiteral("faktorer");
-    prompt.onQuestion = [this] { m_server.kill(); };
+    // The question's own event loop runs on: the program sees the connection go before the answer.
+    prompt.onQuestion = [this] {
+        m_server.kill();
+        remote::SharedConnection* con = m_tp->shConTrialPlan();
+        EXPECT_TRUE(QTest::qWaitFor([con] { return !con->connected(); }, fennaro::testing::patientMs(5000)));
+    };
     {
         ScopedServices ending(&prompt);
         m_prompt.answers.enqueue(PromptButton::Ok);

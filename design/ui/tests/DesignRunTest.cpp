@@ -8,6 +8,7 @@
 #include "DesignUi.h"
 #include "KeptChanges.h"
 #include "ManuelDesignHighLevel.h"
+#include "Patience.h"
 #include "RegisterKeptChanges.h"
 #include "RemoteErrors.h"
 #include "SecondSession.h"
@@ -504,7 +505,12 @@ TEST_F(DesignRunLost, AnImportOfADesignFile)
     const StoredDesign before = stored(kBlockTrial);
     DesignRunFileChosenAsServerEnds files;
     files.file = file;
-    files.meanwhile = [this] { m_server.kill(); };
+    // The dialog's own event loop runs on: the program sees the connection go before the file is read.
+    files.meanwhile = [this] {
+        m_server.kill();
+        remote::SharedConnection* con = m_main->shConTovelund();
+        EXPECT_TRUE(QTest::qWaitFor([con] { return !con->connected(); }, fennaro::testing::patientMs(5000)));
+    };
     ScopedServices withFile(&m_prompt, &m_shell, nullptr, nullptr, &files);
     m_prompt.answers.enqueue(PromptButton::Yes); // replace the design
     EXPECT_THROW(

@@ -20,6 +20,9 @@ QString manualDesignFileName(const QString& plannr, const QString& lbnr);
 // lies beside it (".~lock.<name>#" or "~$<name>").
 bool manualDesignFileInUse(const QString& path);
 
+// How the server's findings of a file begin: the marker of the first finding.
+inline constexpr char kImportFindingsMarker[] = "Error number ";
+
 // The server's findings with every marker replaced by the text of its key
 // (text(key)), marker after marker; a marker matches only whole, so
 // "Errorcode: 1" leaves "Errorcode: 11" to its own key.

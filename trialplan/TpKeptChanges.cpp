@@ -44,6 +44,8 @@ bool takeKeptChangeNoteDue(int planid)
 
 void registerTrialPlanKeptChanges()
 {
+    // A design type changed with its factors is sent again through its own method, once.
+    registerKeptCall(tpDesignTypeCall());
     KeptModule m;
     m.server = QStringLiteral("rdmMidasTrialPlan");
     m.tellWho = [](remote::SharedConnection& con) { TdtmTrialPlan::passLoginValues(con); };

@@ -284,6 +284,31 @@ void TpPlanOps::deleteFaktorerOver(int planid, int nyAntFak)
     m_dtm.tpChanged = true;
 }
 
+KeptCallSpec tpDesignTypeCall()
+{
+    return {
+        QStringLiteral("rdmMidasTrialPlan"), QStringLiteral("changePlanDesignType"), QStringLiteral("cdPlanDesignType"),
+        dtmCommon ? dtmCommon->getTranslation(QStringLiteral("frmTpMain"), QStringLiteral("string.keptForsoegstype"),
+                                              QStringLiteral("Forsøgstype"))
+                  : QStringLiteral("Forsøgstype")};
+}
+
+void TpPlanOps::changeDesignType(int planid, const QString& seen, const QString& chosen, int factors,
+                                 bool standardModel, const QString& words)
+{
+    remote::SharedConnection* con = m_dtm.shConTrialPlan();
+    TdtmTrialPlan* dtm = &m_dtm;
+    // Connected inside the call, so that a connection already lost keeps the change too. Named by its
+    // words only: the kept line's owner would otherwise read as a trial.
+    sendKeptCall(
+        [con, dtm](const QString& method, QVariantList& a) {
+            dtm->connectTrialPlan();
+            return con->invoke(method, a);
+        },
+        tpDesignTypeCall(), {planid, seen, chosen, factors, standardModel ? 1 : 0}, 0, words);
+    m_dtm.tpChanged = true;
+}
+
 void TpPlanOps::addFakbetp(int planid, int nyAntFak)
 {
     m_dtm.connectTrialPlan();

@@ -90,6 +90,11 @@ public:
     void deletePlanret(int planretId);
     void deleteFaktorerOver(int planid, int nyAntFak);
     void addFakbetp(int planid, int nyAntFak);
+    // The plan's design type (seen: the type the person changed from) and its number of factors stored
+    // together in one kept call; standardModel gives the plan the standard calculation model with it. A
+    // lost connection keeps it for its person, a line that says words, and it is stored once.
+    void changeDesignType(int planid, const QString& seen, const QString& chosen, int factors, bool standardModel,
+                          const QString& words);
     void checkAddTilskudstekstp(int planid);
     void checkDeleteTilskudstekstp(int planid);
 
@@ -101,5 +106,8 @@ public:
 private:
     TdtmTrialPlan& m_dtm;
 };
+
+// A design type change as a kept call, its kept line captioned in the session's language.
+KeptCallSpec tpDesignTypeCall();
 
 } // namespace fennaro

@@ -157,10 +157,18 @@ KeptCallSpec designTransformCall()
                        QStringLiteral("Designomformning"))};
 }
 
+KeptCallSpec designImportCall()
+{
+    return {QStringLiteral("rdmMidasServer"), QStringLiteral("importDesign"), QStringLiteral("cdDesignImport"),
+            designText(QStringLiteral("frameDs"), QStringLiteral("string.keptDesignImport"),
+                       QStringLiteral("Design importeret fra fil"))};
+}
+
 void registerDesignKeptCalls()
 {
     registerKeptCall(designRunCall());
     registerKeptCall(designTransformCall());
+    registerKeptCall(designImportCall());
 }
 
 } // namespace fennaro

@@ -61,6 +61,8 @@ struct KeptCallSpec;
 KeptCallSpec designRunCall();
 // ... and a transformation's, likewise.
 KeptCallSpec designTransformCall();
+// ... and an import of a design file's.
+KeptCallSpec designImportCall();
 void registerDesignKeptCalls();
 
 // The plan cells of a plot list (grid column = field row, grid row = plot number).

@@ -4,6 +4,8 @@
 #include "DesignErrors.h"
 #include "DesignHost.h"
 #include "DesignUi.h"
+#include "ExceptProcessor.h"
+#include "KeptCalls.h"
 #include "ManualDesign.h"
 #include "RemoteErrors.h"
 #include "Services.h"
@@ -112,7 +114,6 @@ void TManuelDesignHighLevel::ImporterDesignFraCSVExcelActionExecute(IDesignHost*
     // person stored since.
     dataset::ClientDataSet* shown = host->dataSet(QStringLiteral("cdDesign"));
     const QVariant seenLayout = shown && shown->active() ? QVariant(shownLayoutStamp(shown)) : QVariant();
-    QVariantList args{id, QString(), false, QString(), QString(), seenLayout};
     if (manualDesignFileInUse(file)) {
         showLocked();
         return;
@@ -124,37 +125,41 @@ void TManuelDesignHighLevel::ImporterDesignFraCSVExcelActionExecute(IDesignHost*
                                     .arg(kMaxManualDesignFileBytes / 1024));
         return;
     }
-    {
+    QString text;
+    try {
+        text = TUtils::LoadStringFromFile(file);
+    } catch (const std::exception& e) {
+        throw EFsDesignError(QString::fromStdString(e.what()));
+    }
+    // One call with its own mark: a lost connection keeps the import for its person, and it is stored once.
+    try {
         stWait();
         const auto restore = qScopeGuard([] { endWait(); });
-        try {
-            args[1] = TUtils::LoadStringFromFile(file);
-        } catch (const std::exception& e) {
-            throw EFsDesignError(QString::fromStdString(e.what()));
+        sendKeptCall([host](const QString& method, QVariantList& a) { return host->invoke(method, a); },
+                     designImportCall(), {id, text, seenLayout}, id, QFileInfo(file).fileName());
+    } catch (const remote::SocketError&) {
+        Services::prompt().warn(t(QStringLiteral("string.importForbindelseBevaret"),
+                                  QStringLiteral("Forbindelsen til serveren blev afbrudt under importen af designet. "
+                                                 "Importen er bevaret og tilbydes dig igen, når du logger på; den "
+                                                 "gemmes kun én gang.")));
+        throw;
+    } catch (const remote::RemoteError& e) {
+        if (routeLostConnection()) return;
+        // A file with findings: they are shown, and the design stays as it was.
+        if (e.message().startsWith(QLatin1String(kImportFindingsMarker))) {
+            const QString msg =
+                t(QStringLiteral("string.ImportFromCSVNotSuccess"), QStringLiteral("Designet blev ikke importeret.")) +
+                QStringLiteral("\r\n\r\n") + e.message();
+            Services::prompt().warn(translateImportFindings(msg, [](const QString& key) { return t(key, key); }));
+            return;
         }
-        try {
-            host->invoke(QStringLiteral("ImportFromString"), args);
-        } catch (const remote::SocketError&) {
-            throw;
-        } catch (const remote::RemoteError&) {
-            // Refused: the page shows what is stored, and the refusal is told through the one door.
-            host->trialChanged();
-            throw;
-        }
-    }
-    if (args.value(2).toBool()) {
-        Services::prompt().inform(
-            t(QStringLiteral("string.msgManuelDesignImportFaerdig"), QStringLiteral("Designet er importeret.")));
+        // Refused: the page shows what is stored, and the refusal is told through the one door.
         host->trialChanged();
-        return;
+        throw;
     }
-    const QString msg =
-        t(QStringLiteral("string.ImportFromCSVNotSuccess"), QStringLiteral("Designet blev ikke "
-                                                                           "importeret.")) +
-        QStringLiteral("\r\n\r\n") + args.value(4).toString() + QStringLiteral("\r\n\r\n") +
-        t(QStringLiteral("string.ImportFromCSVTechnicalMessageHeader"), QStringLiteral("Teknisk meddelelse:")) +
-        QStringLiteral("\r\n") + args.value(3).toString();
-    Services::prompt().warn(translateImportFindings(msg, [](const QString& key) { return t(key, key); }));
+    Services::prompt().inform(
+        t(QStringLiteral("string.msgManuelDesignImportFaerdig"), QStringLiteral("Designet er importeret.")));
+    host->trialChanged();
 }
 
 } // namespace fennaro

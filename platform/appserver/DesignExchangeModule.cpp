@@ -616,7 +616,8 @@ QString treatment(const int* lf)
     return QStringLiteral("%1.%2.%3.%4").arg(lf[0]).arg(lf[1]).arg(lf[2]).arg(lf[3]);
 }
 
-ImportResult checkAndImport(CallContext& ctx, qint64 id, const QString& text, const QVariant& seenLayout)
+ImportResult checkAndImport(CallContext& ctx, qint64 id, const QString& text, const QVariant& seenLayout,
+                            const QString& mark = {})
 {
     ImportResult res;
     ImportChecker err(ctx);
@@ -900,8 +901,55 @@ ImportResult checkAndImport(CallContext& ctx, qint64 id, const QString& text, co
                       &ctx.session);
         Database::run(ctx.db, QStringLiteral("UPDATE kardex SET RAEKKER = :r, DESIGNOP = 'Ja' WHERE id = :id"), rv,
                       &ctx.session);
+        // The call's own mark, in the same transaction: sent again after a lost answer, it is not run twice.
+        if (!mark.isEmpty())
+            Database::run(ctx.db,
+                          QStringLiteral("INSERT INTO stored_insert_marks (token, table_name, row_id) VALUES (:token, "
+                                         "'designimport', :id)"),
+                          {{QStringLiteral("token"), mark}, {QStringLiteral("id"), id}}, &ctx.session);
     });
     return finish(int(plots.size()));
+}
+
+// The rights an import needs, checked before the text is read.
+void requireImportable(CallContext& ctx, qint64 id)
+{
+    AccessPolicy::requireWritableTrial(ctx, id);
+    AccessPolicy::requireOpenDesign(ctx, id);
+    const TrialFacts f = trialFacts(ctx, id);
+    if (!isPlanOwnerOrMore(ctx.session, f))
+        throw ServerMethodError(serverText(ctx, QStringLiteral("string.importIkkeRettighed"),
+                                           QStringLiteral("Only the plan owner's trial unit may import a "
+                                                          "design into this trial.")));
+    if (f.measurementData)
+        throw ServerMethodError(serverText(ctx, QStringLiteral("string.derErMaaledata"),
+                                           QStringLiteral("The trial has measurement data; its layout cannot be "
+                                                          "changed.")));
+}
+
+// An import sent as one call with its own mark (args: trial, the file's text, the stamp of the layout the
+// person saw, the mark): a call whose answer was lost with the connection is answered as imported when it
+// comes again. A file with findings is refused with them (their markers first, as the client translates
+// them), so a call kept and sent again after a restart says why it was not imported. Answers 1 when done.
+QVariant importDesign(MethodCall& c)
+{
+    const qint64 id = c.args.value(0).toLongLong();
+    const QString mark = c.args.value(3).toString().left(64);
+    if (!mark.isEmpty() &&
+        scalar(c.ctx,
+               QStringLiteral("SELECT row_id FROM stored_insert_marks WHERE token = :token AND table_name = "
+                              "'designimport'"),
+               {{QStringLiteral("token"), mark}})
+            .isValid())
+        return 1;
+    requireImportable(c.ctx, id);
+    const ImportResult res = checkAndImport(c.ctx, id, c.args.value(1).toString(), c.args.value(2), mark);
+    if (!res.success)
+        throw ServerMethodError(
+            res.errors + QStringLiteral("\r\n\r\n") +
+            kit::text(c.ctx, QStringLiteral("string.importTekniskMeddelelse"), QStringLiteral("Teknisk meddelelse:")) +
+            QStringLiteral("\r\n") + res.technical);
+    return 1;
 }
 
 void registerCsvMethods(Registry& r)
@@ -928,17 +976,7 @@ void registerCsvMethods(Registry& r)
     imp.maxArgs = 6; // the stamp of the layout the person saw, when the client sends it
     imp.call = [](MethodCall& c) {
         const qint64 id = c.args.value(0).toLongLong();
-        AccessPolicy::requireWritableTrial(c.ctx, id);
-        AccessPolicy::requireOpenDesign(c.ctx, id);
-        const TrialFacts f = trialFacts(c.ctx, id);
-        if (!isPlanOwnerOrMore(c.ctx.session, f))
-            throw ServerMethodError(serverText(c.ctx, QStringLiteral("string.importIkkeRettighed"),
-                                               QStringLiteral("Only the plan owner's trial unit may import a "
-                                                              "design into this trial.")));
-        if (f.measurementData)
-            throw ServerMethodError(serverText(c.ctx, QStringLiteral("string.derErMaaledata"),
-                                               QStringLiteral("The trial has measurement data; its layout cannot be "
-                                                              "changed.")));
+        requireImportable(c.ctx, id);
         const ImportResult res = checkAndImport(c.ctx, id, c.args.value(1).toString(), c.args.value(5));
         c.args[2] = res.success;
         c.args[3] = res.technical;
@@ -996,6 +1034,7 @@ void registerDesignExchangeModule(Registry& r)
     registerTransformations(r);
     constexpr kit::MethodsOf method{kit::Module::Register};
     method(r, QStringLiteral("transformDesign"), transformDesign, 5, 5);
+    method(r, QStringLiteral("importDesign"), importDesign, 4, 4);
 }
 
 } // namespace fennaro::appserver

@@ -1286,7 +1286,8 @@ void registerMethods(Registry& r)
         2, 4);
     // A trial goes to one terminal of its own unit. A trial already on a terminal stays
     // there: from two terminals, the second upload would overwrite the first one's
-    // registrations of the same plots without a word.
+    // registrations of the same plots without a word. The client's kept call adds its mark
+    // last; a move sent again after a lost answer changes nothing more, so the mark is not kept.
     method(
         r, QStringLiteral("addForsToTerminal"),
         [](MethodCall& c) {
@@ -1312,9 +1313,10 @@ void registerMethods(Registry& r)
                  {{QStringLiteral("k"), k}, {QStringLiteral("t"), t}});
             return QVariant();
         },
-        2, 2);
+        2, 3);
     // Taking a trial off its terminal is allowed in a closed host year too: the unit's
-    // right to write (of the trial and of the terminal) is what counts.
+    // right to write (of the trial and of the terminal) is what counts. Sent again (the kept
+    // call's mark last) it finds nothing more to take off.
     method(
         r, QStringLiteral("deleteForsFromTerminal"),
         [](MethodCall& c) {
@@ -1339,7 +1341,7 @@ void registerMethods(Registry& r)
                                               {access::trialNumber(c.ctx, k)}));
             return QVariant();
         },
-        2, 2);
+        2, 3);
     // Old exchange logs of the shown unit: (unit, days). What is younger than the days stays.
     method(
         r, QStringLiteral("deleteMasterLog"),

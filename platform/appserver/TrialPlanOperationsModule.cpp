@@ -203,6 +203,44 @@ qint64 newPlanRow(CallContext& ctx, int unit, const QString& plannr, const QStri
     return id;
 }
 
+// A number of factors as the design page sends it: 1 to 4.
+int planFactorCount(const QVariant& v)
+{
+    const int count = v.toInt();
+    if (count < 1 || count > 4) throw ServerMethodError(QStringLiteral("Not a number of factors: %1").arg(count));
+    return count;
+}
+
+// The levels of the factors above count go, with their names and the plan's counts and standard levels.
+void planDeleteFactorsAbove(CallContext& ctx, qint64 id, int count)
+{
+    const BoundValues v{{QStringLiteral("p"), id}, {QStringLiteral("n"), count}};
+    exec(ctx,
+         QStringLiteral("DELETE FROM forsbehp_language WHERE forsbehp_id IN (SELECT forsbehp_id FROM tp_fb "
+                        "WHERE planid_id = :p AND FAKNR > :n)"),
+         v);
+    exec(ctx, QStringLiteral("DELETE FROM tp_fb WHERE planid_id = :p AND FAKNR > :n"), v);
+    exec(ctx, QStringLiteral("DELETE FROM fakbetp_language WHERE planid_id = :p AND FAKNR > :n"), v);
+    exec(ctx,
+         QStringLiteral("UPDATE planid SET F2 = CASE WHEN :n < 2 THEN 0 ELSE F2 END, F3 = CASE WHEN :n < 3 "
+                        "THEN 0 ELSE F3 END, F4 = CASE WHEN :n < 4 THEN 0 ELSE F4 END, STDLF2 = CASE WHEN "
+                        ":n < 2 THEN NULL ELSE STDLF2 END, STDLF3 = CASE WHEN :n < 3 THEN NULL ELSE STDLF3 "
+                        "END, STDLF4 = CASE WHEN :n < 4 THEN NULL ELSE STDLF4 END WHERE id = :p"),
+         v);
+}
+
+// A name row in every language for every factor up to count.
+void planAddFactorNames(CallContext& ctx, qint64 id, int count)
+{
+    for (int f = 1; f <= count; ++f)
+        exec(ctx,
+             QStringLiteral("INSERT INTO fakbetp_language (fakbetp_id, fakbet, languageid, planid_id, FAKNR) "
+                            "SELECT :f, '', l.languageid, :p, :f FROM languages l WHERE NOT EXISTS (SELECT 1 "
+                            "FROM fakbetp_language x WHERE x.planid_id = :p AND x.FAKNR = :f AND x.languageid "
+                            "= l.languageid)"),
+             {{QStringLiteral("p"), id}, {QStringLiteral("f"), f}});
+}
+
 void registerOperations(Registry& r)
 {
     // plannrExists(var plannr, countryId, var result): taken in the user's country (the session's).
@@ -471,23 +509,9 @@ void registerOperations(Registry& r)
         [](MethodCall& c) {
             const qint64 id = c.args.value(0).toLongLong();
             writablePlan(c.ctx, id);
-            const int count = c.args.value(1).toInt();
-            if (count < 1 || count > 4)
-                throw ServerMethodError(QStringLiteral("Not a number of factors: %1").arg(count));
+            const int count = planFactorCount(c.args.value(1));
             inTransaction(c.ctx, [&] {
-                const BoundValues v{{QStringLiteral("p"), id}, {QStringLiteral("n"), count}};
-                exec(c.ctx,
-                     QStringLiteral("DELETE FROM forsbehp_language WHERE forsbehp_id IN (SELECT forsbehp_id FROM tp_fb "
-                                    "WHERE planid_id = :p AND FAKNR > :n)"),
-                     v);
-                exec(c.ctx, QStringLiteral("DELETE FROM tp_fb WHERE planid_id = :p AND FAKNR > :n"), v);
-                exec(c.ctx, QStringLiteral("DELETE FROM fakbetp_language WHERE planid_id = :p AND FAKNR > :n"), v);
-                exec(c.ctx,
-                     QStringLiteral("UPDATE planid SET F2 = CASE WHEN :n < 2 THEN 0 ELSE F2 END, F3 = CASE WHEN :n < 3 "
-                                    "THEN 0 ELSE F3 END, F4 = CASE WHEN :n < 4 THEN 0 ELSE F4 END, STDLF2 = CASE WHEN "
-                                    ":n < 2 THEN NULL ELSE STDLF2 END, STDLF3 = CASE WHEN :n < 3 THEN NULL ELSE STDLF3 "
-                                    "END, STDLF4 = CASE WHEN :n < 4 THEN NULL ELSE STDLF4 END WHERE id = :p"),
-                     v);
+                planDeleteFactorsAbove(c.ctx, id, count);
                 return 0;
             });
             return QVariant(count);
@@ -499,19 +523,60 @@ void registerOperations(Registry& r)
         [](MethodCall& c) {
             const qint64 id = c.args.value(0).toLongLong();
             writablePlan(c.ctx, id);
-            const int count = c.args.value(1).toInt();
-            if (count < 1 || count > 4)
-                throw ServerMethodError(QStringLiteral("Not a number of factors: %1").arg(count));
-            for (int f = 1; f <= count; ++f)
-                exec(c.ctx,
-                     QStringLiteral("INSERT INTO fakbetp_language (fakbetp_id, fakbet, languageid, planid_id, FAKNR) "
-                                    "SELECT :f, '', l.languageid, :p, :f FROM languages l WHERE NOT EXISTS (SELECT 1 "
-                                    "FROM fakbetp_language x WHERE x.planid_id = :p AND x.FAKNR = :f AND x.languageid "
-                                    "= l.languageid)"),
-                     {{QStringLiteral("p"), id}, {QStringLiteral("f"), f}});
+            const int count = planFactorCount(c.args.value(1));
+            planAddFactorNames(c.ctx, id, count);
             return QVariant(count);
         },
         2, 2);
+    // A plan's design type and its factors change together (plan, the type the person saw, the new type,
+    // its number of factors, 1 to give the plan the standard calculation model, the kept call's mark):
+    // never a type stored without the factors it has, nor over a type another person stored meanwhile.
+    // Sent again after a lost answer it is answered as done. Answers the new number of factors.
+    method(
+        r, QStringLiteral("changePlanDesignType"),
+        [](MethodCall& c) {
+            const qint64 id = c.args.value(0).toLongLong();
+            const QString seen = c.args.value(1).toString();
+            const QString chosen = c.args.value(2).toString();
+            const int count = planFactorCount(c.args.value(3));
+            const bool standardModel = c.args.value(4).toInt() == 1;
+            const QString mark = c.args.value(5).toString().left(64);
+            if (!mark.isEmpty() &&
+                scalar(c.ctx,
+                       QStringLiteral("SELECT row_id FROM stored_insert_marks WHERE token = :token AND table_name = "
+                                      "'plandesigntype'"),
+                       {{QStringLiteral("token"), mark}})
+                    .isValid())
+                return QVariant(count);
+            writablePlan(c.ctx, id);
+            if (!scalar(c.ctx, QStringLiteral("SELECT 1 FROM reg_norm WHERE norm = '12' AND lsnnr = :t"),
+                        {{QStringLiteral("t"), chosen}})
+                     .isValid())
+                throw ServerMethodError(kit::text(c.ctx, QStringLiteral("string.planDesignTypeUnknown"),
+                                                  QStringLiteral("Forsøgstypen \"%1\" findes ikke."), {chosen}));
+            inTransaction(c.ctx, [&] {
+                const QVariant stored = scalar(c.ctx, QStringLiteral("SELECT FORSNR FROM planid WHERE id = :p"),
+                                               {{QStringLiteral("p"), id}});
+                if (stored.toString() != seen)
+                    throw ServerMethodError(kit::text(c.ctx, QStringLiteral("string.planDesignTypeChanged"),
+                                                      QStringLiteral("En anden bruger har ændret planens forsøgstype, "
+                                                                     "efter du åbnede planen. Intet er ændret.")));
+                exec(c.ctx,
+                     QStringLiteral("UPDATE planid SET FORSNR = :t%1 WHERE id = :p")
+                         .arg(standardModel ? QStringLiteral(", BeregningsModelId = 1") : QString()),
+                     {{QStringLiteral("t"), chosen}, {QStringLiteral("p"), id}});
+                planDeleteFactorsAbove(c.ctx, id, count);
+                planAddFactorNames(c.ctx, id, count);
+                if (!mark.isEmpty())
+                    exec(c.ctx,
+                         QStringLiteral("INSERT INTO stored_insert_marks (token, table_name, row_id) VALUES (:token, "
+                                        "'plandesigntype', :p)"),
+                         {{QStringLiteral("token"), mark}, {QStringLiteral("p"), id}});
+                return 0;
+            });
+            return QVariant(count);
+        },
+        6, 6);
     // The subsidy text gets a row per language before its dialog; empty rows go afterwards.
     method(
         r, QStringLiteral("checkAddTilskudstekstp"),

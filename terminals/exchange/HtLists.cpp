@@ -1,13 +1,18 @@
 #include "HtLists.h"
 
 #include "ClientDataSet.h"
+#include "KeptCalls.h"
 #include "RemoteErrors.h"
 #include "SharedConnection.h"
 #include "SocketConnection.h"
 #include "TdtmCommon.h"
 #include "TdtmMain.h"
+#include "Translation.h"
 
 #include <QScopeGuard>
+
+#include <exception>
+#include <functional>
 
 namespace fennaro::terminals {
 
@@ -20,7 +25,75 @@ QVariant valueAt(const ClientDataSet* ds, int row, const char* field)
     return ds->valueAt(row, ds->fieldByName(QLatin1String(field)).index());
 }
 
+QString htListsKeptText(const char* key, const char* def)
+{
+    return getTranslation(QStringLiteral("frmHtLists"), QLatin1String(key), QString::fromUtf8(def));
+}
+
+KeptCallSpec htListsMoveInCall()
+{
+    return {QStringLiteral("rdmMidasServer"), QStringLiteral("addForsToTerminal"), QStringLiteral("cdTerminalMoveIn"),
+            htListsKeptText("string.keptFlytTilTerminal", "Flyttet til håndterminal")};
+}
+
+KeptCallSpec htListsMoveOutCall()
+{
+    return {QStringLiteral("rdmMidasServer"), QStringLiteral("deleteForsFromTerminal"),
+            QStringLiteral("cdTerminalMoveOut"),
+            htListsKeptText("string.keptFjernFraTerminal", "Fjernet fra håndterminal")};
+}
+
+// A trial of a list as the window shows it, by its plan number and serial (010042601-001): the kept line
+// names it so whichever year the window shows.
+QString htListsTrialWords(ClientDataSet* ds, const char* keyField, qint64 id)
+{
+    if (!ds || !ds->active() || !ds->findField(QLatin1String(keyField)) || !ds->findField(QStringLiteral("PLANNR")) ||
+        !ds->findField(QStringLiteral("LBNR")))
+        return QString::number(id);
+    const int key = ds->fieldByName(QLatin1String(keyField)).index();
+    const int plan = ds->fieldByName(QStringLiteral("PLANNR")).index();
+    const int serial = ds->fieldByName(QStringLiteral("LBNR")).index();
+    for (int r = 0; r < ds->recordCount(); ++r)
+        if (ds->valueAt(r, key).toLongLong() == id)
+            return ds->valueAt(r, plan).toString().trimmed() + u'-' + ds->valueAt(r, serial).toString().trimmed();
+    return QString::number(id);
+}
+
+// Sends each trial's move as its own kept call. A refusal does not stop the others; once the connection
+// is lost, the moves not yet answered are kept too (each call then fails at once) and the loss is thrown
+// on when all are kept.
+QStringList htListsSendMoves(TdtmMain& dm, const KeptCallSpec& spec, const QList<QPair<qint64, qint64>>& moves,
+                             const std::function<QString(qint64)>& trialWords, const QString& terminalWords)
+{
+    remote::SharedConnection* con = dm.shConTovelund();
+    // Opened inside the call, so a connection already lost keeps the move too.
+    const KeptCallInvoke call = [con](const QString& method, QVariantList& args) {
+        con->open();
+        return con->invoke(method, args);
+    };
+    QStringList refused;
+    std::exception_ptr lost;
+    for (const auto& [kardexId, terminalId] : moves) {
+        try {
+            sendKeptCall(call, spec, {kardexId, terminalId}, kardexId,
+                         trialWords(kardexId) + QStringLiteral(", ") + terminalWords);
+        } catch (const remote::SocketError&) {
+            if (!lost) lost = std::current_exception();
+        } catch (const remote::RemoteError& e) {
+            refused << e.message();
+        }
+    }
+    if (lost) std::rethrow_exception(lost);
+    return refused;
+}
+
 } // namespace
+
+void registerTerminalKeptCalls()
+{
+    registerKeptCall(htListsMoveInCall());
+    registerKeptCall(htListsMoveOutCall());
+}
 
 THtLists::THtLists(TdtmMain& dm) : m_dm(dm) {}
 
@@ -147,37 +220,24 @@ void THtLists::refresh()
         if (ds->active()) ds->refresh();
 }
 
-QStringList THtLists::moveIn(const QList<qint64>& kardexIds, qint64 terminalId)
+QStringList THtLists::moveIn(const QList<qint64>& kardexIds, qint64 terminalId, const QString& terminalWords)
 {
-    const auto refresher = qScopeGuard([this] { refresh(); });
-    m_dm.shConTovelund()->open();
-    QStringList refused;
-    for (qint64 id : kardexIds) {
-        try {
-            m_dm.shConTovelund()->call(QStringLiteral("addForsToTerminal"), {id, terminalId});
-        } catch (const remote::DatabaseError& e) {
-            refused << e.message();
-        } catch (const remote::ServerMethodError& e) {
-            refused << e.message();
-        }
-    }
+    QList<QPair<qint64, qint64>> moves;
+    for (qint64 id : kardexIds)
+        moves.append({id, terminalId});
+    const QStringList refused = htListsSendMoves(
+        m_dm, htListsMoveInCall(), moves, [this](qint64 id) { return htListsTrialWords(notInTerminal(), "id", id); },
+        terminalWords);
+    refresh();
     return refused;
 }
 
-QStringList THtLists::moveOut(const QList<QPair<qint64, qint64>>& kardexAndTerminal)
+QStringList THtLists::moveOut(const QList<QPair<qint64, qint64>>& kardexAndTerminal, const QString& terminalWords)
 {
-    const auto refresher = qScopeGuard([this] { refresh(); });
-    m_dm.shConTovelund()->open();
-    QStringList refused;
-    for (const auto& [kardexId, terminalId] : kardexAndTerminal) {
-        try {
-            m_dm.shConTovelund()->call(QStringLiteral("deleteForsFromTerminal"), {kardexId, terminalId});
-        } catch (const remote::DatabaseError& e) {
-            refused << e.message();
-        } catch (const remote::ServerMethodError& e) {
-            refused << e.message();
-        }
-    }
+    const QStringList refused = htListsSendMoves(
+        m_dm, htListsMoveOutCall(), kardexAndTerminal,
+        [this](qint64 id) { return htListsTrialWords(inTerminal(), "kardex_id", id); }, terminalWords);
+    refresh();
     return refused;
 }
 

@@ -52,9 +52,11 @@ public:
 
     // Trials on and off the terminal, then both lists refreshed. A trial the server
     // refuses (on another terminal, not the user's to change) does not stop the
-    // others; the refusals are returned in the server's words.
-    QStringList moveIn(const QList<qint64>& kardexIds, qint64 terminalId);
-    QStringList moveOut(const QList<QPair<qint64, qint64>>& kardexAndTerminal);
+    // others; the refusals are returned in the server's words. Each trial's move is
+    // a kept call: a lost connection keeps every move not yet answered for its person
+    // (named by its trial and terminalWords) and is thrown on to the one door.
+    QStringList moveIn(const QList<qint64>& kardexIds, qint64 terminalId, const QString& terminalWords);
+    QStringList moveOut(const QList<QPair<qint64, qint64>>& kardexAndTerminal, const QString& terminalWords);
     // Every row of a list as filtered.
     QList<qint64> allNotInTerminal() const;
     QList<QPair<qint64, qint64>> allInTerminal() const;
@@ -71,5 +73,8 @@ private:
     void refresh();
     TdtmMain& m_dm;
 };
+
+// How a move kept at a lost connection is sent again at the next sign-in (registered once at start).
+void registerTerminalKeptCalls();
 
 } // namespace fennaro::terminals

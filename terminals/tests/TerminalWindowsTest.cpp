@@ -13,10 +13,12 @@
 #include "HtLists.h"
 #include "HtSetup.h"
 #include "HtTexts.h"
+#include "KeptChanges.h"
 #include "LookupHandler.h"
 #include "Paths.h"
 #include "PrintPageSetup.h"
 #include "RadioGroup.h"
+#include "RegisterKeptChanges.h"
 #include "RemoteErrors.h"
 #include "SettingsStore.h"
 #include "SharedConnection.h"
@@ -36,6 +38,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
@@ -874,6 +877,110 @@ TEST_F(TerminalWindows, TheTerminalDialogWithTheServerGoneSaysTheProgramsOwnWord
         EXPECT_FALSE(a.text.contains(QStringLiteral("Could not connect"))) << a.text.toStdString();
     }
     EXPECT_TRUE(m_dm->RestartingPCVL());
+}
+
+// The server ends as "<" moves two trials to a terminal, or as ">" takes two off it: both moves are kept
+// for their person, named by trial and terminal, stored at the next sign-in, and stored once when sent
+// again.
+class TerminalMovesLost : public TerminalWindows {
+protected:
+    struct Move {
+        const char* button;
+        bool fromTheRight; // the trials are chosen in the list of trials not on the terminal
+        const char* words;
+        const char* onTerminalAfter;
+    };
+    void moveAsTheServerEnds(const Move& m)
+    {
+        db("UPDATE kardex SET Tvk_Nr = 12 WHERE Tvk_Nr = 11 AND HOSTAAR = '2026' AND PLANNR LIKE '0102%'");
+        ExceptHandling::reset();
+        setExceptionRouter([] { processCurrentException(); });
+        ExceptHandling::setRestarter([this] { m_dm->restartPCvl(); });
+        registerRegisterKeptChanges();
+        registerTerminalKeptCalls();
+        initTranslation(*m_dm, TTranslator::instance());
+        m_dm->setLanguageId(QStringLiteral("da"));
+        LoadLanguageStringsFromDatabase(*m_dm);
+        const auto unwire = qScopeGuard([] {
+            setExceptionRouter({});
+            ExceptHandling::reset();
+            registerKeptChangeSaver(QStringLiteral("rdmMidasServer"), {});
+            registerKeptChangeSaver(QStringLiteral("rdmMidasServer/cdTerminalMoveIn"), {});
+            registerKeptChangeSaver(QStringLiteral("rdmMidasServer/cdTerminalMoveOut"), {});
+        });
+        const QStringList trials =
+            m.fromTheRight ? QStringList{"010042601", "010072601"} : QStringList{"010052601", "010062601"};
+        const QString onTerminal =
+            QStringLiteral("SELECT group_concat(p) FROM (SELECT k.PLANNR AS p FROM forsoeg_terminal f JOIN kardex k "
+                           "ON k.id = f.kardex_id WHERE f.terminal_id = 1 AND k.PLANNR IN ('%1') ORDER BY k.PLANNR)")
+                .arg(trials.join(QStringLiteral("', '")));
+        const QVariant before = db(onTerminal);
+        {
+            auto w = lists();
+            for (const QString& t : trials)
+                selectRow(m.fromTheRight ? w->grdNotInTerminal() : w->grdInTerminal(), t);
+            m_server.kill();
+            QTest::mouseClick(w->findChild<QToolButton*>(QLatin1String(m.button)), Qt::LeftButton);
+            ASSERT_FALSE(m_prompt.asked.isEmpty()) << "the click said nothing";
+            EXPECT_TRUE(m_dm->RestartingPCVL());
+        }
+        const QString folder = m_dm->lastRecoveryFile();
+        ASSERT_FALSE(folder.isEmpty()) << "nothing was kept";
+        std::optional<KeptFolder> kept = KeptFolder::read(folder);
+        ASSERT_TRUE(kept);
+        QStringList lines;
+        for (const KeptPacket& p : kept->packets)
+            lines << p.lines;
+        ASSERT_EQ(lines.size(), 2) << lines.join(u'\n').toStdString();
+        for (const QString& t : trials)
+            EXPECT_EQ(lines.filter(QStringLiteral("%1: %2-").arg(QString::fromUtf8(m.words), t))
+                          .filter(QStringLiteral(", 1: Håndterminal Øst"))
+                          .size(),
+                      1)
+                << lines.join(u'\n').toStdString();
+        const QString again = m_dir.filePath(QStringLiteral("again"));
+        ASSERT_TRUE(QDir().mkpath(again));
+        for (const QString& f : QDir(folder).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(QDir(folder).filePath(f), QDir(again).filePath(f)));
+        // What the program held ends with it.
+        for (const char* name : {"cdTerminalMoveIn", "cdTerminalMoveOut"})
+            for (auto* d : QCoreApplication::instance()->findChildren<dataset::ClientDataSet*>(
+                     QLatin1String(name), Qt::FindDirectChildrenOnly))
+                delete d;
+        EXPECT_EQ(db(onTerminal), before) << "the server ended before the moves";
+
+        ASSERT_TRUE(m_server.restart()) << m_server.errorString().toStdString();
+        ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
+        login(QStringLiteral("bent"));
+        ASSERT_TRUE(kept->belongsTo(m_dm->theKey(), m_dm->userId()));
+        for (KeptFolder* k : std::initializer_list<KeptFolder*>{&*kept, nullptr}) {
+            std::optional<KeptFolder> second;
+            if (!k) {
+                second = KeptFolder::read(again);
+                ASSERT_TRUE(second);
+                k = &*second;
+            }
+            for (const QList<KeptLineResult>& packet : storeKeptChanges(*k))
+                for (const KeptLineResult& r : packet)
+                    EXPECT_EQ(r.state, KeptLineState::Stored) << r.reason.toStdString();
+            EXPECT_EQ(db(onTerminal).toString(), QLatin1String(m.onTerminalAfter));
+            EXPECT_EQ(db(QStringLiteral("SELECT count(*) FROM forsoeg_terminal f JOIN kardex k ON k.id = f.kardex_id "
+                                        "WHERE k.PLANNR IN ('%1')")
+                             .arg(trials.join(QStringLiteral("', '"))))
+                          .toInt(),
+                      m.fromTheRight ? 2 : 0);
+        }
+    }
+};
+
+TEST_F(TerminalMovesLost, SelectedTrialsMovedOntoTheTerminal)
+{
+    moveAsTheServerEnds({"btnMoveIn", true, "Flyttet til håndterminal", "010042601,010072601"});
+}
+
+TEST_F(TerminalMovesLost, SelectedTrialsTakenOffTheTerminal)
+{
+    moveAsTheServerEnds({"btnMoveOut", false, "Fjernet fra håndterminal", ""});
 }
 
 // Who only reads the unit finds "Slet log informationer" disabled: no question, nothing deleted.

@@ -1,5 +1,6 @@
 #include "TerminalWindows.h"
 
+#include "HtLists.h"
 #include "MainWindow.h"
 #include "Services.h"
 #include "SettingsStore.h"
@@ -34,6 +35,8 @@ std::function<void(const QString&)> helpOf(TfrmMain* main)
 
 void wireTerminalWindows()
 {
+    // A move between the lists kept at a lost connection is sent again through its one call.
+    registerTerminalKeptCalls();
     TTerminalWindowHooks hooks;
     hooks.showHtLists = [](QWidget* owner, THtListsRequest& request) {
         TfrmMain* main = registerWindow(owner);

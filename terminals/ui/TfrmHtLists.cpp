@@ -6,6 +6,7 @@
 #include "ClientDataSetModel.h"
 #include "DataGrid.h"
 #include "RadioGroup.h"
+#include "RemoteErrors.h"
 #include "Roles.h"
 #include "Services.h"
 #include "SettingsStore.h"
@@ -262,10 +263,11 @@ TfrmHtLists::TfrmHtLists(TdtmMain& dm, QWidget* parent) : QDialog(parent), m_dm(
     connect(m_modelNotIn, &QAbstractItemModel::modelReset, this,
             [this] { showListedFields(m_grdNotInTerminal, m_modelNotIn); });
 
-    connect(m_btnMoveInAll, &QToolButton::clicked, this, [this] { moveIn(true); });
-    connect(m_btnMoveIn, &QToolButton::clicked, this, [this] { moveIn(false); });
-    connect(m_btnMoveOutAll, &QToolButton::clicked, this, [this] { moveOut(true); });
-    connect(m_btnMoveOut, &QToolButton::clicked, this, [this] { moveOut(false); });
+    // A lost connection during a move reaches the one door, not Qt's frames.
+    connect(m_btnMoveInAll, &QToolButton::clicked, this, guarded([this] { moveIn(true); }));
+    connect(m_btnMoveIn, &QToolButton::clicked, this, guarded([this] { moveIn(false); }));
+    connect(m_btnMoveOutAll, &QToolButton::clicked, this, guarded([this] { moveOut(true); }));
+    connect(m_btnMoveOut, &QToolButton::clicked, this, guarded([this] { moveOut(false); }));
     connect(m_btnOpdater, &QPushButton::clicked, this, &TfrmHtLists::updateTerminal);
     connect(m_btnHjaelp, &QPushButton::clicked, this, [this] {
         if (showHelp) showHelp(QStringLiteral("handterm"));
@@ -442,7 +444,7 @@ bool TfrmHtLists::needTerminal()
 
 void TfrmHtLists::moveIn(bool all)
 {
-    if (!needTerminal() || !terminalStillThere(selectedTerminal())) return;
+    if (!needTerminal() || !terminalStillThereForMove(selectedTerminal())) return;
     QList<qint64> ids;
     if (all) {
         ids = m_lists.allNotInTerminal();
@@ -459,14 +461,14 @@ void TfrmHtLists::moveIn(bool all)
             endWait();
             m_grdNotInTerminal->clearSelection();
         });
-        refused = m_lists.moveIn(ids, selectedTerminal());
+        refused = m_lists.moveIn(ids, selectedTerminal(), m_tabTerminals->tabText(m_tabTerminals->currentIndex()));
     }
     if (!refused.isEmpty()) Services::prompt().error(refused.join(u'\n'), windowTitle());
 }
 
 void TfrmHtLists::moveOut(bool all)
 {
-    if (!needTerminal() || !terminalStillThere(selectedTerminal())) return;
+    if (!needTerminal() || !terminalStillThereForMove(selectedTerminal())) return;
     QList<QPair<qint64, qint64>> keys;
     if (all) {
         keys = m_lists.allInTerminal();
@@ -483,7 +485,7 @@ void TfrmHtLists::moveOut(bool all)
             endWait();
             m_grdInTerminal->clearSelection();
         });
-        refused = m_lists.moveOut(keys);
+        refused = m_lists.moveOut(keys, m_tabTerminals->tabText(m_tabTerminals->currentIndex()));
     }
     if (!refused.isEmpty()) Services::prompt().error(refused.join(u'\n'), windowTitle());
 }
@@ -569,6 +571,17 @@ bool TfrmHtLists::terminalStillThere(qint64 id)
     SaetTabs();
     tabTerminalsChange();
     return false;
+}
+
+bool TfrmHtLists::terminalStillThereForMove(qint64 id)
+{
+    // With the connection gone the moves are still sent: each is kept for its person, and the server checks
+    // the terminal when they are stored.
+    try {
+        return terminalStillThere(id);
+    } catch (const remote::SocketError&) {
+        return true;
+    }
 }
 
 void TfrmHtLists::updateTerminal()

@@ -75,6 +75,7 @@ private:
     bool needTerminal();
     // The terminal is still on the server; else the person is told and the tabs are rebuilt.
     bool terminalStillThere(qint64 id);
+    bool terminalStillThereForMove(qint64 id);
     void SaetTabs(qint64 select = 0);
     void tabTerminalsChange();
     void rgrInddelingClick();

@@ -11,6 +11,7 @@
 #include "FieldLinks.h"
 #include "LookupCombo.h"
 #include "LookupHandler.h"
+#include "RemoteErrors.h"
 #include "Services.h"
 #include "TdtmCommon.h"
 #include "TdtmTrialPlan.h"
@@ -33,6 +34,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <exception>
 
 namespace fennaro {
 
@@ -757,6 +760,13 @@ bool TframeTpDesign::changeDesignType(const QString& newForsnr)
     if (m_filling || newForsnr == oldForsnr) return true;
     if (dtmTrialPlan->readOnlyState() || dtmTrialPlan->fleraarigPlan) return setBack();
     const int oldFak = dtmTrialPlan->getNoOfFaktor(oldForsnr), newFak = dtmTrialPlan->getNoOfFaktor(newForsnr);
+    // A chosen calculation model must suit the new type; the standard model (1) suits every type.
+    // A plan without a model has nothing to ask about: its list follows the new type. What the server
+    // knows of it is read before the person is asked, so that the answers are what is stored.
+    const QVariant typeId = dtmCommon->LSNNrToDesignTypeId(newForsnr);
+    const dataset::Field& modelField = dtmTrialPlan->cdPlanId()->fieldByName(QStringLiteral("BeregningsModelId"));
+    const QVariant model = modelField.isNull() ? QVariant() : modelField.value();
+    const bool modelSuits = model.isNull() || dtmCommon->IsAllowedBeregningsModel(typeId, model);
     if (newFak < oldFak) {
         const QString msg =
             fillNumbers(text(QStringLiteral("string.messageDeleteFaktorer"),
@@ -768,13 +778,8 @@ bool TframeTpDesign::changeDesignType(const QString& newForsnr)
                                    {PromptButton::Ok, PromptButton::Cancel}, PromptButton::Cancel) != PromptButton::Ok)
             return setBack();
     }
-    // A chosen calculation model must suit the new type; the standard model (1) suits every type.
-    // A plan without a model has nothing to ask about: its list follows the new type.
-    const QVariant typeId = dtmCommon->LSNNrToDesignTypeId(newForsnr);
-    const dataset::Field& modelField = dtmTrialPlan->cdPlanId()->fieldByName(QStringLiteral("BeregningsModelId"));
-    const QVariant model = modelField.isNull() ? QVariant() : modelField.value();
     bool resetModel = false;
-    if (!model.isNull() && !dtmCommon->IsAllowedBeregningsModel(typeId, model)) {
+    if (!modelSuits) {
         if (Services::prompt().ask(PromptKind::Confirmation, window()->windowTitle(),
                                    text(QStringLiteral("string.messageDesignUnderstoetterIkkeBeregningsModel"),
                                         QStringLiteral("string.messageDesignUnderstoetterIkkeBeregningsModel")),
@@ -782,22 +787,56 @@ bool TframeTpDesign::changeDesignType(const QString& newForsnr)
             return setBack();
         resetModel = true;
     }
-    if (!TFieldLinks::write(dtmTrialPlan->cdPlanId(), QStringLiteral("FORSNR"), newForsnr)) return setBack();
-    if (resetModel) TFieldLinks::write(dtmTrialPlan->cdPlanId(), QStringLiteral("BeregningsModelId"), 1);
-    if (reInitBeregningsModel) reInitBeregningsModel();
-    const int planid = dtmTrialPlan->planid_id();
-    if (newFak != oldFak) {
-        if (!dtmCommon->updateDataset(dtmTrialPlan->cdPlanId())) return false;
-        if (newFak < oldFak)
-            m_ops.deleteFaktorerOver(planid, newFak);
-        else
-            m_ops.addFakbetp(planid, newFak);
-        if (planidChanged) planidChanged();
-        dtmTrialPlan->cdPlanId()->refresh();
-        InitComboBoxesPossibilites();
+    if (newFak == oldFak) {
+        // The factors stay: the type is a value of the plan like any other, stored with the page.
+        if (!TFieldLinks::write(dtmTrialPlan->cdPlanId(), QStringLiteral("FORSNR"), newForsnr)) return setBack();
+        if (resetModel) TFieldLinks::write(dtmTrialPlan->cdPlanId(), QStringLiteral("BeregningsModelId"), 1);
+        if (reInitBeregningsModel) reInitBeregningsModel();
+    } else if (!storeTypeWithFactors(oldForsnr, newForsnr, newFak, resetModel)) {
+        return setBack();
     }
     cbAntGent->clear(); // the new type's replicates; the plan's number is kept when it is offered
     saetcbAntGent(true);
+    return true;
+}
+
+bool TframeTpDesign::storeTypeWithFactors(const QString& oldForsnr, const QString& newForsnr, int newFak,
+                                          bool resetModel)
+{
+    ClientDataSet* plan = dtmTrialPlan->cdPlanId();
+    // What else the person changed in the plan is stored first; the type goes only with its factors, in one
+    // call, on the type the person changed from. A connection lost meanwhile keeps both.
+    std::exception_ptr lost;
+    try {
+        if (!dtmCommon->updateDataset(plan)) return false;
+    } catch (const remote::SocketError&) {
+        lost = std::current_exception();
+    }
+    const auto name = [this](const QString& forsnr) {
+        const int i = cbParcelFordeling->findData(forsnr);
+        return i >= 0 ? cbParcelFordeling->itemText(i) : forsnr;
+    };
+    const QString words = text(QStringLiteral("string.keptForsoegstypeWords"), QStringLiteral("Plan %1: %2 → %3"))
+                              .arg(planText("PLANNR"), name(oldForsnr), name(newForsnr));
+    try {
+        m_ops.changeDesignType(dtmTrialPlan->planid_id(), oldForsnr, newForsnr, newFak, resetModel, words);
+        if (lost) std::rethrow_exception(lost);
+    } catch (const remote::SocketError&) {
+        throw; // kept for its person: the one door restarts
+    } catch (const remote::RemoteError&) {
+        // Refused: the page shows the plan as it is stored, and the refusal is told through the one door.
+        plan->refresh();
+        m_filling = true;
+        cbParcelFordeling->setCurrentIndex(cbParcelFordeling->findData(planText("FORSNR")));
+        m_filling = false;
+        if (reInitBeregningsModel) reInitBeregningsModel();
+        InitComboBoxesPossibilites();
+        throw;
+    }
+    if (planidChanged) planidChanged();
+    plan->refresh();
+    if (reInitBeregningsModel) reInitBeregningsModel();
+    InitComboBoxesPossibilites();
     return true;
 }
 

@@ -92,6 +92,8 @@ public:
     std::function<void()> reInitBeregningsModel;
 
 private:
+    // A type with another number of factors: stored with its factors in one call; false when not stored.
+    bool storeTypeWithFactors(const QString& oldForsnr, const QString& newForsnr, int newFak, bool resetModel);
     void fillDesignTypes();
     void userChoseReplicates();
     void userChoseRows();

@@ -49,6 +49,8 @@ const TpMessageKey kKeys[] = {
      "Forsøgsplanen er flerårig. Derfor kan du ikke ændre i forsøgsdesign og i antal forsøgsled."},
     {"frmTpMain", "string.messageGodkendt",
      "Forsøgsplanen er godkendt. Tænk dig derfor om inden du ændrer i forsøgsdesign eller antal forsøgsled."},
+    {"frmTpMain", "string.keptForsoegstype", "Forsøgstype"},
+    {"frmTpMain", "string.keptForsoegstypeWords", "Plan %1: %2 → %3"},
     {"frmTpMain", "string.messageDeleteFaktorer",
      "Den forsøgstype du skifter til har kun %d faktorer i forhold til den gamle forsøgstyper der har %d faktorer. "
      "Hvis du alligevel skifter forsøgstype slettes de led du har oprettet i faktor %d og opefter."},

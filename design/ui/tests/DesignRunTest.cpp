@@ -8,6 +8,7 @@
 #include "DesignUi.h"
 #include "KeptChanges.h"
 #include "ManuelDesignHighLevel.h"
+#include "Patience.h"
 #include "RegisterKeptChanges.h"
 #include "RemoteErrors.h"
 #include "SecondSession.h"
@@ -250,6 +251,7 @@ protected:
         registerKeptChangeSaver(QStringLiteral("rdmMidasServer"), {});
         registerKeptChangeSaver(QStringLiteral("rdmMidasServer/cdDesignRun"), {});
         registerKeptChangeSaver(QStringLiteral("rdmMidasServer/cdDesignTransform"), {});
+        registerKeptChangeSaver(QStringLiteral("rdmMidasServer/cdDesignImport"), {});
         TDesignTransformWizController::runHook() = nullptr;
         DesignRun::TearDown();
     }
@@ -280,7 +282,7 @@ protected:
             ASSERT_TRUE(QFile::copy(QDir(folder).filePath(f), QDir(again).filePath(f)));
 
         // What the program held ends with it.
-        for (const char* name : {"cdDesignRun", "cdDesignTransform"})
+        for (const char* name : {"cdDesignRun", "cdDesignTransform", "cdDesignImport"})
             for (auto* d : QCoreApplication::instance()->findChildren<ClientDataSet*>(QLatin1String(name),
                                                                                       Qt::FindDirectChildrenOnly))
                 delete d;
@@ -466,6 +468,62 @@ TEST_F(DesignRunLost, ATransformation)
                           for (const QVariant& v : after.plots)
                               rows.insert(v.toMap().value(QStringLiteral("rk")).toInt());
                           EXPECT_EQ(rows, std::set<int>{1}) << "the two rows merged into one";
+                      });
+}
+
+// The file dialog in which the person picks the file; the server ends as it is chosen.
+class DesignRunFileChosenAsServerEnds final : public IFileDialogService {
+public:
+    QString file;
+    std::function<void()> meanwhile;
+    QString openFileName(const QString&, const QString&, const QString&, const QString& = QString()) override
+    {
+        if (meanwhile) meanwhile();
+        return file;
+    }
+    QString saveFileName(const QString&, const QString&, const QString&, const QString& = QString()) override
+    {
+        return {};
+    }
+    QString existingDirectory(const QString&, const QString&) override { return {}; }
+};
+
+// The connection is lost as a design file is imported: the trial stays as it was, the person is told the
+// import is kept, and after the sign-in it is imported once, on the layout it was chosen on.
+TEST_F(DesignRunLost, AnImportOfADesignFile)
+{
+    openTrial(kBlockTrial);
+    const QString file = m_dir.filePath(QStringLiteral("0100126010001.csv"));
+    {
+        QVariantList exported{kBlockTrial, QString()};
+        ASSERT_TRUE(eva().callBack(QStringLiteral("rdmMidasServer"), QStringLiteral("getExportToCsv"), exported))
+            << eva().lastError().toStdString();
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(exported.value(1).toString().toLatin1());
+    }
+    const StoredDesign before = stored(kBlockTrial);
+    DesignRunFileChosenAsServerEnds files;
+    files.file = file;
+    // The dialog's own event loop runs on: the program sees the connection go before the file is read.
+    files.meanwhile = [this] {
+        m_server.kill();
+        remote::SharedConnection* con = m_main->shConTovelund();
+        EXPECT_TRUE(QTest::qWaitFor([con] { return !con->connected(); }, fennaro::testing::patientMs(5000)));
+    };
+    ScopedServices withFile(&m_prompt, &m_shell, nullptr, nullptr, &files);
+    m_prompt.answers.enqueue(PromptButton::Yes); // replace the design
+    EXPECT_THROW(
+        TManuelDesignHighLevel::ImporterDesignFraCSVExcelActionExecute(m_host.get(), QStringLiteral("Importer")),
+        remote::SocketError);
+    EXPECT_TRUE(asked(QStringLiteral("Importen er bevaret og tilbydes dig igen"))) << everythingAsked().toStdString();
+    EXPECT_EQ(stored(kBlockTrial), before);
+    keptAndStoredOnce(kBlockTrial,
+                      {QStringLiteral("Forsøg 010012601-001"), QStringLiteral("Design importeret fra fil: "),
+                       QStringLiteral("0100126010001.csv")},
+                      [&](const StoredDesign& after) {
+                          EXPECT_NE(after.plots, before.plots) << "every plot is stored again from the file";
+                          EXPECT_EQ(shape(after), shape(before)) << "the file's layout is the one exported";
                       });
 }
 

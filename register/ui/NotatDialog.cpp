@@ -497,6 +497,14 @@ void TdlNotat::reject()
 {
     if (m_ended) return;
     m_ended = true;
+    // The texts typed are given up before anything goes to the server: a connection lost on the way
+    // keeps nothing the person cancelled.
+    ClientDataSet* lang = m_dtm.cdNotater_language();
+    if (lang->active()) {
+        if (editing(lang)) lang->cancel();
+        lang->cancelUpdates();
+        lang->close();
+    }
     // The attachment goes back as it was, bytes and extension together.
     try {
         m_attachment->restore();
@@ -505,12 +513,6 @@ void TdlNotat::reject()
     }
     ClientDataSet* n = m_dtm.cdNotater();
     if (editing(n)) n->cancel();
-    ClientDataSet* lang = m_dtm.cdNotater_language();
-    if (lang->active()) {
-        if (editing(lang)) lang->cancel();
-        lang->cancelUpdates();
-        lang->close();
-    }
     m_dtm.updateDataset(n);
     QDialog::reject();
 }

@@ -810,3 +810,52 @@ TEST_F(RegisterPages, ANoteTypedWhenTheServerIsGoneIsKeptAndStoredOnce)
         EXPECT_TRUE(recoveredChangeFolders().isEmpty());
     }
 }
+
+// bent types into a note, attaches a file, and the server ends; his Annuller gives the text up before the
+// attachment goes back: the restart keeps nothing of what he cancelled, and nothing is offered of it.
+TEST_F(RegisterPages, ANoteCancelledWhenTheServerIsGoneKeepsNothingOfItsText)
+{
+    using namespace fennaro::testing;
+    ExceptHandling::reset();
+    setExceptionRouter([] { processCurrentException(); });
+    installRecoveryCollector();
+    const auto unwire = qScopeGuard([] {
+        TdtmCommon::recoveryCollector() = nullptr;
+        setExceptionRouter({});
+        ExceptHandling::reset();
+    });
+    openIn(QStringLiteral("bent"), {}, QStringLiteral("da"), kRegisterUnit11, QStringLiteral("2025"));
+    ASSERT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2));
+    ExceptHandling::setRestarter([this] { m_dm->restartPCvl(); });
+    page(pgNotater);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_w));
+    TwwDBGrid* g = static_cast<TframeNotater*>(m_w->frame(pgNotater))->grNotater;
+    const QModelIndex cell = g->model()->index(0, 0);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(cell).center());
+    const QString pdf = file(QStringLiteral("kant.pdf"), QByteArrayLiteral("%PDF-1.4 kant"));
+    const QString typedText = QStringLiteral("Skal ikke gemmes");
+    m_prompt.asked.clear();
+    bool restarted = false;
+    setDialogRunner([&](QDialog* d) {
+        auto* dlg = static_cast<TdlNotat*>(d);
+        dlg->show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dlg));
+        QTest::mouseClick(dlg->meNotat->viewport(), Qt::LeftButton);
+        EXPECT_TRUE(typeAsPerson({press(Qt::Key_End, Qt::ControlModifier), typed(typedText)}));
+        m_files.names.enqueue(pdf);
+        QTest::mouseClick(dlg->btnFile, Qt::LeftButton);
+        EXPECT_TRUE(dlg->FFotoExists) << "the file was not attached";
+        m_server.kill(); // the server ends while the dialog is open
+        QTest::mouseClick(dlg->btnAnnuller, Qt::LeftButton);
+        restarted = QTest::qWaitFor([this] { return m_dm->RestartingPCVL(); }, 30000);
+        return int(QDialog::Rejected);
+    });
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(cell).center());
+    setDialogRunner({});
+    ASSERT_TRUE(restarted) << "the program did not restart";
+    ASSERT_FALSE(m_prompt.asked.isEmpty());
+    EXPECT_FALSE(m_prompt.asked[0].text.contains(typedText)) << m_prompt.asked[0].text.toStdString();
+    for (const QString& kept : recoveredChangeFolders())
+        EXPECT_FALSE(describeRecoveredChanges(kept).contains(typedText))
+            << describeRecoveredChanges(kept).toStdString();
+}

@@ -693,6 +693,24 @@ TEST_F(RegisterPages, ANoteSavedOverAnotherPersonsChangeKeepsBothTexts)
 }
 
 namespace {
+// A click into a window as the window manager passes it on: the window clicked becomes the active one
+// (offscreen there is no window manager to do it), then the press and release land where they point.
+void clickInWindow(QWidget* w, QPoint at = QPoint())
+{
+    QWidget* top = w->window();
+    if (QApplication::activeWindow() != top) {
+        top->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(top));
+    }
+    QTest::mouseClick(w, Qt::LeftButton, {}, at);
+    // The keys that follow go to the window clicked.
+    EXPECT_TRUE(QTest::qWaitFor([top] { return QApplication::activeWindow() == top; }, 10000))
+        << "the click left "
+        << qPrintable(QApplication::activeWindow() ? QApplication::activeWindow()->objectName()
+                                                   : QStringLiteral("no window"))
+        << " active";
+}
+
 // How the connection is found lost while the note dialog is open: the keep-alive's tick, or OK.
 enum class NoteLostBy { KeepAlive, Ok };
 } // namespace
@@ -748,12 +766,15 @@ TEST_F(RegisterPages, ANoteTypedWhenTheServerIsGoneIsKeptAndStoredOnce)
             if (opened) return int(QDialog::Rejected);
             opened = true;
             auto* dlg = static_cast<TdlNotat*>(d);
+            dlg->setWindowModality(Qt::ApplicationModal); // as the program runs it
             dlg->show();
             EXPECT_TRUE(QTest::qWaitForWindowActive(dlg));
-            QTest::mouseClick(dlg->meNotat->viewport(), Qt::LeftButton);
-            EXPECT_TRUE(typeAsPerson({press(Qt::Key_End, Qt::ControlModifier), typed(QString::fromUtf8(c.text))}));
+            // A click below the text puts the cursor at its end.
+            QWidget* page = dlg->meNotat->viewport();
+            clickInWindow(page, QPoint(page->width() - 4, page->height() - 4));
+            EXPECT_TRUE(typeAsPerson({typed(QString::fromUtf8(c.text))}));
             EXPECT_EQ(dlg->meNotat->toPlainText(), text);
-            QTest::mouseClick(dlg->edTid, Qt::LeftButton);
+            clickInWindow(dlg->edTid);
             EXPECT_TRUE(typeAsPerson({press(Qt::Key_End), press(Qt::Key_A, Qt::ControlModifier), typed(time)}));
             m_server.kill(); // the server ends while the dialog is open
             if (c.by == NoteLostBy::KeepAlive) {
@@ -765,10 +786,11 @@ TEST_F(RegisterPages, ANoteTypedWhenTheServerIsGoneIsKeptAndStoredOnce)
             restarted = QTest::qWaitFor([this] { return m_dm->RestartingPCVL(); }, 30000);
             return int(QDialog::Rejected);
         });
-        // A double click on the note opens it.
-        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(cell).center());
+        // A key on the note's row opens it.
+        ASSERT_TRUE(g->hasFocus());
+        ASSERT_TRUE(typeAsPerson({press(Qt::Key_Space)}));
         setDialogRunner({});
-        ASSERT_TRUE(opened) << "the double click opened no note";
+        ASSERT_TRUE(opened) << "the key opened no note";
         ASSERT_TRUE(restarted) << "the program did not restart";
 
         ASSERT_FALSE(m_prompt.asked.isEmpty()) << "nothing was said";
@@ -838,10 +860,12 @@ TEST_F(RegisterPages, ANoteCancelledWhenTheServerIsGoneKeepsNothingOfItsText)
     bool restarted = false;
     setDialogRunner([&](QDialog* d) {
         auto* dlg = static_cast<TdlNotat*>(d);
+        dlg->setWindowModality(Qt::ApplicationModal); // as the program runs it
         dlg->show();
         EXPECT_TRUE(QTest::qWaitForWindowActive(dlg));
-        QTest::mouseClick(dlg->meNotat->viewport(), Qt::LeftButton);
-        EXPECT_TRUE(typeAsPerson({press(Qt::Key_End, Qt::ControlModifier), typed(typedText)}));
+        QWidget* page = dlg->meNotat->viewport();
+        clickInWindow(page, QPoint(page->width() - 4, page->height() - 4));
+        EXPECT_TRUE(typeAsPerson({typed(typedText)}));
         m_files.names.enqueue(pdf);
         QTest::mouseClick(dlg->btnFile, Qt::LeftButton);
         EXPECT_TRUE(dlg->FFotoExists) << "the file was not attached";
@@ -850,7 +874,8 @@ TEST_F(RegisterPages, ANoteCancelledWhenTheServerIsGoneKeepsNothingOfItsText)
         restarted = QTest::qWaitFor([this] { return m_dm->RestartingPCVL(); }, 30000);
         return int(QDialog::Rejected);
     });
-    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(cell).center());
+    ASSERT_TRUE(g->hasFocus());
+    ASSERT_TRUE(typeAsPerson({press(Qt::Key_Space)})); // a key on the note's row opens it
     setDialogRunner({});
     ASSERT_TRUE(restarted) << "the program did not restart";
     ASSERT_FALSE(m_prompt.asked.isEmpty());

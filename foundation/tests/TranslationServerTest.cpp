@@ -2,9 +2,12 @@
 
 #include "TranslationServer.h"
 #include "AppServerProcess.h"
+#include "Application.h"
 #include "ClientDataSet.h"
 #include "ClientFolders.h"
+#include "CrashDialog.h"
 #include "DlgEditLanguage.h"
+#include "ExceptProcessor.h"
 #include "FormFixture.h"
 #include "LanguageCache.h"
 #include "LoginForm.h"
@@ -23,6 +26,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -518,4 +522,40 @@ TEST_F(TranslationServerTest, TheLoginFormAndTheAboutBoxSpeakTheSessionsLanguage
         EXPECT_EQ(danishRoles.contains(role), lang == u"da") << lang.toStdString() << ": " << role.toStdString();
     }
     EXPECT_TRUE(seen.contains(QStringLiteral("sv"))) << seen.join(u',').toStdString();
+}
+
+// An error nobody expected: the dialog's own words are in the session's language, each of the four.
+TEST_F(TranslationServerTest, AnErrorNobodyExpectedIsToldInTheSessionsLanguage)
+{
+    startModule({});
+    LoadLanguageStringsFromDatabase(*dm);
+    Paths::overrideLocalDataDir(dir.path());
+    installCrashDialog();
+    const auto uninstall = qScopeGuard([] {
+        ExceptHandling::reset();
+        CrashDialog::setTextSource({});
+    });
+    const QHash<QString, QStringList> words{
+        {QStringLiteral("da"),
+         {QStringLiteral("Teknisk information, fejlrapport: "), QStringLiteral("Intet er sendt.")}},
+        {QStringLiteral("en"), {QStringLiteral("Technical info, bug report: "), QStringLiteral("Nothing was sent.")}},
+        {QStringLiteral("no"),
+         {QStringLiteral("Teknisk informasjon, feilrapport: "), QStringLiteral("Ingenting er sendt.")}},
+        {QStringLiteral("sv"),
+         {QStringLiteral("Teknisk information, felrapport: "), QStringLiteral("Ingenting har skickats.")}}};
+    QStringList seen;
+    for (int image = 0; image < 4; ++image) {
+        setLanguage(*dm, image);
+        const QString lang = dm->languageId().trimmed();
+        seen << lang;
+        ASSERT_TRUE(words.contains(lang)) << lang.toStdString();
+        prompt.asked.clear();
+        runGuarded([] { throw std::runtime_error("Division by zero"); });
+        ASSERT_EQ(prompt.asked.size(), 1) << lang.toStdString();
+        const QString shown = prompt.asked[0].text;
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("Division by zero\r\n\r\n") + words[lang][0]))
+            << lang.toStdString() << ": " << shown.toStdString();
+        EXPECT_TRUE(shown.contains(words[lang][1])) << lang.toStdString() << ": " << shown.toStdString();
+    }
+    EXPECT_EQ(seen.size(), 4);
 }

@@ -135,6 +135,10 @@ void installShowNameHints()
 
 void installCrashDialog()
 {
+    // The dialog speaks the session's language, as every other message does.
+    CrashDialog::setTextSource([](const QString& key, const QString& defaultText) {
+        return getTranslation(QStringLiteral("global"), key, defaultText);
+    });
     ExceptHandling::setCrashHandler([](const ExceptionInfo& info) {
         CrashDialog::setDevelopmentMode(ExceptHandling::developmentMode());
         CrashDialog::show({info.type, info.message, CrashDialog::captureStack(), Services::clock().now()});

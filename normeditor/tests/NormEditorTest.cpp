@@ -3,6 +3,7 @@
 // enforces, adding items, the per-country dialog and the window's save points.
 
 #include "NormEditorFixture.h"
+#include "PersonTyping.h"
 
 namespace {
 
@@ -1290,4 +1291,83 @@ TEST_F(NormEditor, AValueTypedInTheCountryPanelIsKeptWithTheItemsOwn)
     // The message lists exactly what was kept.
     for (const QString& line : listed.split(u'\n', Qt::SkipEmptyParts))
         EXPECT_TRUE(said.contains(line)) << line.toStdString() << " not in " << said.toStdString();
+}
+
+// A price per country typed on two tabs of the per-country dialog, the server gone while the dialog is
+// open: the keep-alive finds it, and both values are kept and listed in the restart's message, each
+// under its country's row.
+TEST_F(NormEditor, ValuesTypedInThePerCountryDialogAreKeptWhenTheServerIsGone)
+{
+    using namespace fennaro::testing;
+    class NoRestart final : public IRestarter {
+    public:
+        void restart() override {}
+    } noRestart;
+    m_common->setRestarter(&noRestart);
+    m_common->translate = [](const QString& m, const QString& n, const QString& d) { return getTranslation(m, n, d); };
+    m_common->setLanguageId(u"da"_qs);
+    TfrmStartup::LoadLanguageStringsFromDatabase(m_common.get());
+    ExceptHandling::reset();
+    setExceptionRouter([] { processCurrentException(); });
+    ExceptHandling::setRestarter([this] { m_common->restartPCvl(); });
+    installRecoveryCollector();
+    const auto unwire = qScopeGuard([] {
+        TdtmCommon::recoveryCollector() = nullptr;
+        setExceptionRouter({});
+        ExceptHandling::reset();
+        TTranslator::instance().closeLanguageStrings();
+    });
+    TfrmNormEdit* w = window();
+    ClientDataSet* ds = w->editDataSet();
+    ASSERT_TRUE(go(ds, u"1"_qs)); // Vinterhvede
+    QWidget* percent = nullptr;
+    for (const QLabel* l : w->findChildren<QLabel*>())
+        if (l->objectName().compare(u"lbl_country_normpct"_qs, Qt::CaseInsensitive) == 0) percent = l->buddy();
+    ASSERT_TRUE(percent) << "no norm percentage in the country panel";
+    // Its "..." beside it.
+    QToolButton* perCountry = nullptr;
+    for (QToolButton* b : w->findChildren<QToolButton*>())
+        if (b->parentWidget() == percent->parentWidget() && b->isVisible() && b->text() == u"..."_qs &&
+            qAbs(b->geometry().center().y() - percent->geometry().center().y()) < percent->height() / 2 &&
+            b->geometry().left() > percent->geometry().left() && (!perCountry || b->x() < perCountry->x()))
+            perCountry = b;
+    ASSERT_TRUE(perCountry);
+
+    bool restarted = false;
+    QString said;
+    w->beforeDialog = [&](QDialog* d) {
+        auto* dlg = qobject_cast<TdlgEditCountry*>(d);
+        ASSERT_TRUE(dlg);
+        QTimer::singleShot(0, d, [&, dlg] {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dlg));
+            QTabBar* tabs = dlg->tabCountries();
+            for (const auto& [country, value] : {std::pair{"DK", "17"}, {"NO", "21"}}) {
+                for (int i = 0; i < tabs->count(); ++i)
+                    if (tabs->tabText(i) == QLatin1String(country))
+                        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+                EXPECT_EQ(tabs->tabText(tabs->currentIndex()), QLatin1String(country));
+                QTest::mouseClick(dlg->edCountryField(), Qt::LeftButton);
+                EXPECT_TRUE(typeAsPerson(
+                    {press(Qt::Key_A, Qt::ControlModifier), typed(QString::fromLatin1(value))})); // no Enter
+            }
+            m_server.kill(); // the server ends while the dialog is open
+            m_common->tmKeepAlive()->setInterval(50);
+            m_common->tmKeepAlive()->start();
+            restarted = QTest::qWaitFor([this] { return m_common->RestartingPCVL(); }, 30000);
+            if (!m_prompt.asked.isEmpty()) said = m_prompt.asked[0].text;
+            // The program would end here; the dialog's loop ends with it.
+            dlg->QDialog::done(QDialog::Rejected);
+        });
+    };
+    QTest::mouseClick(perCountry, Qt::LeftButton);
+    w->beforeDialog = nullptr;
+    ASSERT_TRUE(restarted) << "the program did not restart";
+    EXPECT_TRUE(said.startsWith(u"Forbindelsen til serveren er afbrudt."_qs)) << said.toStdString();
+    const QStringList folders = recoveredChangeFolders();
+    ASSERT_EQ(folders.size(), 1) << said.toStdString();
+    const QString listed = describeRecoveredChanges(folders[0]);
+    for (const char* kept : {"→ 17", "→ 21"}) {
+        EXPECT_TRUE(listed.contains(QString::fromUtf8(kept))) << kept << " not in " << listed.toStdString();
+        EXPECT_TRUE(said.contains(QString::fromUtf8(kept))) << kept << " not in " << said.toStdString();
+    }
 }

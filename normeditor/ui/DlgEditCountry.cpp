@@ -40,6 +40,7 @@ TdlgEditCountry::TdlgEditCountry(TdtmNormer* dm, QWidget* parent)
     layout->addLayout(buttons);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_tabs, &QTabBar::currentChanged, this, &TdlgEditCountry::tabChanged);
+    m_edit->installEventFilter(this);
     translateNewWindow(this);
     resize(360, sizeHint().height());
 }
@@ -114,9 +115,21 @@ void TdlgEditCountry::tabChanged(int index)
     m_edit->setDataReadOnly(!allowed);
 }
 
+bool TdlgEditCountry::eventFilter(QObject* watched, QEvent* event)
+{
+    // Left, the edit's value reaches its row as a data-aware field's does: a lost connection or a
+    // timed save then finds it there. A value the row refuses waits for OK, which tells it.
+    if (watched == m_edit && event->type() == QEvent::FocusOut && m_prepared && !m_closing && cdCountry &&
+        cdCountry->active()) {
+        keepTyped();
+        writeTyped(false);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 // Every tab's typed value into its own country's row (a country the item is not active in has
 // none and took no typing); false, with the reason shown and that tab selected, when a value is refused.
-bool TdlgEditCountry::writeTyped()
+bool TdlgEditCountry::writeTyped(bool tell)
 {
     for (auto it = m_typed.cbegin(); it != m_typed.cend(); ++it) {
         const QString& country = it.key();
@@ -128,6 +141,7 @@ bool TdlgEditCountry::writeTyped()
             cdCountry->post();
         } catch (const std::exception& e) {
             cdCountry->cancel();
+            if (!tell) return false;
             for (int i = 0; i < m_tabs->count(); ++i)
                 if (m_tabs->tabText(i) == country) m_tabs->setCurrentIndex(i);
             Services::prompt().error(QString::fromUtf8(e.what()));

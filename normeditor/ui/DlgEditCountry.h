@@ -1,9 +1,9 @@
 #pragma once
 // Edits one per-country field of one norm item for every country: a tab per
 // country of the system, one edit showing the field in that country's row.
-// What is typed on each tab is kept until OK (or the window's close button),
-// which writes every tab's value into its own country's row and sends them;
-// Escape does the same, so nothing typed is dropped.
+// What is typed on each tab goes into its own country's row when the edit is
+// left (so a lost connection keeps it) and at the latest at OK (or the window's
+// close button), which sends them; Escape does the same, so nothing typed is dropped.
 
 #include <QDialog>
 #include <QHash>
@@ -41,13 +41,15 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void done(int r) override;
     void reject() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void prepare();
     void tabChanged(int index);
     void keepTyped();
     QString storedText(const QString& country) const;
-    bool writeTyped();
+    // tell: a refused value is shown with its tab; otherwise it waits for OK to tell it.
+    bool writeTyped(bool tell = true);
 
     TdtmNormer* m_dm;
     QTabBar* m_tabs;

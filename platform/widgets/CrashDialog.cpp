@@ -16,7 +16,21 @@ namespace fennaro {
 namespace {
 bool g_development = false;
 const QString kCrLf = QStringLiteral("\r\n");
+CrashDialog::TextSource g_texts;
+
+QString crashText(const char* key, const char* defaultText)
+{
+    const QString d = QString::fromUtf8(defaultText);
+    if (!g_texts) return d;
+    const QString t = g_texts(QString::fromLatin1(key), d);
+    return t.isEmpty() ? d : t;
+}
 } // namespace
+
+void CrashDialog::setTextSource(TextSource source)
+{
+    g_texts = std::move(source);
+}
 
 void CrashDialog::setDevelopmentMode(bool on)
 {
@@ -92,15 +106,20 @@ QString CrashDialog::writeReport(const CrashInfo& info, QString* error)
 
 QString CrashDialog::describe(const CrashInfo& info, const QString& reportFile, const QString& writeError)
 {
-    QString text = info.message + kCrLf + kCrLf + QStringLiteral("Technical info, bug report: ");
+    QString text = info.message + kCrLf + kCrLf +
+                   crashText("string.crashTechnicalInfo", "Technical info, bug report:") + QLatin1Char(' ');
     if (!reportFile.isEmpty()) {
-        text += QStringLiteral("A report of this error (its type, message, time and the program's stack) "
-                               "was written to the file ") +
-                QDir::toNativeSeparators(reportFile) + QLatin1Char('.') + kCrLf +
-                QStringLiteral("Nothing was sent. Please send this file to your support contact.");
+        text +=
+            crashText("string.crashReportWritten", "A report of this error (its type, message, time and the "
+                                                   "program's stack) was written to the file %1.")
+                .arg(QDir::toNativeSeparators(reportFile)) +
+            kCrLf +
+            crashText("string.crashNothingSent", "Nothing was sent. Please send this file to your support contact.");
     } else {
-        text += QStringLiteral("The report of this error could not be written (") + writeError +
-                QStringLiteral("). Nothing was sent. Please tell your support contact the message above.");
+        text +=
+            crashText("string.crashReportNotWritten", "The report of this error could not be written (%1). Nothing "
+                                                      "was sent. Please tell your support contact the message above.")
+                .arg(writeError);
     }
     if (g_development) text += kCrLf + kCrLf + developerReminder();
     return text;

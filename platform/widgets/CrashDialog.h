@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 namespace fennaro {
 
 struct CrashInfo {
@@ -41,6 +43,11 @@ public:
     static QString describe(const CrashInfo& info, const QString& reportFile, const QString& writeError);
 
     static QString developerReminder();
+
+    // Where the dialog's own words come from (key, the English default): the session's language once
+    // the program has its texts; without it the defaults.
+    using TextSource = std::function<QString(const QString& key, const QString& defaultText)>;
+    static void setTextSource(TextSource source);
 };
 
 } // namespace fennaro

@@ -116,6 +116,10 @@ TdlNotat::TdlNotat(TdtmMain& dtm, QWidget* owner) : QDialog(owner), m_dtm(dtm)
     meNotat->setObjectName(QStringLiteral("meNotat"));
     meNotat->setTabChangesFocus(true);
     lblNotat->setBuddy(meNotat);
+    // The texts reach their language row when the person leaves them, as a data-aware field's
+    // value does: a lost connection or a timed save then finds them in the row.
+    edTid->installEventFilter(this);
+    meNotat->installEventFilter(this);
     textGrid->addWidget(lblTid, 0, 0);
     textGrid->addWidget(edTid, 0, 1);
     textGrid->addWidget(lblNotat, 1, 0, Qt::AlignTop);
@@ -220,6 +224,14 @@ void TdlNotat::showEvent(QShowEvent* event)
     runGuarded([this] { prepare(); });
 }
 
+bool TdlNotat::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut && (watched == edTid || watched == meNotat) && m_prepared && !m_ended &&
+        !m_loading)
+        runGuarded([this] { storeLanguageTexts(); });
+    return QDialog::eventFilter(watched, event);
+}
+
 void TdlNotat::prepare()
 {
     if (m_prepared) return;
@@ -236,6 +248,9 @@ void TdlNotat::prepare()
     ClientDataSet* lang = m_dtm.cdNotater_language();
     if (lang->active()) lang->close();
     lang->open();
+    // Kept or refused texts are named as the labels beside them say.
+    markShownField(edTid, lang, QStringLiteral("tid"));
+    markShownField(meNotat, lang, QStringLiteral("notat"));
     m_loading = true;
     while (tabSprog->count() > 0)
         tabSprog->removeTab(0);
@@ -482,6 +497,14 @@ void TdlNotat::reject()
 {
     if (m_ended) return;
     m_ended = true;
+    // The texts typed are given up before anything goes to the server: a connection lost on the way
+    // keeps nothing the person cancelled.
+    ClientDataSet* lang = m_dtm.cdNotater_language();
+    if (lang->active()) {
+        if (editing(lang)) lang->cancel();
+        lang->cancelUpdates();
+        lang->close();
+    }
     // The attachment goes back as it was, bytes and extension together.
     try {
         m_attachment->restore();
@@ -490,12 +513,6 @@ void TdlNotat::reject()
     }
     ClientDataSet* n = m_dtm.cdNotater();
     if (editing(n)) n->cancel();
-    ClientDataSet* lang = m_dtm.cdNotater_language();
-    if (lang->active()) {
-        if (editing(lang)) lang->cancel();
-        lang->cancelUpdates();
-        lang->close();
-    }
     m_dtm.updateDataset(n);
     QDialog::reject();
 }

@@ -3,6 +3,7 @@
 // attachments, notes in other languages, a reader's look and a save over another's change.
 
 #include "AppServerProcess.h"
+#include "Application.h"
 #include "BrowserWindow.h"
 #include "ClientDataSet.h"
 #include "ClientFolders.h"
@@ -15,6 +16,8 @@
 #include "FrameGrundbeh.h"
 #include "Global.h"
 #include "GrundoplFrame.h"
+#include "Guard.h"
+#include "KeptChangesWindow.h"
 #include "LookupCombo.h"
 #include "LookupHandler.h"
 #include "MainWindow.h"
@@ -24,8 +27,10 @@
 #include "NotaterFrame.h"
 #include "Paths.h"
 #include "PersonTyping.h"
+#include "RecoveredChanges.h"
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
+#include "RegisterKeptChanges.h"
 #include "RegisterPagesFixture.h"
 #include "RegisterSteps.h"
 #include "RegisterWindowFixture.h"
@@ -685,4 +690,197 @@ TEST_F(RegisterPages, ANoteSavedOverAnotherPersonsChangeKeepsBothTexts)
     const QString both = hers + QStringLiteral("\n") + mine.section(u'\n', 1);
     EXPECT_EQ(showings.at(1).offered, both) << "Flet offers both texts joined";
     EXPECT_EQ(server(QStringLiteral("select notat from notater_language where id = :id"), {daRow}).toString(), both);
+}
+
+namespace {
+// A click into a window as the window manager passes it on: the window clicked becomes the active one
+// (offscreen there is no window manager to do it), then the press and release land where they point.
+void clickInWindow(QWidget* w, QPoint at = QPoint())
+{
+    QWidget* top = w->window();
+    if (QApplication::activeWindow() != top) {
+        top->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(top));
+    }
+    QTest::mouseClick(w, Qt::LeftButton, {}, at);
+    // The keys that follow go to the window clicked.
+    EXPECT_TRUE(QTest::qWaitFor([top] { return QApplication::activeWindow() == top; }, 10000))
+        << "the click left "
+        << qPrintable(QApplication::activeWindow() ? QApplication::activeWindow()->objectName()
+                                                   : QStringLiteral("no window"))
+        << " active";
+}
+
+// How the connection is found lost while the note dialog is open: the keep-alive's tick, or OK.
+enum class NoteLostBy { KeepAlive, Ok };
+} // namespace
+
+// bent opens a note with a double click, types a line into its text, clicks the time and types there;
+// the server ends while the dialog is open. Whether the keep-alive finds it or his OK does, the text
+// and the time he typed are kept, the restart's message lists them, and at his next sign-in they are
+// stored into that note once.
+TEST_F(RegisterPages, ANoteTypedWhenTheServerIsGoneIsKeptAndStoredOnce)
+{
+    using namespace fennaro::testing;
+    const struct {
+        NoteLostBy by;
+        const char* text; // added to the note's text
+        const char* time;
+    } cases[] = {{NoteLostBy::KeepAlive, "Bladlus i kanten", "kl 10"}, {NoteLostBy::Ok, "Jordslag i blok 2", "morgen"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.time);
+        m_clock.advance(60000); // each restart keeps its changes in a folder of its own
+        ExceptHandling::reset();
+        setExceptionRouter([] { processCurrentException(); });
+        installRecoveryCollector();
+        const auto unwire = qScopeGuard([] {
+            TdtmCommon::recoveryCollector() = nullptr;
+            setExceptionRouter({});
+            ExceptHandling::reset();
+        });
+        // The session's texts loaded as at start: the fields are named as the person reads them.
+        openIn(QStringLiteral("bent"), {}, QStringLiteral("da"), fennaro::testing::kRegisterUnit11,
+               QStringLiteral("2025"));
+        ASSERT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2));
+        ExceptHandling::setRestarter([this] { m_dm->restartPCvl(); });
+        page(pgNotater);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_w));
+        // A click on the list's first note makes it current.
+        TwwDBGrid* g = static_cast<TframeNotater*>(m_w->frame(pgNotater))->grNotater;
+        const QModelIndex cell = g->model()->index(0, 0);
+        g->scrollTo(cell);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(cell).center());
+        const int note = notes()->fieldByName(QStringLiteral("id")).asInteger();
+        ASSERT_GT(note, 0);
+        const QString textOf =
+            QStringLiteral("select notat from notater_language where notater_id = %1 and languageid = 'da'").arg(note);
+        const QString timeOf =
+            QStringLiteral("select tid from notater_language where notater_id = %1 and languageid = 'da'").arg(note);
+        const QString before = server(textOf).toString();
+        const QString text = before + QString::fromUtf8(c.text), time = QString::fromUtf8(c.time);
+        ASSERT_NE(server(timeOf).toString(), time);
+        m_prompt.asked.clear();
+        bool opened = false, restarted = false;
+        setDialogRunner([&](QDialog* d) {
+            EXPECT_FALSE(opened) << "a second note dialog opened";
+            if (opened) return int(QDialog::Rejected);
+            opened = true;
+            auto* dlg = static_cast<TdlNotat*>(d);
+            dlg->setWindowModality(Qt::ApplicationModal); // as the program runs it
+            dlg->show();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dlg));
+            // A click below the text puts the cursor at its end.
+            QWidget* page = dlg->meNotat->viewport();
+            clickInWindow(page, QPoint(page->width() - 4, page->height() - 4));
+            EXPECT_TRUE(typeAsPerson({typed(QString::fromUtf8(c.text))}));
+            EXPECT_EQ(dlg->meNotat->toPlainText(), text);
+            clickInWindow(dlg->edTid);
+            EXPECT_TRUE(typeAsPerson({press(Qt::Key_End), press(Qt::Key_A, Qt::ControlModifier), typed(time)}));
+            m_server.kill(); // the server ends while the dialog is open
+            if (c.by == NoteLostBy::KeepAlive) {
+                m_dm->tmKeepAlive()->setInterval(50);
+                m_dm->tmKeepAlive()->start();
+            } else {
+                QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
+            }
+            restarted = QTest::qWaitFor([this] { return m_dm->RestartingPCVL(); }, 30000);
+            return int(QDialog::Rejected);
+        });
+        // A key on the note's row opens it.
+        ASSERT_TRUE(g->hasFocus());
+        ASSERT_TRUE(typeAsPerson({press(Qt::Key_Space)}));
+        setDialogRunner({});
+        ASSERT_TRUE(opened) << "the key opened no note";
+        ASSERT_TRUE(restarted) << "the program did not restart";
+
+        ASSERT_FALSE(m_prompt.asked.isEmpty()) << "nothing was said";
+        const QString said = m_prompt.asked[0].text;
+        EXPECT_TRUE(said.startsWith(QStringLiteral("Forbindelsen til serveren er afbrudt."))) << said.toStdString();
+        EXPECT_TRUE(said.contains(text)) << said.toStdString();
+        EXPECT_TRUE(said.contains(time)) << said.toStdString();
+        // Each field as the dialog's label names it.
+        EXPECT_TRUE(said.contains(QStringLiteral("Tid: ")) && said.contains(QStringLiteral("Notat: ")))
+            << said.toStdString();
+        const QStringList kept = recoveredChangeFolders();
+        ASSERT_EQ(kept.size(), 1) << said.toStdString();
+
+        closeWindow();
+        ASSERT_TRUE(m_server.restart()) << m_server.errorString().toStdString();
+        ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
+        EXPECT_EQ(server(textOf).toString(), before);
+        registerRegisterKeptChanges();
+        const auto unregister = qScopeGuard([] { registerKeptChangeSaver(QStringLiteral("rdmMidasServer"), {}); });
+        recoveredChangesShower() = [](QDialog* d) {
+            auto* w = qobject_cast<TfrmKeptChanges*>(d);
+            ASSERT_TRUE(w);
+            d->show();
+            QTest::mouseClick(w->btnGem, Qt::LeftButton, Qt::NoModifier, w->btnGem->rect().center());
+            d->reject();
+        };
+        const auto unshow = qScopeGuard([] { recoveredChangesShower() = nullptr; });
+        signIn(QStringLiteral("bent"));
+        m_prompt.asked.clear();
+        m_prompt.answers.enqueue(PromptButton::Yes);
+        offerRecoveredChanges();
+        EXPECT_EQ(server(textOf).toString(), text);
+        EXPECT_EQ(server(timeOf).toString(), time);
+        EXPECT_EQ(server(QStringLiteral("select count(*) from notater_language where notater_id = :n and languageid = "
+                                        "'da'"),
+                         {note})
+                      .toInt(),
+                  1);
+        EXPECT_TRUE(recoveredChangeFolders().isEmpty());
+    }
+}
+
+// bent types into a note, attaches a file, and the server ends; his Annuller gives the text up before the
+// attachment goes back: the restart keeps nothing of what he cancelled, and nothing is offered of it.
+TEST_F(RegisterPages, ANoteCancelledWhenTheServerIsGoneKeepsNothingOfItsText)
+{
+    using namespace fennaro::testing;
+    ExceptHandling::reset();
+    setExceptionRouter([] { processCurrentException(); });
+    installRecoveryCollector();
+    const auto unwire = qScopeGuard([] {
+        TdtmCommon::recoveryCollector() = nullptr;
+        setExceptionRouter({});
+        ExceptHandling::reset();
+    });
+    openIn(QStringLiteral("bent"), {}, QStringLiteral("da"), kRegisterUnit11, QStringLiteral("2025"));
+    ASSERT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2));
+    ExceptHandling::setRestarter([this] { m_dm->restartPCvl(); });
+    page(pgNotater);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_w));
+    TwwDBGrid* g = static_cast<TframeNotater*>(m_w->frame(pgNotater))->grNotater;
+    const QModelIndex cell = g->model()->index(0, 0);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(cell).center());
+    const QString pdf = file(QStringLiteral("kant.pdf"), QByteArrayLiteral("%PDF-1.4 kant"));
+    const QString typedText = QStringLiteral("Skal ikke gemmes");
+    m_prompt.asked.clear();
+    bool restarted = false;
+    setDialogRunner([&](QDialog* d) {
+        auto* dlg = static_cast<TdlNotat*>(d);
+        dlg->setWindowModality(Qt::ApplicationModal); // as the program runs it
+        dlg->show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dlg));
+        QWidget* page = dlg->meNotat->viewport();
+        clickInWindow(page, QPoint(page->width() - 4, page->height() - 4));
+        EXPECT_TRUE(typeAsPerson({typed(typedText)}));
+        m_files.names.enqueue(pdf);
+        QTest::mouseClick(dlg->btnFile, Qt::LeftButton);
+        EXPECT_TRUE(dlg->FFotoExists) << "the file was not attached";
+        m_server.kill(); // the server ends while the dialog is open
+        QTest::mouseClick(dlg->btnAnnuller, Qt::LeftButton);
+        restarted = QTest::qWaitFor([this] { return m_dm->RestartingPCVL(); }, 30000);
+        return int(QDialog::Rejected);
+    });
+    ASSERT_TRUE(g->hasFocus());
+    ASSERT_TRUE(typeAsPerson({press(Qt::Key_Space)})); // a key on the note's row opens it
+    setDialogRunner({});
+    ASSERT_TRUE(restarted) << "the program did not restart";
+    ASSERT_FALSE(m_prompt.asked.isEmpty());
+    EXPECT_FALSE(m_prompt.asked[0].text.contains(typedText)) << m_prompt.asked[0].text.toStdString();
+    for (const QString& kept : recoveredChangeFolders())
+        EXPECT_FALSE(describeRecoveredChanges(kept).contains(typedText))
+            << describeRecoveredChanges(kept).toStdString();
 }

@@ -22,8 +22,8 @@ endif()
 
 # Tests carry line tables and function names only (-g1): a backtrace, a failed
 # assertion and a sanitizer report still name file, line and function, and the
-# tests compile and link in about two thirds of the time. The libraries and
-# programs they test keep full debug information.
+# tests compile and link in about two thirds of the time; in Debug builds too.
+# (RelWithDebInfo gives the libraries the same, unless FENNARO_FULL_DEBUG_INFO.)
 set(FENNARO_TEST_DEBUG $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
 # The test programs' own files (fixtures, steps, assertions) are optimised
 # lightly (-O1): at -O2 a test unit spends more time optimising the test code,
@@ -56,14 +56,19 @@ function(fennaro_executable name)
 endfunction()
 
 # fennaro_add_test(<name> LABELS <labels...> [SOURCES <files...>] [LIBS <libs...>]
-#                  [DATA <folder>] [TIMEOUT <s>] [SHARDS <n>] [NOQT])
+#                  [DATA <folder>] [TIMEOUT <s>] [SHARDS <n>] [COST <s>] [NOQT])
 # One GoogleTest binary registered with ctest: module label, offscreen Qt,
 # a fixed C locale, the build's bin folder (for server processes) and the
 # test's data folder in the environment. SHARDS splits a long binary into n
 # ctest entries (<name>_1 ... <name>_n) that run its tests in parallel, each
-# a share of them (GoogleTest's own sharding).
+# a share of them (GoogleTest's own sharding). COST is an entry's usual time in
+# seconds: ctest starts the costly entries first, so that on a fresh build
+# (no timings of an earlier run yet) a long entry does not start last.
 function(fennaro_add_test name)
-  cmake_parse_arguments(ARG "NOQT" "DATA;TIMEOUT;SHARDS" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "NOQT" "DATA;TIMEOUT;SHARDS;COST" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT ARG_COST)
+    set(ARG_COST 0)
+  endif()
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -100,6 +105,7 @@ function(fennaro_add_test name)
       set_tests_properties(${name}_${n} PROPERTIES
         LABELS "${ARG_LABELS}"
         TIMEOUT ${ARG_TIMEOUT}
+        COST ${ARG_COST}
         ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}")
     endforeach()
   else()
@@ -107,6 +113,7 @@ function(fennaro_add_test name)
     set_tests_properties(${name} PROPERTIES
       LABELS "${ARG_LABELS}"
       TIMEOUT ${ARG_TIMEOUT}
+      COST ${ARG_COST}
       ENVIRONMENT "${environment}")
   endif()
 endfunction()

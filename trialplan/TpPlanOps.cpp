@@ -256,7 +256,8 @@ QString TpPlanOps::lockWarning(const std::function<QString(const QString&, const
     if (m_dtm.fleraarigPlan)
         add("string.messageFleraarig",
             "Forsøgsplanen er flerårig. Derfor kan du ikke ændre i forsøgsdesign og i antal forsøgsled.");
-    if (m_dtm.tpGodkendt)
+    // Asking to think before changing is for those who may change the plan; a reader changes nothing.
+    if (m_dtm.tpGodkendt && !m_dtm.readOnlyState())
         add("string.messageGodkendt",
             "Forsøgsplanen er godkendt. Tænk dig derfor om inden du ændrer i forsøgsdesign eller antal forsøgsled.");
     return msg;

@@ -3,6 +3,7 @@
 #include "ClientDataSet.h"
 #include "Exceptions.h"
 #include "PictureBytes.h"
+#include "Services.h"
 #include "TdtmCommon.h"
 #include "TdtmTrialPlan.h"
 
@@ -79,9 +80,24 @@ int storeSketch(TdtmTrialPlan& dtm, const TpSketchFile& file)
     list->append();
     list->fieldByName(QStringLiteral("filnavn")).setAsString(file.fileName);
     list->post();
-    if (!dtmCommon->updateDataset(list)) {
+    // The page's own texts, in the user's language.
+    auto text = [](const char* key, const QString& def) {
+        return dtmCommon ? dtmCommon->getTranslation(QStringLiteral("frSkitse"), QLatin1String(key), def) : def;
+    };
+    try {
+        if (!dtmCommon->updateDataset(list)) {
+            list->cancelUpdates();
+            return 0;
+        }
+    } catch (...) {
+        // The picture is not in the row: a row kept now would come back without it. The person is
+        // told, and the rest (a lost connection kept and restarted) goes on to the one door.
         list->cancelUpdates();
-        return 0;
+        Services::prompt().warn(
+            text("string.sketchNotStored", QStringLiteral("Skitsen \"%1\" blev ikke gemt. Tilføj den igen, når "
+                                                          "forbindelsen til serveren er der igen."))
+                .arg(file.fileName));
+        throw;
     }
     // The server's key of the new row: the bytes go to this sketch and no other.
     const int id = list->fieldByName(QStringLiteral("id")).asInteger();
@@ -91,10 +107,6 @@ int storeSketch(TdtmTrialPlan& dtm, const TpSketchFile& file)
             list->deleteRecord();
             if (!dtmCommon->updateDataset(list)) list->cancelUpdates();
         }
-    };
-    // The page's own texts, in the user's language.
-    auto text = [](const char* key, const QString& def) {
-        return dtmCommon ? dtmCommon->getTranslation(QStringLiteral("frSkitse"), QLatin1String(key), def) : def;
     };
     if (id <= 0 || !list->locate(QStringLiteral("id"), id))
         throw EAbortWithUserMessage(text("string.sketchNotFoundAfterSave",

@@ -7,6 +7,7 @@
 #include "ClientDataSet.h"
 #include "DataSetError.h"
 #include "FieldCaption.h"
+#include "Guard.h"
 #include "Services.h"
 #include "Translation.h"
 
@@ -107,8 +108,9 @@ bool FieldLink::write(const QVariant& value, bool asText)
         Services::prompt().error(e.named(captionBeside(qobject_cast<QWidget*>(parent()))).message());
         m_refresh();
         return false;
-    } catch (const std::exception& e) {
-        Services::prompt().error(QString::fromUtf8(e.what()));
+    } catch (...) {
+        // Anything else is the one door's to answer, in its words.
+        routeCurrentException();
         m_refresh();
         return false;
     }

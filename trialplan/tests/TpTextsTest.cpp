@@ -5,15 +5,19 @@
 
 #include "TpTexts.h"
 #include "AppServerProcess.h"
+#include "Application.h"
 #include "ClientDataSet.h"
 #include "ClientFolders.h"
 #include "DataGrid.h"
+#include "ExceptProcessor.h"
+#include "Guard.h"
 #include "LookupHandler.h"
 #include "Paths.h"
 #include "Patience.h"
 #include "PictureBytes.h"
 #include "ReconcileErrorForm.h"
 #include "ReconcileHandler.h"
+#include "RecoveredChanges.h"
 #include "RemoteErrors.h"
 #include "SecondSession.h"
 #include "SettingsStore.h"
@@ -624,6 +628,59 @@ TEST_F(TpTextsWindow, SketchesPageTakesPicturesOnlyAndRemembersTheFolder)
     w->action(QStringLiteral("acDelete"))->trigger();
     list->refresh();
     EXPECT_EQ(list->recordCount(), 2);
+}
+
+namespace {
+// The file dialog open while the server goes: the file is chosen after it is gone.
+class TpServerGoneFileDialog final : public IFileDialogService {
+public:
+    std::function<void()> whileOpen;
+    QString chosen;
+    QString openFileName(const QString&, const QString&, const QString&, const QString& = QString()) override
+    {
+        if (whileOpen) whileOpen();
+        return chosen;
+    }
+    QString saveFileName(const QString&, const QString&, const QString&, const QString& = QString()) override
+    {
+        return QString();
+    }
+    QString existingDirectory(const QString&, const QString&) override { return QString(); }
+};
+} // namespace
+
+// A sketch added as the connection goes is never kept without its picture: the person is told it
+// was not stored, the program restarts, and nothing of it waits to be stored again.
+TEST_F(TpTextsWindow, ASketchAddedAsTheConnectionGoesIsNotKeptWithoutItsPicture)
+{
+    TfrmTpMain* w = open(7);
+    ClientDataSet* list = w->dtm()->cdSkitse();
+    ASSERT_EQ(list->recordCount(), 2);
+    setExceptionRouter([] { processCurrentException(); });
+    ExceptHandling::reset();
+    ExceptHandling::setRestarter([this] { m_dm->restartPCvl(); });
+    installRecoveryCollector();
+    TpServerGoneFileDialog dialog;
+    Services::setFileDialog(&dialog);
+    const auto unwire = qScopeGuard([this] {
+        Services::setFileDialog(&m_files);
+        TdtmCommon::recoveryCollector() = nullptr;
+        setExceptionRouter({});
+        ExceptHandling::reset();
+    });
+    dialog.chosen = m_dir.filePath(QStringLiteral("tabt.png"));
+    ASSERT_TRUE(QImage(40, 30, QImage::Format_RGB32).save(dialog.chosen, "PNG"));
+    dialog.whileOpen = [this] { m_server.kill(); };
+    m_prompt.asked.clear();
+    w->action(QStringLiteral("acAdd"))->trigger();
+    ASSERT_TRUE(waitForTexts([&] { return m_dm->RestartingPCVL(); }));
+    bool told = false;
+    for (const auto& a : std::as_const(m_prompt.asked))
+        told = told || a.text.contains(QStringLiteral("Skitsen \"tabt.png\" blev ikke gemt"));
+    EXPECT_TRUE(told);
+    for (const QString& folder : recoveredChangeFolders())
+        EXPECT_FALSE(describeRecoveredChanges(folder).contains(QStringLiteral("tabt.png")))
+            << describeRecoveredChanges(folder).toStdString();
 }
 
 // The file dialog names its filters in the session's language, the last used filter first.

@@ -466,6 +466,29 @@ TEST_F(TpWindow, TheLockWarningComesOncePerPlanChange)
     EXPECT_EQ(m_warnings, 2);
 }
 
+// A reader who opens the treatments of an approved plan is not asked to think before changing
+// what she cannot change.
+TEST_F(TpWindow, AReaderIsNotWarnedToThinkBeforeChangingAnApprovedPlan)
+{
+    QStringList shown;
+    TfrmTpMain::execDialog() = [&shown](QDialog& d) {
+        if (auto* warning = qobject_cast<TdlgAdvarPlanlaast*>(&d)) shown << warning->memMsg->toPlainText();
+        return int(QDialog::Accepted);
+    };
+    delete m_window.data();
+    m_dm.reset();
+    m_dm = std::make_unique<TdtmCommon>(QStringList{});
+    m_dm->testLogin(QStringLiteral("anna"), QStringLiteral("demo"));
+    TfrmTpMain* w = open(2); // approved
+    ASSERT_TRUE(w->dtm()->readOnlyState());
+    ASSERT_TRUE(w->dtm()->tpGodkendt);
+    QTabBar* pages = w->pgcMain->tabBar();
+    QTest::mouseClick(pages, Qt::LeftButton, Qt::NoModifier, pages->tabRect(int(TpPage::Forsbeh)).center());
+    ASSERT_TRUE(waitFor([&] { return w->page() == TpPage::Forsbeh && !w->tmNextTp->isActive(); }));
+    for (const QString& m : std::as_const(shown))
+        EXPECT_FALSE(m.contains(QStringLiteral("Tænk dig derfor om"))) << m.toStdString();
+}
+
 TEST_F(TpWindow, ExtendingSaysWhereNextYearsPlanIsOrNamesTheNewPlan)
 {
     const struct {

@@ -171,9 +171,9 @@ bool TframeGrundbehp::validateFrame()
             // what is stored, so a row another person deleted goes. Rows kept for another try stay.
             ds->refresh();
         }
-    } catch (const std::exception& e) {
-        if (routeLostConnection()) return false; // the one handler keeps the changes and restarts
-        Services::prompt().error(QString::fromUtf8(e.what()));
+    } catch (...) {
+        // A refusal in its words, a lost connection kept and restarted: the one door knows each.
+        processCurrentException();
         return false;
     }
     return ok;

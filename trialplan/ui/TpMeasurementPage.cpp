@@ -427,9 +427,9 @@ bool TframeMaalparmP::validateFrame()
         for (ClientDataSet* ds : {m_dtm.cdMaaltidp(), m_dtm.cdMaalparmp()})
             if (ds->active() && !dtmCommon->updateDataset(ds)) return false;
         return true;
-    } catch (const std::exception& e) {
-        if (routeLostConnection()) return false; // the one handler keeps the changes and restarts
-        Services::prompt().error(QString::fromUtf8(e.what()), QApplication::applicationName());
+    } catch (...) {
+        // A refusal in its words, a lost connection kept and restarted: the one door knows each.
+        processCurrentException();
         return false;
     }
 }

@@ -387,9 +387,9 @@ bool TframePlanret::validateFrame()
 {
     try {
         return dtmCommon->updateDataset(dtmTrialPlan->cdPlanret());
-    } catch (const std::exception& e) {
-        if (routeLostConnection()) return false; // the one handler keeps the changes and restarts
-        Services::prompt().error(QString::fromUtf8(e.what()), QApplication::applicationName());
+    } catch (...) {
+        // A refusal in its words, a lost connection kept and restarted: the one door knows each.
+        processCurrentException();
         return false;
     }
 }

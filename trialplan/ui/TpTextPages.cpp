@@ -825,9 +825,9 @@ bool TframeValgtxt::validateFrame()
         return ok;
     } catch (const EAbort&) {
         return false;
-    } catch (const std::exception& e) {
-        if (routeLostConnection()) return false; // the one handler keeps the changes and restarts
-        Services::prompt().error(QString::fromUtf8(e.what()), QApplication::applicationName());
+    } catch (...) {
+        // A refusal in its words, a lost connection kept and restarted: the one door knows each.
+        processCurrentException();
         return false;
     }
 }
@@ -1266,9 +1266,9 @@ bool TframeSkitser::validateFrame()
 {
     try {
         return dtmCommon->updateDataset(m_dtm.cdSkitse());
-    } catch (const std::exception& e) {
-        if (routeLostConnection()) return false; // the one handler keeps the changes and restarts
-        Services::prompt().error(QString::fromUtf8(e.what()), QApplication::applicationName());
+    } catch (...) {
+        // A refusal in its words, a lost connection kept and restarted: the one door knows each.
+        processCurrentException();
         return false;
     }
 }

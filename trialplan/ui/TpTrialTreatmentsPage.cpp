@@ -354,9 +354,9 @@ bool TframeForsbehp::validateFrame()
         if (ok && had) refreshFb();
         if (!ok) refreshAfterRefusal();
         return ok;
-    } catch (const std::exception& e) {
-        if (routeLostConnection()) return false; // the one handler keeps the changes and restarts
-        Services::prompt().error(QString::fromUtf8(e.what()));
+    } catch (...) {
+        // A refusal in its words, a lost connection kept and restarted: the one door knows each.
+        processCurrentException();
         return false;
     }
 }
